@@ -1,0 +1,162 @@
+// DCArray append and indexed read beside std::vector, in the same run.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <malloc.h>
+#include <vector>
+
+#include "containers/DCArray.h"
+#include "core/String.h"
+
+namespace
+{
+// Both sides allocate through the engine heap, which sits on the C library's heap. Fixed thresholds
+// keep that heap from returning large blocks to the system between rounds, so page faults (which
+// depend on which side happened to run first) stay out of the comparison.
+const bool gHeapThresholdsFixed = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    return true;
+}();
+
+// Runs one untimed round first, so that both sides are measured with the heap in its steady state
+// (the C library raises its large-block threshold after the first large block is freed).
+template <class Body>
+void WarmUp(Body&& body)
+{
+    body();
+}
+
+void BM_DCArray_PushInt(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    auto round = [n] {
+        DCArray<int> a;
+        for (int i = 0; i < n; ++i)
+            a.Push(i);
+        benchmark::DoNotOptimize(a.mpStorage);
+        benchmark::ClobberMemory();
+    };
+    WarmUp(round);
+    for (auto _ : state)
+        round();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_StdVector_PushBackInt(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    auto round = [n] {
+        std::vector<int> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back(i);
+        benchmark::DoNotOptimize(v.data());
+        benchmark::ClobberMemory();
+    };
+    WarmUp(round);
+    for (auto _ : state)
+        round();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// Refilling a kept array: the frame-to-frame pattern, no allocation after the first fill.
+void BM_DCArray_RefillInt(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    DCArray<int> a;
+    for (auto _ : state)
+    {
+        a.ClearElements();
+        for (int i = 0; i < n; ++i)
+            a.Push(i);
+        benchmark::DoNotOptimize(a.mpStorage);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_StdVector_RefillInt(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<int> v;
+    for (auto _ : state)
+    {
+        v.clear();
+        for (int i = 0; i < n; ++i)
+            v.push_back(i);
+        benchmark::DoNotOptimize(v.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_DCArray_PushString(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const String text("short");
+    for (auto _ : state)
+    {
+        DCArray<String> a;
+        for (int i = 0; i < n; ++i)
+            a.Push(text);
+        benchmark::DoNotOptimize(a.mpStorage);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_StdVector_PushBackString(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const String text("short");
+    for (auto _ : state)
+    {
+        std::vector<String> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back(text);
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_DCArray_IndexedRead(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    DCArray<int> a;
+    for (int i = 0; i < n; ++i)
+        a.Push(i * 7);
+    for (auto _ : state)
+    {
+        int64_t sum = 0;
+        for (int32_t i = 0; i < a.GetSize(); ++i)
+            sum += a[i];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_StdVector_IndexedRead(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<int> v;
+    for (int i = 0; i < n; ++i)
+        v.push_back(i * 7);
+    for (auto _ : state)
+    {
+        int64_t sum = 0;
+        for (size_t i = 0; i < v.size(); ++i)
+            sum += v[i];
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+} // namespace
+
+BENCHMARK(BM_DCArray_PushInt)->Arg(64)->Arg(4096)->Arg(262144);
+BENCHMARK(BM_StdVector_PushBackInt)->Arg(64)->Arg(4096)->Arg(262144);
+BENCHMARK(BM_DCArray_RefillInt)->Arg(4096);
+BENCHMARK(BM_StdVector_RefillInt)->Arg(4096);
+BENCHMARK(BM_DCArray_PushString)->Arg(4096);
+BENCHMARK(BM_StdVector_PushBackString)->Arg(4096);
+BENCHMARK(BM_DCArray_IndexedRead)->Arg(4096)->Arg(262144);
+BENCHMARK(BM_StdVector_IndexedRead)->Arg(4096)->Arg(262144);

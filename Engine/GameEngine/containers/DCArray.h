@@ -1,0 +1,317 @@
+#pragma once
+
+// DCArray<T>: the engine's growable array of values, strings, handles, counted pointers and
+// records. It is a ContainerInterface, so reflection and scripts can read, add, set and remove its
+// elements by index without knowing T.
+//
+// Growth: appending a default element (AddDefault, AddElement) grows the capacity by
+// max(capacity, 4), so 4, 8, 16...; appending a copy (Push) by max(capacity, 10). Clearing,
+// truncating and removing never free the block, so arrays refilled every frame stop allocating
+// after their first fill. Plain element types are copied as blocks and cleared by resetting the
+// size; other types pay their constructors, assignments and destructors.
+//
+// A growth that cannot get its block leaves the array exactly as it was: the appending operations
+// then answer null (or do nothing) and never write an element.
+//
+// Element access and GetElement are single indexed loads with no bounds check. The virtual
+// operations that change the array ignore indexes they cannot use (RemoveElement with an index at
+// or past the end removes the last element).
+
+#include <cstdint>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "containers/ContainerInterface.h"
+#include "containers/DArray.h"
+#include "core/String.h"
+#include "meta/MetaClassDescription.h"
+
+template <class T>
+class DCArray : public ContainerInterface
+{
+    static constexpr bool kPlain = std::is_trivially_copyable_v<T>;
+    // Small plain values travel to the growth step by value, keeping the caller's value in registers.
+    static constexpr bool kGrowByValue = kPlain && sizeof(T) <= 2 * sizeof(void*);
+
+public:
+    DCArray() = default;
+
+    // The copy holds copies of the elements and exactly the source's capacity; it has no
+    // modification callbacks and is not script-locked.
+    DCArray(const DCArray& other) : ContainerInterface() { *this = other; }
+
+    ~DCArray() override
+    {
+        Truncate(0);
+        FreeArrayStorage(mpStorage);
+    }
+
+    // Replaces the elements by copies of the source's. The block is kept when it is at least as
+    // large as the source's; otherwise a block of the source's capacity replaces it. When that
+    // block cannot be had the array is left empty with no storage. Callbacks do not run.
+    DCArray& operator=(const DCArray& other)
+    {
+        if (this == &other)
+            return *this;
+        Truncate(0);
+        if (mpStorage && mCapacity < other.mCapacity)
+        {
+            FreeArrayStorage(mpStorage);
+            mpStorage = nullptr;
+        }
+        if (mCapacity < other.mCapacity)
+            mCapacity = other.mCapacity;
+        if (mCapacity <= 0)
+            return *this;
+        if (!mpStorage)
+        {
+            mpStorage = static_cast<T*>(AllocateArrayStorage(mCapacity, sizeof(T), alignof(T)));
+            if (!mpStorage)
+            {
+                mCapacity = 0;
+                return *this;
+            }
+        }
+        const int32_t count = other.mSize;
+        if constexpr (kPlain)
+        {
+            if (count > 0)
+                std::memcpy(static_cast<void*>(mpStorage), other.mpStorage, sizeof(T) * static_cast<size_t>(count));
+        }
+        else
+        {
+            for (int32_t i = 0; i < count; ++i)
+                ConstructAt(mpStorage + i, other.mpStorage[i]);
+        }
+        mSize = count;
+        return *this;
+    }
+
+    // Moves the elements into a new block of mCapacity + delta slots. A negative delta shrinks the
+    // array and destroys its tail; a capacity of 0 or less frees the block. False when the block
+    // cannot be had: the array, its block and its elements are then unchanged.
+    bool AddCapacity(int32_t delta)
+    {
+        if (delta == 0)
+            return true;
+        int64_t newCapacity = static_cast<int64_t>(mCapacity) + delta;
+        if (newCapacity > INT32_MAX)
+            return false;
+        if (newCapacity < 0)
+            newCapacity = 0;
+        const int32_t kept = mSize < newCapacity ? mSize : static_cast<int32_t>(newCapacity);
+        T* block = nullptr;
+        if constexpr (kPlain)
+        {
+            // Plain elements need no per-element work: the heap resizes the block, often in place.
+            if (newCapacity > 0)
+            {
+                block = static_cast<T*>(mpStorage ? ReallocateArrayStorage(mpStorage, newCapacity, sizeof(T))
+                                                  : AllocateArrayStorage(newCapacity, sizeof(T), alignof(T)));
+                if (!block)
+                    return false;
+            }
+            else
+            {
+                FreeArrayStorage(mpStorage);
+            }
+        }
+        else
+        {
+            if (newCapacity > 0)
+            {
+                block = static_cast<T*>(AllocateArrayStorage(newCapacity, sizeof(T), alignof(T)));
+                if (!block)
+                    return false;
+            }
+            for (int32_t i = 0; i < kept; ++i)
+                ConstructAt(block + i, std::move(mpStorage[i]));
+            for (int32_t i = 0; i < mSize; ++i)
+                mpStorage[i].~T();
+            FreeArrayStorage(mpStorage);
+        }
+        mpStorage = block;
+        mSize = kept;
+        mCapacity = static_cast<int32_t>(newCapacity);
+        return true;
+    }
+
+    // Appends a default element; null (nothing appended) when the growth fails.
+    T* AddDefault()
+    {
+        if (mSize == mCapacity) [[unlikely]]
+        {
+            if (!GrowBy(mCapacity > 4 ? mCapacity : 4))
+                return nullptr;
+        }
+        T* element = ConstructAt(mpStorage + mSize);
+        ++mSize;
+        return element;
+    }
+
+    // Appends a copy of value (which may be an element of this array); null (nothing appended)
+    // when the growth fails.
+    T* Push(const T& value)
+    {
+        if (mSize == mCapacity) [[unlikely]]
+        {
+            if constexpr (kGrowByValue)
+                return PushGrowing(T(value)); // a copy: the growth may free the source
+            else
+                return PushGrowing(value);
+        }
+        T* element = ConstructAt(mpStorage + mSize, value);
+        ++mSize;
+        return element;
+    }
+
+    // Destroys the elements [index, mSize) in increasing order; the block stays.
+    void Truncate(int32_t index)
+    {
+        if (index < 0)
+            index = 0;
+        if (index >= mSize)
+            return;
+        if constexpr (!std::is_trivially_destructible_v<T>)
+        {
+            for (int32_t i = index; i < mSize; ++i)
+                mpStorage[i].~T();
+        }
+        mSize = index;
+    }
+
+    // Destroys the last element; nothing on an empty array.
+    void RemoveLast()
+    {
+        if (mSize <= 0)
+            return;
+        --mSize;
+        mpStorage[mSize].~T();
+    }
+
+    T& operator[](int32_t index) { return mpStorage[index]; }
+    const T& operator[](int32_t index) const { return mpStorage[index]; }
+
+    // --- ContainerInterface -------------------------------------------------------------------
+    MetaClassDescription* GetContainerDataClassDescription() const override
+    {
+        return ::GetMetaClassDescription<T>();
+    }
+    int32_t GetSize() const override { return mSize; }
+    String GetElementName(int32_t index) const override { return GetIndexElementName(index); }
+    void* GetElement(int32_t index) override { return mpStorage + index; }
+
+    // Grows the array to `count` elements by default-constructing the new ones, or shrinks it by
+    // destroying the surplus; the capacity grows to `count` when it is smaller. False, with the
+    // array unchanged, for a negative count or when the block cannot be had.
+    bool Resize(int32_t count) override
+    {
+        if (count < 0)
+            return false;
+        if (count > mCapacity && !AddCapacity(count - mCapacity))
+            return false;
+        if (count <= mSize)
+        {
+            Truncate(count);
+            return true;
+        }
+        for (int32_t i = mSize; i < count; ++i)
+            ConstructAt(mpStorage + i);
+        mSize = count;
+        return true;
+    }
+
+    // Destroys every element, keeps the block, and runs no callback of its own.
+    void ClearElements() override { Truncate(0); }
+
+    // Removes one element, closing the gap in order; an index at or beyond the last element
+    // removes the last one. A negative index changes nothing.
+    void RemoveElement(int32_t index) override
+    {
+        if (mSize == 0 || index < 0)
+            return;
+        for (int32_t i = index; i < mSize - 1; ++i)
+            mpStorage[i] = std::move(mpStorage[i + 1]);
+        --mSize;
+        mpStorage[mSize].~T();
+    }
+
+    // Inserts at index (0 to mSize), shifting the tail up; a null value inserts a default element.
+    // The key and the value description are not used: the value is a T. An index outside
+    // [0, mSize], or a failed growth, changes nothing.
+    void AddElement(int32_t index, const void* pKey, const void* pValue,
+                    MetaClassDescription* pValueDescription) override
+    {
+        if (index < 0 || index > mSize)
+            return;
+        const int32_t source = IndexOfElement(pValue);
+        if (!AddDefault())
+            return;
+        for (int32_t i = mSize - 1; i > index; --i)
+            mpStorage[i] = std::move(mpStorage[i - 1]);
+        // A value taken from this array has moved with the growth and the shift.
+        if (source >= 0)
+            pValue = mpStorage + (source >= index ? source + 1 : source);
+        SetElement(index, pKey, pValue, pValueDescription);
+    }
+
+    // Element index = *pValue, or a default value when pValue is null. Indexes outside the array
+    // change nothing.
+    void SetElement(int32_t index, const void*, const void* pValue, MetaClassDescription*) override
+    {
+        if (index < 0 || index >= mSize)
+            return;
+        if (pValue)
+            mpStorage[index] = *static_cast<const T*>(pValue);
+        else
+            mpStorage[index] = T();
+    }
+
+    MetaClassDescription* GetMetaClassDescription() const override
+    {
+        return ::GetMetaClassDescription<DCArray<T>>();
+    }
+
+    int32_t mSize = 0;
+    int32_t mCapacity = 0;
+    T* mpStorage = nullptr;
+
+private:
+    // Placement construction into a slot that is never null (spares the null test that
+    // -fcheck-new adds to every placement new).
+    template <class... Args>
+    static T* ConstructAt(T* slot, Args&&... args)
+    {
+        if (!slot)
+            __builtin_unreachable();
+        return ::new (static_cast<void*>(slot)) T(std::forward<Args>(args)...);
+    }
+
+    // The growth step of the appending operations, kept out of their inlined fast path.
+    [[gnu::noinline]] bool GrowBy(int32_t delta) { return AddCapacity(delta); }
+
+    // Index of the element that p addresses, or -1 when p is not inside this array.
+    int32_t IndexOfElement(const void* p) const
+    {
+        const T* element = static_cast<const T*>(p);
+        if (!element || !mpStorage || element < mpStorage || element >= mpStorage + mSize)
+            return -1;
+        return static_cast<int32_t>(element - mpStorage);
+    }
+
+    // Plain values arrive as a copy, other values by reference (found again after the move when
+    // they are elements of this array).
+    using GrowingArg = std::conditional_t<kGrowByValue, T, const T&>;
+
+    [[gnu::noinline]] T* PushGrowing(GrowingArg value)
+    {
+        const int32_t source = kGrowByValue ? -1 : IndexOfElement(&value);
+        if (!AddCapacity(mCapacity > 10 ? mCapacity : 10))
+            return nullptr;
+        const T& from = source >= 0 ? mpStorage[source] : value;
+        T* element = ConstructAt(mpStorage + mSize, from);
+        ++mSize;
+        return element;
+    }
+};

@@ -1,0 +1,264 @@
+#pragma once
+
+// Map<K, V, Compare>: the engine's ordered map. Owners use the standard ordered-map operations
+// (find, insert, erase, operator[], ordered iteration); generic callers (reflection, scripts,
+// property sets) use the ContainerInterface operations, which address entries by their position in
+// key order. Every node comes one at a time from the size-class pools through StdAllocator.
+//
+// ContainerInterface is the polymorphic base and therefore sits at the start of the object.
+// Copies (copy construction, assignment, CopyConstruct) copy the entries only: callbacks, the
+// script object and the script-locked flag stay with the container they belong to.
+//
+// No locking: one thread uses a map at a time.
+
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <map>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "containers/ContainerInterface.h"
+#include "containers/ElementDescription.h"
+#include "containers/IndexWalk.h"
+#include "containers/MetaToString.h"
+#include "containers/NodeAllocator.h"
+#include "core/String.h"
+
+// Display name of a map key: its text through the key type's ToString operation. Untyped pointers
+// have no name; pointers to described classes are named by the object they point to.
+template <class K>
+String MapKeyName(const K& key)
+{
+    String name;
+    if constexpr (std::is_pointer_v<K>)
+    {
+        using Pointee = std::remove_cv_t<std::remove_pointer_t<K>>;
+        if constexpr (std::is_class_v<Pointee>)
+        {
+            if (key)
+                MetaToString(*key, name);
+        }
+    }
+    else
+    {
+        MetaToString(key, name);
+    }
+    return name;
+}
+
+template <class K, class V, class Compare = std::less<K>>
+class Map : public std::map<K, V, Compare, NodeAllocator<std::pair<const K, V>>>, public ContainerInterface
+{
+public:
+    using Base = std::map<K, V, Compare, NodeAllocator<std::pair<const K, V>>>;
+    using iterator = typename Base::iterator;
+    using const_iterator = typename Base::const_iterator;
+
+    Map() = default;
+    Map(const Map& other) : Base(other), ContainerInterface() {}
+    // Takes over all entries; the source is left empty and keeps its own ContainerInterface part.
+    Map(Map&& other) noexcept : Base(std::move(other)), ContainerInterface() {}
+    Map(std::initializer_list<typename Base::value_type> entries) : Base(entries) {}
+    ~Map() override = default;
+
+    Map& operator=(const Map& other)
+    {
+        if (this != &other)
+            Base::operator=(other);
+        return *this;
+    }
+    Map& operator=(Map&& other) noexcept
+    {
+        if (this != &other)
+            Base::operator=(std::move(other));
+        return *this;
+    }
+
+    // Entry that a stream reading one (key, value) pair fills: the entry of key, inserted with a
+    // default value when missing. Null, and nothing inserted, when the key did not read
+    // successfully or the entry could not be created; the reader then reads the value into a
+    // scratch value so that the stream stays in step.
+    V* FindOrInsertForRead(const K& key, bool keyRead)
+    {
+        if (!keyRead)
+            return nullptr;
+        bool inserted = false;
+        iterator it = FindOrInsertDefault(key, inserted);
+        return it == Base::end() ? nullptr : &it->second;
+    }
+
+    // --- ContainerInterface ------------------------------------------------------------------------
+
+    MetaClassDescription* GetContainerDataClassDescription() const override { return GetElementDescription<V>(); }
+    int32_t GetSize() const override { return static_cast<int32_t>(Base::size()); }
+
+    String GetElementName(int32_t index) const override
+    {
+        const_iterator it = WalkToIndex(Base::begin(), Base::end(), index);
+        return it == Base::end() ? String() : MapKeyName(it->first);
+    }
+
+    void* GetElement(int32_t index) override
+    {
+        iterator it = WalkToIndex(Base::begin(), Base::end(), index);
+        return it == Base::end() ? nullptr : &it->second;
+    }
+
+    // Iteration keeps a heap cell holding the current node; the record's release function frees it.
+    ContainerIterator& AllocateIterator(ContainerIterator& it) override
+    {
+        it.mpState = new (std::nothrow) iterator(Base::begin());
+        it.mpfnRelease = it.mpState ? &ReleaseIteratorState : nullptr;
+        return it;
+    }
+
+    void ResetIterator(ContainerIterator& it) override
+    {
+        if (it.mpfnRelease && it.mpState)
+            it.mpfnRelease(it.mpState);
+        it.mpState = nullptr;
+        it.mpfnRelease = nullptr;
+        AllocateIterator(it);
+    }
+
+    bool IteratorAtEnd(const ContainerIterator& it) const override
+    {
+        const iterator* node = static_cast<const iterator*>(it.mpState);
+        return !node || *node == Base::end();
+    }
+
+    // The end stays the end: there is no successor of the head node to move to.
+    bool IteratorNext(ContainerIterator& it) override
+    {
+        iterator* node = static_cast<iterator*>(it.mpState);
+        if (!node || *node == Base::end())
+            return false;
+        ++*node;
+        return *node != Base::end();
+    }
+
+    String GetIteratorElementName(const ContainerIterator& it) const override
+    {
+        return IteratorAtEnd(it) ? String() : MapKeyName((*static_cast<const iterator*>(it.mpState))->first);
+    }
+
+    void* GetIteratorElement(const ContainerIterator& it) override
+    {
+        return IteratorAtEnd(it) ? nullptr : &(*static_cast<iterator*>(it.mpState))->second;
+    }
+
+    const void* GetIteratorKey(const ContainerIterator& it) override
+    {
+        return IteratorAtEnd(it) ? nullptr : &(*static_cast<iterator*>(it.mpState))->first;
+    }
+
+    bool IsKeyed() const override { return true; }
+
+    const void* GetKey(int32_t index) override
+    {
+        iterator it = WalkToIndex(Base::begin(), Base::end(), index);
+        return it == Base::end() ? nullptr : &it->first;
+    }
+
+    MetaClassDescription* GetContainerKeyClassDescription() const override { return GetElementDescription<K>(); }
+
+    bool Resize(int32_t) override { return false; }
+
+    void RemoveElement(int32_t index) override
+    {
+        if (index < 0)
+            return;
+        iterator it = WalkToIndex(Base::begin(), Base::end(), index);
+        if (it != Base::end())
+            Base::erase(it);
+    }
+
+    void AddElement(int32_t index, const void* pKey, const void* pValue, MetaClassDescription* pValueDescription) override
+    {
+        SetElement(index, pKey, pValue, pValueDescription);
+        CallModifiedCallbacks();
+    }
+
+    // The index is ignored: the entry is the one of *pKey, created with a default value when
+    // missing. Without a key nothing changes; a failed assignment leaves no new entry behind.
+    void SetElement(int32_t, const void* pKey, const void* pValue, MetaClassDescription*) override
+    {
+        if (!pKey)
+            return;
+        bool inserted = false;
+        iterator it = FindOrInsertDefault(*static_cast<const K*>(pKey), inserted);
+        if (it == Base::end())
+            return;
+        try
+        {
+            if (pValue)
+                it->second = *static_cast<const V*>(pValue);
+            else
+                it->second = V();
+        }
+        catch (const std::exception&)
+        {
+            if (inserted)
+                Base::erase(it);
+        }
+    }
+
+    MetaClassDescription* GetMetaClassDescription() const override { return ::GetMetaClassDescription<Map>(); }
+    void* GetObjectPointer() override { return this; }
+
+    // --- Object functions of the type description ---------------------------------------------------
+
+    static void* New()
+    {
+        void* memory = ::operator new(sizeof(Map), std::nothrow);
+        if (!memory)
+            return nullptr;
+        std::memset(memory, 0, sizeof(Map));
+        return new (memory) Map();
+    }
+    static void Delete(void* pObj) { delete static_cast<Map*>(pObj); }
+    static void Construct(void* pObj)
+    {
+        if (!pObj)
+            return;
+        std::memset(pObj, 0, sizeof(Map));
+        new (pObj) Map();
+    }
+    static void CopyConstruct(void* pDest, const void* pSrc)
+    {
+        if (pDest && pSrc)
+            new (pDest) Map(*static_cast<const Map*>(pSrc));
+    }
+    static void Destroy(void* pObj)
+    {
+        if (pObj)
+            static_cast<Map*>(pObj)->~Map();
+    }
+
+private:
+    static void ReleaseIteratorState(void* pState) { delete static_cast<iterator*>(pState); }
+
+    // The entry of key, inserted at its lower bound with a default value when missing; the end
+    // when the map cannot take another entry or the entry could not be created.
+    iterator FindOrInsertDefault(const K& key, bool& inserted)
+    {
+        inserted = false;
+        iterator it = Base::lower_bound(key);
+        if (it != Base::end() && !Base::key_comp()(key, it->first))
+            return it;
+        if (Base::size() >= Base::max_size())
+            return Base::end();
+        try
+        {
+            it = Base::emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+        }
+        catch (const std::exception&)
+        {
+            return Base::end();
+        }
+        inserted = true;
+        return it;
+    }
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+// Callbacks: a ring of delegates, one per event source (a property key, a container, a playback
+// controller, an agent, the console). The ring is a single pointer to its most recently added
+// delegate (the tail); the tail's next is the oldest delegate, so appending is O(1) and no head is
+// stored. Delegates are called in the order in which they were added.
+//
+// A ring owns its delegates: removing or clearing deletes them through their virtual destructor.
+// Rings belong to their owner's thread and take no lock.
+//
+// While a pass of Call runs, the ring may change under it: a delegate may remove itself or any
+// other delegate, clear the ring, or append. Removed delegates are never called afterwards and
+// never touched by the pass once deleted; a delegate appended by an earlier delegate of the pass is
+// called in the same pass, one appended by the last delegate is not.
+
+class FunctionBase;
+class MetaClassDescription;
+
+class Callbacks
+{
+public:
+    Callbacks() noexcept = default;
+    ~Callbacks();
+
+    // A ring owns its delegates, so it cannot be shared by copying. Owners that are copied (the
+    // containers) give their copy a fresh, empty ring.
+    Callbacks(const Callbacks&) = delete;
+    Callbacks& operator=(const Callbacks&) = delete;
+
+    // Appends the delegate after the current tail; the ring takes ownership. False, with nothing
+    // changed, for null or for a delegate that already belongs to a ring.
+    bool AddCallback(FunctionBase* pDelegate);
+
+    // Removes and deletes the oldest delegate that Equals the pattern. The pattern itself stays with
+    // the caller. False when none matches.
+    bool RemoveCallback(const FunctionBase* pPattern);
+
+    // Removes and deletes every delegate whose GetObject is `pObject`; answers how many. A null
+    // object removes nothing.
+    int RemoveCallbacksOfObject(const void* pObject);
+
+    // Whether some delegate of the ring Equals the pattern.
+    bool Contains(const FunctionBase* pPattern) const;
+
+    int Count() const;
+    bool IsEmpty() const { return mpTail == nullptr; }
+
+    // Calls every delegate's ring entry with the argument and its description, first to last;
+    // answers how many delegates were called.
+    int Call(const void* pArg, MetaClassDescription* pArgDescription);
+
+    // Deletes every delegate, first to last, and leaves the ring empty.
+    void Clear();
+
+private:
+    // Unlinks `pDelegate`, whose predecessor in the ring is `pPrev`, and tells the passes running
+    // on this ring to skip it. Does not delete it.
+    void Unlink(FunctionBase* pPrev, FunctionBase* pDelegate);
+
+    FunctionBase* mpTail = nullptr;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class Job;
+
+// An intrusive binary heap of jobs ordered by CompareJob (children of i at 2i + 1 and 2i + 2);
+// each job keeps its index in heapPosition, so a raised job is re-sorted by one sift-up.
+// Among fully equal keys a later arrival moves up. The owner locks.
+class JobQueue
+{
+public:
+    JobQueue();
+
+    bool IsEmpty() const { return mJobs.empty(); }
+    int64_t GetSize() const { return static_cast<int64_t>(mJobs.size()); }
+    Job* Top() const { return mJobs.empty() ? nullptr : mJobs.front(); }
+    // True when job sits at its recorded position in this queue.
+    bool Holds(const Job* job) const;
+
+    void Push(Job* job);
+    // Removes and returns the top (its heap position becomes -1); null when empty.
+    Job* PopTop();
+    void SiftUp(int64_t position);
+
+private:
+    std::vector<Job*> mJobs;
+};

@@ -1,0 +1,121 @@
+#include "core/MathMetaOperations.h"
+
+#include "core/Color.h"
+#include "core/Quaternion.h"
+#include "core/String.h"
+#include "core/Vector4.h"
+#include "meta/MetaClassDescription.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// Reads `count` comma-separated numbers. False, with `out` untouched, when fewer than `count`
+// fields are present.
+bool ReadFields(const String* text, float* out, int count)
+{
+    if (!text)
+        return false;
+    float values[4];
+    const char* p = text->c_str();
+    for (int i = 0; i < count; ++i)
+    {
+        if (i > 0)
+        {
+            const char* comma = std::strchr(p, ',');
+            if (!comma)
+                return false;
+            p = comma + 1;
+        }
+        values[i] = static_cast<float>(std::atof(p));
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = values[i];
+    return true;
+}
+
+int32_t WriteFields(const float* v, void* pUserData)
+{
+    String* out = static_cast<String*>(pUserData);
+    if (!out)
+        return eMetaOp_Fail;
+    *out = String::Format("%f,%f,%f,%f", static_cast<double>(v[0]), static_cast<double>(v[1]),
+                          static_cast<double>(v[2]), static_cast<double>(v[3]));
+    return eMetaOp_Succeed;
+}
+
+template <class T>
+int32_t ToText(void* pObj, void* pUserData, float T::*a, float T::*b, float T::*c, float T::*d)
+{
+    const T& value = *static_cast<const T*>(pObj);
+    const float fields[4] = {value.*a, value.*b, value.*c, value.*d};
+    return WriteFields(fields, pUserData);
+}
+
+template <class T>
+int32_t FromText(void* pObj, void* pUserData, float T::*a, float T::*b, float T::*c, float T::*d)
+{
+    float fields[4];
+    if (!ReadFields(static_cast<const String*>(pUserData), fields, 4))
+        return eMetaOp_Fail;
+    T& value = *static_cast<T*>(pObj);
+    value.*a = fields[0];
+    value.*b = fields[1];
+    value.*c = fields[2];
+    value.*d = fields[3];
+    return eMetaOp_Succeed;
+}
+
+template <class T>
+void AddOperation(int32_t id, MetaOperation function)
+{
+    // One record per type and id, alive for the whole program.
+    static MetaOperationDescription sRecords[2];
+    MetaOperationDescription& record = sRecords[id == eMetaOpId_ToString ? 0 : 1];
+    if (record.mpOpFn)
+        return;
+    record.id = id;
+    record.mpOpFn = function;
+    GetMetaClassDescription<T>()->AddOperation(&record);
+}
+} // namespace
+
+int32_t MetaOperation_ToStringQuaternion(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    return ToText<Quaternion>(pObj, pUserData, &Quaternion::x, &Quaternion::y, &Quaternion::z, &Quaternion::w);
+}
+
+int32_t MetaOperation_FromStringQuaternion(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                           void* pUserData)
+{
+    return FromText<Quaternion>(pObj, pUserData, &Quaternion::x, &Quaternion::y, &Quaternion::z, &Quaternion::w);
+}
+
+int32_t MetaOperation_ToStringVector4(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    return ToText<Vector4>(pObj, pUserData, &Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w);
+}
+
+int32_t MetaOperation_FromStringVector4(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    return FromText<Vector4>(pObj, pUserData, &Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w);
+}
+
+int32_t MetaOperation_ToStringColor(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    return ToText<Color>(pObj, pUserData, &Color::r, &Color::g, &Color::b, &Color::a);
+}
+
+int32_t MetaOperation_FromStringColor(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    return FromText<Color>(pObj, pUserData, &Color::r, &Color::g, &Color::b, &Color::a);
+}
+
+void RegisterMathMetaOperations()
+{
+    AddOperation<Quaternion>(eMetaOpId_ToString, &MetaOperation_ToStringQuaternion);
+    AddOperation<Quaternion>(eMetaOpId_FromString, &MetaOperation_FromStringQuaternion);
+    AddOperation<Vector4>(eMetaOpId_ToString, &MetaOperation_ToStringVector4);
+    AddOperation<Vector4>(eMetaOpId_FromString, &MetaOperation_FromStringVector4);
+}

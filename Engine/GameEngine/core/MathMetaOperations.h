@@ -1,0 +1,33 @@
+#pragma once
+
+// Text forms of the math value types, as meta operations: to text (23) fills the String given as
+// user data, from text (10) reads the String given as user data.
+//
+// Quaternion and Vector4: "%f,%f,%f,%f" of x, y, z, w. Reading takes four comma-separated
+// decimal numbers; each number stops at the first character that cannot continue it, and an
+// empty field reads as 0. Text with fewer than four fields (fewer than three commas) is a failed
+// conversion and leaves the value unchanged.
+// Color: the same forms over r, g, b, a (registered by the description of Color together with
+// its equivalence operation).
+
+#include <cstdint>
+
+class MetaClassDescription;
+class MetaMemberDescription;
+
+int32_t MetaOperation_ToStringQuaternion(void* pObj, MetaClassDescription* pObjDescription,
+                                         MetaMemberDescription* pContextDescription, void* pUserData);
+int32_t MetaOperation_FromStringQuaternion(void* pObj, MetaClassDescription* pObjDescription,
+                                           MetaMemberDescription* pContextDescription, void* pUserData);
+int32_t MetaOperation_ToStringVector4(void* pObj, MetaClassDescription* pObjDescription,
+                                      MetaMemberDescription* pContextDescription, void* pUserData);
+int32_t MetaOperation_FromStringVector4(void* pObj, MetaClassDescription* pObjDescription,
+                                        MetaMemberDescription* pContextDescription, void* pUserData);
+int32_t MetaOperation_ToStringColor(void* pObj, MetaClassDescription* pObjDescription,
+                                    MetaMemberDescription* pContextDescription, void* pUserData);
+int32_t MetaOperation_FromStringColor(void* pObj, MetaClassDescription* pObjDescription,
+                                      MetaMemberDescription* pContextDescription, void* pUserData);
+
+// Adds the Quaternion and Vector4 operations above to their descriptions. Called once from
+// start-up; a second call adds nothing (the first registration of an id wins).
+void RegisterMathMetaOperations();

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <pthread.h>
+#include <cstdint>
+
+// A recursive lock. The owning thread may enter it again; it is free once every Enter has been
+// matched by a Leave. Before blocking, Enter retries for up to the spin count, so that short
+// critical regions do not put the caller to sleep. The engine creates every lock with a spin
+// count of 4000.
+class CriticalSection
+{
+public:
+    static constexpr uint32_t kDefaultSpinCount = 4000;
+
+    explicit CriticalSection(uint32_t spinCount = kDefaultSpinCount);
+    ~CriticalSection();
+
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+    // Makes the lock usable again after Delete (does nothing while it is usable).
+    void Initialize(uint32_t spinCount = kDefaultSpinCount);
+    // Destroys the lock. Enter, TryEnter and Leave do nothing until Initialize is called again.
+    void Delete();
+    bool IsInitialized() const { return mInitialized; }
+
+    void Enter();
+    bool TryEnter();
+    void Leave();
+
+private:
+    pthread_mutex_t mMutex;
+    uint32_t mSpinCount = kDefaultSpinCount;
+    bool mInitialized = false;
+};

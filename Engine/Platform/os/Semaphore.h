@@ -1,0 +1,33 @@
+#pragma once
+
+#include <pthread.h>
+#include <cstdint>
+
+namespace os {
+
+// A counting semaphore with a maximum count. Waits take one count, blocking while it is 0.
+class Semaphore
+{
+public:
+    static constexpr uint32_t kInfinite = 0xFFFFFFFFu;
+
+    Semaphore(int32_t initialCount, int32_t maximumCount);
+    ~Semaphore();
+    Semaphore(const Semaphore&) = delete;
+    Semaphore& operator=(const Semaphore&) = delete;
+
+    void Wait();
+    bool TryWait();
+    // True when a count was taken within ms milliseconds (kInfinite waits without limit).
+    bool WaitFor(uint32_t ms);
+    // Adds count; false (and no change) when count is not positive or the maximum would be passed.
+    bool Release(int32_t count);
+
+private:
+    pthread_mutex_t mMutex;
+    pthread_cond_t mCondition;
+    int64_t mCount;
+    int64_t mMaximum;
+};
+
+} // namespace os

@@ -1,0 +1,181 @@
+#include "os/Thread.h"
+
+#include "os/SystemInfo.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <unistd.h>
+
+namespace os {
+
+namespace {
+
+// Thread stacks are reserved address space and only touched pages cost memory, so the floor is
+// generous: libc, the sanitizers' larger frames and signal delivery all run on the thread's stack.
+constexpr size_t kMinimumStackSize = 256 * 1024;
+
+void CopyPlatformName(char (&out)[Thread::kMaxPlatformNameLength + 1], const char* name)
+{
+    size_t length = 0;
+    while (length < Thread::kMaxPlatformNameLength && name[length] != '\0')
+        ++length;
+    std::memcpy(out, name, length);
+    out[length] = '\0';
+}
+
+} // namespace
+
+// The start gate, shared by the creator and the new thread; the last of the two to let go frees it.
+struct Thread::Gate
+{
+    pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t condition = PTHREAD_COND_INITIALIZER;
+    bool open = false;
+    bool run = false;
+    std::atomic<int> references{2};
+    ThreadStartRoutine routine = nullptr;
+    void* argument = nullptr;
+};
+
+void Thread::ReleaseGate(Gate* gate)
+{
+    if (gate->references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    {
+        pthread_cond_destroy(&gate->condition);
+        pthread_mutex_destroy(&gate->mutex);
+        gate->~Gate();
+        std::free(gate);
+    }
+}
+
+void* Thread::Trampoline(void* opaque)
+{
+    Gate* gate = static_cast<Gate*>(opaque);
+    pthread_mutex_lock(&gate->mutex);
+    while (!gate->open)
+        pthread_cond_wait(&gate->condition, &gate->mutex);
+    const bool run = gate->run;
+    pthread_mutex_unlock(&gate->mutex);
+    const ThreadStartRoutine routine = gate->routine;
+    void* argument = gate->argument;
+    ReleaseGate(gate);
+    if (run && routine != nullptr)
+        routine(argument);
+    return nullptr;
+}
+
+size_t Thread::EffectiveStackSize(size_t requested)
+{
+    size_t minimum = kMinimumStackSize;
+    const long platformMinimum = sysconf(_SC_THREAD_STACK_MIN);
+    if (platformMinimum > 0 && static_cast<size_t>(platformMinimum) > minimum)
+        minimum = static_cast<size_t>(platformMinimum);
+    size_t size = requested < minimum ? minimum : requested;
+    const size_t page = GetPageSize();
+    return (size + page - 1) / page * page;
+}
+
+bool Thread::CreateSuspended(ThreadStartRoutine routine, void* argument, size_t stackSize)
+{
+    if (mValid)
+        return false;
+    void* memory = std::malloc(sizeof(Gate));
+    if (memory == nullptr)
+        return false;
+    Gate* gate = new (memory) Gate;
+    gate->routine = routine;
+    gate->argument = argument;
+
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0)
+    {
+        gate->references.store(1);
+        ReleaseGate(gate);
+        return false;
+    }
+    pthread_attr_setstacksize(&attr, EffectiveStackSize(stackSize));
+    const bool created = pthread_create(&mThread, &attr, &Thread::Trampoline, gate) == 0;
+    pthread_attr_destroy(&attr);
+    if (!created)
+    {
+        gate->references.store(1);
+        ReleaseGate(gate);
+        return false;
+    }
+    mGate = gate;
+    mValid = true;
+    mResumed = false;
+    return true;
+}
+
+void Thread::Resume()
+{
+    if (!mValid || mResumed)
+        return;
+    mResumed = true;
+    pthread_mutex_lock(&mGate->mutex);
+    mGate->open = true;
+    mGate->run = true;
+    pthread_cond_signal(&mGate->condition);
+    pthread_mutex_unlock(&mGate->mutex);
+    ReleaseGate(mGate);
+    mGate = nullptr;
+}
+
+bool Thread::Join()
+{
+    if (!mValid)
+        return false;
+    if (!mResumed)
+        return false; // a suspended thread would never finish
+    const bool joined = pthread_join(mThread, nullptr) == 0;
+    mValid = false;
+    return joined;
+}
+
+Thread::~Thread()
+{
+    if (!mValid)
+        return;
+    if (!mResumed)
+    {
+        // Open the gate without running the routine, so the thread ends instead of waiting forever.
+        pthread_mutex_lock(&mGate->mutex);
+        mGate->open = true;
+        mGate->run = false;
+        pthread_cond_signal(&mGate->condition);
+        pthread_mutex_unlock(&mGate->mutex);
+        ReleaseGate(mGate);
+        mGate = nullptr;
+    }
+    pthread_detach(mThread);
+    mValid = false;
+}
+
+bool Thread::SetName(const char* name)
+{
+    if (!mValid || name == nullptr)
+        return false;
+    char shortName[kMaxPlatformNameLength + 1];
+    CopyPlatformName(shortName, name);
+    return pthread_setname_np(mThread, shortName) == 0;
+}
+
+void Thread::SetCurrentThreadName(const char* name)
+{
+    if (name == nullptr)
+        return;
+    char shortName[kMaxPlatformNameLength + 1];
+    CopyPlatformName(shortName, name);
+    pthread_setname_np(pthread_self(), shortName);
+}
+
+uint64_t Thread::CurrentThreadId()
+{
+    return static_cast<uint64_t>(pthread_self());
+}
+
+} // namespace os

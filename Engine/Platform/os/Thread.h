@@ -1,0 +1,53 @@
+#pragma once
+
+#include <pthread.h>
+#include <cstddef>
+#include <cstdint>
+
+namespace os {
+
+using ThreadStartRoutine = void (*)(void* argument);
+
+// A platform thread. It is created suspended: the new thread waits at a gate until Resume, so the
+// creator can finish setting it up first. Destroying the object neither stops nor joins the
+// thread; a thread that was never resumed is let go without running its routine.
+class Thread
+{
+public:
+    // Linux keeps 15 characters of a thread name (plus the terminating NUL).
+    static constexpr size_t kMaxPlatformNameLength = 15;
+
+    Thread() = default;
+    ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    // False when the thread could not be created (or this object already holds one).
+    bool CreateSuspended(ThreadStartRoutine routine, void* argument, size_t stackSize);
+    void Resume();
+    // Waits until the routine has returned. False when there is no thread to join.
+    bool Join();
+    bool IsValid() const { return mValid; }
+
+    // Gives the thread a name debuggers and tools show, cut to kMaxPlatformNameLength characters.
+    bool SetName(const char* name);
+    static void SetCurrentThreadName(const char* name);
+
+    // Identifier of the calling thread, unique among the live threads of the process.
+    static uint64_t CurrentThreadId();
+
+    // The stack size a thread really gets for a request: at least the platform minimum, in whole pages.
+    static size_t EffectiveStackSize(size_t requested);
+
+private:
+    struct Gate;
+    static void* Trampoline(void* gate);
+    static void ReleaseGate(Gate* gate);
+
+    pthread_t mThread{};
+    Gate* mGate = nullptr;
+    bool mValid = false;
+    bool mResumed = false;
+};
+
+} // namespace os

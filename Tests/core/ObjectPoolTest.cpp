@@ -1,0 +1,410 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "core/MainHeap.h"
+#include "core/ObjectPool.h"
+#include "core/StdAllocator.h"
+
+namespace
+{
+bool InRange(const void* p, const void* begin, size_t bytes)
+{
+    const auto a = reinterpret_cast<uintptr_t>(p);
+    const auto b = reinterpret_cast<uintptr_t>(begin);
+    return a >= b && a < b + bytes;
+}
+
+struct alignas(16) Aligned16
+{
+    unsigned char bytes[16];
+};
+static_assert(sizeof(Aligned16) == 16, "a 16-byte object");
+} // namespace
+
+TEST(ObjectPoolTest, FindPoolForSizePicksTheSmallestFittingClass)
+{
+    struct Case
+    {
+        size_t size;
+        int32_t elementSize; // 0: no pool
+    };
+    const Case cases[] = {
+        {1, 8},     {8, 8},     {9, 12},    {12, 12},   {13, 20},   {17, 20},   {20, 20},
+        {21, 24},   {24, 24},   {25, 32},   {33, 40},   {41, 48},   {49, 64},   {65, 80},
+        {81, 128},  {129, 160}, {161, 256}, {257, 512}, {513, 768}, {608, 768}, {768, 768},
+        {769, 0},   {4096, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ObjectPool* pool = FindPoolForSize(c.size);
+        if (c.elementSize == 0)
+        {
+            EXPECT_EQ(pool, nullptr) << "size " << c.size;
+            continue;
+        }
+        ASSERT_NE(pool, nullptr) << "size " << c.size;
+        EXPECT_EQ(pool->GetElementSize(), c.elementSize) << "size " << c.size;
+        EXPECT_EQ(pool->GetHeap(), -2);
+    }
+}
+
+TEST(ObjectPoolTest, SixteenByteRequestGetsSixteenByteAlignedBlocks)
+{
+    // There is no 16-byte class; a class whose stride is 20 would leave such objects 4-aligned.
+    ObjectPool* pool = FindPoolForSize(16);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->GetElementSize() % 16, 0);
+
+    StdAllocator<Aligned16> allocator;
+    std::vector<Aligned16*> blocks;
+    for (int i = 0; i < 200; ++i)
+    {
+        Aligned16* p = allocator.allocate(1);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+        blocks.push_back(p);
+    }
+    for (Aligned16* p : blocks)
+        allocator.deallocate(p, 1);
+}
+
+TEST(ObjectPoolTest, EveryClassAlignsObjectsOfItsServedSizes)
+{
+    for (size_t size = 1; size <= 768; ++size)
+    {
+        ObjectPool* pool = FindPoolForSize(size);
+        ASSERT_NE(pool, nullptr);
+        const size_t natural = std::min<size_t>(size & (~size + 1), 16);
+        EXPECT_EQ(static_cast<size_t>(pool->GetElementSize()) % natural, 0u) << "size " << size;
+    }
+}
+
+TEST(ObjectPoolTest, FirstPageServesItsBlocksThenAGrowthPageIsAdded)
+{
+    ObjectPool pool(false, "TestGrow", 32, 1024, 256, -2);
+    EXPECT_EQ(pool.GetCapacityBytes(), 1024u * 32u);
+
+    std::vector<void*> blocks;
+    for (int i = 0; i < 1024; ++i)
+    {
+        void* p = pool.Allocate(32, "Test");
+        ASSERT_NE(p, nullptr);
+        blocks.push_back(p);
+    }
+    EXPECT_EQ(pool.GetCapacityBytes(), 1024u * 32u);
+    EXPECT_EQ(pool.GetUsedBytes(), 1024u * 32u);
+
+    const std::set<void*> unique(blocks.begin(), blocks.end());
+    EXPECT_EQ(unique.size(), blocks.size());
+    const void* lowest = *std::min_element(blocks.begin(), blocks.end());
+    for (void* p : blocks)
+        EXPECT_TRUE(InRange(p, lowest, 1024 * 32));
+
+    void* extra = pool.Allocate(32, nullptr);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_FALSE(InRange(extra, lowest, 1024 * 32));
+    EXPECT_EQ(pool.GetCapacityBytes(), (1024u + 256u) * 32u);
+    EXPECT_EQ(pool.GetUsedBytes(), 1025u * 32u);
+
+    for (void* p : blocks)
+        EXPECT_TRUE(pool.Free(p));
+    EXPECT_TRUE(pool.Free(extra));
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+TEST(ObjectPoolTest, FreeOfAForeignPointerInAGrowingPoolIsRefused)
+{
+    ObjectPool pool(false, "TestForeign", 24, 16, 8, -2);
+    int local = 0;
+    void* p = pool.Allocate(24, nullptr);
+    ASSERT_NE(p, nullptr);
+
+    EXPECT_FALSE(pool.Free(&local));
+    EXPECT_FALSE(pool.Free(nullptr));
+    EXPECT_EQ(pool.GetUsedBytes(), 24u);
+    EXPECT_TRUE(pool.Free(p));
+}
+
+TEST(ObjectPoolTest, FullPoolThatNeverGrowsUsesTheGeneralHeap)
+{
+    ObjectPool pool(false, "TestFixed", 48, 4, 0, -2);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4; ++i)
+        blocks.push_back(pool.Allocate(48, nullptr));
+    const uint64_t heapBefore = MainHeap::GetAllocatedBytes();
+    void* fromHeap = pool.Allocate(48, nullptr);
+    ASSERT_NE(fromHeap, nullptr);
+    EXPECT_EQ(MainHeap::GetBlockSize(fromHeap), 48u);
+    EXPECT_GE(MainHeap::GetAllocatedBytes(), heapBefore + 48);
+    EXPECT_EQ(pool.GetCapacityBytes(), 4u * 48u);
+
+    std::memset(fromHeap, 0xAB, 48);
+    EXPECT_TRUE(pool.Free(fromHeap));
+    for (void* p : blocks)
+        EXPECT_TRUE(pool.Free(p));
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+TEST(ObjectPoolTest, OversizedRequestIsRefused)
+{
+    ObjectPool pool(false, "TestSize", 40, 8, 8, -2);
+    EXPECT_EQ(pool.Allocate(41, nullptr), nullptr);
+    void* p = pool.Allocate(40, nullptr);
+    EXPECT_NE(p, nullptr);
+    EXPECT_TRUE(pool.Free(p));
+}
+
+TEST(ObjectPoolTest, TrimAllKeepsOnlyTheNewestPageOfAnIdlePool)
+{
+    ObjectPool pool(false, "TestTrim", 64, 8, 4, -2);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 8 + 4 + 4; ++i)
+        blocks.push_back(pool.Allocate(64, nullptr));
+    EXPECT_EQ(pool.GetCapacityBytes(), 16u * 64u);
+
+    ObjectPool::TrimAll(); // nothing is free yet
+    EXPECT_EQ(pool.GetCapacityBytes(), 16u * 64u);
+
+    for (void* p : blocks)
+        EXPECT_TRUE(pool.Free(p));
+    ObjectPool::TrimAll();
+    EXPECT_EQ(pool.GetCapacityBytes(), 4u * 64u);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+
+    // The pool still works, and grows again from trimmed records.
+    blocks.clear();
+    for (int i = 0; i < 10; ++i)
+    {
+        void* p = pool.Allocate(64, nullptr);
+        ASSERT_NE(p, nullptr);
+        std::memset(p, i, 64);
+        blocks.push_back(p);
+    }
+    EXPECT_EQ(pool.GetCapacityBytes(), 12u * 64u);
+    for (void* p : blocks)
+        EXPECT_TRUE(pool.Free(p));
+}
+
+TEST(ObjectPoolTest, TrimAllKeepsPagesWithLiveBlocks)
+{
+    ObjectPool pool(false, "TestTrimLive", 32, 4, 4, -2);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 12; ++i)
+        blocks.push_back(pool.Allocate(32, nullptr));
+    // Free all but one block of the oldest page.
+    void* kept = blocks[0];
+    for (size_t i = 1; i < blocks.size(); ++i)
+        pool.Free(blocks[i]);
+    ObjectPool::TrimAll();
+    EXPECT_EQ(pool.GetCapacityBytes(), 8u * 32u);
+    EXPECT_EQ(pool.GetUsedBytes(), 32u);
+    std::memset(kept, 1, 32);
+    EXPECT_TRUE(pool.Free(kept));
+}
+
+TEST(ObjectPoolTest, MostRecentlyFreedBlockIsReusedFirst)
+{
+    ObjectPool pool(false, "TestOrder", 16, 32, 16, -2);
+    void* a = pool.Allocate(16, nullptr);
+    void* b = pool.Allocate(16, nullptr);
+    void* c = pool.Allocate(16, nullptr);
+    ASSERT_TRUE(a && b && c);
+    pool.Free(b);
+    pool.Free(a);
+    pool.Free(c);
+    EXPECT_EQ(pool.Allocate(16, nullptr), c);
+    EXPECT_EQ(pool.Allocate(16, nullptr), a);
+    EXPECT_EQ(pool.Allocate(16, nullptr), b);
+    pool.Free(a);
+    pool.Free(b);
+    pool.Free(c);
+}
+
+TEST(ObjectPoolTest, SizeClassListKeepsAscendingOrder)
+{
+    ObjectPool* block24 = FindPoolForSize(24);
+    {
+        // An equal size goes after the existing class; a new size slots in between.
+        ObjectPool same(true, "TestBlock24", 24, 4, 4, -2);
+        ObjectPool between(true, "TestBlock28", 28, 4, 4, -2);
+        EXPECT_EQ(FindPoolForSize(24), block24);
+        EXPECT_EQ(FindPoolForSize(28), &between);
+        EXPECT_EQ(FindPoolForSize(25), &between);
+    }
+    EXPECT_EQ(FindPoolForSize(28)->GetElementSize(), 32);
+}
+
+TEST(ObjectPoolTest, NamedPoolsAreBuiltOnceWithTheirSizes)
+{
+    struct Case
+    {
+        NamedPool which;
+        int32_t elementSize;
+        int32_t growth;
+        HeapID heap;
+    };
+    const Case cases[] = {
+        {NamedPool::WeakPointerSlot, 16, 256, -2},
+        {NamedPool::FunctionBase, 32, 4096, -2},
+        {NamedPool::LUAFunction, 40, 32, -2},
+        {NamedPool::Node, 176, 512, -3},
+    };
+    for (const Case& c : cases)
+    {
+        ObjectPool* pool = ObjectPool::GetNamedPool(c.which);
+        ASSERT_NE(pool, nullptr);
+        EXPECT_EQ(pool, ObjectPool::GetNamedPool(c.which));
+        EXPECT_EQ(pool->GetElementSize(), c.elementSize);
+        EXPECT_EQ(pool->GetGrowthCount(), c.growth);
+        EXPECT_EQ(pool->GetHeap(), c.heap);
+        void* p = pool->Allocate(static_cast<size_t>(c.elementSize), "Test");
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(pool->Free(p));
+    }
+    EXPECT_EQ(ObjectPool::GetNamedPool(NamedPool::Count), nullptr);
+}
+
+TEST(ObjectPoolTest, BlocksCachedForADestroyedPoolAreNeverHandedOut)
+{
+    void* stale = nullptr;
+    {
+        ObjectPool first(false, "TestGone", 64, 8, 8, -2);
+        stale = first.Allocate(64, nullptr);
+        ASSERT_NE(stale, nullptr);
+        EXPECT_TRUE(first.Free(stale)); // kept by this thread for reuse
+    }
+    ObjectPool second(false, "TestNew", 64, 8, 8, -2);
+    for (int i = 0; i < 8; ++i)
+    {
+        void* p = second.Allocate(64, nullptr);
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0x5A, 64); // a block of the destroyed pool would be freed memory here
+        EXPECT_TRUE(second.Free(p));
+    }
+}
+
+TEST(ObjectPoolTest, BlocksFreedByAnEndedThreadReturnToThePages)
+{
+    ObjectPool pool(false, "TestThreadEnd", 32, 64, 64, -2);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 40; ++i)
+        blocks.push_back(pool.Allocate(32, nullptr));
+    std::thread worker([&] {
+        for (void* p : blocks)
+            pool.Free(p);
+    });
+    worker.join();
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+TEST(ObjectPoolTest, ConcurrentUseWithTrimAllKeepsBlocksDistinct)
+{
+    // Large blocks keep each thread's reuse list short, so blocks travel back to the pages and
+    // pages are added and trimmed all the time.
+    constexpr int32_t kSize = 1024;
+    ObjectPool pool(false, "TestConcurrent", kSize, 16, 8, -2);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 2000;
+    std::atomic<bool> stop{false};
+    std::atomic<int> failures{0};
+
+    std::thread trimmer([&] {
+        while (!stop.load())
+            ObjectPool::TrimAll();
+    });
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        workers.emplace_back([&, t] {
+            std::vector<uint32_t*> mine;
+            for (int round = 0; round < kRounds; ++round)
+            {
+                const int count = 1 + (round * 7 + t) % 60;
+                for (int i = 0; i < count; ++i)
+                {
+                    auto* p = static_cast<uint32_t*>(pool.Allocate(kSize, nullptr));
+                    if (p == nullptr)
+                    {
+                        failures.fetch_add(1);
+                        continue;
+                    }
+                    for (int w = 0; w < 8; ++w)
+                        p[w] = static_cast<uint32_t>(t * 100000 + round);
+                    mine.push_back(p);
+                }
+                for (uint32_t* p : mine)
+                {
+                    for (int w = 0; w < 8; ++w)
+                        if (p[w] != static_cast<uint32_t>(t * 100000 + round))
+                            failures.fetch_add(1);
+                    if (!pool.Free(p))
+                        failures.fetch_add(1);
+                }
+                mine.clear();
+            }
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
+    stop.store(true);
+    trimmer.join();
+
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+    ObjectPool::TrimAll();
+    const uint64_t capacity = pool.GetCapacityBytes();
+    EXPECT_TRUE(capacity == 16u * kSize || capacity == 8u * kSize) << capacity;
+}
+
+TEST(ObjectPoolTest, StdAllocatorTakesSingleObjectsFromThePoolAndArraysFromTheHeap)
+{
+    struct Node
+    {
+        uint64_t a, b, c;
+    };
+    ObjectPool* pool = GetPoolForSize<sizeof(Node)>();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool, FindPoolForSize(sizeof(Node)));
+
+    StdAllocator<Node> allocator;
+    const uint64_t usedBefore = pool->GetUsedBytes();
+    Node* one = allocator.allocate(1);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(pool->GetUsedBytes(), usedBefore + static_cast<uint64_t>(pool->GetElementSize()));
+
+    Node* many = allocator.allocate(3);
+    ASSERT_NE(many, nullptr);
+    EXPECT_EQ(MainHeap::GetBlockSize(many), 3 * sizeof(Node));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(many) % 16, 0u);
+
+    allocator.deallocate(many, 3);
+    allocator.deallocate(one, 1);
+    allocator.deallocate(nullptr, 1);
+    EXPECT_EQ(pool->GetUsedBytes(), usedBefore);
+
+    EXPECT_EQ(allocator.allocate(SIZE_MAX / 2), nullptr);
+}
+
+TEST(ObjectPoolTest, StdAllocatorServesAStandardMap)
+{
+    using Alloc = StdAllocator<std::pair<const int, int>>;
+    std::map<int, int, std::less<int>, Alloc> map;
+    for (int i = 0; i < 1000; ++i)
+        map[i] = i * 2;
+    int sum = 0;
+    for (const auto& [key, value] : map)
+        sum += value - key;
+    EXPECT_EQ(sum, 999 * 1000 / 2);
+    for (int i = 0; i < 1000; i += 2)
+        map.erase(i);
+    EXPECT_EQ(map.size(), 500u);
+}

@@ -1,0 +1,15 @@
+# One Google Benchmark program per file of Bench/. Each measures an engine hot path beside a
+# well-known alternative in the same run; CI builds them but does not run them as tests.
+find_package(benchmark QUIET)
+find_package(OpenSSL)
+if(benchmark_FOUND)
+  file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Bench/*.cpp)
+  foreach(source ${BENCH_SOURCES})
+    get_filename_component(name ${source} NAME_WE)
+    add_executable(bench_${name} ${source})
+    target_link_libraries(bench_${name} PRIVATE gameengine benchmark::benchmark benchmark::benchmark_main)
+    if(OpenSSL_FOUND)
+      target_link_libraries(bench_${name} PRIVATE OpenSSL::Crypto)
+    endif()
+  endforeach()
+endif()
