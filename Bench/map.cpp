@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -111,17 +112,23 @@ void BM_InsertErase(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// On a busy machine the fastest of several repetitions is the steadier figure.
+double Fastest(const std::vector<double>& runs)
+{
+    return runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end());
+}
+
 using EngineMap = Map<Symbol, int>;
 using StdMap = std::map<Symbol, int>;
 using MallocMap = std::map<Symbol, int, std::less<Symbol>, MallocAllocator<std::pair<const Symbol, int>>>;
 } // namespace
 
-BENCHMARK_TEMPLATE(BM_Insert, EngineMap)->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK_TEMPLATE(BM_Insert, StdMap)->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK_TEMPLATE(BM_Insert, MallocMap)->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK_TEMPLATE(BM_Find, EngineMap)->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK_TEMPLATE(BM_Find, StdMap)->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK_TEMPLATE(BM_Find, MallocMap)->Arg(64)->Arg(1024)->Arg(16384);
-BENCHMARK_TEMPLATE(BM_InsertErase, EngineMap)->Arg(1024);
-BENCHMARK_TEMPLATE(BM_InsertErase, StdMap)->Arg(1024);
-BENCHMARK_TEMPLATE(BM_InsertErase, MallocMap)->Arg(1024);
+BENCHMARK_TEMPLATE(BM_Insert, EngineMap)->Arg(64)->Arg(1024)->Arg(16384)->ComputeStatistics("min", Fastest);
+BENCHMARK_TEMPLATE(BM_Insert, StdMap)->Arg(64)->Arg(1024)->Arg(16384)->ComputeStatistics("min", Fastest);
+BENCHMARK_TEMPLATE(BM_Insert, MallocMap)->Arg(64)->Arg(1024)->Arg(16384)->ComputeStatistics("min", Fastest);
+BENCHMARK_TEMPLATE(BM_Find, EngineMap)->Arg(64)->Arg(1024)->Arg(16384)->ComputeStatistics("min", Fastest);
+BENCHMARK_TEMPLATE(BM_Find, StdMap)->Arg(64)->Arg(1024)->Arg(16384)->ComputeStatistics("min", Fastest);
+BENCHMARK_TEMPLATE(BM_Find, MallocMap)->Arg(64)->Arg(1024)->Arg(16384)->ComputeStatistics("min", Fastest);
+BENCHMARK_TEMPLATE(BM_InsertErase, EngineMap)->Arg(1024)->ComputeStatistics("min", Fastest);
+BENCHMARK_TEMPLATE(BM_InsertErase, StdMap)->Arg(1024)->ComputeStatistics("min", Fastest);
+BENCHMARK_TEMPLATE(BM_InsertErase, MallocMap)->Arg(1024)->ComputeStatistics("min", Fastest);

@@ -11,6 +11,13 @@
 
 namespace
 {
+// The description of a container type, whose object functions make and destroy its objects.
+template <class C>
+MetaClassDescription* Describe()
+{
+    return GetMetaClassDescription<C>();
+}
+
 std::vector<int> Values(const Deque<int>& d)
 {
     return std::vector<int>(d.begin(), d.end());
@@ -106,13 +113,13 @@ TEST(Deque, CopiesCarryElementsOnlyAndManyElementsStayInOrder)
     source.mbScriptLocked = true;
 
     alignas(Deque<int>) unsigned char raw[sizeof(Deque<int>)];
-    Deque<int>::CopyConstruct(raw, &source);
+    Describe<Deque<int>>()->CopyConstruct(raw, &source);
     auto* copy = reinterpret_cast<Deque<int>*>(raw);
     EXPECT_EQ(copy->size(), 5100u);
     EXPECT_EQ(copy->front(), -100);
     EXPECT_EQ(copy->back(), 4999);
     EXPECT_FALSE(copy->mbScriptLocked);
-    Deque<int>::Destroy(copy);
+    Describe<Deque<int>>()->Destroy(copy);
     source.mbScriptLocked = false;
 }
 

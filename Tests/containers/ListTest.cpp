@@ -4,6 +4,7 @@
 
 #include "containers/List.h"
 #include "core/FunctionBase.h"
+#include "core/Ptr.h"
 #include "core/ObjectPool.h"
 #include "core/String.h"
 #include "core/Symbol.h"
@@ -11,6 +12,13 @@
 
 namespace
 {
+// The description of a container type, whose object functions make and destroy its objects.
+template <class C>
+MetaClassDescription* Describe()
+{
+    return GetMetaClassDescription<C>();
+}
+
 struct CountingListener final : FunctionBase
 {
     explicit CountingListener(int* pCount) : mpCount(pCount) {}
@@ -215,13 +223,13 @@ TEST(List, CopiesCarryElementsOnly)
     source.mbScriptLocked = true;
 
     alignas(List<String>) unsigned char raw[sizeof(List<String>)];
-    List<String>::CopyConstruct(raw, &source);
+    Describe<List<String>>()->CopyConstruct(raw, &source);
     auto* copy = reinterpret_cast<List<String>*>(raw);
     ASSERT_EQ(copy->size(), 2u);
     EXPECT_STREQ(copy->back().c_str(), "a text longer than the inline buffer");
     EXPECT_TRUE(copy->mModifiedCallbacks.IsEmpty());
     EXPECT_FALSE(copy->mbScriptLocked);
-    List<String>::Destroy(copy);
+    Describe<List<String>>()->Destroy(copy);
 
     List<String> moved(std::move(source));
     EXPECT_EQ(moved.size(), 2u);
@@ -230,11 +238,11 @@ TEST(List, CopiesCarryElementsOnly)
     EXPECT_EQ(source.mModifiedCallbacks.Count(), 1);
     source.mbScriptLocked = false;
 
-    void* made = List<List<Symbol>>::New();
+    void* made = Describe<List<List<Symbol>>>()->New();
     ASSERT_NE(made, nullptr);
     static_cast<List<List<Symbol>>*>(made)->AddElement(0, nullptr, nullptr, nullptr);
     EXPECT_EQ(static_cast<List<List<Symbol>>*>(made)->size(), 1u);
-    List<List<Symbol>>::Delete(made);
+    Describe<List<List<Symbol>>>()->Delete(made);
 }
 
 TEST(List, NodesComeFromTheSizeClassPoolOfTheirSize)

@@ -8,12 +8,20 @@
 #include "containers/Map.h"
 #include "containers/StringCompareCaseInsensitive.h"
 #include "core/FunctionBase.h"
+#include "core/Ptr.h"
 #include "core/ObjectPool.h"
 #include "core/String.h"
 #include "core/Symbol.h"
 
 namespace
 {
+// The description of a container type, whose object functions make and destroy its objects.
+template <class C>
+MetaClassDescription* Describe()
+{
+    return GetMetaClassDescription<C>();
+}
+
 // Modification listener that counts its calls.
 struct CountingListener final : FunctionBase
 {
@@ -285,12 +293,12 @@ TEST(Map, CopiesCarryEntriesButNotCallbacksOrLock)
     EXPECT_FALSE(copy.mbScriptLocked);
 
     alignas(Map<int, int>) unsigned char raw[sizeof(Map<int, int>)];
-    Map<int, int>::CopyConstruct(raw, &source);
+    Describe<Map<int, int>>()->CopyConstruct(raw, &source);
     auto* constructed = reinterpret_cast<Map<int, int>*>(raw);
     EXPECT_EQ(Keys(*constructed), Keys(source));
     EXPECT_TRUE(constructed->mModifiedCallbacks.IsEmpty());
     EXPECT_FALSE(constructed->mbScriptLocked);
-    Map<int, int>::Destroy(constructed);
+    Describe<Map<int, int>>()->Destroy(constructed);
 
     // Assignment replaces the entries and leaves the target's own ring and flag.
     int targetCalls = 0;
@@ -325,20 +333,20 @@ TEST(Map, MoveTakesEveryEntryAndLeavesTheSourceEmpty)
 
 TEST(Map, ObjectFunctionsMakeEmptyMaps)
 {
-    void* obj = Map<Symbol, int>::New();
+    void* obj = Describe<Map<Symbol, int>>()->New();
     ASSERT_NE(obj, nullptr);
     auto* m = static_cast<Map<Symbol, int>*>(obj);
     EXPECT_TRUE(m->empty());
     (*m)[Symbol("x")] = 1;
-    Map<Symbol, int>::Delete(obj);
+    Describe<Map<Symbol, int>>()->Delete(obj);
 
     alignas(Map<Symbol, int>) unsigned char raw[sizeof(Map<Symbol, int>)];
-    Map<Symbol, int>::Construct(raw);
+    Describe<Map<Symbol, int>>()->Construct(raw);
     auto* inPlace = reinterpret_cast<Map<Symbol, int>*>(raw);
     EXPECT_EQ(inPlace->GetSize(), 0);
-    Map<Symbol, int>::Destroy(inPlace);
-    Map<Symbol, int>::Construct(nullptr); // nothing happens
-    Map<Symbol, int>::CopyConstruct(nullptr, inPlace);
+    Describe<Map<Symbol, int>>()->Destroy(inPlace);
+    Describe<Map<Symbol, int>>()->Construct(nullptr); // nothing happens
+    Describe<Map<Symbol, int>>()->CopyConstruct(nullptr, inPlace);
 }
 
 TEST(Map, EntryForReadInsertsOnlyForAKeyThatRead)

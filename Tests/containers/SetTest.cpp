@@ -7,11 +7,19 @@
 #include "containers/StringCompareCaseInsensitive.h"
 #include "core/DlgObjID.h"
 #include "core/FunctionBase.h"
+#include "core/Ptr.h"
 #include "core/String.h"
 #include "core/Symbol.h"
 
 namespace
 {
+// The description of a container type, whose object functions make and destroy its objects.
+template <class C>
+MetaClassDescription* Describe()
+{
+    return GetMetaClassDescription<C>();
+}
+
 struct CountingListener final : FunctionBase
 {
     explicit CountingListener(int* pCount) : mpCount(pCount) {}
@@ -149,12 +157,12 @@ TEST(Set, CopyCarriesElementsOnly)
     EXPECT_TRUE(copy.mModifiedCallbacks.IsEmpty());
     EXPECT_FALSE(copy.mbScriptLocked);
 
-    void* made = Set<String>::New();
+    void* made = Describe<Set<String>>()->New();
     ASSERT_NE(made, nullptr);
-    Set<String>::Destroy(made);
-    Set<String>::CopyConstruct(made, &source);
+    Describe<Set<String>>()->Destroy(made);
+    Describe<Set<String>>()->CopyConstruct(made, &source);
     EXPECT_EQ(static_cast<Set<String>*>(made)->size(), 2u);
-    Set<String>::Delete(made);
+    Describe<Set<String>>()->Delete(made);
     source.mbScriptLocked = false;
 }
 

@@ -165,7 +165,9 @@ TEST(BoundingBoxTest, FaceOperations)
         kUnit.FaceCenter(centre, c.face);
         EXPECT_EQ(centre, c.centre) << c.face;
         if (c.face != 0)
+        {
             EXPECT_EQ(kUnit.FaceOfPoint(c.centre), c.face);
+        }
     }
     EXPECT_EQ(kUnit.FaceOfPoint(Vector3(0, 0, 0)), 2u); // anything else
 

@@ -4,7 +4,6 @@
 #include "core/Quaternion.h"
 #include "core/String.h"
 #include "core/Vector4.h"
-#include "meta/MetaClassDescription.h"
 
 #include <gtest/gtest.h>
 
@@ -82,18 +81,4 @@ TEST(MathMetaOperationsTest, Vector4AndColorShareTheForm)
     String noCommas("0.5");
     EXPECT_EQ(MetaOperation_FromStringColor(&readBack, nullptr, nullptr, &noCommas), 0);
     EXPECT_EQ(readBack, c);
-}
-
-TEST(MathMetaOperationsTest, RegistrationAddsEachOperationOnce)
-{
-    RegisterMathMetaOperations();
-    RegisterMathMetaOperations();
-    EXPECT_EQ(GetMetaClassDescription<Quaternion>()->GetOperation(eMetaOpId_ToString), &MetaOperation_ToStringQuaternion);
-    EXPECT_EQ(GetMetaClassDescription<Quaternion>()->GetOperation(eMetaOpId_FromString),
-              &MetaOperation_FromStringQuaternion);
-    EXPECT_EQ(GetMetaClassDescription<Vector4>()->GetOperation(eMetaOpId_FromString), &MetaOperation_FromStringVector4);
-    int count = 0;
-    for (MetaOperationDescription* op = GetMetaClassDescription<Quaternion>()->mMetaOperationsList; op; op = op->mpNext)
-        ++count;
-    EXPECT_EQ(count, 2);
 }

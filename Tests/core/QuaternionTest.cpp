@@ -194,9 +194,13 @@ TEST(QuaternionTest, RotationVectors)
         Vector3 back;
         q.ToRotationVector(back);
         if (angle * 0.5f >= 0.001f)
+        {
             EXPECT_TRUE(VecNear(back, v, 1e-4f));
+        }
         else
+        {
             EXPECT_EQ(back, Vector3()); // too short a vector part to measure
+        }
     }
     // w above 1 is clamped: the angle becomes 0.
     Vector3 v(7, 7, 7);

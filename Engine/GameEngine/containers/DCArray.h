@@ -194,9 +194,10 @@ public:
     const T& operator[](int32_t index) const { return mpStorage[index]; }
 
     // --- ContainerInterface -------------------------------------------------------------------
+    // Counted pointers Ptr<X> all report the description of Ptr<PtrBase>.
     MetaClassDescription* GetContainerDataClassDescription() const override
     {
-        return ::GetMetaClassDescription<T>();
+        return MetaDetail::ElementDescriptionOf<T>::Get();
     }
     int32_t GetSize() const override { return mSize; }
     String GetElementName(int32_t index) const override { return GetIndexElementName(index); }

@@ -7,7 +7,6 @@
 //
 // No locking: one thread uses a deque at a time.
 
-#include <cstring>
 #include <deque>
 #include <exception>
 #include <new>
@@ -15,9 +14,9 @@
 #include <utility>
 
 #include "containers/ContainerInterface.h"
-#include "containers/ElementDescription.h"
 #include "containers/NodeAllocator.h"
 #include "core/String.h"
+#include "meta/MetaClassDescription.h"
 
 template <class T>
 class Deque : public std::deque<T, NodeAllocator<T>>, public ContainerInterface
@@ -49,7 +48,10 @@ public:
 
     // --- ContainerInterface ------------------------------------------------------------------------
 
-    MetaClassDescription* GetContainerDataClassDescription() const override { return GetElementDescription<T>(); }
+    MetaClassDescription* GetContainerDataClassDescription() const override
+    {
+        return MetaDetail::ElementDescriptionOf<T>::Get();
+    }
     int32_t GetSize() const override { return static_cast<int32_t>(Base::size()); }
     String GetElementName(int32_t index) const override { return GetIndexElementName(index); }
 
@@ -89,33 +91,4 @@ public:
 
     MetaClassDescription* GetMetaClassDescription() const override { return ::GetMetaClassDescription<Deque>(); }
     void* GetObjectPointer() override { return this; }
-
-    // --- Object functions of the type description ---------------------------------------------------
-
-    static void* New()
-    {
-        void* memory = ::operator new(sizeof(Deque), std::nothrow);
-        if (!memory)
-            return nullptr;
-        std::memset(memory, 0, sizeof(Deque));
-        return new (memory) Deque();
-    }
-    static void Delete(void* pObj) { delete static_cast<Deque*>(pObj); }
-    static void Construct(void* pObj)
-    {
-        if (!pObj)
-            return;
-        std::memset(pObj, 0, sizeof(Deque));
-        new (pObj) Deque();
-    }
-    static void CopyConstruct(void* pDest, const void* pSrc)
-    {
-        if (pDest && pSrc)
-            new (pDest) Deque(*static_cast<const Deque*>(pSrc));
-    }
-    static void Destroy(void* pObj)
-    {
-        if (pObj)
-            static_cast<Deque*>(pObj)->~Deque();
-    }
 };

@@ -10,17 +10,16 @@
 //
 // No locking: one thread uses a list at a time.
 
-#include <cstring>
 #include <exception>
 #include <list>
 #include <new>
 #include <utility>
 
 #include "containers/ContainerInterface.h"
-#include "containers/ElementDescription.h"
 #include "containers/IndexWalk.h"
 #include "containers/NodeAllocator.h"
 #include "core/String.h"
+#include "meta/MetaClassDescription.h"
 
 template <class T>
 class List : public std::list<T, NodeAllocator<T>>, public ContainerInterface
@@ -51,7 +50,10 @@ public:
 
     // --- ContainerInterface ------------------------------------------------------------------------
 
-    MetaClassDescription* GetContainerDataClassDescription() const override { return GetElementDescription<T>(); }
+    MetaClassDescription* GetContainerDataClassDescription() const override
+    {
+        return MetaDetail::ElementDescriptionOf<T>::Get();
+    }
     int32_t GetSize() const override { return static_cast<int32_t>(Base::size()); }
     String GetElementName(int32_t index) const override { return GetIndexElementName(index); }
 
@@ -166,35 +168,6 @@ public:
 
     MetaClassDescription* GetMetaClassDescription() const override { return ::GetMetaClassDescription<List>(); }
     void* GetObjectPointer() override { return this; }
-
-    // --- Object functions of the type description ---------------------------------------------------
-
-    static void* New()
-    {
-        void* memory = ::operator new(sizeof(List), std::nothrow);
-        if (!memory)
-            return nullptr;
-        std::memset(memory, 0, sizeof(List));
-        return new (memory) List();
-    }
-    static void Delete(void* pObj) { delete static_cast<List*>(pObj); }
-    static void Construct(void* pObj)
-    {
-        if (!pObj)
-            return;
-        std::memset(pObj, 0, sizeof(List));
-        new (pObj) List();
-    }
-    static void CopyConstruct(void* pDest, const void* pSrc)
-    {
-        if (pDest && pSrc)
-            new (pDest) List(*static_cast<const List*>(pSrc));
-    }
-    static void Destroy(void* pObj)
-    {
-        if (pObj)
-            static_cast<List*>(pObj)->~List();
-    }
 
 private:
     static void ReleaseIteratorState(void* pState) { delete static_cast<iterator*>(pState); }

@@ -11,7 +11,6 @@
 //
 // No locking: one thread uses a map at a time.
 
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <map>
@@ -20,11 +19,11 @@
 #include <utility>
 
 #include "containers/ContainerInterface.h"
-#include "containers/ElementDescription.h"
 #include "containers/IndexWalk.h"
 #include "containers/MetaToString.h"
 #include "containers/NodeAllocator.h"
 #include "core/String.h"
+#include "meta/MetaClassDescription.h"
 
 // Display name of a map key: its text through the key type's ToString operation. Untyped pointers
 // have no name; pointers to described classes are named by the object they point to.
@@ -91,7 +90,10 @@ public:
 
     // --- ContainerInterface ------------------------------------------------------------------------
 
-    MetaClassDescription* GetContainerDataClassDescription() const override { return GetElementDescription<V>(); }
+    MetaClassDescription* GetContainerDataClassDescription() const override
+    {
+        return MetaDetail::ElementDescriptionOf<V>::Get();
+    }
     int32_t GetSize() const override { return static_cast<int32_t>(Base::size()); }
 
     String GetElementName(int32_t index) const override
@@ -162,7 +164,10 @@ public:
         return it == Base::end() ? nullptr : &it->first;
     }
 
-    MetaClassDescription* GetContainerKeyClassDescription() const override { return GetElementDescription<K>(); }
+    MetaClassDescription* GetContainerKeyClassDescription() const override
+    {
+        return MetaDetail::ElementDescriptionOf<K>::Get();
+    }
 
     bool Resize(int32_t) override { return false; }
 
@@ -207,35 +212,6 @@ public:
 
     MetaClassDescription* GetMetaClassDescription() const override { return ::GetMetaClassDescription<Map>(); }
     void* GetObjectPointer() override { return this; }
-
-    // --- Object functions of the type description ---------------------------------------------------
-
-    static void* New()
-    {
-        void* memory = ::operator new(sizeof(Map), std::nothrow);
-        if (!memory)
-            return nullptr;
-        std::memset(memory, 0, sizeof(Map));
-        return new (memory) Map();
-    }
-    static void Delete(void* pObj) { delete static_cast<Map*>(pObj); }
-    static void Construct(void* pObj)
-    {
-        if (!pObj)
-            return;
-        std::memset(pObj, 0, sizeof(Map));
-        new (pObj) Map();
-    }
-    static void CopyConstruct(void* pDest, const void* pSrc)
-    {
-        if (pDest && pSrc)
-            new (pDest) Map(*static_cast<const Map*>(pSrc));
-    }
-    static void Destroy(void* pObj)
-    {
-        if (pObj)
-            static_cast<Map*>(pObj)->~Map();
-    }
 
 private:
     static void ReleaseIteratorState(void* pState) { delete static_cast<iterator*>(pState); }

@@ -7,7 +7,6 @@
 //
 // No locking: one thread uses a set at a time.
 
-#include <cstring>
 #include <exception>
 #include <functional>
 #include <new>
@@ -15,10 +14,10 @@
 #include <utility>
 
 #include "containers/ContainerInterface.h"
-#include "containers/ElementDescription.h"
 #include "containers/IndexWalk.h"
 #include "containers/NodeAllocator.h"
 #include "core/String.h"
+#include "meta/MetaClassDescription.h"
 
 template <class T, class Compare = std::less<T>>
 class Set : public std::set<T, Compare, NodeAllocator<T>>, public ContainerInterface
@@ -48,7 +47,10 @@ public:
 
     // --- ContainerInterface ------------------------------------------------------------------------
 
-    MetaClassDescription* GetContainerDataClassDescription() const override { return GetElementDescription<T>(); }
+    MetaClassDescription* GetContainerDataClassDescription() const override
+    {
+        return MetaDetail::ElementDescriptionOf<T>::Get();
+    }
     int32_t GetSize() const override { return static_cast<int32_t>(Base::size()); }
     String GetElementName(int32_t index) const override { return GetIndexElementName(index); }
 
@@ -93,33 +95,4 @@ public:
 
     MetaClassDescription* GetMetaClassDescription() const override { return ::GetMetaClassDescription<Set>(); }
     void* GetObjectPointer() override { return this; }
-
-    // --- Object functions of the type description ---------------------------------------------------
-
-    static void* New()
-    {
-        void* memory = ::operator new(sizeof(Set), std::nothrow);
-        if (!memory)
-            return nullptr;
-        std::memset(memory, 0, sizeof(Set));
-        return new (memory) Set();
-    }
-    static void Delete(void* pObj) { delete static_cast<Set*>(pObj); }
-    static void Construct(void* pObj)
-    {
-        if (!pObj)
-            return;
-        std::memset(pObj, 0, sizeof(Set));
-        new (pObj) Set();
-    }
-    static void CopyConstruct(void* pDest, const void* pSrc)
-    {
-        if (pDest && pSrc)
-            new (pDest) Set(*static_cast<const Set*>(pSrc));
-    }
-    static void Destroy(void* pObj)
-    {
-        if (pObj)
-            static_cast<Set*>(pObj)->~Set();
-    }
 };

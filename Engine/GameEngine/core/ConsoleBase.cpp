@@ -165,6 +165,12 @@ void ConsoleBase::ClearHistory()
     mHistory.Reset();
 }
 
+ConsoleBase& ConsoleBase::operator<<(const char* text)
+{
+    Write(text);
+    return *this;
+}
+
 ConsoleBase& ConsoleBase::operator<<(const String& text)
 {
     ConsoleLockGuard guard(this);
@@ -174,7 +180,10 @@ ConsoleBase& ConsoleBase::operator<<(const String& text)
 
 ConsoleBase& ConsoleBase::operator<<(Symbol symbol)
 {
-    Write(symbol.AsString());
+    // Formatted here rather than in the thread's text ring, which belongs to the writer's caller.
+    char text[24];
+    std::snprintf(text, sizeof(text), "%llu", static_cast<unsigned long long>(symbol.GetCRC()));
+    Write(text);
     return *this;
 }
 

@@ -74,6 +74,8 @@ public:
     void Unlock() { mLock.Leave(); }
 
     using std::ostream::operator<<;
+    // Text is written as it is; a Symbol as its number.
+    ConsoleBase& operator<<(const char* text);
     ConsoleBase& operator<<(const String& text);
     ConsoleBase& operator<<(Symbol symbol);
 

@@ -19,6 +19,7 @@ struct EventLoggerRegistry
 {
     CriticalSection lock{CriticalSection::kDefaultSpinCount};
     DCArray<Ptr<EventLog>> logs;
+    std::atomic<int32_t> logCount{0}; // logs.GetSize(), readable without the lock
     std::atomic<int32_t> eventCounter{0};
 };
 
@@ -91,11 +92,20 @@ void CombineValue(EventValue* held, const EventValue& value, int32_t mode)
 EventValue* StoreValue(EventLoggerEvent* event, Symbol key, const EventValue& value, int32_t mode)
 {
     EventKeyGroup* group = event->FindGroup(key);
+    EventValue* fresh = nullptr;
     if (group == nullptr)
     {
-        group = Carve<EventKeyGroup>(event->mpHeap);
-        if (group == nullptr)
+        // A new key always takes a new value: carve both in one step.
+        struct GroupWithValue
+        {
+            EventKeyGroup group;
+            EventValue value;
+        };
+        GroupWithValue* block = Carve<GroupWithValue>(event->mpHeap);
+        if (block == nullptr)
             return nullptr;
+        group = &block->group;
+        fresh = &block->value;
         group->mKey = key;
         group->mpNext = event->mpFirstGroup;
         if (event->mpFirstGroup != nullptr)
@@ -133,7 +143,7 @@ EventValue* StoreValue(EventLoggerEvent* event, Symbol key, const EventValue& va
     }
     else
     {
-        stored = Carve<EventValue>(event->mpHeap);
+        stored = fresh != nullptr ? fresh : Carve<EventValue>(event->mpHeap);
         if (stored == nullptr)
             return nullptr;
         stored->mKind = value.mKind;
@@ -217,7 +227,10 @@ bool RegisterLog(Ptr<EventLog> log)
         return false;
     registry->lock.Enter();
     ScopedLock guard(&registry->lock);
-    return registry->logs.Push(log) != nullptr;
+    if (registry->logs.Push(log) == nullptr)
+        return false;
+    registry->logCount.store(registry->logs.GetSize(), std::memory_order_release);
+    return true;
 }
 
 void UnregisterLog(Ptr<EventLog> log)
@@ -232,6 +245,7 @@ void UnregisterLog(Ptr<EventLog> log)
         if (registry->logs[i].Get() == log.Get())
         {
             registry->logs.RemoveElement(i);
+            registry->logCount.store(registry->logs.GetSize(), std::memory_order_release);
             return;
         }
     }
@@ -240,11 +254,7 @@ void UnregisterLog(Ptr<EventLog> log)
 int32_t GetLogCount()
 {
     EventLoggerRegistry* registry = GetRegistry();
-    if (registry == nullptr)
-        return 0;
-    registry->lock.Enter();
-    ScopedLock guard(&registry->lock);
-    return registry->logs.GetSize();
+    return registry != nullptr ? registry->logCount.load(std::memory_order_acquire) : 0;
 }
 
 EventLoggerThreadFrame* GetThreadFrame()
@@ -272,10 +282,13 @@ void BeginEvent(const char*, int32_t)
     if (GetRegistry() == nullptr)
         return;
     EventLoggerThreadFrame* frame = PeekFrame();
-    if (frame != nullptr && frame->mReentrancy > 0)
-        return;
-    frame = GetThreadFrame();
     if (frame == nullptr)
+    {
+        frame = GetThreadFrame();
+        if (frame == nullptr)
+            return;
+    }
+    if (frame->mReentrancy > 0)
         return;
     ++frame->mReentrancy;
 
@@ -318,7 +331,7 @@ int32_t EndEvent()
             frame->mpBottom = nullptr;
         --frame->mOpenCount;
 
-        if (event->mMaxSeverity >= kDeliverLevel && GetLogCount() > 0)
+        if (event->mMaxSeverity >= kDeliverLevel && registry->logCount.load(std::memory_order_acquire) > 0)
         {
             NumberEvent(registry, event);
             StoreValue(event, GetEventFrameKey(),

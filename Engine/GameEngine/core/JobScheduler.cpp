@@ -18,6 +18,7 @@ namespace {
 
 constexpr int32_t kClassCount = 3;
 constexpr int32_t kMaxWorkers = JobThreadGroup::kMaxWorkers;
+constexpr int32_t kWorkerSpinCount = 2000;
 
 // The four already-finished jobs whose states are 0..3.
 class StaticJob : public Job
@@ -532,7 +533,16 @@ struct JobScheduler::State
         tCurrentWorker = w;
         for (;;)
         {
-            w->semaphore.Wait();
+            // Work often follows closely: spin briefly before sleeping on the semaphore.
+            bool woken = false;
+            for (int32_t spin = 0; spin < kWorkerSpinCount && !woken; ++spin)
+            {
+                woken = w->semaphore.TryWait();
+                if (!woken)
+                    os::CpuPause();
+            }
+            if (!woken)
+                w->semaphore.Wait();
             lock.Enter();
             const bool hasJob = w->job != nullptr;
             const bool stop = stopping && !hasJob;
@@ -721,9 +731,16 @@ struct JobScheduler::State
     {
         const int32_t n = handle.GetJobCount();
         Job* const* jobs = handle.GetJobs();
-        lock.Enter();
-        const bool help = deviceLimit == 0;
-        lock.Leave();
+        bool deviceWork = false;
+        for (int32_t i = 0; i < n && !deviceWork; ++i)
+            deviceWork = (jobs[i]->flags & (eJobFlag_Device | eJobFlag_DeviceDependency)) != 0;
+        bool help = false;
+        if (deviceWork)
+        {
+            lock.Enter();
+            help = deviceLimit == 0;
+            lock.Leave();
+        }
         if (help && RenderThread::CanUseDevice())
         {
             for (int32_t i = 0; i < n; ++i)
@@ -1059,8 +1076,8 @@ JobHandleBase JobScheduler::EnqueueJob(const JobHandleBase& dependency, Job* job
 
 int32_t JobScheduler::Wait(const JobHandleBase& handle, JobWorker* worker)
 {
-    if (handle.GetJobCount() == 0)
-        return 0;
+    if (handle.GetJobCount() == 0 || State::AllFinished(handle))
+        return HighestState(handle);
     if (worker == nullptr)
         worker = tCurrentWorker;
     if (worker != nullptr && worker->job != nullptr && worker->jobClass >= 0)

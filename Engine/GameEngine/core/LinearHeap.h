@@ -42,7 +42,7 @@ public:
     };
     static constexpr int32_t kPageHeaderSize = 32;
 
-    explicit LinearHeap(int32_t pageSize = 32768, HeapID heap = -1, AllocationCategory category = eMiscAlloc);
+    LinearHeap(int32_t pageSize, HeapID heap, AllocationCategory category);
     ~LinearHeap() override;
     LinearHeap(const LinearHeap&) = delete;
     LinearHeap& operator=(const LinearHeap&) = delete;

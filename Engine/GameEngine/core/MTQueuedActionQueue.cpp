@@ -1,25 +1,18 @@
 #include "core/MTQueuedActionQueue.h"
 
 #include "core/EventPool.h"
-#include "core/Sleep.h"
 #include "core/ThreadContext.h"
 
 #include <exception>
 
 namespace {
 
-CriticalSection* gIdLock = nullptr;
 std::atomic<int32_t> gNextId{0};
 
+// The process-wide id counter; an atomic add gives every enqueue its own number without a lock.
 int32_t TakeNextId()
 {
-    static CriticalSection sIdLock(CriticalSection::kDefaultSpinCount);
-    CriticalSection* lock = gIdLock != nullptr ? gIdLock : &sIdLock;
-    lock->Enter();
-    const int32_t id = gNextId.load(std::memory_order_relaxed);
-    gNextId.store(id + 1, std::memory_order_relaxed);
-    lock->Leave();
-    return id;
+    return gNextId.fetch_add(1, std::memory_order_relaxed);
 }
 
 struct ActionWaiter
@@ -81,8 +74,6 @@ MTQueuedActionQueue* MTQueuedActionQueue::GetSecondary()
 
 void MTQueuedActionQueue::Initialize()
 {
-    static CriticalSection sIdLock(CriticalSection::kDefaultSpinCount);
-    gIdLock = &sIdLock;
     GetPrimary()->mShutDown.store(false, std::memory_order_release);
     GetSecondary()->mShutDown.store(false, std::memory_order_release);
 }
@@ -99,6 +90,7 @@ void MTQueuedActionQueue::Clear()
     mPendingLock.Enter();
     mShutDown.store(true, std::memory_order_release);
     dropped.swap(mPending);
+    mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
     mPendingLock.Leave();
     // Threads blocked on a dropped action would otherwise wait forever.
     for (Ptr<MTQueuedAction>& action : dropped)
@@ -127,6 +119,7 @@ bool MTQueuedActionQueue::Enqueue(MTQueuedAction* action)
     mPendingLock.Enter();
     if (mShutDown.load(std::memory_order_acquire))
     {
+        mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
         mPendingLock.Leave();
         return false;
     }
@@ -137,14 +130,22 @@ bool MTQueuedActionQueue::Enqueue(MTQueuedAction* action)
     }
     catch (const std::exception&)
     {
+        mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
         mPendingLock.Leave();
         return false;
     }
+    mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
     mPendingLock.Leave();
     return true;
 }
 
 bool MTQueuedActionQueue::ProcessOne()
+{
+    bool more = false;
+    return ProcessOne(more);
+}
+
+bool MTQueuedActionQueue::ProcessOne(bool& more)
 {
     Ptr<MTQueuedAction> action;
     mPendingLock.Enter();
@@ -153,6 +154,8 @@ bool MTQueuedActionQueue::ProcessOne()
         action = std::move(mPending.front());
         mPending.pop_front();
     }
+    more = !mPending.empty();
+    mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
     mPendingLock.Leave();
     if (action == nullptr)
         return false;
@@ -177,6 +180,7 @@ bool MTQueuedActionQueue::ProcessOne()
     catch (const std::exception&)
     {
     }
+    mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
     mPendingLock.Leave();
     return false;
 }
@@ -185,21 +189,65 @@ int32_t MTQueuedActionQueue::GetPendingCount()
 {
     mPendingLock.Enter();
     const int32_t count = static_cast<int32_t>(mPending.size());
+    mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
     mPendingLock.Leave();
     return count;
 }
 
 void MTQueuedActionQueue::Run(int32_t n)
 {
-    if (GetPendingCount() == 0)
-        return;
-    for (int32_t i = 0; i < n; ++i)
+    // Actions are taken from the pending list in batches so that the main thread does not contend
+    // for the lock with every posting thread once per action. The order is that of taking them one
+    // by one: ready actions run in order and the pump ends at the first that is not ready, which
+    // goes back to the front (primary) or, with a new id, behind the others (secondary); the rest of
+    // the batch goes back to the front ahead of anything posted meanwhile.
+    constexpr int32_t kBatch = 64;
+    Ptr<MTQueuedAction> batch[kBatch];
+    while (n > 0 && mPendingSize.load(std::memory_order_acquire) > 0)
     {
-        if (!ProcessOne())
-            break;
-        SleepMilliseconds(0);
-        if (GetPendingCount() == 0)
-            break;
+        int32_t count = 0;
+        const int32_t want = n < kBatch ? n : kBatch;
+        mPendingLock.Enter();
+        while (count < want && !mPending.empty())
+        {
+            batch[count++] = std::move(mPending.front());
+            mPending.pop_front();
+        }
+        mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
+        mPendingLock.Leave();
+        if (count == 0)
+            return;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (batch[i]->IsReady())
+            {
+                batch[i]->Complete();
+                batch[i] = nullptr;
+                --n;
+                continue;
+            }
+            mPendingLock.Enter();
+            try
+            {
+                for (int32_t j = count - 1; j > i; --j)
+                    mPending.push_front(std::move(batch[j]));
+                if (mSecondary != 0)
+                {
+                    batch[i]->mId.store(TakeNextId(), std::memory_order_release);
+                    mPending.push_back(std::move(batch[i]));
+                }
+                else
+                {
+                    mPending.push_front(std::move(batch[i]));
+                }
+            }
+            catch (const std::exception&)
+            {
+            }
+            mPendingSize.store(static_cast<int32_t>(mPending.size()), std::memory_order_release);
+            mPendingLock.Leave();
+            return;
+        }
     }
 }
 

@@ -18,7 +18,7 @@ public:
 
     explicit MTQueuedActionQueue(int32_t secondary);
 
-    // Engine start-up: makes the id lock and both queues (and accepts actions again after Shutdown).
+    // Engine start-up: makes both queues (and accepts actions again after Shutdown).
     static void Initialize();
     // Engine shutdown: drops the pending actions without running them (releasing any thread that
     // waits for one) and forgets the completed ones. Actions queued afterwards are dropped at once.
@@ -47,6 +47,8 @@ public:
     int32_t GetPendingCount();
 
 private:
+    // more: actions remain pending after the one taken.
+    bool ProcessOne(bool& more);
     static void ReleaseWaiter(MTQueuedAction* action);
     void Clear();
 
@@ -57,6 +59,8 @@ private:
     CriticalSection mCompletedLock{CriticalSection::kDefaultSpinCount};
     SyncSemaphore mCompletedSignal{0};
     std::atomic<bool> mShutDown{false};
+    // Size of mPending as of the last change, so that an idle pump takes no lock.
+    std::atomic<int32_t> mPendingSize{0};
 };
 
 // On the main thread runs up to 64 actions of the primary queue; elsewhere blocks until the main

@@ -67,18 +67,6 @@ int32_t FromText(void* pObj, void* pUserData, float T::*a, float T::*b, float T:
     return eMetaOp_Succeed;
 }
 
-template <class T>
-void AddOperation(int32_t id, MetaOperation function)
-{
-    // One record per type and id, alive for the whole program.
-    static MetaOperationDescription sRecords[2];
-    MetaOperationDescription& record = sRecords[id == eMetaOpId_ToString ? 0 : 1];
-    if (record.mpOpFn)
-        return;
-    record.id = id;
-    record.mpOpFn = function;
-    GetMetaClassDescription<T>()->AddOperation(&record);
-}
 } // namespace
 
 int32_t MetaOperation_ToStringQuaternion(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
@@ -110,12 +98,4 @@ int32_t MetaOperation_ToStringColor(void* pObj, MetaClassDescription*, MetaMembe
 int32_t MetaOperation_FromStringColor(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     return FromText<Color>(pObj, pUserData, &Color::r, &Color::g, &Color::b, &Color::a);
-}
-
-void RegisterMathMetaOperations()
-{
-    AddOperation<Quaternion>(eMetaOpId_ToString, &MetaOperation_ToStringQuaternion);
-    AddOperation<Quaternion>(eMetaOpId_FromString, &MetaOperation_FromStringQuaternion);
-    AddOperation<Vector4>(eMetaOpId_ToString, &MetaOperation_ToStringVector4);
-    AddOperation<Vector4>(eMetaOpId_FromString, &MetaOperation_FromStringVector4);
 }

@@ -7,8 +7,8 @@
 // decimal numbers; each number stops at the first character that cannot continue it, and an
 // empty field reads as 0. Text with fewer than four fields (fewer than three commas) is a failed
 // conversion and leaves the value unchanged.
-// Color: the same forms over r, g, b, a (registered by the description of Color together with
-// its equivalence operation).
+// Color: the same forms over r, g, b, a.
+// The type descriptions of these types register the functions.
 
 #include <cstdint>
 
@@ -27,7 +27,3 @@ int32_t MetaOperation_ToStringColor(void* pObj, MetaClassDescription* pObjDescri
                                     MetaMemberDescription* pContextDescription, void* pUserData);
 int32_t MetaOperation_FromStringColor(void* pObj, MetaClassDescription* pObjDescription,
                                       MetaMemberDescription* pContextDescription, void* pUserData);
-
-// Adds the Quaternion and Vector4 operations above to their descriptions. Called once from
-// start-up; a second call adds nothing (the first registration of an id wins).
-void RegisterMathMetaOperations();

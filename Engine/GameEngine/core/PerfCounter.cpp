@@ -21,7 +21,35 @@ void WriteReportLine(const String& name, float time)
     console->Unlock();
 }
 
+void DeleteCounter(void* object)
+{
+    delete static_cast<PerfCounter*>(object);
+}
+
+void DestroyCounter(void* object)
+{
+    if (object != nullptr)
+        static_cast<PerfCounter*>(object)->~PerfCounter();
+}
+
+constexpr MetaObjectFunctions kCounterFunctions = {nullptr, &DeleteCounter, nullptr, nullptr, &DestroyCounter, nullptr};
+
 } // namespace
+
+void MetaTypeDescriber<PerfCounter>::Describe(MetaClassDescription* pDescription)
+{
+    pDescription->Initialize("PerfCounter");
+    pDescription->mClassSize = static_cast<int32_t>(sizeof(PerfCounter));
+    pDescription->mpVTable = &kCounterFunctions;
+}
+
+void MetaTypeDescriber<PerfCounter::ChildCallInfo>::Describe(MetaClassDescription* pDescription)
+{
+    // Made, constructed and copied through the description; construction reads the clock.
+    pDescription->Initialize("PerfCounter::ChildCallInfo");
+    pDescription->mClassSize = static_cast<int32_t>(sizeof(PerfCounter::ChildCallInfo));
+    pDescription->mpVTable = &MetaDetail::ObjectFunctionsOf<PerfCounter::ChildCallInfo>::kTable;
+}
 
 PerfCounter::ChildCallInfo::ChildCallInfo() : mStartTicks(static_cast<int64_t>(os::MonotonicTicks())) {}
 

@@ -58,3 +58,16 @@ public:
 private:
     ChildMap mChildren;
 };
+
+// A counter can be destroyed and deleted through its description, never created or copied.
+template <>
+struct MetaTypeDescriber<PerfCounter>
+{
+    static void Describe(MetaClassDescription* pDescription);
+};
+
+template <>
+struct MetaTypeDescriber<PerfCounter::ChildCallInfo>
+{
+    static void Describe(MetaClassDescription* pDescription);
+};

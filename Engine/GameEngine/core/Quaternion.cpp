@@ -4,7 +4,6 @@
 
 namespace
 {
-constexpr float kMinSquaredLength = 1e-20f;
 constexpr float kRadiansToDegrees = 57.295776f;
 constexpr float kHalfPi = 1.5707964f;
 
@@ -15,22 +14,6 @@ Quaternion MakeConstant(const Vector3& axis, float factor, float w)
     return q;
 }
 } // namespace
-
-float Quaternion::Normalize()
-{
-    const float squared = LengthSquared();
-    const float length = std::sqrt(squared);
-    if (squared < kMinSquaredLength)
-    {
-        *this = Quaternion();
-        return length;
-    }
-    x /= length;
-    y /= length;
-    z /= length;
-    w /= length;
-    return length;
-}
 
 bool Quaternion::IsNormalized() const
 {

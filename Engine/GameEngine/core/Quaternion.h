@@ -32,7 +32,22 @@ struct Quaternion
     void SetIdentity() { *this = Quaternion(); }
 
     // Divides by the length; a squared length below 1e-20 gives the identity. Returns the length.
-    float Normalize();
+    // Inline: it sits in the inner loops of animation blending.
+    float Normalize()
+    {
+        const float squared = LengthSquared();
+        const float length = __builtin_sqrtf(squared);
+        if (squared < 1e-20f)
+        {
+            *this = Quaternion();
+            return length;
+        }
+        x /= length;
+        y /= length;
+        z /= length;
+        w /= length;
+        return length;
+    }
 
     // 0.95 <= length <= 1.05.
     bool IsNormalized() const;

@@ -2,6 +2,7 @@
 
 #include "core/MainHeap.h"
 
+#include <cstddef>
 #include <cstring>
 
 bool TextBuffer::Init(int32_t size)
@@ -119,7 +120,8 @@ void TextBuffer::EndLine()
     Line* line = mpCurrent;
     if (line == nullptr)
         return;
-    char* position = TextEnd(line);
+    // Records start on 8-byte boundaries, so that the headers handed to listeners are aligned.
+    char* position = mpStart + ((TextEnd(line) - mpStart + 7) & ~static_cast<std::ptrdiff_t>(7));
     Line* fresh = reinterpret_cast<Line*>(position);
 
     if (position + kNewLineRoom > mpEnd)

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// A fixed-size history of text lines kept as a ring of records inside one buffer: new text
-// overwrites the oldest lines, never allocating except for the temporary copy made when a line
+// A fixed-size history of text lines kept as a ring of records inside one buffer (each record on
+// an 8-byte boundary after the text of the one before): new text overwrites the oldest lines, never allocating except for the temporary copy made when a line
 // reaches the end of the buffer and moves to its start.
 class TextBuffer
 {

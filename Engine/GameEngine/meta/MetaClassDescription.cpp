@@ -1,14 +1,160 @@
 #include "meta/MetaClassDescription.h"
 
-MetaOperation MetaClassDescription::GetOperation(int32_t id) const
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/ScopedLock.h"
+#include "core/Sleep.h"
+#include "core/String.h"
+#include "core/Symbol.h"
+#include "os/CriticalSection.h"
+
+namespace
 {
-    for (const MetaOperationDescription* op = mMetaOperationsList; op; op = op->mpNext)
-    {
-        if (op->id == id)
-            return op->mpOpFn;
-    }
-    return nullptr;
+// The meta lock: guards the registry list, its order and the initialised flags. Recursive (a
+// lookup by extension runs the lookup by hash while holding it).
+CriticalSection& GetMetaLock()
+{
+    static CriticalSection sLock(4000);
+    return sLock;
 }
+
+MetaClassDescription* gpRegistryHead = nullptr;
+
+// Names built at run time (container names), kept until shutdown.
+struct KeptName
+{
+    KeptName* mpNext;
+    char mText[1];
+};
+KeptName* gpKeptNames = nullptr;
+
+bool EqualsIgnoringCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        char ca = *a;
+        char cb = *b;
+        if (ca >= 'A' && ca <= 'Z')
+            ca = static_cast<char>(ca - 'A' + 'a');
+        if (cb >= 'A' && cb <= 'Z')
+            cb = static_cast<char>(cb - 'A' + 'a');
+        if (ca != cb)
+            return false;
+        if (ca == 0)
+            return true;
+    }
+}
+
+// Unlinks pFound (whose predecessor is pPrevious) and makes it the head. Meta lock held.
+void MoveToFront(MetaClassDescription* pPrevious, MetaClassDescription* pFound)
+{
+    if (!pPrevious)
+        return;
+    pPrevious->mpNext = pFound->mpNext;
+    pFound->mpNext = gpRegistryHead;
+    gpRegistryHead = pFound;
+}
+
+// One step of a second cursor at twice the speed of the walk at pSlow: true when the two meet,
+// that is, when the list holds a cycle.
+bool HasCycle(const MetaClassDescription* pSlow, MetaClassDescription*& pFast)
+{
+    if (pFast)
+        pFast = pFast->mpNext;
+    if (pFast)
+        pFast = pFast->mpNext;
+    return pFast && pFast == pSlow->mpNext;
+}
+
+void ReleaseMembers(MetaClassDescription* pDescription)
+{
+    MetaMemberDescription* member = pDescription->mpFirstMember;
+    while (member)
+    {
+        MetaMemberDescription* next = member->mpNextMember;
+        MetaEnumDescription* value = member->mpEnumDescriptions;
+        while (value)
+        {
+            MetaEnumDescription* nextValue = value->mpNext;
+            if (value->mFlags & MetaEnumDescription::eFlag_RuntimeCreated)
+            {
+                std::free(const_cast<char*>(value->mpEnumName));
+                delete value;
+            }
+            else
+            {
+                *value = MetaEnumDescription();
+            }
+            value = nextValue;
+        }
+        if (member->mFlags & MetaMemberDescription::eFlag_RuntimeCreated)
+            delete member;
+        else
+            *member = MetaMemberDescription();
+        member = next;
+    }
+    pDescription->mpFirstMember = nullptr;
+}
+} // namespace
+
+// --- Naming ----------------------------------------------------------------------------------------
+
+void MetaClassDescription::Initialize(const char* pTypeName)
+{
+    mpTypeInfoName = pTypeName;
+    mHash = 0;
+    if (pTypeName)
+    {
+        const String name = GetName();
+        if (name.length() != 0)
+            mHash = Symbol(name).GetCRC();
+    }
+}
+
+String MetaClassDescription::GetName() const
+{
+    if (!mpTypeInfoName)
+        return String();
+    // Stored names are normalised already; names given in the compiler's long form are reduced the
+    // same way: every "class ", "struct ", "enum ", "std::" and then every space removed.
+    String name(mpTypeInfoName);
+    static const char* const kRemoved[] = {"class ", "struct ", "enum ", "std::", " "};
+    for (const char* removed : kRemoved)
+    {
+        const size_t length = std::strlen(removed);
+        for (;;)
+        {
+            const char* text = name.c_str();
+            const char* hit = std::strstr(text, removed);
+            if (!hit)
+                break;
+            name.erase(static_cast<size_t>(hit - text), length);
+        }
+    }
+    return name;
+}
+
+Symbol MetaClassDescription::GetNameSymbol() const
+{
+    return Symbol(mHash);
+}
+
+void MetaClassDescription::Insert()
+{
+    CriticalSection& lock = GetMetaLock();
+    lock.Enter();
+    ScopedLock guard(&lock);
+    if (!mpNext && gpRegistryHead != this)
+    {
+        mpNext = gpRegistryHead;
+        gpRegistryHead = this;
+    }
+    __atomic_fetch_or(&mFlags, static_cast<uint32_t>(eFlag_Initialised), __ATOMIC_RELEASE);
+}
+
+// --- Operations and members ------------------------------------------------------------------------
 
 MetaOperationDescription* MetaClassDescription::AddOperation(MetaOperationDescription* pOp)
 {
@@ -22,4 +168,307 @@ MetaOperationDescription* MetaClassDescription::AddOperation(MetaOperationDescri
     pOp->mpNext = mMetaOperationsList;
     mMetaOperationsList = pOp;
     return nullptr;
+}
+
+MetaOperation MetaClassDescription::GetOperation(int32_t id) const
+{
+    for (const MetaOperationDescription* op = mMetaOperationsList; op; op = op->mpNext)
+    {
+        if (op->id == id && op->mpOpFn)
+            return op->mpOpFn;
+    }
+    return nullptr;
+}
+
+void MetaMemberDescription::AddEnumValue(MetaEnumDescription* pValue)
+{
+    if (!pValue)
+        return;
+    pValue->mpNext = mpEnumDescriptions;
+    mpEnumDescriptions = pValue;
+}
+
+void MetaClassDescription::AddMember(MetaMemberDescription* pMember)
+{
+    if (!pMember)
+        return;
+    pMember->mpHostClass = this;
+    pMember->mpNextMember = nullptr;
+    MetaMemberDescription** link = &mpFirstMember;
+    while (*link)
+        link = &(*link)->mpNextMember;
+    *link = pMember;
+}
+
+MetaMemberDescription* MetaClassDescription::FindMember(const char* pName) const
+{
+    if (!pName)
+        return nullptr;
+    for (MetaMemberDescription* member = mpFirstMember; member; member = member->mpNextMember)
+    {
+        if (member->mpName && std::strcmp(member->mpName, pName) == 0)
+            return member;
+    }
+    return nullptr;
+}
+
+MetaMemberDescription* MetaClassDescription::FindMember(const String& name) const
+{
+    return FindMember(name.c_str());
+}
+
+bool MetaClassDescription::IsDerivedFrom(const MetaClassDescription* pOther) const
+{
+    if (!pOther)
+        return false;
+    if (pOther == this)
+        return true;
+    for (const MetaMemberDescription* member = mpFirstMember; member; member = member->mpNextMember)
+    {
+        if ((member->mFlags & MetaMemberDescription::eFlag_BaseClass) && member->mpMemberDesc &&
+            member->mpMemberDesc->IsDerivedFrom(pOther))
+            return true;
+    }
+    return false;
+}
+
+void* MetaClassDescription::CastToBase(const void* pObj, const MetaClassDescription* pBase) const
+{
+    if (pBase == this)
+        return const_cast<void*>(pObj);
+    if (!pObj || !pBase)
+        return nullptr;
+    for (const MetaMemberDescription* member = mpFirstMember; member; member = member->mpNextMember)
+    {
+        if (!(member->mFlags & MetaMemberDescription::eFlag_BaseClass) || !member->mpMemberDesc)
+            continue;
+        const void* sub = static_cast<const char*>(pObj) + member->mOffset;
+        if (void* found = member->mpMemberDesc->CastToBase(sub, pBase))
+            return found;
+    }
+    return nullptr;
+}
+
+// --- Object functions ------------------------------------------------------------------------------
+
+void* MetaClassDescription::New() const
+{
+    return mpVTable && mpVTable->mpNew ? mpVTable->mpNew() : nullptr;
+}
+
+void MetaClassDescription::Delete(void* pObj) const
+{
+    if (pObj && mpVTable && mpVTable->mpDelete)
+        mpVTable->mpDelete(pObj);
+}
+
+void MetaClassDescription::Construct(void* pStorage) const
+{
+    if (pStorage && mpVTable && mpVTable->mpConstruct)
+        mpVTable->mpConstruct(pStorage);
+}
+
+void MetaClassDescription::CopyConstruct(void* pDest, const void* pSrc) const
+{
+    if (pDest && pSrc && mpVTable && mpVTable->mpCopyConstruct)
+        mpVTable->mpCopyConstruct(pDest, pSrc);
+}
+
+void MetaClassDescription::Destroy(void* pObj) const
+{
+    if (pObj && mpVTable && mpVTable->mpDestroy)
+        mpVTable->mpDestroy(pObj);
+}
+
+void MetaClassDescription::CastToConcreteObject(void** ppObj, MetaClassDescription** ppDescription) const
+{
+    if (ppObj && ppDescription && *ppObj && mpVTable && mpVTable->mpCastToConcreteObject)
+        mpVTable->mpCastToConcreteObject(ppObj, ppDescription);
+}
+
+SerializedVersionInfo* MetaClassDescription::SetVersionInfo(SerializedVersionInfo* pInfo)
+{
+    SerializedVersionInfo* expected = nullptr;
+    if (__atomic_compare_exchange_n(&mpCompiledVersionSerializedVersionInfo, &expected, pInfo, false,
+                                     __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        return pInfo;
+    return expected;
+}
+
+// --- Registry --------------------------------------------------------------------------------------
+
+MetaClassDescription* FindMetaClassDescription(uint64_t hash)
+{
+    if (hash == 0)
+        return nullptr;
+    CriticalSection& lock = GetMetaLock();
+    lock.Enter();
+    ScopedLock guard(&lock);
+    MetaClassDescription* previous = nullptr;
+    MetaClassDescription* fast = gpRegistryHead;
+    for (MetaClassDescription* d = gpRegistryHead; d; previous = d, d = d->mpNext)
+    {
+        if (d->mHash == hash)
+        {
+            MoveToFront(previous, d);
+            return d;
+        }
+        if (HasCycle(d, fast))
+            return nullptr;
+    }
+    return nullptr;
+}
+
+MetaClassDescription* FindMetaClassDescription(const Symbol& name)
+{
+    return FindMetaClassDescription(name.GetCRC());
+}
+
+MetaClassDescription* FindMetaClassDescriptionByExtension(const char* pExtension)
+{
+    if (!pExtension || !*pExtension)
+        return nullptr;
+    CriticalSection& lock = GetMetaLock();
+    lock.Enter();
+    ScopedLock guard(&lock);
+    MetaClassDescription* previous = nullptr;
+    MetaClassDescription* fast = gpRegistryHead;
+    for (MetaClassDescription* d = gpRegistryHead; d; previous = d, d = d->mpNext)
+    {
+        if (d->mpExt && EqualsIgnoringCase(d->mpExt, pExtension))
+        {
+            MoveToFront(previous, d);
+            return d;
+        }
+        if (HasCycle(d, fast))
+            break;
+    }
+    static const char* const kAudio[] = {"wav", "vox", "aud", "mp3", "ogg", "aif", "wma", "wmv", "mid", "mod"};
+    for (const char* audio : kAudio)
+    {
+        if (std::strcmp(audio, pExtension) == 0)
+            return FindMetaClassDescription(Symbol("SoundData"));
+    }
+    return nullptr;
+}
+
+String MapLegacyTypeName(const String& typeName)
+{
+    static const char* const kRenamed[][2] = {
+        {"D3DTexture", "QXTexture"},
+        {"D3DVertexBuffer", "QXVertexBuffer"},
+        {"D3DIndexBuffer", "QXIndexBuffer"},
+        {"D3DPixelShader", "QXPixelShader"},
+        {"QXVertexBufferSample<QXPositionSampleData>", "QXVertexBufferSample<QXPositionSampleData,QXHeapAllocator>"},
+        {"QXVertexBufferSample<QXNormalSampleData>", "QXVertexBufferSample<QXNormalSampleData,QXHeapAllocator>"},
+    };
+    String result(typeName);
+    for (const auto& row : kRenamed)
+    {
+        const char* text = result.c_str();
+        const char* hit = std::strstr(text, row[0]);
+        if (hit)
+            result.replace(static_cast<size_t>(hit - text), std::strlen(row[0]), row[1], std::strlen(row[1]));
+    }
+    return result;
+}
+
+// --- Building and shutdown -------------------------------------------------------------------------
+
+MetaClassDescription* MetaDetail::BuildDescription(MetaClassDescription* pDescription, int32_t* pLockWord,
+                                                   void (*describe)(MetaClassDescription*))
+{
+    uint32_t failures = 0;
+    while (__atomic_exchange_n(pLockWord, 1, __ATOMIC_ACQUIRE) != 0)
+    {
+        if (++failures > 1000)
+            SleepMilliseconds(1);
+    }
+    if (!pDescription->IsInitialised())
+    {
+        describe(pDescription);
+        pDescription->Insert();
+    }
+    __atomic_store_n(pLockWord, 0, __ATOMIC_RELEASE);
+    return pDescription;
+}
+
+const char* MetaDetail::KeepName(const char* pText, uint32_t length)
+{
+    KeptName* kept = static_cast<KeptName*>(std::malloc(sizeof(KeptName) + length));
+    if (!kept)
+        return nullptr;
+    std::memcpy(kept->mText, pText, length);
+    kept->mText[length] = 0;
+    CriticalSection& lock = GetMetaLock();
+    lock.Enter();
+    ScopedLock guard(&lock);
+    kept->mpNext = gpKeptNames;
+    gpKeptNames = kept;
+    return kept->mText;
+}
+
+void MetaDetail::NameBuilder::Append(const char* pText)
+{
+    const size_t length = pText ? std::strlen(pText) : 0;
+    if (length + mLength + 1 > sizeof(mText))
+    {
+        mValid = false;
+        return;
+    }
+    std::memcpy(mText + mLength, pText, length);
+    mLength += static_cast<uint32_t>(length);
+    mText[mLength] = 0;
+}
+
+void MetaDetail::NameBuilder::AppendInt(int value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%d", value);
+    Append(digits);
+}
+
+const char* MetaDetail::FinishName(const NameBuilder& name)
+{
+    if (!name.mValid || name.mLength == 0)
+        return nullptr;
+    return KeepName(name.mText, name.mLength);
+}
+
+void MetaClassDescription::ShutdownAll()
+{
+    CriticalSection& lock = GetMetaLock();
+    lock.Enter();
+    ScopedLock guard(&lock);
+    MetaClassDescription* d = gpRegistryHead;
+    while (d)
+    {
+        MetaClassDescription* next = d->mpNext;
+        ReleaseMembers(d);
+        std::free(d->mpSerializeAccelerator);
+        if (d->mFlags & eFlag_RuntimeCreated)
+        {
+            MetaOperationDescription* op = d->mMetaOperationsList;
+            while (op)
+            {
+                MetaOperationDescription* nextOp = op->mpNext;
+                delete op;
+                op = nextOp;
+            }
+            std::free(const_cast<char*>(d->mpTypeInfoName));
+            delete d;
+        }
+        else
+        {
+            *d = MetaClassDescription();
+        }
+        d = next;
+    }
+    gpRegistryHead = nullptr;
+    while (gpKeptNames)
+    {
+        KeptName* next = gpKeptNames->mpNext;
+        std::free(gpKeptNames);
+        gpKeptNames = next;
+    }
 }

@@ -1,13 +1,120 @@
 #pragma once
 
-// Defaults of the meta operations, run when a type registers no function for an id.
+// Meta operations: how generic code runs a numbered operation on a described value, the user-data
+// records of the general-purpose operations and the engine defaults, run when a type registers no
+// function for an id.
+//
+// Every caller asks the description for the id's function first; without one it runs the id's
+// default, or takes result 2 (not handled) where there is none (PerformMetaOperation).
 
 #include <cstdint>
 
 class MetaClassDescription;
 class MetaMemberDescription;
+class MetaStream;
 
-// Default of MetaOperation_ToString (23): writes nothing (the String stays as the caller left it)
-// and answers failure.
+typedef int32_t (*MetaOperation)(void* pObj, MetaClassDescription* pObjDescription,
+                                 MetaMemberDescription* pContextDescription, void* pUserData);
+
+// User data of MetaOperation_Equivalence (9): the operation writes mbEqual.
+struct MetaOperationEquivalence
+{
+    bool mbEqual = false;
+    void* mpOther = nullptr; // the second object, of the same type
+};
+
+// User data of MetaOperation_StateCrc (15): the running standard CRC-32, continued in place.
+struct MetaOperationStateCrc
+{
+    uint32_t mCrc = 0;
+    bool mbTrace = false; // the default writes the class names it handles to the console
+};
+
+// User data of MetaOperation_ConvertFrom (6): the source value and its description.
+struct MetaOperationConvertFrom
+{
+    void* mpFrom = nullptr;
+    MetaClassDescription* mpFromDescription = nullptr;
+};
+
+// User data of MetaOperation_PreloadReferences (54).
+struct MetaOperationPreloadReferences
+{
+    float mPriority = 0.0f;
+};
+
+// User data of MetaOperation_CollectObjects (28).
+struct MetaOperationCollectObjects
+{
+    void** mppObjects = nullptr; // result array of object pointers (heap block)
+    int32_t mCount = 0;
+    int32_t mCapacity = 0;
+    MetaClassDescription* mpWanted = nullptr;
+    uint32_t mFlags = 0; // 0x2: also accept types derived from mpWanted
+
+    enum : uint32_t
+    {
+        eFlag_AcceptDerived = 0x2,
+    };
+    // Frees the result array.
+    void Release();
+};
+
+// Runs operation `id` of pDescription on pObj: the registered function, else pDefault, else 2.
+int32_t PerformMetaOperation(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription* pContext,
+                             int32_t id, MetaOperation pDefault, void* pUserData);
+
+// For each member in declaration order, at the member's address: the member type's function for
+// id (a record with a null function counts as none), else the fallback, else result 2. 1 when
+// every call answered non-zero, else 0; every member is visited.
+int32_t MetaOperation_RunOnMembers(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription* pContext,
+                                   int32_t id, MetaOperation pFallback, void* pUserData);
+
+// Operation 74 (the type's function or the serialise default), then, only when that answered 1,
+// operation 75 on the same stream. Answers the last result.
+int32_t MetaSerializeObject(MetaStream* pStream, void* pObj, MetaClassDescription* pDescription);
+// The stream layer installs the defaults of 74 and 75 (member-wise serialisation) when it starts;
+// until then a type without its own 74 answers 2.
+void SetMetaSerializeDefaults(MetaOperation serializeDefault, MetaOperation serializeCompleteDefault);
+
+// --- Defaults -------------------------------------------------------------------------------------
+
+// 15: folds the members (skipping those marked 0x2000 or typed with class flag 0x2000); a class
+// with flag 0x2000 (or reached through a member with it) answers 1 and folds nothing.
+int32_t MetaOperation_StateCrc_Default(void* pObj, MetaClassDescription* pObjDescription,
+                                       MetaMemberDescription* pContextDescription, void* pUserData);
+// 9: a member-less class compares its class-size bytes; otherwise member by member, stopping at
+// the first difference. Callers read only the flag.
+int32_t MetaOperation_Equivalence_Default(void* pObj, MetaClassDescription* pObjDescription,
+                                          MetaMemberDescription* pContextDescription, void* pUserData);
+// 6: containers element by element, bool from int32, float into vectors, Color and ColorHDR;
+// 0 and the destination unchanged for any other pair.
+int32_t MetaOperation_ConvertFrom_Default(void* pObj, MetaClassDescription* pObjDescription,
+                                          MetaMemberDescription* pContextDescription, void* pUserData);
+// 23: writes nothing (the String stays as the caller left it) and answers 0.
 int32_t MetaOperation_ToString_Default(void* pObj, MetaClassDescription* pObjDescription,
+                                       MetaMemberDescription* pContextDescription, void* pUserData);
+// 10: answers 0, object unchanged.
+int32_t MetaOperation_FromString_Default(void* pObj, MetaClassDescription* pObjDescription,
+                                         MetaMemberDescription* pContextDescription, void* pUserData);
+// 7: answers 0, no mixer.
+int32_t MetaOperation_CreateAnimMixer_Default(void* pObj, MetaClassDescription* pObjDescription,
+                                              MetaMemberDescription* pContextDescription, void* pUserData);
+// 54: does nothing and answers 2.
+int32_t MetaOperation_PreloadReferences_Default(void* pObj, MetaClassDescription* pObjDescription,
+                                                MetaMemberDescription* pContextDescription, void* pUserData);
+// 11: writes 0.0 into the float user data and answers 0.
+int32_t MetaOperation_GetLength_Default(void* pObj, MetaClassDescription* pObjDescription,
+                                        MetaMemberDescription* pContextDescription, void* pUserData);
+// 77: writes 0 into the int32 user data and answers 1.
+int32_t MetaOperation_GetMemorySize_Default(void* pObj, MetaClassDescription* pObjDescription,
+                                            MetaMemberDescription* pContextDescription, void* pUserData);
+// 24: writes "QX Object" into the String user data and answers 0.
+int32_t MetaOperation_GetName_Default(void* pObj, MetaClassDescription* pObjDescription,
+                                      MetaMemberDescription* pContextDescription, void* pUserData);
+// 28: collects objects of the wanted type (MetaOperationCollectObjects), walking members of others.
+int32_t CollectObjectsOfType(void* pObj, MetaClassDescription* pObjDescription,
+                             MetaMemberDescription* pContextDescription, void* pUserData);
+// 31: walks the members with itself as the fallback.
+int32_t MetaOperation_RenewIDs_Default(void* pObj, MetaClassDescription* pObjDescription,
                                        MetaMemberDescription* pContextDescription, void* pUserData);

@@ -1,0 +1,213 @@
+// The job scheduler against std::async and a plain mutex-and-condition-variable queue: independent
+// empty jobs submitted and completed, and a chain of jobs each depending on the one before.
+
+#include "core/EventPool.h"
+#include "core/Job.h"
+#include "core/JobScheduler.h"
+#include "core/ThreadContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr JobKey kKey{0, 0.0f, 0};
+
+void Empty(void*) {}
+
+struct SchedulerScope
+{
+    explicit SchedulerScope(int32_t groups)
+    {
+        RegisterMainThread();
+        EventPool::Create();
+        JobScheduler::Create(groups);
+    }
+    ~SchedulerScope() { JobScheduler::Destroy(); }
+};
+
+void BM_SchedulerIndependent(benchmark::State& state)
+{
+    SchedulerScope scope(2); // two groups: two class-1 jobs run at once
+    JobScheduler* s = JobScheduler::Get();
+    const int64_t n = state.range(0);
+    std::vector<JobHandleBase> handles(static_cast<size_t>(n));
+    for (auto _ : state)
+    {
+        for (int64_t i = 0; i < n; ++i)
+            handles[static_cast<size_t>(i)] = s->EnqueueFunction(&Empty, nullptr, 1, kKey, 0);
+        for (int64_t i = 0; i < n; ++i)
+            s->Wait(handles[static_cast<size_t>(i)]);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SchedulerIndependent)->Arg(10000)->UseRealTime();
+
+void BM_SchedulerChain(benchmark::State& state)
+{
+    SchedulerScope scope(2);
+    JobScheduler* s = JobScheduler::Get();
+    const int64_t n = state.range(0);
+    for (auto _ : state)
+    {
+        JobHandleBase previous;
+        for (int64_t i = 0; i < n; ++i)
+            previous = s->EnqueueFunctionAfter(previous, &Empty, nullptr, 1, kKey, 0);
+        s->Wait(previous);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_SchedulerChain)->Arg(10000)->UseRealTime();
+
+void BM_StdAsyncIndependent(benchmark::State& state)
+{
+    const int64_t n = state.range(0);
+    std::vector<std::future<void>> futures(static_cast<size_t>(n));
+    for (auto _ : state)
+    {
+        for (int64_t i = 0; i < n; ++i)
+            futures[static_cast<size_t>(i)] = std::async(std::launch::async, [] {});
+        for (auto& future : futures)
+            future.get();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StdAsyncIndependent)->Arg(1000)->UseRealTime();
+
+void BM_StdAsyncChain(benchmark::State& state)
+{
+    const int64_t n = state.range(0);
+    for (auto _ : state)
+    {
+        std::shared_future<void> previous = std::async(std::launch::async, [] {}).share();
+        for (int64_t i = 1; i < n; ++i)
+            previous = std::async(std::launch::async, [previous] { previous.wait(); }).share();
+        previous.wait();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_StdAsyncChain)->Arg(1000)->UseRealTime();
+
+// Two threads taking std::function tasks from one locked deque.
+class MutexQueuePool
+{
+public:
+    explicit MutexQueuePool(int threads)
+    {
+        for (int i = 0; i < threads; ++i)
+            mThreads.emplace_back([this] { Run(); });
+    }
+    ~MutexQueuePool()
+    {
+        {
+            std::lock_guard<std::mutex> guard(mMutex);
+            mStop = true;
+        }
+        mWake.notify_all();
+        for (std::thread& thread : mThreads)
+            thread.join();
+    }
+    void Submit(std::function<void()> task)
+    {
+        {
+            std::lock_guard<std::mutex> guard(mMutex);
+            mTasks.push_back(std::move(task));
+        }
+        mWake.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        for (;;)
+        {
+            std::function<void()> task;
+            {
+                std::unique_lock<std::mutex> lock(mMutex);
+                mWake.wait(lock, [this] { return mStop || !mTasks.empty(); });
+                if (mTasks.empty())
+                    return;
+                task = std::move(mTasks.front());
+                mTasks.pop_front();
+            }
+            task();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::deque<std::function<void()>> mTasks;
+    std::vector<std::thread> mThreads;
+    bool mStop = false;
+};
+
+// Completion count with a blocking wait for the submitter.
+struct Countdown
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int64_t remaining = 0;
+    void Arrive()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (--remaining == 0)
+            done.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [this] { return remaining == 0; });
+    }
+};
+
+void BM_MutexQueueIndependent(benchmark::State& state)
+{
+    MutexQueuePool pool(2);
+    const int64_t n = state.range(0);
+    for (auto _ : state)
+    {
+        Countdown countdown;
+        countdown.remaining = n;
+        for (int64_t i = 0; i < n; ++i)
+            pool.Submit([&countdown] { countdown.Arrive(); });
+        countdown.Wait();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MutexQueueIndependent)->Arg(10000)->UseRealTime();
+
+// Each task submits the next one, the usual way to chain on a plain queue.
+void BM_MutexQueueChain(benchmark::State& state)
+{
+    MutexQueuePool pool(2);
+    const int64_t n = state.range(0);
+    for (auto _ : state)
+    {
+        Countdown countdown;
+        countdown.remaining = 1;
+        std::function<void(int64_t)> step = [&](int64_t left) {
+            if (left == 0)
+            {
+                countdown.Arrive();
+                return;
+            }
+            pool.Submit([&step, left] { step(left - 1); });
+        };
+        step(n);
+        countdown.Wait();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MutexQueueChain)->Arg(10000)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,107 @@
+// Sequential 64 KiB reads and writes of memory and buffer streams beside memcpy of the same blocks.
+
+#include "core/AllocatorSetup.h"
+#include "core/AsyncHeap.h"
+#include "core/Symbol.h"
+#include "streams/DataStream.h"
+#include "streams/MemoryStreams.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kBlock = 65536;
+constexpr size_t kTotal = 16 * 1024 * 1024; // 256 blocks: past the caches, like a resource load
+
+void Setup()
+{
+    static bool done = [] {
+        AsyncHeap::Create();
+        InitializeAllocators();
+        return true;
+    }();
+    (void)done;
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    std::vector<uint8_t> source(kTotal, 1), dest(kTotal);
+    for (auto _ : state)
+    {
+        for (size_t offset = 0; offset < kTotal; offset += kBlock)
+            std::memcpy(dest.data() + offset, source.data() + offset, kBlock);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
+}
+BENCHMARK(BM_Memcpy);
+
+void Transfer(benchmark::State& state, DataStream* stream, uint8_t* block, bool write)
+{
+    for (auto _ : state)
+    {
+        for (size_t offset = 0; offset < kTotal; offset += kBlock)
+        {
+            DataStreamOp op;
+            op.mpBuffer = block;
+            op.mSize = kBlock;
+            op.mOffset = offset;
+            if (write)
+                stream->Write(op);
+            else
+                stream->Read(op);
+            benchmark::DoNotOptimize(op.mProcessed);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
+}
+
+void BM_MemoryStreamWrite(benchmark::State& state)
+{
+    Setup();
+    std::vector<uint8_t> block(kBlock, 2);
+    Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("bench"), nullptr);
+    Transfer(state, stream, block.data(), true);
+}
+BENCHMARK(BM_MemoryStreamWrite);
+
+void BM_MemoryStreamRead(benchmark::State& state)
+{
+    Setup();
+    std::vector<uint8_t> block(kBlock, 2);
+    Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("bench"), nullptr);
+    for (size_t offset = 0; offset < kTotal; offset += kBlock)
+    {
+        DataStreamOp op;
+        op.mpBuffer = block.data();
+        op.mSize = kBlock;
+        op.mOffset = offset;
+        stream->Write(op);
+    }
+    Transfer(state, stream, block.data(), false);
+}
+BENCHMARK(BM_MemoryStreamRead);
+
+void BM_BufferStreamWrite(benchmark::State& state)
+{
+    Setup();
+    std::vector<uint8_t> memory(kTotal), block(kBlock, 3);
+    Ptr<DataStream> stream = CreateNamedBufferStream(Symbol("bench"), memory.data(), memory.size());
+    Transfer(state, stream, block.data(), true);
+}
+BENCHMARK(BM_BufferStreamWrite);
+
+void BM_BufferStreamRead(benchmark::State& state)
+{
+    Setup();
+    std::vector<uint8_t> memory(kTotal, 4), block(kBlock);
+    Ptr<DataStream> stream = CreateNamedBufferStream(Symbol("bench"), memory.data(), memory.size());
+    Transfer(state, stream, block.data(), false);
+}
+BENCHMARK(BM_BufferStreamRead);
+
+} // namespace

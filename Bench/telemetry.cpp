@@ -1,0 +1,93 @@
+// The telemetry front end's hot path while no event log is registered, so every event is dropped
+// without a number: an event opened and closed, an event with one value, and an event with an
+// integer and a Symbol value. Beside it, the same record kept the ordinary way: a
+// std::unordered_map of two keys filled and cleared per event, and a std::mutex round trip, the
+// least a locked recorder would pay.
+
+#include "core/EventLogger.h"
+#include "core/ThreadContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+const Symbol kTime("Time");
+const Symbol kResource("Resource");
+const Symbol kValue("texture.d3dtx");
+
+void BM_EmptyEventNoLog(benchmark::State& state)
+{
+    GetThreadContext();
+    EventLogger::Initialize();
+    for (auto _ : state)
+    {
+        EventLogger::BeginEvent(__FILE__, __LINE__);
+        benchmark::DoNotOptimize(EventLogger::EndEvent());
+    }
+    EventLogger::Shutdown();
+}
+BENCHMARK(BM_EmptyEventNoLog);
+
+void BM_OneValueEventNoLog(benchmark::State& state)
+{
+    GetThreadContext();
+    EventLogger::Initialize();
+    int64_t i = 0;
+    for (auto _ : state)
+    {
+        EventLogger::BeginEvent(__FILE__, __LINE__);
+        EventLogger::AddValue(kTime, ++i, 10, eEventMode_Replace);
+        benchmark::DoNotOptimize(EventLogger::EndEvent());
+    }
+    EventLogger::Shutdown();
+}
+BENCHMARK(BM_OneValueEventNoLog);
+
+void BM_TwoValueEventNoLog(benchmark::State& state)
+{
+    GetThreadContext();
+    EventLogger::Initialize();
+    int64_t i = 0;
+    for (auto _ : state)
+    {
+        EventLogger::BeginEvent(__FILE__, __LINE__);
+        EventLogger::AddValue(kTime, ++i, 10, eEventMode_Replace);
+        EventLogger::AddValue(kResource, kValue, 0, eEventMode_Collect);
+        benchmark::DoNotOptimize(EventLogger::EndEvent());
+    }
+    EventLogger::Shutdown();
+}
+BENCHMARK(BM_TwoValueEventNoLog);
+
+void BM_UnorderedMapRecord(benchmark::State& state)
+{
+    std::unordered_map<uint64_t, int64_t> record;
+    record.reserve(8);
+    int64_t i = 0;
+    for (auto _ : state)
+    {
+        record[kTime.GetCRC()] = ++i;
+        record[kResource.GetCRC()] = static_cast<int64_t>(kValue.GetCRC());
+        benchmark::DoNotOptimize(record.size());
+        record.clear();
+    }
+}
+BENCHMARK(BM_UnorderedMapRecord);
+
+void BM_MutexRoundTrip(benchmark::State& state)
+{
+    std::mutex mutex;
+    for (auto _ : state)
+    {
+        mutex.lock();
+        benchmark::ClobberMemory();
+        mutex.unlock();
+    }
+}
+BENCHMARK(BM_MutexRoundTrip);
+
+} // namespace

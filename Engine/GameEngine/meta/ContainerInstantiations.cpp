@@ -1,0 +1,80 @@
+// The container descriptions compiled once for the whole program, and the start-up list.
+
+#include "meta/ContainerInstantiations.h"
+
+#include "containers/DCArray.h"
+#include "containers/Deque.h"
+#include "containers/List.h"
+#include "containers/Map.h"
+#include "containers/SArray.h"
+#include "containers/Set.h"
+#include "containers/StringCompareCaseInsensitive.h"
+#include "core/Color.h"
+#include "core/String.h"
+#include "core/Symbol.h"
+#include "core/Vector2.h"
+#include "core/Vector3.h"
+#include "meta/ContainerRegistrationTable.h"
+#include "meta/MetaClassDescription.h"
+
+template struct MetaTypeDescriber<DCArray<bool>>;
+template struct MetaTypeDescriber<DCArray<int>>;
+template struct MetaTypeDescriber<DCArray<unsigned int>>;
+template struct MetaTypeDescriber<DCArray<unsigned char>>;
+template struct MetaTypeDescriber<DCArray<unsigned short>>;
+template struct MetaTypeDescriber<DCArray<unsigned long>>;
+template struct MetaTypeDescriber<DCArray<float>>;
+template struct MetaTypeDescriber<DCArray<String>>;
+template struct MetaTypeDescriber<DCArray<Symbol>>;
+template struct MetaTypeDescriber<DCArray<Color>>;
+template struct MetaTypeDescriber<DCArray<Vector2>>;
+template struct MetaTypeDescriber<DCArray<Vector3>>;
+template struct MetaTypeDescriber<DCArray<DCArray<String>>>;
+
+template struct MetaTypeDescriber<List<bool>>;
+template struct MetaTypeDescriber<List<int>>;
+template struct MetaTypeDescriber<List<unsigned int>>;
+template struct MetaTypeDescriber<List<float>>;
+template struct MetaTypeDescriber<List<String>>;
+template struct MetaTypeDescriber<List<Symbol>>;
+template struct MetaTypeDescriber<List<Color>>;
+template struct MetaTypeDescriber<List<Vector3>>;
+template struct MetaTypeDescriber<List<List<Symbol>>>;
+template struct MetaTypeDescriber<List<DCArray<String>>>;
+
+template struct MetaTypeDescriber<Map<int, int, std::less<int>>>;
+template struct MetaTypeDescriber<Map<int, String, std::less<int>>>;
+template struct MetaTypeDescriber<Map<int, Symbol, std::less<int>>>;
+template struct MetaTypeDescriber<Map<String, bool, std::less<String>>>;
+template struct MetaTypeDescriber<Map<String, float, std::less<String>>>;
+template struct MetaTypeDescriber<Map<String, int, std::less<String>>>;
+template struct MetaTypeDescriber<Map<String, String, std::less<String>>>;
+template struct MetaTypeDescriber<Map<String, Vector3, std::less<String>>>;
+template struct MetaTypeDescriber<Map<Symbol, bool, std::less<Symbol>>>;
+template struct MetaTypeDescriber<Map<Symbol, int, std::less<Symbol>>>;
+template struct MetaTypeDescriber<Map<Symbol, String, std::less<Symbol>>>;
+template struct MetaTypeDescriber<Map<Symbol, Symbol, std::less<Symbol>>>;
+
+template struct MetaTypeDescriber<Set<int, std::less<int>>>;
+template struct MetaTypeDescriber<Set<String, std::less<String>>>;
+template struct MetaTypeDescriber<Set<Symbol, std::less<Symbol>>>;
+template struct MetaTypeDescriber<Set<String, StringCompareCaseInsensitive>>;
+
+template struct MetaTypeDescriber<Deque<int>>;
+
+template struct MetaTypeDescriber<SArray<float, 3>>;
+template struct MetaTypeDescriber<SArray<float, 9>>;
+template struct MetaTypeDescriber<SArray<int, 3>>;
+template struct MetaTypeDescriber<SArray<int, 4>>;
+template struct MetaTypeDescriber<SArray<unsigned int, 3>>;
+
+void RegisterContainerTypes()
+{
+    size_t count = 0;
+    const ContainerRegistration* rows = GetContainerRegistrationTable(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (rows[i].mpGetter)
+            rows[i].mpGetter();
+    }
+}

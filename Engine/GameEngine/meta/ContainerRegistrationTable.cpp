@@ -1,0 +1,127 @@
+#include "meta/ContainerRegistrationTable.h"
+
+#include "containers/DCArray.h"
+#include "containers/List.h"
+#include "containers/Map.h"
+#include "containers/Set.h"
+#include "containers/StringCompareCaseInsensitive.h"
+#include "core/Color.h"
+#include "core/String.h"
+#include "core/Symbol.h"
+#include "core/Vector3.h"
+#include "meta/MetaClassDescription.h"
+
+namespace
+{
+const ContainerRegistration kRows[] = {
+    {"DCArray<bool>", &GetMetaClassDescription<DCArray<bool>>, nullptr},
+    {"DCArray<Color>", &GetMetaClassDescription<DCArray<Color>>, nullptr},
+    {"DCArray<DCArray<PropertySet>>", nullptr, "property sets"},
+    {"DCArray<DCArray<String>>", &GetMetaClassDescription<DCArray<DCArray<String>>>, nullptr},
+    {"DCArray<DlgNodeInstanceSequence::ElemInstanceData>", nullptr, "dialogs"},
+    {"DCArray<DlgNodeInstanceParallel::ElemInstanceData>", nullptr, "dialogs"},
+    {"DCArray<float>", &GetMetaClassDescription<DCArray<float>>, nullptr},
+    {"DCArray<FileName<SoundEventBankDummy>>", nullptr, "resources (file names)"},
+    {"DCArray<Handle<AnimOrChore>>", nullptr, "resources (handles)"},
+    {"DCArray<Handle<AudioData>>", nullptr, "resources (handles)"},
+    {"DCArray<Handle<SoundData>>", nullptr, "resources (handles)"},
+    {"DCArray<Handle<Chore>>", nullptr, "resources (handles)"},
+    {"DCArray<Handle<D3DMesh>>", nullptr, "resources (handles)"},
+    {"DCArray<Handle<PropertySet>>", nullptr, "property sets"},
+    {"DCArray<Handle<Rules>>", nullptr, "resources (handles)"},
+    {"DCArray<Handle<Scene>>", nullptr, "resources (handles)"},
+    {"DCArray<Handle<QXTexture>>", nullptr, "resources (handles)"},
+    {"DCArray<HandleLock<Scene>>", nullptr, "resources (handles)"},
+    {"DCArray<Map<String,String,less<String>>>", &GetMetaClassDescription<DCArray<Map<String, String>>>, nullptr},
+    {"DCArray<int>", &GetMetaClassDescription<DCArray<int>>, nullptr},
+    {"DCArray<Procedural_LookAt::Constraint>", nullptr, "skeletons and look-at"},
+    {"DCArray<PropertySet>", nullptr, "property sets"},
+    {"DCArray<String>", &GetMetaClassDescription<DCArray<String>>, nullptr},
+    {"DCArray<Symbol>", &GetMetaClassDescription<DCArray<Symbol>>, nullptr},
+    {"DCArray<QXToonGradientRegion>", nullptr, "materials"},
+    {"DCArray<unsignedchar>", &GetMetaClassDescription<DCArray<unsigned char>>, nullptr},
+    {"DCArray<Vector3>", &GetMetaClassDescription<DCArray<Vector3>>, nullptr},
+    {"DCArray<PreloadPackage::RuntimeDataDialog::DialogResourceInfo>", nullptr, "resources (preload packages)"},
+    {"List<bool>", &GetMetaClassDescription<List<bool>>, nullptr},
+    {"List<Color>", &GetMetaClassDescription<List<Color>>, nullptr},
+    {"List<DCArray<String>>", &GetMetaClassDescription<List<DCArray<String>>>, nullptr},
+    {"List<List<Symbol>>", &GetMetaClassDescription<List<List<Symbol>>>, nullptr},
+    {"List<float>", &GetMetaClassDescription<List<float>>, nullptr},
+    {"List<Handle<AnimOrChore>>", nullptr, "resources (handles)"},
+    {"List<Handle<AudioData>>", nullptr, "resources (handles)"},
+    {"List<Handle<SoundData>>", nullptr, "resources (handles)"},
+    {"List<Handle<Chore>>", nullptr, "resources (handles)"},
+    {"List<Handle<D3DMesh>>", nullptr, "resources (handles)"},
+    {"List<Handle<PropertySet>>", nullptr, "property sets"},
+    {"List<Handle<Rules>>", nullptr, "resources (handles)"},
+    {"List<Handle<Scene>>", nullptr, "resources (handles)"},
+    {"List<Handle<QXTexture>>", nullptr, "resources (handles)"},
+    {"List<HandleLock<Scene>>", nullptr, "resources (handles)"},
+    {"List<List<PropertySet>>", nullptr, "property sets"},
+    {"List<Map<String,String,less<String>>>", &GetMetaClassDescription<List<Map<String, String>>>, nullptr},
+    {"List<int>", &GetMetaClassDescription<List<int>>, nullptr},
+    {"List<PropertySet>", nullptr, "property sets"},
+    {"List<String>", &GetMetaClassDescription<List<String>>, nullptr},
+    {"List<QXToonGradientRegion>", nullptr, "materials"},
+    {"List<unsignedint>", &GetMetaClassDescription<List<unsigned int>>, nullptr},
+    {"List<Vector3>", &GetMetaClassDescription<List<Vector3>>, nullptr},
+    {"Map<String,DCArray<unsignedchar>,less<String>>", &GetMetaClassDescription<Map<String, DCArray<unsigned char>>>, nullptr},
+    {"Map<DlgObjID,int,DlgObjIDLess>", nullptr, "dialogs"},
+    {"Map<FontTool::EnumLanguageSet,DCArray<FontConfig>,less<FontTool::EnumLanguageSet>>", nullptr, "fonts"},
+    {"Map<int,int,less<int>>", &GetMetaClassDescription<Map<int, int>>, nullptr},
+    {"Map<int,LanguageResource,less<int>>", nullptr, "localisation"},
+    {"Map<int,String,less<int>>", &GetMetaClassDescription<Map<int, String>>, nullptr},
+    {"Map<int,Symbol,less<int>>", &GetMetaClassDescription<Map<int, Symbol>>, nullptr},
+    {"Map<int,String,less<int>>", &GetMetaClassDescription<Map<int, String>>, nullptr},
+    {"Map<int,PropertySet,less<int>>", nullptr, "property sets"},
+    {"Map<String,AnimOrChore,less<String>>", nullptr, "chores"},
+    {"Map<String,bool,less<String>>", &GetMetaClassDescription<Map<String, bool>>, nullptr},
+    {"Map<String,float,less<String>>", &GetMetaClassDescription<Map<String, float>>, nullptr},
+    {"Map<String,int,less<String>>", &GetMetaClassDescription<Map<String, int>>, nullptr},
+    {"Map<String,ChorecorderParameters,less<String>>", nullptr, "chores"},
+    {"Map<String,Map<String,DCArray<String>,less<String>>,less<String>>", &GetMetaClassDescription<Map<String, Map<String, DCArray<String>>>>, nullptr},
+    {"Map<String,PhonemeTable::PhonemeEntry,less<String>>", nullptr, "lip sync"},
+    {"Map<String,PropertySet,less<String>>", nullptr, "property sets"},
+    {"Map<String,Set<String,less<String>>,less<String>>", &GetMetaClassDescription<Map<String, Set<String>>>, nullptr},
+    {"Map<String,Set<Symbol,less<Symbol>>,less<String>>", &GetMetaClassDescription<Map<String, Set<Symbol>>>, nullptr},
+    {"Map<String,String,less<String>>", &GetMetaClassDescription<Map<String, String>>, nullptr},
+    {"Map<String,StyleGuideRef,less<String>>", nullptr, "acting"},
+    {"Map<Symbol,bool,less<Symbol>>", &GetMetaClassDescription<Map<Symbol, bool>>, nullptr},
+    {"Map<Symbol,DCArray<LanguageResLocal>,less<Symbol>>", nullptr, "localisation"},
+    {"Map<Symbol,int,less<Symbol>>", &GetMetaClassDescription<Map<Symbol, int>>, nullptr},
+    {"Map<Symbol,Localization::Language,less<Symbol>>", nullptr, "localisation"},
+    {"Map<Symbol,PhonemeTable::PhonemeEntry,less<Symbol>>", nullptr, "lip sync"},
+    {"Map<Symbol,Symbol,less<Symbol>>", &GetMetaClassDescription<Map<Symbol, Symbol>>, nullptr},
+    {"Map<Symbol,String,less<Symbol>>", &GetMetaClassDescription<Map<Symbol, String>>, nullptr},
+    {"Map<String,DCArray<String>,less<String>>", &GetMetaClassDescription<Map<String, DCArray<String>>>, nullptr},
+    {"Map<String,Vector3,less<String>>", &GetMetaClassDescription<Map<String, Vector3>>, nullptr},
+    {"Map<String,PropertySet,less<String>>", nullptr, "property sets"},
+    {"Map<String,Handle<PropertySet>,less<String>>", nullptr, "property sets"},
+    {"Map<SoundFootsteps::EnumMaterial,DCArray<Handle<SoundData>>,less<SoundFootsteps::EnumMaterial>>", nullptr, "resources (handles)"},
+    {"Map<Symbol,FootSteps::FootstepBank,less<Symbol>>", nullptr, "walking"},
+    {"Map<Symbol,Footsteps2::FootstepBank,less<Symbol>>", nullptr, "walking"},
+    {"Map<Symbol,WalkPath,less<Symbol>>", nullptr, "walking"},
+    {"Map<unsignedlong,LanguageRes,less<unsignedlong>>", nullptr, "localisation"},
+    {"Map<unsignedlong,Font::GlyphInfo,less<unsignedlong>>", nullptr, "fonts"},
+    {"Map<unsignedint,Set<Symbol,less<Symbol>>,less<unsignedint>>", &GetMetaClassDescription<Map<unsigned int, Set<Symbol>>>, nullptr},
+    {"Map<Symbol,SoundBankWaveMapEntry,less<Symbol>>", nullptr, "sound"},
+    {"Map<PreloadPackage::ResourceKey,PreloadPackage::ResourceSeenTimes,less<PreloadPackage::ResourceKey>>", nullptr, "resources (preload packages)"},
+    {"Map<Symbol,PreloadPackage::ResourceSeenTimes,less<Symbol>>", nullptr, "resources (preload packages)"},
+    {"Map<String,ChorecorderParameters,less<String>>", nullptr, "chores"},
+    {"Map<Symbol,Map<Symbol,int,less<Symbol>>,less<Symbol>>", &GetMetaClassDescription<Map<Symbol, Map<Symbol, int>>>, nullptr},
+    {"Map<String,Set<Symbol,less<Symbol>>,less<String>>", &GetMetaClassDescription<Map<String, Set<Symbol>>>, nullptr},
+    {"Map<String,Set<Symbol,less<Symbol>>,StringCompareCaseInsensitive>", &GetMetaClassDescription<Map<String, Set<Symbol>, StringCompareCaseInsensitive>>, nullptr},
+    {"Set<Symbol,less<Symbol>>", &GetMetaClassDescription<Set<Symbol>>, nullptr},
+    {"Set<FileName<SoundEventBankDummy>,less<FileName<SoundEventBankDummy>>>", nullptr, "resources (file names)"},
+    {"Set<int,less<int>>", &GetMetaClassDescription<Set<int>>, nullptr},
+    {"Set<String,less<String>>", &GetMetaClassDescription<Set<String>>, nullptr},
+    {"Set<Symbol,less<Symbol>>", &GetMetaClassDescription<Set<Symbol>>, nullptr},
+    {"Set<Color,less<Color>>", nullptr, "math (Color ordering)"},
+};
+} // namespace
+
+const ContainerRegistration* GetContainerRegistrationTable(size_t& count)
+{
+    count = sizeof(kRows) / sizeof(kRows[0]);
+    return kRows;
+}

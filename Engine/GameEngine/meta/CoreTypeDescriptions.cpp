@@ -1,0 +1,301 @@
+// Descriptions of the core value types: Symbol, the small vectors, Color and Quaternion.
+
+#include <cstddef>
+
+#include "core/Color.h"
+#include "core/MathMetaOperations.h"
+#include "core/Quaternion.h"
+#include "core/String.h"
+#include "core/Symbol.h"
+#include "core/Vector2.h"
+#include "core/Vector3.h"
+#include "core/Vector4.h"
+#include "meta/IntrinsicOperations.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
+
+namespace
+{
+struct MemberRow
+{
+    const char* mpName;
+    int64_t mOffset;
+};
+
+// Fills `members` (static records of the caller) as float members in declaration order.
+template <size_t N>
+void AddFloatMembers(MetaClassDescription* d, MetaMemberDescription (&members)[N], const MemberRow (&rows)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+    {
+        members[i] = MetaMemberDescription();
+        members[i].mpName = rows[i].mpName;
+        members[i].mOffset = rows[i].mOffset;
+        members[i].mpMemberDesc = GetMetaClassDescription<float>();
+        d->AddMember(&members[i]);
+    }
+}
+
+template <size_t N>
+void AddOperations(MetaClassDescription* d, MetaOperationDescription (&records)[N],
+                   const MetaOperationDescription (&rows)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+    {
+        records[i] = rows[i];
+        records[i].mpNext = nullptr;
+        d->AddOperation(&records[i]);
+    }
+}
+
+String* TextOut(void* pUserData)
+{
+    return static_cast<String*>(pUserData);
+}
+
+// --- Symbol -------------------------------------------------------------------------------------------
+
+int32_t SymbolEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
+    record->mbEqual = *static_cast<const Symbol*>(pObj) == *static_cast<const Symbol*>(record->mpOther);
+    return eMetaOp_Succeed;
+}
+
+int32_t SymbolConvertFrom(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription* pMember,
+                          void* pUserData)
+{
+    const auto* from = static_cast<const MetaOperationConvertFrom*>(pUserData);
+    if (from && from->mpFrom && from->mpFromDescription == GetMetaClassDescription<String>())
+    {
+        *static_cast<Symbol*>(pObj) = Symbol(*static_cast<const String*>(from->mpFrom));
+        return eMetaOp_Succeed;
+    }
+    return MetaOperation_ConvertFrom_Default(pObj, pDescription, pMember, pUserData);
+}
+
+// A symbol keeps no text: its text form is always empty.
+int32_t SymbolToString(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    *TextOut(pUserData) = String();
+    return eMetaOp_Succeed;
+}
+
+int32_t SymbolFromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    *static_cast<Symbol*>(pObj) = Symbol(*TextOut(pUserData));
+    return eMetaOp_Succeed;
+}
+
+// --- Vectors and colours ---------------------------------------------------------------------------------
+
+int32_t Vector2ToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    const Vector2& v = *static_cast<const Vector2*>(pObj);
+    *TextOut(pUserData) = String::Format("%f,%f", static_cast<double>(v.x), static_cast<double>(v.y));
+    return eMetaOp_Succeed;
+}
+
+int32_t Vector2FromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    float values[2];
+    ReadCommaSeparatedFloats(*TextOut(pUserData), values, 2);
+    *static_cast<Vector2*>(pObj) = Vector2{values[0], values[1]};
+    return eMetaOp_Succeed;
+}
+
+int32_t Vector2Equivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
+    const Vector2& a = *static_cast<const Vector2*>(pObj);
+    const Vector2& b = *static_cast<const Vector2*>(record->mpOther);
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    record->mbEqual = dx * dx + dy * dy < 1e-6f;
+    return eMetaOp_Succeed;
+}
+
+int32_t Vector3ToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    const Vector3& v = *static_cast<const Vector3*>(pObj);
+    *TextOut(pUserData) = String::Format("%f,%f,%f", static_cast<double>(v.x), static_cast<double>(v.y),
+                                         static_cast<double>(v.z));
+    return eMetaOp_Succeed;
+}
+
+int32_t Vector3FromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    float values[3];
+    ReadCommaSeparatedFloats(*TextOut(pUserData), values, 3);
+    *static_cast<Vector3*>(pObj) = Vector3{values[0], values[1], values[2]};
+    return eMetaOp_Succeed;
+}
+
+int32_t Vector3Equivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
+    const Vector3& a = *static_cast<const Vector3*>(pObj);
+    const Vector3& b = *static_cast<const Vector3*>(record->mpOther);
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    const float dz = a.z - b.z;
+    record->mbEqual = dx * dx + dy * dy + dz * dz < 1e-8f;
+    return eMetaOp_Succeed;
+}
+
+// Equal unless some component pair is ordered and different (a NaN matches anything).
+bool LooseEqual(float a, float b)
+{
+    return !(a < b || a > b);
+}
+
+int32_t ColorEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
+    const Color& a = *static_cast<const Color*>(pObj);
+    const Color& b = *static_cast<const Color*>(record->mpOther);
+    record->mbEqual = LooseEqual(a.r, b.r) && LooseEqual(a.g, b.g) && LooseEqual(a.b, b.b) && LooseEqual(a.a, b.a);
+    return eMetaOp_Succeed;
+}
+
+// Quaternions compare exactly, component by component: q and -q differ.
+int32_t QuaternionEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
+    const Quaternion& a = *static_cast<const Quaternion*>(pObj);
+    const Quaternion& b = *static_cast<const Quaternion*>(record->mpOther);
+    record->mbEqual = a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+    return eMetaOp_Succeed;
+}
+
+template <class T>
+MetaClassDescription* Build(MetaClassDescription* d, int32_t* pLockWord, void (*describe)(MetaClassDescription*))
+{
+    if (d->IsInitialised())
+        return d;
+    return MetaDetail::BuildDescription(d, pLockWord, describe);
+}
+} // namespace
+
+#define META_VALUE_GETTER(Type, Describe)                                                          \
+    template <>                                                                                    \
+    MetaClassDescription* GetMetaClassDescription<Type>()                                          \
+    {                                                                                              \
+        static MetaClassDescription sDescription;                                                  \
+        static int32_t sLockWord;                                                                  \
+        return Build<Type>(&sDescription, &sLockWord, Describe);                                   \
+    }
+
+namespace
+{
+void DescribeSymbol(MetaClassDescription* d)
+{
+    static MetaMemberDescription sCrc;
+    static MetaOperationDescription sOps[4];
+    d->mFlags |= 0x400002;
+    d->Initialize("Symbol");
+    d->mClassSize = static_cast<int32_t>(sizeof(Symbol));
+    d->mpVTable = &MetaDetail::ObjectFunctionsOf<Symbol>::kTable;
+    sCrc = MetaMemberDescription();
+    sCrc.mpName = "mCrc64";
+    sCrc.mOffset = 0;
+    sCrc.mpMemberDesc = GetMetaClassDescription<unsigned long>();
+    d->AddMember(&sCrc);
+    AddOperations(d, sOps,
+                  {{eMetaOpId_Equivalence, &SymbolEquivalence, nullptr},
+                   {eMetaOpId_ConvertFrom, &SymbolConvertFrom, nullptr},
+                   {eMetaOpId_ToString, &SymbolToString, nullptr},
+                   {eMetaOpId_FromString, &SymbolFromString, nullptr}});
+}
+
+void DescribeVector2(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[2];
+    static MetaOperationDescription sOps[3];
+    d->mFlags |= 0x6;
+    d->Initialize("Vector2");
+    d->mClassSize = static_cast<int32_t>(sizeof(Vector2));
+    d->mpVTable = &MetaDetail::ObjectFunctionsOf<Vector2>::kTable;
+    AddFloatMembers(d, sMembers, {{"x", offsetof(Vector2, x)}, {"y", offsetof(Vector2, y)}});
+    AddOperations(d, sOps,
+                  {{eMetaOpId_ToString, &Vector2ToString, nullptr},
+                   {eMetaOpId_FromString, &Vector2FromString, nullptr},
+                   {eMetaOpId_Equivalence, &Vector2Equivalence, nullptr}});
+}
+
+void DescribeVector3(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[3];
+    static MetaOperationDescription sOps[3];
+    d->mFlags |= 0x6;
+    d->Initialize("Vector3");
+    d->mClassSize = static_cast<int32_t>(sizeof(Vector3));
+    d->mpVTable = &MetaDetail::ObjectFunctionsOf<Vector3>::kTable;
+    AddFloatMembers(d, sMembers,
+                    {{"x", offsetof(Vector3, x)}, {"y", offsetof(Vector3, y)}, {"z", offsetof(Vector3, z)}});
+    AddOperations(d, sOps,
+                  {{eMetaOpId_ToString, &Vector3ToString, nullptr},
+                   {eMetaOpId_FromString, &Vector3FromString, nullptr},
+                   {eMetaOpId_Equivalence, &Vector3Equivalence, nullptr}});
+}
+
+void DescribeVector4(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[4];
+    static MetaOperationDescription sOps[2];
+    d->mFlags |= 0x2;
+    d->Initialize("Vector4");
+    d->mClassSize = static_cast<int32_t>(sizeof(Vector4));
+    d->mpVTable = &MetaDetail::ObjectFunctionsOf<Vector4>::kTable;
+    AddFloatMembers(d, sMembers,
+                    {{"x", offsetof(Vector4, x)},
+                     {"y", offsetof(Vector4, y)},
+                     {"z", offsetof(Vector4, z)},
+                     {"w", offsetof(Vector4, w)}});
+    AddOperations(d, sOps,
+                  {{eMetaOpId_ToString, &MetaOperation_ToStringVector4, nullptr},
+                   {eMetaOpId_FromString, &MetaOperation_FromStringVector4, nullptr}});
+}
+
+void DescribeColor(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[4];
+    static MetaOperationDescription sOps[3];
+    d->mFlags |= 0x6;
+    d->Initialize("Color");
+    d->mClassSize = static_cast<int32_t>(sizeof(Color));
+    d->mpVTable = &MetaDetail::ObjectFunctionsOf<Color>::kTable;
+    AddFloatMembers(d, sMembers,
+                    {{"r", offsetof(Color, r)}, {"g", offsetof(Color, g)}, {"b", offsetof(Color, b)}, {"a", offsetof(Color, a)}});
+    AddOperations(d, sOps,
+                  {{eMetaOpId_ToString, &MetaOperation_ToStringColor, nullptr},
+                   {eMetaOpId_FromString, &MetaOperation_FromStringColor, nullptr},
+                   {eMetaOpId_Equivalence, &ColorEquivalence, nullptr}});
+}
+
+void DescribeQuaternion(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[4];
+    static MetaOperationDescription sOps[3];
+    d->mFlags |= 0x6;
+    d->Initialize("Quaternion");
+    d->mClassSize = static_cast<int32_t>(sizeof(Quaternion));
+    d->mpVTable = &MetaDetail::ObjectFunctionsOf<Quaternion>::kTable;
+    AddFloatMembers(d, sMembers,
+                    {{"x", offsetof(Quaternion, x)},
+                     {"y", offsetof(Quaternion, y)},
+                     {"z", offsetof(Quaternion, z)},
+                     {"w", offsetof(Quaternion, w)}});
+    AddOperations(d, sOps,
+                  {{eMetaOpId_Equivalence, &QuaternionEquivalence, nullptr},
+                   {eMetaOpId_ToString, &MetaOperation_ToStringQuaternion, nullptr},
+                   {eMetaOpId_FromString, &MetaOperation_FromStringQuaternion, nullptr}});
+}
+} // namespace
+
+META_VALUE_GETTER(Symbol, &DescribeSymbol)
+META_VALUE_GETTER(Vector2, &DescribeVector2)
+META_VALUE_GETTER(Vector3, &DescribeVector3)
+META_VALUE_GETTER(Vector4, &DescribeVector4)
+META_VALUE_GETTER(Color, &DescribeColor)
+META_VALUE_GETTER(Quaternion, &DescribeQuaternion)

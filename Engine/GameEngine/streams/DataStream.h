@@ -1,0 +1,81 @@
+#pragma once
+
+// DataStream: the engine's byte stream. Resources, archives, cache files and uploads are read and
+// written through it. A stream is reference counted (Ptr<DataStream>), weakly referable
+// (WeakPtr<DataStream>) and keeps the address it was opened under. Every request carries its own
+// position, so one stream serves any number of callers at once.
+//
+// Read and Write are the entry points for callers; ReadBlocking and WriteBlocking do the transfer
+// on the calling thread. Until stream jobs exist the base Read and Write run the blocking transfer
+// directly on the calling thread.
+
+#include "core/Ptr.h"
+#include "core/WeakPtr.h"
+#include "resources/ResourceAddress.h"
+#include "streams/DataStreamInfo.h"
+#include "streams/DataStreamOp.h"
+#include "streams/DataStreamRange.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+class DataStream : public WeakPointerID
+{
+public:
+    explicit DataStream(const ResourceAddress& address) : mAddress(address) {}
+    ~DataStream() override;
+
+    DataStream(const DataStream&) = delete;
+    DataStream& operator=(const DataStream&) = delete;
+
+    // Adds delta atomically; the stream deletes itself when the count reaches 0.
+    void ModifyRefCount(int32_t delta);
+    int32_t GetRefCount() const { return mRefCount.load(std::memory_order_relaxed); }
+
+    // True when the transfer succeeded; mProcessed holds the bytes transferred (fewer at the end of
+    // the data). A failed transfer leaves the bytes transferred so far in mProcessed.
+    virtual bool Read(DataStreamOp& op);
+    virtual bool Write(DataStreamOp& op);
+    virtual bool ReadBlocking(DataStreamOp& op) = 0;
+    virtual bool WriteBlocking(DataStreamOp& op) = 0;
+    // Flag bit 0 (DataStreamInfo::kWantSize) asks for mSize.
+    virtual void GetInfo(DataStreamInfo& info, uint32_t flags) = 0;
+    // Copies op.mSize bytes from op.mSrcOffset into op.mpDest at op.mDestOffset through a bounce
+    // buffer of at most 512 KiB; op.mCopied holds the bytes copied.
+    virtual bool Copy(DataStreamCopyOp& op);
+    virtual Ptr<DataStream> GetSubStream(const DataStreamRange& range);
+    virtual Ptr<DataStream> Append(const Ptr<DataStream>& other);
+    virtual bool Truncate(uint64_t size);
+
+    // Copies size bytes (0: the whole stream) and answers the bytes copied.
+    uint64_t CopyToStream(const Ptr<DataStream>& dest, uint64_t destOffset, uint64_t srcOffset, uint64_t size);
+    // GetSubStream under the stream's own address.
+    Ptr<DataStream> CreateSubStream(uint64_t offset, uint64_t size);
+    // GetInfo with the size flag: the stream's size, 0 when it cannot tell.
+    uint64_t GetSize();
+
+    const ResourceAddress& GetAddress() const { return mAddress; }
+
+    // Stream objects live in the size-class pools, under their class names.
+    static void* operator new(size_t size) noexcept { return PoolAllocate(size, "DataStream"); }
+    static void operator delete(void* block, size_t size) noexcept;
+
+protected:
+    static void* PoolAllocate(size_t size, const char* className) noexcept;
+
+private:
+    std::atomic<int32_t> mRefCount{0};
+
+public:
+    ResourceAddress mAddress;
+};
+
+inline void PtrModifyRefCount(DataStream* stream, int delta)
+{
+    stream->ModifyRefCount(delta);
+}
+
+// Declares the pooled allocation of a stream class under its class name.
+#define DATASTREAM_POOLED(ClassName)                                                                \
+    static void* operator new(size_t size) noexcept { return PoolAllocate(size, #ClassName); }

@@ -1,0 +1,134 @@
+#include "streams/DataStreamAppendStream.h"
+
+Ptr<DataStream> DataStreamAppendStream::Create(const ResourceAddress& address, const Ptr<DataStream>& first,
+                                               const Ptr<DataStream>& second)
+{
+    if (!first)
+        return nullptr;
+    Ptr<DataStream> result(new DataStreamAppendStream(address));
+    if (!result)
+        return nullptr;
+    auto* stream = static_cast<DataStreamAppendStream*>(result.Get());
+    if (!stream->AddPart(first) || (second && !stream->AddPart(second)))
+        return nullptr;
+    return result;
+}
+
+bool DataStreamAppendStream::AddPart(const Ptr<DataStream>& stream)
+{
+    if (!stream)
+        return false;
+    if (auto* append = dynamic_cast<DataStreamAppendStream*>(stream.Get()))
+    {
+        // Walk a copy: appending a stream to itself must not see its own growth.
+        const int32_t count = append->mParts.GetSize();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            Ptr<DataStream> part = append->mParts[i];
+            if (mParts.Push(part) == nullptr)
+                return false;
+        }
+        return true;
+    }
+    return mParts.Push(stream) != nullptr;
+}
+
+int32_t DataStreamAppendStream::FindPart(uint64_t& offset)
+{
+    const int32_t count = mParts.GetSize();
+    for (int32_t i = 0; i + 1 < count; ++i)
+    {
+        const uint64_t size = mParts[i]->GetSize();
+        if (offset < size)
+            return i;
+        offset -= size;
+    }
+    return count - 1;
+}
+
+bool DataStreamAppendStream::ReadBlocking(DataStreamOp& op)
+{
+    op.mProcessed = 0;
+    uint64_t offset = op.mOffset;
+    int32_t index = FindPart(offset);
+    uint32_t remaining = op.mSize;
+    for (; remaining > 0 && index >= 0 && index < mParts.GetSize(); ++index, offset = 0)
+    {
+        DataStream* part = mParts[index];
+        const uint64_t partSize = part->GetSize();
+        if (offset >= partSize)
+            continue;
+        const uint64_t left = partSize - offset;
+        DataStreamOp read;
+        read.mpBuffer = static_cast<uint8_t*>(op.mpBuffer) + op.mProcessed;
+        read.mSize = static_cast<uint32_t>(remaining < left ? remaining : left);
+        read.mOffset = offset;
+        if (!part->ReadBlocking(read) || read.mProcessed < read.mSize)
+        {
+            op.mProcessed += read.mProcessed;
+            return false;
+        }
+        op.mProcessed += read.mProcessed;
+        remaining -= read.mProcessed;
+    }
+    return true;
+}
+
+bool DataStreamAppendStream::WriteBlocking(DataStreamOp& op)
+{
+    op.mProcessed = 0;
+    return false;
+}
+
+void DataStreamAppendStream::GetInfo(DataStreamInfo& info, uint32_t flags)
+{
+    uint64_t total = 0;
+    int32_t innerKind = -1;
+    for (int32_t i = 0; i < mParts.GetSize(); ++i)
+    {
+        DataStreamInfo partInfo;
+        mParts[i]->GetInfo(partInfo, flags);
+        total += partInfo.mSize;
+        if (i == 0)
+            innerKind = partInfo.mInnerKind != -1 ? partInfo.mInnerKind : partInfo.mKind;
+    }
+    if (flags & DataStreamInfo::kWantSize)
+        info.mSize = total;
+    info.mKind = DataStreamInfo::kKindAppend;
+    info.mInnerKind = innerKind;
+}
+
+bool DataStreamAppendStream::Copy(DataStreamCopyOp& op)
+{
+    op.mCopied = 0;
+    uint64_t offset = op.mSrcOffset;
+    int32_t index = FindPart(offset);
+    uint64_t remaining = op.mSize;
+    for (; remaining > 0 && index >= 0 && index < mParts.GetSize(); ++index, offset = 0)
+    {
+        DataStream* part = mParts[index];
+        const uint64_t partSize = part->GetSize();
+        if (offset >= partSize)
+            continue;
+        const uint64_t left = partSize - offset;
+        DataStreamCopyOp piece;
+        piece.mpDest = op.mpDest;
+        piece.mDestOffset = op.mDestOffset + op.mCopied;
+        piece.mSrcOffset = offset;
+        piece.mSize = remaining < left ? remaining : left;
+        piece.mbFinal = op.mbFinal && piece.mSize == remaining;
+        piece.mPriority = op.mPriority;
+        piece.mDeadline = op.mDeadline;
+        const bool result = part->Copy(piece);
+        op.mCopied += piece.mCopied;
+        if (!result || piece.mCopied < piece.mSize)
+            return false;
+        remaining -= piece.mCopied;
+    }
+    return true;
+}
+
+Ptr<DataStream> DataStreamAppendStream::Append(const Ptr<DataStream>& other)
+{
+    return Create(mAddress, Ptr<DataStream>(this), other);
+}

@@ -1,0 +1,632 @@
+#include "core/EventPool.h"
+#include "core/Job.h"
+#include "core/JobHandle.h"
+#include "core/JobScheduler.h"
+#include "core/SyncEvent.h"
+#include "core/Thread.h"
+#include "core/ThreadContext.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <latch>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr JobKey kDefaultKey{0, 0.0f, 0};
+
+class JobSchedulerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterMainThread();
+        ASSERT_TRUE(EventPool::Create());
+    }
+    void TearDown() override { JobScheduler::Destroy(); }
+
+    JobScheduler* Make(int32_t groups)
+    {
+        JobScheduler::Destroy();
+        EXPECT_TRUE(JobScheduler::Create(groups));
+        return JobScheduler::Get();
+    }
+};
+
+// A job not run by the scheduler: finished by SignalJob (state 1) or by Finish (state 0).
+GenericJob* NewTrigger()
+{
+    return new GenericJob(nullptr, nullptr);
+}
+
+// Holds the only slot of its class until released.
+struct Blocker
+{
+    SyncEvent started{false};
+    SyncEvent release{false};
+    static void Run(void* data)
+    {
+        Blocker* self = static_cast<Blocker*>(data);
+        self->started.Set();
+        self->release.Wait();
+    }
+};
+
+struct OrderLog
+{
+    std::mutex mutex;
+    std::vector<int> order;
+    void Add(int value)
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        order.push_back(value);
+    }
+};
+
+struct Tagged
+{
+    OrderLog* log;
+    int tag;
+    static void Run(void* data)
+    {
+        Tagged* self = static_cast<Tagged*>(data);
+        self->log->Add(self->tag);
+    }
+};
+
+void Increment(void* data)
+{
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+}
+
+// A job whose destruction is counted.
+class CountedJob : public Job
+{
+public:
+    explicit CountedJob(std::atomic<int>* destroyed) : mDestroyed(destroyed) {}
+    ~CountedJob() override { mDestroyed->fetch_add(1); }
+    Job* Execute(JobWorker*) override
+    {
+        SetState(0);
+        return nullptr;
+    }
+    void* GetResult() override { return &mResult; }
+    int mResult = 42;
+
+private:
+    std::atomic<int>* mDestroyed;
+};
+
+TEST_F(JobSchedulerTest, ConfigurationFollowsGroupCount)
+{
+    struct Case
+    {
+        int32_t groups;
+        int32_t workers;
+        int32_t limits[3];
+        int32_t lanes[3];
+        int32_t ioLimit;
+        const char* firstName;
+        const char* lastName;
+    };
+    const Case cases[] = {
+        {1, 5, {1, 1, 1}, {0, 1, 2}, 2, "JobSched0a", "JobSched0e"},
+        {8, 4, {1, 8, 1}, {0, 1, 0}, 16, "JobSched0a", "JobSched7d"},
+    };
+    for (const Case& c : cases)
+    {
+        JobScheduler* s = Make(c.groups);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->GetGroupCount(), c.groups);
+        EXPECT_EQ(s->GetWorkersPerGroup(), c.workers);
+        for (int32_t k = 0; k < 3; ++k)
+        {
+            EXPECT_EQ(s->GetLimit(k), c.limits[k]) << c.groups << " class " << k;
+            EXPECT_EQ(s->GetLaneOfClass(k), c.lanes[k]) << c.groups << " class " << k;
+        }
+        EXPECT_EQ(s->GetIOLimit(), c.ioLimit);
+        EXPECT_EQ(s->GetDeviceLimit(), 0);
+        ASSERT_NE(s->GetWorkerThread(0, 0), nullptr);
+        EXPECT_STREQ(s->GetWorkerThread(0, 0)->GetParams().name.c_str(), c.firstName);
+        Thread* last = s->GetWorkerThread(c.groups - 1, c.workers - 1);
+        ASSERT_NE(last, nullptr);
+        EXPECT_STREQ(last->GetParams().name.c_str(), c.lastName);
+        EXPECT_EQ(last->GetParams().stackSize, 262144);
+        EXPECT_EQ(last->GetParams().scratchSize, 405504);
+        EXPECT_EQ(s->GetWorkerThread(c.groups - 1, c.workers), nullptr);
+    }
+}
+
+TEST(JobKeyTest, CompareJobKeyOrdersByPriorityDeadlineSequence)
+{
+    struct Case
+    {
+        JobKey a;
+        JobKey b;
+        bool aFirst;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {
+        {{0, 5.0f, 9}, {1, 9.0f, 0}, false},
+        {{1, 9.0f, 0}, {0, 5.0f, 9}, true},
+        {{0, 5.0f, 9}, {0, 5.0f, 3}, false},
+        {{0, 4.0f, 9}, {0, 5.0f, 3}, true},
+        {{0, nan, 2}, {0, 1.0f, 3}, true},
+        {{0, 1.0f, 3}, {0, nan, 2}, false},
+        {{0, 5.0f, 3}, {0, 5.0f, 3}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareJobKey(c.a, c.b), c.aFirst) << c.a.sortPriority << " " << c.a.sequence;
+}
+
+TEST_F(JobSchedulerTest, EmptyHandleAnswersAtOnce)
+{
+    JobScheduler* s = Make(1);
+    JobHandleBase empty;
+    EXPECT_EQ(s->Wait(empty), 0);
+    EXPECT_TRUE(s->IsComplete(empty));
+    EXPECT_EQ(s->GetState(empty), 0);
+    EXPECT_EQ(s->GetResult(empty), nullptr);
+    int32_t seen = -5;
+    auto callback = [](void* data, int32_t state) -> Job* {
+        *static_cast<int32_t*>(data) = state;
+        return nullptr;
+    };
+    EXPECT_FALSE(s->OnCompletion(empty, callback, &seen));
+    EXPECT_EQ(seen, 0);
+}
+
+TEST_F(JobSchedulerTest, FunctionsRunAndAreWaitedFor)
+{
+    JobScheduler* s = Make(2);
+    std::atomic<int> count{0};
+    std::vector<JobHandleBase> handles;
+    for (int i = 0; i < 200; ++i)
+        handles.push_back(s->EnqueueFunction(&Increment, &count, 1, kDefaultKey, 0));
+    for (JobHandleBase& handle : handles)
+    {
+        EXPECT_EQ(s->Wait(handle), 0);
+        EXPECT_TRUE(s->IsComplete(handle));
+    }
+    EXPECT_EQ(count.load(), 200);
+}
+
+TEST_F(JobSchedulerTest, QueuedJobsRunInKeyOrder)
+{
+    JobScheduler* s = Make(1);
+    Blocker blocker;
+    JobHandleBase blocking = s->EnqueueFunction(&Blocker::Run, &blocker, 1, kDefaultKey, 0);
+    blocker.started.Wait();
+    OrderLog log;
+    // Keys and the tag each job logs; the expected order is by tag.
+    struct Entry
+    {
+        JobKey key;
+        Tagged tagged;
+    };
+    Entry entries[] = {
+        {{0, 5.0f, 9}, {&log, 3}},
+        {{1, 9.0f, 0}, {&log, 0}},
+        {{0, 5.0f, 3}, {&log, 2}},
+        {{0, 1.0f, 50}, {&log, 1}},
+        {{-1, 0.0f, 0}, {&log, 4}},
+    };
+    std::vector<JobHandleBase> handles;
+    for (Entry& entry : entries)
+        handles.push_back(s->EnqueueFunction(&Tagged::Run, &entry.tagged, 1, entry.key, 0));
+    blocker.release.Set();
+    for (JobHandleBase& handle : handles)
+        s->Wait(handle);
+    EXPECT_EQ(log.order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(JobSchedulerTest, RaisePriorityMovesAQueuedJobForward)
+{
+    JobScheduler* s = Make(1);
+    Blocker blocker;
+    JobHandleBase blocking = s->EnqueueFunction(&Blocker::Run, &blocker, 1, kDefaultKey, 0);
+    blocker.started.Wait();
+    OrderLog log;
+    Tagged a{&log, 1}, b{&log, 2}, c{&log, 3};
+    JobHandleBase ha = s->EnqueueFunction(&Tagged::Run, &a, 1, JobKey{2, 0.0f, 0}, 0);
+    JobHandleBase hb = s->EnqueueFunction(&Tagged::Run, &b, 1, JobKey{1, 0.0f, 0}, 0);
+    // c is queued last and lowest; raised, it runs first.
+    JobHandleBase hc = s->EnqueueFunction(&Tagged::Run, &c, 1, JobKey{0, 0.0f, 0}, 0);
+    s->RaisePriority(hc, 5, -1.0f);
+    EXPECT_EQ(hc.GetJob()->key.sortPriority, 5);
+    EXPECT_EQ(hc.GetJob()->key.deadline, -1.0f);
+    // A lower value never lowers a key.
+    s->RaisePriority(ha, 0, 10.0f);
+    EXPECT_EQ(ha.GetJob()->key.sortPriority, 2);
+    blocker.release.Set();
+    s->Wait(ha);
+    s->Wait(hb);
+    s->Wait(hc);
+    EXPECT_EQ(log.order, (std::vector<int>{3, 1, 2}));
+}
+
+TEST_F(JobSchedulerTest, FunctionAfterFailedDependencyDoesNotRun)
+{
+    // Which dependency fails must not matter: the first or the last to finish.
+    struct Case
+    {
+        bool firstFails;
+        bool secondFails;
+        int32_t expectedState;
+        int expectedRuns;
+    };
+    const Case cases[] = {
+        {false, false, 0, 1},
+        {false, true, 1, 0},
+        {true, false, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        JobScheduler* s = Make(2);
+        GenericJob* first = NewTrigger();
+        GenericJob* second = NewTrigger();
+        JobHandleBase firstHandle = JobHandleBase::Adopt(first);
+        JobHandleBase secondHandle = JobHandleBase::Adopt(second);
+        Job* both[] = {first, second};
+        JobHandleBase dependency;
+        ASSERT_TRUE(dependency.SetJobs(both, 2));
+        std::atomic<int> runs{0};
+        JobHandleBase after = s->EnqueueFunctionAfter(dependency, &Increment, &runs, 1, kDefaultKey, 0);
+        EXPECT_FALSE(s->IsComplete(after));
+        // Finish in order: first, then second (the last to finish).
+        for (int i = 0; i < 2; ++i)
+        {
+            GenericJob* trigger = i == 0 ? first : second;
+            const bool fails = i == 0 ? c.firstFails : c.secondFails;
+            if (fails)
+            {
+                s->SignalJob(trigger);
+            }
+            else
+            {
+                // Run it (state 0); EnqueueJob takes over the reference added here.
+                trigger->AddRef();
+                JobHandleBase run = s->EnqueueJob(JobHandleBase(), trigger);
+                EXPECT_EQ(s->Wait(run), 0);
+            }
+        }
+        EXPECT_EQ(s->Wait(after), c.expectedState);
+        EXPECT_EQ(runs.load(), c.expectedRuns);
+    }
+}
+
+TEST_F(JobSchedulerTest, EnqueueJobRunsWhateverTheDependencyState)
+{
+    JobScheduler* s = Make(1);
+    GenericJob* trigger = NewTrigger();
+    JobHandleBase triggerHandle = JobHandleBase::Adopt(trigger);
+    std::atomic<int> runs{0};
+    JobHandleBase after = s->EnqueueJob(triggerHandle, new GenericJob(&Increment, &runs));
+    s->SignalJob(trigger);
+    EXPECT_EQ(s->Wait(after), 0);
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(s->GetState(triggerHandle), 1);
+}
+
+TEST_F(JobSchedulerTest, DependencyChainRunsInOrder)
+{
+    JobScheduler* s = Make(4);
+    OrderLog log;
+    std::vector<Tagged> tags;
+    for (int i = 0; i < 300; ++i)
+        tags.push_back(Tagged{&log, i});
+    JobHandleBase previous;
+    std::vector<JobHandleBase> all;
+    for (Tagged& tag : tags)
+    {
+        previous = s->EnqueueFunctionAfter(previous, &Tagged::Run, &tag, 1, kDefaultKey, 0);
+        all.push_back(previous);
+    }
+    EXPECT_EQ(s->Wait(previous), 0);
+    ASSERT_EQ(log.order.size(), 300u);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(log.order[static_cast<size_t>(i)], i);
+}
+
+TEST_F(JobSchedulerTest, OnCompletionCallsOnceAfterEveryJob)
+{
+    JobScheduler* s = Make(2);
+    GenericJob* a = NewTrigger();
+    GenericJob* b = NewTrigger();
+    Job* both[] = {a, b};
+    JobHandleBase handle;
+    ASSERT_TRUE(handle.SetJobs(both, 2));
+    a->Release();
+    b->Release();
+    struct Seen
+    {
+        std::atomic<int> calls{0};
+        std::atomic<int32_t> state{-5};
+    } seen;
+    auto callback = [](void* data, int32_t state) -> Job* {
+        Seen* self = static_cast<Seen*>(data);
+        self->state = state;
+        self->calls.fetch_add(1);
+        return nullptr;
+    };
+    EXPECT_TRUE(s->OnCompletion(handle, callback, &seen));
+    s->SignalJob(a);
+    EXPECT_EQ(seen.calls.load(), 0);
+    s->SignalJob(b);
+    EXPECT_EQ(seen.calls.load(), 1);
+    EXPECT_EQ(seen.state.load(), 1);
+    // Already finished: called at once on this thread.
+    EXPECT_FALSE(s->OnCompletion(handle, callback, &seen));
+    EXPECT_EQ(seen.calls.load(), 2);
+}
+
+TEST_F(JobSchedulerTest, DeviceJobRunsOnAWaitingThreadThatMayUseTheDevice)
+{
+    JobScheduler* s = Make(2);
+    ASSERT_TRUE(IsMainThread());
+    struct Where
+    {
+        std::thread::id id;
+        static void Run(void* data) { static_cast<Where*>(data)->id = std::this_thread::get_id(); }
+    } where;
+    JobHandleBase device = s->EnqueueFunction(&Where::Run, &where, 1, kDefaultKey, eJobFlag_Device);
+    EXPECT_EQ(s->Wait(device), 0);
+    EXPECT_EQ(where.id, std::this_thread::get_id());
+
+    // A job after a device job inherits the device mark and is helped through the same way.
+    Where second;
+    JobHandleBase first = s->EnqueueFunction(&Where::Run, &where, 1, kDefaultKey, eJobFlag_Device);
+    JobHandleBase after = s->EnqueueFunctionAfter(first, &Where::Run, &second, 1, kDefaultKey, 0);
+    EXPECT_NE(after.GetJob()->flags & eJobFlag_DeviceDependency, 0u);
+    EXPECT_EQ(s->Wait(after), 0);
+}
+
+TEST_F(JobSchedulerTest, SecondaryJobLimitIsClamped)
+{
+    JobScheduler* s = Make(3);
+    const int32_t cases[][2] = {{0, 1}, {-4, 1}, {2, 2}, {100, 3}};
+    for (const auto& c : cases)
+    {
+        s->SetSecondaryJobLimit(c[0]);
+        EXPECT_EQ(s->GetDeviceLimit(), c[1]) << c[0];
+    }
+    // With a device limit, workers run device jobs.
+    std::atomic<int> runs{0};
+    JobHandleBase device = s->EnqueueFunction(&Increment, &runs, 1, kDefaultKey, eJobFlag_Device);
+    EXPECT_EQ(s->Wait(device), 0);
+    EXPECT_EQ(runs.load(), 1);
+}
+
+TEST_F(JobSchedulerTest, RunQueuedJobsHonoursMinimumPriority)
+{
+    JobScheduler* s = Make(1);
+    OrderLog log;
+    Tagged low{&log, 1}, high{&log, 2};
+    JobHandleBase hl = s->EnqueueFunction(&Tagged::Run, &low, 1, JobKey{-5, 0.0f, 0}, eJobFlag_Device);
+    JobHandleBase hh = s->EnqueueFunction(&Tagged::Run, &high, 1, JobKey{3, 0.0f, 0}, eJobFlag_Device);
+    EXPECT_TRUE(s->RunQueuedJobs(0, 0)); // runs the high one, then none is eligible
+    EXPECT_EQ(log.order, (std::vector<int>{2}));
+    EXPECT_FALSE(s->RunQueuedJobs(1, -10));
+    EXPECT_EQ(log.order, (std::vector<int>{2, 1}));
+    EXPECT_TRUE(s->RunQueuedJobs(0, -10));
+}
+
+TEST_F(JobSchedulerTest, ExecuteJobNowRunsOnTheCallerWhenASlotIsFree)
+{
+    JobScheduler* s = Make(1);
+    struct Where
+    {
+        std::thread::id id;
+        static void Run(void* data) { static_cast<Where*>(data)->id = std::this_thread::get_id(); }
+    } where;
+    GenericJob* job = new GenericJob(&Where::Run, &where);
+    JobHandleBase handle = JobHandleBase::Adopt(job);
+    EXPECT_EQ(s->ExecuteJobNow(job), 0);
+    EXPECT_EQ(where.id, std::this_thread::get_id());
+    EXPECT_TRUE(s->IsComplete(handle));
+}
+
+TEST_F(JobSchedulerTest, WorkerWaitsForNestedJobs)
+{
+    JobScheduler* s = Make(1);
+    struct Nested
+    {
+        std::atomic<int> inner{0};
+        int32_t seen = -5;
+        static void Run(void* data)
+        {
+            Nested* self = static_cast<Nested*>(data);
+            JobScheduler* scheduler = JobScheduler::Get();
+            JobHandleBase inner = scheduler->EnqueueFunction(&Increment, &self->inner, 1, kDefaultKey, 0);
+            self->seen = scheduler->Wait(inner);
+        }
+    } nested;
+    JobHandleBase outer = s->EnqueueFunction(&Nested::Run, &nested, 1, kDefaultKey, 0);
+    EXPECT_EQ(s->Wait(outer), 0);
+    EXPECT_EQ(nested.seen, 0);
+    EXPECT_EQ(nested.inner.load(), 1);
+}
+
+TEST_F(JobSchedulerTest, GroupWithEveryWorkerBlockedIsNotTakenAsIdle)
+{
+    JobScheduler* s = Make(1);
+    const int32_t workers = s->GetWorkersPerGroup();
+    GenericJob* trigger = NewTrigger();
+    JobHandleBase triggerHandle = JobHandleBase::Adopt(trigger);
+    struct Waiter
+    {
+        std::latch* entered;
+        JobHandleBase* trigger;
+        static void Run(void* data)
+        {
+            Waiter* self = static_cast<Waiter*>(data);
+            self->entered->count_down();
+            JobScheduler::Get()->Wait(*self->trigger);
+        }
+    };
+    std::latch entered(workers);
+    Waiter waiter{&entered, &triggerHandle};
+    std::vector<JobHandleBase> waiting;
+    for (int32_t i = 0; i < workers; ++i)
+        waiting.push_back(s->EnqueueFunction(&Waiter::Run, &waiter, 1, kDefaultKey, 0));
+    entered.wait();
+    // Every worker of the only group is (or is about to be) blocked in a wait: this job must be
+    // kept queued, not handed to a worker that does not exist.
+    std::atomic<int> runs{0};
+    JobHandleBase extra = s->EnqueueFunction(&Increment, &runs, 1, kDefaultKey, 0);
+    s->SignalJob(trigger);
+    EXPECT_EQ(s->Wait(extra), 0);
+    EXPECT_EQ(runs.load(), 1);
+    for (JobHandleBase& handle : waiting)
+        EXPECT_EQ(s->Wait(handle), 0);
+}
+
+TEST_F(JobSchedulerTest, HandleCountsPastSixteenBitsKeepTheJob)
+{
+    JobScheduler* s = Make(1);
+    std::atomic<int> destroyed{0};
+    CountedJob* job = new CountedJob(&destroyed);
+    JobHandleBase handle = s->EnqueueJob(JobHandleBase(), job);
+    EXPECT_EQ(s->Wait(handle), 0);
+    {
+        std::vector<JobHandleBase> copies(70000, handle);
+        EXPECT_EQ(copies.back().GetJob(), job);
+        EXPECT_EQ(job->references.load() & Job::kHandleMask, 70001u);
+    }
+    EXPECT_EQ(destroyed.load(), 0);
+    EXPECT_EQ(*static_cast<int*>(s->GetResult(handle)), 42);
+    JobHandle<int> typed(handle);
+    EXPECT_EQ(*typed.GetResult(), 42);
+    typed.Release();
+    handle.Release();
+    EXPECT_EQ(destroyed.load(), 1);
+}
+
+TEST_F(JobSchedulerTest, StaticJobsAreFinishedWithTheirState)
+{
+    JobScheduler* s = Make(1);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        JobHandleBase handle = JobHandleBase::Adopt(s->GetStaticJob(i));
+        EXPECT_TRUE(s->IsComplete(handle));
+        EXPECT_EQ(s->Wait(handle), i);
+        EXPECT_EQ(s->GetState(handle), i);
+    }
+    EXPECT_EQ(s->GetStaticJob(4), nullptr);
+}
+
+TEST_F(JobSchedulerTest, NestedPauseKeepsTheClassPaused)
+{
+    JobScheduler* s = Make(2);
+    s->PausePriority(1);
+    s->PausePriority(1);
+    std::atomic<int> runs{0};
+    JobHandleBase job = s->EnqueueFunction(&Increment, &runs, 1, kDefaultKey, 0);
+    // Every class-1 slot holds a parked pause job, so the job waits in its queue.
+    EXPECT_NE(job.GetJob()->status.load() & eJobStatus_Queued, 0u);
+    s->ResumePriority(1);
+    EXPECT_EQ(job.GetJob()->status.load() & eJobStatus_Taken, 0u);
+    EXPECT_EQ(runs.load(), 0);
+    s->ResumePriority(1);
+    EXPECT_EQ(s->Wait(job), 0);
+    EXPECT_EQ(runs.load(), 1);
+}
+
+TEST_F(JobSchedulerTest, PausingOwnClassFromAWorkerDoesNotDeadlock)
+{
+    for (int32_t groups : {1, 2})
+    {
+        JobScheduler* s = Make(groups);
+        struct Pauser
+        {
+            std::atomic<int> other{0};
+            uint32_t statusWhilePaused = 0;
+            static void Run(void* data)
+            {
+                Pauser* self = static_cast<Pauser*>(data);
+                JobScheduler* scheduler = JobScheduler::Get();
+                scheduler->PausePriority(1);
+                JobHandleBase other = scheduler->EnqueueFunction(&Increment, &self->other, 1, kDefaultKey, 0);
+                self->statusWhilePaused = other.GetJob()->status.load();
+                scheduler->ResumePriority(1);
+                scheduler->Wait(other);
+            }
+        } pauser;
+        JobHandleBase job = s->EnqueueFunction(&Pauser::Run, &pauser, 1, kDefaultKey, 0);
+        EXPECT_EQ(s->Wait(job), 0);
+        EXPECT_EQ(pauser.other.load(), 1);
+        EXPECT_EQ(pauser.statusWhilePaused & eJobStatus_Taken, 0u) << groups;
+    }
+}
+
+TEST_F(JobSchedulerTest, DestroyCancelsQueuedJobsAndReleasesWaiters)
+{
+    JobScheduler* s = Make(1);
+    Blocker blocker;
+    JobHandleBase blocking = s->EnqueueFunction(&Blocker::Run, &blocker, 1, kDefaultKey, 0);
+    blocker.started.Wait();
+    std::atomic<int> runs{0};
+    std::vector<Job*> jobs;
+    std::vector<JobHandleBase> handles;
+    for (int i = 0; i < 10; ++i)
+    {
+        handles.push_back(s->EnqueueFunction(&Increment, &runs, 1, kDefaultKey, 0));
+        jobs.push_back(handles.back().GetJob());
+    }
+    // One more behind a queued job: cancelled in turn.
+    handles.push_back(s->EnqueueFunctionAfter(handles[0], &Increment, &runs, 1, kDefaultKey, 0));
+    jobs.push_back(handles.back().GetJob());
+    JobHandleBase all;
+    ASSERT_TRUE(all.SetJobs(jobs.data(), static_cast<int32_t>(jobs.size())));
+
+    int32_t waited = -5;
+    std::thread waiter([&] { waited = s->Wait(all); });
+    std::thread destroyer([] { JobScheduler::Destroy(); });
+    waiter.join(); // returns only when every queued job was finished by the shutdown
+    EXPECT_EQ(waited, 1);
+    blocker.release.Set();
+    destroyer.join();
+    EXPECT_EQ(runs.load(), 0);
+    for (Job* job : jobs)
+    {
+        EXPECT_TRUE(job->IsFinished());
+        EXPECT_EQ(job->GetState(), 1);
+    }
+    EXPECT_EQ(JobScheduler::Get(), nullptr);
+}
+
+TEST_F(JobSchedulerTest, ContinuationReturnedByExecuteRunsNext)
+{
+    JobScheduler* s = Make(1);
+    class Chain : public Job
+    {
+    public:
+        Chain(OrderLog* log, int tag, Job* next) : mLog(log), mTag(tag), mNext(next) {}
+        Job* Execute(JobWorker*) override
+        {
+            mLog->Add(mTag);
+            SetState(0);
+            return mNext;
+        }
+        void* GetResult() override { return nullptr; }
+
+    private:
+        OrderLog* mLog;
+        int mTag;
+        Job* mNext;
+    };
+    OrderLog log;
+    Chain* second = new Chain(&log, 2, nullptr);
+    JobHandleBase secondHandle = JobHandleBase::Adopt(second);
+    JobHandleBase first = s->EnqueueJob(JobHandleBase(), new Chain(&log, 1, second));
+    EXPECT_EQ(s->Wait(first), 0);
+    EXPECT_EQ(s->Wait(secondHandle), 0);
+    EXPECT_EQ(log.order, (std::vector<int>{1, 2}));
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+#include "core/EventLogger.h"
+#include "core/StaticConstants.h"
+#include "core/String.h"
+#include "core/Symbol.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct ConstantCase
+{
+    const Symbol* constant;
+    const char* literal;
+};
+
+TEST(StaticConstantsTest, SymbolConstantsEqualRunTimeSymbolsInAnyCase)
+{
+    const ConstantCase cases[] = {
+        {&TelemetryFields::Assert, "Assert"},     {&TelemetryFields::Timestamp, "Timestamp"},
+        {&TelemetryFields::File, "File"},         {&TelemetryFields::Line, "Line"},
+        {&TelemetryChannels::General, "General"}, {&TelemetryChannels::Chore, "Chore"},
+        {&TelemetryChannels::Lua, "Lua"},         {&TelemetryChannels::Graphics, "Graphics"},
+        {&TelemetryChannels::Dialog, "Dialog"},   {&TelemetryChannels::Audio, "Audio"},
+        {&TelemetryChannels::Qt, "Qt"},           {&TelemetryChannels::Export, "Export"},
+        {&TelemetryChannels::Core, "Core"},       {&EventLogger::kKeyAgent, "Agent"},
+        {&EventLogger::kKeyResource, "Resource"}, {&EventLogger::kKeyController, "Controller"},
+        {&EventLogger::kKeyDescription, "Description"}, {&EventLogger::kKeySystem, "System"},
+        {&EventLogger::kKeyTag, "Tag"},
+    };
+    for (const ConstantCase& c : cases)
+    {
+        EXPECT_FALSE(c.constant->IsEmpty()) << c.literal;
+        EXPECT_EQ(*c.constant, Symbol(c.literal)) << c.literal;
+        String upper(c.literal);
+        upper.ToUpper();
+        EXPECT_EQ(*c.constant, Symbol(upper)) << c.literal;
+        String lower(c.literal);
+        lower.ToLower();
+        EXPECT_EQ(*c.constant, Symbol(lower.c_str())) << c.literal;
+    }
+    EXPECT_EQ(EventLogger::GetEventFrameKey(), Symbol("eventframe"));
+}
+
+TEST(StaticConstantsTest, FunctionLocalKeyIsMadeOnceWhenReachedFromSeveralThreads)
+{
+    std::atomic<bool> go{false};
+    std::vector<const void*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+    {
+        threads.emplace_back([&, i] {
+            while (!go.load())
+            {
+            }
+            seen[i] = &GetTopPerfCounter();
+            EXPECT_EQ(EventLogger::GetEventFrameKey(), Symbol("EventFrame"));
+        });
+    }
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const void* address : seen)
+        EXPECT_EQ(address, seen[0]);
+}
+
+} // namespace

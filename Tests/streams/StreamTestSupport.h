@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/Ptr.h"
+#include "streams/DataStream.h"
+
+#include <cstdint>
+#include <vector>
+
+// Bytes of a fixed pattern, different at every position.
+inline std::vector<uint8_t> PatternBytes(size_t count, uint32_t seed = 1)
+{
+    std::vector<uint8_t> bytes(count);
+    uint32_t x = seed * 2654435761u + 12345u;
+    for (size_t i = 0; i < count; ++i)
+    {
+        x = x * 1664525u + 1013904223u;
+        bytes[i] = static_cast<uint8_t>(x >> 24);
+    }
+    return bytes;
+}
+
+inline bool ReadAt(DataStream* stream, uint64_t offset, void* buffer, uint32_t size, uint32_t* processed)
+{
+    DataStreamOp op;
+    op.mpBuffer = buffer;
+    op.mSize = size;
+    op.mOffset = offset;
+    const bool result = stream->Read(op);
+    *processed = op.mProcessed;
+    return result;
+}
+
+inline bool WriteAt(DataStream* stream, uint64_t offset, const void* buffer, uint32_t size, uint32_t* processed)
+{
+    DataStreamOp op;
+    op.mpBuffer = const_cast<void*>(buffer);
+    op.mSize = size;
+    op.mOffset = offset;
+    const bool result = stream->Write(op);
+    *processed = op.mProcessed;
+    return result;
+}
+
+inline std::vector<uint8_t> ReadAll(DataStream* stream)
+{
+    const uint64_t size = stream->GetSize();
+    std::vector<uint8_t> bytes;
+    if (size == 0)
+        return bytes;
+    bytes.resize(static_cast<size_t>(size));
+    uint32_t processed = 0;
+    ReadAt(stream, 0, bytes.data(), static_cast<uint32_t>(size), &processed);
+    bytes.resize(processed);
+    return bytes;
+}
