@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
-  zlib1g-dev libdeflate-dev libzstd-dev
+  zlib1g-dev libdeflate-dev libzstd-dev libyajl-dev rapidjson-dev
 )
 
 missing=()

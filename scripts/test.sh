@@ -15,3 +15,9 @@ ctest --preset default -j "$jobs"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs" --target core_tests
 ctest --preset debug -j "$jobs"
+
+# The threaded core services once more under ThreadSanitizer.
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs" --target test_core
+TSAN_OPTIONS="halt_on_error=1" build/tsan/test_core \
+  --gtest_filter='JobScheduler*:ThreadPool*:CallbackQueue*:QueuedAction*:Thread*:EventPool*:Sync*:ObjectPool*:AsyncHeap*:CoreRuntime*:EventLogger*:Console*:MessageRegistry*'

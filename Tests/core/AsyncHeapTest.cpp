@@ -44,7 +44,9 @@ TEST_F(AsyncHeapFixture, BlocksHonourTheirAlignment)
         void* p = AsyncHeap::Alloc(c.size, c.alignment);
         ASSERT_NE(p, nullptr) << c.size << " " << c.alignment;
         if (c.alignment > 1)
+        {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.alignment, 0u);
+        }
         std::memset(p, 0xA5, static_cast<size_t>(c.size));
         blocks.push_back(p);
     }

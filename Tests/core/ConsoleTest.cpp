@@ -149,6 +149,16 @@ TEST(ConsoleFormatTest, PrintDeliversOnly8191Characters)
     EXPECT_EQ(delivered, 8191u);
 }
 
+TEST(TextBufferTest, LineDescriptionHasTheLengthMember)
+{
+    MetaClassDescription* description = GetMetaClassDescription<TextBuffer::Line>();
+    EXPECT_STREQ(description->GetName().c_str(), "TextBuffer::Line");
+    const MetaMemberDescription* length = description->FindMember("mLength");
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length->mOffset, 0);
+    EXPECT_EQ(length->mpNextMember, nullptr);
+}
+
 TEST(TextBufferTest, ManyShortLinesKeepTheNewest)
 {
     TextBuffer history;

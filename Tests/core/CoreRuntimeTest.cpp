@@ -1,13 +1,20 @@
+#include "core/CallbackQueues.h"
 #include "core/ConsoleBase.h"
 #include "core/CoreRuntime.h"
 #include "core/EventLog.h"
 #include "core/EventLogger.h"
+#include "core/EventLoggerEvent.h"
 #include "core/EventPool.h"
+#include "core/JobScheduler.h"
+#include "core/MTQueuedActionQueue.h"
 #include "core/MessageRegistry.h"
 #include "core/ThreadContext.h"
+#include "core/ThreadPool.h"
 #include "core/VHAllocator.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -24,6 +31,38 @@ public:
     int32_t lastId = 0;
 };
 
+class CountingAction : public MTQueuedAction
+{
+public:
+    explicit CountingAction(int* runs) : mRuns(runs) {}
+    void Execute() override { ++*mRuns; }
+    int* mRuns;
+};
+
+// A job on a worker whose completion callback reaches the main thread through queue 0, and an
+// action posted for the main thread: the worker services the runtime starts work together.
+void RunOneJobAndOneAction()
+{
+    JobScheduler* scheduler = JobScheduler::Get();
+    ASSERT_NE(scheduler, nullptr);
+    std::atomic<int> jobRuns{0};
+    const JobHandleBase handle = scheduler->EnqueueFunction(
+        [](void* data) { static_cast<std::atomic<int>*>(data)->fetch_add(1); }, &jobRuns, 1, JobKey{}, 0);
+    EXPECT_EQ(scheduler->Wait(handle), 0);
+    EXPECT_EQ(jobRuns.load(), 1);
+    // Posted after the job finished, so it is queued at once and the drain below must run it.
+    int callbackRuns = 0;
+    GetCallbackQueues()->PostOnCompletion(handle, [](void* data) { ++*static_cast<int*>(data); }, &callbackRuns, 0);
+    GetCallbackQueues()->Drain(0);
+    EXPECT_EQ(callbackRuns, 1);
+
+    int actionRuns = 0;
+    PostMTQueuedAction(new CountingAction(&actionRuns));
+    RunQueuedActions();
+    MTQueuedActionQueue::RunSecondary(6);
+    EXPECT_EQ(actionRuns, 1);
+}
+
 void DeliverOneEvent()
 {
     EventLogger::BeginEvent(__FILE__, __LINE__);
@@ -37,9 +76,13 @@ TEST(CoreRuntimeTest, StartsAndStopsEveryServiceAndCanRestart)
     {
         ASSERT_TRUE(InitializeCoreRuntime()) << "run " << run;
         EXPECT_TRUE(IsMainThread());
+        EXPECT_STREQ(GetThreadName(), "MainThread");
         EXPECT_NE(GetDefaultAllocator(), nullptr);
         EXPECT_TRUE(EventLogger::IsInitialized());
         EXPECT_TRUE(MessageRegistry::Exists());
+        EXPECT_NE(ThreadPool::Get(0), nullptr);
+        EXPECT_NE(GetCallbackQueues(), nullptr);
+        RunOneJobAndOneAction();
         ConsoleBase* console = GetCoreRuntimeConsole();
         ASSERT_NE(console, nullptr);
         EXPECT_EQ(GetEngineConsole(), console);
@@ -68,6 +111,9 @@ TEST(CoreRuntimeTest, StartsAndStopsEveryServiceAndCanRestart)
         EXPECT_EQ(GetEngineConsole(), nullptr);
         EXPECT_FALSE(EventLogger::IsInitialized());
         EXPECT_FALSE(MessageRegistry::Exists());
+        EXPECT_EQ(JobScheduler::Get(), nullptr);
+        EXPECT_EQ(ThreadPool::Get(0), nullptr);
+        EXPECT_EQ(GetCallbackQueues(), nullptr);
         EXPECT_EQ(GetDefaultAllocator(), nullptr);
         EXPECT_FALSE(EventPool::Acquire().IsValid());
         ConsolePrintf("after shutdown %d\n", run); // nowhere to go, nothing breaks

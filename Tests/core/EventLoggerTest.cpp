@@ -1,6 +1,7 @@
 #include "app/FrameTimer.h"
 #include "core/EventLog.h"
 #include "core/EventLogger.h"
+#include "core/EventLoggerEvent.h"
 #include "core/LinearHeap.h"
 #include "core/String.h"
 #include "core/ThreadContext.h"
@@ -507,6 +508,27 @@ TEST_F(EventLoggerTest, EachThreadNestsItsOwnEvents)
         EXPECT_EQ(thread->values.size(), 1u); // nothing from another thread's events
         EXPECT_EQ(depth->values.size(), 1u);  // nothing from the inner/outer event
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(EventLoggerEventDescriptionTest, NamesTheEventAndItsTwoMembers)
+{
+    MetaClassDescription* description = GetMetaClassDescription<EventLoggerEvent>();
+    EXPECT_STREQ(description->GetName().c_str(), "EventLoggerEvent");
+    MetaMemberDescription* id = description->FindMember("mEventID");
+    MetaMemberDescription* severity = description->FindMember("mMaxSeverity");
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(severity, nullptr);
+    EventLoggerEvent event;
+    event.mEventID = 17;
+    event.mMaxSeverity = 20;
+    EXPECT_EQ(*reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(&event) + id->mOffset), 17);
+    EXPECT_EQ(*reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(&event) + severity->mOffset), 20);
+    EXPECT_EQ(id->mpMemberDesc, GetMetaClassDescription<int32_t>());
+    EXPECT_EQ(description->New(), nullptr);
 }
 
 } // namespace

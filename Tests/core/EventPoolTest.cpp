@@ -53,6 +53,19 @@ TEST_F(EventPoolTest, MostRecentlyReleasedEventIsReusedFirst)
     EventPool::Release(b);
 }
 
+TEST_F(EventPoolTest, ReleasingACopyOfAReleasedHandleChangesNothing)
+{
+    EventPoolHandle handle = EventPool::Acquire();
+    EventPoolHandle copy = handle;
+    EventPool::Release(handle);
+    EventPool::Release(copy); // the same event a second time
+    EXPECT_FALSE(copy.IsValid());
+    const EventPoolHandle first = EventPool::Acquire();
+    const EventPoolHandle second = EventPool::Acquire();
+    ExpectHandle(first, 0, 0);
+    ExpectHandle(second, 0, 1); // not event 0 again
+}
+
 TEST_F(EventPoolTest, SignalResetAndRelease)
 {
     EventPoolHandle handle = EventPool::Acquire();

@@ -222,6 +222,7 @@ TEST_F(JobSchedulerTest, QueuedJobsRunInKeyOrder)
     blocker.release.Set();
     for (JobHandleBase& handle : handles)
         s->Wait(handle);
+    s->Wait(blocking);
     EXPECT_EQ(log.order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
@@ -247,6 +248,7 @@ TEST_F(JobSchedulerTest, RaisePriorityMovesAQueuedJobForward)
     s->Wait(ha);
     s->Wait(hb);
     s->Wait(hc);
+    s->Wait(blocking);
     EXPECT_EQ(log.order, (std::vector<int>{3, 1, 2}));
 }
 

@@ -1,4 +1,6 @@
+#include "core/CoreRuntime.h"
 #include "core/EventLogger.h"
+#include "core/PerfCounter.h"
 #include "core/StaticConstants.h"
 #include "core/String.h"
 #include "core/Symbol.h"
@@ -6,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -65,6 +68,24 @@ TEST(StaticConstantsTest, FunctionLocalKeyIsMadeOnceWhenReachedFromSeveralThread
         thread.join();
     for (const void* address : seen)
         EXPECT_EQ(address, seen[0]);
+}
+
+TEST(StaticConstantsDeathTest, StaticsAreDestroyedOnceAtExitAfterAnEngineRestart)
+{
+    // In a child process: two engine runs, then a normal exit runs every registered destructor
+    // (a double free or a use of a dead heap would end the child abnormally).
+    EXPECT_EXIT(
+        {
+            for (int run = 0; run < 2; ++run)
+            {
+                if (!InitializeCoreRuntime())
+                    std::_Exit(2);
+                PerfCounter::GetCounterStack();
+                ShutdownCoreRuntime();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -92,14 +92,14 @@ TEST_F(ThreadPoolTest, HttpPoolHasTwoNamedThreads)
     named.wait();
     EXPECT_EQ(pool->GetIdleThreadCount(), 0);
     release.Set();
+    DestroyHttpThreadPool(); // joins the threads before the events they wait on go away
+    EXPECT_EQ(ThreadPool::Get(0), nullptr);
     std::sort(probe.names.begin(), probe.names.end());
     EXPECT_EQ(probe.names, (std::vector<std::string>{"ThreadPool_HTTP_0", "ThreadPool_HTTP_1"}));
 }
 
 TEST_F(ThreadPoolTest, ThirdItemWaitsForAFreeThread)
 {
-    ThreadPool_Default pool(0, "Test");
-    pool.SetThreadCount(2, 0);
     SyncEvent releaseFirst(false), releaseSecond(false);
     std::latch bothStarted(2);
     std::atomic<int> runs{0};
@@ -107,6 +107,9 @@ TEST_F(ThreadPoolTest, ThirdItemWaitsForAFreeThread)
     Gate second{&bothStarted, &releaseSecond, &runs};
     std::latch thirdStarted(1);
     Gate third{&thirdStarted, nullptr, &runs};
+    // Made after what its items use, so that its threads are joined before those go away.
+    ThreadPool_Default pool(0, "Test");
+    pool.SetThreadCount(2, 0);
     pool.QueueWorkItem(&Gate::Run, &first);
     pool.QueueWorkItem(&Gate::Run, &second);
     bothStarted.wait();
@@ -121,11 +124,11 @@ TEST_F(ThreadPoolTest, ThirdItemWaitsForAFreeThread)
 
 TEST_F(ThreadPoolTest, IdleCountWhileOneOfTwoRuns)
 {
-    ThreadPool_Default pool(0, "Idle");
-    pool.SetThreadCount(2, 0);
     SyncEvent release(false);
     std::latch started(1);
     Gate gate{&started, &release, nullptr};
+    ThreadPool_Default pool(0, "Idle");
+    pool.SetThreadCount(2, 0);
     pool.QueueWorkItem(&Gate::Run, &gate);
     started.wait();
     EXPECT_EQ(pool.GetIdleThreadCount(), 1);
@@ -134,8 +137,6 @@ TEST_F(ThreadPoolTest, IdleCountWhileOneOfTwoRuns)
 
 TEST_F(ThreadPoolTest, BatchRunsInOrderAdded)
 {
-    ThreadPool_Default pool(0, "Batch");
-    pool.SetThreadCount(1, 0);
     std::mutex mutex;
     std::vector<int> order;
     std::latch done(3);
@@ -156,6 +157,8 @@ TEST_F(ThreadPoolTest, BatchRunsInOrderAdded)
         }
     };
     Step steps[] = {{&mutex, &order, &done, 1}, {&mutex, &order, &done, 2}, {&mutex, &order, &done, 3}};
+    ThreadPool_Default pool(0, "Batch");
+    pool.SetThreadCount(1, 0);
     ThreadPoolBatch batch;
     for (Step& step : steps)
         ASSERT_TRUE(pool.AddToBatch(batch, &Step::Run, &step));
@@ -171,13 +174,13 @@ TEST_F(ThreadPoolTest, BatchRunsInOrderAdded)
 
 TEST_F(ThreadPoolTest, NestedPauseKeepsWorkersParked)
 {
+    std::atomic<int> runs{0};
+    std::latch ran(1);
+    Gate gate{&ran, nullptr, &runs};
     ThreadPool_Default pool(0, "Pause");
     pool.SetThreadCount(2, 0);
     pool.Pause();
     pool.Pause();
-    std::atomic<int> runs{0};
-    std::latch ran(1);
-    Gate gate{&ran, nullptr, &runs};
     pool.QueueWorkItem(&Gate::Run, &gate);
     pool.Resume();
     EXPECT_EQ(runs.load(), 0); // still parked: the item waits in the queue

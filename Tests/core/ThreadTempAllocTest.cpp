@@ -1,3 +1,4 @@
+#include "core/ConsoleBase.h"
 #include "core/MainHeap.h"
 #include "core/QXAllocator.h"
 #include "core/TempBuffer.h"
@@ -188,6 +189,32 @@ TEST_F(ThreadScratchTest, TempBufferPrefersScratchAndFallsBackToTheHeap)
     EXPECT_EQ(none.Allocate(0, 4), nullptr);
     EXPECT_EQ(none.Allocate(-5, 4), nullptr);
     none.Free();
+}
+
+TEST_F(ThreadScratchTest, TempBufferHeapFallbackMarksTheConsoleAsWarningWithoutText)
+{
+    Use(64);
+    ConsoleBase* previous = GetEngineConsole();
+    ConsoleBase console;
+    SetEngineConsole(&console);
+    console.SetLevelAndCategory(0, "Stream");
+    {
+        TempBuffer scratch;
+        ASSERT_NE(scratch.Allocate(32, 4), nullptr);
+        EXPECT_FALSE(scratch.IsFromHeap());
+        EXPECT_EQ(console.GetLevel(), 0); // the scratch path leaves the console alone
+        EXPECT_STREQ(console.GetCategory(), "Stream");
+    }
+    {
+        TempBuffer heap;
+        ASSERT_NE(heap.Allocate(128, 4), nullptr);
+        EXPECT_TRUE(heap.IsFromHeap());
+        EXPECT_EQ(console.GetLevel(), 3);
+        EXPECT_EQ(console.GetCategory(), nullptr);
+        ASSERT_NE(console.GetHistory().GetCurrentLine(), nullptr);
+        EXPECT_STREQ(console.GetHistory().GetCurrentLine()->GetText(), ""); // and writes no text
+    }
+    SetEngineConsole(previous);
 }
 
 TEST_F(ThreadScratchTest, FastTempAllocatorUsesTheScratchWithAlignment4)

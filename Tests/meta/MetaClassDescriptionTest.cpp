@@ -441,7 +441,21 @@ TEST_F(MetaClassDescriptionTest, ShutdownLeavesEverythingRebuildable)
     runtime->Insert();
     ASSERT_EQ(FindMetaClassDescription(Symbol("RuntimeType")), runtime);
 
+    // The stream layer's attachments are released through the functions it hands over.
+    static int sReleasedInfos = 0;
+    static int sReleasedLists = 0;
+    MetaClassDescription::SetAttachmentReleasers([](SerializedVersionInfo*) { ++sReleasedInfos; },
+                                                 [](void*) { ++sReleasedLists; });
+    static int sInfo = 0;
+    static int sList = 0;
+    array->SetVersionInfo(reinterpret_cast<SerializedVersionInfo*>(&sInfo));
+    array->mpSerializeAccelerator = &sList;
+
     MetaClassDescription::ShutdownAll();
+    MetaClassDescription::SetAttachmentReleasers(nullptr, nullptr);
+    EXPECT_EQ(sReleasedInfos, 1);
+    EXPECT_EQ(sReleasedLists, 1);
+    EXPECT_EQ(array->mpCompiledVersionSerializedVersionInfo, nullptr);
     EXPECT_FALSE(array->IsInitialised());
     EXPECT_EQ(array->mpFirstMember, nullptr);
     EXPECT_EQ(FindMetaClassDescription(hash), nullptr);

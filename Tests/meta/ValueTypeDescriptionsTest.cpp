@@ -6,6 +6,7 @@
 
 #include "MetaTestSupport.h"
 #include "core/Color.h"
+#include "core/DlgObjID.h"
 #include "core/Ptr.h"
 #include "core/Quaternion.h"
 #include "core/String.h"
@@ -274,6 +275,22 @@ TEST_F(ValueTypeDescriptionsTest, SymbolsKeepNoText)
     EXPECT_EQ(s.GetCRC(), 0u);
     EXPECT_EQ(FromText(s, "Abc"), eMetaOp_Succeed);
     EXPECT_EQ(s, Symbol("abc"));
+}
+
+TEST_F(ValueTypeDescriptionsTest, DlgObjIDHasOneSymbolMember)
+{
+    MetaClassDescription* d = GetMetaClassDescription<DlgObjID>();
+    EXPECT_STREQ(d->GetName().c_str(), "DlgObjID");
+    ASSERT_NE(d->mpFirstMember, nullptr);
+    EXPECT_STREQ(d->mpFirstMember->mpName, "mID");
+    EXPECT_EQ(d->mpFirstMember->mpMemberDesc, GetMetaClassDescription<Symbol>());
+    EXPECT_EQ(d->mpFirstMember->mpNextMember, nullptr);
+    DlgObjID id(Symbol("node"));
+    d->Construct(&id);
+    EXPECT_EQ(id.mID.GetCRC(), 0u);
+    DlgObjID a(Symbol("x")), b(Symbol("x")), c(Symbol("y"));
+    EXPECT_TRUE(Equal(a, b)); // member-wise through Symbol
+    EXPECT_FALSE(Equal(a, c));
 }
 
 TEST_F(ValueTypeDescriptionsTest, NewObjectsThroughDescriptions)

@@ -17,13 +17,29 @@ void* AllocateArrayStorage(int64_t count, size_t elementSize, size_t alignment)
     return MainHeapAlloc(static_cast<uint64_t>(count) * elementSize, AllocParams{-1, alignment});
 }
 
-void* ReallocateArrayStorage(void* pStorage, int64_t count, size_t elementSize)
+bool ResizePlainArrayStorage(void*& pStorage, int64_t count, size_t elementSize, size_t alignment)
 {
-    if (!pStorage || count < 1 || elementSize == 0)
-        return nullptr;
-    if (static_cast<uint64_t>(count) > kMaxStorageBytes / elementSize)
-        return nullptr;
-    return MainHeap::Realloc(pStorage, static_cast<uint64_t>(count) * elementSize);
+    if (count < 1)
+    {
+        FreeArrayStorage(pStorage);
+        pStorage = nullptr;
+        return true;
+    }
+    if (!pStorage)
+    {
+        void* block = AllocateArrayStorage(count, elementSize, alignment);
+        if (!block)
+            return false;
+        pStorage = block;
+        return true;
+    }
+    if (elementSize == 0 || static_cast<uint64_t>(count) > kMaxStorageBytes / elementSize)
+        return false;
+    void* block = MainHeap::Realloc(pStorage, static_cast<uint64_t>(count) * elementSize);
+    if (!block)
+        return false;
+    pStorage = block;
+    return true;
 }
 
 void FreeArrayStorage(void* pStorage)

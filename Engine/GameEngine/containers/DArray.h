@@ -15,10 +15,11 @@
 // A block of `count` elements of `elementSize` bytes, or null when count < 1, when the block would
 // not fit a single heap block, or when the heap is exhausted.
 void* AllocateArrayStorage(int64_t count, size_t elementSize, size_t alignment);
-// Resizes a block from AllocateArrayStorage to `count` elements (count >= 1), keeping its alignment
-// and the leading bytes that fit; it may move. Null when it cannot, and the old block is then
-// untouched. Plain element types grow this way, often without copying.
-void* ReallocateArrayStorage(void* pStorage, int64_t count, size_t elementSize);
+// Gives a block of plain elements room for `count` elements: allocates it when there is none,
+// resizes it (keeping its alignment and the leading bytes that fit; it may move, often it does not
+// need to copy) or frees it when count < 1. False when memory cannot be had; pStorage is then
+// untouched.
+bool ResizePlainArrayStorage(void*& pStorage, int64_t count, size_t elementSize, size_t alignment);
 // Accepts null.
 void FreeArrayStorage(void* pStorage);
 
@@ -72,20 +73,11 @@ public:
             return false;
         if (newCapacity < 0)
             newCapacity = 0;
-        T* block = nullptr;
-        if (newCapacity > 0)
-        {
-            block = static_cast<T*>(mpStorage ? ReallocateArrayStorage(mpStorage, newCapacity, sizeof(T))
-                                              : AllocateArrayStorage(newCapacity, sizeof(T), alignof(T)));
-            if (!block)
-                return false;
-        }
-        else
-        {
-            FreeArrayStorage(mpStorage);
-        }
+        void* block = mpStorage;
+        if (!ResizePlainArrayStorage(block, newCapacity, sizeof(T), alignof(T)))
+            return false;
         const int32_t kept = mSize < newCapacity ? mSize : static_cast<int32_t>(newCapacity);
-        mpStorage = block;
+        mpStorage = static_cast<T*>(block);
         mSize = kept;
         mCapacity = static_cast<int32_t>(newCapacity);
         return true;

@@ -105,17 +105,10 @@ public:
         if constexpr (kPlain)
         {
             // Plain elements need no per-element work: the heap resizes the block, often in place.
-            if (newCapacity > 0)
-            {
-                block = static_cast<T*>(mpStorage ? ReallocateArrayStorage(mpStorage, newCapacity, sizeof(T))
-                                                  : AllocateArrayStorage(newCapacity, sizeof(T), alignof(T)));
-                if (!block)
-                    return false;
-            }
-            else
-            {
-                FreeArrayStorage(mpStorage);
-            }
+            void* resized = mpStorage;
+            if (!ResizePlainArrayStorage(resized, newCapacity, sizeof(T), alignof(T)))
+                return false;
+            block = static_cast<T*>(resized);
         }
         else
         {

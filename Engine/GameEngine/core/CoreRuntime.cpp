@@ -2,12 +2,16 @@
 
 #include "core/AllocatorSetup.h"
 #include "core/AsyncHeap.h"
+#include "core/CallbackQueues.h"
 #include "core/ConsoleBase.h"
 #include "core/EventLogger.h"
 #include "core/EventPool.h"
+#include "core/JobScheduler.h"
+#include "core/MTQueuedActionQueue.h"
 #include "core/MessageRegistry.h"
 #include "core/StaticConstants.h"
 #include "core/ThreadContext.h"
+#include "core/ThreadPool.h"
 
 #include <new>
 
@@ -38,12 +42,14 @@ bool InitializeCoreRuntime()
     }
     ok = gpConsoleOwner != nullptr && ok;
 
-    // Worker services start here, in this order: the "HTTP" thread pool, the job scheduler and
-    // the completion callback queues.
+    CreateHttpThreadPool();
+    ok = ThreadPool::Get(0) != nullptr && ok;
+    ok = JobScheduler::Create() && ok;
+    ok = CallbackQueues::Create() && ok;
 
     ok = AsyncHeap::Create() && ok;
 
-    // The queued-action queues start here, before the message registry.
+    MTQueuedActionQueue::Initialize();
 
     MessageRegistry::Create();
     ok = MessageRegistry::Exists() && ok;
@@ -52,13 +58,15 @@ bool InitializeCoreRuntime()
 
 void ShutdownCoreRuntime()
 {
-    // The queued-action queues shut down here, before the message registry.
-
+    MTQueuedActionQueue::Shutdown();
     MessageRegistry::Destroy();
 
-    // Worker services stop here, in this order: the pending completion callbacks of queue 0 are
-    // forced to run, the callback queues are destroyed, then the job scheduler (workers joined),
-    // then the thread pool (queue drained, workers joined).
+    // Work already finished still reports to its owners before the queues go away.
+    if (CallbackQueues* queues = GetCallbackQueues())
+        queues->Drain(0);
+    CallbackQueues::Destroy();
+    JobScheduler::Destroy();
+    DestroyHttpThreadPool();
 
     AsyncHeap::Destroy();
 

@@ -1,4 +1,5 @@
 #include "core/EventLogger.h"
+#include "core/EventLoggerEvent.h"
 
 #include "app/FrameTimer.h"
 #include "containers/DCArray.h"

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "core/EventLoggerEvent.h"
 #include "core/Ptr.h"
 #include "core/Symbol.h"
 
 #include <cstdint>
 
 class EventLog;
+class EventLoggerEvent;
 class LinearHeap;
 class String;
+struct EventValue;
 
 // How a value combines with what its key already holds.
 enum EventValueMode : int32_t

@@ -1,5 +1,7 @@
 #include "core/EventLoggerEvent.h"
 
+#include <cstddef>
+
 EventValue EventValue::MakeSymbol(Symbol value, int32_t level)
 {
     EventValue v;
@@ -40,4 +42,27 @@ EventKeyGroup* EventLoggerEvent::FindGroup(Symbol key) const
 void PtrModifyRefCount(EventLoggerEvent* event, int delta)
 {
     event->mRefCount.fetch_add(delta, std::memory_order_acq_rel);
+}
+
+void MetaTypeDescriber<EventLoggerEvent>::Describe(MetaClassDescription* pDescription)
+{
+    static MetaMemberDescription sMembers[2];
+    static const struct
+    {
+        const char* name;
+        int64_t offset;
+    } kRows[2] = {
+        {"mEventID", static_cast<int64_t>(offsetof(EventLoggerEvent, mEventID))},
+        {"mMaxSeverity", static_cast<int64_t>(offsetof(EventLoggerEvent, mMaxSeverity))},
+    };
+    pDescription->Initialize("EventLoggerEvent");
+    pDescription->mClassSize = static_cast<int32_t>(sizeof(EventLoggerEvent));
+    for (int i = 0; i < 2; ++i)
+    {
+        sMembers[i] = MetaMemberDescription();
+        sMembers[i].mpName = kRows[i].name;
+        sMembers[i].mOffset = kRows[i].offset;
+        sMembers[i].mpMemberDesc = GetMetaClassDescription<int32_t>();
+        pDescription->AddMember(&sMembers[i]);
+    }
 }

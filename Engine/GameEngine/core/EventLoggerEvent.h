@@ -2,6 +2,7 @@
 
 #include "core/Ptr.h"
 #include "core/Symbol.h"
+#include "meta/MetaClassDescription.h"
 
 #include <atomic>
 #include <cstdint>
@@ -69,3 +70,11 @@ public:
 
 // Counts holders only; event memory belongs to the thread's linear heap.
 void PtrModifyRefCount(EventLoggerEvent* event, int delta);
+
+// Described as "EventLoggerEvent" with the members mEventID and mMaxSeverity; events are never
+// made through the description.
+template <>
+struct MetaTypeDescriber<EventLoggerEvent>
+{
+    static void Describe(MetaClassDescription* pDescription);
+};

@@ -40,6 +40,18 @@ SyncEvent* FindEvent(EventPoolHandle handle)
     return block != nullptr ? &block->events[handle.event] : nullptr;
 }
 
+// Releasing a copy of a handle that was already released would chain the event twice and hand it to
+// two waiters; the chain holds at most eight entries, so checking it is cheap.
+bool IsFree(const EventBlock& block, int32_t event)
+{
+    for (int32_t i = block.freeHead; i != -1; i = block.links[i])
+    {
+        if (i == event)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool EventPool::Create()
@@ -115,7 +127,7 @@ void EventPool::Release(EventPoolHandle& handle)
         pool->lock.Enter();
         ScopedLock guard(&pool->lock);
         EventBlock* block = pool->table[handle.block].load(std::memory_order_relaxed);
-        if (block != nullptr)
+        if (block != nullptr && !IsFree(*block, handle.event))
         {
             block->events[handle.event].Reset();
             block->links[handle.event] = block->freeHead;

@@ -29,7 +29,8 @@ public:
     // A non-signalled event, or an invalid handle when the pool does not exist, every one of its
     // 1024 events is in use, or memory ran out.
     static EventPoolHandle Acquire();
-    // Resets the event, returns it to the pool and sets handle to the released value.
+    // Resets the event, returns it to the pool and sets handle to the released value. A copy of a
+    // handle whose event is already back in the pool changes nothing but the handle.
     static void Release(EventPoolHandle& handle);
     static void Wait(EventPoolHandle handle);
     static bool WaitFor(EventPoolHandle handle, uint32_t ms);

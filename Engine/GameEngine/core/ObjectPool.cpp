@@ -55,11 +55,12 @@ void* ReadLink(const void* block)
 }
 void WriteLink(void* block, void* next) { std::memcpy(block, &next, sizeof(next)); }
 
+// The record's fields that lock-free readers see are then stored with release, so a reader that
+// loads a changed field (with acquire) also sees the odd sequence count.
 void BeginRecordChange(PoolPage* page)
 {
     const uint32_t seq = page->sequence.load(std::memory_order_relaxed);
     page->sequence.store(seq + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
 }
 void EndRecordChange(PoolPage* page)
 {
@@ -369,11 +370,10 @@ void ObjectPool::PublishNewestLocked(const PoolPage* page)
 {
     const uint32_t seq = mNewestSequence.load(std::memory_order_relaxed);
     mNewestSequence.store(seq + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
     mNewestBegin.store(page ? reinterpret_cast<uintptr_t>(page->memory.load(std::memory_order_relaxed)) : 0,
-                       std::memory_order_relaxed);
+                       std::memory_order_release);
     mNewestEnd.store(page ? reinterpret_cast<uintptr_t>(page->memoryEnd.load(std::memory_order_relaxed)) : 0,
-                     std::memory_order_relaxed);
+                     std::memory_order_release);
     mNewestSequence.store(seq + 2, std::memory_order_release);
 }
 
@@ -462,9 +462,9 @@ PoolPage* ObjectPool::CreatePageLocked(int32_t blocks)
         WriteWord(block, 0, static_cast<uint32_t>(i + 1 < page->blockCount ? i + 1 : -1));
         WriteWord(block, 4, kFreeMarker);
     }
-    page->memory.store(memory, std::memory_order_relaxed);
-    page->memoryEnd.store(memory ? memory + bytes : nullptr, std::memory_order_relaxed);
-    page->next.store(mPages.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    page->memory.store(memory, std::memory_order_release);
+    page->memoryEnd.store(memory ? memory + bytes : nullptr, std::memory_order_release);
+    page->next.store(mPages.load(std::memory_order_relaxed), std::memory_order_release);
     EndRecordChange(page);
 
     if (blocks > 0 && memory == nullptr)
@@ -527,10 +527,10 @@ bool ObjectPool::PagesContain(const void* block) const
         while (PoolPage* page = PageOf(link))
         {
             const uint32_t before = page->sequence.load(std::memory_order_acquire);
-            const uintptr_t begin = reinterpret_cast<uintptr_t>(page->memory.load(std::memory_order_relaxed));
-            const uintptr_t end = reinterpret_cast<uintptr_t>(page->memoryEnd.load(std::memory_order_relaxed));
+            // Acquire loads keep the second read of the sequence count after them.
+            const uintptr_t begin = reinterpret_cast<uintptr_t>(page->memory.load(std::memory_order_acquire));
+            const uintptr_t end = reinterpret_cast<uintptr_t>(page->memoryEnd.load(std::memory_order_acquire));
             const uintptr_t next = page->next.load(std::memory_order_acquire);
-            std::atomic_thread_fence(std::memory_order_acquire);
             const uint32_t after = page->sequence.load(std::memory_order_relaxed);
             if (before != after || (before & 1u) != 0)
             {
@@ -710,8 +710,8 @@ void ObjectPool::TrimLocked()
 
         char* memory = page->memory.load(std::memory_order_relaxed);
         BeginRecordChange(page);
-        page->memoryEnd.store(nullptr, std::memory_order_relaxed);
-        page->memory.store(nullptr, std::memory_order_relaxed);
+        page->memoryEnd.store(nullptr, std::memory_order_release);
+        page->memory.store(nullptr, std::memory_order_release);
         page->blockCount = 0;
         page->freeCount = 0;
         page->firstFree = -1;

@@ -152,10 +152,11 @@ private:
 
 inline bool ObjectPool::InNewestPage(const void* block) const
 {
+    // Acquire loads of the range keep the second read of the sequence after them (no fences:
+    // the thread sanitizer does not model them).
     const uint32_t before = mNewestSequence.load(std::memory_order_acquire);
-    const uintptr_t begin = mNewestBegin.load(std::memory_order_relaxed);
-    const uintptr_t end = mNewestEnd.load(std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_acquire);
+    const uintptr_t begin = mNewestBegin.load(std::memory_order_acquire);
+    const uintptr_t end = mNewestEnd.load(std::memory_order_acquire);
     const uint32_t after = mNewestSequence.load(std::memory_order_relaxed);
     return before == after && (before & 1u) == 0 && reinterpret_cast<uintptr_t>(block) - begin < end - begin;
 }

@@ -163,3 +163,15 @@ const TextBuffer::Line* TextBuffer::GetNextLine(const Line* line) const
         return nullptr;
     return line->mpNext != nullptr ? line->mpNext : StartLine();
 }
+
+void MetaTypeDescriber<TextBuffer::Line>::Describe(MetaClassDescription* pDescription)
+{
+    static MetaMemberDescription sLength;
+    pDescription->Initialize("TextBuffer::Line");
+    pDescription->mClassSize = static_cast<int32_t>(sizeof(TextBuffer::Line));
+    sLength = MetaMemberDescription();
+    sLength.mpName = "mLength";
+    sLength.mOffset = static_cast<int64_t>(offsetof(TextBuffer::Line, mLength));
+    sLength.mpMemberDesc = GetMetaClassDescription<int32_t>();
+    pDescription->AddMember(&sLength);
+}

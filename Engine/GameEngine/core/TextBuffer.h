@@ -1,5 +1,7 @@
 #pragma once
 
+#include "meta/MetaClassDescription.h"
+
 #include <cstdint>
 
 // A fixed-size history of text lines kept as a ring of records inside one buffer (each record on
@@ -68,3 +70,11 @@ private:
 };
 
 static_assert(sizeof(TextBuffer::Line) == TextBuffer::kHeaderSize, "a line header is 32 bytes");
+
+// Described as "TextBuffer::Line" with its one member, mLength: the description listeners receive
+// with every line.
+template <>
+struct MetaTypeDescriber<TextBuffer::Line>
+{
+    static void Describe(MetaClassDescription* pDescription);
+};

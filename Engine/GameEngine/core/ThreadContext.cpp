@@ -1,5 +1,6 @@
 #include "core/ThreadContext.h"
 
+#include "core/BoundedText.h"
 #include "core/ThreadTempAlloc.h"
 #include "os/CriticalSection.h"
 #include "os/Thread.h"
@@ -86,16 +87,7 @@ void RunSlotDestructors(ThreadContext& context)
 
 void SetName(ThreadContext& context, const char* name)
 {
-    int32_t length = 0;
-    if (name != nullptr)
-    {
-        while (length < ThreadContext::kNameCapacity - 1 && name[length] != '\0')
-        {
-            context.name[length] = name[length];
-            ++length;
-        }
-    }
-    context.name[length] = '\0';
+    StrCopyBounded(context.name, name, sizeof(context.name));
 }
 
 void Shutdown()

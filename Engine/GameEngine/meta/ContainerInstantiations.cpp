@@ -1,14 +1,12 @@
-// The container descriptions compiled once for the whole program, and the start-up list.
+// The array, list, deque and fixed-array descriptions compiled once for the whole program (maps
+// and sets: meta/ContainerInstantiationsTrees.cpp), and the start-up list.
 
 #include "meta/ContainerInstantiations.h"
 
 #include "containers/DCArray.h"
 #include "containers/Deque.h"
 #include "containers/List.h"
-#include "containers/Map.h"
 #include "containers/SArray.h"
-#include "containers/Set.h"
-#include "containers/StringCompareCaseInsensitive.h"
 #include "core/Color.h"
 #include "core/String.h"
 #include "core/Symbol.h"
@@ -41,24 +39,6 @@ template struct MetaTypeDescriber<List<Color>>;
 template struct MetaTypeDescriber<List<Vector3>>;
 template struct MetaTypeDescriber<List<List<Symbol>>>;
 template struct MetaTypeDescriber<List<DCArray<String>>>;
-
-template struct MetaTypeDescriber<Map<int, int, std::less<int>>>;
-template struct MetaTypeDescriber<Map<int, String, std::less<int>>>;
-template struct MetaTypeDescriber<Map<int, Symbol, std::less<int>>>;
-template struct MetaTypeDescriber<Map<String, bool, std::less<String>>>;
-template struct MetaTypeDescriber<Map<String, float, std::less<String>>>;
-template struct MetaTypeDescriber<Map<String, int, std::less<String>>>;
-template struct MetaTypeDescriber<Map<String, String, std::less<String>>>;
-template struct MetaTypeDescriber<Map<String, Vector3, std::less<String>>>;
-template struct MetaTypeDescriber<Map<Symbol, bool, std::less<Symbol>>>;
-template struct MetaTypeDescriber<Map<Symbol, int, std::less<Symbol>>>;
-template struct MetaTypeDescriber<Map<Symbol, String, std::less<Symbol>>>;
-template struct MetaTypeDescriber<Map<Symbol, Symbol, std::less<Symbol>>>;
-
-template struct MetaTypeDescriber<Set<int, std::less<int>>>;
-template struct MetaTypeDescriber<Set<String, std::less<String>>>;
-template struct MetaTypeDescriber<Set<Symbol, std::less<Symbol>>>;
-template struct MetaTypeDescriber<Set<String, StringCompareCaseInsensitive>>;
 
 template struct MetaTypeDescriber<Deque<int>>;
 

@@ -3,13 +3,17 @@
 #include "containers/DCArray.h"
 #include "containers/List.h"
 #include "containers/Map.h"
+#include "containers/SArray.h"
 #include "containers/Set.h"
 #include "containers/StringCompareCaseInsensitive.h"
 #include "core/Color.h"
+#include "core/DlgObjID.h"
 #include "core/String.h"
 #include "core/Symbol.h"
 #include "core/Vector3.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/TRange.h"
+#include "resources/HandleBase.h"
 
 namespace
 {
@@ -22,16 +26,16 @@ const ContainerRegistration kRows[] = {
     {"DCArray<DlgNodeInstanceParallel::ElemInstanceData>", nullptr, "dialogs"},
     {"DCArray<float>", &GetMetaClassDescription<DCArray<float>>, nullptr},
     {"DCArray<FileName<SoundEventBankDummy>>", nullptr, "resources (file names)"},
-    {"DCArray<Handle<AnimOrChore>>", nullptr, "resources (handles)"},
-    {"DCArray<Handle<AudioData>>", nullptr, "resources (handles)"},
-    {"DCArray<Handle<SoundData>>", nullptr, "resources (handles)"},
-    {"DCArray<Handle<Chore>>", nullptr, "resources (handles)"},
-    {"DCArray<Handle<D3DMesh>>", nullptr, "resources (handles)"},
+    {"DCArray<Handle<AnimOrChore>>", nullptr, "chores (resource type of the handle)"},
+    {"DCArray<Handle<AudioData>>", nullptr, "sound (resource type of the handle)"},
+    {"DCArray<Handle<SoundData>>", nullptr, "sound (resource type of the handle)"},
+    {"DCArray<Handle<Chore>>", nullptr, "chores (resource type of the handle)"},
+    {"DCArray<Handle<D3DMesh>>", nullptr, "meshes (resource type of the handle)"},
     {"DCArray<Handle<PropertySet>>", nullptr, "property sets"},
-    {"DCArray<Handle<Rules>>", nullptr, "resources (handles)"},
-    {"DCArray<Handle<Scene>>", nullptr, "resources (handles)"},
-    {"DCArray<Handle<QXTexture>>", nullptr, "resources (handles)"},
-    {"DCArray<HandleLock<Scene>>", nullptr, "resources (handles)"},
+    {"DCArray<Handle<Rules>>", nullptr, "rules (resource type of the handle)"},
+    {"DCArray<Handle<Scene>>", nullptr, "scenes (resource type of the handle)"},
+    {"DCArray<Handle<QXTexture>>", nullptr, "textures (resource type of the handle)"},
+    {"DCArray<HandleLock<Scene>>", nullptr, "scenes (resource type of the handle)"},
     {"DCArray<Map<String,String,less<String>>>", &GetMetaClassDescription<DCArray<Map<String, String>>>, nullptr},
     {"DCArray<int>", &GetMetaClassDescription<DCArray<int>>, nullptr},
     {"DCArray<Procedural_LookAt::Constraint>", nullptr, "skeletons and look-at"},
@@ -47,16 +51,16 @@ const ContainerRegistration kRows[] = {
     {"List<DCArray<String>>", &GetMetaClassDescription<List<DCArray<String>>>, nullptr},
     {"List<List<Symbol>>", &GetMetaClassDescription<List<List<Symbol>>>, nullptr},
     {"List<float>", &GetMetaClassDescription<List<float>>, nullptr},
-    {"List<Handle<AnimOrChore>>", nullptr, "resources (handles)"},
-    {"List<Handle<AudioData>>", nullptr, "resources (handles)"},
-    {"List<Handle<SoundData>>", nullptr, "resources (handles)"},
-    {"List<Handle<Chore>>", nullptr, "resources (handles)"},
-    {"List<Handle<D3DMesh>>", nullptr, "resources (handles)"},
+    {"List<Handle<AnimOrChore>>", nullptr, "chores (resource type of the handle)"},
+    {"List<Handle<AudioData>>", nullptr, "sound (resource type of the handle)"},
+    {"List<Handle<SoundData>>", nullptr, "sound (resource type of the handle)"},
+    {"List<Handle<Chore>>", nullptr, "chores (resource type of the handle)"},
+    {"List<Handle<D3DMesh>>", nullptr, "meshes (resource type of the handle)"},
     {"List<Handle<PropertySet>>", nullptr, "property sets"},
-    {"List<Handle<Rules>>", nullptr, "resources (handles)"},
-    {"List<Handle<Scene>>", nullptr, "resources (handles)"},
-    {"List<Handle<QXTexture>>", nullptr, "resources (handles)"},
-    {"List<HandleLock<Scene>>", nullptr, "resources (handles)"},
+    {"List<Handle<Rules>>", nullptr, "rules (resource type of the handle)"},
+    {"List<Handle<Scene>>", nullptr, "scenes (resource type of the handle)"},
+    {"List<Handle<QXTexture>>", nullptr, "textures (resource type of the handle)"},
+    {"List<HandleLock<Scene>>", nullptr, "scenes (resource type of the handle)"},
     {"List<List<PropertySet>>", nullptr, "property sets"},
     {"List<Map<String,String,less<String>>>", &GetMetaClassDescription<List<Map<String, String>>>, nullptr},
     {"List<int>", &GetMetaClassDescription<List<int>>, nullptr},
@@ -66,7 +70,7 @@ const ContainerRegistration kRows[] = {
     {"List<unsignedint>", &GetMetaClassDescription<List<unsigned int>>, nullptr},
     {"List<Vector3>", &GetMetaClassDescription<List<Vector3>>, nullptr},
     {"Map<String,DCArray<unsignedchar>,less<String>>", &GetMetaClassDescription<Map<String, DCArray<unsigned char>>>, nullptr},
-    {"Map<DlgObjID,int,DlgObjIDLess>", nullptr, "dialogs"},
+    {"Map<DlgObjID,int,DlgObjIDLess>", &GetMetaClassDescription<Map<DlgObjID, int, DlgObjIDLess>>, nullptr},
     {"Map<FontTool::EnumLanguageSet,DCArray<FontConfig>,less<FontTool::EnumLanguageSet>>", nullptr, "fonts"},
     {"Map<int,int,less<int>>", &GetMetaClassDescription<Map<int, int>>, nullptr},
     {"Map<int,LanguageResource,less<int>>", nullptr, "localisation"},
@@ -97,7 +101,7 @@ const ContainerRegistration kRows[] = {
     {"Map<String,Vector3,less<String>>", &GetMetaClassDescription<Map<String, Vector3>>, nullptr},
     {"Map<String,PropertySet,less<String>>", nullptr, "property sets"},
     {"Map<String,Handle<PropertySet>,less<String>>", nullptr, "property sets"},
-    {"Map<SoundFootsteps::EnumMaterial,DCArray<Handle<SoundData>>,less<SoundFootsteps::EnumMaterial>>", nullptr, "resources (handles)"},
+    {"Map<SoundFootsteps::EnumMaterial,DCArray<Handle<SoundData>>,less<SoundFootsteps::EnumMaterial>>", nullptr, "sound (resource type of the handle)"},
     {"Map<Symbol,FootSteps::FootstepBank,less<Symbol>>", nullptr, "walking"},
     {"Map<Symbol,Footsteps2::FootstepBank,less<Symbol>>", nullptr, "walking"},
     {"Map<Symbol,WalkPath,less<Symbol>>", nullptr, "walking"},
@@ -117,11 +121,66 @@ const ContainerRegistration kRows[] = {
     {"Set<String,less<String>>", &GetMetaClassDescription<Set<String>>, nullptr},
     {"Set<Symbol,less<Symbol>>", &GetMetaClassDescription<Set<Symbol>>, nullptr},
     {"Set<Color,less<Color>>", nullptr, "math (Color ordering)"},
+    // --- end of the start-up rows (kStartUpRows) ---
+
+    // The instantiations used as members by the descriptions of render, scene, resource, language
+    // and dialog types (built with those descriptions; listed here so every name is checked).
+    {"DCArray<int>", &GetMetaClassDescription<DCArray<int>>, nullptr},
+    {"DCArray<RenderObject_Mesh::BonePaletteInstance>", nullptr, "mesh render objects"},
+    {"DCArray<LightGroupInstance::SHLightEntry>", nullptr, "lighting"},
+    {"DCArray<SklNodeData>", nullptr, "skeletons"},
+    {"DCArray<QXMeshBatch>", nullptr, "meshes"},
+    {"DCArray<QXMeshBonePaletteEntry>", nullptr, "meshes"},
+    {"DCArray<QXMeshCPUSkinningEntry>", nullptr, "meshes"},
+    {"DCArray<QXMeshLOD>", nullptr, "meshes"},
+    {"DCArray<QXMeshLocalTransformEntry>", nullptr, "meshes"},
+    {"DCArray<QXMeshMaterial>", nullptr, "meshes"},
+    {"DCArray<QXMeshMaterialOverride>", nullptr, "meshes"},
+    {"DCArray<QXMeshTexture>", nullptr, "meshes"},
+    {"DCArray<RenderObject_Mesh::TextureInstance>", nullptr, "mesh render objects"},
+    {"DCArray<RenderObject_Mesh::TriangleSetInstance>", nullptr, "mesh render objects"},
+    {"DCArray<DCArray<QXMeshBonePaletteEntry>>", nullptr, "meshes"},
+    {"DCArray<DCArray<QXMeshLocalTransformEntry>>", nullptr, "meshes"},
+    {"DCArray<Ptr<QXGFXVertexState>>", nullptr, "render device"},
+    {"DCArray<Skeleton::Entry>", nullptr, "skeletons"},
+    {"DCArray<HandleBase>", &GetMetaClassDescription<DCArray<HandleBase>>, nullptr},
+    {"DCArray<LightGroupInstance>", nullptr, "lighting"},
+    {"DCArray<RenderObject_Mesh::MeshInstance>", nullptr, "mesh render objects"},
+    {"DCArray<RenderObject_Mesh::MeshLODInstance>", nullptr, "mesh render objects"},
+    {"DCArray<RenderObject_Mesh::MeshVertexStateInstance>", nullptr, "mesh render objects"},
+    {"DCArray<Symbol>", &GetMetaClassDescription<DCArray<Symbol>>, nullptr},
+    {"DCArray<QXToonGradientRegion>", nullptr, "materials"},
+    {"DCArray<RenderObject_Mesh::VertexAnimationInstance>", nullptr, "mesh render objects"},
+    {"DCArray<EventStorage::PageEntry>", nullptr, "event storage"},
+    {"DCArray<Ptr<AnimationValueInterfaceBase>>", nullptr, "animated values"},
+    {"DCArray<LanguageResLocal>", nullptr, "localisation"},
+    {"DCArray<ProjectDatabaseIDPair>", nullptr, "language database"},
+    {"Map<String,float,less<String>>", &GetMetaClassDescription<Map<String, float>>, nullptr},
+    {"Map<Symbol,Symbol,less<Symbol>>", &GetMetaClassDescription<Map<Symbol, Symbol>>, nullptr},
+    {"Map<unsignedint,unsignedint,less<unsignedint>>", &GetMetaClassDescription<Map<unsigned int, unsigned int>>, nullptr},
+    {"Map<int,Symbol,less<int>>", &GetMetaClassDescription<Map<int, Symbol>>, nullptr},
+    {"Map<unsignedint,LanguageRes,less<unsignedint>>", nullptr, "localisation"},
+    {"Map<String,Ptr<JiraRecord>,less<String>>", nullptr, "language database (tool records)"},
+    {"Map<Symbol,int,less<Symbol>>", &GetMetaClassDescription<Map<Symbol, int>>, nullptr},
+    {"Set<Handle<PropertySet>,less<Handle<PropertySet>>>", nullptr, "property sets"},
+    {"Set<Ptr<PlaybackController>,less<Ptr<PlaybackController>>>", nullptr, "animation playback"},
+    {"SArray<TRange<float>,3>", &GetMetaClassDescription<SArray<TRange<float>, 3>>, nullptr},
 };
+
+// The start-up rows come first; the member rows follow them in the same table.
+constexpr size_t kStartUpRows = 103;
+constexpr size_t kAllRows = sizeof(kRows) / sizeof(kRows[0]);
+static_assert(kAllRows > kStartUpRows, "the member rows follow the start-up rows");
 } // namespace
 
 const ContainerRegistration* GetContainerRegistrationTable(size_t& count)
 {
-    count = sizeof(kRows) / sizeof(kRows[0]);
+    count = kStartUpRows;
     return kRows;
+}
+
+const ContainerRegistration* GetMemberContainerRegistrations(size_t& count)
+{
+    count = kAllRows - kStartUpRows;
+    return kRows + kStartUpRows;
 }

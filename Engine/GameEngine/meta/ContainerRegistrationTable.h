@@ -15,5 +15,9 @@ struct ContainerRegistration
     const char* mpWaitsFor;                  // the subsystem that owns the element types, or null
 };
 
-// The rows, in registration order (a few types appear twice; the second call finds them built).
+// One table in two parts. The start-up rows, in registration order (a few types appear twice; the
+// second call finds them built):
 const ContainerRegistration* GetContainerRegistrationTable(size_t& count);
+// The instantiations that the descriptions of render, scene, resource, language and dialog types
+// use as members; each is built with the first description that needs it (or by its getter).
+const ContainerRegistration* GetMemberContainerRegistrations(size_t& count);

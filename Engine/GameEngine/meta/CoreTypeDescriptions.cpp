@@ -1,8 +1,10 @@
-// Descriptions of the core value types: Symbol, the small vectors, Color and Quaternion.
+// Descriptions of the core value types: Symbol, the small vectors, Color, Quaternion and DlgObjID.
 
 #include <cstddef>
+#include <new>
 
 #include "core/Color.h"
+#include "core/DlgObjID.h"
 #include "core/MathMetaOperations.h"
 #include "core/Quaternion.h"
 #include "core/String.h"
@@ -287,13 +289,37 @@ void DescribeQuaternion(MetaClassDescription* d)
                      {"z", offsetof(Quaternion, z)},
                      {"w", offsetof(Quaternion, w)}});
     AddOperations(d, sOps,
-                  {{eMetaOpId_Equivalence, &QuaternionEquivalence, nullptr},
-                   {eMetaOpId_ToString, &MetaOperation_ToStringQuaternion, nullptr},
-                   {eMetaOpId_FromString, &MetaOperation_FromStringQuaternion, nullptr}});
+                  {{eMetaOpId_ToString, &MetaOperation_ToStringQuaternion, nullptr},
+                   {eMetaOpId_FromString, &MetaOperation_FromStringQuaternion, nullptr},
+                   {eMetaOpId_Equivalence, &QuaternionEquivalence, nullptr}});
+}
+// A dialog object id: one Symbol member; Construct clears it.
+struct DlgObjIDFunctions
+{
+    static void* New() { return new (std::nothrow) DlgObjID(Symbol()); }
+    static void Delete(void* p) { delete static_cast<DlgObjID*>(p); }
+    static void Construct(void* p) { ::new (p) DlgObjID(Symbol()); }
+    static void CopyConstruct(void* pDest, const void* pSrc) { ::new (pDest) DlgObjID(*static_cast<const DlgObjID*>(pSrc)); }
+    static void Destroy(void* p) { static_cast<DlgObjID*>(p)->~DlgObjID(); }
+    static constexpr MetaObjectFunctions kTable = {&New, &Delete, &Construct, &CopyConstruct, &Destroy, nullptr};
+};
+
+void DescribeDlgObjID(MetaClassDescription* d)
+{
+    static MetaMemberDescription sId;
+    d->Initialize("DlgObjID");
+    d->mClassSize = static_cast<int32_t>(sizeof(DlgObjID));
+    d->mpVTable = &DlgObjIDFunctions::kTable;
+    sId = MetaMemberDescription();
+    sId.mpName = "mID";
+    sId.mOffset = offsetof(DlgObjID, mID);
+    sId.mpMemberDesc = GetMetaClassDescription<Symbol>();
+    d->AddMember(&sId);
 }
 } // namespace
 
 META_VALUE_GETTER(Symbol, &DescribeSymbol)
+META_VALUE_GETTER(DlgObjID, &DescribeDlgObjID)
 META_VALUE_GETTER(Vector2, &DescribeVector2)
 META_VALUE_GETTER(Vector3, &DescribeVector3)
 META_VALUE_GETTER(Vector4, &DescribeVector4)

@@ -8,6 +8,7 @@
 #include "core/CRC.h"
 #include "core/String.h"
 #include "meta/ColorHDR.h"
+#include "meta/DebugString.h"
 #include "meta/Flags.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
@@ -381,6 +382,7 @@ void RegisterToStringOperations()
 {
     static const Row kRows[] = {
         {&GetMetaClassDescription<String>, &ToStringString},
+        {&GetMetaClassDescription<DebugString>, &DebugString::MetaOperation_ToString},
         {&GetMetaClassDescription<bool>, &ToStringBool},
         {&GetMetaClassDescription<signed char>, &ToStringInt8},
         {&GetMetaClassDescription<float>, &ToStringFloat},
@@ -400,6 +402,7 @@ void RegisterFromStringOperations()
 {
     static const Row kRows[] = {
         {&GetMetaClassDescription<String>, &FromStringString},
+        {&GetMetaClassDescription<DebugString>, &DebugString::MetaOperation_FromString},
         {&GetMetaClassDescription<bool>, &FromStringBool},
         {&GetMetaClassDescription<signed char>, &FromStringInt8},
         {&GetMetaClassDescription<short>, &FromStringInt16},

@@ -10,8 +10,8 @@ class MetaClassDescription;
 class MetaMemberDescription;
 class String;
 
-void RegisterToStringOperations();     // 23: String, bool, int8, float, double, uint8..uint64, int16..int64
-void RegisterFromStringOperations();   // 10: String, bool, int8..int64, uint8..uint64, float, double
+void RegisterToStringOperations();     // 23: String, DebugString, bool, int8, float, double, uint8..uint64, int16..int64
+void RegisterFromStringOperations();   // 10: String, DebugString, bool, int8..int64, uint8..uint64, float, double
 void RegisterStateCrcOperations();     // 15: bool, int8, uint8, int16, uint16, int32, uint32, uint64, float, double, String
 void RegisterEquivalenceOperations();  // 9: bool, int8, uint8, int16, uint16, int32, uint32, float, double, String
 void RegisterConvertFromOperations();  // 6: int8..int64, uint8..uint64, float, String

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/EventLogger.h"
 #include "core/ScopedLock.h"
 #include "core/Sleep.h"
 #include "core/String.h"
@@ -21,6 +22,8 @@ CriticalSection& GetMetaLock()
 }
 
 MetaClassDescription* gpRegistryHead = nullptr;
+void (*gReleaseVersionInfo)(SerializedVersionInfo*) = nullptr;
+void (*gReleaseSerializeList)(void*) = nullptr;
 
 // Names built at run time (container names), kept until shutdown.
 struct KeptName
@@ -110,6 +113,13 @@ void MetaClassDescription::Initialize(const char* pTypeName)
         const String name = GetName();
         if (name.length() != 0)
             mHash = Symbol(name).GetCRC();
+    }
+    if (mHash != 0)
+    {
+        // Telemetry: which types a run describes.
+        EventLogger::BeginEvent("Engine/GameEngine/Meta", 613);
+        EventLogger::AddValue(Symbol("Meta Class Initialized"), Symbol(mHash), 10, 0);
+        EventLogger::EndEvent();
     }
 }
 
@@ -435,6 +445,13 @@ const char* MetaDetail::FinishName(const NameBuilder& name)
     return KeepName(name.mText, name.mLength);
 }
 
+void MetaClassDescription::SetAttachmentReleasers(void (*releaseVersionInfo)(SerializedVersionInfo*),
+                                                  void (*releaseSerializeList)(void*))
+{
+    gReleaseVersionInfo = releaseVersionInfo;
+    gReleaseSerializeList = releaseSerializeList;
+}
+
 void MetaClassDescription::ShutdownAll()
 {
     CriticalSection& lock = GetMetaLock();
@@ -445,7 +462,12 @@ void MetaClassDescription::ShutdownAll()
     {
         MetaClassDescription* next = d->mpNext;
         ReleaseMembers(d);
-        std::free(d->mpSerializeAccelerator);
+        if (d->mpCompiledVersionSerializedVersionInfo && gReleaseVersionInfo)
+            gReleaseVersionInfo(d->mpCompiledVersionSerializedVersionInfo);
+        d->mpCompiledVersionSerializedVersionInfo = nullptr;
+        if (d->mpSerializeAccelerator && gReleaseSerializeList)
+            gReleaseSerializeList(d->mpSerializeAccelerator);
+        d->mpSerializeAccelerator = nullptr;
         if (d->mFlags & eFlag_RuntimeCreated)
         {
             MetaOperationDescription* op = d->mMetaOperationsList;

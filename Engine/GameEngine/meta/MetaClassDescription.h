@@ -17,6 +17,10 @@
 // description (size, object functions, operations) but no name: it is not found by name lookups
 // and its name hash is 0. Its owner names it when it lands.
 //
+// Descriptions made at run time (class flag 0x400) are heap objects (new), as are their member,
+// value and operation records marked 0x400; their name texts come from malloc. ShutdownAll frees
+// them that way.
+//
 // Building. A fast path tests the initialised flag (acquire); otherwise a per-type lock word
 // serialises the build (exchange-based spin lock, 1 ms sleeps after 1000 failed tries), the fill
 // step runs, and Insert publishes the flag (release) under the meta lock.
@@ -226,6 +230,11 @@ public:
     // Engine shutdown: frees descriptions made at run time and returns every other one to the
     // unbuilt state; the registry becomes empty.
     static void ShutdownAll();
+    // The stream layer owns the layout record and the serialise list it hangs on descriptions; it
+    // hands over the functions that free them at shutdown (without them the fields are only
+    // cleared).
+    static void SetAttachmentReleasers(void (*releaseVersionInfo)(SerializedVersionInfo*),
+                                       void (*releaseSerializeList)(void*));
 
     const char* mpExt = nullptr;
     const char* mpTypeInfoName = nullptr;

@@ -113,6 +113,14 @@ int32_t PerformMetaOperation(void* pObj, MetaClassDescription* pDescription, Met
     return op ? op(pObj, pDescription, pContext, pUserData) : eMetaOp_Skipped;
 }
 
+int32_t MetaGetMemorySize(void* pObj, MetaClassDescription* pDescription)
+{
+    int32_t size = 0;
+    PerformMetaOperation(pObj, pDescription, nullptr, eMetaOpId_GetMemorySize, &MetaOperation_GetMemorySize_Default,
+                         &size);
+    return size;
+}
+
 int32_t MetaOperation_RunOnMembers(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription*,
                                    int32_t id, MetaOperation pFallback, void* pUserData)
 {

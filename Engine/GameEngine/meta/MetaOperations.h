@@ -77,6 +77,10 @@ int32_t MetaSerializeObject(MetaStream* pStream, void* pObj, MetaClassDescriptio
 // until then a type without its own 74 answers 2.
 void SetMetaSerializeDefaults(MetaOperation serializeDefault, MetaOperation serializeCompleteDefault);
 
+// The memory an object keeps, as the object cache counts it: operation 77 with an answer starting
+// at 0, or the default (0) when the type registers none.
+int32_t MetaGetMemorySize(void* pObj, MetaClassDescription* pDescription);
+
 // --- Defaults -------------------------------------------------------------------------------------
 
 // 15: folds the members (skipping those marked 0x2000 or typed with class flag 0x2000); a class

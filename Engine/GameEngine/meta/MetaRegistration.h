@@ -9,5 +9,8 @@
 void RegisterIntrinsicMetaTypes();
 
 // Builds the descriptions of the core value and base types (Symbol, vectors, Color, ColorHDR,
-// Quaternion, Flags, the text alignment types, ContainerInterface, Ptr<PtrBase>, UID::Owner).
+// Quaternion, Flags, the text alignment types, ContainerInterface, Ptr<PtrBase>, UID::Owner), of
+// DebugString, and of the value types and enum wrappers of the type-description builders
+// (Transform, TRange<float>, BoundingBox, Sphere, BitSetBase<1> and <2>, ToolProps,
+// RenderSwizzleParams, EnumMeshDebugRenderType, EnumPlatformType, RecordingUtils::EnumRecordingStatus).
 void RegisterCoreValueMetaTypes();

@@ -26,6 +26,7 @@ class ContainerInterface;
 class PtrBase;
 struct StringCompareCaseInsensitive;
 class DlgObjID;
+struct DlgObjIDLess;
 struct Color;
 struct Vector2;
 struct Vector3;
@@ -39,6 +40,27 @@ struct EnumHTextAlignmentType;
 struct EnumVTextAlignmentType;
 template <class T>
 class Ptr;
+class DebugString;
+class HandleBase;
+struct Transform;
+struct BoundingBox;
+struct Sphere;
+struct ToolProps;
+struct RenderSwizzleParams;
+struct EnumMeshDebugRenderType;
+struct EnumPlatformType;
+namespace RecordingUtils
+{
+struct EnumRecordingStatus;
+}
+template <class T>
+struct TRange;
+template <int N>
+struct BitSetBase;
+template <class T>
+class Handle;
+template <class T>
+class HandleLock;
 
 // --- Spelling of types inside names -----------------------------------------------------------
 
@@ -87,12 +109,23 @@ META_TYPE_NAME(Vector3, "Vector3");
 META_TYPE_NAME(Vector4, "Vector4");
 META_TYPE_NAME(Quaternion, "Quaternion");
 META_TYPE_NAME(DlgObjID, "DlgObjID");
+META_TYPE_NAME(DlgObjIDLess, "DlgObjIDLess");
 META_TYPE_NAME(ColorHDR, "ColorHDR");
 META_TYPE_NAME(Flags, "Flags");
 META_TYPE_NAME(EnumBase, "EnumBase");
 META_TYPE_NAME(TextAlignmentType, "TextAlignmentType");
 META_TYPE_NAME(EnumHTextAlignmentType, "EnumHTextAlignmentType");
 META_TYPE_NAME(EnumVTextAlignmentType, "EnumVTextAlignmentType");
+META_TYPE_NAME(DebugString, "DebugString");
+META_TYPE_NAME(HandleBase, "HandleBase");
+META_TYPE_NAME(Transform, "Transform");
+META_TYPE_NAME(BoundingBox, "BoundingBox");
+META_TYPE_NAME(Sphere, "Sphere");
+META_TYPE_NAME(ToolProps, "ToolProps");
+META_TYPE_NAME(RenderSwizzleParams, "RenderSwizzleParams");
+META_TYPE_NAME(EnumMeshDebugRenderType, "EnumMeshDebugRenderType");
+META_TYPE_NAME(EnumPlatformType, "EnumPlatformType");
+META_TYPE_NAME(RecordingUtils::EnumRecordingStatus, "RecordingUtils::EnumRecordingStatus");
 
 namespace MetaDetail
 {
@@ -161,6 +194,47 @@ struct TypeNameAppender<Ptr<X>>
 };
 
 template <class T>
+struct TypeNameAppender<Handle<T>>
+{
+    static void Append(NameBuilder& name)
+    {
+        name.Append("Handle<");
+        AppendTypeName<T>(name);
+        name.Append(">");
+    }
+};
+template <class T>
+struct TypeNameAppender<HandleLock<T>>
+{
+    static void Append(NameBuilder& name)
+    {
+        name.Append("HandleLock<");
+        AppendTypeName<T>(name);
+        name.Append(">");
+    }
+};
+template <class T>
+struct TypeNameAppender<TRange<T>>
+{
+    static void Append(NameBuilder& name)
+    {
+        name.Append("TRange<");
+        AppendTypeName<T>(name);
+        name.Append(">");
+    }
+};
+template <int N>
+struct TypeNameAppender<BitSetBase<N>>
+{
+    static void Append(NameBuilder& name)
+    {
+        name.Append("BitSetBase<");
+        name.AppendInt(N);
+        name.Append(">");
+    }
+};
+
+template <class T>
 void AppendTypeName(NameBuilder& name)
 {
     TypeNameAppender<T>::Append(name);
@@ -216,6 +290,11 @@ struct ObjectFunctionsOf
 };
 
 } // namespace MetaDetail
+
+// Typed lock handles are described by meta/HandleLockDescriber.h (declared here so that no
+// translation unit builds the generic description of one by mistake).
+template <class T>
+struct MetaTypeDescriber<HandleLock<T>>;
 
 // --- The generic describer ----------------------------------------------------------------------
 
@@ -280,5 +359,20 @@ template <> MetaClassDescription* GetMetaClassDescription<EnumBase>();
 template <> MetaClassDescription* GetMetaClassDescription<TextAlignmentType>();
 template <> MetaClassDescription* GetMetaClassDescription<EnumHTextAlignmentType>();
 template <> MetaClassDescription* GetMetaClassDescription<EnumVTextAlignmentType>();
+template <> MetaClassDescription* GetMetaClassDescription<DlgObjID>();
+template <> MetaClassDescription* GetMetaClassDescription<DebugString>();
+// Value types and enum wrappers of the type-description builders (meta/ValueTypeBuilders.cpp,
+// meta/EnumWrapperDescriptions.cpp).
+template <> MetaClassDescription* GetMetaClassDescription<Transform>();
+template <> MetaClassDescription* GetMetaClassDescription<TRange<float>>();
+template <> MetaClassDescription* GetMetaClassDescription<BoundingBox>();
+template <> MetaClassDescription* GetMetaClassDescription<Sphere>();
+template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<1>>();
+template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<2>>();
+template <> MetaClassDescription* GetMetaClassDescription<ToolProps>();
+template <> MetaClassDescription* GetMetaClassDescription<RenderSwizzleParams>();
+template <> MetaClassDescription* GetMetaClassDescription<EnumMeshDebugRenderType>();
+template <> MetaClassDescription* GetMetaClassDescription<EnumPlatformType>();
+template <> MetaClassDescription* GetMetaClassDescription<RecordingUtils::EnumRecordingStatus>();
 
 #include "meta/ContainerDescriber.h"

@@ -6,6 +6,7 @@
 
 #include "core/String.h"
 #include "meta/ColorHDR.h"
+#include "meta/EnumWrapperSupport.h"
 #include "meta/Flags.h"
 #include "meta/IntrinsicOperations.h"
 #include "meta/MetaClassDescription.h"
@@ -37,17 +38,6 @@ struct Word
     }
     static void Delete(void* p) { ::operator delete(p); }
     static void Construct(void* p) { std::memset(p, 0, 4); }
-    static void CopyConstruct(void* pDest, const void* pSrc) { std::memcpy(pDest, pSrc, 4); }
-    static void Destroy(void*) {}
-    static constexpr MetaObjectFunctions kTable = {&New, &Delete, &Construct, &CopyConstruct, &Destroy, nullptr};
-};
-
-// Enum wrappers: New allocates without setting the value; Construct and Destroy do nothing.
-struct WrapperFunctions
-{
-    static void* New() { return ::operator new(4, std::nothrow); }
-    static void Delete(void* p) { ::operator delete(p); }
-    static void Construct(void*) {}
     static void CopyConstruct(void* pDest, const void* pSrc) { std::memcpy(pDest, pSrc, 4); }
     static void Destroy(void*) {}
     static constexpr MetaObjectFunctions kTable = {&New, &Delete, &Construct, &CopyConstruct, &Destroy, nullptr};
@@ -101,124 +91,17 @@ int32_t ColorHDREquivalence(void* pObj, MetaClassDescription*, MetaMemberDescrip
     return eMetaOp_Succeed;
 }
 
-// --- Enum wrappers ---------------------------------------------------------------------------------
-
-// From text: the value of the name of the first member that equals the text exactly.
-int32_t EnumWrapperFromString(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription*, void* pUserData)
-{
-    const String* text = TextOut(pUserData);
-    if (!pObj || !text || !pDescription->mpFirstMember)
-        return eMetaOp_Fail;
-    for (MetaEnumDescription* value = pDescription->mpFirstMember->mpEnumDescriptions; value; value = value->mpNext)
-    {
-        if (value->mpEnumName && std::strlen(value->mpEnumName) == text->length() &&
-            std::memcmp(value->mpEnumName, text->c_str(), text->length()) == 0)
-        {
-            *static_cast<int32_t*>(pObj) = value->mEnumIntValue;
-            return eMetaOp_Succeed;
-        }
-    }
-    MetaConsolePrint("%s\n", text->c_str());
-    return eMetaOp_Fail;
-}
-
-int32_t EnumWrapperToString(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription*, void* pUserData)
-{
-    if (!pObj || !pUserData || !pDescription->mpFirstMember)
-        return eMetaOp_Fail;
-    const int32_t current = *static_cast<const int32_t*>(pObj);
-    for (MetaEnumDescription* value = pDescription->mpFirstMember->mpEnumDescriptions; value; value = value->mpNext)
-    {
-        if (value->mEnumIntValue == current)
-        {
-            *TextOut(pUserData) = value->mpEnumName;
-            return eMetaOp_Succeed;
-        }
-    }
-    return eMetaOp_Fail;
-}
-
-int32_t EnumWrapperEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
-    record->mbEqual = *static_cast<const int32_t*>(pObj) == *static_cast<const int32_t*>(record->mpOther);
-    return eMetaOp_Succeed;
-}
-
-// An int32 source is copied; every other source goes to the conversion default.
-int32_t EnumWrapperConvertFrom(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription* pMember,
-                               void* pUserData)
-{
-    const auto* from = static_cast<const MetaOperationConvertFrom*>(pUserData);
-    if (pObj && from && from->mpFrom && from->mpFromDescription == GetMetaClassDescription<int>())
-    {
-        std::memcpy(pObj, from->mpFrom, 4);
-        return eMetaOp_Succeed;
-    }
-    return MetaOperation_ConvertFrom_Default(pObj, pDescription, pMember, pUserData);
-}
-
-struct ValueName
-{
-    const char* mpName;
-    int32_t mValue;
-};
-
-// Pushes the names at the head of the member's list, so the list runs from the last to the first.
-template <size_t N>
-void AddValueNames(MetaMemberDescription& member, MetaEnumDescription (&records)[N], const ValueName (&names)[N])
-{
-    for (size_t i = 0; i < N; ++i)
-    {
-        records[i] = MetaEnumDescription();
-        records[i].mpEnumName = names[i].mpName;
-        records[i].mEnumIntValue = names[i].mValue;
-        member.AddEnumValue(&records[i]);
-    }
-}
-
-template <class Wrapper, size_t N>
-void DescribeWrapper(MetaClassDescription* d, const char* name, MetaMemberDescription& value, MetaMemberDescription& base,
-                     MetaEnumDescription (&records)[N], const ValueName (&names)[N], MetaOperationDescription (&ops)[4])
-{
-    d->mFlags |= 0x8008;
-    d->Initialize(name);
-    d->mClassSize = static_cast<int32_t>(sizeof(Wrapper));
-    d->mpVTable = &WrapperFunctions::kTable;
-    Wrapper probe{};
-    const char* start = reinterpret_cast<const char*>(&probe);
-    value = MetaMemberDescription();
-    value.mpName = "mVal";
-    value.mFlags = MetaMemberDescription::eFlag_Enum;
-    value.mOffset = reinterpret_cast<const char*>(&probe.mVal) - start;
-    value.mpMemberDesc = GetMetaClassDescription<int>();
-    AddValueNames(value, records, names);
-    d->AddMember(&value);
-    base = MetaMemberDescription();
-    base.mpName = "Baseclass_EnumBase";
-    base.mFlags = MetaMemberDescription::eFlag_BaseClass;
-    base.mOffset = reinterpret_cast<const char*>(static_cast<EnumBase*>(&probe)) - start;
-    base.mpMemberDesc = GetMetaClassDescription<EnumBase>();
-    d->AddMember(&base);
-    ops[0] = {eMetaOpId_ConvertFrom, &EnumWrapperConvertFrom, nullptr};
-    ops[1] = {eMetaOpId_FromString, &EnumWrapperFromString, nullptr};
-    ops[2] = {eMetaOpId_ToString, &EnumWrapperToString, nullptr};
-    ops[3] = {eMetaOpId_Equivalence, &EnumWrapperEquivalence, nullptr};
-    for (MetaOperationDescription& op : ops)
-        d->AddOperation(&op);
-}
-
 // --- TextAlignmentType -----------------------------------------------------------------------------
 
 int32_t TextAlignmentFromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
-    static const ValueName kChoices[] = {{"Centered", 2}, {"Left Justified", 1}, {"Right Justified", 4},
+    static const EnumValueName kChoices[] = {{"Centered", 2}, {"Left Justified", 1}, {"Right Justified", 4},
                                          {"Top", 8},      {"Middle", 16},        {"Bottom", 32},
                                          {"None", 0}};
     const String* text = TextOut(pUserData);
     if (!pObj || !text)
         return eMetaOp_Succeed;
-    for (const ValueName& choice : kChoices)
+    for (const EnumValueName& choice : kChoices)
     {
         if (std::strcmp(choice.mpName, text->c_str()) == 0)
         {
@@ -294,7 +177,7 @@ void DescribeTextAlignmentType(MetaClassDescription* d)
     static MetaMemberDescription sMember;
     static MetaEnumDescription sNames[7];
     static MetaOperationDescription sOps[2];
-    static const ValueName kNames[] = {{"None", 0}, {"Left Justified", 1}, {"Centered", 2}, {"Right Justified", 4},
+    static const EnumValueName kNames[] = {{"None", 0}, {"Left Justified", 1}, {"Centered", 2}, {"Right Justified", 4},
                                        {"Top", 8},  {"Middle", 16},        {"Bottom", 32}};
     d->Initialize("TextAlignmentType");
     d->mClassSize = static_cast<int32_t>(sizeof(TextAlignmentType));
@@ -304,7 +187,7 @@ void DescribeTextAlignmentType(MetaClassDescription* d)
     sMember.mFlags = MetaMemberDescription::eFlag_Enum;
     sMember.mOffset = offsetof(TextAlignmentType, mAlignmentType);
     sMember.mpMemberDesc = GetMetaClassDescription<int>();
-    AddValueNames(sMember, sNames, kNames);
+    EnumWrapperSupport::AddValueNames(sMember, sNames, kNames, 7);
     d->AddMember(&sMember);
     sOps[0] = {eMetaOpId_NoName4, &AnswerOne, nullptr};
     sOps[1] = {eMetaOpId_FromString, &TextAlignmentFromString, nullptr};
@@ -314,20 +197,14 @@ void DescribeTextAlignmentType(MetaClassDescription* d)
 
 void DescribeHAlignment(MetaClassDescription* d)
 {
-    static MetaMemberDescription sValue, sBase;
-    static MetaEnumDescription sNames[4];
-    static MetaOperationDescription sOps[4];
-    static const ValueName kNames[] = {{"None", 0}, {"Left Justified", 1}, {"Centered", 2}, {"Right Justified", 3}};
-    DescribeWrapper<EnumHTextAlignmentType>(d, "EnumHTextAlignmentType", sValue, sBase, sNames, kNames, sOps);
+    static const EnumValueName kNames[] = {{"None", 0}, {"Left Justified", 1}, {"Centered", 2}, {"Right Justified", 3}};
+    DescribeEnumWrapper<EnumHTextAlignmentType>(d, "EnumHTextAlignmentType", kNames);
 }
 
 void DescribeVAlignment(MetaClassDescription* d)
 {
-    static MetaMemberDescription sValue, sBase;
-    static MetaEnumDescription sNames[4];
-    static MetaOperationDescription sOps[4];
-    static const ValueName kNames[] = {{"None", 0}, {"Top", 1}, {"Middle", 2}, {"Bottom", 3}};
-    DescribeWrapper<EnumVTextAlignmentType>(d, "EnumVTextAlignmentType", sValue, sBase, sNames, kNames, sOps);
+    static const EnumValueName kNames[] = {{"None", 0}, {"Top", 1}, {"Middle", 2}, {"Bottom", 3}};
+    DescribeEnumWrapper<EnumVTextAlignmentType>(d, "EnumVTextAlignmentType", kNames);
 }
 
 MetaClassDescription* Build(MetaClassDescription* d, int32_t* pLockWord, void (*describe)(MetaClassDescription*))

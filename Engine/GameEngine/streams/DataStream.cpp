@@ -6,6 +6,8 @@
 #include "core/ThreadTempAlloc.h"
 #include "streams/DataStreamAppendStream.h"
 #include "streams/DataStreamSubStream.h"
+#include "streams/StreamJobs.h"
+#include "streams/StreamTransferJobs.h"
 
 namespace {
 
@@ -42,13 +44,40 @@ void DataStream::ModifyRefCount(int32_t delta)
 bool DataStream::Read(DataStreamOp& op)
 {
     op.mProcessed = 0;
-    return ReadBlocking(op);
+    DataStreamOp request = op;
+    // A buffer the caller hands in stays the caller's; only one the job allocates is released.
+    if (request.mpBuffer != nullptr)
+        request.mpAllocator = nullptr;
+    ReadJob job(this, request, eJobFlag_NotCounted);
+    const int32_t state = RunStreamJobNow(&job, op.mpWorker);
+    op.mProcessed = job.mOp.mProcessed;
+    return state == eStreamJobState_Done;
 }
 
 bool DataStream::Write(DataStreamOp& op)
 {
     op.mProcessed = 0;
-    return WriteBlocking(op);
+    DataStreamOp request = op;
+    request.mpAllocator = nullptr;
+    WriteJob job(this, request, eJobFlag_NotCounted);
+    const int32_t state = RunStreamJobNow(&job, op.mpWorker);
+    op.mProcessed = job.mOp.mProcessed;
+    return state == eStreamJobState_Done;
+}
+
+JobHandle<DataStreamOp> DataStream::AsyncRead(const DataStreamOp& op)
+{
+    return SubmitReadJob(Ptr<DataStream>(this), op, 0);
+}
+
+JobHandle<DataStreamOp> DataStream::AsyncWrite(const DataStreamOp& op)
+{
+    return SubmitWriteJob(Ptr<DataStream>(this), op, 0);
+}
+
+JobHandle<DataStreamOp> DataStream::AsyncCopy(const DataStreamCopyOp& op)
+{
+    return SubmitPiecewiseCopy(Ptr<DataStream>(this), op, kAsyncCopyPieceSize, false);
 }
 
 bool DataStream::Copy(DataStreamCopyOp& op)

@@ -6,9 +6,11 @@
 // position, so one stream serves any number of callers at once.
 //
 // Read and Write are the entry points for callers; ReadBlocking and WriteBlocking do the transfer
-// on the calling thread. Until stream jobs exist the base Read and Write run the blocking transfer
-// directly on the calling thread.
+// on the calling thread. The base Read and Write run a read or write job at once on the calling
+// thread, so that every transfer obeys the job scheduler's queues and order, whichever thread asks;
+// AsyncRead, AsyncWrite and AsyncCopy queue the jobs and return their handle at once.
 
+#include "core/JobHandle.h"
 #include "core/Ptr.h"
 #include "core/WeakPtr.h"
 #include "resources/ResourceAddress.h"
@@ -47,6 +49,16 @@ public:
     virtual Ptr<DataStream> GetSubStream(const DataStreamRange& range);
     virtual Ptr<DataStream> Append(const Ptr<DataStream>& other);
     virtual bool Truncate(uint64_t size);
+    // The handle's result is the job's own copy of the request, with mProcessed filled and, for
+    // reads, mpBuffer pointing at the data (a buffer the job allocated lives as long as the job).
+    // An empty handle when the job could not be queued (no scheduler, no memory).
+    virtual JobHandle<DataStreamOp> AsyncRead(const DataStreamOp& op);
+    virtual JobHandle<DataStreamOp> AsyncWrite(const DataStreamOp& op);
+    // A read and a dependent write per piece of at most kAsyncCopyPieceSize bytes.
+    virtual JobHandle<DataStreamOp> AsyncCopy(const DataStreamCopyOp& op);
+
+    // Pieces of asynchronous copies: requests stay 32-bit and one piece is in memory at a time.
+    static constexpr uint32_t kAsyncCopyPieceSize = 0x1000000;
 
     // Copies size bytes (0: the whole stream) and answers the bytes copied.
     uint64_t CopyToStream(const Ptr<DataStream>& dest, uint64_t destOffset, uint64_t srcOffset, uint64_t size);
@@ -77,5 +89,7 @@ inline void PtrModifyRefCount(DataStream* stream, int delta)
 }
 
 // Declares the pooled allocation of a stream class under its class name.
+// The matching delete is declared beside it, so that new and delete of the class are one pair.
 #define DATASTREAM_POOLED(ClassName)                                                                \
-    static void* operator new(size_t size) noexcept { return PoolAllocate(size, #ClassName); }
+    static void* operator new(size_t size) noexcept { return PoolAllocate(size, #ClassName); }     \
+    static void operator delete(void* block, size_t size) noexcept { DataStream::operator delete(block, size); }

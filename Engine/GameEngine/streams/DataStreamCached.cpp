@@ -2,6 +2,7 @@
 
 #include "streams/DataStreamNull.h"
 #include "streams/DataStreamSubStream.h"
+#include "streams/StreamJobs.h"
 
 Ptr<DataStream> DataStreamCached::Create(const WeakPtr<DataStream>& cache, const Ptr<DataStream>& source,
                                          uint64_t start, uint64_t size)
@@ -95,4 +96,19 @@ Ptr<DataStream> DataStreamCached::GetSubStream(const DataStreamRange& range)
     sourceRange.mOffset = start;
     sourceRange.mSize = size;
     return mpSource->GetSubStream(sourceRange);
+}
+
+JobHandle<DataStreamOp> DataStreamCached::AsyncRead(const DataStreamOp& op)
+{
+    DataStreamOp mapped = MapRequest(op);
+    return PickReader(mapped)->AsyncRead(mapped);
+}
+
+JobHandle<DataStreamOp> DataStreamCached::AsyncCopy(const DataStreamCopyOp& op)
+{
+    // Pieces read through this stream, so each piece is served by the cache while it holds it.
+    DataStreamCopyOp clipped = op;
+    clipped.mSize = StreamRange::Clip(op.mSrcOffset, op.mSize, mSize);
+    clipped.mCopied = 0;
+    return SubmitPiecewiseCopy(Ptr<DataStream>(this), clipped, kAsyncCopyPieceSize, false);
 }

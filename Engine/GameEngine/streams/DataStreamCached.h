@@ -19,6 +19,8 @@ public:
     bool WriteBlocking(DataStreamOp& op) override;
     void GetInfo(DataStreamInfo& info, uint32_t flags) override;
     Ptr<DataStream> GetSubStream(const DataStreamRange& range) override;
+    JobHandle<DataStreamOp> AsyncRead(const DataStreamOp& op) override;
+    JobHandle<DataStreamOp> AsyncCopy(const DataStreamCopyOp& op) override;
 
     Ptr<DataStream> mpSource;
     WeakPtr<DataStream> mpCache;

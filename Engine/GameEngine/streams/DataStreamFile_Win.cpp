@@ -40,6 +40,13 @@ bool DataStreamFile_Win::Read(DataStreamOp& op)
     return DataStream::Read(op);
 }
 
+JobHandle<DataStreamOp> DataStreamFile_Win::AsyncRead(const DataStreamOp& op)
+{
+    DataStreamOp ordered = op;
+    ordered.mOrderKey = mpHandle->mBasePosition + op.mOffset;
+    return DataStream::AsyncRead(ordered);
+}
+
 bool DataStreamFile_Win::ReadBlocking(DataStreamOp& op)
 {
     const uint64_t n = StreamRange::Clip(op.mOffset, op.mSize, mSize);

@@ -34,6 +34,8 @@ public:
     Ptr<DataStream> GetSubStream(const DataStreamRange& range) override;
     // Sets the end of the file at `size` bytes past the stream's start (full 64-bit sizes).
     bool Truncate(uint64_t size) override;
+    // Reads of one file at equal priority and deadline run in ascending file position.
+    JobHandle<DataStreamOp> AsyncRead(const DataStreamOp& op) override;
 
     Ptr<FileHandle_Win> mpHandle;
     int mFile = -1;

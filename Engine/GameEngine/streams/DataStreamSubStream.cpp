@@ -83,3 +83,22 @@ Ptr<DataStream> DataStreamSubStream::GetSubStream(const DataStreamRange& range)
         return DataStreamNull::Create(range.mAddress);
     return Create(mpParent, range.mAddress, start, size);
 }
+
+JobHandle<DataStreamOp> DataStreamSubStream::AsyncRead(const DataStreamOp& op)
+{
+    return mpParent->AsyncRead(MapRequest(op));
+}
+
+JobHandle<DataStreamOp> DataStreamSubStream::AsyncWrite(const DataStreamOp& op)
+{
+    return mpParent->AsyncWrite(MapRequest(op));
+}
+
+JobHandle<DataStreamOp> DataStreamSubStream::AsyncCopy(const DataStreamCopyOp& op)
+{
+    DataStreamCopyOp mapped = op;
+    mapped.mSize = StreamRange::Clip(op.mSrcOffset, op.mSize, mSize);
+    mapped.mSrcOffset = mStart + op.mSrcOffset;
+    mapped.mCopied = 0;
+    return mpParent->AsyncCopy(mapped);
+}

@@ -20,6 +20,9 @@ public:
     void GetInfo(DataStreamInfo& info, uint32_t flags) override;
     bool Copy(DataStreamCopyOp& op) override;
     Ptr<DataStream> GetSubStream(const DataStreamRange& range) override;
+    JobHandle<DataStreamOp> AsyncRead(const DataStreamOp& op) override;
+    JobHandle<DataStreamOp> AsyncWrite(const DataStreamOp& op) override;
+    JobHandle<DataStreamOp> AsyncCopy(const DataStreamCopyOp& op) override;
 
     Ptr<DataStream> mpParent;
     uint64_t mStart = 0;

@@ -1,0 +1,160 @@
+// Reading a deflate container stream (64 KiB windows) beside zlib's raw inflate of the same data
+// as one deflate stream, on one worker group and on several, and beside libdeflate inflating the
+// same 64 KiB windows one after the other on one thread (the floor of the container's cost: what
+// is left above it is the stream's own overhead).
+
+#include "core/AllocatorSetup.h"
+#include "core/AsyncHeap.h"
+#include "core/EventPool.h"
+#include "core/JobScheduler.h"
+#include "core/Symbol.h"
+#include "core/ThreadContext.h"
+#include "streams/ContainerStream.h"
+#include "streams/DataStream.h"
+#include "streams/DataStreamContainerCache.h"
+#include "streams/MemoryStreams.h"
+
+#include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr size_t kTotal = 8 * 1024 * 1024;
+
+std::vector<uint8_t>& Payload()
+{
+    static std::vector<uint8_t> bytes = [] {
+        std::vector<uint8_t> b(kTotal);
+        uint32_t x = 1;
+        for (size_t i = 0; i < kTotal; ++i)
+        {
+            x = x * 1664525u + 1013904223u;
+            b[i] = static_cast<uint8_t>((x >> 28) + (i / 64) % 7); // text-like: compresses about 2:1
+        }
+        return b;
+    }();
+    return bytes;
+}
+
+void Setup(int32_t groups)
+{
+    static bool done = [] {
+        AsyncHeap::Create();
+        InitializeAllocators();
+        RegisterMainThread();
+        EventPool::Create();
+        return true;
+    }();
+    (void)done;
+    JobScheduler::Destroy();
+    JobScheduler::Create(groups);
+    DataStreamContainerCache::Create();
+}
+
+Ptr<DataStream> Container()
+{
+    static std::vector<uint8_t> file;
+    if (file.empty())
+    {
+        ContainerWriteParams params;
+        params.mpSource = CreateNamedBufferStream(Symbol("src"), Payload().data(), kTotal);
+        params.mpDest = CreateNamedMemoryStream(Symbol("dst"), nullptr);
+        params.mWindowSize = 0x10000;
+        params.mbCompress = true;
+        file.resize(WriteContainerStream(params, nullptr));
+        DataStreamOp op;
+        op.mpBuffer = file.data();
+        op.mSize = static_cast<uint32_t>(file.size());
+        params.mpDest->Read(op);
+    }
+    return OpenContainerStream(CreateNamedBufferStream(Symbol("file"), file.data(), file.size()), 0);
+}
+
+void BM_ContainerRead(benchmark::State& state)
+{
+    Setup(static_cast<int32_t>(state.range(0)));
+    Ptr<DataStream> view = Container();
+    std::vector<uint8_t> out(kTotal);
+    for (auto _ : state)
+    {
+        DataStreamOp op;
+        op.mpBuffer = out.data();
+        op.mSize = kTotal;
+        if (!view->Read(op) || op.mProcessed != kTotal)
+            state.SkipWithError("read failed");
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
+    view = nullptr;
+    JobScheduler::Destroy();
+}
+BENCHMARK(BM_ContainerRead)->Arg(1)->Arg(4)->UseRealTime();
+
+void BM_ZlibRawInflate(benchmark::State& state)
+{
+    std::vector<uint8_t>& payload = Payload();
+    std::vector<uint8_t> compressed(compressBound(kTotal));
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    z.next_in = payload.data();
+    z.avail_in = kTotal;
+    z.next_out = compressed.data();
+    z.avail_out = static_cast<uInt>(compressed.size());
+    deflate(&z, Z_FINISH);
+    const size_t length = z.total_out;
+    deflateEnd(&z);
+    std::vector<uint8_t> out(kTotal);
+    for (auto _ : state)
+    {
+        z_stream in{};
+        inflateInit2(&in, -15);
+        in.next_in = compressed.data();
+        in.avail_in = static_cast<uInt>(length);
+        in.next_out = out.data();
+        in.avail_out = kTotal;
+        inflate(&in, Z_FINISH);
+        inflateEnd(&in);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
+}
+BENCHMARK(BM_ZlibRawInflate)->UseRealTime();
+
+void BM_LibdeflateWindows(benchmark::State& state)
+{
+    std::vector<uint8_t>& payload = Payload();
+    constexpr size_t kWindow = 0x10000;
+    std::vector<std::vector<uint8_t>> windows;
+    for (size_t offset = 0; offset < kTotal; offset += kWindow)
+    {
+        std::vector<uint8_t> stored(compressBound(kWindow));
+        z_stream z{};
+        deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+        z.next_in = payload.data() + offset;
+        z.avail_in = kWindow;
+        z.next_out = stored.data();
+        z.avail_out = static_cast<uInt>(stored.size());
+        deflate(&z, Z_FINISH);
+        stored.resize(z.total_out);
+        deflateEnd(&z);
+        windows.push_back(std::move(stored));
+    }
+    libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+    std::vector<uint8_t> out(kTotal);
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < windows.size(); ++i)
+            libdeflate_deflate_decompress(inflater, windows[i].data(), windows[i].size(), out.data() + i * kWindow,
+                                          kWindow, nullptr);
+        benchmark::ClobberMemory();
+    }
+    libdeflate_free_decompressor(inflater);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
+}
+BENCHMARK(BM_LibdeflateWindows)->UseRealTime();
+
+} // namespace

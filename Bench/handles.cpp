@@ -1,0 +1,167 @@
+// Handles against std::shared_ptr (copy and compare), and the handle object table's lookup by
+// name against std::unordered_map over the same 100,000 names. A handle copy is one atomic add
+// (and one subtract when the copy goes); a table lookup takes one shard lock, a binary search over
+// the shard's sorted name keys and one reference for the caller.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Symbol.h"
+#include "resources/HandleBase.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/HandleObjectInfoTable.h"
+#include "resources/ResourceAddress.h"
+
+namespace
+{
+constexpr size_t kRecords = 100000;
+
+std::vector<Symbol> MakeNames(size_t count)
+{
+    std::vector<Symbol> names;
+    names.reserve(count);
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < count; ++i)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        names.emplace_back(state | 1);
+    }
+    return names;
+}
+
+// A random visiting order over the names, so lookups are not in key order.
+std::vector<uint32_t> MakeOrder(size_t count)
+{
+    std::vector<uint32_t> order(count);
+    uint64_t state = 0x2545F4914F6CDD1Dull;
+    for (size_t i = 0; i < count; ++i)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        order[i] = static_cast<uint32_t>(state % count);
+    }
+    return order;
+}
+
+struct Fixture
+{
+    std::vector<Symbol> mNames = MakeNames(kRecords);
+    std::vector<uint32_t> mOrder = MakeOrder(1 << 16);
+    std::vector<HandleBase> mHandles;
+    std::unordered_map<uint64_t, std::shared_ptr<int>> mMap;
+
+    Fixture()
+    {
+        // A second thread, once, so the standard library's shared_ptr counts atomically as the
+        // handles always do (it skips atomics in a program that never started a thread).
+        std::thread([] {}).join();
+        HandleObjectInfoTable::Initialize();
+        mHandles.reserve(kRecords);
+        mMap.reserve(kRecords);
+        for (const Symbol& name : mNames)
+        {
+            mHandles.push_back(HandleObjectInfoTable::Get()->FindOrCreateHandle(ResourceAddress(name), nullptr));
+            mMap.emplace(name.GetCRC(), std::make_shared<int>(0));
+        }
+    }
+};
+
+Fixture& Get()
+{
+    static Fixture* sFixture = new Fixture();
+    return *sFixture;
+}
+
+void BM_HandleCopy(benchmark::State& state)
+{
+    const HandleBase& source = Get().mHandles[12345];
+    for (auto _ : state)
+    {
+        HandleBase copy(source);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_HandleCopy);
+
+void BM_SharedPtrCopy(benchmark::State& state)
+{
+    Get();
+    const std::shared_ptr<int> source = std::make_shared<int>(1);
+    for (auto _ : state)
+    {
+        std::shared_ptr<int> copy(source);
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(BM_SharedPtrCopy);
+
+void BM_HandleCompare(benchmark::State& state)
+{
+    const std::vector<HandleBase>& handles = Get().mHandles;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const bool equal = handles[i & 1023] == handles[(i * 7) & 1023];
+        benchmark::DoNotOptimize(equal);
+        ++i;
+    }
+}
+BENCHMARK(BM_HandleCompare);
+
+void BM_SharedPtrCompare(benchmark::State& state)
+{
+    std::vector<std::shared_ptr<int>> pointers;
+    for (int i = 0; i < 1024; ++i)
+        pointers.push_back(std::make_shared<int>(i));
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const bool equal = pointers[i & 1023] == pointers[(i * 7) & 1023];
+        benchmark::DoNotOptimize(equal);
+        ++i;
+    }
+}
+BENCHMARK(BM_SharedPtrCompare);
+
+// Name to handle in the table of 100,000 records (the handle's reference taken and dropped).
+void BM_TableLookupByName(benchmark::State& state)
+{
+    Fixture& f = Get();
+    HandleObjectInfoTable* table = HandleObjectInfoTable::Get();
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const Symbol name = f.mNames[f.mOrder[i & 0xFFFF]];
+        HandleBase handle = table->FindOrCreateHandle(ResourceAddress(name), nullptr);
+        benchmark::DoNotOptimize(handle);
+        ++i;
+    }
+}
+BENCHMARK(BM_TableLookupByName);
+
+// The same names to a shared_ptr copy in std::unordered_map (no lock).
+void BM_UnorderedMapLookupByName(benchmark::State& state)
+{
+    Fixture& f = Get();
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const Symbol name = f.mNames[f.mOrder[i & 0xFFFF]];
+        auto it = f.mMap.find(name.GetCRC());
+        std::shared_ptr<int> copy = it->second;
+        benchmark::DoNotOptimize(copy);
+        ++i;
+    }
+}
+BENCHMARK(BM_UnorderedMapLookupByName);
+} // namespace
+
+BENCHMARK_MAIN();

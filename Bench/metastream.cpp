@@ -1,0 +1,305 @@
+// Binary meta stream throughput: a DCArray<Vector3> of 1M elements beside memcpy of the same bytes,
+// and an array of small described records beside a hand-written field-by-field writer and reader.
+
+#include "containers/ContainerSerialize.h"
+#include "core/AllocatorSetup.h"
+#include "core/AsyncHeap.h"
+#include "core/String.h"
+#include "core/Symbol.h"
+#include "core/Vector3.h"
+#include "meta/MetaOperations.h"
+#include "meta/MetaRegistration.h"
+#include "streams/DataStream.h"
+#include "streams/MemoryStreams.h"
+#include "streams/MetaStream.h"
+#include "streams/MetaStreamSerializeDefault.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+struct BenchRecord
+{
+    int32_t mId = 0;
+    float mX = 0.0f;
+    float mY = 0.0f;
+    float mZ = 0.0f;
+    String mName;
+    bool mbVisible = false;
+    uint64_t mKey = 0;
+};
+} // namespace
+
+template <>
+struct MetaTypeDescriber<BenchRecord>
+{
+    static void Add(MetaClassDescription* d, MetaMemberDescription& m, const char* name, int64_t offset,
+                    MetaClassDescription* type)
+    {
+        m.mpName = name;
+        m.mOffset = offset;
+        m.mpMemberDesc = type;
+        d->AddMember(&m);
+    }
+    static void Describe(MetaClassDescription* d)
+    {
+        static MetaMemberDescription sMembers[7];
+        d->Initialize("BenchRecord");
+        d->mClassSize = sizeof(BenchRecord);
+        d->mpVTable = &MetaDetail::ObjectFunctionsOf<BenchRecord>::kTable;
+        Add(d, sMembers[0], "mId", offsetof(BenchRecord, mId), GetMetaClassDescription<int>());
+        Add(d, sMembers[1], "mX", offsetof(BenchRecord, mX), GetMetaClassDescription<float>());
+        Add(d, sMembers[2], "mY", offsetof(BenchRecord, mY), GetMetaClassDescription<float>());
+        Add(d, sMembers[3], "mZ", offsetof(BenchRecord, mZ), GetMetaClassDescription<float>());
+        Add(d, sMembers[4], "mName", offsetof(BenchRecord, mName), GetMetaClassDescription<String>());
+        Add(d, sMembers[5], "mbVisible", offsetof(BenchRecord, mbVisible), GetMetaClassDescription<bool>());
+        Add(d, sMembers[6], "mKey", offsetof(BenchRecord, mKey), GetMetaClassDescription<uint64_t>());
+    }
+};
+
+namespace
+{
+constexpr int32_t kPoints = 1 << 20;
+constexpr int32_t kRecords = 100000;
+
+void Setup()
+{
+    static bool done = [] {
+        AsyncHeap::Create();
+        InitializeAllocators();
+        RegisterIntrinsicMetaTypes();
+        RegisterCoreValueMetaTypes();
+        RegisterSerializeOperations();
+        RegisterContainerSerialize<DCArray<Vector3>>();
+        RegisterContainerSerialize<DCArray<BenchRecord>>();
+        return true;
+    }();
+    (void)done;
+}
+
+Ptr<DataStream> NewTarget()
+{
+    return CreateMemoryStream(ResourceAddress(Symbol("bench.bin"), ResourceAddress::eScheme_Memory), 0x100000, nullptr);
+}
+
+template <class T>
+std::vector<uint8_t> WriteAll(T& object)
+{
+    Ptr<DataStream> target = NewTarget();
+    MetaStream stream;
+    stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
+    MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>());
+    stream.Close();
+    std::vector<uint8_t> bytes(target->GetSize());
+    DataStreamOp op;
+    op.mpBuffer = bytes.data();
+    op.mSize = static_cast<uint32_t>(bytes.size());
+    target->Read(op);
+    return bytes;
+}
+
+DCArray<Vector3>& Points()
+{
+    static DCArray<Vector3> sPoints = [] {
+        DCArray<Vector3> points;
+        for (int32_t i = 0; i < kPoints; ++i)
+            points.Push(Vector3{static_cast<float>(i), 1.0f, -static_cast<float>(i)});
+        return points;
+    }();
+    return sPoints;
+}
+
+DCArray<BenchRecord>& Records()
+{
+    static DCArray<BenchRecord> sRecords = [] {
+        DCArray<BenchRecord> records;
+        for (int32_t i = 0; i < kRecords; ++i)
+        {
+            BenchRecord r;
+            r.mId = i;
+            r.mX = static_cast<float>(i);
+            r.mY = 2.0f;
+            r.mZ = 3.0f;
+            r.mName = "record_name";
+            r.mbVisible = (i & 1) != 0;
+            r.mKey = static_cast<uint64_t>(i) * 0x9E3779B97F4A7C15ull;
+            records.Push(r);
+        }
+        return records;
+    }();
+    return sRecords;
+}
+
+// --- DCArray<Vector3> ------------------------------------------------------------------------------
+
+void BM_Vector3Array_Memcpy(benchmark::State& state)
+{
+    Setup();
+    const size_t bytes = sizeof(Vector3) * kPoints;
+    std::vector<uint8_t> dest(bytes);
+    for (auto _ : state)
+    {
+        std::memcpy(dest.data(), Points().mpStorage, bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+BENCHMARK(BM_Vector3Array_Memcpy)->Unit(benchmark::kMillisecond);
+
+void BM_Vector3Array_MetaStreamWrite(benchmark::State& state)
+{
+    Setup();
+    uint64_t written = 0;
+    for (auto _ : state)
+    {
+        Ptr<DataStream> target = NewTarget();
+        MetaStream stream;
+        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
+        MetaSerializeObject(&stream, &Points(), GetMetaClassDescription<DCArray<Vector3>>());
+        written = stream.Close();
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(written));
+}
+BENCHMARK(BM_Vector3Array_MetaStreamWrite)->Unit(benchmark::kMillisecond);
+
+void BM_Vector3Array_MetaStreamRead(benchmark::State& state)
+{
+    Setup();
+    std::vector<uint8_t> bytes = WriteAll(Points());
+    for (auto _ : state)
+    {
+        Ptr<DataStream> source = CreateBufferStream(ResourceAddress(), bytes.data(), bytes.size());
+        MetaStream stream;
+        stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams());
+        DCArray<Vector3> back;
+        MetaSerializeObject(&stream, &back, GetMetaClassDescription<DCArray<Vector3>>());
+        benchmark::DoNotOptimize(back.mpStorage);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_Vector3Array_MetaStreamRead)->Unit(benchmark::kMillisecond);
+
+// --- Small described records -----------------------------------------------------------------------
+
+// The alternative: the same fields appended one by one to a byte vector, no description involved.
+void HandWrite(std::vector<uint8_t>& out, const DCArray<BenchRecord>& records)
+{
+    out.clear();
+    out.reserve(static_cast<size_t>(records.mSize) * 48 + 4);
+    auto put = [&out](const void* p, size_t n) {
+        const size_t at = out.size();
+        out.resize(at + n);
+        std::memcpy(out.data() + at, p, n);
+    };
+    const int32_t count = records.mSize;
+    put(&count, 4);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const BenchRecord& r = records[i];
+        put(&r.mId, 4);
+        put(&r.mX, 4);
+        put(&r.mY, 4);
+        put(&r.mZ, 4);
+        const uint32_t length = static_cast<uint32_t>(r.mName.length());
+        put(&length, 4);
+        put(r.mName.c_str(), length);
+        const uint8_t visible = r.mbVisible ? '1' : '0';
+        put(&visible, 1);
+        put(&r.mKey, 8);
+    }
+}
+
+void HandRead(const std::vector<uint8_t>& in, DCArray<BenchRecord>& records)
+{
+    size_t at = 0;
+    auto get = [&](void* p, size_t n) {
+        std::memcpy(p, in.data() + at, n);
+        at += n;
+    };
+    int32_t count = 0;
+    get(&count, 4);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        BenchRecord* r = records.AddDefault();
+        get(&r->mId, 4);
+        get(&r->mX, 4);
+        get(&r->mY, 4);
+        get(&r->mZ, 4);
+        uint32_t length = 0;
+        get(&length, 4);
+        r->mName.assign(reinterpret_cast<const char*>(in.data() + at), length);
+        at += length;
+        uint8_t visible = 0;
+        get(&visible, 1);
+        r->mbVisible = visible == '1';
+        get(&r->mKey, 8);
+    }
+}
+
+void BM_Records_HandWrite(benchmark::State& state)
+{
+    Setup();
+    std::vector<uint8_t> out;
+    for (auto _ : state)
+    {
+        HandWrite(out, Records());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
+}
+BENCHMARK(BM_Records_HandWrite)->Unit(benchmark::kMillisecond);
+
+void BM_Records_HandRead(benchmark::State& state)
+{
+    Setup();
+    std::vector<uint8_t> in;
+    HandWrite(in, Records());
+    for (auto _ : state)
+    {
+        DCArray<BenchRecord> back;
+        HandRead(in, back);
+        benchmark::DoNotOptimize(back.mpStorage);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
+}
+BENCHMARK(BM_Records_HandRead)->Unit(benchmark::kMillisecond);
+
+void BM_Records_MetaStreamWrite(benchmark::State& state)
+{
+    Setup();
+    uint64_t written = 0;
+    for (auto _ : state)
+    {
+        Ptr<DataStream> target = NewTarget();
+        MetaStream stream;
+        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
+        MetaSerializeObject(&stream, &Records(), GetMetaClassDescription<DCArray<BenchRecord>>());
+        written = stream.Close();
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(written));
+}
+BENCHMARK(BM_Records_MetaStreamWrite)->Unit(benchmark::kMillisecond);
+
+void BM_Records_MetaStreamRead(benchmark::State& state)
+{
+    Setup();
+    std::vector<uint8_t> bytes = WriteAll(Records());
+    for (auto _ : state)
+    {
+        Ptr<DataStream> source = CreateBufferStream(ResourceAddress(), bytes.data(), bytes.size());
+        MetaStream stream;
+        stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams());
+        DCArray<BenchRecord> back;
+        MetaSerializeObject(&stream, &back, GetMetaClassDescription<DCArray<BenchRecord>>());
+        benchmark::DoNotOptimize(back.mpStorage);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+BENCHMARK(BM_Records_MetaStreamRead)->Unit(benchmark::kMillisecond);
+} // namespace

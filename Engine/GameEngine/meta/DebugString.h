@@ -1,0 +1,42 @@
+#pragma once
+
+// DebugString: a described text value held in a plain standard-library byte string. Tools and
+// debug members use it for text that is shown and compared but never stored: its serialiser
+// moves an empty String through the stream (reading drops one stored String), so the text itself
+// never reaches a file.
+
+#include <cstdint>
+#include <string>
+
+class MetaClassDescription;
+class MetaMemberDescription;
+
+class DebugString
+{
+public:
+    DebugString() = default;
+    explicit DebugString(std::string text) : mText(static_cast<std::string&&>(text)) {}
+
+    // 74: the stream reads or writes one empty String; the text is never read, written or changed.
+    static int32_t MetaOperation_Serialize(void* pObj, MetaClassDescription* pObjDescription,
+                                           MetaMemberDescription* pContext, void* pUserData);
+    // 6: from a String (every byte of its text); any other source goes to the conversion default.
+    static int32_t MetaOperation_ConvertFrom(void* pObj, MetaClassDescription* pObjDescription,
+                                             MetaMemberDescription* pContext, void* pUserData);
+    // 15: continues the running CRC-32 over the bytes of the text (no terminator); always 1.
+    static int32_t MetaOperation_StateCrc(void* pObj, MetaClassDescription* pObjDescription,
+                                          MetaMemberDescription* pContext, void* pUserData);
+    // 23 and 10 (attached by the intrinsic registrars): a copy of the text, result 1.
+    static int32_t MetaOperation_ToString(void* pObj, MetaClassDescription* pObjDescription,
+                                          MetaMemberDescription* pContext, void* pUserData);
+    static int32_t MetaOperation_FromString(void* pObj, MetaClassDescription* pObjDescription,
+                                            MetaMemberDescription* pContext, void* pUserData);
+
+    std::string mText;
+};
+
+template <class T>
+MetaClassDescription* GetMetaClassDescription();
+// "DebugString", flags 0, the object functions of its string, operations 74, 6 and 15.
+template <>
+MetaClassDescription* GetMetaClassDescription<DebugString>();

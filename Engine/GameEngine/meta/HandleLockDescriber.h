@@ -1,0 +1,37 @@
+#pragma once
+
+// The description of HandleLock<T>: a handle that also holds one lock count on its record. Code
+// that asks for the description of a HandleLock<T> includes this header (meta/MetaTypeDescriber.h
+// declares the describer, so the generic one can never be used by mistake).
+//
+//   name        "HandleLock<" + the name of T + ">"
+//   flags       0x4; no members; the size of one handle
+//   operations  15 (the handle state CRC), 10 (T's lock from-text), 9 (the handle equivalence),
+//               6 (T's lock conversion), in that order; 74 comes with the handle serialiser
+//   objects     New and Construct make a null handle; CopyConstruct copies the handle with its
+//               lock; Delete and Destroy drop the lock (when there is a record) and release
+
+#include "meta/MetaClassDescription.h"
+#include "resources/HandleLock.h"
+#include "resources/HandleTypeSupport.h"
+
+namespace HandleLockDescription
+{
+// Fills the description of HandleLock<T> from the description of T; the records are the caller's.
+void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourceType,
+              MetaOperationDescription (&operations)[4], const MetaObjectFunctions* pObjectFunctions,
+              MetaOperation fromString, MetaOperation convertFrom);
+} // namespace HandleLockDescription
+
+template <class T>
+struct MetaTypeDescriber<HandleLock<T>>
+{
+    static void Describe(MetaClassDescription* pDescription)
+    {
+        static MetaOperationDescription sOperations[4];
+        HandleLockDescription::Describe(pDescription, GetMetaClassDescription<T>(), sOperations,
+                                        &MetaDetail::ObjectFunctionsOf<HandleLock<T>>::kTable,
+                                        &TypedHandleOperations<T>::LockFromString,
+                                        &TypedHandleOperations<T>::LockConvertFrom);
+    }
+};

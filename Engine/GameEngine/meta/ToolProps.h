@@ -1,0 +1,8 @@
+#pragma once
+
+// The tool-only properties slot of resources: whether a PropertySet of tool data follows in the
+// stream. The engine never keeps that data: it is written as absent and skipped when read.
+struct ToolProps
+{
+    bool mbHasProps = false;
+};

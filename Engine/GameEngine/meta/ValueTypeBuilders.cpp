@@ -1,0 +1,251 @@
+// Descriptions of the small value types that other descriptions use as members:
+//
+//   type                 flags     members                              operations
+//   Transform            0         mRot (Quaternion), mTrans (Vector3)  23, 10: "<rotation>|<translation>"
+//   TRange<float>        0x6       min, max (float)                     none
+//   BoundingBox          0x2       mMin, mMax (Vector3)                 none
+//   Sphere               0         mCenter (Vector3), mRadius (float)   none
+//   BitSetBase<1>, <2>   0         none                                 6: from any BitSetBase<M>
+//   ToolProps            0x400002  mbHasProps (bool)                    (74 comes with property sets)
+//   RenderSwizzleParams  0         mSwizzle[0] .. mSwizzle[3] (uint8)   none
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/BoundingBox.h"
+#include "core/Sphere.h"
+#include "core/String.h"
+#include "core/Transform.h"
+#include "meta/BitSetBase.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
+#include "meta/RenderSwizzleParams.h"
+#include "meta/TRange.h"
+#include "meta/ToolProps.h"
+
+namespace
+{
+struct MemberRow
+{
+    const char* mpName;
+    int64_t mOffset;
+    MetaClassDescription* (*mpType)();
+};
+
+template <size_t N>
+void AddMembers(MetaClassDescription* d, MetaMemberDescription (&members)[N], const MemberRow (&rows)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+    {
+        members[i] = MetaMemberDescription();
+        members[i].mpName = rows[i].mpName;
+        members[i].mOffset = rows[i].mOffset;
+        members[i].mpMemberDesc = rows[i].mpType();
+        d->AddMember(&members[i]);
+    }
+}
+
+void Begin(MetaClassDescription* d, uint32_t flags, const char* name, int32_t size, const MetaObjectFunctions* functions)
+{
+    d->mFlags |= flags;
+    d->Initialize(name);
+    d->mClassSize = size;
+    d->mpVTable = functions;
+}
+
+// --- Transform -------------------------------------------------------------------------------------
+
+// The rotation's text, "|", the translation's text (each through its type's operation 23, or the
+// default, which writes nothing). Always exactly one "|".
+int32_t TransformToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (!pObj || !pUserData)
+        return eMetaOp_Fail;
+    Transform& t = *static_cast<Transform*>(pObj);
+    String rotation;
+    String translation;
+    PerformMetaOperation(&t.mRot, GetMetaClassDescription<Quaternion>(), nullptr, eMetaOpId_ToString,
+                         &MetaOperation_ToString_Default, &rotation);
+    PerformMetaOperation(&t.mTrans, GetMetaClassDescription<Vector3>(), nullptr, eMetaOpId_ToString,
+                         &MetaOperation_ToString_Default, &translation);
+    *static_cast<String*>(pUserData) = rotation + "|" + translation;
+    return eMetaOp_Succeed;
+}
+
+// Splits at the first "|": the rotation parses the text before it, the translation everything
+// after it (a second "|" included). The transform changes only when there is a "|" and both sides
+// parse; otherwise it is left as it was and the conversion fails.
+int32_t TransformFromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    const String* text = static_cast<const String*>(pUserData);
+    if (!pObj || !text)
+        return eMetaOp_Fail;
+    const char* start = text->c_str();
+    const char* bar = static_cast<const char*>(std::memchr(start, '|', text->length()));
+    if (!bar)
+        return eMetaOp_Fail;
+    Transform parsed = *static_cast<const Transform*>(pObj);
+    String rotation(start, static_cast<size_t>(bar - start));
+    String translation(bar + 1, text->length() - static_cast<size_t>(bar - start) - 1);
+    const int32_t rotationResult =
+        PerformMetaOperation(&parsed.mRot, GetMetaClassDescription<Quaternion>(), nullptr, eMetaOpId_FromString,
+                             &MetaOperation_FromString_Default, &rotation);
+    const int32_t translationResult =
+        PerformMetaOperation(&parsed.mTrans, GetMetaClassDescription<Vector3>(), nullptr, eMetaOpId_FromString,
+                             &MetaOperation_FromString_Default, &translation);
+    if (rotationResult != eMetaOp_Succeed || translationResult != eMetaOp_Succeed)
+        return eMetaOp_Fail;
+    *static_cast<Transform*>(pObj) = parsed;
+    return eMetaOp_Succeed;
+}
+
+void DescribeTransform(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[2];
+    static MetaOperationDescription sOps[2];
+    Begin(d, 0, "Transform", static_cast<int32_t>(sizeof(Transform)), &MetaDetail::ObjectFunctionsOf<Transform>::kTable);
+    AddMembers(d, sMembers,
+               {{"mRot", offsetof(Transform, mRot), &GetMetaClassDescription<Quaternion>},
+                {"mTrans", offsetof(Transform, mTrans), &GetMetaClassDescription<Vector3>}});
+    sOps[0] = {eMetaOpId_ToString, &TransformToString, nullptr};
+    sOps[1] = {eMetaOpId_FromString, &TransformFromString, nullptr};
+    d->AddOperation(&sOps[0]);
+    d->AddOperation(&sOps[1]);
+}
+
+// --- Ranges, boxes, spheres ----------------------------------------------------------------------------
+
+void DescribeFloatRange(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[2];
+    using R = TRange<float>;
+    Begin(d, 0x6, "TRange<float>", static_cast<int32_t>(sizeof(R)), &MetaDetail::ObjectFunctionsOf<R>::kTable);
+    AddMembers(d, sMembers,
+               {{"min", offsetof(R, min), &GetMetaClassDescription<float>},
+                {"max", offsetof(R, max), &GetMetaClassDescription<float>}});
+}
+
+void DescribeBoundingBox(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[2];
+    Begin(d, 0x2, "BoundingBox", static_cast<int32_t>(sizeof(BoundingBox)),
+          &MetaDetail::ObjectFunctionsOf<BoundingBox>::kTable);
+    AddMembers(d, sMembers,
+               {{"mMin", offsetof(BoundingBox, mMin), &GetMetaClassDescription<Vector3>},
+                {"mMax", offsetof(BoundingBox, mMax), &GetMetaClassDescription<Vector3>}});
+}
+
+void DescribeSphere(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[2];
+    Begin(d, 0, "Sphere", static_cast<int32_t>(sizeof(Sphere)), &MetaDetail::ObjectFunctionsOf<Sphere>::kTable);
+    AddMembers(d, sMembers,
+               {{"mCenter", offsetof(Sphere, mCenter), &GetMetaClassDescription<Vector3>},
+                {"mRadius", offsetof(Sphere, mRadius), &GetMetaClassDescription<float>}});
+}
+
+// --- Bit sets ------------------------------------------------------------------------------------------
+
+// From any BitSetBase<M>: the first min(M, N) words are copied, the rest of the destination is
+// cleared. Any other source goes to the conversion default.
+template <int N>
+int32_t BitSetConvertFrom(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
+                          void* pUserData)
+{
+    const auto* from = static_cast<const MetaOperationConvertFrom*>(pUserData);
+    unsigned int sourceWords = 0;
+    if (pObj && from && from->mpFrom && from->mpFromDescription &&
+        std::sscanf(from->mpFromDescription->GetName().c_str(), "BitSetBase<%u>", &sourceWords) == 1)
+    {
+        uint32_t* words = static_cast<BitSetBase<N>*>(pObj)->mWords;
+        const uint32_t* source = static_cast<const uint32_t*>(from->mpFrom);
+        const unsigned int copied = sourceWords < static_cast<unsigned int>(N) ? sourceWords : N;
+        for (unsigned int i = 0; i < static_cast<unsigned int>(N); ++i)
+            words[i] = i < copied ? source[i] : 0u;
+        return eMetaOp_Succeed;
+    }
+    return MetaOperation_ConvertFrom_Default(pObj, pObjDescription, pContext, pUserData);
+}
+
+template <int N>
+void DescribeBitSet(MetaClassDescription* d)
+{
+    static MetaOperationDescription sOp;
+    using B = BitSetBase<N>;
+    Begin(d, 0, MetaDetail::ContainerName<B>(), static_cast<int32_t>(sizeof(B)), &MetaDetail::ObjectFunctionsOf<B>::kTable);
+    sOp = {eMetaOpId_ConvertFrom, &BitSetConvertFrom<N>, nullptr};
+    d->AddOperation(&sOp);
+}
+
+// --- Tool properties and swizzles -----------------------------------------------------------------------
+
+void DescribeToolProps(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMember[1];
+    Begin(d, 0x400002, "ToolProps", static_cast<int32_t>(sizeof(ToolProps)),
+          &MetaDetail::ObjectFunctionsOf<ToolProps>::kTable);
+    AddMembers(d, sMember, {{"mbHasProps", offsetof(ToolProps, mbHasProps), &GetMetaClassDescription<bool>}});
+}
+
+// New and Construct give the identity swizzle (each channel taken from itself).
+struct SwizzleFunctions
+{
+    static void* New()
+    {
+        void* p = ::operator new(sizeof(RenderSwizzleParams), std::nothrow);
+        return p ? ::new (p) RenderSwizzleParams() : nullptr;
+    }
+    static void Delete(void* p) { ::operator delete(p); }
+    static void Construct(void* p)
+    {
+        if (p)
+            ::new (p) RenderSwizzleParams();
+    }
+    static void CopyConstruct(void* pDest, const void* pSrc)
+    {
+        if (pDest && pSrc)
+            std::memcpy(pDest, pSrc, sizeof(RenderSwizzleParams));
+    }
+    static void Destroy(void*) {}
+    static constexpr MetaObjectFunctions kTable = {&New, &Delete, &Construct, &CopyConstruct, &Destroy, nullptr};
+};
+
+void DescribeRenderSwizzleParams(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[4];
+    Begin(d, 0, "RenderSwizzleParams", static_cast<int32_t>(sizeof(RenderSwizzleParams)), &SwizzleFunctions::kTable);
+    const int64_t base = offsetof(RenderSwizzleParams, mSwizzle);
+    AddMembers(d, sMembers,
+               {{"mSwizzle[0]", base + 0, &GetMetaClassDescription<unsigned char>},
+                {"mSwizzle[1]", base + 1, &GetMetaClassDescription<unsigned char>},
+                {"mSwizzle[2]", base + 2, &GetMetaClassDescription<unsigned char>},
+                {"mSwizzle[3]", base + 3, &GetMetaClassDescription<unsigned char>}});
+}
+
+MetaClassDescription* Build(MetaClassDescription* d, int32_t* pLockWord, void (*describe)(MetaClassDescription*))
+{
+    if (d->IsInitialised())
+        return d;
+    return MetaDetail::BuildDescription(d, pLockWord, describe);
+}
+} // namespace
+
+#define META_VALUE_GETTER(Type, Describe)                                                          \
+    template <>                                                                                    \
+    MetaClassDescription* GetMetaClassDescription<Type>()                                          \
+    {                                                                                              \
+        static MetaClassDescription sDescription;                                                  \
+        static int32_t sLockWord;                                                                  \
+        return Build(&sDescription, &sLockWord, Describe);                                         \
+    }
+
+META_VALUE_GETTER(Transform, &DescribeTransform)
+META_VALUE_GETTER(TRange<float>, &DescribeFloatRange)
+META_VALUE_GETTER(BoundingBox, &DescribeBoundingBox)
+META_VALUE_GETTER(Sphere, &DescribeSphere)
+META_VALUE_GETTER(BitSetBase<1>, &DescribeBitSet<1>)
+META_VALUE_GETTER(BitSetBase<2>, &DescribeBitSet<2>)
+META_VALUE_GETTER(ToolProps, &DescribeToolProps)
+META_VALUE_GETTER(RenderSwizzleParams, &DescribeRenderSwizzleParams)

@@ -1,0 +1,39 @@
+#pragma once
+
+// The typed handle: a HandleBase whose records are made with the description of T. Its type
+// description (operations, object functions) comes from resources/HandleTypeSupport.h, which the
+// code that describes Handle<T> includes.
+
+#include "meta/MetaClassDescription.h"
+#include "resources/HandleBase.h"
+#include "resources/ResourceAddress.h"
+
+template <class T>
+class Handle : public HandleBase
+{
+public:
+    constexpr Handle() noexcept = default;
+    Handle(const Handle& other) = default;
+    Handle(Handle&& other) noexcept = default;
+    explicit Handle(HandleObjectInfo* pRecord) : HandleBase(pRecord) {}
+    // The table's record of the address typed T.
+    explicit Handle(const ResourceAddress& address) { SetObject(address, GetMetaClassDescription<T>()); }
+    Handle& operator=(const Handle& other) = default;
+    Handle& operator=(Handle&& other) noexcept = default;
+
+    T* GetObject() const { return static_cast<T*>(HandleBase::GetObject()); }
+    T* operator->() const { return GetObject(); }
+
+    // The "locator" address of the name, typed T.
+    static Handle HandleFromName(Symbol name)
+    {
+        Handle handle;
+        handle.SetObject(ResourceAddress(name), GetMetaClassDescription<T>());
+        return handle;
+    }
+};
+
+// Defined in resources/HandleTypeSupport.h; declared here so that no translation unit can build
+// the generic description of a typed handle by mistake.
+template <class T>
+struct MetaTypeDescriber<Handle<T>>;

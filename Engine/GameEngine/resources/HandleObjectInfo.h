@@ -1,0 +1,163 @@
+#pragma once
+
+// The one shared record of a resource: its name, the concrete location its data comes from, the
+// loaded object and its type, state flags, reference and lock counts and the bookkeeping of the
+// object cache and the asynchronous load queue. Handles point at records; the handle object table
+// finds or creates them. Records are blocks of the pool "HandleObjectInfo".
+//
+// Counts change atomically from any thread; everything else (loading, unloading, attaching,
+// saving) happens on the main thread. Another thread that needs the object queues the load on the
+// main thread and waits for it.
+
+#include "core/Ptr.h"
+#include "core/Symbol.h"
+
+#include <atomic>
+#include <cstdint>
+
+class MetaClassDescription;
+class ResourceAddress;
+class ResourceConcreteLocation;
+class DataStream;
+class AsyncLoadRequest;
+
+class HandleObjectInfo
+{
+public:
+    enum : uint32_t
+    {
+        eFlag_NonPurgable = 0x1,
+        eFlag_InTable = 0x2,
+        eFlag_ExternalObject = 0x4,
+        eFlag_LoadOnAccess = 0x1000,
+        eFlag_LoadFailed = 0x2000,
+        eFlag_Loaded = 0x4000,
+        eFlag_Unloaded = 0x8000,
+        eFlag_Loading = 0x10000,
+        eFlag_LocatedByName = 0x200000,
+        eFlag_CacheRecord = 0x400000,
+        eFlag_EmbeddedRegistered = 0x800000,
+        eFlag_ClearedRun = 0x1000000,
+        eFlag_CacheMarker = 0x4000000,
+        eFlag_Temporary = 0x8000000,
+
+        // Bits cleared when a load starts, when the record is marked for load, when an object is
+        // attached.
+        kResetMask = eFlag_LoadOnAccess | eFlag_LoadFailed | eFlag_Loaded | eFlag_Unloaded | eFlag_ClearedRun,
+        kAttachClearMask = eFlag_LoadOnAccess | eFlag_LoadFailed | eFlag_Unloaded | eFlag_ClearedRun,
+        kTemporaryFlags = eFlag_Temporary | eFlag_CacheRecord | eFlag_Loaded,
+    };
+
+    // Frame and batch counters the records read. The render step advances the render frame; scene
+    // opens and scripts advance the preload batch (it starts at 1).
+    static std::atomic<int32_t> smRenderFrame;
+    static std::atomic<int32_t> smCurrentPreloadBatch;
+
+    // A new (not temporary) record from the pool, or null when the pool is exhausted.
+    static HandleObjectInfo* Create(const ResourceAddress& address, MetaClassDescription* pType, void* pObject);
+    // A new record from the pool with the temporary flag as given.
+    static HandleObjectInfo* Create(const ResourceAddress& address, MetaClassDescription* pType, void* pObject,
+                                    bool temporary);
+
+    HandleObjectInfo(const ResourceAddress& address, MetaClassDescription* pType, void* pObject, bool temporary);
+    HandleObjectInfo(const HandleObjectInfo&) = delete;
+    HandleObjectInfo& operator=(const HandleObjectInfo&) = delete;
+
+    // The shared empty record (no name, no type, no object; non-purgable and load-failed).
+    static HandleObjectInfo* CreateSharedEmptyRecord();
+    static void ReleaseSharedEmptyRecord();
+    static HandleObjectInfo* GetSharedEmptyRecord();
+
+    // Atomic add; answers the new count. At 0 the record is released (see the .cpp).
+    int32_t ModifyRefCount(int32_t delta);
+    // The handles' hot path: one atomic add; the release work runs only when the count reaches
+    // the values where something may happen (1 for external records, 0 for all).
+    void AddReference() { mRefCount.fetch_add(1, std::memory_order_relaxed); }
+    void ReleaseReference()
+    {
+        const int32_t count = mRefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if (count <= 1)
+            OnReleased(count);
+    }
+    int32_t ModifyLockCount(int32_t delta) { return mLockCount.fetch_add(delta, std::memory_order_acq_rel) + delta; }
+    int32_t GetRefCount() const { return mRefCount.load(std::memory_order_acquire); }
+    int32_t GetLockCount() const { return mLockCount.load(std::memory_order_acquire); }
+
+    void SetObject(void* pObject);
+    void* GetObject() const { return mpObject; }
+    // Stamps the frame, loads when needed, answers the object (null when still missing).
+    void* GetHandleObjectPointer();
+    void EnsureLoaded();
+    bool LoadOrQueue();
+    bool Load(const void* pCipherContext = nullptr);
+    bool CompleteAsyncLoad(void* pObject, uint64_t sizeBytes);
+    bool Unload();
+    bool Reload();
+    void MarkForLoad();
+    bool Exists();
+    bool Save();
+    bool Preload(float priority);
+
+    void SetNonPurgable(bool set) { SetFlag(eFlag_NonPurgable, set); }
+    void SetInTable(bool set) { SetFlag(eFlag_InTable, set); }
+    void SetEmbeddedRegistered(bool set) { SetFlag(eFlag_EmbeddedRegistered, set); }
+    void SetLoadFailed() { mFlags |= eFlag_LoadFailed; }
+    void AddFlags(uint32_t flags) { mFlags |= flags; }
+    bool IsLoaded() const { return (mFlags & eFlag_Loaded) != 0; }
+    bool IsTemporary() const { return (mFlags & eFlag_Temporary) != 0; }
+    bool HasAsyncRequest() const { return mpAsyncRequest != nullptr; }
+    bool IsPreloadBatchStale() const;
+
+    void SetName(Symbol name) { mObjectName = name; }
+    Symbol GetName() const { return mObjectName; }
+    MetaClassDescription* GetType() const { return mpType; }
+    void SetSizeBytes(uint64_t bytes);
+    uint16_t GetSizeKB() const { return mSizeKB; }
+    void TouchFrame();
+
+    Ptr<ResourceConcreteLocation> GetLocation() const;
+    ResourceAddress GetResourceAddress() const;
+    ResourceAddress GetAddress() const;
+    void ResolveLocation();
+    void ReleaseLocatorLocation();
+    void ReleaseLocation();
+
+    // The name, flags and counts lead the record so that a lookup and its reference touch one
+    // cache line.
+    Symbol mObjectName;
+    uint32_t mFlags = 0;
+
+private:
+    std::atomic<int32_t> mRefCount{0};
+    std::atomic<int32_t> mLockCount{0};
+
+public:
+    int32_t mLastTouchedFrame = -1;
+    int32_t mLastRenderedFrame = -1;
+    int32_t mPreloadBatch = 0;
+    float mRequestedLoadTime = 0.0f;
+    float mLoadDeadline = 0.0f;
+    int32_t mRequestIndex = 0;
+    int32_t mScriptLockCount = 0;
+    AsyncLoadRequest* mpAsyncRequest = nullptr;
+
+private:
+    void SetFlag(uint32_t flag, bool set) { mFlags = set ? (mFlags | flag) : (mFlags & ~flag); }
+    bool NeverLocatesByName() const;
+    void DeleteCurrentObject();
+    // What a decrease to `count` sets off: freeing at 0, the table's removal of external records
+    // at 1. Answers the count as ModifyRefCount reports it.
+    int32_t OnReleased(int32_t count);
+    void Free();
+
+    ResourceConcreteLocation* mpLocation = nullptr;
+    void* mpObject = nullptr;
+    MetaClassDescription* mpType = nullptr;
+    uint16_t mSizeKB = 0;
+};
+
+// Ptr<HandleObjectInfo> copies count nothing: only handles count records.
+inline void PtrModifyRefCount(HandleObjectInfo*, int) {}
+
+// The Symbol of "res<object address hex><type hash hex>" for objects handed in without a name.
+Symbol GenerateTemporaryResourceName(const void* pObject, const MetaClassDescription* pType);

@@ -1,0 +1,636 @@
+#include "resources/HandleObjectInfoTable.h"
+
+#include "core/StdAllocator.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
+#include "os/CriticalSection.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/ResourceAddress.h"
+
+#include <algorithm>
+#include <atomic>
+#include <new>
+#include <vector>
+
+namespace
+{
+struct ShardEntry
+{
+    uint64_t mCrc;
+    HandleObjectInfo* mpRecord;
+};
+
+std::atomic<HandleObjectInfoTable*> gTable{nullptr};
+
+// Enters on construction, leaves on destruction.
+class ShardGuard
+{
+public:
+    explicit ShardGuard(CriticalSection& lock) : mLock(lock) { mLock.Enter(); }
+    ~ShardGuard() { mLock.Leave(); }
+    ShardGuard(const ShardGuard&) = delete;
+    ShardGuard& operator=(const ShardGuard&) = delete;
+
+private:
+    CriticalSection& mLock;
+};
+
+HandleObjectInfo* EmptyRecord()
+{
+    return HandleObjectInfo::GetSharedEmptyRecord();
+}
+} // namespace
+
+struct HandleObjectInfoShard
+{
+    CriticalSection mLock;
+    // Every listed record ordered by name CRC, equal names in insertion order: walks and cursors.
+    std::vector<ShardEntry, StdAllocator<ShardEntry>> mEntries;
+    // The same records in an open-addressing index by name CRC (linear probing, at most half
+    // full, erasure by backward shift): lookups touch one slot run and the record. Records of one
+    // name keep their insertion order along the probe run, as in mEntries.
+    std::vector<ShardEntry, StdAllocator<ShardEntry>> mIndex;
+    size_t mIndexMask = 0;
+
+    size_t Home(uint64_t crc) const { return static_cast<size_t>(crc >> 3) & mIndexMask; }
+
+    size_t LowerBound(uint64_t crc) const
+    {
+        return static_cast<size_t>(
+            std::lower_bound(mEntries.begin(), mEntries.end(), crc,
+                             [](const ShardEntry& e, uint64_t key) { return e.mCrc < key; }) -
+            mEntries.begin());
+    }
+    size_t UpperBound(uint64_t crc) const
+    {
+        return static_cast<size_t>(
+            std::upper_bound(mEntries.begin(), mEntries.end(), crc,
+                             [](uint64_t key, const ShardEntry& e) { return key < e.mCrc; }) -
+            mEntries.begin());
+    }
+    // Index of the record, or the entry count when it is not listed here.
+    size_t IndexOf(const HandleObjectInfo* pRecord) const
+    {
+        const uint64_t crc = pRecord->GetName().GetCRC();
+        for (size_t i = LowerBound(crc); i < mEntries.size() && mEntries[i].mCrc == crc; ++i)
+            if (mEntries[i].mpRecord == pRecord)
+                return i;
+        return mEntries.size();
+    }
+
+    // Calls visit(record) for the records of one name in insertion order until it answers true;
+    // answers that record or null.
+    template <class Visit>
+    HandleObjectInfo* FindFirst(uint64_t crc, Visit visit) const
+    {
+        if (mIndex.empty())
+            return nullptr;
+        for (size_t i = Home(crc);; i = (i + 1) & mIndexMask)
+        {
+            const ShardEntry& slot = mIndex[i];
+            if (slot.mpRecord == nullptr)
+                return nullptr;
+            if (slot.mCrc == crc && visit(slot.mpRecord))
+                return slot.mpRecord;
+        }
+    }
+
+    void PlaceInIndex(const ShardEntry& entry)
+    {
+        size_t i = Home(entry.mCrc);
+        while (mIndex[i].mpRecord != nullptr)
+            i = (i + 1) & mIndexMask;
+        mIndex[i] = entry;
+    }
+
+    // Rebuilt from mEntries (which keeps equal names in insertion order).
+    bool RebuildIndex(size_t slots)
+    {
+        try
+        {
+            std::vector<ShardEntry, StdAllocator<ShardEntry>> fresh(slots, ShardEntry{0, nullptr});
+            mIndex.swap(fresh);
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+        mIndexMask = slots - 1;
+        for (const ShardEntry& entry : mEntries)
+            PlaceInIndex(entry);
+        return true;
+    }
+
+    void EraseFromIndex(const HandleObjectInfo* pRecord, uint64_t crc)
+    {
+        if (mIndex.empty())
+            return;
+        size_t i = Home(crc);
+        while (mIndex[i].mpRecord != pRecord)
+        {
+            if (mIndex[i].mpRecord == nullptr)
+                return;
+            i = (i + 1) & mIndexMask;
+        }
+        // Backward shift: pull later members of the probe run into the hole when their home
+        // allows it, so no lookup ever stops early at a hole.
+        size_t j = i;
+        for (;;)
+        {
+            j = (j + 1) & mIndexMask;
+            if (mIndex[j].mpRecord == nullptr)
+                break;
+            const size_t home = Home(mIndex[j].mCrc);
+            const bool movable = (j > i) ? (home <= i || home > j) : (home <= i && home > j);
+            if (movable)
+            {
+                mIndex[i] = mIndex[j];
+                i = j;
+            }
+        }
+        mIndex[i] = ShardEntry{0, nullptr};
+    }
+
+    // After every record with an equal key. False when storage could not grow.
+    bool Insert(HandleObjectInfo* pRecord)
+    {
+        const uint64_t crc = pRecord->GetName().GetCRC();
+        const size_t at = UpperBound(crc);
+        try
+        {
+            mEntries.insert(mEntries.begin() + static_cast<ptrdiff_t>(at), ShardEntry{crc, pRecord});
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+        if (mEntries.size() * 2 > mIndex.size())
+        {
+            if (!RebuildIndex(mIndex.empty() ? 64 : mIndex.size() * 2))
+            {
+                // The old index is untouched: it never held the new record.
+                mEntries.erase(mEntries.begin() + static_cast<ptrdiff_t>(at));
+                return false;
+            }
+        }
+        else
+        {
+            PlaceInIndex(ShardEntry{crc, pRecord});
+        }
+        return true;
+    }
+    void EraseAt(size_t index)
+    {
+        const ShardEntry entry = mEntries[index];
+        mEntries.erase(mEntries.begin() + static_cast<ptrdiff_t>(index));
+        EraseFromIndex(entry.mpRecord, entry.mCrc);
+    }
+    bool Erase(const HandleObjectInfo* pRecord)
+    {
+        const size_t index = IndexOf(pRecord);
+        if (index == mEntries.size())
+            return false;
+        EraseAt(index);
+        return true;
+    }
+    void Clear()
+    {
+        mEntries.clear();
+        mIndex.clear();
+        mIndexMask = 0;
+    }
+};
+
+HandleObjectInfoTable::HandleObjectInfoTable() : mShards(new (std::nothrow) HandleObjectInfoShard[kShardCount])
+{
+}
+
+HandleObjectInfoTable::~HandleObjectInfoTable()
+{
+    delete[] mShards;
+}
+
+bool HandleObjectInfoTable::Initialize()
+{
+    if (gTable.load(std::memory_order_acquire) != nullptr)
+        return true;
+    HandleObjectInfoTable* table = new (std::nothrow) HandleObjectInfoTable();
+    if (table == nullptr || table->mShards == nullptr)
+    {
+        delete table;
+        return false;
+    }
+    // The object cache makes the shared empty record when it exists; until then the table does.
+    if (HandleObjectInfo::GetSharedEmptyRecord() == nullptr)
+        table->mbOwnsEmptyRecord = HandleObjectInfo::CreateSharedEmptyRecord() != nullptr;
+    gTable.store(table, std::memory_order_release);
+    return true;
+}
+
+void HandleObjectInfoTable::Shutdown()
+{
+    HandleObjectInfoTable* table = gTable.exchange(nullptr, std::memory_order_acq_rel);
+    if (table == nullptr)
+        return;
+    for (int32_t i = 0; i < kShardCount; ++i)
+    {
+        HandleObjectInfoShard& shard = table->mShards[i];
+        ShardGuard guard(shard.mLock);
+        for (const ShardEntry& entry : shard.mEntries)
+            entry.mpRecord->SetInTable(false);
+        shard.Clear();
+    }
+    if (table->mbOwnsEmptyRecord)
+        HandleObjectInfo::ReleaseSharedEmptyRecord();
+    delete table;
+}
+
+HandleObjectInfoTable* HandleObjectInfoTable::Get()
+{
+    return gTable.load(std::memory_order_acquire);
+}
+
+HandleObjectInfo* HandleObjectInfoTable::FindInShard(HandleObjectInfoShard& shard, const ResourceAddress& address)
+{
+    const uint64_t crc = address.GetResourceName().GetCRC();
+    const int32_t scheme = address.GetScheme();
+    if (scheme == ResourceAddress::eScheme_VHCache)
+        return shard.FindFirst(crc, [](const HandleObjectInfo* r) {
+            return (r->mFlags & HandleObjectInfo::eFlag_CacheRecord) != 0;
+        });
+    if (scheme == ResourceAddress::eScheme_Locator)
+    {
+        // Cache records also carry the located-by-name bit; a locator lookup must not answer one,
+        // or a name cached first would hide the resource of the same name.
+        return shard.FindFirst(crc, [](const HandleObjectInfo* r) {
+            return (r->mFlags & (HandleObjectInfo::eFlag_CacheRecord | HandleObjectInfo::eFlag_LocatedByName)) ==
+                   HandleObjectInfo::eFlag_LocatedByName;
+        });
+    }
+    if (shard.FindFirst(crc, [](const HandleObjectInfo*) { return true; }) == nullptr)
+        return nullptr;
+    const ResourceAddress wanted = address.GetConcreteLocation()->Resolve();
+    return shard.FindFirst(crc, [&wanted](HandleObjectInfo* r) {
+        r->ResolveLocation();
+        return r->GetResourceAddress() == wanted;
+    });
+}
+
+HandleObjectInfo* HandleObjectInfoTable::InsertInShard(HandleObjectInfoShard& shard, const ResourceAddress& address,
+                                                       void* pObject, MetaClassDescription* pType,
+                                                       uint32_t extraFlags)
+{
+    if (address.GetResourceName().IsEmpty())
+        return EmptyRecord();
+    HandleObjectInfo* record = FindInShard(shard, address);
+    const bool created = record == nullptr;
+    if (created)
+    {
+        record = HandleObjectInfo::Create(address, pType, pObject);
+        if (record == nullptr)
+            return EmptyRecord();
+        // Counted from here on: dropping this reference frees a record that could not be listed.
+        record->ModifyRefCount(1);
+        if (record->GetName().IsEmpty() || !shard.Insert(record))
+        {
+            record->ModifyRefCount(-1);
+            return EmptyRecord();
+        }
+        record->SetInTable(true);
+    }
+    else
+    {
+        record->SetObject(pObject);
+    }
+    record->AddFlags(extraFlags);
+    if (record->GetObject() != nullptr)
+    {
+        record->AddFlags(HandleObjectInfo::eFlag_Loaded);
+        // A found record ran the attach operation in SetObject already; running it twice would
+        // register the object's embedded resources twice.
+        if (created)
+            PerformMetaOperation(record->GetObject(), pType, nullptr, eMetaOpId_HandleObjectSet, nullptr, record);
+    }
+    else
+    {
+        record->AddFlags(HandleObjectInfo::eFlag_LoadOnAccess);
+    }
+    return record;
+}
+
+HandleObjectInfo* HandleObjectInfoTable::FindOrCreate(const ResourceAddress& address, MetaClassDescription* pType)
+{
+    const uint64_t crc = address.GetResourceName().GetCRC();
+    HandleObjectInfo* result = nullptr;
+    if (crc == 0)
+    {
+        result = EmptyRecord();
+        if (result != nullptr)
+            result->ModifyRefCount(1);
+        return result;
+    }
+    HandleObjectInfoShard& shard = mShards[ShardOf(crc)];
+    ShardGuard guard(shard.mLock);
+    result = FindInShard(shard, address);
+    if (result == nullptr)
+        result = InsertInShard(shard, address, nullptr, pType, 0);
+    else if (pType != nullptr && pType != result->GetType())
+        result = EmptyRecord();
+    if (result != nullptr)
+        result->ModifyRefCount(1);
+    return result;
+}
+
+HandleBase HandleObjectInfoTable::FindOrCreateHandle(const ResourceAddress& address, MetaClassDescription* pType)
+{
+    HandleBase handle;
+    handle.Adopt(FindOrCreate(address, pType));
+    return handle;
+}
+
+HandleBase HandleObjectInfoTable::Find(const ResourceAddress& address)
+{
+    const uint64_t crc = address.GetResourceName().GetCRC();
+    if (crc == 0 || address.GetScheme() == ResourceAddress::eScheme_None)
+        return HandleBase(EmptyRecord());
+    HandleObjectInfoShard& shard = mShards[ShardOf(crc)];
+    ShardGuard guard(shard.mLock);
+    HandleObjectInfo* record = FindInShard(shard, address);
+    return HandleBase(record != nullptr ? record : EmptyRecord());
+}
+
+HandleBase HandleObjectInfoTable::FindByObject(const void* pObject)
+{
+    for (int32_t i = 0; i < kShardCount; ++i)
+    {
+        HandleObjectInfoShard& shard = mShards[i];
+        ShardGuard guard(shard.mLock);
+        for (const ShardEntry& entry : shard.mEntries)
+            if (entry.mpRecord->GetObject() == pObject)
+                return HandleBase(entry.mpRecord);
+    }
+    return HandleBase(EmptyRecord());
+}
+
+bool HandleObjectInfoTable::Contains(const ResourceAddress& address)
+{
+    const uint64_t crc = address.GetResourceName().GetCRC();
+    if (crc == 0)
+        return false;
+    HandleObjectInfoShard& shard = mShards[ShardOf(crc)];
+    ShardGuard guard(shard.mLock);
+    return FindInShard(shard, address) != nullptr;
+}
+
+HandleBase HandleObjectInfoTable::InsertObject(const ResourceAddress& address, void* pObject,
+                                               MetaClassDescription* pType)
+{
+    const uint64_t crc = address.GetResourceName().GetCRC();
+    if (crc == 0)
+        return HandleBase(EmptyRecord());
+    HandleObjectInfoShard& shard = mShards[ShardOf(crc)];
+    ShardGuard guard(shard.mLock);
+    return HandleBase(InsertInShard(shard, address, pObject, pType, 0));
+}
+
+HandleBase HandleObjectInfoTable::FindOrInsert(const ResourceAddress& address, void* pObject,
+                                               MetaClassDescription* pType)
+{
+    const uint64_t crc = address.GetResourceName().GetCRC();
+    if (crc == 0 || address.GetScheme() == ResourceAddress::eScheme_None)
+        return HandleBase(EmptyRecord());
+    HandleObjectInfoShard& shard = mShards[ShardOf(crc)];
+    ShardGuard guard(shard.mLock);
+    HandleObjectInfo* record = FindInShard(shard, address);
+    if (record == nullptr)
+        record = InsertInShard(shard, address, pObject, pType, 0);
+    return HandleBase(record);
+}
+
+HandleBase HandleObjectInfoTable::AddTemporary(void* pObject, MetaClassDescription* pType, bool keepWhenUnreferenced,
+                                               Symbol name)
+{
+    if (name.IsEmpty())
+        name = GenerateTemporaryResourceName(pObject, pType);
+    const ResourceAddress address(name, ResourceAddress::eScheme_VHCache);
+    HandleObjectInfoShard& shard = mShards[ShardOf(name.GetCRC())];
+    HandleBase handle;
+    {
+        ShardGuard guard(shard.mLock);
+        handle = HandleBase(InsertInShard(shard, address, pObject, pType,
+                                          keepWhenUnreferenced ? 0u : HandleObjectInfo::eFlag_ExternalObject));
+    }
+    return handle;
+}
+
+HandleBase HandleObjectInfoTable::CreateRecord(Symbol name, void* pObject, MetaClassDescription* pType, bool owned)
+{
+    HandleObjectInfo* record = HandleObjectInfo::Create(ResourceAddress(name), pType, pObject, true);
+    if (record == nullptr)
+        return HandleBase(EmptyRecord());
+    if (!owned)
+        record->AddFlags(HandleObjectInfo::eFlag_ExternalObject);
+    return HandleBase(record);
+}
+
+bool HandleObjectInfoTable::RemoveUnreferenced(HandleObjectInfo* pRecord)
+{
+    if (pRecord == nullptr || pRecord->GetRefCount() != 1)
+        return false;
+    const bool unloaded = pRecord->Unload();
+    bool erased = false;
+    {
+        HandleObjectInfoShard& shard = mShards[ShardOf(pRecord->GetName().GetCRC())];
+        ShardGuard guard(shard.mLock);
+        if (!unloaded && pRecord->GetObject() != nullptr)
+            PerformMetaOperation(pRecord->GetObject(), pRecord->GetType(), nullptr, eMetaOpId_HandleObjectCleared,
+                                 nullptr, pRecord);
+        erased = shard.Erase(pRecord);
+        if (erased)
+            pRecord->SetInTable(false);
+    }
+    // Only a listed record carries the table's reference.
+    if (erased)
+        pRecord->ModifyRefCount(-1);
+    return erased;
+}
+
+bool HandleObjectInfoTable::ReleaseAndRemove(HandleBase& handle)
+{
+    HandleObjectInfo* record = handle.Detach();
+    if (record == nullptr)
+        return true;
+    const int32_t remaining = record->ModifyRefCount(-1);
+    // At 0 the record is gone (an unlisted record freed, or one the table dropped by itself).
+    if (remaining <= 0)
+        return false;
+    return !RemoveUnreferenced(record);
+}
+
+void HandleObjectInfoTable::Unlink(HandleObjectInfo* pRecord)
+{
+    HandleObjectInfoShard& shard = mShards[ShardOf(pRecord->GetName().GetCRC())];
+    ShardGuard guard(shard.mLock);
+    if (shard.Erase(pRecord))
+        pRecord->SetInTable(false);
+}
+
+void HandleObjectInfoTable::RenameRecord(HandleObjectInfo* pRecord, Symbol newName)
+{
+    const int32_t oldShard = ShardOf(pRecord->GetName().GetCRC());
+    const int32_t newShard = ShardOf(newName.GetCRC());
+    mShards[oldShard].mLock.Enter();
+    if (!mShards[oldShard].Erase(pRecord))
+    {
+        mShards[oldShard].mLock.Leave();
+        return;
+    }
+    pRecord->SetName(newName);
+    if (oldShard != newShard)
+    {
+        mShards[oldShard].mLock.Leave();
+        mShards[newShard].mLock.Enter();
+    }
+    if (!mShards[newShard].Insert(pRecord))
+    {
+        // No room to list it again: the table lets it go and drops its reference.
+        pRecord->SetInTable(false);
+        mShards[newShard].mLock.Leave();
+        pRecord->ModifyRefCount(-1);
+        return;
+    }
+    mShards[newShard].mLock.Leave();
+}
+
+void HandleObjectInfoTable::Rename(const ResourceAddress& address, Symbol newName)
+{
+    const uint64_t crc = address.GetResourceName().GetCRC();
+    if (crc == 0 || address.GetScheme() == ResourceAddress::eScheme_None)
+        return;
+    HandleObjectInfoShard& shard = mShards[ShardOf(crc)];
+    HandleObjectInfo* record = nullptr;
+    {
+        ShardGuard guard(shard.mLock);
+        record = FindInShard(shard, address);
+        if (record != nullptr)
+            record->ModifyRefCount(1); // held across the move
+    }
+    if (record == nullptr)
+        return;
+    RenameRecord(record, newName);
+    record->ModifyRefCount(-1);
+}
+
+bool HandleObjectInfoTable::WalkShard(int32_t shardIndex, size_t start, Callback callback, void* pUserData,
+                                      uint64_t* pStoppedAt)
+{
+    HandleObjectInfoShard& shard = mShards[shardIndex];
+    size_t i = start;
+    while (i < shard.mEntries.size())
+    {
+        HandleObjectInfo* record = shard.mEntries[i].mpRecord;
+        const uint64_t crc = shard.mEntries[i].mCrc;
+        const int32_t action = callback(record, pUserData);
+        if (action == eWalk_EraseContinue || action == eWalk_EraseStop)
+        {
+            shard.EraseAt(i);
+            record->SetInTable(false);
+            record->ModifyRefCount(-1);
+        }
+        else
+        {
+            // Unknown answers go on to the next record rather than visiting this one forever.
+            ++i;
+        }
+        if (action == eWalk_Stop || action == eWalk_EraseStop)
+        {
+            *pStoppedAt = crc;
+            return true;
+        }
+    }
+    return false;
+}
+
+void HandleObjectInfoTable::ForEach(Callback callback, void* pUserData)
+{
+    for (int32_t i = 0; i < kShardCount; ++i)
+    {
+        ShardGuard guard(mShards[i].mLock);
+        uint64_t stoppedAt = 0;
+        if (WalkShard(i, 0, callback, pUserData, &stoppedAt))
+            return;
+    }
+}
+
+namespace
+{
+int32_t VisitorCallback(HandleObjectInfo* pRecord, void* pUserData)
+{
+    return static_cast<HandleObjectInfoTable::Visitor*>(pUserData)->Visit(pRecord);
+}
+} // namespace
+
+void HandleObjectInfoTable::ForEachVisitor(Visitor& visitor)
+{
+    ForEach(&VisitorCallback, &visitor);
+}
+
+bool HandleObjectInfoTable::ForEachFrom(Cursor& cursor, Callback callback, void* pUserData)
+{
+    for (int32_t i = cursor.mShard < 0 ? 0 : cursor.mShard; i < kShardCount; ++i)
+    {
+        HandleObjectInfoShard& shard = mShards[i];
+        ShardGuard guard(shard.mLock);
+        size_t start = 0;
+        if (i == cursor.mShard)
+        {
+            start = shard.UpperBound(cursor.mCrc);
+            if (start >= shard.mEntries.size())
+                start = 0;
+        }
+        uint64_t stoppedAt = 0;
+        if (WalkShard(i, start, callback, pUserData, &stoppedAt))
+        {
+            cursor.mShard = i;
+            cursor.mCrc = stoppedAt;
+            return false;
+        }
+    }
+    cursor.mShard = kShardCount;
+    cursor.mCrc = 0;
+    return true;
+}
+
+int32_t HandleObjectInfoTable::GetCount()
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < kShardCount; ++i)
+    {
+        ShardGuard guard(mShards[i].mLock);
+        count += static_cast<int32_t>(mShards[i].mEntries.size());
+    }
+    return count;
+}
+
+HandleObjectInfo* HandleObjectInfoTable::EraseAndNext(int32_t shardIndex, HandleObjectInfo* pRecord)
+{
+    if (shardIndex < 0 || shardIndex >= kShardCount || pRecord == nullptr)
+        return nullptr;
+    HandleObjectInfoShard& shard = mShards[shardIndex];
+    HandleObjectInfo* next = nullptr;
+    bool erased = false;
+    {
+        ShardGuard guard(shard.mLock);
+        const size_t index = shard.IndexOf(pRecord);
+        if (index < shard.mEntries.size())
+        {
+            shard.EraseAt(index);
+            erased = true;
+            pRecord->SetInTable(false);
+            next = index < shard.mEntries.size() ? shard.mEntries[index].mpRecord : nullptr;
+        }
+    }
+    if (erased)
+        pRecord->ModifyRefCount(-1);
+    return next;
+}

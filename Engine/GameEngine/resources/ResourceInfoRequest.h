@@ -1,0 +1,42 @@
+#pragma once
+
+// The argument of MetaOperation_GetResourceInfo (25): what a record asks of its type when it looks
+// for, tests or reads its data. Mode 0 finds the location only, 1 tests existence, 2 opens the
+// data and reads a new object.
+
+#include "core/Ptr.h"
+#include "core/Symbol.h"
+#include "resources/ResourceConcreteLocation.h"
+#include "streams/DataStream.h"
+
+#include <cstdint>
+
+struct ResourceInfoRequest
+{
+    enum : int32_t
+    {
+        eMode_FindLocation = 0,
+        eMode_Exists = 1,
+        eMode_Read = 2,
+    };
+
+    int32_t mMode = eMode_FindLocation;
+    Symbol mName;
+    Ptr<ResourceConcreteLocation> mpLocation; // filled in when null
+    Ptr<DataStream> mpStream;
+    const void* mpCipherContext = nullptr;    // the stream cipher context of enciphered legacy data
+    void* mpObject = nullptr;                 // the object a read created
+    uint64_t mSize = 0;                       // bytes that reading the object consumed
+    bool mbResult = false;                    // mode 1: the location holds the name; mode 2: a stream was opened
+};
+
+class HandleObjectInfo;
+
+// The argument of MetaOperation_Save (68).
+struct ResourceSaveRequest
+{
+    HandleObjectInfo* mpRecord = nullptr;
+    Symbol mName;
+    Ptr<ResourceConcreteLocation> mpLocation; // replaced by the location that finally holds the data
+    uint8_t mStreamOptions[2] = {0, 0};
+};

@@ -1,0 +1,277 @@
+#pragma once
+
+// MetaStream: reads and writes described objects in the binary meta stream format, the file form
+// of every resource. It is attached to a DataStream for reading or writing; serialisers call its
+// typed operations, which read in read mode and write in write mode, so one serialiser function
+// serves both directions. The JSON meta stream derives from it and overrides the virtual
+// operations.
+//
+// A stream has four sections (header, default, debug, async). While writing, the sections are held
+// in memory streams and only Close copies header and sections to the target. While reading,
+// sections are read through a 512-byte read-ahead buffer; every count, length and size read from
+// the data is checked against what the section still holds, so a corrupt file gives failures,
+// never huge allocations or reads outside the section.
+//
+// One thread uses a MetaStream at a time.
+
+#include <cstdint>
+#include <memory>
+
+#include "containers/DCArray.h"
+#include "core/Ptr.h"
+#include "core/String.h"
+#include "resources/ResourceAddress.h"
+#include "streams/DataStreamOp.h"
+#include "streams/MetaStreamFormat.h"
+#include "streams/MetaVersionInfo.h"
+
+class Blowfish;
+class DataStream;
+class MetaClassDescription;
+class MetaMemberDescription;
+class Symbol;
+struct SerializedVersionInfo;
+struct SerializedVersionMemberDesc;
+
+enum MetaStreamMode : int32_t
+{
+    eMetaStreamMode_Closed = 0,
+    eMetaStreamMode_Read = 1,
+    eMetaStreamMode_Write = 2,
+};
+
+enum MetaStreamFlags : uint32_t
+{
+    eMetaStreamFlag_Converted = 0x1,     // a member was read through a conversion from its stored type
+    eMetaStreamFlag_VersionsMatch = 0x2, // every class of the stream has its current layout
+};
+
+struct MetaStreamParams
+{
+    bool mbCompress = false;
+};
+
+class MetaStream
+{
+public:
+    enum SectionType : int32_t
+    {
+        eSection_Header = 0,
+        eSection_Default = 1,
+        eSection_Debug = 2,
+        eSection_Async = 3,
+        eSection_Count = 4,
+    };
+
+    struct SectionInfo
+    {
+        Ptr<DataStream> mpStream;
+        uint64_t mSectionOffset = 0;
+        uint64_t mSize = 0;       // readable size (read) or bytes written so far (write)
+        uint64_t mPos = 0;        // read: position after the buffered bytes; write: position before them
+        uint64_t mStoredSize = 0; // size in the file
+        DCArray<int32_t> mBlockStack;
+        bool mbEnabled = true;
+        bool mbCompressed = false;
+        uint32_t mBufferPos = 0;
+        uint32_t mBufferFill = 0;
+        uint8_t mBuffer[MetaStreamFormat::kReadBufferSize];
+    };
+
+    struct SubStreamInfo
+    {
+        SectionInfo mSection[eSection_Count];
+        DCArray<MetaVersionInfo> mVersionInfo;
+        bool mbCompress = false;
+        int32_t mDebugDepth = 0;
+        int32_t mCurrentSection = eSection_Default;
+        // Read mode: where the level's data starts in its source and how long it is stored.
+        uint64_t mStreamStart = 0;
+        uint64_t mHeaderSize = 0;
+        int32_t mHeaderVersion = 6;    // version of this level's header
+        bool mbVersionsMatch = false;  // read mode: every class record has its current layout
+        Ptr<DataStream> mpDeciphered;  // read mode: the deciphering view of an enciphered old stream
+    };
+
+    MetaStream();
+    explicit MetaStream(const Ptr<Blowfish>& cipher);
+    virtual ~MetaStream();
+
+    MetaStream(const MetaStream&) = delete;
+    MetaStream& operator=(const MetaStream&) = delete;
+
+    // --- Virtual interface -------------------------------------------------------------------
+    virtual int GetStreamType() { return 0; }
+    virtual bool Attach(const Ptr<DataStream>& stream, int mode, const MetaStreamParams& params);
+    virtual bool AttachForWrite(const ResourceAddress* pAddress, const MetaStreamParams& params);
+    // Write mode: writes header and sections to the attached stream; the bytes written, 0 when the
+    // stream is closed or the data cannot be stored (a section of 2 GiB or more, more than 1000
+    // classes, a failed write). Read mode: the sum of the section sizes. Detaches in every case.
+    virtual uint64_t Close();
+    // Write mode: one stream made of header and sections (null on failure, as Close); detaches.
+    virtual void CloseAndDetach(Ptr<DataStream>& out);
+    virtual Symbol GetName();
+    virtual const MetaVersionInfo* FindVersionInfo(const MetaClassDescription* pDescription);
+    virtual const MetaVersionInfo* FindVersionInfoByCrc(uint64_t typeCrc);
+    virtual uint32_t ReadData(void* pData, uint32_t size);
+    virtual uint32_t WriteData(const void* pData, uint32_t size);
+    virtual void ReadDataStream(Ptr<DataStream>& out, uint64_t size);
+    virtual bool BeginAsyncSection();
+    virtual void EndAsyncSection();
+    virtual bool HasAsyncSection();
+    virtual bool BeginDebugSection();
+    virtual void EndDebugSection();
+    virtual bool HasDebugSection();
+    virtual uint64_t GetSize();
+    virtual uint64_t GetPos();
+    virtual uint64_t SetPos(uint64_t pos);
+    virtual void Advance(int32_t delta);
+    virtual void BeginBlock();
+    virtual void EndBlock();
+    virtual void SkipToEndOfCurrentBlock();
+    virtual int BeginTypeBlock(void* pIgnored, const MetaClassDescription* pType, const MetaMemberDescription* pMember);
+    virtual void BeginObject(const char* pName, const void* pObject);
+    virtual void BeginObject(const Symbol& name, const void* pObject);
+    virtual void EndTypeBlock(void* pIgnored, const MetaClassDescription* pType, const MetaMemberDescription* pMember);
+    virtual void EndObject(const char* pName);
+    virtual void EndObject(const Symbol& name);
+    virtual int BeginAnonObject(const void* pObject);
+    virtual void EndAnonObject(int token);
+    virtual void SetObjectAsArrayType();
+    virtual void SerializeVersionInfo(const SerializedVersionInfo* pInfo);
+    virtual void SerializeFloat(float* pValue);
+    virtual void SerializeDouble(double* pValue);
+    virtual void SerializeSignedLong(int32_t* pValue);
+    virtual void SerializeUnsignedLong(uint32_t* pValue);
+    virtual void SerializeInt8(int8_t* pValue);
+    virtual void SerializeUInt8(uint8_t* pValue);
+    virtual void SerializeInt16(int16_t* pValue);
+    virtual void SerializeUInt16(uint16_t* pValue);
+    virtual void SerializeInt32(int32_t* pValue);
+    virtual void SerializeUInt32(uint32_t* pValue);
+    virtual void SerializeInt64(int64_t* pValue);
+    virtual void SerializeUInt64(uint64_t* pValue);
+    // False when a stored length exceeds what the section holds: the String is left unchanged and
+    // the section is consumed to its end.
+    virtual bool SerializeString(String* pValue);
+    virtual void SerializeSymbol(Symbol* pValue);
+    virtual void SerializeBool(bool* pValue);
+    virtual void SerializeBytes(void* pData, uint32_t size);
+    // Read mode: whether `count` elements of at least `minBytesEach` stored bytes can still follow
+    // in the current section; counts read from data are checked with it before anything is
+    // reserved. Write mode: always true.
+    virtual bool CountFits(int64_t count, uint32_t minBytesEach);
+
+    // --- Non-virtual operations --------------------------------------------------------------
+    bool BeginSubStream();
+    void EndSubStream();
+
+    // Asked by the default serialiser about stored members it cannot place; true: consumed.
+    typedef bool (*MemberCallback)(MetaStream* pStream, const SerializedVersionMemberDesc* pMember, void* pUserData);
+    struct MemberHandlerEntry
+    {
+        MemberCallback mpCallback = nullptr;
+        void* mpUserData = nullptr;
+    };
+    void PushMemberHandler(MemberCallback callback, void* pUserData);
+    void PopMemberHandler();
+    bool CallMemberHandler(const SerializedVersionMemberDesc* pMember);
+    static bool SkipToolStringMember(MetaStream* pStream, const SerializedVersionMemberDesc* pMember, void* pUserData);
+
+    void AddMessage(int kind, const String& text);
+    bool ReportMessages();
+
+    // The stack holds at most 8 values: a push beyond that is refused (false).
+    bool PushUserValue(uint64_t value);
+    void PopUserValue();
+    uint64_t GetUserValue() const;
+
+    void DisableDebugSection();
+    uint64_t GetAsyncSectionOffset();
+
+    int32_t GetMode() const { return mMode; }
+    bool IsRead() const { return mMode == eMetaStreamMode_Read; }
+    bool IsWrite() const { return mMode == eMetaStreamMode_Write; }
+    uint32_t GetStreamFlags() const { return mStreamFlags; }
+    void SetStreamFlag(uint32_t flag) { mStreamFlags |= flag; }
+    int32_t GetStreamVersion() const { return mStreamVersion; }
+    int32_t GetMessageCount() const { return mMessages.mSize; }
+    SubStreamInfo* GetCurrentLevel() const { return mSubStreams.mSize ? mSubStreams[mSubStreams.mSize - 1] : nullptr; }
+
+    // Hands a write-mode stream (made with new) to a job that closes it, copies the combined
+    // stream to target at offset and deletes it; the caller's pointer is consumed, so a stream on
+    // the stack can never be handed over. Answers whether the copy completed; until stream jobs
+    // exist the work runs on the calling thread.
+    static bool CloseAndDetachStreamAndCopyAsync(std::unique_ptr<MetaStream> stream, const Ptr<DataStream>& target,
+                                            uint64_t offset, DataStreamPriority priority, float deadline);
+
+    // Reads a stream header from `source` starting at `start`, given the bytes the stream spans
+    // from there (total) and the bytes at hand (available). Fills the level's class table and
+    // section sizes. Answers 1 on success, 0 on failure, 2 when more bytes are needed (shortfall
+    // then holds how many). Used by Attach and BeginSubStream.
+    int ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, uint64_t start, uint64_t total,
+                   uint64_t available, uint64_t* pShortfall);
+
+    int32_t mStreamVersion = 0;
+    ResourceAddress mStreamAddress;
+    DCArray<SubStreamInfo*> mSubStreams;
+    Ptr<DataStream> mpAttachedStream;
+    int32_t mMode = eMetaStreamMode_Closed;
+    Ptr<Blowfish> mpCipher;
+    uint32_t mStreamFlags = 0;
+    DCArray<MemberHandlerEntry> mMemberHandlers;
+    struct Message
+    {
+        int32_t mKind = 0;
+        String mText;
+    };
+    DCArray<Message> mMessages;
+    uint64_t mUserValues[MetaStreamFormat::kMaxUserValues] = {};
+    int32_t mUserValueCount = 0;
+    DataStreamPriority mReadPriority = eDataStreamPriority_Default;
+    float mReadDeadline = 0.0f;
+    JobWorker* mpReadWorker = nullptr;
+
+protected:
+    SectionInfo* CurrentSection() const { return mpCurrent; }
+    // Typed transfers of the binary form (no virtual call on the hot path).
+    void Transfer(void* pValue, uint32_t size)
+    {
+        if (mMode == eMetaStreamMode_Read)
+        {
+            SectionInfo* s = mpCurrent;
+            if (s && s->mBufferFill - s->mBufferPos >= size)
+            {
+                __builtin_memcpy(pValue, s->mBuffer + s->mBufferPos, size);
+                s->mBufferPos += size;
+                return;
+            }
+            // At the end of the data the value keeps what it held: never half a value.
+            uint8_t bytes[8];
+            if (size <= sizeof(bytes) && ReadRaw(bytes, size) == size)
+                __builtin_memcpy(pValue, bytes, size);
+        }
+        else if (mMode == eMetaStreamMode_Write)
+        {
+            WriteRaw(pValue, size);
+        }
+    }
+    uint32_t ReadRaw(void* pData, uint32_t size);
+    uint32_t WriteRaw(const void* pData, uint32_t size);
+    uint64_t LogicalPos(const SectionInfo& s) const;
+    uint64_t SetSectionPos(SectionInfo& s, uint64_t pos);
+    bool FlushWrite(SectionInfo& s);
+    bool SwitchToSection(int32_t index);
+    void UpdateCurrent();
+    SubStreamInfo* PushLevel();
+    void PopLevel();
+    // Write mode: finishes a level's sections, checks the limits and builds its header.
+    bool FinishLevel(SubStreamInfo& level, DCArray<uint8_t>& header);
+    // Replaces a finished section by a compressed container of it (unchanged when that fails).
+    void CompressSection(SectionInfo& s);
+    bool OpenSections(SubStreamInfo& level, const Ptr<DataStream>& source, uint64_t start, bool keepDebug);
+    void Detach();
+
+    SectionInfo* mpCurrent = nullptr;
+    bool mbWriteFailed = false;
+};

@@ -1,0 +1,390 @@
+#include "streams/MetaStreamSerializeDefault.h"
+
+#include <cstdlib>
+
+#include "core/String.h"
+#include "core/Symbol.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
+#include "streams/MetaStream.h"
+#include "streams/MetaStreamConsole.h"
+#include "streams/SerializedVersionInfo.h"
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the binary stream stores numbers as the host does");
+
+namespace
+{
+inline MetaStream* StreamOf(void* pUserData)
+{
+    return static_cast<MetaStream*>(pUserData);
+}
+
+// --- Operation 74 of the intrinsic types ----------------------------------------------------------
+
+#define META_SERIALIZE_INTRINSIC(Name, Type, Call)                                                  \
+    int32_t Name(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)         \
+    {                                                                                               \
+        StreamOf(pUserData)->Call(static_cast<Type*>(pObj));                                        \
+        return eMetaOp_Succeed;                                                                     \
+    }
+
+META_SERIALIZE_INTRINSIC(SerializeFloat, float, SerializeFloat)
+META_SERIALIZE_INTRINSIC(SerializeDouble, double, SerializeDouble)
+META_SERIALIZE_INTRINSIC(SerializeBool, bool, SerializeBool)
+META_SERIALIZE_INTRINSIC(SerializeInt8, int8_t, SerializeInt8)
+META_SERIALIZE_INTRINSIC(SerializeUInt8, uint8_t, SerializeUInt8)
+META_SERIALIZE_INTRINSIC(SerializeInt16, int16_t, SerializeInt16)
+META_SERIALIZE_INTRINSIC(SerializeUInt16, uint16_t, SerializeUInt16)
+META_SERIALIZE_INTRINSIC(SerializeInt32, int32_t, SerializeInt32)
+META_SERIALIZE_INTRINSIC(SerializeUInt32, uint32_t, SerializeUInt32)
+META_SERIALIZE_INTRINSIC(SerializeInt64, int64_t, SerializeInt64)
+META_SERIALIZE_INTRINSIC(SerializeUInt64, uint64_t, SerializeUInt64)
+META_SERIALIZE_INTRINSIC(SerializeSymbol, Symbol, SerializeSymbol)
+
+#undef META_SERIALIZE_INTRINSIC
+
+int32_t SerializeString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    return StreamOf(pUserData)->SerializeString(static_cast<String*>(pObj)) ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
+// Wire size of the intrinsic number forms (stored byte for byte), 0 for the others.
+uint32_t IntrinsicWireSize(MetaOperation op)
+{
+    if (op == &SerializeFloat || op == &SerializeInt32 || op == &SerializeUInt32)
+        return 4;
+    if (op == &SerializeDouble || op == &SerializeInt64 || op == &SerializeUInt64)
+        return 8;
+    if (op == &SerializeInt16 || op == &SerializeUInt16)
+        return 2;
+    if (op == &SerializeInt8 || op == &SerializeUInt8)
+        return 1;
+    return 0;
+}
+
+bool IsNotSerialised(const MetaClassDescription* pType, const MetaMemberDescription* pMember)
+{
+    return (pType && (pType->mFlags & MetaClassDescription::eFlag_NotSerialised)) ||
+           (pMember && (pMember->mFlags & MetaMemberDescription::eFlag_NotSerialised));
+}
+
+bool IsUnblocked(const MetaClassDescription* pType, const MetaMemberDescription* pMember)
+{
+    return (pType && (pType->mFlags & MetaClassDescription::eFlag_NoSizeBlock)) ||
+           (pMember && (pMember->mFlags & MetaMemberDescription::eFlag_NoSizeBlock));
+}
+
+// Reads one value of a type only to consume it; false when the type cannot make a temporary.
+bool ReadAndDrop(MetaClassDescription* pType, MetaStream* pStream)
+{
+    void* temp = pType->New();
+    if (!temp)
+        return false;
+    GetSerializeOperation(pType)(temp, pType, nullptr, pStream);
+    pType->Delete(temp);
+    return true;
+}
+
+int32_t SerializeStoredLayout(char* pObj, MetaClassDescription* pType, const SerializedVersionInfo& layout,
+                              MetaStream* pStream)
+{
+    bool allWell = true;
+    for (int32_t i = 0; i < layout.mMembers.mSize; ++i)
+    {
+        const SerializedVersionInfo::MemberDesc& stored = layout.mMembers[i];
+        MetaMemberDescription* member = pType->FindMember(stored.mName);
+        MetaClassDescription* memberType = member ? member->mpMemberDesc : nullptr;
+        const bool usable = member && memberType && !IsNotSerialised(memberType, member);
+        bool skip = !usable;
+        if (usable && memberType->mHash == stored.mTypeSymbolCrc)
+        {
+            if (stored.mbBlocked)
+                pStream->BeginBlock();
+            const int32_t r = GetSerializeOperation(memberType)(pObj + member->mOffset, memberType, member, pStream);
+            allWell = allWell && r == eMetaOp_Succeed;
+            if (stored.mbBlocked)
+                pStream->EndBlock();
+        }
+        else if (usable)
+        {
+            MetaStreamPrint(2, "MetaStream", "%s: member %s changed type\n", pStream->GetName().AsString(),
+                            stored.mName.c_str());
+            MetaClassDescription* storedType = FindMetaClassDescription(stored.mTypeSymbolCrc);
+            void* temp = storedType ? storedType->New() : nullptr;
+            if (temp)
+            {
+                if (stored.mbBlocked)
+                    pStream->BeginBlock();
+                const int32_t read = GetSerializeOperation(storedType)(temp, storedType, nullptr, pStream);
+                MetaOperationConvertFrom convert;
+                convert.mpFrom = temp;
+                convert.mpFromDescription = storedType;
+                const int32_t converted = PerformMetaOperation(pObj + member->mOffset, memberType, nullptr,
+                                                               eMetaOpId_ConvertFrom, &MetaOperation_ConvertFrom_Default,
+                                                               &convert);
+                allWell = allWell && read == eMetaOp_Succeed && converted == eMetaOp_Succeed;
+                storedType->Delete(temp);
+                if (stored.mbBlocked)
+                    pStream->EndBlock();
+                pStream->SetStreamFlag(eMetaStreamFlag_Converted);
+            }
+            else
+            {
+                allWell = false;
+                skip = true;
+            }
+        }
+        if (!skip)
+            continue;
+        if (stored.mbBlocked)
+            pStream->BeginBlock();
+        if (pStream->CallMemberHandler(&stored))
+        {
+            if (stored.mbBlocked)
+                pStream->EndBlock();
+            continue;
+        }
+        if (stored.mbBlocked)
+        {
+            pStream->SkipToEndOfCurrentBlock();
+            pStream->EndBlock();
+            continue;
+        }
+        MetaClassDescription* storedType = FindMetaClassDescription(stored.mTypeSymbolCrc);
+        if (!storedType || !ReadAndDrop(storedType, pStream))
+            pStream->Advance(static_cast<int32_t>(stored.mSize));
+    }
+    return allWell ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+} // namespace
+
+MetaOperation GetSerializeOperation(MetaClassDescription* pDescription)
+{
+    MetaOperation op = pDescription ? pDescription->GetOperation(eMetaOpId_Serialize) : nullptr;
+    return op ? op : &MetaOperation_SerializeDefault;
+}
+
+MetaOperation GetSerializeCompleteOperation(MetaClassDescription* pDescription)
+{
+    MetaOperation op = pDescription ? pDescription->GetOperation(eMetaOpId_SerializeComplete) : nullptr;
+    return op ? op : &MetaOperation_SerializeCompleteDefault;
+}
+
+const MetaSerializeListEntry* BuildSerializeList(MetaClassDescription* pDescription)
+{
+    if (!pDescription)
+        return nullptr;
+    if (void* held = __atomic_load_n(&pDescription->mpSerializeAccelerator, __ATOMIC_ACQUIRE))
+        return static_cast<const MetaSerializeListEntry*>(held);
+    int32_t count = 0;
+    for (MetaMemberDescription* m = pDescription->mpFirstMember; m; m = m->mpNextMember)
+    {
+        if (!IsNotSerialised(m->mpMemberDesc, m))
+            ++count;
+    }
+    if (count == 0)
+        return nullptr;
+    // Freed with std::free when the descriptions are shut down.
+    auto* list = static_cast<MetaSerializeListEntry*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(MetaSerializeListEntry)));
+    if (!list)
+        return nullptr;
+    int32_t i = 0;
+    for (MetaMemberDescription* m = pDescription->mpFirstMember; m; m = m->mpNextMember)
+    {
+        if (IsNotSerialised(m->mpMemberDesc, m))
+            continue;
+        list[i].mpSerialize = GetSerializeOperation(m->mpMemberDesc);
+        list[i].mpSerializeComplete = GetSerializeCompleteOperation(m->mpMemberDesc);
+        list[i].mpMember = m;
+        ++i;
+    }
+    void* expected = nullptr;
+    if (__atomic_compare_exchange_n(&pDescription->mpSerializeAccelerator, &expected, static_cast<void*>(list), false,
+                                    __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        return list;
+    std::free(list);
+    return static_cast<const MetaSerializeListEntry*>(expected);
+}
+
+int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDescription,
+                                       MetaMemberDescription* pContextDescription, void* pUserData)
+{
+    MetaStream* stream = StreamOf(pUserData);
+    if (!pObjDescription || !stream || IsNotSerialised(pObjDescription, pContextDescription))
+        return eMetaOp_Skipped;
+    const bool named = pContextDescription && pContextDescription->mpName;
+    int token = 0;
+    if (named)
+        stream->BeginObject(pContextDescription->mpName, nullptr);
+    else
+        token = stream->BeginAnonObject(nullptr);
+
+    int32_t result = eMetaOp_Succeed;
+    const SerializedVersionInfo* storedLayout = nullptr;
+    bool memberPath = true;
+    if (stream->IsWrite())
+    {
+        stream->SerializeVersionInfo(GetSerializedVersionInfo(pObjDescription));
+    }
+    else if (!(stream->GetStreamFlags() & eMetaStreamFlag_VersionsMatch))
+    {
+        const MetaVersionInfo* record = stream->FindVersionInfo(pObjDescription);
+        if (!record)
+        {
+            MetaStreamPrint(0, "MetaStream", "%s: class %s is not in the stream's class table\n",
+                            stream->GetName().AsString(), pObjDescription->GetName().c_str());
+            result = eMetaOp_Fail;
+            memberPath = false;
+        }
+        else if (record->mVersionCrc != GetSerializedVersionInfo(pObjDescription)->mVersionCrc)
+        {
+            memberPath = false;
+            storedLayout = SerializedVersionInfo::FindStored(record->mTypeSymbolCrc, record->mVersionCrc);
+            result = storedLayout ? SerializeStoredLayout(static_cast<char*>(pObj), pObjDescription, *storedLayout, stream)
+                                  : eMetaOp_Fail;
+        }
+    }
+    if (memberPath)
+    {
+        const MetaSerializeListEntry* list = BuildSerializeList(pObjDescription);
+        for (const MetaSerializeListEntry* e = list; e && e->mpSerialize; ++e)
+        {
+            MetaMemberDescription* member = e->mpMember;
+            MetaClassDescription* type = member->mpMemberDesc;
+            const bool blocked = !IsUnblocked(type, member);
+            if (blocked)
+                stream->BeginBlock();
+            stream->BeginObject(member->mpName, nullptr);
+            const int32_t r = e->mpSerialize(static_cast<char*>(pObj) + member->mOffset, type, member, stream);
+            stream->EndObject(member->mpName);
+            if (blocked)
+                stream->EndBlock();
+            if (r != eMetaOp_Succeed)
+            {
+                result = r;
+                break;
+            }
+        }
+    }
+
+    if (named)
+        stream->EndObject(pContextDescription->mpName);
+    else
+        stream->EndAnonObject(token);
+    return result;
+}
+
+int32_t MetaOperation_SerializeCompleteDefault(void* pObj, MetaClassDescription* pObjDescription,
+                                               MetaMemberDescription*, void* pUserData)
+{
+    const MetaSerializeListEntry* list = BuildSerializeList(pObjDescription);
+    for (const MetaSerializeListEntry* e = list; e && e->mpSerializeComplete; ++e)
+    {
+        MetaMemberDescription* member = e->mpMember;
+        const int32_t r = e->mpSerializeComplete(static_cast<char*>(pObj) + member->mOffset, member->mpMemberDesc,
+                                                 member, pUserData);
+        if (r != eMetaOp_Succeed)
+            return r;
+    }
+    return eMetaOp_Succeed;
+}
+
+namespace
+{
+bool SerializeCompleteTrivial(MetaClassDescription* pDescription, int depth)
+{
+    if (!pDescription || depth > 16)
+        return false;
+    if (pDescription->GetOperation(eMetaOpId_SerializeComplete))
+        return false;
+    const MetaSerializeListEntry* list = BuildSerializeList(pDescription);
+    for (const MetaSerializeListEntry* e = list; e && e->mpSerializeComplete; ++e)
+    {
+        if (e->mpSerializeComplete != &MetaOperation_SerializeCompleteDefault ||
+            !SerializeCompleteTrivial(e->mpMember->mpMemberDesc, depth + 1))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool IsSerializeCompleteTrivial(MetaClassDescription* pDescription)
+{
+    return SerializeCompleteTrivial(pDescription, 0);
+}
+
+uint32_t GetPlainWireSize(MetaClassDescription* pDescription)
+{
+    if (!pDescription || (pDescription->mFlags & MetaClassDescription::eFlag_NotSerialised))
+        return 0;
+    if (MetaOperation op = pDescription->GetOperation(eMetaOpId_Serialize))
+    {
+        const uint32_t size = IntrinsicWireSize(op);
+        return size == static_cast<uint32_t>(pDescription->mClassSize) ? size : 0;
+    }
+    // Every member must be stored unblocked, byte for byte, in declaration order without gaps, and
+    // no member may be left out.
+    int64_t expected = 0;
+    for (MetaMemberDescription* m = pDescription->mpFirstMember; m; m = m->mpNextMember)
+    {
+        MetaClassDescription* type = m->mpMemberDesc;
+        if (!type || IsNotSerialised(type, m) || !IsUnblocked(type, m) || m->mOffset != expected)
+            return 0;
+        const uint32_t size = GetPlainWireSize(type);
+        if (size == 0)
+            return 0;
+        expected += size;
+    }
+    if (expected == 0 || expected != pDescription->mClassSize)
+        return 0;
+    return static_cast<uint32_t>(expected);
+}
+
+void RegisterSerializeOperations()
+{
+    struct Row
+    {
+        MetaClassDescription* (*mpGetter)();
+        MetaOperation mpOp;
+    };
+    static const Row kRows[] = {
+        {&GetMetaClassDescription<float>, &SerializeFloat},
+        {&GetMetaClassDescription<double>, &SerializeDouble},
+        {&GetMetaClassDescription<bool>, &SerializeBool},
+        {&GetMetaClassDescription<signed char>, &SerializeInt8},
+        {&GetMetaClassDescription<char>, &SerializeInt8},
+        {&GetMetaClassDescription<unsigned char>, &SerializeUInt8},
+        {&GetMetaClassDescription<MetaRuntimeInt::UChar>, &SerializeUInt8},
+        {&GetMetaClassDescription<short>, &SerializeInt16},
+        {&GetMetaClassDescription<MetaRuntimeInt::Short>, &SerializeInt16},
+        {&GetMetaClassDescription<unsigned short>, &SerializeUInt16},
+        {&GetMetaClassDescription<MetaRuntimeInt::UShort>, &SerializeUInt16},
+        {&GetMetaClassDescription<int>, &SerializeInt32},
+        {&GetMetaClassDescription<MetaRuntimeInt::Int>, &SerializeInt32},
+        {&GetMetaClassDescription<long32>, &SerializeInt32},
+        {&GetMetaClassDescription<unsigned int>, &SerializeUInt32},
+        {&GetMetaClassDescription<MetaRuntimeInt::UInt>, &SerializeUInt32},
+        {&GetMetaClassDescription<ulong32>, &SerializeUInt32},
+        {&GetMetaClassDescription<long>, &SerializeInt64},
+        {&GetMetaClassDescription<long long>, &SerializeInt64},
+        {&GetMetaClassDescription<unsigned long>, &SerializeUInt64},
+        {&GetMetaClassDescription<unsigned long long>, &SerializeUInt64},
+        {&GetMetaClassDescription<String>, &SerializeString},
+        {&GetMetaClassDescription<Symbol>, &SerializeSymbol},
+    };
+    constexpr size_t kCount = sizeof(kRows) / sizeof(kRows[0]);
+    static MetaOperationDescription sRecords[kCount];
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        MetaClassDescription* d = kRows[i].mpGetter();
+        // A description rebuilt after an engine restart lost its records: link them again.
+        if (d->GetOperation(eMetaOpId_Serialize))
+            continue;
+        sRecords[i] = {eMetaOpId_Serialize, kRows[i].mpOp, nullptr};
+        d->AddOperation(&sRecords[i]);
+    }
+    SetMetaSerializeDefaults(&MetaOperation_SerializeDefault, &MetaOperation_SerializeCompleteDefault);
+    // Layout records and serialise lists hang on the descriptions until shutdown frees them.
+    MetaClassDescription::SetAttachmentReleasers([](SerializedVersionInfo* pInfo) { delete pInfo; },
+                                                 [](void* pList) { std::free(pList); });
+}

@@ -1,0 +1,807 @@
+#include "streams/MetaStream_JSON.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+#include "core/Base64.h"
+#include "core/Symbol.h"
+#include "meta/MetaClassDescription.h"
+#include "streams/DataStream.h"
+#include "streams/MemoryStreams.h"
+#include "streams/MetaStreamConsole.h"
+#include "streams/MetaStream_JSONDocument.h"
+#include "streams/MetaStream_JSONTextWriter.h"
+#include "streams/MetaStream_JSONValue.h"
+#include "streams/SerializedVersionInfo.h"
+
+namespace
+{
+// The text is printed into a buffer of this size first; longer documents grow it.
+constexpr size_t kPrintBufferSize = 0x40000;
+// A read transfers at most this much per request (requests count bytes in 32 bits).
+constexpr uint64_t kReadChunk = 0x40000000;
+
+using Value = MetaStream_JSON::Value;
+using Node = MetaStream_JSON::Node;
+using Document = MetaStream_JSON::Document;
+
+// Decodes a text or raw value as base64; null (and 0) when it is neither or not valid base64.
+uint8_t* DecodeValue(const Value& value, uint32_t* pLength)
+{
+    *pLength = 0;
+    if (value.mType != Value::eString && value.mType != Value::eRaw)
+        return nullptr;
+    uint32_t length = 0;
+    uint8_t* bytes = Base64Decode(value.mpBytes ? value.mpBytes : "", value.mByteCount, &length);
+    if (bytes)
+        *pLength = length;
+    return bytes;
+}
+
+// The non-finite doubles that the writer stores as strings.
+bool ParseNonFinite(const Value& value, double* pOut)
+{
+    if (value.mType != Value::eString || !value.mpBytes)
+        return false;
+    if (std::strcmp(value.mpBytes, "NaN") == 0)
+        *pOut = __builtin_nan("");
+    else if (std::strcmp(value.mpBytes, "Infinity") == 0)
+        *pOut = __builtin_inf();
+    else if (std::strcmp(value.mpBytes, "-Infinity") == 0)
+        *pOut = -__builtin_inf();
+    else
+        return false;
+    return true;
+}
+
+template <class T>
+bool ConvertValue(const Value& value, T* pOut)
+{
+    switch (value.mType)
+    {
+    case Value::eDouble:
+    case Value::eFloat:
+    {
+        const double d = value.mDouble;
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            *pOut = d != 0.0;
+        }
+        else if constexpr (std::is_floating_point_v<T>)
+        {
+            *pOut = static_cast<T>(d);
+        }
+        else
+        {
+            // Truncation toward zero; values outside the type (and NaN) leave the destination.
+            if (!(d > -9.2e18 && d < 1.8e19))
+                return false;
+            if (d < 0)
+                *pOut = static_cast<T>(static_cast<int64_t>(d));
+            else
+                *pOut = static_cast<T>(static_cast<uint64_t>(d));
+        }
+        return true;
+    }
+    case Value::eString:
+        if constexpr (std::is_floating_point_v<T>)
+        {
+            double d = 0;
+            if (!ParseNonFinite(value, &d))
+                return false;
+            *pOut = static_cast<T>(d);
+            return true;
+        }
+        return false;
+    case Value::eRaw:
+        return false;
+    default:
+        if constexpr (std::is_same_v<T, bool>)
+            *pOut = value.mInteger != 0;
+        else
+            *pOut = static_cast<T>(value.mInteger);
+        return true;
+    }
+}
+} // namespace
+
+MetaStream_JSON::MetaStream_JSON(int format)
+    : mFormat(format == eFormat_Plain ? static_cast<int32_t>(eFormat_Plain) : static_cast<int32_t>(eFormat_Versioned))
+{
+    SetStreamFlag(eMetaStreamFlag_VersionsMatch);
+    mpDocument = new (std::nothrow) Document(mFormat);
+}
+
+MetaStream_JSON::~MetaStream_JSON()
+{
+    // Dropping an unclosed write stream still writes it.
+    if (mMode == eMetaStreamMode_Write)
+        Close();
+    Detach();
+    delete mpDocument;
+    for (int32_t i = 0; i < mDataBuffers.mSize; ++i)
+        delete[] mDataBuffers[i];
+}
+
+void MetaStream_JSON::ResetDocument()
+{
+    delete mpDocument;
+    mpDocument = new (std::nothrow) Document(mFormat);
+}
+
+// --- Attach and close ------------------------------------------------------------------------------
+
+bool MetaStream_JSON::Attach(const Ptr<DataStream>& stream, int mode, const MetaStreamParams&)
+{
+    if (!stream || (mode != eMetaStreamMode_Read && mode != eMetaStreamMode_Write))
+        return false;
+    if (mMode != eMetaStreamMode_Closed)
+        Close();
+    ResetDocument();
+    if (!mpDocument)
+        return false;
+    SetStreamFlag(eMetaStreamFlag_VersionsMatch);
+    mpDocument->mName = stream->GetAddress().GetName();
+    if (mode == eMetaStreamMode_Write)
+    {
+        mMode = eMetaStreamMode_Write;
+        mStreamAddress = stream->GetAddress();
+        mpAttachedStream = stream;
+        return true;
+    }
+
+    const uint64_t size = stream->GetSize();
+    if (size == 0 || size > SIZE_MAX - 1)
+    {
+        AddMessage(0, String("JSON stream is empty"));
+        return false;
+    }
+    char* text = new (std::nothrow) char[static_cast<size_t>(size)];
+    if (!text)
+    {
+        AddMessage(0, String("JSON stream is too large to read"));
+        return false;
+    }
+    uint64_t done = 0;
+    while (done < size)
+    {
+        const uint64_t left = size - done;
+        DataStreamOp op;
+        op.mpBuffer = text + done;
+        op.mSize = static_cast<uint32_t>(left < kReadChunk ? left : kReadChunk);
+        op.mOffset = done;
+        op.mPriority = eDataStreamPriority_Default;
+        if (!stream->Read(op) || op.mProcessed == 0)
+            break;
+        done += op.mProcessed;
+    }
+    if (done != size)
+    {
+        delete[] text;
+        AddMessage(0, String("JSON stream could not be read"));
+        return false;
+    }
+    String error;
+    const bool parsed = mpDocument->Parse(text, static_cast<size_t>(size), &error);
+    delete[] text;
+    if (!parsed)
+    {
+        // A half-built tree would read as a half-filled object: drop it and fail.
+        String message("JSON parse error: ");
+        message += error;
+        MetaStreamPrint(0, "MetaStream", "%s: %s\n", mpDocument->mName.AsString(), message.c_str());
+        AddMessage(0, message);
+        ResetDocument();
+        return false;
+    }
+    mMode = eMetaStreamMode_Read;
+    mStreamAddress = stream->GetAddress();
+    mpAttachedStream = stream;
+    ReadVersionTable();
+    return true;
+}
+
+bool MetaStream_JSON::AttachForWrite(const ResourceAddress* pAddress, const MetaStreamParams&)
+{
+    if (mMode != eMetaStreamMode_Closed)
+        Close();
+    ResetDocument();
+    if (!mpDocument)
+        return false;
+    SetStreamFlag(eMetaStreamFlag_VersionsMatch);
+    mMode = eMetaStreamMode_Write;
+    mStreamAddress = pAddress ? *pAddress : ResourceAddress();
+    mpDocument->mName = mStreamAddress.GetName();
+    return true;
+}
+
+void MetaStream_JSON::WriteVersionTable()
+{
+    Document& doc = *mpDocument;
+    doc.mpCurrent = &doc.mRoot;
+    doc.mValuePos = doc.mLastValueIndex + 1;
+    doc.mRoot.mbAppend = false;
+    int32_t count = doc.mVersionInfo.mSize;
+    BeginObject("_metaVersionInfo", nullptr);
+    SerializeSignedLong(&count);
+    BeginObject("DCArray", nullptr);
+    SetObjectAsArrayType();
+    for (int32_t i = 0; i < doc.mVersionInfo.mSize; ++i)
+    {
+        MetaVersionInfo& row = doc.mVersionInfo[i];
+        const int token = BeginAnonObject(&row);
+        SerializeUInt64(&row.mTypeSymbolCrc);
+        SerializeUnsignedLong(&row.mVersionCrc);
+        EndAnonObject(token);
+    }
+    EndObject("DCArray");
+    EndObject("_metaVersionInfo");
+    doc.mRoot.mbAppend = true;
+}
+
+void MetaStream_JSON::ReadVersionTable()
+{
+    Document& doc = *mpDocument;
+    const Node* first = doc.mRoot.mpFirstChild;
+    if (!first)
+        return;
+    char key[Document::kKeyTextSize];
+    const size_t n = Document::KeyText(Symbol("_metaVersionInfo").GetCRC(), key);
+    static constexpr char kLiteral[] = "_metaVersionInfo";
+    const bool literal = first->NameIs(kLiteral, sizeof(kLiteral) - 1);
+    if (!literal && !first->NameIs(key, n))
+        return;
+    mFormat = eFormat_Versioned;
+    doc.mFormat = eFormat_Versioned;
+    int32_t count = 0;
+    if (literal)
+    {
+        // Entered by its literal name: the lookup below works on key texts.
+        doc.mRoot.mpFirstChild->SetName(key, n);
+    }
+    BeginObject("_metaVersionInfo", nullptr);
+    SerializeSignedLong(&count);
+    BeginObject("DCArray", nullptr);
+    SetObjectAsArrayType();
+    // Never more rows than the table holds elements.
+    const int32_t available = doc.mpCurrent->mChildCount;
+    for (int32_t i = 0; i < count && i < available; ++i)
+    {
+        MetaVersionInfo row;
+        const int token = BeginAnonObject(&row);
+        SerializeUInt64(&row.mTypeSymbolCrc);
+        SerializeUnsignedLong(&row.mVersionCrc);
+        EndAnonObject(token);
+        doc.mVersionInfo.Push(row);
+    }
+    EndObject("DCArray");
+    EndObject("_metaVersionInfo");
+}
+
+uint64_t MetaStream_JSON::Close()
+{
+    if (mMode == eMetaStreamMode_Closed)
+        return 0;
+    uint64_t result = 0;
+    if (mMode == eMetaStreamMode_Write)
+    {
+        result = UINT64_MAX;
+        if (mpDocument && mpAttachedStream)
+        {
+            if (mFormat == eFormat_Versioned)
+                WriteVersionTable();
+            JSONTextWriter text(kPrintBufferSize);
+            if (mpDocument->Print(text))
+            {
+                // Written in pieces when the text exceeds what one request can carry.
+                uint64_t done = 0;
+                bool ok = true;
+                while (ok && done < text.GetSize())
+                {
+                    const uint64_t left = text.GetSize() - done;
+                    DataStreamOp op;
+                    op.mpBuffer = const_cast<char*>(text.GetData()) + done;
+                    op.mSize = static_cast<uint32_t>(left < kReadChunk ? left : kReadChunk);
+                    op.mOffset = done;
+                    op.mPriority = eDataStreamPriority_Default;
+                    ok = mpAttachedStream->Write(op) && op.mProcessed == op.mSize;
+                    done += op.mProcessed;
+                }
+                if (ok)
+                    result = text.GetSize();
+            }
+        }
+    }
+    Detach();
+    SetStreamFlag(eMetaStreamFlag_VersionsMatch);
+    return result;
+}
+
+void MetaStream_JSON::CloseAndDetach(Ptr<DataStream>& out)
+{
+    out = nullptr;
+    if (mMode != eMetaStreamMode_Write)
+    {
+        Close();
+        return;
+    }
+    Ptr<DataStream> target = CreateMemoryStream(mStreamAddress, nullptr);
+    if (!target)
+    {
+        Detach();
+        return;
+    }
+    mpAttachedStream = target;
+    if (Close() != UINT64_MAX)
+        out = target;
+}
+
+Symbol MetaStream_JSON::GetName()
+{
+    return mpDocument ? mpDocument->mName : Symbol();
+}
+
+// --- Versions --------------------------------------------------------------------------------------
+
+const MetaVersionInfo* MetaStream_JSON::FindVersionInfo(const MetaClassDescription* pDescription)
+{
+    if (!pDescription || !mpDocument)
+        return nullptr;
+    if (mFormat == eFormat_Versioned)
+        return FindVersionInfoByCrc(pDescription->mHash);
+    mSharedVersionInfo.mTypeSymbolCrc = pDescription->mHash;
+    mSharedVersionInfo.mVersionCrc =
+        GetSerializedVersionInfo(const_cast<MetaClassDescription*>(pDescription))->mVersionCrc;
+    return &mSharedVersionInfo;
+}
+
+const MetaVersionInfo* MetaStream_JSON::FindVersionInfoByCrc(uint64_t typeCrc)
+{
+    if (!mpDocument)
+        return nullptr;
+    if (mFormat != eFormat_Versioned)
+    {
+        MetaClassDescription* description = FindMetaClassDescription(typeCrc);
+        return description ? FindVersionInfo(description) : nullptr;
+    }
+    const DCArray<MetaVersionInfo>& table = mpDocument->mVersionInfo;
+    for (int32_t i = 0; i < table.mSize; ++i)
+    {
+        if (table[i].mTypeSymbolCrc == typeCrc)
+            return &table[i];
+    }
+    return nullptr;
+}
+
+void MetaStream_JSON::SerializeVersionInfo(const SerializedVersionInfo* pInfo)
+{
+    if (!pInfo || !mpDocument)
+        return;
+    DCArray<MetaVersionInfo>& table = mpDocument->mVersionInfo;
+    for (int32_t i = 0; i < table.mSize; ++i)
+    {
+        if (table[i].mTypeSymbolCrc == pInfo->mTypeSymbolCrc)
+            return;
+    }
+    MetaVersionInfo row;
+    row.mTypeSymbolCrc = pInfo->mTypeSymbolCrc;
+    row.mVersionCrc = pInfo->mVersionCrc;
+    table.Push(row);
+}
+
+// --- Positions -------------------------------------------------------------------------------------
+
+uint64_t MetaStream_JSON::GetPos()
+{
+    return mpDocument ? static_cast<uint64_t>(static_cast<uint32_t>(mpDocument->mValuePos)) : 0;
+}
+
+uint64_t MetaStream_JSON::SetPos(uint64_t pos)
+{
+    if (!mpDocument)
+        return 0;
+    // Value positions count values: they stay far below 2^31.
+    if (pos > static_cast<uint64_t>(INT32_MAX))
+        pos = INT32_MAX;
+    mpDocument->mValuePos = static_cast<int32_t>(pos);
+    return pos;
+}
+
+bool MetaStream_JSON::CountFits(int64_t count, uint32_t)
+{
+    if (mMode != eMetaStreamMode_Read || count <= 0)
+        return true;
+    if (!mpDocument)
+        return false;
+    const Node* node = mpDocument->mpCurrent;
+    return count <= static_cast<int64_t>(node->mChildCount) + node->mValueCount;
+}
+
+// --- Objects ---------------------------------------------------------------------------------------
+
+void MetaStream_JSON::BeginObject(const char* pName, const void* pObject)
+{
+    BeginObject(Symbol(pName), pObject);
+}
+
+void MetaStream_JSON::EndObject(const char* pName)
+{
+    EndObject(Symbol(pName));
+}
+
+void MetaStream_JSON::BeginObject(const Symbol& name, const void* pObject)
+{
+    if (mMode == eMetaStreamMode_Closed || !mpDocument)
+        return;
+    char key[Document::kKeyTextSize];
+    const size_t n = mpDocument->CachedKeyText(name.GetCRC(), key);
+    BeginObjectKey(key, n, pObject);
+}
+
+void MetaStream_JSON::BeginObjectKey(const char* key, size_t n, const void* pObject)
+{
+    Document& doc = *mpDocument;
+    Node* current = doc.mpCurrent;
+    if (mMode == eMetaStreamMode_Read)
+        pObject = nullptr; // parsed nodes carry no object
+    if (current->NameIs(key, n) && current->mpObject == pObject && current != &doc.mRoot)
+    {
+        ++current->mReentryCount;
+        return;
+    }
+    Node* child = nullptr;
+    if (mMode == eMetaStreamMode_Write)
+    {
+        child = current->AddChild(key, n, pObject);
+    }
+    else
+    {
+        child = current->FindChild(key, n);
+        if (child && child != current->mpFirstChild)
+            MetaStreamPrint(2, "MetaStream", "%s: member %s found out of order\n", doc.mName.AsString(), key);
+        if (!child)
+        {
+            // A name the document lacks reads as a placeholder: its values keep the destination.
+            MetaStreamPrint(2, "MetaStream", "%s: member %s is missing\n", doc.mName.AsString(), key);
+            current->mbAppend = false;
+            child = current->AddChild(key, n, nullptr);
+            if (child)
+                child->mbMissing = true;
+        }
+    }
+    if (!child)
+    {
+        // Out of memory: stay where we are without losing the balance of EndObject calls.
+        ++current->mReentryCount;
+        return;
+    }
+    doc.mpCurrent = child;
+    ++child->mReentryCount;
+}
+
+void MetaStream_JSON::EndObject(const Symbol&)
+{
+    if (mMode != eMetaStreamMode_Closed && mpDocument)
+        EndCurrentObject();
+}
+
+// Objects close in the order they were opened: the name is not needed to find the node.
+void MetaStream_JSON::EndCurrentObject()
+{
+    Document& doc = *mpDocument;
+    Node* current = doc.mpCurrent;
+    if (current->mReentryCount > 0)
+        --current->mReentryCount;
+    if (current->mReentryCount > 0 || !current->mpParent)
+        return;
+    Node* parent = current->mpParent;
+    doc.mpCurrent = parent;
+    if (mMode == eMetaStreamMode_Read)
+    {
+        // What has been read is consumed.
+        parent->RemoveChild(current);
+        doc.FreeNode(current);
+    }
+}
+
+int MetaStream_JSON::BeginAnonObject(const void* pObject)
+{
+    if (mMode == eMetaStreamMode_Closed || !mpDocument)
+        return 0;
+    Document& doc = *mpDocument;
+    Node* current = doc.mpCurrent;
+    if (!current->mbArray && current->mChildCount == 0 && current->mValueCount == 0)
+        return 0;
+    const int32_t n = ++current->mElementCounter;
+    size_t length = 0;
+    if (mMode == eMetaStreamMode_Write)
+    {
+        const char* key = doc.ElementKey(n, &length);
+        char copy[Document::kKeyTextSize];
+        std::memcpy(copy, key, length);
+        BeginObjectKey(copy, length, pObject);
+        return n;
+    }
+    if (current->mChildCount == 0)
+        return 0;
+    Node* first = current->mpFirstChild;
+    const char* key = doc.ElementKey(n, &length);
+    if (!first->NameIs(key, length))
+    {
+        // Not an element (a top-level object whose members lie straight in the node): stay here,
+        // so its members are found by name, and close nothing at the end.
+        --current->mElementCounter;
+        return 0;
+    }
+    doc.mpCurrent = first;
+    ++first->mReentryCount;
+    return n;
+}
+
+void MetaStream_JSON::EndAnonObject(int token)
+{
+    if (token != 0 && mMode != eMetaStreamMode_Closed && mpDocument)
+        EndCurrentObject();
+}
+
+void MetaStream_JSON::SetObjectAsArrayType()
+{
+    if (mMode != eMetaStreamMode_Closed && mpDocument)
+        mpDocument->mpCurrent->mbArray = true;
+}
+
+// --- Values ----------------------------------------------------------------------------------------
+
+Value* MetaStream_JSON::TakeWriteSlot()
+{
+    Document& doc = *mpDocument;
+    const int32_t pos = doc.mValuePos;
+    Value* value = nullptr;
+    if (pos != doc.mLastValueIndex + 1)
+        value = doc.mRoot.FindValue(pos);
+    if (!value)
+    {
+        // A new value; also for a position beyond the last one written, which then counts as the
+        // last so that later values follow it.
+        value = doc.NewValue();
+        if (!value)
+            return nullptr;
+        value->mIndex = pos;
+        doc.mpCurrent->AppendValue(value);
+        if (pos > doc.mLastValueIndex)
+            doc.mLastValueIndex = pos;
+    }
+    doc.mValuePos = pos + 1;
+    return value;
+}
+
+Value* MetaStream_JSON::TakeReadValue()
+{
+    Node* node = mpDocument->mpCurrent;
+    if (node->mbMissing)
+        return nullptr;
+    if (node->mValueCount == 0)
+    {
+        AddMessage(0, String(kMissingDataMessage));
+        return nullptr;
+    }
+    return node->mpFirstValue;
+}
+
+void MetaStream_JSON::ConsumeValue(Value* pValue)
+{
+    Node* node = mpDocument->mpCurrent;
+    if (node->mpFirstValue == pValue)
+        mpDocument->FreeValue(node->PopFirstValue());
+    ++mpDocument->mValuePos;
+}
+
+template <class T>
+void MetaStream_JSON::SerializeNumber(T* pValue, int type)
+{
+    if (!pValue || !mpDocument)
+        return;
+    if (mMode == eMetaStreamMode_Write)
+    {
+        Value* slot = TakeWriteSlot();
+        if (!slot)
+            return;
+        delete[] slot->mpBytes;
+        slot->mpBytes = nullptr;
+        slot->mByteCount = 0;
+        if constexpr (std::is_floating_point_v<T>)
+            slot->SetDouble(static_cast<Value::Type>(type), static_cast<double>(*pValue));
+        else
+            slot->SetInteger(static_cast<Value::Type>(type), static_cast<int64_t>(*pValue));
+    }
+    else if (mMode == eMetaStreamMode_Read)
+    {
+        Value* value = TakeReadValue();
+        if (!value)
+            return;
+        ConvertValue(*value, pValue);
+        ConsumeValue(value);
+    }
+}
+
+void MetaStream_JSON::SerializeFloat(float* pValue) { SerializeNumber(pValue, Value::eFloat); }
+void MetaStream_JSON::SerializeDouble(double* pValue) { SerializeNumber(pValue, Value::eDouble); }
+void MetaStream_JSON::SerializeSignedLong(int32_t* pValue) { SerializeNumber(pValue, Value::eInt32); }
+void MetaStream_JSON::SerializeUnsignedLong(uint32_t* pValue) { SerializeNumber(pValue, Value::eUInt32); }
+void MetaStream_JSON::SerializeInt8(int8_t* pValue) { SerializeNumber(pValue, Value::eInt8); }
+void MetaStream_JSON::SerializeUInt8(uint8_t* pValue) { SerializeNumber(pValue, Value::eUInt8); }
+void MetaStream_JSON::SerializeInt16(int16_t* pValue) { SerializeNumber(pValue, Value::eInt16); }
+void MetaStream_JSON::SerializeUInt16(uint16_t* pValue) { SerializeNumber(pValue, Value::eUInt16); }
+void MetaStream_JSON::SerializeInt32(int32_t* pValue) { SerializeNumber(pValue, Value::eInt32); }
+void MetaStream_JSON::SerializeUInt32(uint32_t* pValue) { SerializeNumber(pValue, Value::eUInt32); }
+void MetaStream_JSON::SerializeBool(bool* pValue) { SerializeNumber(pValue, Value::eBool); }
+
+void MetaStream_JSON::SerializeUInt64(uint64_t* pValue)
+{
+    if (!pValue || !mpDocument)
+        return;
+    if (mMode == eMetaStreamMode_Write)
+    {
+        SerializeNumber(pValue, Value::eUInt64);
+        return;
+    }
+    if (mMode != eMetaStreamMode_Read)
+        return;
+    Value* value = TakeReadValue();
+    if (!value)
+        return;
+    uint32_t length = 0;
+    uint8_t* bytes = DecodeValue(*value, &length);
+    if (bytes && length >= 8)
+    {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v = (v << 8) | bytes[i];
+        *pValue = v;
+    }
+    else
+    {
+        // Not eight bytes of base64: the destination keeps its value.
+        AddMessage(0, String("stream data is not a 64-bit value. Assuming it is corrupt"));
+    }
+    delete[] bytes;
+    ConsumeValue(value);
+}
+
+void MetaStream_JSON::SerializeInt64(int64_t* pValue)
+{
+    if (!pValue)
+        return;
+    if (mMode == eMetaStreamMode_Write)
+    {
+        SerializeNumber(pValue, Value::eInt64);
+        return;
+    }
+    uint64_t v = static_cast<uint64_t>(*pValue);
+    SerializeUInt64(&v);
+    *pValue = static_cast<int64_t>(v);
+}
+
+void MetaStream_JSON::SerializeSymbol(Symbol* pValue)
+{
+    if (!pValue)
+        return;
+    uint64_t crc = pValue->GetCRC();
+    SerializeUInt64(&crc);
+    if (mMode == eMetaStreamMode_Read)
+        pValue->SetCRC(crc);
+}
+
+bool MetaStream_JSON::SerializeString(String* pValue)
+{
+    if (!pValue || !mpDocument)
+        return false;
+    if (mMode == eMetaStreamMode_Write)
+    {
+        Value* slot = TakeWriteSlot();
+        if (!slot)
+            return false;
+        slot->mType = Value::eString;
+        return slot->SetBytes(pValue->c_str(), static_cast<uint32_t>(pValue->length()));
+    }
+    if (mMode != eMetaStreamMode_Read)
+        return false;
+    Value* value = TakeReadValue();
+    if (!value)
+        return mpDocument->mpCurrent->mbMissing;
+    // A value of another type leaves the String as it was.
+    const bool ok = value->mType == Value::eString && pValue->assign(value->mpBytes, value->mByteCount);
+    ConsumeValue(value);
+    return ok;
+}
+
+uint32_t MetaStream_JSON::WriteData(const void* pData, uint32_t size)
+{
+    if (mMode != eMetaStreamMode_Write || !mpDocument || (!pData && size))
+        return 0;
+    Value* slot = TakeWriteSlot();
+    if (!slot)
+        return 0;
+    slot->mType = Value::eRaw;
+    return slot->SetBytes(pData, size) ? size : 0;
+}
+
+uint32_t MetaStream_JSON::ReadData(void* pData, uint32_t size)
+{
+    if (mMode != eMetaStreamMode_Read || !mpDocument)
+        return 0;
+    Value* value = TakeReadValue();
+    if (!value)
+        return 0;
+    uint32_t length = 0;
+    uint8_t* bytes = DecodeValue(*value, &length);
+    // Never more than the destination holds, whatever the text decodes to.
+    const uint32_t copied = length < size ? length : size;
+    if (bytes && copied && pData)
+        std::memcpy(pData, bytes, copied);
+    delete[] bytes;
+    ConsumeValue(value);
+    return pData ? copied : 0;
+}
+
+void MetaStream_JSON::SerializeBytes(void* pData, uint32_t size)
+{
+    if (mMode == eMetaStreamMode_Write)
+        WriteData(pData, size);
+    else if (mMode == eMetaStreamMode_Read)
+        ReadData(pData, size);
+}
+
+void MetaStream_JSON::ReadDataStream(Ptr<DataStream>& out, uint64_t size)
+{
+    out = nullptr;
+    if (mMode != eMetaStreamMode_Read || !mpDocument || mpDocument->mpCurrent->mbMissing)
+        return;
+    Node* node = mpDocument->mpCurrent;
+    // The size comes from the data: it must not exceed what the node's values can decode to.
+    uint64_t available = 0;
+    for (const Value* v = node->mpFirstValue; v; v = v->mpNext)
+        available += (static_cast<uint64_t>(v->mByteCount) / 4) * 3;
+    if (size > available || size > SIZE_MAX)
+    {
+        AddMessage(0, String(kMissingDataMessage));
+        return;
+    }
+    uint8_t* buffer = new (std::nothrow) uint8_t[size ? static_cast<size_t>(size) : 1];
+    if (!buffer)
+        return;
+    if (!mDataBuffers.Push(buffer))
+    {
+        delete[] buffer;
+        return;
+    }
+    uint64_t filled = 0;
+    while (filled < size)
+    {
+        Value* value = node->mpFirstValue;
+        if (!value)
+        {
+            // The values ran out: the rest stays zero and the caller finds the error.
+            AddMessage(0, String(kMissingDataMessage));
+            break;
+        }
+        uint32_t length = 0;
+        uint8_t* bytes = DecodeValue(*value, &length);
+        const uint64_t take = length < size - filled ? length : size - filled;
+        if (bytes && take)
+            std::memcpy(buffer + filled, bytes, static_cast<size_t>(take));
+        delete[] bytes;
+        ConsumeValue(value);
+        if (!bytes)
+        {
+            AddMessage(0, String("stream data is not base64. Assuming it is corrupt"));
+            break;
+        }
+        filled += take;
+    }
+    if (filled < size)
+        std::memset(buffer + filled, 0, static_cast<size_t>(size - filled));
+    out = CreateNamedBufferStream(Symbol(), buffer, size);
+}

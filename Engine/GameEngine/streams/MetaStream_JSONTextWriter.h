@@ -1,0 +1,50 @@
+#pragma once
+
+// JSONTextWriter: the text output of the JSON meta stream. Keys and values are formatted through a
+// yajl generator without indentation, the way the stream's documents have always looked: doubles
+// with "%g", integers as 32-bit signed numbers, '/' escaped in strings, no UTF-8 check. The
+// structure ('{', ',', ...) is written by the caller. The text grows as needed, so a document of
+// any length is kept whole.
+
+#include <cstddef>
+#include <cstdint>
+
+typedef struct yajl_gen_t* yajl_gen;
+
+class JSONTextWriter
+{
+public:
+    explicit JSONTextWriter(size_t initialCapacity);
+    ~JSONTextWriter();
+    JSONTextWriter(const JSONTextWriter&) = delete;
+    JSONTextWriter& operator=(const JSONTextWriter&) = delete;
+
+    // False once anything could not be written (no memory).
+    bool IsOk() const { return !mbFailed; }
+    const char* GetData() const { return mpData; }
+    size_t GetSize() const { return mSize; }
+
+    void Raw(char c)
+    {
+        if (mSize < mCapacity || Grow(1))
+            mpData[mSize++] = c;
+    }
+    void Raw(const char* pText, size_t length);
+    void String(const char* pText, size_t length);
+    void Bool(bool value);
+    void Int32(int32_t value);
+    // "%g"; NaN and infinities, which JSON has no number for, as the strings "NaN", "Infinity" and
+    // "-Infinity" so that the document stays valid and every value keeps its place.
+    void Double(double value);
+    void Base64(const void* pData, uint32_t length);
+
+private:
+    bool Grow(size_t extra);
+    static void Print(void* pContext, const char* pText, size_t length);
+
+    char* mpData = nullptr;
+    size_t mSize = 0;
+    size_t mCapacity = 0;
+    bool mbFailed = false;
+    yajl_gen mGen = nullptr;
+};

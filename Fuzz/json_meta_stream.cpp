@@ -1,0 +1,191 @@
+// libFuzzer target of the JSON meta stream reader: attaches the input as a JSON document (both
+// formats) and reads a described object with numbers, texts, 64-bit values, symbols, nested
+// objects and arrays from it, then raw data and a raw-data stream. With JSON_FUZZ_SEEDS=<folder>
+// set, seeds are first written there by the engine's own JSON writer.
+
+#include "containers/ContainerSerialize.h"
+#include "core/AllocatorSetup.h"
+#include "core/AsyncHeap.h"
+#include "core/String.h"
+#include "core/Symbol.h"
+#include "meta/MetaOperations.h"
+#include "meta/MetaRegistration.h"
+#include "streams/DataStream.h"
+#include "streams/MemoryStreams.h"
+#include "streams/MetaStreamSerializeDefault.h"
+#include "streams/MetaStream_JSON.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct FuzzJsonItem
+{
+    int32_t mId = 0;
+    String mName;
+};
+
+struct FuzzJsonRecord
+{
+    int32_t mId = 0;
+    float mX = 0.0f;
+    double mY = 0.0;
+    bool mbFlag = false;
+    uint64_t mKey = 0;
+    Symbol mTag;
+    String mName;
+    DCArray<int32_t> mValues;
+    DCArray<FuzzJsonItem> mItems;
+    Map<String, int> mTable;
+};
+
+void Add(MetaClassDescription* d, MetaMemberDescription& m, const char* name, int64_t offset,
+         MetaClassDescription* type)
+{
+    m.mpName = name;
+    m.mOffset = offset;
+    m.mpMemberDesc = type;
+    d->AddMember(&m);
+}
+
+template <class T>
+int64_t OffsetIn(const T& probe, const void* member)
+{
+    return static_cast<int64_t>(static_cast<const char*>(member) - reinterpret_cast<const char*>(&probe));
+}
+} // namespace
+
+template <>
+struct MetaTypeDescriber<FuzzJsonItem>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        static MetaMemberDescription m[2];
+        static FuzzJsonItem probe;
+        d->Initialize("FuzzJsonItem");
+        d->mClassSize = sizeof(FuzzJsonItem);
+        d->mpVTable = &MetaDetail::ObjectFunctionsOf<FuzzJsonItem>::kTable;
+        Add(d, m[0], "mId", OffsetIn(probe, &probe.mId), GetMetaClassDescription<int>());
+        Add(d, m[1], "mName", OffsetIn(probe, &probe.mName), GetMetaClassDescription<String>());
+    }
+};
+
+template <>
+struct MetaTypeDescriber<FuzzJsonRecord>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        static MetaMemberDescription m[10];
+        static FuzzJsonRecord probe;
+        d->Initialize("FuzzJsonRecord");
+        d->mClassSize = sizeof(FuzzJsonRecord);
+        d->mpVTable = &MetaDetail::ObjectFunctionsOf<FuzzJsonRecord>::kTable;
+        Add(d, m[0], "mId", OffsetIn(probe, &probe.mId), GetMetaClassDescription<int>());
+        Add(d, m[1], "mX", OffsetIn(probe, &probe.mX), GetMetaClassDescription<float>());
+        Add(d, m[2], "mY", OffsetIn(probe, &probe.mY), GetMetaClassDescription<double>());
+        Add(d, m[3], "mbFlag", OffsetIn(probe, &probe.mbFlag), GetMetaClassDescription<bool>());
+        Add(d, m[4], "mKey", OffsetIn(probe, &probe.mKey), GetMetaClassDescription<uint64_t>());
+        Add(d, m[5], "mTag", OffsetIn(probe, &probe.mTag), GetMetaClassDescription<Symbol>());
+        Add(d, m[6], "mName", OffsetIn(probe, &probe.mName), GetMetaClassDescription<String>());
+        Add(d, m[7], "mValues", OffsetIn(probe, &probe.mValues), RegisterContainerSerialize<DCArray<int32_t>>());
+        Add(d, m[8], "mItems", OffsetIn(probe, &probe.mItems), RegisterContainerSerialize<DCArray<FuzzJsonItem>>());
+        Add(d, m[9], "mTable", OffsetIn(probe, &probe.mTable), RegisterContainerSerialize<Map<String, int>>());
+    }
+};
+
+namespace
+{
+// Everything the reader below reads, written in the same order.
+void Serialize(MetaStream& stream, FuzzJsonRecord& record, uint8_t (&raw)[16], Ptr<DataStream>* pRawStream)
+{
+    MetaSerializeObject(&stream, &record, GetMetaClassDescription<FuzzJsonRecord>());
+    stream.BeginObject("raw", nullptr);
+    stream.SerializeBytes(raw, sizeof(raw));
+    stream.EndObject("raw");
+    stream.BeginObject("blob", nullptr);
+    if (stream.IsWrite())
+        stream.WriteData(raw, sizeof(raw));
+    else
+        stream.ReadDataStream(*pRawStream, sizeof(raw));
+    stream.EndObject("blob");
+}
+
+void WriteSeeds(const char* folder)
+{
+    for (int seed = 0; seed < 4; ++seed)
+    {
+        FuzzJsonRecord record;
+        record.mId = seed * 17;
+        record.mX = 0.5f * static_cast<float>(seed);
+        record.mY = -1.0e10 * seed;
+        record.mbFlag = seed & 1;
+        record.mKey = 0x0123456789ABCDEFull * static_cast<uint64_t>(seed + 1);
+        record.mTag = Symbol("tag");
+        record.mName = "record/\"name\"";
+        for (int i = 0; i < seed * 3; ++i)
+            record.mValues.Push(i - 4);
+        for (int i = 0; i < seed; ++i)
+        {
+            FuzzJsonItem* item = record.mItems.AddDefault();
+            item->mId = i;
+            item->mName = "item";
+        }
+        record.mTable[String("a")] = seed;
+        uint8_t raw[16];
+        for (int i = 0; i < 16; ++i)
+            raw[i] = static_cast<uint8_t>(i * seed);
+        Ptr<DataStream> target = CreateMemoryStream(ResourceAddress(), nullptr);
+        MetaStream_JSON stream(seed < 2 ? MetaStream_JSON::eFormat_Versioned : MetaStream_JSON::eFormat_Plain);
+        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
+        Serialize(stream, record, raw, nullptr);
+        stream.Close();
+        std::vector<uint8_t> bytes(target->GetSize());
+        DataStreamOp op;
+        op.mpBuffer = bytes.data();
+        op.mSize = static_cast<uint32_t>(bytes.size());
+        target->Read(op);
+        const std::string path = std::string(folder) + "/seed" + std::to_string(seed) + ".json";
+        if (FILE* file = std::fopen(path.c_str(), "wb"))
+        {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    AsyncHeap::Create();
+    InitializeAllocators();
+    RegisterIntrinsicMetaTypes();
+    RegisterCoreValueMetaTypes();
+    RegisterSerializeOperations();
+    GetMetaClassDescription<FuzzJsonRecord>();
+    if (const char* folder = std::getenv("JSON_FUZZ_SEEDS"))
+        WriteSeeds(folder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    for (int format : {1, 2})
+    {
+        Ptr<DataStream> source = CreateNamedBufferStream(Symbol("fuzz"), const_cast<uint8_t*>(data), size);
+        MetaStream_JSON stream(format);
+        if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()))
+            continue;
+        FuzzJsonRecord record;
+        uint8_t raw[16] = {};
+        Ptr<DataStream> rawStream;
+        Serialize(stream, record, raw, &rawStream);
+        stream.ReportMessages();
+        stream.Close();
+    }
+    return 0;
+}

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "core/AllocatorSetup.h"
+#include "core/AsyncHeap.h"
+#include "streams/CachePageAllocator.h"
+
+namespace
+{
+// The heaps that streams draw on exist for the whole run, as they do in the engine.
+class MetaStreamEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        AsyncHeap::Create();
+        InitializeAllocators();
+        CachePageAllocator::Create();
+    }
+    void TearDown() override { CachePageAllocator::Destroy(); }
+};
+
+::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new MetaStreamEnvironment);
+} // namespace

@@ -1,0 +1,273 @@
+#include "SchedulerFixture.h"
+#include "StreamTestSupport.h"
+#include "core/Symbol.h"
+#include "streams/Blowfish.h"
+#include "streams/Compression.h"
+#include "streams/DataStreamFile_Win.h"
+#include "streams/DataStreamSubStream.h"
+#include "streams/MemoryStreams.h"
+#include "streams/StreamDataJobs.h"
+#include "streams/StreamJobs.h"
+#include "streams/StreamTransferJobs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+Ptr<DataStream> MemoryWith(const std::vector<uint8_t>& bytes)
+{
+    Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("jobs"), nullptr);
+    uint32_t n = 0;
+    if (!bytes.empty())
+        WriteAt(stream.Get(), 0, bytes.data(), static_cast<uint32_t>(bytes.size()), &n);
+    return stream;
+}
+
+// A read job over the bytes, with the job's own buffer.
+JobHandle<DataStreamOp> ReadAllAsync(const Ptr<DataStream>& stream, uint32_t size)
+{
+    DataStreamOp op;
+    op.mSize = size;
+    return stream->AsyncRead(op);
+}
+
+using StreamJobs = SchedulerTest;
+
+TEST_F(StreamJobs, SynchronousReadAndWriteRunAsJobs)
+{
+    std::vector<uint8_t> bytes = PatternBytes(5000);
+    Ptr<DataStream> memory = MemoryWith(bytes);
+    // A sub-stream's Read goes through the base Read of a stream that is not memory-backed.
+    Ptr<DataStream> temp = CreateTempFileStream(ResourceAddress());
+    ASSERT_TRUE(temp);
+    uint32_t n = 0;
+    ASSERT_TRUE(WriteAt(temp.Get(), 0, bytes.data(), 5000, &n));
+    EXPECT_EQ(n, 5000u);
+    std::vector<uint8_t> out(6000);
+    ASSERT_TRUE(ReadAt(temp.Get(), 0, out.data(), 6000, &n));
+    ASSERT_EQ(n, 5000u);
+    EXPECT_EQ(0, std::memcmp(out.data(), bytes.data(), 5000));
+
+    FailingStream* failing = new FailingStream;
+    Ptr<DataStream> hold(failing);
+    EXPECT_FALSE(ReadAt(failing, 0, out.data(), 10, &n));
+    EXPECT_EQ(failing->mReads, 1);
+    EXPECT_FALSE(WriteAt(failing, 0, out.data(), 10, &n));
+}
+
+TEST_F(StreamJobs, SynchronousReadWorksWithoutScheduler)
+{
+    JobScheduler::Destroy();
+    std::vector<uint8_t> bytes = PatternBytes(100);
+    Ptr<DataStream> temp = CreateTempFileStream(ResourceAddress());
+    uint32_t n = 0;
+    ASSERT_TRUE(WriteAt(temp.Get(), 0, bytes.data(), 100, &n));
+    std::vector<uint8_t> out(100);
+    ASSERT_TRUE(ReadAt(temp.Get(), 0, out.data(), 100, &n));
+    EXPECT_EQ(out, bytes);
+    // Asynchronous forms need the scheduler: they give the handle of no job.
+    EXPECT_TRUE(ReadAllAsync(temp, 10).IsEmpty());
+}
+
+TEST_F(StreamJobs, AsyncReadAllocatesAndKeepsItsBuffer)
+{
+    std::vector<uint8_t> bytes = PatternBytes(3000, 7);
+    Ptr<DataStream> stream = MemoryWith(bytes);
+    JobHandle<DataStreamOp> handle = ReadAllAsync(stream, 3000);
+    ASSERT_FALSE(handle.IsEmpty());
+    EXPECT_EQ(Wait(handle), 0);
+    DataStreamOp* result = handle.GetResult();
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->mProcessed, 3000u);
+    ASSERT_NE(result->mpBuffer, nullptr);
+    EXPECT_NE(result->mpAllocator, nullptr);
+    EXPECT_EQ(0, std::memcmp(result->mpBuffer, bytes.data(), 3000));
+}
+
+TEST_F(StreamJobs, EmptyReadWithoutBufferSucceedsWithoutTouchingTheStream)
+{
+    FailingStream* failing = new FailingStream;
+    Ptr<DataStream> hold(failing);
+    JobHandle<DataStreamOp> handle = ReadAllAsync(hold, 0);
+    EXPECT_EQ(Wait(handle), 0);
+    EXPECT_EQ(failing->mReads, 0);
+    EXPECT_EQ(handle.GetResult()->mProcessed, 0u);
+}
+
+TEST_F(StreamJobs, AsyncWriteAndCopy)
+{
+    std::vector<uint8_t> bytes = PatternBytes(70000, 3);
+    Ptr<DataStream> source = MemoryWith(bytes);
+    Ptr<DataStream> dest = CreateTempFileStream(ResourceAddress());
+    DataStreamOp write;
+    write.mpBuffer = bytes.data();
+    write.mSize = 10;
+    write.mOffset = 0;
+    JobHandle<DataStreamOp> w = dest->AsyncWrite(write);
+    EXPECT_EQ(Wait(w), 0);
+    EXPECT_EQ(w.GetResult()->mProcessed, 10u);
+
+    DataStreamCopyOp copy;
+    copy.mpDest = dest;
+    copy.mDestOffset = 100;
+    copy.mSrcOffset = 0;
+    copy.mSize = bytes.size();
+    JobHandle<DataStreamOp> c = source->AsyncCopy(copy);
+    ASSERT_FALSE(c.IsEmpty());
+    EXPECT_EQ(Wait(c), 0);
+    EXPECT_EQ(c.GetResult()->mProcessed, 70000u);
+    std::vector<uint8_t> out(70000);
+    uint32_t n = 0;
+    ASSERT_TRUE(ReadAt(dest.Get(), 100, out.data(), 70000, &n));
+    EXPECT_EQ(out, bytes);
+}
+
+TEST_F(StreamJobs, LargeCopiesGoInPiecesAndReportTheTotal)
+{
+    // Pieces of 4096 bytes stand in for the pieces that keep copies above 4 GiB within 32 bits.
+    std::vector<uint8_t> bytes = PatternBytes(4096 * 5 + 123, 9);
+    Ptr<DataStream> source = MemoryWith(bytes);
+    Ptr<DataStream> dest = CreateTempFileStream(ResourceAddress());
+    for (bool throughAsyncRead : {false, true})
+    {
+        DataStreamCopyOp copy;
+        copy.mpDest = dest;
+        copy.mSize = bytes.size();
+        JobHandle<DataStreamOp> c = SubmitPiecewiseCopy(source, copy, 4096, throughAsyncRead);
+        ASSERT_FALSE(c.IsEmpty());
+        EXPECT_EQ(Wait(c), 0);
+        ASSERT_NE(dynamic_cast<CopySummaryJob*>(c.GetJob()), nullptr);
+        EXPECT_EQ(c.GetResult()->mProcessed, bytes.size());
+        EXPECT_EQ(ReadAll(dest.Get()), bytes);
+    }
+    // A failing source: the summary reports the first failure.
+    Ptr<DataStream> failing(new FailingStream(100000));
+    DataStreamCopyOp copy;
+    copy.mpDest = dest;
+    copy.mSize = 20000;
+    JobHandle<DataStreamOp> c = SubmitPiecewiseCopy(failing, copy, 4096, false);
+    EXPECT_EQ(Wait(c), 2);
+}
+
+TEST_F(StreamJobs, SubStreamAsyncOperationsStayInTheirRange)
+{
+    std::vector<uint8_t> bytes = PatternBytes(1000, 4);
+    Ptr<DataStream> source = MemoryWith(bytes);
+    Ptr<DataStream> sub = source->CreateSubStream(100, 50);
+    DataStreamOp op;
+    op.mSize = 80;
+    op.mOffset = 10;
+    JobHandle<DataStreamOp> handle = sub->AsyncRead(op);
+    EXPECT_EQ(Wait(handle), 0);
+    ASSERT_EQ(handle.GetResult()->mProcessed, 40u);
+    EXPECT_EQ(0, std::memcmp(handle.GetResult()->mpBuffer, bytes.data() + 110, 40));
+
+    Ptr<DataStream> dest = CreateTempFileStream(ResourceAddress());
+    DataStreamCopyOp copy;
+    copy.mpDest = dest;
+    copy.mSize = 1000;
+    JobHandle<DataStreamOp> c = sub->AsyncCopy(copy);
+    EXPECT_EQ(Wait(c), 0);
+    std::vector<uint8_t> expected(bytes.begin() + 100, bytes.begin() + 150);
+    EXPECT_EQ(ReadAll(dest.Get()), expected);
+}
+
+TEST_F(StreamJobs, CompressionOfIncompressibleDataPassesTheBufferOn)
+{
+    std::vector<uint8_t> bytes = PatternBytes(4096, 11);
+    Ptr<DataStream> source = MemoryWith(bytes);
+    for (int32_t type : {0, 1})
+    {
+        JobHandle<DataStreamOp> read = ReadAllAsync(source, 4096);
+        CompressJobParams params;
+        params.mCompressionType = type;
+        params.mInputSize = 4096;
+        JobHandle<DataStreamOp> compress = SubmitCompressJob(read, params, 0);
+        EXPECT_EQ(Wait(compress), 0);
+        EXPECT_EQ(compress.GetResult()->mpBuffer, read.GetResult()->mpBuffer);
+        EXPECT_EQ(compress.GetResult()->mProcessed, 4096u);
+    }
+}
+
+TEST_F(StreamJobs, CompressThenDecompressRoundTrips)
+{
+    std::vector<uint8_t> bytes(0x10000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>((i / 7) % 13);
+    Ptr<DataStream> source = MemoryWith(bytes);
+    for (int32_t type : {0, 1})
+    {
+        JobHandle<DataStreamOp> read = ReadAllAsync(source, 0x10000);
+        CompressJobParams params;
+        params.mCompressionType = type;
+        params.mInputSize = 0x10000;
+        JobHandle<DataStreamOp> compress = SubmitCompressJob(read, params, 0);
+        DecompressJobParams back;
+        back.mCompressionType = type;
+        ASSERT_EQ(Wait(compress), 0);
+        back.mStoredSize = compress.GetResult()->mProcessed;
+        ASSERT_LT(back.mStoredSize, 0x10000u);
+        back.mRawSize = 0x10000;
+        JobHandle<DataStreamOp> decompress = SubmitDecompressJob(compress, back, 0);
+        ASSERT_EQ(Wait(decompress), 0);
+        ASSERT_NE(dynamic_cast<DecompressJob*>(decompress.GetJob()), nullptr);
+        EXPECT_EQ(0, std::memcmp(decompress.GetResult()->mpBuffer, bytes.data(), bytes.size()));
+        // Corrupt stored data fails with state 2.
+        back.mStoredSize -= 1;
+        EXPECT_EQ(Wait(SubmitDecompressJob(compress, back, 0)), 2);
+    }
+}
+
+TEST_F(StreamJobs, DecompressOfEqualSizesIsACopy)
+{
+    std::vector<uint8_t> bytes = PatternBytes(256, 2);
+    Ptr<DataStream> source = MemoryWith(bytes);
+    JobHandle<DataStreamOp> read = ReadAllAsync(source, 256);
+    DecompressJobParams params;
+    params.mStoredSize = 256;
+    params.mRawSize = 256;
+    JobHandle<DataStreamOp> copy = SubmitDecompressJob(read, params, 0);
+    EXPECT_EQ(Wait(copy), 0);
+    ASSERT_NE(dynamic_cast<CopyJob*>(copy.GetJob()), nullptr);
+    EXPECT_NE(copy.GetResult()->mpBuffer, read.GetResult()->mpBuffer);
+    EXPECT_EQ(0, std::memcmp(copy.GetResult()->mpBuffer, bytes.data(), 256));
+    // A copy range outside the dependency's bytes fails instead of reading past them.
+    CopyJobParams outside;
+    outside.mSrcOffset = 200;
+    outside.mSize = 100;
+    EXPECT_EQ(Wait(SubmitCopyJob(read, outside, 0)), 2);
+}
+
+TEST_F(StreamJobs, EncipherChangesWholeBlocksOnly)
+{
+    Blowfish::GetGlobal()->SetKey("stream job key");
+    std::vector<uint8_t> bytes = PatternBytes(13, 5);
+    Ptr<DataStream> source = MemoryWith(bytes);
+    JobHandle<DataStreamOp> read = ReadAllAsync(source, 13);
+    JobHandle<DataStreamOp> enc = SubmitEncryptJob(read, CipherJobParams{}, 0);
+    ASSERT_EQ(Wait(enc), 0);
+    const uint8_t* data = static_cast<const uint8_t*>(enc.GetResult()->mpBuffer);
+    EXPECT_NE(0, std::memcmp(data, bytes.data(), 8));
+    EXPECT_EQ(0, std::memcmp(data + 8, bytes.data() + 8, 5));
+    JobHandle<DataStreamOp> dec = SubmitDecryptJob(enc, CipherJobParams{}, 0);
+    ASSERT_EQ(Wait(dec), 0);
+    EXPECT_EQ(0, std::memcmp(dec.GetResult()->mpBuffer, bytes.data(), 13));
+}
+
+TEST_F(StreamJobs, FailedReadPassesThroughTheChain)
+{
+    Ptr<DataStream> failing(new FailingStream);
+    JobHandle<DataStreamOp> read = ReadAllAsync(failing, 64);
+    JobHandle<DataStreamOp> dec = SubmitDecryptJob(read, CipherJobParams{}, 0);
+    DecompressJobParams params;
+    params.mStoredSize = 64;
+    params.mRawSize = 128;
+    JobHandle<DataStreamOp> last = SubmitDecompressJob(dec, params, 0);
+    EXPECT_EQ(Wait(last), 2);
+    EXPECT_EQ(last.GetResult()->mProcessed, 0u);
+}
+
+} // namespace
