@@ -68,9 +68,27 @@ TEST(MathMetaOperationsTest, Vector4AndColorShareTheForm)
     Vector4 back;
     EXPECT_EQ(MetaOperation_FromStringVector4(&back, nullptr, nullptr, &text), 1);
     EXPECT_EQ(back, v);
-    String shortText("5,6,7");
-    EXPECT_EQ(MetaOperation_FromStringVector4(&back, nullptr, nullptr, &shortText), 0);
-    EXPECT_EQ(back, v);
+
+    // Short texts follow the comma rule: a missing field repeats the last one present, and a
+    // comma at the end leaves zeros for the fields after it.
+    struct ShortCase
+    {
+        const char* text;
+        Vector4 expected;
+    };
+    const ShortCase shortCases[] = {
+        {"5,6,7", Vector4(5, 6, 7, 7)},
+        {"1", Vector4(1, 1, 1, 1)},
+        {"1,2", Vector4(1, 2, 2, 2)},
+        {"1,", Vector4(1, 0, 0, 0)},
+        {"", Vector4(0, 0, 0, 0)},
+    };
+    for (const ShortCase& c : shortCases)
+    {
+        String shortText(c.text);
+        EXPECT_EQ(MetaOperation_FromStringVector4(&back, nullptr, nullptr, &shortText), 1) << c.text;
+        EXPECT_EQ(back, c.expected) << c.text;
+    }
 
     Color c(0.25f, 0.5f, 0.75f, 1.0f);
     ASSERT_EQ(MetaOperation_ToStringColor(&c, nullptr, nullptr, &text), 1);
@@ -79,6 +97,6 @@ TEST(MathMetaOperationsTest, Vector4AndColorShareTheForm)
     EXPECT_EQ(MetaOperation_FromStringColor(&readBack, nullptr, nullptr, &text), 1);
     EXPECT_EQ(readBack, c);
     String noCommas("0.5");
-    EXPECT_EQ(MetaOperation_FromStringColor(&readBack, nullptr, nullptr, &noCommas), 0);
-    EXPECT_EQ(readBack, c);
+    EXPECT_EQ(MetaOperation_FromStringColor(&readBack, nullptr, nullptr, &noCommas), 1);
+    EXPECT_EQ(readBack, Color(0.5f, 0.5f, 0.5f, 0.5f));
 }
