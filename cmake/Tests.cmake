@@ -1,9 +1,10 @@
 # One GoogleTest executable per folder of Tests/, registered with CTest under the folder's name.
-# Tests of the core libraries carry the label "core" so that the sanitizer build can run just them.
+# Tests of the core libraries (everything below the engine shell) carry the label "core" so that the
+# sanitizer build can run just them.
 find_package(GTest REQUIRED)
 find_package(OpenSSL)
 
-set(ENGINE_CORE_TEST_DIRS core containers)
+set(ENGINE_CORE_TEST_DIRS core containers meta streams metastream json resources)
 
 file(GLOB TEST_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/Tests/*)
 foreach(dir ${TEST_DIRS})

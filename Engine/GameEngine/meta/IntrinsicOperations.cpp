@@ -35,8 +35,8 @@ T& As(void* p)
     }
 
 META_TO_STRING(ToStringUInt8, uint8_t, "%u", unsigned)
-META_TO_STRING(ToStringInt16, int16_t, "%hd", int)
-META_TO_STRING(ToStringUInt16, uint16_t, "%hu", unsigned)
+META_TO_STRING(ToStringInt16, int16_t, "%hd", short)
+META_TO_STRING(ToStringUInt16, uint16_t, "%hu", unsigned short)
 META_TO_STRING(ToStringInt32, int32_t, "%d", int)
 META_TO_STRING(ToStringUInt32, uint32_t, "%u", unsigned)
 META_TO_STRING(ToStringInt64, int64_t, "%lld", long long)
