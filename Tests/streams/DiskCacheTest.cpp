@@ -492,7 +492,7 @@ TEST_F(DiskCacheTest, ContainersStartStopAndResumeTheirCaching)
     write.mpSource = CreateNamedMemoryStream(Symbol("payload"), nullptr);
     uint32_t n = 0;
     WriteAt(write.mpSource.Get(), 0, payload.data(), uint32_t(payload.size()), &n);
-    write.mpDest = CreateNamedMemoryStream(Symbol("archive.ttarch"), nullptr);
+    write.mpDest = CreateNamedMemoryStream(Symbol("archive.vharch"), nullptr);
     write.mbCompress = true;
     ASSERT_GT(WriteContainerStream(write, nullptr), 0u);
     const uint64_t storedSize = write.mpDest->GetSize();
@@ -522,7 +522,7 @@ TEST_F(DiskCacheTest, ContainersStartStopAndResumeTheirCaching)
     EXPECT_TRUE(ResumeContainerDiskCaching(view));
     mCache->Update();
     EXPECT_FALSE(IsContainerDiskCachingPending(view));
-    const fs::path path = CachePath("archive.ttarch", storedSize);
+    const fs::path path = CachePath("archive.vharch", storedSize);
     ASSERT_TRUE(fs::exists(path));
     EXPECT_EQ(ReadFile(path), ReadAll(write.mpDest.Get()));
     EXPECT_EQ(ReadAll(view.Get()), payload); // now from the copy
