@@ -22,6 +22,30 @@ void* AllocateOutput(VHAllocator*& allocator, uint32_t size)
     return allocator->Alloc(static_cast<int32_t>(size), kBufferAlignment);
 }
 
+// An output size the platform reports as 64-bit, or 0 when it is none or too large for one block.
+uint32_t ClampOutputSize(int64_t needed)
+{
+    return needed > 0 && needed <= 0x7FFFFFFF ? static_cast<uint32_t>(needed) : 0;
+}
+
+// Gives a job the output block it was not handed: true when it has one (or needs none); false, with
+// the job out of memory and nothing processed, when the block could not be made.
+bool EnsureOwnedOutput(Job* job, DataStreamOp& result, VHAllocator*& allocator, void*& output, bool& ownsOutput,
+                       uint32_t size)
+{
+    if (output != nullptr || size == 0)
+        return true;
+    output = AllocateOutput(allocator, size);
+    if (output == nullptr)
+    {
+        job->SetState(eStreamJobState_OutOfMemory);
+        result.mProcessed = 0;
+        return false;
+    }
+    ownsOutput = true;
+    return true;
+}
+
 // A failed dependency: its state goes on, with nothing processed.
 bool PassOnFailure(Job* job, DataStreamOp& result, void* output, uint32_t size)
 {
@@ -56,23 +80,13 @@ Job* CompressJob::Execute(JobWorker*)
     uint32_t capacity = input;
     if (mParams.mCompressionType == 1)
     {
-        const int64_t needed = OodleLZ_GetCompressedBufferSizeNeeded(input);
-        capacity = needed > 0 && needed <= 0x7FFFFFFF ? static_cast<uint32_t>(needed) : 0;
+        capacity = ClampOutputSize(OodleLZ_GetCompressedBufferSizeNeeded(input));
     }
     if (PassOnFailure(this, mResult, mParams.mpOutput, capacity))
         return nullptr;
     const DataStreamOp& source = *GetDependencyResult(this);
-    if (mParams.mpOutput == nullptr && capacity > 0)
-    {
-        mParams.mpOutput = AllocateOutput(mParams.mpAllocator, capacity);
-        if (mParams.mpOutput == nullptr)
-        {
-            SetState(eStreamJobState_OutOfMemory);
-            mResult.mProcessed = 0;
-            return nullptr;
-        }
-        mOwnsOutput = true;
-    }
+    if (!EnsureOwnedOutput(this, mResult, mParams.mpAllocator, mParams.mpOutput, mOwnsOutput, capacity))
+        return nullptr;
     mResult = source;
     mResult.mpAllocator = nullptr;
     uint32_t length = capacity;
@@ -123,23 +137,13 @@ Job* DecompressJob::Execute(JobWorker*)
     uint32_t outputSize = mParams.mRawSize;
     if (mParams.mCompressionType == 1)
     {
-        const int64_t needed = OodleLZ_GetDecodeBufferSize(mParams.mRawSize, 1);
-        outputSize = needed > 0 && needed <= 0x7FFFFFFF ? static_cast<uint32_t>(needed) : 0;
+        outputSize = ClampOutputSize(OodleLZ_GetDecodeBufferSize(mParams.mRawSize, 1));
     }
     if (PassOnFailure(this, mResult, mParams.mpOutput, outputSize))
         return nullptr;
     const DataStreamOp& source = *GetDependencyResult(this);
-    if (mParams.mpOutput == nullptr && outputSize > 0)
-    {
-        mParams.mpOutput = AllocateOutput(mParams.mpAllocator, outputSize);
-        if (mParams.mpOutput == nullptr)
-        {
-            SetState(eStreamJobState_OutOfMemory);
-            mResult.mProcessed = 0;
-            return nullptr;
-        }
-        mOwnsOutput = true;
-    }
+    if (!EnsureOwnedOutput(this, mResult, mParams.mpAllocator, mParams.mpOutput, mOwnsOutput, outputSize))
+        return nullptr;
     mResult = source;
     mResult.mpAllocator = nullptr;
     mResult.mpBuffer = mParams.mpOutput;
@@ -179,17 +183,8 @@ Job* CopyJob::Execute(JobWorker*)
     if (PassOnFailure(this, mResult, mParams.mpOutput, mParams.mSize))
         return nullptr;
     const DataStreamOp& source = *GetDependencyResult(this);
-    if (mParams.mpOutput == nullptr && mParams.mSize > 0)
-    {
-        mParams.mpOutput = AllocateOutput(mParams.mpAllocator, mParams.mSize);
-        if (mParams.mpOutput == nullptr)
-        {
-            SetState(eStreamJobState_OutOfMemory);
-            mResult.mProcessed = 0;
-            return nullptr;
-        }
-        mOwnsOutput = true;
-    }
+    if (!EnsureOwnedOutput(this, mResult, mParams.mpAllocator, mParams.mpOutput, mOwnsOutput, mParams.mSize))
+        return nullptr;
     mResult = source;
     mResult.mpAllocator = nullptr;
     mResult.mpBuffer = mParams.mpOutput;
