@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "ResourceTestSupport.h"
 #include "core/String.h"
 #include "resources/HandleTypeSupport.h"
@@ -54,7 +57,7 @@ TEST_F(TypedHandleTest, DescriptionIsUniform)
     EXPECT_EQ(d->mpFirstMember->mFlags, 0x10u);
     EXPECT_EQ(d->mpFirstMember->mpMemberDesc, GetMetaClassDescription<HandleBase>());
     EXPECT_EQ(d->mpFirstMember->mpNextMember, nullptr);
-    for (int32_t id : {15, 9, 6, 13, 24, 10, 54})
+    for (int32_t id : {74, 15, 9, 6, 13, 24, 48, 10, 54})
         EXPECT_NE(d->GetOperation(id), nullptr) << id;
     EXPECT_EQ(d->GetOperation(eMetaOpId_ToString), nullptr);
     EXPECT_EQ(FindMetaClassDescription(Symbol("Handle<TestScene>")), d);
@@ -74,6 +77,68 @@ TEST_F(TypedHandleTest, ObjectFunctionsCountReferences)
     EXPECT_EQ(record->GetRefCount(), count + 1);
     d->Delete(copy);
     EXPECT_EQ(record->GetRefCount(), count);
+}
+
+// Operation 48 builds a null computed handle value in a buffer large enough for it, else in a pool
+// block; either way the value is applied to a target whatever the weight.
+TEST_F(TypedHandleTest, ComputedValuesInBufferAndPool)
+{
+    using Computed = ComputedValueDerived<Handle<TestScene>>;
+    alignas(16) unsigned char buffer[sizeof(Computed)];
+    std::memset(buffer, 0xAB, sizeof(buffer));
+    Handle<TestScene> source = Handle<TestScene>::HandleFromName(Symbol("computed.scene"));
+    Info* record = source.GetHandleObjectInfo();
+    const int32_t count = record->GetRefCount();
+
+    struct Case
+    {
+        void* buffer;
+        int32_t size;
+        bool inBuffer;
+    };
+    for (const Case& c : {Case{buffer, static_cast<int32_t>(sizeof(buffer)), true},
+                          Case{buffer, static_cast<int32_t>(sizeof(buffer)) - 1, false}, Case{nullptr, 1024, false}})
+    {
+        CreateComputedValueParams request;
+        request.mpBuffer = c.buffer;
+        request.mBufferSize = c.size;
+        EXPECT_EQ(PerformMetaOperation(nullptr, GetMetaClassDescription<Handle<TestScene>>(), nullptr,
+                                       eMetaOpId_CreateComputedValue, nullptr, &request),
+                  1);
+        ASSERT_NE(request.mpResult, nullptr);
+        EXPECT_EQ(static_cast<void*>(request.mpResult) == static_cast<void*>(buffer), c.inBuffer);
+        auto* value = static_cast<Computed*>(request.mpResult);
+        EXPECT_TRUE(value->mValue.IsNull());
+        EXPECT_TRUE(value->mAdditiveValue.IsNull());
+        EXPECT_EQ(value->mAdditiveMix, 1.0f);
+        EXPECT_EQ(value->GetContribution(), 0.0f);
+        EXPECT_EQ(value->GetComputedValue(), value->GetValue());
+
+        value->mValue = source;
+        value->mContribution = 0.25f;
+        EXPECT_EQ(value->GetContribution(), 1.0f);
+        Handle<TestScene> target;
+        value->ApplyTo(&target, 0.0f);
+        EXPECT_EQ(target.GetHandleObjectInfo(), record);
+        EXPECT_EQ(record->GetRefCount(), count + 2);
+        target = Handle<TestScene>();
+        if (c.inBuffer)
+            value->~Computed();
+        else
+            delete request.mpResult;
+        EXPECT_EQ(record->GetRefCount(), count);
+    }
+}
+
+TEST_F(TypedHandleTest, ComputedValueContributionOfNaNIsZero)
+{
+    CreateComputedValueParams request;
+    PerformMetaOperation(nullptr, GetMetaClassDescription<Handle<TestScene>>(), nullptr,
+                         eMetaOpId_CreateComputedValue, nullptr, &request);
+    ASSERT_NE(request.mpResult, nullptr);
+    static_cast<ComputedValueDerived<Handle<TestScene>>*>(request.mpResult)->mContribution = std::nanf("");
+    EXPECT_EQ(request.mpResult->GetContribution(), 0.0f);
+    delete request.mpResult;
 }
 
 TEST_F(TypedHandleTest, TextWithoutExtensionGetsTheTypesExtension)

@@ -147,9 +147,9 @@ int32_t LockFromString(void* pObj, MetaClassDescription* pResourceType, void* pU
 }
 
 void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourceType,
-              MetaOperationDescription (&operations)[8], MetaMemberDescription& baseMember,
+              MetaOperationDescription (&operations)[9], MetaMemberDescription& baseMember,
               const MetaObjectFunctions* pObjectFunctions, MetaOperation serialize, MetaOperation convertFrom,
-              MetaOperation fromString)
+              MetaOperation fromString, MetaOperation createComputedValue)
 {
     const String resourceName = pResourceType != nullptr ? pResourceType->GetName() : String();
     const char* name = nullptr;
@@ -170,18 +170,19 @@ void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourc
     baseMember.mpMemberDesc = GetMetaClassDescription<HandleBase>();
     pDescription->AddMember(&baseMember);
 
-    // Registration order of the engine; computed values (48) come with the animation layer.
-    const MetaOperationDescription rows[8] = {
+    // Registration order of the engine.
+    const MetaOperationDescription rows[9] = {
         {eMetaOpId_Serialize, serialize, nullptr},
         {eMetaOpId_StateCrc, &HandleBase::MetaOperation_StateCrc, nullptr},
         {eMetaOpId_Equivalence, &HandleBase::MetaOperation_Equivalence, nullptr},
         {eMetaOpId_ConvertFrom, convertFrom, nullptr},
         {eMetaOpId_Load, &TypedHandleSupport::Load, nullptr},
         {eMetaOpId_GetName, &HandleBase::MetaOperation_GetName, nullptr},
+        {eMetaOpId_CreateComputedValue, createComputedValue, nullptr},
         {eMetaOpId_FromString, fromString, nullptr},
         {eMetaOpId_PreloadReferences, &HandleBase::MetaOperation_PreloadReferences, nullptr},
     };
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 9; ++i)
     {
         operations[i] = rows[i];
         pDescription->AddOperation(&operations[i]);

@@ -9,6 +9,7 @@
 // ResourceAddress::FromDataText (no file paths). A text whose extension names a type other than T
 // (or a type derived from T) is refused: a Handle<T> never refers to a record of another type.
 
+#include "animation/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/Handle.h"
 #include "resources/HandleLock.h"
@@ -36,11 +37,11 @@ int32_t LockConvertFrom(void* pObj, MetaClassDescription* pResourceType, MetaCla
 int32_t LockFromString(void* pObj, MetaClassDescription* pResourceType, void* pUserData);
 
 // Fills the description of Handle<T> from the description of T; the records are the caller's
-// statics (eight operations, one member).
+// statics (nine operations, one member).
 void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourceType,
-              MetaOperationDescription (&operations)[8], MetaMemberDescription& baseMember,
+              MetaOperationDescription (&operations)[9], MetaMemberDescription& baseMember,
               const MetaObjectFunctions* pObjectFunctions, MetaOperation serialize, MetaOperation convertFrom,
-              MetaOperation fromString);
+              MetaOperation fromString, MetaOperation createComputedValue);
 } // namespace TypedHandleSupport
 
 template <class T>
@@ -60,6 +61,14 @@ struct TypedHandleOperations
     {
         return TypedHandleSupport::FromString(pObj, GetMetaClassDescription<T>(), pUserData);
     }
+    // MetaOperation_CreateComputedValue: a null ComputedValueDerived<Handle<T>> (handles ignore an
+    // initial value), in the caller's buffer when it fits, else from the size-class pool.
+    static int32_t CreateComputedValue(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+    {
+        if (auto* request = static_cast<CreateComputedValueParams*>(pUserData))
+            request->mpResult = ComputedValueDerived<Handle<T>>::Create(request->mpBuffer, request->mBufferSize);
+        return 1;
+    }
     static int32_t LockConvertFrom(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
                                    void* pUserData)
     {
@@ -78,10 +87,12 @@ struct MetaTypeDescriber<Handle<T>>
 {
     static void Describe(MetaClassDescription* pDescription)
     {
-        static MetaOperationDescription sOperations[8];
+        static MetaOperationDescription sOperations[9];
         static MetaMemberDescription sBaseMember;
         TypedHandleSupport::Describe(pDescription, GetMetaClassDescription<T>(), sOperations, sBaseMember,
                                      &MetaDetail::ObjectFunctionsOf<Handle<T>>::kTable,
-                                     &TypedHandleOperations<T>::Serialize, &TypedHandleOperations<T>::ConvertFrom, &TypedHandleOperations<T>::FromString);
+                                     &TypedHandleOperations<T>::Serialize, &TypedHandleOperations<T>::ConvertFrom,
+                                     &TypedHandleOperations<T>::FromString,
+                                     &TypedHandleOperations<T>::CreateComputedValue);
     }
 };
