@@ -18,6 +18,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -25,16 +26,39 @@ namespace {
 
 constexpr size_t kTotal = 8 * 1024 * 1024;
 
+// Game-like content: half dialog-like text from a small vocabulary, half vertex records (position,
+// normal, a noisy colour channel). Pure noise would measure only literal decoding, which compressed
+// game data is not made of.
 std::vector<uint8_t>& Payload()
 {
     static std::vector<uint8_t> bytes = [] {
-        std::vector<uint8_t> b(kTotal);
+        static const char* const kWords[] = {"the", "door", "is", "locked", "you", "need", "a", "key", "to",
+                                             "open", "it", "she", "said", "where", "did", "we", "leave",
+                                             "car", "I", "don't", "know", "maybe", "in", "barn", "look",
+                                             "over", "there", "walk", "talk", "use", "pick", "up", "bottle",
+                                             "water", "hungry", "run", "quickly", "!", "?", ",", "."};
+        constexpr uint32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
+        std::vector<uint8_t> b;
+        b.reserve(kTotal + 64);
         uint32_t x = 1;
-        for (size_t i = 0; i < kTotal; ++i)
+        while (b.size() < kTotal / 2)
         {
             x = x * 1664525u + 1013904223u;
-            b[i] = static_cast<uint8_t>((x >> 28) + (i / 64) % 7); // text-like: compresses about 2:1
+            const char* word = kWords[(x >> 16) % kWordCount];
+            b.insert(b.end(), word, word + std::strlen(word));
+            b.push_back(((x >> 8) & 15) == 0 ? '\n' : ' ');
         }
+        float t = 0.0f;
+        while (b.size() < kTotal)
+        {
+            x = x * 1664525u + 1013904223u;
+            const float vertex[8] = {std::sin(t), std::cos(t), t * 0.01f, 0.0f, 1.0f, 0.0f,
+                                     static_cast<float>((x >> 20) & 255) / 255.0f, 0.5f};
+            t += 0.001f;
+            const uint8_t* raw = reinterpret_cast<const uint8_t*>(vertex);
+            b.insert(b.end(), raw, raw + sizeof(vertex));
+        }
+        b.resize(kTotal);
         return b;
     }();
     return bytes;
