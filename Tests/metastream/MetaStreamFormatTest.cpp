@@ -566,13 +566,7 @@ TEST_F(MetaStreamFormatTest, CloseAndDetachGivesTheSameBytesAsClose)
     b.CloseAndDetach(combined);
     ASSERT_TRUE(combined);
     EXPECT_EQ(StreamBytes(combined), StreamBytes(target));
-
-    auto owned = std::make_unique<MetaStream>();
-    owned->AttachForWrite(nullptr, MetaStreamParams());
-    fill(*owned);
-    Ptr<DataStream> copyTarget = NewMemoryStream();
-    EXPECT_TRUE(MetaStream::CloseAndDetachStreamAndCopyAsync(std::move(owned), copyTarget, 0, eDataStreamPriority_Default, 0.0f));
-    EXPECT_EQ(StreamBytes(copyTarget), StreamBytes(target));
+    // The asynchronous close-and-copy is checked against Close in MetaStreamAsyncCloseTest.cpp.
 }
 
 TEST_F(MetaStreamFormatTest, CloseOnClosedStreamReturnsZero)

@@ -1,6 +1,11 @@
 #include "resources/ResourceConcreteLocation.h"
 
+#include "core/String.h"
 #include "os/CriticalSection.h"
+#include "resources/HandleBase.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/HandleObjectInfoTable.h"
+#include "streams/DataStream.h"
 
 struct ResourceConcreteLocationList
 {
@@ -49,6 +54,32 @@ ResourceConcreteLocation::~ResourceConcreteLocation()
             break;
         }
     list.mLock.Leave();
+}
+
+Ptr<DataStream> ResourceConcreteLocation::Open(const Symbol&, int, int)
+{
+    return Ptr<DataStream>();
+}
+
+Ptr<DataStream> ResourceConcreteLocation::Create(const String&, int)
+{
+    return Ptr<DataStream>();
+}
+
+Ptr<DataStream> ResourceConcreteLocation::CreateResource(const String& fileName, int mode)
+{
+    Ptr<DataStream> stream = Create(fileName, mode);
+    if (!stream)
+        return stream;
+    HandleObjectInfoTable* table = HandleObjectInfoTable::Get();
+    if (table != nullptr)
+    {
+        const ResourceAddress child = GetAddress().CreateChild(Symbol(fileName));
+        HandleBase record = table->Find(child);
+        if (!record.IsEmpty())
+            record.GetHandleObjectInfo()->ResolveLocation();
+    }
+    return stream;
 }
 
 void PtrModifyRefCount(ResourceConcreteLocation* location, int delta)

@@ -1,10 +1,14 @@
 #pragma once
 
-// A place that really holds resource data (folder, archive, bundle). Only what addresses, records
-// and handles need is here: the location's own address, whether it holds a name, whether it is
-// enabled, its reference count and the process-wide finders. The full location interface (opening,
-// creating, deleting, renaming, information) and the logical locations and root come with the
-// location code, which extends this class without changing these names.
+// A place that really holds resource data (folder, archive, bundle). Only what addresses, records,
+// handles and meta streams need is here: the location's own address, whether it holds a name,
+// whether it is enabled, its reference count, opening and creating resources, and the
+// process-wide finders. The rest of the location interface (deleting, renaming, information) and
+// the logical locations and root come with the location code, which extends this class without
+// changing these names.
+//
+// Resources are named by the Symbol of their file name, except when created: creating takes the
+// file name as text so that the stored name keeps its case. Open modes: 1 read, 2 write, 3 both.
 
 #include "core/Ptr.h"
 #include "core/Symbol.h"
@@ -12,6 +16,9 @@
 
 #include <atomic>
 #include <cstdint>
+
+class DataStream;
+class String;
 
 class ResourceConcreteLocation
 {
@@ -28,6 +35,17 @@ public:
     virtual ResourceAddress GetAddress() = 0;
     virtual bool HasResource(const Symbol& name) = 0;
     virtual bool IsEnabled() { return true; }
+    // The resource as a stream in the given mode, null on failure. Disposition 1 creates the
+    // resource anew (an existing one is truncated); any other value requires it to exist. Every
+    // location kind overrides this; the base holds nothing and answers null.
+    virtual Ptr<DataStream> Open(const Symbol& name, int mode, int disposition);
+    // A new resource of that file name, as a stream for writing; null when the kind cannot create.
+    // Location kinds that can create override this; the base answers null.
+    virtual Ptr<DataStream> Create(const String& fileName, int mode);
+
+    // Create, then let a handle record that already names the new resource (looked up without
+    // creating one) resolve its location, so that it sees the resource. The stream, or null.
+    Ptr<DataStream> CreateResource(const String& fileName, int mode);
 
     // Interlocked; reaching 0 deletes nothing (locations live until they are deleted explicitly).
     int32_t ModifyRefCount(int32_t delta) { return mConcreteRefCount.fetch_add(delta) + delta; }

@@ -3,8 +3,13 @@
 #include <cstring>
 #include <new>
 
+#include "core/Job.h"
+#include "core/JobScheduler.h"
 #include "core/Symbol.h"
+#include "core/WeakPtr.h"
 #include "meta/MetaClassDescription.h"
+#include "resources/ResourceAddressString.h"
+#include "resources/ResourceConcreteLocation.h"
 #include "streams/Blowfish.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"
@@ -12,6 +17,8 @@
 #include "streams/MetaStreamConsole.h"
 #include "streams/MetaStreamSerializeDefault.h"
 #include "streams/SerializedVersionInfo.h"
+#include "streams/StreamJobs.h"
+#include "streams/StreamTransferJobs.h"
 
 using namespace MetaStreamFormat;
 
@@ -268,7 +275,60 @@ bool MetaStream::AttachForWrite(const ResourceAddress* pAddress, const MetaStrea
     return SwitchToSection(eSection_Default);
 }
 
-void MetaStream::CompressSection(SectionInfo& s)
+bool MetaStream::Open(const ResourceAddressString& address, int mode, const MetaStreamParams& params)
+{
+    if (mode != eMetaStreamMode_Read && mode != eMetaStreamMode_Write)
+        return false;
+    const ResourceAddress* where = address.GetConcreteLocation();
+    Ptr<ResourceConcreteLocation> location;
+    if (where && !where->IsEmpty())
+        location = ResourceConcreteLocationFindByAddress(*where);
+    if (!location)
+    {
+        // Nothing to attach to: the stream holds a level in the mode asked until Close.
+        mMode = mode;
+        PushLevel();
+        return false;
+    }
+    Ptr<DataStream> stream;
+    if (mode == eMetaStreamMode_Read)
+        stream = location->Open(Symbol(address.GetResourceName()), eMetaStreamMode_Read, 0);
+    else
+        stream = location->CreateResource(address.GetResourceName(), eMetaStreamMode_Write);
+    if (!stream)
+        return false;
+    return Attach(stream, mode, params);
+}
+
+bool MetaStream::AttachDeferred(Ptr<DataStream>& head, Ptr<DataStream>& full, uint64_t& shortfall)
+{
+    shortfall = 0;
+    if (!head || !full)
+        return false;
+    mMode = eMetaStreamMode_Read;
+    mStreamAddress = full->GetAddress();
+    SubStreamInfo* level = PushLevel();
+    if (!level)
+        return false;
+    if (ReadHeader(*level, head, 0, full->GetSize(), head->GetSize(), &shortfall) != 1)
+        return false;
+    mStreamVersion = level->mHeaderVersion;
+    // The async section lies beyond head. Compressed, its container reads the leading bytes that
+    // head already holds from head, the rest from full.
+    Ptr<DataStream> asyncSource = full;
+    if (level->mSection[eSection_Async].mbCompressed)
+        asyncSource = CreateCachedStream(WeakPtr<DataStream>(head.Get()), full);
+    if (!asyncSource || !OpenSections(*level, head, 0, true, &asyncSource))
+        return false;
+    mStreamFlags = (mStreamFlags & ~eMetaStreamFlag_VersionsMatch) |
+                   (level->mbVersionsMatch ? static_cast<uint32_t>(eMetaStreamFlag_VersionsMatch) : 0u);
+    mpAttachedStream = full;
+    level->mCurrentSection = eSection_Default;
+    UpdateCurrent();
+    return true;
+}
+
+void MetaStream::CompressSection(SectionInfo& s, JobWorker* worker)
 {
     ContainerWriteParams params;
     params.mpDest = CreateMemoryStream(mStreamAddress, kSectionPageSize, nullptr);
@@ -282,7 +342,7 @@ void MetaStream::CompressSection(SectionInfo& s)
     if (!params.mpDest || !params.mpSource)
         return;
     // Without the job scheduler (or on any failure) the section stays uncompressed.
-    const uint64_t written = WriteContainerStream(params, nullptr);
+    const uint64_t written = WriteContainerStream(params, worker);
     if (written == 0 || written >= kMaxSectionSize)
         return;
     s.mpStream = params.mpDest;
@@ -291,7 +351,7 @@ void MetaStream::CompressSection(SectionInfo& s)
     s.mbCompressed = true;
 }
 
-bool MetaStream::FinishLevel(SubStreamInfo& level, DCArray<uint8_t>& header)
+bool MetaStream::FinishLevel(SubStreamInfo& level, DCArray<uint8_t>& header, JobWorker* worker)
 {
     bool ok = !mbWriteFailed;
     for (int32_t i = eSection_Default; i < eSection_Count; ++i)
@@ -309,7 +369,7 @@ bool MetaStream::FinishLevel(SubStreamInfo& level, DCArray<uint8_t>& header)
         s.mbCompressed = false;
         s.mStoredSize = s.mSize;
         if (ok && level.mbCompress && s.mpStream && s.mSize > kCompressThreshold)
-            CompressSection(s);
+            CompressSection(s, worker);
     }
     if (static_cast<uint32_t>(level.mVersionInfo.mSize) > kMaxClasses)
     {
@@ -395,7 +455,7 @@ void MetaStream::CloseAndDetach(Ptr<DataStream>& out)
     ReportMessages();
     DCArray<uint8_t> header;
     SubStreamInfo* level = mSubStreams.mSize ? mSubStreams[0] : nullptr;
-    if (mMode == eMetaStreamMode_Write && level && FinishLevel(*level, header))
+    if (mMode == eMetaStreamMode_Write && level && FinishLevel(*level, header, mpCloseWorker))
     {
         Ptr<DataStream> combined = CreateMemoryStream(mStreamAddress, nullptr);
         bool ok = static_cast<bool>(combined);
@@ -423,25 +483,89 @@ void MetaStream::CloseAndDetach(Ptr<DataStream>& out)
     Detach();
 }
 
-bool MetaStream::CloseAndDetachStreamAndCopyAsync(std::unique_ptr<MetaStream> stream, const Ptr<DataStream>& target,
-                                                   uint64_t offset, DataStreamPriority priority, float deadline)
+namespace
 {
+// Closes a MetaStream handed over by CloseAndDetachStreamAndCopyAsync and copies the combined
+// stream to the target. It owns the MetaStream from its creation; the copy's handle is kept until
+// the job goes, so that the job's result stays readable.
+class CloseAndDetachJob : public Job
+{
+public:
+    CloseAndDetachJob(std::unique_ptr<MetaStream> stream, const Ptr<DataStream>& target, uint64_t offset,
+                      DataStreamPriority priority, float deadline)
+        : Job(0, eStreamJobClass_Memory), mpStream(std::move(stream)), mpTarget(target), mOffset(offset),
+          mPriority(priority), mDeadline(deadline)
+    {
+    }
+
+    Job* Execute(JobWorker* worker) override
+    {
+        // Compression jobs run while this job waits for them.
+        Ptr<DataStream> combined;
+        mpStream->mpCloseWorker = worker;
+        mpStream->CloseAndDetach(combined);
+        mpStream->mpCloseWorker = nullptr;
+
+        int32_t state = eStreamJobState_Failed;
+        if (combined)
+        {
+            DataStreamCopyOp op;
+            op.mpDest = mpTarget;
+            op.mDestOffset = mOffset;
+            op.mSrcOffset = 0;
+            op.mSize = combined->GetSize();
+            op.mbFinal = true;
+            op.mPriority = mPriority;
+            op.mDeadline = mDeadline;
+            op.mpWorker = worker;
+            mCopy = combined->AsyncCopy(op);
+            if (!mCopy.IsEmpty())
+                state = JobScheduler::Get()->Wait(mCopy, worker);
+        }
+        mpStream.reset();
+        mpTarget = nullptr;
+        combined = nullptr;
+        SetState(state);
+        return nullptr;
+    }
+
+    void* GetResult() override
+    {
+        Job* copy = mCopy.GetJob();
+        return copy ? copy->GetResult() : nullptr;
+    }
+
+private:
+    std::unique_ptr<MetaStream> mpStream;
+    Ptr<DataStream> mpTarget;
+    uint64_t mOffset;
+    DataStreamPriority mPriority;
+    float mDeadline;
+    JobHandleBase mCopy;
+};
+
+JobHandleBase StaticJobHandle(JobScheduler* scheduler, int32_t state)
+{
+    return JobHandleBase::Adopt(scheduler->GetStaticJob(state));
+}
+} // namespace
+
+JobHandleBase MetaStream::CloseAndDetachStreamAndCopyAsync(std::unique_ptr<MetaStream> stream,
+                                                           const Ptr<DataStream>& target, uint64_t offset,
+                                                           DataStreamPriority priority, float deadline)
+{
+    JobScheduler* scheduler = JobScheduler::Get();
+    if (!scheduler)
+        return JobHandleBase();
+    // Nothing can be written: the caller sees a finished job that failed, never a success.
     if (!stream || !target || stream->mMode != eMetaStreamMode_Write)
-        return false;
-    Ptr<DataStream> combined;
-    stream->CloseAndDetach(combined);
-    stream.reset();
-    if (!combined)
-        return false;
-    DataStreamCopyOp op;
-    op.mpDest = target;
-    op.mDestOffset = offset;
-    op.mSrcOffset = 0;
-    op.mSize = combined->GetSize();
-    op.mPriority = priority;
-    op.mDeadline = deadline;
-    op.mbFinal = true;
-    return combined->Copy(op) && op.mCopied == op.mSize;
+        return StaticJobHandle(scheduler, eStreamJobState_Failed);
+    stream->ReportMessages();
+    CloseAndDetachJob* job = new (std::nothrow) CloseAndDetachJob(std::move(stream), target, offset, priority, deadline);
+    if (!job)
+        return StaticJobHandle(scheduler, eStreamJobState_OutOfMemory);
+    SetStreamJobKey(job, priority, deadline, 0);
+    return scheduler->EnqueueJob(JobHandleBase(), job);
 }
 
 // --- Sections --------------------------------------------------------------------------------------

@@ -12,12 +12,18 @@
 // the data is checked against what the section still holds, so a corrupt file gives failures,
 // never huge allocations or reads outside the section.
 //
-// One thread uses a MetaStream at a time.
+// Streams are opened through resource locations (Open: the concrete location that the address
+// names opens or creates the resource), attached to a stream (Attach), attached to the first
+// bytes of a stream while the rest is still on its way (AttachDeferred), or handed to a job that
+// closes them and copies the result to a target (CloseAndDetachStreamAndCopyAsync).
+//
+// One thread uses a MetaStream at a time; once handed to a closing job only that job touches it.
 
 #include <cstdint>
 #include <memory>
 
 #include "containers/DCArray.h"
+#include "core/JobHandleBase.h"
 #include "core/Ptr.h"
 #include "core/String.h"
 #include "resources/ResourceAddress.h"
@@ -29,6 +35,7 @@ class Blowfish;
 class DataStream;
 class MetaClassDescription;
 class MetaMemberDescription;
+class ResourceAddressString;
 class Symbol;
 struct SerializedVersionInfo;
 struct SerializedVersionMemberDesc;
@@ -102,6 +109,11 @@ public:
 
     // --- Virtual interface -------------------------------------------------------------------
     virtual int GetStreamType() { return 0; }
+    // Mode 1 opens the resource that the address names through its concrete location for reading,
+    // mode 2 creates it there; then Attach. False when the address names no concrete location
+    // (the stream then holds a level and the mode, and Close makes it usable again), when the
+    // location gives no stream, for any other mode, or when Attach fails.
+    virtual bool Open(const ResourceAddressString& address, int mode, const MetaStreamParams& params);
     virtual bool Attach(const Ptr<DataStream>& stream, int mode, const MetaStreamParams& params);
     virtual bool AttachForWrite(const ResourceAddress* pAddress, const MetaStreamParams& params);
     // Write mode: writes header and sections to the attached stream; the bytes written, 0 when the
@@ -163,6 +175,16 @@ public:
     virtual bool CountFits(int64_t count, uint32_t minBytesEach);
 
     // --- Non-virtual operations --------------------------------------------------------------
+    // Read attach when only the beginning of the stream (head) is at hand; full is the whole
+    // stream, whose size is the stream's length. When head is too short for the header to be read
+    // and the sections up to the async one, false with shortfall = the bytes still missing, and the
+    // sections stay unset. Otherwise the default and debug sections read from head (the debug
+    // section stays readable) and the async section from full; a compressed async section reads
+    // through a cached stream over full that takes the bytes head holds from head. head must
+    // stay alive while the stream is attached (the stream holds it). False with shortfall 0 for
+    // a bad header.
+    bool AttachDeferred(Ptr<DataStream>& head, Ptr<DataStream>& full, uint64_t& shortfall);
+
     bool BeginSubStream();
     void EndSubStream();
 
@@ -198,12 +220,17 @@ public:
     int32_t GetMessageCount() const { return mMessages.mSize; }
     SubStreamInfo* GetCurrentLevel() const { return mSubStreams.mSize ? mSubStreams[mSubStreams.mSize - 1] : nullptr; }
 
-    // Hands a write-mode stream (made with new) to a job that closes it, copies the combined
-    // stream to target at offset and deletes it; the caller's pointer is consumed, so a stream on
-    // the stack can never be handed over. Answers whether the copy completed; until stream jobs
-    // exist the work runs on the calling thread.
-    static bool CloseAndDetachStreamAndCopyAsync(std::unique_ptr<MetaStream> stream, const Ptr<DataStream>& target,
-                                            uint64_t offset, DataStreamPriority priority, float deadline);
+    // Hands a write-mode stream to a job that closes it (its section compression waiting with the
+    // job's own worker context), builds the combined stream, copies it to target at offset with
+    // the priority and deadline, and deletes the stream. The caller's pointer is consumed, so a
+    // stream on the stack can never be handed over. The job's state is the outcome of the copy
+    // (0 done, 2 failed, 3 out of memory) and JobScheduler::GetResult of the handle is the copy's
+    // request record (mProcessed: bytes written by the copy's last piece, or the copy's total).
+    // A closed (or reading) stream, a null target or a null stream gives the already-finished
+    // static job of state 2, an unallocatable job the one of state 3; without a job scheduler the
+    // stream is deleted and the handle is empty.
+    static JobHandleBase CloseAndDetachStreamAndCopyAsync(std::unique_ptr<MetaStream> stream, const Ptr<DataStream>& target,
+                                                          uint64_t offset, DataStreamPriority priority, float deadline);
 
     // Reads a stream header from `source` starting at `start`, given the bytes the stream spans
     // from there (total) and the bytes at hand (available). Fills the level's class table and
@@ -231,6 +258,9 @@ public:
     DataStreamPriority mReadPriority = eDataStreamPriority_Default;
     float mReadDeadline = 0.0f;
     JobWorker* mpReadWorker = nullptr;
+    // The wait context that section compression in CloseAndDetach runs with (the worker of the
+    // closing job; null elsewhere). Close always compresses without one.
+    JobWorker* mpCloseWorker = nullptr;
 
 protected:
     SectionInfo* CurrentSection() const { return mpCurrent; }
@@ -266,10 +296,14 @@ protected:
     SubStreamInfo* PushLevel();
     void PopLevel();
     // Write mode: finishes a level's sections, checks the limits and builds its header.
-    bool FinishLevel(SubStreamInfo& level, DCArray<uint8_t>& header);
+    // Compression jobs wait with the given worker context (null: none).
+    bool FinishLevel(SubStreamInfo& level, DCArray<uint8_t>& header, JobWorker* worker = nullptr);
     // Replaces a finished section by a compressed container of it (unchanged when that fails).
-    void CompressSection(SectionInfo& s);
-    bool OpenSections(SubStreamInfo& level, const Ptr<DataStream>& source, uint64_t start, bool keepDebug);
+    void CompressSection(SectionInfo& s, JobWorker* worker);
+    // Opens the sections of a level whose header was read, at running offsets after the header
+    // in source. The async section is taken from *pAsyncSource instead when one is given.
+    bool OpenSections(SubStreamInfo& level, const Ptr<DataStream>& source, uint64_t start, bool keepDebug,
+                      const Ptr<DataStream>* pAsyncSource = nullptr);
     void Detach();
 
     SectionInfo* mpCurrent = nullptr;

@@ -219,7 +219,8 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
     return 1;
 }
 
-bool MetaStream::OpenSections(SubStreamInfo& level, const Ptr<DataStream>& source, uint64_t start, bool keepDebug)
+bool MetaStream::OpenSections(SubStreamInfo& level, const Ptr<DataStream>& source, uint64_t start, bool keepDebug,
+                              const Ptr<DataStream>* pAsyncSource)
 {
     SectionInfo& header = level.mSection[eSection_Header];
     header.mpStream = source;
@@ -229,6 +230,8 @@ bool MetaStream::OpenSections(SubStreamInfo& level, const Ptr<DataStream>& sourc
     for (int i = eSection_Default; i < eSection_Count; ++i)
     {
         SectionInfo& s = level.mSection[i];
+        const bool elsewhere = i == eSection_Async && pAsyncSource && *pAsyncSource;
+        const Ptr<DataStream>& from = elsewhere ? *pAsyncSource : source;
         s.mSectionOffset = offset;
         s.mPos = 0;
         s.mBufferFill = 0;
@@ -237,7 +240,7 @@ bool MetaStream::OpenSections(SubStreamInfo& level, const Ptr<DataStream>& sourc
         {
             // A compressed section is a container stream over its stored bytes; its payload is
             // what the section holds.
-            Ptr<DataStream> stored = source->CreateSubStream(offset, s.mStoredSize);
+            Ptr<DataStream> stored = from->CreateSubStream(offset, s.mStoredSize);
             uint64_t storedLength = 0;
             Ptr<DataStream> view = stored ? OpenContainerStream(stored, 0, &storedLength) : Ptr<DataStream>();
             const uint64_t payload = view ? view->GetSize() : 0;
@@ -253,7 +256,7 @@ bool MetaStream::OpenSections(SubStreamInfo& level, const Ptr<DataStream>& sourc
             continue;
         }
         s.mSize = s.mStoredSize;
-        s.mpStream = s.mStoredSize ? (level.mpDeciphered ? level.mpDeciphered : source) : Ptr<DataStream>();
+        s.mpStream = s.mStoredSize ? (level.mpDeciphered && !elsewhere ? level.mpDeciphered : from) : Ptr<DataStream>();
         offset += s.mStoredSize;
     }
     if (!keepDebug)

@@ -8,9 +8,11 @@
 #include "core/Base64.h"
 #include "core/Symbol.h"
 #include "meta/MetaClassDescription.h"
+#include "resources/ResourceAddressString.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStreamConsole.h"
+#include "streams/MetaStream_JSONBuffer.h"
 #include "streams/MetaStream_JSONDocument.h"
 #include "streams/MetaStream_JSONTextWriter.h"
 #include "streams/MetaStream_JSONValue.h"
@@ -121,8 +123,7 @@ MetaStream_JSON::~MetaStream_JSON()
         Close();
     Detach();
     delete mpDocument;
-    for (int32_t i = 0; i < mDataBuffers.mSize; ++i)
-        delete[] mDataBuffers[i];
+    // The JSONBuffer objects behind handed-out streams go with the ObjOwner base.
 }
 
 void MetaStream_JSON::ResetDocument()
@@ -214,6 +215,15 @@ bool MetaStream_JSON::AttachForWrite(const ResourceAddress* pAddress, const Meta
     mMode = eMetaStreamMode_Write;
     mStreamAddress = pAddress ? *pAddress : ResourceAddress();
     mpDocument->mName = mStreamAddress.GetName();
+    return true;
+}
+
+bool MetaStream_JSON::Open(const ResourceAddressString& address, int mode, const MetaStreamParams& params)
+{
+    if (!MetaStream::Open(address, mode, params))
+        return false;
+    if (mMode == eMetaStreamMode_Write && mpDocument)
+        mpDocument->mName = Symbol(address.GetResourceName());
     return true;
 }
 
@@ -769,14 +779,13 @@ void MetaStream_JSON::ReadDataStream(Ptr<DataStream>& out, uint64_t size)
         AddMessage(0, String(kMissingDataMessage));
         return;
     }
-    uint8_t* buffer = new (std::nothrow) uint8_t[size ? static_cast<size_t>(size) : 1];
-    if (!buffer)
-        return;
-    if (!mDataBuffers.Push(buffer))
+    JSONBuffer* holder = new (std::nothrow) JSONBuffer();
+    if (!holder || !holder->Allocate(size) || !AddObjData(Symbol(), GetMetaClassDescription<JSONBuffer>(), holder))
     {
-        delete[] buffer;
+        delete holder;
         return;
     }
+    uint8_t* buffer = holder->mpData;
     uint64_t filled = 0;
     while (filled < size)
     {
@@ -801,7 +810,5 @@ void MetaStream_JSON::ReadDataStream(Ptr<DataStream>& out, uint64_t size)
         }
         filled += take;
     }
-    if (filled < size)
-        std::memset(buffer + filled, 0, static_cast<size_t>(size - filled));
     out = CreateNamedBufferStream(Symbol(), buffer, size);
 }

@@ -6,6 +6,9 @@
 // queue of typed values. Writing prints the tree on Close; reading parses the whole document when
 // attached and hands the values out again in order, consuming the tree as it goes.
 //
+// Raw data handed out as streams while reading (ReadDataStream) lives in JSONBuffer objects that
+// the stream owns through its ObjOwner base until it is destroyed.
+//
 // Two formats: 1 (versioned: every value kept, a "_metaVersionInfo" class table first) and 2
 // (plain: only single values, no table). Keys are the decimal text of each name's Symbol CRC.
 //
@@ -15,9 +18,10 @@
 #include <cstdint>
 
 #include "containers/DCArray.h"
+#include "core/ObjOwner.h"
 #include "streams/MetaStream.h"
 
-class MetaStream_JSON : public MetaStream
+class MetaStream_JSON : public MetaStream, public ObjOwner
 {
 public:
     class Document;
@@ -37,6 +41,9 @@ public:
     ~MetaStream_JSON() override;
 
     int GetStreamType() override { return 1; }
+    // As the binary stream (through the address's concrete location); writing names the document
+    // after the address's resource name.
+    bool Open(const ResourceAddressString& address, int mode, const MetaStreamParams& params) override;
     // Write: holds the stream. Read: reads and parses the whole stream; false (with an error message
     // in the stream's messages) for an empty or unreadable stream or text that is not valid JSON.
     bool Attach(const Ptr<DataStream>& stream, int mode, const MetaStreamParams& params) override;
@@ -110,5 +117,4 @@ private:
     Document* mpDocument = nullptr;
     int32_t mFormat = eFormat_Versioned;
     MetaVersionInfo mSharedVersionInfo; // plain format: every class counts as current
-    DCArray<uint8_t*> mDataBuffers;     // raw-data blocks handed out by ReadDataStream
 };

@@ -1,0 +1,94 @@
+#pragma once
+
+// A concrete location over a folder on disk, made for the tests: it opens and creates the files of
+// the folder with the engine's file streams and counts what it was asked.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/String.h"
+#include "core/Symbol.h"
+#include "resources/ResourceAddress.h"
+#include "resources/ResourceConcreteLocation.h"
+#include "streams/DataStream.h"
+#include "streams/DataStreamFile_Win.h"
+
+class TestFolderLocation : public ResourceConcreteLocation
+{
+public:
+    explicit TestFolderLocation(const std::filesystem::path& folder)
+        : ResourceConcreteLocation(Symbol(folder.string().c_str())), mFolder(folder),
+          mAddress(String((folder.string() + "/").c_str()), ResourceAddress::eScheme_File)
+    {
+    }
+
+    ResourceAddress GetAddress() override { return mAddress; }
+    bool HasResource(const Symbol& name) override { return !PathOf(name).empty(); }
+
+    Ptr<DataStream> Open(const Symbol& name, int mode, int disposition) override
+    {
+        ++mOpens;
+        const std::filesystem::path path = PathOf(name);
+        if (path.empty())
+            return nullptr;
+        const uint32_t access = static_cast<uint32_t>(mode) & 3u;
+        return OpenFileHandle(String(path.string().c_str()), access,
+                              disposition == 1 ? DataStreamFile_Win::kCreateAlways : DataStreamFile_Win::kOpenExisting);
+    }
+
+    Ptr<DataStream> Create(const String& fileName, int) override
+    {
+        ++mCreates;
+        if (mRefuseCreate)
+            return nullptr;
+        return OpenFileHandle(String((mFolder / fileName.c_str()).string().c_str()),
+                              DataStreamFile_Win::kAccessRead | DataStreamFile_Win::kAccessWrite,
+                              DataStreamFile_Win::kCreateAlways);
+    }
+
+    // The file whose name has this Symbol (names compare without regard to case), or empty.
+    std::filesystem::path PathOf(const Symbol& name) const
+    {
+        std::error_code error;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(mFolder, error))
+        {
+            if (Symbol(entry.path().filename().string().c_str()) == name)
+                return entry.path();
+        }
+        return {};
+    }
+
+    // The text address of a file of the folder.
+    std::string FileAddress(const char* fileName) const { return (mFolder / fileName).string(); }
+
+    std::filesystem::path mFolder;
+    ResourceAddress mAddress;
+    int mOpens = 0;
+    int mCreates = 0;
+    bool mRefuseCreate = false;
+};
+
+// A fresh, empty folder under the system's temporary folder, removed with the holder.
+struct TempFolder
+{
+    explicit TempFolder(const char* tag)
+    {
+        const std::string stamp = std::to_string(getpid()) + "_" + std::to_string(sSequence++);
+        mPath = std::filesystem::temp_directory_path() / (std::string("engine_") + tag + "_" + stamp);
+        std::filesystem::remove_all(mPath);
+        std::filesystem::create_directories(mPath);
+    }
+    ~TempFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(mPath, error);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    static inline int sSequence = 0;
+    std::filesystem::path mPath;
+};
