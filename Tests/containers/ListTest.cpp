@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "containers/ContainerTestUtil.h"
 #include "containers/List.h"
 #include "core/FunctionBase.h"
 #include "core/Ptr.h"
@@ -12,20 +13,8 @@
 
 namespace
 {
-// The description of a container type, whose object functions make and destroy its objects.
-template <class C>
-MetaClassDescription* Describe()
-{
-    return GetMetaClassDescription<C>();
-}
-
-struct CountingListener final : FunctionBase
-{
-    explicit CountingListener(int* pCount) : mpCount(pCount) {}
-    bool Equals(const FunctionBase* p) const override { return p == this; }
-    void Call(const void*, MetaClassDescription*) override { ++*mpCount; }
-    int* mpCount;
-};
+using ContainerTest::CountingListener;
+using ContainerTest::Describe;
 
 // Element that records how it is made, assigned and destroyed.
 struct Tracked

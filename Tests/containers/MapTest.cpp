@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "containers/ContainerInterface.h"
+#include "containers/ContainerTestUtil.h"
 #include "containers/Map.h"
 #include "containers/StringCompareCaseInsensitive.h"
 #include "core/FunctionBase.h"
@@ -15,21 +16,8 @@
 
 namespace
 {
-// The description of a container type, whose object functions make and destroy its objects.
-template <class C>
-MetaClassDescription* Describe()
-{
-    return GetMetaClassDescription<C>();
-}
-
-// Modification listener that counts its calls.
-struct CountingListener final : FunctionBase
-{
-    explicit CountingListener(int* pCount) : mpCount(pCount) {}
-    bool Equals(const FunctionBase* p) const override { return p == this; }
-    void Call(const void*, MetaClassDescription*) override { ++*mpCount; }
-    int* mpCount;
-};
+using ContainerTest::CountingListener;
+using ContainerTest::Describe;
 
 // Value whose assignment can be made to throw, to check that no exception leaves the generic
 // operations.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "containers/ContainerTestUtil.h"
 #include "containers/SearchElement.h"
 #include "containers/Set.h"
 #include "containers/StringCompareCaseInsensitive.h"
@@ -13,20 +14,8 @@
 
 namespace
 {
-// The description of a container type, whose object functions make and destroy its objects.
-template <class C>
-MetaClassDescription* Describe()
-{
-    return GetMetaClassDescription<C>();
-}
-
-struct CountingListener final : FunctionBase
-{
-    explicit CountingListener(int* pCount) : mpCount(pCount) {}
-    bool Equals(const FunctionBase* p) const override { return p == this; }
-    void Call(const void*, MetaClassDescription*) override { ++*mpCount; }
-    int* mpCount;
-};
+using ContainerTest::CountingListener;
+using ContainerTest::Describe;
 
 std::vector<int> Values(const Set<int>& s)
 {

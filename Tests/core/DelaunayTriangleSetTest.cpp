@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/CellMeshTestUtil.h"
 #include "core/DelaunayTriangleSet.h"
 #include "core/Vector2.h"
 
@@ -22,11 +23,7 @@ void BuildSet(DelaunayTriangleSet& set)
     ASSERT_TRUE(set.Allocate());
     ASSERT_EQ(set.mBlockSize, 20 * 4 + 16 * 3);
     ASSERT_EQ(reinterpret_cast<uintptr_t>(set.mpBlock) % 32, 0u);
-    for (int v = 0; v < 3; ++v)
-    {
-        set.mpVertices[v] = kCorners[v];
-        set.mpHullVectors[v] = kCorners[v] - kCentre;
-    }
+    CellMeshTest::PlaceCorners(set.mpVertices, set.mpHullVectors, kCorners, kCentre);
     Tri& inner = set.mpTriangles[0];
     std::memset(&inner, 0, sizeof(inner));
     // Opposite corner 0 is edge 1-2 (cell 2), opposite 1 is edge 2-0 (cell 3), opposite 2 is edge 0-1.
@@ -53,11 +50,7 @@ void BuildSet(DelaunayTriangleSet& set)
 
 std::vector<uint8_t> Pack(const DelaunayTriangleSet& set)
 {
-    std::vector<uint8_t> bytes(8 + set.mBlockSize);
-    std::memcpy(bytes.data(), &set.mTriCount, 4);
-    std::memcpy(bytes.data() + 4, &set.mVertexCount, 4);
-    std::memcpy(bytes.data() + 8, set.mpBlock, set.mBlockSize);
-    return bytes;
+    return CellMeshTest::Pack(set.mTriCount, set.mVertexCount, set.mpBlock, set.mBlockSize);
 }
 } // namespace
 

@@ -2,56 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <random>
 #include <algorithm>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "core/DigestTestUtil.h"
+
 #ifdef ENGINE_TEST_HAVE_OPENSSL
-#include <openssl/evp.h>
 #include <openssl/hmac.h>
 #endif
 
 namespace
 {
 
-std::string Hex(const uint8_t* bytes, size_t n)
-{
-    std::string text;
-    char pair[3];
-    for (size_t i = 0; i < n; ++i)
-    {
-        std::snprintf(pair, sizeof(pair), "%02x", bytes[i]);
-        text += pair;
-    }
-    return text;
-}
+using DigestTest::Hex;
+using DigestTest::RandomBytes;
 
-std::string RandomBytes(std::mt19937& rng, size_t n)
-{
-    std::string bytes(n, '\0');
-    for (char& c : bytes)
-        c = char(rng() & 0xFF);
-    return bytes;
-}
-
-// One HMAC variant through a common shape.
-struct Variant
-{
-    const char* name;
-    uint32_t digestSize;
-    uint32_t blockSize;
-    bool (*oneShot)(const void*, uint32_t, const void*, uint32_t, uint8_t*, uint32_t);
-    // Key set-up, then `messages` authenticated one after the other with Reinit in between, each fed
-    // in pieces of `piece` bytes; returns the MAC texts of all of them.
-    std::vector<std::string> (*streamed)(const std::string& key, const std::vector<std::string>& messages,
-                                         size_t piece, uint32_t macSize);
-#ifdef ENGINE_TEST_HAVE_OPENSSL
-    const EVP_MD* (*reference)();
-#endif
-};
+// An HMAC variant. streamed: key set-up, then `messages` authenticated one after the other with
+// Reinit in between, each fed in pieces of `piece` bytes; returns the MAC texts of all of them.
+using Variant = DigestTest::Variant<bool (*)(const void*, uint32_t, const void*, uint32_t, uint8_t*, uint32_t),
+                                    std::vector<std::string> (*)(const std::string& key,
+                                                                 const std::vector<std::string>& messages,
+                                                                 size_t piece, uint32_t macSize)>;
 
 template <typename Context, void (*Init)(Context*, const void*, uint32_t), void (*Reinit)(Context*),
           void (*Update)(Context*, const void*, uint32_t), bool (*Final)(Context*, uint8_t*, uint32_t)>
@@ -65,9 +39,8 @@ std::vector<std::string> Streamed(const std::string& key, const std::vector<std:
     {
         if (m != 0)
             Reinit(&context);
-        const std::string& message = messages[m];
-        for (size_t at = 0; at < message.size(); at += piece)
-            Update(&context, message.data() + at, uint32_t(std::min(piece, message.size() - at)));
+        DigestTest::FeedInPieces(messages[m], piece,
+                                 [&](const char* data, uint32_t n) { Update(&context, data, n); });
         uint8_t mac[SHA512_DIGEST_SIZE];
         EXPECT_TRUE(Final(&context, mac, macSize));
         macs.push_back(Hex(mac, macSize));
@@ -77,29 +50,17 @@ std::vector<std::string> Streamed(const std::string& key, const std::vector<std:
 
 const Variant kVariants[] = {
     {"HMAC-SHA-224", SHA224_DIGEST_SIZE, SHA224_BLOCK_SIZE, &HmacSha224,
-     &Streamed<HmacSha224Context, HmacSha224Init, HmacSha224Reinit, HmacSha224Update, HmacSha224Final>
-#ifdef ENGINE_TEST_HAVE_OPENSSL
-     , &EVP_sha224
-#endif
-    },
+     &Streamed<HmacSha224Context, HmacSha224Init, HmacSha224Reinit, HmacSha224Update, HmacSha224Final>,
+     DIGEST_TEST_REFERENCE(sha224)},
     {"HMAC-SHA-256", SHA256_DIGEST_SIZE, SHA256_BLOCK_SIZE, &HmacSha256,
-     &Streamed<HmacSha256Context, HmacSha256Init, HmacSha256Reinit, HmacSha256Update, HmacSha256Final>
-#ifdef ENGINE_TEST_HAVE_OPENSSL
-     , &EVP_sha256
-#endif
-    },
+     &Streamed<HmacSha256Context, HmacSha256Init, HmacSha256Reinit, HmacSha256Update, HmacSha256Final>,
+     DIGEST_TEST_REFERENCE(sha256)},
     {"HMAC-SHA-384", SHA384_DIGEST_SIZE, SHA384_BLOCK_SIZE, &HmacSha384,
-     &Streamed<HmacSha384Context, HmacSha384Init, HmacSha384Reinit, HmacSha384Update, HmacSha384Final>
-#ifdef ENGINE_TEST_HAVE_OPENSSL
-     , &EVP_sha384
-#endif
-    },
+     &Streamed<HmacSha384Context, HmacSha384Init, HmacSha384Reinit, HmacSha384Update, HmacSha384Final>,
+     DIGEST_TEST_REFERENCE(sha384)},
     {"HMAC-SHA-512", SHA512_DIGEST_SIZE, SHA512_BLOCK_SIZE, &HmacSha512,
-     &Streamed<HmacSha512Context, HmacSha512Init, HmacSha512Reinit, HmacSha512Update, HmacSha512Final>
-#ifdef ENGINE_TEST_HAVE_OPENSSL
-     , &EVP_sha512
-#endif
-    },
+     &Streamed<HmacSha512Context, HmacSha512Init, HmacSha512Reinit, HmacSha512Update, HmacSha512Final>,
+     DIGEST_TEST_REFERENCE(sha512)},
 };
 
 std::string OneShotHex(const Variant& v, const std::string& key, const std::string& message, uint32_t macSize)

@@ -2,48 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <random>
 #include <string>
 
-#ifdef ENGINE_TEST_HAVE_OPENSSL
-#include <openssl/evp.h>
-#endif
+#include "core/DigestTestUtil.h"
 
 namespace
 {
 
-std::string Hex(const uint8_t* bytes, size_t n)
-{
-    std::string text;
-    char pair[3];
-    for (size_t i = 0; i < n; ++i)
-    {
-        std::snprintf(pair, sizeof(pair), "%02x", bytes[i]);
-        text += pair;
-    }
-    return text;
-}
+using DigestTest::Hex;
+using DigestTest::RandomBytes;
 
 std::string MD5Hex(const std::string& message, size_t piece)
 {
     MD5Context context;
     MD5Init(&context);
-    for (size_t at = 0; at < message.size(); at += piece)
-        MD5Update(&context, message.data() + at, uint32_t(std::min(piece, message.size() - at)));
+    DigestTest::FeedInPieces(message, piece, [&](const char* data, uint32_t n) { MD5Update(&context, data, n); });
     uint8_t digest[MD5_DIGEST_SIZE];
     MD5Final(digest, &context);
     return Hex(digest, sizeof(digest));
-}
-
-std::string RandomBytes(std::mt19937& rng, size_t n)
-{
-    std::string bytes(n, '\0');
-    for (char& c : bytes)
-        c = char(rng() & 0xFF);
-    return bytes;
 }
 
 // The test suite of RFC 1321, appendix A.5.

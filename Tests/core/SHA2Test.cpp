@@ -3,44 +3,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
-#ifdef ENGINE_TEST_HAVE_OPENSSL
-#include <openssl/evp.h>
-#endif
+#include "core/DigestTestUtil.h"
 
 namespace
 {
 
-std::string Hex(const uint8_t* bytes, size_t n)
-{
-    std::string text;
-    char pair[3];
-    for (size_t i = 0; i < n; ++i)
-    {
-        std::snprintf(pair, sizeof(pair), "%02x", bytes[i]);
-        text += pair;
-    }
-    return text;
-}
+using DigestTest::Hex;
+using DigestTest::RandomBytes;
 
-// One SHA-2 variant seen through a common shape, so that every test runs over all four.
-struct Variant
-{
-    const char* name;
-    uint32_t digestSize;
-    uint32_t blockSize;
-    void (*oneShot)(const void*, uint32_t, uint8_t*);
-    // Streams the message through Init/Update/Final in pieces of at most `piece` bytes.
-    std::string (*streamed)(const std::string& message, size_t piece);
-#ifdef ENGINE_TEST_HAVE_OPENSSL
-    const EVP_MD* (*reference)();
-#endif
-};
+// A SHA-2 variant; streamed(message, piece) runs Init/Update/Final in pieces of at most `piece` bytes.
+using Variant = DigestTest::Variant<void (*)(const void*, uint32_t, uint8_t*),
+                                    std::string (*)(const std::string& message, size_t piece)>;
 
 template <typename Context, void (*Init)(Context*), void (*Update)(Context*, const void*, uint32_t),
           void (*Final)(Context*, uint8_t*), uint32_t DigestSize>
@@ -48,11 +26,7 @@ std::string Streamed(const std::string& message, size_t piece)
 {
     Context context;
     Init(&context);
-    for (size_t at = 0; at < message.size(); at += piece)
-    {
-        const size_t n = std::min(piece, message.size() - at);
-        Update(&context, message.data() + at, uint32_t(n));
-    }
+    DigestTest::FeedInPieces(message, piece, [&](const char* data, uint32_t n) { Update(&context, data, n); });
     uint8_t digest[DigestSize];
     Final(&context, digest);
     return Hex(digest, DigestSize);
@@ -60,29 +34,13 @@ std::string Streamed(const std::string& message, size_t piece)
 
 const Variant kVariants[] = {
     {"SHA-224", SHA224_DIGEST_SIZE, SHA224_BLOCK_SIZE, &Sha224,
-     &Streamed<Sha224Context, Sha224Init, Sha224Update, Sha224Final, SHA224_DIGEST_SIZE>
-#ifdef ENGINE_TEST_HAVE_OPENSSL
-     , &EVP_sha224
-#endif
-    },
+     &Streamed<Sha224Context, Sha224Init, Sha224Update, Sha224Final, SHA224_DIGEST_SIZE>, DIGEST_TEST_REFERENCE(sha224)},
     {"SHA-256", SHA256_DIGEST_SIZE, SHA256_BLOCK_SIZE, &Sha256,
-     &Streamed<Sha256Context, Sha256Init, Sha256Update, Sha256Final, SHA256_DIGEST_SIZE>
-#ifdef ENGINE_TEST_HAVE_OPENSSL
-     , &EVP_sha256
-#endif
-    },
+     &Streamed<Sha256Context, Sha256Init, Sha256Update, Sha256Final, SHA256_DIGEST_SIZE>, DIGEST_TEST_REFERENCE(sha256)},
     {"SHA-384", SHA384_DIGEST_SIZE, SHA384_BLOCK_SIZE, &Sha384,
-     &Streamed<Sha384Context, Sha384Init, Sha384Update, Sha384Final, SHA384_DIGEST_SIZE>
-#ifdef ENGINE_TEST_HAVE_OPENSSL
-     , &EVP_sha384
-#endif
-    },
+     &Streamed<Sha384Context, Sha384Init, Sha384Update, Sha384Final, SHA384_DIGEST_SIZE>, DIGEST_TEST_REFERENCE(sha384)},
     {"SHA-512", SHA512_DIGEST_SIZE, SHA512_BLOCK_SIZE, &Sha512,
-     &Streamed<Sha512Context, Sha512Init, Sha512Update, Sha512Final, SHA512_DIGEST_SIZE>
-#ifdef ENGINE_TEST_HAVE_OPENSSL
-     , &EVP_sha512
-#endif
-    },
+     &Streamed<Sha512Context, Sha512Init, Sha512Update, Sha512Final, SHA512_DIGEST_SIZE>, DIGEST_TEST_REFERENCE(sha512)},
 };
 
 std::string OneShotHex(const Variant& v, const std::string& message)
@@ -101,14 +59,6 @@ std::string ReferenceHex(const Variant& v, const void* data, size_t n)
     return Hex(digest, size);
 }
 #endif
-
-std::string RandomBytes(std::mt19937& rng, size_t n)
-{
-    std::string bytes(n, '\0');
-    for (char& c : bytes)
-        c = char(rng() & 0xFF);
-    return bytes;
-}
 
 const std::string kMessage448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
 const std::string kMessage896 = "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqr"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/CellMeshTestUtil.h"
 #include "core/TetrahedralMeshData.h"
 #include "core/Vector3.h"
 
@@ -34,11 +35,7 @@ void BuildMesh(TetrahedralMeshData& mesh, bool cubic)
     ASSERT_TRUE(mesh.Allocate());
     ASSERT_EQ(mesh.mBlockSize, 72 * 5 + 24 * 4);
     ASSERT_EQ(reinterpret_cast<uintptr_t>(mesh.mpBlock) % 32, 0u);
-    for (int v = 0; v < 4; ++v)
-    {
-        mesh.mpVertices[v] = kCorners[v];
-        mesh.mpHullVectors[v] = kCorners[v] - kCentre;
-    }
+    CellMeshTest::PlaceCorners(mesh.mpVertices, mesh.mpHullVectors, kCorners, kCentre);
 
     // Interior cell: rows of the inverse of the matrix whose columns are v_k - v_3.
     Tet& inner = mesh.mpTetrahedra[0];
@@ -100,11 +97,7 @@ void BuildMesh(TetrahedralMeshData& mesh, bool cubic)
 
 std::vector<uint8_t> Pack(const TetrahedralMeshData& mesh)
 {
-    std::vector<uint8_t> bytes(8 + mesh.mBlockSize);
-    std::memcpy(bytes.data(), &mesh.mTetrahedraCount, 4);
-    std::memcpy(bytes.data() + 4, &mesh.mVertexCount, 4);
-    std::memcpy(bytes.data() + 8, mesh.mpBlock, mesh.mBlockSize);
-    return bytes;
+    return CellMeshTest::Pack(mesh.mTetrahedraCount, mesh.mVertexCount, mesh.mpBlock, mesh.mBlockSize);
 }
 
 void ExpectHullWeights(const float w[4])

@@ -90,6 +90,61 @@ int32_t CompleteSequence(It first, It last, void* pStream)
         ok = op(const_cast<T*>(&*first), element, nullptr, pStream) == eMetaOp_Succeed && ok;
     return ok ? eMetaOp_Succeed : eMetaOp_Fail;
 }
+
+// Operation 74 over a List, Set or Deque: the count, then every element through its own
+// operation 74. Element failures do not stop the walk; an exception (an exhausted heap) fails the
+// call. List and Set write the count as a signed long and wrap the elements in an array object
+// called `name`, one anonymous object per element; a deque (name null) writes the count as an
+// int32 and nothing around its elements. readOne(element, op) reads the next element into the
+// container and answers whether its operation succeeded.
+template <class T, class Sequence, class ReadOne>
+int32_t SerializeSequence(MetaStream* stream, Sequence& sequence, const char* name, ReadOne readOne)
+{
+    int32_t count = static_cast<int32_t>(sequence.size());
+    if (name)
+    {
+        stream->SerializeSignedLong(&count);
+        stream->BeginObject(name, nullptr);
+        stream->SetObjectAsArrayType();
+    }
+    else
+    {
+        stream->SerializeInt32(&count);
+    }
+    MetaClassDescription* element = ElementDescription<T>();
+    MetaOperation op = GetSerializeOperation(element);
+    bool ok = true;
+    try
+    {
+        if (stream->IsWrite())
+        {
+            for (const T& value : sequence)
+            {
+                T* pValue = const_cast<T*>(&value);
+                const int id = name ? stream->BeginAnonObject(pValue) : 0;
+                ok = op(pValue, element, nullptr, stream) == eMetaOp_Succeed && ok;
+                if (name)
+                    stream->EndAnonObject(id);
+            }
+        }
+        else if (!stream->CountFits(count, 1))
+        {
+            ok = false;
+        }
+        else
+        {
+            for (int32_t i = 0; i < count; ++i)
+                ok = readOne(element, op) && ok;
+        }
+    }
+    catch (...)
+    {
+        ok = false;
+    }
+    if (name)
+        stream->EndObject(name);
+    return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+}
 } // namespace ContainerSerializeDetail
 
 // --- DCArray<T> ------------------------------------------------------------------------------------
@@ -233,45 +288,13 @@ struct ListSerialize
         using namespace ContainerSerializeDetail;
         auto* stream = static_cast<MetaStream*>(pUserData);
         List<T>& list = From<List<T>>(pObj);
-        int32_t count = static_cast<int32_t>(list.size());
-        stream->SerializeSignedLong(&count);
-        stream->BeginObject("List", nullptr);
-        stream->SetObjectAsArrayType();
-        MetaClassDescription* element = ElementDescription<T>();
-        MetaOperation op = GetSerializeOperation(element);
-        bool ok = true;
-        try
-        {
-            if (stream->IsWrite())
-            {
-                for (T& value : list)
-                {
-                    const int id = stream->BeginAnonObject(&value);
-                    ok = op(&value, element, nullptr, stream) == eMetaOp_Succeed && ok;
-                    stream->EndAnonObject(id);
-                }
-            }
-            else if (!stream->CountFits(count, 1))
-            {
-                ok = false;
-            }
-            else
-            {
-                for (int32_t i = 0; i < count; ++i)
-                {
-                    list.emplace_back();
-                    const int id = stream->BeginAnonObject(nullptr);
-                    ok = op(&list.back(), element, nullptr, stream) == eMetaOp_Succeed && ok;
-                    stream->EndAnonObject(id);
-                }
-            }
-        }
-        catch (...)
-        {
-            ok = false;
-        }
-        stream->EndObject("List");
-        return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+        return SerializeSequence<T>(stream, list, "List", [&](MetaClassDescription* element, MetaOperation op) {
+            list.emplace_back();
+            const int id = stream->BeginAnonObject(nullptr);
+            const bool ok = op(&list.back(), element, nullptr, stream) == eMetaOp_Succeed;
+            stream->EndAnonObject(id);
+            return ok;
+        });
     }
 
     static int32_t MetaOperation_SerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*,
@@ -290,46 +313,14 @@ struct SetSerialize
         using namespace ContainerSerializeDetail;
         auto* stream = static_cast<MetaStream*>(pUserData);
         Set<T, Compare>& set = From<Set<T, Compare>>(pObj);
-        int32_t count = static_cast<int32_t>(set.size());
-        stream->SerializeSignedLong(&count);
-        stream->BeginObject("Set", nullptr);
-        stream->SetObjectAsArrayType();
-        MetaClassDescription* element = ElementDescription<T>();
-        MetaOperation op = GetSerializeOperation(element);
-        bool ok = true;
-        try
-        {
-            if (stream->IsWrite())
-            {
-                for (const T& value : set)
-                {
-                    const int id = stream->BeginAnonObject(&value);
-                    ok = op(const_cast<T*>(&value), element, nullptr, stream) == eMetaOp_Succeed && ok;
-                    stream->EndAnonObject(id);
-                }
-            }
-            else if (!stream->CountFits(count, 1))
-            {
-                ok = false;
-            }
-            else
-            {
-                for (int32_t i = 0; i < count; ++i)
-                {
-                    const int id = stream->BeginAnonObject(nullptr);
-                    T temp{};
-                    ok = op(&temp, element, nullptr, stream) == eMetaOp_Succeed && ok;
-                    set.insert(temp);
-                    stream->EndAnonObject(id);
-                }
-            }
-        }
-        catch (...)
-        {
-            ok = false;
-        }
-        stream->EndObject("Set");
-        return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+        return SerializeSequence<T>(stream, set, "Set", [&](MetaClassDescription* element, MetaOperation op) {
+            const int id = stream->BeginAnonObject(nullptr);
+            T temp{};
+            const bool ok = op(&temp, element, nullptr, stream) == eMetaOp_Succeed;
+            set.insert(temp);
+            stream->EndAnonObject(id);
+            return ok;
+        });
     }
 
     static int32_t MetaOperation_SerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*,
@@ -348,37 +339,12 @@ struct DequeSerialize
         using namespace ContainerSerializeDetail;
         auto* stream = static_cast<MetaStream*>(pUserData);
         Deque<T>& deque = From<Deque<T>>(pObj);
-        int32_t count = static_cast<int32_t>(deque.size());
-        stream->SerializeInt32(&count);
-        MetaClassDescription* element = ElementDescription<T>();
-        MetaOperation op = GetSerializeOperation(element);
-        bool ok = true;
-        try
-        {
-            if (stream->IsWrite())
-            {
-                for (T& value : deque)
-                    ok = op(&value, element, nullptr, stream) == eMetaOp_Succeed && ok;
-            }
-            else if (!stream->CountFits(count, 1))
-            {
-                ok = false;
-            }
-            else
-            {
-                for (int32_t i = 0; i < count; ++i)
-                {
-                    T temp{};
-                    ok = op(&temp, element, nullptr, stream) == eMetaOp_Succeed && ok;
-                    deque.push_back(temp);
-                }
-            }
-        }
-        catch (...)
-        {
-            ok = false;
-        }
-        return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+        return SerializeSequence<T>(stream, deque, nullptr, [&](MetaClassDescription* element, MetaOperation op) {
+            T temp{};
+            const bool ok = op(&temp, element, nullptr, stream) == eMetaOp_Succeed;
+            deque.push_back(temp);
+            return ok;
+        });
     }
 
     static int32_t MetaOperation_SerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*,

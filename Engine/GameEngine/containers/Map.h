@@ -14,16 +14,13 @@
 #include <exception>
 #include <functional>
 #include <map>
-#include <new>
 #include <type_traits>
 #include <utility>
 
-#include "containers/ContainerInterface.h"
 #include "containers/IndexWalk.h"
 #include "containers/MetaToString.h"
 #include "containers/NodeAllocator.h"
-#include "core/String.h"
-#include "meta/MetaClassDescription.h"
+#include "containers/NodeIteratedContainer.h"
 
 // Display name of a map key: its text through the key type's ToString operation. Untyped pointers
 // have no name; pointers to described classes are named by the object they point to.
@@ -48,32 +45,13 @@ String MapKeyName(const K& key)
 }
 
 template <class K, class V, class Compare = std::less<K>>
-class Map : public std::map<K, V, Compare, NodeAllocator<std::pair<const K, V>>>, public ContainerInterface
+class Map : public NodeIteratedContainer<std::map<K, V, Compare, NodeAllocator<std::pair<const K, V>>>, V>
 {
 public:
     using Base = std::map<K, V, Compare, NodeAllocator<std::pair<const K, V>>>;
     using iterator = typename Base::iterator;
     using const_iterator = typename Base::const_iterator;
-
-    Map() = default;
-    Map(const Map& other) : Base(other), ContainerInterface() {}
-    // Takes over all entries; the source is left empty and keeps its own ContainerInterface part.
-    Map(Map&& other) noexcept : Base(std::move(other)), ContainerInterface() {}
-    Map(std::initializer_list<typename Base::value_type> entries) : Base(entries) {}
-    ~Map() override = default;
-
-    Map& operator=(const Map& other)
-    {
-        if (this != &other)
-            Base::operator=(other);
-        return *this;
-    }
-    Map& operator=(Map&& other) noexcept
-    {
-        if (this != &other)
-            Base::operator=(std::move(other));
-        return *this;
-    }
+    using NodeIteratedContainer<Base, V>::NodeIteratedContainer;
 
     // Entry that a stream reading one (key, value) pair fills: the entry of key, inserted with a
     // default value when missing. Null, and nothing inserted, when the key did not read
@@ -90,12 +68,6 @@ public:
 
     // --- ContainerInterface ------------------------------------------------------------------------
 
-    MetaClassDescription* GetContainerDataClassDescription() const override
-    {
-        return MetaDetail::ElementDescriptionOf<V>::Get();
-    }
-    int32_t GetSize() const override { return static_cast<int32_t>(Base::size()); }
-
     String GetElementName(int32_t index) const override
     {
         const_iterator it = WalkToIndex(Base::begin(), Base::end(), index);
@@ -108,33 +80,10 @@ public:
         return it == Base::end() ? nullptr : &it->second;
     }
 
-    // Iteration keeps a heap cell holding the current node; the record's release function frees it.
-    ContainerIterator& AllocateIterator(ContainerIterator& it) override
-    {
-        it.mpState = new (std::nothrow) iterator(Base::begin());
-        it.mpfnRelease = it.mpState ? &ReleaseIteratorState : nullptr;
-        return it;
-    }
-
-    void ResetIterator(ContainerIterator& it) override
-    {
-        if (it.mpfnRelease && it.mpState)
-            it.mpfnRelease(it.mpState);
-        it.mpState = nullptr;
-        it.mpfnRelease = nullptr;
-        AllocateIterator(it);
-    }
-
-    bool IteratorAtEnd(const ContainerIterator& it) const override
-    {
-        const iterator* node = static_cast<const iterator*>(it.mpState);
-        return !node || *node == Base::end();
-    }
-
     // The end stays the end: there is no successor of the head node to move to.
     bool IteratorNext(ContainerIterator& it) override
     {
-        iterator* node = static_cast<iterator*>(it.mpState);
+        iterator* node = this->Node(it);
         if (!node || *node == Base::end())
             return false;
         ++*node;
@@ -143,17 +92,17 @@ public:
 
     String GetIteratorElementName(const ContainerIterator& it) const override
     {
-        return IteratorAtEnd(it) ? String() : MapKeyName((*static_cast<const iterator*>(it.mpState))->first);
+        return this->IteratorAtEnd(it) ? String() : MapKeyName((*this->Node(it))->first);
     }
 
     void* GetIteratorElement(const ContainerIterator& it) override
     {
-        return IteratorAtEnd(it) ? nullptr : &(*static_cast<iterator*>(it.mpState))->second;
+        return this->IteratorAtEnd(it) ? nullptr : &(*this->Node(it))->second;
     }
 
     const void* GetIteratorKey(const ContainerIterator& it) override
     {
-        return IteratorAtEnd(it) ? nullptr : &(*static_cast<iterator*>(it.mpState))->first;
+        return this->IteratorAtEnd(it) ? nullptr : &(*this->Node(it))->first;
     }
 
     bool IsKeyed() const override { return true; }
@@ -169,21 +118,17 @@ public:
         return MetaDetail::ElementDescriptionOf<K>::Get();
     }
 
-    bool Resize(int32_t) override { return false; }
-
+    // A negative index names no element.
     void RemoveElement(int32_t index) override
     {
-        if (index < 0)
-            return;
-        iterator it = WalkToIndex(Base::begin(), Base::end(), index);
-        if (it != Base::end())
-            Base::erase(it);
+        if (index >= 0)
+            this->EraseWalkedTo(index);
     }
 
     void AddElement(int32_t index, const void* pKey, const void* pValue, MetaClassDescription* pValueDescription) override
     {
         SetElement(index, pKey, pValue, pValueDescription);
-        CallModifiedCallbacks();
+        this->CallModifiedCallbacks();
     }
 
     // The index is ignored: the entry is the one of *pKey, created with a default value when
@@ -196,26 +141,14 @@ public:
         iterator it = FindOrInsertDefault(*static_cast<const K*>(pKey), inserted);
         if (it == Base::end())
             return;
-        try
-        {
-            if (pValue)
-                it->second = *static_cast<const V*>(pValue);
-            else
-                it->second = V();
-        }
-        catch (const std::exception&)
-        {
-            if (inserted)
-                Base::erase(it);
-        }
+        V& value = it->second;
+        if (!this->StoreValue(pValue, [&](auto&& from) { value = std::forward<decltype(from)>(from); }) && inserted)
+            Base::erase(it);
     }
 
     MetaClassDescription* GetMetaClassDescription() const override { return ::GetMetaClassDescription<Map>(); }
-    void* GetObjectPointer() override { return this; }
 
 private:
-    static void ReleaseIteratorState(void* pState) { delete static_cast<iterator*>(pState); }
-
     // The entry of key, inserted at its lower bound with a default value when missing; the end
     // when the map cannot take another entry or the entry could not be created.
     iterator FindOrInsertDefault(const K& key, bool& inserted)

@@ -1,17 +1,16 @@
 #include "core/DelaunayTriangleSet.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "containers/Set.h"
-#include "core/MainHeap.h"
+#include "core/BarycentricWeights.h"
+#include "core/CellMeshBlock.h"
 #include "core/Vector2.h"
 
 static_assert(sizeof(Vector2) == 8, "the block stores vertices as two packed floats");
 
 namespace
 {
-constexpr uint64_t kBlockAlignment = 32;
 constexpr float kParallelLimit = 1e-6f;
 constexpr float kBehindTolerance = -1e-6f;
 
@@ -20,20 +19,7 @@ inline float Length(const Vector2& a) { return std::sqrt(a.x * a.x + a.y * a.y);
 
 void Barycentric2(float out[3], const Vector2& p, const Vector2& a, const Vector2& b, const Vector2& c)
 {
-    const Vector2 e0 = b - a;
-    const Vector2 e1 = c - a;
-    const Vector2 e2 = p - a;
-    const float d00 = Dot(e0, e0);
-    const float d01 = Dot(e0, e1);
-    const float d11 = Dot(e1, e1);
-    const float d20 = Dot(e2, e0);
-    const float d21 = Dot(e2, e1);
-    const float k = 1.0f / (d11 * d00 - d01 * d01);
-    const float wb = (d20 * d11 - d21 * d01) * k;
-    const float wc = (d21 * d00 - d20 * d01) * k;
-    out[0] = 1.0f - wb - wc;
-    out[1] = wb;
-    out[2] = wc;
+    BarycentricWeights(out, p, a, b, c, [](const Vector2& u, const Vector2& v) { return Dot(u, v); });
 }
 
 bool Rays2(const Vector2& p, const Vector2& d, const Vector2& q, const Vector2& e, Vector2& hit)
@@ -52,6 +38,18 @@ bool Rays2(const Vector2& p, const Vector2& d, const Vector2& q, const Vector2& 
 bool IsHull(const DelaunayTriangleSet::Triangle& cell)
 {
     return cell.mCorners[2] >= DelaunayTriangleSet::kHullMark;
+}
+
+// A hull cell names only the two ends of its hull edge.
+int UsedCorners(const DelaunayTriangleSet::Triangle& cell)
+{
+    return IsHull(cell) ? 2 : 3;
+}
+
+CellMeshBlock<DelaunayTriangleSet::Triangle, Vector2> Storage(DelaunayTriangleSet& set)
+{
+    return {set.mTriCount, set.mVertexCount, set.mpTriangles, set.mpVertices,
+            set.mpHullVectors, set.mpBlock,  set.mBlockSize};
 }
 } // namespace
 
@@ -73,107 +71,27 @@ DelaunayTriangleSet::~DelaunayTriangleSet()
 
 int64_t DelaunayTriangleSet::BlockSizeFor(int64_t triCount, int64_t vertexCount)
 {
-    if (triCount < 0 || vertexCount < 0)
-        return -1;
-    const int64_t size = 20 * triCount + 16 * vertexCount;
-    return size > INT32_MAX ? -1 : size;
+    return CellMeshBlock<Triangle, Vector2>::SizeFor(triCount, vertexCount);
 }
 
 bool DelaunayTriangleSet::Allocate()
 {
-    // A block held before goes; the counts stay, they size the new one.
-    if (mpBlock)
-        MainHeapFree(mpBlock);
-    mpBlock = nullptr;
-    mBlockSize = 0;
-    mpTriangles = nullptr;
-    mpVertices = nullptr;
-    mpHullVectors = nullptr;
-    const int64_t size = BlockSizeFor(mTriCount, mVertexCount);
-    if (size < 0)
-        return false;
-    if (size == 0)
-        return true;
-    void* block = MainHeapAlloc(static_cast<size_t>(size), AllocParams{-1, kBlockAlignment});
-    if (!block)
-        return false;
-    auto* bytes = static_cast<uint8_t*>(block);
-    mpBlock = block;
-    mBlockSize = static_cast<int32_t>(size);
-    mpTriangles = reinterpret_cast<Triangle*>(bytes);
-    mpVertices = reinterpret_cast<Vector2*>(bytes + 20 * static_cast<size_t>(mTriCount));
-    mpHullVectors = mpVertices + mVertexCount;
-    return true;
+    return Storage(*this).Allocate();
 }
 
 void DelaunayTriangleSet::Free()
 {
-    if (mpBlock)
-        MainHeapFree(mpBlock);
-    mpBlock = nullptr;
-    mBlockSize = 0;
-    mTriCount = 0;
-    mVertexCount = 0;
-    mpTriangles = nullptr;
-    mpVertices = nullptr;
-    mpHullVectors = nullptr;
+    Storage(*this).Free();
 }
 
 bool DelaunayTriangleSet::Validate() const
 {
-    if (mTriCount < 0 || mVertexCount < 0)
-        return false;
-    if (mTriCount == 0)
-        return true;
-    if (!mpTriangles || !mpVertices || mVertexCount == 0)
-        return false;
-    for (int32_t i = 0; i < mTriCount; ++i)
-    {
-        const Triangle& cell = mpTriangles[i];
-        for (int32_t n : cell.mNeighbours)
-            if (n < 0 || n >= mTriCount)
-                return false;
-        const int corners = IsHull(cell) ? 2 : 3;
-        for (int k = 0; k < corners; ++k)
-            if (cell.mCorners[k] >= mVertexCount)
-                return false;
-    }
-    return true;
+    return CellMeshBlock<Triangle, Vector2>::Validate(mpTriangles, mTriCount, mpVertices, mVertexCount, UsedCorners);
 }
 
 MeshLoadResult DelaunayTriangleSet::LoadFromBytes(const void* pData, size_t size, size_t* pConsumed)
 {
-    Free();
-    if (pConsumed)
-        *pConsumed = 0;
-    const auto* bytes = static_cast<const uint8_t*>(pData);
-    int32_t counts[2];
-    if (!bytes || size < sizeof(counts))
-        return eMeshLoad_Truncated;
-    std::memcpy(counts, bytes, sizeof(counts));
-    const int64_t blockSize = BlockSizeFor(counts[0], counts[1]);
-    if (blockSize < 0)
-        return eMeshLoad_BadCounts;
-    if (static_cast<uint64_t>(blockSize) > size - sizeof(counts))
-        return eMeshLoad_Truncated;
-    mTriCount = counts[0];
-    mVertexCount = counts[1];
-    if (!Allocate())
-    {
-        // A set without its block must not keep counts that Locate would trust.
-        Free();
-        return eMeshLoad_OutOfMemory;
-    }
-    if (blockSize > 0)
-        std::memcpy(mpBlock, bytes + sizeof(counts), static_cast<size_t>(blockSize));
-    if (!Validate())
-    {
-        Free();
-        return eMeshLoad_BadIndex;
-    }
-    if (pConsumed)
-        *pConsumed = sizeof(counts) + static_cast<size_t>(blockSize);
-    return eMeshLoad_OK;
+    return Storage(*this).Load(pData, size, pConsumed, [this] { return Validate(); });
 }
 
 void DelaunayTriangleSet::ComputeWeights(const Triangle& cell, const Vector2& point, float w[3]) const

@@ -8,44 +8,30 @@
 
 #include "core/SHA2.h"
 
-struct HmacSha224Context
+// State of one HMAC variant: the hash contexts in use, the same two saved right after the key was
+// absorbed (Reinit restores them), and the key pads.
+template <typename HashContext, uint32_t BlockSize>
+struct HmacContextOf
 {
-    Sha224Context inner;
-    Sha224Context outer;
-    Sha224Context savedInner;
-    Sha224Context savedOuter;
-    uint8_t innerPad[SHA224_BLOCK_SIZE];
-    uint8_t outerPad[SHA224_BLOCK_SIZE];
+    HashContext inner;
+    HashContext outer;
+    HashContext savedInner;
+    HashContext savedOuter;
+    uint8_t innerPad[BlockSize];
+    uint8_t outerPad[BlockSize];
 };
 
-struct HmacSha256Context
+struct HmacSha224Context : HmacContextOf<Sha224Context, SHA224_BLOCK_SIZE>
 {
-    Sha256Context inner;
-    Sha256Context outer;
-    Sha256Context savedInner;
-    Sha256Context savedOuter;
-    uint8_t innerPad[SHA256_BLOCK_SIZE];
-    uint8_t outerPad[SHA256_BLOCK_SIZE];
 };
-
-struct HmacSha384Context
+struct HmacSha256Context : HmacContextOf<Sha256Context, SHA256_BLOCK_SIZE>
 {
-    Sha384Context inner;
-    Sha384Context outer;
-    Sha384Context savedInner;
-    Sha384Context savedOuter;
-    uint8_t innerPad[SHA384_BLOCK_SIZE];
-    uint8_t outerPad[SHA384_BLOCK_SIZE];
 };
-
-struct HmacSha512Context
+struct HmacSha384Context : HmacContextOf<Sha384Context, SHA384_BLOCK_SIZE>
 {
-    Sha512Context inner;
-    Sha512Context outer;
-    Sha512Context savedInner;
-    Sha512Context savedOuter;
-    uint8_t innerPad[SHA512_BLOCK_SIZE];
-    uint8_t outerPad[SHA512_BLOCK_SIZE];
+};
+struct HmacSha512Context : HmacContextOf<Sha512Context, SHA512_BLOCK_SIZE>
+{
 };
 
 void HmacSha224Init(HmacSha224Context* context, const void* key, uint32_t keyLength);

@@ -35,6 +35,51 @@ Matrix4& SetRows(Matrix4& out, const Vector3& x, const Vector3& y, const Vector3
     out.m[2][0] = z.x; out.m[2][1] = z.y; out.m[2][2] = z.z;
     return out;
 }
+
+// Perspective projection from its x and y scales. Depth maps near to 0 and far to 1 looking
+// down +z (left-handed) or -z (right-handed), where w takes z or -z.
+Matrix4& SetPerspective(Matrix4& out, float xScale, float yScale, float n, float f, bool rightHanded)
+{
+    out.SetZero();
+    out.m[0][0] = xScale;
+    out.m[1][1] = yScale;
+    if (rightHanded)
+    {
+        out.m[2][2] = f / (n - f);
+        out.m[2][3] = -1.0f;
+        out.m[3][2] = n * f / (n - f);
+    }
+    else
+    {
+        out.m[2][2] = f / (f - n);
+        out.m[2][3] = 1.0f;
+        out.m[3][2] = -n * f / (f - n);
+    }
+    return out;
+}
+
+// Orthographic projection from its x and y scales and offsets; depth maps near to 0 and far to 1
+// along +z (left-handed) or -z (right-handed).
+Matrix4& SetOrthographic(Matrix4& out, float xScale, float yScale, float xOffset, float yOffset, float n, float f,
+                         bool rightHanded)
+{
+    out.SetZero();
+    out.m[0][0] = xScale;
+    out.m[1][1] = yScale;
+    out.m[3][0] = xOffset;
+    out.m[3][1] = yOffset;
+    out.m[2][2] = rightHanded ? 1.0f / (n - f) : 1.0f / (f - n);
+    out.m[3][2] = rightHanded ? n / (n - f) : -n / (f - n);
+    out.m[3][3] = 1.0f;
+    return out;
+}
+
+// Orthographic projection of the box left..right, bottom..top onto -1..1.
+Matrix4& SetOrthographicBounds(Matrix4& out, float l, float r, float b, float t, float n, float f, bool rightHanded)
+{
+    return SetOrthographic(out, 2.0f / (r - l), 2.0f / (t - b), -(l + r) / (r - l), -(t + b) / (t - b), n, f,
+                           rightHanded);
+}
 } // namespace
 
 bool Matrix4::operator==(const Matrix4& o) const
@@ -404,91 +449,44 @@ Matrix4& Matrix4::RotationZ(float a)
 
 Matrix4& Matrix4::PerspectiveSizeLH(float w, float h, float n, float f)
 {
-    SetZero();
-    m[0][0] = 2.0f * n / w;
-    m[1][1] = 2.0f * n / h;
-    m[2][2] = f / (f - n);
-    m[2][3] = 1.0f;
-    m[3][2] = -n * f / (f - n);
-    return *this;
+    return SetPerspective(*this, 2.0f * n / w, 2.0f * n / h, n, f, false);
 }
 
 Matrix4& Matrix4::PerspectiveLH(float fovY, float aspect, float n, float f)
 {
     const float y = 1.0f / std::tan(fovY / 2.0f);
-    SetZero();
-    m[0][0] = y / aspect;
-    m[1][1] = y;
-    m[2][2] = f / (f - n);
-    m[2][3] = 1.0f;
-    m[3][2] = -n * f / (f - n);
-    return *this;
+    return SetPerspective(*this, y / aspect, y, n, f, false);
 }
 
 Matrix4& Matrix4::OrthographicSizeLH(float w, float h, float n, float f)
 {
-    SetZero();
-    m[0][0] = 2.0f / w;
-    m[1][1] = 2.0f / h;
-    m[2][2] = 1.0f / (f - n);
-    m[3][2] = -n / (f - n);
-    m[3][3] = 1.0f;
-    return *this;
+    return SetOrthographic(*this, 2.0f / w, 2.0f / h, 0.0f, 0.0f, n, f, false);
 }
 
 Matrix4& Matrix4::Orthographic(float l, float r, float b, float t, float n, float f)
 {
-    SetZero();
-    m[0][0] = 2.0f / (r - l);
-    m[1][1] = 2.0f / (t - b);
-    m[2][2] = 1.0f / (f - n);
-    m[3][0] = -(l + r) / (r - l);
-    m[3][1] = -(t + b) / (t - b);
-    m[3][2] = -n / (f - n);
-    m[3][3] = 1.0f;
-    return *this;
+    return SetOrthographicBounds(*this, l, r, b, t, n, f, false);
 }
 
 Matrix4& Matrix4::PerspectiveSizeRH(float w, float h, float n, float f)
 {
-    SetZero();
-    m[0][0] = 2.0f * n / w;
-    m[1][1] = 2.0f * n / h;
-    m[2][2] = f / (n - f);
-    m[2][3] = -1.0f;
-    m[3][2] = n * f / (n - f);
-    return *this;
+    return SetPerspective(*this, 2.0f * n / w, 2.0f * n / h, n, f, true);
 }
 
 Matrix4& Matrix4::Perspective(float fovY, float aspect, float n, float f)
 {
     const float y = 1.0f / std::tan(fovY / 2.0f);
-    SetZero();
-    m[0][0] = y / aspect;
-    m[1][1] = y;
-    m[2][2] = f / (n - f);
-    m[2][3] = -1.0f;
-    m[3][2] = n * f / (n - f);
-    return *this;
+    return SetPerspective(*this, y / aspect, y, n, f, true);
 }
 
 Matrix4& Matrix4::OrthographicSizeRH(float w, float h, float n, float f)
 {
-    SetZero();
-    m[0][0] = 2.0f / w;
-    m[1][1] = 2.0f / h;
-    m[2][2] = 1.0f / (n - f);
-    m[3][2] = n / (n - f);
-    m[3][3] = 1.0f;
-    return *this;
+    return SetOrthographic(*this, 2.0f / w, 2.0f / h, 0.0f, 0.0f, n, f, true);
 }
 
 Matrix4& Matrix4::OrthographicRH(float l, float r, float b, float t, float n, float f)
 {
-    Orthographic(l, r, b, t, n, f);
-    m[2][2] = 1.0f / (n - f);
-    m[3][2] = n / (n - f);
-    return *this;
+    return SetOrthographicBounds(*this, l, r, b, t, n, f, true);
 }
 
 Matrix4& Matrix4::LookAtDirection(const Vector3& eye, const Vector3& direction, const Vector3& up)

@@ -57,6 +57,30 @@ float SqrtNonNegative(float v)
     return v > 0.0f ? std::sqrt(v) : 0.0f;
 }
 
+// Sign bits of the vector part: bit 0 for x, bit 1 for y, bit 2 for z.
+uint32_t VectorSignBits(const Quaternion& q)
+{
+    uint32_t signs = 0;
+    if (q.x < 0.0f)
+        signs |= 1u;
+    if (q.y < 0.0f)
+        signs |= 2u;
+    if (q.z < 0.0f)
+        signs |= 4u;
+    return signs;
+}
+
+// Gives x, y and z the signs that VectorSignBits recorded in the low bits.
+void ApplyVectorSignBits(uint64_t bits, float& x, float& y, float& z)
+{
+    if (bits & 1u)
+        x = -x;
+    if (bits & 2u)
+        y = -y;
+    if (bits & 4u)
+        z = -z;
+}
+
 // Inverse of DirectionCell: latitude and longitude of the cell with index i.
 void CellAngles(uint64_t i, int64_t rows, float& latitude, float& longitude)
 {
@@ -80,13 +104,7 @@ uint32_t CompressQuaternion(Quaternion& q)
     Quaternion c = q;
     if (c.w < 0.0f)
         c = -c;
-    uint32_t signs = 0;
-    if (c.x < 0.0f)
-        signs |= 1u;
-    if (c.y < 0.0f)
-        signs |= 2u;
-    if (c.z < 0.0f)
-        signs |= 4u;
+    const uint32_t signs = VectorSignBits(c);
     const float ax = std::fabs(c.x), ay = std::fabs(c.y), az = std::fabs(c.z);
     const uint32_t wCode = static_cast<uint32_t>(Truncate(SqrtNonNegative(1.0f - c.w) * 2047.0f)) & 0x7FFu;
     int64_t row, slot;
@@ -114,25 +132,14 @@ void DecompressQuaternion(Quaternion& q, uint32_t bits)
     float x = SqrtNonNegative(1.0f - sg * sg) * cl * r;
     float y = sg * cl * r;
     float z = sl * r;
-    if (bits & 1u)
-        x = -x;
-    if (bits & 2u)
-        y = -y;
-    if (bits & 4u)
-        z = -z;
+    ApplyVectorSignBits(bits, x, y, z);
     q = Quaternion(x, y, z, w);
 }
 
 uint64_t CompressQuaternionWide(Quaternion& q)
 {
     q.Normalize();
-    uint64_t signs = 0;
-    if (q.x < 0.0f)
-        signs |= 1u;
-    if (q.y < 0.0f)
-        signs |= 2u;
-    if (q.z < 0.0f)
-        signs |= 4u;
+    uint64_t signs = VectorSignBits(q);
     if (q.w < 0.0f)
         signs |= 8u;
     const uint64_t wCode =
@@ -157,12 +164,7 @@ void DecompressQuaternionWide(Quaternion& q, uint64_t bits)
     float x = std::cos(longitude) * cl * r;
     float y = sg * cl * r;
     float z = sl * r;
-    if (bits & 1u)
-        x = -x;
-    if (bits & 2u)
-        y = -y;
-    if (bits & 4u)
-        z = -z;
+    ApplyVectorSignBits(bits, x, y, z);
     if (bits & 8u)
         w = -w;
     q = Quaternion(x, y, z, w);

@@ -197,32 +197,39 @@ void PadAndCompress(Context* context, Transform transform)
     transform(context, context->block, blocks);
 }
 
-void Sha256Begin(Sha256Context* context, const uint32_t (&initial)[8])
+template <typename Context, typename Word>
+void Begin(Context* context, const Word (&initial)[8])
 {
+    static_assert(sizeof(context->hash) == sizeof(initial), "one initial value per chaining word");
     context->total = 0;
     context->pending = 0;
     std::memcpy(context->hash, initial, sizeof(context->hash));
 }
 
-void Sha512Begin(Sha512Context* context, const uint64_t (&initial)[8])
+// Pads and compresses the last block(s), then writes the first `words` chaining words big-endian.
+template <uint32_t BlockSize, uint32_t LengthFieldSize, typename Context, typename Transform>
+void Finish(Context* context, uint8_t* digest, uint32_t words, Transform transform)
 {
-    context->total = 0;
-    context->pending = 0;
-    std::memcpy(context->hash, initial, sizeof(context->hash));
+    PadAndCompress<BlockSize, LengthFieldSize>(context, transform);
+    constexpr uint32_t wordBytes = sizeof(context->hash[0]);
+    for (uint32_t i = 0; i < words; ++i)
+    {
+        if constexpr (wordBytes == 4)
+            StoreBE32(digest + wordBytes * i, context->hash[i]);
+        else
+            StoreBE64(digest + wordBytes * i, context->hash[i]);
+    }
 }
 
-void Sha256Finish(Sha256Context* context, uint8_t* digest, uint32_t words)
+// The whole message in one call: Init, one Update, Final on a context of the stack.
+template <typename Context, void (*Init)(Context*), void (*Update)(Context*, const void*, uint32_t),
+          void (*Final)(Context*, uint8_t*)>
+void DigestOf(const void* message, uint32_t length, uint8_t* digest)
 {
-    PadAndCompress<SHA256_BLOCK_SIZE, 8>(context, &Sha256Transform);
-    for (uint32_t i = 0; i < words; ++i)
-        StoreBE32(digest + 4 * i, context->hash[i]);
-}
-
-void Sha512Finish(Sha512Context* context, uint8_t* digest, uint32_t words)
-{
-    PadAndCompress<SHA512_BLOCK_SIZE, 16>(context, &Sha512Transform);
-    for (uint32_t i = 0; i < words; ++i)
-        StoreBE64(digest + 8 * i, context->hash[i]);
+    Context context;
+    Init(&context);
+    Update(&context, message, length);
+    Final(&context, digest);
 }
 
 constexpr uint32_t kSha224Initial[8] = {
@@ -373,10 +380,10 @@ void Sha512Transform(Sha512Context* context, const uint8_t* blocks, uint32_t blo
     Sha512Compress(context->hash, blocks, blockCount);
 }
 
-void Sha224Init(Sha224Context* context) { Sha256Begin(context, kSha224Initial); }
-void Sha256Init(Sha256Context* context) { Sha256Begin(context, kSha256Initial); }
-void Sha384Init(Sha384Context* context) { Sha512Begin(context, kSha384Initial); }
-void Sha512Init(Sha512Context* context) { Sha512Begin(context, kSha512Initial); }
+void Sha224Init(Sha224Context* context) { Begin(context, kSha224Initial); }
+void Sha256Init(Sha256Context* context) { Begin(context, kSha256Initial); }
+void Sha384Init(Sha384Context* context) { Begin(context, kSha384Initial); }
+void Sha512Init(Sha512Context* context) { Begin(context, kSha512Initial); }
 
 void Sha224Update(Sha224Context* context, const void* message, uint32_t length)
 {
@@ -398,39 +405,42 @@ void Sha512Update(Sha512Context* context, const void* message, uint32_t length)
     UpdateBlocks<SHA512_BLOCK_SIZE>(context, message, length, &Sha512Transform);
 }
 
-void Sha224Final(Sha224Context* context, uint8_t* digest) { Sha256Finish(context, digest, SHA224_DIGEST_SIZE / 4); }
-void Sha256Final(Sha256Context* context, uint8_t* digest) { Sha256Finish(context, digest, SHA256_DIGEST_SIZE / 4); }
-void Sha384Final(Sha384Context* context, uint8_t* digest) { Sha512Finish(context, digest, SHA384_DIGEST_SIZE / 8); }
-void Sha512Final(Sha512Context* context, uint8_t* digest) { Sha512Finish(context, digest, SHA512_DIGEST_SIZE / 8); }
+void Sha224Final(Sha224Context* context, uint8_t* digest)
+{
+    Finish<SHA256_BLOCK_SIZE, 8>(context, digest, SHA224_DIGEST_SIZE / 4, &Sha256Transform);
+}
+
+void Sha256Final(Sha256Context* context, uint8_t* digest)
+{
+    Finish<SHA256_BLOCK_SIZE, 8>(context, digest, SHA256_DIGEST_SIZE / 4, &Sha256Transform);
+}
+
+void Sha384Final(Sha384Context* context, uint8_t* digest)
+{
+    Finish<SHA512_BLOCK_SIZE, 16>(context, digest, SHA384_DIGEST_SIZE / 8, &Sha512Transform);
+}
+
+void Sha512Final(Sha512Context* context, uint8_t* digest)
+{
+    Finish<SHA512_BLOCK_SIZE, 16>(context, digest, SHA512_DIGEST_SIZE / 8, &Sha512Transform);
+}
 
 void Sha224(const void* message, uint32_t length, uint8_t* digest)
 {
-    Sha224Context context;
-    Sha224Init(&context);
-    Sha224Update(&context, message, length);
-    Sha224Final(&context, digest);
+    DigestOf<Sha224Context, Sha224Init, Sha224Update, Sha224Final>(message, length, digest);
 }
 
 void Sha256(const void* message, uint32_t length, uint8_t* digest)
 {
-    Sha256Context context;
-    Sha256Init(&context);
-    Sha256Update(&context, message, length);
-    Sha256Final(&context, digest);
+    DigestOf<Sha256Context, Sha256Init, Sha256Update, Sha256Final>(message, length, digest);
 }
 
 void Sha384(const void* message, uint32_t length, uint8_t* digest)
 {
-    Sha384Context context;
-    Sha384Init(&context);
-    Sha384Update(&context, message, length);
-    Sha384Final(&context, digest);
+    DigestOf<Sha384Context, Sha384Init, Sha384Update, Sha384Final>(message, length, digest);
 }
 
 void Sha512(const void* message, uint32_t length, uint8_t* digest)
 {
-    Sha512Context context;
-    Sha512Init(&context);
-    Sha512Update(&context, message, length);
-    Sha512Final(&context, digest);
+    DigestOf<Sha512Context, Sha512Init, Sha512Update, Sha512Final>(message, length, digest);
 }

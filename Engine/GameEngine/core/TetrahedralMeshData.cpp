@@ -1,8 +1,7 @@
 #include "core/TetrahedralMeshData.h"
 
-#include <cstring>
-
-#include "core/MainHeap.h"
+#include "core/BarycentricWeights.h"
+#include "core/CellMeshBlock.h"
 #include "core/Polynomial.h"
 #include "core/Vector3.h"
 
@@ -12,29 +11,27 @@ namespace
 {
 constexpr float kNoRoot = 3.4028235e38f;
 constexpr float kRootTolerance = -1e-6f;
-constexpr uint64_t kBlockAlignment = 32;
 
 void Barycentric3(float out[3], const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c)
 {
-    const Vector3 e0 = b - a;
-    const Vector3 e1 = c - a;
-    const Vector3 e2 = p - a;
-    const float d00 = Dot(e0, e0);
-    const float d01 = Dot(e0, e1);
-    const float d11 = Dot(e1, e1);
-    const float d20 = Dot(e2, e0);
-    const float d21 = Dot(e2, e1);
-    const float k = 1.0f / (d11 * d00 - d01 * d01);
-    const float wb = (d20 * d11 - d21 * d01) * k;
-    const float wc = (d21 * d00 - d20 * d01) * k;
-    out[0] = 1.0f - wb - wc;
-    out[1] = wb;
-    out[2] = wc;
+    BarycentricWeights(out, p, a, b, c, [](const Vector3& u, const Vector3& v) { return Dot(u, v); });
 }
 
 bool IsHull(const TetrahedralMeshData::Tetrahedron& cell)
 {
     return cell.mCorners[3] >= TetrahedralMeshData::kHullQuadratic;
+}
+
+// A hull cell names the three corners of its hull face; c3 holds the hull mark.
+int UsedCorners(const TetrahedralMeshData::Tetrahedron& cell)
+{
+    return IsHull(cell) ? 3 : 4;
+}
+
+CellMeshBlock<TetrahedralMeshData::Tetrahedron, Vector3> Storage(TetrahedralMeshData& mesh)
+{
+    return {mesh.mTetrahedraCount, mesh.mVertexCount, mesh.mpTetrahedra, mesh.mpVertices,
+            mesh.mpHullVectors,    mesh.mpBlock,      mesh.mBlockSize};
 }
 } // namespace
 
@@ -51,107 +48,28 @@ TetrahedralMeshData::~TetrahedralMeshData()
 
 int64_t TetrahedralMeshData::BlockSizeFor(int64_t tetrahedraCount, int64_t vertexCount)
 {
-    if (tetrahedraCount < 0 || vertexCount < 0)
-        return -1;
-    const int64_t size = 72 * tetrahedraCount + 24 * vertexCount;
-    return size > INT32_MAX ? -1 : size;
+    return CellMeshBlock<Tetrahedron, Vector3>::SizeFor(tetrahedraCount, vertexCount);
 }
 
 bool TetrahedralMeshData::Allocate()
 {
-    // A block held before goes; the counts stay, they size the new one.
-    if (mpBlock)
-        MainHeapFree(mpBlock);
-    mpBlock = nullptr;
-    mBlockSize = 0;
-    mpTetrahedra = nullptr;
-    mpVertices = nullptr;
-    mpHullVectors = nullptr;
-    const int64_t size = BlockSizeFor(mTetrahedraCount, mVertexCount);
-    if (size < 0)
-        return false;
-    if (size == 0)
-        return true;
-    void* block = MainHeapAlloc(static_cast<size_t>(size), AllocParams{-1, kBlockAlignment});
-    if (!block)
-        return false;
-    auto* bytes = static_cast<uint8_t*>(block);
-    mpBlock = block;
-    mBlockSize = static_cast<int32_t>(size);
-    mpTetrahedra = reinterpret_cast<Tetrahedron*>(bytes);
-    mpVertices = reinterpret_cast<Vector3*>(bytes + 72 * static_cast<size_t>(mTetrahedraCount));
-    mpHullVectors = mpVertices + mVertexCount;
-    return true;
+    return Storage(*this).Allocate();
 }
 
 void TetrahedralMeshData::Free()
 {
-    if (mpBlock)
-        MainHeapFree(mpBlock);
-    mpBlock = nullptr;
-    mBlockSize = 0;
-    mTetrahedraCount = 0;
-    mVertexCount = 0;
-    mpTetrahedra = nullptr;
-    mpVertices = nullptr;
-    mpHullVectors = nullptr;
+    Storage(*this).Free();
 }
 
 bool TetrahedralMeshData::Validate() const
 {
-    if (mTetrahedraCount < 0 || mVertexCount < 0)
-        return false;
-    if (mTetrahedraCount == 0)
-        return true;
-    if (!mpTetrahedra || !mpVertices || mVertexCount == 0)
-        return false;
-    for (int32_t i = 0; i < mTetrahedraCount; ++i)
-    {
-        const Tetrahedron& cell = mpTetrahedra[i];
-        for (int32_t n : cell.mNeighbours)
-            if (n < 0 || n >= mTetrahedraCount)
-                return false;
-        const int corners = IsHull(cell) ? 3 : 4;
-        for (int k = 0; k < corners; ++k)
-            if (cell.mCorners[k] >= mVertexCount)
-                return false;
-    }
-    return true;
+    return CellMeshBlock<Tetrahedron, Vector3>::Validate(mpTetrahedra, mTetrahedraCount, mpVertices, mVertexCount,
+                                                          UsedCorners);
 }
 
 MeshLoadResult TetrahedralMeshData::LoadFromBytes(const void* pData, size_t size, size_t* pConsumed)
 {
-    Free();
-    if (pConsumed)
-        *pConsumed = 0;
-    const auto* bytes = static_cast<const uint8_t*>(pData);
-    int32_t counts[2];
-    if (!bytes || size < sizeof(counts))
-        return eMeshLoad_Truncated;
-    std::memcpy(counts, bytes, sizeof(counts));
-    const int64_t blockSize = BlockSizeFor(counts[0], counts[1]);
-    if (blockSize < 0)
-        return eMeshLoad_BadCounts;
-    if (static_cast<uint64_t>(blockSize) > size - sizeof(counts))
-        return eMeshLoad_Truncated;
-    mTetrahedraCount = counts[0];
-    mVertexCount = counts[1];
-    if (!Allocate())
-    {
-        // A mesh without its block must not keep counts that Locate would trust.
-        Free();
-        return eMeshLoad_OutOfMemory;
-    }
-    if (blockSize > 0)
-        std::memcpy(mpBlock, bytes + sizeof(counts), static_cast<size_t>(blockSize));
-    if (!Validate())
-    {
-        Free();
-        return eMeshLoad_BadIndex;
-    }
-    if (pConsumed)
-        *pConsumed = sizeof(counts) + static_cast<size_t>(blockSize);
-    return eMeshLoad_OK;
+    return Storage(*this).Load(pData, size, pConsumed, [this] { return Validate(); });
 }
 
 void TetrahedralMeshData::ComputeWeights(const Tetrahedron& cell, const Vector3& point, float w[4]) const
