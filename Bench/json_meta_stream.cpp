@@ -2,16 +2,14 @@
 // numbers, a text, a 64-bit key and a small array): writing (serialise and print) and reading
 // (parse and deserialise), beside RapidJSON writing and parsing the very same document.
 
+#include "BenchSupport.h"
 #include "containers/ContainerSerialize.h"
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
 #include "core/String.h"
 #include "core/Symbol.h"
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
-#include "meta/MetaRegistration.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
-#include "streams/MetaStreamSerializeDefault.h"
 #include "streams/MetaStream_JSON.h"
 
 #include <benchmark/benchmark.h>
@@ -45,35 +43,22 @@ struct JsonBenchGraph
 };
 } // namespace
 
-namespace
-{
-void AddMember(MetaClassDescription* d, MetaMemberDescription& m, const char* name, int64_t offset,
-               MetaClassDescription* type)
-{
-    m.mpName = name;
-    m.mOffset = offset;
-    m.mpMemberDesc = type;
-    d->AddMember(&m);
-}
-} // namespace
-
 template <>
 struct MetaTypeDescriber<JsonBenchRecord>
 {
     static void Describe(MetaClassDescription* d)
     {
         static MetaMemberDescription m[8];
-        d->Initialize("JsonBenchRecord");
-        d->mClassSize = sizeof(JsonBenchRecord);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<JsonBenchRecord>::kTable;
-        AddMember(d, m[0], "mId", offsetof(JsonBenchRecord, mId), GetMetaClassDescription<int32_t>());
-        AddMember(d, m[1], "mX", offsetof(JsonBenchRecord, mX), GetMetaClassDescription<float>());
-        AddMember(d, m[2], "mY", offsetof(JsonBenchRecord, mY), GetMetaClassDescription<float>());
-        AddMember(d, m[3], "mZ", offsetof(JsonBenchRecord, mZ), GetMetaClassDescription<float>());
-        AddMember(d, m[4], "mName", offsetof(JsonBenchRecord, mName), GetMetaClassDescription<String>());
-        AddMember(d, m[5], "mbVisible", offsetof(JsonBenchRecord, mbVisible), GetMetaClassDescription<bool>());
-        AddMember(d, m[6], "mKey", offsetof(JsonBenchRecord, mKey), GetMetaClassDescription<uint64_t>());
-        AddMember(d, m[7], "mValues", offsetof(JsonBenchRecord, mValues), GetMetaClassDescription<DCArray<int32_t>>());
+        BeginDescription<JsonBenchRecord>(d, "JsonBenchRecord");
+        AddMemberRows(d, m,
+                      {{"mId", offsetof(JsonBenchRecord, mId), &GetMetaClassDescription<int32_t>},
+                       {"mX", offsetof(JsonBenchRecord, mX), &GetMetaClassDescription<float>},
+                       {"mY", offsetof(JsonBenchRecord, mY), &GetMetaClassDescription<float>},
+                       {"mZ", offsetof(JsonBenchRecord, mZ), &GetMetaClassDescription<float>},
+                       {"mName", offsetof(JsonBenchRecord, mName), &GetMetaClassDescription<String>},
+                       {"mbVisible", offsetof(JsonBenchRecord, mbVisible), &GetMetaClassDescription<bool>},
+                       {"mKey", offsetof(JsonBenchRecord, mKey), &GetMetaClassDescription<uint64_t>},
+                       {"mValues", offsetof(JsonBenchRecord, mValues), &GetMetaClassDescription<DCArray<int32_t>>}});
     }
 };
 
@@ -83,12 +68,11 @@ struct MetaTypeDescriber<JsonBenchGraph>
     static void Describe(MetaClassDescription* d)
     {
         static MetaMemberDescription m[2];
-        d->Initialize("JsonBenchGraph");
-        d->mClassSize = sizeof(JsonBenchGraph);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<JsonBenchGraph>::kTable;
-        AddMember(d, m[0], "mVersion", offsetof(JsonBenchGraph, mVersion), GetMetaClassDescription<int32_t>());
-        AddMember(d, m[1], "mRecords", offsetof(JsonBenchGraph, mRecords),
-                  GetMetaClassDescription<DCArray<JsonBenchRecord>>());
+        BeginDescription<JsonBenchGraph>(d, "JsonBenchGraph");
+        AddMemberRows(d, m,
+                      {{"mVersion", offsetof(JsonBenchGraph, mVersion), &GetMetaClassDescription<int32_t>},
+                       {"mRecords", offsetof(JsonBenchGraph, mRecords),
+                        &GetMetaClassDescription<DCArray<JsonBenchRecord>>}});
     }
 };
 
@@ -99,11 +83,7 @@ constexpr int32_t kRecords = 20000;
 void Setup()
 {
     static bool done = [] {
-        AsyncHeap::Create();
-        InitializeAllocators();
-        RegisterIntrinsicMetaTypes();
-        RegisterCoreValueMetaTypes();
-        RegisterSerializeOperations();
+        StartMetaStreamBench();
         RegisterContainerSerialize<DCArray<int32_t>>();
         RegisterContainerSerialize<DCArray<JsonBenchRecord>>();
         return true;
@@ -139,16 +119,6 @@ Ptr<DataStream> NewTarget()
     return CreateMemoryStream(ResourceAddress(Symbol("bench.json"), ResourceAddress::eScheme_Memory), nullptr);
 }
 
-std::string ReadAll(const Ptr<DataStream>& stream)
-{
-    std::string text(stream->GetSize(), '\0');
-    DataStreamOp op;
-    op.mpBuffer = text.data();
-    op.mSize = static_cast<uint32_t>(text.size());
-    stream->Read(op);
-    return text;
-}
-
 const std::string& Text()
 {
     static std::string text = [] {
@@ -158,7 +128,7 @@ const std::string& Text()
         stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
         MetaSerializeObject(&stream, &Graph(), GetMetaClassDescription<JsonBenchGraph>());
         stream.Close();
-        return ReadAll(target);
+        return ReadWholeStream<std::string>(target);
     }();
     return text;
 }

@@ -1,18 +1,16 @@
 // Binary meta stream throughput: a DCArray<Vector3> of 1M elements beside memcpy of the same bytes,
 // and an array of small described records beside a hand-written field-by-field writer and reader.
 
+#include "BenchSupport.h"
 #include "containers/ContainerSerialize.h"
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
 #include "core/String.h"
 #include "core/Symbol.h"
 #include "core/Vector3.h"
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
-#include "meta/MetaRegistration.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
-#include "streams/MetaStreamSerializeDefault.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,27 +35,18 @@ struct BenchRecord
 template <>
 struct MetaTypeDescriber<BenchRecord>
 {
-    static void Add(MetaClassDescription* d, MetaMemberDescription& m, const char* name, int64_t offset,
-                    MetaClassDescription* type)
-    {
-        m.mpName = name;
-        m.mOffset = offset;
-        m.mpMemberDesc = type;
-        d->AddMember(&m);
-    }
     static void Describe(MetaClassDescription* d)
     {
         static MetaMemberDescription sMembers[7];
-        d->Initialize("BenchRecord");
-        d->mClassSize = sizeof(BenchRecord);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<BenchRecord>::kTable;
-        Add(d, sMembers[0], "mId", offsetof(BenchRecord, mId), GetMetaClassDescription<int>());
-        Add(d, sMembers[1], "mX", offsetof(BenchRecord, mX), GetMetaClassDescription<float>());
-        Add(d, sMembers[2], "mY", offsetof(BenchRecord, mY), GetMetaClassDescription<float>());
-        Add(d, sMembers[3], "mZ", offsetof(BenchRecord, mZ), GetMetaClassDescription<float>());
-        Add(d, sMembers[4], "mName", offsetof(BenchRecord, mName), GetMetaClassDescription<String>());
-        Add(d, sMembers[5], "mbVisible", offsetof(BenchRecord, mbVisible), GetMetaClassDescription<bool>());
-        Add(d, sMembers[6], "mKey", offsetof(BenchRecord, mKey), GetMetaClassDescription<uint64_t>());
+        BeginDescription<BenchRecord>(d, "BenchRecord");
+        AddMemberRows(d, sMembers,
+                      {{"mId", offsetof(BenchRecord, mId), &GetMetaClassDescription<int>},
+                       {"mX", offsetof(BenchRecord, mX), &GetMetaClassDescription<float>},
+                       {"mY", offsetof(BenchRecord, mY), &GetMetaClassDescription<float>},
+                       {"mZ", offsetof(BenchRecord, mZ), &GetMetaClassDescription<float>},
+                       {"mName", offsetof(BenchRecord, mName), &GetMetaClassDescription<String>},
+                       {"mbVisible", offsetof(BenchRecord, mbVisible), &GetMetaClassDescription<bool>},
+                       {"mKey", offsetof(BenchRecord, mKey), &GetMetaClassDescription<uint64_t>}});
     }
 };
 
@@ -69,11 +58,7 @@ constexpr int32_t kRecords = 100000;
 void Setup()
 {
     static bool done = [] {
-        AsyncHeap::Create();
-        InitializeAllocators();
-        RegisterIntrinsicMetaTypes();
-        RegisterCoreValueMetaTypes();
-        RegisterSerializeOperations();
+        StartMetaStreamBench();
         RegisterContainerSerialize<DCArray<Vector3>>();
         RegisterContainerSerialize<DCArray<BenchRecord>>();
         return true;
@@ -94,12 +79,43 @@ std::vector<uint8_t> WriteAll(T& object)
     stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
     MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>());
     stream.Close();
-    std::vector<uint8_t> bytes(target->GetSize());
-    DataStreamOp op;
-    op.mpBuffer = bytes.data();
-    op.mSize = static_cast<uint32_t>(bytes.size());
-    target->Read(op);
-    return bytes;
+    return ReadWholeStream<std::vector<uint8_t>>(target);
+}
+
+// One whole object written per iteration into a new memory stream.
+template <class T>
+void MeasureMetaStreamWrite(benchmark::State& state, T& object)
+{
+    Setup();
+    uint64_t written = 0;
+    for (auto _ : state)
+    {
+        Ptr<DataStream> target = NewTarget();
+        MetaStream stream;
+        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
+        MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>());
+        written = stream.Close();
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(written));
+}
+
+// The stored form of `object` (a DCArray) read back into a new array per iteration.
+template <class T>
+void MeasureMetaStreamRead(benchmark::State& state, T& object)
+{
+    Setup();
+    std::vector<uint8_t> bytes = WriteAll(object);
+    for (auto _ : state)
+    {
+        Ptr<DataStream> source = CreateBufferStream(ResourceAddress(), bytes.data(), bytes.size());
+        MetaStream stream;
+        stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams());
+        T back;
+        MetaSerializeObject(&stream, &back, GetMetaClassDescription<T>());
+        benchmark::DoNotOptimize(back.mpStorage);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
 DCArray<Vector3>& Points()
@@ -152,35 +168,13 @@ BENCHMARK(BM_Vector3Array_Memcpy)->Unit(benchmark::kMillisecond);
 
 void BM_Vector3Array_MetaStreamWrite(benchmark::State& state)
 {
-    Setup();
-    uint64_t written = 0;
-    for (auto _ : state)
-    {
-        Ptr<DataStream> target = NewTarget();
-        MetaStream stream;
-        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-        MetaSerializeObject(&stream, &Points(), GetMetaClassDescription<DCArray<Vector3>>());
-        written = stream.Close();
-        benchmark::DoNotOptimize(written);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(written));
+    MeasureMetaStreamWrite(state, Points());
 }
 BENCHMARK(BM_Vector3Array_MetaStreamWrite)->Unit(benchmark::kMillisecond);
 
 void BM_Vector3Array_MetaStreamRead(benchmark::State& state)
 {
-    Setup();
-    std::vector<uint8_t> bytes = WriteAll(Points());
-    for (auto _ : state)
-    {
-        Ptr<DataStream> source = CreateBufferStream(ResourceAddress(), bytes.data(), bytes.size());
-        MetaStream stream;
-        stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams());
-        DCArray<Vector3> back;
-        MetaSerializeObject(&stream, &back, GetMetaClassDescription<DCArray<Vector3>>());
-        benchmark::DoNotOptimize(back.mpStorage);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    MeasureMetaStreamRead(state, Points());
 }
 BENCHMARK(BM_Vector3Array_MetaStreamRead)->Unit(benchmark::kMillisecond);
 
@@ -271,35 +265,13 @@ BENCHMARK(BM_Records_HandRead)->Unit(benchmark::kMillisecond);
 
 void BM_Records_MetaStreamWrite(benchmark::State& state)
 {
-    Setup();
-    uint64_t written = 0;
-    for (auto _ : state)
-    {
-        Ptr<DataStream> target = NewTarget();
-        MetaStream stream;
-        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-        MetaSerializeObject(&stream, &Records(), GetMetaClassDescription<DCArray<BenchRecord>>());
-        written = stream.Close();
-        benchmark::DoNotOptimize(written);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(written));
+    MeasureMetaStreamWrite(state, Records());
 }
 BENCHMARK(BM_Records_MetaStreamWrite)->Unit(benchmark::kMillisecond);
 
 void BM_Records_MetaStreamRead(benchmark::State& state)
 {
-    Setup();
-    std::vector<uint8_t> bytes = WriteAll(Records());
-    for (auto _ : state)
-    {
-        Ptr<DataStream> source = CreateBufferStream(ResourceAddress(), bytes.data(), bytes.size());
-        MetaStream stream;
-        stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams());
-        DCArray<BenchRecord> back;
-        MetaSerializeObject(&stream, &back, GetMetaClassDescription<DCArray<BenchRecord>>());
-        benchmark::DoNotOptimize(back.mpStorage);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    MeasureMetaStreamRead(state, Records());
 }
 BENCHMARK(BM_Records_MetaStreamRead)->Unit(benchmark::kMillisecond);
 } // namespace

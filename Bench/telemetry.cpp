@@ -19,47 +19,40 @@ const Symbol kTime("Time");
 const Symbol kResource("Resource");
 const Symbol kValue("texture.d3dtx");
 
-void BM_EmptyEventNoLog(benchmark::State& state)
+// One event opened and closed per iteration, carrying `Values` values (0, 1 or 2).
+template <int Values>
+void MeasureEventNoLog(benchmark::State& state)
 {
     GetThreadContext();
     EventLogger::Initialize();
+    [[maybe_unused]] int64_t i = 0;
     for (auto _ : state)
     {
         EventLogger::BeginEvent(__FILE__, __LINE__);
+        if constexpr (Values >= 1)
+            EventLogger::AddValue(kTime, ++i, 10, eEventMode_Replace);
+        if constexpr (Values >= 2)
+            EventLogger::AddValue(kResource, kValue, 0, eEventMode_Collect);
         benchmark::DoNotOptimize(EventLogger::EndEvent());
     }
     EventLogger::Shutdown();
+}
+
+void BM_EmptyEventNoLog(benchmark::State& state)
+{
+    MeasureEventNoLog<0>(state);
 }
 BENCHMARK(BM_EmptyEventNoLog);
 
 void BM_OneValueEventNoLog(benchmark::State& state)
 {
-    GetThreadContext();
-    EventLogger::Initialize();
-    int64_t i = 0;
-    for (auto _ : state)
-    {
-        EventLogger::BeginEvent(__FILE__, __LINE__);
-        EventLogger::AddValue(kTime, ++i, 10, eEventMode_Replace);
-        benchmark::DoNotOptimize(EventLogger::EndEvent());
-    }
-    EventLogger::Shutdown();
+    MeasureEventNoLog<1>(state);
 }
 BENCHMARK(BM_OneValueEventNoLog);
 
 void BM_TwoValueEventNoLog(benchmark::State& state)
 {
-    GetThreadContext();
-    EventLogger::Initialize();
-    int64_t i = 0;
-    for (auto _ : state)
-    {
-        EventLogger::BeginEvent(__FILE__, __LINE__);
-        EventLogger::AddValue(kTime, ++i, 10, eEventMode_Replace);
-        EventLogger::AddValue(kResource, kValue, 0, eEventMode_Collect);
-        benchmark::DoNotOptimize(EventLogger::EndEvent());
-    }
-    EventLogger::Shutdown();
+    MeasureEventNoLog<2>(state);
 }
 BENCHMARK(BM_TwoValueEventNoLog);
 

@@ -3,24 +3,19 @@
 // objects and arrays from it, then raw data and a raw-data stream. With JSON_FUZZ_SEEDS=<folder>
 // set, seeds are first written there by the engine's own JSON writer.
 
+#include "FuzzSupport.h"
 #include "containers/ContainerSerialize.h"
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
 #include "core/String.h"
 #include "core/Symbol.h"
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
-#include "meta/MetaRegistration.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
-#include "streams/MetaStreamSerializeDefault.h"
 #include "streams/MetaStream_JSON.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 namespace
 {
@@ -43,21 +38,6 @@ struct FuzzJsonRecord
     DCArray<FuzzJsonItem> mItems;
     Map<String, int> mTable;
 };
-
-void Add(MetaClassDescription* d, MetaMemberDescription& m, const char* name, int64_t offset,
-         MetaClassDescription* type)
-{
-    m.mpName = name;
-    m.mOffset = offset;
-    m.mpMemberDesc = type;
-    d->AddMember(&m);
-}
-
-template <class T>
-int64_t OffsetIn(const T& probe, const void* member)
-{
-    return static_cast<int64_t>(static_cast<const char*>(member) - reinterpret_cast<const char*>(&probe));
-}
 } // namespace
 
 template <>
@@ -67,11 +47,10 @@ struct MetaTypeDescriber<FuzzJsonItem>
     {
         static MetaMemberDescription m[2];
         static FuzzJsonItem probe;
-        d->Initialize("FuzzJsonItem");
-        d->mClassSize = sizeof(FuzzJsonItem);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<FuzzJsonItem>::kTable;
-        Add(d, m[0], "mId", OffsetIn(probe, &probe.mId), GetMetaClassDescription<int>());
-        Add(d, m[1], "mName", OffsetIn(probe, &probe.mName), GetMetaClassDescription<String>());
+        BeginDescription<FuzzJsonItem>(d, "FuzzJsonItem");
+        AddMemberRows(d, m,
+                      {{"mId", OffsetIn(probe, &probe.mId), &GetMetaClassDescription<int>},
+                       {"mName", OffsetIn(probe, &probe.mName), &GetMetaClassDescription<String>}});
     }
 };
 
@@ -82,19 +61,18 @@ struct MetaTypeDescriber<FuzzJsonRecord>
     {
         static MetaMemberDescription m[10];
         static FuzzJsonRecord probe;
-        d->Initialize("FuzzJsonRecord");
-        d->mClassSize = sizeof(FuzzJsonRecord);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<FuzzJsonRecord>::kTable;
-        Add(d, m[0], "mId", OffsetIn(probe, &probe.mId), GetMetaClassDescription<int>());
-        Add(d, m[1], "mX", OffsetIn(probe, &probe.mX), GetMetaClassDescription<float>());
-        Add(d, m[2], "mY", OffsetIn(probe, &probe.mY), GetMetaClassDescription<double>());
-        Add(d, m[3], "mbFlag", OffsetIn(probe, &probe.mbFlag), GetMetaClassDescription<bool>());
-        Add(d, m[4], "mKey", OffsetIn(probe, &probe.mKey), GetMetaClassDescription<uint64_t>());
-        Add(d, m[5], "mTag", OffsetIn(probe, &probe.mTag), GetMetaClassDescription<Symbol>());
-        Add(d, m[6], "mName", OffsetIn(probe, &probe.mName), GetMetaClassDescription<String>());
-        Add(d, m[7], "mValues", OffsetIn(probe, &probe.mValues), RegisterContainerSerialize<DCArray<int32_t>>());
-        Add(d, m[8], "mItems", OffsetIn(probe, &probe.mItems), RegisterContainerSerialize<DCArray<FuzzJsonItem>>());
-        Add(d, m[9], "mTable", OffsetIn(probe, &probe.mTable), RegisterContainerSerialize<Map<String, int>>());
+        BeginDescription<FuzzJsonRecord>(d, "FuzzJsonRecord");
+        AddMemberRows(d, m,
+                      {{"mId", OffsetIn(probe, &probe.mId), &GetMetaClassDescription<int>},
+                       {"mX", OffsetIn(probe, &probe.mX), &GetMetaClassDescription<float>},
+                       {"mY", OffsetIn(probe, &probe.mY), &GetMetaClassDescription<double>},
+                       {"mbFlag", OffsetIn(probe, &probe.mbFlag), &GetMetaClassDescription<bool>},
+                       {"mKey", OffsetIn(probe, &probe.mKey), &GetMetaClassDescription<uint64_t>},
+                       {"mTag", OffsetIn(probe, &probe.mTag), &GetMetaClassDescription<Symbol>},
+                       {"mName", OffsetIn(probe, &probe.mName), &GetMetaClassDescription<String>},
+                       {"mValues", OffsetIn(probe, &probe.mValues), &RegisterContainerSerialize<DCArray<int32_t>>},
+                       {"mItems", OffsetIn(probe, &probe.mItems), &RegisterContainerSerialize<DCArray<FuzzJsonItem>>},
+                       {"mTable", OffsetIn(probe, &probe.mTable), &RegisterContainerSerialize<Map<String, int>>}});
     }
 };
 
@@ -144,28 +122,14 @@ void WriteSeeds(const char* folder)
         stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
         Serialize(stream, record, raw, nullptr);
         stream.Close();
-        std::vector<uint8_t> bytes(target->GetSize());
-        DataStreamOp op;
-        op.mpBuffer = bytes.data();
-        op.mSize = static_cast<uint32_t>(bytes.size());
-        target->Read(op);
-        const std::string path = std::string(folder) + "/seed" + std::to_string(seed) + ".json";
-        if (FILE* file = std::fopen(path.c_str(), "wb"))
-        {
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
+        WriteSeedFile(folder, seed, ".json", target);
     }
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    AsyncHeap::Create();
-    InitializeAllocators();
-    RegisterIntrinsicMetaTypes();
-    RegisterCoreValueMetaTypes();
-    RegisterSerializeOperations();
+    StartMetaStreamFuzz();
     GetMetaClassDescription<FuzzJsonRecord>();
     if (const char* folder = std::getenv("JSON_FUZZ_SEEDS"))
         WriteSeeds(folder);

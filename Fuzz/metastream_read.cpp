@@ -3,26 +3,21 @@
 // With METASTREAM_FUZZ_SEEDS=<folder> set, seeds are first written there by the engine's own
 // meta stream writer.
 
+#include "FuzzSupport.h"
 #include "containers/ContainerSerialize.h"
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
 #include "core/String.h"
 #include "core/Symbol.h"
 #include "core/Vector3.h"
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
-#include "meta/MetaRegistration.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
-#include "streams/MetaStreamSerializeDefault.h"
 #include "streams/SerializedVersionInfo.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 namespace
 {
@@ -41,32 +36,19 @@ struct FuzzRecord
 template <>
 struct MetaTypeDescriber<FuzzRecord>
 {
-    static void Add(MetaClassDescription* d, MetaMemberDescription& m, const char* name, int64_t offset,
-                    MetaClassDescription* type)
-    {
-        m.mpName = name;
-        m.mOffset = offset;
-        m.mpMemberDesc = type;
-        d->AddMember(&m);
-    }
     static void Describe(MetaClassDescription* d)
     {
         static MetaMemberDescription sMembers[7];
-        // The record holds containers (not standard layout): offsets are measured on an object.
         static FuzzRecord probe;
-        auto offset = [](const void* member) {
-            return static_cast<int64_t>(static_cast<const char*>(member) - reinterpret_cast<const char*>(&probe));
-        };
-        d->Initialize("FuzzRecord");
-        d->mClassSize = sizeof(FuzzRecord);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<FuzzRecord>::kTable;
-        Add(d, sMembers[0], "mId", offset(&probe.mId), GetMetaClassDescription<int>());
-        Add(d, sMembers[1], "mName", offset(&probe.mName), GetMetaClassDescription<String>());
-        Add(d, sMembers[2], "mPoints", offset(&probe.mPoints), RegisterContainerSerialize<DCArray<Vector3>>());
-        Add(d, sMembers[3], "mTable", offset(&probe.mTable), RegisterContainerSerialize<Map<String, int>>());
-        Add(d, sMembers[4], "mTags", offset(&probe.mTags), RegisterContainerSerialize<List<Symbol>>());
-        Add(d, sMembers[5], "mNames", offset(&probe.mNames), RegisterContainerSerialize<Set<String>>());
-        Add(d, sMembers[6], "mbFlag", offset(&probe.mbFlag), GetMetaClassDescription<bool>());
+        BeginDescription<FuzzRecord>(d, "FuzzRecord");
+        AddMemberRows(d, sMembers,
+                      {{"mId", OffsetIn(probe, &probe.mId), &GetMetaClassDescription<int>},
+                       {"mName", OffsetIn(probe, &probe.mName), &GetMetaClassDescription<String>},
+                       {"mPoints", OffsetIn(probe, &probe.mPoints), &RegisterContainerSerialize<DCArray<Vector3>>},
+                       {"mTable", OffsetIn(probe, &probe.mTable), &RegisterContainerSerialize<Map<String, int>>},
+                       {"mTags", OffsetIn(probe, &probe.mTags), &RegisterContainerSerialize<List<Symbol>>},
+                       {"mNames", OffsetIn(probe, &probe.mNames), &RegisterContainerSerialize<Set<String>>},
+                       {"mbFlag", OffsetIn(probe, &probe.mbFlag), &GetMetaClassDescription<bool>}});
     }
 };
 
@@ -112,28 +94,14 @@ void WriteSeeds(const char* folder)
         stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
         Serialize(stream, record, strings, layout);
         stream.Close();
-        std::vector<uint8_t> bytes(target->GetSize());
-        DataStreamOp op;
-        op.mpBuffer = bytes.data();
-        op.mSize = static_cast<uint32_t>(bytes.size());
-        target->Read(op);
-        const std::string path = std::string(folder) + "/seed" + std::to_string(seed) + ".vsm";
-        if (FILE* file = std::fopen(path.c_str(), "wb"))
-        {
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
+        WriteSeedFile(folder, seed, ".vsm", target);
     }
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    AsyncHeap::Create();
-    InitializeAllocators();
-    RegisterIntrinsicMetaTypes();
-    RegisterCoreValueMetaTypes();
-    RegisterSerializeOperations();
+    StartMetaStreamFuzz();
     GetMetaClassDescription<FuzzRecord>();
     if (const char* folder = std::getenv("METASTREAM_FUZZ_SEEDS"))
         WriteSeeds(folder);

@@ -8,6 +8,7 @@
 
 #include "../metastream/MetaStreamTestSupport.h"
 #include "core/Symbol.h"
+#include "meta/MetaDescriptionTables.h"
 #include "streams/MetaStream_JSON.h"
 
 // The described test types hold engine containers (not standard layout); their member offsets are
@@ -57,31 +58,17 @@ struct JsonBool
     bool a = false;
 };
 
-namespace JsonTestDetail
-{
-inline void AddMember(MetaClassDescription* d, MetaMemberDescription& m, const char* name, int64_t offset,
-                      MetaClassDescription* type)
-{
-    m.mpName = name;
-    m.mOffset = offset;
-    m.mpMemberDesc = type;
-    d->AddMember(&m);
-}
-} // namespace JsonTestDetail
-
-#define JSON_MEMBER(T, name) JsonTestDetail::AddMember(d, s_##name, #name, offsetof(T, name), GetMetaClassDescription<decltype(T::name)>())
+// One member row named after the member, of the member's declared type.
+#define JSON_MEMBER(T, name) {#name, offsetof(T, name), &GetMetaClassDescription<decltype(T::name)>}
 
 template <>
 struct MetaTypeDescriber<JsonSample>
 {
     static void Describe(MetaClassDescription* d)
     {
-        static MetaMemberDescription s_a, s_c;
-        d->Initialize("JsonSample");
-        d->mClassSize = sizeof(JsonSample);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<JsonSample>::kTable;
-        JSON_MEMBER(JsonSample, a);
-        JSON_MEMBER(JsonSample, c);
+        static MetaMemberDescription sMembers[2];
+        BeginDescription<JsonSample>(d, "JsonSample");
+        AddMemberRows(d, sMembers, {JSON_MEMBER(JsonSample, a), JSON_MEMBER(JsonSample, c)});
     }
 };
 
@@ -90,12 +77,9 @@ struct MetaTypeDescriber<JsonInner>
 {
     static void Describe(MetaClassDescription* d)
     {
-        static MetaMemberDescription s_x, s_label;
-        d->Initialize("JsonInner");
-        d->mClassSize = sizeof(JsonInner);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<JsonInner>::kTable;
-        JSON_MEMBER(JsonInner, x);
-        JSON_MEMBER(JsonInner, label);
+        static MetaMemberDescription sMembers[2];
+        BeginDescription<JsonInner>(d, "JsonInner");
+        AddMemberRows(d, sMembers, {JSON_MEMBER(JsonInner, x), JSON_MEMBER(JsonInner, label)});
     }
 };
 
@@ -104,24 +88,14 @@ struct MetaTypeDescriber<JsonAll>
 {
     static void Describe(MetaClassDescription* d)
     {
-        static MetaMemberDescription s_f, s_d, s_b, s_s, s_u, s_i64, s_i8, s_u16, s_u32, s_sym, s_inner, s_names,
-            s_items;
-        d->Initialize("JsonAll");
-        d->mClassSize = sizeof(JsonAll);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<JsonAll>::kTable;
-        JSON_MEMBER(JsonAll, f);
-        JSON_MEMBER(JsonAll, d);
-        JSON_MEMBER(JsonAll, b);
-        JSON_MEMBER(JsonAll, s);
-        JSON_MEMBER(JsonAll, u);
-        JSON_MEMBER(JsonAll, i64);
-        JSON_MEMBER(JsonAll, i8);
-        JSON_MEMBER(JsonAll, u16);
-        JSON_MEMBER(JsonAll, u32);
-        JSON_MEMBER(JsonAll, sym);
-        JSON_MEMBER(JsonAll, inner);
-        JSON_MEMBER(JsonAll, names);
-        JSON_MEMBER(JsonAll, items);
+        static MetaMemberDescription sMembers[13];
+        BeginDescription<JsonAll>(d, "JsonAll");
+        AddMemberRows(d, sMembers,
+                      {JSON_MEMBER(JsonAll, f), JSON_MEMBER(JsonAll, d), JSON_MEMBER(JsonAll, b),
+                       JSON_MEMBER(JsonAll, s), JSON_MEMBER(JsonAll, u), JSON_MEMBER(JsonAll, i64),
+                       JSON_MEMBER(JsonAll, i8), JSON_MEMBER(JsonAll, u16), JSON_MEMBER(JsonAll, u32),
+                       JSON_MEMBER(JsonAll, sym), JSON_MEMBER(JsonAll, inner), JSON_MEMBER(JsonAll, names),
+                       JSON_MEMBER(JsonAll, items)});
     }
 };
 
@@ -131,11 +105,9 @@ struct MetaTypeDescriber<JsonAll>
     {                                                                                                                \
         static void Describe(MetaClassDescription* d)                                                                \
         {                                                                                                            \
-            static MetaMemberDescription s_a;                                                                        \
-            d->Initialize(#T);                                                                                       \
-            d->mClassSize = sizeof(T);                                                                               \
-            d->mpVTable = &MetaDetail::ObjectFunctionsOf<T>::kTable;                                                 \
-            JSON_MEMBER(T, a);                                                                                       \
+            static MetaMemberDescription sMembers[1];                                                                \
+            BeginDescription<T>(d, #T);                                                                              \
+            AddMemberRows(d, sMembers, {JSON_MEMBER(T, a)});                                                         \
         }                                                                                                            \
     };
 JSON_SINGLE(JsonInt)

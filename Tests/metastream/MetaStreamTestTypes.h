@@ -7,6 +7,7 @@
 
 #include "core/String.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaDescriptionTables.h"
 #include "streams/MetaStream.h"
 
 struct TestAB
@@ -58,30 +59,16 @@ struct MetaTypeName<TestFailing>
     static constexpr const char* kName = "TestFailing";
 };
 
-namespace TestTypesDetail
-{
-inline void AddMember(MetaClassDescription* d, MetaMemberDescription& m, const char* name, int64_t offset,
-                      MetaClassDescription* type, uint32_t flags = 0)
-{
-    m.mpName = name;
-    m.mOffset = offset;
-    m.mpMemberDesc = type;
-    m.mFlags = flags;
-    d->AddMember(&m);
-}
-} // namespace TestTypesDetail
-
 template <>
 struct MetaTypeDescriber<TestAB>
 {
     static void Describe(MetaClassDescription* d)
     {
-        static MetaMemberDescription sA, sB;
-        d->Initialize("TestAB");
-        d->mClassSize = sizeof(TestAB);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<TestAB>::kTable;
-        TestTypesDetail::AddMember(d, sA, "a", offsetof(TestAB, a), GetMetaClassDescription<float>());
-        TestTypesDetail::AddMember(d, sB, "b", offsetof(TestAB, b), GetMetaClassDescription<String>());
+        static MetaMemberDescription sMembers[2];
+        BeginDescription<TestAB>(d, "TestAB");
+        AddMemberRows(d, sMembers,
+                      {{"a", offsetof(TestAB, a), &GetMetaClassDescription<float>},
+                       {"b", offsetof(TestAB, b), &GetMetaClassDescription<String>}});
     }
 };
 
@@ -90,12 +77,11 @@ struct MetaTypeDescriber<TestVersioned>
 {
     static void Describe(MetaClassDescription* d)
     {
-        static MetaMemberDescription sA, sC;
-        d->Initialize("TestVersioned");
-        d->mClassSize = sizeof(TestVersioned);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<TestVersioned>::kTable;
-        TestTypesDetail::AddMember(d, sA, "a", offsetof(TestVersioned, a), GetMetaClassDescription<int>());
-        TestTypesDetail::AddMember(d, sC, "c", offsetof(TestVersioned, c), GetMetaClassDescription<String>());
+        static MetaMemberDescription sMembers[2];
+        BeginDescription<TestVersioned>(d, "TestVersioned");
+        AddMemberRows(d, sMembers,
+                      {{"a", offsetof(TestVersioned, a), &GetMetaClassDescription<int>},
+                       {"c", offsetof(TestVersioned, c), &GetMetaClassDescription<String>}});
     }
 };
 
@@ -104,12 +90,9 @@ struct MetaTypeDescriber<TestSkipped>
 {
     static void Describe(MetaClassDescription* d)
     {
-        static MetaMemberDescription sV;
-        d->Initialize("TestSkipped");
-        d->mFlags |= MetaClassDescription::eFlag_NotSerialised;
-        d->mClassSize = sizeof(TestSkipped);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<TestSkipped>::kTable;
-        TestTypesDetail::AddMember(d, sV, "v", offsetof(TestSkipped, v), GetMetaClassDescription<int>());
+        static MetaMemberDescription sMembers[1];
+        BeginDescription<TestSkipped>(d, "TestSkipped", MetaClassDescription::eFlag_NotSerialised);
+        AddMemberRows(d, sMembers, {{"v", offsetof(TestSkipped, v), &GetMetaClassDescription<int>}});
     }
 };
 
@@ -129,14 +112,8 @@ struct MetaTypeDescriber<TestCounted>
     static void Describe(MetaClassDescription* d)
     {
         static MetaOperationDescription sOps[2];
-        d->Initialize("TestCounted");
-        d->mFlags |= MetaClassDescription::eFlag_NoSizeBlock;
-        d->mClassSize = sizeof(TestCounted);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<TestCounted>::kTable;
-        sOps[0] = {74, &Serialize, nullptr};
-        sOps[1] = {75, &Complete, nullptr};
-        d->AddOperation(&sOps[0]);
-        d->AddOperation(&sOps[1]);
+        BeginDescription<TestCounted>(d, "TestCounted", MetaClassDescription::eFlag_NoSizeBlock);
+        AddOperationRows(d, sOps, {{74, &Serialize, nullptr}, {75, &Complete, nullptr}});
     }
 };
 
@@ -151,13 +128,9 @@ struct MetaTypeDescriber<TestFailing>
     }
     static void Describe(MetaClassDescription* d)
     {
-        static MetaOperationDescription sOp;
-        d->Initialize("TestFailing");
-        d->mFlags |= MetaClassDescription::eFlag_NoSizeBlock;
-        d->mClassSize = sizeof(TestFailing);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<TestFailing>::kTable;
-        sOp = {74, &Serialize, nullptr};
-        d->AddOperation(&sOp);
+        static MetaOperationDescription sOps[1];
+        BeginDescription<TestFailing>(d, "TestFailing", MetaClassDescription::eFlag_NoSizeBlock);
+        AddOperationRows(d, sOps, {{74, &Serialize, nullptr}});
     }
 };
 
@@ -166,8 +139,6 @@ struct MetaTypeDescriber<TestBig>
 {
     static void Describe(MetaClassDescription* d)
     {
-        d->Initialize("TestBig");
-        d->mClassSize = sizeof(TestBig);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<TestBig>::kTable;
+        BeginDescription<TestBig>(d, "TestBig");
     }
 };

@@ -1,32 +1,20 @@
 #include "meta/ComparisonOperations.h"
 
+#include <iterator>
+#include <type_traits>
+
 #include "containers/Set.h"
 #include "core/ScopedLock.h"
 #include "core/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaConsole.h"
+#include "meta/MetaDescriptionTables.h"
 #include "os/CriticalSection.h"
 
 namespace
 {
 template <class T>
-int32_t CompareIntegers(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    auto* record = static_cast<MetaOperationComparison*>(pUserData);
-    if (!pObj || !record || !record->mpOther)
-        return eMetaOp_Fail;
-    const T a = *static_cast<const T*>(pObj);
-    const T b = *static_cast<const T*>(record->mpOther);
-    record->mbEqual = a == b;
-    record->mbLess = a < b;
-    record->mbGreater = a > b;
-    return eMetaOp_Succeed;
-}
-
-// Floating point: less and greater are false with a NaN operand, and equal is true unless the two
-// are ordered and different (so a NaN operand reads as equal).
-template <class T>
-int32_t CompareFloats(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+int32_t Compare(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     auto* record = static_cast<MetaOperationComparison*>(pUserData);
     if (!pObj || !record || !record->mpOther)
@@ -35,46 +23,45 @@ int32_t CompareFloats(void* pObj, MetaClassDescription*, MetaMemberDescription*,
     const T b = *static_cast<const T*>(record->mpOther);
     record->mbLess = a < b;
     record->mbGreater = a > b;
+    // Equal unless ordered and different: integers compare exactly, and a floating point NaN
+    // operand (neither less nor greater) reads as equal.
     record->mbEqual = !(a < b || a > b);
     return eMetaOp_Succeed;
 }
 
-// Integers add, subtract and multiply in their own width (wrapping).
+// Integers add, subtract and multiply in their own width (wrapping, through 64 unsigned bits);
+// floating point values in their own type.
 template <class T>
-int32_t ArithmeticIntegers(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+auto Widen(T value)
 {
-    auto* record = static_cast<MetaOperationArithmetic*>(pUserData);
-    if (!pObj || !record || !record->mpOther || !record->mpResult)
-        return eMetaOp_Fail;
-    using Wide = std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>;
-    const T a = *static_cast<const T*>(pObj);
-    const T b = *static_cast<const T*>(record->mpOther);
-    T* result = static_cast<T*>(record->mpResult);
-    switch (record->mOperation)
-    {
-    case MetaOperationArithmetic::eAdd:
-        *result = static_cast<T>(static_cast<uint64_t>(static_cast<Wide>(a)) + static_cast<uint64_t>(static_cast<Wide>(b)));
-        break;
-    case MetaOperationArithmetic::eSubtract:
-        *result = static_cast<T>(static_cast<uint64_t>(static_cast<Wide>(a)) - static_cast<uint64_t>(static_cast<Wide>(b)));
-        break;
-    case MetaOperationArithmetic::eMultiply:
-        *result = static_cast<T>(static_cast<uint64_t>(static_cast<Wide>(a)) * static_cast<uint64_t>(static_cast<Wide>(b)));
-        break;
-    case MetaOperationArithmetic::eMaximum:
-        *result = b > a ? b : a;
-        break;
-    case MetaOperationArithmetic::eMinimum:
-        *result = a > b ? b : a;
-        break;
-    default:
-        break;
-    }
-    return eMetaOp_Succeed;
+    if constexpr (std::is_integral_v<T>)
+        return static_cast<uint64_t>(static_cast<std::conditional_t<std::is_signed_v<T>, int64_t, uint64_t>>(value));
+    else
+        return value;
+}
+
+// float picks by the sign of the difference: equal values (+0 and -0 included) give the first for
+// the maximum and the second for the minimum, a NaN difference the reverse. The other types compare.
+template <class T>
+T Maximum(T a, T b)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return a - b >= 0 ? a : b;
+    else
+        return a > b ? a : b;
 }
 
 template <class T>
-int32_t ArithmeticFloats(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+T Minimum(T a, T b)
+{
+    if constexpr (std::is_same_v<T, float>)
+        return a - b >= 0 ? b : a;
+    else
+        return a >= b ? b : a;
+}
+
+template <class T>
+int32_t Arithmetic(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     auto* record = static_cast<MetaOperationArithmetic*>(pUserData);
     if (!pObj || !record || !record->mpOther || !record->mpResult)
@@ -82,29 +69,22 @@ int32_t ArithmeticFloats(void* pObj, MetaClassDescription*, MetaMemberDescriptio
     const T a = *static_cast<const T*>(pObj);
     const T b = *static_cast<const T*>(record->mpOther);
     T* result = static_cast<T*>(record->mpResult);
-    constexpr bool kFloat = sizeof(T) == sizeof(float);
     switch (record->mOperation)
     {
     case MetaOperationArithmetic::eAdd:
-        *result = a + b;
+        *result = static_cast<T>(Widen(a) + Widen(b));
         break;
     case MetaOperationArithmetic::eSubtract:
-        *result = a - b;
+        *result = static_cast<T>(Widen(a) - Widen(b));
         break;
     case MetaOperationArithmetic::eMultiply:
-        *result = a * b;
+        *result = static_cast<T>(Widen(a) * Widen(b));
         break;
     case MetaOperationArithmetic::eMaximum:
-        if constexpr (kFloat)
-            *result = a - b >= 0 ? a : b;
-        else
-            *result = a > b ? a : b;
+        *result = Maximum(a, b);
         break;
     case MetaOperationArithmetic::eMinimum:
-        if constexpr (kFloat)
-            *result = a - b >= 0 ? b : a;
-        else
-            *result = a >= b ? b : a;
+        *result = Minimum(a, b);
         break;
     default:
         break;
@@ -155,55 +135,46 @@ int32_t ReportMissing(ReportedMessages& reports, const char* pFormat, MetaClassD
     return eMetaOp_Fail;
 }
 
-struct Row
+// Which function template a registrar attaches: kFor<T> is its instance for the value type T.
+struct ComparisonFunctions
 {
-    MetaClassDescription* (*mpGetter)();
-    MetaOperation mpFunction;
+    template <class T>
+    static constexpr MetaOperation kFor = &Compare<T>;
 };
 
-template <int32_t Id, size_t N>
-void Register(const Row (&rows)[N])
+struct ArithmeticFunctions
 {
-    static MetaOperationDescription sRecords[N];
-    for (size_t i = 0; i < N; ++i)
-    {
-        MetaClassDescription* description = rows[i].mpGetter();
-        if (description->GetOperation(Id))
-            continue;
-        sRecords[i] = {Id, rows[i].mpFunction, nullptr};
-        description->AddOperation(&sRecords[i]);
-    }
+    template <class T>
+    static constexpr MetaOperation kFor = &Arithmetic<T>;
+};
+
+// Attaches operation `id` to the eight number types, each with the function for its value type.
+template <class Functions>
+void RegisterNumberOperations(int32_t id)
+{
+    static const MetaOperationRow kRows[] = {
+        {&GetMetaClassDescription<signed char>, Functions::template kFor<int8_t>},
+        {&GetMetaClassDescription<unsigned char>, Functions::template kFor<uint8_t>},
+        {&GetMetaClassDescription<short>, Functions::template kFor<int16_t>},
+        {&GetMetaClassDescription<unsigned short>, Functions::template kFor<uint16_t>},
+        {&GetMetaClassDescription<int>, Functions::template kFor<int32_t>},
+        {&GetMetaClassDescription<unsigned int>, Functions::template kFor<uint32_t>},
+        {&GetMetaClassDescription<float>, Functions::template kFor<float>},
+        {&GetMetaClassDescription<double>, Functions::template kFor<double>},
+    };
+    static MetaOperationDescription sRecords[std::size(kRows)];
+    RegisterOperationRows(id, sRecords, kRows);
 }
 } // namespace
 
 void RegisterComparisonOperations()
 {
-    static const Row kRows[] = {
-        {&GetMetaClassDescription<signed char>, &CompareIntegers<int8_t>},
-        {&GetMetaClassDescription<unsigned char>, &CompareIntegers<uint8_t>},
-        {&GetMetaClassDescription<short>, &CompareIntegers<int16_t>},
-        {&GetMetaClassDescription<unsigned short>, &CompareIntegers<uint16_t>},
-        {&GetMetaClassDescription<int>, &CompareIntegers<int32_t>},
-        {&GetMetaClassDescription<unsigned int>, &CompareIntegers<uint32_t>},
-        {&GetMetaClassDescription<float>, &CompareFloats<float>},
-        {&GetMetaClassDescription<double>, &CompareFloats<double>},
-    };
-    Register<eMetaOpId_Comparison>(kRows);
+    RegisterNumberOperations<ComparisonFunctions>(eMetaOpId_Comparison);
 }
 
 void RegisterArithmeticOperations()
 {
-    static const Row kRows[] = {
-        {&GetMetaClassDescription<signed char>, &ArithmeticIntegers<int8_t>},
-        {&GetMetaClassDescription<unsigned char>, &ArithmeticIntegers<uint8_t>},
-        {&GetMetaClassDescription<short>, &ArithmeticIntegers<int16_t>},
-        {&GetMetaClassDescription<unsigned short>, &ArithmeticIntegers<uint16_t>},
-        {&GetMetaClassDescription<int>, &ArithmeticIntegers<int32_t>},
-        {&GetMetaClassDescription<unsigned int>, &ArithmeticIntegers<uint32_t>},
-        {&GetMetaClassDescription<float>, &ArithmeticFloats<float>},
-        {&GetMetaClassDescription<double>, &ArithmeticFloats<double>},
-    };
-    Register<eMetaOpId_Arithmetic>(kRows);
+    RegisterNumberOperations<ArithmeticFunctions>(eMetaOpId_Arithmetic);
 }
 
 int32_t MetaOperation_Comparison_Default(void*, MetaClassDescription* pObjDescription, MetaMemberDescription*, void*)

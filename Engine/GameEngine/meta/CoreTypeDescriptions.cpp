@@ -14,42 +14,11 @@
 #include "core/Vector4.h"
 #include "meta/IntrinsicOperations.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 
 namespace
 {
-struct MemberRow
-{
-    const char* mpName;
-    int64_t mOffset;
-};
-
-// Fills `members` (static records of the caller) as float members in declaration order.
-template <size_t N>
-void AddFloatMembers(MetaClassDescription* d, MetaMemberDescription (&members)[N], const MemberRow (&rows)[N])
-{
-    for (size_t i = 0; i < N; ++i)
-    {
-        members[i] = MetaMemberDescription();
-        members[i].mpName = rows[i].mpName;
-        members[i].mOffset = rows[i].mOffset;
-        members[i].mpMemberDesc = GetMetaClassDescription<float>();
-        d->AddMember(&members[i]);
-    }
-}
-
-template <size_t N>
-void AddOperations(MetaClassDescription* d, MetaOperationDescription (&records)[N],
-                   const MetaOperationDescription (&rows)[N])
-{
-    for (size_t i = 0; i < N; ++i)
-    {
-        records[i] = rows[i];
-        records[i].mpNext = nullptr;
-        d->AddOperation(&records[i]);
-    }
-}
-
 String* TextOut(void* pUserData)
 {
     return static_cast<String*>(pUserData);
@@ -170,129 +139,99 @@ int32_t QuaternionEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescr
     return eMetaOp_Succeed;
 }
 
-template <class T>
-MetaClassDescription* Build(MetaClassDescription* d, int32_t* pLockWord, void (*describe)(MetaClassDescription*))
-{
-    if (d->IsInitialised())
-        return d;
-    return MetaDetail::BuildDescription(d, pLockWord, describe);
-}
 } // namespace
-
-#define META_VALUE_GETTER(Type, Describe)                                                          \
-    template <>                                                                                    \
-    MetaClassDescription* GetMetaClassDescription<Type>()                                          \
-    {                                                                                              \
-        static MetaClassDescription sDescription;                                                  \
-        static int32_t sLockWord;                                                                  \
-        return Build<Type>(&sDescription, &sLockWord, Describe);                                   \
-    }
 
 namespace
 {
 void DescribeSymbol(MetaClassDescription* d)
 {
-    static MetaMemberDescription sCrc;
+    static MetaMemberDescription sCrc[1];
     static MetaOperationDescription sOps[4];
-    d->mFlags |= 0x400002;
-    d->Initialize("Symbol");
-    d->mClassSize = static_cast<int32_t>(sizeof(Symbol));
-    d->mpVTable = &MetaDetail::ObjectFunctionsOf<Symbol>::kTable;
-    sCrc = MetaMemberDescription();
-    sCrc.mpName = "mCrc64";
-    sCrc.mOffset = 0;
-    sCrc.mpMemberDesc = GetMetaClassDescription<unsigned long>();
-    d->AddMember(&sCrc);
-    AddOperations(d, sOps,
-                  {{eMetaOpId_Equivalence, &SymbolEquivalence, nullptr},
-                   {eMetaOpId_ConvertFrom, &SymbolConvertFrom, nullptr},
-                   {eMetaOpId_ToString, &SymbolToString, nullptr},
-                   {eMetaOpId_FromString, &SymbolFromString, nullptr}});
+    BeginDescription<Symbol>(d, "Symbol", 0x400002);
+    AddMemberRows(d, sCrc, {{"mCrc64", 0, &GetMetaClassDescription<unsigned long>}});
+    AddOperationRows(d, sOps,
+                     {{eMetaOpId_Equivalence, &SymbolEquivalence, nullptr},
+                      {eMetaOpId_ConvertFrom, &SymbolConvertFrom, nullptr},
+                      {eMetaOpId_ToString, &SymbolToString, nullptr},
+                      {eMetaOpId_FromString, &SymbolFromString, nullptr}});
 }
+
+constexpr auto kFloat = &GetMetaClassDescription<float>;
 
 void DescribeVector2(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
     static MetaOperationDescription sOps[3];
-    d->mFlags |= 0x6;
-    d->Initialize("Vector2");
-    d->mClassSize = static_cast<int32_t>(sizeof(Vector2));
-    d->mpVTable = &MetaDetail::ObjectFunctionsOf<Vector2>::kTable;
-    AddFloatMembers(d, sMembers, {{"x", offsetof(Vector2, x)}, {"y", offsetof(Vector2, y)}});
-    AddOperations(d, sOps,
-                  {{eMetaOpId_ToString, &Vector2ToString, nullptr},
-                   {eMetaOpId_FromString, &Vector2FromString, nullptr},
-                   {eMetaOpId_Equivalence, &Vector2Equivalence, nullptr}});
+    BeginDescription<Vector2>(d, "Vector2", 0x6);
+    AddMemberRows(d, sMembers, {{"x", offsetof(Vector2, x), kFloat}, {"y", offsetof(Vector2, y), kFloat}});
+    AddOperationRows(d, sOps,
+                     {{eMetaOpId_ToString, &Vector2ToString, nullptr},
+                      {eMetaOpId_FromString, &Vector2FromString, nullptr},
+                      {eMetaOpId_Equivalence, &Vector2Equivalence, nullptr}});
 }
 
 void DescribeVector3(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[3];
     static MetaOperationDescription sOps[3];
-    d->mFlags |= 0x6;
-    d->Initialize("Vector3");
-    d->mClassSize = static_cast<int32_t>(sizeof(Vector3));
-    d->mpVTable = &MetaDetail::ObjectFunctionsOf<Vector3>::kTable;
-    AddFloatMembers(d, sMembers,
-                    {{"x", offsetof(Vector3, x)}, {"y", offsetof(Vector3, y)}, {"z", offsetof(Vector3, z)}});
-    AddOperations(d, sOps,
-                  {{eMetaOpId_ToString, &Vector3ToString, nullptr},
-                   {eMetaOpId_FromString, &Vector3FromString, nullptr},
-                   {eMetaOpId_Equivalence, &Vector3Equivalence, nullptr}});
+    BeginDescription<Vector3>(d, "Vector3", 0x6);
+    AddMemberRows(d, sMembers,
+                  {{"x", offsetof(Vector3, x), kFloat},
+                   {"y", offsetof(Vector3, y), kFloat},
+                   {"z", offsetof(Vector3, z), kFloat}});
+    AddOperationRows(d, sOps,
+                     {{eMetaOpId_ToString, &Vector3ToString, nullptr},
+                      {eMetaOpId_FromString, &Vector3FromString, nullptr},
+                      {eMetaOpId_Equivalence, &Vector3Equivalence, nullptr}});
 }
 
 void DescribeVector4(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[4];
     static MetaOperationDescription sOps[2];
-    d->mFlags |= 0x2;
-    d->Initialize("Vector4");
-    d->mClassSize = static_cast<int32_t>(sizeof(Vector4));
-    d->mpVTable = &MetaDetail::ObjectFunctionsOf<Vector4>::kTable;
-    AddFloatMembers(d, sMembers,
-                    {{"x", offsetof(Vector4, x)},
-                     {"y", offsetof(Vector4, y)},
-                     {"z", offsetof(Vector4, z)},
-                     {"w", offsetof(Vector4, w)}});
-    AddOperations(d, sOps,
-                  {{eMetaOpId_ToString, &MetaOperation_ToStringVector4, nullptr},
-                   {eMetaOpId_FromString, &MetaOperation_FromStringVector4, nullptr}});
+    BeginDescription<Vector4>(d, "Vector4", 0x2);
+    AddMemberRows(d, sMembers,
+                  {{"x", offsetof(Vector4, x), kFloat},
+                   {"y", offsetof(Vector4, y), kFloat},
+                   {"z", offsetof(Vector4, z), kFloat},
+                   {"w", offsetof(Vector4, w), kFloat}});
+    AddOperationRows(d, sOps,
+                     {{eMetaOpId_ToString, &MetaOperation_ToStringVector4, nullptr},
+                      {eMetaOpId_FromString, &MetaOperation_FromStringVector4, nullptr}});
 }
 
 void DescribeColor(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[4];
     static MetaOperationDescription sOps[3];
-    d->mFlags |= 0x6;
-    d->Initialize("Color");
-    d->mClassSize = static_cast<int32_t>(sizeof(Color));
-    d->mpVTable = &MetaDetail::ObjectFunctionsOf<Color>::kTable;
-    AddFloatMembers(d, sMembers,
-                    {{"r", offsetof(Color, r)}, {"g", offsetof(Color, g)}, {"b", offsetof(Color, b)}, {"a", offsetof(Color, a)}});
-    AddOperations(d, sOps,
-                  {{eMetaOpId_ToString, &MetaOperation_ToStringColor, nullptr},
-                   {eMetaOpId_FromString, &MetaOperation_FromStringColor, nullptr},
-                   {eMetaOpId_Equivalence, &ColorEquivalence, nullptr}});
+    BeginDescription<Color>(d, "Color", 0x6);
+    AddMemberRows(d, sMembers,
+                  {{"r", offsetof(Color, r), kFloat},
+                   {"g", offsetof(Color, g), kFloat},
+                   {"b", offsetof(Color, b), kFloat},
+                   {"a", offsetof(Color, a), kFloat}});
+    AddOperationRows(d, sOps,
+                     {{eMetaOpId_ToString, &MetaOperation_ToStringColor, nullptr},
+                      {eMetaOpId_FromString, &MetaOperation_FromStringColor, nullptr},
+                      {eMetaOpId_Equivalence, &ColorEquivalence, nullptr}});
 }
 
 void DescribeQuaternion(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[4];
     static MetaOperationDescription sOps[3];
-    d->mFlags |= 0x6;
-    d->Initialize("Quaternion");
-    d->mClassSize = static_cast<int32_t>(sizeof(Quaternion));
-    d->mpVTable = &MetaDetail::ObjectFunctionsOf<Quaternion>::kTable;
-    AddFloatMembers(d, sMembers,
-                    {{"x", offsetof(Quaternion, x)},
-                     {"y", offsetof(Quaternion, y)},
-                     {"z", offsetof(Quaternion, z)},
-                     {"w", offsetof(Quaternion, w)}});
-    AddOperations(d, sOps,
-                  {{eMetaOpId_ToString, &MetaOperation_ToStringQuaternion, nullptr},
-                   {eMetaOpId_FromString, &MetaOperation_FromStringQuaternion, nullptr},
-                   {eMetaOpId_Equivalence, &QuaternionEquivalence, nullptr}});
+    BeginDescription<Quaternion>(d, "Quaternion", 0x6);
+    AddMemberRows(d, sMembers,
+                  {{"x", offsetof(Quaternion, x), kFloat},
+                   {"y", offsetof(Quaternion, y), kFloat},
+                   {"z", offsetof(Quaternion, z), kFloat},
+                   {"w", offsetof(Quaternion, w), kFloat}});
+    AddOperationRows(d, sOps,
+                     {{eMetaOpId_ToString, &MetaOperation_ToStringQuaternion, nullptr},
+                      {eMetaOpId_FromString, &MetaOperation_FromStringQuaternion, nullptr},
+                      {eMetaOpId_Equivalence, &QuaternionEquivalence, nullptr}});
 }
+
 // A dialog object id: one Symbol member; Construct clears it.
 struct DlgObjIDFunctions
 {
@@ -306,22 +245,16 @@ struct DlgObjIDFunctions
 
 void DescribeDlgObjID(MetaClassDescription* d)
 {
-    static MetaMemberDescription sId;
-    d->Initialize("DlgObjID");
-    d->mClassSize = static_cast<int32_t>(sizeof(DlgObjID));
-    d->mpVTable = &DlgObjIDFunctions::kTable;
-    sId = MetaMemberDescription();
-    sId.mpName = "mID";
-    sId.mOffset = offsetof(DlgObjID, mID);
-    sId.mpMemberDesc = GetMetaClassDescription<Symbol>();
-    d->AddMember(&sId);
+    static MetaMemberDescription sId[1];
+    BeginDescription(d, "DlgObjID", 0, static_cast<int32_t>(sizeof(DlgObjID)), &DlgObjIDFunctions::kTable);
+    AddMemberRows(d, sId, {{"mID", offsetof(DlgObjID, mID), &GetMetaClassDescription<Symbol>}});
 }
 } // namespace
 
-META_VALUE_GETTER(Symbol, &DescribeSymbol)
-META_VALUE_GETTER(DlgObjID, &DescribeDlgObjID)
-META_VALUE_GETTER(Vector2, &DescribeVector2)
-META_VALUE_GETTER(Vector3, &DescribeVector3)
-META_VALUE_GETTER(Vector4, &DescribeVector4)
-META_VALUE_GETTER(Color, &DescribeColor)
-META_VALUE_GETTER(Quaternion, &DescribeQuaternion)
+META_DESCRIPTION_GETTER(Symbol, &DescribeSymbol)
+META_DESCRIPTION_GETTER(DlgObjID, &DescribeDlgObjID)
+META_DESCRIPTION_GETTER(Vector2, &DescribeVector2)
+META_DESCRIPTION_GETTER(Vector3, &DescribeVector3)
+META_DESCRIPTION_GETTER(Vector4, &DescribeVector4)
+META_DESCRIPTION_GETTER(Color, &DescribeColor)
+META_DESCRIPTION_GETTER(Quaternion, &DescribeQuaternion)

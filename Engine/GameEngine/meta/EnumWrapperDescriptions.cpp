@@ -2,6 +2,7 @@
 
 #include "meta/EnumWrapperSupport.h"
 #include "meta/EnumWrappers.h"
+#include "meta/MetaDescriptionTables.h"
 
 namespace
 {
@@ -29,24 +30,8 @@ void DescribeRecordingStatus(MetaClassDescription* d)
         {"Not Recorded", 0}, {"Sent To Studio", 1}, {"Recorded", 2}, {"Delivered", 3}};
     DescribeEnumWrapper<RecordingUtils::EnumRecordingStatus>(d, "RecordingUtils::EnumRecordingStatus", kNames);
 }
-
-MetaClassDescription* Build(MetaClassDescription* d, int32_t* pLockWord, void (*describe)(MetaClassDescription*))
-{
-    if (d->IsInitialised())
-        return d;
-    return MetaDetail::BuildDescription(d, pLockWord, describe);
-}
 } // namespace
 
-#define META_WRAPPER_GETTER(Type, Describe)                                                        \
-    template <>                                                                                    \
-    MetaClassDescription* GetMetaClassDescription<Type>()                                          \
-    {                                                                                              \
-        static MetaClassDescription sDescription;                                                  \
-        static int32_t sLockWord;                                                                  \
-        return Build(&sDescription, &sLockWord, Describe);                                         \
-    }
-
-META_WRAPPER_GETTER(EnumMeshDebugRenderType, &DescribeMeshDebugRenderType)
-META_WRAPPER_GETTER(EnumPlatformType, &DescribePlatformType)
-META_WRAPPER_GETTER(RecordingUtils::EnumRecordingStatus, &DescribeRecordingStatus)
+META_DESCRIPTION_GETTER(EnumMeshDebugRenderType, &DescribeMeshDebugRenderType)
+META_DESCRIPTION_GETTER(EnumPlatformType, &DescribePlatformType)
+META_DESCRIPTION_GETTER(RecordingUtils::EnumRecordingStatus, &DescribeRecordingStatus)

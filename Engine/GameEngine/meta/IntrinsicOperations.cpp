@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "core/CRC.h"
 #include "core/String.h"
@@ -11,6 +12,7 @@
 #include "meta/DebugString.h"
 #include "meta/Flags.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 
 namespace
@@ -351,36 +353,11 @@ int32_t ConvertNever(void*, MetaClassDescription*, MetaMemberDescription*, void*
 {
     return eMetaOp_Fail;
 }
-
-// --- Registration ---------------------------------------------------------------------------------------
-
-struct Row
-{
-    MetaClassDescription* (*mpGetter)();
-    MetaOperation mpFunction;
-};
-
-// One static record per (registrar, row): registering twice finds the first record and adds nothing.
-template <int32_t Id, size_t N>
-void Register(const Row (&rows)[N])
-{
-    static MetaOperationDescription sRecords[N];
-    for (size_t i = 0; i < N; ++i)
-    {
-        MetaClassDescription* description = rows[i].mpGetter();
-        if (description->GetOperation(Id))
-            continue;
-        sRecords[i].id = Id;
-        sRecords[i].mpOpFn = rows[i].mpFunction;
-        sRecords[i].mpNext = nullptr;
-        description->AddOperation(&sRecords[i]);
-    }
-}
 } // namespace
 
 void RegisterToStringOperations()
 {
-    static const Row kRows[] = {
+    static const MetaOperationRow kRows[] = {
         {&GetMetaClassDescription<String>, &ToStringString},
         {&GetMetaClassDescription<DebugString>, &DebugString::MetaOperation_ToString},
         {&GetMetaClassDescription<bool>, &ToStringBool},
@@ -395,12 +372,13 @@ void RegisterToStringOperations()
         {&GetMetaClassDescription<int>, &ToStringInt32},
         {&GetMetaClassDescription<long>, &ToStringInt64},
     };
-    Register<eMetaOpId_ToString>(kRows);
+    static MetaOperationDescription sRecords[std::size(kRows)];
+    RegisterOperationRows(eMetaOpId_ToString, sRecords, kRows);
 }
 
 void RegisterFromStringOperations()
 {
-    static const Row kRows[] = {
+    static const MetaOperationRow kRows[] = {
         {&GetMetaClassDescription<String>, &FromStringString},
         {&GetMetaClassDescription<DebugString>, &DebugString::MetaOperation_FromString},
         {&GetMetaClassDescription<bool>, &FromStringBool},
@@ -415,12 +393,13 @@ void RegisterFromStringOperations()
         {&GetMetaClassDescription<float>, &FromStringFloat},
         {&GetMetaClassDescription<double>, &FromStringDouble},
     };
-    Register<eMetaOpId_FromString>(kRows);
+    static MetaOperationDescription sRecords[std::size(kRows)];
+    RegisterOperationRows(eMetaOpId_FromString, sRecords, kRows);
 }
 
 void RegisterStateCrcOperations()
 {
-    static const Row kRows[] = {
+    static const MetaOperationRow kRows[] = {
         {&GetMetaClassDescription<bool>, &StateCrcBytes<1>},
         {&GetMetaClassDescription<signed char>, &StateCrcBytes<1>},
         {&GetMetaClassDescription<unsigned char>, &StateCrcBytes<1>},
@@ -433,12 +412,13 @@ void RegisterStateCrcOperations()
         {&GetMetaClassDescription<double>, &StateCrcBytes<8>},
         {&GetMetaClassDescription<String>, &StateCrcString},
     };
-    Register<eMetaOpId_StateCrc>(kRows);
+    static MetaOperationDescription sRecords[std::size(kRows)];
+    RegisterOperationRows(eMetaOpId_StateCrc, sRecords, kRows);
 }
 
 void RegisterEquivalenceOperations()
 {
-    static const Row kRows[] = {
+    static const MetaOperationRow kRows[] = {
         {&GetMetaClassDescription<bool>, &EquivalenceBytes<1>},
         {&GetMetaClassDescription<signed char>, &EquivalenceBytes<1>},
         {&GetMetaClassDescription<unsigned char>, &EquivalenceBytes<1>},
@@ -450,12 +430,13 @@ void RegisterEquivalenceOperations()
         {&GetMetaClassDescription<double>, &EquivalenceBytes<8>},
         {&GetMetaClassDescription<String>, &EquivalenceString},
     };
-    Register<eMetaOpId_Equivalence>(kRows);
+    static MetaOperationDescription sRecords[std::size(kRows)];
+    RegisterOperationRows(eMetaOpId_Equivalence, sRecords, kRows);
 }
 
 void RegisterConvertFromOperations()
 {
-    static const Row kRows[] = {
+    static const MetaOperationRow kRows[] = {
         {&GetMetaClassDescription<signed char>, &ConvertNever},
         {&GetMetaClassDescription<short>, &ConvertNever},
         {&GetMetaClassDescription<int>, &ConvertInt32},
@@ -467,7 +448,8 @@ void RegisterConvertFromOperations()
         {&GetMetaClassDescription<float>, &ConvertFloat},
         {&GetMetaClassDescription<String>, &ConvertNever},
     };
-    Register<eMetaOpId_ConvertFrom>(kRows);
+    static MetaOperationDescription sRecords[std::size(kRows)];
+    RegisterOperationRows(eMetaOpId_ConvertFrom, sRecords, kRows);
 }
 
 void ReadCommaSeparatedFloats(const String& text, float* pValues, int count)

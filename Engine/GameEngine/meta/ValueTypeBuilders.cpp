@@ -20,6 +20,7 @@
 #include "core/Transform.h"
 #include "meta/BitSetBase.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "meta/RenderSwizzleParams.h"
 #include "meta/TRange.h"
@@ -27,34 +28,6 @@
 
 namespace
 {
-struct MemberRow
-{
-    const char* mpName;
-    int64_t mOffset;
-    MetaClassDescription* (*mpType)();
-};
-
-template <size_t N>
-void AddMembers(MetaClassDescription* d, MetaMemberDescription (&members)[N], const MemberRow (&rows)[N])
-{
-    for (size_t i = 0; i < N; ++i)
-    {
-        members[i] = MetaMemberDescription();
-        members[i].mpName = rows[i].mpName;
-        members[i].mOffset = rows[i].mOffset;
-        members[i].mpMemberDesc = rows[i].mpType();
-        d->AddMember(&members[i]);
-    }
-}
-
-void Begin(MetaClassDescription* d, uint32_t flags, const char* name, int32_t size, const MetaObjectFunctions* functions)
-{
-    d->mFlags |= flags;
-    d->Initialize(name);
-    d->mClassSize = size;
-    d->mpVTable = functions;
-}
-
 // --- Transform -------------------------------------------------------------------------------------
 
 // The rotation's text, "|", the translation's text (each through its type's operation 23, or the
@@ -105,14 +78,13 @@ void DescribeTransform(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
     static MetaOperationDescription sOps[2];
-    Begin(d, 0, "Transform", static_cast<int32_t>(sizeof(Transform)), &MetaDetail::ObjectFunctionsOf<Transform>::kTable);
-    AddMembers(d, sMembers,
-               {{"mRot", offsetof(Transform, mRot), &GetMetaClassDescription<Quaternion>},
-                {"mTrans", offsetof(Transform, mTrans), &GetMetaClassDescription<Vector3>}});
-    sOps[0] = {eMetaOpId_ToString, &TransformToString, nullptr};
-    sOps[1] = {eMetaOpId_FromString, &TransformFromString, nullptr};
-    d->AddOperation(&sOps[0]);
-    d->AddOperation(&sOps[1]);
+    BeginDescription<Transform>(d, "Transform");
+    AddMemberRows(d, sMembers,
+                  {{"mRot", offsetof(Transform, mRot), &GetMetaClassDescription<Quaternion>},
+                   {"mTrans", offsetof(Transform, mTrans), &GetMetaClassDescription<Vector3>}});
+    AddOperationRows(d, sOps,
+                     {{eMetaOpId_ToString, &TransformToString, nullptr},
+                      {eMetaOpId_FromString, &TransformFromString, nullptr}});
 }
 
 // --- Ranges, boxes, spheres ----------------------------------------------------------------------------
@@ -121,29 +93,28 @@ void DescribeFloatRange(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
     using R = TRange<float>;
-    Begin(d, 0x6, "TRange<float>", static_cast<int32_t>(sizeof(R)), &MetaDetail::ObjectFunctionsOf<R>::kTable);
-    AddMembers(d, sMembers,
-               {{"min", offsetof(R, min), &GetMetaClassDescription<float>},
-                {"max", offsetof(R, max), &GetMetaClassDescription<float>}});
+    BeginDescription<R>(d, "TRange<float>", 0x6);
+    AddMemberRows(d, sMembers,
+                  {{"min", offsetof(R, min), &GetMetaClassDescription<float>},
+                   {"max", offsetof(R, max), &GetMetaClassDescription<float>}});
 }
 
 void DescribeBoundingBox(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
-    Begin(d, 0x2, "BoundingBox", static_cast<int32_t>(sizeof(BoundingBox)),
-          &MetaDetail::ObjectFunctionsOf<BoundingBox>::kTable);
-    AddMembers(d, sMembers,
-               {{"mMin", offsetof(BoundingBox, mMin), &GetMetaClassDescription<Vector3>},
-                {"mMax", offsetof(BoundingBox, mMax), &GetMetaClassDescription<Vector3>}});
+    BeginDescription<BoundingBox>(d, "BoundingBox", 0x2);
+    AddMemberRows(d, sMembers,
+                  {{"mMin", offsetof(BoundingBox, mMin), &GetMetaClassDescription<Vector3>},
+                   {"mMax", offsetof(BoundingBox, mMax), &GetMetaClassDescription<Vector3>}});
 }
 
 void DescribeSphere(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
-    Begin(d, 0, "Sphere", static_cast<int32_t>(sizeof(Sphere)), &MetaDetail::ObjectFunctionsOf<Sphere>::kTable);
-    AddMembers(d, sMembers,
-               {{"mCenter", offsetof(Sphere, mCenter), &GetMetaClassDescription<Vector3>},
-                {"mRadius", offsetof(Sphere, mRadius), &GetMetaClassDescription<float>}});
+    BeginDescription<Sphere>(d, "Sphere");
+    AddMemberRows(d, sMembers,
+                  {{"mCenter", offsetof(Sphere, mCenter), &GetMetaClassDescription<Vector3>},
+                   {"mRadius", offsetof(Sphere, mRadius), &GetMetaClassDescription<float>}});
 }
 
 // --- Bit sets ------------------------------------------------------------------------------------------
@@ -174,7 +145,7 @@ void DescribeBitSet(MetaClassDescription* d)
 {
     static MetaOperationDescription sOp;
     using B = BitSetBase<N>;
-    Begin(d, 0, MetaDetail::ContainerName<B>(), static_cast<int32_t>(sizeof(B)), &MetaDetail::ObjectFunctionsOf<B>::kTable);
+    BeginDescription<B>(d, MetaDetail::ContainerName<B>());
     sOp = {eMetaOpId_ConvertFrom, &BitSetConvertFrom<N>, nullptr};
     d->AddOperation(&sOp);
 }
@@ -184,9 +155,8 @@ void DescribeBitSet(MetaClassDescription* d)
 void DescribeToolProps(MetaClassDescription* d)
 {
     static MetaMemberDescription sMember[1];
-    Begin(d, 0x400002, "ToolProps", static_cast<int32_t>(sizeof(ToolProps)),
-          &MetaDetail::ObjectFunctionsOf<ToolProps>::kTable);
-    AddMembers(d, sMember, {{"mbHasProps", offsetof(ToolProps, mbHasProps), &GetMetaClassDescription<bool>}});
+    BeginDescription<ToolProps>(d, "ToolProps", 0x400002);
+    AddMemberRows(d, sMember, {{"mbHasProps", offsetof(ToolProps, mbHasProps), &GetMetaClassDescription<bool>}});
 }
 
 // New and Construct give the identity swizzle (each channel taken from itself).
@@ -215,37 +185,22 @@ struct SwizzleFunctions
 void DescribeRenderSwizzleParams(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[4];
-    Begin(d, 0, "RenderSwizzleParams", static_cast<int32_t>(sizeof(RenderSwizzleParams)), &SwizzleFunctions::kTable);
+    BeginDescription(d, "RenderSwizzleParams", 0, static_cast<int32_t>(sizeof(RenderSwizzleParams)),
+                     &SwizzleFunctions::kTable);
     const int64_t base = offsetof(RenderSwizzleParams, mSwizzle);
-    AddMembers(d, sMembers,
-               {{"mSwizzle[0]", base + 0, &GetMetaClassDescription<unsigned char>},
-                {"mSwizzle[1]", base + 1, &GetMetaClassDescription<unsigned char>},
-                {"mSwizzle[2]", base + 2, &GetMetaClassDescription<unsigned char>},
-                {"mSwizzle[3]", base + 3, &GetMetaClassDescription<unsigned char>}});
-}
-
-MetaClassDescription* Build(MetaClassDescription* d, int32_t* pLockWord, void (*describe)(MetaClassDescription*))
-{
-    if (d->IsInitialised())
-        return d;
-    return MetaDetail::BuildDescription(d, pLockWord, describe);
+    AddMemberRows(d, sMembers,
+                  {{"mSwizzle[0]", base + 0, &GetMetaClassDescription<unsigned char>},
+                   {"mSwizzle[1]", base + 1, &GetMetaClassDescription<unsigned char>},
+                   {"mSwizzle[2]", base + 2, &GetMetaClassDescription<unsigned char>},
+                   {"mSwizzle[3]", base + 3, &GetMetaClassDescription<unsigned char>}});
 }
 } // namespace
 
-#define META_VALUE_GETTER(Type, Describe)                                                          \
-    template <>                                                                                    \
-    MetaClassDescription* GetMetaClassDescription<Type>()                                          \
-    {                                                                                              \
-        static MetaClassDescription sDescription;                                                  \
-        static int32_t sLockWord;                                                                  \
-        return Build(&sDescription, &sLockWord, Describe);                                         \
-    }
-
-META_VALUE_GETTER(Transform, &DescribeTransform)
-META_VALUE_GETTER(TRange<float>, &DescribeFloatRange)
-META_VALUE_GETTER(BoundingBox, &DescribeBoundingBox)
-META_VALUE_GETTER(Sphere, &DescribeSphere)
-META_VALUE_GETTER(BitSetBase<1>, &DescribeBitSet<1>)
-META_VALUE_GETTER(BitSetBase<2>, &DescribeBitSet<2>)
-META_VALUE_GETTER(ToolProps, &DescribeToolProps)
-META_VALUE_GETTER(RenderSwizzleParams, &DescribeRenderSwizzleParams)
+META_DESCRIPTION_GETTER(Transform, &DescribeTransform)
+META_DESCRIPTION_GETTER(TRange<float>, &DescribeFloatRange)
+META_DESCRIPTION_GETTER(BoundingBox, &DescribeBoundingBox)
+META_DESCRIPTION_GETTER(Sphere, &DescribeSphere)
+META_DESCRIPTION_GETTER(BitSetBase<1>, &DescribeBitSet<1>)
+META_DESCRIPTION_GETTER(BitSetBase<2>, &DescribeBitSet<2>)
+META_DESCRIPTION_GETTER(ToolProps, &DescribeToolProps)
+META_DESCRIPTION_GETTER(RenderSwizzleParams, &DescribeRenderSwizzleParams)

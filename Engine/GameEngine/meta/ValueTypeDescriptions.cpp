@@ -10,6 +10,7 @@
 #include "meta/Flags.h"
 #include "meta/IntrinsicOperations.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaConsole.h"
 #include "meta/MetaOperations.h"
 #include "meta/TextAlignmentTypes.h"
@@ -117,59 +118,34 @@ int32_t TextAlignmentFromString(void* pObj, MetaClassDescription*, MetaMemberDes
 
 void DescribeFlags(MetaClassDescription* d)
 {
-    static MetaMemberDescription sMember;
+    static MetaMemberDescription sMember[1];
     static MetaOperationDescription sOps[2];
-    d->mFlags |= 0x2;
-    d->Initialize("Flags");
-    d->mClassSize = static_cast<int32_t>(sizeof(Flags));
-    d->mpVTable = &Word::kTable;
-    sMember = MetaMemberDescription();
-    sMember.mpName = "mFlags";
-    sMember.mOffset = offsetof(Flags, mFlags);
-    sMember.mpMemberDesc = GetMetaClassDescription<int>();
-    d->AddMember(&sMember);
-    sOps[0] = {eMetaOpId_ConvertFrom, &FlagsConvertFrom, nullptr};
-    sOps[1] = {eMetaOpId_NoName4, &AnswerOne, nullptr};
-    d->AddOperation(&sOps[0]);
-    d->AddOperation(&sOps[1]);
+    BeginDescription(d, "Flags", 0x2, static_cast<int32_t>(sizeof(Flags)), &Word::kTable);
+    AddMemberRows(d, sMember, {{"mFlags", offsetof(Flags, mFlags), &GetMetaClassDescription<int>}});
+    AddOperationRows(d, sOps,
+                     {{eMetaOpId_ConvertFrom, &FlagsConvertFrom, nullptr}, {eMetaOpId_NoName4, &AnswerOne, nullptr}});
 }
 
 void DescribeColorHDR(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[4];
     static MetaOperationDescription sOps[3];
-    static const struct
-    {
-        const char* name;
-        size_t offset;
-    } kMembers[] = {{"r", offsetof(ColorHDR, r)},
-                    {"g", offsetof(ColorHDR, g)},
-                    {"b", offsetof(ColorHDR, b)},
-                    {"intensity", offsetof(ColorHDR, intensity)}};
-    d->mFlags |= 0x2;
-    d->Initialize("ColorHDR");
-    d->mClassSize = static_cast<int32_t>(sizeof(ColorHDR));
-    d->mpVTable = &MetaDetail::ObjectFunctionsOf<ColorHDR>::kTable;
-    for (size_t i = 0; i < 4; ++i)
-    {
-        sMembers[i] = MetaMemberDescription();
-        sMembers[i].mpName = kMembers[i].name;
-        sMembers[i].mOffset = static_cast<int64_t>(kMembers[i].offset);
-        sMembers[i].mpMemberDesc = GetMetaClassDescription<float>();
-        d->AddMember(&sMembers[i]);
-    }
-    sOps[0] = {eMetaOpId_ToString, &ColorHDRToString, nullptr};
-    sOps[1] = {eMetaOpId_FromString, &ColorHDRFromString, nullptr};
-    sOps[2] = {eMetaOpId_Equivalence, &ColorHDREquivalence, nullptr};
-    for (MetaOperationDescription& op : sOps)
-        d->AddOperation(&op);
+    constexpr auto kFloat = &GetMetaClassDescription<float>;
+    BeginDescription<ColorHDR>(d, "ColorHDR", 0x2);
+    AddMemberRows(d, sMembers,
+                  {{"r", offsetof(ColorHDR, r), kFloat},
+                   {"g", offsetof(ColorHDR, g), kFloat},
+                   {"b", offsetof(ColorHDR, b), kFloat},
+                   {"intensity", offsetof(ColorHDR, intensity), kFloat}});
+    AddOperationRows(d, sOps,
+                     {{eMetaOpId_ToString, &ColorHDRToString, nullptr},
+                      {eMetaOpId_FromString, &ColorHDRFromString, nullptr},
+                      {eMetaOpId_Equivalence, &ColorHDREquivalence, nullptr}});
 }
 
 void DescribeEnumBase(MetaClassDescription* d)
 {
-    d->Initialize("EnumBase");
-    d->mClassSize = static_cast<int32_t>(sizeof(EnumBase));
-    d->mpVTable = &MetaDetail::ObjectFunctionsOf<EnumBase>::kTable;
+    BeginDescription<EnumBase>(d, "EnumBase");
 }
 
 void DescribeTextAlignmentType(MetaClassDescription* d)
@@ -179,9 +155,7 @@ void DescribeTextAlignmentType(MetaClassDescription* d)
     static MetaOperationDescription sOps[2];
     static const EnumValueName kNames[] = {{"None", 0}, {"Left Justified", 1}, {"Centered", 2}, {"Right Justified", 4},
                                        {"Top", 8},  {"Middle", 16},        {"Bottom", 32}};
-    d->Initialize("TextAlignmentType");
-    d->mClassSize = static_cast<int32_t>(sizeof(TextAlignmentType));
-    d->mpVTable = &Word::kTable;
+    BeginDescription(d, "TextAlignmentType", 0, static_cast<int32_t>(sizeof(TextAlignmentType)), &Word::kTable);
     sMember = MetaMemberDescription();
     sMember.mpName = "mAlignmentType";
     sMember.mFlags = MetaMemberDescription::eFlag_Enum;
@@ -189,10 +163,9 @@ void DescribeTextAlignmentType(MetaClassDescription* d)
     sMember.mpMemberDesc = GetMetaClassDescription<int>();
     EnumWrapperSupport::AddValueNames(sMember, sNames, kNames, 7);
     d->AddMember(&sMember);
-    sOps[0] = {eMetaOpId_NoName4, &AnswerOne, nullptr};
-    sOps[1] = {eMetaOpId_FromString, &TextAlignmentFromString, nullptr};
-    d->AddOperation(&sOps[0]);
-    d->AddOperation(&sOps[1]);
+    AddOperationRows(d, sOps,
+                     {{eMetaOpId_NoName4, &AnswerOne, nullptr},
+                      {eMetaOpId_FromString, &TextAlignmentFromString, nullptr}});
 }
 
 void DescribeHAlignment(MetaClassDescription* d)
@@ -206,27 +179,11 @@ void DescribeVAlignment(MetaClassDescription* d)
     static const EnumValueName kNames[] = {{"None", 0}, {"Top", 1}, {"Middle", 2}, {"Bottom", 3}};
     DescribeEnumWrapper<EnumVTextAlignmentType>(d, "EnumVTextAlignmentType", kNames);
 }
-
-MetaClassDescription* Build(MetaClassDescription* d, int32_t* pLockWord, void (*describe)(MetaClassDescription*))
-{
-    if (d->IsInitialised())
-        return d;
-    return MetaDetail::BuildDescription(d, pLockWord, describe);
-}
 } // namespace
 
-#define META_VALUE_GETTER(Type, Describe)                                                          \
-    template <>                                                                                    \
-    MetaClassDescription* GetMetaClassDescription<Type>()                                          \
-    {                                                                                              \
-        static MetaClassDescription sDescription;                                                  \
-        static int32_t sLockWord;                                                                  \
-        return Build(&sDescription, &sLockWord, Describe);                                         \
-    }
-
-META_VALUE_GETTER(Flags, &DescribeFlags)
-META_VALUE_GETTER(ColorHDR, &DescribeColorHDR)
-META_VALUE_GETTER(EnumBase, &DescribeEnumBase)
-META_VALUE_GETTER(TextAlignmentType, &DescribeTextAlignmentType)
-META_VALUE_GETTER(EnumHTextAlignmentType, &DescribeHAlignment)
-META_VALUE_GETTER(EnumVTextAlignmentType, &DescribeVAlignment)
+META_DESCRIPTION_GETTER(Flags, &DescribeFlags)
+META_DESCRIPTION_GETTER(ColorHDR, &DescribeColorHDR)
+META_DESCRIPTION_GETTER(EnumBase, &DescribeEnumBase)
+META_DESCRIPTION_GETTER(TextAlignmentType, &DescribeTextAlignmentType)
+META_DESCRIPTION_GETTER(EnumHTextAlignmentType, &DescribeHAlignment)
+META_DESCRIPTION_GETTER(EnumVTextAlignmentType, &DescribeVAlignment)

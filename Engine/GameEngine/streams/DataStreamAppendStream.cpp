@@ -1,5 +1,33 @@
 #include "streams/DataStreamAppendStream.h"
 
+namespace
+{
+// Serves `size` bytes that start at `offset` in part `index` (as FindPart answers them), part by
+// part: serve(part, partOffset, length, isLast, done) handles one piece, sets `done` to the bytes
+// it handled and answers its success. Stops, false, at the first failed or short piece; true when
+// every byte was served or the parts ran out.
+template <class ServePiece>
+bool ServeAcrossParts(const DCArray<Ptr<DataStream>>& parts, int32_t index, uint64_t offset, uint64_t size,
+                      ServePiece&& serve)
+{
+    uint64_t remaining = size;
+    for (; remaining > 0 && index >= 0 && index < parts.GetSize(); ++index, offset = 0)
+    {
+        DataStream* part = parts[index];
+        const uint64_t partSize = part->GetSize();
+        if (offset >= partSize)
+            continue;
+        const uint64_t left = partSize - offset;
+        const uint64_t length = remaining < left ? remaining : left;
+        uint64_t done = 0;
+        if (!serve(part, offset, length, length == remaining, done) || done < length)
+            return false;
+        remaining -= done;
+    }
+    return true;
+}
+} // namespace
+
 Ptr<DataStream> DataStreamAppendStream::Create(const ResourceAddress& address, const Ptr<DataStream>& first,
                                                const Ptr<DataStream>& second)
 {
@@ -50,28 +78,18 @@ bool DataStreamAppendStream::ReadBlocking(DataStreamOp& op)
 {
     op.mProcessed = 0;
     uint64_t offset = op.mOffset;
-    int32_t index = FindPart(offset);
-    uint32_t remaining = op.mSize;
-    for (; remaining > 0 && index >= 0 && index < mParts.GetSize(); ++index, offset = 0)
-    {
-        DataStream* part = mParts[index];
-        const uint64_t partSize = part->GetSize();
-        if (offset >= partSize)
-            continue;
-        const uint64_t left = partSize - offset;
-        DataStreamOp read;
-        read.mpBuffer = static_cast<uint8_t*>(op.mpBuffer) + op.mProcessed;
-        read.mSize = static_cast<uint32_t>(remaining < left ? remaining : left);
-        read.mOffset = offset;
-        if (!part->ReadBlocking(read) || read.mProcessed < read.mSize)
-        {
-            op.mProcessed += read.mProcessed;
-            return false;
-        }
-        op.mProcessed += read.mProcessed;
-        remaining -= read.mProcessed;
-    }
-    return true;
+    const int32_t index = FindPart(offset);
+    return ServeAcrossParts(mParts, index, offset, op.mSize,
+                            [&op](DataStream* part, uint64_t partOffset, uint64_t length, bool, uint64_t& done) {
+                                DataStreamOp read;
+                                read.mpBuffer = static_cast<uint8_t*>(op.mpBuffer) + op.mProcessed;
+                                read.mSize = static_cast<uint32_t>(length);
+                                read.mOffset = partOffset;
+                                const bool result = part->ReadBlocking(read);
+                                op.mProcessed += read.mProcessed;
+                                done = read.mProcessed;
+                                return result;
+                            });
 }
 
 bool DataStreamAppendStream::WriteBlocking(DataStreamOp& op)
@@ -102,30 +120,22 @@ bool DataStreamAppendStream::Copy(DataStreamCopyOp& op)
 {
     op.mCopied = 0;
     uint64_t offset = op.mSrcOffset;
-    int32_t index = FindPart(offset);
-    uint64_t remaining = op.mSize;
-    for (; remaining > 0 && index >= 0 && index < mParts.GetSize(); ++index, offset = 0)
-    {
-        DataStream* part = mParts[index];
-        const uint64_t partSize = part->GetSize();
-        if (offset >= partSize)
-            continue;
-        const uint64_t left = partSize - offset;
-        DataStreamCopyOp piece;
-        piece.mpDest = op.mpDest;
-        piece.mDestOffset = op.mDestOffset + op.mCopied;
-        piece.mSrcOffset = offset;
-        piece.mSize = remaining < left ? remaining : left;
-        piece.mbFinal = op.mbFinal && piece.mSize == remaining;
-        piece.mPriority = op.mPriority;
-        piece.mDeadline = op.mDeadline;
-        const bool result = part->Copy(piece);
-        op.mCopied += piece.mCopied;
-        if (!result || piece.mCopied < piece.mSize)
-            return false;
-        remaining -= piece.mCopied;
-    }
-    return true;
+    const int32_t index = FindPart(offset);
+    return ServeAcrossParts(mParts, index, offset, op.mSize,
+                            [&op](DataStream* part, uint64_t partOffset, uint64_t length, bool isLast, uint64_t& done) {
+                                DataStreamCopyOp piece;
+                                piece.mpDest = op.mpDest;
+                                piece.mDestOffset = op.mDestOffset + op.mCopied;
+                                piece.mSrcOffset = partOffset;
+                                piece.mSize = length;
+                                piece.mbFinal = op.mbFinal && isLast;
+                                piece.mPriority = op.mPriority;
+                                piece.mDeadline = op.mDeadline;
+                                const bool result = part->Copy(piece);
+                                op.mCopied += piece.mCopied;
+                                done = piece.mCopied;
+                                return result;
+                            });
 }
 
 Ptr<DataStream> DataStreamAppendStream::Append(const Ptr<DataStream>& other)

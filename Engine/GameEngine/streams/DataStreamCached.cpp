@@ -1,8 +1,7 @@
 #include "streams/DataStreamCached.h"
 
-#include "streams/DataStreamNull.h"
-#include "streams/DataStreamSubStream.h"
 #include "streams/StreamJobs.h"
+#include "streams/StreamWindow.h"
 
 Ptr<DataStream> DataStreamCached::Create(const WeakPtr<DataStream>& cache, const Ptr<DataStream>& source,
                                          uint64_t start, uint64_t size)
@@ -22,11 +21,7 @@ DataStreamCached::DataStreamCached(const ResourceAddress& address, const WeakPtr
 
 DataStreamOp DataStreamCached::MapRequest(const DataStreamOp& op) const
 {
-    DataStreamOp mapped = op;
-    mapped.mSize = static_cast<uint32_t>(StreamRange::Clip(op.mOffset, op.mSize, mSize));
-    mapped.mOffset = mStart + op.mOffset;
-    mapped.mProcessed = 0;
-    return mapped;
+    return StreamWindow::MapOp(op, mStart, mSize);
 }
 
 Ptr<DataStream> DataStreamCached::PickReader(const DataStreamOp& mapped) const
@@ -70,22 +65,17 @@ bool DataStreamCached::WriteBlocking(DataStreamOp& op)
 void DataStreamCached::GetInfo(DataStreamInfo& info, uint32_t flags)
 {
     mpSource->GetInfo(info, flags);
-    if ((flags & DataStreamInfo::kWantSize) == 0)
-        return;
-    uint64_t size = info.mSize > mStart ? info.mSize - mStart : 0;
-    if (mSize != 0 && mSize < size)
-        size = mSize;
-    info.mSize = size;
+    if (flags & DataStreamInfo::kWantSize)
+        info.mSize = StreamWindow::VisibleSize(info.mSize, mStart, mSize);
 }
 
 Ptr<DataStream> DataStreamCached::GetSubStream(const DataStreamRange& range)
 {
-    if (range.mAddress == mAddress && range.mOffset == 0 && range.mSize == 0)
-        return Ptr<DataStream>(this);
+    Ptr<DataStream> answer;
     uint64_t start = 0;
     uint64_t size = 0;
-    if (!StreamRange::Nest(mStart, mSize, range.mOffset, range.mSize, start, size))
-        return DataStreamNull::Create(range.mAddress);
+    if (StreamWindow::AnswerSubStream(*this, range, mStart, mSize, answer, start, size))
+        return answer;
     if (mpCache.Get() != nullptr)
     {
         Ptr<DataStream> result(new DataStreamCached(range.mAddress, mpCache, mpSource, start, size));

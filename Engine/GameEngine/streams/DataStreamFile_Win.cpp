@@ -3,8 +3,7 @@
 #include "core/String.h"
 #include "os/File.h"
 #include "os/Path.h"
-#include "streams/DataStreamNull.h"
-#include "streams/DataStreamSubStream.h"
+#include "streams/StreamWindow.h"
 
 #include <string>
 
@@ -47,34 +46,39 @@ JobHandle<DataStreamOp> DataStreamFile_Win::AsyncRead(const DataStreamOp& op)
     return DataStream::AsyncRead(ordered);
 }
 
-bool DataStreamFile_Win::ReadBlocking(DataStreamOp& op)
+namespace
 {
-    const uint64_t n = StreamRange::Clip(op.mOffset, op.mSize, mSize);
+// One blocking transfer of `op` within the window [start, start + size) of the file:
+// transfer(bytes, file offset, &done) moves the bytes. A request past the window moves nothing.
+template <class Transfer>
+bool TransferInWindow(DataStreamOp& op, uint64_t start, uint64_t size, Transfer&& transfer)
+{
+    const uint64_t n = StreamRange::Clip(op.mOffset, op.mSize, size);
     if (n == 0)
     {
         op.mProcessed = 0;
         return true;
     }
-    uint32_t read = 0;
-    if (!os::ReadFileAt(mFile, op.mpBuffer, static_cast<uint32_t>(n), mStart + op.mOffset, &read))
+    uint32_t done = 0;
+    if (!transfer(static_cast<uint32_t>(n), start + op.mOffset, &done))
         return false;
-    op.mProcessed = read;
+    op.mProcessed = done;
     return true;
+}
+} // namespace
+
+bool DataStreamFile_Win::ReadBlocking(DataStreamOp& op)
+{
+    return TransferInWindow(op, mStart, mSize, [this, &op](uint32_t n, uint64_t at, uint32_t* done) {
+        return os::ReadFileAt(mFile, op.mpBuffer, n, at, done);
+    });
 }
 
 bool DataStreamFile_Win::WriteBlocking(DataStreamOp& op)
 {
-    const uint64_t n = StreamRange::Clip(op.mOffset, op.mSize, mSize);
-    if (n == 0)
-    {
-        op.mProcessed = 0;
-        return true;
-    }
-    uint32_t written = 0;
-    if (!os::WriteFileAt(mFile, op.mpBuffer, static_cast<uint32_t>(n), mStart + op.mOffset, &written))
-        return false;
-    op.mProcessed = written;
-    return true;
+    return TransferInWindow(op, mStart, mSize, [this, &op](uint32_t n, uint64_t at, uint32_t* done) {
+        return os::WriteFileAt(mFile, op.mpBuffer, n, at, done);
+    });
 }
 
 void DataStreamFile_Win::GetInfo(DataStreamInfo& info, uint32_t flags)
@@ -86,20 +90,16 @@ void DataStreamFile_Win::GetInfo(DataStreamInfo& info, uint32_t flags)
     uint64_t fileSize = 0;
     if (!os::GetFileSize(mFile, &fileSize))
         return;
-    uint64_t size = fileSize > mStart ? fileSize - mStart : 0;
-    if (mSize != 0 && mSize < size)
-        size = mSize;
-    info.mSize = size;
+    info.mSize = StreamWindow::VisibleSize(fileSize, mStart, mSize);
 }
 
 Ptr<DataStream> DataStreamFile_Win::GetSubStream(const DataStreamRange& range)
 {
-    if (range.mAddress == mAddress && range.mOffset == 0 && range.mSize == 0)
-        return Ptr<DataStream>(this);
+    Ptr<DataStream> answer;
     uint64_t start = 0;
     uint64_t size = 0;
-    if (!StreamRange::Nest(mStart, mSize, range.mOffset, range.mSize, start, size))
-        return DataStreamNull::Create(range.mAddress);
+    if (StreamWindow::AnswerSubStream(*this, range, mStart, mSize, answer, start, size))
+        return answer;
     return Create(range.mAddress, mpHandle, mKind, start, size);
 }
 

@@ -1,6 +1,6 @@
 #include "streams/DataStreamSubStream.h"
 
-#include "streams/DataStreamNull.h"
+#include "streams/StreamWindow.h"
 
 Ptr<DataStream> DataStreamSubStream::Create(const Ptr<DataStream>& parent, const ResourceAddress& address,
                                             uint64_t start, uint64_t size)
@@ -12,62 +12,52 @@ Ptr<DataStream> DataStreamSubStream::Create(const Ptr<DataStream>& parent, const
 
 DataStreamOp DataStreamSubStream::MapRequest(const DataStreamOp& op) const
 {
-    DataStreamOp mapped = op;
-    mapped.mSize = static_cast<uint32_t>(StreamRange::Clip(op.mOffset, op.mSize, mSize));
-    mapped.mOffset = mStart + op.mOffset;
-    mapped.mProcessed = 0;
-    return mapped;
+    return StreamWindow::MapOp(op, mStart, mSize);
 }
+
+namespace
+{
+// Passes a request to the parent through `call`, cut to the window and moved by its start; a
+// request that keeps no byte succeeds without reaching the parent.
+bool ForwardToParent(DataStreamSubStream& sub, bool (DataStream::*call)(DataStreamOp&), DataStreamOp& op)
+{
+    DataStreamOp mapped = StreamWindow::MapOp(op, sub.mStart, sub.mSize);
+    const bool result = mapped.mSize == 0 ? true : (sub.mpParent.Get()->*call)(mapped);
+    op.mProcessed = mapped.mProcessed;
+    return result;
+}
+} // namespace
 
 bool DataStreamSubStream::Read(DataStreamOp& op)
 {
-    DataStreamOp mapped = MapRequest(op);
-    const bool result = mapped.mSize == 0 ? true : mpParent->Read(mapped);
-    op.mProcessed = mapped.mProcessed;
-    return result;
+    return ForwardToParent(*this, &DataStream::Read, op);
 }
 
 bool DataStreamSubStream::Write(DataStreamOp& op)
 {
-    DataStreamOp mapped = MapRequest(op);
-    const bool result = mapped.mSize == 0 ? true : mpParent->Write(mapped);
-    op.mProcessed = mapped.mProcessed;
-    return result;
+    return ForwardToParent(*this, &DataStream::Write, op);
 }
 
 bool DataStreamSubStream::ReadBlocking(DataStreamOp& op)
 {
-    DataStreamOp mapped = MapRequest(op);
-    const bool result = mapped.mSize == 0 ? true : mpParent->ReadBlocking(mapped);
-    op.mProcessed = mapped.mProcessed;
-    return result;
+    return ForwardToParent(*this, &DataStream::ReadBlocking, op);
 }
 
 bool DataStreamSubStream::WriteBlocking(DataStreamOp& op)
 {
-    DataStreamOp mapped = MapRequest(op);
-    const bool result = mapped.mSize == 0 ? true : mpParent->WriteBlocking(mapped);
-    op.mProcessed = mapped.mProcessed;
-    return result;
+    return ForwardToParent(*this, &DataStream::WriteBlocking, op);
 }
 
 void DataStreamSubStream::GetInfo(DataStreamInfo& info, uint32_t flags)
 {
     mpParent->GetInfo(info, flags);
-    if ((flags & DataStreamInfo::kWantSize) == 0)
-        return;
-    uint64_t size = info.mSize > mStart ? info.mSize - mStart : 0;
-    if (mSize != 0 && mSize < size)
-        size = mSize;
-    info.mSize = size;
+    if (flags & DataStreamInfo::kWantSize)
+        info.mSize = StreamWindow::VisibleSize(info.mSize, mStart, mSize);
 }
 
 bool DataStreamSubStream::Copy(DataStreamCopyOp& op)
 {
-    DataStreamCopyOp mapped = op;
-    mapped.mSize = StreamRange::Clip(op.mSrcOffset, op.mSize, mSize);
-    mapped.mSrcOffset = mStart + op.mSrcOffset;
-    mapped.mCopied = 0;
+    DataStreamCopyOp mapped = StreamWindow::MapCopyOp(op, mStart, mSize);
     const bool result = mapped.mSize == 0 ? true : mpParent->Copy(mapped);
     op.mCopied = mapped.mCopied;
     return result;
@@ -75,12 +65,11 @@ bool DataStreamSubStream::Copy(DataStreamCopyOp& op)
 
 Ptr<DataStream> DataStreamSubStream::GetSubStream(const DataStreamRange& range)
 {
-    if (range.mAddress == mAddress && range.mOffset == 0 && range.mSize == 0)
-        return Ptr<DataStream>(this);
+    Ptr<DataStream> answer;
     uint64_t start = 0;
     uint64_t size = 0;
-    if (!StreamRange::Nest(mStart, mSize, range.mOffset, range.mSize, start, size))
-        return DataStreamNull::Create(range.mAddress);
+    if (StreamWindow::AnswerSubStream(*this, range, mStart, mSize, answer, start, size))
+        return answer;
     return Create(mpParent, range.mAddress, start, size);
 }
 
@@ -96,9 +85,5 @@ JobHandle<DataStreamOp> DataStreamSubStream::AsyncWrite(const DataStreamOp& op)
 
 JobHandle<DataStreamOp> DataStreamSubStream::AsyncCopy(const DataStreamCopyOp& op)
 {
-    DataStreamCopyOp mapped = op;
-    mapped.mSize = StreamRange::Clip(op.mSrcOffset, op.mSize, mSize);
-    mapped.mSrcOffset = mStart + op.mSrcOffset;
-    mapped.mCopied = 0;
-    return mpParent->AsyncCopy(mapped);
+    return mpParent->AsyncCopy(StreamWindow::MapCopyOp(op, mStart, mSize));
 }
