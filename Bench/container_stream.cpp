@@ -1,7 +1,8 @@
 // Reading a deflate container stream (64 KiB windows) beside zlib's raw inflate of the same data
 // as one deflate stream, on one worker group and on several, and beside libdeflate inflating the
 // same 64 KiB windows one after the other on one thread (the floor of the container's cost: what
-// is left above it is the stream's own overhead).
+// is left above it is the stream's own overhead). The one-processor pair runs the container read
+// and zlib each confined to one processor, the strict form of "on one thread".
 
 #include "core/AllocatorSetup.h"
 #include "core/AsyncHeap.h"
@@ -17,6 +18,8 @@
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
 #include <zlib.h>
+
+#include <sched.h>
 
 #include <cmath>
 #include <cstring>
@@ -118,6 +121,41 @@ void BM_ContainerRead(benchmark::State& state)
 }
 BENCHMARK(BM_ContainerRead)->Arg(1)->Arg(4)->UseRealTime();
 
+// Keeps the calling thread, and every thread it starts meanwhile, on the processor it runs on;
+// the previous set comes back on destruction.
+class OneProcessor
+{
+public:
+    OneProcessor()
+    {
+        mbSaved = sched_getaffinity(0, sizeof(mSaved), &mSaved) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        const int cpu = sched_getcpu();
+        CPU_SET(cpu < 0 ? 0 : cpu, &one);
+        sched_setaffinity(0, sizeof(one), &one);
+    }
+    ~OneProcessor()
+    {
+        if (mbSaved)
+            sched_setaffinity(0, sizeof(mSaved), &mSaved);
+    }
+
+private:
+    cpu_set_t mSaved;
+    bool mbSaved = false;
+};
+
+// The whole read on one processor: the scheduler's workers (one group) share it with the caller,
+// so every step of the read (chunk copies, job scheduling and inflation) counts against one core,
+// as zlib's inflate does below when run the same way.
+void BM_ContainerReadOneProcessor(benchmark::State& state)
+{
+    OneProcessor pin;
+    BM_ContainerRead(state);
+}
+BENCHMARK(BM_ContainerReadOneProcessor)->Arg(1)->UseRealTime();
+
 void BM_ZlibRawInflate(benchmark::State& state)
 {
     std::vector<uint8_t>& payload = Payload();
@@ -147,6 +185,13 @@ void BM_ZlibRawInflate(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
 }
 BENCHMARK(BM_ZlibRawInflate)->UseRealTime();
+
+void BM_ZlibRawInflateOneProcessor(benchmark::State& state)
+{
+    OneProcessor pin;
+    BM_ZlibRawInflate(state);
+}
+BENCHMARK(BM_ZlibRawInflateOneProcessor)->UseRealTime();
 
 void BM_LibdeflateWindows(benchmark::State& state)
 {
