@@ -5,6 +5,7 @@
 #include "core/String.h"
 #include "core/Symbol.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamConsole.h"
@@ -342,12 +343,7 @@ uint32_t GetPlainWireSize(MetaClassDescription* pDescription)
 
 void RegisterSerializeOperations()
 {
-    struct Row
-    {
-        MetaClassDescription* (*mpGetter)();
-        MetaOperation mpOp;
-    };
-    static const Row kRows[] = {
+    static const MetaOperationRow kRows[] = {
         {&GetMetaClassDescription<float>, &SerializeFloat},
         {&GetMetaClassDescription<double>, &SerializeDouble},
         {&GetMetaClassDescription<bool>, &SerializeBool},
@@ -372,17 +368,9 @@ void RegisterSerializeOperations()
         {&GetMetaClassDescription<String>, &SerializeString},
         {&GetMetaClassDescription<Symbol>, &SerializeSymbol},
     };
-    constexpr size_t kCount = sizeof(kRows) / sizeof(kRows[0]);
-    static MetaOperationDescription sRecords[kCount];
-    for (size_t i = 0; i < kCount; ++i)
-    {
-        MetaClassDescription* d = kRows[i].mpGetter();
-        // A description rebuilt after an engine restart lost its records: link them again.
-        if (d->GetOperation(eMetaOpId_Serialize))
-            continue;
-        sRecords[i] = {eMetaOpId_Serialize, kRows[i].mpOp, nullptr};
-        d->AddOperation(&sRecords[i]);
-    }
+    static MetaOperationDescription sRecords[sizeof(kRows) / sizeof(kRows[0])];
+    // A description rebuilt after an engine restart lost its records: they are linked again.
+    RegisterOperationRows(eMetaOpId_Serialize, sRecords, kRows);
     SetMetaSerializeDefaults(&MetaOperation_SerializeDefault, &MetaOperation_SerializeCompleteDefault);
     // Layout records and serialise lists hang on the descriptions until shutdown frees them.
     MetaClassDescription::SetAttachmentReleasers([](SerializedVersionInfo* pInfo) { delete pInfo; },
