@@ -39,17 +39,9 @@ public:
     int mWrites = 0;
 };
 
-class MetaStreamAsyncCloseTest : public ::testing::Test
+class MetaStreamAsyncCloseTest : public SerialisationWithJobsTest
 {
 protected:
-    void SetUp() override
-    {
-        StartSerialisation();
-        RegisterMainThread();
-        ASSERT_TRUE(EventPool::Create());
-        ASSERT_TRUE(JobScheduler::Create(2));
-    }
-    void TearDown() override { JobScheduler::Destroy(); }
 
     static JobScheduler* Scheduler() { return JobScheduler::Get(); }
 

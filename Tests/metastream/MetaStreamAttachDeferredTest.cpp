@@ -16,18 +16,9 @@ namespace
 {
 constexpr uint32_t kDefaultValues = 64;
 
-class MetaStreamAttachDeferredTest : public ::testing::Test
+class MetaStreamAttachDeferredTest : public SerialisationWithJobsTest
 {
 protected:
-    void SetUp() override
-    {
-        StartSerialisation();
-        RegisterMainThread();
-        ASSERT_TRUE(EventPool::Create());
-        // Compressed sections are written and read by jobs.
-        ASSERT_TRUE(JobScheduler::Create(2));
-    }
-    void TearDown() override { JobScheduler::Destroy(); }
 
     static uint8_t AsyncByte(uint32_t i) { return static_cast<uint8_t>((i / 97) ^ (i % 13)); }
 

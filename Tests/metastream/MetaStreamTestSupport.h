@@ -8,7 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "containers/ContainerSerialize.h"
+#include "core/EventPool.h"
+#include "core/JobScheduler.h"
+#include "core/ThreadContext.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaRegistration.h"
@@ -26,6 +31,20 @@ inline void StartSerialisation()
     RegisterCoreValueMetaTypes();
     RegisterSerializeOperations();
 }
+
+// Serialisation with a job scheduler of two groups: compressed sections and closing jobs run on it.
+class SerialisationWithJobsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        StartSerialisation();
+        RegisterMainThread();
+        ASSERT_TRUE(EventPool::Create());
+        ASSERT_TRUE(JobScheduler::Create(2));
+    }
+    void TearDown() override { JobScheduler::Destroy(); }
+};
 
 inline Ptr<DataStream> NewMemoryStream()
 {
