@@ -1,6 +1,8 @@
 #pragma once
 
 #include <pthread.h>
+
+#include <atomic>
 #include <cstdint>
 
 // A recursive lock. The owning thread may enter it again; it is free once every Enter has been
@@ -29,7 +31,14 @@ public:
     void Leave();
 
 private:
+    void TakeOwnership(uintptr_t self);
+
+    // A plain (not recursive) mutex: recursion is counted here, which lets a spinning thread see
+    // that the lock is held without writing to it.
     pthread_mutex_t mMutex;
+    std::atomic<uintptr_t> mOwner{0}; // token of the holding thread, 0 when free
+    std::atomic<bool> mHeld{false};
+    uint32_t mDepth = 0; // written by the holder only
     uint32_t mSpinCount = kDefaultSpinCount;
     bool mInitialized = false;
 };

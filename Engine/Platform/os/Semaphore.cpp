@@ -9,8 +9,8 @@ namespace os {
 Semaphore::Semaphore(int32_t initialCount, int32_t maximumCount)
     : mCount(initialCount < 0 ? 0 : initialCount), mMaximum(maximumCount < 1 ? 1 : maximumCount)
 {
-    if (mCount > mMaximum)
-        mCount = mMaximum;
+    if (mCount.load(std::memory_order_relaxed) > mMaximum)
+        mCount.store(mMaximum, std::memory_order_relaxed);
     pthread_mutex_init(&mMutex, nullptr);
     InitMonotonicCondition(mCondition);
 }
@@ -21,23 +21,32 @@ Semaphore::~Semaphore()
     pthread_mutex_destroy(&mMutex);
 }
 
+// One count if there is one. Reads before it writes, so pollers of an empty semaphore do not
+// fight over its cache line.
+bool Semaphore::TakeOne()
+{
+    int64_t count = mCount.load(std::memory_order_relaxed);
+    while (count > 0)
+    {
+        if (mCount.compare_exchange_weak(count, count - 1, std::memory_order_acquire, std::memory_order_relaxed))
+            return true;
+    }
+    return false;
+}
+
 void Semaphore::Wait()
 {
+    if (TakeOne())
+        return;
     pthread_mutex_lock(&mMutex);
-    while (mCount == 0)
+    while (!TakeOne())
         pthread_cond_wait(&mCondition, &mMutex);
-    --mCount;
     pthread_mutex_unlock(&mMutex);
 }
 
 bool Semaphore::TryWait()
 {
-    pthread_mutex_lock(&mMutex);
-    const bool taken = mCount > 0;
-    if (taken)
-        --mCount;
-    pthread_mutex_unlock(&mMutex);
-    return taken;
+    return TakeOne();
 }
 
 bool Semaphore::WaitFor(uint32_t ms)
@@ -47,16 +56,18 @@ bool Semaphore::WaitFor(uint32_t ms)
         Wait();
         return true;
     }
+    if (TakeOne())
+        return true;
     const timespec deadline = MonotonicDeadline(ms);
     pthread_mutex_lock(&mMutex);
-    while (mCount == 0)
+    bool taken = TakeOne();
+    while (!taken)
     {
-        if (pthread_cond_timedwait(&mCondition, &mMutex, &deadline) == ETIMEDOUT)
+        const bool timedOut = pthread_cond_timedwait(&mCondition, &mMutex, &deadline) == ETIMEDOUT;
+        taken = TakeOne();
+        if (timedOut)
             break;
     }
-    const bool taken = mCount > 0;
-    if (taken)
-        --mCount;
     pthread_mutex_unlock(&mMutex);
     return taken;
 }
@@ -66,10 +77,11 @@ bool Semaphore::Release(int32_t count)
     if (count <= 0)
         return false;
     pthread_mutex_lock(&mMutex);
-    const bool fits = mCount + count <= mMaximum;
+    // Only Release adds, under the lock: the count can only fall between this check and the add.
+    const bool fits = mCount.load(std::memory_order_relaxed) + count <= mMaximum;
     if (fits)
     {
-        mCount += count;
+        mCount.fetch_add(count, std::memory_order_release);
         if (count == 1)
             pthread_cond_signal(&mCondition);
         else

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <pthread.h>
+
+#include <atomic>
 #include <cstdint>
 
 namespace os {
@@ -26,8 +28,12 @@ public:
 private:
     pthread_mutex_t mMutex;
     pthread_cond_t mCondition;
-    int64_t mCount;
+    // Taken without the lock (TryWait, and the first try of the waits); added to only under the
+    // lock, so a waiter that finds it 0 under the lock cannot miss the Release that signals it.
+    std::atomic<int64_t> mCount;
     int64_t mMaximum;
+
+    bool TakeOne();
 };
 
 } // namespace os
