@@ -164,8 +164,8 @@ TEST_F(CallbacksTest, RemoveCallbackOfEachPosition)
     const Case cases[] = {{'a', "bc"}, {'b', "ac"}, {'c', "ab"}};
     for (const Case& test : cases)
     {
+        std::string localLog; // outlives the ring, whose delegates log their destruction
         Callbacks local;
-        std::string localLog;
         for (char name : std::string("abc"))
             local.AddCallback(new Probe(&localLog, name));
         Probe pattern = Pattern(test.removed);
@@ -223,8 +223,8 @@ TEST_F(CallbacksTest, RemoveCallbacksOfObjectCases)
     int object = 0;
     for (const Case& test : cases)
     {
+        std::string localLog; // outlives the ring, whose delegates log their destruction
         Callbacks local;
-        std::string localLog;
         std::string owners = test.owners;
         for (size_t i = 0; i < owners.size(); ++i)
             local.AddCallback(new Probe(&localLog, static_cast<char>('a' + i), owners[i] == '1' ? &object : nullptr));

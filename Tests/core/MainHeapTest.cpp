@@ -307,6 +307,11 @@ TEST(GlobalNew, AlignedFormsPassTheAlignmentOn)
 
 TEST(GlobalNew, ReturnsNullOnExhaustionWithoutConstructing)
 {
+#if defined(__clang__) && __clang_major__ < 17
+    // Without -fcheck-new, clang takes a plain new-expression to never give null and would run
+    // the constructor on it; the engine's builds use g++, which checks.
+    GTEST_SKIP() << "this clang cannot check new-expressions for null";
+#endif
     Probe::constructed = 0;
     {
         FailNextHeapRequest fail;

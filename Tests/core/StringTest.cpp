@@ -115,7 +115,8 @@ TEST(String, CopyAndMoveKeepValues)
     String target("short");
     target = std::move(moved);
     EXPECT_EQ(target, longText);
-    target = target;  // self-assignment keeps the value
+    const String& same = target;
+    target = same; // self-assignment keeps the value
     EXPECT_EQ(target, longText);
     target = static_cast<const char*>(nullptr);
     EXPECT_TRUE(target.empty());

@@ -28,7 +28,8 @@ TEST_F(HandleTest, CopiesAssignmentsAndClearsMoveReferences)
         HandleBase c;
         c = a;
         EXPECT_EQ(record->GetRefCount(), 4);
-        c = c; // self-assignment keeps the count
+        const HandleBase& same = c;
+        c = same; // self-assignment keeps the count
         EXPECT_EQ(record->GetRefCount(), 4);
         HandleBase d(std::move(b));
         EXPECT_TRUE(b.IsNull());

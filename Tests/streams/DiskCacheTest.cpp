@@ -57,6 +57,8 @@ public:
 
     ResourceAddress GetAddress() override { return ResourceAddress(); }
     bool HasResource(const Symbol& name) override { return !PathOf(name).empty(); }
+    // The cache reaches the folder through its own access interface; the location's open stays.
+    using ResourceConcreteLocation::Open;
 
     void GetResourceNames(Set<String>& names, const String*) override
     {

@@ -42,7 +42,7 @@ private:
     void RunWorker();
 
     String mName;
-    int32_t mUnused;
+    [[maybe_unused]] int32_t mUnused;
     std::atomic<int32_t> mPriority{1};
     std::atomic<int32_t> mThreadCount{1};
     std::atomic<int32_t> mScratchSize{8192};

@@ -9,6 +9,7 @@ struct Vector3
 
     constexpr Vector3() = default;
     constexpr Vector3(float inX, float inY, float inZ) : x(inX), y(inY), z(inZ) {}
+    constexpr Vector3(const Vector3&) = default;
 
     constexpr Vector3& operator=(const Vector3& o) = default;
 
