@@ -12,10 +12,8 @@
 
 namespace
 {
-class ComparisonOperationsTest : public ::testing::Test
+class ComparisonOperationsTest : public MetaTypesTest
 {
-protected:
-    void SetUp() override { StartMetaTypes(); }
 };
 
 template <class T>

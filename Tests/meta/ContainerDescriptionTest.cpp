@@ -58,19 +58,9 @@ struct MetaTypeDescriber<Probe>
 
 namespace
 {
-class ContainerDescriptionTest : public ::testing::Test
+class ContainerDescriptionTest : public MetaTypesTest
 {
-protected:
-    void SetUp() override { StartMetaTypes(); }
 };
-
-std::vector<int32_t> OperationIds(MetaClassDescription* d)
-{
-    std::vector<int32_t> ids;
-    for (MetaOperationDescription* op = d->mMetaOperationsList; op; op = op->mpNext)
-        ids.insert(ids.begin(), op->id); // the list runs from the last added
-    return ids;
-}
 
 std::vector<std::string> MemberNames(MetaClassDescription* d)
 {

@@ -17,10 +17,8 @@
 
 namespace
 {
-class ContainerInstantiationTest : public ::testing::Test
+class ContainerInstantiationTest : public MetaTypesTest
 {
-protected:
-    void SetUp() override { StartMetaTypes(); }
 };
 
 std::vector<std::string> MemberNames(MetaClassDescription* d)

@@ -12,19 +12,9 @@
 
 namespace
 {
-class EnumWrapperTest : public ::testing::Test
+class EnumWrapperTest : public MetaTypesTest
 {
-protected:
-    void SetUp() override { StartMetaTypes(); }
 };
-
-std::vector<int32_t> OperationIds(MetaClassDescription* d)
-{
-    std::vector<int32_t> ids;
-    for (MetaOperationDescription* op = d->mMetaOperationsList; op; op = op->mpNext)
-        ids.insert(ids.begin(), op->id);
-    return ids;
-}
 
 struct WrapperCase
 {

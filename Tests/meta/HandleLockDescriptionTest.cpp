@@ -28,19 +28,9 @@ struct MetaTypeName<LockedResource>
 
 namespace
 {
-class HandleLockDescriptionTest : public ::testing::Test
+class HandleLockDescriptionTest : public MetaTypesTest
 {
-protected:
-    void SetUp() override { StartMetaTypes(); }
 };
-
-std::vector<int32_t> OperationIds(MetaClassDescription* d)
-{
-    std::vector<int32_t> ids;
-    for (MetaOperationDescription* op = d->mMetaOperationsList; op; op = op->mpNext)
-        ids.insert(ids.begin(), op->id);
-    return ids;
-}
 
 TEST_F(HandleLockDescriptionTest, DescriptionIsNamedAfterItsResourceType)
 {

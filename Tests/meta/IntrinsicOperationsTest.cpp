@@ -14,10 +14,8 @@
 
 namespace
 {
-class IntrinsicOperationsTest : public ::testing::Test
+class IntrinsicOperationsTest : public MetaTypesTest
 {
-protected:
-    void SetUp() override { StartMetaTypes(); }
 };
 
 template <class T>

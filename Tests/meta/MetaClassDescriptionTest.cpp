@@ -138,10 +138,8 @@ struct MetaTypeDescriber<Counted>
 
 namespace
 {
-class MetaClassDescriptionTest : public ::testing::Test
+class MetaClassDescriptionTest : public MetaTypesTest
 {
-protected:
-    void SetUp() override { StartMetaTypes(); }
 };
 
 struct NameCase

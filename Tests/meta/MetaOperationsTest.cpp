@@ -76,10 +76,8 @@ struct MetaTypeDescriber<Hidden>
 
 namespace
 {
-class MetaOperationsTest : public ::testing::Test
+class MetaOperationsTest : public MetaTypesTest
 {
-protected:
-    void SetUp() override { StartMetaTypes(); }
 };
 
 uint32_t StateCrc(void* object, MetaClassDescription* d)

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "meta/MetaClassDescription.h"
 #include "meta/MetaRegistration.h"
 
 // Builds what start-up builds for the reflection layer; harmless to repeat (and needed again after
@@ -8,4 +14,20 @@ inline void StartMetaTypes()
 {
     RegisterIntrinsicMetaTypes();
     RegisterCoreValueMetaTypes();
+}
+
+// Tests of the reflection layer start from the start-up descriptions.
+class MetaTypesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { StartMetaTypes(); }
+};
+
+// The operation ids of a description in registration order (the list is pushed at its head).
+inline std::vector<int32_t> OperationIds(MetaClassDescription* d)
+{
+    std::vector<int32_t> ids;
+    for (MetaOperationDescription* op = d->mMetaOperationsList; op; op = op->mpNext)
+        ids.insert(ids.begin(), op->id);
+    return ids;
 }

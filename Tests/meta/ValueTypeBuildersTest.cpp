@@ -20,19 +20,9 @@
 
 namespace
 {
-class ValueTypeBuildersTest : public ::testing::Test
+class ValueTypeBuildersTest : public MetaTypesTest
 {
-protected:
-    void SetUp() override { StartMetaTypes(); }
 };
-
-std::vector<int32_t> OperationIds(MetaClassDescription* d)
-{
-    std::vector<int32_t> ids;
-    for (MetaOperationDescription* op = d->mMetaOperationsList; op; op = op->mpNext)
-        ids.insert(ids.begin(), op->id);
-    return ids;
-}
 
 std::string Members(MetaClassDescription* d)
 {

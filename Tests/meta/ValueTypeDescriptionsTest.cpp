@@ -22,10 +22,8 @@
 
 namespace
 {
-class ValueTypeDescriptionsTest : public ::testing::Test
+class ValueTypeDescriptionsTest : public MetaTypesTest
 {
-protected:
-    void SetUp() override { StartMetaTypes(); }
 };
 
 template <class T>
