@@ -29,9 +29,6 @@ public:
 template <class T>
 struct ComputedValue
 {
-    ComputedValue() = default;
-    ComputedValue(const T& value, float contribution) : mValue(value), mContribution(contribution) {}
-
     T mValue{};
     T mAdditiveValue{};
     float mContribution = 0.0f;

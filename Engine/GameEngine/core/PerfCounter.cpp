@@ -1,6 +1,7 @@
 #include "core/PerfCounter.h"
 
 #include "core/ConsoleBase.h"
+#include "meta/MetaDescriptionTables.h"
 #include "os/Clock.h"
 
 namespace {
@@ -46,9 +47,7 @@ void MetaTypeDescriber<PerfCounter>::Describe(MetaClassDescription* pDescription
 void MetaTypeDescriber<PerfCounter::ChildCallInfo>::Describe(MetaClassDescription* pDescription)
 {
     // Made, constructed and copied through the description; construction reads the clock.
-    pDescription->Initialize("PerfCounter::ChildCallInfo");
-    pDescription->mClassSize = static_cast<int32_t>(sizeof(PerfCounter::ChildCallInfo));
-    pDescription->mpVTable = &MetaDetail::ObjectFunctionsOf<PerfCounter::ChildCallInfo>::kTable;
+    BeginDescription<PerfCounter::ChildCallInfo>(pDescription, "PerfCounter::ChildCallInfo");
 }
 
 PerfCounter::ChildCallInfo::ChildCallInfo() : mStartTicks(static_cast<int64_t>(os::MonotonicTicks())) {}

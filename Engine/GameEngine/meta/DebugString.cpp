@@ -5,6 +5,7 @@
 #include "core/CRC.h"
 #include "core/String.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "streams/MetaStream.h"
 
@@ -75,23 +76,12 @@ namespace
 void DescribeDebugString(MetaClassDescription* d)
 {
     static MetaOperationDescription sOps[3];
-    d->Initialize("DebugString");
-    d->mClassSize = static_cast<int32_t>(sizeof(DebugString));
-    d->mpVTable = &MetaDetail::ObjectFunctionsOf<DebugString>::kTable;
-    sOps[0] = {eMetaOpId_Serialize, &DebugString::MetaOperation_Serialize, nullptr};
-    sOps[1] = {eMetaOpId_ConvertFrom, &DebugString::MetaOperation_ConvertFrom, nullptr};
-    sOps[2] = {eMetaOpId_StateCrc, &DebugString::MetaOperation_StateCrc, nullptr};
-    for (MetaOperationDescription& op : sOps)
-        d->AddOperation(&op);
+    BeginDescription<DebugString>(d, "DebugString");
+    AddOperationRows(d, sOps,
+                     {{eMetaOpId_Serialize, &DebugString::MetaOperation_Serialize, nullptr},
+                      {eMetaOpId_ConvertFrom, &DebugString::MetaOperation_ConvertFrom, nullptr},
+                      {eMetaOpId_StateCrc, &DebugString::MetaOperation_StateCrc, nullptr}});
 }
 } // namespace
 
-template <>
-MetaClassDescription* GetMetaClassDescription<DebugString>()
-{
-    static MetaClassDescription sDescription;
-    static int32_t sLockWord;
-    if (sDescription.IsInitialised())
-        return &sDescription;
-    return MetaDetail::BuildDescription(&sDescription, &sLockWord, &DescribeDebugString);
-}
+META_DESCRIPTION_GETTER(DebugString, &DescribeDebugString)

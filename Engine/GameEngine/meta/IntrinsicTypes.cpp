@@ -7,6 +7,7 @@
 #include "core/Ptr.h"
 #include "core/String.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 
 namespace
@@ -119,9 +120,7 @@ constexpr MetaObjectFunctions kContainerInterfaceFunctions = {
     {                                                                                                          \
         static MetaClassDescription sDescription;                                                              \
         static int32_t sLockWord;                                                                              \
-        if (sDescription.IsInitialised())                                                                      \
-            return &sDescription;                                                                              \
-        return MetaDetail::BuildDescription(&sDescription, &sLockWord, [](MetaClassDescription* d) {            \
+        return GetBuiltDescription(&sDescription, &sLockWord, [](MetaClassDescription* d) {                    \
             DescribeScalar(d, Name, Flags, static_cast<int32_t>(sizeof(Type)), &ScalarFunctions<sizeof(Type)>::kTable); \
         });                                                                                                    \
     }
@@ -157,9 +156,7 @@ MetaClassDescription* GetMetaClassDescription<String>()
 {
     static MetaClassDescription sDescription;
     static int32_t sLockWord;
-    if (sDescription.IsInitialised())
-        return &sDescription;
-    return MetaDetail::BuildDescription(&sDescription, &sLockWord, [](MetaClassDescription* d) {
+    return GetBuiltDescription(&sDescription, &sLockWord, [](MetaClassDescription* d) {
         DescribeScalar(d, "String", 0x4, static_cast<int32_t>(sizeof(String)), &MetaDetail::ObjectFunctionsOf<String>::kTable);
     });
 }
@@ -169,9 +166,7 @@ MetaClassDescription* GetMetaClassDescription<Ptr<PtrBase>>()
 {
     static MetaClassDescription sDescription;
     static int32_t sLockWord;
-    if (sDescription.IsInitialised())
-        return &sDescription;
-    return MetaDetail::BuildDescription(&sDescription, &sLockWord, [](MetaClassDescription* d) {
+    return GetBuiltDescription(&sDescription, &sLockWord, [](MetaClassDescription* d) {
         DescribeScalar(d, "Ptr<PtrBase>", MetaClassDescription::eFlag_NotSerialised,
                        static_cast<int32_t>(sizeof(void*)), nullptr);
     });
@@ -182,9 +177,7 @@ MetaClassDescription* GetMetaClassDescription<ContainerInterface>()
 {
     static MetaClassDescription sDescription;
     static int32_t sLockWord;
-    if (sDescription.IsInitialised())
-        return &sDescription;
-    return MetaDetail::BuildDescription(&sDescription, &sLockWord, [](MetaClassDescription* d) {
+    return GetBuiltDescription(&sDescription, &sLockWord, [](MetaClassDescription* d) {
         static MetaOperationDescription sOps[4];
         DescribeScalar(d, "ContainerInterface", 0, static_cast<int32_t>(sizeof(ContainerInterface)),
                        &kContainerInterfaceFunctions);

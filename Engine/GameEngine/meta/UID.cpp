@@ -3,6 +3,7 @@
 #include <new>
 
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaDescriptionTables.h"
 
 int32_t UID::Generator::GetNextUniqueID(bool advance)
 {
@@ -43,26 +44,12 @@ constexpr MetaObjectFunctions kOwnerFunctions = [] {
 
 void DescribeOwner(MetaClassDescription* d)
 {
-    static MetaMemberDescription sId;
-    d->Initialize("UID::Owner");
-    d->mClassSize = static_cast<int32_t>(sizeof(UID::Owner));
-    d->mpVTable = &kOwnerFunctions;
-    sId = MetaMemberDescription();
-    sId.mpName = "miUniqueID";
+    static MetaMemberDescription sId[1];
+    BeginDescription(d, "UID::Owner", 0, static_cast<int32_t>(sizeof(UID::Owner)), &kOwnerFunctions);
     const UID::Owner probe;
-    sId.mOffset = reinterpret_cast<const char*>(&probe.miUniqueID) - reinterpret_cast<const char*>(&probe);
-    sId.mFlags = MetaMemberDescription::eFlag_Flag20;
-    sId.mpMemberDesc = GetMetaClassDescription<int>();
-    d->AddMember(&sId);
+    const int64_t offset = reinterpret_cast<const char*>(&probe.miUniqueID) - reinterpret_cast<const char*>(&probe);
+    AddMemberRows(d, sId, {{"miUniqueID", offset, &GetMetaClassDescription<int>, MetaMemberDescription::eFlag_Flag20}});
 }
 } // namespace
 
-template <>
-MetaClassDescription* GetMetaClassDescription<UID::Owner>()
-{
-    static MetaClassDescription sDescription;
-    static int32_t sLockWord;
-    if (sDescription.IsInitialised())
-        return &sDescription;
-    return MetaDetail::BuildDescription(&sDescription, &sLockWord, &DescribeOwner);
-}
+META_DESCRIPTION_GETTER(UID::Owner, &DescribeOwner)

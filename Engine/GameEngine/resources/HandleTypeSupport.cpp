@@ -2,6 +2,7 @@
 
 #include "core/ConsoleBase.h"
 #include "core/String.h"
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ResourceAddress.h"
@@ -158,10 +159,8 @@ void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourc
         const String text = String("Handle<") + resourceName + ">";
         name = MetaDetail::KeepName(text.c_str(), static_cast<uint32_t>(text.length()));
     }
-    pDescription->mFlags |= MetaClassDescription::eFlag_Handle | MetaClassDescription::eFlag_Flag4;
-    pDescription->Initialize(name);
-    pDescription->mClassSize = static_cast<int32_t>(sizeof(HandleBase));
-    pDescription->mpVTable = pObjectFunctions;
+    BeginDescription(pDescription, name, MetaClassDescription::eFlag_Handle | MetaClassDescription::eFlag_Flag4,
+                     static_cast<int32_t>(sizeof(HandleBase)), pObjectFunctions);
 
     baseMember = MetaMemberDescription();
     baseMember.mpName = "Baseclass_HandleBase";
@@ -171,7 +170,7 @@ void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourc
     pDescription->AddMember(&baseMember);
 
     // Registration order of the engine.
-    const MetaOperationDescription rows[9] = {
+    AddOperationRows(pDescription, operations, {
         {eMetaOpId_Serialize, serialize, nullptr},
         {eMetaOpId_StateCrc, &HandleBase::MetaOperation_StateCrc, nullptr},
         {eMetaOpId_Equivalence, &HandleBase::MetaOperation_Equivalence, nullptr},
@@ -181,12 +180,7 @@ void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourc
         {eMetaOpId_CreateComputedValue, createComputedValue, nullptr},
         {eMetaOpId_FromString, fromString, nullptr},
         {eMetaOpId_PreloadReferences, &HandleBase::MetaOperation_PreloadReferences, nullptr},
-    };
-    for (int i = 0; i < 9; ++i)
-    {
-        operations[i] = rows[i];
-        pDescription->AddOperation(&operations[i]);
-    }
+    });
 }
 } // namespace TypedHandleSupport
 
@@ -197,10 +191,8 @@ namespace
 void DescribeHandleBase(MetaClassDescription* pDescription)
 {
     static MetaOperationDescription sOperations[8];
-    pDescription->Initialize("HandleBase");
-    pDescription->mClassSize = static_cast<int32_t>(sizeof(HandleBase));
-    pDescription->mpVTable = &MetaDetail::ObjectFunctionsOf<HandleBase>::kTable;
-    const MetaOperationDescription rows[8] = {
+    BeginDescription<HandleBase>(pDescription, "HandleBase");
+    AddOperationRows(pDescription, sOperations, {
         {eMetaOpId_Serialize, &HandleBase::MetaOperation_Serialize, nullptr},
         {eMetaOpId_ConvertFrom, &HandleBase::MetaOperation_ConvertFrom, nullptr},
         {eMetaOpId_StateCrc, &HandleBase::MetaOperation_StateCrc, nullptr},
@@ -209,21 +201,8 @@ void DescribeHandleBase(MetaClassDescription* pDescription)
         {eMetaOpId_Equivalence, &HandleBase::MetaOperation_Equivalence, nullptr},
         {eMetaOpId_FromString, &HandleBase::MetaOperation_FromString, nullptr},
         {eMetaOpId_PreloadReferences, &HandleBase::MetaOperation_PreloadReferences, nullptr},
-    };
-    for (int i = 0; i < 8; ++i)
-    {
-        sOperations[i] = rows[i];
-        pDescription->AddOperation(&sOperations[i]);
-    }
+    });
 }
 } // namespace
 
-template <>
-MetaClassDescription* GetMetaClassDescription<HandleBase>()
-{
-    static MetaClassDescription sDescription;
-    static int32_t sLockWord;
-    if (sDescription.IsInitialised())
-        return &sDescription;
-    return MetaDetail::BuildDescription(&sDescription, &sLockWord, &DescribeHandleBase);
-}
+META_DESCRIPTION_GETTER(HandleBase, &DescribeHandleBase)

@@ -1,5 +1,6 @@
 #include "streams/MetaStream_JSONBuffer.h"
 
+#include "meta/MetaDescriptionTables.h"
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -21,7 +22,5 @@ bool JSONBuffer::Allocate(uint64_t size)
 void MetaTypeDescriber<JSONBuffer>::Describe(MetaClassDescription* pDescription)
 {
     // Made and destroyed through the description, never copied.
-    pDescription->Initialize("JSONBuffer");
-    pDescription->mClassSize = static_cast<int32_t>(sizeof(JSONBuffer));
-    pDescription->mpVTable = &MetaDetail::ObjectFunctionsOf<JSONBuffer>::kTable;
+    BeginDescription<JSONBuffer>(pDescription, "JSONBuffer");
 }
