@@ -19,8 +19,9 @@
 class TestFolderLocation : public ResourceConcreteLocation
 {
 public:
-    explicit TestFolderLocation(const std::filesystem::path& folder)
-        : ResourceConcreteLocation(Symbol(folder.string().c_str())), mFolder(folder),
+    // Named after its folder unless given a name.
+    explicit TestFolderLocation(const std::filesystem::path& folder, const char* name = nullptr)
+        : ResourceConcreteLocation(Symbol(name != nullptr ? name : folder.string().c_str())), mFolder(folder),
           mAddress(String((folder.string() + "/").c_str()), ResourceAddress::eScheme_File)
     {
     }

@@ -4,6 +4,7 @@
 #include "core/CallbackQueues.h"
 #include "core/String.h"
 #include "core/Symbol.h"
+#include "metastream/TestFolderLocation.h"
 #include "resources/ResourceConcreteLocation.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStreamContainerCache.h"
@@ -50,15 +51,12 @@ public:
 };
 
 // "<DiskCache>/" as a folder on disk. The files it creates count their writes.
-class FolderLocation : public ResourceConcreteLocation, public DiskCacheLocationAccess
+class FolderLocation : public TestFolderLocation, public DiskCacheLocationAccess
 {
 public:
-    explicit FolderLocation(const fs::path& folder) : ResourceConcreteLocation(Symbol(DiskCache::kLocationName)), mFolder(folder) {}
+    explicit FolderLocation(const fs::path& folder) : TestFolderLocation(folder, DiskCache::kLocationName) {}
 
     ResourceAddress GetAddress() override { return ResourceAddress(); }
-    bool HasResource(const Symbol& name) override { return !PathOf(name).empty(); }
-    // The cache reaches the folder through its own access interface; the location's open stays.
-    using ResourceConcreteLocation::Open;
 
     void GetResourceNames(Set<String>& names, const String*) override
     {
@@ -73,19 +71,9 @@ public:
         size = fs::file_size(path);
         return true;
     }
-    Ptr<DataStream> Open(const Symbol& name, int32_t mode) override
+    Ptr<DataStream> Create(const String& name, int mode) override
     {
-        const fs::path path = PathOf(name);
-        if (path.empty())
-            return nullptr;
-        return OpenFileHandle(String(path.string().c_str()), mode == 1 ? 1u : 3u, DataStreamFile_Win::kOpenExisting);
-    }
-    Ptr<DataStream> CreateResource(const String& name, int32_t) override
-    {
-        if (mFailCreate)
-            return nullptr;
-        Ptr<DataStream> file = OpenFileHandle(String((mFolder / name.c_str()).string().c_str()), 3u,
-                                              DataStreamFile_Win::kCreateAlways);
+        Ptr<DataStream> file = TestFolderLocation::Create(name, mode);
         if (!file)
             return nullptr;
         mLastCreated = new CountingStream(ResourceAddress(), file);
@@ -106,18 +94,6 @@ public:
         return !error;
     }
 
-    fs::path PathOf(const Symbol& name) const
-    {
-        for (const fs::directory_entry& entry : fs::directory_iterator(mFolder))
-        {
-            if (Symbol(entry.path().filename().string().c_str()) == name)
-                return entry.path();
-        }
-        return {};
-    }
-
-    fs::path mFolder;
-    bool mFailCreate = false;
     Ptr<CountingStream> mLastCreated;
 };
 
@@ -466,7 +442,7 @@ TEST_F(DiskCacheTest, FailuresLeaveTheContainerOnItsSource)
     EXPECT_FALSE(fs::exists(CachePath("failing", 0x90000)));
 
     // A destination that cannot be created.
-    mLocation->mFailCreate = true;
+    mLocation->mRefuseCreate = true;
     DataStreamContainerImpl* owner = MakeOwner("nowhere", 0x100);
     ASSERT_TRUE(mCache->AddRequest(owner, Params(owner, 1)));
     mCache->Update();

@@ -364,7 +364,7 @@ void DiskCache::Update()
 bool DiskCache::SwitchToExistingCopy(Request* request)
 {
     const Symbol fileSymbol(request->mFileName);
-    Ptr<DataStream> copy = mpAccess->Open(fileSymbol, 1);
+    Ptr<DataStream> copy = mpLocation->Open(fileSymbol, 1, 0);
     if (!copy)
         return false;
     // A file of the right name but another size is not a copy of this source: copy again.
@@ -396,7 +396,7 @@ bool DiskCache::StartCopy(Request* request)
     // The jobs report back through completion queue 0: without it a copy could never end.
     if (GetCallbackQueues() == nullptr)
         return false;
-    request->mpDest = mpAccess->CreateResource(request->mTempName, 2);
+    request->mpDest = mpLocation->CreateResource(request->mTempName, 2);
     if (!request->mpDest)
         return false;
 
@@ -504,7 +504,7 @@ bool DiskCache::Step(Request* request)
     if (complete && mpAccess->Rename(Symbol(request->mTempName), request->mFileName))
     {
         OnDiskCacheChanged();
-        Ptr<DataStream> copy = mpAccess->Open(Symbol(request->mFileName), 1);
+        Ptr<DataStream> copy = mpLocation->Open(Symbol(request->mFileName), 1, 0);
         if (copy && DataStreamContainerImpl::SwitchToCopy(request->mpOwner, copy))
             request->mState = 2;
     }

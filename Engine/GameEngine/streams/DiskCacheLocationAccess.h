@@ -1,9 +1,9 @@
 #pragma once
 
-// The operations of a concrete resource location that the disk cache needs: listing, sizing,
-// opening, creating, renaming and deleting the files of its folder. A location that serves
-// "<DiskCache>/" provides them beside its ResourceConcreteLocation base; the disk cache finds them
-// on the location it looked up.
+// The operations of a concrete resource location that the disk cache needs beyond opening and
+// creating (which the location itself provides): listing, sizing, renaming and deleting the files
+// of its folder. A location that serves "<DiskCache>/" provides them beside its
+// ResourceConcreteLocation base; the disk cache finds them on the location it looked up.
 
 #include "core/Ptr.h"
 
@@ -25,10 +25,6 @@ public:
     virtual void GetResourceNames(Set<String, std::less<String>>& names, const String* pattern) = 0;
     // The size of a resource; false when it does not exist.
     virtual bool GetInfo(const Symbol& name, uint64_t& size) = 0;
-    // Mode 1 reads, 2 writes; null when the resource is missing.
-    virtual Ptr<DataStream> Open(const Symbol& name, int32_t mode) = 0;
-    // Creates (or replaces) a resource for writing (mode 2); null on failure.
-    virtual Ptr<DataStream> CreateResource(const String& name, int32_t mode) = 0;
     virtual bool Delete(const Symbol& name) = 0;
     virtual bool Rename(const Symbol& oldName, const String& newName) = 0;
 };
