@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
+#include "core/memory/AllocatorSetup.h"
+#include "core/memory/AsyncHeap.h"
 #include "meta/MetaRegistration.h"
 #include "streams/DataStream.h"
 #include "streams/MetaStreamSerializeDefault.h"

@@ -1,8 +1,8 @@
 // Callback rings against a vector of std::function: calling every listener, and adding then
 // removing a listener (the delegate comes from the pools, the std::function from malloc).
 
-#include "core/Callbacks.h"
-#include "core/FunctionBase.h"
+#include "core/object/Callbacks.h"
+#include "core/object/FunctionBase.h"
 
 #include <benchmark/benchmark.h>
 

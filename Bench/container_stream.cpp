@@ -4,12 +4,12 @@
 // is left above it is the stream's own overhead). The one-processor pair runs the container read
 // and zlib each confined to one processor, the strict form of "on one thread".
 
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
-#include "core/EventPool.h"
-#include "core/JobScheduler.h"
-#include "core/Symbol.h"
-#include "core/ThreadContext.h"
+#include "core/memory/AllocatorSetup.h"
+#include "core/memory/AsyncHeap.h"
+#include "core/thread/EventPool.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/text/Symbol.h"
+#include "core/thread/ThreadContext.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamContainerCache.h"

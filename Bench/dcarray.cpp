@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "containers/DCArray.h"
-#include "core/String.h"
+#include "core/text/String.h"
 
 namespace
 {

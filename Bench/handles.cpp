@@ -11,11 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 #include "resources/HandleBase.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
-#include "resources/ResourceAddress.h"
+#include "address/ResourceAddress.h"
 
 namespace
 {

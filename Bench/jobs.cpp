@@ -1,10 +1,10 @@
 // The job scheduler against std::async and a plain mutex-and-condition-variable queue: independent
 // empty jobs submitted and completed, and a chain of jobs each depending on the one before.
 
-#include "core/EventPool.h"
-#include "core/Job.h"
-#include "core/JobScheduler.h"
-#include "core/ThreadContext.h"
+#include "core/thread/EventPool.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/thread/ThreadContext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // (parse and deserialise), beside RapidJSON writing and parsing the very same document.
 
 #include "BenchSupport.h"
-#include "containers/ContainerSerialize.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "streams/ContainerSerialize.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "streams/DataStream.h"

@@ -1,10 +1,10 @@
 // Work handed back to the main thread: actions posted from a worker thread and drained by the main
 // thread, against a plain locked deque of std::function.
 
-#include "core/EventPool.h"
-#include "core/MTQueuedAction.h"
-#include "core/MTQueuedActionQueue.h"
-#include "core/ThreadContext.h"
+#include "core/thread/EventPool.h"
+#include "core/jobs/MTQueuedAction.h"
+#include "core/jobs/MTQueuedActionQueue.h"
+#include "core/thread/ThreadContext.h"
 
 #include <benchmark/benchmark.h>
 

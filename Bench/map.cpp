@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "containers/Map.h"
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 
 namespace
 {

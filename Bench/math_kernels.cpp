@@ -1,8 +1,8 @@
 // Math kernels: transforming points by a Matrix4 and multiplying and normalising quaternions,
 // each beside a plain hand-written loop over raw floats doing the same arithmetic.
 
-#include "core/Matrix4.h"
-#include "core/Quaternion.h"
+#include "core/math/Matrix4.h"
+#include "core/math/Quaternion.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,10 +2,10 @@
 // and an array of small described records beside a hand-written field-by-field writer and reader.
 
 #include "BenchSupport.h"
-#include "containers/ContainerSerialize.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/Vector3.h"
+#include "streams/ContainerSerialize.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/math/Vector3.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "streams/DataStream.h"

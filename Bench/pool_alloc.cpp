@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/ObjectPool.h"
+#include "core/memory/ObjectPool.h"
 
 namespace
 {

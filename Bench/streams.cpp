@@ -1,8 +1,8 @@
 // Sequential 64 KiB reads and writes of memory and buffer streams beside memcpy of the same blocks.
 
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
-#include "core/Symbol.h"
+#include "core/memory/AllocatorSetup.h"
+#include "core/memory/AsyncHeap.h"
+#include "core/text/Symbol.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 

@@ -1,9 +1,9 @@
 // Symbol hashing: the table-driven case-folding CRC-64 behind Symbol, beside the byte-at-a-time
 // definition it must agree with and the standard library's string hash.
 
-#include "core/CRC.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/hashing/CRC.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 // std::unordered_map of two keys filled and cleared per event, and a std::mutex round trip, the
 // least a locked recorder would pay.
 
-#include "core/EventLogger.h"
-#include "core/ThreadContext.h"
+#include "core/diag/EventLogger.h"
+#include "core/thread/ThreadContext.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "core/MainHeap.h"
-#include "core/SubHeap.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/SubHeap.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // Weak pointers against std::weak_ptr: taking a weak pointer to a live object and reading it, and
 // copying counted pointers against std::shared_ptr.
 
-#include "core/Ptr.h"
-#include "core/WeakPtr.h"
+#include "core/object/Ptr.h"
+#include "core/object/WeakPtr.h"
 
 #include <benchmark/benchmark.h>
 

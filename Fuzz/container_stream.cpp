@@ -3,12 +3,12 @@
 // With CONTAINER_FUZZ_SEEDS=<folder> set, the seeds are first written there by the engine's own
 // container writer (one file per kind).
 
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
-#include "core/EventPool.h"
-#include "core/JobScheduler.h"
-#include "core/Symbol.h"
-#include "core/ThreadContext.h"
+#include "core/memory/AllocatorSetup.h"
+#include "core/memory/AsyncHeap.h"
+#include "core/thread/EventPool.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/text/Symbol.h"
+#include "core/thread/ThreadContext.h"
 #include "streams/Blowfish.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"

@@ -4,9 +4,9 @@
 // set, seeds are first written there by the engine's own JSON writer.
 
 #include "FuzzSupport.h"
-#include "containers/ContainerSerialize.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "streams/ContainerSerialize.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "streams/DataStream.h"

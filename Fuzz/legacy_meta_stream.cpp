@@ -2,9 +2,9 @@
 // wrapper of each legacy version, whole and in pieces.
 // With LEGACY_FUZZ_SEEDS=<folder> set, seeds are first written there in each version's form.
 
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
-#include "core/Symbol.h"
+#include "core/memory/AllocatorSetup.h"
+#include "core/memory/AsyncHeap.h"
+#include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
 #include "streams/DataStreamLegacyEncrypted.h"
 #include "streams/MemoryStreams.h"

@@ -4,10 +4,10 @@
 // meta stream writer.
 
 #include "FuzzSupport.h"
-#include "containers/ContainerSerialize.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/Vector3.h"
+#include "streams/ContainerSerialize.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/math/Vector3.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "streams/DataStream.h"

@@ -3,10 +3,10 @@
 // With RESOURCE_ADDRESS_FUZZ_SEEDS=<folder> set, seeds are first written there: address texts in
 // every shape the parser knows, and the text forms the engine writes for them.
 
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "resources/ResourceAddress.h"
-#include "resources/ResourceAddressString.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "address/ResourceAddress.h"
+#include "address/ResourceAddressString.h"
 
 #include <cstdint>
 #include <cstdio>

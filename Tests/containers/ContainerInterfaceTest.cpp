@@ -6,9 +6,9 @@
 #include "containers/ContainerInterface.h"
 #include "containers/DCArray.h"
 #include "containers/MetaToString.h"
-#include "core/FunctionBase.h"
-#include "core/Ptr.h"
-#include "core/String.h"
+#include "core/object/FunctionBase.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 // What the tests of the node-based containers (List, Set, Map) share.
 
-#include "core/FunctionBase.h"
+#include "core/object/FunctionBase.h"
 #include "meta/MetaClassDescription.h"
 
 namespace ContainerTest

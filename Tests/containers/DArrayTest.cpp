@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "containers/DArray.h"
-#include "core/MainHeap.h"
+#include "core/memory/MainHeap.h"
 #include "os/PrivateHeap.h"
 
 namespace

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "containers/DCArray.h"
-#include "core/FunctionBase.h"
-#include "core/MainHeap.h"
-#include "core/Ptr.h"
-#include "core/String.h"
+#include "core/object/FunctionBase.h"
+#include "core/memory/MainHeap.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "os/PrivateHeap.h"
 

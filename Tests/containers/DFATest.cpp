@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "containers/DFA.h"
-#include "core/String.h"
+#include "core/text/String.h"
 
 namespace
 {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "containers/Deque.h"
-#include "core/DlgObjID.h"
-#include "core/FunctionBase.h"
-#include "core/Symbol.h"
+#include "core/object/DlgObjID.h"
+#include "core/object/FunctionBase.h"
+#include "core/text/Symbol.h"
 
 namespace
 {

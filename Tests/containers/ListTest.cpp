@@ -4,12 +4,12 @@
 
 #include "containers/ContainerTestUtil.h"
 #include "containers/List.h"
-#include "core/FunctionBase.h"
-#include "core/Ptr.h"
-#include "core/ObjectPool.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/Vector3.h"
+#include "core/object/FunctionBase.h"
+#include "core/object/Ptr.h"
+#include "core/memory/ObjectPool.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/math/Vector3.h"
 
 namespace
 {

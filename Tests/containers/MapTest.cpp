@@ -8,11 +8,11 @@
 #include "containers/ContainerTestUtil.h"
 #include "containers/Map.h"
 #include "containers/StringCompareCaseInsensitive.h"
-#include "core/FunctionBase.h"
-#include "core/Ptr.h"
-#include "core/ObjectPool.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/object/FunctionBase.h"
+#include "core/object/Ptr.h"
+#include "core/memory/ObjectPool.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "containers/SArray.h"
-#include "core/String.h"
+#include "core/text/String.h"
 
 TEST(SArray, HoldsExactlyItsElementsInPlace)
 {

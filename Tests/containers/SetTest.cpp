@@ -6,11 +6,11 @@
 #include "containers/SearchElement.h"
 #include "containers/Set.h"
 #include "containers/StringCompareCaseInsensitive.h"
-#include "core/DlgObjID.h"
-#include "core/FunctionBase.h"
-#include "core/Ptr.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/object/DlgObjID.h"
+#include "core/object/FunctionBase.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "containers/StringCompareCaseInsensitive.h"
-#include "core/String.h"
+#include "core/text/String.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "core/AllocatorSetup.h"
-#include "core/MainHeap.h"
-#include "core/ThreadContext.h"
-#include "core/VHAllocator.h"
+#include "core/memory/AllocatorSetup.h"
+#include "core/memory/MainHeap.h"
+#include "core/thread/ThreadContext.h"
+#include "core/memory/VHAllocator.h"
 
 #include <gtest/gtest.h>
 

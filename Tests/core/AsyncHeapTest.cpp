@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/AsyncHeap.h"
-#include "core/MainHeap.h"
-#include "core/VHAllocator.h"
+#include "core/memory/AsyncHeap.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/VHAllocator.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "core/BoundingBox.h"
+#include "core/geometry/BoundingBox.h"
 
 #include "core/MathTestUtil.h"
-#include "core/Sphere.h"
+#include "core/geometry/Sphere.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The engine's checksums against the catalogued check values, a reference implementation and
 // the byte-at-a-time definitions.
 
-#include "core/CRC.h"
+#include "core/hashing/CRC.h"
 
 #include <gtest/gtest.h>
 

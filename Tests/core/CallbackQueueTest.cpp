@@ -1,9 +1,9 @@
-#include "core/CallbackQueues.h"
-#include "core/EventPool.h"
-#include "core/Job.h"
-#include "core/JobScheduler.h"
-#include "core/SyncEvent.h"
-#include "core/ThreadContext.h"
+#include "core/jobs/CallbackQueues.h"
+#include "core/thread/EventPool.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/thread/SyncEvent.h"
+#include "core/thread/ThreadContext.h"
 
 #include <gtest/gtest.h>
 

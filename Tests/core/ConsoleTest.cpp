@@ -1,8 +1,8 @@
-#include "core/ConsoleBase.h"
-#include "core/FunctionBase.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/TextBuffer.h"
+#include "core/diag/ConsoleBase.h"
+#include "core/object/FunctionBase.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/diag/TextBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ public:
     bool Equals(const FunctionBase* other) const override { return other == this; }
     void Call(const void* arg, MetaClassDescription* description) override
     {
-        EXPECT_EQ(description, GetMetaClassDescription<TextBuffer::Line>());
+        EXPECT_EQ(description, TextBuffer::Line::spDescription);
         const auto* line = static_cast<const TextBuffer::Line*>(arg);
         mpOut->push_back({std::string(line->GetText()), line->mLevel, line->mpCategory});
     }
@@ -147,16 +147,6 @@ TEST(ConsoleFormatTest, PrintDeliversOnly8191Characters)
     size_t delivered = seen.size() * 100; // complete lines with their newlines
     delivered += std::strlen(console.GetHistory().GetCurrentLine()->GetText());
     EXPECT_EQ(delivered, 8191u);
-}
-
-TEST(TextBufferTest, LineDescriptionHasTheLengthMember)
-{
-    MetaClassDescription* description = GetMetaClassDescription<TextBuffer::Line>();
-    EXPECT_STREQ(description->GetName().c_str(), "TextBuffer::Line");
-    const MetaMemberDescription* length = description->FindMember("mLength");
-    ASSERT_NE(length, nullptr);
-    EXPECT_EQ(length->mOffset, 0);
-    EXPECT_EQ(length->mpNextMember, nullptr);
 }
 
 TEST(TextBufferTest, ManyShortLinesKeepTheNewest)

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/CellMeshTestUtil.h"
-#include "core/DelaunayTriangleSet.h"
-#include "core/Vector2.h"
+#include "core/geometry/DelaunayTriangleSet.h"
+#include "core/math/Vector2.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
-#include "app/FrameTimer.h"
-#include "core/EventLog.h"
-#include "core/EventLogger.h"
-#include "core/EventLoggerEvent.h"
-#include "core/LinearHeap.h"
-#include "core/String.h"
-#include "core/ThreadContext.h"
+#include "core/thread/FrameTimer.h"
+#include "core/diag/EventLog.h"
+#include "core/diag/EventLogger.h"
+#include "core/diag/EventLoggerEvent.h"
+#include "core/memory/LinearHeap.h"
+#include "core/text/String.h"
+#include "core/thread/ThreadContext.h"
 
 #include <gtest/gtest.h>
 
@@ -512,23 +512,3 @@ TEST_F(EventLoggerTest, EachThreadNestsItsOwnEvents)
 
 } // namespace
 
-namespace {
-
-TEST(EventLoggerEventDescriptionTest, NamesTheEventAndItsTwoMembers)
-{
-    MetaClassDescription* description = GetMetaClassDescription<EventLoggerEvent>();
-    EXPECT_STREQ(description->GetName().c_str(), "EventLoggerEvent");
-    MetaMemberDescription* id = description->FindMember("mEventID");
-    MetaMemberDescription* severity = description->FindMember("mMaxSeverity");
-    ASSERT_NE(id, nullptr);
-    ASSERT_NE(severity, nullptr);
-    EventLoggerEvent event;
-    event.mEventID = 17;
-    event.mMaxSeverity = 20;
-    EXPECT_EQ(*reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(&event) + id->mOffset), 17);
-    EXPECT_EQ(*reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(&event) + severity->mOffset), 20);
-    EXPECT_EQ(id->mpMemberDesc, GetMetaClassDescription<int32_t>());
-    EXPECT_EQ(description->New(), nullptr);
-}
-
-} // namespace

@@ -1,4 +1,4 @@
-#include "core/EventPool.h"
+#include "core/thread/EventPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/GetMipSize.h"
+#include "core/math/GetMipSize.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/HMAC.h"
+#include "core/hashing/HMAC.h"
 
 #include <gtest/gtest.h>
 

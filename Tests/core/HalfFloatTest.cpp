@@ -1,4 +1,4 @@
-#include "core/HalfFloat.h"
+#include "core/math/HalfFloat.h"
 
 #include "core/MathTestUtil.h"
 

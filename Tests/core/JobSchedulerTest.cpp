@@ -1,10 +1,10 @@
-#include "core/EventPool.h"
-#include "core/Job.h"
-#include "core/JobHandle.h"
-#include "core/JobScheduler.h"
-#include "core/SyncEvent.h"
-#include "core/Thread.h"
-#include "core/ThreadContext.h"
+#include "core/thread/EventPool.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/JobHandle.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/thread/SyncEvent.h"
+#include "core/thread/Thread.h"
+#include "core/thread/ThreadContext.h"
 
 #include <gtest/gtest.h>
 

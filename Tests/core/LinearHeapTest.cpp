@@ -1,4 +1,4 @@
-#include "core/LinearHeap.h"
+#include "core/memory/LinearHeap.h"
 #include "os/PrivateHeap.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/ListNode.h"
+#include "core/object/ListNode.h"
 
 #include <gtest/gtest.h>
 

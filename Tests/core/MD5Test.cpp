@@ -1,4 +1,4 @@
-#include "core/MD5.h"
+#include "core/hashing/MD5.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/MainHeap.h"
+#include "core/memory/MainHeap.h"
 #include "os/PrivateHeap.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 // Small comparison helpers shared by the math and geometry tests.
 
-#include "core/Matrix4.h"
-#include "core/Quaternion.h"
-#include "core/Vector3.h"
+#include "core/math/Matrix4.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector3.h"
 
 #include <gtest/gtest.h>
 

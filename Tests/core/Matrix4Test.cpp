@@ -1,5 +1,5 @@
-#include "core/Matrix4.h"
-#include "core/Quaternion.h"
+#include "core/math/Matrix4.h"
+#include "core/math/Quaternion.h"
 
 #include "core/MathTestUtil.h"
 

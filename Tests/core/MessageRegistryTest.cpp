@@ -1,6 +1,6 @@
-#include "core/CRC.h"
-#include "core/MessageRegistry.h"
-#include "core/Symbol.h"
+#include "core/hashing/CRC.h"
+#include "core/diag/MessageRegistry.h"
+#include "core/text/Symbol.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/MainHeap.h"
-#include "core/ObjectPool.h"
-#include "core/StdAllocator.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/ObjectPool.h"
+#include "core/memory/StdAllocator.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "core/PlatformProcessorInfo.h"
+#include "core/thread/PlatformProcessorInfo.h"
 #include "os/SystemInfo.h"
 
 #include <gtest/gtest.h>

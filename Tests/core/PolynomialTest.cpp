@@ -1,4 +1,4 @@
-#include "core/Polynomial.h"
+#include "core/math/Polynomial.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Ptr.h"
+#include "core/object/Ptr.h"
 
 #include <gtest/gtest.h>
 

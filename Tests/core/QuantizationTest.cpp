@@ -1,4 +1,4 @@
-#include "core/Quantization.h"
+#include "core/math/Quantization.h"
 
 #include <gtest/gtest.h>
 

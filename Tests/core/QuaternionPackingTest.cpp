@@ -1,7 +1,7 @@
-#include "core/QuaternionPacking.h"
+#include "core/math/QuaternionPacking.h"
 
 #include "core/MathTestUtil.h"
-#include "core/Quaternion.h"
+#include "core/math/Quaternion.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "core/Quaternion.h"
+#include "core/math/Quaternion.h"
 
-#include "core/Matrix4.h"
+#include "core/math/Matrix4.h"
 #include "core/MathTestUtil.h"
 
 #include <cmath>

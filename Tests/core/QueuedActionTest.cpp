@@ -1,9 +1,9 @@
-#include "core/EventPool.h"
-#include "core/MTQACondition.h"
-#include "core/MTQueuedAction.h"
-#include "core/MTQueuedActionQueue.h"
-#include "core/SyncEvent.h"
-#include "core/ThreadContext.h"
+#include "core/thread/EventPool.h"
+#include "core/jobs/MTQACondition.h"
+#include "core/jobs/MTQueuedAction.h"
+#include "core/jobs/MTQueuedActionQueue.h"
+#include "core/thread/SyncEvent.h"
+#include "core/thread/ThreadContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/RandomGenerator.h"
+#include "core/math/RandomGenerator.h"
 
 #include <gtest/gtest.h>
 

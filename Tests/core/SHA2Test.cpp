@@ -1,5 +1,5 @@
-#include "core/SHA2.h"
-#include "core/SHA2Kernels.h"
+#include "core/hashing/SHA2.h"
+#include "core/hashing/SHA2Kernels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/Segment.h"
+#include "core/geometry/Segment.h"
 
 #include "core/MathTestUtil.h"
 

@@ -1,7 +1,7 @@
-#include "core/Spherical.h"
+#include "core/math/Spherical.h"
 
 #include "core/MathTestUtil.h"
-#include "core/Vector2.h"
+#include "core/math/Vector2.h"
 
 using mathtest::VecNear;
 

@@ -1,16 +1,12 @@
 #include "core/CoreRuntime.h"
-#include "core/EventLogger.h"
-#include "core/PerfCounter.h"
+#include "core/diag/EventLogger.h"
 #include "core/StaticConstants.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <thread>
-#include <vector>
 
 namespace {
 
@@ -48,28 +44,6 @@ TEST(StaticConstantsTest, SymbolConstantsEqualRunTimeSymbolsInAnyCase)
     EXPECT_EQ(EventLogger::GetEventFrameKey(), Symbol("eventframe"));
 }
 
-TEST(StaticConstantsTest, FunctionLocalKeyIsMadeOnceWhenReachedFromSeveralThreads)
-{
-    std::atomic<bool> go{false};
-    std::vector<const void*> seen(8, nullptr);
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < seen.size(); ++i)
-    {
-        threads.emplace_back([&, i] {
-            while (!go.load())
-            {
-            }
-            seen[i] = &GetTopPerfCounter();
-            EXPECT_EQ(EventLogger::GetEventFrameKey(), Symbol("EventFrame"));
-        });
-    }
-    go = true;
-    for (std::thread& thread : threads)
-        thread.join();
-    for (const void* address : seen)
-        EXPECT_EQ(address, seen[0]);
-}
-
 TEST(StaticConstantsDeathTest, StaticsAreDestroyedOnceAtExitAfterAnEngineRestart)
 {
     // In a child process: two engine runs, then a normal exit runs every registered destructor
@@ -80,7 +54,6 @@ TEST(StaticConstantsDeathTest, StaticsAreDestroyedOnceAtExitAfterAnEngineRestart
             {
                 if (!InitializeCoreRuntime())
                     std::_Exit(2);
-                PerfCounter::GetCounterStack();
                 ShutdownCoreRuntime();
             }
             std::exit(0);

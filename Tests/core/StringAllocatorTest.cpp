@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/MainHeap.h"
-#include "core/StringAllocator.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/StringAllocator.h"
 
 TEST(StringAllocatorTest, SmallBlocksComeFromTheRegion)
 {

@@ -1,6 +1,6 @@
 // The String type itself: storage, growth, copying, the standard byte-string operations and order.
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 #include "os/PrivateHeap.h"
 

@@ -1,12 +1,10 @@
-// The text utilities around String: case-insensitive tests, editing, paths, formatting, splitting,
+// The text utilities around String: case-insensitive tests, editing, paths, formatting,
 // wildcards, option lists and the bounded C-text functions.
 
-#include "core/BoundedText.h"
-#include "core/String.h"
-#include "core/ThreadContext.h"
-#include "core/ThreadTempAlloc.h"
-
-#include "containers/DCArray.h"
+#include "core/text/BoundedText.h"
+#include "core/text/String.h"
+#include "core/thread/ThreadContext.h"
+#include "core/memory/ThreadTempAlloc.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +12,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-namespace
-{
-std::vector<std::string> SplitToVector(const char* text, const char* separators = nullptr)
-{
-    DCArray<String> out;
-    EXPECT_TRUE(String::Split(text, out, separators));
-    std::vector<std::string> result;
-    for (int32_t i = 0; i < out.GetSize(); ++i)
-        result.emplace_back(out[i].c_str());
-    return result;
-}
-} // namespace
 
 TEST(StringUtil, CaseInsensitiveAndSubstringTests)
 {
@@ -278,27 +263,6 @@ TEST(StringUtil, ToHexAndRadix)
     EXPECT_FALSE(String::FromUInt64Radix(out, 5, 1));
     EXPECT_FALSE(String::FromUInt64Radix(out, 5, 37));
     EXPECT_STREQ(out.c_str(), "old");
-}
-
-TEST(StringUtil, SplitHandlesQuotes)
-{
-    using V = std::vector<std::string>;
-    EXPECT_EQ(SplitToVector("one \"two three\" 'x' ''"), (V{"one", "two three", "x"}));
-    EXPECT_EQ(SplitToVector("a \"\" b"), (V{"a", "", "b"}));
-    EXPECT_EQ(SplitToVector("  lead\t\ttrail \n"), (V{"lead", "trail"}));
-    EXPECT_EQ(SplitToVector(""), V{});
-    EXPECT_EQ(SplitToVector("a,b;;c", ",;"), (V{"a", "b", "c"}));
-    EXPECT_EQ(SplitToVector("a \"open rest"), (V{"a", "\"open rest"}));
-    EXPECT_EQ(SplitToVector("a \""), (V{"a", "\""}));
-    EXPECT_EQ(SplitToVector("a '"), (V{"a"}));
-    EXPECT_EQ(SplitToVector("\"  padded  \"x"), (V{"padded", "x"}));
-
-    DCArray<String> out;
-    out.Push(String("kept"));
-    EXPECT_TRUE(String::Split("new", out));
-    ASSERT_EQ(out.GetSize(), 2);
-    EXPECT_STREQ(out[0].c_str(), "kept");
-    EXPECT_STREQ(out[1].c_str(), "new");
 }
 
 TEST(StringUtil, MatchesWildcard)

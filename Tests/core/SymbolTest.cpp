@@ -1,10 +1,10 @@
 // Symbol: case-insensitive 64-bit names, concatenation, unique names and the AsString text ring.
 
-#include "core/AsString.h"
-#include "core/CRC.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/ThreadContext.h"
+#include "core/text/AsString.h"
+#include "core/hashing/CRC.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/thread/ThreadContext.h"
 
 #include <gtest/gtest.h>
 

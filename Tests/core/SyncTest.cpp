@@ -1,6 +1,6 @@
-#include "core/ScopedLock.h"
-#include "core/SyncEvent.h"
-#include "core/SyncSemaphore.h"
+#include "core/thread/ScopedLock.h"
+#include "core/thread/SyncEvent.h"
+#include "core/thread/SyncSemaphore.h"
 #include "os/CriticalSection.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/SubHeap.h"
-#include "core/TLSF.h"
+#include "core/memory/SubHeap.h"
+#include "core/memory/TLSF.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "core/TangentFrame.h"
+#include "core/math/TangentFrame.h"
 
 #include "core/MathTestUtil.h"
-#include "core/Vector2.h"
+#include "core/math/Vector2.h"
 
 using mathtest::VecNear;
 

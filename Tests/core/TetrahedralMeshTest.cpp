@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/CellMeshTestUtil.h"
-#include "core/TetrahedralMeshData.h"
-#include "core/Vector3.h"
+#include "core/geometry/TetrahedralMeshData.h"
+#include "core/math/Vector3.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
-#include "core/ThreadContext.h"
-#include "core/ThreadSlotKey.h"
-#include "core/ThreadTempAlloc.h"
-#include "core/SyncEvent.h"
-#include "core/SyncSemaphore.h"
+#include "core/thread/ThreadContext.h"
+#include "core/thread/ThreadSlotKey.h"
+#include "core/memory/ThreadTempAlloc.h"
+#include "core/thread/SyncEvent.h"
+#include "core/thread/SyncSemaphore.h"
 
 #include <gtest/gtest.h>
 

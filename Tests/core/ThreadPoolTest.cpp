@@ -1,9 +1,9 @@
-#include "core/EventPool.h"
-#include "core/SyncEvent.h"
-#include "core/Thread.h"
-#include "core/ThreadContext.h"
-#include "core/ThreadPool.h"
-#include "core/ThreadPool_Default.h"
+#include "core/thread/EventPool.h"
+#include "core/thread/SyncEvent.h"
+#include "core/thread/Thread.h"
+#include "core/thread/ThreadContext.h"
+#include "core/thread/ThreadPool.h"
+#include "core/thread/ThreadPool_Default.h"
 
 #include <gtest/gtest.h>
 

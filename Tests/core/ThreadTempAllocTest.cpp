@@ -1,9 +1,9 @@
-#include "core/ConsoleBase.h"
-#include "core/MainHeap.h"
-#include "core/QXAllocator.h"
-#include "core/TempBuffer.h"
-#include "core/ThreadContext.h"
-#include "core/ThreadTempAlloc.h"
+#include "core/diag/ConsoleBase.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/QXAllocator.h"
+#include "core/memory/TempBuffer.h"
+#include "core/thread/ThreadContext.h"
+#include "core/memory/ThreadTempAlloc.h"
 #include "os/PrivateHeap.h"
 
 #include <gtest/gtest.h>

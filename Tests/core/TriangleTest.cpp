@@ -1,9 +1,9 @@
-#include "core/Triangle.h"
+#include "core/geometry/Triangle.h"
 
 #include "core/MathTestUtil.h"
-#include "core/Plane.h"
-#include "core/Triangle2D.h"
-#include "core/Vector2.h"
+#include "core/geometry/Plane.h"
+#include "core/geometry/Triangle2D.h"
+#include "core/math/Vector2.h"
 
 using mathtest::VecNear;
 

@@ -1,6 +1,6 @@
-#include "core/Vector3.h"
-#include "core/Vector2.h"
-#include "core/Vector4.h"
+#include "core/math/Vector3.h"
+#include "core/math/Vector2.h"
+#include "core/math/Vector4.h"
 
 #include "core/MathTestUtil.h"
 

@@ -1,9 +1,9 @@
-#include "core/VolumeIntersection.h"
+#include "core/geometry/VolumeIntersection.h"
 
-#include "core/BoundingBox.h"
+#include "core/geometry/BoundingBox.h"
 #include "core/MathTestUtil.h"
-#include "core/Sphere.h"
-#include "core/Transform.h"
+#include "core/geometry/Sphere.h"
+#include "core/math/Transform.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "core/WeakPtr.h"
+#include "core/object/WeakPtr.h"
 
-#include "core/ObjectPool.h"
+#include "core/memory/ObjectPool.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "../metastream/MetaStreamTestSupport.h"
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaDescriptionTables.h"
 #include "streams/MetaStream_JSON.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MetaTestSupport.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/ComparisonOperations.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"

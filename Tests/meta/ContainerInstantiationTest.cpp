@@ -7,13 +7,12 @@
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "containers/SArray.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/ContainerRegistrationTable.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
-#include "meta/TRange.h"
-#include "resources/HandleBase.h"
+#include "core/math/TRange.h"
 
 namespace
 {
@@ -43,7 +42,7 @@ TEST_F(ContainerInstantiationTest, EveryMemberRowIsNamedOrWaits)
 {
     size_t count = 0;
     const ContainerRegistration* rows = GetMemberContainerRegistrations(count);
-    ASSERT_EQ(count, 40u);
+    ASSERT_EQ(count, 39u);
     size_t ready = 0;
     for (size_t i = 0; i < count; ++i)
     {
@@ -62,7 +61,7 @@ TEST_F(ContainerInstantiationTest, EveryMemberRowIsNamedOrWaits)
         EXPECT_EQ(d->mHash, Symbol(rows[i].mpName).GetCRC());
         EXPECT_EQ(FindMetaClassDescription(Symbol(rows[i].mpName)), d);
     }
-    EXPECT_EQ(ready, 9u);
+    EXPECT_EQ(ready, 8u);
 }
 
 struct KindCase
@@ -80,7 +79,6 @@ TEST_F(ContainerInstantiationTest, EachKindHasItsFlagsMembersAndOperations)
     const KindCase cases[] = {
         {&GetMetaClassDescription<DCArray<int>>, 0x100, arrayMembers, {15, 9, 10, 23, 54}},
         {&GetMetaClassDescription<DCArray<Symbol>>, 0x100, arrayMembers, {15, 9, 10, 23, 54}},
-        {&GetMetaClassDescription<DCArray<HandleBase>>, 0x100, arrayMembers, {15, 9, 10, 23, 54}},
         {&GetMetaClassDescription<Map<Symbol, int>>, 0x100, treeMembers, {15, 9}},
         {&GetMetaClassDescription<Map<unsigned int, unsigned int>>, 0x100, treeMembers, {15, 9}},
         {&GetMetaClassDescription<Map<int, Symbol>>, 0x100, treeMembers, {15, 9}},
@@ -108,19 +106,6 @@ TEST_F(ContainerInstantiationTest, EachKindHasItsFlagsMembersAndOperations)
     using SymbolCounts = Map<Symbol, int>;
     EXPECT_EQ(GetMetaClassDescription<Ranges>()->mClassSize, 24);
     EXPECT_EQ(GetMetaClassDescription<SymbolCounts>()->GetOperation(eMetaOpId_FromString), nullptr);
-}
-
-TEST_F(ContainerInstantiationTest, ContainersAnswerTheirOwnAndTheirElementDescriptions)
-{
-    DCArray<HandleBase> handles;
-    ContainerInterface& asInterface = handles;
-    EXPECT_EQ(asInterface.GetMetaClassDescription(), GetMetaClassDescription<DCArray<HandleBase>>());
-    EXPECT_EQ(asInterface.GetContainerDataClassDescription(), GetMetaClassDescription<HandleBase>());
-    Map<unsigned int, unsigned int> map;
-    ContainerInterface& mapInterface = map;
-    using NumberMap = Map<unsigned int, unsigned int>;
-    EXPECT_EQ(mapInterface.GetMetaClassDescription(), GetMetaClassDescription<NumberMap>());
-    EXPECT_TRUE(mapInterface.IsKeyed());
 }
 
 TEST_F(ContainerInstantiationTest, MapElementNamesAndRemovalByIndex)
@@ -194,9 +179,9 @@ TEST_F(ContainerInstantiationTest, FromStringNeverLosesElementsToUnreadText)
 #include "containers/List.h"
 #include "containers/Set.h"
 #include "containers/StringCompareCaseInsensitive.h"
-#include "core/Color.h"
-#include "core/Vector2.h"
-#include "core/Vector3.h"
+#include "core/math/Color.h"
+#include "core/math/Vector2.h"
+#include "core/math/Vector3.h"
 
 namespace
 {
@@ -224,7 +209,6 @@ TEST_F(ContainerInstantiationTest, CompiledInstantiationsHaveTheirStoredNames)
         {&GetMetaClassDescription<DCArray<Vector2>>, "DCArray<Vector2>"},
         {&GetMetaClassDescription<DCArray<Vector3>>, "DCArray<Vector3>"},
         {&GetMetaClassDescription<DCArray<DCArray<String>>>, "DCArray<DCArray<String>>"},
-        {&GetMetaClassDescription<DCArray<HandleBase>>, "DCArray<HandleBase>"},
         {&GetMetaClassDescription<List<bool>>, "List<bool>"},
         {&GetMetaClassDescription<List<int>>, "List<int>"},
         {&GetMetaClassDescription<List<unsigned int>>, "List<unsignedint>"},

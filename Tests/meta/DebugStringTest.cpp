@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "MetaTestSupport.h"
-#include "core/CRC.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/hashing/CRC.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/DebugString.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
@@ -26,7 +26,7 @@ TEST_F(DebugStringTest, DescriptionIsNamedWithNoFlagsAndItsOwnOperations)
     EXPECT_EQ(d->mHash, Symbol("DebugString").GetCRC());
     EXPECT_EQ(d->mFlags & ~uint32_t(MetaClassDescription::eFlag_Initialised), 0u);
     EXPECT_EQ(d->mClassSize, static_cast<int32_t>(sizeof(DebugString)));
-    for (int32_t id : {eMetaOpId_Serialize, eMetaOpId_ConvertFrom, eMetaOpId_StateCrc, eMetaOpId_ToString,
+    for (int32_t id : {eMetaOpId_ConvertFrom, eMetaOpId_StateCrc, eMetaOpId_ToString,
                        eMetaOpId_FromString})
         EXPECT_NE(d->GetOperation(id), nullptr) << id;
     EXPECT_EQ(FindMetaClassDescription(Symbol("DebugString")), d);
@@ -67,13 +67,6 @@ TEST_F(DebugStringTest, StateCrcContinuesOverTheTextBytes)
     EXPECT_EQ(crc.mCrc, CRC32(0x1234u, "abc", 3));
 }
 
-TEST_F(DebugStringTest, SerializeWithoutAnOpenStreamDoesNothing)
-{
-    DebugString value("unchanged");
-    EXPECT_EQ(DebugString::MetaOperation_Serialize(&value, Description(), nullptr, nullptr), 1);
-    EXPECT_EQ(value.mText, "unchanged");
-}
-
 TEST_F(DebugStringTest, ObjectFunctionsMakeCopyAndDestroyStrings)
 {
     MetaClassDescription* d = Description();
@@ -86,94 +79,5 @@ TEST_F(DebugStringTest, ObjectFunctionsMakeCopyAndDestroyStrings)
     EXPECT_EQ(reinterpret_cast<DebugString*>(storage)->mText, made->mText);
     d->Destroy(storage);
     d->Delete(made);
-}
-} // namespace
-
-#include <vector>
-
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
-#include "streams/CachePageAllocator.h"
-#include "streams/DataStream.h"
-#include "streams/MemoryStreams.h"
-#include "streams/MetaStream.h"
-#include "streams/MetaStreamSerializeDefault.h"
-
-namespace
-{
-// A version 6 stream with no classes around `section` as its default section.
-std::vector<uint8_t> StreamAround(const std::vector<uint8_t>& section)
-{
-    std::vector<uint8_t> bytes{'6', 'V', 'S', 'M'};
-    auto u32 = [&bytes](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    u32(static_cast<uint32_t>(section.size()));
-    u32(0);
-    u32(0);
-    u32(0);
-    bytes.insert(bytes.end(), section.begin(), section.end());
-    return bytes;
-}
-
-int32_t ReadDebugString(std::vector<uint8_t> bytes, DebugString& value)
-{
-    bytes.reserve(bytes.size() + 1);
-    Ptr<DataStream> source =
-        CreateBufferStream(ResourceAddress(Symbol("debug.bin"), ResourceAddress::eScheme_Memory), bytes.data(), bytes.size());
-    MetaStream stream;
-    if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()))
-        return -1;
-    return MetaSerializeObject(&stream, &value, GetMetaClassDescription<DebugString>());
-}
-
-class DebugStringStreamTest : public ::testing::Test
-{
-protected:
-    // The heaps that stream sections draw on, as the engine creates them at start-up.
-    static void SetUpTestSuite()
-    {
-        AsyncHeap::Create();
-        InitializeAllocators();
-        CachePageAllocator::Create();
-    }
-    static void TearDownTestSuite() { CachePageAllocator::Destroy(); }
-
-    void SetUp() override
-    {
-        StartMetaTypes();
-        RegisterSerializeOperations();
-    }
-};
-
-TEST_F(DebugStringStreamTest, WritesAnEmptyStringAndReadsOneWithoutTouchingTheText)
-{
-    DebugString value("never stored");
-    std::vector<uint8_t> buffer(256, 0xEE);
-    Ptr<DataStream> target = CreateBufferStream(ResourceAddress(Symbol("debug.bin"), ResourceAddress::eScheme_Memory),
-                                                buffer.data(), buffer.size());
-    MetaStream writer;
-    ASSERT_TRUE(writer.Attach(target, eMetaStreamMode_Write, MetaStreamParams()));
-    EXPECT_EQ(MetaSerializeObject(&writer, &value, GetMetaClassDescription<DebugString>()), 1);
-    const uint64_t size = writer.Close();
-    ASSERT_GE(size, 4u);
-    ASSERT_LE(size, buffer.size());
-    const std::vector<uint8_t> written(buffer.begin(), buffer.begin() + static_cast<long>(size));
-    // The stream ends with the empty String: a zero length.
-    EXPECT_EQ(std::vector<uint8_t>(written.end() - 4, written.end()), (std::vector<uint8_t>{0, 0, 0, 0}));
-    EXPECT_EQ(value.mText, "never stored");
-
-    DebugString read("kept");
-    EXPECT_EQ(ReadDebugString(StreamAround({3, 0, 0, 0, 'a', 'b', 'c'}), read), 1);
-    EXPECT_EQ(read.mText, "kept");
-}
-
-// A String that is not there to be read is a failed read, not an empty debug text.
-TEST_F(DebugStringStreamTest, TruncatedStoredStringFails)
-{
-    DebugString read("kept");
-    EXPECT_EQ(ReadDebugString(StreamAround({9, 0, 0, 0, 'a'}), read), 0);
-    EXPECT_EQ(read.mText, "kept");
 }
 } // namespace

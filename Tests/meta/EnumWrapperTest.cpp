@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "MetaTestSupport.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/EnumWrappers.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "MetaTestSupport.h"
-#include "core/CRC.h"
-#include "core/String.h"
+#include "core/hashing/CRC.h"
+#include "core/text/String.h"
 #include "meta/IntrinsicTypes.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"

@@ -14,9 +14,9 @@
 #include "containers/SArray.h"
 #include "containers/Set.h"
 #include "containers/StringCompareCaseInsensitive.h"
-#include "core/Ptr.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 
 namespace

@@ -5,9 +5,9 @@
 #include "MetaTestSupport.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
-#include "core/CRC.h"
-#include "core/String.h"
-#include "core/Vector3.h"
+#include "core/hashing/CRC.h"
+#include "core/text/String.h"
+#include "core/math/Vector3.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "MetaTestSupport.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/UID.h"
 

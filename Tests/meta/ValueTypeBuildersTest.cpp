@@ -5,16 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "MetaTestSupport.h"
-#include "core/BoundingBox.h"
-#include "core/Sphere.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/Transform.h"
-#include "meta/BitSetBase.h"
+#include "core/geometry/BoundingBox.h"
+#include "core/geometry/Sphere.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/math/Transform.h"
+#include "core/object/BitSetBase.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/RenderSwizzleParams.h"
-#include "meta/TRange.h"
+#include "core/math/TRange.h"
 #include "meta/TextAlignmentTypes.h"
 #include "meta/ToolProps.h"
 

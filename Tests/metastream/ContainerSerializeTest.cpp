@@ -7,9 +7,9 @@
 
 #include "MetaStreamTestSupport.h"
 #include "MetaStreamTestTypes.h"
-#include "core/Color.h"
-#include "core/Symbol.h"
-#include "core/Vector3.h"
+#include "core/math/Color.h"
+#include "core/text/Symbol.h"
+#include "core/math/Vector3.h"
 
 namespace
 {

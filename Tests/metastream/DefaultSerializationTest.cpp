@@ -11,8 +11,8 @@
 
 #include "MetaStreamTestSupport.h"
 #include "MetaStreamTestTypes.h"
-#include "core/CRC.h"
-#include "core/Symbol.h"
+#include "core/hashing/CRC.h"
+#include "core/text/Symbol.h"
 #include "streams/MetaVersionFiles.h"
 
 namespace

@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "MetaStreamTestSupport.h"
-#include "core/EventPool.h"
-#include "core/JobScheduler.h"
-#include "core/Symbol.h"
-#include "core/ThreadContext.h"
+#include "core/thread/EventPool.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/text/Symbol.h"
+#include "core/thread/ThreadContext.h"
 
 namespace
 {

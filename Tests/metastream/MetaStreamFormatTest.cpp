@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "MetaStreamTestSupport.h"
-#include "core/JobScheduler.h"
-#include "core/Symbol.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
 #include "streams/DataStreamLegacyEncrypted.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
+#include "core/memory/AllocatorSetup.h"
+#include "core/memory/AsyncHeap.h"
 #include "streams/CachePageAllocator.h"
 
 namespace

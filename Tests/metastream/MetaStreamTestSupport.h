@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "containers/ContainerSerialize.h"
-#include "core/EventPool.h"
-#include "core/JobScheduler.h"
-#include "core/ThreadContext.h"
+#include "streams/ContainerSerialize.h"
+#include "core/thread/EventPool.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/thread/ThreadContext.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaRegistration.h"

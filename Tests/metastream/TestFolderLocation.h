@@ -9,10 +9,10 @@
 
 #include <unistd.h>
 
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "resources/ResourceAddress.h"
-#include "resources/ResourceConcreteLocation.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "address/ResourceAddress.h"
+#include "address/ResourceConcreteLocation.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamFile_Win.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestSupport.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "resources/HandleBase.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ResourceTestSupport.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "resources/HandleBase.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestSupport.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "resources/HandleBase.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ResourceTestSupport.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "resources/HandleTypeSupport.h"
 #include "streams/MetaStream.h"
 

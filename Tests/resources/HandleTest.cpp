@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "ResourceTestSupport.h"
-#include "core/CRC.h"
-#include "core/String.h"
+#include "core/hashing/CRC.h"
+#include "core/text/String.h"
 #include "resources/Handle.h"
 #include "resources/HandleBase.h"
 #include "resources/HandleLock.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestSupport.h"
-#include "core/String.h"
-#include "resources/ResourceAddress.h"
-#include "resources/ResourceAddressString.h"
+#include "core/text/String.h"
+#include "address/ResourceAddress.h"
+#include "address/ResourceAddressString.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/String.h"
-#include "resources/ResourceAddress.h"
-#include "resources/ResourceAddressString.h"
+#include "core/text/String.h"
+#include "address/ResourceAddress.h"
+#include "address/ResourceAddressString.h"
 
 namespace
 {

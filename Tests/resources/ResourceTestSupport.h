@@ -11,8 +11,8 @@
 #include "meta/MetaOperations.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
-#include "resources/ResourceAddress.h"
-#include "resources/ResourceConcreteLocation.h"
+#include "address/ResourceAddress.h"
+#include "address/ResourceConcreteLocation.h"
 #include "resources/ResourceInfoRequest.h"
 
 struct TestScene

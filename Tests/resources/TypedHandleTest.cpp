@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ResourceTestSupport.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "resources/HandleTypeSupport.h"
 
 namespace

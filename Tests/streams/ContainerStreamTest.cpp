@@ -1,6 +1,6 @@
 #include "SchedulerFixture.h"
 #include "StreamTestSupport.h"
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStreamContainerCache.h"

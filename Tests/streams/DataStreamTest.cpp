@@ -1,5 +1,5 @@
 #include "StreamTestSupport.h"
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 #include "streams/DataStreamAppendStream.h"
 #include "streams/DataStreamSubStream.h"
 #include "streams/MemoryStreams.h"

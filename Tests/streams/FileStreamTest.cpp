@@ -1,6 +1,6 @@
 #include "StreamTestSupport.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "os/Path.h"
 #include "streams/DataStreamFile_Win.h"
 

@@ -1,5 +1,5 @@
 #include "StreamTestSupport.h"
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
 #include "streams/DataStreamLegacyEncrypted.h"
 #include "streams/MemoryStreams.h"

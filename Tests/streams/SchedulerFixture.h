@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/EventPool.h"
-#include "core/JobScheduler.h"
-#include "core/ThreadContext.h"
+#include "core/thread/EventPool.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/thread/ThreadContext.h"
 #include "streams/DataStream.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "SchedulerFixture.h"
 #include "StreamTestSupport.h"
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
 #include "streams/Compression.h"
 #include "streams/DataStreamFile_Win.h"

@@ -1,10 +1,10 @@
 #include "StreamTestSupport.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "streams/DataStreamReader.h"
 #include "streams/MemoryStreams.h"
 #include "streams/StreamChecksums.h"
-#include "core/CRC.h"
+#include "core/hashing/CRC.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
+#include "core/memory/AllocatorSetup.h"
+#include "core/memory/AsyncHeap.h"
 #include "streams/CachePageAllocator.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Ptr.h"
+#include "core/object/Ptr.h"
 #include "streams/DataStream.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "core/MainHeap.h"
-#include "core/Ptr.h"
-#include "core/String.h"
+#include "core/memory/MainHeap.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 
 namespace

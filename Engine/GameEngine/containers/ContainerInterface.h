@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "containers/ContainerIterator.h"
-#include "core/Callbacks.h"
+#include "core/object/Callbacks.h"
 
 class String;
 class MetaClassDescription;

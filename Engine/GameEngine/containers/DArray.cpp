@@ -1,6 +1,6 @@
 #include "containers/DArray.h"
 
-#include "core/MainHeap.h"
+#include "core/memory/MainHeap.h"
 
 namespace
 {

@@ -24,7 +24,7 @@
 
 #include "containers/ContainerInterface.h"
 #include "containers/DArray.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 
 template <class T>

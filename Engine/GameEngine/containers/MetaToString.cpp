@@ -1,6 +1,6 @@
 #include "containers/MetaToString.h"
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MetaOperations.h"
 
 int32_t MetaToString(const void* pValue, MetaClassDescription* pDescription, String& out)

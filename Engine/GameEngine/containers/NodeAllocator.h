@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <new>
 
-#include "core/StdAllocator.h"
+#include "core/memory/StdAllocator.h"
 
 template <class T>
 class NodeAllocator : public StdAllocator<T>

@@ -15,7 +15,7 @@
 
 #include "containers/ContainerInterface.h"
 #include "containers/IndexWalk.h"
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 
 template <class Std, class Element>

@@ -1,6 +1,6 @@
 #include "containers/StringCompareCaseInsensitive.h"
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 #include "core/CoreRuntime.h"
 
-#include "core/AllocatorSetup.h"
-#include "core/AsyncHeap.h"
-#include "core/CallbackQueues.h"
-#include "core/ConsoleBase.h"
-#include "core/EventLogger.h"
-#include "core/EventPool.h"
-#include "core/JobScheduler.h"
-#include "core/MTQueuedActionQueue.h"
-#include "core/MessageRegistry.h"
+#include "core/memory/AllocatorSetup.h"
+#include "core/memory/AsyncHeap.h"
+#include "core/jobs/CallbackQueues.h"
+#include "core/diag/ConsoleBase.h"
+#include "core/diag/EventLogger.h"
+#include "core/thread/EventPool.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/jobs/MTQueuedActionQueue.h"
+#include "core/diag/MessageRegistry.h"
 #include "core/StaticConstants.h"
-#include "core/ThreadContext.h"
-#include "core/ThreadPool.h"
+#include "core/thread/ThreadContext.h"
+#include "core/thread/ThreadPool.h"
 
 #include <new>
 
@@ -24,9 +24,9 @@ ConsoleBase* gpConsoleOwner = nullptr;
 
 bool InitializeCoreRuntime()
 {
-    // Referencing the root counter keeps the core's static objects in every program that starts
-    // the runtime.
-    (void)GetTopPerfCounter();
+    // Referencing one of the core's constants keeps its static objects in every program that
+    // starts the runtime.
+    (void)&TelemetryFields::Assert;
 
     bool ok = true;
     InitializeAllocators();

@@ -1,6 +1,5 @@
 #include "core/StaticConstants.h"
 
-#include "core/PerfCounter.h"
 
 // Definition order is initialisation order: the field names first, then the channels.
 namespace TelemetryFields {
@@ -21,21 +20,3 @@ const Symbol Qt("Qt");
 const Symbol Export("Export");
 const Symbol Core("Core");
 } // namespace TelemetryChannels
-
-namespace {
-
-// Made at process start and put on the counter stack for the life of the process.
-struct TopCounter
-{
-    TopCounter() : counter("top") { PerfCounter::GetCounterStack().Push(&counter); }
-    PerfCounter counter;
-};
-
-TopCounter gTopCounter;
-
-} // namespace
-
-PerfCounter& GetTopPerfCounter()
-{
-    return gTopCounter.counter;
-}

@@ -5,9 +5,7 @@
 // (Symbol hashing, String and its heap, the pools, the general heap) makes itself on first use.
 // Constants of other subsystems live with their subsystem.
 
-#include "core/Symbol.h"
-
-class PerfCounter;
+#include "core/text/Symbol.h"
 
 // Field names of telemetry events ("Assert", "Timestamp", "File", "Line").
 namespace TelemetryFields {
@@ -29,6 +27,3 @@ extern const Symbol Qt;
 extern const Symbol Export;
 extern const Symbol Core;
 } // namespace TelemetryChannels
-
-// The root of the performance-counter tree, "top"; it is also the bottom of the counter stack.
-PerfCounter& GetTopPerfCounter();

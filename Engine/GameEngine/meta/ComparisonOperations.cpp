@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "containers/Set.h"
-#include "core/ScopedLock.h"
-#include "core/String.h"
+#include "core/thread/ScopedLock.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaConsole.h"
 #include "meta/MetaDescriptionTables.h"

@@ -67,7 +67,6 @@ extern template struct MetaTypeDescriber<SArray<unsigned int, 3>>;
 // The instantiations that the descriptions of render, scene, resource, language and dialog types
 // use as members, compiled in meta/ContainerInstantiationsMembers.cpp (those whose element types
 // exist; the rest wait in meta/ContainerRegistrationTable.cpp).
-extern template struct MetaTypeDescriber<DCArray<HandleBase>>;
 extern template struct MetaTypeDescriber<Map<unsigned int, unsigned int, std::less<unsigned int>>>;
 extern template struct MetaTypeDescriber<SArray<TRange<float>, 3>>;
 

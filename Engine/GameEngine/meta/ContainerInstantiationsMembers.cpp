@@ -8,9 +8,7 @@
 #include "containers/Map.h"
 #include "containers/SArray.h"
 #include "meta/MetaClassDescription.h"
-#include "meta/TRange.h"
-#include "resources/HandleBase.h"
+#include "core/math/TRange.h"
 
-template struct MetaTypeDescriber<DCArray<HandleBase>>;
 template struct MetaTypeDescriber<Map<unsigned int, unsigned int, std::less<unsigned int>>>;
 template struct MetaTypeDescriber<SArray<TRange<float>, 3>>;

@@ -6,10 +6,10 @@
 #include "containers/Map.h"
 #include "containers/Set.h"
 #include "containers/StringCompareCaseInsensitive.h"
-#include "core/Color.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/Vector3.h"
+#include "core/math/Color.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/math/Vector3.h"
 #include "meta/MetaClassDescription.h"
 
 template struct MetaTypeDescriber<Map<int, int, std::less<int>>>;

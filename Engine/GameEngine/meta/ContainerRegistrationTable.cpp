@@ -6,14 +6,13 @@
 #include "containers/SArray.h"
 #include "containers/Set.h"
 #include "containers/StringCompareCaseInsensitive.h"
-#include "core/Color.h"
-#include "core/DlgObjID.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/Vector3.h"
+#include "core/math/Color.h"
+#include "core/object/DlgObjID.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/math/Vector3.h"
 #include "meta/MetaClassDescription.h"
-#include "meta/TRange.h"
-#include "resources/HandleBase.h"
+#include "core/math/TRange.h"
 
 namespace
 {
@@ -143,7 +142,6 @@ const ContainerRegistration kRows[] = {
     {"DCArray<DCArray<QXMeshLocalTransformEntry>>", nullptr, "meshes"},
     {"DCArray<Ptr<QXGFXVertexState>>", nullptr, "render device"},
     {"DCArray<Skeleton::Entry>", nullptr, "skeletons"},
-    {"DCArray<HandleBase>", &GetMetaClassDescription<DCArray<HandleBase>>, nullptr},
     {"DCArray<LightGroupInstance>", nullptr, "lighting"},
     {"DCArray<RenderObject_Mesh::MeshInstance>", nullptr, "mesh render objects"},
     {"DCArray<RenderObject_Mesh::MeshLODInstance>", nullptr, "mesh render objects"},

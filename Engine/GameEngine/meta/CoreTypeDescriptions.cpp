@@ -3,15 +3,17 @@
 #include <cstddef>
 #include <new>
 
-#include "core/Color.h"
-#include "core/DlgObjID.h"
-#include "core/MathMetaOperations.h"
-#include "core/Quaternion.h"
-#include "core/String.h"
-#include "core/Symbol.h"
-#include "core/Vector2.h"
-#include "core/Vector3.h"
-#include "core/Vector4.h"
+#include "core/diag/EventLoggerEvent.h"
+#include "core/diag/TextBuffer.h"
+#include "core/math/Color.h"
+#include "core/object/DlgObjID.h"
+#include "meta/MathMetaOperations.h"
+#include "core/math/Quaternion.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "core/math/Vector2.h"
+#include "core/math/Vector3.h"
+#include "core/math/Vector4.h"
 #include "meta/IntrinsicOperations.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
@@ -258,3 +260,40 @@ META_DESCRIPTION_GETTER(Vector3, &DescribeVector3)
 META_DESCRIPTION_GETTER(Vector4, &DescribeVector4)
 META_DESCRIPTION_GETTER(Color, &DescribeColor)
 META_DESCRIPTION_GETTER(Quaternion, &DescribeQuaternion)
+
+// --- Diagnostics records ------------------------------------------------------------------------
+
+void MetaTypeDescriber<TextBuffer::Line>::Describe(MetaClassDescription* pDescription)
+{
+    static MetaMemberDescription sLength;
+    pDescription->Initialize("TextBuffer::Line");
+    pDescription->mClassSize = static_cast<int32_t>(sizeof(TextBuffer::Line));
+    sLength = MetaMemberDescription();
+    sLength.mpName = "mLength";
+    sLength.mOffset = static_cast<int64_t>(offsetof(TextBuffer::Line, mLength));
+    sLength.mpMemberDesc = GetMetaClassDescription<int32_t>();
+    pDescription->AddMember(&sLength);
+}
+
+void MetaTypeDescriber<EventLoggerEvent>::Describe(MetaClassDescription* pDescription)
+{
+    static MetaMemberDescription sMembers[2];
+    static const struct
+    {
+        const char* name;
+        int64_t offset;
+    } kRows[2] = {
+        {"mEventID", static_cast<int64_t>(offsetof(EventLoggerEvent, mEventID))},
+        {"mMaxSeverity", static_cast<int64_t>(offsetof(EventLoggerEvent, mMaxSeverity))},
+    };
+    pDescription->Initialize("EventLoggerEvent");
+    pDescription->mClassSize = static_cast<int32_t>(sizeof(EventLoggerEvent));
+    for (int i = 0; i < 2; ++i)
+    {
+        sMembers[i] = MetaMemberDescription();
+        sMembers[i].mpName = kRows[i].name;
+        sMembers[i].mOffset = kRows[i].offset;
+        sMembers[i].mpMemberDesc = GetMetaClassDescription<int32_t>();
+        pDescription->AddMember(&sMembers[i]);
+    }
+}

@@ -2,25 +2,11 @@
 
 #include <new>
 
-#include "core/CRC.h"
-#include "core/String.h"
+#include "core/hashing/CRC.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
-#include "streams/MetaStream.h"
-
-int32_t DebugString::MetaOperation_Serialize(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    MetaStream* stream = static_cast<MetaStream*>(pUserData);
-    if (stream && (stream->GetMode() == eMetaStreamMode_Read || stream->GetMode() == eMetaStreamMode_Write))
-    {
-        // A stored String that cannot be read (or written) is a failed member, not an empty one.
-        String placeholder;
-        if (!stream->SerializeString(&placeholder))
-            return eMetaOp_Fail;
-    }
-    return eMetaOp_Succeed;
-}
 
 int32_t DebugString::MetaOperation_ConvertFrom(void* pObj, MetaClassDescription* pObjDescription,
                                                MetaMemberDescription* pContext, void* pUserData)
@@ -75,11 +61,11 @@ namespace
 {
 void DescribeDebugString(MetaClassDescription* d)
 {
-    static MetaOperationDescription sOps[3];
+    // Serialising is added by the stream layer (RegisterStreamMetaOperations).
+    static MetaOperationDescription sOps[2];
     BeginDescription<DebugString>(d, "DebugString");
     AddOperationRows(d, sOps,
-                     {{eMetaOpId_Serialize, &DebugString::MetaOperation_Serialize, nullptr},
-                      {eMetaOpId_ConvertFrom, &DebugString::MetaOperation_ConvertFrom, nullptr},
+                     {{eMetaOpId_ConvertFrom, &DebugString::MetaOperation_ConvertFrom, nullptr},
                       {eMetaOpId_StateCrc, &DebugString::MetaOperation_StateCrc, nullptr}});
 }
 } // namespace

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "meta/MetaConsole.h"
 #include "meta/MetaOperations.h"
 #include "meta/TextAlignmentTypes.h"

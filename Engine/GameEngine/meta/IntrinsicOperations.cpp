@@ -6,11 +6,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "core/CRC.h"
-#include "core/String.h"
-#include "meta/ColorHDR.h"
+#include "core/hashing/CRC.h"
+#include "core/text/String.h"
+#include "core/math/ColorHDR.h"
 #include "meta/DebugString.h"
-#include "meta/Flags.h"
+#include "core/object/Flags.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"

@@ -4,8 +4,8 @@
 #include <new>
 
 #include "containers/ContainerInterface.h"
-#include "core/Ptr.h"
-#include "core/String.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"

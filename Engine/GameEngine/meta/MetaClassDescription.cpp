@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/EventLogger.h"
-#include "core/ScopedLock.h"
-#include "core/Sleep.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/diag/EventLogger.h"
+#include "core/thread/ScopedLock.h"
+#include "core/thread/Sleep.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "os/CriticalSection.h"
 
 namespace

@@ -27,6 +27,8 @@
 // MetaClassDescription::ShutdownAll returns every description to the unbuilt state, so an engine
 // restart in the same process rebuilds them on demand.
 
+#include "meta/MetaFwd.h"
+
 #include <cstdint>
 
 class String;
@@ -275,9 +277,6 @@ const char* KeepName(const char* pText, uint32_t length);
 // object functions, members and operations. The generic form describes an unnamed type by its
 // size and its C++ special members; named types specialise it (meta/MetaTypeName.h, container
 // and intrinsic headers).
-template <class T>
-struct MetaTypeDescriber;
-
 // The one description of T, built on the first call. Never null; callable from any thread.
 template <class T>
 MetaClassDescription* GetMetaClassDescription()

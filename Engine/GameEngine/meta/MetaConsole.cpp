@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "core/ConsoleBase.h"
+#include "core/diag/ConsoleBase.h"
 #include "core/CoreRuntime.h"
 
 void MetaConsolePrint(const char* pFormat, ...)

@@ -1,31 +1,32 @@
 #include "meta/MetaRegistration.h"
 
 #include "containers/ContainerInterface.h"
-#include "core/Color.h"
-#include "core/DlgObjID.h"
-#include "core/Ptr.h"
-#include "core/Quaternion.h"
-#include "core/Symbol.h"
-#include "core/Vector2.h"
-#include "core/Vector3.h"
-#include "core/Vector4.h"
-#include "meta/ColorHDR.h"
+#include "core/math/Color.h"
+#include "core/object/DlgObjID.h"
+#include "core/object/Ptr.h"
+#include "core/math/Quaternion.h"
+#include "core/text/Symbol.h"
+#include "core/math/Vector2.h"
+#include "core/math/Vector3.h"
+#include "core/math/Vector4.h"
+#include "core/math/ColorHDR.h"
 #include "meta/ComparisonOperations.h"
-#include "meta/Flags.h"
+#include "core/object/Flags.h"
 #include "meta/IntrinsicOperations.h"
 #include "meta/IntrinsicTypes.h"
-#include "meta/BitSetBase.h"
+#include "core/object/BitSetBase.h"
 #include "meta/DebugString.h"
 #include "meta/EnumWrappers.h"
 #include "meta/RenderSwizzleParams.h"
-#include "meta/TRange.h"
+#include "core/math/TRange.h"
 #include "meta/ToolProps.h"
-#include "core/BoundingBox.h"
-#include "core/Sphere.h"
-#include "core/Transform.h"
+#include "core/geometry/BoundingBox.h"
+#include "core/geometry/Sphere.h"
+#include "core/math/Transform.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/TextAlignmentTypes.h"
 #include "meta/UID.h"
+#include "core/diag/TextBuffer.h"
 
 void RegisterIntrinsicMetaTypes()
 {
@@ -69,6 +70,7 @@ void RegisterCoreValueMetaTypes()
     GetMetaClassDescription<EnumMeshDebugRenderType>();
     GetMetaClassDescription<EnumPlatformType>();
     GetMetaClassDescription<RecordingUtils::EnumRecordingStatus>();
+    TextBuffer::Line::spDescription = GetMetaClassDescription<TextBuffer::Line>();
 }
 
 // Element types of the containers whose descriptions come with their owners. Each owner adds its

@@ -291,7 +291,7 @@ struct ObjectFunctionsOf
 
 } // namespace MetaDetail
 
-// Typed lock handles are described by meta/HandleLockDescriber.h (declared here so that no
+// Typed lock handles are described by resources/HandleLockDescriber.h (declared here so that no
 // translation unit builds the generic description of one by mistake).
 template <class T>
 struct MetaTypeDescriber<HandleLock<T>>;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <new>
 
-#include "core/String.h"
-#include "meta/ColorHDR.h"
+#include "core/text/String.h"
+#include "core/math/ColorHDR.h"
 #include "meta/EnumWrapperSupport.h"
-#include "meta/Flags.h"
+#include "core/object/Flags.h"
 #include "meta/IntrinsicOperations.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"

@@ -1,6 +1,6 @@
 #include "render/RenderTargetSet.h"
 
-#include "core/GetMipSize.h"
+#include "core/math/GetMipSize.h"
 #include "render/QXTexture.h"
 
 RenderTargetSet::RenderTargetSet(QXTexture* texture, int32_t mip, int32_t slice)

@@ -3,7 +3,7 @@
 // A main-thread action that loads one record: what another thread queues when it needs an object
 // and must not read data itself.
 
-#include "core/MTQueuedAction.h"
+#include "core/jobs/MTQueuedAction.h"
 
 template <class T>
 class EnsureIsLoaded : public MTQueuedAction

@@ -6,7 +6,7 @@
 
 #include "meta/MetaClassDescription.h"
 #include "resources/HandleBase.h"
-#include "resources/ResourceAddress.h"
+#include "address/ResourceAddress.h"
 
 template <class T>
 class Handle : public HandleBase

@@ -1,14 +1,14 @@
 #include "resources/HandleBase.h"
 
-#include "core/CRC.h"
-#include "core/Ptr.h"
-#include "core/String.h"
+#include "core/hashing/CRC.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
-#include "resources/ResourceAddress.h"
-#include "resources/ResourceConcreteLocation.h"
+#include "address/ResourceAddress.h"
+#include "address/ResourceConcreteLocation.h"
 #include "streams/MetaStream.h"
 
 const HandleBase HandleBase::kEmpty;

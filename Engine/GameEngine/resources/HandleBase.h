@@ -5,7 +5,7 @@
 // copy, one atomic subtract per release). Typed handles (Handle<T>) and lock handles
 // (HandleLock<T>) have the same layout.
 
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 #include "resources/HandleObjectInfo.h"
 
 #include <cstdint>

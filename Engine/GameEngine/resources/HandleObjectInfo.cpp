@@ -1,16 +1,16 @@
 #include "resources/HandleObjectInfo.h"
 
-#include "app/FrameTimer.h"
-#include "core/MTQueuedActionQueue.h"
-#include "core/ObjectPool.h"
-#include "core/String.h"
-#include "core/ThreadContext.h"
+#include "core/thread/FrameTimer.h"
+#include "core/jobs/MTQueuedActionQueue.h"
+#include "core/memory/ObjectPool.h"
+#include "core/text/String.h"
+#include "core/thread/ThreadContext.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "resources/EnsureIsLoaded.h"
 #include "resources/HandleObjectInfoTable.h"
-#include "resources/ResourceAddress.h"
-#include "resources/ResourceConcreteLocation.h"
+#include "address/ResourceAddress.h"
+#include "address/ResourceConcreteLocation.h"
 #include "resources/ResourceInfoRequest.h"
 
 #include <new>

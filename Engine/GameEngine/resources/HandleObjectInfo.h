@@ -9,8 +9,8 @@
 // saving) happens on the main thread. Another thread that needs the object queues the load on the
 // main thread and waits for it.
 
-#include "core/Ptr.h"
-#include "core/Symbol.h"
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,11 +1,13 @@
 #include "resources/HandleObjectInfoTable.h"
 
-#include "core/StdAllocator.h"
+#include "address/ResourceConcreteLocation.h"
+
+#include "core/memory/StdAllocator.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "os/CriticalSection.h"
 #include "resources/HandleObjectInfo.h"
-#include "resources/ResourceAddress.h"
+#include "address/ResourceAddress.h"
 
 #include <algorithm>
 #include <atomic>
@@ -210,6 +212,20 @@ HandleObjectInfoTable::~HandleObjectInfoTable()
     delete[] mShards;
 }
 
+namespace {
+// A location created a resource: a record that already names it (looked up without creating one)
+// resolves its location, so that it sees the resource.
+void ResolveRecordOfCreatedResource(const ResourceAddress& address)
+{
+    HandleObjectInfoTable* table = HandleObjectInfoTable::Get();
+    if (table == nullptr)
+        return;
+    HandleBase record = table->Find(address);
+    if (!record.IsEmpty())
+        record.GetHandleObjectInfo()->ResolveLocation();
+}
+} // namespace
+
 bool HandleObjectInfoTable::Initialize()
 {
     if (gTable.load(std::memory_order_acquire) != nullptr)
@@ -224,6 +240,7 @@ bool HandleObjectInfoTable::Initialize()
     if (HandleObjectInfo::GetSharedEmptyRecord() == nullptr)
         table->mbOwnsEmptyRecord = HandleObjectInfo::CreateSharedEmptyRecord() != nullptr;
     gTable.store(table, std::memory_order_release);
+    SetResourceCreatedHook(&ResolveRecordOfCreatedResource);
     return true;
 }
 
@@ -232,6 +249,7 @@ void HandleObjectInfoTable::Shutdown()
     HandleObjectInfoTable* table = gTable.exchange(nullptr, std::memory_order_acq_rel);
     if (table == nullptr)
         return;
+    SetResourceCreatedHook(nullptr);
     for (int32_t i = 0; i < kShardCount; ++i)
     {
         HandleObjectInfoShard& shard = table->mShards[i];

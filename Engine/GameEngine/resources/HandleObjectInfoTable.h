@@ -11,7 +11,7 @@
 //
 // Operations that find nothing or must refuse answer the shared empty record (or a handle to it).
 
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 #include "resources/HandleBase.h"
 
 #include <cstddef>

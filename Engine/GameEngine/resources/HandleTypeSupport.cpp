@@ -1,11 +1,11 @@
 #include "resources/HandleTypeSupport.h"
 
-#include "core/ConsoleBase.h"
-#include "core/String.h"
+#include "core/diag/ConsoleBase.h"
+#include "core/text/String.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "resources/HandleObjectInfo.h"
-#include "resources/ResourceAddress.h"
+#include "address/ResourceAddress.h"
 #include "streams/MetaStream.h"
 
 namespace

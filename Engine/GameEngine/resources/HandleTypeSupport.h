@@ -9,7 +9,7 @@
 // ResourceAddress::FromDataText (no file paths). A text whose extension names a type other than T
 // (or a type derived from T) is refused: a Handle<T> never refers to a record of another type.
 
-#include "animation/ComputedValue.h"
+#include "meta/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/Handle.h"
 #include "resources/HandleLock.h"

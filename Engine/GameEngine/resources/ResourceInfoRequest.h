@@ -4,9 +4,9 @@
 // for, tests or reads its data. Mode 0 finds the location only, 1 tests existence, 2 opens the
 // data and reads a new object.
 
-#include "core/Ptr.h"
-#include "core/Symbol.h"
-#include "resources/ResourceConcreteLocation.h"
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
+#include "address/ResourceConcreteLocation.h"
 #include "streams/DataStream.h"
 
 #include <cstdint>

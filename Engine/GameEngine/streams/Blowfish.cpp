@@ -1,7 +1,7 @@
 #include "streams/Blowfish.h"
 
-#include "core/MainHeap.h"
-#include "core/ScopedLock.h"
+#include "core/memory/MainHeap.h"
+#include "core/thread/ScopedLock.h"
 #include "os/CriticalSection.h"
 #include "streams/BlowfishTables.h"
 

@@ -11,7 +11,7 @@
 // plain. They apply the subkeys P[1] to P[4] in the engine's own order (a fixed part of the stored
 // data format); the block routines and the key schedule are the published algorithm.
 
-#include "core/Ptr.h"
+#include "core/object/Ptr.h"
 
 #include <atomic>
 #include <cstdint>

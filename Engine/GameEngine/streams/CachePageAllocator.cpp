@@ -1,7 +1,7 @@
 #include "streams/CachePageAllocator.h"
 
-#include "core/MainHeap.h"
-#include "core/ScopedLock.h"
+#include "core/memory/MainHeap.h"
+#include "core/thread/ScopedLock.h"
 
 #include <atomic>
 #include <new>

@@ -6,7 +6,7 @@
 // the allocator's own lock, so pages may be allocated and freed from any thread, also while the
 // list is trimmed.
 
-#include "core/VHAllocator.h"
+#include "core/memory/VHAllocator.h"
 #include "os/CriticalSection.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "streams/Compression.h"
 
-#include "core/AsyncHeap.h"
-#include "core/MainHeap.h"
-#include "core/ThreadTempAlloc.h"
+#include "core/memory/AsyncHeap.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/ThreadTempAlloc.h"
 #include "oodle/OodleLZ.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "streams/ContainerStream.h"
 
-#include "core/JobScheduler.h"
-#include "core/MainHeap.h"
-#include "core/VHAllocator.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/VHAllocator.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamContainerImpl.h"
 #include "streams/DataStreamReader.h"

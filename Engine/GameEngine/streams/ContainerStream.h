@@ -7,7 +7,7 @@
 // container holds W bytes (the last one zero-padded); a chunk of exactly W stored bytes is the
 // window as it is, any other chunk a compressed window (type 0 raw deflate, 1 Oodle).
 
-#include "core/Ptr.h"
+#include "core/object/Ptr.h"
 
 #include <cstdint>
 

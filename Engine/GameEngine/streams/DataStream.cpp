@@ -1,9 +1,9 @@
 #include "streams/DataStream.h"
 
-#include "core/MainHeap.h"
-#include "core/ObjectPool.h"
-#include "core/TempBuffer.h"
-#include "core/ThreadTempAlloc.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/ObjectPool.h"
+#include "core/memory/TempBuffer.h"
+#include "core/memory/ThreadTempAlloc.h"
 #include "streams/DataStreamAppendStream.h"
 #include "streams/DataStreamSubStream.h"
 #include "streams/StreamJobs.h"
@@ -192,4 +192,9 @@ uint64_t DataStream::GetSize()
     DataStreamInfo info;
     GetInfo(info, DataStreamInfo::kWantSize);
     return info.mSize;
+}
+
+void PtrModifyRefCount(DataStream* stream, int delta)
+{
+    stream->ModifyRefCount(delta);
 }

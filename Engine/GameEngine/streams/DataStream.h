@@ -10,10 +10,10 @@
 // thread, so that every transfer obeys the job scheduler's queues and order, whichever thread asks;
 // AsyncRead, AsyncWrite and AsyncCopy queue the jobs and return their handle at once.
 
-#include "core/JobHandle.h"
-#include "core/Ptr.h"
-#include "core/WeakPtr.h"
-#include "resources/ResourceAddress.h"
+#include "core/jobs/JobHandle.h"
+#include "core/object/Ptr.h"
+#include "core/object/WeakPtr.h"
+#include "address/ResourceAddress.h"
 #include "streams/DataStreamInfo.h"
 #include "streams/DataStreamOp.h"
 #include "streams/DataStreamRange.h"
@@ -83,10 +83,8 @@ public:
     ResourceAddress mAddress;
 };
 
-inline void PtrModifyRefCount(DataStream* stream, int delta)
-{
-    stream->ModifyRefCount(delta);
-}
+// Out of line, so that the location vocabulary below the streams can hold streams by declaration.
+void PtrModifyRefCount(DataStream* stream, int delta);
 
 // Declares the pooled allocation of a stream class under its class name.
 // The matching delete is declared beside it, so that new and delete of the class are one pair.

@@ -1,7 +1,7 @@
 #include "streams/DataStreamContainerCache.h"
 
-#include "core/MainHeap.h"
-#include "core/ObjectPool.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/ObjectPool.h"
 
 #include <new>
 

@@ -4,9 +4,9 @@
 // least-recently-used order, each holding the job whose result is one window, and an allocator of
 // window buffers cut from one preallocated block (other sizes come from the heap).
 
-#include "core/JobHandle.h"
-#include "core/Ptr.h"
-#include "core/VHAllocator.h"
+#include "core/jobs/JobHandle.h"
+#include "core/object/Ptr.h"
+#include "core/memory/VHAllocator.h"
 #include "os/CriticalSection.h"
 #include "streams/DataStreamContainerImpl.h"
 #include "streams/DataStreamOp.h"

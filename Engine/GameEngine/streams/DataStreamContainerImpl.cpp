@@ -1,7 +1,7 @@
 #include "streams/DataStreamContainerImpl.h"
 
-#include "core/MainHeap.h"
-#include "core/ObjectPool.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/ObjectPool.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamContainerCache.h"
 #include "streams/DiskCache.h"

@@ -5,7 +5,7 @@
 // (DataStream_Container) and cache entries hold references to it.
 
 #include "containers/DCArray.h"
-#include "core/Ptr.h"
+#include "core/object/Ptr.h"
 #include "os/CriticalSection.h"
 
 #include <atomic>

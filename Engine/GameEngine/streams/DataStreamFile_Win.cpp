@@ -1,6 +1,6 @@
 #include "streams/DataStreamFile_Win.h"
 
-#include "core/String.h"
+#include "core/text/String.h"
 #include "os/File.h"
 #include "os/Path.h"
 #include "streams/StreamWindow.h"

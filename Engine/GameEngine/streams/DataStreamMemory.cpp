@@ -1,7 +1,7 @@
 #include "streams/DataStreamMemory.h"
 
-#include "core/MainHeap.h"
-#include "core/VHAllocator.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/VHAllocator.h"
 
 #include <cstring>
 

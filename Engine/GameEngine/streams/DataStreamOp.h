@@ -3,7 +3,7 @@
 // The request records of byte streams: one read or write (DataStreamOp) and one copy into another
 // stream (DataStreamCopyOp). A request carries its own stream position: streams keep none.
 
-#include "core/Ptr.h"
+#include "core/object/Ptr.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "resources/ResourceAddress.h"
+#include "address/ResourceAddress.h"
 
 #include <cstdint>
 

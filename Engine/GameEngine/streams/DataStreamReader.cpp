@@ -1,7 +1,7 @@
 #include "streams/DataStreamReader.h"
 
-#include "core/String.h"
-#include "core/TempBuffer.h"
+#include "core/text/String.h"
+#include "core/memory/TempBuffer.h"
 #include "streams/DataStream.h"
 
 #include <cstring>

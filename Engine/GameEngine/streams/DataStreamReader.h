@@ -4,7 +4,7 @@
 // record used for writing. Strings are stored as a uint32 byte count and the bytes, without a
 // terminator; a stored count above kMaxStringLength is refused. One thread at a time.
 
-#include "core/Ptr.h"
+#include "core/object/Ptr.h"
 
 #include <cstdint>
 

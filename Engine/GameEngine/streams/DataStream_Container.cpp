@@ -1,8 +1,8 @@
 #include "streams/DataStream_Container.h"
 
-#include "core/JobScheduler.h"
-#include "core/MainHeap.h"
-#include "core/VHAllocator.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/VHAllocator.h"
 #include "streams/DataStreamContainerCache.h"
 #include "streams/DataStreamNull.h"
 #include "streams/DataStreamSubStream.h"

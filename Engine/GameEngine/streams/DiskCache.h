@@ -10,11 +10,11 @@
 // Everything runs on the main thread: Update, called every frame, starts and advances the copies;
 // their reads and writes run as stream jobs whose completions come back through completion queue 0.
 
-#include "core/CallbackQueues.h"
-#include "core/ListNode.h"
-#include "core/Ptr.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/jobs/CallbackQueues.h"
+#include "core/object/ListNode.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 
 #include <atomic>
 #include <cstdint>

@@ -5,7 +5,7 @@
 // of its folder. A location that serves "<DiskCache>/" provides them beside its
 // ResourceConcreteLocation base; the disk cache finds them on the location it looked up.
 
-#include "core/Ptr.h"
+#include "core/object/Ptr.h"
 
 #include <cstdint>
 #include <functional>

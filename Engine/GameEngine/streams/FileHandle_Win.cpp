@@ -1,7 +1,7 @@
 #include "streams/FileHandle_Win.h"
 
-#include "core/MainHeap.h"
-#include "core/ObjectPool.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/ObjectPool.h"
 #include "os/File.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 
 // One open file shared by every stream over it; the file is closed with the last reference.
 
-#include "core/Ptr.h"
+#include "core/object/Ptr.h"
 
 #include <atomic>
 #include <cstddef>

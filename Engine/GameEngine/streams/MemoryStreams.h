@@ -3,8 +3,8 @@
 // The factories of the streams held in memory or in front of another stream. Named forms make the
 // address (name, "memory"); the others keep the address they are given.
 
-#include "core/Ptr.h"
-#include "core/WeakPtr.h"
+#include "core/object/Ptr.h"
+#include "core/object/WeakPtr.h"
 
 #include <cstdint>
 

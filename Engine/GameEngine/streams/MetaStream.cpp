@@ -3,13 +3,13 @@
 #include <cstring>
 #include <new>
 
-#include "core/Job.h"
-#include "core/JobScheduler.h"
-#include "core/Symbol.h"
-#include "core/WeakPtr.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/text/Symbol.h"
+#include "core/object/WeakPtr.h"
 #include "meta/MetaClassDescription.h"
-#include "resources/ResourceAddressString.h"
-#include "resources/ResourceConcreteLocation.h"
+#include "address/ResourceAddressString.h"
+#include "address/ResourceConcreteLocation.h"
 #include "streams/Blowfish.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"

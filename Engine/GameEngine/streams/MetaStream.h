@@ -23,10 +23,10 @@
 #include <memory>
 
 #include "containers/DCArray.h"
-#include "core/JobHandleBase.h"
-#include "core/Ptr.h"
-#include "core/String.h"
-#include "resources/ResourceAddress.h"
+#include "core/jobs/JobHandleBase.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
+#include "address/ResourceAddress.h"
 #include "streams/DataStreamOp.h"
 #include "streams/MetaStreamFormat.h"
 #include "streams/MetaVersionInfo.h"

@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "core/ConsoleBase.h"
+#include "core/diag/ConsoleBase.h"
 #include "core/CoreRuntime.h"
 
 void MetaStreamPrint(int level, const char* pCategory, const char* pFormat, ...)

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/Symbol.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"

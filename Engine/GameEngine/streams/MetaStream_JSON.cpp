@@ -5,10 +5,10 @@
 #include <new>
 #include <type_traits>
 
-#include "core/Base64.h"
-#include "core/Symbol.h"
+#include "core/text/Base64.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
-#include "resources/ResourceAddressString.h"
+#include "address/ResourceAddressString.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStreamConsole.h"

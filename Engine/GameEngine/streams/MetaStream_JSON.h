@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "containers/DCArray.h"
-#include "core/ObjOwner.h"
+#include "meta/ObjOwner.h"
 #include "streams/MetaStream.h"
 
 class MetaStream_JSON : public MetaStream, public ObjOwner

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "containers/DCArray.h"
-#include "core/String.h"
-#include "core/Symbol.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "streams/MetaStream_JSON.h"
 #include "streams/MetaStream_JSONNode.h"
 #include "streams/MetaStream_JSONTextParser.h"

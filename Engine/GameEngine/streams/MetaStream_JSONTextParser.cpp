@@ -2,7 +2,7 @@
 
 #include <yajl/yajl_parse.h>
 
-#include "core/String.h"
+#include "core/text/String.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include <yajl/yajl_gen.h>
 
-#include "core/Base64.h"
+#include "core/text/Base64.h"
 
 JSONTextWriter::JSONTextWriter(size_t initialCapacity)
 {

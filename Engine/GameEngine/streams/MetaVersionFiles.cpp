@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "containers/DCArray.h"
-#include "core/ScopedLock.h"
-#include "core/String.h"
+#include "core/thread/ScopedLock.h"
+#include "core/text/String.h"
 #include "os/CriticalSection.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamFile_Win.h"

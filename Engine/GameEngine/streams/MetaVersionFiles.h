@@ -4,7 +4,7 @@
 // search of registered folders (first hit wins, exact name first, then case-insensitively); saving
 // goes to the tool meta folder ("<Tool>/Meta/").
 
-#include "core/Ptr.h"
+#include "core/object/Ptr.h"
 
 class DataStream;
 class String;

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "containers/Map.h"
-#include "core/CRC.h"
-#include "core/ScopedLock.h"
-#include "core/Symbol.h"
+#include "core/hashing/CRC.h"
+#include "core/thread/ScopedLock.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 #include "os/CriticalSection.h"
 #include "streams/DataStream.h"

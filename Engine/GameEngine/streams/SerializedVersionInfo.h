@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "containers/DCArray.h"
-#include "core/String.h"
+#include "core/text/String.h"
 
 class MetaClassDescription;
 class MetaMemberDescription;

@@ -1,7 +1,7 @@
 #include "streams/StreamChecksums.h"
 
-#include "core/CRC.h"
-#include "core/TempBuffer.h"
+#include "core/hashing/CRC.h"
+#include "core/memory/TempBuffer.h"
 #include "streams/DataStream.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 // Whole-stream checksums and stream cloning.
 
-#include "core/Ptr.h"
+#include "core/object/Ptr.h"
 
 #include <cstdint>
 

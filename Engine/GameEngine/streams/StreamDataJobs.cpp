@@ -1,6 +1,6 @@
 #include "streams/StreamDataJobs.h"
 
-#include "core/VHAllocator.h"
+#include "core/memory/VHAllocator.h"
 #include "oodle/OodleLZ.h"
 #include "streams/Blowfish.h"
 #include "streams/Compression.h"

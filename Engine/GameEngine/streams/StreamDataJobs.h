@@ -3,7 +3,7 @@
 // The jobs that transform the data of another job in memory (queue class 1): compression,
 // decompression, copy of a range, encipherment and decipherment with the shared cipher.
 
-#include "core/Job.h"
+#include "core/jobs/Job.h"
 #include "streams/DataStreamOp.h"
 #include "streams/StreamJobs.h"
 

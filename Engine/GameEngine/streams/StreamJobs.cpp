@@ -1,7 +1,7 @@
 #include "streams/StreamJobs.h"
 
-#include "core/JobScheduler.h"
-#include "core/MainHeap.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/memory/MainHeap.h"
 #include "streams/DataStream.h"
 #include "streams/StreamDataJobs.h"
 #include "streams/StreamTransferJobs.h"

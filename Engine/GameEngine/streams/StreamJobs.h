@@ -10,8 +10,8 @@
 // Queue classes: reads and writes run one at a time in class 0, reads of kind-1 media one at a
 // time in class 2, everything that only works on memory in parallel in class 1.
 
-#include "core/JobHandle.h"
-#include "core/Ptr.h"
+#include "core/jobs/JobHandle.h"
+#include "core/object/Ptr.h"
 #include "streams/DataStreamOp.h"
 
 #include <cstdint>

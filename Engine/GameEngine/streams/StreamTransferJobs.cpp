@@ -1,8 +1,8 @@
 #include "streams/StreamTransferJobs.h"
 
-#include "core/JobScheduler.h"
-#include "core/MainHeap.h"
-#include "core/VHAllocator.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/memory/MainHeap.h"
+#include "core/memory/VHAllocator.h"
 #include "streams/DataStreamInfo.h"
 #include "streams/StreamJobs.h"
 

@@ -3,8 +3,8 @@
 // The jobs that move bytes between a stream and memory: ReadJob, WriteJob and WriteCopyJob (a
 // write of the data another job produced), and CopySummaryJob, which closes a copy made of pieces.
 
-#include "core/Job.h"
-#include "core/Ptr.h"
+#include "core/jobs/Job.h"
+#include "core/object/Ptr.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamOp.h"
 

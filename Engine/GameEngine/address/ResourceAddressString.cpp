@@ -1,0 +1,382 @@
+#include "address/ResourceAddressString.h"
+
+#include "core/diag/ConsoleBase.h"
+
+const ResourceAddressString ResourceAddressString::sEmpty;
+
+namespace
+{
+const String kEmptyString;
+
+void RejectText(const String& text)
+{
+    // The console takes only the offending text.
+    ConsolePrintf("%s", text.c_str());
+}
+
+String StripLeadingSlashes(const String& text)
+{
+    const size_t first = text.find_first_not_of("/");
+    return first == String::npos ? String() : text.substr(first);
+}
+
+// "/a//b/" -> "///a/b/": runs of '/' collapse to one and "//" goes in front.
+String NormalizeRootedPath(const String& path)
+{
+    String out("//");
+    bool lastSlash = false;
+    for (size_t i = 0; i < path.length(); ++i)
+    {
+        const char ch = path[i];
+        if (ch == '/' && lastSlash)
+            continue;
+        lastSlash = ch == '/';
+        out.push_back(ch);
+    }
+    return out;
+}
+
+size_t CountOf(const String& text, char ch)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < text.length(); ++i)
+        count += text[i] == ch ? 1u : 0u;
+    return count;
+}
+} // namespace
+
+ResourceAddressString::ResourceAddressString(const String& text)
+{
+    Parse(text, ResourceAddress::eScheme_Locator);
+}
+
+ResourceAddressString::ResourceAddressString(const char* text)
+{
+    Parse(String(text), ResourceAddress::eScheme_Locator);
+}
+
+ResourceAddressString::ResourceAddressString(const String& text, int32_t defaultScheme)
+{
+    Parse(text, defaultScheme);
+}
+
+ResourceAddressString::ResourceAddressString(const char* text, int32_t defaultScheme)
+{
+    Parse(String(text), defaultScheme);
+}
+
+ResourceAddressString& ResourceAddressString::operator=(const String& text)
+{
+    Parse(text, ResourceAddress::eScheme_Locator);
+    return *this;
+}
+
+void ResourceAddressString::Clear()
+{
+    mScheme = ResourceAddress::eScheme_None;
+    mName.clear();
+    mpParent = nullptr;
+}
+
+bool ResourceAddressString::IsValidResourceName(const String& name)
+{
+    return name.find_first_of("/<>*?!") == String::npos;
+}
+
+bool ResourceAddressString::IsValidLocationPath(const String& path)
+{
+    return path.find("//") == String::npos;
+}
+
+const String& ResourceAddressString::GetResourceName() const
+{
+    if (ResourceAddress::IsNameBearingScheme(mScheme) || mpParent != nullptr)
+        return mName;
+    return kEmptyString;
+}
+
+const ResourceAddress* ResourceAddressString::GetConcreteLocation() const
+{
+    return ResourceAddress(*this).GetConcreteLocation();
+}
+
+String ResourceAddressString::ToString() const
+{
+    return ResourceAddress(*this).ToString();
+}
+
+namespace
+{
+// A path that begins with '/': a directory (trailing '/') or a file inside one.
+void ParseRootedPath(ResourceAddressString& out, const String& path)
+{
+    const String normal = NormalizeRootedPath(path);
+    if (normal[normal.length() - 1] == '/')
+    {
+        out = ResourceAddressString(ResourceAddress::eScheme_File, normal, nullptr);
+        ResourceAddress::Intern(ResourceAddress(out));
+        return;
+    }
+    const size_t slash = normal.rfind('/');
+    const String dir = normal.substr(0, slash + 1);
+    const String name = normal.substr(slash + 1);
+    if (!ResourceAddressString::IsValidResourceName(name))
+    {
+        RejectText(path);
+        return;
+    }
+    const ResourceAddress* parent =
+        ResourceAddress::Intern(ResourceAddress(ResourceAddress::eScheme_File, Symbol(dir), nullptr));
+    out = ResourceAddressString(ResourceAddress::eScheme_File, name, parent);
+}
+
+// A path with a drive or share part: "C:/a/x", "//host/share:/a/x".
+void ParseDrivePath(ResourceAddressString& out, const String& text)
+{
+    const size_t colon = text.find(':');
+    const String drive = text.substr(0, colon);
+    String prefix;
+    if (drive.find('/') == String::npos)
+    {
+        prefix = String("///") + drive + ":";
+    }
+    else
+    {
+        const String rest = StripLeadingSlashes(drive);
+        if (rest.empty())
+        {
+            RejectText(text);
+            return;
+        }
+        const size_t slashes = CountOf(rest, '/');
+        if (slashes == 1 && rest[rest.length() - 1] != '/')
+            prefix = String("//") + rest + ":";
+        else if (slashes == 0)
+            prefix = String("///") + rest + ":";
+        else
+        {
+            RejectText(text);
+            return;
+        }
+    }
+    const String path = text.substr(colon + 1);
+    if (!path.empty() && path[path.length() - 1] == '/')
+    {
+        out = ResourceAddressString(ResourceAddress::eScheme_File, prefix + path, nullptr);
+        ResourceAddress::Intern(ResourceAddress(out));
+        return;
+    }
+    const size_t slash = path.rfind('/');
+    const String dir = slash == String::npos ? String() : path.substr(0, slash + 1);
+    const String name = slash == String::npos ? path : path.substr(slash + 1);
+    if (!ResourceAddressString::IsValidResourceName(name) || !ResourceAddressString::IsValidLocationPath(dir))
+    {
+        RejectText(path);
+        return;
+    }
+    const ResourceAddress* parent =
+        ResourceAddress::Intern(ResourceAddress(ResourceAddress::eScheme_File, Symbol(prefix + dir), nullptr));
+    out = ResourceAddressString(ResourceAddress::eScheme_File, name, parent);
+}
+
+void ParseLogical(ResourceAddressString& out, const String& text)
+{
+    const String path = StripLeadingSlashes(text);
+    if (path.empty())
+        return;
+    const size_t slash = path.find('/');
+    if (slash == String::npos || path.length() <= 3 || path[0] != '<' || slash == 0 || path[slash - 1] != '>')
+    {
+        RejectText(path);
+        return;
+    }
+    if (path[path.length() - 1] == '/')
+    {
+        out = ResourceAddressString(ResourceAddress::eScheme_Logical, path, nullptr);
+        ResourceAddress::Intern(ResourceAddress(out));
+        return;
+    }
+    const size_t last = path.rfind('/');
+    const String dir = path.substr(0, last + 1);
+    const String name = path.substr(last + 1);
+    if (!ResourceAddressString::IsValidResourceName(name) || !ResourceAddressString::IsValidLocationPath(dir))
+    {
+        RejectText(path);
+        return;
+    }
+    const ResourceAddress* parent =
+        ResourceAddress::Intern(ResourceAddress(ResourceAddress::eScheme_Logical, Symbol(dir), nullptr));
+    out = ResourceAddressString(ResourceAddress::eScheme_Logical, name, parent);
+}
+
+// Cuts a member name from the text after a container's '!': name up to the next '!', the rest is
+// handed back. A '!' right at the front names nothing.
+void CutMember(ResourceAddressString& out, const String& rest, const String& wholeText, String& remainder)
+{
+    const size_t bang = rest.find('!');
+    if (bang == String::npos)
+    {
+        out.mName = rest;
+        remainder.clear();
+    }
+    else if (bang > 0)
+    {
+        out.mName = rest.substr(0, bang);
+        remainder = rest.substr(bang + 1);
+    }
+    else
+    {
+        RejectText(wholeText);
+        out.mName.clear();
+        remainder.clear();
+    }
+}
+} // namespace
+
+String ResourceAddressString::Parse(const String& text, int32_t defaultScheme)
+{
+    Clear();
+    String remainder;
+    if (text.empty())
+        return remainder;
+
+    const size_t bang = text.find('!');
+    size_t colon = text.find(':');
+    if (colon != String::npos && bang != String::npos && colon > bang)
+        colon = String::npos;
+    if (bang == String::npos && colon == String::npos && text[0] != '/' && text[0] != '\\')
+    {
+        mScheme = defaultScheme;
+        mName = text;
+        return remainder;
+    }
+
+    String whole(text);
+    for (size_t i = 0; i < whole.length(); ++i)
+        if (whole[i] == '\\')
+            whole[i] = '/';
+    const String location = bang == String::npos ? whole : whole.substr(0, bang);
+    if (bang != String::npos)
+        remainder = whole.substr(bang + 1);
+
+    if (colon == String::npos)
+    {
+        if (location.length() > 0 && location[0] == '/')
+            ParseRootedPath(*this, location);
+        else if (IsValidResourceName(location))
+        {
+            mScheme = defaultScheme;
+            mName = location;
+        }
+        else
+            RejectText(location);
+        return remainder;
+    }
+    if (colon == 0 || colon + 1 >= location.length())
+    {
+        RejectText(location);
+        return remainder;
+    }
+
+    const String schemeText = location.substr(0, colon);
+    int32_t scheme = ResourceAddress::eScheme_None;
+    for (int32_t s = 1; s < ResourceAddress::eScheme_Count; ++s)
+        if (schemeText == ResourceAddress::GetSchemeText(s))
+        {
+            scheme = s;
+            break;
+        }
+    const String rest = location.substr(colon + 1);
+
+    switch (scheme)
+    {
+    case ResourceAddress::eScheme_None:
+        if (rest[0] == '/')
+            ParseDrivePath(*this, location);
+        else if (defaultScheme != ResourceAddress::eScheme_None)
+        {
+            mScheme = defaultScheme;
+            mName = location;
+        }
+        else
+            RejectText(location);
+        break;
+    case ResourceAddress::eScheme_Locator:
+    case ResourceAddress::eScheme_VHCache:
+    case ResourceAddress::eScheme_PS3Save:
+    case ResourceAddress::eScheme_Memory:
+    {
+        const String name = StripLeadingSlashes(rest);
+        if (name.empty() || !IsValidResourceName(name))
+            RejectText(location);
+        else
+        {
+            mScheme = scheme;
+            mName = name;
+        }
+        break;
+    }
+    case ResourceAddress::eScheme_File:
+    {
+        const size_t innerColon = rest.find(':');
+        if (innerColon == String::npos && rest[0] == '/')
+            ParseRootedPath(*this, rest);
+        else if (innerColon != String::npos && innerColon > 0 && innerColon + 1 < rest.length() &&
+                 rest[innerColon + 1] == '/')
+            ParseDrivePath(*this, rest);
+        else
+            RejectText(rest);
+        break;
+    }
+    case ResourceAddress::eScheme_Http:
+        if (rest.length() > 2 && rest[0] == '/' && rest[1] == '/')
+        {
+            mScheme = scheme;
+            mName = rest;
+        }
+        else
+            RejectText(rest);
+        break;
+    case ResourceAddress::eScheme_Logical:
+        ParseLogical(*this, rest);
+        break;
+    case ResourceAddress::eScheme_VHArch:
+    case ResourceAddress::eScheme_Bundle:
+    {
+        const String inner = whole.substr(colon + 1);
+        ResourceAddressString innerAddress;
+        const String innerRest = innerAddress.Parse(inner, ResourceAddress::eScheme_Locator);
+        if (innerAddress.mScheme == ResourceAddress::eScheme_None)
+            break;
+        const ResourceAddress* container = ResourceAddress::Intern(ResourceAddress(innerAddress));
+        if (innerRest.empty())
+        {
+            mScheme = scheme;
+            mpParent = container;
+            remainder.clear(); // everything after the '!' went into the inner address
+            break;
+        }
+        mScheme = scheme;
+        mpParent = ResourceAddress::Intern(ResourceAddress(scheme, Symbol(), container));
+        CutMember(*this, innerRest, inner, remainder);
+        break;
+    }
+    case ResourceAddress::eScheme_WinExe:
+        if (remainder.empty())
+        {
+            mScheme = scheme;
+            mName = rest;
+        }
+        else
+        {
+            mScheme = scheme;
+            mpParent = ResourceAddress::Intern(ResourceAddress(scheme, Symbol(rest), nullptr));
+            const String old = remainder;
+            CutMember(*this, old, whole, remainder);
+        }
+        break;
+    default:
+        break;
+    }
+    return remainder;
+}

@@ -1,0 +1,66 @@
+#include "core/jobs/Job.h"
+
+#include "core/thread/FrameTimer.h"
+
+#include <cmath>
+
+bool CompareJobKey(const JobKey& a, const JobKey& b)
+{
+    if (a.sortPriority != b.sortPriority)
+        return a.sortPriority > b.sortPriority;
+    // A deadline that is not a number compares unequal to everything; fall through to the sequence.
+    if (a.deadline < b.deadline)
+        return true;
+    if (a.deadline > b.deadline)
+        return false;
+    return a.sequence < b.sequence;
+}
+
+bool CompareJob(const Job* a, const Job* b)
+{
+    return CompareJobKey(a->key, b->key);
+}
+
+Job::Job(uint32_t jobFlags, int32_t jobClass) : flags(jobFlags), priorityClass(jobClass)
+{
+    dependency.ReleaseAndSet(JobHandleBase::kNoDependency);
+    key.deadline = FrameTimer::GetGameClock();
+}
+
+Job::~Job() = default;
+
+bool Job::AddRef()
+{
+    if ((flags & eJobFlag_NotCounted) != 0)
+        return true;
+    const uint64_t old = references.fetch_add(1, std::memory_order_relaxed);
+    if ((old & kHandleMask) == kHandleMask)
+    {
+        references.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
+    return true;
+}
+
+void Job::ModifyRefCount(int64_t delta)
+{
+    if ((flags & eJobFlag_NotCounted) != 0)
+        return;
+    references.fetch_add(static_cast<uint64_t>(delta), std::memory_order_acq_rel);
+}
+
+void Job::Release()
+{
+    if ((flags & eJobFlag_NotCounted) != 0)
+        return;
+    if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete this;
+}
+
+Job* GenericJob::Execute(JobWorker*)
+{
+    if (mFunction != nullptr)
+        mFunction(mData);
+    SetState(eJobState_Success);
+    return nullptr;
+}

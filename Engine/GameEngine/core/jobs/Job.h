@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/jobs/JobHandleBase.h"
+
+#include <atomic>
+#include <cstdint>
+
+class Job;
+class JobWorker;
+struct JobWaitCounter;
+
+// Ordering key of a job: higher sortPriority first, then the earlier deadline (game-clock seconds),
+// then the smaller sequence.
+struct JobKey
+{
+    int32_t sortPriority = 0;
+    float deadline = 0.0f;
+    uint64_t sequence = 0;
+};
+
+// True when a runs strictly before b.
+bool CompareJobKey(const JobKey& a, const JobKey& b);
+bool CompareJob(const Job* a, const Job* b);
+
+// Called by the thread that counts a waiter down to 0, with the state of the job that finished
+// last; may return a job to schedule.
+using JobWaitCallback = Job* (*)(void* userData, int32_t state);
+
+struct JobWaitNode
+{
+    JobWaitCounter* counter = nullptr;
+    JobWaitNode* next = nullptr;
+};
+
+struct JobWaitCounter
+{
+    std::atomic<int32_t> pending{0};
+    JobWaitCallback callback = nullptr;
+    void* userData = nullptr;
+    JobWaitNode* nodes = nullptr; // a node array owned by the counter, or null
+    bool freeSelf = false;        // the counter was allocated on its own and goes with its nodes
+};
+
+// Index of a node in the intrusive heap that holds it; -1 when in none.
+struct PriorityQueueNode
+{
+    int64_t heapPosition = -1;
+};
+
+enum JobFlag : uint32_t
+{
+    eJobFlag_IO = 1,
+    eJobFlag_Device = 2,
+    eJobFlag_KeepDependency = 4,
+    eJobFlag_StoreDependency = 8,
+    eJobFlag_NotCounted = 16,
+    eJobFlag_DeviceDependency = 32,
+};
+
+enum JobStatus : uint32_t
+{
+    eJobStatus_Cancelled = 4,
+    eJobStatus_Queued = 8,
+    eJobStatus_Taken = 0x10,
+};
+
+enum JobState : int32_t
+{
+    eJobState_Pending = -1,
+    eJobState_Success = 0,
+    eJobState_NotRun = 1,
+};
+
+// A unit of work for the job scheduler. References: the low 32 bits count handle references, the
+// high 32 bits hold the scheduler's own unit until the job has finished (a 64-bit word, so that a
+// large number of handles can never carry into the scheduler's unit).
+class Job : public PriorityQueueNode
+{
+public:
+    static constexpr uint64_t kSchedulerUnit = uint64_t(1) << 32;
+    static constexpr uint64_t kHandleMask = kSchedulerUnit - 1;
+
+    // state -1, dependency none, key {0, game clock, 0}, one handle reference and the scheduler's unit.
+    explicit Job(uint32_t flags = 0, int32_t priorityClass = 1);
+    virtual ~Job();
+
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    // Does the work and sets the state; returns null or a job to run next when finished, or this job
+    // itself when it has not finished and must be scheduled again. worker is null off the workers.
+    virtual Job* Execute(JobWorker* worker) = 0;
+    virtual void* GetResult() = 0;
+
+    // One more handle reference; false (nothing changed) when the count is saturated.
+    bool AddRef();
+    void ModifyRefCount(int64_t delta);
+    // Drops one handle reference; the last reference destroys the job.
+    void Release();
+
+    bool IsFinished() const { return (completion.load(std::memory_order_acquire) & 1) != 0; }
+    int32_t GetState() const { return state.load(std::memory_order_acquire); }
+    void SetState(int32_t value) { state.store(value, std::memory_order_release); }
+
+    std::atomic<int32_t> state{eJobState_Pending};
+    uint32_t flags = 0;
+    JobHandleBase dependency;
+    int32_t priorityClass = 1;
+    JobKey key;
+    std::atomic<uint64_t> references{kSchedulerUnit + 1};
+    std::atomic<uint32_t> status{0};
+    std::atomic<uint64_t> completion{0};
+    JobWaitNode inlineNode;
+    JobWaitCounter waitCounter;
+};
+
+using JobFunction = void (*)(void* data);
+
+// Runs function(data); state 0; no result.
+class GenericJob : public Job
+{
+public:
+    GenericJob(JobFunction function, void* data, uint32_t flags = 0, int32_t priorityClass = 1)
+        : Job(flags, priorityClass), mFunction(function), mData(data)
+    {
+    }
+    Job* Execute(JobWorker* worker) override;
+    void* GetResult() override { return nullptr; }
+
+private:
+    JobFunction mFunction;
+    void* mData;
+};

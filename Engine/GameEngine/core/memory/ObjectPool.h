@@ -1,0 +1,214 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "core/memory/MainHeap.h"
+#include "os/CriticalSection.h"
+
+struct PoolPage;
+
+// The pools with a name of their own, one per pooled type; each type allocates and frees its
+// objects through its pool (GetNamedPool).
+enum class NamedPool : int32_t
+{
+    Agent,
+    AnimationMixerBase,
+    AnimationMixerValueInfo,
+    FunctionBase,
+    HandleObjectInfo,
+    PropertySetKeyCallbacks,
+    PropertySetKeyInfo,
+    LUAFunction,
+    LUAPropertyKeyCallback,
+    LightGroup,
+    LightInstance,
+    NavCam,
+    Node,
+    PlaybackController,
+    PropertySet,
+    RenderObject_Mesh,
+    ScriptObject,
+    Selectable,
+    WeakPointerSlot,
+    Count
+};
+
+// One entry of a thread's lists of freed blocks, one entry per pool slot: the blocks (linked
+// through their first 8 bytes), how many there are, and the identity of the pool they belong to.
+// Only the owning thread changes an entry; others read the count for the byte totals.
+struct ObjectPoolCacheEntry
+{
+    void* head = nullptr;
+    std::atomic<int32_t> count{0};
+    std::atomic<uint32_t> poolId{0};
+};
+
+inline constexpr int32_t kObjectPoolCacheSlots = 64;
+// The calling thread's entries. The last entry is never taken by a pool: pools that found no slot
+// point there and always miss.
+extern thread_local constinit ObjectPoolCacheEntry tObjectPoolCache[kObjectPoolCacheSlots + 1];
+
+// A pool of fixed-size blocks carved from pages of many blocks. Free blocks are chained by index
+// inside the blocks themselves (first word: next free index, -1 ends; second word: 0x12345678),
+// so blocks cost no header. A pool grows by whole pages of the growth count (never, when that is
+// 0: a full pool then serves blocks from the general heap), and TrimAll gives back pages that
+// have become entirely free. Blocks lie at memory + i * element size, so they are only as aligned
+// as their size allows.
+//
+// Every operation may be called from any thread. Each thread keeps a short list of blocks it
+// freed to each pool and hands those out again first, so the common allocate/free pair touches
+// no lock; the pool lock (a critical section, spin count 4000) is taken only to move blocks
+// between that list and the pages, to grow, to trim and to count.
+class ObjectPool
+{
+public:
+    // Builds the pool and its first page (a page whose memory cannot be had keeps 0 blocks).
+    // A pool that joins the size-class list is found by FindPoolForSize.
+    ObjectPool(bool joinSizeClassList, const char* name, int32_t elementSize, int32_t firstPageBlocks,
+               int32_t growthBlocks, HeapID heap);
+    // Frees every page and its memory whether or not blocks are still in use, and leaves the
+    // registry and the size-class list.
+    ~ObjectPool();
+
+    ObjectPool(const ObjectPool&) = delete;
+    ObjectPool& operator=(const ObjectPool&) = delete;
+
+    // A block of the element size, or null when the pool cannot grow for lack of memory.
+    // *size* (the caller's object size) and *tag* (a type name, or null) describe the request;
+    // a size larger than the element size is refused with null.
+    void* Allocate(size_t size, const char* tag);
+    // True when the block was taken back (or, in a pool that never grows, passed to the general
+    // heap); false when a growing pool holds it in none of its pages (nothing is done then).
+    bool Free(void* block);
+
+    // Gives back the entirely free pages of every pool; the newest page of each pool stays.
+    static void TrimAll();
+
+    // Sum over the pages of block count x block size.
+    uint64_t GetCapacityBytes();
+    // Bytes of blocks handed out and not yet freed.
+    uint64_t GetUsedBytes();
+
+    int32_t GetElementSize() const { return mElementSize; }
+    int32_t GetGrowthCount() const { return mGrowthCount; }
+    HeapID GetHeap() const { return mHeap; }
+
+    // The named pool, built on first use.
+    static ObjectPool* GetNamedPool(NamedPool pool);
+
+private:
+    friend struct ObjectPoolRegistry;
+    friend struct ObjectPoolThreadCache;
+
+    void* AllocateSlow(size_t size);
+    bool FreeSlow(void* block);
+    bool InNewestPage(const void* block) const;
+    void PublishNewestLocked(const PoolPage* page);
+    bool FreeOutsidePages(void* block);
+    bool PagesContain(const void* block) const;
+    PoolPage* FindPageLocked(const void* block) const;
+    PoolPage* CreatePageLocked(int32_t blocks);
+    void* PopFromPagesLocked();
+    void PushToPageLocked(PoolPage* page, void* block);
+    void ReturnBlockLocked(void* block);
+    void FlushCachedLocked(void* first, int32_t count);
+    void TrimLocked();
+
+    // Registry of all pools, and the size-class list (ascending element size).
+    ObjectPool* mRegistryPrev = nullptr;
+    ObjectPool* mRegistryNext = nullptr;
+    ObjectPool* mSizeClassPrev = nullptr;
+    ObjectPool* mSizeClassNext = nullptr;
+
+    CriticalSection mLock;
+    // Newest page first; bit 0 of every page link is the removal mark.
+    std::atomic<uintptr_t> mPages{0};
+    // Page records unlinked by TrimAll. Records are kept (and reused) for the pool's lifetime so
+    // that a Free searching the page list without the lock never reads a released record.
+    PoolPage* mRetiredPages = nullptr;
+
+    int32_t mElementSize;
+    int32_t mFirstPageBlocks;
+    int32_t mGrowthCount;
+    HeapID mHeap;
+
+    bool mInSizeClassList;
+    // Per-thread block lists: the pool's slot in each thread's table (kObjectPoolCacheSlots when
+    // it has none: every operation then goes through the lock) and its identity, never reused by
+    // a later pool.
+    int32_t mCacheSlot = kObjectPoolCacheSlots;
+    uint32_t mCacheId = 0;
+    int32_t mCacheLimit = 0;
+
+    // Block range of the newest page (which is never trimmed), for the quick membership test of
+    // Free; the sequence count is odd while the range changes.
+    std::atomic<uint32_t> mNewestSequence{0};
+    std::atomic<uintptr_t> mNewestBegin{0};
+    std::atomic<uintptr_t> mNewestEnd{0};
+};
+
+inline bool ObjectPool::InNewestPage(const void* block) const
+{
+    // Acquire loads of the range keep the second read of the sequence after them (no fences:
+    // the thread sanitizer does not model them).
+    const uint32_t before = mNewestSequence.load(std::memory_order_acquire);
+    const uintptr_t begin = mNewestBegin.load(std::memory_order_acquire);
+    const uintptr_t end = mNewestEnd.load(std::memory_order_acquire);
+    const uint32_t after = mNewestSequence.load(std::memory_order_relaxed);
+    return before == after && (before & 1u) == 0 && reinterpret_cast<uintptr_t>(block) - begin < end - begin;
+}
+
+inline void* ObjectPool::Allocate(size_t size, const char* tag)
+{
+    (void)tag;
+    ObjectPoolCacheEntry& entry = tObjectPoolCache[mCacheSlot];
+    void* block = entry.head;
+    if (block != nullptr && size <= static_cast<size_t>(mElementSize) &&
+        entry.poolId.load(std::memory_order_relaxed) == mCacheId)
+    {
+        void* next;
+        std::memcpy(&next, block, sizeof(next));
+        entry.head = next;
+        entry.count.store(entry.count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+        const uint32_t handedOut = 0; // the marker word of a block in use
+        std::memcpy(static_cast<char*>(block) + 4, &handedOut, sizeof(handedOut));
+        return block;
+    }
+    return AllocateSlow(size);
+}
+
+inline bool ObjectPool::Free(void* block)
+{
+    ObjectPoolCacheEntry& entry = tObjectPoolCache[mCacheSlot];
+    const int32_t count = entry.count.load(std::memory_order_relaxed);
+    if (count < mCacheLimit && entry.poolId.load(std::memory_order_relaxed) == mCacheId && InNewestPage(block))
+    {
+        std::memcpy(block, &entry.head, sizeof(void*));
+        entry.head = block;
+        entry.count.store(count + 1, std::memory_order_relaxed);
+        return true;
+    }
+    return FreeSlow(block);
+}
+
+// The first pool of the size-class list whose element size is at least *size* and whose blocks are
+// aligned for an object of that size (up to 16 bytes), or null when *size* exceeds 768.
+ObjectPool* FindPoolForSize(size_t size);
+
+// FindPoolForSize, looked up once per object size and shared by every type of that size.
+template <size_t Size>
+ObjectPool* GetPoolForSize()
+{
+    static std::atomic<ObjectPool*> sPool{nullptr};
+    ObjectPool* pool = sPool.load(std::memory_order_acquire);
+    if (pool == nullptr)
+    {
+        // Racing first uses find and store the same pool.
+        pool = FindPoolForSize(Size);
+        sPool.store(pool, std::memory_order_release);
+    }
+    return pool;
+}

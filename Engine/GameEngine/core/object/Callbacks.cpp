@@ -1,0 +1,198 @@
+#include "core/object/Callbacks.h"
+
+#include "core/object/FunctionBase.h"
+
+namespace {
+
+// A pass of Callbacks::Call in progress on this thread. Passes nest when a delegate calls a ring
+// again; removals consult them so that a pass never steps onto a delegate that has been deleted.
+struct CallPass
+{
+    const Callbacks* pRing;
+    FunctionBase* pNext;  // the delegate to call next; null when the pass is done
+    CallPass* pOuter;
+};
+
+thread_local CallPass* tActivePasses = nullptr;
+
+// `pDelegate` leaves `pRing`; `pSuccessor` is what a pass should call instead (null to stop).
+void RedirectPasses(const Callbacks* pRing, const FunctionBase* pDelegate, FunctionBase* pSuccessor)
+{
+    for (CallPass* pass = tActivePasses; pass; pass = pass->pOuter)
+        if (pass->pRing == pRing && pass->pNext == pDelegate)
+            pass->pNext = pSuccessor;
+}
+
+// Deletes a chain of unlinked delegates linked through mpNext and ended by null.
+void DeleteChain(FunctionBase* pFirst)
+{
+    while (pFirst)
+    {
+        FunctionBase* next = pFirst->mpNext;
+        pFirst->mpNext = nullptr;
+        delete pFirst;
+        pFirst = next;
+    }
+}
+
+}  // namespace
+
+Callbacks::~Callbacks()
+{
+    Clear();
+}
+
+bool Callbacks::AddCallback(FunctionBase* pDelegate)
+{
+    if (!pDelegate || pDelegate->mpNext)
+        return false;
+    if (mpTail)
+    {
+        pDelegate->mpNext = mpTail->mpNext;
+        mpTail->mpNext = pDelegate;
+    }
+    else
+    {
+        pDelegate->mpNext = pDelegate;
+    }
+    mpTail = pDelegate;
+    return true;
+}
+
+void Callbacks::Unlink(FunctionBase* pPrev, FunctionBase* pDelegate)
+{
+    FunctionBase* successor = nullptr;
+    if (pDelegate == pPrev)
+    {
+        mpTail = nullptr;  // it was the only delegate
+    }
+    else
+    {
+        pPrev->mpNext = pDelegate->mpNext;
+        if (pDelegate == mpTail)
+            mpTail = pPrev;  // a pass that reached the old tail stops there
+        else
+            successor = pDelegate->mpNext;
+    }
+    pDelegate->mpNext = nullptr;
+    RedirectPasses(this, pDelegate, successor);
+}
+
+bool Callbacks::RemoveCallback(const FunctionBase* pPattern)
+{
+    if (!mpTail || !pPattern)
+        return false;
+    FunctionBase* prev = mpTail;
+    FunctionBase* current = mpTail->mpNext;
+    for (;;)
+    {
+        if (current->Equals(pPattern))
+        {
+            Unlink(prev, current);
+            // Deleted only once the ring is consistent again: its destructor may reach this ring.
+            delete current;
+            return true;
+        }
+        if (current == mpTail)
+            return false;
+        prev = current;
+        current = current->mpNext;
+    }
+}
+
+int Callbacks::RemoveCallbacksOfObject(const void* pObject)
+{
+    // Delegates without an object (free functions, script functions) belong to nobody; a null
+    // object must not sweep them all away.
+    if (!mpTail || !pObject)
+        return 0;
+    int removed = 0;
+    FunctionBase* doomed = nullptr;  // unlinked matches, deleted after the walk
+    FunctionBase* prev = mpTail;
+    FunctionBase* current = mpTail->mpNext;
+    bool last = false;
+    while (!last && mpTail)
+    {
+        last = current == mpTail;
+        FunctionBase* next = current->mpNext;
+        if (current->GetObject() == pObject)
+        {
+            Unlink(prev, current);
+            current->mpNext = doomed;
+            doomed = current;
+            ++removed;
+        }
+        else
+        {
+            prev = current;
+        }
+        current = next;
+    }
+    DeleteChain(doomed);
+    return removed;
+}
+
+bool Callbacks::Contains(const FunctionBase* pPattern) const
+{
+    if (!mpTail || !pPattern)
+        return false;
+    const FunctionBase* current = mpTail;
+    do
+    {
+        current = current->mpNext;
+        if (current->Equals(pPattern))
+            return true;
+    } while (current != mpTail);
+    return false;
+}
+
+int Callbacks::Count() const
+{
+    if (!mpTail)
+        return 0;
+    int count = 0;
+    const FunctionBase* current = mpTail;
+    do
+    {
+        current = current->mpNext;
+        ++count;
+    } while (current != mpTail);
+    return count;
+}
+
+int Callbacks::Call(const void* pArg, MetaClassDescription* pArgDescription)
+{
+    if (!mpTail)
+        return 0;
+    CallPass pass{this, mpTail->mpNext, tActivePasses};
+    tActivePasses = &pass;
+    int count = 0;
+    while (pass.pNext)
+    {
+        FunctionBase* current = pass.pNext;
+        // The successor is chosen before the call: the delegate that is the tail now ends the pass,
+        // so one appended by that delegate waits for the next pass, while one appended earlier is
+        // reached. Removals during the call redirect pass.pNext.
+        pass.pNext = current == mpTail ? nullptr : current->mpNext;
+        current->Call(pArg, pArgDescription);
+        ++count;
+        // The ring itself may be gone now (its owner destroyed by the delegate): once pNext is
+        // null it is not touched again.
+    }
+    tActivePasses = pass.pOuter;
+    return count;
+}
+
+void Callbacks::Clear()
+{
+    if (!mpTail)
+        return;
+    // Detach the whole chain first, so that destructors that reach this ring find it empty.
+    FunctionBase* first = mpTail->mpNext;
+    mpTail->mpNext = nullptr;
+    mpTail = nullptr;
+    for (CallPass* pass = tActivePasses; pass; pass = pass->pOuter)
+        if (pass->pRing == this)
+            pass->pNext = nullptr;
+    DeleteChain(first);
+}

@@ -1,0 +1,83 @@
+#include "meta/ObjOwner.h"
+
+#include "core/memory/ObjectPool.h"
+#include "meta/MetaClassDescription.h"
+
+#include <new>
+
+namespace
+{
+constexpr const char* kRecordTag = "ObjData";
+
+ObjectPool* RecordPool()
+{
+    return GetPoolForSize<sizeof(ObjData)>();
+}
+} // namespace
+
+ObjOwner::~ObjOwner()
+{
+    DeleteAllObjData();
+}
+
+bool ObjOwner::AddObjData(const Symbol& name, MetaClassDescription* pType, void* pObject)
+{
+    if (pType == nullptr || pObject == nullptr)
+        return false;
+    ObjectPool* pool = RecordPool();
+    void* block = pool ? pool->Allocate(sizeof(ObjData), kRecordTag) : nullptr;
+    if (block == nullptr)
+        return false;
+    ObjData* record = ::new (block) ObjData();
+    record->mName = name;
+    record->mpObjDescription = pType;
+    record->mpObj = pObject;
+    mObjDataList.AddTail(record);
+    return true;
+}
+
+ObjData* ObjOwner::FindObjData(const MetaClassDescription* pType, const Symbol& name) const
+{
+    for (ObjData* record = mObjDataList.GetHead(); record != nullptr; record = LinkedList<ObjData>::Next(record))
+    {
+        if (record->mpObjDescription == pType && record->mName == name)
+            return record;
+    }
+    return nullptr;
+}
+
+void* ObjOwner::GetObjData(const MetaClassDescription* pType, const Symbol& name) const
+{
+    ObjData* record = FindObjData(pType, name);
+    return record ? record->mpObj : nullptr;
+}
+
+void ObjOwner::DestroyRecord(ObjData* pRecord)
+{
+    // The record goes before the object: an object whose destructor looks at its owner finds a
+    // list that no longer holds it.
+    MetaClassDescription* type = pRecord->mpObjDescription;
+    void* object = pRecord->mpObj;
+    pRecord->~ObjData();
+    RecordPool()->Free(pRecord);
+    type->Delete(object);
+}
+
+bool ObjOwner::RemoveObjData(const MetaClassDescription* pType, const Symbol& name)
+{
+    ObjData* record = FindObjData(pType, name);
+    if (record == nullptr || !mObjDataList.Remove(record))
+        return false;
+    DestroyRecord(record);
+    return true;
+}
+
+void ObjOwner::DeleteAllObjData()
+{
+    // Objects destroyed here may add or remove records of this owner: always take the current head.
+    while (ObjData* record = mObjDataList.GetHead())
+    {
+        mObjDataList.Remove(record);
+        DestroyRecord(record);
+    }
+}

@@ -1,0 +1,500 @@
+#pragma once
+
+// Serialisation of the containers (meta operations 74 and 75), one template per container kind.
+// Every container writes a signed 32-bit count and then its elements (a map: each key, then its
+// value) through the element type's own operation 74; it adds no block, size or version of its
+// own. Structural calls (object begin/end, the array flag, anonymous objects) write nothing in the
+// binary stream and give the JSON stream its nesting. Reading never clears the container first.
+//
+// Counts read from a stream are checked against the bytes left in the section before anything is
+// reserved (every element takes at least one byte), so a corrupt count fails the read instead of
+// allocating or looping without end.
+//
+// RegisterContainerSerialize<C>() adds operations 74 and 75 to C's description (start-up calls it
+// for every instantiation it registers; the first registration of an id wins).
+
+#include <cstdint>
+#include <new>
+#include <type_traits>
+
+#include "containers/DCArray.h"
+#include "containers/Deque.h"
+#include "containers/List.h"
+#include "containers/Map.h"
+#include "containers/SArray.h"
+#include "containers/Set.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "meta/MetaClassDescription.h"
+#include "streams/MetaStream.h"
+#include "streams/MetaStreamSerializeDefault.h"
+
+namespace ContainerSerializeDetail
+{
+// Moves `count` elements stored byte for byte (GetPlainWireSize) in one transfer on a binary
+// stream, recording or checking the element class as the default serialiser would. False when the
+// element type or the stream does not allow it (the caller then walks the elements).
+bool SerializePlainElements(MetaStream* pStream, MetaClassDescription* pElement, void* pData, int32_t count,
+                            uint32_t elementSize);
+
+template <class C>
+C& From(void* pObj)
+{
+    return *static_cast<C*>(static_cast<ContainerInterface*>(pObj));
+}
+
+template <class T>
+MetaClassDescription* ElementDescription()
+{
+    return MetaDetail::ElementDescriptionOf<T>::Get();
+}
+
+// The marker around a map value: the key's text, the key symbol, or an anonymous object.
+template <class K>
+struct MapValueMarker
+{
+    static int Begin(MetaStream* s, const K&) { return s->BeginAnonObject(nullptr); }
+    static void End(MetaStream* s, const K&, int token) { s->EndAnonObject(token); }
+};
+template <>
+struct MapValueMarker<String>
+{
+    static int Begin(MetaStream* s, const String& key)
+    {
+        s->BeginObject(key.c_str(), nullptr);
+        return 0;
+    }
+    static void End(MetaStream* s, const String& key, int) { s->EndObject(key.c_str()); }
+};
+template <>
+struct MapValueMarker<Symbol>
+{
+    static int Begin(MetaStream* s, const Symbol& key)
+    {
+        s->BeginObject(key, nullptr);
+        return 0;
+    }
+    static void End(MetaStream* s, const Symbol& key, int) { s->EndObject(key); }
+};
+
+// Operation 75 over a sequence: every element, failures do not stop the walk.
+template <class T, class It>
+int32_t CompleteSequence(It first, It last, void* pStream)
+{
+    MetaClassDescription* element = ElementDescription<T>();
+    if (IsSerializeCompleteTrivial(element))
+        return eMetaOp_Succeed;
+    MetaOperation op = GetSerializeCompleteOperation(element);
+    bool ok = true;
+    for (; first != last; ++first)
+        ok = op(const_cast<T*>(&*first), element, nullptr, pStream) == eMetaOp_Succeed && ok;
+    return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
+// Operation 74 over a List, Set or Deque: the count, then every element through its own
+// operation 74. Element failures do not stop the walk; an exception (an exhausted heap) fails the
+// call. List and Set write the count as a signed long and wrap the elements in an array object
+// called `name`, one anonymous object per element; a deque (name null) writes the count as an
+// int32 and nothing around its elements. readOne(element, op) reads the next element into the
+// container and answers whether its operation succeeded.
+template <class T, class Sequence, class ReadOne>
+int32_t SerializeSequence(MetaStream* stream, Sequence& sequence, const char* name, ReadOne readOne)
+{
+    int32_t count = static_cast<int32_t>(sequence.size());
+    if (name)
+    {
+        stream->SerializeSignedLong(&count);
+        stream->BeginObject(name, nullptr);
+        stream->SetObjectAsArrayType();
+    }
+    else
+    {
+        stream->SerializeInt32(&count);
+    }
+    MetaClassDescription* element = ElementDescription<T>();
+    MetaOperation op = GetSerializeOperation(element);
+    bool ok = true;
+    try
+    {
+        if (stream->IsWrite())
+        {
+            for (const T& value : sequence)
+            {
+                T* pValue = const_cast<T*>(&value);
+                const int id = name ? stream->BeginAnonObject(pValue) : 0;
+                ok = op(pValue, element, nullptr, stream) == eMetaOp_Succeed && ok;
+                if (name)
+                    stream->EndAnonObject(id);
+            }
+        }
+        else if (!stream->CountFits(count, 1))
+        {
+            ok = false;
+        }
+        else
+        {
+            for (int32_t i = 0; i < count; ++i)
+                ok = readOne(element, op) && ok;
+        }
+    }
+    catch (...)
+    {
+        ok = false;
+    }
+    if (name)
+        stream->EndObject(name);
+    return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+} // namespace ContainerSerializeDetail
+
+// --- DCArray<T> ------------------------------------------------------------------------------------
+
+template <class T>
+struct DCArraySerialize
+{
+    static int32_t MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+    {
+        using namespace ContainerSerializeDetail;
+        auto* stream = static_cast<MetaStream*>(pUserData);
+        DCArray<T>& a = From<DCArray<T>>(pObj);
+        int32_t count = stream->IsWrite() ? a.mSize : 0;
+        stream->SerializeSignedLong(&count);
+        stream->BeginObject("DCArray", nullptr);
+        stream->SetObjectAsArrayType();
+        int32_t result = eMetaOp_Succeed;
+        if (count >= 1)
+        {
+            MetaClassDescription* element = ElementDescription<T>();
+            MetaOperation op = GetSerializeOperation(element);
+            if (stream->IsWrite())
+            {
+                if (!(std::is_trivially_copyable_v<T> &&
+                      SerializePlainElements(stream, element, a.mpStorage, a.mSize, sizeof(T))))
+                {
+                    for (int32_t i = 0; i < a.mSize && result == eMetaOp_Succeed; ++i)
+                    {
+                        const int id = stream->BeginAnonObject(a.mpStorage + i);
+                        result = op(a.mpStorage + i, element, nullptr, stream);
+                        stream->EndAnonObject(id);
+                    }
+                }
+            }
+            else if (!stream->CountFits(count, 1))
+            {
+                result = eMetaOp_Fail;
+            }
+            else if (!a.AddCapacity(count))
+            {
+                result = eMetaOp_OutOfMemory;
+            }
+            else if constexpr (std::is_trivially_copyable_v<T>)
+            {
+                if (GetPlainWireSize(element) == sizeof(T))
+                {
+                    const int32_t first = a.mSize;
+                    for (int32_t i = 0; i < count; ++i)
+                        a.AddDefault(); // room is reserved: never fails
+                    if (!SerializePlainElements(stream, element, a.mpStorage + first, count, sizeof(T)))
+                    {
+                        a.Truncate(first);
+                        result = ReadElements(stream, a, element, op, count);
+                    }
+                }
+                else
+                {
+                    result = ReadElements(stream, a, element, op, count);
+                }
+            }
+            else
+            {
+                result = ReadElements(stream, a, element, op, count);
+            }
+        }
+        stream->EndObject("DCArray");
+        return result;
+    }
+
+    static int32_t MetaOperation_SerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                   void* pUserData)
+    {
+        DCArray<T>& a = ContainerSerializeDetail::From<DCArray<T>>(pObj);
+        if (a.mSize == 0)
+            return eMetaOp_Succeed;
+        return ContainerSerializeDetail::CompleteSequence<T>(a.mpStorage, a.mpStorage + a.mSize, pUserData);
+    }
+
+private:
+    static int32_t ReadElements(MetaStream* stream, DCArray<T>& a, MetaClassDescription* element, MetaOperation op,
+                                int32_t count)
+    {
+        int32_t result = eMetaOp_Succeed;
+        for (int32_t i = 0; i < count && result == eMetaOp_Succeed; ++i)
+        {
+            const int id = stream->BeginAnonObject(nullptr);
+            T* slot = a.AddDefault();
+            if (!slot)
+            {
+                stream->EndAnonObject(id);
+                return eMetaOp_OutOfMemory;
+            }
+            result = op(slot, element, nullptr, stream);
+            stream->EndAnonObject(id);
+        }
+        return result;
+    }
+};
+
+// --- SArray<T,N> -----------------------------------------------------------------------------------
+
+template <class T, int N>
+struct SArraySerialize
+{
+    static int32_t MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+    {
+        auto* stream = static_cast<MetaStream*>(pUserData);
+        SArray<T, N>& a = *static_cast<SArray<T, N>*>(pObj);
+        stream->BeginObject("SArray", nullptr);
+        stream->SetObjectAsArrayType();
+        MetaClassDescription* element = ContainerSerializeDetail::ElementDescription<T>();
+        MetaOperation op = GetSerializeOperation(element);
+        int32_t result = eMetaOp_Succeed;
+        for (int i = 0; i < N; ++i)
+        {
+            const int id = stream->BeginAnonObject(&a[i]);
+            result = op(&a[i], element, nullptr, stream);
+            stream->EndAnonObject(id);
+            if (result != eMetaOp_Succeed)
+                break;
+        }
+        stream->EndObject("SArray");
+        return result;
+    }
+
+    static int32_t MetaOperation_SerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                   void* pUserData)
+    {
+        SArray<T, N>& a = *static_cast<SArray<T, N>*>(pObj);
+        return ContainerSerializeDetail::CompleteSequence<T>(a.begin(), a.end(), pUserData);
+    }
+};
+
+// --- List<T>, Set<T>, Deque<T> ---------------------------------------------------------------------
+
+template <class T>
+struct ListSerialize
+{
+    static int32_t MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+    {
+        using namespace ContainerSerializeDetail;
+        auto* stream = static_cast<MetaStream*>(pUserData);
+        List<T>& list = From<List<T>>(pObj);
+        return SerializeSequence<T>(stream, list, "List", [&](MetaClassDescription* element, MetaOperation op) {
+            list.emplace_back();
+            const int id = stream->BeginAnonObject(nullptr);
+            const bool ok = op(&list.back(), element, nullptr, stream) == eMetaOp_Succeed;
+            stream->EndAnonObject(id);
+            return ok;
+        });
+    }
+
+    static int32_t MetaOperation_SerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                   void* pUserData)
+    {
+        List<T>& list = ContainerSerializeDetail::From<List<T>>(pObj);
+        return ContainerSerializeDetail::CompleteSequence<T>(list.begin(), list.end(), pUserData);
+    }
+};
+
+template <class T, class Compare>
+struct SetSerialize
+{
+    static int32_t MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+    {
+        using namespace ContainerSerializeDetail;
+        auto* stream = static_cast<MetaStream*>(pUserData);
+        Set<T, Compare>& set = From<Set<T, Compare>>(pObj);
+        return SerializeSequence<T>(stream, set, "Set", [&](MetaClassDescription* element, MetaOperation op) {
+            const int id = stream->BeginAnonObject(nullptr);
+            T temp{};
+            const bool ok = op(&temp, element, nullptr, stream) == eMetaOp_Succeed;
+            set.insert(temp);
+            stream->EndAnonObject(id);
+            return ok;
+        });
+    }
+
+    static int32_t MetaOperation_SerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                   void* pUserData)
+    {
+        Set<T, Compare>& set = ContainerSerializeDetail::From<Set<T, Compare>>(pObj);
+        return ContainerSerializeDetail::CompleteSequence<T>(set.begin(), set.end(), pUserData);
+    }
+};
+
+template <class T>
+struct DequeSerialize
+{
+    static int32_t MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+    {
+        using namespace ContainerSerializeDetail;
+        auto* stream = static_cast<MetaStream*>(pUserData);
+        Deque<T>& deque = From<Deque<T>>(pObj);
+        return SerializeSequence<T>(stream, deque, nullptr, [&](MetaClassDescription* element, MetaOperation op) {
+            T temp{};
+            const bool ok = op(&temp, element, nullptr, stream) == eMetaOp_Succeed;
+            deque.push_back(temp);
+            return ok;
+        });
+    }
+
+    static int32_t MetaOperation_SerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                   void* pUserData)
+    {
+        Deque<T>& deque = ContainerSerializeDetail::From<Deque<T>>(pObj);
+        return ContainerSerializeDetail::CompleteSequence<T>(deque.begin(), deque.end(), pUserData);
+    }
+};
+
+// --- Map<K,V> --------------------------------------------------------------------------------------
+
+template <class K, class V, class Compare>
+struct MapSerialize
+{
+    using M = Map<K, V, Compare>;
+
+    static int32_t MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+    {
+        using namespace ContainerSerializeDetail;
+        auto* stream = static_cast<MetaStream*>(pUserData);
+        M& map = From<M>(pObj);
+        int32_t count = static_cast<int32_t>(map.size());
+        stream->SerializeSignedLong(&count);
+        if (count <= 0)
+            return eMetaOp_Succeed;
+        MetaClassDescription* keyType = ElementDescription<K>();
+        MetaClassDescription* valueType = ElementDescription<V>();
+        MetaOperation keyOp = GetSerializeOperation(keyType);
+        MetaOperation valueOp = GetSerializeOperation(valueType);
+        bool ok = true;
+        try
+        {
+            if (stream->IsWrite())
+            {
+                for (auto& entry : map)
+                {
+                    const int32_t rk = keyOp(const_cast<K*>(&entry.first), keyType, nullptr, stream);
+                    const int token = MapValueMarker<K>::Begin(stream, entry.first);
+                    const int32_t rv = valueOp(&entry.second, valueType, nullptr, stream);
+                    MapValueMarker<K>::End(stream, entry.first, token);
+                    ok = ok && rk == eMetaOp_Succeed && rv == eMetaOp_Succeed;
+                }
+            }
+            else if (!stream->CountFits(count, 1))
+            {
+                ok = false;
+            }
+            else
+            {
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    K key{};
+                    const int32_t rk = keyOp(&key, keyType, nullptr, stream);
+                    auto it = map.find(key);
+                    if (it == map.end())
+                        it = map.emplace(key, V()).first;
+                    const int token = MapValueMarker<K>::Begin(stream, key);
+                    const int32_t rv = valueOp(&it->second, valueType, nullptr, stream);
+                    MapValueMarker<K>::End(stream, key, token);
+                    ok = ok && rk == eMetaOp_Succeed && rv == eMetaOp_Succeed;
+                }
+            }
+        }
+        catch (...)
+        {
+            ok = false;
+        }
+        return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+    }
+
+    static int32_t MetaOperation_SerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                   void* pUserData)
+    {
+        using namespace ContainerSerializeDetail;
+        M& map = From<M>(pObj);
+        if (map.empty())
+            return eMetaOp_Succeed;
+        MetaClassDescription* keyType = ElementDescription<K>();
+        MetaClassDescription* valueType = ElementDescription<V>();
+        if (IsSerializeCompleteTrivial(keyType) && IsSerializeCompleteTrivial(valueType))
+            return eMetaOp_Succeed;
+        MetaOperation keyOp = GetSerializeCompleteOperation(keyType);
+        MetaOperation valueOp = GetSerializeCompleteOperation(valueType);
+        bool ok = true;
+        for (auto& entry : map)
+        {
+            const int32_t rk = keyOp(const_cast<K*>(&entry.first), keyType, nullptr, pUserData);
+            const int32_t rv = valueOp(&entry.second, valueType, nullptr, pUserData);
+            ok = ok && rk == eMetaOp_Succeed && rv == eMetaOp_Succeed;
+        }
+        return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+    }
+};
+
+// --- Bit sets --------------------------------------------------------------------------------------
+
+// N unsigned 32-bit words, word 0 first (BitSetBase<N>'s stored form).
+template <int N>
+int32_t SerializeBitSetWords(uint32_t* pWords, MetaStream* pStream)
+{
+    for (int i = 0; i < N; ++i)
+        pStream->SerializeUnsignedLong(pWords + i);
+    return eMetaOp_Succeed;
+}
+
+// --- Registration ----------------------------------------------------------------------------------
+
+template <class C>
+struct ContainerSerializeOf;
+template <class T>
+struct ContainerSerializeOf<DCArray<T>> : DCArraySerialize<T>
+{
+};
+template <class T, int N>
+struct ContainerSerializeOf<SArray<T, N>> : SArraySerialize<T, N>
+{
+};
+template <class T>
+struct ContainerSerializeOf<List<T>> : ListSerialize<T>
+{
+};
+template <class T, class Compare>
+struct ContainerSerializeOf<Set<T, Compare>> : SetSerialize<T, Compare>
+{
+};
+template <class T>
+struct ContainerSerializeOf<Deque<T>> : DequeSerialize<T>
+{
+};
+template <class K, class V, class Compare>
+struct ContainerSerializeOf<Map<K, V, Compare>> : MapSerialize<K, V, Compare>
+{
+};
+
+// Adds operations 74 and 75 of container type C to its description; answers the description.
+template <class C>
+MetaClassDescription* RegisterContainerSerialize()
+{
+    static MetaOperationDescription sOps[2];
+    MetaClassDescription* d = GetMetaClassDescription<C>();
+    if (!d->GetOperation(eMetaOpId_Serialize))
+    {
+        sOps[0] = {eMetaOpId_Serialize, &ContainerSerializeOf<C>::MetaOperation_Serialize, nullptr};
+        d->AddOperation(&sOps[0]);
+    }
+    if (!d->GetOperation(eMetaOpId_SerializeComplete))
+    {
+        sOps[1] = {eMetaOpId_SerializeComplete, &ContainerSerializeOf<C>::MetaOperation_SerializeComplete, nullptr};
+        d->AddOperation(&sOps[1]);
+    }
+    return d;
+}
