@@ -17,6 +17,7 @@ void RegisterTestContainers()
 {
     RegisterContainerSerialize<List<int>>();
     RegisterContainerSerialize<List<String>>();
+    RegisterContainerSerialize<List<Symbol>>();
     RegisterContainerSerialize<List<TestFailing>>();
     RegisterContainerSerialize<List<DCArray<int>>>();
     RegisterContainerSerialize<Map<String, bool>>();
@@ -272,6 +273,75 @@ TEST_F(ContainerSerializeTest, CorruptCountsFailWithoutAllocating)
     EXPECT_TRUE(map.empty());
     Deque<int> deque;
     EXPECT_EQ(ReadContainer(huge, deque), 0);
+}
+
+// Counts are checked at the fewest bytes each element takes (8 for a Symbol, 12 for a Vector3,
+// 4 for a String length...), not at one byte each: a section of 1000 bytes cannot hold 1000 of them.
+TEST_F(ContainerSerializeTest, CountsAreCheckedAtEachElementsSmallestSize)
+{
+    Bytes section = ByteWriter().U32(1000).mBytes;
+    section.resize(section.size() + 1000, 0);
+    List<Symbol> list;
+    EXPECT_EQ(ReadContainer(section, list), 0);
+    EXPECT_TRUE(list.empty());
+    DCArray<Vector3> array;
+    EXPECT_EQ(ReadContainer(section, array), 0);
+    EXPECT_EQ(array.mCapacity, 0);
+    DCArray<String> strings;
+    EXPECT_EQ(ReadContainer(section, strings), 0);
+    EXPECT_EQ(strings.mCapacity, 0);
+    Map<Symbol, int> map;
+    EXPECT_EQ(ReadContainer(section, map), 0);
+    EXPECT_TRUE(map.empty());
+    Set<String> set;
+    EXPECT_EQ(ReadContainer(section, set), 0);
+    EXPECT_TRUE(set.empty());
+}
+
+// A count that fits at the smallest size still ends where the data ends: ten Strings announced,
+// three of 20 characters stored. Before the third, the section no longer holds eight lengths.
+TEST_F(ContainerSerializeTest, WalksEndWhereTheSectionEnds)
+{
+    const std::string twenty(20, 'x');
+    ByteWriter w;
+    w.U32(10);
+    for (int i = 0; i < 3; ++i)
+        w.Text(twenty.c_str());
+    List<String> list;
+    EXPECT_EQ(ReadContainer(w.mBytes, list), 0);
+    EXPECT_EQ(list.size(), 2u);
+    DCArray<String> array;
+    EXPECT_EQ(ReadContainer(w.mBytes, array), 0);
+    EXPECT_EQ(array.mSize, 2);
+    EXPECT_LE(array.mCapacity, 10);
+    // Stored whole, the same strings read back.
+    ByteWriter whole;
+    whole.U32(3);
+    for (int i = 0; i < 3; ++i)
+        whole.Text(twenty.c_str());
+    List<String> complete;
+    EXPECT_EQ(ReadContainer(whole.mBytes, complete), 1);
+    EXPECT_EQ(complete.size(), 3u);
+}
+
+// Arrays larger than one reservation step read back whole, block-moved or element by element.
+TEST_F(ContainerSerializeTest, LargeArraysReadInSteps)
+{
+    constexpr int32_t kCount = 3 * 0x10000 + 5;
+    DCArray<int> numbers;
+    DCArray<String> texts;
+    for (int32_t i = 0; i < kCount; ++i)
+        numbers.Push(i);
+    for (int32_t i = 0; i < 0x10000 + 3; ++i)
+        texts.Push(String(static_cast<uint32_t>(i)));
+    DCArray<int> numbersBack;
+    ASSERT_EQ(ReadContainer(WriteContainer(numbers), numbersBack), 1);
+    ASSERT_EQ(numbersBack.mSize, kCount);
+    EXPECT_EQ(numbersBack[kCount - 1], kCount - 1);
+    DCArray<String> textsBack;
+    ASSERT_EQ(ReadContainer(WriteContainer(texts), textsBack), 1);
+    ASSERT_EQ(textsBack.mSize, texts.mSize);
+    EXPECT_EQ(textsBack[texts.mSize - 1], texts[texts.mSize - 1]);
 }
 
 TEST_F(ContainerSerializeTest, SerializeCompleteVisitsEveryElement)

@@ -340,6 +340,83 @@ TEST_F(VersionFileTest, UnknownStoredTypeFailsButReadsTheRest)
     EXPECT_EQ(stream.GetPos(), stream.GetSize());
 }
 
+// A stored layout of type under version crc, its members given as name, type and whether blocked.
+struct StoredMember
+{
+    const char* name;
+    MetaClassDescription* type;
+    bool blocked;
+};
+SerializedVersionInfo StoredLayout(MetaClassDescription* type, uint32_t crc, std::initializer_list<StoredMember> members)
+{
+    SerializedVersionInfo layout;
+    layout.mTypeSymbolCrc = type->mHash;
+    layout.mVersionCrc = crc;
+    layout.mbBlocked = true;
+    for (const StoredMember& member : members)
+    {
+        SerializedVersionMemberDesc m;
+        m.mName = member.name;
+        m.mTypeSymbolCrc = member.type->mHash;
+        m.mTypeName = member.type->GetName();
+        m.mbBlocked = member.blocked;
+        m.mSize = static_cast<uint32_t>(member.type->mClassSize);
+        layout.mMembers.Push(m);
+    }
+    return layout;
+}
+
+// Stored layouts that name a class inside itself, directly or through another class, once made
+// the reader recurse without end. Each is refused with a failure; a blocked one is passed over.
+TEST_F(VersionFileTest, LayoutsThatHoldTheirOwnClassFail)
+{
+    MetaClassDescription* versioned = GetMetaClassDescription<TestVersioned>();
+    MetaClassDescription* ab = GetMetaClassDescription<TestAB>();
+    MetaClassDescription* integer = GetMetaClassDescription<int>();
+    MetaClassDescription* text = GetMetaClassDescription<String>();
+    // Object data: a = 7, one blocked String "kept", then a few spare bytes.
+    const Bytes data = ByteWriter().U32(7).U32(4 + 4 + 4).Text("kept").U32(0).U32(0).mBytes;
+    const struct
+    {
+        const char* what;
+        std::vector<SerializedVersionInfo> layouts; // the first is TestVersioned's
+        int32_t result;
+        const char* c;
+    } cases[] = {
+        {"removed member stored as the class itself",
+         {StoredLayout(versioned, 0x1010, {{"a", integer, false}, {"x", versioned, false}, {"c", text, true}})}, 0, ""},
+        {"member whose stored type is the class itself",
+         {StoredLayout(versioned, 0x1011, {{"a", integer, false}, {"c", versioned, false}})}, 0, ""},
+        {"blocked removed member stored as the class itself",
+         {StoredLayout(versioned, 0x1012, {{"a", integer, false}, {"x", versioned, true}})}, 1, ""},
+        {"blocked member whose stored type is the class itself",
+         {StoredLayout(versioned, 0x1013, {{"a", integer, false}, {"c", versioned, true}})}, 0, ""},
+        {"removed members leading round through another class",
+         {StoredLayout(versioned, 0x1014, {{"a", integer, false}, {"y", ab, false}}),
+          StoredLayout(ab, 0x1015, {{"z", versioned, false}})},
+         0, ""},
+        {"the plain case still reads", {StoredLayout(versioned, 0x1016, {{"a", integer, false}, {"c", text, true}})}, 1,
+         "kept"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<MetaVersionInfo> classes;
+        for (const SerializedVersionInfo& layout : c.layouts)
+        {
+            ASSERT_TRUE(layout.Save());
+            classes.push_back({layout.mTypeSymbolCrc, layout.mVersionCrc});
+        }
+        ByteSource source(MakeStream(data, classes));
+        MetaStream stream;
+        ASSERT_TRUE(stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()));
+        TestVersioned object;
+        EXPECT_EQ(MetaSerializeObject(&stream, &object, versioned), c.result);
+        EXPECT_EQ(object.a, 7);
+        EXPECT_STREQ(object.c.c_str(), c.c);
+    }
+}
+
 TEST_F(VersionFileTest, FailedLookupFailsEveryTime)
 {
     const SerializedVersionInfo old = OldLayout(0x1003, false);

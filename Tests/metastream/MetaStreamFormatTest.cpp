@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "MetaStreamTestSupport.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/text/Symbol.h"
@@ -201,6 +203,76 @@ TEST_F(MetaStreamFormatTest, VersionOneRecordsNameTheirClass)
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->mVersionCrc, crc);
     EXPECT_TRUE(stream.GetStreamFlags() & eMetaStreamFlag_VersionsMatch);
+}
+
+// Old headers spell class names as a compiler printed them. Names up to 4096 characters are
+// normalised; a longer one is an unknown class at once (a 1 MB name once stalled the reader).
+TEST_F(MetaStreamFormatTest, VersionOneClassNamesAreNormalisedUpToALength)
+{
+    MetaClassDescription* symbol = GetMetaClassDescription<Symbol>();
+    const uint32_t crc = GetSerializedVersionInfo(symbol)->mVersionCrc;
+    auto padded = [](const std::string& front, size_t length) { return front + std::string(length - front.size(), ' '); };
+    std::string repeated;
+    while (repeated.size() < 1000000)
+        repeated += "class ";
+    const struct
+    {
+        const char* what;
+        std::string name;
+        bool found;
+    } cases[] = {
+        {"plain", "Symbol", true},
+        {"class word", "class Symbol", true},
+        {"words brought together by a dropped one", "strucclass t Symbol", true},
+        {"struct and namespace", "struct std::Symbol", true},
+        {"at the length limit", padded("class Symbol", 4096), true},
+        {"past the length limit", padded("class Symbol", 4097), false},
+        {"a megabyte of words", repeated + "Symbol", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes = ByteWriter().Raw("NIBM").U32(1).Text(c.name.c_str()).U32(crc).U32(0).mBytes;
+        ByteSource source(bytes);
+        MetaStream stream;
+        ASSERT_TRUE(AttachRead(stream, source));
+        const MetaVersionInfo* record = stream.FindVersionInfo(symbol);
+        EXPECT_EQ(record != nullptr, c.found);
+        EXPECT_EQ((stream.GetStreamFlags() & eMetaStreamFlag_VersionsMatch) != 0, c.found);
+    }
+}
+
+// A compressed section may not claim more than its compression could give from its stored bytes
+// (raw deflate: 1032 times). Here every chunk is a single byte; the windows are never inflated.
+TEST_F(MetaStreamFormatTest, CompressedSectionsClaimNoMoreThanTheyCanHold)
+{
+    const struct
+    {
+        uint32_t window;
+        uint32_t chunks;
+        bool attaches;
+    } cases[] = {{0x100, 1, true}, {0x4000, 2, true}, {0x10000, 2, false}, {0xFFFFF, 2000, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.window);
+        ByteWriter container;
+        const uint64_t header = 12 + 8ull * (c.chunks + 1);
+        container.Raw("ZCVH").U32(c.window).U32(c.chunks);
+        for (uint32_t i = 0; i <= c.chunks; ++i)
+            container.U64(header + i);
+        container.mBytes.resize(container.mBytes.size() + c.chunks, 0x03);
+        const Bytes bytes = ByteWriter()
+                                .Raw("6VSM")
+                                .U32(static_cast<uint32_t>(container.mBytes.size()) | kCompressedBit)
+                                .U32(0)
+                                .U32(0)
+                                .U32(0)
+                                .Append(container.mBytes)
+                                .mBytes;
+        ByteSource source(bytes);
+        MetaStream stream;
+        EXPECT_EQ(AttachRead(stream, source), c.attaches);
+    }
 }
 
 TEST_F(MetaStreamFormatTest, BadFilesFailCleanly)

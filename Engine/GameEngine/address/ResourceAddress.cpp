@@ -6,6 +6,9 @@
 #include "address/ResourceAddressString.h"
 #include "address/ResourceConcreteLocation.h"
 
+#include <cstdint>
+#include <vector>
+
 const ResourceAddress ResourceAddress::sEmpty;
 
 namespace
@@ -15,6 +18,21 @@ const Symbol kEmptySymbol;
 const char* const kSchemeTexts[ResourceAddress::eScheme_Count] = {
     "", "locator", "file", "http", "logical", "vhcache", "vharch", "bundle", "winexe", "ps3save", "memory",
 };
+
+// A "locator" or "logical" address without parent: the location that holds the name decides.
+ResourceAddress ResolveRoot(const ResourceAddress& address)
+{
+    if (address.mScheme == ResourceAddress::eScheme_Locator)
+    {
+        Ptr<ResourceConcreteLocation> location = ResourceFindLocation(address.mName);
+        if (!location)
+            return ResourceAddress::sEmpty;
+        const ResourceAddress own = location->GetAddress();
+        return ResourceAddress(own.mScheme, address.mName, ResourceAddress::Intern(own));
+    }
+    Ptr<ResourceConcreteLocation> location = ResourceLocationFind(address.mName);
+    return location ? location->GetAddress() : ResourceAddress::sEmpty;
+}
 } // namespace
 
 ResourceAddress::ResourceAddress(const String& text) : ResourceAddress(ResourceAddressString(text, eScheme_Locator))
@@ -111,29 +129,37 @@ bool ResourceAddress::IsFullyConcrete() const
 
 ResourceAddress ResourceAddress::Resolve() const
 {
-    if (mScheme != eScheme_Locator && mScheme != eScheme_Logical &&
-        (mpParent == nullptr || mpParent->IsFullyConcrete()))
+    // Parent chains are walked in loops, never by recursion: a chain is as long as its text made
+    // it. Every address at or below the highest "locator" or "logical" one in the chain is rebuilt
+    // over its resolved parent; the addresses above it are concrete and stay as they are.
+    std::vector<const ResourceAddress*> chain;
+    size_t open = SIZE_MAX;
+    for (const ResourceAddress* a = this; a != nullptr; a = a->mpParent)
+    {
+        if (a->mScheme == eScheme_Locator || a->mScheme == eScheme_Logical)
+            open = chain.size();
+        chain.push_back(a);
+    }
+    if (open == SIZE_MAX)
         return *this;
-    if (mpParent != nullptr)
+    size_t rebuilt = open;
+    ResourceAddress resolved;
+    if (chain[open]->mpParent != nullptr)
     {
-        const ResourceAddress parent = mpParent->Resolve();
-        if (parent.mScheme == eScheme_None || (parent.mName.IsEmpty() && parent.mpParent == nullptr))
+        rebuilt = open + 1;
+        resolved = *chain[rebuilt];
+    }
+    else
+        resolved = ResolveRoot(*chain[open]);
+    while (rebuilt-- > 0)
+    {
+        if (resolved.mScheme == eScheme_None || (resolved.mName.IsEmpty() && resolved.mpParent == nullptr))
             return sEmpty;
-        const int32_t scheme = mScheme == eScheme_Logical ? parent.mScheme : mScheme;
-        return ResourceAddress(scheme, mName, Intern(parent));
+        const ResourceAddress& child = *chain[rebuilt];
+        const int32_t scheme = child.mScheme == eScheme_Logical ? resolved.mScheme : child.mScheme;
+        resolved = ResourceAddress(scheme, child.mName, Intern(resolved));
     }
-    if (mScheme == eScheme_Locator)
-    {
-        Ptr<ResourceConcreteLocation> location = ResourceFindLocation(mName);
-        if (location)
-        {
-            const ResourceAddress own = location->GetAddress();
-            return ResourceAddress(own.mScheme, mName, Intern(own));
-        }
-        return sEmpty;
-    }
-    Ptr<ResourceConcreteLocation> location = ResourceLocationFind(mName);
-    return location ? location->GetAddress() : sEmpty;
+    return resolved;
 }
 
 const ResourceAddress* ResourceAddress::GetConcreteLocation() const
@@ -176,16 +202,32 @@ ResourceAddress ResourceAddress::CreateContainerAddress(int32_t scheme) const
 
 String ResourceAddress::ToString() const
 {
-    if (mScheme <= eScheme_None || mScheme >= eScheme_Count)
-        return String();
-    const String name(static_cast<uint64_t>(mName.GetCRC()));
-    if (IsNameBearingScheme(mScheme) || mpParent == nullptr)
-        return String(kSchemeTexts[mScheme]) + ":" + name;
-    const int32_t parentScheme = mpParent->mScheme;
-    const bool joined = mScheme == eScheme_File || mScheme == eScheme_Http ||
-                        (mScheme == eScheme_Logical && (parentScheme == eScheme_File || parentScheme == eScheme_Http ||
-                                                        parentScheme == eScheme_Logical));
-    return mpParent->ToString() + (joined ? "" : "!") + name;
+    // The chain is walked up to the address that starts the text (no parent, a name-bearing
+    // scheme or an invalid one), then each child's name is appended on the way back down.
+    std::vector<const ResourceAddress*> chain;
+    const ResourceAddress* root = this;
+    while (root->mScheme > eScheme_None && root->mScheme < eScheme_Count && !IsNameBearingScheme(root->mScheme) &&
+           root->mpParent != nullptr)
+    {
+        chain.push_back(root);
+        root = root->mpParent;
+    }
+    String text;
+    if (root->mScheme > eScheme_None && root->mScheme < eScheme_Count)
+        text = String(kSchemeTexts[root->mScheme]) + ":" + String(static_cast<uint64_t>(root->mName.GetCRC()));
+    for (size_t i = chain.size(); i-- > 0;)
+    {
+        const ResourceAddress& child = *chain[i];
+        const int32_t parentScheme = child.mpParent->mScheme;
+        const bool joined =
+            child.mScheme == eScheme_File || child.mScheme == eScheme_Http ||
+            (child.mScheme == eScheme_Logical &&
+             (parentScheme == eScheme_File || parentScheme == eScheme_Http || parentScheme == eScheme_Logical));
+        if (!joined)
+            text += "!";
+        text += String(static_cast<uint64_t>(child.mName.GetCRC()));
+    }
+    return text;
 }
 
 bool ResourceAddress::IsAllowedFromData(const ResourceAddress& address)

@@ -2,16 +2,23 @@
 
 #include "core/diag/ConsoleBase.h"
 
+#include <cstring>
+
 const ResourceAddressString ResourceAddressString::sEmpty;
 
 namespace
 {
 const String kEmptyString;
 
-void RejectText(const String& text)
+void RejectText(const char* text)
 {
     // The console takes only the offending text.
-    ConsolePrintf("%s", text.c_str());
+    ConsolePrintf("%s", text);
+}
+
+void RejectText(const String& text)
+{
+    RejectText(text.c_str());
 }
 
 String StripLeadingSlashes(const String& text)
@@ -211,7 +218,7 @@ void ParseLogical(ResourceAddressString& out, const String& text)
 
 // Cuts a member name from the text after a container's '!': name up to the next '!', the rest is
 // handed back. A '!' right at the front names nothing.
-void CutMember(ResourceAddressString& out, const String& rest, const String& wholeText, String& remainder)
+void CutMember(ResourceAddressString& out, const String& rest, const char* wholeText, String& remainder)
 {
     const size_t bang = rest.find('!');
     if (bang == String::npos)
@@ -230,6 +237,80 @@ void CutMember(ResourceAddressString& out, const String& rest, const String& who
         out.mName.clear();
         remainder.clear();
     }
+}
+
+// Archives and bundles nest ("vharch:bundle:b.bundle!a.vharch!m"). Deeper nesting than this is
+// refused: no game data stacks containers more than a few deep, and the bound keeps the work on
+// hostile text small.
+constexpr int32_t kMaxContainerNesting = 16;
+
+// The container scheme ("vharch" or "bundle") whose prefix opens the text at start, with its ':'
+// in colon; eScheme_None when the text there is parsed as anything else. bang is the first '!' of
+// the whole text: a level's own text always reaches past it.
+int32_t ContainerPrefixAt(const String& whole, size_t start, size_t bang, size_t& colon)
+{
+    colon = whole.find(':', start);
+    if (colon == String::npos || (bang != String::npos && colon > bang))
+        return ResourceAddress::eScheme_None;
+    const size_t end = bang == String::npos ? whole.length() : bang;
+    if (colon == start || colon + 1 >= end)
+        return ResourceAddress::eScheme_None;
+    for (const int32_t scheme : {ResourceAddress::eScheme_VHArch, ResourceAddress::eScheme_Bundle})
+    {
+        const char* schemeText = ResourceAddress::GetSchemeText(scheme);
+        const size_t length = std::strlen(schemeText);
+        if (colon - start == length && std::memcmp(whole.c_str() + start, schemeText, length) == 0)
+            return scheme;
+    }
+    return ResourceAddress::eScheme_None;
+}
+
+// Fills out from the container address whose first level has the given scheme and whose inner
+// text starts at innerStart of whole (backslashes already turned). The container prefixes are
+// counted in a loop, the innermost address is parsed once, and each level then wraps the address
+// inside it, from the inside out, taking its member name from the text the inner level left.
+// Answers the text left after the outermost member.
+String ParseContainerChain(ResourceAddressString& out, const String& whole, size_t bang, int32_t outerScheme,
+                           size_t innerStart)
+{
+    const String failed = bang == String::npos ? String() : whole.substr(bang + 1);
+    int32_t schemes[kMaxContainerNesting] = {outerScheme};
+    size_t starts[kMaxContainerNesting] = {innerStart};
+    int32_t depth = 1;
+    size_t colon = 0;
+    for (int32_t scheme; (scheme = ContainerPrefixAt(whole, starts[depth - 1], bang, colon)) !=
+                         ResourceAddress::eScheme_None;)
+    {
+        if (depth == kMaxContainerNesting)
+        {
+            RejectText(whole);
+            return failed;
+        }
+        schemes[depth] = scheme;
+        starts[depth] = colon + 1;
+        ++depth;
+    }
+    ResourceAddressString inner;
+    String rest = inner.Parse(whole.substr(starts[depth - 1]), ResourceAddress::eScheme_Locator);
+    for (int32_t level = depth - 1; level >= 0; --level)
+    {
+        if (inner.mScheme == ResourceAddress::eScheme_None)
+            return failed;
+        const ResourceAddress* container = ResourceAddress::Intern(ResourceAddress(inner));
+        const int32_t scheme = schemes[level];
+        if (rest.empty())
+        {
+            // Everything after the '!' went into the inner address.
+            inner = ResourceAddressString(scheme, String(), container);
+            continue;
+        }
+        inner = ResourceAddressString(scheme, String(),
+                                      ResourceAddress::Intern(ResourceAddress(scheme, Symbol(), container)));
+        const String taken = rest;
+        CutMember(inner, taken, whole.c_str() + starts[level], rest);
+    }
+    out = inner;
+    return rest;
 }
 } // namespace
 
@@ -342,25 +423,8 @@ String ResourceAddressString::Parse(const String& text, int32_t defaultScheme)
         break;
     case ResourceAddress::eScheme_VHArch:
     case ResourceAddress::eScheme_Bundle:
-    {
-        const String inner = whole.substr(colon + 1);
-        ResourceAddressString innerAddress;
-        const String innerRest = innerAddress.Parse(inner, ResourceAddress::eScheme_Locator);
-        if (innerAddress.mScheme == ResourceAddress::eScheme_None)
-            break;
-        const ResourceAddress* container = ResourceAddress::Intern(ResourceAddress(innerAddress));
-        if (innerRest.empty())
-        {
-            mScheme = scheme;
-            mpParent = container;
-            remainder.clear(); // everything after the '!' went into the inner address
-            break;
-        }
-        mScheme = scheme;
-        mpParent = ResourceAddress::Intern(ResourceAddress(scheme, Symbol(), container));
-        CutMember(*this, innerRest, inner, remainder);
+        remainder = ParseContainerChain(*this, whole, bang, scheme, colon + 1);
         break;
-    }
     case ResourceAddress::eScheme_WinExe:
         if (remainder.empty())
         {
@@ -372,7 +436,7 @@ String ResourceAddressString::Parse(const String& text, int32_t defaultScheme)
             mScheme = scheme;
             mpParent = ResourceAddress::Intern(ResourceAddress(scheme, Symbol(rest), nullptr));
             const String old = remainder;
-            CutMember(*this, old, whole, remainder);
+            CutMember(*this, old, whole.c_str(), remainder);
         }
         break;
     default:

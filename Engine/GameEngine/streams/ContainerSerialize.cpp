@@ -40,3 +40,15 @@ bool ContainerSerializeDetail::SerializePlainElements(MetaStream* pStream, MetaC
     }
     return true;
 }
+
+uint32_t ContainerSerializeDetail::StoredElementMinimum(MetaStream* pStream, MetaClassDescription* pElement,
+                                                       uint32_t wireMinimum)
+{
+    // The JSON stream counts values, not bytes; intrinsic and hand-written forms never change.
+    if (wireMinimum <= 1 || !pStream || !pElement || pStream->GetStreamType() != 0 || !pStream->IsRead() ||
+        pElement->GetOperation(eMetaOpId_Serialize) != nullptr ||
+        (pStream->GetStreamFlags() & eMetaStreamFlag_VersionsMatch))
+        return wireMinimum;
+    const MetaVersionInfo* record = pStream->FindVersionInfo(pElement);
+    return record && record->mVersionCrc == GetSerializedVersionInfo(pElement)->mVersionCrc ? wireMinimum : 1;
+}

@@ -7,8 +7,10 @@
 // binary stream and give the JSON stream its nesting. Reading never clears the container first.
 //
 // Counts read from a stream are checked against the bytes left in the section before anything is
-// reserved (every element takes at least one byte), so a corrupt count fails the read instead of
-// allocating or looping without end.
+// reserved, at the fewest bytes an element of the type takes (GetMinimumWireSize, trusted for a
+// member-wise type only while the stream stores its current layout), and again before every
+// element: a walk ends where the section ends, so a corrupt count fails the read instead of
+// allocating or looping on after the data. Arrays reserve in steps of at most kReadStep elements.
 //
 // RegisterContainerSerialize<C>() adds operations 74 and 75 to C's description (start-up calls it
 // for every instantiation it registers; the first registration of an id wins).
@@ -37,6 +39,13 @@ namespace ContainerSerializeDetail
 bool SerializePlainElements(MetaStream* pStream, MetaClassDescription* pElement, void* pData, int32_t count,
                             uint32_t elementSize);
 
+// The fewest bytes an element takes in this stream, given the type's GetMinimumWireSize: a
+// member-wise type stored in another layout than its current one may take fewer, so 1 then.
+uint32_t StoredElementMinimum(MetaStream* pStream, MetaClassDescription* pElement, uint32_t wireMinimum);
+
+// Most elements an array makes room for at once while reading.
+constexpr int32_t kReadStep = 0x10000;
+
 template <class C>
 C& From(void* pObj)
 {
@@ -47,6 +56,14 @@ template <class T>
 MetaClassDescription* ElementDescription()
 {
     return MetaDetail::ElementDescriptionOf<T>::Get();
+}
+
+// StoredElementMinimum of T, its type's part worked out once per element type.
+template <class T>
+uint32_t MinimumStoredSize(MetaStream* pStream)
+{
+    static const uint32_t sWireMinimum = GetMinimumWireSize(ElementDescription<T>());
+    return StoredElementMinimum(pStream, ElementDescription<T>(), sWireMinimum);
 }
 
 // The marker around a map value: the key's text, the key symbol, or an anonymous object.
@@ -92,8 +109,8 @@ int32_t CompleteSequence(It first, It last, void* pStream)
 }
 
 // Operation 74 over a List, Set or Deque: the count, then every element through its own
-// operation 74. Element failures do not stop the walk; an exception (an exhausted heap) fails the
-// call. List and Set write the count as a signed long and wrap the elements in an array object
+// operation 74. Element failures do not stop the walk while the section still holds the elements
+// left; an exception (an exhausted heap) fails the call. List and Set write the count as a signed long and wrap the elements in an array object
 // called `name`, one anonymous object per element; a deque (name null) writes the count as an
 // int32 and nothing around its elements. readOne(element, op) reads the next element into the
 // container and answers whether its operation succeeded.
@@ -127,14 +144,18 @@ int32_t SerializeSequence(MetaStream* stream, Sequence& sequence, const char* na
                     stream->EndAnonObject(id);
             }
         }
-        else if (!stream->CountFits(count, 1))
-        {
-            ok = false;
-        }
         else
         {
+            const uint32_t minSize = MinimumStoredSize<T>(stream);
             for (int32_t i = 0; i < count; ++i)
+            {
+                if (!stream->CountFits(count - i, minSize))
+                {
+                    ok = false;
+                    break;
+                }
                 ok = readOne(element, op) && ok;
+            }
         }
     }
     catch (...)
@@ -179,32 +200,6 @@ struct DCArraySerialize
                     }
                 }
             }
-            else if (!stream->CountFits(count, 1))
-            {
-                result = eMetaOp_Fail;
-            }
-            else if (!a.AddCapacity(count))
-            {
-                result = eMetaOp_OutOfMemory;
-            }
-            else if constexpr (std::is_trivially_copyable_v<T>)
-            {
-                if (GetPlainWireSize(element) == sizeof(T))
-                {
-                    const int32_t first = a.mSize;
-                    for (int32_t i = 0; i < count; ++i)
-                        a.AddDefault(); // room is reserved: never fails
-                    if (!SerializePlainElements(stream, element, a.mpStorage + first, count, sizeof(T)))
-                    {
-                        a.Truncate(first);
-                        result = ReadElements(stream, a, element, op, count);
-                    }
-                }
-                else
-                {
-                    result = ReadElements(stream, a, element, op, count);
-                }
-            }
             else
             {
                 result = ReadElements(stream, a, element, op, count);
@@ -224,21 +219,53 @@ struct DCArraySerialize
     }
 
 private:
+    // Reads count elements after those the array holds. Room is made a step at a time, and only
+    // while the section still holds every element announced, so a corrupt count never reserves
+    // more than one step beyond the data; the capacity grows at least geometrically.
     static int32_t ReadElements(MetaStream* stream, DCArray<T>& a, MetaClassDescription* element, MetaOperation op,
                                 int32_t count)
     {
+        using namespace ContainerSerializeDetail;
+        const uint32_t minSize = MinimumStoredSize<T>(stream);
+        const bool plain = std::is_trivially_copyable_v<T> && GetPlainWireSize(element) == sizeof(T);
         int32_t result = eMetaOp_Succeed;
-        for (int32_t i = 0; i < count && result == eMetaOp_Succeed; ++i)
+        for (int32_t done = 0; done < count && result == eMetaOp_Succeed;)
         {
-            const int id = stream->BeginAnonObject(nullptr);
-            T* slot = a.AddDefault();
-            if (!slot)
+            const int32_t left = count - done;
+            if (!stream->CountFits(left, minSize))
+                return eMetaOp_Fail;
+            const int32_t step = left < kReadStep ? left : kReadStep;
+            const int32_t room = a.mCapacity - a.mSize;
+            if (room < step)
             {
-                stream->EndAnonObject(id);
-                return eMetaOp_OutOfMemory;
+                int32_t target = a.mCapacity > step ? a.mCapacity : step;
+                if (target > left)
+                    target = left;
+                if (!a.AddCapacity(target - room))
+                    return eMetaOp_OutOfMemory;
             }
-            result = op(slot, element, nullptr, stream);
-            stream->EndAnonObject(id);
+            const int32_t first = a.mSize;
+            if (plain)
+            {
+                for (int32_t i = 0; i < step; ++i)
+                    a.AddDefault(); // room is reserved: never fails
+                if (SerializePlainElements(stream, element, a.mpStorage + first, step, sizeof(T)))
+                {
+                    done += step;
+                    continue;
+                }
+                a.Truncate(first);
+            }
+            for (int32_t i = 0; i < step && result == eMetaOp_Succeed; ++i)
+            {
+                if (i > 0 && !stream->CountFits(left - i, minSize))
+                    return eMetaOp_Fail;
+                const int id = stream->BeginAnonObject(nullptr);
+                T* slot = a.AddDefault(); // room is reserved: never fails
+                result = op(slot, element, nullptr, stream);
+                stream->EndAnonObject(id);
+            }
+            done += step;
         }
         return result;
     }
@@ -389,14 +416,16 @@ struct MapSerialize
                     ok = ok && rk == eMetaOp_Succeed && rv == eMetaOp_Succeed;
                 }
             }
-            else if (!stream->CountFits(count, 1))
-            {
-                ok = false;
-            }
             else
             {
+                const uint32_t minSize = MinimumStoredSize<K>(stream) + MinimumStoredSize<V>(stream);
                 for (int32_t i = 0; i < count; ++i)
                 {
+                    if (!stream->CountFits(count - i, minSize))
+                    {
+                        ok = false;
+                        break;
+                    }
                     K key{};
                     const int32_t rk = keyOp(&key, keyType, nullptr, stream);
                     auto it = map.find(key);

@@ -174,6 +174,21 @@ public:
     // reserved. Write mode: always true.
     virtual bool CountFits(int64_t count, uint32_t minBytesEach);
 
+    // Objects nested inside each other by the default serialiser. Stored layouts come from the
+    // data and can name a class inside itself, directly or through other classes, so nothing the
+    // stream holds ends such a nesting: EnterNesting refuses (false) a level past kMaxNesting,
+    // which is deeper than any layout the engine describes and shallow enough for a worker
+    // thread's stack. Each EnterNesting that answered true is paired with LeaveNesting.
+    static constexpr int32_t kMaxNesting = 64;
+    bool EnterNesting()
+    {
+        if (mNesting >= kMaxNesting)
+            return false;
+        ++mNesting;
+        return true;
+    }
+    void LeaveNesting() { --mNesting; }
+
     // --- Non-virtual operations --------------------------------------------------------------
     // Read attach when only the beginning of the stream (head) is at hand; full is the whole
     // stream, whose size is the stream's length. When head is too short for the header to be read
@@ -261,6 +276,7 @@ public:
     // The wait context that section compression in CloseAndDetach runs with (the worker of the
     // closing job; null elsewhere). Close always compresses without one.
     JobWorker* mpCloseWorker = nullptr;
+    int32_t mNesting = 0;
 
 protected:
     SectionInfo* CurrentSection() const { return mpCurrent; }

@@ -49,18 +49,59 @@ struct HeaderCursor
     }
 };
 
+// How many times its stored size a compressed container can hold at most: raw deflate codes at
+// best 258 bytes in 2 bits (1032 to 1); the Oodle stand-in (zstd) at best a 128 KiB block in
+// 4 bytes. A section that claims more is corrupt, whatever its windows would give.
+uint64_t MaxInflation(const Ptr<DataStream>& container)
+{
+    static const uint64_t kMaxInflation[] = {1032, 32768};
+    const uint32_t type = GetContainerCompressionType(container);
+    return type < sizeof(kMaxInflation) / sizeof(kMaxInflation[0]) ? kMaxInflation[type] : 1;
+}
+
+// Longest stored class name that is normalised and looked up (generous: real names stay far
+// below it, nested container names included).
+constexpr size_t kMaxStoredTypeName = 4096;
+
+// Old headers spell class names as the compiler printed them: "class ", "struct ", "enum " and
+// "std::" are dropped wherever they occur and spaces removed, in one pass. A word is dropped as
+// soon as the text built so far ends with it, so one that the dropping of another brings together
+// is dropped too.
+String NormaliseStoredTypeName(const String& stored)
+{
+    static const char* const kDropped[] = {"class ", "struct ", "enum ", "std::"};
+    String name;
+    name.reserve(stored.length());
+    for (size_t i = 0; i < stored.length(); ++i)
+    {
+        name.push_back(stored[i]);
+        for (const char* word : kDropped)
+        {
+            const size_t length = std::strlen(word);
+            if (name.length() >= length && std::memcmp(name.c_str() + name.length() - length, word, length) == 0)
+            {
+                name.erase(name.length() - length);
+                break;
+            }
+        }
+    }
+    name.RemoveSpaces();
+    return name;
+}
+
 MetaClassDescription* ResolveTypeName(const String& stored, uint64_t& crc)
 {
     crc = Symbol(stored).GetCRC();
     if (MetaClassDescription* d = FindMetaClassDescription(crc))
         return d;
-    String name(stored);
-    for (const char* strip : {"class ", "struct ", "enum ", "std::"})
+    // No described class has a name near this long: a longer stored name is unknown as it is.
+    if (stored.length() > kMaxStoredTypeName)
     {
-        for (size_t at = name.find(strip); at != String::npos; at = name.find(strip))
-            name.erase(at, std::strlen(strip));
+        MetaStreamPrint(2, "MetaStream", "MetaStream: unknown class of %u characters\n",
+                        static_cast<unsigned>(stored.length()));
+        return nullptr;
     }
-    name.RemoveSpaces();
+    String name = NormaliseStoredTypeName(stored);
     crc = Symbol(name).GetCRC();
     if (MetaClassDescription* d = FindMetaClassDescription(crc))
         return d;
@@ -247,6 +288,11 @@ bool MetaStream::OpenSections(SubStreamInfo& level, const Ptr<DataStream>& sourc
             if (!view || payload >= kMaxSectionSize)
             {
                 MetaStreamPrint(0, "MetaStream", "MetaStream: compressed section %d cannot be opened\n", i);
+                return false;
+            }
+            if (payload > s.mStoredSize * MaxInflation(view))
+            {
+                MetaStreamPrint(0, "MetaStream", "MetaStream: compressed section %d claims more than it can hold\n", i);
                 return false;
             }
             s.mpStream = view;

@@ -76,12 +76,15 @@ bool IsUnblocked(const MetaClassDescription* pType, const MetaMemberDescription*
 }
 
 // Reads one value of a type only to consume it; false when the type cannot make a temporary.
-bool ReadAndDrop(MetaClassDescription* pType, MetaStream* pStream)
+// result receives the read's result, consumed whether it moved the stream.
+bool ReadAndDrop(MetaClassDescription* pType, MetaStream* pStream, int32_t& result, bool& consumed)
 {
     void* temp = pType->New();
     if (!temp)
         return false;
-    GetSerializeOperation(pType)(temp, pType, nullptr, pStream);
+    const uint64_t before = pStream->GetPos();
+    result = GetSerializeOperation(pType)(temp, pType, nullptr, pStream);
+    consumed = pStream->GetPos() != before;
     pType->Delete(temp);
     return true;
 }
@@ -93,9 +96,14 @@ int32_t SerializeStoredLayout(char* pObj, MetaClassDescription* pType, const Ser
     for (int32_t i = 0; i < layout.mMembers.mSize; ++i)
     {
         const SerializedVersionInfo::MemberDesc& stored = layout.mMembers[i];
+        // No class holds itself: such a stored member is never read as its stored type, which
+        // would walk this same layout again; only its block (or a member handler) can pass it.
+        const bool ownType = stored.mTypeSymbolCrc == pType->mHash;
         MetaMemberDescription* member = pType->FindMember(stored.mName);
         MetaClassDescription* memberType = member ? member->mpMemberDesc : nullptr;
-        const bool usable = member && memberType && !IsNotSerialised(memberType, member);
+        const bool usable = !ownType && member && memberType && !IsNotSerialised(memberType, member);
+        if (ownType && member)
+            allWell = false;
         bool skip = !usable;
         if (usable && memberType->mHash == stored.mTypeSymbolCrc)
         {
@@ -151,9 +159,29 @@ int32_t SerializeStoredLayout(char* pObj, MetaClassDescription* pType, const Ser
             pStream->EndBlock();
             continue;
         }
+        if (ownType)
+        {
+            MetaStreamPrint(0, "MetaStream", "%s: member %s of class %s has the class's own type\n",
+                            pStream->GetName().AsString(), stored.mName.c_str(), pType->GetName().c_str());
+            return eMetaOp_Fail;
+        }
         MetaClassDescription* storedType = FindMetaClassDescription(stored.mTypeSymbolCrc);
-        if (!storedType || !ReadAndDrop(storedType, pStream))
+        int32_t dropped = eMetaOp_Succeed;
+        bool consumed = false;
+        if (!storedType || !ReadAndDrop(storedType, pStream, dropped, consumed))
+        {
             pStream->Advance(static_cast<int32_t>(stored.mSize));
+            continue;
+        }
+        allWell = allWell && dropped == eMetaOp_Succeed;
+        if (!consumed)
+        {
+            // The data has ended, or stored layouts lead round in a circle: nothing after this
+            // member can be placed.
+            MetaStreamPrint(0, "MetaStream", "%s: member %s could not be read to be dropped\n",
+                            pStream->GetName().AsString(), stored.mName.c_str());
+            return eMetaOp_Fail;
+        }
     }
     return allWell ? eMetaOp_Succeed : eMetaOp_Fail;
 }
@@ -213,6 +241,12 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
     MetaStream* stream = StreamOf(pUserData);
     if (!pObjDescription || !stream || IsNotSerialised(pObjDescription, pContextDescription))
         return eMetaOp_Skipped;
+    if (!stream->EnterNesting())
+    {
+        MetaStreamPrint(0, "MetaStream", "%s: objects nested deeper than %d levels\n", stream->GetName().AsString(),
+                        MetaStream::kMaxNesting);
+        return eMetaOp_Fail;
+    }
     const bool named = pContextDescription && pContextDescription->mpName;
     int token = 0;
     if (named)
@@ -272,6 +306,7 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
         stream->EndObject(pContextDescription->mpName);
     else
         stream->EndAnonObject(token);
+    stream->LeaveNesting();
     return result;
 }
 
@@ -339,6 +374,17 @@ uint32_t GetPlainWireSize(MetaClassDescription* pDescription)
     if (expected == 0 || expected != pDescription->mClassSize)
         return 0;
     return static_cast<uint32_t>(expected);
+}
+
+uint32_t GetMinimumWireSize(MetaClassDescription* pDescription)
+{
+    MetaOperation op = pDescription ? pDescription->GetOperation(eMetaOpId_Serialize) : nullptr;
+    if (op == &SerializeSymbol)
+        return 8;
+    if (op == &SerializeString)
+        return 4;
+    const uint32_t size = op ? IntrinsicWireSize(op) : GetPlainWireSize(pDescription);
+    return size > 0 ? size : 1;
 }
 
 void RegisterSerializeOperations()

@@ -51,3 +51,8 @@ void RegisterSerializeOperations();
 // over such members without blocks covering the object exactly); 0 otherwise. Arrays use it to
 // move whole element blocks at once.
 uint32_t GetPlainWireSize(MetaClassDescription* pDescription);
+// The fewest bytes one value of the type takes in the binary stream when stored in its current
+// layout: the wire size of intrinsic numbers, 8 for a Symbol, 4 for a String's length, the plain
+// wire size of a type stored byte for byte, and 1 for every other type (a safe floor that element
+// counts have always been checked with).
+uint32_t GetMinimumWireSize(MetaClassDescription* pDescription);
