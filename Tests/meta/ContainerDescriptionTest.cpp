@@ -1,4 +1,5 @@
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -137,21 +138,73 @@ TEST_F(ContainerDescriptionTest, ObjectFunctionsMakeAndCopyContainers)
 
 TEST_F(ContainerDescriptionTest, RegistrationTableNamesMatchTheDescriptions)
 {
+    // The stored names of the start-up rows in registration order: the rows of the first list,
+    // then the instantiations that joined it.
+    const char* const kNames[] = {
+        "DCArray<bool>",
+        "DCArray<Color>",
+        "DCArray<DCArray<String>>",
+        "DCArray<float>",
+        "DCArray<Map<String,String,less<String>>>",
+        "DCArray<int>",
+        "DCArray<String>",
+        "DCArray<Symbol>",
+        "DCArray<unsignedchar>",
+        "DCArray<Vector3>",
+        "List<bool>",
+        "List<Color>",
+        "List<DCArray<String>>",
+        "List<List<Symbol>>",
+        "List<float>",
+        "List<Map<String,String,less<String>>>",
+        "List<int>",
+        "List<String>",
+        "List<unsignedint>",
+        "List<Vector3>",
+        "Map<String,DCArray<unsignedchar>,less<String>>",
+        "Map<DlgObjID,int,DlgObjIDLess>",
+        "Map<int,int,less<int>>",
+        "Map<int,String,less<int>>",
+        "Map<int,Symbol,less<int>>",
+        "Map<String,bool,less<String>>",
+        "Map<String,float,less<String>>",
+        "Map<String,int,less<String>>",
+        "Map<String,Map<String,DCArray<String>,less<String>>,less<String>>",
+        "Map<String,Set<String,less<String>>,less<String>>",
+        "Map<String,Set<Symbol,less<Symbol>>,less<String>>",
+        "Map<String,String,less<String>>",
+        "Map<Symbol,bool,less<Symbol>>",
+        "Map<Symbol,int,less<Symbol>>",
+        "Map<Symbol,Symbol,less<Symbol>>",
+        "Map<Symbol,String,less<Symbol>>",
+        "Map<String,DCArray<String>,less<String>>",
+        "Map<String,Vector3,less<String>>",
+        "Map<unsignedint,Set<Symbol,less<Symbol>>,less<unsignedint>>",
+        "Map<Symbol,Map<Symbol,int,less<Symbol>>,less<Symbol>>",
+        "Map<String,Set<Symbol,less<Symbol>>,StringCompareCaseInsensitive>",
+        "Set<Symbol,less<Symbol>>",
+        "Set<int,less<int>>",
+        "Set<String,less<String>>",
+        "DCArray<unsignedint>",
+        "DCArray<unsignedshort>",
+        "DCArray<unsigned__int64>",
+        "DCArray<Vector2>",
+        "List<Symbol>",
+        "Set<String,StringCompareCaseInsensitive>",
+        "Deque<int>",
+        "SArray<float,3>",
+        "SArray<float,9>",
+        "SArray<int,3>",
+        "SArray<int,4>",
+        "SArray<unsignedint,3>",
+        "Map<unsignedint,unsignedint,less<unsignedint>>",
+        "SArray<TRange<float>,3>",
+    };
     size_t count = 0;
-    const ContainerRegistration* rows = GetContainerRegistrationTable(count);
-    ASSERT_EQ(count, 103u);
-    size_t ready = 0;
+    const ContainerDescriptionGetter* getters = GetContainerRegistrationTable(count);
+    ASSERT_EQ(count, std::size(kNames));
     for (size_t i = 0; i < count; ++i)
-    {
-        if (!rows[i].mpGetter)
-        {
-            EXPECT_NE(rows[i].mpWaitsFor, nullptr) << rows[i].mpName;
-            continue;
-        }
-        ++ready;
-        EXPECT_STREQ(rows[i].mpGetter()->GetName().c_str(), rows[i].mpName);
-    }
-    EXPECT_GE(ready, 40u);
+        EXPECT_STREQ(getters[i]()->GetName().c_str(), kNames[i]) << "row " << i;
     RegisterContainerTypes();
     RegisterContainerTypes();
     EXPECT_EQ(FindMetaClassDescription(Symbol("Set<String,less<String>>")), (GetMetaClassDescription<Set<String>>()));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,32 +37,28 @@ bool HasOperations(MetaClassDescription* d, std::initializer_list<int32_t> ids)
     return true;
 }
 
-// Every member row is either ready (its getter builds a description of exactly that name and
-// Symbol) or names the subsystem it waits for.
-TEST_F(ContainerInstantiationTest, EveryMemberRowIsNamedOrWaits)
+// Every start-up row builds a description of exactly its name and Symbol, among them the
+// instantiations that the descriptions of other subsystems' types use as members.
+TEST_F(ContainerInstantiationTest, EveryStartUpRowIsNamed)
 {
     size_t count = 0;
-    const ContainerRegistration* rows = GetMemberContainerRegistrations(count);
-    ASSERT_EQ(count, 39u);
-    size_t ready = 0;
+    const ContainerDescriptionGetter* getters = GetContainerRegistrationTable(count);
+    std::vector<std::string> names;
     for (size_t i = 0; i < count; ++i)
     {
-        SCOPED_TRACE(rows[i].mpName);
-        if (!rows[i].mpGetter)
-        {
-            ASSERT_NE(rows[i].mpWaitsFor, nullptr);
-            EXPECT_NE(std::string(rows[i].mpWaitsFor), "");
-            continue;
-        }
-        EXPECT_EQ(rows[i].mpWaitsFor, nullptr);
-        ++ready;
-        MetaClassDescription* d = rows[i].mpGetter();
-        EXPECT_TRUE(d->IsInitialised());
-        EXPECT_STREQ(d->GetName().c_str(), rows[i].mpName);
-        EXPECT_EQ(d->mHash, Symbol(rows[i].mpName).GetCRC());
-        EXPECT_EQ(FindMetaClassDescription(Symbol(rows[i].mpName)), d);
+        MetaClassDescription* d = getters[i]();
+        ASSERT_TRUE(d->IsInitialised());
+        const std::string name = d->GetName().c_str();
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(d->mHash, Symbol(name.c_str()).GetCRC());
+        EXPECT_EQ(FindMetaClassDescription(Symbol(name.c_str())), d);
+        names.push_back(name);
     }
-    EXPECT_EQ(ready, 8u);
+    for (const char* member : {"DCArray<int>", "DCArray<Symbol>", "Map<String,float,less<String>>",
+                               "Map<Symbol,Symbol,less<Symbol>>", "Map<unsignedint,unsignedint,less<unsignedint>>",
+                               "Map<int,Symbol,less<int>>", "Map<Symbol,int,less<Symbol>>", "SArray<TRange<float>,3>"})
+        EXPECT_NE(std::find(names.begin(), names.end(), member), names.end()) << member;
 }
 
 struct KindCase
@@ -257,13 +254,11 @@ TEST_F(ContainerInstantiationTest, CompiledInstantiationsHaveTheirStoredNames)
 TEST_F(ContainerInstantiationTest, StartUpRowsHaveTheirSymbols)
 {
     size_t count = 0;
-    const ContainerRegistration* rows = GetContainerRegistrationTable(count);
+    const ContainerDescriptionGetter* getters = GetContainerRegistrationTable(count);
     for (size_t i = 0; i < count; ++i)
     {
-        if (rows[i].mpGetter)
-        {
-            EXPECT_EQ(rows[i].mpGetter()->mHash, Symbol(rows[i].mpName).GetCRC()) << rows[i].mpName;
-        }
+        MetaClassDescription* d = getters[i]();
+        EXPECT_EQ(d->mHash, Symbol(d->GetName().c_str()).GetCRC()) << d->GetName().c_str();
     }
 }
 } // namespace

@@ -1,75 +1,47 @@
 #pragma once
 
-// The container descriptions compiled once, in meta/ContainerInstantiations.cpp (included by
-// meta/ContainerDescriber.h; other instantiations are built where they are used).
+// The container descriptions compiled once for the whole program (included by
+// meta/ContainerDescriber.h, so every unit that may instantiate a description sees them as
+// extern): the lines of meta/ContainerInstantiationList.inl, compiled in
+// meta/ContainerInstantiations.cpp and meta/ContainerInstantiationsTrees.cpp. Other
+// instantiations are built where they are used, or listed by their owners in lists of their own
+// expanded by the macros below.
 
-#include <functional>
+// std::less, the default comparator of Map and Set, spelled by the sorted lines of the list. <set>
+// is the lightest standard header that must define it (std::set<K> orders by it by default);
+// <functional> would nearly double what every describing unit reads.
+#include <set>
 
 #include "meta/MetaClassDescription.h"
 
 class String;
 class Symbol;
+class DlgObjID;
+struct DlgObjIDLess;
 struct Color;
 struct Vector2;
 struct Vector3;
+struct StringCompareCaseInsensitive;
+template <class T>
+struct TRange;
 
-extern template struct MetaTypeDescriber<DCArray<bool>>;
-extern template struct MetaTypeDescriber<DCArray<int>>;
-extern template struct MetaTypeDescriber<DCArray<unsigned int>>;
-extern template struct MetaTypeDescriber<DCArray<unsigned char>>;
-extern template struct MetaTypeDescriber<DCArray<unsigned short>>;
-extern template struct MetaTypeDescriber<DCArray<unsigned long>>;
-extern template struct MetaTypeDescriber<DCArray<float>>;
-extern template struct MetaTypeDescriber<DCArray<String>>;
-extern template struct MetaTypeDescriber<DCArray<Symbol>>;
-extern template struct MetaTypeDescriber<DCArray<Color>>;
-extern template struct MetaTypeDescriber<DCArray<Vector2>>;
-extern template struct MetaTypeDescriber<DCArray<Vector3>>;
-extern template struct MetaTypeDescriber<DCArray<DCArray<String>>>;
+// "less<K>" inside the names of sorted containers.
+template <class K>
+constexpr const char* MetaTemplateNameOf(MetaTypeTag<std::less<K>>)
+{
+    return "less";
+}
 
-extern template struct MetaTypeDescriber<List<bool>>;
-extern template struct MetaTypeDescriber<List<int>>;
-extern template struct MetaTypeDescriber<List<unsigned int>>;
-extern template struct MetaTypeDescriber<List<float>>;
-extern template struct MetaTypeDescriber<List<String>>;
-extern template struct MetaTypeDescriber<List<Symbol>>;
-extern template struct MetaTypeDescriber<List<Color>>;
-extern template struct MetaTypeDescriber<List<Vector3>>;
-extern template struct MetaTypeDescriber<List<List<Symbol>>>;
-extern template struct MetaTypeDescriber<List<DCArray<String>>>;
+// The expansions of a container list (one CONTAINER(type) per line, see the list file).
+#define META_CONTAINER_EXTERN(...) extern template struct MetaTypeDescriber<__VA_ARGS__>;
+#define META_CONTAINER_INSTANTIATE(...) template struct MetaTypeDescriber<__VA_ARGS__>;
+#define META_CONTAINER_GETTER(...) &GetMetaClassDescription<__VA_ARGS__>,
 
-extern template struct MetaTypeDescriber<Map<int, int, std::less<int>>>;
-extern template struct MetaTypeDescriber<Map<int, String, std::less<int>>>;
-extern template struct MetaTypeDescriber<Map<int, Symbol, std::less<int>>>;
-extern template struct MetaTypeDescriber<Map<String, bool, std::less<String>>>;
-extern template struct MetaTypeDescriber<Map<String, float, std::less<String>>>;
-extern template struct MetaTypeDescriber<Map<String, int, std::less<String>>>;
-extern template struct MetaTypeDescriber<Map<String, String, std::less<String>>>;
-extern template struct MetaTypeDescriber<Map<String, Vector3, std::less<String>>>;
-extern template struct MetaTypeDescriber<Map<Symbol, bool, std::less<Symbol>>>;
-extern template struct MetaTypeDescriber<Map<Symbol, int, std::less<Symbol>>>;
-extern template struct MetaTypeDescriber<Map<Symbol, String, std::less<Symbol>>>;
-extern template struct MetaTypeDescriber<Map<Symbol, Symbol, std::less<Symbol>>>;
+#define CONTAINER META_CONTAINER_EXTERN
+#define SORTED_CONTAINER META_CONTAINER_EXTERN
+#include "meta/ContainerInstantiationList.inl"
+#undef SORTED_CONTAINER
+#undef CONTAINER
 
-extern template struct MetaTypeDescriber<Set<int, std::less<int>>>;
-extern template struct MetaTypeDescriber<Set<String, std::less<String>>>;
-extern template struct MetaTypeDescriber<Set<Symbol, std::less<Symbol>>>;
-extern template struct MetaTypeDescriber<Set<String, StringCompareCaseInsensitive>>;
-
-extern template struct MetaTypeDescriber<Deque<int>>;
-
-extern template struct MetaTypeDescriber<SArray<float, 3>>;
-extern template struct MetaTypeDescriber<SArray<float, 9>>;
-extern template struct MetaTypeDescriber<SArray<int, 3>>;
-extern template struct MetaTypeDescriber<SArray<int, 4>>;
-extern template struct MetaTypeDescriber<SArray<unsigned int, 3>>;
-
-// The instantiations that the descriptions of render, scene, resource, language and dialog types
-// use as members, compiled in meta/ContainerInstantiationsMembers.cpp (those whose element types
-// exist; the rest wait in meta/ContainerRegistrationTable.cpp).
-extern template struct MetaTypeDescriber<Map<unsigned int, unsigned int, std::less<unsigned int>>>;
-extern template struct MetaTypeDescriber<SArray<TRange<float>, 3>>;
-
-// Builds the container descriptions of start-up in their fixed order (those whose element types
-// exist yet; the table in the .cpp lists the ones still waiting for their owners).
+// Builds the container descriptions of the list in its order (repeating it builds nothing new).
 void RegisterContainerTypes();

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <string>
 
-class MetaClassDescription;
+#include "meta/MetaFwd.h"
+
 class MetaMemberDescription;
 
 class DebugString
@@ -35,8 +36,7 @@ public:
     std::string mText;
 };
 
-template <class T>
-MetaClassDescription* GetMetaClassDescription();
+constexpr const char* MetaTypeNameOf(MetaTypeTag<DebugString>) { return "DebugString"; }
 // "DebugString", flags 0, the object functions of its string, operations 74, 6 and 15.
 template <>
 MetaClassDescription* GetMetaClassDescription<DebugString>();

@@ -12,8 +12,6 @@
 
 #include "meta/TextAlignmentTypes.h"
 
-class MetaClassDescription;
-
 struct EnumMeshDebugRenderType : EnumBase
 {
     int32_t mVal;
@@ -30,10 +28,15 @@ struct EnumRecordingStatus : EnumBase
 {
     int32_t mVal;
 };
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumRecordingStatus>)
+{
+    return "RecordingUtils::EnumRecordingStatus";
+}
 } // namespace RecordingUtils
 
-template <class T>
-MetaClassDescription* GetMetaClassDescription();
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumMeshDebugRenderType>) { return "EnumMeshDebugRenderType"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumPlatformType>) { return "EnumPlatformType"; }
+
 template <>
 MetaClassDescription* GetMetaClassDescription<EnumMeshDebugRenderType>();
 template <>

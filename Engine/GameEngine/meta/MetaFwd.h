@@ -2,7 +2,8 @@
 
 // The names of the type-description layer that lower layers may mention without depending on it:
 // a core type can hand out or keep the description of a type (its type id), and declare that its
-// own description exists, while the description is built in meta/. Nothing here has a body.
+// own description exists, while the description is built in meta/. Nothing here has a body but
+// the empty name tag.
 
 class MetaClassDescription;
 
@@ -13,3 +14,21 @@ struct MetaTypeDescriber;
 // The one description of T (meta/MetaClassDescription.h).
 template <class T>
 MetaClassDescription* GetMetaClassDescription();
+
+// The name hooks. A type described above the core names itself beside its definition, so adding a
+// type touches no central file (meta/MetaTypeDescriber.h finds the hooks):
+//
+//   constexpr const char* MetaTypeNameOf(MetaTypeTag<DebugString>) { return "DebugString"; }
+//
+// and a class template with one type argument names its template ("Handle<" its argument ">"):
+//
+//   template <class T>
+//   constexpr const char* MetaTemplateNameOf(MetaTypeTag<Handle<T>>) { return "Handle"; }
+//
+// Declare a hook in the namespace of its type (argument-dependent lookup finds it) right after
+// the type's definition. The tag matches the type exactly: a derived class never inherits the
+// name of its base.
+template <class T>
+struct MetaTypeTag
+{
+};

@@ -9,22 +9,25 @@
 // intrinsics and the core value types below, defined in meta/*.cpp) or the describer (the
 // container families, meta/ContainerDescriber.h).
 //
-// MetaTypeName<T> gives the spelling of T inside another type's name (template arguments). It is
-// specialised for built-in types (Windows spellings), comparators and every type whose owner
-// names it; class types with a description use that description's name.
+// MetaTypeName<T> gives the spelling of T inside another type's name (template arguments). This
+// file spells only the built-in types (Windows spellings) and the core value types, which sit
+// below the description layer; every other type names itself in its own header through the hooks
+// of meta/MetaFwd.h (MetaTypeNameOf, MetaTemplateNameOf), so that no later type edits this file.
+// An explicit specialisation of MetaTypeName also names a type (tests use it for local types).
+// Class types with a description use that description's name.
 
 #include <cstdint>
-#include <functional>
 #include <new>
 #include <type_traits>
 
 #include "meta/IntrinsicTypes.h"
+#include "meta/MetaFwd.h"
 
+// The core types named and described here (their headers may not include this layer).
 class String;
 class Symbol;
-class ContainerInterface;
+class ContainerInterface; // the base of every container description (meta/ContainerDescriber.h)
 class PtrBase;
-struct StringCompareCaseInsensitive;
 class DlgObjID;
 struct DlgObjIDLess;
 struct Color;
@@ -34,39 +37,28 @@ struct Vector4;
 struct Quaternion;
 struct ColorHDR;
 class Flags;
-struct EnumBase;
-struct TextAlignmentType;
-struct EnumHTextAlignmentType;
-struct EnumVTextAlignmentType;
 template <class T>
 class Ptr;
-class DebugString;
-class HandleBase;
 struct Transform;
 struct BoundingBox;
 struct Sphere;
-struct ToolProps;
-struct RenderSwizzleParams;
-struct EnumMeshDebugRenderType;
-struct EnumPlatformType;
-namespace RecordingUtils
-{
-struct EnumRecordingStatus;
-}
 template <class T>
 struct TRange;
 template <int N>
 struct BitSetBase;
-template <class T>
-class Handle;
-template <class T>
-class HandleLock;
 
 // --- Spelling of types inside names -----------------------------------------------------------
 
+// Unnamed unless the type's own hook or an explicit specialisation names it.
 template <class T>
 struct MetaTypeName
 {
+};
+template <class T>
+    requires requires { MetaTypeNameOf(MetaTypeTag<T>{}); }
+struct MetaTypeName<T>
+{
+    static constexpr const char* kName = MetaTypeNameOf(MetaTypeTag<T>{});
 };
 
 #define META_TYPE_NAME(Type, Text)                                                                 \
@@ -100,7 +92,6 @@ META_TYPE_NAME(MetaRuntimeInt::Int, "int");
 META_TYPE_NAME(MetaRuntimeInt::UInt, "unsignedint");
 META_TYPE_NAME(String, "String");
 META_TYPE_NAME(Symbol, "Symbol");
-META_TYPE_NAME(StringCompareCaseInsensitive, "StringCompareCaseInsensitive");
 META_TYPE_NAME(ContainerInterface, "ContainerInterface");
 META_TYPE_NAME(PtrBase, "PtrBase");
 META_TYPE_NAME(Color, "Color");
@@ -112,20 +103,20 @@ META_TYPE_NAME(DlgObjID, "DlgObjID");
 META_TYPE_NAME(DlgObjIDLess, "DlgObjIDLess");
 META_TYPE_NAME(ColorHDR, "ColorHDR");
 META_TYPE_NAME(Flags, "Flags");
-META_TYPE_NAME(EnumBase, "EnumBase");
-META_TYPE_NAME(TextAlignmentType, "TextAlignmentType");
-META_TYPE_NAME(EnumHTextAlignmentType, "EnumHTextAlignmentType");
-META_TYPE_NAME(EnumVTextAlignmentType, "EnumVTextAlignmentType");
-META_TYPE_NAME(DebugString, "DebugString");
-META_TYPE_NAME(HandleBase, "HandleBase");
 META_TYPE_NAME(Transform, "Transform");
 META_TYPE_NAME(BoundingBox, "BoundingBox");
 META_TYPE_NAME(Sphere, "Sphere");
-META_TYPE_NAME(ToolProps, "ToolProps");
-META_TYPE_NAME(RenderSwizzleParams, "RenderSwizzleParams");
-META_TYPE_NAME(EnumMeshDebugRenderType, "EnumMeshDebugRenderType");
-META_TYPE_NAME(EnumPlatformType, "EnumPlatformType");
-META_TYPE_NAME(RecordingUtils::EnumRecordingStatus, "RecordingUtils::EnumRecordingStatus");
+
+template <class X>
+constexpr const char* MetaTemplateNameOf(MetaTypeTag<Ptr<X>>)
+{
+    return "Ptr";
+}
+template <class T>
+constexpr const char* MetaTemplateNameOf(MetaTypeTag<TRange<T>>)
+{
+    return "TRange";
+}
 
 namespace MetaDetail
 {
@@ -172,54 +163,16 @@ struct TypeNameAppender<T*>
         name.Append("*__ptr64");
     }
 };
-template <class K>
-struct TypeNameAppender<std::less<K>>
+// A class template with one type argument whose hook names the template: "Name<argument>".
+template <template <class> class Template, class Argument>
+    requires requires { MetaTemplateNameOf(MetaTypeTag<Template<Argument>>{}); }
+struct TypeNameAppender<Template<Argument>>
 {
     static void Append(NameBuilder& name)
     {
-        name.Append("less<");
-        AppendTypeName<K>(name);
-        name.Append(">");
-    }
-};
-template <class X>
-struct TypeNameAppender<Ptr<X>>
-{
-    static void Append(NameBuilder& name)
-    {
-        name.Append("Ptr<");
-        AppendTypeName<X>(name);
-        name.Append(">");
-    }
-};
-
-template <class T>
-struct TypeNameAppender<Handle<T>>
-{
-    static void Append(NameBuilder& name)
-    {
-        name.Append("Handle<");
-        AppendTypeName<T>(name);
-        name.Append(">");
-    }
-};
-template <class T>
-struct TypeNameAppender<HandleLock<T>>
-{
-    static void Append(NameBuilder& name)
-    {
-        name.Append("HandleLock<");
-        AppendTypeName<T>(name);
-        name.Append(">");
-    }
-};
-template <class T>
-struct TypeNameAppender<TRange<T>>
-{
-    static void Append(NameBuilder& name)
-    {
-        name.Append("TRange<");
-        AppendTypeName<T>(name);
+        name.Append(MetaTemplateNameOf(MetaTypeTag<Template<Argument>>{}));
+        name.Append("<");
+        AppendTypeName<Argument>(name);
         name.Append(">");
     }
 };
@@ -291,11 +244,6 @@ struct ObjectFunctionsOf
 
 } // namespace MetaDetail
 
-// Typed lock handles are described by resources/HandleLockDescriber.h (declared here so that no
-// translation unit builds the generic description of one by mistake).
-template <class T>
-struct MetaTypeDescriber<HandleLock<T>>;
-
 // --- The generic describer ----------------------------------------------------------------------
 
 template <class T>
@@ -319,6 +267,10 @@ struct MetaTypeDescriber
 };
 
 // --- Types with descriptions of their own (defined in meta/*.cpp) --------------------------------
+//
+// Only the built-in and core types are declared here (and ContainerInterface, the base member of
+// every container description below); any other type declares the getter of its description in
+// its own header, beside its name hook.
 
 // Named intrinsics.
 template <> MetaClassDescription* GetMetaClassDescription<bool>();
@@ -355,24 +307,13 @@ template <> MetaClassDescription* GetMetaClassDescription<Vector4>();
 template <> MetaClassDescription* GetMetaClassDescription<Quaternion>();
 template <> MetaClassDescription* GetMetaClassDescription<ColorHDR>();
 template <> MetaClassDescription* GetMetaClassDescription<Flags>();
-template <> MetaClassDescription* GetMetaClassDescription<EnumBase>();
-template <> MetaClassDescription* GetMetaClassDescription<TextAlignmentType>();
-template <> MetaClassDescription* GetMetaClassDescription<EnumHTextAlignmentType>();
-template <> MetaClassDescription* GetMetaClassDescription<EnumVTextAlignmentType>();
 template <> MetaClassDescription* GetMetaClassDescription<DlgObjID>();
-template <> MetaClassDescription* GetMetaClassDescription<DebugString>();
-// Value types and enum wrappers of the type-description builders (meta/ValueTypeBuilders.cpp,
-// meta/EnumWrapperDescriptions.cpp).
+// Core value types of the type-description builders (meta/ValueTypeBuilders.cpp).
 template <> MetaClassDescription* GetMetaClassDescription<Transform>();
 template <> MetaClassDescription* GetMetaClassDescription<TRange<float>>();
 template <> MetaClassDescription* GetMetaClassDescription<BoundingBox>();
 template <> MetaClassDescription* GetMetaClassDescription<Sphere>();
 template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<1>>();
 template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<2>>();
-template <> MetaClassDescription* GetMetaClassDescription<ToolProps>();
-template <> MetaClassDescription* GetMetaClassDescription<RenderSwizzleParams>();
-template <> MetaClassDescription* GetMetaClassDescription<EnumMeshDebugRenderType>();
-template <> MetaClassDescription* GetMetaClassDescription<EnumPlatformType>();
-template <> MetaClassDescription* GetMetaClassDescription<RecordingUtils::EnumRecordingStatus>();
 
 #include "meta/ContainerDescriber.h"

@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+#include "meta/MetaFwd.h"
+
 struct RenderSwizzleParams
 {
     uint8_t mSwizzle[4] = {0, 1, 2, 3};
 };
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderSwizzleParams>) { return "RenderSwizzleParams"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<RenderSwizzleParams>();

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "meta/MetaFwd.h"
+
 // The empty base of every enum wrapper (described as "Baseclass_EnumBase" at the position of mVal).
 struct EnumBase
 {
@@ -28,3 +30,17 @@ struct EnumVTextAlignmentType : EnumBase
 {
     int32_t mVal;
 };
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumBase>) { return "EnumBase"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<TextAlignmentType>) { return "TextAlignmentType"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumHTextAlignmentType>) { return "EnumHTextAlignmentType"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumVTextAlignmentType>) { return "EnumVTextAlignmentType"; }
+
+template <>
+MetaClassDescription* GetMetaClassDescription<EnumBase>();
+template <>
+MetaClassDescription* GetMetaClassDescription<TextAlignmentType>();
+template <>
+MetaClassDescription* GetMetaClassDescription<EnumHTextAlignmentType>();
+template <>
+MetaClassDescription* GetMetaClassDescription<EnumVTextAlignmentType>();

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-class MetaClassDescription;
+#include "meta/MetaFwd.h"
+
 
 namespace UID
 {
@@ -45,21 +46,10 @@ public:
 
     int32_t miUniqueID = kInvalidUniqueID;
 };
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Owner>) { return "UID::Owner"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Generator>) { return "UID::Generator"; }
 } // namespace UID
 
-template <class T>
-struct MetaTypeName;
-template <>
-struct MetaTypeName<UID::Owner>
-{
-    static constexpr const char* kName = "UID::Owner";
-};
-template <>
-struct MetaTypeName<UID::Generator>
-{
-    static constexpr const char* kName = "UID::Generator";
-};
-template <class T>
-MetaClassDescription* GetMetaClassDescription();
 template <>
 MetaClassDescription* GetMetaClassDescription<UID::Owner>();

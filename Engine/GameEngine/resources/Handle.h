@@ -37,3 +37,10 @@ public:
 // the generic description of a typed handle by mistake.
 template <class T>
 struct MetaTypeDescriber<Handle<T>>;
+
+// "Handle<T>" inside other names.
+template <class T>
+constexpr const char* MetaTemplateNameOf(MetaTypeTag<Handle<T>>)
+{
+    return "Handle";
+}

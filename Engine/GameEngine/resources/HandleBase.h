@@ -6,18 +6,16 @@
 // (HandleLock<T>) have the same layout.
 
 #include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
 #include "resources/HandleObjectInfo.h"
 
 #include <cstdint>
 
-class MetaClassDescription;
 class MetaMemberDescription;
 class ResourceAddress;
 class ResourceConcreteLocation;
 template <class T>
 class Ptr;
-template <class T>
-MetaClassDescription* GetMetaClassDescription();
 
 class HandleBase
 {
@@ -133,6 +131,7 @@ protected:
 };
 
 // The description of the untyped handle: "HandleBase", one pointer, its meta operations.
+constexpr const char* MetaTypeNameOf(MetaTypeTag<HandleBase>) { return "HandleBase"; }
 template <>
 MetaClassDescription* GetMetaClassDescription<HandleBase>();
 

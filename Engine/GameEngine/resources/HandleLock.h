@@ -34,3 +34,15 @@ private:
         return *this;
     }
 };
+
+// Described by resources/HandleLockDescriber.h; declared here so that no translation unit can build
+// the generic description of a typed lock handle by mistake.
+template <class T>
+struct MetaTypeDescriber<HandleLock<T>>;
+
+// "HandleLock<T>" inside other names.
+template <class T>
+constexpr const char* MetaTemplateNameOf(MetaTypeTag<HandleLock<T>>)
+{
+    return "HandleLock";
+}

@@ -1,6 +1,11 @@
 #pragma once
 
 // Start-up: adds the serialise operations (74, 75) to the descriptions of the container
-// instantiations that the engine describes up front. Run it before anything is serialised (the
-// default serialiser caches each class's member operations on first use). Re-running adds nothing.
+// instantiations that the meta layer lists (meta/ContainerInstantiationList.inl). Run it before
+// anything is serialised (the default serialiser caches each class's member operations on first
+// use). Re-running adds nothing.
 void RegisterContainerSerializeOperations();
+
+// The expansion of a container list line for the serialisers (streams/ContainerSerialize.h): an
+// owner above this layer expands its own list with it from its start-up row.
+#define STREAM_CONTAINER_SERIALIZE(...) RegisterContainerSerialize<__VA_ARGS__>();
