@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MetaStreamTestSupport.h"
+#include "support/MetaStreamTestSupport.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
