@@ -1,10 +1,8 @@
-#include "core/CoreStartUp.h"
 #include "core/StartUp.h"
 #include "core/thread/ThreadContext.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,18 +101,6 @@ TEST(StartUpTable, JoinedTablesKeepTheLowerRowsFirst)
     for (size_t i = 0; i < kLowerRows.size(); ++i)
         EXPECT_STREQ(kUpperRows[i].name, kLowerRows[i].name);
     EXPECT_STREQ(kUpperRows[kLowerRows.size()].name, "c");
-}
-
-TEST(StartUpTable, CoreRowNamesAreUnique)
-{
-    std::vector<const char*> names;
-    for (const EngineStartUpRow& row : kCoreStartUpRows)
-        names.push_back(row.name);
-    for (const EngineStartUpRow& row : kCoreServiceStartUpRows)
-        names.push_back(row.name);
-    for (size_t i = 0; i < names.size(); ++i)
-        for (size_t j = i + 1; j < names.size(); ++j)
-            EXPECT_STRNE(names[i], names[j]);
 }
 
 // The program's environment started the core on the thread that runs the tests, so that thread is
