@@ -4,20 +4,14 @@
 
 #include <cstdint>
 
-#include "core/memory/AllocatorSetup.h"
-#include "core/memory/AsyncHeap.h"
-#include "meta/MetaRegistration.h"
 #include "streams/DataStream.h"
-#include "streams/MetaStreamSerializeDefault.h"
+#include "streams/StreamsStartUp.h"
 
-// The heaps and the described types a meta stream needs (run once, before the first stream).
+// The engine up to the stream layer: the heaps and the described types a meta stream needs
+// (run once, before the first stream, on the thread that then runs the streams).
 inline void StartMetaStreamBench()
 {
-    AsyncHeap::Create();
-    InitializeAllocators();
-    RegisterIntrinsicMetaTypes();
-    RegisterCoreValueMetaTypes();
-    RegisterSerializeOperations();
+    StartUpToStreams();
 }
 
 // Every byte of a stream, into a byte container (std::vector<uint8_t> or std::string).

@@ -7,20 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/memory/AllocatorSetup.h"
-#include "core/memory/AsyncHeap.h"
-#include "meta/MetaRegistration.h"
 #include "streams/DataStream.h"
-#include "streams/MetaStreamSerializeDefault.h"
+#include "streams/StreamsStartUp.h"
 
-// The heaps and the described types a meta stream needs (run once, from LLVMFuzzerInitialize).
+// The engine up to the stream layer: the heaps and the described types a meta stream needs
+// (run once, from LLVMFuzzerInitialize, on the thread that then runs the streams).
 inline void StartMetaStreamFuzz()
 {
-    AsyncHeap::Create();
-    InitializeAllocators();
-    RegisterIntrinsicMetaTypes();
-    RegisterCoreValueMetaTypes();
-    RegisterSerializeOperations();
+    StartUpToStreams();
 }
 
 // Offset of a member of a described record that is not standard layout (it holds containers),

@@ -1,6 +1,7 @@
 #include "core/jobs/CallbackQueues.h"
 #include "core/diag/ConsoleBase.h"
 #include "core/CoreRuntime.h"
+#include "core/CoreStartUp.h"
 #include "core/diag/EventLog.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/EventLoggerEvent.h"
@@ -70,7 +71,15 @@ void DeliverOneEvent()
     EventLogger::EndEvent();
 }
 
-TEST(CoreRuntimeTest, StartsAndStopsEveryServiceAndCanRestart)
+// The runtime's shutdown stops every started row, the program's own start-up among them; the
+// tests that follow get it back.
+class CoreRuntimeTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { ASSERT_TRUE(StartUpToCore()); }
+};
+
+TEST_F(CoreRuntimeTest, StartsAndStopsEveryServiceAndCanRestart)
 {
     for (int run = 0; run < 2; ++run)
     {

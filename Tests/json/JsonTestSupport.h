@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../metastream/MetaStreamTestSupport.h"
+#include "support/MetaStreamTestSupport.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaDescriptionTables.h"
 #include "streams/MetaStream_JSON.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MetaTestSupport.h"
+#include "support/MetaTestSupport.h"
 #include "core/text/String.h"
 #include "meta/ComparisonOperations.h"
 #include "meta/MetaClassDescription.h"

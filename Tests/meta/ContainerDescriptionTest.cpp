@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MetaTestSupport.h"
+#include "support/MetaTestSupport.h"
 #include "containers/DCArray.h"
 #include "containers/Deque.h"
 #include "containers/List.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MetaTestSupport.h"
+#include "support/MetaTestSupport.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "containers/SArray.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MetaTestSupport.h"
+#include "support/MetaTestSupport.h"
 #include "core/hashing/CRC.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"

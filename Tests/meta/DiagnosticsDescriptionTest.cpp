@@ -1,7 +1,7 @@
 // The descriptions of the console's line records and of telemetry events, which the core hands out
 // as type ids and the description layer builds.
 
-#include "MetaTestSupport.h"
+#include "support/MetaTestSupport.h"
 #include "core/diag/ConsoleBase.h"
 #include "core/diag/EventLoggerEvent.h"
 #include "core/diag/TextBuffer.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MetaTestSupport.h"
+#include "support/MetaTestSupport.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/EnumWrappers.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MetaTestSupport.h"
+#include "support/MetaTestSupport.h"
 #include "containers/ContainerInterface.h"
 #include "containers/DCArray.h"
 #include "containers/List.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MetaTestSupport.h"
+#include "support/MetaTestSupport.h"
 #include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/UID.h"

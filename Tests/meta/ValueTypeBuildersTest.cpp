@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MetaTestSupport.h"
+#include "support/MetaTestSupport.h"
 #include "core/geometry/BoundingBox.h"
 #include "core/geometry/Sphere.h"
 #include "core/text/String.h"

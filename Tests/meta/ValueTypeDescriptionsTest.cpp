@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MetaTestSupport.h"
+#include "support/MetaTestSupport.h"
 #include "core/math/Color.h"
 #include "core/object/DlgObjID.h"
 #include "core/object/Ptr.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "MetaStreamTestSupport.h"
+#include "support/MetaStreamTestSupport.h"
 #include "MetaStreamTestTypes.h"
 #include "core/math/Color.h"
 #include "core/text/Symbol.h"

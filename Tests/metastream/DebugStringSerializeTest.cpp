@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MetaStreamTestSupport.h"
+#include "support/MetaStreamTestSupport.h"
 #include "core/text/String.h"
 #include "meta/DebugString.h"
 #include "meta/MetaClassDescription.h"
@@ -10,9 +10,6 @@
 #include "streams/StreamMetaRegistration.h"
 #include <vector>
 
-#include "core/memory/AllocatorSetup.h"
-#include "core/memory/AsyncHeap.h"
-#include "streams/CachePageAllocator.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
@@ -50,15 +47,6 @@ int32_t ReadDebugString(std::vector<uint8_t> bytes, DebugString& value)
 class DebugStringStreamTest : public ::testing::Test
 {
 protected:
-    // The heaps that stream sections draw on, as the engine creates them at start-up.
-    static void SetUpTestSuite()
-    {
-        AsyncHeap::Create();
-        InitializeAllocators();
-        CachePageAllocator::Create();
-    }
-    static void TearDownTestSuite() { CachePageAllocator::Destroy(); }
-
     void SetUp() override
     {
         StartSerialisation();

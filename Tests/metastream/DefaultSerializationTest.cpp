@@ -9,7 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "MetaStreamTestSupport.h"
+#include "support/MetaStreamTestSupport.h"
 #include "MetaStreamTestTypes.h"
 #include "core/hashing/CRC.h"
 #include "core/text/Symbol.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "MetaStreamTestSupport.h"
+#include "support/MetaStreamTestSupport.h"
 #include "core/thread/EventPool.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/text/Symbol.h"

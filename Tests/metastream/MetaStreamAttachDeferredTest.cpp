@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "MetaStreamTestSupport.h"
+#include "support/MetaStreamTestSupport.h"
 #include "core/thread/EventPool.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/text/Symbol.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "MetaStreamTestSupport.h"
+#include "support/MetaStreamTestSupport.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/text/Symbol.h"
 #include "streams/Blowfish.h"

@@ -1,23 +1,9 @@
-#include <gtest/gtest.h>
+#include "streams/StreamsStartUp.h"
+#include "support/EngineTestEnvironment.h"
 
-#include "core/memory/AllocatorSetup.h"
-#include "core/memory/AsyncHeap.h"
-#include "streams/CachePageAllocator.h"
+namespace {
 
-namespace
-{
-// The heaps that streams draw on exist for the whole run, as they do in the engine.
-class MetaStreamEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        AsyncHeap::Create();
-        InitializeAllocators();
-        CachePageAllocator::Create();
-    }
-    void TearDown() override { CachePageAllocator::Destroy(); }
-};
+::testing::Environment* const gEnvironment =
+    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToStreams>);
 
-::testing::Environment* const gEnvironment = ::testing::AddGlobalTestEnvironment(new MetaStreamEnvironment);
 } // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "meta/MetaTestSupport.h"
+#include "support/MetaTestSupport.h"
 #include "containers/DCArray.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"

@@ -1,4 +1,4 @@
-#include "SchedulerFixture.h"
+#include "support/SchedulerFixture.h"
 #include "StreamTestSupport.h"
 #include "core/text/Symbol.h"
 #include "streams/Blowfish.h"

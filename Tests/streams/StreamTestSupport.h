@@ -53,3 +53,28 @@ inline std::vector<uint8_t> ReadAll(DataStream* stream)
     bytes.resize(processed);
     return bytes;
 }
+
+// A stream whose transfers fail (or, with a limit, serve that many bytes of zeros).
+class FailingStream : public DataStream
+{
+public:
+    explicit FailingStream(uint64_t size = 1 << 20) : DataStream(ResourceAddress()), mSize(size) {}
+    bool ReadBlocking(DataStreamOp& op) override
+    {
+        ++mReads;
+        op.mProcessed = 0;
+        return false;
+    }
+    bool WriteBlocking(DataStreamOp& op) override
+    {
+        op.mProcessed = 0;
+        return false;
+    }
+    void GetInfo(DataStreamInfo& info, uint32_t flags) override
+    {
+        if ((flags & DataStreamInfo::kWantSize) != 0)
+            info.mSize = mSize;
+    }
+    uint64_t mSize;
+    int mReads = 0;
+};

@@ -1,12 +1,13 @@
 #pragma once
 
-// Start-up and shutdown of the core runtime's services, in the engine's order. Start-up: the
-// allocators, the event pool, main-thread registration, the telemetry registry, the engine console,
-// the worker services, the asynchronous heap, the queued actions and the message registry.
-// Shutdown runs the mirror image: the message registry goes first and the allocators last.
+// Start-up and shutdown of the core runtime, in the engine's order: core's rows of the start-up
+// table (allocators, event pool, main-thread registration, asynchronous heap) and then its service
+// rows (telemetry registry, engine console, worker services, queued actions, message registry).
+// Shutdown stops every started row of the engine's start-up table in the mirror order: the
+// message registry goes first and the allocators last.
 //
-// False when a step could not be completed (memory ran out); the steps already done stay, and
-// ShutdownCoreRuntime undoes them.
+// False when a row could not start (memory ran out); the rows started before it stay, and
+// ShutdownCoreRuntime stops them.
 bool InitializeCoreRuntime();
 void ShutdownCoreRuntime();
 

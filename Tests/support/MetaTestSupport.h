@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "meta/MetaClassDescription.h"
-#include "meta/MetaRegistration.h"
+#include "meta/MetaStartUp.h"
 
 // Builds what start-up builds for the reflection layer; harmless to repeat (and needed again after
 // a test has shut the descriptions down).
 inline void StartMetaTypes()
 {
-    RegisterIntrinsicMetaTypes();
-    RegisterCoreValueMetaTypes();
+    ASSERT_TRUE(StartUpToMeta());
 }
 
 // Tests of the reflection layer start from the start-up descriptions.

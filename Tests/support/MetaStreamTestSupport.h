@@ -10,40 +10,35 @@
 
 #include <gtest/gtest.h>
 
-#include "streams/ContainerSerialize.h"
-#include "core/thread/EventPool.h"
-#include "core/jobs/JobScheduler.h"
-#include "core/thread/ThreadContext.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
-#include "meta/MetaRegistration.h"
+#include "streams/ContainerSerialize.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
 #include "streams/SerializedVersionInfo.h"
+#include "streams/StreamsStartUp.h"
+#include "support/SchedulerFixture.h"
 
 using Bytes = std::vector<uint8_t>;
 
+// What start-up registers for serialisation; harmless to repeat (and needed again after a test has
+// shut the descriptions down).
 inline void StartSerialisation()
 {
-    RegisterIntrinsicMetaTypes();
-    RegisterCoreValueMetaTypes();
-    RegisterSerializeOperations();
+    ASSERT_TRUE(StartUpToStreams());
 }
 
 // Serialisation with a job scheduler of two groups: compressed sections and closing jobs run on it.
-class SerialisationWithJobsTest : public ::testing::Test
+class SerialisationWithJobsTest : public SchedulerTest
 {
 protected:
     void SetUp() override
     {
         StartSerialisation();
-        RegisterMainThread();
-        ASSERT_TRUE(EventPool::Create());
-        ASSERT_TRUE(JobScheduler::Create(2));
+        SchedulerTest::SetUp();
     }
-    void TearDown() override { JobScheduler::Destroy(); }
 };
 
 inline Ptr<DataStream> NewMemoryStream()

@@ -1,0 +1,60 @@
+#pragma once
+
+// Core's rows of the start-up table.
+//
+// kCoreStartUpRows is what every program of the engine needs before it touches anything: the
+// allocators, the event pool, the main thread's context (the thread that starts the engine is the
+// main thread) and the asynchronous heap. Every layer above extends it, and tests, benchmarks and
+// fuzz targets start up to their layer through it.
+//
+// kCoreServiceStartUpRows are the services a running engine adds on top: the telemetry registry,
+// the engine console, the worker services (thread pool, job scheduler, completion queues), the
+// queued main-thread actions and the message registry. They start threads and global sinks that
+// tests of single services set up themselves, so they are a table of their own, started by
+// InitializeCoreRuntime and by the engine shell.
+
+#include "core/StartUp.h"
+
+namespace CoreStartUp {
+
+bool StartAllocators();
+void StopAllocators();
+bool StartEventPool();
+void StopEventPool();
+bool StartMainThread();
+void StopMainThread();
+bool StartAsyncHeap();
+void StopAsyncHeap();
+
+bool StartTelemetry();
+void StopTelemetry();
+bool StartConsole();
+void StopConsole();
+bool StartWorkers();
+void StopWorkers();
+bool StartQueuedActions();
+void StopQueuedActions();
+bool StartMessages();
+void StopMessages();
+
+} // namespace CoreStartUp
+
+inline constexpr std::array kCoreStartUpRows{
+    EngineStartUpRow{"allocators", nullptr, &CoreStartUp::StartAllocators, &CoreStartUp::StopAllocators},
+    EngineStartUpRow{"event pool", nullptr, &CoreStartUp::StartEventPool, &CoreStartUp::StopEventPool},
+    EngineStartUpRow{"main thread", nullptr, &CoreStartUp::StartMainThread, &CoreStartUp::StopMainThread},
+    EngineStartUpRow{"async heap", nullptr, &CoreStartUp::StartAsyncHeap, &CoreStartUp::StopAsyncHeap},
+};
+
+inline constexpr std::array kCoreServiceStartUpRows{
+    EngineStartUpRow{"telemetry", nullptr, &CoreStartUp::StartTelemetry, &CoreStartUp::StopTelemetry},
+    EngineStartUpRow{"console", nullptr, &CoreStartUp::StartConsole, &CoreStartUp::StopConsole},
+    EngineStartUpRow{"workers", nullptr, &CoreStartUp::StartWorkers, &CoreStartUp::StopWorkers},
+    EngineStartUpRow{"queued actions", nullptr, &CoreStartUp::StartQueuedActions, &CoreStartUp::StopQueuedActions},
+    EngineStartUpRow{"messages", nullptr, &CoreStartUp::StartMessages, &CoreStartUp::StopMessages},
+};
+
+inline bool StartUpToCore()
+{
+    return StartEngineUpTo(kCoreStartUpRows);
+}

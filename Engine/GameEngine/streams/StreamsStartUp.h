@@ -1,0 +1,33 @@
+#pragma once
+
+// The stream layer's rows of the start-up table, after the reflection layer's: the default
+// serialisers, the operations that need a meta stream, and the allocator of whole-stream page
+// copies.
+
+#include "meta/MetaStartUp.h"
+#include "streams/CachePageAllocator.h"
+#include "streams/MetaStreamSerializeDefault.h"
+#include "streams/StreamMetaRegistration.h"
+
+namespace StreamsStartUp {
+
+inline bool StartCachePages()
+{
+    CachePageAllocator::Create();
+    return CachePageAllocator::Get() != nullptr;
+}
+
+} // namespace StreamsStartUp
+
+inline constexpr std::array kStreamsStartUpRows = JoinStartUpRows(
+    kMetaStartUpRows,
+    std::array{
+        EngineStartUpRow{"serialize operations", &RegisterSerializeOperations, nullptr, nullptr},
+        EngineStartUpRow{"stream operations", &RegisterStreamMetaOperations, nullptr, nullptr},
+        EngineStartUpRow{"cache pages", nullptr, &StreamsStartUp::StartCachePages, &CachePageAllocator::Destroy},
+    });
+
+inline bool StartUpToStreams()
+{
+    return StartEngineUpTo(kStreamsStartUpRows);
+}
