@@ -1,6 +1,6 @@
 #include "address/ResourceAddressString.h"
 
-#include "core/diag/ConsoleBase.h"
+#include "core/diag/Diagnostics.h"
 
 const ResourceAddressString ResourceAddressString::sEmpty;
 
@@ -11,7 +11,7 @@ const String kEmptyString;
 void RejectText(const String& text)
 {
     // The console takes only the offending text.
-    ConsolePrintf("%s", text.c_str());
+    EngineLog(0, nullptr, "%s", text.c_str());
 }
 
 String StripLeadingSlashes(const String& text)

@@ -78,8 +78,3 @@ void ShutdownCoreRuntime()
     EventPool::Destroy();
     ShutdownAllocators();
 }
-
-ConsoleBase* GetCoreRuntimeConsole()
-{
-    return gpConsoleOwner;
-}

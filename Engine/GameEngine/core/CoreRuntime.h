@@ -6,10 +6,7 @@
 // Shutdown runs the mirror image: the message registry goes first and the allocators last.
 //
 // False when a step could not be completed (memory ran out); the steps already done stay, and
-// ShutdownCoreRuntime undoes them.
+// ShutdownCoreRuntime undoes them. The console that start-up makes is the engine console
+// (GetEngineConsole); shutdown deletes it.
 bool InitializeCoreRuntime();
 void ShutdownCoreRuntime();
-
-class ConsoleBase;
-// The console made by InitializeCoreRuntime (null outside it); it is deleted by shutdown.
-ConsoleBase* GetCoreRuntimeConsole();

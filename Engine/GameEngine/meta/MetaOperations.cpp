@@ -13,7 +13,7 @@
 #include "core/math/Vector4.h"
 #include "core/math/ColorHDR.h"
 #include "meta/MetaClassDescription.h"
-#include "meta/MetaConsole.h"
+#include "core/diag/Diagnostics.h"
 #include "meta/TextAlignmentTypes.h"
 
 namespace
@@ -178,7 +178,7 @@ int32_t MetaOperation_StateCrc_Default(void* pObj, MetaClassDescription* pObjDes
     }
     const auto* crc = static_cast<const MetaOperationStateCrc*>(pUserData);
     if (crc && crc->mbTrace)
-        MetaConsolePrint("%s\n", pObjDescription->GetName().c_str());
+        EngineLog(0, "Meta", "%s\n", pObjDescription->GetName().c_str());
     return ok ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 

@@ -11,7 +11,7 @@
 #include "meta/IntrinsicOperations.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
-#include "meta/MetaConsole.h"
+#include "core/diag/Diagnostics.h"
 #include "meta/MetaOperations.h"
 #include "meta/TextAlignmentTypes.h"
 
@@ -110,7 +110,7 @@ int32_t TextAlignmentFromString(void* pObj, MetaClassDescription*, MetaMemberDes
             return eMetaOp_Succeed;
         }
     }
-    MetaConsolePrint("%s\n", text->c_str());
+    EngineLog(0, "Meta", "%s\n", text->c_str());
     return eMetaOp_Succeed;
 }
 

@@ -8,7 +8,7 @@
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "streams/MetaStream.h"
-#include "streams/MetaStreamConsole.h"
+#include "core/diag/Diagnostics.h"
 #include "streams/SerializedVersionInfo.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the binary stream stores numbers as the host does");
@@ -108,7 +108,7 @@ int32_t SerializeStoredLayout(char* pObj, MetaClassDescription* pType, const Ser
         }
         else if (usable)
         {
-            MetaStreamPrint(2, "MetaStream", "%s: member %s changed type\n", pStream->GetName().AsString(),
+            EngineLog(2, "MetaStream", "%s: member %s changed type\n", pStream->GetName().AsString(),
                             stored.mName.c_str());
             MetaClassDescription* storedType = FindMetaClassDescription(stored.mTypeSymbolCrc);
             void* temp = storedType ? storedType->New() : nullptr;
@@ -232,7 +232,7 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
         const MetaVersionInfo* record = stream->FindVersionInfo(pObjDescription);
         if (!record)
         {
-            MetaStreamPrint(0, "MetaStream", "%s: class %s is not in the stream's class table\n",
+            EngineLog(0, "MetaStream", "%s: class %s is not in the stream's class table\n",
                             stream->GetName().AsString(), pObjDescription->GetName().c_str());
             result = eMetaOp_Fail;
             memberPath = false;
