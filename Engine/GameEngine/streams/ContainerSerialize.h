@@ -23,6 +23,7 @@
 #include "containers/Map.h"
 #include "containers/SArray.h"
 #include "containers/Set.h"
+#include "core/diag/Assert.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
@@ -193,7 +194,10 @@ struct DCArraySerialize
                 {
                     const int32_t first = a.mSize;
                     for (int32_t i = 0; i < count; ++i)
-                        a.AddDefault(); // room is reserved: never fails
+                    {
+                        [[maybe_unused]] T* added = a.AddDefault(); // room is reserved: never fails
+                        ENGINE_ASSERT(added != nullptr);
+                    }
                     if (!SerializePlainElements(stream, element, a.mpStorage + first, count, sizeof(T)))
                     {
                         a.Truncate(first);
