@@ -1,7 +1,7 @@
 #pragma once
 
-// Text forms of the math value types, as meta operations: to text (23) fills the String given as
-// user data, from text (10) reads the String given as user data.
+// Text forms of the math value types, as meta operations: to text (eMetaOpId_ToString) fills the
+// String given as user data, from text (eMetaOpId_FromString) reads the String given as user data.
 //
 // Quaternion and Vector4: "%f,%f,%f,%f" of x, y, z, w. Reading takes four comma-separated
 // decimal numbers; each number stops at the first character that cannot continue it, and an

@@ -22,7 +22,8 @@ MetaOperation gSerializeDefault = nullptr;
 MetaOperation gSerializeCompleteDefault = nullptr;
 
 // An element (or key) converted into the destination's type: the source itself when the types
-// match, else a new object converted through the destination type's operation 6.
+// match, else a new object converted through the destination type's operation
+// eMetaOpId_ConvertFrom.
 struct ConvertedValue
 {
     const void* mpValue = nullptr;

@@ -20,7 +20,7 @@ inline MetaStream* StreamOf(void* pUserData)
     return static_cast<MetaStream*>(pUserData);
 }
 
-// --- Operation 74 of the intrinsic types ----------------------------------------------------------
+// --- eMetaOpId_Serialize of the intrinsic types --------------------------------------------------
 
 #define META_SERIALIZE_INTRINSIC(Name, Type, Call)                                                  \
     int32_t Name(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)         \

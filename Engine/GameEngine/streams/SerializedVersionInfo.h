@@ -40,8 +40,9 @@ struct SerializedVersionInfo
     bool mbBlocked = false;
     DCArray<MemberDesc> mMembers;
 
-    // Meta operation 21 default: fills pUserData (a SerializedVersionInfo*) from the description.
-    // 2 (record left empty) when the class or member is flagged not serialised, else 1.
+    // Meta operation eMetaOpId_SerializedVersionInfo default: fills pUserData (a
+    // SerializedVersionInfo*) from the description. 2 (record left empty) when the class or member
+    // is flagged not serialised, else 1.
     static int32_t Build(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription* pMember,
                          void* pUserData);
 
