@@ -279,11 +279,11 @@ String ResourceAddressString::Parse(const String& text, int32_t defaultScheme)
     }
 
     const String schemeText = location.substr(0, colon);
-    int32_t scheme = ResourceAddress::eScheme_None;
-    for (int32_t s = 1; s < ResourceAddress::eScheme_Count; ++s)
+    ResourceAddress::Scheme scheme = ResourceAddress::eScheme_None;
+    for (int32_t s = ResourceAddress::eScheme_Locator; s < ResourceAddress::eScheme_Count; ++s)
         if (schemeText == ResourceAddress::GetSchemeText(s))
         {
-            scheme = s;
+            scheme = static_cast<ResourceAddress::Scheme>(s);
             break;
         }
     const String rest = location.substr(colon + 1);

@@ -94,7 +94,8 @@ void DescribeFloatRange(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
     using R = TRange<float>;
-    BeginDescription<R>(d, "TRange<float>", 0x6);
+    BeginDescription<R>(d, "TRange<float>",
+                        MetaClassDescription::eFlag_NoSizeBlock | MetaClassDescription::eFlag_Flag4);
     AddMemberRows(d, sMembers,
                   {{"min", offsetof(R, min), &GetMetaClassDescription<float>},
                    {"max", offsetof(R, max), &GetMetaClassDescription<float>}});
@@ -103,7 +104,7 @@ void DescribeFloatRange(MetaClassDescription* d)
 void DescribeBoundingBox(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
-    BeginDescription<BoundingBox>(d, "BoundingBox", 0x2);
+    BeginDescription<BoundingBox>(d, "BoundingBox", MetaClassDescription::eFlag_NoSizeBlock);
     AddMemberRows(d, sMembers,
                   {{"mMin", offsetof(BoundingBox, mMin), &GetMetaClassDescription<Vector3>},
                    {"mMax", offsetof(BoundingBox, mMax), &GetMetaClassDescription<Vector3>}});
@@ -156,7 +157,8 @@ void DescribeBitSet(MetaClassDescription* d)
 void DescribeToolProps(MetaClassDescription* d)
 {
     static MetaMemberDescription sMember[1];
-    BeginDescription<ToolProps>(d, "ToolProps", 0x400002);
+    BeginDescription<ToolProps>(d, "ToolProps",
+                                MetaClassDescription::eFlag_NoSizeBlock | MetaClassDescription::eFlag_Flag400000);
     AddMemberRows(d, sMember, {{"mbHasProps", offsetof(ToolProps, mbHasProps), &GetMetaClassDescription<bool>}});
 }
 
