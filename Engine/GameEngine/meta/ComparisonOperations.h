@@ -7,8 +7,7 @@
 
 #include <cstdint>
 
-class MetaClassDescription;
-class MetaMemberDescription;
+#include "meta/MetaFwd.h"
 
 // User data of MetaOperation_Comparison (eMetaOpId_Comparison): the three flags are written.
 struct MetaOperationComparison
@@ -42,10 +41,8 @@ void RegisterArithmeticOperations();
 
 // Report "Need to implement MetaOperation_Comparison for \"<type>\"" (or _Arithmetic) to the
 // console once per type, write nothing and answer 0. Safe to call from several threads.
-int32_t MetaOperation_Comparison_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                         MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t MetaOperation_Arithmetic_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                         MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_Comparison_Default;
+MetaOperationFn MetaOperation_Arithmetic_Default;
 
 // Number of distinct messages each default has reported so far (for diagnostics and tests).
 int32_t GetComparisonDefaultReportCount();

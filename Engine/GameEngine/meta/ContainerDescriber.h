@@ -41,10 +41,8 @@ class List;
 template <class T>
 class Deque;
 
-int32_t ContainerFromString(void* pObj, MetaClassDescription* pObjDescription,
-                            MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t ContainerToString(void* pObj, MetaClassDescription* pObjDescription,
-                          MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn ContainerFromString;
+MetaOperationFn ContainerToString;
 
 namespace MetaDetail
 {

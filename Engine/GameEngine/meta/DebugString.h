@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <string>
 
-class MetaClassDescription;
-class MetaMemberDescription;
+#include "meta/MetaFwd.h"
 
 class DebugString
 {
@@ -19,21 +18,17 @@ public:
 
     // eMetaOpId_Serialize: the stream reads or writes one empty String; the text is never read,
     // written or changed.
-    static int32_t MetaOperation_Serialize(void* pObj, MetaClassDescription* pObjDescription,
-                                           MetaMemberDescription* pContext, void* pUserData);
+    static MetaOperationFn MetaOperation_Serialize;
     // eMetaOpId_ConvertFrom: from a String (every byte of its text); any other source goes to the
     // conversion default.
-    static int32_t MetaOperation_ConvertFrom(void* pObj, MetaClassDescription* pObjDescription,
-                                             MetaMemberDescription* pContext, void* pUserData);
+    static MetaOperationFn MetaOperation_ConvertFrom;
     // eMetaOpId_StateCrc: continues the running CRC-32 over the bytes of the text (no terminator);
     // always 1.
-    static int32_t MetaOperation_StateCrc(void* pObj, MetaClassDescription* pObjDescription,
-                                          MetaMemberDescription* pContext, void* pUserData);
-    // 23 and 10 (attached by the intrinsic registrars): a copy of the text, result 1.
-    static int32_t MetaOperation_ToString(void* pObj, MetaClassDescription* pObjDescription,
-                                          MetaMemberDescription* pContext, void* pUserData);
-    static int32_t MetaOperation_FromString(void* pObj, MetaClassDescription* pObjDescription,
-                                            MetaMemberDescription* pContext, void* pUserData);
+    static MetaOperationFn MetaOperation_StateCrc;
+    // eMetaOpId_ToString and eMetaOpId_FromString (attached by the intrinsic registrars): a copy of
+    // the text, result 1.
+    static MetaOperationFn MetaOperation_ToString;
+    static MetaOperationFn MetaOperation_FromString;
 
     std::string mText;
 };

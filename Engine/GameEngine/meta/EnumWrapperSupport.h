@@ -26,19 +26,15 @@ namespace EnumWrapperSupport
 {
 // eMetaOpId_ConvertFrom: an int32 source is stored as it is (no check against the names); any other
 // source goes to the conversion default.
-int32_t ConvertFrom(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
-                    void* pUserData);
+MetaOperationFn ConvertFrom;
 // eMetaOpId_FromString: the value of the first name equal to the text (same length, same bytes); 0
 // and the value unchanged when no name matches.
-int32_t FromString(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
-                   void* pUserData);
+MetaOperationFn FromString;
 // eMetaOpId_ToString: the first name whose value equals mVal replaces the text; 0 and the text
 // unchanged when none.
-int32_t ToString(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
-                 void* pUserData);
+MetaOperationFn ToString;
 // eMetaOpId_Equivalence: equal when the two values are equal.
-int32_t Equivalence(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
-                    void* pUserData);
+MetaOperationFn Equivalence;
 
 // New allocates 4 bytes (value not set), Delete frees them, Construct and Destroy do nothing,
 // CopyConstruct copies the 4 bytes.

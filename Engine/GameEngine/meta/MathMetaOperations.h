@@ -12,18 +12,11 @@
 
 #include <cstdint>
 
-class MetaClassDescription;
-class MetaMemberDescription;
+#include "meta/MetaFwd.h"
 
-int32_t MetaOperation_ToStringQuaternion(void* pObj, MetaClassDescription* pObjDescription,
-                                         MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t MetaOperation_FromStringQuaternion(void* pObj, MetaClassDescription* pObjDescription,
-                                           MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t MetaOperation_ToStringVector4(void* pObj, MetaClassDescription* pObjDescription,
-                                      MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t MetaOperation_FromStringVector4(void* pObj, MetaClassDescription* pObjDescription,
-                                        MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t MetaOperation_ToStringColor(void* pObj, MetaClassDescription* pObjDescription,
-                                    MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t MetaOperation_FromStringColor(void* pObj, MetaClassDescription* pObjDescription,
-                                      MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_ToStringQuaternion;
+MetaOperationFn MetaOperation_FromStringQuaternion;
+MetaOperationFn MetaOperation_ToStringVector4;
+MetaOperationFn MetaOperation_FromStringVector4;
+MetaOperationFn MetaOperation_ToStringColor;
+MetaOperationFn MetaOperation_FromStringColor;

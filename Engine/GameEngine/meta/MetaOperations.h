@@ -9,12 +9,9 @@
 
 #include <cstdint>
 
-class MetaClassDescription;
-class MetaMemberDescription;
-class MetaStream;
+#include "meta/MetaFwd.h"
 
-typedef int32_t (*MetaOperation)(void* pObj, MetaClassDescription* pObjDescription,
-                                 MetaMemberDescription* pContextDescription, void* pUserData);
+class MetaStream;
 
 // User data of MetaOperation_Equivalence (eMetaOpId_Equivalence): the operation writes mbEqual.
 struct MetaOperationEquivalence
@@ -90,41 +87,29 @@ int32_t MetaGetMemorySize(void* pObj, MetaClassDescription* pDescription);
 // eMetaOpId_StateCrc: folds the members (skipping those marked 0x2000 or typed with class flag
 // 0x2000); a class with flag 0x2000 (or reached through a member with it) answers 1 and folds
 // nothing.
-int32_t MetaOperation_StateCrc_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                       MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_StateCrc_Default;
 // eMetaOpId_Equivalence: a member-less class compares its class-size bytes; otherwise member by
 // member, stopping at the first difference. Callers read only the flag.
-int32_t MetaOperation_Equivalence_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                          MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_Equivalence_Default;
 // eMetaOpId_ConvertFrom: containers element by element, bool from int32, float into vectors, Color
 // and ColorHDR; 0 and the destination unchanged for any other pair.
-int32_t MetaOperation_ConvertFrom_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                          MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_ConvertFrom_Default;
 // eMetaOpId_ToString: writes nothing (the String stays as the caller left it) and answers 0.
-int32_t MetaOperation_ToString_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                       MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_ToString_Default;
 // eMetaOpId_FromString: answers 0, object unchanged.
-int32_t MetaOperation_FromString_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                         MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_FromString_Default;
 // eMetaOpId_CreateAnimMixer: answers 0, no mixer.
-int32_t MetaOperation_CreateAnimMixer_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                              MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_CreateAnimMixer_Default;
 // eMetaOpId_PreloadReferences: does nothing and answers 2.
-int32_t MetaOperation_PreloadReferences_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                                MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_PreloadReferences_Default;
 // eMetaOpId_GetLength: writes 0.0 into the float user data and answers 0.
-int32_t MetaOperation_GetLength_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                        MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_GetLength_Default;
 // eMetaOpId_GetMemorySize: writes 0 into the int32 user data and answers 1.
-int32_t MetaOperation_GetMemorySize_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                            MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_GetMemorySize_Default;
 // eMetaOpId_GetName: writes "QX Object" into the String user data and answers 0.
-int32_t MetaOperation_GetName_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                      MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_GetName_Default;
 // eMetaOpId_CollectObjects: collects objects of the wanted type (MetaOperationCollectObjects),
 // walking members of others.
-int32_t CollectObjectsOfType(void* pObj, MetaClassDescription* pObjDescription,
-                             MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn CollectObjectsOfType;
 // eMetaOpId_RenewIDs: walks the members with itself as the fallback.
-int32_t MetaOperation_RenewIDs_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                       MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_RenewIDs_Default;

@@ -8,11 +8,7 @@
 
 #include <cstdint>
 
-class MetaClassDescription;
-class MetaMemberDescription;
-
-typedef int32_t (*MetaOperation)(void* pObj, MetaClassDescription* pObjDescription,
-                                 MetaMemberDescription* pContextDescription, void* pUserData);
+#include "meta/MetaFwd.h"
 
 // One entry of a class's serialise list; the list ends with an all-null entry.
 struct MetaSerializeListEntry
@@ -23,11 +19,9 @@ struct MetaSerializeListEntry
 };
 
 // Operation eMetaOpId_Serialize default (user data: the MetaStream).
-int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDescription,
-                                       MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_SerializeDefault;
 // Operation eMetaOpId_SerializeComplete default: forwards to every serialised member.
-int32_t MetaOperation_SerializeCompleteDefault(void* pObj, MetaClassDescription* pObjDescription,
-                                               MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_SerializeCompleteDefault;
 
 // The class's cached serialise list (built and published on first call), or null when the class has
 // no serialised member. (The reflection layer's MetaClassDescription::BuildSerializeList.)
