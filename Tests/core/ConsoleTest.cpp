@@ -1,4 +1,5 @@
 #include "core/diag/ConsoleBase.h"
+#include "core/diag/Diagnostics.h"
 #include "core/object/FunctionBase.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
@@ -222,8 +223,8 @@ TEST(EngineConsoleTest, DeletingTheConsoleClearsTheEngineWidePointer)
     EXPECT_EQ(GetEngineConsole(), console);
     delete console;
     EXPECT_EQ(GetEngineConsole(), nullptr);
-    ConsolePrintf("nothing to write to %d\n", 1); // must not touch the deleted console
-    ConsolePrintLevel1("nor here\n");
+    EngineLog(0, nullptr, "nothing to write to %d\n", 1); // must not touch the deleted console
+    EngineLog(1, nullptr, "nor here\n");
 
     // Deleting a console that is not the engine's leaves the engine's in place.
     ConsoleBase engine;
@@ -240,9 +241,9 @@ TEST(EngineConsoleTest, LevelOneAndTwoMessagesReachTheListeners)
     console.GetListeners().AddCallback(new RecordingListener(&seen));
     SetEngineConsole(&console);
     console.SetLevelAndCategory(0, "Cache");
-    ConsolePrintLevel1("level one\n");
-    ConsolePrintLevel2("level two\n");
-    ConsolePrintf("level %s\n", "zero");
+    EngineLog(1, nullptr, "level one\n");
+    EngineLog(2, nullptr, "level two\n");
+    EngineLog(0, nullptr, "level %s\n", "zero");
     SetEngineConsole(nullptr);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].text, "level one");
@@ -270,7 +271,7 @@ TEST(EngineConsoleTest, WritesFromSeveralThreadsKeepEveryLineWhole)
             {
                 switch (i % 3)
                 {
-                case 0: ConsolePrintf("thread %d line %d\n", t, i); break;
+                case 0: EngineLog(0, nullptr, "thread %d line %d\n", t, i); break;
                 case 1: console.Printf("thread %d line %d\n", t, i); break;
                 default:
                 {

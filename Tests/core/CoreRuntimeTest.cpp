@@ -1,5 +1,6 @@
 #include "core/jobs/CallbackQueues.h"
 #include "core/diag/ConsoleBase.h"
+#include "core/diag/Diagnostics.h"
 #include "core/CoreRuntime.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/EventLog.h"
@@ -92,7 +93,7 @@ TEST_F(CoreRuntimeTest, StartsAndStopsEveryServiceAndCanRestart)
         EXPECT_NE(ThreadPool::Get(0), nullptr);
         EXPECT_NE(GetCallbackQueues(), nullptr);
         RunOneJobAndOneAction();
-        ConsoleBase* console = GetCoreRuntimeConsole();
+        ConsoleBase* console = GetEngineConsole();
         ASSERT_NE(console, nullptr);
         EXPECT_EQ(GetEngineConsole(), console);
         const EventPoolHandle handle = EventPool::Acquire();
@@ -109,14 +110,14 @@ TEST_F(CoreRuntimeTest, StartsAndStopsEveryServiceAndCanRestart)
         MessageRegistry::ReportFormat(0, "once per start");
         MessageRegistry::ReportFormat(0, "once per start");
         EXPECT_EQ(MessageRegistry::GetMessageCount(), 1);
-        ConsolePrintf("run %d\n", run);
+        EngineLog(0, nullptr, "run %d\n", run);
 
         // Starting again while running changes nothing.
         EXPECT_TRUE(InitializeCoreRuntime());
-        EXPECT_EQ(GetCoreRuntimeConsole(), console);
+        EXPECT_EQ(GetEngineConsole(), console);
 
         ShutdownCoreRuntime();
-        EXPECT_EQ(GetCoreRuntimeConsole(), nullptr);
+        EXPECT_EQ(GetEngineConsole(), nullptr);
         EXPECT_EQ(GetEngineConsole(), nullptr);
         EXPECT_FALSE(EventLogger::IsInitialized());
         EXPECT_FALSE(MessageRegistry::Exists());
@@ -125,7 +126,7 @@ TEST_F(CoreRuntimeTest, StartsAndStopsEveryServiceAndCanRestart)
         EXPECT_EQ(GetCallbackQueues(), nullptr);
         EXPECT_EQ(GetDefaultAllocator(), nullptr);
         EXPECT_FALSE(EventPool::Acquire().IsValid());
-        ConsolePrintf("after shutdown %d\n", run); // nowhere to go, nothing breaks
+        EngineLog(0, nullptr, "after shutdown %d\n", run); // nowhere to go, nothing breaks
     }
 }
 

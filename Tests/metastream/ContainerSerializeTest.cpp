@@ -70,7 +70,8 @@ public:
     std::string mLog;
 };
 
-// Runs operation 74 of C on the container into a fresh stream; answers the default section.
+// Runs operation eMetaOpId_Serialize of C on the container into a fresh stream; answers the default
+// section.
 template <class C>
 Bytes WriteContainer(C& container, std::string* pLog = nullptr, int32_t* pResult = nullptr)
 {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/ConsoleCapture.h"
 #include "support/MetaStreamTestSupport.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/text/Symbol.h"
@@ -313,6 +314,41 @@ TEST_F(MetaStreamFormatTest, BadFilesFailCleanly)
         EXPECT_EQ(value, 5);
         stream.Close();
         EXPECT_EQ(stream.GetMode(), eMetaStreamMode_Closed);
+    }
+}
+
+TEST_F(MetaStreamFormatTest, RefusedFilesLogWhy)
+{
+    ByteWriter thousand;
+    thousand.Raw("6VSM").U32(0).U32(0).U32(0).U32(1001);
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"three bytes", {'6', 'V', 'S'}, {"MetaStream: 3 bytes are too few for a header"}},
+        {"wrong magic", ByteWriter().Raw("7VSM").U32(0).U32(0).U32(0).U32(0).mBytes,
+         {"MetaStream: unknown magic 0x4d535637"}},
+        {"class count 1001", thousand.mBytes, {"MetaStream: 1001 classes exceed the limit of 1000"}},
+        {"async past the end", ByteWriter().Raw("6VSM").U32(0).U32(0).U32(0x7FFFFFFF).U32(0).mBytes,
+         {"MetaStream: async section of 2147483647 bytes exceeds the stream"}},
+        {"truncated class table", ByteWriter().Raw("6VSM").U32(0).U32(0).U32(0).U32(2).U64(1).U32(0).mBytes,
+         {"MetaStream: type of class 1 cannot be read"}},
+        {"compressed section that is no container",
+         ByteWriter().Raw("6VSM").U32(0x80000004).U32(0).U32(0).U32(0).U32(1234).mBytes,
+         {"MetaStream: compressed section 1 cannot be opened"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConsoleCapture console;
+        ByteSource source(c.bytes);
+        MetaStream stream;
+        EXPECT_FALSE(AttachRead(stream, source));
+        EXPECT_EQ(console.TextsOf("MetaStream"), c.lines);
+        stream.Close();
     }
 }
 

@@ -27,7 +27,8 @@ struct TestSkipped
     int32_t v = 0;
 };
 
-// Operation 74 stores v; operation 75 answers 2 for the value 2 and counts its calls.
+// Operation eMetaOpId_Serialize stores v; operation eMetaOpId_SerializeComplete answers 2 for the
+// value 2 and counts its calls.
 struct TestCounted
 {
     int32_t v = 0;
@@ -35,7 +36,7 @@ struct TestCounted
 };
 inline int gCountedCompleteCalls = 0;
 
-// Operation 74 reads v and fails when it read 99.
+// Operation eMetaOpId_Serialize reads v and fails when it read 99.
 struct TestFailing
 {
     int32_t v = 0;

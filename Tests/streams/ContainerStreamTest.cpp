@@ -1,5 +1,6 @@
 #include "support/SchedulerFixture.h"
 #include "StreamTestSupport.h"
+#include "support/ConsoleCapture.h"
 #include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
 #include "streams/ContainerStream.h"
@@ -248,6 +249,38 @@ TEST_F(ContainerStreams, HandMadeHeadersAreCheckedBeforeUse)
     // The plain kind reports its payload length, not the stream's size.
     EXPECT_EQ(plain->GetSize(), 3u);
     EXPECT_EQ(ReadAll(plain.Get()), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(ContainerStreams, RefusedHeadersLogWhy)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"unknown magic", Header("XCVH", -1, 16, 1, {28, 29}, 1), "ContainerStream: unknown magic 0x48564358"},
+        {"window 0", Header("ZCVH", -1, 0, 1, {28, 29}, 1), "ContainerStream: window size 0 is out of range"},
+        {"type 2", Header("zCVH", 2, 16, 1, {32, 33}, 1), "ContainerStream: unknown compression type 2"},
+        {"huge count", Header("ZCVH", -1, 16, 0xFFFFF, {}, 0),
+         "ContainerStream: chunk table of 1048575 chunks exceeds the stream"},
+        {"offsets out of order", Header("ZCVH", -1, 16, 2, {36, 40, 38}, 4), "ContainerStream: chunk offset 2 is misplaced"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ConsoleCapture console;
+        EXPECT_FALSE(OpenContainerStream(MemoryWith(c.bytes), 0));
+        ASSERT_EQ(console.Lines().size(), 1u);
+        EXPECT_EQ(console.Lines()[0].text, c.line);
+        EXPECT_EQ(console.Lines()[0].category, "ContainerStream");
+        EXPECT_EQ(console.Lines()[0].level, 0);
+    }
+    // An accepted container logs nothing.
+    ConsoleCapture console;
+    EXPECT_TRUE(OpenContainerStream(MemoryWith(Header("ZCVH", -1, 16, 1, {28, 29}, 1)), 0));
+    EXPECT_TRUE(console.Lines().empty());
 }
 
 TEST_F(ContainerStreams, CorruptedAndTruncatedFilesFailCleanly)

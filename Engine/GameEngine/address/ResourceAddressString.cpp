@@ -1,6 +1,6 @@
 #include "address/ResourceAddressString.h"
 
-#include "core/diag/ConsoleBase.h"
+#include "core/diag/Diagnostics.h"
 
 #include <cstring>
 
@@ -13,7 +13,7 @@ const String kEmptyString;
 void RejectText(const char* text)
 {
     // The console takes only the offending text.
-    ConsolePrintf("%s", text);
+    EngineLog(0, nullptr, "%s", text);
 }
 
 void RejectText(const String& text)
@@ -360,11 +360,11 @@ String ResourceAddressString::Parse(const String& text, int32_t defaultScheme)
     }
 
     const String schemeText = location.substr(0, colon);
-    int32_t scheme = ResourceAddress::eScheme_None;
-    for (int32_t s = 1; s < ResourceAddress::eScheme_Count; ++s)
+    ResourceAddress::Scheme scheme = ResourceAddress::eScheme_None;
+    for (int32_t s = ResourceAddress::eScheme_Locator; s < ResourceAddress::eScheme_Count; ++s)
         if (schemeText == ResourceAddress::GetSchemeText(s))
         {
-            scheme = s;
+            scheme = static_cast<ResourceAddress::Scheme>(s);
             break;
         }
     const String rest = location.substr(colon + 1);

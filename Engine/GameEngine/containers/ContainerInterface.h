@@ -20,10 +20,9 @@
 
 #include "containers/ContainerIterator.h"
 #include "core/object/Callbacks.h"
+#include "meta/MetaFwd.h"
 
 class String;
-class MetaClassDescription;
-class MetaMemberDescription;
 
 class ContainerInterface
 {
@@ -100,8 +99,6 @@ void PtrModifyRefCount(ContainerInterface* pContainer, int delta);
 // the container empty, as ClearAndNotify does, and succeeds; keyed containers are left as they
 // are. Elements are not parsed from text, so any other text (or no String) fails and leaves the
 // container as it was.
-int32_t ContainerFromString(void* pObj, MetaClassDescription* pObjDescription,
-                            MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn ContainerFromString;
 // ContainerToString: writes nothing and answers success.
-int32_t ContainerToString(void* pObj, MetaClassDescription* pObjDescription,
-                          MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn ContainerToString;

@@ -12,8 +12,3 @@ void ShutdownCoreRuntime()
 {
     ShutDownEngine();
 }
-
-ConsoleBase* GetCoreRuntimeConsole()
-{
-    return GetEngineStartUp().IsStarted("console") ? GetEngineConsole() : nullptr;
-}

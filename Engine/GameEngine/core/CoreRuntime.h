@@ -7,10 +7,7 @@
 // message registry goes first and the allocators last.
 //
 // False when a row could not start (memory ran out); the rows started before it stay, and
-// ShutdownCoreRuntime stops them.
+// ShutdownCoreRuntime stops them. The console that start-up makes is the engine console
+// (GetEngineConsole); shutdown deletes it.
 bool InitializeCoreRuntime();
 void ShutdownCoreRuntime();
-
-class ConsoleBase;
-// The console made by InitializeCoreRuntime (null outside it); it is deleted by shutdown.
-ConsoleBase* GetCoreRuntimeConsole();

@@ -7,7 +7,7 @@
 #include "core/thread/ScopedLock.h"
 #include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
-#include "meta/MetaConsole.h"
+#include "core/diag/Diagnostics.h"
 #include "meta/MetaDescriptionTables.h"
 #include "os/CriticalSection.h"
 
@@ -131,7 +131,7 @@ int32_t ReportMissing(ReportedMessages& reports, const char* pFormat, MetaClassD
     const String name = pDescription ? pDescription->GetName() : String();
     const String message = String::Format(pFormat, name.c_str());
     if (reports.Insert(message))
-        MetaConsolePrint("%s\n", message.c_str());
+        EngineLog(0, "Meta", "%s\n", message.c_str());
     return eMetaOp_Fail;
 }
 

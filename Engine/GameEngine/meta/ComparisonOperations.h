@@ -1,15 +1,15 @@
 #pragma once
 
-// Comparison (41) and arithmetic (42) through type descriptions, used by the rule logic on
-// property values. The scalar intrinsics register their own functions; every other type takes the
-// defaults, which report the missing operation once per type and fail.
+// Comparison (eMetaOpId_Comparison) and arithmetic (eMetaOpId_Arithmetic) through type
+// descriptions, used by the rule logic on property values. The scalar intrinsics register their own
+// functions; every other type takes the defaults, which report the missing operation once per type
+// and fail.
 
 #include <cstdint>
 
-class MetaClassDescription;
-class MetaMemberDescription;
+#include "meta/MetaFwd.h"
 
-// User data of MetaOperation_Comparison (41): the three flags are written.
+// User data of MetaOperation_Comparison (eMetaOpId_Comparison): the three flags are written.
 struct MetaOperationComparison
 {
     bool mbEqual = false;
@@ -18,7 +18,7 @@ struct MetaOperationComparison
     void* mpOther = nullptr; // the other value, of the object's type
 };
 
-// User data of MetaOperation_Arithmetic (42).
+// User data of MetaOperation_Arithmetic (eMetaOpId_Arithmetic).
 struct MetaOperationArithmetic
 {
     enum : int32_t
@@ -34,16 +34,15 @@ struct MetaOperationArithmetic
     void* mpResult = nullptr; // where the result goes (may be the object itself)
 };
 
-// Registers 41 / 42 for int8, uint8, int16, uint16, int32, uint32, float and double.
+// Registers eMetaOpId_Comparison and eMetaOpId_Arithmetic for int8, uint8, int16, uint16, int32,
+// uint32, float and double.
 void RegisterComparisonOperations();
 void RegisterArithmeticOperations();
 
 // Report "Need to implement MetaOperation_Comparison for \"<type>\"" (or _Arithmetic) to the
 // console once per type, write nothing and answer 0. Safe to call from several threads.
-int32_t MetaOperation_Comparison_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                         MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t MetaOperation_Arithmetic_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                         MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_Comparison_Default;
+MetaOperationFn MetaOperation_Arithmetic_Default;
 
 // Number of distinct messages each default has reported so far (for diagnostics and tests).
 int32_t GetComparisonDefaultReportCount();

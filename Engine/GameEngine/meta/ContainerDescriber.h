@@ -15,8 +15,9 @@
 //   Deque    0      Baseclass_ContainerInterface                   9
 //   SArray   0      none                                           none
 //
-// Serialisation (74, 75) is added by the container serialisers when the stream layer lands. Set
-// and Deque fold their state CRC through the ContainerInterface description (base member).
+// Serialisation (eMetaOpId_Serialize, eMetaOpId_SerializeComplete) is added by the container
+// serialisers when the stream layer lands. Set and Deque fold their state CRC through the
+// ContainerInterface description (base member).
 //
 // The container templates are only forward-declared here: the describers are instantiated where a
 // container's GetMetaClassDescription is, and the common instantiations are compiled once in
@@ -40,10 +41,8 @@ class List;
 template <class T>
 class Deque;
 
-int32_t ContainerFromString(void* pObj, MetaClassDescription* pObjDescription,
-                            MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t ContainerToString(void* pObj, MetaClassDescription* pObjDescription,
-                          MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn ContainerFromString;
+MetaOperationFn ContainerToString;
 
 namespace MetaDetail
 {

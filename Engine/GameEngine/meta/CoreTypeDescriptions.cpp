@@ -149,7 +149,8 @@ void DescribeSymbol(MetaClassDescription* d)
 {
     static MetaMemberDescription sCrc[1];
     static MetaOperationDescription sOps[4];
-    BeginDescription<Symbol>(d, "Symbol", 0x400002);
+    BeginDescription<Symbol>(d, "Symbol",
+                             MetaClassDescription::eFlag_NoSizeBlock | MetaClassDescription::eFlag_Flag400000);
     AddMemberRows(d, sCrc, {{"mCrc64", 0, &GetMetaClassDescription<unsigned long>}});
     AddOperationRows(d, sOps,
                      {{eMetaOpId_Equivalence, &SymbolEquivalence, nullptr},
@@ -164,7 +165,8 @@ void DescribeVector2(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
     static MetaOperationDescription sOps[3];
-    BeginDescription<Vector2>(d, "Vector2", 0x6);
+    BeginDescription<Vector2>(d, "Vector2",
+                              MetaClassDescription::eFlag_NoSizeBlock | MetaClassDescription::eFlag_Flag4);
     AddMemberRows(d, sMembers, {{"x", offsetof(Vector2, x), kFloat}, {"y", offsetof(Vector2, y), kFloat}});
     AddOperationRows(d, sOps,
                      {{eMetaOpId_ToString, &Vector2ToString, nullptr},
@@ -176,7 +178,8 @@ void DescribeVector3(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[3];
     static MetaOperationDescription sOps[3];
-    BeginDescription<Vector3>(d, "Vector3", 0x6);
+    BeginDescription<Vector3>(d, "Vector3",
+                              MetaClassDescription::eFlag_NoSizeBlock | MetaClassDescription::eFlag_Flag4);
     AddMemberRows(d, sMembers,
                   {{"x", offsetof(Vector3, x), kFloat},
                    {"y", offsetof(Vector3, y), kFloat},
@@ -191,7 +194,7 @@ void DescribeVector4(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[4];
     static MetaOperationDescription sOps[2];
-    BeginDescription<Vector4>(d, "Vector4", 0x2);
+    BeginDescription<Vector4>(d, "Vector4", MetaClassDescription::eFlag_NoSizeBlock);
     AddMemberRows(d, sMembers,
                   {{"x", offsetof(Vector4, x), kFloat},
                    {"y", offsetof(Vector4, y), kFloat},
@@ -206,7 +209,8 @@ void DescribeColor(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[4];
     static MetaOperationDescription sOps[3];
-    BeginDescription<Color>(d, "Color", 0x6);
+    BeginDescription<Color>(d, "Color",
+                            MetaClassDescription::eFlag_NoSizeBlock | MetaClassDescription::eFlag_Flag4);
     AddMemberRows(d, sMembers,
                   {{"r", offsetof(Color, r), kFloat},
                    {"g", offsetof(Color, g), kFloat},
@@ -222,7 +226,8 @@ void DescribeQuaternion(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[4];
     static MetaOperationDescription sOps[3];
-    BeginDescription<Quaternion>(d, "Quaternion", 0x6);
+    BeginDescription<Quaternion>(d, "Quaternion",
+                                 MetaClassDescription::eFlag_NoSizeBlock | MetaClassDescription::eFlag_Flag4);
     AddMemberRows(d, sMembers,
                   {{"x", offsetof(Quaternion, x), kFloat},
                    {"y", offsetof(Quaternion, y), kFloat},

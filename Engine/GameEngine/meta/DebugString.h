@@ -10,33 +10,31 @@
 
 #include "meta/MetaFwd.h"
 
-class MetaMemberDescription;
-
 class DebugString
 {
 public:
     DebugString() = default;
     explicit DebugString(std::string text) : mText(static_cast<std::string&&>(text)) {}
 
-    // 74: the stream reads or writes one empty String; the text is never read, written or changed.
-    static int32_t MetaOperation_Serialize(void* pObj, MetaClassDescription* pObjDescription,
-                                           MetaMemberDescription* pContext, void* pUserData);
-    // 6: from a String (every byte of its text); any other source goes to the conversion default.
-    static int32_t MetaOperation_ConvertFrom(void* pObj, MetaClassDescription* pObjDescription,
-                                             MetaMemberDescription* pContext, void* pUserData);
-    // 15: continues the running CRC-32 over the bytes of the text (no terminator); always 1.
-    static int32_t MetaOperation_StateCrc(void* pObj, MetaClassDescription* pObjDescription,
-                                          MetaMemberDescription* pContext, void* pUserData);
-    // 23 and 10 (attached by the intrinsic registrars): a copy of the text, result 1.
-    static int32_t MetaOperation_ToString(void* pObj, MetaClassDescription* pObjDescription,
-                                          MetaMemberDescription* pContext, void* pUserData);
-    static int32_t MetaOperation_FromString(void* pObj, MetaClassDescription* pObjDescription,
-                                            MetaMemberDescription* pContext, void* pUserData);
+    // eMetaOpId_Serialize: the stream reads or writes one empty String; the text is never read,
+    // written or changed.
+    static MetaOperationFn MetaOperation_Serialize;
+    // eMetaOpId_ConvertFrom: from a String (every byte of its text); any other source goes to the
+    // conversion default.
+    static MetaOperationFn MetaOperation_ConvertFrom;
+    // eMetaOpId_StateCrc: continues the running CRC-32 over the bytes of the text (no terminator);
+    // always 1.
+    static MetaOperationFn MetaOperation_StateCrc;
+    // eMetaOpId_ToString and eMetaOpId_FromString (attached by the intrinsic registrars): a copy of
+    // the text, result 1.
+    static MetaOperationFn MetaOperation_ToString;
+    static MetaOperationFn MetaOperation_FromString;
 
     std::string mText;
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<DebugString>) { return "DebugString"; }
-// "DebugString", flags 0, the object functions of its string, operations 74, 6 and 15.
+// "DebugString", flags 0, the object functions of its string, operations eMetaOpId_Serialize,
+// eMetaOpId_ConvertFrom and eMetaOpId_StateCrc.
 template <>
 MetaClassDescription* GetMetaClassDescription<DebugString>();

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "core/text/String.h"
-#include "meta/MetaConsole.h"
+#include "core/diag/Diagnostics.h"
 #include "meta/MetaOperations.h"
 #include "meta/TextAlignmentTypes.h"
 
@@ -58,7 +58,7 @@ int32_t FromString(void* pObj, MetaClassDescription* pObjDescription, MetaMember
             return eMetaOp_Succeed;
         }
     }
-    MetaConsolePrint("%s\n", text->c_str());
+    EngineLog(0, "Meta", "%s\n", text->c_str());
     return eMetaOp_Fail;
 }
 

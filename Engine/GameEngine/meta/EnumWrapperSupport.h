@@ -2,8 +2,9 @@
 
 // What every enum wrapper's description shares. An enum wrapper is a 4-byte class holding `mVal`
 // (derived from the empty EnumBase); its description has class flags 0x8008, the members "mVal"
-// (int32, flag 0x40, carrying the value names) and "Baseclass_EnumBase" (flag 0x10, at the
-// position of mVal), and the operations 6, 10, 23 and 9 below, in that order.
+// (int32, flag 0x40, carrying the value names) and "Baseclass_EnumBase" (flag 0x10, at the position
+// of mVal), and the operations eMetaOpId_ConvertFrom, eMetaOpId_FromString, eMetaOpId_ToString and
+// eMetaOpId_Equivalence below, in that order.
 //
 // The value names hang on the first member, pushed at the head, so the list runs from the last
 // declared name to the first; both text lookups walk it in that order (of two names with one value
@@ -23,20 +24,17 @@ struct EnumValueName
 
 namespace EnumWrapperSupport
 {
-// 6: an int32 source is stored as it is (no check against the names); any other source goes to
-// the conversion default.
-int32_t ConvertFrom(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
-                    void* pUserData);
-// 10: the value of the first name equal to the text (same length, same bytes); 0 and the value
-// unchanged when no name matches.
-int32_t FromString(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
-                   void* pUserData);
-// 23: the first name whose value equals mVal replaces the text; 0 and the text unchanged when none.
-int32_t ToString(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
-                 void* pUserData);
-// 9: equal when the two values are equal.
-int32_t Equivalence(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
-                    void* pUserData);
+// eMetaOpId_ConvertFrom: an int32 source is stored as it is (no check against the names); any other
+// source goes to the conversion default.
+MetaOperationFn ConvertFrom;
+// eMetaOpId_FromString: the value of the first name equal to the text (same length, same bytes); 0
+// and the value unchanged when no name matches.
+MetaOperationFn FromString;
+// eMetaOpId_ToString: the first name whose value equals mVal replaces the text; 0 and the text
+// unchanged when none.
+MetaOperationFn ToString;
+// eMetaOpId_Equivalence: equal when the two values are equal.
+MetaOperationFn Equivalence;
 
 // New allocates 4 bytes (value not set), Delete frees them, Construct and Destroy do nothing,
 // CopyConstruct copies the 4 bytes.

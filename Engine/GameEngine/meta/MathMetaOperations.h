@@ -1,7 +1,7 @@
 #pragma once
 
-// Text forms of the math value types, as meta operations: to text (23) fills the String given as
-// user data, from text (10) reads the String given as user data.
+// Text forms of the math value types, as meta operations: to text (eMetaOpId_ToString) fills the
+// String given as user data, from text (eMetaOpId_FromString) reads the String given as user data.
 //
 // Quaternion and Vector4: "%f,%f,%f,%f" of x, y, z, w. Reading takes four comma-separated
 // decimal numbers; each number stops at the first character that cannot continue it, and an
@@ -12,18 +12,11 @@
 
 #include <cstdint>
 
-class MetaClassDescription;
-class MetaMemberDescription;
+#include "meta/MetaFwd.h"
 
-int32_t MetaOperation_ToStringQuaternion(void* pObj, MetaClassDescription* pObjDescription,
-                                         MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t MetaOperation_FromStringQuaternion(void* pObj, MetaClassDescription* pObjDescription,
-                                           MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t MetaOperation_ToStringVector4(void* pObj, MetaClassDescription* pObjDescription,
-                                      MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t MetaOperation_FromStringVector4(void* pObj, MetaClassDescription* pObjDescription,
-                                        MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t MetaOperation_ToStringColor(void* pObj, MetaClassDescription* pObjDescription,
-                                    MetaMemberDescription* pContextDescription, void* pUserData);
-int32_t MetaOperation_FromStringColor(void* pObj, MetaClassDescription* pObjDescription,
-                                      MetaMemberDescription* pContextDescription, void* pUserData);
+MetaOperationFn MetaOperation_ToStringQuaternion;
+MetaOperationFn MetaOperation_FromStringQuaternion;
+MetaOperationFn MetaOperation_ToStringVector4;
+MetaOperationFn MetaOperation_FromStringVector4;
+MetaOperationFn MetaOperation_ToStringColor;
+MetaOperationFn MetaOperation_FromStringColor;

@@ -37,11 +37,6 @@ class MetaClassDescription;
 class MetaMemberDescription;
 struct SerializedVersionInfo;
 
-// Every meta operation and every default: (object, its description, the member description it
-// was reached through or null, user data whose layout depends on the operation id).
-typedef int32_t (*MetaOperation)(void* pObj, MetaClassDescription* pObjDescription,
-                                 MetaMemberDescription* pContextDescription, void* pUserData);
-
 // Results answered by meta operations. Element operations may pass other values back unchanged.
 enum MetaOpResult : int32_t
 {

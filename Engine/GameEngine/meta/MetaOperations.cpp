@@ -13,7 +13,7 @@
 #include "core/math/Vector4.h"
 #include "core/math/ColorHDR.h"
 #include "meta/MetaClassDescription.h"
-#include "meta/MetaConsole.h"
+#include "core/diag/Diagnostics.h"
 #include "meta/TextAlignmentTypes.h"
 
 namespace
@@ -22,7 +22,8 @@ MetaOperation gSerializeDefault = nullptr;
 MetaOperation gSerializeCompleteDefault = nullptr;
 
 // An element (or key) converted into the destination's type: the source itself when the types
-// match, else a new object converted through the destination type's operation 6.
+// match, else a new object converted through the destination type's operation
+// eMetaOpId_ConvertFrom.
 struct ConvertedValue
 {
     const void* mpValue = nullptr;
@@ -178,7 +179,7 @@ int32_t MetaOperation_StateCrc_Default(void* pObj, MetaClassDescription* pObjDes
     }
     const auto* crc = static_cast<const MetaOperationStateCrc*>(pUserData);
     if (crc && crc->mbTrace)
-        MetaConsolePrint("%s\n", pObjDescription->GetName().c_str());
+        EngineLog(0, "Meta", "%s\n", pObjDescription->GetName().c_str());
     return ok ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 

@@ -9,41 +9,40 @@
 
 #include <cstdint>
 
-class MetaClassDescription;
-class MetaMemberDescription;
+#include "meta/MetaFwd.h"
+
 class MetaStream;
 
-typedef int32_t (*MetaOperation)(void* pObj, MetaClassDescription* pObjDescription,
-                                 MetaMemberDescription* pContextDescription, void* pUserData);
-
-// User data of MetaOperation_Equivalence (9): the operation writes mbEqual.
+// User data of MetaOperation_Equivalence (eMetaOpId_Equivalence): the operation writes mbEqual.
 struct MetaOperationEquivalence
 {
     bool mbEqual = false;
     void* mpOther = nullptr; // the second object, of the same type
 };
 
-// User data of MetaOperation_StateCrc (15): the running standard CRC-32, continued in place.
+// User data of MetaOperation_StateCrc (eMetaOpId_StateCrc): the running standard CRC-32, continued
+// in place.
 struct MetaOperationStateCrc
 {
     uint32_t mCrc = 0;
     bool mbTrace = false; // the default writes the class names it handles to the console
 };
 
-// User data of MetaOperation_ConvertFrom (6): the source value and its description.
+// User data of MetaOperation_ConvertFrom (eMetaOpId_ConvertFrom): the source value and its
+// description.
 struct MetaOperationConvertFrom
 {
     void* mpFrom = nullptr;
     MetaClassDescription* mpFromDescription = nullptr;
 };
 
-// User data of MetaOperation_PreloadReferences (54).
+// User data of MetaOperation_PreloadReferences (eMetaOpId_PreloadReferences).
 struct MetaOperationPreloadReferences
 {
     float mPriority = 0.0f;
 };
 
-// User data of MetaOperation_CollectObjects (28).
+// User data of MetaOperation_CollectObjects (eMetaOpId_CollectObjects).
 struct MetaOperationCollectObjects
 {
     void** mppObjects = nullptr; // result array of object pointers (heap block)
@@ -70,55 +69,47 @@ int32_t PerformMetaOperation(void* pObj, MetaClassDescription* pDescription, Met
 int32_t MetaOperation_RunOnMembers(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription* pContext,
                                    int32_t id, MetaOperation pFallback, void* pUserData);
 
-// Operation 74 (the type's function or the serialise default), then, only when that answered 1,
-// operation 75 on the same stream. Answers the last result.
+// Operation eMetaOpId_Serialize (the type's function or the serialise default), then, only when
+// that answered 1, operation eMetaOpId_SerializeComplete on the same stream. Answers the last
+// result.
 int32_t MetaSerializeObject(MetaStream* pStream, void* pObj, MetaClassDescription* pDescription);
-// The stream layer installs the defaults of 74 and 75 (member-wise serialisation) when it starts;
-// until then a type without its own 74 answers 2.
+// The stream layer installs the defaults of eMetaOpId_Serialize and eMetaOpId_SerializeComplete
+// (member-wise serialisation) when it starts; until then a type without its own eMetaOpId_Serialize
+// answers 2.
 void SetMetaSerializeDefaults(MetaOperation serializeDefault, MetaOperation serializeCompleteDefault);
 
-// The memory an object keeps, as the object cache counts it: operation 77 with an answer starting
-// at 0, or the default (0) when the type registers none.
+// The memory an object keeps, as the object cache counts it: operation eMetaOpId_GetMemorySize with
+// an answer starting at 0, or the default (0) when the type registers none.
 int32_t MetaGetMemorySize(void* pObj, MetaClassDescription* pDescription);
 
 // --- Defaults -------------------------------------------------------------------------------------
 
-// 15: folds the members (skipping those marked 0x2000 or typed with class flag 0x2000); a class
-// with flag 0x2000 (or reached through a member with it) answers 1 and folds nothing.
-int32_t MetaOperation_StateCrc_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                       MetaMemberDescription* pContextDescription, void* pUserData);
-// 9: a member-less class compares its class-size bytes; otherwise member by member, stopping at
-// the first difference. Callers read only the flag.
-int32_t MetaOperation_Equivalence_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                          MetaMemberDescription* pContextDescription, void* pUserData);
-// 6: containers element by element, bool from int32, float into vectors, Color and ColorHDR;
-// 0 and the destination unchanged for any other pair.
-int32_t MetaOperation_ConvertFrom_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                          MetaMemberDescription* pContextDescription, void* pUserData);
-// 23: writes nothing (the String stays as the caller left it) and answers 0.
-int32_t MetaOperation_ToString_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                       MetaMemberDescription* pContextDescription, void* pUserData);
-// 10: answers 0, object unchanged.
-int32_t MetaOperation_FromString_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                         MetaMemberDescription* pContextDescription, void* pUserData);
-// 7: answers 0, no mixer.
-int32_t MetaOperation_CreateAnimMixer_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                              MetaMemberDescription* pContextDescription, void* pUserData);
-// 54: does nothing and answers 2.
-int32_t MetaOperation_PreloadReferences_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                                MetaMemberDescription* pContextDescription, void* pUserData);
-// 11: writes 0.0 into the float user data and answers 0.
-int32_t MetaOperation_GetLength_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                        MetaMemberDescription* pContextDescription, void* pUserData);
-// 77: writes 0 into the int32 user data and answers 1.
-int32_t MetaOperation_GetMemorySize_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                            MetaMemberDescription* pContextDescription, void* pUserData);
-// 24: writes "QX Object" into the String user data and answers 0.
-int32_t MetaOperation_GetName_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                      MetaMemberDescription* pContextDescription, void* pUserData);
-// 28: collects objects of the wanted type (MetaOperationCollectObjects), walking members of others.
-int32_t CollectObjectsOfType(void* pObj, MetaClassDescription* pObjDescription,
-                             MetaMemberDescription* pContextDescription, void* pUserData);
-// 31: walks the members with itself as the fallback.
-int32_t MetaOperation_RenewIDs_Default(void* pObj, MetaClassDescription* pObjDescription,
-                                       MetaMemberDescription* pContextDescription, void* pUserData);
+// eMetaOpId_StateCrc: folds the members (skipping those marked 0x2000 or typed with class flag
+// 0x2000); a class with flag 0x2000 (or reached through a member with it) answers 1 and folds
+// nothing.
+MetaOperationFn MetaOperation_StateCrc_Default;
+// eMetaOpId_Equivalence: a member-less class compares its class-size bytes; otherwise member by
+// member, stopping at the first difference. Callers read only the flag.
+MetaOperationFn MetaOperation_Equivalence_Default;
+// eMetaOpId_ConvertFrom: containers element by element, bool from int32, float into vectors, Color
+// and ColorHDR; 0 and the destination unchanged for any other pair.
+MetaOperationFn MetaOperation_ConvertFrom_Default;
+// eMetaOpId_ToString: writes nothing (the String stays as the caller left it) and answers 0.
+MetaOperationFn MetaOperation_ToString_Default;
+// eMetaOpId_FromString: answers 0, object unchanged.
+MetaOperationFn MetaOperation_FromString_Default;
+// eMetaOpId_CreateAnimMixer: answers 0, no mixer.
+MetaOperationFn MetaOperation_CreateAnimMixer_Default;
+// eMetaOpId_PreloadReferences: does nothing and answers 2.
+MetaOperationFn MetaOperation_PreloadReferences_Default;
+// eMetaOpId_GetLength: writes 0.0 into the float user data and answers 0.
+MetaOperationFn MetaOperation_GetLength_Default;
+// eMetaOpId_GetMemorySize: writes 0 into the int32 user data and answers 1.
+MetaOperationFn MetaOperation_GetMemorySize_Default;
+// eMetaOpId_GetName: writes "QX Object" into the String user data and answers 0.
+MetaOperationFn MetaOperation_GetName_Default;
+// eMetaOpId_CollectObjects: collects objects of the wanted type (MetaOperationCollectObjects),
+// walking members of others.
+MetaOperationFn CollectObjectsOfType;
+// eMetaOpId_RenewIDs: walks the members with itself as the fallback.
+MetaOperationFn MetaOperation_RenewIDs_Default;

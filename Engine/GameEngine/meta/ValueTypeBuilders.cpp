@@ -1,12 +1,13 @@
 // Descriptions of the small value types that other descriptions use as members:
 //
 //   type                 flags     members                              operations
-//   Transform            0         mRot (Quaternion), mTrans (Vector3)  23, 10: "<rotation>|<translation>"
+//   Transform            0         mRot (Quaternion), mTrans (Vector3)  eMetaOpId_ToString, eMetaOpId_FromString:
+//                                                                         "<rotation>|<translation>"
 //   TRange<float>        0x6       min, max (float)                     none
 //   BoundingBox          0x2       mMin, mMax (Vector3)                 none
 //   Sphere               0         mCenter (Vector3), mRadius (float)   none
-//   BitSetBase<1>, <2>   0         none                                 6: from any BitSetBase<M>
-//   ToolProps            0x400002  mbHasProps (bool)                    (74 comes with property sets)
+//   BitSetBase<1>, <2>   0         none                                 eMetaOpId_ConvertFrom: from any BitSetBase<M>
+//   ToolProps            0x400002  mbHasProps (bool)                    (eMetaOpId_Serialize comes with property sets)
 //   RenderSwizzleParams  0         mSwizzle[0] .. mSwizzle[3] (uint8)   none
 
 #include <cstddef>
@@ -30,7 +31,7 @@ namespace
 {
 // --- Transform -------------------------------------------------------------------------------------
 
-// The rotation's text, "|", the translation's text (each through its type's operation 23, or the
+// The rotation's text, "|", the translation's text (each through its type's operation eMetaOpId_ToString, or the
 // default, which writes nothing). Always exactly one "|".
 int32_t TransformToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
@@ -93,7 +94,8 @@ void DescribeFloatRange(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
     using R = TRange<float>;
-    BeginDescription<R>(d, "TRange<float>", 0x6);
+    BeginDescription<R>(d, "TRange<float>",
+                        MetaClassDescription::eFlag_NoSizeBlock | MetaClassDescription::eFlag_Flag4);
     AddMemberRows(d, sMembers,
                   {{"min", offsetof(R, min), &GetMetaClassDescription<float>},
                    {"max", offsetof(R, max), &GetMetaClassDescription<float>}});
@@ -102,7 +104,7 @@ void DescribeFloatRange(MetaClassDescription* d)
 void DescribeBoundingBox(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
-    BeginDescription<BoundingBox>(d, "BoundingBox", 0x2);
+    BeginDescription<BoundingBox>(d, "BoundingBox", MetaClassDescription::eFlag_NoSizeBlock);
     AddMemberRows(d, sMembers,
                   {{"mMin", offsetof(BoundingBox, mMin), &GetMetaClassDescription<Vector3>},
                    {"mMax", offsetof(BoundingBox, mMax), &GetMetaClassDescription<Vector3>}});
@@ -155,7 +157,8 @@ void DescribeBitSet(MetaClassDescription* d)
 void DescribeToolProps(MetaClassDescription* d)
 {
     static MetaMemberDescription sMember[1];
-    BeginDescription<ToolProps>(d, "ToolProps", 0x400002);
+    BeginDescription<ToolProps>(d, "ToolProps",
+                                MetaClassDescription::eFlag_NoSizeBlock | MetaClassDescription::eFlag_Flag400000);
     AddMemberRows(d, sMember, {{"mbHasProps", offsetof(ToolProps, mbHasProps), &GetMetaClassDescription<bool>}});
 }
 

@@ -11,7 +11,7 @@
 #include "meta/IntrinsicOperations.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
-#include "meta/MetaConsole.h"
+#include "core/diag/Diagnostics.h"
 #include "meta/MetaOperations.h"
 #include "meta/TextAlignmentTypes.h"
 
@@ -110,7 +110,7 @@ int32_t TextAlignmentFromString(void* pObj, MetaClassDescription*, MetaMemberDes
             return eMetaOp_Succeed;
         }
     }
-    MetaConsolePrint("%s\n", text->c_str());
+    EngineLog(0, "Meta", "%s\n", text->c_str());
     return eMetaOp_Succeed;
 }
 
@@ -120,7 +120,8 @@ void DescribeFlags(MetaClassDescription* d)
 {
     static MetaMemberDescription sMember[1];
     static MetaOperationDescription sOps[2];
-    BeginDescription(d, "Flags", 0x2, static_cast<int32_t>(sizeof(Flags)), &Word::kTable);
+    BeginDescription(d, "Flags",
+                     MetaClassDescription::eFlag_NoSizeBlock, static_cast<int32_t>(sizeof(Flags)), &Word::kTable);
     AddMemberRows(d, sMember, {{"mFlags", offsetof(Flags, mFlags), &GetMetaClassDescription<int>}});
     AddOperationRows(d, sOps,
                      {{eMetaOpId_ConvertFrom, &FlagsConvertFrom, nullptr}, {eMetaOpId_NoName4, &AnswerOne, nullptr}});
@@ -131,7 +132,7 @@ void DescribeColorHDR(MetaClassDescription* d)
     static MetaMemberDescription sMembers[4];
     static MetaOperationDescription sOps[3];
     constexpr auto kFloat = &GetMetaClassDescription<float>;
-    BeginDescription<ColorHDR>(d, "ColorHDR", 0x2);
+    BeginDescription<ColorHDR>(d, "ColorHDR", MetaClassDescription::eFlag_NoSizeBlock);
     AddMemberRows(d, sMembers,
                   {{"r", offsetof(ColorHDR, r), kFloat},
                    {"g", offsetof(ColorHDR, g), kFloat},

@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-class MetaMemberDescription;
 class ResourceAddress;
 class ResourceConcreteLocation;
 template <class T>
@@ -106,22 +105,14 @@ public:
     // Meta operations of the untyped handle (registered on its description).
     // Stream form: the name Symbol, then (for a name) the type's 64-bit name hash; version 4 and
     // older streams hold the name text instead, whose extension gives the type.
-    static int32_t MetaOperation_Serialize(void* pObj, MetaClassDescription* pObjDescription,
-                                           MetaMemberDescription* pContext, void* pUserData);
-    static int32_t MetaOperation_ConvertFrom(void* pObj, MetaClassDescription* pObjDescription,
-                                             MetaMemberDescription* pContext, void* pUserData);
-    static int32_t MetaOperation_StateCrc(void* pObj, MetaClassDescription* pObjDescription,
-                                          MetaMemberDescription* pContext, void* pUserData);
-    static int32_t MetaOperation_Load(void* pObj, MetaClassDescription* pObjDescription,
-                                      MetaMemberDescription* pContext, void* pUserData);
-    static int32_t MetaOperation_GetName(void* pObj, MetaClassDescription* pObjDescription,
-                                         MetaMemberDescription* pContext, void* pUserData);
-    static int32_t MetaOperation_Equivalence(void* pObj, MetaClassDescription* pObjDescription,
-                                             MetaMemberDescription* pContext, void* pUserData);
-    static int32_t MetaOperation_FromString(void* pObj, MetaClassDescription* pObjDescription,
-                                            MetaMemberDescription* pContext, void* pUserData);
-    static int32_t MetaOperation_PreloadReferences(void* pObj, MetaClassDescription* pObjDescription,
-                                                   MetaMemberDescription* pContext, void* pUserData);
+    static MetaOperationFn MetaOperation_Serialize;
+    static MetaOperationFn MetaOperation_ConvertFrom;
+    static MetaOperationFn MetaOperation_StateCrc;
+    static MetaOperationFn MetaOperation_Load;
+    static MetaOperationFn MetaOperation_GetName;
+    static MetaOperationFn MetaOperation_Equivalence;
+    static MetaOperationFn MetaOperation_FromString;
+    static MetaOperationFn MetaOperation_PreloadReferences;
 
 protected:
     // Adds delta to the lock count of the record (nothing for a null handle).

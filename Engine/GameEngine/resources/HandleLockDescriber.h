@@ -6,8 +6,10 @@
 //
 //   name        "HandleLock<" + the name of T + ">"
 //   flags       0x4; no members; the size of one handle
-//   operations  15 (the handle state CRC), 10 (T's lock from-text), 9 (the handle equivalence),
-//               6 (T's lock conversion), in that order; 74 comes with the handle serialiser
+//   operations  eMetaOpId_StateCrc (the handle state CRC), eMetaOpId_FromString (T's lock
+//               from-text), eMetaOpId_Equivalence (the handle equivalence), eMetaOpId_ConvertFrom
+//               (T's lock conversion), in that order; eMetaOpId_Serialize comes with the handle
+//               serialiser
 //   objects     New and Construct make a null handle; CopyConstruct copies the handle with its
 //               lock; Delete and Destroy drop the lock (when there is a record) and release
 

@@ -1,6 +1,6 @@
 #include "resources/HandleTypeSupport.h"
 
-#include "core/diag/ConsoleBase.h"
+#include "core/diag/Diagnostics.h"
 #include "core/text/String.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
@@ -101,7 +101,7 @@ int32_t FromString(void* pObj, MetaClassDescription* pResourceType, void* pUserD
         const MetaClassDescription* named = FindMetaClassDescriptionByExtension(text->Extension().c_str());
         if (named != nullptr && pResourceType != nullptr && !named->IsDerivedFrom(pResourceType))
         {
-            ConsolePrintf("%s", text->c_str());
+            EngineLog(0, nullptr, "%s", text->c_str());
             return eMetaOp_Fail;
         }
     }

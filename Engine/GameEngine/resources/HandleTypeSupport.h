@@ -27,7 +27,7 @@ int32_t ConvertFrom(void* pObj, MetaClassDescription* pResourceType, MetaClassDe
 // caller's String changes), then the untyped handle's text form.
 int32_t FromString(void* pObj, MetaClassDescription* pResourceType, void* pUserData);
 // MetaOperation_Load of Handle<T>: the untyped handle's load.
-int32_t Load(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext, void* pUserData);
+MetaOperationFn Load;
 
 // MetaOperation_ConvertFrom of HandleLock<T>: from String or from exactly Handle<T>; the new
 // record is locked before the old lock is dropped.

@@ -1,8 +1,8 @@
 #pragma once
 
-// The argument of MetaOperation_GetResourceInfo (25): what a record asks of its type when it looks
-// for, tests or reads its data. Mode 0 finds the location only, 1 tests existence, 2 opens the
-// data and reads a new object.
+// The argument of MetaOperation_GetResourceInfo (eMetaOpId_GetResourceInfo): what a record asks of
+// its type when it looks for, tests or reads its data. Mode 0 finds the location only, 1 tests
+// existence, 2 opens the data and reads a new object.
 
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
@@ -32,7 +32,7 @@ struct ResourceInfoRequest
 
 class HandleObjectInfo;
 
-// The argument of MetaOperation_Save (68).
+// The argument of MetaOperation_Save (eMetaOpId_Save).
 struct ResourceSaveRequest
 {
     HandleObjectInfo* mpRecord = nullptr;

@@ -1,10 +1,11 @@
 #pragma once
 
-// Serialisation of the containers (meta operations 74 and 75), one template per container kind.
-// Every container writes a signed 32-bit count and then its elements (a map: each key, then its
-// value) through the element type's own operation 74; it adds no block, size or version of its
-// own. Structural calls (object begin/end, the array flag, anonymous objects) write nothing in the
-// binary stream and give the JSON stream its nesting. Reading never clears the container first.
+// Serialisation of the containers (meta operations eMetaOpId_Serialize and
+// eMetaOpId_SerializeComplete), one template per container kind. Every container writes a signed
+// 32-bit count and then its elements (a map: each key, then its value) through the element type's
+// own operation eMetaOpId_Serialize; it adds no block, size or version of its own. Structural calls
+// (object begin/end, the array flag, anonymous objects) write nothing in the binary stream and give
+// the JSON stream its nesting. Reading never clears the container first.
 //
 // Counts read from a stream are checked against the bytes left in the section before anything is
 // reserved, at the fewest bytes an element of the type takes (GetMinimumWireSize, trusted for a
@@ -12,8 +13,9 @@
 // element: a walk ends where the section ends, so a corrupt count fails the read instead of
 // allocating or looping on after the data. Arrays reserve in steps of at most kReadStep elements.
 //
-// RegisterContainerSerialize<C>() adds operations 74 and 75 to C's description (start-up calls it
-// for every instantiation it registers; the first registration of an id wins).
+// RegisterContainerSerialize<C>() adds operations eMetaOpId_Serialize and
+// eMetaOpId_SerializeComplete to C's description (start-up calls it for every instantiation it
+// registers; the first registration of an id wins).
 
 #include <cstdint>
 #include <new>
@@ -25,6 +27,7 @@
 #include "containers/Map.h"
 #include "containers/SArray.h"
 #include "containers/Set.h"
+#include "core/diag/Assert.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
@@ -94,7 +97,8 @@ struct MapValueMarker<Symbol>
     static void End(MetaStream* s, const Symbol& key, int) { s->EndObject(key); }
 };
 
-// Operation 75 over a sequence: every element, failures do not stop the walk.
+// Operation eMetaOpId_SerializeComplete over a sequence: every element, failures do not stop the
+// walk.
 template <class T, class It>
 int32_t CompleteSequence(It first, It last, void* pStream)
 {
@@ -108,12 +112,13 @@ int32_t CompleteSequence(It first, It last, void* pStream)
     return ok ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
-// Operation 74 over a List, Set or Deque: the count, then every element through its own
-// operation 74. Element failures do not stop the walk while the section still holds the elements
-// left; an exception (an exhausted heap) fails the call. List and Set write the count as a signed long and wrap the elements in an array object
-// called `name`, one anonymous object per element; a deque (name null) writes the count as an
-// int32 and nothing around its elements. readOne(element, op) reads the next element into the
-// container and answers whether its operation succeeded.
+// Operation eMetaOpId_Serialize over a List, Set or Deque: the count, then every element through
+// its own operation eMetaOpId_Serialize. Element failures do not stop the walk while the section
+// still holds the elements left; an exception (an exhausted heap) fails the call. List and Set
+// write the count as a signed long and wrap the elements in an array object called `name`, one
+// anonymous object per element; a deque (name null) writes the count as an int32 and nothing
+// around its elements. readOne(element, op) reads the next element into the container and answers
+// whether its operation succeeded.
 template <class T, class Sequence, class ReadOne>
 int32_t SerializeSequence(MetaStream* stream, Sequence& sequence, const char* name, ReadOne readOne)
 {
@@ -509,7 +514,8 @@ struct ContainerSerializeOf<Map<K, V, Compare>> : MapSerialize<K, V, Compare>
 {
 };
 
-// Adds operations 74 and 75 of container type C to its description; answers the description.
+// Adds operations eMetaOpId_Serialize and eMetaOpId_SerializeComplete of container type C to its
+// description; answers the description.
 template <class C>
 MetaClassDescription* RegisterContainerSerialize()
 {

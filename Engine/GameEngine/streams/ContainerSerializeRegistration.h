@@ -1,7 +1,8 @@
 #pragma once
 
-// Start-up: adds the serialise operations (74, 75) to the descriptions of the container
-// instantiations that the meta layer lists (meta/ContainerInstantiationList.inl). Run it before
+// Start-up: adds the serialise operations (eMetaOpId_Serialize, eMetaOpId_SerializeComplete) to the
+// descriptions of the container instantiations that the meta layer lists
+// (meta/ContainerInstantiationList.inl). Run it before
 // anything is serialised (the default serialiser caches each class's member operations on first
 // use). Re-running adds nothing.
 void RegisterContainerSerializeOperations();

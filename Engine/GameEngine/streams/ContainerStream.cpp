@@ -1,5 +1,6 @@
 #include "streams/ContainerStream.h"
 
+#include "core/diag/Diagnostics.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/memory/MainHeap.h"
 #include "core/memory/VHAllocator.h"
@@ -10,6 +11,7 @@
 #include "streams/StreamJobs.h"
 #include "streams/StreamTransferJobs.h"
 
+#include <cinttypes>
 #include <cstring>
 #include <new>
 
@@ -96,6 +98,9 @@ uint64_t WritePlain(const ContainerWriteParams& params, uint64_t size, JobWorker
     return copied == size ? kPlainHeaderSize + copied : 0;
 }
 
+// The category of the reader's refusals.
+constexpr const char kLog[] = "ContainerStream";
+
 } // namespace
 
 Ptr<DataStream> OpenContainerStream(const Ptr<DataStream>& source, uint64_t offset, uint64_t* storedLength)
@@ -104,7 +109,7 @@ Ptr<DataStream> OpenContainerStream(const Ptr<DataStream>& source, uint64_t offs
         return nullptr;
     const uint64_t streamSize = source->GetSize();
     if (offset >= streamSize)
-        return nullptr;
+        return RefuseDataWith(Ptr<DataStream>(), kLog, "offset %" PRIu64 " is past the stream's end", offset);
     const uint64_t available = streamSize - offset;
     DataStreamReader reader(source, offset);
     const uint32_t magic = ReadU32(reader);
@@ -120,7 +125,7 @@ Ptr<DataStream> OpenContainerStream(const Ptr<DataStream>& source, uint64_t offs
         length = ReadU64(reader);
         // The payload must lie inside the stream.
         if (available < kPlainHeaderSize || length > available - kPlainHeaderSize)
-            return nullptr;
+            return RefuseDataWith(Ptr<DataStream>(), kLog, "payload of %" PRIu64 " bytes exceeds the stream", length);
         impl->mBaseOffset = offset + kPlainHeaderSize;
         impl->mPayloadLength = length;
     }
@@ -130,20 +135,20 @@ Ptr<DataStream> OpenContainerStream(const Ptr<DataStream>& source, uint64_t offs
         if (magic == Magic('z') || magic == Magic('e'))
             type = ReadU32(reader);
         else if (magic != Magic('Z') && magic != Magic('E'))
-            return nullptr;
+            return RefuseDataWith(Ptr<DataStream>(), kLog, "unknown magic 0x%08x", magic);
         if (type >= 2)
-            return nullptr;
+            return RefuseDataWith(Ptr<DataStream>(), kLog, "unknown compression type %u", type);
         const uint32_t w = ReadU32(reader);
         if (w - 1 > kMaxWindowSize - 1)
-            return nullptr;
+            return RefuseDataWith(Ptr<DataStream>(), kLog, "window size %u is out of range", w);
         const uint32_t n = ReadU32(reader);
         if (n - 1 > kMaxChunkCount - 1)
-            return nullptr;
+            return RefuseDataWith(Ptr<DataStream>(), kLog, "chunk count %u is out of range", n);
         // The table must be inside the stream before room is made for it.
         const uint64_t tableStart = reader.GetPosition() - offset;
         const uint64_t headerSize = tableStart + 8ull * (n + 1);
         if (headerSize > available)
-            return nullptr;
+            return RefuseDataWith(Ptr<DataStream>(), kLog, "chunk table of %u chunks exceeds the stream", n);
         if (!impl->mChunkOffsets.Resize(static_cast<int32_t>(n + 1)) ||
             !impl->mCacheEntries.Resize(static_cast<int32_t>(n)))
             return nullptr;
@@ -153,23 +158,26 @@ Ptr<DataStream> OpenContainerStream(const Ptr<DataStream>& source, uint64_t offs
         uint32_t count = 0;
         const bool read = reader.Read(table, 8 * (n + 1), &count) && count == 8 * (n + 1);
         bool valid = read;
-        for (uint32_t i = 0; valid && i <= n; ++i)
+        uint32_t checked = 0;
+        for (; valid && checked <= n; ++checked)
         {
             uint64_t o = 0;
-            std::memcpy(&o, table + 8ull * i, 8);
-            impl->mChunkOffsets[static_cast<int32_t>(i)] = o;
+            std::memcpy(&o, table + 8ull * checked, 8);
+            impl->mChunkOffsets[static_cast<int32_t>(checked)] = o;
             // Chunks lie after the header and inside the stream, in order, each 1 to W bytes.
-            if (i == 0)
+            if (checked == 0)
                 valid = o >= headerSize && o <= available;
             else
             {
-                const uint64_t previous = impl->mChunkOffsets[static_cast<int32_t>(i - 1)];
+                const uint64_t previous = impl->mChunkOffsets[static_cast<int32_t>(checked - 1)];
                 valid = o > previous && o - previous <= w && o <= available;
             }
         }
         MainHeapFree(table);
+        if (!read)
+            return RefuseDataWith(Ptr<DataStream>(), kLog, "chunk table cannot be read");
         if (!valid)
-            return nullptr;
+            return RefuseDataWith(Ptr<DataStream>(), kLog, "chunk offset %u is misplaced", checked - 1);
         for (uint32_t i = 0; i < n; ++i)
             impl->mCacheEntries[static_cast<int32_t>(i)] = nullptr;
         impl->mBaseOffset = offset;

@@ -1,5 +1,7 @@
 #include "streams/DataStreamAppendStream.h"
 
+#include "core/diag/Assert.h"
+
 namespace
 {
 // Serves `size` bytes that start at `offset` in part `index` (as FindPart answers them), part by
@@ -64,6 +66,7 @@ bool DataStreamAppendStream::AddPart(const Ptr<DataStream>& stream)
 int32_t DataStreamAppendStream::FindPart(uint64_t& offset)
 {
     const int32_t count = mParts.GetSize();
+    ENGINE_ASSERT(count > 0); // an append stream always has its first part
     for (int32_t i = 0; i + 1 < count; ++i)
     {
         const uint64_t size = mParts[i]->GetSize();

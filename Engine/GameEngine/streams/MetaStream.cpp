@@ -14,7 +14,7 @@
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
-#include "streams/MetaStreamConsole.h"
+#include "core/diag/Diagnostics.h"
 #include "streams/MetaStreamSerializeDefault.h"
 #include "streams/SerializedVersionInfo.h"
 #include "streams/StreamJobs.h"
@@ -362,7 +362,7 @@ bool MetaStream::FinishLevel(SubStreamInfo& level, DCArray<uint8_t>& header, Job
         // section of 2 GiB or more could be written but never read back.
         if (s.mSize >= kMaxSectionSize)
         {
-            MetaStreamPrint(0, "MetaStream", "MetaStream: section %d of %llu bytes is too large to store\n", i,
+            EngineLog(0, "MetaStream", "MetaStream: section %d of %llu bytes is too large to store\n", i,
                             static_cast<unsigned long long>(s.mSize));
             ok = false;
         }
@@ -373,7 +373,7 @@ bool MetaStream::FinishLevel(SubStreamInfo& level, DCArray<uint8_t>& header, Job
     }
     if (static_cast<uint32_t>(level.mVersionInfo.mSize) > kMaxClasses)
     {
-        MetaStreamPrint(0, "MetaStream", "MetaStream: %d classes exceed the limit of %u\n", level.mVersionInfo.mSize,
+        EngineLog(0, "MetaStream", "MetaStream: %d classes exceed the limit of %u\n", level.mVersionInfo.mSize,
                         kMaxClasses);
         ok = false;
     }
@@ -1035,7 +1035,7 @@ bool MetaStream::ReportMessages()
     {
         const Message& message = mMessages[i];
         error = error || message.mKind == 0;
-        MetaStreamPrint(1, "MetaStream", "%s%s\n", message.mKind == 0 ? "ERROR: " : "WARNING: ",
+        EngineLog(1, "MetaStream", "%s%s\n", message.mKind == 0 ? "ERROR: " : "WARNING: ",
                         message.mText.c_str());
     }
     mMessages.Truncate(0);

@@ -239,11 +239,11 @@ public:
     // job's own worker context), builds the combined stream, copies it to target at offset with
     // the priority and deadline, and deletes the stream. The caller's pointer is consumed, so a
     // stream on the stack can never be handed over. The job's state is the outcome of the copy
-    // (0 done, 2 failed, 3 out of memory) and JobScheduler::GetResult of the handle is the copy's
-    // request record (mProcessed: bytes written by the copy's last piece, or the copy's total).
-    // A closed (or reading) stream, a null target or a null stream gives the already-finished
-    // static job of state 2, an unallocatable job the one of state 3; without a job scheduler the
-    // stream is deleted and the handle is empty.
+    // (eJobState_Success, eJobState_Failed, eJobState_OutOfMemory) and JobScheduler::GetResult of
+    // the handle is the copy's request record (mProcessed: bytes written by the copy's last piece,
+    // or the copy's total). A closed (or reading) stream, a null target or a null stream gives the
+    // already-finished static job of eJobState_Failed, an unallocatable job the one of
+    // eJobState_OutOfMemory; without a job scheduler the stream is deleted and the handle is empty.
     static JobHandleBase CloseAndDetachStreamAndCopyAsync(std::unique_ptr<MetaStream> stream, const Ptr<DataStream>& target,
                                                           uint64_t offset, DataStreamPriority priority, float deadline);
 

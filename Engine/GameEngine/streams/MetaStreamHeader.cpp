@@ -1,5 +1,6 @@
 // Reading stream headers and nested streams.
 
+#include <cinttypes>
 #include <cstring>
 #include <new>
 
@@ -9,13 +10,16 @@
 #include "streams/DataStream.h"
 #include "streams/DataStreamLegacyEncrypted.h"
 #include "streams/MetaStream.h"
-#include "streams/MetaStreamConsole.h"
+#include "core/diag/Diagnostics.h"
 #include "streams/SerializedVersionInfo.h"
 
 using namespace MetaStreamFormat;
 
 namespace
 {
+// The category of the header reader's refusals.
+constexpr const char kLog[] = "MetaStream";
+
 // Sequential reads of a stream range that never pass its end.
 struct HeaderCursor
 {
@@ -97,8 +101,8 @@ MetaClassDescription* ResolveTypeName(const String& stored, uint64_t& crc)
     // No described class has a name near this long: a longer stored name is unknown as it is.
     if (stored.length() > kMaxStoredTypeName)
     {
-        MetaStreamPrint(2, "MetaStream", "MetaStream: unknown class of %u characters\n",
-                        static_cast<unsigned>(stored.length()));
+        EngineLog(2, "MetaStream", "MetaStream: unknown class of %u characters\n",
+                  static_cast<unsigned>(stored.length()));
         return nullptr;
     }
     String name = NormaliseStoredTypeName(stored);
@@ -109,7 +113,7 @@ MetaClassDescription* ResolveTypeName(const String& stored, uint64_t& crc)
     crc = Symbol(mapped).GetCRC();
     if (MetaClassDescription* d = FindMetaClassDescription(crc))
         return d;
-    MetaStreamPrint(2, "MetaStream", "MetaStream: unknown class \"%s\"\n", stored.c_str());
+    EngineLog(2, "MetaStream", "MetaStream: unknown class \"%s\"\n", stored.c_str());
     return nullptr;
 }
 } // namespace
@@ -119,14 +123,16 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
 {
     if (pShortfall)
         *pShortfall = 0;
-    if (!source || available < 4)
+    if (!source)
         return 0;
+    if (available < 4)
+        return RefuseData(kLog, "%" PRIu64 " bytes are too few for a header", available);
     if (available > total)
         available = total;
     HeaderCursor in{source.Get(), start, start + available};
     uint32_t magic = 0;
     if (!in.U32(magic))
-        return 0;
+        return RefuseData(kLog, "magic cannot be read");
     int32_t version = 0;
     bool extraWord = false;
     bool enciphered = false;
@@ -145,13 +151,13 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
     case kMagicLegacy3: version = 3; enciphered = true; break;
     case kMagicLegacy3Ext: version = 3; enciphered = true; extraWord = true; break;
     default:
-        return 0;
+        return RefuseData(kLog, "unknown magic 0x%08x", magic);
     }
     if (extraWord)
     {
         uint32_t ignored = 0;
         if (!in.U32(ignored))
-            return 0;
+            return RefuseData(kLog, "header ends before its first word");
     }
     Ptr<DataStream> deciphered;
     if (enciphered)
@@ -172,11 +178,11 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
         for (int i = first; i < eSection_Count; ++i)
         {
             if (!in.U32(stored[i]))
-                return 0;
+                return RefuseData(kLog, "header ends before the size of section %d", i);
         }
         const uint64_t async = stored[eSection_Async] & ~kCompressedBit;
         if (async > total)
-            return 0;
+            return RefuseData(kLog, "async section of %" PRIu64 " bytes exceeds the stream", async);
         uint64_t needed = total - async;
         if (stored[eSection_Async] & kCompressedBit)
             needed += 8 * (async / 4096);
@@ -194,8 +200,10 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
         return 2;
     }
     uint32_t count = 0;
-    if (!in.U32(count) || count > kMaxClasses)
-        return 0;
+    if (!in.U32(count))
+        return RefuseData(kLog, "header ends before the class count");
+    if (count > kMaxClasses)
+        return RefuseData(kLog, "%u classes exceed the limit of %u", count, kMaxClasses);
     level.mVersionInfo.Truncate(0);
     bool allMatch = true;
     for (uint32_t i = 0; i < count; ++i)
@@ -206,17 +214,17 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
         {
             String name;
             if (!in.Text(name))
-                return 0;
+                return RefuseData(kLog, "name of class %u cannot be read", i);
             type = ResolveTypeName(name, record.mTypeSymbolCrc);
         }
         else
         {
             if (!in.U64(record.mTypeSymbolCrc))
-                return 0;
+                return RefuseData(kLog, "type of class %u cannot be read", i);
             type = FindMetaClassDescription(record.mTypeSymbolCrc);
         }
         if (!in.U32(record.mVersionCrc))
-            return 0;
+            return RefuseData(kLog, "version of class %u cannot be read", i);
         if (!type || GetSerializedVersionInfo(type)->mVersionCrc != record.mVersionCrc)
             allMatch = false;
         if (!level.mVersionInfo.Push(record))
@@ -234,19 +242,19 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
     if (version == 4)
     {
         if (headerSize + sizes[eSection_Debug] + sizes[eSection_Async] > total)
-            return 0;
+            return RefuseData(kLog, "debug and async sections exceed the stream");
         sizes[eSection_Default] = total - headerSize - sizes[eSection_Debug] - sizes[eSection_Async];
         if (sizes[eSection_Default] >= kMaxSectionSize)
-            return 0;
+            return RefuseData(kLog, "default section of %" PRIu64 " bytes is too large", sizes[eSection_Default]);
     }
     else if (version <= 3)
     {
         sizes[eSection_Default] = total - headerSize;
         if (sizes[eSection_Default] >= kMaxSectionSize)
-            return 0;
+            return RefuseData(kLog, "default section of %" PRIu64 " bytes is too large", sizes[eSection_Default]);
     }
     if (headerSize + sizes[eSection_Default] + sizes[eSection_Debug] + sizes[eSection_Async] > total)
-        return 0;
+        return RefuseData(kLog, "sections exceed the stream");
     level.mpDeciphered = deciphered;
     level.mHeaderVersion = version;
     level.mHeaderSize = headerSize;
@@ -286,15 +294,9 @@ bool MetaStream::OpenSections(SubStreamInfo& level, const Ptr<DataStream>& sourc
             Ptr<DataStream> view = stored ? OpenContainerStream(stored, 0, &storedLength) : Ptr<DataStream>();
             const uint64_t payload = view ? view->GetSize() : 0;
             if (!view || payload >= kMaxSectionSize)
-            {
-                MetaStreamPrint(0, "MetaStream", "MetaStream: compressed section %d cannot be opened\n", i);
-                return false;
-            }
+                return RefuseData(kLog, "compressed section %d cannot be opened", i);
             if (payload > s.mStoredSize * MaxInflation(view))
-            {
-                MetaStreamPrint(0, "MetaStream", "MetaStream: compressed section %d claims more than it can hold\n", i);
-                return false;
-            }
+                return RefuseData(kLog, "compressed section %d claims more than it can hold", i);
             s.mpStream = view;
             s.mSectionOffset = 0;
             s.mSize = payload;

@@ -8,7 +8,7 @@
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "streams/MetaStream.h"
-#include "streams/MetaStreamConsole.h"
+#include "core/diag/Diagnostics.h"
 #include "streams/SerializedVersionInfo.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the binary stream stores numbers as the host does");
@@ -20,7 +20,7 @@ inline MetaStream* StreamOf(void* pUserData)
     return static_cast<MetaStream*>(pUserData);
 }
 
-// --- Operation 74 of the intrinsic types ----------------------------------------------------------
+// --- eMetaOpId_Serialize of the intrinsic types --------------------------------------------------
 
 #define META_SERIALIZE_INTRINSIC(Name, Type, Call)                                                  \
     int32_t Name(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)         \
@@ -116,8 +116,8 @@ int32_t SerializeStoredLayout(char* pObj, MetaClassDescription* pType, const Ser
         }
         else if (usable)
         {
-            MetaStreamPrint(2, "MetaStream", "%s: member %s changed type\n", pStream->GetName().AsString(),
-                            stored.mName.c_str());
+            EngineLog(2, "MetaStream", "%s: member %s changed type\n", pStream->GetName().AsString(),
+                      stored.mName.c_str());
             MetaClassDescription* storedType = FindMetaClassDescription(stored.mTypeSymbolCrc);
             void* temp = storedType ? storedType->New() : nullptr;
             if (temp)
@@ -161,8 +161,8 @@ int32_t SerializeStoredLayout(char* pObj, MetaClassDescription* pType, const Ser
         }
         if (ownType)
         {
-            MetaStreamPrint(0, "MetaStream", "%s: member %s of class %s has the class's own type\n",
-                            pStream->GetName().AsString(), stored.mName.c_str(), pType->GetName().c_str());
+            EngineLog(0, "MetaStream", "%s: member %s of class %s has the class's own type\n",
+                      pStream->GetName().AsString(), stored.mName.c_str(), pType->GetName().c_str());
             return eMetaOp_Fail;
         }
         MetaClassDescription* storedType = FindMetaClassDescription(stored.mTypeSymbolCrc);
@@ -178,8 +178,8 @@ int32_t SerializeStoredLayout(char* pObj, MetaClassDescription* pType, const Ser
         {
             // The data has ended, or stored layouts lead round in a circle: nothing after this
             // member can be placed.
-            MetaStreamPrint(0, "MetaStream", "%s: member %s could not be read to be dropped\n",
-                            pStream->GetName().AsString(), stored.mName.c_str());
+            EngineLog(0, "MetaStream", "%s: member %s could not be read to be dropped\n",
+                      pStream->GetName().AsString(), stored.mName.c_str());
             return eMetaOp_Fail;
         }
     }
@@ -243,8 +243,8 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
         return eMetaOp_Skipped;
     if (!stream->EnterNesting())
     {
-        MetaStreamPrint(0, "MetaStream", "%s: objects nested deeper than %d levels\n", stream->GetName().AsString(),
-                        MetaStream::kMaxNesting);
+        EngineLog(0, "MetaStream", "%s: objects nested deeper than %d levels\n", stream->GetName().AsString(),
+                  MetaStream::kMaxNesting);
         return eMetaOp_Fail;
     }
     const bool named = pContextDescription && pContextDescription->mpName;
@@ -266,8 +266,8 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
         const MetaVersionInfo* record = stream->FindVersionInfo(pObjDescription);
         if (!record)
         {
-            MetaStreamPrint(0, "MetaStream", "%s: class %s is not in the stream's class table\n",
-                            stream->GetName().AsString(), pObjDescription->GetName().c_str());
+            EngineLog(0, "MetaStream", "%s: class %s is not in the stream's class table\n",
+                      stream->GetName().AsString(), pObjDescription->GetName().c_str());
             result = eMetaOp_Fail;
             memberPath = false;
         }

@@ -1,18 +1,14 @@
 #pragma once
 
-// Default object serialisation: a described type without its own operation 74 is saved and loaded
-// member by member in declaration order, each member through its type's operation 74. Reading is
-// version-tolerant: an object whose class layout changed since the data was written is read
-// through the stored layout of that version (version files), by member name, converting members
-// whose type changed and skipping members that no longer exist.
+// Default object serialisation: a described type without its own operation eMetaOpId_Serialize is
+// saved and loaded member by member in declaration order, each member through its type's operation
+// eMetaOpId_Serialize. Reading is version-tolerant: an object whose class layout changed since the
+// data was written is read through the stored layout of that version (version files), by member
+// name, converting members whose type changed and skipping members that no longer exist.
 
 #include <cstdint>
 
-class MetaClassDescription;
-class MetaMemberDescription;
-
-typedef int32_t (*MetaOperation)(void* pObj, MetaClassDescription* pObjDescription,
-                                 MetaMemberDescription* pContextDescription, void* pUserData);
+#include "meta/MetaFwd.h"
 
 // One entry of a class's serialise list; the list ends with an all-null entry.
 struct MetaSerializeListEntry
@@ -22,28 +18,27 @@ struct MetaSerializeListEntry
     MetaMemberDescription* mpMember = nullptr;
 };
 
-// Operation 74 default (user data: the MetaStream).
-int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDescription,
-                                       MetaMemberDescription* pContextDescription, void* pUserData);
-// Operation 75 default: forwards to every serialised member.
-int32_t MetaOperation_SerializeCompleteDefault(void* pObj, MetaClassDescription* pObjDescription,
-                                               MetaMemberDescription* pContextDescription, void* pUserData);
+// Operation eMetaOpId_Serialize default (user data: the MetaStream).
+MetaOperationFn MetaOperation_SerializeDefault;
+// Operation eMetaOpId_SerializeComplete default: forwards to every serialised member.
+MetaOperationFn MetaOperation_SerializeCompleteDefault;
 
 // The class's cached serialise list (built and published on first call), or null when the class has
 // no serialised member. (The reflection layer's MetaClassDescription::BuildSerializeList.)
 const MetaSerializeListEntry* BuildSerializeList(MetaClassDescription* pDescription);
 
-// Operation 74 of a type, or the serialise default when it registers none.
+// Operation eMetaOpId_Serialize of a type, or the serialise default when it registers none.
 MetaOperation GetSerializeOperation(MetaClassDescription* pDescription);
 MetaOperation GetSerializeCompleteOperation(MetaClassDescription* pDescription);
 
-// True when operation 75 on an object of the type can only answer 1 without doing anything: the
-// type uses the default and so do all its serialised members, recursively. Containers skip their
-// element walk then.
+// True when operation eMetaOpId_SerializeComplete on an object of the type can only answer 1
+// without doing anything: the type uses the default and so do all its serialised members,
+// recursively. Containers skip their element walk then.
 bool IsSerializeCompleteTrivial(MetaClassDescription* pDescription);
 
-// Start-up: registers operation 74 of the intrinsic types and of Symbol, operation 21's default
-// users, and installs the 74/75 defaults used by MetaSerializeObject. Re-running adds nothing.
+// Start-up: registers operation eMetaOpId_Serialize of the intrinsic types and of Symbol, operation
+// eMetaOpId_SerializedVersionInfo's default users, and installs the eMetaOpId_Serialize and
+// eMetaOpId_SerializeComplete defaults used by MetaSerializeObject. Re-running adds nothing.
 void RegisterSerializeOperations();
 
 // The wire size of one object of the type when it is a run of plain little-endian numbers that the

@@ -11,7 +11,7 @@
 #include "address/ResourceAddressString.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
-#include "streams/MetaStreamConsole.h"
+#include "core/diag/Diagnostics.h"
 #include "streams/MetaStream_JSONBuffer.h"
 #include "streams/MetaStream_JSONDocument.h"
 #include "streams/MetaStream_JSONTextWriter.h"
@@ -192,7 +192,7 @@ bool MetaStream_JSON::Attach(const Ptr<DataStream>& stream, int mode, const Meta
         // A half-built tree would read as a half-filled object: drop it and fail.
         String message("JSON parse error: ");
         message += error;
-        MetaStreamPrint(0, "MetaStream", "%s: %s\n", mpDocument->mName.AsString(), message.c_str());
+        EngineLog(0, "MetaStream", "%s: %s\n", mpDocument->mName.AsString(), message.c_str());
         AddMessage(0, message);
         ResetDocument();
         return false;
@@ -470,11 +470,11 @@ void MetaStream_JSON::BeginObjectKey(const char* key, size_t n, const void* pObj
     {
         child = current->FindChild(key, n);
         if (child && child != current->mpFirstChild)
-            MetaStreamPrint(2, "MetaStream", "%s: member %s found out of order\n", doc.mName.AsString(), key);
+            EngineLog(2, "MetaStream", "%s: member %s found out of order\n", doc.mName.AsString(), key);
         if (!child)
         {
             // A name the document lacks reads as a placeholder: its values keep the destination.
-            MetaStreamPrint(2, "MetaStream", "%s: member %s is missing\n", doc.mName.AsString(), key);
+            EngineLog(2, "MetaStream", "%s: member %s is missing\n", doc.mName.AsString(), key);
             current->mbAppend = false;
             child = current->AddChild(key, n, nullptr);
             if (child)

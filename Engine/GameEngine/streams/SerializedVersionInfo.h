@@ -14,9 +14,8 @@
 
 #include "containers/DCArray.h"
 #include "core/text/String.h"
+#include "meta/MetaFwd.h"
 
-class MetaClassDescription;
-class MetaMemberDescription;
 class MetaStream;
 
 struct SerializedVersionMemberDesc
@@ -40,10 +39,10 @@ struct SerializedVersionInfo
     bool mbBlocked = false;
     DCArray<MemberDesc> mMembers;
 
-    // Meta operation 21 default: fills pUserData (a SerializedVersionInfo*) from the description.
-    // 2 (record left empty) when the class or member is flagged not serialised, else 1.
-    static int32_t Build(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription* pMember,
-                         void* pUserData);
+    // Meta operation eMetaOpId_SerializedVersionInfo default: fills pUserData (a
+    // SerializedVersionInfo*) from the description. 2 (record left empty) when the class or member
+    // is flagged not serialised, else 1.
+    static MetaOperationFn Build;
 
     // The stored layout of (type CRC, layout CRC), loaded from its version file on first request;
     // null when no usable version file exists (also on every later request for that pair).

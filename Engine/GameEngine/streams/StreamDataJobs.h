@@ -1,6 +1,6 @@
 #pragma once
 
-// The jobs that transform the data of another job in memory (queue class 1): compression,
+// The jobs that transform the data of another job in memory (eStreamJobClass_Memory): compression,
 // decompression, copy of a range, encipherment and decipherment with the shared cipher.
 
 #include "core/jobs/Job.h"

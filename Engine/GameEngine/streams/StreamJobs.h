@@ -4,11 +4,13 @@
 // decompression, window copy and encipherment of container streams runs as a job of the job
 // scheduler. Jobs that work on another job's data are queued after it (their dependency) and take
 // their input from its result; a failed dependency passes its state on unchanged, so the last
-// handle of a chain reports the first failure. States: 0 done, 2 the transfer or transformation
-// failed, 3 a buffer could not be allocated.
+// handle of a chain reports the first failure. States: eStreamJobState_Done, eStreamJobState_Failed
+// (the transfer or transformation failed), eStreamJobState_OutOfMemory (a buffer could not be
+// allocated).
 //
-// Queue classes: reads and writes run one at a time in class 0, reads of kind-1 media one at a
-// time in class 2, everything that only works on memory in parallel in class 1.
+// Queue classes: reads and writes run one at a time in eStreamJobClass_Transfer, reads of kind-1
+// media one at a time in eStreamJobClass_SlowMedium, everything that only works on memory in
+// parallel in eStreamJobClass_Memory.
 
 #include "core/jobs/JobHandle.h"
 #include "core/object/Ptr.h"
@@ -28,12 +30,12 @@ enum StreamJobClass : int32_t
     eStreamJobClass_SlowMedium = 2,
 };
 
-// Job states of stream jobs.
+// Job states of stream jobs: the scheduler's own states, by the names the stream code uses.
 enum StreamJobState : int32_t
 {
-    eStreamJobState_Done = 0,
-    eStreamJobState_Failed = 2,
-    eStreamJobState_OutOfMemory = 3,
+    eStreamJobState_Done = eJobState_Success,
+    eStreamJobState_Failed = eJobState_Failed,
+    eStreamJobState_OutOfMemory = eJobState_OutOfMemory,
 };
 
 struct CompressJobParams

@@ -24,16 +24,6 @@ private:
     ConsoleBase* mpConsole;
 };
 
-void PrintLevel(int32_t level, const char* text)
-{
-    ConsoleBase* console = GetEngineConsole();
-    if (console == nullptr)
-        return;
-    ConsoleLockGuard guard(console);
-    console->SetLevelAndCategory(level, nullptr);
-    console->Write(text);
-}
-
 } // namespace
 
 // ---- stream buffer ----
@@ -196,27 +186,4 @@ ConsoleBase* GetEngineConsole()
 void SetEngineConsole(ConsoleBase* console)
 {
     gpEngineConsole.store(console, std::memory_order_release);
-}
-
-void ConsolePrintf(const char* format, ...)
-{
-    ConsoleBase* console = GetEngineConsole();
-    if (console == nullptr)
-        return;
-    ConsoleLockGuard guard(console);
-    console->SetLevelAndCategory(0, nullptr);
-    va_list args;
-    va_start(args, format);
-    console->VPrintf(format, args);
-    va_end(args);
-}
-
-void ConsolePrintLevel1(const char* text)
-{
-    PrintLevel(1, text);
-}
-
-void ConsolePrintLevel2(const char* text)
-{
-    PrintLevel(2, text);
 }

@@ -102,9 +102,4 @@ private:
 // is deleted (a console clears this pointer when it is destroyed).
 ConsoleBase* GetEngineConsole();
 void SetEngineConsole(ConsoleBase* console);
-
-// Level 0, no category, then the formatted text, on the engine console (nothing without one).
-void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Level 1 or 2, no category, then the text, on the engine console (nothing without one).
-void ConsolePrintLevel1(const char* text);
-void ConsolePrintLevel2(const char* text);
+// Writers log through EngineLog (core/diag/Diagnostics.h), which takes level and category.

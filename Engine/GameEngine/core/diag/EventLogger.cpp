@@ -1,3 +1,4 @@
+#include "core/diag/Assert.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/EventLoggerEvent.h"
 
@@ -173,6 +174,7 @@ void NumberEvent(EventLoggerRegistry* registry, EventLoggerEvent* event)
     NumberEvent(registry, event->mpOuterEvent.Get());
     if (event->mEventID == 0)
         event->mEventID = registry->eventCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+    ENGINE_ASSERT(event->mpOuterEvent.Get() == nullptr || event->mpOuterEvent->mEventID < event->mEventID);
 }
 
 } // namespace

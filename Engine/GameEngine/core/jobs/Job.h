@@ -64,11 +64,15 @@ enum JobStatus : uint32_t
     eJobStatus_Taken = 0x10,
 };
 
+// A job's state: pending until it finishes, then one of the others. Where several jobs are waited
+// for together, the highest state among them is the outcome.
 enum JobState : int32_t
 {
     eJobState_Pending = -1,
     eJobState_Success = 0,
     eJobState_NotRun = 1,
+    eJobState_Failed = 2,
+    eJobState_OutOfMemory = 3,
 };
 
 // A unit of work for the job scheduler. References: the low 32 bits count handle references, the
@@ -80,7 +84,8 @@ public:
     static constexpr uint64_t kSchedulerUnit = uint64_t(1) << 32;
     static constexpr uint64_t kHandleMask = kSchedulerUnit - 1;
 
-    // state -1, dependency none, key {0, game clock, 0}, one handle reference and the scheduler's unit.
+    // eJobState_Pending, dependency none, key {0, game clock, 0}, one handle reference and the
+    // scheduler's unit.
     explicit Job(uint32_t flags = 0, int32_t priorityClass = 1);
     virtual ~Job();
 
@@ -116,7 +121,7 @@ public:
 
 using JobFunction = void (*)(void* data);
 
-// Runs function(data); state 0; no result.
+// Runs function(data); eJobState_Success; no result.
 class GenericJob : public Job
 {
 public:

@@ -17,26 +17,28 @@ public:
     // device information (the configured count when above 0, else the processor count); a positive
     // value is used as the configured count. False when it could not be made.
     static bool Create(int32_t groupCount = 0);
-    // Cancels the jobs still queued (state 1, their waiters released), wakes and joins the workers.
+    // Cancels the jobs still queued (eJobState_NotRun, their waiters released), wakes and joins the
+    // workers.
     static void Destroy();
     static JobScheduler* Get();
 
     // Wraps function(data) in a GenericJob and enqueues it; an empty handle when out of memory.
     JobHandleBase EnqueueFunction(JobFunction function, void* data, int32_t priorityClass, const JobKey& key,
                                   uint32_t flags);
-    // The same, run after every job of dependency; finished with state 1 without running when one
-    // of them finished with a state above 0.
+    // The same, run after every job of dependency; finished with eJobState_NotRun without running
+    // when one of them finished with a state above eJobState_Success.
     JobHandleBase EnqueueFunctionAfter(const JobHandleBase& dependency, JobFunction function, void* data,
                                        int32_t priorityClass, const JobKey& key, uint32_t flags);
     // Enqueues a prepared job after the jobs of dependency, whatever their states. The scheduler
     // takes over the creator's reference: the returned handle holds it.
     JobHandleBase EnqueueJob(const JobHandleBase& dependency, Job* job);
 
-    // Blocks until every job of the handle has finished; the highest state among them (0 for none).
+    // Blocks until every job of the handle has finished; the highest state among them
+    // (eJobState_Success for none).
     // On a worker thread the worker gives its slot up while it waits (it is found when not given).
     int32_t Wait(const JobHandleBase& handle, JobWorker* worker = nullptr);
     bool IsComplete(const JobHandleBase& handle) const;
-    // Highest state among the finished jobs, from 0.
+    // Highest state among the finished jobs, from eJobState_Success.
     int32_t GetState(const JobHandleBase& handle) const;
     // Job::GetResult when the handle holds exactly one job, else null.
     void* GetResult(const JobHandleBase& handle) const;
@@ -48,7 +50,7 @@ public:
     bool OnCompletion(const JobHandleBase& handle, JobWaitCallback callback, void* userData);
     // Runs the job on the calling thread when a slot of its class is free, otherwise waits for it.
     int32_t ExecuteJobNow(Job* job, JobWorker* worker = nullptr);
-    // Finishes a job that the scheduler does not run (a trigger), with state 1.
+    // Finishes a job that the scheduler does not run (a trigger), with eJobState_NotRun.
     void SignalJob(Job* job);
     // Runs device-queue jobs whose sort priority is at least minimumSortPriority on the calling
     // thread, count of them (0: until none is eligible); true when it stopped because none was.
@@ -59,7 +61,8 @@ public:
     void ResumePriority(int32_t priorityClass);
     // deviceLimit = min(max(n, 1), groupCount).
     void SetSecondaryJobLimit(int32_t n);
-    // The already-finished job of state index (0..3), with one reference for the caller.
+    // The already-finished job whose state is index (eJobState_Success to eJobState_OutOfMemory),
+    // with one reference for the caller.
     Job* GetStaticJob(int32_t index);
 
     // Configuration, for tools and tests.

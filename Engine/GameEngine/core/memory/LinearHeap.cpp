@@ -1,5 +1,7 @@
 #include "core/memory/LinearHeap.h"
 
+#include "core/diag/Assert.h"
+
 #include <climits>
 
 namespace {
@@ -78,6 +80,7 @@ void* LinearHeap::Alloc(int32_t size, uint32_t alignment)
             Page* fresh = AllocatePage(request);
             if (fresh == nullptr)
                 return nullptr; // nothing changes: the heap stays where it was
+            ENGINE_ASSERT(fresh->capacity >= request);
             page->next = fresh;
         }
         page = page->next;

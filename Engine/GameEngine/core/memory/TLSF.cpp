@@ -1,5 +1,7 @@
 #include "core/memory/TLSF.h"
 
+#include "core/diag/Assert.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -467,6 +469,7 @@ void* tlsf_memalign(tlsf_t tlsf, size_t alignment, size_t bytes)
             aligned = AlignPtr(Bytes(aligned) + offset, alignment);
             gap = static_cast<size_t>(Bytes(aligned) - Bytes(ptr));
         }
+        ENGINE_ASSERT(gap == 0 || gap >= gapMinimum);
         if (gap)
             block = BlockTrimFreeLeading(control, block, gap);
     }

@@ -7,6 +7,8 @@
 // be had (or the text would exceed kMaxLength) they return false and leave the String exactly as it
 // was. Positions beyond the length never fault either; each operation documents what it does then.
 
+#include "core/diag/Assert.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -50,8 +52,16 @@ public:
     const char* data() const { return c_str(); }
     char* data() { return IsInline() ? mBuf : mPtr; }
     // Unchecked access: index must be below length() (index == length() reads the zero byte).
-    char operator[](size_t index) const { return c_str()[index]; }
-    char& operator[](size_t index) { return data()[index]; }
+    char operator[](size_t index) const
+    {
+        ENGINE_ASSERT(index <= mLength);
+        return c_str()[index];
+    }
+    char& operator[](size_t index)
+    {
+        ENGINE_ASSERT(index <= mLength);
+        return data()[index];
+    }
 
     bool reserve(size_t count);                      // capacity at least count
     bool resize(size_t count, char fill = '\0');
