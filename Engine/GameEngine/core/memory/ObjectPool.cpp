@@ -68,10 +68,11 @@ void EndRecordChange(PoolPage* page)
     page->sequence.store(seq + 1, std::memory_order_release);
 }
 
-template <class T>
+// Storage for one object that is never destroyed: static objects that go away after its owner may
+// still use it at exit. *Tag* names the owner, so that every owner gets storage of its own.
+template <class T, class Tag>
 T* ImmortalStorage()
 {
-    // Never destroyed: static objects that go away after this one may still use it at exit.
     alignas(T) static unsigned char storage[sizeof(T)];
     return reinterpret_cast<T*>(storage);
 }
@@ -149,7 +150,8 @@ struct ObjectPoolRegistry
 {
     static CriticalSection& Lock()
     {
-        static CriticalSection* lock = new (ImmortalStorage<CriticalSection>()) CriticalSection(4000);
+        static CriticalSection* lock =
+            new (ImmortalStorage<CriticalSection, ObjectPoolRegistry>()) CriticalSection(4000);
         return *lock;
     }
 
@@ -209,7 +211,8 @@ struct ObjectPoolThreadCache
 {
     static CriticalSection& ListLock()
     {
-        static CriticalSection* lock = new (ImmortalStorage<CriticalSection>()) CriticalSection(4000);
+        static CriticalSection* lock =
+            new (ImmortalStorage<CriticalSection, ObjectPoolThreadCache>()) CriticalSection(4000);
         return *lock;
     }
     static inline ThreadCacheTable* head = nullptr;
