@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -363,6 +364,33 @@ TEST(ObjectPoolTest, ConcurrentUseWithTrimAllKeepsBlocksDistinct)
     ObjectPool::TrimAll();
     const uint64_t capacity = pool.GetCapacityBytes();
     EXPECT_TRUE(capacity == 16u * kSize || capacity == 8u * kSize) << capacity;
+}
+
+TEST(ObjectPoolTest, FreeingAMillionBlocksOfManyPagesTakesLittleTime)
+{
+    // Small pages make many of them: finding a block's page must not walk them all.
+    constexpr int kBlocks = 1000000;
+    constexpr int32_t kPageBlocks = 64;
+    ObjectPool pool(false, "TestManyPages", 16, kPageBlocks, kPageBlocks, -2);
+    std::vector<void*> blocks(kBlocks);
+    for (void*& p : blocks)
+    {
+        p = pool.Allocate(16, nullptr);
+        ASSERT_NE(p, nullptr);
+    }
+    EXPECT_EQ(pool.GetCapacityBytes(), uint64_t(kBlocks) * 16u);
+
+    // Oldest first, so nearly every block lies outside the newest page.
+    const auto start = std::chrono::steady_clock::now();
+    for (void* p : blocks)
+        ASSERT_TRUE(pool.Free(p));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 4.0);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+
+    ObjectPool::TrimAll();
+    EXPECT_EQ(pool.GetCapacityBytes(), uint64_t(kPageBlocks) * 16u);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
 }
 
 TEST(ObjectPoolTest, StdAllocatorTakesSingleObjectsFromThePoolAndArraysFromTheHeap)

@@ -9,6 +9,7 @@
 #include "os/CriticalSection.h"
 
 struct PoolPage;
+struct PoolPageIndex;
 
 // The pools with a name of their own, one per pooled type; each type allocates and frees its
 // objects through its pool (GetNamedPool).
@@ -108,13 +109,13 @@ private:
     bool InNewestPage(const void* block) const;
     void PublishNewestLocked(const PoolPage* page);
     bool FreeOutsidePages(void* block);
-    bool PagesContain(const void* block) const;
+    PoolPage* FindPage(const void* block) const;
     PoolPage* FindPageLocked(const void* block) const;
     PoolPage* CreatePageLocked(int32_t blocks);
+    bool InsertPageLocked(PoolPage* page);
     void* PopFromPagesLocked();
     void PushToPageLocked(PoolPage* page, void* block);
-    void ReturnBlockLocked(void* block);
-    void FlushCachedLocked(void* first, int32_t count);
+    void ReturnToPages(void* first, int32_t count);
     void TrimLocked();
 
     // Registry of all pools, and the size-class list (ascending element size).
@@ -124,11 +125,17 @@ private:
     ObjectPool* mSizeClassNext = nullptr;
 
     CriticalSection mLock;
-    // Newest page first; bit 0 of every page link is the removal mark.
-    std::atomic<uintptr_t> mPages{0};
-    // Page records unlinked by TrimAll. Records are kept (and reused) for the pool's lifetime so
-    // that a Free searching the page list without the lock never reads a released record.
-    PoolPage* mRetiredPages = nullptr;
+    // The pages, sorted by address, so that a block's page is found by binary search. Readers
+    // search without the lock: the sequence count is odd while the index changes, and an index
+    // outgrown by its pages is kept (in the retired list) until the pool goes away, so a reader
+    // still searching it reads memory that stays valid.
+    std::atomic<PoolPageIndex*> mIndex{nullptr};
+    std::atomic<int32_t> mPageCount{0};
+    std::atomic<uint32_t> mIndexSequence{0};
+    PoolPageIndex* mRetiredIndexes = nullptr;
+    // Pages with at least one free block (newest first), and the newest page, which is never trimmed.
+    PoolPage* mAvailable = nullptr;
+    PoolPage* mNewest = nullptr;
 
     int32_t mElementSize;
     int32_t mFirstPageBlocks;
