@@ -176,7 +176,7 @@ constexpr size_t kSizeClassCount = sizeof(kSizeClassPools) / sizeof(kSizeClassPo
 thread_local constinit ObjectPoolCacheEntry tObjectPoolCache[kObjectPoolCacheSlots + 1];
 
 // The registry of all pools, the size-class list and the per-thread slot table.
-// Lock order: registry lock, then a pool lock, then the general heap's lock.
+// Lock order: registry lock, then a pool lock, then its chain lock or the general heap's lock.
 struct ObjectPoolRegistry
 {
     static CriticalSection& Lock()
@@ -328,6 +328,7 @@ struct ObjectPoolThreadCache
 ObjectPool::ObjectPool(bool joinSizeClassList, const char* name, int32_t elementSize, int32_t firstPageBlocks,
                        int32_t growthBlocks, HeapID heap)
     : mLock(4000),
+      mBatchLock(4000),
       mElementSize(elementSize < kMinBlockSize ? kMinBlockSize : elementSize),
       mFirstPageBlocks(firstPageBlocks),
       mGrowthCount(growthBlocks < 0 ? 0 : growthBlocks),
@@ -652,6 +653,46 @@ void ObjectPool::ReturnToPages(void* first, int32_t count)
     }
 }
 
+bool ObjectPool::PushBatch(void* first, int32_t count)
+{
+    bool taken = false;
+    mBatchLock.Enter();
+    if (mBatches < kBatchSlots)
+    {
+        mBatchFirst[mBatches] = first;
+        mBatchCount[mBatches] = count;
+        ++mBatches;
+        mBatchedBlocks += count;
+        taken = true;
+    }
+    mBatchLock.Leave();
+    return taken;
+}
+
+bool ObjectPool::PopBatch(void*& first, int32_t& count)
+{
+    bool found = false;
+    mBatchLock.Enter();
+    if (mBatches > 0)
+    {
+        --mBatches;
+        first = mBatchFirst[mBatches];
+        count = mBatchCount[mBatches];
+        mBatchedBlocks -= count;
+        found = true;
+    }
+    mBatchLock.Leave();
+    return found;
+}
+
+void ObjectPool::ReturnBatchesToPages()
+{
+    void* first = nullptr;
+    int32_t count = 0;
+    while (PopBatch(first, count))
+        ReturnToPages(first, count);
+}
+
 void* ObjectPool::AllocateSlow(size_t size)
 {
     if (size > static_cast<size_t>(mElementSize))
@@ -667,6 +708,19 @@ void* ObjectPool::AllocateSlow(size_t size)
             entry->head = nullptr;
             entry->count.store(0, std::memory_order_relaxed);
             entry->poolId.store(mCacheId, std::memory_order_relaxed);
+        }
+    }
+
+    if (entry != nullptr)
+    {
+        void* first = nullptr;
+        int32_t count = 0;
+        if (PopBatch(first, count))
+        {
+            entry->head = ReadLink(first);
+            entry->count.store(count - 1, std::memory_order_relaxed);
+            WriteWord(first, 4, 0);
+            return first;
         }
     }
 
@@ -746,7 +800,7 @@ bool ObjectPool::FreeSlow(void* block)
     int32_t count = entry.count.load(std::memory_order_relaxed);
     if (count >= mCacheLimit)
     {
-        // Keep the most recently freed half; the rest goes back to the pages.
+        // Keep the most recently freed half; the rest is left to the pool as one chain.
         const int32_t keep = mCacheLimit / 2;
         void* cut = entry.head;
         for (int32_t i = 1; i < keep && cut != nullptr; ++i)
@@ -756,7 +810,8 @@ bool ObjectPool::FreeSlow(void* block)
             WriteLink(cut, nullptr);
         else
             entry.head = nullptr;
-        ReturnToPages(rest, count - keep);
+        if (!PushBatch(rest, count - keep))
+            ReturnToPages(rest, count - keep);
         count = keep;
     }
     WriteLink(block, entry.head);
@@ -819,6 +874,7 @@ void ObjectPool::TrimAll()
     registryLock.Enter();
     for (ObjectPool* pool = ObjectPoolRegistry::first; pool != nullptr; pool = pool->mRegistryNext)
     {
+        pool->ReturnBatchesToPages();
         pool->mLock.Enter();
         pool->TrimLocked();
         pool->mLock.Leave();
@@ -848,6 +904,9 @@ uint64_t ObjectPool::GetUsedBytes()
             blocks += page->blockCount - page->freeCount;
         }
     blocks -= ObjectPoolThreadCache::CountCached(this);
+    mBatchLock.Enter();
+    blocks -= mBatchedBlocks;
+    mBatchLock.Leave();
     mLock.Leave();
     return blocks > 0 ? static_cast<uint64_t>(blocks) * static_cast<uint64_t>(mElementSize) : 0;
 }

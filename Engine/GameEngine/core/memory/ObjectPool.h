@@ -61,8 +61,10 @@ extern thread_local constinit ObjectPoolCacheEntry tObjectPoolCache[kObjectPoolC
 //
 // Every operation may be called from any thread. Each thread keeps a short list of blocks it
 // freed to each pool and hands those out again first, so the common allocate/free pair touches
-// no lock; the pool lock (a critical section, spin count 4000) is taken only to move blocks
-// between that list and the pages, to grow, to trim and to count.
+// no lock. Blocks move between that list and the pool in whole chains (one short lock, no page
+// touched); the pool lock (a critical section, spin count 4000) is taken only to cut chains from
+// the pages or give blocks back to them, to grow, to trim and to count. A block's page is found
+// by binary search in an address-sorted page index, without the lock.
 class ObjectPool
 {
 public:
@@ -116,6 +118,9 @@ private:
     void* PopFromPagesLocked();
     void PushToPageLocked(PoolPage* page, void* block);
     void ReturnToPages(void* first, int32_t count);
+    bool PushBatch(void* first, int32_t count);
+    bool PopBatch(void*& first, int32_t& count);
+    void ReturnBatchesToPages();
     void TrimLocked();
 
     // Registry of all pools, and the size-class list (ascending element size).
@@ -136,6 +141,16 @@ private:
     // Pages with at least one free block (newest first), and the newest page, which is never trimmed.
     PoolPage* mAvailable = nullptr;
     PoolPage* mNewest = nullptr;
+
+    // Chains of blocks (linked as in a thread's list) passed whole between threads' lists and the
+    // pool, each under its own short lock: a thread whose list runs dry takes a chain, a thread
+    // whose list is full leaves one, and neither touches the pages.
+    static constexpr int32_t kBatchSlots = 64;
+    CriticalSection mBatchLock;
+    void* mBatchFirst[kBatchSlots] = {};
+    int32_t mBatchCount[kBatchSlots] = {};
+    int32_t mBatches = 0;
+    int32_t mBatchedBlocks = 0;
 
     int32_t mElementSize;
     int32_t mFirstPageBlocks;
