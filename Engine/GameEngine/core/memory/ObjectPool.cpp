@@ -829,13 +829,21 @@ void ObjectPool::TrimLocked()
     const int32_t count = mPageCount.load(std::memory_order_relaxed);
     // Entirely free pages other than the newest are dropped from the index first (readers never
     // find them again: none of their blocks is held), then released.
+    auto removable = [this](const PoolPage* page) {
+        return page != mNewest && page->freeCount == page->blockCount;
+    };
+    int32_t firstRemovable = 0;
+    while (firstRemovable < count && !removable(slots[firstRemovable].page.load(std::memory_order_relaxed)))
+        ++firstRemovable;
+    if (firstRemovable == count)
+        return; // searches running meanwhile need not start again
     PoolPage* released = nullptr;
-    int32_t kept = 0;
+    int32_t kept = firstRemovable;
     BeginIndexChange(mIndexSequence);
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = firstRemovable; i < count; ++i)
     {
         PoolPage* page = slots[i].page.load(std::memory_order_relaxed);
-        if (page != mNewest && page->freeCount == page->blockCount)
+        if (removable(page))
         {
             if (page->availablePrev)
                 page->availablePrev->availableNext = page->availableNext;

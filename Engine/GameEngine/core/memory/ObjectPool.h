@@ -138,7 +138,8 @@ private:
     std::atomic<int32_t> mPageCount{0};
     std::atomic<uint32_t> mIndexSequence{0};
     PoolPageIndex* mRetiredIndexes = nullptr;
-    // Pages with at least one free block (newest first), and the newest page, which is never trimmed.
+    // Pages with at least one free block (the one that last gained a free block first), and the
+    // newest page, which is never trimmed.
     PoolPage* mAvailable = nullptr;
     PoolPage* mNewest = nullptr;
 
