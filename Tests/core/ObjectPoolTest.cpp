@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -363,6 +364,72 @@ TEST(ObjectPoolTest, ConcurrentUseWithTrimAllKeepsBlocksDistinct)
     ObjectPool::TrimAll();
     const uint64_t capacity = pool.GetCapacityBytes();
     EXPECT_TRUE(capacity == 16u * kSize || capacity == 8u * kSize) << capacity;
+}
+
+TEST(ObjectPoolTest, BlocksFreedPastAThreadsListServeOtherThreadsAndTrimAllReturnsThem)
+{
+    constexpr int32_t kSize = 64;
+    constexpr int kFirst = 1024;
+    constexpr int kGrowth = 256;
+    ObjectPool pool(false, "TestChains", kSize, kFirst, kGrowth, -2);
+    std::vector<void*> blocks;
+    for (int i = 0; i < kFirst + kGrowth; ++i)
+        blocks.push_back(pool.Allocate(kSize, nullptr));
+    const uint64_t capacity = pool.GetCapacityBytes();
+    EXPECT_EQ(capacity, uint64_t(kFirst + kGrowth) * kSize);
+
+    // Far more than one thread keeps: the rest is left to the pool, and counts as free there.
+    for (void* p : blocks)
+        EXPECT_TRUE(pool.Free(p));
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+
+    // Another thread takes all but what this thread keeps (at most 64) without growing the pool.
+    std::vector<void*> taken;
+    std::thread worker([&] {
+        for (int i = 0; i < kFirst; ++i)
+            taken.push_back(pool.Allocate(kSize, nullptr));
+        for (void* p : taken)
+            std::memset(p, 0x3C, kSize);
+        for (void* p : taken)
+            pool.Free(p);
+    });
+    worker.join();
+    EXPECT_EQ(std::set<void*>(taken.begin(), taken.end()).size(), taken.size());
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), nullptr), 0);
+    EXPECT_EQ(pool.GetCapacityBytes(), capacity);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+
+    // Blocks of the older page held by the pool's chains go back to it, so it can be trimmed.
+    ObjectPool::TrimAll();
+    EXPECT_EQ(pool.GetCapacityBytes(), uint64_t(kGrowth) * kSize);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+TEST(ObjectPoolTest, FreeingAMillionBlocksOfManyPagesTakesLittleTime)
+{
+    // Small pages make many of them: finding a block's page must not walk them all.
+    constexpr int kBlocks = 1000000;
+    constexpr int32_t kPageBlocks = 64;
+    ObjectPool pool(false, "TestManyPages", 16, kPageBlocks, kPageBlocks, -2);
+    std::vector<void*> blocks(kBlocks);
+    for (void*& p : blocks)
+    {
+        p = pool.Allocate(16, nullptr);
+        ASSERT_NE(p, nullptr);
+    }
+    EXPECT_EQ(pool.GetCapacityBytes(), uint64_t(kBlocks) * 16u);
+
+    // Oldest first, so nearly every block lies outside the newest page.
+    const auto start = std::chrono::steady_clock::now();
+    for (void* p : blocks)
+        ASSERT_TRUE(pool.Free(p));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 4.0);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+
+    ObjectPool::TrimAll();
+    EXPECT_EQ(pool.GetCapacityBytes(), uint64_t(kPageBlocks) * 16u);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
 }
 
 TEST(ObjectPoolTest, StdAllocatorTakesSingleObjectsFromThePoolAndArraysFromTheHeap)

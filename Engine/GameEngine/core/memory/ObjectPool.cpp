@@ -3,38 +3,46 @@
 #include <cstring>
 #include <new>
 
-// One page of blocks. Records come from the general heap and are kept by their pool until the pool
-// goes away, so that a Free walking the page list without the lock can always read them; the
-// fields such a walker reads are atomics guarded by a sequence count that is odd while the record
-// is being changed.
+// One page of blocks, with the chain of its free blocks (by index) and its links in the pool's
+// list of pages that have free blocks. Changed only under the pool lock.
 struct PoolPage
 {
-    std::atomic<uintptr_t> next{0}; // bit 0: removal mark
-    int32_t firstFree = -1;
-    int32_t blockSize = 0;
-    HeapID heap = -2;
-    uint8_t ownsMemory = 1;
+    char* memory = nullptr;
+    char* memoryEnd = nullptr;
     int32_t blockCount = 0;
     int32_t freeCount = 0;
-    std::atomic<char*> memory{nullptr};
-
-    std::atomic<char*> memoryEnd{nullptr};
-    std::atomic<uint32_t> sequence{0};
-    PoolPage* retiredNext = nullptr;
+    int32_t firstFree = -1;
+    PoolPage* availablePrev = nullptr;
+    PoolPage* availableNext = nullptr;
 };
+
+// One entry of a pool's page index: the page's block range, read by searches without the lock.
+struct PoolPageSlot
+{
+    std::atomic<uintptr_t> begin{0};
+    std::atomic<uintptr_t> end{0};
+    std::atomic<PoolPage*> page{nullptr};
+};
+
+// The page index: a header and then *capacity* slots, sorted by range.
+struct PoolPageIndex
+{
+    int32_t capacity = 0;
+    PoolPageIndex* retiredNext = nullptr;
+
+    PoolPageSlot* Slots() { return reinterpret_cast<PoolPageSlot*>(this + 1); }
+};
+static_assert(sizeof(PoolPageIndex) % alignof(PoolPageSlot) == 0, "slots follow the header aligned");
 
 namespace
 {
 constexpr uint32_t kFreeMarker = 0x12345678u;
-constexpr uintptr_t kRemovalMark = 1;
 constexpr int32_t kMinBlockSize = 8;
 constexpr int kMaxCacheSlots = kObjectPoolCacheSlots;
 // A thread keeps at most this many bytes (and 64 blocks) of freed blocks per pool.
 constexpr int32_t kCacheBytes = 16384;
 constexpr int32_t kCacheMaxBlocks = 64;
 constexpr int32_t kCacheMinBlocks = 4;
-
-PoolPage* PageOf(uintptr_t link) { return reinterpret_cast<PoolPage*>(link & ~kRemovalMark); }
 
 int32_t ReadWord(const void* block, size_t offset)
 {
@@ -55,23 +63,47 @@ void* ReadLink(const void* block)
 }
 void WriteLink(void* block, void* next) { std::memcpy(block, &next, sizeof(next)); }
 
-// The record's fields that lock-free readers see are then stored with release, so a reader that
-// loads a changed field (with acquire) also sees the odd sequence count.
-void BeginRecordChange(PoolPage* page)
+// The index's sequence count is odd while it changes. Every slot and count store that follows
+// the odd store is a release, so a reader that loads a changed value (with acquire) also sees
+// the odd count on its second read of it.
+void BeginIndexChange(std::atomic<uint32_t>& sequence)
 {
-    const uint32_t seq = page->sequence.load(std::memory_order_relaxed);
-    page->sequence.store(seq + 1, std::memory_order_relaxed);
+    sequence.store(sequence.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
-void EndRecordChange(PoolPage* page)
+void EndIndexChange(std::atomic<uint32_t>& sequence)
 {
-    const uint32_t seq = page->sequence.load(std::memory_order_relaxed);
-    page->sequence.store(seq + 1, std::memory_order_release);
+    sequence.store(sequence.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
-template <class T>
+void CopySlot(PoolPageSlot& to, const PoolPageSlot& from)
+{
+    to.begin.store(from.begin.load(std::memory_order_relaxed), std::memory_order_release);
+    to.end.store(from.end.load(std::memory_order_relaxed), std::memory_order_release);
+    to.page.store(from.page.load(std::memory_order_relaxed), std::memory_order_release);
+}
+
+// Position of the last slot whose range begins at or below *address* among the first *count*
+// (-1 when there is none).
+int32_t SearchSlots(const PoolPageSlot* slots, int32_t count, uintptr_t address)
+{
+    int32_t low = 0;
+    int32_t high = count;
+    while (low < high)
+    {
+        const int32_t middle = low + (high - low) / 2;
+        if (address < slots[middle].begin.load(std::memory_order_acquire))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low - 1;
+}
+
+// Storage for one object that is never destroyed: static objects that go away after its owner may
+// still use it at exit. *Tag* names the owner, so that every owner gets storage of its own.
+template <class T, class Tag>
 T* ImmortalStorage()
 {
-    // Never destroyed: static objects that go away after this one may still use it at exit.
     alignas(T) static unsigned char storage[sizeof(T)];
     return reinterpret_cast<T*>(storage);
 }
@@ -144,12 +176,13 @@ constexpr size_t kSizeClassCount = sizeof(kSizeClassPools) / sizeof(kSizeClassPo
 thread_local constinit ObjectPoolCacheEntry tObjectPoolCache[kObjectPoolCacheSlots + 1];
 
 // The registry of all pools, the size-class list and the per-thread slot table.
-// Lock order: registry lock, then a pool lock, then the general heap's lock.
+// Lock order: registry lock, then a pool lock, then its chain lock or the general heap's lock.
 struct ObjectPoolRegistry
 {
     static CriticalSection& Lock()
     {
-        static CriticalSection* lock = new (ImmortalStorage<CriticalSection>()) CriticalSection(4000);
+        static CriticalSection* lock =
+            new (ImmortalStorage<CriticalSection, ObjectPoolRegistry>()) CriticalSection(4000);
         return *lock;
     }
 
@@ -209,7 +242,8 @@ struct ObjectPoolThreadCache
 {
     static CriticalSection& ListLock()
     {
-        static CriticalSection* lock = new (ImmortalStorage<CriticalSection>()) CriticalSection(4000);
+        static CriticalSection* lock =
+            new (ImmortalStorage<CriticalSection, ObjectPoolThreadCache>()) CriticalSection(4000);
         return *lock;
     }
     static inline ThreadCacheTable* head = nullptr;
@@ -264,11 +298,7 @@ struct ObjectPoolThreadCache
                 continue;
             ObjectPool* pool = ObjectPoolRegistry::slots[slot];
             if (pool != nullptr && pool->mCacheId == id && entry.head != nullptr)
-            {
-                pool->mLock.Enter();
-                pool->FlushCachedLocked(entry.head, entry.count.load(std::memory_order_relaxed));
-                pool->mLock.Leave();
-            }
+                pool->ReturnToPages(entry.head, entry.count.load(std::memory_order_relaxed));
             entry.head = nullptr;
             entry.count.store(0, std::memory_order_relaxed);
             entry.poolId.store(0, std::memory_order_relaxed);
@@ -298,6 +328,7 @@ struct ObjectPoolThreadCache
 ObjectPool::ObjectPool(bool joinSizeClassList, const char* name, int32_t elementSize, int32_t firstPageBlocks,
                        int32_t growthBlocks, HeapID heap)
     : mLock(4000),
+      mBatchLock(4000),
       mElementSize(elementSize < kMinBlockSize ? kMinBlockSize : elementSize),
       mFirstPageBlocks(firstPageBlocks),
       mGrowthCount(growthBlocks < 0 ? 0 : growthBlocks),
@@ -349,20 +380,10 @@ ObjectPool::ObjectPool(bool joinSizeClassList, const char* name, int32_t element
     }
     registryLock.Leave();
 
+    // A first page whose memory cannot be had leaves the pool empty; it grows on first use.
     mLock.Enter();
-    PoolPage* page = CreatePageLocked(mFirstPageBlocks > 0 ? mFirstPageBlocks : 0);
-    if (page == nullptr && mRetiredPages != nullptr)
-    {
-        // The memory could not be had: the first page stays, with no blocks.
-        page = mRetiredPages;
-        mRetiredPages = page->retiredNext;
-    }
-    if (page != nullptr)
-    {
-        page->next.store(mPages.load(std::memory_order_relaxed), std::memory_order_relaxed);
-        mPages.store(reinterpret_cast<uintptr_t>(page), std::memory_order_release);
-        PublishNewestLocked(page);
-    }
+    if (mFirstPageBlocks > 0)
+        CreatePageLocked(mFirstPageBlocks);
     mLock.Leave();
 }
 
@@ -370,10 +391,8 @@ void ObjectPool::PublishNewestLocked(const PoolPage* page)
 {
     const uint32_t seq = mNewestSequence.load(std::memory_order_relaxed);
     mNewestSequence.store(seq + 1, std::memory_order_relaxed);
-    mNewestBegin.store(page ? reinterpret_cast<uintptr_t>(page->memory.load(std::memory_order_relaxed)) : 0,
-                       std::memory_order_release);
-    mNewestEnd.store(page ? reinterpret_cast<uintptr_t>(page->memoryEnd.load(std::memory_order_relaxed)) : 0,
-                     std::memory_order_release);
+    mNewestBegin.store(page ? reinterpret_cast<uintptr_t>(page->memory) : 0, std::memory_order_release);
+    mNewestEnd.store(page ? reinterpret_cast<uintptr_t>(page->memoryEnd) : 0, std::memory_order_release);
     mNewestSequence.store(seq + 2, std::memory_order_release);
 }
 
@@ -410,163 +429,268 @@ ObjectPool::~ObjectPool()
     // those lists are dropped, untouched, the next time their thread meets the slot.
     mLock.Enter();
     PublishNewestLocked(nullptr);
-    PoolPage* page = PageOf(mPages.load(std::memory_order_relaxed));
-    mPages.store(0, std::memory_order_relaxed);
-    while (page != nullptr)
+    PoolPageIndex* index = mIndex.load(std::memory_order_relaxed);
+    const int32_t pageCount = mPageCount.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < pageCount; ++i)
     {
-        PoolPage* next = PageOf(page->next.load(std::memory_order_relaxed));
-        MainHeapFree(page->memory.load(std::memory_order_relaxed));
+        PoolPage* page = index->Slots()[i].page.load(std::memory_order_relaxed);
+        MainHeapFree(page->memory);
         page->~PoolPage();
         MainHeapFree(page);
-        page = next;
     }
-    while (mRetiredPages != nullptr)
+    mPageCount.store(0, std::memory_order_relaxed);
+    mIndex.store(nullptr, std::memory_order_relaxed);
+    if (index != nullptr)
     {
-        PoolPage* next = mRetiredPages->retiredNext;
-        mRetiredPages->~PoolPage();
-        MainHeapFree(mRetiredPages);
-        mRetiredPages = next;
+        index->retiredNext = mRetiredIndexes;
+        mRetiredIndexes = index;
     }
+    while (mRetiredIndexes != nullptr)
+    {
+        PoolPageIndex* next = mRetiredIndexes->retiredNext;
+        MainHeapFree(mRetiredIndexes);
+        mRetiredIndexes = next;
+    }
+    mAvailable = nullptr;
+    mNewest = nullptr;
     mLock.Leave();
 }
 
 PoolPage* ObjectPool::CreatePageLocked(int32_t blocks)
 {
-    PoolPage* page = mRetiredPages;
-    if (page != nullptr)
-        mRetiredPages = page->retiredNext;
-    else
+    const uint64_t bytes = static_cast<uint64_t>(blocks) * static_cast<uint64_t>(mElementSize);
+    if (blocks <= 0 || bytes >= (uint64_t(1) << 32))
+        return nullptr;
+    void* record = MainHeapAllocTagged(sizeof(PoolPage), mHeap);
+    if (record == nullptr)
+        return nullptr;
+    char* memory = static_cast<char*>(MainHeapAlloc(static_cast<size_t>(bytes), AllocParams{mHeap, 32}));
+    if (memory == nullptr)
     {
-        void* record = MainHeapAllocTagged(sizeof(PoolPage), mHeap);
-        if (record == nullptr)
-            return nullptr;
-        page = new (record) PoolPage();
-    }
-
-    char* memory = nullptr;
-    const uint64_t bytes = static_cast<uint64_t>(blocks < 0 ? 0 : blocks) * static_cast<uint64_t>(mElementSize);
-    if (blocks > 0 && bytes < (uint64_t(1) << 32))
-        memory = static_cast<char*>(MainHeapAlloc(static_cast<size_t>(bytes), AllocParams{mHeap, 32}));
-
-    BeginRecordChange(page);
-    page->retiredNext = nullptr;
-    page->blockSize = mElementSize;
-    page->heap = mHeap;
-    page->ownsMemory = 1;
-    page->blockCount = memory ? blocks : 0;
-    page->freeCount = page->blockCount;
-    page->firstFree = page->blockCount > 0 ? 0 : -1;
-    for (int32_t i = 0; i < page->blockCount; ++i)
-    {
-        char* block = memory + static_cast<size_t>(i) * static_cast<size_t>(mElementSize);
-        WriteWord(block, 0, static_cast<uint32_t>(i + 1 < page->blockCount ? i + 1 : -1));
-        WriteWord(block, 4, kFreeMarker);
-    }
-    page->memory.store(memory, std::memory_order_release);
-    page->memoryEnd.store(memory ? memory + bytes : nullptr, std::memory_order_release);
-    page->next.store(mPages.load(std::memory_order_relaxed), std::memory_order_release);
-    EndRecordChange(page);
-
-    if (blocks > 0 && memory == nullptr)
-    {
-        // No memory for the blocks: keep the record for reuse and report failure.
-        page->retiredNext = mRetiredPages;
-        mRetiredPages = page;
+        MainHeapFree(record);
         return nullptr;
     }
+
+    PoolPage* page = new (record) PoolPage();
+    page->memory = memory;
+    page->memoryEnd = memory + bytes;
+    page->blockCount = blocks;
+    page->freeCount = blocks;
+    page->firstFree = 0;
+    for (int32_t i = 0; i < blocks; ++i)
+    {
+        char* block = memory + static_cast<size_t>(i) * static_cast<size_t>(mElementSize);
+        WriteWord(block, 0, static_cast<uint32_t>(i + 1 < blocks ? i + 1 : -1));
+        WriteWord(block, 4, kFreeMarker);
+    }
+    if (!InsertPageLocked(page))
+    {
+        MainHeapFree(memory);
+        page->~PoolPage();
+        MainHeapFree(record);
+        return nullptr;
+    }
+    page->availableNext = mAvailable;
+    if (mAvailable)
+        mAvailable->availablePrev = page;
+    mAvailable = page;
+    mNewest = page;
+    PublishNewestLocked(page);
     return page;
+}
+
+bool ObjectPool::InsertPageLocked(PoolPage* page)
+{
+    PoolPageIndex* index = mIndex.load(std::memory_order_relaxed);
+    const int32_t count = mPageCount.load(std::memory_order_relaxed);
+    PoolPageIndex* grown = nullptr;
+    if (index == nullptr || count == index->capacity)
+    {
+        // The index is built afresh, twice as large; readers may still search the old one.
+        const int32_t capacity = index ? index->capacity * 2 : 8;
+        void* memory = MainHeapAllocTagged(sizeof(PoolPageIndex) + sizeof(PoolPageSlot) * capacity, mHeap);
+        // Without memory for a larger index the page serves nothing; it goes back at once.
+        if (memory == nullptr)
+            return false;
+        grown = new (memory) PoolPageIndex();
+        grown->capacity = capacity;
+        PoolPageSlot* slots = grown->Slots();
+        for (int32_t i = 0; i < capacity; ++i)
+            new (&slots[i]) PoolPageSlot();
+        for (int32_t i = 0; i < count; ++i)
+            CopySlot(slots[i], index->Slots()[i]);
+    }
+
+    BeginIndexChange(mIndexSequence);
+    if (grown != nullptr)
+    {
+        mIndex.store(grown, std::memory_order_release);
+        if (index != nullptr)
+        {
+            index->retiredNext = mRetiredIndexes;
+            mRetiredIndexes = index;
+        }
+        index = grown;
+    }
+    PoolPageSlot* slots = index->Slots();
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(page->memory);
+    const int32_t position = SearchSlots(slots, count, begin) + 1;
+    for (int32_t i = count; i > position; --i)
+        CopySlot(slots[i], slots[i - 1]);
+    slots[position].begin.store(begin, std::memory_order_release);
+    slots[position].end.store(reinterpret_cast<uintptr_t>(page->memoryEnd), std::memory_order_release);
+    slots[position].page.store(page, std::memory_order_release);
+    mPageCount.store(count + 1, std::memory_order_release);
+    EndIndexChange(mIndexSequence);
+    return true;
 }
 
 void* ObjectPool::PopFromPagesLocked()
 {
-    for (PoolPage* page = PageOf(mPages.load(std::memory_order_relaxed)); page != nullptr;
-         page = PageOf(page->next.load(std::memory_order_relaxed)))
+    PoolPage* page = mAvailable;
+    if (page == nullptr)
+        return nullptr;
+    char* block = page->memory + static_cast<size_t>(page->firstFree) * static_cast<size_t>(mElementSize);
+    page->firstFree = ReadWord(block, 0);
+    WriteWord(block, 4, 0);
+    if (--page->freeCount == 0)
     {
-        if (page->freeCount <= 0)
-            continue;
-        char* block = page->memory.load(std::memory_order_relaxed) +
-                      static_cast<size_t>(page->firstFree) * static_cast<size_t>(page->blockSize);
-        page->firstFree = ReadWord(block, 0);
-        WriteWord(block, 4, 0);
-        --page->freeCount;
-        return block;
+        mAvailable = page->availableNext;
+        if (mAvailable)
+            mAvailable->availablePrev = nullptr;
+        page->availableNext = nullptr;
     }
-    return nullptr;
+    return block;
 }
 
 void ObjectPool::PushToPageLocked(PoolPage* page, void* block)
 {
-    char* memory = page->memory.load(std::memory_order_relaxed);
     WriteWord(block, 0, static_cast<uint32_t>(page->firstFree));
     WriteWord(block, 4, kFreeMarker);
-    page->firstFree = static_cast<int32_t>((static_cast<char*>(block) - memory) / page->blockSize);
-    ++page->freeCount;
+    page->firstFree = static_cast<int32_t>((static_cast<char*>(block) - page->memory) / mElementSize);
+    if (page->freeCount++ == 0)
+    {
+        page->availablePrev = nullptr;
+        page->availableNext = mAvailable;
+        if (mAvailable)
+            mAvailable->availablePrev = page;
+        mAvailable = page;
+    }
 }
 
 PoolPage* ObjectPool::FindPageLocked(const void* block) const
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(block);
-    for (PoolPage* page = PageOf(mPages.load(std::memory_order_relaxed)); page != nullptr;
-         page = PageOf(page->next.load(std::memory_order_relaxed)))
-    {
-        const uintptr_t begin = reinterpret_cast<uintptr_t>(page->memory.load(std::memory_order_relaxed));
-        const uintptr_t end = reinterpret_cast<uintptr_t>(page->memoryEnd.load(std::memory_order_relaxed));
-        if (begin != 0 && address >= begin && address < end)
-            return page;
-    }
-    return nullptr;
+    PoolPageIndex* index = mIndex.load(std::memory_order_relaxed);
+    if (index == nullptr)
+        return nullptr;
+    const PoolPageSlot* slots = index->Slots();
+    const int32_t position = SearchSlots(slots, mPageCount.load(std::memory_order_relaxed), address);
+    if (position < 0 || address >= slots[position].end.load(std::memory_order_relaxed))
+        return nullptr;
+    return slots[position].page.load(std::memory_order_relaxed);
 }
 
-bool ObjectPool::PagesContain(const void* block) const
+PoolPage* ObjectPool::FindPage(const void* block) const
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(block);
     for (int attempt = 0; attempt < 4; ++attempt)
     {
-        bool torn = false;
-        uintptr_t link = mPages.load(std::memory_order_acquire);
-        while (PoolPage* page = PageOf(link))
+        const uint32_t before = mIndexSequence.load(std::memory_order_acquire);
+        if ((before & 1u) != 0)
+            continue;
+        // Acquire loads keep the second read of the sequence count after them. An index and a
+        // count read across a change may not match: the count is held to the index's own size.
+        PoolPageIndex* index = mIndex.load(std::memory_order_acquire);
+        int32_t count = mPageCount.load(std::memory_order_acquire);
+        if (index == nullptr)
+            count = 0;
+        else if (count > index->capacity)
+            count = index->capacity;
+        PoolPage* found = nullptr;
+        if (count > 0)
         {
-            const uint32_t before = page->sequence.load(std::memory_order_acquire);
-            // Acquire loads keep the second read of the sequence count after them.
-            const uintptr_t begin = reinterpret_cast<uintptr_t>(page->memory.load(std::memory_order_acquire));
-            const uintptr_t end = reinterpret_cast<uintptr_t>(page->memoryEnd.load(std::memory_order_acquire));
-            const uintptr_t next = page->next.load(std::memory_order_acquire);
-            const uint32_t after = page->sequence.load(std::memory_order_relaxed);
-            if (before != after || (before & 1u) != 0)
-            {
-                torn = true;
-                break;
-            }
-            if (begin != 0 && address >= begin && address < end)
-                return true;
-            link = next;
+            const PoolPageSlot* slots = index->Slots();
+            const int32_t position = SearchSlots(slots, count, address);
+            if (position >= 0 && address < slots[position].end.load(std::memory_order_acquire))
+                found = slots[position].page.load(std::memory_order_acquire);
         }
-        if (!torn)
-            return false;
+        if (mIndexSequence.load(std::memory_order_relaxed) == before)
+            return found;
     }
-    // A page record kept changing under the search: settle it under the lock.
+    // The index kept changing under the search: settle it under the lock.
     CriticalSection& lock = const_cast<CriticalSection&>(mLock);
     lock.Enter();
-    const bool found = FindPageLocked(block) != nullptr;
+    PoolPage* found = FindPageLocked(block);
     lock.Leave();
     return found;
 }
 
-void ObjectPool::ReturnBlockLocked(void* block)
+void ObjectPool::ReturnToPages(void* first, int32_t count)
 {
-    if (PoolPage* page = FindPageLocked(block))
-        PushToPageLocked(page, block);
+    // Pages are found before the lock is taken: a block not yet returned keeps its page from
+    // being trimmed, so what the search found stays valid.
+    constexpr int32_t kChunk = 64;
+    void* blocks[kChunk];
+    PoolPage* pages[kChunk];
+    void* block = first;
+    while (count > 0 && block != nullptr)
+    {
+        int32_t gathered = 0;
+        while (gathered < kChunk && count > 0 && block != nullptr)
+        {
+            blocks[gathered] = block;
+            pages[gathered] = FindPage(block);
+            ++gathered;
+            --count;
+            block = ReadLink(block);
+        }
+        mLock.Enter();
+        for (int32_t i = 0; i < gathered; ++i)
+            if (pages[i] != nullptr)
+                PushToPageLocked(pages[i], blocks[i]);
+        mLock.Leave();
+    }
 }
 
-void ObjectPool::FlushCachedLocked(void* first, int32_t count)
+bool ObjectPool::PushBatch(void* first, int32_t count)
 {
-    void* block = first;
-    for (int32_t i = 0; i < count && block != nullptr; ++i)
+    bool taken = false;
+    mBatchLock.Enter();
+    if (mBatches < kBatchSlots)
     {
-        void* next = ReadLink(block);
-        ReturnBlockLocked(block);
-        block = next;
+        mBatchFirst[mBatches] = first;
+        mBatchCount[mBatches] = count;
+        ++mBatches;
+        mBatchedBlocks += count;
+        taken = true;
     }
+    mBatchLock.Leave();
+    return taken;
+}
+
+bool ObjectPool::PopBatch(void*& first, int32_t& count)
+{
+    bool found = false;
+    mBatchLock.Enter();
+    if (mBatches > 0)
+    {
+        --mBatches;
+        first = mBatchFirst[mBatches];
+        count = mBatchCount[mBatches];
+        mBatchedBlocks -= count;
+        found = true;
+    }
+    mBatchLock.Leave();
+    return found;
+}
+
+void ObjectPool::ReturnBatchesToPages()
+{
+    void* first = nullptr;
+    int32_t count = 0;
+    while (PopBatch(first, count))
+        ReturnToPages(first, count);
 }
 
 void* ObjectPool::AllocateSlow(size_t size)
@@ -587,24 +711,33 @@ void* ObjectPool::AllocateSlow(size_t size)
         }
     }
 
+    if (entry != nullptr)
+    {
+        void* first = nullptr;
+        int32_t count = 0;
+        if (PopBatch(first, count))
+        {
+            entry->head = ReadLink(first);
+            entry->count.store(count - 1, std::memory_order_relaxed);
+            WriteWord(first, 4, 0);
+            return first;
+        }
+    }
+
     mLock.Enter();
     void* block = PopFromPagesLocked();
     if (block == nullptr)
     {
         if (mGrowthCount == 0)
         {
-            void* heapBlock = MainHeapAllocTagged(static_cast<size_t>(mElementSize), mHeap);
             mLock.Leave();
-            return heapBlock;
+            return MainHeapAllocTagged(static_cast<size_t>(mElementSize), mHeap);
         }
-        PoolPage* page = CreatePageLocked(mGrowthCount);
-        if (page == nullptr)
+        if (CreatePageLocked(mGrowthCount) == nullptr)
         {
             mLock.Leave();
             return nullptr;
         }
-        mPages.store(reinterpret_cast<uintptr_t>(page), std::memory_order_release);
-        PublishNewestLocked(page);
         block = PopFromPagesLocked();
     }
 
@@ -645,12 +778,13 @@ bool ObjectPool::FreeOutsidePages(void* block)
 
 bool ObjectPool::FreeSlow(void* block)
 {
-    if (!PagesContain(block))
+    PoolPage* page = FindPage(block);
+    if (page == nullptr)
         return FreeOutsidePages(block);
     if (mCacheSlot >= kMaxCacheSlots || tCacheState == kCacheRetired)
     {
         mLock.Enter();
-        ReturnBlockLocked(block);
+        PushToPageLocked(page, block);
         mLock.Leave();
         return true;
     }
@@ -666,7 +800,7 @@ bool ObjectPool::FreeSlow(void* block)
     int32_t count = entry.count.load(std::memory_order_relaxed);
     if (count >= mCacheLimit)
     {
-        // Keep the most recently freed half; the rest goes back to the pages.
+        // Keep the most recently freed half; the rest is left to the pool as one chain.
         const int32_t keep = mCacheLimit / 2;
         void* cut = entry.head;
         for (int32_t i = 1; i < keep && cut != nullptr; ++i)
@@ -676,9 +810,8 @@ bool ObjectPool::FreeSlow(void* block)
             WriteLink(cut, nullptr);
         else
             entry.head = nullptr;
-        mLock.Enter();
-        FlushCachedLocked(rest, count - keep);
-        mLock.Leave();
+        if (!PushBatch(rest, count - keep))
+            ReturnToPages(rest, count - keep);
         count = keep;
     }
     WriteLink(block, entry.head);
@@ -689,38 +822,53 @@ bool ObjectPool::FreeSlow(void* block)
 
 void ObjectPool::TrimLocked()
 {
-    PoolPage* prev = PageOf(mPages.load(std::memory_order_relaxed));
-    if (prev == nullptr)
+    PoolPageIndex* index = mIndex.load(std::memory_order_relaxed);
+    if (index == nullptr)
         return;
-    PoolPage* page = PageOf(prev->next.load(std::memory_order_relaxed));
-    while (page != nullptr)
+    PoolPageSlot* slots = index->Slots();
+    const int32_t count = mPageCount.load(std::memory_order_relaxed);
+    // Entirely free pages other than the newest are dropped from the index first (readers never
+    // find them again: none of their blocks is held), then released.
+    auto removable = [this](const PoolPage* page) {
+        return page != mNewest && page->freeCount == page->blockCount;
+    };
+    int32_t firstRemovable = 0;
+    while (firstRemovable < count && !removable(slots[firstRemovable].page.load(std::memory_order_relaxed)))
+        ++firstRemovable;
+    if (firstRemovable == count)
+        return; // searches running meanwhile need not start again
+    PoolPage* released = nullptr;
+    int32_t kept = firstRemovable;
+    BeginIndexChange(mIndexSequence);
+    for (int32_t i = firstRemovable; i < count; ++i)
     {
-        const uintptr_t nextLink = page->next.load(std::memory_order_relaxed) & ~kRemovalMark;
-        if (page->freeCount != page->blockCount)
+        PoolPage* page = slots[i].page.load(std::memory_order_relaxed);
+        if (removable(page))
         {
-            prev = page;
-            page = PageOf(nextLink);
+            if (page->availablePrev)
+                page->availablePrev->availableNext = page->availableNext;
+            else
+                mAvailable = page->availableNext;
+            if (page->availableNext)
+                page->availableNext->availablePrev = page->availablePrev;
+            page->availableNext = released;
+            released = page;
             continue;
         }
-        // Mark the page's own link, then swing the predecessor past it. A Free still searching
-        // may stand on the record; the record stays readable (it is only reused, never released
-        // before the pool), and its emptied range matches no block.
-        page->next.store(nextLink | kRemovalMark, std::memory_order_release);
-        prev->next.store(nextLink, std::memory_order_release);
+        if (kept != i)
+            CopySlot(slots[kept], slots[i]);
+        ++kept;
+    }
+    mPageCount.store(kept, std::memory_order_release);
+    EndIndexChange(mIndexSequence);
 
-        char* memory = page->memory.load(std::memory_order_relaxed);
-        BeginRecordChange(page);
-        page->memoryEnd.store(nullptr, std::memory_order_release);
-        page->memory.store(nullptr, std::memory_order_release);
-        page->blockCount = 0;
-        page->freeCount = 0;
-        page->firstFree = -1;
-        EndRecordChange(page);
-        MainHeapFree(memory);
-
-        page->retiredNext = mRetiredPages;
-        mRetiredPages = page;
-        page = PageOf(nextLink);
+    while (released != nullptr)
+    {
+        PoolPage* next = released->availableNext;
+        MainHeapFree(released->memory);
+        released->~PoolPage();
+        MainHeapFree(released);
+        released = next;
     }
 }
 
@@ -734,6 +882,7 @@ void ObjectPool::TrimAll()
     registryLock.Enter();
     for (ObjectPool* pool = ObjectPoolRegistry::first; pool != nullptr; pool = pool->mRegistryNext)
     {
+        pool->ReturnBatchesToPages();
         pool->mLock.Enter();
         pool->TrimLocked();
         pool->mLock.Leave();
@@ -743,27 +892,32 @@ void ObjectPool::TrimAll()
 
 uint64_t ObjectPool::GetCapacityBytes()
 {
-    uint64_t total = 0;
+    int64_t blocks = 0;
     mLock.Enter();
-    for (PoolPage* page = PageOf(mPages.load(std::memory_order_relaxed)); page != nullptr;
-         page = PageOf(page->next.load(std::memory_order_relaxed)))
-        total += static_cast<uint64_t>(page->blockCount) * static_cast<uint64_t>(page->blockSize);
+    if (PoolPageIndex* index = mIndex.load(std::memory_order_relaxed))
+        for (int32_t i = 0; i < mPageCount.load(std::memory_order_relaxed); ++i)
+            blocks += index->Slots()[i].page.load(std::memory_order_relaxed)->blockCount;
     mLock.Leave();
-    return total;
+    return static_cast<uint64_t>(blocks) * static_cast<uint64_t>(mElementSize);
 }
 
 uint64_t ObjectPool::GetUsedBytes()
 {
     int64_t blocks = 0;
     mLock.Enter();
-    for (PoolPage* page = PageOf(mPages.load(std::memory_order_relaxed)); page != nullptr;
-         page = PageOf(page->next.load(std::memory_order_relaxed)))
-        blocks += page->blockCount - page->freeCount;
+    if (PoolPageIndex* index = mIndex.load(std::memory_order_relaxed))
+        for (int32_t i = 0; i < mPageCount.load(std::memory_order_relaxed); ++i)
+        {
+            const PoolPage* page = index->Slots()[i].page.load(std::memory_order_relaxed);
+            blocks += page->blockCount - page->freeCount;
+        }
     blocks -= ObjectPoolThreadCache::CountCached(this);
+    mBatchLock.Enter();
+    blocks -= mBatchedBlocks;
+    mBatchLock.Leave();
     mLock.Leave();
     return blocks > 0 ? static_cast<uint64_t>(blocks) * static_cast<uint64_t>(mElementSize) : 0;
 }
-
 ObjectPool* ObjectPool::GetNamedPool(NamedPool which)
 {
     const int32_t index = static_cast<int32_t>(which);

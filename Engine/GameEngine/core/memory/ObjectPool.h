@@ -9,6 +9,7 @@
 #include "os/CriticalSection.h"
 
 struct PoolPage;
+struct PoolPageIndex;
 
 // The pools with a name of their own, one per pooled type; each type allocates and frees its
 // objects through its pool (GetNamedPool).
@@ -60,8 +61,10 @@ extern thread_local constinit ObjectPoolCacheEntry tObjectPoolCache[kObjectPoolC
 //
 // Every operation may be called from any thread. Each thread keeps a short list of blocks it
 // freed to each pool and hands those out again first, so the common allocate/free pair touches
-// no lock; the pool lock (a critical section, spin count 4000) is taken only to move blocks
-// between that list and the pages, to grow, to trim and to count.
+// no lock. Blocks move between that list and the pool in whole chains (one short lock, no page
+// touched); the pool lock (a critical section, spin count 4000) is taken only to cut chains from
+// the pages or give blocks back to them, to grow, to trim and to count. A block's page is found
+// by binary search in an address-sorted page index, without the lock.
 class ObjectPool
 {
 public:
@@ -108,13 +111,16 @@ private:
     bool InNewestPage(const void* block) const;
     void PublishNewestLocked(const PoolPage* page);
     bool FreeOutsidePages(void* block);
-    bool PagesContain(const void* block) const;
+    PoolPage* FindPage(const void* block) const;
     PoolPage* FindPageLocked(const void* block) const;
     PoolPage* CreatePageLocked(int32_t blocks);
+    bool InsertPageLocked(PoolPage* page);
     void* PopFromPagesLocked();
     void PushToPageLocked(PoolPage* page, void* block);
-    void ReturnBlockLocked(void* block);
-    void FlushCachedLocked(void* first, int32_t count);
+    void ReturnToPages(void* first, int32_t count);
+    bool PushBatch(void* first, int32_t count);
+    bool PopBatch(void*& first, int32_t& count);
+    void ReturnBatchesToPages();
     void TrimLocked();
 
     // Registry of all pools, and the size-class list (ascending element size).
@@ -124,11 +130,28 @@ private:
     ObjectPool* mSizeClassNext = nullptr;
 
     CriticalSection mLock;
-    // Newest page first; bit 0 of every page link is the removal mark.
-    std::atomic<uintptr_t> mPages{0};
-    // Page records unlinked by TrimAll. Records are kept (and reused) for the pool's lifetime so
-    // that a Free searching the page list without the lock never reads a released record.
-    PoolPage* mRetiredPages = nullptr;
+    // The pages, sorted by address, so that a block's page is found by binary search. Readers
+    // search without the lock: the sequence count is odd while the index changes, and an index
+    // outgrown by its pages is kept (in the retired list) until the pool goes away, so a reader
+    // still searching it reads memory that stays valid.
+    std::atomic<PoolPageIndex*> mIndex{nullptr};
+    std::atomic<int32_t> mPageCount{0};
+    std::atomic<uint32_t> mIndexSequence{0};
+    PoolPageIndex* mRetiredIndexes = nullptr;
+    // Pages with at least one free block (the one that last gained a free block first), and the
+    // newest page, which is never trimmed.
+    PoolPage* mAvailable = nullptr;
+    PoolPage* mNewest = nullptr;
+
+    // Chains of blocks (linked as in a thread's list) passed whole between threads' lists and the
+    // pool, each under its own short lock: a thread whose list runs dry takes a chain, a thread
+    // whose list is full leaves one, and neither touches the pages.
+    static constexpr int32_t kBatchSlots = 64;
+    CriticalSection mBatchLock;
+    void* mBatchFirst[kBatchSlots] = {};
+    int32_t mBatchCount[kBatchSlots] = {};
+    int32_t mBatches = 0;
+    int32_t mBatchedBlocks = 0;
 
     int32_t mElementSize;
     int32_t mFirstPageBlocks;
