@@ -4,7 +4,8 @@
 #   math/, hashing/                 include nothing of the engine but themselves
 #   memory/, thread/, text/         only each other, hashing/ and the os layer
 #   geometry/                       only math/, memory/ and itself
-# None of these six includes containers or meta. object/, jobs/ and diag/ may include any of core
+# None of these six includes containers or meta. Every folder may include core/Assert.h, the
+# debug-only assertion, which only declares its failure handler (diag/ reports the failure). object/, jobs/ and diag/ may include any of core
 # (and meta/MetaFwd.h, which the core library's include root provides).
 cmake_minimum_required(VERSION 3.25)
 set(core ${SOURCE_ROOT}/Engine/GameEngine/core)
@@ -30,6 +31,9 @@ foreach(folder math hashing memory thread text geometry)
     foreach(line ${lines})
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" target "${line}")
       set(ok FALSE)
+      if(target STREQUAL "core/Assert.h")
+        set(ok TRUE)
+      endif()
       foreach(prefix ${allowed_${folder}})
         string(FIND "${target}" "${prefix}" at)
         if(at EQUAL 0)

@@ -1,6 +1,6 @@
 // The assertion is switched on here whatever the build, as the sanitizer build does for the engine.
 #define ENGINE_DEBUG_ASSERTS 1
-#include "core/diag/Assert.h"
+#include "core/Assert.h"
 
 #include <gtest/gtest.h>
 

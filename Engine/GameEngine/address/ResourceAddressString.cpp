@@ -3,6 +3,7 @@
 #include "core/diag/Diagnostics.h"
 
 #include <cstring>
+#include <initializer_list>
 
 const ResourceAddressString ResourceAddressString::sEmpty;
 

@@ -27,7 +27,7 @@
 #include "containers/Map.h"
 #include "containers/SArray.h"
 #include "containers/Set.h"
-#include "core/diag/Assert.h"
+#include "core/Assert.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"

@@ -1,6 +1,6 @@
 #include "streams/DataStreamAppendStream.h"
 
-#include "core/diag/Assert.h"
+#include "core/Assert.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "core/diag/Assert.h"
+#include "core/Assert.h"
 
 #include "core/diag/Diagnostics.h"
 

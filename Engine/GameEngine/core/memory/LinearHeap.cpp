@@ -1,6 +1,6 @@
 #include "core/memory/LinearHeap.h"
 
-#include "core/diag/Assert.h"
+#include "core/Assert.h"
 
 #include <climits>
 

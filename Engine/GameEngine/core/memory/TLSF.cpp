@@ -1,6 +1,6 @@
 #include "core/memory/TLSF.h"
 
-#include "core/diag/Assert.h"
+#include "core/Assert.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // be had (or the text would exceed kMaxLength) they return false and leave the String exactly as it
 // was. Positions beyond the length never fault either; each operation documents what it does then.
 
-#include "core/diag/Assert.h"
+#include "core/Assert.h"
 
 #include <cstddef>
 #include <cstdint>

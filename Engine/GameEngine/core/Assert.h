@@ -1,6 +1,7 @@
 #pragma once
 
-// ENGINE_ASSERT(cond) states an invariant: when it does not hold, the condition, file and line go to
+// ENGINE_ASSERT(cond) states an invariant (usable from every folder of core; the failure handler
+// lives in core/diag/Assert.cpp): when it does not hold, the condition, file and line go to
 // the engine console and to stderr and the program aborts. It is active in debug builds (NDEBUG not
 // defined) and in the sanitizer build (ENGINE_DEBUG_ASSERTS); elsewhere the condition is not
 // evaluated at all, so it must have no side effects.
