@@ -30,7 +30,7 @@ TEST(ArrayCapacity, CapacityAfterClampsAtZeroAndRefusesOverflow)
         int64_t result;
     };
     const Case cases[] = {
-        {8, 8, 16},       {8, -3, 5},  {8, -20, 0}, {0, 0, 0}, {INT32_MAX - 1, 1, INT32_MAX},
+        {8, 8, 16}, {8, -3, 5}, {8, -20, 0}, {0, 0, 0}, {INT32_MAX - 1, 1, INT32_MAX},
         {INT32_MAX, 1, -1}, {1, INT32_MAX, -1},
     };
     for (const Case& c : cases)
