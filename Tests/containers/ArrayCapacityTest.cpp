@@ -13,8 +13,8 @@ TEST(ArrayCapacity, GrowthStepDoublesWithAFirstBlockAndAMinimum)
         int32_t step;
     };
     const Case cases[] = {
-        {0, {8, 0}, 8},  {3, {8, 0}, 3},  {8, {8, 0}, 8},    {64, {8, 0}, 64},   {0, {4, 4}, 4},
-        {2, {4, 4}, 4},  {5, {4, 4}, 5},  {0, {10, 10}, 10}, {7, {10, 10}, 10}, {11, {10, 10}, 11},
+        {0, {8, 0}, 8}, {3, {8, 0}, 3}, {8, {8, 0}, 8},    {64, {8, 0}, 64},  {0, {4, 4}, 4},
+        {2, {4, 4}, 4}, {5, {4, 4}, 5}, {0, {10, 10}, 10}, {7, {10, 10}, 10}, {11, {10, 10}, 11},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ArrayGrowthStep(c.capacity, c.rule), c.step)
@@ -30,7 +30,7 @@ TEST(ArrayCapacity, CapacityAfterClampsAtZeroAndRefusesOverflow)
         int64_t result;
     };
     const Case cases[] = {
-        {8, 8, 16}, {8, -3, 5}, {8, -20, 0}, {0, 0, 0}, {INT32_MAX - 1, 1, INT32_MAX},
+        {8, 8, 16},         {8, -3, 5},         {8, -20, 0}, {0, 0, 0}, {INT32_MAX - 1, 1, INT32_MAX},
         {INT32_MAX, 1, -1}, {1, INT32_MAX, -1},
     };
     for (const Case& c : cases)

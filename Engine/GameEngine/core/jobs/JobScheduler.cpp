@@ -209,8 +209,8 @@ JobScheduler* JobScheduler::Get()
     return gScheduler.load(std::memory_order_acquire);
 }
 
-JobHandleBase JobScheduler::EnqueueFunction(JobFunction function, void* data, int32_t priorityClass,
-                                            const JobKey& key, uint32_t flags)
+JobHandleBase JobScheduler::EnqueueFunction(JobFunction function, void* data, int32_t priorityClass, const JobKey& key,
+                                            uint32_t flags)
 {
     GenericJob* job = new GenericJob(function, data, flags, priorityClass);
     if (job == nullptr)
@@ -300,7 +300,8 @@ bool JobScheduler::OnCompletion(const JobHandleBase& handle, JobWaitCallback cal
     }
     // One block: the counter, then its nodes. The counter frees itself (and so the nodes).
     JobWaitCounter* counter = new (block) JobWaitCounter;
-    JobWaitNode* nodes = new (static_cast<unsigned char*>(block) + sizeof(JobWaitCounter)) JobWaitNode[static_cast<size_t>(n)];
+    JobWaitNode* nodes =
+        new (static_cast<unsigned char*>(block) + sizeof(JobWaitCounter)) JobWaitNode[static_cast<size_t>(n)];
     counter->callback = callback;
     counter->userData = userData;
     counter->nodes = nullptr;

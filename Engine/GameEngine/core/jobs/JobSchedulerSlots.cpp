@@ -270,8 +270,8 @@ JobScheduler::State::EnqueueResult JobScheduler::State::EnqueueLocked(Job* job, 
     const int32_t c = ClassOf(job);
     const bool isIO = (job->flags & eJobFlag_IO) != 0;
     const bool isDevice = (job->flags & eJobFlag_Device) != 0;
-    const bool mayRun = running[c] < limit[c] && (!isIO || ioRunning < ioLimit) &&
-                        (!isDevice || deviceRunning < deviceLimit);
+    const bool mayRun =
+        running[c] < limit[c] && (!isIO || ioRunning < ioLimit) && (!isDevice || deviceRunning < deviceLimit);
     if (mayRun && mayStart)
     {
         JobWorker* w = isIO ? PickIOWorker(nullptr) : PickWorker(c, nullptr);

@@ -81,8 +81,7 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
     const int32_t b = w->jobClass;
     const int32_t oldFlags = w->jobFlags;
     w->job = nullptr;
-    if (next != nullptr &&
-        (stopping || (next->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0))
+    if (next != nullptr && (stopping || (next->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0))
     {
         cancelled = next;
         next = nullptr;
@@ -92,8 +91,8 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
         const int32_t c = ClassOf(next);
         const int32_t nextFlags = static_cast<int32_t>(next->flags & 3);
         const bool ioOk = (nextFlags & eJobFlag_IO) == 0 || (oldFlags & eJobFlag_IO) != 0 || g->ioRunning < 2;
-        const bool deviceOk = (nextFlags & eJobFlag_Device) == 0 || (oldFlags & eJobFlag_Device) != 0 ||
-                              deviceRunning < deviceLimit;
+        const bool deviceOk =
+            (nextFlags & eJobFlag_Device) == 0 || (oldFlags & eJobFlag_Device) != 0 || deviceRunning < deviceLimit;
         if (c == b && ioOk && deviceOk)
         {
             AddFlagCounts(g, oldFlags, -1);

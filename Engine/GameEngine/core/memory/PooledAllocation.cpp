@@ -5,7 +5,8 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 
 // Pooled classes come in a handful of small sizes; each such size finds its size-class pool once.
 constexpr size_t kCachedSizes = 65;

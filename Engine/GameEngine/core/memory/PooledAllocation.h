@@ -13,6 +13,12 @@ void PooledFree(void* block, size_t size) noexcept;
 // answers null when the pool is exhausted, and the new-expression then yields null. The sized
 // delete is given the size new was given, so a block goes back to the pool it came from; new and
 // delete are declared together so that they always form one pair.
-#define POOLED_ALLOCATION(tag)                                                                     \
-    static void* operator new(size_t size) noexcept { return PooledAllocate(size, tag); }          \
-    static void operator delete(void* block, size_t size) noexcept { PooledFree(block, size); }
+#define POOLED_ALLOCATION(tag)                                     \
+    static void* operator new(size_t size) noexcept                \
+    {                                                              \
+        return PooledAllocate(size, tag);                          \
+    }                                                              \
+    static void operator delete(void* block, size_t size) noexcept \
+    {                                                              \
+        PooledFree(block, size);                                   \
+    }
