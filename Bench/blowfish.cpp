@@ -15,7 +15,7 @@ namespace {
 constexpr size_t kBytes = 65536;
 const char kKey[] = "benchmark key of the engine";
 
-void BM_EngineEncryptBuffer(benchmark::State& state)
+void BM_BlowfishEncrypt_Engine(benchmark::State& state)
 {
     Blowfish cipher(kKey);
     std::vector<uint8_t> buffer(kBytes, 0x5A);
@@ -26,9 +26,9 @@ void BM_EngineEncryptBuffer(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
 }
-BENCHMARK(BM_EngineEncryptBuffer);
+BENCHMARK(BM_BlowfishEncrypt_Engine);
 
-void BM_EngineDecryptBuffer(benchmark::State& state)
+void BM_BlowfishDecrypt_Engine(benchmark::State& state)
 {
     Blowfish cipher(kKey);
     std::vector<uint8_t> buffer(kBytes, 0x5A);
@@ -39,9 +39,9 @@ void BM_EngineDecryptBuffer(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
 }
-BENCHMARK(BM_EngineDecryptBuffer);
+BENCHMARK(BM_BlowfishDecrypt_Engine);
 
-void BM_OpenSSLEcbEncrypt(benchmark::State& state)
+void BM_BlowfishEncrypt_OpenSSL(benchmark::State& state)
 {
     BF_KEY key;
     BF_set_key(&key, static_cast<int>(std::strlen(kKey)), reinterpret_cast<const unsigned char*>(kKey));
@@ -54,6 +54,6 @@ void BM_OpenSSLEcbEncrypt(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
 }
-BENCHMARK(BM_OpenSSLEcbEncrypt);
+BENCHMARK(BM_BlowfishEncrypt_OpenSSL);
 
 } // namespace

@@ -18,7 +18,7 @@ struct Listener
     int sum = 0;
 };
 
-void BM_RingCall(benchmark::State& state)
+void BM_CallbackCall_Engine(benchmark::State& state)
 {
     std::vector<Listener> listeners(static_cast<size_t>(state.range(0)));
     Callbacks ring;
@@ -30,9 +30,9 @@ void BM_RingCall(benchmark::State& state)
     benchmark::DoNotOptimize(listeners.front().sum);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RingCall)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_CallbackCall_Engine)->Arg(1)->Arg(8)->Arg(64);
 
-void BM_StdFunctionVectorCall(benchmark::State& state)
+void BM_CallbackCall_StdFunctionVector(benchmark::State& state)
 {
     std::vector<Listener> listeners(static_cast<size_t>(state.range(0)));
     std::vector<std::function<void(int)>> functions;
@@ -52,10 +52,10 @@ void BM_StdFunctionVectorCall(benchmark::State& state)
     benchmark::DoNotOptimize(listeners.front().sum);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_StdFunctionVectorCall)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_CallbackCall_StdFunctionVector)->Arg(1)->Arg(8)->Arg(64);
 
 // Adds a listener to a ring of 8 and removes it again by its object.
-void BM_RingAddRemove(benchmark::State& state)
+void BM_CallbackAddRemove_Engine(benchmark::State& state)
 {
     std::vector<Listener> listeners(8);
     Callbacks ring;
@@ -68,9 +68,9 @@ void BM_RingAddRemove(benchmark::State& state)
         benchmark::DoNotOptimize(ring.RemoveCallbacksOfObject(&extra));
     }
 }
-BENCHMARK(BM_RingAddRemove);
+BENCHMARK(BM_CallbackAddRemove_Engine);
 
-void BM_StdFunctionVectorAddRemove(benchmark::State& state)
+void BM_CallbackAddRemove_StdFunctionVector(benchmark::State& state)
 {
     std::vector<Listener> listeners(8);
     std::vector<std::pair<void*, std::function<void(int)>>> functions;
@@ -94,6 +94,6 @@ void BM_StdFunctionVectorAddRemove(benchmark::State& state)
         functions.erase(end, functions.end());
     }
 }
-BENCHMARK(BM_StdFunctionVectorAddRemove);
+BENCHMARK(BM_CallbackAddRemove_StdFunctionVector);
 
 }  // namespace

@@ -101,7 +101,7 @@ Ptr<DataStream> Container()
     return OpenContainerStream(CreateNamedBufferStream(Symbol("file"), file.data(), file.size()), 0);
 }
 
-void BM_ContainerRead(benchmark::State& state)
+void BM_ContainerRead_Engine(benchmark::State& state)
 {
     Setup(static_cast<int32_t>(state.range(0)));
     Ptr<DataStream> view = Container();
@@ -119,7 +119,7 @@ void BM_ContainerRead(benchmark::State& state)
     view = nullptr;
     JobScheduler::Destroy();
 }
-BENCHMARK(BM_ContainerRead)->Arg(1)->Arg(4)->UseRealTime();
+BENCHMARK(BM_ContainerRead_Engine)->Arg(1)->Arg(4)->UseRealTime();
 
 // Keeps the calling thread, and every thread it starts meanwhile, on the processor it runs on;
 // the previous set comes back on destruction.
@@ -149,14 +149,14 @@ private:
 // The whole read on one processor: the scheduler's workers (one group) share it with the caller,
 // so every step of the read (chunk copies, job scheduling and inflation) counts against one core,
 // as zlib's inflate does below when run the same way.
-void BM_ContainerReadOneProcessor(benchmark::State& state)
+void BM_ContainerReadOneProcessor_Engine(benchmark::State& state)
 {
     OneProcessor pin;
-    BM_ContainerRead(state);
+    BM_ContainerRead_Engine(state);
 }
-BENCHMARK(BM_ContainerReadOneProcessor)->Arg(1)->UseRealTime();
+BENCHMARK(BM_ContainerReadOneProcessor_Engine)->Arg(1)->UseRealTime();
 
-void BM_ZlibRawInflate(benchmark::State& state)
+void BM_RawInflate_Zlib(benchmark::State& state)
 {
     std::vector<uint8_t>& payload = Payload();
     std::vector<uint8_t> compressed(compressBound(kTotal));
@@ -184,16 +184,16 @@ void BM_ZlibRawInflate(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
 }
-BENCHMARK(BM_ZlibRawInflate)->UseRealTime();
+BENCHMARK(BM_RawInflate_Zlib)->UseRealTime();
 
-void BM_ZlibRawInflateOneProcessor(benchmark::State& state)
+void BM_RawInflateOneProcessor_Zlib(benchmark::State& state)
 {
     OneProcessor pin;
-    BM_ZlibRawInflate(state);
+    BM_RawInflate_Zlib(state);
 }
-BENCHMARK(BM_ZlibRawInflateOneProcessor)->UseRealTime();
+BENCHMARK(BM_RawInflateOneProcessor_Zlib)->UseRealTime();
 
-void BM_LibdeflateWindows(benchmark::State& state)
+void BM_RawInflate_Libdeflate(benchmark::State& state)
 {
     std::vector<uint8_t>& payload = Payload();
     constexpr size_t kWindow = 0x10000;
@@ -224,6 +224,6 @@ void BM_LibdeflateWindows(benchmark::State& state)
     libdeflate_free_decompressor(inflater);
     state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
 }
-BENCHMARK(BM_LibdeflateWindows)->UseRealTime();
+BENCHMARK(BM_RawInflate_Libdeflate)->UseRealTime();
 
 } // namespace

@@ -28,7 +28,7 @@ void WarmUp(Body&& body)
     body();
 }
 
-void BM_DCArray_PushInt(benchmark::State& state)
+void BM_PushInt_Engine(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     auto round = [n] {
@@ -44,7 +44,7 @@ void BM_DCArray_PushInt(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_StdVector_PushBackInt(benchmark::State& state)
+void BM_PushInt_StdVector(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     auto round = [n] {
@@ -61,7 +61,7 @@ void BM_StdVector_PushBackInt(benchmark::State& state)
 }
 
 // Refilling a kept array: the frame-to-frame pattern, no allocation after the first fill.
-void BM_DCArray_RefillInt(benchmark::State& state)
+void BM_RefillInt_Engine(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     DCArray<int> a;
@@ -76,7 +76,7 @@ void BM_DCArray_RefillInt(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_StdVector_RefillInt(benchmark::State& state)
+void BM_RefillInt_StdVector(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     std::vector<int> v;
@@ -91,7 +91,7 @@ void BM_StdVector_RefillInt(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_DCArray_PushString(benchmark::State& state)
+void BM_PushString_Engine(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const String text("short");
@@ -105,7 +105,7 @@ void BM_DCArray_PushString(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_StdVector_PushBackString(benchmark::State& state)
+void BM_PushString_StdVector(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const String text("short");
@@ -119,7 +119,7 @@ void BM_StdVector_PushBackString(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_DCArray_IndexedRead(benchmark::State& state)
+void BM_IndexedRead_Engine(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     DCArray<int> a;
@@ -135,7 +135,7 @@ void BM_DCArray_IndexedRead(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_StdVector_IndexedRead(benchmark::State& state)
+void BM_IndexedRead_StdVector(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     std::vector<int> v;
@@ -152,11 +152,11 @@ void BM_StdVector_IndexedRead(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_DCArray_PushInt)->Arg(64)->Arg(4096)->Arg(262144);
-BENCHMARK(BM_StdVector_PushBackInt)->Arg(64)->Arg(4096)->Arg(262144);
-BENCHMARK(BM_DCArray_RefillInt)->Arg(4096);
-BENCHMARK(BM_StdVector_RefillInt)->Arg(4096);
-BENCHMARK(BM_DCArray_PushString)->Arg(4096);
-BENCHMARK(BM_StdVector_PushBackString)->Arg(4096);
-BENCHMARK(BM_DCArray_IndexedRead)->Arg(4096)->Arg(262144);
-BENCHMARK(BM_StdVector_IndexedRead)->Arg(4096)->Arg(262144);
+BENCHMARK(BM_PushInt_Engine)->Arg(64)->Arg(4096)->Arg(262144);
+BENCHMARK(BM_PushInt_StdVector)->Arg(64)->Arg(4096)->Arg(262144);
+BENCHMARK(BM_RefillInt_Engine)->Arg(4096);
+BENCHMARK(BM_RefillInt_StdVector)->Arg(4096);
+BENCHMARK(BM_PushString_Engine)->Arg(4096);
+BENCHMARK(BM_PushString_StdVector)->Arg(4096);
+BENCHMARK(BM_IndexedRead_Engine)->Arg(4096)->Arg(262144);
+BENCHMARK(BM_IndexedRead_StdVector)->Arg(4096)->Arg(262144);

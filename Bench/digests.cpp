@@ -39,7 +39,7 @@ void Sizes(benchmark::internal::Benchmark* b)
     b->Arg(64)->Arg(1024)->Arg(64 * 1024)->Arg(1024 * 1024);
 }
 
-void EngineSha256(benchmark::State& state)
+void BM_Sha256_Engine(benchmark::State& state)
 {
     const size_t n = size_t(state.range(0));
     const uint8_t* data = Data(n).data();
@@ -51,10 +51,10 @@ void EngineSha256(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
-BENCHMARK(EngineSha256)->Apply(Sizes);
+BENCHMARK(BM_Sha256_Engine)->Apply(Sizes);
 
 // The compressor taken on processors without the SHA extensions, over whole blocks.
-void EngineSha256Portable(benchmark::State& state)
+void BM_Sha256Portable_Engine(benchmark::State& state)
 {
     const size_t n = size_t(state.range(0));
     const uint8_t* data = Data(n).data();
@@ -66,9 +66,9 @@ void EngineSha256Portable(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
-BENCHMARK(EngineSha256Portable)->Arg(64 * 1024);
+BENCHMARK(BM_Sha256Portable_Engine)->Arg(64 * 1024);
 
-void EngineSha512(benchmark::State& state)
+void BM_Sha512_Engine(benchmark::State& state)
 {
     const size_t n = size_t(state.range(0));
     const uint8_t* data = Data(n).data();
@@ -80,9 +80,9 @@ void EngineSha512(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
-BENCHMARK(EngineSha512)->Apply(Sizes);
+BENCHMARK(BM_Sha512_Engine)->Apply(Sizes);
 
-void EngineMD5(benchmark::State& state)
+void BM_MD5_Engine(benchmark::State& state)
 {
     const size_t n = size_t(state.range(0));
     const uint8_t* data = Data(n).data();
@@ -97,10 +97,10 @@ void EngineMD5(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
-BENCHMARK(EngineMD5)->Apply(Sizes);
+BENCHMARK(BM_MD5_Engine)->Apply(Sizes);
 
 // The script host's use: a keyed hash of a short text under a 64-byte key.
-void EngineHmacSha256(benchmark::State& state)
+void BM_HmacSha256_Engine(benchmark::State& state)
 {
     const size_t n = size_t(state.range(0));
     const uint8_t* data = Data(n + 64).data();
@@ -112,7 +112,7 @@ void EngineHmacSha256(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
-BENCHMARK(EngineHmacSha256)->Arg(32)->Arg(1024);
+BENCHMARK(BM_HmacSha256_Engine)->Arg(32)->Arg(1024);
 
 std::vector<char> Base64Text(size_t bytes)
 {
@@ -122,7 +122,7 @@ std::vector<char> Base64Text(size_t bytes)
     return result;
 }
 
-void EngineBase64Decode(benchmark::State& state)
+void BM_Base64Decode_Engine(benchmark::State& state)
 {
     const std::vector<char> text = Base64Text(size_t(state.range(0)));
     for (auto _ : state)
@@ -134,7 +134,7 @@ void EngineBase64Decode(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(EngineBase64Decode)->Arg(12)->Arg(64 * 1024);
+BENCHMARK(BM_Base64Decode_Engine)->Arg(12)->Arg(64 * 1024);
 
 #ifdef DIGESTS_BENCH_HAVE_OPENSSL
 
@@ -156,14 +156,14 @@ void OpenSSLDigest(benchmark::State& state, const EVP_MD* md)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
 
-void OpenSSLSha256(benchmark::State& state) { OpenSSLDigest(state, EVP_sha256()); }
-void OpenSSLSha512(benchmark::State& state) { OpenSSLDigest(state, EVP_sha512()); }
-void OpenSSLMD5(benchmark::State& state) { OpenSSLDigest(state, EVP_md5()); }
-BENCHMARK(OpenSSLSha256)->Apply(Sizes);
-BENCHMARK(OpenSSLSha512)->Apply(Sizes);
-BENCHMARK(OpenSSLMD5)->Apply(Sizes);
+void BM_Sha256_OpenSSL(benchmark::State& state) { OpenSSLDigest(state, EVP_sha256()); }
+void BM_Sha512_OpenSSL(benchmark::State& state) { OpenSSLDigest(state, EVP_sha512()); }
+void BM_MD5_OpenSSL(benchmark::State& state) { OpenSSLDigest(state, EVP_md5()); }
+BENCHMARK(BM_Sha256_OpenSSL)->Apply(Sizes);
+BENCHMARK(BM_Sha512_OpenSSL)->Apply(Sizes);
+BENCHMARK(BM_MD5_OpenSSL)->Apply(Sizes);
 
-void OpenSSLHmacSha256(benchmark::State& state)
+void BM_HmacSha256_OpenSSL(benchmark::State& state)
 {
     const size_t n = size_t(state.range(0));
     const uint8_t* data = Data(n + 64).data();
@@ -176,9 +176,9 @@ void OpenSSLHmacSha256(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
-BENCHMARK(OpenSSLHmacSha256)->Arg(32)->Arg(1024);
+BENCHMARK(BM_HmacSha256_OpenSSL)->Arg(32)->Arg(1024);
 
-void OpenSSLBase64Decode(benchmark::State& state)
+void BM_Base64Decode_OpenSSL(benchmark::State& state)
 {
     const std::vector<char> text = Base64Text(size_t(state.range(0)));
     for (auto _ : state)
@@ -191,7 +191,7 @@ void OpenSSLBase64Decode(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(OpenSSLBase64Decode)->Arg(12)->Arg(64 * 1024);
+BENCHMARK(BM_Base64Decode_OpenSSL)->Arg(12)->Arg(64 * 1024);
 
 #endif
 

@@ -80,7 +80,7 @@ Fixture& Get()
     return *sFixture;
 }
 
-void BM_HandleCopy(benchmark::State& state)
+void BM_HandleCopy_Engine(benchmark::State& state)
 {
     const HandleBase& source = Get().mHandles[12345];
     for (auto _ : state)
@@ -89,9 +89,9 @@ void BM_HandleCopy(benchmark::State& state)
         benchmark::DoNotOptimize(copy);
     }
 }
-BENCHMARK(BM_HandleCopy);
+BENCHMARK(BM_HandleCopy_Engine);
 
-void BM_SharedPtrCopy(benchmark::State& state)
+void BM_HandleCopy_SharedPtr(benchmark::State& state)
 {
     Get();
     const std::shared_ptr<int> source = std::make_shared<int>(1);
@@ -101,9 +101,9 @@ void BM_SharedPtrCopy(benchmark::State& state)
         benchmark::DoNotOptimize(copy);
     }
 }
-BENCHMARK(BM_SharedPtrCopy);
+BENCHMARK(BM_HandleCopy_SharedPtr);
 
-void BM_HandleCompare(benchmark::State& state)
+void BM_HandleCompare_Engine(benchmark::State& state)
 {
     const std::vector<HandleBase>& handles = Get().mHandles;
     size_t i = 0;
@@ -114,9 +114,9 @@ void BM_HandleCompare(benchmark::State& state)
         ++i;
     }
 }
-BENCHMARK(BM_HandleCompare);
+BENCHMARK(BM_HandleCompare_Engine);
 
-void BM_SharedPtrCompare(benchmark::State& state)
+void BM_HandleCompare_SharedPtr(benchmark::State& state)
 {
     std::vector<std::shared_ptr<int>> pointers;
     for (int i = 0; i < 1024; ++i)
@@ -129,10 +129,10 @@ void BM_SharedPtrCompare(benchmark::State& state)
         ++i;
     }
 }
-BENCHMARK(BM_SharedPtrCompare);
+BENCHMARK(BM_HandleCompare_SharedPtr);
 
 // Name to handle in the table of 100,000 records (the handle's reference taken and dropped).
-void BM_TableLookupByName(benchmark::State& state)
+void BM_LookupByName_Engine(benchmark::State& state)
 {
     Fixture& f = Get();
     HandleObjectInfoTable* table = HandleObjectInfoTable::Get();
@@ -145,10 +145,10 @@ void BM_TableLookupByName(benchmark::State& state)
         ++i;
     }
 }
-BENCHMARK(BM_TableLookupByName);
+BENCHMARK(BM_LookupByName_Engine);
 
 // The same names to a shared_ptr copy in std::unordered_map (no lock).
-void BM_UnorderedMapLookupByName(benchmark::State& state)
+void BM_LookupByName_UnorderedMap(benchmark::State& state)
 {
     Fixture& f = Get();
     size_t i = 0;
@@ -161,7 +161,7 @@ void BM_UnorderedMapLookupByName(benchmark::State& state)
         ++i;
     }
 }
-BENCHMARK(BM_UnorderedMapLookupByName);
+BENCHMARK(BM_LookupByName_UnorderedMap);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -34,7 +34,7 @@ struct SchedulerScope
     ~SchedulerScope() { JobScheduler::Destroy(); }
 };
 
-void BM_SchedulerIndependent(benchmark::State& state)
+void BM_JobsIndependent_Engine(benchmark::State& state)
 {
     SchedulerScope scope(2); // two groups: two class-1 jobs run at once
     JobScheduler* s = JobScheduler::Get();
@@ -49,9 +49,9 @@ void BM_SchedulerIndependent(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SchedulerIndependent)->Arg(10000)->UseRealTime();
+BENCHMARK(BM_JobsIndependent_Engine)->Arg(10000)->UseRealTime();
 
-void BM_SchedulerChain(benchmark::State& state)
+void BM_JobsChain_Engine(benchmark::State& state)
 {
     SchedulerScope scope(2);
     JobScheduler* s = JobScheduler::Get();
@@ -65,9 +65,9 @@ void BM_SchedulerChain(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_SchedulerChain)->Arg(10000)->UseRealTime();
+BENCHMARK(BM_JobsChain_Engine)->Arg(10000)->UseRealTime();
 
-void BM_StdAsyncIndependent(benchmark::State& state)
+void BM_JobsIndependent_StdAsync(benchmark::State& state)
 {
     const int64_t n = state.range(0);
     std::vector<std::future<void>> futures(static_cast<size_t>(n));
@@ -80,9 +80,9 @@ void BM_StdAsyncIndependent(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_StdAsyncIndependent)->Arg(1000)->UseRealTime();
+BENCHMARK(BM_JobsIndependent_StdAsync)->Arg(1000)->UseRealTime();
 
-void BM_StdAsyncChain(benchmark::State& state)
+void BM_JobsChain_StdAsync(benchmark::State& state)
 {
     const int64_t n = state.range(0);
     for (auto _ : state)
@@ -94,7 +94,7 @@ void BM_StdAsyncChain(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_StdAsyncChain)->Arg(1000)->UseRealTime();
+BENCHMARK(BM_JobsChain_StdAsync)->Arg(1000)->UseRealTime();
 
 // Two threads taking std::function tasks from one locked deque.
 class MutexQueuePool
@@ -168,7 +168,7 @@ struct Countdown
     }
 };
 
-void BM_MutexQueueIndependent(benchmark::State& state)
+void BM_JobsIndependent_MutexQueue(benchmark::State& state)
 {
     MutexQueuePool pool(2);
     const int64_t n = state.range(0);
@@ -182,10 +182,10 @@ void BM_MutexQueueIndependent(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_MutexQueueIndependent)->Arg(10000)->UseRealTime();
+BENCHMARK(BM_JobsIndependent_MutexQueue)->Arg(10000)->UseRealTime();
 
 // Each task submits the next one, the usual way to chain on a plain queue.
-void BM_MutexQueueChain(benchmark::State& state)
+void BM_JobsChain_MutexQueue(benchmark::State& state)
 {
     MutexQueuePool pool(2);
     const int64_t n = state.range(0);
@@ -206,7 +206,7 @@ void BM_MutexQueueChain(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_MutexQueueChain)->Arg(10000)->UseRealTime();
+BENCHMARK(BM_JobsChain_MutexQueue)->Arg(10000)->UseRealTime();
 
 } // namespace
 

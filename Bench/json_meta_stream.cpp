@@ -133,7 +133,7 @@ const std::string& Text()
     return text;
 }
 
-void BM_MetaStreamJSON_Write(benchmark::State& state)
+void BM_JsonWrite_Engine(benchmark::State& state)
 {
     Setup();
     JsonBenchGraph& graph = Graph();
@@ -150,9 +150,9 @@ void BM_MetaStreamJSON_Write(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_MetaStreamJSON_Write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonWrite_Engine)->Unit(benchmark::kMillisecond);
 
-void BM_MetaStreamJSON_Read(benchmark::State& state)
+void BM_JsonRead_Engine(benchmark::State& state)
 {
     Setup();
     const std::string& text = Text();
@@ -174,10 +174,10 @@ void BM_MetaStreamJSON_Read(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_MetaStreamJSON_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonRead_Engine)->Unit(benchmark::kMillisecond);
 
 // RapidJSON printing the same document from its DOM.
-void BM_RapidJSON_Write(benchmark::State& state)
+void BM_JsonWrite_RapidJSON(benchmark::State& state)
 {
     const std::string& text = Text();
     rapidjson::Document document;
@@ -193,10 +193,10 @@ void BM_RapidJSON_Write(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
-BENCHMARK(BM_RapidJSON_Write)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonWrite_RapidJSON)->Unit(benchmark::kMillisecond);
 
 // RapidJSON parsing the same document into its DOM.
-void BM_RapidJSON_Parse(benchmark::State& state)
+void BM_JsonRead_RapidJSON(benchmark::State& state)
 {
     const std::string& text = Text();
     for (auto _ : state)
@@ -212,5 +212,5 @@ void BM_RapidJSON_Parse(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_RapidJSON_Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonRead_RapidJSON)->Unit(benchmark::kMillisecond);
 } // namespace

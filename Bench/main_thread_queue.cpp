@@ -76,20 +76,20 @@ void QueuedActionRoundTrip(benchmark::State& state, bool prepared)
     MTQueuedActionQueue::Shutdown();
 }
 
-void BM_QueuedActionRoundTrip(benchmark::State& state)
+void BM_MainThreadRoundTrip_Engine(benchmark::State& state)
 {
     QueuedActionRoundTrip(state, true);
 }
-BENCHMARK(BM_QueuedActionRoundTrip)->Arg(10000)->UseRealTime();
+BENCHMARK(BM_MainThreadRoundTrip_Engine)->Arg(10000)->UseRealTime();
 
-void BM_QueuedActionRoundTripWithAlloc(benchmark::State& state)
+void BM_MainThreadRoundTripWithAlloc_Engine(benchmark::State& state)
 {
     QueuedActionRoundTrip(state, false);
 }
-BENCHMARK(BM_QueuedActionRoundTripWithAlloc)->Arg(10000)->UseRealTime();
+BENCHMARK(BM_MainThreadRoundTripWithAlloc_Engine)->Arg(10000)->UseRealTime();
 
 // The same through a std::mutex-guarded std::deque of std::function.
-void BM_MutexDequeRoundTrip(benchmark::State& state)
+void BM_MainThreadRoundTrip_MutexDeque(benchmark::State& state)
 {
     const int64_t n = state.range(0);
     std::mutex mutex;
@@ -122,10 +122,10 @@ void BM_MutexDequeRoundTrip(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_MutexDequeRoundTrip)->Arg(10000)->UseRealTime();
+BENCHMARK(BM_MainThreadRoundTrip_MutexDeque)->Arg(10000)->UseRealTime();
 
 // A worker blocking until the main thread has run each action (QueueMainThreadAction).
-void BM_QueuedActionBlockingRoundTrip(benchmark::State& state)
+void BM_MainThreadBlockingRoundTrip_Engine(benchmark::State& state)
 {
     RegisterMainThread();
     EventPool::Create();
@@ -150,7 +150,7 @@ void BM_QueuedActionBlockingRoundTrip(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
     MTQueuedActionQueue::Shutdown();
 }
-BENCHMARK(BM_QueuedActionBlockingRoundTrip)->Arg(1000)->UseRealTime();
+BENCHMARK(BM_MainThreadBlockingRoundTrip_Engine)->Arg(1000)->UseRealTime();
 
 } // namespace
 

@@ -36,7 +36,7 @@ void PerElement(benchmark::State& state, size_t count)
                                                            benchmark::Counter::kInvert);
 }
 
-void BM_TransformPoints_Matrix4(benchmark::State& state)
+void BM_TransformPoints_Engine(benchmark::State& state)
 {
     std::vector<Vector3> in(kPoints), out(kPoints);
     for (size_t i = 0; i < kPoints; ++i)
@@ -51,7 +51,7 @@ void BM_TransformPoints_Matrix4(benchmark::State& state)
     }
     PerElement(state, kPoints);
 }
-BENCHMARK(BM_TransformPoints_Matrix4);
+BENCHMARK(BM_TransformPoints_Engine);
 
 void BM_TransformPoints_HandLoop(benchmark::State& state)
 {
@@ -85,7 +85,7 @@ void BM_TransformPoints_HandLoop(benchmark::State& state)
 }
 BENCHMARK(BM_TransformPoints_HandLoop);
 
-void BM_QuaternionMultiplyNormalize(benchmark::State& state)
+void BM_QuaternionMultiplyNormalize_Engine(benchmark::State& state)
 {
     std::vector<Quaternion> a(kQuaternions), b(kQuaternions), out(kQuaternions);
     for (size_t i = 0; i < kQuaternions; ++i)
@@ -106,7 +106,7 @@ void BM_QuaternionMultiplyNormalize(benchmark::State& state)
     }
     PerElement(state, kQuaternions);
 }
-BENCHMARK(BM_QuaternionMultiplyNormalize);
+BENCHMARK(BM_QuaternionMultiplyNormalize_Engine);
 
 void BM_QuaternionMultiplyNormalize_HandLoop(benchmark::State& state)
 {

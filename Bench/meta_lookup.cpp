@@ -83,7 +83,7 @@ void BM_FindByName_Engine(benchmark::State& state)
 BENCHMARK(BM_FindByName_Engine);
 
 // Eight names in turn: the worst case of the move-to-front order for a working set of eight.
-void BM_FindByName_Engine_Rotating8(benchmark::State& state)
+void BM_FindByNameRotating8_Engine(benchmark::State& state)
 {
     std::vector<MetaClassDescription*>& all = Registry();
     std::vector<uint64_t> hashes;
@@ -96,7 +96,7 @@ void BM_FindByName_Engine_Rotating8(benchmark::State& state)
         i = (i + 1) & 7;
     }
 }
-BENCHMARK(BM_FindByName_Engine_Rotating8);
+BENCHMARK(BM_FindByNameRotating8_Engine);
 
 void BM_FindByName_UnorderedMap(benchmark::State& state)
 {
@@ -139,7 +139,7 @@ DCArray<int>& Source()
     return array;
 }
 
-void BM_Copy_Description(benchmark::State& state)
+void BM_Copy_Engine(benchmark::State& state)
 {
     Registry();
     MetaClassDescription* d = GetMetaClassDescription<DCArray<int>>();
@@ -151,7 +151,7 @@ void BM_Copy_Description(benchmark::State& state)
         d->Destroy(storage);
     }
 }
-BENCHMARK(BM_Copy_Description);
+BENCHMARK(BM_Copy_Engine);
 
 void BM_Copy_Direct(benchmark::State& state)
 {
@@ -163,7 +163,7 @@ void BM_Copy_Direct(benchmark::State& state)
 }
 BENCHMARK(BM_Copy_Direct);
 
-void BM_Equivalence_Description(benchmark::State& state)
+void BM_Equivalence_Engine(benchmark::State& state)
 {
     Registry();
     DCArray<int> other(Source());
@@ -175,7 +175,7 @@ void BM_Equivalence_Description(benchmark::State& state)
         benchmark::DoNotOptimize(record.mbEqual);
     }
 }
-BENCHMARK(BM_Equivalence_Description);
+BENCHMARK(BM_Equivalence_Engine);
 
 void BM_Equivalence_Direct(benchmark::State& state)
 {
@@ -190,7 +190,7 @@ void BM_Equivalence_Direct(benchmark::State& state)
 }
 BENCHMARK(BM_Equivalence_Direct);
 
-void BM_StateCrc_Description(benchmark::State& state)
+void BM_StateCrc_Engine(benchmark::State& state)
 {
     Registry();
     MetaClassDescription* d = GetMetaClassDescription<DCArray<int>>();
@@ -201,7 +201,7 @@ void BM_StateCrc_Description(benchmark::State& state)
         benchmark::DoNotOptimize(crc.mCrc);
     }
 }
-BENCHMARK(BM_StateCrc_Description);
+BENCHMARK(BM_StateCrc_Engine);
 
 void BM_StateCrc_Direct(benchmark::State& state)
 {

@@ -152,7 +152,7 @@ DCArray<BenchRecord>& Records()
 
 // --- DCArray<Vector3> ------------------------------------------------------------------------------
 
-void BM_Vector3Array_Memcpy(benchmark::State& state)
+void BM_Vector3ArrayWrite_Memcpy(benchmark::State& state)
 {
     Setup();
     const size_t bytes = sizeof(Vector3) * kPoints;
@@ -164,19 +164,19 @@ void BM_Vector3Array_Memcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
-BENCHMARK(BM_Vector3Array_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vector3ArrayWrite_Memcpy)->Unit(benchmark::kMillisecond);
 
-void BM_Vector3Array_MetaStreamWrite(benchmark::State& state)
+void BM_Vector3ArrayWrite_Engine(benchmark::State& state)
 {
     MeasureMetaStreamWrite(state, Points());
 }
-BENCHMARK(BM_Vector3Array_MetaStreamWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vector3ArrayWrite_Engine)->Unit(benchmark::kMillisecond);
 
-void BM_Vector3Array_MetaStreamRead(benchmark::State& state)
+void BM_Vector3ArrayRead_Engine(benchmark::State& state)
 {
     MeasureMetaStreamRead(state, Points());
 }
-BENCHMARK(BM_Vector3Array_MetaStreamRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vector3ArrayRead_Engine)->Unit(benchmark::kMillisecond);
 
 // --- Small described records -----------------------------------------------------------------------
 
@@ -235,7 +235,7 @@ void HandRead(const std::vector<uint8_t>& in, DCArray<BenchRecord>& records)
     }
 }
 
-void BM_Records_HandWrite(benchmark::State& state)
+void BM_RecordsWrite_HandWritten(benchmark::State& state)
 {
     Setup();
     std::vector<uint8_t> out;
@@ -246,9 +246,9 @@ void BM_Records_HandWrite(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(out.size()));
 }
-BENCHMARK(BM_Records_HandWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsWrite_HandWritten)->Unit(benchmark::kMillisecond);
 
-void BM_Records_HandRead(benchmark::State& state)
+void BM_RecordsRead_HandWritten(benchmark::State& state)
 {
     Setup();
     std::vector<uint8_t> in;
@@ -261,17 +261,17 @@ void BM_Records_HandRead(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
 }
-BENCHMARK(BM_Records_HandRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsRead_HandWritten)->Unit(benchmark::kMillisecond);
 
-void BM_Records_MetaStreamWrite(benchmark::State& state)
+void BM_RecordsWrite_Engine(benchmark::State& state)
 {
     MeasureMetaStreamWrite(state, Records());
 }
-BENCHMARK(BM_Records_MetaStreamWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsWrite_Engine)->Unit(benchmark::kMillisecond);
 
-void BM_Records_MetaStreamRead(benchmark::State& state)
+void BM_RecordsRead_Engine(benchmark::State& state)
 {
     MeasureMetaStreamRead(state, Records());
 }
-BENCHMARK(BM_Records_MetaStreamRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordsRead_Engine)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -9,7 +9,7 @@
 
 namespace
 {
-void PoolPair(benchmark::State& state)
+void BM_AllocPair_Engine(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
     ObjectPool* pool = FindPoolForSize(size);
@@ -22,7 +22,7 @@ void PoolPair(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void MallocPair(benchmark::State& state)
+void BM_AllocPair_Malloc(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
     for (auto _ : state)
@@ -37,7 +37,7 @@ void MallocPair(benchmark::State& state)
 // 256 live blocks at a time, freed in allocation order: the pages and the lock are used too.
 constexpr int kBatch = 256;
 
-void PoolBatch(benchmark::State& state)
+void BM_AllocBatch_Engine(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
     ObjectPool* pool = FindPoolForSize(size);
@@ -53,7 +53,7 @@ void PoolBatch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
-void MallocBatch(benchmark::State& state)
+void BM_AllocBatch_Malloc(benchmark::State& state)
 {
     const size_t size = static_cast<size_t>(state.range(0));
     std::vector<void*> blocks(kBatch);
@@ -69,11 +69,11 @@ void MallocBatch(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(PoolPair)->Arg(8)->Arg(16)->Arg(24)->Arg(64)->Arg(128)->Arg(768);
-BENCHMARK(MallocPair)->Arg(8)->Arg(16)->Arg(24)->Arg(64)->Arg(128)->Arg(768);
-BENCHMARK(PoolPair)->Arg(64)->Threads(4);
-BENCHMARK(MallocPair)->Arg(64)->Threads(4);
-BENCHMARK(PoolBatch)->Arg(24)->Arg(128)->Arg(768);
-BENCHMARK(MallocBatch)->Arg(24)->Arg(128)->Arg(768);
-BENCHMARK(PoolBatch)->Arg(64)->Threads(4);
-BENCHMARK(MallocBatch)->Arg(64)->Threads(4);
+BENCHMARK(BM_AllocPair_Engine)->Arg(8)->Arg(16)->Arg(24)->Arg(64)->Arg(128)->Arg(768);
+BENCHMARK(BM_AllocPair_Malloc)->Arg(8)->Arg(16)->Arg(24)->Arg(64)->Arg(128)->Arg(768);
+BENCHMARK(BM_AllocPair_Engine)->Arg(64)->Threads(4);
+BENCHMARK(BM_AllocPair_Malloc)->Arg(64)->Threads(4);
+BENCHMARK(BM_AllocBatch_Engine)->Arg(24)->Arg(128)->Arg(768);
+BENCHMARK(BM_AllocBatch_Malloc)->Arg(24)->Arg(128)->Arg(768);
+BENCHMARK(BM_AllocBatch_Engine)->Arg(64)->Threads(4);
+BENCHMARK(BM_AllocBatch_Malloc)->Arg(64)->Threads(4);

@@ -26,7 +26,7 @@ void Setup()
     (void)done;
 }
 
-void BM_Memcpy(benchmark::State& state)
+void BM_MemoryWrite_Memcpy(benchmark::State& state)
 {
     std::vector<uint8_t> source(kTotal, 1), dest(kTotal);
     for (auto _ : state)
@@ -37,7 +37,7 @@ void BM_Memcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
 }
-BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_MemoryWrite_Memcpy);
 
 void Transfer(benchmark::State& state, DataStream* stream, uint8_t* block, bool write)
 {
@@ -60,16 +60,16 @@ void Transfer(benchmark::State& state, DataStream* stream, uint8_t* block, bool 
     state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
 }
 
-void BM_MemoryStreamWrite(benchmark::State& state)
+void BM_MemoryWrite_Engine(benchmark::State& state)
 {
     Setup();
     std::vector<uint8_t> block(kBlock, 2);
     Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("bench"), nullptr);
     Transfer(state, stream, block.data(), true);
 }
-BENCHMARK(BM_MemoryStreamWrite);
+BENCHMARK(BM_MemoryWrite_Engine);
 
-void BM_MemoryStreamRead(benchmark::State& state)
+void BM_MemoryRead_Engine(benchmark::State& state)
 {
     Setup();
     std::vector<uint8_t> block(kBlock, 2);
@@ -84,24 +84,24 @@ void BM_MemoryStreamRead(benchmark::State& state)
     }
     Transfer(state, stream, block.data(), false);
 }
-BENCHMARK(BM_MemoryStreamRead);
+BENCHMARK(BM_MemoryRead_Engine);
 
-void BM_BufferStreamWrite(benchmark::State& state)
+void BM_BufferWrite_Engine(benchmark::State& state)
 {
     Setup();
     std::vector<uint8_t> memory(kTotal), block(kBlock, 3);
     Ptr<DataStream> stream = CreateNamedBufferStream(Symbol("bench"), memory.data(), memory.size());
     Transfer(state, stream, block.data(), true);
 }
-BENCHMARK(BM_BufferStreamWrite);
+BENCHMARK(BM_BufferWrite_Engine);
 
-void BM_BufferStreamRead(benchmark::State& state)
+void BM_BufferRead_Engine(benchmark::State& state)
 {
     Setup();
     std::vector<uint8_t> memory(kTotal, 4), block(kBlock);
     Ptr<DataStream> stream = CreateNamedBufferStream(Symbol("bench"), memory.data(), memory.size());
     Transfer(state, stream, block.data(), false);
 }
-BENCHMARK(BM_BufferStreamRead);
+BENCHMARK(BM_BufferRead_Engine);
 
 } // namespace

@@ -30,7 +30,7 @@ std::string MakeName(size_t length)
     return name;
 }
 
-void SymbolFromText(benchmark::State& state)
+void BM_HashText_Engine(benchmark::State& state)
 {
     const std::string name = MakeName(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
@@ -43,7 +43,7 @@ void SymbolFromText(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-void SymbolFromString(benchmark::State& state)
+void BM_SymbolFromString_Engine(benchmark::State& state)
 {
     const String name(MakeName(static_cast<size_t>(state.range(0))).c_str());
     for (auto _ : state)
@@ -54,7 +54,7 @@ void SymbolFromString(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-void Crc64LowerCaseBytewise(benchmark::State& state)
+void BM_HashText_Bytewise(benchmark::State& state)
 {
     const std::string name = MakeName(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
@@ -67,7 +67,7 @@ void Crc64LowerCaseBytewise(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-void StdHashStringView(benchmark::State& state)
+void BM_HashText_StdHash(benchmark::State& state)
 {
     const std::string name = MakeName(static_cast<size_t>(state.range(0)));
     const std::hash<std::string_view> hasher;
@@ -81,7 +81,7 @@ void StdHashStringView(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-void Crc32Table(benchmark::State& state)
+void BM_Crc32_Engine(benchmark::State& state)
 {
     const std::string data = MakeName(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
@@ -94,7 +94,7 @@ void Crc32Table(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
-void Crc32Bytewise(benchmark::State& state)
+void BM_Crc32_Bytewise(benchmark::State& state)
 {
     const std::string data = MakeName(static_cast<size_t>(state.range(0)));
     for (auto _ : state)
@@ -108,9 +108,9 @@ void Crc32Bytewise(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(SymbolFromText)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Arg(65536);
-BENCHMARK(SymbolFromString)->Arg(16)->Arg(4096);
-BENCHMARK(Crc64LowerCaseBytewise)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Arg(65536);
-BENCHMARK(StdHashStringView)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Arg(65536);
-BENCHMARK(Crc32Table)->Arg(4096);
-BENCHMARK(Crc32Bytewise)->Arg(4096);
+BENCHMARK(BM_HashText_Engine)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_SymbolFromString_Engine)->Arg(16)->Arg(4096);
+BENCHMARK(BM_HashText_Bytewise)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_HashText_StdHash)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_Crc32_Engine)->Arg(4096);
+BENCHMARK(BM_Crc32_Bytewise)->Arg(4096);

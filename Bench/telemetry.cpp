@@ -38,25 +38,25 @@ void MeasureEventNoLog(benchmark::State& state)
     EventLogger::Shutdown();
 }
 
-void BM_EmptyEventNoLog(benchmark::State& state)
+void BM_EmptyEvent_Engine(benchmark::State& state)
 {
     MeasureEventNoLog<0>(state);
 }
-BENCHMARK(BM_EmptyEventNoLog);
+BENCHMARK(BM_EmptyEvent_Engine);
 
-void BM_OneValueEventNoLog(benchmark::State& state)
+void BM_OneValueEvent_Engine(benchmark::State& state)
 {
     MeasureEventNoLog<1>(state);
 }
-BENCHMARK(BM_OneValueEventNoLog);
+BENCHMARK(BM_OneValueEvent_Engine);
 
-void BM_TwoValueEventNoLog(benchmark::State& state)
+void BM_RecordEvent_Engine(benchmark::State& state)
 {
     MeasureEventNoLog<2>(state);
 }
-BENCHMARK(BM_TwoValueEventNoLog);
+BENCHMARK(BM_RecordEvent_Engine);
 
-void BM_UnorderedMapRecord(benchmark::State& state)
+void BM_RecordEvent_UnorderedMap(benchmark::State& state)
 {
     std::unordered_map<uint64_t, int64_t> record;
     record.reserve(8);
@@ -69,9 +69,9 @@ void BM_UnorderedMapRecord(benchmark::State& state)
         record.clear();
     }
 }
-BENCHMARK(BM_UnorderedMapRecord);
+BENCHMARK(BM_RecordEvent_UnorderedMap);
 
-void BM_MutexRoundTrip(benchmark::State& state)
+void BM_RecordEvent_MutexRoundTrip(benchmark::State& state)
 {
     std::mutex mutex;
     for (auto _ : state)
@@ -81,6 +81,6 @@ void BM_MutexRoundTrip(benchmark::State& state)
         mutex.unlock();
     }
 }
-BENCHMARK(BM_MutexRoundTrip);
+BENCHMARK(BM_RecordEvent_MutexRoundTrip);
 
 } // namespace

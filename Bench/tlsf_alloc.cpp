@@ -37,7 +37,7 @@ struct Region
     SubHeap heap;
 };
 
-void SubHeapPair(benchmark::State& state)
+void BM_HeapPair_Engine(benchmark::State& state)
 {
     Region region;
     const std::vector<size_t> sizes = MakeSizes(static_cast<size_t>(state.range(0)));
@@ -51,7 +51,7 @@ void SubHeapPair(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void MallocPair(benchmark::State& state)
+void BM_HeapPair_Malloc(benchmark::State& state)
 {
     const std::vector<size_t> sizes = MakeSizes(static_cast<size_t>(state.range(0)));
     size_t i = 0;
@@ -67,7 +67,7 @@ void MallocPair(benchmark::State& state)
 // A window of live blocks of mixed sizes, the oldest freed as each new one is made.
 constexpr size_t kLive = 512;
 
-void SubHeapWindow(benchmark::State& state)
+void BM_HeapWindow_Engine(benchmark::State& state)
 {
     Region region;
     const std::vector<size_t> sizes = MakeSizes(static_cast<size_t>(state.range(0)));
@@ -86,7 +86,7 @@ void SubHeapWindow(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void MallocWindow(benchmark::State& state)
+void BM_HeapWindow_Malloc(benchmark::State& state)
 {
     const std::vector<size_t> sizes = MakeSizes(static_cast<size_t>(state.range(0)));
     std::vector<void*> live(kLive, nullptr);
@@ -105,7 +105,7 @@ void MallocWindow(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(SubHeapPair)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(MallocPair)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(SubHeapWindow)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(MallocWindow)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_HeapPair_Engine)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_HeapPair_Malloc)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_HeapWindow_Engine)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_HeapWindow_Malloc)->Arg(64)->Arg(512)->Arg(4096);

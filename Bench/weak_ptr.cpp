@@ -30,7 +30,7 @@ void PtrModifyRefCount(Counted* object, int delta)
         delete object;
 }
 
-void BM_WeakPtrTakeAndRead(benchmark::State& state)
+void BM_WeakPtrRead_Engine(benchmark::State& state)
 {
     Camera camera;
     WeakPtr<Camera> keep(&camera);  // the slot exists, as for any object that is watched
@@ -40,9 +40,9 @@ void BM_WeakPtrTakeAndRead(benchmark::State& state)
         benchmark::DoNotOptimize(weak.Get());
     }
 }
-BENCHMARK(BM_WeakPtrTakeAndRead);
+BENCHMARK(BM_WeakPtrRead_Engine);
 
-void BM_StdWeakPtrTakeAndLock(benchmark::State& state)
+void BM_WeakPtrRead_StdWeakPtr(benchmark::State& state)
 {
     auto camera = std::make_shared<int>(1);
     for (auto _ : state)
@@ -51,10 +51,10 @@ void BM_StdWeakPtrTakeAndLock(benchmark::State& state)
         benchmark::DoNotOptimize(weak.lock().get());
     }
 }
-BENCHMARK(BM_StdWeakPtrTakeAndLock);
+BENCHMARK(BM_WeakPtrRead_StdWeakPtr);
 
 // First weak pointer to an object: takes a slot from its pool and returns it when the object dies.
-void BM_WeakPtrFirstSlot(benchmark::State& state)
+void BM_WeakPtrFirstSlot_Engine(benchmark::State& state)
 {
     for (auto _ : state)
     {
@@ -64,7 +64,7 @@ void BM_WeakPtrFirstSlot(benchmark::State& state)
         weak.Reset();
     }
 }
-BENCHMARK(BM_WeakPtrFirstSlot);
+BENCHMARK(BM_WeakPtrFirstSlot_Engine);
 
 // libstdc++ counts without atomics while the process has a single thread; start one so that both
 // counted pointers pay for atomic counts, as they do in the engine.
@@ -73,7 +73,7 @@ void LeaveSingleThreadedMode()
     std::thread([] {}).join();
 }
 
-void BM_PtrCopy(benchmark::State& state)
+void BM_PtrCopy_Engine(benchmark::State& state)
 {
     LeaveSingleThreadedMode();
     Ptr<Counted> shared(new Counted);
@@ -83,9 +83,9 @@ void BM_PtrCopy(benchmark::State& state)
         benchmark::DoNotOptimize(copy.Get());
     }
 }
-BENCHMARK(BM_PtrCopy);
+BENCHMARK(BM_PtrCopy_Engine);
 
-void BM_SharedPtrCopy(benchmark::State& state)
+void BM_PtrCopy_SharedPtr(benchmark::State& state)
 {
     LeaveSingleThreadedMode();
     auto shared = std::make_shared<Counted>();
@@ -95,6 +95,6 @@ void BM_SharedPtrCopy(benchmark::State& state)
         benchmark::DoNotOptimize(copy.get());
     }
 }
-BENCHMARK(BM_SharedPtrCopy);
+BENCHMARK(BM_PtrCopy_SharedPtr);
 
 }  // namespace

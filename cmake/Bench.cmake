@@ -1,5 +1,9 @@
 # One Google Benchmark program per file of Bench/. Each measures an engine hot path beside a
-# well-known alternative in the same run; CI builds them but does not run them as tests.
+# well-known alternative in the same run: BM_<Thing>_Engine beside BM_<Thing>_<Alternative>
+# (scripts/bench.sh pairs them by that name and prints the ratios).
+#
+# CTest runs each program once for a moment (label "bench"), so that none stops building or running
+# unnoticed; the figures of such a run mean nothing.
 find_package(benchmark QUIET)
 find_package(OpenSSL)
 if(benchmark_FOUND)
@@ -11,5 +15,7 @@ if(benchmark_FOUND)
     if(OpenSSL_FOUND)
       target_link_libraries(bench_${name} PRIVATE OpenSSL::Crypto)
     endif()
+    add_test(NAME bench.${name} COMMAND bench_${name} --benchmark_min_time=0.001)
+    set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300)
   endforeach()
 endif()
