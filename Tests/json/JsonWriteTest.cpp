@@ -204,6 +204,27 @@ TEST_F(JsonWriteTest, DocumentLargerThanThePrintBufferIsWrittenWhole)
     EXPECT_TRUE(IsValidJson(text));
 }
 
+// Element keys come from a per-document cache that grows with the longest array; every index,
+// inside the cache and beyond its limit, must give the same key as computing it afresh, and a long
+// run of indices must stay cheap (the cache once grew one slot at a time, quadratic in the length).
+TEST_F(JsonWriteTest, ElementKeysOfALongArrayMatchTheComputedKeys)
+{
+    using Document = MetaStream_JSON::Document;
+    Document document(MetaStream_JSON::eFormat_Plain);
+    auto matches = [&document](int32_t n) {
+        size_t length = 0;
+        const char* cached = document.ElementKey(n, &length);
+        char expected[Document::kKeyTextSize];
+        const size_t expectedLength = Document::ElementKeyText(n, expected);
+        return std::string(cached, length) == std::string(expected, expectedLength);
+    };
+    for (int32_t n = 1; n <= 100000; ++n)
+        ASSERT_TRUE(matches(n)) << "element " << n;
+    // Indices already cached come back unchanged after the cache has grown past them.
+    for (int32_t n : {1, 2, 17, 1000, 65536})
+        EXPECT_TRUE(matches(n)) << "element " << n;
+}
+
 TEST_F(JsonWriteTest, DroppingAnUnclosedWriteStreamStillWritesIt)
 {
     Ptr<DataStream> target = NewMemoryStream();

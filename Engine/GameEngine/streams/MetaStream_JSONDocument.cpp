@@ -83,7 +83,18 @@ const char* Document::ElementKey(int32_t n, size_t* pLength)
 {
     if (n >= 1 && n <= kMaxCachedElementKeys)
     {
-        if (n > mElementKeys.mSize && mElementKeys.AddCapacity(n - mElementKeys.mCapacity > 0 ? n - mElementKeys.mCapacity : 0))
+        // The cache grows with the longest array written so far, one key per new element; its
+        // block doubles (up to the cache's limit) so that a long array costs linear time.
+        if (n > mElementKeys.mCapacity)
+        {
+            int32_t capacity = mElementKeys.mCapacity > 16 ? mElementKeys.mCapacity : 16;
+            while (capacity < n)
+                capacity *= 2;
+            if (capacity > kMaxCachedElementKeys)
+                capacity = kMaxCachedElementKeys;
+            mElementKeys.AddCapacity(capacity - mElementKeys.mCapacity);
+        }
+        if (n > mElementKeys.mSize && n <= mElementKeys.mCapacity)
         {
             while (mElementKeys.mSize < n)
             {
