@@ -104,11 +104,12 @@ public:
 
 private:
     template <class T>
-    void SerializeNumber(T* pValue, int type);
+    void SerializeNumber(T* pValue);
     void ResetDocument();
-    void BeginObjectKey(const char* pKey, size_t length, const void* pObject);
+    void BeginObjectKey(const char* pKey, size_t length);
     void EndCurrentObject();
-    Value* TakeWriteSlot();
+    template <class F>
+    bool WriteValue(F&& format);
     Value* TakeReadValue();
     void ConsumeValue(Value* pValue);
     void WriteVersionTable();
