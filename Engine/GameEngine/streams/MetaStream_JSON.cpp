@@ -230,9 +230,9 @@ bool MetaStream_JSON::Open(const ResourceAddressString& address, int mode, const
 void MetaStream_JSON::WriteVersionTable()
 {
     Document& doc = *mpDocument;
-    doc.mWriteTable.MoveToRoot();
+    doc.mpCurrent = &doc.mRoot;
     doc.mValuePos = doc.mLastValueIndex + 1;
-    doc.mWriteTable.SetRootPrepends(true);
+    doc.mRoot.mbAppend = false;
     int32_t count = doc.mVersionInfo.mSize;
     BeginObject("_metaVersionInfo", nullptr);
     SerializeSignedLong(&count);
@@ -248,7 +248,7 @@ void MetaStream_JSON::WriteVersionTable()
     }
     EndObject("DCArray");
     EndObject("_metaVersionInfo");
-    doc.mWriteTable.SetRootPrepends(false);
+    doc.mRoot.mbAppend = true;
 }
 
 void MetaStream_JSON::ReadVersionTable()
@@ -303,7 +303,7 @@ uint64_t MetaStream_JSON::Close()
             if (mFormat == eFormat_Versioned)
                 WriteVersionTable();
             JSONTextWriter text(kPrintBufferSize);
-            if (mpDocument->mWriteTable.Print(text, mFormat == eFormat_Versioned))
+            if (mpDocument->Print(text))
             {
                 // Written in pieces when the text exceeds what one request can carry.
                 uint64_t done = 0;
@@ -447,37 +447,41 @@ void MetaStream_JSON::BeginObject(const Symbol& name, const void* pObject)
 {
     if (mMode == eMetaStreamMode_Closed || !mpDocument)
         return;
-    if (mMode == eMetaStreamMode_Write)
-    {
-        mpDocument->mWriteTable.Enter(name.GetCRC(), pObject);
-        return;
-    }
     char key[Document::kKeyTextSize];
     const size_t n = mpDocument->CachedKeyText(name.GetCRC(), key);
-    BeginObjectKey(key, n);
+    BeginObjectKey(key, n, pObject);
 }
 
-void MetaStream_JSON::BeginObjectKey(const char* key, size_t n)
+void MetaStream_JSON::BeginObjectKey(const char* key, size_t n, const void* pObject)
 {
     Document& doc = *mpDocument;
     Node* current = doc.mpCurrent;
-    // Parsed nodes carry no object.
-    if (current->NameIs(key, n) && current->mpObject == nullptr && current != &doc.mRoot)
+    if (mMode == eMetaStreamMode_Read)
+        pObject = nullptr; // parsed nodes carry no object
+    if (current->NameIs(key, n) && current->mpObject == pObject && current != &doc.mRoot)
     {
         ++current->mReentryCount;
         return;
     }
-    Node* child = current->FindChild(key, n);
-    if (child && child != current->mpFirstChild)
-        MetaStreamPrint(2, "MetaStream", "%s: member %s found out of order\n", doc.mName.AsString(), key);
-    if (!child)
+    Node* child = nullptr;
+    if (mMode == eMetaStreamMode_Write)
     {
-        // A name the document lacks reads as a placeholder: its values keep the destination.
-        MetaStreamPrint(2, "MetaStream", "%s: member %s is missing\n", doc.mName.AsString(), key);
-        current->mbAppend = false;
-        child = current->AddChild(key, n, nullptr);
-        if (child)
-            child->mbMissing = true;
+        child = current->AddChild(key, n, pObject);
+    }
+    else
+    {
+        child = current->FindChild(key, n);
+        if (child && child != current->mpFirstChild)
+            MetaStreamPrint(2, "MetaStream", "%s: member %s found out of order\n", doc.mName.AsString(), key);
+        if (!child)
+        {
+            // A name the document lacks reads as a placeholder: its values keep the destination.
+            MetaStreamPrint(2, "MetaStream", "%s: member %s is missing\n", doc.mName.AsString(), key);
+            current->mbAppend = false;
+            child = current->AddChild(key, n, nullptr);
+            if (child)
+                child->mbMissing = true;
+        }
     }
     if (!child)
     {
@@ -499,11 +503,6 @@ void MetaStream_JSON::EndObject(const Symbol&)
 void MetaStream_JSON::EndCurrentObject()
 {
     Document& doc = *mpDocument;
-    if (mMode == eMetaStreamMode_Write)
-    {
-        doc.mWriteTable.Leave();
-        return;
-    }
     Node* current = doc.mpCurrent;
     if (current->mReentryCount > 0)
         --current->mReentryCount;
@@ -511,9 +510,12 @@ void MetaStream_JSON::EndCurrentObject()
         return;
     Node* parent = current->mpParent;
     doc.mpCurrent = parent;
-    // What has been read is consumed.
-    parent->RemoveChild(current);
-    doc.FreeNode(current);
+    if (mMode == eMetaStreamMode_Read)
+    {
+        // What has been read is consumed.
+        parent->RemoveChild(current);
+        doc.FreeNode(current);
+    }
 }
 
 int MetaStream_JSON::BeginAnonObject(const void* pObject)
@@ -521,19 +523,19 @@ int MetaStream_JSON::BeginAnonObject(const void* pObject)
     if (mMode == eMetaStreamMode_Closed || !mpDocument)
         return 0;
     Document& doc = *mpDocument;
-    if (mMode == eMetaStreamMode_Write)
-    {
-        int32_t element = 0;
-        if (!doc.mWriteTable.NextElement(&element))
-            return 0;
-        doc.mWriteTable.Enter(doc.CachedElementKeyCrc(element), pObject);
-        return element;
-    }
     Node* current = doc.mpCurrent;
     if (!current->mbArray && current->mChildCount == 0 && current->mValueCount == 0)
         return 0;
     const int32_t n = ++current->mElementCounter;
     size_t length = 0;
+    if (mMode == eMetaStreamMode_Write)
+    {
+        const char* key = doc.ElementKey(n, &length);
+        char copy[Document::kKeyTextSize];
+        std::memcpy(copy, key, length);
+        BeginObjectKey(copy, length, pObject);
+        return n;
+    }
     if (current->mChildCount == 0)
         return 0;
     Node* first = current->mpFirstChild;
@@ -558,29 +560,33 @@ void MetaStream_JSON::EndAnonObject(int token)
 
 void MetaStream_JSON::SetObjectAsArrayType()
 {
-    if (mMode == eMetaStreamMode_Write && mpDocument)
-        mpDocument->mWriteTable.SetArray();
-    else if (mMode == eMetaStreamMode_Read && mpDocument)
+    if (mMode != eMetaStreamMode_Closed && mpDocument)
         mpDocument->mpCurrent->mbArray = true;
 }
 
 // --- Values ----------------------------------------------------------------------------------------
 
-// Values are formatted as they are written; the table keeps their text.
-template <class F>
-bool MetaStream_JSON::WriteValue(F&& format)
+Value* MetaStream_JSON::TakeWriteSlot()
 {
     Document& doc = *mpDocument;
-    JSONWriteTable& table = doc.mWriteTable;
     const int32_t pos = doc.mValuePos;
-    const int32_t slot = table.TakeValue(pos, &doc.mLastValueIndex);
-    if (slot < 0)
-        return false;
+    Value* value = nullptr;
+    if (pos != doc.mLastValueIndex + 1)
+        value = doc.mRoot.FindValue(pos);
+    if (!value)
+    {
+        // A new value; also for a position beyond the last one written, which then counts as the
+        // last so that later values follow it.
+        value = doc.NewValue();
+        if (!value)
+            return nullptr;
+        value->mIndex = pos;
+        doc.mpCurrent->AppendValue(value);
+        if (pos > doc.mLastValueIndex)
+            doc.mLastValueIndex = pos;
+    }
     doc.mValuePos = pos + 1;
-    const size_t start = table.ValueText().GetSize();
-    format(table.ValueText());
-    table.SetValueText(slot, start);
-    return table.IsOk();
+    return value;
 }
 
 Value* MetaStream_JSON::TakeReadValue()
@@ -605,37 +611,22 @@ void MetaStream_JSON::ConsumeValue(Value* pValue)
 }
 
 template <class T>
-void MetaStream_JSON::SerializeNumber(T* pValue)
+void MetaStream_JSON::SerializeNumber(T* pValue, int type)
 {
     if (!pValue || !mpDocument)
         return;
     if (mMode == eMetaStreamMode_Write)
     {
-        const T v = *pValue;
-        WriteValue([v](JSONTextWriter& out) {
-            if constexpr (std::is_floating_point_v<T>)
-            {
-                out.Double(static_cast<double>(v));
-            }
-            else if constexpr (std::is_same_v<T, bool>)
-            {
-                out.Bool(v);
-            }
-            else if constexpr (sizeof(T) == 8)
-            {
-                // 64-bit numbers do not fit a double: their eight big-endian bytes as base64.
-                uint8_t bytes[8];
-                const uint64_t bits = static_cast<uint64_t>(v);
-                for (int i = 0; i < 8; ++i)
-                    bytes[i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-                out.Base64(bytes, 8);
-            }
-            else
-            {
-                // 32-bit signed numbers: uint32 values above 0x7FFFFFFF print as negative numbers.
-                out.Int32(static_cast<int32_t>(static_cast<uint32_t>(v)));
-            }
-        });
+        Value* slot = TakeWriteSlot();
+        if (!slot)
+            return;
+        delete[] slot->mpBytes;
+        slot->mpBytes = nullptr;
+        slot->mByteCount = 0;
+        if constexpr (std::is_floating_point_v<T>)
+            slot->SetDouble(static_cast<Value::Type>(type), static_cast<double>(*pValue));
+        else
+            slot->SetInteger(static_cast<Value::Type>(type), static_cast<int64_t>(*pValue));
     }
     else if (mMode == eMetaStreamMode_Read)
     {
@@ -647,17 +638,17 @@ void MetaStream_JSON::SerializeNumber(T* pValue)
     }
 }
 
-void MetaStream_JSON::SerializeFloat(float* pValue) { SerializeNumber(pValue); }
-void MetaStream_JSON::SerializeDouble(double* pValue) { SerializeNumber(pValue); }
-void MetaStream_JSON::SerializeSignedLong(int32_t* pValue) { SerializeNumber(pValue); }
-void MetaStream_JSON::SerializeUnsignedLong(uint32_t* pValue) { SerializeNumber(pValue); }
-void MetaStream_JSON::SerializeInt8(int8_t* pValue) { SerializeNumber(pValue); }
-void MetaStream_JSON::SerializeUInt8(uint8_t* pValue) { SerializeNumber(pValue); }
-void MetaStream_JSON::SerializeInt16(int16_t* pValue) { SerializeNumber(pValue); }
-void MetaStream_JSON::SerializeUInt16(uint16_t* pValue) { SerializeNumber(pValue); }
-void MetaStream_JSON::SerializeInt32(int32_t* pValue) { SerializeNumber(pValue); }
-void MetaStream_JSON::SerializeUInt32(uint32_t* pValue) { SerializeNumber(pValue); }
-void MetaStream_JSON::SerializeBool(bool* pValue) { SerializeNumber(pValue); }
+void MetaStream_JSON::SerializeFloat(float* pValue) { SerializeNumber(pValue, Value::eFloat); }
+void MetaStream_JSON::SerializeDouble(double* pValue) { SerializeNumber(pValue, Value::eDouble); }
+void MetaStream_JSON::SerializeSignedLong(int32_t* pValue) { SerializeNumber(pValue, Value::eInt32); }
+void MetaStream_JSON::SerializeUnsignedLong(uint32_t* pValue) { SerializeNumber(pValue, Value::eUInt32); }
+void MetaStream_JSON::SerializeInt8(int8_t* pValue) { SerializeNumber(pValue, Value::eInt8); }
+void MetaStream_JSON::SerializeUInt8(uint8_t* pValue) { SerializeNumber(pValue, Value::eUInt8); }
+void MetaStream_JSON::SerializeInt16(int16_t* pValue) { SerializeNumber(pValue, Value::eInt16); }
+void MetaStream_JSON::SerializeUInt16(uint16_t* pValue) { SerializeNumber(pValue, Value::eUInt16); }
+void MetaStream_JSON::SerializeInt32(int32_t* pValue) { SerializeNumber(pValue, Value::eInt32); }
+void MetaStream_JSON::SerializeUInt32(uint32_t* pValue) { SerializeNumber(pValue, Value::eUInt32); }
+void MetaStream_JSON::SerializeBool(bool* pValue) { SerializeNumber(pValue, Value::eBool); }
 
 void MetaStream_JSON::SerializeUInt64(uint64_t* pValue)
 {
@@ -665,7 +656,7 @@ void MetaStream_JSON::SerializeUInt64(uint64_t* pValue)
         return;
     if (mMode == eMetaStreamMode_Write)
     {
-        SerializeNumber(pValue);
+        SerializeNumber(pValue, Value::eUInt64);
         return;
     }
     if (mMode != eMetaStreamMode_Read)
@@ -697,7 +688,7 @@ void MetaStream_JSON::SerializeInt64(int64_t* pValue)
         return;
     if (mMode == eMetaStreamMode_Write)
     {
-        SerializeNumber(pValue);
+        SerializeNumber(pValue, Value::eInt64);
         return;
     }
     uint64_t v = static_cast<uint64_t>(*pValue);
@@ -720,7 +711,13 @@ bool MetaStream_JSON::SerializeString(String* pValue)
     if (!pValue || !mpDocument)
         return false;
     if (mMode == eMetaStreamMode_Write)
-        return WriteValue([pValue](JSONTextWriter& out) { out.String(pValue->c_str(), pValue->length()); });
+    {
+        Value* slot = TakeWriteSlot();
+        if (!slot)
+            return false;
+        slot->mType = Value::eString;
+        return slot->SetBytes(pValue->c_str(), static_cast<uint32_t>(pValue->length()));
+    }
     if (mMode != eMetaStreamMode_Read)
         return false;
     Value* value = TakeReadValue();
@@ -736,7 +733,11 @@ uint32_t MetaStream_JSON::WriteData(const void* pData, uint32_t size)
 {
     if (mMode != eMetaStreamMode_Write || !mpDocument || (!pData && size))
         return 0;
-    return WriteValue([pData, size](JSONTextWriter& out) { out.Base64(pData, size); }) ? size : 0;
+    Value* slot = TakeWriteSlot();
+    if (!slot)
+        return 0;
+    slot->mType = Value::eRaw;
+    return slot->SetBytes(pData, size) ? size : 0;
 }
 
 uint32_t MetaStream_JSON::ReadData(void* pData, uint32_t size)

@@ -104,12 +104,11 @@ public:
 
 private:
     template <class T>
-    void SerializeNumber(T* pValue);
+    void SerializeNumber(T* pValue, int type);
     void ResetDocument();
-    void BeginObjectKey(const char* pKey, size_t length);
+    void BeginObjectKey(const char* pKey, size_t length, const void* pObject);
     void EndCurrentObject();
-    template <class F>
-    bool WriteValue(F&& format);
+    Value* TakeWriteSlot();
     Value* TakeReadValue();
     void ConsumeValue(Value* pValue);
     void WriteVersionTable();

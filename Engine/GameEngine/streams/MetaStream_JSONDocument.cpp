@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "streams/MetaStream_JSONTextWriter.h"
 #include "streams/MetaStream_JSONValue.h"
 
 using Document = MetaStream_JSON::Document;
@@ -51,7 +52,7 @@ size_t Document::KeyText(uint64_t crc, char (&text)[kKeyTextSize])
     return Decimal(crc, text);
 }
 
-uint64_t Document::ElementKeyCrc(int32_t n)
+size_t Document::ElementKeyText(int32_t n, char (&text)[kKeyTextSize])
 {
     char number[kKeyTextSize];
     if (n < 0)
@@ -63,12 +64,7 @@ uint64_t Document::ElementKeyCrc(int32_t n)
     {
         Decimal(static_cast<uint64_t>(n), number);
     }
-    return Symbol(number).GetCRC();
-}
-
-size_t Document::ElementKeyText(int32_t n, char (&text)[kKeyTextSize])
-{
-    return KeyText(ElementKeyCrc(n), text);
+    return KeyText(Symbol(number).GetCRC(), text);
 }
 
 size_t Document::CachedKeyText(uint64_t crc, char (&text)[kKeyTextSize])
@@ -83,51 +79,40 @@ size_t Document::CachedKeyText(uint64_t crc, char (&text)[kKeyTextSize])
     return entry.mLength;
 }
 
-const Document::ElementKeyEntry* Document::CachedElement(int32_t n)
-{
-    if (n < 1 || n > kMaxCachedElementKeys)
-        return nullptr;
-    // The cache grows with the longest array written so far, one key per new element; its block
-    // doubles (up to the cache's limit) so that a long array costs linear time.
-    if (n > mElementKeys.mCapacity)
-    {
-        int32_t capacity = mElementKeys.mCapacity > 16 ? mElementKeys.mCapacity : 16;
-        while (capacity < n)
-            capacity *= 2;
-        if (capacity > kMaxCachedElementKeys)
-            capacity = kMaxCachedElementKeys;
-        mElementKeys.AddCapacity(capacity - mElementKeys.mCapacity);
-    }
-    if (n > mElementKeys.mSize && n <= mElementKeys.mCapacity)
-    {
-        while (mElementKeys.mSize < n)
-        {
-            ElementKeyEntry* entry = mElementKeys.AddDefault();
-            if (!entry)
-                break;
-            entry->mCrc = ElementKeyCrc(mElementKeys.mSize);
-            entry->mLength = static_cast<uint8_t>(KeyText(entry->mCrc, entry->mText));
-        }
-    }
-    return n <= mElementKeys.mSize ? &mElementKeys[n - 1] : nullptr;
-}
-
 const char* Document::ElementKey(int32_t n, size_t* pLength)
 {
-    if (const ElementKeyEntry* entry = CachedElement(n))
+    if (n >= 1 && n <= kMaxCachedElementKeys)
     {
-        *pLength = entry->mLength;
-        return entry->mText;
+        // The cache grows with the longest array written so far, one key per new element; its
+        // block doubles (up to the cache's limit) so that a long array costs linear time.
+        if (n > mElementKeys.mCapacity)
+        {
+            int32_t capacity = mElementKeys.mCapacity > 16 ? mElementKeys.mCapacity : 16;
+            while (capacity < n)
+                capacity *= 2;
+            if (capacity > kMaxCachedElementKeys)
+                capacity = kMaxCachedElementKeys;
+            mElementKeys.AddCapacity(capacity - mElementKeys.mCapacity);
+        }
+        if (n > mElementKeys.mSize && n <= mElementKeys.mCapacity)
+        {
+            while (mElementKeys.mSize < n)
+            {
+                ElementKeyEntry* entry = mElementKeys.AddDefault();
+                if (!entry)
+                    break;
+                entry->mLength = static_cast<uint8_t>(ElementKeyText(mElementKeys.mSize, entry->mText));
+            }
+        }
+        if (n <= mElementKeys.mSize)
+        {
+            *pLength = mElementKeys[n - 1].mLength;
+            return mElementKeys[n - 1].mText;
+        }
     }
     // Beyond the cache (or without memory): computed into the document's spare entry.
     *pLength = ElementKeyText(n, mSpareKey);
     return mSpareKey;
-}
-
-uint64_t Document::CachedElementKeyCrc(int32_t n)
-{
-    const ElementKeyEntry* entry = CachedElement(n);
-    return entry ? entry->mCrc : ElementKeyCrc(n);
 }
 
 Document::Document(int32_t format) : mFormat(format)
@@ -385,4 +370,98 @@ bool Document::OnString(const char* pText, size_t length)
         }
     }
     return AddScalar(v);
+}
+
+// --- Printing --------------------------------------------------------------------------------------
+
+bool Document::Print(JSONTextWriter& out) const
+{
+    PrintNode(out, mRoot);
+    return out.IsOk();
+}
+
+void Document::PrintNode(JSONTextWriter& out, const Node& node) const
+{
+    const bool named = node.GetNameLength() != 0;
+    if (named && !(node.mpParent && node.mpParent->mbArray))
+    {
+        out.String(node.GetName(), node.GetNameLength());
+        out.Raw(':');
+    }
+    if (node.mValueCount == 1 && node.mChildCount == 0 && named)
+    {
+        PrintValue(out, *node.mpFirstValue);
+        return;
+    }
+    out.Raw(node.mbArray ? '[' : '{');
+    bool printedValues = false;
+    if (mFormat == eFormat_Versioned && node.mValueCount > 0)
+    {
+        if (node.mbArray)
+            out.Raw('{');
+        out.String(kStreamDataKey, kStreamDataKeyLength);
+        out.Raw(':');
+        out.Raw('[');
+        for (const Value* v = node.mpFirstValue; v; v = v->mpNext)
+        {
+            if (v != node.mpFirstValue)
+                out.Raw(',');
+            PrintValue(out, *v);
+        }
+        out.Raw(']');
+        if (node.mbArray)
+            out.Raw('}');
+        printedValues = true;
+    }
+    if (node.mChildCount > 0)
+    {
+        if (printedValues)
+            out.Raw(',');
+        for (const Node* child = node.mpFirstChild; child; child = child->mpNext)
+        {
+            if (child != node.mpFirstChild)
+                out.Raw(',');
+            PrintNode(out, *child);
+        }
+    }
+    out.Raw(node.mbArray ? ']' : '}');
+}
+
+void Document::PrintValue(JSONTextWriter& out, const Value& value) const
+{
+    switch (value.mType)
+    {
+    case Value::eBool:
+        out.Bool(value.mInteger != 0);
+        break;
+    case Value::eInt8:
+    case Value::eUInt8:
+    case Value::eInt16:
+    case Value::eUInt16:
+    case Value::eInt32:
+    case Value::eUInt32:
+        // 32-bit signed numbers: uint32 values above 0x7FFFFFFF print as negative numbers.
+        out.Int32(static_cast<int32_t>(static_cast<uint32_t>(value.mInteger)));
+        break;
+    case Value::eInt64:
+    case Value::eUInt64:
+    {
+        uint8_t bytes[8];
+        const uint64_t v = static_cast<uint64_t>(value.mInteger);
+        for (int i = 0; i < 8; ++i)
+            bytes[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
+        out.Base64(bytes, 8);
+        break;
+    }
+    case Value::eFloat:
+    case Value::eDouble:
+        out.Double(value.mDouble);
+        break;
+    case Value::eString:
+        out.String(value.mpBytes ? value.mpBytes : "", value.mByteCount);
+        break;
+    case Value::eRaw:
+        out.Base64(value.mpBytes, value.mByteCount);
+        break;
+    }
 }

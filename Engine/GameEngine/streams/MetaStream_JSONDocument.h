@@ -1,7 +1,7 @@
 #pragma once
 
 // The document of a JSON meta stream: the node tree with its cursor and value positions, the class
-// table, building the tree from JSON text (reading) and the table of what is written (writing).
+// table, building the tree from JSON text and printing it back.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +12,9 @@
 #include "streams/MetaStream_JSON.h"
 #include "streams/MetaStream_JSONNode.h"
 #include "streams/MetaStream_JSONTextParser.h"
-#include "streams/MetaStream_JSONWriteTable.h"
 #include "streams/MetaVersionInfo.h"
+
+class JSONTextWriter;
 
 class MetaStream_JSON::Document : private JSONTextParser::Handler
 {
@@ -22,11 +23,9 @@ public:
     static constexpr size_t kKeyTextSize = 24;
     static size_t KeyText(uint64_t crc, char (&text)[kKeyTextSize]);
     // The key of array element n: the key of the Symbol of n's decimal text.
-    static uint64_t ElementKeyCrc(int32_t n);
     static size_t ElementKeyText(int32_t n, char (&text)[kKeyTextSize]);
     // The same through this document's cache of element keys (arrays repeat the same indices).
     const char* ElementKey(int32_t n, size_t* pLength);
-    uint64_t CachedElementKeyCrc(int32_t n);
     // KeyText through a small cache of recent names (members repeat their names in every object).
     size_t CachedKeyText(uint64_t crc, char (&text)[kKeyTextSize]);
 
@@ -38,6 +37,8 @@ public:
     // Builds the tree from a whole text. False (error text in *pError) when the text is not valid
     // JSON or memory ran out; the tree may then hold part of the text.
     bool Parse(const char* pText, size_t length, String* pError);
+    // Prints the tree compactly; false when memory ran out.
+    bool Print(JSONTextWriter& out) const;
 
     // Nodes and values live in blocks owned by the document (a large graph has hundreds of
     // thousands of them); freed ones are reused. Null without memory.
@@ -56,9 +57,10 @@ public:
     int32_t mValuePos = 0;
     int32_t mFormat = 1;
     DCArray<MetaVersionInfo> mVersionInfo;
-    JSONWriteTable mWriteTable; // what is written, while writing
 
 private:
+    void PrintNode(JSONTextWriter& out, const Node& node) const;
+    void PrintValue(JSONTextWriter& out, const Value& value) const;
     Node* ValueNode();
     bool AddScalar(Value* pValue);
 
@@ -76,14 +78,11 @@ private:
 
     struct ElementKeyEntry
     {
-        uint64_t mCrc;
         char mText[kKeyTextSize];
         uint8_t mLength;
     };
     static constexpr int32_t kMaxCachedElementKeys = 1 << 16;
     DCArray<ElementKeyEntry> mElementKeys; // element n at index n - 1
-    // Element n's cache entry; null beyond the cache or without memory.
-    const ElementKeyEntry* CachedElement(int32_t n);
     char mSpareKey[kKeyTextSize] = {};
     struct KeyCacheEntry
     {
