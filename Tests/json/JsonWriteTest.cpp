@@ -260,3 +260,34 @@ TEST_F(JsonWriteTest, CloseAndDetachGivesTheText)
     EXPECT_EQ(AsText(StreamBytes(out)), "{" + K("a") + ":3}");
 }
 } // namespace
+
+namespace
+{
+// Values written after a child object still print before the children, in the "Stream Data" list,
+// and a rewrite at an earlier position lands in the node that holds that position.
+TEST_F(JsonWriteTest, ValuesAfterAChildPrintBeforeItAndRewritesFindTheirNode)
+{
+    Ptr<DataStream> target = NewMemoryStream();
+    MetaStream_JSON stream(MetaStream_JSON::eFormat_Versioned);
+    ASSERT_TRUE(stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams()));
+    stream.BeginObject("outer", nullptr);
+    stream.BeginObject("inner", nullptr);
+    const uint64_t innerPos = stream.GetPos();
+    int32_t v = 1;
+    stream.SerializeInt32(&v);
+    stream.EndObject("inner");
+    v = 2;
+    stream.SerializeInt32(&v);
+    v = 3;
+    stream.SerializeInt32(&v);
+    const uint64_t end = stream.GetPos();
+    stream.SetPos(innerPos);
+    v = 9;
+    stream.SerializeInt32(&v);
+    stream.SetPos(end);
+    stream.EndObject("outer");
+    stream.Close();
+    EXPECT_EQ(AsText(StreamBytes(target)), "{" + K("_metaVersionInfo") + ":{\"Stream Data\":[0]," + K("DCArray") +
+                                               ":[]}," + K("outer") + ":{\"Stream Data\":[2,3]," + K("inner") + ":9}}");
+}
+} // namespace

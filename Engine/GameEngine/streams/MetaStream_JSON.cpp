@@ -436,9 +436,11 @@ void MetaStream_JSON::BeginObject(const char* pName, const void* pObject)
     BeginObject(Symbol(pName), pObject);
 }
 
-void MetaStream_JSON::EndObject(const char* pName)
+// Objects close in the order they were opened: the name is not hashed.
+void MetaStream_JSON::EndObject(const char*)
 {
-    EndObject(Symbol(pName));
+    if (mMode != eMetaStreamMode_Closed && mpDocument)
+        EndCurrentObject();
 }
 
 void MetaStream_JSON::BeginObject(const Symbol& name, const void* pObject)

@@ -1,35 +1,46 @@
 #include "streams/MetaStream_JSONTextWriter.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
-#include <yajl/yajl_gen.h>
-
 #include "core/text/Base64.h"
+
+namespace
+{
+// How each byte is written inside a string: 0 as itself, 'u' as \u00XX, any other letter or
+// character c as the two characters \c.
+struct EscapeTable
+{
+    char mCode[256] = {};
+    constexpr EscapeTable()
+    {
+        for (int c = 0; c < 32; ++c)
+            mCode[c] = 'u';
+        mCode[static_cast<unsigned char>('\b')] = 'b';
+        mCode[static_cast<unsigned char>('\t')] = 't';
+        mCode[static_cast<unsigned char>('\n')] = 'n';
+        mCode[static_cast<unsigned char>('\f')] = 'f';
+        mCode[static_cast<unsigned char>('\r')] = 'r';
+        mCode[static_cast<unsigned char>('"')] = '"';
+        mCode[static_cast<unsigned char>('\\')] = '\\';
+        mCode[static_cast<unsigned char>('/')] = '/';
+    }
+};
+constexpr EscapeTable kEscape;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+} // namespace
 
 JSONTextWriter::JSONTextWriter(size_t initialCapacity)
 {
     mpData = new (std::nothrow) char[initialCapacity ? initialCapacity : 1];
     mCapacity = mpData ? (initialCapacity ? initialCapacity : 1) : 0;
     mbFailed = !mpData;
-    mGen = yajl_gen_alloc(nullptr);
-    if (!mGen)
-    {
-        mbFailed = true;
-        return;
-    }
-    yajl_gen_config(mGen, yajl_gen_beautify, 0);
-    yajl_gen_config(mGen, yajl_gen_validate_utf8, 0);
-    yajl_gen_config(mGen, yajl_gen_escape_solidus, 1);
-    yajl_gen_config(mGen, yajl_gen_print_callback, &JSONTextWriter::Print, static_cast<void*>(this));
 }
 
 JSONTextWriter::~JSONTextWriter()
 {
-    if (mGen)
-        yajl_gen_free(mGen);
     delete[] mpData;
 }
 
@@ -63,70 +74,88 @@ bool JSONTextWriter::Grow(size_t extra)
 
 void JSONTextWriter::Raw(const char* pText, size_t length)
 {
-    if (mCapacity - mSize < length && !Grow(length))
+    if (!Reserve(length))
         return;
     std::memcpy(mpData + mSize, pText, length);
     mSize += length;
 }
 
-void JSONTextWriter::Print(void* pContext, const char* pText, size_t length)
-{
-    static_cast<JSONTextWriter*>(pContext)->Raw(pText, length);
-}
-
 void JSONTextWriter::String(const char* pText, size_t length)
 {
-    if (!mGen)
-        return;
-    // Texts of digits only (every key) need no escaping: the common case skips the generator.
-    size_t i = 0;
-    while (i < length && pText[i] >= '0' && pText[i] <= '9')
-        ++i;
-    if (i == length)
+    // The escaped length first (two or six characters per escaped byte), then one reservation.
+    size_t escapedLength = length + 2;
+    for (size_t i = 0; i < length; ++i)
     {
-        if (mCapacity - mSize < length + 2 && !Grow(length + 2))
-            return;
-        mpData[mSize++] = '"';
-        std::memcpy(mpData + mSize, pText, length);
-        mSize += length;
-        mpData[mSize++] = '"';
+        const char code = kEscape.mCode[static_cast<unsigned char>(pText[i])];
+        if (code != 0)
+            escapedLength += code == 'u' ? 5 : 1;
+    }
+    if (escapedLength < length || !Reserve(escapedLength))
+    {
+        mbFailed = true;
         return;
     }
-    yajl_gen_string(mGen, reinterpret_cast<const unsigned char*>(pText), length);
-    yajl_gen_reset(mGen, nullptr);
+    char* out = mpData + mSize;
+    *out++ = '"';
+    if (escapedLength == length + 2)
+    {
+        std::memcpy(out, pText, length);
+        out += length;
+    }
+    else
+    {
+        for (size_t i = 0; i < length; ++i)
+        {
+            const unsigned char c = static_cast<unsigned char>(pText[i]);
+            const char code = kEscape.mCode[c];
+            if (code == 0)
+            {
+                *out++ = static_cast<char>(c);
+                continue;
+            }
+            *out++ = '\\';
+            if (code != 'u')
+            {
+                *out++ = code;
+                continue;
+            }
+            *out++ = 'u';
+            *out++ = '0';
+            *out++ = '0';
+            *out++ = kHexDigits[c >> 4];
+            *out++ = kHexDigits[c & 15];
+        }
+    }
+    *out++ = '"';
+    mSize = static_cast<size_t>(out - mpData);
 }
 
 void JSONTextWriter::Bool(bool value)
 {
-    if (!mGen)
-        return;
-    yajl_gen_bool(mGen, value ? 1 : 0);
-    yajl_gen_reset(mGen, nullptr);
+    if (value)
+        Raw("true", 4);
+    else
+        Raw("false", 5);
 }
 
 void JSONTextWriter::Int32(int32_t value)
 {
-    if (!mGen)
-        return;
     char text[16];
-    char* end = text + sizeof(text);
-    char* p = end;
-    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do
-    {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    if (value < 0)
-        *--p = '-';
-    yajl_gen_number(mGen, p, static_cast<size_t>(end - p));
-    yajl_gen_reset(mGen, nullptr);
+    const std::to_chars_result result = std::to_chars(text, text + sizeof(text), value);
+    Raw(text, static_cast<size_t>(result.ptr - text));
+}
+
+size_t JSONTextWriter::FormatDouble(double value, char* pOut)
+{
+    // The general format with six significant digits is printf's "%g" in the C locale, down to
+    // the two-digit exponent and the stripped trailing zeros.
+    const std::to_chars_result result =
+        std::to_chars(pOut, pOut + kMaxDoubleText, value, std::chars_format::general, 6);
+    return result.ec == std::errc() ? static_cast<size_t>(result.ptr - pOut) : 0;
 }
 
 void JSONTextWriter::Double(double value)
 {
-    if (!mGen)
-        return;
     if (std::isnan(value))
     {
         String("NaN", 3);
@@ -140,15 +169,14 @@ void JSONTextWriter::Double(double value)
             String("-Infinity", 9);
         return;
     }
-    char text[32];
-    const int length = std::snprintf(text, sizeof(text), "%g", value);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof(text))
+    char text[kMaxDoubleText];
+    const size_t length = FormatDouble(value, text);
+    if (length == 0)
     {
         mbFailed = true;
         return;
     }
-    yajl_gen_number(mGen, text, static_cast<size_t>(length));
-    yajl_gen_reset(mGen, nullptr);
+    Raw(text, length);
 }
 
 void JSONTextWriter::Base64(const void* pData, uint32_t length)
@@ -164,9 +192,7 @@ void JSONTextWriter::Base64(const void* pData, uint32_t length)
         mbFailed = true;
         return;
     }
-    const size_t textLength = 4 * ((static_cast<size_t>(length) + 2) / 3);
-    // The base64 alphabet holds '/', which the generator escapes like any other string.
-    yajl_gen_string(mGen, reinterpret_cast<const unsigned char*>(text), textLength);
-    yajl_gen_reset(mGen, nullptr);
+    // The base64 alphabet holds '/', which is escaped like in any other string.
+    String(text, 4 * ((static_cast<size_t>(length) + 2) / 3));
     delete[] text;
 }

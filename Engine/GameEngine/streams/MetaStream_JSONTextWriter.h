@@ -1,15 +1,13 @@
 #pragma once
 
-// JSONTextWriter: the text output of the JSON meta stream. Keys and values are formatted through a
-// yajl generator without indentation, the way the stream's documents have always looked: doubles
-// with "%g", integers as 32-bit signed numbers, '/' escaped in strings, no UTF-8 check. The
-// structure ('{', ',', ...) is written by the caller. The text grows as needed, so a document of
-// any length is kept whole.
+// JSONTextWriter: the text output of the JSON meta stream. Keys and values are formatted without
+// indentation, the way the stream's documents have always looked: doubles as "%g", integers as
+// 32-bit signed numbers, strings escaped as yajl escapes them ('/' escaped, control characters as
+// \u00XX with upper-case hex digits, no UTF-8 check). The structure ('{', ',', ...) is written by
+// the caller. The text grows as needed, so a document of any length is kept whole.
 
 #include <cstddef>
 #include <cstdint>
-
-typedef struct yajl_gen_t* yajl_gen;
 
 class JSONTextWriter
 {
@@ -38,13 +36,17 @@ public:
     void Double(double value);
     void Base64(const void* pData, uint32_t length);
 
+    // The "%g" text of a finite double (at most kMaxDoubleText characters, no terminator).
+    static constexpr size_t kMaxDoubleText = 16;
+    static size_t FormatDouble(double value, char* pOut);
+
 private:
     bool Grow(size_t extra);
-    static void Print(void* pContext, const char* pText, size_t length);
+    // Room for extra more characters; false without memory.
+    bool Reserve(size_t extra) { return mCapacity - mSize >= extra || Grow(extra); }
 
     char* mpData = nullptr;
     size_t mSize = 0;
     size_t mCapacity = 0;
     bool mbFailed = false;
-    yajl_gen mGen = nullptr;
 };
