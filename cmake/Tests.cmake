@@ -1,12 +1,11 @@
 # One GoogleTest executable per folder of Tests/ (test_<folder>), linked to the layer it tests. CTest
-# knows each test case on its own (listed from the program when CTest runs, not when it builds), so a
-# long program does not hold up the others and a hung case times out alone.
+# runs each program as a few shards with a time limit, so a long program does not hold up the
+# others.
 #
 # Tests/support/ is not a program: its sources, when it has any, make the library test_support that
 # every test program links; Tests/ is on every program's include path ("support/...").
 find_package(GTest REQUIRED)
 find_package(OpenSSL)
-include(GoogleTest)
 
 # The layer each test program links: the layer it tests, so that it sees nothing above it.
 set(ENGINE_TEST_LAYER_core core)
@@ -36,17 +35,13 @@ set(ENGINE_TEST_PCH_streams ${ENGINE_TEST_PCH_meta})
 set(ENGINE_TEST_PCH_resources ${ENGINE_TEST_PCH_meta})
 set(ENGINE_TEST_PCH_render ${ENGINE_TEST_PCH_meta})
 
-set(ENGINE_TEST_TIMEOUT 60 CACHE STRING "Seconds one test case may run before CTest stops it")
+set(ENGINE_TEST_TIMEOUT 300 CACHE STRING "Seconds one shard of a test program may run before CTest stops it")
 option(ENGINE_TEST_PCH "Precompile the headers most tests include" ON)
 option(ENGINE_TEST_SHUFFLE "Run each test program's cases in a random order" ON)
 
 set(test_args)
 if(ENGINE_TEST_SHUFFLE)
   list(APPEND test_args --gtest_shuffle)
-endif()
-set(test_properties TIMEOUT ${ENGINE_TEST_TIMEOUT})
-if(ENGINE_TSAN)
-  list(APPEND test_properties ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1")
 endif()
 
 file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/support/*.cpp)
@@ -56,6 +51,26 @@ if(support_sources)
   # Helpers may use the core library; a program of a higher layer sees its own layer's headers anyway.
   target_link_libraries(test_support PUBLIC GTest::gtest GTest::gmock PRIVATE engine_core)
 endif()
+
+# Registers shard i of count (named <name>.<i>) of the program's cases that match the filter.
+function(engine_add_test_shards target name filter count label)
+  math(EXPR last "${count} - 1")
+  foreach(index RANGE ${last})
+    add_test(NAME ${name}.${index} COMMAND ${target} ${test_args} --gtest_filter=${filter})
+    set(environment "GTEST_TOTAL_SHARDS=${count}" "GTEST_SHARD_INDEX=${index}")
+    if(ENGINE_TSAN)
+      list(APPEND environment "TSAN_OPTIONS=halt_on_error=1")
+    endif()
+    set_tests_properties(${name}.${index} PROPERTIES TIMEOUT ${ENGINE_TEST_TIMEOUT} ENVIRONMENT "${environment}")
+    if(label)
+      set_tests_properties(${name}.${index} PROPERTIES LABELS ${label})
+    endif()
+  endforeach()
+endfunction()
+
+# Sources that decide a macro before their first include cannot take a precompiled header (which
+# comes first): the assertion test switches the debug assertions on for itself.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/core/AssertTest.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 
 # Every test program, built by the target "tests".
 add_custom_target(tests)
@@ -109,18 +124,22 @@ foreach(dir ${TEST_DIRS})
     endif()
   endif()
 
-  # Cases are named <folder>.<suite>.<case>, so "ctest -R '^core\.'" runs one program's.
-  set(discover_args TEST_PREFIX "${subsystem}." EXTRA_ARGS ${test_args}
-    DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
+  # The program runs as a few shards (GoogleTest's own sharding), each a CTest test with a time
+  # limit, so that its cases spread over the processors without paying a process start per case
+  # (which dominates under the sanitizers). About one shard per three source files, at most eight.
+  math(EXPR shard_count "(${source_count} + 2) / 3")
+  if(shard_count GREATER 8)
+    set(shard_count 8)
+  endif()
   if(threaded_filter STREQUAL "*")
-    gtest_discover_tests(${target} ${discover_args} PROPERTIES ${test_properties} LABELS threaded)
+    engine_add_test_shards(${target} ${subsystem} "*" ${shard_count} threaded)
   elseif(threaded_filter)
-    gtest_discover_tests(${target} ${discover_args} TEST_FILTER "${threaded_filter}"
-      PROPERTIES ${test_properties} LABELS threaded)
-    gtest_discover_tests(${target} ${discover_args} TEST_FILTER "-${threaded_filter}"
-      PROPERTIES ${test_properties})
+    engine_add_test_shards(${target} ${subsystem}.threaded "${threaded_filter}" ${shard_count} threaded)
+    if(NOT ENGINE_TSAN)
+      engine_add_test_shards(${target} ${subsystem} "-${threaded_filter}" ${shard_count} "")
+    endif()
   else()
-    gtest_discover_tests(${target} ${discover_args} PROPERTIES ${test_properties})
+    engine_add_test_shards(${target} ${subsystem} "*" ${shard_count} "")
   endif()
   add_custom_target(tests_${subsystem} DEPENDS ${target})
 endforeach()
