@@ -1,5 +1,4 @@
 #include "core/memory/MainHeap.h"
-#include "core/thread/Sleep.h"
 #include "core/thread/SyncEvent.h"
 #include "core/thread/Thread.h"
 #include "core/thread/ThreadContext.h"
@@ -232,7 +231,7 @@ TEST(Thread, StackSizesAreRaisedToThePlatformMinimumInWholePages)
 
 TEST(Sleep, SleepZeroReturns)
 {
-    SleepMilliseconds(0);
+    os::SleepMilliseconds(0);
     SUCCEED();
 }
 

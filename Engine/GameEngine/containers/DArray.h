@@ -7,6 +7,8 @@
 // This header also holds the storage helpers shared by the engine's arrays: every array block
 // comes from the general heap (heap -1) with the element type's alignment.
 
+#include "containers/ArrayCapacity.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +29,7 @@ template <class T>
 class DArray
 {
     static_assert(std::is_trivially_copyable_v<T>, "DArray holds plain values only");
+    static constexpr ArrayGrowth kGrowth{8, 0};
 
 public:
     DArray() = default;
@@ -68,11 +71,9 @@ public:
     {
         if (delta == 0)
             return true;
-        int64_t newCapacity = static_cast<int64_t>(mCapacity) + delta;
-        if (newCapacity > INT32_MAX)
-            return false;
+        const int64_t newCapacity = ArrayCapacityAfter(mCapacity, delta);
         if (newCapacity < 0)
-            newCapacity = 0;
+            return false;
         void* block = mpStorage;
         if (!ResizePlainArrayStorage(block, newCapacity, sizeof(T), alignof(T)))
             return false;
@@ -89,7 +90,7 @@ public:
         if (mSize == mCapacity)
         {
             const T copy = value; // value may live in the block that growth replaces
-            if (!AddCapacity(mCapacity > 0 ? mCapacity : 8))
+            if (!AddCapacity(ArrayGrowthStep(mCapacity, kGrowth)))
                 return false;
             mpStorage[mSize++] = copy;
             return true;

@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "containers/ArrayCapacity.h"
 #include "containers/ContainerInterface.h"
 #include "containers/DArray.h"
 #include "core/text/String.h"
@@ -33,6 +34,8 @@ class DCArray : public ContainerInterface
     static constexpr bool kPlain = std::is_trivially_copyable_v<T>;
     // Small plain values travel to the growth step by value, keeping the caller's value in registers.
     static constexpr bool kGrowByValue = kPlain && sizeof(T) <= 2 * sizeof(void*);
+    static constexpr ArrayGrowth kDefaultGrowth{4, 4};
+    static constexpr ArrayGrowth kCopyGrowth{10, 10};
 
 public:
     DCArray() = default;
@@ -95,11 +98,9 @@ public:
     {
         if (delta == 0)
             return true;
-        int64_t newCapacity = static_cast<int64_t>(mCapacity) + delta;
-        if (newCapacity > INT32_MAX)
-            return false;
+        const int64_t newCapacity = ArrayCapacityAfter(mCapacity, delta);
         if (newCapacity < 0)
-            newCapacity = 0;
+            return false;
         const int32_t kept = mSize < newCapacity ? mSize : static_cast<int32_t>(newCapacity);
         T* block = nullptr;
         if constexpr (kPlain)
@@ -135,7 +136,7 @@ public:
     {
         if (mSize == mCapacity) [[unlikely]]
         {
-            if (!GrowBy(mCapacity > 4 ? mCapacity : 4))
+            if (!GrowBy(ArrayGrowthStep(mCapacity, kDefaultGrowth)))
                 return nullptr;
         }
         T* element = ConstructAt(mpStorage + mSize);
@@ -301,7 +302,7 @@ private:
     [[gnu::noinline]] T* PushGrowing(GrowingArg value)
     {
         const int32_t source = kGrowByValue ? -1 : IndexOfElement(&value);
-        if (!AddCapacity(mCapacity > 10 ? mCapacity : 10))
+        if (!AddCapacity(ArrayGrowthStep(mCapacity, kCopyGrowth)))
             return nullptr;
         const T& from = source >= 0 ? mpStorage[source] : value;
         T* element = ConstructAt(mpStorage + mSize, from);

@@ -6,10 +6,10 @@
 
 #include "core/diag/EventLogger.h"
 #include "core/thread/ScopedLock.h"
-#include "core/thread/Sleep.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "os/CriticalSection.h"
+#include "os/Sleep.h"
 
 namespace
 {
@@ -392,7 +392,7 @@ MetaClassDescription* MetaDetail::BuildDescription(MetaClassDescription* pDescri
     while (__atomic_exchange_n(pLockWord, 1, __ATOMIC_ACQUIRE) != 0)
     {
         if (++failures > 1000)
-            SleepMilliseconds(1);
+            os::SleepMilliseconds(1);
     }
     if (!pDescription->IsInitialised())
     {

@@ -12,10 +12,10 @@
 //
 // Names. A described type's name is stored already normalised (no "class ", "struct ", "enum ",
 // "std::" and no spaces): "DCArray<String>", "unsignedint", "Map<String,float,less<String>>". The
-// name always comes from an explicit registration or name trait (meta/MetaTypeName.h), never from
-// the compiler's run-time type information. A type that nobody has named yet still gets a
-// description (size, object functions, operations) but no name: it is not found by name lookups
-// and its name hash is 0. Its owner names it when it lands.
+// name always comes from an explicit registration or name trait (MetaTypeName, in
+// meta/MetaTypeDescriber.h), never from the compiler's run-time type information. A type that
+// nobody has named yet still gets a description (size, object functions, operations) but no name:
+// it is not found by name lookups and its name hash is 0. Its owner names it when it lands.
 //
 // Descriptions made at run time (class flag 0x400) are heap objects (new), as are their member,
 // value and operation records marked 0x400; their name texts come from malloc. ShutdownAll frees
@@ -275,7 +275,7 @@ const char* KeepName(const char* pText, uint32_t length);
 
 // How a type's description is filled: Describe(d) names it (d->Initialize), sets its size, flags,
 // object functions, members and operations. The generic form describes an unnamed type by its
-// size and its C++ special members; named types specialise it (meta/MetaTypeName.h, container
+// size and its C++ special members; named types specialise it (meta/MetaTypeDescriber.h, container
 // and intrinsic headers).
 // The one description of T, built on the first call. Never null; callable from any thread.
 template <class T>

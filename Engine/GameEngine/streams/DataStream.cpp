@@ -1,7 +1,6 @@
 #include "streams/DataStream.h"
 
 #include "core/memory/MainHeap.h"
-#include "core/memory/ObjectPool.h"
 #include "core/memory/TempBuffer.h"
 #include "core/memory/ThreadTempAlloc.h"
 #include "streams/DataStreamAppendStream.h"
@@ -17,23 +16,6 @@ constexpr uint64_t kMaxBounceBytes = 0x80000;
 } // namespace
 
 DataStream::~DataStream() = default;
-
-void* DataStream::PoolAllocate(size_t size, const char* className) noexcept
-{
-    if (ObjectPool* pool = FindPoolForSize(size))
-        return pool->Allocate(size, className);
-    return MainHeapAlloc(size, AllocParams{});
-}
-
-void DataStream::operator delete(void* block, size_t size) noexcept
-{
-    if (block == nullptr)
-        return;
-    if (ObjectPool* pool = FindPoolForSize(size))
-        pool->Free(block);
-    else
-        MainHeapFree(block);
-}
 
 void DataStream::ModifyRefCount(int32_t delta)
 {

@@ -11,6 +11,7 @@
 // AsyncRead, AsyncWrite and AsyncCopy queue the jobs and return their handle at once.
 
 #include "core/jobs/JobHandle.h"
+#include "core/memory/PooledAllocation.h"
 #include "core/object/Ptr.h"
 #include "core/object/WeakPtr.h"
 #include "address/ResourceAddress.h"
@@ -69,12 +70,9 @@ public:
 
     const ResourceAddress& GetAddress() const { return mAddress; }
 
-    // Stream objects live in the size-class pools, under their class names.
-    static void* operator new(size_t size) noexcept { return PoolAllocate(size, "DataStream"); }
-    static void operator delete(void* block, size_t size) noexcept;
-
-protected:
-    static void* PoolAllocate(size_t size, const char* className) noexcept;
+    // Stream objects live in the size-class pools, under their class names (a stream class declares
+    // its own POOLED_ALLOCATION; one that does not is recorded as a DataStream).
+    POOLED_ALLOCATION("DataStream")
 
 private:
     std::atomic<int32_t> mRefCount{0};
@@ -85,9 +83,3 @@ public:
 
 // Out of line, so that the location vocabulary below the streams can hold streams by declaration.
 void PtrModifyRefCount(DataStream* stream, int delta);
-
-// Declares the pooled allocation of a stream class under its class name.
-// The matching delete is declared beside it, so that new and delete of the class are one pair.
-#define DATASTREAM_POOLED(ClassName)                                                                \
-    static void* operator new(size_t size) noexcept { return PoolAllocate(size, #ClassName); }     \
-    static void operator delete(void* block, size_t size) noexcept { DataStream::operator delete(block, size); }

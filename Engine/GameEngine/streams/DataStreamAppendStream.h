@@ -8,7 +8,7 @@
 class DataStreamAppendStream : public DataStream
 {
 public:
-    DATASTREAM_POOLED(DataStreamAppendStream)
+    POOLED_ALLOCATION("DataStreamAppendStream")
 
     // A new append stream under address holding first's parts (or first) followed by second's.
     static Ptr<DataStream> Create(const ResourceAddress& address, const Ptr<DataStream>& first,

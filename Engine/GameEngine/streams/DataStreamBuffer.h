@@ -7,7 +7,7 @@
 class DataStreamBuffer : public DataStream
 {
 public:
-    DATASTREAM_POOLED(DataStreamBuffer)
+    POOLED_ALLOCATION("DataStreamBuffer")
 
     // A DataStreamNull when data is null or size is 0.
     static Ptr<DataStream> Create(const ResourceAddress& address, void* data, uint64_t size);

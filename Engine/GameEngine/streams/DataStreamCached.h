@@ -8,7 +8,7 @@
 class DataStreamCached : public DataStream
 {
 public:
-    DATASTREAM_POOLED(DataStreamCached)
+    POOLED_ALLOCATION("DataStreamCached")
 
     // start and size give the range of the source (size 0: to the source's end).
     static Ptr<DataStream> Create(const WeakPtr<DataStream>& cache, const Ptr<DataStream>& source, uint64_t start,

@@ -1,7 +1,6 @@
 #include "streams/DataStreamContainerCache.h"
 
 #include "core/memory/MainHeap.h"
-#include "core/memory/ObjectPool.h"
 
 #include <new>
 
@@ -10,23 +9,6 @@ namespace {
 DataStreamContainerCache* gCache = nullptr;
 
 } // namespace
-
-void* ContainerCacheEntry::operator new(size_t size) noexcept
-{
-    if (ObjectPool* pool = FindPoolForSize(size))
-        return pool->Allocate(size, "ContainerCacheEntry");
-    return MainHeapAlloc(size, AllocParams{});
-}
-
-void ContainerCacheEntry::operator delete(void* block) noexcept
-{
-    if (block == nullptr)
-        return;
-    if (ObjectPool* pool = FindPoolForSize(sizeof(ContainerCacheEntry)))
-        pool->Free(block);
-    else
-        MainHeapFree(block);
-}
 
 bool DataStreamContainerCache::Create(uint32_t entrySize, int32_t entryCount)
 {

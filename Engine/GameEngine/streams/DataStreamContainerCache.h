@@ -6,6 +6,7 @@
 
 #include "core/jobs/JobHandle.h"
 #include "core/object/Ptr.h"
+#include "core/memory/PooledAllocation.h"
 #include "core/memory/VHAllocator.h"
 #include "os/CriticalSection.h"
 #include "streams/DataStreamContainerImpl.h"
@@ -23,8 +24,7 @@ struct ContainerCacheEntry
     int32_t mIndex = -1;
     bool mbInList = false;
 
-    static void* operator new(size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
+    POOLED_ALLOCATION("ContainerCacheEntry")
 };
 
 class DataStreamContainerCache : public VHAllocator

@@ -1,30 +1,11 @@
 #include "streams/DataStreamContainerImpl.h"
 
-#include "core/memory/MainHeap.h"
-#include "core/memory/ObjectPool.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamContainerCache.h"
 #include "streams/DiskCache.h"
 #include "streams/MemoryStreams.h"
 
 DataStreamContainerImpl::~DataStreamContainerImpl() = default;
-
-void* DataStreamContainerImpl::operator new(size_t size) noexcept
-{
-    if (ObjectPool* pool = FindPoolForSize(size))
-        return pool->Allocate(size, "DataStreamContainerImpl");
-    return MainHeapAlloc(size, AllocParams{});
-}
-
-void DataStreamContainerImpl::operator delete(void* block) noexcept
-{
-    if (block == nullptr)
-        return;
-    if (ObjectPool* pool = FindPoolForSize(sizeof(DataStreamContainerImpl)))
-        pool->Free(block);
-    else
-        MainHeapFree(block);
-}
 
 void DataStreamContainerImpl::ModifyRefCount(int32_t delta)
 {

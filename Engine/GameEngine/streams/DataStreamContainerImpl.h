@@ -5,6 +5,7 @@
 // (DataStream_Container) and cache entries hold references to it.
 
 #include "containers/DCArray.h"
+#include "core/memory/PooledAllocation.h"
 #include "core/object/Ptr.h"
 #include "os/CriticalSection.h"
 
@@ -49,8 +50,7 @@ public:
     // W × n for chunked containers, the stored payload length for the plain kind.
     uint64_t GetPayloadSize() const;
 
-    static void* operator new(size_t size) noexcept;
-    static void operator delete(void* block) noexcept;
+    POOLED_ALLOCATION("DataStreamContainerImpl")
 
     std::atomic<int32_t> mRefCount{0};
     Ptr<DataStream> mpSourceStream;

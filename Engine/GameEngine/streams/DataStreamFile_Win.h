@@ -10,7 +10,7 @@ class String;
 class DataStreamFile_Win : public DataStream
 {
 public:
-    DATASTREAM_POOLED(DataStreamFile_Win)
+    POOLED_ALLOCATION("DataStreamFile_Win")
 
     // Access flags of OpenFileHandle.
     static constexpr uint32_t kAccessRead = 1;

@@ -11,7 +11,7 @@ class VHAllocator;
 class DataStreamMemory : public DataStream
 {
 public:
-    DATASTREAM_POOLED(DataStreamMemory)
+    POOLED_ALLOCATION("DataStreamMemory")
 
     static constexpr uint64_t kDefaultPageSize = 0x10000;
 

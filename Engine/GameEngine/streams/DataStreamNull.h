@@ -6,7 +6,7 @@
 class DataStreamNull : public DataStream
 {
 public:
-    DATASTREAM_POOLED(DataStreamNull)
+    POOLED_ALLOCATION("DataStreamNull")
 
     static Ptr<DataStream> Create(const ResourceAddress& address);
 

@@ -7,7 +7,7 @@
 class DataStreamSubStream : public DataStream
 {
 public:
-    DATASTREAM_POOLED(DataStreamSubStream)
+    POOLED_ALLOCATION("DataStreamSubStream")
 
     // start: position of the first byte in the parent; size 0: unbounded, up to the parent's end.
     static Ptr<DataStream> Create(const Ptr<DataStream>& parent, const ResourceAddress& address, uint64_t start,

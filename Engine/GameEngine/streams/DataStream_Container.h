@@ -11,7 +11,7 @@
 class DataStream_Container : public DataStream
 {
 public:
-    DATASTREAM_POOLED(DataStream_Container)
+    POOLED_ALLOCATION("DataStream_Container")
 
     // A new view on impl (its stream count grows by one). limit 0: up to the end.
     static Ptr<DataStream> Create(const ResourceAddress& address, DataStreamContainerImpl* impl, uint64_t offset,

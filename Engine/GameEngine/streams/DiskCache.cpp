@@ -4,12 +4,12 @@
 #include "core/memory/AsyncHeap.h"
 #include "core/jobs/JobHandle.h"
 #include "core/jobs/JobScheduler.h"
-#include "core/thread/Sleep.h"
 #include "address/ResourceConcreteLocation.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamContainerImpl.h"
 #include "streams/DiskCacheLocationAccess.h"
 #include "streams/StreamJobs.h"
+#include "os/Sleep.h"
 
 #include <new>
 
@@ -336,7 +336,7 @@ void DiskCache::Update()
                     queues->Drain(0);
                 if (!Step(request))
                     break;
-                SleepMilliseconds(1);
+                os::SleepMilliseconds(1);
             }
         }
         mFinished.AddTail(request);

@@ -1,7 +1,5 @@
 #include "streams/FileHandle_Win.h"
 
-#include "core/memory/MainHeap.h"
-#include "core/memory/ObjectPool.h"
 #include "os/File.h"
 
 #include <cstring>
@@ -34,19 +32,3 @@ void FileHandle_Win::ModifyRefCount(int32_t delta)
         delete this;
 }
 
-void* FileHandle_Win::operator new(size_t size) noexcept
-{
-    if (ObjectPool* pool = FindPoolForSize(size))
-        return pool->Allocate(size, "FileHandle_Win");
-    return MainHeapAlloc(size, AllocParams{});
-}
-
-void FileHandle_Win::operator delete(void* block, size_t size) noexcept
-{
-    if (block == nullptr)
-        return;
-    if (ObjectPool* pool = FindPoolForSize(size))
-        pool->Free(block);
-    else
-        MainHeapFree(block);
-}

@@ -2,6 +2,7 @@
 
 // One open file shared by every stream over it; the file is closed with the last reference.
 
+#include "core/memory/PooledAllocation.h"
 #include "core/object/Ptr.h"
 
 #include <atomic>
@@ -20,8 +21,7 @@ public:
     int GetFile() const { return mFile; }
     const char* GetPath() const { return mPath; }
 
-    static void* operator new(size_t size) noexcept;
-    static void operator delete(void* block, size_t size) noexcept;
+    POOLED_ALLOCATION("FileHandle_Win")
 
     std::atomic<int32_t> mRefCount{0};
     int mFile = -1;

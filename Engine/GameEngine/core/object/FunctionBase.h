@@ -19,6 +19,7 @@
 // Delegates come from the object pools (class operator new answers null when the pool is
 // exhausted, and the new-expression then yields null) and are owned by the ring they are added to.
 
+#include "core/memory/PooledAllocation.h"
 #include "meta/MetaFwd.h"
 
 #include <cstddef>
@@ -51,11 +52,6 @@ public:
 
     // Next delegate of the ring this one belongs to; null while it belongs to none.
     FunctionBase* mpNext = nullptr;
-
-protected:
-    // Blocks of the size-class pool that serves `size` bytes; `tag` names the kind.
-    static void* AllocateBlock(size_t size, const char* tag) noexcept;
-    static void FreeBlock(void* pBlock, size_t size) noexcept;
 };
 
 // Reads a delegate's argument and calls the target with a copy of it.
@@ -143,8 +139,7 @@ public:
         });
     }
 
-    static void* operator new(size_t size) noexcept { return AllocateBlock(size, "FunctionImpl"); }
-    static void operator delete(void* pBlock, size_t size) noexcept { FreeBlock(pBlock, size); }
+    POOLED_ALLOCATION("FunctionImpl")
 
     Function mpFunction;
 };
@@ -209,11 +204,7 @@ public:
 
     void* GetObject() const override { return const_cast<void*>(static_cast<const void*>(this->mpObject)); }
 
-    static void* operator new(size_t size) noexcept
-    {
-        return FunctionBase::AllocateBlock(size, "MethodOptimizedImpl");
-    }
-    static void operator delete(void* pBlock, size_t size) noexcept { FunctionBase::FreeBlock(pBlock, size); }
+    POOLED_ALLOCATION("MethodOptimizedImpl")
 };
 
 // Member function on a target object, owned by another object.
@@ -230,11 +221,7 @@ public:
 
     void* GetObject() const override { return mpOwner; }
 
-    static void* operator new(size_t size) noexcept
-    {
-        return FunctionBase::AllocateBlock(size, "MethodComplexImpl");
-    }
-    static void operator delete(void* pBlock, size_t size) noexcept { FunctionBase::FreeBlock(pBlock, size); }
+    POOLED_ALLOCATION("MethodComplexImpl")
 
     void* mpOwner;
 };

@@ -1,4 +1,4 @@
-#include "core/object/FunctionBase.h"
+#include "core/memory/PooledAllocation.h"
 
 #include "core/memory/MainHeap.h"
 #include "core/memory/ObjectPool.h"
@@ -7,7 +7,7 @@
 
 namespace {
 
-// Delegates come in a handful of sizes; each size finds its size-class pool once.
+// Pooled classes come in a handful of small sizes; each such size finds its size-class pool once.
 constexpr size_t kCachedSizes = 65;
 std::atomic<ObjectPool*> sPoolBySize[kCachedSizes];
 
@@ -25,21 +25,21 @@ ObjectPool* PoolForSize(size_t size)
     return pool;
 }
 
-}  // namespace
+} // namespace
 
-void* FunctionBase::AllocateBlock(size_t size, const char* tag) noexcept
+void* PooledAllocate(size_t size, const char* tag) noexcept
 {
     if (ObjectPool* pool = PoolForSize(size))
         return pool->Allocate(size, tag);
-    return MainHeapAllocTagged(size, -2);
+    return MainHeapAlloc(size, AllocParams{});
 }
 
-void FunctionBase::FreeBlock(void* pBlock, size_t size) noexcept
+void PooledFree(void* block, size_t size) noexcept
 {
-    if (!pBlock)
+    if (block == nullptr)
         return;
     if (ObjectPool* pool = PoolForSize(size))
-        pool->Free(pBlock);
+        pool->Free(block);
     else
-        MainHeapFree(pBlock);
+        MainHeapFree(block);
 }

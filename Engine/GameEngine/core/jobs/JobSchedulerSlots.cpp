@@ -1,0 +1,310 @@
+#include "core/jobs/JobSchedulerState.h"
+
+using namespace JobSchedulerDetail;
+
+// --- Lists ---------------------------------------------------------------------------------------
+
+void JobScheduler::State::RemoveIdleGroup(JobThreadGroup* g)
+{
+    if (!g->inIdleGroups)
+        return;
+    (g->idlePrev ? g->idlePrev->idleNext : idleHead) = g->idleNext;
+    (g->idleNext ? g->idleNext->idlePrev : idleTail) = g->idlePrev;
+    g->idlePrev = g->idleNext = nullptr;
+    g->inIdleGroups = false;
+    --idleCount;
+}
+
+void JobScheduler::State::PushIdleGroup(JobThreadGroup* g)
+{
+    RemoveIdleGroup(g);
+    g->idleNext = idleHead;
+    (idleHead ? idleHead->idlePrev : idleTail) = g;
+    idleHead = g;
+    g->inIdleGroups = true;
+    ++idleCount;
+}
+
+void JobScheduler::State::RemoveFreeGroup(int32_t lane, JobThreadGroup* g)
+{
+    if (!g->inFreeGroups[lane])
+        return;
+    (g->freePrev[lane] ? g->freePrev[lane]->freeNext[lane] : freeHead[lane]) = g->freeNext[lane];
+    (g->freeNext[lane] ? g->freeNext[lane]->freePrev[lane] : freeTail[lane]) = g->freePrev[lane];
+    g->freePrev[lane] = g->freeNext[lane] = nullptr;
+    g->inFreeGroups[lane] = false;
+}
+
+void JobScheduler::State::PushFreeGroup(int32_t lane, JobThreadGroup* g)
+{
+    RemoveFreeGroup(lane, g);
+    g->freeNext[lane] = freeHead[lane];
+    (freeHead[lane] ? freeHead[lane]->freePrev[lane] : freeTail[lane]) = g;
+    freeHead[lane] = g;
+    g->inFreeGroups[lane] = true;
+}
+
+void JobScheduler::State::RemoveIdleWorker(JobWorker* w)
+{
+    if (!w->idle)
+        return;
+    JobThreadGroup* g = w->group;
+    (w->idlePrev ? w->idlePrev->idleNext : g->idleHead) = w->idleNext;
+    (w->idleNext ? w->idleNext->idlePrev : g->idleTail) = w->idlePrev;
+    w->idlePrev = w->idleNext = nullptr;
+    w->idle = false;
+    --g->idleCount;
+}
+
+void JobScheduler::State::PushIdleWorker(JobWorker* w, bool atHead)
+{
+    JobThreadGroup* g = w->group;
+    RemoveIdleWorker(w);
+    if (atHead)
+    {
+        w->idleNext = g->idleHead;
+        (g->idleHead ? g->idleHead->idlePrev : g->idleTail) = w;
+        g->idleHead = w;
+    }
+    else
+    {
+        w->idlePrev = g->idleTail;
+        (g->idleTail ? g->idleTail->idleNext : g->idleHead) = w;
+        g->idleTail = w;
+    }
+    w->idle = true;
+    ++g->idleCount;
+}
+
+bool JobScheduler::State::HasBusyLane(const JobThreadGroup* g)
+{
+    return g->laneBusy[0] != 0 || g->laneBusy[1] != 0 || g->laneBusy[2] != 0;
+}
+
+// --- Slots ---------------------------------------------------------------------------------------
+
+void JobScheduler::State::Assign(int32_t c, Job* job, JobWorker* w)
+{
+    JobThreadGroup* g = w->group;
+    RemoveIdleWorker(w);
+    RemoveIdleGroup(g);
+    const int32_t lane = laneOfClass[c];
+    g->laneBusy[lane] = 1;
+    RemoveFreeGroup(lane, g);
+    running[c] += 1;
+    w->jobClass = c;
+    w->job = job;
+    job->status.fetch_or(eJobStatus_Taken, std::memory_order_relaxed);
+    w->jobFlags = static_cast<int32_t>(job->flags & 3);
+    AddFlagCounts(g, w->jobFlags, 1);
+}
+
+void JobScheduler::State::AddFlagCounts(JobThreadGroup* g, int32_t jobFlags, int32_t delta)
+{
+    if ((jobFlags & eJobFlag_IO) != 0)
+    {
+        g->ioRunning += delta;
+        ioRunning += delta;
+    }
+    if ((jobFlags & eJobFlag_Device) != 0)
+        deviceRunning += delta;
+}
+
+void JobScheduler::State::FreeLane(JobThreadGroup* g, int32_t lane, WakeList& wake)
+{
+    g->laneBusy[lane] = 0;
+    PushFreeGroup(lane, g);
+    if (!HasBusyLane(g))
+        PushIdleGroup(g);
+    int32_t best = -1;
+    for (int32_t i = 0; i < g->resumeCount; ++i)
+    {
+        JobWorker* w = g->resume[i];
+        if (laneOfClass[w->jobClass] != lane)
+            continue;
+        if (best < 0 || CompareJob(w->job, g->resume[best]->job))
+            best = i;
+    }
+    if (best < 0)
+        return;
+    JobWorker* w = g->resume[best];
+    g->resume[best] = g->resume[--g->resumeCount];
+    g->resume[best]->resumePosition = best;
+    w->resumePosition = -1;
+    Reacquire(w);
+    w->resumeGranted.store(true, std::memory_order_release);
+    wake.Add(w);
+}
+
+void JobScheduler::State::ReleaseSlot(JobWorker* w, WakeList& wake)
+{
+    JobThreadGroup* g = w->group;
+    const int32_t c = w->jobClass;
+    running[c] -= 1;
+    AddFlagCounts(g, w->jobFlags, -1);
+    w->jobClass = -1;
+    w->jobFlags = 0;
+    w->job = nullptr;
+    FreeLane(g, laneOfClass[c], wake);
+}
+
+void JobScheduler::State::GiveUpSlot(JobWorker* w, WakeList& wake)
+{
+    running[w->jobClass] -= 1;
+    FreeLane(w->group, laneOfClass[w->jobClass], wake);
+}
+
+void JobScheduler::State::Reacquire(JobWorker* w)
+{
+    JobThreadGroup* g = w->group;
+    const int32_t lane = laneOfClass[w->jobClass];
+    g->laneBusy[lane] = 1;
+    RemoveFreeGroup(lane, g);
+    RemoveIdleGroup(g);
+    running[w->jobClass] += 1;
+}
+
+// --- Picking workers -------------------------------------------------------------------------------
+
+JobWorker* JobScheduler::State::PickWorker(int32_t c, JobWorker* preferred)
+{
+    const int32_t lane = laneOfClass[c];
+    if (preferred != nullptr && preferred->idle && preferred->group->laneBusy[lane] == 0)
+        return preferred;
+    for (JobThreadGroup* g = idleHead; g != nullptr; g = g->idleNext)
+        if (g->idleHead != nullptr)
+            return g->idleHead;
+    for (JobThreadGroup* g = freeHead[lane]; g != nullptr; g = g->freeNext[lane])
+        if (g->idleHead != nullptr)
+            return g->idleHead;
+    return nullptr;
+}
+
+JobWorker* JobScheduler::State::PickIOWorker(JobWorker* preferred)
+{
+    const int32_t lane = laneOfClass[1];
+    if (preferred != nullptr && preferred->idle && preferred->group->laneBusy[lane] == 0 &&
+        preferred->group->ioRunning < 2)
+        return preferred;
+    for (JobThreadGroup* g = idleHead; g != nullptr; g = g->idleNext)
+    {
+        if (g->idleHead != nullptr)
+        {
+            if (g->ioRunning < 2)
+                return g->idleHead;
+            break;
+        }
+    }
+    JobThreadGroup* best = nullptr;
+    for (JobThreadGroup* g = freeHead[lane]; g != nullptr; g = g->freeNext[lane])
+        if (g->ioRunning < 2 && g->idleHead != nullptr && (best == nullptr || g->ioRunning < best->ioRunning))
+            best = g;
+    return best != nullptr ? best->idleHead : nullptr;
+}
+
+void JobScheduler::State::Dispatch(WakeList& wake, JobWorker* preferred)
+{
+    if (stopping)
+        return;
+    for (int32_t c = 0; c < kClassCount; ++c)
+    {
+        bool ioBlocked = false;
+        while (running[c] < limit[c])
+        {
+            JobQueue* source = queues[c].IsEmpty() ? nullptr : &queues[c];
+            Job* best = source ? source->Top() : nullptr;
+            if (c == 1)
+            {
+                if (!ioBlocked && ioRunning < ioLimit && !ioQueue.IsEmpty() &&
+                    (best == nullptr || !CompareJob(best, ioQueue.Top())))
+                {
+                    source = &ioQueue;
+                    best = ioQueue.Top();
+                }
+                if (deviceRunning < deviceLimit && !deviceQueue.IsEmpty() &&
+                    (best == nullptr || !CompareJob(best, deviceQueue.Top())))
+                {
+                    source = &deviceQueue;
+                    best = deviceQueue.Top();
+                }
+            }
+            if (best == nullptr)
+                break;
+            JobWorker* w = source == &ioQueue ? PickIOWorker(preferred) : PickWorker(c, preferred);
+            if (w == nullptr)
+            {
+                if (source == &ioQueue)
+                {
+                    ioBlocked = true;
+                    continue;
+                }
+                break;
+            }
+            source->PopTop();
+            Assign(c, best, w);
+            if (w != preferred)
+                wake.Add(w);
+        }
+    }
+}
+
+JobQueue& JobScheduler::State::QueueOf(Job* job)
+{
+    if ((job->flags & eJobFlag_IO) != 0)
+        return ioQueue;
+    if ((job->flags & eJobFlag_Device) != 0)
+        return deviceQueue;
+    return queues[job->priorityClass];
+}
+
+void JobScheduler::State::PushQueued(Job* job)
+{
+    job->status.fetch_or(eJobStatus_Queued, std::memory_order_relaxed);
+    QueueOf(job).Push(job);
+}
+
+JobScheduler::State::EnqueueResult JobScheduler::State::EnqueueLocked(Job* job, bool mayStart, WakeList& wake)
+{
+    if (stopping || (job->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0)
+        return EnqueueResult::Cancelled;
+    const int32_t c = ClassOf(job);
+    const bool isIO = (job->flags & eJobFlag_IO) != 0;
+    const bool isDevice = (job->flags & eJobFlag_Device) != 0;
+    const bool mayRun = running[c] < limit[c] && (!isIO || ioRunning < ioLimit) &&
+                        (!isDevice || deviceRunning < deviceLimit);
+    if (mayRun && mayStart)
+    {
+        JobWorker* w = isIO ? PickIOWorker(nullptr) : PickWorker(c, nullptr);
+        if (w != nullptr)
+        {
+            Assign(c, job, w);
+            wake.Add(w);
+            return EnqueueResult::Handled;
+        }
+    }
+    else if (mayRun)
+    {
+        running[c] += 1;
+        return EnqueueResult::Reserved;
+    }
+    PushQueued(job);
+    return EnqueueResult::Handled;
+}
+
+void JobScheduler::State::Enqueue(Job* job)
+{
+    WakeList wake;
+    lock.Enter();
+    const EnqueueResult result = EnqueueLocked(job, true, wake);
+    lock.Leave();
+    wake.WakeAll();
+    if (result == EnqueueResult::Cancelled)
+        FinishCancelled(job);
+}
+
+void JobScheduler::State::FinishCancelled(Job* job)
+{
+    job->status.fetch_or(eJobStatus_Cancelled, std::memory_order_relaxed);
+    job->SetState(eJobState_NotRun);
+    FinishJob(job, nullptr, false);
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+// Internal to the job scheduler's sources: the scheduler's shared state and the helpers its parts
+// use. Nothing outside core/jobs/JobScheduler*.cpp includes this.
+
+#include "core/jobs/JobQueue.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/jobs/JobWorker.h"
+#include "core/jobs/PauseJob.h"
+#include "os/CriticalSection.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace JobSchedulerDetail
+{
+
+constexpr int32_t kClassCount = 3;
+constexpr int32_t kMaxWorkers = JobThreadGroup::kMaxWorkers;
+constexpr int32_t kWorkerSpinCount = 2000;
+
+// The four already-finished jobs whose states are 0..3.
+class StaticJob;
+
+extern std::atomic<JobScheduler*> gScheduler;
+extern thread_local JobWorker* tCurrentWorker;
+
+// Workers to wake once the lock is left (a worker is never woken twice by one step).
+struct WakeList
+{
+    JobWorker* workers[64];
+    int32_t count = 0;
+
+    void Add(JobWorker* worker)
+    {
+        if (count < 64)
+            workers[count++] = worker;
+        else
+            worker->semaphore.Release(1);
+    }
+    void WakeAll()
+    {
+        for (int32_t i = 0; i < count; ++i)
+            workers[i]->semaphore.Release(1);
+        count = 0;
+    }
+};
+
+// Highest state among the finished jobs of the handle, from 0.
+int32_t HighestState(const JobHandleBase& handle);
+
+} // namespace JobSchedulerDetail
+
+struct JobScheduler::State
+{
+    static constexpr int32_t kClassCount = JobSchedulerDetail::kClassCount;
+    using WakeList = JobSchedulerDetail::WakeList;
+
+    CriticalSection lock{CriticalSection::kDefaultSpinCount};
+    uint32_t running[kClassCount] = {};
+    uint32_t limit[kClassCount] = {};
+    int32_t laneOfClass[kClassCount] = {0, 1, 2};
+    int32_t workersPerGroup = 5;
+    int32_t ioRunning = 0;
+    int32_t ioLimit = 0;
+    int32_t deviceRunning = 0;
+    int32_t deviceLimit = 0;
+    int32_t groupCount = 1;
+    int32_t firstProcessor = 0;
+    JobThreadGroup* groups = nullptr;
+    JobQueue queues[kClassCount];
+    JobQueue ioQueue;
+    JobQueue deviceQueue;
+    JobPauseState pauses[kClassCount];
+    JobSchedulerDetail::StaticJob* staticJobs[4] = {};
+    JobThreadGroup* idleHead = nullptr;
+    JobThreadGroup* idleTail = nullptr;
+    int32_t idleCount = 0;
+    JobThreadGroup* freeHead[kClassCount] = {};
+    JobThreadGroup* freeTail[kClassCount] = {};
+    bool stopping = false;
+    JobScheduler* owner = nullptr;
+
+    // --- Lists (JobSchedulerSlots.cpp) ----------------------------------------------------------------
+
+    void RemoveIdleGroup(JobThreadGroup* g);
+    void PushIdleGroup(JobThreadGroup* g);
+    void RemoveFreeGroup(int32_t lane, JobThreadGroup* g);
+    void PushFreeGroup(int32_t lane, JobThreadGroup* g);
+    static void RemoveIdleWorker(JobWorker* w);
+    static void PushIdleWorker(JobWorker* w, bool atHead);
+    static bool HasBusyLane(const JobThreadGroup* g);
+
+    // --- Slots (JobSchedulerSlots.cpp) ----------------------------------------------------------------
+
+    static int32_t ClassOf(const Job* job) { return (job->flags & eJobFlag_IO) != 0 ? 1 : job->priorityClass; }
+
+    void Assign(int32_t c, Job* job, JobWorker* w);
+    void AddFlagCounts(JobThreadGroup* g, int32_t jobFlags, int32_t delta);
+    // The lane is free again: a waiting worker of this group whose wait has ended takes it first.
+    void FreeLane(JobThreadGroup* g, int32_t lane, WakeList& wake);
+    void ReleaseSlot(JobWorker* w, WakeList& wake);
+    void GiveUpSlot(JobWorker* w, WakeList& wake);
+    void Reacquire(JobWorker* w);
+
+    // --- Picking workers (JobSchedulerSlots.cpp) ------------------------------------------------------
+
+    // A group whose workers are all blocked in waits has no idle worker and is passed over.
+    JobWorker* PickWorker(int32_t c, JobWorker* preferred);
+    JobWorker* PickIOWorker(JobWorker* preferred);
+    // Hands queued jobs to idle workers while some class has room. preferred (an idle worker that is
+    // about to wait) is taken first when it qualifies, and is then not added to wake.
+    void Dispatch(WakeList& wake, JobWorker* preferred);
+    JobQueue& QueueOf(Job* job);
+    void PushQueued(Job* job);
+
+    enum class EnqueueResult
+    {
+        Handled,   // handed to a worker or queued
+        Reserved,  // a slot was reserved for the caller to run the job itself
+        Cancelled, // to be finished with state 1 after the lock
+    };
+
+    // Under the lock.
+    EnqueueResult EnqueueLocked(Job* job, bool mayStart, WakeList& wake);
+    // Enqueues (mayStart set), handling a cancelled job outside the lock.
+    void Enqueue(Job* job);
+    void FinishCancelled(Job* job);
+
+    // --- Finishing (JobSchedulerWorkers.cpp) ----------------------------------------------------------
+
+    // Handles a job returned by a waiter's callback.
+    void HandleReturned(Job* returned, Job*& best, bool preferKeep);
+    Job* FinishJob(Job* job, Job* best, bool preferKeep);
+
+    // --- Workers (JobSchedulerWorkers.cpp) ------------------------------------------------------------
+
+    // After a job: keeps the slot for next when it may, else frees it and lets queued work start.
+    // True when the worker has a job to run, false when it is to wait idle; exit is set when the
+    // scheduler is stopping and the worker should end.
+    bool WorkerStep(JobWorker* w, Job* next, bool& exit);
+    void RunWorker(JobWorker* w);
+
+    // --- Waiting (JobSchedulerWaiting.cpp) ------------------------------------------------------------
+
+    // Registers counter on every job of handle; true when the count reached 0 during registration
+    // (the node array, if any, is then freed here and the callback is not called).
+    static bool Register(const JobHandleBase& handle, JobWaitCounter& counter, JobWaitNode* nodes);
+    static JobWaitNode* AllocNodes(int32_t n);
+
+    struct WorkerWait;
+
+    // The wait of a worker has ended: it retakes its slot when the lane is free, else it joins the
+    // group's resume list until the lane frees.
+    // Returns true when the worker may go on at once.
+    bool ResumeLocked(JobWorker* w);
+    static Job* WorkerWaitDone(void* userData, int32_t);
+    void WaitAsWorker(const JobHandleBase& handle, JobWorker* w);
+    static bool AllFinished(const JobHandleBase& handle);
+    static void Backoff(int32_t attempt);
+    static Job* SignalEvent(void* userData, int32_t);
+    void WaitAsThread(const JobHandleBase& handle);
+
+    // --- Dependencies (JobSchedulerDependencies.cpp) --------------------------------------------------
+
+    static Job* AfterJobDone(void* userData, int32_t);
+    static Job* AfterFunctionDone(void* userData, int32_t);
+    void EnqueueAfterHandle(const JobHandleBase& dependency, Job* job, bool keepHandle, bool functionAfter);
+
+    // --- Priority (JobSchedulerDependencies.cpp) ------------------------------------------------------
+
+    void RaiseLocked(const JobHandleBase& handle, int32_t sortPriority, float deadline);
+};

@@ -1,0 +1,166 @@
+#include "core/jobs/JobSchedulerState.h"
+
+#include "core/memory/MainHeap.h"
+#include "os/Sleep.h"
+
+using namespace JobSchedulerDetail;
+
+// --- Finishing -------------------------------------------------------------------------------------
+
+void JobScheduler::State::HandleReturned(Job* returned, Job*& best, bool preferKeep)
+{
+    if (returned == nullptr)
+        return;
+    if (!preferKeep)
+    {
+        Enqueue(returned);
+        return;
+    }
+    if (best == nullptr)
+    {
+        best = returned;
+        return;
+    }
+    if (CompareJob(best, returned))
+    {
+        Enqueue(returned);
+    }
+    else
+    {
+        Enqueue(best);
+        best = returned;
+    }
+}
+
+Job* JobScheduler::State::FinishJob(Job* job, Job* best, bool preferKeep)
+{
+    // Nothing of a job that is not counted is read once its completion is set: its owner may
+    // destroy it as soon as a waiter sees it finished.
+    const uint32_t flags = job->flags;
+    if ((flags & eJobFlag_KeepDependency) == 0)
+        job->dependency.ReleaseAndSet(JobHandleBase::kNoDependency);
+    const int32_t state = job->GetState();
+    const uint64_t list = job->completion.exchange(1, std::memory_order_acq_rel);
+    if ((flags & eJobFlag_NotCounted) == 0)
+    {
+        if (job->references.fetch_sub(Job::kSchedulerUnit, std::memory_order_acq_rel) == Job::kSchedulerUnit)
+            delete job;
+    }
+    for (JobWaitNode* node = reinterpret_cast<JobWaitNode*>(list & ~uint64_t(1)); node != nullptr;)
+    {
+        // Read before counting down: once the count reaches 0 elsewhere the node may be freed.
+        JobWaitNode* next = node->next;
+        JobWaitCounter* counter = node->counter;
+        if (counter->pending.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        {
+            JobWaitCallback callback = counter->callback;
+            void* userData = counter->userData;
+            JobWaitNode* nodes = counter->nodes;
+            const bool freeSelf = counter->freeSelf;
+            // A stack counter may be gone once its callback has returned: nothing of it is read after.
+            Job* returned = callback != nullptr ? callback(userData, state) : nullptr;
+            if (nodes != nullptr)
+                MainHeapFree(nodes);
+            if (freeSelf)
+                MainHeapFree(counter);
+            HandleReturned(returned, best, preferKeep);
+        }
+        node = next;
+    }
+    return best;
+}
+
+// --- Workers ---------------------------------------------------------------------------------------
+
+bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
+{
+    WakeList wake;
+    Job* cancelled = nullptr;
+    lock.Enter();
+    JobThreadGroup* g = w->group;
+    const int32_t b = w->jobClass;
+    const int32_t oldFlags = w->jobFlags;
+    w->job = nullptr;
+    if (next != nullptr &&
+        (stopping || (next->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0))
+    {
+        cancelled = next;
+        next = nullptr;
+    }
+    if (next != nullptr)
+    {
+        const int32_t c = ClassOf(next);
+        const int32_t nextFlags = static_cast<int32_t>(next->flags & 3);
+        const bool ioOk = (nextFlags & eJobFlag_IO) == 0 || (oldFlags & eJobFlag_IO) != 0 || g->ioRunning < 2;
+        const bool deviceOk = (nextFlags & eJobFlag_Device) == 0 || (oldFlags & eJobFlag_Device) != 0 ||
+                              deviceRunning < deviceLimit;
+        if (c == b && ioOk && deviceOk)
+        {
+            AddFlagCounts(g, oldFlags, -1);
+            AddFlagCounts(g, nextFlags, 1);
+            w->job = next;
+            w->jobFlags = nextFlags;
+            next->status.fetch_or(eJobStatus_Taken, std::memory_order_relaxed);
+            lock.Leave();
+            return true;
+        }
+        PushQueued(next);
+    }
+    ReleaseSlot(w, wake);
+    PushIdleWorker(w, true);
+    Dispatch(wake, w);
+    const bool hasJob = w->job != nullptr;
+    exit = !hasJob && stopping;
+    lock.Leave();
+    wake.WakeAll();
+    if (cancelled != nullptr)
+        FinishCancelled(cancelled);
+    return hasJob;
+}
+
+void JobScheduler::State::RunWorker(JobWorker* w)
+{
+    tCurrentWorker = w;
+    for (;;)
+    {
+        // Work often follows closely: spin briefly before sleeping on the semaphore.
+        bool woken = false;
+        for (int32_t spin = 0; spin < kWorkerSpinCount && !woken; ++spin)
+        {
+            woken = w->semaphore.TryWait();
+            if (!woken)
+                os::CpuPause();
+        }
+        if (!woken)
+            w->semaphore.Wait();
+        lock.Enter();
+        const bool hasJob = w->job != nullptr;
+        const bool stop = stopping && !hasJob;
+        lock.Leave();
+        if (stop)
+            break;
+        if (!hasJob)
+            continue;
+        bool exit = false;
+        while (w->job != nullptr)
+        {
+            Job* job = w->job;
+            Job* next;
+            if ((job->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0)
+            {
+                job->SetState(eJobState_NotRun);
+                next = FinishJob(job, nullptr, true);
+            }
+            else
+            {
+                Job* result = job->Execute(w);
+                next = result != job ? FinishJob(job, result, true) : job;
+            }
+            if (!WorkerStep(w, next, exit))
+                break;
+        }
+        if (exit)
+            break;
+    }
+    tCurrentWorker = nullptr;
+}
