@@ -267,9 +267,10 @@ void JobScheduler::State::PushQueued(Job* job)
 
 bool JobScheduler::State::DrainInjected()
 {
-    Job* list = injected.exchange(nullptr, std::memory_order_seq_cst);
-    if (list == nullptr)
+    // Looked at before it is taken, so that an empty list's line is not pulled from the producers.
+    if (injected.load(std::memory_order_seq_cst) == nullptr)
         return false;
+    Job* list = injected.exchange(nullptr, std::memory_order_acquire);
     // Pushed newest first: reversed, they reach the queues in the order they arrived.
     Job* ordered = nullptr;
     while (list != nullptr)

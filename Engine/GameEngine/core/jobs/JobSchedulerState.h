@@ -147,6 +147,9 @@ struct JobScheduler::State
 
     // --- Workers (JobSchedulerWorkers.cpp) ------------------------------------------------------------
 
+    // Under the lock, for a worker whose job left nothing to run: true when it took the top job of
+    // its own class, which the dispatch after freeing its slot would have given it.
+    bool TakeNextOfClass(JobWorker* w);
     // Without the lock: true (next taken) when next may run in the worker's slot touching no shared count.
     bool KeepSlotFor(JobWorker* w, Job* next);
     // After a job: keeps the slot for next when it may, else frees it and lets queued work start.

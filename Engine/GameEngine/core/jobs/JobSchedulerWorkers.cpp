@@ -109,6 +109,27 @@ bool JobScheduler::State::KeepSlotFor(JobWorker* w, Job* next)
     return true;
 }
 
+bool JobScheduler::State::TakeNextOfClass(JobWorker* w)
+{
+    const int32_t b = w->jobClass;
+    JobThreadGroup* g = w->group;
+    // Freeing the slot would hand the lane to a resumed waiter, or let a flag count change what may
+    // start; and a class over its limit (a waiter took its slot back) must drop below it first.
+    if (w->jobFlags != 0 || g->resumeCount != 0 || stopping || running[b] > limit[b])
+        return false;
+    DrainInjected();
+    if (queues[b].IsEmpty() || !ioQueue.IsEmpty() || !deviceQueue.IsEmpty())
+        return false;
+    // Another class that could start something would be dispatched first, maybe to this worker.
+    for (int32_t c = 0; c < kClassCount; ++c)
+        if (c != b && running[c] < limit[c] && !queues[c].IsEmpty())
+            return false;
+    Job* job = queues[b].PopTop();
+    job->status.fetch_or(eJobStatus_Taken, std::memory_order_relaxed);
+    w->job.store(job, std::memory_order_relaxed);
+    return true;
+}
+
 bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
 {
     if (KeepSlotFor(w, next))
@@ -144,6 +165,11 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
             return true;
         }
         PushQueued(next);
+    }
+    else if (cancelled == nullptr && TakeNextOfClass(w))
+    {
+        lock.Leave();
+        return true;
     }
     ReleaseSlot(w, wake);
     PushIdleWorker(w, true);
