@@ -196,6 +196,30 @@ TEST_F(JobSchedulerTest, FunctionsRunAndAreWaitedFor)
     EXPECT_EQ(count.load(), 200);
 }
 
+// Producers racing workers that free and retake slots: every job runs once, none is stranded
+// between being handed in without the lock and a worker going idle.
+TEST_F(JobSchedulerTest, JobsFromManyThreadsAllRun)
+{
+    JobScheduler* s = Make(2);
+    constexpr int kThreads = 4;
+    constexpr int kJobsPerThread = 500;
+    std::atomic<int> count{0};
+    std::vector<std::thread> producers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        producers.emplace_back([s, &count] {
+            std::vector<JobHandleBase> handles;
+            for (int i = 0; i < kJobsPerThread; ++i)
+                handles.push_back(s->EnqueueFunction(&Increment, &count, 1, kDefaultKey, 0));
+            for (JobHandleBase& handle : handles)
+                EXPECT_EQ(s->Wait(handle), 0);
+        });
+    }
+    for (std::thread& producer : producers)
+        producer.join();
+    EXPECT_EQ(count.load(), kThreads * kJobsPerThread);
+}
+
 TEST_F(JobSchedulerTest, QueuedJobsRunInKeyOrder)
 {
     JobScheduler* s = Make(1);

@@ -117,6 +117,7 @@ public:
     std::atomic<uint64_t> completion{0};
     JobWaitNode inlineNode;
     JobWaitCounter waitCounter;
+    Job* injectNext = nullptr; // link in the scheduler's list of jobs not yet queued
 };
 
 using JobFunction = void (*)(void* data);

@@ -62,7 +62,9 @@ Job* JobQueue::PopTop()
             child = right;
         Job* parentJob = mJobs[static_cast<size_t>(position)];
         Job* childJob = mJobs[static_cast<size_t>(child)];
-        if (CompareJob(parentJob, childJob))
+        // An equal child stays below: the order among equal keys is free, and sifting on through
+        // ties would walk the whole depth of a queue of equal jobs.
+        if (!CompareJob(childJob, parentJob))
             break;
         mJobs[static_cast<size_t>(position)] = childJob;
         mJobs[static_cast<size_t>(child)] = parentJob;

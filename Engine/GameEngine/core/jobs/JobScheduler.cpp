@@ -146,7 +146,7 @@ JobScheduler::~JobScheduler()
             JobWorker* w = &s.groups[gi].workers[wi];
             if (w->thread == nullptr)
                 continue;
-            w->semaphore.Release(1);
+            w->Wake();
             w->thread->Join();
             delete w->thread;
             w->thread = nullptr;
@@ -184,22 +184,7 @@ void JobScheduler::Destroy()
     State& s = *scheduler->mState;
     // Jobs still queued are cancelled so that nobody waits for them forever; what they release
     // (dependants, continuations) is cancelled in turn since the scheduler is stopping.
-    Job* cancelled[256];
-    for (;;)
-    {
-        int32_t count = 0;
-        s.lock.Enter();
-        s.stopping = true;
-        JobQueue* queues[] = {&s.queues[0], &s.queues[1], &s.queues[2], &s.ioQueue, &s.deviceQueue};
-        for (JobQueue* queue : queues)
-            while (count < 256 && !queue->IsEmpty())
-                cancelled[count++] = queue->PopTop();
-        s.lock.Leave();
-        if (count == 0)
-            break;
-        for (int32_t i = 0; i < count; ++i)
-            s.FinishCancelled(cancelled[i]);
-    }
+    s.CancelQueued();
     delete scheduler;
     gScheduler.store(nullptr, std::memory_order_release);
 }
@@ -276,6 +261,7 @@ void* JobScheduler::GetResult(const JobHandleBase& handle) const
 void JobScheduler::RaisePriority(const JobHandleBase& handle, int32_t sortPriority, float deadline)
 {
     mState->lock.Enter();
+    mState->DrainInjected();
     mState->RaiseLocked(handle, sortPriority, deadline);
     mState->lock.Leave();
 }

@@ -93,10 +93,10 @@ void JobScheduler::State::Assign(int32_t c, Job* job, JobWorker* w)
     RemoveFreeGroup(lane, g);
     running[c] += 1;
     w->jobClass = c;
-    w->job = job;
     job->status.fetch_or(eJobStatus_Taken, std::memory_order_relaxed);
     w->jobFlags = static_cast<int32_t>(job->flags & 3);
     AddFlagCounts(g, w->jobFlags, 1);
+    w->job.store(job, std::memory_order_release);
 }
 
 void JobScheduler::State::AddFlagCounts(JobThreadGroup* g, int32_t jobFlags, int32_t delta)
@@ -144,7 +144,7 @@ void JobScheduler::State::ReleaseSlot(JobWorker* w, WakeList& wake)
     AddFlagCounts(g, w->jobFlags, -1);
     w->jobClass = -1;
     w->jobFlags = 0;
-    w->job = nullptr;
+    w->job.store(nullptr, std::memory_order_relaxed);
     FreeLane(g, laneOfClass[c], wake);
 }
 
@@ -204,6 +204,8 @@ JobWorker* JobScheduler::State::PickIOWorker(JobWorker* preferred)
 
 void JobScheduler::State::Dispatch(WakeList& wake, JobWorker* preferred)
 {
+    // Every slot freed under the lock is followed by a dispatch, which sees what was injected before.
+    DrainInjected();
     if (stopping)
         return;
     for (int32_t c = 0; c < kClassCount; ++c)
@@ -263,6 +265,81 @@ void JobScheduler::State::PushQueued(Job* job)
     QueueOf(job).Push(job);
 }
 
+bool JobScheduler::State::DrainInjected()
+{
+    // Looked at before it is taken, so that an empty list's line is not pulled from the producers.
+    if (injected.load(std::memory_order_seq_cst) == nullptr)
+        return false;
+    Job* list = injected.exchange(nullptr, std::memory_order_acquire);
+    // Pushed newest first: reversed, they reach the queues in the order they arrived.
+    Job* ordered = nullptr;
+    while (list != nullptr)
+    {
+        Job* next = list->injectNext;
+        list->injectNext = ordered;
+        ordered = list;
+        list = next;
+    }
+    while (ordered != nullptr)
+    {
+        Job* next = ordered->injectNext;
+        ordered->injectNext = nullptr;
+        QueueOf(ordered).Push(ordered);
+        ordered = next;
+    }
+    return true;
+}
+
+bool JobScheduler::State::Inject(Job* job)
+{
+    const int32_t c = job->priorityClass;
+    if ((job->flags & (eJobFlag_IO | eJobFlag_Device)) != 0 || c < 0 || c >= kClassCount ||
+        running[c].load(std::memory_order_relaxed) < limit[c])
+        return false;
+    job->status.fetch_or(eJobStatus_Queued, std::memory_order_relaxed);
+    Job* head = injected.load(std::memory_order_relaxed);
+    do
+        job->injectNext = head;
+    while (!injected.compare_exchange_weak(head, job, std::memory_order_seq_cst, std::memory_order_relaxed));
+    // Either the worker that frees a slot (count lowered before it drains) sees the job, or this
+    // sees the free slot and dispatches; after Destroy has begun, the job is cancelled here.
+    if (stopping.load(std::memory_order_seq_cst))
+        CancelQueued();
+    else if (running[c].load(std::memory_order_seq_cst) < limit[c])
+        DispatchNow();
+    return true;
+}
+
+void JobScheduler::State::DispatchNow()
+{
+    WakeList wake;
+    lock.Enter();
+    Dispatch(wake, nullptr);
+    lock.Leave();
+    wake.WakeAll();
+}
+
+void JobScheduler::State::CancelQueued()
+{
+    Job* cancelled[256];
+    for (;;)
+    {
+        int32_t count = 0;
+        lock.Enter();
+        stopping = true;
+        DrainInjected();
+        JobQueue* all[] = {&queues[0], &queues[1], &queues[2], &ioQueue, &deviceQueue};
+        for (JobQueue* queue : all)
+            while (count < 256 && !queue->IsEmpty())
+                cancelled[count++] = queue->PopTop();
+        lock.Leave();
+        if (count == 0)
+            return;
+        for (int32_t i = 0; i < count; ++i)
+            FinishCancelled(cancelled[i]);
+    }
+}
+
 JobScheduler::State::EnqueueResult JobScheduler::State::EnqueueLocked(Job* job, bool mayStart, WakeList& wake)
 {
     if (stopping || (job->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0)
@@ -293,9 +370,13 @@ JobScheduler::State::EnqueueResult JobScheduler::State::EnqueueLocked(Job* job, 
 
 void JobScheduler::State::Enqueue(Job* job)
 {
+    if (Inject(job))
+        return;
     WakeList wake;
     lock.Enter();
+    DrainInjected();
     const EnqueueResult result = EnqueueLocked(job, true, wake);
+    Dispatch(wake, nullptr);
     lock.Leave();
     wake.WakeAll();
     if (result == EnqueueResult::Cancelled)

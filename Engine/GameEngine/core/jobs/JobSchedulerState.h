@@ -36,12 +36,12 @@ struct WakeList
         if (count < 64)
             workers[count++] = worker;
         else
-            worker->semaphore.Release(1);
+            worker->Wake();
     }
     void WakeAll()
     {
         for (int32_t i = 0; i < count; ++i)
-            workers[i]->semaphore.Release(1);
+            workers[i]->Wake();
         count = 0;
     }
 };
@@ -57,7 +57,8 @@ struct JobScheduler::State
     using WakeList = JobSchedulerDetail::WakeList;
 
     CriticalSection lock{CriticalSection::kDefaultSpinCount};
-    uint32_t running[kClassCount] = {};
+    // Written under the lock; read without it by Inject (a slot freed is followed by a dispatch).
+    alignas(64) std::atomic<uint32_t> running[kClassCount] = {};
     uint32_t limit[kClassCount] = {};
     int32_t laneOfClass[kClassCount] = {0, 1, 2};
     int32_t workersPerGroup = 5;
@@ -78,8 +79,11 @@ struct JobScheduler::State
     int32_t idleCount = 0;
     JobThreadGroup* freeHead[kClassCount] = {};
     JobThreadGroup* freeTail[kClassCount] = {};
-    bool stopping = false;
+    std::atomic<bool> stopping{false};
     JobScheduler* owner = nullptr;
+    // Jobs enqueued while their class had no free slot, newest first (linked by injectNext); moved
+    // into the queues under the lock before anything reads them.
+    alignas(64) std::atomic<Job*> injected{nullptr};
 
     // --- Lists (JobSchedulerSlots.cpp) ----------------------------------------------------------------
 
@@ -125,6 +129,14 @@ struct JobScheduler::State
     EnqueueResult EnqueueLocked(Job* job, bool mayStart, WakeList& wake);
     // Enqueues (mayStart set), handling a cancelled job outside the lock.
     void Enqueue(Job* job);
+    // Without the lock: pushes a job of a class that has no free slot onto the injected list; false
+    // (nothing done) for I/O and device jobs and when a slot is free.
+    bool Inject(Job* job);
+    // Under the lock: moves the injected jobs into their queues; true when there were any.
+    bool DrainInjected();
+    void DispatchNow();
+    // Marks the scheduler stopping and finishes every queued job with state 1.
+    void CancelQueued();
     void FinishCancelled(Job* job);
 
     // --- Finishing (JobSchedulerWorkers.cpp) ----------------------------------------------------------
@@ -135,6 +147,11 @@ struct JobScheduler::State
 
     // --- Workers (JobSchedulerWorkers.cpp) ------------------------------------------------------------
 
+    // Under the lock, for a worker whose job left nothing to run: true when it took the top job of
+    // its own class, which the dispatch after freeing its slot would have given it.
+    bool TakeNextOfClass(JobWorker* w);
+    // Without the lock: true (next taken) when next may run in the worker's slot touching no shared count.
+    bool KeepSlotFor(JobWorker* w, Job* next);
     // After a job: keeps the slot for next when it may, else frees it and lets queued work start.
     // True when the worker has a job to run, false when it is to wait idle; exit is set when the
     // scheduler is stopping and the worker should end.

@@ -79,7 +79,7 @@ Job* JobScheduler::State::WorkerWaitDone(void* userData, int32_t)
     const bool goOn = s->ResumeLocked(w);
     s->lock.Leave();
     if (goOn)
-        w->semaphore.Release(1);
+        w->Wake();
     return nullptr;
 }
 
@@ -126,7 +126,7 @@ void JobScheduler::State::WaitAsWorker(const JobHandleBase& handle, JobWorker* w
             return;
     }
     while (!w->resumeGranted.load(std::memory_order_acquire))
-        w->semaphore.Wait();
+        w->WaitForWake(kWorkerSpinCount);
 }
 
 bool JobScheduler::State::AllFinished(const JobHandleBase& handle)

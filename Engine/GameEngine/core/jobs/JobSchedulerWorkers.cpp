@@ -70,18 +70,79 @@ Job* JobScheduler::State::FinishJob(Job* job, Job* best, bool preferKeep)
     return best;
 }
 
+// --- Waking ----------------------------------------------------------------------------------------
+
+void JobWorker::Wake()
+{
+    if (wakeState.exchange(1, std::memory_order_acq_rel) == -1)
+        semaphore.Release(1);
+}
+
+void JobWorker::WaitForWake(int32_t spinCount)
+{
+    for (int32_t spin = 0; spin < spinCount; ++spin)
+    {
+        if (wakeState.load(std::memory_order_relaxed) == 1 && wakeState.exchange(0, std::memory_order_acquire) == 1)
+            return;
+        os::CpuPause();
+    }
+    int32_t expected = 0;
+    // Only the waker that turns -1 into 1 releases the semaphore: one release per sleep.
+    if (wakeState.compare_exchange_strong(expected, -1, std::memory_order_acq_rel, std::memory_order_acquire))
+        semaphore.Wait();
+    wakeState.exchange(0, std::memory_order_acquire);
+}
+
 // --- Workers ---------------------------------------------------------------------------------------
+
+bool JobScheduler::State::KeepSlotFor(JobWorker* w, Job* next)
+{
+    // A continuation of the worker's class without I/O or device flags changes no shared count: the
+    // worker keeps its slot and runs it without the lock. Nobody else touches w->job while the
+    // worker holds a slot.
+    if (next == nullptr || w->jobFlags != 0 || (next->flags & (eJobFlag_IO | eJobFlag_Device)) != 0 ||
+        next->priorityClass != w->jobClass || stopping.load(std::memory_order_acquire) ||
+        (next->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0)
+        return false;
+    next->status.fetch_or(eJobStatus_Taken, std::memory_order_relaxed);
+    w->job.store(next, std::memory_order_relaxed);
+    return true;
+}
+
+bool JobScheduler::State::TakeNextOfClass(JobWorker* w)
+{
+    const int32_t b = w->jobClass;
+    JobThreadGroup* g = w->group;
+    // Freeing the slot would hand the lane to a resumed waiter, or let a flag count change what may
+    // start; and a class over its limit (a waiter took its slot back) must drop below it first.
+    if (w->jobFlags != 0 || g->resumeCount != 0 || stopping || running[b] > limit[b])
+        return false;
+    DrainInjected();
+    if (queues[b].IsEmpty() || !ioQueue.IsEmpty() || !deviceQueue.IsEmpty())
+        return false;
+    // Another class that could start something would be dispatched first, maybe to this worker.
+    for (int32_t c = 0; c < kClassCount; ++c)
+        if (c != b && running[c] < limit[c] && !queues[c].IsEmpty())
+            return false;
+    Job* job = queues[b].PopTop();
+    job->status.fetch_or(eJobStatus_Taken, std::memory_order_relaxed);
+    w->job.store(job, std::memory_order_relaxed);
+    return true;
+}
 
 bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
 {
+    if (KeepSlotFor(w, next))
+        return true;
     WakeList wake;
     Job* cancelled = nullptr;
     lock.Enter();
     JobThreadGroup* g = w->group;
     const int32_t b = w->jobClass;
     const int32_t oldFlags = w->jobFlags;
-    w->job = nullptr;
-    if (next != nullptr && (stopping || (next->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0))
+    w->job.store(nullptr, std::memory_order_relaxed);
+    if (next != nullptr &&
+        (stopping || (next->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0))
     {
         cancelled = next;
         next = nullptr;
@@ -97,18 +158,23 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
         {
             AddFlagCounts(g, oldFlags, -1);
             AddFlagCounts(g, nextFlags, 1);
-            w->job = next;
             w->jobFlags = nextFlags;
             next->status.fetch_or(eJobStatus_Taken, std::memory_order_relaxed);
+            w->job.store(next, std::memory_order_relaxed);
             lock.Leave();
             return true;
         }
         PushQueued(next);
     }
+    else if (cancelled == nullptr && TakeNextOfClass(w))
+    {
+        lock.Leave();
+        return true;
+    }
     ReleaseSlot(w, wake);
     PushIdleWorker(w, true);
     Dispatch(wake, w);
-    const bool hasJob = w->job != nullptr;
+    const bool hasJob = w->job.load(std::memory_order_relaxed) != nullptr;
     exit = !hasJob && stopping;
     lock.Leave();
     wake.WakeAll();
@@ -122,28 +188,19 @@ void JobScheduler::State::RunWorker(JobWorker* w)
     tCurrentWorker = w;
     for (;;)
     {
-        // Work often follows closely: spin briefly before sleeping on the semaphore.
-        bool woken = false;
-        for (int32_t spin = 0; spin < kWorkerSpinCount && !woken; ++spin)
+        // Work often follows closely: spin briefly before sleeping.
+        w->WaitForWake(kWorkerSpinCount);
+        // The job is handed over before the wake-up; a wake-up left from earlier finds none.
+        if (w->job.load(std::memory_order_acquire) == nullptr)
         {
-            woken = w->semaphore.TryWait();
-            if (!woken)
-                os::CpuPause();
-        }
-        if (!woken)
-            w->semaphore.Wait();
-        lock.Enter();
-        const bool hasJob = w->job != nullptr;
-        const bool stop = stopping && !hasJob;
-        lock.Leave();
-        if (stop)
-            break;
-        if (!hasJob)
+            if (stopping.load(std::memory_order_acquire))
+                break;
             continue;
+        }
         bool exit = false;
-        while (w->job != nullptr)
+        for (;;)
         {
-            Job* job = w->job;
+            Job* job = w->job.load(std::memory_order_relaxed);
             Job* next;
             if ((job->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0)
             {

@@ -11,10 +11,19 @@ class Job;
 class JobThreadGroup;
 class Thread;
 
-// One worker thread of a group. The scheduler lock guards every field except resumeGranted.
+// One worker thread of a group. The scheduler lock guards every field except job (written under the
+// lock while the worker is idle, by the worker itself while it holds a slot), the wake word and
+// resumeGranted.
 class JobWorker
 {
 public:
+    // Wakes the worker: the semaphore is released only when the worker sleeps on it, so that a
+    // worker still spinning for work is handed it without a system call. Wake-ups that meet before
+    // the worker looks merge into one; the worker re-reads its state after each.
+    void Wake();
+    // Spins up to spinCount pauses for a wake-up, then sleeps until one comes, and takes it.
+    void WaitForWake(int32_t spinCount);
+
     JobWorker* idlePrev = nullptr;
     JobWorker* idleNext = nullptr;
     bool idle = false;
@@ -22,7 +31,10 @@ public:
     JobThreadGroup* group = nullptr;
     Thread* thread = nullptr;
     SyncSemaphore semaphore{0};
-    Job* job = nullptr;
+    std::atomic<int32_t> wakeState{0}; // 1: a wake-up is pending, -1: asleep on the semaphore, 0: neither
+    // Set last when a job is handed over (after jobClass and jobFlags), so that a worker that sees
+    // it sees the rest.
+    std::atomic<Job*> job{nullptr};
     int32_t jobClass = -1; // class whose slot the worker holds, -1 when none
     int32_t jobFlags = 0;  // flag values 1 and 2 of the current job
     std::atomic<bool> resumeGranted{false};
