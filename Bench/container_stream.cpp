@@ -4,9 +4,7 @@
 // is left above it is the stream's own overhead). The one-processor pair runs the container read
 // and zlib each confined to one processor, the strict form of "on one thread".
 
-#include "core/memory/AllocatorSetup.h"
-#include "core/memory/AsyncHeap.h"
-#include "core/thread/EventPool.h"
+#include "core/CoreStartUp.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/text/Symbol.h"
 #include "core/thread/ThreadContext.h"
@@ -70,10 +68,7 @@ std::vector<uint8_t>& Payload()
 void Setup(int32_t groups)
 {
     static bool done = [] {
-        AsyncHeap::Create();
-        InitializeAllocators();
-        RegisterMainThread();
-        EventPool::Create();
+        StartUpToCore();
         return true;
     }();
     (void)done;

@@ -15,6 +15,7 @@
 #include "resources/HandleBase.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
+#include "resources/ResourcesStartUp.h"
 #include "address/ResourceAddress.h"
 
 namespace
@@ -63,7 +64,7 @@ struct Fixture
         // A second thread, once, so the standard library's shared_ptr counts atomically as the
         // handles always do (it skips atomics in a program that never started a thread).
         std::thread([] {}).join();
-        HandleObjectInfoTable::Initialize();
+        StartUpToResources();
         mHandles.reserve(kRecords);
         mMap.reserve(kRecords);
         for (const Symbol& name : mNames)

@@ -1,7 +1,7 @@
 // The job scheduler against std::async and a plain mutex-and-condition-variable queue: independent
 // empty jobs submitted and completed, and a chain of jobs each depending on the one before.
 
-#include "core/thread/EventPool.h"
+#include "core/CoreStartUp.h"
 #include "core/jobs/Job.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/thread/ThreadContext.h"
@@ -27,8 +27,7 @@ struct SchedulerScope
 {
     explicit SchedulerScope(int32_t groups)
     {
-        RegisterMainThread();
-        EventPool::Create();
+        StartUpToCore();
         JobScheduler::Create(groups);
     }
     ~SchedulerScope() { JobScheduler::Destroy(); }

@@ -1,7 +1,7 @@
 // Work handed back to the main thread: actions posted from a worker thread and drained by the main
 // thread, against a plain locked deque of std::function.
 
-#include "core/thread/EventPool.h"
+#include "core/CoreStartUp.h"
 #include "core/jobs/MTQueuedAction.h"
 #include "core/jobs/MTQueuedActionQueue.h"
 #include "core/thread/ThreadContext.h"
@@ -31,8 +31,7 @@ private:
 // the actions are made before the clock runs, so only the queue's round trip is measured.
 void QueuedActionRoundTrip(benchmark::State& state, bool prepared)
 {
-    RegisterMainThread();
-    EventPool::Create();
+    StartUpToCore();
     MTQueuedActionQueue::Initialize();
     MTQueuedActionQueue* primary = MTQueuedActionQueue::GetPrimary();
     const int64_t n = state.range(0);
@@ -127,8 +126,7 @@ BENCHMARK(BM_MainThreadRoundTrip_MutexDeque)->Arg(10000)->UseRealTime();
 // A worker blocking until the main thread has run each action (QueueMainThreadAction).
 void BM_MainThreadBlockingRoundTrip_Engine(benchmark::State& state)
 {
-    RegisterMainThread();
-    EventPool::Create();
+    StartUpToCore();
     MTQueuedActionQueue::Initialize();
     const int64_t n = state.range(0);
     for (auto _ : state)

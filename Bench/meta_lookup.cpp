@@ -18,7 +18,7 @@
 #include "meta/ContainerInstantiations.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
-#include "meta/MetaRegistration.h"
+#include "meta/MetaStartUp.h"
 
 namespace
 {
@@ -59,8 +59,7 @@ namespace
 std::vector<MetaClassDescription*>& Registry()
 {
     static std::vector<MetaClassDescription*> all = [] {
-        RegisterIntrinsicMetaTypes();
-        RegisterCoreValueMetaTypes();
+        StartUpToMeta();
         RegisterContainerTypes();
         std::vector<MetaClassDescription*> list;
         list.push_back(GetMetaClassDescription<ResourceA>());

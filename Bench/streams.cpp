@@ -1,7 +1,6 @@
 // Sequential 64 KiB reads and writes of memory and buffer streams beside memcpy of the same blocks.
 
-#include "core/memory/AllocatorSetup.h"
-#include "core/memory/AsyncHeap.h"
+#include "core/CoreStartUp.h"
 #include "core/text/Symbol.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
@@ -19,8 +18,7 @@ constexpr size_t kTotal = 16 * 1024 * 1024; // 256 blocks: past the caches, like
 void Setup()
 {
     static bool done = [] {
-        AsyncHeap::Create();
-        InitializeAllocators();
+        StartUpToCore();
         return true;
     }();
     (void)done;
