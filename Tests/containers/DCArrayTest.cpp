@@ -289,6 +289,39 @@ TEST(DCArray, ClearKeepsStorageAndRefillDoesNotAllocate)
     EXPECT_EQ(a.mCapacity, capacity);
 }
 
+// Refilling a cleared array by Push, for a plain element type (block copies, no constructors) and
+// a non-plain one: the block stays, every append lands at the next slot, and the values read back.
+template <class T, class Make>
+void ExpectRefillByPushKeepsBlockAndValues(Make make)
+{
+    DCArray<T> a;
+    for (int i = 0; i < 25; ++i)
+        ASSERT_NE(a.Push(make(i)), nullptr);
+    const T* storage = a.mpStorage;
+    const int32_t capacity = a.mCapacity;
+    for (int round = 0; round < 3; ++round)
+    {
+        a.ClearElements();
+        for (int i = 0; i < capacity; ++i)
+        {
+            const T* added = a.Push(make(i + round));
+            EXPECT_EQ(added, storage + i);
+            EXPECT_EQ(a.mSize, i + 1);
+        }
+        EXPECT_EQ(a.mpStorage, storage);
+        EXPECT_EQ(a.mCapacity, capacity);
+        for (int i = 0; i < capacity; ++i)
+            EXPECT_TRUE(a[i] == make(i + round)) << "round " << round << " element " << i;
+    }
+}
+
+TEST(DCArray, RefillByPushKeepsBlockAndValues)
+{
+    ExpectRefillByPushKeepsBlockAndValues<int>([](int i) { return i * 3; });
+    ExpectRefillByPushKeepsBlockAndValues<String>(
+        [](int i) { return String::Format("value %d, long enough for a block of its own", i); });
+}
+
 TEST(DCArray, TruncateAndRemoveLast)
 {
     DCArray<Tracked> a = MakeTracked({1, 2, 3, 4});

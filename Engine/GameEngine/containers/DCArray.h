@@ -134,13 +134,14 @@ public:
     // Appends a default element; null (nothing appended) when the growth fails.
     T* AddDefault()
     {
-        if (mSize == mCapacity) [[unlikely]]
+        const int32_t size = mSize;
+        if (size == mCapacity) [[unlikely]]
         {
             if (!GrowBy(ArrayGrowthStep(mCapacity, kDefaultGrowth)))
                 return nullptr;
         }
-        T* element = ConstructAt(mpStorage + mSize);
-        ++mSize;
+        T* element = ConstructAt(mpStorage + size);
+        mSize = size + 1;
         return element;
     }
 
@@ -148,15 +149,19 @@ public:
     // when the growth fails.
     T* Push(const T& value)
     {
-        if (mSize == mCapacity) [[unlikely]]
+        const int32_t size = mSize;
+        if (size == mCapacity) [[unlikely]]
         {
             if constexpr (kGrowByValue)
                 return PushGrowing(T(value)); // a copy: the growth may free the source
             else
                 return PushGrowing(value);
         }
-        T* element = ConstructAt(mpStorage + mSize, value);
-        ++mSize;
+        // The size is read once and written after the element: an int element may alias mSize as
+        // far as the compiler knows, and re-reading it after the store would chain every append
+        // through memory.
+        T* element = ConstructAt(mpStorage + size, value);
+        mSize = size + 1;
         return element;
     }
 
