@@ -1,20 +1,83 @@
 #pragma once
 
-// Set-up and helpers shared by the meta stream fuzz targets.
+// Set-up and helpers shared by the fuzz targets: start-up through the engine's start-up table, the
+// services compressed data needs, a version-file folder, and seed writing.
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "core/jobs/JobScheduler.h"
+#include "core/text/String.h"
+#include "meta/MetaClassDescription.h"
 #include "streams/DataStream.h"
+#include "streams/DataStreamContainerCache.h"
+#include "streams/MetaVersionFiles.h"
+#include "streams/SerializedVersionInfo.h"
 #include "streams/StreamsStartUp.h"
 
-// The engine up to the stream layer: the heaps and the described types a meta stream needs
-// (run once, from LLVMFuzzerInitialize, on the thread that then runs the streams).
+// A set-up step that failed leaves nothing worth fuzzing: the target stops at once.
+inline void RequireFuzzSetUp(bool done, const char* step)
+{
+    if (!done)
+    {
+        std::fprintf(stderr, "fuzz set-up failed: %s\n", step);
+        std::abort();
+    }
+}
+
+// Starts the engine up to a layer (StartUpToStreams, StartUpToResources, ...) from
+// LLVMFuzzerInitialize, on the thread that then runs the inputs, and adds the worker services the
+// start-up table leaves to the engine shell: a job scheduler of two groups (container windows are
+// inflated by jobs; without it every compressed section reads as empty) and the cache of inflated
+// container windows.
+inline void StartFuzzEngine(bool (*startUpToLayer)())
+{
+    RequireFuzzSetUp(startUpToLayer(), "start-up table");
+    RequireFuzzSetUp(JobScheduler::Create(2), "job scheduler");
+    RequireFuzzSetUp(DataStreamContainerCache::Create(), "container cache");
+}
+
+// The engine up to the stream layer, with jobs and the container cache.
 inline void StartMetaStreamFuzz()
 {
-    StartUpToStreams();
+    StartFuzzEngine(&StartUpToStreams);
+}
+
+// A fresh temporary folder registered as where version files are found and saved, removed when the
+// process exits. Must run before the first input: a layout looked up and not found stays unfound.
+inline void StartVersionFileFolder(const char* tag)
+{
+    static std::filesystem::path sFolder;
+    sFolder = std::filesystem::temp_directory_path() /
+              (std::string("engine_fuzz_vers_") + tag + "_" + std::to_string(::getpid()));
+    std::error_code error;
+    std::filesystem::remove_all(sFolder, error);
+    RequireFuzzSetUp(std::filesystem::create_directories(sFolder, error), "version-file folder");
+    ClearVersionFileFolders();
+    AddVersionFileFolder(String(sFolder.c_str()));
+    SetToolMetaFolder(String(sFolder.c_str()));
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(sFolder, ignored);
+    });
+}
+
+// Saves the current layout of `layout` as the version file of an older layout of `current`: a
+// stream whose class table lists current's type with that layout's CRC is read through the file.
+// Answers the layout CRC the file is stored under.
+inline uint32_t SaveOlderLayout(MetaClassDescription* layout, MetaClassDescription* current)
+{
+    SerializedVersionInfo older = *GetSerializedVersionInfo(layout);
+    older.mTypeSymbolCrc = current->mHash;
+    RequireFuzzSetUp(older.mVersionCrc != GetSerializedVersionInfo(current)->mVersionCrc, "distinct older layout");
+    RequireFuzzSetUp(older.Save(), "version file");
+    return older.mVersionCrc;
 }
 
 // Offset of a member of a described record that is not standard layout (it holds containers),
@@ -25,19 +88,31 @@ int64_t OffsetIn(const T& probe, const void* member)
     return static_cast<int64_t>(static_cast<const char*>(member) - reinterpret_cast<const char*>(&probe));
 }
 
-// Writes every byte of `written` to <folder>/seed<seed><extension>; a file that cannot be made is
-// skipped.
-inline void WriteSeedFile(const char* folder, int seed, const char* extension, const Ptr<DataStream>& written)
+// Every byte of a stream.
+inline std::vector<uint8_t> StreamBytes(const Ptr<DataStream>& stream)
 {
-    std::vector<uint8_t> bytes(written->GetSize());
+    std::vector<uint8_t> bytes(stream->GetSize());
     DataStreamOp op;
     op.mpBuffer = bytes.data();
     op.mSize = static_cast<uint32_t>(bytes.size());
-    written->Read(op);
+    stream->Read(op);
+    bytes.resize(op.mProcessed);
+    return bytes;
+}
+
+// Writes the bytes to <folder>/seed<seed><extension>; a file that cannot be made is skipped.
+inline void WriteSeedBytes(const char* folder, int seed, const char* extension, const std::vector<uint8_t>& bytes)
+{
     const std::string path = std::string(folder) + "/seed" + std::to_string(seed) + extension;
     if (FILE* file = std::fopen(path.c_str(), "wb"))
     {
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
+}
+
+// Writes every byte of `written` to <folder>/seed<seed><extension>.
+inline void WriteSeedFile(const char* folder, int seed, const char* extension, const Ptr<DataStream>& written)
+{
+    WriteSeedBytes(folder, seed, extension, StreamBytes(written));
 }

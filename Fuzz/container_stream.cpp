@@ -3,12 +3,9 @@
 // With CONTAINER_FUZZ_SEEDS=<folder> set, the seeds are first written there by the engine's own
 // container writer (one file per kind).
 
-#include "core/memory/AllocatorSetup.h"
-#include "core/memory/AsyncHeap.h"
-#include "core/thread/EventPool.h"
+#include "FuzzSupport.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/text/Symbol.h"
-#include "core/thread/ThreadContext.h"
 #include "streams/Blowfish.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"
@@ -68,12 +65,7 @@ void WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    AsyncHeap::Create();
-    InitializeAllocators();
-    RegisterMainThread();
-    EventPool::Create();
-    JobScheduler::Create(2);
-    DataStreamContainerCache::Create();
+    StartFuzzEngine(&StartUpToStreams);
     Blowfish::GetGlobal()->SetKey("fuzz key");
     if (const char* folder = std::getenv("CONTAINER_FUZZ_SEEDS"))
         WriteSeeds(folder);

@@ -19,6 +19,13 @@
 
 namespace
 {
+// A tree of any depth (a list, whose elements may be of a type still being defined).
+struct FuzzJsonNode
+{
+    int32_t mValue = 0;
+    List<FuzzJsonNode> mChildren;
+};
+
 struct FuzzJsonItem
 {
     int32_t mId = 0;
@@ -37,8 +44,24 @@ struct FuzzJsonRecord
     DCArray<int32_t> mValues;
     DCArray<FuzzJsonItem> mItems;
     Map<String, int> mTable;
+    FuzzJsonNode mTree;
+    DCArray<DCArray<int32_t>> mGrid;
 };
 } // namespace
+
+template <>
+struct MetaTypeDescriber<FuzzJsonNode>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        static MetaMemberDescription m[2];
+        static FuzzJsonNode probe;
+        BeginDescription<FuzzJsonNode>(d, "FuzzJsonNode");
+        AddMemberRows(d, m,
+                      {{"mValue", OffsetIn(probe, &probe.mValue), &GetMetaClassDescription<int>},
+                       {"mChildren", OffsetIn(probe, &probe.mChildren), &RegisterContainerSerialize<List<FuzzJsonNode>>}});
+    }
+};
 
 template <>
 struct MetaTypeDescriber<FuzzJsonItem>
@@ -59,7 +82,7 @@ struct MetaTypeDescriber<FuzzJsonRecord>
 {
     static void Describe(MetaClassDescription* d)
     {
-        static MetaMemberDescription m[10];
+        static MetaMemberDescription m[12];
         static FuzzJsonRecord probe;
         BeginDescription<FuzzJsonRecord>(d, "FuzzJsonRecord");
         AddMemberRows(d, m,
@@ -72,7 +95,9 @@ struct MetaTypeDescriber<FuzzJsonRecord>
                        {"mName", OffsetIn(probe, &probe.mName), &GetMetaClassDescription<String>},
                        {"mValues", OffsetIn(probe, &probe.mValues), &RegisterContainerSerialize<DCArray<int32_t>>},
                        {"mItems", OffsetIn(probe, &probe.mItems), &RegisterContainerSerialize<DCArray<FuzzJsonItem>>},
-                       {"mTable", OffsetIn(probe, &probe.mTable), &RegisterContainerSerialize<Map<String, int>>}});
+                       {"mTable", OffsetIn(probe, &probe.mTable), &RegisterContainerSerialize<Map<String, int>>},
+                       {"mTree", OffsetIn(probe, &probe.mTree), &GetMetaClassDescription<FuzzJsonNode>},
+                       {"mGrid", OffsetIn(probe, &probe.mGrid), &RegisterContainerSerialize<DCArray<DCArray<int32_t>>>}});
     }
 };
 
@@ -93,36 +118,68 @@ void Serialize(MetaStream& stream, FuzzJsonRecord& record, uint8_t (&raw)[16], P
     stream.EndObject("blob");
 }
 
+// A chain of `depth` nodes, each with a leaf beside the next level.
+void Grow(FuzzJsonNode& node, int depth)
+{
+    node.mValue = depth;
+    if (depth <= 1)
+        return;
+    node.mChildren.emplace_back().mValue = -depth;
+    Grow(node.mChildren.emplace_back(), depth - 1);
+}
+
+struct SeedShape
+{
+    int small;     // small containers, 0..3
+    int values;    // elements of mValues
+    int treeDepth; // levels of mTree
+    int grid;      // side of mGrid
+};
+
 void WriteSeeds(const char* folder)
 {
-    for (int seed = 0; seed < 4; ++seed)
+    const SeedShape shapes[] = {{0, 0, 1, 0},  {1, 3, 2, 1},   {2, 6, 3, 2},      {3, 9, 4, 3},
+                                {1, 0, 28, 0}, {1, 0, 62, 0},  {1, 0, 200, 0},    {0, 0, 1, 40},
+                                {0, 100000, 1, 0}};
+    int seed = 0;
+    for (const SeedShape& shape : shapes)
     {
-        FuzzJsonRecord record;
-        record.mId = seed * 17;
-        record.mX = 0.5f * static_cast<float>(seed);
-        record.mY = -1.0e10 * seed;
-        record.mbFlag = seed & 1;
-        record.mKey = 0x0123456789ABCDEFull * static_cast<uint64_t>(seed + 1);
-        record.mTag = Symbol("tag");
-        record.mName = "record/\"name\"";
-        for (int i = 0; i < seed * 3; ++i)
-            record.mValues.Push(i - 4);
-        for (int i = 0; i < seed; ++i)
+        for (int format : {MetaStream_JSON::eFormat_Versioned, MetaStream_JSON::eFormat_Plain})
         {
-            FuzzJsonItem* item = record.mItems.AddDefault();
-            item->mId = i;
-            item->mName = "item";
+            FuzzJsonRecord record;
+            record.mId = shape.small * 17;
+            record.mX = 0.5f * static_cast<float>(shape.small);
+            record.mY = -1.0e10 * shape.small;
+            record.mbFlag = shape.small & 1;
+            record.mKey = 0x0123456789ABCDEFull * static_cast<uint64_t>(shape.small + 1);
+            record.mTag = Symbol("tag");
+            record.mName = "record/\"name\"";
+            for (int i = 0; i < shape.values; ++i)
+                record.mValues.Push(i - 4);
+            for (int i = 0; i < shape.small; ++i)
+            {
+                FuzzJsonItem* item = record.mItems.AddDefault();
+                item->mId = i;
+                item->mName = "item";
+            }
+            record.mTable[String("a")] = shape.small;
+            Grow(record.mTree, shape.treeDepth);
+            for (int i = 0; i < shape.grid; ++i)
+            {
+                DCArray<int32_t>* row = record.mGrid.AddDefault();
+                for (int j = 0; j < shape.grid; ++j)
+                    row->Push(i * j);
+            }
+            uint8_t raw[16];
+            for (int i = 0; i < 16; ++i)
+                raw[i] = static_cast<uint8_t>(i * shape.small);
+            Ptr<DataStream> target = CreateMemoryStream(ResourceAddress(), nullptr);
+            MetaStream_JSON stream(format);
+            stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
+            Serialize(stream, record, raw, nullptr);
+            stream.Close();
+            WriteSeedFile(folder, seed++, ".json", target);
         }
-        record.mTable[String("a")] = seed;
-        uint8_t raw[16];
-        for (int i = 0; i < 16; ++i)
-            raw[i] = static_cast<uint8_t>(i * seed);
-        Ptr<DataStream> target = CreateMemoryStream(ResourceAddress(), nullptr);
-        MetaStream_JSON stream(seed < 2 ? MetaStream_JSON::eFormat_Versioned : MetaStream_JSON::eFormat_Plain);
-        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-        Serialize(stream, record, raw, nullptr);
-        stream.Close();
-        WriteSeedFile(folder, seed, ".json", target);
     }
 }
 } // namespace
@@ -130,6 +187,8 @@ void WriteSeeds(const char* folder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     StartMetaStreamFuzz();
+    // Containers inside containers serialise through their own serialisers too.
+    RegisterContainerSerialize<DCArray<int32_t>>();
     GetMetaClassDescription<FuzzJsonRecord>();
     if (const char* folder = std::getenv("JSON_FUZZ_SEEDS"))
         WriteSeeds(folder);

@@ -2,8 +2,7 @@
 // wrapper of each legacy version, whole and in pieces.
 // With LEGACY_FUZZ_SEEDS=<folder> set, seeds are first written there in each version's form.
 
-#include "core/memory/AllocatorSetup.h"
-#include "core/memory/AsyncHeap.h"
+#include "FuzzSupport.h"
 #include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
 #include "streams/DataStreamLegacyEncrypted.h"
@@ -43,8 +42,7 @@ void WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    AsyncHeap::Create();
-    InitializeAllocators();
+    StartFuzzEngine(&StartUpToStreams);
     gCipher = Ptr<Blowfish>(new Blowfish("fuzz key"));
     if (const char* folder = std::getenv("LEGACY_FUZZ_SEEDS"))
         WriteSeeds(folder);

@@ -3,10 +3,12 @@
 // With RESOURCE_ADDRESS_FUZZ_SEEDS=<folder> set, seeds are first written there: address texts in
 // every shape the parser knows, and the text forms the engine writes for them.
 
+#include "FuzzSupport.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceAddressString.h"
+#include "resources/ResourcesStartUp.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,24 @@ void WriteSeeds(const char* folder)
         "a.vharch!m.prop", "outer.vharch!inner.vharch!m", "game.exe!m", "//host/p", "a\\b.prop", "foo!a:b",
     };
     int index = 0;
+    // Nested container addresses: "vharch:" written many times in front of "a.vharch!m", up to and
+    // past the depth the parser accepts, and the same nesting spelt with '!' separators.
+    for (int levels : {2, 8, 31, 32, 33, 64, 200, 1000})
+    {
+        String nested;
+        String chained("a.vharch");
+        for (int i = 0; i < levels; ++i)
+        {
+            nested += "vharch:";
+            chained += "!b.vharch";
+        }
+        nested += "a.vharch!m";
+        WriteSeed(folder, index++, nested);
+        WriteSeed(folder, index++, chained + "!m");
+        const ResourceAddress address(nested, ResourceAddress::eScheme_Locator);
+        if (!address.IsEmpty())
+            WriteSeed(folder, index++, address.ToString());
+    }
     for (const char* path : paths)
     {
         WriteSeed(folder, index++, String(path));
@@ -68,6 +88,7 @@ void Exercise(const ResourceAddress& address)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    StartFuzzEngine(&StartUpToResources);
     if (const char* folder = std::getenv("RESOURCE_ADDRESS_FUZZ_SEEDS"))
         WriteSeeds(folder);
     return 0;

@@ -165,6 +165,29 @@ TEST_F(DefaultSerializationTest, ClassFlaggedNotSerialisedAnswersTwo)
     EXPECT_EQ(bytes.size(), 20u);
 }
 
+TEST_F(DefaultSerializationTest, ContainerWithoutSerialiserIsRefused)
+{
+    // Nothing registers the serialiser of this array; member by member, the data below would be
+    // its count and capacity with no storage behind them.
+    MetaClassDescription* array = GetMetaClassDescription<DCArray<DCArray<TestVersioned>>>();
+    ASSERT_EQ(array->GetOperation(eMetaOpId_Serialize), nullptr);
+    const Bytes section = ByteWriter().U32(1000).U32(1000).mBytes;
+    ByteSource source(MakeStream(section, {{array->mHash, GetSerializedVersionInfo(array)->mVersionCrc}}));
+    MetaStream stream;
+    ASSERT_TRUE(stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()));
+    DCArray<DCArray<TestVersioned>> read;
+    EXPECT_EQ(MetaOperation_SerializeDefault(&read, array, nullptr, &stream), eMetaOp_Fail);
+    EXPECT_EQ(read.mSize, 0);
+    EXPECT_EQ(read.mCapacity, 0);
+    EXPECT_EQ(stream.GetPos(), 0u);
+
+    DCArray<DCArray<TestVersioned>> written;
+    written.AddDefault();
+    int32_t result = eMetaOp_Succeed;
+    WriteObject(written, &result);
+    EXPECT_EQ(result, eMetaOp_Fail);
+}
+
 TEST_F(DefaultSerializationTest, ClassMissingFromTheTableFailsWithoutReading)
 {
     // The data holds an int and a string, but the table lists no class.

@@ -241,6 +241,15 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
     MetaStream* stream = StreamOf(pUserData);
     if (!pObjDescription || !stream || IsNotSerialised(pObjDescription, pContextDescription))
         return eMetaOp_Skipped;
+    // A container's described members are its bookkeeping (an array's count and capacity), not its
+    // elements: read member by member they would set a count with no storage behind it. Only the
+    // container's own serialiser (RegisterContainerSerialize) may move it.
+    if (pObjDescription->mFlags & MetaClassDescription::eFlag_Container)
+    {
+        EngineLog(0, "MetaStream", "%s: container %s has no serialiser\n", stream->GetName().AsString(),
+                  pObjDescription->GetName().c_str());
+        return eMetaOp_Fail;
+    }
     if (!stream->EnterNesting())
     {
         EngineLog(0, "MetaStream", "%s: objects nested deeper than %d levels\n", stream->GetName().AsString(),
