@@ -1,7 +1,7 @@
 #pragma once
 
 // The document of a JSON meta stream: the node tree with its cursor and value positions, the class
-// table, building the tree from JSON text and printing it back.
+// table, and building the tree from JSON text.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,6 @@
 #include "streams/MetaStream_JSONNode.h"
 #include "streams/MetaStream_JSONTextParser.h"
 #include "streams/MetaVersionInfo.h"
-
-class JSONTextWriter;
 
 class MetaStream_JSON::Document : private JSONTextParser::Handler
 {
@@ -37,8 +35,6 @@ public:
     // Builds the tree from a whole text. False (error text in *pError) when the text is not valid
     // JSON or memory ran out; the tree may then hold part of the text.
     bool Parse(const char* pText, size_t length, String* pError);
-    // Prints the tree compactly; false when memory ran out.
-    bool Print(JSONTextWriter& out) const;
 
     // Nodes and values live in blocks owned by the document (a large graph has hundreds of
     // thousands of them); freed ones are reused. Null without memory.
@@ -59,8 +55,6 @@ public:
     DCArray<MetaVersionInfo> mVersionInfo;
 
 private:
-    void PrintNode(JSONTextWriter& out, const Node& node) const;
-    void PrintValue(JSONTextWriter& out, const Value& value) const;
     Node* ValueNode();
     bool AddScalar(Value* pValue);
 
