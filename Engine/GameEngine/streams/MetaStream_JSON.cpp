@@ -466,7 +466,16 @@ bool MetaStream_JSON::CountFits(int64_t count, uint32_t)
 
 void MetaStream_JSON::BeginObject(const char* pName, const void* pObject)
 {
-    BeginObject(Symbol(pName), pObject);
+    if (!pName)
+    {
+        BeginObject(Symbol(pName), pObject);
+        return;
+    }
+    if (mMode == eMetaStreamMode_Closed || !mpDocument)
+        return;
+    size_t length = 0;
+    const char* key = mpDocument->NameKey(pName, &length);
+    BeginObjectKey(key, length, pObject);
 }
 
 // Objects close in the order they were opened: the name is not hashed.

@@ -78,35 +78,59 @@ size_t Document::CachedKeyText(uint64_t crc, char (&text)[kKeyTextSize])
     return entry.mLength;
 }
 
+thread_local DCArray<Document::ElementKeyEntry> Document::sElementKeys;
+
+const char* Document::NameKey(const char* pName, size_t* pLength)
+{
+    const size_t length = std::strlen(pName);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pName);
+    // Names lie a few bytes apart: a multiplicative hash spreads neighbouring addresses.
+    NameCacheEntry& entry = mNameCache[(address * 0x9E3779B97F4A7C15ull) >> (64 - kNameCacheBits)];
+    if (entry.mpName != pName || entry.mNameLength != length || std::memcmp(entry.mName, pName, length) != 0)
+    {
+        if (length >= sizeof(entry.mName))
+        {
+            *pLength = CachedKeyText(Symbol(pName).GetCRC(), mSpareKey);
+            return mSpareKey;
+        }
+        entry.mpName = pName;
+        entry.mNameLength = static_cast<uint8_t>(length);
+        std::memcpy(entry.mName, pName, length);
+        entry.mKeyLength = static_cast<uint8_t>(CachedKeyText(Symbol(pName).GetCRC(), entry.mKey));
+    }
+    *pLength = entry.mKeyLength;
+    return entry.mKey;
+}
+
 const char* Document::ElementKey(int32_t n, size_t* pLength)
 {
     if (n >= 1 && n <= kMaxCachedElementKeys)
     {
         // The cache grows with the longest array written so far, one key per new element; its
         // block doubles (up to the cache's limit) so that a long array costs linear time.
-        if (n > mElementKeys.mCapacity)
+        if (n > sElementKeys.mCapacity)
         {
-            int32_t capacity = mElementKeys.mCapacity > 16 ? mElementKeys.mCapacity : 16;
+            int32_t capacity = sElementKeys.mCapacity > 16 ? sElementKeys.mCapacity : 16;
             while (capacity < n)
                 capacity *= 2;
             if (capacity > kMaxCachedElementKeys)
                 capacity = kMaxCachedElementKeys;
-            mElementKeys.AddCapacity(capacity - mElementKeys.mCapacity);
+            sElementKeys.AddCapacity(capacity - sElementKeys.mCapacity);
         }
-        if (n > mElementKeys.mSize && n <= mElementKeys.mCapacity)
+        if (n > sElementKeys.mSize && n <= sElementKeys.mCapacity)
         {
-            while (mElementKeys.mSize < n)
+            while (sElementKeys.mSize < n)
             {
-                ElementKeyEntry* entry = mElementKeys.AddDefault();
+                ElementKeyEntry* entry = sElementKeys.AddDefault();
                 if (!entry)
                     break;
-                entry->mLength = static_cast<uint8_t>(ElementKeyText(mElementKeys.mSize, entry->mText));
+                entry->mLength = static_cast<uint8_t>(ElementKeyText(sElementKeys.mSize, entry->mText));
             }
         }
-        if (n <= mElementKeys.mSize)
+        if (n <= sElementKeys.mSize)
         {
-            *pLength = mElementKeys[n - 1].mLength;
-            return mElementKeys[n - 1].mText;
+            *pLength = sElementKeys[n - 1].mLength;
+            return sElementKeys[n - 1].mText;
         }
     }
     // Beyond the cache (or without memory): computed into the document's spare entry.
