@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "JsonTestSupport.h"
 #include "streams/MetaStream_JSONDocument.h"
@@ -188,5 +189,27 @@ TEST_F(JsonStreamingWriteTest, ADocumentAfterALargerOneHoldsOnlyItsOwnText)
         EXPECT_EQ(WriteJson(small, format), first);
     }
     EXPECT_EQ(WriteJson(small, MetaStream_JSON::eFormat_Plain), "{" + K("a") + ":9}");
+}
+// Each thread keeps its own buffers: documents written on several threads at once are all whole.
+TEST_F(JsonStreamingWriteTest, WritesOnSeveralThreadsAtOnceGiveTheSameText)
+{
+    JsonSample sample;
+    for (int32_t i = 0; i < 500; ++i)
+        sample.c.Push(i);
+    const std::string expected = WriteJson(sample, MetaStream_JSON::eFormat_Versioned);
+    constexpr int kThreads = 4;
+    int same[kThreads] = {};
+    std::thread threads[kThreads];
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads[t] = std::thread([&, t] {
+            for (int n = 0; n < 50; ++n)
+                same[t] += WriteJson(sample, MetaStream_JSON::eFormat_Versioned) == expected ? 1 : 0;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(same[t], 50);
 }
 } // namespace
