@@ -9,6 +9,7 @@
 
 #include "JsonTestSupport.h"
 #include "streams/MetaStream_JSONDocument.h"
+#include "streams/MetaStream_JSONTextParser.h"
 
 namespace
 {
@@ -393,5 +394,48 @@ TEST_F(JsonReadTest, StreamsReadOnSeveralThreadsAtOnce)
         t.join();
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(ok[t], 50);
+}
+// Every proper prefix of a written document (a transfer cut short) is refused whole.
+TEST_F(JsonReadTest, EveryTruncationOfADocumentIsRefused)
+{
+    JsonAll all = MakeAll();
+    const std::string text = WriteJson(all, MetaStream_JSON::eFormat_Versioned);
+    for (size_t length = 0; length < text.size(); ++length)
+    {
+        JsonAll back;
+        MetaStream_JSON stream(MetaStream_JSON::eFormat_Versioned);
+        EXPECT_EQ(ReadJson(text.substr(0, length), back, &stream), -1) << length;
+        EXPECT_FALSE(stream.IsRead()) << length;
+    }
+}
+
+// Empty strings, empty arrays and an element with nothing but empty members come back as written.
+TEST_F(JsonReadTest, EmptyContainersRoundTrip)
+{
+    JsonAll all;
+    all.items.AddDefault();
+    const std::string text = WriteJson(all, MetaStream_JSON::eFormat_Versioned);
+    JsonAll back;
+    back.s = "stale";
+    ASSERT_EQ(ReadJson(text, back), 1) << text;
+    EXPECT_TRUE(back.s.empty()) << text;
+    EXPECT_EQ(back.names.mSize, 0) << text;
+    ASSERT_EQ(back.items.mSize, 1) << text;
+    EXPECT_TRUE(back.items[0].label.empty()) << text;
+    EXPECT_EQ(back.items[0].x, 0) << text;
+}
+
+// Nesting up to the parser's limit is read; one level more is refused.
+TEST_F(JsonReadTest, NestingAtTheLimitIsAccepted)
+{
+    for (int32_t depth : {JSONTextParser::kMaxDepth - 1, JSONTextParser::kMaxDepth})
+    {
+        // The outer object is one level; the arrays make the rest.
+        const std::string text = "{" + K("a") + ":" + std::string(static_cast<size_t>(depth), '[') +
+                                 std::string(static_cast<size_t>(depth), ']') + "}";
+        JsonInt i;
+        const bool accepted = ReadJson(text, i) != -1;
+        EXPECT_EQ(accepted, depth < JSONTextParser::kMaxDepth) << depth;
+    }
 }
 } // namespace

@@ -14,16 +14,46 @@
 #include "core/diag/Diagnostics.h"
 #include "streams/MetaStream_JSONBuffer.h"
 #include "streams/MetaStream_JSONDocument.h"
+#include "streams/MetaStream_JSONEmitter.h"
 #include "streams/MetaStream_JSONTextWriter.h"
 #include "streams/MetaStream_JSONValue.h"
 #include "streams/SerializedVersionInfo.h"
 
 namespace
 {
-// The text is printed into a buffer of this size first; longer documents grow it.
-constexpr size_t kPrintBufferSize = 0x40000;
 // A read transfers at most this much per request (requests count bytes in 32 bits).
 constexpr uint64_t kReadChunk = 0x40000000;
+
+// The block a thread last read a document's text into, kept for its next document (fresh pages cost
+// far more than reused ones).
+struct SpareText
+{
+    char* mpData = nullptr;
+    size_t mCapacity = 0;
+    ~SpareText() { delete[] mpData; }
+};
+thread_local SpareText tSpareText;
+
+// A block of at least size bytes: the thread's spare when it is large enough.
+char* TakeTextBlock(size_t size, size_t* pCapacity)
+{
+    char* block = tSpareText.mpData;
+    *pCapacity = tSpareText.mCapacity;
+    tSpareText.mpData = nullptr;
+    tSpareText.mCapacity = 0;
+    if (block && *pCapacity >= size)
+        return block;
+    delete[] block;
+    *pCapacity = size;
+    return new (std::nothrow) char[size];
+}
+
+void GiveTextBlock(char* pBlock, size_t capacity)
+{
+    delete[] tSpareText.mpData;
+    tSpareText.mpData = pBlock;
+    tSpareText.mCapacity = pBlock ? capacity : 0;
+}
 
 using Value = MetaStream_JSON::Value;
 using Node = MetaStream_JSON::Node;
@@ -122,14 +152,22 @@ MetaStream_JSON::~MetaStream_JSON()
     if (mMode == eMetaStreamMode_Write)
         Close();
     Detach();
+    ReleaseEmitter();
     delete mpDocument;
     // The JSONBuffer objects behind handed-out streams go with the ObjOwner base.
 }
 
 void MetaStream_JSON::ResetDocument()
 {
+    ReleaseEmitter();
     delete mpDocument;
     mpDocument = new (std::nothrow) Document(mFormat);
+}
+
+void MetaStream_JSON::ReleaseEmitter()
+{
+    JSONEmitter::Release(mpEmitter);
+    mpEmitter = nullptr;
 }
 
 // --- Attach and close ------------------------------------------------------------------------------
@@ -147,6 +185,9 @@ bool MetaStream_JSON::Attach(const Ptr<DataStream>& stream, int mode, const Meta
     mpDocument->mName = stream->GetAddress().GetName();
     if (mode == eMetaStreamMode_Write)
     {
+        mpEmitter = JSONEmitter::Acquire(mFormat);
+        if (!mpEmitter)
+            return false;
         mMode = eMetaStreamMode_Write;
         mStreamAddress = stream->GetAddress();
         mpAttachedStream = stream;
@@ -159,7 +200,8 @@ bool MetaStream_JSON::Attach(const Ptr<DataStream>& stream, int mode, const Meta
         AddMessage(0, String("JSON stream is empty"));
         return false;
     }
-    char* text = new (std::nothrow) char[static_cast<size_t>(size)];
+    size_t capacity = 0;
+    char* text = TakeTextBlock(static_cast<size_t>(size), &capacity);
     if (!text)
     {
         AddMessage(0, String("JSON stream is too large to read"));
@@ -180,13 +222,13 @@ bool MetaStream_JSON::Attach(const Ptr<DataStream>& stream, int mode, const Meta
     }
     if (done != size)
     {
-        delete[] text;
+        GiveTextBlock(text, capacity);
         AddMessage(0, String("JSON stream could not be read"));
         return false;
     }
     String error;
     const bool parsed = mpDocument->Parse(text, static_cast<size_t>(size), &error);
-    delete[] text;
+    GiveTextBlock(text, capacity);
     if (!parsed)
     {
         // A half-built tree would read as a half-filled object: drop it and fail.
@@ -211,6 +253,9 @@ bool MetaStream_JSON::AttachForWrite(const ResourceAddress* pAddress, const Meta
     ResetDocument();
     if (!mpDocument)
         return false;
+    mpEmitter = JSONEmitter::Acquire(mFormat);
+    if (!mpEmitter)
+        return false;
     SetStreamFlag(eMetaStreamFlag_VersionsMatch);
     mMode = eMetaStreamMode_Write;
     mStreamAddress = pAddress ? *pAddress : ResourceAddress();
@@ -225,30 +270,6 @@ bool MetaStream_JSON::Open(const ResourceAddressString& address, int mode, const
     if (mMode == eMetaStreamMode_Write && mpDocument)
         mpDocument->mName = Symbol(address.GetResourceName());
     return true;
-}
-
-void MetaStream_JSON::WriteVersionTable()
-{
-    Document& doc = *mpDocument;
-    doc.mpCurrent = &doc.mRoot;
-    doc.mValuePos = doc.mLastValueIndex + 1;
-    doc.mRoot.mbAppend = false;
-    int32_t count = doc.mVersionInfo.mSize;
-    BeginObject("_metaVersionInfo", nullptr);
-    SerializeSignedLong(&count);
-    BeginObject("DCArray", nullptr);
-    SetObjectAsArrayType();
-    for (int32_t i = 0; i < doc.mVersionInfo.mSize; ++i)
-    {
-        MetaVersionInfo& row = doc.mVersionInfo[i];
-        const int token = BeginAnonObject(&row);
-        SerializeUInt64(&row.mTypeSymbolCrc);
-        SerializeUnsignedLong(&row.mVersionCrc);
-        EndAnonObject(token);
-    }
-    EndObject("DCArray");
-    EndObject("_metaVersionInfo");
-    doc.mRoot.mbAppend = true;
 }
 
 void MetaStream_JSON::ReadVersionTable()
@@ -298,31 +319,40 @@ uint64_t MetaStream_JSON::Close()
     if (mMode == eMetaStreamMode_Write)
     {
         result = UINT64_MAX;
-        if (mpDocument && mpAttachedStream)
+        size_t split = 0;
+        if (mpDocument && mpEmitter && mpAttachedStream && mpEmitter->Finish(mpDocument->mVersionInfo, &split))
         {
-            if (mFormat == eFormat_Versioned)
-                WriteVersionTable();
-            JSONTextWriter text(kPrintBufferSize);
-            if (mpDocument->Print(text))
+            // The body up to the root's first child, the class table, the rest of the body; each
+            // in requests no larger than one can carry.
+            const JSONTextWriter& body = mpEmitter->GetBody();
+            const JSONTextWriter& table = mpEmitter->GetTable();
+            const struct
             {
-                // Written in pieces when the text exceeds what one request can carry.
-                uint64_t done = 0;
-                bool ok = true;
-                while (ok && done < text.GetSize())
+                const char* mpData;
+                size_t mSize;
+            } pieces[] = {{body.GetData(), split}, {table.GetData(), table.GetSize()},
+                          {body.GetData() + split, body.GetSize() - split}};
+            uint64_t done = 0;
+            bool ok = true;
+            for (const auto& piece : pieces)
+            {
+                for (size_t written = 0; ok && written < piece.mSize;)
                 {
-                    const uint64_t left = text.GetSize() - done;
+                    const uint64_t left = piece.mSize - written;
                     DataStreamOp op;
-                    op.mpBuffer = const_cast<char*>(text.GetData()) + done;
+                    op.mpBuffer = const_cast<char*>(piece.mpData) + written;
                     op.mSize = static_cast<uint32_t>(left < kReadChunk ? left : kReadChunk);
                     op.mOffset = done;
                     op.mPriority = eDataStreamPriority_Default;
                     ok = mpAttachedStream->Write(op) && op.mProcessed == op.mSize;
+                    written += op.mProcessed;
                     done += op.mProcessed;
                 }
-                if (ok)
-                    result = text.GetSize();
             }
+            if (ok)
+                result = done;
         }
+        ReleaseEmitter();
     }
     Detach();
     SetStreamFlag(eMetaStreamFlag_VersionsMatch);
@@ -405,6 +435,9 @@ void MetaStream_JSON::SerializeVersionInfo(const SerializedVersionInfo* pInfo)
 
 uint64_t MetaStream_JSON::GetPos()
 {
+    // A writer that asks for a position may come back to it: printed places are kept from now on.
+    if (mpEmitter)
+        mpEmitter->TrackPositions();
     return mpDocument ? static_cast<uint64_t>(static_cast<uint32_t>(mpDocument->mValuePos)) : 0;
 }
 
@@ -433,7 +466,16 @@ bool MetaStream_JSON::CountFits(int64_t count, uint32_t)
 
 void MetaStream_JSON::BeginObject(const char* pName, const void* pObject)
 {
-    BeginObject(Symbol(pName), pObject);
+    if (!pName)
+    {
+        BeginObject(Symbol(pName), pObject);
+        return;
+    }
+    if (mMode == eMetaStreamMode_Closed || !mpDocument)
+        return;
+    size_t length = 0;
+    const char* key = mpDocument->NameKey(pName, &length);
+    BeginObjectKey(key, length, pObject);
 }
 
 // Objects close in the order they were opened: the name is not hashed.
@@ -454,6 +496,18 @@ void MetaStream_JSON::BeginObject(const Symbol& name, const void* pObject)
 
 void MetaStream_JSON::BeginObjectKey(const char* key, size_t n, const void* pObject)
 {
+    if (mMode == eMetaStreamMode_Write)
+    {
+        if (!mpEmitter)
+            return;
+        // The same object opened again under the same name stays one object; so does a child
+        // that could not be opened (no memory), keeping the EndObject calls balanced.
+        if (mpEmitter->CurrentIs(key, n, pObject) || !mpEmitter->BeginChild(key, n, pObject))
+            ++mpEmitter->CurrentReentry();
+        else
+            mpEmitter->CurrentReentry() = 1;
+        return;
+    }
     Document& doc = *mpDocument;
     Node* current = doc.mpCurrent;
     if (mMode == eMetaStreamMode_Read)
@@ -464,11 +518,6 @@ void MetaStream_JSON::BeginObjectKey(const char* key, size_t n, const void* pObj
         return;
     }
     Node* child = nullptr;
-    if (mMode == eMetaStreamMode_Write)
-    {
-        child = current->AddChild(key, n, pObject);
-    }
-    else
     {
         child = current->FindChild(key, n);
         if (child && child != current->mpFirstChild)
@@ -502,6 +551,17 @@ void MetaStream_JSON::EndObject(const Symbol&)
 // Objects close in the order they were opened: the name is not needed to find the node.
 void MetaStream_JSON::EndCurrentObject()
 {
+    if (mMode == eMetaStreamMode_Write)
+    {
+        if (!mpEmitter)
+            return;
+        int32_t& reentry = mpEmitter->CurrentReentry();
+        if (reentry > 0)
+            --reentry;
+        if (reentry == 0 && !mpEmitter->CurrentIsRoot())
+            mpEmitter->EndChild();
+        return;
+    }
     Document& doc = *mpDocument;
     Node* current = doc.mpCurrent;
     if (current->mReentryCount > 0)
@@ -523,19 +583,20 @@ int MetaStream_JSON::BeginAnonObject(const void* pObject)
     if (mMode == eMetaStreamMode_Closed || !mpDocument)
         return 0;
     Document& doc = *mpDocument;
+    size_t length = 0;
+    if (mMode == eMetaStreamMode_Write)
+    {
+        if (!mpEmitter || (!mpEmitter->CurrentIsArray() && mpEmitter->CurrentIsEmpty()))
+            return 0;
+        const int32_t n = mpEmitter->NextElement();
+        const char* key = doc.ElementKey(n, &length);
+        BeginObjectKey(key, length, pObject);
+        return n;
+    }
     Node* current = doc.mpCurrent;
     if (!current->mbArray && current->mChildCount == 0 && current->mValueCount == 0)
         return 0;
     const int32_t n = ++current->mElementCounter;
-    size_t length = 0;
-    if (mMode == eMetaStreamMode_Write)
-    {
-        const char* key = doc.ElementKey(n, &length);
-        char copy[Document::kKeyTextSize];
-        std::memcpy(copy, key, length);
-        BeginObjectKey(copy, length, pObject);
-        return n;
-    }
     if (current->mChildCount == 0)
         return 0;
     Node* first = current->mpFirstChild;
@@ -560,33 +621,26 @@ void MetaStream_JSON::EndAnonObject(int token)
 
 void MetaStream_JSON::SetObjectAsArrayType()
 {
-    if (mMode != eMetaStreamMode_Closed && mpDocument)
+    if (mMode == eMetaStreamMode_Write && mpEmitter)
+        mpEmitter->SetCurrentArray();
+    else if (mMode == eMetaStreamMode_Read && mpDocument)
         mpDocument->mpCurrent->mbArray = true;
 }
 
 // --- Values ----------------------------------------------------------------------------------------
 
-Value* MetaStream_JSON::TakeWriteSlot()
+void MetaStream_JSON::WriteValue(const JSONScalar& value)
 {
     Document& doc = *mpDocument;
     const int32_t pos = doc.mValuePos;
-    Value* value = nullptr;
-    if (pos != doc.mLastValueIndex + 1)
-        value = doc.mRoot.FindValue(pos);
-    if (!value)
-    {
-        // A new value; also for a position beyond the last one written, which then counts as the
-        // last so that later values follow it.
-        value = doc.NewValue();
-        if (!value)
-            return nullptr;
-        value->mIndex = pos;
-        doc.mpCurrent->AppendValue(value);
-        if (pos > doc.mLastValueIndex)
-            doc.mLastValueIndex = pos;
-    }
     doc.mValuePos = pos + 1;
-    return value;
+    if (pos != doc.mLastValueIndex + 1 && mpEmitter->RewriteValue(pos, value))
+        return;
+    // A new value; also for a position beyond the last one written, which then counts as the last
+    // so that later values follow it.
+    mpEmitter->AddValue(pos, value);
+    if (pos > doc.mLastValueIndex)
+        doc.mLastValueIndex = pos;
 }
 
 Value* MetaStream_JSON::TakeReadValue()
@@ -617,16 +671,15 @@ void MetaStream_JSON::SerializeNumber(T* pValue, int type)
         return;
     if (mMode == eMetaStreamMode_Write)
     {
-        Value* slot = TakeWriteSlot();
-        if (!slot)
+        if (!mpEmitter)
             return;
-        delete[] slot->mpBytes;
-        slot->mpBytes = nullptr;
-        slot->mByteCount = 0;
+        JSONScalar value;
+        value.mType = static_cast<Value::Type>(type);
         if constexpr (std::is_floating_point_v<T>)
-            slot->SetDouble(static_cast<Value::Type>(type), static_cast<double>(*pValue));
+            value.mDouble = static_cast<double>(*pValue);
         else
-            slot->SetInteger(static_cast<Value::Type>(type), static_cast<int64_t>(*pValue));
+            value.mInteger = static_cast<int64_t>(*pValue);
+        WriteValue(value);
     }
     else if (mMode == eMetaStreamMode_Read)
     {
@@ -712,11 +765,14 @@ bool MetaStream_JSON::SerializeString(String* pValue)
         return false;
     if (mMode == eMetaStreamMode_Write)
     {
-        Value* slot = TakeWriteSlot();
-        if (!slot)
+        if (!mpEmitter)
             return false;
-        slot->mType = Value::eString;
-        return slot->SetBytes(pValue->c_str(), static_cast<uint32_t>(pValue->length()));
+        JSONScalar value;
+        value.mType = Value::eString;
+        value.mpBytes = pValue->c_str();
+        value.mByteCount = static_cast<uint32_t>(pValue->length());
+        WriteValue(value);
+        return mpEmitter->GetBody().IsOk();
     }
     if (mMode != eMetaStreamMode_Read)
         return false;
@@ -731,13 +787,14 @@ bool MetaStream_JSON::SerializeString(String* pValue)
 
 uint32_t MetaStream_JSON::WriteData(const void* pData, uint32_t size)
 {
-    if (mMode != eMetaStreamMode_Write || !mpDocument || (!pData && size))
+    if (mMode != eMetaStreamMode_Write || !mpDocument || !mpEmitter || (!pData && size))
         return 0;
-    Value* slot = TakeWriteSlot();
-    if (!slot)
-        return 0;
-    slot->mType = Value::eRaw;
-    return slot->SetBytes(pData, size) ? size : 0;
+    JSONScalar value;
+    value.mType = Value::eRaw;
+    value.mpBytes = pData;
+    value.mByteCount = size;
+    WriteValue(value);
+    return mpEmitter->GetBody().IsOk() ? size : 0;
 }
 
 uint32_t MetaStream_JSON::ReadData(void* pData, uint32_t size)

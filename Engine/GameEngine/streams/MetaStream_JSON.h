@@ -3,8 +3,9 @@
 // MetaStream_JSON: a meta stream that keeps an object's serialised values in a JSON document
 // instead of the binary sections. The meta operations of described types drive it exactly as they
 // drive the binary stream; named and anonymous objects become a tree of named nodes, each holding a
-// queue of typed values. Writing prints the tree on Close; reading parses the whole document when
-// attached and hands the values out again in order, consuming the tree as it goes.
+// queue of typed values. Writing prints the text as the operations run (the class table is put in
+// front on Close); reading parses the whole document when attached and hands the values out again
+// in order, consuming the tree as it goes.
 //
 // Raw data handed out as streams while reading (ReadDataStream) lives in JSONBuffer objects that
 // the stream owns through its ObjOwner base until it is destroyed.
@@ -20,6 +21,9 @@
 #include "containers/DCArray.h"
 #include "meta/ObjOwner.h"
 #include "streams/MetaStream.h"
+
+class JSONEmitter;
+struct JSONScalar;
 
 class MetaStream_JSON : public MetaStream, public ObjOwner
 {
@@ -108,13 +112,14 @@ private:
     void ResetDocument();
     void BeginObjectKey(const char* pKey, size_t length, const void* pObject);
     void EndCurrentObject();
-    Value* TakeWriteSlot();
+    void WriteValue(const JSONScalar& value);
+    void ReleaseEmitter();
     Value* TakeReadValue();
     void ConsumeValue(Value* pValue);
-    void WriteVersionTable();
     void ReadVersionTable();
 
     Document* mpDocument = nullptr;
+    JSONEmitter* mpEmitter = nullptr; // while writing: the text as it is being written
     int32_t mFormat = eFormat_Versioned;
     MetaVersionInfo mSharedVersionInfo; // plain format: every class counts as current
 };

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "streams/MetaStream_JSONTextWriter.h"
 #include "streams/MetaStream_JSONValue.h"
 
 using Document = MetaStream_JSON::Document;
@@ -79,35 +78,59 @@ size_t Document::CachedKeyText(uint64_t crc, char (&text)[kKeyTextSize])
     return entry.mLength;
 }
 
+thread_local DCArray<Document::ElementKeyEntry> Document::sElementKeys;
+
+const char* Document::NameKey(const char* pName, size_t* pLength)
+{
+    const size_t length = std::strlen(pName);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pName);
+    // Names lie a few bytes apart: a multiplicative hash spreads neighbouring addresses.
+    NameCacheEntry& entry = mNameCache[(address * 0x9E3779B97F4A7C15ull) >> (64 - kNameCacheBits)];
+    if (entry.mpName != pName || entry.mNameLength != length || std::memcmp(entry.mName, pName, length) != 0)
+    {
+        if (length >= sizeof(entry.mName))
+        {
+            *pLength = CachedKeyText(Symbol(pName).GetCRC(), mSpareKey);
+            return mSpareKey;
+        }
+        entry.mpName = pName;
+        entry.mNameLength = static_cast<uint8_t>(length);
+        std::memcpy(entry.mName, pName, length);
+        entry.mKeyLength = static_cast<uint8_t>(CachedKeyText(Symbol(pName).GetCRC(), entry.mKey));
+    }
+    *pLength = entry.mKeyLength;
+    return entry.mKey;
+}
+
 const char* Document::ElementKey(int32_t n, size_t* pLength)
 {
     if (n >= 1 && n <= kMaxCachedElementKeys)
     {
         // The cache grows with the longest array written so far, one key per new element; its
         // block doubles (up to the cache's limit) so that a long array costs linear time.
-        if (n > mElementKeys.mCapacity)
+        if (n > sElementKeys.mCapacity)
         {
-            int32_t capacity = mElementKeys.mCapacity > 16 ? mElementKeys.mCapacity : 16;
+            int32_t capacity = sElementKeys.mCapacity > 16 ? sElementKeys.mCapacity : 16;
             while (capacity < n)
                 capacity *= 2;
             if (capacity > kMaxCachedElementKeys)
                 capacity = kMaxCachedElementKeys;
-            mElementKeys.AddCapacity(capacity - mElementKeys.mCapacity);
+            sElementKeys.AddCapacity(capacity - sElementKeys.mCapacity);
         }
-        if (n > mElementKeys.mSize && n <= mElementKeys.mCapacity)
+        if (n > sElementKeys.mSize && n <= sElementKeys.mCapacity)
         {
-            while (mElementKeys.mSize < n)
+            while (sElementKeys.mSize < n)
             {
-                ElementKeyEntry* entry = mElementKeys.AddDefault();
+                ElementKeyEntry* entry = sElementKeys.AddDefault();
                 if (!entry)
                     break;
-                entry->mLength = static_cast<uint8_t>(ElementKeyText(mElementKeys.mSize, entry->mText));
+                entry->mLength = static_cast<uint8_t>(ElementKeyText(sElementKeys.mSize, entry->mText));
             }
         }
-        if (n <= mElementKeys.mSize)
+        if (n <= sElementKeys.mSize)
         {
-            *pLength = mElementKeys[n - 1].mLength;
-            return mElementKeys[n - 1].mText;
+            *pLength = sElementKeys[n - 1].mLength;
+            return sElementKeys[n - 1].mText;
         }
     }
     // Beyond the cache (or without memory): computed into the document's spare entry.
@@ -136,6 +159,25 @@ constexpr size_t SlotSize(size_t size)
 {
     return (size + kSlotAlign - 1) & ~(kSlotAlign - 1);
 }
+
+// The chunks of the documents a thread has destroyed, linked through their first word, for its
+// next documents: memory the process already touched is much cheaper than fresh pages. The list
+// holds at most what the thread's largest document used at once.
+struct SpareChunks
+{
+    void* mpHead = nullptr;
+    ~SpareChunks()
+    {
+        while (mpHead)
+        {
+            void* next = nullptr;
+            std::memcpy(&next, mpHead, sizeof(void*));
+            delete[] static_cast<char*>(mpHead);
+            mpHead = next;
+        }
+    }
+};
+thread_local SpareChunks tSpareChunks;
 } // namespace
 
 Document::~Document()
@@ -144,7 +186,8 @@ Document::~Document()
     while (mpChunks)
     {
         Chunk* next = mpChunks->mpNext;
-        delete[] reinterpret_cast<char*>(mpChunks);
+        std::memcpy(static_cast<void*>(mpChunks), &tSpareChunks.mpHead, sizeof(void*));
+        tSpareChunks.mpHead = mpChunks;
         mpChunks = next;
     }
 }
@@ -154,7 +197,11 @@ void* Document::AllocSlot(size_t size)
     size = SlotSize(size);
     if (mChunkLeft < size)
     {
-        char* block = new (std::nothrow) char[kChunkSize];
+        char* block = static_cast<char*>(tSpareChunks.mpHead);
+        if (block)
+            std::memcpy(&tSpareChunks.mpHead, block, sizeof(void*));
+        else
+            block = new (std::nothrow) char[kChunkSize];
         if (!block)
             return nullptr;
         Chunk* chunk = reinterpret_cast<Chunk*>(block);
@@ -370,98 +417,4 @@ bool Document::OnString(const char* pText, size_t length)
         }
     }
     return AddScalar(v);
-}
-
-// --- Printing --------------------------------------------------------------------------------------
-
-bool Document::Print(JSONTextWriter& out) const
-{
-    PrintNode(out, mRoot);
-    return out.IsOk();
-}
-
-void Document::PrintNode(JSONTextWriter& out, const Node& node) const
-{
-    const bool named = node.GetNameLength() != 0;
-    if (named && !(node.mpParent && node.mpParent->mbArray))
-    {
-        out.String(node.GetName(), node.GetNameLength());
-        out.Raw(':');
-    }
-    if (node.mValueCount == 1 && node.mChildCount == 0 && named)
-    {
-        PrintValue(out, *node.mpFirstValue);
-        return;
-    }
-    out.Raw(node.mbArray ? '[' : '{');
-    bool printedValues = false;
-    if (mFormat == eFormat_Versioned && node.mValueCount > 0)
-    {
-        if (node.mbArray)
-            out.Raw('{');
-        out.String(kStreamDataKey, kStreamDataKeyLength);
-        out.Raw(':');
-        out.Raw('[');
-        for (const Value* v = node.mpFirstValue; v; v = v->mpNext)
-        {
-            if (v != node.mpFirstValue)
-                out.Raw(',');
-            PrintValue(out, *v);
-        }
-        out.Raw(']');
-        if (node.mbArray)
-            out.Raw('}');
-        printedValues = true;
-    }
-    if (node.mChildCount > 0)
-    {
-        if (printedValues)
-            out.Raw(',');
-        for (const Node* child = node.mpFirstChild; child; child = child->mpNext)
-        {
-            if (child != node.mpFirstChild)
-                out.Raw(',');
-            PrintNode(out, *child);
-        }
-    }
-    out.Raw(node.mbArray ? ']' : '}');
-}
-
-void Document::PrintValue(JSONTextWriter& out, const Value& value) const
-{
-    switch (value.mType)
-    {
-    case Value::eBool:
-        out.Bool(value.mInteger != 0);
-        break;
-    case Value::eInt8:
-    case Value::eUInt8:
-    case Value::eInt16:
-    case Value::eUInt16:
-    case Value::eInt32:
-    case Value::eUInt32:
-        // 32-bit signed numbers: uint32 values above 0x7FFFFFFF print as negative numbers.
-        out.Int32(static_cast<int32_t>(static_cast<uint32_t>(value.mInteger)));
-        break;
-    case Value::eInt64:
-    case Value::eUInt64:
-    {
-        uint8_t bytes[8];
-        const uint64_t v = static_cast<uint64_t>(value.mInteger);
-        for (int i = 0; i < 8; ++i)
-            bytes[i] = static_cast<uint8_t>(v >> (56 - 8 * i));
-        out.Base64(bytes, 8);
-        break;
-    }
-    case Value::eFloat:
-    case Value::eDouble:
-        out.Double(value.mDouble);
-        break;
-    case Value::eString:
-        out.String(value.mpBytes ? value.mpBytes : "", value.mByteCount);
-        break;
-    case Value::eRaw:
-        out.Base64(value.mpBytes, value.mByteCount);
-        break;
-    }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The document of a JSON meta stream: the node tree with its cursor and value positions, the class
-// table, building the tree from JSON text and printing it back.
+// table, and building the tree from JSON text.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,6 @@
 #include "streams/MetaStream_JSONNode.h"
 #include "streams/MetaStream_JSONTextParser.h"
 #include "streams/MetaVersionInfo.h"
-
-class JSONTextWriter;
 
 class MetaStream_JSON::Document : private JSONTextParser::Handler
 {
@@ -28,6 +26,10 @@ public:
     const char* ElementKey(int32_t n, size_t* pLength);
     // KeyText through a small cache of recent names (members repeat their names in every object).
     size_t CachedKeyText(uint64_t crc, char (&text)[kKeyTextSize]);
+    // The key of a name's text. Member names are the same static texts over and over: a small
+    // cache indexed by the text's address (and checked against the text itself) spares hashing
+    // them each time. The key stays valid until the next call.
+    const char* NameKey(const char* pName, size_t* pLength);
 
     explicit Document(int32_t format);
     ~Document() override;
@@ -37,8 +39,6 @@ public:
     // Builds the tree from a whole text. False (error text in *pError) when the text is not valid
     // JSON or memory ran out; the tree may then hold part of the text.
     bool Parse(const char* pText, size_t length, String* pError);
-    // Prints the tree compactly; false when memory ran out.
-    bool Print(JSONTextWriter& out) const;
 
     // Nodes and values live in blocks owned by the document (a large graph has hundreds of
     // thousands of them); freed ones are reused. Null without memory.
@@ -59,8 +59,6 @@ public:
     DCArray<MetaVersionInfo> mVersionInfo;
 
 private:
-    void PrintNode(JSONTextWriter& out, const Node& node) const;
-    void PrintValue(JSONTextWriter& out, const Value& value) const;
     Node* ValueNode();
     bool AddScalar(Value* pValue);
 
@@ -82,7 +80,8 @@ private:
         uint8_t mLength;
     };
     static constexpr int32_t kMaxCachedElementKeys = 1 << 16;
-    DCArray<ElementKeyEntry> mElementKeys; // element n at index n - 1
+    // Element n at index n - 1; kept by the thread for all its documents, as the keys never change.
+    static thread_local DCArray<ElementKeyEntry> sElementKeys;
     char mSpareKey[kKeyTextSize] = {};
     struct KeyCacheEntry
     {
@@ -92,6 +91,17 @@ private:
     };
     static constexpr size_t kKeyCacheSize = 256;
     KeyCacheEntry mKeyCache[kKeyCacheSize];
+    struct NameCacheEntry
+    {
+        const char* mpName = nullptr;
+        uint8_t mNameLength = 0;
+        uint8_t mKeyLength = 0;
+        char mName[32];
+        char mKey[kKeyTextSize];
+    };
+    static constexpr int kNameCacheBits = 8;
+    static constexpr size_t kNameCacheSize = size_t{1} << kNameCacheBits;
+    NameCacheEntry mNameCache[kNameCacheSize];
 
     int32_t mParsedValues = 0;
     struct Chunk;

@@ -151,18 +151,3 @@ Value* Node::PopFirstValue()
     --mValueCount;
     return value;
 }
-
-Value* Node::FindValue(int32_t index) const
-{
-    for (Value* value = mpFirstValue; value; value = value->mpNext)
-    {
-        if (value->mIndex == index)
-            return value;
-    }
-    for (Node* child = mpFirstChild; child; child = child->mpNext)
-    {
-        if (Value* value = child->FindValue(index))
-            return value;
-    }
-    return nullptr;
-}

@@ -30,8 +30,6 @@ public:
     void AppendValue(Value* pValue);
     // Unlinks the first value (the caller owns it then); null when there is none.
     Value* PopFirstValue();
-    // The value written with this index, here or depth first below; null when none has it.
-    Value* FindValue(int32_t index) const;
     void DeleteContents();
 
     Node* mpPrev = nullptr;

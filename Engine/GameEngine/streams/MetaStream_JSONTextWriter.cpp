@@ -80,6 +80,19 @@ void JSONTextWriter::Raw(const char* pText, size_t length)
     mSize += length;
 }
 
+void JSONTextWriter::Splice(size_t at, size_t removeLength, const char* pText, size_t length)
+{
+    if (at > mSize || removeLength > mSize - at)
+        return;
+    if (length > removeLength && !Reserve(length - removeLength))
+        return;
+    const size_t tail = mSize - at - removeLength;
+    std::memmove(mpData + at + length, mpData + at + removeLength, tail);
+    if (length)
+        std::memcpy(mpData + at, pText, length);
+    mSize = at + length + tail;
+}
+
 void JSONTextWriter::String(const char* pText, size_t length)
 {
     // The escaped length first (two or six characters per escaped byte), then one reservation.

@@ -21,6 +21,21 @@ public:
     bool IsOk() const { return !mbFailed; }
     const char* GetData() const { return mpData; }
     size_t GetSize() const { return mSize; }
+    // Empties the text, keeping its block for the next document.
+    void Clear()
+    {
+        mSize = 0;
+        mbFailed = !mpData;
+    }
+    // Drops the text from size on.
+    void Truncate(size_t size)
+    {
+        if (size < mSize)
+            mSize = size;
+    }
+    // Replaces the removeLength characters at offset at by length characters of pText (which
+    // must not lie in this text); the rest of the text moves.
+    void Splice(size_t at, size_t removeLength, const char* pText, size_t length);
 
     void Raw(char c)
     {
