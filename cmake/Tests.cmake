@@ -69,8 +69,10 @@ function(engine_add_test_shards target name filter count label)
 endfunction()
 
 # Sources that decide a macro before their first include cannot take a precompiled header (which
-# comes first): the assertion test switches the debug assertions on for itself.
-set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/core/AssertTest.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+# comes first) or share a unit with other files: the assertion test switches the debug assertions
+# on for itself.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/core/AssertTest.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+  SKIP_UNITY_BUILD_INCLUSION ON)
 
 # Every test program, built by the target "tests".
 add_custom_target(tests)
@@ -93,6 +95,10 @@ foreach(dir ${TEST_DIRS})
   add_executable(${target} ${sources})
   add_dependencies(tests ${target})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
+  # The CI presets compile a program's test files a few at a time in one unit, as the engine's.
+  if(ENGINE_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})
+  endif()
   set(layer ${ENGINE_TEST_LAYER_${subsystem}})
   if(NOT layer)
     message(FATAL_ERROR "Tests/${subsystem}: name the layer it tests in cmake/Tests.cmake")

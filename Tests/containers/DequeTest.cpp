@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "ContainerTestUtil.h"
 #include "containers/Deque.h"
 #include "core/object/DlgObjID.h"
 #include "core/object/FunctionBase.h"
@@ -11,12 +12,7 @@
 
 namespace
 {
-// The description of a container type, whose object functions make and destroy its objects.
-template <class C>
-MetaClassDescription* Describe()
-{
-    return GetMetaClassDescription<C>();
-}
+using ContainerTest::Describe;
 
 std::vector<int> Values(const Deque<int>& d)
 {

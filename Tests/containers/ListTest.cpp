@@ -17,20 +17,20 @@ using ContainerTest::CountingListener;
 using ContainerTest::Describe;
 
 // Element that records how it is made, assigned and destroyed.
-struct Tracked
+struct ListTracked
 {
     static inline int sLive = 0;
     static inline int sAssigned = 0;
-    Tracked() { ++sLive; }
-    explicit Tracked(int v) : value(v) { ++sLive; }
-    Tracked(const Tracked& o) : value(o.value) { ++sLive; }
-    Tracked& operator=(const Tracked& o)
+    ListTracked() { ++sLive; }
+    explicit ListTracked(int v) : value(v) { ++sLive; }
+    ListTracked(const ListTracked& o) : value(o.value) { ++sLive; }
+    ListTracked& operator=(const ListTracked& o)
     {
         value = o.value;
         ++sAssigned;
         return *this;
     }
-    ~Tracked() { --sLive; }
+    ~ListTracked() { --sLive; }
     int value = -1;
 };
 
@@ -136,16 +136,16 @@ TEST(List, EmptyListIgnoresIndexedOperations)
 TEST(List, SetElementReplacesTheNodeInsteadOfAssigning)
 {
     {
-        List<Tracked> l;
+        List<ListTracked> l;
         l.emplace_back(1);
         l.emplace_back(2);
         const void* before = l.GetElement(1);
-        Tracked::sAssigned = 0;
-        const Tracked replacement(5);
+        ListTracked::sAssigned = 0;
+        const ListTracked replacement(5);
         l.SetElement(1, nullptr, &replacement, nullptr);
-        EXPECT_EQ(Tracked::sAssigned, 0);
+        EXPECT_EQ(ListTracked::sAssigned, 0);
         EXPECT_NE(l.GetElement(1), before);
-        EXPECT_EQ(static_cast<Tracked*>(l.GetElement(1))->value, 5);
+        EXPECT_EQ(static_cast<ListTracked*>(l.GetElement(1))->value, 5);
         EXPECT_EQ(l.size(), 2u);
         // Setting an element from itself copies it before the old node goes.
         l.SetElement(0, nullptr, l.GetElement(0), nullptr);
@@ -153,7 +153,7 @@ TEST(List, SetElementReplacesTheNodeInsteadOfAssigning)
         l.SetElement(0, nullptr, nullptr, nullptr);
         EXPECT_EQ(l.front().value, -1);
     }
-    EXPECT_EQ(Tracked::sLive, 0);
+    EXPECT_EQ(ListTracked::sLive, 0);
 }
 
 TEST(List, ElementNamesAndIteratorNames)

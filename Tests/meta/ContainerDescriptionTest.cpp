@@ -22,34 +22,34 @@
 namespace
 {
 // An element whose state CRC sets every bit, answers a chosen code and counts preloads.
-struct Probe
+struct DescribedProbe
 {
     int32_t mCode = 1;
 };
-std::vector<const Probe*> gPreloaded;
+std::vector<const DescribedProbe*> gPreloaded;
 
 int32_t ProbeStateCrc(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     static_cast<MetaOperationStateCrc*>(pUserData)->mCrc = 0xFFFFFFFFu;
-    return static_cast<Probe*>(pObj)->mCode;
+    return static_cast<DescribedProbe*>(pObj)->mCode;
 }
 
 int32_t ProbePreload(void* pObj, MetaClassDescription*, MetaMemberDescription*, void*)
 {
-    gPreloaded.push_back(static_cast<Probe*>(pObj));
+    gPreloaded.push_back(static_cast<DescribedProbe*>(pObj));
     return eMetaOp_Fail;
 }
 } // namespace
 
 template <>
-struct MetaTypeDescriber<Probe>
+struct MetaTypeDescriber<DescribedProbe>
 {
     static void Describe(MetaClassDescription* d)
     {
         static MetaOperationDescription sOps[2];
         d->Initialize("Probe");
-        d->mClassSize = sizeof(Probe);
-        d->mpVTable = &MetaDetail::ObjectFunctionsOf<Probe>::kTable;
+        d->mClassSize = sizeof(DescribedProbe);
+        d->mpVTable = &MetaDetail::ObjectFunctionsOf<DescribedProbe>::kTable;
         sOps[0] = {eMetaOpId_StateCrc, &ProbeStateCrc, nullptr};
         sOps[1] = {eMetaOpId_PreloadReferences, &ProbePreload, nullptr};
         d->AddOperation(&sOps[0]);
@@ -62,14 +62,6 @@ namespace
 class ContainerDescriptionTest : public MetaTypesTest
 {
 };
-
-std::vector<std::string> MemberNames(MetaClassDescription* d)
-{
-    std::vector<std::string> names;
-    for (MetaMemberDescription* m = d->mpFirstMember; m; m = m->mpNextMember)
-        names.emplace_back(m->mpName);
-    return names;
-}
 
 TEST_F(ContainerDescriptionTest, FamiliesCarryTheirMembersFlagsAndOperations)
 {
@@ -316,14 +308,14 @@ TEST_F(ContainerDescriptionTest, StateCrcValues)
     EXPECT_EQ(Crc(map), expected);
 
     // The add after an element wraps.
-    DCArray<Probe> probes;
+    DCArray<DescribedProbe> probes;
     probes.AddDefault();
     EXPECT_EQ(Crc(probes), 0u);
     // An element answering 2: an array reports failure, a list does not.
     probes[0].mCode = eMetaOp_Skipped;
     Crc(probes, eMetaOp_Fail);
-    List<Probe> probeList;
-    probeList.push_back(Probe{eMetaOp_Skipped});
+    List<DescribedProbe> probeList;
+    probeList.push_back(DescribedProbe{eMetaOp_Skipped});
     Crc(probeList, eMetaOp_Succeed);
 }
 
@@ -357,38 +349,38 @@ TEST_F(ContainerDescriptionTest, StateCrcOfSetsAndDequesUsesTheElementsThemselve
 
 TEST_F(ContainerDescriptionTest, PreloadReachesEveryElement)
 {
-    DCArray<Probe> probes;
+    DCArray<DescribedProbe> probes;
     probes.AddDefault();
     probes.AddDefault();
     probes.AddDefault();
     gPreloaded.clear();
     MetaOperationPreloadReferences preload{1.0f};
-    EXPECT_EQ(PerformMetaOperation(&probes, GetMetaClassDescription<DCArray<Probe>>(), nullptr,
+    EXPECT_EQ(PerformMetaOperation(&probes, GetMetaClassDescription<DCArray<DescribedProbe>>(), nullptr,
                                    eMetaOpId_PreloadReferences, &MetaOperation_PreloadReferences_Default, &preload),
               eMetaOp_Succeed);
     ASSERT_EQ(gPreloaded.size(), 3u);
     EXPECT_EQ(gPreloaded[0], &probes[0]);
     EXPECT_EQ(gPreloaded[2], &probes[2]);
 
-    DCArray<DCArray<Probe>> nested;
+    DCArray<DCArray<DescribedProbe>> nested;
     nested.AddDefault()->AddDefault();
     nested.AddDefault()->AddDefault();
     gPreloaded.clear();
-    EXPECT_EQ(PerformMetaOperation(&nested, GetMetaClassDescription<DCArray<DCArray<Probe>>>(), nullptr,
+    EXPECT_EQ(PerformMetaOperation(&nested, GetMetaClassDescription<DCArray<DCArray<DescribedProbe>>>(), nullptr,
                                    eMetaOpId_PreloadReferences, &MetaOperation_PreloadReferences_Default, &preload),
               eMetaOp_Succeed);
     EXPECT_EQ(gPreloaded.size(), 2u);
 
-    DCArray<Probe> none;
+    DCArray<DescribedProbe> none;
     gPreloaded.clear();
-    EXPECT_EQ(PerformMetaOperation(&none, GetMetaClassDescription<DCArray<Probe>>(), nullptr,
+    EXPECT_EQ(PerformMetaOperation(&none, GetMetaClassDescription<DCArray<DescribedProbe>>(), nullptr,
                                    eMetaOpId_PreloadReferences, &MetaOperation_PreloadReferences_Default, &preload),
               eMetaOp_Succeed);
     EXPECT_TRUE(gPreloaded.empty());
 
-    List<Probe> list;
-    list.push_back(Probe{});
-    EXPECT_EQ(PerformMetaOperation(&list, GetMetaClassDescription<List<Probe>>(), nullptr,
+    List<DescribedProbe> list;
+    list.push_back(DescribedProbe{});
+    EXPECT_EQ(PerformMetaOperation(&list, GetMetaClassDescription<List<DescribedProbe>>(), nullptr,
                                    eMetaOpId_PreloadReferences, &MetaOperation_PreloadReferences_Default, &preload),
               eMetaOp_Skipped);
     EXPECT_TRUE(gPreloaded.empty());

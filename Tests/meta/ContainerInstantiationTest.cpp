@@ -21,14 +21,6 @@ class ContainerInstantiationTest : public MetaTypesTest
 {
 };
 
-std::vector<std::string> MemberNames(MetaClassDescription* d)
-{
-    std::vector<std::string> names;
-    for (MetaMemberDescription* m = d->mpFirstMember; m; m = m->mpNextMember)
-        names.emplace_back(m->mpName);
-    return names;
-}
-
 bool HasOperations(MetaClassDescription* d, std::initializer_list<int32_t> ids)
 {
     for (int32_t id : ids)

@@ -28,10 +28,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Counts the transfers that reach the wrapped stream.
-class CountingStream : public DataStream
+class CacheCountingStream : public DataStream
 {
 public:
-    CountingStream(const ResourceAddress& address, const Ptr<DataStream>& inner) : DataStream(address), mpInner(inner)
+    CacheCountingStream(const ResourceAddress& address, const Ptr<DataStream>& inner) : DataStream(address), mpInner(inner)
     {
     }
     bool ReadBlocking(DataStreamOp& op) override
@@ -76,7 +76,7 @@ public:
         Ptr<DataStream> file = TestFolderLocation::Create(name, mode);
         if (!file)
             return nullptr;
-        mLastCreated = new CountingStream(ResourceAddress(), file);
+        mLastCreated = new CacheCountingStream(ResourceAddress(), file);
         return mLastCreated;
     }
     bool Delete(const Symbol& name) override
@@ -94,7 +94,7 @@ public:
         return !error;
     }
 
-    Ptr<CountingStream> mLastCreated;
+    Ptr<CacheCountingStream> mLastCreated;
 };
 
 void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes)
@@ -144,13 +144,13 @@ protected:
 
     // An owner whose source holds size pattern bytes under the given name.
     DataStreamContainerImpl* MakeOwner(const char* name, size_t size, std::vector<uint8_t>* bytes = nullptr,
-                                       CountingStream** counter = nullptr)
+                                       CacheCountingStream** counter = nullptr)
     {
         std::vector<uint8_t> data = PatternBytes(size, uint32_t(size));
         Ptr<DataStream> memory = CreateNamedMemoryStream(Symbol(name), nullptr);
         uint32_t n = 0;
         WriteAt(memory.Get(), 0, data.data(), uint32_t(data.size()), &n);
-        CountingStream* counting = new CountingStream(memory->GetAddress(), memory);
+        CacheCountingStream* counting = new CacheCountingStream(memory->GetAddress(), memory);
         DataStreamContainerImpl* impl = new DataStreamContainerImpl;
         impl->ModifyRefCount(1);
         impl->mpSourceStream = counting;
@@ -241,7 +241,7 @@ TEST_F(DiskCacheTest, ImmediateCopyIsDoubleBufferedAndEndsAtTheDataSize)
     {
         const String name = String::Format("archive_%zx", c.size);
         std::vector<uint8_t> bytes;
-        CountingStream* source = nullptr;
+        CacheCountingStream* source = nullptr;
         DataStreamContainerImpl* owner = MakeOwner(name.c_str(), c.size, &bytes, &source);
         ASSERT_TRUE(mCache->AddRequest(owner, Params(owner, 1)));
         EXPECT_TRUE(mCache->HasRequest(owner));
@@ -302,7 +302,7 @@ TEST_F(DiskCacheTest, ResumedRequestIsCopiedAtOnce)
 TEST_F(DiskCacheTest, ExistingCopyIsUsedWithoutCopying)
 {
     std::vector<uint8_t> bytes;
-    CountingStream* source = nullptr;
+    CacheCountingStream* source = nullptr;
     DataStreamContainerImpl* owner = MakeOwner("kept", 0x1234, &bytes, &source);
     WriteFile(CachePath("kept", 0x1234), bytes);
     ASSERT_TRUE(mCache->AddRequest(owner, Params(owner, 2)));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "meta/MetaClassDescription.h"
@@ -29,4 +30,13 @@ inline std::vector<int32_t> OperationIds(MetaClassDescription* d)
     for (MetaOperationDescription* op = d->mMetaOperationsList; op; op = op->mpNext)
         ids.insert(ids.begin(), op->id);
     return ids;
+}
+
+// The names of a description's members, in order.
+inline std::vector<std::string> MemberNames(MetaClassDescription* d)
+{
+    std::vector<std::string> names;
+    for (MetaMemberDescription* m = d->mpFirstMember; m; m = m->mpNextMember)
+        names.emplace_back(m->mpName);
+    return names;
 }

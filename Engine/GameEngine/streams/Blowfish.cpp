@@ -60,7 +60,7 @@ CriticalSection& GlobalLock()
     return lock;
 }
 
-std::atomic<Blowfish*> sGlobal{nullptr};
+std::atomic<Blowfish*> gBlowfish{nullptr};
 
 } // namespace
 
@@ -194,19 +194,19 @@ void Blowfish::DecryptBuffer(void* buffer, uint32_t length) const
 
 Ptr<Blowfish> Blowfish::GetGlobal()
 {
-    if (Blowfish* existing = sGlobal.load(std::memory_order_acquire))
+    if (Blowfish* existing = gBlowfish.load(std::memory_order_acquire))
         return Ptr<Blowfish>(existing);
     CriticalSection& lock = GlobalLock();
     lock.Enter();
     ScopedLock guard(&lock);
-    Blowfish* cipher = sGlobal.load(std::memory_order_acquire);
+    Blowfish* cipher = gBlowfish.load(std::memory_order_acquire);
     if (cipher == nullptr)
     {
         cipher = new Blowfish();
         if (cipher == nullptr)
             return nullptr;
         cipher->mRefCount.store(1, std::memory_order_relaxed); // the shared context's own reference
-        sGlobal.store(cipher, std::memory_order_release);
+        gBlowfish.store(cipher, std::memory_order_release);
     }
     return Ptr<Blowfish>(cipher);
 }
@@ -216,7 +216,7 @@ void Blowfish::ReleaseGlobal()
     CriticalSection& lock = GlobalLock();
     lock.Enter();
     ScopedLock guard(&lock);
-    if (Blowfish* cipher = sGlobal.exchange(nullptr, std::memory_order_acq_rel))
+    if (Blowfish* cipher = gBlowfish.exchange(nullptr, std::memory_order_acq_rel))
         cipher->ModifyRefCount(-1);
 }
 

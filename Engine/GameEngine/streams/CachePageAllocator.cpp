@@ -8,7 +8,7 @@
 
 namespace {
 
-std::atomic<CachePageAllocator*> sGlobal{nullptr};
+std::atomic<CachePageAllocator*> gCachePageAllocator{nullptr};
 
 } // namespace
 
@@ -79,22 +79,22 @@ void CachePageAllocator::TrimPages(uint64_t bytes)
 
 void CachePageAllocator::Create()
 {
-    if (sGlobal.load(std::memory_order_acquire) != nullptr)
+    if (gCachePageAllocator.load(std::memory_order_acquire) != nullptr)
         return;
     auto* allocator = new (std::nothrow) CachePageAllocator();
     CachePageAllocator* expected = nullptr;
-    if (allocator != nullptr && !sGlobal.compare_exchange_strong(expected, allocator))
+    if (allocator != nullptr && !gCachePageAllocator.compare_exchange_strong(expected, allocator))
         delete allocator;
 }
 
 void CachePageAllocator::Destroy()
 {
-    delete sGlobal.exchange(nullptr);
+    delete gCachePageAllocator.exchange(nullptr);
 }
 
 CachePageAllocator* CachePageAllocator::Get()
 {
-    return sGlobal.load(std::memory_order_acquire);
+    return gCachePageAllocator.load(std::memory_order_acquire);
 }
 
 void CachePageAllocator::Trim(uint64_t bytes)

@@ -18,7 +18,7 @@ namespace {
 DiskCache* gDiskCache = nullptr;
 
 constexpr DataStreamPriority kCopyPriority = static_cast<DataStreamPriority>(-1);
-constexpr uint32_t kBufferAlignment = 128;
+constexpr uint32_t kCacheBufferAlignment = 128;
 
 // The platform's view of the cache's storage. The PC platform reports no free-space figure, so
 // every copy first makes room for one and a half times its size among the idle files, and it
@@ -405,7 +405,7 @@ bool DiskCache::StartCopy(Request* request)
     request->mHalf = 0;
     if (request->mpEntry != nullptr)
         request->mpEntry->mSize = request->mSize;
-    request->mpBuffer = static_cast<uint8_t*>(AsyncHeap::Alloc(kBufferSize, kBufferAlignment));
+    request->mpBuffer = static_cast<uint8_t*>(AsyncHeap::Alloc(kBufferSize, kCacheBufferAlignment));
     if (request->mpBuffer == nullptr)
     {
         request->mpDest = nullptr;

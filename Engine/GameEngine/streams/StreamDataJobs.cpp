@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kBufferAlignment = 16;
+constexpr uint32_t kDataJobBufferAlignment = 16;
 
 // Allocates size bytes for a job's output; the allocator used is recorded in *allocator.
 void* AllocateOutput(VHAllocator*& allocator, uint32_t size)
@@ -19,7 +19,7 @@ void* AllocateOutput(VHAllocator*& allocator, uint32_t size)
         allocator = GetAsyncHeapAllocator();
     if (allocator == nullptr || size > 0x7FFFFFFFu)
         return nullptr;
-    return allocator->Alloc(static_cast<int32_t>(size), kBufferAlignment);
+    return allocator->Alloc(static_cast<int32_t>(size), kDataJobBufferAlignment);
 }
 
 // An output size the platform reports as 64-bit, or 0 when it is none or too large for one block.

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr uint32_t kReadInfoFlags = 6;
-constexpr uint32_t kBufferAlignment = 16;
+constexpr uint32_t kTransferBufferAlignment = 16;
 
 int32_t ReadClassOf(DataStream* stream)
 {
@@ -89,7 +89,7 @@ Job* ReadJob::Execute(JobWorker*)
         }
         VHAllocator* allocator = mOp.mpAllocator != nullptr ? mOp.mpAllocator : GetAsyncHeapAllocator();
         void* buffer = allocator != nullptr && mOp.mSize <= 0x7FFFFFFFu
-                           ? allocator->Alloc(static_cast<int32_t>(mOp.mSize), kBufferAlignment)
+                           ? allocator->Alloc(static_cast<int32_t>(mOp.mSize), kTransferBufferAlignment)
                            : nullptr;
         if (buffer == nullptr)
         {

@@ -1,11 +1,12 @@
 #include "core/math/Quaternion.h"
 
+#include "core/math/AngleConstants.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr float kRadiansToDegrees = 57.295776f;
-constexpr float kHalfPi = 1.5707964f;
+using namespace AngleConstants;
 
 Quaternion MakeConstant(const Vector3& axis, float factor, float w)
 {

@@ -1,14 +1,13 @@
 #include "core/math/QuaternionPacking.h"
 
+#include "core/math/AngleConstants.h"
 #include "core/math/Quaternion.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr float kRadiansToDegrees = 57.295776f; // 180 / pi in single precision
-constexpr float kDegreesToRadians = 0.017453292f;
-constexpr float kHalfPi = 1.5707964f;
+using namespace AngleConstants;
 constexpr float kInverse90 = 1.0f / 90.0f;
 
 // Truncation toward zero of a value known to be finite and small; anything else (a

@@ -12,7 +12,7 @@
 namespace
 {
 constexpr HeapID kSubHeapID = 0;   // "Heap GP1"
-constexpr HeapID kRegionHeap = -1; // "Heap All"
+constexpr HeapID kAsyncRegionHeap = -1; // "Heap All"
 constexpr uint64_t kHeaderBytes = 40;
 constexpr float kPressureFraction = 0.9f;
 
@@ -86,7 +86,7 @@ void* AllocateBlock(AsyncHeapGroup* group, uint64_t size, uint32_t alignment)
     {
         // The general heap has its own lock; do not hold ours across it.
         heap->lock.Leave();
-        underlying = MainHeapAlloc(static_cast<size_t>(total), AllocParams{kRegionHeap, 16});
+        underlying = MainHeapAlloc(static_cast<size_t>(total), AllocParams{kAsyncRegionHeap, 16});
         heap->lock.Enter();
         if (underlying == nullptr)
             return nullptr;
@@ -121,11 +121,11 @@ bool AsyncHeap::Create()
 {
     if (gAsyncHeap.load(std::memory_order_acquire) != nullptr)
         return true;
-    void* memory = MainHeapAlloc(sizeof(AsyncHeapState), AllocParams{kRegionHeap, alignof(AsyncHeapState)});
+    void* memory = MainHeapAlloc(sizeof(AsyncHeapState), AllocParams{kAsyncRegionHeap, alignof(AsyncHeapState)});
     if (memory == nullptr)
         return false;
     AsyncHeapState* heap = new (memory) AsyncHeapState();
-    heap->region = MainHeapAlloc(kRegionBytes, AllocParams{kRegionHeap, 32});
+    heap->region = MainHeapAlloc(kRegionBytes, AllocParams{kAsyncRegionHeap, 32});
     if (heap->region == nullptr ||
         !heap->subHeap.Initialize(kSubHeapID, heap->region, static_cast<char*>(heap->region) + kRegionBytes))
     {

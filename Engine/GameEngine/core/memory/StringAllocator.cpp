@@ -10,7 +10,7 @@
 
 namespace
 {
-constexpr HeapID kRegionHeap = 1;     // "Heap GP2"
+constexpr HeapID kStringRegionHeap = 1;     // "Heap GP2"
 constexpr HeapID kFallbackHeap = -2;  // "Heap GP2Preferred"
 
 // The region pointer is published once and never changes, so Deallocate can decide where a block
@@ -41,7 +41,7 @@ void* StringAllocator::Allocate(size_t bytes)
     lock.Enter();
     if (gControl == nullptr)
     {
-        void* region = MainHeapAlloc(kRegionBytes, AllocParams{kRegionHeap, 32});
+        void* region = MainHeapAlloc(kRegionBytes, AllocParams{kStringRegionHeap, 32});
         if (region != nullptr)
         {
             gControl = tlsf_create_with_pool(region, kRegionBytes);

@@ -28,21 +28,21 @@ constexpr size_t kBlockPrevFreeBit = size_t(1) << 1;
 // A block record. The previous-physical pointer is valid only while that previous block is free
 // (it overlaps the previous block's last bytes otherwise); the free links exist only while this
 // block is free (they overlap the user's bytes otherwise).
-struct BlockHeader
+struct TlsfBlockHeader
 {
-    BlockHeader* prevPhys;
+    TlsfBlockHeader* prevPhys;
     size_t size;
-    BlockHeader* nextFree;
-    BlockHeader* prevFree;
+    TlsfBlockHeader* nextFree;
+    TlsfBlockHeader* prevFree;
 };
 
 // Only the size word is paid by a used block; the user pointer follows it.
 constexpr size_t kBlockHeaderOverhead = sizeof(size_t);
-constexpr size_t kBlockStartOffset = offsetof(BlockHeader, size) + sizeof(size_t);
-constexpr size_t kBlockSizeMin = sizeof(BlockHeader) - sizeof(BlockHeader*);
+constexpr size_t kBlockStartOffset = offsetof(TlsfBlockHeader, size) + sizeof(size_t);
+constexpr size_t kBlockSizeMin = sizeof(TlsfBlockHeader) - sizeof(TlsfBlockHeader*);
 constexpr size_t kBlockSizeMax = size_t(1) << kFlIndexMax;
 // A remainder split off a block must hold a whole free record.
-constexpr size_t kMinSplitRemainder = sizeof(BlockHeader);
+constexpr size_t kMinSplitRemainder = sizeof(TlsfBlockHeader);
 constexpr size_t kPoolOverhead = 2 * kBlockHeaderOverhead;
 
 static_assert(kBlockStartOffset == 16, "user pointer 16 bytes after the record");
@@ -50,10 +50,10 @@ static_assert(kBlockSizeMin == 24, "smallest block");
 
 struct Control
 {
-    BlockHeader blockNull;
+    TlsfBlockHeader blockNull;
     unsigned int flBitmap;
     unsigned int slBitmap[kFlIndexCount];
-    BlockHeader* blocks[kFlIndexCount][kSlIndexCount];
+    TlsfBlockHeader* blocks[kFlIndexCount][kSlIndexCount];
 };
 
 static_assert(sizeof(Control) == 6536, "control structure size");
@@ -63,45 +63,45 @@ int FindLastSet(size_t word) { return 63 - __builtin_clzll(static_cast<unsigned 
 
 char* Bytes(void* p) { return static_cast<char*>(p); }
 
-size_t BlockSize(const BlockHeader* block) { return block->size & ~(kBlockFreeBit | kBlockPrevFreeBit); }
-void BlockSetSize(BlockHeader* block, size_t size)
+size_t BlockSize(const TlsfBlockHeader* block) { return block->size & ~(kBlockFreeBit | kBlockPrevFreeBit); }
+void BlockSetSize(TlsfBlockHeader* block, size_t size)
 {
     block->size = size | (block->size & (kBlockFreeBit | kBlockPrevFreeBit));
 }
-bool BlockIsLast(const BlockHeader* block) { return BlockSize(block) == 0; }
-bool BlockIsFree(const BlockHeader* block) { return (block->size & kBlockFreeBit) != 0; }
-void BlockSetFree(BlockHeader* block) { block->size |= kBlockFreeBit; }
-void BlockSetUsed(BlockHeader* block) { block->size &= ~kBlockFreeBit; }
-bool BlockIsPrevFree(const BlockHeader* block) { return (block->size & kBlockPrevFreeBit) != 0; }
-void BlockSetPrevFree(BlockHeader* block) { block->size |= kBlockPrevFreeBit; }
-void BlockSetPrevUsed(BlockHeader* block) { block->size &= ~kBlockPrevFreeBit; }
+bool BlockIsLast(const TlsfBlockHeader* block) { return BlockSize(block) == 0; }
+bool BlockIsFree(const TlsfBlockHeader* block) { return (block->size & kBlockFreeBit) != 0; }
+void BlockSetFree(TlsfBlockHeader* block) { block->size |= kBlockFreeBit; }
+void BlockSetUsed(TlsfBlockHeader* block) { block->size &= ~kBlockFreeBit; }
+bool BlockIsPrevFree(const TlsfBlockHeader* block) { return (block->size & kBlockPrevFreeBit) != 0; }
+void BlockSetPrevFree(TlsfBlockHeader* block) { block->size |= kBlockPrevFreeBit; }
+void BlockSetPrevUsed(TlsfBlockHeader* block) { block->size &= ~kBlockPrevFreeBit; }
 
-BlockHeader* BlockFromPtr(const void* ptr)
+TlsfBlockHeader* BlockFromPtr(const void* ptr)
 {
-    return reinterpret_cast<BlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) - kBlockStartOffset);
+    return reinterpret_cast<TlsfBlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) - kBlockStartOffset);
 }
-void* BlockToPtr(BlockHeader* block) { return Bytes(block) + kBlockStartOffset; }
-BlockHeader* OffsetToBlock(void* ptr, ptrdiff_t offset) { return reinterpret_cast<BlockHeader*>(Bytes(ptr) + offset); }
+void* BlockToPtr(TlsfBlockHeader* block) { return Bytes(block) + kBlockStartOffset; }
+TlsfBlockHeader* OffsetToBlock(void* ptr, ptrdiff_t offset) { return reinterpret_cast<TlsfBlockHeader*>(Bytes(ptr) + offset); }
 
-BlockHeader* BlockNext(BlockHeader* block)
+TlsfBlockHeader* BlockNext(TlsfBlockHeader* block)
 {
     return OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(BlockSize(block) - kBlockHeaderOverhead));
 }
-BlockHeader* BlockLinkNext(BlockHeader* block)
+TlsfBlockHeader* BlockLinkNext(TlsfBlockHeader* block)
 {
-    BlockHeader* next = BlockNext(block);
+    TlsfBlockHeader* next = BlockNext(block);
     next->prevPhys = block;
     return next;
 }
-void BlockMarkAsFree(BlockHeader* block)
+void BlockMarkAsFree(TlsfBlockHeader* block)
 {
-    BlockHeader* next = BlockLinkNext(block);
+    TlsfBlockHeader* next = BlockLinkNext(block);
     BlockSetPrevFree(next);
     BlockSetFree(block);
 }
-void BlockMarkAsUsed(BlockHeader* block)
+void BlockMarkAsUsed(TlsfBlockHeader* block)
 {
-    BlockHeader* next = BlockNext(block);
+    TlsfBlockHeader* next = BlockNext(block);
     BlockSetPrevUsed(next);
     BlockSetUsed(block);
 }
@@ -155,7 +155,7 @@ void MappingSearch(size_t size, int* fli, int* sli)
     MappingInsert(size, fli, sli);
 }
 
-BlockHeader* SearchSuitableBlock(Control* control, int* fli, int* sli)
+TlsfBlockHeader* SearchSuitableBlock(Control* control, int* fli, int* sli)
 {
     int fl = *fli;
     int sl = *sli;
@@ -174,10 +174,10 @@ BlockHeader* SearchSuitableBlock(Control* control, int* fli, int* sli)
     return control->blocks[fl][sl];
 }
 
-void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
+void RemoveFreeBlock(Control* control, TlsfBlockHeader* block, int fl, int sl)
 {
-    BlockHeader* prev = block->prevFree;
-    BlockHeader* next = block->nextFree;
+    TlsfBlockHeader* prev = block->prevFree;
+    TlsfBlockHeader* next = block->nextFree;
     next->prevFree = prev;
     prev->nextFree = next;
     if (control->blocks[fl][sl] == block)
@@ -192,9 +192,9 @@ void RemoveFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
     }
 }
 
-void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
+void InsertFreeBlock(Control* control, TlsfBlockHeader* block, int fl, int sl)
 {
-    BlockHeader* current = control->blocks[fl][sl];
+    TlsfBlockHeader* current = control->blocks[fl][sl];
     block->nextFree = current;
     block->prevFree = &control->blockNull;
     current->prevFree = block;
@@ -203,7 +203,7 @@ void InsertFreeBlock(Control* control, BlockHeader* block, int fl, int sl)
     control->slBitmap[fl] |= (1u << sl);
 }
 
-void BlockRemove(Control* control, BlockHeader* block)
+void BlockRemove(Control* control, TlsfBlockHeader* block)
 {
     int fl;
     int sl;
@@ -211,7 +211,7 @@ void BlockRemove(Control* control, BlockHeader* block)
     RemoveFreeBlock(control, block, fl, sl);
 }
 
-void BlockInsert(Control* control, BlockHeader* block)
+void BlockInsert(Control* control, TlsfBlockHeader* block)
 {
     int fl;
     int sl;
@@ -219,12 +219,12 @@ void BlockInsert(Control* control, BlockHeader* block)
     InsertFreeBlock(control, block, fl, sl);
 }
 
-bool BlockCanSplit(const BlockHeader* block, size_t size) { return BlockSize(block) >= kMinSplitRemainder + size; }
+bool BlockCanSplit(const TlsfBlockHeader* block, size_t size) { return BlockSize(block) >= kMinSplitRemainder + size; }
 
 // Splits *block* after *size* bytes and returns the (free) remainder.
-BlockHeader* BlockSplit(BlockHeader* block, size_t size)
+TlsfBlockHeader* BlockSplit(TlsfBlockHeader* block, size_t size)
 {
-    BlockHeader* remaining = OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(size - kBlockHeaderOverhead));
+    TlsfBlockHeader* remaining = OffsetToBlock(BlockToPtr(block), static_cast<ptrdiff_t>(size - kBlockHeaderOverhead));
     const size_t remainSize = BlockSize(block) - (size + kBlockHeaderOverhead);
     remaining->size = 0;
     BlockSetSize(remaining, remainSize);
@@ -233,27 +233,27 @@ BlockHeader* BlockSplit(BlockHeader* block, size_t size)
     return remaining;
 }
 
-BlockHeader* BlockAbsorb(BlockHeader* prev, BlockHeader* block)
+TlsfBlockHeader* BlockAbsorb(TlsfBlockHeader* prev, TlsfBlockHeader* block)
 {
     prev->size += BlockSize(block) + kBlockHeaderOverhead;
     BlockLinkNext(prev);
     return prev;
 }
 
-BlockHeader* BlockMergePrev(Control* control, BlockHeader* block)
+TlsfBlockHeader* BlockMergePrev(Control* control, TlsfBlockHeader* block)
 {
     if (BlockIsPrevFree(block))
     {
-        BlockHeader* prev = block->prevPhys;
+        TlsfBlockHeader* prev = block->prevPhys;
         BlockRemove(control, prev);
         block = BlockAbsorb(prev, block);
     }
     return block;
 }
 
-BlockHeader* BlockMergeNext(Control* control, BlockHeader* block)
+TlsfBlockHeader* BlockMergeNext(Control* control, TlsfBlockHeader* block)
 {
-    BlockHeader* next = BlockNext(block);
+    TlsfBlockHeader* next = BlockNext(block);
     if (BlockIsFree(next))
     {
         BlockRemove(control, next);
@@ -262,31 +262,31 @@ BlockHeader* BlockMergeNext(Control* control, BlockHeader* block)
     return block;
 }
 
-void BlockTrimFree(Control* control, BlockHeader* block, size_t size)
+void BlockTrimFree(Control* control, TlsfBlockHeader* block, size_t size)
 {
     if (BlockCanSplit(block, size))
     {
-        BlockHeader* remaining = BlockSplit(block, size);
+        TlsfBlockHeader* remaining = BlockSplit(block, size);
         BlockLinkNext(block);
         BlockSetPrevFree(remaining);
         BlockInsert(control, remaining);
     }
 }
 
-void BlockTrimUsed(Control* control, BlockHeader* block, size_t size)
+void BlockTrimUsed(Control* control, TlsfBlockHeader* block, size_t size)
 {
     if (BlockCanSplit(block, size))
     {
-        BlockHeader* remaining = BlockSplit(block, size);
+        TlsfBlockHeader* remaining = BlockSplit(block, size);
         BlockSetPrevUsed(remaining);
         remaining = BlockMergeNext(control, remaining);
         BlockInsert(control, remaining);
     }
 }
 
-BlockHeader* BlockTrimFreeLeading(Control* control, BlockHeader* block, size_t size)
+TlsfBlockHeader* BlockTrimFreeLeading(Control* control, TlsfBlockHeader* block, size_t size)
 {
-    BlockHeader* remaining = block;
+    TlsfBlockHeader* remaining = block;
     if (BlockCanSplit(block, size))
     {
         remaining = BlockSplit(block, size - kBlockHeaderOverhead);
@@ -297,7 +297,7 @@ BlockHeader* BlockTrimFreeLeading(Control* control, BlockHeader* block, size_t s
     return remaining;
 }
 
-BlockHeader* BlockLocateFree(Control* control, size_t size)
+TlsfBlockHeader* BlockLocateFree(Control* control, size_t size)
 {
     if (!size)
         return nullptr;
@@ -307,14 +307,14 @@ BlockHeader* BlockLocateFree(Control* control, size_t size)
     // Rounding a request just below the largest size up can step past the last class.
     if (fl >= kFlIndexCount)
         return nullptr;
-    BlockHeader* block = SearchSuitableBlock(control, &fl, &sl);
+    TlsfBlockHeader* block = SearchSuitableBlock(control, &fl, &sl);
     if (block == nullptr || block == &control->blockNull)
         return nullptr;
     RemoveFreeBlock(control, block, fl, sl);
     return block;
 }
 
-void* BlockPrepareUsed(Control* control, BlockHeader* block, size_t size)
+void* BlockPrepareUsed(Control* control, TlsfBlockHeader* block, size_t size)
 {
     if (!block)
         return nullptr;
@@ -340,7 +340,7 @@ struct PoolCheck
 void CheckWalker(void* ptr, size_t size, int used, void* user)
 {
     PoolCheck* check = static_cast<PoolCheck*>(user);
-    const BlockHeader* block = BlockFromPtr(ptr);
+    const TlsfBlockHeader* block = BlockFromPtr(ptr);
     if (BlockIsPrevFree(block) != (check->prevFree != 0))
         --check->status;
     if ((!BlockIsFree(block)) != (used != 0))
@@ -415,7 +415,7 @@ pool_t tlsf_add_pool(tlsf_t tlsf, void* memory, size_t bytes)
 
     // The first block's record starts one word before the pool: its previous-physical pointer is
     // never read because the previous block counts as used.
-    BlockHeader* block = OffsetToBlock(memory, -static_cast<ptrdiff_t>(kBlockHeaderOverhead));
+    TlsfBlockHeader* block = OffsetToBlock(memory, -static_cast<ptrdiff_t>(kBlockHeaderOverhead));
     block->size = 0;
     BlockSetSize(block, poolBytes);
     BlockSetFree(block);
@@ -423,7 +423,7 @@ pool_t tlsf_add_pool(tlsf_t tlsf, void* memory, size_t bytes)
     BlockInsert(control, block);
 
     // Zero-size sentinel closing the pool.
-    BlockHeader* next = BlockLinkNext(block);
+    TlsfBlockHeader* next = BlockLinkNext(block);
     next->size = 0;
     BlockSetUsed(next);
     BlockSetPrevFree(next);
@@ -436,7 +436,7 @@ void* tlsf_malloc(tlsf_t tlsf, size_t bytes)
         return nullptr;
     Control* control = static_cast<Control*>(tlsf);
     const size_t adjust = AdjustRequestSize(bytes, kAlignSize);
-    BlockHeader* block = BlockLocateFree(control, adjust);
+    TlsfBlockHeader* block = BlockLocateFree(control, adjust);
     return BlockPrepareUsed(control, block, adjust);
 }
 
@@ -450,13 +450,13 @@ void* tlsf_memalign(tlsf_t tlsf, size_t alignment, size_t bytes)
         return nullptr;
 
     // A leading gap must be large enough to become a free block of its own.
-    const size_t gapMinimum = sizeof(BlockHeader);
+    const size_t gapMinimum = sizeof(TlsfBlockHeader);
     const size_t sizeWithGap = AdjustRequestSize(adjust + alignment + gapMinimum, alignment);
     const size_t alignedSize = (alignment <= kAlignSize) ? adjust : sizeWithGap;
     if (!alignedSize)
         return nullptr;
 
-    BlockHeader* block = BlockLocateFree(control, alignedSize);
+    TlsfBlockHeader* block = BlockLocateFree(control, alignedSize);
     if (block)
     {
         void* ptr = BlockToPtr(block);
@@ -481,7 +481,7 @@ void tlsf_free(tlsf_t tlsf, void* block)
     if (!tlsf || !block)
         return;
     Control* control = static_cast<Control*>(tlsf);
-    BlockHeader* header = BlockFromPtr(block);
+    TlsfBlockHeader* header = BlockFromPtr(block);
     BlockMarkAsFree(header);
     header = BlockMergePrev(control, header);
     header = BlockMergeNext(control, header);
@@ -501,8 +501,8 @@ void* tlsf_realloc(tlsf_t tlsf, void* block, size_t bytes)
         return tlsf_malloc(tlsf, bytes);
 
     Control* control = static_cast<Control*>(tlsf);
-    BlockHeader* header = BlockFromPtr(block);
-    BlockHeader* next = BlockNext(header);
+    TlsfBlockHeader* header = BlockFromPtr(block);
+    TlsfBlockHeader* next = BlockNext(header);
     const size_t curSize = BlockSize(header);
     const size_t combined = curSize + BlockSize(next) + kBlockHeaderOverhead;
     const size_t adjust = AdjustRequestSize(bytes, kAlignSize);
@@ -536,7 +536,7 @@ void tlsf_walk_pool(pool_t pool, tlsf_walker walker, void* user)
     if (!pool)
         return;
     tlsf_walker visit = walker ? walker : DefaultWalker;
-    BlockHeader* block = OffsetToBlock(pool, -static_cast<ptrdiff_t>(kBlockHeaderOverhead));
+    TlsfBlockHeader* block = OffsetToBlock(pool, -static_cast<ptrdiff_t>(kBlockHeaderOverhead));
     while (block && !BlockIsLast(block))
     {
         visit(BlockToPtr(block), BlockSize(block), !BlockIsFree(block), user);
@@ -557,7 +557,7 @@ int tlsf_check(tlsf_t tlsf)
             const unsigned int flMap = control->flBitmap & (1u << i);
             const unsigned int slList = control->slBitmap[i];
             const unsigned int slMap = slList & (1u << j);
-            const BlockHeader* block = control->blocks[i][j];
+            const TlsfBlockHeader* block = control->blocks[i][j];
 
             if (!flMap && slMap)
                 --status; // second-level bit set without its first-level bit
@@ -577,7 +577,7 @@ int tlsf_check(tlsf_t tlsf)
                     --status;
                 if (BlockIsPrevFree(block))
                     --status; // free neighbours should have merged
-                BlockHeader* next = BlockNext(const_cast<BlockHeader*>(block));
+                TlsfBlockHeader* next = BlockNext(const_cast<TlsfBlockHeader*>(block));
                 if (BlockIsFree(next))
                     --status;
                 if (!BlockIsPrevFree(next))
