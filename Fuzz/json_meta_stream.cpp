@@ -4,6 +4,7 @@
 // set, seeds are first written there by the engine's own JSON writer.
 
 #include "FuzzSupport.h"
+#include "FuzzTree.h"
 #include "streams/ContainerSerialize.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
@@ -19,13 +20,6 @@
 
 namespace
 {
-// A tree of any depth (a list, whose elements may be of a type still being defined).
-struct FuzzJsonNode
-{
-    int32_t mValue = 0;
-    List<FuzzJsonNode> mChildren;
-};
-
 struct FuzzJsonItem
 {
     int32_t mId = 0;
@@ -44,24 +38,10 @@ struct FuzzJsonRecord
     DCArray<int32_t> mValues;
     DCArray<FuzzJsonItem> mItems;
     Map<String, int> mTable;
-    FuzzJsonNode mTree;
+    FuzzNode mTree;
     DCArray<DCArray<int32_t>> mGrid;
 };
 } // namespace
-
-template <>
-struct MetaTypeDescriber<FuzzJsonNode>
-{
-    static void Describe(MetaClassDescription* d)
-    {
-        static MetaMemberDescription m[2];
-        static FuzzJsonNode probe;
-        BeginDescription<FuzzJsonNode>(d, "FuzzJsonNode");
-        AddMemberRows(d, m,
-                      {{"mValue", OffsetIn(probe, &probe.mValue), &GetMetaClassDescription<int>},
-                       {"mChildren", OffsetIn(probe, &probe.mChildren), &RegisterContainerSerialize<List<FuzzJsonNode>>}});
-    }
-};
 
 template <>
 struct MetaTypeDescriber<FuzzJsonItem>
@@ -96,7 +76,7 @@ struct MetaTypeDescriber<FuzzJsonRecord>
                        {"mValues", OffsetIn(probe, &probe.mValues), &RegisterContainerSerialize<DCArray<int32_t>>},
                        {"mItems", OffsetIn(probe, &probe.mItems), &RegisterContainerSerialize<DCArray<FuzzJsonItem>>},
                        {"mTable", OffsetIn(probe, &probe.mTable), &RegisterContainerSerialize<Map<String, int>>},
-                       {"mTree", OffsetIn(probe, &probe.mTree), &GetMetaClassDescription<FuzzJsonNode>},
+                       {"mTree", OffsetIn(probe, &probe.mTree), &GetMetaClassDescription<FuzzNode>},
                        {"mGrid", OffsetIn(probe, &probe.mGrid), &RegisterContainerSerialize<DCArray<DCArray<int32_t>>>}});
     }
 };
@@ -116,16 +96,6 @@ void Serialize(MetaStream& stream, FuzzJsonRecord& record, uint8_t (&raw)[16], P
     else
         stream.ReadDataStream(*pRawStream, sizeof(raw));
     stream.EndObject("blob");
-}
-
-// A chain of `depth` nodes, each with a leaf beside the next level.
-void Grow(FuzzJsonNode& node, int depth)
-{
-    node.mValue = depth;
-    if (depth <= 1)
-        return;
-    node.mChildren.emplace_back().mValue = -depth;
-    Grow(node.mChildren.emplace_back(), depth - 1);
 }
 
 struct SeedShape
@@ -163,7 +133,7 @@ void WriteSeeds(const char* folder)
                 item->mName = "item";
             }
             record.mTable[String("a")] = shape.small;
-            Grow(record.mTree, shape.treeDepth);
+            GrowFuzzTree(record.mTree, shape.treeDepth);
             for (int i = 0; i < shape.grid; ++i)
             {
                 DCArray<int32_t>* row = record.mGrid.AddDefault();

@@ -8,6 +8,7 @@
 // streams in the older layout.
 
 #include "FuzzSupport.h"
+#include "FuzzTree.h"
 #include "streams/ContainerSerialize.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
@@ -26,14 +27,6 @@
 
 namespace
 {
-// A tree of any depth: each level is a described class inside a container (a list, whose elements
-// may be of a type still being defined).
-struct FuzzNode
-{
-    int32_t mValue = 0;
-    List<FuzzNode> mChildren;
-};
-
 struct FuzzRecord
 {
     int32_t mId = 0;
@@ -57,20 +50,6 @@ struct FuzzRecordV1
     bool mbFlag = false;
 };
 } // namespace
-
-template <>
-struct MetaTypeDescriber<FuzzNode>
-{
-    static void Describe(MetaClassDescription* d)
-    {
-        static MetaMemberDescription sMembers[2];
-        static FuzzNode probe;
-        BeginDescription<FuzzNode>(d, "FuzzNode");
-        AddMemberRows(d, sMembers,
-                      {{"mValue", OffsetIn(probe, &probe.mValue), &GetMetaClassDescription<int>},
-                       {"mChildren", OffsetIn(probe, &probe.mChildren), &RegisterContainerSerialize<List<FuzzNode>>}});
-    }
-};
 
 template <>
 struct MetaTypeDescriber<FuzzRecord>
@@ -137,16 +116,6 @@ void Serialize(MetaStream& stream, Record& record, DCArray<String>& strings, Ser
     SerializeRest(stream, strings, layout);
 }
 
-// A chain of `depth` nodes, each with a leaf beside the next level.
-void Grow(FuzzNode& node, int depth)
-{
-    node.mValue = depth;
-    if (depth <= 1)
-        return;
-    node.mChildren.emplace_back().mValue = -depth;
-    Grow(node.mChildren.emplace_back(), depth - 1);
-}
-
 struct SeedShape
 {
     int small;      // small containers, 0..3
@@ -194,7 +163,7 @@ std::vector<uint8_t> WriteSeed(const SeedShape& shape, uint32_t olderCrc)
         record.mTags.push_back(Symbol("tag"));
         record.mNames.insert(String("n"));
         record.mbFlag = shape.small & 1;
-        Grow(record.mTree, shape.treeDepth);
+        GrowFuzzTree(record.mTree, shape.treeDepth);
         for (int i = 0; i < shape.grid; ++i)
         {
             DCArray<DCArray<Vector3>>* row = record.mGrid.AddDefault();
