@@ -121,7 +121,9 @@ foreach(dir ${TEST_DIRS})
   # The first program of a layer with a few sources compiles the layer's header set; the others
   # reuse it (their compile options are the same, their include root is the layer's).
   list(LENGTH sources source_count)
-  if(ENGINE_TEST_PCH)
+  # Unity units already share their headers, and a precompiled header both costs more than it saves
+  # there and keeps ccache from reusing results across clones.
+  if(ENGINE_TEST_PCH AND NOT ENGINE_UNITY)
     if(test_pch_owner_${layer})
       target_precompile_headers(${target} REUSE_FROM ${test_pch_owner_${layer}})
     elseif(source_count GREATER_EQUAL 3)
