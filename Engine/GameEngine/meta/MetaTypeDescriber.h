@@ -272,23 +272,9 @@ struct MetaTypeDescriber
 // every container description below); any other type declares the getter of its description in
 // its own header, beside its name hook.
 
-// Named intrinsics.
-template <> MetaClassDescription* GetMetaClassDescription<bool>();
-template <> MetaClassDescription* GetMetaClassDescription<signed char>();
-template <> MetaClassDescription* GetMetaClassDescription<unsigned char>();
-template <> MetaClassDescription* GetMetaClassDescription<short>();
-template <> MetaClassDescription* GetMetaClassDescription<unsigned short>();
-template <> MetaClassDescription* GetMetaClassDescription<int>();
-template <> MetaClassDescription* GetMetaClassDescription<unsigned int>();
-template <> MetaClassDescription* GetMetaClassDescription<long>();
-template <> MetaClassDescription* GetMetaClassDescription<unsigned long>();
-template <> MetaClassDescription* GetMetaClassDescription<float>();
-template <> MetaClassDescription* GetMetaClassDescription<double>();
+// Named intrinsics (the built-in arithmetic types are declared in meta/MetaFwd.h).
 template <> MetaClassDescription* GetMetaClassDescription<String>();
 // Run-time-named intrinsics.
-template <> MetaClassDescription* GetMetaClassDescription<char>();
-template <> MetaClassDescription* GetMetaClassDescription<long long>();
-template <> MetaClassDescription* GetMetaClassDescription<unsigned long long>();
 template <> MetaClassDescription* GetMetaClassDescription<long32>();
 template <> MetaClassDescription* GetMetaClassDescription<ulong32>();
 template <> MetaClassDescription* GetMetaClassDescription<MetaRuntimeInt::UChar>();
