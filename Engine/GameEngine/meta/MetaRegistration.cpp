@@ -73,8 +73,9 @@ void RegisterCoreValueMetaTypes()
     TextBuffer::Line::spDescription = GetMetaClassDescription<TextBuffer::Line>();
 }
 
-// Element types of the containers whose descriptions come with their owners. Each owner adds its
-// getter here (and the matching rows of meta/ContainerRegistrationTable.cpp) when it lands.
+// Element types of the containers whose descriptions come with their owners. Each owner builds
+// them from its own start-up row, with its container instantiations in a list of its own folder
+// (expanded as meta/ContainerInstantiationList.inl shows), when it lands.
 //
 //   type                                          owner
 //   Handle<T>, HandleLock<T> of resource types     the owners of the resource types
