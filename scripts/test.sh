@@ -13,6 +13,8 @@ scripts/setup.sh
 
 # The build passes this to ccache too; exported so that any compile run from here shares the cache.
 export CCACHE_BASEDIR="$PWD"
+# Results do not depend on the folder the clone sits in (the CI presets compile relocatable paths).
+export CCACHE_NOHASHDIR=1
 jobs=$(nproc 2>/dev/null || echo 2)
 
 for preset in ci ci-sanitize ci-tsan; do
