@@ -37,6 +37,13 @@ function(engine_layer name)
     set(scope PUBLIC)
     if(ENGINE_UNITY)
       set_target_properties(engine_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})
+      # Explicit instantiation files are the heaviest units by far; batched with others they would
+      # make one long unit that the rest of the build waits for, so each compiles alone.
+      set(heavy ${sources})
+      list(FILTER heavy INCLUDE REGEX "Instantiations[^/]*\\.cpp$")
+      if(heavy)
+        set_source_files_properties(${heavy} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
     endif()
   else()
     add_library(engine_${name} INTERFACE)

@@ -41,6 +41,10 @@ set(ENGINE_TEST_PCH_render ${ENGINE_TEST_PCH_meta})
 
 set(ENGINE_TEST_TIMEOUT 300 CACHE STRING "Seconds one shard of a test program may run before CTest stops it")
 option(ENGINE_TEST_PCH "Precompile the headers most tests include" ON)
+# Extra compile options for the test programs' own sources. The sanitizer CI presets compile tests
+# without optimisation ("-O0"): test code is thin and the engine it calls stays optimised, while
+# optimising framework-heavy test units under the sanitizers costs more than twice the compile time.
+set(ENGINE_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test programs' sources")
 option(ENGINE_TEST_SHUFFLE "Run each test program's cases in a random order" ON)
 
 set(test_args)
@@ -54,6 +58,7 @@ if(support_sources)
   target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/Tests)
   # Helpers may use the core library; a program of a higher layer sees its own layer's headers anyway.
   target_link_libraries(test_support PUBLIC GTest::gtest GTest::gmock PRIVATE engine_core)
+  target_compile_options(test_support PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
 endif()
 
 # Registers shard i of count (named <name>.<i>) of the program's cases that match the filter.
@@ -99,6 +104,7 @@ foreach(dir ${TEST_DIRS})
   add_executable(${target} ${sources})
   add_dependencies(tests ${target})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
+  target_compile_options(${target} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
   # The CI presets compile a program's test files a few at a time in one unit, as the engine's.
   if(ENGINE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})
