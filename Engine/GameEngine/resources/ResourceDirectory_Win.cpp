@@ -275,8 +275,14 @@ bool ResourceDirectory_Win::Rename(const Symbol& name, const String& newFileName
 Ptr<DataStream> ResourceDirectory_Win::CreateResource(const String& fileName, int mode)
 {
     FolderLockScope lock(mLock);
+    if ((mode & 2) == 0 || !IsPlainFileName(fileName))
+        return nullptr;
+    // A file that exists under another case is the one truncated, and keeps its stored name.
+    const Symbol name(fileName);
+    auto known = mNames.find(name);
+    const String storedName = known != mNames.end() ? known->second : fileName;
     String path;
-    if ((mode & 2) == 0 || !IsPlainFileName(fileName) || !FullPathOf(fileName, path))
+    if (!FullPathOf(storedName, path))
         return nullptr;
     Ptr<DataStream> stream =
         OpenFileHandle(path, static_cast<uint32_t>(mode) & 3u, DataStreamFile_Win::kCreateAlways);
@@ -285,10 +291,10 @@ Ptr<DataStream> ResourceDirectory_Win::CreateResource(const String& fileName, in
         ResetLookup();
         return nullptr;
     }
-    mLastName = Symbol(fileName);
+    mLastName = name;
     mFullPath = path;
     mbLastFound = true;
-    mNames.insert_or_assign(mLastName, fileName);
+    mNames.insert_or_assign(name, storedName);
     return stream;
 }
 
