@@ -72,7 +72,7 @@ bool ResourceDirectory::Rename(const Symbol&, const String&)
 
 bool ResourceDirectory::Copy(const Symbol& sourceName, const String& destFileName, bool overwrite)
 {
-    if (!IsPlainFileName(destFileName))
+    if (!AcceptsFileName(destFileName))
         return false;
     if (Symbol(destFileName) == sourceName)
         return true;
@@ -99,7 +99,7 @@ Ptr<DataStream> ResourceDirectory::CreateDeferred(bool deferred, const String& f
 {
     if (!deferred)
         return CreateResource(fileName, mode);
-    if (!IsPlainFileName(fileName))
+    if (!AcceptsFileName(fileName))
         return nullptr;
     ResourceLocationInfo info;
     GetInfo(Symbol(fileName), info); // a missing file leaves the preset values
@@ -149,6 +149,11 @@ void ResourceDirectory::ReleaseAll()
 Ptr<ResourceDirectory> ResourceDirectory::CreatePlatformDirectory(const String& path, bool createFolders)
 {
     return ResourceDirectory_Win::CreateFolder(path, createFolders);
+}
+
+bool ResourceDirectory::AcceptsFileName(const String& fileName) const
+{
+    return IsPlainFileName(fileName) && mPath.length() + fileName.length() < kMaxFullPathBytes;
 }
 
 bool ResourceDirectory::IsPlainFileName(const String& fileName)

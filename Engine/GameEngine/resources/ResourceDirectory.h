@@ -79,6 +79,8 @@ public:
     // Whether a name can name a file directly inside a folder: not empty, no separator, no NUL,
     // not "." or "..", no drive prefix. Creating, renaming and copying refuse any other name.
     static bool IsPlainFileName(const String& fileName);
+    // A plain file name whose full path in this folder fits kMaxFullPathBytes (never cut).
+    bool AcceptsFileName(const String& fileName) const;
 
     int32_t ModifyRefCount(int32_t delta);
 
