@@ -135,3 +135,44 @@ TEST(DateStamp, ToStringFormatsSetStampsOnly)
     EXPECT_FALSE(stamp.ToString("%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y%Y").empty());
 }
 } // namespace
+
+#include <cstddef>
+
+#include "meta/MetaClassDescription.h"
+
+namespace
+{
+TEST(DateStamp, DescriptionListsTheNineFieldsInOrder)
+{
+    MetaClassDescription* description = GetMetaClassDescription<DateStamp>();
+    ASSERT_NE(description, nullptr);
+    EXPECT_STREQ(description->GetName().c_str(), "DateStamp");
+    EXPECT_EQ(description->mClassSize, static_cast<int32_t>(sizeof(DateStamp)));
+    struct Field
+    {
+        const char* name;
+        size_t offset;
+        MetaClassDescription* type;
+    };
+    MetaClassDescription* byte = GetMetaClassDescription<unsigned char>();
+    const Field fields[] = {
+        {"mSec", offsetof(DateStamp, mSec), byte},   {"mMin", offsetof(DateStamp, mMin), byte},
+        {"mHour", offsetof(DateStamp, mHour), byte}, {"mMday", offsetof(DateStamp, mMday), byte},
+        {"mMon", offsetof(DateStamp, mMon), byte},   {"mYear", offsetof(DateStamp, mYear), byte},
+        {"mWday", offsetof(DateStamp, mWday), byte},
+        {"mYday", offsetof(DateStamp, mYday), GetMetaClassDescription<unsigned short>()},
+        {"mIsdst", offsetof(DateStamp, mIsdst), byte},
+    };
+    MetaMemberDescription* member = description->mpFirstMember;
+    for (const Field& field : fields)
+    {
+        SCOPED_TRACE(field.name);
+        ASSERT_NE(member, nullptr);
+        EXPECT_STREQ(member->mpName, field.name);
+        EXPECT_EQ(member->mOffset, static_cast<int64_t>(field.offset));
+        EXPECT_EQ(member->mpMemberDesc, field.type);
+        member = member->mpNextMember;
+    }
+    EXPECT_EQ(member, nullptr);
+}
+} // namespace

@@ -4,6 +4,8 @@
 // width. A stamp whose mYear is 0 is unset. Years since 1900 fit a byte, so only 1970 to 2155 can
 // be held: a time outside that range is refused and leaves the stamp unchanged.
 
+#include "meta/MetaFwd.h"
+
 #include <cstdint>
 #include <ctime>
 
@@ -49,3 +51,8 @@ struct DateStamp
 
     friend bool operator==(const DateStamp& a, const DateStamp& b);
 };
+
+// Described with its nine members under their own names (address/DateStampDescription.cpp).
+constexpr const char* MetaTypeNameOf(MetaTypeTag<DateStamp>) { return "DateStamp"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<DateStamp>();
