@@ -216,3 +216,19 @@ TEST(ResourceLogicalLocation, QueriesWorkOnASnapshotOfTheChildren)
     EXPECT_EQ(ChildOrder(*parent).size(), 1u);
 }
 } // namespace
+
+namespace
+{
+TEST(ResourceLogicalLocation, DeletedChildIsUnmappedFromItsParents)
+{
+    auto parent = MakeLogical("<parent of deleted>");
+    auto child = std::make_unique<HeldNamesLocation>("<deleted child>");
+    child->Hold("gone.scene");
+    ASSERT_TRUE(parent->AddChild(Symbol("s"), 0, child.get()));
+    ASSERT_TRUE(parent->AddChild(Symbol("t"), 3, child.get()));
+    EXPECT_EQ(parent->LocateResource(Symbol("gone.scene")).Get(), child.get());
+    child.reset();
+    EXPECT_TRUE(ChildOrder(*parent).empty());
+    EXPECT_EQ(parent->LocateResource(Symbol("gone.scene")).Get(), nullptr);
+}
+} // namespace

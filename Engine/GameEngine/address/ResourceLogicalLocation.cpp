@@ -66,11 +66,14 @@ ResourceLogicalLocation::ResourceLogicalLocation(Symbol name) : mName(name)
 ResourceLogicalLocation::~ResourceLogicalLocation()
 {
     Children released;
-    {
-        LogicalLock lock;
-        ResourceLogicalLocationList::Get().Unlink(this);
-        released.swap(mChildren);
-    }
+    LogicalLock lock;
+    ResourceLogicalLocationList& list = ResourceLogicalLocationList::Get();
+    list.Unlink(this);
+    released.swap(mChildren);
+    // Parents that still map this location forget it, so that no lookup reaches a dead child.
+    for (ResourceLogicalLocation* parent = list.mList.GetHead(); parent != nullptr; parent = list.mList.Next(parent))
+        std::erase_if(parent->mChildren,
+                      [this](const Ptr<ChildEntry>& entry) { return entry->mpLocation.Get() == this; });
 }
 
 void ResourceLogicalLocation::Enable()

@@ -53,8 +53,8 @@ public:
 
     // Joins the head of the logical-location list.
     explicit ResourceLogicalLocation(Symbol name);
-    // Leaves the list (unless ShutdownAll already took it out) and drops its children without
-    // disabling them.
+    // Leaves the list (unless ShutdownAll already took it out), drops its children without
+    // disabling them, and is unmapped from every location that still maps it.
     virtual ~ResourceLogicalLocation();
 
     ResourceLogicalLocation(const ResourceLogicalLocation&) = delete;
