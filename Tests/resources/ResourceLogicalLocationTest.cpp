@@ -232,3 +232,25 @@ TEST(ResourceLogicalLocation, DeletedChildIsUnmappedFromItsParents)
     EXPECT_EQ(parent->LocateResource(Symbol("gone.scene")).Get(), nullptr);
 }
 } // namespace
+
+#include "support/ConsoleCapture.h"
+
+namespace
+{
+TEST(ResourceLogicalLocation, PrintTreeWritesEveryMappingDepthFirst)
+{
+    HeldNamesLocation leaf("<print leaf>");
+    HeldNamesLocation other("<print other>");
+    auto middle = MakeLogical("<print middle>");
+    auto top = MakeLogical("<print top>");
+    ASSERT_TRUE(middle->AddChild(Symbol("inner"), 0, &leaf));
+    ASSERT_TRUE(top->AddChild(Symbol("a"), 1, middle.get()));
+    ASSERT_TRUE(top->AddChild(Symbol("b"), 0, &other));
+    ConsoleCapture capture;
+    leaf.PrintTree();
+    EXPECT_TRUE(capture.Lines().empty()); // no children: nothing
+    top->PrintTree();
+    // top; "a" middle; middle; "inner" leaf; "b" other.
+    EXPECT_EQ(capture.Lines().size(), 5u);
+}
+} // namespace
