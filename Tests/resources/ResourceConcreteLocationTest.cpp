@@ -26,8 +26,8 @@ TEST(ResourceConcreteLocation, ChildrenWinOverOwnContentsButFileNamesAreOwnOnly)
     EXPECT_EQ(parent.LocateResource(Symbol("own.scene")).Get(), &parent);
     EXPECT_EQ(parent.LocateResource(Symbol("none.scene")).Get(), nullptr);
 
-    ResourceLocationMap locations;
     HeldNamesLocation preset("<preset>");
+    ResourceLocationMap locations;
     locations[Symbol("own.scene")] = &preset; // an existing entry is never replaced
     EXPECT_TRUE(parent.GetResourceLocations(locations, nullptr));
     EXPECT_EQ(locations[Symbol("both.scene")].Get(), &child);
