@@ -311,3 +311,38 @@ TEST_F(ResourceDirectoryTest, DirectoryLocationNameTakenByAnotherKindAnswersThat
     EXPECT_FALSE(FindOrCreateDirectoryLocation(Symbol("<no folder>"), Ptr<ResourceDirectory>()));
 }
 } // namespace
+
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Any thread may use a folder: creations and lookups from several threads at once all land.
+TEST_F(ResourceDirectoryTest, ThreadedCreatesAndLookupsShareOneFolder)
+{
+    Ptr<ResourceDirectory> directory = Directory();
+    ASSERT_TRUE(directory);
+    constexpr int kThreads = 4;
+    constexpr int kFilesEach = 25;
+    std::vector<std::thread> threads;
+    std::atomic<int> created{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kFilesEach; ++i)
+            {
+                const std::string name = "t" + std::to_string(t) + "_" + std::to_string(i) + ".bin";
+                if (directory->CreateResource(String(name.c_str()), 2))
+                    ++created;
+                directory->Exists(Symbol(("t" + std::to_string((t + 1) % kThreads) + "_0.bin").c_str()));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(created.load(), kThreads * kFilesEach);
+    ResourceFileNameSet names;
+    directory->GetResourceNames(names, nullptr);
+    EXPECT_EQ(names.size(), static_cast<size_t>(kThreads * kFilesEach));
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_TRUE(directory->Exists(Symbol(("t" + std::to_string(t) + "_24.bin").c_str())));
+}
+} // namespace
