@@ -13,6 +13,7 @@
 #include "resources/HandleObjectInfoTable.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceConcreteLocation.h"
+#include "address/ResourceRootLocation.h"
 #include "resources/ResourceInfoRequest.h"
 
 struct TestScene
@@ -42,16 +43,22 @@ struct MetaTypeName<TestChore>
 // Unlists every record of the table (records only the table holds are freed).
 void EraseAllRecords();
 
-// A location over a folder that does not exist: it holds the names it is given.
+// A location over a folder that does not exist: it holds the names it is given. It is mapped into
+// the root while it lives, above the locations made before it, so the newest one answers first.
 class TestLocation : public ResourceConcreteLocation
 {
 public:
     explicit TestLocation(const char* directory)
         : ResourceConcreteLocation(Symbol(directory)), mAddress(directory, ResourceAddress::eScheme_File)
     {
+        GetRootLocation()->AddChild(Symbol("test"), ++sPriority, Ptr<ResourceLogicalLocation>(this));
     }
     // Records still referring to the location let it go first.
-    ~TestLocation() override { EraseAllRecords(); }
+    ~TestLocation() override
+    {
+        EraseAllRecords();
+        GetRootLocation()->RemoveChild(Symbol("test"), Ptr<ResourceLogicalLocation>(this));
+    }
     ResourceAddress GetAddress() override { return mAddress; }
     bool HasResource(const Symbol& name) override { return mNames.count(name.GetCRC()) != 0; }
     bool IsEnabled() override { return mEnabled; }
@@ -60,6 +67,7 @@ public:
     ResourceAddress mAddress;
     std::set<uint64_t> mNames;
     bool mEnabled = true;
+    static inline int32_t sPriority = 0;
 };
 
 // Counters of the test types' resource operations.

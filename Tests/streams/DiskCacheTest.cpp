@@ -11,7 +11,7 @@
 #include "streams/DataStreamContainerImpl.h"
 #include "streams/DataStreamFile_Win.h"
 #include "streams/DiskCache.h"
-#include "streams/DiskCacheLocationAccess.h"
+#include "address/ResourceLocationInfo.h"
 #include "streams/MemoryStreams.h"
 
 #include <gtest/gtest.h>
@@ -51,24 +51,25 @@ public:
 };
 
 // "<DiskCache>/" as a folder on disk. The files it creates count their writes.
-class FolderLocation : public TestFolderLocation, public DiskCacheLocationAccess
+class FolderLocation : public TestFolderLocation
 {
 public:
     explicit FolderLocation(const fs::path& folder) : TestFolderLocation(folder, DiskCache::kLocationName) {}
 
     ResourceAddress GetAddress() override { return ResourceAddress(); }
 
-    void GetResourceNames(Set<String>& names, const String*) override
+    bool GetResourceFileNames(Set<String>& names, const String*) override
     {
         for (const fs::directory_entry& entry : fs::directory_iterator(mFolder))
             names.insert(String(entry.path().filename().string().c_str()));
+        return true;
     }
-    bool GetInfo(const Symbol& name, uint64_t& size) override
+    bool GetInfo(const Symbol& name, ResourceLocationInfo& info) override
     {
         const fs::path path = PathOf(name);
         if (path.empty())
             return false;
-        size = fs::file_size(path);
+        info.mSize = fs::file_size(path);
         return true;
     }
     Ptr<DataStream> Create(const String& name, int mode) override

@@ -1,6 +1,10 @@
 #include "address/ResourceConcreteLocation.h"
 
+#include "containers/Map.h"
+#include "containers/Set.h"
 #include "core/text/String.h"
+#include "address/ResourceLocationInfo.h"
+#include "address/ResourceRootLocation.h"
 #include "os/CriticalSection.h"
 #include "core/object/Ptr.h"
 
@@ -9,6 +13,8 @@
 // Streams are named here only by declaration; they are defined above, in the stream folder.
 class DataStream;
 void PtrModifyRefCount(DataStream* stream, int delta);
+// Copies the whole source stream into dest from offset 0; true when every byte arrived.
+bool CopyWholeStream(DataStream* source, const Ptr<DataStream>& dest);
 
 namespace {
 std::atomic<ResourceCreatedHook> gResourceCreatedHook{nullptr};
@@ -19,10 +25,11 @@ void SetResourceCreatedHook(ResourceCreatedHook hook)
     gResourceCreatedHook.store(hook, std::memory_order_release);
 }
 
+// The two concrete-location lists and their lock, made on first use and never destroyed.
 struct ResourceConcreteLocationList
 {
     CriticalSection mLock;
-    ResourceConcreteLocation* mpHead = nullptr;
+    LinkedList<ResourceConcreteLocation> mLists[2];
 
     static ResourceConcreteLocationList& Get()
     {
@@ -30,47 +37,140 @@ struct ResourceConcreteLocationList
         return *sList;
     }
 
+    // The first location of the given lists (newest first) that the predicate accepts, with a
+    // reference taken under the lock.
     template <class Predicate>
-    Ptr<ResourceConcreteLocation> FindFirst(Predicate predicate)
+    Ptr<ResourceConcreteLocation> FindFirst(int firstList, Predicate predicate)
     {
         Ptr<ResourceConcreteLocation> result;
         mLock.Enter();
-        for (ResourceConcreteLocation* location = mpHead; location != nullptr; location = location->mpNextLocation)
-            if (predicate(location))
-            {
-                result = location;
-                break;
-            }
+        for (int index = firstList; index < 2 && !result; ++index)
+            for (ResourceConcreteLocation* location = mLists[index].GetHead(); location != nullptr;
+                 location = mLists[index].Next(location))
+                if (predicate(location))
+                {
+                    result = location;
+                    break;
+                }
         mLock.Leave();
         return result;
     }
 };
 
-ResourceConcreteLocation::ResourceConcreteLocation(Symbol name) : mName(name)
+namespace
+{
+struct ConcreteLock
+{
+    ConcreteLock() { ResourceConcreteLocationList::Get().mLock.Enter(); }
+    ~ConcreteLock() { ResourceConcreteLocationList::Get().mLock.Leave(); }
+    ConcreteLock(const ConcreteLock&) = delete;
+    ConcreteLock& operator=(const ConcreteLock&) = delete;
+};
+} // namespace
+
+ResourceConcreteLocation::ResourceConcreteLocation(Symbol name, int32_t listIndex)
+    : ResourceLogicalLocation(name), mListIndex(listIndex == 0 ? 0 : 1)
 {
     ResourceConcreteLocationList& list = ResourceConcreteLocationList::Get();
-    list.mLock.Enter();
-    mpNextLocation = list.mpHead;
-    list.mpHead = this;
-    list.mLock.Leave();
+    ConcreteLock lock;
+    list.mLists[mListIndex].InsertBefore(this, list.mLists[mListIndex].GetHead());
 }
 
 ResourceConcreteLocation::~ResourceConcreteLocation()
 {
-    ResourceConcreteLocationList& list = ResourceConcreteLocationList::Get();
-    list.mLock.Enter();
-    for (ResourceConcreteLocation** link = &list.mpHead; *link != nullptr; link = &(*link)->mpNextLocation)
-        if (*link == this)
-        {
-            *link = mpNextLocation;
-            break;
-        }
-    list.mLock.Leave();
+    ForgetDefaultLocation(this);
+    ConcreteLock lock;
+    ResourceConcreteLocationList::Get().mLists[mListIndex].Remove(this);
+}
+
+bool ResourceConcreteLocation::GetResourceLocations(ResourceLocationMap& out, const String* pattern)
+{
+    ResourceLogicalLocation::GetResourceLocations(out, pattern);
+    ConcreteLock lock;
+    ResourceNameSet own;
+    GetResourceNames(own, pattern);
+    for (const Symbol& name : own)
+        out.emplace(name, this); // an existing entry (a child's) is never replaced
+    return true;
+}
+
+bool ResourceConcreteLocation::GetResourceAddresses(ResourceAddressMap& out, const String* pattern)
+{
+    ResourceLogicalLocation::GetResourceAddresses(out, pattern);
+    ConcreteLock lock;
+    ResourceNameSet own;
+    GetResourceNames(own, pattern);
+    if (own.empty())
+        return true;
+    const ResourceAddress address = GetAddress();
+    for (const Symbol& name : own)
+        if (out.find(name) == out.end())
+            out.emplace(name, address.CreateChild(name));
+    return true;
+}
+
+bool ResourceConcreteLocation::GetResourceNames(ResourceNameSet&, const String*)
+{
+    return true;
+}
+
+bool ResourceConcreteLocation::GetResourceFileNames(ResourceFileNameSet& out, const String* pattern)
+{
+    ConcreteLock lock;
+    ResourceNameSet own;
+    GetResourceNames(own, pattern);
+    for (const Symbol& name : own)
+        out.insert(GetFileName(name));
+    return true;
+}
+
+Ptr<ResourceConcreteLocation> ResourceConcreteLocation::LocateResource(const Symbol& name)
+{
+    Ptr<ResourceConcreteLocation> child = ResourceLogicalLocation::LocateResource(name);
+    ConcreteLock lock;
+    if (child)
+        return child;
+    return HasResource(name) ? Ptr<ResourceConcreteLocation>(this) : nullptr;
+}
+
+int ResourceConcreteLocation::GetAccess(const Symbol&)
+{
+    return kAccessNone;
+}
+
+bool ResourceConcreteLocation::SetAccess(const Symbol&, int)
+{
+    return false;
+}
+
+bool ResourceConcreteLocation::PrepareWrite(const Symbol&)
+{
+    return false;
+}
+
+bool ResourceConcreteLocation::GetInfo(const Symbol&, ResourceLocationInfo&)
+{
+    return false;
+}
+
+String ResourceConcreteLocation::GetFileName(const Symbol&)
+{
+    return String();
 }
 
 Ptr<DataStream> ResourceConcreteLocation::Open(const Symbol&, int, int)
 {
     return Ptr<DataStream>();
+}
+
+bool ResourceConcreteLocation::Delete(const Symbol&)
+{
+    return false;
+}
+
+bool ResourceConcreteLocation::Rename(const Symbol&, const String&)
+{
+    return false;
 }
 
 Ptr<DataStream> ResourceConcreteLocation::Create(const String&, int)
@@ -88,25 +188,56 @@ Ptr<DataStream> ResourceConcreteLocation::CreateResource(const String& fileName,
     return stream;
 }
 
+uint32_t ResourceConcreteLocation::CopyResourcesFrom(const Ptr<ResourceConcreteLocation>& source, bool deleteOthers)
+{
+    if (!source)
+        return 0;
+    ResourceFileNameSet sourceNames;
+    ResourceNameSet leftOver;
+    bool complete = source->GetResourceFileNames(sourceNames, nullptr);
+    complete &= GetResourceNames(leftOver, nullptr);
+
+    uint32_t copied = 0;
+    for (const String& fileName : sourceNames)
+    {
+        Ptr<DataStream> from = source->Open(Symbol(fileName), 1, 0);
+        Ptr<DataStream> to = from ? CreateResource(fileName, 2) : nullptr;
+        if (!to || !CopyWholeStream(from, to))
+        {
+            complete = false;
+            continue;
+        }
+        ++copied;
+        leftOver.erase(Symbol(fileName));
+    }
+    if (deleteOthers && complete)
+        for (const Symbol& name : leftOver)
+            Delete(name);
+    return copied;
+}
+
+void ResourceConcreteLocation::GetAllNames(ResourceNameSet& out)
+{
+    ResourceConcreteLocationList& list = ResourceConcreteLocationList::Get();
+    ConcreteLock lock;
+    for (LinkedList<ResourceConcreteLocation>& each : list.mLists)
+        for (ResourceConcreteLocation* location = each.GetHead(); location != nullptr; location = each.Next(location))
+            out.insert(location->mName);
+}
+
 void PtrModifyRefCount(ResourceConcreteLocation* location, int delta)
 {
     location->ModifyRefCount(delta);
 }
 
-Ptr<ResourceConcreteLocation> ResourceFindLocation(const Symbol& name)
-{
-    return ResourceConcreteLocationList::Get().FindFirst(
-        [&](ResourceConcreteLocation* location) { return location->IsEnabled() && location->HasResource(name); });
-}
-
 Ptr<ResourceConcreteLocation> ResourceLocationFind(const Symbol& name)
 {
     return ResourceConcreteLocationList::Get().FindFirst(
-        [&](ResourceConcreteLocation* location) { return location->mName == name; });
+        0, [&](ResourceConcreteLocation* location) { return location->mName == name; });
 }
 
 Ptr<ResourceConcreteLocation> ResourceConcreteLocationFindByAddress(const ResourceAddress& address)
 {
     return ResourceConcreteLocationList::Get().FindFirst(
-        [&](ResourceConcreteLocation* location) { return location->GetAddress() == address; });
+        1, [&](ResourceConcreteLocation* location) { return location->GetAddress() == address; });
 }

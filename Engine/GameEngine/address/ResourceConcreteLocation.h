@@ -1,63 +1,106 @@
 #pragma once
 
-// A place that really holds resource data (folder, archive, bundle). Only what addresses, records,
-// handles and meta streams need is here: the location's own address, whether it holds a name,
-// whether it is enabled, its reference count, opening and creating resources, and the
-// process-wide finders. The rest of the location interface (deleting, renaming, information) and
-// the logical locations and root come with the location code, which extends this class without
-// changing these names.
+// A place that really holds resource data (folder, archive, bundle). It is also a logical location,
+// so it can be mapped into logical locations and hold children of its own; it adds the operations
+// that touch real data (existence, access rights, information, opening, creating, deleting and
+// renaming) and answers the logical queries with its children first, then its own contents.
 //
-// Resources are named by the Symbol of their file name, except when created: creating takes the
-// file name as text so that the stored name keeps its case. Open modes: 1 read, 2 write, 3 both.
+// Resources are named by the Symbol of their file name, except when created or renamed: those take
+// the file name as text so that the stored name keeps its case. Access and open modes: 1 read,
+// 2 write, 3 both. Location kinds override what they support; the base answers "absent" (false,
+// 0, an empty name, a null stream) to every per-name operation it cannot do.
+//
+// Every concrete location sits in one of two lists (newest first), selected at construction;
+// every kind uses list 1, and the name search walks list 0 first. One recursive lock guards both
+// lists and serialises the default queries of every concrete location; a kind's own lock (a
+// folder's) is only ever taken inside it.
 
+#include "core/object/ListNode.h"
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
+#include "address/ResourceLogicalLocation.h"
 
 #include <atomic>
 #include <cstdint>
 
 class DataStream;
 class String;
+struct ResourceLocationInfo;
 
-class ResourceConcreteLocation
+class ResourceConcreteLocation : public ResourceLogicalLocation, public ListNode<ResourceConcreteLocation>
 {
 public:
-    // Joins the list of concrete locations (newest first).
-    explicit ResourceConcreteLocation(Symbol name);
-    // Leaves the list.
-    virtual ~ResourceConcreteLocation();
+    // Access answers of GetAccess.
+    static constexpr int kAccessNone = 0;
+    static constexpr int kAccessRead = 1;
+    static constexpr int kAccessReadWrite = 3;
+
+    // Joins the head of list `listIndex` (0 or 1; every location kind passes 1).
+    explicit ResourceConcreteLocation(Symbol name, int32_t listIndex = 1);
+    // Leaves its list.
+    ~ResourceConcreteLocation() override;
 
     ResourceConcreteLocation(const ResourceConcreteLocation&) = delete;
     ResourceConcreteLocation& operator=(const ResourceConcreteLocation&) = delete;
 
+    // Children first (the first location to claim a name keeps it), then the own names.
+    bool GetResourceAddresses(ResourceAddressMap& out, const String* pattern) override;
+    bool GetResourceLocations(ResourceLocationMap& out, const String* pattern) override;
+    // The location's own names only, never its children's. The base holds none.
+    bool GetResourceNames(ResourceNameSet& out, const String* pattern) override;
+    // The own file names as stored (GetFileName of every own name); the children are not asked.
+    bool GetResourceFileNames(ResourceFileNameSet& out, const String* pattern) override;
+    // A child that holds the name, else this location when it holds it, else null.
+    Ptr<ResourceConcreteLocation> LocateResource(const Symbol& name) override;
+
     // The address of the location itself.
     virtual ResourceAddress GetAddress() = 0;
     virtual bool HasResource(const Symbol& name) = 0;
-    virtual bool IsEnabled() { return true; }
+    // kAccessNone (no such resource), kAccessRead or kAccessReadWrite.
+    virtual int GetAccess(const Symbol& name);
+    virtual bool SetAccess(const Symbol& name, int access);
+    // Makes an existing resource writable; false when it is absent or stays read-only.
+    virtual bool PrepareWrite(const Symbol& name);
+    // Reserved: every kind answers false and nothing asks it.
+    virtual bool IsReservedQuery() { return false; }
+    // Fills what the location knows of the resource; false when absent.
+    virtual bool GetInfo(const Symbol& name, ResourceLocationInfo& info);
+    // The file name as stored, empty when absent.
+    virtual String GetFileName(const Symbol& name);
     // The resource as a stream in the given mode, null on failure. Disposition 1 creates the
-    // resource anew (an existing one is truncated); any other value requires it to exist. Every
-    // location kind overrides this; the base holds nothing and answers null.
+    // resource anew (an existing one is truncated); any other value requires it to exist. A kind
+    // that cannot write answers a request with the write bit by null.
     virtual Ptr<DataStream> Open(const Symbol& name, int mode, int disposition);
+    virtual bool Delete(const Symbol& name);
+    virtual bool Rename(const Symbol& name, const String& newFileName);
+    virtual void SetCacheMode(int) {}
+    virtual bool IsCachePending() { return false; }
     // A new resource of that file name, as a stream for writing; null when the kind cannot create.
-    // Location kinds that can create override this; the base answers null.
     virtual Ptr<DataStream> Create(const String& fileName, int mode);
 
     // Create, then report the new resource's address to the resource layer's hook, which lets a
     // handle record that already names it (looked up without creating one) resolve its location,
     // so that it sees the resource. The stream, or null.
     Ptr<DataStream> CreateResource(const String& fileName, int mode);
+    // Copies every resource of the source here (in file-name order) and answers the count copied.
+    // With deleteOthers, the resources the source did not supply are deleted afterwards, but only
+    // when both listings worked and every copy succeeded: a partial copy deletes nothing.
+    uint32_t CopyResourcesFrom(const Ptr<ResourceConcreteLocation>& source, bool deleteOthers);
 
     // Interlocked; reaching 0 deletes nothing (locations live until they are deleted explicitly).
+    // A separate count from the logical one of the base.
     int32_t ModifyRefCount(int32_t delta) { return mConcreteRefCount.fetch_add(delta) + delta; }
     int32_t GetRefCount() const { return mConcreteRefCount.load(); }
+    int32_t GetListIndex() const { return mListIndex; }
 
-    Symbol mName;
+    // The names of every concrete location.
+    static void GetAllNames(ResourceNameSet& out);
 
 private:
     friend struct ResourceConcreteLocationList;
     std::atomic<int32_t> mConcreteRefCount{0};
-    ResourceConcreteLocation* mpNextLocation = nullptr;
+    int32_t mListIndex = 1;
 };
 
 void PtrModifyRefCount(ResourceConcreteLocation* location, int delta);
@@ -67,10 +110,10 @@ void PtrModifyRefCount(ResourceConcreteLocation* location, int delta);
 using ResourceCreatedHook = void (*)(const ResourceAddress& address);
 void SetResourceCreatedHook(ResourceCreatedHook hook);
 
-// The concrete location that holds a name, asked in list order (newest first) among the enabled
-// locations; null when none. Stands where the root logical location answers once it exists.
+// The concrete location that holds a name, as the root location "<>" resolves it; null when none
+// does or there is no root. Defined with the root (address/ResourceRootLocation.cpp).
 Ptr<ResourceConcreteLocation> ResourceFindLocation(const Symbol& name);
-// The location whose name is the given name, or null.
+// The newest location whose name is the given name (list 0 first, then list 1), or null.
 Ptr<ResourceConcreteLocation> ResourceLocationFind(const Symbol& name);
-// The first location whose own address equals the address, or null.
+// The newest location of list 1 whose own address equals the address, or null.
 Ptr<ResourceConcreteLocation> ResourceConcreteLocationFindByAddress(const ResourceAddress& address);

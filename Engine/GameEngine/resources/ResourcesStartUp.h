@@ -1,14 +1,16 @@
 #pragma once
 
 // The resource layer's rows of the start-up table, after the stream layer's: the table of handle
-// object records.
+// object records, after the resource locations (which therefore outlive every record).
 
 #include "resources/HandleObjectInfoTable.h"
+#include "resources/ResourceLocationsStartUp.h"
 #include "streams/StreamsStartUp.h"
 
 inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
     kStreamsStartUpRows,
     std::array{
+        EngineStartUpRow{"resource locations", nullptr, &StartResourceLocations, &StopResourceLocations},
         EngineStartUpRow{"handle table", nullptr, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},
     });
 

@@ -160,6 +160,14 @@ uint64_t DataStream::CopyToStream(const Ptr<DataStream>& dest, uint64_t destOffs
     return op.mCopied;
 }
 
+bool CopyWholeStream(DataStream* source, const Ptr<DataStream>& dest)
+{
+    DataStreamCopyOp op;
+    op.mpDest = dest;
+    op.mSize = source->GetSize();
+    return source->Copy(op) && op.mCopied == op.mSize;
+}
+
 Ptr<DataStream> DataStream::CreateSubStream(uint64_t offset, uint64_t size)
 {
     DataStreamRange range;

@@ -83,3 +83,6 @@ public:
 
 // Out of line, so that the location vocabulary below the streams can hold streams by declaration.
 void PtrModifyRefCount(DataStream* stream, int delta);
+// Copies the whole source stream into dest from offset 0 (the location code, which sees streams
+// only by declaration, copies resources through it); true when every byte arrived.
+bool CopyWholeStream(DataStream* source, const Ptr<DataStream>& dest);

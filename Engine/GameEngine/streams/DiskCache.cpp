@@ -7,7 +7,7 @@
 #include "address/ResourceConcreteLocation.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamContainerImpl.h"
-#include "streams/DiskCacheLocationAccess.h"
+#include "address/ResourceLocationInfo.h"
 #include "streams/StreamJobs.h"
 #include "os/Sleep.h"
 
@@ -66,7 +66,6 @@ void DiskCache::Shutdown()
 {
     if (gDiskCache != nullptr)
     {
-        gDiskCache->mpAccess = nullptr;
         gDiskCache->mpLocation = nullptr;
     }
 }
@@ -263,15 +262,11 @@ void DiskCache::ResumeRequest(DataStreamContainerImpl* owner)
 bool DiskCache::Initialize()
 {
     mpLocation = ResourceLocationFind(Symbol(kLocationName));
-    mpAccess = dynamic_cast<DiskCacheLocationAccess*>(mpLocation.Get());
-    if (mpAccess == nullptr)
-    {
-        mpLocation = nullptr;
+    if (!mpLocation)
         return false;
-    }
 
     Set<String> names;
-    mpAccess->GetResourceNames(names, nullptr);
+    mpLocation->GetResourceFileNames(names, nullptr);
     LinkedList<Entry> found;
     bool deleted = false;
     for (const String& name : names)
@@ -282,31 +277,31 @@ bool DiskCache::Initialize()
         {
             const String stem = name.substr(0, name.length() - 5);
             if (ParseFileName(stem, nullptr))
-                deleted |= mpAccess->Delete(Symbol(name)); // a copy that never finished
+                deleted |= mpLocation->Delete(Symbol(name)); // a copy that never finished
             continue;
         }
         if (!ParseFileName(name, &namedSize))
             continue;
         const Symbol symbol(name);
-        uint64_t size = 0;
-        if (!mpAccess->GetInfo(symbol, size))
+        ResourceLocationInfo info;
+        if (!mpLocation->GetInfo(symbol, info))
             continue;
-        if (size != namedSize)
+        if (info.mSize != namedSize)
         {
             // A copy cut short or damaged after it was finished: its name promises another size.
-            deleted |= mpAccess->Delete(symbol);
+            deleted |= mpLocation->Delete(symbol);
             continue;
         }
         if (Entry* inUse = FindEntry(mInUse, symbol))
         {
-            inUse->mSize = size;
+            inUse->mSize = info.mSize;
             continue;
         }
         Entry* entry = new (std::nothrow) Entry;
         if (entry == nullptr)
             continue;
         entry->mName = symbol;
-        entry->mSize = size;
+        entry->mSize = info.mSize;
         found.AddTail(entry);
     }
     while (Entry* entry = found.GetHead())
@@ -321,7 +316,7 @@ bool DiskCache::Initialize()
 
 void DiskCache::Update()
 {
-    if (mpAccess == nullptr && !Initialize())
+    if (!mpLocation && !Initialize())
         return;
 
     while (Request* request = mImmediate.GetHead())
@@ -371,7 +366,7 @@ bool DiskCache::SwitchToExistingCopy(Request* request)
     if (copy->GetSize() != request->mSize)
     {
         copy = nullptr;
-        if (mpAccess->Delete(fileSymbol))
+        if (mpLocation->Delete(fileSymbol))
             OnDiskCacheChanged();
         return false;
     }
@@ -501,7 +496,7 @@ bool DiskCache::Step(Request* request)
 
     const bool complete = request->mCopied >= request->mSize && request->mFailed.load() == 0 && request->mpDest;
     StopRequest(request);
-    if (complete && mpAccess->Rename(Symbol(request->mTempName), request->mFileName))
+    if (complete && mpLocation->Rename(Symbol(request->mTempName), request->mFileName))
     {
         OnDiskCacheChanged();
         Ptr<DataStream> copy = mpLocation->Open(Symbol(request->mFileName), 1, 0);
@@ -556,7 +551,7 @@ bool DiskCache::EvictBytes(uint64_t bytes)
 {
     uint64_t freed = 0;
     bool any = false;
-    while (freed < bytes && mpAccess != nullptr)
+    while (freed < bytes && mpLocation)
     {
         Entry* largest = nullptr;
         for (Entry* entry = mIdle.GetHead(); entry != nullptr; entry = LinkedList<Entry>::Next(entry))
@@ -567,7 +562,7 @@ bool DiskCache::EvictBytes(uint64_t bytes)
         if (largest == nullptr)
             break;
         mIdle.Remove(largest);
-        mpAccess->Delete(largest->mName);
+        mpLocation->Delete(largest->mName);
         freed += largest->mSize;
         any = true;
         delete largest;

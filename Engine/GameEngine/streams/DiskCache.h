@@ -21,7 +21,6 @@
 
 class DataStream;
 class DataStreamContainerImpl;
-class DiskCacheLocationAccess;
 class ResourceConcreteLocation;
 
 class DiskCache
@@ -121,7 +120,6 @@ private:
     static void WriteDone(void* userData);
 
     Ptr<ResourceConcreteLocation> mpLocation;
-    DiskCacheLocationAccess* mpAccess = nullptr;
     Request* mpActive = nullptr;
     LinkedList<Entry> mIdle;
     LinkedList<Entry> mInUse;

@@ -1,0 +1,94 @@
+#pragma once
+
+// One folder on disk seen as a flat set of files. A process-wide registry makes sure one folder is
+// represented by one object however many locations or callers ask for it; registered directories
+// live until ReleaseAll empties the registry at engine shutdown.
+//
+// The platform kind (ResourceDirectory_Win) keeps an index of the folder's file names and answers
+// existence and listings from it; this base holds what every kind shares: the registry, copying,
+// deleting everything, the recursive sub-folder walk and the deferred streams.
+
+#include "core/object/ListNode.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "address/ResourceAddress.h"
+#include "address/ResourceLogicalLocation.h"
+
+#include <atomic>
+#include <cstdint>
+
+class DataStream;
+struct ResourceLocationInfo;
+
+class ResourceDirectory : public ListNode<ResourceDirectory>
+{
+public:
+    // Refused folder paths: this many bytes or more (with the trailing separator).
+    static constexpr size_t kMaxFolderPathBytes = 258;
+    // Room for a file's full path with its terminating zero byte.
+    static constexpr size_t kMaxFullPathBytes = 260;
+
+    explicit ResourceDirectory(const String& path);
+    virtual ~ResourceDirectory();
+
+    ResourceDirectory(const ResourceDirectory&) = delete;
+    ResourceDirectory& operator=(const ResourceDirectory&) = delete;
+
+    // Rereads the folder (the base holds nothing to reread).
+    virtual void Refresh() {}
+    // Deletes every listed file; true only if every deletion succeeded.
+    virtual bool DeleteAll();
+    // The stored file names that match the wildcard pattern (null: all).
+    virtual bool GetResourceNames(ResourceFileNameSet& out, const String* pattern) = 0;
+    // The folder's own sub-folders, as full paths ending in '/'.
+    virtual bool ListSubdirectories(ResourceFileNameSet& out, const String* pattern) = 0;
+    // Every sub-folder beneath, recursively (each is registered on the way).
+    virtual bool GetSubdirectories(ResourceFileNameSet& out, const String* pattern);
+    virtual bool Exists(const Symbol& name, bool unused = false) = 0;
+    // 0 absent, 1 read only, 3 read and write.
+    virtual int GetAccess(const Symbol& name) = 0;
+    virtual bool SetAccess(const Symbol& name, int access) = 0;
+    virtual bool GetInfo(const Symbol& name, ResourceLocationInfo& info) = 0;
+    // The file name as stored, empty when absent.
+    virtual String GetPath(const Symbol& name) = 0;
+    virtual bool Delete(const Symbol& name) = 0;
+    virtual bool Rename(const Symbol& name, const String& newFileName);
+    // A new file (an existing one is truncated) for a mode with the write bit; null otherwise.
+    virtual Ptr<DataStream> CreateResource(const String& fileName, int mode) = 0;
+    // Copies a file into another name of this folder. Onto its own name: true, nothing done.
+    virtual bool Copy(const Symbol& sourceName, const String& destFileName, bool overwrite);
+    // Disposition 1 truncates; any other value requires the file to exist. Mode 0 answers null.
+    virtual Ptr<DataStream> Open(const Symbol& name, int mode, int disposition) = 0;
+
+    // Streams that hold no open file between operations (see DataStreamDeferred); when not
+    // deferred, the plain Open (disposition 0) and CreateResource.
+    Ptr<DataStream> OpenDeferred(bool deferred, const Symbol& name, int mode);
+    Ptr<DataStream> CreateDeferred(bool deferred, const String& fileName, int mode);
+
+    // The registered directory of that folder, or a new registered one; null when refused.
+    static Ptr<ResourceDirectory> Create(const String& path, bool createFolders);
+    // Registers a directory unless one of an equal address is registered.
+    static void Register(const Ptr<ResourceDirectory>& directory);
+    static Ptr<ResourceDirectory> FindByAddress(const ResourceAddress& address);
+    static void RefreshAll();
+    static void ReleaseAll();
+    // The platform kind over a folder path (not registered); null when the path is refused.
+    static Ptr<ResourceDirectory> CreatePlatformDirectory(const String& path, bool createFolders);
+
+    // Whether a name can name a file directly inside a folder: not empty, no separator, no NUL,
+    // not "." or "..", no drive prefix. Creating, renaming and copying refuse any other name.
+    static bool IsPlainFileName(const String& fileName);
+    // A plain file name whose full path in this folder fits kMaxFullPathBytes (never cut).
+    bool AcceptsFileName(const String& fileName) const;
+
+    int32_t ModifyRefCount(int32_t delta);
+
+    String mPath;
+    ResourceAddress mAddress;
+
+private:
+    std::atomic<int32_t> mRefCount{0};
+};
+
+void PtrModifyRefCount(ResourceDirectory* directory, int delta);

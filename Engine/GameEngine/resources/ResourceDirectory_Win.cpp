@@ -1,0 +1,312 @@
+#include "resources/ResourceDirectory_Win.h"
+
+#include "containers/Set.h"
+#include "address/ResourceLocationInfo.h"
+#include "streams/DataStream.h"
+#include "streams/DataStreamFile_Win.h"
+#include "os/Path.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+
+struct FolderLockScope
+{
+    explicit FolderLockScope(CriticalSection& lock) : mLock(lock) { mLock.Enter(); }
+    ~FolderLockScope() { mLock.Leave(); }
+    FolderLockScope(const FolderLockScope&) = delete;
+    FolderLockScope& operator=(const FolderLockScope&) = delete;
+    CriticalSection& mLock;
+};
+
+enum class EntryKind
+{
+    Other,
+    File,
+    Folder,
+};
+
+// What an entry of the folder is. A link to a file counts as the file; a link to a folder is
+// neither (folder links are never descended).
+EntryKind KindOf(const std::string& folder, const dirent& entry)
+{
+    unsigned char type = entry.d_type;
+    if (type == DT_REG)
+        return EntryKind::File;
+    if (type == DT_DIR)
+        return EntryKind::Folder;
+    if (type != DT_LNK && type != DT_UNKNOWN)
+        return EntryKind::Other;
+    const std::string path = folder + entry.d_name;
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return EntryKind::Other;
+    if (S_ISDIR(info.st_mode))
+        return EntryKind::Folder;
+    if (S_ISLNK(info.st_mode) && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return EntryKind::File;
+    return S_ISREG(info.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
+// The names of the folder's entries of one kind, in byte order.
+bool ListFolder(const std::string& folder, EntryKind kind, std::vector<std::string>& names)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return false;
+    while (const dirent* entry = readdir(dir))
+    {
+        if (KindOf(folder, *entry) == kind)
+            names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+bool MatchesPattern(const String* pattern, const char* name)
+{
+    return pattern == nullptr || String::MatchesWildcard(pattern->c_str(), name);
+}
+} // namespace
+
+Ptr<ResourceDirectory> ResourceDirectory_Win::CreateFolder(const String& path, bool createFolders)
+{
+    std::string text = os::NativePathFromWindows(path.c_str());
+    if (text.empty() || text.back() != '/')
+        text += '/';
+    if (text.size() >= kMaxFolderPathBytes)
+        return nullptr;
+    text = os::ResolvePathCaseInsensitive(text);
+    if (text.empty() || text.back() != '/')
+        text += '/';
+    if (text.size() >= kMaxFolderPathBytes)
+        return nullptr;
+    if (createFolders)
+    {
+        // Every prefix up to a separator, from the second character on; failures are ignored.
+        for (size_t i = 1; i < text.size(); ++i)
+            if (text[i] == '/' && text[i - 1] != '/')
+                mkdir(text.substr(0, i + 1).c_str(), 0777);
+    }
+    return new ResourceDirectory_Win(String(text.c_str()));
+}
+
+ResourceDirectory_Win::ResourceDirectory_Win(const String& path) : ResourceDirectory(path), mFullPath(path)
+{
+    ScanNames();
+}
+
+ResourceDirectory_Win::~ResourceDirectory_Win() = default;
+
+bool ResourceDirectory_Win::ScanNames()
+{
+    FolderLockScope lock(mLock);
+    mNames.clear();
+    std::vector<std::string> names;
+    if (!ListFolder(mPath.c_str(), EntryKind::File, names))
+        return false;
+    for (const std::string& name : names)
+    {
+        if (mPath.length() + name.size() >= kMaxFullPathBytes)
+            continue; // a path that could not be named in full
+        mNames.insert_or_assign(Symbol(name.c_str()), String(name.c_str()));
+    }
+    return true;
+}
+
+void ResourceDirectory_Win::ResetLookup()
+{
+    mLastName = Symbol();
+    mFullPath = mPath;
+    mbLastFound = false;
+}
+
+void ResourceDirectory_Win::Refresh()
+{
+    FolderLockScope lock(mLock);
+    ResetLookup();
+    ScanNames();
+}
+
+bool ResourceDirectory_Win::FullPathOf(const String& fileName, String& fullPath) const
+{
+    if (mPath.length() + fileName.length() >= kMaxFullPathBytes)
+        return false;
+    fullPath = mPath;
+    fullPath += fileName;
+    return true;
+}
+
+bool ResourceDirectory_Win::Lookup(const Symbol& name)
+{
+    if (name == mLastName)
+        return mbLastFound;
+    mbLastFound = false;
+    mLastName = name;
+    auto found = mNames.find(name);
+    if (found == mNames.end())
+        return false;
+    mbLastFound = FullPathOf(found->second, mFullPath);
+    return mbLastFound;
+}
+
+bool ResourceDirectory_Win::Exists(const Symbol& name, bool)
+{
+    FolderLockScope lock(mLock);
+    return Lookup(name);
+}
+
+bool ResourceDirectory_Win::GetResourceNames(ResourceFileNameSet& out, const String* pattern)
+{
+    FolderLockScope lock(mLock);
+    for (const auto& entry : mNames)
+        if (MatchesPattern(pattern, entry.second.c_str()))
+            out.insert(entry.second);
+    return true;
+}
+
+bool ResourceDirectory_Win::ListSubdirectories(ResourceFileNameSet& out, const String* pattern)
+{
+    FolderLockScope lock(mLock);
+    std::vector<std::string> names;
+    if (!ListFolder(mPath.c_str(), EntryKind::Folder, names))
+        return false;
+    for (const std::string& name : names)
+    {
+        if (name[0] == '.' || !MatchesPattern(pattern, name.c_str()))
+            continue; // ".", ".." and hidden folders
+        String path = mPath;
+        path += name.c_str();
+        path += "/";
+        out.insert(path);
+    }
+    return true;
+}
+
+int ResourceDirectory_Win::GetAccess(const Symbol& name)
+{
+    FolderLockScope lock(mLock);
+    if (!Lookup(name))
+        return 0;
+    struct stat info;
+    if (stat(mFullPath.c_str(), &info) != 0 || (info.st_mode & kWriteBits) == 0)
+        return 1;
+    return 3;
+}
+
+bool ResourceDirectory_Win::SetAccess(const Symbol& name, int access)
+{
+    FolderLockScope lock(mLock);
+    if (!Lookup(name))
+        return false;
+    struct stat info;
+    if (stat(mFullPath.c_str(), &info) != 0)
+        return false;
+    const mode_t current = info.st_mode & 07777;
+    const mode_t wanted = (access & 2) != 0 ? (current | S_IWUSR) : (current & ~kWriteBits);
+    return wanted == current || chmod(mFullPath.c_str(), wanted) == 0;
+}
+
+bool ResourceDirectory_Win::GetInfo(const Symbol& name, ResourceLocationInfo& info)
+{
+    FolderLockScope lock(mLock);
+    if (!Lookup(name))
+        return false;
+    struct statx details;
+    if (statx(AT_FDCWD, mFullPath.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &details) != 0)
+        return false;
+    info.mSize = details.stx_size;
+    // Folders that keep no creation time report the last write in its place.
+    const bool hasBirth = (details.stx_mask & STATX_BTIME) != 0;
+    info.mCreationTime.FromTime(hasBirth ? details.stx_btime.tv_sec : details.stx_mtime.tv_sec);
+    info.mModificationTime.FromTime(details.stx_mtime.tv_sec);
+    return true;
+}
+
+String ResourceDirectory_Win::GetPath(const Symbol& name)
+{
+    FolderLockScope lock(mLock);
+    if (!Lookup(name))
+        return String();
+    return String(mFullPath.c_str() + mPath.length());
+}
+
+bool ResourceDirectory_Win::Delete(const Symbol& name)
+{
+    FolderLockScope lock(mLock);
+    if (!Lookup(name))
+        return false;
+    struct stat info;
+    if (stat(mFullPath.c_str(), &info) == 0 && (info.st_mode & kWriteBits) == 0)
+        chmod(mFullPath.c_str(), (info.st_mode & 07777) | S_IWUSR);
+    if (unlink(mFullPath.c_str()) != 0)
+        return false;
+    ResetLookup();
+    mNames.erase(name);
+    return true;
+}
+
+bool ResourceDirectory_Win::Rename(const Symbol& name, const String& newFileName)
+{
+    FolderLockScope lock(mLock);
+    String target;
+    if (!IsPlainFileName(newFileName) || !FullPathOf(newFileName, target) || !Lookup(name))
+        return false;
+    if (rename(mFullPath.c_str(), target.c_str()) != 0)
+        return false;
+    mbLastFound = true;
+    mLastName = Symbol(newFileName);
+    mFullPath = target;
+    mNames.erase(name);
+    mNames.insert_or_assign(mLastName, newFileName);
+    return true;
+}
+
+Ptr<DataStream> ResourceDirectory_Win::CreateResource(const String& fileName, int mode)
+{
+    FolderLockScope lock(mLock);
+    if ((mode & 2) == 0 || !IsPlainFileName(fileName))
+        return nullptr;
+    // A file that exists under another case is the one truncated, and keeps its stored name.
+    const Symbol name(fileName);
+    auto known = mNames.find(name);
+    const String storedName = known != mNames.end() ? known->second : fileName;
+    String path;
+    if (!FullPathOf(storedName, path))
+        return nullptr;
+    Ptr<DataStream> stream =
+        OpenFileHandle(path, static_cast<uint32_t>(mode) & 3u, DataStreamFile_Win::kCreateAlways);
+    if (!stream)
+    {
+        ResetLookup();
+        return nullptr;
+    }
+    mLastName = name;
+    mFullPath = path;
+    mbLastFound = true;
+    mNames.insert_or_assign(name, storedName);
+    return stream;
+}
+
+Ptr<DataStream> ResourceDirectory_Win::Open(const Symbol& name, int mode, int disposition)
+{
+    if (mode == 0)
+        return nullptr;
+    FolderLockScope lock(mLock);
+    mLastName = Symbol();
+    mbLastFound = false;
+    if (!Lookup(name))
+        return nullptr;
+    return OpenFileHandle(mFullPath, static_cast<uint32_t>(mode) & 3u,
+                          disposition == 1 ? DataStreamFile_Win::kCreateAlways : DataStreamFile_Win::kOpenExisting);
+}

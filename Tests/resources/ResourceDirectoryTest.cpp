@@ -1,0 +1,348 @@
+// Folders on disk: path normalisation and limits, the registry, the name index (case, hidden
+// files, links), per-name operations, names that must not leave the folder, and the directory
+// location over a folder.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+
+#include "LocationTestSupport.h"
+#include "address/ResourceLocationInfo.h"
+#include "resources/ResourceConcreteLocation_Directory.h"
+#include "resources/ResourceDirectory.h"
+#include "streams/DataStream.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class ResourceDirectoryTest : public ::testing::Test
+{
+protected:
+    Ptr<ResourceDirectory> Directory() { return ResourceDirectory::Create(String(FolderText().c_str()), false); }
+    std::string FolderText() const { return mFolder.mPath.string() + "/"; }
+    String Names(ResourceDirectory& directory)
+    {
+        ResourceFileNameSet names;
+        directory.GetResourceNames(names, nullptr);
+        String all;
+        for (const String& name : names)
+        {
+            all += name;
+            all += ";";
+        }
+        return all;
+    }
+
+    TempFolder mFolder{"directory"};
+};
+
+TEST_F(ResourceDirectoryTest, PathIsNormalisedAndLongPathsAreRefused)
+{
+    const std::string base = mFolder.mPath.string();
+    Ptr<ResourceDirectory> plain = ResourceDirectory::CreatePlatformDirectory(String(base.c_str()), false);
+    ASSERT_TRUE(plain);
+    EXPECT_STREQ(plain->mPath.c_str(), (base + "/").c_str());
+
+    std::string backslashed = base + "\\sub\\";
+    fs::create_directory(mFolder.mPath / "sub");
+    Ptr<ResourceDirectory> windows = ResourceDirectory::CreatePlatformDirectory(String(backslashed.c_str()), false);
+    ASSERT_TRUE(windows);
+    EXPECT_STREQ(windows->mPath.c_str(), (base + "/sub/").c_str());
+
+    // 257 bytes with the trailing separator are accepted, 258 refused (not cut).
+    const std::string prefix = base + "/";
+    const std::string fits = prefix + std::string(257 - prefix.size() - 1, 'x');
+    const std::string tooLong = prefix + std::string(258 - prefix.size() - 1, 'x');
+    EXPECT_TRUE(ResourceDirectory::CreatePlatformDirectory(String(fits.c_str()), false));
+    EXPECT_FALSE(ResourceDirectory::CreatePlatformDirectory(String(tooLong.c_str()), false));
+    EXPECT_FALSE(ResourceConcreteLocation_Directory::Create(Symbol("<too long>"), String(tooLong.c_str()), false));
+}
+
+TEST_F(ResourceDirectoryTest, FolderCreationMakesEveryMissingFolder)
+{
+    const std::string nested = mFolder.mPath.string() + "/one//two/three";
+    ASSERT_TRUE(ResourceDirectory::CreatePlatformDirectory(String(nested.c_str()), true));
+    EXPECT_TRUE(fs::is_directory(mFolder.mPath / "one" / "two" / "three"));
+    // Degenerate paths still give a directory: the walk ends at the end of the text.
+    for (const char* path : {"", "/", "//"})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(ResourceDirectory::CreatePlatformDirectory(String(path), true));
+    }
+}
+
+TEST_F(ResourceDirectoryTest, MixedCaseFolderPathsResolveToTheFolderOnDisk)
+{
+    fs::create_directories(mFolder.mPath / "Data" / "Textures");
+    WriteTextFile(mFolder.mPath / "Data" / "Textures" / "Wall.d3dtx", "w");
+    const std::string asked = mFolder.mPath.string() + "/DATA/textures";
+    Ptr<ResourceDirectory> directory = ResourceDirectory::Create(String(asked.c_str()), false);
+    ASSERT_TRUE(directory);
+    EXPECT_STREQ(directory->mPath.c_str(), (mFolder.mPath.string() + "/Data/Textures/").c_str());
+    EXPECT_TRUE(directory->Exists(Symbol("wall.D3DTX")));
+}
+
+TEST_F(ResourceDirectoryTest, OneFolderIsOneRegisteredObject)
+{
+    Ptr<ResourceDirectory> first = Directory();
+    Ptr<ResourceDirectory> second = ResourceDirectory::Create(String(mFolder.mPath.string().c_str()), false);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.Get(), second.Get());
+    EXPECT_EQ(ResourceDirectory::FindByAddress(first->mAddress).Get(), first.Get());
+}
+
+TEST_F(ResourceDirectoryTest, IndexKeepsCaseIncludesHiddenFilesAndSkipsFolders)
+{
+    WriteTextFile(mFolder.mPath / "lower.scene", "l");
+    WriteTextFile(mFolder.mPath / ".hidden", "h");
+    WriteTextFile(mFolder.mPath / "Twice.SCENE", "1");
+    WriteTextFile(mFolder.mPath / "twice.scene", "2");
+    fs::create_directory(mFolder.mPath / "folder.scene");
+    fs::create_symlink(mFolder.mPath / "lower.scene", mFolder.mPath / "Linked.scene");
+    Ptr<ResourceDirectory> directory = Directory();
+    ASSERT_TRUE(directory);
+
+    EXPECT_TRUE(directory->Exists(Symbol("LOWER.SCENE")));
+    EXPECT_STREQ(directory->GetPath(Symbol("LOWER.SCENE")).c_str(), "lower.scene");
+    EXPECT_TRUE(directory->Exists(Symbol(".HIDDEN")));
+    EXPECT_TRUE(directory->Exists(Symbol("linked.scene")));
+    EXPECT_FALSE(directory->Exists(Symbol("folder.scene")));
+    // Names differing only in case share one entry: the last in byte order of the listing.
+    EXPECT_STREQ(directory->GetPath(Symbol("TWICE.scene")).c_str(), "twice.scene");
+    EXPECT_STREQ(Names(*directory).c_str(), ".hidden;Linked.scene;lower.scene;twice.scene;");
+
+    const String pattern("*.SCENE");
+    ResourceFileNameSet matching;
+    EXPECT_TRUE(directory->GetResourceNames(matching, &pattern));
+    EXPECT_EQ(matching.size(), 3u);
+}
+
+TEST_F(ResourceDirectoryTest, SubfoldersKeepCaseSkipHiddenAndNeverFollowLinks)
+{
+    fs::create_directories(mFolder.mPath / "Maps" / "Inner");
+    fs::create_directories(mFolder.mPath / ".git");
+    fs::create_directory_symlink(mFolder.mPath / "Maps", mFolder.mPath / "LinkToMaps");
+    fs::create_directory_symlink(mFolder.mPath, mFolder.mPath / "Maps" / "Loop");
+    Ptr<ResourceDirectory> directory = Directory();
+    ASSERT_TRUE(directory);
+
+    ResourceFileNameSet listed;
+    EXPECT_TRUE(directory->ListSubdirectories(listed, nullptr));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_STREQ(listed.begin()->c_str(), (FolderText() + "Maps/").c_str());
+
+    ResourceFileNameSet all;
+    EXPECT_TRUE(directory->GetSubdirectories(all, nullptr));
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_EQ(all.count(String((FolderText() + "Maps/Inner/").c_str())), 1u);
+}
+
+TEST_F(ResourceDirectoryTest, PerNameOperationsUseTheIndexAndTheDisk)
+{
+    WriteTextFile(mFolder.mPath / "Data.txt", "12345");
+    WriteTextFile(mFolder.mPath / "other.txt", "other");
+    Ptr<ResourceDirectory> directory = Directory();
+    ASSERT_TRUE(directory);
+
+    ResourceLocationInfo info;
+    info.mOffset = 7;
+    ASSERT_TRUE(directory->GetInfo(Symbol("data.TXT"), info));
+    EXPECT_EQ(info.mSize, 5u);
+    EXPECT_EQ(info.mOffset, 7u);
+    EXPECT_EQ(info.mInfoValue, -1);
+    EXPECT_NE(info.mModificationTime.mYear, 0);
+    EXPECT_FALSE(directory->GetInfo(Symbol("missing.txt"), info));
+
+    EXPECT_FALSE(directory->Open(Symbol("data.txt"), 0, 0));
+    Ptr<DataStream> stream = directory->Open(Symbol("data.txt"), 1, 0);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->GetSize(), 5u);
+    EXPECT_FALSE(directory->Open(Symbol("missing.txt"), 1, 0));
+
+    // Rename onto an existing file replaces it: one entry, with the new text.
+    ASSERT_TRUE(directory->Rename(Symbol("data.txt"), String("OTHER.txt")));
+    EXPECT_STREQ(Names(*directory).c_str(), "OTHER.txt;");
+    EXPECT_EQ(ReadTextFile(mFolder.mPath / "OTHER.txt"), "12345");
+    EXPECT_FALSE(directory->Exists(Symbol("data.txt")));
+
+    // Creating needs the write bit; with it an existing file is truncated.
+    EXPECT_FALSE(directory->CreateResource(String("new.txt"), 1));
+    EXPECT_FALSE(directory->Exists(Symbol("new.txt")));
+    Ptr<DataStream> created = directory->CreateResource(String("other.TXT"), 2);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->GetSize(), 0u);
+    EXPECT_TRUE(directory->Delete(Symbol("other.txt")));
+    EXPECT_FALSE(directory->Exists(Symbol("other.txt")));
+    EXPECT_FALSE(directory->Delete(Symbol("other.txt")));
+}
+
+TEST_F(ResourceDirectoryTest, ReadOnlyIsTheAbsenceOfWriteBits)
+{
+    WriteTextFile(mFolder.mPath / "locked.txt", "x");
+    Ptr<ResourceDirectory> directory = Directory();
+    ASSERT_TRUE(directory);
+    const Symbol name("locked.txt");
+    EXPECT_EQ(directory->GetAccess(name), 3);
+    EXPECT_EQ(directory->GetAccess(Symbol("missing.txt")), 0);
+    ASSERT_TRUE(directory->SetAccess(name, 1));
+    EXPECT_EQ(fs::status(mFolder.mPath / "locked.txt").permissions() &
+                  (fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write),
+              fs::perms::none);
+    EXPECT_EQ(directory->GetAccess(name), 1);
+    EXPECT_TRUE(directory->SetAccess(name, 1)); // nothing to change
+    ASSERT_TRUE(directory->SetAccess(name, 3));
+    EXPECT_EQ(directory->GetAccess(name), 3);
+    EXPECT_FALSE(directory->SetAccess(Symbol("missing.txt"), 3));
+
+    // A read-only file is deleted all the same.
+    ASSERT_TRUE(directory->SetAccess(name, 1));
+    EXPECT_TRUE(directory->Delete(name));
+    EXPECT_FALSE(fs::exists(mFolder.mPath / "locked.txt"));
+}
+
+TEST_F(ResourceDirectoryTest, NamesThatLeaveTheFolderAreRefused)
+{
+    WriteTextFile(mFolder.mPath / "source.txt", "s");
+    Ptr<ResourceDirectory> directory = Directory();
+    ASSERT_TRUE(directory);
+    const std::string longName(260 - FolderText().size(), 'n');
+    const String refused[] = {String("a/b.txt"), String("a\\b.txt"), String(".."), String("."), String(""),
+                              String("/etc/passwd"), String("C:evil.txt"), String("nul\0byte.txt", 12),
+                              String(longName.c_str())};
+    for (const String& name : refused)
+    {
+        SCOPED_TRACE(name.c_str());
+        EXPECT_FALSE(directory->CreateResource(name, 2));
+        EXPECT_FALSE(directory->Copy(Symbol("source.txt"), name, true));
+        EXPECT_FALSE(directory->Rename(Symbol("source.txt"), name));
+        EXPECT_FALSE(directory->CreateDeferred(true, name, 2));
+    }
+    EXPECT_STREQ(Names(*directory).c_str(), "source.txt;");
+    EXPECT_EQ(std::distance(fs::directory_iterator(mFolder.mPath), fs::directory_iterator()), 1);
+    // One byte shorter fits the full path with its zero byte.
+    const std::string fitting(259 - FolderText().size(), 'n');
+    EXPECT_TRUE(directory->CreateResource(String(fitting.c_str()), 2));
+}
+
+TEST_F(ResourceDirectoryTest, FailedCreateLeavesNoIndexEntry)
+{
+    Ptr<ResourceDirectory> directory = Directory();
+    ASSERT_TRUE(directory);
+    fs::remove_all(mFolder.mPath); // the folder is gone: nothing can be created in it
+    EXPECT_FALSE(directory->CreateResource(String("ghost.txt"), 2));
+    EXPECT_FALSE(directory->Exists(Symbol("ghost.txt")));
+    EXPECT_STREQ(Names(*directory).c_str(), "");
+}
+
+TEST_F(ResourceDirectoryTest, CopyWithinTheFolder)
+{
+    WriteTextFile(mFolder.mPath / "from.txt", "payload");
+    WriteTextFile(mFolder.mPath / "taken.txt", "taken");
+    Ptr<ResourceDirectory> directory = Directory();
+    ASSERT_TRUE(directory);
+    EXPECT_TRUE(directory->Copy(Symbol("from.txt"), String("FROM.txt"), false)); // its own name
+    EXPECT_FALSE(directory->Copy(Symbol("from.txt"), String("taken.txt"), false));
+    EXPECT_EQ(ReadTextFile(mFolder.mPath / "taken.txt"), "taken");
+    EXPECT_TRUE(directory->Copy(Symbol("from.txt"), String("taken.txt"), true));
+    EXPECT_EQ(ReadTextFile(mFolder.mPath / "taken.txt"), "payload");
+    EXPECT_TRUE(directory->Copy(Symbol("from.txt"), String("Fresh.txt"), false));
+    EXPECT_EQ(ReadTextFile(mFolder.mPath / "Fresh.txt"), "payload");
+    EXPECT_FALSE(directory->Copy(Symbol("missing.txt"), String("x.txt"), true));
+}
+
+TEST_F(ResourceDirectoryTest, RefreshSeesFilesAddedBehindTheIndex)
+{
+    Ptr<ResourceDirectory> directory = Directory();
+    ASSERT_TRUE(directory);
+    WriteTextFile(mFolder.mPath / "late.txt", "l");
+    EXPECT_FALSE(directory->Exists(Symbol("late.txt")));
+    ResourceDirectory::RefreshAll();
+    EXPECT_TRUE(directory->Exists(Symbol("late.txt")));
+    EXPECT_TRUE(directory->DeleteAll());
+    EXPECT_TRUE(fs::is_empty(mFolder.mPath));
+}
+
+TEST_F(ResourceDirectoryTest, DirectoryLocationForwardsToItsFolder)
+{
+    WriteTextFile(mFolder.mPath / "Hero.scene", "hero");
+    Ptr<ResourceConcreteLocation> location =
+        ResourceConcreteLocation_Directory::Create(Symbol("<folder test>"), String(FolderText().c_str()), false);
+    ASSERT_TRUE(location);
+    // A second request by that name answers the same location, whatever the path.
+    EXPECT_EQ(ResourceConcreteLocation_Directory::Create(Symbol("<folder test>"), String("/nowhere"), true).Get(),
+              location.Get());
+    EXPECT_FALSE(fs::exists("/nowhere"));
+
+    EXPECT_TRUE(location->HasResource(Symbol("hero.SCENE")));
+    EXPECT_STREQ(location->GetFileName(Symbol("hero.scene")).c_str(), "Hero.scene");
+    EXPECT_EQ(location->GetAddress(), ResourceDirectory::Create(String(FolderText().c_str()), false)->mAddress);
+    ResourceNameSet names;
+    EXPECT_TRUE(location->GetResourceNames(names, nullptr));
+    EXPECT_EQ(names.count(Symbol("hero.scene")), 1u);
+    ResourceFileNameSet files;
+    EXPECT_TRUE(location->GetResourceFileNames(files, nullptr));
+    EXPECT_EQ(files.count(String("Hero.scene")), 1u);
+
+    ASSERT_TRUE(location->SetAccess(Symbol("hero.scene"), 1));
+    EXPECT_EQ(location->GetAccess(Symbol("hero.scene")), 1);
+    EXPECT_TRUE(location->PrepareWrite(Symbol("hero.scene")));
+    EXPECT_EQ(location->GetAccess(Symbol("hero.scene")), 3);
+    EXPECT_FALSE(location->PrepareWrite(Symbol("missing.scene")));
+    EXPECT_FALSE(location->IsReservedQuery());
+
+    EXPECT_TRUE(location->CreateResource(String("New.scene"), 2));
+    EXPECT_EQ(location->LocateResource(Symbol("new.scene")).Get(), location.Get());
+    EXPECT_TRUE(location->Rename(Symbol("new.scene"), String("Renamed.scene")));
+    EXPECT_TRUE(location->Delete(Symbol("renamed.scene")));
+    EXPECT_FALSE(location->HasResource(Symbol("renamed.scene")));
+    delete location.Detach();
+}
+
+TEST_F(ResourceDirectoryTest, DirectoryLocationNameTakenByAnotherKindAnswersThatLocation)
+{
+    HeldNamesLocation archive("<archive mount>");
+    const std::string wanted = mFolder.mPath.string() + "/never-made";
+    EXPECT_EQ(ResourceConcreteLocation_Directory::Create(Symbol("<archive mount>"), String(wanted.c_str()), true).Get(),
+              &archive);
+    EXPECT_FALSE(fs::exists(wanted));
+    EXPECT_EQ(FindOrCreateDirectoryLocation(Symbol("<archive mount>"), Directory()).Get(), &archive);
+    EXPECT_FALSE(FindOrCreateDirectoryLocation(Symbol("<no folder>"), Ptr<ResourceDirectory>()));
+}
+} // namespace
+
+#include <thread>
+#include <vector>
+
+namespace
+{
+// Any thread may use a folder: creations and lookups from several threads at once all land.
+TEST_F(ResourceDirectoryTest, ThreadedCreatesAndLookupsShareOneFolder)
+{
+    Ptr<ResourceDirectory> directory = Directory();
+    ASSERT_TRUE(directory);
+    constexpr int kThreads = 4;
+    constexpr int kFilesEach = 25;
+    std::vector<std::thread> threads;
+    std::atomic<int> created{0};
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kFilesEach; ++i)
+            {
+                const std::string name = "t" + std::to_string(t) + "_" + std::to_string(i) + ".bin";
+                if (directory->CreateResource(String(name.c_str()), 2))
+                    ++created;
+                directory->Exists(Symbol(("t" + std::to_string((t + 1) % kThreads) + "_0.bin").c_str()));
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(created.load(), kThreads * kFilesEach);
+    ResourceFileNameSet names;
+    directory->GetResourceNames(names, nullptr);
+    EXPECT_EQ(names.size(), static_cast<size_t>(kThreads * kFilesEach));
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_TRUE(directory->Exists(Symbol(("t" + std::to_string(t) + "_24.bin").c_str())));
+}
+} // namespace
