@@ -6,6 +6,7 @@
 
 #include "core/text/String.h"
 #include "properties/PropertySet.h"
+#include "properties/PropertyContainers.h"
 #include "properties/PropertySetTypeSupport.h"
 
 // Adds `parent` as the last parent of `child` the way engine code does.
