@@ -32,6 +32,7 @@
 #include "resources/HandleLock.h"
 
 class ContainerInterface;
+class DataStream;
 class FunctionBase;
 class HandleObjectInfo;
 class PropertySet;
@@ -230,6 +231,11 @@ public:
     // Appends a parent entry that is not registered with the parent (a stored parent list being
     // read); RelinkParents registers it.
     void AppendUnlinkedParent(const Handle<PropertySet>& hParent);
+
+    // Imports a JSON document (properties/PropertySetJSON.cpp); the caller's stream reference is
+    // released in every case. False for an empty or unreadable stream or a document that does not
+    // parse; values stored before a parse error stay.
+    bool ImportJSON(Ptr<DataStream>& stream);
 
     static String GetEmbeddedSetName(HandleObjectInfo* pRecord, Symbol key);
     void RegisterEmbeddedSets(HandleObjectInfo* pRecord);

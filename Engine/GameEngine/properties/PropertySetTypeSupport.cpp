@@ -10,6 +10,7 @@
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "properties/PropertyContainers.h"
+#include "properties/PropertySetSerialize.h"
 #include "resources/HandleObjectInfo.h"
 
 // --- Shared routines -------------------------------------------------------------------------------
@@ -102,7 +103,7 @@ struct PropertySetDescriber
             return functions;
         }();
         static MetaMemberDescription sMembers[3];
-        static MetaOperationDescription sOperations[3];
+        static MetaOperationDescription sOperations[7];
         BeginDescription(d, "PropertySet", 0, static_cast<int32_t>(sizeof(PropertySet)), &kFunctions);
         d->mpExt = "prop";
 #pragma GCC diagnostic push
@@ -115,8 +116,12 @@ struct PropertySetDescriber
         });
 #pragma GCC diagnostic pop
         AddOperationRows(d, sOperations, {
+            {eMetaOpId_Serialize, &PropertySetOperations::Serialize, nullptr},
+            {eMetaOpId_SerializeComplete, &PropertySetOperations::SerializeComplete, nullptr},
+            {eMetaOpId_SetObjectName, &PropertySetOperations::SetObjectName, nullptr},
             {eMetaOpId_HandleObjectSet, &HandleObjectSet, nullptr},
             {eMetaOpId_HandleObjectCleared, &HandleObjectCleared, nullptr},
+            {eMetaOpId_PreloadReferences, &PropertySetOperations::PreloadReferences, nullptr},
             {eMetaOpId_Equivalence, &Equivalence, nullptr},
         });
     }
