@@ -5,11 +5,6 @@
 
 namespace
 {
-MetaClassDescription* SetType()
-{
-    return GetMetaClassDescription<PropertySet>();
-}
-
 // The class list of a written stream, so hand-made sections read with the same layouts.
 std::vector<MetaVersionInfo> ClassesOf(const Bytes& stream)
 {
@@ -216,5 +211,24 @@ TEST(PropertySetSerialize, StoredParentsThatNameEachOtherEndUpWithoutACycle)
         handle->GetHandleObjectInfo()->AddFlags(HandleObjectInfo::eFlag_ClearedRun);
         handle->GetHandleObjectInfo()->SetObject(nullptr);
     }
+}
+} // namespace
+
+namespace
+{
+TEST(PropertySetSerialize, AHandMadeFileWithoutClassRecordsLoads)
+{
+    ByteWriter keys;
+    keys.U32(0)                                   // no parents
+        .U32(1)                                   // one value type
+        .U64(Symbol("bool").GetCRC()).U32(1)      // bool, one key
+        .U64(Symbol("Enable V-Sync").GetCRC()).U8('1');
+    ByteWriter section;
+    section.U32(2).U32(0).U32(static_cast<uint32_t>(4 + keys.mBytes.size())).Append(keys.mBytes);
+    PropertySet read;
+    ASSERT_EQ(ReadObject(MakeStream(section.mBytes), read), 1);
+    ASSERT_NE(read.GetKeyValue<bool>(Symbol("Enable V-Sync")), nullptr);
+    EXPECT_TRUE(*read.GetKeyValue<bool>(Symbol("Enable V-Sync")));
+    EXPECT_EQ(read.GetNumKeys(false), 1);
 }
 } // namespace
