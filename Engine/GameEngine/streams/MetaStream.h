@@ -53,6 +53,10 @@ enum MetaStreamFlags : uint32_t
     eMetaStreamFlag_VersionsMatch = 0x2, // every class of the stream has its current layout
 };
 
+// A class name as an older stream or compiler spelled it ("class Foo", "std::map<...>") in the
+// normalised form of stored type names: "class ", "struct ", "enum ", "std::" and spaces dropped.
+String NormaliseStoredTypeName(const String& stored);
+
 struct MetaStreamParams
 {
     bool mbCompress = false;

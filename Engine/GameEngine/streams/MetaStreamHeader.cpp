@@ -67,6 +67,8 @@ uint64_t MaxInflation(const Ptr<DataStream>& container)
 // below it, nested container names included).
 constexpr size_t kMaxStoredTypeName = 4096;
 
+} // namespace
+
 // Old headers spell class names as the compiler printed them: "class ", "struct ", "enum " and
 // "std::" are dropped wherever they occur and spaces removed, in one pass. A word is dropped as
 // soon as the text built so far ends with it, so one that the dropping of another brings together
@@ -92,6 +94,9 @@ String NormaliseStoredTypeName(const String& stored)
     name.RemoveSpaces();
     return name;
 }
+
+namespace
+{
 
 MetaClassDescription* ResolveTypeName(const String& stored, uint64_t& crc)
 {

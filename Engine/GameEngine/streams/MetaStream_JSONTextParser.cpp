@@ -18,9 +18,9 @@ ParseContext& Ctx(void* p)
     return *static_cast<ParseContext*>(p);
 }
 
-int OnNull(void*)
+int OnNull(void* p)
 {
-    return 1;
+    return Ctx(p).mpHandler->OnNull() ? 1 : 0;
 }
 int OnBoolean(void* p, int value)
 {

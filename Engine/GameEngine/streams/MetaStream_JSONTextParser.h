@@ -19,6 +19,8 @@ public:
     struct Handler
     {
         virtual ~Handler() = default;
+        // A null value; readers that keep no nulls take the default.
+        virtual bool OnNull() { return true; }
         virtual bool OnBool(bool value) = 0;
         virtual bool OnInt32(int32_t value) = 0;
         virtual bool OnDouble(double value) = 0;

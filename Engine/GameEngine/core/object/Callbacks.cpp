@@ -162,6 +162,14 @@ int Callbacks::Count() const
 
 int Callbacks::Call(const void* pArg, MetaClassDescription* pArgDescription)
 {
+    return CallSelected(pArg, pArgDescription, nullptr, nullptr, nullptr);
+}
+
+int Callbacks::CallSelected(const void* pArg, MetaClassDescription* pArgDescription, Selector select,
+                            const void* pContext, bool* pSkipped)
+{
+    if (pSkipped)
+        *pSkipped = false;
     if (!mpTail)
         return 0;
     CallPass pass{this, mpTail->mpNext, tActivePasses};
@@ -174,6 +182,12 @@ int Callbacks::Call(const void* pArg, MetaClassDescription* pArgDescription)
         // so one appended by that delegate waits for the next pass, while one appended earlier is
         // reached. Removals during the call redirect pass.pNext.
         pass.pNext = current == mpTail ? nullptr : current->mpNext;
+        if (select && !select(current, pContext))
+        {
+            if (pSkipped)
+                *pSkipped = true;
+            continue;
+        }
         current->Call(pArg, pArgDescription);
         ++count;
         // The ring itself may be gone now (its owner destroyed by the delegate): once pNext is

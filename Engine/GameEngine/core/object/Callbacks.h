@@ -49,6 +49,12 @@ public:
     // answers how many delegates were called.
     int Call(const void* pArg, MetaClassDescription* pArgDescription);
 
+    // The same pass over the delegates that `select` accepts (called with each delegate and
+    // `pContext`); *pSkipped (when given) tells whether some delegate was passed over.
+    using Selector = bool (*)(const FunctionBase* pDelegate, const void* pContext);
+    int CallSelected(const void* pArg, MetaClassDescription* pArgDescription, Selector select, const void* pContext,
+                     bool* pSkipped);
+
     // Deletes every delegate, first to last, and leaves the ring empty.
     void Clear();
 

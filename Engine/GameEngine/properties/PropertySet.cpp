@@ -1,0 +1,599 @@
+// The set's life and its keys: construction, destruction, the key index and the key operations.
+// Parents are in PropertySetParents.cpp, callbacks and propagation in PropertySetCallbacks.cpp.
+
+#include "properties/PropertySet.h"
+
+#include <algorithm>
+#include <new>
+
+#include "containers/ContainerInterface.h"
+#include "core/memory/ObjectPool.h"
+#include "core/object/Callbacks.h"
+#include "meta/MetaOperations.h"
+#include "properties/PropertySetHooks.h"
+#include "properties/PropertySetTypeSupport.h"
+#include "resources/HandleObjectInfo.h"
+
+void (*PropertySetHooks::spRemoveScriptCallbacks)(PropertySet*) = nullptr;
+HandleObjectInfo* (*PropertySetHooks::spRegisterEmbeddedObject)(Symbol, void*, MetaClassDescription*) = nullptr;
+void (*PropertySetHooks::spResetObject)(HandleObjectInfo*) = nullptr;
+
+// --- Key records -----------------------------------------------------------------------------------
+
+PropertySet::KeyInfo* PropertySet::KeyInfo::Create(Symbol key)
+{
+    void* block = ObjectPool::GetNamedPool(NamedPool::PropertySetKeyInfo)->Allocate(sizeof(KeyInfo), "KeyInfo");
+    if (block == nullptr)
+        return nullptr;
+    KeyInfo* info = ::new (block) KeyInfo();
+    info->mKeyName = key;
+    return info;
+}
+
+void PropertySet::KeyInfo::Dispose(KeyInfo* pInfo)
+{
+    if (pInfo == nullptr)
+        return;
+    pInfo->~KeyInfo();
+    ObjectPool::GetNamedPool(NamedPool::PropertySetKeyInfo)->Free(pInfo);
+}
+
+// --- Life ------------------------------------------------------------------------------------------
+
+PropertySet::PropertySet() = default;
+
+PropertySet::PropertySet(const PropertySet& other) : WeakPointerID()
+{
+    mPropertyFlags.mFlags = other.mPropertyFlags.mFlags & kCopiedFlags;
+    ImportKeyValues(const_cast<PropertySet&>(other), false, true, Handle<PropertySet>(), true);
+}
+
+PropertySet& PropertySet::operator=(const PropertySet& other)
+{
+    if (this == &other)
+        return *this;
+    mPropertyFlags.mFlags = (mPropertyFlags.mFlags & ~kCopiedFlags) | (other.mPropertyFlags.mFlags & kCopiedFlags);
+    ImportKeyValues(const_cast<PropertySet&>(other), false, true, Handle<PropertySet>(), true);
+    return *this;
+}
+
+PropertySet::~PropertySet()
+{
+    // A save in flight belongs to the property file writer; none is ever left behind here.
+    mPendingSaveToken = nullptr;
+    RemoveScriptCallbacks();
+    mhRedirect.Clear();
+    ClearParents(1);
+    DetachChildren();
+    RemoveScriptCallbacks();
+    ClearKeys(true);
+    LeaveModifiedList();
+    if (mPropertyFlags.Test(ePropFlag_OwnsAnonymousRecord) && mpHandleObjectInfo != nullptr)
+    {
+        HandleObjectInfo* record = mpHandleObjectInfo;
+        mpHandleObjectInfo = nullptr;
+        mPropertyFlags.Clear(ePropFlag_OwnsAnonymousRecord);
+        // Handles that outlive the set find an empty record, never the dead set; the set is
+        // going away, so the record's cleared step is not run on it.
+        record->AddFlags(HandleObjectInfo::eFlag_ClearedRun);
+        record->SetObject(nullptr);
+        record->mFlags &= ~HandleObjectInfo::eFlag_Loaded;
+        record->ReleaseReference();
+    }
+    mpHandleObjectInfo = nullptr;
+}
+
+void PropertySet::Clear(int32_t mode)
+{
+    ClearParents(mode);
+    DetachChildren();
+    RemoveScriptCallbacks();
+    ClearKeys(true);
+}
+
+void PropertySet::RemoveScriptCallbacks()
+{
+    if (!mPropertyFlags.Test(ePropFlag_HasScriptCallbacks))
+        return;
+    if (PropertySetHooks::spRemoveScriptCallbacks != nullptr)
+        PropertySetHooks::spRemoveScriptCallbacks(this);
+    mPropertyFlags.Clear(ePropFlag_HasScriptCallbacks);
+}
+
+// --- The key index ---------------------------------------------------------------------------------
+
+size_t PropertySet::LowerBound(uint64_t crc) const
+{
+    size_t low = 0;
+    size_t high = mKeyMap.size();
+    while (low < high)
+    {
+        const size_t middle = (low + high) / 2;
+        if (mKeyMap[middle].mCrc < crc)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+PropertySet::KeyInfo* PropertySet::FindLocalKeyInfo(Symbol key) const
+{
+    const uint64_t crc = key.GetCRC();
+    const size_t at = LowerBound(crc);
+    if (at < mKeyMap.size() && mKeyMap[at].mCrc == crc)
+        return mKeyMap[at].mpInfo;
+    return nullptr;
+}
+
+PropertySet::KeyInfo* PropertySet::CreateKeyInfo(Symbol key)
+{
+    KeyInfo* info = KeyInfo::Create(key);
+    if (info == nullptr)
+        return nullptr;
+    if (mPropertyFlags.Test(ePropFlag_Excluded))
+        info->mFlags = KeyInfo::eKeyFlag_CreatedInExcluded;
+    const uint64_t crc = key.GetCRC();
+    mKeyMap.insert(mKeyMap.begin() + static_cast<ptrdiff_t>(LowerBound(crc)), KeyEntry{crc, info});
+    NotifyModified(eMod_KeyCreated, this, info);
+    return info;
+}
+
+void PropertySet::EraseKeyInfo(KeyInfo* pInfo)
+{
+    const uint64_t crc = pInfo->mKeyName.GetCRC();
+    const size_t at = LowerBound(crc);
+    if (at < mKeyMap.size() && mKeyMap[at].mpInfo == pInfo)
+        mKeyMap.erase(mKeyMap.begin() + static_cast<ptrdiff_t>(at));
+}
+
+// --- Walks -----------------------------------------------------------------------------------------
+
+PropertySet* PropertySet::ResolveRedirect() const
+{
+    return mhRedirect.IsNull() ? nullptr : mhRedirect.GetObject();
+}
+
+PropertySet* PropertySet::GetRedirectTarget()
+{
+    PropertySet* target = this;
+    for (int32_t step = 0; step < kMaxParentDepth; ++step)
+    {
+        PropertySet* next = target->ResolveRedirect();
+        if (next == nullptr || next == target)
+            break;
+        target = next;
+    }
+    return target;
+}
+
+PropertySet::KeyInfo* PropertySet::FindInHierarchy(uint64_t crc, PropertySet** ppOwner, int32_t depth)
+{
+    const size_t at = LowerBound(crc);
+    if (at < mKeyMap.size() && mKeyMap[at].mCrc == crc)
+    {
+        *ppOwner = this;
+        return mKeyMap[at].mpInfo;
+    }
+    if (depth >= kMaxParentDepth)
+        return nullptr;
+    for (ParentInfo& parent : mParentList)
+    {
+        PropertySet* set = parent.mhParent.GetObject();
+        if (set == nullptr)
+            continue;
+        if (KeyInfo* info = set->FindInHierarchy(crc, ppOwner, depth + 1))
+            return info;
+    }
+    return nullptr;
+}
+
+PropertySet::KeyInfo* PropertySet::FindKeyInfo(Symbol key, int32_t mode, PropertySet** ppOwner)
+{
+    PropertySet* owner = nullptr;
+    KeyInfo* info = nullptr;
+    if (mode == eFind_WithParents)
+    {
+        info = FindInHierarchy(key.GetCRC(), &owner, 0);
+    }
+    else if (mode == eFind_Create)
+    {
+        PropertySet* set = this;
+        info = set->FindLocalKeyInfo(key);
+        for (int32_t step = 0; info == nullptr && step < kMaxParentDepth; ++step)
+        {
+            PropertySet* next = set->ResolveRedirect();
+            if (next == nullptr || next == set)
+                break;
+            set = next;
+            info = set->FindLocalKeyInfo(key);
+        }
+        if (info == nullptr)
+            info = set->CreateKeyInfo(key);
+        if (info != nullptr)
+            owner = set;
+    }
+    else
+    {
+        info = FindLocalKeyInfo(key);
+        if (info != nullptr)
+            owner = this;
+    }
+    if (ppOwner != nullptr)
+        *ppOwner = owner;
+    return info;
+}
+
+void* PropertySet::GetValuePtrInHierarchy(uint64_t crc, int32_t depth)
+{
+    const size_t at = LowerBound(crc);
+    if (at < mKeyMap.size() && mKeyMap[at].mCrc == crc)
+        return mKeyMap[at].mpInfo->mValue.GetValuePtr();
+    if (depth >= kMaxParentDepth)
+        return nullptr;
+    for (ParentInfo& parent : mParentList)
+    {
+        PropertySet* set = parent.mhParent.GetObject();
+        if (set == nullptr)
+            continue;
+        if (void* value = set->GetValuePtrInHierarchy(crc, depth + 1))
+            return value;
+    }
+    return nullptr;
+}
+
+void* PropertySet::GetKeyValuePtr(Symbol key, bool searchParents)
+{
+    if (!searchParents)
+    {
+        KeyInfo* info = FindLocalKeyInfo(key);
+        return info != nullptr ? info->mValue.GetValuePtr() : nullptr;
+    }
+    return GetValuePtrInHierarchy(key.GetCRC(), 0);
+}
+
+bool PropertySet::ExistKey(Symbol key, bool searchParents)
+{
+    if (FindLocalKeyInfo(key) != nullptr)
+        return true;
+    return searchParents && ExistKeyInParents(key);
+}
+
+bool PropertySet::ExistKeyInParents(Symbol key)
+{
+    for (ParentInfo& parent : mParentList)
+    {
+        PropertySet* set = parent.mhParent.GetObject();
+        PropertySet* owner = nullptr;
+        if (set != nullptr && set->FindInHierarchy(key.GetCRC(), &owner, 1) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+MetaClassDescription* PropertySet::GetKeyMetaClassDescription(Symbol key)
+{
+    KeyInfo* info = FindKeyInfo(key, eFind_WithParents);
+    return info != nullptr ? info->mValue.GetType() : nullptr;
+}
+
+PropertySet* PropertySet::GetKeyValuePropertySet(Symbol key, bool searchParents)
+{
+    KeyInfo* info = FindKeyInfo(key, searchParents ? eFind_WithParents : eFind_Local);
+    return info != nullptr ? info->mValue.GetPropertySet() : nullptr;
+}
+
+// --- Creating and storing --------------------------------------------------------------------------
+
+void* PropertySet::CreateKey(Symbol key, MetaClassDescription* pType)
+{
+    PropertySet* target = GetRedirectTarget();
+    KeyInfo* info = target->FindLocalKeyInfo(key);
+    if (info == nullptr)
+        info = target->CreateKeyInfo(key);
+    if (info == nullptr)
+        return nullptr;
+    info->SetValue(target, nullptr, pType);
+    return info->mValue.GetValuePtr();
+}
+
+void* PropertySet::CreateKeyIfMissing(Symbol key, MetaClassDescription* pType)
+{
+    if (ExistKey(key, true))
+        return nullptr;
+    return CreateKey(key, pType);
+}
+
+void PropertySet::SetKeyValueIfAbsent(Symbol key, const void* pValue, MetaClassDescription* pType, bool force)
+{
+    if (!force && ExistKey(key, true))
+        return;
+    PropertySet* owner = nullptr;
+    KeyInfo* info = FindKeyInfo(key, eFind_Create, &owner);
+    if (info != nullptr)
+        info->SetValue(owner, pValue, pType);
+}
+
+// --- Removing --------------------------------------------------------------------------------------
+
+void PropertySet::UnbindContainer(const PropertyValue& value)
+{
+    MetaClassDescription* type = value.GetType();
+    if (type == nullptr || !type->IsDerivedFrom(GetMetaClassDescription<ContainerInterface>()))
+        return;
+    auto* container = static_cast<ContainerInterface*>(
+        type->CastToBase(value.GetValuePtr(), GetMetaClassDescription<ContainerInterface>()));
+    if (container != nullptr)
+        container->mModifiedCallbacks.RemoveCallbacksOfObject(this);
+}
+
+void PropertySet::ReleaseKeyValue(KeyInfo* pInfo)
+{
+    PropertySet* embedded = pInfo->mValue.GetPropertySet();
+    if (embedded != nullptr)
+    {
+        if (IsCachedResourceRecord(mpHandleObjectInfo) && embedded->mpHandleObjectInfo != nullptr &&
+            PropertySetHooks::spResetObject != nullptr)
+            PropertySetHooks::spResetObject(embedded->mpHandleObjectInfo);
+    }
+    else
+    {
+        // Container delegates bound to this set go with the value, whether or not the set is still
+        // a run-time set: a delegate must never outlive the set it calls.
+        UnbindContainer(pInfo->mValue);
+    }
+}
+
+bool PropertySet::RemoveKey(Symbol key)
+{
+    PropertySet* target = GetRedirectTarget();
+    KeyInfo* info = target->FindLocalKeyInfo(key);
+    if (info == nullptr)
+        return false;
+    if ((info->mFlags & KeyInfo::eKeyFlag_CallbacksRunning) != 0)
+    {
+        info->mFlags |= KeyInfo::eKeyFlag_RemoveRequested;
+        return true;
+    }
+    PropertySet* embedded = info->mValue.GetPropertySet();
+    if (embedded != nullptr)
+    {
+        std::vector<PropertySet*> children;
+        for (const Ptr<PropertySet>& child : embedded->mChildList)
+            if (child && child->mPropertyFlags.Test(ePropFlag_Embedded))
+                children.push_back(child.Get());
+        if (!children.empty())
+        {
+            Handle<PropertySet> hReplacement;
+            if (embedded->HasEmbeddedParent())
+            {
+                Handle<PropertySet> hFrom = target->GetValuePropertySet(key, false);
+                PropertySet* from = hFrom.GetObject();
+                KeyInfo* fromInfo = from != nullptr ? from->FindLocalKeyInfo(key) : nullptr;
+                PropertySet* replacement = fromInfo != nullptr ? fromInfo->mValue.GetPropertySet() : nullptr;
+                if (replacement != nullptr && replacement != embedded &&
+                    embedded->IsMyParent(replacement->GetHandle(), true))
+                    hReplacement = replacement->GetHandle();
+            }
+            Handle<PropertySet> hEmbedded = embedded->GetHandle();
+            for (PropertySet* child : children)
+            {
+                child->RemoveParent(hEmbedded, 0, false);
+                if (!hReplacement.IsNull())
+                    child->AddParent(hReplacement, false, true, false, false);
+            }
+        }
+    }
+    target->ReleaseKeyValue(info);
+    // Notify before the record goes, so the callbacks' records see the removal.
+    target->NotifyModified(eMod_KeyRemoved, target, info);
+    target->EraseKeyInfo(info);
+    KeyInfo::Dispose(info);
+    return true;
+}
+
+void PropertySet::ClearKeys(bool clearCallbacks)
+{
+    if (clearCallbacks)
+        ClearKeyCallbackRecords();
+    PropertySet* set = this;
+    for (int32_t step = 0; step < kMaxParentDepth; ++step)
+    {
+        for (const KeyEntry& entry : set->mKeyMap)
+            set->ReleaseKeyValue(entry.mpInfo);
+        PropertySet* next = set->ResolveRedirect();
+        if (next == nullptr || next == set)
+            break;
+        set = next;
+    }
+    // Take the index out first: destroying a value (an embedded set) may reach back into this set.
+    KeyMap keys;
+    keys.swap(set->mKeyMap);
+    for (const KeyEntry& entry : keys)
+        KeyInfo::Dispose(entry.mpInfo);
+}
+
+// --- Queries over the hierarchy --------------------------------------------------------------------
+
+void PropertySet::CollectKeys(Set<Symbol>& out, int32_t depth)
+{
+    for (const KeyEntry& entry : mKeyMap)
+        out.insert(Symbol(entry.mCrc));
+    if (depth >= kMaxParentDepth)
+        return;
+    for (ParentInfo& parent : mParentList)
+        if (PropertySet* set = parent.mhParent.GetObject())
+            set->CollectKeys(out, depth + 1);
+}
+
+void PropertySet::GetKeys(Set<Symbol>& out, bool includeParents)
+{
+    if (!includeParents)
+    {
+        for (const KeyEntry& entry : mKeyMap)
+            out.insert(Symbol(entry.mCrc));
+        return;
+    }
+    CollectKeys(out, 0);
+}
+
+void PropertySet::CollectAncestors(std::vector<PropertySet*>& seen, int32_t depth)
+{
+    if (depth >= kMaxParentDepth)
+        return;
+    for (ParentInfo& parent : mParentList)
+    {
+        PropertySet* set = parent.mhParent.GetObject();
+        if (set == nullptr || std::find(seen.begin(), seen.end(), set) != seen.end())
+            continue;
+        seen.push_back(set);
+        set->CollectAncestors(seen, depth + 1);
+    }
+}
+
+int32_t PropertySet::GetNumKeys(bool includeParents)
+{
+    int32_t count = static_cast<int32_t>(mKeyMap.size());
+    if (!includeParents)
+        return count;
+    std::vector<PropertySet*> ancestors{this};
+    CollectAncestors(ancestors, 0);
+    for (size_t i = 1; i < ancestors.size(); ++i)
+        count += static_cast<int32_t>(ancestors[i]->mKeyMap.size());
+    return count;
+}
+
+PropertySet::KeyInfo* PropertySet::MakeKeyLocal(Symbol key)
+{
+    PropertySet* target = GetRedirectTarget();
+    if (KeyInfo* local = target->FindLocalKeyInfo(key))
+        return local;
+    PropertySet* owner = nullptr;
+    KeyInfo* found = nullptr;
+    for (ParentInfo& parent : target->mParentList)
+    {
+        PropertySet* set = parent.mhParent.GetObject();
+        if (set != nullptr && (found = set->FindInHierarchy(key.GetCRC(), &owner, 1)) != nullptr)
+            break;
+    }
+    if (found == nullptr)
+        return nullptr;
+    KeyInfo* local = target->CreateKeyInfo(key);
+    if (local == nullptr)
+        return nullptr;
+    if (PropertySet* inherited = found->mValue.GetPropertySet())
+    {
+        local->SetValue(target, nullptr, found->mValue.GetType());
+        PropertySet* made = local->mValue.GetPropertySet();
+        if (made != nullptr)
+        {
+            made->mPropertyFlags.Set(inherited->mPropertyFlags.mFlags & kCopiedFlags);
+            made->GetHandle();
+            made->AddParent(inherited->GetHandle(), false, true, false, false);
+        }
+    }
+    else
+    {
+        local->SetValue(target, found->mValue.GetValuePtr(), found->mValue.GetType());
+    }
+    return local;
+}
+
+int32_t PropertySet::RemoveKeysSameAsParents()
+{
+    Set<Symbol> keys;
+    GetKeys(keys, false);
+    int32_t removed = 0;
+    for (Symbol key : keys)
+    {
+        KeyInfo* info = FindLocalKeyInfo(key);
+        if (info == nullptr || (info->mFlags & KeyInfo::eKeyFlag_NeverPruned) != 0 || info->mValue.IsEmpty())
+            continue;
+        for (ParentInfo& parent : mParentList)
+        {
+            PropertySet* set = parent.mhParent.GetObject();
+            PropertySet* owner = nullptr;
+            KeyInfo* inherited = set != nullptr ? set->FindInHierarchy(key.GetCRC(), &owner, 1) : nullptr;
+            if (inherited == nullptr || inherited->mValue.GetValuePtr() == nullptr)
+                continue;
+            // Only values of one type can be the same value: another type is a different value.
+            if (inherited->mValue.GetType() != info->mValue.GetType())
+                continue;
+            if (MetaEquals(info->mValue.GetValuePtr(), info->mValue.GetType(), inherited->mValue.GetValuePtr()))
+            {
+                RemoveKey(key);
+                ++removed;
+                break;
+            }
+        }
+    }
+    return removed;
+}
+
+bool PropertySet::UpdateKeysFrom(PropertySet& other)
+{
+    if (other.mPropertyFlags.Test(ePropFlag_Excluded))
+        return false;
+    bool changed = false;
+    KeyMap keys = other.mKeyMap;
+    for (const KeyEntry& entry : keys)
+    {
+        const PropertyValue& value = entry.mpInfo->mValue;
+        if (value.GetValuePtr() == nullptr)
+            continue;
+        const Symbol key(entry.mCrc);
+        PropertySet* owner = nullptr;
+        KeyInfo* mine = FindKeyInfo(key, eFind_WithParents, &owner);
+        if (mine == nullptr)
+        {
+            SetKeyValueIfAbsent(key, value.GetValuePtr(), value.GetType(), true);
+            changed = true;
+        }
+        else if (mine->mValue.GetType() != value.GetType())
+        {
+            PropertyValue converted;
+            if (!converted.SetType(nullptr, value.GetType()))
+                continue;
+            MetaOperationConvertFrom convert;
+            convert.mpFrom = mine->mValue.GetValuePtr();
+            convert.mpFromDescription = mine->mValue.GetType();
+            PerformMetaOperation(converted.GetValuePtr(), value.GetType(), nullptr, eMetaOpId_ConvertFrom,
+                                 &MetaOperation_ConvertFrom_Default, &convert);
+            SetKeyValueIfAbsent(key, converted.GetValuePtr(), value.GetType(), true);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool PropertySet::HasAllKeysOf(PropertySet& other)
+{
+    for (const KeyEntry& entry : other.mKeyMap)
+        if (GetValuePtrInHierarchy(entry.mCrc, 0) == nullptr)
+            return false;
+    return true;
+}
+
+bool PropertySet::Equals(PropertySet& other)
+{
+    if (mParentList.size() != other.mParentList.size() || mKeyMap.size() != other.mKeyMap.size())
+        return false;
+    auto mine = mParentList.begin();
+    for (const ParentInfo& parent : other.mParentList)
+    {
+        if (!(mine->mhParent == parent.mhParent))
+            return false;
+        ++mine;
+    }
+    for (const KeyEntry& entry : other.mKeyMap)
+    {
+        const PropertyValue& value = entry.mpInfo->mValue;
+        if (value.GetValuePtr() == nullptr)
+            continue;
+        KeyInfo* local = FindLocalKeyInfo(Symbol(entry.mCrc));
+        if (local == nullptr || local->mValue.GetType() != value.GetType() ||
+            !MetaEquals(local->mValue.GetValuePtr(), value.GetType(), value.GetValuePtr()))
+            return false;
+    }
+    return true;
+}

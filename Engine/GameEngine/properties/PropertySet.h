@@ -1,0 +1,333 @@
+#pragma once
+
+// PropertySet: the engine's keyed container of typed values. Every key is a Symbol, every value a
+// PropertyValue of any described type. A set has an ordered list of parent sets; a key it lacks is
+// looked up in its parents, depth first (each parent searched completely, its own parents
+// included, before the next one). Sets that inherit from a set register as its children, so that
+// a change reaches them (key callbacks, PropertySetCallbacks.cpp) and a dying parent detaches them.
+//
+// Keys are kept in a sorted index by the unsigned 64-bit CRC of their name: walking the keys of a
+// set always means ascending CRC, never insertion order. Key records come from the pool
+// "PropertySet::KeyInfo", callback records from "PropertySet::KeyCallbacks".
+//
+// The parent graph never holds a cycle: AddParent and RelinkParents refuse a parent that is this
+// set, one of its ancestors or a set that has this set among its ancestors. Every walk through
+// parents is bounded as well, so a graph made some other way cannot recurse without end.
+//
+// Main thread only; no locks.
+
+#include <cstdint>
+#include <vector>
+
+#include "containers/List.h"
+#include "containers/Set.h"
+#include "core/memory/StdAllocator.h"
+#include "core/object/Callbacks.h"
+#include "core/object/Flags.h"
+#include "core/object/FunctionBase.h"
+#include "core/object/Ptr.h"
+#include "core/object/WeakPtr.h"
+#include "core/text/Symbol.h"
+#include "properties/PropertyValue.h"
+#include "resources/HandleLock.h"
+
+class ContainerInterface;
+class DataStream;
+class FunctionBase;
+class HandleObjectInfo;
+class PropertySet;
+
+// The set's description (properties/PropertySetTypeSupport.cpp) and its stored name.
+constexpr const char* MetaTypeNameOf(MetaTypeTag<PropertySet>) { return "PropertySet"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<PropertySet>();
+
+// Sets are not reference counted: the child list holds plain pointers in counted holders.
+inline void PtrModifyRefCount(PropertySet*, int) {}
+
+using PropertySetChildList = List<Ptr<PropertySet>>;
+
+// One entry of a set's parent list: the parent, and this set's node in the parent's child list
+// while it is registered there (parents read from a file start unregistered).
+struct PropertySetParentInfo
+{
+    Handle<PropertySet> mhParent;
+    bool mbChildEntryEngaged = false;
+    PropertySetChildList::iterator mChildEntry{};
+};
+constexpr const char* MetaTypeNameOf(MetaTypeTag<PropertySetParentInfo>) { return "PropertySet::ParentInfo"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<PropertySetParentInfo>();
+
+class PropertySet : public WeakPointerID
+{
+public:
+    // mPropertyFlags bits.
+    enum : uint32_t
+    {
+        ePropFlag_RunTime = 0x10,
+        ePropFlag_SaveInSaveGames = 0x100,
+        ePropFlag_DontSaveInSaveGames = 0x200,
+        ePropFlag_ExtraSetStored = 0x400,
+        ePropFlag_NeverFromFile = 0x8000,
+        ePropFlag_Excluded = 0x10000,
+        ePropFlag_HasScriptCallbacks = 0x200000,
+        ePropFlag_ChangedAtRunTime = 0x400000,
+        ePropFlag_Embedded = 0x800000,
+        ePropFlag_ImmediateCallbacks = 0x1000000,
+        ePropFlag_OwnsAnonymousRecord = 0x2000000,
+        ePropFlag_ParentNotStored = 0x8000000,
+        // What copying and assignment carry over.
+        kCopiedFlags = ePropFlag_Embedded | ePropFlag_ImmediateCallbacks,
+    };
+
+    // mModifiedFlags bits.
+    enum : uint32_t
+    {
+        eMod_InModifiedList = 0x1,
+        eMod_KeyCreated = 0x2,
+        eMod_KeyRemoved = 0x4,
+        eMod_ValueStored = 0x8,
+        eMod_ParentAdded = 0x10,
+        eMod_ParentRemoved = 0x20,
+        eMod_CallbacksPending = 0x40,
+        eMod_Dirty = 0x80,
+        eMod_NeverImmediate = 0x100,
+    };
+
+    // FindKeyInfo modes.
+    enum : int32_t
+    {
+        eFind_Local = 1,
+        eFind_Create = 2,
+        eFind_WithParents = 4,
+    };
+
+    // The deepest parent chain any walk follows.
+    static constexpr int32_t kMaxParentDepth = 256;
+
+    class KeyInfo
+    {
+    public:
+        enum : uint32_t
+        {
+            eKeyFlag_CreatedInExcluded = 0x4,
+            eKeyFlag_NeverPruned = 0x8,
+            eKeyFlag_CallbacksRunning = 0x10,
+            eKeyFlag_RemoveRequested = 0x20,
+        };
+
+        // Stores a copy of *pValue (a default object when null) of type pType in this key of
+        // pOwner, with the change test and notifications of the key callbacks.
+        void SetValue(PropertySet* pOwner, const void* pValue, MetaClassDescription* pType);
+
+        uint32_t mFlags = 0;
+        Symbol mKeyName;
+        PropertyValue mValue;
+
+        // Records are blocks of the "PropertySet::KeyInfo" pool (null when it is exhausted).
+        static KeyInfo* Create(Symbol key);
+        static void Dispose(KeyInfo* pInfo);
+    };
+
+    using ParentInfo = PropertySetParentInfo;
+    using ParentList = List<ParentInfo>;
+    using ChildList = PropertySetChildList;
+
+    // The callbacks of one key of this set, in the set's insertion-ordered record list.
+    struct KeyCallbacks
+    {
+        KeyCallbacks* mpOlder = nullptr;
+        KeyCallbacks* mpNewer = nullptr;
+        Symbol mKey;
+        bool mbPending = false;
+        bool mbPendingSaved = false;
+        // Runs of the ring in progress: an emptied record is freed only when none is.
+        int32_t mRunning = 0;
+        Callbacks mCallbacks;
+    };
+
+    struct KeyEntry
+    {
+        uint64_t mCrc;
+        KeyInfo* mpInfo;
+    };
+    using KeyMap = std::vector<KeyEntry, StdAllocator<KeyEntry>>;
+
+    PropertySet();
+    PropertySet(const PropertySet& other);
+    PropertySet& operator=(const PropertySet& other);
+    ~PropertySet() override;
+
+    void Clear(int32_t mode);
+
+    // --- Keys ------------------------------------------------------------------------------------
+    // The key record and the set that owns it (see eFind_*); null and null when not found.
+    KeyInfo* FindKeyInfo(Symbol key, int32_t mode, PropertySet** ppOwner = nullptr);
+    // The local key record, or null.
+    KeyInfo* FindLocalKeyInfo(Symbol key) const;
+    KeyInfo* CreateKeyInfo(Symbol key);
+    void* GetKeyValuePtr(Symbol key, bool searchParents);
+    bool ExistKey(Symbol key, bool searchParents);
+    bool ExistKeyInParents(Symbol key);
+    bool IsKeyOnlyLocal(Symbol key) { return !ExistKeyInParents(key); }
+    MetaClassDescription* GetKeyMetaClassDescription(Symbol key);
+    PropertySet* GetKeyValuePropertySet(Symbol key, bool searchParents);
+    void* CreateKey(Symbol key, MetaClassDescription* pType);
+    void* CreateKeyIfMissing(Symbol key, MetaClassDescription* pType);
+    void SetKeyValueIfAbsent(Symbol key, const void* pValue, MetaClassDescription* pType, bool force);
+    bool RemoveKey(Symbol key);
+    void ClearKeys(bool clearCallbacks);
+    void GetKeys(Set<Symbol>& out, bool includeParents);
+    int32_t GetNumKeys(bool includeParents);
+    KeyInfo* MakeKeyLocal(Symbol key);
+    int32_t RemoveKeysSameAsParents();
+    bool UpdateKeysFrom(PropertySet& other);
+    bool HasAllKeysOf(PropertySet& other);
+    bool Equals(PropertySet& other);
+
+    // Typed conveniences over the general calls.
+    template <class T>
+    void SetKeyValue(Symbol key, const T& value, bool force = true)
+    {
+        SetKeyValueIfAbsent(key, &value, GetMetaClassDescription<T>(), force);
+    }
+    // The value of the key through parents when it has exactly type T, else null.
+    template <class T>
+    T* GetKeyValue(Symbol key)
+    {
+        PropertySet* owner = nullptr;
+        KeyInfo* info = FindKeyInfo(key, eFind_WithParents, &owner);
+        if (info == nullptr || info->mValue.GetType() != GetMetaClassDescription<T>())
+            return nullptr;
+        return static_cast<T*>(info->mValue.GetValuePtr());
+    }
+
+    // The local keys in ascending CRC order.
+    const KeyMap& GetKeyMap() const { return mKeyMap; }
+
+    // --- Parents, children and the set's handle ------------------------------------------------
+    bool AddParent(const Handle<PropertySet>& hParent, bool notifyKeys, bool checkChildList, bool atFront,
+                   bool recurseEmbedded);
+    void RemoveParent(const Handle<PropertySet>& hParent, int32_t mode, bool recurseEmbedded);
+    void ClearParents(int32_t mode);
+    bool MoveParentToFront(const Handle<PropertySet>& hParent);
+    bool IsMyParent(const Handle<PropertySet>& hParent, bool recursive);
+    // True when `pSet` is this set or one of its ancestors.
+    bool IsSelfOrAncestor(const PropertySet* pSet, int32_t depth = 0);
+    void GetParents(Set<Handle<PropertySet>, std::less<Handle<PropertySet>>>& out, bool recursive);
+    Handle<PropertySet> GetKeyPropertySet(Symbol key);
+    Handle<PropertySet> GetValuePropertySet(Symbol key, bool includeSelf);
+    void RelinkParents();
+    void DetachChildren();
+    void ImportKeyValues(PropertySet& source, bool recurseParents, bool importParents,
+                         const Handle<PropertySet>& hFilter, bool force);
+    Handle<PropertySet> GetHandle();
+    bool HasEmbeddedParent();
+    void SetHandleObjectInfo(HandleObjectInfo* pRecord);
+    HandleObjectInfo* GetHandleObjectInfo() const { return mpHandleObjectInfo; }
+    const ParentList& GetParentList() const { return mParentList; }
+    const ChildList& GetChildList() const { return mChildList; }
+    // Appends a parent entry that is not registered with the parent (a stored parent list being
+    // read); RelinkParents registers it.
+    void AppendUnlinkedParent(const Handle<PropertySet>& hParent);
+
+    // Imports a JSON document (properties/PropertySetJSON.cpp); the caller's stream reference is
+    // released in every case. False for an empty or unreadable stream or a document that does not
+    // parse; values stored before a parse error stay.
+    bool ImportJSON(Ptr<DataStream>& stream);
+
+    static String GetEmbeddedSetName(HandleObjectInfo* pRecord, Symbol key);
+    void RegisterEmbeddedSets(HandleObjectInfo* pRecord);
+    void UnregisterEmbeddedSets();
+
+    // --- Key callbacks and change propagation ---------------------------------------------------
+    bool AddKeyCallback(Symbol key, FunctionBase* pDelegate, int32_t unused = 0);
+    bool RemoveKeyCallback(Symbol key, const FunctionBase* pDelegate);
+    // The same for a plain function, compared through a temporary delegate.
+    template <class Arg>
+    bool RemoveKeyCallback(Symbol key, void (*pFunction)(Arg))
+    {
+        FunctionImpl<Arg> pattern(pFunction);
+        return RemoveKeyCallback(key, static_cast<const FunctionBase*>(&pattern));
+    }
+    bool HasKeyCallback(Symbol key, const FunctionBase* pDelegate);
+    bool RemoveAllCallbacks(const void* pObject, Symbol key);
+    void CallAllCallbacks(const void* pObject);
+    void CallAllCallbacksOfFunction(const Set<const void*>& objects);
+    void MarkKeyModified(Symbol key);
+    void NotifyModified(uint32_t kind, PropertySet* pChanged, KeyInfo* pInfo);
+    int32_t CallPendingKeyCallbacks(bool recurse);
+    int32_t CallKeyCallbacks(Symbol key, KeyCallbacks* pRecord);
+    void OnContainerChanged(Ptr<ContainerInterface> container);
+
+    static void ProcessModifiedSets();
+    // How many times ProcessModifiedSets ran, and the length of the list of modified sets.
+    static int32_t GetProcessCount();
+    static int32_t GetModifiedListLength();
+    // The unchanged-sets switch ("Enable Callbacks For Unchanged Key Sets").
+    static void SetCallbacksForUnchangedKeys(bool enable);
+    static bool GetCallbacksForUnchangedKeys();
+    static void RegisterGlobalPrefsCallbacks();
+    static void UnregisterGlobalPrefsCallbacks();
+    // Engine shutdown: runs the propagation once more and forgets whatever is still queued.
+    static void ShutdownPropagation();
+
+    int32_t GetKeyCallbackRecordCount() const { return mKeyCallbackCount; }
+    KeyCallbacks* FindKeyCallbacks(Symbol key) const;
+
+    // The record reading and the preferences set reach the fields directly.
+    int32_t mPropVersion = 0;
+    Flags mPropertyFlags;
+    uint32_t mModifiedFlags = 0;
+
+private:
+    friend struct PropertySetDescriber;
+
+    KeyInfo* FindInHierarchy(uint64_t crc, PropertySet** ppOwner, int32_t depth);
+    void* GetValuePtrInHierarchy(uint64_t crc, int32_t depth);
+    void CollectKeys(Set<Symbol>& out, int32_t depth);
+    void CollectAncestors(std::vector<PropertySet*>& seen, int32_t depth);
+    Handle<PropertySet> GetKeyPropertySetAt(Symbol key, int32_t depth);
+    Handle<PropertySet> GetValuePropertySetAt(Symbol key, bool includeSelf, int32_t depth);
+    bool IsMyParentAt(const PropertySet* pSet, const HandleBase& handle, bool recursive, int32_t depth);
+    void GetParentsAt(Set<Handle<PropertySet>, std::less<Handle<PropertySet>>>& out, bool recursive, int32_t depth);
+    void ImportKeyValuesAt(PropertySet& source, bool recurseParents, bool importParents,
+                           const Handle<PropertySet>& hFilter, bool force, int32_t depth);
+
+    // The set that creation and removal act on: the last set of the redirect chain.
+    PropertySet* GetRedirectTarget();
+    PropertySet* ResolveRedirect() const;
+    size_t LowerBound(uint64_t crc) const;
+    void EraseKeyInfo(KeyInfo* pInfo);
+    void ReleaseKeyValue(KeyInfo* pInfo);
+    void UnbindContainer(const PropertyValue& value);
+    bool AddChild(PropertySet* pChild, const Handle<PropertySet>& hThrough, bool checkChildList,
+                  ParentInfo& entry);
+    void RemoveChild(ParentInfo& entry);
+    bool WouldMakeCycle(PropertySet* pParent);
+    // The pending passes of this set; answers the delegates called and the change kinds seen.
+    int32_t RunPendingPasses(uint32_t* pKindsBefore);
+    KeyCallbacks* FindOrAddKeyCallbacks(Symbol key);
+    void FreeKeyCallbacks(KeyCallbacks* pRecord);
+    // CallAllCallbacks for every delegate (null selection) or those a selection accepts.
+    void CallAllSelected(const void* pSelection);
+    void LeaveModifiedList();
+    void ClearKeyCallbackRecords();
+    void RemoveScriptCallbacks();
+    void InsertParentInfo(const ParentInfo& info, bool atFront);
+
+    KeyCallbacks* mpOldestCallbacks = nullptr;
+    KeyCallbacks* mpNewestCallbacks = nullptr;
+    int32_t mKeyCallbackCount = 0;
+    ParentList mParentList;
+    ChildList mChildList;
+    KeyMap mKeyMap;
+    HandleObjectInfo* mpHandleObjectInfo = nullptr;
+    void* mPendingSaveToken = nullptr;
+
+public:
+    // When it resolves, key creation and removal act on the set it names (see GetRedirectTarget).
+    HandleLock<PropertySet> mhRedirect;
+};
+

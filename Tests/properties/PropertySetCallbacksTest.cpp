@@ -1,0 +1,260 @@
+#include <vector>
+
+#include "PropertySetTestSupport.h"
+#include "containers/DCArray.h"
+#include "core/object/FunctionBase.h"
+#include "properties/GlobalPrefs.h"
+
+namespace
+{
+// Records the values it is called with; optionally stores into a key when called.
+class Listener
+{
+public:
+    void OnInt(int value)
+    {
+        mCalls.push_back(value);
+        if (mpFeedbackSet != nullptr)
+            mpFeedbackSet->SetKeyValue(mFeedbackKey, value + 1);
+        if (mpRemoveSet != nullptr)
+        {
+            mRemoved = mpRemoveSet->RemoveKey(mFeedbackKey);
+            mStillThereDuringCallback = mpRemoveSet->FindLocalKeyInfo(mFeedbackKey) != nullptr;
+        }
+    }
+
+    void Bind(PropertySet& set, const char* key)
+    {
+        set.AddKeyCallback(Symbol(key), NewMethodDelegate<Listener, int>(this, &Listener::OnInt));
+    }
+
+    std::vector<int> mCalls;
+    PropertySet* mpFeedbackSet = nullptr;
+    PropertySet* mpRemoveSet = nullptr;
+    Symbol mFeedbackKey;
+    bool mRemoved = false;
+    bool mStillThereDuringCallback = false;
+};
+
+class PropertySetCallbacks : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        PropertySet::ProcessModifiedSets();
+        PropertySet::SetCallbacksForUnchangedKeys(false);
+    }
+};
+
+TEST_F(PropertySetCallbacks, CallbacksRunAtTheNextPropagationOncePerChange)
+{
+    PropertySet set;
+    Listener listener;
+    listener.Bind(set, "k");
+    set.SetKeyValue(Symbol("k"), 1);
+    EXPECT_TRUE(listener.mCalls.empty());
+    EXPECT_EQ(PropertySet::GetModifiedListLength(), 1);
+    set.SetKeyValue(Symbol("k"), 2);
+    EXPECT_EQ(PropertySet::GetModifiedListLength(), 1);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(listener.mCalls, std::vector<int>{2});
+    EXPECT_EQ(PropertySet::GetModifiedListLength(), 0);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(listener.mCalls.size(), 1u);
+}
+
+TEST_F(PropertySetCallbacks, StoringAnEqualValueNotifiesOnlyWhenTheSwitchSaysSo)
+{
+    for (bool unchanged : {false, true})
+    {
+        PropertySet::SetCallbacksForUnchangedKeys(unchanged);
+        PropertySet set;
+        set.SetKeyValue(Symbol("k"), 4);
+        Listener listener;
+        listener.Bind(set, "k");
+        set.SetKeyValue(Symbol("k"), 4);
+        PropertySet::ProcessModifiedSets();
+        EXPECT_EQ(listener.mCalls.size(), unchanged ? 1u : 0u) << unchanged;
+    }
+}
+
+TEST_F(PropertySetCallbacks, ChangesReachChildrenThatInheritTheKeyOnly)
+{
+    PropertySet parent, inheriting, overriding, grandchild;
+    parent.SetKeyValue(Symbol("k"), 1);
+    overriding.SetKeyValue(Symbol("k"), 100);
+    LinkParent(inheriting, parent);
+    LinkParent(overriding, parent);
+    LinkParent(grandchild, overriding);
+    Listener a, b, c;
+    a.Bind(inheriting, "k");
+    b.Bind(overriding, "k");
+    c.Bind(grandchild, "k");
+    parent.SetKeyValue(Symbol("k"), 2);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(a.mCalls, std::vector<int>{2});
+    EXPECT_TRUE(b.mCalls.empty());
+    EXPECT_TRUE(c.mCalls.empty());
+}
+
+TEST_F(PropertySetCallbacks, FeedbackStopsAfterTenPassesAndDropsTheRest)
+{
+    PropertySet set;
+    Listener listener;
+    listener.mpFeedbackSet = &set;
+    listener.mFeedbackKey = Symbol("k");
+    listener.Bind(set, "k");
+    set.SetKeyValue(Symbol("k"), 0);
+    PropertySet::ProcessModifiedSets();
+    ASSERT_EQ(listener.mCalls.size(), 10u);
+    EXPECT_EQ(listener.mCalls.back(), 9);
+    EXPECT_EQ(*IntValue(set, "k"), 10); // stored by the tenth call, its callback dropped
+    EXPECT_EQ(PropertySet::GetModifiedListLength(), 0);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(listener.mCalls.size(), 10u);
+}
+
+TEST_F(PropertySetCallbacks, ImmediateSetsRunInsideTheStoringCall)
+{
+    PropertySet set;
+    set.mPropertyFlags.Set(PropertySet::ePropFlag_ImmediateCallbacks);
+    Listener listener;
+    listener.Bind(set, "k");
+    set.SetKeyValue(Symbol("k"), 3);
+    EXPECT_EQ(listener.mCalls, std::vector<int>{3});
+    EXPECT_EQ(PropertySet::GetModifiedListLength(), 0);
+}
+
+TEST_F(PropertySetCallbacks, ImmediateFeedbackIsBoundedAcrossNesting)
+{
+    // Each callback stores into the same immediate set: every store would start a fresh run from
+    // inside the last one.
+    PropertySet set;
+    set.mPropertyFlags.Set(PropertySet::ePropFlag_ImmediateCallbacks);
+    Listener listener;
+    listener.mpFeedbackSet = &set;
+    listener.mFeedbackKey = Symbol("k");
+    listener.Bind(set, "k");
+    set.SetKeyValue(Symbol("k"), 0);
+    EXPECT_LE(listener.mCalls.size(), 20u);
+    EXPECT_GE(listener.mCalls.size(), 10u);
+    const size_t before = listener.mCalls.size();
+    // What was cut off waits for a propagation, which is bounded in turn.
+    PropertySet::ProcessModifiedSets();
+    EXPECT_LE(listener.mCalls.size() - before, 20u);
+    listener.mpFeedbackSet = nullptr;
+}
+
+TEST_F(PropertySetCallbacks, RemovingAKeyFromItsOwnCallbackWaitsUntilItReturns)
+{
+    PropertySet set;
+    Listener listener;
+    listener.mpRemoveSet = &set;
+    listener.mFeedbackKey = Symbol("k");
+    listener.Bind(set, "k");
+    set.SetKeyValue(Symbol("k"), 1);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_TRUE(listener.mRemoved);
+    EXPECT_TRUE(listener.mStillThereDuringCallback);
+    EXPECT_EQ(set.FindLocalKeyInfo(Symbol("k")), nullptr);
+}
+
+TEST_F(PropertySetCallbacks, CallAllCallbacksForOneObjectLeavesTheOthersPending)
+{
+    PropertySet set;
+    set.SetKeyValue(Symbol("k"), 5);
+    Listener mine, other;
+    mine.Bind(set, "k");
+    other.Bind(set, "k");
+    set.SetKeyValue(Symbol("k"), 6);
+    set.CallAllCallbacks(&mine);
+    EXPECT_EQ(mine.mCalls, std::vector<int>{6});
+    EXPECT_TRUE(other.mCalls.empty());
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(other.mCalls, std::vector<int>{6});
+
+    set.CallAllCallbacks(nullptr);
+    EXPECT_EQ(mine.mCalls.size(), 3u);
+    EXPECT_EQ(other.mCalls.size(), 2u);
+}
+
+TEST_F(PropertySetCallbacks, CallbackRecordsAddFindAndRemove)
+{
+    PropertySet set;
+    Listener listener;
+    MethodOptimizedImpl<Listener, int> pattern(&listener, &Listener::OnInt);
+    EXPECT_FALSE(set.HasKeyCallback(Symbol("k"), nullptr));
+    listener.Bind(set, "k");
+    listener.Bind(set, "j");
+    EXPECT_TRUE(set.HasKeyCallback(Symbol("k"), &pattern));
+    EXPECT_EQ(set.GetKeyCallbackRecordCount(), 2);
+    EXPECT_TRUE(set.RemoveKeyCallback(Symbol("k"), &pattern));
+    EXPECT_FALSE(set.RemoveKeyCallback(Symbol("k"), &pattern));
+    EXPECT_EQ(set.GetKeyCallbackRecordCount(), 1);
+    EXPECT_TRUE(set.RemoveAllCallbacks(&listener, Symbol()));
+    EXPECT_EQ(set.GetKeyCallbackRecordCount(), 0);
+}
+
+TEST_F(PropertySetCallbacks, AddingAParentWithNotifyFiresTheInheritedKeys)
+{
+    PropertySet child, parent;
+    parent.SetKeyValue(Symbol("k"), 8);
+    Listener listener;
+    listener.Bind(child, "k");
+    ASSERT_TRUE(child.AddParent(parent.GetHandle(), true, true, false, false));
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(listener.mCalls, std::vector<int>{8});
+}
+
+TEST_F(PropertySetCallbacks, ADyingQueuedSetLeavesTheModifiedList)
+{
+    Listener listener;
+    {
+        PropertySet set;
+        listener.Bind(set, "k");
+        set.SetKeyValue(Symbol("k"), 1);
+        EXPECT_EQ(PropertySet::GetModifiedListLength(), 1);
+    }
+    EXPECT_EQ(PropertySet::GetModifiedListLength(), 0);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_TRUE(listener.mCalls.empty());
+}
+
+TEST_F(PropertySetCallbacks, RunTimeSetsTurnDirtyWhenAHeldContainerChanges)
+{
+    PropertySet set;
+    set.mPropertyFlags.Set(PropertySet::ePropFlag_RunTime);
+    set.SetKeyValue(Symbol("list"), DCArray<int>());
+    set.mModifiedFlags = 0;
+    auto* array = set.GetKeyValue<DCArray<int>>(Symbol("list"));
+    ASSERT_NE(array, nullptr);
+    const int one = 1;
+    array->AddElementAndNotify(0, nullptr, &one, GetMetaClassDescription<int>());
+    EXPECT_NE(set.mModifiedFlags & PropertySet::eMod_Dirty, 0u);
+}
+
+Handle<PropertySet>* gPrefs = nullptr;
+Handle<PropertySet> TestPrefs()
+{
+    return *gPrefs;
+}
+
+TEST_F(PropertySetCallbacks, TheUnchangedKeysSwitchFollowsThePreferences)
+{
+    PropertySet prefs;
+    Handle<PropertySet> handle = prefs.GetHandle();
+    gPrefs = &handle;
+    SetGlobalPrefsGetter(&TestPrefs);
+    PropertySet::RegisterGlobalPrefsCallbacks();
+    prefs.SetKeyValue(Symbol("Enable Callbacks For Unchanged Key Sets"), true);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_TRUE(PropertySet::GetCallbacksForUnchangedKeys());
+    prefs.SetKeyValue(Symbol("Enable Callbacks For Unchanged Key Sets"), false);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_FALSE(PropertySet::GetCallbacksForUnchangedKeys());
+    PropertySet::UnregisterGlobalPrefsCallbacks();
+    EXPECT_EQ(prefs.GetKeyCallbackRecordCount(), 0);
+    SetGlobalPrefsGetter(nullptr);
+    gPrefs = nullptr;
+}
+} // namespace
