@@ -70,7 +70,6 @@ TEST_F(ScriptThreadTest, AYieldResumesOnTheNextUpdate)
     EXPECT_EQ(Global("step"), "2");
     Frame(0.0f);
     EXPECT_EQ(Global("step"), "3");
-    EXPECT_TRUE(thread->IsStopped());
     EXPECT_EQ(CountRunningThreads(), 0);
 }
 
@@ -207,9 +206,10 @@ TEST_F(ScriptThreadTest, AThreadThatReturnsAtOnceIsStoppedAndDestroyedNextUpdate
 TEST_F(ScriptThreadTest, ErrorsInsideAThreadStopItAndAreLogged)
 {
     mLog.Clear();
-    ScriptThread* thread = Start("Yield() local t = nil t.x = 1");
+    ASSERT_NE(Start("Yield() local t = nil t.x = 1"), nullptr);
+    EXPECT_EQ(CountRunningThreads(), 1);
     Frame(0.0f);
-    EXPECT_TRUE(thread->IsStopped() || CountRunningThreads() == 0);
+    EXPECT_EQ(CountRunningThreads(), 0);
     const std::vector<std::string> errors = mLog.TextsOf("ScriptError");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("attempt to index"), std::string::npos);
