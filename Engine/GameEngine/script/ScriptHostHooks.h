@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct lua_State;
+class Agent;
 
 struct ScriptHostHooks
 {
@@ -34,6 +35,9 @@ struct ScriptHostHooks
     void (*runQueuedCalls)() = nullptr;
     // The text of a script value; false when the slot is empty (the host then uses Lua's own text).
     bool (*valueToString)(lua_State* L, int index, String& out) = nullptr;
+    // An agent's script object (false, nothing pushed, when it has none) and its name.
+    bool (*pushAgentScriptObject)(lua_State* L, Agent* agent) = nullptr;
+    String (*getAgentName)(Agent* agent) = nullptr;
     // A text value of the global preferences; empty when there is none.
     String (*getGlobalPrefText)(const char* key) = nullptr;
     // The pass number of property-change propagation. Empty: the frame number stands in, so a wait

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 struct lua_State;
+class Agent;
 class ScriptThread;
 
 // Shuts down any state, then builds a new one: allocator, libraries and their replacements, script
@@ -83,6 +84,16 @@ public:
     // Runs the text as a script thread and answers its results as texts; {"FAILED"} when it does not
     // compile, empty without a state.
     static DCArray<String> ExecuteForResults(const char* text);
+
+    // Input dispatch: the referenced function, or the method of the referenced table, starts as a
+    // script thread with an event table (code, type, x, y, controller, agent, agentName).
+    static void CallInputEventFunction(int ref, int code, int type, float x, float y, int controller, Agent* agent);
+    static void CallInputEventMethod(int code, int type, float x, float y, int controller, Agent* agent, int tableRef,
+                                     const char* methodName);
+
+    // Rewrites a script written for Lua 5.0 or 5.1 (generic for over a table, the implicit "arg" of
+    // var-arg functions); true with the new text left on the stack when anything changed.
+    static bool FixupLua51Script(lua_State* L, const char* text, size_t length);
 
     // Rich errors: a table with "message", "file" and "line" under the metatable "__vhg_RichError".
     static void MakeRichError(lua_State* L, const char* message, const char* file, int line);
