@@ -304,3 +304,91 @@ TEST_F(ScriptStateTest, StackTraceNamesEachLevel)
     EXPECT_NE(text.find("in function \"outer\""), std::string::npos);
     EXPECT_NE(text.find("in main chunk"), std::string::npos);
 }
+
+TEST_F(ScriptStateTest, MalformedPrecompiledChunksAreRefusedBeforeLuaReadsThem)
+{
+    // After the 18-byte header: two line numbers and three bytes, then the count of instructions,
+    // the instructions, then the count of constants and the constants (a kind byte, then for a
+    // string its size_t size and bytes).
+    const std::string compiled = CompileChunk("local a = 'text' return a");
+    constexpr size_t kCodeCount = 18 + 4 + 4 + 3;
+    ASSERT_GT(compiled.size(), kCodeCount + 4);
+    uint32_t instructions = 0;
+    std::memcpy(&instructions, compiled.data() + kCodeCount, 4);
+    const size_t constantCount = kCodeCount + 4 + 4 * size_t(instructions);
+    const size_t firstConstant = constantCount + 4;
+    ASSERT_GT(compiled.size(), firstConstant + 1 + sizeof(size_t));
+    ASSERT_EQ(compiled[firstConstant], LUA_TSTRING);
+
+    struct Patch
+    {
+        size_t offset;
+        std::string bytes;
+        const char* reason;
+    };
+    const uint32_t huge = 0x10000000u;
+    const uint32_t negative = 0xFFFFFFFFu;
+    const size_t emptySize = 0;
+    const size_t hugeSize = size_t(1) << 40;
+    const Patch patches[] = {
+        {kCodeCount, std::string(reinterpret_cast<const char*>(&huge), 4), "count exceeds"},
+        {constantCount, std::string(reinterpret_cast<const char*>(&huge), 4), "count exceeds"},
+        {constantCount, std::string(reinterpret_cast<const char*>(&negative), 4), "count exceeds"},
+        {firstConstant, std::string(1, '\x07'), "unknown kind"},
+        {firstConstant + 1, std::string(reinterpret_cast<const char*>(&emptySize), sizeof(size_t)), "string is empty"},
+        {firstConstant + 1, std::string(reinterpret_cast<const char*>(&hugeSize), sizeof(size_t)), "string exceeds"},
+        {kCodeCount + 2, std::string(), "truncated"},
+        {compiled.size() - 3, std::string(), "exceeds the chunk"},
+    };
+    for (const Patch& patch : patches)
+    {
+        std::string bad = compiled;
+        if (patch.bytes.empty())
+            bad.resize(patch.offset);
+        else
+            bad.replace(patch.offset, patch.bytes.size(), patch.bytes);
+        WriteFile("bad.lua", bad);
+        lua_State* L = GetLuaState();
+        const int64_t heapBefore = ScriptManager::GetHeapByteCount();
+        EXPECT_EQ(LoadScriptFile(L, "bad.lua"), LUA_ERRSYNTAX) << patch.reason;
+        EXPECT_NE(std::string(lua_tostring(L, -1)).find(patch.reason), std::string::npos) << lua_tostring(L, -1);
+        EXPECT_LT(ScriptManager::GetHeapByteCount() - heapBefore, int64_t(1) << 20);
+        lua_settop(L, 0);
+    }
+    // The unpatched chunk, with bytes after it, still loads.
+    WriteFile("good.lua", compiled + "trailing");
+    EXPECT_TRUE(ScriptManager::RunScriptFile("good.lua"));
+}
+
+TEST_F(ScriptStateTest, PrecompiledFunctionsMayNestOnlyAsDeepAsTheCompilerNests)
+{
+    // Deep nesting built by hand: each function holds one nested function and nothing else.
+    const std::string compiled = CompileChunk("return");
+    const std::string header = compiled.substr(0, 18);
+    std::string nested;
+    const int32_t zero = 0;
+    const int32_t one = 1;
+    auto appendInt = [&nested](int32_t value) { nested.append(reinterpret_cast<const char*>(&value), 4); };
+    const int depth = 1000;
+    for (int i = 0; i < depth; ++i)
+    {
+        appendInt(zero);
+        appendInt(zero);
+        nested.append(3, '\0');
+        appendInt(zero); // instructions
+        appendInt(zero); // constants
+        appendInt(i + 1 < depth ? one : zero); // functions
+    }
+    std::string tail;
+    for (int i = 0; i < depth; ++i)
+    {
+        tail.append(4, '\0'); // upvalues
+        tail.append(sizeof(size_t), '\0'); // source
+        tail.append(12, '\0'); // line info, locals, upvalue names
+    }
+    WriteFile("deep.lua", header + nested + tail);
+    lua_State* L = GetLuaState();
+    EXPECT_EQ(LoadScriptFile(L, "deep.lua"), LUA_ERRSYNTAX);
+    EXPECT_NE(std::string(lua_tostring(L, -1)).find("nested too deeply"), std::string::npos);
+    lua_settop(L, 0);
+}

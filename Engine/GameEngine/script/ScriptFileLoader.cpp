@@ -3,6 +3,7 @@
 #include "core/jobs/CallbackQueues.h"
 #include "core/memory/TempBuffer.h"
 #include "core/text/Symbol.h"
+#include "script/PrecompiledChunkCheck.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptManagerState.h"
 #include "streams/Blowfish.h"
@@ -18,11 +19,6 @@ namespace {
 constexpr unsigned char kEncipheredSource[4] = {0x1B, 'L', 'E', 'o'};
 constexpr unsigned char kEncipheredChunk[4] = {0x1B, 'L', 'E', 'n'};
 constexpr uint32_t kSignatureBytes = 4;
-// Byte of a precompiled chunk's header that gives the size of its numbers, and the one that says
-// whether they are integers (after the signature: version, format, byte order, int, size_t,
-// instruction).
-constexpr uint32_t kChunkNumberSizeByte = 10;
-constexpr uint32_t kChunkNumberIntegralByte = 11;
 constexpr size_t kChunkNameLimit = LUA_IDSIZE;
 constexpr size_t kChunkNameTail = LUA_IDSIZE - 4;
 
@@ -53,17 +49,6 @@ int CouldNotRead(lua_State* L, const char* name)
     lua_pushfstring(L, "Couldn't read file: %s", name);
     EngineLog(0, "ScriptError", "Couldn't read file: %s\n", name);
     return LUA_ERRFILE;
-}
-
-// A precompiled chunk made for other numbers (a double-precision build) cannot run here: refuse it
-// with a clear message before Lua reads its constants.
-bool IsForeignPrecompiledChunk(const unsigned char* chunk, uint32_t length)
-{
-    if (length < kSignatureBytes || std::memcmp(chunk, LUA_SIGNATURE, kSignatureBytes) != 0)
-        return false;
-    if (length <= kChunkNumberIntegralByte)
-        return false; // Lua reports the truncated header itself
-    return chunk[kChunkNumberSizeByte] != sizeof(lua_Number) || chunk[kChunkNumberIntegralByte] != 0;
 }
 
 // Lua's message of a syntax error in a file starts with the chunk name as Lua shortens it, then
@@ -109,10 +94,10 @@ int LoadChunkBytes(lua_State* L, const char* name, unsigned char* bytes, uint32_
     }
 
     const String chunkName = String::Format("@%s", name);
-    if (IsForeignPrecompiledChunk(chunk, chunkLength))
+    String reason;
+    if (IsPrecompiledChunk(chunk, chunkLength) && !CheckPrecompiledChunk(chunk, chunkLength, reason))
     {
-        lua_pushfstring(L, "%s: precompiled for %d-byte numbers, this build uses %d", name,
-                        static_cast<int>(chunk[kChunkNumberSizeByte]), static_cast<int>(sizeof(lua_Number)));
+        lua_pushfstring(L, "%s: bad precompiled chunk: %s", name, reason.c_str());
         EngineLog(0, "ScriptError", "%s\n", lua_tostring(L, -1));
         return LUA_ERRSYNTAX;
     }
