@@ -5,11 +5,17 @@
 namespace {
 std::atomic<int32_t> gFrameNumber{0};
 std::atomic<float> gGameClock{0.0f};
+std::atomic<float> gFrameDelta{0.0f};
 } // namespace
 
 int32_t FrameTimer::GetFrameNumber()
 {
     return gFrameNumber.load(std::memory_order_relaxed);
+}
+
+float FrameTimer::GetFrameDelta()
+{
+    return gFrameDelta.load(std::memory_order_relaxed);
 }
 
 float FrameTimer::GetGameClock()
@@ -20,5 +26,6 @@ float FrameTimer::GetGameClock()
 void FrameTimer::Advance(float delta)
 {
     gFrameNumber.fetch_add(1, std::memory_order_relaxed);
+    gFrameDelta.store(delta, std::memory_order_relaxed);
     gGameClock.store(gGameClock.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
 }

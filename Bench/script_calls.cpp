@@ -1,0 +1,102 @@
+// Calls from the engine into scripts beside the bare Lua calls they wrap, and the script allocator
+// beside Lua's default one on table churn.
+#include <benchmark/benchmark.h>
+
+#include "lua.hpp"
+#include "script/LuaSmallBlockPool.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptStartUp.h"
+#include "script/ScriptThread.h"
+
+namespace
+{
+
+lua_State* BootedState()
+{
+    static const bool started = StartUpToScript();
+    (void)started;
+    if (GetLuaState() == nullptr)
+    {
+        BootScripting(false, false);
+        luaL_dostring(GetLuaState(), "function Empty() end");
+    }
+    return GetLuaState();
+}
+
+// A script thread per call, destroyed by the thread update as the frame does it.
+void BM_CallFunction_Engine(benchmark::State& state)
+{
+    lua_State* L = BootedState();
+    for (auto _ : state)
+    {
+        lua_getglobal(L, "Empty");
+        ScriptManager::CallFunction(L, lua_gettop(L));
+        UpdateScriptThreads(L);
+    }
+}
+BENCHMARK(BM_CallFunction_Engine);
+
+void BM_CallFunction_LuaResume(benchmark::State& state)
+{
+    lua_State* L = BootedState();
+    for (auto _ : state)
+    {
+        lua_State* coroutine = lua_newthread(L);
+        lua_getglobal(coroutine, "Empty");
+        benchmark::DoNotOptimize(lua_resume(coroutine, L, 0));
+        lua_pop(L, 1);
+    }
+}
+BENCHMARK(BM_CallFunction_LuaResume);
+
+void BM_ProtectedCall_Engine(benchmark::State& state)
+{
+    lua_State* L = BootedState();
+    for (auto _ : state)
+    {
+        lua_getglobal(L, "Empty");
+        benchmark::DoNotOptimize(ScriptManager::ProtectedCall(L, 0, 0));
+    }
+}
+BENCHMARK(BM_ProtectedCall_Engine);
+
+void BM_ProtectedCall_LuaPcall(benchmark::State& state)
+{
+    lua_State* L = BootedState();
+    for (auto _ : state)
+    {
+        lua_getglobal(L, "Empty");
+        benchmark::DoNotOptimize(lua_pcall(L, 0, 0, 0));
+    }
+}
+BENCHMARK(BM_ProtectedCall_LuaPcall);
+
+constexpr const char* kChurn = "for i = 1, 1000 do local t = {i, i + 1, x = i, y = {i}} end";
+
+void RunChurn(benchmark::State& state, lua_State* L)
+{
+    luaL_openlibs(L);
+    luaL_loadstring(L, kChurn);
+    for (auto _ : state)
+    {
+        lua_pushvalue(L, -1);
+        benchmark::DoNotOptimize(lua_pcall(L, 0, 0, 0));
+    }
+    lua_close(L);
+}
+
+void BM_TableChurn_Engine(benchmark::State& state)
+{
+    BootedState();
+    LuaSmallBlockPool::Create();
+    RunChurn(state, lua_newstate(&ScriptManager::Alloc, nullptr));
+}
+BENCHMARK(BM_TableChurn_Engine);
+
+void BM_TableChurn_LuaDefault(benchmark::State& state)
+{
+    RunChurn(state, luaL_newstate());
+}
+BENCHMARK(BM_TableChurn_LuaDefault);
+
+} // namespace

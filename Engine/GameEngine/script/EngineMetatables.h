@@ -1,0 +1,34 @@
+#pragma once
+
+// The engine's named metatables, made at every boot with luaL_newmetatable (so each also sits in the
+// registry under its name) and held by registry reference. Their fields are supplied by the code that
+// gives the values their behaviour (value conversion, script objects) before a boot; a metatable
+// whose fields were not supplied is made empty.
+
+struct lua_State;
+struct luaL_Reg;
+
+enum class EngineMetatable : int
+{
+    Vector3,
+    ScriptObject,
+    PropertySet,
+    Agent,
+    Container,
+    ContainerIterator,
+    Symbol,
+    GarbageCollectedScriptObject,
+    Count
+};
+
+const char* GetEngineMetatableName(EngineMetatable table);
+// Fields (a list ended by a null name) used by the next boots; null clears them.
+void SetEngineMetatableFields(EngineMetatable table, const luaL_Reg* fields);
+// Registry reference of the metatable of the current state; -1 without a state.
+int GetEngineMetatableRef(EngineMetatable table);
+// The Vector3 metatable's address (lua_topointer), how a userdata is known as a Vector3.
+const void* GetVector3MetatableIdentity();
+
+// Boot and shutdown of the current state.
+void CreateEngineMetatables(lua_State* L);
+void ReleaseEngineMetatables(lua_State* L);
