@@ -11,6 +11,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <new>
 
 namespace
 {
@@ -119,7 +120,16 @@ struct Walk
         case ScriptObjectTableKind::Dead: return Check(yajl_gen_null(writer.mGenerator));
         case ScriptObjectTableKind::None: break;
         }
-        if (!writer.mVisited.insert(lua_topointer(L, index)).second)
+        bool first = false;
+        try
+        {
+            first = writer.mVisited.insert(lua_topointer(L, index)).second;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return Refuse("out of memory");
+        }
+        if (!first)
             return Check(yajl_gen_null(writer.mGenerator));
         if (!lua_checkstack(L, 4))
             return Refuse("tables nested too deeply");
