@@ -3,6 +3,7 @@
 #include "core/memory/MainHeap.h"
 #include "meta/MetaClassDescription.h"
 #include "os/CriticalSection.h"
+#include "script/LuaProtectedCall.h"
 #include "script/ScriptHostLinks.h"
 
 #include "lua.hpp"
@@ -61,13 +62,6 @@ struct ChainOwner
     }
 };
 
-// Runs one call inside a protected call, so that a Lua error raised while its arguments are pushed
-// stays inside Lua.
-int RunProtected(lua_State* L)
-{
-    static_cast<const QueuedScriptCall*>(lua_touserdata(L, 1))->Run(L);
-    return 0;
-}
 } // namespace
 
 QueuedScriptCall::~QueuedScriptCall()
@@ -147,14 +141,7 @@ void RunQueuedScriptCalls(lua_State* L)
         while (taken.pFirst)
         {
             QueuedScriptCall* call = taken.Pop();
-            const int top = lua_gettop(L);
-            if (lua_checkstack(L, 2))
-            {
-                lua_pushcfunction(L, &RunProtected);
-                lua_pushlightuserdata(L, call);
-                lua_pcall(L, 1, 0, 0);
-            }
-            lua_settop(L, top);
+            RunLuaProtected(L, [call](lua_State* state) { call->Run(state); });
             delete call;
         }
     }
