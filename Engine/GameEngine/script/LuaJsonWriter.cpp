@@ -32,6 +32,31 @@ const char* GeneratorFailure(yajl_gen_status status)
     }
 }
 
+// "%g" of the value. Whole numbers below 10^6 in magnitude come out as their plain digits under
+// "%g" (six significant digits), so they skip the general formatter.
+int FormatNumber(double value, char* text, size_t size)
+{
+    if (value == std::floor(value) && std::fabs(value) < 1e6 && !(value == 0.0 && std::signbit(value)))
+    {
+        char digits[8];
+        int32_t magnitude = static_cast<int32_t>(std::fabs(value));
+        int count = 0;
+        do
+        {
+            digits[count++] = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        int length = 0;
+        if (value < 0)
+            text[length++] = '-';
+        while (count)
+            text[length++] = digits[--count];
+        text[length] = '\0';
+        return length;
+    }
+    return std::snprintf(text, size, "%g", value);
+}
+
 // One conversion: stops at the first refusal, whose reason it keeps.
 struct Walk
 {
@@ -63,7 +88,7 @@ struct Walk
         if (!std::isfinite(value))
             return Refuse("number without a JSON form (NaN or infinite)");
         char text[32];
-        const int length = std::snprintf(text, sizeof(text), "%g", value);
+        const int length = FormatNumber(value, text, sizeof(text));
         return Check(yajl_gen_number(writer.mGenerator, text, static_cast<size_t>(length)));
     }
 
@@ -188,33 +213,42 @@ LuaJsonWriter::~LuaJsonWriter()
         yajl_gen_free(mGenerator);
 }
 
-String LuaJsonWriter::Write(lua_State* L, int index)
+const String& LuaJsonWriter::Write(lua_State* L, int index)
 {
-    mOutput = String();
+    mOutput.resize(0); // keeps the block for the next conversion
     mError = String();
-    mVisited.clear();
     if (!mGenerator)
     {
         mError = "out of memory";
         return mOutput;
     }
+    index = lua_absindex(L, index);
     // A conversion cut short (a refusal, or a Lua error) leaves the generator mid-document.
     yajl_gen_reset(mGenerator, nullptr);
     yajl_gen_clear(mGenerator);
+    if (!lua_checkstack(L, 8))
+    {
+        mError = "too many values for the Lua stack";
+        return mOutput;
+    }
+    const int top = lua_gettop(L);
+    mVisited.clear();
     Walk walk{*this, L};
-    if (walk.Value(lua_absindex(L, index)))
+    if (walk.Value(index))
     {
         const unsigned char* buffer = nullptr;
         size_t length = 0;
         yajl_gen_get_buf(mGenerator, &buffer, &length);
-        mOutput.assign(reinterpret_cast<const char*>(buffer), length);
+        if (!mOutput.assign(reinterpret_cast<const char*>(buffer), length))
+            mError = "out of memory";
     }
     else
     {
         mError = walk.pFailure;
         EngineLog(0, "ScriptError", "JSON not written: %s\n", walk.pFailure);
     }
-    yajl_gen_clear(mGenerator);
+    lua_settop(L, top);
     mVisited.clear();
+    yajl_gen_clear(mGenerator);
     return mOutput;
 }

@@ -15,6 +15,8 @@
 #include "containers/Set.h"
 #include "core/text/String.h"
 
+#include <cstdint>
+
 struct lua_State;
 struct yajl_gen_t;
 
@@ -26,11 +28,15 @@ public:
     LuaJsonWriter(const LuaJsonWriter&) = delete;
     LuaJsonWriter& operator=(const LuaJsonWriter&) = delete;
 
-    // The JSON text of the value at `index` (not popped); empty on failure.
-    String Write(lua_State* L, int index);
+    // The JSON text of the value at `index` (not popped); empty on failure. The text stays in
+    // mOutput until the next conversion. Runs where Lua errors are caught (a script function or a
+    // protected call).
+    const String& Write(lua_State* L, int index);
 
     yajl_gen_t* mGenerator;
     String mOutput;
     String mError;
+    // The tables already written in the current conversion, so that a table reached again is
+    // written as null.
     Set<const void*> mVisited;
 };
