@@ -239,11 +239,12 @@ int OpenTable(void* context, int32_t state)
 
 int CloseTable(void* context)
 {
-    Reader& reader = R(context);
-    --reader.depth;
-    reader.pJson->mStates.RemoveLast(); // the table's own state
-    AfterValue(*reader.pJson);          // the expected-value state below it; stores the table
-    return 1;
+    return Guarded(context, [](Reader& reader) {
+        --reader.depth;
+        reader.pJson->mStates.RemoveLast(); // the table's own state
+        AfterValue(*reader.pJson);          // the expected-value state below it; stores the table
+        return true;
+    });
 }
 
 int OnStartMap(void* context)
