@@ -28,7 +28,8 @@ set(ENGINE_TEST_THREADED_core
 set(ENGINE_TEST_THREADED_streams "*")
 set(ENGINE_TEST_THREADED_metastream "*")
 set(ENGINE_TEST_THREADED_resources "ResourceDirectoryTest.Threaded*")
-set(ENGINE_TEST_THREADED_script "ScriptThreadWorker*")
+set(ENGINE_TEST_THREADED_script
+  "ScriptThreadWorker*:QueuedCallsTest.CallsQueuedDuringTheDrain*:QueuedCallsTest.CallsFromTwoThreads*:QueuedCallsTest.AProducerThread*")
 
 # Headers compiled once per layer and reused by every test program of that layer: the test framework
 # and the standard headers most tests include, then the most-included engine headers each layer sees.

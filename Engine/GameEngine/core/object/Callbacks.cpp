@@ -15,6 +15,10 @@ struct CallPass
 
 thread_local CallPass* tActivePasses = nullptr;
 
+// Installed by the script host when it starts (main thread, before any script runs).
+Callbacks::LuaDelegateByName sLuaDelegateByName = nullptr;
+Callbacks::LuaDelegateFromStack sLuaDelegateFromStack = nullptr;
+
 // `pDelegate` leaves `pRing`; `pSuccessor` is what a pass should call instead (null to stop).
 void RedirectPasses(const Callbacks* pRing, const FunctionBase* pDelegate, FunctionBase* pSuccessor)
 {
@@ -57,6 +61,22 @@ bool Callbacks::AddCallback(FunctionBase* pDelegate)
     }
     mpTail = pDelegate;
     return true;
+}
+
+bool Callbacks::AddLuaCallback(const String& functionName)
+{
+    return sLuaDelegateByName && AddCallback(sLuaDelegateByName(functionName));
+}
+
+bool Callbacks::AddLuaCallbackFromStack(lua_State* L, int index)
+{
+    return sLuaDelegateFromStack && AddCallback(sLuaDelegateFromStack(L, index));
+}
+
+void Callbacks::SetLuaDelegateMakers(LuaDelegateByName byName, LuaDelegateFromStack fromStack)
+{
+    sLuaDelegateByName = byName;
+    sLuaDelegateFromStack = fromStack;
 }
 
 void Callbacks::Unlink(FunctionBase* pPrev, FunctionBase* pDelegate)

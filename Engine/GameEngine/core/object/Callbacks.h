@@ -15,6 +15,8 @@
 
 class FunctionBase;
 class MetaClassDescription;
+class String;
+struct lua_State;
 
 class Callbacks
 {
@@ -30,6 +32,17 @@ public:
     // Appends the delegate after the current tail; the ring takes ownership. False, with nothing
     // changed, for null or for a delegate that already belongs to a ring.
     bool AddCallback(FunctionBase* pDelegate);
+
+    // Appends a delegate that calls a script function: the value of the global of that name now, or
+    // the value at a stack index. Script delegates are made by the script host, a layer above; until
+    // it installs its makers (SetLuaDelegateMakers) these answer false and add nothing.
+    bool AddLuaCallback(const String& functionName);
+    bool AddLuaCallbackFromStack(lua_State* L, int index);
+
+    using LuaDelegateByName = FunctionBase* (*)(const String& functionName);
+    using LuaDelegateFromStack = FunctionBase* (*)(lua_State* L, int index);
+    // The script host's makers of script delegates (null: none).
+    static void SetLuaDelegateMakers(LuaDelegateByName byName, LuaDelegateFromStack fromStack);
 
     // Removes and deletes the oldest delegate that Equals the pattern. The pattern itself stays with
     // the caller. False when none matches.
