@@ -1,9 +1,11 @@
 #include "streams/MetaStream_JSONDocument.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "streams/MetaStream_JSONValue.h"
+#include "streams/MetaStream_JSONTextParser.h"
 
 using Document = MetaStream_JSON::Document;
 using Node = MetaStream_JSON::Node;
@@ -66,7 +68,7 @@ size_t Document::ElementKeyText(int32_t n, char (&text)[kKeyTextSize])
     return KeyText(Symbol(number).GetCRC(), text);
 }
 
-size_t Document::CachedKeyText(uint64_t crc, char (&text)[kKeyTextSize])
+JSONName Document::CachedKey(uint64_t crc)
 {
     KeyCacheEntry& entry = mKeyCache[(crc ^ (crc >> 32)) & (kKeyCacheSize - 1)];
     if (entry.mLength == 0 || entry.mCrc != crc)
@@ -74,13 +76,10 @@ size_t Document::CachedKeyText(uint64_t crc, char (&text)[kKeyTextSize])
         entry.mCrc = crc;
         entry.mLength = static_cast<uint8_t>(KeyText(crc, entry.mText));
     }
-    std::memcpy(text, entry.mText, kKeyTextSize);
-    return entry.mLength;
+    return JSONName{entry.mText, entry.mLength, 0};
 }
 
-thread_local DCArray<Document::ElementKeyEntry> Document::sElementKeys;
-
-const char* Document::NameKey(const char* pName, size_t* pLength)
+JSONName Document::NameKey(const char* pName)
 {
     const size_t length = std::strlen(pName);
     const uintptr_t address = reinterpret_cast<uintptr_t>(pName);
@@ -89,58 +88,88 @@ const char* Document::NameKey(const char* pName, size_t* pLength)
     if (entry.mpName != pName || entry.mNameLength != length || std::memcmp(entry.mName, pName, length) != 0)
     {
         if (length >= sizeof(entry.mName))
-        {
-            *pLength = CachedKeyText(Symbol(pName).GetCRC(), mSpareKey);
-            return mSpareKey;
-        }
+            return CachedKey(Symbol(pName).GetCRC());
         entry.mpName = pName;
         entry.mNameLength = static_cast<uint8_t>(length);
         std::memcpy(entry.mName, pName, length);
-        entry.mKeyLength = static_cast<uint8_t>(CachedKeyText(Symbol(pName).GetCRC(), entry.mKey));
+        entry.mKeyLength = static_cast<uint8_t>(KeyText(Symbol(pName).GetCRC(), entry.mKey));
     }
-    *pLength = entry.mKeyLength;
-    return entry.mKey;
+    return JSONName{entry.mKey, entry.mKeyLength, 0};
 }
 
-const char* Document::ElementKey(int32_t n, size_t* pLength)
+namespace
 {
-    if (n >= 1 && n <= kMaxCachedElementKeys)
+// The keys of elements 1 to kCachedElements, shared by every document and thread: built a block at
+// a time when first asked for, and never changed after.
+struct ElementKeyEntry
+{
+    char mText[MetaStream_JSON::Document::kKeyTextSize];
+    uint8_t mLength;
+};
+constexpr int32_t kElementBlock = 256;
+constexpr int32_t kCachedElements = 1 << 16;
+std::atomic<ElementKeyEntry*> gElementBlocks[kCachedElements / kElementBlock];
+
+const ElementKeyEntry* ElementBlock(int32_t index)
+{
+    ElementKeyEntry* block = gElementBlocks[index].load(std::memory_order_acquire);
+    if (block)
+        return block;
+    block = new (std::nothrow) ElementKeyEntry[kElementBlock];
+    if (!block)
+        return nullptr;
+    for (int32_t i = 0; i < kElementBlock; ++i)
+        block[i].mLength = static_cast<uint8_t>(Document::ElementKeyText(index * kElementBlock + i + 1, block[i].mText));
+    // Two threads may build the same block: the first one published is kept.
+    ElementKeyEntry* expected = nullptr;
+    if (!gElementBlocks[index].compare_exchange_strong(expected, block, std::memory_order_acq_rel))
     {
-        // The cache grows with the longest array written so far, one key per new element; its
-        // block doubles (up to the cache's limit) so that a long array costs linear time.
-        if (n > sElementKeys.mCapacity)
+        delete[] block;
+        return expected;
+    }
+    return block;
+}
+} // namespace
+
+JSONName Document::ElementName(int32_t n)
+{
+    if (n >= 1 && n <= kCachedElements)
+    {
+        if (const ElementKeyEntry* block = ElementBlock((n - 1) / kElementBlock))
         {
-            int32_t capacity = sElementKeys.mCapacity > 16 ? sElementKeys.mCapacity : 16;
-            while (capacity < n)
-                capacity *= 2;
-            if (capacity > kMaxCachedElementKeys)
-                capacity = kMaxCachedElementKeys;
-            sElementKeys.AddCapacity(capacity - sElementKeys.mCapacity);
-        }
-        if (n > sElementKeys.mSize && n <= sElementKeys.mCapacity)
-        {
-            while (sElementKeys.mSize < n)
-            {
-                ElementKeyEntry* entry = sElementKeys.AddDefault();
-                if (!entry)
-                    break;
-                entry->mLength = static_cast<uint8_t>(ElementKeyText(sElementKeys.mSize, entry->mText));
-            }
-        }
-        if (n <= sElementKeys.mSize)
-        {
-            *pLength = sElementKeys[n - 1].mLength;
-            return sElementKeys[n - 1].mText;
+            const ElementKeyEntry& entry = block[(n - 1) % kElementBlock];
+            return JSONName{entry.mText, entry.mLength, n};
         }
     }
     // Beyond the cache (or without memory): computed into the document's spare entry.
-    *pLength = ElementKeyText(n, mSpareKey);
-    return mSpareKey;
+    return JSONName{mSpareKey, static_cast<uint32_t>(ElementKeyText(n, mSpareKey)), n};
+}
+
+bool Document::NameIs(const Node& node, const JSONName& name)
+{
+    if (node.mElement != 0 && name.mElement != 0)
+        return node.mElement == name.mElement;
+    // A name from the spare entry is always an element's, so the two texts never share it.
+    const JSONName own = node.mElement != 0 ? ElementName(node.mElement) : JSONName{node.mpName, node.mNameLength, 0};
+    return own.mLength == name.mLength && std::memcmp(own.mpText, name.mpText, own.mLength) == 0;
+}
+
+Node* Document::FindChild(const Node& parent, const JSONName& name, Node** ppBefore)
+{
+    Node* before = nullptr;
+    for (Node* child = parent.mpFirstChild; child; before = child, child = child->mpNext)
+    {
+        if (NameIs(*child, name))
+        {
+            *ppBefore = before;
+            return child;
+        }
+    }
+    return nullptr;
 }
 
 Document::Document(int32_t format) : mFormat(format)
 {
-    mRoot.mpDocument = this;
     mpCurrent = &mRoot;
 }
 
@@ -178,11 +207,19 @@ struct SpareChunks
     }
 };
 thread_local SpareChunks tSpareChunks;
+
+// The text block a thread's last document read into, kept for its next document likewise.
+struct SpareText
+{
+    char* mpData = nullptr;
+    size_t mCapacity = 0;
+    ~SpareText() { delete[] mpData; }
+};
+thread_local SpareText tSpareText;
 } // namespace
 
 Document::~Document()
 {
-    mRoot.DeleteContents();
     while (mpChunks)
     {
         Chunk* next = mpChunks->mpNext;
@@ -190,13 +227,41 @@ Document::~Document()
         tSpareChunks.mpHead = mpChunks;
         mpChunks = next;
     }
+    if (mpText)
+    {
+        delete[] tSpareText.mpData;
+        tSpareText.mpData = mpText;
+        tSpareText.mCapacity = mTextCapacity;
+    }
 }
 
-void* Document::AllocSlot(size_t size)
+char* Document::TextBlock(size_t size)
+{
+    if (mpText && mTextCapacity >= size)
+        return mpText;
+    delete[] mpText;
+    mpText = nullptr;
+    mTextCapacity = 0;
+    if (tSpareText.mpData && tSpareText.mCapacity >= size)
+    {
+        mpText = tSpareText.mpData;
+        mTextCapacity = tSpareText.mCapacity;
+        tSpareText.mpData = nullptr;
+        tSpareText.mCapacity = 0;
+        return mpText;
+    }
+    mpText = new (std::nothrow) char[size ? size : 1];
+    mTextCapacity = mpText ? size : 0;
+    return mpText;
+}
+
+void* Document::Alloc(size_t size)
 {
     size = SlotSize(size);
     if (mChunkLeft < size)
     {
+        if (size > kChunkSize - kChunkHeader)
+            return nullptr;
         char* block = static_cast<char*>(tSpareChunks.mpHead);
         if (block)
             std::memcpy(&tSpareChunks.mpHead, block, sizeof(void*));
@@ -222,81 +287,93 @@ Node* Document::NewNode()
     if (slot)
         std::memcpy(&mpFreeNodes, slot, sizeof(void*));
     else
-        slot = AllocSlot(sizeof(Node));
-    if (!slot)
-        return nullptr;
-    Node* node = new (slot) Node();
-    node->mpDocument = this;
-    return node;
+        slot = Alloc(sizeof(Node));
+    return slot ? new (slot) Node() : nullptr;
 }
 
-Value* Document::NewValue()
-{
-    void* slot = mpFreeValues;
-    if (slot)
-        std::memcpy(&mpFreeValues, slot, sizeof(void*));
-    else
-        slot = AllocSlot(sizeof(Value));
-    return slot ? new (slot) Value() : nullptr;
-}
-
+// A given-back node's children and values stay in the blocks until the document goes: nothing
+// owns memory of its own.
 void Document::FreeNode(Node* pNode)
 {
     if (!pNode || pNode == &mRoot)
         return;
-    pNode->~Node();
     std::memcpy(static_cast<void*>(pNode), &mpFreeNodes, sizeof(void*));
     mpFreeNodes = pNode;
 }
 
-void Document::FreeValue(Value* pValue)
+Value* Document::NewValue()
 {
-    if (!pValue)
-        return;
-    pValue->~Value();
-    std::memcpy(static_cast<void*>(pValue), &mpFreeValues, sizeof(void*));
-    mpFreeValues = pValue;
+    void* slot = Alloc(sizeof(Value));
+    return slot ? new (slot) Value() : nullptr;
+}
+
+JSONName Document::KeepName(const JSONName& name)
+{
+    JSONName kept = name;
+    if (name.mElement != 0)
+    {
+        // An element's key text is the shared cache's to give.
+        kept.mpText = "";
+        kept.mLength = 0;
+        return kept;
+    }
+    if (name.mLength == 0)
+        return kept;
+    char* text = static_cast<char*>(Alloc(name.mLength));
+    if (!text)
+        return JSONName{}; // without memory the name reads empty
+    std::memcpy(text, name.mpText, name.mLength);
+    kept.mpText = text;
+    return kept;
 }
 
 // --- Building the tree from text ------------------------------------------------------------------
 
-bool Document::Parse(const char* pText, size_t length, String* pError)
+bool Document::Parse(size_t length, String* pError)
 {
     mpCurrent = &mRoot;
     mbHasPendingKey = false;
-    mPendingKey.clear();
-    mParsedValues = 0;
-    const bool ok = JSONTextParser::Parse(pText, length, *this, pError);
+    const bool ok = mpText && JSONTextParser::Parse(mpText, length, *this, pError);
     mpCurrent = &mRoot;
     mbHasPendingKey = false;
-    mPendingKey.clear();
     return ok;
 }
 
-bool Document::OnKey(const char* pText, size_t length)
+bool Document::OnKey(const char* pRaw, size_t length, bool escaped)
 {
+    if (escaped)
+    {
+        // Decoded in place: the text is the document's own, and the key is not needed raw again.
+        char* text = const_cast<char*>(pRaw);
+        length = JSONTextParser::Unescape(text, length, text);
+    }
+    if (length >= UINT32_MAX)
+        return false;
+    mPendingKey = JSONName{pRaw, static_cast<uint32_t>(length), 0};
     mbHasPendingKey = true;
-    return mPendingKey.assign(pText, length);
+    return true;
+}
+
+Node* Document::NewChild()
+{
+    Node* current = mpCurrent;
+    Node* child = NewNode();
+    if (!child)
+        return nullptr;
+    if (current->mbArray)
+        child->mElement = current->mChildCount + 1;
+    else if (mbHasPendingKey)
+        child->SetName(mPendingKey);
+    current->LinkChild(child);
+    return child;
 }
 
 bool Document::OnStartObject()
 {
     Node* current = mpCurrent;
-    Node* child = nullptr;
-    if (current->mbArray)
-    {
-        size_t n = 0;
-        const char* key = ElementKey(current->mChildCount + 1, &n);
-        child = current->AddChild(key, n, nullptr);
-    }
-    else if (mbHasPendingKey)
-    {
-        child = current->AddChild(mPendingKey.c_str(), mPendingKey.length(), nullptr);
-    }
-    else
-    {
+    if (!current->mbArray && !mbHasPendingKey)
         return true; // the document's outer object fills the current node
-    }
+    Node* child = NewChild();
     if (!child)
         return false;
     mbHasPendingKey = false;
@@ -313,17 +390,19 @@ bool Document::OnEndObject()
 
 bool Document::OnStartArray()
 {
-    if (mbHasPendingKey && mPendingKey.length() == kStreamDataKeyLength &&
-        std::memcmp(mPendingKey.c_str(), kStreamDataKey, kStreamDataKeyLength) == 0)
+    if (mbHasPendingKey && mPendingKey.mLength == kStreamDataKeyLength &&
+        std::memcmp(mPendingKey.mpText, kStreamDataKey, kStreamDataKeyLength) == 0)
     {
         mpCurrent->mbInStreamData = true;
         return true;
     }
     if (mbHasPendingKey)
     {
-        Node* child = mpCurrent->AddChild(mPendingKey.c_str(), mPendingKey.length(), nullptr);
+        Node* child = NewNode();
         if (!child)
             return false;
+        child->SetName(mPendingKey);
+        mpCurrent->LinkChild(child);
         mbHasPendingKey = false;
         mpCurrent = child;
     }
@@ -345,76 +424,50 @@ bool Document::OnEndArray()
     return true;
 }
 
-Node* Document::ValueNode()
+// A scalar goes to the open "Stream Data" list of the current node, or to a new child of its own.
+Value* Document::NewScalar()
 {
     Node* current = mpCurrent;
-    if (current->mbInStreamData)
-        return current;
-    if (current->mbArray)
-    {
-        size_t n = 0;
-        const char* key = ElementKey(current->mChildCount + 1, &n);
-        return current->AddChild(key, n, nullptr);
-    }
-    if (mbHasPendingKey)
-        return current->AddChild(mPendingKey.c_str(), mPendingKey.length(), nullptr);
-    return current->AddChild("", 0, nullptr);
-}
-
-bool Document::AddScalar(Value* pValue)
-{
-    if (!pValue)
-        return false;
-    Node* node = ValueNode();
-    if (!node)
-    {
-        FreeValue(pValue);
-        return false;
-    }
-    pValue->mIndex = mParsedValues++;
-    node->AppendValue(pValue);
-    if (!mpCurrent->mbInStreamData)
+    Node* node = current->mbInStreamData ? current : NewChild();
+    Value* value = node ? NewValue() : nullptr;
+    if (!value)
+        return nullptr;
+    node->AppendValue(value);
+    if (!current->mbInStreamData)
         mbHasPendingKey = false;
-    return true;
+    return value;
 }
 
 bool Document::OnBool(bool value)
 {
-    Value* v = NewValue();
+    Value* v = NewScalar();
     if (v)
         v->SetInteger(Value::eBool, value ? 1 : 0);
-    return AddScalar(v);
+    return v != nullptr;
 }
 
 bool Document::OnInt32(int32_t value)
 {
-    Value* v = NewValue();
+    Value* v = NewScalar();
     if (v)
         v->SetInteger(Value::eInt32, value);
-    return AddScalar(v);
+    return v != nullptr;
 }
 
 bool Document::OnDouble(double value)
 {
-    Value* v = NewValue();
+    Value* v = NewScalar();
     if (v)
         v->SetDouble(Value::eDouble, value);
-    return AddScalar(v);
+    return v != nullptr;
 }
 
-bool Document::OnString(const char* pText, size_t length)
+bool Document::OnString(const char* pRaw, size_t length, bool escaped)
 {
     if (length >= UINT32_MAX)
         return false;
-    Value* v = NewValue();
+    Value* v = NewScalar();
     if (v)
-    {
-        v->mType = Value::eString;
-        if (!v->SetBytes(pText, static_cast<uint32_t>(length)))
-        {
-            FreeValue(v);
-            v = nullptr;
-        }
-    }
-    return AddScalar(v);
+        v->SetText(const_cast<char*>(pRaw), static_cast<uint32_t>(length), escaped);
+    return v != nullptr;
 }
