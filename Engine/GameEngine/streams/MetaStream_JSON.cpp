@@ -267,7 +267,7 @@ void MetaStream_JSON::ReadVersionTable()
     BeginObject("DCArray", nullptr);
     SetObjectAsArrayType();
     // Never more rows than the table holds elements.
-    const int32_t available = doc.mpCurrent->mChildCount;
+    const int32_t available = doc.Current()->mChildCount;
     for (int32_t i = 0; i < count && i < available; ++i)
     {
         MetaVersionInfo row;
@@ -428,7 +428,7 @@ bool MetaStream_JSON::CountFits(int64_t count, uint32_t)
         return true;
     if (!mpDocument)
         return false;
-    const Node* node = mpDocument->mpCurrent;
+    const Node* node = mpDocument->Current();
     return count <= static_cast<int64_t>(node->mChildCount) + node->mValueCount;
 }
 
@@ -477,10 +477,10 @@ void MetaStream_JSON::BeginObjectKey(const JSONName& key, const void* pObject)
     }
     // Reading: parsed nodes carry no object, so the name alone tells a re-entry.
     Document& doc = *mpDocument;
-    Node* current = doc.mpCurrent;
-    if (current != &doc.mRoot && doc.NameIs(*current, key))
+    Node* current = doc.Current();
+    if (!doc.AtRoot() && doc.NameIs(*current, key))
     {
-        ++current->mReentryCount;
+        ++doc.Top().mReentryCount;
         return;
     }
     Node* before = nullptr;
@@ -490,23 +490,25 @@ void MetaStream_JSON::BeginObjectKey(const JSONName& key, const void* pObject)
                   static_cast<int>(key.mLength), key.mpText);
     if (!child)
     {
-        // A name the document lacks reads as a placeholder: its values keep the destination.
+        // A name the document lacks reads as a placeholder, in front of the members still to be
+        // read: its values keep the destination.
         EngineLog(2, "MetaStream", "%s: member %.*s is missing\n", doc.mName.AsString(), static_cast<int>(key.mLength),
                   key.mpText);
         child = doc.NewNode();
-        if (!child)
+        if (child)
         {
-            // Out of memory: stay where we are without losing the balance of EndObject calls.
-            ++current->mReentryCount;
-            return;
+            child->SetName(doc.KeepName(key));
+            child->mbMissing = true;
+            current->PrependChild(child);
         }
-        child->SetName(doc.KeepName(key));
-        child->mbMissing = true;
-        current->mbAppend = false;
-        current->LinkChild(child);
     }
-    doc.mpCurrent = child;
-    ++child->mReentryCount;
+    if (!child || !doc.Enter(child))
+    {
+        // Out of memory: stay where we are without losing the balance of EndObject calls.
+        ++doc.Top().mReentryCount;
+        return;
+    }
+    ++doc.Top().mReentryCount;
 }
 
 void MetaStream_JSON::EndObject(const Symbol&)
@@ -530,16 +532,16 @@ void MetaStream_JSON::EndCurrentObject()
         return;
     }
     Document& doc = *mpDocument;
-    Node* current = doc.mpCurrent;
-    if (current->mReentryCount > 0)
-        --current->mReentryCount;
-    if (current->mReentryCount > 0 || !current->mpParent)
+    int32_t& reentry = doc.Top().mReentryCount;
+    if (reentry > 0)
+        --reentry;
+    if (reentry > 0 || doc.AtRoot())
         return;
-    Node* parent = current->mpParent;
-    doc.mpCurrent = parent;
+    Node* current = doc.Leave();
     if (mMode == eMetaStreamMode_Read)
     {
         // What has been read is consumed. It is nearly always the first child.
+        Node* parent = doc.Current();
         Node* before = nullptr;
         for (Node* n = parent->mpFirstChild; n && n != current; n = n->mpNext)
             before = n;
@@ -561,10 +563,11 @@ int MetaStream_JSON::BeginAnonObject(const void* pObject)
         BeginObjectKey(doc.ElementName(n), pObject);
         return n;
     }
-    Node* current = doc.mpCurrent;
+    Node* current = doc.Current();
     if (!current->mbArray && current->mChildCount == 0 && current->mValueCount == 0)
         return 0;
-    const int32_t n = ++current->mElementCounter;
+    int32_t& counter = doc.Top().mElementCounter;
+    const int32_t n = ++counter;
     if (current->mChildCount == 0)
         return 0;
     Node* first = current->mpFirstChild;
@@ -572,11 +575,16 @@ int MetaStream_JSON::BeginAnonObject(const void* pObject)
     {
         // Not an element (a top-level object whose members lie straight in the node): stay here,
         // so its members are found by name, and close nothing at the end.
-        --current->mElementCounter;
+        --counter;
         return 0;
     }
-    doc.mpCurrent = first;
-    ++first->mReentryCount;
+    if (!doc.Enter(first))
+    {
+        // Out of memory: the element cannot be opened; nothing is closed for it.
+        --counter;
+        return 0;
+    }
+    ++doc.Top().mReentryCount;
     return n;
 }
 
@@ -591,7 +599,7 @@ void MetaStream_JSON::SetObjectAsArrayType()
     if (mMode == eMetaStreamMode_Write && mpEmitter)
         mpEmitter->SetCurrentArray();
     else if (mMode == eMetaStreamMode_Read && mpDocument)
-        mpDocument->mpCurrent->mbArray = true;
+        mpDocument->Current()->mbArray = true;
 }
 
 // --- Values ----------------------------------------------------------------------------------------
@@ -612,7 +620,7 @@ void MetaStream_JSON::WriteValue(const JSONScalar& value)
 
 Value* MetaStream_JSON::TakeReadValue()
 {
-    Node* node = mpDocument->mpCurrent;
+    Node* node = mpDocument->Current();
     if (node->mbMissing)
         return nullptr;
     if (node->mValueCount == 0)
@@ -625,7 +633,7 @@ Value* MetaStream_JSON::TakeReadValue()
 
 void MetaStream_JSON::ConsumeValue(Value* pValue)
 {
-    Node* node = mpDocument->mpCurrent;
+    Node* node = mpDocument->Current();
     if (node->mpFirstValue == pValue)
         node->PopFirstValue();
     ++mpDocument->mValuePos;
@@ -745,7 +753,7 @@ bool MetaStream_JSON::SerializeString(String* pValue)
         return false;
     Value* value = TakeReadValue();
     if (!value)
-        return mpDocument->mpCurrent->mbMissing;
+        return mpDocument->Current()->mbMissing;
     // A value of another type leaves the String as it was.
     bool ok = false;
     if (value->mType == Value::eString)
@@ -799,9 +807,9 @@ void MetaStream_JSON::SerializeBytes(void* pData, uint32_t size)
 void MetaStream_JSON::ReadDataStream(Ptr<DataStream>& out, uint64_t size)
 {
     out = nullptr;
-    if (mMode != eMetaStreamMode_Read || !mpDocument || mpDocument->mpCurrent->mbMissing)
+    if (mMode != eMetaStreamMode_Read || !mpDocument || mpDocument->Current()->mbMissing)
         return;
-    Node* node = mpDocument->mpCurrent;
+    Node* node = mpDocument->Current();
     // The size comes from the data: it must not exceed what the node's values can decode to.
     uint64_t available = 0;
     for (Value* v = node->mpFirstValue; v; v = v->mpNext)

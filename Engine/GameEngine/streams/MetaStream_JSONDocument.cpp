@@ -170,7 +170,15 @@ Node* Document::FindChild(const Node& parent, const JSONName& name, Node** ppBef
 
 Document::Document(int32_t format) : mFormat(format)
 {
-    mpCurrent = &mRoot;
+    mReadPath.Push(ReadFrame{&mRoot, 0, 0});
+}
+
+bool Document::Enter(Node* pChild)
+{
+    if (mReadPath.mSize == mReadPath.mCapacity && !mReadPath.AddCapacity(mReadPath.mCapacity < 16 ? 16 : mReadPath.mCapacity))
+        return false;
+    mReadPath.Push(ReadFrame{pChild, 0, 0});
+    return true;
 }
 
 struct Document::Chunk
@@ -181,7 +189,7 @@ struct Document::Chunk
 namespace
 {
 constexpr size_t kChunkSize = 64 * 1024;
-constexpr size_t kSlotAlign = 16;
+constexpr size_t kSlotAlign = 8;
 constexpr size_t kChunkHeader = (sizeof(void*) + kSlotAlign - 1) & ~(kSlotAlign - 1);
 
 constexpr size_t SlotSize(size_t size)
@@ -331,10 +339,10 @@ JSONName Document::KeepName(const JSONName& name)
 
 bool Document::Parse(size_t length, String* pError)
 {
-    mpCurrent = &mRoot;
+    mParsePath[0] = ParseFrame{&mRoot, nullptr, nullptr};
+    mParseDepth = 1;
     mbHasPendingKey = false;
     const bool ok = mpText && JSONTextParser::Parse(mpText, length, *this, pError);
-    mpCurrent = &mRoot;
     mbHasPendingKey = false;
     return ok;
 }
@@ -354,9 +362,17 @@ bool Document::OnKey(const char* pRaw, size_t length, bool escaped)
     return true;
 }
 
+void Document::AppendChild(Node* pChild)
+{
+    ParseFrame& frame = mParsePath[mParseDepth - 1];
+    (frame.mpLastChild ? frame.mpLastChild->mpNext : frame.mpNode->mpFirstChild) = pChild;
+    frame.mpLastChild = pChild;
+    ++frame.mpNode->mChildCount;
+}
+
 Node* Document::NewChild()
 {
-    Node* current = mpCurrent;
+    Node* current = mParsePath[mParseDepth - 1].mpNode;
     Node* child = NewNode();
     if (!child)
         return nullptr;
@@ -364,62 +380,70 @@ Node* Document::NewChild()
         child->mElement = current->mChildCount + 1;
     else if (mbHasPendingKey)
         child->SetName(mPendingKey);
-    current->LinkChild(child);
+    AppendChild(child);
     return child;
 }
 
 bool Document::OnStartObject()
 {
-    Node* current = mpCurrent;
+    Node* current = mParsePath[mParseDepth - 1].mpNode;
     if (!current->mbArray && !mbHasPendingKey)
         return true; // the document's outer object fills the current node
+    // Each level opens at most one node, and the parse refuses deeper nesting than the path holds.
+    if (mParseDepth >= static_cast<int32_t>(sizeof(mParsePath) / sizeof(mParsePath[0])))
+        return false;
     Node* child = NewChild();
     if (!child)
         return false;
     mbHasPendingKey = false;
-    mpCurrent = child;
+    mParsePath[mParseDepth++] = ParseFrame{child, nullptr, nullptr};
     return true;
 }
 
 bool Document::OnEndObject()
 {
-    if (!mpCurrent->mbArray && mpCurrent->mpParent)
-        mpCurrent = mpCurrent->mpParent;
+    if (!mParsePath[mParseDepth - 1].mpNode->mbArray && mParseDepth > 1)
+        --mParseDepth;
     return true;
 }
 
 bool Document::OnStartArray()
 {
+    Node* current = mParsePath[mParseDepth - 1].mpNode;
     if (mbHasPendingKey && mPendingKey.mLength == kStreamDataKeyLength &&
         std::memcmp(mPendingKey.mpText, kStreamDataKey, kStreamDataKeyLength) == 0)
     {
-        mpCurrent->mbInStreamData = true;
+        current->mbInStreamData = true;
         return true;
     }
     if (mbHasPendingKey)
     {
+        if (mParseDepth >= static_cast<int32_t>(sizeof(mParsePath) / sizeof(mParsePath[0])))
+            return false;
         Node* child = NewNode();
         if (!child)
             return false;
         child->SetName(mPendingKey);
-        mpCurrent->LinkChild(child);
+        AppendChild(child);
         mbHasPendingKey = false;
-        mpCurrent = child;
+        mParsePath[mParseDepth++] = ParseFrame{child, nullptr, nullptr};
+        current = child;
     }
-    mpCurrent->mbArray = true;
+    current->mbArray = true;
     return true;
 }
 
 bool Document::OnEndArray()
 {
-    if (mpCurrent->mbInStreamData)
+    Node* current = mParsePath[mParseDepth - 1].mpNode;
+    if (current->mbInStreamData)
     {
-        mpCurrent->mbInStreamData = false;
+        current->mbInStreamData = false;
         mbHasPendingKey = false;
     }
-    else if (mpCurrent->mpParent)
+    else if (mParseDepth > 1)
     {
-        mpCurrent = mpCurrent->mpParent;
+        --mParseDepth;
     }
     return true;
 }
@@ -427,14 +451,25 @@ bool Document::OnEndArray()
 // A scalar goes to the open "Stream Data" list of the current node, or to a new child of its own.
 Value* Document::NewScalar()
 {
-    Node* current = mpCurrent;
-    Node* node = current->mbInStreamData ? current : NewChild();
-    Value* value = node ? NewValue() : nullptr;
+    ParseFrame& frame = mParsePath[mParseDepth - 1];
+    Value* value = nullptr;
+    if (frame.mpNode->mbInStreamData)
+    {
+        value = NewValue();
+        if (!value)
+            return nullptr;
+        (frame.mpLastValue ? frame.mpLastValue->mpNext : frame.mpNode->mpFirstValue) = value;
+        frame.mpLastValue = value;
+        ++frame.mpNode->mValueCount;
+        return value;
+    }
+    Node* node = NewChild();
+    value = node ? NewValue() : nullptr;
     if (!value)
         return nullptr;
-    node->AppendValue(value);
-    if (!current->mbInStreamData)
-        mbHasPendingKey = false;
+    node->mpFirstValue = value;
+    node->mValueCount = 1;
+    mbHasPendingKey = false;
     return value;
 }
 

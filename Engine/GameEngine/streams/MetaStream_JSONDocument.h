@@ -63,9 +63,24 @@ public:
     // A name's text kept in the document's blocks (for names that are not views of the text).
     JSONName KeepName(const JSONName& name);
 
+    // The walk of a read: the open nodes from the root down, each with the times it was entered
+    // (BeginObject of the open name again) and the elements handed out of it.
+    struct ReadFrame
+    {
+        Node* mpNode;
+        int32_t mReentryCount;
+        int32_t mElementCounter;
+    };
+    ReadFrame& Top() { return mReadPath[mReadPath.mSize - 1]; }
+    Node* Current() { return Top().mpNode; }
+    bool AtRoot() const { return mReadPath.mSize <= 1; }
+    // Opens a child of the current node; false without memory.
+    bool Enter(Node* pChild);
+    // Closes the current node (never the root) and answers it.
+    Node* Leave() { return mReadPath[--mReadPath.mSize].mpNode; }
+
     Symbol mName;
     Node mRoot;
-    Node* mpCurrent = nullptr;
     int32_t mLastValueIndex = -1;
     int32_t mValuePos = 0;
     int32_t mFormat = 1;
@@ -114,9 +129,21 @@ private:
     static constexpr size_t kNameCacheSize = size_t{1} << kNameCacheBits;
     NameCacheEntry mNameCache[kNameCacheSize];
 
-    // While parsing: the key met last, not yet given to a node.
+    // While parsing: the key met last, not yet given to a node, and the nodes open from the root
+    // down with the ends of their lists (a node is open at most once per bracket level).
     JSONName mPendingKey;
     bool mbHasPendingKey = false;
+    struct ParseFrame
+    {
+        Node* mpNode;
+        Node* mpLastChild;
+        Value* mpLastValue;
+    };
+    ParseFrame mParsePath[JSONTextParser::kMaxDepth + 2];
+    int32_t mParseDepth = 0;
+    void AppendChild(Node* pChild);
+
+    DCArray<ReadFrame> mReadPath;
 
     char* mpText = nullptr;
     size_t mTextCapacity = 0;

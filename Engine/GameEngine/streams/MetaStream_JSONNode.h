@@ -29,30 +29,33 @@ public:
         mElement = name.mElement;
     }
 
-    // Links a new child after the last child (append flag set) or before the first.
-    void LinkChild(Node* pChild);
+    // Links a child in front of the others.
+    void PrependChild(Node* pChild)
+    {
+        pChild->mpNext = mpFirstChild;
+        mpFirstChild = pChild;
+        ++mChildCount;
+    }
     // Unlinks a child, given the child before it (null for the first one).
-    void UnlinkChild(Node* pChild, Node* pBefore);
-
-    void AppendValue(Value* pValue);
+    void UnlinkChild(Node* pChild, Node* pBefore)
+    {
+        (pBefore ? pBefore->mpNext : mpFirstChild) = pChild->mpNext;
+        pChild->mpNext = nullptr;
+        --mChildCount;
+    }
     // Unlinks the first value; null when there is none.
     Value* PopFirstValue();
 
+    // The links: the tails of the lists and the way up are kept by the walks (parse and read).
     Node* mpNext = nullptr;
-    Node* mpParent = nullptr;
     Node* mpFirstChild = nullptr;
-    Node* mpLastChild = nullptr;
     Value* mpFirstValue = nullptr;
-    Value* mpLastValue = nullptr;
     const char* mpName = ""; // the text of a name that is not an element's index
     uint32_t mNameLength = 0;
     int32_t mElement = 0; // an element's index
     int32_t mChildCount = 0;
     int32_t mValueCount = 0;
-    int32_t mReentryCount = 0;
-    int32_t mElementCounter = 0;
     bool mbArray = false;
-    bool mbInStreamData = false;
-    bool mbAppend = true;
-    bool mbMissing = false;
+    bool mbInStreamData = false; // while parsing: a "Stream Data" list of this node is open
+    bool mbMissing = false;      // a placeholder for a name the document lacks
 };
