@@ -28,19 +28,30 @@ using Value = MetaStream_JSON::Value;
 using Node = MetaStream_JSON::Node;
 using Document = MetaStream_JSON::Document;
 
-// Decodes a text or raw value as base64; null (and 0) when it is neither or not valid base64.
-uint8_t* DecodeValue(Value& value, uint32_t* pLength)
+// Decodes a text value as base64: into pLocal when its kLocalDecode bytes hold it, otherwise into a
+// new block (the caller deletes what is not pLocal). Null (and 0) when the value is not a text or
+// not valid base64.
+constexpr uint32_t kLocalDecode = 48;
+uint8_t* DecodeValue(Value& value, uint8_t* pLocal, uint32_t* pLength)
 {
     *pLength = 0;
     if (value.mType != Value::eString)
         return nullptr;
-    uint32_t length = 0;
     uint32_t textLength = 0;
     const char* text = value.Text(&textLength);
+    uint32_t length = 0;
+    if (textLength / 4 * 3 <= kLocalDecode)
+        return Base64DecodeTo(text, textLength, pLocal, pLength) ? pLocal : nullptr;
     uint8_t* bytes = Base64Decode(text, textLength, &length);
     if (bytes)
         *pLength = length;
     return bytes;
+}
+
+void ReleaseDecoded(uint8_t* pBytes, const uint8_t* pLocal)
+{
+    if (pBytes != pLocal)
+        delete[] pBytes;
 }
 
 // The non-finite doubles that the writer stores as strings.
@@ -460,6 +471,8 @@ void MetaStream_JSON::BeginObject(const Symbol& name, const void* pObject)
     BeginObjectKey(mpDocument->CachedKey(name.GetCRC()), pObject);
 }
 
+static_assert(Document::kKeyTextSize == JSONEmitter::kMaxKey, "keys are written from the document's key buffers");
+
 void MetaStream_JSON::BeginObjectKey(const JSONName& key, const void* pObject)
 {
     if (mMode == eMetaStreamMode_Write)
@@ -693,7 +706,8 @@ void MetaStream_JSON::SerializeUInt64(uint64_t* pValue)
     if (!value)
         return;
     uint32_t length = 0;
-    uint8_t* bytes = DecodeValue(*value, &length);
+    uint8_t local[kLocalDecode];
+    uint8_t* bytes = DecodeValue(*value, local, &length);
     if (bytes && length >= 8)
     {
         uint64_t v = 0;
@@ -706,7 +720,7 @@ void MetaStream_JSON::SerializeUInt64(uint64_t* pValue)
         // Not eight bytes of base64: the destination keeps its value.
         AddMessage(0, String("stream data is not a 64-bit value. Assuming it is corrupt"));
     }
-    delete[] bytes;
+    ReleaseDecoded(bytes, local);
     ConsumeValue(value);
 }
 
@@ -786,12 +800,13 @@ uint32_t MetaStream_JSON::ReadData(void* pData, uint32_t size)
     if (!value)
         return 0;
     uint32_t length = 0;
-    uint8_t* bytes = DecodeValue(*value, &length);
+    uint8_t local[kLocalDecode];
+    uint8_t* bytes = DecodeValue(*value, local, &length);
     // Never more than the destination holds, whatever the text decodes to.
     const uint32_t copied = length < size ? length : size;
     if (bytes && copied && pData)
         std::memcpy(pData, bytes, copied);
-    delete[] bytes;
+    ReleaseDecoded(bytes, local);
     ConsumeValue(value);
     return pData ? copied : 0;
 }
@@ -842,11 +857,12 @@ void MetaStream_JSON::ReadDataStream(Ptr<DataStream>& out, uint64_t size)
             break;
         }
         uint32_t length = 0;
-        uint8_t* bytes = DecodeValue(*value, &length);
+        uint8_t local[kLocalDecode];
+        uint8_t* bytes = DecodeValue(*value, local, &length);
         const uint64_t take = length < size - filled ? length : size - filled;
         if (bytes && take)
             std::memcpy(buffer + filled, bytes, static_cast<size_t>(take));
-        delete[] bytes;
+        ReleaseDecoded(bytes, local);
         ConsumeValue(value);
         if (!bytes)
         {

@@ -172,14 +172,6 @@ bool JSONTextWriter::Grow(size_t extra)
     return true;
 }
 
-void JSONTextWriter::Raw(const char* pText, size_t length)
-{
-    if (!Reserve(length))
-        return;
-    std::memcpy(mpData + mSize, pText, length);
-    mSize += length;
-}
-
 void JSONTextWriter::Splice(size_t at, size_t removeLength, const char* pText, size_t length)
 {
     if (at > mSize || removeLength > mSize - at)
@@ -312,13 +304,19 @@ void JSONTextWriter::Base64(const void* pData, uint32_t length)
         Raw("\"\"", 2);
         return;
     }
-    char* text = Base64Encode(pData, length);
+    // Short data (64-bit values above all) is encoded on the stack.
+    const size_t encodedLength = 4 * ((static_cast<size_t>(length) + 2) / 3);
+    char local[64];
+    char* text = encodedLength <= sizeof(local) ? local : Base64Encode(pData, length);
     if (!text)
     {
         mbFailed = true;
         return;
     }
+    if (text == local)
+        Base64EncodeTo(pData, length, local);
     // The base64 alphabet holds '/', which is escaped like in any other string.
-    String(text, 4 * ((static_cast<size_t>(length) + 2) / 3));
-    delete[] text;
+    String(text, encodedLength);
+    if (text != local)
+        delete[] text;
 }
