@@ -584,7 +584,8 @@ int MetaStream_JSON::BeginAnonObject(const void* pObject)
     if (current->mChildCount == 0)
         return 0;
     Node* first = current->mpFirstChild;
-    if (!doc.NameIs(*first, doc.ElementName(n)))
+    // Parsed elements carry their index: no key text is needed to match them.
+    if (first->mElement != n && !doc.NameIs(*first, doc.ElementName(n)))
     {
         // Not an element (a top-level object whose members lie straight in the node): stay here,
         // so its members are found by name, and close nothing at the end.

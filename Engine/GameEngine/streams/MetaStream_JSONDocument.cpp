@@ -81,19 +81,24 @@ JSONName Document::CachedKey(uint64_t crc)
 
 JSONName Document::NameKey(const char* pName)
 {
-    const size_t length = std::strlen(pName);
     const uintptr_t address = reinterpret_cast<uintptr_t>(pName);
     // Names lie a few bytes apart: a multiplicative hash spreads neighbouring addresses.
     NameCacheEntry& entry = mNameCache[(address * 0x9E3779B97F4A7C15ull) >> (64 - kNameCacheBits)];
-    if (entry.mpName != pName || entry.mNameLength != length || std::memcmp(entry.mName, pName, length) != 0)
+    if (entry.mpName == pName)
     {
-        if (length >= sizeof(entry.mName))
-            return CachedKey(Symbol(pName).GetCRC());
-        entry.mpName = pName;
-        entry.mNameLength = static_cast<uint8_t>(length);
-        std::memcpy(entry.mName, pName, length);
-        entry.mKeyLength = static_cast<uint8_t>(KeyText(Symbol(pName).GetCRC(), entry.mKey));
+        // The same address: still the same text? (The cached copy keeps its terminator.)
+        size_t i = 0;
+        while (entry.mName[i] == pName[i] && pName[i] != '\0')
+            ++i;
+        if (entry.mName[i] == pName[i])
+            return JSONName{entry.mKey, entry.mKeyLength, 0};
     }
+    const size_t length = std::strlen(pName);
+    if (length >= sizeof(entry.mName))
+        return CachedKey(Symbol(pName).GetCRC());
+    entry.mpName = pName;
+    std::memcpy(entry.mName, pName, length + 1);
+    entry.mKeyLength = static_cast<uint8_t>(KeyText(Symbol(pName).GetCRC(), entry.mKey));
     return JSONName{entry.mKey, entry.mKeyLength, 0};
 }
 
@@ -266,27 +271,33 @@ char* Document::TextBlock(size_t size)
 void* Document::Alloc(size_t size)
 {
     size = SlotSize(size);
-    if (mChunkLeft < size)
+    if (__builtin_expect(mChunkLeft < size, 0) && !NewChunk(size))
+        return nullptr;
+    void* slot = mpChunkFree;
+    mpChunkFree += size;
+    mChunkLeft -= size;
+    return slot;
+}
+
+__attribute__((noinline)) bool Document::NewChunk(size_t size)
+{
     {
         if (size > kChunkSize - kChunkHeader)
-            return nullptr;
+            return false;
         char* block = static_cast<char*>(tSpareChunks.mpHead);
         if (block)
             std::memcpy(&tSpareChunks.mpHead, block, sizeof(void*));
         else
             block = new (std::nothrow) char[kChunkSize];
         if (!block)
-            return nullptr;
+            return false;
         Chunk* chunk = reinterpret_cast<Chunk*>(block);
         chunk->mpNext = mpChunks;
         mpChunks = chunk;
         mpChunkFree = block + kChunkHeader;
         mChunkLeft = kChunkSize - kChunkHeader;
     }
-    void* slot = mpChunkFree;
-    mpChunkFree += size;
-    mChunkLeft -= size;
-    return slot;
+    return true;
 }
 
 Node* Document::NewNode()

@@ -107,6 +107,8 @@ private:
     // A new value of the current node (null without memory), the pending key used.
     Value* NewScalar();
     void* Alloc(size_t size);
+    // Starts a new block for a slot of size bytes; false without memory.
+    bool NewChunk(size_t size);
 
     char mSpareKey[kKeyTextSize] = {};
     struct KeyCacheEntry
@@ -120,9 +122,8 @@ private:
     struct NameCacheEntry
     {
         const char* mpName = nullptr;
-        uint8_t mNameLength = 0;
         uint8_t mKeyLength = 0;
-        char mName[32];
+        char mName[32]; // with its terminator
         char mKey[kKeyTextSize];
     };
     static constexpr int kNameCacheBits = 8;

@@ -246,6 +246,23 @@ JSONTextLexer::Kind JSONTextLexer::String(const char* p, Token& token)
 JSONTextLexer::Kind JSONTextLexer::Number(const char* p, Token& token)
 {
     const char* const end = mpEnd;
+    // Most numbers are small integers: up to nine digits, then a delimiter.
+    {
+        const char* q = p + (*p == '-');
+        if (q < end && *q >= '1' && *q <= '9')
+        {
+            uint32_t value = 0;
+            const char* last = end - q > 9 ? q + 9 : end;
+            while (q < last && IsDigit(*q))
+                value = value * 10 + static_cast<uint32_t>(*q++ - '0');
+            if (q < end && !IsDigit(*q) && *q != '.' && *q != 'e' && *q != 'E')
+            {
+                token.mInt = *p == '-' ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
+                mpPos = q;
+                return eInt;
+            }
+        }
+    }
     if (*p != '-' && !IsDigit(*p))
         return Fail(p, "invalid character");
     const char* q = p;
