@@ -46,7 +46,11 @@ public:
     {
         const char* p = mpPos;
         if (p < mpEnd && static_cast<unsigned char>(*p) <= ' ')
+        {
             p = SkipSpace(p);
+            if (mpError)
+                return eError;
+        }
         token.mpText = p;
         if (p == mpEnd)
             return eEnd;
