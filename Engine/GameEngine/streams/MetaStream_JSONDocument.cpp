@@ -175,6 +175,8 @@ Node* Document::FindChild(const Node& parent, const JSONName& name, Node** ppBef
 
 Document::Document(int32_t format) : mFormat(format)
 {
+    std::memset(static_cast<void*>(mKeyCache), 0, sizeof(mKeyCache));
+    std::memset(static_cast<void*>(mNameCache), 0, sizeof(mNameCache));
     mReadPath.Push(ReadFrame{&mRoot, 0, 0});
 }
 
@@ -350,11 +352,19 @@ JSONName Document::KeepName(const JSONName& name)
 
 bool Document::Parse(size_t length, String* pError)
 {
+    mParsePath = static_cast<ParseFrame*>(Alloc(sizeof(ParseFrame) * kParsePathSize));
+    if (!mParsePath)
+    {
+        if (pError)
+            *pError = "out of memory";
+        return false;
+    }
     mParsePath[0] = ParseFrame{&mRoot, nullptr, nullptr};
     mParseDepth = 1;
     mbHasPendingKey = false;
     const bool ok = mpText && JSONTextParser::Parse(mpText, length, *this, pError);
     mbHasPendingKey = false;
+    mParsePath = nullptr; // its slots stay in the blocks until the document goes
     return ok;
 }
 
@@ -401,7 +411,7 @@ bool Document::OnStartObject()
     if (!current->mbArray && !mbHasPendingKey)
         return true; // the document's outer object fills the current node
     // Each level opens at most one node, and the parse refuses deeper nesting than the path holds.
-    if (mParseDepth >= static_cast<int32_t>(sizeof(mParsePath) / sizeof(mParsePath[0])))
+    if (mParseDepth >= kParsePathSize)
         return false;
     Node* child = NewChild();
     if (!child)
@@ -429,7 +439,7 @@ bool Document::OnStartArray()
     }
     if (mbHasPendingKey)
     {
-        if (mParseDepth >= static_cast<int32_t>(sizeof(mParsePath) / sizeof(mParsePath[0])))
+        if (mParseDepth >= kParsePathSize)
             return false;
         Node* child = NewNode();
         if (!child)

@@ -111,18 +111,19 @@ private:
     bool NewChunk(size_t size);
 
     char mSpareKey[kKeyTextSize] = {};
+    // The caches start zeroed (empty) with one memset: a document is made for every stream.
     struct KeyCacheEntry
     {
-        uint64_t mCrc = 0;
-        uint8_t mLength = 0; // 0: empty
+        uint64_t mCrc;
+        uint8_t mLength; // 0: empty
         char mText[kKeyTextSize];
     };
     static constexpr size_t kKeyCacheSize = 256;
     KeyCacheEntry mKeyCache[kKeyCacheSize];
     struct NameCacheEntry
     {
-        const char* mpName = nullptr;
-        uint8_t mKeyLength = 0;
+        const char* mpName; // null: empty
+        uint8_t mKeyLength;
         char mName[32]; // with its terminator
         char mKey[kKeyTextSize];
     };
@@ -140,7 +141,9 @@ private:
         Node* mpLastChild;
         Value* mpLastValue;
     };
-    ParseFrame mParsePath[JSONTextParser::kMaxDepth + 2];
+    // In the document's blocks while parsing: each bracket level opens at most one node.
+    static constexpr int32_t kParsePathSize = JSONTextParser::kMaxDepth + 2;
+    ParseFrame* mParsePath = nullptr;
     int32_t mParseDepth = 0;
     void AppendChild(Node* pChild);
 
