@@ -73,6 +73,18 @@ bool ParseNonFinite(Value& value, double* pOut)
     return true;
 }
 
+// A new document, or null when it (or the start of its read path) cannot be had.
+Document* NewDocument(int32_t format)
+{
+    Document* document = new (std::nothrow) Document(format);
+    if (document && document->ReadDepth() != 1)
+    {
+        delete document;
+        document = nullptr;
+    }
+    return document;
+}
+
 template <class T>
 bool ConvertValue(Value& value, T* pOut)
 {
@@ -128,7 +140,7 @@ MetaStream_JSON::MetaStream_JSON(int format)
     : mFormat(format == eFormat_Plain ? static_cast<int32_t>(eFormat_Plain) : static_cast<int32_t>(eFormat_Versioned))
 {
     SetStreamFlag(eMetaStreamFlag_VersionsMatch);
-    mpDocument = new (std::nothrow) Document(mFormat);
+    mpDocument = NewDocument(mFormat);
 }
 
 MetaStream_JSON::~MetaStream_JSON()
@@ -146,7 +158,7 @@ void MetaStream_JSON::ResetDocument()
 {
     ReleaseEmitter();
     delete mpDocument;
-    mpDocument = new (std::nothrow) Document(mFormat);
+    mpDocument = NewDocument(mFormat);
 }
 
 void MetaStream_JSON::ReleaseEmitter()

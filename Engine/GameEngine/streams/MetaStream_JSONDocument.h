@@ -74,6 +74,7 @@ public:
     ReadFrame& Top() { return mReadPath[mReadPath.mSize - 1]; }
     Node* Current() { return Top().mpNode; }
     bool AtRoot() const { return mReadPath.mSize <= 1; }
+    int32_t ReadDepth() const { return mReadPath.mSize; }
     // Opens a child of the current node; false without memory.
     bool Enter(Node* pChild);
     // Closes the current node (never the root) and answers it.
