@@ -71,6 +71,32 @@ TEST(JsonTextWriterTest, RandomFloatsAndDoublesMatchPrintfG)
     EXPECT_GT(compared, 150000);
 }
 
+// The magnitudes documents mostly hold (1e-6 to 1e16) are formatted without the library: random
+// doubles and floats spread evenly over the exponents, short decimals, and values on or beside a
+// rounding tie of the sixth digit must all come out as printf prints them.
+TEST(JsonTextWriterTest, CommonMagnitudesMatchPrintfG)
+{
+    std::mt19937_64 random(777);
+    std::uniform_real_distribution<double> exponent(-6.0, 16.0);
+    std::uniform_int_distribution<int64_t> integer(1, 99999999);
+    auto check = [](double v) {
+        char text[JSONTextWriter::kMaxDoubleText];
+        const size_t n = JSONTextWriter::FormatDouble(v, text);
+        return std::string(text, n) == Printf("%g", v);
+    };
+    for (int i = 0; i < 100000; ++i)
+    {
+        const double d = std::pow(10.0, exponent(random)) * ((i & 1) ? -1.0 : 1.0);
+        const int64_t n = integer(random);
+        const double shortDecimal = static_cast<double>(n) / std::pow(10.0, static_cast<double>(i % 12));
+        // n * 10 + 5 has a 5 right after its sixth digit whenever it has seven digits: a tie.
+        const double tie = static_cast<double>((n % 1000000) * 10 + 5) * std::pow(10.0, static_cast<double>(i % 9 - 4));
+        for (double v : {d, static_cast<double>(static_cast<float>(d)), shortDecimal, tie, std::nextafter(tie, 0.0),
+                         std::nextafter(tie, 1e300)})
+            ASSERT_TRUE(check(v)) << Printf("%.17g", v);
+    }
+}
+
 TEST(JsonTextWriterTest, NonFiniteDoublesAreStrings)
 {
     EXPECT_EQ(Written(std::numeric_limits<double>::quiet_NaN()), "\"NaN\"");

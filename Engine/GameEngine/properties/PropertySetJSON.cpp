@@ -15,31 +15,31 @@
 
 namespace
 {
-class PropertySetJSONReader final : public JSONTextParser::Handler
+class PropertySetJSONReader final
 {
 public:
     explicit PropertySetJSONReader(PropertySet& target) { mSets.push_back(&target); }
 
-    bool OnNull() override { return Store(int32_t(0)); }
-    bool OnBool(bool value) override { return Store(value); }
-    bool OnInt32(int32_t value) override { return Store(value); }
-    bool OnDouble(double value) override { return Store(value); }
-    bool OnString(const char* pText, size_t length) override { return Store(String(pText, length)); }
-    bool OnKey(const char* pText, size_t length) override
+    bool OnNull() { return Store(int32_t(0)); }
+    bool OnBool(bool value) { return Store(value); }
+    bool OnInt32(int32_t value) { return Store(value); }
+    bool OnDouble(double value) { return Store(value); }
+    bool OnString(const char* pText, size_t length, bool escaped) { return Store(Decode(pText, length, escaped)); }
+    bool OnKey(const char* pText, size_t length, bool escaped)
     {
-        mPendingKey = length != 0 ? String(pText, length) : String("Zero length JSON Key String");
+        mPendingKey = length != 0 ? Decode(pText, length, escaped) : String("Zero length JSON Key String");
         return true;
     }
-    bool OnStartObject() override { return Open(); }
-    bool OnEndObject() override { return Close(); }
-    bool OnStartArray() override
+    bool OnStartObject() { return Open(); }
+    bool OnEndObject() { return Close(); }
+    bool OnStartArray()
     {
         if (!Open())
             return false;
         mCounters.push_back(0);
         return true;
     }
-    bool OnEndArray() override
+    bool OnEndArray()
     {
         if (mCounters.empty())
             return false;
@@ -48,6 +48,15 @@ public:
     }
 
 private:
+    // The parser hands over raw text; escapes are decoded here (the decoded text is never longer).
+    static String Decode(const char* pText, size_t length, bool escaped)
+    {
+        if (!escaped)
+            return String(pText, length);
+        std::vector<char> decoded(length);
+        return String(decoded.data(), JSONTextParser::Unescape(pText, length, decoded.data()));
+    }
+
     String NextKey()
     {
         if (!mPendingKey.empty())

@@ -24,72 +24,69 @@ namespace
 // A read transfers at most this much per request (requests count bytes in 32 bits).
 constexpr uint64_t kReadChunk = 0x40000000;
 
-// The block a thread last read a document's text into, kept for its next document (fresh pages cost
-// far more than reused ones).
-struct SpareText
-{
-    char* mpData = nullptr;
-    size_t mCapacity = 0;
-    ~SpareText() { delete[] mpData; }
-};
-thread_local SpareText tSpareText;
-
-// A block of at least size bytes: the thread's spare when it is large enough.
-char* TakeTextBlock(size_t size, size_t* pCapacity)
-{
-    char* block = tSpareText.mpData;
-    *pCapacity = tSpareText.mCapacity;
-    tSpareText.mpData = nullptr;
-    tSpareText.mCapacity = 0;
-    if (block && *pCapacity >= size)
-        return block;
-    delete[] block;
-    *pCapacity = size;
-    return new (std::nothrow) char[size];
-}
-
-void GiveTextBlock(char* pBlock, size_t capacity)
-{
-    delete[] tSpareText.mpData;
-    tSpareText.mpData = pBlock;
-    tSpareText.mCapacity = pBlock ? capacity : 0;
-}
-
 using Value = MetaStream_JSON::Value;
 using Node = MetaStream_JSON::Node;
 using Document = MetaStream_JSON::Document;
 
-// Decodes a text or raw value as base64; null (and 0) when it is neither or not valid base64.
-uint8_t* DecodeValue(const Value& value, uint32_t* pLength)
+// Decodes a text value as base64: into pLocal when its kLocalDecode bytes hold it, otherwise into a
+// new block (the caller deletes what is not pLocal). Null (and 0) when the value is not a text or
+// not valid base64.
+constexpr uint32_t kLocalDecode = 48;
+uint8_t* DecodeValue(Value& value, uint8_t* pLocal, uint32_t* pLength)
 {
     *pLength = 0;
-    if (value.mType != Value::eString && value.mType != Value::eRaw)
+    if (value.mType != Value::eString)
         return nullptr;
+    uint32_t textLength = 0;
+    const char* text = value.Text(&textLength);
     uint32_t length = 0;
-    uint8_t* bytes = Base64Decode(value.mpBytes ? value.mpBytes : "", value.mByteCount, &length);
+    if (textLength / 4 * 3 <= kLocalDecode)
+        return Base64DecodeTo(text, textLength, pLocal, pLength) ? pLocal : nullptr;
+    uint8_t* bytes = Base64Decode(text, textLength, &length);
     if (bytes)
         *pLength = length;
     return bytes;
 }
 
-// The non-finite doubles that the writer stores as strings.
-bool ParseNonFinite(const Value& value, double* pOut)
+void ReleaseDecoded(uint8_t* pBytes, const uint8_t* pLocal)
 {
-    if (value.mType != Value::eString || !value.mpBytes)
+    if (pBytes != pLocal)
+        delete[] pBytes;
+}
+
+// The non-finite doubles that the writer stores as strings.
+bool ParseNonFinite(Value& value, double* pOut)
+{
+    if (value.mType != Value::eString)
         return false;
-    if (std::strcmp(value.mpBytes, "NaN") == 0)
+    uint32_t length = 0;
+    const char* text = value.Text(&length);
+    const auto is = [&](const char* word) { return std::strlen(word) == length && std::memcmp(text, word, length) == 0; };
+    if (is("NaN"))
         *pOut = __builtin_nan("");
-    else if (std::strcmp(value.mpBytes, "Infinity") == 0)
+    else if (is("Infinity"))
         *pOut = __builtin_inf();
-    else if (std::strcmp(value.mpBytes, "-Infinity") == 0)
+    else if (is("-Infinity"))
         *pOut = -__builtin_inf();
     else
         return false;
     return true;
 }
 
+// A new document, or null when it (or the start of its read path) cannot be had.
+Document* NewDocument(int32_t format)
+{
+    Document* document = new (std::nothrow) Document(format);
+    if (document && document->ReadDepth() != 1)
+    {
+        delete document;
+        document = nullptr;
+    }
+    return document;
+}
+
 template <class T>
-bool ConvertValue(const Value& value, T* pOut)
+bool ConvertValue(Value& value, T* pOut)
 {
     switch (value.mType)
     {
@@ -143,7 +140,7 @@ MetaStream_JSON::MetaStream_JSON(int format)
     : mFormat(format == eFormat_Plain ? static_cast<int32_t>(eFormat_Plain) : static_cast<int32_t>(eFormat_Versioned))
 {
     SetStreamFlag(eMetaStreamFlag_VersionsMatch);
-    mpDocument = new (std::nothrow) Document(mFormat);
+    mpDocument = NewDocument(mFormat);
 }
 
 MetaStream_JSON::~MetaStream_JSON()
@@ -161,7 +158,7 @@ void MetaStream_JSON::ResetDocument()
 {
     ReleaseEmitter();
     delete mpDocument;
-    mpDocument = new (std::nothrow) Document(mFormat);
+    mpDocument = NewDocument(mFormat);
 }
 
 void MetaStream_JSON::ReleaseEmitter()
@@ -200,8 +197,7 @@ bool MetaStream_JSON::Attach(const Ptr<DataStream>& stream, int mode, const Meta
         AddMessage(0, String("JSON stream is empty"));
         return false;
     }
-    size_t capacity = 0;
-    char* text = TakeTextBlock(static_cast<size_t>(size), &capacity);
+    char* text = mpDocument->TextBlock(static_cast<size_t>(size));
     if (!text)
     {
         AddMessage(0, String("JSON stream is too large to read"));
@@ -222,13 +218,11 @@ bool MetaStream_JSON::Attach(const Ptr<DataStream>& stream, int mode, const Meta
     }
     if (done != size)
     {
-        GiveTextBlock(text, capacity);
         AddMessage(0, String("JSON stream could not be read"));
         return false;
     }
     String error;
-    const bool parsed = mpDocument->Parse(text, static_cast<size_t>(size), &error);
-    GiveTextBlock(text, capacity);
+    const bool parsed = mpDocument->Parse(static_cast<size_t>(size), &error);
     if (!parsed)
     {
         // A half-built tree would read as a half-filled object: drop it and fail.
@@ -278,11 +272,10 @@ void MetaStream_JSON::ReadVersionTable()
     const Node* first = doc.mRoot.mpFirstChild;
     if (!first)
         return;
-    char key[Document::kKeyTextSize];
-    const size_t n = Document::KeyText(Symbol("_metaVersionInfo").GetCRC(), key);
     static constexpr char kLiteral[] = "_metaVersionInfo";
-    const bool literal = first->NameIs(kLiteral, sizeof(kLiteral) - 1);
-    if (!literal && !first->NameIs(key, n))
+    const JSONName key = doc.CachedKey(Symbol(kLiteral).GetCRC());
+    const bool literal = doc.NameIs(*first, JSONName{kLiteral, sizeof(kLiteral) - 1, 0});
+    if (!literal && !doc.NameIs(*first, key))
         return;
     mFormat = eFormat_Versioned;
     doc.mFormat = eFormat_Versioned;
@@ -290,14 +283,14 @@ void MetaStream_JSON::ReadVersionTable()
     if (literal)
     {
         // Entered by its literal name: the lookup below works on key texts.
-        doc.mRoot.mpFirstChild->SetName(key, n);
+        doc.mRoot.mpFirstChild->SetName(doc.KeepName(key));
     }
     BeginObject("_metaVersionInfo", nullptr);
     SerializeSignedLong(&count);
     BeginObject("DCArray", nullptr);
     SetObjectAsArrayType();
     // Never more rows than the table holds elements.
-    const int32_t available = doc.mpCurrent->mChildCount;
+    const int32_t available = doc.Current()->mChildCount;
     for (int32_t i = 0; i < count && i < available; ++i)
     {
         MetaVersionInfo row;
@@ -458,7 +451,7 @@ bool MetaStream_JSON::CountFits(int64_t count, uint32_t)
         return true;
     if (!mpDocument)
         return false;
-    const Node* node = mpDocument->mpCurrent;
+    const Node* node = mpDocument->Current();
     return count <= static_cast<int64_t>(node->mChildCount) + node->mValueCount;
 }
 
@@ -473,9 +466,7 @@ void MetaStream_JSON::BeginObject(const char* pName, const void* pObject)
     }
     if (mMode == eMetaStreamMode_Closed || !mpDocument)
         return;
-    size_t length = 0;
-    const char* key = mpDocument->NameKey(pName, &length);
-    BeginObjectKey(key, length, pObject);
+    BeginObjectKey(mpDocument->NameKey(pName), pObject);
 }
 
 // Objects close in the order they were opened: the name is not hashed.
@@ -489,12 +480,12 @@ void MetaStream_JSON::BeginObject(const Symbol& name, const void* pObject)
 {
     if (mMode == eMetaStreamMode_Closed || !mpDocument)
         return;
-    char key[Document::kKeyTextSize];
-    const size_t n = mpDocument->CachedKeyText(name.GetCRC(), key);
-    BeginObjectKey(key, n, pObject);
+    BeginObjectKey(mpDocument->CachedKey(name.GetCRC()), pObject);
 }
 
-void MetaStream_JSON::BeginObjectKey(const char* key, size_t n, const void* pObject)
+static_assert(Document::kKeyTextSize == JSONEmitter::kMaxKey, "keys are written from the document's key buffers");
+
+void MetaStream_JSON::BeginObjectKey(const JSONName& key, const void* pObject)
 {
     if (mMode == eMetaStreamMode_Write)
     {
@@ -502,44 +493,47 @@ void MetaStream_JSON::BeginObjectKey(const char* key, size_t n, const void* pObj
             return;
         // The same object opened again under the same name stays one object; so does a child
         // that could not be opened (no memory), keeping the EndObject calls balanced.
-        if (mpEmitter->CurrentIs(key, n, pObject) || !mpEmitter->BeginChild(key, n, pObject))
+        if (mpEmitter->CurrentIs(key.mpText, key.mLength, pObject) ||
+            !mpEmitter->BeginChild(key.mpText, key.mLength, pObject))
             ++mpEmitter->CurrentReentry();
         else
             mpEmitter->CurrentReentry() = 1;
         return;
     }
+    // Reading: parsed nodes carry no object, so the name alone tells a re-entry.
     Document& doc = *mpDocument;
-    Node* current = doc.mpCurrent;
-    if (mMode == eMetaStreamMode_Read)
-        pObject = nullptr; // parsed nodes carry no object
-    if (current->NameIs(key, n) && current->mpObject == pObject && current != &doc.mRoot)
+    Node* current = doc.Current();
+    if (!doc.AtRoot() && doc.NameIs(*current, key))
     {
-        ++current->mReentryCount;
+        ++doc.Top().mReentryCount;
         return;
     }
-    Node* child = nullptr;
-    {
-        child = current->FindChild(key, n);
-        if (child && child != current->mpFirstChild)
-            EngineLog(2, "MetaStream", "%s: member %s found out of order\n", doc.mName.AsString(), key);
-        if (!child)
-        {
-            // A name the document lacks reads as a placeholder: its values keep the destination.
-            EngineLog(2, "MetaStream", "%s: member %s is missing\n", doc.mName.AsString(), key);
-            current->mbAppend = false;
-            child = current->AddChild(key, n, nullptr);
-            if (child)
-                child->mbMissing = true;
-        }
-    }
+    Node* before = nullptr;
+    Node* child = doc.FindChild(*current, key, &before);
+    if (child && before)
+        EngineLog(2, "MetaStream", "%s: member %.*s found out of order\n", doc.mName.AsString(),
+                  static_cast<int>(key.mLength), key.mpText);
     if (!child)
     {
+        // A name the document lacks reads as a placeholder, in front of the members still to be
+        // read: its values keep the destination.
+        EngineLog(2, "MetaStream", "%s: member %.*s is missing\n", doc.mName.AsString(), static_cast<int>(key.mLength),
+                  key.mpText);
+        child = doc.NewNode();
+        if (child)
+        {
+            child->SetName(doc.KeepName(key));
+            child->mbMissing = true;
+            current->PrependChild(child);
+        }
+    }
+    if (!child || !doc.Enter(child))
+    {
         // Out of memory: stay where we are without losing the balance of EndObject calls.
-        ++current->mReentryCount;
+        ++doc.Top().mReentryCount;
         return;
     }
-    doc.mpCurrent = child;
-    ++child->mReentryCount;
+    ++doc.Top().mReentryCount;
 }
 
 void MetaStream_JSON::EndObject(const Symbol&)
@@ -563,17 +557,20 @@ void MetaStream_JSON::EndCurrentObject()
         return;
     }
     Document& doc = *mpDocument;
-    Node* current = doc.mpCurrent;
-    if (current->mReentryCount > 0)
-        --current->mReentryCount;
-    if (current->mReentryCount > 0 || !current->mpParent)
+    int32_t& reentry = doc.Top().mReentryCount;
+    if (reentry > 0)
+        --reentry;
+    if (reentry > 0 || doc.AtRoot())
         return;
-    Node* parent = current->mpParent;
-    doc.mpCurrent = parent;
+    Node* current = doc.Leave();
     if (mMode == eMetaStreamMode_Read)
     {
-        // What has been read is consumed.
-        parent->RemoveChild(current);
+        // What has been read is consumed. It is nearly always the first child.
+        Node* parent = doc.Current();
+        Node* before = nullptr;
+        for (Node* n = parent->mpFirstChild; n && n != current; n = n->mpNext)
+            before = n;
+        parent->UnlinkChild(current, before);
         doc.FreeNode(current);
     }
 }
@@ -583,33 +580,37 @@ int MetaStream_JSON::BeginAnonObject(const void* pObject)
     if (mMode == eMetaStreamMode_Closed || !mpDocument)
         return 0;
     Document& doc = *mpDocument;
-    size_t length = 0;
     if (mMode == eMetaStreamMode_Write)
     {
         if (!mpEmitter || (!mpEmitter->CurrentIsArray() && mpEmitter->CurrentIsEmpty()))
             return 0;
         const int32_t n = mpEmitter->NextElement();
-        const char* key = doc.ElementKey(n, &length);
-        BeginObjectKey(key, length, pObject);
+        BeginObjectKey(doc.ElementName(n), pObject);
         return n;
     }
-    Node* current = doc.mpCurrent;
+    Node* current = doc.Current();
     if (!current->mbArray && current->mChildCount == 0 && current->mValueCount == 0)
         return 0;
-    const int32_t n = ++current->mElementCounter;
+    int32_t& counter = doc.Top().mElementCounter;
+    const int32_t n = ++counter;
     if (current->mChildCount == 0)
         return 0;
     Node* first = current->mpFirstChild;
-    const char* key = doc.ElementKey(n, &length);
-    if (!first->NameIs(key, length))
+    // Parsed elements carry their index: no key text is needed to match them.
+    if (first->mElement != n && !doc.NameIs(*first, doc.ElementName(n)))
     {
         // Not an element (a top-level object whose members lie straight in the node): stay here,
         // so its members are found by name, and close nothing at the end.
-        --current->mElementCounter;
+        --counter;
         return 0;
     }
-    doc.mpCurrent = first;
-    ++first->mReentryCount;
+    if (!doc.Enter(first))
+    {
+        // Out of memory: the element cannot be opened; nothing is closed for it.
+        --counter;
+        return 0;
+    }
+    ++doc.Top().mReentryCount;
     return n;
 }
 
@@ -624,7 +625,7 @@ void MetaStream_JSON::SetObjectAsArrayType()
     if (mMode == eMetaStreamMode_Write && mpEmitter)
         mpEmitter->SetCurrentArray();
     else if (mMode == eMetaStreamMode_Read && mpDocument)
-        mpDocument->mpCurrent->mbArray = true;
+        mpDocument->Current()->mbArray = true;
 }
 
 // --- Values ----------------------------------------------------------------------------------------
@@ -645,7 +646,7 @@ void MetaStream_JSON::WriteValue(const JSONScalar& value)
 
 Value* MetaStream_JSON::TakeReadValue()
 {
-    Node* node = mpDocument->mpCurrent;
+    Node* node = mpDocument->Current();
     if (node->mbMissing)
         return nullptr;
     if (node->mValueCount == 0)
@@ -658,9 +659,9 @@ Value* MetaStream_JSON::TakeReadValue()
 
 void MetaStream_JSON::ConsumeValue(Value* pValue)
 {
-    Node* node = mpDocument->mpCurrent;
+    Node* node = mpDocument->Current();
     if (node->mpFirstValue == pValue)
-        mpDocument->FreeValue(node->PopFirstValue());
+        node->PopFirstValue();
     ++mpDocument->mValuePos;
 }
 
@@ -718,7 +719,8 @@ void MetaStream_JSON::SerializeUInt64(uint64_t* pValue)
     if (!value)
         return;
     uint32_t length = 0;
-    uint8_t* bytes = DecodeValue(*value, &length);
+    uint8_t local[kLocalDecode];
+    uint8_t* bytes = DecodeValue(*value, local, &length);
     if (bytes && length >= 8)
     {
         uint64_t v = 0;
@@ -731,7 +733,7 @@ void MetaStream_JSON::SerializeUInt64(uint64_t* pValue)
         // Not eight bytes of base64: the destination keeps its value.
         AddMessage(0, String("stream data is not a 64-bit value. Assuming it is corrupt"));
     }
-    delete[] bytes;
+    ReleaseDecoded(bytes, local);
     ConsumeValue(value);
 }
 
@@ -778,9 +780,15 @@ bool MetaStream_JSON::SerializeString(String* pValue)
         return false;
     Value* value = TakeReadValue();
     if (!value)
-        return mpDocument->mpCurrent->mbMissing;
+        return mpDocument->Current()->mbMissing;
     // A value of another type leaves the String as it was.
-    const bool ok = value->mType == Value::eString && pValue->assign(value->mpBytes, value->mByteCount);
+    bool ok = false;
+    if (value->mType == Value::eString)
+    {
+        uint32_t length = 0;
+        const char* text = value->Text(&length);
+        ok = pValue->assign(text, length);
+    }
     ConsumeValue(value);
     return ok;
 }
@@ -805,12 +813,13 @@ uint32_t MetaStream_JSON::ReadData(void* pData, uint32_t size)
     if (!value)
         return 0;
     uint32_t length = 0;
-    uint8_t* bytes = DecodeValue(*value, &length);
+    uint8_t local[kLocalDecode];
+    uint8_t* bytes = DecodeValue(*value, local, &length);
     // Never more than the destination holds, whatever the text decodes to.
     const uint32_t copied = length < size ? length : size;
     if (bytes && copied && pData)
         std::memcpy(pData, bytes, copied);
-    delete[] bytes;
+    ReleaseDecoded(bytes, local);
     ConsumeValue(value);
     return pData ? copied : 0;
 }
@@ -826,13 +835,18 @@ void MetaStream_JSON::SerializeBytes(void* pData, uint32_t size)
 void MetaStream_JSON::ReadDataStream(Ptr<DataStream>& out, uint64_t size)
 {
     out = nullptr;
-    if (mMode != eMetaStreamMode_Read || !mpDocument || mpDocument->mpCurrent->mbMissing)
+    if (mMode != eMetaStreamMode_Read || !mpDocument || mpDocument->Current()->mbMissing)
         return;
-    Node* node = mpDocument->mpCurrent;
+    Node* node = mpDocument->Current();
     // The size comes from the data: it must not exceed what the node's values can decode to.
     uint64_t available = 0;
-    for (const Value* v = node->mpFirstValue; v; v = v->mpNext)
-        available += (static_cast<uint64_t>(v->mByteCount) / 4) * 3;
+    for (Value* v = node->mpFirstValue; v; v = v->mpNext)
+    {
+        uint32_t length = 0;
+        if (v->mType == Value::eString)
+            v->Text(&length);
+        available += (static_cast<uint64_t>(length) / 4) * 3;
+    }
     if (size > available || size > SIZE_MAX)
     {
         AddMessage(0, String(kMissingDataMessage));
@@ -856,11 +870,12 @@ void MetaStream_JSON::ReadDataStream(Ptr<DataStream>& out, uint64_t size)
             break;
         }
         uint32_t length = 0;
-        uint8_t* bytes = DecodeValue(*value, &length);
+        uint8_t local[kLocalDecode];
+        uint8_t* bytes = DecodeValue(*value, local, &length);
         const uint64_t take = length < size - filled ? length : size - filled;
         if (bytes && take)
             std::memcpy(buffer + filled, bytes, static_cast<size_t>(take));
-        delete[] bytes;
+        ReleaseDecoded(bytes, local);
         ConsumeValue(value);
         if (!bytes)
         {

@@ -4,8 +4,9 @@
 // instead of the binary sections. The meta operations of described types drive it exactly as they
 // drive the binary stream; named and anonymous objects become a tree of named nodes, each holding a
 // queue of typed values. Writing prints the text as the operations run (the class table is put in
-// front on Close); reading parses the whole document when attached and hands the values out again
-// in order, consuming the tree as it goes.
+// front on Close); reading parses the whole document when attached (in one pass, into a tree
+// whose names and texts are views of the text) and hands the values out again in order, consuming
+// the tree as it goes.
 //
 // Raw data handed out as streams while reading (ReadDataStream) lives in JSONBuffer objects that
 // the stream owns through its ObjOwner base until it is destroyed.
@@ -23,6 +24,7 @@
 #include "streams/MetaStream.h"
 
 class JSONEmitter;
+struct JSONName;
 struct JSONScalar;
 
 class MetaStream_JSON : public MetaStream, public ObjOwner
@@ -110,7 +112,7 @@ private:
     template <class T>
     void SerializeNumber(T* pValue, int type);
     void ResetDocument();
-    void BeginObjectKey(const char* pKey, size_t length, const void* pObject);
+    void BeginObjectKey(const JSONName& key, const void* pObject);
     void EndCurrentObject();
     void WriteValue(const JSONScalar& value);
     void ReleaseEmitter();

@@ -1,9 +1,11 @@
 #include "streams/MetaStream_JSONDocument.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "streams/MetaStream_JSONValue.h"
+#include "streams/MetaStream_JSONTextParser.h"
 
 using Document = MetaStream_JSON::Document;
 using Node = MetaStream_JSON::Node;
@@ -66,7 +68,7 @@ size_t Document::ElementKeyText(int32_t n, char (&text)[kKeyTextSize])
     return KeyText(Symbol(number).GetCRC(), text);
 }
 
-size_t Document::CachedKeyText(uint64_t crc, char (&text)[kKeyTextSize])
+JSONName Document::CachedKey(uint64_t crc)
 {
     KeyCacheEntry& entry = mKeyCache[(crc ^ (crc >> 32)) & (kKeyCacheSize - 1)];
     if (entry.mLength == 0 || entry.mCrc != crc)
@@ -74,74 +76,116 @@ size_t Document::CachedKeyText(uint64_t crc, char (&text)[kKeyTextSize])
         entry.mCrc = crc;
         entry.mLength = static_cast<uint8_t>(KeyText(crc, entry.mText));
     }
-    std::memcpy(text, entry.mText, kKeyTextSize);
-    return entry.mLength;
+    return JSONName{entry.mText, entry.mLength, 0};
 }
 
-thread_local DCArray<Document::ElementKeyEntry> Document::sElementKeys;
-
-const char* Document::NameKey(const char* pName, size_t* pLength)
+JSONName Document::NameKey(const char* pName)
 {
-    const size_t length = std::strlen(pName);
     const uintptr_t address = reinterpret_cast<uintptr_t>(pName);
     // Names lie a few bytes apart: a multiplicative hash spreads neighbouring addresses.
     NameCacheEntry& entry = mNameCache[(address * 0x9E3779B97F4A7C15ull) >> (64 - kNameCacheBits)];
-    if (entry.mpName != pName || entry.mNameLength != length || std::memcmp(entry.mName, pName, length) != 0)
+    if (entry.mpName == pName)
     {
-        if (length >= sizeof(entry.mName))
-        {
-            *pLength = CachedKeyText(Symbol(pName).GetCRC(), mSpareKey);
-            return mSpareKey;
-        }
-        entry.mpName = pName;
-        entry.mNameLength = static_cast<uint8_t>(length);
-        std::memcpy(entry.mName, pName, length);
-        entry.mKeyLength = static_cast<uint8_t>(CachedKeyText(Symbol(pName).GetCRC(), entry.mKey));
+        // The same address: still the same text? (The cached copy keeps its terminator.)
+        size_t i = 0;
+        while (entry.mName[i] == pName[i] && pName[i] != '\0')
+            ++i;
+        if (entry.mName[i] == pName[i])
+            return JSONName{entry.mKey, entry.mKeyLength, 0};
     }
-    *pLength = entry.mKeyLength;
-    return entry.mKey;
+    const size_t length = std::strlen(pName);
+    if (length >= sizeof(entry.mName))
+        return CachedKey(Symbol(pName).GetCRC());
+    entry.mpName = pName;
+    std::memcpy(entry.mName, pName, length + 1);
+    entry.mKeyLength = static_cast<uint8_t>(KeyText(Symbol(pName).GetCRC(), entry.mKey));
+    return JSONName{entry.mKey, entry.mKeyLength, 0};
 }
 
-const char* Document::ElementKey(int32_t n, size_t* pLength)
+namespace
 {
-    if (n >= 1 && n <= kMaxCachedElementKeys)
+// The keys of elements 1 to kCachedElements, shared by every document and thread: built a block at
+// a time when first asked for, and never changed after.
+struct ElementKeyEntry
+{
+    char mText[MetaStream_JSON::Document::kKeyTextSize];
+    uint8_t mLength;
+};
+constexpr int32_t kElementBlock = 256;
+constexpr int32_t kCachedElements = 1 << 16;
+std::atomic<ElementKeyEntry*> gElementBlocks[kCachedElements / kElementBlock];
+
+const ElementKeyEntry* ElementBlock(int32_t index)
+{
+    ElementKeyEntry* block = gElementBlocks[index].load(std::memory_order_acquire);
+    if (block)
+        return block;
+    block = new (std::nothrow) ElementKeyEntry[kElementBlock];
+    if (!block)
+        return nullptr;
+    for (int32_t i = 0; i < kElementBlock; ++i)
+        block[i].mLength = static_cast<uint8_t>(Document::ElementKeyText(index * kElementBlock + i + 1, block[i].mText));
+    // Two threads may build the same block: the first one published is kept.
+    ElementKeyEntry* expected = nullptr;
+    if (!gElementBlocks[index].compare_exchange_strong(expected, block, std::memory_order_acq_rel))
     {
-        // The cache grows with the longest array written so far, one key per new element; its
-        // block doubles (up to the cache's limit) so that a long array costs linear time.
-        if (n > sElementKeys.mCapacity)
+        delete[] block;
+        return expected;
+    }
+    return block;
+}
+} // namespace
+
+JSONName Document::ElementName(int32_t n)
+{
+    if (n >= 1 && n <= kCachedElements)
+    {
+        if (const ElementKeyEntry* block = ElementBlock((n - 1) / kElementBlock))
         {
-            int32_t capacity = sElementKeys.mCapacity > 16 ? sElementKeys.mCapacity : 16;
-            while (capacity < n)
-                capacity *= 2;
-            if (capacity > kMaxCachedElementKeys)
-                capacity = kMaxCachedElementKeys;
-            sElementKeys.AddCapacity(capacity - sElementKeys.mCapacity);
-        }
-        if (n > sElementKeys.mSize && n <= sElementKeys.mCapacity)
-        {
-            while (sElementKeys.mSize < n)
-            {
-                ElementKeyEntry* entry = sElementKeys.AddDefault();
-                if (!entry)
-                    break;
-                entry->mLength = static_cast<uint8_t>(ElementKeyText(sElementKeys.mSize, entry->mText));
-            }
-        }
-        if (n <= sElementKeys.mSize)
-        {
-            *pLength = sElementKeys[n - 1].mLength;
-            return sElementKeys[n - 1].mText;
+            const ElementKeyEntry& entry = block[(n - 1) % kElementBlock];
+            return JSONName{entry.mText, entry.mLength, n};
         }
     }
     // Beyond the cache (or without memory): computed into the document's spare entry.
-    *pLength = ElementKeyText(n, mSpareKey);
-    return mSpareKey;
+    return JSONName{mSpareKey, static_cast<uint32_t>(ElementKeyText(n, mSpareKey)), n};
+}
+
+bool Document::NameIs(const Node& node, const JSONName& name)
+{
+    if (node.mElement != 0 && name.mElement != 0)
+        return node.mElement == name.mElement;
+    // A name from the spare entry is always an element's, so the two texts never share it.
+    const JSONName own = node.mElement != 0 ? ElementName(node.mElement) : JSONName{node.mpName, node.mNameLength, 0};
+    return own.mLength == name.mLength && std::memcmp(own.mpText, name.mpText, own.mLength) == 0;
+}
+
+Node* Document::FindChild(const Node& parent, const JSONName& name, Node** ppBefore)
+{
+    Node* before = nullptr;
+    for (Node* child = parent.mpFirstChild; child; before = child, child = child->mpNext)
+    {
+        if (NameIs(*child, name))
+        {
+            *ppBefore = before;
+            return child;
+        }
+    }
+    return nullptr;
 }
 
 Document::Document(int32_t format) : mFormat(format)
 {
-    mRoot.mpDocument = this;
-    mpCurrent = &mRoot;
+    std::memset(static_cast<void*>(mKeyCache), 0, sizeof(mKeyCache));
+    std::memset(static_cast<void*>(mNameCache), 0, sizeof(mNameCache));
+    mReadPath.Push(ReadFrame{&mRoot, 0, 0});
+}
+
+bool Document::Enter(Node* pChild)
+{
+    if (mReadPath.mSize == mReadPath.mCapacity && !mReadPath.AddCapacity(mReadPath.mCapacity < 16 ? 16 : mReadPath.mCapacity))
+        return false;
+    mReadPath.Push(ReadFrame{pChild, 0, 0});
+    return true;
 }
 
 struct Document::Chunk
@@ -152,7 +196,7 @@ struct Document::Chunk
 namespace
 {
 constexpr size_t kChunkSize = 64 * 1024;
-constexpr size_t kSlotAlign = 16;
+constexpr size_t kSlotAlign = 8;
 constexpr size_t kChunkHeader = (sizeof(void*) + kSlotAlign - 1) & ~(kSlotAlign - 1);
 
 constexpr size_t SlotSize(size_t size)
@@ -178,11 +222,19 @@ struct SpareChunks
     }
 };
 thread_local SpareChunks tSpareChunks;
+
+// The text block a thread's last document read into, kept for its next document likewise.
+struct SpareText
+{
+    char* mpData = nullptr;
+    size_t mCapacity = 0;
+    ~SpareText() { delete[] mpData; }
+};
+thread_local SpareText tSpareText;
 } // namespace
 
 Document::~Document()
 {
-    mRoot.DeleteContents();
     while (mpChunks)
     {
         Chunk* next = mpChunks->mpNext;
@@ -190,30 +242,64 @@ Document::~Document()
         tSpareChunks.mpHead = mpChunks;
         mpChunks = next;
     }
+    if (mpText)
+    {
+        delete[] tSpareText.mpData;
+        tSpareText.mpData = mpText;
+        tSpareText.mCapacity = mTextCapacity;
+    }
 }
 
-void* Document::AllocSlot(size_t size)
+char* Document::TextBlock(size_t size)
+{
+    if (mpText && mTextCapacity >= size)
+        return mpText;
+    delete[] mpText;
+    mpText = nullptr;
+    mTextCapacity = 0;
+    if (tSpareText.mpData && tSpareText.mCapacity >= size)
+    {
+        mpText = tSpareText.mpData;
+        mTextCapacity = tSpareText.mCapacity;
+        tSpareText.mpData = nullptr;
+        tSpareText.mCapacity = 0;
+        return mpText;
+    }
+    mpText = new (std::nothrow) char[size ? size : 1];
+    mTextCapacity = mpText ? size : 0;
+    return mpText;
+}
+
+void* Document::Alloc(size_t size)
 {
     size = SlotSize(size);
-    if (mChunkLeft < size)
+    if (__builtin_expect(mChunkLeft < size, 0) && !NewChunk(size))
+        return nullptr;
+    void* slot = mpChunkFree;
+    mpChunkFree += size;
+    mChunkLeft -= size;
+    return slot;
+}
+
+__attribute__((noinline)) bool Document::NewChunk(size_t size)
+{
     {
+        if (size > kChunkSize - kChunkHeader)
+            return false;
         char* block = static_cast<char*>(tSpareChunks.mpHead);
         if (block)
             std::memcpy(&tSpareChunks.mpHead, block, sizeof(void*));
         else
             block = new (std::nothrow) char[kChunkSize];
         if (!block)
-            return nullptr;
+            return false;
         Chunk* chunk = reinterpret_cast<Chunk*>(block);
         chunk->mpNext = mpChunks;
         mpChunks = chunk;
         mpChunkFree = block + kChunkHeader;
         mChunkLeft = kChunkSize - kChunkHeader;
     }
-    void* slot = mpChunkFree;
-    mpChunkFree += size;
-    mChunkLeft -= size;
-    return slot;
+    return true;
 }
 
 Node* Document::NewNode()
@@ -222,199 +308,222 @@ Node* Document::NewNode()
     if (slot)
         std::memcpy(&mpFreeNodes, slot, sizeof(void*));
     else
-        slot = AllocSlot(sizeof(Node));
-    if (!slot)
-        return nullptr;
-    Node* node = new (slot) Node();
-    node->mpDocument = this;
-    return node;
+        slot = Alloc(sizeof(Node));
+    return slot ? new (slot) Node() : nullptr;
 }
 
-Value* Document::NewValue()
-{
-    void* slot = mpFreeValues;
-    if (slot)
-        std::memcpy(&mpFreeValues, slot, sizeof(void*));
-    else
-        slot = AllocSlot(sizeof(Value));
-    return slot ? new (slot) Value() : nullptr;
-}
-
+// A given-back node's children and values stay in the blocks until the document goes: nothing
+// owns memory of its own.
 void Document::FreeNode(Node* pNode)
 {
     if (!pNode || pNode == &mRoot)
         return;
-    pNode->~Node();
     std::memcpy(static_cast<void*>(pNode), &mpFreeNodes, sizeof(void*));
     mpFreeNodes = pNode;
 }
 
-void Document::FreeValue(Value* pValue)
+Value* Document::NewValue()
 {
-    if (!pValue)
-        return;
-    pValue->~Value();
-    std::memcpy(static_cast<void*>(pValue), &mpFreeValues, sizeof(void*));
-    mpFreeValues = pValue;
+    void* slot = Alloc(sizeof(Value));
+    return slot ? new (slot) Value() : nullptr;
+}
+
+JSONName Document::KeepName(const JSONName& name)
+{
+    JSONName kept = name;
+    if (name.mElement != 0)
+    {
+        // An element's key text is the shared cache's to give.
+        kept.mpText = "";
+        kept.mLength = 0;
+        return kept;
+    }
+    if (name.mLength == 0)
+        return kept;
+    char* text = static_cast<char*>(Alloc(name.mLength));
+    if (!text)
+        return JSONName{}; // without memory the name reads empty
+    std::memcpy(text, name.mpText, name.mLength);
+    kept.mpText = text;
+    return kept;
 }
 
 // --- Building the tree from text ------------------------------------------------------------------
 
-bool Document::Parse(const char* pText, size_t length, String* pError)
+bool Document::Parse(size_t length, String* pError)
 {
-    mpCurrent = &mRoot;
+    mParsePath = static_cast<ParseFrame*>(Alloc(sizeof(ParseFrame) * kParsePathSize));
+    if (!mParsePath)
+    {
+        if (pError)
+            *pError = "out of memory";
+        return false;
+    }
+    mParsePath[0] = ParseFrame{&mRoot, nullptr, nullptr};
+    mParseDepth = 1;
     mbHasPendingKey = false;
-    mPendingKey.clear();
-    mParsedValues = 0;
-    const bool ok = JSONTextParser::Parse(pText, length, *this, pError);
-    mpCurrent = &mRoot;
+    const bool ok = mpText && JSONTextParser::Parse(mpText, length, *this, pError);
     mbHasPendingKey = false;
-    mPendingKey.clear();
+    mParsePath = nullptr; // its slots stay in the blocks until the document goes
     return ok;
 }
 
-bool Document::OnKey(const char* pText, size_t length)
+bool Document::OnKey(const char* pRaw, size_t length, bool escaped)
 {
+    if (escaped)
+    {
+        // Decoded in place: the text is the document's own, and the key is not needed raw again.
+        char* text = const_cast<char*>(pRaw);
+        length = JSONTextParser::Unescape(text, length, text);
+    }
+    if (length >= UINT32_MAX)
+        return false;
+    mPendingKey = JSONName{pRaw, static_cast<uint32_t>(length), 0};
     mbHasPendingKey = true;
-    return mPendingKey.assign(pText, length);
+    return true;
+}
+
+void Document::AppendChild(Node* pChild)
+{
+    ParseFrame& frame = mParsePath[mParseDepth - 1];
+    (frame.mpLastChild ? frame.mpLastChild->mpNext : frame.mpNode->mpFirstChild) = pChild;
+    frame.mpLastChild = pChild;
+    ++frame.mpNode->mChildCount;
+}
+
+Node* Document::NewChild()
+{
+    Node* current = mParsePath[mParseDepth - 1].mpNode;
+    Node* child = NewNode();
+    if (!child)
+        return nullptr;
+    if (current->mbArray)
+        child->mElement = current->mChildCount + 1;
+    else if (mbHasPendingKey)
+        child->SetName(mPendingKey);
+    AppendChild(child);
+    return child;
 }
 
 bool Document::OnStartObject()
 {
-    Node* current = mpCurrent;
-    Node* child = nullptr;
-    if (current->mbArray)
-    {
-        size_t n = 0;
-        const char* key = ElementKey(current->mChildCount + 1, &n);
-        child = current->AddChild(key, n, nullptr);
-    }
-    else if (mbHasPendingKey)
-    {
-        child = current->AddChild(mPendingKey.c_str(), mPendingKey.length(), nullptr);
-    }
-    else
-    {
+    Node* current = mParsePath[mParseDepth - 1].mpNode;
+    if (!current->mbArray && !mbHasPendingKey)
         return true; // the document's outer object fills the current node
-    }
+    // Each level opens at most one node, and the parse refuses deeper nesting than the path holds.
+    if (mParseDepth >= kParsePathSize)
+        return false;
+    Node* child = NewChild();
     if (!child)
         return false;
     mbHasPendingKey = false;
-    mpCurrent = child;
+    mParsePath[mParseDepth++] = ParseFrame{child, nullptr, nullptr};
     return true;
 }
 
 bool Document::OnEndObject()
 {
-    if (!mpCurrent->mbArray && mpCurrent->mpParent)
-        mpCurrent = mpCurrent->mpParent;
+    if (!mParsePath[mParseDepth - 1].mpNode->mbArray && mParseDepth > 1)
+        --mParseDepth;
     return true;
 }
 
 bool Document::OnStartArray()
 {
-    if (mbHasPendingKey && mPendingKey.length() == kStreamDataKeyLength &&
-        std::memcmp(mPendingKey.c_str(), kStreamDataKey, kStreamDataKeyLength) == 0)
+    Node* current = mParsePath[mParseDepth - 1].mpNode;
+    if (mbHasPendingKey && mPendingKey.mLength == kStreamDataKeyLength &&
+        std::memcmp(mPendingKey.mpText, kStreamDataKey, kStreamDataKeyLength) == 0)
     {
-        mpCurrent->mbInStreamData = true;
+        current->mbInStreamData = true;
         return true;
     }
     if (mbHasPendingKey)
     {
-        Node* child = mpCurrent->AddChild(mPendingKey.c_str(), mPendingKey.length(), nullptr);
+        if (mParseDepth >= kParsePathSize)
+            return false;
+        Node* child = NewNode();
         if (!child)
             return false;
+        child->SetName(mPendingKey);
+        AppendChild(child);
         mbHasPendingKey = false;
-        mpCurrent = child;
+        mParsePath[mParseDepth++] = ParseFrame{child, nullptr, nullptr};
+        current = child;
     }
-    mpCurrent->mbArray = true;
+    current->mbArray = true;
     return true;
 }
 
 bool Document::OnEndArray()
 {
-    if (mpCurrent->mbInStreamData)
-    {
-        mpCurrent->mbInStreamData = false;
-        mbHasPendingKey = false;
-    }
-    else if (mpCurrent->mpParent)
-    {
-        mpCurrent = mpCurrent->mpParent;
-    }
-    return true;
-}
-
-Node* Document::ValueNode()
-{
-    Node* current = mpCurrent;
+    Node* current = mParsePath[mParseDepth - 1].mpNode;
     if (current->mbInStreamData)
-        return current;
-    if (current->mbArray)
     {
-        size_t n = 0;
-        const char* key = ElementKey(current->mChildCount + 1, &n);
-        return current->AddChild(key, n, nullptr);
+        current->mbInStreamData = false;
+        mbHasPendingKey = false;
     }
-    if (mbHasPendingKey)
-        return current->AddChild(mPendingKey.c_str(), mPendingKey.length(), nullptr);
-    return current->AddChild("", 0, nullptr);
+    else if (mParseDepth > 1)
+    {
+        --mParseDepth;
+    }
+    return true;
 }
 
-bool Document::AddScalar(Value* pValue)
+// A scalar goes to the open "Stream Data" list of the current node, or to a new child of its own.
+Value* Document::NewScalar()
 {
-    if (!pValue)
-        return false;
-    Node* node = ValueNode();
-    if (!node)
+    ParseFrame& frame = mParsePath[mParseDepth - 1];
+    Value* value = nullptr;
+    if (frame.mpNode->mbInStreamData)
     {
-        FreeValue(pValue);
-        return false;
+        value = NewValue();
+        if (!value)
+            return nullptr;
+        (frame.mpLastValue ? frame.mpLastValue->mpNext : frame.mpNode->mpFirstValue) = value;
+        frame.mpLastValue = value;
+        ++frame.mpNode->mValueCount;
+        return value;
     }
-    pValue->mIndex = mParsedValues++;
-    node->AppendValue(pValue);
-    if (!mpCurrent->mbInStreamData)
-        mbHasPendingKey = false;
-    return true;
+    Node* node = NewChild();
+    value = node ? NewValue() : nullptr;
+    if (!value)
+        return nullptr;
+    node->mpFirstValue = value;
+    node->mValueCount = 1;
+    mbHasPendingKey = false;
+    return value;
 }
 
 bool Document::OnBool(bool value)
 {
-    Value* v = NewValue();
+    Value* v = NewScalar();
     if (v)
         v->SetInteger(Value::eBool, value ? 1 : 0);
-    return AddScalar(v);
+    return v != nullptr;
 }
 
 bool Document::OnInt32(int32_t value)
 {
-    Value* v = NewValue();
+    Value* v = NewScalar();
     if (v)
         v->SetInteger(Value::eInt32, value);
-    return AddScalar(v);
+    return v != nullptr;
 }
 
 bool Document::OnDouble(double value)
 {
-    Value* v = NewValue();
+    Value* v = NewScalar();
     if (v)
         v->SetDouble(Value::eDouble, value);
-    return AddScalar(v);
+    return v != nullptr;
 }
 
-bool Document::OnString(const char* pText, size_t length)
+bool Document::OnString(const char* pRaw, size_t length, bool escaped)
 {
     if (length >= UINT32_MAX)
         return false;
-    Value* v = NewValue();
+    Value* v = NewScalar();
     if (v)
-    {
-        v->mType = Value::eString;
-        if (!v->SetBytes(pText, static_cast<uint32_t>(length)))
-        {
-            FreeValue(v);
-            v = nullptr;
-        }
-    }
-    return AddScalar(v);
+        v->SetText(const_cast<char*>(pRaw), static_cast<uint32_t>(length), escaped);
+    return v != nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// The document of a JSON meta stream: the node tree with its cursor and value positions, the class
-// table, and building the tree from JSON text.
+// The document of a JSON meta stream: the keys of names, the class table and, while reading, the
+// text with the node tree built from it in one pass (nodes and values in the document's blocks,
+// names and texts as views of the text) and the cursor that walks it.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@
 #include "streams/MetaStream_JSONTextParser.h"
 #include "streams/MetaVersionInfo.h"
 
-class MetaStream_JSON::Document : private JSONTextParser::Handler
+class MetaStream_JSON::Document
 {
 public:
     // The printed key of a name: the decimal text of its Symbol CRC (at most 20 digits).
@@ -22,92 +23,138 @@ public:
     static size_t KeyText(uint64_t crc, char (&text)[kKeyTextSize]);
     // The key of array element n: the key of the Symbol of n's decimal text.
     static size_t ElementKeyText(int32_t n, char (&text)[kKeyTextSize]);
-    // The same through this document's cache of element keys (arrays repeat the same indices).
-    const char* ElementKey(int32_t n, size_t* pLength);
-    // KeyText through a small cache of recent names (members repeat their names in every object).
-    size_t CachedKeyText(uint64_t crc, char (&text)[kKeyTextSize]);
+    // The same through a cache of element keys shared by all documents (arrays repeat the same
+    // indices); the key stays valid until the next call.
+    JSONName ElementName(int32_t n);
+    const char* ElementKey(int32_t n, size_t* pLength)
+    {
+        const JSONName name = ElementName(n);
+        *pLength = name.mLength;
+        return name.mpText;
+    }
+    // The key of a CRC through a small cache of recent names (members repeat their names in every
+    // object). The key stays valid until the next call.
+    JSONName CachedKey(uint64_t crc);
     // The key of a name's text. Member names are the same static texts over and over: a small
     // cache indexed by the text's address (and checked against the text itself) spares hashing
     // them each time. The key stays valid until the next call.
-    const char* NameKey(const char* pName, size_t* pLength);
+    JSONName NameKey(const char* pName);
 
     explicit Document(int32_t format);
-    ~Document() override;
+    ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
-    // Builds the tree from a whole text. False (error text in *pError) when the text is not valid
-    // JSON or memory ran out; the tree may then hold part of the text.
-    bool Parse(const char* pText, size_t length, String* pError);
+    // A block of size bytes for the text to read, kept by the document (node names and texts are
+    // views of it); null without memory.
+    char* TextBlock(size_t size);
+    // Builds the tree from the whole text in the text block. False (error text in *pError) when the
+    // text is not valid JSON or memory ran out; the tree may then hold part of the text.
+    bool Parse(size_t length, String* pError);
 
-    // Nodes and values live in blocks owned by the document (a large graph has hundreds of
-    // thousands of them); freed ones are reused. Null without memory.
+    // Whether a node has this name; the first child of a node with it (and the child before that
+    // one, in *ppBefore).
+    bool NameIs(const Node& node, const JSONName& name);
+    Node* FindChild(const Node& parent, const JSONName& name, Node** ppBefore);
+
+    // A node of the document's blocks (null without memory); one no longer used may be given back.
     Node* NewNode();
-    Value* NewValue();
-    // Destroys a node with its children and values, or one value.
     void FreeNode(Node* pNode);
-    void FreeValue(Value* pValue);
+    // A name's text kept in the document's blocks (for names that are not views of the text).
+    JSONName KeepName(const JSONName& name);
+
+    // The walk of a read: the open nodes from the root down, each with the times it was entered
+    // (BeginObject of the open name again) and the elements handed out of it.
+    struct ReadFrame
+    {
+        Node* mpNode;
+        int32_t mReentryCount;
+        int32_t mElementCounter;
+    };
+    ReadFrame& Top() { return mReadPath[mReadPath.mSize - 1]; }
+    Node* Current() { return Top().mpNode; }
+    bool AtRoot() const { return mReadPath.mSize <= 1; }
+    int32_t ReadDepth() const { return mReadPath.mSize; }
+    // Opens a child of the current node; false without memory.
+    bool Enter(Node* pChild);
+    // Closes the current node (never the root) and answers it.
+    Node* Leave() { return mReadPath[--mReadPath.mSize].mpNode; }
 
     Symbol mName;
-    String mPendingKey;
-    bool mbHasPendingKey = false;
     Node mRoot;
-    Node* mpCurrent = nullptr;
     int32_t mLastValueIndex = -1;
     int32_t mValuePos = 0;
     int32_t mFormat = 1;
     DCArray<MetaVersionInfo> mVersionInfo;
 
 private:
-    Node* ValueNode();
-    bool AddScalar(Value* pValue);
+    friend class JSONTextParser;
 
-    bool OnBool(bool value) override;
-    bool OnInt32(int32_t value) override;
-    bool OnDouble(double value) override;
-    bool OnString(const char* pText, size_t length) override;
-    bool OnKey(const char* pText, size_t length) override;
-    bool OnStartObject() override;
-    bool OnEndObject() override;
-    bool OnStartArray() override;
-    bool OnEndArray() override;
+    // The parse events (see JSONTextParser).
+    bool OnBool(bool value);
+    bool OnInt32(int32_t value);
+    bool OnDouble(double value);
+    bool OnString(const char* pRaw, size_t length, bool escaped);
+    bool OnKey(const char* pRaw, size_t length, bool escaped);
+    bool OnStartObject();
+    bool OnEndObject();
+    bool OnStartArray();
+    bool OnEndArray();
 
-    void* AllocSlot(size_t size);
+    // The node a new child or scalar of the current node goes to: a new child under the pending
+    // key or the next element key; null without memory.
+    Node* NewChild();
+    Value* NewValue();
+    // A new value of the current node (null without memory), the pending key used.
+    Value* NewScalar();
+    void* Alloc(size_t size);
+    // Starts a new block for a slot of size bytes; false without memory.
+    bool NewChunk(size_t size);
 
-    struct ElementKeyEntry
-    {
-        char mText[kKeyTextSize];
-        uint8_t mLength;
-    };
-    static constexpr int32_t kMaxCachedElementKeys = 1 << 16;
-    // Element n at index n - 1; kept by the thread for all its documents, as the keys never change.
-    static thread_local DCArray<ElementKeyEntry> sElementKeys;
     char mSpareKey[kKeyTextSize] = {};
+    // The caches start zeroed (empty) with one memset: a document is made for every stream.
     struct KeyCacheEntry
     {
-        uint64_t mCrc = 0;
-        uint8_t mLength = 0; // 0: empty
+        uint64_t mCrc;
+        uint8_t mLength; // 0: empty
         char mText[kKeyTextSize];
     };
     static constexpr size_t kKeyCacheSize = 256;
     KeyCacheEntry mKeyCache[kKeyCacheSize];
     struct NameCacheEntry
     {
-        const char* mpName = nullptr;
-        uint8_t mNameLength = 0;
-        uint8_t mKeyLength = 0;
-        char mName[32];
+        const char* mpName; // null: empty
+        uint8_t mKeyLength;
+        char mName[32]; // with its terminator
         char mKey[kKeyTextSize];
     };
     static constexpr int kNameCacheBits = 8;
     static constexpr size_t kNameCacheSize = size_t{1} << kNameCacheBits;
     NameCacheEntry mNameCache[kNameCacheSize];
 
-    int32_t mParsedValues = 0;
+    // While parsing: the key met last, not yet given to a node, and the nodes open from the root
+    // down with the ends of their lists (a node is open at most once per bracket level).
+    JSONName mPendingKey;
+    bool mbHasPendingKey = false;
+    struct ParseFrame
+    {
+        Node* mpNode;
+        Node* mpLastChild;
+        Value* mpLastValue;
+    };
+    // In the document's blocks while parsing: each bracket level opens at most one node.
+    static constexpr int32_t kParsePathSize = JSONTextParser::kMaxDepth + 2;
+    ParseFrame* mParsePath = nullptr;
+    int32_t mParseDepth = 0;
+    void AppendChild(Node* pChild);
+
+    DCArray<ReadFrame> mReadPath;
+
+    char* mpText = nullptr;
+    size_t mTextCapacity = 0;
     struct Chunk;
     Chunk* mpChunks = nullptr;
     char* mpChunkFree = nullptr;
     size_t mChunkLeft = 0;
-    void* mpFreeNodes = nullptr;  // freed slots, linked through their first word
-    void* mpFreeValues = nullptr;
+    void* mpFreeNodes = nullptr; // freed nodes, linked through their first word
 };

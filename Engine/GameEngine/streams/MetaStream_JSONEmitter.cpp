@@ -356,15 +356,11 @@ bool JSONEmitter::BeginChild(const char* pKey, size_t length, const void* pObjec
         return false;
     Frame& parent = Top();
     PrepareForChild(parent);
+    // Keys are decimal numbers (nothing in them needs escaping) in buffers of kMaxKey characters.
     if (!parent.mbArray)
-    {
-        // Keys are decimal numbers: nothing in them needs escaping.
-        mBody.Raw('"');
-        mBody.Raw(pKey, length);
-        mBody.Raw("\":", 2);
-    }
+        mBody.Key(pKey, length);
     Frame* child = mFrames.AddDefault(); // room is reserved: never fails
-    std::memcpy(child->mKey, pKey, length);
+    std::memcpy(child->mKey, pKey, kMaxKey);
     child->mKeyLength = static_cast<uint8_t>(length);
     child->mpObject = pObject;
     child->mContentStart = mBody.GetSize();

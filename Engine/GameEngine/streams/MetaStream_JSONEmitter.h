@@ -36,7 +36,7 @@ class JSONEmitter
 {
 public:
     // The key of a node is its printed name, at most this long.
-    static constexpr size_t kMaxKey = 24;
+    static constexpr size_t kMaxKey = JSONTextWriter::kKeyBytes;
 
     // The thread's released emitter, emptied, or a new one; null without memory.
     static JSONEmitter* Acquire(int32_t format);
@@ -60,7 +60,8 @@ public:
     void SetCurrentArray();
     int32_t& CurrentReentry() { return Top().mReentryCount; }
 
-    // Opens a child of the open object; false without memory (nothing changed then).
+    // Opens a child of the open object; false without memory (nothing changed then). The key is
+    // read from a buffer of kMaxKey characters (as the document's key buffers are).
     bool BeginChild(const char* pKey, size_t length, const void* pObject);
     // Closes the open object (never the root).
     void EndChild();

@@ -1,59 +1,61 @@
 #pragma once
 
-// One named node of a JSON meta stream document: an object, an array or a single value's holder.
-// A node owns its children and its values.
+// One named node of a JSON meta stream document being read: an object, an array or a single
+// value's holder, with its children and values. Nodes and values live in the document's blocks;
+// their names and texts are views of the document's text (or of the document's blocks), so a node
+// owns nothing and is dropped by forgetting it. The elements of an array are named by their index
+// alone (their key text is the document's to give), so that they are matched by comparing indices.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "streams/MetaStream_JSON.h"
 
+// A name to look up or give: its text, and for the key of an array element its index (0 otherwise).
+struct JSONName
+{
+    const char* mpText = "";
+    uint32_t mLength = 0;
+    int32_t mElement = 0;
+};
+
 class MetaStream_JSON::Node
 {
 public:
-    Node() = default;
-    ~Node();
-    Node(const Node&) = delete;
-    Node& operator=(const Node&) = delete;
+    void SetName(const JSONName& name)
+    {
+        mpName = name.mpText;
+        mNameLength = name.mLength;
+        mElement = name.mElement;
+    }
 
-    const char* GetName() const { return mpName ? mpName : mInlineName; }
-    uint32_t GetNameLength() const { return mNameLength; }
-    bool NameIs(const char* pName, size_t length) const;
-    bool SetName(const char* pName, size_t length);
-
-    // A new child, after the last child (append flag set) or before the first; null without memory.
-    Node* AddChild(const char* pName, size_t length, const void* pObject);
-    // Unlinks a child (the caller owns it then).
-    void RemoveChild(Node* pChild);
-    Node* FindChild(const char* pName, size_t length) const;
-
-    void AppendValue(Value* pValue);
-    // Unlinks the first value (the caller owns it then); null when there is none.
+    // Links a child in front of the others.
+    void PrependChild(Node* pChild)
+    {
+        pChild->mpNext = mpFirstChild;
+        mpFirstChild = pChild;
+        ++mChildCount;
+    }
+    // Unlinks a child, given the child before it (null for the first one).
+    void UnlinkChild(Node* pChild, Node* pBefore)
+    {
+        (pBefore ? pBefore->mpNext : mpFirstChild) = pChild->mpNext;
+        pChild->mpNext = nullptr;
+        --mChildCount;
+    }
+    // Unlinks the first value; null when there is none.
     Value* PopFirstValue();
-    void DeleteContents();
 
-    Node* mpPrev = nullptr;
+    // The links: the tails of the lists and the way up are kept by the walks (parse and read).
     Node* mpNext = nullptr;
-    const void* mpObject = nullptr;
-    Document* mpDocument = nullptr;
-    bool mbInStreamData = false;
-    int32_t mReentryCount = 0;
-    int32_t mElementCounter = 0;
-    bool mbArray = false;
-    Node* mpParent = nullptr;
-    int32_t mChildCount = 0;
     Node* mpFirstChild = nullptr;
-    Node* mpLastChild = nullptr;
-    int32_t mValueCount = 0;
     Value* mpFirstValue = nullptr;
-    Value* mpLastValue = nullptr;
-    bool mbAppend = true;
-    bool mbMissing = false;
-
-private:
-    // Key texts are at most 20 digits: they live in the node; longer parsed keys on the heap.
-    static constexpr size_t kInlineName = 24;
-    char mInlineName[kInlineName] = {};
-    char* mpName = nullptr;
+    const char* mpName = ""; // the text of a name that is not an element's index
     uint32_t mNameLength = 0;
+    int32_t mElement = 0; // an element's index
+    int32_t mChildCount = 0;
+    int32_t mValueCount = 0;
+    bool mbArray = false;
+    bool mbInStreamData = false; // while parsing: a "Stream Data" list of this node is open
+    bool mbMissing = false;      // a placeholder for a name the document lacks
 };

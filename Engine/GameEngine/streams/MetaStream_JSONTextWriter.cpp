@@ -30,6 +30,106 @@ struct EscapeTable
 };
 constexpr EscapeTable kEscape;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// Exact powers of ten.
+constexpr long double kPowersOfTen[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L};
+
+// The six significant digits of |value| (100000..999999) and the decimal exponent of the first,
+// rounded as printf rounds the exact binary value. False where this cannot be told cheaply: the
+// magnitude outside [1e-5, 1e15), or a value so near a rounding tie that the scaling error (below
+// 1e-13 here) might decide it.
+bool SixDigits(double magnitude, uint32_t* pDigits, int32_t* pExponent)
+{
+    if (!(magnitude >= 1e-5 && magnitude < 1e15))
+        return false;
+    // floor(log2 * log10(2)) first; off by at most one, corrected below.
+    int32_t exponent = (std::ilogb(magnitude) * 1233) >> 12;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const int32_t shift = 5 - exponent;
+        if (shift < -10 || shift > 10)
+            return false;
+        // One rounding of a 64-bit mantissa: the error stays far below the guard.
+        const long double scaled = shift >= 0 ? static_cast<long double>(magnitude) * kPowersOfTen[shift]
+                                              : static_cast<long double>(magnitude) / kPowersOfTen[-shift];
+        if (scaled < 100000.0L)
+        {
+            --exponent;
+            continue;
+        }
+        if (scaled >= 1000000.0L)
+        {
+            ++exponent;
+            continue;
+        }
+        uint32_t digits = static_cast<uint32_t>(scaled);
+        const long double fraction = scaled - static_cast<long double>(digits);
+        if (fraction > 0.5L - 1e-9L && fraction < 0.5L + 1e-9L)
+            return false;
+        if (fraction > 0.5L && ++digits == 1000000)
+        {
+            digits = 100000;
+            ++exponent;
+        }
+        *pDigits = digits;
+        *pExponent = exponent;
+        return true;
+    }
+    return false;
+}
+
+// printf's "%g" from the six digits: plain notation for exponents -4 to 5, otherwise d.ddddde+XX,
+// trailing zeros of the fraction dropped either way.
+size_t FormatSixDigits(bool negative, uint32_t digits, int32_t exponent, char* pOut)
+{
+    char d[6];
+    for (int i = 5; i >= 0; --i, digits /= 10)
+        d[i] = static_cast<char>('0' + digits % 10);
+    int significant = 6;
+    while (significant > 1 && d[significant - 1] == '0')
+        --significant;
+    char* p = pOut;
+    if (negative)
+        *p++ = '-';
+    if (exponent < -4 || exponent >= 6)
+    {
+        *p++ = d[0];
+        if (significant > 1)
+        {
+            *p++ = '.';
+            for (int i = 1; i < significant; ++i)
+                *p++ = d[i];
+        }
+        *p++ = 'e';
+        *p++ = exponent < 0 ? '-' : '+';
+        const int32_t e = exponent < 0 ? -exponent : exponent;
+        if (e >= 100)
+            *p++ = static_cast<char>('0' + e / 100);
+        *p++ = static_cast<char>('0' + e / 10 % 10);
+        *p++ = static_cast<char>('0' + e % 10);
+        return static_cast<size_t>(p - pOut);
+    }
+    if (exponent < 0)
+    {
+        *p++ = '0';
+        *p++ = '.';
+        for (int32_t i = exponent + 1; i < 0; ++i)
+            *p++ = '0';
+        for (int i = 0; i < significant; ++i)
+            *p++ = d[i];
+        return static_cast<size_t>(p - pOut);
+    }
+    const int integerDigits = exponent + 1;
+    for (int i = 0; i < integerDigits; ++i)
+        *p++ = d[i];
+    if (significant > integerDigits)
+    {
+        *p++ = '.';
+        for (int i = integerDigits; i < significant; ++i)
+            *p++ = d[i];
+    }
+    return static_cast<size_t>(p - pOut);
+}
 } // namespace
 
 JSONTextWriter::JSONTextWriter(size_t initialCapacity)
@@ -70,14 +170,6 @@ bool JSONTextWriter::Grow(size_t extra)
     mpData = data;
     mCapacity = capacity;
     return true;
-}
-
-void JSONTextWriter::Raw(const char* pText, size_t length)
-{
-    if (!Reserve(length))
-        return;
-    std::memcpy(mpData + mSize, pText, length);
-    mSize += length;
 }
 
 void JSONTextWriter::Splice(size_t at, size_t removeLength, const char* pText, size_t length)
@@ -160,8 +252,21 @@ void JSONTextWriter::Int32(int32_t value)
 
 size_t JSONTextWriter::FormatDouble(double value, char* pOut)
 {
-    // The general format with six significant digits is printf's "%g" in the C locale, down to
-    // the two-digit exponent and the stripped trailing zeros.
+    // The common magnitudes are formatted here directly; the rest (and values next to a rounding
+    // tie) go through the general format with six significant digits, which is printf's "%g" in
+    // the C locale, down to the two-digit exponent and the stripped trailing zeros.
+    if (value == 0.0)
+    {
+        const bool negative = std::signbit(value);
+        if (negative)
+            *pOut = '-';
+        pOut[negative ? 1 : 0] = '0';
+        return negative ? 2 : 1;
+    }
+    uint32_t digits = 0;
+    int32_t exponent = 0;
+    if (SixDigits(std::fabs(value), &digits, &exponent))
+        return FormatSixDigits(value < 0, digits, exponent, pOut);
     const std::to_chars_result result =
         std::to_chars(pOut, pOut + kMaxDoubleText, value, std::chars_format::general, 6);
     return result.ec == std::errc() ? static_cast<size_t>(result.ptr - pOut) : 0;
@@ -199,13 +304,19 @@ void JSONTextWriter::Base64(const void* pData, uint32_t length)
         Raw("\"\"", 2);
         return;
     }
-    char* text = Base64Encode(pData, length);
+    // Short data (64-bit values above all) is encoded on the stack.
+    const size_t encodedLength = 4 * ((static_cast<size_t>(length) + 2) / 3);
+    char local[64];
+    char* text = encodedLength <= sizeof(local) ? local : Base64Encode(pData, length);
     if (!text)
     {
         mbFailed = true;
         return;
     }
+    if (text == local)
+        Base64EncodeTo(pData, length, local);
     // The base64 alphabet holds '/', which is escaped like in any other string.
-    String(text, 4 * ((static_cast<size_t>(length) + 2) / 3));
-    delete[] text;
+    String(text, encodedLength);
+    if (text != local)
+        delete[] text;
 }

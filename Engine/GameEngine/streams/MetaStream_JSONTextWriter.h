@@ -42,7 +42,27 @@ public:
         if (mSize < mCapacity || Grow(1))
             mpData[mSize++] = c;
     }
-    void Raw(const char* pText, size_t length);
+    void Raw(const char* pText, size_t length)
+    {
+        if (!Reserve(length))
+            return;
+        __builtin_memcpy(mpData + mSize, pText, length);
+        mSize += length;
+    }
+    // A key and its colon: "key": for a key text of at most kKeyBytes characters that needs no
+    // escaping, read from a buffer of kKeyBytes characters (copied whole, which is cheaper).
+    static constexpr size_t kKeyBytes = 24;
+    void Key(const char* pKeyBuffer, size_t length)
+    {
+        if (!Reserve(kKeyBytes + 3))
+            return;
+        char* out = mpData + mSize;
+        out[0] = '"';
+        __builtin_memcpy(out + 1, pKeyBuffer, kKeyBytes);
+        out[1 + length] = '"';
+        out[2 + length] = ':';
+        mSize += length + 3;
+    }
     void String(const char* pText, size_t length);
     void Bool(bool value);
     void Int32(int32_t value);

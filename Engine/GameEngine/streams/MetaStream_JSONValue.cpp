@@ -1,18 +1,14 @@
 #include "streams/MetaStream_JSONValue.h"
 
-#include <cstring>
-#include <new>
+#include "streams/MetaStream_JSONTextParser.h"
 
-bool MetaStream_JSON::Value::SetBytes(const void* pData, uint32_t count)
+const char* MetaStream_JSON::Value::Text(uint32_t* pLength)
 {
-    char* bytes = new (std::nothrow) char[static_cast<size_t>(count) + 1];
-    if (!bytes)
-        return false;
-    if (count)
-        std::memcpy(bytes, pData, count);
-    bytes[count] = '\0';
-    delete[] mpBytes;
-    mpBytes = bytes;
-    mByteCount = count;
-    return true;
+    if (mbEscaped)
+    {
+        mByteCount = static_cast<uint32_t>(JSONTextParser::Unescape(mpBytes, mByteCount, mpBytes));
+        mbEscaped = false;
+    }
+    *pLength = mByteCount;
+    return mpBytes;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-// One typed value of a JSON meta stream node: an intrinsic number, a bool, a text or raw bytes.
+// One typed value of a JSON meta stream: an intrinsic number, a bool, a text or raw bytes. Values
+// read from a document keep their text as a view of the document's text, still escaped when
+// mbEscaped is set (JSONTextParser::Unescape decodes it).
 
 #include <cstdint>
 
@@ -26,13 +28,6 @@ public:
         eString,
     };
 
-    Value() = default;
-    ~Value() { delete[] mpBytes; }
-    Value(const Value&) = delete;
-    Value& operator=(const Value&) = delete;
-
-    // Copies the bytes (raw data or text; a zero byte is kept after them). False without memory.
-    bool SetBytes(const void* pData, uint32_t count);
     void SetInteger(Type type, int64_t value)
     {
         mType = type;
@@ -43,16 +38,26 @@ public:
         mType = type;
         mDouble = value;
     }
+    // The raw text of a string as it stands in the document's (writable) text.
+    void SetText(char* pRaw, uint32_t length, bool escaped)
+    {
+        mType = eString;
+        mpBytes = pRaw;
+        mByteCount = length;
+        mbEscaped = escaped;
+    }
+    // The text of a string as it was written, unescaped: escapes are decoded in place the first
+    // time (the decoded text is never longer).
+    const char* Text(uint32_t* pLength);
 
-    Value* mpPrev = nullptr;
     Value* mpNext = nullptr;
-    Type mType = eRaw;
     union
     {
         int64_t mInteger = 0; // every integer type and bool
         double mDouble;       // float and double
+        char* mpBytes;        // a text (not zero-terminated)
     };
-    int32_t mIndex = -1;
     uint32_t mByteCount = 0;
-    char* mpBytes = nullptr; // raw bytes or text
+    Type mType = eRaw;
+    bool mbEscaped = false;
 };

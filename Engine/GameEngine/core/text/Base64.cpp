@@ -39,11 +39,11 @@ void Base64InitTable()
     GetDecodeTable();
 }
 
-uint8_t* Base64Decode(const char* text, uint32_t length, uint32_t* outLength)
+bool Base64DecodeTo(const char* text, uint32_t length, uint8_t* out, uint32_t* outLength)
 {
     const uint8_t* table = GetDecodeTable().value;
     if (length % 4 != 0)
-        return nullptr;
+        return false;
 
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
     uint32_t padding = 0;
@@ -54,11 +54,6 @@ uint8_t* Base64Decode(const char* text, uint32_t length, uint32_t* outLength)
             padding = 2;
     }
     const uint32_t decodedLength = length / 4 * 3 - padding;
-
-    uint8_t* out = new (std::nothrow) uint8_t[decodedLength];
-    if (out == nullptr)
-        return nullptr;
-
     // Every character before the padding must belong to the alphabet; '=' elsewhere is invalid too.
     uint8_t seen = 0;
     const uint32_t fullGroups = (length - padding) / 4;
@@ -85,12 +80,25 @@ uint8_t* Base64Decode(const char* text, uint32_t length, uint32_t* outLength)
     }
 
     if (seen & 0x80)
+        return false;
+    if (outLength != nullptr)
+        *outLength = decodedLength;
+    return true;
+}
+
+uint8_t* Base64Decode(const char* text, uint32_t length, uint32_t* outLength)
+{
+    if (length % 4 != 0)
+        return nullptr;
+    // Never more than three bytes per four characters; a block of at least one byte.
+    uint8_t* out = new (std::nothrow) uint8_t[length / 4 * 3 + 1];
+    if (out == nullptr)
+        return nullptr;
+    if (!Base64DecodeTo(text, length, out, outLength))
     {
         delete[] out;
         return nullptr;
     }
-    if (outLength != nullptr)
-        *outLength = decodedLength;
     return out;
 }
 
@@ -98,9 +106,13 @@ char* Base64Encode(const void* bytes, uint32_t length)
 {
     const size_t encodedLength = (size_t(length) + 2) / 3 * 4;
     char* out = new (std::nothrow) char[encodedLength];
-    if (out == nullptr)
-        return nullptr;
+    if (out != nullptr)
+        Base64EncodeTo(bytes, length, out);
+    return out;
+}
 
+void Base64EncodeTo(const void* bytes, uint32_t length, char* out)
+{
     const uint8_t* in = static_cast<const uint8_t*>(bytes);
     char* o = out;
     uint32_t i = 0;
@@ -121,5 +133,4 @@ char* Base64Encode(const void* bytes, uint32_t length)
         o[2] = rest == 2 ? kAlphabet[(v >> 6) & 0x3F] : '=';
         o[3] = '=';
     }
-    return out;
 }
