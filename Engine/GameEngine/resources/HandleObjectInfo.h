@@ -107,6 +107,11 @@ public:
     bool IsTemporary() const { return (mFlags & eFlag_Temporary) != 0; }
     bool HasAsyncRequest() const { return mpAsyncRequest != nullptr; }
     bool IsPreloadBatchStale() const;
+    // What the object cache may unload: an object that is not loading, not external, not
+    // non-purgable, not locked and not drawn in the current render frame.
+    bool IsEvictable() const;
+    // Game frames since the record was last touched (wrapping 32-bit difference).
+    int32_t GetAge() const;
 
     void SetName(Symbol name) { mObjectName = name; }
     Symbol GetName() const { return mObjectName; }

@@ -6,6 +6,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "os/CriticalSection.h"
+#include "resources/DefaultResourceOperations.h"
 #include "resources/HandleObjectInfo.h"
 #include "address/ResourceAddress.h"
 
@@ -327,7 +328,7 @@ HandleObjectInfo* HandleObjectInfoTable::InsertInShard(HandleObjectInfoShard& sh
         // A found record ran the attach operation in SetObject already; running it twice would
         // register the object's embedded resources twice.
         if (created)
-            PerformMetaOperation(record->GetObject(), pType, nullptr, eMetaOpId_HandleObjectSet, nullptr, record);
+            RunHandleObjectSet(record->GetObject(), pType, record);
     }
     else
     {
@@ -460,9 +461,12 @@ bool HandleObjectInfoTable::RemoveUnreferenced(HandleObjectInfo* pRecord)
     {
         HandleObjectInfoShard& shard = mShards[ShardOf(pRecord->GetName().GetCRC())];
         ShardGuard guard(shard.mLock);
+        // Another thread may have found the record and taken a reference since the first test;
+        // lookups take theirs under this lock, so the count read here is the one that decides.
+        if (pRecord->GetRefCount() != 1)
+            return false;
         if (!unloaded && pRecord->GetObject() != nullptr)
-            PerformMetaOperation(pRecord->GetObject(), pRecord->GetType(), nullptr, eMetaOpId_HandleObjectCleared,
-                                 nullptr, pRecord);
+            RunHandleObjectCleared(pRecord->GetObject(), pRecord->GetType(), pRecord);
         erased = shard.Erase(pRecord);
         if (erased)
             pRecord->SetInTable(false);

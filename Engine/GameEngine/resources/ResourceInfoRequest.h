@@ -40,3 +40,12 @@ struct ResourceSaveRequest
     Ptr<ResourceConcreteLocation> mpLocation; // replaced by the location that finally holds the data
     uint8_t mStreamOptions[2] = {0, 0};
 };
+
+// The argument of MetaOperation_DeleteResource (eMetaOpId_DeleteResource): the record, its name and
+// the location to delete the resource from.
+struct ResourceDeleteRequest
+{
+    HandleObjectInfo* mpRecord = nullptr;
+    Symbol mName;
+    ResourceConcreteLocation* mpLocation = nullptr;
+};
