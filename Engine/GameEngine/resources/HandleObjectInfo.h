@@ -11,6 +11,7 @@
 
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
 
 #include <atomic>
 #include <cstdint>
@@ -160,6 +161,13 @@ private:
     MetaClassDescription* mpType = nullptr;
     uint16_t mSizeKB = 0;
 };
+
+// The record's description: "HandleObjectInfo" with the members mObjectName (Symbol) and mFlags
+// (Flags), and its script lock, script unlock, text and name operations (the name is
+// "Cached Object: " and the name's decimal CRC).
+constexpr const char* MetaTypeNameOf(MetaTypeTag<HandleObjectInfo>) { return "HandleObjectInfo"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<HandleObjectInfo>();
 
 // Ptr<HandleObjectInfo> copies count nothing: only handles count records.
 inline void PtrModifyRefCount(HandleObjectInfo*, int) {}
