@@ -157,7 +157,9 @@ int32_t HandleObjectInfo::OnReleased(int32_t count)
         }
         return count;
     }
-    if (count == 1 && (mFlags & eFlag_ExternalObject) != 0)
+    // A pinned external record (an embedded object registered by the cache) stays listed until
+    // it is reset, although only the table holds it.
+    if (count == 1 && (mFlags & (eFlag_ExternalObject | eFlag_NonPurgable)) == eFlag_ExternalObject)
     {
         HandleObjectInfoTable* table = HandleObjectInfoTable::Get();
         if (table != nullptr && table->RemoveUnreferenced(this))
