@@ -27,6 +27,7 @@ set(ENGINE_TEST_THREADED_core
   "JobScheduler*:ThreadPool*:CallbackQueue*:QueuedAction*:Thread*:EventPool*:Sync*:ObjectPool*:AsyncHeap*:CoreRuntime*:EventLogger*:Console*:MessageRegistry*")
 set(ENGINE_TEST_THREADED_streams "*")
 set(ENGINE_TEST_THREADED_metastream "*")
+set(ENGINE_TEST_THREADED_resources "MemoryReclaimTest.ForcedPassesOffTheMainThread*")
 
 # Headers compiled once per layer and reused by every test program of that layer: the test framework
 # and the standard headers most tests include, then the most-included engine headers each layer sees.
