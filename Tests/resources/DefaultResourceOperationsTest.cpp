@@ -9,6 +9,7 @@
 #include "resources/QueuedHandleSet.h"
 #include "core/jobs/MTQueuedActionQueue.h"
 #include "streams/MemoryStreams.h"
+#include "address/ResourceAddressString.h"
 
 #include <map>
 
@@ -209,5 +210,48 @@ TEST_F(DefaultResourceOperationsTest, AHandleFreeConditionWaitsForTheHandleToLea
     EXPECT_FALSE(condition->Test());
     QueuedHandleSet::Remove(MTQueuedActionQueue::GetSecondary(), handle);
     EXPECT_TRUE(condition->Test());
+}
+TEST_F(DefaultResourceOperationsTest, CopiesGoToTheCacheOrThroughTheTypesOperation)
+{
+    MemoryLocation location("/mem-copy/");
+    MemoryLocation other("/mem-other/");
+    int32_t value = 99;
+    ResourceSaveRequest save;
+    save.mName = Symbol("source.bin");
+    save.mpLocation = Ptr<ResourceConcreteLocation>(&location);
+    ASSERT_EQ(SaveResourceToLocation(&value, IntType(), nullptr, &save), eMetaOp_Succeed);
+    HandleBase source = Table()->FindOrCreateHandle(ResourceAddress("source.bin"), IntType());
+    ASSERT_NE(source.GetObject(), nullptr);
+
+    // Onto itself: nothing to do.
+    EXPECT_TRUE(Cache().CopyResource(source, ResourceAddressString(ResourceAddress::eScheme_File, String("source.bin"),
+                                                                   &location.mAddress)));
+    EXPECT_EQ(*static_cast<const int32_t*>(source.GetObject()), 99);
+
+    // Into the cache: a fresh object read from the source, pinned.
+    ASSERT_TRUE(Cache().CopyResource(source, ResourceAddressString(ResourceAddress::eScheme_VHCache,
+                                                                   String("copy.bin"), nullptr)));
+    HandleBase copy = Cache().Find(ResourceAddress(Symbol("copy.bin"), ResourceAddress::eScheme_VHCache));
+    ASSERT_FALSE(copy.IsEmpty());
+    ASSERT_NE(copy.GetHandleObjectInfo()->GetObject(), nullptr);
+    EXPECT_NE(copy.GetHandleObjectInfo()->GetObject(), source.GetObject());
+    EXPECT_EQ(*static_cast<const int32_t*>(copy.GetHandleObjectInfo()->GetObject()), 99);
+    EXPECT_NE(copy.GetHandleObjectInfo()->mFlags & Info::eFlag_NonPurgable, 0u);
+    copy.GetHandleObjectInfo()->SetNonPurgable(false);
+
+    // Elsewhere: the type has no copy operation, so nothing is copied.
+    EXPECT_FALSE(Cache().CopyResource(source, ResourceAddressString(ResourceAddress::eScheme_File, String("far.bin"),
+                                                                    &other.mAddress)));
+    EXPECT_FALSE(other.HasResource(Symbol("far.bin")));
+}
+
+TEST_F(DefaultResourceOperationsTest, UnloadStaleUnloadsOldRecordsAndUnlistsTheUnreferenced)
+{
+    AddLoadedRecords("old", 5, ItemType(), 20);
+    HandleBase recent = AddLoaded("recent.item", ItemType(), 2);
+    Cache().UnloadStale(10, false);
+    EXPECT_EQ(CacheItem::sLive, 1);
+    EXPECT_TRUE(Table()->Find(ResourceAddress("old0")).IsEmpty());
+    EXPECT_NE(recent.GetHandleObjectInfo()->GetObject(), nullptr);
 }
 } // namespace

@@ -102,11 +102,15 @@ TEST_F(EvictionOrderTest, TheOrderIsAStrictWeakOrdering)
         for (Info* b : records)
         {
             if (EvictsBefore(a, b))
+            {
                 EXPECT_FALSE(EvictsBefore(b, a));
+            }
             for (Info* c : records)
             {
                 if (EvictsBefore(a, b) && EvictsBefore(b, c))
+                {
                     EXPECT_TRUE(EvictsBefore(a, c));
+                }
             }
         }
     }

@@ -18,6 +18,8 @@
 #include "resources/ScriptCollectorHook.h"
 #include "resources/StaleRecordCollector.h"
 
+#include "streams/MetaStream.h"
+
 #include <new>
 
 namespace {
@@ -321,6 +323,78 @@ bool ObjCacheMgr::DropHeld(HandleBase& hold)
     if (listed && IsOnlyTableReference(record))
         RemoveRecord(record);
     return true;
+}
+
+bool ObjCacheMgr::CopyResource(const HandleBase& handle, const ResourceAddressString& target)
+{
+    return CopyResource(handle.GetHandleObjectInfo(), target);
+}
+
+bool ObjCacheMgr::CopyResource(HandleObjectInfo* pRecord, const ResourceAddressString& target)
+{
+    if (pRecord == nullptr || pRecord->GetType() == nullptr)
+        return false;
+    MetaClassDescription* type = pRecord->GetType();
+    Ptr<ResourceConcreteLocation> source = pRecord->GetLocation();
+    const ResourceAddress targetAddress(target);
+    const bool toCache = targetAddress.GetScheme() == ResourceAddress::eScheme_VHCache;
+    const ResourceAddress* targetConcrete = target.GetConcreteLocation();
+    Ptr<ResourceConcreteLocation> destination =
+        targetConcrete != nullptr ? ResourceConcreteLocationFindByAddress(*targetConcrete) : Ptr<ResourceConcreteLocation>();
+    if (!source || (!destination && !toCache))
+        return false;
+    const Symbol targetName = targetAddress.GetResourceName();
+    if (source.Get() == destination.Get() && targetName == pRecord->GetName())
+        return true;
+
+    HandleBase existing = Find(targetAddress);
+    if (!existing.IsEmpty() && existing.IsLoaded())
+        existing.GetHandleObjectInfo()->Unload();
+    // Lists the copy under the target, or hands it to the target's record.
+    auto place = [&](void* pObject) {
+        if (existing.IsEmpty())
+            existing = AddObject(targetAddress, pObject, type);
+        else
+            existing.GetHandleObjectInfo()->SetObject(pObject);
+    };
+
+    if (toCache)
+    {
+        void* object = type->New();
+        if (object == nullptr)
+            return false;
+        Ptr<DataStream> stream = source->Open(pRecord->GetName(), 1, 0);
+        if (stream)
+        {
+            MetaStream reader;
+            if (reader.Attach(stream, eMetaStreamMode_Read, MetaStreamParams()))
+                MetaSerializeObject(&reader, object, type);
+            reader.Close();
+        }
+        String nameText = target.GetResourceName();
+        PerformMetaOperation(object, type, nullptr, eMetaOpId_SetObjectName, nullptr, &nameText);
+        place(object);
+        if (!existing.IsEmpty())
+            existing.GetHandleObjectInfo()->SetNonPurgable(true);
+        return true;
+    }
+
+    ResourceCopyRequest request;
+    request.mpRecord = pRecord;
+    request.mTargetName = targetName;
+    request.mpTargetNameText = &target.GetResourceName();
+    request.mpSource = source.Get();
+    request.mpTarget = destination.Get();
+    const int32_t result = PerformMetaOperation(pRecord->GetObject(), type, nullptr, eMetaOpId_CopyResource, nullptr,
+                                                &request);
+    if (result == eMetaOp_Succeed && request.mpNewObject != nullptr)
+    {
+        place(request.mpNewObject);
+        return true;
+    }
+    if (request.mpNewObject != nullptr)
+        type->Delete(request.mpNewObject);
+    return false;
 }
 
 int32_t ObjCacheMgr::UnloadAll()

@@ -73,6 +73,11 @@ public:
     bool ReleaseHandleObject(HandleBase& handle);
     bool DropObjectByAddress(const ResourceAddress& address);
 
+    // Copies a resource to another address (a "vhcache" target gets a fresh object read from the
+    // source); true when it did, or when the target is the resource itself.
+    bool CopyResource(HandleObjectInfo* pRecord, const ResourceAddressString& target);
+    bool CopyResource(const HandleBase& handle, const ResourceAddressString& target);
+
     int32_t UnloadAll();
     int32_t UnloadAllOfType(MetaClassDescription* pType);
     int32_t UnloadAddress(const ResourceAddress& address);
