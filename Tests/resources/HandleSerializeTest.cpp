@@ -44,6 +44,11 @@ public:
             *pValue = mNextString < mStrings.size() ? mStrings[mNextString++] : String();
         return true;
     }
+    // Values left to read stand for the bytes left in the section.
+    bool CountFits(int64_t count, uint32_t) override
+    {
+        return !IsRead() || count <= 0 || mNext + static_cast<size_t>(count) <= mValues.size();
+    }
 
     int mType;
     int32_t mSymbolCalls = 0;

@@ -1,5 +1,6 @@
 #include "resources/HandleBase.h"
 
+#include "core/diag/Diagnostics.h"
 #include "core/hashing/CRC.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
@@ -82,13 +83,7 @@ bool HandleBase::IsLoaded() const
 
 bool HandleBase::IsEvictable() const
 {
-    const HandleObjectInfo* record = mpHandleObjectInfo;
-    if (record == nullptr)
-        return false;
-    const uint32_t blocked =
-        HandleObjectInfo::eFlag_Loading | HandleObjectInfo::eFlag_ExternalObject | HandleObjectInfo::eFlag_NonPurgable;
-    return (record->mFlags & blocked) == 0 && record->GetLockCount() <= 0 && record->GetObject() != nullptr &&
-           record->mLastRenderedFrame != HandleObjectInfo::smRenderFrame.load(std::memory_order_relaxed);
+    return mpHandleObjectInfo != nullptr && mpHandleObjectInfo->IsEvictable();
 }
 
 bool HandleBase::IsTemporary() const
@@ -169,23 +164,35 @@ int32_t HandleBase::MetaOperation_Serialize(void* pObj, MetaClassDescription*, M
     }
     if (stream->GetStreamVersion() >= 5)
     {
+        if (!stream->CountFits(1, 8))
+            return RefuseDataWith(eMetaOp_Fail, "Handle", "handle name cut short");
         Symbol name;
         stream->SerializeSymbol(&name);
         if (name.IsEmpty())
             return eMetaOp_Succeed;
+        if (!stream->CountFits(1, 8))
+            return RefuseDataWith(eMetaOp_Fail, "Handle", "handle type of %llu cut short",
+                                  static_cast<unsigned long long>(name.GetCRC()));
         uint64_t typeHash = 0;
         stream->SerializeUInt64(&typeHash);
-        handle->SetObject(ResourceAddress(name), FindMetaClassDescription(typeHash));
+        // A record without a type could never load: an unknown type fails the read.
+        MetaClassDescription* type = FindMetaClassDescription(typeHash);
+        if (type == nullptr)
+            return RefuseDataWith(eMetaOp_Fail, "Handle", "unknown handle type %016llx",
+                                  static_cast<unsigned long long>(typeHash));
+        handle->SetObject(ResourceAddress(name), type);
         return eMetaOp_Succeed;
     }
     String text;
-    stream->SerializeString(&text);
-    if (!text.empty())
-    {
-        // Names read from a file may name resources only, never files.
-        handle->SetObject(ResourceAddress::FromDataText(text),
-                          FindMetaClassDescriptionByExtension(text.Extension().c_str()));
-    }
+    if (!stream->SerializeString(&text))
+        return RefuseDataWith(eMetaOp_Fail, "Handle", "handle name cut short");
+    if (text.empty())
+        return eMetaOp_Succeed;
+    MetaClassDescription* type = FindMetaClassDescriptionByExtension(text.Extension().c_str());
+    if (type == nullptr)
+        return RefuseDataWith(eMetaOp_Fail, "Handle", "no resource type for handle \"%s\"", text.c_str());
+    // Names read from a file may name resources only, never files.
+    handle->SetObject(ResourceAddress::FromDataText(text), type);
     return eMetaOp_Succeed;
 }
 

@@ -7,8 +7,10 @@
 #include "core/thread/ThreadContext.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "resources/DefaultResourceOperations.h"
 #include "resources/EnsureIsLoaded.h"
 #include "resources/HandleObjectInfoTable.h"
+#include "resources/MemoryReclaim.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceConcreteLocation.h"
 #include "resources/ResourceInfoRequest.h"
@@ -23,31 +25,6 @@ std::atomic<int32_t> HandleObjectInfo::smCurrentPreloadBatch{1};
 namespace
 {
 HandleObjectInfo* gSharedEmptyRecord = nullptr;
-
-// Engine default of MetaOperation_DeleteObject: destroy and free through the description.
-int32_t DeleteObjectDefault(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription*, void*)
-{
-    if (pDescription != nullptr)
-        pDescription->Delete(pObj);
-    return eMetaOp_Succeed;
-}
-
-void RunDeleteObject(void* pObj, MetaClassDescription* pType)
-{
-    PerformMetaOperation(pObj, pType, nullptr, eMetaOpId_DeleteObject, &DeleteObjectDefault, nullptr);
-}
-
-// The defaults of ids 72 and 73 (registering embedded resources) come with the default resource
-// operations; until then a type without its own function gets nothing done (result 2).
-void RunObjectSet(void* pObj, MetaClassDescription* pType, HandleObjectInfo* pRecord)
-{
-    PerformMetaOperation(pObj, pType, nullptr, eMetaOpId_HandleObjectSet, nullptr, pRecord);
-}
-
-void RunObjectCleared(void* pObj, MetaClassDescription* pType, HandleObjectInfo* pRecord)
-{
-    PerformMetaOperation(pObj, pType, nullptr, eMetaOpId_HandleObjectCleared, nullptr, pRecord);
-}
 
 ObjectPool* RecordPool()
 {
@@ -180,7 +157,9 @@ int32_t HandleObjectInfo::OnReleased(int32_t count)
         }
         return count;
     }
-    if (count == 1 && (mFlags & eFlag_ExternalObject) != 0)
+    // A pinned external record (an embedded object registered by the cache) stays listed until
+    // it is reset, although only the table holds it.
+    if (count == 1 && (mFlags & (eFlag_ExternalObject | eFlag_NonPurgable)) == eFlag_ExternalObject)
     {
         HandleObjectInfoTable* table = HandleObjectInfoTable::Get();
         if (table != nullptr && table->RemoveUnreferenced(this))
@@ -203,11 +182,11 @@ void HandleObjectInfo::SetObject(void* pObject)
         mFlags = (mFlags & ~static_cast<uint32_t>(kAttachClearMask)) | eFlag_Loaded;
         if (IsPreloadBatchStale())
             mPreloadBatch = 0;
-        RunObjectSet(pObject, mpType, this);
+        RunHandleObjectSet(pObject, mpType, this);
     }
     else if (mpObject != nullptr && (mFlags & eFlag_ClearedRun) == 0)
     {
-        RunObjectCleared(mpObject, mpType, this);
+        RunHandleObjectCleared(mpObject, mpType, this);
     }
     mpObject = pObject;
 }
@@ -244,8 +223,10 @@ bool HandleObjectInfo::LoadOrQueue()
 
 void HandleObjectInfo::DeleteCurrentObject()
 {
-    RunObjectCleared(mpObject, mpType, this);
-    RunDeleteObject(mpObject, mpType);
+    RunHandleObjectCleared(mpObject, mpType, this);
+    // An external object belongs to someone else: it is detached, never deleted.
+    if ((mFlags & eFlag_ExternalObject) == 0)
+        RunDeleteObject(mpObject, mpType);
     mFlags |= eFlag_ClearedRun;
     mpObject = nullptr;
 }
@@ -254,8 +235,9 @@ bool HandleObjectInfo::Load(const void* pCipherContext)
 {
     if ((mFlags & eFlag_Loading) != 0)
         return false;
-    // A pending asynchronous request is finished first and low memory handled, once the
-    // asynchronous queue and the memory reclaim exist.
+    // A pending asynchronous request is finished first once the asynchronous queue exists.
+    if ((mFlags & (eFlag_Loaded | eFlag_LoadFailed)) == 0)
+        HandleLowMemory(0);
     if ((mFlags & eFlag_LoadFailed) != 0)
         return false;
     TouchFrame();
@@ -280,7 +262,7 @@ bool HandleObjectInfo::Load(const void* pCipherContext)
         request.mpLocation = mpLocation;
         request.mpCipherContext = pCipherContext;
         const int32_t result =
-            PerformMetaOperation(nullptr, mpType, nullptr, eMetaOpId_GetResourceInfo, nullptr, &request);
+            PerformMetaOperation(nullptr, mpType, nullptr, eMetaOpId_GetResourceInfo, &OpenResourceForInfo, &request);
         if (result == eMetaOp_Succeed && request.mpObject != nullptr)
         {
             mFlags |= eFlag_Loaded;
@@ -330,7 +312,7 @@ bool HandleObjectInfo::Unload()
     mFlags = (mFlags & ~static_cast<uint32_t>(eFlag_Loaded)) | eFlag_LoadOnAccess | eFlag_Unloaded;
     if ((mFlags & eFlag_ExternalObject) == 0)
     {
-        RunObjectCleared(mpObject, mpType, this);
+        RunHandleObjectCleared(mpObject, mpType, this);
         RunDeleteObject(mpObject, mpType);
         mFlags |= eFlag_ClearedRun;
     }
@@ -366,7 +348,7 @@ bool HandleObjectInfo::Exists()
     request.mMode = ResourceInfoRequest::eMode_Exists;
     request.mName = mObjectName;
     request.mpLocation = mpLocation;
-    const int32_t result = PerformMetaOperation(nullptr, mpType, nullptr, eMetaOpId_GetResourceInfo, nullptr, &request);
+    const int32_t result = PerformMetaOperation(nullptr, mpType, nullptr, eMetaOpId_GetResourceInfo, &OpenResourceForInfo, &request);
     return result == eMetaOp_Succeed && request.mbResult;
 }
 
@@ -381,7 +363,7 @@ bool HandleObjectInfo::Save()
     request.mpRecord = this;
     request.mName = mObjectName;
     request.mpLocation = mpLocation;
-    if (PerformMetaOperation(mpObject, mpType, nullptr, eMetaOpId_Save, nullptr, &request) != eMetaOp_Succeed)
+    if (PerformMetaOperation(mpObject, mpType, nullptr, eMetaOpId_Save, &SaveResourceToLocation, &request) != eMetaOp_Succeed)
         return false;
     ResourceConcreteLocation* location = request.mpLocation.Get();
     if (location != mpLocation)
@@ -403,6 +385,18 @@ bool HandleObjectInfo::IsPreloadBatchStale() const
 {
     const int32_t current = smCurrentPreloadBatch.load(std::memory_order_relaxed);
     return mPreloadBatch > 0 && current > 4 && mPreloadBatch + 3 < current;
+}
+
+bool HandleObjectInfo::IsEvictable() const
+{
+    return (mFlags & (eFlag_Loading | eFlag_ExternalObject | eFlag_NonPurgable)) == 0 && GetLockCount() <= 0 &&
+           mpObject != nullptr && mLastRenderedFrame != smRenderFrame.load(std::memory_order_relaxed);
+}
+
+int32_t HandleObjectInfo::GetAge() const
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(FrameTimer::GetFrameNumber()) -
+                                static_cast<uint32_t>(mLastTouchedFrame));
 }
 
 void HandleObjectInfo::SetSizeBytes(uint64_t bytes)

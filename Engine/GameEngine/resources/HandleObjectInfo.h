@@ -11,6 +11,7 @@
 
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
 
 #include <atomic>
 #include <cstdint>
@@ -107,6 +108,11 @@ public:
     bool IsTemporary() const { return (mFlags & eFlag_Temporary) != 0; }
     bool HasAsyncRequest() const { return mpAsyncRequest != nullptr; }
     bool IsPreloadBatchStale() const;
+    // What the object cache may unload: an object that is not loading, not external, not
+    // non-purgable, not locked and not drawn in the current render frame.
+    bool IsEvictable() const;
+    // Game frames since the record was last touched (wrapping 32-bit difference).
+    int32_t GetAge() const;
 
     void SetName(Symbol name) { mObjectName = name; }
     Symbol GetName() const { return mObjectName; }
@@ -155,6 +161,13 @@ private:
     MetaClassDescription* mpType = nullptr;
     uint16_t mSizeKB = 0;
 };
+
+// The record's description: "HandleObjectInfo" with the members mObjectName (Symbol) and mFlags
+// (Flags), and its script lock, script unlock, text and name operations (the name is
+// "Cached Object: " and the name's decimal CRC).
+constexpr const char* MetaTypeNameOf(MetaTypeTag<HandleObjectInfo>) { return "HandleObjectInfo"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<HandleObjectInfo>();
 
 // Ptr<HandleObjectInfo> copies count nothing: only handles count records.
 inline void PtrModifyRefCount(HandleObjectInfo*, int) {}

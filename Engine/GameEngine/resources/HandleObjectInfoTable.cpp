@@ -6,6 +6,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "os/CriticalSection.h"
+#include "resources/DefaultResourceOperations.h"
 #include "resources/HandleObjectInfo.h"
 #include "address/ResourceAddress.h"
 
@@ -92,7 +93,8 @@ struct HandleObjectInfoShard
             const ShardEntry& slot = mIndex[i];
             if (slot.mpRecord == nullptr)
                 return nullptr;
-            if (slot.mCrc == crc && visit(slot.mpRecord))
+            if (slot.mCrc == crc && (slot.mpRecord->mFlags & HandleObjectInfo::eFlag_InTable) != 0 &&
+                visit(slot.mpRecord))
                 return slot.mpRecord;
         }
     }
@@ -187,8 +189,25 @@ struct HandleObjectInfoShard
         mEntries.erase(mEntries.begin() + static_cast<ptrdiff_t>(index));
         EraseFromIndex(entry.mpRecord, entry.mCrc);
     }
+    // Removes every entry whose record no longer carries the in-table flag, in one pass.
+    void RemoveUnlisted()
+    {
+        size_t kept = 0;
+        for (size_t i = 0; i < mEntries.size(); ++i)
+        {
+            const ShardEntry entry = mEntries[i];
+            if ((entry.mpRecord->mFlags & HandleObjectInfo::eFlag_InTable) != 0)
+                mEntries[kept++] = entry;
+            else
+                EraseFromIndex(entry.mpRecord, entry.mCrc);
+        }
+        mEntries.resize(kept);
+    }
+    // False for a record that is not listed here (or that a running walk has let go already).
     bool Erase(const HandleObjectInfo* pRecord)
     {
+        if ((pRecord->mFlags & HandleObjectInfo::eFlag_InTable) == 0)
+            return false;
         const size_t index = IndexOf(pRecord);
         if (index == mEntries.size())
             return false;
@@ -327,7 +346,7 @@ HandleObjectInfo* HandleObjectInfoTable::InsertInShard(HandleObjectInfoShard& sh
         // A found record ran the attach operation in SetObject already; running it twice would
         // register the object's embedded resources twice.
         if (created)
-            PerformMetaOperation(record->GetObject(), pType, nullptr, eMetaOpId_HandleObjectSet, nullptr, record);
+            RunHandleObjectSet(record->GetObject(), pType, record);
     }
     else
     {
@@ -460,9 +479,12 @@ bool HandleObjectInfoTable::RemoveUnreferenced(HandleObjectInfo* pRecord)
     {
         HandleObjectInfoShard& shard = mShards[ShardOf(pRecord->GetName().GetCRC())];
         ShardGuard guard(shard.mLock);
+        // Another thread may have found the record and taken a reference since the first test;
+        // lookups take theirs under this lock, so the count read here is the one that decides.
+        if (pRecord->GetRefCount() != 1)
+            return false;
         if (!unloaded && pRecord->GetObject() != nullptr)
-            PerformMetaOperation(pRecord->GetObject(), pRecord->GetType(), nullptr, eMetaOpId_HandleObjectCleared,
-                                 nullptr, pRecord);
+            RunHandleObjectCleared(pRecord->GetObject(), pRecord->GetType(), pRecord);
         erased = shard.Erase(pRecord);
         if (erased)
             pRecord->SetInTable(false);
@@ -543,30 +565,60 @@ bool HandleObjectInfoTable::WalkShard(int32_t shardIndex, size_t start, Callback
                                       uint64_t* pStoppedAt)
 {
     HandleObjectInfoShard& shard = mShards[shardIndex];
-    size_t i = start;
-    while (i < shard.mEntries.size())
+    // Records a callback asks to erase leave the table at once (their in-table flag, which every
+    // erasure tests) but stay in the shard's arrays until the walk of the shard ends, when one
+    // compaction removes them all: erasing them one by one would move the rest of the sorted array
+    // each time.
+    HandleObjectInfo* stackErased[64];
+    std::vector<HandleObjectInfo*, StdAllocator<HandleObjectInfo*>> moreErased;
+    size_t erasedCount = 0;
+    bool stopped = false;
+    for (size_t i = start; i < shard.mEntries.size(); ++i)
     {
         HandleObjectInfo* record = shard.mEntries[i].mpRecord;
+        if ((record->mFlags & HandleObjectInfo::eFlag_InTable) == 0)
+            continue; // erased earlier in this walk
         const uint64_t crc = shard.mEntries[i].mCrc;
+        // Unknown answers go on to the next record rather than visiting this one forever.
         const int32_t action = callback(record, pUserData);
         if (action == eWalk_EraseContinue || action == eWalk_EraseStop)
         {
-            shard.EraseAt(i);
             record->SetInTable(false);
-            record->ModifyRefCount(-1);
-        }
-        else
-        {
-            // Unknown answers go on to the next record rather than visiting this one forever.
-            ++i;
+            if (erasedCount < 64)
+            {
+                stackErased[erasedCount++] = record;
+            }
+            else
+            {
+                try
+                {
+                    moreErased.push_back(record);
+                }
+                catch (const std::exception&)
+                {
+                    // No room to defer it: erased the slow way, now.
+                    shard.EraseAt(shard.IndexOf(record));
+                    record->ModifyRefCount(-1);
+                    --i;
+                }
+            }
         }
         if (action == eWalk_Stop || action == eWalk_EraseStop)
         {
             *pStoppedAt = crc;
-            return true;
+            stopped = true;
+            break;
         }
     }
-    return false;
+    if (erasedCount != 0)
+    {
+        shard.RemoveUnlisted();
+        for (size_t k = 0; k < erasedCount; ++k)
+            stackErased[k]->ModifyRefCount(-1);
+        for (HandleObjectInfo* record : moreErased)
+            record->ModifyRefCount(-1);
+    }
+    return stopped;
 }
 
 void HandleObjectInfoTable::ForEach(Callback callback, void* pUserData)

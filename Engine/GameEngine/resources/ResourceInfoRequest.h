@@ -31,6 +31,7 @@ struct ResourceInfoRequest
 };
 
 class HandleObjectInfo;
+class String;
 
 // The argument of MetaOperation_Save (eMetaOpId_Save).
 struct ResourceSaveRequest
@@ -39,4 +40,25 @@ struct ResourceSaveRequest
     Symbol mName;
     Ptr<ResourceConcreteLocation> mpLocation; // replaced by the location that finally holds the data
     uint8_t mStreamOptions[2] = {0, 0};
+};
+
+// The argument of MetaOperation_DeleteResource (eMetaOpId_DeleteResource): the record, its name and
+// the location to delete the resource from.
+struct ResourceDeleteRequest
+{
+    HandleObjectInfo* mpRecord = nullptr;
+    Symbol mName;
+    ResourceConcreteLocation* mpLocation = nullptr;
+};
+
+// The argument of MetaOperation_CopyResource (eMetaOpId_CopyResource): the source record, the new
+// object the copy produced (out), the target's name and name text, and both locations.
+struct ResourceCopyRequest
+{
+    HandleObjectInfo* mpRecord = nullptr;
+    void* mpNewObject = nullptr;
+    Symbol mTargetName;
+    const String* mpTargetNameText = nullptr;
+    ResourceConcreteLocation* mpSource = nullptr;
+    ResourceConcreteLocation* mpTarget = nullptr;
 };

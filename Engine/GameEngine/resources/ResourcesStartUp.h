@@ -1,9 +1,11 @@
 #pragma once
 
 // The resource layer's rows of the start-up table, after the stream layer's: the table of handle
-// object records, after the resource locations (which therefore outlive every record).
+// object records, after the resource locations (which therefore outlive every record), then the
+// object cache on top of the table.
 
 #include "resources/HandleObjectInfoTable.h"
+#include "resources/ObjCacheMgr.h"
 #include "resources/ResourceLocationsStartUp.h"
 #include "streams/StreamsStartUp.h"
 
@@ -12,6 +14,7 @@ inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
     std::array{
         EngineStartUpRow{"resource locations", nullptr, &StartResourceLocations, &StopResourceLocations},
         EngineStartUpRow{"handle table", nullptr, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},
+        EngineStartUpRow{"object cache", nullptr, &ObjCacheMgr::Initialize, &ObjCacheMgr::Destroy},
     });
 
 inline bool StartUpToResources()

@@ -2,6 +2,8 @@
 
 #include "core/object/FunctionBase.h"
 
+#include <atomic>
+
 namespace {
 
 // A pass of Callbacks::Call in progress on this thread. Passes nest when a delegate calls a ring
@@ -18,6 +20,9 @@ thread_local CallPass* tActivePasses = nullptr;
 // Installed by the script host when it starts (main thread, before any script runs).
 Callbacks::LuaDelegateByName sLuaDelegateByName = nullptr;
 Callbacks::LuaDelegateFromStack sLuaDelegateFromStack = nullptr;
+
+// Installed by the property layer when it starts: finds the value behind a key.
+std::atomic<Callbacks::KeyValueLookup> gKeyValueLookup{nullptr};
 
 // `pDelegate` leaves `pRing`; `pSuccessor` is what a pass should call instead (null to stop).
 void RedirectPasses(const Callbacks* pRing, const FunctionBase* pDelegate, FunctionBase* pSuccessor)
@@ -229,4 +234,63 @@ void Callbacks::Clear()
         if (pass->pRing == this)
             pass->pNext = nullptr;
     DeleteChain(first);
+}
+
+void Callbacks::SetKeyValueLookup(KeyValueLookup lookup)
+{
+    gKeyValueLookup.store(lookup, std::memory_order_release);
+}
+
+template <class Qualifies>
+int Callbacks::CallQualifying(Qualifies qualifies, void* pPropertySet, const Symbol& key, bool* pOtherObjects)
+{
+    if (!mpTail)
+        return 0;
+    CallPass pass{this, mpTail->mpNext, tActivePasses};
+    tActivePasses = &pass;
+    int count = 0;
+    bool looked = false;
+    const void* value = nullptr;
+    MetaClassDescription* description = nullptr;
+    while (pass.pNext)
+    {
+        FunctionBase* current = pass.pNext;
+        pass.pNext = current == mpTail ? nullptr : current->mpNext;
+        if (!qualifies(current->GetObject()))
+        {
+            if (pOtherObjects)
+                *pOtherObjects = true;
+            continue;
+        }
+        if (!looked)
+        {
+            looked = true;
+            const KeyValueLookup lookup = gKeyValueLookup.load(std::memory_order_acquire);
+            if (!lookup || !lookup(pPropertySet, key, &value, &description))
+                break;
+        }
+        current->Call(value, description);
+        ++count;
+    }
+    tActivePasses = pass.pOuter;
+    return count;
+}
+
+int Callbacks::CallForObject(const void* pObject, void* pPropertySet, const Symbol& key, bool* pOtherObjects)
+{
+    return CallQualifying([pObject](const void* bound) { return bound == pObject; }, pPropertySet, key,
+                          pOtherObjects);
+}
+
+int Callbacks::CallForObjects(const void* const* ppObjects, int count, void* pPropertySet, const Symbol& key,
+                              bool* pOtherObjects)
+{
+    return CallQualifying(
+        [ppObjects, count](const void* bound) {
+            for (int i = 0; i < count; ++i)
+                if (ppObjects[i] == bound)
+                    return true;
+            return false;
+        },
+        pPropertySet, key, pOtherObjects);
 }

@@ -17,6 +17,7 @@ class FunctionBase;
 class MetaClassDescription;
 class String;
 struct lua_State;
+class Symbol;
 
 class Callbacks
 {
@@ -71,7 +72,25 @@ public:
     // Deletes every delegate, first to last, and leaves the ring empty.
     void Clear();
 
+    // The key value that CallForObject passes to the delegates: the property layer installs the
+    // lookup (the key found in the set or through its parents; false when the key is missing or
+    // its owning set is closed to callbacks). Without a lookup no key is ever found.
+    using KeyValueLookup = bool (*)(void* pPropertySet, const Symbol& key, const void** ppValue,
+                                    MetaClassDescription** ppDescription);
+    static void SetKeyValueLookup(KeyValueLookup lookup);
+
+    // Calls, in ring order, only the delegates bound to pObject with the key's value, looked up
+    // once before the first such call (nothing is called when the key is not found). Delegates
+    // bound to other objects set *pOtherObjects (when given). Answers how many were called.
+    int CallForObject(const void* pObject, void* pPropertySet, const Symbol& key, bool* pOtherObjects);
+    // The same for the delegates bound to any of `count` objects.
+    int CallForObjects(const void* const* ppObjects, int count, void* pPropertySet, const Symbol& key,
+                       bool* pOtherObjects);
+
 private:
+    template <class Qualifies>
+    int CallQualifying(Qualifies qualifies, void* pPropertySet, const Symbol& key, bool* pOtherObjects);
+
     // Unlinks `pDelegate`, whose predecessor in the ring is `pPrev`, and tells the passes running
     // on this ring to skip it. Does not delete it.
     void Unlink(FunctionBase* pPrev, FunctionBase* pDelegate);

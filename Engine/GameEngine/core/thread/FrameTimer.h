@@ -9,7 +9,7 @@ class FrameTimer
 public:
     static int32_t GetFrameNumber();
     static float GetGameClock();
-    // The timing step of the last Advance (0 before the first).
+    // The (scaled) timing step of the last Advance (0 before the first).
     static float GetFrameDelta();
     // One frame's timing step: the frame number rises by one, then the game clock by delta.
     static void Advance(float delta);

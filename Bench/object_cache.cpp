@@ -1,0 +1,230 @@
+// The object cache beside a classic LRU cache (std::list + std::unordered_map + std::mutex) over
+// the same 100,000 objects: reaching a loaded object, the per-frame update when nothing is to be
+// evicted, and evicting every object.
+//
+// Reaching a loaded object through a handle stamps the frame and answers the pointer: no lock, no
+// list to reorder. The cache's per-frame update walks a bounded slice of the table whatever its
+// size; a full eviction collects, sorts and unloads.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <list>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "address/ResourceAddress.h"
+#include "core/thread/FrameTimer.h"
+#include "meta/MetaClassDescription.h"
+#include "resources/HandleBase.h"
+#include "resources/HandleObjectInfoTable.h"
+#include "resources/ObjCacheMgr.h"
+#include "resources/ResourcesStartUp.h"
+
+namespace
+{
+constexpr size_t kRecords = 100000;
+
+struct BenchItem
+{
+    int32_t mValue = 0;
+};
+} // namespace
+
+template <>
+struct MetaTypeName<BenchItem>
+{
+    static constexpr const char* kName = "BenchItem";
+};
+
+namespace
+{
+std::vector<uint32_t> MakeOrder(size_t count, size_t range)
+{
+    std::vector<uint32_t> order(count);
+    uint64_t state = 0x2545F4914F6CDD1Dull;
+    for (size_t i = 0; i < count; ++i)
+    {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        order[i] = static_cast<uint32_t>(state % range);
+    }
+    return order;
+}
+
+Symbol NameOf(size_t i)
+{
+    return Symbol(("bench" + std::to_string(i) + ".item").c_str());
+}
+
+// Loaded records, touched this frame; the handles keep them referenced.
+std::vector<HandleBase> LoadRecords(size_t count)
+{
+    MetaClassDescription* type = GetMetaClassDescription<BenchItem>();
+    std::vector<HandleBase> handles;
+    handles.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        handles.push_back(HandleObjectInfoTable::Get()->InsertObject(ResourceAddress(NameOf(i)), new BenchItem(), type));
+        handles.back().GetHandleObjectInfo()->TouchFrame();
+    }
+    return handles;
+}
+
+// The alternative: the most recently used at the front, evicted from the back.
+class LruCache
+{
+public:
+    struct Entry
+    {
+        uint64_t mKey;
+        BenchItem* mpObject;
+    };
+
+    void Insert(uint64_t key, BenchItem* object)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mOrder.push_front(Entry{key, object});
+        mIndex[key] = mOrder.begin();
+    }
+    BenchItem* Get(uint64_t key)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto it = mIndex.find(key);
+        if (it == mIndex.end())
+            return nullptr;
+        mOrder.splice(mOrder.begin(), mOrder, it->second);
+        return it->second->mpObject;
+    }
+    // Evicts from the back while more than `keep` entries are held; answers how many went.
+    size_t Trim(size_t keep)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        size_t evicted = 0;
+        while (mIndex.size() > keep)
+        {
+            Entry& last = mOrder.back();
+            delete last.mpObject;
+            mIndex.erase(last.mKey);
+            mOrder.pop_back();
+            ++evicted;
+        }
+        return evicted;
+    }
+
+private:
+    std::mutex mMutex;
+    std::list<Entry> mOrder;
+    std::unordered_map<uint64_t, std::list<Entry>::iterator> mIndex;
+};
+
+void Fill(LruCache& cache, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        cache.Insert(NameOf(i).GetCRC(), new BenchItem());
+}
+
+void StartCache()
+{
+    static const bool started = StartUpToResources();
+    (void)started;
+}
+
+void ReleaseAll(std::vector<HandleBase>& handles)
+{
+    handles.clear();
+    ObjCacheMgr::Get()->FlushCache();
+}
+
+void BM_CacheGetObject_Engine(benchmark::State& state)
+{
+    StartCache();
+    std::vector<HandleBase> handles = LoadRecords(kRecords);
+    const std::vector<uint32_t> order = MakeOrder(1 << 16, kRecords);
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(handles[order[i]].GetObject());
+        i = (i + 1) & (order.size() - 1);
+    }
+    ReleaseAll(handles);
+}
+BENCHMARK(BM_CacheGetObject_Engine);
+
+void BM_CacheGetObject_Lru(benchmark::State& state)
+{
+    LruCache cache;
+    Fill(cache, kRecords);
+    std::vector<uint64_t> keys(kRecords);
+    for (size_t k = 0; k < kRecords; ++k)
+        keys[k] = NameOf(k).GetCRC();
+    const std::vector<uint32_t> order = MakeOrder(1 << 16, kRecords);
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(cache.Get(keys[order[i]]));
+        i = (i + 1) & (order.size() - 1);
+    }
+    cache.Trim(0);
+}
+BENCHMARK(BM_CacheGetObject_Lru);
+
+void BM_CacheUpdate_Engine(benchmark::State& state)
+{
+    StartCache();
+    std::vector<HandleBase> handles = LoadRecords(kRecords);
+    for (auto _ : state)
+        ObjCacheMgr::Get()->Update();
+    state.counters["ring"] = static_cast<double>(ObjCacheMgr::Get()->GetMainPool().GetCount());
+    ReleaseAll(handles);
+}
+BENCHMARK(BM_CacheUpdate_Engine)->Unit(benchmark::kMicrosecond);
+
+void BM_CacheUpdate_Lru(benchmark::State& state)
+{
+    LruCache cache;
+    Fill(cache, kRecords);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cache.Trim(kRecords));
+    cache.Trim(0);
+}
+BENCHMARK(BM_CacheUpdate_Lru)->Unit(benchmark::kMicrosecond);
+
+void BM_CacheEvict_Engine(benchmark::State& state)
+{
+    StartCache();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<HandleBase> handles = LoadRecords(kRecords);
+        // Old enough to go, and held by the table only.
+        for (HandleBase& handle : handles)
+            handle.GetHandleObjectInfo()->mLastTouchedFrame = FrameTimer::GetFrameNumber() - 10;
+        handles.clear();
+        state.ResumeTiming();
+        ObjCacheMgr::Get()->Evict(~uint64_t{0} >> 1, -1, true);
+        state.PauseTiming();
+        ObjCacheMgr::Get()->FlushCache();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CacheEvict_Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CacheEvict_Lru(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        LruCache cache;
+        Fill(cache, kRecords);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(cache.Trim(0));
+    }
+}
+BENCHMARK(BM_CacheEvict_Lru)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
+
+BENCHMARK_MAIN();

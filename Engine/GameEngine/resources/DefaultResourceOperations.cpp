@@ -1,0 +1,199 @@
+#include "resources/DefaultResourceOperations.h"
+
+#include "address/ResourceAddress.h"
+#include "address/ResourceConcreteLocation.h"
+#include "core/diag/Diagnostics.h"
+#include "core/text/String.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheMgr.h"
+#include "resources/ResourceInfoRequest.h"
+#include "streams/Blowfish.h"
+#include "streams/MetaStream.h"
+
+#include <memory>
+#include <new>
+
+namespace {
+// The stream cipher context of a request, when it carries one.
+Ptr<Blowfish> CipherOf(const ResourceInfoRequest& request)
+{
+    return Ptr<Blowfish>(const_cast<Blowfish*>(static_cast<const Blowfish*>(request.mpCipherContext)));
+}
+
+// Members registered as embedded resources: flagged so, and neither the member nor its type
+// marked as not serialised.
+bool IsEmbeddedResourceMember(const MetaMemberDescription* pMember)
+{
+    if ((pMember->mFlags & MetaMemberDescription::eFlag_EmbeddedResource) == 0 ||
+        (pMember->mFlags & MetaMemberDescription::eFlag_NotSerialised) != 0)
+        return false;
+    return pMember->mpMemberDesc != nullptr &&
+           (pMember->mpMemberDesc->mFlags & MetaClassDescription::eFlag_NotSerialised) == 0;
+}
+
+bool OpenForWrite(ResourceSaveRequest& request, Ptr<DataStream>& stream)
+{
+    if (!request.mpLocation)
+        return false;
+    // Creating the resource anew is how a location prepares a write here.
+    stream = request.mpLocation->Open(request.mName, 2, 1);
+    return static_cast<bool>(stream);
+}
+
+// After a write that went elsewhere, the request names the location that now holds the data.
+void FollowWrittenStream(ResourceSaveRequest& request, const Ptr<DataStream>& stream)
+{
+    if (request.mpLocation->HasResource(request.mName))
+        return;
+    const ResourceAddress* concrete = stream->GetAddress().GetConcreteLocation();
+    if (concrete == nullptr)
+        return;
+    Ptr<ResourceConcreteLocation> written = ResourceConcreteLocationFindByAddress(*concrete);
+    if (written)
+        request.mpLocation = written;
+}
+} // namespace
+
+int32_t OpenResourceForInfo(void*, MetaClassDescription* pType, MetaMemberDescription*, void* pUserData)
+{
+    auto* request = static_cast<ResourceInfoRequest*>(pUserData);
+    if (request == nullptr)
+        return eMetaOp_Fail;
+    request->mpObject = nullptr;
+    if (!request->mpLocation)
+        request->mpLocation = ResourceFindLocation(request->mName);
+    if (request->mMode == ResourceInfoRequest::eMode_FindLocation)
+        return request->mpLocation ? eMetaOp_Succeed : eMetaOp_Fail;
+    if (request->mMode == ResourceInfoRequest::eMode_Exists)
+    {
+        request->mbResult = request->mpLocation && request->mpLocation->HasResource(request->mName);
+        return eMetaOp_Succeed;
+    }
+    if (request->mMode != ResourceInfoRequest::eMode_Read || !request->mpLocation || pType == nullptr)
+        return eMetaOp_Fail;
+
+    request->mpStream = request->mpLocation->Open(request->mName, 1, 0);
+    request->mbResult = static_cast<bool>(request->mpStream);
+    if (!request->mpStream)
+        return eMetaOp_Fail;
+    MetaStream stream(CipherOf(*request));
+    int32_t result = eMetaOp_Fail;
+    if (stream.Attach(request->mpStream, eMetaStreamMode_Read, MetaStreamParams()))
+    {
+        request->mpObject = pType->New();
+        if (request->mpObject != nullptr)
+            result = MetaSerializeObject(&stream, request->mpObject, pType);
+        request->mSize = stream.Close();
+    }
+    if (result != eMetaOp_Succeed)
+        EngineLog(1, "ResourceLocation", "%llu", static_cast<unsigned long long>(request->mName.GetCRC()));
+    return result == eMetaOp_Succeed ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
+int32_t SaveResourceToLocation(void* pObj, MetaClassDescription* pType, MetaMemberDescription*, void* pUserData)
+{
+    auto* request = static_cast<ResourceSaveRequest*>(pUserData);
+    Ptr<DataStream> target;
+    if (request == nullptr || pObj == nullptr || !OpenForWrite(*request, target))
+        return eMetaOp_Fail;
+    MetaStream stream;
+    if (!stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams()))
+        return eMetaOp_Fail;
+    const int32_t result = MetaSerializeObject(&stream, pObj, pType);
+    const bool written = stream.Close() != 0;
+    if (result != eMetaOp_Succeed || !written)
+        return eMetaOp_Fail;
+    FollowWrittenStream(*request, target);
+    return eMetaOp_Succeed;
+}
+
+bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMemberDescription*,
+                                 ResourceSaveRequest* pRequest, CallbackToken* pToken, CompletionCallback completion)
+{
+    CallbackQueues* queues = GetCallbackQueues();
+    if (pRequest == nullptr || !pRequest->mpLocation || pToken == nullptr || pObj == nullptr || queues == nullptr)
+        return false;
+    while (pToken->HasRecord())
+    {
+        queues->CancelIfPending(*pToken, 0);
+        pToken->Reset();
+    }
+    Ptr<DataStream> target;
+    if (!OpenForWrite(*pRequest, target))
+        return false;
+    std::unique_ptr<MetaStream> stream(new (std::nothrow) MetaStream());
+    if (stream == nullptr || !stream->Attach(target, eMetaStreamMode_Write, MetaStreamParams()) ||
+        MetaSerializeObject(stream.get(), pObj, pType) != eMetaOp_Succeed)
+        return false;
+    JobHandleBase copy = MetaStream::CloseAndDetachStreamAndCopyAsync(std::move(stream), target, 0,
+                                                                      eDataStreamPriority_Default, 0.0f);
+    queues->PostOnCompletionWithToken(*pToken, copy, completion, pObj, 0);
+    return true;
+}
+
+Symbol EmbeddedResourceName(Symbol recordName, const char* memberName)
+{
+    String text("\"");
+    text += String(static_cast<uint64_t>(recordName.GetCRC()));
+    text += ":";
+    text += memberName != nullptr ? memberName : "";
+    text += "\" Embedded Resource";
+    return Symbol(text);
+}
+
+int32_t RegisterEmbeddedResources(void* pObj, MetaClassDescription* pType, MetaMemberDescription*, void* pUserData)
+{
+    auto* record = static_cast<HandleObjectInfo*>(pUserData);
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    if (pObj == nullptr || pType == nullptr || record == nullptr)
+        return eMetaOp_Fail;
+    for (MetaMemberDescription* member = pType->mpFirstMember; member != nullptr; member = member->mpNextMember)
+    {
+        if (!IsEmbeddedResourceMember(member) || cache == nullptr)
+            continue;
+        void* storage = static_cast<char*>(pObj) + member->mOffset;
+        HandleBase handle =
+            cache->RegisterEmbeddedObject(EmbeddedResourceName(record->GetName(), member->mpName), storage,
+                                          member->mpMemberDesc);
+    }
+    return eMetaOp_Succeed;
+}
+
+int32_t UnregisterEmbeddedResources(void* pObj, MetaClassDescription* pType, MetaMemberDescription*, void* pUserData)
+{
+    auto* record = static_cast<HandleObjectInfo*>(pUserData);
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    if (pObj == nullptr || pType == nullptr || record == nullptr)
+        return eMetaOp_Fail;
+    for (MetaMemberDescription* member = pType->mpFirstMember; member != nullptr; member = member->mpNextMember)
+    {
+        if (IsEmbeddedResourceMember(member) && cache != nullptr)
+            cache->ResetObjectByName(EmbeddedResourceName(record->GetName(), member->mpName));
+    }
+    return eMetaOp_Succeed;
+}
+
+int32_t DeleteObjectDefault(void* pObj, MetaClassDescription* pType, MetaMemberDescription*, void*)
+{
+    if (pType != nullptr)
+        pType->Delete(pObj);
+    return eMetaOp_Succeed;
+}
+
+int32_t RunHandleObjectSet(void* pObj, MetaClassDescription* pType, HandleObjectInfo* pRecord)
+{
+    return PerformMetaOperation(pObj, pType, nullptr, eMetaOpId_HandleObjectSet, &RegisterEmbeddedResources, pRecord);
+}
+
+int32_t RunHandleObjectCleared(void* pObj, MetaClassDescription* pType, HandleObjectInfo* pRecord)
+{
+    return PerformMetaOperation(pObj, pType, nullptr, eMetaOpId_HandleObjectCleared, &UnregisterEmbeddedResources,
+                                pRecord);
+}
+
+int32_t RunDeleteObject(void* pObj, MetaClassDescription* pType)
+{
+    return PerformMetaOperation(pObj, pType, nullptr, eMetaOpId_DeleteObject, &DeleteObjectDefault, nullptr);
+}

@@ -1,0 +1,144 @@
+#include "resources/MemoryReclaim.h"
+
+#include "core/diag/Diagnostics.h"
+#include "core/diag/EngineClock.h"
+#include "core/diag/FrameStats.h"
+#include "core/thread/FrameTimer.h"
+#include "resources/MemoryFigures.h"
+#include "resources/ObjCacheMgr.h"
+#include "resources/ObjCacheSettings.h"
+#include "resources/ScriptCollectorHook.h"
+
+#include <algorithm>
+
+namespace {
+int32_t gDepth = 0;
+bool gTimesSet = false;
+uint64_t gLastMainReclaim = 0;
+uint64_t gLastGraphicsReclaim = 0;
+
+// Leaves the depth counter on every path.
+struct DepthGuard
+{
+    DepthGuard() { ++gDepth; }
+    ~DepthGuard() { --gDepth; }
+};
+
+uint64_t Scaled(uint64_t bytes, float factor, float fraction)
+{
+    return FractionOfBytes(bytes, factor * fraction);
+}
+
+void ReclaimMain(ObjCacheMgr& cache, bool due, bool urgent, uint64_t threshold, uint64_t target, int32_t warnings,
+                 int32_t pressure)
+{
+    uint64_t freeBytes = GetHeapFreeBytes(-1);
+    if (freeBytes >= threshold)
+        return;
+    if (due)
+    {
+        cache.ForceMainPoolPass(MemoryReclaim::kForcedPassFraction, target);
+        freeBytes = GetHeapFreeBytes(-1);
+    }
+    if (freeBytes >= threshold || !due)
+        return;
+    RunScriptGarbageCollect(1);
+    EngineLog(1, "Cache", "Received %d low memory warnings this frame, current memory pressure is %d\n", warnings,
+              pressure);
+    for (int32_t round = 0; freeBytes < target && round < MemoryReclaim::kMaxRounds; ++round)
+    {
+        const uint64_t allocated = GetHeapAllocatedBytes(-1);
+        const uint64_t allowed = std::max(allocated, target) - target;
+        if (cache.EnsureFreeMemory(allowed, -1, urgent))
+            break;
+        if (GetHeapAllocatedBytes(-1) == allocated)
+            break;
+        freeBytes = GetHeapFreeBytes(-1);
+    }
+    gLastMainReclaim = GetPerformanceCounter();
+}
+
+void ReclaimGraphics(ObjCacheMgr& cache, bool due, bool urgent, uint64_t threshold, uint64_t target)
+{
+    if (GetVramBudgetBytes() == 0)
+        return;
+    uint64_t freeBytes = GetVramFreeBytes();
+    if (freeBytes >= threshold)
+        return;
+    if (due && cache.GetGraphicsPool() != nullptr)
+    {
+        cache.ForceGraphicsPoolPass(MemoryReclaim::kForcedPassFraction, target);
+        freeBytes = GetVramFreeBytes();
+    }
+    if (freeBytes >= threshold || !due)
+        return;
+    for (int32_t round = 0; freeBytes < target && round < MemoryReclaim::kMaxRounds; ++round)
+    {
+        const uint64_t inUse = GetVramAllocatedBytes();
+        const uint64_t keep = std::max(inUse, target) - target;
+        if (GetVramBudgetBytes() == 0 || inUse <= keep)
+            break;
+        if (cache.ReclaimVram(inUse - keep, urgent))
+            break;
+        if (GetVramAllocatedBytes() == inUse)
+            break;
+        freeBytes = GetVramFreeBytes();
+    }
+    gLastGraphicsReclaim = GetPerformanceCounter();
+}
+} // namespace
+
+void MemoryReclaim::Reset()
+{
+    gTimesSet = false;
+    gLastMainReclaim = 0;
+    gLastGraphicsReclaim = 0;
+}
+
+void HandleLowMemory(int32_t extraPressure)
+{
+    if (gDepth > 0)
+        return;
+    DepthGuard depth;
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    if (cache == nullptr)
+        return;
+    if (!gTimesSet)
+    {
+        gTimesSet = true;
+        gLastMainReclaim = gLastGraphicsReclaim = GetPerformanceCounter();
+    }
+
+    const int32_t frame = FrameTimer::GetFrameNumber();
+    const int32_t warnings = FrameStats::GetLowMemoryWarnings();
+    const int32_t pressure = FrameStats::GetMemoryPressure() + extraPressure;
+    const bool urgent = warnings > 1 && pressure > 10;
+    const float factor = static_cast<float>(pressure + 1);
+
+    const ReclaimSettings& settings = GetReclaimSettings();
+    const uint64_t heapSize = GetHeapBudgetBytes(-1);
+    const uint64_t vramBudget = GetVramBudgetBytes();
+    uint64_t mainThreshold = Scaled(heapSize, factor, settings.mMainThreshold);
+    uint64_t graphicsThreshold = Scaled(vramBudget, factor, settings.mGraphicsThreshold);
+    uint64_t mainTarget = Scaled(heapSize, factor, settings.mMainTarget);
+    uint64_t graphicsTarget = Scaled(vramBudget, factor, settings.mGraphicsTarget);
+
+    const bool pushed = warnings != 0 || extraPressure != 0;
+    const bool mainDue = ElapsedSecondsSince(gLastMainReclaim) > MemoryReclaim::kMinSecondsBetweenReclaims || pushed;
+    const bool graphicsDue = ElapsedSecondsSince(gLastGraphicsReclaim) > MemoryReclaim::kMinSecondsBetweenReclaims || pushed;
+
+    if (warnings != 0 && frame != cache->mLastWarningFrame)
+    {
+        mainThreshold = std::max(mainThreshold, GetHeapFreeBytes(-1) + FractionOfBytes(heapSize, 0.1f));
+        mainTarget = std::max(mainTarget, mainThreshold);
+        if (vramBudget != 0)
+        {
+            graphicsThreshold = std::max(graphicsThreshold, GetVramFreeBytes() + FractionOfBytes(vramBudget, 0.1f));
+            graphicsTarget = std::max(graphicsTarget, graphicsThreshold);
+        }
+        cache->mLastWarningFrame = frame;
+    }
+
+    ReclaimMain(*cache, mainDue, urgent, mainThreshold, mainTarget, warnings, pressure);
+    ReclaimGraphics(*cache, graphicsDue, urgent, graphicsThreshold, graphicsTarget);
+}

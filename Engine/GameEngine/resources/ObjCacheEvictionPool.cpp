@@ -1,0 +1,220 @@
+#include "resources/ObjCacheEvictionPool.h"
+
+#include "core/diag/EngineClock.h"
+#include "meta/MetaClassDescription.h"
+#include "resources/EvictionOrder.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/MemoryFigures.h"
+#include "resources/ObjCacheSettings.h"
+#include "resources/RenderServices.h"
+
+#include <algorithm>
+
+namespace {
+bool IsDlgType(const MetaClassDescription* pType)
+{
+    static const Symbol kDlg("Dlg");
+    return pType != nullptr && pType->mHash == kDlg.GetCRC();
+}
+} // namespace
+
+ObjCacheEvictionPool::ObjCacheEvictionPool(int32_t mode, float pressure) : mPressure(pressure), mMode(mode)
+{
+    std::fill(mRing, mRing + kRingCapacity, nullptr);
+}
+
+ObjCacheEvictionPool::~ObjCacheEvictionPool()
+{
+    Clear();
+}
+
+bool ObjCacheEvictionPool::TakesType(const MetaClassDescription* pType) const
+{
+    const bool graphics = pType != nullptr && (pType->mFlags & MetaClassDescription::eFlag_RenderResource) != 0;
+    if (graphics)
+        return mMode == eMode_Graphics || mMode == eMode_MainOnly;
+    return mMode == eMode_MainBesideGraphics || mMode == eMode_MainOnly;
+}
+
+bool ObjCacheEvictionPool::IsMemoryShort() const
+{
+    if (mMode == eMode_Graphics)
+        return GetVramFreeBytes() < FractionOfBytes(GetVramBudgetBytes(), mPressure);
+    return GetHeapFreeBytes(-1) < FractionOfBytes(GetHeapBudgetBytes(-1), mPressure);
+}
+
+void ObjCacheEvictionPool::Release(HandleObjectInfo* pRecord)
+{
+    pRecord->mFlags &= ~static_cast<uint32_t>(HandleObjectInfo::eFlag_CacheMarker);
+    pRecord->ReleaseReference();
+}
+
+bool ObjCacheEvictionPool::Append(HandleObjectInfo* pRecord)
+{
+    if (mCount >= kRingCapacity)
+        return false;
+    pRecord->AddReference();
+    pRecord->mFlags |= HandleObjectInfo::eFlag_CacheMarker;
+    *Slot(mCount) = pRecord;
+    ++mCount;
+    return true;
+}
+
+HandleObjectInfo* ObjCacheEvictionPool::PopHead()
+{
+    if (mCount == 0)
+        return nullptr;
+    HandleObjectInfo* record = *Slot(0);
+    *Slot(0) = nullptr;
+    mHead = (mHead + 1) & (kRingCapacity - 1);
+    --mCount;
+    return record;
+}
+
+HandleObjectInfo* ObjCacheEvictionPool::PopTail()
+{
+    if (mCount == 0)
+        return nullptr;
+    HandleObjectInfo* record = *Slot(mCount - 1);
+    *Slot(mCount - 1) = nullptr;
+    --mCount;
+    return record;
+}
+
+void ObjCacheEvictionPool::Clear()
+{
+    while (HandleObjectInfo* record = PopHead())
+        Release(record);
+    mHead = 0;
+}
+
+void ObjCacheEvictionPool::Step(const IncrementalEvictionSettings& settings)
+{
+    if (mCount >= kDropThreshold)
+        DropNewest(settings.mDropCount);
+    if (mCount < kDropThreshold)
+        Walk(settings.mVisitCount);
+    StridedSort();
+    WindowSort();
+    EvictHeads(IsMemoryShort(), settings.mPoolTimeBudget);
+}
+
+void ObjCacheEvictionPool::DropNewest(int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        HandleObjectInfo* record = PopTail();
+        if (record == nullptr)
+            break;
+        Release(record);
+    }
+}
+
+int32_t ObjCacheEvictionPool::CandidateFilter(HandleObjectInfo* pRecord, void* pUserData)
+{
+    return static_cast<ObjCacheEvictionPool*>(pUserData)->Filter(pRecord);
+}
+
+int32_t ObjCacheEvictionPool::Filter(HandleObjectInfo* r)
+{
+    const uint32_t flags = r->mFlags;
+    const bool skip =
+        (flags & HandleObjectInfo::eFlag_CacheMarker) != 0 ||
+        (!mbForced && (flags & HandleObjectInfo::eFlag_EmbeddedRegistered) != 0 && !IsDlgType(r->GetType())) ||
+        !r->IsEvictable() || (r->GetAge() <= kAgeThreshold && !r->IsPreloadBatchStale()) || !TakesType(r->GetType());
+    bool stop = false;
+    int32_t action = HandleObjectInfoTable::eWalk_Continue;
+    if (skip)
+    {
+        if ((flags & (HandleObjectInfo::eFlag_Loaded | HandleObjectInfo::eFlag_NonPurgable)) == 0 &&
+            r->GetRefCount() == 1)
+            action = HandleObjectInfoTable::eWalk_EraseContinue;
+    }
+    else
+    {
+        Append(r);
+    }
+    if (--mVisitBudget <= 0 || mCount >= kRingCapacity)
+        stop = true;
+    if (stop)
+        return action == HandleObjectInfoTable::eWalk_EraseContinue ? HandleObjectInfoTable::eWalk_EraseStop
+                                                                     : HandleObjectInfoTable::eWalk_Stop;
+    return action;
+}
+
+void ObjCacheEvictionPool::Walk(int32_t visitCount)
+{
+    HandleObjectInfoTable* table = HandleObjectInfoTable::Get();
+    if (table == nullptr)
+        return;
+    mVisitBudget = visitCount;
+    HandleObjectInfoTable::Cursor cursor;
+    cursor.mShard = mCursorShard;
+    cursor.mCrc = mCursorName;
+    if (table->ForEachFrom(cursor, &CandidateFilter, this))
+    {
+        mCursorShard = 0;
+        mCursorName = 0;
+        return;
+    }
+    mCursorShard = cursor.mShard;
+    mCursorName = cursor.mCrc;
+}
+
+void ObjCacheEvictionPool::StridedSort()
+{
+    const int64_t count = mCount;
+    const int64_t s = mStrideStart % kSortStride;
+    mStrideStart = s;
+    const int64_t e = count - ((count - s) % kSortStride);
+    if (s < e && e < count)
+    {
+        HandleObjectInfo** slots[kRingCapacity / kSortStride];
+        int32_t n = 0;
+        for (int64_t i = s; i < e; i += kSortStride)
+            slots[n++] = Slot(i);
+        SortForEviction(slots, n, EvictionMoment::Now());
+    }
+    mStrideStart = (s + 1) % kSortStride;
+}
+
+void ObjCacheEvictionPool::WindowSort()
+{
+    const int64_t count = mCount;
+    const int64_t lo = std::min(count, mWindowStart);
+    const int64_t hi = std::min(count, mWindowStart + kSortStride);
+    if (lo < hi)
+    {
+        HandleObjectInfo** slots[kSortStride];
+        int32_t n = 0;
+        for (int64_t i = lo; i < hi; ++i)
+            slots[n++] = Slot(i);
+        SortForEviction(slots, n, EvictionMoment::Now());
+        mWindowStart += kSortStride / 2;
+    }
+    else
+    {
+        mWindowStart = 0;
+    }
+}
+
+int32_t ObjCacheEvictionPool::EvictHeads(bool memoryShort, float timeBudget)
+{
+    int32_t taken = 0;
+    const uint64_t start = GetPerformanceCounter();
+    while (mCount > 0 && ElapsedSecondsSince(start) < timeBudget)
+    {
+        HandleObjectInfo* head = At(0);
+        const bool take = (memoryShort && head->GetAge() > kAgeThreshold) || head->IsPreloadBatchStale();
+        if (!take)
+            break;
+        PopHead();
+        head->Unload();
+        Release(head);
+        ++taken;
+        mStrideStart = mStrideStart > 0 ? mStrideStart - 1 : kRingCapacity - 1;
+        if (mWindowStart > 0)
+            --mWindowStart;
+    }
+    return taken;
+}

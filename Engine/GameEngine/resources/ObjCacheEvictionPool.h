@@ -1,0 +1,83 @@
+#pragma once
+
+// One eviction pool of the object cache: a ring of at most 4096 candidate records whose memory
+// lives in one place (the main heap or graphics memory). Each frame the pool walks a slice of the
+// handle object table for candidates, keeps its ring roughly in eviction order (one 64th of it by
+// a strided sort, 64 entries by a sliding window) and unloads from the head within a time budget
+// while memory is short or the head's preload batch has gone stale.
+//
+// Every record in the ring carries the in-ring flag and one reference held by the ring, so a
+// handle released on another thread cannot free it. Main thread only.
+
+#include "resources/HandleObjectInfoTable.h"
+
+#include <cstdint>
+
+class HandleObjectInfo;
+class MetaClassDescription;
+struct IncrementalEvictionSettings;
+
+class ObjCacheEvictionPool
+{
+public:
+    static constexpr int32_t kRingCapacity = 4096;
+    static constexpr int32_t kDropThreshold = 3584;
+    static constexpr int32_t kAgeThreshold = 30;
+    static constexpr int32_t kSortStride = 64;
+
+    enum : int32_t
+    {
+        eMode_MainBesideGraphics = 0, // main heap while a graphics pool exists
+        eMode_Graphics = 1,           // graphics memory
+        eMode_MainOnly = 2,           // main heap with graphics memory counted into it
+    };
+
+    explicit ObjCacheEvictionPool(int32_t mode, float pressure = 0.15f);
+    ~ObjCacheEvictionPool();
+    ObjCacheEvictionPool(const ObjCacheEvictionPool&) = delete;
+    ObjCacheEvictionPool& operator=(const ObjCacheEvictionPool&) = delete;
+
+    // The frame's step: drop, walk, strided sort, window sort, memory test, evict.
+    void Step(const IncrementalEvictionSettings& settings);
+
+    // Releases every entry (flag cleared, the ring's reference dropped) and empties the ring.
+    void Clear();
+
+    int32_t GetCount() const { return mCount; }
+    // The record at ring position i (0 is the head).
+    HandleObjectInfo* At(int32_t i) const { return mRing[(mHead + i) & (kRingCapacity - 1)]; }
+    // Whether this pool takes records of the type (a graphics resource type goes to modes 1 and 2).
+    bool TakesType(const MetaClassDescription* pType) const;
+    // Whether memory of this pool's kind is short by its pressure.
+    bool IsMemoryShort() const;
+
+    // The steps, in the order Step runs them (public for the forced passes and tests).
+    void DropNewest(int32_t count);
+    void Walk(int32_t visitCount);
+    void StridedSort();
+    void WindowSort();
+    // Unloads heads while allowed, within the budget (seconds); answers how many were taken.
+    int32_t EvictHeads(bool memoryShort, float timeBudget);
+
+    int32_t mCursorShard = 0;
+    uint64_t mCursorName = 0;
+    int64_t mStrideStart = 0;
+    int64_t mWindowStart = 0;
+    int64_t mVisitBudget = 0;
+    float mPressure;
+    int32_t mMode;
+    bool mbForced = false;
+
+private:
+    static int32_t CandidateFilter(HandleObjectInfo* pRecord, void* pUserData);
+    int32_t Filter(HandleObjectInfo* pRecord);
+    bool Append(HandleObjectInfo* pRecord);
+    HandleObjectInfo* PopHead();
+    HandleObjectInfo* PopTail();
+    static void Release(HandleObjectInfo* pRecord);
+    HandleObjectInfo** Slot(int64_t i) { return &mRing[(mHead + i) & (kRingCapacity - 1)]; }
+
+    HandleObjectInfo* mRing[kRingCapacity];
+    int32_t mHead = 0;
+    int32_t mCount = 0;
+};

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "ObjCacheTestSupport.h"
+#include "core/text/String.h"
+#include "meta/MetaDescriptionTables.h"
+#include "resources/DefaultResourceOperations.h"
+#include "resources/EnsureHandleObjectInfoReverted.h"
+#include "resources/HandleFreeCondition.h"
+#include "resources/QueuedHandleSet.h"
+#include "core/jobs/MTQueuedActionQueue.h"
+#include "streams/MemoryStreams.h"
+#include "address/ResourceAddressString.h"
+
+#include <map>
+
+namespace
+{
+using Info = HandleObjectInfo;
+
+// A location that keeps its resources as memory streams; a write may be sent to another location,
+// as a location that redirects writes does.
+class MemoryLocation : public ResourceConcreteLocation
+{
+public:
+    explicit MemoryLocation(const char* name)
+        : ResourceConcreteLocation(Symbol(name)), mAddress(name, ResourceAddress::eScheme_File)
+    {
+    }
+    ~MemoryLocation() override { EraseAllRecords(); }
+    ResourceAddress GetAddress() override { return mAddress; }
+    bool HasResource(const Symbol& name) override { return mStreams.count(name.GetCRC()) != 0; }
+    Ptr<DataStream> Open(const Symbol& name, int mode, int) override
+    {
+        if ((mode & 2) != 0)
+        {
+            MemoryLocation* target = mpRedirect != nullptr ? mpRedirect : this;
+            Ptr<DataStream> stream = CreateMemoryStream(target->mAddress.CreateChild(name), nullptr);
+            target->mStreams[name.GetCRC()] = stream;
+            return stream;
+        }
+        const auto it = mStreams.find(name.GetCRC());
+        return it != mStreams.end() ? it->second : Ptr<DataStream>();
+    }
+
+    ResourceAddress mAddress;
+    std::map<uint64_t, Ptr<DataStream>> mStreams;
+    MemoryLocation* mpRedirect = nullptr;
+};
+
+class DefaultResourceOperationsTest : public ObjCacheTest
+{
+protected:
+    MetaClassDescription* IntType() const { return GetMetaClassDescription<int32_t>(); }
+};
+
+TEST_F(DefaultResourceOperationsTest, ExistenceOfAMissingNameIsAnAnswerNotAFailure)
+{
+    MemoryLocation location("/mem-exists/");
+    ResourceInfoRequest request;
+    request.mMode = ResourceInfoRequest::eMode_Exists;
+    request.mName = Symbol("absent.bin");
+    request.mpLocation = Ptr<ResourceConcreteLocation>(&location);
+    EXPECT_EQ(OpenResourceForInfo(nullptr, IntType(), nullptr, &request), eMetaOp_Succeed);
+    EXPECT_FALSE(request.mbResult);
+    request.mMode = ResourceInfoRequest::eMode_Read;
+    EXPECT_EQ(OpenResourceForInfo(nullptr, IntType(), nullptr, &request), eMetaOp_Fail);
+    EXPECT_EQ(request.mpObject, nullptr);
+}
+
+TEST_F(DefaultResourceOperationsTest, SavedObjectsLoadBackThroughTheDefaults)
+{
+    MemoryLocation location("/mem-round/");
+    int32_t value = 4711;
+    ResourceSaveRequest save;
+    save.mName = Symbol("number.bin");
+    save.mpLocation = Ptr<ResourceConcreteLocation>(&location);
+    ASSERT_EQ(SaveResourceToLocation(&value, IntType(), nullptr, &save), eMetaOp_Succeed);
+    EXPECT_TRUE(location.HasResource(Symbol("number.bin")));
+
+    HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress("number.bin"), IntType());
+    const int32_t* loaded = static_cast<const int32_t*>(handle.GetObject());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(*loaded, 4711);
+    EXPECT_GT(handle.GetHandleObjectInfo()->GetSizeKB(), 0);
+    EXPECT_TRUE(handle.GetHandleObjectInfo()->Exists());
+}
+
+TEST_F(DefaultResourceOperationsTest, ASaveThatWentElsewhereFollowsTheWrittenStream)
+{
+    MemoryLocation redirected("/mem-redirected/");
+    MemoryLocation location("/mem-front/");
+    location.mpRedirect = &redirected;
+    int32_t value = 7;
+    ResourceSaveRequest save;
+    save.mName = Symbol("moved.bin");
+    save.mpLocation = Ptr<ResourceConcreteLocation>(&location);
+    ASSERT_EQ(SaveResourceToLocation(&value, IntType(), nullptr, &save), eMetaOp_Succeed);
+    EXPECT_EQ(save.mpLocation.Get(), &redirected);
+}
+
+TEST_F(DefaultResourceOperationsTest, ASaveWithoutLocationWritesNothing)
+{
+    int32_t value = 7;
+    ResourceSaveRequest save;
+    save.mName = Symbol("nowhere.bin");
+    EXPECT_EQ(SaveResourceToLocation(&value, IntType(), nullptr, &save), eMetaOp_Fail);
+}
+
+struct TwoEmbedded
+{
+    int32_t mFirst = 1;
+    int32_t mSkipped = 2;
+    int32_t mSecond = 3;
+};
+
+MetaClassDescription* NotSerialisedInt()
+{
+    static MetaClassDescription description;
+    if (description.mClassSize == 0)
+    {
+        BeginDescription(&description, nullptr, MetaClassDescription::eFlag_NotSerialised, 4, nullptr);
+    }
+    return &description;
+}
+
+void DescribeTwoEmbedded(MetaClassDescription* d)
+{
+    static MetaMemberDescription members[3];
+    BeginDescription<TwoEmbedded>(d, "TwoEmbedded");
+    AddMemberRows(d, members, {
+        {"mFirst", offsetof(TwoEmbedded, mFirst), &GetMetaClassDescription<int32_t>, MetaMemberDescription::eFlag_EmbeddedResource},
+        {"mSkipped", offsetof(TwoEmbedded, mSkipped), &NotSerialisedInt, MetaMemberDescription::eFlag_EmbeddedResource},
+        {"mSecond", offsetof(TwoEmbedded, mSecond), &GetMetaClassDescription<int32_t>, MetaMemberDescription::eFlag_EmbeddedResource},
+    });
+}
+} // namespace
+
+META_DESCRIPTION_GETTER(TwoEmbedded, &DescribeTwoEmbedded)
+
+namespace
+{
+TEST_F(DefaultResourceOperationsTest, EmbeddedMembersAreListedWhileAttachedAndResetAfter)
+{
+    EXPECT_EQ(EmbeddedResourceName(Symbol(42), "mTex"), Symbol("\"42:mTex\" Embedded Resource"));
+
+    TwoEmbedded* object = new TwoEmbedded();
+    HandleBase owner = Table()->InsertObject(ResourceAddress("owner.two"), object, GetMetaClassDescription<TwoEmbedded>());
+    const Symbol ownerName("owner.two");
+    auto find = [&](const char* member) {
+        return Cache().Find(ResourceAddress(EmbeddedResourceName(ownerName, member), ResourceAddress::eScheme_VHCache));
+    };
+    HandleBase first = find("mFirst");
+    HandleBase second = find("mSecond");
+    ASSERT_FALSE(first.IsEmpty());
+    ASSERT_FALSE(second.IsEmpty());
+    EXPECT_TRUE(find("mSkipped").IsEmpty());
+    EXPECT_EQ(first.GetHandleObjectInfo()->GetObject(), &object->mFirst);
+    EXPECT_EQ(second.GetHandleObjectInfo()->GetObject(), &object->mSecond);
+
+    EXPECT_TRUE(owner.GetHandleObjectInfo()->Unload());
+    EXPECT_EQ(first.GetHandleObjectInfo()->GetObject(), nullptr);
+    EXPECT_EQ(second.GetHandleObjectInfo()->GetObject(), nullptr);
+    EXPECT_EQ(first.GetHandleObjectInfo()->GetLockCount(), 0);
+}
+
+TEST_F(DefaultResourceOperationsTest, RecordsDescribeThemselvesAndNameThemselvesAsCachedObjects)
+{
+    MetaClassDescription* description = GetMetaClassDescription<HandleObjectInfo>();
+    EXPECT_EQ(description->GetName(), String("HandleObjectInfo"));
+    ASSERT_NE(description->FindMember("mObjectName"), nullptr);
+    ASSERT_NE(description->FindMember("mFlags"), nullptr);
+    EXPECT_EQ(description->FindMember("mObjectName")->mpMemberDesc, GetMetaClassDescription<Symbol>());
+
+    HandleBase handle = AddLoaded("named.item", ItemType(), 0);
+    Info* record = handle.GetHandleObjectInfo();
+    const Symbol* name = reinterpret_cast<const Symbol*>(reinterpret_cast<const char*>(record) +
+                                                         description->FindMember("mObjectName")->mOffset);
+    EXPECT_EQ(*name, Symbol("named.item"));
+    String text;
+    EXPECT_EQ(PerformMetaOperation(record, description, nullptr, eMetaOpId_GetName, nullptr, &text), eMetaOp_Succeed);
+    EXPECT_EQ(text, String("Cached Object: ") + String(static_cast<uint64_t>(Symbol("named.item").GetCRC())));
+    const int32_t references = record->GetRefCount();
+    PerformMetaOperation(record, description, nullptr, eMetaOpId_ScriptLock, nullptr, nullptr);
+    EXPECT_EQ(record->mScriptLockCount, 1);
+    EXPECT_EQ(record->GetRefCount(), references + 1);
+    PerformMetaOperation(record, description, nullptr, eMetaOpId_ScriptUnlock, nullptr, nullptr);
+    EXPECT_EQ(record->mScriptLockCount, 0);
+    EXPECT_EQ(record->GetRefCount(), references);
+}
+
+TEST_F(DefaultResourceOperationsTest, RevertingOnTheMainThreadReloadsAtOnce)
+{
+    TestLocation location("/revert/");
+    location.Add("revert.scene");
+    HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress("revert.scene"), SceneType());
+    ASSERT_NE(handle.GetObject(), nullptr);
+    const int32_t reads = gResourceOps.mReads;
+    RevertHandleObjectInfo(handle);
+    EXPECT_EQ(gResourceOps.mReads, reads + 1);
+    EXPECT_TRUE(handle.IsLoaded());
+}
+
+TEST_F(DefaultResourceOperationsTest, AHandleFreeConditionWaitsForTheHandleToLeaveItsQueue)
+{
+    HandleBase handle = AddLoaded("busy.item", ItemType(), 0);
+    Ptr<MTQACondition> condition = MakeHandleFreeCondition(handle);
+    ASSERT_TRUE(condition);
+    EXPECT_TRUE(condition->Test());
+    QueuedHandleSet::Add(MTQueuedActionQueue::GetSecondary(), handle);
+    EXPECT_FALSE(condition->Test());
+    QueuedHandleSet::Remove(MTQueuedActionQueue::GetSecondary(), handle);
+    EXPECT_TRUE(condition->Test());
+}
+TEST_F(DefaultResourceOperationsTest, CopiesGoToTheCacheOrThroughTheTypesOperation)
+{
+    MemoryLocation location("/mem-copy/");
+    MemoryLocation other("/mem-other/");
+    int32_t value = 99;
+    ResourceSaveRequest save;
+    save.mName = Symbol("source.bin");
+    save.mpLocation = Ptr<ResourceConcreteLocation>(&location);
+    ASSERT_EQ(SaveResourceToLocation(&value, IntType(), nullptr, &save), eMetaOp_Succeed);
+    HandleBase source = Table()->FindOrCreateHandle(ResourceAddress("source.bin"), IntType());
+    ASSERT_NE(source.GetObject(), nullptr);
+
+    // Onto itself: nothing to do.
+    EXPECT_TRUE(Cache().CopyResource(source, ResourceAddressString(ResourceAddress::eScheme_File, String("source.bin"),
+                                                                   &location.mAddress)));
+    EXPECT_EQ(*static_cast<const int32_t*>(source.GetObject()), 99);
+
+    // Into the cache: a fresh object read from the source, pinned.
+    ASSERT_TRUE(Cache().CopyResource(source, ResourceAddressString(ResourceAddress::eScheme_VHCache,
+                                                                   String("copy.bin"), nullptr)));
+    HandleBase copy = Cache().Find(ResourceAddress(Symbol("copy.bin"), ResourceAddress::eScheme_VHCache));
+    ASSERT_FALSE(copy.IsEmpty());
+    ASSERT_NE(copy.GetHandleObjectInfo()->GetObject(), nullptr);
+    EXPECT_NE(copy.GetHandleObjectInfo()->GetObject(), source.GetObject());
+    EXPECT_EQ(*static_cast<const int32_t*>(copy.GetHandleObjectInfo()->GetObject()), 99);
+    EXPECT_NE(copy.GetHandleObjectInfo()->mFlags & Info::eFlag_NonPurgable, 0u);
+    copy.GetHandleObjectInfo()->SetNonPurgable(false);
+
+    // Elsewhere: the type has no copy operation, so nothing is copied.
+    EXPECT_FALSE(Cache().CopyResource(source, ResourceAddressString(ResourceAddress::eScheme_File, String("far.bin"),
+                                                                    &other.mAddress)));
+    EXPECT_FALSE(other.HasResource(Symbol("far.bin")));
+}
+
+TEST_F(DefaultResourceOperationsTest, UnloadStaleUnloadsOldRecordsAndUnlistsTheUnreferenced)
+{
+    AddLoadedRecords("old", 5, ItemType(), 20);
+    HandleBase recent = AddLoaded("recent.item", ItemType(), 2);
+    Cache().UnloadStale(10, false);
+    EXPECT_EQ(CacheItem::sLive, 1);
+    EXPECT_TRUE(Table()->Find(ResourceAddress("old0")).IsEmpty());
+    EXPECT_NE(recent.GetHandleObjectInfo()->GetObject(), nullptr);
+}
+} // namespace

@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include "ObjCacheTestSupport.h"
+#include "core/thread/FrameTimer.h"
+#include "resources/ObjCacheSettings.h"
+#include "resources/RenderServices.h"
+
+#include <string>
+
+namespace
+{
+using Info = HandleObjectInfo;
+
+bool InRing(const ObjCacheEvictionPool& pool, const Info* record)
+{
+    for (int32_t i = 0; i < pool.GetCount(); ++i)
+        if (pool.At(i) == record)
+            return true;
+    return false;
+}
+
+// Restores the current preload batch when a test has moved it.
+struct PreloadBatchScope
+{
+    explicit PreloadBatchScope(int32_t batch) : mSaved(Info::smCurrentPreloadBatch.load())
+    {
+        Info::smCurrentPreloadBatch = batch;
+    }
+    ~PreloadBatchScope() { Info::smCurrentPreloadBatch = mSaved; }
+    int32_t mSaved;
+};
+
+TEST_F(ObjCacheTest, LockedPinnedAndRenderedRecordsNeverEnterARingNorLeave)
+{
+    GetIncrementalEvictionSettings().mMainOnlyPressure = 1.0f; // memory always short
+    HandleBase locked = AddLoaded("locked.item", ItemType(), 100);
+    HandleBase pinned = AddLoaded("pinned.item", ItemType(), 100);
+    HandleBase rendered = AddLoaded("rendered.item", ItemType(), 100);
+    HandleBase free = AddLoaded("free.item", ItemType(), 100);
+    locked.GetHandleObjectInfo()->ModifyLockCount(1);
+    pinned.GetHandleObjectInfo()->SetNonPurgable(true);
+    rendered.GetHandleObjectInfo()->mLastRenderedFrame = RenderServices::GetRenderFrame();
+    for (int i = 0; i < 3; ++i)
+    {
+        Cache().Update();
+        for (const HandleBase* kept : {&locked, &pinned, &rendered})
+        {
+            EXPECT_FALSE(InRing(Cache().GetMainPool(), kept->GetHandleObjectInfo()));
+            EXPECT_NE(kept->GetHandleObjectInfo()->GetObject(), nullptr);
+        }
+    }
+    EXPECT_EQ(free.GetHandleObjectInfo()->GetObject(), nullptr);
+    locked.GetHandleObjectInfo()->ModifyLockCount(-1);
+}
+
+TEST_F(ObjCacheTest, WithPlentyOfMemoryOnlyStaleHeadsLeave)
+{
+    PreloadBatchScope batch(10);
+    HandleBase staleA = AddLoaded("stale-a.item", ItemType(), 100);
+    HandleBase current = AddLoaded("current.item", ItemType(), 100);
+    HandleBase staleB = AddLoaded("stale-b.item", ItemType(), 100);
+    staleA.GetHandleObjectInfo()->mPreloadBatch = 2;
+    staleB.GetHandleObjectInfo()->mPreloadBatch = 6;
+    current.GetHandleObjectInfo()->mPreloadBatch = 9;
+    Cache().Update();
+    EXPECT_EQ(staleA.GetHandleObjectInfo()->GetObject(), nullptr);
+    EXPECT_EQ(staleB.GetHandleObjectInfo()->GetObject(), nullptr);
+    EXPECT_NE(current.GetHandleObjectInfo()->GetObject(), nullptr);
+    // The pool stopped at the first head whose batch is not stale: it is still queued.
+    ASSERT_EQ(Cache().GetMainPool().GetCount(), 1);
+    EXPECT_EQ(Cache().GetMainPool().At(0), current.GetHandleObjectInfo());
+}
+
+TEST_F(ObjCacheTest, UnderPressureOnlyHeadsOlderThanThirtyFramesLeave)
+{
+    // 5,000 records against injected heap figures, memory short throughout.
+    GetIncrementalEvictionSettings().mMainOnlyPressure = 1.0f;
+    CacheBench::sHeapSize = 6000 * CacheBench::kItemBytes;
+    AddLoadedRecords("old", 2500, ItemType(), 31);
+    AddLoadedRecords("young", 2500, ItemType(), 30);
+    for (int frame = 0; frame < 100; ++frame)
+        Cache().Update();
+    EXPECT_EQ(CacheItem::sLive, 2500);
+    for (int i = 0; i < 2500; i += 97)
+    {
+        EXPECT_NE(Table()->Find(ResourceAddress(("young" + std::to_string(i)).c_str())).GetHandleObjectInfo()->GetObject(),
+                  nullptr);
+        EXPECT_EQ(Table()->Find(ResourceAddress(("old" + std::to_string(i)).c_str())).GetHandleObjectInfo()->GetObject(),
+                  nullptr);
+    }
+}
+
+TEST_F(ObjCacheTest, EachPoolStepSpendsAtMostItsTimeBudget)
+{
+    GetIncrementalEvictionSettings().mMainOnlyPressure = 1.0f;
+    GetIncrementalEvictionSettings().mPoolTimeBudget = 0.00005f; // 50 reads of the bench clock
+    AddLoadedRecords("old", 200, ItemType(), 100);
+    Cache().Update();
+    const int32_t left = CacheItem::sLive;
+    EXPECT_LT(left, 200);
+    EXPECT_GT(left, 200 - 128);
+}
+
+TEST_F(ObjCacheTest, AFullRingLosesItsNewestBeforeTheNextWalk)
+{
+    GetIncrementalEvictionSettings().mVisitCount = 5000;
+    CacheBench::sHeapSize = 100000 * CacheBench::kItemBytes;
+    AddLoadedRecords("r", 5000, ItemType(), 100);
+    ObjCacheEvictionPool& pool = Cache().GetMainPool();
+    Cache().UpdatePool(pool);
+    ASSERT_EQ(pool.GetCount(), ObjCacheEvictionPool::kRingCapacity);
+    const Info* newest = pool.At(pool.GetCount() - 1);
+    Cache().UpdatePool(pool);
+    EXPECT_EQ(pool.GetCount(), ObjCacheEvictionPool::kRingCapacity - 128);
+    EXPECT_EQ(newest->mFlags & Info::eFlag_CacheMarker, 0u);
+    // Below 3,584 the walk fills the ring again.
+    GetIncrementalEvictionSettings().mDropCount = 600;
+    Cache().UpdatePool(pool);
+    EXPECT_EQ(pool.GetCount(), ObjCacheEvictionPool::kRingCapacity);
+    Cache().ClearPools();
+    EXPECT_EQ(pool.GetCount(), 0);
+    EXPECT_EQ(newest->GetRefCount(), 1);
+}
+
+TEST_F(ObjCacheTest, GraphicsTypesGoToTheGraphicsPoolOnlyWithABudget)
+{
+    HandleBase texture = AddLoaded("wall.tex", TextureType(), 100);
+    HandleBase item = AddLoaded("chair.item", ItemType(), 100);
+    Cache().Update();
+    EXPECT_EQ(Cache().GetGraphicsPool(), nullptr);
+    EXPECT_EQ(Cache().GetMainPool().mMode, ObjCacheEvictionPool::eMode_MainOnly);
+    EXPECT_TRUE(InRing(Cache().GetMainPool(), texture.GetHandleObjectInfo()));
+    EXPECT_TRUE(InRing(Cache().GetMainPool(), item.GetHandleObjectInfo()));
+
+    Cache().ClearPools();
+    CacheBench::sVramBudget = 1000 * CacheBench::kTextureBytes;
+    Cache().Update();
+    ASSERT_NE(Cache().GetGraphicsPool(), nullptr);
+    EXPECT_EQ(Cache().GetMainPool().mMode, ObjCacheEvictionPool::eMode_MainBesideGraphics);
+    EXPECT_TRUE(InRing(*Cache().GetGraphicsPool(), texture.GetHandleObjectInfo()));
+    EXPECT_FALSE(InRing(*Cache().GetGraphicsPool(), item.GetHandleObjectInfo()));
+    EXPECT_TRUE(InRing(Cache().GetMainPool(), item.GetHandleObjectInfo()));
+    EXPECT_FALSE(InRing(Cache().GetMainPool(), texture.GetHandleObjectInfo()));
+    EXPECT_NE(texture.GetHandleObjectInfo()->GetObject(), nullptr);
+}
+
+TEST_F(ObjCacheTest, FlushLeavesOnlyKeptObjectsAndRemovesTableOnlyRecords)
+{
+    HandleBase locked = AddLoaded("locked.item", ItemType(), 0);
+    HandleBase pinned = AddLoaded("pinned.item", ItemType(), 0);
+    locked.GetHandleObjectInfo()->ModifyLockCount(1);
+    pinned.GetHandleObjectInfo()->SetNonPurgable(true);
+    AddLoadedRecords("plain", 20, ItemType(), 0);
+    Table()->FindOrCreateHandle(ResourceAddress("never-loaded.item"), ItemType());
+    Cache().FlushCache();
+    EXPECT_EQ(CacheItem::sLive, 2);
+    EXPECT_TRUE(Table()->Find(ResourceAddress("never-loaded.item")).IsEmpty());
+    EXPECT_TRUE(Table()->Find(ResourceAddress("plain3")).IsEmpty());
+    EXPECT_NE(locked.GetHandleObjectInfo()->GetObject(), nullptr);
+    EXPECT_NE(pinned.GetHandleObjectInfo()->GetObject(), nullptr);
+    locked.GetHandleObjectInfo()->ModifyLockCount(-1);
+}
+
+TEST_F(ObjCacheTest, CacheClockAdvancesByTheFrameDeltaAndIsRegistered)
+{
+    const float before = Cache().GetCacheTime();
+    FrameTimer::Advance(0.25f);
+    Cache().Update();
+    EXPECT_FLOAT_EQ(Cache().GetCacheTime(), before + 0.25f);
+    EXPECT_FLOAT_EQ(Cache().GetPublishedCacheTime(), Cache().GetCacheTime());
+}
+
+TEST_F(ObjCacheTest, EmbeddedObjectsAreListedPinnedLockedAndNeverOwned)
+{
+    CacheItem* owner = new CacheItem();
+    const int32_t live = CacheItem::sLive;
+    HandleBase embedded = Cache().RegisterEmbeddedObject(Symbol("inner"), owner, ItemType());
+    Info* record = embedded.GetHandleObjectInfo();
+    ASSERT_FALSE(embedded.IsEmpty());
+    EXPECT_NE(record->mFlags & Info::eFlag_ExternalObject, 0u);
+    EXPECT_NE(record->mFlags & Info::eFlag_NonPurgable, 0u);
+    EXPECT_EQ(record->GetLockCount(), 1);
+    embedded.Clear();
+    // Kept while pinned although only the table holds it; a flush leaves the object alone.
+    Cache().FlushCache();
+    EXPECT_FALSE(Table()->Find(ResourceAddress(Symbol("inner"), ResourceAddress::eScheme_VHCache)).IsEmpty());
+    EXPECT_EQ(CacheItem::sLive, live);
+    Cache().ResetObjectByName(Symbol("inner"));
+    EXPECT_EQ(record->GetObject(), nullptr);
+    EXPECT_EQ(record->GetLockCount(), 0);
+    Cache().FlushCache();
+    EXPECT_EQ(CacheItem::sLive, live);
+    EXPECT_TRUE(Table()->Find(ResourceAddress(Symbol("inner"), ResourceAddress::eScheme_VHCache)).IsEmpty());
+    delete owner;
+}
+
+TEST_F(ObjCacheTest, UnloadAllOfTypeUnloadsOnlyThatType)
+{
+    AddLoadedRecords("item", 5, ItemType(), 0);
+    AddLoadedRecords("tex", 3, TextureType(), 0);
+    EXPECT_EQ(Cache().UnloadAllOfType(TextureType()), 3);
+    EXPECT_EQ(CacheTexture::sLive, 0);
+    EXPECT_EQ(CacheItem::sLive, 5);
+    EXPECT_EQ(Cache().UnloadAll(), 5);
+}
+
+TEST_F(ObjCacheTest, DroppingARecordWithoutLocationUnloadsAndUnlistsIt)
+{
+    HandleBase handle = AddLoaded("drop.item", ItemType(), 0);
+    EXPECT_TRUE(Cache().ReleaseHandleObject(handle));
+    EXPECT_TRUE(handle.IsNull());
+    EXPECT_EQ(CacheItem::sLive, 0);
+    EXPECT_TRUE(Table()->Find(ResourceAddress("drop.item")).IsEmpty());
+}
+} // namespace
