@@ -27,7 +27,9 @@ void JobQueue::SiftUp(int64_t position)
         const int64_t parent = (position - 1) / 2;
         Job* parentJob = mJobs[static_cast<size_t>(parent)];
         Job* job = mJobs[static_cast<size_t>(position)];
-        if (CompareJob(parentJob, job))
+        // Only a job that runs strictly before its parent moves up: a job equal to its parent
+        // stays, so a queue of equal keys takes a new job without walking its depth.
+        if (!CompareJob(job, parentJob))
             break;
         mJobs[static_cast<size_t>(parent)] = job;
         mJobs[static_cast<size_t>(position)] = parentJob;

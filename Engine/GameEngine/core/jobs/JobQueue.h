@@ -7,7 +7,8 @@ class Job;
 
 // An intrusive binary heap of jobs ordered by CompareJob (children of i at 2i + 1 and 2i + 2);
 // each job keeps its index in heapPosition, so a raised job is re-sorted by one sift-up.
-// Among fully equal keys a later arrival moves up. The owner locks.
+// The order among fully equal keys is free: neither push nor pop moves a job past an equal one.
+// The owner locks.
 class JobQueue
 {
 public:
