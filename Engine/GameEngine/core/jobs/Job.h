@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/jobs/JobHandleBase.h"
-#include "core/memory/PooledAllocation.h"
+#include "core/memory/ObjectPool.h"
 
 #include <atomic>
 #include <cstdint>
@@ -143,7 +143,15 @@ using JobFunction = void (*)(void* data);
 class GenericJob : public Job
 {
 public:
-    POOLED_ALLOCATION("GenericJob")
+    static void* operator new(size_t size) noexcept
+    {
+        return GetPoolForSize<sizeof(GenericJob)>()->Allocate(size, "GenericJob");
+    }
+    static void operator delete(void* block) noexcept
+    {
+        if (block != nullptr)
+            GetPoolForSize<sizeof(GenericJob)>()->Free(block);
+    }
 
     GenericJob(JobFunction function, void* data, uint32_t flags = 0, int32_t priorityClass = 1)
         : Job(flags, priorityClass), mFunction(function), mData(data)
@@ -156,3 +164,4 @@ private:
     JobFunction mFunction;
     void* mData;
 };
+static_assert(sizeof(GenericJob) <= 768, "GenericJob fits a size-class pool");

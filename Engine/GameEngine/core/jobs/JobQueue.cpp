@@ -16,6 +16,7 @@ bool JobQueue::Holds(const Job* job) const
 void JobQueue::Push(Job* job)
 {
     mJobs.push_back(job);
+    mCount.store(GetSize(), std::memory_order_relaxed);
     job->heapPosition = GetSize() - 1;
     SiftUp(job->heapPosition);
 }
@@ -47,6 +48,7 @@ Job* JobQueue::PopTop()
     top->heapPosition = -1;
     Job* last = mJobs.back();
     mJobs.pop_back();
+    mCount.store(GetSize(), std::memory_order_relaxed);
     if (mJobs.empty())
         return top;
     const int64_t size = GetSize();

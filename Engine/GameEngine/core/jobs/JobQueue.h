@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,9 @@ public:
     JobQueue();
 
     bool IsEmpty() const { return mJobs.empty(); }
+    // Without the lock: whether the queue held jobs at its last change (a worker polls it while it
+    // spins for work, and takes the lock only once there is some).
+    bool SeemsEmpty() const { return mCount.load(std::memory_order_relaxed) == 0; }
     int64_t GetSize() const { return static_cast<int64_t>(mJobs.size()); }
     Job* Top() const { return mJobs.empty() ? nullptr : mJobs.front(); }
     // True when job sits at its recorded position in this queue.
@@ -27,4 +31,5 @@ public:
 
 private:
     std::vector<Job*> mJobs;
+    std::atomic<int64_t> mCount{0}; // mJobs.size(), for SeemsEmpty
 };
