@@ -118,14 +118,16 @@ public:
     int32_t GetState() const { return state.load(std::memory_order_acquire); }
     void SetState(int32_t value) { state.store(value, std::memory_order_release); }
 
+    // The words that the thread running a job and a thread adding work after it both change, side
+    // by side so that they share one cache line.
     std::atomic<int32_t> state{eJobState_Pending};
-    uint32_t flags = 0;
-    JobHandleBase dependency;
-    int32_t priorityClass = 1;
-    JobKey key;
-    std::atomic<uint64_t> references{kSchedulerUnit + 1};
     std::atomic<uint32_t> status{0};
+    std::atomic<uint64_t> references{kSchedulerUnit + 1};
     std::atomic<uint64_t> completion{0};
+    uint32_t flags = 0;
+    int32_t priorityClass = 1;
+    JobHandleBase dependency;
+    JobKey key;
     JobWaitNode inlineNode;
     JobWaitCounter waitCounter;
     Job* injectNext = nullptr; // link in the scheduler's list of jobs not yet queued

@@ -171,11 +171,21 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
 {
     if (KeepSlotFor(w, next))
         return true;
+    // Nothing next and nothing queued: spin for work at once, the lock is taken once something
+    // comes (or the spin ends).
+    const int32_t b = w->jobClass;
+    const bool spun = next == nullptr && w->jobFlags == 0 && !stopping.load(std::memory_order_relaxed) &&
+                      resumePending.load(std::memory_order_relaxed) == 0 && running[b].load(std::memory_order_relaxed) <= limit[b] &&
+                      !AnythingQueued();
+    if (spun)
+    {
+        w->job.store(nullptr, std::memory_order_relaxed);
+        SpinForWork(w);
+    }
     WakeList wake;
     Job* cancelled = nullptr;
     lock.Enter();
     JobThreadGroup* g = w->group;
-    const int32_t b = w->jobClass;
     const int32_t oldFlags = w->jobFlags;
     w->job.store(nullptr, std::memory_order_relaxed);
     if (next != nullptr &&
@@ -206,7 +216,7 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
     else if (cancelled == nullptr)
     {
         bool taken = TakeNextOfClass(w, wake);
-        if (!taken && MayKeepSlot(w))
+        if (!taken && !spun && MayKeepSlot(w))
         {
             // Work often follows closely: wait for it keeping the slot, so that a producer hands
             // it in without the lock and nobody has to be woken.
