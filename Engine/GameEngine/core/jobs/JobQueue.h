@@ -8,8 +8,8 @@ class Job;
 
 // An intrusive binary heap of jobs ordered by CompareJob (children of i at 2i + 1 and 2i + 2);
 // each job keeps its index in heapPosition, so a raised job is re-sorted by one sift-up.
-// The order among fully equal keys is free: neither push nor pop moves a job past an equal one.
-// The owner locks.
+// The order among fully equal keys is free: a push stops below an equal parent and a pop above an
+// equal child, so a queue of equal keys is not walked down its depth. The owner locks.
 class JobQueue
 {
 public:

@@ -175,8 +175,8 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
     // comes (or the spin ends).
     const int32_t b = w->jobClass;
     const bool spun = next == nullptr && w->jobFlags == 0 && !stopping.load(std::memory_order_relaxed) &&
-                      resumePending.load(std::memory_order_relaxed) == 0 && running[b].load(std::memory_order_relaxed) <= limit[b] &&
-                      !AnythingQueued();
+                      resumePending.load(std::memory_order_relaxed) == 0 &&
+                      running[b].load(std::memory_order_relaxed) <= limit[b] && !AnythingQueued();
     if (spun)
     {
         w->job.store(nullptr, std::memory_order_relaxed);
