@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <latch>
 #include <mutex>
@@ -653,6 +654,161 @@ TEST_F(JobSchedulerTest, ContinuationReturnedByExecuteRunsNext)
     EXPECT_EQ(s->Wait(first), 0);
     EXPECT_EQ(s->Wait(secondHandle), 0);
     EXPECT_EQ(log.order, (std::vector<int>{1, 2}));
+}
+
+// Workers that run out of work keep their slot and spin before they sleep; a job must reach them
+// however its enqueue meets that: while they spin, as they stop, and after they sleep.
+TEST_F(JobSchedulerTest, JobsEnqueuedAroundWorkersSpinningOrSleepingAllRun)
+{
+    const int pausesMicroseconds[] = {0, 1, 5, 20, 100, 400};
+    for (int32_t groups : {1, 2})
+    {
+        JobScheduler* s = Make(groups);
+        std::atomic<int> count{0};
+        int expected = 0;
+        for (int pause : pausesMicroseconds)
+        {
+            for (int round = 0; round < 40; ++round)
+            {
+                JobHandleBase handle = s->EnqueueFunction(&Increment, &count, 1, kDefaultKey, 0);
+                ++expected;
+                EXPECT_EQ(s->Wait(handle), 0);
+                std::this_thread::sleep_for(std::chrono::microseconds(pause));
+            }
+        }
+        EXPECT_EQ(count.load(), expected) << groups;
+    }
+}
+
+// Jobs that enqueue more jobs from the workers while producers add theirs: every job runs once,
+// and no more jobs of the class run at once than its limit.
+TEST_F(JobSchedulerTest, JobsSpawnedOnWorkersUnderContentionRunOnceWithinTheLimit)
+{
+    JobScheduler* s = Make(2);
+    struct Shared
+    {
+        std::atomic<int> runs{0};
+        std::atomic<int> inside{0};
+        std::atomic<int> mostInside{0};
+        std::mutex mutex;
+        std::vector<JobHandleBase> children;
+    } shared;
+    struct Step
+    {
+        static void Enter(Shared* self)
+        {
+            const int now = self->inside.fetch_add(1) + 1;
+            int most = self->mostInside.load();
+            while (now > most && !self->mostInside.compare_exchange_weak(most, now))
+            {
+            }
+            self->runs.fetch_add(1);
+            self->inside.fetch_sub(1);
+        }
+        static void Leaf(void* data) { Enter(static_cast<Shared*>(data)); }
+        static void Parent(void* data)
+        {
+            Shared* self = static_cast<Shared*>(data);
+            Enter(self);
+            JobHandleBase child = JobScheduler::Get()->EnqueueFunction(&Leaf, self, 1, kDefaultKey, 0);
+            std::lock_guard<std::mutex> guard(self->mutex);
+            self->children.push_back(child);
+        }
+    };
+    constexpr int kThreads = 3;
+    constexpr int kParentsPerThread = 300;
+    std::vector<std::thread> producers;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        producers.emplace_back([s, &shared] {
+            std::vector<JobHandleBase> handles;
+            for (int i = 0; i < kParentsPerThread; ++i)
+                handles.push_back(s->EnqueueFunction(&Step::Parent, &shared, 1, kDefaultKey, 0));
+            for (JobHandleBase& handle : handles)
+                EXPECT_EQ(s->Wait(handle), 0);
+        });
+    }
+    for (std::thread& producer : producers)
+        producer.join();
+    std::vector<JobHandleBase> children;
+    {
+        std::lock_guard<std::mutex> guard(shared.mutex);
+        children = shared.children;
+    }
+    ASSERT_EQ(children.size(), static_cast<size_t>(kThreads * kParentsPerThread));
+    for (JobHandleBase& child : children)
+        EXPECT_EQ(s->Wait(child), 0);
+    EXPECT_EQ(shared.runs.load(), 2 * kThreads * kParentsPerThread);
+    EXPECT_GE(shared.mostInside.load(), 1);
+    EXPECT_LE(shared.mostInside.load(), s->GetLimit(1));
+}
+
+// Destroy while a burst is still queued and workers may be spinning for more: every job ends,
+// either run (state 0) or cancelled (state 1), and a waiter on all of them returns.
+TEST_F(JobSchedulerTest, DestroyDuringABurstFinishesEveryJob)
+{
+    for (int32_t groups : {1, 2})
+    {
+        JobScheduler* s = Make(groups);
+        std::atomic<int> runs{0};
+        std::vector<Job*> jobs;
+        std::vector<JobHandleBase> handles;
+        for (int i = 0; i < 2000; ++i)
+        {
+            handles.push_back(s->EnqueueFunction(&Increment, &runs, 1, kDefaultKey, 0));
+            jobs.push_back(handles.back().GetJob());
+        }
+        JobHandleBase all;
+        ASSERT_TRUE(all.SetJobs(jobs.data(), static_cast<int32_t>(jobs.size())));
+        int32_t waited = -5;
+        std::thread waiter([&] { waited = s->Wait(all); });
+        JobScheduler::Destroy();
+        waiter.join();
+        EXPECT_GE(waited, 0);
+        EXPECT_LE(waited, 1);
+        int ran = 0;
+        for (Job* job : jobs)
+        {
+            EXPECT_TRUE(job->IsFinished());
+            ran += job->GetState() == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(ran, runs.load()) << groups;
+    }
+}
+
+// A worker blocked in a wait while other workers of its group take its lane, run and spin on it,
+// gets the lane back once its wait ends.
+TEST_F(JobSchedulerTest, WaiterResumesWhileOtherWorkersOfItsGroupRunAndSpin)
+{
+    JobScheduler* s = Make(1);
+    GenericJob* trigger = NewTrigger();
+    JobHandleBase triggerHandle = JobHandleBase::Adopt(trigger);
+    struct Waiter
+    {
+        SyncEvent entered{false};
+        JobHandleBase* trigger = nullptr;
+        std::atomic<int> after{0};
+        static void Run(void* data)
+        {
+            Waiter* self = static_cast<Waiter*>(data);
+            self->entered.Set();
+            JobScheduler::Get()->Wait(*self->trigger);
+            self->after.fetch_add(1);
+        }
+    } waiter;
+    waiter.trigger = &triggerHandle;
+    JobHandleBase waiting = s->EnqueueFunction(&Waiter::Run, &waiter, 1, kDefaultKey, 0);
+    waiter.entered.Wait();
+    for (int round = 0; round < 20; ++round)
+    {
+        // Another worker takes the lane the waiter gave up, and spins on it once done.
+        std::atomic<int> runs{0};
+        EXPECT_EQ(s->Wait(s->EnqueueFunction(&Increment, &runs, 1, kDefaultKey, 0)), 0);
+        EXPECT_EQ(runs.load(), 1);
+    }
+    s->SignalJob(trigger);
+    EXPECT_EQ(s->Wait(waiting), 0);
+    EXPECT_EQ(waiter.after.load(), 1);
 }
 
 } // namespace

@@ -2,25 +2,6 @@
 
 #include "core/thread/FrameTimer.h"
 
-#include <cmath>
-
-bool CompareJobKey(const JobKey& a, const JobKey& b)
-{
-    if (a.sortPriority != b.sortPriority)
-        return a.sortPriority > b.sortPriority;
-    // A deadline that is not a number compares unequal to everything; fall through to the sequence.
-    if (a.deadline < b.deadline)
-        return true;
-    if (a.deadline > b.deadline)
-        return false;
-    return a.sequence < b.sequence;
-}
-
-bool CompareJob(const Job* a, const Job* b)
-{
-    return CompareJobKey(a->key, b->key);
-}
-
 Job::Job(uint32_t jobFlags, int32_t jobClass) : flags(jobFlags), priorityClass(jobClass)
 {
     dependency.ReleaseAndSet(JobHandleBase::kNoDependency);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/jobs/JobHandleBase.h"
+#include "core/memory/ObjectPool.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,9 +19,19 @@ struct JobKey
     uint64_t sequence = 0;
 };
 
-// True when a runs strictly before b.
-bool CompareJobKey(const JobKey& a, const JobKey& b);
-bool CompareJob(const Job* a, const Job* b);
+// True when a runs strictly before b. Inline: the queues compare on every push and pop.
+inline bool CompareJobKey(const JobKey& a, const JobKey& b)
+{
+    if (a.sortPriority != b.sortPriority)
+        return a.sortPriority > b.sortPriority;
+    // A deadline that is not a number compares unequal to everything; fall through to the sequence.
+    if (a.deadline < b.deadline)
+        return true;
+    if (a.deadline > b.deadline)
+        return false;
+    return a.sequence < b.sequence;
+}
+inline bool CompareJob(const Job* a, const Job* b);
 
 // Called by the thread that counts a waiter down to 0, with the state of the job that finished
 // last; may return a job to schedule.
@@ -107,25 +118,43 @@ public:
     int32_t GetState() const { return state.load(std::memory_order_acquire); }
     void SetState(int32_t value) { state.store(value, std::memory_order_release); }
 
+    // The words that the thread running a job and a thread adding work after it both change, side
+    // by side so that they share one cache line.
     std::atomic<int32_t> state{eJobState_Pending};
-    uint32_t flags = 0;
-    JobHandleBase dependency;
-    int32_t priorityClass = 1;
-    JobKey key;
-    std::atomic<uint64_t> references{kSchedulerUnit + 1};
     std::atomic<uint32_t> status{0};
+    std::atomic<uint64_t> references{kSchedulerUnit + 1};
     std::atomic<uint64_t> completion{0};
+    uint32_t flags = 0;
+    int32_t priorityClass = 1;
+    JobHandleBase dependency;
+    JobKey key;
     JobWaitNode inlineNode;
     JobWaitCounter waitCounter;
     Job* injectNext = nullptr; // link in the scheduler's list of jobs not yet queued
 };
 
+inline bool CompareJob(const Job* a, const Job* b)
+{
+    return CompareJobKey(a->key, b->key);
+}
+
 using JobFunction = void (*)(void* data);
 
-// Runs function(data); eJobState_Success; no result.
+// Runs function(data); eJobState_Success; no result. Made and freed once per enqueued function,
+// often on different threads: from the pools, whose per-thread lists make that cheap.
 class GenericJob : public Job
 {
 public:
+    static void* operator new(size_t size) noexcept
+    {
+        return GetPoolForSize<sizeof(GenericJob)>()->Allocate(size, "GenericJob");
+    }
+    static void operator delete(void* block) noexcept
+    {
+        if (block != nullptr)
+            GetPoolForSize<sizeof(GenericJob)>()->Free(block);
+    }
+
     GenericJob(JobFunction function, void* data, uint32_t flags = 0, int32_t priorityClass = 1)
         : Job(flags, priorityClass), mFunction(function), mData(data)
     {
@@ -137,3 +166,4 @@ private:
     JobFunction mFunction;
     void* mData;
 };
+static_assert(sizeof(GenericJob) <= 768, "GenericJob fits a size-class pool");

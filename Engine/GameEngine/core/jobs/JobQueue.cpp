@@ -16,6 +16,7 @@ bool JobQueue::Holds(const Job* job) const
 void JobQueue::Push(Job* job)
 {
     mJobs.push_back(job);
+    mCount.store(GetSize(), std::memory_order_relaxed);
     job->heapPosition = GetSize() - 1;
     SiftUp(job->heapPosition);
 }
@@ -27,7 +28,9 @@ void JobQueue::SiftUp(int64_t position)
         const int64_t parent = (position - 1) / 2;
         Job* parentJob = mJobs[static_cast<size_t>(parent)];
         Job* job = mJobs[static_cast<size_t>(position)];
-        if (CompareJob(parentJob, job))
+        // Only a job that runs strictly before its parent moves up: a job equal to its parent
+        // stays, so a queue of equal keys takes a new job without walking its depth.
+        if (!CompareJob(job, parentJob))
             break;
         mJobs[static_cast<size_t>(parent)] = job;
         mJobs[static_cast<size_t>(position)] = parentJob;
@@ -45,6 +48,7 @@ Job* JobQueue::PopTop()
     top->heapPosition = -1;
     Job* last = mJobs.back();
     mJobs.pop_back();
+    mCount.store(GetSize(), std::memory_order_relaxed);
     if (mJobs.empty())
         return top;
     const int64_t size = GetSize();

@@ -130,6 +130,7 @@ void JobScheduler::State::FreeLane(JobThreadGroup* g, int32_t lane, WakeList& wa
     JobWorker* w = g->resume[best];
     g->resume[best] = g->resume[--g->resumeCount];
     g->resume[best]->resumePosition = best;
+    resumePending.fetch_sub(1, std::memory_order_relaxed);
     w->resumePosition = -1;
     Reacquire(w);
     w->resumeGranted.store(true, std::memory_order_release);
@@ -293,19 +294,22 @@ bool JobScheduler::State::DrainInjected()
 bool JobScheduler::State::Inject(Job* job)
 {
     const int32_t c = job->priorityClass;
-    if ((job->flags & (eJobFlag_IO | eJobFlag_Device)) != 0 || c < 0 || c >= kClassCount ||
-        running[c].load(std::memory_order_relaxed) < limit[c])
+    if ((job->flags & (eJobFlag_IO | eJobFlag_Device)) != 0 || c < 0 || c >= kClassCount)
+        return false;
+    // With a slot free and nobody spinning for work, the job is handed to an idle worker at once.
+    if (running[c].load(std::memory_order_relaxed) < limit[c] && spinning[c].load(std::memory_order_relaxed) == 0)
         return false;
     job->status.fetch_or(eJobStatus_Queued, std::memory_order_relaxed);
     Job* head = injected.load(std::memory_order_relaxed);
     do
         job->injectNext = head;
     while (!injected.compare_exchange_weak(head, job, std::memory_order_seq_cst, std::memory_order_relaxed));
-    // Either the worker that frees a slot (count lowered before it drains) sees the job, or this
-    // sees the free slot and dispatches; after Destroy has begun, the job is cancelled here.
+    // Either a spinner seen here takes the lock after this and drains the job, or the worker that
+    // frees a slot (count lowered before it drains) sees it, or this sees the free slot and
+    // dispatches; after Destroy has begun, the job is cancelled here.
     if (stopping.load(std::memory_order_seq_cst))
         CancelQueued();
-    else if (running[c].load(std::memory_order_seq_cst) < limit[c])
+    else if (spinning[c].load(std::memory_order_seq_cst) == 0 && running[c].load(std::memory_order_seq_cst) < limit[c])
         DispatchNow();
     return true;
 }

@@ -18,6 +18,7 @@ namespace JobSchedulerDetail
 constexpr int32_t kClassCount = 3;
 constexpr int32_t kMaxWorkers = JobThreadGroup::kMaxWorkers;
 constexpr int32_t kWorkerSpinCount = 2000;
+constexpr int32_t kSpinLookInterval = 8;
 
 // The four already-finished jobs whose states are 0..3.
 class StaticJob;
@@ -59,6 +60,12 @@ struct JobScheduler::State
     CriticalSection lock{CriticalSection::kDefaultSpinCount};
     // Written under the lock; read without it by Inject (a slot freed is followed by a dispatch).
     alignas(64) std::atomic<uint32_t> running[kClassCount] = {};
+    // Workers that found nothing to run and spin for work still holding a slot of the class. A
+    // producer that sees one hands its job in without the lock: the spinner takes the lock before it
+    // stops spinning, and drains what was handed in.
+    std::atomic<int32_t> spinning[kClassCount] = {};
+    // Waiting workers on the resume lists: a spinner gives its slot back at once for them.
+    std::atomic<int32_t> resumePending{0};
     uint32_t limit[kClassCount] = {};
     int32_t laneOfClass[kClassCount] = {0, 1, 2};
     int32_t workersPerGroup = 5;
@@ -148,8 +155,16 @@ struct JobScheduler::State
     // --- Workers (JobSchedulerWorkers.cpp) ------------------------------------------------------------
 
     // Under the lock, for a worker whose job left nothing to run: true when it took the top job of
-    // its own class, which the dispatch after freeing its slot would have given it.
-    bool TakeNextOfClass(JobWorker* w);
+    // its own class, which the dispatch after freeing its slot would have given it. Jobs of the
+    // class left queued while it has room are dispatched to idle workers (added to wake).
+    bool TakeNextOfClass(JobWorker* w, WakeList& wake);
+    // Under the lock: whether the worker may keep its slot while it spins for work (the same
+    // conditions as taking the next job of its class).
+    bool MayKeepSlot(const JobWorker* w) const;
+    // Without the lock: spins while the worker keeps its slot, until a job may have come, something
+    // needs the slot, or the spin count runs out.
+    void SpinForWork(JobWorker* w);
+    bool AnythingQueued() const;
     // Without the lock: true (next taken) when next may run in the worker's slot touching no shared count.
     bool KeepSlotFor(JobWorker* w, Job* next);
     // After a job: keeps the slot for next when it may, else frees it and lets queued work start.

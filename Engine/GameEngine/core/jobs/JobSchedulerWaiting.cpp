@@ -63,6 +63,7 @@ bool JobScheduler::State::ResumeLocked(JobWorker* w)
     {
         w->resumePosition = g->resumeCount;
         g->resume[g->resumeCount++] = w;
+        resumePending.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
     Reacquire(w);

@@ -109,13 +109,47 @@ bool JobScheduler::State::KeepSlotFor(JobWorker* w, Job* next)
     return true;
 }
 
-bool JobScheduler::State::TakeNextOfClass(JobWorker* w)
+bool JobScheduler::State::MayKeepSlot(const JobWorker* w) const
 {
-    const int32_t b = w->jobClass;
-    JobThreadGroup* g = w->group;
     // Freeing the slot would hand the lane to a resumed waiter, or let a flag count change what may
     // start; and a class over its limit (a waiter took its slot back) must drop below it first.
-    if (w->jobFlags != 0 || g->resumeCount != 0 || stopping || running[b] > limit[b])
+    const int32_t b = w->jobClass;
+    return w->jobFlags == 0 && w->group->resumeCount == 0 && !stopping && running[b] <= limit[b];
+}
+
+bool JobScheduler::State::AnythingQueued() const
+{
+    if (injected.load(std::memory_order_seq_cst) != nullptr || !ioQueue.SeemsEmpty() || !deviceQueue.SeemsEmpty())
+        return true;
+    for (int32_t c = 0; c < kClassCount; ++c)
+        if (!queues[c].SeemsEmpty())
+            return true;
+    return false;
+}
+
+void JobScheduler::State::SpinForWork(JobWorker* w)
+{
+    std::atomic<int32_t>& count = spinning[w->jobClass];
+    count.fetch_add(1, std::memory_order_seq_cst);
+    // Looks only every few pauses: each look shares the lines that producers write, and takes
+    // them from the producer's cache.
+    for (int32_t spin = 0; spin < kWorkerSpinCount; spin += kSpinLookInterval)
+    {
+        if (AnythingQueued() || stopping.load(std::memory_order_relaxed) ||
+            resumePending.load(std::memory_order_relaxed) != 0)
+            break;
+        for (int32_t i = 0; i < kSpinLookInterval; ++i)
+            os::CpuPause();
+    }
+    // A producer that saw this spinner before the count drops finds its job drained by the step
+    // that follows (the worker takes the lock next, whatever ended the spin).
+    count.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+bool JobScheduler::State::TakeNextOfClass(JobWorker* w, WakeList& wake)
+{
+    const int32_t b = w->jobClass;
+    if (!MayKeepSlot(w))
         return false;
     DrainInjected();
     if (queues[b].IsEmpty() || !ioQueue.IsEmpty() || !deviceQueue.IsEmpty())
@@ -127,6 +161,9 @@ bool JobScheduler::State::TakeNextOfClass(JobWorker* w)
     Job* job = queues[b].PopTop();
     job->status.fetch_or(eJobStatus_Taken, std::memory_order_relaxed);
     w->job.store(job, std::memory_order_relaxed);
+    // Jobs handed in while a spinner was seen may leave more queued than this worker takes.
+    if (running[b] < limit[b] && !queues[b].IsEmpty())
+        Dispatch(wake, nullptr);
     return true;
 }
 
@@ -134,11 +171,21 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
 {
     if (KeepSlotFor(w, next))
         return true;
+    // Nothing next and nothing queued: spin for work at once, the lock is taken once something
+    // comes (or the spin ends).
+    const int32_t b = w->jobClass;
+    const bool spun = next == nullptr && w->jobFlags == 0 && !stopping.load(std::memory_order_relaxed) &&
+                      resumePending.load(std::memory_order_relaxed) == 0 &&
+                      running[b].load(std::memory_order_relaxed) <= limit[b] && !AnythingQueued();
+    if (spun)
+    {
+        w->job.store(nullptr, std::memory_order_relaxed);
+        SpinForWork(w);
+    }
     WakeList wake;
     Job* cancelled = nullptr;
     lock.Enter();
     JobThreadGroup* g = w->group;
-    const int32_t b = w->jobClass;
     const int32_t oldFlags = w->jobFlags;
     w->job.store(nullptr, std::memory_order_relaxed);
     if (next != nullptr &&
@@ -166,10 +213,24 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
         }
         PushQueued(next);
     }
-    else if (cancelled == nullptr && TakeNextOfClass(w))
+    else if (cancelled == nullptr)
     {
-        lock.Leave();
-        return true;
+        bool taken = TakeNextOfClass(w, wake);
+        if (!taken && !spun && MayKeepSlot(w))
+        {
+            // Work often follows closely: wait for it keeping the slot, so that a producer hands
+            // it in without the lock and nobody has to be woken.
+            lock.Leave();
+            SpinForWork(w);
+            lock.Enter();
+            taken = TakeNextOfClass(w, wake);
+        }
+        if (taken)
+        {
+            lock.Leave();
+            wake.WakeAll();
+            return true;
+        }
     }
     ReleaseSlot(w, wake);
     PushIdleWorker(w, true);
