@@ -1,0 +1,5 @@
+#pragma once
+
+struct lua_State;
+
+void RegisterScriptFunctions(lua_State* L);
