@@ -78,7 +78,9 @@ TEST(ScriptFunctionRegistration, ListHoldsTheWholeInterface)
     for (const ListedCategory& category : listed)
     {
         if (category.number == 28 || category.number == 59)
+        {
             EXPECT_TRUE(category.names.empty()) << category.number;
+        }
     }
     EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const ListedCategory& c) { return c.number == 52; }), 0);
 }
