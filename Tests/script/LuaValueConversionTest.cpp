@@ -6,6 +6,8 @@
 #include "script/LuaValueConversion.h"
 
 #include "core/math/Color.h"
+#include "core/math/Quaternion.h"
+#include "core/math/TRange.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "meta/MetaTypeDescriber.h"
@@ -65,6 +67,13 @@ TEST(LuaValueConversion, FromLuaByLuaType)
     Color color;
     EXPECT_TRUE(Convert(lua, "return {r = 0.5, g = 0, b = 1, a = 1}", color));
     EXPECT_EQ(color.r, 0.5f);
+    Quaternion q;
+    EXPECT_TRUE(Convert(lua, "return {x = 0, y = 0, z = 0, w = -1}", q));
+    EXPECT_EQ(q.w, -1.0f);
+    TRange<float> range;
+    EXPECT_TRUE(Convert(lua, "return {min = 2, max = 3}", range));
+    EXPECT_EQ(range.max, 3.0f);
+    EXPECT_FALSE(Convert(lua, "return true", range));
     Symbol symbol;
     EXPECT_TRUE(Convert(lua, "return 'name'", symbol));
     EXPECT_EQ(symbol, Symbol("name"));
@@ -102,5 +111,10 @@ TEST(LuaValueConversion, ToLuaPushesOneValue)
     lua_settop(lua.L, 0);
     ToLua(lua.L, &v, GetMetaClassDescription<Vector3>());
     EXPECT_TRUE(IsVector3Userdata(lua.L, 1));
+    lua_settop(lua.L, 0);
+    const TRange<float> range{1, 4};
+    ToLua(lua.L, &range, GetMetaClassDescription<TRange<float>>());
+    lua_getfield(lua.L, 1, "max");
+    EXPECT_EQ(lua_tonumber(lua.L, -1), 4.0f);
     lua_settop(lua.L, 0);
 }

@@ -1,9 +1,12 @@
 #include "script/LuaValueConversion.h"
 
 #include "script/LuaArguments.h"
+#include "script/LuaRecords.h"
 
 #include "containers/ContainerInterface.h"
 #include "core/math/Color.h"
+#include "core/math/Quaternion.h"
+#include "core/math/TRange.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "meta/MetaClassDescription.h"
@@ -14,12 +17,6 @@
 
 namespace
 {
-void PushFloatField(lua_State* L, const char* key, float value)
-{
-    lua_pushnumber(L, value);
-    lua_setfield(L, -2, key);
-}
-
 float ReadField(lua_State* L, int index, const char* key)
 {
     lua_getfield(L, index, key);
@@ -85,10 +82,13 @@ bool TableFromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* 
     if (pType == GetMetaClassDescription<Vector3>())
         *static_cast<Vector3*>(pTarget) = Vector3{ReadField(L, index, "x"), ReadField(L, index, "y"), ReadField(L, index, "z")};
     else if (pType == GetMetaClassDescription<Vector2>())
-        *static_cast<Vector2*>(pTarget) = Vector2{ReadField(L, index, "x"), ReadField(L, index, "y")};
+        return GetVector2FromLua(L, index, *static_cast<Vector2*>(pTarget));
+    else if (pType == GetMetaClassDescription<Quaternion>())
+        return GetQuaternionFromLua(L, index, *static_cast<Quaternion*>(pTarget));
     else if (pType == GetMetaClassDescription<Color>())
-        *static_cast<Color*>(pTarget) =
-            Color{ReadField(L, index, "r"), ReadField(L, index, "g"), ReadField(L, index, "b"), ReadField(L, index, "a")};
+        return GetColorFromLua(L, index, *static_cast<Color*>(pTarget));
+    else if (pType == GetMetaClassDescription<TRange<float>>())
+        return GetFloatRangeFromLua(L, index, *static_cast<TRange<float>*>(pTarget));
     else
         return false;
     return true;
@@ -132,21 +132,13 @@ Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* 
     else if (pType == GetMetaClassDescription<Vector3>())
         PushVector3(L, *static_cast<const Vector3*>(pValue));
     else if (pType == GetMetaClassDescription<Vector2>())
-    {
-        const Vector2& v = *static_cast<const Vector2*>(pValue);
-        lua_createtable(L, 0, 2);
-        PushFloatField(L, "x", v.x);
-        PushFloatField(L, "y", v.y);
-    }
+        PushVector2(L, *static_cast<const Vector2*>(pValue));
+    else if (pType == GetMetaClassDescription<Quaternion>())
+        PushQuaternion(L, *static_cast<const Quaternion*>(pValue));
     else if (pType == GetMetaClassDescription<Color>())
-    {
-        const Color& c = *static_cast<const Color*>(pValue);
-        lua_createtable(L, 0, 4);
-        PushFloatField(L, "r", c.r);
-        PushFloatField(L, "g", c.g);
-        PushFloatField(L, "b", c.b);
-        PushFloatField(L, "a", c.a);
-    }
+        PushColor(L, *static_cast<const Color*>(pValue));
+    else if (pType == GetMetaClassDescription<TRange<float>>())
+        PushFloatRange(L, *static_cast<const TRange<float>*>(pValue));
     else if (pType == GetMetaClassDescription<Symbol>())
         PushSymbol(L, *static_cast<const Symbol*>(pValue));
     else if ((pType->mFlags & MetaClassDescription::eFlag_Container) != 0)

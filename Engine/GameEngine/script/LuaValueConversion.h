@@ -6,6 +6,7 @@
 //   int32, float        number            bool              boolean
 //   String, text types  string            Symbol            symbol userdata
 //   Vector3             Vector3 userdata  Vector2, Color    tables {x, y} and {r, g, b, a}
+//   Quaternion          table {x, y, z, w}  TRange<float>   table {min, max}
 //   enumerations        number (mVal)     containers        the container's script object
 //
 // Values of other types have no Lua form yet and push nil.
@@ -21,6 +22,6 @@ Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* 
 // By the Lua type of the value: a boolean fills only bool; a number fills float, int32 (truncated,
 // saturating), String (its text) or an enumeration; a string goes through the type's from-text
 // operation; a script object fills a value of exactly its own type (copied) or a String (its text);
-// a table with fields fills Vector3, Vector2 or Color; a Vector3 userdata fills Vector3 or Vector2,
+// a table with fields fills Vector3, Vector2, Quaternion, Color or TRange<float>; a Vector3 userdata fills Vector3 or Vector2,
 // a symbol userdata Symbol. Everything else fails, leaving the target as it was.
 bool FromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* pType);
