@@ -5,6 +5,7 @@
 // result ("(nil)" for nil, "error: ..." for a Lua error). Script objects made through Bind() are
 // deleted before the state closes.
 
+#include "script/ContainerMetatable.h"
 #include "script/LuaArguments.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/ScriptObject.h"
@@ -21,6 +22,7 @@ public:
     {
         luaL_openlibs(L);
         InstallValueMetatables(L);
+        InstallContainerMetatable(L);
         RegisterScriptFunctions(L);
     }
     ~ScriptTestState()
