@@ -164,8 +164,8 @@ TEST(LuaArguments, Vector3Metamethods)
 
 TEST(ScriptObjectArguments, ReadingScriptObjects)
 {
+    DCArray<int> numbers; // outlives the state, which deletes its script object
     ScriptTestState lua;
-    DCArray<int> numbers;
     lua.BindContainer("numbers", numbers);
     lua.Run("plain = {} marked = {__ScriptObject = 5} forged = {__ScriptObject = newproxy and newproxy() or io.stdout}");
     struct Case
