@@ -50,6 +50,8 @@ TEST(ContainerMetatable, ScriptsReadAndGrowContainers)
         // Changing the container while walking it stays within its elements.
         {"local n = 0 for v in numbers:iterator() do n = n + 1 ContainerClear(numbers) end return n", "1"},
         {"return numbers.size(nil)", "(nil)"},
+        // Containers have no name operation: the fallback name, quoted.
+        {"return tostring(numbers)", "\"QX Object\""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lua.Run(c.chunk), c.expected) << c.chunk;

@@ -2,6 +2,7 @@
 
 #include "script/ContainerElementAccess.h"
 #include "script/LuaValueConversion.h"
+#include "script/ScriptObject.h"
 
 #include "containers/ContainerInterface.h"
 
@@ -117,7 +118,10 @@ int luaContainerNewIndex(lua_State*)
 void InstallContainerMetatable(lua_State* L)
 {
     static const luaL_Reg kFunctions[] = {
-        {"__index", &luaContainerIndex}, {"__newindex", &luaContainerNewIndex}, {nullptr, nullptr}};
+        {"__index", &luaContainerIndex},
+        {"__newindex", &luaContainerNewIndex},
+        {"__tostring", &ScriptObjectToString},
+        {nullptr, nullptr}};
     luaL_newmetatable(L, "ContainerMetaTable");
     luaL_setfuncs(L, kFunctions, 0);
     lua_pop(L, 1);

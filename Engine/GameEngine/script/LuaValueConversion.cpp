@@ -2,6 +2,7 @@
 
 #include "script/LuaArguments.h"
 #include "script/LuaRecords.h"
+#include "script/ScriptClassTables.h"
 
 #include "containers/ContainerInterface.h"
 #include "core/math/Color.h"
@@ -112,7 +113,13 @@ bool UserdataFromLua(lua_State* L, int index, void* pTarget, MetaClassDescriptio
         *static_cast<Symbol*>(pTarget) = GetSymbolFromLua(L, index);
         return true;
     }
-    return false;
+    // A value passed by copy fills a target of exactly its type.
+    void* pValue = GetValueFromUserdata(L, index);
+    if (pValue == nullptr || GetClassFromLua(L, index) != pType)
+        return false;
+    pType->Destroy(pTarget);
+    pType->CopyConstruct(pTarget, pValue);
+    return true;
 }
 } // namespace
 
@@ -161,8 +168,20 @@ Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* 
     }
     else if (IsEnumeration(pType))
         lua_pushnumber(L, static_cast<lua_Number>(*static_cast<const int32_t*>(pValue)));
+    else if (pType->GetOperation(eMetaOpId_ScriptLock) != nullptr)
+    {
+        // Objects that keep a mark of their script object travel as that object.
+        Ptr<ScriptObject> object = GetOrCreateScriptObject(const_cast<void*>(pValue), pType);
+        if (!object)
+        {
+            lua_pushnil(L);
+            return nullptr;
+        }
+        object->PushToLua(L);
+        return object;
+    }
     else
-        lua_pushnil(L);
+        PushValueUserdata(L, pValue, pType);
     return nullptr;
 }
 

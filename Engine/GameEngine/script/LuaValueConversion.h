@@ -9,7 +9,8 @@
 //   Quaternion          table {x, y, z, w}  TRange<float>   table {min, max}
 //   enumerations        number (mVal)     containers        the container's script object
 //
-// Values of other types have no Lua form yet and push nil.
+// Values of other types travel as their script object when the type keeps a script-object mark
+// (the script-lock operation), otherwise by copy as a value userdata of their class table.
 
 #include "script/ScriptObject.h"
 
@@ -23,5 +24,5 @@ Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* 
 // saturating), String (its text) or an enumeration; a string goes through the type's from-text
 // operation; a script object fills a value of exactly its own type (copied) or a String (its text);
 // a table with fields fills Vector3, Vector2, Quaternion, Color or TRange<float>; a Vector3 userdata fills Vector3 or Vector2,
-// a symbol userdata Symbol. Everything else fails, leaving the target as it was.
+// a symbol userdata Symbol, a value userdata a target of exactly its type. Everything else fails, leaving the target as it was.
 bool FromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* pType);

@@ -174,6 +174,22 @@ void ForgetScriptObjectTables(lua_State* L)
         pObject->ForgetTable(L);
 }
 
+int ScriptObjectToString(lua_State* L)
+{
+    if (!IsScriptObjectTable(L, 1))
+        return 0;
+    Ptr<ScriptObject> object = GetScriptObjectFromLua(L, 1, true);
+    if (!object)
+        return 0;
+    String name("unknown script object");
+    if (object->GetObject() != nullptr && object->GetType() != nullptr &&
+        PerformMetaOperation(object->GetObject(), object->GetType(), nullptr, eMetaOpId_GetName, nullptr, &name) ==
+            eMetaOp_Skipped)
+        name = "QX Object";
+    lua_pushfstring(L, "\"%s\"", name.c_str());
+    return 1;
+}
+
 bool IsScriptObjectTable(lua_State* L, int index)
 {
     if (!lua_istable(L, index))

@@ -72,6 +72,11 @@ void DeleteScriptObject(ScriptObject* pScriptObject);
 // Before a Lua state closes: every proxy table in it is forgotten (the state frees them itself).
 void ForgetScriptObjectTables(lua_State* L);
 
+// "__tostring" of the script-object metatables: the bound object's name (its type's name operation,
+// "QX Object" for types without one, "unknown script object" when nothing is bound) in double
+// quotes; no value for anything that is not a live script object.
+int ScriptObjectToString(lua_State* L);
+
 // True when the value is a table whose raw "__ScriptObject" field is a userdata.
 bool IsScriptObjectTable(lua_State* L, int index);
 
