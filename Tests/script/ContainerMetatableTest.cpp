@@ -56,3 +56,19 @@ TEST(ContainerMetatable, ScriptsReadAndGrowContainers)
     for (const Case& c : cases)
         EXPECT_EQ(lua.Run(c.chunk), c.expected) << c.chunk;
 }
+
+TEST(ContainerMetatable, ContainerThatGoesEndsItsScriptObject)
+{
+    ScriptTestState lua;
+    auto* numbers = new DCArray<int>();
+    numbers->Push(5);
+    lua.BindContainer("numbers", *numbers);
+    EXPECT_EQ(lua.Run("held = numbers return held[0]"), "5");
+    void* address = numbers;
+    delete numbers;
+    EXPECT_FALSE(FindScriptObject(address));
+    // The table scripts still hold reaches nothing.
+    EXPECT_EQ(lua.Run("return held[0]"), "(nil)");
+    EXPECT_EQ(lua.Run("return ContainerGetNumElements(held)"), "0");
+    EXPECT_EQ(lua.Run("return held:size()"), "(nil)");
+}

@@ -2,8 +2,8 @@
 
 // A Lua state set up as scripts see script functions: the standard libraries, the value metatables
 // and every registered script function. Run() executes a chunk and answers the text of its first
-// result ("(nil)" for nil, "error: ..." for a Lua error). Script objects made through Bind() are
-// deleted before the state closes.
+// result ("(nil)" for nil, "error: ..." for a Lua error). Script objects made through BindContainer()
+// are deleted before the state closes.
 
 #include "script/ContainerMetatable.h"
 #include "script/LuaArguments.h"
@@ -27,8 +27,12 @@ public:
     }
     ~ScriptTestState()
     {
-        for (ScriptObject* object : mBound)
-            DeleteScriptObject(object);
+        // A container that went first has ended its script object itself.
+        for (void* object : mBound)
+        {
+            ScriptObject* found = FindScriptObject(object).Get();
+            DeleteScriptObject(found);
+        }
         ForgetScriptObjectTables(L);
         lua_close(L);
     }
@@ -56,7 +60,7 @@ public:
     void BindContainer(const char* global, Container& container)
     {
         Ptr<ScriptObject> object = GetContainerScriptObject(&container);
-        mBound.push_back(object.Get());
+        mBound.push_back(object->GetObject());
         object->PushToLua(L);
         lua_setglobal(L, global);
     }
@@ -64,5 +68,5 @@ public:
     lua_State* L;
 
 private:
-    std::vector<ScriptObject*> mBound;
+    std::vector<void*> mBound;
 };

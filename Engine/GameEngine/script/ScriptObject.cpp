@@ -158,8 +158,21 @@ Ptr<ScriptObject> GetOrCreateScriptObject(void* pObject, MetaClassDescription* p
     return new (std::nothrow) ScriptObject(pObject, pType);
 }
 
+namespace
+{
+// A container that goes while bound ends its script object, so scripts holding its table reach
+// nothing rather than freed memory.
+void EndContainerScriptObject(ContainerInterface* pContainer)
+{
+    auto it = ObjectMap().find(pContainer);
+    if (it != ObjectMap().end())
+        DeleteScriptObject(it->second);
+}
+} // namespace
+
 Ptr<ScriptObject> GetContainerScriptObject(ContainerInterface* pContainer)
 {
+    SetContainerScriptObjectEndHook(&EndContainerScriptObject);
     return GetOrCreateScriptObject(pContainer, GetMetaClassDescription<ContainerInterface>());
 }
 
