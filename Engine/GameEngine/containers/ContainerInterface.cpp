@@ -42,7 +42,21 @@ ContainerInterface& ContainerInterface::operator=(const ContainerInterface&)
 }
 
 // The ring deletes its delegates in its own destructor.
-ContainerInterface::~ContainerInterface() = default;
+namespace
+{
+ContainerScriptObjectEndHook gScriptObjectEndHook = nullptr;
+} // namespace
+
+void SetContainerScriptObjectEndHook(ContainerScriptObjectEndHook hook)
+{
+    gScriptObjectEndHook = hook;
+}
+
+ContainerInterface::~ContainerInterface()
+{
+    if (mbScriptLocked && gScriptObjectEndHook != nullptr)
+        gScriptObjectEndHook(this);
+}
 
 ContainerIterator& ContainerInterface::AllocateIterator(ContainerIterator& it)
 {

@@ -90,6 +90,11 @@ public:
     bool mbScriptLocked = false;
 };
 
+// Called by the destructor of a container that a script object is bound to, so that the script
+// layer above ends that script object before its object goes. Null (the default) calls nothing.
+using ContainerScriptObjectEndHook = void (*)(ContainerInterface* pContainer);
+void SetContainerScriptObjectEndHook(ContainerScriptObjectEndHook hook);
+
 // Containers are not reference counted: counted holders of a container change nothing.
 void PtrModifyRefCount(ContainerInterface* pContainer, int delta);
 

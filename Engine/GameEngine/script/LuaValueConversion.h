@@ -1,0 +1,28 @@
+#pragma once
+
+// Engine values to Lua and back, for any value with a type description. ToLua pushes exactly one
+// value; FromLua fills a constructed value of the described type and answers whether it could.
+//
+//   int32, float        number            bool              boolean
+//   String, text types  string            Symbol            symbol userdata
+//   Vector3             Vector3 userdata  Vector2, Color    tables {x, y} and {r, g, b, a}
+//   Quaternion          table {x, y, z, w}  TRange<float>   table {min, max}
+//   enumerations        number (mVal)     containers        the container's script object
+//
+// Values of other types travel as their script object when the type keeps a script-object mark
+// (the script-lock operation), otherwise by copy as a value userdata of their class table.
+
+#include "script/ScriptObject.h"
+
+struct lua_State;
+class MetaClassDescription;
+
+// Returns the script object involved, if any (the caller drops the reference after the push).
+Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* pType);
+
+// By the Lua type of the value: a boolean fills only bool; a number fills float, int32 (truncated,
+// saturating), String (its text) or an enumeration; a string goes through the type's from-text
+// operation; a script object fills a value of exactly its own type (copied) or a String (its text);
+// a table with fields fills Vector3, Vector2, Quaternion, Color or TRange<float>; a Vector3 userdata fills Vector3 or Vector2,
+// a symbol userdata Symbol, a value userdata a target of exactly its type. Everything else fails, leaving the target as it was.
+bool FromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* pType);

@@ -1,0 +1,8 @@
+#pragma once
+
+// The categories of the script-function units that are built, each defined in its unit's file.
+
+struct ScriptFunctionCategory;
+
+extern const ScriptFunctionCategory kTableScriptFunctions;     // 1: fields of the table "table"
+extern const ScriptFunctionCategory kContainerScriptFunctions; // 32: engine containers

@@ -1,0 +1,120 @@
+// ToLua and FromLua for the basic described types: what each Lua value can fill, and that a failed
+// conversion leaves the target as it was.
+
+#include "ScriptTestState.h"
+
+#include "script/LuaValueConversion.h"
+
+#include "core/math/Color.h"
+#include "core/math/Quaternion.h"
+#include "core/math/TRange.h"
+#include "core/math/Vector2.h"
+#include "core/math/Vector3.h"
+#include "meta/MetaTypeDescriber.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Runs a chunk that leaves one value on the stack and converts it into a fresh T.
+template <class T>
+bool Convert(ScriptTestState& lua, const char* chunk, T& out)
+{
+    lua_settop(lua.L, 0);
+    EXPECT_EQ(luaL_dostring(lua.L, chunk), 0) << chunk;
+    const bool ok = FromLua(lua.L, 1, &out, GetMetaClassDescription<T>());
+    lua_settop(lua.L, 0);
+    return ok;
+}
+} // namespace
+
+TEST(LuaValueConversion, FromLuaByLuaType)
+{
+    ScriptTestState lua;
+    struct IntCase
+    {
+        const char* chunk;
+        bool ok;
+        int32_t value;
+    };
+    const IntCase intCases[] = {
+        {"return 7.9", true, 7},   {"return -1e30", true, INT32_MIN}, {"return '12'", true, 12},
+        {"return true", false, -5}, {"return {}", false, -5},          {"return nil", false, -5},
+    };
+    for (const IntCase& c : intCases)
+    {
+        int32_t value = -5;
+        EXPECT_EQ(Convert(lua, c.chunk, value), c.ok) << c.chunk;
+        EXPECT_EQ(value, c.value) << c.chunk;
+    }
+
+    bool flag = false;
+    EXPECT_TRUE(Convert(lua, "return true", flag));
+    EXPECT_TRUE(flag);
+    EXPECT_FALSE(Convert(lua, "return 1", flag)); // a number is no boolean
+
+    String text;
+    EXPECT_TRUE(Convert(lua, "return 0.1", text));
+    EXPECT_STREQ(text.c_str(), "0.10000000149012");
+    EXPECT_FALSE(Convert(lua, "return false", text));
+
+    Vector3 v;
+    EXPECT_TRUE(Convert(lua, "return {x = 1, y = 2, z = 3}", v));
+    EXPECT_EQ(v.z, 3.0f);
+    Vector2 v2;
+    EXPECT_TRUE(Convert(lua, "return {x = 4, y = 5}", v2));
+    EXPECT_EQ(v2.y, 5.0f);
+    Color color;
+    EXPECT_TRUE(Convert(lua, "return {r = 0.5, g = 0, b = 1, a = 1}", color));
+    EXPECT_EQ(color.r, 0.5f);
+    Quaternion q;
+    EXPECT_TRUE(Convert(lua, "return {x = 0, y = 0, z = 0, w = -1}", q));
+    EXPECT_EQ(q.w, -1.0f);
+    TRange<float> range;
+    EXPECT_TRUE(Convert(lua, "return {min = 2, max = 3}", range));
+    EXPECT_EQ(range.max, 3.0f);
+    EXPECT_FALSE(Convert(lua, "return true", range));
+    Symbol symbol;
+    EXPECT_TRUE(Convert(lua, "return 'name'", symbol));
+    EXPECT_EQ(symbol, Symbol("name"));
+}
+
+TEST(LuaValueConversion, ToLuaPushesOneValue)
+{
+    ScriptTestState lua;
+    const int32_t number = -3;
+    const float fraction = 0.25f;
+    const bool flag = true;
+    const String text("words");
+    const Vector3 v{1, 2, 3};
+    struct Case
+    {
+        const void* value;
+        MetaClassDescription* type;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {&number, GetMetaClassDescription<int>(), "-3"},
+        {&fraction, GetMetaClassDescription<float>(), "0.25"},
+        {&flag, GetMetaClassDescription<bool>(), "true"},
+        {&text, GetMetaClassDescription<String>(), "words"},
+        {nullptr, GetMetaClassDescription<int>(), "nil"},
+        {&number, nullptr, "nil"},
+    };
+    for (const Case& c : cases)
+    {
+        lua_settop(lua.L, 0);
+        ToLua(lua.L, c.value, c.type);
+        ASSERT_EQ(lua_gettop(lua.L), 1);
+        EXPECT_STREQ(luaL_tolstring(lua.L, 1, nullptr), c.expected);
+    }
+    lua_settop(lua.L, 0);
+    ToLua(lua.L, &v, GetMetaClassDescription<Vector3>());
+    EXPECT_TRUE(IsVector3Userdata(lua.L, 1));
+    lua_settop(lua.L, 0);
+    const TRange<float> range{1, 4};
+    ToLua(lua.L, &range, GetMetaClassDescription<TRange<float>>());
+    lua_getfield(lua.L, 1, "max");
+    EXPECT_EQ(lua_tonumber(lua.L, -1), 4.0f);
+    lua_settop(lua.L, 0);
+}
