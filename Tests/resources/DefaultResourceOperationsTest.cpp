@@ -10,6 +10,7 @@
 #include "core/jobs/MTQueuedActionQueue.h"
 #include "streams/MemoryStreams.h"
 #include "address/ResourceAddressString.h"
+#include "address/ResourceRootLocation.h"
 
 #include <map>
 
@@ -18,15 +19,21 @@ namespace
 using Info = HandleObjectInfo;
 
 // A location that keeps its resources as memory streams; a write may be sent to another location,
-// as a location that redirects writes does.
+// as a location that redirects writes does. Mapped into the root while it lives, newest first, so
+// that bare names resolve to it.
 class MemoryLocation : public ResourceConcreteLocation
 {
 public:
     explicit MemoryLocation(const char* name)
         : ResourceConcreteLocation(Symbol(name)), mAddress(name, ResourceAddress::eScheme_File)
     {
+        GetRootLocation()->AddChild(Symbol("memory"), ++sPriority, Ptr<ResourceLogicalLocation>(this));
     }
-    ~MemoryLocation() override { EraseAllRecords(); }
+    ~MemoryLocation() override
+    {
+        EraseAllRecords();
+        GetRootLocation()->RemoveChild(Symbol("memory"), Ptr<ResourceLogicalLocation>(this));
+    }
     ResourceAddress GetAddress() override { return mAddress; }
     bool HasResource(const Symbol& name) override { return mStreams.count(name.GetCRC()) != 0; }
     Ptr<DataStream> Open(const Symbol& name, int mode, int) override
@@ -45,6 +52,7 @@ public:
     ResourceAddress mAddress;
     std::map<uint64_t, Ptr<DataStream>> mStreams;
     MemoryLocation* mpRedirect = nullptr;
+    static inline int32_t sPriority = 0;
 };
 
 class DefaultResourceOperationsTest : public ObjCacheTest

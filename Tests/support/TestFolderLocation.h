@@ -1,7 +1,9 @@
 #pragma once
 
 // A concrete location over a folder on disk, made for the tests: it opens and creates the files of
-// the folder with the engine's file streams and counts what it was asked.
+// the folder with the engine's file streams and counts what it was asked. When the root location
+// exists it is mapped into it while it lives, above the locations made before it, so that lookups
+// by bare name find its files.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceConcreteLocation.h"
+#include "address/ResourceRootLocation.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamFile_Win.h"
 
@@ -24,6 +27,15 @@ public:
         : ResourceConcreteLocation(Symbol(name != nullptr ? name : folder.string().c_str())), mFolder(folder),
           mAddress(String((folder.string() + "/").c_str()), ResourceAddress::eScheme_File)
     {
+        if (Ptr<ResourceLogicalLocation> root = GetRootLocation())
+            mbMapped = root->AddChild(Symbol("test folders"), ++sPriority, Ptr<ResourceLogicalLocation>(this));
+    }
+    ~TestFolderLocation() override
+    {
+        if (!mbMapped)
+            return;
+        if (Ptr<ResourceLogicalLocation> root = GetRootLocation())
+            root->RemoveChild(Symbol("test folders"), Ptr<ResourceLogicalLocation>(this));
     }
 
     ResourceAddress GetAddress() override { return mAddress; }
@@ -70,6 +82,8 @@ public:
     int mOpens = 0;
     int mCreates = 0;
     bool mRefuseCreate = false;
+    bool mbMapped = false;
+    static inline int32_t sPriority = 0;
 };
 
 // A fresh, empty folder under the system's temporary folder, removed with the holder.
