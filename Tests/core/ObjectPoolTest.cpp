@@ -405,7 +405,9 @@ TEST(ObjectPoolTest, BlocksFreedPastAThreadsListServeOtherThreadsAndTrimAllRetur
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
 }
 
-TEST(ObjectPoolTest, FreeingAMillionBlocksOfManyPagesTakesLittleTime)
+// Single-threaded, and outside the ObjectPool* suites so the ThreadSanitizer build (which would make
+// it slow for no gain) leaves it out.
+TEST(PoolPageLookup, FreeingAMillionBlocksOfManyPagesTakesLittleTime)
 {
     // Small pages make many of them: finding a block's page must not walk them all.
     constexpr int kBlocks = 1000000;

@@ -7,7 +7,7 @@
 namespace
 {
 template <size_t N>
-struct Bytes
+struct PaddedBytes
 {
     unsigned char mData[N] = {};
 };
@@ -21,9 +21,9 @@ TEST(PropertyValue, StoresUpToFortyBytesInlineAndLargerInAHeapBlockOfTheirSize)
     };
     const Case cases[] = {
         {GetMetaClassDescription<int>(), true},
-        {GetMetaClassDescription<Bytes<40>>(), true},
-        {GetMetaClassDescription<Bytes<41>>(), false},
-        {GetMetaClassDescription<Bytes<200>>(), false},
+        {GetMetaClassDescription<PaddedBytes<40>>(), true},
+        {GetMetaClassDescription<PaddedBytes<41>>(), false},
+        {GetMetaClassDescription<PaddedBytes<200>>(), false},
     };
     for (const Case& c : cases)
     {

@@ -43,7 +43,7 @@ bool IsHull(const DelaunayTriangleSet::Triangle& cell)
 }
 
 // A hull cell names only the two ends of its hull edge.
-int UsedCorners(const DelaunayTriangleSet::Triangle& cell)
+int UsedTriangleCorners(const DelaunayTriangleSet::Triangle& cell)
 {
     return IsHull(cell) ? 2 : 3;
 }
@@ -88,7 +88,7 @@ void DelaunayTriangleSet::Free()
 
 bool DelaunayTriangleSet::Validate() const
 {
-    return CellMeshBlock<Triangle, Vector2>::Validate(mpTriangles, mTriCount, mpVertices, mVertexCount, UsedCorners);
+    return CellMeshBlock<Triangle, Vector2>::Validate(mpTriangles, mTriCount, mpVertices, mVertexCount, UsedTriangleCorners);
 }
 
 MeshLoadResult DelaunayTriangleSet::LoadFromBytes(const void* pData, size_t size, size_t* pConsumed)

@@ -23,7 +23,7 @@ bool IsHull(const TetrahedralMeshData::Tetrahedron& cell)
 }
 
 // A hull cell names the three corners of its hull face; c3 holds the hull mark.
-int UsedCorners(const TetrahedralMeshData::Tetrahedron& cell)
+int UsedTetrahedronCorners(const TetrahedralMeshData::Tetrahedron& cell)
 {
     return IsHull(cell) ? 3 : 4;
 }
@@ -64,7 +64,7 @@ void TetrahedralMeshData::Free()
 bool TetrahedralMeshData::Validate() const
 {
     return CellMeshBlock<Tetrahedron, Vector3>::Validate(mpTetrahedra, mTetrahedraCount, mpVertices, mVertexCount,
-                                                          UsedCorners);
+                                                          UsedTetrahedronCorners);
 }
 
 MeshLoadResult TetrahedralMeshData::LoadFromBytes(const void* pData, size_t size, size_t* pConsumed)
