@@ -280,9 +280,10 @@ TEST(LuaJsonWriter, DeadScriptObjectsAreNull)
     lua_rawseti(lua.L, -2, 2);
     LuaJsonWriter writer;
     EXPECT_EQ(std::string(writer.Write(lua.L, -1).c_str()), R"(["#scriptObject:1",2])"); // alive: its mark
-    scriptObject->Bind(nullptr, nullptr); // its object went (as when the cache drops a resource)
-    EXPECT_EQ(std::string(writer.Write(lua.L, -1).c_str()), "[null,2]");
+    // A proxy that outlives its script object (its table was let go, as when a state closes).
+    ForgetScriptObjectTables(lua.L);
     DeleteScriptObject(scriptObject);
+    EXPECT_EQ(std::string(writer.Write(lua.L, -1).c_str()), "[null,2]");
 }
 
 TEST(LuaJson, SymbolsAndTablesSurviveARoundTrip)

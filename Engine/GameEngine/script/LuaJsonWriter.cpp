@@ -142,10 +142,8 @@ struct Walk
     {
         if (IsScriptObjectTable(L, index))
         {
-            // A proxy whose script object lost its object (or whose userdata is no script object)
-            // writes null.
-            const Ptr<ScriptObject> object = GetScriptObjectFromLua(L, index, true);
-            if (object && object->GetObject() != nullptr)
+            // A proxy whose script object is gone (or whose userdata is no script object) writes null.
+            if (GetScriptObjectFromLua(L, index, true))
                 return Text(kScriptObjectText, sizeof(kScriptObjectText) - 1);
             return Check(yajl_gen_null(writer.mGenerator));
         }
