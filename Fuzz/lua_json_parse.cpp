@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "resources/ResourcesStartUp.h"
+#include "script/LuaArguments.h"
 #include "script/LuaJson.h"
 #include "script/LuaJsonWriter.h"
 
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     sState = luaL_newstate();
     RequireFuzzSetUp(sState != nullptr, "Lua state");
     luaL_openlibs(sState);
+    InstallValueMetatables(sState);
     if (const char* folder = std::getenv("LUA_JSON_FUZZ_SEEDS"))
         WriteSeeds(folder);
     return 0;

@@ -9,7 +9,7 @@
 #include "resources/ResourcesStartUp.h"
 #include "script/LuaJson.h"
 #include "script/LuaJsonWriter.h"
-#include "script/ScriptHostLinks.h"
+#include "script/LuaArguments.h"
 
 #include "lua.hpp"
 
@@ -83,7 +83,7 @@ int Build(lua_State* L)
             if (lua_gettop(L) >= 2 && lua_istable(L, -2))
                 lua_rawseti(L, -2, static_cast<int>(lua_rawlen(L, -2) + 1));
             break;
-        case 8: GetScriptHostLinks().mPushSymbol(L, Symbol(static_cast<uint64_t>(program.Word()) << 32 | program.Word())); break;
+        case 8: PushSymbol(L, Symbol(static_cast<uint64_t>(program.Word()) << 32 | program.Word())); break;
         case 9: lua_pushcfunction(L, &Build); break;
         case 10:
             lua_newtable(L);
@@ -137,6 +137,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     sState = luaL_newstate();
     RequireFuzzSetUp(sState != nullptr, "Lua state");
     luaL_openlibs(sState);
+    InstallValueMetatables(sState);
     if (const char* folder = std::getenv("LUA_JSON_WRITE_FUZZ_SEEDS"))
         WriteSeeds(folder);
     return 0;

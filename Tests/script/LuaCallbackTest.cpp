@@ -16,8 +16,6 @@
 
 namespace
 {
-lua_State* sMainState = nullptr;
-
 constexpr const char* kRecorder = R"(
     log = {}
     function Record(...)
@@ -30,27 +28,11 @@ constexpr const char* kRecorder = R"(
     notAFunction = {}
 )";
 
-// The script host of these tests: this state is the main state, with the recorder loaded, the
-// delegate makers installed and the value table made.
+// The script host of these tests: the booted main state (whose boot installs the delegate makers
+// and makes the value table), with the recorder loaded; the host stops after each test.
 struct ScriptCallbacksTest : ::testing::Test
 {
-    void SetUp() override
-    {
-        sMainState = lua.L;
-        GetScriptHostLinks().mGetMainState = [] { return sMainState; };
-        LUAFunction::InstallCallbackMakers();
-        LuaRef::ClearAll();
-        ASSERT_TRUE(LuaRef::CreateTable(lua.L));
-        ASSERT_TRUE(lua.Run(kRecorder)) << lua.error;
-    }
-    void TearDown() override
-    {
-        LUAFunction::ReleaseAll();
-        LuaRef::ReleaseTable(lua.L);
-        LuaRef::ClearAll();
-        Callbacks::SetLuaDelegateMakers(nullptr, nullptr);
-        sMainState = nullptr;
-    }
+    void SetUp() override { ASSERT_TRUE(lua.Run(kRecorder)) << lua.error; }
 
     std::string Log()
     {
@@ -73,7 +55,7 @@ struct ScriptCallbacksTest : ::testing::Test
         return lua_gettop(lua.L);
     }
 
-    LuaTestState lua;
+    BootedLuaTestState lua;
 };
 } // namespace
 

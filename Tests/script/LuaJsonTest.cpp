@@ -5,8 +5,10 @@
 #include "LuaTestState.h"
 
 #include "core/text/Symbol.h"
+#include "meta/MetaTypeDescriber.h"
 #include "script/LuaJson.h"
 #include "script/LuaJsonWriter.h"
+#include "script/ScriptObject.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -37,10 +39,10 @@ std::string Describe(lua_State* L, int index)
     case LUA_TNUMBER: return DescribeNumber(lua_tonumber(L, index));
     case LUA_TSTRING: return "\"" + std::string(lua_tostring(L, index)) + "\"";
     case LUA_TUSERDATA:
-        if (GetScriptHostLinks().mIsLuaSymbol(L, index))
+        if (IsLuaSymbol(L, index))
         {
             char text[40];
-            std::snprintf(text, sizeof(text), "sym:%" PRIx64, GetScriptHostLinks().mGetSymbolFromLua(L, index).GetCRC());
+            std::snprintf(text, sizeof(text), "sym:%" PRIx64, GetSymbolFromLua(L, index).GetCRC());
             return text;
         }
         return "userdata";
@@ -187,7 +189,6 @@ int ParseArgument(lua_State* L)
 
 TEST(LuaJson, LuaMemoryErrorsReachTheProtectedCallAfterTheParserIsFreed)
 {
-    EXPECT_TRUE(StartUpToResources());
     std::string big = "[";
     for (int i = 0; i < 20000; ++i)
         big += "{\"name\":\"entry\",\"value\":" + std::to_string(i) + "},";
@@ -225,7 +226,7 @@ TEST(LuaJsonWriter, WritesLuaValuesAsCompactJson)
         {"return {coroutine.create(print)}", "[null]"},
         {"local t = {} t[1] = t return t", "[null]"},
         {"local s = {} return {s, s}", "[[],null]"},
-        {"return {{__ScriptObject = io.stdout}}", R"(["#scriptObject:1"])"},
+        {"return {{__ScriptObject = io.stdout}}", "[null]"}, // a forged proxy: no script object behind it
     };
     for (const Case& c : cases)
     {
@@ -269,12 +270,19 @@ TEST(LuaJsonWriter, RefusesValuesWithoutAValidJsonForm)
 TEST(LuaJsonWriter, DeadScriptObjectsAreNull)
 {
     LuaTestState lua;
-    GetScriptHostLinks().mGetScriptObjectTableKind = [](lua_State* L, int index) {
-        return lua_istable(L, index) && lua_rawlen(L, index) == 0 ? ScriptObjectTableKind::Dead
-                                                                   : ScriptObjectTableKind::None;
-    };
-    ASSERT_TRUE(lua.Run("return {{}, 2}"));
+    int32_t object = 0;
+    ScriptObject* scriptObject = GetOrCreateScriptObject(&object, GetMetaClassDescription<int32_t>()).Get();
+    ASSERT_NE(scriptObject, nullptr);
+    lua_createtable(lua.L, 2, 0);
+    scriptObject->PushToLua(lua.L);
+    lua_rawseti(lua.L, -2, 1);
+    lua_pushnumber(lua.L, 2);
+    lua_rawseti(lua.L, -2, 2);
     LuaJsonWriter writer;
+    EXPECT_EQ(std::string(writer.Write(lua.L, -1).c_str()), R"(["#scriptObject:1",2])"); // alive: its mark
+    // A proxy that outlives its script object (its table was let go, as when a state closes).
+    ForgetScriptObjectTables(lua.L);
+    DeleteScriptObject(scriptObject);
     EXPECT_EQ(std::string(writer.Write(lua.L, -1).c_str()), "[null,2]");
 }
 
@@ -283,7 +291,7 @@ TEST(LuaJson, SymbolsAndTablesSurviveARoundTrip)
     LuaTestState lua;
     const Symbol symbol("Characters/Ellie");
     ASSERT_TRUE(lua.Run("return {name = 'x', list = {1, 2.5, -3}, nested = {[10] = 'ten', flag = true}}"));
-    GetScriptHostLinks().mPushSymbol(lua.L, symbol);
+    PushSymbol(lua.L, symbol);
     lua_setfield(lua.L, -2, "sym");
     LuaJsonWriter writer;
     const String text = writer.Write(lua.L, 1);

@@ -1,32 +1,20 @@
 #pragma once
 
-// A plain Lua state with the standard libraries for the script host's unit tests, with the engine
-// started up to the layer below the script host (pools, descriptions), and the host slots put back
-// to their defaults afterwards.
+// Lua states for the script host's unit tests (the program's environment starts the engine up to
+// the script layer): LuaTestState is a plain state with the standard libraries and the value
+// metatables; BootedLuaTestState is the engine's own script state, booted for the test and stopped
+// after it, which script delegates, engine references and queued calls run on.
 
 #include "lua.hpp"
-#include "resources/ResourcesStartUp.h"
-#include "script/ScriptHostLinks.h"
+#include "script/LuaArguments.h"
+#include "script/ScriptManager.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-struct LuaTestState
+struct LuaChunkRunner
 {
-    LuaTestState() : L(luaL_newstate())
-    {
-        EXPECT_TRUE(StartUpToResources());
-        luaL_openlibs(L);
-    }
-    ~LuaTestState()
-    {
-        ResetScriptHostLinks();
-        lua_close(L);
-    }
-    LuaTestState(const LuaTestState&) = delete;
-    LuaTestState& operator=(const LuaTestState&) = delete;
-
     // Runs a chunk that leaves its results on the stack; false (with the message in `error`) on a
     // Lua error.
     bool Run(const char* chunk)
@@ -38,6 +26,32 @@ struct LuaTestState
         return false;
     }
 
-    lua_State* L;
+    lua_State* L = nullptr;
     std::string error;
+};
+
+struct LuaTestState : LuaChunkRunner
+{
+    LuaTestState()
+    {
+        L = luaL_newstate();
+        luaL_openlibs(L);
+        InstallValueMetatables(L);
+    }
+    ~LuaTestState() { lua_close(L); }
+    LuaTestState(const LuaTestState&) = delete;
+    LuaTestState& operator=(const LuaTestState&) = delete;
+};
+
+struct BootedLuaTestState : LuaChunkRunner
+{
+    BootedLuaTestState()
+    {
+        BootScripting(false, false);
+        L = GetLuaState();
+        EXPECT_NE(L, nullptr);
+    }
+    ~BootedLuaTestState() { StopScriptHost(); }
+    BootedLuaTestState(const BootedLuaTestState&) = delete;
+    BootedLuaTestState& operator=(const BootedLuaTestState&) = delete;
 };

@@ -7,6 +7,7 @@
 #include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "script/QueuedScriptCall.h"
+#include "script/ScriptThread.h"
 
 #include <string>
 #include <thread>
@@ -57,7 +58,7 @@ struct QueuedCallsTest : ::testing::Test
         ASSERT_TRUE(lua.Run(kRecorder)) << lua.error;
     }
     void TearDown() override { ClearQueuedScriptCalls(); }
-    LuaTestState lua;
+    BootedLuaTestState lua;
 };
 
 // Queues a call from inside a script: QueueFromScript(name, number).
@@ -167,22 +168,12 @@ TEST_F(QueuedCallsTest, ErrorsStopOnlyTheirOwnCall)
 
 TEST_F(QueuedCallsTest, ACallThatYieldsLivesOnAsAScriptThread)
 {
-    // A host that keeps yielded threads and resumes them on a later frame.
-    GetScriptHostLinks().mCallFunction = [](lua_State* L, int functionIndex) {
-        const int arguments = lua_gettop(L) - functionIndex;
-        lua_State* thread = lua_newthread(L);
-        lua_insert(L, functionIndex);
-        lua_xmove(L, thread, arguments + 1);
-        if (lua_resume(thread, L, arguments) == LUA_YIELD)
-            lua_setglobal(L, "waiting");
-        lua_settop(L, functionIndex - 1);
-    };
     ASSERT_TRUE(lua.Run("function Waits(n) Record('start ' .. n) coroutine.yield() Record('resumed ' .. n) end"));
     QueueScriptCall(NewCall("Waits", 5));
     RunQueuedScriptCalls(lua.L);
     EXPECT_EQ(GetQueuedScriptCallCount(), 0);
     EXPECT_EQ(Log(lua.L), "start 5");
-    ASSERT_TRUE(lua.Run("coroutine.resume(waiting)")) << lua.error; // the next frame
+    UpdateScriptThreads(lua.L); // the next frame's pass over the script threads
     EXPECT_EQ(Log(lua.L), "start 5|resumed 5");
 }
 
@@ -198,7 +189,6 @@ TEST_F(QueuedCallsTest, ShutdownDeletesQueuedCallsUnrun)
 
 TEST(QueuedScriptCall, RefusesArgumentsItCannotCopy)
 {
-    EXPECT_TRUE(StartUpToResources());
     QueuedScriptCall call(String("Record"));
     int32_t number = 1;
     EXPECT_FALSE(call.AddArgument(nullptr, GetMetaClassDescription<int32_t>()));

@@ -1,8 +1,10 @@
 #pragma once
 
 // The property layer's rows of the start-up table, after the resource layer's: the descriptions of
-// property sets and their containers; at shutdown the last change propagation.
+// property sets and their containers; at shutdown the last change propagation. The callback rings
+// of core find the keys they pass to their delegates through property sets.
 
+#include "properties/PropertyKeyValueLookup.h"
 #include "properties/PropertySet.h"
 #include "properties/PropertySetTypeSupport.h"
 #include "resources/ResourcesStartUp.h"
@@ -11,6 +13,7 @@ inline constexpr std::array kPropertiesStartUpRows = JoinStartUpRows(
     kResourcesStartUpRows,
     std::array{
         EngineStartUpRow{"property sets", &RegisterPropertySetTypes, nullptr, &PropertySet::ShutdownPropagation},
+        EngineStartUpRow{"property key lookup", nullptr, &InstallPropertyKeyValueLookup, &RemovePropertyKeyValueLookup},
     });
 
 inline bool StartUpToProperties()

@@ -10,13 +10,12 @@
 #include "core/memory/ObjectPool.h"
 #include "core/object/Callbacks.h"
 #include "meta/MetaOperations.h"
+#include "properties/PropertySetCacheRecords.h"
 #include "properties/PropertySetHooks.h"
 #include "properties/PropertySetTypeSupport.h"
 #include "resources/HandleObjectInfo.h"
 
 void (*PropertySetHooks::spRemoveScriptCallbacks)(PropertySet*) = nullptr;
-HandleObjectInfo* (*PropertySetHooks::spRegisterEmbeddedObject)(Symbol, void*, MetaClassDescription*) = nullptr;
-void (*PropertySetHooks::spResetObject)(HandleObjectInfo*) = nullptr;
 
 // --- Key records -----------------------------------------------------------------------------------
 
@@ -332,9 +331,8 @@ void PropertySet::ReleaseKeyValue(KeyInfo* pInfo)
     PropertySet* embedded = pInfo->mValue.GetPropertySet();
     if (embedded != nullptr)
     {
-        if (IsCachedResourceRecord(mpHandleObjectInfo) && embedded->mpHandleObjectInfo != nullptr &&
-            PropertySetHooks::spResetObject != nullptr)
-            PropertySetHooks::spResetObject(embedded->mpHandleObjectInfo);
+        if (IsCachedResourceRecord(mpHandleObjectInfo) && embedded->mpHandleObjectInfo != nullptr)
+            ResetEmbeddedSetRecord(embedded->mpHandleObjectInfo);
     }
     else
     {

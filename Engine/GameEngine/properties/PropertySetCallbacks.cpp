@@ -14,7 +14,7 @@
 #include "meta/MetaOperations.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
-#include "properties/PropertySetHooks.h"
+#include "properties/PropertySetCacheRecords.h"
 #include "properties/PropertySetTypeSupport.h"
 #include "resources/HandleObjectInfo.h"
 
@@ -61,8 +61,8 @@ void PropertySet::KeyInfo::SetValue(PropertySet* pOwner, const void* pValue, Met
     const bool cachedOwner = IsCachedResourceRecord(pOwner->mpHandleObjectInfo);
     if (PropertySet* old = mValue.GetPropertySet())
     {
-        if (cachedOwner && old->mpHandleObjectInfo != nullptr && PropertySetHooks::spResetObject != nullptr)
-            PropertySetHooks::spResetObject(old->mpHandleObjectInfo);
+        if (cachedOwner && old->mpHandleObjectInfo != nullptr)
+            ResetEmbeddedSetRecord(old->mpHandleObjectInfo);
     }
     else
     {
@@ -76,13 +76,9 @@ void PropertySet::KeyInfo::SetValue(PropertySet* pOwner, const void* pValue, Met
         if (cachedOwner)
         {
             embedded->mPropertyFlags.Set(ePropFlag_Embedded);
-            if (PropertySetHooks::spRegisterEmbeddedObject != nullptr)
-            {
-                const String name = GetEmbeddedSetName(pOwner->mpHandleObjectInfo, mKeyName);
-                if (HandleObjectInfo* record = PropertySetHooks::spRegisterEmbeddedObject(
-                        Symbol(name.c_str()), embedded, GetMetaClassDescription<PropertySet>()))
-                    embedded->SetHandleObjectInfo(record);
-            }
+            const String name = GetEmbeddedSetName(pOwner->mpHandleObjectInfo, mKeyName);
+            if (HandleObjectInfo* record = RegisterEmbeddedSetRecord(Symbol(name.c_str()), embedded))
+                embedded->SetHandleObjectInfo(record);
         }
     }
     else if (pOwner->mPropertyFlags.Test(ePropFlag_RunTime) && pType != nullptr &&

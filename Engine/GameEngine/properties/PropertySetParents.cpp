@@ -5,7 +5,7 @@
 
 #include "core/text/String.h"
 #include "properties/PropertySet.h"
-#include "properties/PropertySetHooks.h"
+#include "properties/PropertySetCacheRecords.h"
 #include "properties/PropertySetTypeSupport.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
@@ -475,11 +475,8 @@ void PropertySet::RegisterEmbeddedSets(HandleObjectInfo* pRecord)
         if (embedded == nullptr)
             continue;
         embedded->mPropertyFlags.Set(ePropFlag_Embedded);
-        if (PropertySetHooks::spRegisterEmbeddedObject == nullptr)
-            continue;
         const String name = GetEmbeddedSetName(pRecord, Symbol(entry.mCrc));
-        HandleObjectInfo* record = PropertySetHooks::spRegisterEmbeddedObject(
-            Symbol(name.c_str()), embedded, GetMetaClassDescription<PropertySet>());
+        HandleObjectInfo* record = RegisterEmbeddedSetRecord(Symbol(name.c_str()), embedded);
         if (record != nullptr)
             embedded->SetHandleObjectInfo(record);
     }
@@ -496,7 +493,6 @@ void PropertySet::UnregisterEmbeddedSets()
         embedded->DetachChildren();
         HandleObjectInfo* record = embedded->mpHandleObjectInfo;
         embedded->mpHandleObjectInfo = nullptr;
-        if (PropertySetHooks::spResetObject != nullptr)
-            PropertySetHooks::spResetObject(record);
+        ResetEmbeddedSetRecord(record);
     }
 }

@@ -115,14 +115,19 @@ int luaContainerNewIndex(lua_State*)
 }
 } // namespace
 
-void InstallContainerMetatable(lua_State* L)
+const luaL_Reg* GetContainerMetatableFields()
 {
     static const luaL_Reg kFunctions[] = {
         {"__index", &luaContainerIndex},
         {"__newindex", &luaContainerNewIndex},
         {"__tostring", &ScriptObjectToString},
         {nullptr, nullptr}};
+    return kFunctions;
+}
+
+void InstallContainerMetatable(lua_State* L)
+{
     luaL_newmetatable(L, "ContainerMetaTable");
-    luaL_setfuncs(L, kFunctions, 0);
+    luaL_setfuncs(L, GetContainerMetatableFields(), 0);
     lua_pop(L, 1);
 }

@@ -5,6 +5,10 @@
 // c:iterator(); writing a field does nothing.
 
 struct lua_State;
+struct luaL_Reg;
 
-// Fills "ContainerMetaTable" in the registry, making it when the state has none yet.
+// The metamethods (a list ended by a null name). A booted state gets them with its engine
+// metatables; InstallContainerMetatable fills "ContainerMetaTable" of any other state, making it
+// when the state has none yet.
+const luaL_Reg* GetContainerMetatableFields();
 void InstallContainerMetatable(lua_State* L);

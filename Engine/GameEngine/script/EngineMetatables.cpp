@@ -1,5 +1,9 @@
 #include "script/EngineMetatables.h"
 
+#include "script/ContainerMetatable.h"
+#include "script/LuaArguments.h"
+#include "script/ScriptObject.h"
+
 #include "lua.hpp"
 
 namespace {
@@ -18,7 +22,20 @@ const char* const kNames[kCount] = {
     "GarbageCollectedScriptObjectMetaTable",
 };
 
-const luaL_Reg* gFields[kCount] = {};
+// The fields each table gets unless others were supplied; null where the behaviour is not built.
+using FieldsOf = const luaL_Reg* (*)();
+const FieldsOf kOwnFields[kCount] = {
+    &GetVector3MetatableFields,
+    &GetScriptObjectMetatableFields,
+    nullptr,
+    nullptr,
+    &GetContainerMetatableFields,
+    nullptr,
+    &GetSymbolMetatableFields,
+    nullptr,
+};
+
+const luaL_Reg* gSuppliedFields[kCount] = {};
 int gRefs[kCount] = {LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF};
 const void* gVector3Identity = nullptr;
 
@@ -31,7 +48,7 @@ const char* GetEngineMetatableName(EngineMetatable table)
 
 void SetEngineMetatableFields(EngineMetatable table, const luaL_Reg* fields)
 {
-    gFields[static_cast<int>(table)] = fields;
+    gSuppliedFields[static_cast<int>(table)] = fields;
 }
 
 int GetEngineMetatableRef(EngineMetatable table)
@@ -49,8 +66,11 @@ void CreateEngineMetatables(lua_State* L)
     for (int i = 0; i < kCount; ++i)
     {
         luaL_newmetatable(L, kNames[i]);
-        if (gFields[i] != nullptr)
-            luaL_setfuncs(L, gFields[i], 0);
+        const luaL_Reg* fields = gSuppliedFields[i] != nullptr ? gSuppliedFields[i]
+                                 : kOwnFields[i] != nullptr   ? kOwnFields[i]()
+                                                              : nullptr;
+        if (fields != nullptr)
+            luaL_setfuncs(L, fields, 0);
         if (i == static_cast<int>(EngineMetatable::Vector3))
             gVector3Identity = lua_topointer(L, -1);
         gRefs[i] = luaL_ref(L, LUA_REGISTRYINDEX);

@@ -1,9 +1,9 @@
 #pragma once
 
 // The engine's named metatables, made at every boot with luaL_newmetatable (so each also sits in the
-// registry under its name) and held by registry reference. Their fields are supplied by the code that
-// gives the values their behaviour (value conversion, script objects) before a boot; a metatable
-// whose fields were not supplied is made empty.
+// registry under its name) and held by registry reference. Those whose behaviour this layer builds
+// (vectors, symbols, containers, script objects) get their own fields; the others are made empty
+// until the code that gives their values a behaviour supplies fields before a boot.
 
 struct lua_State;
 struct luaL_Reg;
@@ -22,7 +22,8 @@ enum class EngineMetatable : int
 };
 
 const char* GetEngineMetatableName(EngineMetatable table);
-// Fields (a list ended by a null name) used by the next boots; null clears them.
+// Fields (a list ended by a null name) used by the next boots instead of the table's own; null
+// goes back to the table's own (none for a table whose behaviour is not built).
 void SetEngineMetatableFields(EngineMetatable table, const luaL_Reg* fields);
 // Registry reference of the metatable of the current state; -1 without a state.
 int GetEngineMetatableRef(EngineMetatable table);

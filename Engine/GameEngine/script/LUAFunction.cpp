@@ -4,7 +4,8 @@
 #include "core/object/Callbacks.h"
 #include "core/text/String.h"
 #include "script/LuaProtectedCall.h"
-#include "script/ScriptHostLinks.h"
+#include "script/LuaValueConversion.h"
+#include "script/ScriptManager.h"
 
 #include "lua.hpp"
 
@@ -19,11 +20,6 @@ struct FunctionList
 };
 
 FunctionList sFunctions;
-
-lua_State* MainState()
-{
-    return GetScriptHostLinks().mGetMainState();
-}
 
 FunctionBase* MakeByName(const String& name)
 {
@@ -64,7 +60,7 @@ LUAFunction::LUAFunction(const String& globalName)
 LUAFunction::LUAFunction(int mainStateIndex)
 {
     Link();
-    if (lua_State* L = MainState())
+    if (lua_State* L = GetLuaState())
         SetFromLua(L, mainStateIndex);
 }
 
@@ -99,7 +95,7 @@ bool LUAFunction::Equals(const FunctionBase* pOther) const
         return false;
     if (other->mRef == mRef)
         return true;
-    lua_State* L = MainState();
+    lua_State* L = GetLuaState();
     if (!L || mRef == kNoRef || other->mRef == kNoRef || !lua_checkstack(L, 2))
         return false;
     lua_rawgeti(L, LUA_REGISTRYINDEX, mRef);
@@ -111,16 +107,15 @@ bool LUAFunction::Equals(const FunctionBase* pOther) const
 
 void LUAFunction::Call(const void* pArg, MetaClassDescription* pArgDescription)
 {
-    lua_State* L = MainState();
+    lua_State* L = GetLuaState();
     if (mRef == kNoRef || !L)
         return;
     const int ref = mRef;
     RunLuaProtected(L, [ref, pArg, pArgDescription](lua_State* state) {
         lua_rawgeti(state, LUA_REGISTRYINDEX, ref);
         const int functionIndex = lua_gettop(state);
-        const ScriptHostLinks& links = GetScriptHostLinks();
-        links.mToLua(state, pArg, pArgDescription);
-        links.mCallFunction(state, functionIndex);
+        ToLua(state, pArg, pArgDescription);
+        ScriptManager::CallFunction(state, functionIndex);
     });
 }
 
@@ -136,7 +131,7 @@ void LUAFunction::SetFromLua(lua_State* L, int index)
 void LUAFunction::SetFromGlobalName(const String& name)
 {
     ReleaseRef();
-    lua_State* L = MainState();
+    lua_State* L = GetLuaState();
     if (name.empty() || !L)
         return;
     lua_getglobal(L, name.c_str());
@@ -147,7 +142,7 @@ void LUAFunction::ReleaseRef()
 {
     if (mRef == kNoRef)
         return;
-    if (lua_State* L = MainState())
+    if (lua_State* L = GetLuaState())
         luaL_unref(L, LUA_REGISTRYINDEX, mRef);
     mRef = kNoRef;
 }

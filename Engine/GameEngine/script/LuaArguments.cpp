@@ -325,14 +325,24 @@ bool GetVector3FromLuaCopy(lua_State* L, int index, Vector3& out)
     return true;
 }
 
-void InstallValueMetatables(lua_State* L)
+const luaL_Reg* GetSymbolMetatableFields()
 {
     static const luaL_Reg kSymbolFunctions[] = {
         {"__eq", &luaSymbolEq}, {"__concat", &luaSymbolConcat}, {"__tostring", &luaSymbolToString}, {nullptr, nullptr}};
+    return kSymbolFunctions;
+}
+
+const luaL_Reg* GetVector3MetatableFields()
+{
     static const luaL_Reg kVector3Functions[] = {
         {"__index", &luaVector3Index}, {"__newindex", &luaVector3NewIndex}, {"__add", &luaVector3Add},
         {"__sub", &luaVector3Sub},     {"__mul", &luaVector3Mul},           {"__unm", &luaVector3Unm},
         {"__eq", &luaVector3Eq},       {"__tostring", &luaVector3ToString}, {nullptr, nullptr}};
-    FillMetatable(L, kSymbolMetatable, kSymbolFunctions);
-    FillMetatable(L, kVector3Metatable, kVector3Functions);
+    return kVector3Functions;
+}
+
+void InstallValueMetatables(lua_State* L)
+{
+    FillMetatable(L, kSymbolMetatable, GetSymbolMetatableFields());
+    FillMetatable(L, kVector3Metatable, GetVector3MetatableFields());
 }

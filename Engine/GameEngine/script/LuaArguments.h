@@ -15,6 +15,7 @@
 #include <cstdint>
 
 struct lua_State;
+struct luaL_Reg;
 struct Vector3;
 
 float LuaReadNumber(lua_State* L, int index);
@@ -41,6 +42,9 @@ bool IsVector3Userdata(lua_State* L, int index);
 Vector3* GetVector3FromLua(lua_State* L, int index);
 bool GetVector3FromLuaCopy(lua_State* L, int index, Vector3& out);
 
-// Fills "SymbolMetaTable" and "Vector3" in the registry (making them when the state has none yet)
-// with the metamethods of symbols and vectors.
+// The metamethods of symbols and vectors (lists ended by a null name). A booted state gets them with
+// its engine metatables; InstallValueMetatables fills "SymbolMetaTable" and "Vector3" of any other
+// state (making them when the state has none yet).
+const luaL_Reg* GetSymbolMetatableFields();
+const luaL_Reg* GetVector3MetatableFields();
 void InstallValueMetatables(lua_State* L);

@@ -1,7 +1,7 @@
 #include "script/LuaJson.h"
 
 #include "core/text/Symbol.h"
-#include "script/ScriptHostLinks.h"
+#include "script/LuaArguments.h"
 
 #include "lua.hpp"
 
@@ -181,7 +181,7 @@ int OnString(void* context, const unsigned char* bytes, size_t length)
         lua_State* L = reader.pJson->mpState;
         Symbol symbol;
         if (ReadSymbolText(text, length, &symbol))
-            GetScriptHostLinks().mPushSymbol(L, symbol);
+            PushSymbol(L, symbol);
         else
             lua_pushlstring(L, text, length);
         AfterValue(*reader.pJson);

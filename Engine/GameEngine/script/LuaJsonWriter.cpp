@@ -2,7 +2,8 @@
 
 #include "core/diag/Diagnostics.h"
 #include "core/text/Symbol.h"
-#include "script/ScriptHostLinks.h"
+#include "script/LuaArguments.h"
+#include "script/ScriptObject.h"
 
 #include "lua.hpp"
 
@@ -139,11 +140,12 @@ struct Walk
 
     bool Table(int index)
     {
-        switch (GetScriptHostLinks().mGetScriptObjectTableKind(L, index))
+        if (IsScriptObjectTable(L, index))
         {
-        case ScriptObjectTableKind::Alive: return Text(kScriptObjectText, sizeof(kScriptObjectText) - 1);
-        case ScriptObjectTableKind::Dead: return Check(yajl_gen_null(writer.mGenerator));
-        case ScriptObjectTableKind::None: break;
+            // A proxy whose script object is gone (or whose userdata is no script object) writes null.
+            if (GetScriptObjectFromLua(L, index, true))
+                return Text(kScriptObjectText, sizeof(kScriptObjectText) - 1);
+            return Check(yajl_gen_null(writer.mGenerator));
         }
         bool first = false;
         try
@@ -189,8 +191,8 @@ struct Walk
         }
         case LUA_TTABLE: return Table(index);
         case LUA_TUSERDATA:
-            if (GetScriptHostLinks().mIsLuaSymbol(L, index))
-                return Symbol(GetScriptHostLinks().mGetSymbolFromLua(L, index));
+            if (IsLuaSymbol(L, index))
+                return Symbol(GetSymbolFromLua(L, index));
             return Check(yajl_gen_null(writer.mGenerator));
         default: return Check(yajl_gen_null(writer.mGenerator));
         }

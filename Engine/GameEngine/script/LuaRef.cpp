@@ -2,7 +2,8 @@
 
 #include "containers/DCArray.h"
 #include "script/LuaProtectedCall.h"
-#include "script/ScriptHostLinks.h"
+#include "script/LuaValueConversion.h"
+#include "script/ScriptManager.h"
 
 #include "lua.hpp"
 
@@ -115,7 +116,7 @@ void LuaRef::Release()
     if (!ValidSlot(slot) || --sRefs.counts[slot] > 0)
         return;
     FreeSlot(slot);
-    lua_State* L = GetScriptHostLinks().mGetMainState();
+    lua_State* L = GetLuaState();
     if (L && lua_checkstack(L, 2) && PushTable(L))
     {
         lua_pushnil(L);
@@ -178,11 +179,10 @@ bool LuaRef::CallWith(lua_State* L, int argumentCount, const void* const* pValue
         if (!lua_isfunction(state, -1))
             return;
         const int functionIndex = lua_gettop(state);
-        const ScriptHostLinks& links = GetScriptHostLinks();
         for (int i = 0; i < argumentCount; ++i)
-            links.mToLua(state, pValues[i], pTypes[i]);
+            ToLua(state, pValues[i], pTypes[i]);
         called = true;
-        links.mCallFunction(state, functionIndex);
+        ScriptManager::CallFunction(state, functionIndex);
     });
     return called;
 }

@@ -4,7 +4,8 @@
 #include "meta/MetaClassDescription.h"
 #include "os/CriticalSection.h"
 #include "script/LuaProtectedCall.h"
-#include "script/ScriptHostLinks.h"
+#include "script/LuaValueConversion.h"
+#include "script/ScriptManager.h"
 
 #include "lua.hpp"
 
@@ -93,23 +94,24 @@ bool QueuedScriptCall::AddArgument(const void* pValue, MetaClassDescription* pTy
 
 void QueuedScriptCall::PushArguments(lua_State* L) const
 {
-    const ScriptHostLinks& links = GetScriptHostLinks();
     for (int32_t i = 0; i < mArguments.GetSize(); ++i)
-        links.mToLua(L, mArguments[i].mpValue, mArguments[i].mpType);
+        ToLua(L, mArguments[i].mpValue, mArguments[i].mpType);
 }
 
 void QueuedScriptCall::Run(lua_State* L) const
 {
     if (mFunctionName.empty())
         return;
+    // The global is looked up in the main state, which is the state the queue is drained on.
+    if (L != GetLuaState())
+        return;
     const int top = lua_gettop(L);
-    const ScriptHostLinks& links = GetScriptHostLinks();
     int functionIndex = 0;
-    if (links.mPushGlobalFunction(L, mFunctionName, &functionIndex) &&
+    if (ScriptManager::PushGlobalFunction(mFunctionName.c_str(), functionIndex) &&
         lua_checkstack(L, mArguments.GetSize() + LUA_MINSTACK))
     {
         PushArguments(L);
-        links.mCallFunction(L, functionIndex);
+        ScriptManager::CallFunction(L, functionIndex);
     }
     lua_settop(L, top);
 }

@@ -43,8 +43,9 @@ public:
     // Pushes every argument as a script value, in order.
     void PushArguments(lua_State* L) const;
 
-    // Starts the named global function with the arguments as a new script thread; nothing for an
-    // empty name or a name that is not a global function. The stack is as it was afterwards.
+    // Starts the named global function of the main state with the arguments as a new script
+    // thread; nothing for an empty name, a name that is not a global function or a state that is
+    // not the main state. The stack is as it was afterwards.
     void Run(lua_State* L) const;
 
     String mFunctionName; // empty: the call does nothing

@@ -1,7 +1,13 @@
 #include "core/diag/Diagnostics.h"
+#include "core/object/Callbacks.h"
+#include "resources/ScriptCollectorHook.h"
 #include "script/EngineMetatables.h"
+#include "script/LUAFunction.h"
 #include "script/LuaLibraryReplacements.h"
+#include "script/LuaRef.h"
 #include "script/LuaSmallBlockPool.h"
+#include "script/QueuedScriptCall.h"
+#include "script/ScriptObject.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/ScriptHostHooks.h"
 #include "script/ScriptManager.h"
@@ -25,6 +31,12 @@ const char* const kBootChunks[] = {
     "function vhDoSystemFile(file) _vhbCollectGlobals = true dofile(file) end",
     "function math.log10(x) return math.log(x,10) end",
 };
+
+// The memory reclaim's way to the collector (the resource layer below cannot name the host).
+void CollectScriptGarbage(int mode)
+{
+    ScriptManager::GarbageCollect(mode);
+}
 
 void CallHook(void (*hook)())
 {
@@ -89,6 +101,8 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     ShutdownScripting();
     ScriptManagerState& state = GetScriptManagerState();
     LuaSmallBlockPool::Create();
+    LUAFunction::InstallCallbackMakers();
+    SetScriptGarbageCollectHook(&CollectScriptGarbage);
 
     lua_State* L = lua_newstate(&ScriptManager::Alloc, nullptr);
     if (L == nullptr)
@@ -105,8 +119,7 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     InstallLibraryReplacements(L);
     RegisterScriptFunctions(L);
     MakeRegistryReferences(L, state);
-    if (GetScriptHostHooks().createRefTable != nullptr)
-        GetScriptHostHooks().createRefTable(L);
+    LuaRef::CreateTable(L);
     RunBootChunks(L);
     CreateEngineMetatables(L);
     CreateThreadMetatable(L);
@@ -132,7 +145,7 @@ void ShutdownScripting()
     const ScriptHostHooks& hooks = GetScriptHostHooks();
     state.shuttingDown = true;
 
-    CallHook(hooks.discardQueuedCalls);
+    ClearQueuedScriptCalls();
     CallHook(hooks.refreshSubtitles);
     CallHook(hooks.clearDialogTestCallback);
     // Input handlers let go of their scripts while the state still runs; until an input mapper
@@ -140,7 +153,7 @@ void ShutdownScripting()
     if (ScriptManager::IsGlobalFunction("InputMapperDeactivateAll"))
         ScriptManager::ExecuteForResults("InputMapperDeactivateAll()");
     CallHook(hooks.releaseInputHandlers);
-    CallHook(hooks.releaseScriptFunctions);
+    LUAFunction::ReleaseAll();
     CallHook(hooks.clearSubtitleCallbacks);
     CallHook(hooks.clearCursorTexts);
     CallHook(hooks.deleteStrongScriptObjects);
@@ -153,8 +166,8 @@ void ShutdownScripting()
         ReleaseThreadMetatable(L);
         ReleaseEngineMetatables(L);
         ReleaseRegistryReferences(L, state);
-        if (hooks.releaseRefTable != nullptr)
-            hooks.releaseRefTable(L);
+        LuaRef::ReleaseTable(L);
+        ForgetScriptObjectTables(L);
         lua_close(L);
         state.mainState = nullptr;
         state.currentThreadState = nullptr;
@@ -164,6 +177,14 @@ void ShutdownScripting()
     CallHook(hooks.deleteCollectableScriptObjects);
     CallHook(hooks.flushDeletedControllers);
     state.shuttingDown = false;
+}
+
+void StopScriptHost()
+{
+    ShutdownScripting();
+    LuaRef::ClearAll();
+    Callbacks::SetLuaDelegateMakers(nullptr, nullptr);
+    SetScriptGarbageCollectHook(nullptr);
 }
 
 bool IsScriptingActive()

@@ -1,7 +1,9 @@
 #include "address/ResourceConcreteLocation.h"
 #include "core/diag/Diagnostics.h"
 #include "core/text/Symbol.h"
-#include "script/ScriptHostHooks.h"
+#include "properties/GlobalPrefs.h"
+#include "resources/HandleLock.h"
+#include "script/LuaRecords.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptManagerState.h"
 #include "script/ScriptThread.h"
@@ -22,13 +24,12 @@ void PushRawGlobal(lua_State* L, const char* name)
 // The preference naming a script, when a location holds that file.
 String FindPreferredScript(const char* key)
 {
-    const ScriptHostHooks& hooks = GetScriptHostHooks();
-    if (hooks.getGlobalPrefText == nullptr)
+    HandleLock<PropertySet> prefs(GetGlobalPrefs());
+    PropertySet* set = prefs.GetObject();
+    const String* name = set != nullptr ? set->GetKeyValue<String>(Symbol(key)) : nullptr;
+    if (name == nullptr || name->length() == 0 || !ResourceFindLocation(Symbol(name->c_str())))
         return String();
-    String name = hooks.getGlobalPrefText(key);
-    if (name.length() == 0 || !ResourceFindLocation(Symbol(name.c_str())))
-        return String();
-    return name;
+    return *name;
 }
 
 void CallProtectedNoResults(lua_State* L, const char* context)
@@ -243,19 +244,8 @@ DCArray<String> ScriptManager::ExecuteForResults(const char* text)
     ScriptThread* thread = RunFunctionAsThread(L, top + 1, LUA_MULTRET);
     if (thread != nullptr)
     {
-        const ScriptHostHooks& hooks = GetScriptHostHooks();
         for (int i = top + 1; i <= lua_gettop(L); ++i)
-        {
-            String value;
-            if (hooks.valueToString == nullptr || !hooks.valueToString(L, i, value))
-            {
-                size_t length = 0;
-                const char* piece = luaL_tolstring(L, i, &length);
-                value = String(piece, length);
-                lua_pop(L, 1);
-            }
-            results.Push(value);
-        }
+            results.Push(LuaValueToString(L, i));
         if (lua_gettop(L) > top)
             thread->Stop(L);
     }

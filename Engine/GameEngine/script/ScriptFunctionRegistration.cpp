@@ -13,6 +13,7 @@ namespace
 // unit adds its category here when its functions are built.
 const ScriptFunctionCategory* const kBuiltCategories[] = {
     &kTableScriptFunctions,
+    &kEngineScriptFunctions,
     &kContainerScriptFunctions,
 };
 } // namespace

@@ -5,4 +5,5 @@
 struct ScriptFunctionCategory;
 
 extern const ScriptFunctionCategory kTableScriptFunctions;     // 1: fields of the table "table"
+extern const ScriptFunctionCategory kEngineScriptFunctions;    // 16: engine and system
 extern const ScriptFunctionCategory kContainerScriptFunctions; // 32: engine containers

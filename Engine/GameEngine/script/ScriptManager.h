@@ -19,11 +19,16 @@ class Agent;
 class ScriptThread;
 
 // Shuts down any state, then builds a new one: allocator, libraries and their replacements, script
-// functions, registry references, metatables, boot chunks; then optionally runs the engine script
-// and the system file named by the preferences.
+// functions, registry references, the engine reference table (LuaRef), metatables, boot chunks; then
+// optionally runs the engine script and the system file named by the preferences. Every boot also
+// installs the makers of script delegates in the callback rings and the memory reclaim's way to the
+// collector.
 void BootScripting(bool runSystemFile, bool runEngineScript);
 // Tears the state down with everything that belongs to it; safe without a state.
 void ShutdownScripting();
+// The engine stops: ShutdownScripting, then what outlives a restart goes too (the engine
+// reference slots, the makers of script delegates, the reclaim's way to the collector).
+void StopScriptHost();
 bool IsScriptingActive();
 // The main state, null when none.
 lua_State* GetLuaState();

@@ -1,5 +1,6 @@
 #include "core/diag/Diagnostics.h"
 #include "script/LuaSmallBlockPool.h"
+#include "script/QueuedScriptCall.h"
 #include "script/ScriptHostHooks.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptManagerState.h"
@@ -34,8 +35,7 @@ void ScriptManager::Update()
     ScriptManagerState& state = GetScriptManagerState();
     const ScriptHostHooks& hooks = GetScriptHostHooks();
     GarbageCollect(0);
-    if (state.mainState != nullptr && hooks.runQueuedCalls != nullptr)
-        hooks.runQueuedCalls();
+    RunQueuedScriptCalls(state.mainState);
     if (state.requestedScript.length() > 0)
     {
         const String name = state.requestedScript;

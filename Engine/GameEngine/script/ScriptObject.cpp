@@ -203,6 +203,12 @@ int ScriptObjectToString(lua_State* L)
     return 1;
 }
 
+const luaL_Reg* GetScriptObjectMetatableFields()
+{
+    static const luaL_Reg kFields[] = {{"__tostring", &ScriptObjectToString}, {nullptr, nullptr}};
+    return kFields;
+}
+
 bool IsScriptObjectTable(lua_State* L, int index)
 {
     if (!lua_istable(L, index))

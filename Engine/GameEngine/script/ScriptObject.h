@@ -15,6 +15,7 @@
 class ContainerInterface;
 class MetaClassDescription;
 struct lua_State;
+struct luaL_Reg;
 
 class ScriptObject
 {
@@ -76,6 +77,8 @@ void ForgetScriptObjectTables(lua_State* L);
 // "QX Object" for types without one, "unknown script object" when nothing is bound) in double
 // quotes; no value for anything that is not a live script object.
 int ScriptObjectToString(lua_State* L);
+// The fields of "ScriptObjectMetaTable" (a list ended by a null name): "__tostring".
+const luaL_Reg* GetScriptObjectMetatableFields();
 
 // True when the value is a table whose raw "__ScriptObject" field is a userdata.
 bool IsScriptObjectTable(lua_State* L, int index);

@@ -1,16 +1,16 @@
 #pragma once
 
-// The script layer's rows of the start-up table, after the resource layer's (the property layer
-// joins below once it has rows of its own): the script host, whose state is booted by the engine and
-// shut down with the engine.
+// The script layer's rows of the start-up table, after the property layer's: the script host, whose
+// state is booted by the engine; its stop shuts the state down and lets go of what outlives a
+// restart.
 
-#include "resources/ResourcesStartUp.h"
+#include "properties/PropertiesStartUp.h"
 #include "script/ScriptManager.h"
 
 inline constexpr std::array kScriptStartUpRows = JoinStartUpRows(
-    kResourcesStartUpRows,
+    kPropertiesStartUpRows,
     std::array{
-        EngineStartUpRow{"script host", nullptr, nullptr, &ShutdownScripting},
+        EngineStartUpRow{"script host", nullptr, nullptr, &StopScriptHost},
     });
 
 inline bool StartUpToScript()

@@ -2,7 +2,7 @@
 
 #include "core/diag/Diagnostics.h"
 #include "core/thread/FrameTimer.h"
-#include "script/ScriptHostHooks.h"
+#include "properties/PropertySet.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptManagerState.h"
 #include "script/ScriptSleepHandler.h"
@@ -17,10 +17,10 @@ bool gSuspended = false;
 int gThreadMetatableRef = LUA_NOREF;
 const void* gThreadMetatable = nullptr;
 
+// The pass number of property-change propagation, which advances with every propagation pass.
 int32_t CurrentCallbackPass()
 {
-    const ScriptHostHooks& hooks = GetScriptHostHooks();
-    return hooks.getPropertyCallbackPass != nullptr ? hooks.getPropertyCallbackPass() : FrameTimer::GetFrameNumber();
+    return PropertySet::GetProcessCount();
 }
 
 // Keeps a handler that is still working until it is done; deletes a finished one.
