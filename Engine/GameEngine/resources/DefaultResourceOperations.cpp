@@ -116,6 +116,9 @@ bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMe
     CallbackQueues* queues = GetCallbackQueues();
     if (pRequest == nullptr || !pRequest->mpLocation || pToken == nullptr || pObj == nullptr || queues == nullptr)
         return false;
+    // Without workers the copy job could never run and the written data would be dropped.
+    if (JobScheduler::Get() == nullptr)
+        return false;
     while (pToken->HasRecord())
     {
         queues->CancelIfPending(*pToken, 0);
@@ -123,9 +126,6 @@ bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMe
     }
     Ptr<DataStream> target;
     if (!OpenForWrite(*pRequest, target))
-        return false;
-    // Without workers the copy job could never run and the written data would be dropped.
-    if (JobScheduler::Get() == nullptr)
         return false;
     std::unique_ptr<MetaStream> stream(new (std::nothrow) MetaStream());
     if (stream == nullptr || !stream->Attach(target, eMetaStreamMode_Write, MetaStreamParams()) ||
