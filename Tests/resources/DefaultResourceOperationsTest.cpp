@@ -11,6 +11,10 @@
 #include "streams/MemoryStreams.h"
 #include "address/ResourceAddressString.h"
 #include "address/ResourceRootLocation.h"
+#include "resources/ResourceConcreteLocation_Directory.h"
+#include "resources/ResourceInfoRequest.h"
+#include "support/TestFolderLocation.h"
+#include "support/WorkerServices.h"
 
 #include <map>
 
@@ -48,6 +52,8 @@ public:
         const auto it = mStreams.find(name.GetCRC());
         return it != mStreams.end() ? it->second : Ptr<DataStream>();
     }
+
+    Ptr<DataStream> Create(const String& fileName, int) override { return Open(Symbol(fileName), 2, 1); }
 
     ResourceAddress mAddress;
     std::map<uint64_t, Ptr<DataStream>> mStreams;
@@ -261,5 +267,152 @@ TEST_F(DefaultResourceOperationsTest, UnloadStaleUnloadsOldRecordsAndUnlistsTheU
     EXPECT_EQ(CacheItem::sLive, 1);
     EXPECT_TRUE(Table()->Find(ResourceAddress("old0")).IsEmpty());
     EXPECT_NE(recent.GetHandleObjectInfo()->GetObject(), nullptr);
+}
+
+// A folder location mapped into the root above the others while it lives; the records of the
+// test go before it does.
+struct FolderMount
+{
+    FolderMount()
+    {
+        mpLocation = ResourceConcreteLocation_Directory::Create(Symbol("<defaults folder>/"),
+                                                               String(mFolder.mPath.c_str()), false);
+        EXPECT_TRUE(mpLocation);
+        GetRootLocation()->AddChild(Symbol("defaults folder"), 40000, mpLocation.Get());
+    }
+    ~FolderMount()
+    {
+        EraseAllRecords();
+        GetRootLocation()->RemoveChild(Symbol("defaults folder"), mpLocation.Get());
+        delete mpLocation.Detach();
+    }
+    // Writes the value under the name through the default save (creating the resource first).
+    bool Store(const char* name, int32_t value)
+    {
+        mpLocation->Create(String(name), 2);
+        ResourceSaveRequest save;
+        save.mName = Symbol(name);
+        save.mpLocation = mpLocation;
+        return SaveResourceToLocation(&value, GetMetaClassDescription<int32_t>(), nullptr, &save) == eMetaOp_Succeed;
+    }
+
+    TempFolder mFolder{"defaults_folder"};
+    Ptr<ResourceConcreteLocation> mpLocation;
+};
+
+TEST_F(DefaultResourceOperationsTest, DroppingARecordDeletesItsResourceWhereTheLocationCan)
+{
+    FolderMount folder;
+    ASSERT_TRUE(folder.Store("dropped.bin", 5));
+    HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress("dropped.bin"), IntType());
+    ASSERT_NE(handle.GetObject(), nullptr);
+    HandleObjectInfo* record = handle.GetHandleObjectInfo();
+    EXPECT_EQ(record->GetLocation().Get(), folder.mpLocation.Get());
+
+    EXPECT_TRUE(Cache().DropObject(record));
+    EXPECT_FALSE(std::filesystem::exists(folder.mFolder.mPath / "dropped.bin"));
+    EXPECT_FALSE(folder.mpLocation->HasResource(Symbol("dropped.bin")));
+    EXPECT_FALSE(handle.IsLoaded());
+
+    // A location that cannot delete keeps the resource, and the record keeps its object.
+    MemoryLocation memory("/mem-undeletable/");
+    int32_t value = 6;
+    ResourceSaveRequest save;
+    save.mName = Symbol("kept.bin");
+    save.mpLocation = Ptr<ResourceConcreteLocation>(&memory);
+    ASSERT_EQ(SaveResourceToLocation(&value, IntType(), nullptr, &save), eMetaOp_Succeed);
+    HandleBase kept = Table()->FindOrCreateHandle(ResourceAddress("kept.bin"), IntType());
+    ASSERT_NE(kept.GetObject(), nullptr);
+    EXPECT_FALSE(Cache().DropObject(kept.GetHandleObjectInfo()));
+    EXPECT_TRUE(memory.HasResource(Symbol("kept.bin")));
+    EXPECT_TRUE(kept.IsLoaded());
+}
+
+int gAsyncCompletions = 0;
+void CountAsyncCompletion(void*)
+{
+    ++gAsyncCompletions;
+}
+
+int32_t ReadBack(MemoryLocation& location, const char* name)
+{
+    ResourceInfoRequest request;
+    request.mMode = ResourceInfoRequest::eMode_Read;
+    request.mName = Symbol(name);
+    request.mpLocation = Ptr<ResourceConcreteLocation>(&location);
+    int32_t value = -1;
+    if (OpenResourceForInfo(nullptr, GetMetaClassDescription<int32_t>(), nullptr, &request) == eMetaOp_Succeed)
+        value = *static_cast<int32_t*>(request.mpObject);
+    if (request.mpObject != nullptr)
+        GetMetaClassDescription<int32_t>()->Delete(request.mpObject);
+    return value;
+}
+
+TEST_F(DefaultResourceOperationsTest, AsynchronousSavesNeedWorkersAndFinishTheEarlierCompletionFirst)
+{
+    MemoryLocation location("/mem-async/");
+    int32_t value = 21;
+    ResourceSaveRequest save;
+    save.mName = Symbol("async.bin");
+    save.mpLocation = Ptr<ResourceConcreteLocation>(&location);
+    CallbackToken token;
+    gAsyncCompletions = 0;
+    // No workers to finish the write: refused, nothing written, nothing reported.
+    ASSERT_EQ(JobScheduler::Get(), nullptr);
+    EXPECT_FALSE(SaveResourceToLocationAsync(&value, IntType(), nullptr, &save, &token, &CountAsyncCompletion));
+    EXPECT_FALSE(location.HasResource(Symbol("async.bin")));
+    EXPECT_FALSE(token.HasRecord());
+
+    WorkerServices workers;
+    ASSERT_TRUE(SaveResourceToLocationAsync(&value, IntType(), nullptr, &save, &token, &CountAsyncCompletion));
+    EXPECT_TRUE(token.HasRecord());
+    value = 22;
+    ASSERT_TRUE(SaveResourceToLocationAsync(&value, IntType(), nullptr, &save, &token, &CountAsyncCompletion));
+    EXPECT_EQ(gAsyncCompletions, 1);
+    GetCallbackQueues()->CancelToken(token, 0);
+    EXPECT_EQ(gAsyncCompletions, 2);
+    EXPECT_EQ(ReadBack(location, "async.bin"), 22);
+}
+
+TEST_F(DefaultResourceOperationsTest, TheSharedCopyWritesOnlyWhatItCouldRead)
+{
+    MemoryLocation source("/mem-copy-source/");
+    MemoryLocation target("/mem-copy-target/");
+    int32_t value = 77;
+    ResourceSaveRequest save;
+    save.mName = Symbol("present.bin");
+    save.mpLocation = Ptr<ResourceConcreteLocation>(&source);
+    ASSERT_EQ(SaveResourceToLocation(&value, IntType(), nullptr, &save), eMetaOp_Succeed);
+    value = 1;
+    save.mName = Symbol("target.bin");
+    save.mpLocation = Ptr<ResourceConcreteLocation>(&target);
+    ASSERT_EQ(SaveResourceToLocation(&value, IntType(), nullptr, &save), eMetaOp_Succeed);
+
+    struct Case
+    {
+        const char* mSource;
+        int32_t mResult;
+        int32_t mTargetAfter;
+    };
+    for (const Case& c : {Case{"absent.bin", eMetaOp_Fail, 1}, Case{"present.bin", eMetaOp_Succeed, 77}})
+    {
+        HandleBase record = Table()->FindOrCreateHandle(ResourceAddress(c.mSource), IntType());
+        const String targetName("target.bin");
+        ResourceCopyRequest request;
+        request.mpRecord = record.GetHandleObjectInfo();
+        request.mTargetName = Symbol(targetName);
+        request.mpTargetNameText = &targetName;
+        request.mpSource = &source;
+        request.mpTarget = &target;
+        EXPECT_EQ(CopyResourceToLocation(nullptr, IntType(), nullptr, &request), c.mResult) << c.mSource;
+        EXPECT_EQ(ReadBack(target, "target.bin"), c.mTargetAfter) << c.mSource;
+        if (c.mResult == eMetaOp_Succeed)
+        {
+            ASSERT_NE(request.mpNewObject, nullptr);
+            EXPECT_EQ(*static_cast<int32_t*>(request.mpNewObject), 77);
+        }
+        if (request.mpNewObject != nullptr)
+            IntType()->Delete(request.mpNewObject);
+    }
 }
 } // namespace

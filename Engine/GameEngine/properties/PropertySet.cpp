@@ -58,8 +58,8 @@ PropertySet& PropertySet::operator=(const PropertySet& other)
 
 PropertySet::~PropertySet()
 {
-    // A save in flight belongs to the property file writer; none is ever left behind here.
-    mPendingSaveToken = nullptr;
+    // The completion of a save in flight would otherwise run on a dead set.
+    CancelPendingSave();
     RemoveScriptCallbacks();
     mhRedirect.Clear();
     ClearParents(1);
@@ -80,6 +80,18 @@ PropertySet::~PropertySet()
         record->ReleaseReference();
     }
     mpHandleObjectInfo = nullptr;
+}
+
+void PropertySet::CancelPendingSave()
+{
+    CallbackQueues* queues = GetCallbackQueues();
+    while (mPendingSaveToken.HasRecord())
+    {
+        if (queues != nullptr)
+            queues->CancelToken(mPendingSaveToken, 0);
+        // The completion lets go of the token; one that ran before (or no queues) leaves it here.
+        mPendingSaveToken.Reset();
+    }
 }
 
 void PropertySet::Clear(int32_t mode)

@@ -22,6 +22,7 @@
 #include "containers/List.h"
 #include "containers/Set.h"
 #include "core/memory/StdAllocator.h"
+#include "core/jobs/CallbackQueues.h"
 #include "core/object/Callbacks.h"
 #include "core/object/Flags.h"
 #include "core/object/FunctionBase.h"
@@ -226,6 +227,12 @@ public:
     bool HasEmbeddedParent();
     void SetHandleObjectInfo(HandleObjectInfo* pRecord);
     HandleObjectInfo* GetHandleObjectInfo() const { return mpHandleObjectInfo; }
+
+    // The completion of the set's asynchronous save, while one is pending (main thread only).
+    CallbackToken& GetPendingSaveToken() { return mPendingSaveToken; }
+    // Waits for (or takes over) every pending completion of an asynchronous save of the set, so
+    // that none runs on it later.
+    void CancelPendingSave();
     const ParentList& GetParentList() const { return mParentList; }
     const ChildList& GetChildList() const { return mChildList; }
     // Appends a parent entry that is not registered with the parent (a stored parent list being
@@ -324,7 +331,7 @@ private:
     ChildList mChildList;
     KeyMap mKeyMap;
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
-    void* mPendingSaveToken = nullptr;
+    CallbackToken mPendingSaveToken;
 
 public:
     // When it resolves, key creation and removal act on the set it names (see GetRedirectTarget).

@@ -10,7 +10,9 @@
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "properties/PropertyContainers.h"
+#include "properties/PropertySetResourceOperations.h"
 #include "properties/PropertySetSerialize.h"
+#include "resources/DefaultResourceOperations.h"
 #include "resources/HandleObjectInfo.h"
 
 // --- Shared routines -------------------------------------------------------------------------------
@@ -67,12 +69,15 @@ struct PropertySetDescriber
     }
 
     // The set was attached to its record.
-    static int32_t HandleObjectSet(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+    static int32_t HandleObjectSet(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pContext,
+                                   void* pUserData)
     {
         auto* set = static_cast<PropertySet*>(pObj);
         auto* record = static_cast<HandleObjectInfo*>(pUserData);
         if (record == nullptr)
             return eMetaOp_Succeed;
+        // Members flagged as embedded resources first, as for any type.
+        RegisterEmbeddedResources(pObj, pType, pContext, pUserData);
         set->SetHandleObjectInfo(record);
         if (IsCachedResourceRecord(record))
             set->RegisterEmbeddedSets(record);
@@ -80,10 +85,12 @@ struct PropertySetDescriber
     }
 
     // The set is taken off its record.
-    static int32_t HandleObjectCleared(void* pObj, MetaClassDescription*, MetaMemberDescription*, void*)
+    static int32_t HandleObjectCleared(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pContext,
+                                       void* pUserData)
     {
         auto* set = static_cast<PropertySet*>(pObj);
         HandleObjectInfo* record = set->mpHandleObjectInfo;
+        UnregisterEmbeddedResources(pObj, pType, pContext, pUserData != nullptr ? pUserData : record);
         if (IsCachedResourceRecord(record))
             set->UnregisterEmbeddedSets();
         if (record != nullptr && (record->mFlags & HandleObjectInfo::eFlag_CacheRecord) != 0)
@@ -103,7 +110,7 @@ struct PropertySetDescriber
             return functions;
         }();
         static MetaMemberDescription sMembers[3];
-        static MetaOperationDescription sOperations[7];
+        static MetaOperationDescription sOperations[11];
         BeginDescription(d, "PropertySet", 0, static_cast<int32_t>(sizeof(PropertySet)), &kFunctions);
         d->mpExt = "prop";
 #pragma GCC diagnostic push
@@ -123,6 +130,10 @@ struct PropertySetDescriber
             {eMetaOpId_HandleObjectCleared, &HandleObjectCleared, nullptr},
             {eMetaOpId_PreloadReferences, &PropertySetOperations::PreloadReferences, nullptr},
             {eMetaOpId_Equivalence, &Equivalence, nullptr},
+            {eMetaOpId_GetResourceInfo, &OpenResourceForInfo, nullptr},
+            {eMetaOpId_Save, &PropertySetResourceOperations::Save, nullptr},
+            {eMetaOpId_CopyResource, &PropertySetResourceOperations::CopyResource, nullptr},
+            {eMetaOpId_DeleteResource, &PropertySetResourceOperations::DeleteResource, nullptr},
         });
     }
 };

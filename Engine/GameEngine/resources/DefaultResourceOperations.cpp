@@ -3,6 +3,7 @@
 #include "address/ResourceAddress.h"
 #include "address/ResourceConcreteLocation.h"
 #include "core/diag/Diagnostics.h"
+#include "core/jobs/JobScheduler.h"
 #include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
@@ -115,6 +116,9 @@ bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMe
     CallbackQueues* queues = GetCallbackQueues();
     if (pRequest == nullptr || !pRequest->mpLocation || pToken == nullptr || pObj == nullptr || queues == nullptr)
         return false;
+    // Without workers the copy job could never run and the written data would be dropped.
+    if (JobScheduler::Get() == nullptr)
+        return false;
     while (pToken->HasRecord())
     {
         queues->CancelIfPending(*pToken, 0);
@@ -175,6 +179,52 @@ int32_t UnregisterEmbeddedResources(void* pObj, MetaClassDescription* pType, Met
     return eMetaOp_Succeed;
 }
 
+int32_t DeleteResourceAtLocation(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* request = static_cast<ResourceDeleteRequest*>(pUserData);
+    if (request == nullptr || request->mpLocation == nullptr)
+        return eMetaOp_Fail;
+    return request->mpLocation->Delete(request->mName) ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
+int32_t CopyResourceFromStream(const Ptr<DataStream>& source, MetaClassDescription* pType,
+                               ResourceCopyRequest* pRequest)
+{
+    if (!source || pType == nullptr || pRequest == nullptr || pRequest->mpTarget == nullptr)
+        return eMetaOp_Fail;
+    pRequest->mpNewObject = pType->New();
+    if (pRequest->mpNewObject == nullptr)
+        return eMetaOp_Fail;
+    int32_t read = eMetaOp_Fail;
+    {
+        MetaStream reader;
+        if (reader.Attach(source, eMetaStreamMode_Read, MetaStreamParams()))
+            read = MetaSerializeObject(&reader, pRequest->mpNewObject, pType);
+        reader.Close();
+    }
+    if (read != eMetaOp_Succeed)
+        return eMetaOp_Fail;
+    String nameText = pRequest->mpTargetNameText != nullptr ? *pRequest->mpTargetNameText : String();
+    PerformMetaOperation(pRequest->mpNewObject, pType, nullptr, eMetaOpId_SetObjectName, nullptr, &nameText);
+    if (pRequest->mpTarget->Create(nameText, 2))
+    {
+        ResourceSaveRequest save;
+        save.mName = pRequest->mTargetName;
+        save.mpLocation = Ptr<ResourceConcreteLocation>(pRequest->mpTarget);
+        PerformMetaOperation(pRequest->mpNewObject, pType, nullptr, eMetaOpId_Save, &SaveResourceToLocation, &save);
+    }
+    return eMetaOp_Succeed;
+}
+
+int32_t CopyResourceToLocation(void*, MetaClassDescription* pType, MetaMemberDescription*, void* pUserData)
+{
+    auto* request = static_cast<ResourceCopyRequest*>(pUserData);
+    if (request == nullptr || request->mpSource == nullptr || request->mpRecord == nullptr)
+        return eMetaOp_Fail;
+    Ptr<DataStream> source = request->mpSource->Open(request->mpRecord->GetName(), 1, 0);
+    return CopyResourceFromStream(source, pType, request);
+}
+
 int32_t DeleteObjectDefault(void* pObj, MetaClassDescription* pType, MetaMemberDescription*, void*)
 {
     if (pType != nullptr)
@@ -191,6 +241,12 @@ int32_t RunHandleObjectCleared(void* pObj, MetaClassDescription* pType, HandleOb
 {
     return PerformMetaOperation(pObj, pType, nullptr, eMetaOpId_HandleObjectCleared, &UnregisterEmbeddedResources,
                                 pRecord);
+}
+
+int32_t RunDeleteResource(MetaClassDescription* pType, ResourceDeleteRequest* pRequest)
+{
+    return PerformMetaOperation(nullptr, pType, nullptr, eMetaOpId_DeleteResource, &DeleteResourceAtLocation,
+                                pRequest);
 }
 
 int32_t RunDeleteObject(void* pObj, MetaClassDescription* pType)

@@ -4,10 +4,14 @@
 // finding, testing and reading a resource (MetaOperation_GetResourceInfo), writing it
 // (MetaOperation_Save, also asynchronously), registering and resetting the members flagged as
 // embedded resources while the object is attached to its record (MetaOperation_HandleObjectSet
-// and MetaOperation_HandleObjectCleared) and deleting an object (MetaOperation_DeleteObject).
+// and MetaOperation_HandleObjectCleared), deleting a resource at its location
+// (MetaOperation_DeleteResource) and deleting an object (MetaOperation_DeleteObject).
+// CopyResourceToLocation is the shared copy of a resource's stream between locations that types
+// run as their MetaOperation_CopyResource.
 // The Run* helpers perform an operation with its default, so every caller shares one path.
 
 #include "core/jobs/CallbackQueues.h"
+#include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
 
@@ -15,11 +19,14 @@
 
 class HandleObjectInfo;
 struct ResourceSaveRequest;
+struct ResourceDeleteRequest;
 
 MetaOperationFn OpenResourceForInfo;
 MetaOperationFn SaveResourceToLocation;
 MetaOperationFn RegisterEmbeddedResources;
 MetaOperationFn UnregisterEmbeddedResources;
+MetaOperationFn DeleteResourceAtLocation;
+MetaOperationFn CopyResourceToLocation;
 MetaOperationFn DeleteObjectDefault;
 
 // Serialises the object into a write stream of the request's location on the calling thread and
@@ -29,9 +36,20 @@ MetaOperationFn DeleteObjectDefault;
 bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pContext,
                                  ResourceSaveRequest* pRequest, CallbackToken* pToken, CompletionCallback completion);
 
+struct ResourceCopyRequest;
+class DataStream;
+
+// Reads a new object of the type from the stream into the request (its new object, which stays
+// there for the caller), names it after the target and saves it into the target location. 1 when
+// the object was read (a failed save does not change that); 0 otherwise, and then nothing is
+// written at the target, so a stored resource there is never replaced by an object never read.
+int32_t CopyResourceFromStream(const Ptr<DataStream>& stream, MetaClassDescription* pType,
+                               ResourceCopyRequest* pRequest);
+
 // The Symbol of "\"<record name CRC>:<member name>\" Embedded Resource".
 Symbol EmbeddedResourceName(Symbol recordName, const char* memberName);
 
 int32_t RunHandleObjectSet(void* pObj, MetaClassDescription* pType, HandleObjectInfo* pRecord);
 int32_t RunHandleObjectCleared(void* pObj, MetaClassDescription* pType, HandleObjectInfo* pRecord);
+int32_t RunDeleteResource(MetaClassDescription* pType, ResourceDeleteRequest* pRequest);
 int32_t RunDeleteObject(void* pObj, MetaClassDescription* pType);

@@ -10,6 +10,7 @@
 #include "address/ResourceConcreteLocation.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "resources/DefaultResourceOperations.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
 #include "resources/ObjCacheSettings.h"
@@ -310,8 +311,7 @@ bool ObjCacheMgr::DropHeld(HandleBase& hold)
     if (location)
     {
         ResourceDeleteRequest request{record, record->GetName(), location.Get()};
-        if (PerformMetaOperation(record->GetObject(), record->GetType(), nullptr, eMetaOpId_DeleteResource, nullptr,
-                                 &request) != eMetaOp_Succeed)
+        if (RunDeleteResource(record->GetType(), &request) != eMetaOp_Succeed)
             return false;
     }
     record->SetNonPurgable(false);
