@@ -8,6 +8,8 @@
 #include "properties/PropertySet.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleTypeSupport.h"
+#include "resources/ObjCacheMgr.h"
+#include "address/ResourceAddress.h"
 #include "script/LuaPropertyValues.h"
 #include "script/LuaResourceArguments.h"
 #include "script/LuaValueConversion.h"
@@ -198,5 +200,124 @@ TEST_F(ScriptObjectTest, RecordsConvertOnlyIntoTheirHandleOrTheirOwnType)
     EXPECT_EQ(numbers.GetSize(), 1);
     lua_settop(L(), 0);
     ScriptObject* raw = FindScriptObject(hSet.GetHandleObjectInfo()).Get();
+    DeleteScriptObject(raw);
+}
+
+TEST_F(ScriptObjectTest, PropertySetTablesReadAndWriteExistingKeys)
+{
+    PropertySet set;
+    set.SetKeyValue(Symbol("speed"), 2.5f);
+    set.SetKeyValue(Symbol("name"), String("a"));
+    Handle<PropertySet> hSet = set.GetHandle();
+    PushHandle(L(), hSet);
+    lua_setglobal(L(), "props");
+    struct Case
+    {
+        const char* chunk;
+        const char* expected;
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"return props.speed", "2.5", 0},
+        {"props.speed = 7 return props.speed", "7", 0},
+        // A number stored into a String key becomes its text.
+        {"props.name = 5 return props.name", "5", 0},
+        // Keys are never created from scripts.
+        {"props.missing = 1 return props.missing", "nil", 0},
+        {"props.speed = {} return props.speed", "7", 1},
+        {"props.speed = nil return props.speed", "7", 0},
+        {"return props[true]", "nil", 0},
+    };
+    for (const Case& c : cases)
+    {
+        mLog.Clear();
+        EXPECT_EQ(Run(c.chunk), c.expected) << c.chunk;
+        EXPECT_EQ(mLog.TextsOf("ScriptError").size(), c.reports) << c.chunk;
+    }
+    EXPECT_FALSE(set.ExistKey(Symbol("missing"), true));
+    EXPECT_TRUE(set.mPropertyFlags.Test(PropertySet::ePropFlag_SaveInSaveGames));
+    EXPECT_EQ(Run("return tostring(props):sub(1, 1)"), "\"");
+    Run("props = nil");
+    ScriptObject* raw = FindScriptObject(hSet.GetHandleObjectInfo()).Get();
+    DeleteScriptObject(raw);
+}
+
+TEST_F(ScriptObjectTest, HandleArgumentsByNameSymbolOrScriptObject)
+{
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    ASSERT_NE(cache, nullptr);
+    const String extension = GetMetaClassDescription<PropertySet>()->mpExt;
+    HandleBase other = cache->FindOrCreate(ResourceAddress("other.txt"), GetMetaClassDescription<int>());
+    PushHandle(L(), other);
+    lua_setglobal(L(), "otherResource");
+    struct Case
+    {
+        const char* argument;
+        String expectedName; // empty: the empty handle
+        size_t reports;
+    };
+    const Case cases[] = {
+        {"'sheet'", String("sheet.") + extension, 0},
+        {"'sheet.txt'", String("sheet.txt"), 0},
+        {"7", String("7.") + extension, 0},
+        {"nil", String(), 0},
+        {"true", String(), 1},
+        {"{}", String(), 1},
+        // The record of a resource of another type is handed on as it is.
+        {"otherResource", String("other.txt"), 0},
+    };
+    for (const Case& c : cases)
+    {
+        mLog.Clear();
+        const std::string chunk = std::string("return ") + c.argument;
+        lua_State* state = L();
+        ASSERT_EQ(luaL_dostring(state, chunk.c_str()), 0);
+        Handle<PropertySet> out;
+        GetHandleFromLua(out, state, -1);
+        lua_settop(state, 0);
+        HandleObjectInfo* expected =
+            c.expectedName.empty() ? nullptr : cache->Find(ResourceAddress(c.expectedName)).GetHandleObjectInfo();
+        EXPECT_EQ(out.GetHandleObjectInfo(), expected) << c.argument;
+        EXPECT_EQ(c.expectedName.empty(), out.GetHandleObjectInfo() == nullptr) << c.argument;
+        EXPECT_EQ(mLog.TextsOf("ScriptError").size(), c.reports) << c.argument;
+    }
+    Run("otherResource = nil");
+    ScriptObject* raw = FindScriptObject(other.GetHandleObjectInfo()).Get();
+    DeleteScriptObject(raw);
+}
+
+TEST_F(ScriptObjectTest, ContainerEditsMarkTheirOwningSet)
+{
+    DCArray<int> numbers;
+    numbers.Push(1);
+    Ptr<ScriptObject> container = GetContainerScriptObject(&numbers);
+    SetGlobal("numbers", *container);
+    container = nullptr;
+    struct Case
+    {
+        const char* chunk;
+        uint32_t flagsBefore;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"ContainerSetElement(numbers, 0, 5, owner)", 0, true},
+        {"ContainerRemoveElement(numbers, 9, owner)", 0, true}, // marked even when the edit fails
+        {"ContainerSetElement(numbers, 0, 5)", 0, false},
+        {"ContainerSetElement(numbers, 0, 5, owner)", PropertySet::ePropFlag_DontSaveInSaveGames, false},
+    };
+    for (const Case& c : cases)
+    {
+        PropertySet set;
+        set.mPropertyFlags.Set(c.flagsBefore);
+        Handle<PropertySet> hSet = set.GetHandle();
+        PushHandle(L(), hSet);
+        lua_setglobal(L(), "owner");
+        Run(c.chunk);
+        EXPECT_EQ(set.mPropertyFlags.Test(PropertySet::ePropFlag_SaveInSaveGames), c.marked) << c.chunk;
+        Run("owner = nil");
+        ScriptObject* raw = FindScriptObject(hSet.GetHandleObjectInfo()).Get();
+        DeleteScriptObject(raw);
+    }
+    ScriptObject* raw = FindScriptObject(static_cast<ContainerInterface*>(&numbers)).Get();
     DeleteScriptObject(raw);
 }
