@@ -5,6 +5,8 @@
 
 #include "script/ContainerElementAccess.h"
 #include "script/LuaArguments.h"
+#include "script/LuaPropertyValues.h"
+#include "script/LuaResourceArguments.h"
 #include "script/LuaValueConversion.h"
 #include "script/ScriptError.h"
 #include "script/ScriptFunctionCategory.h"
@@ -13,6 +15,8 @@
 
 #include "containers/ContainerInterface.h"
 #include "core/text/String.h"
+#include "properties/PropertySet.h"
+#include "resources/HandleObjectInfo.h"
 
 #include "lua.hpp"
 
@@ -74,8 +78,22 @@ int luaContainerInsertElement(lua_State* L)
     return lua_gettop(L);
 }
 
+// The optional last argument names the property set owning the container: a script edit is a
+// change of that set, whether or not the edit succeeds.
+void MarkOwnerSet(lua_State* L, int index)
+{
+    Handle<PropertySet> hOwner;
+    GetHandleFromLua(hOwner, L, index);
+    HandleObjectInfo* record = hOwner.GetHandleObjectInfo();
+    auto* set = record != nullptr ? static_cast<PropertySet*>(record->GetHandleObjectPointer()) : nullptr;
+    if (set != nullptr)
+        MarkPropertySetChangedByScript(*set, ContainerEditExcludedFlags());
+}
+
 int luaContainerRemoveElement(lua_State* L)
 {
+    if (lua_gettop(L) == 3)
+        MarkOwnerSet(L, 3);
     ContainerInterface* container = ContainerArgument(L, 1);
     if (container == nullptr)
         return 0;
@@ -91,6 +109,8 @@ int luaContainerRemoveElement(lua_State* L)
 
 int luaContainerSetElement(lua_State* L)
 {
+    if (lua_gettop(L) == 4)
+        MarkOwnerSet(L, 4);
     ContainerInterface* container = ContainerArgument(L, 1);
     if (container == nullptr)
         return 0;

@@ -13,6 +13,9 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeDescriber.h"
+#include "properties/PropertySet.h"
+#include "resources/HandleBase.h"
+#include "resources/HandleObjectInfo.h"
 
 #include "lua.hpp"
 
@@ -61,21 +64,70 @@ bool NumberFromLua(lua_State* L, int index, void* pTarget, MetaClassDescription*
     return true;
 }
 
+void CopyInto(void* pTarget, const void* pSource, MetaClassDescription* pType)
+{
+    pType->Destroy(pTarget);
+    pType->CopyConstruct(pTarget, pSource);
+}
+
 bool ScriptObjectFromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* pType)
 {
     Ptr<ScriptObject> object = GetScriptObjectFromLua(L, index, true);
     if (!object || object->GetObject() == nullptr || object->GetType() == nullptr)
         return false;
-    if (object->GetType() == pType)
+    void* pObject = object->GetObject();
+    MetaClassDescription* pObjectType = object->GetType();
+    // A container travels as its interface: the value is the concrete container behind it.
+    if (pObjectType == GetMetaClassDescription<ContainerInterface>())
     {
-        pType->Destroy(pTarget);
-        pType->CopyConstruct(pTarget, object->GetObject());
+        auto* container = static_cast<ContainerInterface*>(pObject);
+        MetaClassDescription* concrete = container->GetMetaClassDescription();
+        void* pConcrete = container->GetObjectPointer();
+        if (concrete != nullptr && pConcrete != nullptr)
+        {
+            pObjectType = concrete;
+            pObject = pConcrete;
+        }
+    }
+    if (pObjectType == pType)
+    {
+        CopyInto(pTarget, pObject, pType);
+        return true;
+    }
+    const bool isRecord = pObjectType == GetMetaClassDescription<HandleObjectInfo>();
+    auto* record = isRecord ? static_cast<HandleObjectInfo*>(pObject) : nullptr;
+    if (isRecord && (pType->mFlags & MetaClassDescription::eFlag_Handle) != 0)
+    {
+        static_cast<HandleBase*>(pTarget)->SetObject(record);
         return true;
     }
     if (pType == GetMetaClassDescription<String>())
-        return PerformMetaOperation(object->GetObject(), object->GetType(), nullptr, eMetaOpId_ToString, nullptr,
-                                    pTarget) == eMetaOp_Succeed;
+        return PerformMetaOperation(pObject, pObjectType, nullptr, eMetaOpId_ToString, nullptr, pTarget) ==
+               eMetaOp_Succeed;
+    // A resource of exactly the target type is loaded and copied; any other type is refused.
+    if (isRecord && record->GetType() == pType)
+    {
+        const void* pResource = record->GetHandleObjectPointer();
+        if (pResource == nullptr)
+            return false;
+        CopyInto(pTarget, pResource, pType);
+        return true;
+    }
     return false;
+}
+
+// The script object of an engine object, pushed; nil when none can be had.
+Ptr<ScriptObject> PushScriptObject(lua_State* L, Ptr<ScriptObject> object, bool collectable)
+{
+    if (!object)
+    {
+        lua_pushnil(L);
+        return nullptr;
+    }
+    object->PushToLua(L);
+    if (collectable)
+        object->MakeCollectable(L, true);
+    return object;
 }
 
 bool TableFromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* pType)
@@ -146,20 +198,21 @@ Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* 
         PushColor(L, *static_cast<const Color*>(pValue));
     else if (pType == GetMetaClassDescription<TRange<float>>())
         PushFloatRange(L, *static_cast<const TRange<float>*>(pValue));
+    else if (pType == GetMetaClassDescription<PropertySet>())
+    {
+        // The set travels as its record, made anonymous when the set has none.
+        Handle<PropertySet> hSet = const_cast<PropertySet*>(static_cast<const PropertySet*>(pValue))->GetHandle();
+        return PushScriptObject(L, GetHandleScriptObject(hSet), false);
+    }
     else if (pType == GetMetaClassDescription<Symbol>())
         PushSymbol(L, *static_cast<const Symbol*>(pValue));
     else if ((pType->mFlags & MetaClassDescription::eFlag_Container) != 0)
     {
+        // Scripts decide how long the table of a container value lives: a container reached
+        // through another one would otherwise keep its script object until shutdown.
         auto* pContainer = static_cast<ContainerInterface*>(
             pType->CastToBase(pValue, GetMetaClassDescription<ContainerInterface>()));
-        Ptr<ScriptObject> object = GetContainerScriptObject(pContainer);
-        if (!object)
-        {
-            lua_pushnil(L);
-            return nullptr;
-        }
-        object->PushToLua(L);
-        return object;
+        return PushScriptObject(L, GetContainerScriptObject(pContainer), true);
     }
     else if (IsText(pType))
     {
@@ -168,18 +221,20 @@ Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* 
     }
     else if (IsEnumeration(pType))
         lua_pushnumber(L, static_cast<lua_Number>(*static_cast<const int32_t*>(pValue)));
-    else if (pType->GetOperation(eMetaOpId_ScriptLock) != nullptr)
+    else if ((pType->mFlags & MetaClassDescription::eFlag_Handle) != 0)
     {
-        // Objects that keep a mark of their script object travel as that object.
-        Ptr<ScriptObject> object = GetOrCreateScriptObject(const_cast<void*>(pValue), pType);
-        if (!object)
+        // A resource travels as its record's script object while its object is there or loads.
+        HandleObjectInfo* record = static_cast<const HandleBase*>(pValue)->GetHandleObjectInfo();
+        if (record == nullptr || record->GetHandleObjectPointer() == nullptr)
         {
             lua_pushnil(L);
             return nullptr;
         }
-        object->PushToLua(L);
-        return object;
+        return PushScriptObject(L, GetHandleScriptObject(record), false);
     }
+    else if (pType->GetOperation(eMetaOpId_ScriptLock) != nullptr)
+        // Objects that keep a mark of their script object travel as that object.
+        return PushScriptObject(L, GetOrCreateScriptObject(const_cast<void*>(pValue), pType), false);
     else
         PushValueUserdata(L, pValue, pType);
     return nullptr;

@@ -4,6 +4,7 @@
 #include "script/EngineMetatables.h"
 #include "script/LUAFunction.h"
 #include "script/LuaLibraryReplacements.h"
+#include "script/LuaPropertyValues.h"
 #include "script/LuaRef.h"
 #include "script/LuaSmallBlockPool.h"
 #include "script/QueuedScriptCall.h"
@@ -122,6 +123,7 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     LuaRef::CreateTable(L);
     RunBootChunks(L);
     CreateEngineMetatables(L);
+    InstallScriptObjectMetatables(L);
     CreateThreadMetatable(L);
 
     lua_settop(L, 0);
@@ -156,7 +158,7 @@ void ShutdownScripting()
     LUAFunction::ReleaseAll();
     CallHook(hooks.clearSubtitleCallbacks);
     CallHook(hooks.clearCursorTexts);
-    CallHook(hooks.deleteStrongScriptObjects);
+    DeleteStrongScriptObjects();
     CallHook(hooks.flushDeletedControllers);
     StopAllScriptThreads(state.mainState);
     CallHook(hooks.flushDeletedControllers);
@@ -174,7 +176,7 @@ void ShutdownScripting()
     }
 
     StopAllScriptThreads(nullptr);
-    CallHook(hooks.deleteCollectableScriptObjects);
+    DeleteCollectableScriptObjects();
     CallHook(hooks.flushDeletedControllers);
     state.shuttingDown = false;
 }

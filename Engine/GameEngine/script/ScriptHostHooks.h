@@ -1,12 +1,12 @@
 #pragma once
 
 // The calls the script host makes into subsystems that sit in higher layers or are not built yet
-// (subtitles, dialogs, input, cursor texts, the strong and collectable script-object lists, playback
-// controllers, session uploads, agents, the property-change pass counter). Each owner fills its
-// slots when it starts and clears them when it stops; an empty slot does nothing and answers the
-// empty result, so the host runs before those subsystems exist. What the script layer itself
-// provides (engine references, queued calls, script delegates, value texts) and the preferences of
-// the property layer below are called directly.
+// (subtitles, dialogs, input, cursor texts, playback controllers, session uploads, agents). Each
+// owner fills its slots when it starts and clears them when it stops; an empty slot does nothing
+// and answers the empty result, so the host runs before those subsystems exist. What the script
+// layer itself provides (engine references, queued calls, script delegates, value texts, the
+// script-object lists) and what the layers below provide (preferences, the property-change pass)
+// are called directly.
 
 #include "core/text/String.h"
 
@@ -22,8 +22,6 @@ struct ScriptHostHooks
     void (*releaseInputHandlers)() = nullptr;
     void (*clearSubtitleCallbacks)() = nullptr;
     void (*clearCursorTexts)() = nullptr;
-    void (*deleteStrongScriptObjects)() = nullptr;
-    void (*deleteCollectableScriptObjects)() = nullptr;
     void (*flushDeletedControllers)() = nullptr;
     // Restart: pending session uploads go before the old state does.
     void (*processSessionUploads)() = nullptr;

@@ -1,0 +1,104 @@
+#include "script/LuaResourceArguments.h"
+
+#include "script/ScriptError.h"
+
+#include "address/ResourceAddress.h"
+#include "address/ResourceAddressString.h"
+#include "core/text/String.h"
+#include "meta/MetaClassDescription.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheMgr.h"
+
+#include "lua.hpp"
+
+namespace
+{
+// The record behind a resource script object, or null (reported when the argument is no script
+// object at all).
+HandleObjectInfo* RecordOfScriptObject(lua_State* L, int index, bool quiet)
+{
+    Ptr<ScriptObject> object = GetScriptObjectFromLua(L, index, quiet);
+    if (!object || object->GetObject() == nullptr || object->GetType() != GetMetaClassDescription<HandleObjectInfo>())
+        return nullptr;
+    return static_cast<HandleObjectInfo*>(object->GetObject());
+}
+} // namespace
+
+void GetHandleFromName(HandleBase& out, const String& name, MetaClassDescription* pType)
+{
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    const ResourceAddress address(name);
+    if (cache == nullptr || address.IsEmpty())
+    {
+        out.Clear();
+        return;
+    }
+    out = cache->FindOrCreate(address, pType);
+}
+
+void GetHandleBaseFromLua(HandleBase& out, lua_State* L, int index, MetaClassDescription* pType)
+{
+    out.Clear();
+    if (LuaIsString(L, index))
+    {
+        String name;
+        LuaReadText(L, index, name);
+        if (name.Extension().empty() && pType != nullptr && pType->mpExt != nullptr && pType->mpExt[0] != '\0')
+            name.SetExtension(pType->mpExt);
+        GetHandleFromName(out, name, pType);
+        return;
+    }
+    if (IsLuaSymbol(L, index))
+    {
+        ObjCacheMgr* cache = ObjCacheMgr::Get();
+        if (cache != nullptr)
+            out = cache->FindOrCreate(ResourceAddress(GetSymbolFromLua(L, index)), pType);
+        return;
+    }
+    // The resource type is not compared: a record of another type is handed on as it is.
+    if (HandleObjectInfo* record = RecordOfScriptObject(L, index, false))
+        out.SetObject(record);
+}
+
+void GetHandleObjectInfoFromLua(HandleBase& out, lua_State* L, int index)
+{
+    out.Clear();
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    if (cache == nullptr)
+        return;
+    if (lua_type(L, index) == LUA_TSTRING)
+    {
+        String text;
+        LuaReadText(L, index, text);
+        const ResourceAddressString parsed(text);
+        const int32_t scheme = parsed.mScheme;
+        if (scheme == ResourceAddress::eScheme_None)
+            return;
+        if (scheme != ResourceAddress::eScheme_Locator && scheme != ResourceAddress::eScheme_VHCache &&
+            ResourceAddress(parsed).Resolve().IsEmpty())
+            return;
+        out = cache->FindOrCreateFromString(parsed);
+        return;
+    }
+    if (IsLuaSymbol(L, index))
+    {
+        // An address keeps no name text, so no extension can name a type: only a record the cache
+        // already has is found.
+        out = cache->Find(ResourceAddress(GetSymbolFromLua(L, index)));
+        return;
+    }
+    if (lua_istable(L, index))
+        if (HandleObjectInfo* record = RecordOfScriptObject(L, index, true))
+            out.SetObject(record);
+}
+
+int PushHandle(lua_State* L, const HandleBase& handle)
+{
+    Ptr<ScriptObject> object = GetHandleScriptObject(handle);
+    if (!object)
+    {
+        lua_pushnil(L);
+        return lua_gettop(L);
+    }
+    return object->PushToLua(L);
+}
