@@ -23,12 +23,12 @@
 
 namespace
 {
-using Bytes = std::vector<char>;
+using FileBytes = std::vector<char>;
 
-Bytes ReadFile(const std::filesystem::path& path)
+FileBytes ReadFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return FileBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A folder mounted into the root above everything else, with the job workers and the callback
@@ -98,7 +98,7 @@ TEST_F(PropertyFileThreaded, WriteReadWriteThroughTheFolderGivesTheSameBytesWith
         ASSERT_EQ(Save(child, "child.prop"), eMetaOp_Succeed);
         child.CancelPendingSave();
     }
-    const Bytes first = ReadFile(PathOf("child.prop"));
+    const FileBytes first = ReadFile(PathOf("child.prop"));
     ASSERT_FALSE(first.empty());
 
     {

@@ -14,15 +14,11 @@
 
 #include <string>
 
+#include "ScriptRecorderSupport.h"
+
 namespace
 {
-constexpr const char* kRecorder = R"(
-    log = {}
-    function Record(...)
-        local parts = {}
-        for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end
-        log[#log + 1] = table.concat(parts, ',')
-    end
+constexpr const char* kCallbackScript = SCRIPT_RECORD_FUNCTION R"(
     function Other(n) Record('other', n) end
     function Fails() error('stop') end
     notAFunction = {}
@@ -32,21 +28,9 @@ constexpr const char* kRecorder = R"(
 // and makes the value table), with the recorder loaded; the host stops after each test.
 struct ScriptCallbacksTest : ::testing::Test
 {
-    void SetUp() override { ASSERT_TRUE(lua.Run(kRecorder)) << lua.error; }
+    void SetUp() override { ASSERT_TRUE(lua.Run(kCallbackScript)) << lua.error; }
 
-    std::string Log()
-    {
-        lua_getglobal(lua.L, "log");
-        std::string text;
-        for (int i = 1; i <= static_cast<int>(lua_rawlen(lua.L, -1)); ++i)
-        {
-            lua_rawgeti(lua.L, -1, i);
-            text += (i > 1 ? "|" : "") + std::string(lua_tostring(lua.L, -1));
-            lua_pop(lua.L, 1);
-        }
-        lua_pop(lua.L, 1);
-        return text;
-    }
+    std::string Log() { return RecordedLog(lua.L); }
 
     // Pushes the global of that name.
     int Global(const char* name)

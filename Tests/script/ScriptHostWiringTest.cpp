@@ -22,38 +22,13 @@
 #include <cstring>
 #include <string>
 
+#include "ScriptRecorderSupport.h"
+
 namespace
 {
-constexpr const char* kRecorder = R"(
-    log = {}
-    function Record(...)
-        local parts = {}
-        for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end
-        log[#log + 1] = table.concat(parts, ',')
-    end
+constexpr const char* kWiringScript = SCRIPT_RECORD_FUNCTION R"(
     function Waits(n) Record('start ' .. n) coroutine.yield() Record('resumed ' .. n) end
 )";
-
-std::string Log(lua_State* L)
-{
-    lua_getglobal(L, "log");
-    std::string text;
-    for (int i = 1; i <= static_cast<int>(lua_rawlen(L, -1)); ++i)
-    {
-        lua_rawgeti(L, -1, i);
-        text += (i > 1 ? "|" : "") + std::string(lua_tostring(L, -1));
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-    return text;
-}
-
-QueuedScriptCall* NewCall(const char* function, int32_t number)
-{
-    QueuedScriptCall* call = new QueuedScriptCall(String(function));
-    EXPECT_TRUE(call->AddArgument(&number, GetMetaClassDescription<int32_t>()));
-    return call;
-}
 
 // Waits for the next pass of property-change propagation.
 int WaitForCallbacks(lua_State* L)
@@ -79,7 +54,7 @@ TEST(ScriptHostWiring, TheScriptRowsFollowThePropertyRows)
 TEST(ScriptHostWiring, ABootWiresDelegatesReferencesAndQueuedCalls)
 {
     BootedLuaTestState lua;
-    ASSERT_TRUE(lua.Run(kRecorder)) << lua.error;
+    ASSERT_TRUE(lua.Run(kWiringScript)) << lua.error;
 
     Callbacks ring; // the boot installed the makers of script delegates
     ASSERT_TRUE(ring.AddLuaCallback(String("Record")));
@@ -94,10 +69,10 @@ TEST(ScriptHostWiring, ABootWiresDelegatesReferencesAndQueuedCalls)
 
     // The frame runs the queued calls before it updates the threads: a queued call that yields is
     // resumed in the same frame.
-    ASSERT_TRUE(QueueScriptCall(NewCall("Waits", 7)));
+    ASSERT_TRUE(QueueScriptCall(NewQueuedCall("Waits", 7)));
     ScriptManager::Update();
     EXPECT_EQ(GetQueuedScriptCallCount(), 0);
-    EXPECT_EQ(Log(lua.L), "4|4|start 7|resumed 7");
+    EXPECT_EQ(RecordedLog(lua.L), "4|4|start 7|resumed 7");
 }
 
 TEST(ScriptHostWiring, ShutdownAndTheEngineStopLetGoOfWhatTheHostHeld)
@@ -105,14 +80,14 @@ TEST(ScriptHostWiring, ShutdownAndTheEngineStopLetGoOfWhatTheHostHeld)
     int32_t slot = 0;
     {
         BootedLuaTestState lua;
-        ASSERT_TRUE(lua.Run(kRecorder)) << lua.error;
+        ASSERT_TRUE(lua.Run(kWiringScript)) << lua.error;
         LUAFunction held(String("Record"));
         ASSERT_NE(held.GetRef(), LUAFunction::kNoRef);
         lua_pushstring(lua.L, "kept");
         LuaRef reference(lua.L, -1);
         lua_pop(lua.L, 1);
         slot = reference.GetSlot();
-        ASSERT_TRUE(QueueScriptCall(NewCall("Record", 1)));
+        ASSERT_TRUE(QueueScriptCall(NewQueuedCall("Record", 1)));
 
         ShutdownScripting();
         EXPECT_EQ(held.GetRef(), LUAFunction::kNoRef);
@@ -170,14 +145,14 @@ TEST(ScriptHostWiring, AWaitForCallbacksEndsWithTheNextPropagationPass)
 {
     BootedLuaTestState lua;
     lua_register(lua.L, "WaitForCallbacks", &WaitForCallbacks);
-    ASSERT_TRUE(lua.Run(kRecorder)) << lua.error;
+    ASSERT_TRUE(lua.Run(kWiringScript)) << lua.error;
     ASSERT_TRUE(lua.Run("function Waiter() WaitForCallbacks() Record('after pass') end")) << lua.error;
     ScriptManager::CallGlobalFunction("Waiter");
     UpdateScriptThreads(lua.L);
-    EXPECT_EQ(Log(lua.L), "");
+    EXPECT_EQ(RecordedLog(lua.L), "");
     PropertySet::ProcessModifiedSets();
     UpdateScriptThreads(lua.L);
-    EXPECT_EQ(Log(lua.L), "after pass");
+    EXPECT_EQ(RecordedLog(lua.L), "after pass");
 }
 
 namespace

@@ -122,7 +122,7 @@ int luaContainerSetElement(lua_State* L)
     return lua_gettop(L);
 }
 
-const ScriptFunctionEntry kEntries[] = {
+const ScriptFunctionEntry kContainerEntries[] = {
     {"ContainerSetElement", &luaContainerSetElement},
     {"ContainerRemoveElement", &luaContainerRemoveElement},
     {"ContainerInsertElement", &luaContainerInsertElement},
@@ -133,5 +133,5 @@ const ScriptFunctionEntry kEntries[] = {
 };
 } // namespace
 
-extern const ScriptFunctionCategory kContainerScriptFunctions = {32, nullptr, kEntries,
-                                                                 sizeof(kEntries) / sizeof(kEntries[0])};
+extern const ScriptFunctionCategory kContainerScriptFunctions = {32, nullptr, kContainerEntries,
+                                                                 sizeof(kContainerEntries) / sizeof(kContainerEntries[0])};

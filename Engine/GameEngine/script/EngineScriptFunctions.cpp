@@ -6,10 +6,10 @@
 
 namespace
 {
-const ScriptFunctionEntry kEntries[] = {
+const ScriptFunctionEntry kEngineEntries[] = {
     {"GetHeapSizeMB", &luaGetHeapSizeMB},
 };
 } // namespace
 
-extern const ScriptFunctionCategory kEngineScriptFunctions = {16, nullptr, kEntries,
-                                                              sizeof(kEntries) / sizeof(kEntries[0])};
+extern const ScriptFunctionCategory kEngineScriptFunctions = {16, nullptr, kEngineEntries,
+                                                              sizeof(kEngineEntries) / sizeof(kEngineEntries[0])};

@@ -49,12 +49,12 @@ int luaTableGetn(lua_State* L)
     return 1;
 }
 
-const ScriptFunctionEntry kEntries[] = {
+const ScriptFunctionEntry kTableEntries[] = {
     {"getn", &luaTableGetn},
     {"contains", &luaTableContains},
     {"find", &luaTableFind},
 };
 } // namespace
 
-extern const ScriptFunctionCategory kTableScriptFunctions = {1, "table", kEntries,
-                                                             sizeof(kEntries) / sizeof(kEntries[0])};
+extern const ScriptFunctionCategory kTableScriptFunctions = {1, "table", kTableEntries,
+                                                             sizeof(kTableEntries) / sizeof(kTableEntries[0])};
