@@ -113,6 +113,9 @@ foreach(dir ${TEST_DIRS})
   # The CI presets compile a program's test files a few at a time in one unit, as the engine's.
   if(ENGINE_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})
+    # Fixtures in a file's anonymous namespace are fine; g++ only warns because the unit includes
+    # the file rather than compiling it.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
   set(layer ${ENGINE_TEST_LAYER_${subsystem}})
   if(NOT layer)
