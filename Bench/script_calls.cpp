@@ -2,6 +2,8 @@
 // beside Lua's default one on table churn.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "lua.hpp"
 #include "script/LuaSmallBlockPool.h"
 #include "script/ScriptManager.h"
@@ -98,5 +100,49 @@ void BM_TableChurn_LuaDefault(benchmark::State& state)
     RunChurn(state, luaL_newstate());
 }
 BENCHMARK(BM_TableChurn_LuaDefault);
+
+// A thousand script threads each waiting a frame: one frame's update resumes them all, beside a C
+// loop resuming as many bare coroutines.
+constexpr int kWaitingThreads = 1000;
+constexpr const char* kWaiter = "function WaitEveryFrame() while true do coroutine.yield() end end";
+
+void BM_ThousandWaitingThreads_Engine(benchmark::State& state)
+{
+    lua_State* L = BootedState();
+    luaL_dostring(L, kWaiter);
+    for (int i = 0; i < kWaitingThreads; ++i)
+    {
+        lua_getglobal(L, "WaitEveryFrame");
+        ScriptManager::CallFunction(L, lua_gettop(L));
+    }
+    for (auto _ : state)
+        UpdateScriptThreads(L);
+    state.counters["threads"] = CountRunningThreads();
+    StopAllScriptThreads(L);
+}
+BENCHMARK(BM_ThousandWaitingThreads_Engine);
+
+void BM_ThousandWaitingThreads_LuaResume(benchmark::State& state)
+{
+    lua_State* L = BootedState();
+    luaL_dostring(L, kWaiter);
+    std::vector<lua_State*> coroutines;
+    lua_newtable(L);
+    const int holder = lua_gettop(L);
+    for (int i = 0; i < kWaitingThreads; ++i)
+    {
+        lua_State* coroutine = lua_newthread(L);
+        lua_rawseti(L, holder, i + 1);
+        lua_getglobal(coroutine, "WaitEveryFrame");
+        coroutines.push_back(coroutine);
+    }
+    for (auto _ : state)
+    {
+        for (lua_State* coroutine : coroutines)
+            benchmark::DoNotOptimize(lua_resume(coroutine, L, 0));
+    }
+    lua_settop(L, holder - 1);
+}
+BENCHMARK(BM_ThousandWaitingThreads_LuaResume);
 
 } // namespace
