@@ -2,17 +2,30 @@
 // keys, a hit four parents up, and a miss through 40 parents of 30 keys each (the unordered_map
 // side does the same number of map probes). A set keeps its keys in a sorted index by name CRC,
 // so a lookup is a binary search per set on the way.
+//
+// Reading 10,000 keys of mixed types (int32, float, String, bool): the engine's stored form into a
+// fresh set, beside RapidJSON parsing the same keys as a JSON object and building the set from its
+// DOM; and the engine's JSON import of that text, beside RapidJSON's parse alone.
 
 #include <benchmark/benchmark.h>
 
+#include <rapidjson/document.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "BenchSupport.h"
+#include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "meta/MetaOperations.h"
 #include "properties/PropertiesStartUp.h"
 #include "properties/PropertySet.h"
+#include "streams/MemoryStreams.h"
+#include "streams/MetaStream.h"
 
 namespace
 {
@@ -156,6 +169,167 @@ void BM_PropMissThroughForty_UnorderedMap(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PropMissThroughForty_UnorderedMap);
+constexpr int kFileKeys = 10000;
+
+// The 10,000-key set in the engine's stored form and the same keys and values as JSON text.
+// Floats are never whole numbers, so the JSON import reads them as numbers with a fraction.
+struct FileData
+{
+    std::vector<uint8_t> mStored;
+    std::string mJson;
+
+    FileData()
+    {
+        StartUpToProperties();
+        PropertySet set;
+        mJson = "{";
+        char buffer[64];
+        for (int i = 0; i < kFileKeys; ++i)
+        {
+            const std::string name = "key " + std::to_string(i);
+            const Symbol key(name.c_str());
+            if (i != 0)
+                mJson += ",";
+            mJson += "\"" + name + "\":";
+            switch (i % 4)
+            {
+            case 0:
+                set.SetKeyValue(key, i * 3 - 7000);
+                mJson += std::to_string(i * 3 - 7000);
+                break;
+            case 1:
+            {
+                const float value = static_cast<float>(i) * 0.5f + 0.25f;
+                set.SetKeyValue(key, value);
+                std::snprintf(buffer, sizeof(buffer), "%.9g", static_cast<double>(value));
+                mJson += buffer;
+                break;
+            }
+            case 2:
+            {
+                const std::string text = "value of key " + std::to_string(i);
+                set.SetKeyValue(key, String(text.c_str()));
+                mJson += "\"" + text + "\"";
+                break;
+            }
+            default:
+                set.SetKeyValue(key, (i & 4) != 0);
+                mJson += (i & 4) != 0 ? "true" : "false";
+                break;
+            }
+        }
+        mJson += "}";
+
+        Ptr<DataStream> target = CreateMemoryStream(
+            ResourceAddress(Symbol("bench.prop"), ResourceAddress::eScheme_Memory), nullptr);
+        MetaStream stream;
+        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
+        MetaSerializeObject(&stream, &set, GetMetaClassDescription<PropertySet>());
+        stream.Close();
+        mStored = ReadWholeStream<std::vector<uint8_t>>(target);
+    }
+};
+
+FileData& GetFile()
+{
+    static FileData* sData = new FileData();
+    return *sData;
+}
+
+Ptr<DataStream> SourceOver(void* pBytes, size_t size)
+{
+    return CreateBufferStream(ResourceAddress(Symbol("bench.src"), ResourceAddress::eScheme_Memory), pBytes, size);
+}
+
+void BM_PropFileRead10k_Engine(benchmark::State& state)
+{
+    FileData& data = GetFile();
+    for (auto _ : state)
+    {
+        PropertySet set;
+        MetaStream stream;
+        if (!stream.Attach(SourceOver(data.mStored.data(), data.mStored.size()), eMetaStreamMode_Read,
+                           MetaStreamParams()) ||
+            MetaSerializeObject(&stream, &set, GetMetaClassDescription<PropertySet>()) != 1 ||
+            set.GetNumKeys(false) != kFileKeys)
+        {
+            state.SkipWithError("read failed");
+            return;
+        }
+        benchmark::DoNotOptimize(&set);
+    }
+}
+BENCHMARK(BM_PropFileRead10k_Engine)->Unit(benchmark::kMicrosecond);
+
+void BM_PropFileRead10k_RapidJson(benchmark::State& state)
+{
+    FileData& data = GetFile();
+    for (auto _ : state)
+    {
+        rapidjson::Document document;
+        document.Parse(data.mJson.c_str(), data.mJson.size());
+        if (document.HasParseError() || !document.IsObject())
+        {
+            state.SkipWithError("parse failed");
+            return;
+        }
+        PropertySet set;
+        for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it)
+        {
+            const Symbol key(it->name.GetString());
+            const rapidjson::Value& value = it->value;
+            if (value.IsInt())
+                set.SetKeyValue(key, static_cast<int32_t>(value.GetInt()));
+            else if (value.IsNumber())
+                set.SetKeyValue(key, value.GetFloat());
+            else if (value.IsString())
+                set.SetKeyValue(key, String(value.GetString(), value.GetStringLength()));
+            else if (value.IsBool())
+                set.SetKeyValue(key, value.GetBool());
+        }
+        if (set.GetNumKeys(false) != kFileKeys)
+        {
+            state.SkipWithError("set incomplete");
+            return;
+        }
+        benchmark::DoNotOptimize(&set);
+    }
+}
+BENCHMARK(BM_PropFileRead10k_RapidJson)->Unit(benchmark::kMicrosecond);
+
+void BM_PropJsonImport10k_Engine(benchmark::State& state)
+{
+    FileData& data = GetFile();
+    for (auto _ : state)
+    {
+        PropertySet set;
+        Ptr<DataStream> source = SourceOver(data.mJson.data(), data.mJson.size());
+        if (!set.ImportJSON(source) || set.GetNumKeys(false) != kFileKeys)
+        {
+            state.SkipWithError("import failed");
+            return;
+        }
+        benchmark::DoNotOptimize(&set);
+    }
+}
+BENCHMARK(BM_PropJsonImport10k_Engine)->Unit(benchmark::kMicrosecond);
+
+void BM_PropJsonImport10k_RapidJson(benchmark::State& state)
+{
+    FileData& data = GetFile();
+    for (auto _ : state)
+    {
+        rapidjson::Document document;
+        document.Parse(data.mJson.c_str(), data.mJson.size());
+        if (document.HasParseError())
+        {
+            state.SkipWithError("parse failed");
+            return;
+        }
+        benchmark::DoNotOptimize(document.MemberCount());
+    }
+}
+BENCHMARK(BM_PropJsonImport10k_RapidJson)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();
