@@ -68,7 +68,9 @@ TEST_F(ScriptObjectTest, ContainerValuesLiveAsLongAsScriptsHoldThem)
         EXPECT_EQ(FindScriptObject(static_cast<ContainerInterface*>(&numbers)).Get() != nullptr, keptByScript);
         EXPECT_EQ(numbers.mbScriptLocked, keptByScript);
         if (keptByScript)
+        {
             EXPECT_EQ(Run("return ContainerGetNumElements(held)"), "1");
+        }
     }
     EXPECT_EQ(GetCollectableScriptObjectCount(), mCollectableBefore);
     EXPECT_EQ(GetStrongScriptObjectCount(), mStrongBefore);
