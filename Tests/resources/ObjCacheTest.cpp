@@ -4,8 +4,10 @@
 #include "core/thread/FrameTimer.h"
 #include "resources/ObjCacheSettings.h"
 #include "resources/RenderServices.h"
+#include "resources/ScriptObjectUnbindHook.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -213,3 +215,66 @@ TEST_F(ObjCacheTest, DroppingARecordWithoutLocationUnloadsAndUnlistsIt)
     EXPECT_TRUE(Table()->Find(ResourceAddress("drop.item")).IsEmpty());
 }
 } // namespace
+
+namespace
+{
+// What the script layer's unbinding saw of each record it was given.
+struct UnbindSeen
+{
+    static inline std::vector<HandleObjectInfo*> sRecords;
+    static inline std::vector<bool> sHadObject;
+    static void Record(HandleObjectInfo* pRecord)
+    {
+        sRecords.push_back(pRecord);
+        sHadObject.push_back(pRecord->GetObject() != nullptr);
+    }
+};
+
+struct UnbindHookScope
+{
+    UnbindHookScope()
+    {
+        UnbindSeen::sRecords.clear();
+        UnbindSeen::sHadObject.clear();
+        SetScriptObjectUnbindHook(&UnbindSeen::Record);
+    }
+    ~UnbindHookScope() { SetScriptObjectUnbindHook(nullptr); }
+};
+} // namespace
+
+TEST_F(ObjCacheTest, DroppingARecordUnbindsItsScriptObjectBeforeUnloading)
+{
+    UnbindHookScope scope;
+    HandleBase handle = AddLoaded("unbind.item", ItemType(), 0);
+    Info* record = handle.GetHandleObjectInfo();
+    HandleBase kept = AddLoaded("kept.item", ItemType(), 0);
+    EXPECT_TRUE(Cache().ReleaseHandleObject(handle));
+    ASSERT_EQ(UnbindSeen::sRecords.size(), 1u);
+    EXPECT_EQ(UnbindSeen::sRecords[0], record);
+    EXPECT_TRUE(UnbindSeen::sHadObject[0]);
+    EXPECT_EQ(CacheItem::sLive, 1);
+    // An empty handle drops nothing and unbinds nothing.
+    HandleBase empty;
+    EXPECT_FALSE(Cache().ReleaseHandleObject(empty));
+    EXPECT_EQ(UnbindSeen::sRecords.size(), 1u);
+    // With the slot empty, dropping still works.
+    SetScriptObjectUnbindHook(nullptr);
+    EXPECT_TRUE(Cache().ReleaseHandleObject(kept));
+    EXPECT_EQ(CacheItem::sLive, 0);
+    EXPECT_EQ(UnbindSeen::sRecords.size(), 1u);
+}
+
+TEST_F(ObjCacheTest, EnteringToolModeChangesNothing)
+{
+    AddLoadedRecords("tool", 40, ItemType(), 100);
+    Cache().Update();
+    const int32_t ringBefore = Cache().GetMainPool().GetCount();
+    const int32_t recordsBefore = Table()->GetCount();
+    const int32_t liveBefore = CacheItem::sLive;
+    ASSERT_GT(ringBefore, 0);
+    Cache().EnterToolMode();
+    EXPECT_EQ(Cache().GetMainPool().GetCount(), ringBefore);
+    EXPECT_EQ(Table()->GetCount(), recordsBefore);
+    EXPECT_EQ(CacheItem::sLive, liveBefore);
+    EXPECT_EQ(Cache().GetGraphicsPool(), nullptr);
+}

@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr int32_t kVHArch = ResourceAddress::eScheme_VHArch;
+constexpr int32_t kNestedArchScheme = ResourceAddress::eScheme_VHArch;
 
 // "vharch:" written `levels` times in front of "a.vharch!m".
 String NestedText(int levels)
@@ -23,10 +23,10 @@ String NestedText(int levels)
 // then one archive container around it per further level.
 ResourceAddress NestedAddress(int levels)
 {
-    const ResourceAddress archive = ResourceAddress(Symbol("a.vharch")).CreateContainerAddress(kVHArch);
-    ResourceAddress address(kVHArch, Symbol("m"), ResourceAddress::Intern(archive));
+    const ResourceAddress archive = ResourceAddress(Symbol("a.vharch")).CreateContainerAddress(kNestedArchScheme);
+    ResourceAddress address(kNestedArchScheme, Symbol("m"), ResourceAddress::Intern(archive));
     for (int i = 1; i < levels; ++i)
-        address = address.CreateContainerAddress(kVHArch);
+        address = address.CreateContainerAddress(kNestedArchScheme);
     return address;
 }
 
@@ -83,8 +83,8 @@ TEST(ResourceAddressNestingTest, LongParentChainsGiveTextAndResolve)
     ResourceAddress concrete("/nesting-test/deep.scene");
     for (int i = 0; i < kLevels; ++i)
     {
-        chain = chain.CreateContainerAddress(kVHArch);
-        concrete = concrete.CreateContainerAddress(kVHArch);
+        chain = chain.CreateContainerAddress(kNestedArchScheme);
+        concrete = concrete.CreateContainerAddress(kNestedArchScheme);
     }
     // Each container level adds "!0" (its empty name) after the root's text.
     const String text = chain.ToString();

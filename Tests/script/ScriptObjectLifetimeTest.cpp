@@ -9,6 +9,7 @@
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleTypeSupport.h"
 #include "resources/ObjCacheMgr.h"
+#include "resources/ScriptObjectUnbindHook.h"
 #include "address/ResourceAddress.h"
 #include "script/LuaPropertyValues.h"
 #include "script/LuaResourceArguments.h"
@@ -322,4 +323,33 @@ TEST_F(ScriptObjectTest, ContainerEditsMarkTheirOwningSet)
     }
     ScriptObject* raw = FindScriptObject(static_cast<ContainerInterface*>(&numbers)).Get();
     DeleteScriptObject(raw);
+}
+
+TEST_F(ScriptObjectTest, DroppingARecordUnbindsItsScriptObjectUntilScriptingStops)
+{
+    PropertySet set;
+    Handle<PropertySet> hSet = set.GetHandle();
+    HandleObjectInfo* info = hSet.GetHandleObjectInfo();
+    ASSERT_NE(info, nullptr);
+    Ptr<ScriptObject> record = GetHandleScriptObject(hSet);
+    ASSERT_TRUE(record);
+    ScriptObject* raw = record.Get();
+    record = nullptr;
+    // The booted host filled the slot: the record's script object is bound to nothing and no
+    // longer found for the record.
+    RunScriptObjectUnbind(info);
+    EXPECT_EQ(raw->GetObject(), nullptr);
+    EXPECT_FALSE(FindScriptObject(info));
+    DeleteScriptObject(raw);
+
+    // Once scripting stopped, the slot is empty and a record keeps its script object.
+    StopScriptHost();
+    Ptr<ScriptObject> again = GetHandleScriptObject(hSet);
+    ASSERT_TRUE(again);
+    RunScriptObjectUnbind(info);
+    EXPECT_EQ(again->GetObject(), info);
+    ScriptObject* kept = again.Get();
+    again = nullptr;
+    DeleteScriptObject(kept);
+    BootScripting(false, false);
 }

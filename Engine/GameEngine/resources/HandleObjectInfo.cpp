@@ -7,6 +7,7 @@
 #include "core/thread/ThreadContext.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "resources/AsyncLoadQueue.h"
 #include "resources/DefaultResourceOperations.h"
 #include "resources/EnsureIsLoaded.h"
 #include "resources/HandleObjectInfoTable.h"
@@ -235,7 +236,12 @@ bool HandleObjectInfo::Load(const void* pCipherContext)
 {
     if ((mFlags & eFlag_Loading) != 0)
         return false;
-    // A pending asynchronous request is finished first once the asynchronous queue exists.
+    // A pending asynchronous request is finished first, so the data is not read a second time.
+    if (mpAsyncRequest != nullptr)
+    {
+        if (AsyncLoadQueue* queue = AsyncLoadQueue::Get())
+            queue->FinishNow(*this);
+    }
     if ((mFlags & (eFlag_Loaded | eFlag_LoadFailed)) == 0)
         HandleLowMemory(0);
     if ((mFlags & eFlag_LoadFailed) != 0)

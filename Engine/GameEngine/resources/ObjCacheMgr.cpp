@@ -17,6 +17,7 @@
 #include "resources/RenderServices.h"
 #include "resources/ResourceInfoRequest.h"
 #include "resources/ScriptCollectorHook.h"
+#include "resources/ScriptObjectUnbindHook.h"
 #include "resources/StaleRecordCollector.h"
 
 #include "streams/MetaStream.h"
@@ -314,6 +315,7 @@ bool ObjCacheMgr::DropHeld(HandleBase& hold)
         if (RunDeleteResource(record->GetType(), &request) != eMetaOp_Succeed)
             return false;
     }
+    RunScriptObjectUnbind(record);
     record->SetNonPurgable(false);
     record->Unload();
     // The hold goes first so that the table's reference is the only one left to test; a record

@@ -91,6 +91,9 @@ public:
     int32_t FlushCache();
     void ClearPool(EvictionPool& pool);
     void ClearPools();
+    // What the tool-mode script function asks of the cache: nothing, the cache behaves the same
+    // in tools.
+    void EnterToolMode() {}
 
     // Memory reclaim (ObjCacheMgrReclaim.cpp).
     bool EnsureFreeMemory(uint64_t allowedAllocated, int32_t category, bool allowRecent);

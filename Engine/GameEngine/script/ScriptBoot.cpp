@@ -1,6 +1,7 @@
 #include "core/diag/Diagnostics.h"
 #include "core/object/Callbacks.h"
 #include "resources/ScriptCollectorHook.h"
+#include "resources/ScriptObjectUnbindHook.h"
 #include "script/EngineMetatables.h"
 #include "script/LUAFunction.h"
 #include "script/LuaLibraryReplacements.h"
@@ -95,6 +96,14 @@ void RunBootChunks(lua_State* L)
     }
 }
 
+// A dropped resource's record keeps no script proxy: scripts still holding its table reach
+// nothing.
+void UnbindRecordScriptObject(HandleObjectInfo* pRecord)
+{
+    if (Ptr<ScriptObject> found = FindScriptObject(pRecord))
+        found->Bind(nullptr, nullptr);
+}
+
 } // namespace
 
 void BootScripting(bool runSystemFile, bool runEngineScript)
@@ -104,6 +113,7 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     LuaSmallBlockPool::Create();
     LUAFunction::InstallCallbackMakers();
     SetScriptGarbageCollectHook(&CollectScriptGarbage);
+    SetScriptObjectUnbindHook(&UnbindRecordScriptObject);
 
     lua_State* L = lua_newstate(&ScriptManager::Alloc, nullptr);
     if (L == nullptr)
@@ -187,6 +197,7 @@ void StopScriptHost()
     LuaRef::ClearAll();
     Callbacks::SetLuaDelegateMakers(nullptr, nullptr);
     SetScriptGarbageCollectHook(nullptr);
+    SetScriptObjectUnbindHook(nullptr);
 }
 
 bool IsScriptingActive()
