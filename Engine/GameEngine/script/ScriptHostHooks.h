@@ -1,17 +1,16 @@
 #pragma once
 
 // The calls the script host makes into subsystems that sit in higher layers or are not built yet
-// (subtitles, dialogs, input, cursor texts, session uploads, agents). Each
-// owner fills its slots when it starts and clears them when it stops; an empty slot does nothing
-// and answers the empty result, so the host runs before those subsystems exist. What the script
-// layer itself provides (engine references, queued calls, script delegates, value texts, the
-// script-object lists) and what the layers below provide (preferences, the property-change pass)
-// are called directly.
+// (subtitles, dialogs, input, cursor texts, session uploads, agents). Each owner fills its slots
+// when it starts and clears them when it stops; an empty slot does nothing and answers the empty
+// result, so the host runs before those subsystems exist. What the script layer itself provides
+// (engine references, queued calls, script delegates, value texts, the script-object lists, the
+// stand-in playback controllers) and what the layers below provide (preferences, the
+// property-change pass) are called directly.
 
 #include "core/text/String.h"
 
 #include <cstdint>
-
 
 struct lua_State;
 class Agent;
