@@ -8,6 +8,7 @@
 #include "script/LuaPropertyValues.h"
 #include "script/LuaRef.h"
 #include "script/LuaSmallBlockPool.h"
+#include "script/PlaybackControllerStandIn.h"
 #include "script/QueuedScriptCall.h"
 #include "script/ScriptObject.h"
 #include "script/ScriptFunctionRegistration.h"
@@ -169,9 +170,9 @@ void ShutdownScripting()
     CallHook(hooks.clearSubtitleCallbacks);
     CallHook(hooks.clearCursorTexts);
     DeleteStrongScriptObjects();
-    CallHook(hooks.flushDeletedControllers);
+    PlaybackController::FlushDeleted();
     StopAllScriptThreads(state.mainState);
-    CallHook(hooks.flushDeletedControllers);
+    PlaybackController::FlushDeleted();
 
     if (lua_State* L = state.mainState)
     {
@@ -187,7 +188,7 @@ void ShutdownScripting()
 
     StopAllScriptThreads(nullptr);
     DeleteCollectableScriptObjects();
-    CallHook(hooks.flushDeletedControllers);
+    PlaybackController::FlushDeleted();
     state.shuttingDown = false;
 }
 

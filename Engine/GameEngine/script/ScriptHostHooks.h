@@ -1,18 +1,20 @@
 #pragma once
 
 // The calls the script host makes into subsystems that sit in higher layers or are not built yet
-// (subtitles, dialogs, input, cursor texts, playback controllers, session uploads, agents). Each
-// owner fills its slots when it starts and clears them when it stops; an empty slot does nothing
-// and answers the empty result, so the host runs before those subsystems exist. What the script
-// layer itself provides (engine references, queued calls, script delegates, value texts, the
-// script-object lists) and what the layers below provide (preferences, the property-change pass)
-// are called directly.
+// (subtitles, dialogs, input, cursor texts, session uploads, agents). Each owner fills its slots
+// when it starts and clears them when it stops; an empty slot does nothing and answers the empty
+// result, so the host runs before those subsystems exist. What the script layer itself provides
+// (engine references, queued calls, script delegates, value texts, the script-object lists, the
+// stand-in playback controllers) and what the layers below provide (preferences, the
+// property-change pass) are called directly.
 
 #include "core/text/String.h"
 
+#include <cstdint>
 
 struct lua_State;
 class Agent;
+class Callbacks;
 
 struct ScriptHostHooks
 {
@@ -22,12 +24,15 @@ struct ScriptHostHooks
     void (*releaseInputHandlers)() = nullptr;
     void (*clearSubtitleCallbacks)() = nullptr;
     void (*clearCursorTexts)() = nullptr;
-    void (*flushDeletedControllers)() = nullptr;
     // Restart: pending session uploads go before the old state does.
     void (*processSessionUploads)() = nullptr;
     // An agent's script object (false, nothing pushed, when it has none) and its name.
     bool (*pushAgentScriptObject)(lua_State* L, Agent* agent) = nullptr;
     String (*getAgentName)(Agent* agent) = nullptr;
+    // The end callbacks of a running dialog instance (delegates taking the instance id), or null
+    // when no instance has the id: the dialog managers' instances and the legacy dialog instances.
+    Callbacks* (*findDlgEndCallbacks)(int32_t instanceID) = nullptr;
+    Callbacks* (*findLegacyDialogEndCallbacks)(int32_t instanceID) = nullptr;
 };
 
 // The one set of slots. Main thread only.

@@ -1,13 +1,18 @@
 #include "script/ScriptThread.h"
 
 #include "core/diag/Diagnostics.h"
+#include "core/object/Callbacks.h"
+#include "core/object/FunctionBase.h"
 #include "core/thread/FrameTimer.h"
 #include "properties/PropertySet.h"
+#include "script/ScriptHostHooks.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptManagerState.h"
 #include "script/ScriptSleepHandler.h"
 
 #include "lua.hpp"
+
+#include <utility>
 
 namespace {
 
@@ -21,6 +26,64 @@ const void* gThreadMetatable = nullptr;
 int32_t CurrentCallbackPass()
 {
     return PropertySet::GetProcessCount();
+}
+
+// The delegates binding a thread to the end of what it waits on; the bound object is always the
+// thread itself, so a pattern built on the stack finds the thread's own delegate in a ring.
+using ControllerEndDelegate = MethodOptimizedImpl<ScriptThread, PlaybackController*>;
+using DialogEndDelegate = MethodOptimizedImpl<ScriptThread, int32_t>;
+
+// The end callbacks of a running dialog instance of one kind; null for -1, for an unknown id, and
+// while the dialog managers have not installed their lookups.
+Callbacks* FindDialogEndCallbacks(Callbacks* (*find)(int32_t), int32_t instanceID)
+{
+    if (instanceID == -1 || find == nullptr)
+        return nullptr;
+    return find(instanceID);
+}
+
+Callbacks* DlgEndCallbacks(int32_t instanceID)
+{
+    return FindDialogEndCallbacks(GetScriptHostHooks().findDlgEndCallbacks, instanceID);
+}
+
+Callbacks* LegacyDialogEndCallbacks(int32_t instanceID)
+{
+    return FindDialogEndCallbacks(GetScriptHostHooks().findLegacyDialogEndCallbacks, instanceID);
+}
+
+// Hands a new delegate to the ring; false (the delegate gone) when it could not be added.
+bool AddEndDelegate(Callbacks& ring, FunctionBase* delegate)
+{
+    if (delegate == nullptr)
+        return false;
+    if (ring.AddCallback(delegate))
+        return true;
+    delete delegate;
+    return false;
+}
+
+// Lets go of the controller the thread waits on, taking its delegate out of the end callbacks.
+void LeaveController(ScriptThread& thread, PlaybackController* controller)
+{
+    if (controller == nullptr)
+        controller = thread.mpController.Get();
+    if (controller != nullptr)
+    {
+        const ControllerEndDelegate pattern(&thread, &ScriptThread::OnControllerEnd);
+        controller->GetEndCallbacks().RemoveCallback(&pattern);
+    }
+    thread.mpController = nullptr;
+    thread.mFlags &= ~ScriptThread::kWaitController;
+}
+
+// Takes the thread's delegate out of a dialog instance's end callbacks, when the instance runs.
+void LeaveDialog(ScriptThread& thread, Callbacks* ring, void (ScriptThread::*onEnd)(int32_t))
+{
+    if (ring == nullptr)
+        return;
+    const DialogEndDelegate pattern(&thread, onEnd);
+    ring->RemoveCallback(&pattern);
 }
 
 // Keeps a handler that is still working until it is done; deletes a finished one.
@@ -103,6 +166,9 @@ ScriptThread::ScriptThread(lua_State* coroutine) : mpState(coroutine)
 
 ScriptThread::~ScriptThread()
 {
+    // A thread is stopped before it is destroyed; a controller it still waited on must not call it.
+    if (mFlags & kWaitController)
+        LeaveController(*this, nullptr);
     delete mpSleepHandler;
 }
 
@@ -157,6 +223,8 @@ void ScriptThread::Update(lua_State* L)
 void ScriptThread::Stop(lua_State*)
 {
     mFlags |= kStopped;
+    if (mFlags & kWaitController)
+        LeaveController(*this, nullptr);
     if (mFlags & kWaitHandler)
     {
         if (mpSleepHandler != nullptr)
@@ -165,8 +233,16 @@ void ScriptThread::Stop(lua_State*)
     }
     if (mFlags & kWaitDialog)
     {
-        mLegacyDialogID = -1;
-        mDlgInstanceID = -1;
+        if (Callbacks* ring = LegacyDialogEndCallbacks(mLegacyDialogID))
+        {
+            LeaveDialog(*this, ring, &ScriptThread::OnLegacyDialogEnd);
+            mLegacyDialogID = -1;
+        }
+        if (Callbacks* ring = DlgEndCallbacks(mDlgInstanceID))
+        {
+            LeaveDialog(*this, ring, &ScriptThread::OnDlgEnd);
+            mDlgInstanceID = -1;
+        }
     }
     if (mFlags & kSleeping)
         mSleepTime = 0.0f;
@@ -265,6 +341,67 @@ void ScriptThread::WaitForCallbacks()
     mFlags |= kWaitCallbacks;
 }
 
+void ScriptThread::WaitOnController(Ptr<PlaybackController> controller)
+{
+    if (controller.Get() == nullptr)
+        return;
+    const Scene* scene = controller->GetScene();
+    if (scene != nullptr && (!scene->IsActive() || scene->GetTimeScale() == 0.0f))
+        EngineLog(0, nullptr, "%swaiting on controller %s in scene %s, which is inactive or stopped in time: "
+                              "the wait may never end\n",
+                  ScriptManager::GetCallerLocation(mpState).c_str(), controller->mName.AsString(),
+                  scene->GetName().c_str());
+    if (!AddEndDelegate(controller->GetEndCallbacks(), new ControllerEndDelegate(this, &ScriptThread::OnControllerEnd)))
+        return;
+    mFlags |= kWaitController;
+    mpController = std::move(controller);
+}
+
+void ScriptThread::WaitOnDlg(int32_t instanceID)
+{
+    Callbacks* ring = DlgEndCallbacks(instanceID);
+    if (ring == nullptr || !AddEndDelegate(*ring, new DialogEndDelegate(this, &ScriptThread::OnDlgEnd)))
+        return;
+    mFlags |= kWaitDialog;
+    mDlgInstanceID = instanceID;
+}
+
+void ScriptThread::WaitOnLegacyDialog(int32_t instanceID)
+{
+    Callbacks* ring = LegacyDialogEndCallbacks(instanceID);
+    if (ring == nullptr || !AddEndDelegate(*ring, new DialogEndDelegate(this, &ScriptThread::OnLegacyDialogEnd)))
+        return;
+    mFlags |= kWaitDialog;
+    mLegacyDialogID = instanceID;
+}
+
+void ScriptThread::OnControllerEnd(PlaybackController* controller)
+{
+    // The controller lives on until the next controller update, so leaving its ring here is safe
+    // even when this thread held its last reference.
+    LeaveController(*this, controller);
+    if (!(mFlags & kPaused))
+        ResumeScriptThread(this);
+}
+
+void ScriptThread::OnDlgEnd(int32_t)
+{
+    LeaveDialog(*this, DlgEndCallbacks(mDlgInstanceID), &ScriptThread::OnDlgEnd);
+    mDlgInstanceID = -1;
+    mFlags &= ~kWaitDialog;
+    if (!(mFlags & kPaused))
+        ResumeScriptThread(this);
+}
+
+void ScriptThread::OnLegacyDialogEnd(int32_t)
+{
+    LeaveDialog(*this, LegacyDialogEndCallbacks(mLegacyDialogID), &ScriptThread::OnLegacyDialogEnd);
+    mLegacyDialogID = -1;
+    mFlags &= ~kWaitDialog;
+    if (!(mFlags & kPaused))
+        ResumeScriptThread(this);
+}
+
 String ScriptThread::GetStatusText() const
 {
     if (mFlags & kStopped)
@@ -272,7 +409,14 @@ String ScriptThread::GetStatusText() const
     String text;
     if (mFlags & kWaitBits)
     {
-        if (mFlags & kWaitDialog)
+        if (mFlags & kWaitController)
+        {
+            text = "waiting on controller \"";
+            if (const PlaybackController* controller = mpController.Get())
+                text.append(controller->mName.AsString());
+            text.append("\"");
+        }
+        else if (mFlags & kWaitDialog)
             text = "waiting on dialog";
         else if (mFlags & kSleeping)
             text = String::Format("sleeping for %f seconds", static_cast<double>(mSleepTime));
@@ -526,6 +670,24 @@ void WaitOnSleepHandler(lua_State* L, ScriptSleepHandler* handler)
     }
     // No thread will ever collect it: free it now, or once its work is done.
     Orphan(handler);
+}
+
+void WaitOnController(lua_State* L, Ptr<PlaybackController> controller)
+{
+    if (ScriptThread* thread = GetCurrentScriptThread(L))
+        thread->WaitOnController(std::move(controller));
+}
+
+void WaitOnDlg(lua_State* L, int32_t instanceID)
+{
+    if (ScriptThread* thread = GetCurrentScriptThread(L))
+        thread->WaitOnDlg(instanceID);
+}
+
+void WaitOnLegacyDialog(lua_State* L, int32_t instanceID)
+{
+    if (ScriptThread* thread = GetCurrentScriptThread(L))
+        thread->WaitOnLegacyDialog(instanceID);
 }
 
 int CountOrphanedSleepHandlers()

@@ -2,13 +2,16 @@
 
 // Script threads: each is a Lua coroutine owned by a ScriptThread record that knows what the
 // coroutine waits for; the engine resumes it when the wait is over (next frame, after some seconds,
-// when a sleep handler is done, when another script wakes it). Main thread only.
+// when a sleep handler is done, when a playback controller or a dialog ends, when another script
+// wakes it). Main thread only.
 //
 // Scripts hold a thread by its handle table ([1] = the coroutine, [2] = light userdata of the
 // record, cleared when the record is destroyed), whose metatable is the thread metatable.
 
 #include "core/object/ListNode.h"
+#include "core/object/Ptr.h"
 #include "core/text/String.h"
+#include "script/PlaybackControllerStandIn.h"
 
 #include <cstdint>
 
@@ -59,6 +62,15 @@ public:
     void WaitOnHandler(ScriptSleepHandler* handler);
     void WaitForNextFrame();
     void WaitForCallbacks();
+    // Waits until the controller ends (its end callbacks resume the thread). Nothing for null.
+    void WaitOnController(Ptr<PlaybackController> controller);
+    // Wait until the dialog instance ends; nothing for -1 or an id with no running instance.
+    void WaitOnDlg(int32_t instanceID);
+    void WaitOnLegacyDialog(int32_t instanceID);
+    // The end callbacks: each leaves its ring, ends the wait and resumes the thread unless paused.
+    void OnControllerEnd(PlaybackController* controller);
+    void OnDlgEnd(int32_t instanceID);
+    void OnLegacyDialogEnd(int32_t instanceID);
 
     String GetStatusText() const;
     bool IsRunning() const;
@@ -69,6 +81,7 @@ public:
     lua_State* mpState = nullptr;
     uint32_t mFlags = 0;
     int32_t mPauseCount = 0;
+    Ptr<PlaybackController> mpController;
     float mSleepTime = 0.0f;
     int32_t mDlgInstanceID = -1;
     int32_t mLegacyDialogID = -1;
@@ -104,6 +117,9 @@ void ResumeScriptThread(ScriptThread* thread);
 // Waits of the running script (nothing when L is no script thread). The handler is owned from here
 // on: outside a thread it is deleted, or, while its work still runs, kept until it is done.
 void WaitOnSleepHandler(lua_State* L, ScriptSleepHandler* handler);
+void WaitOnController(lua_State* L, Ptr<PlaybackController> controller);
+void WaitOnDlg(lua_State* L, int32_t instanceID);
+void WaitOnLegacyDialog(lua_State* L, int32_t instanceID);
 // Orphaned handlers not yet done.
 int CountOrphanedSleepHandlers();
 
