@@ -307,6 +307,25 @@ TEST(LuaJsonWriter, StringsAndNumbersMatchYajlAndPrintf)
         for (unsigned char b : interesting)
             for (const char* tail : {"", "x", "\x80", "\x80\x80", "\x80\x80\x80"})
                 ASSERT_TRUE(checkString(std::string{static_cast<char>(a), static_cast<char>(b)} + tail));
+    // The generator's nesting limit: 127 open containers, not 128.
+    for (int depth = 126; depth <= 129; ++depth)
+    {
+        yajl_gen_reset(gen, nullptr);
+        yajl_gen_clear(gen);
+        bool accepted = true;
+        for (int i = 0; i < depth; ++i)
+            accepted = accepted && yajl_gen_array_open(gen) == yajl_gen_status_ok;
+        lua_newtable(lua.L);
+        for (int i = 1; i < depth; ++i)
+        {
+            lua_newtable(lua.L);
+            lua_pushvalue(lua.L, -2);
+            lua_rawseti(lua.L, -2, 1);
+            lua_remove(lua.L, -2);
+        }
+        EXPECT_EQ(writer.Write(lua.L, -1).empty(), !accepted) << depth;
+        lua_pop(lua.L, 1);
+    }
     yajl_gen_free(gen);
 
     // Float bit patterns (script numbers are floats) across all magnitudes, with a fixed seed.

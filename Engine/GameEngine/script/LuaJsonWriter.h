@@ -9,11 +9,12 @@
 //
 // The text written is always valid JSON, or nothing: a conversion that meets a number without a
 // JSON form (NaN, infinities), an object key that is neither text nor a number (number keys are
-// written as their text), a string that is not UTF-8, or nesting beyond the generator's limit
-// fails as a whole, answers the empty text and keeps the reason in mError (also logged).
+// written as their text), a string that is not UTF-8, or more than 127 nested tables fails as a
+// whole, answers the empty text and keeps the reason in mError (also logged).
 //
 // The text is emitted straight into mOutput, byte for byte what yajl's generator writes with
-// beautify off and UTF-8 validation on: strings escape '"', '\\', \b \f \n \r \t and the other
+// beautify off and UTF-8 validation on (which takes overlong forms and surrogates), with the
+// same nesting limit: strings escape '"', '\\', \b \f \n \r \t and the other
 // control characters as \u00XX (upper-case hex), '/' and bytes from 0x7F up as they are.
 
 #include "core/text/String.h"
