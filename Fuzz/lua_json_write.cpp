@@ -48,6 +48,9 @@ int Build(lua_State* L)
 {
     Program& program = *static_cast<Program*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
+    // A C function is only promised LUA_MINSTACK slots; the program may hold kMaxValues.
+    if (!lua_checkstack(L, kMaxValues + 8))
+        return 0;
     lua_newtable(L);
     while (program.More())
     {

@@ -10,10 +10,14 @@
 #include "script/LuaJsonWriter.h"
 #include "script/ScriptObject.h"
 
+#include <yajl/yajl_gen.h>
+
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -264,6 +268,80 @@ TEST(LuaJsonWriter, RefusesValuesWithoutAValidJsonForm)
         EXPECT_EQ(lua_gettop(lua.L), 1) << c.chunk;
         ASSERT_TRUE(lua.Run("return {1, {a = 'b'}}"));
         EXPECT_EQ(std::string(writer.Write(lua.L, -1).c_str()), R"([1,{"a":"b"}])") << "after " << c.chunk;
+    }
+}
+
+// The writer emits its text itself; strings and numbers must come out byte for byte as yajl's
+// generator (compact, UTF-8 checked) and printf's "%g" write them, refusals included.
+TEST(LuaJsonWriter, StringsAndNumbersMatchYajlAndPrintf)
+{
+    LuaTestState lua;
+    LuaJsonWriter writer;
+    yajl_gen gen = yajl_gen_alloc(nullptr);
+    ASSERT_NE(gen, nullptr);
+    yajl_gen_config(gen, yajl_gen_beautify, 0);
+    yajl_gen_config(gen, yajl_gen_validate_utf8, 1);
+    auto checkString = [&](const std::string& text) {
+        yajl_gen_reset(gen, nullptr);
+        yajl_gen_clear(gen);
+        const yajl_gen_status status =
+            yajl_gen_string(gen, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        const unsigned char* buffer = nullptr;
+        size_t length = 0;
+        yajl_gen_get_buf(gen, &buffer, &length);
+        const std::string expected = status == yajl_gen_status_ok ? std::string(reinterpret_cast<const char*>(buffer), length) : "";
+        lua_pushlstring(lua.L, text.data(), text.size());
+        const String& written = writer.Write(lua.L, -1);
+        lua_pop(lua.L, 1);
+        EXPECT_EQ(std::string(written.data(), written.size()), expected) << testing::PrintToString(text);
+        return std::string(written.data(), written.size()) == expected;
+    };
+    // Every byte, then every pair of bytes from those that lead or continue UTF-8 sequences (and
+    // the ones escaped), alone, before "x" and before a continuation byte: truncated, overlong and
+    // stray sequences.
+    for (int byte = 0; byte < 256; ++byte)
+        ASSERT_TRUE(checkString(std::string("a") + static_cast<char>(byte) + "z"));
+    const unsigned char interesting[] = {0x00, 0x1F, 0x20, '"', '/', '\\', 0x7F, 0x80, 0xBF, 0xC0, 0xC2,
+                                         0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF7, 0xF8, 0xFF};
+    for (unsigned char a : interesting)
+        for (unsigned char b : interesting)
+            for (const char* tail : {"", "x", "\x80", "\x80\x80", "\x80\x80\x80"})
+                ASSERT_TRUE(checkString(std::string{static_cast<char>(a), static_cast<char>(b)} + tail));
+    // The generator's nesting limit: 127 open containers, not 128.
+    for (int depth = 126; depth <= 129; ++depth)
+    {
+        yajl_gen_reset(gen, nullptr);
+        yajl_gen_clear(gen);
+        bool accepted = true;
+        for (int i = 0; i < depth; ++i)
+            accepted = accepted && yajl_gen_array_open(gen) == yajl_gen_status_ok;
+        lua_newtable(lua.L);
+        for (int i = 1; i < depth; ++i)
+        {
+            lua_newtable(lua.L);
+            lua_pushvalue(lua.L, -2);
+            lua_rawseti(lua.L, -2, 1);
+            lua_remove(lua.L, -2);
+        }
+        EXPECT_EQ(writer.Write(lua.L, -1).empty(), !accepted) << depth;
+        lua_pop(lua.L, 1);
+    }
+    yajl_gen_free(gen);
+
+    // Float bit patterns (script numbers are floats) across all magnitudes, with a fixed seed.
+    uint32_t state = 0x2545F491u;
+    for (int i = 0; i < 20000; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        float value;
+        std::memcpy(&value, &state, sizeof(value));
+        if (!std::isfinite(value))
+            continue;
+        char expected[32];
+        std::snprintf(expected, sizeof(expected), "%g", static_cast<double>(value));
+        lua_pushnumber(lua.L, value);
+        ASSERT_EQ(std::string(writer.Write(lua.L, -1).c_str()), expected);
+        lua_pop(lua.L, 1);
     }
 }
 

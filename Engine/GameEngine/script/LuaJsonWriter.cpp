@@ -7,11 +7,13 @@
 
 #include "lua.hpp"
 
-#include <yajl/yajl_gen.h>
+#include "streams/MetaStream_JSONTextWriter.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 namespace
@@ -19,43 +21,75 @@ namespace
 // Keys within this distance of the expected position still count as array indexes.
 constexpr double kIndexTolerance = 1.1920929e-7;
 constexpr const char kScriptObjectText[] = "#scriptObject:1";
+// Containers open at once, as yajl's generator allows (it refuses the 128th).
+constexpr int kMaxDepth = 127;
 
-const char* GeneratorFailure(yajl_gen_status status)
+// How each byte goes into a JSON string: 0 as it is, 1 escaped, 2 the lead of a multi-byte
+// UTF-8 sequence (checked, then copied), 3 never valid as a lead.
+constexpr unsigned char ByteClass(unsigned byte)
 {
-    switch (status)
+    if (byte < 0x20 || byte == '"' || byte == '\\')
+        return 1;
+    if (byte < 0x80)
+        return 0;
+    if (byte < 0xC0 || byte >= 0xF8)
+        return 3;
+    return 2;
+}
+
+struct ByteClasses
+{
+    unsigned char of[256];
+    constexpr ByteClasses() : of()
     {
-    case yajl_gen_keys_must_be_strings: return "object key is not a string";
-    case yajl_max_depth_exceeded: return "tables nested too deeply";
-    case yajl_gen_invalid_number: return "number without a JSON form";
-    case yajl_gen_invalid_string: return "string is not UTF-8";
-    case yajl_gen_no_buf: return "out of memory";
-    default: return "generator refused the value";
+        for (unsigned byte = 0; byte < 256; ++byte)
+            of[byte] = ByteClass(byte);
+    }
+};
+constexpr ByteClasses kByteClasses;
+
+// The length of the UTF-8 sequence led by text[0] (a byte of class 2), 0 when the text ends
+// before its continuation bytes or one of them is not 10xxxxxx. Like yajl, it takes overlong
+// forms and surrogates.
+size_t SequenceLength(const unsigned char* text, size_t left)
+{
+    const size_t length = text[0] < 0xE0 ? 2 : text[0] < 0xF0 ? 3 : 4;
+    if (left < length)
+        return 0;
+    for (size_t i = 1; i < length; ++i)
+        if ((text[i] >> 6) != 2)
+            return 0;
+    return length;
+}
+
+// The escape of a byte of class 1, into `out` (at least 6 bytes); its length.
+size_t Escape(unsigned char byte, char* out)
+{
+    out[0] = '\\';
+    switch (byte)
+    {
+    case '"': out[1] = '"'; return 2;
+    case '\\': out[1] = '\\'; return 2;
+    case '\b': out[1] = 'b'; return 2;
+    case '\f': out[1] = 'f'; return 2;
+    case '\n': out[1] = 'n'; return 2;
+    case '\r': out[1] = 'r'; return 2;
+    case '\t': out[1] = 't'; return 2;
+    default:
+    {
+        constexpr const char kHex[] = "0123456789ABCDEF";
+        std::memcpy(out + 1, "u00", 3);
+        out[4] = kHex[byte >> 4];
+        out[5] = kHex[byte & 0x0F];
+        return 6;
+    }
     }
 }
 
-// "%g" of the value. Whole numbers below 10^6 in magnitude come out as their plain digits under
-// "%g" (six significant digits), so they skip the general formatter.
-int FormatNumber(double value, char* text, size_t size)
+uint32_t SlotOf(const void* table, uint32_t capacity)
 {
-    if (value == std::floor(value) && std::fabs(value) < 1e6 && !(value == 0.0 && std::signbit(value)))
-    {
-        char digits[8];
-        int32_t magnitude = static_cast<int32_t>(std::fabs(value));
-        int count = 0;
-        do
-        {
-            digits[count++] = static_cast<char>('0' + magnitude % 10);
-            magnitude /= 10;
-        } while (magnitude);
-        int length = 0;
-        if (value < 0)
-            text[length++] = '-';
-        while (count)
-            text[length++] = digits[--count];
-        text[length] = '\0';
-        return length;
-    }
-    return std::snprintf(text, size, "%g", value);
+    const uint64_t hash = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(table)) >> 3) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(hash >> 32) & (capacity - 1);
 }
 
 // One conversion: stops at the first refusal, whose reason it keeps.
@@ -64,13 +98,9 @@ struct Walk
     LuaJsonWriter& writer;
     lua_State* L;
     const char* pFailure = nullptr;
-
-    bool Check(yajl_gen_status status)
-    {
-        if (status != yajl_gen_status_ok && !pFailure)
-            pFailure = GeneratorFailure(status);
-        return pFailure == nullptr;
-    }
+    // The text so far is mOutput[0, size); mOutput's length is the room written into.
+    size_t size = 0;
+    int depth = 0;
 
     bool Refuse(const char* reason)
     {
@@ -79,18 +109,135 @@ struct Walk
         return false;
     }
 
+    // Room for `count` more bytes at Out(); false without memory.
+    bool Reserve(size_t count)
+    {
+        const size_t room = writer.mOutput.length();
+        if (room - size >= count)
+            return true;
+        const size_t wanted = size + count > room * 2 ? size + count : room * 2;
+        if (wanted > String::kMaxLength || !writer.mOutput.resize(wanted < 256 ? 256 : wanted))
+            return Refuse("out of memory");
+        return true;
+    }
+    char* Out() { return writer.mOutput.data() + size; }
+
+    bool Raw(const char* text, size_t length)
+    {
+        if (!Reserve(length))
+            return false;
+        std::memcpy(Out(), text, length);
+        size += length;
+        return true;
+    }
+
+    bool Char(char c)
+    {
+        if (!Reserve(1))
+            return false;
+        *Out() = c;
+        ++size;
+        return true;
+    }
+
+    bool Null() { return Raw("null", 4); }
+
+    // Whether the table is written here for the first time in this conversion (false when it was
+    // written already, or without memory, which is then the refusal).
+    bool FirstVisit(const void* table)
+    {
+        LuaJsonWriter& w = writer;
+        if ((w.mVisitedCount + 1) * 2 > w.mVisitedCapacity && !GrowVisited())
+            return false;
+        uint32_t slot = SlotOf(table, w.mVisitedCapacity);
+        while (w.mpVisited[slot])
+        {
+            if (w.mpVisited[slot] == table)
+                return false;
+            slot = (slot + 1) & (w.mVisitedCapacity - 1);
+        }
+        w.mpVisited[slot] = table;
+        ++w.mVisitedCount;
+        return true;
+    }
+
+    bool GrowVisited()
+    {
+        LuaJsonWriter& w = writer;
+        const uint32_t capacity = w.mVisitedCapacity ? w.mVisitedCapacity * 2 : 64;
+        if (capacity == 0 || capacity > (1u << 30))
+            return Refuse("out of memory");
+        const void** slots = new (std::nothrow) const void*[capacity]();
+        if (!slots)
+            return Refuse("out of memory");
+        for (uint32_t i = 0; i < w.mVisitedCapacity; ++i)
+        {
+            if (const void* table = w.mpVisited[i])
+            {
+                uint32_t slot = SlotOf(table, capacity);
+                while (slots[slot])
+                    slot = (slot + 1) & (capacity - 1);
+                slots[slot] = table;
+            }
+        }
+        delete[] w.mpVisited;
+        w.mpVisited = slots;
+        w.mVisitedCapacity = capacity;
+        return true;
+    }
+
+    // A JSON string: runs that need no escape are copied whole.
     bool Text(const char* text, size_t length)
     {
-        return Check(yajl_gen_string(writer.mGenerator, reinterpret_cast<const unsigned char*>(text), length));
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+        if (!Reserve(length + 2))
+            return false;
+        *Out() = '"';
+        ++size;
+        size_t run = 0; // start of the bytes not copied yet
+        size_t at = 0;
+        while (at < length)
+        {
+            switch (kByteClasses.of[bytes[at]])
+            {
+            case 0: ++at; continue;
+            case 2:
+            {
+                const size_t sequence = SequenceLength(bytes + at, length - at);
+                if (!sequence)
+                    return Refuse("string is not UTF-8");
+                at += sequence;
+                continue;
+            }
+            case 3: return Refuse("string is not UTF-8");
+            default: break;
+            }
+            // Room for the run, the escape (at most 6) and what is left with its closing quote.
+            if (!Reserve(at - run + 6 + (length - at) + 1))
+                return false;
+            std::memcpy(Out(), text + run, at - run);
+            size += at - run;
+            size += Escape(bytes[at], Out());
+            run = ++at;
+        }
+        std::memcpy(Out(), text + run, length - run);
+        size += length - run;
+        *Out() = '"';
+        ++size;
+        return true;
     }
 
     bool Number(double value)
     {
         if (!std::isfinite(value))
             return Refuse("number without a JSON form (NaN or infinite)");
-        char text[32];
-        const int length = FormatNumber(value, text, sizeof(text));
-        return Check(yajl_gen_number(writer.mGenerator, text, static_cast<size_t>(length)));
+        if (!Reserve(JSONTextWriter::kMaxDoubleText))
+            return false;
+        const size_t length = JSONTextWriter::FormatDouble(value, Out());
+        if (!length)
+            return Refuse("number without a JSON form");
+        size += length;
+        return true;
     }
 
     bool Symbol(const ::Symbol& symbol)
@@ -114,10 +261,12 @@ struct Walk
             return Refuse("object key is neither text nor a number");
         const double value = lua_tonumber(L, index);
         char text[32];
-        const int length = value == std::floor(value) && std::fabs(value) < 2147483648.0
-                               ? std::snprintf(text, sizeof(text), "%" PRId32, static_cast<int32_t>(value))
-                               : std::snprintf(text, sizeof(text), "%.9g", value);
-        return Text(text, static_cast<size_t>(length));
+        size_t length = 0;
+        if (value == std::floor(value) && std::fabs(value) < 2147483648.0)
+            length = static_cast<size_t>(std::to_chars(text, text + sizeof(text), static_cast<int32_t>(value)).ptr - text);
+        else
+            length = static_cast<size_t>(std::snprintf(text, sizeof(text), "%.9g", value));
+        return Text(text, length);
     }
 
     // Whether the table at `index` has keys 1, 2, 3, ... in traversal order (or none).
@@ -145,43 +294,39 @@ struct Walk
             // A proxy whose script object is gone (or whose userdata is no script object) writes null.
             if (GetScriptObjectFromLua(L, index, true))
                 return Text(kScriptObjectText, sizeof(kScriptObjectText) - 1);
-            return Check(yajl_gen_null(writer.mGenerator));
+            return Null();
         }
-        bool first = false;
-        try
-        {
-            first = writer.mVisited.insert(lua_topointer(L, index)).second;
-        }
-        catch (const std::bad_alloc&)
-        {
-            return Refuse("out of memory");
-        }
-        if (!first)
-            return Check(yajl_gen_null(writer.mGenerator));
+        if (!FirstVisit(lua_topointer(L, index)))
+            return !pFailure && Null();
         if (!lua_checkstack(L, 4))
             return Refuse("tables nested too deeply");
         const bool array = IsArray(index);
-        if (!Check(array ? yajl_gen_array_open(writer.mGenerator) : yajl_gen_map_open(writer.mGenerator)))
+        if (++depth > kMaxDepth)
+            return Refuse("tables nested too deeply");
+        if (!Char(array ? '[' : '{'))
             return false;
+        bool first = true;
         lua_pushnil(L);
         while (lua_next(L, index))
         {
             const int top = lua_gettop(L);
-            if ((!array && !Key(top - 1)) || !Value(top))
+            if ((!first && !Char(',')) || (!array && (!Key(top - 1) || !Char(':'))) || !Value(top))
             {
                 lua_pop(L, 2);
                 return false;
             }
+            first = false;
             lua_pop(L, 1);
         }
-        return Check(array ? yajl_gen_array_close(writer.mGenerator) : yajl_gen_map_close(writer.mGenerator));
+        --depth;
+        return Char(array ? ']' : '}');
     }
 
     bool Value(int index)
     {
         switch (lua_type(L, index))
         {
-        case LUA_TBOOLEAN: return Check(yajl_gen_bool(writer.mGenerator, lua_toboolean(L, index)));
+        case LUA_TBOOLEAN: return lua_toboolean(L, index) ? Raw("true", 4) : Raw("false", 5);
         case LUA_TNUMBER: return Number(lua_tonumber(L, index));
         case LUA_TSTRING:
         {
@@ -193,64 +338,46 @@ struct Walk
         case LUA_TUSERDATA:
             if (IsLuaSymbol(L, index))
                 return Symbol(GetSymbolFromLua(L, index));
-            return Check(yajl_gen_null(writer.mGenerator));
-        default: return Check(yajl_gen_null(writer.mGenerator));
+            return Null();
+        default: return Null();
         }
     }
 };
 } // namespace
 
-LuaJsonWriter::LuaJsonWriter() : mGenerator(yajl_gen_alloc(nullptr))
-{
-    if (mGenerator)
-    {
-        yajl_gen_config(mGenerator, yajl_gen_beautify, 0);
-        yajl_gen_config(mGenerator, yajl_gen_validate_utf8, 1);
-    }
-}
+LuaJsonWriter::LuaJsonWriter() = default;
 
 LuaJsonWriter::~LuaJsonWriter()
 {
-    if (mGenerator)
-        yajl_gen_free(mGenerator);
+    delete[] mpVisited;
 }
 
 const String& LuaJsonWriter::Write(lua_State* L, int index)
 {
-    mOutput.resize(0); // keeps the block for the next conversion
+    mOutput.clear();
     mError = String();
-    if (!mGenerator)
-    {
-        mError = "out of memory";
-        return mOutput;
-    }
     index = lua_absindex(L, index);
-    // A conversion cut short (a refusal, or a Lua error) leaves the generator mid-document.
-    yajl_gen_reset(mGenerator, nullptr);
-    yajl_gen_clear(mGenerator);
     if (!lua_checkstack(L, 8))
     {
         mError = "too many values for the Lua stack";
         return mOutput;
     }
     const int top = lua_gettop(L);
-    mVisited.clear();
+    if (mVisitedCount)
+        std::memset(mpVisited, 0, sizeof(*mpVisited) * mVisitedCapacity);
+    mVisitedCount = 0;
+    // The text is written into the whole block kept from the last conversion, cut to size after.
+    mOutput.resize(mOutput.capacity());
     Walk walk{*this, L};
-    if (walk.Value(index))
-    {
-        const unsigned char* buffer = nullptr;
-        size_t length = 0;
-        yajl_gen_get_buf(mGenerator, &buffer, &length);
-        if (!mOutput.assign(reinterpret_cast<const char*>(buffer), length))
-            mError = "out of memory";
-    }
+    const bool written = walk.Value(index);
+    lua_settop(L, top);
+    if (written)
+        mOutput.resize(walk.size);
     else
     {
+        mOutput.clear();
         mError = walk.pFailure;
         EngineLog(0, "ScriptError", "JSON not written: %s\n", walk.pFailure);
     }
-    lua_settop(L, top);
-    mVisited.clear();
-    yajl_gen_clear(mGenerator);
     return mOutput;
 }

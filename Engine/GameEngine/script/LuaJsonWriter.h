@@ -9,16 +9,19 @@
 //
 // The text written is always valid JSON, or nothing: a conversion that meets a number without a
 // JSON form (NaN, infinities), an object key that is neither text nor a number (number keys are
-// written as their text), a string that is not UTF-8, or nesting beyond the generator's limit
-// fails as a whole, answers the empty text and keeps the reason in mError (also logged).
+// written as their text), a string that is not UTF-8, or more than 127 nested tables fails as a
+// whole, answers the empty text and keeps the reason in mError (also logged).
+//
+// The text is emitted straight into mOutput, byte for byte what yajl's generator writes with
+// beautify off and UTF-8 validation on (which takes overlong forms and surrogates), with the
+// same nesting limit: strings escape '"', '\\', \b \f \n \r \t and the other
+// control characters as \u00XX (upper-case hex), '/' and bytes from 0x7F up as they are.
 
-#include "containers/Set.h"
 #include "core/text/String.h"
 
 #include <cstdint>
 
 struct lua_State;
-struct yajl_gen_t;
 
 class LuaJsonWriter
 {
@@ -33,10 +36,12 @@ public:
     // protected call).
     const String& Write(lua_State* L, int index);
 
-    yajl_gen_t* mGenerator;
     String mOutput;
     String mError;
     // The tables already written in the current conversion, so that a table reached again is
-    // written as null.
-    Set<const void*> mVisited;
+    // written as null: an open-addressing set of their addresses (linear probing, at most half
+    // full), whose block is kept for the next conversion.
+    const void** mpVisited = nullptr;
+    uint32_t mVisitedCapacity = 0; // a power of two, or 0
+    uint32_t mVisitedCount = 0;
 };
