@@ -10,6 +10,8 @@
 
 #include "lua.hpp"
 
+#include <initializer_list>
+
 namespace {
 
 // Pushes the global of that name by a raw read of the globals table.
@@ -168,38 +170,40 @@ void ScriptManager::UnrefRegistry(int ref)
         luaL_unref(L, LUA_REGISTRYINDEX, ref);
 }
 
+namespace
+{
+// Pushes the registry function and its text arguments; the function's stack index, 0 without a state.
+int PushRefWithTexts(lua_State* L, int ref, std::initializer_list<const char*> texts)
+{
+    if (L == nullptr)
+        return 0;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    const int index = lua_gettop(L);
+    for (const char* text : texts)
+        lua_pushstring(L, text);
+    return index;
+}
+} // namespace
+
 void ScriptManager::CallRefWithString(int ref, const char* text)
 {
     lua_State* L = GetLuaState();
-    if (L == nullptr)
-        return;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    const int index = lua_gettop(L);
-    lua_pushstring(L, text);
-    CallFunction(L, index);
+    if (const int index = PushRefWithTexts(L, ref, {text}))
+        CallFunction(L, index);
 }
 
 void ScriptManager::CallRefWithStrings(int ref, const char* text1, const char* text2)
 {
     lua_State* L = GetLuaState();
-    if (L == nullptr)
-        return;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    const int index = lua_gettop(L);
-    lua_pushstring(L, text1);
-    lua_pushstring(L, text2);
-    CallFunction(L, index);
+    if (const int index = PushRefWithTexts(L, ref, {text1, text2}))
+        CallFunction(L, index);
 }
 
 void ScriptManager::CallRefWithStringProtected(int ref, const char* text)
 {
     lua_State* L = GetLuaState();
-    if (L == nullptr)
-        return;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-    const int index = lua_gettop(L);
-    lua_pushstring(L, text);
-    ProtectedCallMultRet(L, index);
+    if (const int index = PushRefWithTexts(L, ref, {text}))
+        ProtectedCallMultRet(L, index);
 }
 
 void ScriptManager::CallFunction(lua_State* L, int functionIndex)
