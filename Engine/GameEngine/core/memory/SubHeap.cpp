@@ -14,9 +14,11 @@ constexpr uint64_t kBaseCharge = 8;
 constexpr size_t kQuickSmallest = 24;
 constexpr size_t kQuickLargest = 1024;
 constexpr size_t kQuickStep = 8;
-// Each list keeps at most 32 blocks and at most 8 KiB.
-constexpr size_t kQuickListBytes = 8192;
-constexpr int32_t kQuickListBlocks = 32;
+// Each list keeps at most 256 blocks and at most 32 KiB: enough for the blocks one collector sweep
+// of script churn frees to come back through the lists instead of the TLSF search. A failed
+// allocation empties the lists first, so they never starve a request.
+constexpr size_t kQuickListBytes = 32768;
+constexpr int32_t kQuickListBlocks = 256;
 
 constexpr int kQuickListCount = static_cast<int>((kQuickLargest - kQuickSmallest) / kQuickStep) + 1;
 
