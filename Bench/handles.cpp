@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchOrder.h"
 #include "core/text/Symbol.h"
 #include "resources/HandleBase.h"
 #include "resources/HandleObjectInfo.h"
@@ -37,25 +38,10 @@ std::vector<Symbol> MakeNames(size_t count)
     return names;
 }
 
-// A random visiting order over the names, so lookups are not in key order.
-std::vector<uint32_t> MakeOrder(size_t count)
-{
-    std::vector<uint32_t> order(count);
-    uint64_t state = 0x2545F4914F6CDD1Dull;
-    for (size_t i = 0; i < count; ++i)
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        order[i] = static_cast<uint32_t>(state % count);
-    }
-    return order;
-}
-
 struct Fixture
 {
     std::vector<Symbol> mNames = MakeNames(kRecords);
-    std::vector<uint32_t> mOrder = MakeOrder(1 << 16);
+    std::vector<uint32_t> mOrder = MakeRandomOrder(1 << 16, 1 << 16);
     std::vector<HandleBase> mHandles;
     std::unordered_map<uint64_t, std::shared_ptr<int>> mMap;
 

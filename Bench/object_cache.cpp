@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchOrder.h"
 #include "address/ResourceAddress.h"
 #include "core/thread/FrameTimer.h"
 #include "meta/MetaClassDescription.h"
@@ -41,20 +42,6 @@ struct MetaTypeName<BenchItem>
 
 namespace
 {
-std::vector<uint32_t> MakeOrder(size_t count, size_t range)
-{
-    std::vector<uint32_t> order(count);
-    uint64_t state = 0x2545F4914F6CDD1Dull;
-    for (size_t i = 0; i < count; ++i)
-    {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        order[i] = static_cast<uint32_t>(state % range);
-    }
-    return order;
-}
-
 Symbol NameOf(size_t i)
 {
     return Symbol(("bench" + std::to_string(i) + ".item").c_str());
@@ -143,7 +130,7 @@ void BM_CacheGetObject_Engine(benchmark::State& state)
 {
     StartCache();
     std::vector<HandleBase> handles = LoadRecords(kRecords);
-    const std::vector<uint32_t> order = MakeOrder(1 << 16, kRecords);
+    const std::vector<uint32_t> order = MakeRandomOrder(1 << 16, kRecords);
     size_t i = 0;
     for (auto _ : state)
     {
@@ -161,7 +148,7 @@ void BM_CacheGetObject_Lru(benchmark::State& state)
     std::vector<uint64_t> keys(kRecords);
     for (size_t k = 0; k < kRecords; ++k)
         keys[k] = NameOf(k).GetCRC();
-    const std::vector<uint32_t> order = MakeOrder(1 << 16, kRecords);
+    const std::vector<uint32_t> order = MakeRandomOrder(1 << 16, kRecords);
     size_t i = 0;
     for (auto _ : state)
     {

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "BenchOrder.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "resources/ResourceDirectory.h"
@@ -44,14 +45,7 @@ struct Fixture
                 std::fclose(file);
         }
         mpDirectory = ResourceDirectory::Create(String(mFolder.string().c_str()), false);
-        uint32_t state = 2463534242u;
-        for (size_t i = 0; i < 1 << 14; ++i)
-        {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            mOrder.push_back(state % kFiles);
-        }
+        mOrder = MakeRandomOrder(1 << 14, kFiles);
     }
     ~Fixture()
     {

@@ -7,6 +7,19 @@ namespace
 // Seconds between the Windows file-time epoch (1601) and 1970.
 constexpr uint64_t kFileTimeEpochSeconds = 11644473600ull;
 constexpr uint64_t kFileTimeTicksPerSecond = 10000000ull;
+
+void CopyTmFields(DateStamp& stamp, const struct tm& time)
+{
+    stamp.mSec = static_cast<uint8_t>(time.tm_sec);
+    stamp.mMin = static_cast<uint8_t>(time.tm_min);
+    stamp.mHour = static_cast<uint8_t>(time.tm_hour);
+    stamp.mMday = static_cast<uint8_t>(time.tm_mday);
+    stamp.mMon = static_cast<uint8_t>(time.tm_mon);
+    stamp.mYear = static_cast<uint8_t>(time.tm_year);
+    stamp.mWday = static_cast<uint8_t>(time.tm_wday);
+    stamp.mYday = static_cast<uint16_t>(time.tm_yday);
+    stamp.mIsdst = static_cast<uint8_t>(time.tm_isdst);
+}
 } // namespace
 
 bool DateStamp::FromTime(int64_t seconds)
@@ -20,15 +33,7 @@ bool DateStamp::FromTime(int64_t seconds)
     // A time value at or after 1970 may still fall on the last day of 1969 west of Greenwich.
     if (local.tm_year < kFirstYear - 1)
         return false;
-    mSec = static_cast<uint8_t>(local.tm_sec);
-    mMin = static_cast<uint8_t>(local.tm_min);
-    mHour = static_cast<uint8_t>(local.tm_hour);
-    mMday = static_cast<uint8_t>(local.tm_mday);
-    mMon = static_cast<uint8_t>(local.tm_mon);
-    mYear = static_cast<uint8_t>(local.tm_year);
-    mWday = static_cast<uint8_t>(local.tm_wday);
-    mYday = static_cast<uint16_t>(local.tm_yday);
-    mIsdst = static_cast<uint8_t>(local.tm_isdst);
+    CopyTmFields(*this, local);
     return true;
 }
 
@@ -54,15 +59,7 @@ bool DateStamp::FromTm(const struct tm& time)
 {
     if (time.tm_year < kFirstYear || time.tm_year > kLastYear)
         return false;
-    mSec = static_cast<uint8_t>(time.tm_sec);
-    mMin = static_cast<uint8_t>(time.tm_min);
-    mHour = static_cast<uint8_t>(time.tm_hour);
-    mMday = static_cast<uint8_t>(time.tm_mday);
-    mMon = static_cast<uint8_t>(time.tm_mon);
-    mYear = static_cast<uint8_t>(time.tm_year);
-    mWday = static_cast<uint8_t>(time.tm_wday);
-    mYday = static_cast<uint16_t>(time.tm_yday);
-    mIsdst = static_cast<uint8_t>(time.tm_isdst);
+    CopyTmFields(*this, time);
     return true;
 }
 
