@@ -18,6 +18,7 @@ set(ENGINE_TEST_LAYER_resources resources)
 set(ENGINE_TEST_LAYER_properties properties)
 set(ENGINE_TEST_LAYER_script script)
 set(ENGINE_TEST_LAYER_render render)
+set(ENGINE_TEST_LAYER_records chore)
 set(ENGINE_TEST_LAYER_platform platform)
 
 # The test cases that start threads or run jobs, as a GoogleTest filter per program ("*": all of
@@ -43,6 +44,7 @@ set(ENGINE_TEST_PCH_resources ${ENGINE_TEST_PCH_meta})
 set(ENGINE_TEST_PCH_properties ${ENGINE_TEST_PCH_meta})
 set(ENGINE_TEST_PCH_script ${ENGINE_TEST_PCH_meta})
 set(ENGINE_TEST_PCH_render ${ENGINE_TEST_PCH_meta})
+set(ENGINE_TEST_PCH_chore ${ENGINE_TEST_PCH_meta})
 
 set(ENGINE_TEST_TIMEOUT 300 CACHE STRING "Seconds one shard of a test program may run before CTest stops it")
 option(ENGINE_TEST_PCH "Precompile the headers most tests include" ON)
