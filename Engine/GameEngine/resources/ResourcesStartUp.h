@@ -5,6 +5,7 @@
 // object cache on top of the table.
 
 #include "resources/HandleObjectInfoTable.h"
+#include "resources/HandleRecordTypes.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/ResourceLocationsStartUp.h"
 #include "streams/StreamsStartUp.h"
@@ -13,7 +14,7 @@ inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
     kStreamsStartUpRows,
     std::array{
         EngineStartUpRow{"resource locations", nullptr, &StartResourceLocations, &StopResourceLocations},
-        EngineStartUpRow{"handle table", nullptr, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},
+        EngineStartUpRow{"handle table", &RegisterHandleRecordTypes, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},
         EngineStartUpRow{"object cache", nullptr, &ObjCacheMgr::Initialize, &ObjCacheMgr::Destroy},
     });
 
