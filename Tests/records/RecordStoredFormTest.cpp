@@ -363,3 +363,53 @@ TEST(RecordStoredForm, VoicePacketsAreBoundedByWhatACutSectionHolds)
     }
 }
 } // namespace
+
+namespace
+{
+// The packet positions' state CRC folds each element as the element itself would, with nothing
+// added between elements (unlike DCArray, which adds one after each).
+TEST(RecordStoredForm, PacketPositionStateCrcFoldsOnlyTheElements)
+{
+    MetaClassDescription* arrayType = GetMetaClassDescription<DArray<int>>();
+    MetaClassDescription* intType = GetMetaClassDescription<int>();
+    const std::vector<std::vector<int>> cases = {{}, {5}, {1, 2, 3}, {-1, 0x7FFFFFFF, 0}};
+    for (const std::vector<int>& values : cases)
+    {
+        SCOPED_TRACE(values.size());
+        DArray<int> array;
+        for (int v : values)
+            array.Push(v);
+        MetaOperationStateCrc viaArray{};
+        EXPECT_EQ(arrayType->GetOperation(eMetaOpId_StateCrc)(&array, arrayType, nullptr, &viaArray), eMetaOp_Succeed);
+        MetaOperationStateCrc viaElements{};
+        for (int v : values)
+            PerformMetaOperation(&v, intType, nullptr, eMetaOpId_StateCrc, &MetaOperation_StateCrc_Default, &viaElements);
+        EXPECT_EQ(viaArray.mCrc, viaElements.mCrc);
+    }
+    // The order of the elements counts.
+    DArray<int> forward;
+    DArray<int> backward;
+    for (int v : {1, 2})
+        forward.Push(v);
+    for (int v : {2, 1})
+        backward.Push(v);
+    MetaOperationStateCrc a{};
+    MetaOperationStateCrc b{};
+    arrayType->GetOperation(eMetaOpId_StateCrc)(&forward, arrayType, nullptr, &a);
+    arrayType->GetOperation(eMetaOpId_StateCrc)(&backward, arrayType, nullptr, &b);
+    EXPECT_NE(a.mCrc, b.mCrc);
+}
+
+TEST(RecordStoredForm, PacketPositionsReadAppendAfterWhatTheArrayHolds)
+{
+    VoiceData voice = SampleVoice();
+    const Bytes stream = WriteObject(voice);
+    VoiceData back;
+    back.mPacketPositions.Push(-5);
+    EXPECT_EQ(ReadObject(stream, back), eMetaOp_Succeed);
+    ASSERT_EQ(back.mPacketPositions.mSize, 4);
+    EXPECT_EQ(back.mPacketPositions[0], -5);
+    for (int32_t i = 0; i < voice.mPacketPositions.mSize; ++i)
+        EXPECT_EQ(back.mPacketPositions[i + 1], voice.mPacketPositions[i]);
+}
+} // namespace
