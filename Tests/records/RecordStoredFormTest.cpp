@@ -100,6 +100,16 @@ Bytes WithDefaultSectionCut(const Bytes& stream, uint32_t keep)
     return out;
 }
 
+// Reads a VoiceData from a source that outlives the read, as a file does: its packet stream reads
+// from that source afterwards.
+int32_t ReadVoice(const ByteSource& source, VoiceData& voice)
+{
+    MetaStream stream;
+    if (!stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()))
+        return -1;
+    return MetaSerializeObject(&stream, &voice, GetMetaClassDescription<VoiceData>());
+}
+
 Bytes PacketBytes(const VoiceData& voice)
 {
     return voice.mpPacketStream ? StreamBytes(voice.mpPacketStream) : Bytes();
@@ -205,8 +215,8 @@ TEST(RecordStoredForm, AudioDataIsItsNameThenItsLength)
 TEST(RecordStoredForm, VoiceDataWritesItsSevenMembersAndNoPackets)
 {
     VoiceData voice = SampleVoice();
-    const Bytes packets = {0xDE, 0xAD, 0xBE, 0xEF};
-    voice.mpPacketStream = ByteSource(packets).mStream;
+    const ByteSource packets(Bytes{0xDE, 0xAD, 0xBE, 0xEF});
+    voice.mpPacketStream = packets.mStream;
     int32_t result = 0;
     const Bytes stream = WriteObject(voice, &result);
     EXPECT_EQ(result, eMetaOp_Succeed);
@@ -223,9 +233,11 @@ TEST(RecordStoredForm, VoiceDataReadKeepsWhatFollowsItsMembersAsPackets)
     for (const Bytes& packets : followers)
     {
         SCOPED_TRACE(packets.size());
+        const ByteSource previous(Bytes{0x99, 0x98});
         VoiceData back;
-        back.mpPacketStream = ByteSource(Bytes{0x99, 0x98}).mStream; // a previous stream is released
-        EXPECT_EQ(ReadObject(WithMoreInDefaultSection(stream, packets), back), eMetaOp_Succeed);
+        back.mpPacketStream = previous.mStream; // replaced by the read
+        const ByteSource source(WithMoreInDefaultSection(stream, packets));
+        EXPECT_EQ(ReadVoice(source, back), eMetaOp_Succeed);
         ExpectSameVoiceMembers(back, voice);
         ASSERT_TRUE(back.mpPacketStream);
         EXPECT_EQ(back.mpPacketStream->GetSize(), packets.size());
@@ -347,7 +359,8 @@ TEST(RecordStoredForm, VoicePacketsAreBoundedByWhatACutSectionHolds)
     {
         SCOPED_TRACE(keep);
         VoiceData back;
-        const int32_t result = ReadObject(WithDefaultSectionCut(stream, keep), back);
+        const ByteSource source(WithDefaultSectionCut(stream, keep));
+        const int32_t result = ReadVoice(source, back);
         if (keep < members)
         {
             // The members are incomplete: either the read fails or it never invents packets.

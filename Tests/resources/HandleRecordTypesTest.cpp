@@ -77,6 +77,8 @@ TEST(HandleRecordTypes, UnsignedMapGenericAccessNamesElementsByTheirKeys)
     ASSERT_TRUE(generic.IteratorNext(it));
     EXPECT_STREQ(generic.GetIteratorElementName(it).c_str(), "42");
     EXPECT_EQ(*static_cast<const unsigned int*>(generic.GetIteratorKey(it)), 42u);
+    if (it.mpfnRelease)
+        it.mpfnRelease(it.mpState);
     // Setting an existing key replaces its value.
     const unsigned int replaced = 99u;
     generic.SetElement(0, &keys[2], &replaced, GetMetaClassDescription<unsigned int>());
