@@ -19,18 +19,18 @@
 
 namespace
 {
-using UIntMap = Map<unsigned int, unsigned int>;
+using HandleRecordUIntMap = Map<unsigned int, unsigned int>;
 
 TEST(HandleRecordTypes, UnsignedMapIsDescribedAsAMapContainer)
 {
-    MetaClassDescription* d = GetMetaClassDescription<UIntMap>();
+    MetaClassDescription* d = GetMetaClassDescription<HandleRecordUIntMap>();
     ASSERT_TRUE(d->IsInitialised());
     EXPECT_STREQ(d->GetName().c_str(), "Map<unsignedint,unsignedint,less<unsignedint>>");
     EXPECT_EQ(FindMetaClassDescription(Symbol("Map<unsignedint,unsignedint,less<unsignedint>>")), d);
     EXPECT_NE(d->mFlags & MetaClassDescription::eFlag_Container, 0u);
     for (int32_t id : {eMetaOpId_Serialize, eMetaOpId_SerializeComplete, eMetaOpId_StateCrc, eMetaOpId_Equivalence})
         EXPECT_NE(d->GetOperation(id), nullptr) << id;
-    UIntMap* made = static_cast<UIntMap*>(d->New());
+    HandleRecordUIntMap* made = static_cast<HandleRecordUIntMap*>(d->New());
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->empty());
     d->Delete(made);
@@ -38,7 +38,7 @@ TEST(HandleRecordTypes, UnsignedMapIsDescribedAsAMapContainer)
 
 TEST(HandleRecordTypes, UnsignedMapGenericAccessNamesElementsByTheirKeys)
 {
-    UIntMap map;
+    HandleRecordUIntMap map;
     ContainerInterface& generic = map;
     const unsigned int keys[] = {4000000000u, 7u, 42u};
     const unsigned int values[] = {1u, 2u, 3u};
@@ -88,14 +88,14 @@ TEST(HandleRecordTypes, UnsignedMapGenericAccessNamesElementsByTheirKeys)
 
 TEST(HandleRecordTypes, UnsignedMapStoresACountThenKeyValuePairs)
 {
-    UIntMap map;
+    HandleRecordUIntMap map;
     map[3u] = 30u;
     map[1u] = 10u;
     const Bytes stream = WriteObject(map);
     ByteWriter expected;
     expected.U32(2).U32(1).U32(10).U32(3).U32(30);
     EXPECT_EQ(DefaultSection(stream), expected.mBytes);
-    UIntMap back;
+    HandleRecordUIntMap back;
     EXPECT_EQ(ReadObject(stream, back), eMetaOp_Succeed);
     EXPECT_TRUE(back == map);
 }
@@ -107,10 +107,10 @@ AsyncLoadRequest* PendingLoadRequest()
     return reinterpret_cast<AsyncLoadRequest*>(gPendingRequestStorage);
 }
 
-class CountingAction : public MTQueuedAction
+class LoadWaitCountingAction : public MTQueuedAction
 {
 public:
-    explicit CountingAction(std::atomic<int>& runs) : mRuns(runs) {}
+    explicit LoadWaitCountingAction(std::atomic<int>& runs) : mRuns(runs) {}
     void Execute() override { ++mRuns; }
     std::atomic<int>& mRuns;
 };
@@ -142,7 +142,7 @@ TEST_F(AsyncLoadConditionTest, AnActionPostedBehindItRunsOnceTheLoadHasFinished)
     ASSERT_NE(record, nullptr);
     record->mpAsyncRequest = PendingLoadRequest();
     std::atomic<int> runs{0};
-    Ptr<MTQueuedAction> action(new CountingAction(runs));
+    Ptr<MTQueuedAction> action(new LoadWaitCountingAction(runs));
     PostMTQueuedAction(action.Get(), MakeAsyncLoadingOfHandleCompleteCondition(handle).Get());
     MTQueuedActionQueue::RunSecondary(6);
     EXPECT_EQ(runs.load(), 0);
