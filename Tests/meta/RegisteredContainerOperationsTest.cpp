@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "support/MetaTestSupport.h"
@@ -16,6 +17,7 @@
 #include "core/text/Symbol.h"
 #include "meta/ContainerInstantiationTables.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
 
 namespace
 {
@@ -172,5 +174,68 @@ TEST_F(RegisteredContainerOperationsTest, TreeEditsAtTheEdges)
     numbers.AddElement(0, nullptr, nullptr, nullptr);
     EXPECT_EQ(*numbers.begin(), 0u);
     EXPECT_FALSE(numbers.Resize(2));
+}
+TEST_F(RegisteredContainerOperationsTest, CopiesThroughTheDescriptionsAreEqualAndIndependent)
+{
+    size_t count = 0;
+    const ContainerInstantiationGetter* rows = GetContainerInstantiationTable(count);
+    MetaClassDescription* base = GetMetaClassDescription<ContainerInterface>();
+    int containers = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        MetaClassDescription* d = rows[i]();
+        SCOPED_TRACE(d->GetName().c_str());
+        void* source = d->New();
+        ASSERT_NE(source, nullptr);
+        auto* sourceContainer = static_cast<ContainerInterface*>(d->CastToBase(source, base));
+        if (!sourceContainer)
+        {
+            d->Delete(source);
+            continue;
+        }
+        ++containers;
+        // Three default elements; the map's keys are symbols of three names.
+        const Symbol keys[] = {Symbol("one"), Symbol("two"), Symbol("three")};
+        for (const Symbol& key : keys)
+        {
+            if (sourceContainer->IsKeyed())
+            {
+                ASSERT_EQ(sourceContainer->GetContainerKeyClassDescription(), GetMetaClassDescription<Symbol>());
+                sourceContainer->SetElement(0, &key, nullptr, nullptr);
+            }
+            else
+            {
+                sourceContainer->AddElement(sourceContainer->GetSize(), nullptr, nullptr, nullptr);
+            }
+        }
+        ASSERT_GT(sourceContainer->GetSize(), 0);
+        std::vector<unsigned char> storage(static_cast<size_t>(d->mClassSize) + 16);
+        void* copy = storage.data() + (16 - reinterpret_cast<uintptr_t>(storage.data()) % 16) % 16;
+        d->CopyConstruct(copy, source);
+        auto* copyContainer = static_cast<ContainerInterface*>(d->CastToBase(copy, base));
+        EXPECT_EQ(copyContainer->GetSize(), sourceContainer->GetSize());
+        MetaOperationEquivalence same{false, source};
+        PerformMetaOperation(copy, d, nullptr, eMetaOpId_Equivalence, &MetaOperation_Equivalence_Default, &same);
+        EXPECT_TRUE(same.mbEqual);
+        // Emptying the copy leaves the source as it was, and the two now differ.
+        copyContainer->ClearElements();
+        EXPECT_EQ(copyContainer->GetSize(), 0);
+        EXPECT_GT(sourceContainer->GetSize(), 0);
+        MetaOperationEquivalence differ{true, source};
+        PerformMetaOperation(copy, d, nullptr, eMetaOpId_Equivalence, &MetaOperation_Equivalence_Default, &differ);
+        EXPECT_FALSE(differ.mbEqual);
+        d->Destroy(copy);
+        d->Delete(source);
+    }
+    EXPECT_EQ(containers, 6); // three arrays, one map, two sets
+
+    // Assigning a map to itself keeps its entries.
+    MapOfSymbolFlags flags;
+    flags[Symbol("a")] = true;
+    flags[Symbol("b")] = false;
+    MapOfSymbolFlags& alias = flags;
+    flags = alias;
+    ASSERT_EQ(flags.size(), 2u);
+    EXPECT_TRUE(flags[Symbol("a")]);
 }
 } // namespace

@@ -286,6 +286,41 @@ TEST_F(RegisteredContainerTest, ArrayByteTables)
     EXPECT_EQ(WriteRow(triple), ByteWriter().U32(5).U32(6).U32(7).mBytes);
 }
 
+// The stored form of a long array of plain numbers, written and read as one block, against the
+// count followed by every element through its own type's operation.
+template <class T>
+void ExpectBlockFormIsElementForm(T (*valueAt)(int32_t))
+{
+    constexpr int32_t kCount = 70000; // past one read step
+    DCArray<T> array;
+    for (int32_t i = 0; i < kCount; ++i)
+        array.Push(valueAt(i));
+    Ptr<DataStream> target = NewMemoryStream();
+    MetaStream stream;
+    stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
+    int32_t count = kCount;
+    stream.SerializeInt32(&count);
+    MetaClassDescription* element = GetMetaClassDescription<T>();
+    MetaOperation op = element->GetOperation(eMetaOpId_Serialize);
+    ASSERT_NE(op, nullptr);
+    for (int32_t i = 0; i < kCount; ++i)
+        ASSERT_EQ(op(&array[i], element, nullptr, &stream), 1);
+    stream.Close();
+    const Bytes elementForm = DefaultSection(StreamBytes(target));
+    EXPECT_EQ(elementForm.size(), 4 + sizeof(T) * kCount);
+    EXPECT_TRUE(WriteRow(array) == elementForm);
+    DCArray<T> back;
+    ASSERT_EQ(ReadRow(elementForm, back), 1);
+    ASSERT_EQ(back.mSize, kCount);
+    EXPECT_EQ(std::memcmp(back.mpStorage, array.mpStorage, sizeof(T) * kCount), 0);
+}
+
+TEST_F(RegisteredContainerTest, LongPlainArraysStoreExactlyTheirElementForms)
+{
+    ExpectBlockFormIsElementForm<float>([](int32_t i) { return static_cast<float>(i) * 0.25f - 7.0f; });
+    ExpectBlockFormIsElementForm<unsigned short>([](int32_t i) { return static_cast<unsigned short>(i * 7 + 3); });
+}
+
 TEST_F(RegisteredContainerTest, NegativeCountsReadAsEmptyAndHugeCountsFail)
 {
     const Bytes negative = ByteWriter().U32(0xFFFFFFFFu).U32(1).U32(2).mBytes;
