@@ -20,6 +20,7 @@
 // does the same for the words of BitSetBase<N>.
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -256,8 +257,17 @@ private:
             const int32_t first = a.mSize;
             if (plain)
             {
-                for (int32_t i = 0; i < step; ++i)
-                    a.AddDefault(); // room is reserved: never fails
+                if constexpr (std::is_trivially_default_constructible_v<T>)
+                {
+                    // Default elements of such a type are zero bytes: one clear of the reserved room.
+                    std::memset(static_cast<void*>(a.mpStorage + first), 0, sizeof(T) * static_cast<size_t>(step));
+                    a.mSize = first + step;
+                }
+                else
+                {
+                    for (int32_t i = 0; i < step; ++i)
+                        a.AddDefault(); // room is reserved: never fails
+                }
                 if (SerializePlainElements(stream, element, a.mpStorage + first, step, sizeof(T)))
                 {
                     done += step;
