@@ -1,5 +1,6 @@
 // Binary meta stream throughput: a DCArray<Vector3>, a DCArray<float> and a DCArray<unsigned short>
-// of 1M elements beside memcpy of the same bytes, and an array of small described records beside a hand-written field-by-field writer and reader.
+// of 1M elements beside memcpy of the same bytes, and an array of small described records beside a
+// hand-written field-by-field writer and reader.
 
 #include "BenchSupport.h"
 #include "streams/ContainerSerialize.h"

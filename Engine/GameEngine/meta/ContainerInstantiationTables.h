@@ -4,15 +4,15 @@
 // handle instantiations that the registered types use as member types, each with a description of
 // its own. A row is listed once its element types exist; an owner adds its rows when it lands.
 //
-//   row                                          flags   members                              operations
-//   DCArray<unsigned short>, <float>, <Transform> 0x100  Baseclass_ContainerInterface, mSize,  74, 75, 15, 9, 10, 23, 54
-//                                                        mCapacity
-//   Map<Symbol, bool>                            0x100   Baseclass_ContainerInterface         74, 75, 15, 9
-//   Set<unsigned int>                            0x100   Baseclass_ContainerInterface         74, 75, 9 (default state CRC)
-//   Set<String, StringCompareCaseInsensitive>    0x100   Baseclass_ContainerInterface         74, 75, 9
-//   SArray<unsigned int, 3>                      0       none                                 74, 75
-//   BitSetBase<3> .. BitSetBase<9>               0       none                                 74, 6
-//   TRange<unsigned int>                         0x6     min, max (uint32)                    none
+//   row                                        flags  members                         operations
+//   DCArray<unsigned short>, <float>,          0x100  Baseclass_ContainerInterface,   74, 75, 15, 9, 10, 23, 54
+//     <Transform>                                     mSize, mCapacity
+//   Map<Symbol, bool>                          0x100  Baseclass_ContainerInterface    74, 75, 15, 9
+//   Set<unsigned int>                          0x100  Baseclass_ContainerInterface    74, 75, 9 (default state CRC)
+//   Set<String, StringCompareCaseInsensitive>  0x100  Baseclass_ContainerInterface    74, 75, 9
+//   SArray<unsigned int, 3>                    0      none                            74, 75
+//   BitSetBase<3> .. BitSetBase<9>             0      none                            74, 6
+//   TRange<unsigned int>                       0x6    min, max (uint32)               none
 //
 // Waiting for their types: the arrays, maps and keyframe samples of the animation, dialog, sound,
 // material, logic and language records; Handle<BlendGraph>; HandleLock<Animation>.
