@@ -1,5 +1,6 @@
-// Binary meta stream throughput: a DCArray<Vector3> of 1M elements beside memcpy of the same bytes,
-// and an array of small described records beside a hand-written field-by-field writer and reader.
+// Binary meta stream throughput: a DCArray<Vector3>, a DCArray<float> and a DCArray<unsigned short>
+// of 1M elements beside memcpy of the same bytes, and an array of small described records beside a
+// hand-written field-by-field writer and reader.
 
 #include "BenchSupport.h"
 #include "streams/ContainerSerialize.h"
@@ -60,6 +61,8 @@ void Setup()
     static bool done = [] {
         StartMetaStreamBench();
         RegisterContainerSerialize<DCArray<Vector3>>();
+        RegisterContainerSerialize<DCArray<float>>();
+        RegisterContainerSerialize<DCArray<unsigned short>>();
         RegisterContainerSerialize<DCArray<BenchRecord>>();
         return true;
     }();
@@ -150,19 +153,39 @@ DCArray<BenchRecord>& Records()
     return sRecords;
 }
 
+// 1M plain numbers, a different value at each index.
+template <class T>
+DCArray<T>& Numbers()
+{
+    static DCArray<T> sNumbers = [] {
+        DCArray<T> numbers;
+        for (int32_t i = 0; i < kPoints; ++i)
+            numbers.Push(static_cast<T>(i * 7 + 3));
+        return numbers;
+    }();
+    return sNumbers;
+}
+
+// The elements' bytes copied once per iteration: the bound the stream write is measured against.
+template <class T>
+void MeasureMemcpy(benchmark::State& state, const DCArray<T>& array)
+{
+    Setup();
+    const size_t bytes = sizeof(T) * static_cast<size_t>(array.mSize);
+    std::vector<uint8_t> dest(bytes);
+    for (auto _ : state)
+    {
+        std::memcpy(dest.data(), array.mpStorage, bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
 // --- DCArray<Vector3> ------------------------------------------------------------------------------
 
 void BM_Vector3ArrayWrite_Memcpy(benchmark::State& state)
 {
-    Setup();
-    const size_t bytes = sizeof(Vector3) * kPoints;
-    std::vector<uint8_t> dest(bytes);
-    for (auto _ : state)
-    {
-        std::memcpy(dest.data(), Points().mpStorage, bytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    MeasureMemcpy(state, Points());
 }
 BENCHMARK(BM_Vector3ArrayWrite_Memcpy)->Unit(benchmark::kMillisecond);
 
@@ -177,6 +200,44 @@ void BM_Vector3ArrayRead_Engine(benchmark::State& state)
     MeasureMetaStreamRead(state, Points());
 }
 BENCHMARK(BM_Vector3ArrayRead_Engine)->Unit(benchmark::kMillisecond);
+
+// --- DCArray<float> and DCArray<unsigned short> ------------------------------------------------------
+
+void BM_FloatArrayWrite_Memcpy(benchmark::State& state)
+{
+    MeasureMemcpy(state, Numbers<float>());
+}
+BENCHMARK(BM_FloatArrayWrite_Memcpy)->Unit(benchmark::kMillisecond);
+
+void BM_FloatArrayWrite_Engine(benchmark::State& state)
+{
+    MeasureMetaStreamWrite(state, Numbers<float>());
+}
+BENCHMARK(BM_FloatArrayWrite_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_FloatArrayRead_Engine(benchmark::State& state)
+{
+    MeasureMetaStreamRead(state, Numbers<float>());
+}
+BENCHMARK(BM_FloatArrayRead_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_UShortArrayWrite_Memcpy(benchmark::State& state)
+{
+    MeasureMemcpy(state, Numbers<unsigned short>());
+}
+BENCHMARK(BM_UShortArrayWrite_Memcpy)->Unit(benchmark::kMillisecond);
+
+void BM_UShortArrayWrite_Engine(benchmark::State& state)
+{
+    MeasureMetaStreamWrite(state, Numbers<unsigned short>());
+}
+BENCHMARK(BM_UShortArrayWrite_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_UShortArrayRead_Engine(benchmark::State& state)
+{
+    MeasureMetaStreamRead(state, Numbers<unsigned short>());
+}
+BENCHMARK(BM_UShortArrayRead_Engine)->Unit(benchmark::kMillisecond);
 
 // --- Small described records -----------------------------------------------------------------------
 

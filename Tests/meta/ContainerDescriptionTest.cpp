@@ -191,6 +191,8 @@ TEST_F(ContainerDescriptionTest, RegistrationTableNamesMatchTheDescriptions)
         "SArray<unsignedint,3>",
         "Map<unsignedint,unsignedint,less<unsignedint>>",
         "SArray<TRange<float>,3>",
+        "DCArray<Transform>",
+        "Set<unsignedint,less<unsignedint>>",
     };
     size_t count = 0;
     const ContainerDescriptionGetter* getters = GetContainerRegistrationTable(count);

@@ -15,9 +15,10 @@
 //   Deque    0      Baseclass_ContainerInterface                   9
 //   SArray   0      none                                           none
 //
-// Serialisation (eMetaOpId_Serialize, eMetaOpId_SerializeComplete) is added by the container
-// serialisers when the stream layer lands. Set and Deque fold their state CRC through the
-// ContainerInterface description (base member).
+// Serialisation (eMetaOpId_Serialize, eMetaOpId_SerializeComplete) is added by the stream layer's
+// container serialisers (RegisterContainerSerialize), which list the two as the family's first
+// operations: a DCArray's list then reads 74, 75, 15, 9, 10, 23, 54 in the order of addition.
+// Set and Deque fold their state CRC through the ContainerInterface description (base member).
 //
 // The container templates are only forward-declared here: the describers are instantiated where a
 // container's GetMetaClassDescription is, and the common instantiations are compiled once in

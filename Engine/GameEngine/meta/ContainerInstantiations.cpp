@@ -10,6 +10,7 @@
 #include "containers/SArray.h"
 #include "core/math/Color.h"
 #include "core/math/TRange.h"
+#include "core/math/Transform.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/text/String.h"

@@ -21,6 +21,7 @@ struct DlgObjIDLess;
 struct Color;
 struct Vector2;
 struct Vector3;
+struct Transform;
 struct StringCompareCaseInsensitive;
 template <class T>
 struct TRange;

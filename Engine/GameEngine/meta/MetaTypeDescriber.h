@@ -297,9 +297,17 @@ template <> MetaClassDescription* GetMetaClassDescription<DlgObjID>();
 // Core value types of the type-description builders (meta/ValueTypeBuilders.cpp).
 template <> MetaClassDescription* GetMetaClassDescription<Transform>();
 template <> MetaClassDescription* GetMetaClassDescription<TRange<float>>();
+template <> MetaClassDescription* GetMetaClassDescription<TRange<unsigned int>>();
 template <> MetaClassDescription* GetMetaClassDescription<BoundingBox>();
 template <> MetaClassDescription* GetMetaClassDescription<Sphere>();
 template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<1>>();
 template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<2>>();
+template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<3>>();
+template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<4>>();
+template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<5>>();
+template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<6>>();
+template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<7>>();
+template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<8>>();
+template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<9>>();
 
 #include "meta/ContainerDescriber.h"

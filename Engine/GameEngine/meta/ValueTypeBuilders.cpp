@@ -4,9 +4,11 @@
 //   Transform            0         mRot (Quaternion), mTrans (Vector3)  eMetaOpId_ToString, eMetaOpId_FromString:
 //                                                                         "<rotation>|<translation>"
 //   TRange<float>        0x6       min, max (float)                     none
+//   TRange<unsigned int> 0x6       min, max (uint32)                    none
 //   BoundingBox          0x2       mMin, mMax (Vector3)                 none
 //   Sphere               0         mCenter (Vector3), mRadius (float)   none
-//   BitSetBase<1>, <2>   0         none                                 eMetaOpId_ConvertFrom: from any BitSetBase<M>
+//   BitSetBase<1> .. <9> 0         none                                 eMetaOpId_ConvertFrom: from any BitSetBase<M>
+//                                                                       (the stream layer adds eMetaOpId_Serialize)
 //   ToolProps            0x400002  mbHasProps (bool)                    (eMetaOpId_Serialize comes with property sets)
 //   RenderSwizzleParams  0         mSwizzle[0] .. mSwizzle[3] (uint8)   none
 
@@ -90,15 +92,17 @@ void DescribeTransform(MetaClassDescription* d)
 
 // --- Ranges, boxes, spheres ----------------------------------------------------------------------------
 
-void DescribeFloatRange(MetaClassDescription* d)
+// Written without a size block wherever it is a member; the members drop the usual "m" prefix.
+template <class T>
+void DescribeRange(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
-    using R = TRange<float>;
-    BeginDescription<R>(d, "TRange<float>",
+    using R = TRange<T>;
+    BeginDescription<R>(d, MetaDetail::ContainerName<R>(),
                         MetaClassDescription::eFlag_NoSizeBlock | MetaClassDescription::eFlag_Flag4);
     AddMemberRows(d, sMembers,
-                  {{"min", offsetof(R, min), &GetMetaClassDescription<float>},
-                   {"max", offsetof(R, max), &GetMetaClassDescription<float>}});
+                  {{"min", offsetof(R, min), &GetMetaClassDescription<T>},
+                   {"max", offsetof(R, max), &GetMetaClassDescription<T>}});
 }
 
 void DescribeBoundingBox(MetaClassDescription* d)
@@ -200,10 +204,18 @@ void DescribeRenderSwizzleParams(MetaClassDescription* d)
 } // namespace
 
 META_DESCRIPTION_GETTER(Transform, &DescribeTransform)
-META_DESCRIPTION_GETTER(TRange<float>, &DescribeFloatRange)
+META_DESCRIPTION_GETTER(TRange<float>, &DescribeRange<float>)
+META_DESCRIPTION_GETTER(TRange<unsigned int>, &DescribeRange<unsigned int>)
 META_DESCRIPTION_GETTER(BoundingBox, &DescribeBoundingBox)
 META_DESCRIPTION_GETTER(Sphere, &DescribeSphere)
 META_DESCRIPTION_GETTER(BitSetBase<1>, &DescribeBitSet<1>)
 META_DESCRIPTION_GETTER(BitSetBase<2>, &DescribeBitSet<2>)
+META_DESCRIPTION_GETTER(BitSetBase<3>, &DescribeBitSet<3>)
+META_DESCRIPTION_GETTER(BitSetBase<4>, &DescribeBitSet<4>)
+META_DESCRIPTION_GETTER(BitSetBase<5>, &DescribeBitSet<5>)
+META_DESCRIPTION_GETTER(BitSetBase<6>, &DescribeBitSet<6>)
+META_DESCRIPTION_GETTER(BitSetBase<7>, &DescribeBitSet<7>)
+META_DESCRIPTION_GETTER(BitSetBase<8>, &DescribeBitSet<8>)
+META_DESCRIPTION_GETTER(BitSetBase<9>, &DescribeBitSet<9>)
 META_DESCRIPTION_GETTER(ToolProps, &DescribeToolProps)
 META_DESCRIPTION_GETTER(RenderSwizzleParams, &DescribeRenderSwizzleParams)

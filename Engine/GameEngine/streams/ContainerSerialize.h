@@ -14,10 +14,13 @@
 // allocating or looping on after the data. Arrays reserve in steps of at most kReadStep elements.
 //
 // RegisterContainerSerialize<C>() adds operations eMetaOpId_Serialize and
-// eMetaOpId_SerializeComplete to C's description (start-up calls it for every instantiation it
-// registers; the first registration of an id wins).
+// eMetaOpId_SerializeComplete to C's description, listed as though added before the family's other
+// operations (74, 75, then 15, 9, 10, 23, 54 for a DCArray); start-up calls it for every
+// instantiation it registers, and the first registration of an id wins. RegisterBitSetSerialize<N>()
+// does the same for the words of BitSetBase<N>.
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -28,8 +31,10 @@
 #include "containers/SArray.h"
 #include "containers/Set.h"
 #include "core/Assert.h"
+#include "core/object/BitSetBase.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "meta/ContainerOperationOrder.h"
 #include "meta/MetaClassDescription.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
@@ -252,8 +257,17 @@ private:
             const int32_t first = a.mSize;
             if (plain)
             {
-                for (int32_t i = 0; i < step; ++i)
-                    a.AddDefault(); // room is reserved: never fails
+                if constexpr (std::is_trivially_default_constructible_v<T>)
+                {
+                    // Default elements of such a type are zero bytes: one clear of the reserved room.
+                    std::memset(static_cast<void*>(a.mpStorage + first), 0, sizeof(T) * static_cast<size_t>(step));
+                    a.mSize = first + step;
+                }
+                else
+                {
+                    for (int32_t i = 0; i < step; ++i)
+                        a.AddDefault(); // room is reserved: never fails
+                }
                 if (SerializePlainElements(stream, element, a.mpStorage + first, step, sizeof(T)))
                 {
                     done += step;
@@ -485,6 +499,18 @@ int32_t SerializeBitSetWords(uint32_t* pWords, MetaStream* pStream)
     return eMetaOp_Succeed;
 }
 
+template <int N>
+struct BitSetSerialize
+{
+    static int32_t MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+    {
+        auto* stream = static_cast<MetaStream*>(pUserData);
+        if (!pObj || !stream)
+            return eMetaOp_Fail;
+        return SerializeBitSetWords<N>(static_cast<BitSetBase<N>*>(pObj)->mWords, stream);
+    }
+};
+
 // --- Registration ----------------------------------------------------------------------------------
 
 template <class C>
@@ -515,21 +541,27 @@ struct ContainerSerializeOf<Map<K, V, Compare>> : MapSerialize<K, V, Compare>
 };
 
 // Adds operations eMetaOpId_Serialize and eMetaOpId_SerializeComplete of container type C to its
-// description; answers the description.
+// description, listed as the family's first operations (before those its fill step added);
+// answers the description.
 template <class C>
 MetaClassDescription* RegisterContainerSerialize()
 {
     static MetaOperationDescription sOps[2];
     MetaClassDescription* d = GetMetaClassDescription<C>();
-    if (!d->GetOperation(eMetaOpId_Serialize))
-    {
-        sOps[0] = {eMetaOpId_Serialize, &ContainerSerializeOf<C>::MetaOperation_Serialize, nullptr};
-        d->AddOperation(&sOps[0]);
-    }
-    if (!d->GetOperation(eMetaOpId_SerializeComplete))
-    {
-        sOps[1] = {eMetaOpId_SerializeComplete, &ContainerSerializeOf<C>::MetaOperation_SerializeComplete, nullptr};
-        d->AddOperation(&sOps[1]);
-    }
+    sOps[0] = {eMetaOpId_Serialize, &ContainerSerializeOf<C>::MetaOperation_Serialize, sOps[0].mpNext};
+    sOps[1] = {eMetaOpId_SerializeComplete, &ContainerSerializeOf<C>::MetaOperation_SerializeComplete, sOps[1].mpNext};
+    AddOperationsBeforeOthers(d, sOps, 2);
+    return d;
+}
+
+// Adds operation eMetaOpId_Serialize of BitSetBase<N> (its words, SerializeBitSetWords) to its
+// description, listed before the conversion that the description's fill step added.
+template <int N>
+MetaClassDescription* RegisterBitSetSerialize()
+{
+    static MetaOperationDescription sOp;
+    MetaClassDescription* d = GetMetaClassDescription<BitSetBase<N>>();
+    sOp = {eMetaOpId_Serialize, &BitSetSerialize<N>::MetaOperation_Serialize, sOp.mpNext};
+    AddOperationsBeforeOthers(d, &sOp, 1);
     return d;
 }

@@ -3,6 +3,7 @@
 #include "containers/StringCompareCaseInsensitive.h"
 #include "core/math/Color.h"
 #include "core/math/TRange.h"
+#include "core/math/Transform.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/object/DlgObjID.h"
@@ -16,4 +17,13 @@ void RegisterContainerSerializeOperations()
 #include "meta/ContainerInstantiationList.inl"
 #undef SORTED_CONTAINER
 #undef CONTAINER
+    RegisterBitSetSerialize<1>();
+    RegisterBitSetSerialize<2>();
+    RegisterBitSetSerialize<3>();
+    RegisterBitSetSerialize<4>();
+    RegisterBitSetSerialize<5>();
+    RegisterBitSetSerialize<6>();
+    RegisterBitSetSerialize<7>();
+    RegisterBitSetSerialize<8>();
+    RegisterBitSetSerialize<9>();
 }

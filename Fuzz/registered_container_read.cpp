@@ -1,0 +1,134 @@
+// libFuzzer target of the registered container, bit-set and range instantiations: the first byte
+// picks one (the instantiation tables, then the start-up container list), the rest is read into a
+// fresh object of it as a binary meta stream and as a JSON document of both formats. With
+// REGISTERED_CONTAINER_FUZZ_SEEDS=<folder> set, seeds are first written there by the engine's own
+// writers: every instantiation empty, with one element and with three.
+
+#include "FuzzSupport.h"
+#include "containers/ContainerInterface.h"
+#include "core/text/Symbol.h"
+#include "meta/ContainerInstantiationTables.h"
+#include "meta/ContainerRegistrationTable.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
+#include "streams/DataStream.h"
+#include "streams/MemoryStreams.h"
+#include "streams/MetaStream.h"
+#include "streams/MetaStream_JSON.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+std::vector<MetaClassDescription*> gTypes;
+
+void CollectTypes()
+{
+    size_t count = 0;
+    const ContainerInstantiationGetter* rows = GetContainerInstantiationTable(count);
+    for (size_t i = 0; i < count; ++i)
+        gTypes.push_back(rows[i]());
+    const ContainerDescriptionGetter* containers = GetContainerRegistrationTable(count);
+    for (size_t i = 0; i < count; ++i)
+        gTypes.push_back(containers[i]());
+}
+
+// Fills a fresh object with `elements` default elements (containers) or a byte pattern (the bit
+// sets and the range, which are plain words).
+void Fill(void* object, MetaClassDescription* type, int elements)
+{
+    auto* container =
+        static_cast<ContainerInterface*>(type->CastToBase(object, GetMetaClassDescription<ContainerInterface>()));
+    if (!container)
+    {
+        auto* bytes = static_cast<uint8_t*>(object);
+        for (int32_t i = 0; i < type->mClassSize; ++i)
+            bytes[i] = static_cast<uint8_t>(elements * 37 + i);
+        return;
+    }
+    for (int i = 0; i < elements; ++i)
+        container->AddElement(container->GetSize(), nullptr, nullptr, nullptr);
+}
+
+void WriteSeed(const char* folder, int& seed, uint8_t selector, MetaStream& stream, void* object,
+               MetaClassDescription* type)
+{
+    Ptr<DataStream> target = CreateMemoryStream(ResourceAddress(), nullptr);
+    stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
+    MetaSerializeObject(&stream, object, type);
+    stream.Close();
+    std::vector<uint8_t> bytes = StreamBytes(target);
+    bytes.insert(bytes.begin(), selector);
+    WriteSeedBytes(folder, seed++, ".bin", bytes);
+}
+
+void WriteSeeds(const char* folder)
+{
+    int seed = 0;
+    for (size_t t = 0; t < gTypes.size() && t < 256; ++t)
+    {
+        MetaClassDescription* type = gTypes[t];
+        for (int elements : {0, 1, 3})
+        {
+            void* object = type->New();
+            if (!object)
+                continue;
+            Fill(object, type, elements);
+            const uint8_t selector = static_cast<uint8_t>(t);
+            MetaStream binary;
+            WriteSeed(folder, seed, selector, binary, object, type);
+            for (int format : {MetaStream_JSON::eFormat_Versioned, MetaStream_JSON::eFormat_Plain})
+            {
+                MetaStream_JSON json(format);
+                WriteSeed(folder, seed, selector, json, object, type);
+            }
+            type->Delete(object);
+        }
+    }
+}
+
+void ReadInto(MetaStream& stream, MetaClassDescription* type, const uint8_t* data, size_t size)
+{
+    Ptr<DataStream> source = CreateNamedBufferStream(Symbol("fuzz"), const_cast<uint8_t*>(data), size);
+    if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()))
+        return;
+    void* object = type->New();
+    if (object)
+    {
+        MetaSerializeObject(&stream, object, type);
+        type->Delete(object);
+    }
+    stream.Close();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartMetaStreamFuzz();
+    RegisterContainerInstantiationTables();
+    CollectTypes();
+    if (const char* folder = std::getenv("REGISTERED_CONTAINER_FUZZ_SEEDS"))
+        WriteSeeds(folder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1 || gTypes.empty())
+        return 0;
+    MetaClassDescription* type = gTypes[data[0] % gTypes.size()];
+    {
+        MetaStream binary;
+        ReadInto(binary, type, data + 1, size - 1);
+    }
+    for (int format : {MetaStream_JSON::eFormat_Versioned, MetaStream_JSON::eFormat_Plain})
+    {
+        MetaStream_JSON json(format);
+        ReadInto(json, type, data + 1, size - 1);
+    }
+    return 0;
+}
