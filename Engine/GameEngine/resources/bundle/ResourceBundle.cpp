@@ -623,11 +623,10 @@ int32_t ResourceBundle::OnAttached(HandleObjectInfo* pRecord)
     locationName.Concat("/");
 
     Ptr<ResourceConcreteLocation> location = ResourceLocationFind(locationName);
+    // The bundle's own address: in its location, or its name in the cache when it has none.
+    const ResourceAddress bundleAddress = pRecord->GetAddress();
     if (!location)
     {
-        ResourceAddress bundleAddress = pRecord->GetResourceAddress();
-        if (bundleAddress.IsEmpty())
-            bundleAddress = pRecord->GetAddress().Resolve();
         location = Ptr<ResourceConcreteLocation>(new ResourceConcreteLocation_Bundle(locationName, bundleAddress));
     }
     mpLocation = location;

@@ -43,9 +43,7 @@ int32_t BundleDeleteResource(void*, MetaClassDescription*, MetaMemberDescription
         return eMetaOp_Fail;
     if (request->mpRecord != nullptr)
     {
-        ResourceAddress bundleAddress = request->mpRecord->GetResourceAddress();
-        if (bundleAddress.IsEmpty())
-            bundleAddress = request->mpRecord->GetAddress().Resolve();
+        const ResourceAddress bundleAddress = request->mpRecord->GetAddress();
         if (ObjCacheMgr* cache = ObjCacheMgr::Get())
             cache->UnloadAddress(bundleAddress.CreateContainerAddress(ResourceAddress::eScheme_Bundle));
         if (request->mpRecord->IsLoaded())
