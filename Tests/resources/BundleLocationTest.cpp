@@ -11,13 +11,6 @@
 
 namespace
 {
-HandleBase HandleAt(const char* address, MetaClassDescription* pType)
-{
-    HandleBase handle;
-    handle.SetObject(ResourceAddress(ResourceAddressString(String(address))), pType);
-    return handle;
-}
-
 TEST_F(BundleTest, RemovingTheFirstOfThreeEntriesMovesTheLastIntoItsPlace)
 {
     HandleBase handle = NewBundle("remove.bundle");

@@ -9,13 +9,6 @@
 
 namespace
 {
-HandleBase HandleAt(const std::string& address, MetaClassDescription* pType)
-{
-    HandleBase handle;
-    handle.SetObject(ResourceAddress(ResourceAddressString(String(address.c_str()))), pType);
-    return handle;
-}
-
 TEST_F(BundleTest, AResourceInsideASavedBundleLoadsThroughItsBundleAddress)
 {
     {
@@ -84,5 +77,32 @@ TEST_F(BundleTest, CarriedOverEntriesCopyTheCurrentBundlesBytes)
     ASSERT_TRUE(BundleHandle("slot0.bundle").Save());
     EXPECT_EQ(EntryBytes(*source, "state.prop"), stored);
     EXPECT_EQ(ReadPropValueFromBundleFile(PathOf("slot0.bundle"), "state.prop"), 99);
+}
+TEST_F(BundleTest, CopyingABundleKeepsEveryEntrysBytes)
+{
+    {
+        HandleBase source = NewBundle("source.bundle");
+        AddProp(*BundleOf(source), "one.prop", 1, "first");
+        AddProp(*BundleOf(source), "two.prop", 2, "second");
+        ASSERT_TRUE(source.Save());
+    }
+    UnloadEverything();
+    HandleBase source = BundleHandle("source.bundle");
+    ResourceBundle* original = BundleOf(source);
+    ASSERT_NE(original, nullptr);
+    const std::string target = PathOf("copy.bundle").string();
+    ASSERT_TRUE(Cache().CopyResource(source, ResourceAddressString(String(target.c_str()))));
+    EXPECT_EQ(ResourceBundle::GetPendingTransferCount(), 0);
+    EXPECT_EQ(SaveLoadManager::Get().GetSaveNesting(), 0);
+
+    ResourceBundle* copy = BundleOf(BundleHandle("copy.bundle"));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetEntryCount(), original->GetEntryCount());
+    for (const char* name : {"one.prop", "two.prop"})
+    {
+        EXPECT_FALSE(EntryBytes(*original, name).empty()) << name;
+        EXPECT_EQ(EntryBytes(*copy, name), EntryBytes(*original, name)) << name;
+    }
+    EXPECT_EQ(ReadPropValueFromBundleFile(PathOf("copy.bundle"), "two.prop"), 2);
 }
 } // namespace

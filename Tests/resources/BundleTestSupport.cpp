@@ -1,5 +1,6 @@
 #include "BundleTestSupport.h"
 
+#include "address/ResourceAddressString.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "resources/bundle/BundleFileWriter.h"
@@ -58,6 +59,13 @@ int32_t ReadPropValueFromBundleFile(const std::filesystem::path& path, const cha
         MetaSerializeObject(&reader, &prop, GetMetaClassDescription<BundleProp>()) != eMetaOp_Succeed)
         return -1;
     return prop.mValue;
+}
+
+HandleBase HandleAt(const char* address, MetaClassDescription* pType)
+{
+    HandleBase handle;
+    handle.SetObject(ResourceAddress(ResourceAddressString(String(address))), pType);
+    return handle;
 }
 
 void BundleTest::SetUp()

@@ -27,6 +27,9 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // name, or nullopt-like -1 when the file is not a readable bundle or lacks a readable entry.
 int32_t ReadPropValueFromBundleFile(const std::filesystem::path& path, const char* entryName);
 
+// The handle record of an address text ("bundle:game.bundle!a.prop") and type.
+HandleBase HandleAt(const char* address, MetaClassDescription* pType);
+
 class BundleTest : public ObjCacheTest
 {
 protected:

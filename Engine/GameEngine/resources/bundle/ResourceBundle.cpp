@@ -20,6 +20,7 @@
 #include "streams/MetaStreamSerializeDefault.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace
@@ -716,5 +717,33 @@ int32_t ResourceBundle::Save(ResourceSaveRequest& request)
     // Only a save that reached the disk makes the pending save bundle the current one.
     saves.PromotePendingBundle();
     saves.EndSave();
+    return eMetaOp_Succeed;
+}
+
+int32_t ResourceBundle::CopyTo(ResourceCopyRequest& request)
+{
+    if (request.mpTarget == nullptr || request.mpTargetNameText == nullptr)
+        return eMetaOp_Fail;
+    if (!request.mpTarget->CreateResource(*request.mpTargetNameText, 2))
+        return eMetaOp_Fail;
+    // The copy shares this bundle's data: its entries are written from the stored bytes.
+    auto* copy = new (std::nothrow) ResourceBundle(*this);
+    if (copy == nullptr)
+        return eMetaOp_Fail;
+    copy->mVersion = 1;
+    copy->mName = *request.mpTargetNameText;
+    SaveLoadManager& saves = SaveLoadManager::Get();
+    saves.BeginSave();
+    ResourceSaveRequest save;
+    save.mName = request.mTargetName;
+    save.mpLocation = Ptr<ResourceConcreteLocation>(request.mpTarget);
+    const int32_t saved = copy->Save(save);
+    saves.EndSave();
+    if (saved != eMetaOp_Succeed)
+    {
+        delete copy;
+        return eMetaOp_Fail;
+    }
+    request.mpNewObject = copy;
     return eMetaOp_Succeed;
 }

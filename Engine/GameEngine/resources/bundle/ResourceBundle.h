@@ -26,6 +26,7 @@ class HandleObjectInfo;
 class MetaStream;
 class ResourceAddress;
 class ResourceConcreteLocation;
+struct ResourceCopyRequest;
 struct ResourceSaveRequest;
 
 class ResourceBundle
@@ -100,6 +101,9 @@ public:
     int32_t OnAttached(HandleObjectInfo* pRecord);
     // Serialises into memory and replaces the target file durably.
     int32_t Save(ResourceSaveRequest& request);
+    // Writes a new bundle file at the request's target holding this bundle's entries byte for byte
+    // (entries never loaded are never read as objects) and hands the new bundle back.
+    int32_t CopyTo(ResourceCopyRequest& request);
 
     int32_t GetEntryCount() const { return static_cast<int32_t>(mResourceInfo.size()); }
     ResourceInfo& GetEntry(int32_t index) { return mResourceInfo[static_cast<size_t>(index)]; }

@@ -21,6 +21,15 @@ int32_t BundleSave(void* pObj, MetaClassDescription*, MetaMemberDescription*, vo
     return static_cast<ResourceBundle*>(pObj)->Save(*request);
 }
 
+int32_t BundleCopy(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* request = static_cast<ResourceCopyRequest*>(pUserData);
+    if (request == nullptr || request->mpRecord == nullptr)
+        return eMetaOp_Fail;
+    auto* source = static_cast<ResourceBundle*>(pObj != nullptr ? pObj : request->mpRecord->GetHandleObjectPointer());
+    return source != nullptr ? source->CopyTo(*request) : eMetaOp_Fail;
+}
+
 int32_t BundleObjectSet(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     if (pObj == nullptr || pUserData == nullptr)
@@ -61,7 +70,7 @@ int32_t Succeed(void*, MetaClassDescription*, MetaMemberDescription*, void*)
 void DescribeResourceBundle(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
-    static MetaOperationDescription sOperations[6];
+    static MetaOperationDescription sOperations[7];
     BeginDescription<ResourceBundle>(d, "ResourceBundle");
     d->mpExt = "bundle";
 #pragma GCC diagnostic push
@@ -73,6 +82,7 @@ void DescribeResourceBundle(MetaClassDescription* d)
 #pragma GCC diagnostic pop
     AddOperationRows(d, sOperations,
                      {{eMetaOpId_Save, &BundleSave, nullptr},
+                      {eMetaOpId_CopyResource, &BundleCopy, nullptr},
                       {eMetaOpId_DeleteResource, &BundleDeleteResource, nullptr},
                       {eMetaOpId_HandleObjectSet, &BundleObjectSet, nullptr},
                       {eMetaOpId_Serialize, &BundleSerialize, nullptr},

@@ -4,8 +4,9 @@
 
 SaveLoadManager& SaveLoadManager::Get()
 {
-    static SaveLoadManager sManager;
-    return sManager;
+    // Never destroyed: its handles must not be released after the handle table has gone at exit.
+    static SaveLoadManager* sManager = new SaveLoadManager();
+    return *sManager;
 }
 
 void SaveLoadManager::BeginSave()
