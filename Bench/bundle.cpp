@@ -1,7 +1,7 @@
 // A bundle of 100 entries (1 MiB) beside plain file calls on the same bytes: a durable save (entries
 // copied as raw bytes, temporary file, flush, rename, folder flush) beside write, fsync and rename
-// of the file's bytes by hand; and reading every entry through the bundle's location beside one
-// read() of the whole file.
+// of the file's bytes by hand (and the same with the folder flush); and reading every entry through
+// the bundle's location beside one read() of the whole file.
 
 #include <benchmark/benchmark.h>
 
@@ -139,6 +139,30 @@ void BM_BundleSave_WriteFsyncRename(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_BundleSave_WriteFsyncRename)->Unit(benchmark::kMillisecond);
+
+// The same with the folder flushed after the rename, as the engine's save does so that the rename
+// itself survives a power cut.
+void BM_BundleSave_WriteFsyncRenameFsyncFolder(benchmark::State& state)
+{
+    BundleBench& bench = Bench();
+    const std::vector<uint8_t> bytes = FileBytes(bench.mPath);
+    const std::string target = (bench.mFolder / "plain.bundle").string();
+    const std::string temporary = target + ".tmp";
+    for (auto _ : state)
+    {
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0)
+            state.SkipWithError("write failed");
+        const int folder = ::open(bench.mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 || ::fsync(folder) != 0)
+            state.SkipWithError("folder flush failed");
+        if (folder >= 0)
+            ::close(folder);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_BundleSave_WriteFsyncRenameFsyncFolder)->Unit(benchmark::kMillisecond);
 
 void BM_BundleReadEntries_Engine(benchmark::State& state)
 {

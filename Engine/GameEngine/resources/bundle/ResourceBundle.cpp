@@ -20,8 +20,8 @@
 #include "streams/MetaStreamSerializeDefault.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
-#include <string>
 
 namespace
 {
@@ -100,23 +100,25 @@ bool CopyStreamBytes(MetaStream& stream, DataStream& source, uint64_t offset, ui
     return true;
 }
 
-// A whole stream as bytes.
-bool ReadWholeStream(DataStream& source, std::string& out)
+// A whole stream as bytes (left uninitialised before the read: a save copies a whole bundle).
+std::unique_ptr<uint8_t[]> ReadWholeStream(DataStream& source, uint64_t& size)
 {
-    const uint64_t size = source.GetSize();
-    out.resize(static_cast<size_t>(size));
+    size = source.GetSize();
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size != 0 ? size : 1]);
+    if (bytes == nullptr)
+        return nullptr;
     for (uint64_t done = 0; done < size;)
     {
-        const uint32_t want = size - done < kCopyPieceBytes * 16 ? static_cast<uint32_t>(size - done) : kCopyPieceBytes * 16;
+        const uint64_t left = size - done;
         DataStreamOp op;
-        op.mpBuffer = out.data() + done;
-        op.mSize = want;
+        op.mpBuffer = bytes.get() + done;
+        op.mSize = left < (1u << 30) ? static_cast<uint32_t>(left) : (1u << 30);
         op.mOffset = done;
         if (!source.Read(op) || op.mProcessed == 0)
-            return false;
+            return nullptr;
         done += op.mProcessed;
     }
-    return true;
+    return bytes;
 }
 } // namespace
 
@@ -580,7 +582,14 @@ int32_t ResourceBundle::Serialize(MetaStream& stream)
     }
     if (stream.IsRead())
     {
+        // Bundles are read whole: one read of the data here, and entries are served from memory
+        // instead of one small file read each. A data section too large for that stays on disk.
         mpDataStream = ReadDataSection(stream);
+        if (mpDataStream && mpDataStream->GetSize() <= kMaxInMemoryData)
+        {
+            if (Ptr<DataStream> inMemory = LoadStreamIntoMemory(mpDataStream))
+                mpDataStream = inMemory;
+        }
         // Every stored entry must lie inside the data section.
         const uint64_t dataSize = mpDataStream ? mpDataStream->GetSize() : 0;
         for (const ResourceInfo& entry : mResourceInfo)
@@ -652,12 +661,13 @@ bool ResourceBundle::WriteToLocation(ResourceSaveRequest& request, const Ptr<Dat
         fileName = mName;
     if (fileName.empty() || !ResourceDirectory::IsPlainFileName(fileName))
         return false;
-    std::string data;
-    if (!ReadWholeStream(*bytes, data))
+    uint64_t size = 0;
+    const std::unique_ptr<uint8_t[]> data = ReadWholeStream(*bytes, size);
+    if (data == nullptr)
         return false;
     int32_t error = 0;
-    if (!WriteFileDurably(folder->GetDirectory()->mPath.c_str(), fileName.c_str(),
-                          reinterpret_cast<const uint8_t*>(data.data()), data.size(), &error))
+    if (!WriteFileDurably(folder->GetDirectory()->mPath.c_str(), fileName.c_str(), data.get(),
+                          static_cast<size_t>(size), &error))
     {
         EngineLog(1, "ResourceBundle", "writing %s failed: %s", fileName.c_str(), std::strerror(error));
         return false;
@@ -704,16 +714,8 @@ int32_t ResourceBundle::Save(ResourceSaveRequest& request)
         return eMetaOp_Fail;
     }
 
-    // Saved over its own file: the entries read from the file from now on, not from memory.
-    if (mpRecord != nullptr && request.mName == mpRecord->GetName() &&
-        request.mpLocation.Get() == mpRecord->GetLocation().Get())
-    {
-        Ptr<DataStream> file = request.mpLocation->Open(request.mName, 1, 0);
-        MetaStream reader;
-        if (file && reader.Attach(file, eMetaStreamMode_Read, MetaStreamParams()))
-            AttachDataStreams(reader);
-        reader.Close();
-    }
+    // The entries keep reading from the serialised copy in memory: it holds exactly the bytes the
+    // file now holds, as a bundle read from its file would.
     // Only a save that reached the disk makes the pending save bundle the current one.
     saves.PromotePendingBundle();
     saves.EndSave();

@@ -6,7 +6,8 @@
 //
 // Saving serialises the bundle into memory, points the stored entries at the new bytes, and
 // replaces the file on disk in one durable step (BundleFileWriter): a failed or interrupted save
-// leaves the old file whole. Entries whose objects are not loaded are copied as raw bytes, never
+// leaves the old file whole. A bundle's data lives in memory: read in one piece with the bundle,
+// or kept from the save that wrote it. Entries whose objects are not loaded are copied as raw bytes, never
 // deserialised, so they stay byte-identical across any number of saves.
 //
 // Every operation runs on the main thread.
@@ -61,6 +62,8 @@ public:
     static constexpr int32_t kMaxNesting = 16;
     // Attempts a save makes at writing the file before it reports the failure.
     static constexpr int32_t kMaxWriteAttempts = 3;
+    // A data section up to this size is read into memory when the bundle is read.
+    static constexpr uint64_t kMaxInMemoryData = 256ull << 20;
 
     ResourceBundle();
     ~ResourceBundle();
