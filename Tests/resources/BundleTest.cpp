@@ -1,11 +1,14 @@
 // Bundles: saving, reading back through "bundle" addresses, carrying entries over unchanged, and
 // the location a bundle mounts.
 #include "BundleTestSupport.h"
+#include "LocationTestSupport.h"
 #include "address/ResourceAddressString.h"
 #include "address/ResourceLocationInfo.h"
 #include "resources/bundle/ResourceConcreteLocation_Bundle.h"
 #include "resources/bundle/SaveLoadManager.h"
 #include "streams/DataStream.h"
+
+#include <cstring>
 
 namespace
 {
@@ -104,5 +107,64 @@ TEST_F(BundleTest, CopyingABundleKeepsEveryEntrysBytes)
         EXPECT_EQ(EntryBytes(*copy, name), EntryBytes(*original, name)) << name;
     }
     EXPECT_EQ(ReadPropValueFromBundleFile(PathOf("copy.bundle"), "two.prop"), 2);
+}
+TEST_F(BundleTest, ACarriedOverEntryWithoutStoredBytesIsWrittenEmpty)
+{
+    HandleBase bundle = NewBundle("empty_carry.bundle");
+    AddProp(*BundleOf(bundle), "real.prop", 5);
+    HandleBase missing = HandleAt("missing.prop", PropType());
+    BundleOf(bundle)->MarkResourceCarriedOver(missing);
+    ASSERT_TRUE(bundle.Save());
+    const ResourceBundle::ResourceInfo* entry = BundleOf(bundle)->FindEntry(Symbol("missing.prop"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->mState, ResourceBundle::ResourceInfo::eState_Stored);
+    EXPECT_EQ(entry->mStreamSize, 0u);
+    Ptr<DataStream> stream = BundleOf(bundle)->OpenResourceStream(Symbol("missing.prop"));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->GetSize(), 0u);
+    EXPECT_EQ(ReadPropValueFromBundleFile(PathOf("empty_carry.bundle"), "real.prop"), 5);
+}
+
+TEST_F(BundleTest, ADamagedEntryTableIsRefusedWhole)
+{
+    HandleBase bundle = NewBundle("damaged.bundle");
+    AddProp(*BundleOf(bundle), "only.prop", 8, "text");
+    ASSERT_TRUE(bundle.Save());
+    const std::string good = ReadFileBytes(PathOf("damaged.bundle"));
+    // The entry's 16 name bytes, preceded by its size, its offset and the entry count.
+    const size_t name = good.find(std::string("only.prop\0", 10));
+    ASSERT_NE(name, std::string::npos);
+    ASSERT_GE(name, 12u);
+    const auto patched = [&](size_t at, int32_t value) {
+        std::string bytes = good;
+        std::memcpy(&bytes[at], &value, sizeof(value));
+        return bytes;
+    };
+    struct Case
+    {
+        const char* mpWhat;
+        std::string mBytes;
+        bool mbReadable;
+    };
+    const Case cases[] = {
+        {"unchanged", good, true},
+        {"count beyond the bytes left", patched(name - 12, 0x7fffffff), false},
+        {"negative count", patched(name - 12, -1), false},
+        {"offset past the data", patched(name - 8, 0x7ffffff0), false},
+        {"size past the data", patched(name - 4, 0x7ffffff0), false},
+        {"cut in the table", good.substr(0, name + 4), false},
+        {"cut in the data", good.substr(0, good.size() - 4), false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::filesystem::path path = PathOf("case.bundle");
+        WriteTextFile(path, c.mBytes);
+        ResourceBundle read;
+        EXPECT_EQ(ReadBundleFile(path, read), c.mbReadable) << c.mpWhat;
+        if (c.mbReadable)
+        {
+            EXPECT_EQ(ReadPropValueFromBundleFile(path, "only.prop"), 8) << c.mpWhat;
+        }
+    }
 }
 } // namespace

@@ -35,21 +35,27 @@ std::string ReadFileBytes(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-int32_t ReadPropValueFromBundleFile(const std::filesystem::path& path, const char* entryName)
+bool ReadBundleFile(const std::filesystem::path& path, ResourceBundle& bundle)
 {
     std::string bytes = ReadFileBytes(path);
     if (bytes.empty())
-        return -1;
+        return false;
     Ptr<DataStream> file = CreateBufferStream(ResourceAddress(Symbol("bundle under test"), ResourceAddress::eScheme_Memory),
                                               bytes.data(), bytes.size());
+    MetaStream reader;
+    if (!reader.Attach(file, eMetaStreamMode_Read, MetaStreamParams()))
+        return false;
+    const bool read =
+        MetaSerializeObject(&reader, &bundle, GetMetaClassDescription<ResourceBundle>()) == eMetaOp_Succeed;
+    reader.Close();
+    return read;
+}
+
+int32_t ReadPropValueFromBundleFile(const std::filesystem::path& path, const char* entryName)
+{
     ResourceBundle bundle;
-    {
-        MetaStream reader;
-        if (!reader.Attach(file, eMetaStreamMode_Read, MetaStreamParams()) ||
-            MetaSerializeObject(&reader, &bundle, GetMetaClassDescription<ResourceBundle>()) != eMetaOp_Succeed)
-            return -1;
-        reader.Close();
-    }
+    if (!ReadBundleFile(path, bundle))
+        return -1;
     Ptr<DataStream> entry = bundle.OpenResourceStream(Symbol(entryName));
     if (!entry)
         return -1;

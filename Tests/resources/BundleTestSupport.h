@@ -23,8 +23,11 @@ MetaClassDescription* GetMetaClassDescription<BundleProp>();
 // A whole file as bytes ("" when it cannot be read).
 std::string ReadFileBytes(const std::filesystem::path& path);
 
+// Reads a bundle file into an unattached bundle (its data is then in memory); false when refused.
+bool ReadBundleFile(const std::filesystem::path& path, ResourceBundle& bundle);
+
 // Reads a bundle file on its own (no handle records): the value of the prop stored under the entry
-// name, or nullopt-like -1 when the file is not a readable bundle or lacks a readable entry.
+// name, or -1 when the file is not a readable bundle or lacks a readable entry.
 int32_t ReadPropValueFromBundleFile(const std::filesystem::path& path, const char* entryName);
 
 // The handle record of an address text ("bundle:game.bundle!a.prop") and type.
