@@ -171,6 +171,12 @@ TEST_F(BundleReliabilityTest, AChildKilledAtEachPointOfTheSaveLeavesOneWholeGene
             ++generation;
         EXPECT_EQ(ReadPropValueFromBundleFile(PathOf("killed.bundle"), "gen.prop"), generation) << c.mPoint;
     }
+    // The next save clears what the killed ones left behind.
+    EXPECT_GT(StrayFiles(mFolder->mPath, "killed.bundle"), 0u);
+    prop->mValue = generation + 1;
+    ASSERT_TRUE(mBundle.Save());
+    EXPECT_EQ(StrayFiles(mFolder->mPath, "killed.bundle"), 0u);
+    EXPECT_EQ(ReadPropValueFromBundleFile(PathOf("killed.bundle"), "gen.prop"), generation + 1);
 }
 
 TEST_F(BundleReliabilityTest, AChildKilledAfterARandomDelayLeavesTheOldOrTheNewGeneration)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +64,23 @@ bool WriteAll(int fd, const uint8_t* pData, size_t size, const BundleWriteFaults
     return true;
 }
 
+// Temporary files of this target that a save killed before its rename left behind: the same name
+// pattern as mkostemp makes below.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& fileName)
+{
+    const std::string prefix = "." + fileName + ".";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            ::unlink((folder + "/" + name).c_str());
+    }
+    ::closedir(dir);
+}
+
 bool SyncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -93,6 +111,7 @@ bool WriteFileDurably(const std::string& folder, const std::string& fileName, co
     if (base.size() > 1 && base.back() == '/')
         base.pop_back();
     const std::string target = base + "/" + fileName;
+    RemoveStaleTemporaries(base, fileName);
     std::string temporary = base + "/." + fileName + ".XXXXXX";
     int error = 0;
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);

@@ -2,7 +2,9 @@
 // Replaces a file on disk so that a crash or a failed write at any moment leaves either the old
 // file or the new one, never a mixture or a truncated file: the bytes go to a temporary file in
 // the same folder, which is flushed to disk, renamed over the target, and then the folder itself
-// is flushed so the rename survives a power cut. The old file is never opened for writing.
+// is flushed so the rename survives a power cut. The old file is never opened for writing. The
+// temporary file is named ".<file name>.XXXXXX"; one left by a process killed before its rename is
+// removed by the next write of the same file.
 //
 // Tests inject faults here: a write that fails after a number of bytes with a chosen error, and a
 // function called at fixed points of the sequence (a child process kills itself there).
