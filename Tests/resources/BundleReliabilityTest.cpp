@@ -170,9 +170,10 @@ TEST_F(BundleReliabilityTest, AChildKilledAtEachPointOfTheSaveLeavesOneWholeGene
         if (c.mbNewGeneration)
             ++generation;
         EXPECT_EQ(ReadPropValueFromBundleFile(PathOf("killed.bundle"), "gen.prop"), generation) << c.mPoint;
+        // A kill before the rename leaves its temporary file; each save first clears the earlier ones.
+        EXPECT_EQ(StrayFiles(mFolder->mPath, "killed.bundle"), c.mbNewGeneration ? 0u : 1u) << c.mPoint;
     }
-    // The next save clears what the killed ones left behind.
-    EXPECT_GT(StrayFiles(mFolder->mPath, "killed.bundle"), 0u);
+    // A save that completes leaves nothing beside the bundle.
     prop->mValue = generation + 1;
     ASSERT_TRUE(mBundle.Save());
     EXPECT_EQ(StrayFiles(mFolder->mPath, "killed.bundle"), 0u);
