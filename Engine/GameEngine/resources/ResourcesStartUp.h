@@ -8,6 +8,7 @@
 #include "resources/HandleRecordTypes.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/ResourceLocationsStartUp.h"
+#include "resources/bundle/BundleStartUp.h"
 #include "streams/StreamsStartUp.h"
 
 inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
@@ -16,6 +17,7 @@ inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"resource locations", nullptr, &StartResourceLocations, &StopResourceLocations},
         EngineStartUpRow{"handle table", &RegisterHandleRecordTypes, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},
         EngineStartUpRow{"object cache", nullptr, &ObjCacheMgr::Initialize, &ObjCacheMgr::Destroy},
+        EngineStartUpRow{"bundles", &RegisterBundleTypes, nullptr, &StopBundles},
     });
 
 inline bool StartUpToResources()
