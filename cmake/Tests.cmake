@@ -61,8 +61,9 @@ file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/support/*.
 if(support_sources)
   add_library(test_support STATIC ${support_sources})
   target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/Tests)
-  # Helpers may use the core library; a program of a higher layer sees its own layer's headers anyway.
-  target_link_libraries(test_support PUBLIC GTest::gtest GTest::gmock PRIVATE engine_core)
+  # Helpers may use the stream layer (the archive builder writes containers); a program of a higher
+  # layer sees its own layer's headers anyway.
+  target_link_libraries(test_support PUBLIC GTest::gtest GTest::gmock PRIVATE engine_streams)
   target_compile_options(test_support PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
 endif()
 
