@@ -42,12 +42,13 @@ ArchiveHeaderOffsets GetArchiveHeaderOffsets(int version)
 
 std::vector<uint8_t> BuildArchiveContent(const std::vector<ArchiveMember>& members, const ArchiveLayout& layout)
 {
+    std::vector<uint64_t> crcs(members.size());
+    for (size_t i = 0; i < members.size(); ++i)
+        crcs[i] = Symbol(members[i].name.c_str()).GetCRC();
     std::vector<size_t> order(members.size());
     std::iota(order.begin(), order.end(), size_t(0));
     if (layout.version != 2 || !layout.keepMemberOrder)
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return Symbol(members[a].name.c_str()).GetCRC() < Symbol(members[b].name.c_str()).GetCRC();
-        });
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return crcs[a] < crcs[b]; });
 
     // Names, in the order the members are given: length-prefixed one after another (version 2) or
     // zero-terminated in 64 KiB pages.
@@ -92,7 +93,7 @@ std::vector<uint8_t> BuildArchiveContent(const std::vector<ArchiveMember>& membe
     {
         const size_t at = out.size();
         out.resize(at + kRecordSize, 0);
-        PutArchiveU64(out, at, Symbol(members[i].name.c_str()).GetCRC());
+        PutArchiveU64(out, at, crcs[i]);
         PutArchiveU64(out, at + 8, offsets[i]);
         if (layout.version == 2)
         {

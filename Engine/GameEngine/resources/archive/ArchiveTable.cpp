@@ -278,7 +278,7 @@ Ptr<VHArchiveTable> VHArchiveTable::Load(const Ptr<DataStream>& file, const Reso
     if (header.versionIndex == 0)
         std::sort(table->mpEntries.get(), table->mpEntries.get() + table->mCount,
                   [](const VHArchiveEntry& a, const VHArchiveEntry& b) { return a.mNameCRC < b.mNameCRC; });
-    if (!loader.CheckEntries(dataSize))
+    if (!loader.CheckEntries(dataSize) || !table->BuildIndex())
         return nullptr;
     return table;
 }
@@ -291,10 +291,36 @@ uint32_t VHArchiveTable::GetPageLength(uint32_t page) const
     return uint32_t(std::min<uint64_t>(kPageSize, mNameBytes - start));
 }
 
+bool VHArchiveTable::BuildIndex()
+{
+    if (mCount == 0)
+        return true;
+    uint32_t bits = 0;
+    while (bits < 20 && (2u << bits) <= mCount)
+        ++bits;
+    const uint32_t buckets = 1u << bits;
+    mpBucketStarts.reset(new (std::nothrow) uint32_t[size_t(buckets) + 1]);
+    if (!mpBucketStarts)
+        return RefuseData(kLog, "no memory for the index of %u entries", mCount);
+    mBucketShift = 64 - bits;
+    uint32_t index = 0;
+    for (uint32_t bucket = 0; bucket < buckets; ++bucket)
+    {
+        while (index < mCount && (bits == 0 ? 0 : mpEntries[index].mNameCRC >> mBucketShift) < bucket)
+            ++index;
+        mpBucketStarts[bucket] = index;
+    }
+    mpBucketStarts[buckets] = mCount;
+    return true;
+}
+
 const VHArchiveEntry* VHArchiveTable::Find(uint64_t nameCRC) const
 {
-    const VHArchiveEntry* first = begin();
-    const VHArchiveEntry* last = end();
+    if (mCount == 0)
+        return nullptr;
+    const uint64_t bucket = mBucketShift >= 64 ? 0 : nameCRC >> mBucketShift;
+    const VHArchiveEntry* first = begin() + mpBucketStarts[bucket];
+    const VHArchiveEntry* last = begin() + mpBucketStarts[bucket + 1];
     const VHArchiveEntry* found =
         std::lower_bound(first, last, nameCRC, [](const VHArchiveEntry& e, uint64_t crc) { return e.mNameCRC < crc; });
     return found != last && found->mNameCRC == nameCRC ? found : nullptr;

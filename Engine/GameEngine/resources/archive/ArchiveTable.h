@@ -80,7 +80,15 @@ private:
     VHArchiveTable() = default;
 
     std::atomic<int32_t> mRefCount{0};
+    // Builds the bucket index over the sorted entries; false without memory.
+    bool BuildIndex();
+
     std::unique_ptr<VHArchiveEntry[]> mpEntries;
+    // The first entry of every bucket of CRCs sharing their top bits (one more element closes the
+    // last bucket): a lookup searches only its bucket, about one entry, instead of the whole
+    // table, which at 100,000 entries saves a dozen cache misses for some 2-4 bytes an entry.
+    std::unique_ptr<uint32_t[]> mpBucketStarts;
+    uint32_t mBucketShift = 64;
     uint32_t mCount = 0;
     uint32_t mPageCount = 0;
     uint64_t mNameBytes = 0;

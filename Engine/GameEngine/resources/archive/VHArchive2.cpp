@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -218,13 +219,13 @@ bool VHArchive2::ListArchiveNames(ResourceNameSet* symbols, ResourceFileNameSet*
         for (uint32_t i = firstOfPage[p]; i < firstOfPage[p + 1]; ++i)
         {
             const ResourceEntry& entry = entries[byPage[i]];
-            const String text = NameInPage(page.get(), length, entry.mNamePageOffset);
+            String text = NameInPage(page.get(), length, entry.mNamePageOffset);
             if (pattern != nullptr && !String::MatchesWildcard(pattern->c_str(), text.c_str()))
                 continue;
             if (symbols != nullptr)
                 symbols->insert(Symbol(entry.mNameCRC));
             if (names != nullptr)
-                names->insert(text);
+                names->insert(std::move(text));
         }
     }
     return true;
