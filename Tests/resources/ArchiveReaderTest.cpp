@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -198,6 +199,28 @@ TEST_P(ArchivePageTest, NamesThatFitStayInTheirPageAndOthersStartTheNext)
 
 INSTANTIATE_TEST_SUITE_P(Versions, ArchivePageTest, ::testing::Values(2, 3, 4));
 
+// The name pages the members' names fill: given order for versions 3 and 4, entry (name CRC)
+// order for a sorted version 2 table.
+uint32_t PagesHolding(std::vector<ArchiveMember> members, int version)
+{
+    if (version == 2)
+        std::sort(members.begin(), members.end(), [](const ArchiveMember& a, const ArchiveMember& b) {
+            return Symbol(a.name.c_str()).GetCRC() < Symbol(b.name.c_str()).GetCRC();
+        });
+    uint32_t pages = 1;
+    size_t used = 0;
+    for (const ArchiveMember& member : members)
+    {
+        if (used + member.name.size() + 1 > 0x10000)
+        {
+            ++pages;
+            used = 0;
+        }
+        used += member.name.size() + 1;
+    }
+    return pages;
+}
+
 TEST(ArchiveReaderTest, ListingMatchesPatternsWithoutCaseAcrossSeveralPages)
 {
     std::vector<ArchiveMember> members;
@@ -215,7 +238,10 @@ TEST(ArchiveReaderTest, ListingMatchesPatternsWithoutCaseAcrossSeveralPages)
         const String pattern("*.prop");
         ResourceFileNameSet names;
         ResourceNameSet symbols;
+        const uint32_t readsBeforeListing = mounted.Reader().GetPageReadCount();
         ASSERT_TRUE(mounted.Reader().ListArchiveNames(&symbols, &names, &pattern));
+        // Each page is read once however many entries it names.
+        EXPECT_EQ(mounted.Reader().GetPageReadCount() - readsBeforeListing, PagesHolding(members, version));
         size_t expected = 0;
         for (const ArchiveMember& member : members)
         {

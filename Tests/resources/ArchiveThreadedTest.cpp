@@ -35,11 +35,13 @@ TEST_P(ArchiveThreadedTest, DeflatedArchivesReadLikePlainOnes)
     const std::vector<ArchiveMember> members = ManyMembers(30);
     auto files = std::make_unique<MemoryFilesLocation>(("deflate_files_v" + std::to_string(GetParam())).c_str());
     files->Put("packed.vharch", BuildArchive(members, layout, true));
+    // Declared first, so that the location outlives the counted pointer to it.
+    std::unique_ptr<ResourceConcreteLocation> owner;
     Ptr<ResourceConcreteLocation> made;
     CreateConcreteArchiveLocation(made, Symbol(("deflate_v" + std::to_string(GetParam())).c_str()),
                                   files->OpenFile("packed.vharch"), -1);
     ASSERT_TRUE(made);
-    std::unique_ptr<ResourceConcreteLocation> owner(made.Get());
+    owner.reset(made.Get());
     for (const ArchiveMember& member : members)
     {
         const Symbol name(member.name.c_str());
@@ -62,11 +64,12 @@ TEST_P(ArchiveThreadedTest, ReadersRunWhileTheLocationIsDisabledAndEnabled)
     const std::vector<ArchiveMember> members = ManyMembers(24);
     auto files = std::make_unique<MemoryFilesLocation>(("threaded_files_v" + std::to_string(GetParam())).c_str());
     files->Put("shared.vharch", BuildArchive(members, layout, GetParam() == 3));
+    std::unique_ptr<ResourceConcreteLocation> owner;
     Ptr<ResourceConcreteLocation> made;
     CreateConcreteArchiveLocation(made, Symbol(("threaded_v" + std::to_string(GetParam())).c_str()),
                                   files->OpenFile("shared.vharch"), -1);
     ASSERT_TRUE(made);
-    std::unique_ptr<ResourceConcreteLocation> owner(made.Get());
+    owner.reset(made.Get());
     made->Enable();
 
     std::atomic<bool> stop{false};

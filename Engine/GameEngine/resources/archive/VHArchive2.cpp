@@ -165,7 +165,7 @@ String VHArchive2::GetEntryName(const Symbol& name)
             mpPageBuffer.reset(new (std::nothrow) char[kPageSize]);
         if (!mpPageBuffer)
             return String();
-        ++mPageReads;
+        mPageReads.fetch_add(1, std::memory_order_relaxed);
         mBufferedLength = ReadNamePage(*table, entry->mNamePageIndex, mpPageBuffer.get());
         mBufferedPage = mBufferedLength > 0 ? int32_t(entry->mNamePageIndex) : -1;
         if (mBufferedPage < 0)
@@ -213,6 +213,7 @@ bool VHArchive2::ListArchiveNames(ResourceNameSet* symbols, ResourceFileNameSet*
         if (firstOfPage[p] == firstOfPage[p + 1])
             continue;
         // A page that cannot be read gives no names.
+        mPageReads.fetch_add(1, std::memory_order_relaxed);
         const uint32_t length = ReadNamePage(*table, p, page.get());
         if (length == 0)
             continue;

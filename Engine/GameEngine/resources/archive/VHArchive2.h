@@ -69,8 +69,8 @@ public:
     const ResourceAddress& GetLocationAddress() const { return mLocationAddress; }
     // -1 before the first load, then 0, 1, 2 for "VHA2", "VHA3", "VHA4".
     int32_t GetFormatVersion() const { return mFormatVersion; }
-    // Name pages read from the name stream by single-name reads (for the tests' counts).
-    uint32_t GetPageReadCount() const { return mPageReads; }
+    // Name pages read from the name stream, by name reads and listings.
+    uint32_t GetPageReadCount() const { return mPageReads.load(std::memory_order_relaxed); }
 
 private:
     explicit VHArchive2(const ResourceAddress& fileAddress);
@@ -85,6 +85,6 @@ private:
     std::atomic<int32_t> mFormatVersion{-1};
     int32_t mBufferedPage = -1;
     uint32_t mBufferedLength = 0;
-    uint32_t mPageReads = 0;
+    std::atomic<uint32_t> mPageReads{0};
     CriticalSection mLock;
 };
