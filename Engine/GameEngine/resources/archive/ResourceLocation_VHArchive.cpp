@@ -198,10 +198,15 @@ void ResourceLocation_VHArchive::SetCacheMode(int mode)
 {
     mStateLock.Enter();
     ScopedLock guard(&mStateLock);
+    if (!mpArchive)
+    {
+        mCacheMode = mode;
+        return;
+    }
     if (!mbCachingRequested)
     {
         mCacheMode = mode;
-        if (mode != kCacheNone && mpArchive)
+        if (mode != kCacheNone)
         {
             mpArchive->StartCaching(mode);
             mbCachingRequested = true;
