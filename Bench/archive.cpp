@@ -201,14 +201,16 @@ std::vector<uint8_t>& MillionArchive(int version)
 void MillionLoad(benchmark::State& state, int version)
 {
     std::vector<uint8_t>& bytes = MillionArchive(version);
+    uint64_t tableBytes = 0;
     for (auto _ : state)
     {
         std::unique_ptr<VHArchive2> reader =
             VHArchive2::Create(CreateNamedBufferStream(Symbol("million.vharch"), bytes.data(), bytes.size()));
         if (!reader->IsTableLoaded())
             state.SkipWithError("table not loaded");
+        tableBytes = reader->GetTableBytes();
     }
-    state.counters["table_bytes_per_entry"] = double(sizeof(VHArchive2::ResourceEntry));
+    state.counters["table_bytes_per_entry"] = double(tableBytes) / double(kMillion);
 }
 
 void BM_ArchiveMillionLoadV4_Engine(benchmark::State& state) { MillionLoad(state, 4); }

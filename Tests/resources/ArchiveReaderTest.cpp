@@ -95,9 +95,11 @@ TEST_P(ArchiveVersionTest, DisableUnloadsTheTableAndEnableReloadsItThroughTheFil
     // A stream opened before the unload keeps reading the entry.
     Ptr<DataStream> held = location.Open(Symbol("m.prop"), 1, 0);
 
+    EXPECT_GE(mounted.Reader().GetTableBytes(), sizeof(VHArchive2::ResourceEntry));
     location.Disable();
     EXPECT_FALSE(location.IsEnabled());
     EXPECT_FALSE(mounted.Reader().IsTableLoaded());
+    EXPECT_EQ(mounted.Reader().GetTableBytes(), 0u);
     EXPECT_EQ(ReadWhole(held), "abc");
 
     const int opensBefore = mounted.files->mOpens;

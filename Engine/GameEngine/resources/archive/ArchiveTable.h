@@ -70,6 +70,12 @@ public:
     uint32_t GetPageLength(uint32_t page) const;
     // 0 for "VHA2", 1 for "VHA3", 2 for "VHA4".
     int32_t GetVersionIndex() const { return mVersionIndex; }
+    // Memory of the entries and their index (version 2 also keeps its built name pages).
+    uint64_t GetTableBytes() const
+    {
+        const uint64_t buckets = mCount == 0 ? 0 : (uint64_t(1) << (64 - mBucketShift)) + 1;
+        return uint64_t(mCount) * sizeof(VHArchiveEntry) + buckets * sizeof(uint32_t);
+    }
 
     const Ptr<DataStream>& GetDataStream() const { return mpData; }
     const Ptr<DataStream>& GetNameStream() const { return mpNames; }

@@ -109,6 +109,13 @@ bool VHArchive2::IsTableLoaded()
     return mpTable != nullptr;
 }
 
+uint64_t VHArchive2::GetTableBytes()
+{
+    mLock.Enter();
+    ScopedLock guard(&mLock);
+    return mpTable ? mpTable->GetTableBytes() : 0;
+}
+
 bool VHArchive2::FindArchiveEntry(const Symbol& name, ResourceEntry& entry)
 {
     Ptr<VHArchiveTable> table = AcquireTable();

@@ -44,6 +44,8 @@ public:
     // Drops the table while the file's location can still reopen the file; otherwise keeps it.
     void UnloadTable();
     bool IsTableLoaded();
+    // Memory of the loaded table's entries and index, 0 when none is loaded.
+    uint64_t GetTableBytes();
 
     // A copy of the entry, or false.
     bool FindArchiveEntry(const Symbol& name, ResourceEntry& entry);
