@@ -29,7 +29,7 @@ set(ENGINE_TEST_THREADED_core
 set(ENGINE_TEST_THREADED_streams "*")
 set(ENGINE_TEST_THREADED_metastream "*")
 set(ENGINE_TEST_THREADED_resources
-  "ResourceDirectoryTest.Threaded*:MemoryReclaimTest.ForcedPassesOffTheMainThread*:DefaultResourceOperationsTest.Asynchronous*")
+  "ResourceDirectoryTest.Threaded*:MemoryReclaimTest.ForcedPassesOffTheMainThread*:DefaultResourceOperationsTest.Asynchronous*:*ArchiveThreadedTest.*")
 set(ENGINE_TEST_THREADED_properties "PropertyFileThreaded*:KeyValueFromMainThread*")
 set(ENGINE_TEST_THREADED_script
   "ScriptThreadWorker*:QueuedCallsTest.CallsQueuedDuringTheDrain*:QueuedCallsTest.CallsFromTwoThreads*:QueuedCallsTest.AProducerThread*")
@@ -63,8 +63,9 @@ file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/support/*.
 if(support_sources)
   add_library(test_support STATIC ${support_sources})
   target_include_directories(test_support PUBLIC ${CMAKE_SOURCE_DIR}/Tests)
-  # Helpers may use the core library; a program of a higher layer sees its own layer's headers anyway.
-  target_link_libraries(test_support PUBLIC GTest::gtest GTest::gmock PRIVATE engine_core)
+  # Helpers may use the stream layer (the archive builder writes containers); a program of a higher
+  # layer sees its own layer's headers anyway.
+  target_link_libraries(test_support PUBLIC GTest::gtest GTest::gmock PRIVATE engine_streams)
   target_compile_options(test_support PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
 endif()
 

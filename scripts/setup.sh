@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libssl-dev
   zlib1g-dev libdeflate-dev libzstd-dev libyajl-dev rapidjson-dev
+  libzip-dev
 )
 
 missing=()

@@ -76,7 +76,7 @@ const ParseCase kCases[] = {
     {"vharch:a.vharch", kLocator, kVHArch, "", kLocator, "a.vharch", kNone, nullptr, ""},
     {"vharch:a.vharch!m.prop", kLocator, kVHArch, "m.prop", kVHArch, nullptr, kLocator, "a.vharch", ""},
     {"vharch:C:/a/b.vharch!m", kLocator, kVHArch, "m", kVHArch, nullptr, kFile, "b.vharch", ""},
-    {"vharch:a.vharch!!m", kLocator, kVHArch, "", kVHArch, nullptr, kLocator, "a.vharch", ""},
+    {"vharch:a.vharch!!m", kLocator, kNone, "", kNone, nullptr, kNone, nullptr, ""},
     {"vharch:a.vharch!m!rest", kLocator, kVHArch, "m", kVHArch, nullptr, kLocator, "a.vharch", "rest"},
     {"bundle:b.bundle!m", kLocator, kBundle, "m", kBundle, nullptr, kLocator, "b.bundle", ""},
     {"winexe:game.exe", kLocator, kWinExe, "game.exe", kNone, nullptr, kNone, nullptr, ""},

@@ -218,8 +218,8 @@ void ParseLogical(ResourceAddressString& out, const String& text)
 }
 
 // Cuts a member name from the text after a container's '!': name up to the next '!', the rest is
-// handed back. A '!' right at the front names nothing.
-void CutMember(ResourceAddressString& out, const String& rest, const char* wholeText, String& remainder)
+// handed back. A '!' right at the front names nothing: false.
+bool CutMember(ResourceAddressString& out, const String& rest, const char* wholeText, String& remainder)
 {
     const size_t bang = rest.find('!');
     if (bang == String::npos)
@@ -237,7 +237,9 @@ void CutMember(ResourceAddressString& out, const String& rest, const char* whole
         RejectText(wholeText);
         out.mName.clear();
         remainder.clear();
+        return false;
     }
+    return true;
 }
 
 // Archives and bundles nest ("vharch:bundle:b.bundle!a.vharch!m"). Deeper nesting than this is
@@ -308,7 +310,9 @@ String ParseContainerChain(ResourceAddressString& out, const String& whole, size
         inner = ResourceAddressString(scheme, String(),
                                       ResourceAddress::Intern(ResourceAddress(scheme, Symbol(), container)));
         const String taken = rest;
-        CutMember(inner, taken, whole.c_str() + starts[level], rest);
+        // An empty member name ("a.vharch!!m") names nothing, not the container itself.
+        if (!CutMember(inner, taken, whole.c_str() + starts[level], rest))
+            return String();
     }
     out = inner;
     return rest;

@@ -1,0 +1,322 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "containers/Set.h"
+#include "address/ResourceLocationInfo.h"
+#include "resources/ArchiveTestSupport.h"
+#include "resources/archive/ArchiveLocationHelpers.h"
+#include "resources/archive/ResourceLocation_VHArchive.h"
+#include "resources/archive/VHArchive2.h"
+
+namespace {
+
+// An archive file held by a memory location, and an archive location over it.
+struct MountedArchive
+{
+    MountedArchive(const std::vector<ArchiveMember>& members, const ArchiveLayout& layout, const char* tag)
+        : files(std::make_unique<MemoryFilesLocation>((std::string("files_") + tag).c_str()))
+    {
+        files->Put("Data.VHArch", BuildArchive(members, layout));
+        Ptr<ResourceConcreteLocation> made;
+        CreateConcreteArchiveLocation(made, Symbol((std::string("archive_") + tag).c_str()),
+                                      files->OpenFile("Data.VHArch"), ResourceLocation_VHArchive::kCacheNone);
+        archive.reset(static_cast<ResourceLocation_VHArchive*>(made.Get()));
+    }
+
+    VHArchive2& Reader() { return *archive->GetArchive(); }
+
+    std::unique_ptr<MemoryFilesLocation> files;
+    std::unique_ptr<ResourceLocation_VHArchive> archive;
+};
+
+class ArchiveVersionTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(ArchiveVersionTest, OneMemberIsFoundReadAndListedWithoutRegardToCase)
+{
+    ArchiveLayout layout;
+    layout.version = GetParam();
+    MountedArchive mounted(OneMember(), layout, ("one_v" + std::to_string(GetParam())).c_str());
+    ASSERT_TRUE(mounted.archive);
+    ResourceLocation_VHArchive& location = *mounted.archive;
+    EXPECT_EQ(location.GetArchiveName(), String("Data.VHArch"));
+    EXPECT_EQ(mounted.Reader().GetFormatVersion(), GetParam() - 2);
+
+    EXPECT_TRUE(location.HasResource(Symbol("M.PROP")));
+    EXPECT_TRUE(location.HasResource(Symbol("m.prop")));
+    EXPECT_FALSE(location.HasResource(Symbol("n.prop")));
+    EXPECT_EQ(location.GetAccess(Symbol("M.Prop")), ResourceConcreteLocation::kAccessRead);
+    EXPECT_EQ(location.GetAccess(Symbol("n.prop")), ResourceConcreteLocation::kAccessNone);
+
+    Ptr<DataStream> stream = location.Open(Symbol("M.Prop"), 1, 0);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(ReadWhole(stream), "abc");
+    EXPECT_EQ(stream->GetAddress(), location.GetAddress().CreateChild(Symbol("m.prop")));
+    EXPECT_FALSE(location.Open(Symbol("m.prop"), 2, 0));
+    EXPECT_FALSE(location.Open(Symbol("m.prop"), 3, 0));
+    EXPECT_FALSE(location.Open(Symbol("n.prop"), 1, 0));
+
+    EXPECT_EQ(location.GetFileName(Symbol("M.PROP")), String("m.prop"));
+    EXPECT_EQ(location.GetFileName(Symbol("n.prop")), String());
+
+    ResourceFileNameSet names;
+    const String pattern("*.PROP");
+    EXPECT_TRUE(location.GetResourceFileNames(names, &pattern));
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(*names.begin(), String("m.prop"));
+    ResourceNameSet symbols;
+    EXPECT_TRUE(location.GetResourceNames(symbols, &pattern));
+    EXPECT_EQ(symbols.size(), 1u);
+    EXPECT_EQ(symbols.count(Symbol("m.prop")), 1u);
+
+    ResourceLocationInfo info;
+    info.mInfoValue = 7;
+    EXPECT_TRUE(location.GetInfo(Symbol("m.prop"), info));
+    EXPECT_EQ(info.mSize, 3u);
+    EXPECT_EQ(info.mOffset, 0u);
+    EXPECT_EQ(info.mInfoValue, 7);
+    EXPECT_FALSE(location.GetInfo(Symbol("n.prop"), info));
+}
+
+TEST_P(ArchiveVersionTest, DisableUnloadsTheTableAndEnableReloadsItThroughTheFileLocation)
+{
+    ArchiveLayout layout;
+    layout.version = GetParam();
+    MountedArchive mounted(OneMember(), layout, ("toggle_v" + std::to_string(GetParam())).c_str());
+    ResourceLocation_VHArchive& location = *mounted.archive;
+    location.Enable();
+    EXPECT_TRUE(location.IsEnabled());
+    EXPECT_TRUE(mounted.Reader().IsTableLoaded());
+    // A stream opened before the unload keeps reading the entry.
+    Ptr<DataStream> held = location.Open(Symbol("m.prop"), 1, 0);
+
+    EXPECT_GE(mounted.Reader().GetTableBytes(), sizeof(VHArchive2::ResourceEntry));
+    location.Disable();
+    EXPECT_FALSE(location.IsEnabled());
+    EXPECT_FALSE(mounted.Reader().IsTableLoaded());
+    EXPECT_EQ(mounted.Reader().GetTableBytes(), 0u);
+    EXPECT_EQ(ReadWhole(held), "abc");
+
+    const int opensBefore = mounted.files->mOpens;
+    location.Enable();
+    EXPECT_TRUE(mounted.Reader().IsTableLoaded());
+    EXPECT_EQ(mounted.files->mOpens, opensBefore + 1);
+    EXPECT_EQ(ReadWhole(location.Open(Symbol("m.prop"), 1, 0)), "abc");
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ArchiveVersionTest, ::testing::Values(2, 3, 4));
+
+TEST(ArchiveReaderTest, ReadOnlyOperationsAreRefused)
+{
+    MountedArchive mounted(OneMember(), ArchiveLayout(), "readonly");
+    ResourceLocation_VHArchive& location = *mounted.archive;
+    EXPECT_FALSE(location.SetAccess(Symbol("m.prop"), 3));
+    EXPECT_FALSE(location.PrepareWrite(Symbol("m.prop")));
+    EXPECT_FALSE(location.Delete(Symbol("m.prop")));
+    EXPECT_FALSE(location.Rename(Symbol("m.prop"), String("n.prop")));
+    EXPECT_FALSE(location.Create(String("n.prop"), 2));
+    EXPECT_FALSE(location.IsReservedQuery());
+    EXPECT_TRUE(location.HasResource(Symbol("m.prop")));
+}
+
+TEST(ArchiveReaderTest, AnEmptyMemberOpensAsAnEmptyStream)
+{
+    MountedArchive mounted({{"empty.prop", ""}, {"m.prop", "abc"}}, ArchiveLayout(), "empty_member");
+    Ptr<DataStream> stream = mounted.archive->Open(Symbol("empty.prop"), 1, 0);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->GetSize(), 0u);
+    EXPECT_EQ(ReadWhole(mounted.archive->Open(Symbol("m.prop"), 1, 0)), "abc");
+}
+
+TEST(ArchiveReaderTest, UnsortedVersion2EntriesAreAllFoundWithTheirNames)
+{
+    std::vector<ArchiveMember> members;
+    for (int i = 0; i < 40; ++i)
+        members.push_back({"member_" + std::to_string(i) + ".prop", "bytes " + std::to_string(i)});
+    // Descending name-CRC order, the worst case for a reader that forgot to sort.
+    std::sort(members.begin(), members.end(), [](const ArchiveMember& a, const ArchiveMember& b) {
+        return Symbol(a.name.c_str()).GetCRC() > Symbol(b.name.c_str()).GetCRC();
+    });
+    ArchiveLayout layout;
+    layout.version = 2;
+    layout.keepMemberOrder = true;
+    MountedArchive mounted(members, layout, "unsorted_v2");
+    for (const ArchiveMember& member : members)
+    {
+        const Symbol name(member.name.c_str());
+        ASSERT_TRUE(mounted.archive->HasResource(name)) << member.name;
+        EXPECT_EQ(mounted.archive->GetFileName(name), String(member.name.c_str()));
+        EXPECT_EQ(ReadWhole(mounted.archive->Open(name, 1, 0)), member.bytes);
+    }
+}
+
+// Names of these lengths fill the first page exactly (40000 + 1 and 25534 + 1 bytes); the third
+// starts page 1.
+std::vector<ArchiveMember> PageEdgeMembers()
+{
+    return {{std::string(39995, 'a') + ".prop", "1"}, {std::string(25529, 'b') + ".prop", "2"}, {"c.prop", "3"}};
+}
+
+class ArchivePageTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(ArchivePageTest, NamesThatFitStayInTheirPageAndOthersStartTheNext)
+{
+    ArchiveLayout layout;
+    layout.version = GetParam();
+    // Version 2 pages follow the entry order.
+    layout.keepMemberOrder = true;
+    const std::vector<ArchiveMember> members = PageEdgeMembers();
+    MountedArchive mounted(members, layout, ("pages_v" + std::to_string(GetParam())).c_str());
+    VHArchive2& reader = mounted.Reader();
+    VHArchive2::ResourceEntry first, second, third;
+    ASSERT_TRUE(reader.FindArchiveEntry(Symbol(members[0].name.c_str()), first));
+    ASSERT_TRUE(reader.FindArchiveEntry(Symbol(members[1].name.c_str()), second));
+    ASSERT_TRUE(reader.FindArchiveEntry(Symbol(members[2].name.c_str()), third));
+    EXPECT_EQ(first.mNamePageIndex, second.mNamePageIndex);
+    EXPECT_NE(third.mNamePageIndex, first.mNamePageIndex);
+    EXPECT_EQ(third.mNamePageOffset, 0u);
+
+    // Repeated reads within one page read it once; alternating pages read a page each time.
+    const uint32_t before = reader.GetPageReadCount();
+    EXPECT_EQ(reader.GetEntryName(Symbol(members[0].name.c_str())), String(members[0].name.c_str()));
+    EXPECT_EQ(reader.GetEntryName(Symbol(members[1].name.c_str())), String(members[1].name.c_str()));
+    EXPECT_EQ(reader.GetPageReadCount(), before + 1);
+    EXPECT_EQ(reader.GetEntryName(Symbol("c.prop")), String("c.prop"));
+    EXPECT_EQ(reader.GetEntryName(Symbol(members[0].name.c_str())), String(members[0].name.c_str()));
+    EXPECT_EQ(reader.GetPageReadCount(), before + 3);
+
+    ResourceFileNameSet names;
+    EXPECT_TRUE(mounted.archive->GetResourceFileNames(names, nullptr));
+    EXPECT_EQ(names.size(), members.size());
+    for (const ArchiveMember& member : members)
+        EXPECT_EQ(names.count(String(member.name.c_str())), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ArchivePageTest, ::testing::Values(2, 3, 4));
+
+// The name pages the members' names fill: given order for versions 3 and 4, entry (name CRC)
+// order for a sorted version 2 table.
+uint32_t PagesHolding(std::vector<ArchiveMember> members, int version)
+{
+    if (version == 2)
+        std::sort(members.begin(), members.end(), [](const ArchiveMember& a, const ArchiveMember& b) {
+            return Symbol(a.name.c_str()).GetCRC() < Symbol(b.name.c_str()).GetCRC();
+        });
+    uint32_t pages = 1;
+    size_t used = 0;
+    for (const ArchiveMember& member : members)
+    {
+        if (used + member.name.size() + 1 > 0x10000)
+        {
+            ++pages;
+            used = 0;
+        }
+        used += member.name.size() + 1;
+    }
+    return pages;
+}
+
+TEST(ArchiveReaderTest, ListingMatchesPatternsWithoutCaseAcrossSeveralPages)
+{
+    std::vector<ArchiveMember> members;
+    // About 3 pages of names: every page holds .prop and .lua names.
+    for (int i = 0; i < 2400; ++i)
+    {
+        const std::string stem = "resource_with_a_rather_long_name_number_" + std::to_string(i);
+        members.push_back({stem + (i % 3 == 0 ? ".lua" : i % 3 == 1 ? ".prop" : ".PROP"), ""});
+    }
+    for (int version : {2, 4})
+    {
+        ArchiveLayout layout;
+        layout.version = version;
+        MountedArchive mounted(members, layout, ("listing_v" + std::to_string(version)).c_str());
+        const String pattern("*.prop");
+        ResourceFileNameSet names;
+        ResourceNameSet symbols;
+        const uint32_t readsBeforeListing = mounted.Reader().GetPageReadCount();
+        ASSERT_TRUE(mounted.Reader().ListArchiveNames(&symbols, &names, &pattern));
+        // Each page is read once however many entries it names.
+        EXPECT_EQ(mounted.Reader().GetPageReadCount() - readsBeforeListing, PagesHolding(members, version));
+        size_t expected = 0;
+        for (const ArchiveMember& member : members)
+        {
+            const bool isProp = member.name.find(".lua") == std::string::npos;
+            expected += isProp;
+            EXPECT_EQ(names.count(String(member.name.c_str())), isProp ? 1u : 0u) << member.name;
+            EXPECT_EQ(symbols.count(Symbol(member.name.c_str())), isProp ? 1u : 0u) << member.name;
+        }
+        EXPECT_EQ(names.size(), expected);
+
+        // The Symbol listing without a pattern reads no name.
+        const uint32_t reads = mounted.Reader().GetPageReadCount();
+        ResourceNameSet all;
+        EXPECT_TRUE(mounted.archive->GetResourceNames(all, nullptr));
+        EXPECT_EQ(all.size(), members.size());
+        EXPECT_EQ(mounted.Reader().GetPageReadCount(), reads);
+    }
+}
+
+TEST(ArchiveReaderTest, TheLocationAddressIsAnArchiveAddressUnderTheFile)
+{
+    MountedArchive mounted(OneMember(), ArchiveLayout(), "address");
+    const ResourceAddress address = mounted.archive->GetAddress();
+    EXPECT_EQ(address.GetScheme(), ResourceAddress::eScheme_VHArch);
+    EXPECT_TRUE(address.GetName().IsEmpty());
+    ASSERT_NE(address.GetParent(), nullptr);
+    EXPECT_EQ(*address.GetParent(), mounted.files->GetAddress().CreateChild(Symbol("data.vharch")));
+    // The concrete-location registry finds the archive by that address.
+    EXPECT_EQ(ResourceConcreteLocationFindByAddress(address).Get(), mounted.archive.get());
+}
+
+// Transitions of the cache mode: {mode set, mode after, caching requested after}, in order.
+struct CacheStep
+{
+    int set;
+    int mode;
+    bool requested;
+};
+
+TEST(ArchiveReaderTest, CacheModeChangesFollowTheRequestRules)
+{
+    const std::vector<std::vector<CacheStep>> runs = {
+        {{2, 2, true}, {1, 1, true}, {2, 1, true}, {0, 1, true}, {-1, -1, false}},
+        {{0, 0, true}, {1, 0, true}, {2, 0, true}, {-1, -1, false}, {1, 1, true}},
+        {{-1, -1, false}, {2, 2, true}, {2, 2, true}, {-1, -1, false}},
+    };
+    int run = 0;
+    for (const std::vector<CacheStep>& steps : runs)
+    {
+        MountedArchive mounted(OneMember(), ArchiveLayout(), ("cache_" + std::to_string(run++)).c_str());
+        for (const CacheStep& step : steps)
+        {
+            mounted.archive->SetCacheMode(step.set);
+            EXPECT_EQ(mounted.archive->GetCacheMode(), step.mode) << "run " << run << " set " << step.set;
+            EXPECT_EQ(mounted.archive->IsCachingRequested(), step.requested) << "run " << run << " set " << step.set;
+        }
+    }
+}
+
+TEST(ArchiveReaderTest, DisableStopsCachingAndEnableRestartsItWithTheStoredMode)
+{
+    MountedArchive mounted(OneMember(), ArchiveLayout(), "cache_toggle");
+    ResourceLocation_VHArchive& location = *mounted.archive;
+    location.SetCacheMode(ResourceLocation_VHArchive::kCacheMemory);
+    location.Enable();
+    EXPECT_TRUE(location.IsCachingRequested());
+    location.Disable();
+    EXPECT_FALSE(location.IsCachingRequested());
+    EXPECT_FALSE(location.IsCachePending());
+    EXPECT_EQ(location.GetCacheMode(), ResourceLocation_VHArchive::kCacheMemory);
+    location.Enable();
+    EXPECT_TRUE(location.IsCachingRequested());
+    EXPECT_EQ(ReadWhole(location.Open(Symbol("m.prop"), 1, 0)), "abc");
+}
+
+} // namespace
