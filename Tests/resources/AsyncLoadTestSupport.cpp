@@ -96,6 +96,7 @@ void AsyncLoadTest::SetUp()
     DescribeAsyncDoc();
     gAsyncDocs.mReads = 0;
     gAsyncDocs.mFinished.clear();
+    mpPrevious = AsyncLoadQueue::Get();
     mpQueue = new AsyncLoadQueue();
     AsyncLoadQueue::Install(mpQueue);
     mpLocation = new AsyncDocLocation("<async docs>");
@@ -103,7 +104,7 @@ void AsyncLoadTest::SetUp()
 
 void AsyncLoadTest::TearDown()
 {
-    AsyncLoadQueue::Install(nullptr);
+    AsyncLoadQueue::Install(mpPrevious);
     delete mpQueue;
     delete mpLocation;
     ResourceTableTest::TearDown();

@@ -77,5 +77,7 @@ protected:
     size_t UpdateOnce();
 
     AsyncLoadQueue* mpQueue = nullptr;
+    // The engine's queue, put back after the test.
+    AsyncLoadQueue* mpPrevious = nullptr;
     AsyncDocLocation* mpLocation = nullptr;
 };

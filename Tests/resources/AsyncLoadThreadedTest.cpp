@@ -90,6 +90,9 @@ TEST_F(AsyncLoadThreadedTest, TheEngineQueueIsCreatedOnceAndShutDown)
     AsyncLoadQueue::Shutdown();
     EXPECT_EQ(AsyncLoadQueue::Get(), nullptr);
     EXPECT_FALSE(handle.GetHandleObjectInfo()->HasAsyncRequest());
+    // The engine gets a queue again for the tests after this one.
+    ASSERT_TRUE(AsyncLoadQueue::Create());
+    mpPrevious = AsyncLoadQueue::Get();
     AsyncLoadQueue::Install(mpQueue);
 }
 } // namespace

@@ -26,8 +26,12 @@ void AsyncLoadQueue::Install(AsyncLoadQueue* pQueue)
 
 bool AsyncLoadQueue::Create()
 {
-    if (Get() != nullptr)
+    if (gOwnQueue != nullptr || Get() != nullptr)
+    {
+        if (Get() == nullptr)
+            Install(gOwnQueue);
         return true;
+    }
     gOwnQueue = new (std::nothrow) AsyncLoadQueue();
     if (gOwnQueue == nullptr || gOwnQueue->mpState == nullptr)
     {

@@ -2,8 +2,9 @@
 
 // The resource layer's rows of the start-up table, after the stream layer's: the table of handle
 // object records, after the resource locations (which therefore outlive every record), then the
-// object cache on top of the table.
+// object cache on top of the table, then the asynchronous load queue (gone before the cache).
 
+#include "resources/AsyncLoadQueue.h"
 #include "resources/HandleObjectInfoTable.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/ResourceLocationsStartUp.h"
@@ -15,6 +16,7 @@ inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"resource locations", nullptr, &StartResourceLocations, &StopResourceLocations},
         EngineStartUpRow{"handle table", nullptr, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},
         EngineStartUpRow{"object cache", nullptr, &ObjCacheMgr::Initialize, &ObjCacheMgr::Destroy},
+        EngineStartUpRow{"async load queue", nullptr, &AsyncLoadQueue::Create, &AsyncLoadQueue::Shutdown},
     });
 
 inline bool StartUpToResources()
