@@ -8,6 +8,7 @@
 #include "resources/HandleObjectInfoTable.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/ResourceLocationsStartUp.h"
+#include "resources/preload/PreloadPackage.h"
 #include "streams/StreamsStartUp.h"
 
 inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
@@ -17,6 +18,7 @@ inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"handle table", nullptr, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},
         EngineStartUpRow{"object cache", nullptr, &ObjCacheMgr::Initialize, &ObjCacheMgr::Destroy},
         EngineStartUpRow{"async load queue", nullptr, &AsyncLoadQueue::Create, &AsyncLoadQueue::Shutdown},
+        EngineStartUpRow{"preload packages", &PreloadPackage::RegisterTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToResources()
