@@ -6,6 +6,7 @@
 
 #include "AsyncLoadTestSupport.h"
 #include "resources/async/AsyncLoadRequest.h"
+#include "resources/async/AsyncLoadHooks.h"
 #include "resources/async/AsyncLoadingOfHandleComplete.h"
 
 #include <cmath>
@@ -278,5 +279,99 @@ TEST_F(AsyncLoadTest, DestroyingTheQueueDiscardsWhatWasReadWithoutAttachingIt)
     }
     EXPECT_TRUE(gAsyncDocs.mFinished.empty());
     EXPECT_EQ(AsyncDoc::sLive, 0);
+}
+} // namespace
+
+namespace
+{
+// Stand-ins for the sound system's two preloaded types (described by name only).
+struct SoundDataStandIn
+{
+    int32_t mValue = 0;
+};
+struct SoundEventDataStandIn
+{
+    int32_t mValue = 0;
+};
+
+struct SoundPreloadCall
+{
+    bool event;
+    int32_t batch;
+    Symbol name;
+    Symbol location;
+    float time;
+    float deadline;
+    bool option;
+};
+std::vector<SoundPreloadCall> gSoundCalls;
+} // namespace
+
+template <>
+struct MetaTypeName<SoundDataStandIn>
+{
+    static constexpr const char* kName = "SoundData";
+};
+template <>
+struct MetaTypeName<SoundEventDataStandIn>
+{
+    static constexpr const char* kName = "SoundEventData";
+};
+
+namespace
+{
+TEST_F(AsyncLoadTest, SoundResourcesOfAPreloadGoToTheSoundSystem)
+{
+    MetaClassDescription* sound = GetMetaClassDescription<SoundDataStandIn>();
+    MetaClassDescription* event = GetMetaClassDescription<SoundEventDataStandIn>();
+    sound->mFlags |= MetaClassDescription::eFlag_NoAsyncPreload;
+    event->mFlags |= MetaClassDescription::eFlag_NoAsyncPreload;
+    AsyncLoadHooks& hooks = GetAsyncLoadHooks();
+    hooks.mQueueSoundDataForPreload = [](int32_t batch, Symbol name, Symbol location, float time, float deadline,
+                                         bool option) {
+        gSoundCalls.push_back({false, batch, name, location, time, deadline, option});
+    };
+    hooks.mQueueSoundEventDataForPreload = [](int32_t batch, Symbol name, float time, float deadline, bool option) {
+        gSoundCalls.push_back({true, batch, name, Symbol(), time, deadline, option});
+    };
+    mpLocation->Write("voice.snd", 1);
+    gSoundCalls.clear();
+    AsyncPreloadList list;
+    const int32_t batch = HandleObjectInfo::smCurrentPreloadBatch.load();
+    struct Case
+    {
+        MetaClassDescription* type;
+        const char* name;
+        float deadlineOffset;
+        bool skipSound;
+        bool option;
+    };
+    const Case cases[] = {
+        {sound, "voice.snd", 4.0f, false, true},
+        {event, "event.snd", -1.0f, false, false},
+        {sound, "skipped.snd", 1.0f, true, false},
+        {event, "skipped2.snd", 1.0f, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(mpQueue->QueuePreloadResource(list, ResourceAddress(Symbol(c.name)), c.type, 0, 2.0f,
+                                                   c.deadlineOffset, 1, c.skipSound, c.option))
+            << c.name;
+    hooks = AsyncLoadHooks();
+    sound->mFlags &= ~static_cast<uint32_t>(MetaClassDescription::eFlag_NoAsyncPreload);
+    event->mFlags &= ~static_cast<uint32_t>(MetaClassDescription::eFlag_NoAsyncPreload);
+
+    ASSERT_EQ(gSoundCalls.size(), 2u);
+    EXPECT_FALSE(gSoundCalls[0].event);
+    EXPECT_EQ(gSoundCalls[0].name, Symbol("voice.snd"));
+    EXPECT_EQ(gSoundCalls[0].location, Symbol("<async docs>"));
+    EXPECT_EQ(gSoundCalls[0].batch, batch + 1);
+    EXPECT_FLOAT_EQ(gSoundCalls[0].deadline - gSoundCalls[0].time, 2.0f);
+    EXPECT_TRUE(gSoundCalls[0].option);
+    EXPECT_TRUE(gSoundCalls[1].event);
+    EXPECT_EQ(gSoundCalls[1].name, Symbol("event.snd"));
+    EXPECT_FLOAT_EQ(gSoundCalls[1].deadline, -1.0f);
+    EXPECT_FALSE(gSoundCalls[1].option);
+    EXPECT_TRUE(list.mHandles.empty());
+    EXPECT_EQ(mpQueue->GetPendingCount() + mpQueue->GetReadyCount(), 0);
 }
 } // namespace

@@ -304,3 +304,70 @@ TEST_F(PreloadPackageTest, TheSceneClockComesFromTheBottomSceneWhenThereIsOne)
     }
 }
 } // namespace
+
+#include "os/Sleep.h"
+#include "support/WorkerServices.h"
+
+namespace
+{
+class PreloadPackageThreadedTest : public PreloadPackageTest
+{
+protected:
+    WorkerServices mWorkers;
+};
+
+TEST_F(PreloadPackageThreadedTest, LargeScenePackagesArePreloadedInAJobThatKeepsThePackageLocked)
+{
+    struct Case
+    {
+        int32_t keys;
+        bool wait;
+        bool inlineExpected;
+    };
+    const Case cases[] = {
+        {16, false, true},
+        {17, true, true},
+        {17, false, false},
+    };
+    int32_t serial = 0;
+    for (const Case& c : cases)
+    {
+        const std::string packageName = "package" + std::to_string(serial) + ".preloadpackagerts";
+        auto* scene = new PreloadPackage::RuntimeDataScene();
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < c.keys; ++i)
+        {
+            names.push_back("job" + std::to_string(serial) + "_" + std::to_string(i) + ".adoc");
+            *scene->mResources.AddDefault() = DocKey(names.back());
+        }
+        ++serial;
+        HandleBase package = ObjCacheMgr::Get()->AddObject(ResourceAddress(packageName.c_str(), ResourceAddress::eScheme_VHCache),
+                                                           scene, GetMetaClassDescription<PreloadPackage::RuntimeDataScene>());
+        ASSERT_EQ(scene->mpHandleObjectInfo, package.GetHandleObjectInfo());
+        scene->Preload(0.0f, 0, false, c.wait, false);
+        auto queuedOrLoaded = [&]() {
+            for (const std::string& name : names)
+            {
+                HandleObjectInfo* record = Record(name);
+                if (record == nullptr || !(record->HasAsyncRequest() || record->IsLoaded()))
+                    return false;
+            }
+            return true;
+        };
+        if (c.inlineExpected)
+        {
+            EXPECT_TRUE(queuedOrLoaded()) << c.keys << " wait " << c.wait;
+        }
+        // The job queues every key, then gives the package's lock back.
+        for (int32_t round = 0; round < 20000 && (!queuedOrLoaded() || package.GetHandleObjectInfo()->GetLockCount() != 0);
+             ++round)
+            os::YieldThread();
+        EXPECT_TRUE(queuedOrLoaded()) << c.keys << " wait " << c.wait;
+        EXPECT_EQ(package.GetHandleObjectInfo()->GetLockCount(), 0) << c.keys << " wait " << c.wait;
+        mpQueue->WaitForHandles(std::vector<HandleBase>());
+        FrameTimer::Advance(1.0f);
+        while (mpQueue->GetPendingCount() + mpQueue->GetReadyCount() != 0)
+            mpQueue->UpdateAsyncLoads();
+    }
+}
+} // namespace
