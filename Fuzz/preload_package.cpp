@@ -86,7 +86,7 @@ void WriteSeeds(const char* folder)
             info->mResourceSeenTimes.mfEarliest = 0.5f * static_cast<float>(i);
             info->mResourceSeenTimes.mfLatest = 0.5f * static_cast<float>(i) + 3.0f;
             if (i % 3 == 0)
-                info->mResourceSeenTimes.mAdditionalScenes.insert(Symbol("scene" + std::to_string(i)));
+                info->mResourceSeenTimes.mAdditionalScenes.insert(Symbol(("scene" + std::to_string(i)).c_str()));
         }
         Dialog::DlgObjIdAndStartNodeOffset* start = dialog.mStartNodeOffsets.AddDefault();
         start->mID = vector->mID;

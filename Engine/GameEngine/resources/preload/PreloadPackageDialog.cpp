@@ -5,6 +5,7 @@
 #include "resources/preload/PreloadPackage.h"
 
 #include "core/jobs/JobScheduler.h"
+#include "address/ResourceAddress.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/AsyncLoadQueue.h"
 #include "resources/HandleBase.h"
