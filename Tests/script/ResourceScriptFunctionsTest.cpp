@@ -161,6 +161,8 @@ TEST_F(ResourceScriptFunctionsTest, LoadAsyncReadsModePriorityDeadlineAndBatchIn
         {", 0, 0, nil, 1", 0, 0.0f, false, 0.0f, 0},
         {", 1, 2.5, 4, 3", 1, 2.5f, true, 4.0f, 2},
         {", 1e30, -1, -1", 1, -1.0f, false, 0.0f, -1},
+        // The index saturates instead of wrapping: the batch stays where it was.
+        {", 0, 0, nil, -3e9", 0, 0.0f, false, 0.0f, INT32_MIN},
     };
     int32_t serial = 0;
     for (const Case& c : cases)
@@ -177,7 +179,8 @@ TEST_F(ResourceScriptFunctionsTest, LoadAsyncReadsModePriorityDeadlineAndBatchIn
         EXPECT_EQ(record->mpAsyncRequest->mPriority, c.mode) << chunk;
         EXPECT_FLOAT_EQ(record->mpAsyncRequest->mTime, now + c.timeOffset) << chunk;
         EXPECT_FLOAT_EQ(record->mLoadDeadline, c.deadline ? now + c.deadlineOffset : 0.0f) << chunk;
-        EXPECT_GE(record->mPreloadBatch, batch + c.batchIndex) << chunk;
+        EXPECT_GE(static_cast<int64_t>(record->mPreloadBatch), std::max<int64_t>(int64_t{batch} + c.batchIndex, 0))
+            << chunk;
         AsyncLoadQueue::Get()->UpdateAsyncLoads();
         FrameTimer::Advance(3.0f);
         AsyncLoadQueue::Get()->UpdateAsyncLoads();

@@ -15,6 +15,7 @@
 #include "address/ResourceAddressString.h"
 #include "address/ResourceConcreteLocation.h"
 #include "core/diag/Diagnostics.h"
+#include "core/math/SaturatingConvert.h"
 #include "resources/AsyncLoadQueue.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
@@ -116,7 +117,7 @@ void QueueFromArguments(lua_State* L, const HandleBase& handle)
     const float priority = count >= 3 ? LuaReadNumber(L, 3) : 0.0f;
     const float deadline = count >= 4 && !lua_isnil(L, 4) ? LuaReadNumber(L, 4) : -1.0f;
     // Scripts count batches from 1.
-    const int32_t index = count >= 5 ? LuaReadInt(L, 5) - 1 : -1;
+    const int32_t index = count >= 5 ? SaturatingFloatToInt32(static_cast<double>(LuaReadInt(L, 5)) - 1.0) : -1;
     AsyncLoadQueue* queue = AsyncLoadQueue::Get();
     if (queue != nullptr && handle.GetHandleObjectInfo() != nullptr)
         queue->QueueHandle(handle.GetHandleObjectInfo(), mode, priority, deadline, index);
@@ -141,7 +142,8 @@ int luaResourceAdvancePreloadBatch(lua_State* L)
 {
     const int32_t step = lua_gettop(L) >= 1 ? LuaReadInt(L, 1) : 1;
     lua_settop(L, 0);
-    HandleObjectInfo::smCurrentPreloadBatch.fetch_add(step, std::memory_order_relaxed);
+    std::atomic<int32_t>& batch = HandleObjectInfo::smCurrentPreloadBatch;
+    batch.store(SaturatingFloatToInt32(static_cast<double>(batch.load()) + step), std::memory_order_relaxed);
     return 0;
 }
 

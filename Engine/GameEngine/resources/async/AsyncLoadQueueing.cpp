@@ -6,6 +6,7 @@
 #include "address/ResourceAddress.h"
 #include "address/ResourceConcreteLocation.h"
 #include "core/jobs/JobScheduler.h"
+#include "core/math/SaturatingConvert.h"
 #include "core/thread/FrameTimer.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
@@ -86,7 +87,7 @@ void ReadJob(void* data)
 
 int32_t PriorityClassOf(int32_t priority)
 {
-    return std::clamp(priority + 1, 0, 2);
+    return std::clamp(priority, -1, 1) + 1;
 }
 
 bool IsNaN(float value)
@@ -97,7 +98,8 @@ bool IsNaN(float value)
 
 void HandleObjectInfo::NoteRequest(int32_t batchCount, float time, float deadline, int32_t requestIndex)
 {
-    const int32_t batch = smCurrentPreloadBatch.load(std::memory_order_relaxed) + batchCount;
+    const int32_t batch = SaturatingFloatToInt32(
+        static_cast<double>(smCurrentPreloadBatch.load(std::memory_order_relaxed)) + batchCount);
     mPreloadBatch = std::max(mPreloadBatch, batch);
     if (time != 0.0f && !IsNaN(time))
     {

@@ -5,6 +5,7 @@
 
 #include "address/ResourceAddress.h"
 #include "address/ResourceConcreteLocation.h"
+#include "core/math/SaturatingConvert.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/HandleBase.h"
 #include "resources/HandleObjectInfo.h"
@@ -39,7 +40,8 @@ void QueueSoundPreload(const ResourceAddress& address, MetaClassDescription* pTy
         return;
     const ObjCacheMgr* cache = ObjCacheMgr::Get();
     const float cacheTime = cache != nullptr ? cache->GetPublishedCacheTime() : 0.0f;
-    const int32_t batch = HandleObjectInfo::smCurrentPreloadBatch.load(std::memory_order_relaxed) + batchCount;
+    const int32_t batch = SaturatingFloatToInt32(
+        static_cast<double>(HandleObjectInfo::smCurrentPreloadBatch.load(std::memory_order_relaxed)) + batchCount);
     const float time = cacheTime + timeOffset;
     const float deadline = deadlineOffset == -1.0f ? -1.0f : cacheTime + deadlineOffset;
     const AsyncLoadHooks& hooks = GetAsyncLoadHooks();
