@@ -11,7 +11,7 @@
 #include "core/jobs/MTQueuedAction.h"
 #include "core/jobs/MTQueuedActionQueue.h"
 #include "core/text/String.h"
-#include "resources/AsyncLoadingOfHandleComplete.h"
+#include "resources/async/AsyncLoadingOfHandleComplete.h"
 #include "resources/EnsureIsLoaded.h"
 #include "resources/HandleBase.h"
 #include "resources/HandleRecordTypes.h"

@@ -98,6 +98,10 @@ public:
     bool Exists();
     bool Save();
     bool Preload(float priority);
+    // The bookkeeping of a load request without queueing: the preload batch is raised to the
+    // current batch + batchCount, the requested load time kept as the earliest non-zero time, the
+    // deadline and the index of its clock replaced. Defined with the asynchronous load queue.
+    void NoteRequest(int32_t batchCount, float time, float deadline, int32_t requestIndex);
 
     void SetNonPurgable(bool set) { SetFlag(eFlag_NonPurgable, set); }
     void SetInTable(bool set) { SetFlag(eFlag_InTable, set); }

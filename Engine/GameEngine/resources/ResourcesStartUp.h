@@ -2,13 +2,15 @@
 
 // The resource layer's rows of the start-up table, after the stream layer's: the table of handle
 // object records, after the resource locations (which therefore outlive every record), then the
-// object cache on top of the table.
+// object cache on top of the table, then the asynchronous load queue (gone before the cache).
 
+#include "resources/AsyncLoadQueue.h"
 #include "resources/HandleObjectInfoTable.h"
 #include "resources/HandleRecordTypes.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/ResourceLocationsStartUp.h"
 #include "resources/bundle/BundleStartUp.h"
+#include "resources/preload/PreloadPackage.h"
 #include "streams/StreamsStartUp.h"
 
 inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
@@ -18,6 +20,8 @@ inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"handle table", &RegisterHandleRecordTypes, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},
         EngineStartUpRow{"object cache", nullptr, &ObjCacheMgr::Initialize, &ObjCacheMgr::Destroy},
         EngineStartUpRow{"bundles", &RegisterBundleTypes, nullptr, &StopBundles},
+        EngineStartUpRow{"async load queue", nullptr, &AsyncLoadQueue::Create, &AsyncLoadQueue::Shutdown},
+        EngineStartUpRow{"preload packages", &PreloadPackage::RegisterTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToResources()

@@ -6,4 +6,5 @@ struct ScriptFunctionCategory;
 
 extern const ScriptFunctionCategory kTableScriptFunctions;     // 1: fields of the table "table"
 extern const ScriptFunctionCategory kEngineScriptFunctions;    // 16: engine and system
+extern const ScriptFunctionCategory kResourceScriptFunctions;  // 19: resources (globals)
 extern const ScriptFunctionCategory kContainerScriptFunctions; // 32: engine containers

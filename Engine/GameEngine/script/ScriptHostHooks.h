@@ -33,6 +33,8 @@ struct ScriptHostHooks
     // when no instance has the id: the dialog managers' instances and the legacy dialog instances.
     Callbacks* (*findDlgEndCallbacks)(int32_t instanceID) = nullptr;
     Callbacks* (*findLegacyDialogEndCallbacks)(int32_t instanceID) = nullptr;
+    // Writes the user preference file; its result (false while no shell fills the slot).
+    bool (*savePrefs)() = nullptr;
 };
 
 // The one set of slots. Main thread only.

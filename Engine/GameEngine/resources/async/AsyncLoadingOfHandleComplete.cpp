@@ -1,16 +1,12 @@
-#include "resources/AsyncLoadingOfHandleComplete.h"
-
-#include <new>
+#include "resources/async/AsyncLoadingOfHandleComplete.h"
 
 #include "resources/HandleObjectInfo.h"
 
-AsyncLoadingOfHandleComplete::AsyncLoadingOfHandleComplete(const HandleBase& handle) : mHandle(handle)
-{
-}
+#include <new>
 
 bool AsyncLoadingOfHandleComplete::Test()
 {
-    HandleObjectInfo* record = mHandle.GetHandleObjectInfo();
+    const HandleObjectInfo* record = mHandle.GetHandleObjectInfo();
     return record == nullptr || !record->HasAsyncRequest();
 }
 

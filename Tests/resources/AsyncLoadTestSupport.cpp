@@ -1,0 +1,119 @@
+#include "AsyncLoadTestSupport.h"
+
+#include "meta/MetaOperations.h"
+#include "streams/MemoryStreams.h"
+#include "streams/MetaStream.h"
+
+int32_t AsyncDoc::sLive = 0;
+AsyncDocLog gAsyncDocs;
+
+namespace
+{
+int32_t DocSerialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* doc = static_cast<AsyncDoc*>(pObj);
+    auto* stream = static_cast<MetaStream*>(pUserData);
+    stream->SerializeInt32(&doc->mValue);
+    stream->SerializeSymbol(&doc->mChildName);
+    if (!stream->IsRead())
+        return eMetaOp_Succeed;
+    ++gAsyncDocs.mReads;
+    if (doc->mValue < 0)
+        return eMetaOp_Fail;
+    if (!doc->mChildName.IsEmpty())
+    {
+        doc->mChild = HandleObjectInfoTable::Get()->FindOrCreateHandle(ResourceAddress(doc->mChildName),
+                                                                      GetMetaClassDescription<AsyncDoc>());
+        if (AsyncLoadQueue* queue = AsyncLoadQueue::Get())
+            queue->QueueStream(stream, doc->mChild.GetHandleObjectInfo());
+    }
+    return eMetaOp_Succeed;
+}
+
+int32_t DocSerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (static_cast<MetaStream*>(pUserData)->IsRead())
+        gAsyncDocs.mFinished.push_back(static_cast<AsyncDoc*>(pObj)->mValue);
+    return eMetaOp_Succeed;
+}
+
+MetaOperationDescription sDocOps[2];
+
+void DescribeAsyncDoc()
+{
+    static bool sDone = false;
+    MetaClassDescription* type = GetMetaClassDescription<AsyncDoc>();
+    type->mpExt = "adoc";
+    if (sDone)
+        return;
+    sDone = true;
+    sDocOps[0] = {eMetaOpId_Serialize, &DocSerialize, nullptr};
+    sDocOps[1] = {eMetaOpId_SerializeComplete, &DocSerializeComplete, nullptr};
+    type->AddOperation(&sDocOps[0]);
+    type->AddOperation(&sDocOps[1]);
+}
+
+int32_t sPriority = 0;
+} // namespace
+
+AsyncDocLocation::AsyncDocLocation(const char* name)
+    : ResourceConcreteLocation(Symbol(name)), mAddress(name, ResourceAddress::eScheme_File)
+{
+    GetRootLocation()->AddChild(Symbol("async docs"), ++sPriority, Ptr<ResourceLogicalLocation>(this));
+}
+
+AsyncDocLocation::~AsyncDocLocation()
+{
+    EraseAllRecords();
+    GetRootLocation()->RemoveChild(Symbol("async docs"), Ptr<ResourceLogicalLocation>(this));
+}
+
+Ptr<DataStream> AsyncDocLocation::Open(const Symbol& name, int mode, int)
+{
+    if ((mode & 2) != 0)
+        return nullptr;
+    const auto it = mStreams.find(name.GetCRC());
+    return it != mStreams.end() ? it->second : Ptr<DataStream>();
+}
+
+void AsyncDocLocation::Write(const char* name, int32_t value, const char* child)
+{
+    Ptr<DataStream> stream = CreateMemoryStream(mAddress.CreateChild(Symbol(name)), nullptr);
+    AsyncDoc doc;
+    doc.mValue = value;
+    if (child != nullptr)
+        doc.mChildName = Symbol(child);
+    MetaStream writer;
+    ASSERT_TRUE(writer.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()));
+    ASSERT_EQ(MetaSerializeObject(&writer, &doc, GetMetaClassDescription<AsyncDoc>()), eMetaOp_Succeed);
+    ASSERT_NE(writer.Close(), 0u);
+    mStreams[Symbol(name).GetCRC()] = stream;
+}
+
+void AsyncLoadTest::SetUp()
+{
+    ResourceTableTest::SetUp();
+    DescribeAsyncDoc();
+    gAsyncDocs.mReads = 0;
+    gAsyncDocs.mFinished.clear();
+    mpPrevious = AsyncLoadQueue::Get();
+    mpQueue = new AsyncLoadQueue();
+    AsyncLoadQueue::Install(mpQueue);
+    mpLocation = new AsyncDocLocation("<async docs>");
+}
+
+void AsyncLoadTest::TearDown()
+{
+    AsyncLoadQueue::Install(mpPrevious);
+    delete mpQueue;
+    delete mpLocation;
+    ResourceTableTest::TearDown();
+    EXPECT_EQ(AsyncDoc::sLive, 0);
+}
+
+size_t AsyncLoadTest::UpdateOnce()
+{
+    const size_t before = gAsyncDocs.mFinished.size();
+    mpQueue->UpdateAsyncLoads();
+    return gAsyncDocs.mFinished.size() - before;
+}
