@@ -1,18 +1,21 @@
 #pragma once
 
 // The resource layer's rows of the start-up table, after the stream layer's: the table of handle
-// object records, after the resource locations (which therefore outlive every record), then the
-// object cache on top of the table.
+// object records, after the resource locations (which therefore outlive every record) and the
+// resource sets and framer over them, then the object cache on top of the table.
 
 #include "resources/HandleObjectInfoTable.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/ResourceLocationsStartUp.h"
+#include "resources/framer/ResourceFramerStartUp.h"
 #include "streams/StreamsStartUp.h"
 
 inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
     kStreamsStartUpRows,
     std::array{
         EngineStartUpRow{"resource locations", nullptr, &StartResourceLocations, &StopResourceLocations},
+        EngineStartUpRow{"resource sets", nullptr, &StartResourceSets, &StopResourceSets},
+        EngineStartUpRow{"resource framer", nullptr, &StartResourceFramer, &StopResourceFramer},
         EngineStartUpRow{"handle table", nullptr, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},
         EngineStartUpRow{"object cache", nullptr, &ObjCacheMgr::Initialize, &ObjCacheMgr::Destroy},
     });

@@ -14,6 +14,8 @@ namespace
 const ScriptFunctionCategory* const kBuiltCategories[] = {
     &kTableScriptFunctions,
     &kEngineScriptFunctions,
+    &kResourceSetScriptFunctions,
+    &kResourceLocationScriptFunctions,
     &kContainerScriptFunctions,
 };
 } // namespace
