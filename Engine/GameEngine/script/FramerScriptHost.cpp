@@ -96,6 +96,28 @@ void CallFramerGlobal(const char* name)
         ScriptManager::ProtectedCall(L, 0, 0);
     lua_settop(L, top);
 }
+void LogAssemblyReports()
+{
+    lua_State* L = GetLuaState();
+    if (L == nullptr)
+        return;
+    const int top = lua_gettop(L);
+    lua_pushglobaltable(L);
+    lua_pushliteral(L, "_resourceAssemblyReports");
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1))
+    {
+        const size_t count = lua_rawlen(L, -1);
+        for (size_t i = 1; i <= count; ++i)
+        {
+            lua_rawgeti(L, -1, static_cast<int>(i));
+            if (lua_type(L, -1) == LUA_TSTRING)
+                EngineLog(0, "Resources", "game data: %s\n", lua_tostring(L, -1));
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, top);
+}
 } // namespace
 
 bool InstallFramerScriptHost()
@@ -108,6 +130,7 @@ bool InstallFramerScriptHost()
     host.setDescriptionGlobals = &SetFramerDescriptionGlobals;
     host.runLocationFile = &RunDescriptionFile;
     host.callGlobal = &CallFramerGlobal;
+    host.logAssemblyReports = &LogAssemblyReports;
     return true;
 }
 

@@ -31,8 +31,10 @@ int luaResourceCreateConcreteDirectoryLocation(lua_State* L)
     LuaReadText(L, 2, folder);
     lua_settop(L, 0);
     const Symbol symbol(name.c_str());
-    bool made = ResourceLogicalLocation::Find(symbol) != nullptr;
-    if (!made && !ResourcePathPolicy::IsMountableFolder(folder))
+    bool made = !name.empty() && ResourceLogicalLocation::Find(symbol) != nullptr;
+    if (name.empty())
+        LogScriptError(L, "ResourceCreateConcreteDirectoryLocation: a location needs a name");
+    else if (!made && !ResourcePathPolicy::IsMountableFolder(folder))
         LogScriptError(L, "ResourceCreateConcreteDirectoryLocation: %s is outside the game data, user and temporary folders",
                        folder.c_str());
     else if (!made)
@@ -90,6 +92,11 @@ int luaResourceCreateLogicalLocation(lua_State* L)
     String name;
     LuaReadText(L, 1, name);
     lua_settop(L, 0);
+    if (name.empty())
+    {
+        LogScriptError(L, "ResourceCreateLogicalLocation: a location needs a name");
+        return 0;
+    }
     const Symbol symbol(name.c_str());
     // The location links itself into the global list, which owns it until shutdown.
     if (!ResourceLogicalLocation::Find(symbol))

@@ -12,6 +12,13 @@ namespace
 {
 const char kAssembler[] = R"lua(
 _resourceRegistry = {}
+-- What went wrong during this mount; the engine writes it to the console after the assembly.
+_resourceAssemblyReports = {}
+
+local function Report(text)
+  print(text)
+  _resourceAssemblyReports[#_resourceAssemblyReports + 1] = text
+end
 
 function AssembleResourcesStart() end
 function AssembleResourcesEnd() end
@@ -59,9 +66,9 @@ function RegisterResourceLocationConfiguration(set)
     _resourceRegistry[set.name] = set
     return
   end
-  print("Cannot register location configuration " .. tostring(set.name) .. " from " .. tostring(_currentDirectory) ..
+  Report("Cannot register location configuration " .. tostring(set.name) .. " from " .. tostring(_currentDirectory) ..
         tostring(_currentFile) .. " at priority " .. tostring(set.descriptionPriority))
-  print("The existing resource location configuration from " .. tostring(existing.localDir) ..
+  Report("The existing resource location configuration from " .. tostring(existing.localDir) ..
         " is registered at higher priority " .. tostring(existing.descriptionPriority))
 end
 
@@ -118,7 +125,7 @@ local function MapFolders(set)
   if ResourceCreateConcreteDirectoryLocation(logicalPath, folder) then
     ResourceSetMapLocation(set.gameDataName, set.logicalName, logicalPath)
   else
-    print("Attempting to create concrete location " .. logicalPath .. " from directory " .. folder ..
+    Report("Attempting to create concrete location " .. logicalPath .. " from directory " .. folder ..
           " but it already has been defined.  Ignoring this assignment. Please fix!")
   end
 end
@@ -160,7 +167,7 @@ function AssembleResources()
   -- A broken description is reported and skipped; the others are still assembled.
   for _, name in ipairs(names) do
     local ok, message = pcall(Assemble, _resourceRegistry[name])
-    if not ok then print("Resource description " .. tostring(name) .. " not assembled: " .. tostring(message)) end
+    if not ok then Report("Resource description " .. tostring(name) .. " not assembled: " .. tostring(message)) end
   end
   for _, name in ipairs(queue) do ResourceSetEnable(name) end
   AssembleResourcesEnd()

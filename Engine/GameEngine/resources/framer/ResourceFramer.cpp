@@ -149,7 +149,8 @@ bool ResourceFramer::MountGameData()
     ResourceFramerScriptHost& host = GetResourceFramerScriptHost();
     const bool scripting = host.runChunk != nullptr && host.isActive != nullptr && host.boot != nullptr &&
                            host.shutdown != nullptr && host.setDescriptionGlobals != nullptr &&
-                           host.runLocationFile != nullptr && host.callGlobal != nullptr;
+                           host.runLocationFile != nullptr && host.callGlobal != nullptr &&
+                           host.logAssemblyReports != nullptr;
     bool started = false;
     if (!scripting)
         EngineLog(0, "Resources", "game data: no script host, %zu set descriptions not run\n", files.size());
@@ -173,7 +174,10 @@ bool ResourceFramer::MountGameData()
     // become pending during the assembly wait for the next mount.
     std::vector<Ptr<ResourcePatchSet>> pending = ResourcePatchSet::GetPending();
     if (scripting)
+    {
         host.callGlobal("AssembleResources");
+        host.logAssemblyReports();
+    }
     for (const Ptr<ResourcePatchSet>& set : pending)
         set->Enable(true, true);
     if (Ptr<ResourceLogicalLocation> root = GetRootLocation())

@@ -25,6 +25,8 @@ struct ResourceFramerScriptHost
     void (*runLocationFile)(const Ptr<ResourceConcreteLocation>& location, const String& fileName) = nullptr;
     // Calls a global function by name with no arguments (nothing when there is none).
     void (*callGlobal)(const char* name) = nullptr;
+    // Writes the assembler's reports of this mount (_resourceAssemblyReports) to the console.
+    void (*logAssemblyReports)() = nullptr;
 };
 
 ResourceFramerScriptHost& GetResourceFramerScriptHost();
