@@ -49,6 +49,7 @@ bool InstallPatchSetPreferences()
     ResourcePatchSetHooks& hooks = GetResourcePatchSetHooks();
     hooks.recordSetEnabled = &RecordSetEnabled;
     hooks.recordSetDisabled = &RecordSetDisabled;
+    hooks.collectLoadedParents = &CollectLoadedPropertySetParents;
     return true;
 }
 
@@ -57,4 +58,5 @@ void RemovePatchSetPreferences()
     ResourcePatchSetHooks& hooks = GetResourcePatchSetHooks();
     hooks.recordSetEnabled = nullptr;
     hooks.recordSetDisabled = nullptr;
+    hooks.collectLoadedParents = nullptr;
 }
