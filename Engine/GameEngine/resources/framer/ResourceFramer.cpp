@@ -6,6 +6,7 @@
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceDirectory.h"
 #include "resources/framer/ResourceFramerScriptHost.h"
+#include "resources/framer/ResourcePathPolicy.h"
 #include "resources/patchset/ResourcePatchSet.h"
 #include "resources/patchset/ResourcePatchSetHooks.h"
 
@@ -134,6 +135,8 @@ bool ResourceFramer::MountGameData()
                       directory->mPath.c_str());
             continue;
         }
+        // A local folder whose descriptions run is game data: its descriptions may map it.
+        ResourcePathPolicy::SetRoot(ResourcePathPolicy::Root::GameData, directory->mPath);
         for (const String& name : names)
         {
             if (!IsDescriptionScriptFile(name))

@@ -8,7 +8,9 @@
 // at once, and hands each description back to the engine as a ResourceLocationConfiguration.
 //
 // Description scripts are run only from local folders: a folder that was downloaded or synced from
-// the cloud may be mounted, but its scripts never run. Main thread only.
+// the cloud may be mounted, but its scripts never run. A local folder whose descriptions run becomes
+// a game-data root (ResourcePathPolicy), so that its descriptions may map it and its sub-folders.
+// Main thread only.
 
 #include "containers/Set.h"
 #include "core/object/Ptr.h"

@@ -2,6 +2,7 @@
 
 #include "resources/ResourceConcreteLocation_Directory.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -84,7 +85,8 @@ void ResourcePathPolicy::SetRoot(Root root, const String& folder)
     switch (root)
     {
     case Root::GameData:
-        roots.mGameData.push_back(resolved);
+        if (std::find(roots.mGameData.begin(), roots.mGameData.end(), resolved) == roots.mGameData.end())
+            roots.mGameData.push_back(resolved);
         break;
     case Root::User:
         roots.mUser = resolved;
