@@ -1,5 +1,6 @@
 // The framer without a script host: which folders mount and under what names, the configurations
-// it keeps; and the folders that scripts and descriptions may reach or write through.
+// it keeps; the folders that scripts and descriptions may reach or write through; the descriptions
+// of the sets' mapping records and of configurations.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include "LocationTestSupport.h"
 #include "ResourceTestSupport.h"
 #include "address/ResourceConcreteLocation.h"
+#include "meta/MetaClassDescription.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceDirectory.h"
 #include "resources/framer/ResourceFramer.h"
@@ -175,5 +177,35 @@ TEST_F(PathPolicyTest, OnlyDirectoryLocationsUnderUserOrTempAreWritable)
     EXPECT_FALSE(IsWritableResourceLocation(saves));
     for (Ptr<ResourceConcreteLocation>* location : {&saves, &data, &held})
         delete location->Detach();
+}
+} // namespace
+
+
+namespace
+{
+TEST(ResourceSetDescriptions, SetDataHasItsTwoNamesAndConfigurationsNone)
+{
+    MetaClassDescription* setData = GetMetaClassDescription<ResourcePatchSet::SetData>();
+    ASSERT_NE(setData, nullptr);
+    EXPECT_STREQ(setData->GetName().c_str(), "ResourcePatchSet::SetData");
+    EXPECT_EQ(setData->mClassSize, static_cast<int32_t>(sizeof(ResourcePatchSet::SetData)));
+    const char* names[] = {"mSrcLocation", "mDstLocation"};
+    MetaMemberDescription* member = setData->mpFirstMember;
+    for (const char* name : names)
+    {
+        ASSERT_NE(member, nullptr);
+        EXPECT_STREQ(member->mpName, name);
+        EXPECT_EQ(member->mpMemberDesc, GetMetaClassDescription<Symbol>());
+        member = member->mpNextMember;
+    }
+    EXPECT_EQ(member, nullptr);
+    EXPECT_EQ(setData->mpFirstMember->mpNextMember->mOffset,
+              static_cast<int64_t>(offsetof(ResourcePatchSet::SetData, mDstLocation)));
+
+    MetaClassDescription* configuration = GetMetaClassDescription<ResourceFramer::ResourceLocationConfiguration>();
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_STREQ(configuration->GetName().c_str(), "ResourceFramer::ResourceLocationConfiguration");
+    EXPECT_EQ(configuration->mpFirstMember, nullptr);
+    EXPECT_EQ(configuration->mClassSize, static_cast<int32_t>(sizeof(ResourceFramer::ResourceLocationConfiguration)));
 }
 } // namespace

@@ -17,6 +17,7 @@
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
+#include "meta/MetaFwd.h"
 
 #include <cstdint>
 #include <functional>
@@ -80,6 +81,14 @@ private:
     std::vector<ResourceLocationConfiguration> mConfigurations;
     int32_t mMountCounter = 0;
 };
+
+// Described as a class with its object functions and no members (ResourceFramerDescription.cpp).
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourceFramer::ResourceLocationConfiguration>)
+{
+    return "ResourceFramer::ResourceLocationConfiguration";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<ResourceFramer::ResourceLocationConfiguration>();
 
 // The framer (null before Initialize).
 ResourceFramer* GetResourceDirectories();

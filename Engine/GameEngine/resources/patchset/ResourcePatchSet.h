@@ -15,6 +15,7 @@
 #include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceLogicalLocation.h"
+#include "meta/MetaFwd.h"
 
 #include <atomic>
 #include <cstdint>
@@ -101,3 +102,8 @@ private:
 };
 
 void PtrModifyRefCount(ResourcePatchSet* set, int delta);
+
+// Described with its two members under their own names (ResourcePatchSetDescription.cpp).
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourcePatchSet::SetData>) { return "ResourcePatchSet::SetData"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<ResourcePatchSet::SetData>();
