@@ -16,12 +16,15 @@
 #include "resources/framer/ResourceFramerScriptHost.h"
 #include "resources/framer/ResourcePathPolicy.h"
 #include "resources/patchset/ResourcePatchSet.h"
+#include "resources/patchset/ResourcePatchSetHooks.h"
 #include "support/ResourceSetsReset.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
+int gSoundSynchronizations = 0;
+
 class FramerTest : public ::testing::Test
 {
 protected:
@@ -30,8 +33,14 @@ protected:
         ResetResourceSets();
         // No script host in this layer: the framer mounts, runs nothing.
         GetResourceFramerScriptHost() = ResourceFramerScriptHost();
+        gSoundSynchronizations = 0;
+        GetResourcePatchSetHooks().synchronizeSound = [] { ++gSoundSynchronizations; };
     }
-    void TearDown() override { ResetResourceSets(); }
+    void TearDown() override
+    {
+        GetResourcePatchSetHooks().synchronizeSound = nullptr;
+        ResetResourceSets();
+    }
 
     static void Inject(const TempFolder& folder)
     {
@@ -73,6 +82,8 @@ TEST_F(FramerTest, OnlyFoldersWithDescriptionsMountAndNumbersAreNeverReused)
     EXPECT_TRUE(Mounted(1));
     Ptr<ResourceConcreteLocation> second = ResourceLocationFind(Symbol("<GameDataMountPoint1>/"));
     EXPECT_TRUE(second->HasResource(Symbol("_resgame.lua")));
+    // The sound system catches up after every mount.
+    EXPECT_EQ(gSoundSynchronizations, 2);
 }
 
 TEST_F(FramerTest, ConfigurationsAreFoundByNameIgnoringCase)
