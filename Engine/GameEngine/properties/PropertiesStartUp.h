@@ -4,6 +4,7 @@
 // property sets and their containers; at shutdown the last change propagation. The callback rings
 // of core find the keys they pass to their delegates through property sets.
 
+#include "properties/PatchSetPreferences.h"
 #include "properties/PropertyKeyValueLookup.h"
 #include "properties/PropertySet.h"
 #include "properties/PropertySetTypeSupport.h"
@@ -14,6 +15,7 @@ inline constexpr std::array kPropertiesStartUpRows = JoinStartUpRows(
     std::array{
         EngineStartUpRow{"property sets", &RegisterPropertySetTypes, nullptr, &PropertySet::ShutdownPropagation},
         EngineStartUpRow{"property key lookup", nullptr, &InstallPropertyKeyValueLookup, &RemovePropertyKeyValueLookup},
+        EngineStartUpRow{"resource set preferences", nullptr, &InstallPatchSetPreferences, &RemovePatchSetPreferences},
     });
 
 inline bool StartUpToProperties()

@@ -84,11 +84,23 @@ public:
 
     int32_t ModifyRefCount(int32_t delta);
 
+    // Where the folder's files came from. Only local folders (shipped with the game or made by the
+    // engine) are trusted to hold scripts that the engine runs on its own, such as set descriptions.
+    enum class Origin : uint8_t
+    {
+        Local,
+        Downloaded,
+        CloudSynced,
+    };
+    void SetOrigin(Origin origin) { mOrigin = origin; }
+    Origin GetOrigin() const { return mOrigin; }
+
     String mPath;
     ResourceAddress mAddress;
 
 private:
     std::atomic<int32_t> mRefCount{0};
+    std::atomic<Origin> mOrigin{Origin::Local};
 };
 
 void PtrModifyRefCount(ResourceDirectory* directory, int delta);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The resource layer's rows of the start-up table, after the stream layer's: the table of handle
-// object records, after the resource locations (which therefore outlive every record), then the
-// object cache on top of the table, then the asynchronous load queue (gone before the cache).
+// object records, after the resource locations (which therefore outlive every record) and the
+// resource sets and framer over them, then the object cache on top of the table, then the
+// asynchronous load queue (gone before the cache).
 
 #include "resources/AsyncLoadQueue.h"
 #include "resources/HandleObjectInfoTable.h"
@@ -11,12 +12,15 @@
 #include "resources/ResourceLocationsStartUp.h"
 #include "resources/bundle/BundleStartUp.h"
 #include "resources/preload/PreloadPackage.h"
+#include "resources/framer/ResourceFramerStartUp.h"
 #include "streams/StreamsStartUp.h"
 
 inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
     kStreamsStartUpRows,
     std::array{
         EngineStartUpRow{"resource locations", nullptr, &StartResourceLocations, &StopResourceLocations},
+        EngineStartUpRow{"resource sets", nullptr, &StartResourceSets, &StopResourceSets},
+        EngineStartUpRow{"resource framer", nullptr, &StartResourceFramer, &StopResourceFramer},
         EngineStartUpRow{"handle table", &RegisterHandleRecordTypes, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},
         EngineStartUpRow{"object cache", nullptr, &ObjCacheMgr::Initialize, &ObjCacheMgr::Destroy},
         EngineStartUpRow{"bundles", &RegisterBundleTypes, nullptr, &StopBundles},

@@ -75,7 +75,7 @@ int luaScriptObjectGarbageCollect(lua_State* L)
     return ScriptObjectFinalizer(L);
 }
 
-void FillMetatable(lua_State* L, const char* name, const luaL_Reg* fields)
+void FillValueMetatable(lua_State* L, const char* name, const luaL_Reg* fields)
 {
     luaL_newmetatable(L, name);
     luaL_setfuncs(L, fields, 0);
@@ -159,8 +159,8 @@ void InstallScriptObjectMetatables(lua_State* L)
         {nullptr, nullptr},
     };
     static const luaL_Reg kCollected[] = {{"__gc", &luaScriptObjectGarbageCollect}, {nullptr, nullptr}};
-    FillMetatable(L, "ScriptObjectMetaTable", kTextOnly);
-    FillMetatable(L, "AgentMetaTable", kTextOnly);
-    FillMetatable(L, "PropertySetMetaTable", kPropertySet);
-    FillMetatable(L, "GarbageCollectedScriptObjectMetaTable", kCollected);
+    FillValueMetatable(L, "ScriptObjectMetaTable", kTextOnly);
+    FillValueMetatable(L, "AgentMetaTable", kTextOnly);
+    FillValueMetatable(L, "PropertySetMetaTable", kPropertySet);
+    FillValueMetatable(L, "GarbageCollectedScriptObjectMetaTable", kCollected);
 }

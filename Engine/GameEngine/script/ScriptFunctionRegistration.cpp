@@ -15,6 +15,8 @@ const ScriptFunctionCategory* const kBuiltCategories[] = {
     &kTableScriptFunctions,
     &kEngineScriptFunctions,
     &kResourceScriptFunctions,
+    &kResourceSetScriptFunctions,
+    &kResourceLocationScriptFunctions,
     &kContainerScriptFunctions,
 };
 } // namespace

@@ -2,15 +2,16 @@
 
 // The script layer's rows of the start-up table, after the property layer's: the script host, whose
 // state is booted by the engine; its stop shuts the state down and lets go of what outlives a
-// restart.
+// restart. The resource framer runs its assembler and set descriptions through the host.
 
 #include "properties/PropertiesStartUp.h"
+#include "script/FramerScriptHost.h"
 #include "script/ScriptManager.h"
 
 inline constexpr std::array kScriptStartUpRows = JoinStartUpRows(
     kPropertiesStartUpRows,
     std::array{
-        EngineStartUpRow{"script host", nullptr, nullptr, &StopScriptHost},
+        EngineStartUpRow{"script host", nullptr, &InstallFramerScriptHost, &StopScriptHostAndFramer},
     });
 
 inline bool StartUpToScript()

@@ -1,0 +1,7 @@
+#include "resources/patchset/ResourcePatchSetHooks.h"
+
+ResourcePatchSetHooks& GetResourcePatchSetHooks()
+{
+    static ResourcePatchSetHooks sHooks;
+    return sHooks;
+}

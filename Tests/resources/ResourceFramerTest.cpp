@@ -1,0 +1,222 @@
+// The framer without a script host: which folders mount and under what names, the configurations
+// it keeps; the folders that scripts and descriptions may reach or write through; the descriptions
+// of the sets' mapping records and of configurations.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "LocationTestSupport.h"
+#include "ResourceTestSupport.h"
+#include "address/ResourceConcreteLocation.h"
+#include "meta/MetaClassDescription.h"
+#include "resources/ResourceConcreteLocation_Directory.h"
+#include "resources/ResourceDirectory.h"
+#include "resources/framer/ResourceFramer.h"
+#include "resources/framer/ResourceFramerScriptHost.h"
+#include "resources/framer/ResourcePathPolicy.h"
+#include "resources/patchset/ResourcePatchSet.h"
+#include "resources/patchset/ResourcePatchSetHooks.h"
+#include "support/ResourceSetsReset.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+int gSoundSynchronizations = 0;
+
+class FramerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetResourceSets();
+        // No script host in this layer: the framer mounts, runs nothing.
+        GetResourceFramerScriptHost() = ResourceFramerScriptHost();
+        gSoundSynchronizations = 0;
+        GetResourcePatchSetHooks().synchronizeSound = [] { ++gSoundSynchronizations; };
+    }
+    void TearDown() override
+    {
+        GetResourcePatchSetHooks().synchronizeSound = nullptr;
+        ResetResourceSets();
+    }
+
+    static void Inject(const TempFolder& folder)
+    {
+        InjectLocationIntoResourceSystem(ResourceDirectory::Create(String(folder.mPath.c_str()), false));
+    }
+    static bool Mounted(int number)
+    {
+        const std::string name = "<GameDataMountPoint" + std::to_string(number) + ">/";
+        return ResourceLocationFind(Symbol(name.c_str())) != nullptr;
+    }
+};
+
+TEST_F(FramerTest, OnlyFoldersWithDescriptionsMountAndNumbersAreNeverReused)
+{
+    TempFolder plain("framer_plain");
+    TempFolder described("framer_described");
+    TempFolder shouting("framer_shouting");
+    WriteTextFile(plain.mPath / "hero.prop", "x");
+    WriteTextFile(described.mPath / "_resgame.lua", "-- nothing");
+    WriteTextFile(shouting.mPath / "_RESGAME.LUA", "-- nothing");
+    ResourceFramer* framer = ResourceFramer::Get();
+    ASSERT_NE(framer, nullptr);
+    EXPECT_EQ(GetResourceDirectories(), framer);
+
+    Inject(plain);
+    Inject(described);
+    Inject(described); // once however often it is handed over
+    EXPECT_EQ(framer->GetWaitingDirectoryCount(), 2u);
+    EXPECT_TRUE(framer->MountGameData());
+    EXPECT_EQ(framer->GetWaitingDirectoryCount(), 0u);
+    EXPECT_EQ(framer->GetMountCounter(), 1);
+    EXPECT_TRUE(Mounted(0));
+    EXPECT_FALSE(Mounted(1));
+
+    // A description with an upper-case extension still makes its folder mount.
+    Inject(shouting);
+    EXPECT_TRUE(framer->MountGameData());
+    EXPECT_EQ(framer->GetMountCounter(), 2);
+    EXPECT_TRUE(Mounted(1));
+    Ptr<ResourceConcreteLocation> second = ResourceLocationFind(Symbol("<GameDataMountPoint1>/"));
+    EXPECT_TRUE(second->HasResource(Symbol("_resgame.lua")));
+    // The sound system catches up after every mount.
+    EXPECT_EQ(gSoundSynchronizations, 2);
+}
+
+TEST_F(FramerTest, ConfigurationsAreFoundByNameIgnoringCase)
+{
+    ResourceFramer* framer = ResourceFramer::Get();
+    ResourceFramer::ResourceLocationConfiguration first;
+    first.name = "Project";
+    first.priority = 1;
+    ResourceFramer::ResourceLocationConfiguration second = first;
+    second.priority = 2;
+    framer->AddConfiguration(first);
+    framer->AddConfiguration(second);
+    const ResourceFramer::ResourceLocationConfiguration* found = framer->FindConfiguration(String("PROJECT"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->priority, 1);
+    EXPECT_EQ(framer->FindConfiguration(String("Projects")), nullptr);
+    EXPECT_EQ(framer->GetConfigurations().size(), 2u);
+    EXPECT_STREQ(GetResourceSetScriptPattern(), "_res*");
+}
+
+TEST_F(FramerTest, ArchivesCannotBeMountedYet)
+{
+    EXPECT_FALSE(MountArchiveByAddress(Symbol("<data.vharch>/"), ResourceAddress("data.vharch"), 0));
+    EXPECT_FALSE(ResourceLocationFind(Symbol("<data.vharch>/")));
+}
+
+class PathPolicyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(mGame.mPath / "sub");
+        fs::create_directories(mUser.mPath / "saves");
+        fs::create_directories(mElsewhere.mPath);
+        ResourcePathPolicy::SetRoot(ResourcePathPolicy::Root::GameData, String(mGame.mPath.c_str()));
+        ResourcePathPolicy::SetRoot(ResourcePathPolicy::Root::User, String((mUser.mPath.string() + "/").c_str()));
+        ResourcePathPolicy::SetRoot(ResourcePathPolicy::Root::Temp, String(mTemp.mPath.c_str()));
+    }
+    void TearDown() override { ResourcePathPolicy::ClearRoots(); }
+
+    TempFolder mGame{"policy_game"};
+    TempFolder mUser{"policy_user"};
+    TempFolder mTemp{"policy_temp"};
+    TempFolder mElsewhere{"policy_elsewhere"};
+};
+
+TEST_F(PathPolicyTest, FoldersResolveInsideTheRootsWithoutClimbing)
+{
+    struct Case
+    {
+        std::string path;
+        bool mountable;
+        bool writable;
+    };
+    const std::string game = mGame.mPath.string();
+    const std::string user = mUser.mPath.string();
+    const Case cases[] = {
+        {game, true, false},
+        {game + "/", true, false},
+        {game + "/sub/", true, false},
+        {game + "/not_made_yet/", true, false},
+        {user + "/saves", true, true},
+        {mTemp.mPath.string(), true, true},
+        {mElsewhere.mPath.string(), false, false},
+        {game + "/../" + mElsewhere.mPath.filename().string(), false, false},
+        {game + "/sub/../sub", false, false},
+        {game + "\\sub\\..\\..", false, false},
+        {game + "_suffix", false, false},
+        {"", false, false},
+        {"/", false, false},
+        {"relative/..", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ResourcePathPolicy::IsMountableFolder(String(c.path.c_str())), c.mountable);
+        EXPECT_EQ(ResourcePathPolicy::IsWritableFolder(String(c.path.c_str())), c.writable);
+    }
+}
+
+TEST_F(PathPolicyTest, ALinkOutOfARootIsFollowedAndRefused)
+{
+    std::error_code error;
+    fs::create_directory_symlink(mElsewhere.mPath, mGame.mPath / "escape", error);
+    if (error)
+        GTEST_SKIP() << "no symbolic links here";
+    EXPECT_FALSE(ResourcePathPolicy::IsMountableFolder(String((mGame.mPath / "escape").c_str())));
+}
+
+TEST_F(PathPolicyTest, OnlyDirectoryLocationsUnderUserOrTempAreWritable)
+{
+    Ptr<ResourceConcreteLocation> saves = ResourceConcreteLocation_Directory::Create(
+        Symbol("<policy saves>/"), String((mUser.mPath / "saves").c_str()), false);
+    Ptr<ResourceConcreteLocation> data =
+        ResourceConcreteLocation_Directory::Create(Symbol("<policy data>/"), String(mGame.mPath.c_str()), false);
+    Ptr<ResourceConcreteLocation> held = new HeldNamesLocation("<policy held>/");
+    EXPECT_TRUE(IsWritableResourceLocation(saves));
+    EXPECT_FALSE(IsWritableResourceLocation(data));
+    EXPECT_FALSE(IsWritableResourceLocation(held));
+    EXPECT_FALSE(IsWritableResourceLocation(nullptr));
+    ResourcePathPolicy::ClearRoots();
+    EXPECT_FALSE(IsWritableResourceLocation(saves));
+    for (Ptr<ResourceConcreteLocation>* location : {&saves, &data, &held})
+        delete location->Detach();
+}
+} // namespace
+
+
+namespace
+{
+TEST(ResourceSetDescriptions, SetDataHasItsTwoNamesAndConfigurationsNone)
+{
+    MetaClassDescription* setData = GetMetaClassDescription<ResourcePatchSet::SetData>();
+    ASSERT_NE(setData, nullptr);
+    EXPECT_STREQ(setData->GetName().c_str(), "ResourcePatchSet::SetData");
+    EXPECT_EQ(setData->mClassSize, static_cast<int32_t>(sizeof(ResourcePatchSet::SetData)));
+    const char* names[] = {"mSrcLocation", "mDstLocation"};
+    MetaMemberDescription* member = setData->mpFirstMember;
+    for (const char* name : names)
+    {
+        ASSERT_NE(member, nullptr);
+        EXPECT_STREQ(member->mpName, name);
+        EXPECT_EQ(member->mpMemberDesc, GetMetaClassDescription<Symbol>());
+        member = member->mpNextMember;
+    }
+    EXPECT_EQ(member, nullptr);
+    EXPECT_EQ(setData->mpFirstMember->mpNextMember->mOffset,
+              static_cast<int64_t>(offsetof(ResourcePatchSet::SetData, mDstLocation)));
+
+    MetaClassDescription* configuration = GetMetaClassDescription<ResourceFramer::ResourceLocationConfiguration>();
+    ASSERT_NE(configuration, nullptr);
+    EXPECT_STREQ(configuration->GetName().c_str(), "ResourceFramer::ResourceLocationConfiguration");
+    EXPECT_EQ(configuration->mpFirstMember, nullptr);
+    EXPECT_EQ(configuration->mClassSize, static_cast<int32_t>(sizeof(ResourceFramer::ResourceLocationConfiguration)));
+}
+} // namespace
