@@ -436,6 +436,24 @@ MetaClassDescription* FindMetaClassDescriptionByExtension(const char* pExtension
     return nullptr;
 }
 
+size_t GetMetaClassDescriptions(MetaClassDescription** ppOut, size_t max)
+{
+    CriticalSection& lock = GetMetaLock();
+    lock.Enter();
+    ScopedLock guard(&lock);
+    size_t count = 0;
+    MetaClassDescription* fast = gpRegistryHead;
+    for (MetaClassDescription* d = gpRegistryHead; d; d = d->mpNext)
+    {
+        if (ppOut && count < max)
+            ppOut[count] = d;
+        ++count;
+        if (HasCycle(d, fast))
+            break;
+    }
+    return count;
+}
+
 String MapLegacyTypeName(const String& typeName)
 {
     static const char* const kRenamed[][2] = {

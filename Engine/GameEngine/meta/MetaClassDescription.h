@@ -32,6 +32,7 @@
 
 #include "meta/MetaFwd.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class String;
@@ -259,6 +260,9 @@ MetaClassDescription* FindMetaClassDescription(const Symbol& name);
 // "wav", "vox", "aud", "mp3", "ogg", "aif", "wma", "wmv", "mid", "mod" (exact bytes) fall back to
 // the description named "SoundData" once it is built.
 MetaClassDescription* FindMetaClassDescriptionByExtension(const char* pExtension);
+// Copies up to `max` registered descriptions, in list order (the newest first), into ppOut and
+// answers how many the registry holds.
+size_t GetMetaClassDescriptions(MetaClassDescription** ppOut, size_t max);
 // A type name read from an older file with its first occurrence of a renamed type replaced.
 String MapLegacyTypeName(const String& typeName);
 
