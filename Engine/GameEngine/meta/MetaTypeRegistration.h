@@ -23,6 +23,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "meta/MetaFwd.h"
+
 enum class MetaRegistrationStage : uint8_t
 {
     OperationRegistrars = 0, // stage 2
