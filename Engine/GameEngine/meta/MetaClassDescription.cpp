@@ -26,8 +26,11 @@ CriticalSection& GetMetaLock()
 MetaClassDescription* gpRegistryHead = nullptr;
 
 // The registry indexed by name hash: open addressing with linear probing over fixed storage (no
-// allocation while types are registered). Guarded by the meta lock. Past its load limit new names
-// go unindexed and lookups that miss walk the list as well.
+// allocation while types are registered). Written under the meta lock; read without it: a slot
+// only ever goes from empty to a complete, inserted description (or from one description to
+// another of the same name), published with release and read with acquire, so a lookup racing an
+// insertion either finds the new description or misses it. Only engine shutdown empties slots.
+// Past its load limit new names go unindexed and lookups that miss walk the list under the lock.
 constexpr uint32_t kIndexSlots = 4096;
 constexpr uint32_t kIndexLimit = kIndexSlots / 4 * 3;
 MetaClassDescription* gIndex[kIndexSlots];
@@ -48,32 +51,32 @@ void IndexDescription(MetaClassDescription* pDescription)
         return;
     for (uint32_t slot = IndexSlot(hash);; slot = (slot + 1) & (kIndexSlots - 1))
     {
-        MetaClassDescription*& entry = gIndex[slot];
+        MetaClassDescription* entry = gIndex[slot];
         if (entry && entry->mHash == hash)
         {
-            entry = pDescription;
+            __atomic_store_n(&gIndex[slot], pDescription, __ATOMIC_RELEASE);
             return;
         }
         if (!entry)
         {
             if (gIndexed == kIndexLimit)
             {
-                gIndexOverflowed = true;
+                __atomic_store_n(&gIndexOverflowed, true, __ATOMIC_RELEASE);
                 return;
             }
-            entry = pDescription;
+            __atomic_store_n(&gIndex[slot], pDescription, __ATOMIC_RELEASE);
             ++gIndexed;
             return;
         }
     }
 }
 
-// Meta lock held.
+// Any thread, no lock needed.
 MetaClassDescription* FindIndexed(uint64_t hash)
 {
     for (uint32_t slot = IndexSlot(hash);; slot = (slot + 1) & (kIndexSlots - 1))
     {
-        MetaClassDescription* entry = gIndex[slot];
+        MetaClassDescription* entry = __atomic_load_n(&gIndex[slot], __ATOMIC_ACQUIRE);
         if (!entry)
             return nullptr;
         if (entry->mHash == hash)
@@ -176,11 +179,19 @@ void MetaClassDescription::Initialize(const char* pTypeName)
 {
     mpTypeInfoName = pTypeName;
     mHash = 0;
-    if (pTypeName)
+    if (pTypeName && *pTypeName)
     {
-        const String name = GetName();
-        if (name.length() != 0)
-            mHash = Symbol(name).GetCRC();
+        // Names given already normalised (every registered name) hash as they are, without a copy.
+        if (!std::strchr(pTypeName, ' ') && !std::strstr(pTypeName, "std::"))
+        {
+            mHash = Symbol(pTypeName).GetCRC();
+        }
+        else
+        {
+            const String name = GetName();
+            if (name.length() != 0)
+                mHash = Symbol(name).GetCRC();
+        }
     }
     if (mHash != 0)
     {
@@ -380,13 +391,13 @@ MetaClassDescription* FindMetaClassDescription(uint64_t hash)
 {
     if (hash == 0)
         return nullptr;
+    if (MetaClassDescription* found = FindIndexed(hash))
+        return found;
+    if (!__atomic_load_n(&gIndexOverflowed, __ATOMIC_ACQUIRE))
+        return nullptr;
     CriticalSection& lock = GetMetaLock();
     lock.Enter();
     ScopedLock guard(&lock);
-    if (MetaClassDescription* found = FindIndexed(hash))
-        return found;
-    if (!gIndexOverflowed)
-        return nullptr;
     MetaClassDescription* fast = gpRegistryHead;
     for (MetaClassDescription* d = gpRegistryHead; d; d = d->mpNext)
     {
@@ -610,7 +621,7 @@ void MetaClassDescription::ShutdownAll()
     }
     gpRegistryHead = nullptr;
     for (MetaClassDescription*& entry : gIndex)
-        entry = nullptr;
+        __atomic_store_n(&entry, nullptr, __ATOMIC_RELEASE);
     gIndexed = 0;
     gIndexOverflowed = false;
     while (gpKeptNames)
