@@ -6,6 +6,7 @@
 
 #include "core/Assert.h"
 #include "core/diag/EventLogger.h"
+#include "core/memory/VHAllocator.h"
 #include "core/thread/ScopedLock.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
@@ -508,8 +509,10 @@ int32_t CurrentBuilderToken()
 MetaClassDescription* MetaDetail::BuildDescription(MetaClassDescription* pDescription, int32_t* pLockWord,
                                                    void (*describe)(MetaClassDescription*))
 {
-    // Descriptions are named with the engine's allocators and telemetry: none before registration.
-    ENGINE_ASSERT(HasMetaTypeRegistrationBegun());
+    // Descriptions are named with the engine's allocators and telemetry: none is built before the
+    // engine has started (a static object's constructor, say). Programs that start only the core
+    // describe what they use on demand.
+    ENGINE_ASSERT(HasMetaTypeRegistrationBegun() || GetDefaultAllocator() != nullptr);
     const int32_t token = CurrentBuilderToken();
     uint32_t failures = 0;
     for (;;)

@@ -60,9 +60,10 @@ bool ContributeMetaRegistrationRows(MetaRegistrationStage stage, const MetaRegis
 // Runs the four stages over every contribution so far. Main thread, before other engine threads.
 void RegisterMetaTypes();
 
-// True once RegisterMetaTypes has begun in this process. Building a description before that (for
-// example from a static object's constructor) is a program error that debug builds assert: such a
-// description would be named before the engine's allocators and telemetry exist.
+// True once RegisterMetaTypes has begun in this process. Building a description before that and
+// before the engine's allocators exist (for example from a static object's constructor) is a
+// program error that debug builds assert: the description would be named before the engine's
+// allocators and telemetry exist.
 bool HasMetaTypeRegistrationBegun();
 
 // The reflection layer's own contribution: its registrars of stage 2, its getters of stage 3 (core
