@@ -1,13 +1,14 @@
 // The catalogue of the types that start-up registration describes: registered names, type flags,
 // resource extensions, the order of the master registration and the enum wrappers' value lists.
-// Generated once from the engine's registration tables and checked in; edit by hand.
+// Checked in as data; edit by hand. The stage-4 container list comes with the container
+// instantiation tables.
 //
 // Each row macro is defined by the includer. Rows:
 //   CATALOGUE_BUILTIN(name text, registered name, width, serialised as)
 //   CATALOGUE_ORDER(position, registered name, owner)          -- the getters of stage 3, in order
 //   CATALOGUE_TYPE(registered name, flags, extension or "", operation ids, when, owner)
-//       when: 0 described at start by its position, -2 with a holder, -3 first use, -4 stage 2,
-//       -5 stage 4 (the position itself for stage-3 rows)
+//       when: the position in stage 3 for the types described there; -2 described with a type
+//       that holds it, -3 described on first use, -4 during stage 2, -5 during stage 4
 //   CATALOGUE_TEMPLATE(declared name, registered name)
 //   CATALOGUE_EXTENSION(registered name, extension)
 //   CATALOGUE_HANDLE(resource class)                            -- stage 4, handle types in order
