@@ -26,6 +26,7 @@ set(ENGINE_TEST_LAYER_platform platform)
 # ThreadSanitizer build makes only these programs.
 set(ENGINE_TEST_THREADED_core
   "JobScheduler*:ThreadPool*:CallbackQueue*:QueuedAction*:Thread*:EventPool*:Sync*:ObjectPool*:AsyncHeap*:CoreRuntime*:EventLogger*:Console*:MessageRegistry*")
+set(ENGINE_TEST_THREADED_meta "MetaTypeRegistrationThreaded*")
 set(ENGINE_TEST_THREADED_streams "*")
 set(ENGINE_TEST_THREADED_metastream "*")
 set(ENGINE_TEST_THREADED_resources

@@ -242,17 +242,18 @@ TEST_F(MetaClassDescriptionTest, UndescribedTypesAreUnnamedButUsable)
     d->Delete(made);
 }
 
-TEST_F(MetaClassDescriptionTest, FindByNameMovesTheHitToTheFront)
+TEST_F(MetaClassDescriptionTest, FindByNameLeavesTheListOrder)
 {
     MetaClassDescription* a = GetMetaClassDescription<DCArray<float>>();
     MetaClassDescription* b = GetMetaClassDescription<List<int>>();
+    MetaClassDescription* const afterA = a->mpNext;
     EXPECT_EQ(FindMetaClassDescription(Symbol("DCArray<float>")), a);
     EXPECT_EQ(FindMetaClassDescription(Symbol("dcarray<FLOAT>")), a); // case-insensitive hash
     EXPECT_EQ(FindMetaClassDescription(Symbol("List<int>")), b);
     EXPECT_EQ(FindMetaClassDescription(Symbol("NoSuchType")), nullptr);
-    // b is now the head of the registry: a is found through b.
+    // Lookups go through the name index: the list keeps its order.
     EXPECT_EQ(FindMetaClassDescription(Symbol("DCArray<float>")), a);
-    EXPECT_EQ(a->mpNext, b);
+    EXPECT_EQ(a->mpNext, afterA);
 }
 
 TEST_F(MetaClassDescriptionTest, FindByExtension)

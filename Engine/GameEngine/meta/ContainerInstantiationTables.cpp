@@ -62,6 +62,9 @@ bool AddContainerInstantiationOperations(ContainerInstantiationOperations contri
 
 void RegisterContainerInstantiationTables()
 {
+    // The start-up container list first (the types every layer's stored data uses), then the rows
+    // of this table, then the operations handed down by higher layers.
+    RegisterContainerTypes();
     for (ContainerInstantiationGetter getter : kRows)
         getter();
     for (size_t i = 0; i < gContributionCount; ++i)

@@ -10,9 +10,13 @@
 
 namespace
 {
+// A new wrapper holds 0 rather than whatever the heap left there.
 void* NewWord()
 {
-    return ::operator new(4, std::nothrow);
+    void* word = ::operator new(4, std::nothrow);
+    if (word)
+        std::memset(word, 0, 4);
+    return word;
 }
 void DeleteWord(void* p)
 {

@@ -36,7 +36,7 @@ MetaOperationFn ToString;
 // eMetaOpId_Equivalence: equal when the two values are equal.
 MetaOperationFn Equivalence;
 
-// New allocates 4 bytes (value not set), Delete frees them, Construct and Destroy do nothing,
+// New allocates 4 bytes holding 0, Delete frees them, Construct and Destroy do nothing,
 // CopyConstruct copies the 4 bytes.
 extern const MetaObjectFunctions kObjectFunctions;
 

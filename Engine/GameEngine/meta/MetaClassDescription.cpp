@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/Assert.h"
 #include "core/diag/EventLogger.h"
+#include "core/memory/VHAllocator.h"
 #include "core/thread/ScopedLock.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "meta/MetaTypeRegistration.h"
 #include "os/CriticalSection.h"
 #include "os/Sleep.h"
 
@@ -22,6 +25,75 @@ CriticalSection& GetMetaLock()
 }
 
 MetaClassDescription* gpRegistryHead = nullptr;
+
+// The registry indexed by name hash: open addressing with linear probing over fixed storage (no
+// allocation while types are registered). Written under the meta lock; read without it: a slot
+// only ever goes from empty to a complete, inserted description (or from one description to
+// another of the same name), published with release and read with acquire, so a lookup racing an
+// insertion either finds the new description or misses it. Only engine shutdown empties slots.
+// Past its load limit new names go unindexed and lookups that miss walk the list under the lock.
+constexpr uint32_t kIndexSlots = 4096;
+constexpr uint32_t kIndexLimit = kIndexSlots / 4 * 3;
+MetaClassDescription* gIndex[kIndexSlots];
+uint32_t gIndexed = 0;
+bool gIndexOverflowed = false;
+
+uint32_t IndexSlot(uint64_t hash)
+{
+    return static_cast<uint32_t>(hash ^ (hash >> 29) ^ (hash >> 47)) & (kIndexSlots - 1);
+}
+
+// Meta lock held. A later description of an equal name replaces the earlier one, as it stands in
+// front of it in the list.
+void IndexDescription(MetaClassDescription* pDescription)
+{
+    const uint64_t hash = pDescription->mHash;
+    if (hash == 0)
+        return;
+    for (uint32_t slot = IndexSlot(hash);; slot = (slot + 1) & (kIndexSlots - 1))
+    {
+        MetaClassDescription* entry = gIndex[slot];
+        if (entry && entry->mHash == hash)
+        {
+            __atomic_store_n(&gIndex[slot], pDescription, __ATOMIC_RELEASE);
+            return;
+        }
+        if (!entry)
+        {
+            if (gIndexed == kIndexLimit)
+            {
+                __atomic_store_n(&gIndexOverflowed, true, __ATOMIC_RELEASE);
+                return;
+            }
+            __atomic_store_n(&gIndex[slot], pDescription, __ATOMIC_RELEASE);
+            ++gIndexed;
+            return;
+        }
+    }
+}
+
+// Any thread, no lock needed.
+MetaClassDescription* FindIndexed(uint64_t hash)
+{
+    for (uint32_t slot = IndexSlot(hash);; slot = (slot + 1) & (kIndexSlots - 1))
+    {
+        MetaClassDescription* entry = __atomic_load_n(&gIndex[slot], __ATOMIC_ACQUIRE);
+        if (!entry)
+            return nullptr;
+        if (entry->mHash == hash)
+            return entry;
+    }
+}
+
+// Extensions that several resource types carry, and the one type each always answers.
+struct FixedExtension
+{
+    const char* mpExtension;
+    const char* mpTypeName;
+};
+constexpr FixedExtension kFixedExtensions[] = {
+    {"ik", "InverseKinematics"},
+};
 void (*gReleaseVersionInfo)(SerializedVersionInfo*) = nullptr;
 void (*gReleaseSerializeList)(void*) = nullptr;
 
@@ -108,11 +180,19 @@ void MetaClassDescription::Initialize(const char* pTypeName)
 {
     mpTypeInfoName = pTypeName;
     mHash = 0;
-    if (pTypeName)
+    if (pTypeName && *pTypeName)
     {
-        const String name = GetName();
-        if (name.length() != 0)
-            mHash = Symbol(name).GetCRC();
+        // Names given already normalised (every registered name) hash as they are, without a copy.
+        if (!std::strchr(pTypeName, ' ') && !std::strstr(pTypeName, "std::"))
+        {
+            mHash = Symbol(pTypeName).GetCRC();
+        }
+        else
+        {
+            const String name = GetName();
+            if (name.length() != 0)
+                mHash = Symbol(name).GetCRC();
+        }
     }
     if (mHash != 0)
     {
@@ -160,6 +240,7 @@ void MetaClassDescription::Insert()
     {
         mpNext = gpRegistryHead;
         gpRegistryHead = this;
+        IndexDescription(this);
     }
     __atomic_fetch_or(&mFlags, static_cast<uint32_t>(eFlag_Initialised), __ATOMIC_RELEASE);
 }
@@ -311,18 +392,18 @@ MetaClassDescription* FindMetaClassDescription(uint64_t hash)
 {
     if (hash == 0)
         return nullptr;
+    if (MetaClassDescription* found = FindIndexed(hash))
+        return found;
+    if (!__atomic_load_n(&gIndexOverflowed, __ATOMIC_ACQUIRE))
+        return nullptr;
     CriticalSection& lock = GetMetaLock();
     lock.Enter();
     ScopedLock guard(&lock);
-    MetaClassDescription* previous = nullptr;
     MetaClassDescription* fast = gpRegistryHead;
-    for (MetaClassDescription* d = gpRegistryHead; d; previous = d, d = d->mpNext)
+    for (MetaClassDescription* d = gpRegistryHead; d; d = d->mpNext)
     {
         if (d->mHash == hash)
-        {
-            MoveToFront(previous, d);
             return d;
-        }
         if (HasCycle(d, fast))
             return nullptr;
     }
@@ -338,6 +419,11 @@ MetaClassDescription* FindMetaClassDescriptionByExtension(const char* pExtension
 {
     if (!pExtension || !*pExtension)
         return nullptr;
+    for (const FixedExtension& fixed : kFixedExtensions)
+    {
+        if (EqualsIgnoringCase(fixed.mpExtension, pExtension))
+            return FindMetaClassDescription(Symbol(fixed.mpTypeName));
+    }
     CriticalSection& lock = GetMetaLock();
     lock.Enter();
     ScopedLock guard(&lock);
@@ -360,6 +446,24 @@ MetaClassDescription* FindMetaClassDescriptionByExtension(const char* pExtension
             return FindMetaClassDescription(Symbol("SoundData"));
     }
     return nullptr;
+}
+
+size_t GetMetaClassDescriptions(MetaClassDescription** ppOut, size_t max)
+{
+    CriticalSection& lock = GetMetaLock();
+    lock.Enter();
+    ScopedLock guard(&lock);
+    size_t count = 0;
+    MetaClassDescription* fast = gpRegistryHead;
+    for (MetaClassDescription* d = gpRegistryHead; d; d = d->mpNext)
+    {
+        if (ppOut && count < max)
+            ppOut[count] = d;
+        ++count;
+        if (HasCycle(d, fast))
+            break;
+    }
+    return count;
 }
 
 String MapLegacyTypeName(const String& typeName)
@@ -385,12 +489,44 @@ String MapLegacyTypeName(const String& typeName)
 
 // --- Building and shutdown -------------------------------------------------------------------------
 
+namespace
+{
+// A small non-zero number per thread, held in a description's lock word while that thread builds
+// it, so that a getter reached again from its own builder is recognised instead of waiting for
+// itself forever.
+int32_t CurrentBuilderToken()
+{
+    static int32_t sNextToken = 0;
+    thread_local int32_t tToken = 0;
+    if (tToken == 0)
+        tToken = __atomic_add_fetch(&sNextToken, 1, __ATOMIC_RELAXED) & 0x7fffffff;
+    if (tToken == 0)
+        tToken = 1;
+    return tToken;
+}
+} // namespace
+
 MetaClassDescription* MetaDetail::BuildDescription(MetaClassDescription* pDescription, int32_t* pLockWord,
                                                    void (*describe)(MetaClassDescription*))
 {
+    // Descriptions are named with the engine's allocators and telemetry: none is built before the
+    // engine has started (a static object's constructor, say). Programs that start only the core
+    // describe what they use on demand.
+    ENGINE_ASSERT(HasMetaTypeRegistrationBegun() || GetDefaultAllocator() != nullptr);
+    const int32_t token = CurrentBuilderToken();
     uint32_t failures = 0;
-    while (__atomic_exchange_n(pLockWord, 1, __ATOMIC_ACQUIRE) != 0)
+    for (;;)
     {
+        int32_t holder = 0;
+        if (__atomic_compare_exchange_n(pLockWord, &holder, token, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED))
+            break;
+        if (holder == token)
+        {
+            // A builder asked for its own type: a cycle in the described types. The description
+            // answered is the unfinished one.
+            ENGINE_ASSERT(!"a description's builder asked for its own description");
+            return pDescription;
+        }
         if (++failures > 1000)
             os::SleepMilliseconds(1);
     }
@@ -487,6 +623,10 @@ void MetaClassDescription::ShutdownAll()
         d = next;
     }
     gpRegistryHead = nullptr;
+    for (MetaClassDescription*& entry : gIndex)
+        __atomic_store_n(&entry, nullptr, __ATOMIC_RELEASE);
+    gIndexed = 0;
+    gIndexOverflowed = false;
     while (gpKeptNames)
     {
         KeptName* next = gpKeptNames->mpNext;

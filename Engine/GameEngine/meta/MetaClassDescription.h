@@ -22,13 +22,17 @@
 // them that way.
 //
 // Building. A fast path tests the initialised flag (acquire); otherwise a per-type lock word
-// serialises the build (exchange-based spin lock, 1 ms sleeps after 1000 failed tries), the fill
-// step runs, and Insert publishes the flag (release) under the meta lock.
+// serialises the build (a spin lock holding the building thread's token, 1 ms sleeps after 1000
+// failed tries), the fill step runs, and Insert publishes the flag (release) under the meta lock.
+// A builder that reaches its own getter again is a program error: debug builds assert, others
+// answer the unfinished description rather than wait forever. Building anything before the master
+// registration has begun (meta/MetaTypeRegistration.h) is asserted the same way.
 // MetaClassDescription::ShutdownAll returns every description to the unbuilt state, so an engine
 // restart in the same process rebuilds them on demand.
 
 #include "meta/MetaFwd.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class String;
@@ -246,14 +250,19 @@ public:
     void* mpSerializeAccelerator = nullptr;
 };
 
-// The description whose name hash equals `hash` (a Symbol's value), or null. A hit moves to the
-// head of the registry. Hash 0 (no name) finds nothing.
+// The description whose name hash equals `hash` (a Symbol's value), or null, through an index of
+// the registry (the list order is left alone). Hash 0 (no name) finds nothing.
 MetaClassDescription* FindMetaClassDescription(uint64_t hash);
 MetaClassDescription* FindMetaClassDescription(const Symbol& name);
-// The resource type with this file extension (ASCII case ignored), or null. The audio extensions
+// The resource type with this file extension (ASCII case ignored), or null; a hit moves to the head
+// of the registry. "ik", which two types carry, always answers the description named
+// "InverseKinematics" (null until it is built). The audio extensions
 // "wav", "vox", "aud", "mp3", "ogg", "aif", "wma", "wmv", "mid", "mod" (exact bytes) fall back to
 // the description named "SoundData" once it is built.
 MetaClassDescription* FindMetaClassDescriptionByExtension(const char* pExtension);
+// Copies up to `max` registered descriptions, in list order (the newest first), into ppOut and
+// answers how many the registry holds.
+size_t GetMetaClassDescriptions(MetaClassDescription** ppOut, size_t max);
 // A type name read from an older file with its first occurrence of a renamed type replaced.
 String MapLegacyTypeName(const String& typeName);
 

@@ -17,6 +17,9 @@
 #include "core/object/BitSetBase.h"
 #include "meta/DebugString.h"
 #include "meta/EnumWrappers.h"
+#include "meta/EnumWrapperTables.h"
+#include "meta/ContainerInstantiationTables.h"
+#include "meta/MetaTypeRegistration.h"
 #include "meta/RenderSwizzleParams.h"
 #include "core/math/TRange.h"
 #include "meta/ToolProps.h"
@@ -30,47 +33,108 @@
 
 void RegisterIntrinsicMetaTypes()
 {
-    RegisterRuntimeNamedIntrinsics();
-    RegisterToStringOperations();
-    RegisterFromStringOperations();
-    RegisterStateCrcOperations();
-    RegisterEquivalenceOperations();
-    RegisterConvertFromOperations();
-    RegisterComparisonOperations();
-    RegisterArithmeticOperations();
+    RegisterMetaLayerTypes();
 }
 
-void RegisterCoreValueMetaTypes()
+namespace
 {
-    GetMetaClassDescription<Symbol>();
-    GetMetaClassDescription<Vector2>();
-    GetMetaClassDescription<Vector3>();
-    GetMetaClassDescription<Vector4>();
-    GetMetaClassDescription<Color>();
-    GetMetaClassDescription<Quaternion>();
-    GetMetaClassDescription<ContainerInterface>();
-    GetMetaClassDescription<Ptr<PtrBase>>();
-    GetMetaClassDescription<UID::Owner>();
-    GetMetaClassDescription<Flags>();
-    GetMetaClassDescription<ColorHDR>();
-    GetMetaClassDescription<EnumBase>();
-    GetMetaClassDescription<TextAlignmentType>();
-    GetMetaClassDescription<EnumHTextAlignmentType>();
-    GetMetaClassDescription<EnumVTextAlignmentType>();
-    GetMetaClassDescription<DlgObjID>();
-    GetMetaClassDescription<DebugString>();
-    GetMetaClassDescription<Transform>();
-    GetMetaClassDescription<TRange<float>>();
-    GetMetaClassDescription<BoundingBox>();
-    GetMetaClassDescription<Sphere>();
-    GetMetaClassDescription<BitSetBase<1>>();
-    GetMetaClassDescription<BitSetBase<2>>();
-    GetMetaClassDescription<ToolProps>();
-    GetMetaClassDescription<RenderSwizzleParams>();
-    GetMetaClassDescription<EnumMeshDebugRenderType>();
-    GetMetaClassDescription<EnumPlatformType>();
-    GetMetaClassDescription<RecordingUtils::EnumRecordingStatus>();
+void DescribeTextBufferLine()
+{
     TextBuffer::Line::spDescription = GetMetaClassDescription<TextBuffer::Line>();
+}
+
+// The reflection layer's registrars (the serialisers come with the stream layer, the mixer and
+// animation registrars with animation).
+const MetaRegistrationRow kRegistrars[] = {
+    {2, &RegisterToStringOperations},   {3, &RegisterFromStringOperations}, {5, &RegisterStateCrcOperations},
+    {7, &RegisterEquivalenceOperations}, {9, &RegisterConvertFromOperations}, {10, &RegisterComparisonOperations},
+    {11, &RegisterArithmeticOperations},
+};
+
+// Positions past the catalogue: types described at start-up that no catalogued type reaches yet.
+constexpr int32_t kBeyond = 1000;
+
+const MetaRegistrationRow kGetters[] = {
+    {4, &DescribeMetaType<BitSetBase<1>>},
+    {5, &DescribeMetaType<BitSetBase<2>>},
+    {18, &DescribeMetaType<Chore_EnumExtentsMode>},
+    {21, &DescribeMetaType<Color>},
+    {22, &DescribeMetaType<ColorHDR>},
+    {33, &DescribeMetaType<DialogItem_EnumPlaybackMode>},
+    {65, &DescribeMetaType<DlgObjID>},
+    {67, &DescribeMetaType<FontTool_EnumLanguageSet>},
+    {75, &DescribeMetaType<EnumEmitterSpawnShape>},
+    {76, &DescribeMetaType<EnumEmitterColorType>},
+    {77, &DescribeMetaType<EnumEmitterConstraintType>},
+    {78, &DescribeMetaType<EnumEmitterSpriteAnimationType>},
+    {79, &DescribeMetaType<EnumParticleSortMode>},
+    {80, &DescribeMetaType<EnumEmittersEnableType>},
+    {81, &DescribeMetaType<EnumEmitterTriggerEnable>},
+    {83, &DescribeMetaType<EnumParticleAffectorType>},
+    {84, &DescribeMetaType<EnumPlatformType>},
+    {85, &DescribeMetaType<EnumRenderMaskTest>},
+    {86, &DescribeMetaType<EnumRenderMaskWrite>},
+    {87, &DescribeMetaType<EnumHTextAlignmentType>},
+    {88, &DescribeMetaType<EnumVTextAlignmentType>},
+    {89, &DescribeMetaType<EnumQXMaterialLightModelType>},
+    {90, &DescribeMetaType<EnumQXMaterialNormalSpaceType>},
+    {91, &DescribeMetaType<EnumQXDetailShadingType>},
+    {92, &DescribeMetaType<EnumLightCellBlendMode>},
+    {93, &DescribeMetaType<EnumQXNPRSpecularType>},
+    {94, &DescribeMetaType<EnumQXLightEnvType>},
+    {95, &DescribeMetaType<EnumQXLightEnvGroup>},
+    {96, &DescribeMetaType<EnumRenderLightmapUVGenerationType>},
+    {97, &DescribeMetaType<EnumQXLightEnvMobility>},
+    {98, &DescribeMetaType<EnumQXLightEnvShadowType>},
+    {99, &DescribeMetaType<EnumQXLightEnvShadowQuality>},
+    {101, &DescribeMetaType<EnumQXLightEnvLODBehavior>},
+    {105, &DescribeMetaType<EnumTextOrientationType>},
+    {107, &DescribeMetaType<EnumParticleGeometryType>},
+    {108, &DescribeMetaType<EnumRenderTextureResolution>},
+    {130, &DescribeMetaType<NavCam_EnumMode>},
+    {165, &DescribeMetaType<Symbol>},
+    {170, &DescribeMetaType<TRange<float>>},
+    {172, &DescribeMetaType<UID::Owner>},
+    {173, &DescribeMetaType<Vector2>},
+    {174, &DescribeMetaType<Vector3>},
+    {183, &DescribeMetaType<TextAlignmentType>},
+    {188, &DescribeMetaType<EnumHBAOPreset>},
+    {194, &DescribeMetaType<EnumHBAOParticipationType>},
+    // The stage-2 value types whose registrars come later, and base and member types whose
+    // holders come later.
+    {kBeyond, &DescribeMetaType<Vector4>},
+    {kBeyond, &DescribeMetaType<Quaternion>},
+    {kBeyond, &DescribeMetaType<Transform>},
+    {kBeyond, &DescribeMetaType<DebugString>},
+    {kBeyond, &DescribeMetaType<ContainerInterface>},
+    {kBeyond, &DescribeMetaType<Ptr<PtrBase>>},
+    {kBeyond, &DescribeMetaType<Flags>},
+    {kBeyond, &DescribeMetaType<EnumBase>},
+    {kBeyond, &DescribeMetaType<BoundingBox>},
+    {kBeyond, &DescribeMetaType<Sphere>},
+    {kBeyond, &DescribeMetaType<ToolProps>},
+    {kBeyond, &DescribeMetaType<RenderSwizzleParams>},
+    {kBeyond, &DescribeMetaType<EnumMeshDebugRenderType>},
+    {kBeyond, &DescribeMetaType<RecordingUtils::EnumRecordingStatus>},
+    {kBeyond, &DescribeTextBufferLine},
+};
+
+const MetaRegistrationRow kGroups[] = {
+    {3, &RegisterContainerInstantiationTables},
+};
+} // namespace
+
+void ContributeMetaLayerTypes()
+{
+    ContributeMetaRegistrationRows(MetaRegistrationStage::OperationRegistrars, kRegistrars);
+    ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kGetters);
+    ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kGroups);
+}
+
+void RegisterMetaLayerTypes()
+{
+    ContributeMetaLayerTypes();
+    RegisterMetaTypes();
 }
 
 // Element types of the containers whose descriptions come with their owners. Each owner builds

@@ -1,15 +1,14 @@
 #pragma once
 
-// The reflection layer's rows of the start-up table, after core's: the intrinsic descriptions with
-// their operations, then the descriptions of the core value types. Both only register.
+// The reflection layer's row of the start-up table, after core's: its contribution to the master
+// type registration, which then runs (meta/MetaTypeRegistration.h). It only registers.
 
 #include "core/CoreStartUp.h"
-#include "meta/MetaRegistration.h"
+#include "meta/MetaTypeRegistration.h"
 
 inline constexpr std::array kMetaStartUpRows = JoinStartUpRows(
     kCoreStartUpRows, std::array{
-                          EngineStartUpRow{"intrinsic types", &RegisterIntrinsicMetaTypes, nullptr, nullptr},
-                          EngineStartUpRow{"core value types", &RegisterCoreValueMetaTypes, nullptr, nullptr},
+                          EngineStartUpRow{"meta types", &RegisterMetaLayerTypes, nullptr, nullptr},
                       });
 
 inline bool StartUpToMeta()

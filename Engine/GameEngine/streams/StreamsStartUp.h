@@ -1,13 +1,14 @@
 #pragma once
 
-// The stream layer's rows of the start-up table, after the reflection layer's: the default
-// serialisers, the operations that need a meta stream, and the allocator of whole-stream page
-// copies.
+// The stream layer's rows of the start-up table, after the reflection layer's: its contribution to
+// the master type registration (the default serialisers), the operations that need a meta stream,
+// and the allocator of whole-stream page copies.
 
 #include "meta/MetaStartUp.h"
 #include "streams/CachePageAllocator.h"
 #include "streams/MetaStreamSerializeDefault.h"
 #include "streams/StreamMetaRegistration.h"
+#include "streams/StreamTypeRegistration.h"
 
 namespace StreamsStartUp {
 
@@ -22,7 +23,7 @@ inline bool StartCachePages()
 inline constexpr std::array kStreamsStartUpRows = JoinStartUpRows(
     kMetaStartUpRows,
     std::array{
-        EngineStartUpRow{"serialize operations", &RegisterSerializeOperations, nullptr, nullptr},
+        EngineStartUpRow{"stream meta types", &RegisterStreamMetaTypes, nullptr, nullptr},
         EngineStartUpRow{"stream operations", &RegisterStreamMetaOperations, nullptr, nullptr},
         EngineStartUpRow{"cache pages", nullptr, &StreamsStartUp::StartCachePages, &CachePageAllocator::Destroy},
     });

@@ -1,0 +1,209 @@
+// The enum wrappers of start-up registration: one line per wrapper, giving its C++ type, its
+// registered name and its value names in declaration order (the description walks them from the
+// last to the first, so text conversions meet the last-declared name first).
+//
+// Wrappers that belong inside a class not yet in the engine are declared on their own under a
+// joined name (BlendGraph_EnumBlendGraphType); the class aliases it when it lands.
+//
+// ENUM_WRAPPER(C++ type, registered name, {name, value}...)
+
+ENUM_WRAPPER(BlendGraph_EnumBlendGraphType, "BlendGraph::EnumBlendGraphType",
+             {"eBlendgraph_Looping", 0},
+             {"eBlendgraph_NonLooping", 1})
+ENUM_WRAPPER(MovieCaptureInfo_EnumCompressorType, "MovieCaptureInfo::EnumCompressorType",
+             {"Uncompressed", 1},
+             {"CVID", 2},
+             {"IV32", 3},
+             {"MSVC", 4},
+             {"IV50", 5})
+ENUM_WRAPPER(DlgNodeCriteria_EnumDefaultResultT, "DlgNodeCriteria::EnumDefaultResultT",
+             {"eDefaultToPass", 1},
+             {"eDefaultToNotPass", 2},
+             {"eDefaultToNotPassUnlessTransparent", 3})
+ENUM_WRAPPER(EnumEmitterColorType, "EnumEmitterColorType",
+             {"eEmitterColorType_Constant", 1},
+             {"eEmitterColorType_Random_Lerp", 2},
+             {"eEmitterColorType_Random_Discrete", 3},
+             {"eEmitterColorType_BurstLife_Lerp", 4},
+             {"eEmitterColorType_Index_Lerp", 5})
+ENUM_WRAPPER(EnumEmitterConstraintType, "EnumEmitterConstraintType",
+             {"eEmitterConstraintType_None", 1},
+             {"eEmitterConstraintType_0Point", 2},
+             {"eEmitterConstraintType_1Point", 3},
+             {"eEmitterConstraintType_2Point", 4})
+ENUM_WRAPPER(EnumEmitterSpawnShape, "EnumEmitterSpawnShape",
+             {"eEmitterSpawn_Box", 1},
+             {"eEmitterSpawn_Sphere", 2},
+             {"eEmitterSpawn_Cylinder", 3},
+             {"eEmitterSpawn_ToTarget", 4})
+ENUM_WRAPPER(EnumEmitterSpriteAnimationType, "EnumEmitterSpriteAnimationType",
+             {"eEmitterSpriteAnimationType_Linear", 1},
+             {"eEmitterSpriteAnimationType_Random", 2})
+ENUM_WRAPPER(EnumEmitterTriggerEnable, "EnumEmitterTriggerEnable",
+             {"eEmitterTriggerEnable_None", 1},
+             {"eEmitterTriggerEnable_AgentVis", 2},
+             {"eEmitterTriggerEnable_AgentVisInvert", 3},
+             {"eEmitterTriggerEnable_Default", 4})
+ENUM_WRAPPER(EnumEmittersEnableType, "EnumEmittersEnableType",
+             {"eEmittersEnableType_All", 1},
+             {"eEmittersEnableType_Random", 2},
+             {"eEmittersEnableType_Sequential", 3})
+ENUM_WRAPPER(Chore_EnumExtentsMode, "Chore::EnumExtentsMode",
+             {"eLangRes", 1},
+             {"eSpillout", 2})
+ENUM_WRAPPER(EnumHBAOParticipationType, "EnumHBAOParticipationType",
+             {"eHBAOParticipationTypeAuto", 0},
+             {"eHBAOParticipationTypeForceOn", 1},
+             {"eHBAOParticipationTypeForceOff", 2})
+ENUM_WRAPPER(EnumHBAOPreset, "EnumHBAOPreset",
+             {"eHBAOPresetFastestPerformance", 0},
+             {"eHBAOPresetFastPerformance", 1},
+             {"eHBAOPresetNormal", 2},
+             {"eHBAOPresetHighQuality", 3},
+             {"eHBAOPresetHighestQuality", 4})
+ENUM_WRAPPER(FontTool_EnumLanguageSet, "FontTool::EnumLanguageSet",
+             {"EFIGS", 1},
+             {"Russian", 2},
+             {"Chinese", 3},
+             {"Traditional_Chinese", 4},
+             {"Arabic", 5})
+ENUM_WRAPPER(EnumLightCellBlendMode, "EnumLightCellBlendMode",
+             {"Normal", 0},
+             {"Dodge", 1},
+             {"Multiply", 2},
+             {"Screen", 3},
+             {"Overlay", 4})
+ENUM_WRAPPER(Procedural_LookAt_EnumLookAtComputeStage, "Procedural_LookAt::EnumLookAtComputeStage",
+             {"Idle Look At", 0},
+             {"Dialog Chore Look At", 1},
+             {"Final Look At", 2})
+ENUM_WRAPPER(NavCam_EnumMode, "NavCam::EnumMode",
+             {"eNone", 1},
+             {"eLookAt", 2},
+             {"eOrbit", 3},
+             {"eAnimation_Track", 4},
+             {"eAnimation_Time", 5},
+             {"eAnimation_Pos_ProceduralLookAt", 6},
+             {"eScenePosition", 7},
+             {"eDynamicConversationCamera", 8})
+ENUM_WRAPPER(EnumParticleAffectorType, "EnumParticleAffectorType",
+             {"eParticleAffector_Force", 1},
+             {"eParticleAffector_Attractor", 2},
+             {"eParticleAffector_KillPlane", 3},
+             {"eParticleAffector_KillBox", 4},
+             {"eParticleAffector_CollisionPlane", 5},
+             {"eParticleAffector_CollisionSphere", 6},
+             {"eParticleAffector_CollisionBox", 7},
+             {"eParticleAffector_CollisionCylinder", 8})
+ENUM_WRAPPER(EnumParticleGeometryType, "EnumParticleGeometryType",
+             {"eParticleGeometry_Sprite", 1},
+             {"eParticleGeometry_Quad", 2},
+             {"eParticleGeometry_Streak", 3},
+             {"eParticleGeometry_Strip", 4},
+             {"eParticleGeometry_StripFacing", 5})
+ENUM_WRAPPER(EnumParticleSortMode, "EnumParticleSortMode",
+             {"eParticleSortMode_None", 1},
+             {"eParticleSortMode_ByDistance", 2},
+             {"eParticleSortMode_YoungestFirst", 3},
+             {"eParticleSortMode_OldestFirst", 4})
+ENUM_WRAPPER(DialogItem_EnumPlaybackMode, "DialogItem::EnumPlaybackMode",
+             {"sequential_looping", 0},
+             {"sequential_repeat_final", 1},
+             {"sequential_die_off", 2},
+             {"shuffle_repeat_all", 3},
+             {"shuffle_repeat_final", 4},
+             {"shuffle_die_off", 5},
+             {"first_then_shuffle_repeat_remaining", 6})
+ENUM_WRAPPER(EnumRenderLightmapUVGenerationType, "EnumRenderLightmapUVGenerationType",
+             {"eRenderLightmapUVGeneration_Default", 0},
+             {"eRenderLightmapUVGeneration_Auto", 1},
+             {"eRenderLightmapUVGeneration_UV0", 2},
+             {"eRenderLightmapUVGeneration_UV1", 3},
+             {"eRenderLightmapUVGeneration_UV2", 4},
+             {"eRenderLightmapUVGeneration_UV3", 5})
+ENUM_WRAPPER(EnumRenderMaskTest, "EnumRenderMaskTest",
+             {"eRenderMaskTest_None", 1},
+             {"eRenderMaskTest_Set", 2},
+             {"eRenderMaskTest_Clear", 3})
+ENUM_WRAPPER(EnumRenderMaskWrite, "EnumRenderMaskWrite",
+             {"eRenderMaskWrite_None", 1},
+             {"eRenderMaskWrite_Set", 2},
+             {"eRenderMaskWrite_Clear", 3})
+ENUM_WRAPPER(EnumRenderTextureResolution, "EnumRenderTextureResolution",
+             {"eRenderTextureResolution_Small", 1},
+             {"eRenderTextureResolution_Medium", 2},
+             {"eRenderTextureResolution_Default", 3})
+ENUM_WRAPPER(EnumQXDetailShadingType, "EnumQXDetailShadingType",
+             {"QXDetailShadingType_No_Detail_Map", 0},
+             {"QXDetailShadingType_Old_Toon", 1},
+             {"QXDetailShadingType_Sharp_Detail", 2},
+             {"QXDetailShadingType_Packed_Detail_And_Tiled_Packed_Detail", 3},
+             {"QXDetailShadingType_Packed_Detail", 4},
+             {"QXDetailShadingType_Single_Channel_Detail", 5},
+             {"QXDetailShadingType_Animated_Detail", 6})
+ENUM_WRAPPER(EnumQXLightEnvGroup, "EnumQXLightEnvGroup",
+             {"eLightEnvGroup_None", -2},
+             {"eLightEnvGroup_Ambient", 16},
+             {"eLightEnvGroup_Default", -1},
+             {"eLightEnvGroup_Group0", 0},
+             {"eLightEnvGroup_Group1", 1},
+             {"eLightEnvGroup_Group2", 2},
+             {"eLightEnvGroup_Group3", 3},
+             {"eLightEnvGroup_Group4", 4},
+             {"eLightEnvGroup_Group5", 5})
+ENUM_WRAPPER(EnumQXLightEnvLODBehavior, "EnumQXLightEnvLODBehavior",
+             {"eLightEnvLOD_Disable", 0},
+             {"eLightEnvLOD_Bake", 1})
+ENUM_WRAPPER(EnumQXLightEnvMobility, "EnumQXLightEnvMobility",
+             {"eLightEnvMobility_Static", 0},
+             {"eLightEnvMobility_Stationary", 1},
+             {"eLightEnvMobility_Moveable", 2})
+ENUM_WRAPPER(EnumQXLightEnvShadowQuality, "EnumQXLightEnvShadowQuality",
+             {"eLightEnvShadowQuality_Low", 0},
+             {"eLightEnvShadowQuality_Medium", 1},
+             {"eLightEnvShadowQuality_High", 2})
+ENUM_WRAPPER(EnumQXLightEnvShadowType, "EnumQXLightEnvShadowType",
+             {"eLightEnvShadowType_None", 0},
+             {"eLightEnvShadowType_Static", 1},
+             {"eLightEnvShadowType_Dynamic", 2})
+ENUM_WRAPPER(EnumQXLightEnvType, "EnumQXLightEnvType",
+             {"eLightEnvType_Point", 0},
+             {"eLightEnvType_Spot", 1},
+             {"eLightEnvType_DirectionalKey", 2},
+             {"eLightEnvType_Ambient", 3},
+             {"eLightEnvType_DirectionalAmbient", 4})
+ENUM_WRAPPER(EnumQXMaterialLightModelType, "EnumQXMaterialLightModelType",
+             {"eMaterialLightModel_Default", -1},
+             {"eMaterialLightModel_Unlit", 0},
+             {"eMaterialLightModel_Diffuse", 2},
+             {"eMaterialLightModel_VertexDiffuse", 1},
+             {"eMaterialLightModel_Phong", 3},
+             {"eMaterialLightModel_PhongGloss", 4},
+             {"eMaterialLightModel_Toon", 5},
+             {"eMaterialLightModel_NPR", 6},
+             {"eMaterialLightModel_PBS", 7})
+ENUM_WRAPPER(EnumQXMaterialNormalSpaceType, "EnumQXMaterialNormalSpaceType",
+             {"eMaterialNormalSpace_Tangent", 0},
+             {"eMaterialNormalSpace_World", 1})
+ENUM_WRAPPER(EnumQXMaterialSwizzleType, "EnumQXMaterialSwizzleType",
+             {"eMaterialSwizzle_None", 0},
+             {"eMaterialSwizzle_X", 1},
+             {"eMaterialSwizzle_Y", 2},
+             {"eMaterialSwizzle_Z", 3},
+             {"eMaterialSwizzle_W", 4},
+             {"eMaterialSwizzle_Zero", 5},
+             {"eMaterialSwizzle_One", 6})
+ENUM_WRAPPER(EnumQXNPRSpecularType, "EnumQXNPRSpecularType",
+             {"QXNPRSpecularType_None", 0},
+             {"QXNPRSpecularType_Isotropic", 1},
+             {"QXNPRSpecularType_Anisotropic", 2})
+ENUM_WRAPPER(DlgNodeCriteria_EnumTestT, "DlgNodeCriteria::EnumTestT",
+             {"eRequired", 1},
+             {"eForbidden", 2})
+ENUM_WRAPPER(EnumTextOrientationType, "EnumTextOrientationType",
+             {"Screen", 0},
+             {"WorldZ", 1},
+             {"WorldXYZ", 2})
+ENUM_WRAPPER(DlgNodeCriteria_EnumThresholdT, "DlgNodeCriteria::EnumThresholdT",
+             {"eAny", 1},
+             {"eAll", 2})

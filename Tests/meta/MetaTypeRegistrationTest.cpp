@@ -1,0 +1,548 @@
+// The master type registration: the four stages and their contributed rows, the built-in integer
+// types, registered names, the enum wrapper tables, restart, and the getters' guard rails.
+
+#include <atomic>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "containers/DCArray.h"
+#include "containers/Map.h"
+#include "containers/Set.h"
+#include "core/Assert.h"
+#include "core/math/TRange.h"
+#include "core/math/Transform.h"
+#include "core/object/BitSetBase.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "meta/ContainerInstantiations.h"
+#include "meta/EnumWrapperTables.h"
+#include "meta/EnumWrappers.h"
+#include "meta/IntrinsicTypes.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
+#include "meta/MetaTypeRegistration.h"
+#include "support/MetaTestSupport.h"
+
+namespace
+{
+constexpr uint32_t kCheckedTypeFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x20 | 0x100 | 0x800 | 0x8000 | 0x20000 | 0x100000;
+
+struct BuiltinRow
+{
+    const char* mpText;
+    const char* mpRegistered;
+    int32_t mWidth;
+    const char* mpSerialisedAs;
+};
+const BuiltinRow kBuiltins[] = {
+#define CATALOGUE_BUILTIN(text, registered, width, as) {text, registered, width, as},
+#include "support/RegisteredTypeCatalogue.inl"
+#undef CATALOGUE_BUILTIN
+};
+
+struct TemplateRow
+{
+    const char* mpDeclared;
+    const char* mpRegistered;
+};
+const TemplateRow kTemplates[] = {
+#define CATALOGUE_TEMPLATE(declared, registered) {declared, registered},
+#include "support/RegisteredTypeCatalogue.inl"
+#undef CATALOGUE_TEMPLATE
+};
+
+struct EnumValueRow
+{
+    const char* mpName;
+    int32_t mValue;
+};
+struct EnumRow
+{
+    const char* mpName;
+    std::vector<EnumValueRow> mValues; // walk order
+};
+const std::vector<EnumRow>& EnumRows()
+{
+    static const std::vector<EnumRow> rows = {
+#define CATALOGUE_VALUE(name, value) EnumValueRow{name, value}
+#define CATALOGUE_ENUM(name, ...) EnumRow{name, {__VA_ARGS__}},
+#include "support/RegisteredTypeCatalogue.inl"
+#undef CATALOGUE_ENUM
+#undef CATALOGUE_VALUE
+    };
+    return rows;
+}
+
+MetaClassDescription* Find(const char* pName)
+{
+    return FindMetaClassDescription(Symbol(pName));
+}
+
+class MetaTypeRegistrationTest : public MetaTypesTest
+{
+};
+
+TEST_F(MetaTypeRegistrationTest, TheCatalogueHasTheEngineCounts)
+{
+    EXPECT_EQ(std::size(kBuiltins), 10u);
+    EXPECT_EQ(std::size(kTemplates), 65u);
+    EXPECT_EQ(EnumRows().size(), 38u);
+}
+
+TEST_F(MetaTypeRegistrationTest, BuiltinIntegersAreDescribedUnderTheirRegisteredNames)
+{
+    for (const BuiltinRow& row : kBuiltins)
+    {
+        SCOPED_TRACE(row.mpText);
+        MetaClassDescription* d = Find(row.mpRegistered);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(std::string(d->GetName().c_str()), row.mpRegistered);
+        EXPECT_EQ(d->mHash, Symbol(row.mpRegistered).GetCRC());
+        EXPECT_EQ(d->mClassSize, row.mWidth);
+        EXPECT_EQ(d->mFlags & ~uint32_t{MetaClassDescription::eFlag_Initialised}, 0x2u);
+        EXPECT_EQ(d->mpExt, nullptr);
+        EXPECT_EQ(d->mpFirstMember, nullptr);
+        // A distinct description from the named intrinsic of the same width.
+        MetaClassDescription* named = Find(row.mpSerialisedAs);
+        ASSERT_NE(named, nullptr);
+        EXPECT_NE(named, d);
+        EXPECT_EQ(named->mClassSize, d->mClassSize);
+        // New answers a zeroed value of the width.
+        void* made = d->New();
+        ASSERT_NE(made, nullptr);
+        const std::vector<uint8_t> zero(static_cast<size_t>(row.mWidth), 0);
+        EXPECT_EQ(std::memcmp(made, zero.data(), zero.size()), 0);
+        d->Delete(made);
+    }
+    // The Windows widths: long and unsigned long are 4 bytes and distinct from int and __int64.
+    EXPECT_EQ(GetMetaClassDescription<long32>()->mClassSize, 4);
+    EXPECT_EQ(GetMetaClassDescription<ulong32>()->mClassSize, 4);
+    EXPECT_EQ(GetMetaClassDescription<long32>(), Find("long"));
+    EXPECT_NE(Find("long"), Find("int"));
+    EXPECT_NE(Find("unsignedlong"), Find("unsignedint"));
+    EXPECT_NE(GetMetaClassDescription<char>(), GetMetaClassDescription<int8_t>());
+}
+
+// Template instances the reflection layer can build now; the rest arrive with their element types.
+TEST_F(MetaTypeRegistrationTest, TemplateInstancesHashAsTheirRegisteredNames)
+{
+    GetMetaClassDescription<DCArray<float>>();
+    GetMetaClassDescription<DCArray<unsigned short>>();
+    GetMetaClassDescription<DCArray<Transform>>();
+    GetMetaClassDescription<Map<Symbol, bool>>();
+    GetMetaClassDescription<Set<unsigned int>>();
+    GetMetaClassDescription<BitSetBase<3>>();
+    GetMetaClassDescription<BitSetBase<9>>();
+    size_t found = 0;
+    for (const TemplateRow& row : kTemplates)
+    {
+        SCOPED_TRACE(row.mpDeclared);
+        EXPECT_EQ(std::string(row.mpRegistered).find(' '), std::string::npos);
+        MetaClassDescription* d = Find(row.mpRegistered);
+        if (!d)
+            continue;
+        ++found;
+        EXPECT_EQ(std::string(d->GetName().c_str()), row.mpRegistered);
+        EXPECT_EQ(d->mHash, Symbol(row.mpRegistered).GetCRC());
+    }
+    EXPECT_GE(found, 7u);
+}
+
+// --- Stages and contributions ------------------------------------------------------------------
+
+std::vector<int>& RunLog()
+{
+    static std::vector<int> log;
+    return log;
+}
+bool gLogging = false;
+template <int N>
+void LogStep()
+{
+    if (gLogging)
+        RunLog().push_back(N);
+}
+
+TEST_F(MetaTypeRegistrationTest, RowsRunInPositionOrderAcrossContributions)
+{
+    static const MetaRegistrationRow kFirst[] = {{5, &LogStep<5>}, {2, &LogStep<2>}, {9, &LogStep<9>}};
+    static const MetaRegistrationRow kSecond[] = {{3, &LogStep<3>}, {5, &LogStep<55>}, {1, &LogStep<1>}};
+    static const MetaRegistrationRow kGroups[] = {{7, &LogStep<70>}};
+    ASSERT_TRUE(ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kFirst));
+    ASSERT_TRUE(ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kSecond));
+    ASSERT_TRUE(ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kGroups));
+    // A table given twice runs once.
+    ASSERT_TRUE(ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kFirst));
+    RunLog().clear();
+    gLogging = true;
+    RegisterMetaTypes();
+    gLogging = false;
+    // Stage 3 rows sorted by position, equal positions in contribution order; stage 4 after.
+    EXPECT_EQ(RunLog(), (std::vector<int>{1, 2, 3, 5, 55, 9, 70}));
+    EXPECT_TRUE(HasMetaTypeRegistrationBegun());
+}
+
+TEST_F(MetaTypeRegistrationTest, RegisteringAgainDescribesNothingNew)
+{
+    const size_t before = GetMetaClassDescriptions(nullptr, 0);
+    RegisterMetaTypes();
+    EXPECT_EQ(GetMetaClassDescriptions(nullptr, 0), before);
+}
+
+// --- Enum wrappers -----------------------------------------------------------------------------
+
+int32_t ToText(MetaClassDescription* d, int32_t value, String& text)
+{
+    return PerformMetaOperation(&value, d, nullptr, eMetaOpId_ToString, nullptr, &text);
+}
+int32_t FromText(MetaClassDescription* d, const char* pText, int32_t& value)
+{
+    String text(pText);
+    return PerformMetaOperation(&value, d, nullptr, eMetaOpId_FromString, nullptr, &text);
+}
+
+TEST_F(MetaTypeRegistrationTest, EnumWrapperTablesMatchTheCatalogue)
+{
+    DescribeEnumWrapperTables();
+    for (const EnumRow& row : EnumRows())
+    {
+        SCOPED_TRACE(row.mpName);
+        MetaClassDescription* d = Find(row.mpName);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->mFlags & kCheckedTypeFlags, 0x8008u);
+        EXPECT_EQ(d->mClassSize, 4);
+        EXPECT_EQ(MemberNames(d), (std::vector<std::string>{"mVal", "Baseclass_EnumBase"}));
+        EXPECT_EQ(d->mpFirstMember->mFlags, uint32_t{MetaMemberDescription::eFlag_Enum});
+        EXPECT_EQ(d->mpFirstMember->mpMemberDesc, GetMetaClassDescription<int>());
+        EXPECT_EQ(OperationIds(d), (std::vector<int32_t>{6, 10, 23, 9}));
+        std::vector<std::string> walked;
+        std::vector<int32_t> values;
+        for (MetaEnumDescription* v = d->mpFirstMember->mpEnumDescriptions; v; v = v->mpNext)
+        {
+            walked.emplace_back(v->mpEnumName);
+            values.push_back(v->mEnumIntValue);
+        }
+        ASSERT_EQ(walked.size(), row.mValues.size());
+        for (size_t i = 0; i < walked.size(); ++i)
+        {
+            EXPECT_EQ(walked[i], row.mValues[i].mpName);
+            EXPECT_EQ(values[i], row.mValues[i].mValue);
+        }
+    }
+}
+
+TEST_F(MetaTypeRegistrationTest, EnumWrapperTextsConvertBothWays)
+{
+    DescribeEnumWrapperTables();
+    for (const EnumRow& row : EnumRows())
+    {
+        SCOPED_TRACE(row.mpName);
+        MetaClassDescription* d = Find(row.mpName);
+        ASSERT_NE(d, nullptr);
+        int32_t outside = 0;
+        for (const EnumValueRow& value : row.mValues)
+        {
+            String text;
+            EXPECT_EQ(ToText(d, value.mValue, text), eMetaOp_Succeed);
+            EXPECT_EQ(std::string(text.c_str()), value.mpName);
+            int32_t parsed = value.mValue == 7 ? 8 : 7;
+            EXPECT_EQ(FromText(d, value.mpName, parsed), eMetaOp_Succeed);
+            EXPECT_EQ(parsed, value.mValue);
+            outside = std::max(outside, value.mValue + 1);
+        }
+        // A value outside the list has no text: failure, the text left as it was.
+        String kept("kept");
+        EXPECT_EQ(ToText(d, outside, kept), eMetaOp_Fail);
+        EXPECT_EQ(std::string(kept.c_str()), "kept");
+    }
+}
+
+// Variants of a name that must not match: case, blanks, prefixes, empty text.
+TEST_F(MetaTypeRegistrationTest, EnumWrapperTextsAreExactAndCaseSensitive)
+{
+    DescribeEnumWrapperTables();
+    for (const EnumRow& row : EnumRows())
+    {
+        SCOPED_TRACE(row.mpName);
+        MetaClassDescription* d = Find(row.mpName);
+        ASSERT_NE(d, nullptr);
+        for (const EnumValueRow& value : row.mValues)
+        {
+            const std::string name(value.mpName);
+            std::string lower = name;
+            std::string upper = name;
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::vector<std::string> variants = {" " + name, name + " ", name.substr(0, name.size() - 1),
+                                                 name + "x", ""};
+            if (lower != name)
+                variants.push_back(lower);
+            if (upper != name)
+                variants.push_back(upper);
+            for (const std::string& variant : variants)
+            {
+                SCOPED_TRACE(variant);
+                int32_t held = -12345;
+                EXPECT_EQ(FromText(d, variant.c_str(), held), eMetaOp_Fail);
+                EXPECT_EQ(held, -12345);
+            }
+        }
+    }
+}
+
+TEST_F(MetaTypeRegistrationTest, EnumWrapperEdgeCases)
+{
+    DescribeEnumWrapperTables();
+    struct Case
+    {
+        const char* mpType;
+        const char* mpText;
+        int32_t mValue;
+    };
+    // Sparse and negative values, names with blanks, one name in two wrappers.
+    const Case cases[] = {
+        {"EnumQXLightEnvGroup", "eLightEnvGroup_None", -2},
+        {"EnumQXLightEnvGroup", "eLightEnvGroup_Default", -1},
+        {"EnumQXLightEnvGroup", "eLightEnvGroup_Ambient", 16},
+        {"EnumQXMaterialLightModelType", "eMaterialLightModel_Default", -1},
+        {"Procedural_LookAt::EnumLookAtComputeStage", "Final Look At", 2},
+        {"EnumLightCellBlendMode", "Screen", 3},
+        {"EnumTextOrientationType", "Screen", 0},
+        {"DlgNodeCriteria::EnumThresholdT", "eAny", 1},
+        {"BlendGraph::EnumBlendGraphType", "eBlendgraph_Looping", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mpText);
+        MetaClassDescription* d = Find(c.mpType);
+        ASSERT_NE(d, nullptr);
+        int32_t value = 99;
+        EXPECT_EQ(FromText(d, c.mpText, value), eMetaOp_Succeed);
+        EXPECT_EQ(value, c.mValue);
+        String text;
+        EXPECT_EQ(ToText(d, c.mValue, text), eMetaOp_Succeed);
+        EXPECT_EQ(std::string(text.c_str()), c.mpText);
+    }
+    int32_t value = 1;
+    EXPECT_EQ(FromText(Find("DlgNodeCriteria::EnumThresholdT"), "eany", value), eMetaOp_Fail);
+    EXPECT_EQ(value, 1);
+    String text("before");
+    EXPECT_EQ(ToText(Find("NavCam::EnumMode"), 9, text), eMetaOp_Fail);
+    EXPECT_EQ(std::string(text.c_str()), "before");
+    EXPECT_EQ(ToText(Find("EnumQXMaterialLightModelType"), 8, text), eMetaOp_Fail);
+}
+
+TEST_F(MetaTypeRegistrationTest, ANewEnumWrapperHoldsZero)
+{
+    for (MetaClassDescription* d : {GetMetaClassDescription<NavCam_EnumMode>(), GetMetaClassDescription<EnumPlatformType>()})
+    {
+        // Several rounds, so that a reused block with old contents would show.
+        for (int round = 0; round < 8; ++round)
+        {
+            void* made = d->New();
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(*static_cast<int32_t*>(made), 0);
+            *static_cast<int32_t*>(made) = 0x5a5a5a5a;
+            d->Delete(made);
+        }
+    }
+}
+
+// --- Restart -----------------------------------------------------------------------------------
+
+std::string TypeName(const MetaClassDescription* d)
+{
+    return d ? std::string(d->GetName().c_str()) : std::string("(none)");
+}
+
+// Everything a description tells, in registry order.
+std::string DumpRegistry()
+{
+    std::vector<MetaClassDescription*> all(GetMetaClassDescriptions(nullptr, 0) + 16);
+    all.resize(GetMetaClassDescriptions(all.data(), all.size()));
+    std::ostringstream out;
+    for (MetaClassDescription* d : all)
+    {
+        out << TypeName(d) << " flags=" << std::hex << d->mFlags << std::dec << " size=" << d->mClassSize
+            << " ext=" << (d->mpExt ? d->mpExt : "") << " vtable=" << (d->mpVTable != nullptr) << "\n";
+        for (MetaMemberDescription* m = d->mpFirstMember; m; m = m->mpNextMember)
+        {
+            out << "  " << m->mpName << " @" << m->mOffset << " flags=" << std::hex << m->mFlags << std::dec << " "
+                << TypeName(m->mpMemberDesc) << " host=" << (m->mpHostClass == d);
+            for (MetaEnumDescription* v = m->mpEnumDescriptions; v; v = v->mpNext)
+                out << " " << v->mpEnumName << "=" << v->mEnumIntValue;
+            out << "\n";
+        }
+        out << "  ops";
+        for (int32_t id : OperationIds(d))
+            out << " " << id << ":" << reinterpret_cast<const void*>(d->GetOperation(id));
+        out << "\n";
+    }
+    return out.str();
+}
+
+TEST_F(MetaTypeRegistrationTest, RestartRebuildsIdenticalDescriptions)
+{
+    MetaClassDescription::ShutdownAll();
+    StartMetaTypes();
+    const std::string first = DumpRegistry();
+    MetaClassDescription::ShutdownAll();
+    EXPECT_EQ(GetMetaClassDescriptions(nullptr, 0), 0u);
+    EXPECT_EQ(Find("EnumHBAOPreset"), nullptr);
+    StartMetaTypes();
+    const std::string second = DumpRegistry();
+    EXPECT_GT(first.size(), 1000u);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(Find("EnumHBAOPreset"), nullptr);
+}
+
+// --- Getters -----------------------------------------------------------------------------------
+
+struct InverseKinematicsStandIn
+{
+    int x;
+};
+struct ParticleInverseKinematicsStandIn
+{
+    int x;
+};
+struct SelfAsking
+{
+    int x;
+};
+} // namespace
+
+template <>
+struct MetaTypeDescriber<InverseKinematicsStandIn>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        d->Initialize("InverseKinematics");
+        d->mpExt = "ik";
+        d->mClassSize = sizeof(InverseKinematicsStandIn);
+    }
+};
+template <>
+struct MetaTypeDescriber<ParticleInverseKinematicsStandIn>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        d->Initialize("ParticleInverseKinematics");
+        d->mpExt = "ik";
+        d->mClassSize = sizeof(ParticleInverseKinematicsStandIn);
+    }
+};
+
+namespace
+{
+MetaClassDescription* gSelfAnswer = nullptr;
+}
+
+template <>
+struct MetaTypeDescriber<SelfAsking>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        d->Initialize("SelfAsking");
+        d->mClassSize = sizeof(SelfAsking);
+        gSelfAnswer = GetMetaClassDescription<SelfAsking>();
+    }
+};
+
+namespace
+{
+TEST_F(MetaTypeRegistrationTest, IkAlwaysAnswersInverseKinematics)
+{
+    MetaClassDescription* particle = GetMetaClassDescription<ParticleInverseKinematicsStandIn>();
+    // Only the particle type carries "ik" so far: it loads by type, never by extension.
+    EXPECT_EQ(FindMetaClassDescriptionByExtension("ik"), nullptr);
+    MetaClassDescription* ik = GetMetaClassDescription<InverseKinematicsStandIn>();
+    for (int round = 0; round < 3; ++round)
+    {
+        for (const char* ext : {"ik", "IK", "Ik"})
+            EXPECT_EQ(FindMetaClassDescriptionByExtension(ext), ik) << ext;
+        // Whatever was looked up last, the answer stays.
+        EXPECT_EQ(FindMetaClassDescription(particle->mHash), particle);
+    }
+    EXPECT_EQ(FindMetaClassDescriptionByExtension("ikx"), nullptr);
+}
+
+TEST_F(MetaTypeRegistrationTest, AGetterAskedFromItsOwnBuilderDoesNotWaitForever)
+{
+#if ENGINE_ASSERTS_ENABLED
+    EXPECT_DEATH(GetMetaClassDescription<SelfAsking>(), "own description");
+#else
+    MetaClassDescription* d = GetMetaClassDescription<SelfAsking>();
+    EXPECT_EQ(gSelfAnswer, d);
+    EXPECT_TRUE(d->IsInitialised());
+    EXPECT_EQ(Find("SelfAsking"), d);
+#endif
+}
+
+// --- Racing getters ----------------------------------------------------------------------------
+
+std::atomic<int> gBuilds[16];
+
+template <int N>
+struct RaceType
+{
+    int x;
+};
+} // namespace
+
+template <int N>
+struct MetaTypeDescriber<RaceType<N>>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        gBuilds[N].fetch_add(1);
+        d->mClassSize = sizeof(RaceType<N>);
+        // Stay inside the build a little, so that the other thread arrives meanwhile.
+        for (int i = 0; i < 2000; ++i)
+            std::this_thread::yield();
+    }
+};
+
+namespace
+{
+template <int N>
+void RaceOnce()
+{
+    std::atomic<int> ready{0};
+    MetaClassDescription* seen[2] = {nullptr, nullptr};
+    auto racer = [&](int index) {
+        ready.fetch_add(1);
+        while (ready.load() < 2)
+        {
+        }
+        seen[index] = GetMetaClassDescription<RaceType<N>>();
+    };
+    std::thread a(racer, 0);
+    std::thread b(racer, 1);
+    a.join();
+    b.join();
+    EXPECT_EQ(gBuilds[N].load(), 1) << N;
+    EXPECT_EQ(seen[0], seen[1]);
+    ASSERT_NE(seen[0], nullptr);
+    EXPECT_TRUE(seen[0]->IsInitialised());
+    EXPECT_EQ(seen[0]->mClassSize, static_cast<int32_t>(sizeof(RaceType<N>)));
+}
+
+template <int... N>
+void RaceAll(std::integer_sequence<int, N...>)
+{
+    (RaceOnce<N>(), ...);
+}
+
+TEST(MetaTypeRegistrationThreaded, TwoThreadsRacingAGetterBuildItOnce)
+{
+    StartMetaTypes();
+    RaceAll(std::make_integer_sequence<int, 16>{});
+}
+} // namespace
