@@ -1,7 +1,7 @@
 // Completeness of the master type registration: every catalogued type that has landed is described
 // after start-up with its registered name, flags and extension; every type still pending (listed
 // with the subsystem that owns it) is not described at all, so that an owner landing a type also
-// removes its pending line.
+// removes its pending line. It runs in the program that links and starts every layer.
 
 #include <set>
 #include <string>
