@@ -152,7 +152,7 @@ private:
     // Chains of blocks (linked as in a thread's list) passed whole between threads' lists and the
     // pool, each under its own short lock: a thread whose list runs dry takes a chain, a thread
     // whose list is full leaves one, and neither touches the pages.
-    static constexpr int32_t kBatchSlots = 64;
+    static constexpr int32_t kBatchSlots = 1024;
     CriticalSection mBatchLock;
     void* mBatchFirst[kBatchSlots] = {};
     int32_t mBatchCount[kBatchSlots] = {};
