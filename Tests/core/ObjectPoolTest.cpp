@@ -383,7 +383,8 @@ TEST(ObjectPoolTest, BlocksFreedPastAThreadsListServeOtherThreadsAndTrimAllRetur
         EXPECT_TRUE(pool.Free(p));
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
 
-    // Another thread takes all but what this thread keeps (at most 64) without growing the pool.
+    // Another thread takes all but what this thread keeps (at most 256 of this size) without
+    // growing the pool.
     std::vector<void*> taken;
     std::thread worker([&] {
         for (int i = 0; i < kFirst; ++i)
@@ -402,6 +403,58 @@ TEST(ObjectPoolTest, BlocksFreedPastAThreadsListServeOtherThreadsAndTrimAllRetur
     // Blocks of the older page held by the pool's chains go back to it, so it can be trimmed.
     ObjectPool::TrimAll();
     EXPECT_EQ(pool.GetCapacityBytes(), uint64_t(kGrowth) * kSize);
+    EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+TEST(ObjectPoolTest, ThreadsThatFreeAndAllocateAgainGetTheirOwnBlocksBack)
+{
+    // Fewer blocks than a thread keeps: each round hands a thread the blocks it freed in the
+    // round before, whatever the other threads do meanwhile, and no block is ever handed out twice.
+    constexpr int32_t kSize = 64;
+    constexpr int kBlocks = 200;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 50;
+    ObjectPool pool(false, "TestOwnBlocks", kSize, 256, 256, -2);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back([&, t] {
+            std::set<void*> previous;
+            std::vector<void*> blocks(kBlocks);
+            for (int round = 0; round < kRounds; ++round)
+            {
+                for (void*& p : blocks)
+                {
+                    p = pool.Allocate(kSize, nullptr);
+                    if (p == nullptr)
+                    {
+                        failures.fetch_add(1);
+                        return;
+                    }
+                    std::memset(p, t + 1, kSize);
+                }
+                const std::set<void*> current(blocks.begin(), blocks.end());
+                if (current.size() != blocks.size() || (round > 0 && current != previous))
+                    failures.fetch_add(1);
+                for (void* p : blocks)
+                {
+                    for (int i = 0; i < kSize; ++i)
+                        if (static_cast<unsigned char*>(p)[i] != t + 1)
+                        {
+                            failures.fetch_add(1);
+                            break;
+                        }
+                    if (!pool.Free(p))
+                        failures.fetch_add(1);
+                }
+                previous = current;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
 }
 

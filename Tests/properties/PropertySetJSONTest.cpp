@@ -1,6 +1,11 @@
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "PropertySetTestSupport.h"
+#include "core/object/FunctionBase.h"
 #include "support/MetaStreamTestSupport.h"
 
 namespace
@@ -80,5 +85,144 @@ TEST(PropertySetJSON, ImportReplacesExistingValuesOfAnyType)
     ASSERT_TRUE(Import(set, "{\"k\": 3}"));
     ASSERT_NE(IntValue(set, "k"), nullptr);
     EXPECT_EQ(*IntValue(set, "k"), 3);
+}
+// Records the values a key callback is called with.
+struct IntListener
+{
+    void OnInt(int value) { mCalls.push_back(value); }
+    std::vector<int> mCalls;
+};
+
+// How the target set looks before an import: empty, holding keys of its own (some of which the
+// document replaces), or watched by a key callback.
+enum class Before
+{
+    Fresh,
+    Filled,
+    Watched
+};
+
+TEST(PropertySetJSON, ManyKeysLandInTheSortedIndexWhateverTheSetHeldBefore)
+{
+    // 600 members, every tenth one repeating an earlier name with a new value, every fiftieth an
+    // object; what each name must hold at the end is tracked beside the text.
+    constexpr int kMembers = 600;
+    std::string json = "{";
+    std::map<std::string, int> expectedInts;
+    std::vector<std::string> objects;
+    for (int i = 0; i < kMembers; ++i)
+    {
+        const std::string name = i % 10 == 9 ? "Key " + std::to_string(i - 5) : "Key " + std::to_string(i);
+        json += (i != 0 ? ",\"" : "\"") + name + "\":";
+        if (i % 50 == 0)
+        {
+            json += "{\"inner\": " + std::to_string(i) + "}";
+            objects.push_back(name);
+            continue;
+        }
+        json += std::to_string(i * 7);
+        expectedInts[name] = i * 7;
+    }
+    json += "}";
+
+    for (Before before : {Before::Fresh, Before::Filled, Before::Watched})
+    {
+        SCOPED_TRACE(static_cast<int>(before));
+        PropertySet set;
+        IntListener listener;
+        std::map<std::string, int> expected = expectedInts;
+        if (before == Before::Filled)
+        {
+            for (int i = 0; i < kMembers * 2; i += 3)
+            {
+                const std::string name = "key " + std::to_string(i); // the document's names, other case
+                set.SetKeyValue(Symbol(name.c_str()), String("old"));
+                const std::string documentName = "Key " + std::to_string(i);
+                const bool inDocument = expected.count(documentName) != 0 ||
+                                        std::find(objects.begin(), objects.end(), documentName) != objects.end();
+                if (!inDocument)
+                    expected[documentName] = -1; // the document leaves it alone: it stays a String
+            }
+        }
+        if (before == Before::Watched)
+            set.AddKeyCallback(Symbol("Key 1"), NewMethodDelegate<IntListener, int>(&listener, &IntListener::OnInt));
+
+        ASSERT_TRUE(Import(set, json.c_str()));
+        const PropertySet::KeyMap& map = set.GetKeyMap();
+        for (size_t i = 1; i < map.size(); ++i)
+            ASSERT_LT(map[i - 1].mCrc, map[i].mCrc) << i;
+        EXPECT_EQ(map.size(), expected.size() + objects.size());
+        for (const auto& [name, value] : expected)
+        {
+            if (value < 0)
+            {
+                ASSERT_NE(set.GetKeyValue<String>(Symbol(name.c_str())), nullptr) << name;
+                continue;
+            }
+            const int* stored = IntValue(set, name.c_str());
+            ASSERT_NE(stored, nullptr) << name;
+            EXPECT_EQ(*stored, value) << name;
+        }
+        for (const std::string& name : objects)
+        {
+            PropertySet* nested = set.GetKeyValuePropertySet(Symbol(name.c_str()), false);
+            ASSERT_NE(nested, nullptr) << name;
+            EXPECT_NE(IntValue(*nested, "inner"), nullptr) << name;
+        }
+        PropertySet::ProcessModifiedSets();
+        EXPECT_EQ(listener.mCalls, before == Before::Watched ? std::vector<int>{7} : std::vector<int>{});
+    }
+}
+
+TEST(PropertySetJSON, ARepeatedNameKeepsOneKeyWithTheLastValue)
+{
+    struct Case
+    {
+        const char* json;
+        const char* key;
+        const char* absentInside; // a key the replaced embedded set held, or null
+    };
+    const Case cases[] = {
+        {"{\"a\": 1, \"b\": 2, \"A\": 3}", "a", nullptr},
+        {"{\"o\": {\"x\": 1}, \"b\": 2, \"o\": {\"y\": 3}}", "o", "x"},
+        {"{\"n\": [1], \"b\": 2, \"n\": 3}", "n", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool watched : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.json) + (watched ? " watched" : ""));
+            PropertySet set;
+            IntListener listener;
+            if (watched)
+                set.AddKeyCallback(Symbol("b"), NewMethodDelegate<IntListener, int>(&listener, &IntListener::OnInt));
+            ASSERT_TRUE(Import(set, c.json));
+            EXPECT_EQ(set.GetNumKeys(false), 2);
+            PropertySet::ProcessModifiedSets();
+            EXPECT_EQ(listener.mCalls, watched ? std::vector<int>{2} : std::vector<int>{});
+            if (c.absentInside == nullptr)
+            {
+                ASSERT_NE(IntValue(set, c.key), nullptr);
+                EXPECT_EQ(*IntValue(set, c.key), 3);
+                continue;
+            }
+            PropertySet* nested = set.GetKeyValuePropertySet(Symbol(c.key), false);
+            ASSERT_NE(nested, nullptr);
+            EXPECT_EQ(nested->FindLocalKeyInfo(Symbol(c.absentInside)), nullptr);
+            ASSERT_NE(IntValue(*nested, "y"), nullptr);
+            EXPECT_EQ(*IntValue(*nested, "y"), 3);
+        }
+    }
+}
+
+TEST(PropertySetJSON, AnEscapedKeyNamesTheKeyUpToItsFirstZeroByte)
+{
+    PropertySet set;
+    ASSERT_TRUE(Import(set, "{\"ab\\u0000cd\": 1, \"tab\\there\": 2}"));
+    ASSERT_NE(IntValue(set, "ab"), nullptr);
+    EXPECT_EQ(*IntValue(set, "ab"), 1);
+    ASSERT_NE(IntValue(set, "tab\there"), nullptr);
+    EXPECT_EQ(*IntValue(set, "tab\there"), 2);
+    EXPECT_EQ(set.GetNumKeys(false), 2);
 }
 } // namespace

@@ -290,6 +290,8 @@ public:
 
 private:
     friend struct PropertySetDescriber;
+    // An import's bulk key creation (properties/PropertySetJSON.cpp).
+    friend class PropertySetKeyBatch;
 
     KeyInfo* FindInHierarchy(uint64_t crc, PropertySet** ppOwner, int32_t depth);
     void* GetValuePtrInHierarchy(uint64_t crc, int32_t depth);

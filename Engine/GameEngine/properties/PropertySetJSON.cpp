@@ -3,22 +3,152 @@
 // null is int32 0, integers int32 (a larger integer is a parse error), other numbers double,
 // strings String. A document whose top level is a bare value has nowhere to go and is refused.
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "containers/Deque.h"
+#include "core/hashing/CRC.h"
 #include "core/text/String.h"
 #include "properties/PropertySet.h"
 #include "properties/PropertySetTypeSupport.h"
 #include "streams/DataStream.h"
 #include "streams/MetaStream_JSONTextParser.h"
 
+// The keys an import stores into one set. A set nobody can watch while the import runs (no key
+// callbacks, no children, no redirect) gets its new keys made, filled and notified one by one in
+// document order, as the ordinary calls do, but they are appended to its key index unsorted and
+// sorted into it together when the set's container closes (a sorted insert per key would move
+// the index once per key); until then the batch finds them itself. Any other set takes each key
+// through the ordinary calls.
+class PropertySetKeyBatch
+{
+public:
+    explicit PropertySetKeyBatch(PropertySet* pSet)
+        : mpSet(pSet),
+          mSorted(pSet->mKeyMap.size()),
+          mBatched(pSet->mpOldestCallbacks == nullptr && pSet->mChildList.empty() && pSet->ResolveRedirect() == nullptr)
+    {
+    }
+
+    // Stores a copy of the value in the key, made when missing, as SetKeyValueIfAbsent with force.
+    void Store(Symbol key, const void* pValue, MetaClassDescription* pType)
+    {
+        if (!mBatched)
+        {
+            mpSet->SetKeyValueIfAbsent(key, pValue, pType, true);
+            return;
+        }
+        if (PropertySet::KeyInfo* info = FindOrCreate(key))
+            info->SetValue(mpSet, pValue, pType);
+    }
+
+    // The embedded set stored in the key after Store (null when there is none).
+    PropertySet* GetPropertySet(Symbol key)
+    {
+        if (!mBatched)
+            return mpSet->GetKeyValuePropertySet(key, false);
+        PropertySet::KeyInfo* info = Find(key.GetCRC());
+        return info != nullptr ? info->mValue.GetPropertySet() : nullptr;
+    }
+
+    // Sorts the keys made so far into the set's index.
+    void Merge()
+    {
+        PropertySet::KeyMap& map = mpSet->mKeyMap;
+        if (!mBatched || map.size() == mSorted)
+            return;
+        const auto byCrc = [](const PropertySet::KeyEntry& a, const PropertySet::KeyEntry& b) {
+            return a.mCrc < b.mCrc;
+        };
+        const auto middle = map.begin() + static_cast<ptrdiff_t>(mSorted);
+        std::sort(middle, map.end(), byCrc);
+        std::inplace_merge(map.begin(), middle, map.end(), byCrc);
+        mSorted = map.size();
+        mSlots.clear();
+    }
+
+private:
+    PropertySet::KeyInfo* Find(uint64_t crc)
+    {
+        const PropertySet::KeyMap& map = mpSet->mKeyMap;
+        const auto sortedEnd = map.begin() + static_cast<ptrdiff_t>(mSorted);
+        const auto at = std::lower_bound(map.begin(), sortedEnd, crc,
+                                         [](const PropertySet::KeyEntry& entry, uint64_t value) { return entry.mCrc < value; });
+        if (at != sortedEnd && at->mCrc == crc)
+            return at->mpInfo;
+        if (mSlots.empty())
+            return nullptr;
+        for (size_t slot = Home(crc);; slot = (slot + 1) & (mSlots.size() - 1))
+        {
+            const int32_t index = mSlots[slot];
+            if (index < 0)
+                return nullptr;
+            if (map[static_cast<size_t>(index)].mCrc == crc)
+                return map[static_cast<size_t>(index)].mpInfo;
+        }
+    }
+
+    PropertySet::KeyInfo* FindOrCreate(Symbol key)
+    {
+        const uint64_t crc = key.GetCRC();
+        if (PropertySet::KeyInfo* info = Find(crc))
+            return info;
+        PropertySet::KeyInfo* info = PropertySet::KeyInfo::Create(key);
+        if (info == nullptr)
+            return nullptr;
+        if (mpSet->mPropertyFlags.Test(PropertySet::ePropFlag_Excluded))
+            info->mFlags = PropertySet::KeyInfo::eKeyFlag_CreatedInExcluded;
+        PropertySet::KeyMap& map = mpSet->mKeyMap;
+        map.push_back(PropertySet::KeyEntry{crc, info});
+        // The slot table of the unsorted keys stays at most half full.
+        const size_t unsorted = map.size() - mSorted;
+        if (unsorted * 2 > mSlots.size())
+        {
+            mSlots.assign(mSlots.empty() ? 64 : mSlots.size() * 2, -1);
+            for (size_t i = mSorted; i < map.size(); ++i)
+                Place(i);
+        }
+        else
+        {
+            Place(map.size() - 1);
+        }
+        mpSet->NotifyModified(PropertySet::eMod_KeyCreated, mpSet, info);
+        return info;
+    }
+
+    // The key CRC is already well mixed: its low bits pick the first slot.
+    size_t Home(uint64_t crc) const { return static_cast<size_t>(crc) & (mSlots.size() - 1); }
+
+    void Place(size_t index)
+    {
+        size_t slot = Home(mpSet->mKeyMap[index].mCrc);
+        while (mSlots[slot] >= 0)
+            slot = (slot + 1) & (mSlots.size() - 1);
+        mSlots[slot] = static_cast<int32_t>(index);
+    }
+
+    PropertySet* mpSet;
+    // The index is sorted up to here; the keys after it were made by this batch, and the slot
+    // table (open addressing, -1 free) holds their positions for finding them by CRC.
+    size_t mSorted;
+    bool mBatched;
+    std::vector<int32_t> mSlots;
+};
+
 namespace
 {
 class PropertySetJSONReader final
 {
 public:
-    explicit PropertySetJSONReader(PropertySet& target) { mSets.push_back(&target); }
+    explicit PropertySetJSONReader(PropertySet& target) { mSets.emplace_back(&target); }
+    // Keys still waiting for the index (after a parse error) join it.
+    ~PropertySetJSONReader()
+    {
+        for (PropertySetKeyBatch& batch : mSets)
+            batch.Merge();
+    }
 
     bool OnNull() { return Store(int32_t(0)); }
     bool OnBool(bool value) { return Store(value); }
@@ -27,7 +157,8 @@ public:
     bool OnString(const char* pText, size_t length, bool escaped) { return Store(Decode(pText, length, escaped)); }
     bool OnKey(const char* pText, size_t length, bool escaped)
     {
-        mPendingKey = length != 0 ? Decode(pText, length, escaped) : String("Zero length JSON Key String");
+        mPendingKey = length != 0 ? KeyName(pText, length, escaped) : Symbol("Zero length JSON Key String");
+        mHasPendingKey = true;
         return true;
     }
     bool OnStartObject() { return Open(); }
@@ -57,17 +188,36 @@ private:
         return String(decoded.data(), JSONTextParser::Unescape(pText, length, decoded.data()));
     }
 
-    String NextKey()
+    // The name of a key as Symbol(String) takes it from the decoded text: up to its first zero byte.
+    Symbol KeyName(const char* pText, size_t length, bool escaped)
     {
-        if (!mPendingKey.empty())
+        if (escaped)
         {
-            String key = mPendingKey;
-            mPendingKey = String();
-            return key;
+            mDecoded.resize(length);
+            length = JSONTextParser::Unescape(pText, length, mDecoded.data());
+            pText = mDecoded.data();
+        }
+        if (const void* zero = std::memchr(pText, 0, length))
+            length = static_cast<size_t>(static_cast<const char*>(zero) - pText);
+        return Symbol(CRC64LowerCase(0, pText, length));
+    }
+
+    // The key of the next value: the member name, else the next array position; false for the
+    // outermost container, which has neither.
+    bool NextKey(Symbol& key)
+    {
+        if (mHasPendingKey)
+        {
+            key = mPendingKey;
+            mHasPendingKey = false;
+            return true;
         }
         if (!mCounters.empty())
-            return String(static_cast<int32_t>(mCounters.back()++));
-        return String();
+        {
+            key = Symbol(String(static_cast<int32_t>(mCounters.back()++)));
+            return true;
+        }
+        return false;
     }
 
     template <class T>
@@ -76,28 +226,28 @@ private:
         // A bare top-level value has no key and no set to go into.
         if (mOpened.empty())
             return false;
-        const String key = NextKey();
-        mSets.back()->SetKeyValueIfAbsent(Symbol(key.c_str()), &value, GetMetaClassDescription<T>(), true);
+        Symbol key;
+        NextKey(key);
+        mSets.back().Store(key, &value, GetMetaClassDescription<T>());
         return true;
     }
 
     bool Open()
     {
-        const String key = NextKey();
-        if (key.empty())
+        Symbol symbol;
+        if (!NextKey(symbol))
         {
             // The outermost container: its members go into the target set itself.
             mOpened.push_back(false);
             return true;
         }
-        PropertySet* into = mSets.back();
-        const Symbol symbol(key.c_str());
+        PropertySetKeyBatch& into = mSets.back();
         PropertySet fresh;
-        into->SetKeyValueIfAbsent(symbol, &fresh, GetMetaClassDescription<PropertySet>(), true);
-        PropertySet* nested = into->GetKeyValuePropertySet(symbol, false);
+        into.Store(symbol, &fresh, GetMetaClassDescription<PropertySet>());
+        PropertySet* nested = into.GetPropertySet(symbol);
         if (nested == nullptr)
             return false;
-        mSets.push_back(nested);
+        mSets.emplace_back(nested);
         mOpened.push_back(true);
         return true;
     }
@@ -106,14 +256,18 @@ private:
     {
         if (mOpened.empty())
             return false;
+        mSets.back().Merge();
         if (mOpened.back())
             mSets.pop_back();
         mOpened.pop_back();
         return true;
     }
 
-    String mPendingKey;
-    Deque<PropertySet*> mSets;
+    Symbol mPendingKey;
+    bool mHasPendingKey = false;
+    std::vector<char> mDecoded;
+    // The set being filled last; the target set first.
+    std::vector<PropertySetKeyBatch> mSets;
     Deque<int> mCounters;
     // Per open container: whether it pushed a set.
     std::vector<bool> mOpened;

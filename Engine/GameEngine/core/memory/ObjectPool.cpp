@@ -39,9 +39,10 @@ namespace
 constexpr uint32_t kFreeMarker = 0x12345678u;
 constexpr int32_t kMinBlockSize = 8;
 constexpr int kMaxCacheSlots = kObjectPoolCacheSlots;
-// A thread keeps at most this many bytes (and 64 blocks) of freed blocks per pool.
-constexpr int32_t kCacheBytes = 16384;
-constexpr int32_t kCacheMaxBlocks = 64;
+// A thread's list of freed blocks per pool holds at most this many bytes (and 128 blocks); with
+// its spare list a thread keeps at most twice that.
+constexpr int32_t kCacheBytes = 8192;
+constexpr int32_t kCacheMaxBlocks = 128;
 constexpr int32_t kCacheMinBlocks = 4;
 
 int32_t ReadWord(const void* block, size_t offset)
@@ -124,6 +125,17 @@ enum : uint8_t
     kCacheRegistered = 1,
     kCacheRetired = 2
 };
+
+// Empties a thread's entry (dropping its blocks, which the caller has dealt with) and gives it to
+// the pool of identity *poolId*.
+void ResetEntry(CacheEntry& entry, uint32_t poolId)
+{
+    entry.head = nullptr;
+    entry.count.store(0, std::memory_order_relaxed);
+    entry.spare = nullptr;
+    entry.spareCount.store(0, std::memory_order_relaxed);
+    entry.poolId.store(poolId, std::memory_order_relaxed);
+}
 
 thread_local ThreadCacheTable tCache;
 thread_local uint8_t tCacheState = kCacheUnregistered;
@@ -297,11 +309,14 @@ struct ObjectPoolThreadCache
             if (id == 0)
                 continue;
             ObjectPool* pool = ObjectPoolRegistry::slots[slot];
-            if (pool != nullptr && pool->mCacheId == id && entry.head != nullptr)
-                pool->ReturnToPages(entry.head, entry.count.load(std::memory_order_relaxed));
-            entry.head = nullptr;
-            entry.count.store(0, std::memory_order_relaxed);
-            entry.poolId.store(0, std::memory_order_relaxed);
+            if (pool != nullptr && pool->mCacheId == id)
+            {
+                if (entry.head != nullptr)
+                    pool->ReturnToPages(entry.head, entry.count.load(std::memory_order_relaxed));
+                if (entry.spare != nullptr)
+                    pool->ReturnToPages(entry.spare, entry.spareCount.load(std::memory_order_relaxed));
+            }
+            ResetEntry(entry, 0);
         }
         registryLock.Leave();
     }
@@ -318,7 +333,8 @@ struct ObjectPoolThreadCache
         {
             const CacheEntry& entry = table->entries[pool->mCacheSlot];
             if (entry.poolId.load(std::memory_order_relaxed) == pool->mCacheId)
-                total += entry.count.load(std::memory_order_relaxed);
+                total += entry.count.load(std::memory_order_relaxed) +
+                         entry.spareCount.load(std::memory_order_relaxed);
         }
         lock.Leave();
         return total;
@@ -702,20 +718,22 @@ void* ObjectPool::AllocateSlow(size_t size)
     {
         ObjectPoolThreadCache::EnsureRegistered();
         entry = &tObjectPoolCache[mCacheSlot];
+        // A list left by an earlier pool of this slot: its blocks went with that pool.
         if (entry->poolId.load(std::memory_order_relaxed) != mCacheId)
-        {
-            // A list left by an earlier pool of this slot: its blocks went with that pool.
-            entry->head = nullptr;
-            entry->count.store(0, std::memory_order_relaxed);
-            entry->poolId.store(mCacheId, std::memory_order_relaxed);
-        }
+            ResetEntry(*entry, mCacheId);
     }
 
-    if (entry != nullptr)
+    if (entry != nullptr && entry->head == nullptr)
     {
-        void* first = nullptr;
-        int32_t count = 0;
-        if (PopBatch(first, count))
+        void* first = entry->spare;
+        int32_t count = entry->spareCount.load(std::memory_order_relaxed);
+        if (first != nullptr)
+        {
+            // The spare list becomes the one handed out.
+            entry->spare = nullptr;
+            entry->spareCount.store(0, std::memory_order_relaxed);
+        }
+        if (first != nullptr || PopBatch(first, count))
         {
             entry->head = ReadLink(first);
             entry->count.store(count - 1, std::memory_order_relaxed);
@@ -743,11 +761,11 @@ void* ObjectPool::AllocateSlow(size_t size)
 
     if (entry != nullptr && entry->head == nullptr)
     {
-        // Take a few more blocks for this thread, kept in page order.
+        // Fill this thread's list from the pages, kept in page order.
         void* chainHead = nullptr;
         void* chainTail = nullptr;
         int32_t taken = 0;
-        const int32_t want = mCacheLimit / 2;
+        const int32_t want = mCacheLimit - 1;
         while (taken < want)
         {
             void* extra = PopFromPagesLocked();
@@ -792,27 +810,23 @@ bool ObjectPool::FreeSlow(void* block)
     ObjectPoolThreadCache::EnsureRegistered();
     CacheEntry& entry = tObjectPoolCache[mCacheSlot];
     if (entry.poolId.load(std::memory_order_relaxed) != mCacheId)
-    {
-        entry.head = nullptr;
-        entry.count.store(0, std::memory_order_relaxed);
-        entry.poolId.store(mCacheId, std::memory_order_relaxed);
-    }
+        ResetEntry(entry, mCacheId);
     int32_t count = entry.count.load(std::memory_order_relaxed);
     if (count >= mCacheLimit)
     {
-        // Keep the most recently freed half; the rest is left to the pool as one chain.
-        const int32_t keep = mCacheLimit / 2;
-        void* cut = entry.head;
-        for (int32_t i = 1; i < keep && cut != nullptr; ++i)
-            cut = ReadLink(cut);
-        void* rest = keep > 0 && cut != nullptr ? ReadLink(cut) : entry.head;
-        if (keep > 0 && cut != nullptr)
-            WriteLink(cut, nullptr);
-        else
-            entry.head = nullptr;
-        if (!PushBatch(rest, count - keep))
-            ReturnToPages(rest, count - keep);
-        count = keep;
+        // The full list is set aside whole as the spare; the spare it replaces is left to the
+        // pool as one chain.
+        if (entry.spare != nullptr)
+        {
+            const int32_t spareCount = entry.spareCount.load(std::memory_order_relaxed);
+            if (!PushBatch(entry.spare, spareCount))
+                ReturnToPages(entry.spare, spareCount);
+        }
+        entry.spare = entry.head;
+        entry.spareCount.store(count, std::memory_order_relaxed);
+        entry.head = nullptr;
+        count = 0;
+        entry.count.store(0, std::memory_order_relaxed);
     }
     WriteLink(block, entry.head);
     entry.head = block;

@@ -37,14 +37,17 @@ enum class NamedPool : int32_t
     Count
 };
 
-// One entry of a thread's lists of freed blocks, one entry per pool slot: the blocks (linked
-// through their first 8 bytes), how many there are, and the identity of the pool they belong to.
-// Only the owning thread changes an entry; others read the count for the byte totals.
+// One entry of a thread's lists of freed blocks, one entry per pool slot: the blocks handed out
+// next (linked through their first 8 bytes) and how many there are, a spare full list kept
+// whole for when that one runs dry, and the identity of the pool they belong to. Only the owning
+// thread changes an entry; others read the counts for the byte totals.
 struct ObjectPoolCacheEntry
 {
     void* head = nullptr;
     std::atomic<int32_t> count{0};
     std::atomic<uint32_t> poolId{0};
+    void* spare = nullptr;
+    std::atomic<int32_t> spareCount{0};
 };
 
 inline constexpr int32_t kObjectPoolCacheSlots = 64;
@@ -61,10 +64,13 @@ extern thread_local constinit ObjectPoolCacheEntry tObjectPoolCache[kObjectPoolC
 //
 // Every operation may be called from any thread. Each thread keeps a short list of blocks it
 // freed to each pool and hands those out again first, so the common allocate/free pair touches
-// no lock. Blocks move between that list and the pool in whole chains (one short lock, no page
-// touched); the pool lock (a critical section, spin count 4000) is taken only to cut chains from
-// the pages or give blocks back to them, to grow, to trim and to count. A block's page is found
-// by binary search in an address-sorted page index, without the lock.
+// no lock. A list that fills up is set aside whole as the thread's spare (the previous spare goes
+// to the pool), and an empty one takes the spare back, so a thread that allocates and frees
+// about a list's worth at a time keeps its own blocks. Blocks move between a thread and the pool
+// only in whole pre-linked chains (one short lock, O(1), no page touched); the pool lock (a
+// critical section, spin count 4000) is taken only to cut chains from the pages or give blocks
+// back to them, to grow, to trim and to count. A block's page is found by binary search in an
+// address-sorted page index, without the lock.
 class ObjectPool
 {
 public:
@@ -146,7 +152,7 @@ private:
     // Chains of blocks (linked as in a thread's list) passed whole between threads' lists and the
     // pool, each under its own short lock: a thread whose list runs dry takes a chain, a thread
     // whose list is full leaves one, and neither touches the pages.
-    static constexpr int32_t kBatchSlots = 64;
+    static constexpr int32_t kBatchSlots = 1024;
     CriticalSection mBatchLock;
     void* mBatchFirst[kBatchSlots] = {};
     int32_t mBatchCount[kBatchSlots] = {};
