@@ -151,4 +151,3 @@ void BM_LookupByName_UnorderedMap(benchmark::State& state)
 BENCHMARK(BM_LookupByName_UnorderedMap);
 } // namespace
 
-BENCHMARK_MAIN();

@@ -209,4 +209,3 @@ BENCHMARK(BM_JobsChain_MutexQueue)->Arg(10000)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -152,4 +152,3 @@ BENCHMARK(BM_MainThreadBlockingRoundTrip_Engine)->Arg(1000)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -214,4 +214,3 @@ void BM_CacheEvict_Lru(benchmark::State& state)
 BENCHMARK(BM_CacheEvict_Lru)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
-BENCHMARK_MAIN();

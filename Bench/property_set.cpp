@@ -332,4 +332,3 @@ void BM_PropJsonImport10k_RapidJson(benchmark::State& state)
 BENCHMARK(BM_PropJsonImport10k_RapidJson)->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();

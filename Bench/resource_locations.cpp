@@ -85,4 +85,3 @@ void BM_FolderNameLookup_Access(benchmark::State& state)
 BENCHMARK(BM_FolderNameLookup_Access);
 } // namespace
 
-BENCHMARK_MAIN();

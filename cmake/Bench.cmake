@@ -1,36 +1,56 @@
-# One Google Benchmark program per file of Bench/. Each measures an engine hot path beside a
-# well-known alternative in the same run: BM_<Thing>_Engine beside BM_<Thing>_<Alternative>
-# (scripts/bench.sh pairs them by that name and prints the ratios).
+# The benchmarks: one Google Benchmark program, bench_engine, made of every file of Bench/. Each file
+# measures engine hot paths beside well-known alternatives in the same run: BM_<Thing>_Engine beside
+# BM_<Thing>_<Alternative> (scripts/bench.sh pairs them by that name and prints the ratios). One
+# program links the engine once, however many benchmark files there are; a file sets up the layers
+# it needs with StartUpTo<Layer>(), which starts only what is not running yet.
 #
-# CTest runs each program once for a moment (label "bench"), so that none stops building or running
-# unnoticed; the figures of such a run mean nothing.
+# CTest runs each file's benchmarks once for a moment (label "bench", one test per file, selected by
+# the BM_ names the file defines), so that none stops building or running unnoticed; the figures of
+# such a run mean nothing. CI does that in its sanitizer build, where the program takes the test
+# programs' compile options: the optimised preset ("bench") is for measuring.
 find_package(benchmark QUIET)
 find_package(OpenSSL)
-# libzip is the archive benchmark's alternative only; without it that program is not built.
+# libzip is the archive benchmarks' alternative only; without it that file is left out.
 find_package(PkgConfig QUIET)
 if(PKG_CONFIG_FOUND)
   pkg_check_modules(LIBZIP QUIET IMPORTED_TARGET libzip)
 endif()
 if(benchmark_FOUND)
   file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Bench/*.cpp)
+  if(NOT TARGET PkgConfig::LIBZIP)
+    message(STATUS "libzip not found: the archive benchmarks are not built")
+    list(REMOVE_ITEM BENCH_SOURCES ${CMAKE_SOURCE_DIR}/Bench/archive.cpp)
+  endif()
+  add_executable(bench_engine ${BENCH_SOURCES})
+  # Every benchmark program, built by the target "benchmarks".
+  add_custom_target(benchmarks DEPENDS bench_engine)
+  target_compile_options(bench_engine PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+  target_link_libraries(bench_engine PRIVATE gameengine benchmark::benchmark benchmark::benchmark_main)
+  if(OpenSSL_FOUND)
+    target_link_libraries(bench_engine PRIVATE OpenSSL::Crypto)
+  endif()
+  if(TARGET PkgConfig::LIBZIP)
+    # Archives have no engine writer: the tests' builder makes the benchmarks' archives.
+    target_sources(bench_engine PRIVATE ${CMAKE_SOURCE_DIR}/Tests/support/ArchiveBuilder.cpp)
+    target_include_directories(bench_engine PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
+    target_link_libraries(bench_engine PRIVATE PkgConfig::LIBZIP)
+  endif()
   foreach(source ${BENCH_SOURCES})
     get_filename_component(name ${source} NAME_WE)
-    if(name STREQUAL "archive" AND NOT TARGET PkgConfig::LIBZIP)
-      message(STATUS "libzip not found: bench_archive is not built")
-      continue()
+    file(STRINGS ${source} lines REGEX "^BENCHMARK")
+    set(names)
+    foreach(line ${lines})
+      if(line MATCHES "(BM_[A-Za-z0-9_]+)")
+        list(APPEND names ${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+    if(NOT names)
+      message(FATAL_ERROR "Bench/${name}.cpp registers no BENCHMARK(BM_...) at the start of a line")
     endif()
-    add_executable(bench_${name} ${source})
-    target_link_libraries(bench_${name} PRIVATE gameengine benchmark::benchmark benchmark::benchmark_main)
-    if(name STREQUAL "archive")
-      # Archives have no engine writer: the tests' builder makes the benchmark's archives.
-      target_sources(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/Tests/support/ArchiveBuilder.cpp)
-      target_include_directories(bench_${name} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
-      target_link_libraries(bench_${name} PRIVATE PkgConfig::LIBZIP)
-    endif()
-    if(OpenSSL_FOUND)
-      target_link_libraries(bench_${name} PRIVATE OpenSSL::Crypto)
-    endif()
-    add_test(NAME bench.${name} COMMAND bench_${name} --benchmark_min_time=0.001)
+    list(REMOVE_DUPLICATES names)
+    list(JOIN names "|" alternatives)
+    add_test(NAME bench.${name}
+      COMMAND bench_engine --benchmark_min_time=0.001 "--benchmark_filter=^(${alternatives})([/<]|$)")
     set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300)
   endforeach()
 endif()

@@ -54,7 +54,7 @@ option(ENGINE_TEST_PCH "Precompile the headers most tests include" ON)
 # Extra compile options for the test programs' own sources. The sanitizer CI presets compile tests
 # without optimisation ("-O0"): test code is thin and the engine it calls stays optimised, while
 # optimising framework-heavy test units under the sanitizers costs more than twice the compile time.
-set(ENGINE_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test programs' sources")
+set(ENGINE_TEST_COMPILE_OPTIONS "" CACHE STRING "Compile options added to the test and benchmark programs' sources")
 option(ENGINE_TEST_SHUFFLE "Run each test program's cases in a random order" ON)
 
 set(test_args)
@@ -94,6 +94,43 @@ endfunction()
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/core/AssertTest.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON
   SKIP_UNITY_BUILD_INCLUSION ON)
 
+# The ThreadSanitizer build runs only the threaded cases, so it compiles only the test files that
+# define a suite the filter names, and the files that define no test at all (fixtures, environments,
+# helpers). A filter pattern names its suite before the '.', with '*' and '?' as wildcards.
+function(engine_threaded_test_sources out filter)
+  string(REPLACE ":" ";" patterns "${filter}")
+  set(suite_regexes)
+  foreach(pattern ${patterns})
+    string(REGEX REPLACE "\\..*$" "" suite "${pattern}")
+    string(REPLACE "*" ".*" suite "${suite}")
+    string(REPLACE "?" "." suite "${suite}")
+    list(APPEND suite_regexes "^(${suite})$")
+  endforeach()
+  set(kept)
+  foreach(source ${ARGN})
+    file(STRINGS ${source} test_lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)\\([ \t]*[A-Za-z0-9_]+")
+    if(NOT test_lines)
+      list(APPEND kept ${source})
+      continue()
+    endif()
+    foreach(line ${test_lines})
+      string(REGEX REPLACE "^[ \t]*[A-Z_]+\\([ \t]*([A-Za-z0-9_]+).*$" "\\1" suite "${line}")
+      set(matched FALSE)
+      foreach(regex ${suite_regexes})
+        if(suite MATCHES "${regex}")
+          set(matched TRUE)
+          break()
+        endif()
+      endforeach()
+      if(matched)
+        list(APPEND kept ${source})
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
 # Every test program, built by the target "tests".
 add_custom_target(tests)
 
@@ -110,6 +147,9 @@ foreach(dir ${TEST_DIRS})
   set(threaded_filter "${ENGINE_TEST_THREADED_${subsystem}}")
   if(ENGINE_TSAN AND NOT threaded_filter)
     continue()
+  endif()
+  if(ENGINE_TSAN AND NOT threaded_filter STREQUAL "*")
+    engine_threaded_test_sources(sources "${threaded_filter}" ${sources})
   endif()
   set(target test_${subsystem})
   add_executable(${target} ${sources})

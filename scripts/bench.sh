@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 scripts/setup.sh
 export CCACHE_BASEDIR="$PWD"
-preset=ci
+preset=bench
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc 2>/dev/null || echo 2)"
 

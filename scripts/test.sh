@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#  - the optimised build (no debug information) compiles the engine and every benchmark and runs
-#    each benchmark for a moment, so that none rots;
-#  - every test case runs under AddressSanitizer and UndefinedBehaviorSanitizer;
-#  - the threaded test cases (CTest label "threaded") run again under ThreadSanitizer.
+#  - every test case runs under AddressSanitizer and UndefinedBehaviorSanitizer, and so does every
+#    benchmark, once for a moment, so that none rots (scripts/bench.sh measures them optimised);
+#  - the threaded test cases (CTest label "threaded") run again under ThreadSanitizer, which compiles
+#    only the test files that define them.
 # Each test case is a CTest test of its own, run in a random order with a time limit. ccache keeps
 # a second run, or a fresh clone on the same machine, quick.
 set -euo pipefail
@@ -17,7 +17,7 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 jobs=$(nproc 2>/dev/null || echo 2)
 
-for preset in ci ci-sanitize ci-tsan; do
+for preset in ci-sanitize ci-tsan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
