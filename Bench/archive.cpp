@@ -15,6 +15,7 @@
 #include "support/ArchiveBuilder.h"
 
 #include "BenchOrder.h"
+#include "BenchScale.h"
 
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -25,8 +26,8 @@
 
 namespace {
 
-constexpr size_t kEntries = 100000;
-constexpr size_t kMillion = 1000000;
+const size_t kEntries = BenchSize(100000);
+const size_t kMillion = BenchSize(1000000);
 constexpr size_t kLookups = 4096;
 
 void StartEngine()

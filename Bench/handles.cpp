@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "BenchOrder.h"
+#include "BenchScale.h"
 #include "core/text/Symbol.h"
 #include "resources/HandleBase.h"
 #include "resources/HandleObjectInfo.h"
@@ -21,7 +24,8 @@
 
 namespace
 {
-constexpr size_t kRecords = 100000;
+// At least 1,024: the comparison loops index the first 1,024 handles.
+const size_t kRecords = std::max<size_t>(BenchSize(100000), 1024);
 
 std::vector<Symbol> MakeNames(size_t count)
 {
@@ -41,7 +45,7 @@ std::vector<Symbol> MakeNames(size_t count)
 struct Fixture
 {
     std::vector<Symbol> mNames = MakeNames(kRecords);
-    std::vector<uint32_t> mOrder = MakeRandomOrder(1 << 16, 1 << 16);
+    std::vector<uint32_t> mOrder = MakeRandomOrder(1 << 16, kRecords);
     std::vector<HandleBase> mHandles;
     std::unordered_map<uint64_t, std::shared_ptr<int>> mMap;
 
@@ -69,7 +73,7 @@ Fixture& Get()
 
 void BM_HandleCopy_Engine(benchmark::State& state)
 {
-    const HandleBase& source = Get().mHandles[12345];
+    const HandleBase& source = Get().mHandles[kRecords / 8];
     for (auto _ : state)
     {
         HandleBase copy(source);

@@ -13,6 +13,8 @@
 #include "streams/MetaStream_JSON.h"
 
 #include <benchmark/benchmark.h>
+
+#include "BenchScale.h"
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -78,7 +80,7 @@ struct MetaTypeDescriber<JsonBenchGraph>
 
 namespace
 {
-constexpr int32_t kRecords = 20000;
+const int32_t kRecords = static_cast<int32_t>(BenchSize(20000));
 
 void Setup()
 {

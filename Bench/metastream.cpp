@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchScale.h"
+
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -53,8 +55,8 @@ struct MetaTypeDescriber<BenchRecord>
 
 namespace
 {
-constexpr int32_t kPoints = 1 << 20;
-constexpr int32_t kRecords = 100000;
+const int32_t kPoints = static_cast<int32_t>(BenchSize(1 << 20));
+const int32_t kRecords = static_cast<int32_t>(BenchSize(100000));
 
 void Setup()
 {

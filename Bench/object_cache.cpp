@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BenchOrder.h"
+#include "BenchScale.h"
 #include "address/ResourceAddress.h"
 #include "core/thread/FrameTimer.h"
 #include "meta/MetaClassDescription.h"
@@ -26,7 +27,7 @@
 
 namespace
 {
-constexpr size_t kRecords = 100000;
+const size_t kRecords = BenchSize(100000);
 
 struct BenchItem
 {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "BenchOrder.h"
+#include "BenchScale.h"
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceRootLocation.h"
 #include "core/text/String.h"
@@ -25,7 +26,7 @@
 namespace
 {
 constexpr size_t kSets = 30;
-constexpr size_t kFilesPerFolder = 10000;
+const size_t kFilesPerFolder = BenchSize(10000);
 
 struct Fixture
 {

@@ -5,9 +5,10 @@
 # it needs with StartUpTo<Layer>(), which starts only what is not running yet.
 #
 # CTest runs each file's benchmarks once for a moment (label "bench", one test per file, selected by
-# the BM_ names the file defines), so that none stops building or running unnoticed; the figures of
-# such a run mean nothing. CI does that in its sanitizer build, where the program takes the test
-# programs' compile options: the optimised preset ("bench") is for measuring.
+# the BM_ names the file defines, with ENGINE_BENCH_SMOKE set so that large data sets shrink), so
+# that none stops building or running unnoticed; the figures of such a run mean nothing. CI does that
+# in its sanitizer build, where the program takes the test programs' compile options: the optimised
+# preset ("bench") is for measuring.
 find_package(benchmark QUIET)
 find_package(OpenSSL)
 # libzip is the archive benchmarks' alternative only; without it that file is left out.
@@ -51,6 +52,6 @@ if(benchmark_FOUND)
     list(JOIN names "|" alternatives)
     add_test(NAME bench.${name}
       COMMAND bench_engine --benchmark_min_time=0.001 "--benchmark_filter=^(${alternatives})([/<]|$)")
-    set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300)
+    set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300 ENVIRONMENT ENGINE_BENCH_SMOKE=1)
   endforeach()
 endif()
