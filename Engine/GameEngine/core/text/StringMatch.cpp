@@ -171,7 +171,9 @@ bool String::MatchesWildcard(const char* pattern, const char* text, const char* 
             const char* runEnd = p;
             while (runEnd < end && *runEnd != '*')
                 ++runEnd;
-            if (static_cast<size_t>(runEnd - p) > kMaxMaskedSegment)
+            // Only runs that float are searched with the masks; anchored ones are compared in place.
+            const bool anchored = (p == pattern && !floatingStart) || (runEnd == end && !openEnd);
+            if (!anchored && static_cast<size_t>(runEnd - p) > kMaxMaskedSegment)
                 return MatchGreedy(pattern, end, text, floatingStart, openEnd);
             p = runEnd - 1;
         }
