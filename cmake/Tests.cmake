@@ -32,10 +32,10 @@ set(ENGINE_TEST_THREADED_meta "MetaTypeRegistrationThreaded*")
 set(ENGINE_TEST_THREADED_streams "*")
 set(ENGINE_TEST_THREADED_metastream "*")
 set(ENGINE_TEST_THREADED_resources
-  "ResourceDirectoryTest.Threaded*:MemoryReclaimTest.ForcedPassesOffTheMainThread*:DefaultResourceOperationsTest.Asynchronous*:*ArchiveThreadedTest.*:AsyncLoadThreaded*:PreloadPackageThreaded*")
+  "ResourceDirectoryTest.Threaded*:MemoryReclaimTest.ForcedPassesOffTheMainThread*:DefaultResourceOperationsTest.Asynchronous*:*ArchiveThreadedTest.*:AsyncLoadThreaded*:AsyncLoadTest.LoadOrQueueRead*:PreloadPackageThreaded*")
 set(ENGINE_TEST_THREADED_properties "PropertyFileThreaded*:KeyValueFromMainThread*")
 set(ENGINE_TEST_THREADED_script
-  "ScriptThreadWorker*:QueuedCallsTest.CallsQueuedDuringTheDrain*:QueuedCallsTest.CallsFromTwoThreads*:QueuedCallsTest.AProducerThread*")
+  "ScriptThreadWorker*:QueuedCallsTest.CallsQueuedDuringTheDrain*:QueuedCallsTest.CallsFromTwoThreads*:QueuedCallsTest.AProducerThread*:ResourceScriptFunctionsTest.SavingALoadedPropertyFile*")
 
 # Headers compiled once per layer and reused by every test program of that layer: the test framework
 # and the standard headers most tests include, then the most-included engine headers each layer sees.

@@ -1,8 +1,11 @@
 #include "AsyncLoadTestSupport.h"
 
+#include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
+
+#include <cstddef>
 
 int32_t AsyncDoc::sLive = 0;
 AsyncDocLog gAsyncDocs;
@@ -14,20 +17,15 @@ int32_t DocSerialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, 
     auto* doc = static_cast<AsyncDoc*>(pObj);
     auto* stream = static_cast<MetaStream*>(pUserData);
     stream->SerializeInt32(&doc->mValue);
-    stream->SerializeSymbol(&doc->mChildName);
+    // The handle's own operation: read inside a load, it queues the child itself.
+    const int32_t child = PerformMetaOperation(&doc->mChild, GetMetaClassDescription<HandleBase>(), nullptr,
+                                               eMetaOpId_Serialize, &HandleBase::MetaOperation_Serialize, stream);
     if (!stream->IsRead())
-        return eMetaOp_Succeed;
+        return child;
     ++gAsyncDocs.mReads;
     if (doc->mValue < 0)
         return eMetaOp_Fail;
-    if (!doc->mChildName.IsEmpty())
-    {
-        doc->mChild = HandleObjectInfoTable::Get()->FindOrCreateHandle(ResourceAddress(doc->mChildName),
-                                                                      GetMetaClassDescription<AsyncDoc>());
-        if (AsyncLoadQueue* queue = AsyncLoadQueue::Get())
-            queue->QueueStream(stream, doc->mChild.GetHandleObjectInfo());
-    }
-    return eMetaOp_Succeed;
+    return child;
 }
 
 int32_t DocSerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
@@ -38,6 +36,13 @@ int32_t DocSerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescri
 }
 
 MetaOperationDescription sDocOps[2];
+
+int32_t ShelfSerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (static_cast<MetaStream*>(pUserData)->IsRead())
+        gAsyncDocs.mFinished.push_back(-static_cast<AsyncShelf*>(pObj)->mValue);
+    return eMetaOp_Succeed;
+}
 
 void DescribeAsyncDoc()
 {
@@ -55,6 +60,26 @@ void DescribeAsyncDoc()
 
 int32_t sPriority = 0;
 } // namespace
+
+namespace
+{
+MetaOperationDescription sShelfOps[1];
+MetaMemberDescription sShelfMembers[2];
+
+void DescribeAsyncShelf(MetaClassDescription* d)
+{
+    BeginDescription<AsyncShelf>(d, "AsyncShelf");
+    d->mpExt = "ashelf";
+    AddMemberRows(d, sShelfMembers, {
+        {"mValue", offsetof(AsyncShelf, mValue), &GetMetaClassDescription<int32_t>, 0},
+        {"mDoc", offsetof(AsyncShelf, mDoc), &GetMetaClassDescription<Handle<AsyncDoc>>, 0},
+    });
+    sShelfOps[0] = {eMetaOpId_SerializeComplete, &ShelfSerializeComplete, nullptr};
+    d->AddOperation(&sShelfOps[0]);
+}
+} // namespace
+
+META_DESCRIPTION_GETTER(AsyncShelf, &DescribeAsyncShelf)
 
 AsyncDocLocation::AsyncDocLocation(const char* name)
     : ResourceConcreteLocation(Symbol(name)), mAddress(name, ResourceAddress::eScheme_File)
@@ -78,14 +103,29 @@ Ptr<DataStream> AsyncDocLocation::Open(const Symbol& name, int mode, int)
 
 void AsyncDocLocation::Write(const char* name, int32_t value, const char* child)
 {
-    Ptr<DataStream> stream = CreateMemoryStream(mAddress.CreateChild(Symbol(name)), nullptr);
     AsyncDoc doc;
     doc.mValue = value;
     if (child != nullptr)
-        doc.mChildName = Symbol(child);
+        doc.mChild = HandleObjectInfoTable::Get()->FindOrCreateHandle(ResourceAddress(Symbol(child)),
+                                                                     GetMetaClassDescription<AsyncDoc>());
+    WriteObject(name, &doc, GetMetaClassDescription<AsyncDoc>());
+}
+
+void AsyncDocLocation::WriteShelf(const char* name, int32_t value, const char* doc)
+{
+    AsyncShelf shelf;
+    shelf.mValue = value;
+    if (doc != nullptr)
+        shelf.mDoc = Handle<AsyncDoc>::HandleFromName(Symbol(doc));
+    WriteObject(name, &shelf, GetMetaClassDescription<AsyncShelf>());
+}
+
+void AsyncDocLocation::WriteObject(const char* name, void* pObject, MetaClassDescription* pType)
+{
+    Ptr<DataStream> stream = CreateMemoryStream(mAddress.CreateChild(Symbol(name)), nullptr);
     MetaStream writer;
     ASSERT_TRUE(writer.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()));
-    ASSERT_EQ(MetaSerializeObject(&writer, &doc, GetMetaClassDescription<AsyncDoc>()), eMetaOp_Succeed);
+    ASSERT_EQ(MetaSerializeObject(&writer, pObject, pType), eMetaOp_Succeed);
     ASSERT_NE(writer.Close(), 0u);
     mStreams[Symbol(name).GetCRC()] = stream;
 }

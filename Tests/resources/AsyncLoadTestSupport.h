@@ -1,12 +1,15 @@
 #pragma once
 
-// The asynchronous loader's test bench: a document type whose data names another document (read
-// from inside the load, so it becomes a child request), a location that keeps documents as memory
+// The asynchronous loader's test bench: a document type whose data holds a handle to another
+// document (read from inside the load, so it becomes a child request), a shelf type described by
+// its members (one of them a typed handle to a document), a location that keeps both as memory
 // streams written by the engine's meta stream writer, and a fixture with its own queue.
 
 #include "ResourceTestSupport.h"
 #include "core/thread/FrameTimer.h"
 #include "resources/AsyncLoadQueue.h"
+#include "resources/Handle.h"
+#include "resources/HandleTypeSupport.h"
 #include "resources/HandleBase.h"
 #include "streams/DataStream.h"
 
@@ -21,7 +24,7 @@ struct AsyncDoc
     ~AsyncDoc() { --sLive; }
     // A negative value fails the read.
     int32_t mValue = 0;
-    Symbol mChildName;
+    // Stored with the untyped handle's stream form.
     HandleBase mChild;
 };
 
@@ -30,6 +33,16 @@ struct MetaTypeName<AsyncDoc>
 {
     static constexpr const char* kName = "AsyncDoc";
 };
+
+// Described by its members and read by the default serialiser; its second pass logs the value
+// (negated, to tell shelves from documents) in the document log.
+struct AsyncShelf
+{
+    int32_t mValue = 0;
+    Handle<AsyncDoc> mDoc;
+};
+template <>
+MetaClassDescription* GetMetaClassDescription<AsyncShelf>();
 
 // What the document operations saw.
 struct AsyncDocLog
@@ -51,6 +64,10 @@ public:
     Ptr<DataStream> Open(const Symbol& name, int mode, int disposition) override;
     // Writes a document with the engine's meta stream writer.
     void Write(const char* name, int32_t value, const char* child = nullptr);
+    // Writes a shelf whose handle names the document `doc` (none for null).
+    void WriteShelf(const char* name, int32_t value, const char* doc);
+    // Writes any described object.
+    void WriteObject(const char* name, void* pObject, MetaClassDescription* pType);
 
     ResourceAddress mAddress;
     std::map<uint64_t, Ptr<DataStream>> mStreams;
@@ -63,6 +80,8 @@ protected:
     void TearDown() override;
 
     static MetaClassDescription* DocType() { return GetMetaClassDescription<AsyncDoc>(); }
+    static MetaClassDescription* ShelfType() { return GetMetaClassDescription<AsyncShelf>(); }
+    HandleBase Shelf(const char* name) { return Table()->FindOrCreateHandle(ResourceAddress(Symbol(name)), ShelfType()); }
     HandleBase Doc(const char* name) { return Table()->FindOrCreateHandle(ResourceAddress(Symbol(name)), DocType()); }
     static AsyncDoc* ObjectOf(const HandleBase& handle)
     {

@@ -15,9 +15,13 @@
 #include "resources/ResourceWriteGuard.h"
 #include "resources/async/AsyncLoadRequest.h"
 #include "script/ScriptHostHooks.h"
+#include "support/WorkerServices.h"
 #include "streams/MetaStream.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 namespace
@@ -275,6 +279,50 @@ TEST_F(ResourceScriptFunctionsTest, ScriptsWriteOnlyUnderTheWritableRoots)
     EXPECT_FALSE(std::filesystem::exists(guarded));
     ClearScriptWritableRoots();
     EXPECT_EQ(Run("return Save('nothing.prop')"), "false");
+}
+
+TEST_F(ResourceScriptFunctionsTest, SavingALoadedPropertyFileNeedsJobWorkersToWriteIt)
+{
+    // On the main thread a property set is serialised at once and written to its file by a job.
+    // Without job workers that job could never run, so the save is refused, says why, and leaves
+    // the file alone; with workers the file gets the set's bytes.
+    auto readBytes = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    WriteProp("saved.prop");
+    const std::filesystem::path path = mUserFolder.mPath / "saved.prop";
+    const std::string written = readBytes(path);
+    ASSERT_FALSE(written.empty());
+    AddScriptWritableRoot(String(mUserFolder.mPath.string().c_str()));
+    ASSERT_EQ(Run("return type(Load('saved.prop'))"), "table");
+
+    struct Case
+    {
+        bool workers;
+        const char* expected;
+    };
+    const Case cases[] = {{false, "false"}, {true, "true"}, {false, "false"}};
+    for (const Case& c : cases)
+    {
+        // An emptied file shows whether the save wrote anything.
+        std::filesystem::resize_file(path, 0);
+        std::unique_ptr<WorkerServices> workers = c.workers ? std::make_unique<WorkerServices>() : nullptr;
+        ConsoleCapture console;
+        EXPECT_EQ(Run("return Save('saved.prop')"), c.expected) << "workers " << c.workers;
+        HandleObjectInfo* record = Record("saved.prop");
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->GetObject(), nullptr);
+        // Waits for the write job, whose completion then no longer runs.
+        static_cast<PropertySet*>(record->GetObject())->CancelPendingSave();
+        workers.reset();
+
+        const std::vector<std::string> refusals = console.TextsOf("ResourceSave");
+        EXPECT_EQ(refusals.size(), c.workers ? 0u : 1u) << "workers " << c.workers;
+        for (const std::string& line : refusals)
+            EXPECT_NE(line.find("no job workers"), std::string::npos) << line;
+        EXPECT_EQ(readBytes(path), c.workers ? written : std::string()) << "workers " << c.workers;
+    }
 }
 
 TEST_F(ResourceScriptFunctionsTest, SmallFunctionsGiveTheirFixedResults)

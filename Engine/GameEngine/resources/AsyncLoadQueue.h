@@ -79,6 +79,11 @@ public:
     // Queues the record from inside a read on a loader thread: the request that the meta stream is
     // reading (if any) becomes its parent; priority -1, no time, no deadline.
     bool QueueStream(MetaStream* pStream, HandleObjectInfo* pRecord);
+    // A handle read from pStream names pRecord: when the calling thread is reading pStream for a
+    // queued load, the record is queued as that load's child (QueueStream on the load's queue), so
+    // what a resource refers to finishes before it. Records of types that never load
+    // asynchronously are left alone. False when nothing was queued.
+    static bool QueueReadReference(MetaStream* pStream, HandleObjectInfo* pRecord);
 
     // Finishes ready requests (main thread): at least one per call, all that are due within a
     // second, and about a twentieth of the ready count per second of slack for later ones.

@@ -114,11 +114,16 @@ bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMe
                                  ResourceSaveRequest* pRequest, CallbackToken* pToken, CompletionCallback completion)
 {
     CallbackQueues* queues = GetCallbackQueues();
-    if (pRequest == nullptr || !pRequest->mpLocation || pToken == nullptr || pObj == nullptr || queues == nullptr)
+    if (pRequest == nullptr || !pRequest->mpLocation || pToken == nullptr || pObj == nullptr)
         return false;
-    // Without workers the copy job could never run and the written data would be dropped.
-    if (JobScheduler::Get() == nullptr)
+    // Without workers the copy job could never run and the written data would be dropped; without
+    // the callback queues nothing would report its end.
+    if (JobScheduler::Get() == nullptr || queues == nullptr)
+    {
+        EngineLog(0, "ResourceSave", "%s: no job workers to finish an asynchronous save\n",
+                  pRequest->mName.AsString());
         return false;
+    }
     while (pToken->HasRecord())
     {
         queues->CancelIfPending(*pToken, 0);

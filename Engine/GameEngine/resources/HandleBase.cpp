@@ -6,6 +6,7 @@
 #include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "resources/AsyncLoadQueue.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
 #include "address/ResourceAddress.h"
@@ -181,6 +182,7 @@ int32_t HandleBase::MetaOperation_Serialize(void* pObj, MetaClassDescription*, M
             return RefuseDataWith(eMetaOp_Fail, "Handle", "unknown handle type %016llx",
                                   static_cast<unsigned long long>(typeHash));
         handle->SetObject(ResourceAddress(name), type);
+        AsyncLoadQueue::QueueReadReference(stream, handle->mpHandleObjectInfo);
         return eMetaOp_Succeed;
     }
     String text;
@@ -193,6 +195,7 @@ int32_t HandleBase::MetaOperation_Serialize(void* pObj, MetaClassDescription*, M
         return RefuseDataWith(eMetaOp_Fail, "Handle", "no resource type for handle \"%s\"", text.c_str());
     // Names read from a file may name resources only, never files.
     handle->SetObject(ResourceAddress::FromDataText(text), type);
+    AsyncLoadQueue::QueueReadReference(stream, handle->mpHandleObjectInfo);
     return eMetaOp_Succeed;
 }
 

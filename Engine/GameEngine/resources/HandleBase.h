@@ -104,7 +104,8 @@ public:
 
     // Meta operations of the untyped handle (registered on its description).
     // Stream form: the name Symbol, then (for a name) the type's 64-bit name hash; version 4 and
-    // older streams hold the name text instead, whose extension gives the type.
+    // older streams hold the name text instead, whose extension gives the type. A handle read
+    // inside an asynchronous load queues its resource as a child of that load.
     static MetaOperationFn MetaOperation_Serialize;
     static MetaOperationFn MetaOperation_ConvertFrom;
     static MetaOperationFn MetaOperation_StateCrc;

@@ -222,6 +222,14 @@ bool HandleObjectInfo::LoadOrQueue()
     return IsLoaded();
 }
 
+bool HandleObjectInfo::LoadOrQueueRead(MetaStream* pStream)
+{
+    if (IsMainThread())
+        return Load();
+    AsyncLoadQueue* queue = AsyncLoadQueue::Get();
+    return queue != nullptr && queue->QueueStream(pStream, this);
+}
+
 void HandleObjectInfo::DeleteCurrentObject()
 {
     RunHandleObjectCleared(mpObject, mpType, this);

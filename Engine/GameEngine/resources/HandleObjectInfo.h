@@ -20,6 +20,7 @@ class MetaClassDescription;
 class ResourceAddress;
 class ResourceConcreteLocation;
 class DataStream;
+class MetaStream;
 class AsyncLoadRequest;
 
 class HandleObjectInfo
@@ -90,6 +91,10 @@ public:
     void* GetHandleObjectPointer();
     void EnsureLoaded();
     bool LoadOrQueue();
+    // For a read that refers to this record: on the main thread a load now; elsewhere the record
+    // goes to the asynchronous load queue with the meta stream being read (a child of the load
+    // that reads it). True when loaded or queued.
+    bool LoadOrQueueRead(MetaStream* pStream);
     bool Load(const void* pCipherContext = nullptr);
     bool CompleteAsyncLoad(void* pObject, uint64_t sizeBytes);
     bool Unload();

@@ -4,6 +4,7 @@
 #include "core/text/String.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
+#include "resources/AsyncLoadQueue.h"
 #include "resources/HandleObjectInfo.h"
 #include "address/ResourceAddress.h"
 #include "streams/MetaStream.h"
@@ -62,7 +63,10 @@ int32_t Serialize(void* pObj, MetaClassDescription* pResourceType, void* pUserDa
     }
     // An empty name leaves the handle as it was.
     if (!name.IsEmpty())
+    {
         handle->SetObject(ResourceAddress(name), pResourceType);
+        AsyncLoadQueue::QueueReadReference(stream, handle->GetHandleObjectInfo());
+    }
     return eMetaOp_Succeed;
 }
 

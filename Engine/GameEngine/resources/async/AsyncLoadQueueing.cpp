@@ -24,20 +24,21 @@
 
 namespace
 {
-// The request the calling thread is reading, with its meta stream: a record queued from inside
-// that read (QueueStream on the same stream) becomes its child.
+// The request the calling thread is reading, with its meta stream and queue: a record queued from
+// inside that read (QueueStream on the same stream, or a handle read from it) becomes its child.
 struct ReadingRequest
 {
     MetaStream* mpStream = nullptr;
     AsyncLoadRequest* mpRequest = nullptr;
+    AsyncLoadQueue* mpQueue = nullptr;
 };
 thread_local ReadingRequest tReading;
 
 struct ReadingScope
 {
-    ReadingScope(MetaStream* pStream, AsyncLoadRequest* pRequest) : mSaved(tReading)
+    ReadingScope(MetaStream* pStream, AsyncLoadRequest* pRequest, AsyncLoadQueue* pQueue) : mSaved(tReading)
     {
-        tReading = ReadingRequest{pStream, pRequest};
+        tReading = ReadingRequest{pStream, pRequest, pQueue};
     }
     ~ReadingScope() { tReading = mSaved; }
     ReadingRequest mSaved;
@@ -49,11 +50,11 @@ struct ReadJobData
     AsyncLoadRequest* mpRequest;
 };
 
-int32_t ReadObject(AsyncLoadRequest& request)
+int32_t ReadObject(AsyncLoadQueue* queue, AsyncLoadRequest& request)
 {
     if (!request.mpStream)
         return AsyncLoadRequest::eResult_Failed;
-    ReadingScope scope(&request.mMetaStream, &request);
+    ReadingScope scope(&request.mMetaStream, &request, queue);
     const bool attached = request.mMetaStream.Attach(request.mpStream, eMetaStreamMode_Read, MetaStreamParams());
     request.mpStream = nullptr;
     if (!attached)
@@ -72,7 +73,7 @@ int32_t ReadObject(AsyncLoadRequest& request)
 
 void RunRead(AsyncLoadQueue* queue, AsyncLoadRequest* request)
 {
-    request->mResult = ReadObject(*request);
+    request->mResult = ReadObject(queue, *request);
     AsyncLoadReleaseDependent(*queue->mpState, request, true);
 }
 
@@ -231,4 +232,15 @@ bool AsyncLoadQueue::QueueStream(MetaStream* pStream, HandleObjectInfo* pRecord)
     AsyncLoadRequest* parent = pStream != nullptr && tReading.mpStream == pStream ? tReading.mpRequest : nullptr;
     const float never = std::numeric_limits<float>::infinity();
     return QueueAsyncLoad(this, parent, pRecord, -1, never, never, -1, 0);
+}
+
+bool AsyncLoadQueue::QueueReadReference(MetaStream* pStream, HandleObjectInfo* pRecord)
+{
+    const ReadingRequest reading = tReading;
+    if (pStream == nullptr || pRecord == nullptr || reading.mpStream != pStream || reading.mpQueue == nullptr)
+        return false;
+    MetaClassDescription* type = pRecord->GetType();
+    if (type == nullptr || (type->mFlags & MetaClassDescription::eFlag_NoAsyncPreload) != 0)
+        return false;
+    return reading.mpQueue->QueueStream(pStream, pRecord);
 }
