@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-int32_t AsyncDoc::sLive = 0;
+std::atomic<int32_t> AsyncDoc::sLive{0};
 AsyncDocLog gAsyncDocs;
 
 namespace

@@ -5,6 +5,8 @@
 // its members (one of them a typed handle to a document), a location that keeps both as memory
 // streams written by the engine's meta stream writer, and a fixture with its own queue.
 
+#include <atomic>
+
 #include "ResourceTestSupport.h"
 #include "core/thread/FrameTimer.h"
 #include "resources/AsyncLoadQueue.h"
@@ -19,7 +21,8 @@
 
 struct AsyncDoc
 {
-    static int32_t sLive;
+    // Documents are made on job workers and destroyed on the main thread.
+    static std::atomic<int32_t> sLive;
     AsyncDoc() { ++sLive; }
     ~AsyncDoc() { --sLive; }
     // A negative value fails the read.
