@@ -6,12 +6,14 @@
 
 #include <filesystem>
 
+#include "ArchiveTestSupport.h"
 #include "LocationTestSupport.h"
 #include "ResourceTestSupport.h"
 #include "address/ResourceConcreteLocation.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceDirectory.h"
+#include "resources/archive/ResourceLocation_VHArchive.h"
 #include "resources/framer/ResourceFramer.h"
 #include "resources/framer/ResourceFramerScriptHost.h"
 #include "resources/framer/ResourcePathPolicy.h"
@@ -104,10 +106,47 @@ TEST_F(FramerTest, ConfigurationsAreFoundByNameIgnoringCase)
     EXPECT_STREQ(GetResourceSetScriptPattern(), "_res*");
 }
 
-TEST_F(FramerTest, ArchivesCannotBeMountedYet)
+TEST_F(FramerTest, ArchivesMountByTheAddressOfTheirFile)
 {
+    // No location holds a bare name.
     EXPECT_FALSE(MountArchiveByAddress(Symbol("<data.vharch>/"), ResourceAddress("data.vharch"), 0));
     EXPECT_FALSE(ResourceLocationFind(Symbol("<data.vharch>/")));
+
+    // The reset at the end deletes every location, this one included.
+    auto* files = new MemoryFilesLocation("<framer files>/");
+    files->Put("Data.vharch", BuildArchive(OneMember(), ArchiveLayout()));
+    files->Put("other.vharch", BuildArchive({{"other.prop", "xyz"}}, ArchiveLayout()));
+    files->Put("flat.vharch", BuildArchiveContent(OneMember(), ArchiveLayout()));
+    struct Case
+    {
+        const char* location;
+        const char* file;
+        int32_t mode;
+        bool mounted;
+    };
+    const Case cases[] = {
+        {"<framer data>/", "data.vharch", ResourceLocation_VHArchive::kCacheMemory, true},
+        {"<framer flat>/", "flat.vharch", ResourceLocation_VHArchive::kCacheNone, false},
+        {"<framer missing>/", "missing.vharch", ResourceLocation_VHArchive::kCacheNone, false},
+        // An existing name keeps its location: no new reader, the mode not applied.
+        {"<framer data>/", "other.vharch", ResourceLocation_VHArchive::kCacheNone, true},
+    };
+    const uint32_t before = ResourceLocation_VHArchive::GetCount();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(MountArchiveByAddress(Symbol(c.location), files->mAddress.CreateChild(Symbol(c.file)), c.mode), c.mounted);
+        EXPECT_EQ(ResourceLocationFind(Symbol(c.location)).Get() != nullptr, c.mounted);
+    }
+    EXPECT_EQ(ResourceLocation_VHArchive::GetCount(), before + 1);
+    Ptr<ResourceConcreteLocation> found = ResourceLocationFind(Symbol("<framer data>/"));
+    auto* archive = dynamic_cast<ResourceLocation_VHArchive*>(found.Get());
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->GetArchiveName(), String("Data.vharch"));
+    EXPECT_EQ(archive->GetCacheMode(), ResourceLocation_VHArchive::kCacheMemory);
+    EXPECT_TRUE(archive->HasResource(Symbol("M.PROP")));
+    EXPECT_FALSE(archive->HasResource(Symbol("other.prop")));
+    EXPECT_EQ(ReadWhole(archive->Open(Symbol("m.prop"), 1, 0)), "abc");
 }
 
 class PathPolicyTest : public ::testing::Test
