@@ -209,10 +209,39 @@ TEST_F(AssemblerTest, ArchivesOfEveryVersionMountIntoTheGameDataSet)
     EXPECT_EQ(LoadByBareName("shared.prop"), "loose");
     EXPECT_EQ(ResourceFramer::Get()->FindConfiguration(String("arch"))->gameDataArchives.size(), std::size(cases) + 1);
 
+    // The set and archive functions see what the archives hold.
+    BootedLuaTestState lua;
+    struct ScriptCase
+    {
+        const char* chunk;
+        std::string result;
+    };
+    const ScriptCase scriptCases[] = {
+        {"return ResourceSetResourceExists('Arch Game Data', 'FOUR.prop')", "true"},
+        {"return ResourceSetResourceExists('Arch Game Data', 'five.prop')", "false"},
+        {"return ResourceSetResourceExists('Arch', 'two.prop')", "true"},
+        {"return ResourceSetResourceGetLocationID('Arch Game Data', 'three.prop') == ResourceSetResourceGetLocationID("
+         "'Arch Game Data', 'THREE.PROP')",
+         "true"},
+        {"return table.concat(ResourceAchiveFind('DATA_V*.vha'), ',')", "data_v2_MEM.vha,data_v3_sync.vha,data_v4.vha"},
+        {"return ResourceArchiveIsActive('data_v3_sync.vha')", "true"},
+    };
+    for (const ScriptCase& c : scriptCases)
+    {
+        ASSERT_TRUE(lua.Run(c.chunk)) << c.chunk << ": " << lua.error;
+        EXPECT_EQ(luaL_tolstring(lua.L, -1, nullptr), c.result) << c.chunk;
+        lua_settop(lua.L, 0);
+    }
+    ASSERT_TRUE(lua.Run("return ResourceSetResourceGetLocationID('Arch Game Data', 'three.prop')")) << lua.error;
+    EXPECT_EQ(GetSymbolFromLua(lua.L, -1), Archive("data_v3_sync.vha")->mName);
+    lua_settop(lua.L, 0);
+
     // Disabling the set unloads the archives' tables; enabling brings them back.
     ASSERT_TRUE(data->Disable(true));
     EXPECT_FALSE(Archive("data_v4.vha")->IsEnabled());
     EXPECT_EQ(LoadByBareName("four.prop"), "<none>");
+    ASSERT_TRUE(lua.Run("return ResourceArchiveIsActive('data_v4.vha')")) << lua.error;
+    EXPECT_FALSE(lua_toboolean(lua.L, -1));
     ASSERT_TRUE(data->Enable(true, true));
     EXPECT_EQ(LoadByBareName("four.prop"), "v4");
 }
