@@ -16,9 +16,12 @@
 #include "resources/archive/ResourceLocation_VHArchive.h"
 #include "resources/framer/ResourceFramer.h"
 #include "resources/framer/ResourceFramerScriptHost.h"
+#include "resources/framer/ResourceFramerStartUp.h"
 #include "resources/framer/ResourcePathPolicy.h"
+#include "resources/framer/ResourceSetTypes.h"
 #include "resources/patchset/ResourcePatchSet.h"
 #include "resources/patchset/ResourcePatchSetHooks.h"
+#include "support/MetaStreamTestSupport.h"
 #include "support/ResourceSetsReset.h"
 
 namespace fs = std::filesystem;
@@ -135,7 +138,8 @@ TEST_F(FramerTest, ArchivesMountByTheAddressOfTheirFile)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(MountArchiveByAddress(Symbol(c.location), files->mAddress.CreateChild(Symbol(c.file)), c.mode), c.mounted);
+        EXPECT_EQ(MountArchiveByAddress(Symbol(c.location), files->mAddress.CreateChild(Symbol(c.file)), c.mode),
+                  c.mounted);
         EXPECT_EQ(ResourceLocationFind(Symbol(c.location)).Get() != nullptr, c.mounted);
     }
     EXPECT_EQ(ResourceLocation_VHArchive::GetCount(), before + 1);
@@ -257,5 +261,58 @@ TEST(ResourceSetDescriptions, SetDataHasItsTwoNamesAndConfigurationsNone)
     EXPECT_STREQ(configuration->GetName().c_str(), "ResourceFramer::ResourceLocationConfiguration");
     EXPECT_EQ(configuration->mpFirstMember, nullptr);
     EXPECT_EQ(configuration->mClassSize, static_cast<int32_t>(sizeof(ResourceFramer::ResourceLocationConfiguration)));
+}
+
+TEST(ResourceSetDescriptions, ArraysOfMappingsAndConfigurationsAreContainers)
+{
+    StartSerialisation();
+    RegisterResourceSetTypes();
+    struct Case
+    {
+        MetaClassDescription* description;
+        const char* name;
+        MetaClassDescription* element;
+    };
+    const Case cases[] = {
+        {GetMetaClassDescription<DCArray<ResourcePatchSet::SetData>>(), "DCArray<ResourcePatchSet::SetData>",
+         GetMetaClassDescription<ResourcePatchSet::SetData>()},
+        {GetMetaClassDescription<DCArray<ResourceFramer::ResourceLocationConfiguration>>(),
+         "DCArray<ResourceFramer::ResourceLocationConfiguration>",
+         GetMetaClassDescription<ResourceFramer::ResourceLocationConfiguration>()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.description, nullptr);
+        EXPECT_TRUE(c.description->IsInitialised());
+        EXPECT_STREQ(c.description->GetName().c_str(), c.name);
+        EXPECT_EQ(FindMetaClassDescription(Symbol(c.name)), c.description);
+        EXPECT_NE(c.description->mFlags & MetaClassDescription::eFlag_Container, 0u);
+        for (int32_t id : {eMetaOpId_Serialize, eMetaOpId_SerializeComplete, eMetaOpId_StateCrc, eMetaOpId_Equivalence,
+                           eMetaOpId_FromString, eMetaOpId_ToString, eMetaOpId_PreloadReferences})
+            EXPECT_NE(c.description->GetOperation(id), nullptr) << id;
+        void* made = c.description->New();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(static_cast<ContainerInterface*>(static_cast<DCArray<ResourcePatchSet::SetData>*>(made))
+                      ->GetContainerDataClassDescription(),
+                  c.element);
+        c.description->Delete(made);
+    }
+
+    // Mappings go through a stream element by element.
+    DCArray<ResourcePatchSet::SetData> mappings;
+    mappings.Push({Symbol("<Data>/"), Symbol("<>")});
+    mappings.Push({Symbol("<Patch>/"), Symbol("<Game>")});
+    int32_t written = -1;
+    const Bytes bytes = WriteObject(mappings, &written);
+    ASSERT_EQ(written, eMetaOp_Succeed);
+    DCArray<ResourcePatchSet::SetData> read;
+    ASSERT_EQ(ReadObject(bytes, read), eMetaOp_Succeed);
+    ASSERT_EQ(read.GetSize(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(read[i].mSrcLocation, mappings[i].mSrcLocation) << i;
+        EXPECT_EQ(read[i].mDstLocation, mappings[i].mDstLocation) << i;
+    }
 }
 } // namespace

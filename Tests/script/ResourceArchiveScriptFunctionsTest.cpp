@@ -168,10 +168,13 @@ TEST_F(ArchiveScriptFunctionsTest, CacheModesComeFromCreationAndFromScripts)
         size_t diagnostics;
     };
     const SetCase cases[] = {
-        {"ResourceArchiveSetCacheMode('fa_b_data.vha', 'none')", "fa_b_data.vha", ResourceLocation_VHArchive::kCacheNone, 1},
+        {"ResourceArchiveSetCacheMode('fa_b_data.vha', 'none')", "fa_b_data.vha",
+         ResourceLocation_VHArchive::kCacheNone, 1},
         {"ResourceArchiveSetCacheMode('fa_b_data.vha')", "fa_b_data.vha", ResourceLocation_VHArchive::kCacheNone, 1},
-        {"ResourceArchiveSetCacheMode('nothing.vha', 'mem')", "fa_b_data.vha", ResourceLocation_VHArchive::kCacheNone, 1},
-        {"ResourceArchiveSetCacheMode('fa_b_data.vha', 'HDDSYNC')", "fa_b_data.vha", ResourceLocation_VHArchive::kCacheDisk, 0},
+        {"ResourceArchiveSetCacheMode('nothing.vha', 'mem')", "fa_b_data.vha", ResourceLocation_VHArchive::kCacheNone,
+         1},
+        {"ResourceArchiveSetCacheMode('fa_b_data.vha', 'HDDSYNC')", "fa_b_data.vha",
+         ResourceLocation_VHArchive::kCacheDisk, 0},
         {"ResourceArchiveSetCacheMode('fa_c_other.vha', 'hddasync')", "fa_c_other.vha",
          ResourceLocation_VHArchive::kCacheDiskPaused, 0},
         // A paused copy resumes as a synchronous one.

@@ -178,8 +178,9 @@ TEST_F(AssemblerTest, ArchivesOfEveryVersionMountIntoTheGameDataSet)
         archives += std::string("_currentDirectory .. '") + c.file + "', ";
     }
     Write(mFirst, "shared.prop", "loose");
-    Write(mFirst, "_resarch.lua", Described("Arch") + "local set = _resourceRegistry.Arch\nset.gameDataArchives = { " +
-                                      archives + "'/no/such/folder/x.vha' }\n");
+    Write(mFirst, "_resarch.lua",
+          Described("Arch") + "local set = _resourceRegistry.Arch\nset.gameDataArchives = { " + archives +
+              "'/no/such/folder/x.vha' }\n");
     ConsoleCapture console;
     Inject(mFirst);
     EXPECT_TRUE(Mount());
@@ -202,7 +203,8 @@ TEST_F(AssemblerTest, ArchivesOfEveryVersionMountIntoTheGameDataSet)
         EXPECT_EQ(archive->GetCacheMode(), c.cacheMode);
         EXPECT_EQ(archive->IsCachingRequested(), c.cacheMode != ResourceLocation_VHArchive::kCacheNone);
         EXPECT_EQ(LoadByBareName(c.member), c.bytes);
-        const std::string shouting = std::string(c.member).replace(0, 1, 1, static_cast<char>(std::toupper(c.member[0])));
+        const std::string shouting =
+            std::string(c.member).replace(0, 1, 1, static_cast<char>(std::toupper(c.member[0])));
         EXPECT_EQ(ResourceFindLocation(Symbol(shouting.c_str())).Get(), archive);
     }
     // Loose files come before the archives of the same set.
@@ -249,7 +251,8 @@ TEST_F(AssemblerTest, ArchivesOfEveryVersionMountIntoTheGameDataSet)
 TEST_F(AssemblerTest, TheUserFolderShadowsMountedGameData)
 {
     TempFolder user{"assembler_user"};
-    Write(mFirst, "_resgame.lua", Described("Game") + "_resourceRegistry.Game.gameDataArchives = { _currentDirectory .. 'data.vha' }\n");
+    Write(mFirst, "_resgame.lua",
+          Described("Game") + "_resourceRegistry.Game.gameDataArchives = { _currentDirectory .. 'data.vha' }\n");
     Write(mFirst, "hero.prop", "game");
     WriteArchive(mFirst, "data.vha", {{"villain.prop", "archived"}, {"prefs.prop", "archived"}}, 4);
     Write(user, "HERO.prop", "user");
@@ -295,8 +298,8 @@ TEST_F(AssemblerTest, TheUserFolderShadowsMountedGameData)
     };
     for (const Held& held : {Held{kUserDataSetName, 0}, Held{"Game Game Data", 0}, Held{"Game", 5}})
     {
-        const std::string part = std::string("(set ") + Symbol(held.set).AsString() + ", priority " +
-                                 std::to_string(held.priority) + ")";
+        const std::string part =
+            std::string("(set ") + Symbol(held.set).AsString() + ", priority " + std::to_string(held.priority) + ")";
         EXPECT_NE(listing.find(part), std::string::npos) << held.set << " in " << listing;
     }
 }

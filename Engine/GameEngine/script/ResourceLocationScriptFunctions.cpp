@@ -8,7 +8,6 @@
 #include "script/ScriptError.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionUnits.h"
-
 #include "script/ScriptSleepHandler.h"
 #include "script/ScriptThread.h"
 
@@ -111,7 +110,8 @@ int luaResourceCreateConcreteArchiveLocation(lua_State* L)
         return 0;
     }
     // Only "mem" archives are cached at once; the others wait for ResourceArchiveSetCacheMode.
-    const int32_t creationMode = mode == ResourceLocation_VHArchive::kCacheMemory ? mode : ResourceLocation_VHArchive::kCacheNone;
+    const int32_t creationMode =
+        mode == ResourceLocation_VHArchive::kCacheMemory ? mode : ResourceLocation_VHArchive::kCacheNone;
     if (!MountArchiveByAddress(name, parent->GetAddress().CreateChild(file), creationMode))
         LogScriptError(L, "ResourceCreateConcreteArchiveLocation: %s is not mounted (no archive table could be read)",
                        fileName.c_str());

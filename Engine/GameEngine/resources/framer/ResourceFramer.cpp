@@ -111,8 +111,9 @@ const ResourceFramer::ResourceLocationConfiguration* ResourceFramer::FindConfigu
 bool MountArchiveByAddress(Symbol locationName, const ResourceAddress& archiveAddress, int32_t cacheMode)
 {
     const ResourceAddress* holderAddress = archiveAddress.GetConcreteLocation();
-    Ptr<ResourceConcreteLocation> holder =
-        holderAddress != nullptr ? ResourceConcreteLocationFindByAddress(*holderAddress) : Ptr<ResourceConcreteLocation>();
+    Ptr<ResourceConcreteLocation> holder = holderAddress != nullptr
+                                               ? ResourceConcreteLocationFindByAddress(*holderAddress)
+                                               : Ptr<ResourceConcreteLocation>();
     if (!holder)
         return false;
     Ptr<DataStream> file = holder->Open(archiveAddress.GetResourceName(), 1, 0);
