@@ -1,6 +1,7 @@
 // The framer without a script host: which folders mount and under what names, the configurations
-// it keeps; the folders that scripts and descriptions may reach or write through; the descriptions
-// of the sets' mapping records and of configurations.
+// it keeps, archives mounted by the address of their file; the folders that scripts and
+// descriptions may reach or write through; the descriptions of the sets' mapping records and of
+// configurations, and of the arrays of both.
 
 #include <gtest/gtest.h>
 
