@@ -1,22 +1,28 @@
 // The framer without a script host: which folders mount and under what names, the configurations
-// it keeps; the folders that scripts and descriptions may reach or write through; the descriptions
-// of the sets' mapping records and of configurations.
+// it keeps, archives mounted by the address of their file; the folders that scripts and
+// descriptions may reach or write through; the descriptions of the sets' mapping records and of
+// configurations, and of the arrays of both.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "ArchiveTestSupport.h"
 #include "LocationTestSupport.h"
 #include "ResourceTestSupport.h"
 #include "address/ResourceConcreteLocation.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceDirectory.h"
+#include "resources/archive/ResourceLocation_VHArchive.h"
 #include "resources/framer/ResourceFramer.h"
 #include "resources/framer/ResourceFramerScriptHost.h"
+#include "resources/framer/ResourceFramerStartUp.h"
 #include "resources/framer/ResourcePathPolicy.h"
+#include "resources/framer/ResourceSetTypes.h"
 #include "resources/patchset/ResourcePatchSet.h"
 #include "resources/patchset/ResourcePatchSetHooks.h"
+#include "support/MetaStreamTestSupport.h"
 #include "support/ResourceSetsReset.h"
 
 namespace fs = std::filesystem;
@@ -104,10 +110,48 @@ TEST_F(FramerTest, ConfigurationsAreFoundByNameIgnoringCase)
     EXPECT_STREQ(GetResourceSetScriptPattern(), "_res*");
 }
 
-TEST_F(FramerTest, ArchivesCannotBeMountedYet)
+TEST_F(FramerTest, ArchivesMountByTheAddressOfTheirFile)
 {
+    // No location holds a bare name.
     EXPECT_FALSE(MountArchiveByAddress(Symbol("<data.vharch>/"), ResourceAddress("data.vharch"), 0));
     EXPECT_FALSE(ResourceLocationFind(Symbol("<data.vharch>/")));
+
+    // The reset at the end deletes every location, this one included.
+    auto* files = new MemoryFilesLocation("<framer files>/");
+    files->Put("Data.vharch", BuildArchive(OneMember(), ArchiveLayout()));
+    files->Put("other.vharch", BuildArchive({{"other.prop", "xyz"}}, ArchiveLayout()));
+    files->Put("flat.vharch", BuildArchiveContent(OneMember(), ArchiveLayout()));
+    struct Case
+    {
+        const char* location;
+        const char* file;
+        int32_t mode;
+        bool mounted;
+    };
+    const Case cases[] = {
+        {"<framer data>/", "data.vharch", ResourceLocation_VHArchive::kCacheMemory, true},
+        {"<framer flat>/", "flat.vharch", ResourceLocation_VHArchive::kCacheNone, false},
+        {"<framer missing>/", "missing.vharch", ResourceLocation_VHArchive::kCacheNone, false},
+        // An existing name keeps its location: no new reader, the mode not applied.
+        {"<framer data>/", "other.vharch", ResourceLocation_VHArchive::kCacheNone, true},
+    };
+    const uint32_t before = ResourceLocation_VHArchive::GetCount();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(MountArchiveByAddress(Symbol(c.location), files->mAddress.CreateChild(Symbol(c.file)), c.mode),
+                  c.mounted);
+        EXPECT_EQ(ResourceLocationFind(Symbol(c.location)).Get() != nullptr, c.mounted);
+    }
+    EXPECT_EQ(ResourceLocation_VHArchive::GetCount(), before + 1);
+    Ptr<ResourceConcreteLocation> found = ResourceLocationFind(Symbol("<framer data>/"));
+    auto* archive = dynamic_cast<ResourceLocation_VHArchive*>(found.Get());
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(archive->GetArchiveName(), String("Data.vharch"));
+    EXPECT_EQ(archive->GetCacheMode(), ResourceLocation_VHArchive::kCacheMemory);
+    EXPECT_TRUE(archive->HasResource(Symbol("M.PROP")));
+    EXPECT_FALSE(archive->HasResource(Symbol("other.prop")));
+    EXPECT_EQ(ReadWhole(archive->Open(Symbol("m.prop"), 1, 0)), "abc");
 }
 
 class PathPolicyTest : public ::testing::Test
@@ -218,5 +262,58 @@ TEST(ResourceSetDescriptions, SetDataHasItsTwoNamesAndConfigurationsNone)
     EXPECT_STREQ(configuration->GetName().c_str(), "ResourceFramer::ResourceLocationConfiguration");
     EXPECT_EQ(configuration->mpFirstMember, nullptr);
     EXPECT_EQ(configuration->mClassSize, static_cast<int32_t>(sizeof(ResourceFramer::ResourceLocationConfiguration)));
+}
+
+TEST(ResourceSetDescriptions, ArraysOfMappingsAndConfigurationsAreContainers)
+{
+    StartSerialisation();
+    RegisterResourceSetTypes();
+    struct Case
+    {
+        MetaClassDescription* description;
+        const char* name;
+        MetaClassDescription* element;
+    };
+    const Case cases[] = {
+        {GetMetaClassDescription<DCArray<ResourcePatchSet::SetData>>(), "DCArray<ResourcePatchSet::SetData>",
+         GetMetaClassDescription<ResourcePatchSet::SetData>()},
+        {GetMetaClassDescription<DCArray<ResourceFramer::ResourceLocationConfiguration>>(),
+         "DCArray<ResourceFramer::ResourceLocationConfiguration>",
+         GetMetaClassDescription<ResourceFramer::ResourceLocationConfiguration>()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.description, nullptr);
+        EXPECT_TRUE(c.description->IsInitialised());
+        EXPECT_STREQ(c.description->GetName().c_str(), c.name);
+        EXPECT_EQ(FindMetaClassDescription(Symbol(c.name)), c.description);
+        EXPECT_NE(c.description->mFlags & MetaClassDescription::eFlag_Container, 0u);
+        for (int32_t id : {eMetaOpId_Serialize, eMetaOpId_SerializeComplete, eMetaOpId_StateCrc, eMetaOpId_Equivalence,
+                           eMetaOpId_FromString, eMetaOpId_ToString, eMetaOpId_PreloadReferences})
+            EXPECT_NE(c.description->GetOperation(id), nullptr) << id;
+        void* made = c.description->New();
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(static_cast<ContainerInterface*>(static_cast<DCArray<ResourcePatchSet::SetData>*>(made))
+                      ->GetContainerDataClassDescription(),
+                  c.element);
+        c.description->Delete(made);
+    }
+
+    // Mappings go through a stream element by element.
+    DCArray<ResourcePatchSet::SetData> mappings;
+    mappings.Push({Symbol("<Data>/"), Symbol("<>")});
+    mappings.Push({Symbol("<Patch>/"), Symbol("<Game>")});
+    int32_t written = -1;
+    const Bytes bytes = WriteObject(mappings, &written);
+    ASSERT_EQ(written, eMetaOp_Succeed);
+    DCArray<ResourcePatchSet::SetData> read;
+    ASSERT_EQ(ReadObject(bytes, read), eMetaOp_Succeed);
+    ASSERT_EQ(read.GetSize(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(read[i].mSrcLocation, mappings[i].mSrcLocation) << i;
+        EXPECT_EQ(read[i].mDstLocation, mappings[i].mDstLocation) << i;
+    }
 }
 } // namespace

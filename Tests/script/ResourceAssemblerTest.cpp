@@ -1,15 +1,22 @@
 // Mounting game data through the script host: real description scripts written by the test run in
-// name order with their own folder, the assembler builds locations and sets from them, sets left
-// pending enable after the next mount, and failures go to the console while the mount succeeds.
+// name order with their own folder, the assembler builds locations and sets from them (archives of
+// every version included), the user folder shadows what they mount, sets left pending enable after
+// the next mount, and failures go to the console while the mount succeeds.
 
 #include "LuaTestState.h"
 
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceRootLocation.h"
+#include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceDirectory.h"
+#include "resources/archive/ArchiveLocationHelpers.h"
+#include "resources/archive/ResourceLocation_VHArchive.h"
 #include "resources/framer/ResourceFramer.h"
 #include "resources/framer/ResourcePathPolicy.h"
 #include "resources/patchset/ResourcePatchSet.h"
+#include "resources/patchset/UserDataLocations.h"
+#include "streams/DataStream.h"
+#include "support/ArchiveBuilder.h"
 #include "support/ConsoleCapture.h"
 #include "support/ResourceSetsReset.h"
 #include "support/TestFolderLocation.h"
@@ -56,6 +63,36 @@ protected:
     static void Write(const TempFolder& folder, const char* name, const std::string& text)
     {
         std::ofstream(folder.mPath / name, std::ios::binary) << text;
+    }
+    static void WriteArchive(const TempFolder& folder, const char* name, const std::vector<ArchiveMember>& members,
+                             int version)
+    {
+        ArchiveLayout layout;
+        layout.version = version;
+        const std::vector<uint8_t> bytes = BuildArchive(members, layout);
+        ASSERT_FALSE(bytes.empty());
+        std::ofstream(folder.mPath / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The bytes of a resource found by bare name through the root, or "<none>".
+    static std::string LoadByBareName(const char* name)
+    {
+        Ptr<ResourceConcreteLocation> location = ResourceFindLocation(Symbol(name));
+        Ptr<DataStream> stream = location ? location->Open(Symbol(name), 1, 0) : Ptr<DataStream>();
+        if (!stream)
+            return "<none>";
+        std::string bytes(stream->GetSize(), '\0');
+        DataStreamOp op;
+        op.mpBuffer = bytes.data();
+        op.mSize = static_cast<uint32_t>(bytes.size());
+        if (!bytes.empty() && (!stream->Read(op) || op.mProcessed != bytes.size()))
+            return "<read failed>";
+        return bytes;
+    }
+    static ResourceLocation_VHArchive* Archive(const char* file)
+    {
+        Ptr<ResourceLocation_VHArchive> found;
+        return FindArchiveLocation(found, String(file)).Get();
     }
     static Ptr<ResourceDirectory> Inject(const TempFolder& folder)
     {
@@ -116,6 +153,155 @@ TEST_F(AssemblerTest, AMountBuildsTheSetsAndLocationsOfADescription)
     ASSERT_EQ(configuration->localDirExclude.size(), 1u);
     EXPECT_STREQ(configuration->localDirExclude.begin()->c_str(), "_dev/");
     EXPECT_TRUE(configuration->gameDataArchives.empty());
+}
+
+TEST_F(AssemblerTest, ArchivesOfEveryVersionMountIntoTheGameDataSet)
+{
+    struct Case
+    {
+        int version;
+        const char* file;
+        const char* member;
+        const char* bytes;
+        int32_t cacheMode;
+    };
+    // The file name picks the cache mode; only "mem" applies at once, so "_sync" is not disk-cached.
+    const Case cases[] = {
+        {2, "data_v2_MEM.vha", "two.prop", "v2", ResourceLocation_VHArchive::kCacheMemory},
+        {3, "data_v3_sync.vha", "three.prop", "v3", ResourceLocation_VHArchive::kCacheNone},
+        {4, "data_v4.vha", "four.prop", "v4", ResourceLocation_VHArchive::kCacheNone},
+    };
+    std::string archives;
+    for (const Case& c : cases)
+    {
+        WriteArchive(mFirst, c.file, {{c.member, c.bytes}, {"shared.prop", c.bytes}}, c.version);
+        archives += std::string("_currentDirectory .. '") + c.file + "', ";
+    }
+    Write(mFirst, "shared.prop", "loose");
+    Write(mFirst, "_resarch.lua",
+          Described("Arch") + "local set = _resourceRegistry.Arch\nset.gameDataArchives = { " + archives +
+              "'/no/such/folder/x.vha' }\n");
+    ConsoleCapture console;
+    Inject(mFirst);
+    EXPECT_TRUE(Mount());
+
+    Ptr<ResourcePatchSet> data = ResourcePatchSet::Find(Symbol("Arch Game Data"));
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->IsEnabled());
+    // The folder first, then the archives in list order; the unknown folder is skipped.
+    ASSERT_EQ(data->GetMappings().size(), 1u + std::size(cases));
+    EXPECT_EQ(data->GetMappings()[0].mSrcLocation, Symbol("<Arch>/"));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.file);
+        ResourceLocation_VHArchive* archive = Archive(c.file);
+        ASSERT_NE(archive, nullptr);
+        EXPECT_EQ(data->GetMappings()[i + 1].mSrcLocation, archive->mName);
+        EXPECT_EQ(data->GetMappings()[i + 1].mDstLocation, Symbol("<Arch>"));
+        EXPECT_TRUE(archive->IsEnabled());
+        EXPECT_EQ(archive->GetCacheMode(), c.cacheMode);
+        EXPECT_EQ(archive->IsCachingRequested(), c.cacheMode != ResourceLocation_VHArchive::kCacheNone);
+        EXPECT_EQ(LoadByBareName(c.member), c.bytes);
+        const std::string shouting =
+            std::string(c.member).replace(0, 1, 1, static_cast<char>(std::toupper(c.member[0])));
+        EXPECT_EQ(ResourceFindLocation(Symbol(shouting.c_str())).Get(), archive);
+    }
+    // Loose files come before the archives of the same set.
+    EXPECT_EQ(LoadByBareName("shared.prop"), "loose");
+    EXPECT_EQ(ResourceFramer::Get()->FindConfiguration(String("arch"))->gameDataArchives.size(), std::size(cases) + 1);
+
+    // The set and archive functions see what the archives hold.
+    BootedLuaTestState lua;
+    struct ScriptCase
+    {
+        const char* chunk;
+        std::string result;
+    };
+    const ScriptCase scriptCases[] = {
+        {"return ResourceSetResourceExists('Arch Game Data', 'FOUR.prop')", "true"},
+        {"return ResourceSetResourceExists('Arch Game Data', 'five.prop')", "false"},
+        {"return ResourceSetResourceExists('Arch', 'two.prop')", "true"},
+        {"return ResourceSetResourceGetLocationID('Arch Game Data', 'three.prop') == ResourceSetResourceGetLocationID("
+         "'Arch Game Data', 'THREE.PROP')",
+         "true"},
+        {"return table.concat(ResourceAchiveFind('DATA_V*.vha'), ',')", "data_v2_MEM.vha,data_v3_sync.vha,data_v4.vha"},
+        {"return ResourceArchiveIsActive('data_v3_sync.vha')", "true"},
+    };
+    for (const ScriptCase& c : scriptCases)
+    {
+        ASSERT_TRUE(lua.Run(c.chunk)) << c.chunk << ": " << lua.error;
+        EXPECT_EQ(luaL_tolstring(lua.L, -1, nullptr), c.result) << c.chunk;
+        lua_settop(lua.L, 0);
+    }
+    ASSERT_TRUE(lua.Run("return ResourceSetResourceGetLocationID('Arch Game Data', 'three.prop')")) << lua.error;
+    EXPECT_EQ(GetSymbolFromLua(lua.L, -1), Archive("data_v3_sync.vha")->mName);
+    lua_settop(lua.L, 0);
+
+    // Disabling the set unloads the archives' tables; enabling brings them back.
+    ASSERT_TRUE(data->Disable(true));
+    EXPECT_FALSE(Archive("data_v4.vha")->IsEnabled());
+    EXPECT_EQ(LoadByBareName("four.prop"), "<none>");
+    ASSERT_TRUE(lua.Run("return ResourceArchiveIsActive('data_v4.vha')")) << lua.error;
+    EXPECT_FALSE(lua_toboolean(lua.L, -1));
+    ASSERT_TRUE(data->Enable(true, true));
+    EXPECT_EQ(LoadByBareName("four.prop"), "v4");
+}
+
+TEST_F(AssemblerTest, TheUserFolderShadowsMountedGameData)
+{
+    TempFolder user{"assembler_user"};
+    Write(mFirst, "_resgame.lua",
+          Described("Game") + "_resourceRegistry.Game.gameDataArchives = { _currentDirectory .. 'data.vha' }\n");
+    Write(mFirst, "hero.prop", "game");
+    WriteArchive(mFirst, "data.vha", {{"villain.prop", "archived"}, {"prefs.prop", "archived"}}, 4);
+    Write(user, "HERO.prop", "user");
+    Write(user, "villain.prop", "user");
+    Inject(mFirst);
+    EXPECT_TRUE(Mount());
+    EXPECT_EQ(LoadByBareName("hero.prop"), "game");
+    EXPECT_EQ(LoadByBareName("villain.prop"), "archived");
+
+    Ptr<ResourceConcreteLocation> userFolder =
+        ResourceConcreteLocation_Directory::Create(Symbol("<UserFolder>/"), String(user.mPath.c_str()), false);
+    ASSERT_TRUE(userFolder);
+    CreateUserDataLocation(userFolder);
+    struct Case
+    {
+        const char* name;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"hero.prop", "user"},
+        {"villain.prop", "user"},
+        {"prefs.prop", "archived"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LoadByBareName(c.name), c.bytes) << c.name;
+
+    // The listing gives the resource, then every set that holds it (the main set through its logical
+    // location) with its priority.
+    BootedLuaTestState lua;
+    ConsoleCapture console;
+    ASSERT_TRUE(lua.Run("ResourcePrintLocations('villain.prop')")) << lua.error;
+    const std::vector<std::string> lines = console.TextsOf("");
+    ASSERT_EQ(lines.size(), 4u);
+    const String userAddress = userFolder->GetAddress().CreateChild(Symbol("villain.prop")).ToString();
+    EXPECT_NE(lines[0].find(userAddress.c_str()), std::string::npos) << lines[0];
+    std::string listing;
+    for (const std::string& line : lines)
+        listing += line;
+    struct Held
+    {
+        const char* set;
+        int priority;
+    };
+    for (const Held& held : {Held{kUserDataSetName, 0}, Held{"Game Game Data", 0}, Held{"Game", 5}})
+    {
+        const std::string part =
+            std::string("(set ") + Symbol(held.set).AsString() + ", priority " + std::to_string(held.priority) + ")";
+        EXPECT_NE(listing.find(part), std::string::npos) << held.set << " in " << listing;
+    }
 }
 
 TEST_F(AssemblerTest, ASetMissingALocationStaysPendingAndEnablesAfterTheNextMount)

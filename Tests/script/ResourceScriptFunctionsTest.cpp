@@ -12,8 +12,8 @@
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
-#include "resources/ResourceWriteGuard.h"
 #include "resources/async/AsyncLoadRequest.h"
+#include "resources/framer/ResourcePathPolicy.h"
 #include "script/ScriptHostHooks.h"
 #include "support/WorkerServices.h"
 #include "streams/MetaStream.h"
@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        ClearScriptWritableRoots();
+        ResourcePathPolicy::ClearRoots();
         GetScriptHostHooks().savePrefs = nullptr;
         if (AsyncLoadQueue* queue = AsyncLoadQueue::Get())
             queue->UpdateAsyncLoads();
@@ -267,9 +267,9 @@ TEST_F(ResourceScriptFunctionsTest, ScriptsWriteOnlyUnderTheWritableRoots)
     };
     for (const Case& c : cases)
     {
-        ClearScriptWritableRoots();
+        ResourcePathPolicy::ClearRoots();
         if (c.rootRegistered)
-            AddScriptWritableRoot(String(mUserFolder.mPath.string().c_str()));
+            ResourcePathPolicy::SetRoot(ResourcePathPolicy::Root::User, String(mUserFolder.mPath.string().c_str()));
         EXPECT_EQ(Run(c.chunk), c.expected) << c.chunk;
         if (!c.rootRegistered)
         {
@@ -277,7 +277,7 @@ TEST_F(ResourceScriptFunctionsTest, ScriptsWriteOnlyUnderTheWritableRoots)
         }
     }
     EXPECT_FALSE(std::filesystem::exists(guarded));
-    ClearScriptWritableRoots();
+    ResourcePathPolicy::ClearRoots();
     EXPECT_EQ(Run("return Save('nothing.prop')"), "false");
 }
 

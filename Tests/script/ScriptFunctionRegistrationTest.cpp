@@ -42,9 +42,7 @@ const std::set<int32_t> kPendingCategories = {
     34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
     64,
 };
-const std::set<std::string> kPendingNames = {
-    "ResourceAchiveFind", "ResourceArchiveIsActive", "ResourceArchiveWaitForCaching", "ResourceArchiveSetCacheMode",
-};
+const std::set<std::string> kPendingNames = {};
 // Partly built categories, by the few names built so far: every other name of such a category is
 // pending. A category moves to kPendingNames once most of it is built.
 const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {

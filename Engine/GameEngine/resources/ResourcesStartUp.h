@@ -19,7 +19,7 @@ inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
     kStreamsStartUpRows,
     std::array{
         EngineStartUpRow{"resource locations", nullptr, &StartResourceLocations, &StopResourceLocations},
-        EngineStartUpRow{"resource sets", nullptr, &StartResourceSets, &StopResourceSets},
+        EngineStartUpRow{"resource sets", &RegisterResourceSetTypes, &StartResourceSets, &StopResourceSets},
         EngineStartUpRow{"resource framer", nullptr, &StartResourceFramer, &StopResourceFramer},
         EngineStartUpRow{"handle table", &RegisterHandleRecordTypes, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},
         EngineStartUpRow{"object cache", nullptr, &ObjCacheMgr::Initialize, &ObjCacheMgr::Destroy},

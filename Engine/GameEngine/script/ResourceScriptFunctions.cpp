@@ -19,7 +19,7 @@
 #include "resources/AsyncLoadQueue.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
-#include "resources/ResourceWriteGuard.h"
+#include "resources/framer/ResourcePathPolicy.h"
 #include "streams/Blowfish.h"
 
 #include "lua.hpp"
@@ -55,9 +55,9 @@ HandleBase ResourceArgument(lua_State* L, int index)
     return handle;
 }
 
-bool ScriptMayWriteThrough(lua_State* L, const ResourceConcreteLocation* pLocation, const char* what)
+bool ScriptMayWriteThrough(lua_State* L, const Ptr<ResourceConcreteLocation>& location, const char* what)
 {
-    if (pLocation != nullptr && ResourceLocationIsWritableByScripts(*pLocation))
+    if (IsWritableResourceLocation(location))
         return true;
     ResourceScriptNote(L, "%s: scripts may write only under the user and temporary folders", what);
     return false;

@@ -4,6 +4,7 @@
 // on the main thread inside a Lua call and never raises a Lua error: an unusable argument gives a
 // console line and the failure result.
 
+#include "core/object/Ptr.h"
 #include "core/text/String.h"
 #include "resources/HandleBase.h"
 
@@ -17,8 +18,8 @@ String ResourceArgumentText(lua_State* L, int index);
 // The record of argument `index` (text address, Symbol or resource script object); may be empty.
 HandleBase ResourceArgument(lua_State* L, int index);
 // False, with a console line naming what was refused, when scripts may not write through the
-// location (null included).
-bool ScriptMayWriteThrough(lua_State* L, const ResourceConcreteLocation* pLocation, const char* what);
+// location (null included): only folders under the user and temporary roots take writes.
+bool ScriptMayWriteThrough(lua_State* L, const Ptr<ResourceConcreteLocation>& location, const char* what);
 
 int luaResourceAdvancePreloadBatch(lua_State* L);
 int luaResourceOpenUser(lua_State* L);

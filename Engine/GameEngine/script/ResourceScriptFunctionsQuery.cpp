@@ -13,8 +13,11 @@
 #include "address/ResourceLogicalLocation.h"
 #include "address/ResourceRootLocation.h"
 #include "resources/HandleObjectInfo.h"
+#include "resources/patchset/ResourcePatchSet.h"
 
 #include "lua.hpp"
+
+#include <vector>
 
 namespace
 {
@@ -121,6 +124,8 @@ int luaResourceGetName(lua_State* L)
     return 1;
 }
 
+// Every matching resource under the root with its address, then each set that maps it: the address
+// through which that set holds it, the set's name and its priority.
 int luaResourcePrintLocations(lua_State* L)
 {
     const String pattern = ResourceArgumentText(L, 1);
@@ -129,10 +134,20 @@ int luaResourcePrintLocations(lua_State* L)
     ResourceLocationMap locations;
     if (root)
         root->GetResourceLocations(locations, &pattern);
+    std::vector<Ptr<ResourcePatchSet>> sets;
+    if (!locations.empty())
+        ResourcePatchSet::GetAll(sets);
     for (const auto& [name, location] : locations)
     {
         const String address = location->GetAddress().CreateChild(name).ToString();
         ResourceScriptNote(L, "%s", address.c_str());
+        for (const Ptr<ResourcePatchSet>& set : sets)
+            if (Ptr<ResourceConcreteLocation> holder = set->LocateResource(name))
+            {
+                const String held = holder->GetAddress().CreateChild(name).ToString();
+                ResourceScriptNote(L, "    %s (set %s, priority %d)", held.c_str(), set->GetName().AsString(),
+                                   static_cast<int>(set->GetPriority()));
+            }
     }
     return 0;
 }

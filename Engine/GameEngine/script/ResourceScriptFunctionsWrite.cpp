@@ -78,7 +78,7 @@ int luaCreate(lua_State* L)
             LogScriptError(L, "Create: no location for %s", text.c_str());
             return PushBool(L, false);
         }
-        if (!ScriptMayWriteThrough(L, location.Get(), text.c_str()))
+        if (!ScriptMayWriteThrough(L, location, text.c_str()))
             return PushBool(L, false);
     }
     void* object = type->New();
@@ -112,7 +112,7 @@ int luaSave(lua_State* L)
         return PushBool(L, false);
     }
     Ptr<ResourceConcreteLocation> location = record->GetLocation();
-    if (!ScriptMayWriteThrough(L, location.Get(), text.c_str()))
+    if (!ScriptMayWriteThrough(L, location, text.c_str()))
         return PushBool(L, false);
     return PushBool(L, record->Save());
 }
@@ -165,7 +165,7 @@ int luaResourceCopy(lua_State* L)
     const bool toCache = destAddress.GetScheme() == ResourceAddress::eScheme_VHCache;
     if (TypeOfName(source.GetResourceName()) != nullptr)
     {
-        if (!toCache && !ScriptMayWriteThrough(L, destLocation.Get(), destText.c_str()))
+        if (!toCache && !ScriptMayWriteThrough(L, destLocation, destText.c_str()))
             return PushBool(L, false);
         HandleBase handle = cache->FindOrCreateFromString(source);
         return PushBool(L, handle.GetHandleObjectInfo() != nullptr && cache->CopyResource(handle, dest));
@@ -176,7 +176,7 @@ int luaResourceCopy(lua_State* L)
         return PushBool(L, true);
     if (!sourceLocation || !destLocation || toCache)
         return PushBool(L, false);
-    if (!ScriptMayWriteThrough(L, destLocation.Get(), destText.c_str()))
+    if (!ScriptMayWriteThrough(L, destLocation, destText.c_str()))
         return PushBool(L, false);
     Ptr<DataStream> from = sourceLocation->Open(sourceAddress.GetResourceName(), 1, 0);
     Ptr<DataStream> to = from ? destLocation->Create(dest.GetResourceName(), 2) : Ptr<DataStream>();
@@ -202,7 +202,7 @@ int luaResourceDelete(lua_State* L)
         return PushBool(L, false);
     }
     Ptr<ResourceConcreteLocation> location = record->GetLocation();
-    if (!ScriptMayWriteThrough(L, location.Get(), text.c_str()))
+    if (!ScriptMayWriteThrough(L, location, text.c_str()))
         return PushBool(L, false);
     return PushBool(L, cache->ReleaseHandleObject(handle));
 }

@@ -97,19 +97,16 @@ local function CacheMode(fileName)
   return "hdd"
 end
 
+-- Each archive is named after the location that holds its file: location name .. file name .. "/"
+-- (the location comes back as a Symbol, which concatenates by hash).
 local function MapArchives(set)
   if type(set.gameDataArchives) ~= "table" then return end
-  -- The address functions come with the resource functions; without them no archive is mounted.
-  if ResourceResolveAddressToConcreteLocationID == nil or ResourceAddressGetResourceName == nil or
-     ResourceCreateConcreteArchiveLocation == nil then
-    return
-  end
   for _, address in ipairs(set.gameDataArchives) do
     local locationName = ResourceResolveAddressToConcreteLocationID(address)
     local fileName = ResourceAddressGetResourceName(address)
-    if locationName ~= nil and tostring(locationName) ~= "" and fileName ~= nil then
-      local archiveName = tostring(locationName) .. tostring(fileName) .. "/"
-      ResourceCreateConcreteArchiveLocation(archiveName, tostring(fileName), locationName, CacheMode(tostring(fileName)))
+    if locationName ~= nil and locationName ~= "" and fileName ~= nil then
+      local archiveName = locationName .. fileName .. "/"
+      ResourceCreateConcreteArchiveLocation(archiveName, fileName, locationName, CacheMode(fileName))
       ResourceSetMapLocation(set.gameDataName, set.logicalName, archiveName)
     end
   end

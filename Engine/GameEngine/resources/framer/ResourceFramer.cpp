@@ -5,10 +5,12 @@
 #include "address/ResourceRootLocation.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceDirectory.h"
+#include "resources/archive/ArchiveLocationHelpers.h"
 #include "resources/framer/ResourceFramerScriptHost.h"
 #include "resources/framer/ResourcePathPolicy.h"
 #include "resources/patchset/ResourcePatchSet.h"
 #include "resources/patchset/ResourcePatchSetHooks.h"
+#include "streams/DataStream.h"
 
 #include <algorithm>
 #include <cstring>
@@ -106,9 +108,20 @@ const ResourceFramer::ResourceLocationConfiguration* ResourceFramer::FindConfigu
     return nullptr;
 }
 
-bool MountArchiveByAddress(Symbol, const ResourceAddress&, int32_t)
+bool MountArchiveByAddress(Symbol locationName, const ResourceAddress& archiveAddress, int32_t cacheMode)
 {
-    return false;
+    const ResourceAddress* holderAddress = archiveAddress.GetConcreteLocation();
+    Ptr<ResourceConcreteLocation> holder = holderAddress != nullptr
+                                               ? ResourceConcreteLocationFindByAddress(*holderAddress)
+                                               : Ptr<ResourceConcreteLocation>();
+    if (!holder)
+        return false;
+    Ptr<DataStream> file = holder->Open(archiveAddress.GetResourceName(), 1, 0);
+    if (!file)
+        return false;
+    Ptr<ResourceConcreteLocation> location;
+    CreateConcreteArchiveLocation(location, locationName, file, cacheMode);
+    return location.Get() != nullptr;
 }
 
 bool ResourceFramer::MountGameData()

@@ -99,7 +99,9 @@ const char* GetResourceSetScriptPattern();
 // The built-in assembler script that MountGameData runs before the descriptions.
 const char* GetResourceAssemblerScript();
 
-// Mounts the archive at the address as a concrete location of that name, with a cache mode ("mem"
-// 0, "hddsync" 1, "hddasync" 2, -1 none). Archives are not built yet: this answers false and mounts
-// nothing until the archive locations are wired in here.
+// Mounts the archive file at the address (a file in a concrete location) as an archive location of
+// that name, with a cache mode ("mem" 0, "hddsync" 1, "hddasync" 2, -1 none). True when the location
+// exists afterwards: made now, or already registered under that name (then left as it was). False,
+// with nothing registered, when the file's location is unknown, the file cannot be opened, or it
+// holds no readable archive table.
 bool MountArchiveByAddress(Symbol locationName, const ResourceAddress& archiveAddress, int32_t cacheMode);

@@ -4,6 +4,8 @@
 // set (before the locations they map, which the resource locations' stop deletes), and the roots
 // that scripts may reach are forgotten.
 
+// Describes the containers of sets and configurations (resources/framer/ResourceSetTypes.cpp).
+void RegisterResourceSetTypes();
 bool StartResourceSets();
 void StopResourceSets();
 bool StartResourceFramer();

@@ -1,0 +1,18 @@
+#pragma once
+
+// The type descriptions that come with resource sets and the framer: the container instantiations
+// of resources/framer/ResourceSetContainerList.inl, compiled once in resources/framer/ResourceSetTypes.cpp.
+
+#include "containers/DCArray.h"
+#include "meta/ContainerInstantiations.h"
+#include "resources/framer/ResourceFramer.h"
+#include "resources/patchset/ResourcePatchSet.h"
+
+#define CONTAINER META_CONTAINER_EXTERN
+#define SORTED_CONTAINER META_CONTAINER_EXTERN
+#include "resources/framer/ResourceSetContainerList.inl"
+#undef SORTED_CONTAINER
+#undef CONTAINER
+
+// Start-up (the resource sets' row, declared in ResourceFramerStartUp.h): RegisterResourceSetTypes
+// builds the descriptions of the list in order and adds their container stream operations.
