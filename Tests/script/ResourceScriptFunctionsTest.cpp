@@ -294,7 +294,7 @@ TEST_F(ResourceScriptFunctionsTest, SavingALoadedPropertyFileNeedsJobWorkersToWr
     const std::filesystem::path path = mUserFolder.mPath / "saved.prop";
     const std::string written = readBytes(path);
     ASSERT_FALSE(written.empty());
-    AddScriptWritableRoot(String(mUserFolder.mPath.string().c_str()));
+    ResourcePathPolicy::SetRoot(ResourcePathPolicy::Root::User, String(mUserFolder.mPath.string().c_str()));
     ASSERT_EQ(Run("return type(Load('saved.prop'))"), "table");
 
     struct Case
