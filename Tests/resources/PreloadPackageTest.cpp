@@ -1,6 +1,8 @@
 // Preload packages: their stored form through the engine's meta stream, and how scene and dialog
 // preloads turn into queued loads (times on the package's clock, windows, the recent-dialog list).
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "AsyncLoadTestSupport.h"
@@ -358,9 +360,10 @@ TEST_F(PreloadPackageThreadedTest, LargeScenePackagesArePreloadedInAJobThatKeeps
         {
             EXPECT_TRUE(queuedOrLoaded()) << c.keys << " wait " << c.wait;
         }
-        // The job queues every key, then gives the package's lock back.
-        for (int32_t round = 0; round < 20000 && (!queuedOrLoaded() || package.GetHandleObjectInfo()->GetLockCount() != 0);
-             ++round)
+        // The job queues every key, then gives the package's lock back: once the lock is back, every
+        // key the job queued is visible here (the release of the lock orders them).
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (package.GetHandleObjectInfo()->GetLockCount() != 0 && std::chrono::steady_clock::now() < deadline)
             os::YieldThread();
         EXPECT_TRUE(queuedOrLoaded()) << c.keys << " wait " << c.wait;
         EXPECT_EQ(package.GetHandleObjectInfo()->GetLockCount(), 0) << c.keys << " wait " << c.wait;
