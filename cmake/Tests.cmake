@@ -29,7 +29,7 @@ set(ENGINE_TEST_THREADED_core
 set(ENGINE_TEST_THREADED_streams "*")
 set(ENGINE_TEST_THREADED_metastream "*")
 set(ENGINE_TEST_THREADED_resources
-  "ResourceDirectoryTest.Threaded*:MemoryReclaimTest.ForcedPassesOffTheMainThread*:DefaultResourceOperationsTest.Asynchronous*:*ArchiveThreadedTest.*:AsyncLoadThreaded*:PreloadPackageThreaded*")
+  "ResourceDirectoryTest.Threaded*:MemoryReclaimTest.ForcedPassesOffTheMainThread*:DefaultResourceOperationsTest.Asynchronous*:*ArchiveThreadedTest.*:AsyncLoadThreaded*:PreloadPackageThreaded*:BundleTransferThreaded*")
 set(ENGINE_TEST_THREADED_properties "PropertyFileThreaded*:KeyValueFromMainThread*")
 set(ENGINE_TEST_THREADED_script
   "ScriptThreadWorker*:QueuedCallsTest.CallsQueuedDuringTheDrain*:QueuedCallsTest.CallsFromTwoThreads*:QueuedCallsTest.AProducerThread*")
