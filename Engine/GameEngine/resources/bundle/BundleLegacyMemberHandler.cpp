@@ -32,6 +32,16 @@ bool ResourceBundle::LegacyMemberHandler(MetaStream* pStream, const SerializedVe
             bundle.ReleaseEntry(entry);
         entries.ClearElements();
         state->mNextEntry = 0;
+        // The array reads a negative count as none; a bundle refuses it, as it does in its table.
+        const uint64_t start = pStream->GetPos();
+        int32_t count = 0;
+        pStream->SerializeInt32(&count);
+        pStream->SetPos(start);
+        if (count < 0)
+        {
+            state->mbFailed = true;
+            return true;
+        }
         MetaClassDescription* type = GetMetaClassDescription<DCArray<ResourceInfo>>();
         // Consumed either way: a failed array read fails the bundle instead of being read again.
         if (GetSerializeOperation(type)(&entries, type, nullptr, pStream) != eMetaOp_Succeed)
