@@ -215,7 +215,14 @@ void ResourceBundle::Launch(BundleTransfer* pTransfer, void (*completion)(void*)
             pTransfer->mJob = scheduler->EnqueueJob(JobHandleBase(), job);
             CallbackToken token;
             queues->PostOnCompletionWithToken(token, pTransfer->mJob, completion, pTransfer, 0);
-            SetPendingToken(token);
+            if (token.HasRecord())
+            {
+                SetPendingToken(token);
+                return;
+            }
+            // The completion could not be posted: it runs here once the job has finished.
+            scheduler->Wait(pTransfer->mJob);
+            completion(pTransfer);
             return;
         }
     }
