@@ -195,16 +195,20 @@ TEST_F(BundleLegacyFileTest, TheDescribedEntryTableAddsNothingToTheStoredForm)
     }
     EXPECT_EQ(index, 3);
 
-    // The bytes of a saved bundle are those its entries and version make, read back the same.
-    HandleBase saved = NewBundle("same.bundle");
-    AddProp(*BundleOf(saved), "a.prop", 3, "three");
-    AddProp(*BundleOf(saved), "b.prop", 4, "four");
-    ASSERT_TRUE(saved.Save());
+    // A file read into the table and saved again unchanged is byte-identical.
+    {
+        HandleBase saved = NewBundle("same.bundle");
+        AddProp(*BundleOf(saved), "a.prop", 3, "three");
+        AddProp(*BundleOf(saved), "b.prop", 4, "four");
+        ASSERT_TRUE(saved.Save());
+    }
     const std::string first = ReadFileBytes(PathOf("same.bundle"));
-    ResourceBundle read;
-    ASSERT_TRUE(ReadBundleFile(PathOf("same.bundle"), read));
-    ASSERT_EQ(read.GetEntryCount(), 2);
-    ASSERT_TRUE(saved.Save());
+    ASSERT_FALSE(first.empty());
+    UnloadEverything();
+    HandleBase reread = BundleHandle("same.bundle");
+    ASSERT_NE(BundleOf(reread), nullptr);
+    ASSERT_EQ(BundleOf(reread)->GetEntryCount(), 2);
+    ASSERT_TRUE(reread.Save());
     EXPECT_EQ(ReadFileBytes(PathOf("same.bundle")), first);
 }
 } // namespace

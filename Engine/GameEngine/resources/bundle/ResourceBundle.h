@@ -8,9 +8,11 @@
 // new bytes, and replaces the file on disk in one durable step (BundleFileWriter) as a job; its
 // completion runs on the main thread. A failed or interrupted save leaves the old file whole. A
 // bundle has at most one transfer (write or copy) pending: every save and every read through its
-// location completes the pending one first. Without job workers the transfer runs at once. A bundle's data lives in memory: read in one piece with the bundle,
-// or kept from the save that wrote it. Entries whose objects are not loaded are copied as raw bytes, never
-// deserialised, so they stay byte-identical across any number of saves.
+// location completes the pending one first. Without job workers the transfer runs at once.
+//
+// A bundle's data lives in memory: read in one piece with the bundle, or kept from the save that
+// wrote it. Entries whose objects are not loaded are copied as raw bytes, never deserialised, so
+// they stay byte-identical across any number of saves.
 //
 // Every operation runs on the main thread.
 #include "containers/DCArray.h"
