@@ -71,6 +71,7 @@ struct BundleBench
             mNames.push_back(Symbol(name.c_str()));
         }
         mBundle.Save();
+        bundle->CompletePendingTransfer();
         // Entries that are not loaded are what a save copies: let every object go, then read the
         // bundle back.
         ObjCacheMgr::Get()->UnloadAll();
@@ -118,6 +119,8 @@ void BM_BundleSave_Engine(benchmark::State& state)
     {
         if (!bench.mBundle.Save())
             state.SkipWithError("save failed");
+        // A save is whole once its write has completed (at once without job workers).
+        bench.Bundle()->CompletePendingTransfer();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }

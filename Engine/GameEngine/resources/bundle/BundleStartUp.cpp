@@ -1,10 +1,13 @@
 #include "resources/bundle/BundleStartUp.h"
 
+#include "resources/bundle/BundleContainers.h"
 #include "resources/bundle/ResourceBundle.h"
 #include "resources/bundle/SaveLoadManager.h"
 
 void RegisterBundleTypes()
 {
+    GetMetaClassDescription<ResourceBundle::ResourceInfo>();
+    RegisterBundleContainers();
     GetMetaClassDescription<ResourceBundle>();
 }
 

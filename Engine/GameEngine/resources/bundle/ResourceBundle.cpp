@@ -7,10 +7,7 @@
 #include "resources/DefaultResourceOperations.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
-#include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
-#include "resources/bundle/BundleFileWriter.h"
-#include "resources/bundle/BundlePlatformHooks.h"
 #include "resources/bundle/ResourceConcreteLocation_Bundle.h"
 #include "resources/bundle/SaveLoadManager.h"
 #include "streams/DataStream.h"
@@ -19,8 +16,8 @@
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
+#include <cstddef>
 #include <cstring>
-#include <memory>
 #include <new>
 
 namespace
@@ -39,15 +36,7 @@ struct BundleList
     int32_t mCount = 0;
 };
 BundleList gBundles;
-std::atomic<int32_t> gPendingTransfers{0};
 
-bool IsMetadataName(const Symbol& name)
-{
-    for (const char* text : kMetadataNames)
-        if (name == Symbol(text))
-            return true;
-    return false;
-}
 
 MetaClassDescription* BundleType()
 {
@@ -99,27 +88,6 @@ bool CopyStreamBytes(MetaStream& stream, DataStream& source, uint64_t offset, ui
     }
     return true;
 }
-
-// A whole stream as bytes (left uninitialised before the read: a save copies a whole bundle).
-std::unique_ptr<uint8_t[]> ReadWholeStream(DataStream& source, uint64_t& size)
-{
-    size = source.GetSize();
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size != 0 ? size : 1]);
-    if (bytes == nullptr)
-        return nullptr;
-    for (uint64_t done = 0; done < size;)
-    {
-        const uint64_t left = size - done;
-        DataStreamOp op;
-        op.mpBuffer = bytes.get() + done;
-        op.mSize = left < (1u << 30) ? static_cast<uint32_t>(left) : (1u << 30);
-        op.mOffset = done;
-        if (!source.Read(op) || op.mProcessed == 0)
-            return nullptr;
-        done += op.mProcessed;
-    }
-    return bytes;
-}
 } // namespace
 
 // --- Entries --------------------------------------------------------------------------------------
@@ -149,14 +117,15 @@ ResourceBundle::ResourceBundle(const ResourceBundle& other)
       mpDataStream(other.mpDataStream)
 {
     // A copy is a detached bundle: no location, no record, and the entries' handles stay behind.
-    for (ResourceInfo& entry : mResourceInfo)
+    for (ResourceInfo& entry : Entries())
         entry.mHandle.Clear();
     Link();
 }
 
 ResourceBundle::~ResourceBundle()
 {
-    for (ResourceInfo& entry : mResourceInfo)
+    CompletePendingTransfer();
+    for (ResourceInfo& entry : Entries())
         ReleaseEntry(entry);
     Unlink();
 }
@@ -185,21 +154,27 @@ int32_t ResourceBundle::GetBundleCount()
     return gBundles.mCount;
 }
 
-int32_t ResourceBundle::GetPendingTransferCount()
+bool ResourceBundle::IsMetadataName(const Symbol& name)
 {
-    return gPendingTransfers.load();
+    for (const char* text : kMetadataNames)
+        if (name == Symbol(text))
+            return true;
+    return false;
 }
 
-bool IsSavingBundles()
+size_t ResourceBundle::GetResourceInfoOffset()
 {
-    return ResourceBundle::GetPendingTransferCount() > 0;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    return offsetof(ResourceBundle, mResourceInfo);
+#pragma GCC diagnostic pop
 }
 
 // --- Table operations ----------------------------------------------------------------------------
 
 ResourceBundle::ResourceInfo* ResourceBundle::FindEntry(const Symbol& name)
 {
-    for (ResourceInfo& entry : mResourceInfo)
+    for (ResourceInfo& entry : Entries())
         if (entry.mResNameSymbol == name)
             return &entry;
     return nullptr;
@@ -236,8 +211,13 @@ HandleBase ResourceBundle::GetOrAddResource(const String& name, MetaClassDescrip
     void* object = pType->New();
     if (object == nullptr)
         return HandleBase();
-    mResourceInfo.emplace_back();
-    ResourceInfo& entry = mResourceInfo.back();
+    ResourceInfo* added = mResourceInfo.AddDefault();
+    if (added == nullptr)
+    {
+        pType->Delete(object);
+        return HandleBase();
+    }
+    ResourceInfo& entry = *added;
     entry.mState = ResourceInfo::eState_Created;
     entry.mResNameSymbol = nameSymbol;
     entry.mpType = pType;
@@ -286,7 +266,9 @@ void ResourceBundle::AddResource(const HandleBase& handle)
     if (entry != nullptr)
         ReleaseEntry(*entry);
     else
-        entry = &mResourceInfo.emplace_back();
+        entry = mResourceInfo.AddDefault();
+    if (entry == nullptr)
+        return;
     FillFromHandle(*entry, handle);
     entry->mState = ResourceInfo::eState_FromHandle;
     entry->mHandle = handle;
@@ -301,9 +283,11 @@ void ResourceBundle::MarkResourceCarriedOver(const HandleBase& handle)
         entry->mState = ResourceInfo::eState_CarriedOver;
         return;
     }
-    ResourceInfo& entry = mResourceInfo.emplace_back();
-    FillFromHandle(entry, handle);
-    entry.mState = ResourceInfo::eState_CarriedOver;
+    ResourceInfo* entry = mResourceInfo.AddDefault();
+    if (entry == nullptr)
+        return;
+    FillFromHandle(*entry, handle);
+    entry->mState = ResourceInfo::eState_CarriedOver;
 }
 
 void ResourceBundle::ReleaseEntry(ResourceInfo& entry)
@@ -322,18 +306,18 @@ void ResourceBundle::ReleaseEntry(ResourceInfo& entry)
     entry = ResourceInfo();
 }
 
-void ResourceBundle::RemoveEntryAt(size_t index)
+void ResourceBundle::RemoveEntryAt(int32_t index)
 {
     ReleaseEntry(mResourceInfo[index]);
-    if (index + 1 != mResourceInfo.size())
-        mResourceInfo[index] = std::move(mResourceInfo.back());
-    mResourceInfo.pop_back();
+    if (index + 1 != mResourceInfo.mSize)
+        mResourceInfo[index] = std::move(mResourceInfo[mResourceInfo.mSize - 1]);
+    mResourceInfo.RemoveLast();
 }
 
 bool ResourceBundle::RemoveResource(const Symbol& name)
 {
     bool removed = false;
-    for (size_t i = 0; i < mResourceInfo.size();)
+    for (int32_t i = 0; i < mResourceInfo.mSize;)
     {
         if (mResourceInfo[i].mResNameSymbol == name)
         {
@@ -349,7 +333,7 @@ bool ResourceBundle::RemoveResource(const Symbol& name)
 int32_t ResourceBundle::RemoveResources(const Set<Symbol, std::less<Symbol>>& names)
 {
     int32_t removed = 0;
-    for (size_t i = 0; i < mResourceInfo.size();)
+    for (int32_t i = 0; i < mResourceInfo.mSize;)
     {
         if (names.find(mResourceInfo[i].mResNameSymbol) != names.end())
         {
@@ -388,7 +372,7 @@ String ResourceBundle::GetResourceName(const Symbol& name)
 
 void ResourceBundle::GetResourceNames(Set<Symbol, std::less<Symbol>>& out, MetaClassDescription* pType)
 {
-    for (const ResourceInfo& entry : mResourceInfo)
+    for (const ResourceInfo& entry : Entries())
         if (pType == nullptr || entry.mpType == pType)
             out.insert(entry.mResNameSymbol);
 }
@@ -408,7 +392,7 @@ void ResourceBundle::AttachDataStreams(MetaStream& stream, int32_t depth)
     stream.ReadDataStream(mpDataStream, stream.GetSize());
     if (depth + 1 < kMaxNesting)
     {
-        for (ResourceInfo& entry : mResourceInfo)
+        for (ResourceInfo& entry : Entries())
         {
             ResourceBundle* nested = LoadedNestedBundle(entry);
             if (nested == nullptr || nested == this)
@@ -429,7 +413,7 @@ void ResourceBundle::DropDataStreams(int32_t depth)
     mpDataStream = nullptr;
     if (depth + 1 >= kMaxNesting)
         return;
-    for (ResourceInfo& entry : mResourceInfo)
+    for (ResourceInfo& entry : Entries())
     {
         ResourceBundle* nested = LoadedNestedBundle(entry);
         if (nested != nullptr && nested != this)
@@ -466,7 +450,7 @@ bool ResourceBundle::WriteEntries(MetaStream& stream)
 {
     ObjCacheMgr* cache = ObjCacheMgr::Get();
     bool ok = true;
-    for (ResourceInfo& entry : mResourceInfo)
+    for (ResourceInfo& entry : Entries())
     {
         const uint64_t start = stream.GetPos();
         if (entry.mState == ResourceInfo::eState_CarriedOver)
@@ -511,9 +495,9 @@ bool ResourceBundle::WriteEntries(MetaStream& stream)
 
 void ResourceBundle::WriteTable(MetaStream& stream)
 {
-    int32_t count = static_cast<int32_t>(mResourceInfo.size());
+    int32_t count = mResourceInfo.mSize;
     stream.SerializeInt32(&count);
-    for (ResourceInfo& entry : mResourceInfo)
+    for (ResourceInfo& entry : Entries())
     {
         int32_t offset = static_cast<int32_t>(entry.mStreamOffset);
         int32_t size = static_cast<int32_t>(entry.mStreamSize);
@@ -535,11 +519,12 @@ bool ResourceBundle::ReadTable(MetaStream& stream)
         EngineLog(1, "ResourceBundle", "entry count %d does not fit the bytes left", count);
         return false;
     }
-    for (ResourceInfo& entry : mResourceInfo)
+    for (ResourceInfo& entry : Entries())
         ReleaseEntry(entry);
-    mResourceInfo.clear();
-    mResourceInfo.resize(static_cast<size_t>(count));
-    for (ResourceInfo& entry : mResourceInfo)
+    mResourceInfo.ClearElements();
+    if (!mResourceInfo.Resize(count))
+        return false;
+    for (ResourceInfo& entry : Entries())
     {
         int32_t offset = 0;
         int32_t size = 0;
@@ -570,7 +555,14 @@ int32_t ResourceBundle::Serialize(MetaStream& stream)
         if (!written)
             return eMetaOp_Fail;
     }
+    // Files written before the explicit entry table hold the entries as stored members.
+    LegacyReadState legacy;
+    legacy.mpBundle = this;
+    stream.PushMemberHandler(&LegacyMemberHandler, &legacy);
     const int32_t members = MetaOperation_SerializeDefault(this, type, nullptr, &stream);
+    stream.PopMemberHandler();
+    if (legacy.mbFailed)
+        return eMetaOp_Fail;
     if (members != eMetaOp_Succeed)
         return members;
     if (mVersion >= 1)
@@ -592,7 +584,7 @@ int32_t ResourceBundle::Serialize(MetaStream& stream)
         }
         // Every stored entry must lie inside the data section.
         const uint64_t dataSize = mpDataStream ? mpDataStream->GetSize() : 0;
-        for (const ResourceInfo& entry : mResourceInfo)
+        for (const ResourceInfo& entry : Entries())
         {
             if (static_cast<uint64_t>(entry.mStreamOffset) + entry.mStreamSize > dataSize)
             {
@@ -640,112 +632,7 @@ int32_t ResourceBundle::OnAttached(HandleObjectInfo* pRecord)
         location = Ptr<ResourceConcreteLocation>(new ResourceConcreteLocation_Bundle(locationName, bundleAddress));
     }
     mpLocation = location;
-    for (ResourceInfo& entry : mResourceInfo)
+    for (ResourceInfo& entry : Entries())
         entry.mState = ResourceInfo::eState_Stored;
-    return eMetaOp_Succeed;
-}
-
-// --- Saving --------------------------------------------------------------------------------------
-
-bool ResourceBundle::WriteToLocation(ResourceSaveRequest& request, const Ptr<DataStream>& bytes)
-{
-    auto* folder = dynamic_cast<ResourceConcreteLocation_Directory*>(request.mpLocation.Get());
-    if (folder == nullptr || !folder->GetDirectory())
-    {
-        // Not a folder on disk: the location's own stream, created anew.
-        Ptr<DataStream> target = request.mpLocation->Open(request.mName, 3, 1);
-        return target && CopyWholeStream(bytes.Get(), target);
-    }
-    String fileName = folder->GetFileName(request.mName);
-    if (fileName.empty() && Symbol(mName) == request.mName)
-        fileName = mName;
-    if (fileName.empty() || !ResourceDirectory::IsPlainFileName(fileName))
-        return false;
-    uint64_t size = 0;
-    const std::unique_ptr<uint8_t[]> data = ReadWholeStream(*bytes, size);
-    if (data == nullptr)
-        return false;
-    int32_t error = 0;
-    if (!WriteFileDurably(folder->GetDirectory()->mPath.c_str(), fileName.c_str(), data.get(),
-                          static_cast<size_t>(size), &error))
-    {
-        EngineLog(1, "ResourceBundle", "writing %s failed: %s", fileName.c_str(), std::strerror(error));
-        return false;
-    }
-    if (!folder->HasResource(request.mName))
-        folder->GetDirectory()->Refresh();
-    return true;
-}
-
-int32_t ResourceBundle::Save(ResourceSaveRequest& request)
-{
-    if (!request.mpLocation)
-        return eMetaOp_Fail;
-    const ResourceAddress address = request.mpLocation->GetAddress().CreateChild(request.mName);
-    Ptr<DataStream> bytes;
-    {
-        MetaStream writer;
-        if (!writer.AttachForWrite(&address, MetaStreamParams()))
-            return eMetaOp_Fail;
-        const int32_t result = MetaSerializeObject(&writer, this, BundleType());
-        writer.CloseAndDetach(bytes);
-        if (result != eMetaOp_Succeed || !bytes)
-            return eMetaOp_Fail;
-    }
-    // Stored entries now point into the new bytes, which stay in memory until the file is read back.
-    {
-        MetaStream reader;
-        if (reader.Attach(bytes, eMetaStreamMode_Read, MetaStreamParams()))
-            AttachDataStreams(reader);
-        reader.Close();
-    }
-
-    SaveLoadManager& saves = SaveLoadManager::Get();
-    saves.BeginSave();
-    gPendingTransfers.fetch_add(1);
-    bool written = false;
-    for (int32_t attempt = 0; attempt < kMaxWriteAttempts && !written; ++attempt)
-        written = WriteToLocation(request, bytes);
-    gPendingTransfers.fetch_sub(1);
-    if (!written)
-    {
-        OnBundleTransferFailed();
-        saves.EndSave();
-        return eMetaOp_Fail;
-    }
-
-    // The entries keep reading from the serialised copy in memory: it holds exactly the bytes the
-    // file now holds, as a bundle read from its file would.
-    // Only a save that reached the disk makes the pending save bundle the current one.
-    saves.PromotePendingBundle();
-    saves.EndSave();
-    return eMetaOp_Succeed;
-}
-
-int32_t ResourceBundle::CopyTo(ResourceCopyRequest& request)
-{
-    if (request.mpTarget == nullptr || request.mpTargetNameText == nullptr)
-        return eMetaOp_Fail;
-    if (!request.mpTarget->CreateResource(*request.mpTargetNameText, 2))
-        return eMetaOp_Fail;
-    // The copy shares this bundle's data: its entries are written from the stored bytes.
-    auto* copy = new (std::nothrow) ResourceBundle(*this);
-    if (copy == nullptr)
-        return eMetaOp_Fail;
-    copy->mVersion = 1;
-    copy->mName = *request.mpTargetNameText;
-    SaveLoadManager& saves = SaveLoadManager::Get();
-    saves.BeginSave();
-    ResourceSaveRequest save;
-    save.mName = request.mTargetName;
-    save.mpLocation = Ptr<ResourceConcreteLocation>(request.mpTarget);
-    const int32_t saved = copy->Save(save);
-    saves.EndSave();
-    if (saved != eMetaOp_Succeed)
-    {
-        delete copy;
-        return eMetaOp_Fail;
-    }
-    request.mpNewObject = copy;
     return eMetaOp_Succeed;
 }

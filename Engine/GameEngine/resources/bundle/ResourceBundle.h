@@ -4,14 +4,20 @@
 // location ("bundle" scheme), so the resources inside are loaded and listed through the ordinary
 // resource path. Bundles nest: an entry may itself be a bundle.
 //
-// Saving serialises the bundle into memory, points the stored entries at the new bytes, and
-// replaces the file on disk in one durable step (BundleFileWriter): a failed or interrupted save
-// leaves the old file whole. A bundle's data lives in memory: read in one piece with the bundle,
-// or kept from the save that wrote it. Entries whose objects are not loaded are copied as raw bytes, never
-// deserialised, so they stay byte-identical across any number of saves.
+// Saving serialises the bundle into memory on the calling thread, points the stored entries at the
+// new bytes, and replaces the file on disk in one durable step (BundleFileWriter) as a job; its
+// completion runs on the main thread. A failed or interrupted save leaves the old file whole. A
+// bundle has at most one transfer (write or copy) pending: every save and every read through its
+// location completes the pending one first. Without job workers the transfer runs at once.
+//
+// A bundle's data lives in memory: read in one piece with the bundle, or kept from the save that
+// wrote it. Entries whose objects are not loaded are copied as raw bytes, never deserialised, so
+// they stay byte-identical across any number of saves.
 //
 // Every operation runs on the main thread.
+#include "containers/DCArray.h"
 #include "containers/Set.h"
+#include "core/jobs/CallbackQueues.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
@@ -19,14 +25,17 @@
 #include "resources/HandleBase.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 class DataStream;
 class HandleObjectInfo;
 class MetaStream;
 class ResourceAddress;
 class ResourceConcreteLocation;
+struct BundleTransfer;
+struct SerializedVersionMemberDesc;
 struct ResourceCopyRequest;
 struct ResourceSaveRequest;
 
@@ -60,7 +69,7 @@ public:
 
     // Nested bundles are walked at most this deep (a damaged or hostile file may nest without end).
     static constexpr int32_t kMaxNesting = 16;
-    // Attempts a save makes at writing the file before it reports the failure.
+    // Attempts a transfer (a save's write, a copy's read) makes before it reports the failure.
     static constexpr int32_t kMaxWriteAttempts = 3;
     // A data section up to this size is read into memory when the bundle is read.
     static constexpr uint64_t kMaxInMemoryData = 256ull << 20;
@@ -97,48 +106,81 @@ public:
     // from a bundle file.
     void AttachDataStreams(MetaStream& stream, int32_t depth = 0);
     void DropDataStreams(int32_t depth = 0);
+    // Stores the token of the pending transfer in this bundle and its loaded nested bundles (an
+    // empty token clears it).
+    void SetPendingToken(const CallbackToken& token, int32_t depth = 0);
+    bool HasPendingTransfer() const { return mPendingToken.HasRecord(); }
+    // Runs the completion of the pending transfer here, waiting for its job first, until none is
+    // pending (a failed write may start its next attempt).
+    void CompletePendingTransfer();
 
     // The stored form: the members, the entry table and the entries' bytes (both directions).
     int32_t Serialize(MetaStream& stream);
     // Mounts the bundle's location once the object is set on its record.
     int32_t OnAttached(HandleObjectInfo* pRecord);
-    // Serialises into memory and replaces the target file durably.
+    // Serialises into memory and starts replacing the target file durably. Succeeds once the write
+    // has started (with workers) or has been done (without them).
     int32_t Save(ResourceSaveRequest& request);
-    // Writes a new bundle file at the request's target holding this bundle's entries byte for byte
-    // (entries never loaded are never read as objects) and hands the new bundle back.
+    // Hands back a new bundle sharing this bundle's entries and starts reading this bundle's data;
+    // once read, the new bundle is saved at the request's target, its entries byte for byte
+    // (entries never loaded are never read as objects).
     int32_t CopyTo(ResourceCopyRequest& request);
+    // Completions of the transfers, on the main thread (the argument is the transfer).
+    static void OnWriteDone(void* pTransfer);
+    static void OnCopyReadDone(void* pTransfer);
 
-    int32_t GetEntryCount() const { return static_cast<int32_t>(mResourceInfo.size()); }
-    ResourceInfo& GetEntry(int32_t index) { return mResourceInfo[static_cast<size_t>(index)]; }
+    int32_t GetEntryCount() const { return mResourceInfo.mSize; }
+    ResourceInfo& GetEntry(int32_t index) { return mResourceInfo[index]; }
     const Ptr<DataStream>& GetDataStream() const { return mpDataStream; }
     const Ptr<ResourceConcreteLocation>& GetLocation() const { return mpLocation; }
     HandleObjectInfo* GetRecord() const { return mpRecord; }
 
     // Every bundle alive, in construction order.
     static int32_t GetBundleCount();
-    // Writes in progress, engine-wide (a save is in progress while above 0).
+    // Writes and copies in progress, engine-wide (a save is in progress while above 0).
     static int32_t GetPendingTransferCount();
+    // One of the save game's metadata property sets, whose records are flagged as registered
+    // embedded data.
+    static bool IsMetadataName(const Symbol& name);
+    // Where the entry table lies in the object (for the type description).
+    static size_t GetResourceInfoOffset();
 
     int32_t mVersion = 0;
     String mName;
 
 private:
+    std::span<ResourceInfo> Entries() { return {mResourceInfo.mpStorage, static_cast<size_t>(mResourceInfo.mSize)}; }
     void ReleaseEntry(ResourceInfo& entry);
-    void RemoveEntryAt(size_t index);
+    void RemoveEntryAt(int32_t index);
     bool WriteEntries(MetaStream& stream);
     bool ReadTable(MetaStream& stream);
     void WriteTable(MetaStream& stream);
     void WriteCarriedOver(MetaStream& stream, ResourceInfo& entry);
     bool WriteBytes(MetaStream& stream, ResourceBundle& source, const ResourceInfo& entry);
-    bool WriteToLocation(ResourceSaveRequest& request, const Ptr<DataStream>& bytes);
+    // The write of the serialised bytes to the request's target, made ready on the main thread;
+    // null when the target cannot be written.
+    BundleTransfer* PrepareWrite(ResourceSaveRequest& request, const Ptr<DataStream>& bytes);
+    // Runs the transfer's work as a job and posts the completion with a token stored in this
+    // bundle; without workers the work and then the completion run here.
+    void Launch(BundleTransfer* pTransfer, void (*completion)(void*));
+    // Where the handler of older files' stored members puts what it reads.
+    struct LegacyReadState
+    {
+        ResourceBundle* mpBundle = nullptr;
+        int32_t mNextEntry = 0; // the entry that the next stored name and type belong to
+        bool mbFailed = false;
+    };
+    // The handler of stored members of older files (entries before the explicit table).
+    static bool LegacyMemberHandler(MetaStream* pStream, const SerializedVersionMemberDesc* pMember, void* pUserData);
     void Link();
     void Unlink();
 
     ResourceBundle* mpPrev = nullptr;
     ResourceBundle* mpNext = nullptr;
     Ptr<ResourceConcreteLocation> mpLocation;
-    std::vector<ResourceInfo> mResourceInfo;
+    DCArray<ResourceInfo> mResourceInfo;
     Ptr<DataStream> mpDataStream;
+    CallbackToken mPendingToken;
     // The record the bundle is attached to; the record outlives its object, so no reference.
     HandleObjectInfo* mpRecord = nullptr;
 };
@@ -146,6 +188,12 @@ private:
 constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourceBundle>) { return "ResourceBundle"; }
 template <>
 MetaClassDescription* GetMetaClassDescription<ResourceBundle>();
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourceBundle::ResourceInfo>)
+{
+    return "ResourceBundle::ResourceInfo";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<ResourceBundle::ResourceInfo>();
 
 // True while a bundle save is in progress.
 bool IsSavingBundles();

@@ -6,6 +6,7 @@
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/ResourceInfoRequest.h"
+#include "resources/bundle/BundleContainers.h"
 #include "resources/bundle/ResourceBundle.h"
 #include "streams/MetaStream.h"
 
@@ -44,7 +45,8 @@ int32_t BundleSerialize(void* pObj, MetaClassDescription*, MetaMemberDescription
     return static_cast<ResourceBundle*>(pObj)->Serialize(*static_cast<MetaStream*>(pUserData));
 }
 
-// Forgets every record under the bundle's location, lets go of the data, then deletes the file.
+// Forgets every record under the bundle's location, completes the bundle's pending transfer and lets
+// go of its data, then deletes the file.
 int32_t BundleDeleteResource(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     auto* request = static_cast<ResourceDeleteRequest*>(pUserData);
@@ -57,7 +59,10 @@ int32_t BundleDeleteResource(void*, MetaClassDescription*, MetaMemberDescription
             cache->UnloadAddress(bundleAddress.CreateContainerAddress(ResourceAddress::eScheme_Bundle));
         if (request->mpRecord->IsLoaded())
             if (auto* bundle = static_cast<ResourceBundle*>(request->mpRecord->GetObject()))
+            {
+                bundle->CompletePendingTransfer();
                 bundle->DropDataStreams();
+            }
     }
     return request->mpLocation->Delete(request->mName) ? eMetaOp_Succeed : eMetaOp_Fail;
 }
@@ -67,9 +72,23 @@ int32_t Succeed(void*, MetaClassDescription*, MetaMemberDescription*, void*)
     return eMetaOp_Succeed;
 }
 
+void DescribeResourceInfo(MetaClassDescription* d)
+{
+    using Info = ResourceBundle::ResourceInfo;
+    static MetaMemberDescription sMembers[3];
+    BeginDescription<Info>(d, "ResourceBundle::ResourceInfo");
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    AddMemberRows(d, sMembers,
+                  {{"mResNameSymbol", offsetof(Info, mResNameSymbol), &GetMetaClassDescription<Symbol>},
+                   {"mStreamOffset", offsetof(Info, mStreamOffset), &GetMetaClassDescription<uint32_t>},
+                   {"mStreamSize", offsetof(Info, mStreamSize), &GetMetaClassDescription<uint32_t>}});
+#pragma GCC diagnostic pop
+}
+
 void DescribeResourceBundle(MetaClassDescription* d)
 {
-    static MetaMemberDescription sMembers[2];
+    static MetaMemberDescription sMembers[3];
     static MetaOperationDescription sOperations[7];
     BeginDescription<ResourceBundle>(d, "ResourceBundle");
     d->mpExt = "bundle";
@@ -78,6 +97,9 @@ void DescribeResourceBundle(MetaClassDescription* d)
     AddMemberRows(d, sMembers,
                   {{"mVersion", offsetof(ResourceBundle, mVersion), &GetMetaClassDescription<int32_t>},
                    {"mName", offsetof(ResourceBundle, mName), &GetMetaClassDescription<String>,
+                    MetaMemberDescription::eFlag_NotSerialised},
+                   {"mResourceInfo", static_cast<int64_t>(ResourceBundle::GetResourceInfoOffset()),
+                    &GetMetaClassDescription<DCArray<ResourceBundle::ResourceInfo>>,
                     MetaMemberDescription::eFlag_NotSerialised}});
 #pragma GCC diagnostic pop
     AddOperationRows(d, sOperations,
@@ -91,4 +113,5 @@ void DescribeResourceBundle(MetaClassDescription* d)
 }
 } // namespace
 
+META_DESCRIPTION_GETTER(ResourceBundle::ResourceInfo, &DescribeResourceInfo)
 META_DESCRIPTION_GETTER(ResourceBundle, &DescribeResourceBundle)

@@ -124,6 +124,8 @@ Ptr<DataStream> ResourceConcreteLocation_Bundle::Open(const Symbol& name, int mo
     BundleAccess bundle(mBundleAddress);
     if (!bundle)
         return nullptr;
+    // The entries point into the data of the last transfer only once it has completed.
+    bundle->CompletePendingTransfer();
     return bundle->OpenResourceStream(name, &mLocationAddress);
 }
 
