@@ -14,6 +14,7 @@
 #include "core/hashing/CRC.h"
 #include "core/text/Symbol.h"
 #include "streams/MetaVersionFiles.h"
+#include "support/StoredLayoutSupport.h"
 
 namespace
 {
@@ -361,32 +362,6 @@ TEST_F(VersionFileTest, UnknownStoredTypeFailsButReadsTheRest)
     EXPECT_EQ(object.a, 1);
     EXPECT_TRUE(object.c.empty());
     EXPECT_EQ(stream.GetPos(), stream.GetSize());
-}
-
-// A stored layout of type under version crc, its members given as name, type and whether blocked.
-struct StoredMember
-{
-    const char* name;
-    MetaClassDescription* type;
-    bool blocked;
-};
-SerializedVersionInfo StoredLayout(MetaClassDescription* type, uint32_t crc, std::initializer_list<StoredMember> members)
-{
-    SerializedVersionInfo layout;
-    layout.mTypeSymbolCrc = type->mHash;
-    layout.mVersionCrc = crc;
-    layout.mbBlocked = true;
-    for (const StoredMember& member : members)
-    {
-        SerializedVersionMemberDesc m;
-        m.mName = member.name;
-        m.mTypeSymbolCrc = member.type->mHash;
-        m.mTypeName = member.type->GetName();
-        m.mbBlocked = member.blocked;
-        m.mSize = static_cast<uint32_t>(member.type->mClassSize);
-        layout.mMembers.Push(m);
-    }
-    return layout;
 }
 
 // Stored layouts that name a class inside itself, directly or through another class, once made

@@ -7,6 +7,7 @@
 #include "streams/MetaVersionFiles.h"
 #include "streams/SerializedVersionInfo.h"
 #include "support/MetaStreamTestSupport.h"
+#include "support/StoredLayoutSupport.h"
 
 #include <vector>
 
@@ -17,32 +18,6 @@ using Info = ResourceBundle::ResourceInfo;
 // Layout version numbers no current description has.
 constexpr uint32_t kOldBundleLayout = 0x0B0D0001;
 constexpr uint32_t kOldEntryLayout = 0x0B0D0002;
-
-struct StoredMember
-{
-    const char* mpName;
-    MetaClassDescription* mpType;
-    bool mbBlocked;
-};
-
-SerializedVersionInfo OldLayout(MetaClassDescription* type, uint32_t crc, std::initializer_list<StoredMember> members)
-{
-    SerializedVersionInfo layout;
-    layout.mTypeSymbolCrc = type->mHash;
-    layout.mVersionCrc = crc;
-    layout.mbBlocked = true;
-    for (const StoredMember& member : members)
-    {
-        SerializedVersionMemberDesc m;
-        m.mName = member.mpName;
-        m.mTypeSymbolCrc = member.mpType->mHash;
-        m.mTypeName = member.mpType->GetName();
-        m.mbBlocked = member.mbBlocked;
-        m.mSize = static_cast<uint32_t>(member.mpType->mClassSize);
-        layout.mMembers.Push(m);
-    }
-    return layout;
-}
 
 struct OldEntry
 {
@@ -61,11 +36,11 @@ protected:
         ClearVersionFileFolders();
         AddVersionFileFolder(folder);
         SetToolMetaFolder(folder);
-        ASSERT_TRUE(OldLayout(BundleType(), kOldBundleLayout,
+        ASSERT_TRUE(StoredLayout(BundleType(), kOldBundleLayout,
                               {{"mVersion", GetMetaClassDescription<int32_t>(), false},
                                {"mResourceInfo", GetMetaClassDescription<DCArray<Info>>(), true}})
                         .Save());
-        ASSERT_TRUE(OldLayout(GetMetaClassDescription<Info>(), kOldEntryLayout,
+        ASSERT_TRUE(StoredLayout(GetMetaClassDescription<Info>(), kOldEntryLayout,
                               {{"mResName", GetMetaClassDescription<Symbol>(), false},
                                {"mDescSymbol", GetMetaClassDescription<Symbol>(), false},
                                {"mStreamOffset", GetMetaClassDescription<uint32_t>(), false},
