@@ -1,11 +1,16 @@
 // The framer without a script host: which folders mount and under what names, the configurations
 // it keeps, archives mounted by the address of their file; the folders that scripts and
 // descriptions may reach or write through; the descriptions of the sets' mapping records and of
-// configurations, and of the arrays of both.
+// configurations, and of the arrays of both; the maps of addresses and of sets by name, and the set
+// of waiting folders.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "ArchiveTestSupport.h"
 #include "LocationTestSupport.h"
@@ -23,6 +28,7 @@
 #include "resources/patchset/ResourcePatchSet.h"
 #include "resources/patchset/ResourcePatchSetHooks.h"
 #include "support/MetaStreamTestSupport.h"
+#include "support/MetaTestSupport.h"
 #include "support/ResourceSetsReset.h"
 
 namespace fs = std::filesystem;
@@ -315,5 +321,157 @@ TEST(ResourceSetDescriptions, ArraysOfMappingsAndConfigurationsAreContainers)
         EXPECT_EQ(read[i].mSrcLocation, mappings[i].mSrcLocation) << i;
         EXPECT_EQ(read[i].mDstLocation, mappings[i].mDstLocation) << i;
     }
+}
+} // namespace
+
+namespace
+{
+using AddressMap = Map<Symbol, ResourceAddress, std::less<Symbol>>;
+using SetMap = Map<Symbol, Ptr<ResourcePatchSet>, std::less<Symbol>>;
+using FolderSet = Set<Ptr<ResourceDirectory>, std::less<Ptr<ResourceDirectory>>>;
+
+template <class C>
+bool EqualThroughDescription(C& a, C& b)
+{
+    MetaOperationEquivalence record{false, &b};
+    EXPECT_EQ(PerformMetaOperation(static_cast<ContainerInterface*>(&a), GetMetaClassDescription<C>(), nullptr,
+                                   eMetaOpId_Equivalence, &MetaOperation_Equivalence_Default, &record),
+              eMetaOp_Succeed);
+    return record.mbEqual;
+}
+
+TEST_F(FramerTest, MapsOfAddressesAndSetsAndTheSetOfFoldersAreContainers)
+{
+    StartSerialisation();
+    RegisterResourceSetTypes();
+    MetaClassDescription* pointer = GetMetaClassDescription<Ptr<PtrBase>>();
+    struct Case
+    {
+        MetaClassDescription* description;
+        const char* name;
+        std::vector<int32_t> operations;
+        MetaClassDescription* key;
+        MetaClassDescription* value;
+        ContainerInterface* (*make)();
+    };
+    // A set has no keys apart from its elements.
+    const Case cases[] = {
+        {GetMetaClassDescription<AddressMap>(), "Map<Symbol,ResourceAddress,less<Symbol>>", {74, 75, 15, 9},
+         GetMetaClassDescription<Symbol>(), GetMetaClassDescription<ResourceAddress>(),
+         []() -> ContainerInterface* { return new AddressMap(); }},
+        {GetMetaClassDescription<SetMap>(), "Map<Symbol,Ptr<ResourcePatchSet>,less<Symbol>>", {74, 75, 15, 9},
+         GetMetaClassDescription<Symbol>(), pointer, []() -> ContainerInterface* { return new SetMap(); }},
+        {GetMetaClassDescription<FolderSet>(), "Set<Ptr<ResourceDirectory>,less<Ptr<ResourceDirectory>>>",
+         {74, 75, 9}, nullptr, pointer, []() -> ContainerInterface* { return new FolderSet(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.description, nullptr);
+        EXPECT_TRUE(c.description->IsInitialised());
+        EXPECT_STREQ(c.description->GetName().c_str(), c.name);
+        EXPECT_EQ(FindMetaClassDescription(Symbol(c.name)), c.description);
+        EXPECT_EQ(c.description->mFlags & ~static_cast<uint32_t>(MetaClassDescription::eFlag_Initialised),
+                  static_cast<uint32_t>(MetaClassDescription::eFlag_Container));
+        EXPECT_EQ(MemberNames(c.description), std::vector<std::string>{"Baseclass_ContainerInterface"});
+        EXPECT_EQ(OperationIds(c.description), c.operations);
+        std::unique_ptr<ContainerInterface> made(c.make());
+        EXPECT_EQ(made->GetMetaClassDescription(), c.description);
+        EXPECT_EQ(made->GetContainerKeyClassDescription(), c.key);
+        EXPECT_EQ(made->GetContainerDataClassDescription(), c.value);
+    }
+    // Registering again adds nothing.
+    RegisterResourceSetTypes();
+    EXPECT_EQ(OperationIds(GetMetaClassDescription<FolderSet>()), (std::vector<int32_t>{74, 75, 9}));
+}
+
+TEST_F(FramerTest, AddressMapsCompareKeysAndAddressesButStoreOnlyTheirKeys)
+{
+    StartSerialisation();
+    RegisterResourceSetTypes();
+    const ResourceAddress* folder = ResourceAddress::Intern(ResourceAddress("/framer-map/"));
+    const ResourceAddress* other = ResourceAddress::Intern(ResourceAddress("/framer-other/"));
+    AddressMap addresses;
+    addresses[Symbol("a.prop")] = ResourceAddress(ResourceAddress::eScheme_File, Symbol("a.prop"), folder);
+    addresses[Symbol("b.prop")] = ResourceAddress(ResourceAddress::eScheme_File, Symbol("b.prop"), folder);
+
+    AddressMap same;
+    same[Symbol("b.prop")] = ResourceAddress(ResourceAddress::eScheme_File, Symbol("b.prop"), folder);
+    same[Symbol("a.prop")] = ResourceAddress(ResourceAddress::eScheme_File, Symbol("a.prop"), folder);
+    AddressMap moved = same;
+    moved[Symbol("b.prop")] = ResourceAddress(ResourceAddress::eScheme_File, Symbol("b.prop"), other);
+    AddressMap renamed = same;
+    renamed.erase(Symbol("b.prop"));
+    renamed[Symbol("c.prop")] = ResourceAddress(ResourceAddress::eScheme_File, Symbol("b.prop"), folder);
+    EXPECT_TRUE(EqualThroughDescription(addresses, same));
+    EXPECT_FALSE(EqualThroughDescription(addresses, moved));
+    EXPECT_FALSE(EqualThroughDescription(addresses, renamed));
+
+    // Addresses are never stored: the keys come back, each with the empty address.
+    int32_t written = -1;
+    const Bytes bytes = WriteObject(addresses, &written);
+    ASSERT_EQ(written, eMetaOp_Succeed);
+    AddressMap empty;
+    const Bytes emptyBytes = WriteObject(empty);
+    EXPECT_EQ(DefaultSection(bytes).size(), DefaultSection(emptyBytes).size() + 2 * sizeof(uint64_t));
+    AddressMap read;
+    ASSERT_EQ(ReadObject(bytes, read), eMetaOp_Succeed);
+    ASSERT_EQ(read.size(), addresses.size());
+    for (const auto& entry : addresses)
+    {
+        ASSERT_EQ(read.count(entry.first), 1u);
+        EXPECT_TRUE(read[entry.first] == ResourceAddress::sEmpty);
+    }
+
+    // A count beyond the keys the section holds stops the read where the keys end.
+    const size_t countAt = 20 + 12 * static_cast<size_t>(ReadU32(bytes, 16)); // after the class table
+    ASSERT_EQ(ReadU32(bytes, countAt), 2u);
+    for (uint32_t count : {3u, 0x7FFFFFFFu})
+    {
+        SCOPED_TRACE(count);
+        Bytes corrupt = bytes;
+        std::memcpy(corrupt.data() + countAt, &count, sizeof(count));
+        AddressMap partial;
+        EXPECT_EQ(ReadObject(corrupt, partial), eMetaOp_Fail);
+        EXPECT_LE(partial.size(), addresses.size());
+    }
+}
+
+TEST_F(FramerTest, CountedPointerContainersStoreNoPointers)
+{
+    StartSerialisation();
+    RegisterResourceSetTypes();
+    TempFolder first("framer-set-first");
+    TempFolder second("framer-set-second");
+    FolderSet folders;
+    folders.insert(ResourceDirectory::Create(String(first.mPath.c_str()), false));
+    folders.insert(ResourceDirectory::Create(String(second.mPath.c_str()), false));
+    ASSERT_EQ(folders.size(), 2u);
+    FolderSet sameFolders = folders;
+    FolderSet oneFolder;
+    oneFolder.insert(*folders.begin());
+    EXPECT_TRUE(EqualThroughDescription(folders, sameFolders));
+    EXPECT_FALSE(EqualThroughDescription(folders, oneFolder));
+
+    Ptr<ResourcePatchSet> set(new ResourcePatchSet());
+    SetMap sets;
+    sets[Symbol("framer-set")] = set;
+    SetMap sameSets = sets;
+    SetMap otherSets;
+    otherSets[Symbol("framer-set")] = Ptr<ResourcePatchSet>(new ResourcePatchSet());
+    EXPECT_TRUE(EqualThroughDescription(sets, sameSets));
+    EXPECT_FALSE(EqualThroughDescription(sets, otherSets));
+
+    // Only counts (and map keys) reach a stream: each skipped pointer makes the write report a
+    // failure, and an empty set of folders goes through whole.
+    FolderSet none;
+    const Bytes noneBytes = WriteObject(none);
+    int32_t written = -1;
+    const Bytes folderBytes = WriteObject(folders, &written);
+    EXPECT_EQ(written, eMetaOp_Fail);
+    EXPECT_EQ(DefaultSection(folderBytes).size(), DefaultSection(noneBytes).size());
+    FolderSet readNone;
+    EXPECT_EQ(ReadObject(noneBytes, readNone), eMetaOp_Succeed);
+    EXPECT_TRUE(readNone.empty());
 }
 } // namespace

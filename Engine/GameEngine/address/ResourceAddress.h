@@ -12,8 +12,10 @@
 // opens files on purpose builds "file" addresses with the ordinary constructors.
 
 #include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
 
 #include <cstdint>
+#include <type_traits>
 
 class String;
 class ResourceAddressString;
@@ -130,6 +132,18 @@ public:
     static void ShutdownRegistry();
 
     int32_t mScheme = eScheme_None;
+    // Always 0: the hole before the name is a field, so that the bytes of two addresses are equal
+    // exactly when the addresses are (containers compare member-less values byte for byte).
+    int32_t mPadding = 0;
     Symbol mName;
     const ResourceAddress* mpParent = nullptr;
 };
+
+static_assert(std::has_unique_object_representations_v<ResourceAddress>,
+              "an address must have no padding bytes: its equality is a byte comparison");
+
+// Described by name and object functions only (address/ResourceAddressDescription.cpp): no
+// members and no operations, so it is never serialised; containers may hold it.
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourceAddress>) { return "ResourceAddress"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<ResourceAddress>();

@@ -14,6 +14,7 @@
 #include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceLogicalLocation.h"
+#include "meta/MetaFwd.h"
 
 #include <atomic>
 #include <cstdint>
@@ -104,3 +105,5 @@ private:
 };
 
 void PtrModifyRefCount(ResourceDirectory* directory, int delta);
+// Named only, for the containers of counted pointers to folders; it has no description of its own.
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourceDirectory>) { return "ResourceDirectory"; }

@@ -74,6 +74,24 @@ uint32_t MinimumStoredSize(MetaStream* pStream)
     return StoredElementMinimum(pStream, ElementDescription<T>(), sWireMinimum);
 }
 
+// True for a type that puts no bytes in a binary stream: flagged as not serialised, or stored
+// member-wise with no members (an address, say, described only so that maps can hold it).
+inline bool StoresNothing(MetaClassDescription* pDescription)
+{
+    return pDescription && ((pDescription->mFlags & MetaClassDescription::eFlag_NotSerialised) ||
+                            (!pDescription->GetOperation(eMetaOpId_Serialize) && !pDescription->mpFirstMember));
+}
+
+// The fewest bytes one map entry takes: a key or value that stores nothing adds nothing, but an
+// entry counts at least one byte so that the count still bounds the walk.
+template <class K, class V>
+uint32_t MinimumStoredEntrySize(MetaStream* pStream)
+{
+    const uint32_t key = StoresNothing(ElementDescription<K>()) ? 0 : MinimumStoredSize<K>(pStream);
+    const uint32_t value = StoresNothing(ElementDescription<V>()) ? 0 : MinimumStoredSize<V>(pStream);
+    return key + value > 0 ? key + value : 1;
+}
+
 // The marker around a map value: the key's text, the key symbol, or an anonymous object.
 template <class K>
 struct MapValueMarker
@@ -437,7 +455,7 @@ struct MapSerialize
             }
             else
             {
-                const uint32_t minSize = MinimumStoredSize<K>(stream) + MinimumStoredSize<V>(stream);
+                const uint32_t minSize = MinimumStoredEntrySize<K, V>(stream);
                 for (int32_t i = 0; i < count; ++i)
                 {
                     if (!stream->CountFits(count - i, minSize))

@@ -32,7 +32,7 @@ constexpr EscapeTable kEscape;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Exact powers of ten.
-constexpr long double kPowersOfTen[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L};
+constexpr long double kLongPowersOfTen[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L};
 
 // The six significant digits of |value| (100000..999999) and the decimal exponent of the first,
 // rounded as printf rounds the exact binary value. False where this cannot be told cheaply: the
@@ -50,8 +50,8 @@ bool SixDigits(double magnitude, uint32_t* pDigits, int32_t* pExponent)
         if (shift < -10 || shift > 10)
             return false;
         // One rounding of a 64-bit mantissa: the error stays far below the guard.
-        const long double scaled = shift >= 0 ? static_cast<long double>(magnitude) * kPowersOfTen[shift]
-                                              : static_cast<long double>(magnitude) / kPowersOfTen[-shift];
+        const long double scaled = shift >= 0 ? static_cast<long double>(magnitude) * kLongPowersOfTen[shift]
+                                              : static_cast<long double>(magnitude) / kLongPowersOfTen[-shift];
         if (scaled < 100000.0L)
         {
             --exponent;

@@ -4,7 +4,13 @@
 // of resources/framer/ResourceSetContainerList.inl, compiled once in resources/framer/ResourceSetTypes.cpp.
 
 #include "containers/DCArray.h"
+#include "containers/Map.h"
+#include "containers/Set.h"
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
+#include "address/ResourceAddress.h"
 #include "meta/ContainerInstantiations.h"
+#include "resources/ResourceDirectory.h"
 #include "resources/framer/ResourceFramer.h"
 #include "resources/patchset/ResourcePatchSet.h"
 

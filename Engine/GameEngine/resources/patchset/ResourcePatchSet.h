@@ -102,6 +102,8 @@ private:
 };
 
 void PtrModifyRefCount(ResourcePatchSet* set, int delta);
+// Named only, for the containers of counted pointers to sets; it has no description of its own.
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourcePatchSet>) { return "ResourcePatchSet"; }
 
 // Described with its two members under their own names (ResourcePatchSetDescription.cpp).
 constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourcePatchSet::SetData>) { return "ResourcePatchSet::SetData"; }
