@@ -384,6 +384,31 @@ private:
 };
 } // namespace
 
+namespace
+{
+// How many bytes of the text equal `value`, eight at a time: a byte of the word that matches is
+// zero after the exclusive or, the sum below sets the top bit of exactly those bytes, and the
+// multiplication adds those bits up in the top byte.
+size_t CountByte(const char* pText, size_t length, char value)
+{
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(value);
+    size_t count = 0;
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, pText + at, sizeof(word));
+        const uint64_t x = word ^ pattern;
+        const uint64_t zeroes = ~(((x & kLow7) + kLow7) | x | kLow7);
+        count += static_cast<size_t>(((zeroes >> 7) * 0x0101010101010101ull) >> 56);
+    }
+    for (; at < length; ++at)
+        count += pText[at] == value ? 1 : 0;
+    return count;
+}
+} // namespace
+
 bool PropertySet::ImportJSON(Ptr<DataStream>& stream)
 {
     Ptr<DataStream> source = std::move(stream);
@@ -400,9 +425,10 @@ bool PropertySet::ImportJSON(Ptr<DataStream>& stream)
     op.mSize = static_cast<uint32_t>(size);
     if (!source->Read(op) || op.mProcessed != size)
         return false;
-    // Every member of the document has a colon after its name, so the colons bound the keys the
-    // target set can receive; a document of few members takes little room either way.
-    const size_t colons = static_cast<size_t>(std::count(buffer.begin(), buffer.end(), ':'));
+    // Every object member has a colon after its name, so counting colons is a cheap estimate of
+    // the keys the target set receives (array elements are not counted; the index still grows
+    // past the estimate when it must).
+    const size_t colons = CountByte(buffer.data(), buffer.size(), ':');
     PropertySetJSONReader reader(*this, colons);
     return JSONTextParser::Parse(buffer.data(), buffer.size(), reader, nullptr);
 }
