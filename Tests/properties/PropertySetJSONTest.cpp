@@ -265,3 +265,19 @@ TEST(PropertySetJSON, StringValuesAreStoredWholeWhateverTheKeyHeldBefore)
         }
     }
 }
+
+TEST(PropertySetJSON, NestedMembersLeaveNoSpareRoomInTheOuterIndex)
+{
+    // The outer set gets two keys; the thousand nested members must not stay reserved in it.
+    std::string json = "{\"first\": 1, \"inner\": {";
+    for (int i = 0; i < 1000; ++i)
+        json += (i != 0 ? ",\"k" : "\"k") + std::to_string(i) + "\": " + std::to_string(i);
+    json += "}}";
+    PropertySet set;
+    ASSERT_TRUE(Import(set, json.c_str()));
+    EXPECT_EQ(set.GetKeyMap().size(), 2u);
+    EXPECT_LT(set.GetKeyMap().capacity(), 100u);
+    PropertySet* inner = set.GetKeyValuePropertySet(Symbol("inner"), false);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetKeyMap().size(), 1000u);
+}

@@ -34,10 +34,15 @@ public:
 
     // Makes room for about `keys` new keys, so that the index and the slot table are not
     // reallocated (and their fresh pages touched) again and again as they grow.
+    // The estimate counts nested members too, so it is capped, and an index left mostly empty is
+    // given back when the set's container closes.
     void Reserve(size_t keys)
     {
+        constexpr size_t kMaxReserved = size_t(1) << 20;
+        keys = std::min(keys, kMaxReserved);
         if (!mBatched || keys == 0)
             return;
+        mReserved = true;
         PropertySet::KeyMap& map = mpSet->mKeyMap;
         map.reserve(map.size() + keys);
         size_t slots = 64;
@@ -101,13 +106,19 @@ public:
     void Merge()
     {
         PropertySet::KeyMap& map = mpSet->mKeyMap;
-        if (!mBatched || map.size() == mSorted)
+        if (!mBatched)
             return;
-        const auto middle = map.begin() + static_cast<ptrdiff_t>(mSorted);
-        SortByCrc(&*middle, map.size() - mSorted);
-        std::inplace_merge(map.begin(), middle, map.end(), ByCrc);
-        mSorted = map.size();
+        if (map.size() != mSorted)
+        {
+            const auto middle = map.begin() + static_cast<ptrdiff_t>(mSorted);
+            SortByCrc(&*middle, map.size() - mSorted);
+            std::inplace_merge(map.begin(), middle, map.end(), ByCrc);
+            mSorted = map.size();
+        }
         mSlots.clear();
+        if (mReserved && map.capacity() > map.size() * 2 + 64)
+            map.shrink_to_fit();
+        mReserved = false;
     }
 
 private:
@@ -228,6 +239,8 @@ private:
     };
     size_t mSorted;
     bool mBatched;
+    // Whether Reserve made room that the next Merge may find unused.
+    bool mReserved = false;
     std::vector<Slot> mSlots;
     // Working space of SortByCrc.
     std::vector<uint32_t> mBucketStarts;
