@@ -226,3 +226,58 @@ TEST(PropertySetJSON, AnEscapedKeyNamesTheKeyUpToItsFirstZeroByte)
     EXPECT_EQ(set.GetNumKeys(false), 2);
 }
 } // namespace
+
+TEST(PropertySetJSON, StringValuesAreStoredWholeWhateverTheKeyHeldBefore)
+{
+    // Long texts leave no room for a short-text shortcut to hide a lost or shared buffer.
+    const std::string longText(300, 'x');
+    struct Case
+    {
+        std::string json;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"{\"s\": \"plain\"}", "plain"},
+        {"{\"s\": \"tab\\there \\u00e9\"}", "tab\there \xc3\xa9"},
+        {"{\"s\": \"first\", \"s\": \"second\"}", "second"},
+        {"{\"s\": \"" + longText + "\", \"other\": 1, \"s\": \"" + longText + "!\"}", longText + "!"},
+        {"{\"s\": 5, \"s\": \"after an int\"}", "after an int"},
+        {"{\"s\": {\"x\": 1}, \"s\": \"after a set\"}", "after a set"},
+        {"{\"s\": \"\"}", ""},
+    };
+    for (const Case& c : cases)
+    {
+        for (bool watched : {false, true})
+        {
+            SCOPED_TRACE(c.json + (watched ? " watched" : ""));
+            PropertySet set;
+            IntListener listener;
+            if (watched)
+                set.AddKeyCallback(Symbol("other"), NewMethodDelegate<IntListener, int>(&listener, &IntListener::OnInt));
+            ASSERT_TRUE(Import(set, c.json.c_str()));
+            const String* stored = set.GetKeyValue<String>(Symbol("s"));
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(std::string(stored->c_str(), stored->length()), c.expected);
+            // A copy of the set holds its own equal text.
+            PropertySet copy(set);
+            ASSERT_NE(copy.GetKeyValue<String>(Symbol("s")), nullptr);
+            EXPECT_EQ(*copy.GetKeyValue<String>(Symbol("s")), *stored);
+        }
+    }
+}
+
+TEST(PropertySetJSON, NestedMembersLeaveNoSpareRoomInTheOuterIndex)
+{
+    // The outer set gets two keys; the thousand nested members must not stay reserved in it.
+    std::string json = "{\"first\": 1, \"inner\": {";
+    for (int i = 0; i < 1000; ++i)
+        json += (i != 0 ? ",\"k" : "\"k") + std::to_string(i) + "\": " + std::to_string(i);
+    json += "}}";
+    PropertySet set;
+    ASSERT_TRUE(Import(set, json.c_str()));
+    EXPECT_EQ(set.GetKeyMap().size(), 2u);
+    EXPECT_LT(set.GetKeyMap().capacity(), 100u);
+    PropertySet* inner = set.GetKeyValuePropertySet(Symbol("inner"), false);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetKeyMap().size(), 1000u);
+}

@@ -402,6 +402,12 @@ bool PropertySet::RemoveKey(Symbol key)
     return true;
 }
 
+namespace
+{
+// How many key records ahead a walk over a large index asks the memory for.
+constexpr size_t kPrefetchAhead = 8;
+} // namespace
+
 void PropertySet::ClearKeys(bool clearCallbacks)
 {
     if (clearCallbacks)
@@ -409,8 +415,14 @@ void PropertySet::ClearKeys(bool clearCallbacks)
     PropertySet* set = this;
     for (int32_t step = 0; step < kMaxParentDepth; ++step)
     {
-        for (const KeyEntry& entry : set->mKeyMap)
-            set->ReleaseKeyValue(entry.mpInfo);
+        // The records are scattered over the pool: ask for a few ahead while releasing this one.
+        const KeyMap& map = set->mKeyMap;
+        for (size_t i = 0; i < map.size(); ++i)
+        {
+            if (i + kPrefetchAhead < map.size())
+                __builtin_prefetch(map[i + kPrefetchAhead].mpInfo);
+            set->ReleaseKeyValue(map[i].mpInfo);
+        }
         PropertySet* next = set->ResolveRedirect();
         if (next == nullptr || next == set)
             break;
@@ -419,8 +431,12 @@ void PropertySet::ClearKeys(bool clearCallbacks)
     // Take the index out first: destroying a value (an embedded set) may reach back into this set.
     KeyMap keys;
     keys.swap(set->mKeyMap);
-    for (const KeyEntry& entry : keys)
-        KeyInfo::Dispose(entry.mpInfo);
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        if (i + kPrefetchAhead < keys.size())
+            __builtin_prefetch(keys[i + kPrefetchAhead].mpInfo);
+        KeyInfo::Dispose(keys[i].mpInfo);
+    }
 }
 
 // --- Queries over the hierarchy --------------------------------------------------------------------

@@ -32,6 +32,30 @@ public:
     {
     }
 
+    // Makes room for about `keys` new keys, so that the index and the slot table are not
+    // reallocated (and their fresh pages touched) again and again as they grow.
+    // The estimate counts nested members too, so it is capped, and an index left mostly empty is
+    // given back when the set's container closes.
+    void Reserve(size_t keys)
+    {
+        constexpr size_t kMaxReserved = size_t(1) << 20;
+        keys = std::min(keys, kMaxReserved);
+        if (!mBatched || keys == 0)
+            return;
+        mReserved = true;
+        PropertySet::KeyMap& map = mpSet->mKeyMap;
+        map.reserve(map.size() + keys);
+        size_t slots = 64;
+        while (slots < keys * 2)
+            slots *= 2;
+        if (slots > mSlots.size())
+        {
+            mSlots.assign(slots, Slot{});
+            for (size_t i = mSorted; i < map.size(); ++i)
+                Place(i);
+        }
+    }
+
     // Stores a copy of the value in the key, made when missing, as SetKeyValueIfAbsent with force.
     void Store(Symbol key, const void* pValue, MetaClassDescription* pType)
     {
@@ -42,6 +66,31 @@ public:
         }
         if (PropertySet::KeyInfo* info = FindOrCreate(key))
             info->SetValue(mpSet, pValue, pType);
+    }
+
+    // Store for a String the reader has just decoded: a key this batch makes takes the text
+    // over instead of a copy of it (a fresh key has no old value to compare with, so storing an
+    // empty String and then moving the text in ends the same as storing a copy).
+    void StoreString(Symbol key, String&& value)
+    {
+        MetaClassDescription* type = GetMetaClassDescription<String>();
+        if (!mBatched)
+        {
+            mpSet->SetKeyValueIfAbsent(key, &value, type, true);
+            return;
+        }
+        bool created = false;
+        PropertySet::KeyInfo* info = FindOrCreate(key, &created);
+        if (info == nullptr)
+            return;
+        if (!created)
+        {
+            info->SetValue(mpSet, &value, type);
+            return;
+        }
+        info->SetValue(mpSet, nullptr, type);
+        if (info->mValue.GetType() == type)
+            *static_cast<String*>(info->mValue.GetValuePtr()) = std::move(value);
     }
 
     // The embedded set stored in the key after Store (null when there is none).
@@ -57,19 +106,57 @@ public:
     void Merge()
     {
         PropertySet::KeyMap& map = mpSet->mKeyMap;
-        if (!mBatched || map.size() == mSorted)
+        if (!mBatched)
             return;
-        const auto byCrc = [](const PropertySet::KeyEntry& a, const PropertySet::KeyEntry& b) {
-            return a.mCrc < b.mCrc;
-        };
-        const auto middle = map.begin() + static_cast<ptrdiff_t>(mSorted);
-        std::sort(middle, map.end(), byCrc);
-        std::inplace_merge(map.begin(), middle, map.end(), byCrc);
-        mSorted = map.size();
+        if (map.size() != mSorted)
+        {
+            const auto middle = map.begin() + static_cast<ptrdiff_t>(mSorted);
+            SortByCrc(&*middle, map.size() - mSorted);
+            std::inplace_merge(map.begin(), middle, map.end(), ByCrc);
+            mSorted = map.size();
+        }
         mSlots.clear();
+        if (mReserved && map.capacity() > map.size() * 2 + 64)
+            map.shrink_to_fit();
+        mReserved = false;
     }
 
 private:
+    static bool ByCrc(const PropertySet::KeyEntry& a, const PropertySet::KeyEntry& b) { return a.mCrc < b.mCrc; }
+
+    // Key CRCs are spread evenly, so a large batch is first scattered into buckets by the top bits
+    // of the CRC (about four keys a bucket) and each bucket then sorted on its own; a comparison
+    // sort of the whole batch costs several times as much.
+    void SortByCrc(PropertySet::KeyEntry* pFirst, size_t count)
+    {
+        if (count < 256)
+        {
+            std::sort(pFirst, pFirst + count, ByCrc);
+            return;
+        }
+        unsigned bits = 6;
+        while (bits < 16 && (size_t(1) << (bits + 2)) < count)
+            ++bits;
+        const unsigned shift = 64 - bits;
+        mBucketStarts.assign((size_t(1) << bits) + 1, 0);
+        for (size_t i = 0; i < count; ++i)
+            ++mBucketStarts[static_cast<size_t>(pFirst[i].mCrc >> shift) + 1];
+        for (size_t b = 1; b < mBucketStarts.size(); ++b)
+            mBucketStarts[b] += mBucketStarts[b - 1];
+        mScratch.resize(count);
+        mBucketFill.assign(mBucketStarts.begin(), mBucketStarts.end() - 1);
+        for (size_t i = 0; i < count; ++i)
+            mScratch[mBucketFill[static_cast<size_t>(pFirst[i].mCrc >> shift)]++] = pFirst[i];
+        for (size_t b = 0; b + 1 < mBucketStarts.size(); ++b)
+        {
+            PropertySet::KeyEntry* begin = mScratch.data() + mBucketStarts[b];
+            PropertySet::KeyEntry* end = mScratch.data() + mBucketStarts[b + 1];
+            if (end - begin > 1)
+                std::sort(begin, end, ByCrc);
+        }
+        std::copy(mScratch.begin(), mScratch.end(), pFirst);
+    }
+
     PropertySet::KeyInfo* Find(uint64_t crc)
     {
         const PropertySet::KeyMap& map = mpSet->mKeyMap;
@@ -80,17 +167,18 @@ private:
             return at->mpInfo;
         if (mSlots.empty())
             return nullptr;
+        const uint32_t tag = Tag(crc);
         for (size_t slot = Home(crc);; slot = (slot + 1) & (mSlots.size() - 1))
         {
-            const int32_t index = mSlots[slot];
-            if (index < 0)
+            const Slot& entry = mSlots[slot];
+            if (entry.mIndex < 0)
                 return nullptr;
-            if (map[static_cast<size_t>(index)].mCrc == crc)
-                return map[static_cast<size_t>(index)].mpInfo;
+            if (entry.mTag == tag && map[static_cast<size_t>(entry.mIndex)].mCrc == crc)
+                return map[static_cast<size_t>(entry.mIndex)].mpInfo;
         }
     }
 
-    PropertySet::KeyInfo* FindOrCreate(Symbol key)
+    PropertySet::KeyInfo* FindOrCreate(Symbol key, bool* pCreated = nullptr)
     {
         const uint64_t crc = key.GetCRC();
         if (PropertySet::KeyInfo* info = Find(crc))
@@ -106,7 +194,10 @@ private:
         const size_t unsorted = map.size() - mSorted;
         if (unsorted * 2 > mSlots.size())
         {
-            mSlots.assign(mSlots.empty() ? 64 : mSlots.size() * 2, -1);
+            size_t slots = mSlots.empty() ? 64 : mSlots.size() * 2;
+            while (slots < unsorted * 2)
+                slots *= 2;
+            mSlots.assign(slots, Slot{});
             for (size_t i = mSorted; i < map.size(); ++i)
                 Place(i);
         }
@@ -114,27 +205,47 @@ private:
         {
             Place(map.size() - 1);
         }
-        mpSet->NotifyModified(PropertySet::eMod_KeyCreated, mpSet, info);
+        // What NotifyModified does for a set without callbacks, children or redirect.
+        if (mpSet->mPropertyFlags.Test(PropertySet::ePropFlag_RunTime))
+            mpSet->mModifiedFlags |= PropertySet::eMod_Dirty;
+        if (pCreated != nullptr)
+            *pCreated = true;
         return info;
     }
 
     // The key CRC is already well mixed: its low bits pick the first slot.
     size_t Home(uint64_t crc) const { return static_cast<size_t>(crc) & (mSlots.size() - 1); }
 
+    // The high half of the CRC, kept in the slot so that a probe past another key rarely has to
+    // read the index.
+    static uint32_t Tag(uint64_t crc) { return static_cast<uint32_t>(crc >> 32); }
+
     void Place(size_t index)
     {
-        size_t slot = Home(mpSet->mKeyMap[index].mCrc);
-        while (mSlots[slot] >= 0)
+        const uint64_t crc = mpSet->mKeyMap[index].mCrc;
+        size_t slot = Home(crc);
+        while (mSlots[slot].mIndex >= 0)
             slot = (slot + 1) & (mSlots.size() - 1);
-        mSlots[slot] = static_cast<int32_t>(index);
+        mSlots[slot] = Slot{Tag(crc), static_cast<int32_t>(index)};
     }
 
     PropertySet* mpSet;
     // The index is sorted up to here; the keys after it were made by this batch, and the slot
-    // table (open addressing, -1 free) holds their positions for finding them by CRC.
+    // table (open addressing, index -1 free) holds their positions for finding them by CRC.
+    struct Slot
+    {
+        uint32_t mTag = 0;
+        int32_t mIndex = -1;
+    };
     size_t mSorted;
     bool mBatched;
-    std::vector<int32_t> mSlots;
+    // Whether Reserve made room that the next Merge may find unused.
+    bool mReserved = false;
+    std::vector<Slot> mSlots;
+    // Working space of SortByCrc.
+    std::vector<uint32_t> mBucketStarts;
+    std::vector<uint32_t> mBucketFill;
+    std::vector<PropertySet::KeyEntry> mScratch;
 };
 
 namespace
@@ -142,7 +253,11 @@ namespace
 class PropertySetJSONReader final
 {
 public:
-    explicit PropertySetJSONReader(PropertySet& target) { mSets.emplace_back(&target); }
+    PropertySetJSONReader(PropertySet& target, size_t expectedKeys)
+    {
+        mSets.emplace_back(&target);
+        mSets.back().Reserve(expectedKeys);
+    }
     // Keys still waiting for the index (after a parse error) join it.
     ~PropertySetJSONReader()
     {
@@ -154,7 +269,15 @@ public:
     bool OnBool(bool value) { return Store(value); }
     bool OnInt32(int32_t value) { return Store(value); }
     bool OnDouble(double value) { return Store(value); }
-    bool OnString(const char* pText, size_t length, bool escaped) { return Store(Decode(pText, length, escaped)); }
+    bool OnString(const char* pText, size_t length, bool escaped)
+    {
+        if (mOpened.empty())
+            return false;
+        Symbol key;
+        NextKey(key);
+        mSets.back().StoreString(key, Decode(pText, length, escaped));
+        return true;
+    }
     bool OnKey(const char* pText, size_t length, bool escaped)
     {
         mPendingKey = length != 0 ? KeyName(pText, length, escaped) : Symbol("Zero length JSON Key String");
@@ -274,6 +397,31 @@ private:
 };
 } // namespace
 
+namespace
+{
+// How many bytes of the text equal `value`, eight at a time: a byte of the word that matches is
+// zero after the exclusive or, the sum below sets the top bit of exactly those bytes, and the
+// multiplication adds those bits up in the top byte.
+size_t CountByte(const char* pText, size_t length, char value)
+{
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(value);
+    size_t count = 0;
+    size_t at = 0;
+    for (; at + 8 <= length; at += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, pText + at, sizeof(word));
+        const uint64_t x = word ^ pattern;
+        const uint64_t zeroes = ~(((x & kLow7) + kLow7) | x | kLow7);
+        count += static_cast<size_t>(((zeroes >> 7) * 0x0101010101010101ull) >> 56);
+    }
+    for (; at < length; ++at)
+        count += pText[at] == value ? 1 : 0;
+    return count;
+}
+} // namespace
+
 bool PropertySet::ImportJSON(Ptr<DataStream>& stream)
 {
     Ptr<DataStream> source = std::move(stream);
@@ -290,6 +438,10 @@ bool PropertySet::ImportJSON(Ptr<DataStream>& stream)
     op.mSize = static_cast<uint32_t>(size);
     if (!source->Read(op) || op.mProcessed != size)
         return false;
-    PropertySetJSONReader reader(*this);
+    // Every object member has a colon after its name, so counting colons is a cheap estimate of
+    // the keys the target set receives (array elements are not counted; the index still grows
+    // past the estimate when it must).
+    const size_t colons = CountByte(buffer.data(), buffer.size(), ':');
+    PropertySetJSONReader reader(*this, colons);
     return JSONTextParser::Parse(buffer.data(), buffer.size(), reader, nullptr);
 }
