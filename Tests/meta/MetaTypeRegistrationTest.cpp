@@ -1,6 +1,7 @@
 // The master type registration: the four stages and their contributed rows, the built-in integer
 // types, registered names, the enum wrapper tables, restart, and the getters' guard rails.
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <string>
@@ -27,6 +28,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
+#include "support/ConsoleCapture.h"
 #include "support/MetaTestSupport.h"
 
 namespace
@@ -468,6 +470,62 @@ TEST_F(MetaTypeRegistrationTest, EnumWrapperTextsAreExactAndCaseSensitive)
             }
         }
     }
+}
+
+// A failed conversion either way changes nothing and writes nothing to the console; the level and
+// category pending on it are dropped. A conversion that succeeds leaves them alone.
+TEST_F(MetaTypeRegistrationTest, FailedEnumTextConversionsAreQuiet)
+{
+    DescribeEnumWrapperTables();
+    ConsoleCapture capture;
+    ConsoleBase* console = GetEngineConsole();
+    ASSERT_NE(console, nullptr);
+    size_t failures = 0;
+    for (const EnumRow& row : EnumRows())
+    {
+        SCOPED_TRACE(row.mpName);
+        MetaClassDescription* d = Find(row.mpName);
+        ASSERT_NE(d, nullptr);
+        ASSERT_FALSE(row.mValues.empty());
+        const std::string first(row.mValues.front().mpName);
+        struct Case
+        {
+            std::string mText;
+            bool mParses;
+        };
+        const Case cases[] = {{first, true}, {first + " ", false}, {"", false}, {"no such value", false}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.mText);
+            console->SetLevelAndCategory(3, "Pending");
+            int32_t held = -777;
+            const int32_t result = FromText(d, c.mText.c_str(), held);
+            if (c.mParses)
+            {
+                EXPECT_EQ(result, eMetaOp_Succeed);
+                EXPECT_EQ(console->GetLevel(), 3);
+                continue;
+            }
+            ++failures;
+            EXPECT_EQ(result, eMetaOp_Fail);
+            EXPECT_EQ(held, -777);
+            EXPECT_EQ(console->GetLevel(), 0);
+            EXPECT_EQ(console->GetCategory(), nullptr);
+        }
+        // A value outside the list has no name: the text is kept, nothing is said.
+        int32_t outside = 0;
+        for (const EnumValueRow& value : row.mValues)
+            outside = std::max(outside, value.mValue + 1);
+        console->SetLevelAndCategory(3, "Pending");
+        String kept("as before");
+        EXPECT_EQ(ToText(d, outside, kept), eMetaOp_Fail);
+        EXPECT_EQ(std::string(kept.c_str()), "as before");
+        EXPECT_EQ(console->GetLevel(), 0);
+        EXPECT_EQ(console->GetCategory(), nullptr);
+        ++failures;
+    }
+    EXPECT_EQ(failures, EnumRows().size() * 4);
+    EXPECT_TRUE(capture.Lines().empty());
 }
 
 TEST_F(MetaTypeRegistrationTest, EnumWrapperEdgeCases)
