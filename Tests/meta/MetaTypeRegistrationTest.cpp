@@ -634,6 +634,40 @@ TEST_F(MetaTypeRegistrationTest, RestartRebuildsIdenticalDescriptions)
     EXPECT_NE(Find("EnumHBAOPreset"), nullptr);
 }
 
+// Names built at run time are kept in storage that shutdown empties; more names than it holds still
+// keep their texts, and the storage serves again after a restart.
+TEST_F(MetaTypeRegistrationTest, KeptNamesSurviveBeyondTheirStorageAndAcrossRestart)
+{
+    MetaClassDescription::ShutdownAll();
+    StartMetaTypes();
+    GetMetaClassDescription<DCArray<float>>();
+    std::vector<std::string> texts;
+    std::vector<const char*> kept;
+    for (int i = 0; i < 100; ++i)
+    {
+        std::string text(1000, static_cast<char>('a' + i % 26));
+        text += std::to_string(i);
+        kept.push_back(MetaDetail::KeepName(text.c_str(), static_cast<uint32_t>(text.size())));
+        texts.push_back(std::move(text));
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_NE(kept[i], nullptr);
+        EXPECT_EQ(std::string(kept[i]), texts[i]);
+    }
+    MetaClassDescription* array = Find("DCArray<float>");
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(std::string(array->GetName().c_str()), "DCArray<float>");
+    MetaClassDescription::ShutdownAll();
+    StartMetaTypes();
+    GetMetaClassDescription<DCArray<float>>();
+    array = Find("DCArray<float>");
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(std::string(array->GetName().c_str()), "DCArray<float>");
+    EXPECT_EQ(std::string(MetaDetail::KeepName("abc", 3)), "abc");
+}
+
 // --- Getters -----------------------------------------------------------------------------------
 
 struct InverseKinematicsStandIn
