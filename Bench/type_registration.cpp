@@ -1,8 +1,13 @@
 // The master type registration: finding a description by name hash over every registered
 // description and by extension without regard to case, a getter's fast path, and a whole shutdown
-// and re-registration, each beside the standard alternative on the same keys.
+// and re-registration, each beside the standard alternative on the same keys. The re-registration
+// pair also counts the heap calls (malloc and its family, which operator new reaches) its loop
+// makes: the engine's registration should make none.
 
+#include <atomic>
 #include <cctype>
+#include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +53,98 @@ BENCH_RESOURCE(ExtensionTypeA, "BenchResourceA", "prop")
 BENCH_RESOURCE(ExtensionTypeB, "BenchResourceB", "d3dmesh")
 BENCH_RESOURCE(ExtensionTypeC, "BenchResourceC", "chore")
 #undef BENCH_RESOURCE
+
+// Heap calls are counted by standing in front of the C library's allocator (glibc exports the
+// functions underneath). Sanitizers own malloc themselves; under them nothing is counted.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define BENCH_NO_HEAP_COUNT 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+#define BENCH_NO_HEAP_COUNT 1
+#endif
+
+namespace
+{
+// Counting is switched on by the measuring thread for itself only: other threads' calls (job
+// workers, the benchmark library) are not the measured code's.
+thread_local bool tCountHeapCalls = false;
+std::atomic<uint64_t> gHeapCalls{0};
+
+inline void CountHeapCall()
+{
+    if (tCountHeapCalls)
+        gHeapCalls.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The heap calls the calling thread makes while alive.
+class HeapCallCount
+{
+public:
+    HeapCallCount() : mStart(gHeapCalls.load()) { tCountHeapCalls = true; }
+    ~HeapCallCount() { tCountHeapCalls = false; }
+    uint64_t Calls() const { return gHeapCalls.load() - mStart; }
+
+private:
+    uint64_t mStart;
+};
+
+// The number as a benchmark counter; -1 where the calls cannot be counted.
+double HeapCallsCounted(const HeapCallCount& count)
+{
+#if defined(BENCH_NO_HEAP_COUNT)
+    (void)count;
+    return -1.0;
+#else
+    return static_cast<double>(count.Calls());
+#endif
+}
+} // namespace
+
+#if !defined(BENCH_NO_HEAP_COUNT)
+extern "C" {
+void* __libc_malloc(size_t size);
+void* __libc_calloc(size_t count, size_t size);
+void* __libc_realloc(void* block, size_t size);
+void* __libc_memalign(size_t alignment, size_t size);
+
+void* malloc(size_t size)
+{
+    CountHeapCall();
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size)
+{
+    CountHeapCall();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* block, size_t size)
+{
+    CountHeapCall();
+    return __libc_realloc(block, size);
+}
+void* memalign(size_t alignment, size_t size)
+{
+    CountHeapCall();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    CountHeapCall();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    CountHeapCall();
+    void* block = __libc_memalign(alignment, size);
+    if (!block)
+        return 12; // ENOMEM
+    *out = block;
+    return 0;
+}
+}
+#endif
 
 namespace
 {
@@ -190,11 +287,19 @@ const std::vector<std::string>& RegisteredNames()
 void BM_ReRegister_Engine(benchmark::State& state)
 {
     RegisteredNames();
+    // A first round outside the count: anything made once per process (a thread's telemetry
+    // frame, say) is made here.
+    MetaClassDescription::ShutdownAll();
+    RegisterMetaTypes();
+    double rounds = 0;
+    HeapCallCount heap;
     for (auto _ : state)
     {
         MetaClassDescription::ShutdownAll();
         RegisterMetaTypes();
+        ++rounds;
     }
+    state.counters["heap_calls_per_round"] = rounds > 0 ? HeapCallsCounted(heap) / rounds : 0.0;
     state.counters["types"] = static_cast<double>(GetMetaClassDescriptions(nullptr, 0));
 }
 BENCHMARK(BM_ReRegister_Engine);
@@ -202,13 +307,17 @@ BENCHMARK(BM_ReRegister_Engine);
 void BM_ReRegister_UnorderedMap(benchmark::State& state)
 {
     const std::vector<std::string>& names = RegisteredNames();
+    double rounds = 0;
+    HeapCallCount heap;
     for (auto _ : state)
     {
         std::unordered_map<uint64_t, const std::string*> map;
         for (const std::string& name : names)
             map.emplace(Symbol(name.c_str()).GetCRC(), &name);
         benchmark::DoNotOptimize(map.size());
+        ++rounds;
     }
+    state.counters["heap_calls_per_round"] = rounds > 0 ? HeapCallsCounted(heap) / rounds : 0.0;
 }
 BENCHMARK(BM_ReRegister_UnorderedMap);
 } // namespace

@@ -24,6 +24,7 @@ struct CompletenessRow
         kType,
         kHandle,
         kAnimated,
+        kContainer,
         kEnum,
     };
     Kind mKind;
@@ -49,11 +50,13 @@ const std::vector<CompletenessRow>& CatalogueRows()
 #define CATALOGUE_ANIMATED(value)                                                                     \
     for (const char* form : {"KeyframedValue<", "CompressedKeys<", "SingleValue<"})                    \
         all.push_back({CompletenessRow::kAnimated, std::string(form) + value + ">"});
+#define CATALOGUE_CONTAINER(name) all.push_back({CompletenessRow::kContainer, name, 0x100});
 #define CATALOGUE_VALUE(name, value)
 #define CATALOGUE_ENUM(name, ...) all.push_back({CompletenessRow::kEnum, name, 0x8008});
 #include "support/RegisteredTypeCatalogue.inl"
 #undef CATALOGUE_ENUM
 #undef CATALOGUE_VALUE
+#undef CATALOGUE_CONTAINER
 #undef CATALOGUE_ANIMATED
 #undef CATALOGUE_HANDLE
 #undef CATALOGUE_TYPE
@@ -107,7 +110,7 @@ TEST(TypeRegistrationCompletenessTest, LandedTypesAreDescribedAndPendingTypesAre
         EXPECT_EQ(std::string(d->GetName().c_str()), row.mName);
         EXPECT_TRUE(d->IsInitialised());
         if (row.mKind == CompletenessRow::kType || row.mKind == CompletenessRow::kEnum ||
-            row.mKind == CompletenessRow::kBuiltin)
+            row.mKind == CompletenessRow::kBuiltin || row.mKind == CompletenessRow::kContainer)
         {
             EXPECT_EQ(d->mFlags & kCheckedTypeFlags, row.mFlags);
             EXPECT_EQ(std::string(d->mpExt ? d->mpExt : ""), row.mExtension);
@@ -141,6 +144,35 @@ TEST(TypeRegistrationCompletenessTest, LandedResourceTypesAreFoundByExtension)
         if (std::string(row.mpName) != "ParticleInverseKinematics")
             EXPECT_EQ(FindMetaClassDescriptionByExtension(row.mpExtension), d);
     }
+}
+
+// The start-up container list: 98 distinct types; the landed ones are containers with the
+// container base as their first member.
+TEST(TypeRegistrationCompletenessTest, ContainerListIsCompleteAndLandedOnesAreContainers)
+{
+    std::set<std::string> names;
+    size_t landed = 0;
+    for (const CompletenessRow& row : CatalogueRows())
+    {
+        if (row.mKind != CompletenessRow::kContainer)
+            continue;
+        SCOPED_TRACE(row.mName);
+        EXPECT_TRUE(names.insert(row.mName).second) << "listed twice";
+        EXPECT_EQ(row.mName.find(' '), std::string::npos);
+        MetaClassDescription* d = FindMetaClassDescription(Symbol(row.mName.c_str()));
+        if (!d)
+        {
+            EXPECT_TRUE(IsPending(row.mName)) << "neither described nor pending";
+            continue;
+        }
+        ++landed;
+        ASSERT_NE(d->mpFirstMember, nullptr);
+        EXPECT_STREQ(d->mpFirstMember->mpName, "Baseclass_ContainerInterface");
+        EXPECT_EQ(d->mpFirstMember->mFlags & MetaMemberDescription::eFlag_BaseClass,
+                  uint32_t{MetaMemberDescription::eFlag_BaseClass});
+    }
+    EXPECT_EQ(names.size(), 98u);
+    EXPECT_GT(landed, 0u);
 }
 
 // Every pending line names a catalogued type once, with its owner.

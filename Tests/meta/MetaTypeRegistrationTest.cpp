@@ -1,6 +1,7 @@
 // The master type registration: the four stages and their contributed rows, the built-in integer
 // types, registered names, the enum wrapper tables, restart, and the getters' guard rails.
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
 #include <string>
@@ -11,7 +12,9 @@
 
 #include "containers/DCArray.h"
 #include "containers/Map.h"
+#include "containers/SArray.h"
 #include "containers/Set.h"
+#include "containers/StringCompareCaseInsensitive.h"
 #include "core/Assert.h"
 #include "core/math/TRange.h"
 #include "core/math/Transform.h"
@@ -25,6 +28,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
+#include "support/ConsoleCapture.h"
 #include "support/MetaTestSupport.h"
 
 namespace
@@ -150,6 +154,178 @@ TEST_F(MetaTypeRegistrationTest, TemplateInstancesHashAsTheirRegisteredNames)
         EXPECT_EQ(d->mHash, Symbol(row.mpRegistered).GetCRC());
     }
     EXPECT_GE(found, 7u);
+}
+
+// Stand-ins for element types that are not in the engine yet: each spells itself as the real type
+// will, so that the containers' names can be spelled through the name table now.
+constexpr const char* kElementNames[] = {
+    "BlendEntry",                                       // 0
+    "CorrespondencePoint",                              // 1
+    "DlgNodeExchange::Entry",                           // 2
+    "Guide",                                            // 3
+    "Handle<SoundData>",                                // 4
+    "KeyframedValue<CompressedPathBlockingValue::CompressedPathInfoKey>::Sample", // 5
+    "KeyframedValue<Handle<Chore>>::Sample",            // 6
+    "KeyframedValue<QXVertexBufferSample<QXNormalSampleData,QXHeapAllocator>>::Sample", // 7
+    "KeyframedValue<Transform>::Sample",                // 8
+    "LanguageLookupMap::DlgIDSet",                      // 9
+    "LogicGroup",                                       // 10
+    "MeshSceneLightmapData::Entry",                     // 11
+    "Procedural_LookAt::Constraint",                    // 12
+    "QXMaterialNestedMaterial",                         // 13
+    "QXMaterialParameter",                              // 14
+    "QXMaterialPassData",                               // 15
+    "QXMaterialPreShader",                              // 16
+    "QXMaterialRuntimeProperty",                        // 17
+    "QXMaterialStaticParameter",                        // 18
+    "QXMaterialTexture",                                // 19
+    "QXMaterialTextureParam",                           // 20
+    "QXMaterialTransform2D",                            // 21
+    "SkeletonPoseValue::BoneEntry",                     // 22
+    "SkeletonPoseValue::Sample",                        // 23
+    "SoundAmbience::EventContext",                      // 24
+    "SoundFootsteps::EnumMaterial",                     // 25
+    "SoundEventName<0>",                                // 26
+    "ClipResourceFilter",                               // 27
+    "LogicGroup::LogicItem",                            // 28
+    "PhonemeTable::PhonemeEntry",                       // 29
+};
+template <int I>
+struct Element
+{
+    int mValue = 0;
+};
+} // namespace
+
+template <int I>
+struct MetaTypeName<Element<I>>
+{
+    static constexpr const char* kName = kElementNames[I];
+};
+
+namespace
+{
+template <class T>
+std::string SpelledName()
+{
+    MetaDetail::NameBuilder name;
+    MetaDetail::AppendTypeName<T>(name);
+    return name.mValid ? std::string(name.mText, name.mLength) : std::string();
+}
+
+struct SpelledRow
+{
+    const char* mpDeclared;
+    std::string mSpelled;
+};
+// Each template row whose template is spelled by this layer, spelled through the name table
+// without building a description.
+const std::vector<SpelledRow>& SpelledTemplateRows()
+{
+    static const std::vector<SpelledRow> rows = {
+        {"BitSetBase<3>", SpelledName<BitSetBase<3>>()},
+        {"BitSetBase<4>", SpelledName<BitSetBase<4>>()},
+        {"BitSetBase<5>", SpelledName<BitSetBase<5>>()},
+        {"BitSetBase<6>", SpelledName<BitSetBase<6>>()},
+        {"BitSetBase<7>", SpelledName<BitSetBase<7>>()},
+        {"BitSetBase<8>", SpelledName<BitSetBase<8>>()},
+        {"BitSetBase<9>", SpelledName<BitSetBase<9>>()},
+        {"DCArray<BlendEntry>", SpelledName<DCArray<Element<0>>>()},
+        {"DCArray<CorrespondencePoint>", SpelledName<DCArray<Element<1>>>()},
+        {"DCArray<DlgNodeExchange::Entry>", SpelledName<DCArray<Element<2>>>()},
+        {"DCArray<float>", SpelledName<DCArray<float>>()},
+        {"DCArray<Guide>", SpelledName<DCArray<Element<3>>>()},
+        {"DCArray<Handle<SoundData>>", SpelledName<DCArray<Element<4>>>()},
+        {"DCArray<KeyframedValue<CompressedPathBlockingValue::CompressedPathInfoKey>::Sample>", SpelledName<DCArray<Element<5>>>()},
+        {"DCArray<KeyframedValue<Handle<Chore>>::Sample>", SpelledName<DCArray<Element<6>>>()},
+        {"DCArray<KeyframedValue<QXVertexBufferSample<QXNormalSampleData, QXHeapAllocator>>::Sample>", SpelledName<DCArray<Element<7>>>()},
+        {"DCArray<KeyframedValue<Transform>::Sample>", SpelledName<DCArray<Element<8>>>()},
+        {"DCArray<LanguageLookupMap::DlgIDSet>", SpelledName<DCArray<Element<9>>>()},
+        {"DCArray<LogicGroup>", SpelledName<DCArray<Element<10>>>()},
+        {"DCArray<MeshSceneLightmapData::Entry>", SpelledName<DCArray<Element<11>>>()},
+        {"DCArray<Procedural_LookAt::Constraint>", SpelledName<DCArray<Element<12>>>()},
+        {"DCArray<QXMaterialNestedMaterial>", SpelledName<DCArray<Element<13>>>()},
+        {"DCArray<QXMaterialParameter>", SpelledName<DCArray<Element<14>>>()},
+        {"DCArray<QXMaterialPassData>", SpelledName<DCArray<Element<15>>>()},
+        {"DCArray<QXMaterialPreShader>", SpelledName<DCArray<Element<16>>>()},
+        {"DCArray<QXMaterialRuntimeProperty>", SpelledName<DCArray<Element<17>>>()},
+        {"DCArray<QXMaterialStaticParameter>", SpelledName<DCArray<Element<18>>>()},
+        {"DCArray<QXMaterialTexture>", SpelledName<DCArray<Element<19>>>()},
+        {"DCArray<QXMaterialTextureParam>", SpelledName<DCArray<Element<20>>>()},
+        {"DCArray<QXMaterialTransform2D>", SpelledName<DCArray<Element<21>>>()},
+        {"DCArray<SkeletonPoseValue::BoneEntry>", SpelledName<DCArray<Element<22>>>()},
+        {"DCArray<SkeletonPoseValue::Sample>", SpelledName<DCArray<Element<23>>>()},
+        {"DCArray<SoundAmbience::EventContext>", SpelledName<DCArray<Element<24>>>()},
+        {"DCArray<Transform>", SpelledName<DCArray<Transform>>()},
+        {"DCArray<unsigned short>", SpelledName<DCArray<unsigned short>>()},
+        {"Map<SoundFootsteps::EnumMaterial, DCArray<Handle<SoundData>>>", SpelledName<Map<Element<25>, DCArray<Element<4>>>>()},
+        {"Map<SoundFootsteps::EnumMaterial, int>", SpelledName<Map<Element<25>, int>>()},
+        {"Map<SoundFootsteps::EnumMaterial, SoundEventName<0>>", SpelledName<Map<Element<25>, Element<26>>>()},
+        {"Map<String, ClipResourceFilter, StringCompareCaseInsensitive>", SpelledName<Map<String, Element<27>, StringCompareCaseInsensitive>>()},
+        {"Map<String, DCArray<String>>", SpelledName<Map<String, DCArray<String>>>()},
+        {"Map<String, LogicGroup::LogicItem>", SpelledName<Map<String, Element<28>>>()},
+        {"Map<Symbol, bool>", SpelledName<Map<Symbol, bool>>()},
+        {"Map<Symbol, PhonemeTable::PhonemeEntry>", SpelledName<Map<Symbol, Element<29>>>()},
+        {"SArray<unsigned int, 3>", SpelledName<SArray<unsigned int, 3>>()},
+        {"Set<String, StringCompareCaseInsensitive>", SpelledName<Set<String, StringCompareCaseInsensitive>>()},
+        {"Set<unsigned int>", SpelledName<Set<unsigned int>>()},
+        {"TRange<unsigned int>", SpelledName<TRange<unsigned int>>()},
+    };
+    return rows;
+}
+
+// Templates that no layer below the resources spells: the keyframe and animated-value families,
+// the vertex samples and sound event names arrive with animation, rendering and sound; handles and
+// handle locks live in the resource layer (the engine-wide completeness test spells those).
+const char* const kTemplatesSpelledAbove[] = {"AnimatedValueInterface<", "KeyframedValue<", "QXVertexBufferSample<",
+                                              "SoundEventName<", "Handle<", "HandleLock<"};
+
+// Every template name of the catalogue either spells through this layer's name table (and hashes
+// as its registered name) or belongs to a template spelled above it.
+TEST_F(MetaTypeRegistrationTest, TemplateNamesSpellAsTheirRegisteredNames)
+{
+    size_t spelled = 0;
+    for (const TemplateRow& row : kTemplates)
+    {
+        SCOPED_TRACE(row.mpDeclared);
+        const SpelledRow* match = nullptr;
+        for (const SpelledRow& candidate : SpelledTemplateRows())
+            if (std::string(candidate.mpDeclared) == row.mpDeclared)
+                match = &candidate;
+        if (!match)
+        {
+            bool above = false;
+            for (const char* prefix : kTemplatesSpelledAbove)
+                above = above || std::string(row.mpDeclared).rfind(prefix, 0) == 0;
+            EXPECT_TRUE(above) << "no spelling checked for this template name";
+            continue;
+        }
+        ++spelled;
+        EXPECT_EQ(match->mSpelled, row.mpRegistered);
+        EXPECT_EQ(Symbol(match->mSpelled.c_str()).GetCRC(), Symbol(row.mpRegistered).GetCRC());
+    }
+    EXPECT_EQ(spelled, SpelledTemplateRows().size());
+}
+
+// The ten built-ins spell inside other names as their registered names; long stays distinct from
+// int and __int64.
+TEST_F(MetaTypeRegistrationTest, BuiltinsSpellAsTheirRegisteredNames)
+{
+    const std::string spelled[] = {
+        SpelledName<char>(),          SpelledName<MetaRuntimeInt::UChar>(), SpelledName<MetaRuntimeInt::Short>(),
+        SpelledName<MetaRuntimeInt::UShort>(), SpelledName<MetaRuntimeInt::Int>(), SpelledName<MetaRuntimeInt::UInt>(),
+        SpelledName<long32>(),        SpelledName<ulong32>(),               SpelledName<long long>(),
+        SpelledName<unsigned long long>(),
+    };
+    ASSERT_EQ(std::size(spelled), std::size(kBuiltins));
+    for (size_t i = 0; i < std::size(kBuiltins); ++i)
+    {
+        SCOPED_TRACE(kBuiltins[i].mpText);
+        EXPECT_EQ(spelled[i], kBuiltins[i].mpRegistered);
+        MetaClassDescription* d = Find(kBuiltins[i].mpRegistered);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->mHash, Symbol(spelled[i].c_str()).GetCRC());
+    }
 }
 
 // --- Stages and contributions ------------------------------------------------------------------
@@ -296,6 +472,62 @@ TEST_F(MetaTypeRegistrationTest, EnumWrapperTextsAreExactAndCaseSensitive)
     }
 }
 
+// A failed conversion either way changes nothing and writes nothing to the console; the level and
+// category pending on it are dropped. A conversion that succeeds leaves them alone.
+TEST_F(MetaTypeRegistrationTest, FailedEnumTextConversionsAreQuiet)
+{
+    DescribeEnumWrapperTables();
+    ConsoleCapture capture;
+    ConsoleBase* console = GetEngineConsole();
+    ASSERT_NE(console, nullptr);
+    size_t failures = 0;
+    for (const EnumRow& row : EnumRows())
+    {
+        SCOPED_TRACE(row.mpName);
+        MetaClassDescription* d = Find(row.mpName);
+        ASSERT_NE(d, nullptr);
+        ASSERT_FALSE(row.mValues.empty());
+        const std::string first(row.mValues.front().mpName);
+        struct Case
+        {
+            std::string mText;
+            bool mParses;
+        };
+        const Case cases[] = {{first, true}, {first + " ", false}, {"", false}, {"no such value", false}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.mText);
+            console->SetLevelAndCategory(3, "Pending");
+            int32_t held = -777;
+            const int32_t result = FromText(d, c.mText.c_str(), held);
+            if (c.mParses)
+            {
+                EXPECT_EQ(result, eMetaOp_Succeed);
+                EXPECT_EQ(console->GetLevel(), 3);
+                continue;
+            }
+            ++failures;
+            EXPECT_EQ(result, eMetaOp_Fail);
+            EXPECT_EQ(held, -777);
+            EXPECT_EQ(console->GetLevel(), 0);
+            EXPECT_EQ(console->GetCategory(), nullptr);
+        }
+        // A value outside the list has no name: the text is kept, nothing is said.
+        int32_t outside = 0;
+        for (const EnumValueRow& value : row.mValues)
+            outside = std::max(outside, value.mValue + 1);
+        console->SetLevelAndCategory(3, "Pending");
+        String kept("as before");
+        EXPECT_EQ(ToText(d, outside, kept), eMetaOp_Fail);
+        EXPECT_EQ(std::string(kept.c_str()), "as before");
+        EXPECT_EQ(console->GetLevel(), 0);
+        EXPECT_EQ(console->GetCategory(), nullptr);
+        ++failures;
+    }
+    EXPECT_EQ(failures, EnumRows().size() * 4);
+    EXPECT_TRUE(capture.Lines().empty());
+}
+
 TEST_F(MetaTypeRegistrationTest, EnumWrapperEdgeCases)
 {
     DescribeEnumWrapperTables();
@@ -400,6 +632,40 @@ TEST_F(MetaTypeRegistrationTest, RestartRebuildsIdenticalDescriptions)
     EXPECT_GT(first.size(), 1000u);
     EXPECT_EQ(first, second);
     EXPECT_NE(Find("EnumHBAOPreset"), nullptr);
+}
+
+// Names built at run time are kept in storage that shutdown empties; more names than it holds still
+// keep their texts, and the storage serves again after a restart.
+TEST_F(MetaTypeRegistrationTest, KeptNamesSurviveBeyondTheirStorageAndAcrossRestart)
+{
+    MetaClassDescription::ShutdownAll();
+    StartMetaTypes();
+    GetMetaClassDescription<DCArray<float>>();
+    std::vector<std::string> texts;
+    std::vector<const char*> kept;
+    for (int i = 0; i < 100; ++i)
+    {
+        std::string text(1000, static_cast<char>('a' + i % 26));
+        text += std::to_string(i);
+        kept.push_back(MetaDetail::KeepName(text.c_str(), static_cast<uint32_t>(text.size())));
+        texts.push_back(std::move(text));
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        ASSERT_NE(kept[i], nullptr);
+        EXPECT_EQ(std::string(kept[i]), texts[i]);
+    }
+    MetaClassDescription* array = Find("DCArray<float>");
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(std::string(array->GetName().c_str()), "DCArray<float>");
+    MetaClassDescription::ShutdownAll();
+    StartMetaTypes();
+    GetMetaClassDescription<DCArray<float>>();
+    array = Find("DCArray<float>");
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(std::string(array->GetName().c_str()), "DCArray<float>");
+    EXPECT_EQ(std::string(MetaDetail::KeepName("abc", 3)), "abc");
 }
 
 // --- Getters -----------------------------------------------------------------------------------

@@ -94,12 +94,17 @@ struct ContainerObjectFunctions
     static constexpr MetaObjectFunctions kTable = {&New, &Delete, &Construct, &CopyConstruct, &Destroy, nullptr};
 };
 
-// Offset of the ContainerInterface part of a container of type C (measured on a real object).
+// Offset of the ContainerInterface part of a container of type C (measured on a real object, once
+// per process: some containers allocate when made, and a re-registration allocates nothing).
 template <class C>
 int64_t ContainerInterfaceOffset()
 {
-    C probe;
-    return reinterpret_cast<char*>(static_cast<ContainerInterface*>(&probe)) - reinterpret_cast<char*>(&probe);
+    static const int64_t sOffset = [] {
+        C probe;
+        return static_cast<int64_t>(reinterpret_cast<char*>(static_cast<ContainerInterface*>(&probe)) -
+                                    reinterpret_cast<char*>(&probe));
+    }();
+    return sOffset;
 }
 
 // Compares two sequences walked in step with one element operation.

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "core/text/String.h"
-#include "core/diag/Diagnostics.h"
+#include "core/diag/ConsoleBase.h"
 #include "meta/MetaOperations.h"
 #include "meta/TextAlignmentTypes.h"
 
@@ -29,6 +29,15 @@ void CopyWord(void* pDest, const void* pSrc)
         std::memcpy(pDest, pSrc, 4);
 }
 void DestroyNothing(void*) {}
+
+// A failed conversion says nothing: the caller decides whether a name that matched nothing is
+// worth a message. Whatever level and category were pending on the console are dropped, so that
+// they do not colour the next line written.
+void DropPendingConsoleMessage()
+{
+    if (ConsoleBase* console = GetEngineConsole())
+        console->SetLevelAndCategory(0, nullptr);
+}
 } // namespace
 
 namespace EnumWrapperSupport
@@ -62,7 +71,7 @@ int32_t FromString(void* pObj, MetaClassDescription* pObjDescription, MetaMember
             return eMetaOp_Succeed;
         }
     }
-    EngineLog(0, "Meta", "%s\n", text->c_str());
+    DropPendingConsoleMessage();
     return eMetaOp_Fail;
 }
 
@@ -79,6 +88,7 @@ int32_t ToString(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDe
             return eMetaOp_Succeed;
         }
     }
+    DropPendingConsoleMessage();
     return eMetaOp_Fail;
 }
 

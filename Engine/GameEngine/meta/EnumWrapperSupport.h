@@ -28,7 +28,8 @@ namespace EnumWrapperSupport
 // source goes to the conversion default.
 MetaOperationFn ConvertFrom;
 // eMetaOpId_FromString: the value of the first name equal to the text (same length, same bytes); 0
-// and the value unchanged when no name matches.
+// and the value unchanged when no name matches, with nothing logged (both failures also drop the
+// console's pending level and category).
 MetaOperationFn FromString;
 // eMetaOpId_ToString: the first name whose value equals mVal replaces the text; 0 and the text
 // unchanged when none.

@@ -97,13 +97,81 @@ constexpr FixedExtension kFixedExtensions[] = {
 void (*gReleaseVersionInfo)(SerializedVersionInfo*) = nullptr;
 void (*gReleaseSerializeList)(void*) = nullptr;
 
-// Names built at run time (container names), kept until shutdown.
-struct KeptName
+// Names built at run time (container and handle names), kept until shutdown. They are packed into
+// fixed storage that shutdown empties, so registering the engine's types takes nothing from the
+// heap; names past its end (more types than the engine registers) go to heap blocks freed at
+// shutdown. Meta lock held for both.
+constexpr size_t kKeptNameBytes = 64 * 1024;
+char gKeptNames[kKeptNameBytes];
+size_t gKeptNameUsed = 0;
+struct KeptNameBlock
 {
-    KeptName* mpNext;
+    KeptNameBlock* mpNext;
     char mText[1];
 };
-KeptName* gpKeptNames = nullptr;
+KeptNameBlock* gpKeptNameBlocks = nullptr;
+
+char* ReserveKeptName(size_t bytes)
+{
+    if (bytes <= kKeptNameBytes - gKeptNameUsed)
+    {
+        char* text = gKeptNames + gKeptNameUsed;
+        gKeptNameUsed += bytes;
+        return text;
+    }
+    KeptNameBlock* block = static_cast<KeptNameBlock*>(std::malloc(sizeof(KeptNameBlock) + bytes));
+    if (!block)
+        return nullptr;
+    block->mpNext = gpKeptNameBlocks;
+    gpKeptNameBlocks = block;
+    return block->mText;
+}
+
+void ReleaseKeptNames()
+{
+    gKeptNameUsed = 0;
+    while (gpKeptNameBlocks)
+    {
+        KeptNameBlock* next = gpKeptNameBlocks->mpNext;
+        std::free(gpKeptNameBlocks);
+        gpKeptNameBlocks = next;
+    }
+}
+
+// The name hash of a type name in the compiler's long form ("unsigned char"), reduced as GetName
+// reduces it, in a buffer on the stack: naming the built-in types takes nothing from the heap.
+// 0 when the reduced name is empty or too long for the buffer.
+uint64_t ReducedNameHash(const char* pTypeName)
+{
+    static const char* const kRemoved[] = {"class ", "struct ", "enum ", "std::"};
+    char reduced[256];
+    size_t length = 0;
+    for (const char* at = pTypeName; *at;)
+    {
+        bool skipped = false;
+        for (const char* removed : kRemoved)
+        {
+            const size_t removedLength = std::strlen(removed);
+            if (std::strncmp(at, removed, removedLength) == 0)
+            {
+                at += removedLength;
+                skipped = true;
+                break;
+            }
+        }
+        if (skipped)
+            continue;
+        if (*at != ' ')
+        {
+            if (length + 1 == sizeof(reduced))
+                return 0;
+            reduced[length++] = *at;
+        }
+        ++at;
+    }
+    reduced[length] = 0;
+    return length == 0 ? 0 : Symbol(reduced).GetCRC();
+}
 
 bool EqualsIgnoringCase(const char* a, const char* b)
 {
@@ -189,16 +257,21 @@ void MetaClassDescription::Initialize(const char* pTypeName)
         }
         else
         {
-            const String name = GetName();
-            if (name.length() != 0)
-                mHash = Symbol(name).GetCRC();
+            mHash = ReducedNameHash(pTypeName);
+            if (mHash == 0)
+            {
+                const String name = GetName();
+                if (name.length() != 0)
+                    mHash = Symbol(name).GetCRC();
+            }
         }
     }
     if (mHash != 0)
     {
-        // Telemetry: which types a run describes.
+        // Telemetry: which types a run describes, at level 0 (kept in the open event, not handed to
+        // the logs: a registration of hundreds of types sends nothing).
         EventLogger::BeginEvent("Engine/GameEngine/Meta", 613);
-        EventLogger::AddValue(Symbol("Meta Class Initialized"), Symbol(mHash), 10, 0);
+        EventLogger::AddValue(Symbol("Meta Class Initialized"), Symbol(mHash), 0, 0);
         EventLogger::EndEvent();
     }
 }
@@ -541,17 +614,15 @@ MetaClassDescription* MetaDetail::BuildDescription(MetaClassDescription* pDescri
 
 const char* MetaDetail::KeepName(const char* pText, uint32_t length)
 {
-    KeptName* kept = static_cast<KeptName*>(std::malloc(sizeof(KeptName) + length));
-    if (!kept)
-        return nullptr;
-    std::memcpy(kept->mText, pText, length);
-    kept->mText[length] = 0;
     CriticalSection& lock = GetMetaLock();
     lock.Enter();
     ScopedLock guard(&lock);
-    kept->mpNext = gpKeptNames;
-    gpKeptNames = kept;
-    return kept->mText;
+    char* kept = ReserveKeptName(static_cast<size_t>(length) + 1);
+    if (!kept)
+        return nullptr;
+    std::memcpy(kept, pText, length);
+    kept[length] = 0;
+    return kept;
 }
 
 void MetaDetail::NameBuilder::Append(const char* pText)
@@ -627,10 +698,5 @@ void MetaClassDescription::ShutdownAll()
         __atomic_store_n(&entry, nullptr, __ATOMIC_RELEASE);
     gIndexed = 0;
     gIndexOverflowed = false;
-    while (gpKeptNames)
-    {
-        KeptName* next = gpKeptNames->mpNext;
-        std::free(gpKeptNames);
-        gpKeptNames = next;
-    }
+    ReleaseKeptNames();
 }

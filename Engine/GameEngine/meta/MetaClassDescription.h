@@ -273,7 +273,8 @@ namespace MetaDetail
 // unbuilt runs describe(pDescription) (naming, size, fill) and inserts it.
 MetaClassDescription* BuildDescription(MetaClassDescription* pDescription, int32_t* pLockWord,
                                        void (*describe)(MetaClassDescription*));
-// Keeps a name built at run time (container names) until shutdown; answers the kept copy.
+// Keeps a name built at run time (container names) until shutdown, in storage that shutdown empties
+// (heap only past its end); answers the kept copy, or null when no memory is left.
 const char* KeepName(const char* pText, uint32_t length);
 } // namespace MetaDetail
 
