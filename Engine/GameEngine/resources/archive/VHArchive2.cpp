@@ -1,4 +1,5 @@
 #include "resources/archive/VHArchive2.h"
+#include "resources/archive/ArchiveNameOrder.h"
 
 #include "containers/Set.h"
 #include "core/text/String.h"
@@ -9,6 +10,7 @@
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -185,9 +187,10 @@ bool VHArchive2::GetNames(ResourceNameSet& out, const String* pattern)
 {
     if (pattern != nullptr)
         return ListArchiveNames(&out, nullptr, pattern);
+    // The entries are in CRC order, which is the set's order: each insert lands at the end.
     if (Ptr<VHArchiveTable> table = AcquireTable())
         for (const ResourceEntry& entry : *table)
-            out.insert(Symbol(entry.mNameCRC));
+            out.emplace_hint(out.end(), entry.mNameCRC);
     return true;
 }
 
@@ -214,6 +217,15 @@ bool VHArchive2::ListArchiveNames(ResourceNameSet* symbols, ResourceFileNameSet*
     std::unique_ptr<char[]> page(new (std::nothrow) char[kPageSize]);
     if (!page)
         return false;
+    // Inserting names one by one in page order costs a tree search and a cache miss per name; a
+    // million of them took over a second. The matches are gathered first, put in the sets' order
+    // once, and appended at the end of each set, where an insert needs no search.
+    std::vector<uint32_t> matched;
+    std::vector<String> texts;
+    if (symbols != nullptr)
+        matched.reserve(table->GetCount());
+    if (names != nullptr)
+        texts.reserve(table->GetCount());
     const ResourceEntry* entries = table->begin();
     for (uint32_t p = 0; p < pageCount; ++p)
     {
@@ -231,11 +243,18 @@ bool VHArchive2::ListArchiveNames(ResourceNameSet* symbols, ResourceFileNameSet*
             if (pattern != nullptr && !String::MatchesWildcard(pattern->c_str(), text.c_str()))
                 continue;
             if (symbols != nullptr)
-                symbols->insert(Symbol(entry.mNameCRC));
+                matched.push_back(byPage[i]);
             if (names != nullptr)
-                names->insert(std::move(text));
+                texts.push_back(std::move(text));
         }
     }
+    // Entry indexes follow the CRC order of the table, which is the Symbol order.
+    std::sort(matched.begin(), matched.end());
+    for (uint32_t index : matched)
+        symbols->emplace_hint(symbols->end(), entries[index].mNameCRC);
+    if (names != nullptr)
+        for (uint32_t index : ArchiveNameOrder(texts))
+            names->emplace_hint(names->end(), std::move(texts[index]));
     return true;
 }
 
