@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "containers/DCArray.h"
@@ -454,9 +455,13 @@ namespace {
 void ExpectStringOrder(const std::vector<std::string>& input)
 {
     std::vector<String> texts;
+    std::vector<std::string_view> views;
     for (const std::string& text : input)
+    {
         texts.emplace_back(text.data(), text.size());
-    const std::vector<uint32_t> order = ArchiveNameOrder(texts);
+        views.emplace_back(text);
+    }
+    const std::vector<uint32_t> order = ArchiveNameOrder(views);
     ASSERT_EQ(order.size(), texts.size());
     std::vector<uint32_t> seen(order);
     std::sort(seen.begin(), seen.end());

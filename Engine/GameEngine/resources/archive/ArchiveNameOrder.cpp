@@ -21,7 +21,7 @@ bool KeyLess(const NameKey& a, const NameKey& b)
     return a.key != b.key ? a.key < b.key : a.rest < b.rest;
 }
 
-void LoadKey(NameKey& item, const String& text, size_t depth)
+void LoadKey(NameKey& item, std::string_view text, size_t depth)
 {
     const size_t length = text.length();
     const size_t left = length > depth ? length - depth : 0;
@@ -43,7 +43,7 @@ struct Range
 
 } // namespace
 
-std::vector<uint32_t> ArchiveNameOrder(const std::vector<String>& texts)
+std::vector<uint32_t> ArchiveNameOrder(const std::vector<std::string_view>& texts)
 {
     std::vector<NameKey> items(texts.size());
     for (size_t i = 0; i < items.size(); ++i)
