@@ -118,16 +118,21 @@ bool VHArchiveTableLoader::ReadEntries(uint64_t start, uint32_t count, const std
     if (ReadAt(container, start, records.get(), bytes) != bytes)
         return RefuseData(kLog, "the entry table cannot be read");
     const bool lengthPrefixedNames = table.mVersionIndex == 0;
+    // Filled in place (the block holds exactly count entries), then counted once.
+    VHArchiveEntry* entries = table.mEntries.mpStorage;
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint8_t* record = records.get() + size_t(i) * kEntryRecordSize;
-        VHArchiveEntry entry;
+        VHArchiveEntry& entry = entries[i];
         entry.mNameCRC = LoadU64(record);
         entry.mOffset = LoadU64(record + 8);
         if (lengthPrefixedNames)
         {
             nameOffsets[i] = LoadU32(record + 16);
             entry.mSize = LoadU32(record + 20);
+            // Placed when the name pages are built.
+            entry.mNamePageIndex = 0;
+            entry.mNamePageOffset = 0;
         }
         else
         {
@@ -135,9 +140,8 @@ bool VHArchiveTableLoader::ReadEntries(uint64_t start, uint32_t count, const std
             entry.mNamePageIndex = LoadU16(record + 24);
             entry.mNamePageOffset = LoadU16(record + 26);
         }
-        // The capacity is exactly count: no append grows the block.
-        table.mEntries.Push(entry);
     }
+    table.mEntries.mSize = int32_t(count);
     return true;
 }
 
