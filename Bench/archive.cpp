@@ -3,7 +3,8 @@
 // zip_name_locate (its default, case-sensitive hashed search; archive lookups ignore case). Both
 // read from memory, so only the formats' own work is measured. At 1,000,000 entries the engine's
 // own figures: a version-4 table load, a version-2 load with its sort and name pages, a full name
-// listing, and the table's bytes per entry.
+// listing beside filling the same set the plain way (each name inserted as it is read, the names
+// already in hand), and the table's bytes per entry.
 
 #include "resources/ResourcesStartUp.h"
 #include "containers/Set.h"
@@ -237,5 +238,23 @@ void BM_ArchiveMillionListing_Engine(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ArchiveMillionListing_Engine)->Unit(benchmark::kMillisecond);
+
+// The alternative: the million names, already read, inserted one by one in the archive's order.
+void BM_ArchiveMillionListing_InsertEach(benchmark::State& state)
+{
+    const std::vector<ArchiveMember> members = Members(kMillion, 0);
+    for (auto _ : state)
+    {
+        auto names = std::make_unique<ResourceFileNameSet>();
+        for (const ArchiveMember& member : members)
+            names->insert(String(member.name.data(), member.name.size()));
+        if (names->size() != kMillion)
+            state.SkipWithError("set incomplete");
+        state.PauseTiming();
+        names.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ArchiveMillionListing_InsertEach)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "containers/DCArray.h"
 #include "containers/Set.h"
 #include "address/ResourceLocationInfo.h"
+#include "meta/MetaClassDescription.h"
 #include "resources/ArchiveTestSupport.h"
+#include "resources/archive/ArchiveContainers.h"
 #include "resources/archive/ArchiveLocationHelpers.h"
+#include "resources/archive/ArchiveNameOrder.h"
+#include "resources/archive/ArchiveTable.h"
+#include "support/MetaTestSupport.h"
 #include "resources/archive/ResourceLocation_VHArchive.h"
 #include "resources/archive/VHArchive2.h"
 
@@ -317,6 +327,247 @@ TEST(ArchiveReaderTest, DisableStopsCachingAndEnableRestartsItWithTheStoredMode)
     location.Enable();
     EXPECT_TRUE(location.IsCachingRequested());
     EXPECT_EQ(ReadWhole(location.Open(Symbol("m.prop"), 1, 0)), "abc");
+}
+
+} // namespace
+
+// The entry type and its array as described types.
+namespace {
+
+using Entry = VHArchive2::ResourceEntry;
+using EntryArray = DCArray<VHArchive2::ResourceEntry>;
+
+uint32_t PlainFlags(const MetaClassDescription* d)
+{
+    return d->mFlags & ~static_cast<uint32_t>(MetaClassDescription::eFlag_Initialised);
+}
+
+TEST(ArchiveDescriptionTest, TheEntryListsItsFieldsInMemoryOrder)
+{
+    MetaClassDescription* d = GetMetaClassDescription<Entry>();
+    EXPECT_STREQ(d->GetName().c_str(), "VHArchive2::ResourceEntry");
+    EXPECT_EQ(FindMetaClassDescription(Symbol("VHArchive2::ResourceEntry")), d);
+    EXPECT_TRUE(d->IsInitialised());
+    EXPECT_EQ(PlainFlags(d), 0u);
+    EXPECT_EQ(d->mClassSize, static_cast<int32_t>(sizeof(Entry)));
+    EXPECT_EQ(d->mMetaOperationsList, nullptr);
+
+    struct Row
+    {
+        const char* name;
+        size_t offset;
+        MetaClassDescription* type;
+    };
+    const Row rows[] = {
+        {"mNameCRC", offsetof(Entry, mNameCRC), GetMetaClassDescription<uint64_t>()},
+        {"mOffset", offsetof(Entry, mOffset), GetMetaClassDescription<uint64_t>()},
+        {"mSize", offsetof(Entry, mSize), GetMetaClassDescription<uint32_t>()},
+        {"mNamePageIndex", offsetof(Entry, mNamePageIndex), GetMetaClassDescription<uint16_t>()},
+        {"mNamePageOffset", offsetof(Entry, mNamePageOffset), GetMetaClassDescription<uint16_t>()},
+    };
+    const MetaMemberDescription* member = d->mpFirstMember;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(member, nullptr);
+        EXPECT_STREQ(member->mpName, row.name);
+        EXPECT_EQ(member->mOffset, static_cast<int64_t>(row.offset));
+        EXPECT_EQ(member->mpMemberDesc, row.type);
+        EXPECT_EQ(member->mFlags, 0u);
+        member = member->mpNextMember;
+    }
+    EXPECT_EQ(member, nullptr);
+}
+
+TEST(ArchiveDescriptionTest, TheEntryArrayHasTheOrdinaryArrayDescription)
+{
+    MetaClassDescription* d = GetMetaClassDescription<EntryArray>();
+    EXPECT_STREQ(d->GetName().c_str(), "DCArray<VHArchive2::ResourceEntry>");
+    EXPECT_EQ(FindMetaClassDescription(Symbol("DCArray<VHArchive2::ResourceEntry>")), d);
+    EXPECT_EQ(PlainFlags(d), static_cast<uint32_t>(MetaClassDescription::eFlag_Container));
+    EXPECT_EQ(MemberNames(d), (std::vector<std::string>{"Baseclass_ContainerInterface", "mSize", "mCapacity"}));
+    // In the order they were added: the stream operations first.
+    EXPECT_EQ(OperationIds(d), (std::vector<int32_t>{74, 75, 15, 9, 10, 23, 54}));
+    // The same as every other array of the engine.
+    MetaClassDescription* other = GetMetaClassDescription<DCArray<float>>();
+    EXPECT_EQ(PlainFlags(d), PlainFlags(other));
+    EXPECT_EQ(MemberNames(d), MemberNames(other));
+    EXPECT_EQ(OperationIds(d), OperationIds(other));
+
+    EntryArray array;
+    EXPECT_EQ(array.GetMetaClassDescription(), d);
+    EXPECT_EQ(array.GetContainerDataClassDescription(), GetMetaClassDescription<Entry>());
+}
+
+TEST(ArchiveDescriptionTest, RegisteringAgainAddsNoOperation)
+{
+    const std::vector<int32_t> before = OperationIds(GetMetaClassDescription<EntryArray>());
+    RegisterArchiveTypes();
+    EXPECT_EQ(OperationIds(GetMetaClassDescription<EntryArray>()), before);
+}
+
+TEST(ArchiveDescriptionTest, TheTableHoldsItsEntriesInTheDescribedArray)
+{
+    std::vector<ArchiveMember> members;
+    for (int i = 0; i < 40; ++i)
+        members.push_back({"entry_" + std::to_string(i) + ".prop", std::string(size_t(i), 'x')});
+    for (int version : {2, 3, 4})
+    {
+        SCOPED_TRACE(version);
+        ArchiveLayout layout;
+        layout.version = version;
+        layout.keepMemberOrder = version == 2;
+        std::vector<uint8_t> bytes = BuildArchive(members, layout);
+        const ResourceAddress address(Symbol("described.vharch"), ResourceAddress::eScheme_Memory);
+        Ptr<VHArchiveTable> table = VHArchiveTable::Load(CreateBufferStream(address, bytes.data(), bytes.size()), address);
+        ASSERT_TRUE(table);
+        const EntryArray& entries = table->GetEntries();
+        EXPECT_EQ(entries.GetMetaClassDescription(), GetMetaClassDescription<EntryArray>());
+        // Exactly as large as the table: no growth slack per entry.
+        ASSERT_EQ(entries.GetSize(), static_cast<int32_t>(members.size()));
+        EXPECT_EQ(entries.mCapacity, entries.mSize);
+        // Generic callers reach the same entries, sorted by CRC, each found by its name.
+        EntryArray& generic = const_cast<EntryArray&>(entries);
+        for (int32_t i = 0; i < generic.GetSize(); ++i)
+        {
+            const auto* entry = static_cast<const Entry*>(generic.GetElement(i));
+            EXPECT_EQ(entry, &entries[i]);
+            if (i > 0)
+            {
+                EXPECT_LE(entries[i - 1].mNameCRC, entry->mNameCRC);
+            }
+        }
+        for (const ArchiveMember& member : members)
+        {
+            const Entry* found = table->Find(Symbol(member.name.c_str()).GetCRC());
+            ASSERT_NE(found, nullptr) << member.name;
+            EXPECT_EQ(found->mSize, member.bytes.size());
+        }
+    }
+}
+
+} // namespace
+
+// The order of listed names.
+namespace {
+
+// The order must be String's own: checked against a plain sort with String comparisons.
+void ExpectStringOrder(const std::vector<std::string>& input)
+{
+    std::vector<String> texts;
+    std::vector<std::string_view> views;
+    for (const std::string& text : input)
+    {
+        texts.emplace_back(text.data(), text.size());
+        views.emplace_back(text);
+    }
+    const std::vector<uint32_t> order = ArchiveNameOrder(views);
+    ASSERT_EQ(order.size(), texts.size());
+    std::vector<uint32_t> seen(order);
+    std::sort(seen.begin(), seen.end());
+    for (size_t i = 0; i < seen.size(); ++i)
+        ASSERT_EQ(seen[i], i) << "not a permutation";
+    std::vector<String> expected(texts);
+    std::sort(expected.begin(), expected.end());
+    for (size_t i = 0; i < order.size(); ++i)
+        EXPECT_EQ(texts[order[i]], expected[i]) << "position " << i;
+}
+
+TEST(ArchiveNameOrderTest, OrdersLikeStringComparison)
+{
+    const std::string nul(1, '\0');
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"only"},
+        {"b", "a", "c", "a"},
+        // Prefixes before longer names, at and around the 8-byte steps.
+        {"abcdefgh", "abcdefg", "abcdefghi", "", "abcdefghabcdefgh", "abcdefghabcdefg", "abcdefghabcdefgha", "a"},
+        // Long shared prefixes, differing late or only in length.
+        {"world_12/resource_5.prop", "world_12/resource_41.prop", "world_12/resource_4.prop",
+         "world_1/resource_9.prop", "world_12/resource_41.prop", "world_12/resource_41.prop2"},
+        // Bytes above 0x7F compare unsigned; embedded zeros order by what follows and by length.
+        {"\xC3\xA9t\xC3\xA9", "ete", "\x7F", "\x80", "a" + nul, "a", "a" + nul + nul, "a" + nul + "b", "a" + nul + nul},
+        // Case is not folded here: the set of names is ordered by bytes.
+        {"B.prop", "a.prop", "A.prop", "b.prop"},
+    };
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        SCOPED_TRACE(c);
+        ExpectStringOrder(cases[c]);
+    }
+}
+
+TEST(ArchiveNameOrderTest, ManyRandomNamesWithSharedStems)
+{
+    std::mt19937 random(17);
+    std::vector<std::string> names;
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string name = "dir_" + std::to_string(random() % 13) + "/";
+        const int parts = int(random() % 4);
+        for (int p = 0; p < parts; ++p)
+            name += "part_" + std::to_string(random() % 7);
+        name += std::string(random() % 3, char('a' + random() % 3));
+        names.push_back(name);
+    }
+    ExpectStringOrder(names);
+}
+
+// A listing into sets that already hold entries gives the union, as inserting one by one would.
+TEST(ArchiveNameOrderTest, ListingAddsToSetsThatAlreadyHoldNames)
+{
+    std::vector<ArchiveMember> members;
+    for (int i = 0; i < 3000; ++i)
+        members.push_back({"zone_" + std::to_string(i % 11) + "/item_" + std::to_string(i) + ".prop", ""});
+    for (int version : {2, 3, 4})
+    {
+        SCOPED_TRACE(version);
+        ArchiveLayout layout;
+        layout.version = version;
+        std::vector<uint8_t> bytes = BuildArchive(members, layout);
+        std::unique_ptr<VHArchive2> reader = VHArchive2::Create(
+            CreateBufferStream(ResourceAddress(Symbol("listed.vharch"), ResourceAddress::eScheme_Memory), bytes.data(),
+                               bytes.size()));
+        ASSERT_TRUE(reader->IsTableLoaded());
+        // Held before: names sorting before, among and after the archive's, one of them also in it.
+        const std::vector<std::string> held = {"aaa.prop", members[5].name, "zone_5/middle.prop", "zzz.prop"};
+        ResourceFileNameSet names;
+        ResourceNameSet symbols;
+        std::set<std::string> expectedNames;
+        std::set<uint64_t> expectedSymbols;
+        for (const std::string& name : held)
+        {
+            names.insert(String(name.c_str()));
+            symbols.insert(Symbol(name.c_str()));
+        }
+        for (const std::string& name : held)
+        {
+            expectedNames.insert(name);
+            expectedSymbols.insert(Symbol(name.c_str()).GetCRC());
+        }
+        for (const ArchiveMember& member : members)
+        {
+            expectedNames.insert(member.name);
+            expectedSymbols.insert(Symbol(member.name.c_str()).GetCRC());
+        }
+        ASSERT_TRUE(reader->ListArchiveNames(&symbols, &names, nullptr));
+        std::vector<std::string> listed;
+        for (const String& name : names)
+            listed.emplace_back(name.c_str());
+        EXPECT_EQ(listed, std::vector<std::string>(expectedNames.begin(), expectedNames.end()));
+        std::vector<uint64_t> listedSymbols;
+        for (const Symbol& symbol : symbols)
+            listedSymbols.push_back(symbol.GetCRC());
+        EXPECT_EQ(listedSymbols, std::vector<uint64_t>(expectedSymbols.begin(), expectedSymbols.end()));
+
+        // Without a pattern the Symbol listing reaches the same symbols.
+        ResourceNameSet all;
+        all.insert(Symbol("aaa.prop"));
+        ASSERT_TRUE(reader->GetNames(all, nullptr));
+        EXPECT_EQ(all.size(), members.size() + 1);
+        for (const ArchiveMember& member : members)
+            EXPECT_EQ(all.count(Symbol(member.name.c_str())), 1u) << member.name;
+    }
 }
 
 } // namespace

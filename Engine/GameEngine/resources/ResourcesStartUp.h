@@ -10,6 +10,7 @@
 #include "resources/HandleRecordTypes.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/ResourceLocationsStartUp.h"
+#include "resources/archive/ArchiveContainers.h"
 #include "resources/bundle/BundleStartUp.h"
 #include "resources/preload/PreloadPackage.h"
 #include "resources/framer/ResourceFramerStartUp.h"
@@ -19,6 +20,7 @@ inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
     kStreamsStartUpRows,
     std::array{
         EngineStartUpRow{"resource locations", nullptr, &StartResourceLocations, &StopResourceLocations},
+        EngineStartUpRow{"archives", &RegisterArchiveTypes, nullptr, nullptr},
         EngineStartUpRow{"resource sets", &RegisterResourceSetTypes, &StartResourceSets, &StopResourceSets},
         EngineStartUpRow{"resource framer", nullptr, &StartResourceFramer, &StopResourceFramer},
         EngineStartUpRow{"handle table", &RegisterHandleRecordTypes, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},

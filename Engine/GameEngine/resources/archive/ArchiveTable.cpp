@@ -102,34 +102,37 @@ struct VHArchiveTableLoader
     Ptr<DataStream> container;
     uint64_t contentSize = 0;
 
-    bool ReadEntries(uint64_t start, const std::unique_ptr<uint32_t[]>& nameOffsets);
+    bool ReadEntries(uint64_t start, uint32_t count, const std::unique_ptr<uint32_t[]>& nameOffsets);
     bool BuildPagesFromLengthPrefixedNames(uint64_t start, uint32_t size, const uint32_t* nameOffsets);
     bool CheckEntries(uint64_t dataSize) const;
 };
 
-bool VHArchiveTableLoader::ReadEntries(uint64_t start, const std::unique_ptr<uint32_t[]>& nameOffsets)
+bool VHArchiveTableLoader::ReadEntries(uint64_t start, uint32_t count, const std::unique_ptr<uint32_t[]>& nameOffsets)
 {
-    const uint32_t count = table.mCount;
     if (count == 0)
         return true;
     const uint32_t bytes = count * kEntryRecordSize;
     std::unique_ptr<uint8_t[]> records(new (std::nothrow) uint8_t[bytes]);
-    table.mpEntries.reset(new (std::nothrow) VHArchiveEntry[count]);
-    if (!records || !table.mpEntries)
+    if (!records || !table.mEntries.AddCapacity(int32_t(count)))
         return RefuseData(kLog, "no memory for %u entries", count);
     if (ReadAt(container, start, records.get(), bytes) != bytes)
         return RefuseData(kLog, "the entry table cannot be read");
     const bool lengthPrefixedNames = table.mVersionIndex == 0;
+    // Filled in place (the block holds exactly count entries), then counted once.
+    VHArchiveEntry* entries = table.mEntries.mpStorage;
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint8_t* record = records.get() + size_t(i) * kEntryRecordSize;
-        VHArchiveEntry& entry = table.mpEntries[i];
+        VHArchiveEntry& entry = entries[i];
         entry.mNameCRC = LoadU64(record);
         entry.mOffset = LoadU64(record + 8);
         if (lengthPrefixedNames)
         {
             nameOffsets[i] = LoadU32(record + 16);
             entry.mSize = LoadU32(record + 20);
+            // Placed when the name pages are built.
+            entry.mNamePageIndex = 0;
+            entry.mNamePageOffset = 0;
         }
         else
         {
@@ -138,6 +141,7 @@ bool VHArchiveTableLoader::ReadEntries(uint64_t start, const std::unique_ptr<uin
             entry.mNamePageOffset = LoadU16(record + 26);
         }
     }
+    table.mEntries.mSize = int32_t(count);
     return true;
 }
 
@@ -152,7 +156,7 @@ bool VHArchiveTableLoader::BuildPagesFromLengthPrefixedNames(uint64_t start, uin
     if (size > 0 && ReadAt(container, start, source.get(), size) != size)
         return RefuseData(kLog, "the name table cannot be read");
 
-    const uint32_t count = table.mCount;
+    const uint32_t count = table.GetCount();
     std::unique_ptr<SourceName[]> names(new (std::nothrow) SourceName[count > 0 ? count : 1]);
     if (!names)
         return RefuseData(kLog, "no memory for %u names", count);
@@ -182,8 +186,8 @@ bool VHArchiveTableLoader::BuildPagesFromLengthPrefixedNames(uint64_t start, uin
         if (page >= pageLimit)
             return RefuseData(kLog, "names need more pages than the name table can fill");
         names[i] = {offset + 4, length};
-        table.mpEntries[i].mNamePageIndex = uint16_t(page);
-        table.mpEntries[i].mNamePageOffset = uint16_t(position);
+        table.mEntries[int32_t(i)].mNamePageIndex = uint16_t(page);
+        table.mEntries[int32_t(i)].mNamePageOffset = uint16_t(position);
         position += length + 1;
     }
     const uint64_t pageCount = count > 0 && position > 0 ? page + 1 : page;
@@ -193,7 +197,7 @@ bool VHArchiveTableLoader::BuildPagesFromLengthPrefixedNames(uint64_t start, uin
         return RefuseData(kLog, "no memory for %" PRIu64 " name pages", pageCount);
     for (uint32_t i = 0; i < count; ++i)
     {
-        const VHArchiveEntry& entry = table.mpEntries[i];
+        const VHArchiveEntry& entry = table.mEntries[int32_t(i)];
         std::memcpy(table.mpBuiltPages.get() + size_t(entry.mNamePageIndex) * kPageSize + entry.mNamePageOffset,
                     source.get() + names[i].textOffset, names[i].length);
     }
@@ -204,9 +208,9 @@ bool VHArchiveTableLoader::BuildPagesFromLengthPrefixedNames(uint64_t start, uin
 
 bool VHArchiveTableLoader::CheckEntries(uint64_t dataSize) const
 {
-    for (uint32_t i = 0; i < table.mCount; ++i)
+    for (uint32_t i = 0; i < table.GetCount(); ++i)
     {
-        const VHArchiveEntry& entry = table.mpEntries[i];
+        const VHArchiveEntry& entry = table.mEntries[int32_t(i)];
         if (entry.mOffset > dataSize || entry.mSize > dataSize - entry.mOffset)
             return RefuseData(kLog, "entry %u: %u bytes at %" PRIu64 " lie outside the data area of %" PRIu64 " bytes", i,
                               entry.mSize, entry.mOffset, dataSize);
@@ -214,7 +218,7 @@ bool VHArchiveTableLoader::CheckEntries(uint64_t dataSize) const
             entry.mNamePageOffset >= table.GetPageLength(entry.mNamePageIndex))
             return RefuseData(kLog, "entry %u: name at page %u offset %u lies outside the name table", i,
                               entry.mNamePageIndex, entry.mNamePageOffset);
-        if (i > 0 && table.mpEntries[i - 1].mNameCRC > entry.mNameCRC)
+        if (i > 0 && table.mEntries[int32_t(i - 1)].mNameCRC > entry.mNameCRC)
             return RefuseData(kLog, "entry %u is out of name order", i);
     }
     return true;
@@ -236,7 +240,6 @@ Ptr<VHArchiveTable> VHArchiveTable::Load(const Ptr<DataStream>& file, const Reso
         return nullptr;
     VHArchiveTableLoader loader{*table, locationAddress, container, container->GetSize()};
     table->mVersionIndex = header.versionIndex;
-    table->mCount = header.entryCount;
 
     const uint64_t entryStart = HeaderSize(header.versionIndex);
     const uint64_t nameStart = entryStart + uint64_t(header.entryCount) * kEntryRecordSize;
@@ -253,7 +256,7 @@ Ptr<VHArchiveTable> VHArchiveTable::Load(const Ptr<DataStream>& file, const Reso
         if (!nameOffsets)
             return nullptr;
     }
-    if (!loader.ReadEntries(entryStart, nameOffsets))
+    if (!loader.ReadEntries(entryStart, header.entryCount, nameOffsets))
         return nullptr;
 
     if (header.versionIndex == 0)
@@ -276,7 +279,7 @@ Ptr<VHArchiveTable> VHArchiveTable::Load(const Ptr<DataStream>& file, const Reso
         return RefuseDataWith<VHArchiveTable*>(nullptr, kLog, "the name or data area cannot be opened");
 
     if (header.versionIndex == 0)
-        std::sort(table->mpEntries.get(), table->mpEntries.get() + table->mCount,
+        std::sort(table->mEntries.mpStorage, table->mEntries.mpStorage + table->mEntries.mSize,
                   [](const VHArchiveEntry& a, const VHArchiveEntry& b) { return a.mNameCRC < b.mNameCRC; });
     if (!loader.CheckEntries(dataSize) || !table->BuildIndex())
         return nullptr;
@@ -293,30 +296,31 @@ uint32_t VHArchiveTable::GetPageLength(uint32_t page) const
 
 bool VHArchiveTable::BuildIndex()
 {
-    if (mCount == 0)
+    const uint32_t count = GetCount();
+    if (count == 0)
         return true;
     uint32_t bits = 0;
-    while (bits < 20 && (2u << bits) <= mCount)
+    while (bits < 20 && (2u << bits) <= count)
         ++bits;
     const uint32_t buckets = 1u << bits;
     mpBucketStarts.reset(new (std::nothrow) uint32_t[size_t(buckets) + 1]);
     if (!mpBucketStarts)
-        return RefuseData(kLog, "no memory for the index of %u entries", mCount);
+        return RefuseData(kLog, "no memory for the index of %u entries", count);
     mBucketShift = 64 - bits;
     uint32_t index = 0;
     for (uint32_t bucket = 0; bucket < buckets; ++bucket)
     {
-        while (index < mCount && (bits == 0 ? 0 : mpEntries[index].mNameCRC >> mBucketShift) < bucket)
+        while (index < count && (bits == 0 ? 0 : mEntries[int32_t(index)].mNameCRC >> mBucketShift) < bucket)
             ++index;
         mpBucketStarts[bucket] = index;
     }
-    mpBucketStarts[buckets] = mCount;
+    mpBucketStarts[buckets] = count;
     return true;
 }
 
 const VHArchiveEntry* VHArchiveTable::Find(uint64_t nameCRC) const
 {
-    if (mCount == 0)
+    if (mEntries.mSize == 0)
         return nullptr;
     const uint64_t bucket = mBucketShift >= 64 ? 0 : nameCRC >> mBucketShift;
     const VHArchiveEntry* first = begin() + mpBucketStarts[bucket];

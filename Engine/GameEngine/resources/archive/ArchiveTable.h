@@ -15,6 +15,7 @@
 
 #include "core/object/Ptr.h"
 #include "address/ResourceAddress.h"
+#include "containers/DCArray.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +23,9 @@
 
 class DataStream;
 
-// One entry in memory: only fixed-size fields, the names stay in the name pages.
+// One entry in memory: only fixed-size fields, the names stay in the name pages. The reader
+// publishes it as VHArchive2::ResourceEntry, the name its type description carries (described in
+// resources/archive/ArchiveTypes.cpp, with the array of the table).
 struct VHArchiveEntry
 {
     uint64_t mNameCRC = 0;
@@ -32,6 +35,10 @@ struct VHArchiveEntry
     uint16_t mNamePageOffset = 0;
 };
 static_assert(sizeof(VHArchiveEntry) == 24, "an entry costs 24 bytes of memory");
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<VHArchiveEntry>) { return "VHArchive2::ResourceEntry"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<VHArchiveEntry>();
 
 namespace VHArchiveFormat {
 
@@ -62,9 +69,11 @@ public:
     // The entry of that CRC (any one of equal CRCs) or null.
     const VHArchiveEntry* Find(uint64_t nameCRC) const;
 
-    const VHArchiveEntry* begin() const { return mpEntries.get(); }
-    const VHArchiveEntry* end() const { return mpEntries.get() + mCount; }
-    uint32_t GetCount() const { return mCount; }
+    const VHArchiveEntry* begin() const { return mEntries.mpStorage; }
+    const VHArchiveEntry* end() const { return mEntries.mpStorage + mEntries.mSize; }
+    uint32_t GetCount() const { return uint32_t(mEntries.mSize); }
+    // The entry array itself, sorted by name CRC (read only: the table is shared).
+    const DCArray<VHArchiveEntry>& GetEntries() const { return mEntries; }
     uint32_t GetPageCount() const { return mPageCount; }
     // The bytes of page `page` that exist (the last page may be shorter than 64 KiB).
     uint32_t GetPageLength(uint32_t page) const;
@@ -73,8 +82,8 @@ public:
     // Memory of the entries and their index (version 2 also keeps its built name pages).
     uint64_t GetTableBytes() const
     {
-        const uint64_t buckets = mCount == 0 ? 0 : (uint64_t(1) << (64 - mBucketShift)) + 1;
-        return uint64_t(mCount) * sizeof(VHArchiveEntry) + buckets * sizeof(uint32_t);
+        const uint64_t buckets = mEntries.mSize == 0 ? 0 : (uint64_t(1) << (64 - mBucketShift)) + 1;
+        return uint64_t(mEntries.mCapacity) * sizeof(VHArchiveEntry) + buckets * sizeof(uint32_t);
     }
 
     const Ptr<DataStream>& GetDataStream() const { return mpData; }
@@ -89,13 +98,13 @@ private:
     // Builds the bucket index over the sorted entries; false without memory.
     bool BuildIndex();
 
-    std::unique_ptr<VHArchiveEntry[]> mpEntries;
+    // Sized once at load to exactly the entry count.
+    DCArray<VHArchiveEntry> mEntries;
     // The first entry of every bucket of CRCs sharing their top bits (one more element closes the
     // last bucket): a lookup searches only its bucket, about one entry, instead of the whole
     // table, which at 100,000 entries saves a dozen cache misses for some 2-4 bytes an entry.
     std::unique_ptr<uint32_t[]> mpBucketStarts;
     uint32_t mBucketShift = 64;
-    uint32_t mCount = 0;
     uint32_t mPageCount = 0;
     uint64_t mNameBytes = 0;
     int32_t mVersionIndex = -1;

@@ -1,4 +1,5 @@
 #include "resources/archive/VHArchive2.h"
+#include "resources/archive/ArchiveNameOrder.h"
 
 #include "containers/Set.h"
 #include "core/text/String.h"
@@ -9,8 +10,10 @@
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,13 +22,20 @@ namespace {
 using VHArchiveFormat::kPageSize;
 
 // The zero-terminated text at offset of a page of length bytes, cut at the page's end.
-String NameInPage(const char* page, uint32_t length, uint32_t offset)
+// The name at offset up to its zero or the end of the page; empty past the page.
+std::string_view NameViewInPage(const char* page, uint32_t length, uint32_t offset)
 {
     if (offset >= length)
-        return String();
+        return {};
     const char* start = page + offset;
     const void* zero = std::memchr(start, 0, length - offset);
-    return String(start, zero != nullptr ? static_cast<const char*>(zero) : page + length);
+    return {start, size_t((zero != nullptr ? static_cast<const char*>(zero) : page + length) - start)};
+}
+
+String NameInPage(const char* page, uint32_t length, uint32_t offset)
+{
+    const std::string_view name = NameViewInPage(page, length, offset);
+    return String(name.data(), name.size());
 }
 
 // Reads page `page` of the name stream into buffer; the bytes read, 0 on failure.
@@ -185,9 +195,10 @@ bool VHArchive2::GetNames(ResourceNameSet& out, const String* pattern)
 {
     if (pattern != nullptr)
         return ListArchiveNames(&out, nullptr, pattern);
+    // The entries are in CRC order, which is the set's order: each insert lands at the end.
     if (Ptr<VHArchiveTable> table = AcquireTable())
         for (const ResourceEntry& entry : *table)
-            out.insert(Symbol(entry.mNameCRC));
+            out.emplace_hint(out.end(), entry.mNameCRC);
     return true;
 }
 
@@ -214,6 +225,17 @@ bool VHArchive2::ListArchiveNames(ResourceNameSet* symbols, ResourceFileNameSet*
     std::unique_ptr<char[]> page(new (std::nothrow) char[kPageSize]);
     if (!page)
         return false;
+    // Inserting names one by one in page order costs a tree search and cache misses per name; a
+    // million of them took over a second. The matches are gathered first (their texts, each with
+    // its zero, in one block), put in the sets' order once, and appended at the end of each set,
+    // where an insert needs no search.
+    std::vector<uint32_t> matched;
+    std::vector<char> textBlock;
+    std::vector<std::pair<size_t, size_t>> textSpans; // start in the block, length
+    if (symbols != nullptr)
+        matched.reserve(table->GetCount());
+    if (names != nullptr)
+        textSpans.reserve(table->GetCount());
     const ResourceEntry* entries = table->begin();
     for (uint32_t p = 0; p < pageCount; ++p)
     {
@@ -227,14 +249,35 @@ bool VHArchive2::ListArchiveNames(ResourceNameSet* symbols, ResourceFileNameSet*
         for (uint32_t i = firstOfPage[p]; i < firstOfPage[p + 1]; ++i)
         {
             const ResourceEntry& entry = entries[byPage[i]];
-            String text = NameInPage(page.get(), length, entry.mNamePageOffset);
-            if (pattern != nullptr && !String::MatchesWildcard(pattern->c_str(), text.c_str()))
+            const std::string_view text = NameViewInPage(page.get(), length, entry.mNamePageOffset);
+            const size_t start = textBlock.size();
+            textBlock.insert(textBlock.end(), text.begin(), text.end());
+            textBlock.push_back('\0');
+            if (pattern != nullptr && !String::MatchesWildcard(pattern->c_str(), textBlock.data() + start))
+            {
+                textBlock.resize(start);
                 continue;
+            }
             if (symbols != nullptr)
-                symbols->insert(Symbol(entry.mNameCRC));
+                matched.push_back(byPage[i]);
             if (names != nullptr)
-                names->insert(std::move(text));
+                textSpans.emplace_back(start, text.size());
+            else
+                textBlock.resize(start);
         }
+    }
+    // Entry indexes follow the CRC order of the table, which is the Symbol order.
+    std::sort(matched.begin(), matched.end());
+    for (uint32_t index : matched)
+        symbols->emplace_hint(symbols->end(), entries[index].mNameCRC);
+    if (names != nullptr)
+    {
+        std::vector<std::string_view> texts;
+        texts.reserve(textSpans.size());
+        for (const auto& [start, size] : textSpans)
+            texts.emplace_back(textBlock.data() + start, size);
+        for (uint32_t index : ArchiveNameOrder(texts))
+            names->emplace_hint(names->end(), texts[index].data(), texts[index].size());
     }
     return true;
 }
