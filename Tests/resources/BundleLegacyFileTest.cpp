@@ -13,7 +13,7 @@
 
 namespace
 {
-using Info = ResourceBundle::ResourceInfo;
+using BundleEntryInfo = ResourceBundle::ResourceInfo;
 
 // Layout version numbers no current description has.
 constexpr uint32_t kOldBundleLayout = 0x0B0D0001;
@@ -38,9 +38,9 @@ protected:
         SetToolMetaFolder(folder);
         ASSERT_TRUE(StoredLayout(BundleType(), kOldBundleLayout,
                               {{"mVersion", GetMetaClassDescription<int32_t>(), false},
-                               {"mResourceInfo", GetMetaClassDescription<DCArray<Info>>(), true}})
+                               {"mResourceInfo", GetMetaClassDescription<DCArray<BundleEntryInfo>>(), true}})
                         .Save());
-        ASSERT_TRUE(StoredLayout(GetMetaClassDescription<Info>(), kOldEntryLayout,
+        ASSERT_TRUE(StoredLayout(GetMetaClassDescription<BundleEntryInfo>(), kOldEntryLayout,
                               {{"mResName", GetMetaClassDescription<Symbol>(), false},
                                {"mDescSymbol", GetMetaClassDescription<Symbol>(), false},
                                {"mStreamOffset", GetMetaClassDescription<uint32_t>(), false},
@@ -78,7 +78,7 @@ protected:
         file.U32(static_cast<uint32_t>(debug.mBytes.size())).U32(static_cast<uint32_t>(data.mBytes.size()));
         file.U32(2);
         file.U64(BundleType()->mHash).U32(kOldBundleLayout);
-        file.U64(GetMetaClassDescription<Info>()->mHash).U32(kOldEntryLayout);
+        file.U64(GetMetaClassDescription<BundleEntryInfo>()->mHash).U32(kOldEntryLayout);
         file.Append(main.mBytes).Append(debug.mBytes).Append(data.mBytes);
         return file.mBytes;
     }
@@ -104,11 +104,11 @@ TEST_F(BundleLegacyFileTest, AVersionZeroFileFillsNamesAndTypesEntryByEntry)
     {
         const OldEntry& expected = entries[static_cast<size_t>(i)];
         SCOPED_TRACE(expected.mpName);
-        Info& entry = bundle.GetEntry(i);
+        BundleEntryInfo& entry = bundle.GetEntry(i);
         EXPECT_EQ(entry.mResNameSymbol, Symbol(expected.mpName));
         EXPECT_EQ(entry.mpType, expected.mpType);
         EXPECT_EQ(entry.mStreamSize, expected.mBytes.size());
-        EXPECT_EQ(entry.mState, Info::eState_Stored);
+        EXPECT_EQ(entry.mState, BundleEntryInfo::eState_Stored);
         EXPECT_EQ(EntryBytes(bundle, expected.mpName), expected.mBytes);
     }
 }
@@ -155,14 +155,14 @@ TEST_F(BundleLegacyFileTest, TheDescribedEntryTableAddsNothingToTheStoredForm)
         EXPECT_EQ((m->mFlags & MetaMemberDescription::eFlag_NotSerialised) == 0, bundleStored[index]) << m->mpName;
     }
     EXPECT_EQ(index, 3);
-    EXPECT_EQ(bundle->FindMember(String("mResourceInfo"))->mpMemberDesc, GetMetaClassDescription<DCArray<Info>>());
+    EXPECT_EQ(bundle->FindMember(String("mResourceInfo"))->mpMemberDesc, GetMetaClassDescription<DCArray<BundleEntryInfo>>());
     const SerializedVersionInfo* layout = GetSerializedVersionInfo(bundle);
     ASSERT_EQ(layout->mMembers.mSize, 1);
     EXPECT_STREQ(layout->mMembers[0].mName.c_str(), "mVersion");
 
     const char* const entryMembers[] = {"mResNameSymbol", "mStreamOffset", "mStreamSize"};
     index = 0;
-    for (MetaMemberDescription* m = GetMetaClassDescription<Info>()->mpFirstMember; m != nullptr;
+    for (MetaMemberDescription* m = GetMetaClassDescription<BundleEntryInfo>()->mpFirstMember; m != nullptr;
          m = m->mpNextMember, ++index)
     {
         ASSERT_LT(index, 3);
