@@ -21,6 +21,25 @@
 #include "streams/SerializedVersionInfo.h"
 #include "streams/StreamsStartUp.h"
 
+// The fuzz input read as a program of bytes: past the end every byte reads as 0, so a target that
+// interprets it as opcodes always ends.
+struct FuzzProgram
+{
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+
+    bool More() const { return at < size; }
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    uint32_t Word()
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value = value << 8 | Byte();
+        return value;
+    }
+};
+
 // A set-up step that failed leaves nothing worth fuzzing: the target stops at once.
 inline void RequireFuzzSetUp(bool done, const char* step)
 {

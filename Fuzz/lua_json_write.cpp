@@ -23,30 +23,13 @@ namespace
 lua_State* sState = nullptr;
 constexpr int kMaxValues = 200; // values on the stack while building
 
-struct Program
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    bool More() const { return at < size; }
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    uint32_t Word()
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value = value << 8 | Byte();
-        return value;
-    }
-};
-
 // Opcodes (byte % 12): 0 number from 4 raw bytes, 1 small whole number, 2 string (length byte then
 // bytes), 3 boolean, 4 nil, 5 new table, 6 t[k] = v (table, key, value on top; raw), 7 append to
 // table, 8 symbol, 9 function, 10 script-object table, 11 the table below the top stored into
 // itself (a cycle).
 int Build(lua_State* L)
 {
-    Program& program = *static_cast<Program*>(lua_touserdata(L, 1));
+    FuzzProgram& program = *static_cast<FuzzProgram*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     // A C function is only promised LUA_MINSTACK slots; the program may hold kMaxValues.
     if (!lua_checkstack(L, kMaxValues + 8))
@@ -148,7 +131,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Program program{data, size};
+    FuzzProgram program{data, size};
     lua_pushcfunction(sState, &Build);
     lua_pushlightuserdata(sState, &program);
     lua_pcall(sState, 1, 0, 0);

@@ -28,23 +28,6 @@ const char* const kKeys[] = {
 };
 constexpr int kKeyCount = static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0]));
 
-struct Program
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    bool More() const { return at < size; }
-    uint8_t Byte() { return at < size ? data[at++] : 0; }
-    uint32_t Word()
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value = value << 8 | Byte();
-        return value;
-    }
-};
-
 int RaiseError(lua_State* L)
 {
     return luaL_error(L, "metamethod called");
@@ -52,7 +35,7 @@ int RaiseError(lua_State* L)
 
 // Pushes one value built from the program; tables nest up to `depth` levels and may hold the table
 // that contains them (index `parent`, 0 for none).
-void PushValue(lua_State* L, Program& program, int depth, int parent)
+void PushValue(lua_State* L, FuzzProgram& program, int depth, int parent)
 {
     switch (program.Byte() % 8)
     {
@@ -117,7 +100,7 @@ void PushValue(lua_State* L, Program& program, int depth, int parent)
 
 int Register(lua_State* L)
 {
-    auto* program = static_cast<Program*>(lua_touserdata(L, 1));
+    auto* program = static_cast<FuzzProgram*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
     lua_getglobal(L, "RegisterResourceDescriptionWithEngine");
     if (program->Byte() % 16 == 0)
@@ -173,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     ResourceFramer::Shutdown();
     ResourceFramer::Initialize();
-    Program program{data, size};
+    FuzzProgram program{data, size};
     lua_pushcfunction(sState, &Register);
     lua_pushlightuserdata(sState, &program);
     if (lua_pcall(sState, 1, 0, 0) != LUA_OK)
