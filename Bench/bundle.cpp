@@ -126,7 +126,10 @@ void BM_BundleSave_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_BundleSave_Engine)->Unit(benchmark::kMillisecond);
 
-void BM_BundleSave_WriteFsyncRename(benchmark::State& state)
+// The same bytes saved by hand: a temporary file written and flushed, then renamed over the target;
+// with syncFolder the folder is flushed after the rename too, as the engine's save does so that the
+// rename itself survives a power cut.
+void SaveByHand(benchmark::State& state, bool syncFolder)
 {
     BundleBench& bench = Bench();
     const std::vector<uint8_t> bytes = FileBytes(bench.mPath);
@@ -138,25 +141,8 @@ void BM_BundleSave_WriteFsyncRename(benchmark::State& state)
         if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
             ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0)
             state.SkipWithError("write failed");
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
-}
-BENCHMARK(BM_BundleSave_WriteFsyncRename)->Unit(benchmark::kMillisecond);
-
-// The same with the folder flushed after the rename, as the engine's save does so that the rename
-// itself survives a power cut.
-void BM_BundleSave_WriteFsyncRenameFsyncFolder(benchmark::State& state)
-{
-    BundleBench& bench = Bench();
-    const std::vector<uint8_t> bytes = FileBytes(bench.mPath);
-    const std::string target = (bench.mFolder / "plain.bundle").string();
-    const std::string temporary = target + ".tmp";
-    for (auto _ : state)
-    {
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0)
-            state.SkipWithError("write failed");
+        if (!syncFolder)
+            continue;
         const int folder = ::open(bench.mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0 || ::fsync(folder) != 0)
             state.SkipWithError("folder flush failed");
@@ -164,6 +150,17 @@ void BM_BundleSave_WriteFsyncRenameFsyncFolder(benchmark::State& state)
             ::close(folder);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_BundleSave_WriteFsyncRename(benchmark::State& state)
+{
+    SaveByHand(state, false);
+}
+BENCHMARK(BM_BundleSave_WriteFsyncRename)->Unit(benchmark::kMillisecond);
+
+void BM_BundleSave_WriteFsyncRenameFsyncFolder(benchmark::State& state)
+{
+    SaveByHand(state, true);
 }
 BENCHMARK(BM_BundleSave_WriteFsyncRenameFsyncFolder)->Unit(benchmark::kMillisecond);
 
