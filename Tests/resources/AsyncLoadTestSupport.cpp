@@ -97,6 +97,7 @@ Ptr<DataStream> AsyncDocLocation::Open(const Symbol& name, int mode, int)
 {
     if ((mode & 2) != 0)
         return nullptr;
+    std::lock_guard<std::mutex> lock(mStreamsLock);
     const auto it = mStreams.find(name.GetCRC());
     return it != mStreams.end() ? it->second : Ptr<DataStream>();
 }
@@ -127,6 +128,7 @@ void AsyncDocLocation::WriteObject(const char* name, void* pObject, MetaClassDes
     ASSERT_TRUE(writer.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()));
     ASSERT_EQ(MetaSerializeObject(&writer, pObject, pType), eMetaOp_Succeed);
     ASSERT_NE(writer.Close(), 0u);
+    std::lock_guard<std::mutex> lock(mStreamsLock);
     mStreams[Symbol(name).GetCRC()] = stream;
 }
 

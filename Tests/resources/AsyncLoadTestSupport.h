@@ -16,6 +16,7 @@
 #include "streams/DataStream.h"
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,7 +64,11 @@ public:
     explicit AsyncDocLocation(const char* name);
     ~AsyncDocLocation() override;
     ResourceAddress GetAddress() override { return mAddress; }
-    bool HasResource(const Symbol& name) override { return mStreams.count(name.GetCRC()) != 0; }
+    bool HasResource(const Symbol& name) override
+    {
+        std::lock_guard<std::mutex> lock(mStreamsLock);
+        return mStreams.count(name.GetCRC()) != 0;
+    }
     Ptr<DataStream> Open(const Symbol& name, int mode, int disposition) override;
     // Writes a document with the engine's meta stream writer.
     void Write(const char* name, int32_t value, const char* child = nullptr);
@@ -73,6 +78,8 @@ public:
     void WriteObject(const char* name, void* pObject, MetaClassDescription* pType);
 
     ResourceAddress mAddress;
+    // Workers open documents while the main thread is still writing the next ones.
+    std::mutex mStreamsLock;
     std::map<uint64_t, Ptr<DataStream>> mStreams;
 };
 
