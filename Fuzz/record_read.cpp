@@ -7,8 +7,8 @@
 
 #include "FuzzSupport.h"
 #include "chore/AgentMap.h"
-#include "chore/ChoreStartUp.h"
 #include "movement/LocomotionDB.h"
+#include "movement/MovementStartUp.h"
 #include "sound/AudioData.h"
 #include "sound/VoiceData.h"
 #include "streams/MemoryStreams.h"
@@ -106,7 +106,7 @@ void WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StartFuzzEngine(&StartUpToChore);
+    StartFuzzEngine(&StartUpToMovement);
     if (const char* folder = std::getenv("RECORD_FUZZ_SEEDS"))
         WriteSeeds(folder);
     return 0;

@@ -1,11 +1,11 @@
 // The whole engine's checks run with every layer started, so that what any layer describes or
 // registers is there to be found.
-#include "chore/ChoreStartUp.h"
+#include "movement/MovementStartUp.h"
 #include "support/EngineTestEnvironment.h"
 
 namespace {
 
 ::testing::Environment* const gWholeEngineEnvironment =
-    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToChore>);
+    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToMovement>);
 
 } // namespace

@@ -38,21 +38,30 @@ constexpr int kWithHolder = -2;
 constexpr int kFirstUse = -3;
 constexpr uint32_t kCheckedTypeFlags = 0x1 | 0x2 | 0x4 | 0x8 | 0x20 | 0x100 | 0x800 | 0x8000 | 0x20000 | 0x100000;
 
+CompletenessRow MakeRow(CompletenessRow::Kind kind, std::string name, uint32_t flags = 0)
+{
+    CompletenessRow row;
+    row.mKind = kind;
+    row.mName = std::move(name);
+    row.mFlags = flags;
+    return row;
+}
+
 const std::vector<CompletenessRow>& CatalogueRows()
 {
     static const std::vector<CompletenessRow> rows = [] {
         std::vector<CompletenessRow> all;
-#define CATALOGUE_BUILTIN(text, registered, width, as) all.push_back({CompletenessRow::kBuiltin, registered, 0x2});
-#define CATALOGUE_ORDER(position, registered, owner) all.push_back({CompletenessRow::kOrder, registered});
+#define CATALOGUE_BUILTIN(text, registered, width, as) all.push_back(MakeRow(CompletenessRow::kBuiltin, registered, 0x2));
+#define CATALOGUE_ORDER(position, registered, owner) all.push_back(MakeRow(CompletenessRow::kOrder, registered));
 #define CATALOGUE_TYPE(registered, flags, ext, ops, when, owner)                                      \
     all.push_back({CompletenessRow::kType, registered, flags, ext, when});
-#define CATALOGUE_HANDLE(resource) all.push_back({CompletenessRow::kHandle, std::string("Handle<") + resource + ">"});
+#define CATALOGUE_HANDLE(resource) all.push_back(MakeRow(CompletenessRow::kHandle, std::string("Handle<") + resource + ">"));
 #define CATALOGUE_ANIMATED(value)                                                                     \
     for (const char* form : {"KeyframedValue<", "CompressedKeys<", "SingleValue<"})                    \
-        all.push_back({CompletenessRow::kAnimated, std::string(form) + value + ">"});
-#define CATALOGUE_CONTAINER(name) all.push_back({CompletenessRow::kContainer, name, 0x100});
+        all.push_back(MakeRow(CompletenessRow::kAnimated, std::string(form) + value + ">"));
+#define CATALOGUE_CONTAINER(name) all.push_back(MakeRow(CompletenessRow::kContainer, name, 0x100));
 #define CATALOGUE_VALUE(name, value)
-#define CATALOGUE_ENUM(name, ...) all.push_back({CompletenessRow::kEnum, name, 0x8008});
+#define CATALOGUE_ENUM(name, ...) all.push_back(MakeRow(CompletenessRow::kEnum, name, 0x8008));
 #include "support/RegisteredTypeCatalogue.inl"
 #undef CATALOGUE_ENUM
 #undef CATALOGUE_VALUE
@@ -142,7 +151,9 @@ TEST(TypeRegistrationCompletenessTest, LandedResourceTypesAreFoundByExtension)
         EXPECT_STREQ(d->mpExt, row.mpExtension);
         // "ik" belongs to InverseKinematics alone; the particle variant loads by type.
         if (std::string(row.mpName) != "ParticleInverseKinematics")
+        {
             EXPECT_EQ(FindMetaClassDescriptionByExtension(row.mpExtension), d);
+        }
     }
 }
 

@@ -1,9 +1,9 @@
-#include "chore/ChoreStartUp.h"
+#include "movement/MovementStartUp.h"
 #include "support/EngineTestEnvironment.h"
 
 namespace {
 
 ::testing::Environment* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToChore>);
+    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToMovement>);
 
 } // namespace

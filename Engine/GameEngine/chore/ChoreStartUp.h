@@ -1,13 +1,13 @@
 #pragma once
 
-// The acting layer's rows of the start-up table, after the walking layer's: the descriptions of the
-// agent map records.
+// The acting rows of the start-up table, after the animation rows (one library): the descriptions of
+// the agent map records.
 
+#include "animation/AnimationStartUp.h"
 #include "chore/ChoreRecordTypes.h"
-#include "movement/MovementStartUp.h"
 
 inline constexpr std::array kChoreStartUpRows = JoinStartUpRows(
-    kMovementStartUpRows,
+    kAnimationStartUpRows,
     std::array{
         EngineStartUpRow{"agent map records", &RegisterChoreRecordTypes, nullptr, nullptr},
     });

@@ -1,13 +1,13 @@
 #pragma once
 
-// The walking layer's rows of the start-up table, after the sound layer's: the descriptions of the
+// The walking layer's rows of the start-up table, after the acting rows: the descriptions of the
 // locomotion records.
 
+#include "chore/ChoreStartUp.h"
 #include "movement/MovementRecordTypes.h"
-#include "sound/SoundStartUp.h"
 
 inline constexpr std::array kMovementStartUpRows = JoinStartUpRows(
-    kSoundStartUpRows,
+    kChoreStartUpRows,
     std::array{
         EngineStartUpRow{"locomotion records", &RegisterMovementRecordTypes, nullptr, nullptr},
     });
