@@ -13,8 +13,9 @@ FolderTreeMountResult MountFolderTree(const String& root, int32_t maxDepth, int3
     if (maxFolders < 1)
         return result;
     Ptr<ResourceDirectory> rootDirectory = ResourceDirectory::Create(root, false);
-    if (!rootDirectory)
-        return result;
+    ResourceFileNameSet children;
+    if (!rootDirectory || !rootDirectory->ListSubdirectories(children, nullptr))
+        return result; // no such folder
     std::deque<std::pair<Ptr<ResourceDirectory>, int32_t>> waiting;
     waiting.emplace_back(rootDirectory, 0);
     InjectLocationIntoResourceSystem(rootDirectory);
@@ -24,7 +25,7 @@ FolderTreeMountResult MountFolderTree(const String& root, int32_t maxDepth, int3
         const Ptr<ResourceDirectory> directory = waiting.front().first;
         const int32_t depth = waiting.front().second;
         waiting.pop_front();
-        ResourceFileNameSet children;
+        children.clear();
         if (!directory->ListSubdirectories(children, nullptr) || children.empty())
             continue;
         if (depth >= maxDepth)

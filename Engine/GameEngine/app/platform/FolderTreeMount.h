@@ -17,5 +17,5 @@ struct FolderTreeMountResult
 
 // Hands the root folder and its sub-folders, breadth first, to the resource framer, down to
 // maxDepth levels below the root and at most maxFolders folders in all. A cut walk is logged.
-// Nothing is mounted when the root cannot be had as a resource directory.
+// Nothing is mounted when the root is not a folder that can be listed.
 FolderTreeMountResult MountFolderTree(const String& root, int32_t maxDepth, int32_t maxFolders);
