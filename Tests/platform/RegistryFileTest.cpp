@@ -1,3 +1,4 @@
+#include "os/FolderPath.h"
 #include "os/RegistryFile.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,20 @@ TEST_F(RegistryFileOnDisk, AMissingFileIsEmptyAndATooLargeOneIsRefused)
 
     EXPECT_FALSE(os::SaveRegistryFile("", registry));
     EXPECT_FALSE(os::SaveRegistryFile("/proc/no/such/registry.txt", registry));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RegistryFileOnDisk, FolderPathsAreMadeWholeOrReportedMissing)
+{
+    EXPECT_TRUE(os::CreateFolderPath(PathOf("a/b/c")));
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("a/b/c")));
+    EXPECT_TRUE(os::CreateFolderPath(PathOf("a/b/c/"))); // existing, with a trailing separator
+    std::ofstream(PathOf("a/file")) << "x";
+    EXPECT_FALSE(os::CreateFolderPath(PathOf("a/file/below")));
+    EXPECT_FALSE(os::CreateFolderPath(PathOf("a/file")));
 }
 
 } // namespace

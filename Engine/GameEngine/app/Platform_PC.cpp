@@ -8,6 +8,7 @@
 #include "app/platform/PlatformSettings.h"
 #include "core/diag/Diagnostics.h"
 #include "core/thread/PlatformProcessorInfo.h"
+#include "os/FolderPath.h"
 #include "os/Path.h"
 #include "os/RegistryFile.h"
 #include "os/SystemDescription.h"
@@ -17,7 +18,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -91,14 +91,6 @@ bool IsPlainFolderName(const String& name)
             return false;
     }
     return true;
-}
-
-void CreateFolders(const String& path)
-{
-    const std::string text = path.c_str();
-    for (size_t slash = text.find('/', 1); slash != std::string::npos; slash = text.find('/', slash + 1))
-        mkdir(text.substr(0, slash).c_str(), 0700);
-    mkdir(text.c_str(), 0700);
 }
 
 std::string RegistryKeyPath(const String& key)
@@ -335,7 +327,7 @@ void Platform_PC::GetUserDataFolder(String& folder, const String&)
         base.append("/");
     base.append(kVendorFolderName);
     base.append("/");
-    CreateFolders(base);
+    os::CreateFolderPath(base.c_str());
 
     const String executable = ExecutablePath();
     String name = LastComponent(FolderOf(executable));
@@ -373,7 +365,7 @@ void Platform_PC::GetTempFolder(Ptr<ResourceConcreteLocation>& out, Symbol name,
     }
     String folder = mUserDataFolder;
     folder.append("Temp/");
-    CreateFolders(folder);
+    os::CreateFolderPath(folder.c_str());
     out = ResourceConcreteLocation_Directory::Create(name, folder, true);
 }
 

@@ -1,5 +1,7 @@
 #include "os/RegistryFile.h"
 
+#include "os/FolderPath.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -270,13 +272,6 @@ std::string RegistryFile::Serialize() const
 
 namespace {
 
-// Creates every missing folder of the path's parent; failures show when the file is written.
-void CreateParentFolders(const std::string& path)
-{
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0700);
-}
-
 bool WriteAll(int file, const std::string& bytes)
 {
     size_t written = 0;
@@ -339,7 +334,9 @@ bool SaveRegistryFile(const std::string& path, const RegistryFile& registry)
 {
     if (path.empty())
         return false;
-    CreateParentFolders(path);
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        CreateFolderPath(path.substr(0, slash));
     const std::string temporary = path + ".new";
     const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (file < 0)
