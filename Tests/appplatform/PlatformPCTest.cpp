@@ -9,7 +9,10 @@
 #include "os/SystemInfo.h"
 #include "os/UserFolders.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/HandleObjectInfoTable.h"
 #include "resources/framer/ResourceFramer.h"
+#include "support/MetaStreamTestSupport.h"
 #include "support/ConsoleCapture.h"
 #include "support/TestFolderLocation.h"
 
@@ -383,6 +386,38 @@ TEST_F(PlatformPCTest, SaveGameTextsFollowTheSystemLanguageWhenItHasATitle)
         EXPECT_STREQ(Platform::GetSaveGameTitle().c_str(), c.title) << c.locale;
         EXPECT_STREQ(Platform::GetSaveGameSubtitle().c_str(), c.subtitle) << c.locale;
     }
+}
+
+int32_t EraseRecordOfPlatformTestFolder(HandleObjectInfo* pRecord, void* pLocation)
+{
+    if (pRecord->GetLocation().Get() != pLocation)
+        return HandleObjectInfoTable::eWalk_Continue;
+    pRecord->Unload();
+    return HandleObjectInfoTable::eWalk_EraseContinue;
+}
+
+TEST_F(PlatformPCTest, LoadsThePlatformFileThroughTheResourceSystem)
+{
+    {
+        PropertySet set;
+        set.SetKeyValue(Symbol("Save Game File"), String("FROMFILE"));
+        set.SetKeyValue(Symbol("Save Game Title german"), String("Titel"));
+        set.SetKeyValue(Symbol("Save Game Size"), 2048);
+        set.SetKeyValue(Symbol("Require Sign In"), 1); // wrong type: the default stays
+        const Bytes bytes = WriteObject(set);
+        WriteTextFile(mFolder.mPath / "data" / "platform.prop", std::string(bytes.begin(), bytes.end()));
+    }
+    TestFolderLocation location(mFolder.mPath / "data", "<platform test data>/");
+    Platform::Create();
+    Platform::LoadPlatformData();
+    EXPECT_STREQ(Platform::GetSaveGameFileName().c_str(), "FROMFILE");
+    EXPECT_STREQ(Platform::GetPlatformData().titles[3].c_str(), "Titel");
+    EXPECT_EQ(Platform::GetSaveGameSize(), 2048);
+    EXPECT_FALSE(Platform::GetRequireSignIn());
+    Platform::GetSettings().localeName = "de_DE";
+    EXPECT_STREQ(Platform::GetSaveGameTitle().c_str(), "Titel");
+    if (HandleObjectInfoTable* table = HandleObjectInfoTable::Get())
+        table->ForEach(&EraseRecordOfPlatformTestFolder, &location);
 }
 
 TEST_F(PlatformPCTest, LoadingWithoutAPlatformFileKeepsTheDefaults)
