@@ -430,25 +430,33 @@ TEST_F(PlatformPCTest, LoadingWithoutAPlatformFileKeepsTheDefaults)
     EXPECT_FALSE(Platform::GetRequireSignIn());
 }
 
-TEST_F(PlatformPCTest, FatalMessagesGoToStderrAndEndTheProcess)
+TEST(PlatformPCMessageBox, TextsOfTheFatalErrorKinds)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     const struct
     {
         int32_t kind;
         const char* firstWords;
     } cases[] = {
-        {1, "Error: Could not initialize Direct3D. Make sure"},
-        {2, "Error: Could not initialize Audio Hardware."},
-        {3, "Error: Could not load game data!"},
-        {7, "Error: Unknown error has occured: 7"},
+        {1, "Could not initialize Direct3D.\nMake sure"},
+        {2, "Could not initialize Audio Hardware.\n"},
+        {3, "Could not load game data!\n"},
+        {7, "Unknown error has occured: 7"},
+        {-1, "Unknown error has occured: -1"},
     };
     for (const auto& c : cases)
     {
-        EXPECT_EXIT(mPlatform.ShowMessageBox(c.kind), ::testing::ExitedWithCode(1),
-                    std::string(c.firstWords) + ".*\nError: Unfortunately, this error cannot be recovered.\n")
-            << c.kind;
+        const std::string text = Platform_PC::GetMessageBoxText(c.kind).c_str();
+        EXPECT_EQ(text.rfind(c.firstWords, 0), 0u) << text;
     }
+}
+
+TEST_F(PlatformPCTest, FatalMessagesGoToStderrAndEndTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(mPlatform.ShowMessageBox(1), ::testing::ExitedWithCode(1),
+                "Error: Could not initialize Direct3D. Make sure you have current video drivers and close any other "
+                "applications that might be running. You will need a video card that supports at least pixel "
+                "shader version 1.2.\nError: Unfortunately, this error cannot be recovered.\n");
 }
 
 } // namespace
