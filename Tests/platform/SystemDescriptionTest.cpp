@@ -44,6 +44,7 @@ TEST(OsSystemDescription, CpuInfoModelText)
     };
     for (const auto& c : cases)
         EXPECT_EQ(os::CpuInfoModelText(c.text), c.expected) << c.text;
+    EXPECT_EQ(os::CpuInfoModelText("model name\t: " + std::string(5000, 'x')).size(), os::kMaxDescriptionBytes);
 }
 
 TEST(OsSystemDescription, LocaleNames)
