@@ -46,7 +46,12 @@ const std::set<std::string> kPendingNames = {};
 // Partly built categories, by the few names built so far: every other name of such a category is
 // pending. A category moves to kPendingNames once most of it is built.
 const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
-    {16, {"GetHeapSizeMB"}},
+    {16,
+     {"Hex64ToDec", "KorvathHashString", "SymbolToCRC", "CRCToSymbol", "Base64ToSymbol", "StringToSymbol",
+      "SymbolToString", "PerfElapsedAndReset", "PerfElapsed", "PerfReset", "GetTotalTime", "GetAverageFrameTime",
+      "GetFrameTime", "GetFrameNumber", "RandomFloat", "RandomInt", "RandomSeed", "Color",
+      "EnableControllerTimeCheats", "DbgSetMinFrameTime", "DbgSetFixedTimeStep", "SetTimeScale", "GetTimeScale",
+      "GetHeapSizeMB", "gic"}},
 };
 
 bool IsPending(int32_t category, const std::string& name)
