@@ -17,6 +17,7 @@ const ScriptFunctionCategory* const kBuiltCategories[] = {
     &kResourceScriptFunctions,
     &kResourceSetScriptFunctions,
     &kResourceLocationScriptFunctions,
+    &kThreadScriptFunctions,
     &kContainerScriptFunctions,
 };
 } // namespace

@@ -9,4 +9,5 @@ extern const ScriptFunctionCategory kEngineScriptFunctions;    // 16: engine and
 extern const ScriptFunctionCategory kResourceScriptFunctions;  // 19: resources (globals)
 extern const ScriptFunctionCategory kResourceSetScriptFunctions;      // 20: resource sets
 extern const ScriptFunctionCategory kResourceLocationScriptFunctions; // 21: resource locations
+extern const ScriptFunctionCategory kThreadScriptFunctions;    // 27: script threads
 extern const ScriptFunctionCategory kContainerScriptFunctions; // 32: engine containers
