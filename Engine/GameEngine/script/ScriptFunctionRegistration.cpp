@@ -19,6 +19,7 @@ const ScriptFunctionCategory* const kBuiltCategories[] = {
     &kResourceLocationScriptFunctions,
     &kThreadScriptFunctions,
     &kContainerScriptFunctions,
+    &kMathScriptFunctions,
 };
 } // namespace
 

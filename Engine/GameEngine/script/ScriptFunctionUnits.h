@@ -11,3 +11,4 @@ extern const ScriptFunctionCategory kResourceSetScriptFunctions;      // 20: res
 extern const ScriptFunctionCategory kResourceLocationScriptFunctions; // 21: resource locations
 extern const ScriptFunctionCategory kThreadScriptFunctions;    // 27: script threads
 extern const ScriptFunctionCategory kContainerScriptFunctions; // 32: engine containers
+extern const ScriptFunctionCategory kMathScriptFunctions;      // 40: vector and quaternion maths
