@@ -14,6 +14,7 @@ namespace
 const ScriptFunctionCategory* const kBuiltCategories[] = {
     &kTableScriptFunctions,
     &kEngineScriptFunctions,
+    &kPropertyScriptFunctions,
     &kResourceScriptFunctions,
     &kResourceSetScriptFunctions,
     &kResourceLocationScriptFunctions,

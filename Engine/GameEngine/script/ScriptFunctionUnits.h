@@ -6,6 +6,7 @@ struct ScriptFunctionCategory;
 
 extern const ScriptFunctionCategory kTableScriptFunctions;     // 1: fields of the table "table"
 extern const ScriptFunctionCategory kEngineScriptFunctions;    // 16: engine and system
+extern const ScriptFunctionCategory kPropertyScriptFunctions;  // 18: property sets
 extern const ScriptFunctionCategory kResourceScriptFunctions;  // 19: resources (globals)
 extern const ScriptFunctionCategory kResourceSetScriptFunctions;      // 20: resource sets
 extern const ScriptFunctionCategory kResourceLocationScriptFunctions; // 21: resource locations
