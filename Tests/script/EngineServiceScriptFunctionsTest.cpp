@@ -153,7 +153,12 @@ TEST_F(EngineServiceScriptFunctionsTest, RandomIntBoundsAndTheFullRange)
     RandomGenerator expected;
     expected.Seed(3, 0, 0, 0);
     const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(INT32_MIN) + expected.Next());
-    EXPECT_EQ(Number("return RandomInt(-2147483648, 2147483647)"), static_cast<float>(value));
+    // The bounds come from C: Lua's parser cannot take -2^31 as a constant without overflowing.
+    lua_pushnumber(GetLuaState(), -2147483648.0f);
+    lua_setglobal(GetLuaState(), "lowest");
+    lua_pushnumber(GetLuaState(), 2147483647.0f);
+    lua_setglobal(GetLuaState(), "highest");
+    EXPECT_EQ(Number("return RandomInt(lowest, highest)"), static_cast<float>(value));
 }
 
 TEST_F(EngineServiceScriptFunctionsTest, RandomFloatNeverReachesItsSecondBound)

@@ -209,7 +209,7 @@ TEST_F(PropertyKeyCallbackScriptFunctionsTest, ASetThatGoesUnbindsItsCallbacks)
         EXPECT_EQ(LUAPropertyKeyCallback::GetBoundCount(), bound + 2);
         EXPECT_TRUE(temporary.mPropertyFlags.Test(PropertySet::ePropFlag_HasScriptCallbacks));
         Run("temp = nil");
-        DeleteScriptObject(FindScriptObject(temporary.GetHandle().GetHandleObjectInfo()).Get());
+        ForgetScriptObject(temporary);
     }
     EXPECT_EQ(LUAPropertyKeyCallback::GetBoundCount(), bound);
     Run("PropertyAddKeyCallback(s, 'k', f)");

@@ -200,7 +200,7 @@ TEST_F(PropertyScriptFunctionsTest, ImportsWithAndWithoutTheSourcesParents)
         "PropertyImportKeyValues(o, s) return PropertyGet(o, 'own') == 2 and PropertyGet(o, 'inherited') == 1",
         "return PropertyHasGlobal(o, p, false)",
     });
-    DeleteScriptObject(FindScriptObject(localOnly.GetHandle().GetHandleObjectInfo()).Get());
+    ForgetScriptObject(localOnly);
 }
 
 TEST_F(PropertyScriptFunctionsTest, RuntimeContainersAndModifiedSets)

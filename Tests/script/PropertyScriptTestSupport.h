@@ -30,8 +30,15 @@ protected:
     void TearDown() override
     {
         for (PropertySet* set : {&mSet, &mParent, &mGrand, &mOther})
-            DeleteScriptObject(FindScriptObject(set->GetHandle().GetHandleObjectInfo()).Get());
+            ForgetScriptObject(*set);
         ScriptStateTest::TearDown();
+    }
+
+    // Deletes the script object of the set's record (the lookup's reference is gone first).
+    static void ForgetScriptObject(PropertySet& set)
+    {
+        ScriptObject* object = FindScriptObject(set.GetHandle().GetHandleObjectInfo()).Get();
+        DeleteScriptObject(object);
     }
 
     void Bind(const char* global, PropertySet& set)
