@@ -73,31 +73,27 @@ void ReadMultiKeyArguments(lua_State* L, MultiKeyArguments& args)
 
 int luaPropertyAddKeyCallback(lua_State* L)
 {
-    Handle<PropertySet> handle;
-    PropertySet* set = PropertySetArgument(L, 1, handle);
-    const Symbol key = GetSymbolFromLua(L, 2);
-    if (set != nullptr)
-        AddCallback(L, 3, set, key);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
+    if (args.set != nullptr)
+        AddCallback(L, 3, args.set, args.key);
     lua_settop(L, 0);
     return 0;
 }
 
 int luaPropertyHasKeyCallback(lua_State* L)
 {
-    Handle<PropertySet> handle;
-    PropertySet* set = PropertySetArgument(L, 1, handle);
-    const Symbol key = GetSymbolFromLua(L, 2);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     bool has = false;
-    if (set != nullptr && lua_gettop(L) < 3)
+    if (args.set != nullptr && lua_gettop(L) < 3)
     {
-        const PropertySet::KeyCallbacks* record = set->FindKeyCallbacks(key);
+        const PropertySet::KeyCallbacks* record = args.set->FindKeyCallbacks(args.key);
         has = record != nullptr && !record->mCallbacks.IsEmpty();
     }
-    else if (set != nullptr)
+    else if (args.set != nullptr)
     {
         LUAPropertyKeyCallback pattern;
-        FillCallback(pattern, L, 3, set, key);
-        has = set->HasKeyCallback(key, &pattern);
+        FillCallback(pattern, L, 3, args.set, args.key);
+        has = args.set->HasKeyCallback(args.key, &pattern);
     }
     lua_settop(L, 0);
     lua_pushboolean(L, has);
@@ -106,11 +102,9 @@ int luaPropertyHasKeyCallback(lua_State* L)
 
 int luaPropertyRemoveKeyCallback(lua_State* L)
 {
-    Handle<PropertySet> handle;
-    PropertySet* set = PropertySetArgument(L, 1, handle);
-    const Symbol key = GetSymbolFromLua(L, 2);
-    if (set != nullptr)
-        RemoveCallback(L, 3, set, key);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
+    if (args.set != nullptr)
+        RemoveCallback(L, 3, args.set, args.key);
     lua_settop(L, 0);
     return 0;
 }

@@ -27,25 +27,17 @@ PropertySet* PropertySetArgument(lua_State* L, int index, Handle<PropertySet>& h
     return handle.GetObject();
 }
 
-namespace
+PropertySetAndKey ReadPropertySetAndKey(lua_State* L)
 {
-using ParentSet = Set<Handle<PropertySet>, std::less<Handle<PropertySet>>>;
-
-// A set and a key, the first two arguments of most functions.
-struct SetAndKey
-{
-    Handle<PropertySet> handle;
-    PropertySet* set = nullptr;
-    Symbol key;
-};
-
-SetAndKey ReadSetAndKey(lua_State* L)
-{
-    SetAndKey args;
+    PropertySetAndKey args;
     args.set = PropertySetArgument(L, 1, args.handle);
     args.key = GetSymbolFromLua(L, 2);
     return args;
 }
+
+namespace
+{
+using ParentSet = Set<Handle<PropertySet>, std::less<Handle<PropertySet>>>;
 
 // The set's handle as its script object when the set can be had, else nil.
 void PushSetOrNil(lua_State* L, Handle<PropertySet> handle)
@@ -65,7 +57,7 @@ int PushBool(lua_State* L, bool value)
 }
 
 // An assignment to a key that exists nowhere is reported, without a category, and stores nothing.
-void AssignFromArgument(lua_State* L, const SetAndKey& args, int valueIndex)
+void AssignFromArgument(lua_State* L, const PropertySetAndKey& args, int valueIndex)
 {
     if (!args.set->ExistKey(args.key, true))
     {
@@ -78,7 +70,7 @@ void AssignFromArgument(lua_State* L, const SetAndKey& args, int valueIndex)
 
 int luaPropertyGet(lua_State* L)
 {
-    const SetAndKey args = ReadSetAndKey(L);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     lua_settop(L, 0);
     if (args.set == nullptr)
         lua_pushnil(L);
@@ -89,7 +81,7 @@ int luaPropertyGet(lua_State* L)
 
 int luaPropertySet(lua_State* L)
 {
-    const SetAndKey args = ReadSetAndKey(L);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     if (args.set != nullptr)
         AssignFromArgument(L, args, 3);
     lua_settop(L, 0);
@@ -110,7 +102,7 @@ int luaPropertyCreate(lua_State* L)
         lua_settop(L, 0);
         return 0;
     }
-    const SetAndKey args = ReadSetAndKey(L);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     if (args.set != nullptr)
     {
         args.set->CreateKey(args.key, type);
@@ -123,7 +115,7 @@ int luaPropertyCreate(lua_State* L)
 
 int luaPropertyRemove(lua_State* L)
 {
-    const SetAndKey args = ReadSetAndKey(L);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     lua_settop(L, 0);
     if (args.set != nullptr)
         args.set->RemoveKey(args.key);
@@ -132,7 +124,7 @@ int luaPropertyRemove(lua_State* L)
 
 int luaPropertyExists(lua_State* L)
 {
-    const SetAndKey args = ReadSetAndKey(L);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     const bool parents = lua_gettop(L) >= 3 ? LuaReadBool(L, 3) : true;
     lua_settop(L, 0);
     return PushBool(L, args.set != nullptr && args.set->ExistKey(args.key, parents));
@@ -140,14 +132,14 @@ int luaPropertyExists(lua_State* L)
 
 int luaPropertyIsLocal(lua_State* L)
 {
-    const SetAndKey args = ReadSetAndKey(L);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     lua_settop(L, 0);
     return PushBool(L, args.set != nullptr && args.set->GetValuePropertySet(args.key, true) == args.set->GetHandle());
 }
 
 int luaPropertyMakeLocal(lua_State* L)
 {
-    const SetAndKey args = ReadSetAndKey(L);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     bool made = false;
     if (args.set != nullptr)
     {
@@ -168,7 +160,7 @@ int luaPropertyMakeLocal(lua_State* L)
 
 int luaPropertyGetKeyType(lua_State* L)
 {
-    const SetAndKey args = ReadSetAndKey(L);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     lua_settop(L, 0);
     MetaClassDescription* type = args.set != nullptr ? args.set->GetKeyMetaClassDescription(args.key) : nullptr;
     if (type == nullptr)
@@ -180,7 +172,7 @@ int luaPropertyGetKeyType(lua_State* L)
 
 int luaPropertyGetKeyPropertySet(lua_State* L)
 {
-    const SetAndKey args = ReadSetAndKey(L);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     lua_settop(L, 0);
     PushSetOrNil(L, args.set != nullptr ? args.set->GetKeyPropertySet(args.key) : Handle<PropertySet>());
     return 1;
@@ -188,7 +180,7 @@ int luaPropertyGetKeyPropertySet(lua_State* L)
 
 int luaPropertyGetValuePropertySet(lua_State* L)
 {
-    const SetAndKey args = ReadSetAndKey(L);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     lua_settop(L, 0);
     PushSetOrNil(L, args.set != nullptr ? args.set->GetValuePropertySet(args.key, true) : Handle<PropertySet>());
     return 1;
@@ -196,7 +188,7 @@ int luaPropertyGetValuePropertySet(lua_State* L)
 
 int luaPropertyIsContainer(lua_State* L)
 {
-    const SetAndKey args = ReadSetAndKey(L);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     lua_settop(L, 0);
     const PropertySet::KeyInfo* info =
         args.set != nullptr ? args.set->FindKeyInfo(args.key, PropertySet::eFind_WithParents) : nullptr;
@@ -290,7 +282,7 @@ int luaPropertySetIsRuntime(lua_State* L)
 // The key is read (and reported when unusable), but the change is recorded for the whole set.
 int luaPropertySetModified(lua_State* L)
 {
-    const SetAndKey args = ReadSetAndKey(L);
+    const PropertySetAndKey args = ReadPropertySetAndKey(L);
     lua_settop(L, 0);
     if (args.set != nullptr)
         args.set->NotifyModified(PropertySet::eMod_ValueStored, nullptr, nullptr);
