@@ -153,12 +153,15 @@ TEST_F(ThreadScriptFunctionsTest, OutsideAThreadWaitsReportOrReturn)
 
 TEST_F(ThreadScriptFunctionsTest, InsideAThreadGetCurrentThreadAndYieldValues)
 {
-    StartThread("same = rawequal(GetCurrentThread(), t) got = Yield()");
-    // t is assigned only after ThreadStart returns: the first comparison ran before.
-    EXPECT_EQ(Global("same"), "false");
-    StartThread("Yield() same = rawequal(GetCurrentThread(), t)");
+    // The handle reaches "t" only once ThreadStart returns, so the comparison waits for a frame;
+    // the frame update resumes a yield with no values.
+    StartThread("got = select('#', Yield()) same = rawequal(GetCurrentThread(), t) "
+                "before = select('#', GetCurrentThread(1, 2))");
+    EXPECT_EQ(Global("same"), "nil");
     Frame(0.0f);
+    EXPECT_EQ(Global("got"), "0");
     EXPECT_EQ(Global("same"), "true");
+    EXPECT_EQ(Global("before"), "3");
 }
 
 TEST_F(ThreadScriptFunctionsTest, PauseAndWakeNest)
