@@ -22,6 +22,8 @@ set(ENGINE_TEST_LAYER_records movement)
 # Checks of the whole engine (every layer linked and started), such as the completeness of type registration.
 set(ENGINE_TEST_LAYER_engine app)
 set(ENGINE_TEST_LAYER_platform platform)
+# The engine shell: its step tables, frame, timer and unattended runs, in process.
+set(ENGINE_TEST_LAYER_app app)
 
 # The test cases that start threads or run jobs, as a GoogleTest filter per program ("*": all of
 # them). They carry the CTest label "threaded", which the ThreadSanitizer build runs; a
@@ -219,3 +221,17 @@ foreach(dir ${TEST_DIRS})
   endif()
   add_custom_target(tests_${subsystem} DEPENDS ${target})
 endforeach()
+
+# The shell's golden traces, and the engine executable run in temporary folders (each case a CTest
+# test of its own, the sample game written by MakeE2EData first).
+if(TARGET test_app)
+  target_compile_definitions(test_app PRIVATE ENGINE_APP_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/Tests/app/golden")
+  if(NOT ENGINE_TSAN)
+    foreach(case boot second_instance sigterm sigint time_limit failing_device no_home bad_option)
+      add_test(NAME app.executable.${case}
+        COMMAND bash ${CMAKE_SOURCE_DIR}/Tests/app/executable_cases.sh ${case} $<TARGET_FILE:engine> $<TARGET_FILE:MakeE2EData>)
+      set_tests_properties(app.executable.${case} PROPERTIES TIMEOUT 60 LABELS executable)
+    endforeach()
+    add_dependencies(test_app engine MakeE2EData)
+  endif()
+endif()

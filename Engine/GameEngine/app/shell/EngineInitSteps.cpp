@@ -36,7 +36,7 @@
 #include "streams/DiskCache.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <unistd.h>
 #include <new>
 
 namespace {
@@ -274,7 +274,8 @@ bool CreateGameWindow()
     return true;
 }
 
-// A device that cannot start is fatal: the texts go to the error output and the process ends with 1.
+// A device that cannot start is fatal: the texts go to the error output and the process ends with 1
+// at once (threads of the engine are still running; nothing is torn down).
 bool ApplyDeviceSettings()
 {
     if (HeadlessRenderDevice::ApplyDeviceSettings(GameWindow_WTL::Get()))
@@ -284,7 +285,7 @@ bool ApplyDeviceSettings()
                          "supports at least pixel shader version 1.2.\n");
     std::fprintf(stderr, "Error: Unfortunately, this error cannot be recovered.\n");
     std::fflush(stderr);
-    std::exit(1);
+    _exit(1);
 }
 
 bool StartRenderThread()
