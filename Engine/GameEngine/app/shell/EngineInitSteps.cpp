@@ -55,14 +55,12 @@ bool TakeLifeBlock()
     return true;
 }
 
-bool NoStartTimeYet()
-{
-    return GetGameEngineState().startTime == 0;
-}
-
+// Once per process: a restart keeps the start time.
 bool TakeStartTime()
 {
-    GetGameEngineState().startTime = GetCurrentTime64();
+    GameEngineState& state = GetGameEngineState();
+    if (state.startTime == 0)
+        state.startTime = GetCurrentTime64();
     return true;
 }
 
@@ -174,11 +172,7 @@ bool IsDlgSystemEnabled()
     return false;
 }
 
-bool SocialStubMissing()
-{
-    return !GetGameEngineState().socialStubMade;
-}
-
+// Made once per process; nothing is built behind it.
 bool MakeSocialStub()
 {
     GetGameEngineState().socialStubMade = true;
@@ -188,7 +182,7 @@ bool MakeSocialStub()
 const EngineStep kInitializeSteps[] = {
     {"1", "store the command-line text", "shell", &StoreCommandLine, nullptr},
     {"2", "take a four-byte block", "shell", &TakeLifeBlock, nullptr},
-    {"3", "GetCurrentTime64", "shell", &TakeStartTime, &NoStartTimeYet},
+    {"3", "GetCurrentTime64", "shell", &TakeStartTime, nullptr},
     {"4", "ThreadContexts::Shutdown", "core", &EngineStepCall<&ThreadContexts::Shutdown>, nullptr},
     {"5", "InitializeAllocators", "core", &EngineStepCall<&InitializeAllocators>, nullptr},
     {"6", "EventPool::Create", "core", &EngineStepCall<&EventPool::Create>, nullptr},
@@ -253,7 +247,7 @@ const EngineStep kInitializeSteps[] = {
     {"65", "ScriptManager::RunProjectScript", "script", &RunProjectScript, nullptr},
     {"66", "DlgManager::Create", "dialog", &EngineStepStandIn, &IsDlgSystemEnabled},
     {"67", "GetThreadContext", "core", &EngineStepCall<&GetThreadContext>, nullptr},
-    {"68", "social browser stub", "network", &MakeSocialStub, &SocialStubMissing},
+    {"68", "social browser stub", "network", &MakeSocialStub, nullptr},
 };
 
 bool WindowMissingOrNew()

@@ -39,8 +39,9 @@ uint64_t StepTicks()
     return static_cast<uint64_t>(gRun.options.fixedStepSeconds * static_cast<double>(kVirtualTicksPerSecond) + 0.5);
 }
 
-// After each pass of the loop: the frame is counted, the fixed clock moves on, the limits are read.
-bool AfterPass(int& result)
+} // namespace
+
+bool UnattendedRun::OnLoopPass(int& result)
 {
     gFrames.fetch_add(1, std::memory_order_release);
     if (gRun.options.fixedStepSeconds > 0.0)
@@ -50,9 +51,11 @@ bool AfterPass(int& result)
         gRun.options.timeLimitSeconds > 0.0 && UnattendedRun::GetElapsedSeconds() >= gRun.options.timeLimitSeconds;
     if (!frameLimit && !timeLimit)
         return false;
-    result = UnattendedRun::kExitLimit;
+    result = kExitLimit;
     return true;
 }
+
+namespace {
 
 void WatchFrames()
 {
@@ -90,7 +93,7 @@ void UnattendedRun::Start(const UnattendedRunOptions& options)
         SetEngineClockSource(&ReadVirtualClock, kVirtualTicksPerSecond);
     }
     gRun.startTicks = GetPerformanceCounter();
-    SetMessageLoopPassHook(&AfterPass);
+    SetMessageLoopPassHook(&OnLoopPass);
     if (options.watchdogSeconds > 0.0)
     {
         gRun.stopping = false;

@@ -28,6 +28,11 @@ public:
     static void Start(const UnattendedRunOptions& options);
     static void Stop();
 
+    // The message loop's pass hook that Start installs: counts the frame, moves the fixed clock on,
+    // and answers true (with kExitLimit) when a limit is reached. A caller that installs its own
+    // pass hook calls it first.
+    static bool OnLoopPass(int& result);
+
     // Frames counted since Start, and the engine clock's seconds since Start.
     static int64_t GetFrameCount();
     static double GetElapsedSeconds();
