@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs the engine executable on the sample game in a temporary folder, with HOME moved there too.
-#   executable_cases.sh CASE ENGINE MAKE_E2E_DATA
+# Runs the engine executable on a copy of the sample game (written by MakeE2EData) in a temporary
+# folder, with HOME moved there too.
+#   executable_cases.sh CASE ENGINE SAMPLE_GAME_FOLDER
 set -u
 case_name=$1
 engine=$2
-make_data=$3
+sample=$3
 
 # Lower case only: the set descriptions name their folder in lower case, and folders are not yet
 # found again case-insensitively.
@@ -14,7 +15,8 @@ trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 game=$work/game
 export HOME=$work/home
 mkdir -p "$HOME"
-"$make_data" "$game" >/dev/null || { echo "MakeE2EData failed"; exit 1; }
+[ -f "$sample/_boot.lua" ] || { echo "no sample game in $sample"; exit 1; }
+cp -r "$sample" "$game" || exit 1
 lock=$work/engine.lock
 unattended=(--data "$game" --lock-file "$lock" --watchdog 20)
 
@@ -89,7 +91,8 @@ no_home)
   expect_boot_trace
   ;;
 bad_option)
-  for arguments in "--frame-limit -3" "--fixed-step nan" "--time-limit" "--frames 3" "--watchdog 1e999"; do
+  # The whole table of refused values is the launch test's; here the executable's answer to two.
+  for arguments in "--frame-limit -3" "--frames 3"; do
     # shellcheck disable=SC2086
     "$engine" --data "$game" --lock-file "$lock" $arguments 2>"$work/stderr"
     rc=$?
