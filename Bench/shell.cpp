@@ -90,8 +90,8 @@ void BM_EngineRestart_NewProcess(benchmark::State& state)
     }
     const std::string folder = ShellBenchGameFolder();
     const std::string lock = folder + "/bench.lock";
-    const char* arguments[] = {engine.c_str(), "--data", folder.c_str(), "--lock-file", lock.c_str(), "--fixed-step",
-                               "0.0333333", "--frame-limit", "1", nullptr};
+    const char* arguments[] = {engine.c_str(), "--data",    folder.c_str(),  "--lock-file", lock.c_str(),
+                               "--fixed-step", "0.0333333", "--frame-limit", "1",           nullptr};
     for (auto _ : state)
     {
         pid_t child = 0;

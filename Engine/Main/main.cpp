@@ -19,7 +19,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 void PostCloseOnSignal(int)
 {

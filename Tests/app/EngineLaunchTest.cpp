@@ -8,7 +8,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 bool Parse(std::vector<const char*> arguments, EngineLaunchOptions& options, std::string& error)
 {
@@ -44,9 +45,11 @@ TEST(EngineLaunchTest, OptionsAreReadUntilTheCommandLine)
 TEST(EngineLaunchTest, BadOptionsAreRefusedWithAReason)
 {
     const std::vector<std::vector<const char*>> cases = {
-        {"--frames", "3"},        {"--frame-limit"},           {"--frame-limit", "-3"},   {"--frame-limit", "2.5"},
-        {"--fixed-step", "nan"},  {"--fixed-step", "1e999"},   {"--time-limit", "abc"},   {"--watchdog", "-1"},
-        {"--time-limit", "3s"},   {"--data"},
+        {"--frames", "3"},       {"--frame-limit"},
+        {"--frame-limit", "-3"}, {"--frame-limit", "2.5"},
+        {"--fixed-step", "nan"}, {"--fixed-step", "1e999"},
+        {"--time-limit", "abc"}, {"--watchdog", "-1"},
+        {"--time-limit", "3s"},  {"--data"},
     };
     for (const auto& arguments : cases)
     {

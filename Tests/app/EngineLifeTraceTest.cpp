@@ -6,7 +6,8 @@
 #include "app/headless/HeadlessRenderDevice.h"
 #include "core/thread/FrameTimer.h"
 
-namespace {
+namespace
+{
 
 std::vector<std::string> TraceOf(void (*action)())
 {

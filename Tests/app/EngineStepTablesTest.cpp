@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <set>
 
-namespace {
+namespace
+{
 
 // "31.2" → {31, 2}; "5" → {5, 0}.
 std::pair<int, int> StepNumber(const char* id)
@@ -62,9 +63,9 @@ TEST(EngineStepTablesTest, TablesNumberEveryStepInOrder)
 TEST(EngineStepTablesTest, EmptyRowsBelongToThePlatformOrThePreferences)
 {
     const char* const expected[] = {
-        "init 16",      "init 33",      "init 35",      "init 36",      "init 37",      "init 38", "init 39",
-        "init 59",      "init 62",      "shutdown 3",   "shutdown 4",   "shutdown 8",   "shutdown 14",
-        "shutdown 27",  "shutdown 31",  "shutdown 45",  "frame 8",
+        "init 16",     "init 33",     "init 35",     "init 36",     "init 37",    "init 38",
+        "init 39",     "init 59",     "init 62",     "shutdown 3",  "shutdown 4", "shutdown 8",
+        "shutdown 14", "shutdown 27", "shutdown 31", "shutdown 45", "frame 8",
     };
     std::set<std::string> empty;
     for (EngineStepTable table : {EngineStepTable::Initialize, EngineStepTable::InitializeRender,
@@ -84,7 +85,8 @@ TEST(EngineStepTablesTest, EmptyRowsBelongToThePlatformOrThePreferences)
     EXPECT_EQ(empty, std::set<std::string>(std::begin(expected), std::end(expected)));
 }
 
-namespace {
+namespace
+{
 int gFilledCalls = 0;
 bool CountFilledCall()
 {

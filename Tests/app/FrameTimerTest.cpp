@@ -7,7 +7,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 bool gSuspended = false;
 bool IsTestSuspended()
@@ -90,8 +91,13 @@ TEST_F(FrameTimerTest, TimeScaleIsClampedToZeroToTen)
     {
         float asked;
         float stored;
-    } cases[] = {{1.0f, 1.0f}, {0.25f, 0.25f}, {10.0f, 10.0f}, {20.0f, 10.0f}, {-1.0f, 0.0f},
-                 {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {std::numeric_limits<float>::infinity(), 10.0f}};
+    } cases[] = {{1.0f, 1.0f},
+                 {0.25f, 0.25f},
+                 {10.0f, 10.0f},
+                 {20.0f, 10.0f},
+                 {-1.0f, 0.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                 {std::numeric_limits<float>::infinity(), 10.0f}};
     for (const auto& c : cases)
     {
         FrameTimer::SetTimeScale(c.asked);

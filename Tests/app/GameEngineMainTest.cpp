@@ -18,7 +18,8 @@
 #include <fstream>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr const char* kDescription = "local set = CreateSetDescription('Game')\n"
                                      "set.logicalDestination = '<>'\nset.enableMode = 'constant'\n"
@@ -96,7 +97,8 @@ TEST_F(GameEngineMainTest, QuitRequestEndsTheRunWithZero)
     EXPECT_EQ(UnattendedRun::GetFrameCount(), 3) << "the quit ends the pass it was posted in";
 }
 
-namespace {
+namespace
+{
 int gPasses = 0;
 bool RestartOnThirdPassOfFirstLife(int& result)
 {
@@ -129,7 +131,8 @@ TEST_F(GameEngineMainTest, RestartInPlaceRunsBothScriptsAgainAndKeepsTheResetWor
 
 TEST_F(GameEngineMainTest, ShutdownScriptFunctionRunsOnceWhileScriptsStillRun)
 {
-    Write("_boot.lua", "function OnShutdown() local f = io.open('out.txt', 'a') f:write('shutdown\\n') f:close() end\n");
+    Write("_boot.lua",
+          "function OnShutdown() local f = io.open('out.txt', 'a') f:write('shutdown\\n') f:close() end\n");
     UnattendedRun::Start(FixedFrames(4));
     SetMessageLoopPassHook([](int& result) {
         UnattendedRun::OnLoopPass(result);
@@ -157,8 +160,8 @@ TEST(HeadlessWindowTest, HostileWindowSizesFallBackToTheDefault)
         int32_t width;
         int32_t height;
     } cases[] = {
-        {Vector2(640.0f, 360.0f), 640, 360}, {Vector2(nan, 360.0f), 1024, 576}, {Vector2(640.0f, inf), 1024, 576},
-        {Vector2(-640.0f, 360.0f), 1024, 576}, {Vector2(0.0f, 0.0f), 1024, 576}, {Vector2(1e30f, 1e30f), 1024, 576},
+        {Vector2(640.0f, 360.0f), 640, 360},   {Vector2(nan, 360.0f), 1024, 576}, {Vector2(640.0f, inf), 1024, 576},
+        {Vector2(-640.0f, 360.0f), 1024, 576}, {Vector2(0.0f, 0.0f), 1024, 576},  {Vector2(1e30f, 1e30f), 1024, 576},
         {Vector2(16384.0f, 1.0f), 16384, 1},
     };
     for (const auto& c : cases)

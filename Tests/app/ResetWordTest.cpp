@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 // Leaves the word as the test found it.
 class ResetWordTest : public ::testing::Test
@@ -34,11 +35,9 @@ TEST_F(ResetWordTest, ReasonBitsAreReplacedOrAdded)
         uint32_t reason;
     };
     const Case cases[] = {
-        {0x10, 0x20, true, 0x20},  // ResetEngine on a first start
-        {0x20, 0x10, true, 0x10},
-        {0x10, 0x40, false, 0x50}, // added, not replaced
-        {0x70, 0x00, true, 0x00},
-        {0x10, 0x8F, true, 0x00}, // only bits 4 to 6 are reason bits
+        {0x10, 0x20, true, 0x20},                            // ResetEngine on a first start
+        {0x20, 0x10, true, 0x10}, {0x10, 0x40, false, 0x50}, // added, not replaced
+        {0x70, 0x00, true, 0x00}, {0x10, 0x8F, true, 0x00},  // only bits 4 to 6 are reason bits
     };
     for (const Case& c : cases)
     {

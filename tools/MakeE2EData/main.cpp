@@ -25,7 +25,8 @@
 #include <filesystem>
 #include <thread>
 
-namespace {
+namespace
+{
 
 constexpr const char* kSetDescription = R"lua(-- The sample game's one resource set: this folder, always enabled.
 local set = CreateSetDescription("Sample")

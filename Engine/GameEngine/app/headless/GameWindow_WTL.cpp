@@ -7,7 +7,8 @@
 #include <cmath>
 #include <new>
 
-namespace {
+namespace
+{
 
 GameWindow_WTL* gpGameWindow = nullptr;
 uintptr_t gNextHandle = 0x100;

@@ -5,7 +5,8 @@
 #include <chrono>
 #include <thread>
 
-namespace {
+namespace
+{
 
 struct DeviceState
 {

@@ -6,10 +6,10 @@
 #include "app/shell/GameEngineState.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/EventLogger.h"
+#include "core/diag/MessageRegistry.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/jobs/MTQueuedActionQueue.h"
-#include "core/diag/MessageRegistry.h"
 #include "core/memory/AllocatorSetup.h"
 #include "core/memory/AsyncHeap.h"
 #include "core/thread/EventPool.h"
@@ -36,10 +36,11 @@
 #include "streams/DiskCache.h"
 
 #include <cstdio>
-#include <unistd.h>
 #include <new>
+#include <unistd.h>
 
-namespace {
+namespace
+{
 
 bool StoreCommandLine()
 {
@@ -192,7 +193,8 @@ const EngineStep kInitializeSteps[] = {
     {"10", "RegisterMetaTypes", "meta", &RegisterEveryType, nullptr},
     {"11", "FrameTimer previous stamp", "shell", &EngineStepCall<&FrameTimer::ResetPreviousStamp>, nullptr},
     {"12", "ConsoleBase", "core", &StartConsole, nullptr},
-    {"13", "HandleObjectInfoTable::Initialize", "resources", &EngineStepCall<&HandleObjectInfoTable::Initialize>, nullptr},
+    {"13", "HandleObjectInfoTable::Initialize", "resources", &EngineStepCall<&HandleObjectInfoTable::Initialize>,
+     nullptr},
     {"14", "unique-id counter", "scene", &EngineStepStandIn, nullptr},
     {"15", "ObjCacheMgr", "resources", &EngineStepCall<&ObjCacheMgr::Initialize>, nullptr},
     {"16", "Platform::Create", "platform", nullptr, nullptr},

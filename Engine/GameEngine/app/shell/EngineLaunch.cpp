@@ -10,7 +10,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 bool ReadSeconds(const char* text, double& value)
 {

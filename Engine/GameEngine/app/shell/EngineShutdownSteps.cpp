@@ -35,7 +35,8 @@
 #include "streams/CachePageAllocator.h"
 #include "streams/DiskCache.h"
 
-namespace {
+namespace
+{
 
 bool ContinueWhenInitialized()
 {
@@ -79,22 +80,10 @@ bool CallShutdownCallback()
     return true;
 }
 
-bool ProcessModifiedSets()
-{
-    PropertySet::ProcessModifiedSets();
-    return true;
-}
-
 bool ShutdownScriptHost()
 {
     GetGameEngineState().suspendCallback.Reset();
     StopScriptHostAndFramer();
-    return true;
-}
-
-bool FlushDeletedControllers()
-{
-    PlaybackController::FlushDeleted();
     return true;
 }
 
@@ -180,7 +169,8 @@ const EngineStep kShutdownSteps[] = {
     {"3", "VHPlatform::OnEngineShutdown", "platform", nullptr, nullptr},
     {"4", "usage statistics", "prefs", nullptr, &IsShellNotRestarting},
     {"5", "GlobalPrefsObject::ReadAllOfKind", "properties", &ReleaseGlobalPrefsObjects, nullptr},
-    {"6", "StyleGuide::UnregisterPreviewCallbacks, UnregisterGlobalPrefsCallbacks", "properties", &UnregisterPrefsCallbacks, nullptr},
+    {"6", "StyleGuide::UnregisterPreviewCallbacks, UnregisterGlobalPrefsCallbacks", "properties",
+     &UnregisterPrefsCallbacks, nullptr},
     {"7", "timed-text preferences", "shell", &ResetTimedTextPrefs, nullptr},
     {"8", "GameEngine::SavePrefs", "prefs", nullptr, nullptr},
     {"9", "shutdown script function, LUAFunction::ReleaseAll", "shell", &CallShutdownCallback, nullptr},
@@ -189,24 +179,28 @@ const EngineStep kShutdownSteps[] = {
     {"12", "InputMapper::ShutdownAll", "input", &EngineStepStandIn, nullptr},
     {"13", "PlaybackController::KillAll", "animation", &EngineStepStandIn, nullptr},
     {"14", "DestroyEngineCommands", "prefs", nullptr, nullptr},
-    {"15", "PropertySet::ProcessModifiedSets", "properties", &ProcessModifiedSets, nullptr},
+    {"15", "PropertySet::ProcessModifiedSets", "properties", &EngineStepCall<&PropertySet::ProcessModifiedSets>,
+     nullptr},
     {"16", "DialogManager::Clear", "dialog", &EngineStepStandIn, nullptr},
-    {"17", "PropertySet::ProcessModifiedSets", "properties", &ProcessModifiedSets, nullptr},
+    {"17", "PropertySet::ProcessModifiedSets", "properties", &EngineStepCall<&PropertySet::ProcessModifiedSets>,
+     nullptr},
     {"18", "ShutdownScripting, LuaRef::ClearAll", "script", &ShutdownScriptHost, nullptr},
     {"19", "VarnNetDestroy", "network", &EngineStepStandIn, nullptr},
     {"20", "ActingPaletteClass::DeleteAllStatus", "chore", &EngineStepStandIn, nullptr},
     {"21", "legacy dialog update, DialogManager::TouchGlobalProps", "dialog", &EngineStepStandIn, nullptr},
     {"22", "DestroyDialogGlobalProps, DlgManager::Destroy", "dialog", &EngineStepStandIn, nullptr},
     {"23", "runtime game logic released", "scene", &EngineStepStandIn, nullptr},
-    {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script", &FlushDeletedControllers, nullptr},
+    {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script",
+     &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
     {"25", "agent-module property sets released", "scene", &EngineStepStandIn, nullptr},
     {"26", "SaveLoadManager::Shutdown", "save", &EngineStepStandIn, nullptr},
     {"27", "cursors, Platform::ReleaseResources, PC input mapping", "platform", nullptr, nullptr},
     {"28", "AsyncLoadQueue::Shutdown", "resources", &EngineStepCall<&AsyncLoadQueue::Shutdown>, nullptr},
     {"29", "GameEngine::ShutdownRender", "shell", &ShutdownRender, nullptr},
-    {"30", "PlaybackController::FlushDeleted", "script", &FlushDeletedControllers, nullptr},
+    {"30", "PlaybackController::FlushDeleted", "script", &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
     {"31", "wait for asynchronous preference saves", "prefs", nullptr, nullptr},
-    {"32", "SoundSystem::Shutdown, PlaybackController::FlushDeleted", "sound", &FlushDeletedControllers, nullptr},
+    {"32", "SoundSystem::Shutdown, PlaybackController::FlushDeleted", "sound",
+     &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
     {"33", "note categories emptied", "language", &EngineStepStandIn, nullptr},
     {"34", "mail object released", "network", &EngineStepStandIn, nullptr},
     {"35", "ApplicationEnd", "shell", &EngineStepCall<&ApplicationEnd>, nullptr},
@@ -216,9 +210,12 @@ const EngineStep kShutdownSteps[] = {
     {"39", "Blowfish::ReleaseGlobal", "streams", &EngineStepCall<&Blowfish::ReleaseGlobal>, nullptr},
     {"40", "clear the global preferences", "shell", &ClearGlobalPrefs, nullptr},
     {"41", "ObjCacheMgr::Shutdown", "resources", &DestroyObjectCache, nullptr},
-    {"42", "HandleObjectInfoTable, framer, disk cache, patch sets, locations", "resources", &ShutdownResourceTables, nullptr},
-    {"43", "DataStreamContainerCache, DiskCache, CachePageAllocator destroyed", "streams", &DestroyStreamCaches, nullptr},
-    {"44", "CallbackQueues, JobScheduler, HTTP pool destroyed", "core", &EngineStepCall<&CoreStartUp::StopWorkers>, nullptr},
+    {"42", "HandleObjectInfoTable, framer, disk cache, patch sets, locations", "resources", &ShutdownResourceTables,
+     nullptr},
+    {"43", "DataStreamContainerCache, DiskCache, CachePageAllocator destroyed", "streams", &DestroyStreamCaches,
+     nullptr},
+    {"44", "CallbackQueues, JobScheduler, HTTP pool destroyed", "core", &EngineStepCall<&CoreStartUp::StopWorkers>,
+     nullptr},
     {"45", "Platform::Destroy", "platform", nullptr, nullptr},
     {"46", "AsyncHeap::Destroy, MetaClassDescription::ShutdownAll", "core", &DestroyAsyncHeapAndDescriptions, nullptr},
     {"47", "delete the console", "core", &EngineStepCall<&CoreStartUp::StopConsole>, nullptr},
@@ -256,7 +253,8 @@ bool ReleaseDevice()
 
 const EngineStep kShutdownRenderSteps[] = {
     {"29.1", "ObjCacheMgr eviction pass and flush", "resources", &FlushObjectCache, nullptr},
-    {"29.2", "RenderThread::LockDevice, OverlayManager::Destroy, RenderThread::Shutdown", "render", &StopRenderThread, nullptr},
+    {"29.2", "RenderThread::LockDevice, OverlayManager::Destroy, RenderThread::Shutdown", "render", &StopRenderThread,
+     nullptr},
     {"29.3", "ObjCacheMgr eviction pass and flush", "resources", &FlushObjectCache, nullptr},
     {"29.4", "effect buffers, render features, frame heap", "render", &EngineStepStandIn, nullptr},
     {"29.5", "ReleaseStaticRenderHandles on a restart", "render", &ContinueUnlessRestarting, nullptr},

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 EngineStepTraceHook gTraceHook = nullptr;
 
@@ -21,16 +22,11 @@ EngineStepList GetEngineSteps(EngineStepTable table)
 {
     switch (table)
     {
-    case EngineStepTable::Initialize:
-        return GetInitializeSteps();
-    case EngineStepTable::InitializeRender:
-        return GetInitializeRenderSteps();
-    case EngineStepTable::Shutdown:
-        return GetShutdownSteps();
-    case EngineStepTable::ShutdownRender:
-        return GetShutdownRenderSteps();
-    case EngineStepTable::Frame:
-        return GetFrameSteps();
+    case EngineStepTable::Initialize: return GetInitializeSteps();
+    case EngineStepTable::InitializeRender: return GetInitializeRenderSteps();
+    case EngineStepTable::Shutdown: return GetShutdownSteps();
+    case EngineStepTable::ShutdownRender: return GetShutdownRenderSteps();
+    case EngineStepTable::Frame: return GetFrameSteps();
     }
     return {nullptr, 0};
 }

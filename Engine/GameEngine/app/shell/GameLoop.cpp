@@ -17,9 +17,12 @@
 #include "script/ScriptManager.h"
 #include "streams/DiskCache.h"
 
-namespace {
+namespace
+{
 
 constexpr float kSlowFrameSeconds = 0.5f;
+// The property-change pass that runs between the frame's updates.
+constexpr auto kPropagateChanges = &EngineStepCall<&PropertySet::ProcessModifiedSets>;
 
 bool PositiveDelta()
 {
@@ -110,12 +113,6 @@ bool RecordFrameTelemetry()
     return true;
 }
 
-bool ProcessModifiedSets()
-{
-    PropertySet::ProcessModifiedSets();
-    return true;
-}
-
 bool PostUpdateScript()
 {
     GameLoop::RunPostUpdateScript();
@@ -129,21 +126,21 @@ const EngineStep kFrameSteps[] = {
     {"7.1", "SoundSystem::Update", "sound", &EngineStepStandIn, &PositiveDelta},
     {"7.2", "StoreClients::Update", "store", &EngineStepStandIn, &PositiveDelta},
     {"7.3", "MTQueuedActionQueue::RunSecondary+RunPrimary", "core", &RunQueuedActions, &PositiveDelta},
-    {"7.4", "PropertySet::ProcessModifiedSets", "properties", &ProcessModifiedSets, &PositiveDelta},
+    {"7.4", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.5", "InputMapper::ProcessEvents", "input", &EngineStepStandIn, &PositiveDelta},
-    {"7.6", "PropertySet::ProcessModifiedSets", "properties", &ProcessModifiedSets, &PositiveDelta},
+    {"7.6", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.7", "Scene::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
     {"7.8", "UpdateAgents", "scene", &EngineStepStandIn, &PositiveDelta},
     {"7.9", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
     {"7.10", "SaveLoadManager::Update", "save", &EngineStepStandIn, &PositiveDelta},
     {"7.11", "PathMover::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},
     {"7.12", "ScriptManager::Update", "script", &UpdateScripts, &PositiveDelta},
-    {"7.13", "PropertySet::ProcessModifiedSets", "properties", &ProcessModifiedSets, &PositiveDelta},
+    {"7.13", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.14", "DialogManager::Update", "dialog", &EngineStepStandIn, &PositiveDelta},
-    {"7.15", "PropertySet::ProcessModifiedSets", "properties", &ProcessModifiedSets, &PositiveDelta},
+    {"7.15", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.16", "ChoreInst::UpdateAll", "chore", &EngineStepStandIn, &PositiveDelta},
     {"7.17", "AnimationManager::RefreshAll", "animation", &EngineStepStandIn, &PositiveDelta},
-    {"7.18", "PropertySet::ProcessModifiedSets", "properties", &ProcessModifiedSets, &PositiveDelta},
+    {"7.18", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.19", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
     {"7.20", "NavCam::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
     {"7.21", "Mover::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},
@@ -154,7 +151,7 @@ const EngineStep kFrameSteps[] = {
     {"7.26", "EventLogFileBudget::Update", "save", &EngineStepStandIn, &PositiveDelta},
     {"7.27", "QXEffectPreload::Update", "render", &EngineStepStandIn, &PositiveDelta},
     {"7.28", "GameLoop::RunPostUpdateScript", "shell", &PostUpdateScript, &PositiveDelta},
-    {"7.29", "PropertySet::ProcessModifiedSets", "properties", &ProcessModifiedSets, &PositiveDelta},
+    {"7.29", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.30", "CallbackQueues::Drain", "core", &DrainMainQueue, &PositiveDelta},
     {"7.31", "DiskCache::Update", "streams", &UpdateDiskCache, &PositiveDelta},
     {"7.32", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},

@@ -14,7 +14,8 @@
 #include <cstdio>
 #include <thread>
 
-namespace {
+namespace
+{
 
 struct ApplicationState
 {

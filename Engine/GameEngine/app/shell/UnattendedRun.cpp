@@ -11,7 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr uint64_t kVirtualTicksPerSecond = 1000000;
 
@@ -55,7 +56,8 @@ bool UnattendedRun::OnLoopPass(int& result)
     return true;
 }
 
-namespace {
+namespace
+{
 
 void WatchFrames()
 {

@@ -5,7 +5,8 @@
 #include <atomic>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 struct FrameTimerState
 {
