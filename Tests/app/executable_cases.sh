@@ -101,6 +101,17 @@ bad_option)
   done
   [ ! -e "$game/out.txt" ] || fail "a refused command line ran the game"
   ;;
+watchdog)
+  # A boot script that never returns holds the first frame: the watchdog ends the run.
+  echo 'local out = io.open("out.txt", "a") out:write("stuck\n") out:close() while true do end' >"$game/_boot.lua"
+  start=$(date +%s)
+  "$engine" --data "$game" --lock-file "$lock" --fixed-step 0.0333333 --watchdog 1 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 3 ] || fail "the watchdog ends with 3, got $rc"
+  grep -q "watchdog" "$work/stderr" || fail "the watchdog says why"
+  grep -q '^stuck$' "$game/out.txt" || fail "the boot script did not start"
+  [ $(( $(date +%s) - start )) -lt 20 ] || fail "the watchdog took too long"
+  ;;
 *)
   fail "unknown case"
   ;;
