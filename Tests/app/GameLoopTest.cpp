@@ -117,8 +117,7 @@ public:
 
 TEST_F(GameLoopTest, FrameOfMoreThanHalfASecondRecordsFrameTime)
 {
-    FrameEventLog* log = new FrameEventLog; // a log registers itself
-    Ptr<EventLog> kept(log);
+    FrameEventLog log; // registers itself, and leaves when destroyed
     const struct
     {
         uint64_t gapMs;
@@ -126,13 +125,12 @@ TEST_F(GameLoopTest, FrameOfMoreThanHalfASecondRecordsFrameTime)
     } cases[] = {{600, 1}, {400, 0}, {16, 0}, {7000, 1}};
     for (const auto& c : cases)
     {
-        const int32_t before = log->frameTimes;
+        const int32_t before = log.frameTimes;
         mClock.Advance(c.gapMs);
         GameEngine::Loop();
-        EXPECT_EQ(log->frameTimes - before, c.frameTimes) << c.gapMs;
+        EXPECT_EQ(log.frameTimes - before, c.frameTimes) << c.gapMs;
     }
-    EXPECT_EQ(log->events, 2) << "a frame without a value of level 1 or more reaches no log";
-    EventLogger::UnregisterLog(kept);
+    EXPECT_EQ(log.events, 2) << "a frame without a value of level 1 or more reaches no log";
 }
 
 TEST_F(GameLoopTest, SuspensionCallsTheScriptFunctionOnceEachWayAndDelaysRendering)
