@@ -75,6 +75,9 @@ TEST_F(ResetWordTest, UserBitsAreBitsEightToFifteenAndOthersAreIgnored)
 
 TEST(BuildVersionInfoTest, TextsAreKeptOnceUntilTheListOrThePoolIsFull)
 {
+    // The engine's own build text goes in first, as in a real run (the list fills up for good here).
+    GameEngine::InitializeOnce(nullptr);
+    GameEngine::Shutdown();
     int32_t count = 0;
     GameEngine::GetBuildVersionInfo(count);
     const int32_t start = count;
@@ -123,6 +126,30 @@ TEST(BuildVersionInfoTest, TextsAreKeptOnceUntilTheListOrThePoolIsFull)
         GameEngine::GetBuildVersionInfo(after);
         EXPECT_EQ(after, count);
     }
+}
+
+TEST(BuildVersionInfoTest, EngineStartAddsTheBuildTextOnce)
+{
+    GameEngine::InitializeOnce(nullptr);
+    GameEngine::Shutdown();
+    int32_t count = 0;
+    GameEngine::GetBuildVersionInfo(count);
+    GameEngine::InitializeOnce(nullptr);
+    GameEngine::Shutdown();
+    int32_t again = 0;
+    const char* const* texts = GameEngine::GetBuildVersionInfo(again);
+    EXPECT_EQ(again, count) << "every start formats the same text";
+    // "YYYY.MM.DD hh:mm:ss <40 hex digits>"
+    bool found = false;
+    for (int32_t i = 0; i < again; ++i)
+    {
+        const std::string text = texts[i];
+        found = found || (text.size() == 60 && text[4] == '.' && text[7] == '.' && text[10] == ' ' &&
+                          text[13] == ':' && text[16] == ':' && text[19] == ' ');
+    }
+    EXPECT_TRUE(found);
+    EXPECT_STREQ(GameEngine::GetVersionFromExecutable(), "1.0.0.3");
+    EXPECT_GT(std::string(GameEngine::GetBuildBranch()).size(), 0u);
 }
 
 TEST(GameNameTest, NameIsCutTo511Bytes)

@@ -73,6 +73,14 @@ public:
     static void SetSuspended(bool suspended);
     static bool IsSuspended();
 
+    // The executable's product version as "a.b.c.d": executables here carry no version resource, so
+    // always the fallback "1.0.0.3".
+    static const char* GetVersionFromExecutable();
+    // The build branch, fixed when the executable is built.
+    static const char* GetBuildBranch();
+    // The renderer module's path: no renderer module is loaded separately, so the executable's.
+    static const char* GetRendererModulePath();
+
     // The game name, cut to 511 bytes; empty at start.
     static void SetGameName(const char* name);
     static const char* GetGameName();

@@ -29,6 +29,7 @@ std::string gExecutablePath;
 
 // Fixed when the executable is built.
 constexpr const char* kBuildRevision = "0000000000000000000000000000000000000000";
+constexpr const char* kBuildBranch = "main";
 
 // "YYYY.MM.DD hh:mm:ss <revision>" from the compiler's build date ("Mmm dd yyyy") and time.
 std::string FormatBuildVersion()
@@ -206,6 +207,21 @@ void GameEngine::SetGameName(const char* name)
 const char* GameEngine::GetGameName()
 {
     return gGameName;
+}
+
+const char* GameEngine::GetVersionFromExecutable()
+{
+    return "1.0.0.3";
+}
+
+const char* GameEngine::GetBuildBranch()
+{
+    return kBuildBranch;
+}
+
+const char* GameEngine::GetRendererModulePath()
+{
+    return GetExecutablePath();
 }
 
 void SetExecutablePath(const char* path)
