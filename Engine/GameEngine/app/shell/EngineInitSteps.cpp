@@ -44,7 +44,8 @@ namespace
 
 bool StoreCommandLine()
 {
-    (void)GetGameEngineState().commandLine; // stored by GameEngine::Initialize before the steps run
+    GameEngineState& state = GetGameEngineState();
+    state.commandLine = state.givenCommandLine;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "script/ScriptManager.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -85,6 +86,7 @@ int GameEngine::Main(const char* commandLine)
         {
             ScriptManager::RequestRestart(String("_boot.lua"), false);
             commandLine = nullptr;
+            state.givenCommandLine = nullptr;
             state.commandLine = nullptr;
             state.result = Run();
         }
@@ -109,7 +111,7 @@ bool GameEngine::InitializeOnce(const char* commandLine)
 
 bool GameEngine::Initialize(const char* commandLine)
 {
-    GetGameEngineState().commandLine = commandLine;
+    GetGameEngineState().givenCommandLine = commandLine;
     RunEngineSteps(EngineStepTable::Initialize);
     return true;
 }

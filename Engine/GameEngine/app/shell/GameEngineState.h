@@ -17,6 +17,9 @@ struct GameEngineState
     bool initialized = false;
     bool restartRequested = false;
     uint32_t resetCode = 0x10;
+    // The text Initialize was given, and the one stored by its first step (read by the command-line
+    // handling; the engine main clears it before running).
+    const char* givenCommandLine = nullptr;
     const char* commandLine = nullptr;
     int32_t result = 0;
 
