@@ -56,7 +56,9 @@ TEST(EngineStepTablesTest, TablesNumberEveryStepInOrder)
         EXPECT_EQ(*majors.begin(), c.first);
         EXPECT_EQ(*majors.rbegin(), c.last);
         if (c.contiguous)
+        {
             EXPECT_EQ(majors.size(), static_cast<size_t>(c.last - c.first + 1)) << GetEngineStepTableName(c.table);
+        }
     }
 }
 
