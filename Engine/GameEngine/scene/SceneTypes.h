@@ -1,0 +1,4 @@
+#pragma once
+
+// Start-up: builds the descriptions of the scene types (Node).
+void RegisterSceneTypes();
