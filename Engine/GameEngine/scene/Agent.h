@@ -1,0 +1,128 @@
+#pragma once
+
+// An agent: a named object placed in a scene (a character, a prop, a camera, the scene itself). It
+// owns its root transform node, on which its modules hang as owned objects, and sees its settings
+// through a chain of property sets: the transient set, the runtime set (kept by the scene so that
+// it outlives the agent), the agent's scene properties and its class property sets. The agent
+// property set holds no keys itself: keys created through it land in the runtime set.
+//
+// Every living agent is in the process-wide list in creation order; agents awaiting their set-up
+// are in the new-agents list; and the name index holds, per name, the agent whose scene ranks
+// highest (Scene::mAgentPriority; on equal rank the one already there, or the later one when an
+// entry must be replaced).
+//
+// Agents are not counted (Ptr<Agent> keeps nothing alive): an agent lives until DestroyAgent.
+// Main thread only.
+
+#include <cstdint>
+
+#include "core/object/Callbacks.h"
+#include "core/object/ListNode.h"
+#include "core/object/Ptr.h"
+#include "core/object/WeakPtr.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
+#include "properties/PropertySet.h"
+#include "resources/HandleLock.h"
+#include "scene/Node.h"
+
+class Scene;
+
+// The lists an agent is linked in: every agent; the agents awaiting set-up (or, during an
+// asynchronous add or remove, its scene's pending agents); the agents of one name.
+enum : int
+{
+    eAgentList_All = 0,
+    eAgentList_New = 1,
+    eAgentList_SameName = 2,
+};
+
+class Agent : public WeakPointerID,
+              public ListNode<Agent, eAgentList_All>,
+              public ListNode<Agent, eAgentList_New>,
+              public ListNode<Agent, eAgentList_SameName>
+{
+public:
+    // A new agent from the "Agent" pool with its root node, entered in the registries (the name
+    // index only when its scene allows and outranks the name's entry). Null when the pool or the
+    // node pool is exhausted.
+    static Agent* Create(const String& name, Scene* pScene, bool bSetupCallbackFlag);
+
+    // The name index: the agent of that name whose scene ranks highest, or null.
+    static Agent* FindAgent(const Symbol& name);
+
+    // Every living agent in creation order, and the agents awaiting their set-up.
+    static LinkedList<Agent, eAgentList_All>& AllAgents();
+    static LinkedList<Agent, eAgentList_New>& NewAgents();
+
+    // Process-wide delegates called with every agent that is destroyed (before its own).
+    static Callbacks& AgentDestroyedCallbacks();
+
+    // Changes the name: leaves the old name's entry (a replacement takes it), takes the new one when
+    // its scene outranks that name's entry, and renames the root node.
+    void Rename(const String& newName);
+
+    // mbHidden becomes `bHidden`; when it changes and the agent is its scene's own agent, the
+    // scene's hidden flag follows.
+    void SetHidden(bool bHidden);
+    bool IsHidden() const { return mbHidden; }
+
+    // The node of that name in the agent's own hierarchy (its root node for the empty name), or
+    // null. Only the agent's subtree is searched, never the siblings of its root node.
+    Node* FindNodeAttachment(const Symbol& nodeName) const;
+
+    const String& GetName() const { return mName; }
+    const Symbol& GetNameSymbol() const { return mNameSymbol; }
+    Node* GetNode() const { return mpNode.Get(); }
+    Scene* GetScene() const { return mpScene; }
+    const Transform& GetWorldTransform() { return mpNode->GetGlobalTransform(); }
+    const Vector3& GetWorldPosition() { return mpNode->GetGlobalPosition(); }
+
+    // The agent set and the runtime set; storing them makes the runtime set the agent set's
+    // redirect, so keys created through the agent set land in the runtime set.
+    void SetPropertyHandles(const Handle<PropertySet>& hAgentProps, const Handle<PropertySet>& hRuntimeProps);
+    PropertySet* GetAgentProps() const;
+    PropertySet* GetRuntimeProps() const;
+
+    // Delegates called with the agent when it is destroyed.
+    Callbacks mDestroyCallbacks;
+
+    String mName;
+    Symbol mNameSymbol;
+    Ptr<Node> mpNode;
+    Scene* mpScene = nullptr;
+    HandleLock<PropertySet> mhAgentProps;
+    PropertySet mAgentTransientProps;
+    HandleLock<PropertySet> mhRuntimeProps;
+    bool mbHidden = false;
+    bool mbReferenced = false;
+    bool mbSetupCallbackFlag = false;
+    int32_t mScriptLockCount = 0;
+    // Creation order among agents of one name (the tie-break of the name index).
+    uint64_t mCreationIndex = 0;
+
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* pBlock);
+
+private:
+    friend void DestroyAgent(Ptr<Agent>& pAgent);
+    friend struct AgentRegistry;
+
+    Agent();
+    ~Agent() override;
+    Agent(const Agent&) = delete;
+    Agent& operator=(const Agent&) = delete;
+};
+
+// Tears the agent down (its node's attachments, destroy callbacks, owned objects, agent property
+// set) and deletes it; the pointer is cleared. Nothing for a null pointer.
+void DestroyAgent(Ptr<Agent>& pAgent);
+
+// The agent of that name's info in the scene when it has one; otherwise, with the fallback, the
+// name index's agent; otherwise null.
+Agent* FindAgentInScene(const Symbol& name, Scene* pScene, bool bFallback);
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Agent>) { return "Agent"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<Agent>();

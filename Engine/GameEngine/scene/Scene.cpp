@@ -1,0 +1,234 @@
+#include "scene/Scene.h"
+
+#include <atomic>
+
+#include "properties/EnginePropertyKeys.h"
+#include "scene/Agent.h"
+#include "scene/AgentPropertySets.h"
+#include "scene/AgentRegistry.h"
+#include "scene/LocationInfo.h"
+
+namespace
+{
+std::atomic<int32_t> gNextSceneId{0};
+
+LinkedList<Scene>& OpenSceneList()
+{
+    static LinkedList<Scene> sOpenScenes;
+    return sOpenScenes;
+}
+} // namespace
+
+Scene::Scene() : miSceneId(gNextSceneId.fetch_add(1) + 1) {}
+
+Scene::~Scene()
+{
+    mbDeleting = true;
+    RemoveFromOpenScenes();
+    while (AgentInfo* info = mAgentList.GetTail())
+    {
+        mAgentList.Remove(info);
+        mAgentIndex.erase(info->mNameSymbol.GetCRC());
+        Ptr<Agent> agent = info->mpAgent;
+        info->mpAgent = nullptr;
+        ::DestroyAgent(agent);
+        delete info;
+    }
+}
+
+// --- Open scenes --------------------------------------------------------------------------------------
+
+LinkedList<Scene>& Scene::OpenScenes()
+{
+    return OpenSceneList();
+}
+
+Scene* Scene::GetBottomScene()
+{
+    for (Scene* scene = OpenSceneList().GetHead(); scene; scene = LinkedList<Scene>::Next(scene))
+    {
+        if (!scene->mbHidden)
+            return scene;
+    }
+    return nullptr;
+}
+
+Scene* Scene::FindScene(const Symbol& name)
+{
+    for (Scene* scene = OpenSceneList().GetHead(); scene; scene = LinkedList<Scene>::Next(scene))
+    {
+        if (Symbol(scene->mName) == name)
+            return scene;
+    }
+    return nullptr;
+}
+
+void Scene::InsertIntoOpenScenes()
+{
+    LinkedList<Scene>& list = OpenSceneList();
+    Scene* before = list.GetHead();
+    while (before && before->mRenderOrder <= mRenderOrder)
+        before = LinkedList<Scene>::Next(before);
+    list.InsertBefore(this, before);
+    mbActive = true;
+}
+
+void Scene::RemoveFromOpenScenes()
+{
+    LinkedList<Scene>& list = OpenSceneList();
+    for (Scene* scene = list.GetHead(); scene; scene = LinkedList<Scene>::Next(scene))
+    {
+        if (scene == this)
+        {
+            list.Remove(this);
+            mbActive = false;
+            return;
+        }
+    }
+}
+
+void Scene::SetRenderOrder(int32_t order)
+{
+    mRenderOrder = order;
+    if (!mbActive)
+        return;
+    RemoveFromOpenScenes();
+    InsertIntoOpenScenes();
+}
+
+void Scene::SortAgentsByPriority()
+{
+    AgentRegistry::Get().SortByPriority();
+}
+
+// --- Agent infos ------------------------------------------------------------------------------------
+
+Scene::AgentInfo* Scene::FindAgentInfo(const Symbol& name) const
+{
+    auto found = mAgentIndex.find(name.GetCRC());
+    return found != mAgentIndex.end() ? found->second : nullptr;
+}
+
+Scene::AgentInfo* Scene::AddAgentInfo(const String& name, const Handle<PropertySet>& hClassProps)
+{
+    if (name.empty())
+        return nullptr;
+    const Symbol symbol(name);
+    if (AgentInfo* existing = FindAgentInfo(symbol))
+        return existing;
+    AgentInfo* info = new (std::nothrow) AgentInfo();
+    if (!info)
+        return nullptr;
+    info->mAgentName = name;
+    info->mNameSymbol = symbol;
+    PropertySet& props = info->mAgentSceneProps;
+    props.SetKeyValue(PropertyKeys::SceneStartVisibility, true);
+    props.SetKeyValue(PropertyKeys::SceneTransient, false);
+    props.SetKeyValue(PropertyKeys::SceneLocationInfo, LocationInfo());
+    mAgentList.AddTail(info);
+    mAgentIndex[symbol.GetCRC()] = info;
+    SetAgentClassParents(props, hClassProps);
+    return info;
+}
+
+void Scene::MoveAgentInfoBefore(const String& name, const String& before)
+{
+    AgentInfo* info = FindAgentInfo(Symbol(name));
+    AgentInfo* target = nullptr;
+    for (AgentInfo* other = mAgentList.GetHead(); other; other = LinkedList<AgentInfo>::Next(other))
+    {
+        if (other->mAgentName == before)
+        {
+            target = other;
+            break;
+        }
+    }
+    if (!info || !target || info == target)
+        return;
+    mAgentList.Remove(info);
+    mAgentList.InsertBefore(info, target);
+}
+
+Agent* Scene::GetSceneAgent() const
+{
+    AgentInfo* info = FindAgentInfo(Symbol(mName));
+    return info ? info->mpAgent.Get() : nullptr;
+}
+
+Agent* Scene::CreateAgentFromInfo(AgentInfo* pInfo, bool bSetupCallbackFlag)
+{
+    if (!pInfo || pInfo->mpAgent)
+        return nullptr;
+    Agent* agent = Agent::Create(pInfo->mAgentName, this, bSetupCallbackFlag);
+    if (!agent)
+        return nullptr;
+    pInfo->mpAgent = agent;
+    pInfo->mAgentSceneProps.mPropertyFlags.Set(kAgentScenePropsFlag);
+
+    Handle<PropertySet> hAgentProps = CreateAgentPropertySet(agent->mName, mName);
+    if (PropertySet* agentProps = hAgentProps.GetObject())
+        agentProps->AddParent(agent->mAgentTransientProps.GetHandle(), false, false, false, false);
+
+    if (!pInfo->mhRuntimeProps.IsLoaded())
+        pInfo->mhRuntimeProps = GetOrCreateCachePropertySet(RuntimePropertySetName(pInfo->mAgentName, mName));
+    PropertySet* runtime = pInfo->mhRuntimeProps.GetObject();
+    if (runtime)
+    {
+        runtime->ClearParents(0);
+        agent->mAgentTransientProps.AddParent(pInfo->mhRuntimeProps, false, false, false, false);
+        runtime->AddParent(pInfo->mAgentSceneProps.GetHandle(), false, false, false, false);
+        const bool* transient = pInfo->mAgentSceneProps.GetKeyValue<bool>(PropertyKeys::SceneTransient);
+        if (mSceneFlags.Test(0x1) || (transient && *transient))
+            runtime->mPropertyFlags.Set(PropertySet::ePropFlag_DontSaveInSaveGames);
+    }
+    agent->SetPropertyHandles(hAgentProps, pInfo->mhRuntimeProps);
+
+    if (runtime && !agent->GetNode()->IsStatic())
+    {
+        if (const LocationInfo* location = runtime->GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo))
+        {
+            agent->GetNode()->mLocalXform = location->mInitialLocalTransform;
+            agent->GetNode()->Invalidate();
+        }
+    }
+    return agent;
+}
+
+// --- Deferred destruction -------------------------------------------------------------------------------
+
+void Scene::DestroyAgent(Agent* pAgent)
+{
+    if (mbDeleting || !pAgent)
+        return;
+    for (const WeakPtr<Agent>& queued : mPendingAgentDeletes)
+    {
+        if (queued.Get() == pAgent)
+            return;
+    }
+    mPendingAgentDeletes.emplace_back(pAgent);
+}
+
+void Scene::ProcessPendingAgentDeletes()
+{
+    std::vector<WeakPtr<Agent>> pending;
+    pending.swap(mPendingAgentDeletes);
+    for (const WeakPtr<Agent>& queued : pending)
+    {
+        Agent* agent = queued.Get();
+        if (!agent)
+            continue;
+        AgentInfo* info = FindAgentInfo(agent->GetNameSymbol());
+        if (!info)
+            continue;
+        mAgentList.Remove(info);
+        mAgentIndex.erase(info->mNameSymbol.GetCRC());
+        if (info->mpAgent)
+        {
+            Ptr<Agent> doomed = info->mpAgent;
+            info->mpAgent = nullptr;
+            ::DestroyAgent(doomed);
+            ReleaseAgentRuntimeProps(*info, mSceneFlags.Test(0x1));
+        }
+        delete info;
+    }
+}
