@@ -6,6 +6,7 @@
 #include "core/memory/ObjectPool.h"
 #include "scene/AgentRegistry.h"
 #include "scene/Scene.h"
+#include "script/ScriptObject.h"
 
 namespace
 {
@@ -121,6 +122,11 @@ Node* Agent::FindNodeAttachment(const Symbol& nodeName) const
     return root->mpFirstChild ? root->mpFirstChild->FindNode(nodeName) : nullptr;
 }
 
+Ptr<ScriptObject> Agent::GetScriptObject()
+{
+    return GetOrCreateScriptObject(this, GetMetaClassDescription<Agent>());
+}
+
 void Agent::SetPropertyHandles(const Handle<PropertySet>& hAgentProps, const Handle<PropertySet>& hRuntimeProps)
 {
     mhAgentProps = hAgentProps;
@@ -158,6 +164,11 @@ void DestroyAgent(Ptr<Agent>& pAgent)
     agent->mDestroyCallbacks.Call(agent, type);
     if (Node* node = agent->GetNode())
         node->DeleteAllObjData();
+    if (agent->mScriptLockCount > 0)
+    {
+        if (Ptr<ScriptObject> object = FindScriptObject(agent))
+            DeleteScriptObject(object.Get());
+    }
     ReleaseAgentPropertySet(agent);
     // The scene's info no longer names a living agent.
     if (Scene* scene = agent->GetScene())

@@ -28,6 +28,7 @@
 #include "scene/Node.h"
 
 class Scene;
+class ScriptObject; // callers of GetScriptObject include script/ScriptObject.h
 
 // The lists an agent is linked in: every agent; the agents awaiting set-up (or, during an
 // asynchronous add or remove, its scene's pending agents); the agents of one name.
@@ -78,6 +79,9 @@ public:
     Scene* GetScene() const { return mpScene; }
     const Transform& GetWorldTransform() { return mpNode->GetGlobalTransform(); }
     const Vector3& GetWorldPosition() { return mpNode->GetGlobalPosition(); }
+
+    // The agent's script object, made on first request (null when none can be made).
+    Ptr<ScriptObject> GetScriptObject();
 
     // The agent set and the runtime set; storing them makes the runtime set the agent set's
     // redirect, so keys created through the agent set land in the runtime set.

@@ -4,6 +4,7 @@
 #include "containers/Set.h"
 #include "properties/EnginePropertyKeys.h"
 #include "resources/HandleObjectInfo.h"
+#include "resources/HandleTypeSupport.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/Agent.h"
 

@@ -16,6 +16,7 @@ struct lua_State;
 class Agent;
 class Scene;
 class Callbacks;
+class MetaClassDescription;
 
 struct ScriptHostHooks
 {
@@ -30,6 +31,8 @@ struct ScriptHostHooks
     // An agent's script object (false, nothing pushed, when it has none) and its name.
     bool (*pushAgentScriptObject)(lua_State* L, Agent* agent) = nullptr;
     String (*getAgentName)(Agent* agent) = nullptr;
+    // The type description of agents: a script object bound under it is an agent.
+    MetaClassDescription* (*getAgentDescription)() = nullptr;
     // A scene's name, and whether it is stalled (not active, or stopped in time): what a script
     // waiting on a controller of the scene is warned about.
     String (*getSceneName)(const Scene* scene) = nullptr;
