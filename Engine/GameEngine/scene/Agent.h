@@ -25,6 +25,8 @@
 #include "meta/MetaFwd.h"
 #include "properties/PropertySet.h"
 #include "resources/HandleLock.h"
+#include "scene/AgentModules.h"
+#include "scene/LocationInfo.h"
 #include "scene/Node.h"
 
 class Scene;
@@ -80,6 +82,35 @@ public:
     const Transform& GetWorldTransform() { return mpNode->GetGlobalTransform(); }
     const Vector3& GetWorldPosition() { return mpNode->GetGlobalPosition(); }
 
+    // --- Set-up ------------------------------------------------------------------------------------
+    // "Runtime: Visible" in the runtime set, when no set along the chain has it yet: the start
+    // visibility found depth first through the runtime set and its parents, else visible.
+    void InitRuntimeVisible();
+    // Binds the visibility key, fires the agent's key callbacks, then either sets every module up
+    // (and runs the script set-up callbacks once when the flag asks for them) or, incrementally,
+    // resets the state record and sets up only the core modules.
+    void SetupCore(bool bIncremental, AgentSetupState* pState);
+    void PrepareSetup(AgentSetupState& state) { SetupCore(true, &state); }
+    // One step of the incremental renderable set-up; true when finished.
+    bool StepSetup(AgentSetupState& state);
+    void SetupAllModules();
+    void CallSetupCallbacks();
+    // Runs the registered "OnSetupAgent" script functions with the agent's script object, once:
+    // nothing when the flag is already set, without a scene or without a script state.
+    void CallLuaSetup();
+
+    // --- Placement ---------------------------------------------------------------------------------
+    // Key callbacks of "Runtime: Visible" and "Scene: Location Info" on the agent set.
+    void OnRuntimeVisibleChanged(bool bVisible);
+    void OnLocationInfoChanged(const LocationInfo& value);
+    // Writes a new "Scene: Location Info" into the runtime set (attached to the target's agent and
+    // node, or to nothing), keeping the world transform when asked, and lets it move the node.
+    void AttachToNode(Node* pTarget, bool bKeepWorld);
+    void Detach(bool bKeepWorld) { AttachToNode(nullptr, bKeepWorld); }
+    // Hides or shows every agent attached below the start node (the root node when null) whose
+    // state differs, writing its "Runtime: Visible"; sub-nodes of this agent are walked through.
+    void SetHiddenRecursive(bool bHidden, Node* pStart = nullptr);
+
     // The agent's script object, made on first request (null when none can be made).
     Ptr<ScriptObject> GetScriptObject();
 
@@ -118,6 +149,10 @@ private:
     Agent(const Agent&) = delete;
     Agent& operator=(const Agent&) = delete;
 };
+
+// The per-frame processing of new agents: their visibility, the set-up of those whose scene is
+// live, their location callbacks and attachment; guarded against re-entry.
+void UpdateAgents();
 
 // Tears the agent down (its node's attachments, destroy callbacks, owned objects, agent property
 // set) and deletes it; the pointer is cleared. Nothing for a null pointer.
