@@ -24,7 +24,7 @@ Scene::Scene() : miSceneId(gNextSceneId.fetch_add(1) + 1) {}
 Scene::~Scene()
 {
     mbDeleting = true;
-    RemoveFromOpenScenes();
+    LeaveSceneList();
     while (AgentInfo* info = mAgentList.GetTail())
     {
         mAgentList.Remove(info);
@@ -63,37 +63,45 @@ Scene* Scene::FindScene(const Symbol& name)
     return nullptr;
 }
 
+void Scene::LeaveSceneList()
+{
+    if (mpSceneList)
+        mpSceneList->Remove(this);
+    mpSceneList = nullptr;
+}
+
+void Scene::JoinSceneList(LinkedList<Scene>& list)
+{
+    LeaveSceneList();
+    list.AddTail(this);
+    mpSceneList = &list;
+}
+
 void Scene::InsertIntoOpenScenes()
 {
+    LeaveSceneList();
     LinkedList<Scene>& list = OpenSceneList();
     Scene* before = list.GetHead();
     while (before && before->mRenderOrder <= mRenderOrder)
         before = LinkedList<Scene>::Next(before);
     list.InsertBefore(this, before);
+    mpSceneList = &list;
     mbActive = true;
 }
 
 void Scene::RemoveFromOpenScenes()
 {
-    LinkedList<Scene>& list = OpenSceneList();
-    for (Scene* scene = list.GetHead(); scene; scene = LinkedList<Scene>::Next(scene))
-    {
-        if (scene == this)
-        {
-            list.Remove(this);
-            mbActive = false;
-            return;
-        }
-    }
+    if (mpSceneList != &OpenSceneList())
+        return;
+    LeaveSceneList();
+    mbActive = false;
 }
 
 void Scene::SetRenderOrder(int32_t order)
 {
     mRenderOrder = order;
-    if (!mbActive)
-        return;
-    RemoveFromOpenScenes();
-    InsertIntoOpenScenes();
+    if (mbActive)
+        InsertIntoOpenScenes();
 }
 
 void Scene::SortAgentsByPriority()
@@ -147,6 +155,12 @@ void Scene::MoveAgentInfoBefore(const String& name, const String& before)
         return;
     mAgentList.Remove(info);
     mAgentList.InsertBefore(info, target);
+}
+
+bool Scene::IsTransient(AgentInfo& info)
+{
+    const bool* transient = info.mAgentSceneProps.GetKeyValue<bool>(PropertyKeys::SceneTransient);
+    return transient && *transient;
 }
 
 Agent* Scene::GetSceneAgent() const

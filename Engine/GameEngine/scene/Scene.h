@@ -20,9 +20,12 @@
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
 #include "properties/PropertySet.h"
+#include "address/ResourceAddress.h"
 #include "resources/Handle.h"
+#include "scene/Agent.h"
+#include "scene/AgentModules.h"
 
-class Agent;
+class HandleObjectInfo;
 
 class Scene : public WeakPointerID, public ListNode<Scene>
 {
@@ -72,6 +75,8 @@ public:
     LinkedList<AgentInfo>& GetAgentInfos() { return mAgentList; }
     // The agent of the info named like the scene, or null.
     Agent* GetSceneAgent() const;
+    // Whether the info's scene properties say "Scene: Transient" (searching parents).
+    static bool IsTransient(AgentInfo& info);
 
     // Creates the agent of an info with its runtime and agent property sets. Null when the info
     // already has an agent or nothing can be allocated.
@@ -81,6 +86,59 @@ public:
     // while the scene is being deleted, and an agent is queued once).
     void DestroyAgent(Agent* pAgent);
     void ProcessPendingAgentDeletes();
+
+    // --- Opening, adding and removing over frames (SceneOpen.cpp) --------------------------------------
+    // A queued add: the scene's address, the script run when it is added, its agent priority, and
+    // the set-up-callback and asynchronous flags it is added with.
+    struct AddSceneInfo
+    {
+        ResourceAddress mAddress;
+        String mScript;
+        int32_t mAgentPriority = 0;
+        bool mbCallSetupCallbacks = false;
+        bool mbAsync = false;
+    };
+    // A queued remove: the scene's name, whether over frames, and the script function (a registry
+    // reference, -1 for none) called when the scene is gone.
+    struct RemoveSceneInfo
+    {
+        Symbol mName;
+        bool mbAsync = false;
+        int mCallbackRef = -1;
+    };
+
+    // The open request (one; a new one replaces it), the add and remove queues (an address queued
+    // for adding once).
+    static void RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority);
+    static bool HasOpenRequest();
+    static void QueueAdd(const ResourceAddress& address, const String& script, int32_t agentPriority,
+                         bool bCallSetupCallbacks, bool bAsync);
+    static void QueueRemove(const Symbol& name, bool bAsync, int callbackRef);
+    static int32_t GetQueuedAddCount();
+
+    // The per-frame scene update (dt: the scaled frame delta).
+    static void UpdateAll(float dt);
+    // The engine's time scale, which enters the scene time besides the already scaled delta.
+    static void SetEngineTimeScale(float scale);
+    // Fractions of the frame delta that asynchronous adds and removes may spend per scene.
+    static void SetAsyncAddSpeed(float fraction);
+    static void SetAsyncRemoveSpeed(float fraction);
+    static LinkedList<Scene>& AddingScenes();
+    static LinkedList<Scene>& RemovingScenes();
+
+    void CreateAgentsFromInfos();
+    void StartAdd(bool bCallSetupCallbacks, bool bAsync, const String& script);
+    void FinishOpen();
+    void BindAddedAgents();
+    void OnAddFinished();
+    void StepAsyncAdd();
+    void UpdateAsyncAdd(float dt);
+    void FinishAsyncAdd();
+    void StartAsyncRemove(int callbackRef);
+    void StepAsyncRemove();
+    void UpdateAsyncRemove(float dt);
+    void Delete();
+    static void RemoveAllScenes();
 
     // Scenes whose agents are being added or removed over frames and are not active yet (or any
     // more) keep their agents out of the name index.
@@ -110,8 +168,23 @@ public:
     int32_t mRenderOrder = 0;
     int32_t mAgentPriority = 0;
     float mWrappedTime = 0.0f;
+    Ptr<Agent> mpSceneAgent;
+    AgentInfo* mpNextAgentInfo = nullptr;
+    Agent* mpCurrentAgent = nullptr;
+    // Agents being set up or removed over frames, chained through the new-agents links.
+    LinkedList<Agent, eAgentList_New> mPendingAgents;
+    AgentSetupState mAgentSetupState;
+    String mAfterAddScript;
+    int32_t miRemoveStep = 0;
+    int mOnDeleteCallbackRef = -1;
+    HandleObjectInfo* mpHandleObjectInfo = nullptr;
 
 private:
+    // The scene list this scene is in (open, adding or removing), or null.
+    LinkedList<Scene>* mpSceneList = nullptr;
+    void LeaveSceneList();
+    void JoinSceneList(LinkedList<Scene>& list);
+
     LinkedList<AgentInfo> mAgentList;
     std::map<uint64_t, AgentInfo*> mAgentIndex;
     // Weak: an agent destroyed meanwhile (with another scene, say) simply drops out.
@@ -122,3 +195,5 @@ private:
 inline void PtrModifyRefCount(Scene*, int) {}
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<Scene>) { return "Scene"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<Scene>();

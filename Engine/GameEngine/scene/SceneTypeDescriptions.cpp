@@ -19,7 +19,10 @@
 #include "scene/Agent.h"
 #include "scene/LocationInfo.h"
 #include "scene/Node.h"
+#include "scene/Scene.h"
 #include "scene/SceneTypes.h"
+
+#include <new>
 
 namespace
 {
@@ -101,6 +104,62 @@ void DescribeAgent(MetaClassDescription* d)
     });
 }
 
+// Scenes are resources: the object cache creates and deletes them through the description.
+struct SceneObjectFunctions
+{
+    static void* New() { return new (std::nothrow) Scene(); }
+    static void Delete(void* p) { delete static_cast<Scene*>(p); }
+    static void Construct(void* p) { ::new (p) Scene(); }
+    static void Destroy(void* p) { static_cast<Scene*>(p)->~Scene(); }
+    static constexpr MetaObjectFunctions kTable = {&New, &Delete, &Construct, nullptr, &Destroy, nullptr};
+};
+
+int32_t SceneGetLength(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (!pUserData)
+        return eMetaOp_Fail;
+    *static_cast<float*>(pUserData) = 1.0f;
+    return eMetaOp_Succeed;
+}
+
+int32_t SceneNothingToDo(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    return eMetaOp_Succeed;
+}
+
+int32_t SceneGetName(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (!pUserData)
+        return eMetaOp_Fail;
+    *static_cast<String*>(pUserData) = String("Scene: ") + static_cast<Scene*>(pObj)->GetName();
+    return eMetaOp_Succeed;
+}
+
+// The members whose stored form is the default one; the agent list and the referenced scenes come
+// with the scene's own serialiser.
+void DescribeScene(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[4];
+    static MetaOperationDescription sOperations[4];
+    BeginDescription(d, "Scene", 0, static_cast<int32_t>(sizeof(Scene)), &SceneObjectFunctions::kTable);
+    d->mpExt = "scene";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    AddMemberRows(d, sMembers, {
+        {"mTimeScale", offsetof(Scene, mTimeScale), &GetMetaClassDescription<float>, 1},
+        {"mbActive", offsetof(Scene, mbActive), &GetMetaClassDescription<bool>, 1},
+        {"mbHidden", offsetof(Scene, mbHidden), &GetMetaClassDescription<bool>},
+        {"mName", offsetof(Scene, mName), &GetMetaClassDescription<String>},
+    });
+#pragma GCC diagnostic pop
+    AddOperationRows(d, sOperations, {
+        {eMetaOpId_GetLength, &SceneGetLength, nullptr},
+        {eMetaOpId_SetObjectName, &SceneNothingToDo, nullptr},
+        {eMetaOpId_GetName, &SceneGetName, nullptr},
+        {eMetaOpId_SetupChoreResource, &SceneNothingToDo, nullptr},
+    });
+}
+
 // The scene layer's place in the engine's order of description getters.
 const MetaRegistrationRow kSceneGetters[] = {
     {19, &DescribeMetaType<LocationInfo>},
@@ -110,6 +169,7 @@ const MetaRegistrationRow kSceneGetters[] = {
 META_DESCRIPTION_GETTER(Node, &DescribeNode)
 META_DESCRIPTION_GETTER(LocationInfo, &DescribeLocationInfo)
 META_DESCRIPTION_GETTER(Agent, &DescribeAgent)
+META_DESCRIPTION_GETTER(Scene, &DescribeScene)
 
 void ContributeSceneMetaTypes()
 {
@@ -122,4 +182,5 @@ void RegisterSceneTypes()
     RegisterMetaTypes();
     GetMetaClassDescription<Node>();
     GetMetaClassDescription<Agent>();
+    GetMetaClassDescription<Scene>();
 }
