@@ -25,6 +25,7 @@ Scene::~Scene()
 {
     mbDeleting = true;
     LeaveSceneList();
+    DeleteCameraLayers();
     while (AgentInfo* info = mAgentList.GetTail())
     {
         mAgentList.Remove(info);

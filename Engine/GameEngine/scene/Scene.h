@@ -24,6 +24,7 @@
 #include "resources/Handle.h"
 #include "scene/Agent.h"
 #include "scene/AgentModules.h"
+#include "scene/CameraLayer.h"
 
 class HandleObjectInfo;
 
@@ -140,6 +141,36 @@ public:
     void Delete();
     static void RemoveAllScenes();
 
+    // --- Camera layers (CameraLayers.cpp) -------------------------------------------------------------
+    // Legacy mode: a layer per request; shared mode: layers shared by name and counted.
+    static void SetLegacyChoreCameraLayers(bool bLegacy);
+    static bool IsLegacyChoreCameraLayers();
+    // The top camera of the newest layer that has one (cached while it lives), or null.
+    Camera* GetCamera();
+    // The first-created layer (the scene's own), or null.
+    CameraLayer* GetFirstCameraLayer() const { return mCameraLayers.GetTail(); }
+    void ActivateCamera(Camera* pCamera);
+    void PushCamera(Camera* pCamera);
+    void PopCamera(Camera* pCamera);
+    CameraLayer* FindOrCreateCameraLayer(const String& name, int64_t ownerToken);
+    void ReleaseCameraLayer(const String& name, int64_t ownerToken);
+    // The "Active Camera" key: "<layer>:<agent>" or "<agent>".
+    void SetActiveCameraFromKey(const String& value);
+    // Tells the old camera it is inactive and the new one it is active, and calls the scripts'
+    // camera-change callbacks, even when the camera stayed the same.
+    void RefreshActiveCamera();
+    // The frame of the last camera cut: a move or turn of the active camera past the thresholds.
+    int32_t UpdateCameraCut(Camera* pCamera, int32_t frame);
+    LinkedList<CameraLayer>& GetCameraLayers() { return mCameraLayers; }
+    void DeleteCameraLayers();
+
+    std::vector<String> mCameraChangeCallbacks;
+    Vector3 mLastCameraPosition;
+    Vector3 mLastCameraForward;
+    int32_t miLastCameraCutFrame = 0;
+    float mCameraCutPositionThreshold = 0.0f;
+    float mCameraCutRotationThreshold = 0.0f;
+
     // Scenes whose agents are being added or removed over frames and are not active yet (or any
     // more) keep their agents out of the name index.
     bool KeepsAgentsOutOfIndex() const { return mbAsync && !mbActive; }
@@ -180,6 +211,10 @@ public:
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
 
 private:
+    LinkedList<CameraLayer> mCameraLayers; // head: newest
+    WeakPtr<Camera> mCachedCamera;
+    void RemoveCameraLayer(CameraLayer* pLayer);
+
     // The scene list this scene is in (open, adding or removing), or null.
     LinkedList<Scene>* mpSceneList = nullptr;
     void LeaveSceneList();

@@ -299,6 +299,14 @@ void Scene::CreateAgentsFromInfos()
         mpHandleObjectInfo->ModifyRefCount(1);
         mpHandleObjectInfo->ModifyLockCount(1);
     }
+    bool legacy = true;
+    if (PropertySet* prefs = GetGlobalPrefs().GetObject())
+    {
+        if (const bool* value = prefs->GetKeyValue<bool>(PropertyKeys::LegacyChoreCameraLayers))
+            legacy = *value;
+    }
+    SetLegacyChoreCameraLayers(legacy);
+    FindOrCreateCameraLayer(mName, 0);
     if (AgentInfo* own = FindAgentInfo(Symbol(mName)))
     {
         if (!own->mpAgent)
@@ -560,6 +568,7 @@ void Scene::UpdateAsyncRemove(float dt)
 void Scene::Delete()
 {
     mbDeleting = true;
+    mCameraChangeCallbacks.clear();
     PlaybackController::FlushDeleted();
     ProcessPendingAgentDeletes();
     mpSceneAgent = nullptr;
@@ -584,6 +593,7 @@ void Scene::Delete()
     PropertySet::ProcessModifiedSets();
     if (mpSceneList == &OpenScenes())
         LeaveSceneList();
+    DeleteCameraLayers();
     if (mbActive && mpHandleObjectInfo)
     {
         mpHandleObjectInfo->ModifyLockCount(-1);

@@ -17,6 +17,7 @@
 #include "meta/MetaTypeRegistration.h"
 #include "resources/HandleLockDescriber.h"
 #include "scene/Agent.h"
+#include "scene/Camera.h"
 #include "scene/LocationInfo.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
@@ -160,6 +161,12 @@ void DescribeScene(MetaClassDescription* d)
     });
 }
 
+// The stand-in camera is only kept as an agent's owned object: no members.
+void DescribeCamera(MetaClassDescription* d)
+{
+    BeginDescription<Camera>(d, "Camera");
+}
+
 // The scene layer's place in the engine's order of description getters.
 const MetaRegistrationRow kSceneGetters[] = {
     {19, &DescribeMetaType<LocationInfo>},
@@ -170,6 +177,7 @@ META_DESCRIPTION_GETTER(Node, &DescribeNode)
 META_DESCRIPTION_GETTER(LocationInfo, &DescribeLocationInfo)
 META_DESCRIPTION_GETTER(Agent, &DescribeAgent)
 META_DESCRIPTION_GETTER(Scene, &DescribeScene)
+META_DESCRIPTION_GETTER(Camera, &DescribeCamera)
 
 void ContributeSceneMetaTypes()
 {
