@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "SceneTestSupport.h"
 #include "properties/EnginePropertyKeys.h"
@@ -184,40 +185,57 @@ TEST_F(AgentSetupTest, HidingAnAgentHidesWhatIsAttachedToItsBones)
     rider->GetNode()->Detach(false);
 }
 
-TEST_F(AgentSetupTest, ModulesAreFoundThroughTheClassFiles)
+// Records which module steps ran, in order.
+std::vector<std::string> gAgentSetupTestSteps;
+void RecordDialogSetup(Agent* agent)
 {
-    size_t core = 0;
-    size_t other = 0;
-    const AgentModuleRow* coreRows = GetCoreAgentModules(core);
-    GetOtherAgentModules(other);
-    EXPECT_EQ(core, 7u);
-    EXPECT_EQ(other, 35u);
-    EXPECT_STREQ(coreRows[0].mpFile, "module_scene.prop");
-    EXPECT_STREQ(coreRows[core - 1].mpFile, "module_renderable.prop");
+    gAgentSetupTestSteps.push_back(std::string("dialog:") + agent->GetName().c_str());
+}
+void RecordCameraSetup(Agent* agent)
+{
+    gAgentSetupTestSteps.push_back(std::string("camera:") + agent->GetName().c_str());
+}
 
-    // The module file as the game data would give it: a loaded set under the module's name.
+TEST_F(AgentSetupTest, ModuleStepsRunInTableOrderForAgentsThatHaveTheModule)
+{
+    const std::vector<ModuleId> core = GetAgentModuleSetupOrder(ModuleSetupPass::Core);
+    const std::vector<ModuleId> other = GetAgentModuleSetupOrder(ModuleSetupPass::Other);
+    ASSERT_EQ(core.size(), 7u);
+    EXPECT_EQ(core.front(), ModuleId::Scene);
+    EXPECT_EQ(core.back(), ModuleId::Renderable);
+    ASSERT_EQ(other.size(), 35u);
+    EXPECT_EQ(other[12], ModuleId::LipSync); // both lip-sync kinds key on one file
+    EXPECT_EQ(other[13], ModuleId::LipSync);
+    EXPECT_EQ(other[30], ModuleId::EnvTile);
+
+    // The dialog module's file as the game data would give it: a loaded set under its name.
     ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol("module_dialog.prop"), ResourceAddress::eScheme_Locator),
                                   GetMetaClassDescription<PropertySet>()->New(), GetMetaClassDescription<PropertySet>());
     ASSERT_TRUE(LoadModulePropertySets());
-    Handle<PropertySet> dialog = GetModulePropertySet("module_dialog.prop");
+    Handle<PropertySet>& dialog = GetModulePropertyHandle(ModuleId::Dialog);
     ASSERT_NE(dialog.GetObject(), nullptr);
-    EXPECT_EQ(GetModulePropertySet("module_unknown.prop").GetHandleObjectInfo(), nullptr);
     Handle<PropertySet> character = scenetest::MakeClassSet("setup_test_character.prop");
     character.GetObject()->AddParent(dialog, false, false, false, false);
     Agent* talker = SceneHolder::AddAgent(mScene, "Talker", character);
     Agent* prop = SceneHolder::AddAgent(mScene, "Prop");
-    EXPECT_TRUE(AgentHasModule(talker, dialog));
-    EXPECT_FALSE(AgentHasModule(prop, dialog));
-    EXPECT_FALSE(AgentHasModule(talker, GetModulePropertySet("module_camera.prop")));
+    EXPECT_TRUE(AgentHasModule(talker, ModuleId::Dialog));
+    EXPECT_FALSE(AgentHasModule(prop, ModuleId::Dialog));
+    EXPECT_FALSE(AgentHasModule(talker, ModuleId::Camera));
 
-    // Set-up with modules whose objects are not built yet succeeds and attaches nothing.
+    gAgentSetupTestSteps.clear();
+    SetAgentModuleSetup(ModuleId::Dialog, &RecordDialogSetup);
+    SetAgentModuleSetup(ModuleId::Camera, &RecordCameraSetup);
     UpdateAgents();
-    EXPECT_EQ(talker->GetNode()->GetObjDataCount(), 0);
+    EXPECT_EQ(gAgentSetupTestSteps, std::vector<std::string>{"dialog:Talker"});
+    SetAgentModuleSetup(ModuleId::Dialog, nullptr);
+    SetAgentModuleSetup(ModuleId::Camera, nullptr);
+
+    // The renderable set-up has nothing pending without mesh objects: done in its first step.
     AgentSetupState state;
     EXPECT_TRUE(talker->StepSetup(state));
     EXPECT_TRUE(state.mbStarted);
     character.GetObject()->ClearParents(0);
     ReleaseModulePropertySets();
-    EXPECT_EQ(GetModulePropertySet("module_dialog.prop").GetHandleObjectInfo(), nullptr);
+    EXPECT_EQ(GetModulePropertyHandle(ModuleId::Dialog).GetHandleObjectInfo(), nullptr);
 }
 } // namespace

@@ -1,167 +1,80 @@
 #include "scene/AgentModules.h"
 
-#include <cstring>
+#include <algorithm>
+#include <utility>
 
 #include "scene/Agent.h"
 
 namespace
 {
-const AgentModuleRow kCoreModules[] = {
-    {"module_scene.prop", nullptr},
-    {"module_light.prop", nullptr},
-    {"module_camera.prop", nullptr},
-    {"module_selectable.prop", nullptr},
-    {"module_skeleton.prop", nullptr},
-    {"module_animation_constraints.prop", nullptr},
-    {"module_renderable.prop", nullptr},
-};
+AgentModuleSetup gModuleSetups[kModuleCount] = {};
 
-const AgentModuleRow kOtherModules[] = {
-    {"module_path_to.prop", nullptr},
-    {"module_vfx_group.prop", nullptr},
-    {"module_nav_cam.prop", nullptr},
-    {"module_text.prop", nullptr},
-    {"module_text2.prop", nullptr},
-    {"module_rollover.prop", nullptr},
-    {"module_trigger.prop", nullptr},
-    {"module_dialog.prop", nullptr},
-    {"module_footsteps.prop", nullptr},
-    {"module_footsteps2.prop", nullptr},
-    {"module_walk_animator.prop", nullptr},
-    {"module_style.prop", nullptr},
-    {"module_lipsync.prop", nullptr},
-    {"module_lipsync.prop", nullptr}, // the second lip-sync kind keys on the same file
-    {"module_hls.prop", nullptr},
-    {"module_sound_3d.prop", nullptr},
-    {"module_particleemitter.prop", nullptr},
-    {"module_particleaffector.prop", nullptr},
-    {"module_soundsnapshot.prop", nullptr},
-    {"module_soundevent_emitter.prop", nullptr},
-    {"module_sound_ambience_interface.prop", nullptr},
-    {"module_sound_listener_interface.prop", nullptr},
-    {"module_sound_music_interface.prop", nullptr},
-    {"module_sound_reverb_interface.prop", nullptr},
-    {"module_sound_sfx_interface.prop", nullptr},
-    {"module_sound_event_preload_interface.prop", nullptr},
-    {"module_voicespeaker.prop", nullptr},
-    {"module_viewport.prop", nullptr},
-    {"module_after_effect.prop", nullptr},
-    {"module_lightprobe.prop", nullptr},
-    {"module_env_tile.prop", nullptr},
-    {"module_env_light.prop", nullptr},
-    {"module_cin_light.prop", nullptr},
-    {"module_cin_lightrig.prop", nullptr},
-    {"module_environment.prop", nullptr},
-};
-
-// Loaded with the others; their users reach them through the registry.
-const char* const kRegistryOnlyModules[] = {
-    "module_cursor.prop",
-    "module_movieplayer.prop",
-    "module_agent_state.prop",
-};
-
-constexpr const char* kAnimGroupProperties = "anim_group_properties.prop";
-
-struct ModuleRegistry
+void RunPass(Agent* pAgent, ModuleSetupPass pass)
 {
-    struct Entry
+    PropertySet* agentProps = pAgent ? pAgent->GetAgentProps() : nullptr;
+    if (!agentProps)
+        return;
+    for (ModuleId id : GetAgentModuleSetupOrder(pass))
     {
-        const char* mpFile;
-        Handle<PropertySet> mHandle;
-    };
-    std::vector<Entry> mEntries;
-    Handle<PropertySet> mAnimGroupProperties;
-};
-
-ModuleRegistry& Registry()
-{
-    static ModuleRegistry sRegistry;
-    return sRegistry;
-}
-
-void AddRegistryEntry(const char* pFile)
-{
-    for (const ModuleRegistry::Entry& entry : Registry().mEntries)
-    {
-        if (std::strcmp(entry.mpFile, pFile) == 0)
-            return;
-    }
-    Registry().mEntries.push_back({pFile, Handle<PropertySet>::HandleFromName(Symbol(pFile))});
-}
-
-void RunModuleRows(Agent* pAgent, const AgentModuleRow* pRows, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-    {
-        if (!pRows[i].mpSetup)
-            continue;
-        const Handle<PropertySet> module = GetModulePropertySet(pRows[i].mpFile);
-        if (AgentHasModule(pAgent, module))
-            pRows[i].mpSetup(pAgent, module);
+        AgentModuleSetup setup = gModuleSetups[static_cast<size_t>(id)];
+        if (setup && AgentHasModule(*agentProps, id))
+            setup(pAgent);
     }
 }
 } // namespace
 
-const AgentModuleRow* GetCoreAgentModules(size_t& count)
+void SetAgentModuleSetup(ModuleId id, AgentModuleSetup setup)
 {
-    count = sizeof(kCoreModules) / sizeof(kCoreModules[0]);
-    return kCoreModules;
+    gModuleSetups[static_cast<size_t>(id)] = setup;
 }
 
-const AgentModuleRow* GetOtherAgentModules(size_t& count)
+std::vector<ModuleId> GetAgentModuleSetupOrder(ModuleSetupPass pass)
 {
-    count = sizeof(kOtherModules) / sizeof(kOtherModules[0]);
-    return kOtherModules;
+    size_t count = 0;
+    const ModulePropertyFileRow* rows = GetModulePropertyFileRows(count);
+    std::vector<std::pair<int32_t, ModuleId>> places;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (rows[i].mPass != pass)
+            continue;
+        places.emplace_back(rows[i].mSetupOrder, rows[i].mId);
+        if (rows[i].mSecondSetupOrder > 0)
+            places.emplace_back(rows[i].mSecondSetupOrder, rows[i].mId);
+    }
+    std::sort(places.begin(), places.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ModuleId> order;
+    for (const auto& place : places)
+        order.push_back(place.second);
+    return order;
 }
 
 bool LoadModulePropertySets()
 {
-    ReleaseModulePropertySets();
-    for (const AgentModuleRow& row : kCoreModules)
-        AddRegistryEntry(row.mpFile);
-    for (const AgentModuleRow& row : kOtherModules)
-        AddRegistryEntry(row.mpFile);
-    for (const char* file : kRegistryOnlyModules)
-        AddRegistryEntry(file);
-    Registry().mAnimGroupProperties = Handle<PropertySet>::HandleFromName(Symbol(kAnimGroupProperties));
-    return true;
+    const bool modules = PointModulePropertyHandles();
+    const bool animGroups = PointAnimGroupPropertiesHandle();
+    return modules && animGroups;
 }
 
 void ReleaseModulePropertySets()
 {
-    Registry().mEntries.clear();
-    Registry().mAnimGroupProperties.Clear();
+    ClearModulePropertyHandles();
 }
 
-Handle<PropertySet> GetModulePropertySet(const char* pFile)
-{
-    for (const ModuleRegistry::Entry& entry : Registry().mEntries)
-    {
-        if (std::strcmp(entry.mpFile, pFile) == 0)
-            return entry.mHandle;
-    }
-    return Handle<PropertySet>();
-}
-
-bool AgentHasModule(Agent* pAgent, const Handle<PropertySet>& hModule)
+bool AgentHasModule(Agent* pAgent, ModuleId id)
 {
     PropertySet* agentProps = pAgent ? pAgent->GetAgentProps() : nullptr;
-    return agentProps && hModule.GetHandleObjectInfo() && agentProps->IsMyParent(hModule, true);
+    return agentProps && AgentHasModule(*agentProps, id);
 }
 
 void SetupAgentModules(Agent* pAgent)
 {
-    size_t count = 0;
-    const AgentModuleRow* rows = GetCoreAgentModules(count);
-    RunModuleRows(pAgent, rows, count);
+    RunPass(pAgent, ModuleSetupPass::Core);
 }
 
 void SetupAllAgentModules(Agent* pAgent)
 {
-    size_t count = 0;
-    const AgentModuleRow* rows = GetOtherAgentModules(count);
-    RunModuleRows(pAgent, rows, count);
+    RunPass(pAgent, ModuleSetupPass::Other);
 }
 
 void SetupAgentModulesFully(Agent* pAgent)

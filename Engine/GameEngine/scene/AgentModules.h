@@ -1,32 +1,21 @@
 #pragma once
 
-// Agent modules: behaviours switched on for an agent by data alone. Each module has a property file
-// ("module_<name>.prop"); an agent has the module when that file is among the parents of its agent
-// property set, directly or through its class files. The registry holds one handle per module file
-// from engine initialisation to shutdown; an agent's set-up runs the core modules, the renderable
-// module, then all other modules, each in a fixed order.
-//
-// A module's step creates the module's object on the agent's root node when the agent has the
-// module. The subsystems that own the module objects fill their steps as they land; until then a
-// step creates nothing.
+// The set-up of an agent's modules (the module files and their handles are
+// properties/ModulePropertyFiles.h): the core modules, the renderable module, then all other
+// modules, each pass in the order the module table gives. A module's step creates the module's
+// object on the agent's root node when the agent has the module; the subsystems that own the
+// module objects install their steps as they land, and until then a step creates nothing.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "properties/PropertySet.h"
-#include "resources/Handle.h"
+#include "properties/ModulePropertyFiles.h"
 
 class Agent;
 
-// The set-up step of one module for one agent that has it.
-using AgentModuleSetup = void (*)(Agent* pAgent, const Handle<PropertySet>& hModule);
-
-struct AgentModuleRow
-{
-    const char* mpFile;
-    AgentModuleSetup mpSetup; // null: the module's object is not built yet
-};
+// The set-up step of one module for an agent that has it.
+using AgentModuleSetup = void (*)(Agent* pAgent);
 
 // Progress of the incremental renderable set-up of the agent a scene is adding.
 struct AgentSetupState
@@ -45,26 +34,24 @@ struct AgentSetupState
     }
 };
 
-// The module tables, in set-up order.
-const AgentModuleRow* GetCoreAgentModules(size_t& count);
-const AgentModuleRow* GetOtherAgentModules(size_t& count);
+// Installs (or, with null, removes) the set-up step of a module.
+void SetAgentModuleSetup(ModuleId id, AgentModuleSetup setup);
+// The modules of a pass in set-up order (a module that sets up twice is listed twice).
+std::vector<ModuleId> GetAgentModuleSetupOrder(ModuleSetupPass pass);
 
-// Fills and clears the registry (engine initialisation and shutdown).
+// Engine initialisation and shutdown: the module handles and "anim_group_properties.prop".
 bool LoadModulePropertySets();
 void ReleaseModulePropertySets();
-// The registry's handle of a module file (an empty handle before loading or for an unknown file).
-Handle<PropertySet> GetModulePropertySet(const char* pFile);
 
-// Whether the agent's property set has the module's set among its parents, searching the chain.
-bool AgentHasModule(Agent* pAgent, const Handle<PropertySet>& hModule);
+bool AgentHasModule(Agent* pAgent, ModuleId id);
 
 void SetupAgentModules(Agent* pAgent);
 void SetupAllAgentModules(Agent* pAgent);
 // The core modules, the renderable set-up to completion, then all other modules.
 void SetupAgentModulesFully(Agent* pAgent);
 
-// The renderable module's set-up, whole or spread over steps: with the module, the mesh object's
-// update collects the objects whose key callbacks are still to be fired (none until render objects
-// land), and each step fires those of one object. True when nothing is pending.
+// The renderable module's set-up, whole or spread over steps: the mesh object's update collects the
+// objects whose key callbacks are still to be fired (none until mesh render objects land), and each
+// step fires those of one object. True when nothing is pending.
 void PrepareRenderObject_Mesh(Agent* pAgent, bool bIncremental, AgentSetupState& state);
 bool StepRenderableSetup(Agent* pAgent, AgentSetupState& state);
