@@ -103,6 +103,11 @@ public:
     // Key callbacks of "Runtime: Visible" and "Scene: Location Info" on the agent set.
     void OnRuntimeVisibleChanged(bool bVisible);
     void OnLocationInfoChanged(const LocationInfo& value);
+    // Binds OnLocationInfoChanged to "Scene: Location Info" of the agent set, exactly once.
+    void BindLocationCallback();
+    // Links the root node under the node its runtime "Scene: Location Info" names, when that node
+    // exists in the scene, keeping the local transform.
+    void AttachToLocationNode();
     // Writes a new "Scene: Location Info" into the runtime set (attached to the target's agent and
     // node, or to nothing), keeping the world transform when asked, and lets it move the node.
     void AttachToNode(Node* pTarget, bool bKeepWorld);

@@ -32,18 +32,26 @@ bool DiffersFrom(const Transform& a, const Transform& b)
     return (a.mTrans - b.mTrans).LengthSquared() >= kLocationTranslationTolerance;
 }
 
-void BindLocationCallback(Agent* agent)
+} // namespace
+
+void Agent::BindLocationCallback()
 {
-    PropertySet* agentProps = agent->GetAgentProps();
+    PropertySet* agentProps = GetAgentProps();
     if (!agentProps)
         return;
-    // Removed first, so that each agent has it exactly once.
-    MethodOptimizedImpl<Agent, const LocationInfo&> pattern(agent, &Agent::OnLocationInfoChanged);
+    MethodOptimizedImpl<Agent, const LocationInfo&> pattern(this, &Agent::OnLocationInfoChanged);
     agentProps->RemoveKeyCallback(PropertyKeys::SceneLocationInfo, &pattern);
     agentProps->AddKeyCallback(PropertyKeys::SceneLocationInfo,
-                               NewMethodDelegate<Agent, const LocationInfo&>(agent, &Agent::OnLocationInfoChanged));
+                               NewMethodDelegate<Agent, const LocationInfo&>(this, &Agent::OnLocationInfoChanged));
 }
-} // namespace
+
+void Agent::AttachToLocationNode()
+{
+    PropertySet* runtime = GetRuntimeProps();
+    const LocationInfo* location = runtime ? runtime->GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo) : nullptr;
+    if (Node* target = location ? location->GetAttachedNode(mpScene) : nullptr)
+        GetNode()->SetParent(target, false);
+}
 
 void Agent::InitRuntimeVisible()
 {
@@ -223,19 +231,12 @@ void UpdateAgents()
         }
         if (CallbackQueues* queues = GetCallbackQueues())
             queues->Drain(0);
-        BindLocationCallback(agent);
+        agent->BindLocationCallback();
         agent = next;
     }
 
     for (Agent* agent : setUp)
-    {
-        PropertySet* runtime = agent->GetRuntimeProps();
-        const LocationInfo* location =
-            runtime ? runtime->GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo) : nullptr;
-        Node* target = location ? location->GetAttachedNode(agent->GetScene()) : nullptr;
-        if (target)
-            agent->GetNode()->SetParent(target, false);
-    }
+        agent->AttachToLocationNode();
     PropertySet::ProcessModifiedSets();
     registry.mbUpdatingAgents = false;
 }

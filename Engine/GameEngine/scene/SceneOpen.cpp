@@ -360,23 +360,9 @@ void Scene::FinishOpen()
 void Scene::BindAddedAgents()
 {
     for (Agent* agent = mPendingAgents.GetHead(); agent; agent = NextPending(agent))
-    {
-        PropertySet* agentProps = agent->GetAgentProps();
-        if (!agentProps)
-            continue;
-        MethodOptimizedImpl<Agent, const LocationInfo&> pattern(agent, &Agent::OnLocationInfoChanged);
-        agentProps->RemoveKeyCallback(PropertyKeys::SceneLocationInfo, &pattern);
-        agentProps->AddKeyCallback(PropertyKeys::SceneLocationInfo,
-                                   NewMethodDelegate<Agent, const LocationInfo&>(agent, &Agent::OnLocationInfoChanged));
-    }
+        agent->BindLocationCallback();
     for (Agent* agent = mPendingAgents.GetHead(); agent; agent = NextPending(agent))
-    {
-        PropertySet* runtime = agent->GetRuntimeProps();
-        const LocationInfo* location =
-            runtime ? runtime->GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo) : nullptr;
-        if (Node* target = location ? location->GetAttachedNode(this) : nullptr)
-            agent->GetNode()->SetParent(target, false);
-    }
+        agent->AttachToLocationNode();
     while (Agent* agent = mPendingAgents.GetHead())
         mPendingAgents.Remove(agent);
     PropertySet::ProcessModifiedSets();
