@@ -80,6 +80,11 @@ TEST_F(AgentSetupTest, UpdateAgentsSetsUpAgentsOfLiveScenesAndAttachesThem)
     Agent* table = mScene->CreateAgentFromInfo(tableInfo, false);
     Agent* cup = mScene->CreateAgentFromInfo(cupInfo, false);
     table->GetNode()->mLocalXform.mTrans = Vector3(5, 0, 0);
+    EXPECT_TRUE(cup->GetRuntimeProps()->IsMyParent(cupInfo->mAgentSceneProps.GetHandle(), false));
+    EXPECT_NE(cup->GetRuntimeProps()->GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo), nullptr);
+    // Every agent has sets of its own.
+    EXPECT_NE(cup->GetAgentProps(), cup->GetRuntimeProps());
+    EXPECT_NE(cup->GetRuntimeProps(), table->GetRuntimeProps());
 
     // An agent of a scene still being added waits.
     Scene* adding = mScenes.Make("adding.scene");

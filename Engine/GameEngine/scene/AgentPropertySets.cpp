@@ -7,6 +7,7 @@
 #include "resources/HandleTypeSupport.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/Agent.h"
+#include "scene/RuntimePropertySets.h"
 
 namespace
 {
@@ -18,11 +19,6 @@ constexpr uint32_t kAgentSetFlags = 0x28280;
 String QuotedPair(const String& agentName, const String& sceneName)
 {
     return String("\"") + agentName + ":" + sceneName + "\"";
-}
-
-PropertySet* NewPropertySet()
-{
-    return static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
 }
 
 bool FindBoolAt(PropertySet* pSet, const Symbol& key, bool* pValue, int32_t depth)
@@ -55,37 +51,15 @@ String AgentPropertySetText(const String& agentName, const String& sceneName)
     return QuotedPair(agentName, sceneName) + " Agent Properties";
 }
 
-Handle<PropertySet> GetOrCreateCachePropertySet(const Symbol& name)
-{
-    ObjCacheMgr* cache = ObjCacheMgr::Get();
-    if (!cache)
-        return Handle<PropertySet>();
-    const ResourceAddress address(name, ResourceAddress::eScheme_VHCache);
-    HandleBase found = cache->Find(address);
-    if (found.GetObject() && found.GetTypeDescription() == GetMetaClassDescription<PropertySet>())
-        return Handle<PropertySet>(found.GetHandleObjectInfo());
-    PropertySet* set = NewPropertySet();
-    if (!set)
-        return Handle<PropertySet>();
-    HandleBase added = cache->AddObject(address, set, GetMetaClassDescription<PropertySet>());
-    if (!added.GetHandleObjectInfo())
-    {
-        GetMetaClassDescription<PropertySet>()->Delete(set);
-        return Handle<PropertySet>();
-    }
-    return Handle<PropertySet>(added.GetHandleObjectInfo());
-}
-
 Handle<PropertySet> CreateAgentPropertySet(const String& agentName, const String& sceneName)
 {
-    Handle<PropertySet> handle = GetOrCreateCachePropertySet(Symbol(AgentPropertySetText(agentName, sceneName)));
+    Handle<PropertySet> handle =
+        GetOrCreateCachedSet(Symbol(AgentPropertySetText(agentName, sceneName)), kAgentSetCreateFlag);
     PropertySet* set = handle.GetObject();
     if (!set)
         return handle;
-    set->mPropertyFlags.Set(kAgentSetCreateFlag | kAgentSetFlags);
+    set->mPropertyFlags.Set(kAgentSetFlags);
     set->Clear(0);
-    if (HandleObjectInfo* record = handle.GetHandleObjectInfo())
-        record->SetNonPurgable(true);
     return handle;
 }
 
@@ -143,7 +117,6 @@ void ReleaseAgentRuntimeProps(Scene::AgentInfo& info, bool bSceneExcludedFromSav
     }
     runtime->ClearParents(0);
     runtime->Clear(0);
+    ReleaseCachePropertySet(info.mhRuntimeProps);
     info.mhRuntimeProps.Clear();
-    if (record)
-        record->SetNonPurgable(false);
 }

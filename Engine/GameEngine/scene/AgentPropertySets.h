@@ -8,6 +8,7 @@
 #include "core/text/Symbol.h"
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
+#include "scene/RuntimePropertySets.h"
 #include "scene/Scene.h"
 
 // Marks an agent info's scene properties.
@@ -18,9 +19,6 @@ inline constexpr uint32_t kClassSetForwardsParents = 0x2;
 // "\"<agent>:<scene>\" Runtime Properties" and "\"<agent>:<scene>\" Agent Properties".
 Symbol RuntimePropertySetName(const String& agentName, const String& sceneName);
 String AgentPropertySetText(const String& agentName, const String& sceneName);
-
-// The in-memory set of the object cache under {"vhcache", name}, created empty when missing.
-Handle<PropertySet> GetOrCreateCachePropertySet(const Symbol& name);
 
 // The agent property set: an empty in-memory set (flags 0x80 and 0x28280) whose record is
 // non-purgeable; an existing set of that name is reused and cleared.
