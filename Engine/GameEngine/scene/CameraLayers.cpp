@@ -239,7 +239,7 @@ void Scene::RefreshActiveCamera()
 {
     if (Camera* old = GetCamera())
         old->SetActive(false);
-    // Render objects learn of the camera change through their dirty bits once they exist.
+    MarkRenderObjectsDirty(0x8);
     mCachedCamera = nullptr;
     Camera* camera = GetCamera();
     if (!camera)

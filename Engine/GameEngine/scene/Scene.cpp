@@ -26,6 +26,7 @@ Scene::~Scene()
     mbDeleting = true;
     LeaveSceneList();
     DeleteCameraLayers();
+    DeleteLightGroups();
     while (AgentInfo* info = mAgentList.GetTail())
     {
         mAgentList.Remove(info);

@@ -25,6 +25,7 @@
 #include "scene/Agent.h"
 #include "scene/AgentModules.h"
 #include "scene/CameraLayer.h"
+#include "scene/SceneRenderRecords.h"
 
 class HandleObjectInfo;
 
@@ -171,6 +172,33 @@ public:
     float mCameraCutPositionThreshold = 0.0f;
     float mCameraCutRotationThreshold = 0.0f;
 
+    // --- Render objects and lights (SceneRenderObjects.cpp) -------------------------------------------
+    // Mode 2 at the head, mode 0 appended (the first still listed is the mark), any other mode just
+    // before the mark: order = mode 2 newest first, mode 1 in arrival order, mode 0 in arrival order.
+    void AddRenderObject(RenderObjectInterface* pObject, int32_t mode);
+    void RemoveRenderObject(RenderObjectInterface* pObject);
+    // Pushes the bits to every render object, once per frame per bit.
+    void MarkRenderObjectsDirty(uint32_t mask);
+    void CountRenderObjectKind(int32_t feature, bool bAdd);
+    bool HasRenderObjectKind(int32_t feature) const { return mRenderObjectFeatureCounts[feature] > 0; }
+    LinkedList<RenderObjectInterface>& GetRenderObjects() { return mRenderObjects; }
+
+    void AddLight(LightInstance* pLight);
+    void RemoveLight(LightInstance* pLight);
+    LightGroup* FindLightGroup(const Symbol& name, bool bCreate);
+    void DeleteLightGroups();
+    void InvalidateLights() { mbShadowLayersDirty = true; }
+    // Rebuilds the shadow layers when stale; whether there is at least one.
+    bool UpdateShadowLayers();
+    const std::vector<ShadowLayer>& GetShadowLayers() const { return mShadowLayers; }
+    // The frame was built: bits may be pushed again.
+    void EndRenderFrame();
+
+    uint32_t mRenderDirtyDone = 0;
+    int32_t mRenderObjectFeatureCounts[2] = {0, 0};
+    int32_t miShadowLayerSingleBits = 0;
+    bool mbShadowLayersDirty = true;
+
     // Scenes whose agents are being added or removed over frames and are not active yet (or any
     // more) keep their agents out of the name index.
     bool KeepsAgentsOutOfIndex() const { return mbAsync && !mbActive; }
@@ -211,6 +239,11 @@ public:
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
 
 private:
+    LinkedList<RenderObjectInterface> mRenderObjects;
+    RenderObjectInterface* mpRenderObjectMark = nullptr;
+    LinkedList<LightInstance> mLights;
+    LinkedList<LightGroup> mLightGroups;
+    std::vector<ShadowLayer> mShadowLayers;
     LinkedList<CameraLayer> mCameraLayers; // head: newest
     WeakPtr<Camera> mCachedCamera;
     void RemoveCameraLayer(CameraLayer* pLayer);

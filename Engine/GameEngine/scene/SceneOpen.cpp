@@ -355,6 +355,7 @@ void Scene::FinishOpen()
     {
         UpdateAgents();
     }
+    FindLightGroup(Symbol("default"), true);
 }
 
 void Scene::BindAddedAgents()
@@ -556,6 +557,8 @@ void Scene::Delete()
     mbDeleting = true;
     mCameraChangeCallbacks.clear();
     PlaybackController::FlushDeleted();
+    DeleteLightGroups();
+    mbShadowLayersDirty = true;
     ProcessPendingAgentDeletes();
     mpSceneAgent = nullptr;
     for (AgentInfo* info = mAgentList.GetHead(); info;)
