@@ -36,7 +36,10 @@ Agent::~Agent()
         mpNode->DeleteAllObjData();
     AgentRegistry& registry = AgentRegistry::Get();
     registry.mAllAgents.Remove(this);
-    registry.mNewAgents.Remove(this);
+    // A scene stepping through its pending agents moves past this one.
+    if (mpScene && mpScene->mpCurrentAgent == this)
+        mpScene->mpCurrentAgent = LinkedList<Agent, eAgentList_New>::Next(this);
+    MoveToNewList(nullptr);
     registry.LeaveName(this);
     mhRuntimeProps.Clear();
     mhAgentProps.Clear();
@@ -61,7 +64,7 @@ Agent* Agent::Create(const String& name, Scene* pScene, bool bSetupCallbackFlag)
     agent->mbSetupCallbackFlag = bSetupCallbackFlag;
     agent->mCreationIndex = ++registry.mCreationCount;
     registry.mAllAgents.AddTail(agent);
-    registry.mNewAgents.AddTail(agent);
+    agent->MoveToNewList(&registry.mNewAgents);
     agent->mName = name;
     agent->mNameSymbol = Symbol(name);
     agent->mpScene = pScene;
@@ -111,6 +114,15 @@ void Agent::SetHidden(bool bHidden)
     // The scene's own agent carries the scene's visibility.
     if (mpScene && Symbol(mpScene->GetName()) == mNameSymbol)
         mpScene->SetHidden(bHidden);
+}
+
+void Agent::MoveToNewList(LinkedList<Agent, eAgentList_New>* pList)
+{
+    if (mpNewList)
+        mpNewList->Remove(this);
+    mpNewList = pList;
+    if (pList)
+        pList->AddTail(this);
 }
 
 Node* Agent::FindNodeAttachment(const Symbol& nodeName) const

@@ -82,6 +82,12 @@ public:
     const Transform& GetWorldTransform() { return mpNode->GetGlobalTransform(); }
     const Vector3& GetWorldPosition() { return mpNode->GetGlobalPosition(); }
 
+    // The list the agent's new-agents links are in (the new agents, or a scene's pending agents
+    // during an asynchronous add or remove), or null: the agent leaves it and joins `pList` at the
+    // tail (null: none). An agent is in at most one such list.
+    void MoveToNewList(LinkedList<Agent, eAgentList_New>* pList);
+    LinkedList<Agent, eAgentList_New>* GetNewList() const { return mpNewList; }
+
     // --- Set-up ------------------------------------------------------------------------------------
     // "Runtime: Visible" in the runtime set, when no set along the chain has it yet: the start
     // visibility found depth first through the runtime set and its parents, else visible.
@@ -141,6 +147,11 @@ public:
     int32_t mScriptLockCount = 0;
     // Creation order among agents of one name (the tie-break of the name index).
     uint64_t mCreationIndex = 0;
+
+private:
+    LinkedList<Agent, eAgentList_New>* mpNewList = nullptr;
+
+public:
 
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* pBlock);

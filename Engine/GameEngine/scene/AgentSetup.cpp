@@ -226,7 +226,7 @@ void UpdateAgents()
         if (scene && !scene->KeepsAgentsOutOfIndex())
         {
             agent->SetupCore(false, nullptr);
-            registry.mNewAgents.Remove(agent);
+            agent->MoveToNewList(nullptr);
             setUp.push_back(agent);
         }
         if (CallbackQueues* queues = GetCallbackQueues())

@@ -36,6 +36,23 @@ Scene::~Scene()
         ::DestroyAgent(agent);
         delete info;
     }
+    // Agents that left their info (renamed away, or pending a remove) go with the scene as well:
+    // none may outlive the scene it points at.
+    while (Agent* pending = mPendingAgents.GetHead())
+    {
+        Ptr<Agent> doomed = pending;
+        ::DestroyAgent(doomed);
+    }
+    for (Agent* agent = Agent::AllAgents().GetHead(); agent;)
+    {
+        Agent* next = LinkedList<Agent, eAgentList_All>::Next(agent);
+        if (agent->GetScene() == this)
+        {
+            Ptr<Agent> doomed = agent;
+            ::DestroyAgent(doomed);
+        }
+        agent = next;
+    }
 }
 
 // --- Open scenes --------------------------------------------------------------------------------------

@@ -365,7 +365,7 @@ void Scene::BindAddedAgents()
     for (Agent* agent = mPendingAgents.GetHead(); agent; agent = NextPending(agent))
         agent->AttachToLocationNode();
     while (Agent* agent = mPendingAgents.GetHead())
-        mPendingAgents.Remove(agent);
+        agent->MoveToNewList(nullptr);
     PropertySet::ProcessModifiedSets();
 }
 
@@ -403,8 +403,7 @@ void Scene::StepAsyncAdd()
         {
             if (Agent* agent = CreateAgentFromInfo(mpNextAgentInfo, mbCallSetupCallbacks))
             {
-                AgentRegistry::Get().mNewAgents.Remove(agent);
-                mPendingAgents.AddTail(agent);
+                agent->MoveToNewList(&mPendingAgents);
             }
         }
         mpNextAgentInfo = LinkedList<AgentInfo>::Next(mpNextAgentInfo);
@@ -479,16 +478,15 @@ void Scene::StartAsyncRemove(int callbackRef)
     JoinSceneList(Requests().mRemoving);
     mbAsync = true;
     while (Agent* agent = mPendingAgents.GetHead())
-        mPendingAgents.Remove(agent);
+        agent->MoveToNewList(nullptr);
     mOnDeleteCallbackRef = callbackRef;
     for (AgentInfo* info = mAgentList.GetHead(); info; info = LinkedList<AgentInfo>::Next(info))
     {
         Agent* agent = info->mpAgent.Get();
         if (!agent)
             continue;
-        AgentRegistry::Get().mNewAgents.Remove(agent);
         AgentRegistry::Get().mAllAgents.Remove(agent);
-        mPendingAgents.AddTail(agent);
+        agent->MoveToNewList(&mPendingAgents);
     }
     SortAgentsByPriority();
     mpCurrentAgent = mPendingAgents.GetHead();
@@ -522,7 +520,7 @@ void Scene::StepAsyncRemove()
     }
     Agent* agent = mpCurrentAgent;
     mpCurrentAgent = NextPending(agent);
-    mPendingAgents.Remove(agent);
+    agent->MoveToNewList(nullptr);
     AgentInfo* info = FindAgentInfo(agent->GetNameSymbol());
     Ptr<Agent> doomed = agent;
     ::DestroyAgent(doomed);
