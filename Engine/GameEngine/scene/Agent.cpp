@@ -186,7 +186,14 @@ void DestroyAgent(Ptr<Agent>& pAgent)
     if (Scene* scene = agent->GetScene())
     {
         Scene::AgentInfo* info = scene->FindAgentInfo(agent->GetNameSymbol());
-        if (info && info->mpAgent.Get() == agent)
+        if (!info || info->mpAgent.Get() != agent)
+        {
+            // Renamed without its info: find the info that still holds it.
+            info = scene->GetAgentInfos().GetHead();
+            while (info && info->mpAgent.Get() != agent)
+                info = LinkedList<Scene::AgentInfo>::Next(info);
+        }
+        if (info)
             info->mpAgent = nullptr;
     }
     delete agent;

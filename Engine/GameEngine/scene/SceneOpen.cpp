@@ -274,15 +274,16 @@ void Scene::UpdateAll(float dt)
     removes.swap(requests.mRemoves);
     for (const RemoveSceneInfo& remove : removes)
     {
-        if (Scene* scene = FindScene(remove.mName))
+        Scene* scene = FindScene(remove.mName);
+        if (scene && remove.mbAsync)
         {
-            if (remove.mbAsync)
-                scene->StartAsyncRemove(remove.mCallbackRef);
-            else
-                scene->Delete();
+            // The remove machine keeps the callback and releases it when the scene is gone.
+            scene->StartAsyncRemove(remove.mCallbackRef);
+            continue;
         }
-        // The remove machine took its own reference; the request's goes.
-        if (remove.mCallbackRef >= 0 && !remove.mbAsync)
+        if (scene)
+            scene->Delete();
+        if (remove.mCallbackRef >= 0)
             ScriptManager::UnrefRegistry(remove.mCallbackRef);
     }
 }
