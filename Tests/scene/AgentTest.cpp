@@ -133,6 +133,18 @@ TEST_F(AgentTest, RenamingMovesTheIndexEntryAndTheNodeName)
     EXPECT_EQ(Agent::FindAgent(Symbol("Boss")), second);
 }
 
+TEST_F(AgentTest, DestroyingARenamedAgentClearsTheInfoThatStillHoldsIt)
+{
+    Scene* scene = mScenes.Make("renamed.scene");
+    Agent* agent = SceneHolder::AddAgent(scene, "Before");
+    agent->Rename("After");
+    Ptr<Agent> doomed = agent;
+    DestroyAgent(doomed);
+    Scene::AgentInfo* info = scene->FindAgentInfo(Symbol("Before"));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mpAgent.Get(), nullptr);
+}
+
 TEST_F(AgentTest, KeysThroughTheAgentSetLandInTheRuntimeSetAndReadTheWholeChain)
 {
     Handle<PropertySet> classSet = scenetest::MakeClassSet("agent_test_class.prop");
