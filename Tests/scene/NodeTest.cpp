@@ -474,6 +474,20 @@ TEST_F(NodeTest, DestroyingARootLeavesEachChildARootAtItsFormerWorldTransform)
     EXPECT_EQ(second->mLocalXform, secondWorld);
 }
 
+TEST_F(NodeTest, ACopiedListenerStartsOnNoNode)
+{
+    Ptr<Node> node = MakeNode("n");
+    RecordingListener original(&mLog, "O");
+    original.SetFlag(true);
+    node->AddListener(&original);
+    RecordingListener copy(original);
+    EXPECT_EQ(copy.GetNode(), nullptr);
+    EXPECT_EQ(copy.mpNextListener, nullptr);
+    EXPECT_EQ(copy.mListenerFlags, 0u);
+    EXPECT_EQ(node->mStaticListenerCount, 1);
+    EXPECT_EQ(node->mpFirstListener, &original);
+}
+
 TEST_F(NodeTest, TheDescriptionListsFourMembersAndCreatesNothing)
 {
     MetaClassDescription* d = GetMetaClassDescription<Node>();

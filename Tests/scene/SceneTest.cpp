@@ -12,6 +12,7 @@
 #include "scene/LocationInfo.h"
 #include "script/ScriptHostHooks.h"
 #include "script/ScriptObject.h"
+#include "meta/MetaOperations.h"
 
 using scenetest::SceneHolder;
 
@@ -77,6 +78,43 @@ TEST_F(SceneTest, OpenScenesRunInRenderOrderAndEqualOrdersKeepTheirArrival)
     EXPECT_FALSE(c->IsActive());
     c->SetRenderOrder(-1);
     EXPECT_EQ(OpenSceneNames(), (std::vector<std::string>{"d", "a", "b"}));
+}
+
+TEST_F(SceneTest, AFreshSceneHasItsDocumentedDefaultsAndDescription)
+{
+    Scene scene;
+    scene.SetName("town.scene");
+    EXPECT_EQ(scene.mTimeScale, 1.0f);
+    EXPECT_TRUE(scene.mbInputEnabled);
+    EXPECT_TRUE(scene.mbPreloadReferences);
+    EXPECT_FALSE(scene.mbActive);
+    EXPECT_FALSE(scene.mbHidden);
+    EXPECT_FALSE(scene.mbAsync);
+    EXPECT_FALSE(scene.mbDeleting);
+    EXPECT_EQ(scene.mSceneTime, 0.0f);
+    EXPECT_EQ(scene.mWrappedTime, 0.0f);
+    EXPECT_EQ(scene.mAgentPriority, 0);
+    EXPECT_EQ(scene.mRenderOrder, 0);
+    EXPECT_EQ(scene.mAsyncState, 0);
+    EXPECT_TRUE(scene.mbShadowLayersDirty);
+    Scene other;
+    EXPECT_NE(other.miSceneId, scene.miSceneId);
+
+    MetaClassDescription* d = GetMetaClassDescription<Scene>();
+    EXPECT_STREQ(d->mpExt, "scene");
+    String name;
+    EXPECT_EQ(PerformMetaOperation(&scene, d, nullptr, eMetaOpId_GetName, nullptr, &name), eMetaOp_Succeed);
+    EXPECT_EQ(name, String("Scene: town.scene"));
+    float length = 0.0f;
+    EXPECT_EQ(PerformMetaOperation(&scene, d, nullptr, eMetaOpId_GetLength, nullptr, &length), eMetaOp_Succeed);
+    EXPECT_EQ(length, 1.0f);
+    std::vector<std::string> members;
+    for (MetaMemberDescription* m = d->mpFirstMember; m; m = m->mpNextMember)
+        members.push_back(std::string(m->mpName) + ":" + std::to_string(m->mFlags));
+    EXPECT_EQ(members, (std::vector<std::string>{"mTimeScale:1", "mbActive:1", "mbHidden:0", "mName:0"}));
+    auto* made = static_cast<Scene*>(d->New());
+    ASSERT_NE(made, nullptr);
+    d->Delete(made);
 }
 
 TEST_F(SceneTest, AgentInfosStartWithTheirDefaultsAndAreFoundOnce)
