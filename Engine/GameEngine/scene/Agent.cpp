@@ -186,7 +186,8 @@ void DestroyAgent(Ptr<Agent>& pAgent)
     if (Scene* scene = agent->GetScene())
     {
         Scene::AgentInfo* info = scene->FindAgentInfo(agent->GetNameSymbol());
-        if (!info || info->mpAgent.Get() != agent)
+        // An info of the name that no longer holds an agent was cleared by the caller already.
+        if (!info || (info->mpAgent && info->mpAgent.Get() != agent))
         {
             // Renamed without its info: find the info that still holds it.
             info = scene->GetAgentInfos().GetHead();
