@@ -14,7 +14,10 @@ void RunPass(Agent* pAgent, ModuleSetupPass pass)
     PropertySet* agentProps = pAgent ? pAgent->GetAgentProps() : nullptr;
     if (!agentProps)
         return;
-    for (ModuleId id : GetAgentModuleSetupOrder(pass))
+    // The table never changes: its order is worked out once per pass.
+    static const std::vector<ModuleId> sCoreOrder = GetAgentModuleSetupOrder(ModuleSetupPass::Core);
+    static const std::vector<ModuleId> sOtherOrder = GetAgentModuleSetupOrder(ModuleSetupPass::Other);
+    for (ModuleId id : pass == ModuleSetupPass::Core ? sCoreOrder : sOtherOrder)
     {
         AgentModuleSetup setup = gModuleSetups[static_cast<size_t>(id)];
         if (setup && AgentHasModule(*agentProps, id))
