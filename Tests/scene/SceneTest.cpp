@@ -139,6 +139,47 @@ TEST_F(SceneTest, AgentInfosStartWithTheirDefaultsAndAreFoundOnce)
     EXPECT_TRUE(props.IsMyParent(classSet, false));
 }
 
+TEST_F(SceneTest, CreatingAnAgentOfAnExistingInfoOnlyMovesTransientRequests)
+{
+    Scene* scene = mScenes.Make("create.scene");
+    Agent* guard = scene->CreateAgent("Guard", Handle<PropertySet>(), Vector3(1, 2, 3), Quaternion(), false, true);
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->GetWorldPosition(), Vector3(1, 2, 3));
+    EXPECT_TRUE(guard->IsHidden()); // created hidden: its start visibility is false
+    EXPECT_EQ(Agent::NewAgents().GetCount(), 0);
+
+    // Not transient: the existing info and agent are returned unchanged.
+    EXPECT_EQ(scene->CreateAgent("GUARD", Handle<PropertySet>(), Vector3(9, 9, 9), Quaternion(), false, false), guard);
+    const LocationInfo* location =
+        scene->FindAgentInfo(Symbol("Guard"))->mAgentSceneProps.GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo);
+    EXPECT_EQ(location->mInitialLocalTransform.mTrans, Vector3(1, 2, 3));
+    // Transient: the info takes the new place and becomes transient.
+    scene->CreateAgentInternal("Guard", Handle<PropertySet>(), Vector3(7, 0, 0), Quaternion(), true, false);
+    location =
+        scene->FindAgentInfo(Symbol("Guard"))->mAgentSceneProps.GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo);
+    EXPECT_EQ(location->mInitialLocalTransform.mTrans, Vector3(7, 0, 0));
+    EXPECT_TRUE(Scene::IsTransient(*scene->FindAgentInfo(Symbol("Guard"))));
+}
+
+TEST_F(SceneTest, RenamingGoesThroughTheSceneForItsOwnAgentAndTheInfoForOthers)
+{
+    Scene* scene = mScenes.Make("Old Town");
+    Agent* own = SceneHolder::AddAgent(scene, "Old Town");
+    Agent* guard = SceneHolder::AddAgent(scene, "Guard");
+    guard->SetName("Captain");
+    EXPECT_EQ(scene->FindAgentInfo(Symbol("Guard")), nullptr);
+    ASSERT_NE(scene->FindAgentInfo(Symbol("Captain")), nullptr);
+    EXPECT_EQ(scene->FindAgentInfo(Symbol("Captain"))->mpAgent.Get(), guard);
+    EXPECT_EQ(Agent::FindAgent(Symbol("Captain")), guard);
+    // The runtime set moved to the name built from the new agent name.
+    EXPECT_EQ(guard->mhRuntimeProps.GetObjectName(), RuntimePropertySetName("Captain", "Old Town"));
+
+    own->SetName("New Town");
+    EXPECT_EQ(scene->GetName(), String("New Town"));
+    EXPECT_EQ(scene->GetSceneAgent(), own);
+    EXPECT_EQ(own->GetName(), String("New Town"));
+}
+
 TEST_F(SceneTest, ClassSetsThatForwardTheirParentsGiveThoseInstead)
 {
     Handle<PropertySet> base = scenetest::MakeClassSet("scene_test_base.prop");

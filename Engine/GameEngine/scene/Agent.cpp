@@ -95,6 +95,19 @@ Callbacks& Agent::AgentDestroyedCallbacks()
     return AgentRegistry::Get().mAgentDestroyedCallbacks;
 }
 
+void Agent::SetName(const String& newName)
+{
+    if (!mpScene)
+    {
+        Rename(newName);
+        return;
+    }
+    if (Symbol(mpScene->GetName()) == mNameSymbol)
+        mpScene->Rename(newName);
+    else
+        mpScene->RenameAgentInfo(mNameSymbol, newName);
+}
+
 void Agent::Rename(const String& newName)
 {
     AgentRegistry& registry = AgentRegistry::Get();

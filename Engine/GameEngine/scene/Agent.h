@@ -62,6 +62,9 @@ public:
     // Process-wide delegates called with every agent that is destroyed (before its own).
     static Callbacks& AgentDestroyedCallbacks();
 
+    // Renames through the scene: the scene's own agent renames its scene, any other agent its info
+    // (which renames the agent).
+    void SetName(const String& newName);
     // Changes the name: leaves the old name's entry (a replacement takes it), takes the new one when
     // its scene outranks that name's entry, and renames the root node.
     void Rename(const String& newName);

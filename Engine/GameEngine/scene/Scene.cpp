@@ -7,6 +7,8 @@
 #include "scene/AgentPropertySets.h"
 #include "scene/AgentRegistry.h"
 #include "scene/LocationInfo.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheMgr.h"
 
 namespace
 {
@@ -138,24 +140,82 @@ Scene::AgentInfo* Scene::FindAgentInfo(const Symbol& name) const
 
 Scene::AgentInfo* Scene::AddAgentInfo(const String& name, const Handle<PropertySet>& hClassProps)
 {
+    return CreateAgentInternal(name, hClassProps, Vector3(), Quaternion(), false, false);
+}
+
+Scene::AgentInfo* Scene::CreateAgentInternal(const String& name, const Handle<PropertySet>& hClassProps,
+                                             const Vector3& position, const Quaternion& orientation,
+                                             bool bTransient, bool bHidden)
+{
     if (name.empty())
         return nullptr;
     const Symbol symbol(name);
+    const Transform placement(orientation, position);
     if (AgentInfo* existing = FindAgentInfo(symbol))
+    {
+        if (!bTransient)
+            return existing;
+        PropertySet& props = existing->mAgentSceneProps;
+        LocationInfo location;
+        if (const LocationInfo* current = props.GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo))
+            location = *current;
+        location.mInitialLocalTransform = placement;
+        props.SetKeyValue(PropertyKeys::SceneLocationInfo, location);
+        props.SetKeyValue(PropertyKeys::SceneTransient, true);
+        SetAgentClassParents(props, hClassProps);
         return existing;
+    }
     AgentInfo* info = new (std::nothrow) AgentInfo();
     if (!info)
         return nullptr;
     info->mAgentName = name;
     info->mNameSymbol = symbol;
     PropertySet& props = info->mAgentSceneProps;
-    props.SetKeyValue(PropertyKeys::SceneStartVisibility, true);
-    props.SetKeyValue(PropertyKeys::SceneTransient, false);
-    props.SetKeyValue(PropertyKeys::SceneLocationInfo, LocationInfo());
+    LocationInfo location;
+    location.mInitialLocalTransform = placement;
+    props.SetKeyValue(PropertyKeys::SceneLocationInfo, location);
+    props.SetKeyValue(PropertyKeys::SceneTransient, bTransient);
+    props.SetKeyValue(PropertyKeys::SceneStartVisibility, !bHidden);
     mAgentList.AddTail(info);
     mAgentIndex[symbol.GetCRC()] = info;
     SetAgentClassParents(props, hClassProps);
     return info;
+}
+
+Agent* Scene::CreateAgent(const String& name, const Handle<PropertySet>& hClassProps, const Vector3& position,
+                          const Quaternion& orientation, bool bTransient, bool bHidden)
+{
+    AgentInfo* info = CreateAgentInternal(name, hClassProps, position, orientation, bTransient, bHidden);
+    if (!info)
+        return nullptr;
+    if (!info->mpAgent)
+        CreateAgentFromInfo(info, true);
+    UpdateAgents();
+    return info->mpAgent.Get();
+}
+
+void Scene::RenameAgentInfo(const Symbol& oldName, const String& newName)
+{
+    AgentInfo* info = FindAgentInfo(oldName);
+    if (!info)
+        return;
+    mAgentIndex.erase(info->mNameSymbol.GetCRC());
+    info->mAgentName = newName;
+    info->mNameSymbol = Symbol(newName);
+    mAgentIndex[info->mNameSymbol.GetCRC()] = info;
+    if (HandleObjectInfo* record = info->mhRuntimeProps.GetHandleObjectInfo())
+    {
+        if (ObjCacheMgr* cache = ObjCacheMgr::Get())
+            cache->RenameObject(record->GetAddress(), RuntimePropertySetName(newName, mName));
+    }
+    if (Agent* agent = info->mpAgent.Get())
+        agent->Rename(newName);
+}
+
+void Scene::Rename(const String& newName)
+{
+    RenameAgentInfo(Symbol(mName), newName);
+    mName = newName;
 }
 
 void Scene::MoveAgentInfoBefore(const String& name, const String& before)

@@ -71,6 +71,17 @@ public:
     // The info of that name, created at the end of the list when missing, with the class property
     // set as the parent of its scene properties. Null for an empty name.
     AgentInfo* AddAgentInfo(const String& name, const Handle<PropertySet>& hClassProps);
+    // Finds or creates the info: a new one is placed at (orientation, position), transient and
+    // visible as asked; an existing one is returned unchanged unless the request is transient, which
+    // moves it, marks it transient and gives it the class parents again.
+    AgentInfo* CreateAgentInternal(const String& name, const Handle<PropertySet>& hClassProps, const Vector3& position,
+                                   const Quaternion& orientation, bool bTransient, bool bHidden);
+    // The info's agent, created (with the script set-up callbacks) and set up when it had none.
+    Agent* CreateAgent(const String& name, const Handle<PropertySet>& hClassProps, const Vector3& position,
+                       const Quaternion& orientation, bool bTransient, bool bHidden);
+    // Renames an info (index, runtime set's cache record, its agent), and the scene with its own info.
+    void RenameAgentInfo(const Symbol& oldName, const String& newName);
+    void Rename(const String& newName);
     // Moves the named info just before the info whose name equals `before` exactly; nothing when
     // either is missing.
     void MoveAgentInfoBefore(const String& name, const String& before);
