@@ -137,6 +137,8 @@ TEST_F(AgentTest, DestroyingARenamedAgentClearsTheInfoThatStillHoldsIt)
 {
     Scene* scene = mScenes.Make("renamed.scene");
     Agent* agent = SceneHolder::AddAgent(scene, "Before");
+    // An info under the new name that holds no agent must not be taken for the agent's own.
+    scene->AddAgentInfo("After", Handle<PropertySet>());
     agent->Rename("After");
     Ptr<Agent> doomed = agent;
     DestroyAgent(doomed);

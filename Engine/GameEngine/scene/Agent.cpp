@@ -196,18 +196,9 @@ void DestroyAgent(Ptr<Agent>& pAgent)
     }
     ReleaseAgentPropertySet(agent);
     // The scene's info no longer names a living agent.
-    if (Scene* scene = agent->GetScene())
+    if (Scene::AgentInfo* info = agent->mpAgentInfo)
     {
-        Scene::AgentInfo* info = scene->FindAgentInfo(agent->GetNameSymbol());
-        // An info of the name that no longer holds an agent was cleared by the caller already.
-        if (!info || (info->mpAgent && info->mpAgent.Get() != agent))
-        {
-            // Renamed without its info: find the info that still holds it.
-            info = scene->GetAgentInfos().GetHead();
-            while (info && info->mpAgent.Get() != agent)
-                info = LinkedList<Scene::AgentInfo>::Next(info);
-        }
-        if (info)
+        if (info->mpAgent.Get() == agent)
             info->mpAgent = nullptr;
     }
     delete agent;

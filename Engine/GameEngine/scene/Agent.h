@@ -30,6 +30,7 @@
 #include "scene/Node.h"
 
 class Scene;
+struct SceneAgentInfo;
 class ScriptObject; // callers of GetScriptObject include script/ScriptObject.h
 
 // The lists an agent is linked in: every agent; the agents awaiting set-up (or, during an
@@ -150,6 +151,8 @@ public:
     int32_t mScriptLockCount = 0;
     // Creation order among agents of one name (the tie-break of the name index).
     uint64_t mCreationIndex = 0;
+    // The scene's info the agent was created from (it keeps it under any name), or null.
+    SceneAgentInfo* mpAgentInfo = nullptr;
 
 private:
     LinkedList<Agent, eAgentList_New>* mpNewList = nullptr;

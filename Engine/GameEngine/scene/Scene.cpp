@@ -31,12 +31,10 @@ Scene::~Scene()
     DeleteLightGroups();
     while (AgentInfo* info = mAgentList.GetTail())
     {
-        mAgentList.Remove(info);
-        mAgentIndex.erase(info->mNameSymbol.GetCRC());
         Ptr<Agent> agent = info->mpAgent;
         info->mpAgent = nullptr;
         ::DestroyAgent(agent);
-        delete info;
+        FreeAgentInfo(info);
     }
     // Agents that left their info (renamed away, or pending a remove) go with the scene as well:
     // none may outlive the scene it points at.
@@ -236,6 +234,28 @@ void Scene::MoveAgentInfoBefore(const String& name, const String& before)
     mAgentList.InsertBefore(info, target);
 }
 
+void Scene::FreeAgentInfo(AgentInfo* pInfo)
+{
+    mAgentList.Remove(pInfo);
+    auto indexed = mAgentIndex.find(pInfo->mNameSymbol.GetCRC());
+    if (indexed != mAgentIndex.end() && indexed->second == pInfo)
+        mAgentIndex.erase(indexed);
+    if (Agent* agent = pInfo->mpAgent.Get())
+    {
+        if (agent->mpAgentInfo == pInfo)
+            agent->mpAgentInfo = nullptr;
+    }
+    delete pInfo;
+}
+
+Scene::AgentInfo* Scene::InfoOf(Agent* pAgent) const
+{
+    // Only infos of this scene: an agent of another scene is looked up by its name here.
+    if (pAgent->mpAgentInfo && pAgent->GetScene() == this)
+        return pAgent->mpAgentInfo;
+    return FindAgentInfo(pAgent->GetNameSymbol());
+}
+
 bool Scene::IsTransient(AgentInfo& info)
 {
     const bool* transient = info.mAgentSceneProps.GetKeyValue<bool>(PropertyKeys::SceneTransient);
@@ -256,6 +276,7 @@ Agent* Scene::CreateAgentFromInfo(AgentInfo* pInfo, bool bSetupCallbackFlag)
     if (!agent)
         return nullptr;
     pInfo->mpAgent = agent;
+    agent->mpAgentInfo = pInfo;
     pInfo->mAgentSceneProps.mPropertyFlags.Set(kAgentScenePropsFlag);
 
     Handle<PropertySet> hAgentProps = CreateAgentPropertySet(agent->mName, mName);
@@ -310,11 +331,9 @@ void Scene::ProcessPendingAgentDeletes()
         Agent* agent = queued.Get();
         if (!agent)
             continue;
-        AgentInfo* info = FindAgentInfo(agent->GetNameSymbol());
+        AgentInfo* info = InfoOf(agent);
         if (!info)
             continue;
-        mAgentList.Remove(info);
-        mAgentIndex.erase(info->mNameSymbol.GetCRC());
         if (info->mpAgent)
         {
             Ptr<Agent> doomed = info->mpAgent;
@@ -322,6 +341,6 @@ void Scene::ProcessPendingAgentDeletes()
             ::DestroyAgent(doomed);
             ReleaseAgentRuntimeProps(*info, mSceneFlags.Test(0x1));
         }
-        delete info;
+        FreeAgentInfo(info);
     }
 }

@@ -29,19 +29,21 @@
 
 class HandleObjectInfo;
 
+// One agent name of a scene: the living agent (or null), its scene properties, and its runtime set,
+// which outlives the agent.
+struct SceneAgentInfo : public ListNode<SceneAgentInfo>
+{
+    Ptr<Agent> mpAgent;
+    String mAgentName;
+    Symbol mNameSymbol;
+    PropertySet mAgentSceneProps;
+    Handle<PropertySet> mhRuntimeProps;
+};
+
 class Scene : public WeakPointerID, public ListNode<Scene>
 {
 public:
-    // One agent name of the scene: the living agent (or null), its scene properties, and its
-    // runtime set, which outlives the agent.
-    struct AgentInfo : public ListNode<AgentInfo>
-    {
-        Ptr<Agent> mpAgent;
-        String mAgentName;
-        Symbol mNameSymbol;
-        PropertySet mAgentSceneProps;
-        Handle<PropertySet> mhRuntimeProps;
-    };
+    using AgentInfo = SceneAgentInfo;
 
     Scene();
     ~Scene() override;
@@ -250,6 +252,11 @@ public:
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
 
 private:
+    // Unlinks the info from the list and the index and frees it; its agent (if any) forgets it.
+    void FreeAgentInfo(AgentInfo* pInfo);
+    // The info an agent was created from, else the info of its name.
+    AgentInfo* InfoOf(Agent* pAgent) const;
+
     LinkedList<RenderObjectInterface> mRenderObjects;
     RenderObjectInterface* mpRenderObjectMark = nullptr;
     LinkedList<LightInstance> mLights;

@@ -522,22 +522,16 @@ void Scene::StepAsyncRemove()
     Agent* agent = mpCurrentAgent;
     mpCurrentAgent = NextPending(agent);
     agent->MoveToNewList(nullptr);
-    AgentInfo* info = FindAgentInfo(agent->GetNameSymbol());
+    AgentInfo* info = InfoOf(agent);
     Ptr<Agent> doomed = agent;
     ::DestroyAgent(doomed);
     if (!info)
         return;
     ReleaseAgentRuntimeProps(*info, mSceneFlags.Test(0x1));
-    if (IsTransient(*info))
-    {
-        mAgentList.Remove(info);
-        mAgentIndex.erase(info->mNameSymbol.GetCRC());
-        delete info;
-    }
-    else
-    {
+    if (info->mpAgent.Get() == agent)
         info->mpAgent = nullptr;
-    }
+    if (IsTransient(*info))
+        FreeAgentInfo(info);
 }
 
 void Scene::UpdateAsyncRemove(float dt)
@@ -570,11 +564,7 @@ void Scene::Delete()
             ::DestroyAgent(doomed);
             ReleaseAgentRuntimeProps(*info, mSceneFlags.Test(0x1));
             if (IsTransient(*info))
-            {
-                mAgentList.Remove(info);
-                mAgentIndex.erase(info->mNameSymbol.GetCRC());
-                delete info;
-            }
+                FreeAgentInfo(info);
         }
         info = next;
     }
