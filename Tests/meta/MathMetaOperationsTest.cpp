@@ -43,11 +43,11 @@ TEST(MathMetaOperationsTest, QuaternionFromText)
         {"1x,2y,3z,4w", 1, Quaternion(1, 2, 3, 4)}, // numbers stop where they cannot continue
         {",,,", 1, Quaternion(0, 0, 0, 0)},
         {"1,2,3,4,5", 1, Quaternion(1, 2, 3, 4)},
-        // Too few fields fail and leave the value alone (the last field is not repeated).
-        {"1,2,3", 0, untouched},
-        {"1,2", 0, untouched},
-        {"1", 0, untouched},
-        {"", 0, untouched},
+        // When the fields run out the last one present is read again; no text at all reads as 0.
+        {"1,2,3", 1, Quaternion(1, 2, 3, 3)},
+        {"1,2", 1, Quaternion(1, 2, 2, 2)},
+        {"1", 1, Quaternion(1, 1, 1, 1)},
+        {"", 1, Quaternion(0, 0, 0, 0)},
     };
     for (const Case& c : cases)
     {

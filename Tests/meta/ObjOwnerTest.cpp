@@ -177,7 +177,7 @@ TEST_F(ObjOwnerTest, RemoveDestroysTheFirstMatchOnly)
     EXPECT_EQ(OwnedCounter::sDestroyed, (std::vector<int>{1, 2, 3}));
 }
 
-TEST_F(ObjOwnerTest, DeleteAllDestroysEveryObjectInOrderAndTheOwnerStaysUsable)
+TEST_F(ObjOwnerTest, DeleteAllDestroysEveryObjectNewestFirstAndTheOwnerStaysUsable)
 {
     ObjOwner owner;
     for (int i = 1; i <= 5; ++i)
@@ -187,7 +187,7 @@ TEST_F(ObjOwnerTest, DeleteAllDestroysEveryObjectInOrderAndTheOwnerStaysUsable)
     owner.DeleteAllObjData();
     EXPECT_EQ(OwnedCounter::sLive, 0);
     EXPECT_EQ(OwnedOther::sLive, 0);
-    EXPECT_EQ(OwnedCounter::sDestroyed, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(OwnedCounter::sDestroyed, (std::vector<int>{5, 4, 3, 2, 1}));
     EXPECT_EQ(owner.GetObjDataCount(), 0);
     EXPECT_EQ(owner.GetObjData<OwnedCounter>(Symbol()), nullptr);
 
@@ -225,5 +225,53 @@ TEST_F(ObjOwnerTest, ObjectsThatChangeTheirOwnerWhileDestroyedAreAllDestroyed)
     EXPECT_EQ(OwnedOther::sLive, 0);
     EXPECT_EQ(OwnedCounter::sLive, 0);
     EXPECT_EQ(OwnedCounter::sDestroyed, (std::vector<int>{1, 99}));
+}
+TEST_F(ObjOwnerTest, LookupByTypeAloneAnswersTheOldestRecordOfThatType)
+{
+    ObjOwner owner;
+    EXPECT_EQ(owner.GetObjData<OwnedCounter>(), nullptr);
+    owner.AddObjData(Symbol("other"), new OwnedOther());
+    OwnedCounter* first = new OwnedCounter(1);
+    owner.AddObjData(Symbol("named"), first);
+    owner.AddObjData(Symbol(), new OwnedCounter(2));
+    EXPECT_EQ(owner.GetObjData<OwnedCounter>(), first);
+    EXPECT_NE(owner.GetObjData<OwnedOther>(), nullptr);
+    EXPECT_EQ(owner.GetObjDataOfType(nullptr), nullptr);
+}
+
+TEST_F(ObjOwnerTest, GetOrCreateMakesTheObjectOnceThroughItsDescription)
+{
+    ObjOwner owner;
+    OwnedCounter* made = owner.GetOrCreateObjData<OwnedCounter>(Symbol("slot"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->mId, 0);
+    EXPECT_EQ(OwnedCounter::sLive, 1);
+    // The same name finds it; another name makes a second one.
+    EXPECT_EQ(owner.GetOrCreateObjData<OwnedCounter>(Symbol("SLOT")), made);
+    OwnedCounter* second = owner.GetOrCreateObjData<OwnedCounter>(Symbol("other"));
+    EXPECT_NE(second, made);
+    EXPECT_EQ(owner.GetObjDataCount(), 2);
+    EXPECT_EQ(owner.GetOrCreateObjData(nullptr, Symbol("slot")), nullptr);
+    owner.DeleteAllObjData();
+    EXPECT_EQ(OwnedCounter::sLive, 0);
+}
+
+TEST_F(ObjOwnerTest, ACopiedOwnerStartsEmptyAndAssignmentKeepsEachOwnersRecords)
+{
+    ObjOwner original;
+    original.AddObjData(Symbol("a"), new OwnedCounter(1));
+    {
+        ObjOwner copy(original);
+        EXPECT_EQ(copy.GetObjDataCount(), 0);
+        copy.AddObjData(Symbol("b"), new OwnedCounter(2));
+        ObjOwner assigned;
+        assigned.AddObjData(Symbol("c"), new OwnedCounter(3));
+        assigned = original;
+        EXPECT_EQ(assigned.GetObjDataCount(), 1);
+        EXPECT_EQ(assigned.GetObjData<OwnedCounter>()->mId, 3);
+    }
+    // The copies destroyed only their own objects.
+    EXPECT_EQ(OwnedCounter::sLive, 1);
+    EXPECT_EQ(original.GetObjData<OwnedCounter>(Symbol("a"))->mId, 1);
 }
 } // namespace

@@ -95,17 +95,29 @@ TEST_F(ValueTypeBuildersTest, TransformFromTextSplitsAtTheFirstBar)
     EXPECT_TRUE(t.mTrans == Vector3(5.0f, 6.0f, 7.0f));
 }
 
-// A text the transform cannot take is a failed conversion that changes nothing.
-TEST_F(ValueTypeBuildersTest, TransformFromTextFailsWithoutABarOrWithABadRotation)
+// Reading a transform always succeeds: without a bar nothing changes, and a short side is read by
+// its type's comma rule (the last field repeats).
+TEST_F(ValueTypeBuildersTest, TransformFromTextWithoutABarOrWithAShortRotation)
 {
     MetaClassDescription* d = GetMetaClassDescription<Transform>();
     const Transform original(Quaternion(0.0f, 0.0f, 1.0f, 0.0f), Vector3(9.0f, 8.0f, 7.0f));
-    for (const char* input : {"1,2,3,4", "", "1,2|5,6,7"})
+    struct Case
+    {
+        const char* input;
+        Transform expected;
+    };
+    const Case cases[] = {
+        {"1,2,3,4", original},
+        {"", original},
+        {"1,2|5,6,7", Transform(Quaternion(1.0f, 2.0f, 2.0f, 2.0f), Vector3(5.0f, 6.0f, 7.0f))},
+        {"|", Transform(Quaternion(0.0f, 0.0f, 0.0f, 0.0f), Vector3(0.0f, 0.0f, 0.0f))},
+    };
+    for (const Case& c : cases)
     {
         Transform t = original;
-        String text(input);
-        EXPECT_EQ(PerformMetaOperation(&t, d, nullptr, eMetaOpId_FromString, nullptr, &text), 0) << input;
-        EXPECT_TRUE(t == original) << input;
+        String text(c.input);
+        EXPECT_EQ(PerformMetaOperation(&t, d, nullptr, eMetaOpId_FromString, nullptr, &text), 1) << c.input;
+        EXPECT_TRUE(t == c.expected) << c.input;
     }
 }
 

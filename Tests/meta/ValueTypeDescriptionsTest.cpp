@@ -263,6 +263,37 @@ TEST_F(ValueTypeDescriptionsTest, Equivalences)
     EXPECT_FALSE(Equal(four, other)); // each float bitwise
 }
 
+TEST_F(ValueTypeDescriptionsTest, VectorsCompareByDistanceQuaternionsByOrderedComponents)
+{
+    const float nan = std::nanf("");
+    struct VectorCase
+    {
+        Vector3 a, b;
+        bool equal;
+    };
+    const VectorCase vectors[] = {
+        {{0, 0, 0}, {0.0001f, 0.0001f, 0.0001f}, false}, // squared distance 3e-8
+        {{0, 0, 0}, {0.00005f, 0, 0}, true},             // squared distance 2.5e-9
+        {{1, 2, 3}, {nan, 2, 3}, true},                   // a NaN distance is no distance
+        {{1, 2, 3}, {1, 2, 3.01f}, false},
+    };
+    for (const VectorCase& c : vectors)
+        EXPECT_EQ(Equal(c.a, c.b), c.equal) << c.b.x << "," << c.b.y << "," << c.b.z;
+
+    struct QuaternionCase
+    {
+        Quaternion a, b;
+        bool equal;
+    };
+    const QuaternionCase quaternions[] = {
+        {Quaternion(0, 0, 0, 1), Quaternion(0, 0, 0, -1), false}, // the same rotation, other components
+        {Quaternion(0, 0, 0, 1), Quaternion(nan, 0, 0, 1), true},
+        {Quaternion(0, 0, 0, 1), Quaternion(0, 0, 1e-7f, 1), false},
+    };
+    for (const QuaternionCase& c : quaternions)
+        EXPECT_EQ(Equal(c.a, c.b), c.equal) << c.b.x << "," << c.b.z << "," << c.b.w;
+}
+
 TEST_F(ValueTypeDescriptionsTest, SymbolsKeepNoText)
 {
     Symbol s("something");

@@ -11,7 +11,27 @@
 
 #include <string>
 
+// The scenes live above the script layer; this program stands one in, read through the host's scene
+// slots as the scene layer fills them.
+class Scene
+{
+public:
+    String mName;
+    bool mbActive = true;
+    float mTimeScale = 1.0f;
+};
+
 namespace {
+
+String WaitTestSceneName(const Scene* scene)
+{
+    return scene->mName;
+}
+
+bool WaitTestSceneStalled(const Scene* scene)
+{
+    return !scene->mbActive || scene->mTimeScale == 0.0f;
+}
 
 // The controller and dialog ids the registered wait functions use.
 PlaybackController* gWaitTestController = nullptr;
@@ -195,6 +215,9 @@ TEST_F(ScriptThreadWaitTest, AWaitOnAControllerOfAStalledSceneIsReported)
         float timeScale;
         bool reported;
     } cases[] = {{true, 1.0f, false}, {false, 1.0f, true}, {true, 0.0f, true}};
+    ScriptHostHooks& hooks = GetScriptHostHooks();
+    hooks.getSceneName = &WaitTestSceneName;
+    hooks.isSceneStalled = &WaitTestSceneStalled;
     Scene scene;
     scene.mName = "Harbor.scene";
     mController->mpScene = &scene;
@@ -215,6 +238,9 @@ TEST_F(ScriptThreadWaitTest, AWaitOnAControllerOfAStalledSceneIsReported)
         EXPECT_EQ(thread->GetStatusText().c_str(), WaitingText());
         mController->FireEndCallbacks();
     }
+    mController->mpScene = nullptr;
+    hooks.getSceneName = nullptr;
+    hooks.isSceneStalled = nullptr;
 }
 
 TEST_F(ScriptThreadWaitTest, DialogWaitsReturnAtOnceWithoutDialogs)

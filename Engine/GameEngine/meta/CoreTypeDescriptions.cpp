@@ -112,7 +112,8 @@ int32_t Vector3Equivalence(void* pObj, MetaClassDescription*, MetaMemberDescript
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     const float dz = a.z - b.z;
-    record->mbEqual = dx * dx + dy * dy + dz * dz < 1e-8f;
+    // Written as "not at least" so that a NaN distance counts as equal.
+    record->mbEqual = !(dx * dx + dy * dy + dz * dz >= 1e-8f);
     return eMetaOp_Succeed;
 }
 
@@ -131,13 +132,13 @@ int32_t ColorEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescriptio
     return eMetaOp_Succeed;
 }
 
-// Quaternions compare exactly, component by component: q and -q differ.
+// Quaternions compare component by component: q and -q differ, and a NaN matches anything.
 int32_t QuaternionEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
     const Quaternion& a = *static_cast<const Quaternion*>(pObj);
     const Quaternion& b = *static_cast<const Quaternion*>(record->mpOther);
-    record->mbEqual = a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+    record->mbEqual = LooseEqual(a.x, b.x) && LooseEqual(a.y, b.y) && LooseEqual(a.z, b.z) && LooseEqual(a.w, b.w);
     return eMetaOp_Succeed;
 }
 

@@ -12,30 +12,6 @@
 
 namespace
 {
-// Reads `count` comma-separated numbers. False, with `out` untouched, when fewer than `count`
-// fields are present: a quaternion made from a repeated last field would be a different rotation.
-bool ReadFields(const String* text, float* out, int count)
-{
-    if (!text)
-        return false;
-    float values[4];
-    const char* p = text->c_str();
-    for (int i = 0; i < count; ++i)
-    {
-        if (i > 0)
-        {
-            const char* comma = std::strchr(p, ',');
-            if (!comma)
-                return false;
-            p = comma + 1;
-        }
-        values[i] = static_cast<float>(std::atof(p));
-    }
-    for (int i = 0; i < count; ++i)
-        out[i] = values[i];
-    return true;
-}
-
 int32_t WriteFields(const float* v, void* pUserData)
 {
     String* out = static_cast<String*>(pUserData);
@@ -54,27 +30,16 @@ int32_t ToText(void* pObj, void* pUserData, float T::*a, float T::*b, float T::*
     return WriteFields(fields, pUserData);
 }
 
-// Vector4 and Color take any text under the comma rule of the small value types (a missing field
-// repeats the last one present); only the quaternion insists on four fields.
-enum class FieldRule
-{
-    AllFour,
-    CommaRule
-};
-
+// Every four-component form reads by the comma rule of the small value types: a missing field
+// repeats the last one present, a trailing comma makes the rest 0. Only a missing text fails.
 template <class T>
-int32_t FromText(void* pObj, void* pUserData, FieldRule rule, float T::*a, float T::*b, float T::*c, float T::*d)
+int32_t FromText(void* pObj, void* pUserData, float T::*a, float T::*b, float T::*c, float T::*d)
 {
     const String* text = static_cast<const String*>(pUserData);
     float fields[4];
-    if (rule == FieldRule::CommaRule)
-    {
-        if (!text)
-            return eMetaOp_Fail;
-        ReadCommaSeparatedFloats(*text, fields, 4);
-    }
-    else if (!ReadFields(text, fields, 4))
+    if (!text)
         return eMetaOp_Fail;
+    ReadCommaSeparatedFloats(*text, fields, 4);
     T& value = *static_cast<T*>(pObj);
     value.*a = fields[0];
     value.*b = fields[1];
@@ -93,7 +58,7 @@ int32_t MetaOperation_ToStringQuaternion(void* pObj, MetaClassDescription*, Meta
 int32_t MetaOperation_FromStringQuaternion(void* pObj, MetaClassDescription*, MetaMemberDescription*,
                                            void* pUserData)
 {
-    return FromText<Quaternion>(pObj, pUserData, FieldRule::AllFour, &Quaternion::x, &Quaternion::y, &Quaternion::z, &Quaternion::w);
+    return FromText<Quaternion>(pObj, pUserData, &Quaternion::x, &Quaternion::y, &Quaternion::z, &Quaternion::w);
 }
 
 int32_t MetaOperation_ToStringVector4(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
@@ -103,7 +68,7 @@ int32_t MetaOperation_ToStringVector4(void* pObj, MetaClassDescription*, MetaMem
 
 int32_t MetaOperation_FromStringVector4(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
-    return FromText<Vector4>(pObj, pUserData, FieldRule::CommaRule, &Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w);
+    return FromText<Vector4>(pObj, pUserData, &Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w);
 }
 
 int32_t MetaOperation_ToStringColor(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
@@ -113,5 +78,5 @@ int32_t MetaOperation_ToStringColor(void* pObj, MetaClassDescription*, MetaMembe
 
 int32_t MetaOperation_FromStringColor(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
-    return FromText<Color>(pObj, pUserData, FieldRule::CommaRule, &Color::r, &Color::g, &Color::b, &Color::a);
+    return FromText<Color>(pObj, pUserData, &Color::r, &Color::g, &Color::b, &Color::a);
 }

@@ -52,6 +52,33 @@ void* ObjOwner::GetObjData(const MetaClassDescription* pType, const Symbol& name
     return record ? record->mpObj : nullptr;
 }
 
+void* ObjOwner::GetObjDataOfType(const MetaClassDescription* pType) const
+{
+    for (ObjData* record = mObjDataList.GetHead(); record != nullptr; record = LinkedList<ObjData>::Next(record))
+    {
+        if (record->mpObjDescription == pType)
+            return record->mpObj;
+    }
+    return nullptr;
+}
+
+void* ObjOwner::GetOrCreateObjData(MetaClassDescription* pType, const Symbol& name)
+{
+    if (pType == nullptr)
+        return nullptr;
+    if (void* existing = GetObjData(pType, name))
+        return existing;
+    void* object = pType->New();
+    if (object == nullptr)
+        return nullptr;
+    if (!AddObjData(name, pType, object))
+    {
+        pType->Delete(object);
+        return nullptr;
+    }
+    return object;
+}
+
 void ObjOwner::DestroyRecord(ObjData* pRecord)
 {
     // The record goes before the object: an object whose destructor looks at its owner finds a
@@ -60,7 +87,8 @@ void ObjOwner::DestroyRecord(ObjData* pRecord)
     void* object = pRecord->mpObj;
     pRecord->~ObjData();
     RecordPool()->Free(pRecord);
-    type->Delete(object);
+    if (object != nullptr)
+        type->Delete(object);
 }
 
 bool ObjOwner::RemoveObjData(const MetaClassDescription* pType, const Symbol& name)
@@ -74,8 +102,8 @@ bool ObjOwner::RemoveObjData(const MetaClassDescription* pType, const Symbol& na
 
 void ObjOwner::DeleteAllObjData()
 {
-    // Objects destroyed here may add or remove records of this owner: always take the current head.
-    while (ObjData* record = mObjDataList.GetHead())
+    // Objects destroyed here may add or remove records of this owner: always take the current tail.
+    while (ObjData* record = mObjDataList.GetTail())
     {
         mObjDataList.Remove(record);
         DestroyRecord(record);

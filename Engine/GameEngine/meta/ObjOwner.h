@@ -31,19 +31,26 @@ public:
     // Destroys every object still owned (DeleteAllObjData).
     virtual ~ObjOwner();
 
-    ObjOwner(const ObjOwner&) = delete;
-    ObjOwner& operator=(const ObjOwner&) = delete;
+    // A copy is another owner: it starts without records, and assignment keeps each owner's own
+    // records (objects are owned once, never shared).
+    ObjOwner(const ObjOwner&) noexcept {}
+    ObjOwner& operator=(const ObjOwner&) noexcept { return *this; }
 
     // Takes ownership of the object under the name. False (ownership stays with the caller) for a
     // null object or type, or when no record can be allocated.
     bool AddObjData(const Symbol& name, MetaClassDescription* pType, void* pObject);
     // The object of the first record with this type description and name, or null.
     void* GetObjData(const MetaClassDescription* pType, const Symbol& name) const;
+    // The object of the first record with this type description, whatever its name, or null.
+    void* GetObjDataOfType(const MetaClassDescription* pType) const;
+    // The named lookup; when nothing matches, a new object made through the type's description is
+    // added under the name. Null when the type cannot create objects or nothing can be allocated.
+    void* GetOrCreateObjData(MetaClassDescription* pType, const Symbol& name);
     // Unlinks the first record with this type and name and destroys its object through the type;
     // false when there is none.
     bool RemoveObjData(const MetaClassDescription* pType, const Symbol& name);
-    // Destroys every owned object through its type description, first to last, and frees the
-    // records.
+    // Destroys every owned object through its type description, newest first (companions die in the
+    // reverse order of their creation), and frees the records.
     void DeleteAllObjData();
 
     template <class T>
@@ -55,6 +62,16 @@ public:
     T* GetObjData(const Symbol& name) const
     {
         return static_cast<T*>(GetObjData(GetMetaClassDescription<T>(), name));
+    }
+    template <class T>
+    T* GetObjData() const
+    {
+        return static_cast<T*>(GetObjDataOfType(GetMetaClassDescription<T>()));
+    }
+    template <class T>
+    T* GetOrCreateObjData(const Symbol& name)
+    {
+        return static_cast<T*>(GetOrCreateObjData(GetMetaClassDescription<T>(), name));
     }
     template <class T>
     bool RemoveObjData(const Symbol& name)

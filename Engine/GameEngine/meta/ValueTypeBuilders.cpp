@@ -50,9 +50,9 @@ int32_t TransformToString(void* pObj, MetaClassDescription*, MetaMemberDescripti
     return eMetaOp_Succeed;
 }
 
-// Splits at the first "|": the rotation parses the text before it, the translation everything
-// after it (a second "|" included). The transform changes only when there is a "|" and both sides
-// parse; otherwise it is left as it was and the conversion fails.
+// Splits at the first "|": the rotation reads the text before it, the translation everything after
+// it (a second "|" included), each through its type's from-text operation, whose results are not
+// looked at. Without a "|" the transform stays as it was. Either way the reading succeeds.
 int32_t TransformFromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     const String* text = static_cast<const String*>(pUserData);
@@ -61,19 +61,14 @@ int32_t TransformFromString(void* pObj, MetaClassDescription*, MetaMemberDescrip
     const char* start = text->c_str();
     const char* bar = static_cast<const char*>(std::memchr(start, '|', text->length()));
     if (!bar)
-        return eMetaOp_Fail;
-    Transform parsed = *static_cast<const Transform*>(pObj);
+        return eMetaOp_Succeed;
+    Transform& t = *static_cast<Transform*>(pObj);
     String rotation(start, static_cast<size_t>(bar - start));
     String translation(bar + 1, text->length() - static_cast<size_t>(bar - start) - 1);
-    const int32_t rotationResult =
-        PerformMetaOperation(&parsed.mRot, GetMetaClassDescription<Quaternion>(), nullptr, eMetaOpId_FromString,
-                             &MetaOperation_FromString_Default, &rotation);
-    const int32_t translationResult =
-        PerformMetaOperation(&parsed.mTrans, GetMetaClassDescription<Vector3>(), nullptr, eMetaOpId_FromString,
-                             &MetaOperation_FromString_Default, &translation);
-    if (rotationResult != eMetaOp_Succeed || translationResult != eMetaOp_Succeed)
-        return eMetaOp_Fail;
-    *static_cast<Transform*>(pObj) = parsed;
+    PerformMetaOperation(&t.mRot, GetMetaClassDescription<Quaternion>(), nullptr, eMetaOpId_FromString,
+                         &MetaOperation_FromString_Default, &rotation);
+    PerformMetaOperation(&t.mTrans, GetMetaClassDescription<Vector3>(), nullptr, eMetaOpId_FromString,
+                         &MetaOperation_FromString_Default, &translation);
     return eMetaOp_Succeed;
 }
 

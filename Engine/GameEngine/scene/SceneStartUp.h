@@ -1,11 +1,17 @@
 #pragma once
 
-// The scene layer's rows of the start-up table, after the sound layer's. Scenes and agents add their
-// rows here as they land.
+// The scene layer's rows of the start-up table, after the sound layer's: the scene type
+// descriptions, and the script host's agent and scene slots.
 
+#include "scene/SceneScriptHooks.h"
+#include "scene/SceneTypes.h"
 #include "sound/SoundStartUp.h"
 
-inline constexpr std::array kSceneStartUpRows = kSoundStartUpRows;
+inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
+    kSoundStartUpRows,
+    std::array{
+        EngineStartUpRow{"scene types", &RegisterSceneTypes, &InstallSceneScriptHooks, &RemoveSceneScriptHooks},
+    });
 
 inline bool StartUpToScene()
 {

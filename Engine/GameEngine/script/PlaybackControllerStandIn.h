@@ -18,18 +18,9 @@
 #include <atomic>
 #include <cstdint>
 
-// STAND-IN for a scene: only what a wait on a controller asks of it.
-class Scene
-{
-public:
-    String mName;
-    bool mbActive = true;
-    float mTimeScale = 1.0f;
-
-    const String& GetName() const { return mName; }
-    bool IsActive() const { return mbActive; }
-    float GetTimeScale() const { return mTimeScale; }
-};
+// Scenes sit above the script layer: a controller only points at its scene, and what a wait asks
+// of it goes through the script host's scene slots (ScriptHostHooks).
+class Scene;
 
 class PlaybackController : public ListNode<PlaybackController>
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The calls the script host makes into subsystems that sit in higher layers or are not built yet
-// (subtitles, dialogs, input, cursor texts, session uploads, agents). Each owner fills its slots
+// (subtitles, dialogs, input, cursor texts, session uploads, agents, scenes). Each owner fills its slots
 // when it starts and clears them when it stops; an empty slot does nothing and answers the empty
 // result, so the host runs before those subsystems exist. What the script layer itself provides
 // (engine references, queued calls, script delegates, value texts, the script-object lists, the
@@ -14,7 +14,9 @@
 
 struct lua_State;
 class Agent;
+class Scene;
 class Callbacks;
+class MetaClassDescription;
 
 struct ScriptHostHooks
 {
@@ -29,6 +31,12 @@ struct ScriptHostHooks
     // An agent's script object (false, nothing pushed, when it has none) and its name.
     bool (*pushAgentScriptObject)(lua_State* L, Agent* agent) = nullptr;
     String (*getAgentName)(Agent* agent) = nullptr;
+    // The type description of agents: a script object bound under it is an agent.
+    MetaClassDescription* (*getAgentDescription)() = nullptr;
+    // A scene's name, and whether it is stalled (not active, or stopped in time): what a script
+    // waiting on a controller of the scene is warned about.
+    String (*getSceneName)(const Scene* scene) = nullptr;
+    bool (*isSceneStalled)(const Scene* scene) = nullptr;
     // The end callbacks of a running dialog instance (delegates taking the instance id), or null
     // when no instance has the id: the dialog managers' instances and the legacy dialog instances.
     Callbacks* (*findDlgEndCallbacks)(int32_t instanceID) = nullptr;

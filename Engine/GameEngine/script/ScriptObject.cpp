@@ -1,4 +1,5 @@
 #include "script/ScriptObject.h"
+#include "script/ScriptHostHooks.h"
 
 #include "script/ScriptError.h"
 #include "script/ScriptManager.h"
@@ -384,9 +385,12 @@ ContainerInterface* ScriptObject::GetContainer(lua_State* L) const
 
 Agent* ScriptObject::GetAgent(lua_State* L) const
 {
-    // Agents do not exist yet: nothing can be bound as one, so any bound object is the wrong type.
     if (mpType == nullptr || mpObject == nullptr)
         return nullptr;
+    // Agents live above the script layer: their description comes through the host's slot.
+    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    if (hooks.getAgentDescription && mpType == hooks.getAgentDescription())
+        return static_cast<Agent*>(mpObject);
     LogScriptError(L, "expected an agent, got %s", GetTypeName().c_str());
     return nullptr;
 }

@@ -346,11 +346,12 @@ void ScriptThread::WaitOnController(Ptr<PlaybackController> controller)
     if (controller.Get() == nullptr)
         return;
     const Scene* scene = controller->GetScene();
-    if (scene != nullptr && (!scene->IsActive() || scene->GetTimeScale() == 0.0f))
+    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    if (scene != nullptr && hooks.isSceneStalled && hooks.isSceneStalled(scene))
         EngineLog(0, nullptr, "%swaiting on controller %s in scene %s, which is inactive or stopped in time: "
                               "the wait may never end\n",
                   ScriptManager::GetCallerLocation(mpState).c_str(), controller->mName.AsString(),
-                  scene->GetName().c_str());
+                  hooks.getSceneName ? hooks.getSceneName(scene).c_str() : "");
     if (!AddEndDelegate(controller->GetEndCallbacks(), new ControllerEndDelegate(this, &ScriptThread::OnControllerEnd)))
         return;
     mFlags |= kWaitController;

@@ -21,4 +21,12 @@ struct Transform
     // a expressed relative to b: rotation conj(b.mRot) * a.mRot, translation
     // (a.mTrans - b.mTrans) rotated by conj(b.mRot).
     static Transform Relative(const Transform& a, const Transform& b);
+
+    // b first, then a (a the parent, b the child): rotation a.mRot * b.mRot, translation
+    // a.mTrans + b.mTrans rotated by a.mRot.
+    static Transform Multiply(const Transform& a, const Transform& b);
+
+    // The inverse of t: rotation conj(t.mRot), translation -t.mTrans rotated by conj(t.mRot).
+    // Exact only for unit rotations; nothing here normalises.
+    static Transform InverseRotateTranslate(const Transform& t);
 };

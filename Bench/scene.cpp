@@ -1,0 +1,267 @@
+// Scenes and agents beside the hand-written or standard alternative of each job:
+//
+// - Opening a scene of 5,000 agents without modules (infos made beforehand), beside creating the
+//   same nodes, runtime sets and name-index entries directly; the asynchronous add of the same
+//   scene, reported per agent.
+// - Deleting a scene of 1,000 and of 5,000 agents (the two should scale linearly).
+// - Agent::FindAgent over 10,000 agents beside std::map::find over the same name CRCs.
+// - Scene::UpdateAll over a scene of 10,000 idle agents.
+// - 10,000 nodes under one root: invalidate the root and read every world transform, beside a
+//   hand-written loop composing the same transforms.
+// - A filled description getter beside a function-local static.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchOrder.h"
+#include "BenchScale.h"
+#include "scene/Agent.h"
+#include "scene/AgentPropertySets.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "scene/SceneStartUp.h"
+
+namespace
+{
+void StartSceneBench()
+{
+    static const bool sStarted = StartUpToScene();
+    (void)sStarted;
+}
+
+std::string AgentName(size_t i)
+{
+    return "agent_" + std::to_string(i);
+}
+
+// A scene with `count` agent infos and no agents.
+std::unique_ptr<Scene> MakeSceneOfInfos(size_t count, const char* name)
+{
+    auto scene = std::make_unique<Scene>();
+    scene->SetName(name);
+    for (size_t i = 0; i < count; ++i)
+        scene->AddAgentInfo(AgentName(i).c_str(), Handle<PropertySet>());
+    return scene;
+}
+
+void BM_SceneOpen_Engine(benchmark::State& state)
+{
+    StartSceneBench();
+    const size_t count = BenchSize(5000);
+    std::unique_ptr<Scene> scene = MakeSceneOfInfos(count, "bench_open.scene");
+    for (auto _ : state)
+    {
+        scene->StartAdd(false, false, String());
+        state.PauseTiming();
+        scene->Delete();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+BENCHMARK(BM_SceneOpen_Engine)->Unit(benchmark::kMillisecond);
+
+// What an open must do at least: a node, a runtime set of the object cache and an index entry per
+// agent.
+void BM_SceneOpen_DirectCreation(benchmark::State& state)
+{
+    StartSceneBench();
+    const size_t count = BenchSize(5000);
+    std::vector<Symbol> names;
+    for (size_t i = 0; i < count; ++i)
+        names.emplace_back(AgentName(i).c_str());
+    for (auto _ : state)
+    {
+        std::vector<Ptr<Node>> nodes;
+        std::map<uint64_t, Node*> index;
+        std::vector<Handle<PropertySet>> sets;
+        nodes.reserve(count);
+        sets.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            nodes.push_back(Node::Create());
+            nodes.back()->mName = names[i];
+            sets.push_back(GetOrCreateCachePropertySet(RuntimePropertySetName(AgentName(i).c_str(), "bench.scene")));
+            index.emplace(names[i].GetCRC(), nodes.back().Get());
+        }
+        benchmark::DoNotOptimize(index.size());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+BENCHMARK(BM_SceneOpen_DirectCreation)->Unit(benchmark::kMillisecond);
+
+void BM_SceneAsyncAddPerAgent_Engine(benchmark::State& state)
+{
+    StartSceneBench();
+    const size_t count = BenchSize(5000);
+    std::unique_ptr<Scene> scene = MakeSceneOfInfos(count, "bench_async.scene");
+    for (auto _ : state)
+    {
+        scene->StartAdd(false, true, String());
+        scene->FinishAsyncAdd();
+        state.PauseTiming();
+        scene->Delete();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+BENCHMARK(BM_SceneAsyncAddPerAgent_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_SceneDelete_Engine(benchmark::State& state)
+{
+    StartSceneBench();
+    const size_t count = BenchSize(static_cast<size_t>(state.range(0)));
+    std::unique_ptr<Scene> scene = MakeSceneOfInfos(count, "bench_delete.scene");
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        scene->StartAdd(false, false, String());
+        state.ResumeTiming();
+        scene->Delete();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+BENCHMARK(BM_SceneDelete_Engine)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+struct FindFixture
+{
+    std::unique_ptr<Scene> mScene;
+    std::map<uint64_t, int> mMap;
+    std::vector<Symbol> mNames;
+    std::vector<uint32_t> mOrder;
+
+    FindFixture()
+    {
+        const size_t count = BenchSize(10000);
+        mScene = MakeSceneOfInfos(count, "bench_find.scene");
+        mScene->StartAdd(false, false, String());
+        for (size_t i = 0; i < count; ++i)
+        {
+            mNames.emplace_back(AgentName(i).c_str());
+            mMap.emplace(mNames.back().GetCRC(), static_cast<int>(i));
+        }
+        mOrder = MakeRandomOrder(4096, count);
+    }
+};
+
+FindFixture& GetFindFixture()
+{
+    StartSceneBench();
+    static FindFixture* sFixture = new FindFixture();
+    return *sFixture;
+}
+
+void BM_AgentFind_Engine(benchmark::State& state)
+{
+    FindFixture& f = GetFindFixture();
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(Agent::FindAgent(f.mNames[f.mOrder[next]]));
+        next = (next + 1) & 4095;
+    }
+}
+BENCHMARK(BM_AgentFind_Engine);
+
+void BM_AgentFind_StdMap(benchmark::State& state)
+{
+    FindFixture& f = GetFindFixture();
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(f.mMap.find(f.mNames[f.mOrder[next]].GetCRC()));
+        next = (next + 1) & 4095;
+    }
+}
+BENCHMARK(BM_AgentFind_StdMap);
+
+void BM_SceneUpdateAllIdle_Engine(benchmark::State& state)
+{
+    GetFindFixture();
+    for (auto _ : state)
+        Scene::UpdateAll(0.016f);
+}
+BENCHMARK(BM_SceneUpdateAllIdle_Engine)->Unit(benchmark::kMicrosecond);
+
+struct NodeFixture
+{
+    Ptr<Node> mRoot;
+    std::vector<Ptr<Node>> mChildren;
+    std::vector<Transform> mLocals;
+
+    NodeFixture()
+    {
+        mRoot = Node::Create();
+        const size_t count = BenchSize(10000);
+        for (size_t i = 0; i < count; ++i)
+        {
+            Ptr<Node> node = Node::Create();
+            node->mLocalXform = Transform(Quaternion(0.0f, 0.6f, 0.0f, 0.8f), Vector3(float(i), 1.0f, 2.0f));
+            node->SetParent(mRoot, false);
+            mLocals.push_back(node->mLocalXform);
+            mChildren.push_back(node);
+        }
+    }
+};
+
+NodeFixture& GetNodeFixture()
+{
+    StartSceneBench();
+    static NodeFixture* sFixture = new NodeFixture();
+    return *sFixture;
+}
+
+void BM_NodeInvalidateAndRead_Engine(benchmark::State& state)
+{
+    NodeFixture& f = GetNodeFixture();
+    for (auto _ : state)
+    {
+        f.mRoot->mLocalXform.mTrans.x += 1.0f;
+        f.mRoot->Invalidate();
+        for (const Ptr<Node>& node : f.mChildren)
+            benchmark::DoNotOptimize(node->GetGlobalTransform().mTrans.x);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.mChildren.size()));
+}
+BENCHMARK(BM_NodeInvalidateAndRead_Engine)->Unit(benchmark::kMicrosecond);
+
+void BM_NodeInvalidateAndRead_HandLoop(benchmark::State& state)
+{
+    NodeFixture& f = GetNodeFixture();
+    Transform root = f.mRoot->mLocalXform;
+    std::vector<Transform> world(f.mLocals.size());
+    for (auto _ : state)
+    {
+        root.mTrans.x += 1.0f;
+        for (size_t i = 0; i < f.mLocals.size(); ++i)
+            world[i] = Transform::Multiply(root, f.mLocals[i]);
+        benchmark::DoNotOptimize(world.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(f.mLocals.size()));
+}
+BENCHMARK(BM_NodeInvalidateAndRead_HandLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_DescriptionGetter_Engine(benchmark::State& state)
+{
+    StartSceneBench();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetMetaClassDescription<Node>());
+}
+BENCHMARK(BM_DescriptionGetter_Engine);
+
+int* LocalStaticValue()
+{
+    static int sValue = 7;
+    return &sValue;
+}
+
+void BM_DescriptionGetter_FunctionLocalStatic(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(LocalStaticValue());
+}
+BENCHMARK(BM_DescriptionGetter_FunctionLocalStatic);
+} // namespace

@@ -1,0 +1,122 @@
+#include "scene/AgentPropertySets.h"
+
+#include "address/ResourceAddress.h"
+#include "containers/Set.h"
+#include "properties/EnginePropertyKeys.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/HandleTypeSupport.h"
+#include "resources/ObjCacheMgr.h"
+#include "scene/Agent.h"
+#include "scene/RuntimePropertySets.h"
+
+namespace
+{
+// Flags of the agent property set: never a class set, never from a file, not saved, and the
+// bit the agent sets are known by.
+constexpr uint32_t kAgentSetCreateFlag = 0x80;
+constexpr uint32_t kAgentSetFlags = 0x28280;
+
+String QuotedPair(const String& agentName, const String& sceneName)
+{
+    return String("\"") + agentName + ":" + sceneName + "\"";
+}
+
+bool FindBoolAt(PropertySet* pSet, const Symbol& key, bool* pValue, int32_t depth)
+{
+    if (!pSet || depth > PropertySet::kMaxParentDepth)
+        return false;
+    if (PropertySet::KeyInfo* info = pSet->FindLocalKeyInfo(key))
+    {
+        if (info->mValue.GetType() != GetMetaClassDescription<bool>())
+            return false;
+        *pValue = *static_cast<const bool*>(info->mValue.GetValuePtr());
+        return true;
+    }
+    for (const PropertySet::ParentInfo& parent : pSet->GetParentList())
+    {
+        if (FindBoolAt(parent.mhParent.GetObject(), key, pValue, depth + 1))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+Symbol RuntimePropertySetName(const String& agentName, const String& sceneName)
+{
+    return Symbol(QuotedPair(agentName, sceneName) + " Runtime Properties");
+}
+
+String AgentPropertySetText(const String& agentName, const String& sceneName)
+{
+    return QuotedPair(agentName, sceneName) + " Agent Properties";
+}
+
+Handle<PropertySet> CreateAgentPropertySet(const String& agentName, const String& sceneName)
+{
+    Handle<PropertySet> handle =
+        GetOrCreateCachedSet(Symbol(AgentPropertySetText(agentName, sceneName)), kAgentSetCreateFlag);
+    PropertySet* set = handle.GetObject();
+    if (!set)
+        return handle;
+    set->mPropertyFlags.Set(kAgentSetFlags);
+    set->Clear(0);
+    return handle;
+}
+
+void SetAgentClassParents(PropertySet& sceneProps, const Handle<PropertySet>& hClassProps)
+{
+    sceneProps.ClearParents(0);
+    PropertySet* classSet = hClassProps.GetObject();
+    if (!classSet)
+        return;
+    if (!classSet->mPropertyFlags.Test(kClassSetForwardsParents))
+    {
+        sceneProps.AddParent(hClassProps, false, false, false, false);
+        return;
+    }
+    Set<Handle<PropertySet>, std::less<Handle<PropertySet>>> parents;
+    classSet->GetParents(parents, false);
+    for (const Handle<PropertySet>& parent : parents)
+        sceneProps.AddParent(parent, false, false, false, false);
+}
+
+bool FindBoolKeyDepthFirst(PropertySet* pSet, const Symbol& key, bool* pValue)
+{
+    return FindBoolAt(pSet, key, pValue, 0);
+}
+
+void ReleaseAgentRuntimeProps(Scene::AgentInfo& info, bool bSceneExcludedFromSaves)
+{
+    PropertySet* runtime = info.mhRuntimeProps.GetObject();
+    if (!runtime)
+        return;
+    const bool* transientValue = info.mAgentSceneProps.GetKeyValue<bool>(PropertyKeys::SceneTransient);
+    const bool transient = transientValue && *transientValue;
+    if (transient)
+        runtime->ClearKeys(false);
+    HandleObjectInfo* record = info.mhRuntimeProps.GetHandleObjectInfo();
+    if (record && record->GetLockCount() > 0)
+    {
+        runtime->ClearParents(0);
+        return;
+    }
+    if (!transient && !bSceneExcludedFromSaves)
+    {
+        runtime->RemoveKeysSameAsParents();
+        bool visible = false;
+        bool startVisible = false;
+        const bool onlyVisibility = runtime->GetNumKeys(false) == 1 &&
+                                    FindBoolKeyDepthFirst(runtime, PropertyKeys::RuntimeVisible, &visible) &&
+                                    FindBoolKeyDepthFirst(runtime, PropertyKeys::SceneStartVisibility, &startVisible) &&
+                                    visible == startVisible;
+        if (!onlyVisibility)
+        {
+            runtime->ClearParents(0);
+            return;
+        }
+    }
+    runtime->ClearParents(0);
+    runtime->Clear(0);
+    ReleaseCachePropertySet(info.mhRuntimeProps);
+    info.mhRuntimeProps.Clear();
+}

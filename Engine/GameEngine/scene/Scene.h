@@ -1,0 +1,285 @@
+#pragma once
+
+// A scene: a resource that lists agents by name, each with its own scene properties, and that,
+// while open, owns those agents. Open scenes are kept in one process-wide list in ascending render
+// order (equal orders keep their arrival order); a scene's agent priority ranks its agents in the
+// process-wide name index.
+//
+// Scenes are not counted (Ptr<Scene> keeps nothing alive). Main thread only.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+
+#include "core/object/Flags.h"
+#include "core/object/ListNode.h"
+#include "core/object/Ptr.h"
+#include "core/object/WeakPtr.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
+#include "properties/PropertySet.h"
+#include "address/ResourceAddress.h"
+#include "resources/Handle.h"
+#include "scene/Agent.h"
+#include "scene/AgentModules.h"
+#include "scene/CameraLayer.h"
+#include "scene/SceneRenderRecords.h"
+
+class HandleObjectInfo;
+
+// One agent name of a scene: the living agent (or null), its scene properties, and its runtime set,
+// which outlives the agent.
+struct SceneAgentInfo : public ListNode<SceneAgentInfo>
+{
+    Ptr<Agent> mpAgent;
+    String mAgentName;
+    Symbol mNameSymbol;
+    PropertySet mAgentSceneProps;
+    Handle<PropertySet> mhRuntimeProps;
+};
+
+class Scene : public WeakPointerID, public ListNode<Scene>
+{
+public:
+    using AgentInfo = SceneAgentInfo;
+
+    Scene();
+    ~Scene() override;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // --- Open scenes -------------------------------------------------------------------------------
+    static LinkedList<Scene>& OpenScenes();
+    // The first open scene that is not hidden, or null.
+    static Scene* GetBottomScene();
+    static Scene* FindScene(const Symbol& name);
+    static bool IsSceneOpen(const Symbol& name) { return FindScene(name) != nullptr; }
+    // Enters the open list before the first scene of greater render order and marks the scene
+    // active (the frame-by-frame open is the scene opener's).
+    void InsertIntoOpenScenes();
+    void RemoveFromOpenScenes();
+    // Re-sorts an active scene in the open list.
+    void SetRenderOrder(int32_t order);
+    int32_t GetRenderOrder() const { return mRenderOrder; }
+
+    // Brings the agent name index up to date by scene priority, without clearing it first: a name
+    // without an entry gets one, an entry of a strictly lower priority is replaced.
+    static void SortAgentsByPriority();
+
+    // --- Agent infos -------------------------------------------------------------------------------
+    AgentInfo* FindAgentInfo(const Symbol& name) const;
+    // The info of that name, created at the end of the list when missing, with the class property
+    // set as the parent of its scene properties. Null for an empty name.
+    AgentInfo* AddAgentInfo(const String& name, const Handle<PropertySet>& hClassProps);
+    // Finds or creates the info: a new one is placed at (orientation, position), transient and
+    // visible as asked; an existing one is returned unchanged unless the request is transient, which
+    // moves it, marks it transient and gives it the class parents again.
+    AgentInfo* CreateAgentInternal(const String& name, const Handle<PropertySet>& hClassProps, const Vector3& position,
+                                   const Quaternion& orientation, bool bTransient, bool bHidden);
+    // The info's agent, created (with the script set-up callbacks) and set up when it had none.
+    Agent* CreateAgent(const String& name, const Handle<PropertySet>& hClassProps, const Vector3& position,
+                       const Quaternion& orientation, bool bTransient, bool bHidden);
+    // Renames an info (index, runtime set's cache record, its agent), and the scene with its own info.
+    void RenameAgentInfo(const Symbol& oldName, const String& newName);
+    void Rename(const String& newName);
+    // Moves the named info just before the info whose name equals `before` exactly; nothing when
+    // either is missing.
+    void MoveAgentInfoBefore(const String& name, const String& before);
+    LinkedList<AgentInfo>& GetAgentInfos() { return mAgentList; }
+    // The agent of the info named like the scene, or null.
+    Agent* GetSceneAgent() const;
+    // Whether the info's scene properties say "Scene: Transient" (searching parents).
+    static bool IsTransient(AgentInfo& info);
+
+    // Creates the agent of an info with its runtime and agent property sets. Null when the info
+    // already has an agent or nothing can be allocated.
+    Agent* CreateAgentFromInfo(AgentInfo* pInfo, bool bSetupCallbackFlag);
+
+    // Deferred destruction: the agent is destroyed by the next ProcessPendingAgentDeletes (nothing
+    // while the scene is being deleted, and an agent is queued once).
+    void DestroyAgent(Agent* pAgent);
+    void ProcessPendingAgentDeletes();
+
+    // --- Opening, adding and removing over frames (SceneOpen.cpp) --------------------------------------
+    // A queued add: the scene's address, the script run when it is added, its agent priority, and
+    // the set-up-callback and asynchronous flags it is added with.
+    struct AddSceneInfo
+    {
+        ResourceAddress mAddress;
+        String mScript;
+        int32_t mAgentPriority = 0;
+        bool mbCallSetupCallbacks = false;
+        bool mbAsync = false;
+    };
+    // A queued remove: the scene's name, whether over frames, and the script function (a registry
+    // reference, -1 for none) called when the scene is gone.
+    struct RemoveSceneInfo
+    {
+        Symbol mName;
+        bool mbAsync = false;
+        int mCallbackRef = -1;
+    };
+
+    // The open request (one; a new one replaces it), the add and remove queues (an address queued
+    // for adding once).
+    static void RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority);
+    static bool HasOpenRequest();
+    static void QueueAdd(const ResourceAddress& address, const String& script, int32_t agentPriority,
+                         bool bCallSetupCallbacks, bool bAsync);
+    static void QueueRemove(const Symbol& name, bool bAsync, int callbackRef);
+    static int32_t GetQueuedAddCount();
+
+    // The per-frame scene update (dt: the scaled frame delta).
+    static void UpdateAll(float dt);
+    // The engine's time scale, which enters the scene time besides the already scaled delta.
+    static void SetEngineTimeScale(float scale);
+    // Fractions of the frame delta that asynchronous adds and removes may spend per scene.
+    static void SetAsyncAddSpeed(float fraction);
+    static void SetAsyncRemoveSpeed(float fraction);
+    static LinkedList<Scene>& AddingScenes();
+    static LinkedList<Scene>& RemovingScenes();
+
+    void CreateAgentsFromInfos();
+    void StartAdd(bool bCallSetupCallbacks, bool bAsync, const String& script);
+    void FinishOpen();
+    void BindAddedAgents();
+    void OnAddFinished();
+    void StepAsyncAdd();
+    void UpdateAsyncAdd(float dt);
+    void FinishAsyncAdd();
+    void StartAsyncRemove(int callbackRef);
+    void StepAsyncRemove();
+    void UpdateAsyncRemove(float dt);
+    void Delete();
+    static void RemoveAllScenes();
+
+    // --- Camera layers (CameraLayers.cpp) -------------------------------------------------------------
+    // Legacy mode: a layer per request; shared mode: layers shared by name and counted.
+    static void SetLegacyChoreCameraLayers(bool bLegacy);
+    static bool IsLegacyChoreCameraLayers();
+    // The top camera of the newest layer that has one (cached while it lives), or null.
+    Camera* GetCamera();
+    // The first-created layer (the scene's own), or null.
+    CameraLayer* GetFirstCameraLayer() const { return mCameraLayers.GetTail(); }
+    void ActivateCamera(Camera* pCamera);
+    void PushCamera(Camera* pCamera);
+    void PopCamera(Camera* pCamera);
+    CameraLayer* FindOrCreateCameraLayer(const String& name, int64_t ownerToken);
+    void ReleaseCameraLayer(const String& name, int64_t ownerToken);
+    // The "Active Camera" key: "<layer>:<agent>" or "<agent>".
+    void SetActiveCameraFromKey(const String& value);
+    // Tells the old camera it is inactive and the new one it is active, and calls the scripts'
+    // camera-change callbacks, even when the camera stayed the same.
+    void RefreshActiveCamera();
+    // The frame of the last camera cut: a move or turn of the active camera past the thresholds.
+    int32_t UpdateCameraCut(Camera* pCamera, int32_t frame);
+    LinkedList<CameraLayer>& GetCameraLayers() { return mCameraLayers; }
+    void DeleteCameraLayers();
+
+    std::vector<String> mCameraChangeCallbacks;
+    Vector3 mLastCameraPosition;
+    Vector3 mLastCameraForward;
+    int32_t miLastCameraCutFrame = 0;
+    float mCameraCutPositionThreshold = 0.0f;
+    float mCameraCutRotationThreshold = 0.0f;
+
+    // --- Render objects and lights (SceneRenderObjects.cpp) -------------------------------------------
+    // Mode 2 at the head, mode 0 appended (the first still listed is the mark), any other mode just
+    // before the mark: order = mode 2 newest first, mode 1 in arrival order, mode 0 in arrival order.
+    void AddRenderObject(RenderObjectInterface* pObject, int32_t mode);
+    void RemoveRenderObject(RenderObjectInterface* pObject);
+    // Pushes the bits to every render object, once per frame per bit.
+    void MarkRenderObjectsDirty(uint32_t mask);
+    void CountRenderObjectKind(int32_t feature, bool bAdd);
+    bool HasRenderObjectKind(int32_t feature) const { return mRenderObjectFeatureCounts[feature] > 0; }
+    LinkedList<RenderObjectInterface>& GetRenderObjects() { return mRenderObjects; }
+
+    void AddLight(LightInstance* pLight);
+    void RemoveLight(LightInstance* pLight);
+    LightGroup* FindLightGroup(const Symbol& name, bool bCreate);
+    void DeleteLightGroups();
+    void InvalidateLights() { mbShadowLayersDirty = true; }
+    // Rebuilds the shadow layers when stale; whether there is at least one.
+    bool UpdateShadowLayers();
+    const std::vector<ShadowLayer>& GetShadowLayers() const { return mShadowLayers; }
+    // The frame was built: bits may be pushed again.
+    void EndRenderFrame();
+
+    uint32_t mRenderDirtyDone = 0;
+    int32_t mRenderObjectFeatureCounts[2] = {0, 0};
+    int32_t miShadowLayerSingleBits = 0;
+    bool mbShadowLayersDirty = true;
+
+    // Scenes whose agents are being added or removed over frames and are not active yet (or any
+    // more) keep their agents out of the name index.
+    bool KeepsAgentsOutOfIndex() const { return mbAsync && !mbActive; }
+
+    const String& GetName() const { return mName; }
+    void SetName(const String& name) { mName = name; }
+    bool IsActive() const { return mbActive; }
+    float GetTimeScale() const { return mTimeScale; }
+    void SetHidden(bool bHidden) { mbHidden = bHidden; }
+    bool IsHidden() const { return mbHidden; }
+
+    bool mbCallSetupCallbacks = false;
+    bool mbAsync = false;
+    bool mbAgentSetupInProgress = false;
+    int32_t mAsyncState = 0;
+    float mTimeScale = 1.0f;
+    float mSceneTime = 0.0f;
+    int32_t miSceneId = 0;
+    bool mbActive = false;
+    bool mbHidden = false;
+    bool mbInputEnabled = true;
+    bool mbDeleting = false;
+    bool mbPreloadReferences = true;
+    String mName;
+    Flags mSceneFlags;
+    int32_t mRenderOrder = 0;
+    int32_t mAgentPriority = 0;
+    float mWrappedTime = 0.0f;
+    Ptr<Agent> mpSceneAgent;
+    AgentInfo* mpNextAgentInfo = nullptr;
+    Agent* mpCurrentAgent = nullptr;
+    // Agents being set up or removed over frames, chained through the new-agents links.
+    LinkedList<Agent, eAgentList_New> mPendingAgents;
+    AgentSetupState mAgentSetupState;
+    String mAfterAddScript;
+    int32_t miRemoveStep = 0;
+    int mOnDeleteCallbackRef = -1;
+    HandleObjectInfo* mpHandleObjectInfo = nullptr;
+
+private:
+    // Unlinks the info from the list and the index and frees it; its agent (if any) forgets it.
+    void FreeAgentInfo(AgentInfo* pInfo);
+    // The info an agent was created from, else the info of its name.
+    AgentInfo* InfoOf(Agent* pAgent) const;
+
+    LinkedList<RenderObjectInterface> mRenderObjects;
+    RenderObjectInterface* mpRenderObjectMark = nullptr;
+    LinkedList<LightInstance> mLights;
+    LinkedList<LightGroup> mLightGroups;
+    std::vector<ShadowLayer> mShadowLayers;
+    LinkedList<CameraLayer> mCameraLayers; // head: newest
+    WeakPtr<Camera> mCachedCamera;
+    void RemoveCameraLayer(CameraLayer* pLayer);
+
+    // The scene list this scene is in (open, adding or removing), or null.
+    LinkedList<Scene>* mpSceneList = nullptr;
+    void LeaveSceneList();
+    void JoinSceneList(LinkedList<Scene>& list);
+
+    LinkedList<AgentInfo> mAgentList;
+    std::map<uint64_t, AgentInfo*> mAgentIndex;
+    // Weak: an agent destroyed meanwhile (with another scene, say) simply drops out.
+    std::vector<WeakPtr<Agent>> mPendingAgentDeletes;
+};
+
+// Scenes are not counted: a Ptr<Scene> keeps nothing alive.
+inline void PtrModifyRefCount(Scene*, int) {}
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Scene>) { return "Scene"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<Scene>();

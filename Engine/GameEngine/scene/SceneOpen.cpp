@@ -1,0 +1,601 @@
+// Opening, adding and removing scenes: the request queues, the per-frame scene update, the creation
+// of a scene's agents, and the add and remove state machines that spend a budgeted share of each
+// frame.
+
+#include <vector>
+
+#include "core/diag/EngineClock.h"
+#include "lua.hpp"
+#include "properties/EnginePropertyKeys.h"
+#include "properties/GlobalPrefs.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheMgr.h"
+#include "scene/Agent.h"
+#include "scene/AgentPropertySets.h"
+#include "scene/AgentRegistry.h"
+#include "scene/Scene.h"
+#include "script/PlaybackControllerStandIn.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptManagerState.h"
+#include "script/ScriptObject.h"
+
+namespace
+{
+// The states of an asynchronous add (0 to 4) and remove (5 to 7).
+enum : int32_t
+{
+    eAsync_CreateAgents = 0,
+    eAsync_CoreSetup = 1,
+    eAsync_AllModules = 2,
+    eAsync_SetupCallbacks = 3,
+    eAsync_Added = 4,
+    eAsync_ReleaseMaterials = 5,
+    eAsync_DestroyAgents = 6,
+    eAsync_Removed = 7,
+};
+
+constexpr float kWrappedTimePeriod = 21600.0f;
+
+struct SceneRequests
+{
+    bool mbOpenPending = false;
+    ResourceAddress mOpenAddress;
+    String mOpenScript;
+    int32_t mOpenPriority = 0;
+    std::vector<Scene::AddSceneInfo> mAdds;
+    std::vector<Scene::RemoveSceneInfo> mRemoves;
+    LinkedList<Scene> mAdding;
+    LinkedList<Scene> mRemoving;
+    float mAddBudget = 0.12f;
+    float mRemoveBudget = 0.12f;
+    float mEngineTimeScale = 1.0f;
+};
+
+SceneRequests& Requests()
+{
+    static SceneRequests sRequests;
+    return sRequests;
+}
+
+lua_State* MainState()
+{
+    return GetScriptManagerState().mainState;
+}
+
+// The loaded scene of an address in the object cache, or null.
+Scene* LoadedScene(const ResourceAddress& address)
+{
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    if (!cache)
+        return nullptr;
+    HandleBase handle = cache->Find(address);
+    if (handle.GetTypeDescription() != GetMetaClassDescription<Scene>())
+        return nullptr;
+    Scene* scene = static_cast<Scene*>(handle.GetObject());
+    if (scene && !scene->mpHandleObjectInfo)
+        scene->mpHandleObjectInfo = handle.GetHandleObjectInfo();
+    return scene;
+}
+
+// Starts the global script function, when there is one, as a script thread with the scene's
+// handle as its argument.
+void StartSceneHook(const char* functionName, Scene* scene)
+{
+    lua_State* L = MainState();
+    if (!L || !ScriptManager::IsGlobalFunction(functionName))
+        return;
+    int index = 0;
+    if (!ScriptManager::PushGlobalFunction(functionName, index))
+    {
+        lua_settop(L, index - 1);
+        return;
+    }
+    Ptr<ScriptObject> handle = GetHandleScriptObject(scene->mpHandleObjectInfo);
+    if (handle)
+        handle->PushToLua(L);
+    else
+        lua_pushnil(L);
+    ScriptManager::CallFunction(L, index);
+}
+
+void RunSceneScript(const String& script)
+{
+    if (!script.empty() && MainState())
+        ScriptManager::ExecuteForResults(script.c_str());
+}
+
+// Runs steps until the final state or until the budget (a share of the frame delta) is spent;
+// always at least one step.
+template <class Step>
+void RunBudgeted(Scene* scene, float dt, float fraction, int32_t finalState, Step step)
+{
+    const double budget = static_cast<double>(dt) * static_cast<double>(fraction);
+    const uint64_t start = GetPerformanceCounter();
+    do
+    {
+        (scene->*step)();
+        if (scene->mAsyncState == finalState)
+            return;
+    } while (ElapsedSecondsSince(start) < budget);
+}
+
+Agent* NextPending(Agent* agent)
+{
+    return LinkedList<Agent, eAgentList_New>::Next(agent);
+}
+} // namespace
+
+// --- Requests -----------------------------------------------------------------------------------------
+
+void Scene::RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority)
+{
+    SceneRequests& requests = Requests();
+    requests.mbOpenPending = true;
+    requests.mOpenAddress = address;
+    requests.mOpenScript = script;
+    requests.mOpenPriority = agentPriority;
+}
+
+bool Scene::HasOpenRequest()
+{
+    return Requests().mbOpenPending;
+}
+
+void Scene::QueueAdd(const ResourceAddress& address, const String& script, int32_t agentPriority,
+                     bool bCallSetupCallbacks, bool bAsync)
+{
+    for (const AddSceneInfo& queued : Requests().mAdds)
+    {
+        if (queued.mAddress == address)
+            return;
+    }
+    Requests().mAdds.push_back({address, script, agentPriority, bCallSetupCallbacks, bAsync});
+}
+
+void Scene::QueueRemove(const Symbol& name, bool bAsync, int callbackRef)
+{
+    Requests().mRemoves.push_back({name, bAsync, callbackRef});
+}
+
+int32_t Scene::GetQueuedAddCount()
+{
+    return static_cast<int32_t>(Requests().mAdds.size());
+}
+
+void Scene::SetEngineTimeScale(float scale)
+{
+    Requests().mEngineTimeScale = scale;
+}
+
+void Scene::SetAsyncAddSpeed(float fraction)
+{
+    Requests().mAddBudget = fraction;
+}
+
+void Scene::SetAsyncRemoveSpeed(float fraction)
+{
+    Requests().mRemoveBudget = fraction;
+}
+
+LinkedList<Scene>& Scene::AddingScenes()
+{
+    return Requests().mAdding;
+}
+
+LinkedList<Scene>& Scene::RemovingScenes()
+{
+    return Requests().mRemoving;
+}
+
+// --- The per-frame update -------------------------------------------------------------------------
+
+void Scene::UpdateAll(float dt)
+{
+    SceneRequests& requests = Requests();
+    for (Scene* scene = OpenScenes().GetHead(); scene; scene = LinkedList<Scene>::Next(scene))
+        scene->mSceneTime += (scene->mbActive ? scene->mTimeScale : 0.0f) * requests.mEngineTimeScale * dt;
+    for (Scene* scene = OpenScenes().GetHead(); scene;)
+    {
+        Scene* next = LinkedList<Scene>::Next(scene);
+        scene->ProcessPendingAgentDeletes();
+        scene = next;
+    }
+
+    // A pending open finishes every add and remove in this frame.
+    do
+    {
+        for (Scene* scene = requests.mAdding.GetHead(); scene;)
+        {
+            Scene* next = LinkedList<Scene>::Next(scene);
+            scene->UpdateAsyncAdd(dt);
+            scene = next;
+        }
+    } while (requests.mbOpenPending && !requests.mAdding.IsEmpty());
+    do
+    {
+        for (Scene* scene = requests.mRemoving.GetHead(); scene;)
+        {
+            Scene* next = LinkedList<Scene>::Next(scene);
+            scene->UpdateAsyncRemove(dt);
+            scene = next;
+        }
+    } while (requests.mbOpenPending && !requests.mRemoving.IsEmpty());
+
+    for (Scene* scene = OpenScenes().GetHead(); scene; scene = LinkedList<Scene>::Next(scene))
+    {
+        scene->mWrappedTime += (scene->mbActive ? scene->mTimeScale : 0.0f) * dt;
+        if (scene->mWrappedTime >= kWrappedTimePeriod)
+            scene->mWrappedTime -= kWrappedTimePeriod;
+    }
+
+    // Opens and adds run scripts: without a script state only the removes are served.
+    if (MainState() && requests.mbOpenPending)
+    {
+        while (Scene* open = OpenScenes().GetHead())
+            open->Delete();
+        if (Scene* scene = LoadedScene(requests.mOpenAddress))
+        {
+            scene->mAgentPriority = requests.mOpenPriority;
+            scene->mbCallSetupCallbacks = true;
+            scene->mbAsync = false;
+            scene->mbAgentSetupInProgress = false;
+            scene->mAfterAddScript = String();
+            if (!scene->mbActive)
+            {
+                scene->CreateAgentsFromInfos();
+                scene->FinishOpen();
+            }
+            RunSceneScript(requests.mOpenScript);
+            StartSceneHook("EngineOnSceneOpenFinished", scene);
+        }
+        requests.mbOpenPending = false;
+        requests.mOpenAddress = ResourceAddress();
+        requests.mOpenScript = String();
+    }
+
+    std::vector<AddSceneInfo> adds;
+    if (MainState())
+        adds.swap(requests.mAdds);
+    for (const AddSceneInfo& add : adds)
+    {
+        Scene* scene = LoadedScene(add.mAddress);
+        if (!scene)
+            continue;
+        if (!scene->mbActive)
+        {
+            scene->mAgentPriority = add.mAgentPriority;
+            scene->StartAdd(add.mbCallSetupCallbacks, add.mbAsync, add.mScript);
+        }
+        if (!add.mbAsync)
+            scene->OnAddFinished();
+    }
+
+    std::vector<RemoveSceneInfo> removes;
+    removes.swap(requests.mRemoves);
+    for (const RemoveSceneInfo& remove : removes)
+    {
+        Scene* scene = FindScene(remove.mName);
+        if (scene && remove.mbAsync)
+        {
+            // The remove machine keeps the callback and releases it when the scene is gone.
+            scene->StartAsyncRemove(remove.mCallbackRef);
+            continue;
+        }
+        if (scene)
+            scene->Delete();
+        if (remove.mCallbackRef >= 0)
+            ScriptManager::UnrefRegistry(remove.mCallbackRef);
+    }
+}
+
+// --- Creating a scene's agents ----------------------------------------------------------------------
+
+void Scene::CreateAgentsFromInfos()
+{
+    mbDeleting = false;
+    const bool wasAsync = mbAsync;
+    mbAsync = false;
+    if (mpHandleObjectInfo)
+    {
+        mpHandleObjectInfo->ModifyRefCount(1);
+        mpHandleObjectInfo->ModifyLockCount(1);
+    }
+    bool legacy = true;
+    if (PropertySet* prefs = GetGlobalPrefs().GetObject())
+    {
+        if (const bool* value = prefs->GetKeyValue<bool>(PropertyKeys::LegacyChoreCameraLayers))
+            legacy = *value;
+    }
+    SetLegacyChoreCameraLayers(legacy);
+    FindOrCreateCameraLayer(mName, 0);
+    if (AgentInfo* own = FindAgentInfo(Symbol(mName)))
+    {
+        if (!own->mpAgent)
+            CreateAgentFromInfo(own, mbCallSetupCallbacks);
+        mpSceneAgent = own->mpAgent;
+    }
+    if (wasAsync)
+    {
+        mAsyncState = eAsync_CreateAgents;
+        mpNextAgentInfo = mAgentList.GetHead();
+        JoinSceneList(Requests().mAdding);
+    }
+    else
+    {
+        for (AgentInfo* info = mAgentList.GetHead(); info; info = LinkedList<AgentInfo>::Next(info))
+        {
+            if (!info->mpAgent && !IsTransient(*info))
+                CreateAgentFromInfo(info, mbCallSetupCallbacks);
+        }
+    }
+    mbAsync = wasAsync;
+}
+
+void Scene::StartAdd(bool bCallSetupCallbacks, bool bAsync, const String& script)
+{
+    mbCallSetupCallbacks = bCallSetupCallbacks;
+    mbAsync = bAsync;
+    mbAgentSetupInProgress = false;
+    mAfterAddScript = script;
+    if (mbActive)
+        return;
+    CreateAgentsFromInfos();
+    if (!bAsync)
+        FinishOpen();
+}
+
+void Scene::FinishOpen()
+{
+    InsertIntoOpenScenes();
+    if (mbAsync)
+    {
+        BindAddedAgents();
+        SortAgentsByPriority();
+    }
+    else
+    {
+        UpdateAgents();
+    }
+    FindLightGroup(Symbol("default"), true);
+}
+
+void Scene::BindAddedAgents()
+{
+    for (Agent* agent = mPendingAgents.GetHead(); agent; agent = NextPending(agent))
+        agent->BindLocationCallback();
+    for (Agent* agent = mPendingAgents.GetHead(); agent; agent = NextPending(agent))
+        agent->AttachToLocationNode();
+    while (Agent* agent = mPendingAgents.GetHead())
+        agent->MoveToNewList(nullptr);
+    PropertySet::ProcessModifiedSets();
+}
+
+void Scene::OnAddFinished()
+{
+    if (!mAfterAddScript.empty())
+    {
+        const String script = mAfterAddScript;
+        mAfterAddScript = String();
+        RunSceneScript(script);
+    }
+    StartSceneHook("EngineOnSceneAddFinished", this);
+}
+
+// --- The add state machine ------------------------------------------------------------------------
+
+void Scene::StepAsyncAdd()
+{
+    if (!mbAsync)
+        return;
+    // The scene's own agent is set up by UpdateAgents when the scene goes live.
+    while (mpCurrentAgent && mpCurrentAgent == mpSceneAgent.Get() && mAsyncState >= eAsync_CoreSetup &&
+           mAsyncState <= eAsync_SetupCallbacks)
+        mpCurrentAgent = NextPending(mpCurrentAgent);
+    switch (mAsyncState)
+    {
+    case eAsync_CreateAgents:
+        if (!mpNextAgentInfo)
+        {
+            mAsyncState = eAsync_CoreSetup;
+            mpCurrentAgent = mPendingAgents.GetHead();
+            break;
+        }
+        if (!mpNextAgentInfo->mpAgent && !IsTransient(*mpNextAgentInfo))
+        {
+            if (Agent* agent = CreateAgentFromInfo(mpNextAgentInfo, mbCallSetupCallbacks))
+            {
+                agent->MoveToNewList(&mPendingAgents);
+            }
+        }
+        mpNextAgentInfo = LinkedList<AgentInfo>::Next(mpNextAgentInfo);
+        break;
+    case eAsync_CoreSetup:
+        if (!mpCurrentAgent)
+        {
+            mAsyncState = eAsync_AllModules;
+            mpCurrentAgent = mPendingAgents.GetHead();
+            break;
+        }
+        if (!mbAgentSetupInProgress)
+        {
+            mpCurrentAgent->PrepareSetup(mAgentSetupState);
+            mbAgentSetupInProgress = true;
+        }
+        else if (mpCurrentAgent->StepSetup(mAgentSetupState))
+        {
+            mbAgentSetupInProgress = false;
+            mpCurrentAgent = NextPending(mpCurrentAgent);
+        }
+        break;
+    case eAsync_AllModules:
+        if (!mpCurrentAgent)
+        {
+            mAsyncState = mbCallSetupCallbacks ? eAsync_SetupCallbacks : eAsync_Added;
+            mpCurrentAgent = mPendingAgents.GetHead();
+            break;
+        }
+        mpCurrentAgent->SetupAllModules();
+        mpCurrentAgent = NextPending(mpCurrentAgent);
+        break;
+    case eAsync_SetupCallbacks:
+        if (!mpCurrentAgent)
+        {
+            mAsyncState = eAsync_Added;
+            break;
+        }
+        mpCurrentAgent->CallSetupCallbacks();
+        mpCurrentAgent = NextPending(mpCurrentAgent);
+        break;
+    default:
+        break;
+    }
+}
+
+void Scene::UpdateAsyncAdd(float dt)
+{
+    RunBudgeted(this, dt, Requests().mAddBudget, eAsync_Added, &Scene::StepAsyncAdd);
+    if (mAsyncState == eAsync_Added)
+    {
+        FinishOpen();
+        OnAddFinished();
+    }
+}
+
+void Scene::FinishAsyncAdd()
+{
+    if (!mbAsync || mbActive || mpSceneList != &Requests().mAdding)
+        return;
+    while (mAsyncState != eAsync_Added)
+        StepAsyncAdd();
+    FinishOpen();
+    OnAddFinished();
+}
+
+// --- Removal ------------------------------------------------------------------------------------------
+
+void Scene::StartAsyncRemove(int callbackRef)
+{
+    mbActive = false;
+    JoinSceneList(Requests().mRemoving);
+    mbAsync = true;
+    while (Agent* agent = mPendingAgents.GetHead())
+        agent->MoveToNewList(nullptr);
+    mOnDeleteCallbackRef = callbackRef;
+    for (AgentInfo* info = mAgentList.GetHead(); info; info = LinkedList<AgentInfo>::Next(info))
+    {
+        Agent* agent = info->mpAgent.Get();
+        if (!agent)
+            continue;
+        AgentRegistry::Get().mAllAgents.Remove(agent);
+        agent->MoveToNewList(&mPendingAgents);
+    }
+    SortAgentsByPriority();
+    mpCurrentAgent = mPendingAgents.GetHead();
+    mAsyncState = eAsync_ReleaseMaterials;
+    miRemoveStep = 0;
+}
+
+void Scene::StepAsyncRemove()
+{
+    if (mAsyncState == eAsync_ReleaseMaterials)
+    {
+        if (!mpCurrentAgent)
+        {
+            mAsyncState = eAsync_DestroyAgents;
+            mpCurrentAgent = mPendingAgents.GetHead();
+            mpSceneAgent = nullptr;
+            return;
+        }
+        // No mesh object holds material instances yet: each agent's release ends at once.
+        ++miRemoveStep;
+        mpCurrentAgent = NextPending(mpCurrentAgent);
+        miRemoveStep = 0;
+        return;
+    }
+    if (mAsyncState != eAsync_DestroyAgents)
+        return;
+    if (!mpCurrentAgent)
+    {
+        mAsyncState = eAsync_Removed;
+        return;
+    }
+    Agent* agent = mpCurrentAgent;
+    mpCurrentAgent = NextPending(agent);
+    agent->MoveToNewList(nullptr);
+    AgentInfo* info = InfoOf(agent);
+    Ptr<Agent> doomed = agent;
+    ::DestroyAgent(doomed);
+    if (!info)
+        return;
+    ReleaseAgentRuntimeProps(*info, mSceneFlags.Test(0x1));
+    if (info->mpAgent.Get() == agent)
+        info->mpAgent = nullptr;
+    if (IsTransient(*info))
+        FreeAgentInfo(info);
+}
+
+void Scene::UpdateAsyncRemove(float dt)
+{
+    RunBudgeted(this, dt, Requests().mRemoveBudget, eAsync_Removed, &Scene::StepAsyncRemove);
+    if (mAsyncState != eAsync_Removed)
+        return;
+    LeaveSceneList();
+    // Active again for a moment, so that deleting releases the scene's hold on its record.
+    mbActive = true;
+    Delete();
+}
+
+void Scene::Delete()
+{
+    mbDeleting = true;
+    mCameraChangeCallbacks.clear();
+    PlaybackController::FlushDeleted();
+    DeleteLightGroups();
+    mbShadowLayersDirty = true;
+    ProcessPendingAgentDeletes();
+    mpSceneAgent = nullptr;
+    for (AgentInfo* info = mAgentList.GetHead(); info;)
+    {
+        AgentInfo* next = LinkedList<AgentInfo>::Next(info);
+        if (info->mpAgent)
+        {
+            Ptr<Agent> doomed = info->mpAgent;
+            info->mpAgent = nullptr;
+            ::DestroyAgent(doomed);
+            ReleaseAgentRuntimeProps(*info, mSceneFlags.Test(0x1));
+            if (IsTransient(*info))
+                FreeAgentInfo(info);
+        }
+        info = next;
+    }
+    PropertySet::ProcessModifiedSets();
+    if (mpSceneList == &OpenScenes())
+        LeaveSceneList();
+    DeleteCameraLayers();
+    if (mbActive && mpHandleObjectInfo)
+    {
+        mpHandleObjectInfo->ModifyLockCount(-1);
+        mpHandleObjectInfo->ModifyRefCount(-1);
+    }
+    mbActive = false;
+    if (mOnDeleteCallbackRef >= 0)
+    {
+        if (lua_State* L = MainState())
+        {
+            const int top = lua_gettop(L);
+            lua_rawgeti(L, LUA_REGISTRYINDEX, mOnDeleteCallbackRef);
+            if (lua_isfunction(L, -1))
+                ScriptManager::ProtectedCall(L, 0, 0);
+            lua_settop(L, top);
+        }
+        ScriptManager::UnrefRegistry(mOnDeleteCallbackRef);
+        mOnDeleteCallbackRef = -1;
+    }
+    mbHidden = false;
+}
+
+void Scene::RemoveAllScenes()
+{
+    while (Scene* scene = OpenScenes().GetHead())
+        scene->Delete();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// STAND-IN for the records that render objects and lights keep in their scene, until the render
+// object and lighting subsystems land: the least the scene's registry needs of them. A render
+// object has list links, a dirty word and two feature bits; a light instance has list links, the
+// names of its light groups and whether it casts shadows; a light group has a name, its
+// shadow-casting lights and the shadow-layer index and mask the scene gives it. Their owners
+// replace these with the full records (same names) and keep the scene's calls.
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "core/object/ListNode.h"
+#include "core/text/Symbol.h"
+
+class Scene;
+
+class RenderObjectInterface : public ListNode<RenderObjectInterface>
+{
+public:
+    virtual ~RenderObjectInterface() = default;
+
+    // Bits the scene pushes when its settings change (Scene::MarkRenderObjectsDirty).
+    uint32_t mRenderDirty = 0;
+    // How many pushes of each kind reached the object (kind 2: scene settings).
+    int32_t mDirtyChangeCount = 0;
+};
+
+class LightInstance : public ListNode<LightInstance>
+{
+public:
+    virtual ~LightInstance() = default;
+
+    std::vector<Symbol> mGroupNames;
+    bool mbCastsShadows = false;
+};
+
+class LightGroup : public ListNode<LightGroup>
+{
+public:
+    explicit LightGroup(Scene* pScene, const Symbol& name) : mpScene(pScene), mName(name) {}
+
+    Scene* mpScene;
+    Symbol mName;
+    // The group's lights that cast shadows (ordered by address, like a set of pointers).
+    std::set<LightInstance*> mShadowCastingLights;
+    int32_t mShadowLayerIndex = -1;
+    uint32_t mShadowLayerMask = 0;
+};
+
+// One set of shadow-casting lights shared by the light groups that map to it.
+struct ShadowLayer
+{
+    std::set<LightInstance*> mLights;
+};

@@ -1,0 +1,59 @@
+#include "scene/SceneScriptHooks.h"
+
+#include "scene/Agent.h"
+#include "scene/Scene.h"
+#include "script/ScriptHostHooks.h"
+#include "script/ScriptObject.h"
+
+namespace
+{
+bool PushAgentScriptObject(lua_State* L, Agent* agent)
+{
+    Ptr<ScriptObject> object = agent ? agent->GetScriptObject() : nullptr;
+    if (!object)
+        return false;
+    object->PushToLua(L);
+    return true;
+}
+
+String AgentNameOf(Agent* agent)
+{
+    return agent ? agent->GetName() : String();
+}
+
+MetaClassDescription* AgentDescription()
+{
+    return GetMetaClassDescription<Agent>();
+}
+
+String SceneNameOf(const Scene* scene)
+{
+    return scene ? scene->GetName() : String();
+}
+
+bool SceneIsStalled(const Scene* scene)
+{
+    return scene && (!scene->IsActive() || scene->GetTimeScale() == 0.0f);
+}
+} // namespace
+
+bool InstallSceneScriptHooks()
+{
+    ScriptHostHooks& hooks = GetScriptHostHooks();
+    hooks.pushAgentScriptObject = &PushAgentScriptObject;
+    hooks.getAgentName = &AgentNameOf;
+    hooks.getAgentDescription = &AgentDescription;
+    hooks.getSceneName = &SceneNameOf;
+    hooks.isSceneStalled = &SceneIsStalled;
+    return true;
+}
+
+void RemoveSceneScriptHooks()
+{
+    ScriptHostHooks& hooks = GetScriptHostHooks();
+    hooks.pushAgentScriptObject = nullptr;
+    hooks.getAgentName = nullptr;
+    hooks.getAgentDescription = nullptr;
+    hooks.getSceneName = nullptr;
+    hooks.isSceneStalled = nullptr;
+}

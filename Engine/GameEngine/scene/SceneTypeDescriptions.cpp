@@ -1,0 +1,194 @@
+// Descriptions of the scene types:
+//
+//   type          members                                                    operations
+//   Node          mName, mFlags, mLocalXform, mGlobalXform                   none; creates nothing
+//   LocationInfo  mAttachmentAgent (member flag 0x1000), mAttachmentNode,     none
+//                 mInitialLocalTransform
+//   Agent         mName, mNameSymbol, mpNode, mpScene, mhAgentProps,         script lock and unlock,
+//                 mAgentTransientProps, mhRuntimeProps, mbHidden,            name ("Agent: <name>");
+//                 mbReferenced, mScriptLockCount                             creates nothing
+//
+// Nodes and agents come only from their own factories, so their descriptions neither create, copy
+// nor destroy objects.
+
+#include <cstddef>
+
+#include "meta/MetaDescriptionTables.h"
+#include "meta/MetaTypeRegistration.h"
+#include "resources/HandleLockDescriber.h"
+#include "scene/Agent.h"
+#include "scene/Camera.h"
+#include "scene/LocationInfo.h"
+#include "scene/Node.h"
+#include "scene/Scene.h"
+#include "scene/SceneTypes.h"
+
+#include <new>
+
+namespace
+{
+constexpr MetaObjectFunctions kSceneNoObjectFunctions{};
+
+void DescribeNode(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[4];
+    BeginDescription(d, "Node", 0, static_cast<int32_t>(sizeof(Node)), &kSceneNoObjectFunctions);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    AddMemberRows(d, sMembers, {
+        {"mName", offsetof(Node, mName), &GetMetaClassDescription<Symbol>},
+        {"mFlags", offsetof(Node, mFlags), &GetMetaClassDescription<uint16_t>},
+        {"mLocalXform", offsetof(Node, mLocalXform), &GetMetaClassDescription<Transform>},
+        {"mGlobalXform", offsetof(Node, mGlobalXform), &GetMetaClassDescription<Transform>},
+    });
+#pragma GCC diagnostic pop
+}
+
+void DescribeLocationInfo(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[3];
+    BeginDescription<LocationInfo>(d, "LocationInfo");
+    AddMemberRows(d, sMembers, {
+        {"mAttachmentAgent", offsetof(LocationInfo, mAttachmentAgent), &GetMetaClassDescription<String>, 0x1000},
+        {"mAttachmentNode", offsetof(LocationInfo, mAttachmentNode), &GetMetaClassDescription<Symbol>},
+        {"mInitialLocalTransform", offsetof(LocationInfo, mInitialLocalTransform),
+         &GetMetaClassDescription<Transform>},
+    });
+}
+
+int32_t AgentScriptLock(void* pObj, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    ++static_cast<Agent*>(pObj)->mScriptLockCount;
+    return eMetaOp_Succeed;
+}
+
+int32_t AgentScriptUnlock(void* pObj, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    --static_cast<Agent*>(pObj)->mScriptLockCount;
+    return eMetaOp_Succeed;
+}
+
+int32_t AgentGetName(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (!pUserData)
+        return eMetaOp_Fail;
+    *static_cast<String*>(pUserData) = String("Agent: ") + static_cast<Agent*>(pObj)->mName;
+    return eMetaOp_Succeed;
+}
+
+void DescribeAgent(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[10];
+    static MetaOperationDescription sOperations[3];
+    BeginDescription(d, "Agent", 0, static_cast<int32_t>(sizeof(Agent)), &kSceneNoObjectFunctions);
+    constexpr auto kPointer = &GetMetaClassDescription<Ptr<PtrBase>>;
+    constexpr auto kLockedSet = &GetMetaClassDescription<HandleLock<PropertySet>>;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    AddMemberRows(d, sMembers, {
+        {"mName", offsetof(Agent, mName), &GetMetaClassDescription<String>},
+        {"mNameSymbol", offsetof(Agent, mNameSymbol), &GetMetaClassDescription<Symbol>},
+        {"mpNode", offsetof(Agent, mpNode), kPointer},
+        {"mpScene", offsetof(Agent, mpScene), kPointer},
+        {"mhAgentProps", offsetof(Agent, mhAgentProps), kLockedSet},
+        {"mAgentTransientProps", offsetof(Agent, mAgentTransientProps), &GetMetaClassDescription<PropertySet>},
+        {"mhRuntimeProps", offsetof(Agent, mhRuntimeProps), kLockedSet},
+        {"mbHidden", offsetof(Agent, mbHidden), &GetMetaClassDescription<bool>},
+        {"mbReferenced", offsetof(Agent, mbReferenced), &GetMetaClassDescription<bool>},
+        {"mScriptLockCount", offsetof(Agent, mScriptLockCount), &GetMetaClassDescription<int32_t>},
+    });
+#pragma GCC diagnostic pop
+    AddOperationRows(d, sOperations, {
+        {eMetaOpId_ScriptLock, &AgentScriptLock, nullptr},
+        {eMetaOpId_ScriptUnlock, &AgentScriptUnlock, nullptr},
+        {eMetaOpId_GetName, &AgentGetName, nullptr},
+    });
+}
+
+// Scenes are resources: the object cache creates and deletes them through the description.
+struct SceneObjectFunctions
+{
+    static void* New() { return new (std::nothrow) Scene(); }
+    static void Delete(void* p) { delete static_cast<Scene*>(p); }
+    static void Construct(void* p) { ::new (p) Scene(); }
+    static void Destroy(void* p) { static_cast<Scene*>(p)->~Scene(); }
+    static constexpr MetaObjectFunctions kTable = {&New, &Delete, &Construct, nullptr, &Destroy, nullptr};
+};
+
+int32_t SceneGetLength(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (!pUserData)
+        return eMetaOp_Fail;
+    *static_cast<float*>(pUserData) = 1.0f;
+    return eMetaOp_Succeed;
+}
+
+int32_t SceneNothingToDo(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    return eMetaOp_Succeed;
+}
+
+int32_t SceneGetName(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (!pUserData)
+        return eMetaOp_Fail;
+    *static_cast<String*>(pUserData) = String("Scene: ") + static_cast<Scene*>(pObj)->GetName();
+    return eMetaOp_Succeed;
+}
+
+// The members whose stored form is the default one; the agent list and the referenced scenes come
+// with the scene's own serialiser.
+void DescribeScene(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[4];
+    static MetaOperationDescription sOperations[4];
+    BeginDescription(d, "Scene", 0, static_cast<int32_t>(sizeof(Scene)), &SceneObjectFunctions::kTable);
+    d->mpExt = "scene";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    AddMemberRows(d, sMembers, {
+        {"mTimeScale", offsetof(Scene, mTimeScale), &GetMetaClassDescription<float>, 1},
+        {"mbActive", offsetof(Scene, mbActive), &GetMetaClassDescription<bool>, 1},
+        {"mbHidden", offsetof(Scene, mbHidden), &GetMetaClassDescription<bool>},
+        {"mName", offsetof(Scene, mName), &GetMetaClassDescription<String>},
+    });
+#pragma GCC diagnostic pop
+    AddOperationRows(d, sOperations, {
+        {eMetaOpId_GetLength, &SceneGetLength, nullptr},
+        {eMetaOpId_SetObjectName, &SceneNothingToDo, nullptr},
+        {eMetaOpId_GetName, &SceneGetName, nullptr},
+        {eMetaOpId_SetupChoreResource, &SceneNothingToDo, nullptr},
+    });
+}
+
+// The stand-in camera is only kept as an agent's owned object: no members.
+void DescribeCamera(MetaClassDescription* d)
+{
+    BeginDescription<Camera>(d, "Camera");
+}
+
+// The scene layer's place in the engine's order of description getters.
+const MetaRegistrationRow kSceneGetters[] = {
+    {19, &DescribeMetaType<LocationInfo>},
+};
+} // namespace
+
+META_DESCRIPTION_GETTER(Node, &DescribeNode)
+META_DESCRIPTION_GETTER(LocationInfo, &DescribeLocationInfo)
+META_DESCRIPTION_GETTER(Agent, &DescribeAgent)
+META_DESCRIPTION_GETTER(Scene, &DescribeScene)
+META_DESCRIPTION_GETTER(Camera, &DescribeCamera)
+
+void ContributeSceneMetaTypes()
+{
+    ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kSceneGetters);
+}
+
+void RegisterSceneTypes()
+{
+    ContributeSceneMetaTypes();
+    RegisterMetaTypes();
+    GetMetaClassDescription<Node>();
+    GetMetaClassDescription<Agent>();
+    GetMetaClassDescription<Scene>();
+}
