@@ -196,9 +196,11 @@ TEST_F(MathScriptFunctionsTest, RotationsAndEulerAngles)
         "return near(MathGetEulars(Vector(1, 0, 0)), 0, 90, 0)",
         "return near(MathGetEulars(Vector(0, 2, 0)), -90, 0, 0)",
         "return near(MathGetEulars(Vector(0, 0, -1)), 0, 180, 0)",
-        // Quaternions as texts are read too; anything else is the identity.
+        // Quaternions as texts are read too (a number is a one-field text, its field repeated);
+        // anything else is the identity.
         "return near(QuaternionComposite('0,0,0,1', {x = 0, y = 0, z = 0, w = 1}), 0, 0, 0, 1)",
-        "return near(QuaternionComposite(5, false), 0, 0, 0, 1)",
+        "return near(QuaternionComposite(true, false), 0, 0, 0, 1)",
+        "return near(QuaternionComposite(5, false), 5, 5, 5, 5)",
     };
     ExpectAllTrue(chunks, sizeof(chunks) / sizeof(chunks[0]));
 }
