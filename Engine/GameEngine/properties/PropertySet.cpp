@@ -19,9 +19,20 @@ void (*PropertySetHooks::spRemoveScriptCallbacks)(PropertySet*) = nullptr;
 
 // --- Key records -----------------------------------------------------------------------------------
 
+namespace
+{
+// Sets make and free key records by the thousand: the pool is looked up once (named pools live
+// as long as the program).
+ObjectPool* KeyInfoPool()
+{
+    static ObjectPool* const sPool = ObjectPool::GetNamedPool(NamedPool::PropertySetKeyInfo);
+    return sPool;
+}
+} // namespace
+
 PropertySet::KeyInfo* PropertySet::KeyInfo::Create(Symbol key)
 {
-    void* block = ObjectPool::GetNamedPool(NamedPool::PropertySetKeyInfo)->Allocate(sizeof(KeyInfo), "KeyInfo");
+    void* block = KeyInfoPool()->Allocate(sizeof(KeyInfo), "KeyInfo");
     if (block == nullptr)
         return nullptr;
     KeyInfo* info = ::new (block) KeyInfo();
@@ -34,7 +45,7 @@ void PropertySet::KeyInfo::Dispose(KeyInfo* pInfo)
     if (pInfo == nullptr)
         return;
     pInfo->~KeyInfo();
-    ObjectPool::GetNamedPool(NamedPool::PropertySetKeyInfo)->Free(pInfo);
+    KeyInfoPool()->Free(pInfo);
 }
 
 // --- Life ------------------------------------------------------------------------------------------
@@ -338,6 +349,12 @@ void PropertySet::UnbindContainer(const PropertyValue& value)
         container->mModifiedCallbacks.RemoveCallbacksOfObject(this);
 }
 
+bool PropertySet::IsPlainValueType(const MetaClassDescription* pType)
+{
+    return pType != nullptr && !PropertyValue::IsPropertySetType(pType) &&
+           !pType->IsDerivedFrom(GetMetaClassDescription<ContainerInterface>());
+}
+
 void PropertySet::ReleaseKeyValue(KeyInfo* pInfo)
 {
     PropertySet* embedded = pInfo->mValue.GetPropertySet();
@@ -406,6 +423,31 @@ namespace
 {
 // How many key records ahead a walk over a large index asks the memory for.
 constexpr size_t kPrefetchAhead = 8;
+
+// Releasing a value does something only for embedded sets and containers (ReleaseKeyValue): a
+// walk over many keys asks once per type whether its values are plain.
+class ReleasedTypes
+{
+public:
+    bool NeedsRelease(const MetaClassDescription* pType)
+    {
+        if (pType == nullptr)
+            return false;
+        for (int32_t i = 0; i < mPlainCount; ++i)
+            if (mPlain[i] == pType)
+                return false;
+        if (!PropertySet::IsPlainValueType(pType))
+            return true;
+        if (mPlainCount < kRemembered)
+            mPlain[mPlainCount++] = pType;
+        return false;
+    }
+
+private:
+    static constexpr int32_t kRemembered = 8;
+    const MetaClassDescription* mPlain[kRemembered] = {};
+    int32_t mPlainCount = 0;
+};
 } // namespace
 
 void PropertySet::ClearKeys(bool clearCallbacks)
@@ -413,6 +455,7 @@ void PropertySet::ClearKeys(bool clearCallbacks)
     if (clearCallbacks)
         ClearKeyCallbackRecords();
     PropertySet* set = this;
+    ReleasedTypes released;
     for (int32_t step = 0; step < kMaxParentDepth; ++step)
     {
         // The records are scattered over the pool: ask for a few ahead while releasing this one.
@@ -421,7 +464,8 @@ void PropertySet::ClearKeys(bool clearCallbacks)
         {
             if (i + kPrefetchAhead < map.size())
                 __builtin_prefetch(map[i + kPrefetchAhead].mpInfo);
-            set->ReleaseKeyValue(map[i].mpInfo);
+            if (released.NeedsRelease(map[i].mpInfo->mValue.GetType()))
+                set->ReleaseKeyValue(map[i].mpInfo);
         }
         PropertySet* next = set->ResolveRedirect();
         if (next == nullptr || next == set)

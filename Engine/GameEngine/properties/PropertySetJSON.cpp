@@ -57,23 +57,29 @@ public:
     }
 
     // Stores a copy of the value in the key, made when missing, as SetKeyValueIfAbsent with force.
-    void Store(Symbol key, const void* pValue, MetaClassDescription* pType)
+    // `plain` tells that the type is a plain value type (PropertySet::IsPlainValueType).
+    void Store(Symbol key, const void* pValue, MetaClassDescription* pType, bool plain)
     {
         if (!mBatched)
         {
             mpSet->SetKeyValueIfAbsent(key, pValue, pType, true);
             return;
         }
-        if (PropertySet::KeyInfo* info = FindOrCreate(key))
+        bool created = false;
+        PropertySet::KeyInfo* info = FindOrCreate(key, &created);
+        if (info == nullptr)
+            return;
+        if (created && plain)
+            StoreFresh(info, pValue, pType);
+        else
             info->SetValue(mpSet, pValue, pType);
     }
 
     // Store for a String the reader has just decoded: a key this batch makes takes the text
     // over instead of a copy of it (a fresh key has no old value to compare with, so storing an
     // empty String and then moving the text in ends the same as storing a copy).
-    void StoreString(Symbol key, String&& value)
+    void StoreString(Symbol key, String&& value, MetaClassDescription* type, bool plain)
     {
-        MetaClassDescription* type = GetMetaClassDescription<String>();
         if (!mBatched)
         {
             mpSet->SetKeyValueIfAbsent(key, &value, type, true);
@@ -88,7 +94,10 @@ public:
             info->SetValue(mpSet, &value, type);
             return;
         }
-        info->SetValue(mpSet, nullptr, type);
+        if (plain)
+            StoreFresh(info, nullptr, type);
+        else
+            info->SetValue(mpSet, nullptr, type);
         if (info->mValue.GetType() == type)
             *static_cast<String*>(info->mValue.GetValuePtr()) = std::move(value);
     }
@@ -122,6 +131,16 @@ public:
     }
 
 private:
+    // KeyInfo::SetValue for a key this batch has just made (its value is empty: nothing to compare
+    // with or let go of) and a plain value type (no embedded record to register, no container
+    // delegate to bind); the notification, in a set nobody watches, is the dirty mark its
+    // creation has already set.
+    void StoreFresh(PropertySet::KeyInfo* pInfo, const void* pValue, MetaClassDescription* pType)
+    {
+        pInfo->mValue.SetType(pValue, pType);
+        mpSet->KeepRecordOfChange();
+    }
+
     static bool ByCrc(const PropertySet::KeyEntry& a, const PropertySet::KeyEntry& b) { return a.mCrc < b.mCrc; }
 
     // Key CRCs are spread evenly, so a large batch is first scattered into buckets by the top bits
@@ -254,6 +273,10 @@ class PropertySetJSONReader final
 {
 public:
     PropertySetJSONReader(PropertySet& target, size_t expectedKeys)
+        : mInt32(GetMetaClassDescription<int32_t>()),
+          mBool(GetMetaClassDescription<bool>()),
+          mDouble(GetMetaClassDescription<double>()),
+          mString(GetMetaClassDescription<String>())
     {
         mSets.emplace_back(&target);
         mSets.back().Reserve(expectedKeys);
@@ -265,17 +288,17 @@ public:
             batch.Merge();
     }
 
-    bool OnNull() { return Store(int32_t(0)); }
-    bool OnBool(bool value) { return Store(value); }
-    bool OnInt32(int32_t value) { return Store(value); }
-    bool OnDouble(double value) { return Store(value); }
+    bool OnNull() { return Store(int32_t(0), mInt32); }
+    bool OnBool(bool value) { return Store(value, mBool); }
+    bool OnInt32(int32_t value) { return Store(value, mInt32); }
+    bool OnDouble(double value) { return Store(value, mDouble); }
     bool OnString(const char* pText, size_t length, bool escaped)
     {
         if (mOpened.empty())
             return false;
         Symbol key;
         NextKey(key);
-        mSets.back().StoreString(key, Decode(pText, length, escaped));
+        mSets.back().StoreString(key, Decode(pText, length, escaped), mString.mpType, mString.mbPlain);
         return true;
     }
     bool OnKey(const char* pText, size_t length, bool escaped)
@@ -302,6 +325,14 @@ public:
     }
 
 private:
+    // A type the reader stores, and whether it is a plain value type, asked once per import.
+    struct ValueType
+    {
+        explicit ValueType(MetaClassDescription* pType) : mpType(pType), mbPlain(PropertySet::IsPlainValueType(pType)) {}
+        MetaClassDescription* mpType;
+        bool mbPlain;
+    };
+
     // The parser hands over raw text; escapes are decoded here (the decoded text is never longer).
     static String Decode(const char* pText, size_t length, bool escaped)
     {
@@ -344,14 +375,14 @@ private:
     }
 
     template <class T>
-    bool Store(const T& value)
+    bool Store(const T& value, const ValueType& type)
     {
         // A bare top-level value has no key and no set to go into.
         if (mOpened.empty())
             return false;
         Symbol key;
         NextKey(key);
-        mSets.back().Store(key, &value, GetMetaClassDescription<T>());
+        mSets.back().Store(key, &value, type.mpType, type.mbPlain);
         return true;
     }
 
@@ -366,7 +397,7 @@ private:
         }
         PropertySetKeyBatch& into = mSets.back();
         PropertySet fresh;
-        into.Store(symbol, &fresh, GetMetaClassDescription<PropertySet>());
+        into.Store(symbol, &fresh, GetMetaClassDescription<PropertySet>(), false);
         PropertySet* nested = into.GetPropertySet(symbol);
         if (nested == nullptr)
             return false;
@@ -386,6 +417,10 @@ private:
         return true;
     }
 
+    const ValueType mInt32;
+    const ValueType mBool;
+    const ValueType mDouble;
+    const ValueType mString;
     Symbol mPendingKey;
     bool mHasPendingKey = false;
     std::vector<char> mDecoded;
