@@ -102,6 +102,15 @@ public:
             *static_cast<String*>(info->mValue.GetValuePtr()) = std::move(value);
     }
 
+    // Asks the memory for the slot where the key made next will be looked up: its name is known a
+    // value ahead of the Store, so the slot table (too large for the nearest cache in a big
+    // import) is read while the value is being parsed.
+    void Prefetch(uint64_t crc) const
+    {
+        if (!mSlots.empty())
+            __builtin_prefetch(&mSlots[Home(crc)]);
+    }
+
     // The embedded set stored in the key after Store (null when there is none).
     PropertySet* GetPropertySet(Symbol key)
     {
@@ -305,6 +314,7 @@ public:
     {
         mPendingKey = length != 0 ? KeyName(pText, length, escaped) : Symbol("Zero length JSON Key String");
         mHasPendingKey = true;
+        mSets.back().Prefetch(mPendingKey.GetCRC());
         return true;
     }
     bool OnStartObject() { return Open(); }
