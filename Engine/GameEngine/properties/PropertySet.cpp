@@ -10,6 +10,7 @@
 #include "core/memory/ObjectPool.h"
 #include "core/object/Callbacks.h"
 #include "meta/MetaOperations.h"
+#include "properties/PropertyBucketSort.h"
 #include "properties/PropertySetCacheRecords.h"
 #include "properties/PropertySetHooks.h"
 #include "properties/PropertySetTypeSupport.h"
@@ -423,6 +424,8 @@ namespace
 {
 // How many key records ahead a walk over a large index asks the memory for.
 constexpr size_t kPrefetchAhead = 8;
+// From how many keys on ClearKeys frees the records in address order.
+constexpr size_t kAddressOrderFrom = 256;
 
 // Releasing a value does something only for embedded sets and containers (ReleaseKeyValue): a
 // walk over many keys asks once per type whether its values are plain.
@@ -475,6 +478,25 @@ void PropertySet::ClearKeys(bool clearCallbacks)
     // Take the index out first: destroying a value (an embedded set) may reach back into this set.
     KeyMap keys;
     keys.swap(set->mKeyMap);
+    // Many records go back to the pool in address order: the walk reads memory in order, and the
+    // records the pool hands out next (last freed, first out) follow each other in memory again
+    // instead of lying in the scattered order of the key CRCs.
+    if (keys.size() >= kAddressOrderFrom)
+    {
+        std::vector<KeyInfo*> records(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            records[i] = keys[i].mpInfo;
+        std::vector<KeyInfo*> scratch;
+        std::vector<uint32_t> starts;
+        if (BucketSortByKey(records.data(), records.size(),
+                            [](const KeyInfo* pInfo) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pInfo)); },
+                            scratch, starts))
+        {
+            for (KeyInfo* info : records)
+                KeyInfo::Dispose(info);
+            return;
+        }
+    }
     for (size_t i = 0; i < keys.size(); ++i)
     {
         if (i + kPrefetchAhead < keys.size())

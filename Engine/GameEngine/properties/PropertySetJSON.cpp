@@ -11,6 +11,7 @@
 #include "containers/Deque.h"
 #include "core/hashing/CRC.h"
 #include "core/text/String.h"
+#include "properties/PropertyBucketSort.h"
 #include "properties/PropertySet.h"
 #include "properties/PropertySetTypeSupport.h"
 #include "streams/DataStream.h"
@@ -152,37 +153,14 @@ private:
 
     static bool ByCrc(const PropertySet::KeyEntry& a, const PropertySet::KeyEntry& b) { return a.mCrc < b.mCrc; }
 
-    // Key CRCs are spread evenly, so a large batch is first scattered into buckets by the top bits
-    // of the CRC (about four keys a bucket) and each bucket then sorted on its own; a comparison
-    // sort of the whole batch costs several times as much.
+    // Key CRCs are spread evenly: a large batch is sorted by buckets (a comparison sort of the
+    // whole batch costs several times as much).
     void SortByCrc(PropertySet::KeyEntry* pFirst, size_t count)
     {
-        if (count < 256)
-        {
+        if (count < 256 ||
+            !BucketSortByKey(pFirst, count, [](const PropertySet::KeyEntry& entry) { return entry.mCrc; }, mScratch,
+                             mBucketStarts))
             std::sort(pFirst, pFirst + count, ByCrc);
-            return;
-        }
-        unsigned bits = 6;
-        while (bits < 16 && (size_t(1) << (bits + 2)) < count)
-            ++bits;
-        const unsigned shift = 64 - bits;
-        mBucketStarts.assign((size_t(1) << bits) + 1, 0);
-        for (size_t i = 0; i < count; ++i)
-            ++mBucketStarts[static_cast<size_t>(pFirst[i].mCrc >> shift) + 1];
-        for (size_t b = 1; b < mBucketStarts.size(); ++b)
-            mBucketStarts[b] += mBucketStarts[b - 1];
-        mScratch.resize(count);
-        mBucketFill.assign(mBucketStarts.begin(), mBucketStarts.end() - 1);
-        for (size_t i = 0; i < count; ++i)
-            mScratch[mBucketFill[static_cast<size_t>(pFirst[i].mCrc >> shift)]++] = pFirst[i];
-        for (size_t b = 0; b + 1 < mBucketStarts.size(); ++b)
-        {
-            PropertySet::KeyEntry* begin = mScratch.data() + mBucketStarts[b];
-            PropertySet::KeyEntry* end = mScratch.data() + mBucketStarts[b + 1];
-            if (end - begin > 1)
-                std::sort(begin, end, ByCrc);
-        }
-        std::copy(mScratch.begin(), mScratch.end(), pFirst);
     }
 
     PropertySet::KeyInfo* Find(uint64_t crc)
@@ -272,7 +250,6 @@ private:
     std::vector<Slot> mSlots;
     // Working space of SortByCrc.
     std::vector<uint32_t> mBucketStarts;
-    std::vector<uint32_t> mBucketFill;
     std::vector<PropertySet::KeyEntry> mScratch;
 };
 
