@@ -64,24 +64,25 @@ std::vector<uint64_t> FarApartRuns(size_t perRun)
 
 TEST(PropertyBucketSort, SortsSpreadKeysAndRefusesBunchedOnesUntouched)
 {
+    // Whether the keys get sorted, or are refused as bunched.
     struct Case
     {
         const char* name;
-        std::vector<uint64_t> keys;
         bool sorted;
+        std::vector<uint64_t> keys;
     };
     std::vector<uint64_t> pairs = Uniform(500, 5);
     pairs.insert(pairs.end(), pairs.begin(), pairs.end());
     const Case cases[] = {
-        {"none", {}, true},
-        {"one", {42}, true},
-        {"two descending", {9, 3}, true},
-        {"uniform", Uniform(5000, 1), true},
-        {"full range ends", {UINT64_MAX, 0, UINT64_MAX / 2, 1, UINT64_MAX - 1}, true},
-        {"records", Records(3000, 0x7FFF12345000ull, 2), true},
-        {"each key twice", Shuffled(pairs, 6), true},
-        {"all equal", std::vector<uint64_t>(100, 77), false},
-        {"far apart runs", FarApartRuns(1000), false},
+        {"none", true, {}},
+        {"one", true, {42}},
+        {"two descending", true, {9, 3}},
+        {"uniform", true, Uniform(5000, 1)},
+        {"full range ends", true, {UINT64_MAX, 0, UINT64_MAX / 2, 1, UINT64_MAX - 1}},
+        {"records", true, Records(3000, 0x7FFF12345000ull, 2)},
+        {"each key twice", true, Shuffled(pairs, 6)},
+        {"all equal", false, std::vector<uint64_t>(100, 77)},
+        {"far apart runs", false, FarApartRuns(1000)},
     };
     for (const Case& c : cases)
     {
