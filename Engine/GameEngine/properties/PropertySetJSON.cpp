@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -453,17 +454,20 @@ bool PropertySet::ImportJSON(Ptr<DataStream>& stream)
     const uint64_t size = source->GetSize();
     if (size == 0 || size > 0xFFFFFFFFu)
         return false;
-    std::vector<char> buffer;
-    buffer.resize(static_cast<size_t>(size));
+    // The read fills the whole buffer, so it is not cleared first.
+    const size_t length = static_cast<size_t>(size);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[length]);
+    if (!buffer)
+        return false;
     DataStreamOp op;
-    op.mpBuffer = buffer.data();
+    op.mpBuffer = buffer.get();
     op.mSize = static_cast<uint32_t>(size);
     if (!source->Read(op) || op.mProcessed != size)
         return false;
     // Every object member has a colon after its name, so counting colons is a cheap estimate of
     // the keys the target set receives (array elements are not counted; the index still grows
     // past the estimate when it must).
-    const size_t colons = CountByte(buffer.data(), buffer.size(), ':');
+    const size_t colons = CountByte(buffer.get(), length, ':');
     PropertySetJSONReader reader(*this, colons);
-    return JSONTextParser::Parse(buffer.data(), buffer.size(), reader, nullptr);
+    return JSONTextParser::Parse(buffer.get(), length, reader, nullptr);
 }
