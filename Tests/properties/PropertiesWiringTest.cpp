@@ -1,6 +1,9 @@
 // The property layer joined to the layers below: the callback rings of core find their keys through
 // property sets, and the embedded sets of a cached set are listed in the object cache.
 
+#include <string>
+#include <vector>
+
 #include "PropertySetTestSupport.h"
 
 #include "core/object/Callbacks.h"
@@ -89,5 +92,62 @@ TEST(PropertiesWiring, EmbeddedSetsOfACachedSetAreListedInTheObjectCache)
 
     ownerRecord->AddFlags(HandleObjectInfo::eFlag_ClearedRun);
     ownerRecord->SetObject(nullptr);
+}
+
+TEST(PropertiesWiring, ClearingACachedSetLetsGoOfEveryEmbeddedSetAmongPlainKeys)
+{
+    // Plain values of several types around the embedded sets, so that whatever order the keys
+    // are released in, plain types have been met before and after each set; a small set and one
+    // large enough to give its records back in address order.
+    const char* embeddedKeys[] = {"first nested", "second nested", "third nested"};
+    for (int plainKeys : {30, 600})
+    {
+        SCOPED_TRACE(plainKeys);
+        PropertySet set;
+        for (int i = 0; i < plainKeys; ++i)
+        {
+            const std::string name = "plain " + std::to_string(i);
+            if (i % 3 == 0)
+                set.SetKeyValue(Symbol(name.c_str()), i);
+            else if (i % 3 == 1)
+                set.SetKeyValue(Symbol(name.c_str()), String("a text too long to live inside the String"));
+            else
+                set.SetKeyValue(Symbol(name.c_str()), 0.5f * static_cast<float>(i));
+        }
+        PropertySet inner;
+        inner.SetKeyValue(Symbol("depth"), 1);
+        for (const char* key : embeddedKeys)
+            set.SetKeyValue(Symbol(key), inner);
+        Handle<PropertySet> owner = Handle<PropertySet>::HandleFromName(Symbol("wired_clear_owner.prop"));
+        HandleObjectInfo* ownerRecord = owner.GetHandleObjectInfo();
+        ASSERT_NE(ownerRecord, nullptr);
+        ownerRecord->SetObject(&set);
+
+        std::vector<HandleObjectInfo*> records;
+        for (const char* key : embeddedKeys)
+        {
+            const String name = PropertySet::GetEmbeddedSetName(ownerRecord, Symbol(key));
+            HandleBase listed =
+                ObjCacheMgr::Get()->Find(ResourceAddress(Symbol(name.c_str()), ResourceAddress::eScheme_VHCache));
+            ASSERT_FALSE(listed.IsEmpty()) << key;
+            records.push_back(listed.GetHandleObjectInfo());
+            ASSERT_NE(records.back()->GetObject(), nullptr) << key;
+        }
+
+        set.ClearKeys(true);
+        EXPECT_EQ(set.GetNumKeys(false), 0);
+        for (size_t i = 0; i < records.size(); ++i)
+        {
+            EXPECT_EQ(records[i]->GetObject(), nullptr) << embeddedKeys[i];
+            EXPECT_FALSE(records[i]->mFlags & HandleObjectInfo::eFlag_NonPurgable) << embeddedKeys[i];
+        }
+        // The emptied set takes keys again.
+        set.SetKeyValue(Symbol("again"), 5);
+        ASSERT_NE(IntValue(set, "again"), nullptr);
+        EXPECT_EQ(*IntValue(set, "again"), 5);
+
+        ownerRecord->AddFlags(HandleObjectInfo::eFlag_ClearedRun);
+        ownerRecord->SetObject(nullptr);
+    }
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "PropertySetTestSupport.h"
 #include "core/object/FunctionBase.h"
+#include "resources/HandleObjectInfo.h"
 #include "support/MetaStreamTestSupport.h"
 
 namespace
@@ -263,6 +264,37 @@ TEST(PropertySetJSON, StringValuesAreStoredWholeWhateverTheKeyHeldBefore)
             ASSERT_NE(copy.GetKeyValue<String>(Symbol("s")), nullptr);
             EXPECT_EQ(*copy.GetKeyValue<String>(Symbol("s")), *stored);
         }
+    }
+}
+
+TEST(PropertySetJSON, AnImportMarksARunTimeOrCachedSetChanged)
+{
+    // One case per kind of value the document stores, into a run-time set held by a resource
+    // record: the set becomes dirty and changed, and its record is kept from purging.
+    const char* documents[] = {
+        "{\"i\": 1}", "{\"d\": 1.5}", "{\"b\": true}", "{\"n\": null}", "{\"s\": \"text\"}",
+        "{\"o\": {}}", "[1, 2]",
+    };
+    for (const char* json : documents)
+    {
+        SCOPED_TRACE(json);
+        PropertySet set;
+        set.mPropertyFlags.Set(PropertySet::ePropFlag_RunTime);
+        Handle<PropertySet> owner = Handle<PropertySet>::HandleFromName(Symbol("json_changed_owner.prop"));
+        HandleObjectInfo* record = owner.GetHandleObjectInfo();
+        ASSERT_NE(record, nullptr);
+        record->SetObject(&set);
+        record->SetNonPurgable(false);
+        set.mPropertyFlags.Clear(PropertySet::ePropFlag_ChangedAtRunTime);
+        set.mModifiedFlags = 0;
+
+        ASSERT_TRUE(Import(set, json));
+        EXPECT_NE(set.mModifiedFlags & PropertySet::eMod_Dirty, 0u);
+        EXPECT_TRUE(set.mPropertyFlags.Test(PropertySet::ePropFlag_ChangedAtRunTime));
+        EXPECT_TRUE(record->mFlags & HandleObjectInfo::eFlag_NonPurgable);
+
+        record->AddFlags(HandleObjectInfo::eFlag_ClearedRun);
+        record->SetObject(nullptr);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "core/memory/ObjectPool.h"
 #include "core/object/Callbacks.h"
 #include "meta/MetaOperations.h"
+#include "properties/PropertyBucketSort.h"
 #include "properties/PropertySetCacheRecords.h"
 #include "properties/PropertySetHooks.h"
 #include "properties/PropertySetTypeSupport.h"
@@ -19,9 +20,20 @@ void (*PropertySetHooks::spRemoveScriptCallbacks)(PropertySet*) = nullptr;
 
 // --- Key records -----------------------------------------------------------------------------------
 
+namespace
+{
+// Sets make and free key records by the thousand: the pool is looked up once (named pools live
+// as long as the program).
+ObjectPool* KeyInfoPool()
+{
+    static ObjectPool* const sPool = ObjectPool::GetNamedPool(NamedPool::PropertySetKeyInfo);
+    return sPool;
+}
+} // namespace
+
 PropertySet::KeyInfo* PropertySet::KeyInfo::Create(Symbol key)
 {
-    void* block = ObjectPool::GetNamedPool(NamedPool::PropertySetKeyInfo)->Allocate(sizeof(KeyInfo), "KeyInfo");
+    void* block = KeyInfoPool()->Allocate(sizeof(KeyInfo), "KeyInfo");
     if (block == nullptr)
         return nullptr;
     KeyInfo* info = ::new (block) KeyInfo();
@@ -34,7 +46,7 @@ void PropertySet::KeyInfo::Dispose(KeyInfo* pInfo)
     if (pInfo == nullptr)
         return;
     pInfo->~KeyInfo();
-    ObjectPool::GetNamedPool(NamedPool::PropertySetKeyInfo)->Free(pInfo);
+    KeyInfoPool()->Free(pInfo);
 }
 
 // --- Life ------------------------------------------------------------------------------------------
@@ -338,6 +350,12 @@ void PropertySet::UnbindContainer(const PropertyValue& value)
         container->mModifiedCallbacks.RemoveCallbacksOfObject(this);
 }
 
+bool PropertySet::IsPlainValueType(const MetaClassDescription* pType)
+{
+    return pType != nullptr && !PropertyValue::IsPropertySetType(pType) &&
+           !pType->IsDerivedFrom(GetMetaClassDescription<ContainerInterface>());
+}
+
 void PropertySet::ReleaseKeyValue(KeyInfo* pInfo)
 {
     PropertySet* embedded = pInfo->mValue.GetPropertySet();
@@ -406,6 +424,33 @@ namespace
 {
 // How many key records ahead a walk over a large index asks the memory for.
 constexpr size_t kPrefetchAhead = 8;
+// From how many keys on ClearKeys frees the records in address order.
+constexpr size_t kAddressOrderFrom = 256;
+
+// Releasing a value does something only for embedded sets and containers (ReleaseKeyValue): a
+// walk over many keys asks once per type whether its values are plain.
+class ReleasedTypes
+{
+public:
+    bool NeedsRelease(const MetaClassDescription* pType)
+    {
+        if (pType == nullptr)
+            return false;
+        for (int32_t i = 0; i < mPlainCount; ++i)
+            if (mPlain[i] == pType)
+                return false;
+        if (!PropertySet::IsPlainValueType(pType))
+            return true;
+        if (mPlainCount < kRemembered)
+            mPlain[mPlainCount++] = pType;
+        return false;
+    }
+
+private:
+    static constexpr int32_t kRemembered = 8;
+    const MetaClassDescription* mPlain[kRemembered] = {};
+    int32_t mPlainCount = 0;
+};
 } // namespace
 
 void PropertySet::ClearKeys(bool clearCallbacks)
@@ -413,6 +458,7 @@ void PropertySet::ClearKeys(bool clearCallbacks)
     if (clearCallbacks)
         ClearKeyCallbackRecords();
     PropertySet* set = this;
+    ReleasedTypes released;
     for (int32_t step = 0; step < kMaxParentDepth; ++step)
     {
         // The records are scattered over the pool: ask for a few ahead while releasing this one.
@@ -421,7 +467,8 @@ void PropertySet::ClearKeys(bool clearCallbacks)
         {
             if (i + kPrefetchAhead < map.size())
                 __builtin_prefetch(map[i + kPrefetchAhead].mpInfo);
-            set->ReleaseKeyValue(map[i].mpInfo);
+            if (released.NeedsRelease(map[i].mpInfo->mValue.GetType()))
+                set->ReleaseKeyValue(map[i].mpInfo);
         }
         PropertySet* next = set->ResolveRedirect();
         if (next == nullptr || next == set)
@@ -431,6 +478,25 @@ void PropertySet::ClearKeys(bool clearCallbacks)
     // Take the index out first: destroying a value (an embedded set) may reach back into this set.
     KeyMap keys;
     keys.swap(set->mKeyMap);
+    // Many records go back to the pool in address order: the walk reads memory in order, and the
+    // records the pool hands out next (last freed, first out) follow each other in memory again
+    // instead of lying in the scattered order of the key CRCs.
+    if (keys.size() >= kAddressOrderFrom)
+    {
+        std::vector<KeyInfo*> records(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            records[i] = keys[i].mpInfo;
+        std::vector<KeyInfo*> scratch;
+        std::vector<uint32_t> starts;
+        if (BucketSortByKey(records.data(), records.size(),
+                            [](const KeyInfo* pInfo) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pInfo)); },
+                            scratch, starts))
+        {
+            for (KeyInfo* info : records)
+                KeyInfo::Dispose(info);
+            return;
+        }
+    }
     for (size_t i = 0; i < keys.size(); ++i)
     {
         if (i + kPrefetchAhead < keys.size())

@@ -204,6 +204,10 @@ public:
         return static_cast<T*>(info->mValue.GetValuePtr());
     }
 
+    // Whether values of the type are neither embedded sets nor containers: storing or releasing
+    // one concerns no other object (no record to register, no delegate to bind or unbind).
+    static bool IsPlainValueType(const MetaClassDescription* pType);
+
     // The local keys in ascending CRC order.
     const KeyMap& GetKeyMap() const { return mKeyMap; }
 
@@ -311,6 +315,8 @@ private:
     void EraseKeyInfo(KeyInfo* pInfo);
     void ReleaseKeyValue(KeyInfo* pInfo);
     void UnbindContainer(const PropertyValue& value);
+    // After a value is stored: a set loaded as a resource is marked changed and kept from purging.
+    void KeepRecordOfChange();
     bool AddChild(PropertySet* pChild, const Handle<PropertySet>& hThrough, bool checkChildList,
                   ParentInfo& entry);
     void RemoveChild(ParentInfo& entry);

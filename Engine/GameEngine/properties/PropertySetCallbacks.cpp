@@ -91,13 +91,18 @@ void PropertySet::KeyInfo::SetValue(PropertySet* pOwner, const void* pValue, Met
                 NewMethodDelegate<PropertySet, Ptr<ContainerInterface>>(pOwner, &PropertySet::OnContainerChanged));
     }
 
-    HandleObjectInfo* record = pOwner->mpHandleObjectInfo;
+    pOwner->KeepRecordOfChange();
+    pOwner->NotifyModified(eMod_ValueStored, pOwner, this);
+}
+
+void PropertySet::KeepRecordOfChange()
+{
+    HandleObjectInfo* record = mpHandleObjectInfo;
     if (record != nullptr && !record->IsTemporary() && (record->mFlags & HandleObjectInfo::eFlag_NonPurgable) == 0)
     {
         record->SetNonPurgable(true);
-        pOwner->mPropertyFlags.Set(ePropFlag_ChangedAtRunTime);
+        mPropertyFlags.Set(ePropFlag_ChangedAtRunTime);
     }
-    pOwner->NotifyModified(eMod_ValueStored, pOwner, this);
 }
 
 void PropertySet::OnContainerChanged(Ptr<ContainerInterface>)

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "containers/Deque.h"
 #include "core/hashing/CRC.h"
 #include "core/text/String.h"
+#include "properties/PropertyBucketSort.h"
 #include "properties/PropertySet.h"
 #include "properties/PropertySetTypeSupport.h"
 #include "streams/DataStream.h"
@@ -57,23 +59,29 @@ public:
     }
 
     // Stores a copy of the value in the key, made when missing, as SetKeyValueIfAbsent with force.
-    void Store(Symbol key, const void* pValue, MetaClassDescription* pType)
+    // `plain` tells that the type is a plain value type (PropertySet::IsPlainValueType).
+    void Store(Symbol key, const void* pValue, MetaClassDescription* pType, bool plain)
     {
         if (!mBatched)
         {
             mpSet->SetKeyValueIfAbsent(key, pValue, pType, true);
             return;
         }
-        if (PropertySet::KeyInfo* info = FindOrCreate(key))
+        bool created = false;
+        PropertySet::KeyInfo* info = FindOrCreate(key, &created);
+        if (info == nullptr)
+            return;
+        if (created && plain)
+            StoreFresh(info, pValue, pType);
+        else
             info->SetValue(mpSet, pValue, pType);
     }
 
     // Store for a String the reader has just decoded: a key this batch makes takes the text
     // over instead of a copy of it (a fresh key has no old value to compare with, so storing an
     // empty String and then moving the text in ends the same as storing a copy).
-    void StoreString(Symbol key, String&& value)
+    void StoreString(Symbol key, String&& value, MetaClassDescription* type, bool plain)
     {
-        MetaClassDescription* type = GetMetaClassDescription<String>();
         if (!mBatched)
         {
             mpSet->SetKeyValueIfAbsent(key, &value, type, true);
@@ -88,9 +96,21 @@ public:
             info->SetValue(mpSet, &value, type);
             return;
         }
-        info->SetValue(mpSet, nullptr, type);
+        if (plain)
+            StoreFresh(info, nullptr, type);
+        else
+            info->SetValue(mpSet, nullptr, type);
         if (info->mValue.GetType() == type)
             *static_cast<String*>(info->mValue.GetValuePtr()) = std::move(value);
+    }
+
+    // Asks the memory for the slot where the key made next will be looked up: its name is known a
+    // value ahead of the Store, so the slot table (too large for the nearest cache in a big
+    // import) is read while the value is being parsed.
+    void Prefetch(uint64_t crc) const
+    {
+        if (!mSlots.empty())
+            __builtin_prefetch(&mSlots[Home(crc)]);
     }
 
     // The embedded set stored in the key after Store (null when there is none).
@@ -122,39 +142,26 @@ public:
     }
 
 private:
+    // KeyInfo::SetValue for a key this batch has just made (its value is empty: nothing to compare
+    // with or let go of) and a plain value type (no embedded record to register, no container
+    // delegate to bind); the notification, in a set nobody watches, is the dirty mark its
+    // creation has already set.
+    void StoreFresh(PropertySet::KeyInfo* pInfo, const void* pValue, MetaClassDescription* pType)
+    {
+        pInfo->mValue.SetType(pValue, pType);
+        mpSet->KeepRecordOfChange();
+    }
+
     static bool ByCrc(const PropertySet::KeyEntry& a, const PropertySet::KeyEntry& b) { return a.mCrc < b.mCrc; }
 
-    // Key CRCs are spread evenly, so a large batch is first scattered into buckets by the top bits
-    // of the CRC (about four keys a bucket) and each bucket then sorted on its own; a comparison
-    // sort of the whole batch costs several times as much.
+    // Key CRCs are spread evenly: a large batch is sorted by buckets (a comparison sort of the
+    // whole batch costs several times as much).
     void SortByCrc(PropertySet::KeyEntry* pFirst, size_t count)
     {
-        if (count < 256)
-        {
+        if (count < 256 ||
+            !BucketSortByKey(pFirst, count, [](const PropertySet::KeyEntry& entry) { return entry.mCrc; }, mScratch,
+                             mBucketStarts))
             std::sort(pFirst, pFirst + count, ByCrc);
-            return;
-        }
-        unsigned bits = 6;
-        while (bits < 16 && (size_t(1) << (bits + 2)) < count)
-            ++bits;
-        const unsigned shift = 64 - bits;
-        mBucketStarts.assign((size_t(1) << bits) + 1, 0);
-        for (size_t i = 0; i < count; ++i)
-            ++mBucketStarts[static_cast<size_t>(pFirst[i].mCrc >> shift) + 1];
-        for (size_t b = 1; b < mBucketStarts.size(); ++b)
-            mBucketStarts[b] += mBucketStarts[b - 1];
-        mScratch.resize(count);
-        mBucketFill.assign(mBucketStarts.begin(), mBucketStarts.end() - 1);
-        for (size_t i = 0; i < count; ++i)
-            mScratch[mBucketFill[static_cast<size_t>(pFirst[i].mCrc >> shift)]++] = pFirst[i];
-        for (size_t b = 0; b + 1 < mBucketStarts.size(); ++b)
-        {
-            PropertySet::KeyEntry* begin = mScratch.data() + mBucketStarts[b];
-            PropertySet::KeyEntry* end = mScratch.data() + mBucketStarts[b + 1];
-            if (end - begin > 1)
-                std::sort(begin, end, ByCrc);
-        }
-        std::copy(mScratch.begin(), mScratch.end(), pFirst);
     }
 
     PropertySet::KeyInfo* Find(uint64_t crc)
@@ -244,7 +251,6 @@ private:
     std::vector<Slot> mSlots;
     // Working space of SortByCrc.
     std::vector<uint32_t> mBucketStarts;
-    std::vector<uint32_t> mBucketFill;
     std::vector<PropertySet::KeyEntry> mScratch;
 };
 
@@ -254,6 +260,10 @@ class PropertySetJSONReader final
 {
 public:
     PropertySetJSONReader(PropertySet& target, size_t expectedKeys)
+        : mInt32(GetMetaClassDescription<int32_t>()),
+          mBool(GetMetaClassDescription<bool>()),
+          mDouble(GetMetaClassDescription<double>()),
+          mString(GetMetaClassDescription<String>())
     {
         mSets.emplace_back(&target);
         mSets.back().Reserve(expectedKeys);
@@ -265,23 +275,24 @@ public:
             batch.Merge();
     }
 
-    bool OnNull() { return Store(int32_t(0)); }
-    bool OnBool(bool value) { return Store(value); }
-    bool OnInt32(int32_t value) { return Store(value); }
-    bool OnDouble(double value) { return Store(value); }
+    bool OnNull() { return Store(int32_t(0), mInt32); }
+    bool OnBool(bool value) { return Store(value, mBool); }
+    bool OnInt32(int32_t value) { return Store(value, mInt32); }
+    bool OnDouble(double value) { return Store(value, mDouble); }
     bool OnString(const char* pText, size_t length, bool escaped)
     {
         if (mOpened.empty())
             return false;
         Symbol key;
         NextKey(key);
-        mSets.back().StoreString(key, Decode(pText, length, escaped));
+        mSets.back().StoreString(key, Decode(pText, length, escaped), mString.mpType, mString.mbPlain);
         return true;
     }
     bool OnKey(const char* pText, size_t length, bool escaped)
     {
         mPendingKey = length != 0 ? KeyName(pText, length, escaped) : Symbol("Zero length JSON Key String");
         mHasPendingKey = true;
+        mSets.back().Prefetch(mPendingKey.GetCRC());
         return true;
     }
     bool OnStartObject() { return Open(); }
@@ -302,6 +313,14 @@ public:
     }
 
 private:
+    // A type the reader stores, and whether it is a plain value type, asked once per import.
+    struct ValueType
+    {
+        explicit ValueType(MetaClassDescription* pType) : mpType(pType), mbPlain(PropertySet::IsPlainValueType(pType)) {}
+        MetaClassDescription* mpType;
+        bool mbPlain;
+    };
+
     // The parser hands over raw text; escapes are decoded here (the decoded text is never longer).
     static String Decode(const char* pText, size_t length, bool escaped)
     {
@@ -344,14 +363,14 @@ private:
     }
 
     template <class T>
-    bool Store(const T& value)
+    bool Store(const T& value, const ValueType& type)
     {
         // A bare top-level value has no key and no set to go into.
         if (mOpened.empty())
             return false;
         Symbol key;
         NextKey(key);
-        mSets.back().Store(key, &value, GetMetaClassDescription<T>());
+        mSets.back().Store(key, &value, type.mpType, type.mbPlain);
         return true;
     }
 
@@ -366,7 +385,7 @@ private:
         }
         PropertySetKeyBatch& into = mSets.back();
         PropertySet fresh;
-        into.Store(symbol, &fresh, GetMetaClassDescription<PropertySet>());
+        into.Store(symbol, &fresh, GetMetaClassDescription<PropertySet>(), false);
         PropertySet* nested = into.GetPropertySet(symbol);
         if (nested == nullptr)
             return false;
@@ -386,6 +405,10 @@ private:
         return true;
     }
 
+    const ValueType mInt32;
+    const ValueType mBool;
+    const ValueType mDouble;
+    const ValueType mString;
     Symbol mPendingKey;
     bool mHasPendingKey = false;
     std::vector<char> mDecoded;
@@ -431,17 +454,20 @@ bool PropertySet::ImportJSON(Ptr<DataStream>& stream)
     const uint64_t size = source->GetSize();
     if (size == 0 || size > 0xFFFFFFFFu)
         return false;
-    std::vector<char> buffer;
-    buffer.resize(static_cast<size_t>(size));
+    // The read fills the whole buffer, so it is not cleared first.
+    const size_t length = static_cast<size_t>(size);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[length]);
+    if (!buffer)
+        return false;
     DataStreamOp op;
-    op.mpBuffer = buffer.data();
+    op.mpBuffer = buffer.get();
     op.mSize = static_cast<uint32_t>(size);
     if (!source->Read(op) || op.mProcessed != size)
         return false;
     // Every object member has a colon after its name, so counting colons is a cheap estimate of
     // the keys the target set receives (array elements are not counted; the index still grows
     // past the estimate when it must).
-    const size_t colons = CountByte(buffer.data(), buffer.size(), ':');
+    const size_t colons = CountByte(buffer.get(), length, ':');
     PropertySetJSONReader reader(*this, colons);
-    return JSONTextParser::Parse(buffer.data(), buffer.size(), reader, nullptr);
+    return JSONTextParser::Parse(buffer.get(), length, reader, nullptr);
 }

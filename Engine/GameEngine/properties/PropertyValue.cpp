@@ -117,14 +117,16 @@ bool PropertyValue::MayOwn(const void* pValue) const
     return mpType->mpFirstMember != nullptr;
 }
 
+bool PropertyValue::IsPropertySetType(const MetaClassDescription* pType)
+{
+    if (pType == nullptr)
+        return false;
+    MetaClassDescription* setType = GetMetaClassDescription<PropertySet>();
+    return pType == setType || ((pType->mFlags & MetaClassDescription::eFlag_ScriptEnum) != 0 &&
+                                (setType->mFlags & MetaClassDescription::eFlag_ScriptEnum) != 0);
+}
+
 PropertySet* PropertyValue::GetPropertySet() const
 {
-    if (mpType == nullptr)
-        return nullptr;
-    MetaClassDescription* setType = GetMetaClassDescription<PropertySet>();
-    if (mpType == setType ||
-        ((mpType->mFlags & MetaClassDescription::eFlag_ScriptEnum) != 0 &&
-         (setType->mFlags & MetaClassDescription::eFlag_ScriptEnum) != 0))
-        return static_cast<PropertySet*>(GetValuePtr());
-    return nullptr;
+    return IsPropertySetType(mpType) ? static_cast<PropertySet*>(GetValuePtr()) : nullptr;
 }

@@ -39,6 +39,8 @@ public:
     // The held object as a property set (the set's own type, or two descriptions both marked as
     // script enums, flag 0x200), else null.
     PropertySet* GetPropertySet() const;
+    // Whether a value of this type is held as a property set (the rule of GetPropertySet).
+    static bool IsPropertySetType(const MetaClassDescription* pType);
 
     static bool IsInline(const MetaClassDescription* pType);
 
