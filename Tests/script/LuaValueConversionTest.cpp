@@ -10,7 +10,7 @@
 #include "core/math/TRange.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
-#include "meta/MetaTypeDescriber.h"
+#include "meta/MetaClassDescription.h"
 
 #include <gtest/gtest.h>
 

@@ -46,7 +46,15 @@ const std::set<std::string> kPendingNames = {};
 // Partly built categories, by the few names built so far: every other name of such a category is
 // pending. A category moves to kPendingNames once most of it is built.
 const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
-    {16, {"GetHeapSizeMB"}},
+    {16,
+     {"GetHeapSizeMB", "GameEngine_GetBuildVersionInfo", "GameEngine_AddBuildVersionInfo", "GameComm_Send",
+      "ToolComm_Connect", "DbgTracePropChanges", "ZymFunc3", "ZymFunc2", "ZymFunc", "DoLoad", "RegisterSuspendCallback",
+      "RegisterShutdownCallback", "IsScriptObject", "SendQueuedTaskNotifications", "TypeName",
+      "SetDoPostUpdateScriptCall", "GetResetUserBit", "SetResetUserBit", "GetResetCode", "ResetSystemHardware",
+      "ResetEngine", "GetNeedResetEngine", "ScriptEnumSetValues", "DoString", "EngineQuit", "Print", "LuaSTFU",
+      "LoadScript", "ScriptManagerSetCurrentScriptName", "ScriptManagerGetCurrentScriptName", "ValidateQXObject",
+      "ConsoleSetVerbosity", "GarbageCollect", "SetSourceSafeNoToAll", "ResetSourceSafe", "DbgSetFakeSlowIOFactors",
+      "DbgSetAssertLevel", "LuaNotTrace", "LuaSetTrace"}},
 };
 
 bool IsPending(int32_t category, const std::string& name)
