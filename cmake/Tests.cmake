@@ -22,6 +22,8 @@ set(ENGINE_TEST_LAYER_records movement)
 # Checks of the whole engine (every layer linked and started), such as the completeness of type registration.
 set(ENGINE_TEST_LAYER_engine app)
 set(ENGINE_TEST_LAYER_platform platform)
+# The application layer's preferences, project properties, usage statistics and command line.
+set(ENGINE_TEST_LAYER_appprefs app)
 
 # The test cases that start threads or run jobs, as a GoogleTest filter per program ("*": all of
 # them). They carry the CTest label "threaded", which the ThreadSanitizer build runs; a
