@@ -2,7 +2,9 @@
 
 #include "app/prefs/EnginePrefsHooks.h"
 
+#include "core/memory/PooledAllocation.h"
 #include "core/object/FunctionBase.h"
+#include "properties/GlobalPrefsObject.h"
 
 namespace
 {
@@ -14,26 +16,51 @@ struct PrefMember<Member>
     using Type = T;
 };
 
-// Each key's callback: stores the value, then tells the owner of the value when it has one.
+// Each key's callback: stores a value of the key's type, then tells the owner of the value when it
+// has one. A value of another type never reaches the engine value.
 template <auto Member, void (*Tell)(const typename PrefMember<Member>::Type&) = nullptr>
-void StorePref(typename PrefMember<Member>::Type value)
+void StorePref(const void* pValue)
 {
-    GetEnginePrefValues().*Member = value;
+    GetEnginePrefValues().*Member = *static_cast<const typename PrefMember<Member>::Type*>(pValue);
     if constexpr (Tell != nullptr)
         Tell(GetEnginePrefValues().*Member);
 }
 
+class EnginePrefKeyCallback final : public FunctionBase
+{
+public:
+    EnginePrefKeyCallback(void (*store)(const void*), MetaClassDescription* pType) : mStore(store), mpType(pType) {}
+    bool Equals(const FunctionBase* pOther) const override
+    {
+        const auto* other = dynamic_cast<const EnginePrefKeyCallback*>(pOther);
+        return other != nullptr && other->mStore == mStore;
+    }
+    MetaClassDescription* GetArgumentDescription() const override { return mpType; }
+    void Call(const void* pArg, MetaClassDescription* pArgDescription) override
+    {
+        if (pArg != nullptr && GlobalPrefsTypeMatches(pArgDescription, mpType))
+            mStore(pArg);
+    }
+
+    POOLED_ALLOCATION("FunctionImpl")
+
+private:
+    void (*mStore)(const void*);
+    MetaClassDescription* mpType;
+};
+
 template <auto Member, auto Tell = nullptr>
 FunctionBase* MakePrefCallback()
 {
-    // The delegate comes from its pool (null when exhausted).
-    return new FunctionImpl<typename PrefMember<Member>::Type>(&StorePref<Member, Tell>);
+    return new EnginePrefKeyCallback(&StorePref<Member, Tell>,
+                                     GetMetaClassDescription<typename PrefMember<Member>::Type>());
 }
 
 template <auto Member, auto Tell = nullptr>
 bool RemovePrefCallback(PropertySet& prefs, Symbol key)
 {
-    return prefs.RemoveKeyCallback(key, &StorePref<Member, Tell>);
+    const EnginePrefKeyCallback pattern(&StorePref<Member, Tell>, nullptr);
+    return prefs.RemoveKeyCallback(key, &pattern);
 }
 
 void TellLanguageDatabase(const String& name)
