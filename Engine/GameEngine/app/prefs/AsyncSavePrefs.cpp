@@ -50,6 +50,9 @@ bool AsyncSavePrefs(const String& fileName, const Handle<PropertySet>& prefs)
     PropertySet* source = prefs.GetObject();
     if (!location || source == nullptr)
         return false;
+    // Writes of one file by parallel jobs could land in any order; an earlier save finishes first,
+    // so the file always ends with the latest snapshot.
+    WaitForAsyncSavePrefs();
     AsyncSavePrefsRecord* record = new (std::nothrow) AsyncSavePrefsRecord();
     if (record == nullptr)
         return false;
