@@ -105,7 +105,8 @@ void BM_SavePrefs_WriteFsync(benchmark::State& state)
     for (auto _ : state)
     {
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, fixture.mBytes.data(), fixture.mBytes.size()) != static_cast<ssize_t>(fixture.mBytes.size()) ||
+        if (fd < 0 ||
+            ::write(fd, fixture.mBytes.data(), fixture.mBytes.size()) != static_cast<ssize_t>(fixture.mBytes.size()) ||
             ::fsync(fd) != 0)
             state.SkipWithError("write failed");
         if (fd >= 0)

@@ -91,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     lua_getglobal(L, "recorded");
     size_t length = 0;
     const char* recorded = lua_tolstring(L, -1, &length);
-    const bool matches = setsLanguage ? recorded != nullptr && std::string(recorded, length) == expected : recorded == nullptr;
+    const bool matches =
+        setsLanguage ? recorded != nullptr && std::string(recorded, length) == expected : recorded == nullptr;
     lua_pop(L, 1);
     if (!matches || CountGlobals(L) != gGlobals + (setsLanguage ? 1 : 0) || lua_gettop(L) != 0)
     {

@@ -157,9 +157,8 @@ TEST_F(CommandLineTest, OwnThreadIsAskedOfTheCommandBeforeTheFirstBlank)
         const char* text;
         bool ownThread;
     } cases[] = {
-        {"Run", false},        {"Run x", false},     {"LoadScript a", false}, {"Answer", true},
-        {"Answer x", true},    {"Answer\tx", false}, {" Answer", false},      {"answer", false},
-        {"", false},
+        {"Run", false},       {"Run x", false},   {"LoadScript a", false}, {"Answer", true}, {"Answer x", true},
+        {"Answer\tx", false}, {" Answer", false}, {"answer", false},       {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CommandWantsOwnThread(c.text), c.ownThread) << c.text;

@@ -66,7 +66,7 @@ TEST_F(EnginePrefsTest, AKeyChangeReachesItsEngineValueAtOnce)
         const char* key;
         float EnginePrefValues::*value;
     } floats[] = {
-        {"Volume Master", &EnginePrefValues::volumeMaster}, {"Volume Music", &EnginePrefValues::volumeMusic},
+        {"Volume Master", &EnginePrefValues::volumeMaster},   {"Volume Music", &EnginePrefValues::volumeMusic},
         {"Volume Ambient", &EnginePrefValues::volumeAmbient}, {"Audio Mix Voice", &EnginePrefValues::mixVoice},
         {"Audio Mix Ambient", &EnginePrefValues::mixAmbient},
     };
@@ -193,9 +193,7 @@ TEST_F(EnginePrefsTest, UserPrefsAreCreatedEmptyThenImported)
 {
     EXPECT_FALSE(LoadUserPrefs());
     Ptr<ResourceConcreteLocation> user = MakeFolder("<User>/", "user");
-    GetEnginePrefsHooks().createUserLocation = [](const String&) {
-        return ResourceLocationFind(Symbol("<User>/"));
-    };
+    GetEnginePrefsHooks().createUserLocation = [](const String&) { return ResourceLocationFind(Symbol("<User>/")); };
     ASSERT_TRUE(CreateUserLocation());
     ASSERT_TRUE(ResourceLogicalLocation::Find(Symbol("<User>")));
 

@@ -95,9 +95,9 @@ TEST_F(PrefsSaveThreaded, AnAutorunExecutableNeverWritesPreferences)
         const char* path;
         bool saves;
     } cases[] = {
-        {"/games/adventure/game", true},     {"autorun.exe", false},          {"C:\\game\\autorun.exe", false},
-        {"/media/disc/autorun.exe", false},  {"disc.iso!autorun.exe", false}, {"/media/Autorun.exe", true},
-        {"/media/autorun.exe.bak", true},    {"autorun.exe/game", true},      {"", true},
+        {"/games/adventure/game", true},    {"autorun.exe", false},          {"C:\\game\\autorun.exe", false},
+        {"/media/disc/autorun.exe", false}, {"disc.iso!autorun.exe", false}, {"/media/Autorun.exe", true},
+        {"/media/autorun.exe.bak", true},   {"autorun.exe/game", true},      {"", true},
     };
     for (const auto& c : cases)
     {

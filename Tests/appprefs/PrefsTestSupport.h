@@ -75,8 +75,8 @@ protected:
     {
         const std::filesystem::path path = mFolder.mPath / folderName;
         std::filesystem::create_directories(path);
-        Ptr<ResourceConcreteLocation> folder =
-            ResourceConcreteLocation_Directory::Create(Symbol(locationName), String((path.string() + "/").c_str()), false);
+        Ptr<ResourceConcreteLocation> folder = ResourceConcreteLocation_Directory::Create(
+            Symbol(locationName), String((path.string() + "/").c_str()), false);
         EXPECT_TRUE(folder);
         mFolders.push_back(folder);
         return folder;

@@ -153,12 +153,9 @@ TEST_F(EngineControlScriptFunctionsTest, UserBitsOutsideZeroToSevenChangeNothing
         const char* expectedCalls;
         uint32_t word;
     } cases[] = {
-        {"SetResetUserBit(0, true)", "bit 0 on", 0x100},
-        {"SetResetUserBit(7, 1)", "bit 7 on", 0x8000},
-        {"SetResetUserBit(3)", "bit 3 off", 0x0},
-        {"SetResetUserBit(8, true)", "", 0x0},
-        {"SetResetUserBit(-1, true)", "", 0x0},
-        {"SetResetUserBit('x', true)", "bit 0 on", 0x100},
+        {"SetResetUserBit(0, true)", "bit 0 on", 0x100}, {"SetResetUserBit(7, 1)", "bit 7 on", 0x8000},
+        {"SetResetUserBit(3)", "bit 3 off", 0x0},        {"SetResetUserBit(8, true)", "", 0x0},
+        {"SetResetUserBit(-1, true)", "", 0x0},          {"SetResetUserBit('x', true)", "bit 0 on", 0x100},
     };
     for (const auto& c : cases)
     {
@@ -260,9 +257,12 @@ TEST_F(EngineControlScriptFunctionsTest, ScriptEnumTypesStopAtTheirLimit)
             const int before = CountScriptEnumTypes();
             for (int i = before; i <= kMaxScriptEnumTypes; ++i)
                 Run(("ScriptEnumSetValues('Limit" + std::to_string(i) + "', 'a')").c_str());
-            const bool full = CountScriptEnumTypes() == kMaxScriptEnumTypes &&
-                              FindMetaClassDescription(Symbol(("ScriptEnum:Limit" + std::to_string(kMaxScriptEnumTypes)).c_str())) == nullptr &&
-                              FindMetaClassDescription(Symbol(("ScriptEnum:Limit" + std::to_string(kMaxScriptEnumTypes - 1)).c_str())) != nullptr;
+            const bool full =
+                CountScriptEnumTypes() == kMaxScriptEnumTypes &&
+                FindMetaClassDescription(Symbol(("ScriptEnum:Limit" + std::to_string(kMaxScriptEnumTypes)).c_str())) ==
+                    nullptr &&
+                FindMetaClassDescription(
+                    Symbol(("ScriptEnum:Limit" + std::to_string(kMaxScriptEnumTypes - 1)).c_str())) != nullptr;
             std::_Exit(full ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -275,9 +275,14 @@ TEST_F(EngineControlScriptFunctionsTest, TypeNamesOfValuesAndEngineObjects)
         const char* value;
         const char* name;
     } cases[] = {
-        {"nil", "nil"},           {"true", "boolean"},         {"1.5", "number"},
-        {"'x'", "string"},        {"{}", "table"},             {"print", "function"},
-        {"coroutine.create(print)", "thread"}, {"{__ScriptObject = 1}", "table"},
+        {"nil", "nil"},
+        {"true", "boolean"},
+        {"1.5", "number"},
+        {"'x'", "string"},
+        {"{}", "table"},
+        {"print", "function"},
+        {"coroutine.create(print)", "thread"},
+        {"{__ScriptObject = 1}", "table"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run((std::string("return TypeName(") + c.value + ")").c_str()), c.name) << c.value;
@@ -352,7 +357,8 @@ TEST_F(EngineControlScriptFunctionsTest, DoLoadRunsAtOnceAndNamesTheCurrentScrip
     EXPECT_EQ(Run("return ScriptManagerGetCurrentScriptName()"), "now.lua");
     EXPECT_EQ(Run("ScriptManagerSetCurrentScriptName('other.lua') return ScriptManagerGetCurrentScriptName()"),
               "other.lua");
-    EXPECT_EQ(Run("ScriptManagerSetCurrentScriptName() return '[' .. ScriptManagerGetCurrentScriptName() .. ']'"), "[]");
+    EXPECT_EQ(Run("ScriptManagerSetCurrentScriptName() return '[' .. ScriptManagerGetCurrentScriptName() .. ']'"),
+              "[]");
 }
 
 TEST_F(EngineControlScriptFunctionsTest, GarbageCollectFreesUnreachableHeapBlocks)
@@ -382,12 +388,21 @@ TEST_F(EngineControlScriptFunctionsTest, SwitchesWithoutEffectGiveTheirFixedResu
         const char* call;
         const char* expected;
     } cases[] = {
-        {"Print('a', 1)", "0:"},          {"LuaSTFU(true)", "0:"},           {"LuaSetTrace()", "0:"},
-        {"LuaNotTrace()", "0:"},          {"SendQueuedTaskNotifications()", "0:"},
-        {"DbgSetAssertLevel(3)", "0:"},   {"DbgSetFakeSlowIOFactors(1, 2)", "0:"},
-        {"DbgTracePropChanges(true)", "0:"}, {"ResetSourceSafe()", "0:"}, {"SetSourceSafeNoToAll(true)", "0:"},
-        {"ToolComm_Connect('host')", "1:false"}, {"GameComm_Send('x')", "1:false"},
-        {"ZymFunc(1)", "0:"},             {"ZymFunc2()", "0:"},              {"ZymFunc3('a')", "0:"},
+        {"Print('a', 1)", "0:"},
+        {"LuaSTFU(true)", "0:"},
+        {"LuaSetTrace()", "0:"},
+        {"LuaNotTrace()", "0:"},
+        {"SendQueuedTaskNotifications()", "0:"},
+        {"DbgSetAssertLevel(3)", "0:"},
+        {"DbgSetFakeSlowIOFactors(1, 2)", "0:"},
+        {"DbgTracePropChanges(true)", "0:"},
+        {"ResetSourceSafe()", "0:"},
+        {"SetSourceSafeNoToAll(true)", "0:"},
+        {"ToolComm_Connect('host')", "1:false"},
+        {"GameComm_Send('x')", "1:false"},
+        {"ZymFunc(1)", "0:"},
+        {"ZymFunc2()", "0:"},
+        {"ZymFunc3('a')", "0:"},
         {"GetNeedResetEngine()", "1:false"},
     };
     for (const auto& c : cases)

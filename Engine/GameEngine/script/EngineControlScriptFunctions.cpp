@@ -238,13 +238,6 @@ int luaResetSystemHardware(lua_State* L)
     return 0;
 }
 
-int luaGetNeedResetEngine(lua_State* L)
-{
-    lua_settop(L, 0);
-    lua_pushboolean(L, 0);
-    return 1;
-}
-
 int luaGetResetCode(lua_State* L)
 {
     lua_settop(L, 0);
@@ -272,8 +265,8 @@ int luaGetResetUserBit(lua_State* L)
 {
     const int32_t bit = LuaReadInt(L, 1);
     lua_settop(L, 0);
-    const bool value = InUserBitRange(bit) && GetEngineControl().getResetUserBit != nullptr &&
-                       GetEngineControl().getResetUserBit(bit);
+    const bool value =
+        InUserBitRange(bit) && GetEngineControl().getResetUserBit != nullptr && GetEngineControl().getResetUserBit(bit);
     lua_pushboolean(L, value);
     return 1;
 }
@@ -311,99 +304,37 @@ int luaGameEngineGetBuildVersionInfo(lua_State* L)
 }
 
 // --- Switches without an effect in this engine ---------------------------------------------------
-// Each has a function of its own: the registration keeps one C function per name.
 
-int luaPrint(lua_State* L)
+template <EngineSwitch Which>
+int luaEngineSwitchWithoutEffect(lua_State* L)
 {
     lua_settop(L, 0);
     return 0;
 }
 
-int luaLuaSTFU(lua_State* L)
-{
-    LuaReadBool(L, 1);
-    lua_settop(L, 0);
-    return 0;
-}
-
-int luaLuaSetTrace(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-int luaLuaNotTrace(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-int luaSendQueuedTaskNotifications(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-int luaDbgSetAssertLevel(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-int luaDbgSetFakeSlowIOFactors(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-int luaDbgTracePropChanges(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-int luaResetSourceSafe(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-int luaSetSourceSafeNoToAll(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-int luaToolCommConnect(lua_State* L)
+template <EngineSwitch Which>
+int luaEngineSwitchAnsweringFalse(lua_State* L)
 {
     lua_settop(L, 0);
     lua_pushboolean(L, 0);
     return 1;
 }
 
-int luaGameCommSend(lua_State* L)
-{
-    lua_settop(L, 0);
-    lua_pushboolean(L, 0);
-    return 1;
-}
-
-int luaZymFunc(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-int luaZymFunc3(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-// The developers' take-sheet converter reads fixed paths on their own workstations; no such sheets
-// exist here, so it does nothing.
-int luaZymFunc2(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
+// The developers' take-sheet converter (ZymFunc2) reads fixed paths on their own workstations; no
+// such sheets exist here, so it does nothing like the other switches.
+template int luaEngineSwitchWithoutEffect<EngineSwitch::Print>(lua_State*);
+template int luaEngineSwitchWithoutEffect<EngineSwitch::LuaSTFU>(lua_State*);
+template int luaEngineSwitchWithoutEffect<EngineSwitch::LuaSetTrace>(lua_State*);
+template int luaEngineSwitchWithoutEffect<EngineSwitch::LuaNotTrace>(lua_State*);
+template int luaEngineSwitchWithoutEffect<EngineSwitch::SendQueuedTaskNotifications>(lua_State*);
+template int luaEngineSwitchWithoutEffect<EngineSwitch::DbgSetAssertLevel>(lua_State*);
+template int luaEngineSwitchWithoutEffect<EngineSwitch::DbgSetFakeSlowIOFactors>(lua_State*);
+template int luaEngineSwitchWithoutEffect<EngineSwitch::DbgTracePropChanges>(lua_State*);
+template int luaEngineSwitchWithoutEffect<EngineSwitch::ResetSourceSafe>(lua_State*);
+template int luaEngineSwitchWithoutEffect<EngineSwitch::SetSourceSafeNoToAll>(lua_State*);
+template int luaEngineSwitchWithoutEffect<EngineSwitch::ZymFunc>(lua_State*);
+template int luaEngineSwitchWithoutEffect<EngineSwitch::ZymFunc2>(lua_State*);
+template int luaEngineSwitchWithoutEffect<EngineSwitch::ZymFunc3>(lua_State*);
+template int luaEngineSwitchAnsweringFalse<EngineSwitch::ToolCommConnect>(lua_State*);
+template int luaEngineSwitchAnsweringFalse<EngineSwitch::GameCommSend>(lua_State*);
+template int luaEngineSwitchAnsweringFalse<EngineSwitch::GetNeedResetEngine>(lua_State*);

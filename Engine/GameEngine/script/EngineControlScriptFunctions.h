@@ -10,17 +10,10 @@ struct lua_State;
 
 int luaGameEngineGetBuildVersionInfo(lua_State* L);
 int luaGameEngineAddBuildVersionInfo(lua_State* L);
-int luaGameCommSend(lua_State* L);
-int luaToolCommConnect(lua_State* L);
-int luaDbgTracePropChanges(lua_State* L);
-int luaZymFunc3(lua_State* L);
-int luaZymFunc2(lua_State* L);
-int luaZymFunc(lua_State* L);
 int luaDoLoad(lua_State* L);
 int luaRegisterSuspendCallback(lua_State* L);
 int luaRegisterShutdownCallback(lua_State* L);
 int luaIsScriptObject(lua_State* L);
-int luaSendQueuedTaskNotifications(lua_State* L);
 int luaTypeName(lua_State* L);
 int luaSetDoPostUpdateScriptCall(lua_State* L);
 int luaGetResetUserBit(lua_State* L);
@@ -28,24 +21,42 @@ int luaSetResetUserBit(lua_State* L);
 int luaGetResetCode(lua_State* L);
 int luaResetSystemHardware(lua_State* L);
 int luaResetEngine(lua_State* L);
-int luaGetNeedResetEngine(lua_State* L);
 int luaScriptEnumSetValues(lua_State* L);
 int luaDoString(lua_State* L);
 int luaEngineQuit(lua_State* L);
-int luaPrint(lua_State* L);
-int luaLuaSTFU(lua_State* L);
 int luaLoadScript(lua_State* L);
 int luaScriptManagerSetCurrentScriptName(lua_State* L);
 int luaScriptManagerGetCurrentScriptName(lua_State* L);
 int luaValidateQXObject(lua_State* L);
 int luaConsoleSetVerbosity(lua_State* L);
 int luaGarbageCollect(lua_State* L);
-int luaSetSourceSafeNoToAll(lua_State* L);
-int luaResetSourceSafe(lua_State* L);
-int luaDbgSetFakeSlowIOFactors(lua_State* L);
-int luaDbgSetAssertLevel(lua_State* L);
-int luaLuaNotTrace(lua_State* L);
-int luaLuaSetTrace(lua_State* L);
+
+// The functions that do nothing in this engine but clear the stack (and answer false where their
+// scripts expect an answer). Each name has an instantiation of its own: the registration keeps one C
+// function per name.
+enum class EngineSwitch
+{
+    Print,
+    LuaSTFU,
+    LuaSetTrace,
+    LuaNotTrace,
+    SendQueuedTaskNotifications,
+    DbgSetAssertLevel,
+    DbgSetFakeSlowIOFactors,
+    DbgTracePropChanges,
+    ResetSourceSafe,
+    SetSourceSafeNoToAll,
+    ZymFunc,
+    ZymFunc2,
+    ZymFunc3,
+    ToolCommConnect,
+    GameCommSend,
+    GetNeedResetEngine,
+};
+template <EngineSwitch Which>
+int luaEngineSwitchWithoutEffect(lua_State* L);
+template <EngineSwitch Which>
+int luaEngineSwitchAnsweringFalse(lua_State* L);
 
 // The callbacks scripts register, for the engine shell.
 // Shutdown: calls the registered shutdown function once (as a script thread) and forgets it;

@@ -20,7 +20,8 @@
 namespace
 {
 constexpr uint32_t kScriptEnumClassFlags = 0x860c;
-constexpr uint32_t kScriptEnumMemberFlags = MetaMemberDescription::eFlag_StringEnum | MetaMemberDescription::eFlag_RuntimeCreated;
+constexpr uint32_t kScriptEnumMemberFlags =
+    MetaMemberDescription::eFlag_StringEnum | MetaMemberDescription::eFlag_RuntimeCreated;
 
 bool IsRuntimeScriptEnum(const MetaClassDescription* pDescription)
 {

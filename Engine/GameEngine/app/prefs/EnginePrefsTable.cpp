@@ -115,8 +115,10 @@ struct EnginePrefRow
     bool (*remove)(PropertySet& prefs, Symbol key);
 };
 
-#define ENGINE_PREF_ROW(key, window, ...) \
-    {key, window, &MakePrefCallback<__VA_ARGS__>, &RemovePrefCallback<__VA_ARGS__>}
+#define ENGINE_PREF_ROW(key, window, ...)                                             \
+    {                                                                                 \
+        key, window, &MakePrefCallback<__VA_ARGS__>, &RemovePrefCallback<__VA_ARGS__> \
+    }
 
 const EnginePrefRow kEnginePrefRows[] = {
     ENGINE_PREF_ROW("Volume Master", false, &EnginePrefValues::volumeMaster),
