@@ -268,6 +268,22 @@ TEST_F(EngineControlScriptFunctionsTest, ScriptEnumTypesStopAtTheirLimit)
         ::testing::ExitedWithCode(0), "");
 }
 
+TEST_F(EngineControlScriptFunctionsTest, ScriptEnumTypesVanishWhenTheMetaLayerShutsDown)
+{
+    // In a child process: the shutdown frees every description, so this process keeps its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Run("ScriptEnumSetValues('Vanishing', 'a', 'b')");
+            const bool made = FindMetaClassDescription(Symbol("ScriptEnum:Vanishing")) != nullptr;
+            MetaClassDescription::ShutdownAll();
+            const bool gone = CountScriptEnumTypes() == 0 &&
+                              FindMetaClassDescription(Symbol("ScriptEnum:Vanishing")) == nullptr;
+            std::_Exit(made && gone ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(EngineControlScriptFunctionsTest, TypeNamesOfValuesAndEngineObjects)
 {
     const struct
