@@ -314,8 +314,10 @@ TEST_F(EngineControlScriptFunctionsTest, TypeNamesOfValuesAndEngineObjects)
     EXPECT_EQ(Run("return tostring(IsScriptObject(numbers)) .. tostring(ValidateQXObject(numbers))"), "truetrue");
     EXPECT_EQ(Run("return tostring(IsScriptObject({})) .. tostring(ValidateQXObject({}))"), "falsefalse");
     EXPECT_EQ(Run("return tostring(ValidateQXObject(5)) .. tostring(ValidateQXObject())"), "falsefalse");
-    DeleteScriptObject(object.Get());
+    // The object goes as a container's object does, with no holder left.
+    ScriptObject* raw = object.Get();
     object = nullptr;
+    DeleteScriptObject(raw);
     // The proxy outlives its object, cut loose: a plain table now.
     EXPECT_EQ(Run("return TypeName(numbers) .. tostring(IsScriptObject(numbers))"), "tablefalse");
     EXPECT_EQ(Run("return ValidateQXObject(numbers)"), "false");
