@@ -1,6 +1,7 @@
 #include "app/prefs/AsyncSavePrefs.h"
 
 #include "address/ResourceConcreteLocation.h"
+#include "containers/DCArray.h"
 #include "core/jobs/CallbackQueues.h"
 #include "resources/DefaultResourceOperations.h"
 #include "resources/ResourceInfoRequest.h"
