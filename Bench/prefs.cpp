@@ -1,6 +1,6 @@
 // Saving the user's preferences (200 keys of mixed types) as the engine does: a snapshot serialised
 // into a meta stream, written to "prefs.prop" by a job, its completion waited for on the main
-// thread; beside write + fsync of the same file bytes, made once before the loop.
+// thread; beside write + fsync, and write alone, of the same file bytes, made once before the loop.
 
 #include <benchmark/benchmark.h>
 
@@ -98,7 +98,9 @@ void BM_SavePrefs_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_SavePrefs_Engine)->UseRealTime();
 
-void BM_SavePrefs_WriteFsync(benchmark::State& state)
+// The same bytes written by the C library's calls, synced to the disk or not (the engine's file
+// streams do not sync).
+void WritePlainPrefs(benchmark::State& state, bool sync)
 {
     PrefsBenchFixture& fixture = GetPrefsBench();
     const std::filesystem::path file = fixture.mFolder / "plain.prop";
@@ -107,12 +109,23 @@ void BM_SavePrefs_WriteFsync(benchmark::State& state)
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 ||
             ::write(fd, fixture.mBytes.data(), fixture.mBytes.size()) != static_cast<ssize_t>(fixture.mBytes.size()) ||
-            ::fsync(fd) != 0)
+            (sync && ::fsync(fd) != 0))
             state.SkipWithError("write failed");
         if (fd >= 0)
             ::close(fd);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fixture.mBytes.size()));
 }
+
+void BM_SavePrefs_WriteFsync(benchmark::State& state)
+{
+    WritePlainPrefs(state, true);
+}
 BENCHMARK(BM_SavePrefs_WriteFsync)->UseRealTime();
+
+void BM_SavePrefs_Write(benchmark::State& state)
+{
+    WritePlainPrefs(state, false);
+}
+BENCHMARK(BM_SavePrefs_Write)->UseRealTime();
 } // namespace
