@@ -238,9 +238,17 @@ TEST_F(EnginePrefsTest, ProjectPropsLayerOverEveryProjectFile)
     EXPECT_EQ(*Value<int32_t>(mPrefs, "Extra Key"), 2);
     EXPECT_EQ(mPrefs.GetKeyValuePtr(Symbol("Extra Key"), false), nullptr);
     EXPECT_EQ(Value<int32_t>(mPrefs, "Unrelated Key"), nullptr);
-    PropertySet* loaded = Handle<PropertySet>::HandleFromName(Symbol("project.prop")).GetObject();
+    Handle<PropertySet> projectProps = Handle<PropertySet>::HandleFromName(Symbol("project.prop"));
+    PropertySet* loaded = projectProps.GetObject();
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetNumKeys(false), 0);
+
+    // Applying the preferences keeps the project's settings in memory for the run.
+    HandleObjectInfo* record = projectProps.GetHandleObjectInfo();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->mFlags & HandleObjectInfo::eFlag_NonPurgable, 0u);
+    ApplyPrefs(false);
+    EXPECT_NE(record->mFlags & HandleObjectInfo::eFlag_NonPurgable, 0u);
 }
 
 TEST_F(EnginePrefsTest, AMissingProjectPropsIsCreatedEmpty)

@@ -10,6 +10,7 @@
 #include "address/ResourceLogicalLocation.h"
 #include "core/thread/VHPlatform.h"
 #include "properties/GlobalPrefs.h"
+#include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/patchset/UserDataLocations.h"
 #include "script/ScriptHostHooks.h"
@@ -54,14 +55,17 @@ String ProjectNameOrDefault()
     return name.empty() ? String("default") : name;
 }
 
+// The object cache's handle of a file (empty when the cache does not hold it).
+HandleBase CachedPrefsRecord(const char* fileName)
+{
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    return cache != nullptr ? cache->Find(ResourceAddress(Symbol(fileName))) : HandleBase();
+}
+
 // The cached set of a file, when the object cache holds it loaded.
 PropertySet* CachedPrefsFile(const char* fileName)
 {
-    ObjCacheMgr* cache = ObjCacheMgr::Get();
-    if (cache == nullptr)
-        return nullptr;
-    HandleBase record = cache->Find(ResourceAddress(Symbol(fileName)));
-    return static_cast<PropertySet*>(record.GetObject());
+    return static_cast<PropertySet*>(CachedPrefsRecord(fileName).GetObject());
 }
 
 float TimedTextValue(const char* key, float missing)
@@ -239,6 +243,10 @@ void ApplyPrefs(bool reload)
             if (hooks.setLanguageDatabase != nullptr)
                 hooks.setLanguageDatabase(*database);
     ApplyPlatformLanguage();
+    // The tool's and the project's settings stay in memory for the whole run.
+    for (const char* fileName : {"tool.prop", kProjectPropsFile})
+        if (HandleObjectInfo* record = CachedPrefsRecord(fileName).GetHandleObjectInfo())
+            record->SetNonPurgable(true);
 
     Handle<PropertySet> gameWindow = Handle<PropertySet>::HandleFromName(Symbol(kProjectGameWindowFile));
     if (PropertySet* window = gameWindow.GetObject())
