@@ -22,6 +22,8 @@ set(ENGINE_TEST_LAYER_records movement)
 # Checks of the whole engine (every layer linked and started), such as the completeness of type registration.
 set(ENGINE_TEST_LAYER_engine app)
 set(ENGINE_TEST_LAYER_platform platform)
+# The platform object and the system messages, over every layer the PC platform uses.
+set(ENGINE_TEST_LAYER_appplatform app)
 # The application layer's preferences, project properties, usage statistics and command line.
 set(ENGINE_TEST_LAYER_appprefs app)
 

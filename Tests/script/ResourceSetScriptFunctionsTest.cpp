@@ -11,6 +11,7 @@
 #include "resources/framer/ResourceFramer.h"
 #include "resources/framer/ResourcePathPolicy.h"
 #include "resources/patchset/ResourcePatchSet.h"
+#include "script/ScriptManager.h"
 #include "support/ConsoleCapture.h"
 #include "support/ResourceSetsReset.h"
 #include "support/TestFolderLocation.h"

@@ -33,6 +33,16 @@ const std::map<std::string, std::vector<const char*>> kAllowedErrors = {
     {"find", {"table expected"}},
     {"contains", {"table expected"}},
     {"getn", {"table expected"}},
+    // The vector functions that store into argument 1 fail as Lua's own store does.
+    {"VectorSet", {"attempt to index"}},
+    {"VectorSetLengthInPlace", {"attempt to index"}},
+    {"VectorNormalizeInPlace", {"attempt to index"}},
+    {"VectorNegateInPlace", {"attempt to index"}},
+    {"VectorScaleInPlace", {"attempt to index"}},
+    {"VectorClampInPlace", {"attempt to index"}},
+    {"VectorAddInPlace", {"attempt to index"}},
+    {"VectorCrossInPlace", {"attempt to index"}},
+    {"VectorSubtractInPlace", {"attempt to index"}},
 };
 
 // Result counts by shape, for the functions whose count does not depend on their arguments.

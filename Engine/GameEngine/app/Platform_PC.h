@@ -1,13 +1,77 @@
 #pragma once
 
+// The PC platform: the operating system's answers, the registry replacement, the user's folders,
+// and the operations that need resource locations and property sets. What a Windows machine would
+// reveal of itself (its name, serial numbers, the network) it reports only as configured
+// (app/platform/PlatformSettings.h). No store client exists on this machine, so the store
+// operations report no client: nothing unlocked, no statistics, no user id.
+
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
 #include "core/thread/VHPlatform.h"
 
-// The PC platform: logical processor count, "PC" for device type and model, the machine's name.
+class PropertySet;
+class ResourceConcreteLocation;
+template <class T>
+class Handle;
+
 class Platform_PC : public VHPlatform
 {
 public:
-    void GetDeviceInfo(PlatformProcessorInfo& info) override;
+    // Input codes of the pad buttons that only the Logitech layout has.
+    static constexpr int32_t kLogitechButton8 = 520;
+    static constexpr int32_t kLogitechButton9 = 521;
+    // The longest registry value text, in UTF-16 units.
+    static constexpr size_t kMaxRegistryValueUnits = 259;
 
-    // The one PC platform object, installed as the platform of the run.
-    static void Install();
+    Platform_PC();
+    ~Platform_PC() override;
+
+    void GetDeviceInfo(PlatformDeviceInfo& info) override;
+    bool IsConnectedToInternet() override;
+    void OpenURL(const String& url) override;
+    void ResetSystemHardware() override;
+    String GetMachineID() override;
+    String GetRegion() override;
+    String GetAppVersion() override;
+    // Writes the error's texts as lines on stderr and in the log, then ends the process with exit
+    // code 1. Never blocks and never returns.
+    [[noreturn]] void ShowMessageBox(int32_t kind) override;
+    String GetOSInfo() override;
+    String GetCPUInfo() override;
+    String GetGPUInfo() override;
+    int32_t GetSystemLanguageIndex() override;
+    bool IsRunningFromPack() override;
+    bool IsDebuggerAttached() override;
+    bool HasJoystick() override;
+    bool SupportsInputEvent(int32_t inputCode) override;
+    bool SetGlobalData(const String& key, const String& name, int32_t value) override;
+    bool SetRegistryValue(const String& key, const String& name, const String& value) override;
+    bool GetRegistryValue(const String& key, const String& name, String& value) override;
+    void MountWorkingDirectory() override;
+    void GetUserDataFolder(String& folder, const String& profile) override;
+
+    // The operations on higher layers' types.
+    ResourceConcreteLocation* GetPatchLocation() { return nullptr; }
+    // The directory location of the user data folder, registered under name (an existing location
+    // of that name is reused); the platform keeps it as its user location.
+    void CreateUserLocation(Ptr<ResourceConcreteLocation>& out, Symbol name, const String& profile);
+    // A directory location, registered under name, over the "Temp/" folder of the user data folder
+    // (made when missing). Null only when that folder cannot be made a location.
+    void GetTempFolder(Ptr<ResourceConcreteLocation>& out, Symbol name, const String& profile);
+    // No disk cache location on the PC.
+    void GetDiskCacheLocation(Ptr<ResourceConcreteLocation>& out, Symbol name, const String& profile);
+    // The last step of loading the platform data; nothing on the PC.
+    void OnPlatformDataLoaded(Handle<PropertySet>&) {}
+
+    const Ptr<ResourceConcreteLocation>& GetUserLocation() const { return mpUserLocation; }
+    // The path of the registry file (empty when the user has no config folder).
+    String GetRegistryFilePath() const;
+    // The text of a fatal error kind, as ShowMessageBox writes it.
+    static String GetMessageBoxText(int32_t kind);
+
+private:
+    Ptr<ResourceConcreteLocation> mpUserLocation;
+    String mUserDataFolder;
+    int32_t mbRunningFromPack = 0;
 };

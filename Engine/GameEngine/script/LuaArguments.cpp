@@ -260,6 +260,9 @@ bool IsLuaSymbol(lua_State* L, int index)
 
 Symbol GetSymbolFromLua(lua_State* L, int index)
 {
+    // A string is hashed where it stands (nothing is converted); numbers go through their text.
+    if (lua_type(L, index) == LUA_TSTRING)
+        return Symbol(lua_tostring(L, index));
     String text;
     if (LuaReadText(L, index, text))
         return Symbol(text);

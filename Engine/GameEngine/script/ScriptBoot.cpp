@@ -1,9 +1,11 @@
 #include "core/diag/Diagnostics.h"
 #include "core/object/Callbacks.h"
+#include "properties/PropertySetHooks.h"
 #include "resources/ScriptCollectorHook.h"
 #include "resources/ScriptObjectUnbindHook.h"
 #include "script/EngineMetatables.h"
 #include "script/LUAFunction.h"
+#include "script/LUAPropertyKeyCallback.h"
 #include "script/LuaLibraryReplacements.h"
 #include "script/LuaPropertyValues.h"
 #include "script/LuaRef.h"
@@ -113,6 +115,7 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     ScriptManagerState& state = GetScriptManagerState();
     LuaSmallBlockPool::Create();
     LUAFunction::InstallCallbackMakers();
+    PropertySetHooks::spRemoveScriptCallbacks = &LUAPropertyKeyCallback::RemoveForPropertySet;
     SetScriptGarbageCollectHook(&CollectScriptGarbage);
     SetScriptObjectUnbindHook(&UnbindRecordScriptObject);
 
@@ -197,6 +200,7 @@ void StopScriptHost()
     ShutdownScripting();
     LuaRef::ClearAll();
     Callbacks::SetLuaDelegateMakers(nullptr, nullptr);
+    PropertySetHooks::spRemoveScriptCallbacks = nullptr;
     SetScriptGarbageCollectHook(nullptr);
     SetScriptObjectUnbindHook(nullptr);
 }

@@ -14,10 +14,13 @@ namespace
 const ScriptFunctionCategory* const kBuiltCategories[] = {
     &kTableScriptFunctions,
     &kEngineScriptFunctions,
+    &kPropertyScriptFunctions,
     &kResourceScriptFunctions,
     &kResourceSetScriptFunctions,
     &kResourceLocationScriptFunctions,
+    &kThreadScriptFunctions,
     &kContainerScriptFunctions,
+    &kMathScriptFunctions,
 };
 } // namespace
 

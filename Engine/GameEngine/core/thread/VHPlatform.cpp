@@ -6,6 +6,18 @@
 
 namespace {
 std::atomic<VHPlatform*> gPlatform{nullptr};
+
+const char* const kLanguageCodeNames[VHPlatform::kLanguageCount] = {
+    "english", "french",  "italian", "german",     "spanish", "japanese", "dutch",
+    "chinese", "korean", "portuguese", "russian", "polish",  "traditional_chinese", "arabic",
+};
+} // namespace
+
+const char* VHPlatform::GetLanguageCodeName(int32_t index)
+{
+    if (index < 0 || index >= kLanguageCount)
+        return kLanguageCodeNames[0];
+    return kLanguageCodeNames[index];
 }
 
 VHPlatform* VHPlatform::Get()

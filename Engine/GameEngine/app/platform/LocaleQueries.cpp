@@ -1,0 +1,57 @@
+#include "app/platform/LocaleQueries.h"
+
+#include "os/SystemDescription.h"
+
+namespace {
+
+struct LanguageRow
+{
+    const char* language; // ISO 639-1 code of the locale name
+    int32_t index;
+};
+
+const LanguageRow kLanguageRows[] = {
+    {"ar", 13}, {"zh", 7},  {"de", 3},  {"es", 4},  {"fr", 1},  {"it", 2},
+    {"ja", 5},  {"ko", 8},  {"nl", 6},  {"pl", 11}, {"pt", 9},  {"ru", 10},
+};
+
+struct TerritoryRow
+{
+    const char* territory;
+    int32_t geoId;
+};
+
+const TerritoryRow kTerritoryRows[] = {
+    {"US", 244},
+    {"CA", 39},
+    {"MX", 166},
+};
+
+} // namespace
+
+int32_t GetLanguageIndexOfLocale(const char* locale)
+{
+    const os::LocaleParts parts = os::ParseLocaleName(locale);
+    for (const LanguageRow& row : kLanguageRows)
+    {
+        if (parts.language == row.language)
+            return row.index;
+    }
+    return 0;
+}
+
+int32_t GetGeoIdOfLocale(const char* locale)
+{
+    const os::LocaleParts parts = os::ParseLocaleName(locale);
+    for (const TerritoryRow& row : kTerritoryRows)
+    {
+        if (parts.territory == row.territory)
+            return row.geoId;
+    }
+    return 0;
+}
+
+const char* GetRegionText(int32_t geoId)
+{
+    return geoId == 39 || geoId == 166 || geoId == 244 ? "NA" : "OTHER";
+}
