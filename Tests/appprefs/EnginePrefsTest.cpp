@@ -4,8 +4,8 @@
 
 #include "PrefsTestSupport.h"
 
-#include "app/Platform_PC.h"
 #include "app/prefs/UsageStatistics.h"
+#include "core/thread/PlatformProcessorInfo.h"
 #include "core/thread/VHPlatform.h"
 #include "script/ScriptHostHooks.h"
 
@@ -27,17 +27,28 @@ void InstallRecordingPrefsHooks()
         gTold.push_back("window " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
     };
     hooks.ensureRenderDevice = [] { gTold.push_back("device"); };
-    hooks.getSystemLanguage = [] { return String("english"); };
     hooks.applyPlatformLanguage = [](const String& name) { gTold.push_back(std::string("platform ") + name.c_str()); };
-    hooks.getOSInfo = [] { return String("Test OS"); };
-    hooks.getCPUInfo = [] { return String("Test CPU"); };
-    hooks.getDeviceInfo = [](String& type, String& model, String& name) {
-        type = String("PC");
-        model = String("PC");
-        name = String("bench");
-    };
     hooks.getPrimaryScreenSize = [] { return Vector2(1920.0f, 1080.0f); };
 }
+
+// The platform object of these tests: its machine texts and language, and whether the language was
+// asked for the proper way.
+class PrefsTestPlatform : public VHPlatform
+{
+public:
+    void GetDeviceInfo(PlatformDeviceInfo& info) override
+    {
+        info.deviceType = String("Test Device");
+        info.model = String("Test Model");
+        info.computerName = String("bench");
+    }
+    String GetOSInfo() override { return String("Test OS"); }
+    String GetCPUInfo() override { return String("Test CPU"); }
+    void PrepareLanguageQuery() override { mbPrepared = true; }
+    String GetSystemLanguage() override { return String(mbPrepared ? "english" : "unprepared"); }
+
+    bool mbPrepared = false;
+};
 
 bool Told(const char* what)
 {
@@ -54,7 +65,17 @@ protected:
     {
         PrefsTest::SetUp();
         InstallRecordingPrefsHooks();
+        mpPreviousPlatform = VHPlatform::Get();
+        VHPlatform::Set(&mPlatform);
     }
+    void TearDown() override
+    {
+        VHPlatform::Set(mpPreviousPlatform);
+        PrefsTest::TearDown();
+    }
+
+    PrefsTestPlatform mPlatform;
+    VHPlatform* mpPreviousPlatform = nullptr;
 };
 } // namespace
 
@@ -115,6 +136,8 @@ TEST_F(EnginePrefsTest, ApplyingStartsEveryValueFromThePreferencesAndCountsTheLa
     EXPECT_EQ(*Value<int32_t>(mPrefs, "Usage Launch Count"), 1);
     EXPECT_EQ(*Value<String>(mPrefs, "Usage OS"), String("Test OS"));
     EXPECT_EQ(*Value<String>(mPrefs, "Usage GPU"), String());
+    EXPECT_EQ(*Value<String>(mPrefs, "Usage Device Type"), String("Test Device"));
+    EXPECT_EQ(*Value<String>(mPrefs, "Usage Device Model"), String("Test Model"));
     EXPECT_EQ(*Value<String>(mPrefs, "Usage Device Name"), String("bench"));
 
     // The window keys follow at once after binding.
@@ -262,18 +285,15 @@ TEST_F(EnginePrefsTest, AMissingProjectPropsIsCreatedEmpty)
 TEST_F(EnginePrefsTest, ProjectNameComesFromThePreferencesOnceAPlatformExists)
 {
     mPrefs.SetKeyValue(Symbol("Project Name"), String("Adventure"));
-    VHPlatform* previous = VHPlatform::Get();
     VHPlatform::Set(nullptr);
     EXPECT_EQ(GetProjectName(), String());
-    Platform_PC platform;
-    VHPlatform::Set(&platform);
+    VHPlatform::Set(&mPlatform);
     EXPECT_EQ(GetProjectName(), String("Adventure"));
     // Cached: a later change is not seen until the cache is cleared.
     mPrefs.SetKeyValue(Symbol("Project Name"), String("Sequel"));
     EXPECT_EQ(GetProjectName(), String("Adventure"));
     ClearProjectNameCache();
     EXPECT_EQ(GetProjectName(), String("Sequel"));
-    VHPlatform::Set(previous);
 }
 
 TEST_F(EnginePrefsTest, UserAndTempFoldersAreAskedForWithTheProjectName)
@@ -380,4 +400,18 @@ TEST_F(EnginePrefsTest, StartingFillsTheScriptHostsSaveAndStoppingClearsIt)
     EXPECT_FALSE(GetScriptHostHooks().savePrefs());
     StopEnginePrefs();
     EXPECT_EQ(GetScriptHostHooks().savePrefs, nullptr);
+}
+
+TEST_F(EnginePrefsTest, WithoutAPlatformObjectNoLanguageIsAppliedAndTheDeviceIsThePC)
+{
+    VHPlatform::Set(nullptr);
+    ApplyPlatformLanguage();
+    EXPECT_TRUE(gTold.empty());
+    RecordUsageLaunch(mPrefs);
+    EXPECT_EQ(*Value<String>(mPrefs, "Usage OS"), String());
+    PlatformDeviceInfo pc;
+    GetPCDeviceInfo(pc);
+    EXPECT_EQ(*Value<String>(mPrefs, "Usage Device Type"), pc.deviceType);
+    EXPECT_EQ(*Value<String>(mPrefs, "Usage Device Name"), pc.computerName);
+    EXPECT_FALSE(pc.deviceType.empty());
 }

@@ -213,10 +213,13 @@ Ptr<ResourceLogicalLocation> LoadProjectProps()
 
 void ApplyPlatformLanguage()
 {
-    EnginePrefsHooks& hooks = GetEnginePrefsHooks();
-    if (hooks.getSystemLanguage == nullptr || hooks.applyPlatformLanguage == nullptr)
+    VHPlatform* platform = VHPlatform::Get();
+    if (platform == nullptr)
         return;
-    hooks.applyPlatformLanguage(hooks.getSystemLanguage());
+    platform->PrepareLanguageQuery();
+    const String language = platform->GetSystemLanguage();
+    if (GetEnginePrefsHooks().applyPlatformLanguage != nullptr)
+        GetEnginePrefsHooks().applyPlatformLanguage(language);
 }
 
 void ApplyPrefs(bool reload)

@@ -1,7 +1,8 @@
 #pragma once
 
-// What the preferences ask of subsystems that are not theirs: the platform object (user, temporary
-// and disk-cache folders, machine texts, the executable's path, the system language), localisation
+// What the preferences ask of subsystems that are not theirs: the platform's folders (user,
+// temporary and disk cache; the platform object answers the machine texts and the system language
+// itself), the executable's path, localisation
 // and dialogs (told of their keys' values), the game window and render device (told of the window
 // keys), the bottom scene's own agent (the scene audio keys) and cloud sync. The owners fill these
 // slots when they start; an empty slot does nothing and answers the empty result, so the
@@ -24,12 +25,7 @@ struct EnginePrefsHooks
     // Whether the user location is one that only appears when first written (no cloud sync then).
     bool (*isLazyLocation)(ResourceConcreteLocation* pLocation) = nullptr;
     void (*startCloudSync)() = nullptr;
-    String (*getOSInfo)() = nullptr;
-    String (*getCPUInfo)() = nullptr;
-    String (*getGPUInfo)() = nullptr;
-    void (*getDeviceInfo)(String& type, String& model, String& name) = nullptr;
     String (*getExecutablePath)() = nullptr;
-    String (*getSystemLanguage)() = nullptr;
     // The primary screen in pixels.
     Vector2 (*getPrimaryScreenSize)() = nullptr;
 

@@ -1,6 +1,9 @@
 #include "app/prefs/UsageStatistics.h"
 
-#include "app/prefs/EnginePrefsHooks.h"
+#include "core/text/Symbol.h"
+#include "core/thread/PlatformProcessorInfo.h"
+#include "core/thread/VHPlatform.h"
+#include "properties/PropertySet.h"
 
 namespace
 {
@@ -11,27 +14,24 @@ T UsageValueOr(PropertySet& prefs, const char* key, T missing)
     return value != nullptr ? *value : missing;
 }
 
-void SetUsageText(PropertySet& prefs, const char* key, String (*query)())
+void SetUsageText(PropertySet& prefs, const char* key, String (VHPlatform::*query)())
 {
-    prefs.SetKeyValue(Symbol(key), query != nullptr ? query() : String());
+    VHPlatform* platform = VHPlatform::Get();
+    prefs.SetKeyValue(Symbol(key), platform != nullptr ? (platform->*query)() : String());
 }
 } // namespace
 
 void RecordUsageLaunch(PropertySet& prefs)
 {
     prefs.SetKeyValue(Symbol("Usage Launch Count"), UsageValueOr<int32_t>(prefs, "Usage Launch Count", 0) + 1);
-    EnginePrefsHooks& hooks = GetEnginePrefsHooks();
-    SetUsageText(prefs, "Usage OS", hooks.getOSInfo);
-    SetUsageText(prefs, "Usage CPU", hooks.getCPUInfo);
-    SetUsageText(prefs, "Usage GPU", hooks.getGPUInfo);
-    String type;
-    String model;
-    String name;
-    if (hooks.getDeviceInfo != nullptr)
-        hooks.getDeviceInfo(type, model, name);
-    prefs.SetKeyValue(Symbol("Usage Device Type"), type);
-    prefs.SetKeyValue(Symbol("Usage Device Model"), model);
-    prefs.SetKeyValue(Symbol("Usage Device Name"), name);
+    SetUsageText(prefs, "Usage OS", &VHPlatform::GetOSInfo);
+    SetUsageText(prefs, "Usage CPU", &VHPlatform::GetCPUInfo);
+    SetUsageText(prefs, "Usage GPU", &VHPlatform::GetGPUInfo);
+    PlatformDeviceInfo device;
+    VHPlatform::QueryDeviceInfo(device);
+    prefs.SetKeyValue(Symbol("Usage Device Type"), device.deviceType);
+    prefs.SetKeyValue(Symbol("Usage Device Model"), device.model);
+    prefs.SetKeyValue(Symbol("Usage Device Name"), device.computerName);
 }
 
 void RecordUsageShutdown(PropertySet& prefs, float sessionSeconds)
