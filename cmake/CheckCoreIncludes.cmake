@@ -20,7 +20,8 @@ set(allowed_geometry "core/geometry/;core/math/;core/memory/")
 # Known exceptions, each with its reason.
 #   A heap fallback of a scratch buffer sets the console's level so that the caller's next line
 #   is classed as a warning.
-set(exceptions "memory/TempBuffer.cpp:core/diag/ConsoleBase.h")
+#   The frame timer measures frames on the engine clock, which tests and unattended runs drive.
+set(exceptions "memory/TempBuffer.cpp:core/diag/ConsoleBase.h" "thread/FrameTimer.cpp:core/diag/EngineClock.h")
 
 set(failures "")
 foreach(folder math hashing memory thread text geometry)

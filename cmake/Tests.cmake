@@ -24,6 +24,8 @@ set(ENGINE_TEST_LAYER_engine app)
 set(ENGINE_TEST_LAYER_platform platform)
 # The platform object and the system messages, over every layer the PC platform uses.
 set(ENGINE_TEST_LAYER_appplatform app)
+# The engine shell: its step tables, frame, timer and unattended runs, in process.
+set(ENGINE_TEST_LAYER_app app)
 # The application layer's preferences, project properties, usage statistics and command line.
 set(ENGINE_TEST_LAYER_appprefs app)
 
@@ -224,3 +226,22 @@ foreach(dir ${TEST_DIRS})
   endif()
   add_custom_target(tests_${subsystem} DEPENDS ${target})
 endforeach()
+
+# The shell's golden traces, and the engine executable run in temporary folders (each case a CTest
+# test of its own, on a copy of the sample game that MakeE2EData writes once for all of them).
+if(TARGET test_app)
+  target_compile_definitions(test_app PRIVATE ENGINE_APP_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/Tests/app/golden")
+  if(NOT ENGINE_TSAN)
+    set(sample_game ${CMAKE_BINARY_DIR}/e2e-sample-game)
+    add_test(NAME app.executable.sample_game COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}
+      sh -c "rm -rf '${sample_game}' && '$<TARGET_FILE:MakeE2EData>' '${sample_game}'")
+    set_tests_properties(app.executable.sample_game PROPERTIES FIXTURES_SETUP app_sample_game LABELS executable)
+    foreach(case boot second_instance sigterm sigint time_limit failing_device no_home bad_option watchdog)
+      add_test(NAME app.executable.${case}
+        COMMAND bash ${CMAKE_SOURCE_DIR}/Tests/app/executable_cases.sh ${case} $<TARGET_FILE:engine> ${sample_game})
+      set_tests_properties(app.executable.${case} PROPERTIES TIMEOUT 60 LABELS executable
+        FIXTURES_REQUIRED app_sample_game)
+    endforeach()
+    add_dependencies(test_app engine MakeE2EData)
+  endif()
+endif()

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -678,6 +680,75 @@ TEST_F(JobSchedulerTest, JobsEnqueuedAroundWorkersSpinningOrSleepingAllRun)
         }
         EXPECT_EQ(count.load(), expected) << groups;
     }
+}
+
+// Keeps the calling thread (and the threads it starts) on its first allowed processor until the
+// end of the scope.
+class OneProcessorScope
+{
+public:
+    OneProcessorScope()
+    {
+        CPU_ZERO(&mSaved);
+        if (sched_getaffinity(0, sizeof(mSaved), &mSaved) != 0)
+            return;
+        int first = 0;
+        while (first < CPU_SETSIZE && !CPU_ISSET(first, &mSaved))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        mActive = first < CPU_SETSIZE && sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    ~OneProcessorScope()
+    {
+        if (mActive)
+            sched_setaffinity(0, sizeof(mSaved), &mSaved);
+    }
+    bool IsActive() const { return mActive; }
+
+private:
+    cpu_set_t mSaved;
+    bool mActive = false;
+};
+
+// With more groups than processors the workers give the processor up while they spin for work: a
+// burst, jobs meeting spinning or sleeping workers, and a chain still all run, the chain in order.
+TEST_F(JobSchedulerTest, WorkersOutnumberingTheProcessorsRunEveryJob)
+{
+    OneProcessorScope oneProcessor;
+    ASSERT_TRUE(oneProcessor.IsActive());
+    JobScheduler* s = Make(2);
+    std::atomic<int> count{0};
+    std::vector<JobHandleBase> burst;
+    for (int i = 0; i < 2000; ++i)
+        burst.push_back(s->EnqueueFunction(&Increment, &count, 1, kDefaultKey, 0));
+    for (JobHandleBase& handle : burst)
+        EXPECT_EQ(s->Wait(handle), 0);
+    EXPECT_EQ(count.load(), 2000);
+
+    for (int pause : {0, 5, 100, 400})
+    {
+        for (int round = 0; round < 20; ++round)
+        {
+            EXPECT_EQ(s->Wait(s->EnqueueFunction(&Increment, &count, 1, kDefaultKey, 0)), 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(pause));
+        }
+    }
+    EXPECT_EQ(count.load(), 2080);
+
+    OrderLog log;
+    std::vector<Tagged> tags;
+    for (int i = 0; i < 300; ++i)
+        tags.push_back(Tagged{&log, i});
+    JobHandleBase previous;
+    for (Tagged& tag : tags)
+        previous = s->EnqueueFunctionAfter(previous, &Tagged::Run, &tag, 1, kDefaultKey, 0);
+    EXPECT_EQ(s->Wait(previous), 0);
+    ASSERT_EQ(log.order.size(), 300u);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(log.order[static_cast<size_t>(i)], i);
+    JobScheduler::Destroy();
 }
 
 // Jobs that enqueue more jobs from the workers while producers add theirs: every job runs once,

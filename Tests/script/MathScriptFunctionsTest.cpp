@@ -245,6 +245,8 @@ TEST_F(MathScriptFunctionsTest, SegmentAgainstABoxAsStored)
         float t = -1.0f;
         EXPECT_EQ(SegmentBoxParameter(box, c.origin, c.direction, t), c.hit) << c.origin.x << " " << c.origin.y;
         if (c.hit)
+        {
             EXPECT_NEAR(t, c.t, 1e-6f) << c.origin.x << " " << c.origin.y;
+        }
     }
 }

@@ -73,6 +73,7 @@ JobScheduler::JobScheduler(int32_t groupCountHint) : mState(new State)
     if (groupCount > 256)
         groupCount = 256;
     s.groupCount = groupCount;
+    s.yieldWhileSpinning = info.processorCount <= groupCount;
     s.firstProcessor = info.firstProcessor;
     s.limit[0] = 1;
     s.limit[1] = static_cast<uint32_t>(groupCount);

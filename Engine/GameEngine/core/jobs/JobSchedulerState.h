@@ -74,6 +74,9 @@ struct JobScheduler::State
     int32_t deviceRunning = 0;
     int32_t deviceLimit = 0;
     int32_t groupCount = 1;
+    // The workers may occupy every processor the process has: a worker spinning for work then
+    // takes a processor from a thread that would feed it, so it yields between looks.
+    bool yieldWhileSpinning = false;
     int32_t firstProcessor = 0;
     JobThreadGroup* groups = nullptr;
     JobQueue queues[kClassCount];
@@ -164,6 +167,8 @@ struct JobScheduler::State
     // Without the lock: spins while the worker keeps its slot, until a job may have come, something
     // needs the slot, or the spin count runs out.
     void SpinForWork(JobWorker* w);
+    // Between two looks of a spin: a few pauses, or a yield when processors are few.
+    void SpinPause() const;
     bool AnythingQueued() const;
     // Without the lock: true (next taken) when next may run in the worker's slot touching no shared count.
     bool KeepSlotFor(JobWorker* w, Job* next);

@@ -127,7 +127,7 @@ void JobScheduler::State::WaitAsWorker(const JobHandleBase& handle, JobWorker* w
             return;
     }
     while (!w->resumeGranted.load(std::memory_order_acquire))
-        w->WaitForWake(kWorkerSpinCount);
+        w->WaitForWake(kWorkerSpinCount, yieldWhileSpinning);
 }
 
 bool JobScheduler::State::AllFinished(const JobHandleBase& handle)

@@ -78,13 +78,18 @@ void JobWorker::Wake()
         semaphore.Release(1);
 }
 
-void JobWorker::WaitForWake(int32_t spinCount)
+void JobWorker::WaitForWake(int32_t spinCount, bool yield)
 {
-    for (int32_t spin = 0; spin < spinCount; ++spin)
+    // A yield costs far more than a pause: the spin then looks once per interval of pauses.
+    const int32_t step = yield ? kSpinLookInterval : 1;
+    for (int32_t spin = 0; spin < spinCount; spin += step)
     {
         if (wakeState.load(std::memory_order_relaxed) == 1 && wakeState.exchange(0, std::memory_order_acquire) == 1)
             return;
-        os::CpuPause();
+        if (yield)
+            os::YieldThread();
+        else
+            os::CpuPause();
     }
     int32_t expected = 0;
     // Only the waker that turns -1 into 1 releases the semaphore: one release per sleep.
@@ -138,12 +143,22 @@ void JobScheduler::State::SpinForWork(JobWorker* w)
         if (AnythingQueued() || stopping.load(std::memory_order_relaxed) ||
             resumePending.load(std::memory_order_relaxed) != 0)
             break;
-        for (int32_t i = 0; i < kSpinLookInterval; ++i)
-            os::CpuPause();
+        SpinPause();
     }
     // A producer that saw this spinner before the count drops finds its job drained by the step
     // that follows (the worker takes the lock next, whatever ended the spin).
     count.fetch_sub(1, std::memory_order_seq_cst);
+}
+
+void JobScheduler::State::SpinPause() const
+{
+    if (yieldWhileSpinning)
+    {
+        os::YieldThread();
+        return;
+    }
+    for (int32_t i = 0; i < kSpinLookInterval; ++i)
+        os::CpuPause();
 }
 
 bool JobScheduler::State::TakeNextOfClass(JobWorker* w, WakeList& wake)
@@ -250,7 +265,7 @@ void JobScheduler::State::RunWorker(JobWorker* w)
     for (;;)
     {
         // Work often follows closely: spin briefly before sleeping.
-        w->WaitForWake(kWorkerSpinCount);
+        w->WaitForWake(kWorkerSpinCount, yieldWhileSpinning);
         // The job is handed over before the wake-up; a wake-up left from earlier finds none.
         if (w->job.load(std::memory_order_acquire) == nullptr)
         {

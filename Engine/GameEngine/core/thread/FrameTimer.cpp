@@ -1,12 +1,88 @@
 #include "core/thread/FrameTimer.h"
 
-#include <atomic>
+#include "core/diag/EngineClock.h"
 
-namespace {
+#include <atomic>
+#include <cmath>
+
+namespace
+{
+
+struct FrameTimerState
+{
+    uint64_t previousStamp = 0;
+    float timeScale = 1.0f;
+    bool averageReset = true;
+    float history[FrameTimer::kHistorySize] = {};
+    bool (*suspended)() = nullptr;
+};
+
+FrameTimerState gTimer;
+// Read from other threads (jobs and loaders read the game clock and the frame number).
 std::atomic<int32_t> gFrameNumber{0};
 std::atomic<float> gGameClock{0.0f};
 std::atomic<float> gFrameDelta{0.0f};
+std::atomic<float> gRawFrameTime{0.0f};
+std::atomic<float> gAverageDelta{0.0f};
+
+float ClampDelta(float elapsed)
+{
+    if (elapsed > FrameTimer::kStallSeconds)
+        return 0.0f;
+    return elapsed > FrameTimer::kMaxDelta ? FrameTimer::kMaxDelta : elapsed;
+}
+
+void AddToAverage(float delta, int32_t frame)
+{
+    if (gTimer.averageReset)
+    {
+        for (float& entry : gTimer.history)
+            entry = 0.0f;
+        gTimer.averageReset = false;
+        return;
+    }
+    gTimer.history[static_cast<uint32_t>(frame) % FrameTimer::kHistorySize] = delta;
+    float sum = 0.0f;
+    int32_t count = 0;
+    for (float entry : gTimer.history)
+    {
+        if (entry > 0.0f)
+        {
+            sum += entry;
+            ++count;
+        }
+    }
+    if (count > 0)
+        gAverageDelta.store(sum / static_cast<float>(count), std::memory_order_relaxed);
+}
+
 } // namespace
+
+void FrameTimer::Wait()
+{
+    const int32_t frame = gFrameNumber.fetch_add(1, std::memory_order_relaxed) + 1;
+    const uint64_t now = GetMillisecondTime();
+    // A wrapped 32-bit counter gives a huge unsigned difference, which the clamp turns into 0.
+    const uint64_t difference = now - gTimer.previousStamp;
+    const float elapsed = static_cast<float>(difference) * 0.001f;
+    gTimer.previousStamp = now;
+    gRawFrameTime.store(elapsed, std::memory_order_relaxed);
+
+    float delta = ClampDelta(elapsed) * gTimer.timeScale;
+    if (gTimer.suspended != nullptr && gTimer.suspended())
+        delta = 0.0f;
+    gFrameDelta.store(delta, std::memory_order_relaxed);
+    if (delta > 0.0f)
+    {
+        AddToAverage(delta, frame);
+        gGameClock.store(gGameClock.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+    }
+}
+
+void FrameTimer::ResetPreviousStamp()
+{
+    gTimer.previousStamp = GetMillisecondTime();
+}
 
 int32_t FrameTimer::GetFrameNumber()
 {
@@ -18,9 +94,42 @@ float FrameTimer::GetFrameDelta()
     return gFrameDelta.load(std::memory_order_relaxed);
 }
 
+float FrameTimer::GetRawFrameTime()
+{
+    return gRawFrameTime.load(std::memory_order_relaxed);
+}
+
 float FrameTimer::GetGameClock()
 {
     return gGameClock.load(std::memory_order_relaxed);
+}
+
+float FrameTimer::GetAverageFrameDelta()
+{
+    return gAverageDelta.load(std::memory_order_relaxed);
+}
+
+float FrameTimer::GetTimeScale()
+{
+    return gTimer.timeScale;
+}
+
+void FrameTimer::SetTimeScale(float scale)
+{
+    if (!(scale > 0.0f)) // negative and not-a-number
+        scale = 0.0f;
+    gTimer.timeScale = scale > kMaxTimeScale ? kMaxTimeScale : scale;
+    gTimer.averageReset = true;
+}
+
+void FrameTimer::RequestAverageReset()
+{
+    gTimer.averageReset = true;
+}
+
+void FrameTimer::SetSuspendedQuery(bool (*query)())
+{
+    gTimer.suspended = query;
 }
 
 void FrameTimer::Advance(float delta)
@@ -28,4 +137,40 @@ void FrameTimer::Advance(float delta)
     gFrameNumber.fetch_add(1, std::memory_order_relaxed);
     gFrameDelta.store(delta, std::memory_order_relaxed);
     gGameClock.store(gGameClock.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+
+void FrameTimer::ResetForTest()
+{
+    bool (*suspended)() = gTimer.suspended;
+    gTimer = FrameTimerState();
+    gTimer.suspended = suspended;
+    gFrameNumber.store(0, std::memory_order_relaxed);
+    gGameClock.store(0.0f, std::memory_order_relaxed);
+    gFrameDelta.store(0.0f, std::memory_order_relaxed);
+    gRawFrameTime.store(0.0f, std::memory_order_relaxed);
+    gAverageDelta.store(0.0f, std::memory_order_relaxed);
+}
+
+uint32_t GetMillisecondTime()
+{
+    const double milliseconds = static_cast<double>(GetPerformanceCounter()) * GetSecondsPerCycle() * 1000.0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(milliseconds));
+}
+
+uint64_t GetCyclesPerSecond()
+{
+    return static_cast<uint64_t>(std::llround(1.0 / GetSecondsPerCycle()));
+}
+
+int64_t GetCurrentTime64()
+{
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+std::tm GetLocalTimeNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
 }

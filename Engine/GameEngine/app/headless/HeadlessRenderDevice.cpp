@@ -1,0 +1,130 @@
+#include "app/headless/HeadlessRenderDevice.h"
+
+#include "app/headless/GameWindow_WTL.h"
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+
+struct DeviceState
+{
+    bool failSettings = false;
+    bool swapChain = false;
+    bool windowed = true;
+    bool renderThread = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t presents = 0;
+    int32_t renderThreadStarts = 0;
+    double presentInterval = 1.0 / 60.0;
+    std::chrono::steady_clock::time_point lastPresent{};
+};
+
+DeviceState gDevice;
+
+} // namespace
+
+bool HeadlessRenderDevice::ApplyDeviceSettings(const GameWindow_WTL* pWindow)
+{
+    if (gDevice.failSettings || pWindow == nullptr)
+        return false;
+    gDevice.width = pWindow->GetClientWidth() > 0 ? pWindow->GetClientWidth() : 1;
+    gDevice.height = pWindow->GetClientHeight() > 0 ? pWindow->GetClientHeight() : 1;
+    gDevice.swapChain = true;
+    return true;
+}
+
+void HeadlessRenderDevice::ReapplySettings()
+{
+    if (GameWindow_WTL* window = GameWindow_WTL::Get())
+        ApplyDeviceSettings(window);
+}
+
+void HeadlessRenderDevice::ApplyWindowed(bool windowed)
+{
+    gDevice.windowed = windowed;
+}
+
+void HeadlessRenderDevice::ReleaseSwapChain()
+{
+    gDevice.swapChain = false;
+    gDevice.width = 0;
+    gDevice.height = 0;
+}
+
+bool HeadlessRenderDevice::SubmitRenderFrame()
+{
+    if (!gDevice.swapChain)
+        return false;
+    // Paced on real time: a headless game in the foreground should not spin the processor.
+    if (gDevice.presentInterval > 0.0)
+    {
+        const auto due = gDevice.lastPresent + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double>(gDevice.presentInterval));
+        const auto now = std::chrono::steady_clock::now();
+        if (now < due)
+            std::this_thread::sleep_until(due);
+    }
+    gDevice.lastPresent = std::chrono::steady_clock::now();
+    ++gDevice.presents;
+    return true;
+}
+
+void HeadlessRenderDevice::StartRenderThread()
+{
+    if (!gDevice.renderThread)
+        ++gDevice.renderThreadStarts;
+    gDevice.renderThread = true;
+}
+
+void HeadlessRenderDevice::StopRenderThread()
+{
+    gDevice.renderThread = false;
+}
+
+bool HeadlessRenderDevice::IsRenderThreadRunning()
+{
+    return gDevice.renderThread;
+}
+
+void HeadlessRenderDevice::SetPresentInterval(double seconds)
+{
+    gDevice.presentInterval = seconds > 0.0 ? seconds : 0.0;
+}
+
+void HeadlessRenderDevice::SetFailSettings(bool fail)
+{
+    gDevice.failSettings = fail;
+}
+
+bool HeadlessRenderDevice::HasSwapChain()
+{
+    return gDevice.swapChain;
+}
+
+int32_t HeadlessRenderDevice::GetBackBufferWidth()
+{
+    return gDevice.width;
+}
+
+int32_t HeadlessRenderDevice::GetBackBufferHeight()
+{
+    return gDevice.height;
+}
+
+bool HeadlessRenderDevice::IsWindowed()
+{
+    return gDevice.windowed;
+}
+
+int64_t HeadlessRenderDevice::GetPresentCount()
+{
+    return gDevice.presents;
+}
+
+int32_t HeadlessRenderDevice::GetRenderThreadStarts()
+{
+    return gDevice.renderThreadStarts;
+}

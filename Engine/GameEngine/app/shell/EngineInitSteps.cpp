@@ -1,0 +1,313 @@
+#include "app/GameEngine.h"
+
+#include "app/headless/GameWindow_WTL.h"
+#include "app/headless/HeadlessRenderDevice.h"
+#include "app/shell/EngineStepTables.h"
+#include "app/shell/GameEngineState.h"
+#include "core/CoreStartUp.h"
+#include "core/diag/EventLogger.h"
+#include "core/diag/MessageRegistry.h"
+#include "core/jobs/CallbackQueues.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/jobs/MTQueuedActionQueue.h"
+#include "core/memory/AllocatorSetup.h"
+#include "core/memory/AsyncHeap.h"
+#include "core/thread/EventPool.h"
+#include "core/thread/FrameTimer.h"
+#include "core/thread/ThreadContext.h"
+#include "core/thread/ThreadPool.h"
+#include "movement/MovementStartUp.h"
+#include "properties/GlobalPrefs.h"
+#include "properties/GlobalPrefsObject.h"
+#include "properties/PatchSetPreferences.h"
+#include "properties/PropertyKeyValueLookup.h"
+#include "resources/AsyncLoadQueue.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/HandleObjectInfoTable.h"
+#include "resources/ObjCacheMgr.h"
+#include "resources/ResourceDirectory.h"
+#include "resources/ResourceLocationsStartUp.h"
+#include "resources/framer/ResourceFramer.h"
+#include "resources/framer/ResourceFramerStartUp.h"
+#include "script/FramerScriptHost.h"
+#include "script/ScriptManager.h"
+#include "streams/Blowfish.h"
+#include "streams/CachePageAllocator.h"
+#include "streams/DiskCache.h"
+
+#include <cstdio>
+#include <new>
+#include <unistd.h>
+
+namespace
+{
+
+bool StoreCommandLine()
+{
+    GameEngineState& state = GetGameEngineState();
+    state.commandLine = state.givenCommandLine;
+    return true;
+}
+
+bool TakeLifeBlock()
+{
+    GameEngineState& state = GetGameEngineState();
+    if (state.lifeBlock == nullptr)
+        state.lifeBlock = ::operator new(4, std::nothrow);
+    return true;
+}
+
+// Once per process: a restart keeps the start time.
+bool TakeStartTime()
+{
+    GameEngineState& state = GetGameEngineState();
+    if (state.startTime == 0)
+        state.startTime = GetCurrentTime64();
+    return true;
+}
+
+// Every layer's registration calls, in the start-up table's order.
+bool RegisterEveryType()
+{
+    for (const EngineStartUpRow& row : kMovementStartUpRows)
+    {
+        if (row.registerTypes != nullptr)
+            row.registerTypes();
+    }
+    return true;
+}
+
+bool CreateJobScheduler()
+{
+    JobScheduler::Create();
+    return true;
+}
+
+bool StartConsole()
+{
+    CoreStartUp::StartConsole();
+    return true;
+}
+
+// The resource framer, the resource sets it builds, and its way into the script host.
+bool StartResourceFramerAndSets()
+{
+    StartResourceSets();
+    StartResourceFramer();
+    InstallFramerScriptHost();
+    return true;
+}
+
+Handle<PropertySet> CurrentGlobalPrefs()
+{
+    return GetGameEngineState().globalPrefs;
+}
+
+bool CreateGlobalPrefs()
+{
+    GameEngineState& state = GetGameEngineState();
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    MetaClassDescription* type = GetMetaClassDescription<PropertySet>();
+    void* prefs = type != nullptr ? type->New() : nullptr;
+    if (cache == nullptr || prefs == nullptr)
+        return true;
+    HandleBase handle = cache->AddObject(ResourceAddress("vhcache:prefs.prop"), prefs, type);
+    if (HandleObjectInfo* record = handle.GetHandleObjectInfo())
+    {
+        record->SetNonPurgable(true);
+        state.globalPrefs = Handle<PropertySet>(record);
+    }
+    SetGlobalPrefsGetter(&CurrentGlobalPrefs);
+    return true;
+}
+
+bool InitializeRender()
+{
+    RunEngineSteps(EngineStepTable::InitializeRender);
+    return true;
+}
+
+bool StartRootLocation()
+{
+    StartResourceLocations();
+    return true;
+}
+
+bool MountGameData()
+{
+    ResourceFramer* framer = GetResourceDirectories();
+    if (framer == nullptr)
+        return true;
+    const std::string& folder = GetGameEngineState().dataFolder;
+    if (!folder.empty())
+    {
+        if (Ptr<ResourceDirectory> directory = ResourceDirectory::Create(String(folder.c_str()), false))
+            InjectLocationIntoResourceSystem(directory);
+    }
+    framer->MountGameData();
+    return true;
+}
+
+bool RegisterGlobalPrefsCallbacks()
+{
+    PropertySet::RegisterGlobalPrefsCallbacks();
+    InstallPropertyKeyValueLookup();
+    InstallPatchSetPreferences();
+    return true;
+}
+
+bool BootScriptingForLife()
+{
+    BootScripting(false, true);
+    return true;
+}
+
+bool RunProjectScript()
+{
+    ScriptManager::RunProjectScript();
+    return true;
+}
+
+// The newer dialog system is not built: the legacy one is in use.
+bool IsDlgSystemEnabled()
+{
+    return false;
+}
+
+// Made once per process; nothing is built behind it.
+bool MakeSocialStub()
+{
+    GetGameEngineState().socialStubMade = true;
+    return true;
+}
+
+const EngineStep kInitializeSteps[] = {
+    {"1", "store the command-line text", "shell", &StoreCommandLine, nullptr},
+    {"2", "take a four-byte block", "shell", &TakeLifeBlock, nullptr},
+    {"3", "GetCurrentTime64", "shell", &TakeStartTime, nullptr},
+    {"4", "ThreadContexts::Shutdown", "core", &EngineStepCall<&ThreadContexts::Shutdown>, nullptr},
+    {"5", "InitializeAllocators", "core", &EngineStepCall<&InitializeAllocators>, nullptr},
+    {"6", "EventPool::Create", "core", &EngineStepCall<&EventPool::Create>, nullptr},
+    {"7", "RegisterMainThread", "core", &EngineStepCall<&RegisterMainThread>, nullptr},
+    {"8", "resource-address registry lock", "address", &EngineStepStandIn, nullptr},
+    {"9", "EventLogger::Initialize", "core", &EngineStepCall<&EventLogger::Initialize>, nullptr},
+    {"10", "RegisterMetaTypes", "meta", &RegisterEveryType, nullptr},
+    {"11", "FrameTimer previous stamp", "shell", &EngineStepCall<&FrameTimer::ResetPreviousStamp>, nullptr},
+    {"12", "ConsoleBase", "core", &StartConsole, nullptr},
+    {"13", "HandleObjectInfoTable::Initialize", "resources", &EngineStepCall<&HandleObjectInfoTable::Initialize>,
+     nullptr},
+    {"14", "unique-id counter", "scene", &EngineStepStandIn, nullptr},
+    {"15", "ObjCacheMgr", "resources", &EngineStepCall<&ObjCacheMgr::Initialize>, nullptr},
+    {"16", "Platform::Create", "platform", nullptr, nullptr},
+    {"17", "CreateHttpThreadPool", "core", &EngineStepCall<&CreateHttpThreadPool>, nullptr},
+    {"18", "JobScheduler::Create", "core", &CreateJobScheduler, nullptr},
+    {"19", "CallbackQueues::Create", "core", &EngineStepCall<&CallbackQueues::Create>, nullptr},
+    {"20", "AsyncHeap::Create", "core", &EngineStepCall<&AsyncHeap::Create>, nullptr},
+    {"21", "MTQueuedActionQueue::Initialize", "core", &EngineStepCall<&MTQueuedActionQueue::Initialize>, nullptr},
+    {"22", "MessageRegistry::Create", "core", &EngineStepCall<&MessageRegistry::Create>, nullptr},
+    {"23", "CachePageAllocator::Create", "streams", &EngineStepCall<&CachePageAllocator::Create>, nullptr},
+    {"24", "DataStreamContainerCache::Create", "streams", &EngineStepStandIn, nullptr},
+    {"25", "DiskCache::Create", "streams", &EngineStepCall<&DiskCache::Create>, nullptr},
+    {"26", "ResourceFramer::Initialize", "resources", &StartResourceFramerAndSets, nullptr},
+    {"27", "Http::Initialize", "network", &EngineStepStandIn, nullptr},
+    {"28", "GetLegacyCipher", "streams", &EngineStepCall<&GetLegacyCipher>, nullptr},
+    {"29", "global preferences", "shell", &CreateGlobalPrefs, nullptr},
+    {"30", "VarnNetCreate", "network", &EngineStepStandIn, nullptr},
+    {"31", "GameEngine::InitializeRender", "shell", &InitializeRender, nullptr},
+    {"32", "CreateRootLocation", "address", &StartRootLocation, nullptr},
+    {"33", "VHPlatform::MountWorkingDirectory", "platform", nullptr, nullptr},
+    {"34", "MountGameData", "resources", &MountGameData, nullptr},
+    {"35", "Platform::LoadPlatformData", "platform", nullptr, nullptr},
+    {"36", "GameEngine::CreateUserLocation", "prefs", nullptr, nullptr},
+    {"37", "GameEngine::CreateTempLocations", "prefs", nullptr, nullptr},
+    {"38", "GameEngine::LoadUserPrefs", "prefs", nullptr, nullptr},
+    {"39", "GameEngine::LoadProjectProps", "prefs", nullptr, nullptr},
+    {"40", "InitLocalization", "language", &EngineStepStandIn, nullptr},
+    {"41", "RegisterGlobalPrefsCallbacks", "properties", &RegisterGlobalPrefsCallbacks, nullptr},
+    {"42", "GlobalPrefsObject::ReadAll", "properties", &EngineStepCall<&GlobalPrefsObjectBase::ReadAll>, nullptr},
+    {"43", "CredentialStore::Create", "network", &EngineStepStandIn, nullptr},
+    {"44", "NetworkResources::Initialize", "network", &EngineStepStandIn, nullptr},
+    {"45", "AsyncLoadQueue", "resources", &EngineStepCall<&AsyncLoadQueue::Create>, nullptr},
+    {"46", "EventLogFileBudget::Create", "save", &EngineStepStandIn, nullptr},
+    {"47", "EventLogUploadRegistry::Create", "save", &EngineStepStandIn, nullptr},
+    {"48", "EventLogStores::Initialize", "save", &EngineStepStandIn, nullptr},
+    {"49", "SessionEventLog::Initialize", "save", &EngineStepStandIn, nullptr},
+    {"50", "LoadDefaultFont", "text", &EngineStepStandIn, nullptr},
+    {"51", "InitEffects", "render", &EngineStepStandIn, nullptr},
+    {"52", "SoundSystem::Initialize", "sound", &EngineStepStandIn, nullptr},
+    {"53", "RegisterRawInput", "input", &EngineStepStandIn, nullptr},
+    {"54", "DirectInput game pads", "input", &EngineStepStandIn, nullptr},
+    {"55", "PlatformInputMapper::BuildPCMappings", "input", &EngineStepStandIn, nullptr},
+    {"56", "LoadModulePropertySets", "scene", &EngineStepStandIn, nullptr},
+    {"57", "InitUnitWeightTable", "animation", &EngineStepStandIn, nullptr},
+    {"58", "cursor start-up", "input", &EngineStepStandIn, nullptr},
+    {"59", "RegisterEngineCommands", "prefs", nullptr, nullptr},
+    {"60", "runtime game logic", "scene", &EngineStepStandIn, nullptr},
+    {"61", "SaveLoadManager::Initialize", "save", &EngineStepStandIn, nullptr},
+    {"62", "GameEngine::ApplyPrefs", "prefs", nullptr, nullptr},
+    {"63", "OverlayManager::Create", "text", &EngineStepStandIn, nullptr},
+    {"64", "BootScripting", "script", &BootScriptingForLife, nullptr},
+    {"65", "ScriptManager::RunProjectScript", "script", &RunProjectScript, nullptr},
+    {"66", "DlgManager::Create", "dialog", &EngineStepStandIn, &IsDlgSystemEnabled},
+    {"67", "GetThreadContext", "core", &EngineStepCall<&GetThreadContext>, nullptr},
+    {"68", "social browser stub", "network", &MakeSocialStub, nullptr},
+};
+
+bool WindowMissingOrNew()
+{
+    GameWindow_WTL* window = GameWindow_WTL::Get();
+    if (window != nullptr && window->GetHandle() != 0)
+    {
+        HeadlessRenderDevice::StartRenderThread();
+        return false; // a restart keeps its window and device
+    }
+    GameWindow_WTL::Destroy();
+    return true;
+}
+
+bool CreateGameWindow()
+{
+    GameWindow_WTL::Create(GetGameEngineState().globalPrefs.GetObject());
+    return true;
+}
+
+// A device that cannot start is fatal: the texts go to the error output and the process ends with 1
+// at once (threads of the engine are still running; nothing is torn down).
+bool ApplyDeviceSettings()
+{
+    if (HeadlessRenderDevice::ApplyDeviceSettings(GameWindow_WTL::Get()))
+        return true;
+    std::fprintf(stderr, "Error: Could not initialize Direct3D.\nMake sure you have current video drivers and\n"
+                         "close any other applications that might be running.\nYou will need a video card that "
+                         "supports at least pixel shader version 1.2.\n");
+    std::fprintf(stderr, "Error: Unfortunately, this error cannot be recovered.\n");
+    std::fflush(stderr);
+    _exit(1);
+}
+
+bool StartRenderThread()
+{
+    HeadlessRenderDevice::StartRenderThread();
+    return true;
+}
+
+const EngineStep kInitializeRenderSteps[] = {
+    {"31.1", "render heaps, layouts and resource managers", "render", &EngineStepStandIn, nullptr},
+    {"31.2", "RenderThread::Start on a kept window", "render", &WindowMissingOrNew, nullptr},
+    {"31.3", "GameWindow_WTL", "shell", &CreateGameWindow, nullptr},
+    {"31.4", "RenderThread::Shutdown", "render", &EngineStepCall<&HeadlessRenderDevice::StopRenderThread>, nullptr},
+    {"31.5", "ApplyDeviceSettings", "render", &ApplyDeviceSettings, nullptr},
+    {"31.6", "RenderThread::Start, BuildMaterialTables", "render", &StartRenderThread, nullptr},
+};
+
+} // namespace
+
+EngineStepList GetInitializeSteps()
+{
+    return {kInitializeSteps, sizeof(kInitializeSteps) / sizeof(kInitializeSteps[0])};
+}
+
+EngineStepList GetInitializeRenderSteps()
+{
+    return {kInitializeRenderSteps, sizeof(kInitializeRenderSteps) / sizeof(kInitializeRenderSteps[0])};
+}

@@ -1,0 +1,112 @@
+#include "app/shell/EngineLaunch.h"
+
+#include "app/shell/GameEngineState.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace
+{
+
+bool ReadSeconds(const char* text, double& value)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return errno == 0 && end != nullptr && *end == '\0' && std::isfinite(value) && value >= 0.0;
+}
+
+bool ReadCount(const char* text, int64_t& value)
+{
+    double number = 0.0;
+    if (!ReadSeconds(text, number) || number != std::floor(number) || number > 1e15)
+        return false;
+    value = static_cast<int64_t>(number);
+    return true;
+}
+
+} // namespace
+
+bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOptions& options, std::string& error)
+{
+    int i = 1;
+    for (; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        if (option == "--")
+        {
+            ++i;
+            break;
+        }
+        if (option.rfind("--", 0) != 0)
+            break;
+        if (option == "--fail-device")
+        {
+            options.failDevice = true;
+            continue;
+        }
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        bool ok = value != nullptr;
+        if (option == "--data")
+            options.dataFolder = ok ? value : "";
+        else if (option == "--lock-file")
+            options.lockFile = ok ? value : "";
+        else if (option == "--fixed-step")
+            ok = ok && ReadSeconds(value, options.unattended.fixedStepSeconds);
+        else if (option == "--time-limit")
+            ok = ok && ReadSeconds(value, options.unattended.timeLimitSeconds);
+        else if (option == "--watchdog")
+            ok = ok && ReadSeconds(value, options.unattended.watchdogSeconds);
+        else if (option == "--frame-limit")
+            ok = ok && ReadCount(value, options.unattended.frameLimit);
+        else
+        {
+            error = "unknown option " + option;
+            return false;
+        }
+        if (!ok)
+        {
+            error = "option " + option + " needs a value: a number of 0 or more (a whole one for a count)";
+            return false;
+        }
+        ++i;
+    }
+    for (; i < argc; ++i)
+    {
+        if (!options.commandLine.empty())
+            options.commandLine += ' ';
+        options.commandLine += argv[i];
+    }
+    return true;
+}
+
+bool AcquireSingleInstanceLock(const EngineLaunchOptions& options, const std::string& executablePath)
+{
+    std::string path = options.lockFile;
+    if (path.empty())
+    {
+        const size_t slash = executablePath.find_last_of('/');
+        path = (slash == std::string::npos ? executablePath : executablePath.substr(slash + 1)) + ".lock";
+    }
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return true;
+    if (flock(descriptor, LOCK_EX | LOCK_NB) != 0)
+    {
+        close(descriptor);
+        return false;
+    }
+    return true; // kept open: the lock lasts as long as the process
+}
+
+void SetShellDataFolder(const char* folder)
+{
+    GetGameEngineState().dataFolder = folder != nullptr ? folder : "";
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The executable's options and its single-instance lock.
+
+#include "app/shell/UnattendedRun.h"
+
+#include <string>
+
+struct EngineLaunchOptions
+{
+    std::string dataFolder;
+    std::string lockFile; // empty: "<executable name>.lock" in the data folder
+    bool failDevice = false;
+    UnattendedRunOptions unattended;
+    std::string commandLine; // what follows the options, joined by spaces
+};
+
+// False with a reason for an unknown option or a value that is not a finite non-negative number.
+bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOptions& options, std::string& error);
+
+// Takes an exclusive lock (flock) on the lock file and keeps it open for the life of the process;
+// false when another process holds it. A lock file that cannot be opened admits the run.
+bool AcquireSingleInstanceLock(const EngineLaunchOptions& options, const std::string& executablePath);
+
+// A game-data folder mounted beside the working directory ("" none).
+void SetShellDataFolder(const char* folder);

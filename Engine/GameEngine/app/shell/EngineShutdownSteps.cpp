@@ -1,0 +1,294 @@
+#include "app/GameEngine.h"
+
+#include "app/headless/GameWindow_WTL.h"
+#include "app/headless/HeadlessRenderDevice.h"
+#include "app/shell/EngineStepTables.h"
+#include "app/shell/GameEngineState.h"
+#include "app/shell/MessageLoop.h"
+#include "core/CoreStartUp.h"
+#include "core/diag/EventLogger.h"
+#include "core/diag/MessageRegistry.h"
+#include "core/jobs/MTQueuedActionQueue.h"
+#include "core/memory/AllocatorSetup.h"
+#include "core/memory/AsyncHeap.h"
+#include "core/text/String.h"
+#include "core/thread/EventPool.h"
+#include "core/thread/ThreadContext.h"
+#include "meta/MetaClassDescription.h"
+#include "properties/GlobalPrefs.h"
+#include "properties/GlobalPrefsObject.h"
+#include "properties/PatchSetPreferences.h"
+#include "properties/PropertyKeyValueLookup.h"
+#include "properties/PropertySet.h"
+#include "resources/AsyncLoadQueue.h"
+#include "resources/HandleObjectInfoTable.h"
+#include "resources/ObjCacheMgr.h"
+#include "resources/ResourceLocationsStartUp.h"
+#include "resources/bundle/BundleStartUp.h"
+#include "resources/framer/ResourceFramerStartUp.h"
+#include "script/FramerScriptHost.h"
+#include "script/LUAFunction.h"
+#include "script/LuaRef.h"
+#include "script/PlaybackControllerStandIn.h"
+#include "script/ScriptManager.h"
+#include "streams/Blowfish.h"
+#include "streams/CachePageAllocator.h"
+#include "streams/DiskCache.h"
+
+namespace
+{
+
+bool ContinueWhenInitialized()
+{
+    return GetGameEngineState().initialized;
+}
+
+bool StopQueuedActionsAndMessages()
+{
+    MTQueuedActionQueue::Shutdown();
+    MessageRegistry::Destroy();
+    return true;
+}
+
+bool ReleaseGlobalPrefsObjects()
+{
+    GlobalPrefsObjectBase::ReleaseAll(GetGameEngineState().restartRequested);
+    return true;
+}
+
+bool UnregisterPrefsCallbacks()
+{
+    PropertySet::UnregisterGlobalPrefsCallbacks();
+    return true;
+}
+
+// Timed text starts from its defaults in the next life, whatever a game changed.
+bool ResetTimedTextPrefs()
+{
+    if (PropertySet* prefs = GetGameEngineState().globalPrefs.GetObject())
+    {
+        prefs->SetKeyValue(Symbol("Timed Text Seconds Per Letter"), 0.075f);
+        prefs->SetKeyValue(Symbol("Timed Text Min Seconds"), 1.0f);
+    }
+    return true;
+}
+
+bool CallShutdownCallback()
+{
+    RunShutdownCallbackOnce();
+    LUAFunction::ReleaseAll();
+    return true;
+}
+
+bool ShutdownScriptHost()
+{
+    GetGameEngineState().suspendCallback.Reset();
+    StopScriptHostAndFramer();
+    return true;
+}
+
+bool ShutdownRender()
+{
+    RunEngineSteps(EngineStepTable::ShutdownRender);
+    return true;
+}
+
+bool DestroyGameWindow()
+{
+    GameWindow_WTL::Destroy();
+    return true;
+}
+
+bool ClearGlobalPrefs()
+{
+    GetGameEngineState().globalPrefs = Handle<PropertySet>();
+    return true;
+}
+
+bool DestroyObjectCache()
+{
+    ObjCacheMgr::Destroy();
+    return true;
+}
+
+// The handle table, the framer and its sets, the disk cache's location, the locations and folders;
+// with them what the property layer hung on them.
+bool ShutdownResourceTables()
+{
+    StopBundles();
+    RemovePatchSetPreferences();
+    RemovePropertyKeyValueLookup();
+    PropertySet::ShutdownPropagation();
+    HandleObjectInfoTable::Shutdown();
+    StopResourceFramer();
+    DiskCache::Shutdown();
+    StopResourceSets();
+    StopResourceLocations();
+    return true;
+}
+
+bool DestroyStreamCaches()
+{
+    DiskCache::Destroy();
+    CachePageAllocator::Destroy();
+    return true;
+}
+
+bool DestroyAsyncHeapAndDescriptions()
+{
+    AsyncHeap::Destroy();
+    MetaClassDescription::ShutdownAll();
+    return true;
+}
+
+bool StopThreadContextsAndEvents()
+{
+    ThreadContexts::Shutdown();
+    EventPool::Destroy();
+    return true;
+}
+
+bool FreeLifeBlockAndAllocators()
+{
+    GameEngineState& state = GetGameEngineState();
+    ::operator delete(state.lifeBlock);
+    state.lifeBlock = nullptr;
+    ShutdownAllocators();
+    return true;
+}
+
+bool ClearInitialized()
+{
+    GetGameEngineState().initialized = false;
+    return true;
+}
+
+const EngineStep kShutdownSteps[] = {
+    {"1", "return unless initialised", "shell", &ContinueWhenInitialized, nullptr},
+    {"2", "MTQueuedActionQueue::Shutdown, MessageRegistry::Destroy", "core", &StopQueuedActionsAndMessages, nullptr},
+    {"3", "VHPlatform::OnEngineShutdown", "platform", nullptr, nullptr},
+    {"4", "usage statistics", "prefs", nullptr, &IsShellNotRestarting},
+    {"5", "GlobalPrefsObject::ReadAllOfKind", "properties", &ReleaseGlobalPrefsObjects, nullptr},
+    {"6", "StyleGuide::UnregisterPreviewCallbacks, UnregisterGlobalPrefsCallbacks", "properties",
+     &UnregisterPrefsCallbacks, nullptr},
+    {"7", "timed-text preferences", "shell", &ResetTimedTextPrefs, nullptr},
+    {"8", "GameEngine::SavePrefs", "prefs", nullptr, nullptr},
+    {"9", "shutdown script function, LUAFunction::ReleaseAll", "shell", &CallShutdownCallback, nullptr},
+    {"10", "Scene::RemoveAllScenes", "scene", &EngineStepStandIn, nullptr},
+    {"11", "language database purgable", "language", &EngineStepStandIn, nullptr},
+    {"12", "InputMapper::ShutdownAll", "input", &EngineStepStandIn, nullptr},
+    {"13", "PlaybackController::KillAll", "animation", &EngineStepStandIn, nullptr},
+    {"14", "DestroyEngineCommands", "prefs", nullptr, nullptr},
+    {"15", "PropertySet::ProcessModifiedSets", "properties", &EngineStepCall<&PropertySet::ProcessModifiedSets>,
+     nullptr},
+    {"16", "DialogManager::Clear", "dialog", &EngineStepStandIn, nullptr},
+    {"17", "PropertySet::ProcessModifiedSets", "properties", &EngineStepCall<&PropertySet::ProcessModifiedSets>,
+     nullptr},
+    {"18", "ShutdownScripting, LuaRef::ClearAll", "script", &ShutdownScriptHost, nullptr},
+    {"19", "VarnNetDestroy", "network", &EngineStepStandIn, nullptr},
+    {"20", "ActingPaletteClass::DeleteAllStatus", "chore", &EngineStepStandIn, nullptr},
+    {"21", "legacy dialog update, DialogManager::TouchGlobalProps", "dialog", &EngineStepStandIn, nullptr},
+    {"22", "DestroyDialogGlobalProps, DlgManager::Destroy", "dialog", &EngineStepStandIn, nullptr},
+    {"23", "runtime game logic released", "scene", &EngineStepStandIn, nullptr},
+    {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script",
+     &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
+    {"25", "agent-module property sets released", "scene", &EngineStepStandIn, nullptr},
+    {"26", "SaveLoadManager::Shutdown", "save", &EngineStepStandIn, nullptr},
+    {"27", "cursors, Platform::ReleaseResources, PC input mapping", "platform", nullptr, nullptr},
+    {"28", "AsyncLoadQueue::Shutdown", "resources", &EngineStepCall<&AsyncLoadQueue::Shutdown>, nullptr},
+    {"29", "GameEngine::ShutdownRender", "shell", &ShutdownRender, nullptr},
+    {"30", "PlaybackController::FlushDeleted", "script", &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
+    {"31", "wait for asynchronous preference saves", "prefs", nullptr, nullptr},
+    {"32", "SoundSystem::Shutdown, PlaybackController::FlushDeleted", "sound",
+     &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
+    {"33", "note categories emptied", "language", &EngineStepStandIn, nullptr},
+    {"34", "mail object released", "network", &EngineStepStandIn, nullptr},
+    {"35", "ApplicationEnd", "shell", &EngineStepCall<&ApplicationEnd>, nullptr},
+    {"36", "destroy the game window", "shell", &DestroyGameWindow, &IsShellNotRestarting},
+    {"37", "Http, credentials, network resources, documents, cloud sync", "network", &EngineStepStandIn, nullptr},
+    {"38", "EventLogStores, EventLogFileBudget, EventLogUploadRegistry", "save", &EngineStepStandIn, nullptr},
+    {"39", "Blowfish::ReleaseGlobal", "streams", &EngineStepCall<&Blowfish::ReleaseGlobal>, nullptr},
+    {"40", "clear the global preferences", "shell", &ClearGlobalPrefs, nullptr},
+    {"41", "ObjCacheMgr::Shutdown", "resources", &DestroyObjectCache, nullptr},
+    {"42", "HandleObjectInfoTable, framer, disk cache, patch sets, locations", "resources", &ShutdownResourceTables,
+     nullptr},
+    {"43", "DataStreamContainerCache, DiskCache, CachePageAllocator destroyed", "streams", &DestroyStreamCaches,
+     nullptr},
+    {"44", "CallbackQueues, JobScheduler, HTTP pool destroyed", "core", &EngineStepCall<&CoreStartUp::StopWorkers>,
+     nullptr},
+    {"45", "Platform::Destroy", "platform", nullptr, nullptr},
+    {"46", "AsyncHeap::Destroy, MetaClassDescription::ShutdownAll", "core", &DestroyAsyncHeapAndDescriptions, nullptr},
+    {"47", "delete the console", "core", &EngineStepCall<&CoreStartUp::StopConsole>, nullptr},
+    {"48", "EventLogger::Shutdown", "core", &EngineStepCall<&EventLogger::Shutdown>, nullptr},
+    {"49", "ThreadContexts::Shutdown, EventPool::Destroy", "core", &StopThreadContextsAndEvents, nullptr},
+    {"50", "free the four-byte block, ShutdownAllocators", "core", &FreeLifeBlockAndAllocators, nullptr},
+    {"51", "clear the initialised flag", "shell", &ClearInitialized, nullptr},
+};
+
+bool FlushObjectCache()
+{
+    if (ObjCacheMgr* cache = ObjCacheMgr::Get())
+        cache->FlushCache();
+    return true;
+}
+
+bool StopRenderThread()
+{
+    HeadlessRenderDevice::LockDevice();
+    HeadlessRenderDevice::StopRenderThread();
+    return true;
+}
+
+// A restart keeps the device, swap chain, effects, render targets and resource managers.
+bool ContinueUnlessRestarting()
+{
+    return !GetGameEngineState().restartRequested;
+}
+
+bool ReleaseDevice()
+{
+    HeadlessRenderDevice::ReleaseSwapChain();
+    return true;
+}
+
+const EngineStep kShutdownRenderSteps[] = {
+    {"29.1", "ObjCacheMgr eviction pass and flush", "resources", &FlushObjectCache, nullptr},
+    {"29.2", "RenderThread::LockDevice, OverlayManager::Destroy, RenderThread::Shutdown", "render", &StopRenderThread,
+     nullptr},
+    {"29.3", "ObjCacheMgr eviction pass and flush", "resources", &FlushObjectCache, nullptr},
+    {"29.4", "effect buffers, render features, frame heap", "render", &EngineStepStandIn, nullptr},
+    {"29.5", "ReleaseStaticRenderHandles on a restart", "render", &ContinueUnlessRestarting, nullptr},
+    {"29.6", "device teardown, RenderDevice::ReleaseSwapChain", "render", &ReleaseDevice, nullptr},
+};
+
+} // namespace
+
+EngineStepList GetShutdownSteps()
+{
+    return {kShutdownSteps, sizeof(kShutdownSteps) / sizeof(kShutdownSteps[0])};
+}
+
+EngineStepList GetShutdownRenderSteps()
+{
+    return {kShutdownRenderSteps, sizeof(kShutdownRenderSteps) / sizeof(kShutdownRenderSteps[0])};
+}
+
+void RunShutdownCallbackOnce()
+{
+    GameEngineState& state = GetGameEngineState();
+    if (state.shutdownCallback == nullptr)
+        return;
+    state.shutdownCallback->Call(nullptr, nullptr);
+    delete state.shutdownCallback;
+    state.shutdownCallback = nullptr;
+}
+
+void GameEngine::AddShutdownCallback(const String& globalName)
+{
+    GameEngineState& state = GetGameEngineState();
+    delete state.shutdownCallback;
+    state.shutdownCallback = nullptr;
+    if (globalName.length() == 0)
+        return;
+    state.shutdownCallback = new LUAFunction(globalName);
+}

@@ -1,0 +1,252 @@
+#include "app/GameEngine.h"
+
+#include "app/headless/GameWindow_WTL.h"
+#include "app/headless/HeadlessRenderDevice.h"
+#include "app/shell/EngineStepTables.h"
+#include "app/shell/GameEngineState.h"
+#include "app/shell/GameLoopState.h"
+#include "core/diag/EventLogger.h"
+#include "core/jobs/CallbackQueues.h"
+#include "core/jobs/MTQueuedActionQueue.h"
+#include "core/thread/FrameTimer.h"
+#include "properties/GlobalPrefs.h"
+#include "properties/PropertySet.h"
+#include "resources/AsyncLoadQueue.h"
+#include "resources/MemoryReclaim.h"
+#include "resources/ObjCacheMgr.h"
+#include "script/ScriptManager.h"
+#include "streams/DiskCache.h"
+
+namespace
+{
+
+constexpr float kSlowFrameSeconds = 0.5f;
+// The property-change pass that runs between the frame's updates.
+constexpr auto kPropagateChanges = &EngineStepCall<&PropertySet::ProcessModifiedSets>;
+
+bool PositiveDelta()
+{
+    return FrameTimer::GetFrameDelta() > 0.0f;
+}
+
+bool ThirdTimedFrame()
+{
+    return FrameTimer::GetFrameNumber() == 3 && GetGlobalPrefs().GetObject() != nullptr;
+}
+
+bool ApplyWindowedPreference()
+{
+    const bool* windowed = GetGlobalPrefs()->GetKeyValue<bool>(Symbol("Windowed"));
+    HeadlessRenderDevice::ApplyWindowed(windowed == nullptr || *windowed);
+    return true;
+}
+
+bool WaitForFrame()
+{
+    FrameTimer::Wait();
+    GameLoopState& loop = GetGameLoopState();
+    ++loop.engineFrame;
+    loop.rendered = false;
+    return true;
+}
+
+bool RunQueuedActions()
+{
+    MTQueuedActionQueue::RunSecondary(6);
+    MTQueuedActionQueue::RunPrimary(6);
+    return true;
+}
+
+bool RunPrimaryActions()
+{
+    MTQueuedActionQueue::RunPrimary(6);
+    return true;
+}
+
+bool UpdateScripts()
+{
+    ScriptManager::Update();
+    return true;
+}
+
+bool DrainMainQueue()
+{
+    if (CallbackQueues* queues = GetCallbackQueues())
+        queues->Drain(0);
+    return true;
+}
+
+bool UpdateDiskCache()
+{
+    if (DiskCache* cache = DiskCache::Get())
+        cache->Update();
+    return true;
+}
+
+bool RenderStep()
+{
+    GetGameLoopState().rendered = GameEngine::Render();
+    return true;
+}
+
+bool UpdateAsyncLoadQueue()
+{
+    if (AsyncLoadQueue* queue = AsyncLoadQueue::Get())
+        queue->UpdateAsyncLoads();
+    return true;
+}
+
+bool UpdateObjectCache()
+{
+    HandleLowMemory(0);
+    if (ObjCacheMgr* cache = ObjCacheMgr::Get())
+        cache->Update();
+    return true;
+}
+
+bool RecordFrameTelemetry()
+{
+    if (FrameTimer::GetRawFrameTime() > kSlowFrameSeconds)
+        EventLogger::AddValue(Symbol("Frame Time"), static_cast<double>(FrameTimer::GetRawFrameTime()), 10, 1);
+    EventLogger::AddValue(Symbol("Frame"), FrameTimer::GetFrameNumber(), 0, 1);
+    EventLogger::EndEvent();
+    return true;
+}
+
+bool PostUpdateScript()
+{
+    GameLoop::RunPostUpdateScript();
+    return true;
+}
+
+const EngineStep kFrameSteps[] = {
+    {"3", "FrameTimer::Wait", "shell", &WaitForFrame, nullptr},
+    {"5", "RenderDevice::ApplyWindowed", "render", &ApplyWindowedPreference, &ThirdTimedFrame},
+    {"6", "PlaybackController::UpdateAll", "animation", &EngineStepStandIn, nullptr},
+    {"7.1", "SoundSystem::Update", "sound", &EngineStepStandIn, &PositiveDelta},
+    {"7.2", "StoreClients::Update", "store", &EngineStepStandIn, &PositiveDelta},
+    {"7.3", "MTQueuedActionQueue::RunSecondary+RunPrimary", "core", &RunQueuedActions, &PositiveDelta},
+    {"7.4", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
+    {"7.5", "InputMapper::ProcessEvents", "input", &EngineStepStandIn, &PositiveDelta},
+    {"7.6", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
+    {"7.7", "Scene::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
+    {"7.8", "UpdateAgents", "scene", &EngineStepStandIn, &PositiveDelta},
+    {"7.9", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
+    {"7.10", "SaveLoadManager::Update", "save", &EngineStepStandIn, &PositiveDelta},
+    {"7.11", "PathMover::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},
+    {"7.12", "ScriptManager::Update", "script", &UpdateScripts, &PositiveDelta},
+    {"7.13", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
+    {"7.14", "DialogManager::Update", "dialog", &EngineStepStandIn, &PositiveDelta},
+    {"7.15", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
+    {"7.16", "ChoreInst::UpdateAll", "chore", &EngineStepStandIn, &PositiveDelta},
+    {"7.17", "AnimationManager::RefreshAll", "animation", &EngineStepStandIn, &PositiveDelta},
+    {"7.18", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
+    {"7.19", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
+    {"7.20", "NavCam::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
+    {"7.21", "Mover::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},
+    {"7.22", "Trigger::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
+    {"7.23", "Periodic::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
+    {"7.24", "WalkAnimator::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},
+    {"7.25", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
+    {"7.26", "EventLogFileBudget::Update", "save", &EngineStepStandIn, &PositiveDelta},
+    {"7.27", "QXEffectPreload::Update", "render", &EngineStepStandIn, &PositiveDelta},
+    {"7.28", "GameLoop::RunPostUpdateScript", "shell", &PostUpdateScript, &PositiveDelta},
+    {"7.29", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
+    {"7.30", "CallbackQueues::Drain", "core", &DrainMainQueue, &PositiveDelta},
+    {"7.31", "DiskCache::Update", "streams", &UpdateDiskCache, &PositiveDelta},
+    {"7.32", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
+    {"7.33", "ProcessDocumentDownloadResults", "network", &EngineStepStandIn, &PositiveDelta},
+    {"7.33", "NetworkCloudSync::Update", "network", &EngineStepStandIn, &PositiveDelta},
+    {"7.33", "NetworkCloudSyncFileManager::Update", "network", &EngineStepStandIn, &PositiveDelta},
+    {"7.33", "SyncFs::Update", "network", &EngineStepStandIn, &PositiveDelta},
+    {"7.34", "VarnNet::Update", "network", &EngineStepStandIn, &PositiveDelta},
+    {"7.35", "GameEngine::Render", "shell", &RenderStep, &PositiveDelta},
+    {"7.36", "AsyncLoadQueue::UpdateAsyncLoads", "resources", &UpdateAsyncLoadQueue, &PositiveDelta},
+    {"8", "OverlayManager::Update", "text", &EngineStepStandIn, nullptr},
+    {"8", "SystemMessages::Update", "platform", nullptr, nullptr},
+    {"8", "DiskCache::Update", "streams", &UpdateDiskCache, nullptr},
+    {"8", "HandleLowMemory+ObjCacheMgr::Update", "resources", &UpdateObjectCache, nullptr},
+    {"9", "EventLogger::EndEvent", "core", &RecordFrameTelemetry, nullptr},
+};
+
+} // namespace
+
+EngineStepList GetFrameSteps()
+{
+    return {kFrameSteps, sizeof(kFrameSteps) / sizeof(kFrameSteps[0])};
+}
+
+GameLoopState& GetGameLoopState()
+{
+    static GameLoopState sState;
+    return sState;
+}
+
+void RaiseRenderDelay(int32_t frames)
+{
+    GameLoopState& loop = GetGameLoopState();
+    if (loop.renderDelay < frames)
+        loop.renderDelay = frames;
+}
+
+bool GameEngine::Loop()
+{
+    EventLogger::BeginEvent("Engine/GameEngine/GameLoop", 127);
+    RunEngineSteps(EngineStepTable::Frame);
+    EventLogger::UpdateLogs();
+    const GameWindow_WTL* window = GameWindow_WTL::Get();
+    return window != nullptr && window->GetHandle() != 0 && window->IsVisible();
+}
+
+bool GameEngine::Render()
+{
+    return RenderFrame();
+}
+
+bool GameEngine::RenderFrame()
+{
+    GameLoopState& loop = GetGameLoopState();
+    if (loop.deviceSettingsPending)
+    {
+        loop.deviceSettingsPending = false;
+        ++loop.renderFrame;
+        HeadlessRenderDevice::ReapplySettings();
+        return true;
+    }
+    if (!loop.renderEnabled || loop.renderBlocked)
+        return false;
+    if (loop.renderDelay > 0)
+    {
+        --loop.renderDelay;
+        return false;
+    }
+    if (loop.renderNesting != 0)
+        return false;
+    ++loop.renderNesting;
+    bool submitted = false;
+    if (GameWindow_WTL::Get() != nullptr)
+    {
+        submitted = HeadlessRenderDevice::SubmitRenderFrame();
+        ++loop.renderFrame;
+        UpdateDiskCache();
+    }
+    loop.renderDelay = 0;
+    --loop.renderNesting;
+    return submitted;
+}
+
+void GameLoop::SetDoPostUpdateScriptCall(bool on)
+{
+    GetGameLoopState().postUpdateCall = on;
+}
+
+bool GameLoop::GetDoPostUpdateScriptCall()
+{
+    return GetGameLoopState().postUpdateCall;
+}
+
+void GameLoop::RunPostUpdateScript()
+{
+    if (GetGameLoopState().postUpdateCall && ScriptManager::IsGlobalFunction("EnginePostUpdate"))
+        ScriptManager::CallGlobalFunctionMultRet("EnginePostUpdate");
+}

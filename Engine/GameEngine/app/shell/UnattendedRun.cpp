@@ -1,0 +1,132 @@
+#include "app/shell/UnattendedRun.h"
+
+#include "app/shell/MessageLoop.h"
+#include "core/diag/EngineClock.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr uint64_t kVirtualTicksPerSecond = 1000000;
+
+struct UnattendedState
+{
+    UnattendedRunOptions options;
+    uint64_t startTicks = 0;
+    std::thread watchdog;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+};
+
+UnattendedState gRun;
+std::atomic<int64_t> gFrames{0};
+std::atomic<uint64_t> gVirtualTicks{0};
+
+uint64_t ReadVirtualClock()
+{
+    return gVirtualTicks.load(std::memory_order_acquire);
+}
+
+uint64_t StepTicks()
+{
+    return static_cast<uint64_t>(gRun.options.fixedStepSeconds * static_cast<double>(kVirtualTicksPerSecond) + 0.5);
+}
+
+} // namespace
+
+bool UnattendedRun::OnLoopPass(int& result)
+{
+    gFrames.fetch_add(1, std::memory_order_release);
+    if (gRun.options.fixedStepSeconds > 0.0)
+        gVirtualTicks.fetch_add(StepTicks(), std::memory_order_acq_rel);
+    const bool frameLimit = gRun.options.frameLimit > 0 && gFrames.load() >= gRun.options.frameLimit;
+    const bool timeLimit =
+        gRun.options.timeLimitSeconds > 0.0 && UnattendedRun::GetElapsedSeconds() >= gRun.options.timeLimitSeconds;
+    if (!frameLimit && !timeLimit)
+        return false;
+    result = kExitLimit;
+    return true;
+}
+
+namespace
+{
+
+void WatchFrames()
+{
+    const auto period = std::chrono::duration<double>(gRun.options.watchdogSeconds);
+    int64_t seen = gFrames.load();
+    std::unique_lock<std::mutex> lock(gRun.mutex);
+    while (!gRun.stopping)
+    {
+        if (gRun.wake.wait_for(lock, period, [] { return gRun.stopping; }))
+            return;
+        const int64_t now = gFrames.load();
+        if (now == seen)
+        {
+            static const char kText[] = "engine: no frame within the watchdog period; ending the run\n";
+            (void)!write(2, kText, sizeof(kText) - 1);
+            _exit(UnattendedRun::kExitWatchdog);
+        }
+        seen = now;
+    }
+}
+
+} // namespace
+
+void UnattendedRun::Start(const UnattendedRunOptions& options)
+{
+    Stop();
+    gRun.options = options;
+    gFrames.store(0);
+    if (options.fixedStepSeconds > 0.0)
+    {
+        // A clock of its own that only the loop moves; it starts where the real one is, so that
+        // stamps taken before still read as the past.
+        gVirtualTicks.store(static_cast<uint64_t>(static_cast<double>(GetPerformanceCounter()) * GetSecondsPerCycle() *
+                                                  static_cast<double>(kVirtualTicksPerSecond)));
+        SetEngineClockSource(&ReadVirtualClock, kVirtualTicksPerSecond);
+    }
+    gRun.startTicks = GetPerformanceCounter();
+    SetMessageLoopPassHook(&OnLoopPass);
+    if (options.watchdogSeconds > 0.0)
+    {
+        gRun.stopping = false;
+        gRun.watchdog = std::thread(&WatchFrames);
+    }
+}
+
+void UnattendedRun::Stop()
+{
+    if (gRun.watchdog.joinable())
+    {
+        {
+            std::lock_guard<std::mutex> lock(gRun.mutex);
+            gRun.stopping = true;
+        }
+        gRun.wake.notify_all();
+        gRun.watchdog.join();
+    }
+    SetMessageLoopPassHook(nullptr);
+    if (gRun.options.fixedStepSeconds > 0.0)
+        SetEngineClockSource(nullptr, 0);
+    gRun.options = UnattendedRunOptions();
+}
+
+int64_t UnattendedRun::GetFrameCount()
+{
+    return gFrames.load();
+}
+
+double UnattendedRun::GetElapsedSeconds()
+{
+    const uint64_t now = GetPerformanceCounter();
+    return now > gRun.startTicks ? static_cast<double>(now - gRun.startTicks) * GetSecondsPerCycle() : 0.0;
+}

@@ -1,0 +1,76 @@
+// The engine executable: admits one instance per executable name and data folder, installs the
+// run's options and hands over to the engine main.
+//
+//   engine [--data DIR] [--fixed-step SECONDS] [--frame-limit N] [--time-limit SECONDS]
+//          [--watchdog SECONDS] [--lock-file PATH] [--fail-device] [--] [command line...]
+//
+// Exit codes: 0 after a quit (script, window close, SIGTERM or SIGINT), 1 after a fatal start-up or
+// device error, 2 when a frame or time limit ended the run, 3 from the watchdog.
+
+#include "app/GameEngine.h"
+#include "app/headless/HeadlessRenderDevice.h"
+#include "app/shell/EngineLaunch.h"
+#include "app/shell/MessageLoop.h"
+#include "app/shell/UnattendedRun.h"
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+void PostCloseOnSignal(int)
+{
+    PostMessageLoopQuit();
+}
+
+std::string ExecutablePath(const char* argv0)
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return argv0 != nullptr ? argv0 : "";
+    return std::string(path, static_cast<size_t>(length));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    EngineLaunchOptions options;
+    std::string error;
+    if (!ParseEngineLaunchOptions(argc, argv, options, error))
+    {
+        std::fprintf(stderr, "engine: %s\n", error.c_str());
+        return UnattendedRun::kExitFatal;
+    }
+    const std::string executable = ExecutablePath(argc > 0 ? argv[0] : nullptr);
+    if (!options.dataFolder.empty() && chdir(options.dataFolder.c_str()) != 0)
+    {
+        std::fprintf(stderr, "engine: cannot enter the data folder %s\n", options.dataFolder.c_str());
+        return UnattendedRun::kExitFatal;
+    }
+    // A second instance ends at once, silently.
+    if (!AcquireSingleInstanceLock(options, executable))
+        return UnattendedRun::kExitQuit;
+
+    struct sigaction action = {};
+    action.sa_handler = &PostCloseOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    SetExecutablePath(executable.c_str());
+    HeadlessRenderDevice::SetFailSettings(options.failDevice);
+    if (options.unattended.fixedStepSeconds > 0.0)
+        HeadlessRenderDevice::SetPresentInterval(0.0);
+    char folder[PATH_MAX];
+    SetShellDataFolder(!options.dataFolder.empty() && getcwd(folder, sizeof(folder)) != nullptr ? folder : "");
+    UnattendedRun::Start(options.unattended);
+    const int result = GameEngine::Main(options.commandLine.empty() ? nullptr : options.commandLine.c_str());
+    UnattendedRun::Stop();
+    return result;
+}

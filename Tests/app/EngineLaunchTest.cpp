@@ -1,0 +1,83 @@
+// The executable's options and its single-instance lock.
+
+#include "app/shell/EngineLaunch.h"
+
+#include "support/TestFolderLocation.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+bool Parse(std::vector<const char*> arguments, EngineLaunchOptions& options, std::string& error)
+{
+    arguments.insert(arguments.begin(), "engine");
+    return ParseEngineLaunchOptions(static_cast<int>(arguments.size()), arguments.data(), options, error);
+}
+
+} // namespace
+
+TEST(EngineLaunchTest, OptionsAreReadUntilTheCommandLine)
+{
+    EngineLaunchOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--data", "game", "--fixed-step", "0.0333", "--frame-limit", "30", "--time-limit", "2.5",
+                       "--watchdog", "4", "--lock-file", "x.lock", "--fail-device", "-run", "a.lua"},
+                      options, error))
+        << error;
+    EXPECT_EQ(options.dataFolder, "game");
+    EXPECT_DOUBLE_EQ(options.unattended.fixedStepSeconds, 0.0333);
+    EXPECT_EQ(options.unattended.frameLimit, 30);
+    EXPECT_DOUBLE_EQ(options.unattended.timeLimitSeconds, 2.5);
+    EXPECT_DOUBLE_EQ(options.unattended.watchdogSeconds, 4.0);
+    EXPECT_EQ(options.lockFile, "x.lock");
+    EXPECT_TRUE(options.failDevice);
+    EXPECT_EQ(options.commandLine, "-run a.lua");
+
+    EngineLaunchOptions afterSeparator;
+    ASSERT_TRUE(Parse({"--", "--data", "x"}, afterSeparator, error));
+    EXPECT_EQ(afterSeparator.commandLine, "--data x");
+    EXPECT_TRUE(afterSeparator.dataFolder.empty());
+}
+
+TEST(EngineLaunchTest, BadOptionsAreRefusedWithAReason)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"--frames", "3"},       {"--frame-limit"},
+        {"--frame-limit", "-3"}, {"--frame-limit", "2.5"},
+        {"--fixed-step", "nan"}, {"--fixed-step", "1e999"},
+        {"--time-limit", "abc"}, {"--watchdog", "-1"},
+        {"--time-limit", "3s"},  {"--data"},
+    };
+    for (const auto& arguments : cases)
+    {
+        EngineLaunchOptions options;
+        std::string error;
+        EXPECT_FALSE(Parse(arguments, options, error)) << arguments[0];
+        EXPECT_FALSE(error.empty()) << arguments[0];
+    }
+}
+
+TEST(EngineLaunchTest, SecondLockOnTheSameFileIsRefused)
+{
+    TempFolder folder("launch_lock");
+    EngineLaunchOptions options;
+    options.lockFile = (folder.mPath / "engine.lock").string();
+    EXPECT_TRUE(AcquireSingleInstanceLock(options, "/usr/games/engine"));
+    EXPECT_FALSE(AcquireSingleInstanceLock(options, "/usr/games/engine")) << "the first lock is kept";
+
+    // Without a lock file named, the lock is named after the executable in the current folder.
+    EngineLaunchOptions named;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.mPath);
+    EXPECT_TRUE(AcquireSingleInstanceLock(named, "/opt/bin/mygame"));
+    EXPECT_TRUE(std::filesystem::exists(folder.mPath / "mygame.lock"));
+    EXPECT_FALSE(AcquireSingleInstanceLock(named, "/elsewhere/mygame"));
+    std::filesystem::current_path(previous);
+
+    EngineLaunchOptions unusable;
+    unusable.lockFile = (folder.mPath / "missing" / "engine.lock").string();
+    EXPECT_TRUE(AcquireSingleInstanceLock(unusable, "engine")) << "a lock file that cannot be made admits the run";
+}

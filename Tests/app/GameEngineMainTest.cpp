@@ -1,0 +1,185 @@
+// The engine main on a small game folder: project and boot scripts, the quit request, the restart
+// in place with its reset word, the game window's size from hostile preferences.
+
+#include "ShellTestSupport.h"
+
+#include "app/headless/GameWindow_WTL.h"
+#include "app/headless/HeadlessRenderDevice.h"
+#include "app/shell/EngineLaunch.h"
+#include "app/shell/MessageLoop.h"
+#include "app/shell/UnattendedRun.h"
+#include "core/math/Vector2.h"
+#include "properties/GlobalPrefs.h"
+#include "properties/PropertySet.h"
+#include "support/TestFolderLocation.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace
+{
+
+constexpr const char* kDescription = "local set = CreateSetDescription('Game')\n"
+                                     "set.logicalDestination = '<>'\nset.enableMode = 'constant'\n"
+                                     "RegisterSetDescription(set)\n";
+
+std::string ReadText(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A game folder (the scripts write "out.txt" into the current folder, which the test makes the
+// game folder), run unattended on a fixed clock.
+class GameEngineMainTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Write("_resgame.lua", kDescription);
+        Write("_project.lua", "local f = io.open('out.txt', 'a') f:write('project\\n') f:close()\n");
+        Write("_boot.lua", "local f = io.open('out.txt', 'a') f:write('boot ', tostring(loaded), '\\n') f:close()\n");
+        mPrevious = std::filesystem::current_path();
+        std::filesystem::current_path(mFolder.mPath);
+        SetShellDataFolder(mFolder.mPath.c_str());
+        HeadlessRenderDevice::SetPresentInterval(0.0);
+    }
+    void TearDown() override
+    {
+        UnattendedRun::Stop();
+        SetShellDataFolder("");
+        HeadlessRenderDevice::SetPresentInterval(1.0 / 60.0);
+        std::filesystem::current_path(mPrevious);
+        GameEngine::SetResetFlags(GameEngine::kResetFirstStart, true);
+    }
+    void Write(const char* name, const char* text) { std::ofstream(mFolder.mPath / name) << text; }
+    std::string Out() const { return ReadText(mFolder.mPath / "out.txt"); }
+
+    TempFolder mFolder{"shell_main"};
+    std::filesystem::path mPrevious;
+};
+
+UnattendedRunOptions FixedFrames(int64_t frames)
+{
+    UnattendedRunOptions options;
+    options.fixedStepSeconds = 1.0 / 30.0;
+    options.frameLimit = frames;
+    return options;
+}
+
+} // namespace
+
+TEST_F(GameEngineMainTest, ProjectScriptThenBootScriptThenTheFrameLimit)
+{
+    UnattendedRun::Start(FixedFrames(5));
+    EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitLimit);
+    EXPECT_EQ(Out(), "project\nboot false\n");
+    EXPECT_FALSE(GameEngine::IsInitialized());
+    EXPECT_EQ(UnattendedRun::GetFrameCount(), 5);
+}
+
+TEST_F(GameEngineMainTest, QuitRequestEndsTheRunWithZero)
+{
+    Write("_boot.lua", "local f = io.open('out.txt', 'a') f:write('boot\\n') f:close()\n");
+    UnattendedRun::Start(FixedFrames(1000));
+    // The script function that asks for the quit is not registered by the shell; its call is.
+    SetMessageLoopPassHook([](int& result) {
+        if (UnattendedRun::OnLoopPass(result))
+            return true;
+        if (UnattendedRun::GetFrameCount() == 3 && GameWindow_WTL::Get() != nullptr)
+            GameEngine::RequestQuit();
+        return false;
+    });
+    EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitQuit);
+    EXPECT_EQ(Out(), "project\nboot\n");
+    EXPECT_EQ(UnattendedRun::GetFrameCount(), 3) << "the quit ends the pass it was posted in";
+}
+
+namespace
+{
+int gPasses = 0;
+bool RestartOnThirdPassOfFirstLife(int& result)
+{
+    UnattendedRun::OnLoopPass(result);
+    ++gPasses;
+    if (gPasses == 3)
+    {
+        GameEngine::SetResetUserBit(5, true);
+        GameEngine::SetResetFlags(GameEngine::kResetRequested, true);
+        GameEngine::RequestReset();
+    }
+    if (gPasses < 8)
+        return false;
+    result = UnattendedRun::kExitLimit;
+    return true;
+}
+} // namespace
+
+TEST_F(GameEngineMainTest, RestartInPlaceRunsBothScriptsAgainAndKeepsTheResetWord)
+{
+    UnattendedRun::Start(FixedFrames(0));
+    gPasses = 0;
+    SetMessageLoopPassHook(&RestartOnThirdPassOfFirstLife);
+    EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitLimit);
+    EXPECT_EQ(Out(), "project\nboot false\nproject\nboot false\n");
+    EXPECT_EQ(GameEngine::GetResetCode() & GameEngine::kResetReasonMask, GameEngine::kResetRequested);
+    EXPECT_TRUE(GameEngine::GetResetUserBit(5));
+    GameEngine::SetResetUserBit(5, false);
+}
+
+TEST_F(GameEngineMainTest, ShutdownScriptFunctionRunsOnceWhileScriptsStillRun)
+{
+    Write("_boot.lua",
+          "function OnShutdown() local f = io.open('out.txt', 'a') f:write('shutdown\\n') f:close() end\n");
+    UnattendedRun::Start(FixedFrames(4));
+    SetMessageLoopPassHook([](int& result) {
+        UnattendedRun::OnLoopPass(result);
+        if (UnattendedRun::GetFrameCount() == 2)
+            GameEngine::AddShutdownCallback(String("OnShutdown"));
+        if (UnattendedRun::GetFrameCount() < 3)
+            return false;
+        result = UnattendedRun::kExitLimit;
+        return true;
+    });
+    EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitLimit);
+    EXPECT_EQ(Out(), "project\nshutdown\n");
+}
+
+TEST(HeadlessWindowTest, HostileWindowSizesFallBackToTheDefault)
+{
+    ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+    PropertySet* prefs = GetGlobalPrefs().GetObject();
+    ASSERT_NE(prefs, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        Vector2 size;
+        int32_t width;
+        int32_t height;
+    } cases[] = {
+        {Vector2(640.0f, 360.0f), 640, 360},   {Vector2(nan, 360.0f), 1024, 576}, {Vector2(640.0f, inf), 1024, 576},
+        {Vector2(-640.0f, 360.0f), 1024, 576}, {Vector2(0.0f, 0.0f), 1024, 576},  {Vector2(1e30f, 1e30f), 1024, 576},
+        {Vector2(16384.0f, 1.0f), 16384, 1},
+    };
+    for (const auto& c : cases)
+    {
+        prefs->SetKeyValue(Symbol("Window Size"), c.size);
+        int32_t width = 0;
+        int32_t height = 0;
+        GameWindow_WTL::ReadClientSize(prefs, width, height);
+        EXPECT_EQ(width, c.width) << c.size.x << " x " << c.size.y;
+        EXPECT_EQ(height, c.height) << c.size.x << " x " << c.size.y;
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    GameWindow_WTL::ReadClientSize(nullptr, width, height);
+    EXPECT_EQ(width, GameWindow_WTL::kDefaultClientWidth);
+    EXPECT_EQ(height, GameWindow_WTL::kDefaultClientHeight);
+    // The device's back buffer is the window's client area, never empty.
+    EXPECT_EQ(HeadlessRenderDevice::GetBackBufferWidth(), GameWindow_WTL::kDefaultClientWidth);
+    EXPECT_EQ(HeadlessRenderDevice::GetBackBufferHeight(), GameWindow_WTL::kDefaultClientHeight);
+    GameEngine::Shutdown();
+}

@@ -1,0 +1,158 @@
+// The frame's render step and its switches, the windowed preference of the third frame, and
+// suspension with its script function.
+
+#include "ShellTestSupport.h"
+
+#include "app/headless/HeadlessRenderDevice.h"
+#include "app/shell/GameLoopState.h"
+#include "core/diag/EventLog.h"
+#include "core/diag/EventLogger.h"
+#include "core/diag/EventLoggerEvent.h"
+#include "core/thread/FrameTimer.h"
+#include "properties/GlobalPrefs.h"
+#include "properties/PropertySet.h"
+#include "script/ScriptManager.h"
+
+#include "lua.hpp"
+
+namespace
+{
+
+// An initialised engine whose frames have time (16 ms each) and whose presents are not paced.
+class GameLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessRenderDevice::SetPresentInterval(0.0);
+        ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+        FrameTimer::ResetForTest();
+        FrameTimer::ResetPreviousStamp();
+    }
+    void TearDown() override
+    {
+        GameEngine::Shutdown();
+        FrameTimer::ResetForTest();
+        GetGameLoopState() = GameLoopState();
+        HeadlessRenderDevice::SetPresentInterval(1.0 / 60.0);
+    }
+    void Frame()
+    {
+        mClock.Advance(16);
+        GameEngine::Loop();
+    }
+    ManualEngineClock mClock;
+};
+
+} // namespace
+
+TEST_F(GameLoopTest, RenderStepFollowsItsSwitchesAndDelay)
+{
+    GameLoopState& loop = GetGameLoopState();
+    const struct
+    {
+        const char* what;
+        void (*arrange)(GameLoopState&);
+        bool result;
+        int64_t presents;
+    } cases[] = {
+        {"a plain frame submits", [](GameLoopState&) {}, true, 1},
+        {"rendering disabled", [](GameLoopState& s) { s.renderEnabled = false; }, false, 0},
+        {"rendering blocked", [](GameLoopState& s) { s.renderBlocked = true; }, false, 0},
+        {"a render step inside a render step", [](GameLoopState& s) { s.renderNesting = 1; }, false, 0},
+        {"pending settings are re-applied instead", [](GameLoopState& s) { s.deviceSettingsPending = true; }, true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        loop = GameLoopState();
+        c.arrange(loop);
+        const int64_t presents = HeadlessRenderDevice::GetPresentCount();
+        const int32_t renderFrame = loop.renderFrame;
+        EXPECT_EQ(GameEngine::RenderFrame(), c.result) << c.what;
+        EXPECT_EQ(HeadlessRenderDevice::GetPresentCount() - presents, c.presents) << c.what;
+        EXPECT_EQ(loop.renderFrame - renderFrame, c.result ? 1 : 0) << c.what;
+    }
+}
+
+TEST_F(GameLoopTest, RaisedRenderDelaySkipsThatManyRenderSteps)
+{
+    RaiseRenderDelay(4);
+    RaiseRenderDelay(2); // only raises
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(GameEngine::RenderFrame()) << i;
+    EXPECT_TRUE(GameEngine::RenderFrame());
+}
+
+TEST_F(GameLoopTest, WindowedPreferenceAppliesOnTheThirdFrame)
+{
+    PropertySet* prefs = GetGlobalPrefs().GetObject();
+    ASSERT_NE(prefs, nullptr);
+    prefs->SetKeyValue(Symbol("Windowed"), false);
+    HeadlessRenderDevice::ApplyWindowed(true);
+    Frame();
+    Frame();
+    EXPECT_TRUE(HeadlessRenderDevice::IsWindowed()) << "not before the third frame";
+    Frame();
+    EXPECT_FALSE(HeadlessRenderDevice::IsWindowed());
+    HeadlessRenderDevice::ApplyWindowed(true);
+}
+
+namespace
+{
+// Counts the frame events that reach it, and those among them that carry "Frame Time".
+class FrameEventLog : public EventLog
+{
+public:
+    int32_t OnEvent(EventLoggerEvent* event) override
+    {
+        ++events;
+        if (event->FindGroup(Symbol("Frame Time")) != nullptr)
+            ++frameTimes;
+        return 1;
+    }
+    int32_t events = 0;
+    int32_t frameTimes = 0;
+};
+} // namespace
+
+TEST_F(GameLoopTest, FrameOfMoreThanHalfASecondRecordsFrameTime)
+{
+    FrameEventLog log; // registers itself, and leaves when destroyed
+    const struct
+    {
+        uint64_t gapMs;
+        int32_t frameTimes;
+    } cases[] = {{600, 1}, {400, 0}, {16, 0}, {7000, 1}};
+    for (const auto& c : cases)
+    {
+        const int32_t before = log.frameTimes;
+        mClock.Advance(c.gapMs);
+        GameEngine::Loop();
+        EXPECT_EQ(log.frameTimes - before, c.frameTimes) << c.gapMs;
+    }
+    EXPECT_EQ(log.events, 2) << "a frame without a value of level 1 or more reaches no log";
+}
+
+TEST_F(GameLoopTest, SuspensionCallsTheScriptFunctionOnceEachWayAndDelaysRendering)
+{
+    Frame(); // boots the script state
+    lua_State* L = GetLuaState();
+    ASSERT_NE(L, nullptr);
+    ASSERT_EQ(luaL_dostring(
+                  L, "suspendCalls = '' function OnSuspend(on) suspendCalls = suspendCalls .. tostring(on) .. ' ' end"),
+              0);
+    lua_getglobal(L, "OnSuspend");
+    GameEngine::AddSuspendCallback(L, lua_gettop(L));
+    lua_pop(L, 1);
+
+    GameEngine::SetSuspended(true);
+    GameEngine::SetSuspended(true); // the state in force: nothing
+    EXPECT_TRUE(GameEngine::IsSuspended());
+    GameEngine::SetSuspended(false);
+    GameEngine::SetSuspended(false);
+    EXPECT_FALSE(GameEngine::IsSuspended());
+    const DCArray<String> calls = ScriptManager::ExecuteForResults("return suspendCalls");
+    ASSERT_EQ(calls.GetSize(), 1);
+    EXPECT_STREQ(calls[0].c_str(), "true false ");
+    EXPECT_EQ(GetGameLoopState().renderDelay, 4) << "a resume skips the next four render steps";
+}

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Plays the sample game headless and unattended: installs what is missing, builds the engine and
+# MakeE2EData, writes the sample game folder, runs the engine on it with a fixed 1/30 s step until
+# the frame limit, then prints what the game's scripts wrote (out.txt), the engine's exit code and
+# where the user preferences live.
+#   scripts/play.sh [FRAMES]      (default 90: three seconds of game time)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+frames=${1:-90}
+scripts/setup.sh || exit 1
+
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
+cmake --preset default >/dev/null || exit 1
+cmake --build --preset default -j "$(nproc 2>/dev/null || echo 2)" --target engine MakeE2EData >/dev/null || exit 1
+
+# Folders of set descriptions are named in lower case, so the game goes to a lower-case path.
+game="/tmp/gameengine-play-$(id -u)/game"
+rm -rf "$game"
+build/default/MakeE2EData "$game" >/dev/null || exit 1
+
+build/default/engine --data "$game" --fixed-step 0.0333333 --frame-limit "$frames" --watchdog 30
+code=$?
+
+echo "--- out.txt"
+cat "$game/out.txt" 2>/dev/null || echo "(none)"
+echo "--- exit code: $code (0 quit, 1 fatal start-up error, 2 limit reached, 3 watchdog)"
+# The user location (under the documents folder) holds the preferences the engine saves at shutdown.
+echo "--- preferences: ${XDG_DOCUMENTS_DIR:-$HOME/Documents}/<game name>/prefs.prop"
+# A run that ends at its frame limit is a success for this script.
+[ "$code" -eq 0 ] || [ "$code" -eq 2 ]

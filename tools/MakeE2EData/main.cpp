@@ -1,0 +1,146 @@
+// Writes the sample game folder that the engine executable boots in unattended runs, with the
+// engine's own writers: the set description ("_resgame.lua"), the project and boot scripts
+// ("_project.lua", "_boot.lua") through a folder location, and the project properties
+// ("project.prop") through the property set's save operation.
+//
+//   MakeE2EData FOLDER
+//
+// The scripts leave their trace in "out.txt" in the folder: "project" from the project script,
+// then "boot" and the value of the global "loaded" from the boot script.
+
+#include "address/ResourceConcreteLocation.h"
+#include "core/CoreRuntime.h"
+#include "core/jobs/CallbackQueues.h"
+#include "core/math/Vector2.h"
+#include "meta/MetaOperations.h"
+#include "movement/MovementStartUp.h"
+#include "properties/PropertySet.h"
+#include "resources/ResourceConcreteLocation_Directory.h"
+#include "resources/ResourceInfoRequest.h"
+#include "streams/DataStream.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+namespace
+{
+
+constexpr const char* kSetDescription = R"lua(-- The sample game's one resource set: this folder, always enabled.
+local set = CreateSetDescription("Sample")
+set.logicalDestination = "<>"
+set.enableMode = "constant"
+set.priority = 5
+RegisterSetDescription(set)
+)lua";
+
+constexpr const char* kProjectScript = R"lua(-- Runs once per engine life, before the boot script.
+local out = io.open("out.txt", "w")
+out:write("project\n")
+out:close()
+)lua";
+
+constexpr const char* kBootScript = R"lua(-- Runs on the first frame of each engine life.
+local out = io.open("out.txt", "a")
+out:write("boot\n")
+out:write("loaded ", tostring(loaded), "\n")
+out:close()
+)lua";
+
+struct TextFile
+{
+    const char* name;
+    const char* text;
+};
+
+const TextFile kTextFiles[] = {
+    {"_resgame.lua", kSetDescription},
+    {"_project.lua", kProjectScript},
+    {"_boot.lua", kBootScript},
+};
+
+bool WriteText(const Ptr<ResourceConcreteLocation>& location, const TextFile& file)
+{
+    Ptr<DataStream> stream = location->Create(String(file.name), 2);
+    if (!stream)
+        return false;
+    DataStreamOp op;
+    op.mpBuffer = const_cast<char*>(file.text);
+    op.mSize = static_cast<uint32_t>(std::strlen(file.text));
+    return stream->Write(op) && op.mProcessed == op.mSize;
+}
+
+// The save runs as a job on the main thread; its completion comes back through the main queue.
+bool WriteProjectProps(const Ptr<ResourceConcreteLocation>& location)
+{
+    PropertySet project;
+    project.SetKeyValue(Symbol("Game Name"), String("Sample"));
+    project.SetKeyValue(Symbol("Window Size"), Vector2(640.0f, 360.0f));
+    ResourceSaveRequest request;
+    request.mName = Symbol("project.prop");
+    request.mpLocation = location;
+    if (!location->HasResource(request.mName) && !location->Create(String("project.prop"), 2))
+        return false;
+    if (PerformMetaOperation(&project, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpId_Save, nullptr,
+                             &request) != eMetaOp_Succeed)
+        return false;
+    for (int i = 0; i < 5000 && project.GetPendingSaveToken().HasRecord(); ++i)
+    {
+        if (CallbackQueues* queues = GetCallbackQueues())
+            queues->Drain(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return !project.GetPendingSaveToken().HasRecord();
+}
+
+bool WriteSampleGame(const char* folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string path = std::filesystem::absolute(folder, error).string();
+    Ptr<ResourceConcreteLocation> location =
+        ResourceConcreteLocation_Directory::Create(Symbol("<SampleGame>/"), String(path.c_str()), true);
+    if (!location)
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot use the folder %s\n", folder);
+        return false;
+    }
+    for (const TextFile& file : kTextFiles)
+    {
+        if (!WriteText(location, file))
+        {
+            std::fprintf(stderr, "MakeE2EData: cannot write %s\n", file.name);
+            return false;
+        }
+    }
+    if (!WriteProjectProps(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write project.prop\n");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: MakeE2EData FOLDER\n");
+        return 1;
+    }
+    if (!InitializeCoreRuntime() || !StartUpToMovement())
+    {
+        std::fprintf(stderr, "MakeE2EData: the engine did not start\n");
+        ShutdownCoreRuntime();
+        return 1;
+    }
+    const bool written = WriteSampleGame(argv[1]);
+    ShutdownCoreRuntime();
+    if (written)
+        std::printf("%s\n", argv[1]);
+    return written ? 0 : 1;
+}
