@@ -4,9 +4,13 @@
 
 #include "PrefsTestSupport.h"
 
+#include "app/GameEngine.h"
+#include "app/prefs/EnginePrefsSteps.h"
 #include "app/prefs/UsageStatistics.h"
+#include "app/shell/EngineSteps.h"
 #include "core/thread/PlatformProcessorInfo.h"
 #include "core/thread/VHPlatform.h"
+#include "script/EngineControl.h"
 #include "script/ScriptHostHooks.h"
 
 #include <cmath>
@@ -414,4 +418,44 @@ TEST_F(EnginePrefsTest, WithoutAPlatformObjectNoLanguageIsAppliedAndTheDeviceIsT
     EXPECT_EQ(*Value<String>(mPrefs, "Usage Device Type"), pc.deviceType);
     EXPECT_EQ(*Value<String>(mPrefs, "Usage Device Name"), pc.computerName);
     EXPECT_FALSE(pc.deviceType.empty());
+}
+
+TEST_F(EnginePrefsTest, InstallingFillsThePreferenceRowsAndTheShellsEngineControl)
+{
+    EXPECT_TRUE(InstallEnginePrefs());
+    const struct
+    {
+        EngineStepTable table;
+        const char* id;
+    } rows[] = {
+        {EngineStepTable::Initialize, "36"}, {EngineStepTable::Initialize, "37"}, {EngineStepTable::Initialize, "38"},
+        {EngineStepTable::Initialize, "39"}, {EngineStepTable::Initialize, "59"}, {EngineStepTable::Initialize, "62"},
+        {EngineStepTable::Shutdown, "4"},    {EngineStepTable::Shutdown, "8"},    {EngineStepTable::Shutdown, "14"},
+        {EngineStepTable::Shutdown, "31"},
+    };
+    // The rows are the ones left empty for the preferences: nothing else fills them.
+    for (const auto& row : rows)
+    {
+        bool listed = false;
+        const EngineStepList list = GetEngineSteps(row.table);
+        for (size_t i = 0; i < list.count; ++i)
+            if (std::string(list.steps[i].id) == row.id)
+            {
+                listed = true;
+                EXPECT_EQ(list.steps[i].function, nullptr) << row.id;
+                EXPECT_STREQ(list.steps[i].owner, "prefs") << row.id;
+            }
+        EXPECT_TRUE(listed) << row.id;
+    }
+
+    const bool before = GameEngine::GetResetUserBit(6);
+    ASSERT_NE(GetEngineControl().setResetUserBit, nullptr);
+    GetEngineControl().setResetUserBit(6, !before);
+    EXPECT_EQ(GameEngine::GetResetUserBit(6), !before);
+    GameEngine::SetResetUserBit(6, before);
+    EXPECT_EQ(GetEngineControl().getResetFlags(), GameEngine::GetResetCode());
+
+    for (const auto& row : rows)
+        FillEngineStep(row.table, row.id, nullptr);
+    GetEngineControl() = EngineControl();
 }

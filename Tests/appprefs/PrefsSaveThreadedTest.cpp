@@ -3,6 +3,7 @@
 
 #include "PrefsTestSupport.h"
 
+#include "app/GameEngine.h"
 #include "app/prefs/AsyncSavePrefs.h"
 #include "core/jobs/CallbackQueues.h"
 #include "support/WorkerServices.h"
@@ -11,8 +12,6 @@
 
 namespace
 {
-std::string gExecutablePath;
-
 class PrefsSaveThreaded : public PrefsTest
 {
 protected:
@@ -24,12 +23,13 @@ protected:
         ASSERT_TRUE(GetRootLocation()->AddChild(Symbol("User"), 10000, mUser.Get()));
         PropertySet empty;
         WriteFile(mUser, "prefs.prop", empty);
-        gExecutablePath = "/games/adventure/game";
-        GetEnginePrefsHooks().getExecutablePath = [] { return String(gExecutablePath.c_str()); };
+        mPreviousExecutable = GetExecutablePath() != nullptr ? GetExecutablePath() : "";
+        SetExecutablePath("/games/adventure/game");
     }
     void TearDown() override
     {
         WaitForAsyncSavePrefs();
+        SetExecutablePath(mPreviousExecutable.c_str());
         GetRootLocation()->RemoveChild(Symbol("User"), mUser.Get());
         mUser = nullptr;
         PrefsTest::TearDown();
@@ -45,6 +45,7 @@ protected:
 
     std::unique_ptr<WorkerServices> mpWorkers;
     Ptr<ResourceConcreteLocation> mUser;
+    std::string mPreviousExecutable;
 };
 } // namespace
 
@@ -101,10 +102,8 @@ TEST_F(PrefsSaveThreaded, AnAutorunExecutableNeverWritesPreferences)
     };
     for (const auto& c : cases)
     {
-        gExecutablePath = c.path;
+        SetExecutablePath(c.path);
         EXPECT_EQ(SavePrefs(), c.saves) << c.path;
         WaitForAsyncSavePrefs();
     }
-    GetEnginePrefsHooks().getExecutablePath = nullptr;
-    EXPECT_TRUE(SavePrefs());
 }

@@ -1,5 +1,6 @@
 #include "app/prefs/EnginePrefs.h"
 
+#include "app/GameEngine.h"
 #include "app/prefs/AsyncSavePrefs.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "app/prefs/EnginePrefsTable.h"
@@ -278,13 +279,9 @@ void ApplyPrefs(bool reload)
 
 bool SavePrefs()
 {
-    EnginePrefsHooks& hooks = GetEnginePrefsHooks();
-    if (hooks.getExecutablePath != nullptr)
-    {
-        const String path = hooks.getExecutablePath();
-        if (std::strcmp(ExecutableFileName(path.c_str()), "autorun.exe") == 0)
-            return false;
-    }
+    const char* path = GetExecutablePath();
+    if (path != nullptr && std::strcmp(ExecutableFileName(path), "autorun.exe") == 0)
+        return false;
     return AsyncSavePrefs(String(kUserPrefsFile), GetGlobalPrefs());
 }
 

@@ -2,7 +2,7 @@
 
 // What the preferences ask of subsystems that are not theirs: the platform's folders (user,
 // temporary and disk cache; the platform object answers the machine texts and the system language
-// itself), the executable's path, localisation
+// itself), localisation
 // and dialogs (told of their keys' values), the game window and render device (told of the window
 // keys), the bottom scene's own agent (the scene audio keys) and cloud sync. The owners fill these
 // slots when they start; an empty slot does nothing and answers the empty result, so the
@@ -25,7 +25,6 @@ struct EnginePrefsHooks
     // Whether the user location is one that only appears when first written (no cloud sync then).
     bool (*isLazyLocation)(ResourceConcreteLocation* pLocation) = nullptr;
     void (*startCloudSync)() = nullptr;
-    String (*getExecutablePath)() = nullptr;
     // The primary screen in pixels.
     Vector2 (*getPrimaryScreenSize)() = nullptr;
 
