@@ -454,6 +454,11 @@ TEST_F(EnginePrefsTest, InstallingFillsThePreferenceRowsAndTheShellsEngineContro
     EXPECT_EQ(GameEngine::GetResetUserBit(6), !before);
     GameEngine::SetResetUserBit(6, before);
     EXPECT_EQ(GetEngineControl().getResetFlags(), GameEngine::GetResetCode());
+    GetEngineControl().addBuildVersionInfo("preferences install test version");
+    int32_t count = 0;
+    const char* const* texts = GetEngineControl().getBuildVersionInfo(count);
+    ASSERT_GT(count, 0);
+    EXPECT_STREQ(texts[count - 1], "preferences install test version");
 
     for (const auto& row : rows)
         FillEngineStep(row.table, row.id, nullptr);

@@ -8,7 +8,6 @@
 #include "containers/DCArray.h"
 #include "core/diag/ConsoleBase.h"
 #include "meta/MetaOperations.h"
-#include "script/BuildVersionInfo.h"
 #include "script/EngineControl.h"
 #include "script/EngineControlScriptFunctions.h"
 #include "script/ScriptObject.h"
@@ -23,6 +22,8 @@ struct RecordedEngine
 {
     std::vector<std::string> calls;
     uint32_t resetWord = 0;
+    std::vector<std::string> versions;
+    std::vector<const char*> versionTexts;
 };
 RecordedEngine gEngine;
 
@@ -47,6 +48,15 @@ void InstallRecordingEngineControl()
     control.setDoPostUpdateScriptCall = [](bool enable) {
         gEngine.calls.push_back(enable ? "post update on" : "post update off");
     };
+    // The shell's list keeps its own rules (tested with the shell): this one keeps every text.
+    control.addBuildVersionInfo = [](const char* text) { gEngine.versions.push_back(text); };
+    control.getBuildVersionInfo = [](int32_t& count) -> const char* const* {
+        gEngine.versionTexts.clear();
+        for (const std::string& text : gEngine.versions)
+            gEngine.versionTexts.push_back(text.c_str());
+        count = static_cast<int32_t>(gEngine.versionTexts.size());
+        return gEngine.versionTexts.data();
+    };
 }
 
 std::string JoinedCalls()
@@ -64,13 +74,11 @@ protected:
     {
         ScriptStateTest::SetUp();
         InstallRecordingEngineControl();
-        ClearBuildVersionInfo();
     }
     void TearDown() override
     {
         GetEngineControl() = EngineControl();
         ReleaseScriptEngineCallbacks();
-        ClearBuildVersionInfo();
         ScriptStateTest::TearDown();
     }
 
@@ -180,27 +188,18 @@ TEST_F(EngineControlScriptFunctionsTest, QuitAndPostUpdateGoToTheShell)
     EXPECT_EQ(Results("EngineQuit()"), "0:");
 }
 
-TEST_F(EngineControlScriptFunctionsTest, BuildVersionListKeepsDistinctTextsWithinItsLimits)
+TEST_F(EngineControlScriptFunctionsTest, BuildVersionTextsGoToTheShellsListAndComeBackInOrder)
 {
-    Run("GameEngine_AddBuildVersionInfo('') GameEngine_AddBuildVersionInfo('v1') GameEngine_AddBuildVersionInfo('v1')"
+    Run("GameEngine_AddBuildVersionInfo('v1') GameEngine_AddBuildVersionInfo()"
         " GameEngine_AddBuildVersionInfo('game episode_number not specified, episode_number not specified')");
-    EXPECT_EQ(Results("table.unpack(GameEngine_GetBuildVersionInfo())"), "2:v1|game 101*, 101*");
+    EXPECT_EQ(gEngine.versions, (std::vector<std::string>{"v1", "", "game 101*, 101*"}));
+    EXPECT_EQ(Results("table.unpack(GameEngine_GetBuildVersionInfo())"), "3:v1||game 101*, 101*");
 
-    // 64 texts at most.
-    ClearBuildVersionInfo();
-    Run("for i = 1, 65 do GameEngine_AddBuildVersionInfo('t' .. i) end");
-    EXPECT_EQ(Run("local t = GameEngine_GetBuildVersionInfo() return #t .. ' ' .. t[64]"), "64 t64");
-
-    // 1024 bytes at most, zero bytes included: four texts of 255 bytes fill it, a fifth byte no.
-    ClearBuildVersionInfo();
-    Run("for i = 1, 4 do GameEngine_AddBuildVersionInfo(string.rep(tostring(i), 255)) end "
-        "GameEngine_AddBuildVersionInfo('x')");
-    EXPECT_EQ(GetBuildVersionInfoCount(), 4);
-    ClearBuildVersionInfo();
-    Run("for i = 1, 3 do GameEngine_AddBuildVersionInfo(string.rep(tostring(i), 255)) end "
-        "GameEngine_AddBuildVersionInfo(string.rep('y', 255)) GameEngine_AddBuildVersionInfo('z')");
-    EXPECT_EQ(GetBuildVersionInfoCount(), 4);
-    EXPECT_EQ(GetBuildVersionInfo(4), nullptr);
+    // Without the shell: nothing is kept, and the list is an empty table.
+    GetEngineControl() = EngineControl();
+    Run("GameEngine_AddBuildVersionInfo('v2')");
+    EXPECT_EQ(gEngine.versions.size(), 3u);
+    EXPECT_EQ(Run("return type(GameEngine_GetBuildVersionInfo()) .. #GameEngine_GetBuildVersionInfo()"), "table0");
 }
 
 TEST_F(EngineControlScriptFunctionsTest, ScriptEnumIsDescribedOnceWithItsValuesInOrder)
@@ -277,8 +276,8 @@ TEST_F(EngineControlScriptFunctionsTest, ScriptEnumTypesVanishWhenTheMetaLayerSh
             Run("ScriptEnumSetValues('Vanishing', 'a', 'b')");
             const bool made = FindMetaClassDescription(Symbol("ScriptEnum:Vanishing")) != nullptr;
             MetaClassDescription::ShutdownAll();
-            const bool gone = CountScriptEnumTypes() == 0 &&
-                              FindMetaClassDescription(Symbol("ScriptEnum:Vanishing")) == nullptr;
+            const bool gone =
+                CountScriptEnumTypes() == 0 && FindMetaClassDescription(Symbol("ScriptEnum:Vanishing")) == nullptr;
             std::_Exit(made && gone ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");

@@ -1,7 +1,7 @@
 #pragma once
 
 // The engine-shell calls that script functions make: quitting, restarting, the reset word and its
-// user bits, the frame loop's post-update switch. The shell sits above the script layer, so it
+// user bits, the frame loop's post-update switch, the build-version list. The shell sits above the script layer, so it
 // fills these slots when it starts and clears them when it stops; an empty slot does nothing and
 // answers the empty result (reset word 0, user bit false). Main thread only.
 
@@ -25,6 +25,10 @@ struct EngineControl
     bool (*getResetUserBit)(int32_t bit) = nullptr;
     // While on, the frame calls the global script function "EnginePostUpdate" once per frame.
     void (*setDoPostUpdateScriptCall)(bool enable) = nullptr;
+    // The build-version list: adds a text (the list refuses the empty text, duplicates and texts
+    // past its limits) and answers its texts in the order added.
+    void (*addBuildVersionInfo)(const char* text) = nullptr;
+    const char* const* (*getBuildVersionInfo)(int32_t& count) = nullptr;
 };
 
 // The one set of slots.

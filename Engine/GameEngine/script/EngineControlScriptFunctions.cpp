@@ -1,6 +1,5 @@
 #include "script/EngineControlScriptFunctions.h"
 
-#include "script/BuildVersionInfo.h"
 #include "script/EngineControl.h"
 #include "script/LUAFunction.h"
 #include "script/LuaArguments.h"
@@ -286,18 +285,23 @@ int luaGameEngineAddBuildVersionInfo(lua_State* L)
     String text = ReadEngineControlText(L, 1);
     lua_settop(L, 0);
     text.ReplaceAll(String("episode_number not specified"), String("101*"));
-    AddBuildVersionInfo(text);
+    if (GetEngineControl().addBuildVersionInfo != nullptr)
+        GetEngineControl().addBuildVersionInfo(text.c_str());
     return 0;
 }
 
 int luaGameEngineGetBuildVersionInfo(lua_State* L)
 {
     lua_settop(L, 0);
-    const int32_t count = GetBuildVersionInfoCount();
+    int32_t count = 0;
+    const char* const* texts =
+        GetEngineControl().getBuildVersionInfo != nullptr ? GetEngineControl().getBuildVersionInfo(count) : nullptr;
+    if (texts == nullptr)
+        count = 0;
     lua_createtable(L, count, 0);
     for (int32_t i = 0; i < count; ++i)
     {
-        lua_pushstring(L, GetBuildVersionInfo(i));
+        lua_pushstring(L, texts[i] != nullptr ? texts[i] : "");
         lua_rawseti(L, -2, i + 1);
     }
     return 1;

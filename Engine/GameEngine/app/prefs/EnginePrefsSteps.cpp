@@ -108,5 +108,7 @@ bool InstallEnginePrefs()
     control.setResetUserBit = &GameEngine::SetResetUserBit;
     control.getResetUserBit = &GameEngine::GetResetUserBit;
     control.setDoPostUpdateScriptCall = &GameLoop::SetDoPostUpdateScriptCall;
+    control.addBuildVersionInfo = &GameEngine::AddBuildVersionInfo;
+    control.getBuildVersionInfo = &GameEngine::GetBuildVersionInfo;
     return all;
 }
