@@ -134,7 +134,8 @@ int luaPropertyIsLocal(lua_State* L)
 {
     const PropertySetAndKey args = ReadPropertySetAndKey(L);
     lua_settop(L, 0);
-    return PushPropertyBool(L, args.set != nullptr && args.set->GetValuePropertySet(args.key, true) == args.set->GetHandle());
+    return PushPropertyBool(L, args.set != nullptr &&
+                                   args.set->GetValuePropertySet(args.key, true) == args.set->GetHandle());
 }
 
 int luaPropertyMakeLocal(lua_State* L)
