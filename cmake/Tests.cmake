@@ -27,6 +27,8 @@ set(ENGINE_TEST_LAYER_platform platform)
 set(ENGINE_TEST_LAYER_appplatform app)
 # The engine shell: its step tables, frame, timer and unattended runs, in process.
 set(ENGINE_TEST_LAYER_app app)
+# The application layer's preferences, project properties, usage statistics and command line.
+set(ENGINE_TEST_LAYER_appprefs app)
 
 # The test cases that start threads or run jobs, as a GoogleTest filter per program ("*": all of
 # them). They carry the CTest label "threaded", which the ThreadSanitizer build runs; a
@@ -38,6 +40,7 @@ set(ENGINE_TEST_THREADED_streams "*")
 set(ENGINE_TEST_THREADED_metastream "*")
 set(ENGINE_TEST_THREADED_resources
   "ResourceDirectoryTest.Threaded*:MemoryReclaimTest.ForcedPassesOffTheMainThread*:DefaultResourceOperationsTest.Asynchronous*:*ArchiveThreadedTest.*:AsyncLoadThreaded*:AsyncLoadTest.LoadOrQueueRead*:PreloadPackageThreaded*:BundleTransferThreaded*")
+set(ENGINE_TEST_THREADED_appprefs "PrefsSaveThreaded*")
 set(ENGINE_TEST_THREADED_properties "PropertyFileThreaded*:KeyValueFromMainThread*")
 set(ENGINE_TEST_THREADED_script
   "ScriptThreadWorker*:QueuedCallsTest.CallsQueuedDuringTheDrain*:QueuedCallsTest.CallsFromTwoThreads*:QueuedCallsTest.AProducerThread*:ResourceScriptFunctionsTest.SavingALoadedPropertyFile*")

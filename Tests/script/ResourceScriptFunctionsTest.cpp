@@ -14,6 +14,7 @@
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/async/AsyncLoadRequest.h"
 #include "resources/framer/ResourcePathPolicy.h"
+#include "script/LuaArguments.h"
 #include "script/ScriptHostHooks.h"
 #include "support/WorkerServices.h"
 #include "streams/MetaStream.h"

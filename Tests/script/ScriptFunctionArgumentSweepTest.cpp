@@ -10,6 +10,7 @@
 #include "containers/Map.h"
 #include "core/math/Vector3.h"
 #include "meta/ContainerInstantiations.h"
+#include "resources/HandleObjectInfo.h"
 #include "script/ScriptFunctionCategory.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,8 @@ TEST(ScriptFunctionArgumentSweep, EveryRegisteredFunctionSurvivesAwkwardArgument
             "sweepCoroutine = coroutine.create(function() end)");
     ConsoleCapture capture; // the reports of unusable arguments are expected, not printed
     const int registryBefore = RegistrySize(lua.L);
+    // The swept arguments move the process-wide preload batch anywhere; later tests start from it.
+    const int32_t preloadBatchBefore = HandleObjectInfo::smCurrentPreloadBatch.load();
 
     std::mt19937 random(20240611u);
     int32_t count = 0;
@@ -186,4 +189,5 @@ TEST(ScriptFunctionArgumentSweep, EveryRegisteredFunctionSurvivesAwkwardArgument
             EXPECT_EQ(RegistrySize(lua.L), registryBefore) << "after " << entry.name;
         }
     EXPECT_GT(swept, 0);
+    HandleObjectInfo::smCurrentPreloadBatch.store(preloadBatchBefore);
 }

@@ -51,7 +51,14 @@ const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
       "SymbolToString", "PerfElapsedAndReset", "PerfElapsed", "PerfReset", "GetTotalTime", "GetAverageFrameTime",
       "GetFrameTime", "GetFrameNumber", "RandomFloat", "RandomInt", "RandomSeed", "Color",
       "EnableControllerTimeCheats", "DbgSetMinFrameTime", "DbgSetFixedTimeStep", "SetTimeScale", "GetTimeScale",
-      "GetHeapSizeMB", "gic"}},
+      "GetHeapSizeMB", "gic", "GameEngine_GetBuildVersionInfo", "GameEngine_AddBuildVersionInfo", "GameComm_Send",
+      "ToolComm_Connect", "DbgTracePropChanges", "ZymFunc3", "ZymFunc2", "ZymFunc", "DoLoad",
+      "RegisterSuspendCallback", "RegisterShutdownCallback", "IsScriptObject", "SendQueuedTaskNotifications",
+      "TypeName", "SetDoPostUpdateScriptCall", "GetResetUserBit", "SetResetUserBit", "GetResetCode",
+      "ResetSystemHardware", "ResetEngine", "GetNeedResetEngine", "ScriptEnumSetValues", "DoString", "EngineQuit",
+      "Print", "LuaSTFU", "LoadScript", "ScriptManagerSetCurrentScriptName", "ScriptManagerGetCurrentScriptName",
+      "ValidateQXObject", "ConsoleSetVerbosity", "GarbageCollect", "SetSourceSafeNoToAll", "ResetSourceSafe",
+      "DbgSetFakeSlowIOFactors", "DbgSetAssertLevel", "LuaNotTrace", "LuaSetTrace"}},
 };
 
 bool IsPending(int32_t category, const std::string& name)

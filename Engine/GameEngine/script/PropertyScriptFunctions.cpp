@@ -50,7 +50,7 @@ void PushSetOrNil(lua_State* L, Handle<PropertySet> handle)
     ToLua(L, &handle, GetMetaClassDescription<Handle<PropertySet>>());
 }
 
-int PushBool(lua_State* L, bool value)
+int PushPropertyBool(lua_State* L, bool value)
 {
     lua_pushboolean(L, value);
     return 1;
@@ -127,14 +127,15 @@ int luaPropertyExists(lua_State* L)
     const PropertySetAndKey args = ReadPropertySetAndKey(L);
     const bool parents = lua_gettop(L) >= 3 ? LuaReadBool(L, 3) : true;
     lua_settop(L, 0);
-    return PushBool(L, args.set != nullptr && args.set->ExistKey(args.key, parents));
+    return PushPropertyBool(L, args.set != nullptr && args.set->ExistKey(args.key, parents));
 }
 
 int luaPropertyIsLocal(lua_State* L)
 {
     const PropertySetAndKey args = ReadPropertySetAndKey(L);
     lua_settop(L, 0);
-    return PushBool(L, args.set != nullptr && args.set->GetValuePropertySet(args.key, true) == args.set->GetHandle());
+    return PushPropertyBool(L, args.set != nullptr &&
+                                   args.set->GetValuePropertySet(args.key, true) == args.set->GetHandle());
 }
 
 int luaPropertyMakeLocal(lua_State* L)
@@ -155,7 +156,7 @@ int luaPropertyMakeLocal(lua_State* L)
         }
     }
     lua_settop(L, 0);
-    return PushBool(L, made);
+    return PushPropertyBool(L, made);
 }
 
 int luaPropertyGetKeyType(lua_State* L)
@@ -193,7 +194,7 @@ int luaPropertyIsContainer(lua_State* L)
     const PropertySet::KeyInfo* info =
         args.set != nullptr ? args.set->FindKeyInfo(args.key, PropertySet::eFind_WithParents) : nullptr;
     const MetaClassDescription* type = info != nullptr ? info->mValue.GetType() : nullptr;
-    return PushBool(L, type != nullptr && (type->mFlags & MetaClassDescription::eFlag_Container) != 0);
+    return PushPropertyBool(L, type != nullptr && (type->mFlags & MetaClassDescription::eFlag_Container) != 0);
 }
 
 // PropertyGetKeys and PropertyKeys: the keys of the set and its ancestors, ascending by value.
@@ -344,7 +345,7 @@ int luaPropertyHasGlobal(lua_State* L)
     const TwoSets args = ReadTwoSets(L);
     const bool recursive = lua_gettop(L) >= 3 ? LuaReadBool(L, 3) : true;
     lua_settop(L, 0);
-    return PushBool(L, args.both && args.set->IsMyParent(args.other, recursive));
+    return PushPropertyBool(L, args.both && args.set->IsMyParent(args.other, recursive));
 }
 
 // The direct parents ordered by their names, not in search order.

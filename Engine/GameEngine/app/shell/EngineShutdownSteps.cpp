@@ -26,6 +26,7 @@
 #include "resources/ResourceLocationsStartUp.h"
 #include "resources/bundle/BundleStartUp.h"
 #include "resources/framer/ResourceFramerStartUp.h"
+#include "script/EngineControlScriptFunctions.h"
 #include "script/FramerScriptHost.h"
 #include "script/LUAFunction.h"
 #include "script/LuaRef.h"
@@ -275,6 +276,8 @@ EngineStepList GetShutdownRenderSteps()
 
 void RunShutdownCallbackOnce()
 {
+    // The function scripts registered with RegisterShutdownCallback (it runs once).
+    RunScriptShutdownCallback();
     GameEngineState& state = GetGameEngineState();
     if (state.shutdownCallback == nullptr)
         return;

@@ -1,4 +1,5 @@
 #include "app/GameEngine.h"
+#include "app/prefs/EnginePrefsSteps.h"
 
 #include "app/shell/EngineSteps.h"
 #include "app/shell/GameEngineState.h"
@@ -77,6 +78,7 @@ bool IsShellNotRestarting()
 
 int GameEngine::Main(const char* commandLine)
 {
+    InstallEnginePrefs();
     GameEngineState& state = GetGameEngineState();
     for (;;)
     {

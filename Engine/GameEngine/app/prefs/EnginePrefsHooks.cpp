@@ -1,0 +1,7 @@
+#include "app/prefs/EnginePrefsHooks.h"
+
+EnginePrefsHooks& GetEnginePrefsHooks()
+{
+    static EnginePrefsHooks sHooks;
+    return sHooks;
+}

@@ -1,0 +1,109 @@
+// Saving the user's preferences: a snapshot written by a job, the pending list emptied by the
+// completions (or by the shutdown wait), and the executable that never writes preferences.
+
+#include "PrefsTestSupport.h"
+
+#include "app/GameEngine.h"
+#include "app/prefs/AsyncSavePrefs.h"
+#include "core/jobs/CallbackQueues.h"
+#include "support/WorkerServices.h"
+
+#include <memory>
+
+namespace
+{
+class PrefsSaveThreaded : public PrefsTest
+{
+protected:
+    void SetUp() override
+    {
+        PrefsTest::SetUp();
+        mpWorkers = std::make_unique<WorkerServices>();
+        mUser = MakeFolder("<User>/", "user");
+        ASSERT_TRUE(GetRootLocation()->AddChild(Symbol("User"), 10000, mUser.Get()));
+        PropertySet empty;
+        WriteFile(mUser, "prefs.prop", empty);
+        mPreviousExecutable = GetExecutablePath() != nullptr ? GetExecutablePath() : "";
+        SetExecutablePath("/games/adventure/game");
+    }
+    void TearDown() override
+    {
+        WaitForAsyncSavePrefs();
+        SetExecutablePath(mPreviousExecutable.c_str());
+        GetRootLocation()->RemoveChild(Symbol("User"), mUser.Get());
+        mUser = nullptr;
+        PrefsTest::TearDown();
+        mpWorkers.reset();
+    }
+
+    PropertySet Stored()
+    {
+        PropertySet stored;
+        EXPECT_TRUE(ReadPrefsFile(mUser, String("prefs.prop"), stored));
+        return stored;
+    }
+
+    std::unique_ptr<WorkerServices> mpWorkers;
+    Ptr<ResourceConcreteLocation> mUser;
+    std::string mPreviousExecutable;
+};
+} // namespace
+
+TEST_F(PrefsSaveThreaded, TheSnapshotTakenAtTheCallIsWhatLands)
+{
+    mPrefs.SetKeyValue(Symbol("Volume Music"), 0.5f);
+    mPrefs.SetKeyValue(Symbol("Player"), String("Sam"));
+    ASSERT_TRUE(AsyncSavePrefs(String("prefs.prop"), mHandle));
+    EXPECT_EQ(GetAsyncSavePrefsCount(), 1);
+    // Changed after the call: not part of this save.
+    mPrefs.SetKeyValue(Symbol("Volume Music"), 0.9f);
+    WaitForAsyncSavePrefs();
+    EXPECT_EQ(GetAsyncSavePrefsCount(), 0);
+    PropertySet stored = Stored();
+    EXPECT_EQ(*Value<float>(stored, "Volume Music"), 0.5f);
+    EXPECT_EQ(*Value<String>(stored, "Player"), String("Sam"));
+}
+
+TEST_F(PrefsSaveThreaded, SavesOfOneFileLandInOrderAndEmptyThePendingList)
+{
+    for (int i = 0; i < 5; ++i)
+    {
+        mPrefs.SetKeyValue(Symbol("Count"), i);
+        ASSERT_TRUE(AsyncSavePrefs(String("prefs.prop"), mHandle));
+    }
+    // Each save lets the one before it finish first: one is in flight, and the last one lands.
+    EXPECT_EQ(GetAsyncSavePrefsCount(), 1);
+    // A job's completion may only be queued after the job ends; draining until then is the frame.
+    for (int round = 0; round < 10000 && GetAsyncSavePrefsCount() > 0; ++round)
+        GetCallbackQueues()->Drain(0);
+    WaitForAsyncSavePrefs();
+    EXPECT_EQ(GetAsyncSavePrefsCount(), 0);
+    PropertySet stored = Stored();
+    EXPECT_EQ(*Value<int32_t>(stored, "Count"), 4);
+}
+
+TEST_F(PrefsSaveThreaded, NothingIsSavedWithoutAPlaceOrAPreferencesSet)
+{
+    EXPECT_FALSE(AsyncSavePrefs(String("elsewhere.prop"), mHandle));
+    EXPECT_FALSE(AsyncSavePrefs(String("prefs.prop"), Handle<PropertySet>()));
+    EXPECT_EQ(GetAsyncSavePrefsCount(), 0);
+}
+
+TEST_F(PrefsSaveThreaded, AnAutorunExecutableNeverWritesPreferences)
+{
+    const struct
+    {
+        const char* path;
+        bool saves;
+    } cases[] = {
+        {"/games/adventure/game", true},    {"autorun.exe", false},          {"C:\\game\\autorun.exe", false},
+        {"/media/disc/autorun.exe", false}, {"disc.iso!autorun.exe", false}, {"/media/Autorun.exe", true},
+        {"/media/autorun.exe.bak", true},   {"autorun.exe/game", true},      {"", true},
+    };
+    for (const auto& c : cases)
+    {
+        SetExecutablePath(c.path);
+        EXPECT_EQ(SavePrefs(), c.saves) << c.path;
+        WaitForAsyncSavePrefs();
+    }
+}
