@@ -19,6 +19,7 @@ set(ENGINE_TEST_LAYER_properties properties)
 set(ENGINE_TEST_LAYER_script script)
 set(ENGINE_TEST_LAYER_render render)
 set(ENGINE_TEST_LAYER_records movement)
+set(ENGINE_TEST_LAYER_animation animation)
 # Checks of the whole engine (every layer linked and started), such as the completeness of type registration.
 set(ENGINE_TEST_LAYER_engine app)
 set(ENGINE_TEST_LAYER_platform platform)

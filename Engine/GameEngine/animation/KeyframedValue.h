@@ -1,0 +1,277 @@
+#pragma once
+
+// A keyframed value: a named track of keys (time, value, tangent mode) sampled at any time. The
+// keys are searched by binary search; a segment holds its earlier key (stepped), blends the two
+// keys (knot to knot) or evaluates a Catmull-Rom segment whose outer control points come from the
+// neighbouring keys, the segment's other key or a reflection, as the tangent modes decide. What
+// differs by value type is in AnimatedKeyRules<T>.
+//
+// The common instantiations are compiled once (animation/KeyframedValueInstantiations.cpp);
+// KeyframedValueInstantiations.h declares them extern.
+
+#include <new>
+
+#include "animation/AnimatedKeyRules.h"
+#include "animation/AnimatedValueInterface.h"
+#include "animation/KeyframedValueInterface.h"
+#include "containers/DCArray.h"
+
+// Gaps up to this many seconds count as no gap: their reciprocal is 0, so no division by zero.
+inline constexpr float kKeyframedMinimumGap = 0.0001f;
+
+template <class T>
+struct KeyframedValueSample
+{
+    float mTime = 0.0f;
+    // 1 / (next key's time - mTime), 0 for a gap of kKeyframedMinimumGap or less, 1 on the last
+    // key. Derived by FixupSamples or while loading; never stored.
+    float mRecipTimeToNextSample = 1.0f;
+    bool mbInterpolateToNextKey = true;
+    TangentMode mTangentMode = eTangentUnknown;
+    T mValue{};
+};
+
+template <class T>
+class KeyframedValue : public KeyframedValueInterface, public AnimatedValueInterface<T>
+{
+public:
+    using Sample = KeyframedValueSample<T>;
+    using Rules = AnimatedKeyRules<T>;
+    using Output = AnimatedValueOutput<T>;
+
+    KeyframedValue() = default;
+    KeyframedValue(const KeyframedValue&) = default;
+    KeyframedValue& operator=(const KeyframedValue&) = default;
+    ~KeyframedValue() override = default;
+
+    // --- AnimationValueInterfaceBase ------------------------------------------------------------
+    KeyframedValue* Clone() const override { return new (std::nothrow) KeyframedValue(*this); }
+    float GetFirstKeyTime() const override { return mSamples.GetSize() > 0 ? mSamples[0].mTime : 1000000.0f; }
+    float GetLastKeyTime() const override
+    {
+        const int32_t n = mSamples.GetSize();
+        return n > 0 ? mSamples[n - 1].mTime : 0.0f;
+    }
+    MetaClassDescription* GetValueClassDescription() const override { return ::GetMetaClassDescription<T>(); }
+    void ComputeValue(void* pOutput, PlaybackController* pController, float time, const float* pContribution) override;
+    void ComputeDerivativeValue(void* pOutput, PlaybackController* pController, float time,
+                                const float* pContribution) override;
+    bool IsConstant() const override { return mSamples.GetSize() < 2; }
+    bool IsEmpty() const override { return mSamples.GetSize() == 0; }
+    int32_t GetSampleValues(float* pTimes, int32_t* pModes, void* pValues) const override;
+    MetaClassDescription* GetMetaClassDescription() const override
+    {
+        return ::GetMetaClassDescription<KeyframedValue<T>>();
+    }
+    void* GetObjectPointer() override { return this; }
+
+    // --- KeyframedValueInterface -----------------------------------------------------------------
+    void GetName(Symbol& name) const override { name = this->mName; }
+    int32_t GetNumKeys() const override { return mSamples.GetSize(); }
+    void* GetSample(int32_t index) override { return index < mSamples.GetSize() ? &mSamples[index] : nullptr; }
+    MetaClassDescription* GetSampleClassDescription() const override { return ::GetMetaClassDescription<Sample>(); }
+    void* GetSampleValuePtr(int32_t index) override
+    {
+        return index < mSamples.GetSize() ? &mSamples[index].mValue : nullptr;
+    }
+    bool HasFlags(uint32_t mask) const override { return this->mFlags.Test(mask); }
+    void SetFlags(uint32_t mask) override { this->mFlags.Set(mask); }
+    void ClearFlags(uint32_t mask) override { this->mFlags.Clear(mask); }
+    int32_t GetValueKind() const override { return AnimationValueInterfaceBase::GetValueKind(); }
+
+    // Recomputes every key's reciprocal gap and resolves unknown tangent modes. Run after the keys
+    // change and before the next sampling.
+    virtual void FixupSamples();
+
+    T mMinVal{};
+    T mMaxVal{};
+    DCArray<Sample> mSamples;
+
+private:
+    // The index of the segment's left key; needs two keys or more and k0 <= x < k(n-1) or x at
+    // the last key.
+    int32_t FindSegment(float x) const;
+    T LeftOuterPoint(int32_t lo) const;
+    T RightOuterPoint(int32_t hi) const;
+    void Store(Output& output, const T& value, float contribution);
+    void RefreshWhenAsked()
+    {
+        if (this->mFlags.Test(eAnimValue_NeedsRefresh))
+            this->Refresh();
+    }
+};
+
+template <class T>
+constexpr const char* MetaTemplateNameOf(MetaTypeTag<KeyframedValue<T>>)
+{
+    return "KeyframedValue";
+}
+
+// "KeyframedValue<T>::Sample".
+template <class T>
+struct MetaTypeDescriber<KeyframedValueSample<T>>
+{
+    static void Describe(MetaClassDescription* pDescription)
+    {
+        MetaDetail::NameBuilder name;
+        MetaDetail::AppendTypeName<KeyframedValue<T>>(name);
+        name.Append("::Sample");
+        pDescription->Initialize(MetaDetail::FinishName(name));
+        pDescription->mClassSize = static_cast<int32_t>(sizeof(KeyframedValueSample<T>));
+        pDescription->mpVTable = &MetaDetail::ObjectFunctionsOf<KeyframedValueSample<T>>::kTable;
+    }
+};
+
+template <class T>
+void KeyframedValue<T>::FixupSamples()
+{
+    const int32_t n = mSamples.GetSize();
+    if (n == 0)
+        return;
+    for (int32_t i = 0; i + 1 < n; ++i)
+    {
+        const float gap = mSamples[i + 1].mTime - mSamples[i].mTime;
+        mSamples[i].mRecipTimeToNextSample = gap > kKeyframedMinimumGap ? 1.0f / gap : 0.0f;
+    }
+    mSamples[n - 1].mRecipTimeToNextSample = 1.0f;
+    for (int32_t i = 0; i < n; ++i)
+        mSamples[i].mTangentMode = Rules::ResolveMode(mSamples[i].mTangentMode, mSamples[i].mbInterpolateToNextKey);
+}
+
+template <class T>
+int32_t KeyframedValue<T>::FindSegment(float x) const
+{
+    int32_t lo = 0;
+    int32_t hi = mSamples.GetSize() - 1;
+    while (hi - lo > 1)
+    {
+        const int32_t mid = (lo + hi) >> 1;
+        if (x >= mSamples[mid].mTime)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+template <class T>
+T KeyframedValue<T>::LeftOuterPoint(int32_t lo) const
+{
+    const Sample& a = mSamples[lo];
+    const Sample& b = mSamples[lo + 1];
+    switch (a.mTangentMode)
+    {
+    case eTangentFlat:
+        return b.mValue;
+    case eTangentSmooth:
+        return lo >= 1 ? mSamples[lo - 1].mValue : a.mValue;
+    default:
+        return Rules::Reflect(b.mValue, a.mValue);
+    }
+}
+
+template <class T>
+T KeyframedValue<T>::RightOuterPoint(int32_t hi) const
+{
+    const Sample& a = mSamples[hi - 1];
+    const Sample& b = mSamples[hi];
+    switch (b.mTangentMode)
+    {
+    case eTangentFlat:
+        return a.mValue;
+    case eTangentSmooth:
+        return hi + 1 < mSamples.GetSize() ? mSamples[hi + 1].mValue : b.mValue;
+    default:
+        return Rules::Reflect(a.mValue, b.mValue);
+    }
+}
+
+template <class T>
+void KeyframedValue<T>::Store(Output& output, const T& value, float contribution)
+{
+    RefreshWhenAsked();
+    if (this->mFlags.Test(eAnimValue_Additive))
+    {
+        output.mAdditiveValue = Rules::Additive(value, contribution);
+        output.mContribution = 0.0f;
+    }
+    else
+    {
+        output.mValue = value;
+        output.mContribution = contribution;
+    }
+}
+
+template <class T>
+void KeyframedValue<T>::ComputeValue(void* pOutput, PlaybackController*, float x, const float* pContribution)
+{
+    Output& output = *static_cast<Output*>(pOutput);
+    const int32_t n = mSamples.GetSize();
+    if (n == 0)
+    {
+        Store(output, Rules::Zero(), 0.0f);
+        return;
+    }
+    const float contribution = *pContribution;
+    // NaN fails the comparison and takes the first key.
+    if (n == 1 || !(x >= mSamples[0].mTime))
+    {
+        Store(output, mSamples[0].mValue, contribution);
+        return;
+    }
+    if (x >= mSamples[n - 1].mTime)
+    {
+        Store(output, mSamples[n - 1].mValue, contribution);
+        return;
+    }
+    const int32_t lo = FindSegment(x);
+    const Sample& a = mSamples[lo];
+    const Sample& b = mSamples[lo + 1];
+    const float u = (x - a.mTime) * a.mRecipTimeToNextSample;
+    if (a.mTangentMode == eTangentKnot && (b.mTangentMode == eTangentKnot || b.mTangentMode == eTangentStepped))
+        Store(output, Rules::Interpolate(a.mValue, b.mValue, u), contribution);
+    else if (a.mTangentMode == eTangentStepped)
+        Store(output, a.mValue, contribution);
+    else
+        Store(output, Rules::Spline(LeftOuterPoint(lo), a.mValue, b.mValue, RightOuterPoint(lo + 1), u), contribution);
+}
+
+template <class T>
+void KeyframedValue<T>::ComputeDerivativeValue(void* pOutput, PlaybackController*, float x, const float* pContribution)
+{
+    Output& output = *static_cast<Output*>(pOutput);
+    const int32_t n = mSamples.GetSize();
+    if (n < 2 || !(x >= mSamples[0].mTime) || x > mSamples[n - 1].mTime)
+    {
+        Store(output, Rules::Zero(), 0.0f);
+        return;
+    }
+    const float contribution = *pContribution;
+    const int32_t lo = FindSegment(x);
+    const Sample& a = mSamples[lo];
+    const Sample& b = mSamples[lo + 1];
+    const float u = (x - a.mTime) * a.mRecipTimeToNextSample;
+    if (a.mTangentMode == eTangentKnot && b.mTangentMode == eTangentKnot)
+        Store(output, Rules::KnotRate(a.mValue, b.mValue, a.mRecipTimeToNextSample), contribution);
+    else if (a.mTangentMode == eTangentStepped)
+        Store(output, Rules::Zero(), 0.0f);
+    else
+        Store(output, Rules::SplineDerivative(LeftOuterPoint(lo), a.mValue, b.mValue, RightOuterPoint(lo + 1), u),
+              contribution);
+}
+
+template <class T>
+int32_t KeyframedValue<T>::GetSampleValues(float* pTimes, int32_t* pModes, void* pValues) const
+{
+    const int32_t n = mSamples.GetSize();
+    for (int32_t i = 0; i < n; ++i)
+    {
+        if (pTimes != nullptr)
+            pTimes[i] = mSamples[i].mTime;
+        if (pModes != nullptr)
+            pModes[i] = mSamples[i].mTangentMode;
+        if (pValues != nullptr)
+            ::new (static_cast<T*>(pValues) + i) T(mSamples[i].mValue);
+    }
+    return n;
+}

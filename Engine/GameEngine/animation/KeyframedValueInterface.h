@@ -1,0 +1,46 @@
+#pragma once
+
+// The untyped view of a keyframe track: generic code (descriptions, tools, the animation loader)
+// reaches keys, their values and the flag word through it without knowing the value type. A
+// keyframed value derives from it first and from AnimatedValueInterface<T> second.
+
+#include <cstdint>
+
+#include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
+
+// Tangent modes of a key: how the segment that starts or ends at the key is shaped.
+enum TangentMode : int32_t
+{
+    eTangentUnknown = 0, // unresolved: FixupSamples replaces it
+    eTangentStepped = 1, // hold the earlier key over the segment
+    eTangentKnot = 2,    // straight blend toward a knot or stepped key; else reflect the other key
+    eTangentSmooth = 3,  // the outer control point is the neighbouring key
+    eTangentFlat = 4,    // the outer control point is the other key: zero slope at this key
+};
+
+class KeyframedValueInterface
+{
+public:
+    virtual ~KeyframedValueInterface() = default;
+
+    virtual void GetName(Symbol& name) const { name = Symbol(); }
+    virtual int32_t GetNumKeys() const { return 0; }
+    // Key `index` (0 or more), null when not below the key count.
+    virtual void* GetSample(int32_t /*index*/) { return nullptr; }
+    virtual MetaClassDescription* GetSampleClassDescription() const { return nullptr; }
+    virtual void* GetSampleValuePtr(int32_t /*index*/) { return nullptr; }
+    virtual MetaClassDescription* GetValueClassDescription() const { return nullptr; }
+    // True when any bit of the mask is set.
+    virtual bool HasFlags(uint32_t /*mask*/) const { return false; }
+    virtual void SetFlags(uint32_t /*mask*/) {}
+    virtual void ClearFlags(uint32_t /*mask*/) {}
+    virtual int32_t GetValueKind() const { return 0; }
+    virtual MetaClassDescription* GetMetaClassDescription() const;
+    virtual void* GetObjectPointer() { return this; }
+};
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<KeyframedValueInterface>)
+{
+    return "KeyframedValueInterface";
+}
