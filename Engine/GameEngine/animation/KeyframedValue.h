@@ -107,18 +107,14 @@ constexpr const char* MetaTemplateNameOf(MetaTypeTag<KeyframedValue<T>>)
     return "KeyframedValue";
 }
 
-// "KeyframedValue<T>::Sample".
+// A key is spelled "KeyframedValue<T>::Sample", inside other names too (its array's).
 template <class T>
-struct MetaTypeDescriber<KeyframedValueSample<T>>
+struct MetaDetail::TypeNameAppender<KeyframedValueSample<T>>
 {
-    static void Describe(MetaClassDescription* pDescription)
+    static void Append(NameBuilder& name)
     {
-        MetaDetail::NameBuilder name;
-        MetaDetail::AppendTypeName<KeyframedValue<T>>(name);
+        AppendTypeName<KeyframedValue<T>>(name);
         name.Append("::Sample");
-        pDescription->Initialize(MetaDetail::FinishName(name));
-        pDescription->mClassSize = static_cast<int32_t>(sizeof(KeyframedValueSample<T>));
-        pDescription->mpVTable = &MetaDetail::ObjectFunctionsOf<KeyframedValueSample<T>>::kTable;
     }
 };
 
