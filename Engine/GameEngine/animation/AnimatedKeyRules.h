@@ -183,6 +183,13 @@ struct AnimatedKeyRules<Symbol> : ThresholdKeyRules<Symbol, AnimatedKeyRules<Sym
 {
 };
 
+// A clip switches at the middle; a knot-to-knot segment has no clip as its rate.
+template <>
+struct AnimatedKeyRules<AnimOrChore> : ThresholdKeyRules<AnimOrChore, AnimatedKeyRules<AnimOrChore>>
+{
+    static AnimOrChore KnotRate(const AnimOrChore&, const AnimOrChore&, float) { return AnimOrChore(); }
+};
+
 // A handle blend shows the later key from its first instant.
 template <class R>
 struct AnimatedKeyRules<Handle<R>> : AnimatedKeyRulesBase<Handle<R>, AnimatedKeyRules<Handle<R>>>

@@ -45,3 +45,10 @@ constexpr const char* MetaTemplateNameOf(MetaTypeTag<AnimatedValueInterface<T>>)
 {
     return "AnimatedValueInterface";
 }
+
+// Described in animation/AnimatedValueDescriber.h (compiled with the instantiations).
+template <class T>
+struct MetaTypeDescriber<AnimatedValueInterface<T>>
+{
+    static void Describe(MetaClassDescription* pDescription);
+};

@@ -93,3 +93,5 @@ constexpr const char* MetaTypeNameOf(MetaTypeTag<AnimationValueInterfaceBase>)
 {
     return "AnimationValueInterfaceBase";
 }
+template <>
+MetaClassDescription* GetMetaClassDescription<AnimationValueInterfaceBase>();

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "animation/FloatComponents.h"
+#include "animation/AnimOrChore.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "resources/Handle.h"
@@ -116,6 +117,14 @@ struct CatmullRomCoefficients<String> : CatmullRomSelection<String>
     using CatmullRomSelection<String>::CatmullRomSelection;
     // A text has no rate of change.
     String EvaluateDerivative(float) const { return String(); }
+};
+
+// A clip segment switches like a text; its rate is the segment's first key.
+template <>
+struct CatmullRomCoefficients<AnimOrChore> : CatmullRomSelection<AnimOrChore>
+{
+    using CatmullRomSelection<AnimOrChore>::CatmullRomSelection;
+    AnimOrChore EvaluateDerivative(float) const { return mQuadratic; }
 };
 
 // A symbol segment shows its first control point throughout.

@@ -19,8 +19,9 @@
 // Gaps up to this many seconds count as no gap: their reciprocal is 0, so no division by zero.
 inline constexpr float kKeyframedMinimumGap = 0.0001f;
 
-template <class T>
-struct KeyframedValueSample
+// The fields of a key before its value: the same layout for every value type, so that code that
+// knows the value type only through its description can read and write them.
+struct KeyframedSampleHeader
 {
     float mTime = 0.0f;
     // 1 / (next key's time - mTime), 0 for a gap of kKeyframedMinimumGap or less, 1 on the last
@@ -28,6 +29,18 @@ struct KeyframedValueSample
     float mRecipTimeToNextSample = 1.0f;
     bool mbInterpolateToNextKey = true;
     TangentMode mTangentMode = eTangentUnknown;
+};
+
+// The reciprocal gap from one key's time to the next's.
+inline float KeyframedRecipGap(float time, float nextTime)
+{
+    const float gap = nextTime - time;
+    return gap > kKeyframedMinimumGap ? 1.0f / gap : 0.0f;
+}
+
+template <class T>
+struct KeyframedValueSample : KeyframedSampleHeader
+{
     T mValue{};
 };
 
@@ -81,7 +94,7 @@ public:
 
     // Recomputes every key's reciprocal gap and resolves unknown tangent modes. Run after the keys
     // change and before the next sampling.
-    virtual void FixupSamples();
+    void FixupSamples() override;
 
     T mMinVal{};
     T mMaxVal{};
@@ -107,6 +120,18 @@ constexpr const char* MetaTemplateNameOf(MetaTypeTag<KeyframedValue<T>>)
     return "KeyframedValue";
 }
 
+// Described in animation/AnimatedValueDescriber.h (compiled with the instantiations).
+template <class T>
+struct MetaTypeDescriber<KeyframedValue<T>>
+{
+    static void Describe(MetaClassDescription* pDescription);
+};
+template <class T>
+struct MetaTypeDescriber<KeyframedValueSample<T>>
+{
+    static void Describe(MetaClassDescription* pDescription);
+};
+
 // A key is spelled "KeyframedValue<T>::Sample", inside other names too (its array's).
 template <class T>
 struct MetaDetail::TypeNameAppender<KeyframedValueSample<T>>
@@ -125,10 +150,7 @@ void KeyframedValue<T>::FixupSamples()
     if (n == 0)
         return;
     for (int32_t i = 0; i + 1 < n; ++i)
-    {
-        const float gap = mSamples[i + 1].mTime - mSamples[i].mTime;
-        mSamples[i].mRecipTimeToNextSample = gap > kKeyframedMinimumGap ? 1.0f / gap : 0.0f;
-    }
+        mSamples[i].mRecipTimeToNextSample = KeyframedRecipGap(mSamples[i].mTime, mSamples[i + 1].mTime);
     mSamples[n - 1].mRecipTimeToNextSample = 1.0f;
     for (int32_t i = 0; i < n; ++i)
         mSamples[i].mTangentMode = Rules::ResolveMode(mSamples[i].mTangentMode, mSamples[i].mbInterpolateToNextKey);

@@ -3,6 +3,7 @@
 // The keyframed and single values compiled once, in animation/KeyframedValueInstantiations.cpp;
 // a unit that includes this header instantiates none of them itself.
 
+#include "animation/AnimOrChore.h"
 #include "animation/KeyframedValue.h"
 #include "animation/SingleValue.h"
 #include "core/math/Color.h"
@@ -11,6 +12,8 @@
 #include "core/math/Vector4.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "properties/PropertySet.h"
+#include "resources/HandleTypeSupport.h"
 
 #define ANIMATED_VALUE_INSTANTIATION_TYPES(X)                                                      \
     X(bool)                                                                                        \
@@ -22,10 +25,16 @@
     X(Vector4)                                                                                     \
     X(Color)                                                                                       \
     X(String)                                                                                      \
-    X(Symbol)
+    X(Symbol)                                                                                      \
+    X(Handle<PropertySet>)                                                                         \
+    X(AnimOrChore)
 
 #define ANIMATED_VALUE_EXTERN_TEMPLATE(T)                                                          \
     extern template class KeyframedValue<T>;                                                       \
-    extern template class SingleValue<T>;
+    extern template class SingleValue<T>;                                                          \
+    extern template struct MetaTypeDescriber<AnimatedValueInterface<T>>;                           \
+    extern template struct MetaTypeDescriber<KeyframedValue<T>>;                                   \
+    extern template struct MetaTypeDescriber<KeyframedValueSample<T>>;                             \
+    extern template struct MetaTypeDescriber<SingleValue<T>>;
 ANIMATED_VALUE_INSTANTIATION_TYPES(ANIMATED_VALUE_EXTERN_TEMPLATE)
 #undef ANIMATED_VALUE_EXTERN_TEMPLATE

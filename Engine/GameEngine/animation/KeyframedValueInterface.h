@@ -38,9 +38,13 @@ public:
     virtual int32_t GetValueKind() const { return 0; }
     virtual MetaClassDescription* GetMetaClassDescription() const;
     virtual void* GetObjectPointer() { return this; }
+    // Recomputes the keys' derived fields; a track runs it after its keys change.
+    virtual void FixupSamples() {}
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<KeyframedValueInterface>)
 {
     return "KeyframedValueInterface";
 }
+template <>
+MetaClassDescription* GetMetaClassDescription<KeyframedValueInterface>();

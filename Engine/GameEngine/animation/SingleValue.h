@@ -47,3 +47,10 @@ constexpr const char* MetaTemplateNameOf(MetaTypeTag<SingleValue<T>>)
 {
     return "SingleValue";
 }
+
+// Described in animation/AnimatedValueDescriber.h (compiled with the instantiations).
+template <class T>
+struct MetaTypeDescriber<SingleValue<T>>
+{
+    static void Describe(MetaClassDescription* pDescription);
+};

@@ -1,0 +1,53 @@
+#include "animation/AnimatedValueRegistration.h"
+
+#include "animation/KeyframedValueInstantiations.h"
+#include "meta/MetaTypeRegistration.h"
+
+namespace {
+
+template <class T>
+MetaClassDescription* DescribeAnimatedFamily()
+{
+    GetMetaClassDescription<KeyframedValue<T>>();
+    return GetMetaClassDescription<SingleValue<T>>();
+}
+
+// The key types built so far, in the engine's registration order.
+MetaClassDescription* (*const kAnimatedFamilies[])() = {
+    &DescribeAnimatedFamily<AnimOrChore>,
+    &DescribeAnimatedFamily<bool>,
+    &DescribeAnimatedFamily<Color>,
+    &DescribeAnimatedFamily<float>,
+    &DescribeAnimatedFamily<Handle<PropertySet>>,
+    &DescribeAnimatedFamily<int32_t>,
+    &DescribeAnimatedFamily<String>,
+    &DescribeAnimatedFamily<Symbol>,
+    &DescribeAnimatedFamily<uint64_t>,
+    &DescribeAnimatedFamily<Vector2>,
+    &DescribeAnimatedFamily<Vector3>,
+    &DescribeAnimatedFamily<Vector4>,
+};
+
+void RunAnimatedValueRegistration()
+{
+    RegisterAnimatedValueTypes();
+}
+
+const MetaRegistrationRow kAnimatedValueGroups[] = {
+    {2, &RunAnimatedValueRegistration},
+};
+
+} // namespace
+
+MetaClassDescription* RegisterAnimatedValueTypes()
+{
+    MetaClassDescription* last = nullptr;
+    for (MetaClassDescription* (*describe)() : kAnimatedFamilies)
+        last = describe();
+    return last;
+}
+
+void ContributeAnimationMetaTypes()
+{
+    ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kAnimatedValueGroups);
+}

@@ -1,0 +1,123 @@
+#include "animation/AnimatedValueSerialize.h"
+
+#include "animation/AnimationValueInterfaceBase.h"
+#include "animation/KeyframedValue.h"
+#include "containers/ContainerInterface.h"
+#include "meta/MetaClassDescription.h"
+#include "streams/MetaStream.h"
+#include "streams/MetaStreamSerializeDefault.h"
+#include "streams/SerializedVersionInfo.h"
+
+namespace {
+
+// True when the stream is binary and stores this class in its current layout.
+bool StoresCurrentLayout(MetaStream& stream, MetaClassDescription* pType)
+{
+    if (stream.GetStreamType() == 1)
+        return false;
+    if (stream.GetStreamFlags() & eMetaStreamFlag_VersionsMatch)
+        return true;
+    const MetaVersionInfo* stored = stream.FindVersionInfo(pType);
+    const SerializedVersionInfo* current = GetSerializedVersionInfo(pType);
+    return stored != nullptr && current != nullptr && stored->mVersionCrc == current->mVersionCrc;
+}
+
+void SkipBlockSize(MetaStream& stream)
+{
+    uint32_t size = 0;
+    stream.SerializeUInt32(&size);
+}
+
+// The direct read of a stored layout equal to the current one: every field in order, the
+// reciprocal gaps as the keys come in, tangent modes as stored.
+int32_t ReadKeyframedDirect(MetaStream& stream, void* pObj, MetaClassDescription* pType, KeyframedValueInterface& keys)
+{
+    auto* base = static_cast<AnimationValueInterfaceBase*>(
+        pType->CastToBase(pObj, GetMetaClassDescription<AnimationValueInterfaceBase>()));
+    MetaMemberDescription* minMember = pType->FindMember("mMinVal");
+    MetaMemberDescription* samplesMember = pType->FindMember("mSamples");
+    MetaClassDescription* valueType = keys.GetValueClassDescription();
+    if (base == nullptr || minMember == nullptr || samplesMember == nullptr || valueType == nullptr)
+        return eMetaOp_Fail;
+    const MetaOperation valueOp = GetSerializeOperation(valueType);
+    const bool blocked = (valueType->mFlags & MetaClassDescription::eFlag_NoSizeBlock) == 0;
+
+    SkipBlockSize(stream);
+    SkipBlockSize(stream);
+    MetaClassDescription* symbolType = GetMetaClassDescription<Symbol>();
+    GetSerializeOperation(symbolType)(&base->mName, symbolType, nullptr, &stream);
+    int32_t flags = static_cast<int32_t>(base->mFlags.mFlags);
+    stream.SerializeInt32(&flags);
+    base->mFlags.mFlags = static_cast<uint32_t>(flags);
+
+    // The maximum directly follows the minimum.
+    uint8_t* minimum = static_cast<uint8_t*>(pObj) + minMember->mOffset;
+    for (uint8_t* value : {minimum, minimum + valueType->mClassSize})
+    {
+        if (blocked)
+            SkipBlockSize(stream);
+        valueOp(value, valueType, nullptr, &stream);
+    }
+
+    SkipBlockSize(stream);
+    int32_t count = 0;
+    stream.SerializeInt32(&count);
+    if (count < 1)
+        return eMetaOp_Succeed;
+    // Time, flag byte, mode and the value (with its block size); the layout is the current one,
+    // so the value's fewest bytes hold.
+    const uint32_t minimumBytes = 9 + (blocked ? 4 : 0) + GetMinimumWireSize(valueType);
+    auto* samples = static_cast<ContainerInterface*>(samplesMember->mpMemberDesc->CastToBase(
+        static_cast<uint8_t*>(pObj) + samplesMember->mOffset, GetMetaClassDescription<ContainerInterface>()));
+    if (samples == nullptr || !stream.CountFits(count, minimumBytes) || !samples->ResizeAndNotify(count))
+        return kAnimatedValueNoRoom;
+    MetaMemberDescription* valueMember = samples->GetContainerDataClassDescription()->FindMember("mValue");
+    if (valueMember == nullptr)
+        return eMetaOp_Fail;
+    KeyframedSampleHeader* previous = nullptr;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* sample = static_cast<KeyframedSampleHeader*>(samples->GetElement(i));
+        stream.SerializeFloat(&sample->mTime);
+        stream.SerializeBool(&sample->mbInterpolateToNextKey);
+        int32_t mode = sample->mTangentMode;
+        stream.SerializeInt32(&mode);
+        sample->mTangentMode = static_cast<TangentMode>(mode);
+        if (blocked)
+            SkipBlockSize(stream);
+        valueOp(reinterpret_cast<uint8_t*>(sample) + valueMember->mOffset, valueType, nullptr, &stream);
+        if (previous != nullptr)
+            previous->mRecipTimeToNextSample = KeyframedRecipGap(previous->mTime, sample->mTime);
+        previous = sample;
+    }
+    previous->mRecipTimeToNextSample = 1.0f;
+    return eMetaOp_Succeed;
+}
+
+} // namespace
+
+int32_t KeyframedValueSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pContext,
+                                void* pUserData)
+{
+    auto* stream = static_cast<MetaStream*>(pUserData);
+    if (pObj == nullptr || pType == nullptr || stream == nullptr)
+        return eMetaOp_Fail;
+    if (!stream->IsRead())
+        return MetaOperation_SerializeDefault(pObj, pType, pContext, pUserData);
+    auto* keys = static_cast<KeyframedValueInterface*>(
+        pType->CastToBase(pObj, GetMetaClassDescription<KeyframedValueInterface>()));
+    if (keys == nullptr)
+        return eMetaOp_Fail;
+    if (StoresCurrentLayout(*stream, pType))
+        return ReadKeyframedDirect(*stream, pObj, pType, *keys);
+    const int32_t result = MetaOperation_SerializeDefault(pObj, pType, pContext, pUserData);
+    if (result != eMetaOp_Succeed)
+        return result;
+    keys->FixupSamples();
+    return eMetaOp_Succeed;
+}
+
+int32_t SerializeKeyValue(MetaStream& stream, void* pValue, MetaClassDescription* pValueType)
+{
+    return GetSerializeOperation(pValueType)(pValue, pValueType, nullptr, &stream);
+}
