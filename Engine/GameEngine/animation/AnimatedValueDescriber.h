@@ -13,6 +13,7 @@
 //                                  0x40 (named values), mValue, mRecipTimeToNextSample
 //                                  0x2021
 //   SingleValue<T>                 Baseclass_AnimationValueInterfaceBase 0x10           74 (mValue)
+//   CompressedKeys<T>              Baseclass_AnimationValueInterfaceBase 0x10           none
 //
 // The key array DCArray<KeyframedValue<T>::Sample> is a container described by its family; the
 // keyframed description adds its stream operations. The value classes are made, copied and
@@ -22,6 +23,7 @@
 #include <cstddef>
 
 #include "animation/AnimatedValueSerialize.h"
+#include "animation/CompressedKeys.h"
 #include "animation/KeyframedValue.h"
 #include "animation/SingleValue.h"
 #include "meta/MetaDescriptionTables.h"
@@ -165,4 +167,17 @@ void MetaTypeDescriber<SingleValue<T>>::Describe(MetaClassDescription* d)
          &GetMetaClassDescription<AnimationValueInterfaceBase>, MetaMemberDescription::eFlag_BaseClass},
     });
     AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &SingleValueSerialize<T>, nullptr}});
+}
+
+template <class T>
+void MetaTypeDescriber<CompressedKeys<T>>::Describe(MetaClassDescription* d)
+{
+    using C = CompressedKeys<T>;
+    using namespace AnimatedValueDescriberDetail;
+    static MetaMemberDescription sMembers[1];
+    BeginNamed<C>(d, &ValueObjectFunctions<C, AnimationValueInterfaceBase>::kTable);
+    AddMemberRows(d, sMembers, {
+        {"Baseclass_AnimationValueInterfaceBase", BaseOffset<C, AnimationValueInterfaceBase>(),
+         &GetMetaClassDescription<AnimationValueInterfaceBase>, MetaMemberDescription::eFlag_BaseClass},
+    });
 }

@@ -9,6 +9,7 @@ template <class T>
 MetaClassDescription* DescribeAnimatedFamily()
 {
     GetMetaClassDescription<KeyframedValue<T>>();
+    GetMetaClassDescription<CompressedKeys<T>>();
     return GetMetaClassDescription<SingleValue<T>>();
 }
 

@@ -5,6 +5,8 @@
 #define ANIMATED_VALUE_TEMPLATE(T)                                                                 \
     template class KeyframedValue<T>;                                                              \
     template class SingleValue<T>;                                                                 \
+    template class CompressedKeys<T>;                                                              \
+    template struct MetaTypeDescriber<CompressedKeys<T>>;                                          \
     template struct MetaTypeDescriber<AnimatedValueInterface<T>>;                                  \
     template struct MetaTypeDescriber<KeyframedValue<T>>;                                          \
     template struct MetaTypeDescriber<KeyframedValueSample<T>>;                                    \

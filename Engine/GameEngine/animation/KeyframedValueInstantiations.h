@@ -4,6 +4,7 @@
 // a unit that includes this header instantiates none of them itself.
 
 #include "animation/AnimOrChore.h"
+#include "animation/CompressedKeys.h"
 #include "animation/KeyframedValue.h"
 #include "animation/SingleValue.h"
 #include "core/math/Color.h"
@@ -32,6 +33,8 @@
 #define ANIMATED_VALUE_EXTERN_TEMPLATE(T)                                                          \
     extern template class KeyframedValue<T>;                                                       \
     extern template class SingleValue<T>;                                                          \
+    extern template class CompressedKeys<T>;                                                       \
+    extern template struct MetaTypeDescriber<CompressedKeys<T>>;                                   \
     extern template struct MetaTypeDescriber<AnimatedValueInterface<T>>;                           \
     extern template struct MetaTypeDescriber<KeyframedValue<T>>;                                   \
     extern template struct MetaTypeDescriber<KeyframedValueSample<T>>;                             \
