@@ -12,6 +12,7 @@
 #include "animation/FloatComponents.h"
 #include "animation/KeyIntegerArithmetic.h"
 #include "animation/KeyframedValueInterface.h"
+#include "core/math/Quaternion.h"
 
 // Additive results below this contribution are scaled by it (for the types that scale).
 inline constexpr float kAdditiveFullContribution = 0.99999f;
@@ -35,6 +36,8 @@ struct AnimatedKeyRulesBase
         return CatmullRomCoefficients<T>(p0, p1, p2, p3).EvaluateDerivative(u);
     }
     static T Additive(const T& v, float) { return v; }
+    // The rate of a knot-to-knot segment at parameter u; most types need only the reciprocal gap.
+    static T KnotRateAt(const T& a, const T& b, float recip, float /*u*/) { return Derived::KnotRate(a, b, recip); }
     static TangentMode ResolveMode(TangentMode mode, bool interpolateToNext)
     {
         if (mode != eTangentUnknown)
@@ -196,4 +199,51 @@ struct AnimatedKeyRules<Handle<R>> : AnimatedKeyRulesBase<Handle<R>, AnimatedKey
 {
     static Handle<R> Interpolate(const Handle<R>&, const Handle<R>& y, float) { return y; }
     static Handle<R> KnotRate(const Handle<R>& a, const Handle<R>&, float) { return a; }
+};
+
+// Rotations blend along the shorter arc; splines are normalised; an empty track has the zero
+// quaternion in its value and the identity in its additive part. A rate of change of a rotation
+// is the rotation covered so far along the segment: the blend at u, the identity at its start,
+// normalised on spline segments.
+template <>
+struct AnimatedKeyRules<Quaternion> : AnimatedKeyRulesBase<Quaternion, AnimatedKeyRules<Quaternion>>
+{
+    static constexpr bool kScalesAdditive = true;
+    static constexpr float kStartOfSegment = 0.000001f;
+
+    static Quaternion Zero() { return Quaternion(0, 0, 0, 0); }
+    static Quaternion Interpolate(const Quaternion& x, const Quaternion& y, float f)
+    {
+        Quaternion out;
+        Slerp(out, x, y, f);
+        return out;
+    }
+    static Quaternion Spline(const Quaternion& p0, const Quaternion& p1, const Quaternion& p2, const Quaternion& p3,
+                             float u)
+    {
+        const Quaternion points[4] = {p0, p1, p2, p3};
+        Quaternion out;
+        Quaternion::CatmullRom(points, out, ClampSplineParameter(u));
+        out.Normalize();
+        return out;
+    }
+    static Quaternion SplineDerivative(const Quaternion&, const Quaternion& p1, const Quaternion& p2, const Quaternion&,
+                                       float u)
+    {
+        Quaternion out = KnotRateAt(p1, p2, 0.0f, ClampSplineParameter(u));
+        out.Normalize();
+        return out;
+    }
+    static Quaternion KnotRateAt(const Quaternion& a, const Quaternion& b, float, float u)
+    {
+        if (u >= -kStartOfSegment && u <= kStartOfSegment)
+            return Quaternion();
+        return Interpolate(a, b, u);
+    }
+    static Quaternion Additive(const Quaternion& v, float c)
+    {
+        if (c >= kAdditiveFullContribution)
+            return v;
+        return Interpolate(Quaternion(), v, c);
+    }
 };

@@ -21,6 +21,7 @@ MetaClassDescription* (*const kAnimatedFamilies[])() = {
     &DescribeAnimatedFamily<float>,
     &DescribeAnimatedFamily<Handle<PropertySet>>,
     &DescribeAnimatedFamily<int32_t>,
+    &DescribeAnimatedFamily<Quaternion>,
     &DescribeAnimatedFamily<String>,
     &DescribeAnimatedFamily<Symbol>,
     &DescribeAnimatedFamily<uint64_t>,

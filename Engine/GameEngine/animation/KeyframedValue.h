@@ -9,6 +9,7 @@
 // The common instantiations are compiled once (animation/KeyframedValueInstantiations.cpp);
 // KeyframedValueInstantiations.h declares them extern.
 
+#include <algorithm>
 #include <new>
 
 #include "animation/AnimatedKeyRules.h"
@@ -95,6 +96,9 @@ public:
     // Recomputes every key's reciprocal gap and resolves unknown tangent modes. Run after the keys
     // change and before the next sampling.
     void FixupSamples() override;
+    // Appends a key (mode eTangentUnknown stands for eTangentKnot), sorts the keys by time and fixes
+    // them up; false when the array cannot grow.
+    bool AddSample(float time, const T& value, TangentMode mode);
 
     T mMinVal{};
     T mMaxVal{};
@@ -154,6 +158,21 @@ void KeyframedValue<T>::FixupSamples()
     mSamples[n - 1].mRecipTimeToNextSample = 1.0f;
     for (int32_t i = 0; i < n; ++i)
         mSamples[i].mTangentMode = Rules::ResolveMode(mSamples[i].mTangentMode, mSamples[i].mbInterpolateToNextKey);
+}
+
+template <class T>
+bool KeyframedValue<T>::AddSample(float time, const T& value, TangentMode mode)
+{
+    Sample* key = mSamples.AddDefault();
+    if (key == nullptr)
+        return false;
+    key->mTime = time;
+    key->mValue = value;
+    key->mTangentMode = mode == eTangentUnknown ? eTangentKnot : mode;
+    std::sort(mSamples.mpStorage, mSamples.mpStorage + mSamples.GetSize(),
+              [](const Sample& a, const Sample& b) { return a.mTime < b.mTime; });
+    FixupSamples();
+    return true;
 }
 
 template <class T>
@@ -270,7 +289,7 @@ void KeyframedValue<T>::ComputeDerivativeValue(void* pOutput, PlaybackController
     const Sample& b = mSamples[lo + 1];
     const float u = (x - a.mTime) * a.mRecipTimeToNextSample;
     if (a.mTangentMode == eTangentKnot && b.mTangentMode == eTangentKnot)
-        Store(output, Rules::KnotRate(a.mValue, b.mValue, a.mRecipTimeToNextSample), contribution);
+        Store(output, Rules::KnotRateAt(a.mValue, b.mValue, a.mRecipTimeToNextSample, u), contribution);
     else if (a.mTangentMode == eTangentStepped)
         Store(output, Rules::Zero(), 0.0f);
     else

@@ -8,6 +8,7 @@
 #include "animation/KeyframedValue.h"
 #include "animation/SingleValue.h"
 #include "core/math/Color.h"
+#include "core/math/Quaternion.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/math/Vector4.h"
@@ -25,6 +26,7 @@
     X(Vector3)                                                                                     \
     X(Vector4)                                                                                     \
     X(Color)                                                                                       \
+    X(Quaternion)                                                                                  \
     X(String)                                                                                      \
     X(Symbol)                                                                                      \
     X(Handle<PropertySet>)                                                                         \
