@@ -178,17 +178,12 @@ bool KeyframedValue<T>::AddSample(float time, const T& value, TangentMode mode)
 template <class T>
 int32_t KeyframedValue<T>::FindSegment(float x) const
 {
-    int32_t lo = 0;
-    int32_t hi = mSamples.GetSize() - 1;
-    while (hi - lo > 1)
-    {
-        const int32_t mid = (lo + hi) >> 1;
-        if (x >= mSamples[mid].mTime)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
+    // The last key at or before x among keys 1 .. n-2 (key 0 is at or before x, key n-1 after it
+    // or at it); a branching search lets the processor run ahead on well-predicted times.
+    const Sample* first = mSamples.mpStorage + 1;
+    const Sample* last = mSamples.mpStorage + (mSamples.GetSize() - 1);
+    const Sample* after = std::upper_bound(first, last, x, [](float t, const Sample& key) { return t < key.mTime; });
+    return static_cast<int32_t>(after - mSamples.mpStorage) - 1;
 }
 
 template <class T>
