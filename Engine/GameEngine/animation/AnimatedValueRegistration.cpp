@@ -1,5 +1,6 @@
 #include "animation/AnimatedValueRegistration.h"
 
+#include "animation/Guide.h"
 #include "animation/KeyframedValueInstantiations.h"
 #include "meta/MetaTypeRegistration.h"
 
@@ -51,5 +52,6 @@ MetaClassDescription* RegisterAnimatedValueTypes()
 
 void ContributeAnimationMetaTypes()
 {
+    ContributeGuideMetaTypes();
     ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kAnimatedValueGroups);
 }
