@@ -4,6 +4,8 @@
 
 #include "animation/Guide.h"
 #include "containers/DCArray.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 
