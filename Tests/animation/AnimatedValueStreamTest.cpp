@@ -1,6 +1,8 @@
 // The stored forms of keyframed and single values: their bytes, both readers, round trips through
 // the binary and JSON streams for every key type, and stored data that does not fit.
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "AnimatedValueStreamSupport.h"
@@ -154,39 +156,47 @@ TEST(AnimatedValueStreamTest, DirectReadKeepsStoredModesAndDerivesGaps)
     EXPECT_EQ(general.mSamples[2].mRecipTimeToNextSample, 1.0f);
 }
 
-TEST(AnimatedValueStreamTest, EmptyAndNegativeCountsReadNothing)
+// The track read back from its stream with the stored key count replaced; the count follows the
+// two base blocks (20 bytes), the stored range and the keys' block size.
+template <class T>
+std::pair<int32_t, int32_t> ReadWithStoredCount(KeyframedValue<T>& track, size_t rangeBytes, uint32_t stored)
+{
+    Bytes bytes = WriteObject(track);
+    const size_t countAt = DefaultSectionStart(bytes) + 20 + rangeBytes + 4;
+    EXPECT_EQ(ReadU32(bytes, countAt), static_cast<uint32_t>(track.GetNumKeys()));
+    std::memcpy(bytes.data() + countAt, &stored, 4);
+    KeyframedValue<T> read;
+    const int32_t result = ReadObject(bytes, read);
+    return {result, read.GetNumKeys()};
+}
+
+TEST(AnimatedValueStreamTest, StoredCountsThatReadNothing)
 {
     KeyframedValue<float> empty;
     KeyframedValue<float> back;
     ASSERT_EQ(ReadObject(WriteObject(empty), back), eMetaOp_Succeed);
     EXPECT_EQ(back.GetNumKeys(), 0);
 
+    struct CountCase
+    {
+        uint32_t mStored;
+        bool mSucceeds; // no key and nothing wrong; else refused
+    };
     KeyframedValue<float> one = MakeTrack<float>({{0, 1, eTangentKnot}}, 0, 1);
-    Bytes bytes = WriteObject(one);
-    const size_t countAt = DefaultSectionStart(bytes) + 20 + 8 + 4;
-    ASSERT_EQ(ReadU32(bytes, countAt), 1u);
-    for (uint32_t stored : {0u, 0xFFFFFFFFu})
+    for (const CountCase c : {CountCase{0u, true}, CountCase{0xFFFFFFFFu, true}})
     {
-        std::memcpy(bytes.data() + countAt, &stored, 4);
-        KeyframedValue<float> read;
-        EXPECT_EQ(ReadObject(bytes, read), eMetaOp_Succeed) << stored;
-        EXPECT_EQ(read.GetNumKeys(), 0) << stored;
+        const auto [result, keys] = ReadWithStoredCount(one, 8, c.mStored);
+        EXPECT_EQ(result == eMetaOp_Succeed, c.mSucceeds) << c.mStored;
+        EXPECT_EQ(keys, 0) << c.mStored;
     }
-}
-
-TEST(AnimatedValueStreamTest, ACountBeyondTheBytesLeftIsRefused)
-{
-    KeyframedValue<Vector3> track = MakeTrack<Vector3>({{0, Vector3(), eTangentKnot}, {1, Vector3(), eTangentKnot}}, Vector3(),
-                                                       Vector3());
-    Bytes bytes = WriteObject(track);
-    const size_t countAt = DefaultSectionStart(bytes) + 20 + 24 + 4;
-    ASSERT_EQ(ReadU32(bytes, countAt), 2u);
-    for (uint32_t stored : {3u, 0x7FFFFFFFu})
+    // More keys than the bytes left can hold.
+    KeyframedValue<Vector3> two =
+        MakeTrack<Vector3>({{0, Vector3(), eTangentKnot}, {1, Vector3(), eTangentKnot}}, Vector3(), Vector3());
+    for (const CountCase c : {CountCase{3u, false}, CountCase{0x7FFFFFFFu, false}})
     {
-        std::memcpy(bytes.data() + countAt, &stored, 4);
-        KeyframedValue<Vector3> read;
-        EXPECT_NE(ReadObject(bytes, read), eMetaOp_Succeed) << stored;
-        EXPECT_EQ(read.GetNumKeys(), 0) << stored;
+        const auto [result, keys] = ReadWithStoredCount(two, 24, c.mStored);
+        EXPECT_EQ(result == eMetaOp_Succeed, c.mSucceeds) << c.mStored;
+        EXPECT_EQ(keys, 0) << c.mStored;
     }
 }
 

@@ -73,6 +73,18 @@ void BeginNamed(MetaClassDescription* d, const MetaObjectFunctions* pFunctions)
     BeginDescription(d, MetaDetail::FinishName(name), 0, static_cast<int32_t>(sizeof(C)), pFunctions);
 }
 
+// The one member of the value classes that describe only their base part.
+template <class C>
+void DescribeValueBaseOnly(MetaClassDescription* d, const MetaObjectFunctions* pFunctions)
+{
+    static MetaMemberDescription sMembers[1];
+    BeginNamed<C>(d, pFunctions);
+    AddMemberRows(d, sMembers, {
+        {"Baseclass_AnimationValueInterfaceBase", BaseOffset<C, AnimationValueInterfaceBase>(),
+         &GetMetaClassDescription<AnimationValueInterfaceBase>, MetaMemberDescription::eFlag_BaseClass},
+    });
+}
+
 template <class T>
 int32_t SingleValueSerialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
@@ -89,12 +101,7 @@ void MetaTypeDescriber<AnimatedValueInterface<T>>::Describe(MetaClassDescription
 {
     using C = AnimatedValueInterface<T>;
     using namespace AnimatedValueDescriberDetail;
-    static MetaMemberDescription sMembers[1];
-    BeginNamed<C>(d, &ValueObjectFunctions<C, C>::kTable);
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_AnimationValueInterfaceBase", BaseOffset<C, AnimationValueInterfaceBase>(),
-         &GetMetaClassDescription<AnimationValueInterfaceBase>, MetaMemberDescription::eFlag_BaseClass},
-    });
+    DescribeValueBaseOnly<C>(d, &ValueObjectFunctions<C, C>::kTable);
 }
 
 template <class T>
@@ -159,13 +166,8 @@ void MetaTypeDescriber<SingleValue<T>>::Describe(MetaClassDescription* d)
 {
     using C = SingleValue<T>;
     using namespace AnimatedValueDescriberDetail;
-    static MetaMemberDescription sMembers[1];
     static MetaOperationDescription sOperations[1];
-    BeginNamed<C>(d, &ValueObjectFunctions<C, AnimationValueInterfaceBase>::kTable);
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_AnimationValueInterfaceBase", BaseOffset<C, AnimationValueInterfaceBase>(),
-         &GetMetaClassDescription<AnimationValueInterfaceBase>, MetaMemberDescription::eFlag_BaseClass},
-    });
+    DescribeValueBaseOnly<C>(d, &ValueObjectFunctions<C, AnimationValueInterfaceBase>::kTable);
     AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &SingleValueSerialize<T>, nullptr}});
 }
 
@@ -174,10 +176,5 @@ void MetaTypeDescriber<CompressedKeys<T>>::Describe(MetaClassDescription* d)
 {
     using C = CompressedKeys<T>;
     using namespace AnimatedValueDescriberDetail;
-    static MetaMemberDescription sMembers[1];
-    BeginNamed<C>(d, &ValueObjectFunctions<C, AnimationValueInterfaceBase>::kTable);
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_AnimationValueInterfaceBase", BaseOffset<C, AnimationValueInterfaceBase>(),
-         &GetMetaClassDescription<AnimationValueInterfaceBase>, MetaMemberDescription::eFlag_BaseClass},
-    });
+    DescribeValueBaseOnly<C>(d, &ValueObjectFunctions<C, AnimationValueInterfaceBase>::kTable);
 }
