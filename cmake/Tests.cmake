@@ -34,6 +34,7 @@ set(ENGINE_TEST_THREADED_streams "*")
 set(ENGINE_TEST_THREADED_metastream "*")
 set(ENGINE_TEST_THREADED_resources
   "ResourceDirectoryTest.Threaded*:MemoryReclaimTest.ForcedPassesOffTheMainThread*:DefaultResourceOperationsTest.Asynchronous*:*ArchiveThreadedTest.*:AsyncLoadThreaded*:AsyncLoadTest.LoadOrQueueRead*:PreloadPackageThreaded*:BundleTransferThreaded*")
+set(ENGINE_TEST_THREADED_animation "AnimatedValueThreaded*")
 set(ENGINE_TEST_THREADED_properties "PropertyFileThreaded*:KeyValueFromMainThread*")
 set(ENGINE_TEST_THREADED_script
   "ScriptThreadWorker*:QueuedCallsTest.CallsQueuedDuringTheDrain*:QueuedCallsTest.CallsFromTwoThreads*:QueuedCallsTest.AProducerThread*:ResourceScriptFunctionsTest.SavingALoadedPropertyFile*")

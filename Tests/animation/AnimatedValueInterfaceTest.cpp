@@ -130,6 +130,60 @@ TEST(AnimatedValueInterfaceTest, KeyViewReachesKeysAndValuesBelowTheCount)
     EXPECT_EQ(keys.GetSampleClassDescription()->GetName(), String("KeyframedValue<float>::Sample"));
 }
 
+TEST(AnimatedValueInterfaceTest, KeyAccessorsAnswerZeroOutsideTheKeys)
+{
+    KeyframedValue<Vector3> track;
+    // Stored out of time order: the first and last stored times are reported, not the extremes.
+    FillTrack<Vector3>(track, {{2.5f, Vector3(), eTangentSmooth}, {1.0f, Vector3(), eTangentFlat}}, false);
+    KeyframedValueInterface& keys = track;
+    struct IndexCase
+    {
+        int32_t mIndex;
+        float mTime;
+        int32_t mMode;
+    };
+    for (const IndexCase c : {IndexCase{0, 2.5f, eTangentSmooth}, IndexCase{1, 1.0f, eTangentFlat}, IndexCase{2, 0.0f, 0},
+                              IndexCase{-1, 0.0f, 0}})
+    {
+        EXPECT_EQ(keys.GetSampleTime(c.mIndex), c.mTime) << c.mIndex;
+        EXPECT_EQ(keys.GetSampleTangentMode(c.mIndex), c.mMode) << c.mIndex;
+        EXPECT_EQ(keys.GetSample(c.mIndex) != nullptr, c.mIndex == 0 || c.mIndex == 1) << c.mIndex;
+        EXPECT_EQ(keys.GetSampleValuePtr(c.mIndex) != nullptr, c.mIndex == 0 || c.mIndex == 1) << c.mIndex;
+    }
+    EXPECT_EQ(track.GetFirstKeyTime(), 2.5f);
+    EXPECT_EQ(track.GetLastKeyTime(), 1.0f);
+    EXPECT_FALSE(keys.HasFlags(0));
+}
+
+TEST(AnimatedValueInterfaceTest, MixFlagsAreTheKindSigned)
+{
+    struct KindCase
+    {
+        uint32_t mFlags;
+        int32_t mKind;
+        int32_t mMixFlags;
+    };
+    for (const KindCase c : {KindCase{0xFF000000u, 255, -1}, KindCase{0x80123456u, 128, -128}, KindCase{0x12FFFFFFu, 18, 18}})
+    {
+        KeyframedValue<float> track;
+        track.mFlags.mFlags = c.mFlags;
+        KeyframedValueInterface& keys = track;
+        EXPECT_EQ(keys.GetValueKind(), c.mKind);
+        EXPECT_EQ(keys.GetMixFlags(), c.mMixFlags);
+    }
+}
+
+TEST(AnimatedValueInterfaceTest, PackedTracksAreNeverConstantOrEmpty)
+{
+    CompressedKeys<float> packed;
+    ASSERT_TRUE(packed.AllocateKeys(1));
+    EXPECT_FALSE(packed.IsConstant());
+    EXPECT_FALSE(packed.IsEmpty());
+    EXPECT_EQ(packed.GetFirstKeyTime(), 10000.0f);
+    EXPECT_EQ(packed.GetLastKeyTime(), 0.0f);
+    EXPECT_EQ(packed.GetSampleValues(nullptr, nullptr, nullptr), 0);
+}
+
 TEST(AnimatedValueInterfaceTest, ConstantAndEmptyFollowTheKeyCount)
 {
     KeyframedValue<float> track;

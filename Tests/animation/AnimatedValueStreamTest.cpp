@@ -92,7 +92,11 @@ TEST(AnimatedValueStreamTest, EveryKeyTypeRoundTripsThroughBothStreams)
     ExpectKeyframedRoundTrip<AnimOrChore>({{0, clip, eTangentStepped}, {1, AnimOrChore(), eTangentStepped}}, AnimOrChore(),
                                           clip, kSameClip);
 
+    ExpectKeyframedRoundTrip<ScriptEnum>({{0, ScriptEnum{String("eA")}, eTangentKnot}}, ScriptEnum(),
+                                         ScriptEnum{String("eZ")}, kSame);
+
     ExpectSingleRoundTrip<float>(2.5f, kSame);
+    ExpectSingleRoundTrip<ScriptEnum>(ScriptEnum{String("eOpen")}, kSame);
     ExpectSingleRoundTrip<int32_t>(-3, kSame);
     ExpectSingleRoundTrip<uint64_t>(UINT64_MAX - 1, kSame);
     ExpectSingleRoundTrip<bool>(true, kSame);

@@ -134,6 +134,20 @@ TEST(KeyframedTypedSamplingTest, StringSwitchesAtTheMiddle)
     CheckTypedCases(cases, kExactlyEqual);
 }
 
+TEST(KeyframedTypedSamplingTest, ScriptEnumSwitchesAtTheMiddleAndKeepsItsFirstKeyAsRate)
+{
+    const ScriptEnum a{String("eOpen")};
+    const ScriptEnum b{String("eClosed")};
+    const std::vector<TypedSamplingCase<ScriptEnum>> cases = {
+        // Unlike a text track, an unknown mode with the interpolate flag becomes a knot.
+        {"unknown becomes knot", {{0, a, eTangentUnknown}, {1, b, eTangentUnknown}}, 0.5f, b, a, true},
+        {"smooth before middle", {{0, a, eTangentSmooth}, {1, b, eTangentSmooth}}, 0.25f, a, a, true},
+        {"smooth at middle", {{0, a, eTangentSmooth}, {1, b, eTangentSmooth}}, 0.5f, b, a, true},
+        {"empty", {}, 0.0f, ScriptEnum(), ScriptEnum(), false},
+    };
+    CheckTypedCases(cases, kExactlyEqual);
+}
+
 TEST(KeyframedTypedSamplingTest, SymbolShowsTheFirstControlPointOnSplines)
 {
     const Symbol a("a");

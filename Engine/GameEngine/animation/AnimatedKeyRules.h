@@ -12,6 +12,7 @@
 #include "animation/FloatComponents.h"
 #include "animation/KeyIntegerArithmetic.h"
 #include "animation/KeyframedValueInterface.h"
+#include "animation/PhonemeKey.h"
 #include "core/math/Quaternion.h"
 
 // Additive results below this contribution are scaled by it (for the types that scale).
@@ -186,11 +187,32 @@ struct AnimatedKeyRules<Symbol> : ThresholdKeyRules<Symbol, AnimatedKeyRules<Sym
 {
 };
 
+template <>
+struct AnimatedKeyRules<ScriptEnum> : ThresholdKeyRules<ScriptEnum, AnimatedKeyRules<ScriptEnum>>
+{
+};
+
 // A clip switches at the middle; a knot-to-knot segment has no clip as its rate.
 template <>
 struct AnimatedKeyRules<AnimOrChore> : ThresholdKeyRules<AnimOrChore, AnimatedKeyRules<AnimOrChore>>
 {
     static AnimOrChore KnotRate(const AnimOrChore&, const AnimOrChore&, float) { return AnimOrChore(); }
+};
+
+// A phoneme track shows its earlier key on a blend and the default key on a spline and as a rate.
+template <>
+struct AnimatedKeyRules<PhonemeKey> : AnimatedKeyRulesBase<PhonemeKey, AnimatedKeyRules<PhonemeKey>>
+{
+    static PhonemeKey Interpolate(const PhonemeKey& x, const PhonemeKey&, float) { return x; }
+    static PhonemeKey Spline(const PhonemeKey&, const PhonemeKey&, const PhonemeKey&, const PhonemeKey&, float)
+    {
+        return PhonemeKey();
+    }
+    static PhonemeKey SplineDerivative(const PhonemeKey&, const PhonemeKey&, const PhonemeKey&, const PhonemeKey&, float)
+    {
+        return PhonemeKey();
+    }
+    static PhonemeKey KnotRate(const PhonemeKey&, const PhonemeKey&, float) { return PhonemeKey(); }
 };
 
 // A handle blend shows the later key from its first instant.

@@ -22,7 +22,9 @@ MetaClassDescription* (*const kAnimatedFamilies[])() = {
     &DescribeAnimatedFamily<float>,
     &DescribeAnimatedFamily<Handle<PropertySet>>,
     &DescribeAnimatedFamily<int32_t>,
+    &DescribeAnimatedFamily<PhonemeKey>,
     &DescribeAnimatedFamily<Quaternion>,
+    &DescribeAnimatedFamily<ScriptEnum>,
     &DescribeAnimatedFamily<String>,
     &DescribeAnimatedFamily<Symbol>,
     &DescribeAnimatedFamily<uint64_t>,
@@ -35,6 +37,10 @@ void RunAnimatedValueRegistration()
 {
     RegisterAnimatedValueTypes();
 }
+
+const MetaRegistrationRow kAnimatedValueGetters[] = {
+    {134, &DescribeMetaType<PhonemeKey>},
+};
 
 const MetaRegistrationRow kAnimatedValueGroups[] = {
     {2, &RunAnimatedValueRegistration},
@@ -53,5 +59,6 @@ MetaClassDescription* RegisterAnimatedValueTypes()
 void ContributeAnimationMetaTypes()
 {
     ContributeGuideMetaTypes();
+    ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kAnimatedValueGetters);
     ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kAnimatedValueGroups);
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "animation/FloatComponents.h"
+#include "animation/ScriptEnum.h"
 #include "animation/AnimOrChore.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
@@ -119,12 +120,22 @@ struct CatmullRomCoefficients<String> : CatmullRomSelection<String>
     String EvaluateDerivative(float) const { return String(); }
 };
 
-// A clip segment switches like a text; its rate is the segment's first key.
-template <>
-struct CatmullRomCoefficients<AnimOrChore> : CatmullRomSelection<AnimOrChore>
+// Clip and script enumeration segments switch like a text; their rate is the segment's first key.
+template <class T>
+struct CatmullRomSelectionWithRate : CatmullRomSelection<T>
 {
-    using CatmullRomSelection<AnimOrChore>::CatmullRomSelection;
-    AnimOrChore EvaluateDerivative(float) const { return mQuadratic; }
+    using CatmullRomSelection<T>::CatmullRomSelection;
+    T EvaluateDerivative(float) const { return this->mQuadratic; }
+};
+template <>
+struct CatmullRomCoefficients<AnimOrChore> : CatmullRomSelectionWithRate<AnimOrChore>
+{
+    using CatmullRomSelectionWithRate<AnimOrChore>::CatmullRomSelectionWithRate;
+};
+template <>
+struct CatmullRomCoefficients<ScriptEnum> : CatmullRomSelectionWithRate<ScriptEnum>
+{
+    using CatmullRomSelectionWithRate<ScriptEnum>::CatmullRomSelectionWithRate;
 };
 
 // A symbol segment shows its first control point throughout.

@@ -20,18 +20,6 @@
 // Gaps up to this many seconds count as no gap: their reciprocal is 0, so no division by zero.
 inline constexpr float kKeyframedMinimumGap = 0.0001f;
 
-// The fields of a key before its value: the same layout for every value type, so that code that
-// knows the value type only through its description can read and write them.
-struct KeyframedSampleHeader
-{
-    float mTime = 0.0f;
-    // 1 / (next key's time - mTime), 0 for a gap of kKeyframedMinimumGap or less, 1 on the last
-    // key. Derived by FixupSamples or while loading; never stored.
-    float mRecipTimeToNextSample = 1.0f;
-    bool mbInterpolateToNextKey = true;
-    TangentMode mTangentMode = eTangentUnknown;
-};
-
 // The reciprocal gap from one key's time to the next's.
 inline float KeyframedRecipGap(float time, float nextTime)
 {
@@ -82,11 +70,11 @@ public:
     // --- KeyframedValueInterface -----------------------------------------------------------------
     void GetName(Symbol& name) const override { name = this->mName; }
     int32_t GetNumKeys() const override { return mSamples.GetSize(); }
-    void* GetSample(int32_t index) override { return index < mSamples.GetSize() ? &mSamples[index] : nullptr; }
+    void* GetSample(int32_t index) override { return IsKeyIndex(index) ? &mSamples[index] : nullptr; }
     MetaClassDescription* GetSampleClassDescription() const override { return ::GetMetaClassDescription<Sample>(); }
     void* GetSampleValuePtr(int32_t index) override
     {
-        return index < mSamples.GetSize() ? &mSamples[index].mValue : nullptr;
+        return IsKeyIndex(index) ? &mSamples[index].mValue : nullptr;
     }
     bool HasFlags(uint32_t mask) const override { return this->mFlags.Test(mask); }
     void SetFlags(uint32_t mask) override { this->mFlags.Set(mask); }
@@ -105,6 +93,7 @@ public:
     DCArray<Sample> mSamples;
 
 private:
+    bool IsKeyIndex(int32_t index) const { return index >= 0 && index < mSamples.GetSize(); }
     // The index of the segment's left key; needs two keys or more and k0 <= x < k(n-1) or x at
     // the last key.
     int32_t FindSegment(float x) const;

@@ -29,6 +29,8 @@
     X(Quaternion)                                                                                  \
     X(String)                                                                                      \
     X(Symbol)                                                                                      \
+    X(ScriptEnum)                                                                                  \
+    X(PhonemeKey)                                                                                  \
     X(Handle<PropertySet>)                                                                         \
     X(AnimOrChore)
 

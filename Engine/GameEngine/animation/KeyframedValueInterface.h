@@ -19,6 +19,18 @@ enum TangentMode : int32_t
     eTangentFlat = 4,    // the outer control point is the other key: zero slope at this key
 };
 
+// The fields of a key before its value: the same layout for every value type, so that code that
+// knows the value type only through its description can read and write them.
+struct KeyframedSampleHeader
+{
+    float mTime = 0.0f;
+    // 1 / (next key's time - mTime), 0 for a gap of kKeyframedMinimumGap or less, 1 on the last
+    // key. Derived by FixupSamples or while loading; never stored.
+    float mRecipTimeToNextSample = 1.0f;
+    bool mbInterpolateToNextKey = true;
+    TangentMode mTangentMode = eTangentUnknown;
+};
+
 class KeyframedValueInterface
 {
 public:
@@ -40,6 +52,21 @@ public:
     virtual void* GetObjectPointer() { return this; }
     // Recomputes the keys' derived fields; a track runs it after its keys change.
     virtual void FixupSamples() {}
+
+    // The time and the tangent mode of key `index`; 0 for an index outside the keys.
+    float GetSampleTime(int32_t index)
+    {
+        const auto* key = static_cast<const KeyframedSampleHeader*>(GetSample(index));
+        return key != nullptr ? key->mTime : 0.0f;
+    }
+    int32_t GetSampleTangentMode(int32_t index)
+    {
+        const auto* key = static_cast<const KeyframedSampleHeader*>(GetSample(index));
+        return key != nullptr ? key->mTangentMode : eTangentUnknown;
+    }
+    // The value kind as the mixers read it: the top byte of the flag word as a signed number
+    // (0x80 gives -128), where GetValueKind answers 0 to 255.
+    int32_t GetMixFlags() const { return static_cast<int8_t>(static_cast<uint32_t>(GetValueKind())); }
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<KeyframedValueInterface>)
