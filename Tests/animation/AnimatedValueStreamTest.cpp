@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "AnimatedValueStreamSupport.h"
+#include "animation/AnimatedValueSerialize.h"
 
 namespace {
 
@@ -131,10 +132,57 @@ TEST(AnimatedValueStreamTest, StoredFormsHaveTheirBytes)
     KeyframedValue<String> texts = MakeTrack<String>({{0, String("ab"), eTangentStepped}}, String(), String());
     EXPECT_EQ(DefaultSection(WriteObject(texts)).size(), 20u + 2 * (4 + 4) + (4 + 4 + 4 + 1 + 4 + 4 + 4 + 2));
 
-    // A single value stores its value only.
+    // A single value stores its value only: a vector as the escape word and the full vector.
     SingleValue<Vector3> single(Vector3(1, 2, 3));
     single.mName = Symbol("not stored");
-    EXPECT_EQ(DefaultSection(WriteObject(single)).size(), 12u);
+    const Bytes singleSection = DefaultSection(WriteObject(single));
+    ASSERT_EQ(singleSection.size(), 16u);
+    EXPECT_EQ(ReadU32(singleSection, 0), 0xFFFFFFFFu);
+    SingleValue<float> singleFloat(2.0f);
+    EXPECT_EQ(DefaultSection(WriteObject(singleFloat)).size(), 4u);
+}
+
+TEST(AnimatedValueStreamTest, PackedSingleVectorsAndRotations)
+{
+    struct PackedCase
+    {
+        uint32_t mWord;
+        Vector3 mExpected;
+    };
+    const PackedCase cases[] = {
+        {0x00000000u, Vector3(-1, -1, -1)},
+        {0x3FFFFFFFu, Vector3(1, 1, 1)},
+        {0xBFFFFFFFu, Vector3(2, 2, 2)},
+        {0x7FFFFFFFu, Vector3(1.5f, 1.5f, 1.5f)},
+        {0xC0000000u, Vector3(0, 0, 0)},
+        {0xFFFFFFFEu, Vector3(0, 0, 0)},
+        {0x000003FFu, Vector3(1, -1, -1)},
+    };
+    SingleValue<Vector3> written(Vector3(7, 8, 9));
+    const Bytes stream = WriteObject(written);
+    const size_t at = 20 + 12 * static_cast<size_t>(ReadU32(stream, 16));
+    for (const PackedCase& c : cases)
+    {
+        EXPECT_EQ(DecodePackedVector3(c.mWord), c.mExpected) << c.mWord;
+        // The same word inside a stored single value (the full vector after it is left unread).
+        Bytes bytes = stream;
+        std::memcpy(bytes.data() + at, &c.mWord, 4);
+        SingleValue<Vector3> read;
+        EXPECT_EQ(ReadObject(bytes, read), eMetaOp_Succeed);
+        EXPECT_EQ(read.mValue, c.mExpected) << c.mWord;
+    }
+    SingleValue<Vector3> full;
+    ASSERT_EQ(ReadObject(stream, full), eMetaOp_Succeed);
+    EXPECT_EQ(full.mValue, Vector3(7, 8, 9));
+
+    // A rotation is one packed word, close to the rotation written.
+    SingleValue<Quaternion> rotation(Quaternion(0, 0, 0.6f, 0.8f));
+    const Bytes rotationSection = DefaultSection(WriteObject(rotation));
+    EXPECT_EQ(rotationSection.size(), 4u);
+    SingleValue<Quaternion> back;
+    ASSERT_EQ(ReadObject(WriteObject(rotation), back), eMetaOp_Succeed);
+    EXPECT_NEAR(back.mValue.z, 0.6f, 1e-3f);
+    EXPECT_NEAR(back.mValue.w, 0.8f, 1e-3f);
 }
 
 TEST(AnimatedValueStreamTest, DirectReadKeepsStoredModesAndDerivesGaps)

@@ -12,7 +12,8 @@
 //   KeyframedValue<T>::Sample      mTime, mbInterpolateToNextKey 0x2000, mTangentMode    none
 //                                  0x40 (named values), mValue, mRecipTimeToNextSample
 //                                  0x2021
-//   SingleValue<T>                 Baseclass_AnimationValueInterfaceBase 0x10           74 (mValue)
+//   SingleValue<T>                 Baseclass_AnimationValueInterfaceBase 0x10           74 (mValue; packed for
+//                                                                                        Vector3, Quaternion)
 //   CompressedKeys<T>              Baseclass_AnimationValueInterfaceBase 0x10           none
 //
 // The key array DCArray<KeyframedValue<T>::Sample> is a container described by its family; the
@@ -21,6 +22,7 @@
 // value's own accessors.
 
 #include <cstddef>
+#include <type_traits>
 
 #include "animation/AnimatedValueSerialize.h"
 #include "animation/CompressedKeys.h"
@@ -91,7 +93,13 @@ int32_t SingleValueSerialize(void* pObj, MetaClassDescription*, MetaMemberDescri
     auto* stream = static_cast<MetaStream*>(pUserData);
     if (pObj == nullptr || stream == nullptr)
         return eMetaOp_Fail;
-    SerializeKeyValue(*stream, &static_cast<SingleValue<T>*>(pObj)->mValue, GetMetaClassDescription<T>());
+    T& value = static_cast<SingleValue<T>*>(pObj)->mValue;
+    if constexpr (std::is_same_v<T, Vector3>)
+        SerializePackedVector3(*stream, value);
+    else if constexpr (std::is_same_v<T, Quaternion>)
+        SerializePackedQuaternion(*stream, value);
+    else
+        SerializeKeyValue(*stream, &value, GetMetaClassDescription<T>());
     return eMetaOp_Succeed;
 }
 } // namespace AnimatedValueDescriberDetail

@@ -3,6 +3,9 @@
 #include "animation/AnimationValueInterfaceBase.h"
 #include "animation/KeyframedValue.h"
 #include "containers/ContainerInterface.h"
+#include "core/math/Quaternion.h"
+#include "core/math/QuaternionPacking.h"
+#include "core/math/Vector3.h"
 #include "meta/MetaClassDescription.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
@@ -120,4 +123,43 @@ int32_t KeyframedValueSerialize(void* pObj, MetaClassDescription* pType, MetaMem
 int32_t SerializeKeyValue(MetaStream& stream, void* pValue, MetaClassDescription* pValueType)
 {
     return GetSerializeOperation(pValueType)(pValue, pValueType, nullptr, &stream);
+}
+
+Vector3 DecodePackedVector3(uint32_t word)
+{
+    static const float kRanges[4] = {1.0f, 1.5f, 2.0f, 0.0f};
+    const float range = kRanges[word >> 30];
+    auto decode = [range](uint32_t field) {
+        const float v = static_cast<float>(field & 0x3FF) * (2.0f * range) / 1023.0f - range;
+        return v < -range ? -range : (v > range ? range : v);
+    };
+    return Vector3(decode(word), decode(word >> 10), decode(word >> 20));
+}
+
+int32_t SerializePackedVector3(MetaStream& stream, Vector3& value)
+{
+    constexpr uint32_t kFullVector = 0xFFFFFFFFu;
+    uint32_t word = kFullVector;
+    stream.SerializeUInt32(&word);
+    if (word != kFullVector)
+    {
+        value = DecodePackedVector3(word);
+        return eMetaOp_Succeed;
+    }
+    return SerializeKeyValue(stream, &value, GetMetaClassDescription<Vector3>());
+}
+
+int32_t SerializePackedQuaternion(MetaStream& stream, Quaternion& value)
+{
+    if (stream.IsRead())
+    {
+        uint32_t word = 0;
+        stream.SerializeUInt32(&word);
+        DecompressQuaternion(value, word);
+        return eMetaOp_Succeed;
+    }
+    Quaternion normalised = value;
+    uint32_t word = CompressQuaternion(normalised);
+    stream.SerializeUInt32(&word);
+    return eMetaOp_Succeed;
 }

@@ -18,5 +18,17 @@ inline constexpr int32_t kAnimatedValueNoRoom = 3;
 // by member (by name where the layout changed) and then fixes up the keys.
 MetaOperationFn KeyframedValueSerialize;
 
+struct Vector3;
+struct Quaternion;
+
+// The stored forms of the single vector and rotation values. A vector reads one word: 0xFFFFFFFF
+// is followed by the full vector; any other word packs three 10-bit fields in a range chosen by its
+// top two bits (1, 1.5, 2 or 0). It is written as the escape and the full vector. A rotation is one
+// packed 32-bit word both ways.
+int32_t SerializePackedVector3(MetaStream& stream, Vector3& value);
+int32_t SerializePackedQuaternion(MetaStream& stream, Quaternion& value);
+// The vector of a packed word other than the escape.
+Vector3 DecodePackedVector3(uint32_t word);
+
 // Operation 74 of T on one key value (the member-wise default when T has none); answers its result.
 int32_t SerializeKeyValue(MetaStream& stream, void* pValue, MetaClassDescription* pValueType);
