@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "animation/BoolSpline.h"
 #include "animation/CatmullRomCoefficients.h"
 #include "properties/PropertySet.h"
 #include "resources/HandleTypeSupport.h"
@@ -105,6 +106,35 @@ TEST(CatmullRomCoefficientsTest, SymbolAndHandleSelectAnOuterPoint)
         EXPECT_EQ(names.EvaluateDerivative(t), Symbol("p0"));
         EXPECT_EQ(handles.Evaluate(t).GetHandleObjectInfo(), h[3].GetHandleObjectInfo());
         EXPECT_EQ(handles.EvaluateDerivative(t).GetHandleObjectInfo(), h[3].GetHandleObjectInfo());
+    }
+}
+
+TEST(CatmullRomCoefficientsTest, BoolSplinesTestTheirCubicAgainstZero)
+{
+    struct BoolCase
+    {
+        bool mP[4];
+        float mT;
+        bool mValue;
+        bool mSlope;
+    };
+    const BoolCase cases[] = {
+        // All false: every coefficient is 0.
+        {{false, false, false, false}, 0.5f, false, false},
+        // A rising step: every coefficient but the constant is non-zero (reduced to 1).
+        {{false, false, true, true}, 0.0f, false, true},
+        {{false, false, true, true}, 0.5f, true, true},
+        // A NaN parameter counts as 1.
+        {{false, false, true, true}, kSplineNaN, true, true},
+        // All true: only the constant is non-zero.
+        {{true, true, true, true}, 0.7f, true, false},
+        // Falling keys: all four coefficients are non-zero, so the cubic stays positive.
+        {{true, true, false, false}, 1.0f, true, true},
+    };
+    for (const BoolCase& c : cases)
+    {
+        EXPECT_EQ(EvaluateBoolSpline(c.mP[0], 0, c.mP[1], 1, c.mP[2], 2, c.mP[3], 3, c.mT), c.mValue) << c.mT;
+        EXPECT_EQ(EvaluateBoolSplineDerivative(c.mP[0], 0, c.mP[1], 1, c.mP[2], 2, c.mP[3], 3, c.mT), c.mSlope) << c.mT;
     }
 }
 

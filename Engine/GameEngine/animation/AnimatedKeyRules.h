@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "animation/BoolSpline.h"
 #include "animation/CatmullRomCoefficients.h"
 #include "animation/FloatComponents.h"
 #include "animation/KeyIntegerArithmetic.h"
@@ -141,26 +142,17 @@ struct AnimatedKeyRules<bool> : AnimatedKeyRulesBase<bool, AnimatedKeyRules<bool
     static bool Interpolate(bool x, bool y, float f) { return f >= 0.5f ? y : x; }
     static bool Spline(bool p0, bool p1, bool p2, bool p3, float u)
     {
-        return Coefficients(p0, p1, p2, p3).Evaluate(u) != 0.0f;
+        return EvaluateBoolSpline(p0, 0.0f, p1, 0.0f, p2, 0.0f, p3, 0.0f, u);
     }
     static bool SplineDerivative(bool p0, bool p1, bool p2, bool p3, float u)
     {
-        return Coefficients(p0, p1, p2, p3).EvaluateDerivative(u) != 0.0f;
+        return EvaluateBoolSplineDerivative(p0, 0.0f, p1, 0.0f, p2, 0.0f, p3, 0.0f, u);
     }
     static bool KnotRate(bool a, bool b, float recip)
     {
         return (static_cast<float>(b) - static_cast<float>(a)) * recip != 0.0f;
     }
     static TangentMode ResolveMode(TangentMode, bool) { return eTangentStepped; }
-
-private:
-    static CatmullRomCoefficients<float> Coefficients(bool p0, bool p1, bool p2, bool p3)
-    {
-        CatmullRomCoefficients<float> c(p0 ? 1.0f : 0.0f, p1 ? 1.0f : 0.0f, p2 ? 1.0f : 0.0f, p3 ? 1.0f : 0.0f);
-        for (float* member : {&c.mCubic, &c.mQuadratic, &c.mLinear, &c.mConstant})
-            *member = *member != 0.0f ? 1.0f : 0.0f;
-        return c;
-    }
 };
 
 // Types that switch from the earlier to the later key at the middle of a blend.
