@@ -185,6 +185,28 @@ TEST(AnimatedValueStreamTest, PackedSingleVectorsAndRotations)
     EXPECT_NEAR(back.mValue.w, 0.8f, 1e-3f);
 }
 
+TEST(AnimatedValueStreamTest, ASingleValueThatDoesNotReadFailsTheLoad)
+{
+    SingleValue<String> single(String("hello"));
+    Bytes bytes = WriteObject(single);
+    const size_t at = 20 + 12 * static_cast<size_t>(ReadU32(bytes, 16));
+    for (const uint32_t length : {5u, 0x7FFFFFFFu})
+    {
+        std::memcpy(bytes.data() + at, &length, 4);
+        ByteSource source(bytes);
+        MetaStream stream;
+        ASSERT_TRUE(stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()));
+        SingleValue<String> read;
+        EXPECT_EQ(MetaSerializeObject(&stream, &read, GetMetaClassDescription<SingleValue<String>>()), eMetaOp_Succeed);
+        const bool failed = length != 5u;
+        EXPECT_EQ(stream.ReportMessages(), failed) << length;
+        if (!failed)
+        {
+            EXPECT_EQ(read.mValue, String("hello"));
+        }
+    }
+}
+
 TEST(AnimatedValueStreamTest, DirectReadKeepsStoredModesAndDerivesGaps)
 {
     KeyframedValue<float> original;

@@ -94,12 +94,17 @@ int32_t SingleValueSerialize(void* pObj, MetaClassDescription*, MetaMemberDescri
     if (pObj == nullptr || stream == nullptr)
         return eMetaOp_Fail;
     T& value = static_cast<SingleValue<T>*>(pObj)->mValue;
+    int32_t result = eMetaOp_Succeed;
     if constexpr (std::is_same_v<T, Vector3>)
-        SerializePackedVector3(*stream, value);
+        result = SerializePackedVector3(*stream, value);
     else if constexpr (std::is_same_v<T, Quaternion>)
-        SerializePackedQuaternion(*stream, value);
+        result = SerializePackedQuaternion(*stream, value);
     else
-        SerializeKeyValue(*stream, &value, GetMetaClassDescription<T>());
+        result = SerializeKeyValue(*stream, &value, GetMetaClassDescription<T>());
+    // The value's own answer is not passed on, but a value that did not read fails the load that
+    // holds it.
+    if (result != eMetaOp_Succeed && stream->IsRead())
+        ReportSingleValueReadFailure(*stream, GetMetaClassDescription<SingleValue<T>>());
     return eMetaOp_Succeed;
 }
 } // namespace AnimatedValueDescriberDetail

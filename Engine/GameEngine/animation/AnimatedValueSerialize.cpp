@@ -6,6 +6,7 @@
 #include "core/math/Quaternion.h"
 #include "core/math/QuaternionPacking.h"
 #include "core/math/Vector3.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
@@ -162,4 +163,11 @@ int32_t SerializePackedQuaternion(MetaStream& stream, Quaternion& value)
     uint32_t word = CompressQuaternion(normalised);
     stream.SerializeUInt32(&word);
     return eMetaOp_Succeed;
+}
+
+void ReportSingleValueReadFailure(MetaStream& stream, MetaClassDescription* pType)
+{
+    String text = pType != nullptr ? pType->GetName() : String();
+    text += ": the value could not be read";
+    stream.AddMessage(0, text);
 }

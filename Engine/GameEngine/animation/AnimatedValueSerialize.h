@@ -30,5 +30,8 @@ int32_t SerializePackedQuaternion(MetaStream& stream, Quaternion& value);
 // The vector of a packed word other than the escape.
 Vector3 DecodePackedVector3(uint32_t word);
 
+// Records on the stream, as an error that fails the load, that a single value did not read.
+void ReportSingleValueReadFailure(MetaStream& stream, MetaClassDescription* pType);
+
 // Operation 74 of T on one key value (the member-wise default when T has none); answers its result.
 int32_t SerializeKeyValue(MetaStream& stream, void* pValue, MetaClassDescription* pValueType);
