@@ -1,5 +1,7 @@
 #include "animation/AnimatedValueSerialize.h"
 
+#include <cstring>
+
 #include "animation/AnimationValueInterfaceBase.h"
 #include "animation/KeyframedValue.h"
 #include "containers/ContainerInterface.h"
@@ -30,6 +32,26 @@ void SkipBlockSize(MetaStream& stream)
 {
     uint32_t size = 0;
     stream.SerializeUInt32(&size);
+}
+
+// A key's time, flag byte and mode, then a value of `valueBytes` stored byte for byte, in one read.
+// The flag byte is '1' or '0' (any other non-zero byte counts as set). False on short data.
+constexpr uint32_t kKeyFieldBytes = 9;
+constexpr uint32_t kMaxWholeKeyValue = 64;
+
+bool ReadWholeKey(MetaStream& stream, KeyframedSampleHeader& key, uint8_t* pValue, uint32_t valueBytes)
+{
+    uint8_t record[kKeyFieldBytes + kMaxWholeKeyValue];
+    const uint32_t size = kKeyFieldBytes + valueBytes;
+    if (stream.ReadData(record, size) != size)
+        return false;
+    std::memcpy(&key.mTime, record, 4);
+    key.mbInterpolateToNextKey = record[4] != '0' && record[4] != 0;
+    int32_t mode = 0;
+    std::memcpy(&mode, record + 5, 4);
+    key.mTangentMode = static_cast<TangentMode>(mode);
+    std::memcpy(pValue, record + kKeyFieldBytes, valueBytes);
+    return true;
 }
 
 // The direct read of a stored layout equal to the current one: every field in order, the
@@ -78,23 +100,36 @@ int32_t ReadKeyframedDirect(MetaStream& stream, void* pObj, MetaClassDescription
     MetaMemberDescription* valueMember = samples->GetContainerDataClassDescription()->FindMember("mValue");
     if (valueMember == nullptr)
         return eMetaOp_Fail;
+    // Values stored byte for byte without a block come with their key's fields in one read.
+    const uint32_t plainValue = blocked ? 0 : GetPlainWireSize(valueType);
+    const bool wholeKeys = plainValue > 0 && plainValue <= kMaxWholeKeyValue;
     KeyframedSampleHeader* previous = nullptr;
     for (int32_t i = 0; i < count; ++i)
     {
         auto* sample = static_cast<KeyframedSampleHeader*>(samples->GetElement(i));
-        stream.SerializeFloat(&sample->mTime);
-        stream.SerializeBool(&sample->mbInterpolateToNextKey);
-        int32_t mode = sample->mTangentMode;
-        stream.SerializeInt32(&mode);
-        sample->mTangentMode = static_cast<TangentMode>(mode);
-        if (blocked)
-            SkipBlockSize(stream);
-        valueOp(reinterpret_cast<uint8_t*>(sample) + valueMember->mOffset, valueType, nullptr, &stream);
+        uint8_t* value = reinterpret_cast<uint8_t*>(sample) + valueMember->mOffset;
+        if (wholeKeys)
+        {
+            if (!ReadWholeKey(stream, *sample, value, plainValue))
+                break;
+        }
+        else
+        {
+            stream.SerializeFloat(&sample->mTime);
+            stream.SerializeBool(&sample->mbInterpolateToNextKey);
+            int32_t mode = sample->mTangentMode;
+            stream.SerializeInt32(&mode);
+            sample->mTangentMode = static_cast<TangentMode>(mode);
+            if (blocked)
+                SkipBlockSize(stream);
+            valueOp(value, valueType, nullptr, &stream);
+        }
         if (previous != nullptr)
             previous->mRecipTimeToNextSample = KeyframedRecipGap(previous->mTime, sample->mTime);
         previous = sample;
     }
-    previous->mRecipTimeToNextSample = 1.0f;
+    if (previous != nullptr)
+        previous->mRecipTimeToNextSample = 1.0f;
     return eMetaOp_Succeed;
 }
 

@@ -96,9 +96,10 @@ private:
     bool IsKeyIndex(int32_t index) const { return index >= 0 && index < mSamples.GetSize(); }
     // The index of the segment's left key; needs two keys or more and k0 <= x < k(n-1) or x at
     // the last key.
-    int32_t FindSegment(float x) const;
-    T LeftOuterPoint(int32_t lo) const;
-    T RightOuterPoint(int32_t hi) const;
+    // Kept inline: sampling runs for every value of every playing animation each frame.
+    [[gnu::always_inline]] int32_t FindSegment(float x) const;
+    [[gnu::always_inline]] T LeftOuterPoint(int32_t lo) const;
+    [[gnu::always_inline]] T RightOuterPoint(int32_t hi) const;
     void Store(Output& output, const T& value, float contribution);
     void RefreshWhenAsked()
     {
@@ -165,7 +166,7 @@ bool KeyframedValue<T>::AddSample(float time, const T& value, TangentMode mode)
 }
 
 template <class T>
-int32_t KeyframedValue<T>::FindSegment(float x) const
+inline int32_t KeyframedValue<T>::FindSegment(float x) const
 {
     // The last key at or before x among keys 1 .. n-2 (key 0 is at or before x, key n-1 after it
     // or at it); a branching search lets the processor run ahead on well-predicted times.
@@ -176,7 +177,7 @@ int32_t KeyframedValue<T>::FindSegment(float x) const
 }
 
 template <class T>
-T KeyframedValue<T>::LeftOuterPoint(int32_t lo) const
+inline T KeyframedValue<T>::LeftOuterPoint(int32_t lo) const
 {
     const Sample& a = mSamples[lo];
     const Sample& b = mSamples[lo + 1];
@@ -192,7 +193,7 @@ T KeyframedValue<T>::LeftOuterPoint(int32_t lo) const
 }
 
 template <class T>
-T KeyframedValue<T>::RightOuterPoint(int32_t hi) const
+inline T KeyframedValue<T>::RightOuterPoint(int32_t hi) const
 {
     const Sample& a = mSamples[hi - 1];
     const Sample& b = mSamples[hi];
