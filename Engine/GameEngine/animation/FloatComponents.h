@@ -4,6 +4,10 @@
 // reflect and spline them component by component, and the empty track's result has every
 // component 0 (a Color's too, whose default alpha is 1).
 
+#include <cstddef>
+#include <type_traits>
+#include <utility>
+
 #include "core/math/Color.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
@@ -55,14 +59,27 @@ struct FloatComponents<Color> : FloatMemberComponents<Color, &Color::r, &Color::
 template <class T>
 concept FloatKey = FloatComponents<T>::kIsFloatKey;
 
-// Applies f to each component of the arguments, writing the component of the result.
+namespace FloatComponentsDetail
+{
+template <class T, class F, size_t... I, class... Args>
+T Map(std::index_sequence<I...>, F& f, const Args&... args)
+{
+    T result{};
+    auto component = [&](auto index) {
+        constexpr int i = decltype(index)::value;
+        FloatComponents<T>::At(result, i) = f(FloatComponents<T>::At(args, i)...);
+    };
+    (component(std::integral_constant<int, static_cast<int>(I)>{}), ...);
+    return result;
+}
+} // namespace FloatComponentsDetail
+
+// Applies f to each component of the arguments, writing the component of the result (unrolled:
+// every component is a fixed member).
 template <FloatKey T, class F, class... Args>
 T MapFloatComponents(F&& f, const Args&... args)
 {
-    T result{};
-    for (int i = 0; i < FloatComponents<T>::kCount; ++i)
-        FloatComponents<T>::At(result, i) = f(FloatComponents<T>::At(args, i)...);
-    return result;
+    return FloatComponentsDetail::Map<T>(std::make_index_sequence<FloatComponents<T>::kCount>(), f, args...);
 }
 
 template <FloatKey T>
