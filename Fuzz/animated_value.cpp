@@ -1,10 +1,10 @@
 // libFuzzer target of the stored forms of animated values: the first byte of an input picks a value
-// type (keyframed tracks of float, Vector3, Quaternion, String, a handle and AnimOrChore, a key
-// array, single values) and the stream kind (binary or JSON); the rest is read as a meta stream
-// holding one value. A value that reads is sampled at times taken from the input, at NaN and
-// backward, for its value and its rate. A binary read is written again, read back and written once
-// more: the two writings must be equal. With ANIMATED_VALUE_FUZZ_SEEDS=<folder> set, seeds are
-// first written there by the engine's writers.
+// type (keyframed tracks of float, Vector3, Quaternion, String, a handle, AnimOrChore, int and
+// PhonemeKey, a key array, single values) and the stream kind (binary or JSON); the rest is read as
+// a meta stream holding one value. A value that reads is sampled at times taken from the input, at
+// NaN and backward, for its value and its rate. A binary read is written again, read back and
+// written once more: the two writings must be equal (but for the lossy packed rotation). With
+// ANIMATED_VALUE_FUZZ_SEEDS=<folder> set, seeds are first written there by the engine's writers.
 
 #include "FuzzSupport.h"
 #include "animation/KeyframedValueInstantiations.h"
@@ -100,7 +100,8 @@ void Check(const Ptr<DataStream>& source, bool json, const std::vector<float>& t
     if (!ReadValue(source, value, json))
         return;
     SampleIfValue(value, times);
-    if (json)
+    // A packed rotation is lossy: reading and packing again need not give the same word.
+    if (json || std::is_same_v<C, SingleValue<Quaternion>>)
         return;
     const Ptr<DataStream> first = WriteValue(value, false);
     C again;
@@ -119,6 +120,7 @@ const Checker kCheckers[] = {
     &Check<FloatKeys>,                      &Check<SingleValue<float>>,
     &Check<SingleValue<Vector3>>,           &Check<SingleValue<String>>,
     &Check<SingleValue<AnimOrChore>>,       &Check<KeyframedValue<int32_t>>,
+    &Check<KeyframedValue<PhonemeKey>>,     &Check<SingleValue<Quaternion>>,
 };
 constexpr size_t kCheckerCount = sizeof(kCheckers) / sizeof(kCheckers[0]);
 
@@ -183,6 +185,14 @@ void WriteSeeds(const char* folder)
     KeyframedValue<int32_t> integers;
     FillKeys<int32_t>(integers, {INT32_MIN, 0, INT32_MAX});
     WriteValueSeed(folder, seed, 11, integers);
+    KeyframedValue<PhonemeKey> phonemes;
+    PhonemeKey open;
+    open.mPhoneme = Symbol("AA");
+    open.mHoldTime = 0.25f;
+    FillKeys<PhonemeKey>(phonemes, {open, PhonemeKey()});
+    WriteValueSeed(folder, seed, 12, phonemes);
+    SingleValue<Quaternion> singleRotation(Quaternion(0, 0, 0.6f, 0.8f));
+    WriteValueSeed(folder, seed, 13, singleRotation);
 }
 } // namespace
 
