@@ -20,6 +20,7 @@ set(ENGINE_TEST_LAYER_script script)
 set(ENGINE_TEST_LAYER_render render)
 set(ENGINE_TEST_LAYER_scene scene)
 set(ENGINE_TEST_LAYER_records movement)
+set(ENGINE_TEST_LAYER_animation animation)
 # Checks of the whole engine (every layer linked and started), such as the completeness of type registration.
 set(ENGINE_TEST_LAYER_engine app)
 set(ENGINE_TEST_LAYER_platform platform)
@@ -41,6 +42,7 @@ set(ENGINE_TEST_THREADED_metastream "*")
 set(ENGINE_TEST_THREADED_resources
   "ResourceDirectoryTest.Threaded*:MemoryReclaimTest.ForcedPassesOffTheMainThread*:DefaultResourceOperationsTest.Asynchronous*:*ArchiveThreadedTest.*:AsyncLoadThreaded*:AsyncLoadTest.LoadOrQueueRead*:PreloadPackageThreaded*:BundleTransferThreaded*")
 set(ENGINE_TEST_THREADED_appprefs "PrefsSaveThreaded*")
+set(ENGINE_TEST_THREADED_animation "AnimatedValueThreaded*")
 set(ENGINE_TEST_THREADED_properties "PropertyFileThreaded*:KeyValueFromMainThread*")
 set(ENGINE_TEST_THREADED_script
   "ScriptThreadWorker*:QueuedCallsTest.CallsQueuedDuringTheDrain*:QueuedCallsTest.CallsFromTwoThreads*:QueuedCallsTest.AProducerThread*:ResourceScriptFunctionsTest.SavingALoadedPropertyFile*")

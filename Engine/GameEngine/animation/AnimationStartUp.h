@@ -1,11 +1,16 @@
 #pragma once
 
-// The animation layer's rows of the start-up table, after the scene layer's. Animated values add
-// their rows here as they land; the chore records follow in chore/ChoreStartUp.h (same library).
+// The animation layer's rows of the start-up table, after the scene layer's: the layer's resource
+// types. The chore records follow in chore/ChoreStartUp.h (same library).
 
+#include "animation/AnimationLayerTypes.h"
 #include "scene/SceneStartUp.h"
 
-inline constexpr std::array kAnimationStartUpRows = kSceneStartUpRows;
+inline constexpr std::array kAnimationStartUpRows = JoinStartUpRows(
+    kSceneStartUpRows,
+    std::array{
+        EngineStartUpRow{"animation resource types", &RegisterAnimationLayerTypes, nullptr, nullptr},
+    });
 
 inline bool StartUpToAnimation()
 {

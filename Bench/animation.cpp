@@ -1,0 +1,287 @@
+// Keyframed tracks against hand-written samplers over the same keys: 150 knot keys (float and
+// Vector3) against std::upper_bound and a lerp, at sequential and at random times; 150 smooth keys
+// against a hand-written Catmull-Rom; the direct read of a 100,000-key Vector3 track from a binary
+// meta stream against memcpy of its bytes; and a described type's getter against a function-local
+// static.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "BenchOrder.h"
+#include "BenchScale.h"
+#include "animation/KeyframedValueInstantiations.h"
+#include "chore/ChoreStartUp.h"
+#include "streams/DataStream.h"
+#include "streams/MemoryStreams.h"
+#include "streams/MetaStream.h"
+
+namespace
+{
+constexpr int kKeys = 150;
+constexpr float kStep = 0.1f;
+constexpr size_t kTimes = 4096;
+
+// Times across the whole track: in order, or in a fixed random order.
+std::vector<float> MakeTimes(bool random)
+{
+    std::vector<float> times(kTimes);
+    const std::vector<uint32_t> order = MakeRandomOrder(kTimes, kTimes);
+    for (size_t i = 0; i < kTimes; ++i)
+    {
+        const size_t at = random ? order[i] : i;
+        times[i] = static_cast<float>(at) * (kStep * kKeys / kTimes);
+    }
+    return times;
+}
+
+template <class T>
+T KeyValue(int i);
+template <>
+float KeyValue<float>(int i)
+{
+    return static_cast<float>((i * 37) % 101);
+}
+template <>
+Vector3 KeyValue<Vector3>(int i)
+{
+    return Vector3(static_cast<float>(i % 7), static_cast<float>((i * 3) % 11), static_cast<float>(-i));
+}
+
+template <class T>
+struct TrackFixture
+{
+    KeyframedValue<T> mTrack;
+    std::vector<float> mKeyTimes;
+    std::vector<T> mKeyValues;
+
+    explicit TrackFixture(TangentMode mode)
+    {
+        StartUpToChore();
+        for (int i = 0; i < kKeys; ++i)
+        {
+            KeyframedValueSample<T>* key = mTrack.mSamples.AddDefault();
+            key->mTime = static_cast<float>(i) * kStep;
+            key->mValue = KeyValue<T>(i);
+            key->mTangentMode = mode;
+            mKeyTimes.push_back(key->mTime);
+            mKeyValues.push_back(key->mValue);
+        }
+        mTrack.FixupSamples();
+    }
+};
+
+template <class T>
+const TrackFixture<T>& KnotTrack()
+{
+    static const TrackFixture<T> fixture(eTangentKnot);
+    return fixture;
+}
+
+const TrackFixture<float>& SmoothTrack()
+{
+    static const TrackFixture<float> fixture(eTangentSmooth);
+    return fixture;
+}
+
+template <class T>
+void SampleEngine(benchmark::State& state, const TrackFixture<T>& fixture, bool random)
+{
+    const std::vector<float> times = MakeTimes(random);
+    KeyframedValue<T>& track = const_cast<KeyframedValue<T>&>(fixture.mTrack);
+    AnimatedValueOutput<T> output;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        track.Compute(output, nullptr, times[i++ & (kTimes - 1)], 1.0f);
+        benchmark::DoNotOptimize(output.mValue);
+    }
+}
+
+// The alternative: the segment by std::upper_bound over the key times, then a lerp.
+template <class T>
+void SampleUpperBound(benchmark::State& state, const TrackFixture<T>& fixture, bool random)
+{
+    const std::vector<float> times = MakeTimes(random);
+    const std::vector<float>& keys = fixture.mKeyTimes;
+    const std::vector<T>& values = fixture.mKeyValues;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const float x = times[i++ & (kTimes - 1)];
+        const size_t hi = static_cast<size_t>(std::upper_bound(keys.begin(), keys.end(), x) - keys.begin());
+        T result;
+        if (hi == 0)
+            result = values.front();
+        else if (hi == keys.size())
+            result = values.back();
+        else
+        {
+            const float u = (x - keys[hi - 1]) / (keys[hi] - keys[hi - 1]);
+            result = values[hi - 1] + (values[hi] - values[hi - 1]) * u;
+        }
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+void BM_KeyframedFloatSequential_Engine(benchmark::State& state)
+{
+    SampleEngine(state, KnotTrack<float>(), false);
+}
+void BM_KeyframedFloatSequential_UpperBound(benchmark::State& state)
+{
+    SampleUpperBound(state, KnotTrack<float>(), false);
+}
+void BM_KeyframedFloatRandom_Engine(benchmark::State& state)
+{
+    SampleEngine(state, KnotTrack<float>(), true);
+}
+void BM_KeyframedFloatRandom_UpperBound(benchmark::State& state)
+{
+    SampleUpperBound(state, KnotTrack<float>(), true);
+}
+void BM_KeyframedVector3Random_Engine(benchmark::State& state)
+{
+    SampleEngine(state, KnotTrack<Vector3>(), true);
+}
+void BM_KeyframedVector3Random_UpperBound(benchmark::State& state)
+{
+    SampleUpperBound(state, KnotTrack<Vector3>(), true);
+}
+
+void BM_KeyframedFloatSmooth_Engine(benchmark::State& state)
+{
+    SampleEngine(state, SmoothTrack(), true);
+}
+
+// The alternative: the same segment search and outer points, and the uniform Catmull-Rom cubic.
+void BM_KeyframedFloatSmooth_CatmullRom(benchmark::State& state)
+{
+    const std::vector<float> times = MakeTimes(true);
+    const std::vector<float>& keys = SmoothTrack().mKeyTimes;
+    const std::vector<float>& v = SmoothTrack().mKeyValues;
+    const size_t n = keys.size();
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const float x = times[i++ & (kTimes - 1)];
+        const size_t hi = static_cast<size_t>(std::upper_bound(keys.begin(), keys.end(), x) - keys.begin());
+        float result;
+        if (hi == 0)
+            result = v.front();
+        else if (hi == n)
+            result = v.back();
+        else
+        {
+            const size_t lo = hi - 1;
+            const float u = (x - keys[lo]) / (keys[hi] - keys[lo]);
+            const float p0 = lo > 0 ? v[lo - 1] : v[lo];
+            const float p3 = hi + 1 < n ? v[hi + 1] : v[hi];
+            const float p1 = v[lo], p2 = v[hi];
+            result = 0.5f * ((2 * p1) + (-p0 + p2) * u + (2 * p0 - 5 * p1 + 4 * p2 - p3) * u * u +
+                             (-p0 + 3 * p1 - 3 * p2 + p3) * u * u * u);
+        }
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+// A 100,000-key Vector3 track written by the engine's binary meta stream.
+struct FastReadFixture
+{
+    std::vector<uint8_t> mBytes;
+
+    FastReadFixture()
+    {
+        StartUpToChore();
+        KeyframedValue<Vector3> track;
+        const int32_t keys = static_cast<int32_t>(BenchSize(100000));
+        for (int32_t i = 0; i < keys; ++i)
+        {
+            KeyframedValueSample<Vector3>* key = track.mSamples.AddDefault();
+            key->mTime = static_cast<float>(i) * 0.01f;
+            key->mValue = KeyValue<Vector3>(i);
+            key->mTangentMode = eTangentKnot;
+        }
+        Ptr<DataStream> target = CreateMemoryStream(ResourceAddress(Symbol("bench.anm"), ResourceAddress::eScheme_Memory), nullptr);
+        MetaStream stream;
+        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
+        MetaSerializeObject(&stream, &track, GetMetaClassDescription<KeyframedValue<Vector3>>());
+        stream.Close();
+        mBytes.resize(target->GetSize());
+        DataStreamOp op;
+        op.mpBuffer = mBytes.data();
+        op.mSize = static_cast<uint32_t>(mBytes.size());
+        target->Read(op);
+    }
+};
+
+const FastReadFixture& FastRead()
+{
+    static const FastReadFixture fixture;
+    return fixture;
+}
+
+void BM_KeyframedVector3Read_Engine(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes = FastRead().mBytes;
+    for (auto _ : state)
+    {
+        Ptr<DataStream> source = CreateBufferStream(ResourceAddress(Symbol("bench-read.anm"), ResourceAddress::eScheme_Memory),
+                                                    bytes.data(), bytes.size());
+        MetaStream stream;
+        stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams());
+        KeyframedValue<Vector3> track;
+        benchmark::DoNotOptimize(MetaSerializeObject(&stream, &track, GetMetaClassDescription<KeyframedValue<Vector3>>()));
+        benchmark::DoNotOptimize(track.mSamples.mpStorage);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_KeyframedVector3Read_Memcpy(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = FastRead().mBytes;
+    std::vector<uint8_t> copy(bytes.size());
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_KeyframedDescriptionGetter_Engine(benchmark::State& state)
+{
+    StartUpToChore();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetMetaClassDescription<KeyframedValue<float>>());
+}
+
+int* FunctionStatic()
+{
+    static int sValue = 0;
+    return &sValue;
+}
+
+void BM_KeyframedDescriptionGetter_FunctionStatic(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FunctionStatic());
+}
+} // namespace
+
+BENCHMARK(BM_KeyframedFloatSequential_Engine);
+BENCHMARK(BM_KeyframedFloatSequential_UpperBound);
+BENCHMARK(BM_KeyframedFloatRandom_Engine);
+BENCHMARK(BM_KeyframedFloatRandom_UpperBound);
+BENCHMARK(BM_KeyframedVector3Random_Engine);
+BENCHMARK(BM_KeyframedVector3Random_UpperBound);
+BENCHMARK(BM_KeyframedFloatSmooth_Engine);
+BENCHMARK(BM_KeyframedFloatSmooth_CatmullRom);
+BENCHMARK(BM_KeyframedVector3Read_Engine);
+BENCHMARK(BM_KeyframedVector3Read_Memcpy);
+BENCHMARK(BM_KeyframedDescriptionGetter_Engine);
+BENCHMARK(BM_KeyframedDescriptionGetter_FunctionStatic);

@@ -1,0 +1,208 @@
+#include "animation/AnimatedValueSerialize.h"
+
+#include <cstring>
+
+#include "animation/AnimationValueInterfaceBase.h"
+#include "animation/KeyframedValue.h"
+#include "containers/ContainerInterface.h"
+#include "core/math/Quaternion.h"
+#include "core/math/QuaternionPacking.h"
+#include "core/math/Vector3.h"
+#include "core/text/String.h"
+#include "meta/MetaClassDescription.h"
+#include "streams/MetaStream.h"
+#include "streams/MetaStreamSerializeDefault.h"
+#include "streams/SerializedVersionInfo.h"
+
+namespace {
+
+// True when the stream is binary and stores this class in its current layout.
+bool StoresCurrentLayout(MetaStream& stream, MetaClassDescription* pType)
+{
+    if (stream.GetStreamType() == 1)
+        return false;
+    if (stream.GetStreamFlags() & eMetaStreamFlag_VersionsMatch)
+        return true;
+    const MetaVersionInfo* stored = stream.FindVersionInfo(pType);
+    const SerializedVersionInfo* current = GetSerializedVersionInfo(pType);
+    return stored != nullptr && current != nullptr && stored->mVersionCrc == current->mVersionCrc;
+}
+
+void SkipBlockSize(MetaStream& stream)
+{
+    uint32_t size = 0;
+    stream.SerializeUInt32(&size);
+}
+
+// A key's time, flag byte and mode, then a value of `valueBytes` stored byte for byte, in one read.
+// The flag byte is '1' or '0' (any other non-zero byte counts as set). False on short data.
+constexpr uint32_t kKeyFieldBytes = 9;
+constexpr uint32_t kMaxWholeKeyValue = 64;
+
+bool ReadWholeKey(MetaStream& stream, KeyframedSampleHeader& key, uint8_t* pValue, uint32_t valueBytes)
+{
+    uint8_t record[kKeyFieldBytes + kMaxWholeKeyValue];
+    const uint32_t size = kKeyFieldBytes + valueBytes;
+    if (stream.ReadData(record, size) != size)
+        return false;
+    std::memcpy(&key.mTime, record, 4);
+    key.mbInterpolateToNextKey = record[4] != '0' && record[4] != 0;
+    int32_t mode = 0;
+    std::memcpy(&mode, record + 5, 4);
+    key.mTangentMode = static_cast<TangentMode>(mode);
+    std::memcpy(pValue, record + kKeyFieldBytes, valueBytes);
+    return true;
+}
+
+// The direct read of a stored layout equal to the current one: every field in order, the
+// reciprocal gaps as the keys come in, tangent modes as stored.
+int32_t ReadKeyframedDirect(MetaStream& stream, void* pObj, MetaClassDescription* pType, KeyframedValueInterface& keys)
+{
+    auto* base = static_cast<AnimationValueInterfaceBase*>(
+        pType->CastToBase(pObj, GetMetaClassDescription<AnimationValueInterfaceBase>()));
+    MetaMemberDescription* minMember = pType->FindMember("mMinVal");
+    MetaMemberDescription* samplesMember = pType->FindMember("mSamples");
+    MetaClassDescription* valueType = keys.GetValueClassDescription();
+    if (base == nullptr || minMember == nullptr || samplesMember == nullptr || valueType == nullptr)
+        return eMetaOp_Fail;
+    const MetaOperation valueOp = GetSerializeOperation(valueType);
+    const bool blocked = (valueType->mFlags & MetaClassDescription::eFlag_NoSizeBlock) == 0;
+
+    SkipBlockSize(stream);
+    SkipBlockSize(stream);
+    MetaClassDescription* symbolType = GetMetaClassDescription<Symbol>();
+    GetSerializeOperation(symbolType)(&base->mName, symbolType, nullptr, &stream);
+    int32_t flags = static_cast<int32_t>(base->mFlags.mFlags);
+    stream.SerializeInt32(&flags);
+    base->mFlags.mFlags = static_cast<uint32_t>(flags);
+
+    // The maximum directly follows the minimum.
+    uint8_t* minimum = static_cast<uint8_t*>(pObj) + minMember->mOffset;
+    for (uint8_t* value : {minimum, minimum + valueType->mClassSize})
+    {
+        if (blocked)
+            SkipBlockSize(stream);
+        valueOp(value, valueType, nullptr, &stream);
+    }
+
+    SkipBlockSize(stream);
+    int32_t count = 0;
+    stream.SerializeInt32(&count);
+    if (count < 1)
+        return eMetaOp_Succeed;
+    // Time, flag byte, mode and the value (with its block size); the layout is the current one,
+    // so the value's fewest bytes hold.
+    const uint32_t minimumBytes = 9 + (blocked ? 4 : 0) + GetMinimumWireSize(valueType);
+    auto* samples = static_cast<ContainerInterface*>(samplesMember->mpMemberDesc->CastToBase(
+        static_cast<uint8_t*>(pObj) + samplesMember->mOffset, GetMetaClassDescription<ContainerInterface>()));
+    if (samples == nullptr || !stream.CountFits(count, minimumBytes) || !samples->ResizeAndNotify(count))
+        return kAnimatedValueNoRoom;
+    MetaMemberDescription* valueMember = samples->GetContainerDataClassDescription()->FindMember("mValue");
+    if (valueMember == nullptr)
+        return eMetaOp_Fail;
+    // Values stored byte for byte without a block come with their key's fields in one read.
+    const uint32_t plainValue = blocked ? 0 : GetPlainWireSize(valueType);
+    const bool wholeKeys = plainValue > 0 && plainValue <= kMaxWholeKeyValue;
+    KeyframedSampleHeader* previous = nullptr;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* sample = static_cast<KeyframedSampleHeader*>(samples->GetElement(i));
+        uint8_t* value = reinterpret_cast<uint8_t*>(sample) + valueMember->mOffset;
+        if (wholeKeys)
+        {
+            if (!ReadWholeKey(stream, *sample, value, plainValue))
+                break;
+        }
+        else
+        {
+            stream.SerializeFloat(&sample->mTime);
+            stream.SerializeBool(&sample->mbInterpolateToNextKey);
+            int32_t mode = sample->mTangentMode;
+            stream.SerializeInt32(&mode);
+            sample->mTangentMode = static_cast<TangentMode>(mode);
+            if (blocked)
+                SkipBlockSize(stream);
+            valueOp(value, valueType, nullptr, &stream);
+        }
+        if (previous != nullptr)
+            previous->mRecipTimeToNextSample = KeyframedRecipGap(previous->mTime, sample->mTime);
+        previous = sample;
+    }
+    if (previous != nullptr)
+        previous->mRecipTimeToNextSample = 1.0f;
+    return eMetaOp_Succeed;
+}
+
+} // namespace
+
+int32_t KeyframedValueSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pContext,
+                                void* pUserData)
+{
+    auto* stream = static_cast<MetaStream*>(pUserData);
+    if (pObj == nullptr || pType == nullptr || stream == nullptr)
+        return eMetaOp_Fail;
+    if (!stream->IsRead())
+        return MetaOperation_SerializeDefault(pObj, pType, pContext, pUserData);
+    auto* keys = static_cast<KeyframedValueInterface*>(
+        pType->CastToBase(pObj, GetMetaClassDescription<KeyframedValueInterface>()));
+    if (keys == nullptr)
+        return eMetaOp_Fail;
+    if (StoresCurrentLayout(*stream, pType))
+        return ReadKeyframedDirect(*stream, pObj, pType, *keys);
+    const int32_t result = MetaOperation_SerializeDefault(pObj, pType, pContext, pUserData);
+    if (result != eMetaOp_Succeed)
+        return result;
+    keys->FixupSamples();
+    return eMetaOp_Succeed;
+}
+
+int32_t SerializeKeyValue(MetaStream& stream, void* pValue, MetaClassDescription* pValueType)
+{
+    return GetSerializeOperation(pValueType)(pValue, pValueType, nullptr, &stream);
+}
+
+Vector3 DecodePackedVector3(uint32_t word)
+{
+    static const float kRanges[4] = {1.0f, 1.5f, 2.0f, 0.0f};
+    const float range = kRanges[word >> 30];
+    auto decode = [range](uint32_t field) {
+        const float v = static_cast<float>(field & 0x3FF) * (2.0f * range) / 1023.0f - range;
+        return v < -range ? -range : (v > range ? range : v);
+    };
+    return Vector3(decode(word), decode(word >> 10), decode(word >> 20));
+}
+
+int32_t SerializePackedVector3(MetaStream& stream, Vector3& value)
+{
+    constexpr uint32_t kFullVector = 0xFFFFFFFFu;
+    uint32_t word = kFullVector;
+    stream.SerializeUInt32(&word);
+    if (word != kFullVector)
+    {
+        value = DecodePackedVector3(word);
+        return eMetaOp_Succeed;
+    }
+    return SerializeKeyValue(stream, &value, GetMetaClassDescription<Vector3>());
+}
+
+int32_t SerializePackedQuaternion(MetaStream& stream, Quaternion& value)
+{
+    if (stream.IsRead())
+    {
+        uint32_t word = 0;
+        stream.SerializeUInt32(&word);
+        DecompressQuaternion(value, word);
+        return eMetaOp_Succeed;
+    }
+    Quaternion normalised = value;
+    uint32_t word = CompressQuaternion(normalised);
+    stream.SerializeUInt32(&word);
+    return eMetaOp_Succeed;
+}
+
+void ReportSingleValueReadFailure(MetaStream& stream, MetaClassDescription* pType)
+{
+    String text = pType != nullptr ? pType->GetName() : String();
+    text += ": the value could not be read";
+    stream.AddMessage(0, text);
+}

@@ -1,0 +1,15 @@
+#include "animation/AnimationLayerTypes.h"
+
+#include "animation/AnimatedValueRegistration.h"
+#include "animation/Animation.h"
+#include "chore/Chore.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaTypeRegistration.h"
+
+void RegisterAnimationLayerTypes()
+{
+    GetMetaClassDescription<Animation>();
+    GetMetaClassDescription<Chore>();
+    ContributeAnimationMetaTypes();
+    RegisterMetaTypes();
+}

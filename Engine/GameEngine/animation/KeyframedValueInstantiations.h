@@ -1,0 +1,47 @@
+#pragma once
+
+// The keyframed and single values compiled once, in animation/KeyframedValueInstantiations.cpp;
+// a unit that includes this header instantiates none of them itself.
+
+#include "animation/AnimOrChore.h"
+#include "animation/CompressedKeys.h"
+#include "animation/KeyframedValue.h"
+#include "animation/SingleValue.h"
+#include "core/math/Color.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Vector2.h"
+#include "core/math/Vector3.h"
+#include "core/math/Vector4.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "properties/PropertySet.h"
+#include "resources/HandleTypeSupport.h"
+
+#define ANIMATED_VALUE_INSTANTIATION_TYPES(X)                                                      \
+    X(bool)                                                                                        \
+    X(int32_t)                                                                                     \
+    X(uint64_t)                                                                                    \
+    X(float)                                                                                       \
+    X(Vector2)                                                                                     \
+    X(Vector3)                                                                                     \
+    X(Vector4)                                                                                     \
+    X(Color)                                                                                       \
+    X(Quaternion)                                                                                  \
+    X(String)                                                                                      \
+    X(Symbol)                                                                                      \
+    X(ScriptEnum)                                                                                  \
+    X(PhonemeKey)                                                                                  \
+    X(Handle<PropertySet>)                                                                         \
+    X(AnimOrChore)
+
+#define ANIMATED_VALUE_EXTERN_TEMPLATE(T)                                                          \
+    extern template class KeyframedValue<T>;                                                       \
+    extern template class SingleValue<T>;                                                          \
+    extern template class CompressedKeys<T>;                                                       \
+    extern template struct MetaTypeDescriber<CompressedKeys<T>>;                                   \
+    extern template struct MetaTypeDescriber<AnimatedValueInterface<T>>;                           \
+    extern template struct MetaTypeDescriber<KeyframedValue<T>>;                                   \
+    extern template struct MetaTypeDescriber<KeyframedValueSample<T>>;                             \
+    extern template struct MetaTypeDescriber<SingleValue<T>>;
+ANIMATED_VALUE_INSTANTIATION_TYPES(ANIMATED_VALUE_EXTERN_TEMPLATE)
+#undef ANIMATED_VALUE_EXTERN_TEMPLATE

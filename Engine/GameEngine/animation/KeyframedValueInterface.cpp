@@ -1,0 +1,8 @@
+#include "animation/KeyframedValueInterface.h"
+
+#include "meta/MetaClassDescription.h"
+
+MetaClassDescription* KeyframedValueInterface::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<KeyframedValueInterface>();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// A script enumeration value held as its text. Scripts see it as that text (class flag 0x200), and
+// animated tracks of it switch from one text to the next at the middle of a segment.
+
+#include "core/text/String.h"
+#include "meta/MetaFwd.h"
+
+struct ScriptEnum
+{
+    String mCurValue;
+
+    friend bool operator==(const ScriptEnum& a, const ScriptEnum& b) { return a.mCurValue == b.mCurValue; }
+};
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ScriptEnum>)
+{
+    return "ScriptEnum";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<ScriptEnum>();

@@ -1,0 +1,54 @@
+// The description of ScriptEnum: its text as the one member, and the comparison and text forms
+// through that text.
+
+#include <cstddef>
+
+#include "animation/ScriptEnum.h"
+#include "meta/MetaDescriptionTables.h"
+#include "meta/MetaOperations.h"
+
+namespace {
+
+int32_t ScriptEnumEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
+    if (pObj == nullptr || record == nullptr || record->mpOther == nullptr)
+        return eMetaOp_Fail;
+    record->mbEqual = *static_cast<const ScriptEnum*>(pObj) == *static_cast<const ScriptEnum*>(record->mpOther);
+    return eMetaOp_Succeed;
+}
+
+int32_t ScriptEnumToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (pObj == nullptr || pUserData == nullptr)
+        return eMetaOp_Fail;
+    *static_cast<String*>(pUserData) = static_cast<const ScriptEnum*>(pObj)->mCurValue;
+    return eMetaOp_Succeed;
+}
+
+int32_t ScriptEnumFromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (pObj == nullptr || pUserData == nullptr)
+        return eMetaOp_Fail;
+    static_cast<ScriptEnum*>(pObj)->mCurValue = *static_cast<const String*>(pUserData);
+    return eMetaOp_Succeed;
+}
+
+void DescribeScriptEnum(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[1];
+    static MetaOperationDescription sOperations[3];
+    BeginDescription<ScriptEnum>(d, "ScriptEnum", MetaClassDescription::eFlag_ScriptEnum);
+    AddOperationRows(d, sOperations, {
+        {eMetaOpId_Equivalence, &ScriptEnumEquivalence, nullptr},
+        {eMetaOpId_ToString, &ScriptEnumToString, nullptr},
+        {eMetaOpId_FromString, &ScriptEnumFromString, nullptr},
+    });
+    AddMemberRows(d, sMembers, {
+        {"mCurValue", offsetof(ScriptEnum, mCurValue), &GetMetaClassDescription<String>},
+    });
+}
+
+} // namespace
+
+META_DESCRIPTION_GETTER(ScriptEnum, &DescribeScriptEnum)
