@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "animation/FloatComponents.h"
-#include "animation/ScriptEnum.h"
+#include "script/ScriptEnum.h"
 #include "animation/AnimOrChore.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"

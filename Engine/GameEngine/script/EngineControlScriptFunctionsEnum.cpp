@@ -6,6 +6,7 @@
 #include "script/EngineControlScriptFunctions.h"
 
 #include "script/LuaArguments.h"
+#include "script/ScriptEnum.h"
 
 #include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
@@ -27,31 +28,6 @@ bool IsRuntimeScriptEnum(const MetaClassDescription* pDescription)
 {
     const uint32_t wanted = MetaClassDescription::eFlag_ScriptEnum | MetaClassDescription::eFlag_RuntimeCreated;
     return (pDescription->mFlags & wanted) == wanted;
-}
-
-int32_t ScriptEnumEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    auto* request = static_cast<MetaOperationEquivalence*>(pUserData);
-    if (pObj == nullptr || request == nullptr || request->mpOther == nullptr)
-        return eMetaOp_Fail;
-    request->mbEqual = static_cast<const String*>(pObj)->Compare(*static_cast<const String*>(request->mpOther)) == 0;
-    return eMetaOp_Succeed;
-}
-
-int32_t ScriptEnumToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    if (pObj == nullptr || pUserData == nullptr)
-        return eMetaOp_Fail;
-    *static_cast<String*>(pUserData) = *static_cast<const String*>(pObj);
-    return eMetaOp_Succeed;
-}
-
-int32_t ScriptEnumFromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    if (pObj == nullptr || pUserData == nullptr)
-        return eMetaOp_Fail;
-    *static_cast<String*>(pObj) = *static_cast<const String*>(pUserData);
-    return eMetaOp_Succeed;
 }
 
 // A heap copy that the meta shutdown frees with std::free.

@@ -6,6 +6,8 @@
 #include "core/text/String.h"
 #include "meta/MetaFwd.h"
 
+#include <cstdint>
+
 struct ScriptEnum
 {
     String mCurValue;
@@ -19,3 +21,11 @@ constexpr const char* MetaTypeNameOf(MetaTypeTag<ScriptEnum>)
 }
 template <>
 MetaClassDescription* GetMetaClassDescription<ScriptEnum>();
+
+struct MetaMemberDescription;
+
+// The comparison and text forms of a script enumeration: the value is its text, alone. They serve
+// ScriptEnum and the enumeration types scripts describe at run time, whose objects are that text.
+int32_t ScriptEnumEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData);
+int32_t ScriptEnumToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData);
+int32_t ScriptEnumFromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData);
