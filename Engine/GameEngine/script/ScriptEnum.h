@@ -22,7 +22,7 @@ constexpr const char* MetaTypeNameOf(MetaTypeTag<ScriptEnum>)
 template <>
 MetaClassDescription* GetMetaClassDescription<ScriptEnum>();
 
-struct MetaMemberDescription;
+class MetaMemberDescription;
 
 // The comparison and text forms of a script enumeration: the value is its text, alone. They serve
 // ScriptEnum and the enumeration types scripts describe at run time, whose objects are that text.

@@ -1,5 +1,6 @@
 #include "app/prefs/EnginePrefsSteps.h"
 
+#include "address/ResourceLogicalLocation.h"
 #include "app/GameEngine.h"
 #include "app/commandline/EngineCommands.h"
 #include "app/prefs/AsyncSavePrefs.h"
