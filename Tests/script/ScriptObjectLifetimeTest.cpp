@@ -90,6 +90,43 @@ TEST_F(ScriptObjectTest, SameObjectGivesTheSameTableFromEveryThread)
     lua_settop(L(), 0);
 }
 
+TEST_F(ScriptObjectTest, OnlyTheUserdataOfALiveObjectNamesIt)
+{
+    // Scripts can move the userdata to another table, or store one of pointer size that a script
+    // object never made: only a userdata still naming a live object gives it, from any table.
+    int value = 4;
+    int notAnObject = 5;
+    ScriptObject* object = GetOrCreateScriptObject(&value, GetMetaClassDescription<int>()).Get();
+    SetGlobal("live", *object);
+    Run("copy = {__ScriptObject = rawget(live, '__ScriptObject')}");
+    for (void* forged : {static_cast<void*>(&notAnObject), static_cast<void*>(nullptr)})
+    {
+        lua_newtable(L());
+        lua_pushstring(L(), "__ScriptObject");
+        *static_cast<void**>(lua_newuserdata(L(), sizeof(void*))) = forged;
+        lua_rawset(L(), -3);
+        EXPECT_FALSE(GetScriptObjectFromLua(L(), -1, false)) << forged;
+        lua_settop(L(), 0);
+    }
+    struct Case
+    {
+        const char* global;
+        bool deleted;
+        ScriptObject* expected;
+    };
+    const Case cases[] = {
+        {"live", false, object}, {"copy", false, object}, {"live", true, nullptr}, {"copy", true, nullptr}};
+    for (const Case& c : cases)
+    {
+        if (c.deleted && FindScriptObject(&value))
+            DeleteScriptObject(object);
+        lua_getglobal(L(), c.global);
+        EXPECT_EQ(GetScriptObjectFromLua(L(), -1, true).Get(), c.expected) << c.global << " deleted " << c.deleted;
+        EXPECT_EQ(GetScriptObjectFromLua(L(), lua_gettop(L()), true).Get(), c.expected) << c.global;
+        lua_settop(L(), 0);
+    }
+}
+
 TEST_F(ScriptObjectTest, MakingCollectableTwiceKeepsOneListEntry)
 {
     int value = 3;

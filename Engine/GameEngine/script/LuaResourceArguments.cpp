@@ -17,8 +17,9 @@ namespace
 // object at all).
 HandleObjectInfo* RecordOfScriptObject(lua_State* L, int index, bool quiet)
 {
-    Ptr<ScriptObject> object = GetScriptObjectFromLua(L, index, quiet);
-    if (!object || object->GetObject() == nullptr || object->GetType() != GetMetaClassDescription<HandleObjectInfo>())
+    const ScriptObject* object = ScriptObjectOfLua(L, index, quiet);
+    if (object == nullptr || object->GetObject() == nullptr ||
+        object->GetType() != GetMetaClassDescription<HandleObjectInfo>())
         return nullptr;
     return static_cast<HandleObjectInfo*>(object->GetObject());
 }
@@ -39,7 +40,9 @@ void GetHandleFromName(HandleBase& out, const String& name, MetaClassDescription
 void GetHandleBaseFromLua(HandleBase& out, lua_State* L, int index, MetaClassDescription* pType)
 {
     out.Clear();
-    if (LuaIsString(L, index))
+    // A table is neither a name nor a Symbol: the usual argument, a script object, skips both tests.
+    const bool table = lua_type(L, index) == LUA_TTABLE;
+    if (!table && LuaIsString(L, index))
     {
         String name;
         LuaReadText(L, index, name);
@@ -48,7 +51,7 @@ void GetHandleBaseFromLua(HandleBase& out, lua_State* L, int index, MetaClassDes
         GetHandleFromName(out, name, pType);
         return;
     }
-    if (IsLuaSymbol(L, index))
+    if (!table && IsLuaSymbol(L, index))
     {
         ObjCacheMgr* cache = ObjCacheMgr::Get();
         if (cache != nullptr)

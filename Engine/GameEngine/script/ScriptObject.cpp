@@ -17,7 +17,7 @@
 #include "lua.hpp"
 
 #include <map>
-#include <set>
+#include <unordered_set>
 
 namespace
 {
@@ -36,10 +36,11 @@ std::map<void*, ScriptObject*>& ObjectMap()
 }
 
 // Every live script object: a userdata found in a table is trusted only when it points at one of
-// these (a script can store any userdata under "__ScriptObject").
-std::set<ScriptObject*>& LiveObjects()
+// these (a script can store any userdata under "__ScriptObject"). Hashed, since every script-object
+// argument asks.
+std::unordered_set<ScriptObject*>& LiveObjects()
 {
-    static std::set<ScriptObject*> sObjects;
+    static std::unordered_set<ScriptObject*> sObjects;
     return sObjects;
 }
 
@@ -89,6 +90,17 @@ const char* MetatableNameFor(const MetaClassDescription* pType, const void* pObj
             return "PropertySetMetaTable";
     }
     return "ScriptObjectMetaTable";
+}
+
+// Every script-object argument looks its proxy table up by this key. Pushing the text hashes and
+// interns it each time; the booted state holds the interned string by a registry reference instead.
+void PushScriptObjectKey(lua_State* L)
+{
+    const ScriptManagerState& state = GetScriptManagerState();
+    if (state.scriptObjectKeyRef > 0 && (L == state.mainState || MainThreadOf(L) == state.mainState))
+        lua_rawgeti(L, LUA_REGISTRYINDEX, state.scriptObjectKeyRef);
+    else
+        lua_pushstring(L, kScriptObjectKey);
 }
 
 void Unlink(ScriptObject* pObject, uint32_t flags)
@@ -188,7 +200,7 @@ void ScriptObject::CreateTable(lua_State* L)
     mppUserdata = nullptr;
     luaL_checkstack(L, 10, nullptr);
     lua_createtable(L, 0, 1);
-    lua_pushstring(L, kScriptObjectKey);
+    PushScriptObjectKey(L);
     auto** slot = static_cast<ScriptObject**>(lua_newuserdata(L, sizeof(ScriptObject*)));
     *slot = this;
     lua_rawset(L, -3);
@@ -211,7 +223,7 @@ void ScriptObject::CreateTable(lua_State* L)
 
 void ScriptObject::GiveTableFinalizer(lua_State* L)
 {
-    lua_pushstring(L, kScriptObjectKey);
+    PushScriptObjectKey(L);
     lua_rawget(L, -2);
     luaL_getmetatable(L, "GarbageCollectedScriptObjectMetaTable");
     if (lua_type(L, -2) == LUA_TUSERDATA && lua_istable(L, -1))
@@ -300,7 +312,7 @@ void ScriptObject::ReleaseTable(bool clearField)
         PushTable(L);
         if (lua_istable(L, -1))
         {
-            lua_pushstring(L, kScriptObjectKey);
+            PushScriptObjectKey(L);
             lua_pushnil(L);
             lua_rawset(L, -3);
         }
@@ -335,7 +347,7 @@ bool ScriptObject::HasValidTable(lua_State* L)
     bool valid = false;
     if (lua_istable(L, -1))
     {
-        lua_pushstring(L, kScriptObjectKey);
+        PushScriptObjectKey(L);
         lua_rawget(L, -2);
         valid = lua_isuserdata(L, -1) != 0;
         lua_pop(L, 1);
@@ -474,7 +486,7 @@ void DeleteScriptObject(ScriptObject* pScriptObject)
 void ForgetScriptObjectTables(lua_State* L)
 {
     lua_State* main = MainThreadOf(L);
-    std::set<ScriptObject*> objects = LiveObjects();
+    const std::unordered_set<ScriptObject*> objects = LiveObjects();
     for (ScriptObject* pObject : objects)
     {
         if (LiveObjects().count(pObject) == 0 || pObject->mpState != main)
@@ -567,7 +579,7 @@ bool IsScriptObjectTable(lua_State* L, int index)
 {
     if (!lua_istable(L, index))
         return false;
-    lua_pushstring(L, kScriptObjectKey);
+    PushScriptObjectKey(L);
     lua_rawget(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
     const bool result = lua_isuserdata(L, -1) != 0;
     lua_pop(L, 1);
@@ -575,6 +587,11 @@ bool IsScriptObjectTable(lua_State* L, int index)
 }
 
 Ptr<ScriptObject> GetScriptObjectFromLua(lua_State* L, int index, bool quiet)
+{
+    return ScriptObjectOfLua(L, index, quiet);
+}
+
+ScriptObject* ScriptObjectOfLua(lua_State* L, int index, bool quiet)
 {
     const int type = lua_type(L, index);
     if (type == LUA_TNIL)
@@ -584,20 +601,21 @@ Ptr<ScriptObject> GetScriptObjectFromLua(lua_State* L, int index, bool quiet)
         LogScriptError(L, "expected a script object, got %s", type == LUA_TNONE ? "no value" : lua_typename(L, type));
         return nullptr;
     }
-    lua_pushstring(L, kScriptObjectKey);
-    lua_rawget(L, index < 0 && index > LUA_REGISTRYINDEX ? index - 1 : index);
-    Ptr<ScriptObject> result;
-    if (lua_isuserdata(L, -1))
+    const int table = lua_absindex(L, index);
+    PushScriptObjectKey(L);
+    lua_rawget(L, table);
+    ScriptObject* found = nullptr;
+    const int fieldType = lua_type(L, -1);
+    if (fieldType == LUA_TUSERDATA)
     {
         auto** slot = static_cast<ScriptObject**>(lua_touserdata(L, -1));
-        if (lua_type(L, -1) == LUA_TUSERDATA && lua_rawlen(L, -1) == sizeof(ScriptObject*) &&
-            LiveObjects().count(*slot) != 0)
-            result = *slot;
+        if (lua_rawlen(L, -1) == sizeof(ScriptObject*) && LiveObjects().count(*slot) != 0)
+            found = *slot;
     }
-    else if (!(lua_isnil(L, -1) && quiet))
+    else if (fieldType != LUA_TLIGHTUSERDATA && !(fieldType == LUA_TNIL && quiet))
         LogScriptError(L, "table is not a script object");
     lua_pop(L, 1);
-    return result;
+    return found;
 }
 
 Agent* GetAgentFromScriptObject(lua_State* L, int index)

@@ -175,6 +175,8 @@ bool IsScriptObjectTable(lua_State* L, int index);
 // it gives null with a ScriptError report unless the field is nil and quiet is set; anything else,
 // an absent argument included, gives null with a report.
 Ptr<ScriptObject> GetScriptObjectFromLua(lua_State* L, int index, bool quiet);
+// The same without counting a reference, for callers done with the object before anything can end it.
+ScriptObject* ScriptObjectOfLua(lua_State* L, int index, bool quiet);
 // GetScriptObjectFromLua, then ScriptObject::GetAgent.
 Agent* GetAgentFromScriptObject(lua_State* L, int index);
 
