@@ -130,6 +130,10 @@ public:
                          bool bCallSetupCallbacks, bool bAsync);
     static void QueueRemove(const Symbol& name, bool bAsync, int callbackRef);
     static int32_t GetQueuedAddCount();
+    // What the next update serves: the open request (false when none), the adds and removes.
+    static bool GetOpenRequest(AddSceneInfo& out);
+    static const std::vector<AddSceneInfo>& GetQueuedAdds();
+    static const std::vector<RemoveSceneInfo>& GetQueuedRemoves();
 
     // The per-frame scene update (dt: the scaled frame delta).
     static void UpdateAll(float dt);
@@ -138,6 +142,8 @@ public:
     // Fractions of the frame delta that asynchronous adds and removes may spend per scene.
     static void SetAsyncAddSpeed(float fraction);
     static void SetAsyncRemoveSpeed(float fraction);
+    static float GetAsyncAddSpeed();
+    static float GetAsyncRemoveSpeed();
     static LinkedList<Scene>& AddingScenes();
     static LinkedList<Scene>& RemovingScenes();
 
