@@ -37,7 +37,8 @@ const std::set<std::string> kPendingNames = {};
 const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
     {23,
      {"SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "SceneSetSkipRenderResroucesDuringPreload",
-      "ScenePrepareToRender", "SceneRemoveAll", "SceneRemoveAsync", "SceneRemove", "SceneAddWithOptions", "SceneAdd",
+      "ScenePrepareToRender", "SceneRemoveAll", "SceneRemoveAsync", "SceneRemove", "SceneGetAgentPriority",
+      "SceneSetAgentPriorities", "SceneAddWithOptions", "SceneAdd",
       "SceneOpen"}},
     {16,
      {"Hex64ToDec", "KorvathHashString", "SymbolToCRC", "CRCToSymbol", "Base64ToSymbol", "StringToSymbol",

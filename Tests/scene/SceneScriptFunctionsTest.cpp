@@ -8,8 +8,10 @@
 
 #include "SceneTestSupport.h"
 #include "lua.hpp"
+#include "resources/ObjCacheMgr.h"
 #include "resources/preload/PreloadPackage.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptObject.h"
 #include "script/ScriptManagerState.h"
 
 namespace
@@ -208,5 +210,96 @@ TEST_F(SceneScriptFunctionsTest, SkipRenderResourcesSwitchTakesTheTruthOfItsArgu
     }
     // Preparing to render leaves everything as it was.
     EXPECT_EQ(RunSceneScript("ScenePrepareToRender() return 'done'"), "done");
+}
+} // namespace
+
+namespace
+{
+// Scenes in the object cache, open, each with one agent: what scene arguments name. Deleted and
+// dropped from the cache when the test ends.
+class SceneArgumentsTest : public SceneScriptFunctionsTest
+{
+protected:
+    Scene* AddCachedScene(const char* name, const char* agent, int32_t agentPriority, bool bAsync = false)
+    {
+        auto* scene = new Scene();
+        scene->SetName(name);
+        scene->AddAgentInfo(agent, Handle<PropertySet>());
+        scene->mAgentPriority = agentPriority;
+        ObjCacheMgr::Get()->AddObject(SceneScriptTestAddress(name), scene, GetMetaClassDescription<Scene>());
+        scene->StartAdd(false, bAsync, String());
+        mCached.push_back(scene);
+        return scene;
+    }
+    // Sets the global to the script object of the named agent.
+    void BindAgentGlobal(const char* global, const char* agent)
+    {
+        lua_State* L = GetScriptManagerState().mainState;
+        Agent* found = Agent::FindAgent(Symbol(agent));
+        ASSERT_NE(found, nullptr);
+        found->GetScriptObject()->PushToLua(L);
+        lua_setglobal(L, global);
+    }
+    void TearDown() override
+    {
+        for (Scene* scene : mCached)
+        {
+            scene->FinishAsyncAdd();
+            const ResourceAddress address = SceneScriptTestAddress(scene->GetName().c_str());
+            scene->Delete();
+            ObjCacheMgr::Get()->DropObjectByAddress(address);
+        }
+        SceneScriptFunctionsTest::TearDown();
+    }
+
+    std::vector<Scene*> mCached;
+};
+
+TEST_F(SceneArgumentsTest, AgentPriorityOfEveryKindOfSceneArgument)
+{
+    AddCachedScene("ranked.scene", "Walker", 7);
+    BindAgentGlobal("walker", "Walker");
+    struct Case
+    {
+        const char* call;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"return SceneGetAgentPriority('ranked')", "7"},
+        {"return SceneGetAgentPriority('ranked.scene')", "7"},
+        {"return SceneGetAgentPriority(StringToSymbol('ranked.scene'))", "7"},
+        {"return SceneGetAgentPriority(walker)", "7"},
+        {"return SceneGetAgentPriority('absent')", "0"},
+        {"return SceneGetAgentPriority(nil)", "0"},
+        {"return SceneGetAgentPriority({})", "0"},
+        {"return SceneGetAgentPriority()", "0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunSceneScript(c.call), c.result) << c.call;
+}
+
+TEST_F(SceneArgumentsTest, SetAgentPrioritiesChangesValidEntriesAndReordersAgents)
+{
+    Scene* low = AddCachedScene("low.scene", "Twin", 1);
+    Scene* high = AddCachedScene("high.scene", "Twin", 2);
+    Scene* pending = AddCachedScene("pending.scene", "Late", 3, true);
+    ASSERT_EQ(Agent::FindAgent(Symbol("Twin"))->GetScene(), high);
+    ASSERT_FALSE(pending->IsActive());
+    BindAgentGlobal("twinOfHigh", "Twin");
+
+    // A negative priority, a priority equal to the current one, a missing scene and a key that is no
+    // scene change nothing; a non-table argument is ignored.
+    RunSceneScript("SceneSetAgentPriorities({low = 10, [twinOfHigh] = -3, absent = 50, [1] = 4}) "
+                   "SceneSetAgentPriorities('low') SceneSetAgentPriorities({pending = 3})");
+    EXPECT_EQ(low->mAgentPriority, 10);
+    EXPECT_EQ(high->mAgentPriority, 2);
+    EXPECT_FALSE(pending->IsActive());
+    EXPECT_EQ(Agent::FindAgent(Symbol("Twin"))->GetScene(), low);
+
+    // A scene still being added over frames is finished before its priority changes.
+    RunSceneScript("SceneSetAgentPriorities({[StringToSymbol('pending.scene')] = 20})");
+    EXPECT_TRUE(pending->IsActive());
+    EXPECT_EQ(pending->mAgentPriority, 20);
+    EXPECT_NE(Agent::FindAgent(Symbol("Late")), nullptr);
 }
 } // namespace

@@ -7,9 +7,11 @@
 #include "resources/preload/PreloadPackage.h"
 #include "scene/Scene.h"
 #include "script/LuaArguments.h"
+#include "script/LuaResourceArguments.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptObject.h"
 
 #include "lua.hpp"
 
@@ -68,6 +70,60 @@ void CallSceneHookWithName(const char* hookName, const String& sceneName)
     const int ref = ScriptManager::RefGlobalFunction(hookName);
     ScriptManager::CallRefWithString(ref, sceneName.c_str());
     ScriptManager::UnrefRegistry(ref);
+}
+
+// A scene argument: the script object of an agent (its scene), or a scene name, name Symbol or the
+// script object of a scene's record, the scene loaded on demand. Another resource's script object is
+// no scene; a table that is no script object is reported.
+Scene* GetSceneFromLua(lua_State* L, int index)
+{
+    if (IsScriptObjectTable(L, index))
+    {
+        Ptr<ScriptObject> object = GetScriptObjectFromLua(L, index, true);
+        if (object && object->GetType() == GetMetaClassDescription<Agent>())
+            return static_cast<Agent*>(object->GetObject())->GetScene();
+    }
+    Handle<Scene> hScene;
+    GetHandleFromLua(hScene, L, index);
+    if (hScene.GetTypeDescription() != GetMetaClassDescription<Scene>())
+        return nullptr;
+    return hScene.GetObject();
+}
+
+int luaSceneGetAgentPriority(lua_State* L)
+{
+    const Scene* scene = GetSceneFromLua(L, 1);
+    lua_settop(L, 0);
+    lua_pushinteger(L, scene ? scene->mAgentPriority : 0);
+    return 1;
+}
+
+// Scene (key) to agent priority (value): a scene still being added over frames is finished first,
+// and the agent order is brought up to date once when any priority changed.
+int luaSceneSetAgentPriorities(lua_State* L)
+{
+    bool bChanged = false;
+    if (lua_istable(L, 1))
+    {
+        lua_pushnil(L);
+        while (lua_next(L, 1) != 0)
+        {
+            const int32_t priority = static_cast<int32_t>(lua_tointegerx(L, -1, nullptr));
+            lua_pushvalue(L, -2);
+            Scene* scene = GetSceneFromLua(L, lua_gettop(L));
+            lua_pop(L, 2);
+            if (scene && priority >= 0 && priority != scene->mAgentPriority)
+            {
+                scene->FinishAsyncAdd();
+                scene->mAgentPriority = priority;
+                bChanged = true;
+            }
+        }
+    }
+    lua_settop(L, 0);
+    if (bChanged)
+        Scene::SortAgentsByPriority();
+    return 0;
 }
 
 int luaSceneSetAsyncRemoveSpeed(lua_State* L)
@@ -217,6 +273,8 @@ const ScriptFunctionEntry kSceneScriptFunctionEntries[] = {
     {"SceneRemoveAll", &luaSceneRemoveAll},
     {"SceneRemoveAsync", &luaSceneRemoveAsync},
     {"SceneRemove", &luaSceneRemove},
+    {"SceneGetAgentPriority", &luaSceneGetAgentPriority},
+    {"SceneSetAgentPriorities", &luaSceneSetAgentPriorities},
     {"SceneAddWithOptions", &luaSceneAddWithOptions},
     {"SceneAdd", &luaSceneAdd},
     {"SceneOpen", &luaSceneOpen},
