@@ -38,7 +38,7 @@ const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
     {23,
      {"SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "SceneSetSkipRenderResroucesDuringPreload",
       "ScenePrepareToRender", "SceneRemoveAll", "SceneRemoveAsync", "SceneRemove", "SceneGetAgentPriority",
-      "SceneSetAgentPriorities", "SceneAddWithOptions", "SceneAdd",
+      "SceneSetAgentPriorities", "SceneCallOnAgentSetupCallbacks", "SceneAddWithOptions", "SceneAdd",
       "SceneOpen"}},
     {16,
      {"Hex64ToDec", "KorvathHashString", "SymbolToCRC", "CRCToSymbol", "Base64ToSymbol", "StringToSymbol",

@@ -303,3 +303,26 @@ TEST_F(SceneArgumentsTest, SetAgentPrioritiesChangesValidEntriesAndReordersAgent
     EXPECT_NE(Agent::FindAgent(Symbol("Late")), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(SceneArgumentsTest, SetupCallbacksRunOnceForEveryLivingAgentInListOrder)
+{
+    Scene* scene = AddCachedScene("crowd.scene", "First", 5); // added without set-up callbacks
+    scene->CreateAgentFromInfo(scene->AddAgentInfo("Second", Handle<PropertySet>()), false);
+    scene->AddAgentInfo("Unborn", Handle<PropertySet>()); // an info without an agent
+    RunSceneScript("seen = '' function OnSetupAgentForTest(agent) seen = seen .. tostring(agent) .. ';' end");
+    const int ref = ScriptManager::RefGlobalFunction("OnSetupAgentForTest");
+    ASSERT_GT(ref, 0);
+    GetScriptManagerState().agentSetupCallbacks.Push(ref); // released when scripting shuts down
+    ASSERT_EQ(RunSceneScript("return seen"), "");
+
+    RunSceneScript("SceneCallOnAgentSetupCallbacks('absent') SceneCallOnAgentSetupCallbacks(nil)");
+    EXPECT_EQ(RunSceneScript("return seen"), "");
+    RunSceneScript("SceneCallOnAgentSetupCallbacks('crowd') SceneCallOnAgentSetupCallbacks('crowd')");
+    BindAgentGlobal("first", "First");
+    BindAgentGlobal("second", "Second");
+    EXPECT_EQ(RunSceneScript("return seen == tostring(first) .. ';' .. tostring(second) .. ';'"), "true")
+        << RunSceneScript("return seen");
+}
+} // namespace

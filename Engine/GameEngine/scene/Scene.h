@@ -93,6 +93,10 @@ public:
     // Whether the info's scene properties say "Scene: Transient" (searching parents).
     static bool IsTransient(AgentInfo& info);
 
+    // Runs the script set-up callbacks of every info's living agent, in list order (each agent's run
+    // at most once).
+    void CallOnAgentSetupCallbacks();
+
     // Creates the agent of an info with its runtime and agent property sets. Null when the info
     // already has an agent or nothing can be allocated.
     Agent* CreateAgentFromInfo(AgentInfo* pInfo, bool bSetupCallbackFlag);

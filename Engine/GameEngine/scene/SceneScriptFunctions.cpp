@@ -90,6 +90,15 @@ Scene* GetSceneFromLua(lua_State* L, int index)
     return hScene.GetObject();
 }
 
+int luaSceneCallOnAgentSetupCallbacks(lua_State* L)
+{
+    Scene* scene = GetSceneFromLua(L, 1);
+    lua_settop(L, 0);
+    if (scene)
+        scene->CallOnAgentSetupCallbacks();
+    return 0;
+}
+
 int luaSceneGetAgentPriority(lua_State* L)
 {
     const Scene* scene = GetSceneFromLua(L, 1);
@@ -275,6 +284,7 @@ const ScriptFunctionEntry kSceneScriptFunctionEntries[] = {
     {"SceneRemove", &luaSceneRemove},
     {"SceneGetAgentPriority", &luaSceneGetAgentPriority},
     {"SceneSetAgentPriorities", &luaSceneSetAgentPriorities},
+    {"SceneCallOnAgentSetupCallbacks", &luaSceneCallOnAgentSetupCallbacks},
     {"SceneAddWithOptions", &luaSceneAddWithOptions},
     {"SceneAdd", &luaSceneAdd},
     {"SceneOpen", &luaSceneOpen},
