@@ -1,10 +1,11 @@
-// Registration of script functions: the registered set is the listed interface minus the names
-// still pending, every name reaches Lua where its category puts it, and a new state (a restart of
-// scripting) gets all of them again.
+// Registration of script functions: the script layer's categories follow the listed interface,
+// every name reaches Lua where its category puts it, a new state (a restart of scripting) gets all of
+// them again, and categories contributed from above are registered with them in number order.
 
 #include "ScriptTestState.h"
 
 #include "script/ScriptFunctionCategory.h"
+#include "support/ScriptFunctionListSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,56 +18,11 @@
 
 namespace
 {
-struct ListedCategory
-{
-    int32_t number;
-    const char* tableName;
-    std::vector<std::string> names;
-};
+using ListedCategory = ListedScriptFunctionCategory;
 
 std::vector<ListedCategory> ListedCategories()
 {
-    std::vector<ListedCategory> categories;
-#define SCRIPT_FUNCTION_CATEGORY(number, table, theme) categories.push_back({number, table, {}});
-#define SCRIPT_FUNCTION_NAME(number, name) categories.back().names.push_back(#name);
-#include "script/ScriptFunctionList.inl"
-#undef SCRIPT_FUNCTION_CATEGORY
-#undef SCRIPT_FUNCTION_NAME
-    return categories;
-}
-
-// The categories whose functions are not built yet. Each issue that builds a category removes it
-// here (or lists the names of a partly built one below).
-const std::set<int32_t> kPendingCategories = {
-    2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 22, 23, 24, 25, 26, 28, 29, 30, 31, 33,
-    34, 35, 36, 37, 38, 39, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
-    64,
-};
-const std::set<std::string> kPendingNames = {};
-// Partly built categories, by the few names built so far: every other name of such a category is
-// pending. A category moves to kPendingNames once most of it is built.
-const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
-    {16,
-     {"Hex64ToDec", "KorvathHashString", "SymbolToCRC", "CRCToSymbol", "Base64ToSymbol", "StringToSymbol",
-      "SymbolToString", "PerfElapsedAndReset", "PerfElapsed", "PerfReset", "GetTotalTime", "GetAverageFrameTime",
-      "GetFrameTime", "GetFrameNumber", "RandomFloat", "RandomInt", "RandomSeed", "Color",
-      "EnableControllerTimeCheats", "DbgSetMinFrameTime", "DbgSetFixedTimeStep", "SetTimeScale", "GetTimeScale",
-      "GetHeapSizeMB", "gic", "GameEngine_GetBuildVersionInfo", "GameEngine_AddBuildVersionInfo", "GameComm_Send",
-      "ToolComm_Connect", "DbgTracePropChanges", "ZymFunc3", "ZymFunc2", "ZymFunc", "DoLoad",
-      "RegisterSuspendCallback", "RegisterShutdownCallback", "IsScriptObject", "SendQueuedTaskNotifications",
-      "TypeName", "SetDoPostUpdateScriptCall", "GetResetUserBit", "SetResetUserBit", "GetResetCode",
-      "ResetSystemHardware", "ResetEngine", "GetNeedResetEngine", "ScriptEnumSetValues", "DoString", "EngineQuit",
-      "Print", "LuaSTFU", "LoadScript", "ScriptManagerSetCurrentScriptName", "ScriptManagerGetCurrentScriptName",
-      "ValidateQXObject", "ConsoleSetVerbosity", "GarbageCollect", "SetSourceSafeNoToAll", "ResetSourceSafe",
-      "DbgSetFakeSlowIOFactors", "DbgSetAssertLevel", "LuaNotTrace", "LuaSetTrace"}},
-};
-
-bool IsPending(int32_t category, const std::string& name)
-{
-    if (kPendingCategories.count(category) != 0 || kPendingNames.count(name) != 0)
-        return true;
-    auto partly = kPartlyBuilt.find(category);
-    return partly != kPartlyBuilt.end() && partly->second.count(name) == 0;
+    return ListedScriptFunctionCategories();
 }
 
 std::vector<const ScriptFunctionCategory*> BuiltCategories()
@@ -110,44 +66,36 @@ TEST(ScriptFunctionRegistration, ListHoldsTheWholeInterface)
     EXPECT_EQ(std::count_if(listed.begin(), listed.end(), [](const ListedCategory& c) { return c.number == 52; }), 0);
 }
 
-TEST(ScriptFunctionRegistration, RegisteredIsListMinusPending)
+TEST(ScriptFunctionRegistration, ScriptLayerCategoriesFollowTheList)
 {
-    std::map<int32_t, const ScriptFunctionCategory*> built;
+    // The script layer's own categories: each is listed, puts its functions where the list says, and
+    // registers listed names of its category in list order. Which names are still pending is checked
+    // over the whole engine (Tests/engine), where upper layers' contributions count too.
+    std::map<int32_t, ListedCategory> listed;
+    for (const ListedCategory& category : ListedCategories())
+        listed.emplace(category.number, category);
+    std::set<lua_CFunction> functions;
     int32_t previous = 0;
     for (const ScriptFunctionCategory* category : BuiltCategories())
     {
         EXPECT_GT(category->number, previous) << "categories register in increasing number";
         previous = category->number;
-        built[category->number] = category;
-    }
-    std::set<lua_CFunction> functions;
-    for (const ListedCategory& listed : ListedCategories())
-    {
-        std::vector<std::string> expected;
-        for (const std::string& name : listed.names)
-            if (!IsPending(listed.number, name))
-                expected.push_back(name);
-        auto it = built.find(listed.number);
-        if (it == built.end())
+        auto it = listed.find(category->number);
+        ASSERT_NE(it, listed.end()) << "category " << category->number << " is not in the list";
+        EXPECT_EQ(category->tableName == nullptr, it->second.tableName == nullptr) << category->number;
+        const std::vector<std::string>& names = it->second.names;
+        auto next = names.begin();
+        for (int32_t i = 0; i < category->count; ++i)
         {
-            EXPECT_TRUE(expected.empty()) << "category " << listed.number << " is not pending but not built";
-            continue;
+            const char* name = category->entries[i].name;
+            EXPECT_NE(category->entries[i].function, nullptr) << name;
+            EXPECT_TRUE(functions.insert(category->entries[i].function).second)
+                << name << " shares its C function with another name";
+            next = std::find(next, names.end(), std::string(name));
+            EXPECT_NE(next, names.end()) << name << " is not listed in category " << category->number
+                                         << " (or not in list order)";
         }
-        const ScriptFunctionCategory& category = *it->second;
-        EXPECT_EQ(kPendingCategories.count(listed.number), 0u) << "category " << listed.number << " is built and pending";
-        EXPECT_EQ(category.tableName == nullptr, listed.tableName == nullptr);
-        std::vector<std::string> registered;
-        for (int32_t i = 0; i < category.count; ++i)
-        {
-            registered.push_back(category.entries[i].name);
-            EXPECT_NE(category.entries[i].function, nullptr);
-            EXPECT_TRUE(functions.insert(category.entries[i].function).second)
-                << category.entries[i].name << " shares its C function with another name";
-        }
-        EXPECT_EQ(registered, expected) << "category " << listed.number << " (names in list order)";
-        built.erase(it);
     }
-    EXPECT_TRUE(built.empty()) << "a built category is not in the list";
 }
 
 TEST(ScriptFunctionRegistration, FunctionsLandWhereTheirCategoryPutsThem)
@@ -215,4 +163,94 @@ TEST(ScriptFunctionRegistration, MissingTableIsReportedNotCreated)
     lua_getglobal(L, "ContainerGetNumElements");
     EXPECT_TRUE(lua_iscfunction(L, -1));
     lua_close(L);
+}
+
+namespace
+{
+int ContributedProbeOne(lua_State* L)
+{
+    lua_pushinteger(L, 1);
+    return 1;
+}
+int ContributedProbeTwo(lua_State* L)
+{
+    lua_pushinteger(L, 2);
+    return 1;
+}
+const ScriptFunctionEntry kContributedProbeOneEntries[] = {{"ContributedProbeOne", &ContributedProbeOne}};
+const ScriptFunctionEntry kContributedProbeTwoEntries[] = {{"ContributedProbeTwo", &ContributedProbeTwo}};
+// Numbers the script layer does not build: one between its categories, two sharing the last one.
+const ScriptFunctionCategory kContributedLate = {64, nullptr, kContributedProbeOneEntries, 1};
+const ScriptFunctionCategory kContributedEarly = {17, nullptr, kContributedProbeTwoEntries, 1};
+const ScriptFunctionCategory kContributedSameNumber = {64, nullptr, kContributedProbeTwoEntries, 1};
+// A number the script layer builds itself (maths).
+const ScriptFunctionCategory kContributedBuiltNumber = {40, nullptr, kContributedProbeOneEntries, 1};
+
+// Removes what a test contributed however it ends.
+struct ContributionsOfTest
+{
+    ~ContributionsOfTest()
+    {
+        for (const ScriptFunctionCategory* category :
+             {&kContributedLate, &kContributedEarly, &kContributedSameNumber, &kContributedBuiltNumber})
+            RemoveScriptFunctionContribution(*category);
+    }
+};
+
+std::vector<const ScriptFunctionCategory*> WithoutScriptLayer(std::vector<const ScriptFunctionCategory*> categories)
+{
+    const std::vector<const ScriptFunctionCategory*> own = BuiltCategories();
+    categories.erase(std::remove_if(categories.begin(), categories.end(),
+                                    [&own](const ScriptFunctionCategory* c)
+                                    { return std::find(own.begin(), own.end(), c) != own.end(); }),
+                     categories.end());
+    return categories;
+}
+} // namespace
+
+TEST(ScriptFunctionRegistration, ContributionsAreAcceptedOnceAndNeverOverAScriptLayerCategory)
+{
+    ContributionsOfTest cleanup;
+    struct Case
+    {
+        const ScriptFunctionCategory* category;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {&kContributedLate, true},
+        {&kContributedLate, false},        // already there
+        {&kContributedSameNumber, true},   // another category of a contributed number
+        {&kContributedBuiltNumber, false}, // the script layer builds that number
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AddScriptFunctionContribution(*c.category), c.accepted) << c.category->number;
+    EXPECT_EQ(WithoutScriptLayer(GetRegisteredScriptFunctionCategories()),
+              (std::vector<const ScriptFunctionCategory*>{&kContributedLate, &kContributedSameNumber}));
+}
+
+TEST(ScriptFunctionRegistration, ContributionsRegisterInNumberOrderUntilRemoved)
+{
+    ContributionsOfTest cleanup;
+    ASSERT_TRUE(AddScriptFunctionContribution(kContributedLate));
+    ASSERT_TRUE(AddScriptFunctionContribution(kContributedEarly));
+
+    const std::vector<const ScriptFunctionCategory*> registered = GetRegisteredScriptFunctionCategories();
+    EXPECT_EQ(registered.size(), BuiltCategories().size() + 2);
+    EXPECT_TRUE(std::is_sorted(registered.begin(), registered.end(),
+                               [](const ScriptFunctionCategory* a, const ScriptFunctionCategory* b)
+                               { return a->number < b->number; }));
+    EXPECT_EQ(WithoutScriptLayer(registered),
+              (std::vector<const ScriptFunctionCategory*>{&kContributedEarly, &kContributedLate}));
+    {
+        ScriptTestState lua;
+        EXPECT_EQ(lua.Run("return ContributedProbeOne() * 10 + ContributedProbeTwo()"), "12");
+    }
+
+    // A stopped layer's functions are gone from the next state, the script layer's stay.
+    RemoveScriptFunctionContribution(kContributedEarly);
+    RemoveScriptFunctionContribution(kContributedEarly); // not contributed any more: nothing
+    ScriptTestState restarted;
+    EXPECT_EQ(restarted.Run("return type(ContributedProbeTwo)"), "nil");
+    EXPECT_EQ(restarted.Run("return ContributedProbeOne()"), "1");
+    EXPECT_EQ(restarted.Run("return type(ContainerClear)"), "function");
 }

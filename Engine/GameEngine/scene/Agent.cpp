@@ -191,8 +191,9 @@ void DestroyAgent(Ptr<Agent>& pAgent)
         node->DeleteAllObjData();
     if (agent->mScriptLockCount > 0)
     {
-        if (Ptr<ScriptObject> object = FindScriptObject(agent))
-            DeleteScriptObject(object.Get());
+        // No counted pointer may outlive the deletion: its release would touch the freed object.
+        if (ScriptObject* object = FindScriptObject(agent).Get())
+            DeleteScriptObject(object);
     }
     ReleaseAgentPropertySet(agent);
     // The scene's info no longer names a living agent.

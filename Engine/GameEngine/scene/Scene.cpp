@@ -262,6 +262,15 @@ bool Scene::IsTransient(AgentInfo& info)
     return transient && *transient;
 }
 
+void Scene::CallOnAgentSetupCallbacks()
+{
+    for (AgentInfo* info = mAgentList.GetHead(); info; info = LinkedList<AgentInfo>::Next(info))
+    {
+        if (Agent* agent = info->mpAgent.Get())
+            agent->CallLuaSetup();
+    }
+}
+
 Agent* Scene::GetSceneAgent() const
 {
     AgentInfo* info = FindAgentInfo(Symbol(mName));

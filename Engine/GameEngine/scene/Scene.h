@@ -93,6 +93,10 @@ public:
     // Whether the info's scene properties say "Scene: Transient" (searching parents).
     static bool IsTransient(AgentInfo& info);
 
+    // Runs the script set-up callbacks of every info's living agent, in list order (each agent's run
+    // at most once).
+    void CallOnAgentSetupCallbacks();
+
     // Creates the agent of an info with its runtime and agent property sets. Null when the info
     // already has an agent or nothing can be allocated.
     Agent* CreateAgentFromInfo(AgentInfo* pInfo, bool bSetupCallbackFlag);
@@ -130,6 +134,10 @@ public:
                          bool bCallSetupCallbacks, bool bAsync);
     static void QueueRemove(const Symbol& name, bool bAsync, int callbackRef);
     static int32_t GetQueuedAddCount();
+    // What the next update serves: the open request (false when none), the adds and removes.
+    static bool GetOpenRequest(AddSceneInfo& out);
+    static const std::vector<AddSceneInfo>& GetQueuedAdds();
+    static const std::vector<RemoveSceneInfo>& GetQueuedRemoves();
 
     // The per-frame scene update (dt: the scaled frame delta).
     static void UpdateAll(float dt);
@@ -138,6 +146,8 @@ public:
     // Fractions of the frame delta that asynchronous adds and removes may spend per scene.
     static void SetAsyncAddSpeed(float fraction);
     static void SetAsyncRemoveSpeed(float fraction);
+    static float GetAsyncAddSpeed();
+    static float GetAsyncRemoveSpeed();
     static LinkedList<Scene>& AddingScenes();
     static LinkedList<Scene>& RemovingScenes();
 

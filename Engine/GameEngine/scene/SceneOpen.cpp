@@ -162,6 +162,25 @@ int32_t Scene::GetQueuedAddCount()
     return static_cast<int32_t>(Requests().mAdds.size());
 }
 
+bool Scene::GetOpenRequest(AddSceneInfo& out)
+{
+    const SceneRequests& requests = Requests();
+    if (!requests.mbOpenPending)
+        return false;
+    out = AddSceneInfo{requests.mOpenAddress, requests.mOpenScript, requests.mOpenPriority, true, false};
+    return true;
+}
+
+const std::vector<Scene::AddSceneInfo>& Scene::GetQueuedAdds()
+{
+    return Requests().mAdds;
+}
+
+const std::vector<Scene::RemoveSceneInfo>& Scene::GetQueuedRemoves()
+{
+    return Requests().mRemoves;
+}
+
 void Scene::SetEngineTimeScale(float scale)
 {
     Requests().mEngineTimeScale = scale;
@@ -175,6 +194,16 @@ void Scene::SetAsyncAddSpeed(float fraction)
 void Scene::SetAsyncRemoveSpeed(float fraction)
 {
     Requests().mRemoveBudget = fraction;
+}
+
+float Scene::GetAsyncAddSpeed()
+{
+    return Requests().mAddBudget;
+}
+
+float Scene::GetAsyncRemoveSpeed()
+{
+    return Requests().mRemoveBudget;
 }
 
 LinkedList<Scene>& Scene::AddingScenes()

@@ -1,8 +1,9 @@
 #pragma once
 
 // The scene layer's rows of the start-up table, after the sound layer's: the scene type
-// descriptions, and the script host's agent and scene slots.
+// descriptions, the script host's agent and scene slots, and the scene script functions.
 
+#include "scene/SceneScriptFunctions.h"
 #include "scene/SceneScriptHooks.h"
 #include "scene/SceneTypes.h"
 #include "sound/SoundStartUp.h"
@@ -11,6 +12,8 @@ inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
     kSoundStartUpRows,
     std::array{
         EngineStartUpRow{"scene types", &RegisterSceneTypes, &InstallSceneScriptHooks, &RemoveSceneScriptHooks},
+        EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions,
+                         &RemoveSceneScriptFunctions},
     });
 
 inline bool StartUpToScene()

@@ -4,8 +4,9 @@
 // containers, chores, cameras...) owns one constant category: its number, the global table its
 // functions go into (null: they become globals) and its entries, in the order Lua receives them.
 // The list of every category's names is script/ScriptFunctionList.inl; only built functions have
-// entries, and nothing registers itself: RegisterScriptFunctions hands the built categories to each
-// Lua state it is given, in increasing number, at every boot and restart of scripting.
+// entries, and nothing registers itself: RegisterScriptFunctions hands the built categories (the
+// script layer's and those upper layers contribute) to each Lua state it is given, in increasing
+// number, at every boot and restart of scripting.
 
 #include <cstdint>
 
@@ -31,5 +32,6 @@ struct ScriptFunctionCategory
 // category whose table is missing is reported and skipped).
 void RegisterScriptFunctionCategory(lua_State* L, const ScriptFunctionCategory& category);
 
-// The built categories in registration order, and their count.
+// The script layer's own built categories in registration order, and their count (upper layers'
+// contributions: GetRegisteredScriptFunctionCategories).
 const ScriptFunctionCategory* const* GetScriptFunctionCategories(int32_t* count);

@@ -7,6 +7,8 @@
 
 #include "lua.hpp"
 
+#include <algorithm>
+
 namespace
 {
 // The built categories, in increasing number: the order in which every boot assigns them. A new
@@ -22,6 +24,20 @@ const ScriptFunctionCategory* const kBuiltCategories[] = {
     &kContainerScriptFunctions,
     &kMathScriptFunctions,
 };
+
+// The categories contributed by upper layers, in the order they were added. Main thread only, like
+// start-up and the boot of the script state.
+std::vector<const ScriptFunctionCategory*>& Contributions()
+{
+    static std::vector<const ScriptFunctionCategory*> sContributions;
+    return sContributions;
+}
+
+bool IsBuiltCategoryNumber(int32_t number)
+{
+    return std::any_of(std::begin(kBuiltCategories), std::end(kBuiltCategories),
+                       [number](const ScriptFunctionCategory* built) { return built->number == number; });
+}
 } // namespace
 
 void RegisterScriptFunctionCategory(lua_State* L, const ScriptFunctionCategory& category)
@@ -55,10 +71,33 @@ const ScriptFunctionCategory* const* GetScriptFunctionCategories(int32_t* count)
     return kBuiltCategories;
 }
 
+bool AddScriptFunctionContribution(const ScriptFunctionCategory& category)
+{
+    std::vector<const ScriptFunctionCategory*>& contributions = Contributions();
+    if (IsBuiltCategoryNumber(category.number) ||
+        std::find(contributions.begin(), contributions.end(), &category) != contributions.end())
+        return false;
+    contributions.push_back(&category);
+    return true;
+}
+
+void RemoveScriptFunctionContribution(const ScriptFunctionCategory& category)
+{
+    std::vector<const ScriptFunctionCategory*>& contributions = Contributions();
+    contributions.erase(std::remove(contributions.begin(), contributions.end(), &category), contributions.end());
+}
+
+std::vector<const ScriptFunctionCategory*> GetRegisteredScriptFunctionCategories()
+{
+    std::vector<const ScriptFunctionCategory*> categories(std::begin(kBuiltCategories), std::end(kBuiltCategories));
+    categories.insert(categories.end(), Contributions().begin(), Contributions().end());
+    std::stable_sort(categories.begin(), categories.end(),
+                     [](const ScriptFunctionCategory* a, const ScriptFunctionCategory* b) { return a->number < b->number; });
+    return categories;
+}
+
 void RegisterScriptFunctions(lua_State* L)
 {
-    int32_t count = 0;
-    const ScriptFunctionCategory* const* categories = GetScriptFunctionCategories(&count);
-    for (int32_t i = 0; i < count; ++i)
-        RegisterScriptFunctionCategory(L, *categories[i]);
+    for (const ScriptFunctionCategory* category : GetRegisteredScriptFunctionCategories())
+        RegisterScriptFunctionCategory(L, *category);
 }
