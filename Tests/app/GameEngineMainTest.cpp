@@ -4,6 +4,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/headless/GameWindow_WTL.h"
+#include "app/platform/PlatformSettings.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/MessageLoop.h"
@@ -11,6 +12,7 @@
 #include "core/math/Vector2.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
+#include "script/ScriptManager.h"
 #include "support/TestFolderLocation.h"
 
 #include <cmath>
@@ -42,6 +44,7 @@ protected:
         Write("_project.lua", "local f = io.open('out.txt', 'a') f:write('project\\n') f:close()\n");
         Write("_boot.lua", "local f = io.open('out.txt', 'a') f:write('boot ', tostring(loaded), '\\n') f:close()\n");
         mPrevious = std::filesystem::current_path();
+        mPreviousWorkingFolder = Platform::GetSettings().workingFolder;
         std::filesystem::current_path(mFolder.mPath);
         SetShellDataFolder(mFolder.mPath.c_str());
         HeadlessRenderDevice::SetPresentInterval(0.0);
@@ -49,7 +52,7 @@ protected:
     void TearDown() override
     {
         UnattendedRun::Stop();
-        SetShellDataFolder("");
+        Platform::GetSettings().workingFolder = mPreviousWorkingFolder;
         HeadlessRenderDevice::SetPresentInterval(1.0 / 60.0);
         std::filesystem::current_path(mPrevious);
         GameEngine::SetResetFlags(GameEngine::kResetFirstStart, true);
@@ -59,6 +62,7 @@ protected:
 
     TempFolder mFolder{"shell_main"};
     std::filesystem::path mPrevious;
+    String mPreviousWorkingFolder;
 };
 
 UnattendedRunOptions FixedFrames(int64_t frames)
@@ -137,7 +141,7 @@ TEST_F(GameEngineMainTest, ShutdownScriptFunctionRunsOnceWhileScriptsStillRun)
     SetMessageLoopPassHook([](int& result) {
         UnattendedRun::OnLoopPass(result);
         if (UnattendedRun::GetFrameCount() == 2)
-            GameEngine::AddShutdownCallback(String("OnShutdown"));
+            ScriptManager::ExecuteForResults("RegisterShutdownCallback('OnShutdown')");
         if (UnattendedRun::GetFrameCount() < 3)
             return false;
         result = UnattendedRun::kExitLimit;

@@ -1,5 +1,6 @@
 #include "app/GameEngine.h"
 #include "app/prefs/EnginePrefsSteps.h"
+#include "app/shell/EnginePlatformSteps.h"
 
 #include "app/shell/EngineSteps.h"
 #include "app/shell/GameEngineState.h"
@@ -79,6 +80,7 @@ bool IsShellNotRestarting()
 int GameEngine::Main(const char* commandLine)
 {
     InstallEnginePrefs();
+    InstallEnginePlatform();
     GameEngineState& state = GetGameEngineState();
     for (;;)
     {

@@ -5,12 +5,9 @@
 
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
-#include "script/LuaRef.h"
 
 #include <cstdint>
 #include <string>
-
-class LUAFunction;
 
 struct GameEngineState
 {
@@ -27,20 +24,12 @@ struct GameEngineState
     void* lifeBlock = nullptr;
     int64_t startTime = 0;
     Handle<PropertySet> globalPrefs;
-    LUAFunction* shutdownCallback = nullptr;
-    LuaRef suspendCallback;
     bool suspended = false;
     bool socialStubMade = false;
     bool dialogSystemWasEnabled = false;
-    // A game-data folder handed to the resource framer with the working directory (unattended runs).
-    std::string dataFolder;
 };
 
 GameEngineState& GetGameEngineState();
-
-// Calls the shutdown script function, if one is held, and lets it go: it runs once per life, while
-// the script state still exists.
-void RunShutdownCallbackOnce();
 
 // True while the restart flag is set / clear (step conditions).
 bool IsShellRestarting();

@@ -6,7 +6,8 @@
 #include "app/shell/GameEngineState.h"
 #include "app/shell/GameLoopState.h"
 #include "core/jobs/CallbackQueues.h"
-#include "script/LuaRef.h"
+#include "core/thread/VHPlatform.h"
+#include "script/EngineControlScriptFunctions.h"
 #include "script/ScriptManager.h"
 
 #include <atomic>
@@ -37,6 +38,9 @@ bool ApplicationStart()
     gApplication.quit = false;
     if (gApplication.started)
         return true;
+    VHPlatform* platform = VHPlatform::Get();
+    if (platform != nullptr && !platform->Initialize())
+        return false;
     gApplication.started = true;
     gApplication.ended = false;
     return true;
@@ -72,6 +76,8 @@ void MessageLoop::Run()
         }
         if (CallbackQueues* queues = GetCallbackQueues())
             queues->Drain(0);
+        if (VHPlatform* platform = VHPlatform::Get())
+            platform->Update();
         if (gPassHook != nullptr && gPassHook(gPassResult))
             gApplication.quit = true;
         PumpMessages();
@@ -126,7 +132,7 @@ int GameEngine::Run()
         window->Show(true);
     gPassResult = 0;
     MessageLoop::Run();
-    RunShutdownCallbackOnce();
+    RunScriptShutdownCallback(); // once per life, while the script state still exists
     ShutdownScripting();
     if (!state.restartRequested)
         GameWindow_WTL::Destroy();
@@ -139,34 +145,20 @@ void GameEngine::RequestQuit()
         window->PostQuit();
 }
 
-void GameEngine::AddSuspendCallback(lua_State* L, int index)
-{
-    GetGameEngineState().suspendCallback = LuaRef(L, index);
-}
-
 void GameEngine::SetSuspended(bool suspended)
 {
     GameEngineState& state = GetGameEngineState();
     if (state.suspended == suspended)
         return;
     state.suspended = suspended;
-    lua_State* L = GetLuaState();
     if (suspended)
     {
-        if (state.suspendCallback.IsSet() && L != nullptr)
-        {
-            const bool value = true;
-            state.suspendCallback.CallWithValue(L, &value, GetMetaClassDescription<bool>());
-        }
+        CallScriptSuspendCallback(true);
         HeadlessRenderDevice::LockDevice();
         return;
     }
     RaiseRenderDelay(4);
-    if (state.suspendCallback.IsSet() && L != nullptr)
-    {
-        const bool value = false;
-        state.suspendCallback.CallWithValue(L, &value, GetMetaClassDescription<bool>());
-    }
+    CallScriptSuspendCallback(false);
 }
 
 bool GameEngine::IsSuspended()
