@@ -3,6 +3,7 @@
 
 #include "ShellTestSupport.h"
 
+#include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/platform/PlatformSettings.h"
 #include "app/headless/HeadlessRenderDevice.h"
@@ -82,6 +83,31 @@ TEST_F(GameEngineMainTest, ProjectScriptThenBootScriptThenTheFrameLimit)
     EXPECT_EQ(Out(), "project\nboot false\n");
     EXPECT_FALSE(GameEngine::IsInitialized());
     EXPECT_EQ(UnattendedRun::GetFrameCount(), 5);
+}
+
+// The command line is interpreted when the run starts, and only then: it is not kept afterwards.
+TEST_F(GameEngineMainTest, CommandLineIsInterpretedOnceWhenTheRunStarts)
+{
+    Write("_other.lua", "local f = io.open('out.txt', 'a') f:write('other ', tostring(loaded), '\\n') f:close()\n");
+    const struct
+    {
+        const char* commandLine;
+        const char* out;
+    } cases[] = {
+        {"Run ", "project\nboot false\n"},
+        {"LoadScript _other.lua", "project\nother false\n"},
+        {"NoSuchCommand at all", "project\nboot false\n"},
+        {"x", "project\nboot false\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(mFolder.mPath / "out.txt");
+        UnattendedRun::Start(FixedFrames(3));
+        EXPECT_EQ(GameEngine::Main(c.commandLine), UnattendedRun::kExitLimit) << c.commandLine;
+        EXPECT_EQ(Out(), c.out) << c.commandLine;
+        EXPECT_FALSE(HasCommandLine()) << c.commandLine;
+        UnattendedRun::Stop();
+    }
 }
 
 TEST_F(GameEngineMainTest, QuitRequestEndsTheRunWithZero)

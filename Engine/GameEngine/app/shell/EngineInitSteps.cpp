@@ -3,6 +3,7 @@
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/Platform_PC.h"
+#include "app/commandline/CommandLine.h"
 #include "app/platform/Platform.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
@@ -47,8 +48,7 @@ constexpr int32_t kRenderDeviceError = 1;
 
 bool StoreCommandLine()
 {
-    GameEngineState& state = GetGameEngineState();
-    state.commandLine = state.givenCommandLine;
+    SetCommandLineText(GetGameEngineState().givenCommandLine);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "app/GameEngine.h"
+#include "app/commandline/EngineCommands.h"
 #include "app/prefs/EnginePrefsSteps.h"
 #include "app/shell/EnginePlatformSteps.h"
 
@@ -81,6 +82,7 @@ int GameEngine::Main(const char* commandLine)
 {
     InstallEnginePrefs();
     InstallEnginePlatform();
+    GetEngineCommandHooks().requestRun = &ShowGameWindowForRun;
     GameEngineState& state = GetGameEngineState();
     for (;;)
     {
@@ -89,9 +91,9 @@ int GameEngine::Main(const char* commandLine)
         if (InitializeOnce(commandLine))
         {
             ScriptManager::RequestRestart(String("_boot.lua"), false);
+            // The command line is interpreted by the first run only, not after a restart in place.
             commandLine = nullptr;
             state.givenCommandLine = nullptr;
-            state.commandLine = nullptr;
             state.result = Run();
         }
         if (!state.restartRequested)

@@ -14,10 +14,8 @@ struct GameEngineState
     bool initialized = false;
     bool restartRequested = false;
     uint32_t resetCode = 0x10;
-    // The text Initialize was given, and the one stored by its first step (read by the command-line
-    // handling; the engine main clears it before running).
+    // The text Initialize was given, for its first step to store as the command-line text.
     const char* givenCommandLine = nullptr;
-    const char* commandLine = nullptr;
     int32_t result = 0;
 
     // The four-byte block held from initialisation to shutdown.

@@ -1,6 +1,7 @@
 #include "app/shell/MessageLoop.h"
 
 #include "app/GameEngine.h"
+#include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/shell/GameEngineState.h"
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <cstdio>
 #include <thread>
 
@@ -128,15 +130,25 @@ int GameEngine::Run()
         std::fprintf(stderr, "Varnholt Games: The application failed to intialize.\n");
         return 1;
     }
+    // The command line is taken once: it is not set while the run goes on.
+    const std::string commandLine = HasCommandLine() ? GetCommandLineText() : "";
+    SetCommandLineText(nullptr);
+    const CommandLineRunOutcome outcome = RunCommandLineAtStart(commandLine.empty() ? nullptr : commandLine.c_str());
     if (GameWindow_WTL* window = GameWindow_WTL::Get())
-        window->Show(true);
-    gPassResult = 0;
+        window->Show(outcome.showWindow);
+    gPassResult = outcome.result;
     MessageLoop::Run();
     RunScriptShutdownCallback(); // once per life, while the script state still exists
     ShutdownScripting();
     if (!state.restartRequested)
         GameWindow_WTL::Destroy();
     return gPassResult;
+}
+
+void ShowGameWindowForRun()
+{
+    if (GameWindow_WTL* window = GameWindow_WTL::Get())
+        window->Show(true);
 }
 
 void GameEngine::RequestQuit()
