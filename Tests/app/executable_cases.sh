@@ -7,8 +7,6 @@ case_name=$1
 engine=$2
 sample=$3
 
-# Lower case only: the set descriptions name their folder in lower case, and folders are not yet
-# found again case-insensitively.
 work=/tmp/engine-case-$$-$(date +%N)
 mkdir -p "$work" || exit 1
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
@@ -83,6 +81,15 @@ failing_device)
   grep -q "Could not initialize Direct3D" "$work/stderr" || fail "the device error text is missing"
   grep -q "this error cannot be recovered" "$work/stderr" || fail "the second error text is missing"
   [ ! -e "$game/out.txt" ] || fail "scripts ran after a fatal start-up error"
+  ;;
+mixed_case)
+  # The set descriptions name their folder in lower case; the folder on disk has upper-case letters.
+  mixed=$work/Game_Data
+  mv "$game" "$mixed" && game=$mixed || fail "cannot move the game"
+  "$engine" --data "$game" --lock-file "$lock" --watchdog 20 --fixed-step 0.0333333 --frame-limit 10
+  rc=$?
+  [ $rc -eq 2 ] || fail "a frame limit ends with 2, got $rc"
+  expect_boot_trace
   ;;
 no_home)
   env -i "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10
