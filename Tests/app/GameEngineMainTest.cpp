@@ -110,6 +110,49 @@ TEST_F(GameEngineMainTest, CommandLineIsInterpretedOnceWhenTheRunStarts)
     }
 }
 
+namespace
+{
+int32_t gLaunches = -1;
+int32_t gShutdowns = -1;
+// Reads the usage counts of the preferences while the run goes on, then ends it.
+bool ReadUsageCountsAndStop(int& result)
+{
+    UnattendedRun::OnLoopPass(result);
+    PropertySet* prefs = GetGlobalPrefs().GetObject();
+    const int32_t* launches = prefs != nullptr ? prefs->GetKeyValue<int32_t>(Symbol("Usage Launch Count")) : nullptr;
+    const int32_t* shutdowns = prefs != nullptr ? prefs->GetKeyValue<int32_t>(Symbol("Usage Shutdown Count")) : nullptr;
+    gLaunches = launches != nullptr ? *launches : 0;
+    gShutdowns = shutdowns != nullptr ? *shutdowns : 0;
+    result = UnattendedRun::kExitLimit;
+    return true;
+}
+} // namespace
+
+// The preferences are saved in the platform's user folder at shutdown and read again by the next
+// run: each run counts one launch, and each clean shutdown one more.
+TEST_F(GameEngineMainTest, UsageCountsSurviveFromRunToRunInTheUserFolder)
+{
+    int32_t launches[2] = {};
+    int32_t shutdowns[2] = {};
+    for (int run = 0; run < 2; ++run)
+    {
+        UnattendedRun::Start(FixedFrames(0));
+        SetMessageLoopPassHook(&ReadUsageCountsAndStop);
+        EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitLimit);
+        launches[run] = gLaunches;
+        shutdowns[run] = gShutdowns;
+        UnattendedRun::Stop();
+    }
+    EXPECT_GE(launches[0], 1);
+    EXPECT_EQ(launches[1], launches[0] + 1);
+    EXPECT_EQ(shutdowns[1], shutdowns[0] + 1);
+    const std::filesystem::path home(Platform::GetSettings().documentsFolder.c_str());
+    bool saved = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+        saved = saved || entry.path().filename() == "prefs.prop";
+    EXPECT_TRUE(saved) << "under " << home;
+}
+
 TEST_F(GameEngineMainTest, QuitRequestEndsTheRunWithZero)
 {
     Write("_boot.lua", "local f = io.open('out.txt', 'a') f:write('boot\\n') f:close()\n");
