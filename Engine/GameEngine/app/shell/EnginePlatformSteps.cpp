@@ -13,46 +13,16 @@
 namespace
 {
 
-bool StepCreatePlatform()
-{
-    Platform::Create();
-    return true;
-}
-
-bool StepMountWorkingDirectory()
+// A row that asks the installed platform, when there is one.
+template <void (VHPlatform::*Call)()>
+bool PlatformStep()
 {
     if (VHPlatform* platform = VHPlatform::Get())
-        platform->MountWorkingDirectory();
+        (platform->*Call)();
     return true;
 }
 
-bool StepLoadPlatformData()
-{
-    Platform::LoadPlatformData();
-    return true;
-}
-
-bool StepNotifyEngineShutdown()
-{
-    if (VHPlatform* platform = VHPlatform::Get())
-        platform->OnEngineShutdown();
-    return true;
-}
-
-// Cursors and the PC input mapping are not built: only the platform's resources are released.
-bool StepReleasePlatformResources()
-{
-    Platform::ReleaseResources();
-    return true;
-}
-
-bool StepDestroyPlatform()
-{
-    Platform::Destroy();
-    return true;
-}
-
-bool StepUpdateSystemMessages()
+bool UpdateSystemMessages()
 {
     PendingSystemMessages::Get().Update();
     return true;
@@ -86,13 +56,14 @@ struct EnginePlatformStepRow
 };
 
 const EnginePlatformStepRow kEnginePlatformSteps[] = {
-    {EngineStepTable::Initialize, "16", &StepCreatePlatform},
-    {EngineStepTable::Initialize, "33", &StepMountWorkingDirectory},
-    {EngineStepTable::Initialize, "35", &StepLoadPlatformData},
-    {EngineStepTable::Shutdown, "3", &StepNotifyEngineShutdown},
-    {EngineStepTable::Shutdown, "27", &StepReleasePlatformResources},
-    {EngineStepTable::Shutdown, "45", &StepDestroyPlatform},
-    {EngineStepTable::Frame, "8", &StepUpdateSystemMessages},
+    {EngineStepTable::Initialize, "16", &EngineStepCall<&Platform::Create>},
+    {EngineStepTable::Initialize, "33", &PlatformStep<&VHPlatform::MountWorkingDirectory>},
+    {EngineStepTable::Initialize, "35", &EngineStepCall<&Platform::LoadPlatformData>},
+    {EngineStepTable::Shutdown, "3", &PlatformStep<&VHPlatform::OnEngineShutdown>},
+    // Cursors and the PC input mapping are not built: only the platform's resources are released.
+    {EngineStepTable::Shutdown, "27", &EngineStepCall<&Platform::ReleaseResources>},
+    {EngineStepTable::Shutdown, "45", &EngineStepCall<&Platform::Destroy>},
+    {EngineStepTable::Frame, "8", &UpdateSystemMessages},
 };
 
 } // namespace
