@@ -16,10 +16,13 @@
 #include "script/ScriptManager.h"
 #include "support/TestFolderLocation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sys/wait.h>
 
 namespace
 {
@@ -151,6 +154,31 @@ TEST_F(GameEngineMainTest, UsageCountsSurviveFromRunToRunInTheUserFolder)
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
         saved = saved || entry.path().filename() == "prefs.prop";
     EXPECT_TRUE(saved) << "under " << home;
+}
+
+// The seeded script draws are the same in the engine executable as in this process.
+TEST_F(GameEngineMainTest, SeededDrawsOfTheExecutableAreThoseOfThisProcess)
+{
+#ifndef ENGINE_EXECUTABLE_PATH
+    GTEST_SKIP() << "no engine executable in this build";
+#else
+    Write("_boot.lua", "RandomSeed(7) local r = {} for i = 1, 5 do r[i] = RandomInt(1, 6) end "
+                       "local f = io.open('out.txt', 'a') f:write(table.concat(r, ' '), '\\n') f:close()\n");
+    UnattendedRun::Start(FixedFrames(3));
+    EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitLimit);
+    UnattendedRun::Stop();
+    const std::string inProcess = Out();
+    ASSERT_EQ(std::count(inProcess.begin(), inProcess.end(), ' '), 4) << inProcess;
+    std::filesystem::remove(mFolder.mPath / "out.txt");
+
+    const std::string folder = mFolder.mPath.string();
+    const std::string command = "HOME='" + folder + "/home' '" ENGINE_EXECUTABLE_PATH "' --data '" + folder +
+                                "' --lock-file '" + folder + "/engine.lock' --fixed-step 0.0333333 --frame-limit 3";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), UnattendedRun::kExitLimit);
+    EXPECT_EQ(Out(), inProcess);
+#endif
 }
 
 TEST_F(GameEngineMainTest, QuitRequestEndsTheRunWithZero)
