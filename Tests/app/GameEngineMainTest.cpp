@@ -4,13 +4,17 @@
 #include "ShellTestSupport.h"
 
 #include "app/commandline/CommandLine.h"
+#include "app/Platform_PC.h"
 #include "app/headless/GameWindow_WTL.h"
+#include "app/platform/Platform.h"
 #include "app/platform/PlatformSettings.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/shell/EngineLaunch.h"
+#include "app/shell/EnginePlatformSteps.h"
 #include "app/shell/MessageLoop.h"
 #include "app/shell/UnattendedRun.h"
 #include "core/math/Vector2.h"
+#include "core/thread/VHPlatform.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
 #include "script/ScriptManager.h"
@@ -179,6 +183,45 @@ TEST_F(GameEngineMainTest, SeededDrawsOfTheExecutableAreThoseOfThisProcess)
     EXPECT_EQ(WEXITSTATUS(status), UnattendedRun::kExitLimit);
     EXPECT_EQ(Out(), inProcess);
 #endif
+}
+
+namespace
+{
+// A platform that may refuse to start and counts its updates.
+struct CountingPlatform : VHPlatform
+{
+    bool starts = true;
+    int updates = 0;
+    bool Initialize() override { return starts; }
+    void Update() override { ++updates; }
+};
+} // namespace
+
+// The application starts only when the platform does, and the platform is updated once per pass.
+TEST_F(GameEngineMainTest, RunAsksThePlatformToStartAndUpdatesItEveryPass)
+{
+    InstallEnginePlatform();
+    const struct
+    {
+        bool starts;
+        int result;
+        int updates;
+    } cases[] = {{true, UnattendedRun::kExitLimit, 4}, {false, 1, 0}};
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+        ASSERT_NE(Platform::Get(), nullptr) << "the start-up creates the platform";
+        CountingPlatform platform;
+        platform.starts = c.starts;
+        VHPlatform::Set(&platform);
+        UnattendedRun::Start(FixedFrames(4));
+        EXPECT_EQ(GameEngine::Run(), c.result) << c.starts;
+        EXPECT_EQ(platform.updates, c.updates) << c.starts;
+        UnattendedRun::Stop();
+        VHPlatform::Set(Platform::Get());
+        GameEngine::Shutdown();
+        EXPECT_EQ(Platform::Get(), nullptr) << "the shutdown destroys the platform";
+    }
 }
 
 TEST_F(GameEngineMainTest, QuitRequestEndsTheRunWithZero)
