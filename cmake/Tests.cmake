@@ -239,12 +239,14 @@ if(TARGET test_app)
     add_test(NAME app.executable.sample_game COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}
       sh -c "rm -rf '${sample_game}' && '$<TARGET_FILE:MakeE2EData>' '${sample_game}'")
     set_tests_properties(app.executable.sample_game PROPERTIES FIXTURES_SETUP app_sample_game LABELS executable)
-    foreach(case boot second_instance sigterm sigint time_limit failing_device no_home bad_option watchdog)
+    foreach(case boot second_instance sigterm sigint time_limit failing_device no_home bad_option watchdog mixed_case
+      script_checks)
       add_test(NAME app.executable.${case}
         COMMAND bash ${CMAKE_SOURCE_DIR}/Tests/app/executable_cases.sh ${case} $<TARGET_FILE:engine> ${sample_game})
       set_tests_properties(app.executable.${case} PROPERTIES TIMEOUT 60 LABELS executable
         FIXTURES_REQUIRED app_sample_game)
     endforeach()
     add_dependencies(test_app engine MakeE2EData)
+    target_compile_definitions(test_app PRIVATE ENGINE_EXECUTABLE_PATH="$<TARGET_FILE:engine>")
   endif()
 endif()

@@ -27,6 +27,6 @@ echo "--- out.txt"
 cat "$game/out.txt" 2>/dev/null || echo "(none)"
 echo "--- exit code: $code (0 quit, 1 fatal start-up error, 2 limit reached, 3 watchdog)"
 # The user location (under the documents folder) holds the preferences the engine saves at shutdown.
-echo "--- preferences: ${XDG_DOCUMENTS_DIR:-$HOME/Documents}/<game name>/prefs.prop"
+echo "--- preferences: ${HOME:-/tmp}/Documents/Varnholt Games/<project>/prefs.prop (or the documents folder of user-dirs.dirs)"
 # A run that ends at its frame limit is a success for this script.
 [ "$code" -eq 0 ] || [ "$code" -eq 2 ]

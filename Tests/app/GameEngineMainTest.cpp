@@ -3,20 +3,30 @@
 
 #include "ShellTestSupport.h"
 
+#include "app/commandline/CommandLine.h"
+#include "app/Platform_PC.h"
 #include "app/headless/GameWindow_WTL.h"
+#include "app/platform/Platform.h"
+#include "app/platform/PlatformSettings.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/shell/EngineLaunch.h"
+#include "app/shell/EnginePlatformSteps.h"
 #include "app/shell/MessageLoop.h"
 #include "app/shell/UnattendedRun.h"
 #include "core/math/Vector2.h"
+#include "core/thread/VHPlatform.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
+#include "script/ScriptManager.h"
 #include "support/TestFolderLocation.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sys/wait.h>
 
 namespace
 {
@@ -42,6 +52,7 @@ protected:
         Write("_project.lua", "local f = io.open('out.txt', 'a') f:write('project\\n') f:close()\n");
         Write("_boot.lua", "local f = io.open('out.txt', 'a') f:write('boot ', tostring(loaded), '\\n') f:close()\n");
         mPrevious = std::filesystem::current_path();
+        mPreviousWorkingFolder = Platform::GetSettings().workingFolder;
         std::filesystem::current_path(mFolder.mPath);
         SetShellDataFolder(mFolder.mPath.c_str());
         HeadlessRenderDevice::SetPresentInterval(0.0);
@@ -49,7 +60,7 @@ protected:
     void TearDown() override
     {
         UnattendedRun::Stop();
-        SetShellDataFolder("");
+        Platform::GetSettings().workingFolder = mPreviousWorkingFolder;
         HeadlessRenderDevice::SetPresentInterval(1.0 / 60.0);
         std::filesystem::current_path(mPrevious);
         GameEngine::SetResetFlags(GameEngine::kResetFirstStart, true);
@@ -59,6 +70,7 @@ protected:
 
     TempFolder mFolder{"shell_main"};
     std::filesystem::path mPrevious;
+    String mPreviousWorkingFolder;
 };
 
 UnattendedRunOptions FixedFrames(int64_t frames)
@@ -78,6 +90,138 @@ TEST_F(GameEngineMainTest, ProjectScriptThenBootScriptThenTheFrameLimit)
     EXPECT_EQ(Out(), "project\nboot false\n");
     EXPECT_FALSE(GameEngine::IsInitialized());
     EXPECT_EQ(UnattendedRun::GetFrameCount(), 5);
+}
+
+// The command line is interpreted when the run starts, and only then: it is not kept afterwards.
+TEST_F(GameEngineMainTest, CommandLineIsInterpretedOnceWhenTheRunStarts)
+{
+    Write("_other.lua", "local f = io.open('out.txt', 'a') f:write('other ', tostring(loaded), '\\n') f:close()\n");
+    const struct
+    {
+        const char* commandLine;
+        const char* out;
+    } cases[] = {
+        {"Run ", "project\nboot false\n"},
+        {"LoadScript _other.lua", "project\nother false\n"},
+        {"NoSuchCommand at all", "project\nboot false\n"},
+        {"x", "project\nboot false\n"},
+    };
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove(mFolder.mPath / "out.txt");
+        UnattendedRun::Start(FixedFrames(3));
+        EXPECT_EQ(GameEngine::Main(c.commandLine), UnattendedRun::kExitLimit) << c.commandLine;
+        EXPECT_EQ(Out(), c.out) << c.commandLine;
+        EXPECT_FALSE(HasCommandLine()) << c.commandLine;
+        UnattendedRun::Stop();
+    }
+}
+
+namespace
+{
+int32_t gLaunches = -1;
+int32_t gShutdowns = -1;
+// Reads the usage counts of the preferences while the run goes on, then ends it.
+bool ReadUsageCountsAndStop(int& result)
+{
+    UnattendedRun::OnLoopPass(result);
+    PropertySet* prefs = GetGlobalPrefs().GetObject();
+    const int32_t* launches = prefs != nullptr ? prefs->GetKeyValue<int32_t>(Symbol("Usage Launch Count")) : nullptr;
+    const int32_t* shutdowns = prefs != nullptr ? prefs->GetKeyValue<int32_t>(Symbol("Usage Shutdown Count")) : nullptr;
+    gLaunches = launches != nullptr ? *launches : 0;
+    gShutdowns = shutdowns != nullptr ? *shutdowns : 0;
+    result = UnattendedRun::kExitLimit;
+    return true;
+}
+} // namespace
+
+// The preferences are saved in the platform's user folder at shutdown and read again by the next
+// run: each run counts one launch, and each clean shutdown one more.
+TEST_F(GameEngineMainTest, UsageCountsSurviveFromRunToRunInTheUserFolder)
+{
+    int32_t launches[2] = {};
+    int32_t shutdowns[2] = {};
+    for (int run = 0; run < 2; ++run)
+    {
+        UnattendedRun::Start(FixedFrames(0));
+        SetMessageLoopPassHook(&ReadUsageCountsAndStop);
+        EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitLimit);
+        launches[run] = gLaunches;
+        shutdowns[run] = gShutdowns;
+        UnattendedRun::Stop();
+    }
+    EXPECT_GE(launches[0], 1);
+    EXPECT_EQ(launches[1], launches[0] + 1);
+    EXPECT_EQ(shutdowns[1], shutdowns[0] + 1);
+    const std::filesystem::path home(Platform::GetSettings().documentsFolder.c_str());
+    bool saved = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home))
+        saved = saved || entry.path().filename() == "prefs.prop";
+    EXPECT_TRUE(saved) << "under " << home;
+}
+
+// The seeded script draws are the same in the engine executable as in this process.
+TEST_F(GameEngineMainTest, SeededDrawsOfTheExecutableAreThoseOfThisProcess)
+{
+#ifndef ENGINE_EXECUTABLE_PATH
+    GTEST_SKIP() << "no engine executable in this build";
+#else
+    Write("_boot.lua", "RandomSeed(7) local r = {} for i = 1, 5 do r[i] = RandomInt(1, 6) end "
+                       "local f = io.open('out.txt', 'a') f:write(table.concat(r, ' '), '\\n') f:close()\n");
+    UnattendedRun::Start(FixedFrames(3));
+    EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitLimit);
+    UnattendedRun::Stop();
+    const std::string inProcess = Out();
+    ASSERT_EQ(std::count(inProcess.begin(), inProcess.end(), ' '), 4) << inProcess;
+    std::filesystem::remove(mFolder.mPath / "out.txt");
+
+    const std::string folder = mFolder.mPath.string();
+    const std::string command = "HOME='" + folder + "/home' '" ENGINE_EXECUTABLE_PATH "' --data '" + folder +
+                                "' --lock-file '" + folder + "/engine.lock' --fixed-step 0.0333333 --frame-limit 3";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), UnattendedRun::kExitLimit);
+    EXPECT_EQ(Out(), inProcess);
+#endif
+}
+
+namespace
+{
+// A platform that may refuse to start and counts its updates.
+struct CountingPlatform : VHPlatform
+{
+    bool starts = true;
+    int updates = 0;
+    bool Initialize() override { return starts; }
+    void Update() override { ++updates; }
+};
+} // namespace
+
+// The application starts only when the platform does, and the platform is updated once per pass.
+TEST_F(GameEngineMainTest, RunAsksThePlatformToStartAndUpdatesItEveryPass)
+{
+    InstallEnginePlatform();
+    const struct
+    {
+        bool starts;
+        int result;
+        int updates;
+    } cases[] = {{true, UnattendedRun::kExitLimit, 4}, {false, 1, 0}};
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+        ASSERT_NE(Platform::Get(), nullptr) << "the start-up creates the platform";
+        CountingPlatform platform;
+        platform.starts = c.starts;
+        VHPlatform::Set(&platform);
+        UnattendedRun::Start(FixedFrames(4));
+        EXPECT_EQ(GameEngine::Run(), c.result) << c.starts;
+        EXPECT_EQ(platform.updates, c.updates) << c.starts;
+        UnattendedRun::Stop();
+        VHPlatform::Set(Platform::Get());
+        GameEngine::Shutdown();
+        EXPECT_EQ(Platform::Get(), nullptr) << "the shutdown destroys the platform";
+    }
 }
 
 TEST_F(GameEngineMainTest, QuitRequestEndsTheRunWithZero)
@@ -137,7 +281,7 @@ TEST_F(GameEngineMainTest, ShutdownScriptFunctionRunsOnceWhileScriptsStillRun)
     SetMessageLoopPassHook([](int& result) {
         UnattendedRun::OnLoopPass(result);
         if (UnattendedRun::GetFrameCount() == 2)
-            GameEngine::AddShutdownCallback(String("OnShutdown"));
+            ScriptManager::ExecuteForResults("RegisterShutdownCallback('OnShutdown')");
         if (UnattendedRun::GetFrameCount() < 3)
             return false;
         result = UnattendedRun::kExitLimit;

@@ -141,9 +141,7 @@ TEST_F(GameLoopTest, SuspensionCallsTheScriptFunctionOnceEachWayAndDelaysRenderi
     ASSERT_EQ(luaL_dostring(
                   L, "suspendCalls = '' function OnSuspend(on) suspendCalls = suspendCalls .. tostring(on) .. ' ' end"),
               0);
-    lua_getglobal(L, "OnSuspend");
-    GameEngine::AddSuspendCallback(L, lua_gettop(L));
-    lua_pop(L, 1);
+    ASSERT_EQ(luaL_dostring(L, "RegisterSuspendCallback(OnSuspend)"), 0);
 
     GameEngine::SetSuspended(true);
     GameEngine::SetSuspended(true); // the state in force: nothing

@@ -7,8 +7,6 @@ case_name=$1
 engine=$2
 sample=$3
 
-# Lower case only: the set descriptions name their folder in lower case, and folders are not yet
-# found again case-insensitively.
 work=/tmp/engine-case-$$-$(date +%N)
 mkdir -p "$work" || exit 1
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
@@ -48,6 +46,7 @@ boot)
   rc=$?
   [ $rc -eq 2 ] || fail "a frame limit ends with 2, got $rc"
   expect_boot_trace
+  [ -n "$(find "$HOME" -name prefs.prop)" ] || fail "the preferences were not saved under HOME"
   ;;
 second_instance)
   start_interactive
@@ -83,6 +82,64 @@ failing_device)
   grep -q "Could not initialize Direct3D" "$work/stderr" || fail "the device error text is missing"
   grep -q "this error cannot be recovered" "$work/stderr" || fail "the second error text is missing"
   [ ! -e "$game/out.txt" ] || fail "scripts ran after a fatal start-up error"
+  ;;
+mixed_case)
+  # The set descriptions name their folder in lower case; the folder on disk has upper-case letters.
+  mixed=$work/Game_Data
+  mv "$game" "$mixed" && game=$mixed || fail "cannot move the game"
+  "$engine" --data "$game" --lock-file "$lock" --watchdog 20 --fixed-step 0.0333333 --frame-limit 10
+  rc=$?
+  [ $rc -eq 2 ] || fail "a frame limit ends with 2, got $rc"
+  expect_boot_trace
+  ;;
+script_checks)
+  # The boot script (run by each life) checks engine-control and thread functions from inside the
+  # game: the first life restarts the engine in place, the second quits from a script thread.
+  cat >>"$game/_boot.lua" <<'LUA'
+local c = io.open("checks.txt", "a")
+local function line(...) c:write(table.concat({...}, " "), "\n") c:flush() end
+line("life", GetResetCode(), tostring(GetResetUserBit(3)))
+if GetResetCode() == 1 then
+  line("dostring", tostring(DoString("return 0.1")), tostring(DoString("return (")),
+       tostring(DoString("local x = nil return x.y") == "FAILED"))
+  SetTimeScale(25) line("timescale", GetTimeScale()) SetTimeScale(-1) line("timescale", GetTimeScale())
+  SetTimeScale(1)
+  RandomSeed(7) local r = {} for i = 1, 5 do r[i] = RandomInt(1, 6) end line("random", table.concat(r, " "))
+  SetResetUserBit(3, true)
+  ResetEngine()
+  c:close()
+  return
+end
+function OnShutdown() local f = io.open("checks.txt", "a") f:write("shutdown\n") f:close() end
+RegisterShutdownCallback("OnShutdown")
+ThreadStart(function()
+  line("thread started")
+  local before = GetFrameNumber()
+  Yield()
+  line("thread yielded", tostring(GetFrameNumber() - before <= 1))
+  before = GetTotalTime()
+  local frames = GetFrameNumber()
+  Sleep(0.5)
+  line("thread slept", tostring(GetTotalTime() - before >= 0.5), tostring(GetFrameNumber() - frames <= 16))
+  c:close()
+  EngineQuit()
+end)
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
+  rc=$?
+  [ $rc -eq 0 ] || fail "EngineQuit ends the run with 0, got $rc"
+  expected=$'life 1 false\ndostring 0.10000000149012 FAILED false\ntimescale 10\ntimescale 0'
+  expected+=$'\nlife 2 true\nthread started\nthread yielded true\nthread slept true true\nshutdown'
+  checks=$(grep -v '^random ' "$game/checks.txt")
+  [ "$checks" = "$expected" ] || fail "script checks: got"$'\n'"$checks"
+  # The seeded sequence is fixed: the same in another process.
+  first=$(grep '^random ' "$game/checks.txt")
+  [ "$(echo "$first" | wc -w)" -eq 6 ] || fail "five draws expected: $first"
+  rm -f "$game/checks.txt" "$game/out.txt"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
+  [ "$(grep '^random ' "$game/checks.txt")" = "$first" ] || fail "the seeded sequence differs between runs"
+  prefs=$(find "$HOME" -name prefs.prop | head -1)
+  [ -n "$prefs" ] || fail "no prefs.prop under HOME"
   ;;
 no_home)
   env -i "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -212,6 +214,30 @@ TEST_F(PathPolicyTest, FoldersResolveInsideTheRootsWithoutClimbing)
         EXPECT_EQ(ResourcePathPolicy::IsMountableFolder(String(c.path.c_str())), c.mountable);
         EXPECT_EQ(ResourcePathPolicy::IsWritableFolder(String(c.path.c_str())), c.writable);
     }
+}
+
+// Set descriptions lower-case the folder they name: a root whose path has upper-case letters still
+// holds it.
+TEST(PathPolicyCaseTest, ALowerCasedFolderOfAMixedCaseRootIsInsideIt)
+{
+    TempFolder game("policy_Mixed_Case");
+    fs::create_directories(game.mPath / "Data");
+    ResourcePathPolicy::SetRoot(ResourcePathPolicy::Root::GameData, String(game.mPath.c_str()));
+    std::string lowered = (game.mPath / "Data/").string();
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+    const struct
+    {
+        std::string path;
+        bool mountable;
+    } cases[] = {
+        {(game.mPath / "Data/").string(), true},
+        {lowered, true},
+        {lowered + "not_made_yet/", true},
+        {lowered + "../..", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResourcePathPolicy::IsMountableFolder(String(c.path.c_str())), c.mountable) << c.path;
+    ResourcePathPolicy::ClearRoots();
 }
 
 TEST_F(PathPolicyTest, ALinkOutOfARootIsFollowedAndRefused)

@@ -80,7 +80,7 @@ TEST_F(EngineServiceScriptFunctionsTest, TimeScaleIsClampedToZeroToTen)
     {
         const std::string chunk = std::string("SetTimeScale(") + c.argument + ") return GetTimeScale()";
         EXPECT_EQ(Number(chunk.c_str()), c.expected) << c.argument;
-        EXPECT_EQ(GetScriptTimeScale(), c.expected) << c.argument;
+        EXPECT_EQ(FrameTimer::GetTimeScale(), c.expected) << c.argument << ": the frame timer scales by it";
     }
     Run("SetTimeScale(1)");
 }
@@ -95,13 +95,41 @@ TEST_F(EngineServiceScriptFunctionsTest, FrameValuesFollowTheFrameTimer)
     EXPECT_EQ(Number("return GetFrameNumber()"), frame + 2.0f);
     EXPECT_EQ(Number("return GetFrameTime()"), 0.375f);
     EXPECT_EQ(Number("return GetTotalTime()"), total + 0.5f);
-    // The average starts afresh with a new time scale.
-    EXPECT_FLOAT_EQ(Number("return GetAverageFrameTime()"), 0.25f);
-    Run("SetTimeScale(2)");
-    EXPECT_EQ(Number("return GetAverageFrameTime()"), 0.375f);
-    FrameTimer::Advance(0.5f);
-    EXPECT_FLOAT_EQ(Number("return GetAverageFrameTime()"), 0.5f);
     Run("SetTimeScale(1)");
+}
+
+// Frames measured on a clock the test moves: the time scale scales them and the average starts
+// afresh with a new scale (the first frame after it only clears the history).
+TEST_F(EngineServiceScriptFunctionsTest, TimeScaleScalesTimedFramesAndRestartsTheAverage)
+{
+    SetEngineClockSource(&FakeCounter, 1000);
+    sFakeCounter = 1000;
+    FrameTimer::ResetPreviousStamp();
+    const struct
+    {
+        const char* before; // script run before the frame
+        uint64_t milliseconds;
+        float frameTime;
+        float average;
+    } frames[] = {
+        {"SetTimeScale(1)", 100, 0.1f, NAN}, {"", 50, 0.05f, 0.05f},  {"", 100, 0.1f, 0.075f},
+        {"SetTimeScale(2)", 50, 0.1f, NAN},  {"", 50, 0.1f, 0.1f},     {"", 3000, 0.2f, 0.15f},
+        {"SetTimeScale(0.5)", 100, 0.05f, NAN}, {"SetTimeScale(99)", 100, 1.0f, NAN},
+    };
+    for (const auto& f : frames)
+    {
+        Run(f.before);
+        sFakeCounter += f.milliseconds;
+        FrameTimer::Wait();
+        EXPECT_FLOAT_EQ(Number("return GetFrameTime()"), f.frameTime) << f.before << " " << f.milliseconds;
+        EXPECT_FLOAT_EQ(Number("return GetAverageFrameTime()"), FrameTimer::GetAverageFrameDelta());
+        if (!std::isnan(f.average))
+        {
+            EXPECT_FLOAT_EQ(Number("return GetAverageFrameTime()"), f.average) << f.milliseconds;
+        }
+    }
+    Run("SetTimeScale(1)");
+    SetEngineClockSource(nullptr, 0);
 }
 
 TEST_F(EngineServiceScriptFunctionsTest, TheStopwatchMeasuresFromItsMark)

@@ -4,6 +4,7 @@
 
 #include "ScriptTestSupport.h"
 
+#include "core/diag/EngineClock.h"
 #include "core/thread/FrameTimer.h"
 #include "properties/PropertySet.h"
 #include "script/ScriptSleepHandler.h"
@@ -106,6 +107,38 @@ TEST_F(ThreadScriptFunctionsTest, WaitsEndWhenTheirConditionHolds)
         Frame(c.delta);
         EXPECT_EQ(Global("done"), "true") << c.wait;
     }
+}
+
+namespace
+{
+uint64_t sClockMilliseconds = 0;
+uint64_t ReadTestClock()
+{
+    return sClockMilliseconds;
+}
+} // namespace
+
+// Sleep counts game time: at half speed two seconds take four seconds of real 0.1 s frames.
+TEST_F(ThreadScriptFunctionsTest, SleepCountsScaledGameTime)
+{
+    SetEngineClockSource(&ReadTestClock, 1000);
+    sClockMilliseconds = 1000;
+    FrameTimer::ResetPreviousStamp();
+    ASSERT_EQ(Run("SetTimeScale(0.5)"), "nil");
+    StartThread("done = false Sleep(2) done = true");
+    int frames = 0;
+    while (Global("done") == "false" && frames < 100)
+    {
+        sClockMilliseconds += 100;
+        FrameTimer::Wait();
+        UpdateScriptThreads(GetLuaState());
+        ++frames;
+    }
+    // One frame either way for the sum of rounded steps.
+    EXPECT_GE(frames, 40);
+    EXPECT_LE(frames, 41);
+    Run("SetTimeScale(1)");
+    SetEngineClockSource(nullptr, 0);
 }
 
 TEST_F(ThreadScriptFunctionsTest, WaitsForTheNextFrameAndTheNextCallbackPass)

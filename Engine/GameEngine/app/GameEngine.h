@@ -63,13 +63,8 @@ public:
     static void AddBuildVersionInfo(const char* text);
     static const char* const* GetBuildVersionInfo(int32_t& count);
 
-    // The shutdown script function: the global of that name is looked up now; the empty name (or a
-    // global that does not exist) only releases the one held. Called once at shutdown, before
-    // scripting shuts down.
-    static void AddShutdownCallback(const String& globalName);
-    // The suspend script function: the function at the index of L (replaces the one held).
-    static void AddSuspendCallback(lua_State* L, int index);
-    // Suspension announced by the system: pauses (true) or resumes (false) the game.
+    // Suspension announced by the system: pauses (true) or resumes (false) the game, telling the
+    // suspend function scripts registered.
     static void SetSuspended(bool suspended);
     static bool IsSuspended();
 

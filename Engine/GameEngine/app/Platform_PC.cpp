@@ -318,6 +318,11 @@ void Platform_PC::MountWorkingDirectory()
     MountFolderTree(folder, settings.mountMaxDepth, settings.mountMaxFolders);
 }
 
+void Platform_PC::ReleaseUserLocation()
+{
+    mpUserLocation = nullptr;
+}
+
 void Platform_PC::GetUserDataFolder(String& folder, const String&)
 {
     String base = SettingOr(Platform::GetSettings().documentsFolder, os::GetUserDocumentsFolder());

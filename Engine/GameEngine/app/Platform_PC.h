@@ -65,6 +65,8 @@ public:
     void OnPlatformDataLoaded(Handle<PropertySet>&) {}
 
     const Ptr<ResourceConcreteLocation>& GetUserLocation() const { return mpUserLocation; }
+    // Lets go of the user location (before the resource system goes down, which frees locations).
+    void ReleaseUserLocation();
     // The path of the registry file (empty when the user has no config folder).
     String GetRegistryFilePath() const;
     // The text of a fatal error kind, as ShowMessageBox writes it.

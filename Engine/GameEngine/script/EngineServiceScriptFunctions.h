@@ -38,8 +38,6 @@ int luaHex64ToDec(lua_State* L);
 int luaKorvathHashString(lua_State* L);
 int luagic(lua_State* L);
 
-// The time scale the script functions read and set (1 at start; SetTimeScale clamps to 0..10).
-float GetScriptTimeScale();
 // The key of KorvathHashString: exactly 64 hexadecimal digits, whose 64 bytes are the key as they
 // stand. False (the key unchanged) for any other text. The key is never written to the log.
 bool SetScriptHashKey(const char* text, size_t length);

@@ -20,33 +20,6 @@
 
 namespace
 {
-// Every read of the frame timer goes through this block. The timer keeps the frame number, the
-// last step and the game clock; the time scale and the running average of steps are kept here
-// until the timer keeps them itself. The average runs from the last SetTimeScale (or the start).
-struct ScriptFrameClock
-{
-    float timeScale = 1.0f;
-    int32_t averageFromFrame = 0;
-    float averageFromClock = 0.0f;
-
-    static int32_t Frame() { return FrameTimer::GetFrameNumber(); }
-    static float Step() { return FrameTimer::GetFrameDelta(); }
-    static float Total() { return FrameTimer::GetGameClock(); }
-
-    float Average() const
-    {
-        const int32_t frames = Frame() - averageFromFrame;
-        return frames > 0 ? (Total() - averageFromClock) / static_cast<float>(frames) : Step();
-    }
-    void RestartAverage()
-    {
-        averageFromFrame = Frame();
-        averageFromClock = Total();
-    }
-};
-
-ScriptFrameClock sFrameClock;
-
 // The stopwatch mark, shared by every script.
 uint64_t sPerfMark = 0;
 
@@ -54,19 +27,12 @@ double PerfSecondsSinceMark(uint64_t now)
 {
     return static_cast<double>(now - sPerfMark) * GetSecondsPerCycle();
 }
-
-constexpr float kMaxTimeScale = 10.0f;
 } // namespace
-
-float GetScriptTimeScale()
-{
-    return sFrameClock.timeScale;
-}
 
 int luaGetTimeScale(lua_State* L)
 {
     lua_settop(L, 0);
-    lua_pushnumber(L, sFrameClock.timeScale);
+    lua_pushnumber(L, FrameTimer::GetTimeScale());
     return 1;
 }
 
@@ -74,37 +40,36 @@ int luaSetTimeScale(lua_State* L)
 {
     const float scale = LuaReadNumber(L, 1);
     lua_settop(L, 0);
-    // Written so that NaN also becomes 0.
-    sFrameClock.timeScale = !(scale >= 0.0f) ? 0.0f : (scale >= kMaxTimeScale ? kMaxTimeScale : scale);
-    sFrameClock.RestartAverage();
+    // The timer clamps it and starts its average afresh.
+    FrameTimer::SetTimeScale(scale);
     return 0;
 }
 
 int luaGetFrameNumber(lua_State* L)
 {
     lua_settop(L, 0);
-    lua_pushinteger(L, ScriptFrameClock::Frame());
+    lua_pushinteger(L, FrameTimer::GetFrameNumber());
     return 1;
 }
 
 int luaGetFrameTime(lua_State* L)
 {
     lua_settop(L, 0);
-    lua_pushnumber(L, ScriptFrameClock::Step());
+    lua_pushnumber(L, FrameTimer::GetFrameDelta());
     return 1;
 }
 
 int luaGetAverageFrameTime(lua_State* L)
 {
     lua_settop(L, 0);
-    lua_pushnumber(L, sFrameClock.Average());
+    lua_pushnumber(L, FrameTimer::GetAverageFrameDelta());
     return 1;
 }
 
 int luaGetTotalTime(lua_State* L)
 {
     lua_settop(L, 0);
-    lua_pushnumber(L, ScriptFrameClock::Total());
+    lua_pushnumber(L, FrameTimer::GetGameClock());
     return 1;
 }
 

@@ -48,6 +48,8 @@ void Destroy()
 void ReleaseResources()
 {
     // The reset texture would be released here; it is not held until textures are described.
+    if (gPlatform != nullptr)
+        gPlatform->ReleaseUserLocation();
 }
 
 void SetEngineResetHooks(RequestResetFunction requestReset, IsResetRequestedFunction isResetRequested)

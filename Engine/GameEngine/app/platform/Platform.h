@@ -15,7 +15,7 @@ void Create();
 Platform_PC* Get();
 // Deletes the platform object, uninstalls it and clears the platform data's texts.
 void Destroy();
-// Lets go of the resources the platform data holds (before the resource system goes down).
+// Lets go of the resources the platform and its data hold (before the resource system goes down).
 void ReleaseResources();
 // Loads "platform.prop" when the resource system has it and takes its values; then hands the set's
 // handle to the platform's OnPlatformDataLoaded. Missing file or platform: the defaults stay.

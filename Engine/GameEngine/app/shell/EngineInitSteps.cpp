@@ -2,6 +2,9 @@
 
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
+#include "app/Platform_PC.h"
+#include "app/commandline/CommandLine.h"
+#include "app/platform/Platform.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "core/CoreStartUp.h"
@@ -25,7 +28,6 @@
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
 #include "resources/ObjCacheMgr.h"
-#include "resources/ResourceDirectory.h"
 #include "resources/ResourceLocationsStartUp.h"
 #include "resources/framer/ResourceFramer.h"
 #include "resources/framer/ResourceFramerStartUp.h"
@@ -37,15 +39,16 @@
 
 #include <cstdio>
 #include <new>
-#include <unistd.h>
 
 namespace
 {
 
+// The fatal error kind of a render device that cannot start.
+constexpr int32_t kRenderDeviceError = 1;
+
 bool StoreCommandLine()
 {
-    GameEngineState& state = GetGameEngineState();
-    state.commandLine = state.givenCommandLine;
+    SetCommandLineText(GetGameEngineState().givenCommandLine);
     return true;
 }
 
@@ -138,12 +141,6 @@ bool MountGameData()
     ResourceFramer* framer = GetResourceDirectories();
     if (framer == nullptr)
         return true;
-    const std::string& folder = GetGameEngineState().dataFolder;
-    if (!folder.empty())
-    {
-        if (Ptr<ResourceDirectory> directory = ResourceDirectory::Create(String(folder.c_str()), false))
-            InjectLocationIntoResourceSystem(directory);
-    }
     framer->MountGameData();
     return true;
 }
@@ -271,18 +268,15 @@ bool CreateGameWindow()
     return true;
 }
 
-// A device that cannot start is fatal: the texts go to the error output and the process ends with 1
-// at once (threads of the engine are still running; nothing is torn down).
+// A device that cannot start is fatal: the platform reports it and the process ends with 1 at once
+// (threads of the engine are still running; nothing is torn down).
 bool ApplyDeviceSettings()
 {
     if (HeadlessRenderDevice::ApplyDeviceSettings(GameWindow_WTL::Get()))
         return true;
-    std::fprintf(stderr, "Error: Could not initialize Direct3D.\nMake sure you have current video drivers and\n"
-                         "close any other applications that might be running.\nYou will need a video card that "
-                         "supports at least pixel shader version 1.2.\n");
-    std::fprintf(stderr, "Error: Unfortunately, this error cannot be recovered.\n");
-    std::fflush(stderr);
-    _exit(1);
+    Platform::Create(); // nothing when the start-up made it already
+    Platform::Get()->ShowMessageBox(kRenderDeviceError);
+    return false; // not reached: the report ends the process
 }
 
 bool StartRenderThread()

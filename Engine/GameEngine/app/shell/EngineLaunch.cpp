@@ -1,6 +1,6 @@
 #include "app/shell/EngineLaunch.h"
 
-#include "app/shell/GameEngineState.h"
+#include "app/platform/PlatformSettings.h"
 
 #include <cerrno>
 #include <cmath>
@@ -108,5 +108,5 @@ bool AcquireSingleInstanceLock(const EngineLaunchOptions& options, const std::st
 
 void SetShellDataFolder(const char* folder)
 {
-    GetGameEngineState().dataFolder = folder != nullptr ? folder : "";
+    Platform::GetSettings().workingFolder = folder != nullptr ? folder : "";
 }

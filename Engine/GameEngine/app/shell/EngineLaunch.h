@@ -22,5 +22,5 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
 // false when another process holds it. A lock file that cannot be opened admits the run.
 bool AcquireSingleInstanceLock(const EngineLaunchOptions& options, const std::string& executablePath);
 
-// A game-data folder mounted beside the working directory ("" none).
+// The game-data folder the platform mounts as its working folder ("" the current folder).
 void SetShellDataFolder(const char* folder);

@@ -76,14 +76,14 @@ bool ResetTimedTextPrefs()
 
 bool CallShutdownCallback()
 {
-    RunShutdownCallbackOnce();
+    RunScriptShutdownCallback();
     LUAFunction::ReleaseAll();
     return true;
 }
 
 bool ShutdownScriptHost()
 {
-    GetGameEngineState().suspendCallback.Reset();
+    ReleaseScriptEngineCallbacks();
     StopScriptHostAndFramer();
     return true;
 }
@@ -272,26 +272,4 @@ EngineStepList GetShutdownSteps()
 EngineStepList GetShutdownRenderSteps()
 {
     return {kShutdownRenderSteps, sizeof(kShutdownRenderSteps) / sizeof(kShutdownRenderSteps[0])};
-}
-
-void RunShutdownCallbackOnce()
-{
-    // The function scripts registered with RegisterShutdownCallback (it runs once).
-    RunScriptShutdownCallback();
-    GameEngineState& state = GetGameEngineState();
-    if (state.shutdownCallback == nullptr)
-        return;
-    state.shutdownCallback->Call(nullptr, nullptr);
-    delete state.shutdownCallback;
-    state.shutdownCallback = nullptr;
-}
-
-void GameEngine::AddShutdownCallback(const String& globalName)
-{
-    GameEngineState& state = GetGameEngineState();
-    delete state.shutdownCallback;
-    state.shutdownCallback = nullptr;
-    if (globalName.length() == 0)
-        return;
-    state.shutdownCallback = new LUAFunction(globalName);
 }

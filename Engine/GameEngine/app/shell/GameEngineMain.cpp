@@ -1,5 +1,7 @@
 #include "app/GameEngine.h"
+#include "app/commandline/EngineCommands.h"
 #include "app/prefs/EnginePrefsSteps.h"
+#include "app/shell/EnginePlatformSteps.h"
 
 #include "app/shell/EngineSteps.h"
 #include "app/shell/GameEngineState.h"
@@ -79,6 +81,8 @@ bool IsShellNotRestarting()
 int GameEngine::Main(const char* commandLine)
 {
     InstallEnginePrefs();
+    InstallEnginePlatform();
+    GetEngineCommandHooks().requestRun = &ShowGameWindowForRun;
     GameEngineState& state = GetGameEngineState();
     for (;;)
     {
@@ -87,9 +91,9 @@ int GameEngine::Main(const char* commandLine)
         if (InitializeOnce(commandLine))
         {
             ScriptManager::RequestRestart(String("_boot.lua"), false);
+            // The command line is interpreted by the first run only, not after a restart in place.
             commandLine = nullptr;
             state.givenCommandLine = nullptr;
-            state.commandLine = nullptr;
             state.result = Run();
         }
         if (!state.restartRequested)

@@ -5,42 +5,29 @@
 
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
-#include "script/LuaRef.h"
 
 #include <cstdint>
 #include <string>
-
-class LUAFunction;
 
 struct GameEngineState
 {
     bool initialized = false;
     bool restartRequested = false;
     uint32_t resetCode = 0x10;
-    // The text Initialize was given, and the one stored by its first step (read by the command-line
-    // handling; the engine main clears it before running).
+    // The text Initialize was given, for its first step to store as the command-line text.
     const char* givenCommandLine = nullptr;
-    const char* commandLine = nullptr;
     int32_t result = 0;
 
     // The four-byte block held from initialisation to shutdown.
     void* lifeBlock = nullptr;
     int64_t startTime = 0;
     Handle<PropertySet> globalPrefs;
-    LUAFunction* shutdownCallback = nullptr;
-    LuaRef suspendCallback;
     bool suspended = false;
     bool socialStubMade = false;
     bool dialogSystemWasEnabled = false;
-    // A game-data folder handed to the resource framer with the working directory (unattended runs).
-    std::string dataFolder;
 };
 
 GameEngineState& GetGameEngineState();
-
-// Calls the shutdown script function, if one is held, and lets it go: it runs once per life, while
-// the script state still exists.
-void RunShutdownCallbackOnce();
 
 // True while the restart flag is set / clear (step conditions).
 bool IsShellRestarting();

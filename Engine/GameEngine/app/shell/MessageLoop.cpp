@@ -1,16 +1,19 @@
 #include "app/shell/MessageLoop.h"
 
 #include "app/GameEngine.h"
+#include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/GameLoopState.h"
 #include "core/jobs/CallbackQueues.h"
-#include "script/LuaRef.h"
+#include "core/thread/VHPlatform.h"
+#include "script/EngineControlScriptFunctions.h"
 #include "script/ScriptManager.h"
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <cstdio>
 #include <thread>
 
@@ -37,6 +40,9 @@ bool ApplicationStart()
     gApplication.quit = false;
     if (gApplication.started)
         return true;
+    VHPlatform* platform = VHPlatform::Get();
+    if (platform != nullptr && !platform->Initialize())
+        return false;
     gApplication.started = true;
     gApplication.ended = false;
     return true;
@@ -72,6 +78,8 @@ void MessageLoop::Run()
         }
         if (CallbackQueues* queues = GetCallbackQueues())
             queues->Drain(0);
+        if (VHPlatform* platform = VHPlatform::Get())
+            platform->Update();
         if (gPassHook != nullptr && gPassHook(gPassResult))
             gApplication.quit = true;
         PumpMessages();
@@ -122,15 +130,25 @@ int GameEngine::Run()
         std::fprintf(stderr, "Varnholt Games: The application failed to intialize.\n");
         return 1;
     }
+    // The command line is taken once: it is not set while the run goes on.
+    const std::string commandLine = HasCommandLine() ? GetCommandLineText() : "";
+    SetCommandLineText(nullptr);
+    const CommandLineRunOutcome outcome = RunCommandLineAtStart(commandLine.empty() ? nullptr : commandLine.c_str());
     if (GameWindow_WTL* window = GameWindow_WTL::Get())
-        window->Show(true);
-    gPassResult = 0;
+        window->Show(outcome.showWindow);
+    gPassResult = outcome.result;
     MessageLoop::Run();
-    RunShutdownCallbackOnce();
+    RunScriptShutdownCallback(); // once per life, while the script state still exists
     ShutdownScripting();
     if (!state.restartRequested)
         GameWindow_WTL::Destroy();
     return gPassResult;
+}
+
+void ShowGameWindowForRun()
+{
+    if (GameWindow_WTL* window = GameWindow_WTL::Get())
+        window->Show(true);
 }
 
 void GameEngine::RequestQuit()
@@ -139,34 +157,20 @@ void GameEngine::RequestQuit()
         window->PostQuit();
 }
 
-void GameEngine::AddSuspendCallback(lua_State* L, int index)
-{
-    GetGameEngineState().suspendCallback = LuaRef(L, index);
-}
-
 void GameEngine::SetSuspended(bool suspended)
 {
     GameEngineState& state = GetGameEngineState();
     if (state.suspended == suspended)
         return;
     state.suspended = suspended;
-    lua_State* L = GetLuaState();
     if (suspended)
     {
-        if (state.suspendCallback.IsSet() && L != nullptr)
-        {
-            const bool value = true;
-            state.suspendCallback.CallWithValue(L, &value, GetMetaClassDescription<bool>());
-        }
+        CallScriptSuspendCallback(true);
         HeadlessRenderDevice::LockDevice();
         return;
     }
     RaiseRenderDelay(4);
-    if (state.suspendCallback.IsSet() && L != nullptr)
-    {
-        const bool value = false;
-        state.suspendCallback.CallWithValue(L, &value, GetMetaClassDescription<bool>());
-    }
+    CallScriptSuspendCallback(false);
 }
 
 bool GameEngine::IsSuspended()

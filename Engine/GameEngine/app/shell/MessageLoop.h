@@ -8,6 +8,9 @@ bool ApplicationStart();
 void ApplicationEnd();
 bool IsApplicationStarted();
 
+// The engine commands' run request ("Run", "LoadScript"): the run goes on with the game window shown.
+void ShowGameWindowForRun();
+
 class MessageLoop
 {
 public:

@@ -2,6 +2,8 @@
 
 #include "resources/ResourceConcreteLocation_Directory.h"
 
+#include "os/Path.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
@@ -27,7 +29,7 @@ PolicyRoots& GetPolicyRoots()
     return *sRoots;
 }
 
-// The absolute, symlink-resolved form of a folder path, or empty when the path is refused: any ".."
+// The absolute, symlink-resolved form of a folder path, its letter case as on disk, or empty when the path is refused: any ".."
 // component is refused outright rather than resolved, so a path never climbs out of where it looks.
 fs::path ResolvePolicyPath(const String& text)
 {
@@ -47,6 +49,8 @@ fs::path ResolvePolicyPath(const String& text)
         fs::path absolute = raw.is_absolute() ? raw : fs::current_path(error) / raw;
         if (error)
             return {};
+        // Set descriptions name their folder in lower case: the folder on disk may not be.
+        absolute = os::ResolvePathCaseInsensitive(absolute.string());
         fs::path resolved = fs::weakly_canonical(absolute, error);
         if (error)
             return {};

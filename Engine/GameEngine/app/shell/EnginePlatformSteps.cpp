@@ -1,0 +1,83 @@
+#include "app/shell/EnginePlatformSteps.h"
+
+#include "app/GameEngine.h"
+#include "app/Platform_PC.h"
+#include "app/platform/PendingSystemMessages.h"
+#include "app/platform/Platform.h"
+#include "app/prefs/EnginePrefsHooks.h"
+#include "app/shell/EngineSteps.h"
+#include "address/ResourceConcreteLocation.h"
+#include "core/thread/FrameTimer.h"
+#include "core/thread/VHPlatform.h"
+
+namespace
+{
+
+// A row that asks the installed platform, when there is one.
+template <void (VHPlatform::*Call)()>
+bool PlatformStep()
+{
+    if (VHPlatform* platform = VHPlatform::Get())
+        (platform->*Call)();
+    return true;
+}
+
+bool UpdateSystemMessages()
+{
+    PendingSystemMessages::Get().Update();
+    return true;
+}
+
+bool IsPlatformSuspended()
+{
+    VHPlatform* platform = VHPlatform::Get();
+    return platform != nullptr && platform->IsSuspended();
+}
+
+// The preferences' folders, registered under the names the resource system knows them by.
+using PlatformFolderCall = void (Platform_PC::*)(Ptr<ResourceConcreteLocation>&, Symbol, const String&);
+template <PlatformFolderCall Call, const char* Name>
+Ptr<ResourceConcreteLocation> PlatformFolder(const String& projectName)
+{
+    Ptr<ResourceConcreteLocation> location;
+    if (Platform_PC* platform = Platform::Get())
+        (platform->*Call)(location, Symbol(Name), projectName);
+    return location;
+}
+constexpr char kUserLocationName[] = "<User>/";
+constexpr char kTempLocationName[] = "<Temp>/";
+constexpr char kDiskCacheLocationName[] = "<DiskCache>/";
+
+struct EnginePlatformStepRow
+{
+    EngineStepTable table;
+    const char* id;
+    bool (*function)();
+};
+
+const EnginePlatformStepRow kEnginePlatformSteps[] = {
+    {EngineStepTable::Initialize, "16", &EngineStepCall<&Platform::Create>},
+    {EngineStepTable::Initialize, "33", &PlatformStep<&VHPlatform::MountWorkingDirectory>},
+    {EngineStepTable::Initialize, "35", &EngineStepCall<&Platform::LoadPlatformData>},
+    {EngineStepTable::Shutdown, "3", &PlatformStep<&VHPlatform::OnEngineShutdown>},
+    // Cursors and the PC input mapping are not built: only the platform's resources are released.
+    {EngineStepTable::Shutdown, "27", &EngineStepCall<&Platform::ReleaseResources>},
+    {EngineStepTable::Shutdown, "45", &EngineStepCall<&Platform::Destroy>},
+    {EngineStepTable::Frame, "8", &UpdateSystemMessages},
+};
+
+} // namespace
+
+bool InstallEnginePlatform()
+{
+    bool all = true;
+    for (const EnginePlatformStepRow& row : kEnginePlatformSteps)
+        all = FillEngineStep(row.table, row.id, row.function) && all;
+    FrameTimer::SetSuspendedQuery(&IsPlatformSuspended);
+    Platform::SetEngineResetHooks(&GameEngine::RequestReset, &GameEngine::IsResetRequested);
+    EnginePrefsHooks& hooks = GetEnginePrefsHooks();
+    hooks.createUserLocation = &PlatformFolder<&Platform_PC::CreateUserLocation, kUserLocationName>;
+    hooks.getTempFolder = &PlatformFolder<&Platform_PC::GetTempFolder, kTempLocationName>;
+    hooks.getDiskCacheLocation = &PlatformFolder<&Platform_PC::GetDiskCacheLocation, kDiskCacheLocationName>;
+    return all;
+}
