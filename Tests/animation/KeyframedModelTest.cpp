@@ -97,10 +97,22 @@ ModelResult Model(const std::vector<ModelKey>& k, double x, bool derivative)
     return {ModelSpline(k, lo, u, false), true};
 }
 
-// A random track of up to 9 keys (some at the same time, every tangent mode) in the model and in
-// `track`, and the times to sample it at: NaN, the key times and random ones, forward and backward.
-std::vector<float> MakeRandomTrack(std::mt19937& random, std::vector<ModelKey>& model, KeyframedValue<float>& track)
+// A random track of up to 9 keys (some at the same time, every tangent mode), in the model and as
+// a keyframed value, and the times to sample it at: NaN, the key times and random ones, forward and
+// backward.
+struct RandomTrack
 {
+    std::vector<ModelKey> mModel;
+    KeyframedValue<float> mTrack;
+    std::vector<float> mTimes;
+};
+
+RandomTrack MakeRandomTrack(std::mt19937& random)
+{
+    RandomTrack made;
+    std::vector<ModelKey>& model = made.mModel;
+    KeyframedValue<float>& track = made.mTrack;
+    std::vector<float>& times = made.mTimes;
     std::uniform_int_distribution<int> keyCount(0, 9);
     std::uniform_int_distribution<int> step(0, 4); // 0: a key at the same time
     std::uniform_int_distribution<int> mode(eTangentUnknown, eTangentFlat);
@@ -123,7 +135,7 @@ std::vector<float> MakeRandomTrack(std::mt19937& random, std::vector<ModelKey>& 
     for (int32_t i = 0; i < n; ++i)
         track.mSamples[i].mRecipTimeToNextSample = static_cast<float>(ModelRecip(model, static_cast<size_t>(i)));
 
-    std::vector<float> times = {std::numeric_limits<float>::quiet_NaN()};
+    times.push_back(std::numeric_limits<float>::quiet_NaN());
     for (const ModelKey& key : model)
         times.push_back(static_cast<float>(key.mTime));
     for (int i = 0; i < 12; ++i)
@@ -131,7 +143,7 @@ std::vector<float> MakeRandomTrack(std::mt19937& random, std::vector<ModelKey>& 
     // Backward as well as forward.
     for (int i = static_cast<int>(times.size()) - 1; i > 0; --i)
         times.push_back(times[static_cast<size_t>(i)]);
-    return times;
+    return made;
 }
 
 TEST(KeyframedModelTest, RandomTracksAgreeWithTheModel)
@@ -139,10 +151,10 @@ TEST(KeyframedModelTest, RandomTracksAgreeWithTheModel)
     std::mt19937 random(20261213);
     for (int trackIndex = 0; trackIndex < 400; ++trackIndex)
     {
-        std::vector<ModelKey> model;
-        KeyframedValue<float> track;
-        const std::vector<float> times = MakeRandomTrack(random, model, track);
-        for (float x : times)
+        RandomTrack made = MakeRandomTrack(random);
+        const std::vector<ModelKey>& model = made.mModel;
+        KeyframedValue<float>& track = made.mTrack;
+        for (float x : made.mTimes)
         {
             for (bool derivative : {false, true})
             {
@@ -165,14 +177,13 @@ TEST(KeyframedModelTest, FlaggedTracksSampleTheSameValuesAsPlainOnes)
     std::mt19937 random(20261214);
     for (int trackIndex = 0; trackIndex < 200; ++trackIndex)
     {
-        std::vector<ModelKey> model;
-        KeyframedValue<float> plain;
-        const std::vector<float> times = MakeRandomTrack(random, model, plain);
+        RandomTrack made = MakeRandomTrack(random);
+        KeyframedValue<float>& plain = made.mTrack;
         KeyframedValue<float> refreshed(plain);
         refreshed.mFlags.Set(eAnimValue_NeedsRefresh);
         KeyframedValue<float> additive(plain);
         additive.mFlags.Set(eAnimValue_Additive);
-        for (float x : times)
+        for (float x : made.mTimes)
         {
             const AnimatedValueOutput<float> expected = SampleTrack(plain, x, 1.0f);
             const AnimatedValueOutput<float> viaRefresh = SampleTrack(refreshed, x, 1.0f);

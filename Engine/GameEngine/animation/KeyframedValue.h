@@ -105,12 +105,12 @@ private:
     [[gnu::always_inline]] const Sample* FindSegmentKey(float x) const;
     [[gnu::always_inline]] T LeftOuterPoint(int32_t lo) const;
     [[gnu::always_inline]] T RightOuterPoint(int32_t hi) const;
+    // The value on the segment that starts at key a (stepped, knot-to-knot or spline).
+    [[gnu::always_inline]] T SegmentValue(const Sample* a, float x) const;
     void Store(Output& output, const T& value, float contribution);
-    // The out-of-line parts of ComputeValue: every case but a plain track's knot-to-knot segment,
-    // and the other segments once their left key lo is found. ComputeValue calls them last, so its
-    // common case keeps no stack frame.
+    // The out-of-line part of ComputeValue: every case but a plain track sampled inside its keys.
+    // ComputeValue calls it last, so its common case keeps no stack frame.
     [[gnu::noinline]] void ComputeValueGeneral(Output& output, float x, float contribution);
-    [[gnu::noinline]] void ComputeSegment(Output& output, int32_t lo, float x, float contribution);
     void RefreshWhenAsked()
     {
         if (this->mFlags.Test(eAnimValue_NeedsRefresh))
@@ -240,22 +240,28 @@ void KeyframedValue<T>::ComputeValue(void* pOutput, PlaybackController*, float x
     Output& output = *static_cast<Output*>(pOutput);
     const int32_t n = mSamples.GetSize();
     // The common case inline: a track that asks no refresh and is not additive, sampled strictly
-    // inside its keys (NaN fails the comparison), on a knot-to-knot segment.
+    // inside its keys (NaN fails the comparison).
     if (n < 2 || this->mFlags.Test(eAnimValue_NeedsRefresh | eAnimValue_Additive) || !(x >= mSamples[0].mTime) ||
         x >= mSamples[n - 1].mTime)
     {
         ComputeValueGeneral(output, x, *pContribution);
         return;
     }
-    const Sample* a = FindSegmentKey(x);
+    output.mValue = SegmentValue(FindSegmentKey(x), x);
+    output.mContribution = *pContribution;
+}
+
+template <class T>
+inline T KeyframedValue<T>::SegmentValue(const Sample* a, float x) const
+{
     const Sample* b = a + 1;
+    const float u = (x - a->mTime) * a->mRecipTimeToNextSample;
     if (a->mTangentMode == eTangentKnot && (b->mTangentMode == eTangentKnot || b->mTangentMode == eTangentStepped))
-    {
-        output.mValue = Rules::Interpolate(a->mValue, b->mValue, (x - a->mTime) * a->mRecipTimeToNextSample);
-        output.mContribution = *pContribution;
-        return;
-    }
-    ComputeSegment(output, static_cast<int32_t>(a - mSamples.mpStorage), x, *pContribution);
+        return Rules::Interpolate(a->mValue, b->mValue, u);
+    if (a->mTangentMode == eTangentStepped)
+        return a->mValue;
+    const int32_t lo = static_cast<int32_t>(a - mSamples.mpStorage);
+    return Rules::Spline(LeftOuterPoint(lo), a->mValue, b->mValue, RightOuterPoint(lo + 1), u);
 }
 
 template <class T>
@@ -278,21 +284,7 @@ void KeyframedValue<T>::ComputeValueGeneral(Output& output, float x, float contr
         Store(output, mSamples[n - 1].mValue, contribution);
         return;
     }
-    ComputeSegment(output, FindSegment(x), x, contribution);
-}
-
-template <class T>
-void KeyframedValue<T>::ComputeSegment(Output& output, int32_t lo, float x, float contribution)
-{
-    const Sample& a = mSamples[lo];
-    const Sample& b = mSamples[lo + 1];
-    const float u = (x - a.mTime) * a.mRecipTimeToNextSample;
-    if (a.mTangentMode == eTangentKnot && (b.mTangentMode == eTangentKnot || b.mTangentMode == eTangentStepped))
-        Store(output, Rules::Interpolate(a.mValue, b.mValue, u), contribution);
-    else if (a.mTangentMode == eTangentStepped)
-        Store(output, a.mValue, contribution);
-    else
-        Store(output, Rules::Spline(LeftOuterPoint(lo), a.mValue, b.mValue, RightOuterPoint(lo + 1), u), contribution);
+    Store(output, SegmentValue(FindSegmentKey(x), x), contribution);
 }
 
 template <class T>
