@@ -2,6 +2,7 @@
 // sampling rules written in double precision with a linear search.
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -96,44 +97,64 @@ ModelResult Model(const std::vector<ModelKey>& k, double x, bool derivative)
     return {ModelSpline(k, lo, u, false), true};
 }
 
-TEST(KeyframedModelTest, RandomTracksAgreeWithTheModel)
+// A random track of up to 9 keys (some at the same time, every tangent mode), in the model and as
+// a keyframed value, and the times to sample it at: NaN, the key times and random ones, forward and
+// backward.
+struct RandomTrack
 {
-    std::mt19937 random(20261213);
+    std::vector<ModelKey> mModel;
+    KeyframedValue<float> mTrack;
+    std::vector<float> mTimes;
+};
+
+RandomTrack MakeRandomTrack(std::mt19937& random)
+{
+    RandomTrack made;
+    std::vector<ModelKey>& model = made.mModel;
+    KeyframedValue<float>& track = made.mTrack;
+    std::vector<float>& times = made.mTimes;
     std::uniform_int_distribution<int> keyCount(0, 9);
     std::uniform_int_distribution<int> step(0, 4); // 0: a key at the same time
     std::uniform_int_distribution<int> mode(eTangentUnknown, eTangentFlat);
     std::uniform_real_distribution<float> value(-100.0f, 100.0f);
     std::uniform_real_distribution<float> time(-1.0f, 12.0f);
+    float t = 0.0f;
+    const int n = keyCount(random);
+    for (int i = 0; i < n; ++i)
+    {
+        t += 0.25f * static_cast<float>(step(random));
+        const float v = value(random);
+        const auto m = static_cast<TangentMode>(mode(random));
+        model.push_back({t, v, m});
+        KeyframedValueSample<float>* key = track.mSamples.AddDefault();
+        key->mTime = t;
+        key->mValue = v;
+        key->mTangentMode = m;
+    }
+    // Derived fields only: the random modes, unknown included, stay as drawn.
+    for (int32_t i = 0; i < n; ++i)
+        track.mSamples[i].mRecipTimeToNextSample = static_cast<float>(ModelRecip(model, static_cast<size_t>(i)));
+
+    times.push_back(std::numeric_limits<float>::quiet_NaN());
+    for (const ModelKey& key : model)
+        times.push_back(static_cast<float>(key.mTime));
+    for (int i = 0; i < 12; ++i)
+        times.push_back(time(random));
+    // Backward as well as forward.
+    for (int i = static_cast<int>(times.size()) - 1; i > 0; --i)
+        times.push_back(times[static_cast<size_t>(i)]);
+    return made;
+}
+
+TEST(KeyframedModelTest, RandomTracksAgreeWithTheModel)
+{
+    std::mt19937 random(20261213);
     for (int trackIndex = 0; trackIndex < 400; ++trackIndex)
     {
-        std::vector<ModelKey> model;
-        KeyframedValue<float> track;
-        float t = 0.0f;
-        const int n = keyCount(random);
-        for (int i = 0; i < n; ++i)
-        {
-            t += 0.25f * static_cast<float>(step(random));
-            const float v = value(random);
-            const auto m = static_cast<TangentMode>(mode(random));
-            model.push_back({t, v, m});
-            KeyframedValueSample<float>* key = track.mSamples.AddDefault();
-            key->mTime = t;
-            key->mValue = v;
-            key->mTangentMode = m;
-        }
-        // Derived fields only: the random modes, unknown included, stay as drawn.
-        for (int32_t i = 0; i < n; ++i)
-            track.mSamples[i].mRecipTimeToNextSample = static_cast<float>(ModelRecip(model, static_cast<size_t>(i)));
-
-        std::vector<float> times = {std::numeric_limits<float>::quiet_NaN()};
-        for (const ModelKey& key : model)
-            times.push_back(static_cast<float>(key.mTime));
-        for (int i = 0; i < 12; ++i)
-            times.push_back(time(random));
-        // Backward as well as forward.
-        for (int i = static_cast<int>(times.size()) - 1; i > 0; --i)
-            times.push_back(times[static_cast<size_t>(i)]);
-        for (float x : times)
+        RandomTrack made = MakeRandomTrack(random);
+        const std::vector<ModelKey>& model = made.mModel;
+        KeyframedValue<float>& track = made.mTrack;
+        for (float x : made.mTimes)
         {
             for (bool derivative : {false, true})
             {
@@ -145,6 +166,34 @@ TEST(KeyframedModelTest, RandomTracksAgreeWithTheModel)
                 EXPECT_EQ(out.mContribution, expected.mContributes ? 0.5f : 0.0f)
                     << "track " << trackIndex << " time " << x;
             }
+        }
+    }
+}
+
+// Plain tracks take a shorter sampling path than tracks that ask for a refresh or are additive;
+// both must compute the same values. (A full contribution stores an additive result unscaled.)
+TEST(KeyframedModelTest, FlaggedTracksSampleTheSameValuesAsPlainOnes)
+{
+    std::mt19937 random(20261214);
+    for (int trackIndex = 0; trackIndex < 200; ++trackIndex)
+    {
+        RandomTrack made = MakeRandomTrack(random);
+        KeyframedValue<float>& plain = made.mTrack;
+        KeyframedValue<float> refreshed(plain);
+        refreshed.mFlags.Set(eAnimValue_NeedsRefresh);
+        KeyframedValue<float> additive(plain);
+        additive.mFlags.Set(eAnimValue_Additive);
+        for (float x : made.mTimes)
+        {
+            const AnimatedValueOutput<float> expected = SampleTrack(plain, x, 1.0f);
+            const AnimatedValueOutput<float> viaRefresh = SampleTrack(refreshed, x, 1.0f);
+            const AnimatedValueOutput<float> viaAdditive = SampleTrack(additive, x, 1.0f);
+            // Bit for bit (NaN values included).
+            EXPECT_EQ(std::memcmp(&viaRefresh.mValue, &expected.mValue, sizeof(float)), 0)
+                << "track " << trackIndex << " time " << x;
+            EXPECT_EQ(viaRefresh.mContribution, expected.mContribution) << "track " << trackIndex << " time " << x;
+            EXPECT_EQ(std::memcmp(&viaAdditive.mAdditiveValue, &expected.mValue, sizeof(float)), 0)
+                << "track " << trackIndex << " time " << x;
         }
     }
 }

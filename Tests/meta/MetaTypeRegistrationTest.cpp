@@ -742,7 +742,7 @@ TEST_F(MetaTypeRegistrationTest, IkAlwaysAnswersInverseKinematics)
 TEST_F(MetaTypeRegistrationTest, AGetterAskedFromItsOwnBuilderDoesNotWaitForever)
 {
 #if ENGINE_ASSERTS_ENABLED
-    EXPECT_DEATH(GetMetaClassDescription<SelfAsking>(), "own description");
+    EXPECT_DEATH(GetMetaClassDescription<SelfAsking>(), "builder of SelfAsking asked for its own description");
 #else
     MetaClassDescription* d = GetMetaClassDescription<SelfAsking>();
     EXPECT_EQ(gSelfAnswer, d);

@@ -97,10 +97,20 @@ private:
     // The index of the segment's left key; needs two keys or more and k0 <= x < k(n-1) or x at
     // the last key.
     // Kept inline: sampling runs for every value of every playing animation each frame.
-    [[gnu::always_inline]] int32_t FindSegment(float x) const;
+    [[gnu::always_inline]] int32_t FindSegment(float x) const
+    {
+        return static_cast<int32_t>(FindSegmentKey(x) - mSamples.mpStorage);
+    }
+    // The segment's left key itself (no index arithmetic for the common case).
+    [[gnu::always_inline]] const Sample* FindSegmentKey(float x) const;
     [[gnu::always_inline]] T LeftOuterPoint(int32_t lo) const;
     [[gnu::always_inline]] T RightOuterPoint(int32_t hi) const;
+    // The value on the segment that starts at key a (stepped, knot-to-knot or spline).
+    [[gnu::always_inline]] T SegmentValue(const Sample* a, float x) const;
     void Store(Output& output, const T& value, float contribution);
+    // The out-of-line part of ComputeValue: every case but a plain track sampled inside its keys.
+    // ComputeValue calls it last, so its common case keeps no stack frame.
+    [[gnu::noinline]] void ComputeValueGeneral(Output& output, float x, float contribution);
     void RefreshWhenAsked()
     {
         if (this->mFlags.Test(eAnimValue_NeedsRefresh))
@@ -166,14 +176,14 @@ bool KeyframedValue<T>::AddSample(float time, const T& value, TangentMode mode)
 }
 
 template <class T>
-inline int32_t KeyframedValue<T>::FindSegment(float x) const
+inline const typename KeyframedValue<T>::Sample* KeyframedValue<T>::FindSegmentKey(float x) const
 {
     // The last key at or before x among keys 1 .. n-2 (key 0 is at or before x, key n-1 after it
     // or at it); a branching search lets the processor run ahead on well-predicted times.
     const Sample* first = mSamples.mpStorage + 1;
     const Sample* last = mSamples.mpStorage + (mSamples.GetSize() - 1);
     const Sample* after = std::upper_bound(first, last, x, [](float t, const Sample& key) { return t < key.mTime; });
-    return static_cast<int32_t>(after - mSamples.mpStorage) - 1;
+    return after - 1;
 }
 
 template <class T>
@@ -229,12 +239,40 @@ void KeyframedValue<T>::ComputeValue(void* pOutput, PlaybackController*, float x
 {
     Output& output = *static_cast<Output*>(pOutput);
     const int32_t n = mSamples.GetSize();
+    // The common case inline: a track that asks no refresh and is not additive, sampled strictly
+    // inside its keys (NaN fails the comparison).
+    if (n < 2 || this->mFlags.Test(eAnimValue_NeedsRefresh | eAnimValue_Additive) || !(x >= mSamples[0].mTime) ||
+        x >= mSamples[n - 1].mTime)
+    {
+        ComputeValueGeneral(output, x, *pContribution);
+        return;
+    }
+    output.mValue = SegmentValue(FindSegmentKey(x), x);
+    output.mContribution = *pContribution;
+}
+
+template <class T>
+inline T KeyframedValue<T>::SegmentValue(const Sample* a, float x) const
+{
+    const Sample* b = a + 1;
+    const float u = (x - a->mTime) * a->mRecipTimeToNextSample;
+    if (a->mTangentMode == eTangentKnot && (b->mTangentMode == eTangentKnot || b->mTangentMode == eTangentStepped))
+        return Rules::Interpolate(a->mValue, b->mValue, u);
+    if (a->mTangentMode == eTangentStepped)
+        return a->mValue;
+    const int32_t lo = static_cast<int32_t>(a - mSamples.mpStorage);
+    return Rules::Spline(LeftOuterPoint(lo), a->mValue, b->mValue, RightOuterPoint(lo + 1), u);
+}
+
+template <class T>
+void KeyframedValue<T>::ComputeValueGeneral(Output& output, float x, float contribution)
+{
+    const int32_t n = mSamples.GetSize();
     if (n == 0)
     {
         Store(output, Rules::Zero(), 0.0f);
         return;
     }
-    const float contribution = *pContribution;
     // NaN fails the comparison and takes the first key.
     if (n == 1 || !(x >= mSamples[0].mTime))
     {
@@ -246,16 +284,7 @@ void KeyframedValue<T>::ComputeValue(void* pOutput, PlaybackController*, float x
         Store(output, mSamples[n - 1].mValue, contribution);
         return;
     }
-    const int32_t lo = FindSegment(x);
-    const Sample& a = mSamples[lo];
-    const Sample& b = mSamples[lo + 1];
-    const float u = (x - a.mTime) * a.mRecipTimeToNextSample;
-    if (a.mTangentMode == eTangentKnot && (b.mTangentMode == eTangentKnot || b.mTangentMode == eTangentStepped))
-        Store(output, Rules::Interpolate(a.mValue, b.mValue, u), contribution);
-    else if (a.mTangentMode == eTangentStepped)
-        Store(output, a.mValue, contribution);
-    else
-        Store(output, Rules::Spline(LeftOuterPoint(lo), a.mValue, b.mValue, RightOuterPoint(lo + 1), u), contribution);
+    Store(output, SegmentValue(FindSegmentKey(x), x), contribution);
 }
 
 template <class T>

@@ -595,9 +595,15 @@ MetaClassDescription* MetaDetail::BuildDescription(MetaClassDescription* pDescri
             break;
         if (holder == token)
         {
-            // A builder asked for its own type: a cycle in the described types. The description
-            // answered is the unfinished one.
-            ENGINE_ASSERT(!"a description's builder asked for its own description");
+            // A builder asked for its own type: a cycle in the described types. Debug builds stop
+            // here, naming the type when its builder has named it already; others answer the
+            // unfinished description.
+#if ENGINE_ASSERTS_ENABLED
+            char message[256];
+            std::snprintf(message, sizeof(message), "the builder of %s asked for its own description",
+                          pDescription->mpTypeInfoName != nullptr ? pDescription->mpTypeInfoName : "an unnamed type");
+            EngineAssertFailed(message, __FILE__, __LINE__);
+#endif
             return pDescription;
         }
         if (++failures > 1000)
