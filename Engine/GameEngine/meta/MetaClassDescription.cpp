@@ -315,7 +315,8 @@ void MetaClassDescription::Insert()
         gpRegistryHead = this;
         IndexDescription(this);
     }
-    __atomic_fetch_or(&mFlags, static_cast<uint32_t>(eFlag_Initialised), __ATOMIC_RELEASE);
+    mFlags |= eFlag_Initialised;
+    __atomic_store_n(&mPublished, 1u, __ATOMIC_RELEASE);
 }
 
 // --- Operations and members ------------------------------------------------------------------------

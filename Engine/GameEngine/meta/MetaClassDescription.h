@@ -182,7 +182,7 @@ public:
     // True once the description is complete and registered (acquire: every field is visible).
     bool IsInitialised() const
     {
-        return (__atomic_load_n(&mFlags, __ATOMIC_ACQUIRE) & eFlag_Initialised) != 0;
+        return __atomic_load_n(&mPublished, __ATOMIC_ACQUIRE) != 0;
     }
 
     // Names the description: stores the (already normalised) name and its hash. A null name leaves
@@ -248,6 +248,9 @@ public:
     MetaClassDescription* mpNext = nullptr;
     const MetaObjectFunctions* mpVTable = nullptr;
     void* mpSerializeAccelerator = nullptr;
+    // Set (release) once the description is complete, after eFlag_Initialised. Readers that find the
+    // description unfinished test this word, never mFlags, which its builder is still writing.
+    uint32_t mPublished = 0;
 };
 
 // The description whose name hash equals `hash` (a Symbol's value), or null, through an index of
