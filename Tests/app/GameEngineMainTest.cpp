@@ -12,6 +12,7 @@
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/EnginePlatformSteps.h"
 #include "app/shell/MessageLoop.h"
+#include "script/ScriptManager.h"
 #include "app/shell/UnattendedRun.h"
 #include "core/math/Vector2.h"
 #include "core/thread/VHPlatform.h"
@@ -86,8 +87,11 @@ UnattendedRunOptions FixedFrames(int64_t frames)
 TEST_F(GameEngineMainTest, ProjectScriptThenBootScriptThenTheFrameLimit)
 {
     UnattendedRun::Start(FixedFrames(5));
+    const uint32_t boots = GetScriptBootCount();
     EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitLimit);
     EXPECT_EQ(Out(), "project\nboot false\n");
+    // The game-data mount, the initialisation and the first frame each boot scripting once.
+    EXPECT_EQ(GetScriptBootCount() - boots, 3u);
     EXPECT_FALSE(GameEngine::IsInitialized());
     EXPECT_EQ(UnattendedRun::GetFrameCount(), 5);
 }
@@ -266,7 +270,9 @@ TEST_F(GameEngineMainTest, RestartInPlaceRunsBothScriptsAgainAndKeepsTheResetWor
     UnattendedRun::Start(FixedFrames(0));
     gPasses = 0;
     SetMessageLoopPassHook(&RestartOnThirdPassOfFirstLife);
+    const uint32_t boots = GetScriptBootCount();
     EXPECT_EQ(GameEngine::Main(nullptr), UnattendedRun::kExitLimit);
+    EXPECT_EQ(GetScriptBootCount() - boots, 6u);
     EXPECT_EQ(Out(), "project\nboot false\nproject\nboot false\n");
     EXPECT_EQ(GameEngine::GetResetCode() & GameEngine::kResetReasonMask, GameEngine::kResetRequested);
     EXPECT_TRUE(GameEngine::GetResetUserBit(5));

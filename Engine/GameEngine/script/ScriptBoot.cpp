@@ -109,8 +109,19 @@ void UnbindRecordScriptObject(HandleObjectInfo* pRecord)
 
 } // namespace
 
+namespace
+{
+uint32_t sScriptBootCount = 0;
+} // namespace
+
+uint32_t GetScriptBootCount()
+{
+    return sScriptBootCount;
+}
+
 void BootScripting(bool runSystemFile, bool runEngineScript)
 {
+    ++sScriptBootCount;
     ShutdownScripting();
     ScriptManagerState& state = GetScriptManagerState();
     LuaSmallBlockPool::Create();

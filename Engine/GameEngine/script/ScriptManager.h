@@ -24,6 +24,8 @@ class ScriptThread;
 // installs the makers of script delegates in the callback rings and the memory reclaim's way to the
 // collector.
 void BootScripting(bool runSystemFile, bool runEngineScript);
+// How many times BootScripting has run in this process (a diagnostic of the engine's life cycle).
+uint32_t GetScriptBootCount();
 // Tears the state down with everything that belongs to it; safe without a state.
 void ShutdownScripting();
 // The engine stops: ShutdownScripting, then what outlives a restart goes too (the engine
