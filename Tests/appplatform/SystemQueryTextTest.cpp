@@ -36,6 +36,9 @@ TEST(SystemErrorText, SystemErrorsUseTheSystemMessages)
     EXPECT_STREQ(FormatSystemErrorText(ENOENT).c_str(), std::strerror(ENOENT));
     errno = EACCES;
     EXPECT_STREQ(FormatSystemErrorText(0).c_str(), std::strerror(EACCES));
+    errno = ENOTDIR;
+    EXPECT_STREQ(ReportLastError().c_str(), std::strerror(ENOTDIR));
+    EXPECT_EQ(errno, ENOTDIR);
 }
 
 TEST(LocaleQueries, LanguageIndexOfTheLocale)

@@ -22,3 +22,11 @@ String FormatSystemErrorText(int32_t code)
     const char* text = strerror_r(number, buffer, sizeof(buffer));
     return String(text);
 }
+
+String ReportLastError()
+{
+    const int lastError = errno;
+    String text = FormatSystemErrorText(0);
+    errno = lastError;
+    return text;
+}

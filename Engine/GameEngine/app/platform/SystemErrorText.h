@@ -13,3 +13,6 @@
 String ErrorTextFromHResult(uint32_t code);
 // The system's message for an error number; 0 stands for the calling thread's last error (errno).
 String FormatSystemErrorText(int32_t code);
+// What a failed program start reports: the text of the calling thread's last error, which is shown
+// nowhere; the last error itself is left as it was.
+String ReportLastError();
