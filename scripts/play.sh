@@ -20,6 +20,8 @@ game="/tmp/gameengine-play-$(id -u)/game"
 rm -rf "$game"
 build/default/MakeE2EData "$game" >/dev/null || exit 1
 
+started="$game.started"
+touch "$started"
 build/default/engine --data "$game" --fixed-step 0.0333333 --frame-limit "$frames" --watchdog 30
 code=$?
 
@@ -27,6 +29,10 @@ echo "--- out.txt"
 cat "$game/out.txt" 2>/dev/null || echo "(none)"
 echo "--- exit code: $code (0 quit, 1 fatal start-up error, 2 limit reached, 3 watchdog)"
 # The user location (under the documents folder) holds the preferences the engine saves at shutdown.
-echo "--- preferences: ${HOME:-/tmp}/Documents/Varnholt Games/<project>/prefs.prop (or the documents folder of user-dirs.dirs)"
+docs=$(xdg-user-dir DOCUMENTS 2>/dev/null || true)
+[ -n "$docs" ] && [ "$docs" != "${HOME:-}" ] || docs="${HOME:-/tmp}/Documents"
+prefs=$(find "$docs/Varnholt Games" -name prefs.prop -newer "$started" 2>/dev/null | head -n 1)
+echo "--- preferences: ${prefs:-(none written under $docs/Varnholt Games)}"
+rm -f "$started"
 # A run that ends at its frame limit is a success for this script.
 [ "$code" -eq 0 ] || [ "$code" -eq 2 ]
