@@ -74,14 +74,7 @@ void ResetSystemHardwareOfPlatform()
         platform->ResetSystemHardware();
 }
 
-struct EnginePrefsStepRow
-{
-    EngineStepTable table;
-    const char* id;
-    bool (*function)();
-};
-
-const EnginePrefsStepRow kEnginePrefsSteps[] = {
+const EngineStepFill kEnginePrefsSteps[] = {
     {EngineStepTable::Initialize, "36", &StepCreateUserLocation},
     {EngineStepTable::Initialize, "37", &StepCreateTempLocations},
     {EngineStepTable::Initialize, "38", &StepLoadUserPrefs},
@@ -97,9 +90,7 @@ const EnginePrefsStepRow kEnginePrefsSteps[] = {
 
 bool InstallEnginePrefs()
 {
-    bool all = true;
-    for (const EnginePrefsStepRow& row : kEnginePrefsSteps)
-        all = FillEngineStep(row.table, row.id, row.function) && all;
+    const bool all = FillEngineSteps(kEnginePrefsSteps);
     EngineControl& control = GetEngineControl();
     control.postQuit = &GameEngine::RequestQuit;
     control.setResetFlags = &GameEngine::SetResetFlags;

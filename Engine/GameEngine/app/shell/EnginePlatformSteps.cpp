@@ -48,14 +48,7 @@ constexpr char kUserLocationName[] = "<User>/";
 constexpr char kTempLocationName[] = "<Temp>/";
 constexpr char kDiskCacheLocationName[] = "<DiskCache>/";
 
-struct EnginePlatformStepRow
-{
-    EngineStepTable table;
-    const char* id;
-    bool (*function)();
-};
-
-const EnginePlatformStepRow kEnginePlatformSteps[] = {
+const EngineStepFill kEnginePlatformSteps[] = {
     {EngineStepTable::Initialize, "16", &EngineStepCall<&Platform::Create>},
     {EngineStepTable::Initialize, "33", &PlatformStep<&VHPlatform::MountWorkingDirectory>},
     {EngineStepTable::Initialize, "35", &EngineStepCall<&Platform::LoadPlatformData>},
@@ -70,9 +63,7 @@ const EnginePlatformStepRow kEnginePlatformSteps[] = {
 
 bool InstallEnginePlatform()
 {
-    bool all = true;
-    for (const EnginePlatformStepRow& row : kEnginePlatformSteps)
-        all = FillEngineStep(row.table, row.id, row.function) && all;
+    const bool all = FillEngineSteps(kEnginePlatformSteps);
     FrameTimer::SetSuspendedQuery(&IsPlatformSuspended);
     Platform::SetEngineResetHooks(&GameEngine::RequestReset, &GameEngine::IsResetRequested);
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();

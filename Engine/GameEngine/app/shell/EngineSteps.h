@@ -47,6 +47,22 @@ void SetEngineStepTraceHook(EngineStepTraceHook hook);
 // left empty. Null empties it again.
 bool FillEngineStep(EngineStepTable table, const char* id, bool (*function)());
 
+// An owner's rows, filled together: true when every one was filled.
+struct EngineStepFill
+{
+    EngineStepTable table;
+    const char* id;
+    bool (*function)();
+};
+template <size_t Count>
+bool FillEngineSteps(const EngineStepFill (&rows)[Count])
+{
+    bool all = true;
+    for (const EngineStepFill& row : rows)
+        all = FillEngineStep(row.table, row.id, row.function) && all;
+    return all;
+}
+
 // Row helpers: a call whose result the table does not use, and the stand-in of an owner that is not
 // built yet.
 template <auto Function>
