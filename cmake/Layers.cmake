@@ -14,6 +14,9 @@ function(engine_layer name)
     list(PREPEND visible ${ENGINE_LAYER_DIRS_${LAYER_BELOW}})
   endif()
   set(ENGINE_LAYER_DIRS_${name} ${visible} CACHE INTERNAL "folders visible to layer ${name}")
+  # The layers in the order they were declared, bottom first (builds that test only the lower
+  # layers compare positions in it).
+  set_property(GLOBAL APPEND PROPERTY ENGINE_LAYER_ORDER ${name})
 
   set(root ${CMAKE_BINARY_DIR}/layers/${name})
   file(REMOVE_RECURSE ${root})

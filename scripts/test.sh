@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#  - every test case runs under AddressSanitizer and UndefinedBehaviorSanitizer, and so does every
-#    benchmark, once for a moment, so that none rots (scripts/bench.sh measures them optimised);
-#  - the threaded test cases (CTest label "threaded") run again under ThreadSanitizer, which compiles
+#  - every test case, and every benchmark once for a moment so that none rots (scripts/bench.sh
+#    measures them optimised), in a debug build with the engine's assertions on;
+#  - the foundation's test cases (core to the script host, which every game file and script passes
+#    through) again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#  - the threaded test cases (CTest label "threaded") again under ThreadSanitizer, which compiles
 #    only the test files that define them.
 # Each test case is a CTest test of its own, run in a random order with a time limit. ccache keeps
 # a second run, or a fresh clone on the same machine, quick.
@@ -17,7 +19,7 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 jobs=$(nproc 2>/dev/null || echo 2)
 
-for preset in ci-sanitize ci-tsan; do
+for preset in ci ci-sanitize ci-tsan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
