@@ -7,8 +7,10 @@
 //
 // Scenes are not counted (Ptr<Scene> keeps nothing alive). Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 
@@ -25,6 +27,7 @@
 #include "scene/Agent.h"
 #include "scene/AgentModules.h"
 #include "scene/CameraLayer.h"
+#include "scene/SceneKeyValues.h"
 #include "scene/SceneRenderRecords.h"
 
 class HandleObjectInfo;
@@ -40,7 +43,7 @@ struct SceneAgentInfo : public ListNode<SceneAgentInfo>
     Handle<PropertySet> mhRuntimeProps;
 };
 
-class Scene : public WeakPointerID, public ListNode<Scene>
+class Scene : public WeakPointerID, public ListNode<Scene>, public SceneKeyValues
 {
 public:
     using AgentInfo = SceneAgentInfo;
@@ -217,10 +220,34 @@ public:
     // The frame was built: bits may be pushed again.
     void EndRenderFrame();
 
+    // --- Managers, viewports, render-texture listeners, focus (SceneRenderManagers.cpp) ------------------
+    // Made on first request and owned by the scene.
+    LightManager* GetLightManager();
+    LightManager* GetLightManagerIfAny() const { return mpLightManager.get(); }
+    ParticleManager* GetParticleManager();
+
     uint32_t mRenderDirtyDone = 0;
     int32_t mRenderObjectFeatureCounts[2] = {0, 0};
     int32_t miShadowLayerSingleBits = 0;
     bool mbShadowLayersDirty = true;
+
+    // --- Property keys (SceneKeys.cpp, SceneKeyQueries.cpp) ----------------------------------------------
+    // The setter of key row `Row`: stores the value by the row's rule.
+    template <size_t Row, class Arg>
+    void OnSceneKey(Arg value);
+    // The colour effect: the camera's override while it is on, else the scene's keys.
+    bool IsColorEffectEnabled() const { return mbFXColorEnabled || mbCameraColorOverride; }
+    const Color& GetColorEffectTint() const { return mbCameraColorOverride ? mCameraColorTint : mFXColorTint; }
+    float GetColorEffectOpacity() const { return mbCameraColorOverride ? mCameraColorOpacity : mFXColorOpacity; }
+    void SetCameraColorOverrideEnabled(bool bEnabled);
+    void SetCameraColorTint(const Color& tint) { mCameraColorTint = tint; }
+    void SetCameraColorOpacity(float opacity) { mCameraColorOpacity = opacity; }
+    // The agent sound is heard from: the key's agent, else the active camera's agent, else null.
+    Agent* GetAudioListenerAgent();
+    // The agent sound is placed relative to: the key's agent, else null.
+    Agent* GetAudioPlayerOriginAgent() const { return mpAudioPlayerOriginAgent.Get(); }
+    // The scene's running clock, kept below six hours.
+    float GetRenderTime() const { return mWrappedTime; }
 
     // Scenes whose agents are being added or removed over frames and are not active yet (or any
     // more) keep their agents out of the name index.
@@ -272,6 +299,8 @@ private:
     LinkedList<LightInstance> mLights;
     LinkedList<LightGroup> mLightGroups;
     std::vector<ShadowLayer> mShadowLayers;
+    std::unique_ptr<LightManager> mpLightManager;
+    std::unique_ptr<ParticleManager> mpParticleManager;
     LinkedList<CameraLayer> mCameraLayers; // head: newest
     WeakPtr<Camera> mCachedCamera;
     void RemoveCameraLayer(CameraLayer* pLayer);

@@ -54,3 +54,30 @@ struct ShadowLayer
 {
     std::set<LightInstance*> mLights;
 };
+
+// STAND-IN for the lighting subsystem's light manager: made for one scene on its first request.
+class LightManager
+{
+public:
+    explicit LightManager(Scene* pScene) : mpScene(pScene) {}
+
+    Scene* mpScene;
+};
+
+// STAND-IN for the particle subsystem's manager: made for one scene on its first request; it only
+// remembers the steps it was updated with.
+class ParticleManager
+{
+public:
+    explicit ParticleManager(Scene* pScene) : mpScene(pScene) {}
+
+    void Update(float dt)
+    {
+        mLastStep = dt;
+        ++mUpdateCount;
+    }
+
+    Scene* mpScene;
+    float mLastStep = 0.0f;
+    int32_t mUpdateCount = 0;
+};
