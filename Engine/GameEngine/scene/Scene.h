@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 
@@ -225,6 +226,28 @@ public:
     LightManager* GetLightManager();
     LightManager* GetLightManagerIfAny() const { return mpLightManager.get(); }
     ParticleManager* GetParticleManager();
+    // Steps the particle manager (when there is one) by the frame delta times the time scale while
+    // the scene is active, by 0 while it is not; a hidden scene's particles stay as they are.
+    void UpdateParticles(float frameDelta);
+
+    // Walks go from the oldest record to the newest.
+    void AddViewport(RenderObject_Viewport* pViewport) { mViewports.AddTail(pViewport); }
+    void RemoveViewport(RenderObject_Viewport* pViewport) { mViewports.Remove(pViewport); }
+    // Viewports whose agent is not hidden.
+    uint32_t CountVisibleViewports() const;
+    void AddRenderTextureListener(RenderTextureListener* pListener) { mRenderTextureListeners.AddTail(pListener); }
+    void RemoveRenderTextureListener(RenderTextureListener* pListener) { mRenderTextureListeners.Remove(pListener); }
+
+    // The meshes whose bounding spheres drive automatic focus.
+    void SetAutoFocusObject(RenderObject_Mesh* pMesh, bool bOn);
+    // The depth range the focus meshes inside the camera's frustum cover: near starts at the far
+    // clip and far at -1, so with no mesh inside they stay so. Either output may be null.
+    void GetAutoFocusDepthRange(const CameraFocusView& camera, float* pNear, float* pFar) const;
+
+    // Render queries combining scene keys with the render settings.
+    bool IsLightEnvBakeActive() const;
+    bool IsNPRLinesActive() const;
+    bool IsRenderFeature6Enabled() const;
 
     uint32_t mRenderDirtyDone = 0;
     int32_t mRenderObjectFeatureCounts[2] = {0, 0};
@@ -299,6 +322,9 @@ private:
     LinkedList<LightInstance> mLights;
     LinkedList<LightGroup> mLightGroups;
     std::vector<ShadowLayer> mShadowLayers;
+    LinkedList<RenderObject_Viewport> mViewports;
+    LinkedList<RenderTextureListener> mRenderTextureListeners;
+    std::set<RenderObject_Mesh*> mAutoFocusMeshes;
     std::unique_ptr<LightManager> mpLightManager;
     std::unique_ptr<ParticleManager> mpParticleManager;
     LinkedList<CameraLayer> mCameraLayers; // head: newest
