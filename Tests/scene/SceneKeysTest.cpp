@@ -118,7 +118,9 @@ TEST_F(SceneKeysTest, VectorKeysClampAndSignPerComponent)
     const Case cases[] = {
         {"FX Tonemap RGB Signs", Vector3(-1.0f, 0.0f, 1.0f), &Scene::mbFXTonemapRGBNegative, {true, false, false}},
         {"FX Tonemap RGB Signs", Vector3(2.0f, -3.0f, -0.5f), &Scene::mbFXTonemapRGBNegative, {false, true, true}},
-        {"FX Tonemap RGB Far Signs", Vector3(0.0f, 0.0f, -1.0f), &Scene::mbFXTonemapRGBFarNegative,
+        {"FX Tonemap RGB Far Signs",
+         Vector3(0.0f, 0.0f, -1.0f),
+         &Scene::mbFXTonemapRGBFarNegative,
          {false, false, true}},
     };
     for (const Case& c : cases)
@@ -172,14 +174,14 @@ TEST_F(SceneKeysTest, SettingsThatShapeDrawingMarkTheRenderObjects)
         {"Ambient Color", [](SceneKeysTest& t) { t.Set("Ambient Color", Color(1, 0, 0, 1)); }, 0x8},
         {"Shadow Color", [](SceneKeysTest& t) { t.Set("Shadow Color", Color(1, 0, 0, 1)); }, 0x0},
         {"FX Color Enabled", [](SceneKeysTest& t) { t.Set("FX Color Enabled", true); }, 0x20},
-        {"FX Ambient Occlusion Enabled", [](SceneKeysTest& t) { t.Set("FX Ambient Occlusion Enabled", true); },
-         0x8},
+        {"FX Ambient Occlusion Enabled", [](SceneKeysTest& t) { t.Set("FX Ambient Occlusion Enabled", true); }, 0x8},
         {"LightEnv Bake Enabled", [](SceneKeysTest& t) { t.Set("LightEnv Bake Enabled", true); }, 0x28},
-        {"LightEnv Reflection Intensity", [](SceneKeysTest& t) { t.Set("LightEnv Reflection Intensity", 2.0f); },
-         0x1},
+        {"LightEnv Reflection Intensity", [](SceneKeysTest& t) { t.Set("LightEnv Reflection Intensity", 2.0f); }, 0x1},
         {"LightEnv Tint", [](SceneKeysTest& t) { t.Set("LightEnv Tint", Color(0, 1, 0, 1)); }, 0x88},
         {"LightEnv Reflection Texture",
-         [&texture](SceneKeysTest& t) { t.Set("LightEnv Reflection Texture", static_cast<const HandleBase&>(texture)); },
+         [&texture](SceneKeysTest& t) {
+             t.Set("LightEnv Reflection Texture", static_cast<const HandleBase&>(texture));
+         },
          0x21},
         {"Specular Color Multiplier", [](SceneKeysTest& t) { t.Set("Specular Color Multiplier", 3.0f); }, 0x8},
         {"FX Brush Outline Enable", [](SceneKeysTest& t) { t.Set("FX Brush Outline Enable", true); }, 0x20},
@@ -315,8 +317,12 @@ TEST_F(SceneKeysTest, OnlyTheScenesOwnAgentGetsTheRecord)
 TEST_F(SceneKeysTest, RowsWithoutTheirValueTypesStayUnbound)
 {
     const std::set<std::string> waiting = {
-        "Walk Boxes", "Footstep Walk Boxes", "Scene Audio: Snapshot Suite", "Scene Audio: Reverb Definition",
-        "Scene Audio Reverb", "Scene Audio Event Banks",
+        "Walk Boxes",
+        "Footstep Walk Boxes",
+        "Scene Audio: Snapshot Suite",
+        "Scene Audio: Reverb Definition",
+        "Scene Audio Reverb",
+        "Scene Audio Event Banks",
     };
     std::set<std::string> names;
     std::set<std::string> unbound;

@@ -208,11 +208,11 @@ TEST_F(SceneRenderQueryTest, LinesAndBrushEffectsNeedTheirFeatures)
     const auto npr = [](const Scene& s) { return s.IsNPRLinesActive(); };
     const auto brush = [](const Scene& s) { return s.IsRenderFeature6Enabled(); };
     const Case cases[] = {
-        {0, 13, true, false, lines, npr, true},     {0, 13, true, true, lines, npr, false},
-        {0, 13, false, false, lines, npr, false},   {0, 13, true, false, noKeys, npr, false},
-        {1, 13, true, false, lines, npr, false},    {1, 6, true, false, outline, brush, true},
-        {1, 6, true, false, dof, brush, true},      {1, 6, true, false, noKeys, brush, false},
-        {1, 6, true, true, outline, brush, false},  {0, 6, false, false, outline, brush, false},
+        {0, 13, true, false, lines, npr, true},    {0, 13, true, true, lines, npr, false},
+        {0, 13, false, false, lines, npr, false},  {0, 13, true, false, noKeys, npr, false},
+        {1, 13, true, false, lines, npr, false},   {1, 6, true, false, outline, brush, true},
+        {1, 6, true, false, dof, brush, true},     {1, 6, true, false, noKeys, brush, false},
+        {1, 6, true, true, outline, brush, false}, {0, 6, false, false, outline, brush, false},
     };
     for (const Case& c : cases)
     {

@@ -31,6 +31,9 @@ void SetupSceneModule(Agent* pAgent);
 bool InstallSceneModuleSetup();
 void RemoveSceneModuleSetup();
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<SceneInstData>) { return "SceneInstData"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<SceneInstData>)
+{
+    return "SceneInstData";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<SceneInstData>();

@@ -4,6 +4,7 @@
 #include "scene/SceneKeys.h"
 
 #include <array>
+#include <type_traits>
 #include <utility>
 
 #include "core/object/FunctionBase.h"
@@ -36,74 +37,67 @@ struct SceneKeyEntry
     SceneAudioBus mBus = SceneAudioBus::Count;
 };
 
-constexpr SceneKeyEntry KeyRow(const char* name, KeyType type, KeyRule rule, uint32_t mask = 0, bool presentOnly = false)
+constexpr SceneKeyEntry KeyRow(const char* name, KeyType type, KeyRule rule, uint32_t mask = 0,
+                               bool presentOnly = false)
 {
     SceneKeyEntry entry;
     entry.mRow = {name, type, rule, mask, presentOnly};
     return entry;
 }
 
-constexpr SceneKeyEntry SceneKey(const char* name, Color Scene::*field, KeyRule rule = KeyRule::Plain, uint32_t mask = 0)
+// A row storing into a field of the scene; the field's type gives the row's value type.
+template <class Field, class Owner>
+constexpr SceneKeyEntry SceneKey(const char* name, Field Owner::*field, KeyRule rule = KeyRule::Plain,
+                                 uint32_t mask = 0)
 {
-    SceneKeyEntry entry = KeyRow(name, KeyType::Color, rule, mask);
-    entry.mpColor = field;
-    return entry;
-}
-
-constexpr SceneKeyEntry SceneKey(const char* name, float Scene::*field, KeyRule rule = KeyRule::Plain, uint32_t mask = 0)
-{
-    SceneKeyEntry entry = KeyRow(name, KeyType::Float, rule, mask);
-    entry.mpFloat = field;
-    return entry;
-}
-
-constexpr SceneKeyEntry SceneKey(const char* name, bool Scene::*field, KeyRule rule = KeyRule::Plain, uint32_t mask = 0)
-{
-    SceneKeyEntry entry = KeyRow(name, KeyType::Bool, rule, mask);
-    entry.mpBool = field;
-    return entry;
-}
-
-constexpr SceneKeyEntry SceneKey(const char* name, int32_t Scene::*field, KeyRule rule = KeyRule::Plain)
-{
-    SceneKeyEntry entry = KeyRow(name, KeyType::Int, rule);
-    entry.mpInt = field;
-    return entry;
-}
-
-constexpr SceneKeyEntry SceneKey(const char* name, uint32_t Scene::*field)
-{
-    SceneKeyEntry entry = KeyRow(name, KeyType::UInt, KeyRule::Plain);
-    entry.mpUInt = field;
-    return entry;
-}
-
-constexpr SceneKeyEntry SceneKey(const char* name, Vector3 Scene::*field)
-{
-    SceneKeyEntry entry = KeyRow(name, KeyType::Vector3, KeyRule::ClampAtZero);
-    entry.mpVector = field;
-    return entry;
-}
-
-constexpr SceneKeyEntry SceneKey(const char* name, bool (Scene::*field)[3])
-{
-    SceneKeyEntry entry = KeyRow(name, KeyType::Vector3, KeyRule::Sign);
-    entry.mpSigns = field;
-    return entry;
-}
-
-constexpr SceneKeyEntry SceneKey(const char* name, Handle<QXTexture> Scene::*field, KeyRule rule = KeyRule::Plain,
-                            uint32_t mask = 0)
-{
-    SceneKeyEntry entry = KeyRow(name, KeyType::Handle, rule, mask);
-    entry.mpTexture = field;
-    return entry;
-}
-
-constexpr SceneKeyEntry SceneKey(const char* name, Handle<LightProbeData> Scene::*field, KeyRule rule, uint32_t mask)
-{
-    SceneKeyEntry entry = KeyRow(name, KeyType::Handle, rule, mask);
-    entry.mpProbe = field;
+    Field Scene::*member = field;
+    SceneKeyEntry entry;
+    if constexpr (std::is_same_v<Field, Color>)
+    {
+        entry = KeyRow(name, KeyType::Color, rule, mask);
+        entry.mpColor = member;
+    }
+    else if constexpr (std::is_same_v<Field, float>)
+    {
+        entry = KeyRow(name, KeyType::Float, rule, mask);
+        entry.mpFloat = member;
+    }
+    else if constexpr (std::is_same_v<Field, bool>)
+    {
+        entry = KeyRow(name, KeyType::Bool, rule, mask);
+        entry.mpBool = member;
+    }
+    else if constexpr (std::is_same_v<Field, int32_t>)
+    {
+        entry = KeyRow(name, KeyType::Int, rule, mask);
+        entry.mpInt = member;
+    }
+    else if constexpr (std::is_same_v<Field, uint32_t>)
+    {
+        entry = KeyRow(name, KeyType::UInt, rule, mask);
+        entry.mpUInt = member;
+    }
+    else if constexpr (std::is_same_v<Field, Vector3>)
+    {
+        entry = KeyRow(name, KeyType::Vector3, rule, mask);
+        entry.mpVector = member;
+    }
+    else if constexpr (std::is_same_v<Field, bool[3]>)
+    {
+        entry = KeyRow(name, KeyType::Vector3, rule, mask);
+        entry.mpSigns = member;
+    }
+    else if constexpr (std::is_same_v<Field, Handle<QXTexture>>)
+    {
+        entry = KeyRow(name, KeyType::Handle, rule, mask);
+        entry.mpTexture = member;
+    }
+    else
+    {
+        static_assert(std::is_same_v<Field, Handle<LightProbeData>>, "a scene key field of another type");
+        entry = KeyRow(name, KeyType::Handle, rule, mask);
+        entry.mpProbe = member;
+    }
     return entry;
 }
 
@@ -196,21 +190,22 @@ constexpr SceneKeyEntry kSceneKeys[] = {
     SceneKey("FX Tonemap Far Filmic Pivot", &Scene::mFXTonemapFarFilmicPivot, KeyRule::ClampAtZero),
     SceneKey("FX Tonemap Far Filmic Shoulder Intensity", &Scene::mFXTonemapFarFilmicShoulder, KeyRule::ClampAtZero),
     SceneKey("FX Tonemap Far Filmic Toe Intensity", &Scene::mFXTonemapFarFilmicToe, KeyRule::ClampAtZero),
-    WithKeyType(SceneKey("FX Tonemap Far Filmic Sign", &Scene::mbFXTonemapFarFilmicNegative, KeyRule::Sign), KeyType::Float),
+    WithKeyType(SceneKey("FX Tonemap Far Filmic Sign", &Scene::mbFXTonemapFarFilmicNegative, KeyRule::Sign),
+                KeyType::Float),
     SceneKey("FX Tonemap RGB Enabled", &Scene::mbFXTonemapRGBEnabled),
     SceneKey("FX Tonemap RGB DOF Enabled", &Scene::mbFXTonemapRGBDOFEnabled),
-    SceneKey("FX Tonemap RGB Black Points", &Scene::mFXTonemapRGBBlackPoints),
-    SceneKey("FX Tonemap RGB White Points", &Scene::mFXTonemapRGBWhitePoints),
-    SceneKey("FX Tonemap RGB Pivots", &Scene::mFXTonemapRGBPivots),
-    SceneKey("FX Tonemap RGB Shoulder Intensities", &Scene::mFXTonemapRGBShoulders),
-    SceneKey("FX Tonemap RGB Toe Intensities", &Scene::mFXTonemapRGBToes),
-    SceneKey("FX Tonemap RGB Signs", &Scene::mbFXTonemapRGBNegative),
-    SceneKey("FX Tonemap RGB Far Black Points", &Scene::mFXTonemapRGBFarBlackPoints),
-    SceneKey("FX Tonemap RGB Far White Points", &Scene::mFXTonemapRGBFarWhitePoints),
-    SceneKey("FX Tonemap RGB Far Pivots", &Scene::mFXTonemapRGBFarPivots),
-    SceneKey("FX Tonemap RGB Far Shoulder Intensities", &Scene::mFXTonemapRGBFarShoulders),
-    SceneKey("FX Tonemap RGB Far Toe Intensities", &Scene::mFXTonemapRGBFarToes),
-    SceneKey("FX Tonemap RGB Far Signs", &Scene::mbFXTonemapRGBFarNegative),
+    SceneKey("FX Tonemap RGB Black Points", &Scene::mFXTonemapRGBBlackPoints, KeyRule::ClampAtZero),
+    SceneKey("FX Tonemap RGB White Points", &Scene::mFXTonemapRGBWhitePoints, KeyRule::ClampAtZero),
+    SceneKey("FX Tonemap RGB Pivots", &Scene::mFXTonemapRGBPivots, KeyRule::ClampAtZero),
+    SceneKey("FX Tonemap RGB Shoulder Intensities", &Scene::mFXTonemapRGBShoulders, KeyRule::ClampAtZero),
+    SceneKey("FX Tonemap RGB Toe Intensities", &Scene::mFXTonemapRGBToes, KeyRule::ClampAtZero),
+    SceneKey("FX Tonemap RGB Signs", &Scene::mbFXTonemapRGBNegative, KeyRule::Sign),
+    SceneKey("FX Tonemap RGB Far Black Points", &Scene::mFXTonemapRGBFarBlackPoints, KeyRule::ClampAtZero),
+    SceneKey("FX Tonemap RGB Far White Points", &Scene::mFXTonemapRGBFarWhitePoints, KeyRule::ClampAtZero),
+    SceneKey("FX Tonemap RGB Far Pivots", &Scene::mFXTonemapRGBFarPivots, KeyRule::ClampAtZero),
+    SceneKey("FX Tonemap RGB Far Shoulder Intensities", &Scene::mFXTonemapRGBFarShoulders, KeyRule::ClampAtZero),
+    SceneKey("FX Tonemap RGB Far Toe Intensities", &Scene::mFXTonemapRGBFarToes, KeyRule::ClampAtZero),
+    SceneKey("FX Tonemap RGB Far Signs", &Scene::mbFXTonemapRGBFarNegative, KeyRule::Sign),
     SceneKey("FX Bloom Threshold", &Scene::mFXBloomThreshold),
     SceneKey("FX Bloom Intensity", &Scene::mFXBloomIntensity),
     SceneKey("FX Ambient Occlusion Enabled", &Scene::mbFXAmbientOcclusionEnabled, KeyRule::Dirty, 0x8),
@@ -316,17 +311,61 @@ constexpr size_t kSceneKeyCount = sizeof(kSceneKeys) / sizeof(kSceneKeys[0]);
 // The argument type of a row's setter.
 template <KeyType T>
 struct SceneKeyArgument;
-template <> struct SceneKeyArgument<KeyType::Color> { using Arg = const Color&; };
-template <> struct SceneKeyArgument<KeyType::MutableColor> { using Arg = Color&; };
-template <> struct SceneKeyArgument<KeyType::String> { using Arg = const String&; };
-template <> struct SceneKeyArgument<KeyType::Int> { using Arg = int32_t; };
-template <> struct SceneKeyArgument<KeyType::UInt> { using Arg = uint32_t; };
-template <> struct SceneKeyArgument<KeyType::Bool> { using Arg = bool; };
-template <> struct SceneKeyArgument<KeyType::BoolRef> { using Arg = const bool&; };
-template <> struct SceneKeyArgument<KeyType::Float> { using Arg = float; };
-template <> struct SceneKeyArgument<KeyType::Vector3> { using Arg = const Vector3&; };
-template <> struct SceneKeyArgument<KeyType::Enum> { using Arg = int32_t; };
-template <> struct SceneKeyArgument<KeyType::Handle> { using Arg = const HandleBase&; };
+template <>
+struct SceneKeyArgument<KeyType::Color>
+{
+    using Arg = const Color&;
+};
+template <>
+struct SceneKeyArgument<KeyType::MutableColor>
+{
+    using Arg = Color&;
+};
+template <>
+struct SceneKeyArgument<KeyType::String>
+{
+    using Arg = const String&;
+};
+template <>
+struct SceneKeyArgument<KeyType::Int>
+{
+    using Arg = int32_t;
+};
+template <>
+struct SceneKeyArgument<KeyType::UInt>
+{
+    using Arg = uint32_t;
+};
+template <>
+struct SceneKeyArgument<KeyType::Bool>
+{
+    using Arg = bool;
+};
+template <>
+struct SceneKeyArgument<KeyType::BoolRef>
+{
+    using Arg = const bool&;
+};
+template <>
+struct SceneKeyArgument<KeyType::Float>
+{
+    using Arg = float;
+};
+template <>
+struct SceneKeyArgument<KeyType::Vector3>
+{
+    using Arg = const Vector3&;
+};
+template <>
+struct SceneKeyArgument<KeyType::Enum>
+{
+    using Arg = int32_t;
+};
+template <>
+struct SceneKeyArgument<KeyType::Handle>
+{
+    using Arg = const HandleBase&;
+};
 
 // --- Store rules, one overload per value type -----------------------------------------------------
 
@@ -382,9 +421,7 @@ void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry& entry, bool value)
         else
             scene.mSceneFlags.Clear(0x1);
         return;
-    case KeyRule::Dirty:
-        StoreSceneKeyWhenChanged(scene, scene.*entry.mpBool, value, entry.mRow.mDirtyMask);
-        return;
+    case KeyRule::Dirty: StoreSceneKeyWhenChanged(scene, scene.*entry.mpBool, value, entry.mRow.mDirtyMask); return;
     case KeyRule::LightEnvSwitch:
         if (scene.*entry.mpBool == value)
             return;
@@ -392,9 +429,7 @@ void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry& entry, bool value)
         scene.*entry.mpBool = value;
         scene.MarkRenderObjectsDirty(entry.mRow.mDirtyMask);
         return;
-    default:
-        scene.*entry.mpBool = value;
-        return;
+    default: scene.*entry.mpBool = value; return;
     }
 }
 
@@ -402,21 +437,13 @@ void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry& entry, float value)
 {
     switch (entry.mRow.mRule)
     {
-    case KeyRule::Dirty:
-        StoreSceneKeyWhenChanged(scene, scene.*entry.mpFloat, value, entry.mRow.mDirtyMask);
-        return;
-    case KeyRule::ClampAtZero:
-        scene.*entry.mpFloat = value < 0.0f ? 0.0f : value;
-        return;
-    case KeyRule::PositiveOrZero:
-        scene.*entry.mpFloat = value > 0.0f ? value : 0.0f;
-        return;
+    case KeyRule::Dirty: StoreSceneKeyWhenChanged(scene, scene.*entry.mpFloat, value, entry.mRow.mDirtyMask); return;
+    case KeyRule::ClampAtZero: scene.*entry.mpFloat = value < 0.0f ? 0.0f : value; return;
+    case KeyRule::PositiveOrZero: scene.*entry.mpFloat = value > 0.0f ? value : 0.0f; return;
     case KeyRule::AtLeastEpsilon:
         scene.*entry.mpFloat = value < kTonemapWhitePointMin ? kTonemapWhitePointMin : value;
         return;
-    case KeyRule::Sign:
-        scene.*entry.mpBool = value < 0.0f;
-        return;
+    case KeyRule::Sign: scene.*entry.mpBool = value < 0.0f; return;
     case KeyRule::TimeScale:
         // Playback controllers pick a changed scale up themselves once they keep one.
         if (scene.mTimeScale != value)
@@ -426,9 +453,7 @@ void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry& entry, float value)
         if (value >= 0.0f)
             SetSceneAudioVolume(entry.mBus, value);
         return;
-    default:
-        scene.*entry.mpFloat = value;
-        return;
+    default: scene.*entry.mpFloat = value; return;
     }
 }
 
@@ -453,9 +478,7 @@ void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry& entry, const HandleBa
                                         : static_cast<HandleBase&>(scene.*entry.mpProbe);
     switch (entry.mRow.mRule)
     {
-    case KeyRule::Dirty:
-        StoreSceneKeyWhenChanged(scene, field, value, entry.mRow.mDirtyMask);
-        return;
+    case KeyRule::Dirty: StoreSceneKeyWhenChanged(scene, field, value, entry.mRow.mDirtyMask); return;
     case KeyRule::LightEnvHandle:
         if (field == value)
             return;
@@ -463,9 +486,7 @@ void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry& entry, const HandleBa
         field = value;
         scene.MarkRenderObjectsDirty(entry.mRow.mDirtyMask);
         return;
-    default:
-        field = value;
-        return;
+    default: field = value; return;
     }
 }
 

@@ -18,37 +18,37 @@ class Scene;
 // The type a row's callback takes.
 enum class SceneKeyType : uint8_t
 {
-    Unbound,    // typed by a subsystem that is not built yet
-    Color,      // const Color&
+    Unbound,      // typed by a subsystem that is not built yet
+    Color,        // const Color&
     MutableColor, // Color& (the fog colour's setter takes it so)
-    String,     // const String&
-    Int,        // int32_t
-    UInt,       // uint32_t
-    Bool,       // bool
-    BoolRef,    // const bool&
-    Float,      // float
-    Vector3,    // const Vector3&
-    Enum,       // an enum wrapper's 32-bit value
-    Handle,     // const HandleBase& (texture and probe-data handles)
+    String,       // const String&
+    Int,          // int32_t
+    UInt,         // uint32_t
+    Bool,         // bool
+    BoolRef,      // const bool&
+    Float,        // float
+    Vector3,      // const Vector3&
+    Enum,         // an enum wrapper's 32-bit value
+    Handle,       // const HandleBase& (texture and probe-data handles)
 };
 
 // How a row stores a new value.
 enum class SceneKeyRule : uint8_t
 {
-    Plain,           // store
-    Dirty,           // when it differs: store and mark the render objects with the row's mask
-    ClampAtZero,     // negatives (per component) stored as 0
-    PositiveOrZero,  // anything not above 0 stored as 0
-    AtLeastEpsilon,  // below 0.000001 stored as 0.000001
-    Sign,            // stores whether the value (per component) is below 0
-    ActiveCamera,    // the cameras of the camera layers
-    RenderOrder,     // the scene's place in the open list
+    Plain,             // store
+    Dirty,             // when it differs: store and mark the render objects with the row's mask
+    ClampAtZero,       // negatives (per component) stored as 0
+    PositiveOrZero,    // anything not above 0 stored as 0
+    AtLeastEpsilon,    // below 0.000001 stored as 0.000001
+    Sign,              // stores whether the value (per component) is below 0
+    ActiveCamera,      // the cameras of the camera layers
+    RenderOrder,       // the scene's place in the open list
     SaveGameExclusion, // bit 0 of the scene flags
-    TimeScale,       // stored when it changes
-    AudioAgent,      // the scene's agent of that name, or none
-    AudioVolume,     // a process-wide bus volume; negatives ignored
-    LightEnvSwitch,  // when it changes: the light manager exists, then dirty
-    LightEnvHandle,  // when it differs: the light manager exists, store, dirty
+    TimeScale,         // stored when it changes
+    AudioAgent,        // the scene's agent of that name, or none
+    AudioVolume,       // a process-wide bus volume; negatives ignored
+    LightEnvSwitch,    // when it changes: the light manager exists, then dirty
+    LightEnvHandle,    // when it differs: the light manager exists, store, dirty
 };
 
 struct SceneKeyRow
