@@ -7,8 +7,11 @@
 //
 // Scenes are not counted (Ptr<Scene> keeps nothing alive). Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 
@@ -25,6 +28,7 @@
 #include "scene/Agent.h"
 #include "scene/AgentModules.h"
 #include "scene/CameraLayer.h"
+#include "scene/SceneKeyValues.h"
 #include "scene/SceneRenderRecords.h"
 
 class HandleObjectInfo;
@@ -40,7 +44,7 @@ struct SceneAgentInfo : public ListNode<SceneAgentInfo>
     Handle<PropertySet> mhRuntimeProps;
 };
 
-class Scene : public WeakPointerID, public ListNode<Scene>
+class Scene : public WeakPointerID, public ListNode<Scene>, public SceneKeyValues
 {
 public:
     using AgentInfo = SceneAgentInfo;
@@ -217,10 +221,56 @@ public:
     // The frame was built: bits may be pushed again.
     void EndRenderFrame();
 
+    // --- Managers, viewports, render-texture listeners, focus (SceneRenderManagers.cpp) ------------------
+    // Made on first request and owned by the scene.
+    LightManager* GetLightManager();
+    LightManager* GetLightManagerIfAny() const { return mpLightManager.get(); }
+    ParticleManager* GetParticleManager();
+    // Steps the particle manager (when there is one) by the frame delta times the time scale while
+    // the scene is active, by 0 while it is not; a hidden scene's particles stay as they are.
+    void UpdateParticles(float frameDelta);
+
+    // Walks go from the oldest record to the newest.
+    void AddViewport(RenderObject_Viewport* pViewport) { mViewports.AddTail(pViewport); }
+    void RemoveViewport(RenderObject_Viewport* pViewport) { mViewports.Remove(pViewport); }
+    // Viewports whose agent is not hidden.
+    uint32_t CountVisibleViewports() const;
+    void AddRenderTextureListener(RenderTextureListener* pListener) { mRenderTextureListeners.AddTail(pListener); }
+    void RemoveRenderTextureListener(RenderTextureListener* pListener) { mRenderTextureListeners.Remove(pListener); }
+
+    // The meshes whose bounding spheres drive automatic focus.
+    void SetAutoFocusObject(RenderObject_Mesh* pMesh, bool bOn);
+    // The depth range the focus meshes inside the camera's frustum cover: near starts at the far
+    // clip and far at -1, so with no mesh inside they stay so. Either output may be null.
+    void GetAutoFocusDepthRange(const CameraFocusView& camera, float* pNear, float* pFar) const;
+
+    // Render queries combining scene keys with the render settings.
+    bool IsLightEnvBakeActive() const;
+    bool IsNPRLinesActive() const;
+    bool IsRenderFeature6Enabled() const;
+
     uint32_t mRenderDirtyDone = 0;
     int32_t mRenderObjectFeatureCounts[2] = {0, 0};
     int32_t miShadowLayerSingleBits = 0;
     bool mbShadowLayersDirty = true;
+
+    // --- Property keys (SceneKeys.cpp, SceneKeyQueries.cpp) ----------------------------------------------
+    // The setter of key row `Row`: stores the value by the row's rule.
+    template <size_t Row, class Arg>
+    void OnSceneKey(Arg value);
+    // The colour effect: the camera's override while it is on, else the scene's keys.
+    bool IsColorEffectEnabled() const { return mbFXColorEnabled || mbCameraColorOverride; }
+    const Color& GetColorEffectTint() const { return mbCameraColorOverride ? mCameraColorTint : mFXColorTint; }
+    float GetColorEffectOpacity() const { return mbCameraColorOverride ? mCameraColorOpacity : mFXColorOpacity; }
+    void SetCameraColorOverrideEnabled(bool bEnabled);
+    void SetCameraColorTint(const Color& tint) { mCameraColorTint = tint; }
+    void SetCameraColorOpacity(float opacity) { mCameraColorOpacity = opacity; }
+    // The agent sound is heard from: the key's agent, else the active camera's agent, else null.
+    Agent* GetAudioListenerAgent();
+    // The agent sound is placed relative to: the key's agent, else null.
+    Agent* GetAudioPlayerOriginAgent() const { return mpAudioPlayerOriginAgent.Get(); }
+    // The scene's running clock, kept below six hours.
+    float GetRenderTime() const { return mWrappedTime; }
 
     // Scenes whose agents are being added or removed over frames and are not active yet (or any
     // more) keep their agents out of the name index.
@@ -272,6 +322,11 @@ private:
     LinkedList<LightInstance> mLights;
     LinkedList<LightGroup> mLightGroups;
     std::vector<ShadowLayer> mShadowLayers;
+    LinkedList<RenderObject_Viewport> mViewports;
+    LinkedList<RenderTextureListener> mRenderTextureListeners;
+    std::set<RenderObject_Mesh*> mAutoFocusMeshes;
+    std::unique_ptr<LightManager> mpLightManager;
+    std::unique_ptr<ParticleManager> mpParticleManager;
     LinkedList<CameraLayer> mCameraLayers; // head: newest
     WeakPtr<Camera> mCachedCamera;
     void RemoveCameraLayer(CameraLayer* pLayer);

@@ -155,5 +155,12 @@ bool Scene::UpdateShadowLayers()
 
 void Scene::EndRenderFrame()
 {
+    // STAND-IN: the stand-in camera keeps no view values, so none are carried into its previous frame.
+    for (RenderTextureListener* listener = mRenderTextureListeners.GetHead(); listener;)
+    {
+        RenderTextureListener* next = LinkedList<RenderTextureListener>::Next(listener);
+        listener->OnRenderFrameEnded();
+        listener = next;
+    }
     mRenderDirtyDone = 0;
 }

@@ -11,9 +11,13 @@
 #include <set>
 #include <vector>
 
+#include "core/geometry/Plane.h"
+#include "core/geometry/Sphere.h"
+#include "core/math/Matrix4.h"
 #include "core/object/ListNode.h"
 #include "core/text/Symbol.h"
 
+class Agent;
 class Scene;
 
 class RenderObjectInterface : public ListNode<RenderObjectInterface>
@@ -53,4 +57,68 @@ public:
 struct ShadowLayer
 {
     std::set<LightInstance*> mLights;
+};
+
+// STAND-IN for the lighting subsystem's light manager: made for one scene on its first request.
+class LightManager
+{
+public:
+    explicit LightManager(Scene* pScene) : mpScene(pScene) {}
+
+    Scene* mpScene;
+};
+
+// STAND-IN for the particle subsystem's manager: made for one scene on its first request; it only
+// remembers the steps it was updated with.
+class ParticleManager
+{
+public:
+    explicit ParticleManager(Scene* pScene) : mpScene(pScene) {}
+
+    void Update(float dt)
+    {
+        mLastStep = dt;
+        ++mUpdateCount;
+    }
+
+    Scene* mpScene;
+    float mLastStep = 0.0f;
+    int32_t mUpdateCount = 0;
+};
+
+// STAND-IN for the mesh render object, as far as automatic focus reads it: a render object with a
+// world-space bounding sphere.
+class RenderObject_Mesh : public RenderObjectInterface
+{
+public:
+    Sphere mWorldBoundingSphere;
+};
+
+// STAND-IN for the viewport render object's record in its scene: the agent it belongs to.
+class RenderObject_Viewport : public ListNode<RenderObject_Viewport>
+{
+public:
+    explicit RenderObject_Viewport(Agent* pAgent = nullptr) : mpAgent(pAgent) {}
+    virtual ~RenderObject_Viewport() = default;
+
+    Agent* mpAgent;
+};
+
+// STAND-IN for the lighting subsystem's render-texture listener: told when a rendered frame ends.
+class RenderTextureListener : public ListNode<RenderTextureListener>
+{
+public:
+    virtual ~RenderTextureListener() = default;
+    virtual void OnRenderFrameEnded() { ++mFramesEnded; }
+
+    int32_t mFramesEnded = 0;
+};
+
+// What automatic focus needs of a camera: its far clip, the six planes of its view-projection
+// frustum (a point inside has n.p + d >= 0 for each) and its view matrix (row vectors times matrix).
+struct CameraFocusView
+{
+    float mFarClip = 0.0f;
+    Plane mFrustum[6];
+    Matrix4 mView;
 };
