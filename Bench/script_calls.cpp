@@ -18,11 +18,16 @@ lua_State* BootedState()
     static const bool started = StartUpToScript();
     (void)started;
     if (GetLuaState() == nullptr)
-    {
         BootScripting(false, false);
-        luaL_dostring(GetLuaState(), "function Empty() end");
-    }
-    return GetLuaState();
+    // Other benchmarks in the program boot, restart and shut the script host down: the state may be
+    // one that never saw "Empty".
+    lua_State* L = GetLuaState();
+    lua_getglobal(L, "Empty");
+    const bool defined = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    if (!defined)
+        luaL_dostring(L, "function Empty() end");
+    return L;
 }
 
 // A script thread per call, destroyed by the thread update as the frame does it.
@@ -57,7 +62,11 @@ void BM_ProtectedCall_Engine(benchmark::State& state)
     for (auto _ : state)
     {
         lua_getglobal(L, "Empty");
-        benchmark::DoNotOptimize(ScriptManager::ProtectedCall(L, 0, 0));
+        if (!ScriptManager::ProtectedCall(L, 0, 0))
+        {
+            state.SkipWithError("the call failed");
+            break;
+        }
     }
 }
 BENCHMARK(BM_ProtectedCall_Engine);
@@ -68,7 +77,13 @@ void BM_ProtectedCall_LuaPcall(benchmark::State& state)
     for (auto _ : state)
     {
         lua_getglobal(L, "Empty");
-        benchmark::DoNotOptimize(lua_pcall(L, 0, 0, 0));
+        if (lua_pcall(L, 0, 0, 0) != LUA_OK)
+        {
+            // A failed call leaves its message: stop before the stack grows without bound.
+            lua_pop(L, 1);
+            state.SkipWithError("the call failed");
+            break;
+        }
     }
 }
 BENCHMARK(BM_ProtectedCall_LuaPcall);
