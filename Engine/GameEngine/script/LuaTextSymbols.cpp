@@ -7,7 +7,7 @@ namespace
 {
 // Lua interns texts up to this length; longer ones are rarely keys and are hashed every time.
 constexpr size_t kRememberedTextBytes = 40;
-constexpr size_t kRememberedTexts = 256;
+constexpr size_t kRememberedTexts = 128;
 
 struct RememberedText
 {
@@ -23,6 +23,7 @@ size_t SlotOfAddress(const char* text)
     const auto bits = reinterpret_cast<uintptr_t>(text);
     return ((bits >> 4) ^ (bits >> 12)) % kRememberedTexts;
 }
+
 // Keys are a few bytes long: a plain loop beats the library call.
 bool SameText(const char* a, const char* b, size_t length)
 {

@@ -4,7 +4,7 @@
 // over, and Lua keeps one copy of each short text at a fixed address while it lives, so the hashes
 // of recent texts are remembered by address. A remembered hash is used only when the text at the
 // address is still the same (Lua may have collected it and put another there), so the answer is
-// always Symbol's own. Main thread only: the memory belongs to the calling thread.
+// always Symbol's own. Each thread remembers its own texts.
 
 #include "core/text/Symbol.h"
 
