@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "PropertySetTestSupport.h"
 #include "containers/Set.h"
@@ -60,6 +61,69 @@ TEST(PropertySetParents, WalksStopAtTheDepthLimitWhenStoredParentsLoop)
     EXPECT_EQ(a.GetKeyValuePtr(Symbol("missing"), true), nullptr);
     EXPECT_FALSE(a.ExistKey(Symbol("missing"), true));
     EXPECT_GE(a.GetNumKeys(true), 0);
+}
+
+TEST(PropertySetParents, KeyInfoLookupsWalkChainsToTheDepthLimit)
+{
+    // A chain of sets with one parent each, the key in one of them: found with its owner while the
+    // owner is at most the depth limit up, else not at all.
+    const int length = PropertySet::kMaxParentDepth + 2;
+    std::unique_ptr<PropertySet[]> chain(new PropertySet[length]);
+    for (int i = 0; i + 1 < length; ++i)
+        ASSERT_TRUE(LinkParent(chain[i], chain[i + 1]));
+    const struct
+    {
+        int owner;
+        bool found;
+    } cases[] = {{0, true}, {1, true}, {3, true}, {PropertySet::kMaxParentDepth, true},
+                 {PropertySet::kMaxParentDepth + 1, false}};
+    for (const auto& c : cases)
+    {
+        const Symbol key(("k" + std::to_string(c.owner)).c_str());
+        chain[c.owner].SetKeyValue(key, c.owner);
+        PropertySet* owner = nullptr;
+        PropertySet::KeyInfo* info = chain[0].FindKeyInfo(key, PropertySet::eFind_WithParents, &owner);
+        EXPECT_EQ(info != nullptr, c.found) << c.owner;
+        EXPECT_EQ(owner, c.found ? &chain[c.owner] : nullptr) << c.owner;
+        if (c.found && info != nullptr)
+        {
+            EXPECT_EQ(*static_cast<int*>(info->mValue.GetValuePtr()), c.owner);
+        }
+    }
+}
+
+TEST(PropertySetParents, KeyInfoLookupsGoDepthFirstThroughChainsAndBranches)
+{
+    // child -> a, b; a -> a1 -> a2. Keys: "both" in a2 and b, "b" in b only, "mid" in a1.
+    PropertySet child, a, a1, a2, b;
+    ASSERT_TRUE(LinkParent(a1, a2));
+    ASSERT_TRUE(LinkParent(a, a1));
+    ASSERT_TRUE(LinkParent(child, a));
+    ASSERT_TRUE(LinkParent(child, b));
+    a2.SetKeyValue(Symbol("both"), 1);
+    b.SetKeyValue(Symbol("both"), 2);
+    b.SetKeyValue(Symbol("b"), 3);
+    a1.SetKeyValue(Symbol("mid"), 4);
+    const struct
+    {
+        const char* key;
+        PropertySet* from;
+        PropertySet* owner;
+    } cases[] = {{"both", &child, &a2}, {"b", &child, &b},   {"mid", &child, &a1}, {"both", &a, &a2},
+                 {"b", &a, nullptr},    {"absent", &child, nullptr}, {"mid", &a2, nullptr}};
+    for (const auto& c : cases)
+    {
+        PropertySet* owner = &child;
+        PropertySet::KeyInfo* info = c.from->FindKeyInfo(Symbol(c.key), PropertySet::eFind_WithParents, &owner);
+        EXPECT_EQ(owner, c.owner) << c.key;
+        EXPECT_EQ(info != nullptr, c.owner != nullptr) << c.key;
+    }
+
+    // Parents that name each other end the walk at the depth limit.
+    PropertySet x, y;
+    x.AppendUnlinkedParent(y.GetHandle());
+    y.AppendUnlinkedParent(x.GetHandle());
+    EXPECT_EQ(x.FindKeyInfo(Symbol("absent"), PropertySet::eFind_WithParents), nullptr);
 }
 
 TEST(PropertySetParents, MoveParentToFrontChangesWhichValueIsFound)

@@ -10,10 +10,14 @@
 #include "core/math/Vector3.h"
 #include "meta/ContainerInstantiations.h"
 #include "meta/MetaTypeDescriber.h"
+#include "script/LuaTextSymbols.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 TEST(LuaArguments, NumbersReadAsFloatsAndTruncatedIntegers)
 {
@@ -99,6 +103,39 @@ TEST(LuaArguments, SymbolsRoundTripAndReportOtherValues)
     EXPECT_TRUE(GetSymbolFromLua(lua.L, -1).IsEmpty());
     EXPECT_EQ(capture.TextsOf("ScriptError").size(), 2u);
     lua_settop(lua.L, 0);
+}
+
+TEST(LuaArguments, TextSymbolsAreTheSymbolsOfTheTextsWhereverTheyStand)
+{
+    // Asked twice, each text gives Symbol's hash: case folded, up to the first zero byte, remembered
+    // or not (longer than Lua's interned texts).
+    const std::string cases[] = {"speed",
+                                 "SPEED",
+                                 "",
+                                 std::string("a\0b", 3),
+                                 std::string(40, 'k'),
+                                 std::string(41, 'k'),
+                                 "Enable V-Sync"};
+    for (const std::string& text : cases)
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(SymbolOfLuaText(text.c_str(), text.size()), Symbol(text.c_str())) << text << " pass " << pass;
+
+    // Lua may collect a text and put another at its address: the new text gives its own hash, at
+    // the same length or another.
+    char slot[48] = {};
+    for (const char* text : {"alpha", "omega", "alphabet", "alpha", "OMEGA"})
+    {
+        std::strcpy(slot, text);
+        EXPECT_EQ(SymbolOfLuaText(slot, std::strlen(slot)), Symbol(text)) << text;
+    }
+
+    // More texts than are remembered, at distinct addresses, read back twice.
+    std::vector<std::string> many;
+    for (int i = 0; i < 1000; ++i)
+        many.push_back("key" + std::to_string(i));
+    for (int pass = 0; pass < 2; ++pass)
+        for (const std::string& text : many)
+            ASSERT_EQ(SymbolOfLuaText(text.c_str(), text.size()), Symbol(text.c_str())) << text << " pass " << pass;
 }
 
 TEST(LuaArguments, Vector3FromTextsTablesAndUserdata)

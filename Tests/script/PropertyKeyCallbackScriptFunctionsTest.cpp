@@ -217,3 +217,30 @@ TEST_F(PropertyKeyCallbackScriptFunctionsTest, ASetThatGoesUnbindsItsCallbacks)
     EXPECT_EQ(LUAPropertyKeyCallback::GetBoundCount(), bound);
     EXPECT_FALSE(mSet.mPropertyFlags.Test(PropertySet::ePropFlag_HasScriptCallbacks));
 }
+
+TEST_F(PropertyKeyCallbackScriptFunctionsTest, ScriptingShutdownTakesEveryBindingOffItsKey)
+{
+    // Bindings on two sets and two keys beside an engine callback: the shutdown takes every script
+    // binding off its key (and a key's record with its last callback); the engine's stays.
+    mSet.SetKeyValue(Symbol("k"), 1.0f);
+    ASSERT_TRUE(mSet.AddKeyCallback(Symbol("k"), PropertyKeyFunction::Create(&mOther, Symbol("copy"))));
+    const int32_t bound = LUAPropertyKeyCallback::GetBoundCount();
+    Run("PropertyAddKeyCallback(s, 'k', f) PropertyAddKeyCallback(s, 'j', f) PropertyAddKeyCallback(s, 'j', print) "
+        "PropertyAddKeyCallback(p, 'k', 'f')");
+    ASSERT_EQ(LUAPropertyKeyCallback::GetBoundCount(), bound + 4);
+    ASSERT_EQ(mSet.GetKeyCallbackRecordCount(), 2);
+    ShutdownScripting();
+    EXPECT_EQ(LUAPropertyKeyCallback::GetBoundCount(), 0);
+    EXPECT_TRUE(mSet.HasKeyCallback(Symbol("k"), nullptr));
+    EXPECT_FALSE(mSet.HasKeyCallback(Symbol("j"), nullptr));
+    EXPECT_FALSE(mParent.HasKeyCallback(Symbol("k"), nullptr));
+    EXPECT_EQ(mSet.GetKeyCallbackRecordCount(), 1);
+    EXPECT_EQ(mParent.GetKeyCallbackRecordCount(), 0);
+    // The engine's callback still runs on a change.
+    mSet.SetKeyValue(Symbol("k"), 2.0f);
+    PropertySet::ProcessModifiedSets();
+    const float* copied = mOther.GetKeyValue<float>(Symbol("copy"));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(*copied, 2.0f);
+    BootScripting(false, false);
+}

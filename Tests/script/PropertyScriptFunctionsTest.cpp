@@ -31,6 +31,23 @@ TEST_F(PropertyScriptFunctionsTest, CreateChoosesTheTypeAndResetsLocalKeys)
     EXPECT_EQ(Run("PropertyCreate(s, 'deep', 'float', 1) return PropertyExists(p, 'deep')"), "false");
 }
 
+TEST_F(PropertyScriptFunctionsTest, ManyKeysThroughParentsReadBackTheirOwnValues)
+{
+    // Keys named by many texts, read twice from two parents up and locally: each gives its own value.
+    const int count = 600;
+    for (int i = 0; i < count; ++i)
+    {
+        const std::string name = "key" + std::to_string(i);
+        mGrand.SetKeyValue(Symbol(name.c_str()), static_cast<float>(i));
+        mSet.SetKeyValue(Symbol(("own" + name).c_str()), static_cast<float>(-i));
+    }
+    const std::string chunk = "local wrong = 0 for pass = 1, 2 do for i = 0, " + std::to_string(count - 1) +
+                              " do if PropertyGet(s, 'key' .. i) ~= i or PropertyGet(s, 'ownkey' .. i) ~= -i then "
+                              "wrong = wrong + 1 end end end return wrong";
+    EXPECT_EQ(Run(chunk.c_str()), "0");
+    EXPECT_EQ(Run("return PropertyGet(s, 'KEY7') .. ' ' .. tostring(PropertyGet(s, 'key' .. 600))"), "7 nil");
+}
+
 TEST_F(PropertyScriptFunctionsTest, AssignmentsFollowTheKeysThatExist)
 {
     mGrand.SetKeyValue(Symbol("speed"), 2.0f);

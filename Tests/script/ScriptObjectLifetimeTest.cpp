@@ -127,6 +127,28 @@ TEST_F(ScriptObjectTest, OnlyTheUserdataOfALiveObjectNamesIt)
     }
 }
 
+TEST_F(ScriptObjectTest, AUserdataNamingAnObjectFoundBeforeStopsNamingItOnceDeleted)
+{
+    // A userdata the script object did not make but holding its address names it while it lives,
+    // however often it was found; once the object is deleted, the same bits name nothing.
+    int value = 4;
+    ScriptObject* object = GetOrCreateScriptObject(&value, GetMetaClassDescription<int>()).Get();
+    ASSERT_NE(object, nullptr);
+    lua_newtable(L());
+    lua_pushstring(L(), "__ScriptObject");
+    *static_cast<ScriptObject**>(lua_newuserdata(L(), sizeof(ScriptObject*))) = object;
+    lua_rawset(L(), -3);
+    lua_setglobal(L(), "named");
+    for (bool deleted : {false, false, true, true})
+    {
+        if (deleted && FindScriptObject(&value))
+            DeleteScriptObject(object);
+        lua_getglobal(L(), "named");
+        EXPECT_EQ(ScriptObjectOfLua(L(), -1, false), deleted ? nullptr : object) << "deleted " << deleted;
+        lua_settop(L(), 0);
+    }
+}
+
 TEST_F(ScriptObjectTest, MakingCollectableTwiceKeepsOneListEntry)
 {
     int value = 3;

@@ -192,21 +192,32 @@ PropertySet* PropertySet::GetRedirectTarget()
 
 PropertySet::KeyInfo* PropertySet::FindInHierarchy(uint64_t crc, PropertySet** ppOwner, int32_t depth)
 {
-    const size_t at = LowerBound(crc);
-    if (at < mKeyMap.size() && mKeyMap[at].mCrc == crc)
+    // Chains of sets with one parent each are the usual shape: the search walks them in this loop
+    // and recurses only where a set has several parents.
+    for (PropertySet* set = this; set != nullptr; ++depth)
     {
-        *ppOwner = this;
-        return mKeyMap[at].mpInfo;
-    }
-    if (depth >= kMaxParentDepth)
-        return nullptr;
-    for (ParentInfo& parent : mParentList)
-    {
-        PropertySet* set = parent.mhParent.GetObject();
-        if (set == nullptr)
+        const size_t at = set->LowerBound(crc);
+        if (at < set->mKeyMap.size() && set->mKeyMap[at].mCrc == crc)
+        {
+            *ppOwner = set;
+            return set->mKeyMap[at].mpInfo;
+        }
+        if (depth >= kMaxParentDepth || set->mParentList.empty())
+            return nullptr;
+        if (set->mParentList.size() == 1)
+        {
+            set = set->mParentList.front().mhParent.GetObject();
             continue;
-        if (KeyInfo* info = set->FindInHierarchy(crc, ppOwner, depth + 1))
-            return info;
+        }
+        for (ParentInfo& parent : set->mParentList)
+        {
+            PropertySet* parentSet = parent.mhParent.GetObject();
+            if (parentSet == nullptr)
+                continue;
+            if (KeyInfo* info = parentSet->FindInHierarchy(crc, ppOwner, depth + 1))
+                return info;
+        }
+        return nullptr;
     }
     return nullptr;
 }

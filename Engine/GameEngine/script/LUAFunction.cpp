@@ -3,6 +3,7 @@
 #include "core/memory/ObjectPool.h"
 #include "core/object/Callbacks.h"
 #include "core/text/String.h"
+#include "script/LUAPropertyKeyCallback.h"
 #include "script/LuaProtectedCall.h"
 #include "script/LuaValueConversion.h"
 #include "script/ScriptManager.h"
@@ -149,6 +150,8 @@ void LUAFunction::ReleaseRef()
 
 void LUAFunction::ReleaseAll()
 {
+    // Key callbacks leave their keys while their references still tell equal ones apart.
+    LUAPropertyKeyCallback::RemoveAllFromKeys();
     for (LUAFunction* function = sFunctions.pFirst; function;)
     {
         LUAFunction* next = function->mpNextFunction;

@@ -38,7 +38,8 @@ public:
     // Releases the reference; the delegate then does nothing.
     void ReleaseRef();
 
-    // ReleaseRef on every LUAFunction (scripting shuts down).
+    // ReleaseRef on every LUAFunction (scripting shuts down); property key callbacks first leave
+    // their keys (LUAPropertyKeyCallback::RemoveAllFromKeys).
     static void ReleaseAll();
     // The number of LUAFunction objects alive.
     static int32_t GetCount();

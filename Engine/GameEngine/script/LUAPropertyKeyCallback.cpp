@@ -106,6 +106,18 @@ void LUAPropertyKeyCallback::RemoveForPropertySet(PropertySet* pSet)
     }
 }
 
+void LUAPropertyKeyCallback::RemoveAllFromKeys()
+{
+    while (LUAPropertyKeyCallback* callback = sFirstBound)
+    {
+        // The ring deletes the first callback equal to this one (bound to the same set, so on the
+        // list): each turn takes one off the list. One in no ring (being built or compared) is
+        // only unbound.
+        if (!callback->mpSet->RemoveKeyCallback(callback->mKey, callback))
+            callback->Unlink();
+    }
+}
+
 int32_t LUAPropertyKeyCallback::GetBoundCount()
 {
     return sBoundCount;

@@ -41,6 +41,9 @@ public:
     // Unbinds every callback bound to the set: they stay in its rings, which delete them, and do
     // nothing from now on.
     static void RemoveForPropertySet(PropertySet* pSet);
+    // Scripting shuts down: every bound callback leaves its key's ring (which deletes it) and the
+    // list, so that no set keeps a binding to a function of a state that is gone.
+    static void RemoveAllFromKeys();
     // The callbacks bound to a set now.
     static int32_t GetBoundCount();
 

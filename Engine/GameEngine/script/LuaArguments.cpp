@@ -1,5 +1,6 @@
 #include "script/LuaArguments.h"
 
+#include "script/LuaTextSymbols.h"
 #include "script/ScriptError.h"
 
 #include "core/math/SaturatingConvert.h"
@@ -262,7 +263,11 @@ Symbol GetSymbolFromLua(lua_State* L, int index)
 {
     // A string is hashed where it stands (nothing is converted); numbers go through their text.
     if (lua_type(L, index) == LUA_TSTRING)
-        return Symbol(lua_tostring(L, index));
+    {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        return SymbolOfLuaText(text, length);
+    }
     String text;
     if (LuaReadText(L, index, text))
         return Symbol(text);

@@ -102,7 +102,15 @@ void MarkPropertySetChangedByScript(PropertySet& set, uint32_t excludedFlags)
 void PushPropertyValue(lua_State* L, const Handle<PropertySet>& hSet, Symbol key, bool warn)
 {
     PropertySet* set = LoadedSet(hSet);
-    PropertySet::KeyInfo* info = set != nullptr ? set->FindKeyInfo(key, PropertySet::eFind_WithParents) : nullptr;
+    if (set == nullptr)
+        lua_pushnil(L);
+    else
+        PushPropertyValue(L, *set, nullptr, key, warn);
+}
+
+void PushPropertyValue(lua_State* L, PropertySet& set, HandleObjectInfo* pHold, Symbol key, bool warn)
+{
+    PropertySet::KeyInfo* info = set.FindKeyInfo(key, PropertySet::eFind_WithParents);
     if (info == nullptr)
     {
         lua_pushnil(L);
@@ -119,7 +127,13 @@ void PushPropertyValue(lua_State* L, const Handle<PropertySet>& hSet, Symbol key
     }
     if ((type->mFlags & MetaClassDescription::eFlag_Container) != 0)
         info->mFlags |= PropertySet::KeyInfo::eKeyFlag_NeverPruned;
-    ToLua(L, info->mValue.GetValuePtr(), type);
+    const void* value = info->mValue.GetValuePtr();
+    if (ToLuaInPlace(L, value, type))
+        return;
+    Handle<PropertySet> hold;
+    if (pHold != nullptr)
+        hold.SetObject(pHold);
+    ToLua(L, value, type);
 }
 
 bool SetPropertyValueFromLua(lua_State* L, const Handle<PropertySet>& hSet, Symbol key, int index)

@@ -8,12 +8,17 @@
 
 #include <cstdint>
 
+class HandleObjectInfo;
 class PropertySet;
 struct lua_State;
 
 // The key's value (ToLua); nil for a missing key or a key without a value (reported in the category
 // "ScriptOutput" when warn is set). A container value is marked so that it is never pruned.
 void PushPropertyValue(lua_State* L, const Handle<PropertySet>& hSet, Symbol key, bool warn);
+// The same for a set already had. pHold is the set's record when the caller holds no reference to
+// it: one is then taken while a value is pushed that may run the collector (whose finalisers could
+// let the set go); numbers and booleans are pushed without.
+void PushPropertyValue(lua_State* L, PropertySet& set, HandleObjectInfo* pHold, Symbol key, bool warn);
 
 // Stores the Lua value at index into an existing key (of the set or its parents; the key is made
 // local to the set): converted to the key's type with FromLua, reported as a ScriptError when it

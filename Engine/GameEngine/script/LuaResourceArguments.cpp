@@ -63,6 +63,15 @@ void GetHandleBaseFromLua(HandleBase& out, lua_State* L, int index, MetaClassDes
         out.SetObject(record);
 }
 
+HandleObjectInfo* GetRecordFromLua(lua_State* L, int index, MetaClassDescription* pType, HandleBase& held)
+{
+    held.Clear();
+    if (lua_type(L, index) == LUA_TTABLE)
+        return RecordOfScriptObject(L, index, false);
+    GetHandleBaseFromLua(held, L, index, pType);
+    return held.GetHandleObjectInfo();
+}
+
 void GetHandleObjectInfoFromLua(HandleBase& out, lua_State* L, int index)
 {
     out.Clear();

@@ -9,6 +9,7 @@
 #include "script/ScriptObject.h"
 
 class HandleBase;
+class HandleObjectInfo;
 class MetaClassDescription;
 class String;
 struct lua_State;
@@ -20,6 +21,11 @@ void GetHandleFromName(HandleBase& out, const String& name, MetaClassDescription
 // name Symbol, or of a resource script object (whatever its type). Nil gives the empty handle
 // silently; anything else the empty handle with a ScriptError report.
 void GetHandleBaseFromLua(HandleBase& out, lua_State* L, int index, MetaClassDescription* pType);
+
+// The record GetHandleBaseFromLua gives, reported the same way. A script object's record comes
+// without a reference (the caller is done with it before anything can release it, or takes one);
+// a name or a name Symbol leaves its reference in `held`.
+HandleObjectInfo* GetRecordFromLua(lua_State* L, int index, MetaClassDescription* pType, HandleBase& held);
 
 template <class T>
 void GetHandleFromLua(Handle<T>& out, lua_State* L, int index)

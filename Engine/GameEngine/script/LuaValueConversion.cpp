@@ -175,6 +175,21 @@ bool UserdataFromLua(lua_State* L, int index, void* pTarget, MetaClassDescriptio
 }
 } // namespace
 
+bool ToLuaInPlace(lua_State* L, const void* pValue, const MetaClassDescription* pType)
+{
+    if (pValue == nullptr)
+        return false;
+    if (pType == GetMetaClassDescription<float>())
+        lua_pushnumber(L, *static_cast<const float*>(pValue));
+    else if (pType == GetMetaClassDescription<int>())
+        lua_pushnumber(L, static_cast<lua_Number>(*static_cast<const int32_t*>(pValue)));
+    else if (pType == GetMetaClassDescription<bool>())
+        lua_pushboolean(L, *static_cast<const bool*>(pValue));
+    else
+        return false;
+    return true;
+}
+
 Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* pType)
 {
     if (pValue == nullptr || pType == nullptr)
@@ -182,13 +197,9 @@ Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* 
         lua_pushnil(L);
         return nullptr;
     }
-    if (pType == GetMetaClassDescription<int>())
-        lua_pushnumber(L, static_cast<lua_Number>(*static_cast<const int32_t*>(pValue)));
-    else if (pType == GetMetaClassDescription<float>())
-        lua_pushnumber(L, *static_cast<const float*>(pValue));
-    else if (pType == GetMetaClassDescription<bool>())
-        lua_pushboolean(L, *static_cast<const bool*>(pValue));
-    else if (pType == GetMetaClassDescription<Vector3>())
+    if (ToLuaInPlace(L, pValue, pType))
+        return nullptr;
+    if (pType == GetMetaClassDescription<Vector3>())
         PushVector3(L, *static_cast<const Vector3*>(pValue));
     else if (pType == GetMetaClassDescription<Vector2>())
         PushVector2(L, *static_cast<const Vector2*>(pValue));

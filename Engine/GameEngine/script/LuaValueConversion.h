@@ -21,6 +21,10 @@ class MetaClassDescription;
 
 // Returns the script object involved, if any (the caller drops the reference after the push).
 Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* pType);
+// ToLua for the values it pushes without allocating, numbers and booleans, during which neither
+// the collector nor the finalisers it runs can run: true when the value was pushed, false (nothing
+// pushed) for any other type.
+bool ToLuaInPlace(lua_State* L, const void* pValue, const MetaClassDescription* pType);
 
 // By the Lua type of the value: a boolean fills only bool; a number fills float, int32 (truncated,
 // saturating), String (its text) or an enumeration; a string goes through the type's from-text

@@ -17,6 +17,7 @@
 #include "core/diag/Diagnostics.h"
 #include "meta/MetaClassDescription.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleObjectInfo.h"
 #include "resources/HandleTypeSupport.h"
 
 #include "lua.hpp"
@@ -68,14 +69,19 @@ void AssignFromArgument(lua_State* L, const PropertySetAndKey& args, int valueIn
     SetPropertyValueFromLua(L, args.handle, args.key, valueIndex);
 }
 
+// The most frequent call of game scripts: a set passed as its script object is read through its
+// record without a handle reference of its own (see PushPropertyValue for the pushes that take
+// one), and the result is pushed over the arguments, which keep the proxy table reachable.
 int luaPropertyGet(lua_State* L)
 {
-    const PropertySetAndKey args = ReadPropertySetAndKey(L);
-    lua_settop(L, 0);
-    if (args.set == nullptr)
+    Handle<PropertySet> held;
+    HandleObjectInfo* record = GetRecordFromLua(L, 1, GetMetaClassDescription<PropertySet>(), held);
+    auto* set = record != nullptr ? static_cast<PropertySet*>(record->GetHandleObjectPointer()) : nullptr;
+    const Symbol key = GetSymbolFromLua(L, 2);
+    if (set == nullptr)
         lua_pushnil(L);
     else
-        PushPropertyValue(L, args.handle, args.key, true);
+        PushPropertyValue(L, *set, held.GetHandleObjectInfo() == nullptr ? record : nullptr, key, true);
     return 1;
 }
 

@@ -44,6 +44,24 @@ std::unordered_set<ScriptObject*>& LiveObjects()
     return sObjects;
 }
 
+// The object last found live behind a proxy table: scripts call with the same object many times
+// in a row, and this spares them the hashed look-up. A deleted object leaves it first.
+ScriptObject*& LastFoundLive()
+{
+    static ScriptObject* sObject = nullptr;
+    return sObject;
+}
+
+bool IsLiveObject(ScriptObject* pObject)
+{
+    if (pObject != nullptr && pObject == LastFoundLive())
+        return true;
+    if (LiveObjects().count(pObject) == 0)
+        return false;
+    LastFoundLive() = pObject;
+    return true;
+}
+
 struct CountedList
 {
     LinkedList<ScriptObject, 0> list;
@@ -141,6 +159,8 @@ ScriptObject::~ScriptObject()
     if (mppUserdata != nullptr)
         *mppUserdata = nullptr;
     mppUserdata = nullptr;
+    if (LastFoundLive() == this)
+        LastFoundLive() = nullptr;
     LiveObjects().erase(this);
 }
 
@@ -605,15 +625,20 @@ ScriptObject* ScriptObjectOfLua(lua_State* L, int index, bool quiet)
     PushScriptObjectKey(L);
     lua_rawget(L, table);
     ScriptObject* found = nullptr;
-    const int fieldType = lua_type(L, -1);
-    if (fieldType == LUA_TUSERDATA)
+    // Only a full userdata has a length (a light one answers 0), so the usual field, the one-slot
+    // userdata, is recognised without asking its type.
+    auto** slot = static_cast<ScriptObject**>(lua_touserdata(L, -1));
+    if (slot != nullptr && lua_rawlen(L, -1) == sizeof(ScriptObject*))
     {
-        auto** slot = static_cast<ScriptObject**>(lua_touserdata(L, -1));
-        if (lua_rawlen(L, -1) == sizeof(ScriptObject*) && LiveObjects().count(*slot) != 0)
+        if (IsLiveObject(*slot))
             found = *slot;
     }
-    else if (fieldType != LUA_TLIGHTUSERDATA && !(fieldType == LUA_TNIL && quiet))
-        LogScriptError(L, "table is not a script object");
+    else
+    {
+        const int fieldType = lua_type(L, -1);
+        if (fieldType != LUA_TUSERDATA && fieldType != LUA_TLIGHTUSERDATA && !(fieldType == LUA_TNIL && quiet))
+            LogScriptError(L, "table is not a script object");
+    }
     lua_pop(L, 1);
     return found;
 }
