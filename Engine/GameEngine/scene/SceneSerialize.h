@@ -8,6 +8,8 @@
 
 #include "meta/MetaFwd.h"
 
+class TetrahedralMeshData;
+
 namespace SceneStoredForm
 {
 MetaOperationFn Serialize;          // 74: the default members, then the agent list
@@ -18,3 +20,8 @@ MetaOperationFn AgentInfoSerialize; // 74 of Scene::AgentInfo: default members, 
 MetaOperationFn ReferenceSerialize; // 74 of HandleLock<Scene>: the handle's name and type; a read
                                     // reference takes its lock
 } // namespace SceneStoredForm
+
+// A light probe's tetrahedral mesh: its two counts, then its cells and vertices as raw bytes
+// (SceneSerializeTetrahedralMesh.cpp).
+template <>
+MetaClassDescription* GetMetaClassDescription<TetrahedralMeshData>();

@@ -234,6 +234,7 @@ void DescribeCamera(MetaClassDescription* d)
 const MetaRegistrationRow kSceneGetters[] = {
     {19, &DescribeMetaType<LocationInfo>},
     {166, &DescribeMetaType<Scene::AgentInfo>},
+    {176, &DescribeMetaType<TetrahedralMeshData>},
 };
 
 // A referenced scene is stored as its handle's name and type; the array of them as a count and
