@@ -233,6 +233,7 @@ void DescribeCamera(MetaClassDescription* d)
 // The scene layer's place in the engine's order of description getters.
 const MetaRegistrationRow kSceneGetters[] = {
     {19, &DescribeMetaType<LocationInfo>},
+    {138, &DescribeMetaType<PreloadPackage::ResourceKey>},
     {166, &DescribeMetaType<Scene::AgentInfo>},
     {176, &DescribeMetaType<TetrahedralMeshData>},
 };
