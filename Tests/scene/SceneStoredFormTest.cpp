@@ -10,6 +10,7 @@
 #include "SceneTestSupport.h"
 #include "meta/MetaOperations.h"
 #include "properties/EnginePropertyKeys.h"
+#include "resources/ObjCacheMgr.h"
 #include "scene/SceneSerialize.h"
 #include "streams/MetaStream_JSON.h"
 #include "support/MetaStreamTestSupport.h"
@@ -182,6 +183,22 @@ TEST_F(SceneStoredFormTest, ReadingNamesThePreloadPackageAfterTheScene)
               GetMetaClassDescription<PreloadPackage::RuntimeDataScene>());
 }
 
+TEST_F(SceneStoredFormTest, ALoadedPreloadPackageTakesTheNameItIsKnownBy)
+{
+    MetaClassDescription* packageType = GetMetaClassDescription<PreloadPackage::RuntimeDataScene>();
+    const ResourceAddress address(Symbol("harbour.scene.preloadpackagerts"), ResourceAddress::eScheme_Locator);
+    Handle<PreloadPackage::RuntimeDataScene> package(
+        ObjCacheMgr::Get()->AddObject(address, packageType->New(), packageType).GetHandleObjectInfo());
+    ASSERT_NE(package.GetObject(), nullptr);
+    EXPECT_TRUE(package.GetObject()->mName.empty());
+    Scene scene;
+    scene.SetName("harbour.scene");
+    Scene back;
+    ASSERT_EQ(ReadObject(WriteObject(scene), back), eMetaOp_Succeed);
+    EXPECT_EQ(back.mhPreloadPackage.GetHandleObjectInfo(), package.GetHandleObjectInfo());
+    EXPECT_EQ(package.GetObject()->mName, String("harbour.scene.preloadpackagerts"));
+}
+
 TEST_F(SceneStoredFormTest, RoundTripsThroughTheVersionedJsonStream)
 {
     const int format = MetaStream_JSON::eFormat_Versioned;
@@ -251,7 +268,7 @@ TEST_F(SceneStoredFormTest, BadAgentCountsAndBlockSizesFailTheRead)
     EXPECT_EQ(InfoNamesOf(back), (std::vector<std::string>{"Hero", "ANA"}));
 }
 
-TEST_F(SceneStoredFormTest, PreloadReferencesVisitEveryRecordAndTheRecordIsRemembered)
+TEST_F(SceneStoredFormTest, HandleObjectSetRemembersTheRecordAndPreloadAndNamingSucceed)
 {
     Scene scene;
     FillScene(scene, kStoredSceneCases[2]);
