@@ -15,6 +15,15 @@ namespace
 // The fewest bytes one stored agent record takes: the size fields of its name and property blocks.
 constexpr uint32_t kSceneAgentRecordMinimum = 8;
 
+// One record as an anonymous object of the list (JSON nesting; nothing in a binary stream).
+int32_t SerializeAgentRecord(MetaStream& stream, MetaClassDescription* type, MetaOperation op, Scene::AgentInfo* info)
+{
+    const int token = stream.BeginAnonObject(info);
+    const int32_t result = op(info, type, nullptr, &stream);
+    stream.EndAnonObject(token);
+    return result;
+}
+
 int32_t ReadAgentList(Scene& scene, MetaStream& stream, int32_t count)
 {
     if (count < 0)
@@ -28,9 +37,7 @@ int32_t ReadAgentList(Scene& scene, MetaStream& stream, int32_t count)
         Scene::AgentInfo* info = new (std::nothrow) Scene::AgentInfo();
         if (!info)
             return eMetaOp_OutOfMemory;
-        const int token = stream.BeginAnonObject(info);
-        const int32_t result = op(info, type, nullptr, &stream);
-        stream.EndAnonObject(token);
+        const int32_t result = SerializeAgentRecord(stream, type, op, info);
         if (result != eMetaOp_Succeed)
         {
             delete info;
@@ -48,9 +55,7 @@ int32_t WriteAgentList(Scene& scene, MetaStream& stream)
     for (Scene::AgentInfo* info = scene.GetAgentInfos().GetHead(); info;
          info = LinkedList<Scene::AgentInfo>::Next(info))
     {
-        const int token = stream.BeginAnonObject(info);
-        const int32_t result = op(info, type, nullptr, &stream);
-        stream.EndAnonObject(token);
+        const int32_t result = SerializeAgentRecord(stream, type, op, info);
         if (result != eMetaOp_Succeed)
             return result;
     }
