@@ -21,6 +21,7 @@
 #include "scene/LocationInfo.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "scene/SceneEnumWrappers.h"
 #include "scene/SceneSerialize.h"
 #include "scene/SceneTypes.h"
 #include "streams/ContainerSerialize.h"
@@ -235,7 +236,11 @@ const MetaRegistrationRow kSceneGetters[] = {
     {19, &DescribeMetaType<LocationInfo>},
     {138, &DescribeMetaType<PreloadPackage::ResourceKey>},
     {166, &DescribeMetaType<Scene::AgentInfo>},
+    {106, &DescribeMetaType<EnumTonemapType>},
     {176, &DescribeMetaType<TetrahedralMeshData>},
+    {191, &DescribeMetaType<EnumHBAODeinterleaving>},
+    {192, &DescribeMetaType<EnumHBAOBlurQuality>},
+    {193, &DescribeMetaType<EnumHBAOPerPixelNormals>},
 };
 
 // A referenced scene is stored as its handle's name and type; the array of them as a count and
