@@ -268,7 +268,7 @@ TEST_F(SceneStoredFormTest, BadAgentCountsAndBlockSizesFailTheRead)
     EXPECT_EQ(InfoNamesOf(back), (std::vector<std::string>{"Hero", "ANA"}));
 }
 
-TEST_F(SceneStoredFormTest, HandleObjectSetRemembersTheRecordAndPreloadAndNamingSucceed)
+TEST_F(SceneStoredFormTest, HandleObjectSetRemembersTheRecordTheSceneHandleNames)
 {
     Scene scene;
     FillScene(scene, kStoredSceneCases[2]);
@@ -284,6 +284,9 @@ TEST_F(SceneStoredFormTest, HandleObjectSetRemembersTheRecordAndPreloadAndNaming
                                    record.GetHandleObjectInfo()),
               eMetaOp_Succeed);
     EXPECT_EQ(scene.mpHandleObjectInfo, record.GetHandleObjectInfo());
+    EXPECT_EQ(scene.GetSceneHandle().GetHandleObjectInfo(), record.GetHandleObjectInfo());
+    Scene detached;
+    EXPECT_TRUE(detached.GetSceneHandle().IsNull());
 }
 
 TEST_F(SceneStoredFormTest, AgentRecordsAndTheirListAreDescribed)

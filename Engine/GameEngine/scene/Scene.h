@@ -273,6 +273,8 @@ public:
     void AdoptAgentInfo(AgentInfo* pInfo);
     // Frees every record whose scene properties say "Scene: Transient" (searching parents).
     void RemoveTransientAgentInfos();
+    // A handle to the cache record the scene was attached to, or an empty handle.
+    Handle<Scene> GetSceneHandle() const;
 
 private:
     friend struct SceneDescriptionAccess;

@@ -106,6 +106,11 @@ void Scene::RemoveTransientAgentInfos()
     }
 }
 
+Handle<Scene> Scene::GetSceneHandle() const
+{
+    return Handle<Scene>(mpHandleObjectInfo);
+}
+
 namespace SceneStoredForm
 {
 int32_t Serialize(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
