@@ -141,6 +141,18 @@ LUA
   prefs=$(find "$HOME" -name prefs.prop | head -1)
   [ -n "$prefs" ] || fail "no prefs.prop under HOME"
   ;;
+scenes)
+  # The boot script opens e2e.scene and adds e2e_side.scene (both written by MakeE2EData with the
+  # engine's scene writer); asked to, it quits once the side scene is in.
+  echo 'E2EQuitWhenDone = true' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
+  rc=$?
+  [ $rc -eq 0 ] || fail "the game quits with 0 once its scenes are in, got $rc"
+  expect_boot_trace
+  expected=$'EngineOnScenePreOpen e2e.scene\ne2e()\nEngineOnSceneOpenFinished\nEngineOnSceneAddFinished\ne2e value 0'
+  trace=$(cat "$game/e2e.txt" 2>/dev/null)
+  [ "$trace" = "$expected" ] || fail "scene trace: got"$'\n'"$trace"
+  ;;
 no_home)
   env -i "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10
   rc=$?

@@ -111,7 +111,8 @@ TEST_F(SceneTest, AFreshSceneHasItsDocumentedDefaultsAndDescription)
     std::vector<std::string> members;
     for (MetaMemberDescription* m = d->mpFirstMember; m; m = m->mpNextMember)
         members.push_back(std::string(m->mpName) + ":" + std::to_string(m->mFlags));
-    EXPECT_EQ(members, (std::vector<std::string>{"mTimeScale:1", "mbActive:1", "mbHidden:0", "mName:0"}));
+    EXPECT_EQ(members, (std::vector<std::string>{"mTimeScale:1", "mbActive:1", "mbHidden:0", "mName:0", "mAgentList:1",
+                                         "mReferencedScenes:0"}));
     auto* made = static_cast<Scene*>(d->New());
     ASSERT_NE(made, nullptr);
     d->Delete(made);

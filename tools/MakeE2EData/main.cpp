@@ -1,12 +1,16 @@
 // Writes the sample game folder that the engine executable boots in unattended runs, with the
 // engine's own writers: the set description ("_resgame.lua"), the project and boot scripts
-// ("_project.lua", "_boot.lua") through a folder location, and the project properties
-// ("project.prop") through the property set's save operation.
+// ("_project.lua", "_boot.lua") through a folder location, the project properties ("project.prop")
+// through the property set's save operation, and two scenes ("e2e.scene" with the agents "Hero"
+// and "ANA", "e2e_side.scene" with "Lamp") through the scene's own serialiser.
 //
 //   MakeE2EData FOLDER
 //
 // The scripts leave their trace in "out.txt" in the folder: "project" from the project script,
-// then "boot" and the value of the global "loaded" from the boot script.
+// then "boot" and the value of the global "loaded" from the boot script. The boot script opens
+// "e2e.scene", then adds "e2e_side.scene", and records the scene hooks, the open script and what
+// Hero's runtime set reads in "e2e.txt"; it quits the engine once the side scene is in when the
+// global E2EQuitWhenDone is set.
 
 #include "address/ResourceConcreteLocation.h"
 #include "core/CoreRuntime.h"
@@ -17,7 +21,9 @@
 #include "properties/PropertySet.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
+#include "scene/Scene.h"
 #include "streams/DataStream.h"
+#include "streams/MetaStream.h"
 
 #include <chrono>
 #include <cstdio>
@@ -47,6 +53,23 @@ local out = io.open("out.txt", "a")
 out:write("boot\n")
 out:write("loaded ", tostring(loaded), "\n")
 out:close()
+
+-- The scenes: each step leaves a line in e2e.txt.
+local function record(...)
+  local f = io.open("e2e.txt", "a")
+  f:write(table.concat({...}, " "), "\n")
+  f:close()
+end
+function EngineOnScenePreOpen(name) record("EngineOnScenePreOpen", tostring(name)) end
+function e2e() record("e2e()") end
+function EngineOnSceneOpenFinished() record("EngineOnSceneOpenFinished") SceneAdd("e2e_side") end
+function EngineOnSceneAddFinished()
+  record("EngineOnSceneAddFinished")
+  local hero = SaveLoadGetRuntimeProperties('"Hero:e2e.scene" Runtime Properties')
+  record("e2e value", tostring(PropertyGet(hero, "e2e value")))
+  if E2EQuitWhenDone then EngineQuit() end
+end
+SceneOpen("e2e.scene")
 )lua";
 
 struct TextFile
@@ -95,6 +118,39 @@ bool WriteProjectProps(const Ptr<ResourceConcreteLocation>& location)
     return !project.GetPendingSaveToken().HasRecord();
 }
 
+struct SceneFile
+{
+    const char* name;
+    const char* agents[2];
+};
+
+const SceneFile kSceneFiles[] = {
+    {"e2e.scene", {"Hero", "ANA"}},
+    {"e2e_side.scene", {"Lamp", nullptr}},
+};
+
+// Agents without class sets: no module parents. Hero's scene properties hold "e2e value".
+bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& file)
+{
+    Scene scene;
+    scene.SetName(file.name);
+    for (const char* agent : file.agents)
+    {
+        if (agent && !scene.AddAgentInfo(agent, Handle<PropertySet>()))
+            return false;
+    }
+    if (Scene::AgentInfo* hero = scene.FindAgentInfo(Symbol("Hero")))
+        hero->mAgentSceneProps.SetKeyValue(Symbol("e2e value"), 0.0f);
+    Ptr<DataStream> stream = location->Create(String(file.name), 2);
+    if (!stream)
+        return false;
+    MetaStream meta;
+    if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
+        return false;
+    const bool written = MetaSerializeObject(&meta, &scene, GetMetaClassDescription<Scene>()) == eMetaOp_Succeed;
+    return meta.Close() > 0 && written;
+}
+
 bool WriteSampleGame(const char* folder)
 {
     std::error_code error;
@@ -110,6 +166,14 @@ bool WriteSampleGame(const char* folder)
     for (const TextFile& file : kTextFiles)
     {
         if (!WriteText(location, file))
+        {
+            std::fprintf(stderr, "MakeE2EData: cannot write %s\n", file.name);
+            return false;
+        }
+    }
+    for (const SceneFile& file : kSceneFiles)
+    {
+        if (!WriteScene(location, file))
         {
             std::fprintf(stderr, "MakeE2EData: cannot write %s\n", file.name);
             return false;

@@ -163,7 +163,8 @@ int32_t HandleBase::MetaOperation_Serialize(void* pObj, MetaClassDescription*, M
         }
         return eMetaOp_Succeed;
     }
-    if (stream->GetStreamVersion() >= 5)
+    // A JSON stream has no version of its own and always holds what the writer above wrote.
+    if (stream->GetStreamVersion() >= 5 || stream->GetStreamType() == 1)
     {
         if (!stream->CountFits(1, 8))
             return RefuseDataWith(eMetaOp_Fail, "Handle", "handle name cut short");

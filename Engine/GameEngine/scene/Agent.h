@@ -132,6 +132,12 @@ public:
     // The agent set and the runtime set; storing them makes the runtime set the agent set's
     // redirect, so keys created through the agent set land in the runtime set.
     void SetPropertyHandles(const Handle<PropertySet>& hAgentProps, const Handle<PropertySet>& hRuntimeProps);
+    // Writes the handle of the embedded transient set (its record made on first use) into `out`.
+    Handle<PropertySet>& GetTransientPropsHandle(Handle<PropertySet>& out)
+    {
+        out = mAgentTransientProps.GetHandle();
+        return out;
+    }
     PropertySet* GetAgentProps() const;
     PropertySet* GetRuntimeProps() const;
 

@@ -24,7 +24,10 @@
 #include "meta/MetaFwd.h"
 #include "properties/PropertySet.h"
 #include "address/ResourceAddress.h"
+#include "containers/DCArray.h"
 #include "resources/Handle.h"
+#include "resources/HandleLockDescriber.h"
+#include "resources/preload/PreloadPackage.h"
 #include "scene/Agent.h"
 #include "scene/AgentModules.h"
 #include "scene/CameraLayer.h"
@@ -311,7 +314,20 @@ public:
     int mOnDeleteCallbackRef = -1;
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
 
+    // --- Stored form (SceneSerialize.cpp) ------------------------------------------------------------
+    // Scenes this scene keeps loaded.
+    DCArray<HandleLock<Scene>> mReferencedScenes;
+    // The scene's preload package, named after the scene when it is read.
+    Handle<PreloadPackage::RuntimeDataScene> mhPreloadPackage;
+    // Appends a record just read at the tail of the agent list and indexes it by its name.
+    void AdoptAgentInfo(AgentInfo* pInfo);
+    // Frees every record whose scene properties say "Scene: Transient" (searching parents).
+    void RemoveTransientAgentInfos();
+    // A handle to the cache record the scene was attached to, or an empty handle.
+    Handle<Scene> GetSceneHandle() const;
+
 private:
+    friend struct SceneDescriptionAccess;
     // Unlinks the info from the list and the index and frees it; its agent (if any) forgets it.
     void FreeAgentInfo(AgentInfo* pInfo);
     // The info an agent was created from, else the info of its name.
@@ -348,3 +364,6 @@ inline void PtrModifyRefCount(Scene*, int) {}
 constexpr const char* MetaTypeNameOf(MetaTypeTag<Scene>) { return "Scene"; }
 template <>
 MetaClassDescription* GetMetaClassDescription<Scene>();
+constexpr const char* MetaTypeNameOf(MetaTypeTag<SceneAgentInfo>) { return "Scene::AgentInfo"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<SceneAgentInfo>();

@@ -68,7 +68,8 @@ Scene* LoadedScene(const ResourceAddress& address)
     ObjCacheMgr* cache = ObjCacheMgr::Get();
     if (!cache)
         return nullptr;
-    HandleBase handle = cache->Find(address);
+    // A scene not asked for before gets its record here and is loaded on demand below.
+    HandleBase handle = cache->FindOrCreate(address, GetMetaClassDescription<Scene>());
     if (handle.GetTypeDescription() != GetMetaClassDescription<Scene>())
         return nullptr;
     Scene* scene = static_cast<Scene*>(handle.GetObject());

@@ -299,10 +299,12 @@ bool ContributeSceneScriptFunctions()
 {
     // A second start (the contribution is still there) is no failure.
     AddScriptFunctionContribution(kSceneScriptFunctions);
+    ContributeSaveLoadScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveSaveLoadScriptFunctions();
     RemoveScriptFunctionContribution(kSceneScriptFunctions);
 }

@@ -21,9 +21,15 @@
 #include "scene/LocationInfo.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "scene/SceneEnumWrappers.h"
+#include "scene/SceneSerialize.h"
 #include "scene/SceneTypes.h"
+#include "streams/ContainerSerialize.h"
 
 #include <new>
+
+template <>
+MetaClassDescription* GetMetaClassDescription<LinkedList<Scene::AgentInfo>>();
 
 namespace
 {
@@ -136,28 +142,86 @@ int32_t SceneGetName(void* pObj, MetaClassDescription*, MetaMemberDescription*, 
     return eMetaOp_Succeed;
 }
 
-// The members whose stored form is the default one; the agent list and the referenced scenes come
-// with the scene's own serialiser.
-void DescribeScene(MetaClassDescription* d)
+// The agent list is stored by the scene's own serialiser (flag 0x1 keeps it out of the default
+// member pass); its description only checks records' state.
+int32_t AgentListStateCrc(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
-    static MetaMemberDescription sMembers[4];
-    static MetaOperationDescription sOperations[4];
-    BeginDescription(d, "Scene", 0, static_cast<int32_t>(sizeof(Scene)), &SceneObjectFunctions::kTable);
-    d->mpExt = "scene";
+    MetaClassDescription* type = GetMetaClassDescription<Scene::AgentInfo>();
+    bool ok = true;
+    for (Scene::AgentInfo* info = static_cast<LinkedList<Scene::AgentInfo>*>(pObj)->GetHead(); info;
+         info = LinkedList<Scene::AgentInfo>::Next(info))
+        ok = PerformMetaOperation(info, type, nullptr, eMetaOpId_StateCrc, &MetaOperation_StateCrc_Default,
+                                  pUserData) != eMetaOp_Fail && ok;
+    return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
+void DescribeAgentList(MetaClassDescription* d)
+{
+    static MetaOperationDescription sOperations[1];
+    BeginDescription<LinkedList<Scene::AgentInfo>>(d, "LinkedList<Scene::AgentInfo,0>",
+                                                   MetaClassDescription::eFlag_NotSerialised);
+    AddOperationRows(d, sOperations, {{eMetaOpId_StateCrc, &AgentListStateCrc, nullptr}});
+}
+
+void DescribeAgentInfo(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[3];
+    static MetaOperationDescription sOperations[1];
+    BeginDescription<Scene::AgentInfo>(d, "Scene::AgentInfo");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     AddMemberRows(d, sMembers, {
-        {"mTimeScale", offsetof(Scene, mTimeScale), &GetMetaClassDescription<float>, 1},
-        {"mbActive", offsetof(Scene, mbActive), &GetMetaClassDescription<bool>, 1},
+        {"mpAgent", offsetof(Scene::AgentInfo, mpAgent), &GetMetaClassDescription<Ptr<PtrBase>>},
+        {"mAgentName", offsetof(Scene::AgentInfo, mAgentName), &GetMetaClassDescription<String>},
+        {"mAgentSceneProps", offsetof(Scene::AgentInfo, mAgentSceneProps), &GetMetaClassDescription<PropertySet>},
+    });
+#pragma GCC diagnostic pop
+    AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &SceneStoredForm::AgentInfoSerialize, nullptr}});
+}
+} // namespace
+
+// The scene's private agent list, reached by its description only.
+struct SceneDescriptionAccess
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static int64_t AgentListOffset() { return static_cast<int64_t>(offsetof(Scene, mAgentList)); }
+#pragma GCC diagnostic pop
+};
+
+namespace
+{
+// Scene files hold mbHidden, mName and mReferencedScenes member-wise, then the agent list through
+// the scene's own serialiser; the time scale and the active flag are never stored.
+void DescribeScene(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[6];
+    static MetaOperationDescription sOperations[8];
+    BeginDescription(d, "Scene", 0, static_cast<int32_t>(sizeof(Scene)), &SceneObjectFunctions::kTable);
+    d->mpExt = "scene";
+    constexpr uint32_t kNotStored = MetaMemberDescription::eFlag_NotSerialised;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    AddMemberRows(d, sMembers, {
+        {"mTimeScale", offsetof(Scene, mTimeScale), &GetMetaClassDescription<float>, kNotStored},
+        {"mbActive", offsetof(Scene, mbActive), &GetMetaClassDescription<bool>, kNotStored},
         {"mbHidden", offsetof(Scene, mbHidden), &GetMetaClassDescription<bool>},
         {"mName", offsetof(Scene, mName), &GetMetaClassDescription<String>},
+        {"mAgentList", SceneDescriptionAccess::AgentListOffset(),
+         &GetMetaClassDescription<LinkedList<Scene::AgentInfo>>, kNotStored},
+        {"mReferencedScenes", offsetof(Scene, mReferencedScenes),
+         &GetMetaClassDescription<DCArray<HandleLock<Scene>>>},
     });
 #pragma GCC diagnostic pop
     AddOperationRows(d, sOperations, {
+        {eMetaOpId_Serialize, &SceneStoredForm::Serialize, nullptr},
+        {eMetaOpId_SerializeComplete, &SceneStoredForm::SerializeComplete, nullptr},
         {eMetaOpId_GetLength, &SceneGetLength, nullptr},
         {eMetaOpId_SetObjectName, &SceneNothingToDo, nullptr},
         {eMetaOpId_GetName, &SceneGetName, nullptr},
+        {eMetaOpId_HandleObjectSet, &SceneStoredForm::HandleObjectSet, nullptr},
         {eMetaOpId_SetupChoreResource, &SceneNothingToDo, nullptr},
+        {eMetaOpId_PreloadReferences, &SceneStoredForm::PreloadReferences, nullptr},
     });
 }
 
@@ -170,13 +234,32 @@ void DescribeCamera(MetaClassDescription* d)
 // The scene layer's place in the engine's order of description getters.
 const MetaRegistrationRow kSceneGetters[] = {
     {19, &DescribeMetaType<LocationInfo>},
+    {138, &DescribeMetaType<PreloadPackage::ResourceKey>},
+    {166, &DescribeMetaType<Scene::AgentInfo>},
+    {106, &DescribeMetaType<EnumTonemapType>},
+    {176, &DescribeMetaType<TetrahedralMeshData>},
+    {191, &DescribeMetaType<EnumHBAODeinterleaving>},
+    {192, &DescribeMetaType<EnumHBAOBlurQuality>},
+    {193, &DescribeMetaType<EnumHBAOPerPixelNormals>},
 };
+
+// A referenced scene is stored as its handle's name and type; the array of them as a count and
+// the elements.
+void RegisterSceneStoredOperations()
+{
+    static MetaOperationDescription sLockSerialize[1];
+    RegisterOperationRows(eMetaOpId_Serialize, sLockSerialize,
+                          {{&GetMetaClassDescription<HandleLock<Scene>>, &SceneStoredForm::ReferenceSerialize}});
+    RegisterContainerSerialize<DCArray<HandleLock<Scene>>>();
+}
 } // namespace
 
 META_DESCRIPTION_GETTER(Node, &DescribeNode)
 META_DESCRIPTION_GETTER(LocationInfo, &DescribeLocationInfo)
 META_DESCRIPTION_GETTER(Agent, &DescribeAgent)
 META_DESCRIPTION_GETTER(Scene, &DescribeScene)
+META_DESCRIPTION_GETTER(Scene::AgentInfo, &DescribeAgentInfo)
+META_DESCRIPTION_GETTER(LinkedList<Scene::AgentInfo>, &DescribeAgentList)
 META_DESCRIPTION_GETTER(Camera, &DescribeCamera)
 
 void ContributeSceneMetaTypes()
@@ -191,4 +274,5 @@ void RegisterSceneTypes()
     GetMetaClassDescription<Node>();
     GetMetaClassDescription<Agent>();
     GetMetaClassDescription<Scene>();
+    RegisterSceneStoredOperations();
 }

@@ -32,6 +32,7 @@
 #include "resources/framer/ResourceFramer.h"
 #include "resources/framer/ResourceFramerStartUp.h"
 #include "script/FramerScriptHost.h"
+#include "scene/SceneStartUp.h"
 #include "script/ScriptManager.h"
 #include "streams/Blowfish.h"
 #include "streams/CachePageAllocator.h"
@@ -153,6 +154,15 @@ bool RegisterGlobalPrefsCallbacks()
     return true;
 }
 
+// The scene layer's own start rows (the script host's agent and scene slots, the scene script
+// functions) run before scripting boots (step 64), so that "_boot.lua" finds the scene functions.
+bool StartSceneLayer()
+{
+    InstallSceneScriptHooks();
+    ContributeSceneScriptFunctions();
+    return true;
+}
+
 bool BootScriptingForLife()
 {
     BootScripting(false, true);
@@ -193,7 +203,7 @@ const EngineStep kInitializeSteps[] = {
     {"12", "ConsoleBase", "core", &StartConsole, nullptr},
     {"13", "HandleObjectInfoTable::Initialize", "resources", &EngineStepCall<&HandleObjectInfoTable::Initialize>,
      nullptr},
-    {"14", "unique-id counter", "scene", &EngineStepStandIn, nullptr},
+    {"14", "unique-id counter", "scene", &StartSceneLayer, nullptr},
     {"15", "ObjCacheMgr", "resources", &EngineStepCall<&ObjCacheMgr::Initialize>, nullptr},
     {"16", "Platform::Create", "platform", nullptr, nullptr},
     {"17", "CreateHttpThreadPool", "core", &EngineStepCall<&CreateHttpThreadPool>, nullptr},

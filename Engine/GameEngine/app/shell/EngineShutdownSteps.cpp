@@ -26,6 +26,8 @@
 #include "resources/ResourceLocationsStartUp.h"
 #include "resources/bundle/BundleStartUp.h"
 #include "resources/framer/ResourceFramerStartUp.h"
+#include "scene/Scene.h"
+#include "scene/SceneStartUp.h"
 #include "script/EngineControlScriptFunctions.h"
 #include "script/FramerScriptHost.h"
 #include "script/LUAFunction.h"
@@ -85,6 +87,14 @@ bool ShutdownScriptHost()
 {
     ReleaseScriptEngineCallbacks();
     StopScriptHostAndFramer();
+    return true;
+}
+
+// The scene layer's own start rows stopped, last first (scripting is gone by now).
+bool StopSceneLayer()
+{
+    RemoveSceneScriptFunctions();
+    RemoveSceneScriptHooks();
     return true;
 }
 
@@ -175,7 +185,7 @@ const EngineStep kShutdownSteps[] = {
     {"7", "timed-text preferences", "shell", &ResetTimedTextPrefs, nullptr},
     {"8", "GameEngine::SavePrefs", "prefs", nullptr, nullptr},
     {"9", "shutdown script function, LUAFunction::ReleaseAll", "shell", &CallShutdownCallback, nullptr},
-    {"10", "Scene::RemoveAllScenes", "scene", &EngineStepStandIn, nullptr},
+    {"10", "Scene::RemoveAllScenes", "scene", &EngineStepCall<&Scene::RemoveAllScenes>, nullptr},
     {"11", "language database purgable", "language", &EngineStepStandIn, nullptr},
     {"12", "InputMapper::ShutdownAll", "input", &EngineStepStandIn, nullptr},
     {"13", "PlaybackController::KillAll", "animation", &EngineStepStandIn, nullptr},
@@ -193,7 +203,7 @@ const EngineStep kShutdownSteps[] = {
     {"23", "runtime game logic released", "scene", &EngineStepStandIn, nullptr},
     {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script",
      &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
-    {"25", "agent-module property sets released", "scene", &EngineStepStandIn, nullptr},
+    {"25", "agent-module property sets released", "scene", &StopSceneLayer, nullptr},
     {"26", "SaveLoadManager::Shutdown", "save", &EngineStepStandIn, nullptr},
     {"27", "cursors, Platform::ReleaseResources, PC input mapping", "platform", nullptr, nullptr},
     {"28", "AsyncLoadQueue::Shutdown", "resources", &EngineStepCall<&AsyncLoadQueue::Shutdown>, nullptr},

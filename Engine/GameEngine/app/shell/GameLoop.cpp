@@ -14,6 +14,7 @@
 #include "resources/AsyncLoadQueue.h"
 #include "resources/MemoryReclaim.h"
 #include "resources/ObjCacheMgr.h"
+#include "scene/Scene.h"
 #include "script/ScriptManager.h"
 #include "streams/DiskCache.h"
 
@@ -27,6 +28,13 @@ constexpr auto kPropagateChanges = &EngineStepCall<&PropertySet::ProcessModified
 bool PositiveDelta()
 {
     return FrameTimer::GetFrameDelta() > 0.0f;
+}
+
+// Scenes open, add and remove over the frame's (scaled) delta.
+bool UpdateScenes()
+{
+    Scene::UpdateAll(FrameTimer::GetFrameDelta());
+    return true;
 }
 
 bool ThirdTimedFrame()
@@ -129,7 +137,7 @@ const EngineStep kFrameSteps[] = {
     {"7.4", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.5", "InputMapper::ProcessEvents", "input", &EngineStepStandIn, &PositiveDelta},
     {"7.6", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
-    {"7.7", "Scene::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
+    {"7.7", "Scene::UpdateAll", "scene", &UpdateScenes, &PositiveDelta},
     {"7.8", "UpdateAgents", "scene", &EngineStepStandIn, &PositiveDelta},
     {"7.9", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
     {"7.10", "SaveLoadManager::Update", "save", &EngineStepStandIn, &PositiveDelta},
