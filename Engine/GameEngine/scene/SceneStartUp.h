@@ -20,3 +20,28 @@ inline bool StartUpToScene()
 {
     return StartEngineUpTo(kSceneStartUpRows);
 }
+
+// The engine shell does not run the table: it starts the scene layer's own rows (the script host's
+// agent and scene slots, the scene script functions) in its initialisation, before scripting boots,
+// and stops them, last first, in its shutdown, after scripting is gone.
+inline constexpr size_t kSceneOwnRowsBegin = kSoundStartUpRows.size();
+
+inline bool StartSceneLayerRows()
+{
+    bool all = true;
+    for (size_t i = kSceneOwnRowsBegin; i < kSceneStartUpRows.size(); ++i)
+    {
+        if (kSceneStartUpRows[i].start != nullptr)
+            all = kSceneStartUpRows[i].start() && all;
+    }
+    return all;
+}
+
+inline void StopSceneLayerRows()
+{
+    for (size_t i = kSceneStartUpRows.size(); i > kSceneOwnRowsBegin; --i)
+    {
+        if (kSceneStartUpRows[i - 1].stop != nullptr)
+            kSceneStartUpRows[i - 1].stop();
+    }
+}

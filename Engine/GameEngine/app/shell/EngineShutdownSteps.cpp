@@ -26,6 +26,10 @@
 #include "resources/ResourceLocationsStartUp.h"
 #include "resources/bundle/BundleStartUp.h"
 #include "resources/framer/ResourceFramerStartUp.h"
+#include "scene/AgentModules.h"
+#include "scene/GameLogic.h"
+#include "scene/Scene.h"
+#include "scene/SceneStartUp.h"
 #include "script/EngineControlScriptFunctions.h"
 #include "script/FramerScriptHost.h"
 #include "script/LUAFunction.h"
@@ -85,6 +89,15 @@ bool ShutdownScriptHost()
 {
     ReleaseScriptEngineCallbacks();
     StopScriptHostAndFramer();
+    return true;
+}
+
+// The scene layer's last step: the module property sets, then the layer's own start rows stopped
+// (scripting is gone by now).
+bool StopSceneLayer()
+{
+    ReleaseModulePropertySets();
+    StopSceneLayerRows();
     return true;
 }
 
@@ -175,7 +188,7 @@ const EngineStep kShutdownSteps[] = {
     {"7", "timed-text preferences", "shell", &ResetTimedTextPrefs, nullptr},
     {"8", "GameEngine::SavePrefs", "prefs", nullptr, nullptr},
     {"9", "shutdown script function, LUAFunction::ReleaseAll", "shell", &CallShutdownCallback, nullptr},
-    {"10", "Scene::RemoveAllScenes", "scene", &EngineStepStandIn, nullptr},
+    {"10", "Scene::RemoveAllScenes", "scene", &EngineStepCall<&Scene::RemoveAllScenes>, nullptr},
     {"11", "language database purgable", "language", &EngineStepStandIn, nullptr},
     {"12", "InputMapper::ShutdownAll", "input", &EngineStepStandIn, nullptr},
     {"13", "PlaybackController::KillAll", "animation", &EngineStepStandIn, nullptr},
@@ -190,10 +203,10 @@ const EngineStep kShutdownSteps[] = {
     {"20", "ActingPaletteClass::DeleteAllStatus", "chore", &EngineStepStandIn, nullptr},
     {"21", "legacy dialog update, DialogManager::TouchGlobalProps", "dialog", &EngineStepStandIn, nullptr},
     {"22", "DestroyDialogGlobalProps, DlgManager::Destroy", "dialog", &EngineStepStandIn, nullptr},
-    {"23", "runtime game logic released", "scene", &EngineStepStandIn, nullptr},
+    {"23", "runtime game logic released", "scene", &EngineStepCall<&GameLogic::Shutdown>, nullptr},
     {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script",
      &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
-    {"25", "agent-module property sets released", "scene", &EngineStepStandIn, nullptr},
+    {"25", "agent-module property sets released", "scene", &StopSceneLayer, nullptr},
     {"26", "SaveLoadManager::Shutdown", "save", &EngineStepStandIn, nullptr},
     {"27", "cursors, Platform::ReleaseResources, PC input mapping", "platform", nullptr, nullptr},
     {"28", "AsyncLoadQueue::Shutdown", "resources", &EngineStepCall<&AsyncLoadQueue::Shutdown>, nullptr},
