@@ -1,8 +1,10 @@
 #pragma once
 
 // The scene layer's rows of the start-up table, after the sound layer's: the scene type
-// descriptions, the script host's agent and scene slots, and the scene script functions.
+// descriptions, the script host's agent and scene slots, the scene handle types and containers, and
+// the scene script functions.
 
+#include "scene/SceneHandleTypes.h"
 #include "scene/SceneScriptFunctions.h"
 #include "scene/SceneScriptHooks.h"
 #include "scene/SceneTypes.h"
@@ -12,6 +14,7 @@ inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
     kSoundStartUpRows,
     std::array{
         EngineStartUpRow{"scene types", &RegisterSceneTypes, &InstallSceneScriptHooks, &RemoveSceneScriptHooks},
+        EngineStartUpRow{"scene handles and containers", &RegisterSceneHandleTypes, nullptr, nullptr},
         EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions,
                          &RemoveSceneScriptFunctions},
     });
