@@ -158,5 +158,29 @@ TEST(SceneHandleContainersTest, ArraysOfLockedScenesKeepTheLockCountsBalanced)
     EXPECT_EQ(b->GetLockCount(), 1);
     roomy.Truncate(0);
     EXPECT_EQ(a->GetLockCount(), 1);
+
+    // Removing the first element moves the later ones down and lets go of its lock only.
+    DCArray<HandleLock<Scene>> removing(source);
+    removing.RemoveElement(0);
+    ASSERT_EQ(removing.GetSize(), 1);
+    EXPECT_EQ(removing[0].GetHandleObjectInfo(), b);
+    EXPECT_EQ(a->GetLockCount(), 1);
+    EXPECT_EQ(b->GetLockCount(), 2);
+}
+
+// A scene handle converted into a locked one moves the lock from the record held before.
+TEST(SceneHandleContainersTest, ConvertingASceneHandleIntoALockMovesTheLock)
+{
+    HandleLock<Scene> lock = LockedScene("handles_convert_old.scene");
+    Handle<Scene> source(ResourceAddress(Symbol("handles_convert_new.scene"), ResourceAddress::eScheme_Locator));
+    MetaOperationConvertFrom from;
+    from.mpFrom = &source;
+    from.mpFromDescription = GetMetaClassDescription<Handle<Scene>>();
+    EXPECT_EQ(PerformMetaOperation(&lock, GetMetaClassDescription<HandleLock<Scene>>(), nullptr,
+                                   eMetaOpId_ConvertFrom, &MetaOperation_ConvertFrom_Default, &from),
+              eMetaOp_Succeed);
+    EXPECT_EQ(lock.GetHandleObjectInfo(), source.GetHandleObjectInfo());
+    EXPECT_EQ(RecordOf("handles_convert_old.scene")->GetLockCount(), 0);
+    EXPECT_EQ(RecordOf("handles_convert_new.scene")->GetLockCount(), 1);
 }
 } // namespace
