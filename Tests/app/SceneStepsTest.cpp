@@ -5,6 +5,8 @@
 #include "ShellTestSupport.h"
 
 #include "address/ResourceAddress.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/Agent.h"
 #include "scene/Scene.h"
@@ -109,12 +111,16 @@ TEST(SceneStepsTest, ShutdownWithScenesOpenRemovesThemWithTheirAgents)
     EXPECT_FALSE(GameEngine::IsInitialized());
 }
 
+// Every life also describes the scene handles again, with the stored form of locked ones.
 TEST(SceneStepsTest, EveryLifeCountsSceneIdsFromTheSameStart)
 {
     int32_t firstIds[2] = {};
     for (int32_t& firstId : firstIds)
     {
         ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+        MetaClassDescription* lock = FindMetaClassDescription(Symbol("HandleLock<Scene>"));
+        ASSERT_NE(lock, nullptr);
+        EXPECT_NE(lock->GetOperation(eMetaOpId_Serialize), nullptr);
         auto first = std::make_unique<Scene>();
         auto second = std::make_unique<Scene>();
         firstId = first->miSceneId;
