@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "support/MetaStreamTestSupport.h"
-#include "support/MetaTestSupport.h"
 #include "containers/DCArray.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "resources/HandleObjectInfo.h"
 #include "scene/Scene.h"
 #include "scene/SceneContainers.h"
+#include "support/MetaStreamTestSupport.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {
@@ -176,8 +176,8 @@ TEST(SceneHandleContainersTest, ConvertingASceneHandleIntoALockMovesTheLock)
     MetaOperationConvertFrom from;
     from.mpFrom = &source;
     from.mpFromDescription = GetMetaClassDescription<Handle<Scene>>();
-    EXPECT_EQ(PerformMetaOperation(&lock, GetMetaClassDescription<HandleLock<Scene>>(), nullptr,
-                                   eMetaOpId_ConvertFrom, &MetaOperation_ConvertFrom_Default, &from),
+    EXPECT_EQ(PerformMetaOperation(&lock, GetMetaClassDescription<HandleLock<Scene>>(), nullptr, eMetaOpId_ConvertFrom,
+                                   &MetaOperation_ConvertFrom_Default, &from),
               eMetaOp_Succeed);
     EXPECT_EQ(lock.GetHandleObjectInfo(), source.GetHandleObjectInfo());
     EXPECT_EQ(RecordOf("handles_convert_old.scene")->GetLockCount(), 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SceneTestSupport.h"
 #include "core/MathTestUtil.h"
 #include "core/geometry/BoundingBox.h"
 #include "core/math/Quaternion.h"
@@ -15,7 +16,6 @@
 #include "scene/Node.h"
 #include "scene/NodeBounds.h"
 #include "scene/UniqueAgentName.h"
-#include "SceneTestSupport.h"
 
 using mathtest::VecNear;
 
@@ -67,8 +67,11 @@ protected:
             sibling->SetParent(mParent.Get(), false);
         mChild->SetParent(mFirst.Get(), false);
         mGrandchild->SetParent(mChild.Get(), false);
-        const Vector3 offsets[] = {{1.0f, 2.0f, 0.0f}, {-4.0f, 0.5f, 1.0f}, {40.0f, 40.0f, 40.0f},
-                                   {0.0f, -3.0f, 2.5f}, {-50.0f, -50.0f, -50.0f}};
+        const Vector3 offsets[] = {{1.0f, 2.0f, 0.0f},
+                                   {-4.0f, 0.5f, 1.0f},
+                                   {40.0f, 40.0f, 40.0f},
+                                   {0.0f, -3.0f, 2.5f},
+                                   {-50.0f, -50.0f, -50.0f}};
         Node* nodes[] = {mFirst.Get(), mSecond.Get(), mThird.Get(), mChild.Get(), mGrandchild.Get()};
         for (int i = 0; i < 5; ++i)
             nodes[i]->SetWorldPosition(mParent->GetGlobalPosition() + offsets[i]);

@@ -36,8 +36,7 @@ void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourc
     }
 }
 
-int32_t Serialize(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
-                  void* pUserData)
+int32_t Serialize(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext, void* pUserData)
 {
     auto* handle = static_cast<HandleBase*>(pObj);
     const auto* stream = static_cast<const MetaStream*>(pUserData);
