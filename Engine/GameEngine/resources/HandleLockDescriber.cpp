@@ -3,6 +3,8 @@
 #include "core/text/String.h"
 #include "meta/MetaOperations.h"
 #include "resources/HandleBase.h"
+#include "resources/HandleObjectInfo.h"
+#include "streams/MetaStream.h"
 
 namespace HandleLockDescription
 {
@@ -32,5 +34,25 @@ void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourc
         operations[i] = rows[i];
         pDescription->AddOperation(&operations[i]);
     }
+}
+
+int32_t Serialize(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext, void* pUserData)
+{
+    auto* handle = static_cast<HandleBase*>(pObj);
+    const auto* stream = static_cast<const MetaStream*>(pUserData);
+    const bool read = handle != nullptr && stream != nullptr && stream->IsRead();
+    if (read)
+    {
+        if (HandleObjectInfo* old = handle->GetHandleObjectInfo())
+            old->ModifyLockCount(-1);
+        handle->Clear();
+    }
+    const int32_t result = HandleBase::MetaOperation_Serialize(pObj, pObjDescription, pContext, pUserData);
+    if (read)
+    {
+        if (HandleObjectInfo* record = handle->GetHandleObjectInfo())
+            record->ModifyLockCount(1);
+    }
+    return result;
 }
 } // namespace HandleLockDescription

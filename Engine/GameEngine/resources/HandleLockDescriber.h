@@ -23,6 +23,11 @@ namespace HandleLockDescription
 void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourceType,
               MetaOperationDescription (&operations)[4], const MetaObjectFunctions* pObjectFunctions,
               MetaOperation fromString, MetaOperation convertFrom);
+
+// MetaOperation_Serialize of a lock handle, for the owners whose lock handles are stored: the
+// handle's stored form; a read lets go of the lock on the record held before and locks the record
+// it read, so the lock counts stay balanced.
+MetaOperationFn Serialize;
 } // namespace HandleLockDescription
 
 template <class T>

@@ -1,19 +1,16 @@
 #include "scene/Scene.h"
 
-#include <atomic>
-
 #include "properties/EnginePropertyKeys.h"
 #include "scene/Agent.h"
 #include "scene/AgentPropertySets.h"
 #include "scene/AgentRegistry.h"
 #include "scene/LocationInfo.h"
+#include "scene/SceneUniqueIds.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 
 namespace
 {
-std::atomic<int32_t> gNextSceneId{0};
-
 LinkedList<Scene>& OpenSceneList()
 {
     static LinkedList<Scene> sOpenScenes;
@@ -21,7 +18,7 @@ LinkedList<Scene>& OpenSceneList()
 }
 } // namespace
 
-Scene::Scene() : miSceneId(gNextSceneId.fetch_add(1) + 1) {}
+Scene::Scene() : miSceneId(TakeSceneUniqueId()) {}
 
 Scene::~Scene()
 {

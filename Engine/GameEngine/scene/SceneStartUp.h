@@ -1,9 +1,10 @@
 #pragma once
 
 // The scene layer's rows of the start-up table, after the sound layer's: the scene type
-// descriptions, the script host's agent and scene slots, the scene module's key bindings, and the
-// scene script functions.
+// descriptions, the script host's agent and scene slots, the scene module's key bindings, the scene
+// handle types and containers, and the scene script functions.
 
+#include "scene/SceneHandleTypes.h"
 #include "scene/SceneInstData.h"
 #include "scene/SceneScriptFunctions.h"
 #include "scene/SceneScriptHooks.h"
@@ -15,6 +16,7 @@ inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
     std::array{
         EngineStartUpRow{"scene types", &RegisterSceneTypes, &InstallSceneScriptHooks, &RemoveSceneScriptHooks},
         EngineStartUpRow{"scene keys", nullptr, &InstallSceneModuleSetup, &RemoveSceneModuleSetup},
+        EngineStartUpRow{"scene handles and containers", &RegisterSceneHandleTypes, nullptr, nullptr},
         EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions,
                          &RemoveSceneScriptFunctions},
     });
@@ -22,4 +24,29 @@ inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
 inline bool StartUpToScene()
 {
     return StartEngineUpTo(kSceneStartUpRows);
+}
+
+// The engine shell does not run the table: it starts the scene layer's own rows (the script host's
+// agent and scene slots, the scene script functions) in its initialisation, before scripting boots,
+// and stops them, last first, in its shutdown, after scripting is gone.
+inline constexpr size_t kSceneOwnRowsBegin = kSoundStartUpRows.size();
+
+inline bool StartSceneLayerRows()
+{
+    bool all = true;
+    for (size_t i = kSceneOwnRowsBegin; i < kSceneStartUpRows.size(); ++i)
+    {
+        if (kSceneStartUpRows[i].start != nullptr)
+            all = kSceneStartUpRows[i].start() && all;
+    }
+    return all;
+}
+
+inline void StopSceneLayerRows()
+{
+    for (size_t i = kSceneStartUpRows.size(); i > kSceneOwnRowsBegin; --i)
+    {
+        if (kSceneStartUpRows[i - 1].stop != nullptr)
+            kSceneStartUpRows[i - 1].stop();
+    }
 }

@@ -31,8 +31,11 @@
 #include "resources/ResourceLocationsStartUp.h"
 #include "resources/framer/ResourceFramer.h"
 #include "resources/framer/ResourceFramerStartUp.h"
-#include "script/FramerScriptHost.h"
+#include "scene/AgentModules.h"
+#include "scene/GameLogic.h"
 #include "scene/SceneStartUp.h"
+#include "scene/SceneUniqueIds.h"
+#include "script/FramerScriptHost.h"
 #include "script/ScriptManager.h"
 #include "streams/Blowfish.h"
 #include "streams/CachePageAllocator.h"
@@ -154,12 +157,24 @@ bool RegisterGlobalPrefsCallbacks()
     return true;
 }
 
-// The scene layer's own start rows (the script host's agent and scene slots, the scene script
-// functions) run before scripting boots (step 64), so that "_boot.lua" finds the scene functions.
+// The scene layer's first step: scene ids count from 1 again, and the layer's own start rows run
+// here, before scripting boots (step 64), so that "_boot.lua" finds the scene functions.
 bool StartSceneLayer()
 {
-    InstallSceneScriptHooks();
-    ContributeSceneScriptFunctions();
+    ResetSceneUniqueIds();
+    StartSceneLayerRows();
+    return true;
+}
+
+bool LoadAgentModulePropertySets()
+{
+    LoadModulePropertySets();
+    return true;
+}
+
+bool InitializeGameLogic()
+{
+    GameLogic::Initialize();
     return true;
 }
 
@@ -245,11 +260,11 @@ const EngineStep kInitializeSteps[] = {
     {"53", "RegisterRawInput", "input", &EngineStepStandIn, nullptr},
     {"54", "DirectInput game pads", "input", &EngineStepStandIn, nullptr},
     {"55", "PlatformInputMapper::BuildPCMappings", "input", &EngineStepStandIn, nullptr},
-    {"56", "LoadModulePropertySets", "scene", &EngineStepStandIn, nullptr},
+    {"56", "LoadModulePropertySets", "scene", &LoadAgentModulePropertySets, nullptr},
     {"57", "InitUnitWeightTable", "animation", &EngineStepStandIn, nullptr},
     {"58", "cursor start-up", "input", &EngineStepStandIn, nullptr},
     {"59", "RegisterEngineCommands", "prefs", nullptr, nullptr},
-    {"60", "runtime game logic", "scene", &EngineStepStandIn, nullptr},
+    {"60", "runtime game logic", "scene", &InitializeGameLogic, nullptr},
     {"61", "SaveLoadManager::Initialize", "save", &EngineStepStandIn, nullptr},
     {"62", "GameEngine::ApplyPrefs", "prefs", nullptr, nullptr},
     {"63", "OverlayManager::Create", "text", &EngineStepStandIn, nullptr},

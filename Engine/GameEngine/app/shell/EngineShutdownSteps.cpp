@@ -26,6 +26,8 @@
 #include "resources/ResourceLocationsStartUp.h"
 #include "resources/bundle/BundleStartUp.h"
 #include "resources/framer/ResourceFramerStartUp.h"
+#include "scene/AgentModules.h"
+#include "scene/GameLogic.h"
 #include "scene/Scene.h"
 #include "scene/SceneStartUp.h"
 #include "script/EngineControlScriptFunctions.h"
@@ -90,11 +92,12 @@ bool ShutdownScriptHost()
     return true;
 }
 
-// The scene layer's own start rows stopped, last first (scripting is gone by now).
+// The scene layer's last step: the module property sets, then the layer's own start rows stopped
+// (scripting is gone by now).
 bool StopSceneLayer()
 {
-    RemoveSceneScriptFunctions();
-    RemoveSceneScriptHooks();
+    ReleaseModulePropertySets();
+    StopSceneLayerRows();
     return true;
 }
 
@@ -200,7 +203,7 @@ const EngineStep kShutdownSteps[] = {
     {"20", "ActingPaletteClass::DeleteAllStatus", "chore", &EngineStepStandIn, nullptr},
     {"21", "legacy dialog update, DialogManager::TouchGlobalProps", "dialog", &EngineStepStandIn, nullptr},
     {"22", "DestroyDialogGlobalProps, DlgManager::Destroy", "dialog", &EngineStepStandIn, nullptr},
-    {"23", "runtime game logic released", "scene", &EngineStepStandIn, nullptr},
+    {"23", "runtime game logic released", "scene", &EngineStepCall<&GameLogic::Shutdown>, nullptr},
     {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script",
      &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
     {"25", "agent-module property sets released", "scene", &StopSceneLayer, nullptr},

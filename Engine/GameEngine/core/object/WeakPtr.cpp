@@ -1,6 +1,7 @@
 #include "core/object/WeakPtr.h"
 
 #include "core/memory/ObjectPool.h"
+#include "core/thread/ThreadContext.h"
 
 WeakPointerSlot* WeakPointerSlot::Allocate()
 {
@@ -14,10 +15,16 @@ void WeakPointerSlot::Free(WeakPointerSlot* pSlot)
         ObjectPool::GetNamedPool(NamedPool::WeakPointerSlot)->Free(pSlot);
 }
 
+bool WeakPointerSlot::IsCountThread() noexcept
+{
+    return IsMainThread();
+}
+
 void WeakPointerSlot::Release(WeakPointerSlot* pSlot)
 {
     if (!pSlot)
         return;
+    ENGINE_ASSERT(IsCountThread());
     if (--pSlot->mWeakCount <= 0 && !pSlot->mpObj)
         Free(pSlot);
 }
@@ -26,9 +33,10 @@ WeakPointerSlot* WeakPointerID::AcquireSlot()
 {
     if (mpWeakPointerSlot)
     {
-        ++mpWeakPointerSlot->mWeakCount;
+        WeakPointerSlot::AddRef(mpWeakPointerSlot);
         return mpWeakPointerSlot;
     }
+    ENGINE_ASSERT(WeakPointerSlot::IsCountThread());
     WeakPointerSlot* slot = WeakPointerSlot::Allocate();
     if (!slot)
         return nullptr;

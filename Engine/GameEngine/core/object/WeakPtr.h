@@ -6,10 +6,13 @@
 // When the object dies the slot forgets it, so every weak pointer reads null; the slot goes back to
 // its pool once both the object and the last weak pointer are gone.
 //
-// Weak pointers are used on the main thread: the weak counts change without atomics.
+// Weak pointers are used on the main thread: the weak counts change without atomics, and debug
+// builds assert that every change is made on the main thread.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "core/Assert.h"
 
 class WeakPointerID;
 
@@ -25,6 +28,14 @@ struct WeakPointerSlot
     // Drops one weak reference; the slot goes back to its pool when that was the last one and the
     // target is gone.
     static void Release(WeakPointerSlot* pSlot);
+    // One more weak reference on a slot that has one already.
+    static void AddRef(WeakPointerSlot* pSlot) noexcept
+    {
+        ENGINE_ASSERT(IsCountThread());
+        ++pSlot->mWeakCount;
+    }
+    // Whether the calling thread may change weak counts (the main thread).
+    static bool IsCountThread() noexcept;
 };
 
 static_assert(sizeof(WeakPointerSlot) == 16, "weak pointer slots are 16-byte pool blocks");
@@ -61,7 +72,7 @@ public:
     WeakPtr(const WeakPtr& other) noexcept : mpSlot(other.mpSlot)
     {
         if (mpSlot)
-            ++mpSlot->mWeakCount;
+            WeakPointerSlot::AddRef(mpSlot);
     }
 
     WeakPtr(WeakPtr&& other) noexcept : mpSlot(other.mpSlot) { other.mpSlot = nullptr; }
@@ -79,7 +90,7 @@ public:
     WeakPtr& operator=(const WeakPtr& other) noexcept
     {
         if (other.mpSlot)
-            ++other.mpSlot->mWeakCount;
+            WeakPointerSlot::AddRef(other.mpSlot);
         WeakPointerSlot* old = mpSlot;
         mpSlot = other.mpSlot;
         WeakPointerSlot::Release(old);

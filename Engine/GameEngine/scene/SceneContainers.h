@@ -1,0 +1,21 @@
+#pragma once
+
+// The container descriptions of the scene layer (the arrays and lists of scene handles, plain and
+// locked, that scenes keep their referenced scenes in), compiled once in scene/SceneContainers.cpp
+// (see scene/SceneContainerList.inl).
+
+#include "containers/DCArray.h"
+#include "containers/List.h"
+#include "meta/ContainerInstantiations.h"
+#include "resources/HandleLockDescriber.h"
+#include "resources/HandleTypeSupport.h"
+#include "scene/Scene.h"
+
+#define CONTAINER META_CONTAINER_EXTERN
+#define SORTED_CONTAINER META_CONTAINER_EXTERN
+#include "scene/SceneContainerList.inl"
+#undef SORTED_CONTAINER
+#undef CONTAINER
+
+// Start-up: builds the descriptions of the list in order and adds their container stream operations.
+void RegisterSceneContainers();
