@@ -119,6 +119,13 @@ void RunBudgeted(Scene* scene, float dt, float fraction, int32_t finalState, Ste
     } while (ElapsedSecondsSince(start) < budget);
 }
 
+// Infos whose agent the scene creates itself as it opens: not transient, not brought by a
+// referenced scene, and without an agent yet.
+bool CreatesOwnAgent(Scene::AgentInfo& info)
+{
+    return !info.mpAgent && !Scene::IsTransient(info) && !info.mhReferencedScene.IsLoaded();
+}
+
 Agent* NextPending(Agent* agent)
 {
     return LinkedList<Agent, eAgentList_New>::Next(agent);
@@ -343,6 +350,10 @@ void Scene::CreateAgentsFromInfos()
             CreateAgentFromInfo(own, mbCallSetupCallbacks);
         mpSceneAgent = own->mpAgent;
     }
+    ModifyReferenceLocks(1);
+    const std::vector<HandleLock<Scene>> referenced = mReferencedScenes;
+    for (const HandleLock<Scene>& hReferenced : referenced)
+        AddReferencedAgents(hReferenced);
     if (wasAsync)
     {
         mAsyncState = eAsync_CreateAgents;
@@ -353,7 +364,7 @@ void Scene::CreateAgentsFromInfos()
     {
         for (AgentInfo* info = mAgentList.GetHead(); info; info = LinkedList<AgentInfo>::Next(info))
         {
-            if (!info->mpAgent && !IsTransient(*info))
+            if (CreatesOwnAgent(*info))
                 CreateAgentFromInfo(info, mbCallSetupCallbacks);
         }
     }
@@ -429,7 +440,7 @@ void Scene::StepAsyncAdd()
             mpCurrentAgent = mPendingAgents.GetHead();
             break;
         }
-        if (!mpNextAgentInfo->mpAgent && !IsTransient(*mpNextAgentInfo))
+        if (CreatesOwnAgent(*mpNextAgentInfo))
         {
             if (Agent* agent = CreateAgentFromInfo(mpNextAgentInfo, mbCallSetupCallbacks))
             {
@@ -581,6 +592,13 @@ void Scene::Delete()
     PlaybackController::FlushDeleted();
     DeleteLightGroups();
     mbShadowLayersDirty = true;
+    if (mbActive)
+        ModifyReferenceLocks(-1);
+    for (AgentInfo* info = mAgentList.GetHead(); info; info = LinkedList<AgentInfo>::Next(info))
+    {
+        if (info->mhReferencedScene.IsLoaded())
+            RemoveReferenceParents(*info);
+    }
     ProcessPendingAgentDeletes();
     mpSceneAgent = nullptr;
     for (AgentInfo* info = mAgentList.GetHead(); info;)
