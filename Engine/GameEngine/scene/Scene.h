@@ -184,7 +184,9 @@ public:
 
     // The open request (one; a new one replaces it), the add and remove queues (an address queued
     // for adding once).
-    static void RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority);
+    // The name (as a script gave it) only names a missing scene on the console.
+    static void RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority,
+                            const String& name = String());
     static bool HasOpenRequest();
     static void QueueAdd(const ResourceAddress& address, const String& script, int32_t agentPriority,
                          bool bCallSetupCallbacks, bool bAsync);

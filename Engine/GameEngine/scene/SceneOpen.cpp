@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "core/diag/Diagnostics.h"
 #include "core/diag/EngineClock.h"
+#include "core/diag/EventLogger.h"
+#include "core/thread/FrameTimer.h"
 #include "lua.hpp"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/GlobalPrefs.h"
@@ -14,6 +17,7 @@
 #include "scene/AgentPropertySets.h"
 #include "scene/AgentRegistry.h"
 #include "scene/Scene.h"
+#include "scene/SceneOpenHooks.h"
 #include "script/PlaybackControllerStandIn.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptManagerState.h"
@@ -35,12 +39,16 @@ enum : int32_t
 };
 
 constexpr float kWrappedTimePeriod = 21600.0f;
+// Where the telemetry of a scene open says it comes from.
+constexpr const char kSceneTelemetryFile[] = "Engine/GameEngine/Scene";
+constexpr int32_t kSceneOpenTelemetryLine = 1003;
 
 struct SceneRequests
 {
     bool mbOpenPending = false;
     ResourceAddress mOpenAddress;
     String mOpenScript;
+    String mOpenName;
     int32_t mOpenPriority = 0;
     std::vector<Scene::AddSceneInfo> mAdds;
     std::vector<Scene::RemoveSceneInfo> mRemoves;
@@ -130,14 +138,33 @@ Agent* NextPending(Agent* agent)
 {
     return LinkedList<Agent, eAgentList_New>::Next(agent);
 }
+
+// The requested scene's name as the script gave it, else its name's number.
+String RequestedName(const SceneRequests& requests)
+{
+    if (!requests.mOpenName.empty())
+        return requests.mOpenName;
+    return String(requests.mOpenAddress.GetResourceName().AsString());
+}
+
+String PreloadDataText(const Scene* scene)
+{
+    return scene->GetName() + ".preloadpackagerts";
+}
+
+// Opens the loaded scene of the open request: created, set up and live at once, then its scripts
+// and the preload of its preload data.
+void OpenRequestedScene(Scene* scene, const SceneRequests& requests);
 } // namespace
 
 // --- Requests -----------------------------------------------------------------------------------------
 
-void Scene::RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority)
+void Scene::RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority,
+                        const String& name)
 {
     SceneRequests& requests = Requests();
     requests.mbOpenPending = true;
+    requests.mOpenName = name;
     requests.mOpenAddress = address;
     requests.mOpenScript = script;
     requests.mOpenPriority = agentPriority;
@@ -267,26 +294,17 @@ void Scene::UpdateAll(float dt)
     // Opens and adds run scripts: without a script state only the removes are served.
     if (MainState() && requests.mbOpenPending)
     {
+        StopSceneActivities(true);
         while (Scene* open = OpenScenes().GetHead())
             open->Delete();
         if (Scene* scene = LoadedScene(requests.mOpenAddress))
-        {
-            scene->mAgentPriority = requests.mOpenPriority;
-            scene->mbCallSetupCallbacks = true;
-            scene->mbAsync = false;
-            scene->mbAgentSetupInProgress = false;
-            scene->mAfterAddScript = String();
-            if (!scene->mbActive)
-            {
-                scene->CreateAgentsFromInfos();
-                scene->FinishOpen();
-            }
-            RunSceneScript(requests.mOpenScript);
-            StartSceneHook("EngineOnSceneOpenFinished", scene);
-        }
+            OpenRequestedScene(scene, requests);
+        else
+            EngineLog(0, nullptr, "SceneOpen: there is no scene %s: no scene is open\n", RequestedName(requests).c_str());
         requests.mbOpenPending = false;
         requests.mOpenAddress = ResourceAddress();
         requests.mOpenScript = String();
+        requests.mOpenName = String();
     }
 
     std::vector<AddSceneInfo> adds;
@@ -301,6 +319,12 @@ void Scene::UpdateAll(float dt)
         {
             scene->mAgentPriority = add.mAgentPriority;
             scene->StartAdd(add.mbCallSetupCallbacks, add.mbAsync, add.mScript);
+            if (PreloadPackage::RuntimeDataScene* data = scene->GetPreloadData().GetObject())
+            {
+                EngineLog(0, nullptr, "Preloading %s for scene %s\n", PreloadDataText(scene).c_str(),
+                          scene->GetName().c_str());
+                data->Preload(0.0f, 0, false, false, true);
+            }
         }
         if (!add.mbAsync)
             scene->OnAddFinished();
@@ -323,6 +347,34 @@ void Scene::UpdateAll(float dt)
             ScriptManager::UnrefRegistry(remove.mCallbackRef);
     }
 }
+
+namespace
+{
+void OpenRequestedScene(Scene* scene, const SceneRequests& requests)
+{
+    EventLogger::BeginEvent(kSceneTelemetryFile, kSceneOpenTelemetryLine);
+    EventLogger::AddValue(Symbol("Time"), static_cast<int64_t>(FrameTimer::GetGameClock()), 10, 2);
+    EventLogger::AddValue(Symbol("Scene Open"), requests.mOpenAddress.GetResourceName(), 10, 0);
+    EventLogger::EndEvent();
+
+    scene->mAgentPriority = requests.mOpenPriority;
+    scene->mbCallSetupCallbacks = true;
+    scene->mbAsync = false;
+    scene->mbAgentSetupInProgress = false;
+    scene->mAfterAddScript = String();
+    if (!scene->mbActive)
+    {
+        scene->CreateAgentsFromInfos();
+        scene->FinishOpen();
+    }
+    RunSceneScript(requests.mOpenScript);
+    StartSceneHook("EngineOnSceneOpenFinished", scene);
+    if (void (*clearSubtitles)() = GetSceneOpenHooks().clearPendingSubtitles)
+        clearSubtitles();
+    if (PreloadPackage::RuntimeDataScene* data = scene->GetPreloadData().GetObject())
+        data->Preload(0.0f, 0, false, true, false);
+}
+} // namespace
 
 // --- Creating a scene's agents ----------------------------------------------------------------------
 
@@ -643,6 +695,7 @@ void Scene::Delete()
 
 void Scene::RemoveAllScenes()
 {
+    StopSceneActivities(false);
     while (Scene* scene = OpenScenes().GetHead())
         scene->Delete();
 }

@@ -269,7 +269,7 @@ int luaSceneOpen(lua_State* L)
     lua_settop(L, 0);
     const ResourceAddressString address(name, ResourceAddress::eScheme_Locator);
     CallSceneHookWithName("EngineOnScenePreOpen", address.GetResourceName());
-    Scene::RequestOpen(ResourceAddress(address), script, kSceneDefaultAgentPriority);
+    Scene::RequestOpen(ResourceAddress(address), script, kSceneDefaultAgentPriority, address.GetResourceName());
     return 0;
 }
 
