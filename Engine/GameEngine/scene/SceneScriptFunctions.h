@@ -6,3 +6,8 @@
 
 bool ContributeSceneScriptFunctions();
 void RemoveSceneScriptFunctions();
+
+// The runtime-property-set functions of the save and load category, contributed and taken back with
+// the scene functions.
+void ContributeSaveLoadScriptFunctions();
+void RemoveSaveLoadScriptFunctions();
