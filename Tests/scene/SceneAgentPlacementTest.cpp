@@ -115,9 +115,9 @@ TEST_F(SceneAgentPlacementTest, OlderPlacementKeysBecomeTheLocationWhenTheAgentI
         EXPECT_EQ(location->mInitialLocalTransform.mRot, c.bRotation ? turned : Quaternion());
         EXPECT_EQ(location->mAttachmentAgent, String(c.bAttachedValue ? "Anchor" : ""));
         EXPECT_EQ(location->mAttachmentNode, c.bAttachedValue ? Symbol("hand") : Symbol());
-        for (const Symbol* key : {&PropertyKeys::SceneStartPosition, &PropertyKeys::SceneStartQuaterion,
-                                  &PropertyKeys::SceneAttached, &PropertyKeys::SceneAttachAgent,
-                                  &PropertyKeys::SceneAttachNode})
+        for (const Symbol* key :
+             {&PropertyKeys::SceneStartPosition, &PropertyKeys::SceneStartQuaterion, &PropertyKeys::SceneAttached,
+              &PropertyKeys::SceneAttachAgent, &PropertyKeys::SceneAttachNode})
             EXPECT_FALSE(props.ExistKey(*key, false));
     }
 

@@ -198,7 +198,7 @@ TEST_F(SceneOpenServicesTest, PreloadDataIsPreloadedWhenASceneOpensOrIsAdded)
         if (line.text.rfind("Preloading", 0) == 0)
             preloading.push_back(line.text);
     }
-    EXPECT_EQ(preloading,
-              std::vector<std::string>{"Preloading services_added.scene.preloadpackagerts for scene services_added.scene"});
+    EXPECT_EQ(preloading, std::vector<std::string>{
+                              "Preloading services_added.scene.preloadpackagerts for scene services_added.scene"});
 }
 } // namespace

@@ -37,7 +37,8 @@ protected:
         key.mResourceName = Symbol("preload_listed.prop");
         key.mMetaClassDescriptionCrc = GetMetaClassDescription<PropertySet>()->mHash;
         data->mResources.Push(key);
-        Cache("preload_street.scene.preloadpackagerts", data, GetMetaClassDescription<PreloadPackage::RuntimeDataScene>());
+        Cache("preload_street.scene.preloadpackagerts", data,
+              GetMetaClassDescription<PreloadPackage::RuntimeDataScene>());
         mpListed = ObjCacheMgr::Get()->Find(ScenePreloadTestAddress("preload_listed.prop")).GetHandleObjectInfo();
     }
     void TearDown() override
@@ -102,7 +103,8 @@ TEST_F(ScenePreloadScriptTest, PreloadDataIsNamedAfterTheSceneAndNeededForAPrelo
     EXPECT_EQ(bare.GetPreloadData().GetObjectName(), Symbol("preload_bare.scene.preloadpackagerts"));
     EXPECT_FALSE(PreloadSceneRuntimeData(&bare, 0.0f, 1, true));
     EXPECT_FALSE(PreloadSceneRuntimeData(nullptr, 0.0f, 1, true));
-    Scene* street = static_cast<Scene*>(ObjCacheMgr::Get()->Find(ScenePreloadTestAddress("preload_street.scene")).GetObject());
+    Scene* street =
+        static_cast<Scene*>(ObjCacheMgr::Get()->Find(ScenePreloadTestAddress("preload_street.scene")).GetObject());
     ASSERT_NE(street, nullptr);
     EXPECT_TRUE(PreloadSceneRuntimeData(street, 0.0f, 1, true));
 }

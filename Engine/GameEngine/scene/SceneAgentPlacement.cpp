@@ -90,7 +90,8 @@ void Scene::RestoreAgent(Agent* pAgent, uint32_t mask)
     }
     // A start visibility found nowhere leaves the agent's visibility as it is.
     bool startVisible = true;
-    if ((mask & eCapture_Visibility) && FindBoolKeyDepthFirst(&props, PropertyKeys::SceneStartVisibility, &startVisible))
+    if ((mask & eCapture_Visibility) &&
+        FindBoolKeyDepthFirst(&props, PropertyKeys::SceneStartVisibility, &startVisible))
         runtime->SetKeyValue(PropertyKeys::RuntimeVisible, startVisible);
 }
 

@@ -14,10 +14,11 @@ void DescribeAgentQualitySettings(MetaClassDescription* d)
     static MetaMemberDescription sMembers[1];
     static MetaEnumDescription sExcludeFromLowQuality;
     BeginDescription<SceneAgentQualitySettings>(d, "Scene::AgentQualitySettings");
-    AddMemberRows(d, sMembers, {
-        {"mFlags", offsetof(SceneAgentQualitySettings, mFlags), &GetMetaClassDescription<Flags>,
-         MetaMemberDescription::eFlag_FlagSet},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mFlags", offsetof(SceneAgentQualitySettings, mFlags), &GetMetaClassDescription<Flags>,
+                       MetaMemberDescription::eFlag_FlagSet},
+                  });
     sExcludeFromLowQuality.mpEnumName = "Exclude from Low Quality Builds";
     sExcludeFromLowQuality.mEnumIntValue = SceneAgentQualitySettings::eExcludeFromLowQualityBuilds;
     sMembers[0].AddEnumValue(&sExcludeFromLowQuality);

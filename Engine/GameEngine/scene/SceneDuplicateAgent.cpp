@@ -67,9 +67,9 @@ Agent* Scene::DuplicateAgent(Agent* pSource, const String& name, const Duplicate
     String chosen = name;
     if (chosen.empty())
     {
-        chosen = options.mpNamingState ? NameFromFunction(options.mpNamingState, options.mNamingFunctionIndex,
-                                                          pSource->GetName())
-                                       : FreeDuplicateName(options.mPrefix, pSource->GetName());
+        chosen = options.mpNamingState
+                     ? NameFromFunction(options.mpNamingState, options.mNamingFunctionIndex, pSource->GetName())
+                     : FreeDuplicateName(options.mPrefix, pSource->GetName());
     }
     if (chosen.empty() || Agent::FindAgent(Symbol(chosen)))
         return nullptr;

@@ -42,6 +42,10 @@ constexpr float kWrappedTimePeriod = 21600.0f;
 // Where the telemetry of a scene open says it comes from.
 constexpr const char kSceneTelemetryFile[] = "Engine/GameEngine/Scene";
 constexpr int32_t kSceneOpenTelemetryLine = 1003;
+// The level of both values, and how each combines with an earlier value of its key.
+constexpr int32_t kSceneOpenValueLevel = 10;
+constexpr int32_t kSceneOpenTimeMode = 2;
+constexpr int32_t kSceneOpenNameMode = 0;
 
 struct SceneRequests
 {
@@ -154,13 +158,37 @@ String PreloadDataText(const Scene* scene)
 
 // Opens the loaded scene of the open request: created, set up and live at once, then its scripts
 // and the preload of its preload data.
-void OpenRequestedScene(Scene* scene, const SceneRequests& requests);
+void OpenRequestedScene(Scene* scene, const SceneRequests& requests)
+{
+    EventLogger::BeginEvent(kSceneTelemetryFile, kSceneOpenTelemetryLine);
+    EventLogger::AddValue(Symbol("Time"), static_cast<int64_t>(FrameTimer::GetGameClock()), kSceneOpenValueLevel,
+                          kSceneOpenTimeMode);
+    EventLogger::AddValue(Symbol("Scene Open"), requests.mOpenAddress.GetResourceName(), kSceneOpenValueLevel,
+                          kSceneOpenNameMode);
+    EventLogger::EndEvent();
+
+    scene->mAgentPriority = requests.mOpenPriority;
+    scene->mbCallSetupCallbacks = true;
+    scene->mbAsync = false;
+    scene->mbAgentSetupInProgress = false;
+    scene->mAfterAddScript = String();
+    if (!scene->mbActive)
+    {
+        scene->CreateAgentsFromInfos();
+        scene->FinishOpen();
+    }
+    RunSceneScript(requests.mOpenScript);
+    StartSceneHook("EngineOnSceneOpenFinished", scene);
+    if (void (*clearSubtitles)() = GetSceneOpenHooks().clearPendingSubtitles)
+        clearSubtitles();
+    if (PreloadPackage::RuntimeDataScene* data = scene->GetPreloadData().GetObject())
+        data->Preload(0.0f, 0, false, true, false);
+}
 } // namespace
 
 // --- Requests -----------------------------------------------------------------------------------------
 
-void Scene::RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority,
-                        const String& name)
+void Scene::RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority, const String& name)
 {
     SceneRequests& requests = Requests();
     requests.mbOpenPending = true;
@@ -300,7 +328,8 @@ void Scene::UpdateAll(float dt)
         if (Scene* scene = LoadedScene(requests.mOpenAddress))
             OpenRequestedScene(scene, requests);
         else
-            EngineLog(0, nullptr, "SceneOpen: there is no scene %s: no scene is open\n", RequestedName(requests).c_str());
+            EngineLog(0, nullptr, "SceneOpen: there is no scene %s: no scene is open\n",
+                      RequestedName(requests).c_str());
         requests.mbOpenPending = false;
         requests.mOpenAddress = ResourceAddress();
         requests.mOpenScript = String();
@@ -347,34 +376,6 @@ void Scene::UpdateAll(float dt)
             ScriptManager::UnrefRegistry(remove.mCallbackRef);
     }
 }
-
-namespace
-{
-void OpenRequestedScene(Scene* scene, const SceneRequests& requests)
-{
-    EventLogger::BeginEvent(kSceneTelemetryFile, kSceneOpenTelemetryLine);
-    EventLogger::AddValue(Symbol("Time"), static_cast<int64_t>(FrameTimer::GetGameClock()), 10, 2);
-    EventLogger::AddValue(Symbol("Scene Open"), requests.mOpenAddress.GetResourceName(), 10, 0);
-    EventLogger::EndEvent();
-
-    scene->mAgentPriority = requests.mOpenPriority;
-    scene->mbCallSetupCallbacks = true;
-    scene->mbAsync = false;
-    scene->mbAgentSetupInProgress = false;
-    scene->mAfterAddScript = String();
-    if (!scene->mbActive)
-    {
-        scene->CreateAgentsFromInfos();
-        scene->FinishOpen();
-    }
-    RunSceneScript(requests.mOpenScript);
-    StartSceneHook("EngineOnSceneOpenFinished", scene);
-    if (void (*clearSubtitles)() = GetSceneOpenHooks().clearPendingSubtitles)
-        clearSubtitles();
-    if (PreloadPackage::RuntimeDataScene* data = scene->GetPreloadData().GetObject())
-        data->Preload(0.0f, 0, false, true, false);
-}
-} // namespace
 
 // --- Creating a scene's agents ----------------------------------------------------------------------
 
@@ -538,8 +539,7 @@ void Scene::StepAsyncAdd()
         mpCurrentAgent->CallSetupCallbacks();
         mpCurrentAgent = NextPending(mpCurrentAgent);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

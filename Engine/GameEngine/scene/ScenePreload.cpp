@@ -45,8 +45,8 @@ Symbol GetScenePreloadDataName(const Symbol& sceneName)
 const Handle<PreloadPackage::RuntimeDataScene>& Scene::GetPreloadData()
 {
     if (mhPreloadPackage.IsEmpty() && !mName.empty())
-        mhPreloadPackage = Handle<PreloadPackage::RuntimeDataScene>::HandleFromName(
-            GetScenePreloadDataName(Symbol(mName)));
+        mhPreloadPackage =
+            Handle<PreloadPackage::RuntimeDataScene>::HandleFromName(GetScenePreloadDataName(Symbol(mName)));
     return mhPreloadPackage;
 }
 
@@ -65,8 +65,8 @@ void QueueScenePreload(const Handle<Scene>& hScene, float priority, int32_t inde
 {
     constexpr int32_t kPreloadMode = -1;
     constexpr float kNoDeadline = -1.0f;
-    const auto hData = Handle<PreloadPackage::RuntimeDataScene>::HandleFromName(
-        GetScenePreloadDataName(hScene.GetObjectName()));
+    const auto hData =
+        Handle<PreloadPackage::RuntimeDataScene>::HandleFromName(GetScenePreloadDataName(hScene.GetObjectName()));
     if (AsyncLoadQueue* queue = AsyncLoadQueue::Get())
     {
         queue->QueueHandleCopy(hScene, kPreloadMode, priority, kNoDeadline, index - 1);

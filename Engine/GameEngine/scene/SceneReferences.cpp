@@ -169,6 +169,6 @@ void Scene::AddReferenceParents(AgentInfo& info)
 
 void Scene::RemoveReferenceParents(AgentInfo& info)
 {
-    WalkReferenceChain(this, info,
-                       [&info](PropertySet& below) { info.mAgentSceneProps.RemoveParent(below.GetHandle(), 0, false); });
+    WalkReferenceChain(
+        this, info, [&info](PropertySet& below) { info.mAgentSceneProps.RemoveParent(below.GetHandle(), 0, false); });
 }
