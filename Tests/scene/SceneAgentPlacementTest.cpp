@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <string>
 
 #include "SceneTestSupport.h"
 #include "containers/Map.h"
@@ -133,7 +133,10 @@ TEST_F(SceneAgentPlacementTest, OlderPlacementKeysBecomeTheLocationWhenTheAgentI
 
 TEST_F(SceneAgentPlacementTest, CaptureStoresTheCurrentPlacementAndRestoreMovesTheAgentBack)
 {
-    Scene* scene = mScenes.Make("capture.scene");
+    // A scene name of its own each run: the runtime sets of a name outlive their agents.
+    static int sRun = 0;
+    const std::string sceneName = "capture" + std::to_string(++sRun) + ".scene";
+    Scene* scene = mScenes.Make(sceneName.c_str());
     Agent* walker = scene->CreateAgent("Walker", Handle<PropertySet>(), Vector3(1, 0, 0), Quaternion(), false, false);
     ASSERT_NE(walker, nullptr);
     Scene::AgentInfo* info = scene->FindAgentInfo(Symbol("Walker"));

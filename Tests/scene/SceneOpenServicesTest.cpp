@@ -173,8 +173,10 @@ TEST_F(SceneOpenServicesTest, PreloadDataIsPreloadedWhenASceneOpensOrIsAdded)
     auto* loaded = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
     Cache("services_listed_loaded.prop", loaded, GetMetaClassDescription<PropertySet>());
     AddPreloadData("services_opened.scene", "services_listed_loaded.prop");
-    AddPreloadData("services_added.scene", "services_listed_new.prop");
-    mAddresses.push_back(SceneServicesAddress("services_listed_new.prop"));
+    // A listed name of its own each run: a record made by a preload stays in the cache.
+    static int sRun = 0;
+    const std::string newName = "services_listed_new" + std::to_string(++sRun) + ".prop";
+    AddPreloadData("services_added.scene", newName.c_str());
     HandleObjectInfo* loadedRecord =
         ObjCacheMgr::Get()->Find(SceneServicesAddress("services_listed_loaded.prop")).GetHandleObjectInfo();
     ASSERT_NE(loadedRecord, nullptr);
@@ -184,14 +186,14 @@ TEST_F(SceneOpenServicesTest, PreloadDataIsPreloadedWhenASceneOpensOrIsAdded)
     Scene::RequestOpen(SceneServicesAddress("services_opened.scene"), String(), 1000);
     Scene::UpdateAll(0.1f);
     EXPECT_NE(loadedRecord->mLastTouchedFrame, -7);
-    EXPECT_FALSE(ObjCacheMgr::Get()->IsCached(SceneServicesAddress("services_listed_new.prop")));
+    EXPECT_FALSE(ObjCacheMgr::Get()->IsCached(SceneServicesAddress(newName.c_str())));
 
     // An add names the preload data on the console and queues what it lists; a scene without
     // preload data is added silently.
     Scene::QueueAdd(SceneServicesAddress("services_added.scene"), String(), 1000, false, false);
     Scene::QueueAdd(SceneServicesAddress("services_bare.scene"), String(), 1000, false, false);
     Scene::UpdateAll(0.1f);
-    EXPECT_TRUE(ObjCacheMgr::Get()->IsCached(SceneServicesAddress("services_listed_new.prop")));
+    EXPECT_TRUE(ObjCacheMgr::Get()->IsCached(SceneServicesAddress(newName.c_str())));
     std::vector<std::string> preloading;
     for (const ConsoleCapture::Line& line : console.Lines())
     {
