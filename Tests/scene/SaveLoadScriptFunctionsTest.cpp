@@ -13,12 +13,6 @@
 
 namespace
 {
-std::string RunSaveLoadScript(const char* text)
-{
-    DCArray<String> results = ScriptManager::ExecuteForResults(text);
-    return results.GetSize() > 0 ? std::string(results[0].c_str()) : std::string();
-}
-
 class SaveLoadScriptFunctionsTest : public ::testing::Test
 {
 protected:
@@ -28,19 +22,19 @@ protected:
 
 TEST_F(SaveLoadScriptFunctionsTest, ANameGivesOneRuntimeSetThatScriptsRead)
 {
-    EXPECT_EQ(RunSaveLoadScript("a = SaveLoadGetRuntimeProperties('\"Hero:e2e.scene\" Runtime Properties') "
-                                "b = SaveLoadGetRuntimeProperties('\"HERO:E2E.SCENE\" Runtime Properties') "
-                                "return tostring(a ~= nil and a == b)"),
+    EXPECT_EQ(scenetest::FirstScriptResult("a = SaveLoadGetRuntimeProperties('\"Hero:e2e.scene\" Runtime Properties') "
+                                           "b = SaveLoadGetRuntimeProperties('\"HERO:E2E.SCENE\" Runtime Properties') "
+                                           "return tostring(a ~= nil and a == b)"),
               "true");
     Handle<PropertySet> held = GetOrCreateCachePropertySet(Symbol("\"Hero:e2e.scene\" Runtime Properties"));
     ASSERT_NE(held.GetObject(), nullptr);
     held.GetObject()->SetKeyValue(Symbol("e2e value"), 0.0f);
-    EXPECT_EQ(RunSaveLoadScript("return PropertyGet(a, 'e2e value')"), "0");
+    EXPECT_EQ(scenetest::FirstScriptResult("return PropertyGet(a, 'e2e value')"), "0");
     // A number names a set by its text; without a name there is no set.
-    EXPECT_EQ(RunSaveLoadScript("return tostring(SaveLoadGetRuntimeProperties(12) == "
-                                "SaveLoadGetRuntimeProperties('12'))"),
+    EXPECT_EQ(scenetest::FirstScriptResult("return tostring(SaveLoadGetRuntimeProperties(12) == "
+                                           "SaveLoadGetRuntimeProperties('12'))"),
               "true");
-    EXPECT_EQ(RunSaveLoadScript("return tostring(SaveLoadGetRuntimeProperties())"), "nil");
+    EXPECT_EQ(scenetest::FirstScriptResult("return tostring(SaveLoadGetRuntimeProperties())"), "nil");
 }
 
 TEST_F(SaveLoadScriptFunctionsTest, ClearingEmptiesHeldSetsAndReleasesTheRest)
@@ -53,7 +47,7 @@ TEST_F(SaveLoadScriptFunctionsTest, ClearingEmptiesHeldSetsAndReleasesTheRest)
     GetOrCreateCachePropertySet(looseName).GetObject()->SetKeyValue(Symbol("saveload key"), 4);
     ASSERT_TRUE(ObjCacheMgr::Get()->IsCached(ResourceAddress(looseName, ResourceAddress::eScheme_VHCache)));
 
-    RunSaveLoadScript("SaveLoadClearRuntimeProperties()");
+    scenetest::FirstScriptResult("SaveLoadClearRuntimeProperties()");
     EXPECT_EQ(held.GetObject()->GetNumKeys(false), 0);
     EXPECT_FALSE(held.GetObject()->mPropertyFlags.Test(PropertySet::ePropFlag_DontSaveInSaveGames));
     EXPECT_EQ(GetOrCreateCachePropertySet(heldName).GetObject(), held.GetObject());

@@ -17,16 +17,7 @@ using scenetest::SceneHolder;
 
 namespace
 {
-class SceneAgentPlacementTest : public ::testing::Test
-{
-protected:
-    void TearDown() override
-    {
-        mScenes = SceneHolder();
-        EXPECT_EQ(Agent::AllAgents().GetCount(), 0);
-    }
-    SceneHolder mScenes;
-};
+using SceneAgentPlacementTest = scenetest::SceneHolderTest;
 
 TEST_F(SceneAgentPlacementTest, NewInfosHoldQualitySettingsAndOnlyANonEmptyIdleRemap)
 {

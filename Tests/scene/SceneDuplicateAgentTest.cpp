@@ -11,11 +11,9 @@
 #include "scene/LocationInfo.h"
 #include "scene/Node.h"
 
-using scenetest::SceneHolder;
-
 namespace
 {
-class SceneDuplicateAgentTest : public ::testing::Test
+class SceneDuplicateAgentTest : public scenetest::SceneHolderTest
 {
 protected:
     void SetUp() override
@@ -23,11 +21,6 @@ protected:
         mpScene = mScenes.Make("dup.scene");
         mClass = scenetest::MakeClassSet("dup_test_class.prop");
         mExtra = scenetest::MakeClassSet("dup_test_extra.prop");
-    }
-    void TearDown() override
-    {
-        mScenes = SceneHolder();
-        EXPECT_EQ(Agent::AllAgents().GetCount(), 0);
     }
     Scene* mScene() { return mpScene; }
     Agent* MakeSource(const char* name, const Vector3& position)
@@ -38,7 +31,6 @@ protected:
         return agent;
     }
 
-    SceneHolder mScenes;
     Scene* mpScene = nullptr;
     Handle<PropertySet> mClass;
     Handle<PropertySet> mExtra;

@@ -40,11 +40,6 @@ public:
     std::vector<int32_t> mTimeKinds;
 };
 
-ResourceAddress SceneServicesAddress(const char* name)
-{
-    return ResourceAddress(Symbol(name), ResourceAddress::eScheme_Locator);
-}
-
 class SceneOpenServicesTest : public ::testing::Test
 {
 protected:
@@ -72,8 +67,8 @@ protected:
     }
     void Cache(const char* name, void* object, MetaClassDescription* type)
     {
-        ObjCacheMgr::Get()->AddObject(SceneServicesAddress(name), object, type);
-        mAddresses.push_back(SceneServicesAddress(name));
+        ObjCacheMgr::Get()->AddObject(scenetest::LocatorAddress(name), object, type);
+        mAddresses.push_back(scenetest::LocatorAddress(name));
     }
     // Preload data of the scene that lists one property set.
     void AddPreloadData(const char* sceneName, const char* listedName)
@@ -95,7 +90,7 @@ TEST_F(SceneOpenServicesTest, OpeningAMissingSceneNamesItAndLeavesNoSceneOpen)
     Scene* open = AddCachedScene("services_old.scene");
     open->StartAdd(false, false, String());
     ConsoleCapture console;
-    Scene::RequestOpen(SceneServicesAddress("services_missing.scene"), String(), 1000, "services_missing.scene");
+    Scene::RequestOpen(scenetest::LocatorAddress("services_missing.scene"), String(), 1000, "services_missing.scene");
     Scene::UpdateAll(0.1f);
     EXPECT_FALSE(open->IsActive());
     EXPECT_TRUE(Scene::OpenScenes().IsEmpty());
@@ -112,13 +107,13 @@ TEST_F(SceneOpenServicesTest, AnOpenIsLoggedWithTheSceneItOpens)
     if (!bTelemetryWasUp)
         EventLogger::Initialize();
     SceneOpenEventLog log;
-    Scene::RequestOpen(SceneServicesAddress("services_logged.scene"), String(), 1000);
+    Scene::RequestOpen(scenetest::LocatorAddress("services_logged.scene"), String(), 1000);
     Scene::UpdateAll(0.1f);
     ASSERT_EQ(log.mOpened.size(), 1u);
     EXPECT_EQ(log.mOpened[0], Symbol("services_logged.scene").GetCRC());
     EXPECT_EQ(log.mTimeKinds[0], EventValue::eKind_Int);
     // A request that finds no scene logs nothing.
-    Scene::RequestOpen(SceneServicesAddress("services_absent.scene"), String(), 1000);
+    Scene::RequestOpen(scenetest::LocatorAddress("services_absent.scene"), String(), 1000);
     Scene::UpdateAll(0.1f);
     EXPECT_EQ(log.mOpened.size(), 1u);
     if (!bTelemetryWasUp)
@@ -153,7 +148,7 @@ TEST_F(SceneOpenServicesTest, SubsystemsStopInOrderBeforeAnOpenAndWhenAllScenesG
         gSceneHookCalls.clear();
         if (c.bOpen)
         {
-            Scene::RequestOpen(SceneServicesAddress("services_hooks.scene"), String(), 1000);
+            Scene::RequestOpen(scenetest::LocatorAddress("services_hooks.scene"), String(), 1000);
             Scene::UpdateAll(0.1f);
         }
         else
@@ -178,22 +173,22 @@ TEST_F(SceneOpenServicesTest, PreloadDataIsPreloadedWhenASceneOpensOrIsAdded)
     const std::string newName = "services_listed_new" + std::to_string(++sRun) + ".prop";
     AddPreloadData("services_added.scene", newName.c_str());
     HandleObjectInfo* loadedRecord =
-        ObjCacheMgr::Get()->Find(SceneServicesAddress("services_listed_loaded.prop")).GetHandleObjectInfo();
+        ObjCacheMgr::Get()->Find(scenetest::LocatorAddress("services_listed_loaded.prop")).GetHandleObjectInfo();
     ASSERT_NE(loadedRecord, nullptr);
     loadedRecord->mLastTouchedFrame = -7;
 
     ConsoleCapture console;
-    Scene::RequestOpen(SceneServicesAddress("services_opened.scene"), String(), 1000);
+    Scene::RequestOpen(scenetest::LocatorAddress("services_opened.scene"), String(), 1000);
     Scene::UpdateAll(0.1f);
     EXPECT_NE(loadedRecord->mLastTouchedFrame, -7);
-    EXPECT_FALSE(ObjCacheMgr::Get()->IsCached(SceneServicesAddress(newName.c_str())));
+    EXPECT_FALSE(ObjCacheMgr::Get()->IsCached(scenetest::LocatorAddress(newName.c_str())));
 
     // An add names the preload data on the console and queues what it lists; a scene without
     // preload data is added silently.
-    Scene::QueueAdd(SceneServicesAddress("services_added.scene"), String(), 1000, false, false);
-    Scene::QueueAdd(SceneServicesAddress("services_bare.scene"), String(), 1000, false, false);
+    Scene::QueueAdd(scenetest::LocatorAddress("services_added.scene"), String(), 1000, false, false);
+    Scene::QueueAdd(scenetest::LocatorAddress("services_bare.scene"), String(), 1000, false, false);
     Scene::UpdateAll(0.1f);
-    EXPECT_TRUE(ObjCacheMgr::Get()->IsCached(SceneServicesAddress(newName.c_str())));
+    EXPECT_TRUE(ObjCacheMgr::Get()->IsCached(scenetest::LocatorAddress(newName.c_str())));
     std::vector<std::string> preloading;
     for (const ConsoleCapture::Line& line : console.Lines())
     {

@@ -16,11 +16,6 @@
 
 namespace
 {
-ResourceAddress ScenePreloadTestAddress(const char* name)
-{
-    return ResourceAddress(Symbol(name), ResourceAddress::eScheme_Locator);
-}
-
 class ScenePreloadScriptTest : public ::testing::Test
 {
 protected:
@@ -39,7 +34,7 @@ protected:
         data->mResources.Push(key);
         Cache("preload_street.scene.preloadpackagerts", data,
               GetMetaClassDescription<PreloadPackage::RuntimeDataScene>());
-        mpListed = ObjCacheMgr::Get()->Find(ScenePreloadTestAddress("preload_listed.prop")).GetHandleObjectInfo();
+        mpListed = ObjCacheMgr::Get()->Find(scenetest::LocatorAddress("preload_listed.prop")).GetHandleObjectInfo();
     }
     void TearDown() override
     {
@@ -49,8 +44,8 @@ protected:
     }
     void Cache(const char* name, void* object, MetaClassDescription* type)
     {
-        ObjCacheMgr::Get()->AddObject(ScenePreloadTestAddress(name), object, type);
-        mAddresses.push_back(ScenePreloadTestAddress(name));
+        ObjCacheMgr::Get()->AddObject(scenetest::LocatorAddress(name), object, type);
+        mAddresses.push_back(scenetest::LocatorAddress(name));
     }
     // The preload batch the listed resource was asked for by the call, relative to what a first
     // preload at index 1 asks.
@@ -104,7 +99,7 @@ TEST_F(ScenePreloadScriptTest, PreloadDataIsNamedAfterTheSceneAndNeededForAPrelo
     EXPECT_FALSE(PreloadSceneRuntimeData(&bare, 0.0f, 1, true));
     EXPECT_FALSE(PreloadSceneRuntimeData(nullptr, 0.0f, 1, true));
     Scene* street =
-        static_cast<Scene*>(ObjCacheMgr::Get()->Find(ScenePreloadTestAddress("preload_street.scene")).GetObject());
+        static_cast<Scene*>(ObjCacheMgr::Get()->Find(scenetest::LocatorAddress("preload_street.scene")).GetObject());
     ASSERT_NE(street, nullptr);
     EXPECT_TRUE(PreloadSceneRuntimeData(street, 0.0f, 1, true));
 }
