@@ -1,8 +1,8 @@
 // libFuzzer target of scenes and agents driven by a byte program: agents are added, created,
-// renamed, attached, hidden and destroyed (at once or deferred) in scenes that are added, opened
-// over frames, re-ranked and deleted, in any order. After every program the registries must agree
-// with the scenes: every living agent is in its scene's info, the name index answers living agents
-// only, and deleting every scene leaves no agent.
+// renamed, attached, hidden, duplicated, captured and restored, and destroyed (at once or deferred)
+// in scenes that are added, opened over frames, re-ranked and deleted, in any order. After every
+// program the registries must agree with the scenes: every living agent is in its scene's info, the
+// name index answers living agents only, and deleting every scene leaves no agent.
 // One operation reads a stored scene from the program's next bytes (its binary meta stream, as the
 // scene's own serialiser reads it); a scene that reads must write and read back with the same
 // agents, and is then added (its agents created) and deleted with the others.
@@ -41,6 +41,8 @@ enum : uint8_t
     eOp_Delete,
     eOp_Remove,
     eOp_ReadStored,
+    eOp_Duplicate,
+    eOp_CaptureRestore,
     eOp_Count,
 };
 
@@ -204,6 +206,26 @@ void RunProgram(FuzzProgram& program)
             break;
         case eOp_ReadStored:
             ReadStoredOperation(program, stored);
+            break;
+        case eOp_Duplicate:
+            if (Agent* agent = AnyAgent(arg))
+            {
+                Scene::DuplicateOptions options;
+                options.mPrefix = "dup";
+                options.mbCopyAttachments = (arg & 1) != 0;
+                options.mbCopySceneProps = (arg & 2) != 0;
+                options.mbKeepAllClassSets = (arg & 4) != 0;
+                options.mbFollowReferences = (arg & 8) != 0;
+                scene->DuplicateAgent(agent, (arg & 16) != 0 ? String(NameOf(program.Byte()).c_str()) : String(),
+                                      options);
+            }
+            break;
+        case eOp_CaptureRestore:
+            if (Agent* agent = AnyAgent(arg))
+            {
+                scene->CaptureAgentInfo(agent, arg & 3);
+                scene->RestoreAgent(agent, (arg >> 2) & 3);
+            }
             break;
         default:
             break;

@@ -37,7 +37,7 @@ const std::set<std::string> kPendingNames = {};
 const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
     {46, {"SaveLoadGetRuntimeProperties", "SaveLoadClearRuntimeProperties"}},
     {23,
-     {"SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "SceneSetSkipRenderResroucesDuringPreload",
+     {"SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "ScenePreload", "SceneSetSkipRenderResroucesDuringPreload",
       "ScenePrepareToRender", "SceneRemoveAll", "SceneRemoveAsync", "SceneRemove", "SceneGetAgentPriority",
       "SceneSetAgentPriorities", "SceneCallOnAgentSetupCallbacks", "SceneAddWithOptions", "SceneAdd",
       "SceneOpen"}},

@@ -1,17 +1,23 @@
 #pragma once
 
 // Shared by the scene tests: scenes that delete their agents (and leave the registries empty)
-// when the test ends, and an in-memory class property set.
+// when the test ends, a fixture around them, an in-memory class property set, resource addresses
+// by name and the first result of a script chunk.
+
+#include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "address/ResourceAddress.h"
 #include "core/text/String.h"
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
 #include "scene/Agent.h"
 #include "scene/AgentPropertySets.h"
 #include "scene/Scene.h"
+#include "script/ScriptManager.h"
 
 namespace scenetest
 {
@@ -39,6 +45,32 @@ public:
 private:
     std::vector<std::unique_ptr<Scene>> mScenes;
 };
+
+// A test of scenes made through a holder: they go with their agents when the test ends, and no
+// agent may be left.
+class SceneHolderTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        mScenes = SceneHolder();
+        EXPECT_EQ(Agent::AllAgents().GetCount(), 0);
+    }
+    SceneHolder mScenes;
+};
+
+// The "locator" address of a resource name.
+inline ResourceAddress LocatorAddress(const char* name)
+{
+    return ResourceAddress(Symbol(name), ResourceAddress::eScheme_Locator);
+}
+
+// The first result of a chunk run on the booted script state, "" when it has none.
+inline std::string FirstScriptResult(const char* text)
+{
+    DCArray<String> results = ScriptManager::ExecuteForResults(text);
+    return results.GetSize() > 0 ? std::string(results[0].c_str()) : std::string();
+}
 
 // A class property set of the object cache under a test name.
 inline Handle<PropertySet> MakeClassSet(const char* name)

@@ -140,7 +140,7 @@ Scene::AgentInfo* Scene::AddAgentInfo(const String& name, const Handle<PropertyS
 
 Scene::AgentInfo* Scene::CreateAgentInternal(const String& name, const Handle<PropertySet>& hClassProps,
                                              const Vector3& position, const Quaternion& orientation,
-                                             bool bTransient, bool bHidden)
+                                             bool bTransient, bool bHidden, const IdleAgentRemap* pIdleRemap)
 {
     if (name.empty())
         return nullptr;
@@ -160,27 +160,27 @@ Scene::AgentInfo* Scene::CreateAgentInternal(const String& name, const Handle<Pr
         SetAgentClassParents(props, hClassProps);
         return existing;
     }
-    AgentInfo* info = new (std::nothrow) AgentInfo();
+    AgentInfo* info = AppendNewAgentInfo(name);
     if (!info)
         return nullptr;
-    info->mAgentName = name;
-    info->mNameSymbol = symbol;
     PropertySet& props = info->mAgentSceneProps;
     LocationInfo location;
     location.mInitialLocalTransform = placement;
     props.SetKeyValue(PropertyKeys::SceneLocationInfo, location);
     props.SetKeyValue(PropertyKeys::SceneTransient, bTransient);
     props.SetKeyValue(PropertyKeys::SceneStartVisibility, !bHidden);
-    mAgentList.AddTail(info);
-    mAgentIndex[symbol.GetCRC()] = info;
+    if (pIdleRemap && pIdleRemap->GetSize() > 0)
+        props.SetKeyValue(PropertyKeys::IdleAgentRemap, *pIdleRemap);
+    props.SetKeyValue(PropertyKeys::SceneQualitySettings, AgentQualitySettings());
     SetAgentClassParents(props, hClassProps);
     return info;
 }
 
 Agent* Scene::CreateAgent(const String& name, const Handle<PropertySet>& hClassProps, const Vector3& position,
-                          const Quaternion& orientation, bool bTransient, bool bHidden)
+                          const Quaternion& orientation, bool bTransient, bool bHidden,
+                          const IdleAgentRemap* pIdleRemap)
 {
-    AgentInfo* info = CreateAgentInternal(name, hClassProps, position, orientation, bTransient, bHidden);
+    AgentInfo* info = CreateAgentInternal(name, hClassProps, position, orientation, bTransient, bHidden, pIdleRemap);
     if (!info)
         return nullptr;
     if (!info->mpAgent)
@@ -229,6 +229,18 @@ void Scene::MoveAgentInfoBefore(const String& name, const String& before)
         return;
     mAgentList.Remove(info);
     mAgentList.InsertBefore(info, target);
+}
+
+Scene::AgentInfo* Scene::AppendNewAgentInfo(const String& name)
+{
+    AgentInfo* info = new (std::nothrow) AgentInfo();
+    if (!info)
+        return nullptr;
+    info->mAgentName = name;
+    info->mNameSymbol = Symbol(name);
+    mAgentList.AddTail(info);
+    mAgentIndex[info->mNameSymbol.GetCRC()] = info;
+    return info;
 }
 
 void Scene::FreeAgentInfo(AgentInfo* pInfo)
@@ -297,6 +309,15 @@ Agent* Scene::CreateAgentFromInfo(AgentInfo* pInfo, bool bSetupCallbackFlag)
         runtime->ClearParents(0);
         agent->mAgentTransientProps.AddParent(pInfo->mhRuntimeProps, false, false, false, false);
         runtime->AddParent(pInfo->mAgentSceneProps.GetHandle(), false, false, false, false);
+    }
+    if (pInfo->mhReferencedScene.IsLoaded())
+    {
+        AddReferenceParents(*pInfo);
+        agent->mbReferenced = true;
+    }
+    ConvertOlderPlacementKeys(*pInfo);
+    if (runtime)
+    {
         const bool* transient = pInfo->mAgentSceneProps.GetKeyValue<bool>(PropertyKeys::SceneTransient);
         if (mSceneFlags.Test(0x1) || (transient && *transient))
             runtime->mPropertyFlags.Set(PropertySet::ePropFlag_DontSaveInSaveGames);

@@ -33,8 +33,16 @@
 #include "scene/CameraLayer.h"
 #include "scene/SceneKeyValues.h"
 #include "scene/SceneRenderRecords.h"
+#include "scene/SceneAgentQualitySettings.h"
+#include "resources/HandleLock.h"
+#include "resources/preload/PreloadPackage.h"
+
+#include "containers/Map.h"
 
 class HandleObjectInfo;
+class Scene;
+struct lua_State;
+using IdleAgentRemap = Map<String, String, std::less<String>>;
 
 // One agent name of a scene: the living agent (or null), its scene properties, and its runtime set,
 // which outlives the agent.
@@ -45,12 +53,16 @@ struct SceneAgentInfo : public ListNode<SceneAgentInfo>
     Symbol mNameSymbol;
     PropertySet mAgentSceneProps;
     Handle<PropertySet> mhRuntimeProps;
+    // Set when the agent comes from a referenced scene: the scene one level down the reference
+    // chain that has an info of this name.
+    Handle<Scene> mhReferencedScene;
 };
 
 class Scene : public WeakPointerID, public ListNode<Scene>, public SceneKeyValues
 {
 public:
     using AgentInfo = SceneAgentInfo;
+    using AgentQualitySettings = SceneAgentQualitySettings;
 
     Scene();
     ~Scene() override;
@@ -84,10 +96,12 @@ public:
     // visible as asked; an existing one is returned unchanged unless the request is transient, which
     // moves it, marks it transient and gives it the class parents again.
     AgentInfo* CreateAgentInternal(const String& name, const Handle<PropertySet>& hClassProps, const Vector3& position,
-                                   const Quaternion& orientation, bool bTransient, bool bHidden);
+                                   const Quaternion& orientation, bool bTransient, bool bHidden,
+                                   const IdleAgentRemap* pIdleRemap = nullptr);
     // The info's agent, created (with the script set-up callbacks) and set up when it had none.
     Agent* CreateAgent(const String& name, const Handle<PropertySet>& hClassProps, const Vector3& position,
-                       const Quaternion& orientation, bool bTransient, bool bHidden);
+                       const Quaternion& orientation, bool bTransient, bool bHidden,
+                       const IdleAgentRemap* pIdleRemap = nullptr);
     // Renames an info (index, runtime set's cache record, its agent), and the scene with its own info.
     void RenameAgentInfo(const Symbol& oldName, const String& newName);
     void Rename(const String& newName);
@@ -113,6 +127,46 @@ public:
     void DestroyAgent(Agent* pAgent);
     void ProcessPendingAgentDeletes();
 
+    // --- Duplicates, placement capture, references and preload data ----------------------------------
+    // (SceneDuplicateAgent.cpp, SceneAgentPlacement.cpp, SceneReferences.cpp, ScenePreload.cpp)
+    struct DuplicateOptions
+    {
+        String mPrefix;                   // a free name is made from it when none is given
+        bool mbCopyAttachments = false;   // agents attached below the source's root are copied too
+        bool mbCopySceneProps = false;    // the new info imports the source's scene properties
+        bool mbKeepAllClassSets = false;  // every class set, not only the first
+        bool mbFollowReferences = false;  // a referenced source takes its class sets from below
+        Node* mpTargetNode = nullptr;     // attached there, placed by the source's local transform
+        lua_State* mpNamingState = nullptr; // with the index of a function naming the duplicate
+        int mNamingFunctionIndex = 0;
+    };
+    // A new transient agent copied from another; null without a source, a free name or a class set.
+    Agent* DuplicateAgent(Agent* pSource, const String& name, const DuplicateOptions& options);
+    // Bits of what a capture or restore concerns.
+    enum : uint32_t
+    {
+        eCapture_Location = 0x1,
+        eCapture_Visibility = 0x2,
+        eCapture_All = 0x0FFFFFFF,
+    };
+    // Stores the agent's current placement and visibility in its info's scene properties, and puts
+    // them back into the agent's runtime set.
+    void CaptureAgentInfo(Agent* pAgent, uint32_t mask);
+    void RestoreAgent(Agent* pAgent, uint32_t mask);
+    void RestoreAllAgents(uint32_t mask);
+    // References: scenes whose agents also appear in this scene. False when the scene does not load
+    // or is referenced already.
+    bool AddReference(const Handle<Scene>& hScene);
+    const DCArray<HandleLock<Scene>>& GetReferencedScenes() const { return mReferencedScenes; }
+    // Every scene reached through references (this one excluded), each once, cycles included.
+    std::vector<Scene*> CollectReferencedScenes();
+    // Adds the scenes of the info's reference chain as parents of its scene properties, or takes
+    // them off again (so they are never stored).
+    void AddReferenceParents(AgentInfo& info);
+    void RemoveReferenceParents(AgentInfo& info);
+    // The scene's preload data ("<scene name>.preloadpackagerts"), named from the scene when unset.
+    const Handle<PreloadPackage::RuntimeDataScene>& GetPreloadData();
+
     // --- Opening, adding and removing over frames (SceneOpen.cpp) --------------------------------------
     // A queued add: the scene's address, the script run when it is added, its agent priority, and
     // the set-up-callback and asynchronous flags it is added with.
@@ -135,7 +189,9 @@ public:
 
     // The open request (one; a new one replaces it), the add and remove queues (an address queued
     // for adding once).
-    static void RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority);
+    // The name (as a script gave it) only names a missing scene on the console.
+    static void RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority,
+                            const String& name = String());
     static bool HasOpenRequest();
     static void QueueAdd(const ResourceAddress& address, const String& script, int32_t agentPriority,
                          bool bCallSetupCallbacks, bool bAsync);
@@ -356,6 +412,15 @@ private:
     std::map<uint64_t, AgentInfo*> mAgentIndex;
     // Weak: an agent destroyed meanwhile (with another scene, say) simply drops out.
     std::vector<WeakPtr<Agent>> mPendingAgentDeletes;
+
+    // A new info of that name at the end of the list and in the index; null when out of memory.
+    AgentInfo* AppendNewAgentInfo(const String& name);
+    // Takes (+1) or releases (-1) one lock on every scene reached through references.
+    void ModifyReferenceLocks(int32_t delta);
+    // Creates the infos and agents that the referenced scene brings.
+    void AddReferencedAgents(const Handle<Scene>& hScene);
+    // Turns the older placement keys of an info's scene properties into its location.
+    static void ConvertOlderPlacementKeys(AgentInfo& info);
 };
 
 // Scenes are not counted: a Ptr<Scene> keeps nothing alive.

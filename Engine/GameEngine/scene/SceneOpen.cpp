@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "core/diag/Diagnostics.h"
 #include "core/diag/EngineClock.h"
+#include "core/diag/EventLogger.h"
+#include "core/thread/FrameTimer.h"
 #include "lua.hpp"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/GlobalPrefs.h"
@@ -14,6 +17,7 @@
 #include "scene/AgentPropertySets.h"
 #include "scene/AgentRegistry.h"
 #include "scene/Scene.h"
+#include "scene/SceneOpenHooks.h"
 #include "script/PlaybackControllerStandIn.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptManagerState.h"
@@ -35,12 +39,20 @@ enum : int32_t
 };
 
 constexpr float kWrappedTimePeriod = 21600.0f;
+// Where the telemetry of a scene open says it comes from.
+constexpr const char kSceneTelemetryFile[] = "Engine/GameEngine/Scene";
+constexpr int32_t kSceneOpenTelemetryLine = 1003;
+// The level of both values, and how each combines with an earlier value of its key.
+constexpr int32_t kSceneOpenValueLevel = 10;
+constexpr int32_t kSceneOpenTimeMode = 2;
+constexpr int32_t kSceneOpenNameMode = 0;
 
 struct SceneRequests
 {
     bool mbOpenPending = false;
     ResourceAddress mOpenAddress;
     String mOpenScript;
+    String mOpenName;
     int32_t mOpenPriority = 0;
     std::vector<Scene::AddSceneInfo> mAdds;
     std::vector<Scene::RemoveSceneInfo> mRemoves;
@@ -120,18 +132,68 @@ void RunBudgeted(Scene* scene, float dt, float fraction, int32_t finalState, Ste
     } while (ElapsedSecondsSince(start) < budget);
 }
 
+// Infos whose agent the scene creates itself as it opens: not transient, not brought by a
+// referenced scene, and without an agent yet.
+bool CreatesOwnAgent(Scene::AgentInfo& info)
+{
+    return !info.mpAgent && !Scene::IsTransient(info) && !info.mhReferencedScene.IsLoaded();
+}
+
 Agent* NextPending(Agent* agent)
 {
     return LinkedList<Agent, eAgentList_New>::Next(agent);
+}
+
+// The requested scene's name as the script gave it, else its name's number.
+String RequestedName(const SceneRequests& requests)
+{
+    if (!requests.mOpenName.empty())
+        return requests.mOpenName;
+    return String(requests.mOpenAddress.GetResourceName().AsString());
+}
+
+String PreloadDataText(const Scene* scene)
+{
+    return scene->GetName() + ".preloadpackagerts";
+}
+
+// Opens the loaded scene of the open request: created, set up and live at once, then its scripts
+// and the preload of its preload data.
+void OpenRequestedScene(Scene* scene, const SceneRequests& requests)
+{
+    EventLogger::BeginEvent(kSceneTelemetryFile, kSceneOpenTelemetryLine);
+    EventLogger::AddValue(Symbol("Time"), static_cast<int64_t>(FrameTimer::GetGameClock()), kSceneOpenValueLevel,
+                          kSceneOpenTimeMode);
+    EventLogger::AddValue(Symbol("Scene Open"), requests.mOpenAddress.GetResourceName(), kSceneOpenValueLevel,
+                          kSceneOpenNameMode);
+    EventLogger::EndEvent();
+
+    scene->mAgentPriority = requests.mOpenPriority;
+    scene->mbCallSetupCallbacks = true;
+    scene->mbAsync = false;
+    scene->mbAgentSetupInProgress = false;
+    scene->mAfterAddScript = String();
+    if (!scene->mbActive)
+    {
+        scene->CreateAgentsFromInfos();
+        scene->FinishOpen();
+    }
+    RunSceneScript(requests.mOpenScript);
+    StartSceneHook("EngineOnSceneOpenFinished", scene);
+    if (void (*clearSubtitles)() = GetSceneOpenHooks().clearPendingSubtitles)
+        clearSubtitles();
+    if (PreloadPackage::RuntimeDataScene* data = scene->GetPreloadData().GetObject())
+        data->Preload(0.0f, 0, false, true, false);
 }
 } // namespace
 
 // --- Requests -----------------------------------------------------------------------------------------
 
-void Scene::RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority)
+void Scene::RequestOpen(const ResourceAddress& address, const String& script, int32_t agentPriority, const String& name)
 {
     SceneRequests& requests = Requests();
     requests.mbOpenPending = true;
+    requests.mOpenName = name;
     requests.mOpenAddress = address;
     requests.mOpenScript = script;
     requests.mOpenPriority = agentPriority;
@@ -261,26 +323,18 @@ void Scene::UpdateAll(float dt)
     // Opens and adds run scripts: without a script state only the removes are served.
     if (MainState() && requests.mbOpenPending)
     {
+        StopSceneActivities(true);
         while (Scene* open = OpenScenes().GetHead())
             open->Delete();
         if (Scene* scene = LoadedScene(requests.mOpenAddress))
-        {
-            scene->mAgentPriority = requests.mOpenPriority;
-            scene->mbCallSetupCallbacks = true;
-            scene->mbAsync = false;
-            scene->mbAgentSetupInProgress = false;
-            scene->mAfterAddScript = String();
-            if (!scene->mbActive)
-            {
-                scene->CreateAgentsFromInfos();
-                scene->FinishOpen();
-            }
-            RunSceneScript(requests.mOpenScript);
-            StartSceneHook("EngineOnSceneOpenFinished", scene);
-        }
+            OpenRequestedScene(scene, requests);
+        else
+            EngineLog(0, nullptr, "SceneOpen: there is no scene %s: no scene is open\n",
+                      RequestedName(requests).c_str());
         requests.mbOpenPending = false;
         requests.mOpenAddress = ResourceAddress();
         requests.mOpenScript = String();
+        requests.mOpenName = String();
     }
 
     std::vector<AddSceneInfo> adds;
@@ -295,6 +349,12 @@ void Scene::UpdateAll(float dt)
         {
             scene->mAgentPriority = add.mAgentPriority;
             scene->StartAdd(add.mbCallSetupCallbacks, add.mbAsync, add.mScript);
+            if (PreloadPackage::RuntimeDataScene* data = scene->GetPreloadData().GetObject())
+            {
+                EngineLog(0, nullptr, "Preloading %s for scene %s\n", PreloadDataText(scene).c_str(),
+                          scene->GetName().c_str());
+                data->Preload(0.0f, 0, false, false, true);
+            }
         }
         if (!add.mbAsync)
             scene->OnAddFinished();
@@ -344,6 +404,11 @@ void Scene::CreateAgentsFromInfos()
             CreateAgentFromInfo(own, mbCallSetupCallbacks);
         mpSceneAgent = own->mpAgent;
     }
+    ModifyReferenceLocks(1);
+    // A copy: adding agents may reach scripts that change the references.
+    const DCArray<HandleLock<Scene>> referenced = mReferencedScenes;
+    for (int32_t i = 0; i < referenced.GetSize(); ++i)
+        AddReferencedAgents(referenced[i]);
     if (wasAsync)
     {
         mAsyncState = eAsync_CreateAgents;
@@ -354,7 +419,7 @@ void Scene::CreateAgentsFromInfos()
     {
         for (AgentInfo* info = mAgentList.GetHead(); info; info = LinkedList<AgentInfo>::Next(info))
         {
-            if (!info->mpAgent && !IsTransient(*info))
+            if (CreatesOwnAgent(*info))
                 CreateAgentFromInfo(info, mbCallSetupCallbacks);
         }
     }
@@ -430,7 +495,7 @@ void Scene::StepAsyncAdd()
             mpCurrentAgent = mPendingAgents.GetHead();
             break;
         }
-        if (!mpNextAgentInfo->mpAgent && !IsTransient(*mpNextAgentInfo))
+        if (CreatesOwnAgent(*mpNextAgentInfo))
         {
             if (Agent* agent = CreateAgentFromInfo(mpNextAgentInfo, mbCallSetupCallbacks))
             {
@@ -476,8 +541,7 @@ void Scene::StepAsyncAdd()
         mpCurrentAgent->CallSetupCallbacks();
         mpCurrentAgent = NextPending(mpCurrentAgent);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -582,6 +646,13 @@ void Scene::Delete()
     PlaybackController::FlushDeleted();
     DeleteLightGroups();
     mbShadowLayersDirty = true;
+    if (mbActive)
+        ModifyReferenceLocks(-1);
+    for (AgentInfo* info = mAgentList.GetHead(); info; info = LinkedList<AgentInfo>::Next(info))
+    {
+        if (info->mhReferencedScene.IsLoaded())
+            RemoveReferenceParents(*info);
+    }
     ProcessPendingAgentDeletes();
     mpSceneAgent = nullptr;
     for (AgentInfo* info = mAgentList.GetHead(); info;)
@@ -626,6 +697,7 @@ void Scene::Delete()
 
 void Scene::RemoveAllScenes()
 {
+    StopSceneActivities(false);
     while (Scene* scene = OpenScenes().GetHead())
         scene->Delete();
 }

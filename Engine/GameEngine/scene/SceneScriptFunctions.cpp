@@ -6,6 +6,7 @@
 #include "address/ResourceAddressString.h"
 #include "resources/preload/PreloadPackage.h"
 #include "scene/Scene.h"
+#include "scene/ScenePreload.h"
 #include "script/LuaArguments.h"
 #include "script/LuaResourceArguments.h"
 #include "script/ScriptFunctionCategory.h"
@@ -88,6 +89,33 @@ Scene* GetSceneFromLua(lua_State* L, int index)
     if (hScene.GetTypeDescription() != GetMetaClassDescription<Scene>())
         return nullptr;
     return hScene.GetObject();
+}
+
+// A scene handle argument: a scene name (text or number, "scene" added when it has no extension) or
+// a name Symbol; nothing is loaded. Anything else gives the empty handle, silently.
+Handle<Scene> GetSceneHandleFromLua(lua_State* L, int index)
+{
+    Handle<Scene> hScene;
+    if (LuaIsString(L, index) || IsLuaSymbol(L, index))
+        GetHandleFromLua(hScene, L, index);
+    return hScene;
+}
+
+// A named scene is queued with its preload data and preloaded once both have loaded; any other
+// scene argument, or a blocking request, preloads the scene's data now.
+int luaScenePreload(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    const float priority = static_cast<float>(lua_tonumber(L, 2));
+    const int32_t index = count >= 3 ? static_cast<int32_t>(lua_tointegerx(L, 3, nullptr)) : 1;
+    const bool bBlocking = count >= 4 && lua_toboolean(L, 4) != 0;
+    const Handle<Scene> hScene = GetSceneHandleFromLua(L, 1);
+    if (!hScene.IsEmpty() && !bBlocking)
+        QueueScenePreload(hScene, priority, index);
+    else
+        PreloadSceneRuntimeData(GetSceneFromLua(L, 1), priority, index, bBlocking);
+    lua_settop(L, 0);
+    return 0;
 }
 
 int luaSceneCallOnAgentSetupCallbacks(lua_State* L)
@@ -269,7 +297,7 @@ int luaSceneOpen(lua_State* L)
     lua_settop(L, 0);
     const ResourceAddressString address(name, ResourceAddress::eScheme_Locator);
     CallSceneHookWithName("EngineOnScenePreOpen", address.GetResourceName());
-    Scene::RequestOpen(ResourceAddress(address), script, kSceneDefaultAgentPriority);
+    Scene::RequestOpen(ResourceAddress(address), script, kSceneDefaultAgentPriority, address.GetResourceName());
     return 0;
 }
 
@@ -277,6 +305,7 @@ int luaSceneOpen(lua_State* L)
 const ScriptFunctionEntry kSceneScriptFunctionEntries[] = {
     {"SceneSetAsyncRemoveSpeed", &luaSceneSetAsyncRemoveSpeed},
     {"SceneSetAsyncAddSpeed", &luaSceneSetAsyncAddSpeed},
+    {"ScenePreload", &luaScenePreload},
     {"SceneSetSkipRenderResroucesDuringPreload", &luaSceneSetSkipRenderResroucesDuringPreload},
     {"ScenePrepareToRender", &luaScenePrepareToRender},
     {"SceneRemoveAll", &luaSceneRemoveAll},

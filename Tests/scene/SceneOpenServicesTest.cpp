@@ -1,0 +1,201 @@
+// What an open or an add does besides creating agents: the telemetry of an open, the calls into the
+// subsystems that stop with the old scenes, the console line naming a scene that does not load, and
+// the preload of a scene's preload data.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SceneTestSupport.h"
+#include "core/diag/EventLog.h"
+#include "core/diag/EventLogger.h"
+#include "core/diag/EventLoggerEvent.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheMgr.h"
+#include "resources/preload/PreloadPackage.h"
+#include "scene/SceneOpenHooks.h"
+#include "script/ScriptManager.h"
+#include "support/ConsoleCapture.h"
+
+namespace
+{
+std::vector<std::string> gSceneHookCalls;
+
+// Keeps the "Scene Open" and "Time" values of every delivered event.
+class SceneOpenEventLog : public EventLog
+{
+public:
+    int32_t OnEvent(EventLoggerEvent* event) override
+    {
+        if (const EventKeyGroup* open = event->FindGroup(Symbol("Scene Open")))
+        {
+            mOpened.push_back(open->mpFirstValue->mSymbol);
+            const EventKeyGroup* time = event->FindGroup(Symbol("Time"));
+            mTimeKinds.push_back(time ? time->mpFirstValue->mKind : -1);
+        }
+        return 1;
+    }
+    std::vector<uint64_t> mOpened;
+    std::vector<int32_t> mTimeKinds;
+};
+
+class SceneOpenServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        BootScripting(false, false);
+        gSceneHookCalls.clear();
+    }
+    void TearDown() override
+    {
+        Scene::RemoveAllScenes();
+        for (const ResourceAddress& address : mAddresses)
+            ObjCacheMgr::Get()->DropObjectByAddress(address);
+        GetSceneOpenHooks() = SceneOpenHooks();
+        ShutdownScripting();
+        EXPECT_EQ(Agent::AllAgents().GetCount(), 0);
+    }
+    Scene* AddCachedScene(const char* name)
+    {
+        auto* scene = new Scene();
+        scene->SetName(name);
+        scene->AddAgentInfo("Someone", Handle<PropertySet>());
+        Cache(name, scene, GetMetaClassDescription<Scene>());
+        return scene;
+    }
+    void Cache(const char* name, void* object, MetaClassDescription* type)
+    {
+        ObjCacheMgr::Get()->AddObject(scenetest::LocatorAddress(name), object, type);
+        mAddresses.push_back(scenetest::LocatorAddress(name));
+    }
+    // Preload data of the scene that lists one property set.
+    void AddPreloadData(const char* sceneName, const char* listedName)
+    {
+        auto* data = new PreloadPackage::RuntimeDataScene();
+        PreloadPackage::ResourceKey key;
+        key.mResourceName = Symbol(listedName);
+        key.mMetaClassDescriptionCrc = GetMetaClassDescription<PropertySet>()->mHash;
+        data->mResources.Push(key);
+        const std::string dataName = std::string(sceneName) + ".preloadpackagerts";
+        Cache(dataName.c_str(), data, GetMetaClassDescription<PreloadPackage::RuntimeDataScene>());
+    }
+
+    std::vector<ResourceAddress> mAddresses;
+};
+
+TEST_F(SceneOpenServicesTest, OpeningAMissingSceneNamesItAndLeavesNoSceneOpen)
+{
+    Scene* open = AddCachedScene("services_old.scene");
+    open->StartAdd(false, false, String());
+    ConsoleCapture console;
+    Scene::RequestOpen(scenetest::LocatorAddress("services_missing.scene"), String(), 1000, "services_missing.scene");
+    Scene::UpdateAll(0.1f);
+    EXPECT_FALSE(open->IsActive());
+    EXPECT_TRUE(Scene::OpenScenes().IsEmpty());
+    bool bNamed = false;
+    for (const ConsoleCapture::Line& line : console.Lines())
+        bNamed = bNamed || line.text.find("services_missing.scene") != std::string::npos;
+    EXPECT_TRUE(bNamed);
+}
+
+TEST_F(SceneOpenServicesTest, AnOpenIsLoggedWithTheSceneItOpens)
+{
+    AddCachedScene("services_logged.scene");
+    const bool bTelemetryWasUp = EventLogger::IsInitialized();
+    if (!bTelemetryWasUp)
+        EventLogger::Initialize();
+    SceneOpenEventLog log;
+    Scene::RequestOpen(scenetest::LocatorAddress("services_logged.scene"), String(), 1000);
+    Scene::UpdateAll(0.1f);
+    ASSERT_EQ(log.mOpened.size(), 1u);
+    EXPECT_EQ(log.mOpened[0], Symbol("services_logged.scene").GetCRC());
+    EXPECT_EQ(log.mTimeKinds[0], EventValue::eKind_Int);
+    // A request that finds no scene logs nothing.
+    Scene::RequestOpen(scenetest::LocatorAddress("services_absent.scene"), String(), 1000);
+    Scene::UpdateAll(0.1f);
+    EXPECT_EQ(log.mOpened.size(), 1u);
+    if (!bTelemetryWasUp)
+        EventLogger::Shutdown();
+}
+
+TEST_F(SceneOpenServicesTest, SubsystemsStopInOrderBeforeAnOpenAndWhenAllScenesGo)
+{
+    SceneOpenHooks& hooks = GetSceneOpenHooks();
+    hooks.applySceneAudioBuses = [] { gSceneHookCalls.push_back("audio"); };
+    hooks.deleteActingPaletteStatus = [] { gSceneHookCalls.push_back("acting"); };
+    hooks.stopDialogs = [] { gSceneHookCalls.push_back("dialogs"); };
+    hooks.clearSelectableEntries = [] { gSceneHookCalls.push_back("selectables"); };
+    hooks.stopPhysicsMoves = [] { gSceneHookCalls.push_back("physics"); };
+    hooks.clearPendingSubtitles = [] { gSceneHookCalls.push_back("subtitles"); };
+    AddCachedScene("services_hooks.scene");
+    ASSERT_TRUE(ScriptManager::ExecuteForResults("function EngineOnSceneOpenFinished(h) end").GetSize() >= 0);
+
+    struct Case
+    {
+        const char* name;
+        bool bOpen;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"open", true, {"audio", "acting", "dialogs", "selectables", "physics", "subtitles"}},
+        {"remove all", false, {"acting", "dialogs", "selectables", "physics"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gSceneHookCalls.clear();
+        if (c.bOpen)
+        {
+            Scene::RequestOpen(scenetest::LocatorAddress("services_hooks.scene"), String(), 1000);
+            Scene::UpdateAll(0.1f);
+        }
+        else
+        {
+            Scene::RemoveAllScenes();
+        }
+        EXPECT_EQ(gSceneHookCalls, c.calls);
+    }
+}
+
+TEST_F(SceneOpenServicesTest, PreloadDataIsPreloadedWhenASceneOpensOrIsAdded)
+{
+    AddCachedScene("services_opened.scene");
+    AddCachedScene("services_added.scene");
+    AddCachedScene("services_bare.scene");
+    // The open preloads blocking: what it lists is loaded already, so it is only touched.
+    auto* loaded = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
+    Cache("services_listed_loaded.prop", loaded, GetMetaClassDescription<PropertySet>());
+    AddPreloadData("services_opened.scene", "services_listed_loaded.prop");
+    // A listed name of its own each run: a record made by a preload stays in the cache.
+    static int sRun = 0;
+    const std::string newName = "services_listed_new" + std::to_string(++sRun) + ".prop";
+    AddPreloadData("services_added.scene", newName.c_str());
+    HandleObjectInfo* loadedRecord =
+        ObjCacheMgr::Get()->Find(scenetest::LocatorAddress("services_listed_loaded.prop")).GetHandleObjectInfo();
+    ASSERT_NE(loadedRecord, nullptr);
+    loadedRecord->mLastTouchedFrame = -7;
+
+    ConsoleCapture console;
+    Scene::RequestOpen(scenetest::LocatorAddress("services_opened.scene"), String(), 1000);
+    Scene::UpdateAll(0.1f);
+    EXPECT_NE(loadedRecord->mLastTouchedFrame, -7);
+    EXPECT_FALSE(ObjCacheMgr::Get()->IsCached(scenetest::LocatorAddress(newName.c_str())));
+
+    // An add names the preload data on the console and queues what it lists; a scene without
+    // preload data is added silently.
+    Scene::QueueAdd(scenetest::LocatorAddress("services_added.scene"), String(), 1000, false, false);
+    Scene::QueueAdd(scenetest::LocatorAddress("services_bare.scene"), String(), 1000, false, false);
+    Scene::UpdateAll(0.1f);
+    EXPECT_TRUE(ObjCacheMgr::Get()->IsCached(scenetest::LocatorAddress(newName.c_str())));
+    std::vector<std::string> preloading;
+    for (const ConsoleCapture::Line& line : console.Lines())
+    {
+        if (line.text.rfind("Preloading", 0) == 0)
+            preloading.push_back(line.text);
+    }
+    EXPECT_EQ(preloading, std::vector<std::string>{
+                              "Preloading services_added.scene.preloadpackagerts for scene services_added.scene"});
+}
+} // namespace
