@@ -3,6 +3,7 @@
 // The scene layer's rows of the start-up table, after the sound layer's: the scene type
 // descriptions, the script host's agent and scene slots, and the scene script functions.
 
+#include "scene/Camera.h"
 #include "scene/SceneScriptFunctions.h"
 #include "scene/SceneScriptHooks.h"
 #include "scene/SceneTypes.h"
@@ -14,6 +15,7 @@ inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"scene types", &RegisterSceneTypes, &InstallSceneScriptHooks, &RemoveSceneScriptHooks},
         EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions,
                          &RemoveSceneScriptFunctions},
+        EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},
     });
 
 inline bool StartUpToScene()

@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessRenderDevice.h"
 
 #include "app/headless/GameWindow_WTL.h"
+#include "scene/RenderView.h"
 
 #include <chrono>
 #include <thread>
@@ -102,6 +103,15 @@ void HeadlessRenderDevice::SetFailSettings(bool fail)
 bool HeadlessRenderDevice::HasSwapChain()
 {
     return gDevice.swapChain;
+}
+
+void HeadlessRenderDevice::QueryRenderView(RenderView& view)
+{
+    view.mWidth = gDevice.width > 0 ? gDevice.width : GameWindow_WTL::kDefaultClientWidth;
+    view.mHeight = gDevice.height > 0 ? gDevice.height : GameWindow_WTL::kDefaultClientHeight;
+    view.mOffsetX = 0;
+    view.mOffsetY = 0;
+    view.mbHasWindow = GameWindow_WTL::Get() != nullptr;
 }
 
 int32_t HeadlessRenderDevice::GetBackBufferWidth()
