@@ -260,6 +260,8 @@ private:
 
 // Adds the camera's key callbacks to the agent's set (binding does this).
 void AddCameraKeyCallbacks(Camera* pCamera, PropertySet& props);
+// Writes every camera key with its default: the content of the camera module's property set.
+void WriteCameraModuleDefaults(PropertySet& props);
 // Binds a camera to the agent (see Camera::BindToAgent).
 void RegisterCameraKeys(Camera* pCamera, Agent* pAgent);
 // The camera module's set-up step: a camera for an agent whose properties inherit the module.
