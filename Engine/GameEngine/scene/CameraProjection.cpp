@@ -57,17 +57,15 @@ void ViewFromWorld(Matrix4& out, const Matrix4& world)
 constexpr Vector4 kClipPlanes[6] = {Vector4(0, 0, 1, 1),  Vector4(1, 0, 0, 1), Vector4(-1, 0, 0, 1),
                                     Vector4(0, -1, 0, 1), Vector4(0, 1, 0, 1), Vector4(0, 0, -1, 1)};
 
-// The eight corners of the box under M = scale x rotation x translation, built from the scaled
-// axis rows so that each corner costs three additions.
-void TransformedCorners(Vector3 (&out)[8], const BoundingBox& box, const Transform& transform, const Vector3& scale)
+// The eight corners of the box under M = scale x rotation x translation, as sums of one moved
+// bound per axis. Scaling first only scales the rotation's rows.
+void TransformedCorners(BoxCornerTerms& out, const BoundingBox& box, const Transform& transform, const Vector3& scale)
 {
     Matrix4 m;
-    m.FromScaleRotationTranslation(scale, transform.mRot, transform.mTrans);
-    const Vector3 xs[2] = {RowOf(m, 0) * box.mMin.x, RowOf(m, 0) * box.mMax.x};
-    const Vector3 ys[2] = {RowOf(m, 1) * box.mMin.y, RowOf(m, 1) * box.mMax.y};
-    const Vector3 zs[2] = {RowOf(m, 2) * box.mMin.z + RowOf(m, 3), RowOf(m, 2) * box.mMax.z + RowOf(m, 3)};
-    for (int i = 0; i < 8; ++i)
-        out[i] = xs[i >> 2] + ys[(i >> 1) & 1] + zs[i & 1];
+    m.FromRotationTranslation(transform.mRot, transform.mTrans);
+    const Vector3 rx = RowOf(m, 0) * scale.x, ry = RowOf(m, 1) * scale.y, rz = RowOf(m, 2) * scale.z;
+    const Vector3 t = RowOf(m, 3);
+    out = {{rx * box.mMin.x, rx * box.mMax.x}, {ry * box.mMin.y, ry * box.mMax.y}, {rz * box.mMin.z + t, rz * box.mMax.z + t}};
 }
 
 // Pixel scale of the screen conversions: (H / 2) / tan(vertical angle / 2).
@@ -244,7 +242,7 @@ bool Camera::IsVisible(const BoundingBox& box, const Transform& transform, const
     if (!mbCullObjects)
         return true;
     const Vector4(&planes)[6] = GetFrustumPlanes();
-    Vector3 corners[8];
+    BoxCornerTerms corners;
     TransformedCorners(corners, box, transform, scale);
     return TestCornersAgainstFrustum(planes, corners);
 }
@@ -252,11 +250,11 @@ bool Camera::IsVisible(const BoundingBox& box, const Transform& transform, const
 bool Camera::IsBoxInside(const BoundingBox& box, const Transform& transform, const Vector3& scale)
 {
     const Vector4(&planes)[6] = GetFrustumPlanes();
-    Vector3 corners[8];
-    TransformedCorners(corners, box, transform, scale);
+    BoxCornerTerms terms;
+    TransformedCorners(terms, box, transform, scale);
     for (const Vector4& plane : planes)
-        for (const Vector3& corner : corners)
-            if (PlaneValue(plane, corner) < 0.0f)
+        for (int i = 0; i < 8; ++i)
+            if (PlaneValue(plane, terms.x[i >> 2] + terms.y[(i >> 1) & 1] + terms.z[i & 1]) < 0.0f)
                 return false;
     return true;
 }

@@ -8,11 +8,21 @@
 
 struct BoundingBox;
 
-// False when some plane has none of the eight points strictly on its inner side (a value of
-// exactly 0 fails); true otherwise. Conservative: a volume beside the frustum's corner, outside
-// two planes but with points inside each, still passes. Stops at the first passing point of a
-// plane and at the first failing plane.
-bool TestCornersAgainstFrustum(const Vector4 (&planes)[6], const Vector3 (&corners)[8]);
+// The eight corners of a (possibly moved, turned and scaled) box as sums: corner (i, j, k) is
+// x[i] + y[j] + z[k], each term the image of one axis bound (any translation folded into z).
+struct BoxCornerTerms
+{
+    Vector3 x[2];
+    Vector3 y[2];
+    Vector3 z[2];
+};
+
+// False when some plane has none of the eight corners strictly on its inner side (a value of
+// exactly 0 fails); true otherwise. A plane's best corner is found term by term (the value at
+// corner (i, j, k) is the sum of the plane's values at its three terms), so no corner is built.
+// Conservative: a box beside the frustum's corner region, outside two planes but with corners
+// inside each, still passes. Stops at the first failing plane.
+bool TestCornersAgainstFrustum(const Vector4 (&planes)[6], const BoxCornerTerms& corners);
 
 // The same test on the corners of a box.
 bool TestBoxAgainstFrustum(const Vector4 (&planes)[6], const BoundingBox& box);
