@@ -8,6 +8,7 @@
 #include "core/MathTestUtil.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using mathtest::VecNear;
@@ -126,6 +127,44 @@ TEST(BoundingVolumeTest, BoxAgainstFrustumCases)
                                  Vector4(0, 0, 1, 1),  Vector4(0, 0, 1, 1),   Vector4(0, 0, 1, 1)};
     const BoundingBox acrossEdge(Vector3(0, 0, 0), Vector3(3, 3, 1));
     EXPECT_TRUE(TestBoxAgainstFrustum(disjoint, acrossEdge));
+}
+
+TEST(BoundingVolumeTest, BoxAgainstFrustumAgreesWithEveryCornerTested)
+{
+    // Pseudo-random planes and boxes; the answer must be "some corner is strictly inside each
+    // plane", found here corner by corner.
+    uint64_t state = 0x243F6A8885A308D3ull;
+    auto next = [&state](float lo, float hi) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return lo + (hi - lo) * static_cast<float>(state >> 40) / static_cast<float>(1ull << 24);
+    };
+    int visible = 0;
+    for (int round = 0; round < 2000; ++round)
+    {
+        Vector4 planes[6];
+        for (Vector4& plane : planes)
+            plane = Vector4(next(-1, 1), next(-1, 1), next(-1, 1), next(-2, 6));
+        const Vector3 a(next(-5, 5), next(-5, 5), next(-5, 5));
+        const Vector3 b(next(-5, 5), next(-5, 5), next(-5, 5));
+        const BoundingBox box(a, b); // not sorted: the test must not care
+        Vector3 corners[8];
+        box.GetCorners(corners);
+        bool expected = true;
+        for (const Vector4& plane : planes)
+        {
+            bool anyInside = false;
+            for (const Vector3& corner : corners)
+                anyInside = anyInside || PlaneValue(plane, corner) > 0.0f;
+            expected = expected && anyInside;
+        }
+        EXPECT_EQ(TestBoxAgainstFrustum(planes, box), expected) << round;
+        visible += expected ? 1 : 0;
+    }
+    // Both answers occur often enough for the comparison to mean something.
+    EXPECT_GT(visible, 100);
+    EXPECT_LT(visible, 1900);
 }
 
 TEST(BoundingVolumeTest, PointContainmentTakesTheSurfaceAsInside)

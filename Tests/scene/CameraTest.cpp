@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -361,6 +362,49 @@ TEST_F(CameraTest, VisibilityTests)
     }
     EXPECT_TRUE(camera->IsPointVisible(Vector3(0, 0, 5)));
     EXPECT_FALSE(camera->IsPointVisible(Vector3(0, 0, -5)));
+
+    // Turned, scaled and moved boxes: the answers are those of the eight corners moved by the
+    // scale-rotation-translation matrix and tested plane by plane.
+    uint64_t state = 0x13198A2E03707344ull;
+    auto next = [&state](float lo, float hi) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return lo + (hi - lo) * static_cast<float>(state >> 40) / static_cast<float>(1ull << 24);
+    };
+    const Vector4(&planes)[6] = camera->GetFrustumPlanes();
+    int visibleCount = 0, insideCount = 0;
+    for (int round = 0; round < 1000; ++round)
+    {
+        const BoundingBox box(Vector3(next(-3, 0), next(-3, 0), next(-3, 0)), Vector3(next(0, 3), next(0, 3), next(0, 3)));
+        Quaternion rotation(next(-1, 1), next(-1, 1), next(-1, 1), next(-1, 1));
+        rotation.Normalize();
+        const Transform placed(rotation, Vector3(next(-60, 60), next(-40, 40), next(-20, 220)));
+        const Vector3 scale(next(0.5f, 3), next(0.5f, 3), next(0.5f, 3));
+        Matrix4 m;
+        m.FromScaleRotationTranslation(scale, rotation, placed.mTrans);
+        Vector3 corners[8];
+        box.GetCorners(corners);
+        bool visible = true, inside = true;
+        for (const Vector4& plane : planes)
+        {
+            bool anyIn = false;
+            for (const Vector3& corner : corners)
+            {
+                const float value = PlaneValue(plane, corner * m);
+                anyIn = anyIn || value > 0.0f;
+                inside = inside && value >= 0.0f;
+            }
+            visible = visible && anyIn;
+        }
+        EXPECT_EQ(camera->IsVisible(box, placed, scale), visible) << round;
+        EXPECT_EQ(camera->IsBoxInside(box, placed, scale), inside) << round;
+        visibleCount += visible ? 1 : 0;
+        insideCount += inside ? 1 : 0;
+    }
+    EXPECT_GT(visibleCount, 100);
+    EXPECT_GT(insideCount, 50);
+    EXPECT_LT(visibleCount, 900);
 
     // Culling off: every box counts as visible, the other tests still test.
     SetKey(camera, "Cull Objects", false);
