@@ -264,6 +264,33 @@ TEST_F(CameraTest, DirtyFlagsFollowEachChange)
         EXPECT_EQ(camera->GetFrustumPlanes()[i], before[i]) << i;
 }
 
+TEST_F(CameraTest, TheAspectFollowsTheRenderViewAfterAResize)
+{
+    Camera* camera = AddBoundCamera("ResizeCam");
+    ASSERT_NE(camera, nullptr);
+    const float wide = camera->GetProjectionMatrix().m[0][0];
+    EXPECT_FLOAT_EQ(wide * 1280.0f / 720.0f, camera->GetProjectionMatrix().m[1][1]);
+    gCameraTestView.mWidth = 900;
+    gCameraTestView.mHeight = 900;
+    EXPECT_EQ(camera->GetProjectionMatrix().m[0][0], wide); // cached until told
+    Camera::InvalidateAll();
+    EXPECT_FLOAT_EQ(camera->GetProjectionMatrix().m[0][0], camera->GetProjectionMatrix().m[1][1]);
+    // A ratio of its own wins over the view's.
+    SetKey(camera, "Aspect Ratio", 2.0f);
+    EXPECT_FLOAT_EQ(camera->GetProjectionMatrix().m[0][0] * 2.0f, camera->GetProjectionMatrix().m[1][1]);
+
+    // The view is never empty, and without a query it is the headless device's.
+    gCameraTestView.mWidth = 0;
+    gCameraTestView.mHeight = -5;
+    EXPECT_EQ(GetRenderView().mWidth, 1);
+    EXPECT_EQ(GetRenderView().mHeight, 1);
+    SetRenderViewQuery(nullptr);
+    const RenderView headless = GetRenderView();
+    EXPECT_EQ(headless.mWidth, 1024);
+    EXPECT_EQ(headless.mHeight, 576);
+    EXPECT_TRUE(headless.mbHasWindow);
+}
+
 TEST_F(CameraTest, FreeCameraPlacementAndOrthographicSettings)
 {
     Camera camera;
@@ -457,6 +484,23 @@ TEST_F(CameraTest, KeyClampsAndTheRadialBlurRadii)
         SetKey(camera, c.key, c.value);
         EXPECT_EQ(camera->*c.member, c.expected) << c.key << " = " << c.value;
     }
+
+    // A delayed motion blur is a one-frame request: clearing it resets the key, and so the member.
+    SetKey(camera, "FX Delay Motion Blur", true);
+    EXPECT_TRUE(camera->mbFXDelayMotionBlur);
+    camera->ClearDelayMotionBlur();
+    camera->GetAgent()->GetAgentProps()->CallPendingKeyCallbacks(true);
+    EXPECT_FALSE(camera->mbFXDelayMotionBlur);
+    EXPECT_FALSE(*camera->GetAgent()->GetAgentProps()->GetKeyValue<bool>(Symbol("FX Delay Motion Blur")));
+
+    // Audio overrides name agents of the camera's scene; an unknown name clears them.
+    Agent* listener = SceneHolder::AddAgent(mScene, "ClampsListener");
+    SetKey(camera, "Audio Listener Override", String("ClampsListener"));
+    EXPECT_EQ(camera->GetAudioListenerOverride(), listener);
+    SetKey(camera, "Audio Player Origin Override", String("ClampsListener"));
+    EXPECT_EQ(camera->GetAudioPlayerOriginOverride(), listener);
+    SetKey(camera, "Audio Listener Override", String("Nobody"));
+    EXPECT_EQ(camera->GetAudioListenerOverride(), nullptr);
 
     // Keys the camera does not follow change nothing on it.
     const float blurBefore = camera->mFXRadialBlurScale;

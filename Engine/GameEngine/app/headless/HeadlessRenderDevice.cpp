@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessRenderDevice.h"
 
 #include "app/headless/GameWindow_WTL.h"
+#include "scene/Camera.h"
 #include "scene/RenderView.h"
 
 #include <chrono>
@@ -31,8 +32,13 @@ bool HeadlessRenderDevice::ApplyDeviceSettings(const GameWindow_WTL* pWindow)
 {
     if (gDevice.failSettings || pWindow == nullptr)
         return false;
-    gDevice.width = pWindow->GetClientWidth() > 0 ? pWindow->GetClientWidth() : 1;
-    gDevice.height = pWindow->GetClientHeight() > 0 ? pWindow->GetClientHeight() : 1;
+    const int32_t width = pWindow->GetClientWidth() > 0 ? pWindow->GetClientWidth() : 1;
+    const int32_t height = pWindow->GetClientHeight() > 0 ? pWindow->GetClientHeight() : 1;
+    // Cameras that follow the render view's aspect rebuild their projections.
+    if (width != gDevice.width || height != gDevice.height)
+        Camera::InvalidateAll();
+    gDevice.width = width;
+    gDevice.height = height;
     gDevice.swapChain = true;
     return true;
 }
