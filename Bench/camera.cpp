@@ -106,7 +106,8 @@ bool CentreExtentVisible(const Vector4 (&planes)[6], const PlacedBox& placed)
     for (const Vector4& plane : planes)
     {
         const float distance = plane.x * centre.x + plane.y * centre.y + plane.z * centre.z + plane.w;
-        const float radius = std::fabs(plane.x) * extent.x + std::fabs(plane.y) * extent.y + std::fabs(plane.z) * extent.z;
+        const float radius =
+            std::fabs(plane.x) * extent.x + std::fabs(plane.y) * extent.y + std::fabs(plane.z) * extent.z;
         if (distance + radius <= 0.0f)
             return false;
     }

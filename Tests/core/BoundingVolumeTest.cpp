@@ -52,7 +52,8 @@ TEST(BoundingVolumeTest, MergeBoxCases)
     const BoundingBox unit(Vector3(0, 0, 0), Vector3(1, 1, 1));
     const Case cases[] = {
         {unit, unit, unit},
-        {unit, BoundingBox(Vector3(-1, 2, 0.5f), Vector3(0.5f, 3, 0.7f)), BoundingBox(Vector3(-1, 0, 0), Vector3(1, 3, 1))},
+        {unit, BoundingBox(Vector3(-1, 2, 0.5f), Vector3(0.5f, 3, 0.7f)),
+         BoundingBox(Vector3(-1, 0, 0), Vector3(1, 3, 1))},
         {BoundingBox(Vector3(-5, -5, -5), Vector3(5, 5, 5)), unit, BoundingBox(Vector3(-5, -5, -5), Vector3(5, 5, 5))},
         // Inverted boxes are merged axis by axis all the same.
         {BoundingBox(Vector3(2, 0, 0), Vector3(-2, 1, 1)), unit, BoundingBox(Vector3(0, 0, 0), Vector3(1, 1, 1))},
@@ -191,8 +192,10 @@ TEST(BoundingVolumeTest, SphereMergeCases)
         {"apart", Sphere(Vector3(), 1), Sphere(Vector3(3, 0, 0), 1), Sphere(Vector3(1.5f, 0, 0), 2.5f)},
         {"inside within tolerance", Sphere(Vector3(), 1), Sphere(Vector3(), 1.00005f), Sphere(Vector3(), 1.00005f)},
         {"other inside", Sphere(Vector3(), 2), Sphere(Vector3(0.5f, 0, 0), 1), Sphere(Vector3(), 2)},
-        {"same centre, larger other", Sphere(Vector3(1, 1, 1), 1), Sphere(Vector3(1, 1, 1), 3), Sphere(Vector3(1, 1, 1), 3)},
-        {"same centre, smaller other", Sphere(Vector3(1, 1, 1), 3), Sphere(Vector3(1, 1, 1), 1), Sphere(Vector3(1, 1, 1), 3)},
+        {"same centre, larger other", Sphere(Vector3(1, 1, 1), 1), Sphere(Vector3(1, 1, 1), 3),
+         Sphere(Vector3(1, 1, 1), 3)},
+        {"same centre, smaller other", Sphere(Vector3(1, 1, 1), 3), Sphere(Vector3(1, 1, 1), 1),
+         Sphere(Vector3(1, 1, 1), 3)},
         {"own inside other", Sphere(Vector3(0, 1, 0), 1), Sphere(Vector3(), 3), Sphere(Vector3(), 3)},
     };
     for (const Case& c : cases)

@@ -196,8 +196,8 @@ TEST_F(CameraTest, ScreenMappingOfAPointAPixelAndTheirRoundTrips)
         float px = 0.0f, py = 0.0f;
         Camera::LogicalToPixel(screen.x, screen.y, px, py);
         const Vector3 direction = camera->ScreenPixelToWorldDir(static_cast<int32_t>(px), static_cast<int32_t>(py));
-        const Vector3 toPoint = SafeNormalize(camera->ScreenPixelToWorldPos(static_cast<int32_t>(px),
-                                                                            static_cast<int32_t>(py), 1.0f) - eye);
+        const Vector3 toPoint = SafeNormalize(
+            camera->ScreenPixelToWorldPos(static_cast<int32_t>(px), static_cast<int32_t>(py), 1.0f) - eye);
         EXPECT_TRUE(Near3(direction, toPoint, 1e-5f));
         EXPECT_GT(Dot(direction, SafeNormalize(p - eye)), 0.9999f);
     }
@@ -235,9 +235,11 @@ TEST_F(CameraTest, DirtyFlagsFollowEachChange)
         {"new field of view", [](Camera& c) { c.SetFOV(50.0f); }, {false, false, true, true}},
         {"new near clip", [](Camera& c) { c.SetNearClip(0.5f); }, {false, false, true, true}},
         {"new aspect ratio", [](Camera& c) { c.SetAspectRatio(2.0f); }, {false, false, true, true}},
-        {"node moved", [](Camera& c) { c.GetAgent()->GetNode()->SetWorldPosition(Vector3(0, 2, 0), true); },
+        {"node moved",
+         [](Camera& c) { c.GetAgent()->GetNode()->SetWorldPosition(Vector3(0, 2, 0), true); },
          {true, true, true, false}},
-        {"placed by transform", [](Camera& c) { c.SetWorldTransform(Transform(Quaternion(), Vector3(1, 0, 0))); },
+        {"placed by transform",
+         [](Camera& c) { c.SetWorldTransform(Transform(Quaternion(), Vector3(1, 0, 0))); },
          {true, true, true, false}},
         {"render view resized", [](Camera&) { Camera::InvalidateAll(); }, {false, false, true, true}},
         {"orthographic", [](Camera& c) { c.SetOrthoProjection(-1, 1, 1, -1, 0, 10); }, {false, false, true, true}},
@@ -403,7 +405,8 @@ TEST_F(CameraTest, VisibilityTests)
     int visibleCount = 0, insideCount = 0;
     for (int round = 0; round < 1000; ++round)
     {
-        const BoundingBox box(Vector3(next(-3, 0), next(-3, 0), next(-3, 0)), Vector3(next(0, 3), next(0, 3), next(0, 3)));
+        const BoundingBox box(Vector3(next(-3, 0), next(-3, 0), next(-3, 0)),
+                              Vector3(next(0, 3), next(0, 3), next(0, 3)));
         Quaternion rotation(next(-1, 1), next(-1, 1), next(-1, 1), next(-1, 1));
         rotation.Normalize();
         const Transform placed(rotation, Vector3(next(-60, 60), next(-40, 40), next(-20, 220)));
@@ -590,16 +593,12 @@ TEST_F(CameraTest, BadSettingsKeepTheLastFiniteProjectionPlanesAndMapping)
     };
     const Case cases[] = {
         {"Clip Plane - Near", 200.0f, true}, // near = far
-        {"Clip Plane - Near", 0.0f, true},
-        {"Clip Plane - Near", -1.0f, true},
-        {"Clip Plane - Far", kNaN, false},   // a NaN is never stored
-        {"Field of View", kNaN, false},      // nor here
-        {"Field of View", kInf, true},
-        {"Field of View", 0.0f, true},
-        {"Field of View", -kInf, true},
-        {"Field of View Scale", kInf, true},
-        {"Clip Plane - Far", kInf, true},
-        {"Aspect Ratio", kInf, false},
+        {"Clip Plane - Near", 0.0f, true},   {"Clip Plane - Near", -1.0f, true},
+        {"Clip Plane - Far", kNaN, false}, // a NaN is never stored
+        {"Field of View", kNaN, false},    // nor here
+        {"Field of View", kInf, true},       {"Field of View", 0.0f, true},
+        {"Field of View", -kInf, true},      {"Field of View Scale", kInf, true},
+        {"Clip Plane - Far", kInf, true},    {"Aspect Ratio", kInf, false},
         {"Aspect Ratio", -3.0f, false},
     };
     for (const Case& c : cases)
@@ -637,7 +636,8 @@ TEST_F(CameraTest, BadSettingsKeepTheLastFiniteProjectionPlanesAndMapping)
 TEST_F(CameraTest, TheModuleSetUpGivesCamerasOnlyToAgentsThatInheritTheModule)
 {
     ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol("module_camera.prop"), ResourceAddress::eScheme_Locator),
-                                  GetMetaClassDescription<PropertySet>()->New(), GetMetaClassDescription<PropertySet>());
+                                  GetMetaClassDescription<PropertySet>()->New(),
+                                  GetMetaClassDescription<PropertySet>());
     ASSERT_TRUE(LoadModulePropertySets());
     Handle<PropertySet>& module = GetModulePropertyHandle(ModuleId::Camera);
     ASSERT_NE(module.GetObject(), nullptr);

@@ -115,7 +115,10 @@ public:
     bool IsBoxInside(const BoundingBox& box, const Transform& transform, const Vector3& scale);
     bool IsSphereVisible(const Sphere& sphere, const Transform& transform, const Vector3& scale);
     bool IsPointVisible(const Vector3& point);
-    bool IsAgentExcluded(const Symbol& agentName) const { return mExcludedAgents.find(agentName) != mExcludedAgents.end(); }
+    bool IsAgentExcluded(const Symbol& agentName) const
+    {
+        return mExcludedAgents.find(agentName) != mExcludedAgents.end();
+    }
 
     // --- Screen conversions (pixels of the render view; logical positions 0..1 from the top left) -
     Vector3 WorldPosToScreenPos(const Vector3& world);
@@ -155,13 +158,25 @@ public:
     void SetAudioPlayerOriginOverride(String name);
     // Stores a key's value into a member as it comes.
     template <float Camera::*Member>
-    void StoreFloat(float value) { this->*Member = value; }
+    void StoreFloat(float value)
+    {
+        this->*Member = value;
+    }
     template <bool Camera::*Member>
-    void StoreBool(bool value) { this->*Member = value; }
+    void StoreBool(bool value)
+    {
+        this->*Member = value;
+    }
     template <Vector3 Camera::*Member>
-    void StoreVector3(Vector3 value) { this->*Member = value; }
+    void StoreVector3(Vector3 value)
+    {
+        this->*Member = value;
+    }
     template <Color Camera::*Member>
-    void StoreColor(const Color& value) { this->*Member = value; }
+    void StoreColor(const Color& value)
+    {
+        this->*Member = value;
+    }
 
     // NodeListener: the agent's node moved.
     void OnNodeInvalidated(Node* pSource) override;
@@ -270,6 +285,9 @@ void SetupCameraModule(Agent* pAgent);
 bool InstallCameraModule();
 void RemoveCameraModule();
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Camera>) { return "Camera"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Camera>)
+{
+    return "Camera";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<Camera>();

@@ -65,7 +65,9 @@ void TransformedCorners(BoxCornerTerms& out, const BoundingBox& box, const Trans
     m.FromRotationTranslation(transform.mRot, transform.mTrans);
     const Vector3 rx = RowOf(m, 0) * scale.x, ry = RowOf(m, 1) * scale.y, rz = RowOf(m, 2) * scale.z;
     const Vector3 t = RowOf(m, 3);
-    out = {{rx * box.mMin.x, rx * box.mMax.x}, {ry * box.mMin.y, ry * box.mMax.y}, {rz * box.mMin.z + t, rz * box.mMax.z + t}};
+    out = {{rx * box.mMin.x, rx * box.mMax.x},
+           {ry * box.mMin.y, ry * box.mMax.y},
+           {rz * box.mMin.z + t, rz * box.mMax.z + t}};
 }
 
 // Pixel scale of the screen conversions: (H / 2) / tan(vertical angle / 2).
@@ -362,7 +364,7 @@ Vector3 Camera::ScreenPixelToWorldDir(int32_t px, int32_t py)
     const Vector3 local(s.width / 2.0f - x, s.height / 2.0f - y, s.k);
     const Vector3 direction = SafeNormalize(TurnByMatrix(local, GetWorldMatrix()));
     return std::isfinite(direction.x) && std::isfinite(direction.y) && std::isfinite(direction.z) ? direction
-                                                                                                   : Vector3::Forward;
+                                                                                                  : Vector3::Forward;
 }
 
 void Camera::WindowToViewportPos(float& x, float& y)

@@ -16,7 +16,8 @@ bool TestCornersAgainstFrustum(const Vector4 (&planes)[6], const BoxCornerTerms&
 {
     for (const Vector4& plane : planes)
     {
-        const float best = LargerTerm(plane, corners.x) + LargerTerm(plane, corners.y) + (LargerTerm(plane, corners.z) + plane.w);
+        const float best =
+            LargerTerm(plane, corners.x) + LargerTerm(plane, corners.y) + (LargerTerm(plane, corners.z) + plane.w);
         if (!(best > 0.0f))
             return false;
     }
