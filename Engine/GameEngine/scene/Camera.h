@@ -18,6 +18,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <utility>
 
 #include "containers/Set.h"
 #include "core/geometry/BoundingBox.h"
@@ -144,7 +145,7 @@ public:
     // --- Key callbacks (CameraKeys.cpp); each is also an ordinary operation ----------------------------
     void SetPushed(bool bPushed);
     void SetCullObjects(const bool& bCull) { mbCullObjects = bCull; }
-    void SetExcludedAgents(Set<Symbol> agents) { mExcludedAgents = static_cast<Set<Symbol>&&>(agents); }
+    void SetExcludedAgents(Set<Symbol> agents) { mExcludedAgents = std::move(agents); }
     void SetMaxBokehBufferAmount(float amount);
     void SetFXColorActive(bool bActive);
     void SetFXColor(Color& color);
