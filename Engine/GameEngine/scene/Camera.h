@@ -22,6 +22,7 @@
 
 #include "containers/Set.h"
 #include "core/geometry/BoundingBox.h"
+#include "core/geometry/Frustum.h"
 #include "core/math/Color.h"
 #include "core/math/Matrix4.h"
 #include "core/math/Vector4.h"
@@ -191,6 +192,7 @@ public:
     bool mbActive = false;
 
     Vector4 mFrustumPlanes[6];
+    FrustumPlaneSet mFrustumPlaneSet; // the same planes, laid out for the box test
     Matrix4 mWorldMatrix;
     Matrix4 mPrevWorldMatrix;
     Matrix4 mViewMatrix;

@@ -190,6 +190,7 @@ const Vector4 (&Camera::GetFrustumPlanes())[6]
     }
     for (int i = 0; i < 6; ++i)
         mFrustumPlanes[i] = planes[i];
+    mFrustumPlaneSet = FrustumPlaneSet(mFrustumPlanes);
     return mFrustumPlanes;
 }
 
@@ -243,10 +244,10 @@ bool Camera::IsVisible(const BoundingBox& box, const Transform& transform, const
 {
     if (!mbCullObjects)
         return true;
-    const Vector4(&planes)[6] = GetFrustumPlanes();
+    GetFrustumPlanes();
     BoxCornerTerms corners;
     TransformedCorners(corners, box, transform, scale);
-    return TestCornersAgainstFrustum(planes, corners);
+    return TestCornersAgainstFrustum(mFrustumPlaneSet, corners);
 }
 
 bool Camera::IsBoxInside(const BoundingBox& box, const Transform& transform, const Vector3& scale)

@@ -2,26 +2,45 @@
 
 #include "core/geometry/BoundingBox.h"
 
+FrustumPlaneSet::FrustumPlaneSet(const Vector4 (&planes)[6])
+{
+    for (int i = 0; i < 8; ++i)
+    {
+        const Vector4 plane = i < 6 ? planes[i] : Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+        a[i] = plane.x;
+        b[i] = plane.y;
+        c[i] = plane.z;
+        d[i] = plane.w;
+    }
+}
+
 namespace
 {
-float LargerTerm(const Vector4& plane, const Vector3 (&terms)[2])
+// Adds, for every plane, the larger of its values at the two terms.
+inline void AddLargerTerm(float (&best)[8], const FrustumPlaneSet& planes, const Vector3 (&terms)[2])
 {
-    const float a = plane.x * terms[0].x + plane.y * terms[0].y + plane.z * terms[0].z;
-    const float b = plane.x * terms[1].x + plane.y * terms[1].y + plane.z * terms[1].z;
-    return a > b ? a : b;
+    const Vector3 t0 = terms[0], t1 = terms[1];
+    for (int i = 0; i < 8; ++i)
+    {
+        const float v0 = planes.a[i] * t0.x + planes.b[i] * t0.y + planes.c[i] * t0.z;
+        const float v1 = planes.a[i] * t1.x + planes.b[i] * t1.y + planes.c[i] * t1.z;
+        best[i] += v0 > v1 ? v0 : v1;
+    }
 }
 } // namespace
 
-bool TestCornersAgainstFrustum(const Vector4 (&planes)[6], const BoxCornerTerms& corners)
+bool TestCornersAgainstFrustum(const FrustumPlaneSet& planes, const BoxCornerTerms& corners)
 {
-    for (const Vector4& plane : planes)
-    {
-        const float best =
-            LargerTerm(plane, corners.x) + LargerTerm(plane, corners.y) + (LargerTerm(plane, corners.z) + plane.w);
-        if (!(best > 0.0f))
-            return false;
-    }
-    return true;
+    float best[8];
+    for (int i = 0; i < 8; ++i)
+        best[i] = planes.d[i];
+    AddLargerTerm(best, planes, corners.z);
+    AddLargerTerm(best, planes, corners.x);
+    AddLargerTerm(best, planes, corners.y);
+    int failing = 0;
+    for (int i = 0; i < 8; ++i)
+        failing += best[i] > 0.0f ? 0 : 1;
+    return failing == 0;
 }
 
 bool TestBoxAgainstFrustum(const Vector4 (&planes)[6], const BoundingBox& box)
@@ -29,7 +48,7 @@ bool TestBoxAgainstFrustum(const Vector4 (&planes)[6], const BoundingBox& box)
     const BoxCornerTerms corners = {{Vector3(box.mMin.x, 0, 0), Vector3(box.mMax.x, 0, 0)},
                                     {Vector3(0, box.mMin.y, 0), Vector3(0, box.mMax.y, 0)},
                                     {Vector3(0, 0, box.mMin.z), Vector3(0, 0, box.mMax.z)}};
-    return TestCornersAgainstFrustum(planes, corners);
+    return TestCornersAgainstFrustum(FrustumPlaneSet(planes), corners);
 }
 
 bool FrustumContainsPoint(const Vector4 (&planes)[6], const Vector3& p)

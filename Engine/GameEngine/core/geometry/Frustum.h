@@ -17,12 +17,26 @@ struct BoxCornerTerms
     Vector3 z[2];
 };
 
+// The six planes by component, padded to eight with planes that every point passes, so that the
+// value of one term is computed for all planes in one pass.
+struct FrustumPlaneSet
+{
+    float a[8] = {};
+    float b[8] = {};
+    float c[8] = {};
+    float d[8] = {};
+
+    FrustumPlaneSet() = default; // all zero: no point is strictly inside
+    explicit FrustumPlaneSet(const Vector4 (&planes)[6]);
+};
+
 // False when some plane has none of the eight corners strictly on its inner side (a value of
 // exactly 0 fails); true otherwise. A plane's best corner is found term by term (the value at
-// corner (i, j, k) is the sum of the plane's values at its three terms), so no corner is built.
+// corner (i, j, k) is the sum of the plane's values at its three terms), so no corner is built,
+// and all planes are read at once rather than stopping at the first failing one.
 // Conservative: a box beside the frustum's corner region, outside two planes but with corners
-// inside each, still passes. Stops at the first failing plane.
-bool TestCornersAgainstFrustum(const Vector4 (&planes)[6], const BoxCornerTerms& corners);
+// inside each, still passes.
+bool TestCornersAgainstFrustum(const FrustumPlaneSet& planes, const BoxCornerTerms& corners);
 
 // The same test on the corners of a box.
 bool TestBoxAgainstFrustum(const Vector4 (&planes)[6], const BoundingBox& box);
