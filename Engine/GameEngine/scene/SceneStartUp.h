@@ -2,8 +2,9 @@
 
 // The scene layer's rows of the start-up table, after the sound layer's: the scene type
 // descriptions, the script host's agent and scene slots, the scene module's key bindings, the scene
-// handle types and containers, and the scene script functions.
+// handle types and containers, the scene script functions and the camera module's set-up.
 
+#include "scene/Camera.h"
 #include "scene/SceneHandleTypes.h"
 #include "scene/SceneInstData.h"
 #include "scene/SceneScriptFunctions.h"
@@ -19,6 +20,7 @@ inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"scene handles and containers", &RegisterSceneHandleTypes, nullptr, nullptr},
         EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions,
                          &RemoveSceneScriptFunctions},
+        EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},
     });
 
 inline bool StartUpToScene()

@@ -225,7 +225,7 @@ void DescribeScene(MetaClassDescription* d)
     });
 }
 
-// The stand-in camera is only kept as an agent's owned object: no members.
+// A camera is kept as an agent's owned object; its members are not described.
 void DescribeCamera(MetaClassDescription* d)
 {
     BeginDescription<Camera>(d, "Camera");

@@ -1,6 +1,8 @@
 #include "app/headless/HeadlessRenderDevice.h"
 
 #include "app/headless/GameWindow_WTL.h"
+#include "scene/Camera.h"
+#include "scene/RenderView.h"
 
 #include <chrono>
 #include <thread>
@@ -30,8 +32,13 @@ bool HeadlessRenderDevice::ApplyDeviceSettings(const GameWindow_WTL* pWindow)
 {
     if (gDevice.failSettings || pWindow == nullptr)
         return false;
-    gDevice.width = pWindow->GetClientWidth() > 0 ? pWindow->GetClientWidth() : 1;
-    gDevice.height = pWindow->GetClientHeight() > 0 ? pWindow->GetClientHeight() : 1;
+    const int32_t width = pWindow->GetClientWidth() > 0 ? pWindow->GetClientWidth() : 1;
+    const int32_t height = pWindow->GetClientHeight() > 0 ? pWindow->GetClientHeight() : 1;
+    // Cameras that follow the render view's aspect rebuild their projections.
+    if (width != gDevice.width || height != gDevice.height)
+        Camera::InvalidateAll();
+    gDevice.width = width;
+    gDevice.height = height;
     gDevice.swapChain = true;
     return true;
 }
@@ -102,6 +109,15 @@ void HeadlessRenderDevice::SetFailSettings(bool fail)
 bool HeadlessRenderDevice::HasSwapChain()
 {
     return gDevice.swapChain;
+}
+
+void HeadlessRenderDevice::QueryRenderView(RenderView& view)
+{
+    view.mWidth = gDevice.width > 0 ? gDevice.width : GameWindow_WTL::kDefaultClientWidth;
+    view.mHeight = gDevice.height > 0 ? gDevice.height : GameWindow_WTL::kDefaultClientHeight;
+    view.mOffsetX = 0;
+    view.mOffsetY = 0;
+    view.mbHasWindow = GameWindow_WTL::Get() != nullptr;
 }
 
 int32_t HeadlessRenderDevice::GetBackBufferWidth()

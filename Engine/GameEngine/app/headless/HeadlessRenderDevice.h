@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class GameWindow_WTL;
+struct RenderView;
 
 class HeadlessRenderDevice
 {
@@ -29,6 +30,10 @@ public:
     static void SetPresentInterval(double seconds);
     // The next ApplyDeviceSettings fails (tests and unattended runs of the error path).
     static void SetFailSettings(bool fail);
+
+    // The scene layer's render view: the whole back buffer (the window's default size before the
+    // first settings), and whether the game window exists.
+    static void QueryRenderView(RenderView& view);
 
     static bool HasSwapChain();
     static int32_t GetBackBufferWidth();

@@ -1,6 +1,7 @@
 #include "app/shell/EnginePlatformSteps.h"
 
 #include "app/GameEngine.h"
+#include "app/headless/HeadlessRenderDevice.h"
 #include "app/Platform_PC.h"
 #include "app/platform/PendingSystemMessages.h"
 #include "app/platform/Platform.h"
@@ -9,6 +10,7 @@
 #include "address/ResourceConcreteLocation.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/VHPlatform.h"
+#include "scene/RenderView.h"
 
 namespace
 {
@@ -65,6 +67,7 @@ bool InstallEnginePlatform()
 {
     const bool all = FillEngineSteps(kEnginePlatformSteps);
     FrameTimer::SetSuspendedQuery(&IsPlatformSuspended);
+    SetRenderViewQuery(&HeadlessRenderDevice::QueryRenderView);
     Platform::SetEngineResetHooks(&GameEngine::RequestReset, &GameEngine::IsResetRequested);
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
     hooks.createUserLocation = &PlatformFolder<&Platform_PC::CreateUserLocation, kUserLocationName>;

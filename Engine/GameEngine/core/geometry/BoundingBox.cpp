@@ -3,6 +3,7 @@
 #include "core/geometry/Plane.h"
 #include "core/geometry/Sphere.h"
 #include "core/geometry/Triangle.h"
+#include "core/math/Transform.h"
 
 #include <cfloat>
 #include <cmath>
@@ -46,6 +47,39 @@ bool CrossFace(const BoundingBox& box, const FacePlane& face, const Vector3& p0,
     return true;
 }
 } // namespace
+
+void BoundingBox::GetCorners(Vector3 (&out)[8]) const
+{
+    const float xs[2] = {mMin.x, mMax.x};
+    for (int half = 0; half < 2; ++half)
+    {
+        Vector3* c = out + half * 4;
+        c[0] = Vector3(xs[half], mMin.y, mMin.z);
+        c[1] = Vector3(xs[half], mMin.y, mMax.z);
+        c[2] = Vector3(xs[half], mMax.y, mMax.z);
+        c[3] = Vector3(xs[half], mMax.y, mMin.z);
+    }
+}
+
+BoundingBox& BoundingBox::MergeBox(const BoundingBox& other)
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        if (Axis(mMin, k) - Axis(other.mMin, k) >= 0.0f)
+            Axis(mMin, k) = Axis(other.mMin, k);
+        if (!(Axis(mMax, k) - Axis(other.mMax, k) >= 0.0f))
+            Axis(mMax, k) = Axis(other.mMax, k);
+    }
+    return *this;
+}
+
+void BoundingBox::TransformCorners(const Transform& transform, BoundingBox& out) const
+{
+    const Vector3 min = RotateVector(mMin, transform.mRot) + transform.mTrans;
+    const Vector3 max = RotateVector(mMax, transform.mRot) + transform.mTrans;
+    out.mMin = min;
+    out.mMax = max;
+}
 
 void BoundingBox::SetEmpty()
 {

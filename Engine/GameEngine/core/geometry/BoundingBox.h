@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct Sphere;
+struct Transform;
 
 // Axis-aligned box. Empty: mMin at the largest float and mMax at its negation on every axis.
 //
@@ -21,6 +22,16 @@ struct BoundingBox
 
     constexpr BoundingBox() = default;
     constexpr BoundingBox(const Vector3& min, const Vector3& max) : mMin(min), mMax(max) {}
+
+    // The eight corners: 0-3 at mMin.x, 4-7 at mMax.x; within each half (y, z) runs
+    // (min, min), (min, max), (max, max), (max, min).
+    void GetCorners(Vector3 (&out)[8]) const;
+    // Grows the box to hold `other`, axis by axis; a NaN difference keeps the own minimum and takes
+    // the other's maximum. Neither box needs mMin <= mMax.
+    BoundingBox& MergeBox(const BoundingBox& other);
+    // Moves the two stored corners by the transform, without re-sorting them (so after a turn mMin
+    // may exceed mMax on an axis). `out` may be this box.
+    void TransformCorners(const Transform& transform, BoundingBox& out) const;
 
     void SetEmpty();
     void SetPoint(const Vector3& p);
