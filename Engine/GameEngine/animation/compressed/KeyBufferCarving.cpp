@@ -13,8 +13,11 @@ uint8_t* Allocate(AnimationValueSerializeContext& context, int64_t bytes)
 {
     if (bytes < 0 || context.mpKeyBuffer == nullptr || context.mKeyBufferUsed < 0)
         return nullptr;
+    const int64_t left = context.mKeyBufferSize - context.mKeyBufferUsed;
+    if (bytes > left)
+        return nullptr;
     const int64_t rounded = (bytes + 3) & ~int64_t{3};
-    if (rounded > context.mKeyBufferSize - context.mKeyBufferUsed)
+    if (rounded > left)
         return nullptr;
     uint8_t* start = context.mpKeyBuffer + context.mKeyBufferUsed;
     context.mKeyBufferUsed += rounded;
