@@ -32,21 +32,9 @@ BitWriter PhonemeStream(const std::vector<PhonemeRow>& rows, float scale, const 
     return w;
 }
 
-// Key times 0, 1, 2, ... as in the other packed-track tests.
-Bytes PhonemeTimes(uint32_t keys)
-{
-    BitWriter w;
-    w.Bits(1, 3).Bits(7, 3).Bits(0, 4).Bits(5, 3);
-    w.Bits(1, 1).Bits(0, 1).Bits(1, 8);
-    w.Bits(0, 1).Bits(1, 1).Bits(keys - 1, 8);
-    for (uint32_t i = 1; i < keys; ++i)
-        w.Bits(1, 1);
-    return w.Bytes();
-}
-
 struct PhonemeTrack
 {
-    PhonemeTrack(const BitWriter& values, uint32_t keys) : mValues(values.Bytes()), mTimes(PhonemeTimes(keys))
+    PhonemeTrack(const BitWriter& values, uint32_t keys) : mValues(values.Bytes()), mTimes(WholeSecondTimes(keys))
     {
         mOk = mTrack.AttachStreams(mValues.data(), static_cast<uint32_t>(mValues.size()), mTimes.data(),
                                    static_cast<uint32_t>(mTimes.size()));
@@ -159,7 +147,7 @@ TEST(CompressedPhonemeKeysTest, EmptyShortAndOversizedStreams)
     EXPECT_EQ(clamped.At(0.0f).mValue.mPhoneme, Symbol("Neutral"));
     std::vector<uint8_t> bytes = claimed.Bytes();
     bytes[0] = 4;
-    const Bytes times = PhonemeTimes(4);
+    const Bytes times = WholeSecondTimes(4);
     CompressedPhonemeKeys cut;
     EXPECT_FALSE(cut.AttachStreams(bytes.data(), static_cast<uint32_t>(bytes.size()), times.data(),
                                    static_cast<uint32_t>(times.size())));
@@ -167,7 +155,7 @@ TEST(CompressedPhonemeKeysTest, EmptyShortAndOversizedStreams)
 
     // Loading from an animation's key buffer; no room fails the load.
     ByteWriter stored;
-    stored.Append(CountedStream(claimed.Bytes())).Append(CountedStream(PhonemeTimes(2)));
+    stored.Append(CountedStream(claimed.Bytes())).Append(CountedStream(WholeSecondTimes(2)));
     PackedLoad load(stored.mBytes);
     CompressedPhonemeKeys loaded;
     EXPECT_EQ(loaded.SerializeInAnimation(load.mContext, 0), eMetaOp_Succeed);

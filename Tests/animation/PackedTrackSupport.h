@@ -45,3 +45,18 @@ inline Bytes CountedStream(const Bytes& bytes)
         w.U8(255).U8(static_cast<uint8_t>(bytes.size())).U8(static_cast<uint8_t>(bytes.size() >> 8));
     return w.Append(bytes).mBytes;
 }
+
+// A key time stream with keys at 0, 1, 2, ...: a frame key at 0, then steps of 1.
+inline Bytes WholeSecondTimes(uint32_t keys)
+{
+    BitWriter w;
+    w.Bits(1, 3).Bits(7, 3).Bits(0, 4).Bits(5, 3);
+    w.Bits(1, 1).Bits(0, 1).Bits(1, 8);
+    if (keys > 1)
+    {
+        w.Bits(0, 1).Bits(1, 1).Bits(keys - 1, 8);
+        for (uint32_t i = 1; i < keys; ++i)
+            w.Bits(1, 1);
+    }
+    return w.Bytes();
+}

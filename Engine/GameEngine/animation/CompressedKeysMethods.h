@@ -9,6 +9,7 @@
 #include "animation/CompressedKeys.h"
 #include "animation/KeyframedValue.h"
 #include "animation/compressed/KeyBufferCarving.h"
+#include "animation/compressed/PackedResultStore.h"
 #include "streams/MetaStream.h"
 
 template <class T>
@@ -65,18 +66,7 @@ int32_t CompressedKeys<T>::SerializeKeys(AnimationValueSerializeContext& context
 template <class T>
 void CompressedKeys<T>::Store(AnimatedValueOutput<T>& output, const T& value, float contribution)
 {
-    if (this->mFlags.Test(eAnimValue_NeedsRefresh))
-        this->Refresh();
-    if (this->mFlags.Test(eAnimValue_Additive))
-    {
-        output.mAdditiveValue = AnimatedKeyRules<T>::Additive(value, contribution);
-        output.mContribution = 0.0f;
-    }
-    else
-    {
-        output.mValue = value;
-        output.mContribution = contribution;
-    }
+    StorePackedResult(*this, output, value, contribution, &AnimatedKeyRules<T>::Additive);
 }
 
 template <class T>

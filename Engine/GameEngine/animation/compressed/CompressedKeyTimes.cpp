@@ -102,6 +102,17 @@ void CompressedKeyTimes::DecodeAll(float* out, int32_t count)
     }
 }
 
+bool CompressedKeyTimes::CheckKeys(int32_t count)
+{
+    Reset();
+    for (int32_t i = 0; i < count && !HasError(); ++i)
+        Next(count);
+    Reset();
+    Next(count);
+    mCurrentTime = mNextTime;
+    return !HasError();
+}
+
 PackedKeySegment CompressedKeyTimes::StepTo(float time, int32_t count)
 {
     if (mKeyIndex < 0)

@@ -43,6 +43,10 @@ public:
     // lies before the decoded segment.
     PackedKeySegment StepTo(float time, int32_t count);
 
+    // Decodes all `count` keys once and stands on the first again; false when the stream does not
+    // hold them (the error below is then set).
+    bool CheckKeys(int32_t count);
+
     // True once a read went past the stored bytes or a width was out of range.
     bool HasError() const { return mBits.HasError(); }
     const BitBuffer& GetBits() const { return mBits; }

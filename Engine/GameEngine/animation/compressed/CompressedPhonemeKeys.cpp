@@ -4,6 +4,7 @@
 
 #include "animation/KeyframedValueInterface.h"
 #include "animation/compressed/Dequantise.h"
+#include "animation/compressed/PackedResultStore.h"
 #include "animation/compressed/PackedStreamLoad.h"
 #include "animation/compressed/StandardPhonemes.h"
 #include "meta/ComputedValue.h"
@@ -102,15 +103,9 @@ bool CompressedPhonemeKeys::CheckStreams()
     // Every key once: a stream that ends early leaves no keys.
     ResetDecoder();
     DecodeThrough(static_cast<int32_t>(mKeyCount) - 1);
-    mTimes.Reset();
-    for (int32_t i = 0; i < mKeyCount; ++i)
-        mTimes.Next(mKeyCount);
-    const bool good = !mValues.HasError() && !mTimes.HasError();
+    const bool good = mTimes.CheckKeys(mKeyCount) && !mValues.HasError();
     if (!good)
         mKeyCount = 0;
-    mTimes.Reset();
-    mTimes.Next(mKeyCount);
-    mTimes.mCurrentTime = mTimes.mNextTime;
     ResetDecoder();
     mCurrentKey = PhonemeKey();
     return good;
@@ -148,18 +143,7 @@ void CompressedPhonemeKeys::ComputeValue(void* pOutput, PlaybackController*, flo
         DecodeThrough(mTimes.StepTo(time, mKeyCount).mKey);
         contribution = *pContribution;
     }
-    if (mFlags.Test(eAnimValue_NeedsRefresh))
-        Refresh();
-    if (mFlags.Test(eAnimValue_Additive))
-    {
-        output.mAdditiveValue = *key;
-        output.mContribution = 0.0f;
-    }
-    else
-    {
-        output.mValue = *key;
-        output.mContribution = contribution;
-    }
+    StorePackedResult(*this, output, *key, contribution, [](const PhonemeKey& k, float) { return k; });
 }
 
 int32_t CompressedPhonemeKeys::GetSampleValues(float* pTimes, int32_t* pModes, void* pValues) const

@@ -3,6 +3,7 @@
 #include "animation/KeyframedValueInterface.h"
 #include "animation/compressed/Dequantise.h"
 #include "animation/compressed/PackedComponentTraits.h"
+#include "animation/compressed/PackedResultStore.h"
 #include "animation/compressed/PackedStreamLoad.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaTypeDescriber.h"
@@ -135,15 +136,9 @@ bool PackedComponentKeys<T>::CheckStreams()
     ResetDecoder();
     while (mDecodedKey + 1 < mKeyCount && !mValues.HasError())
         DecodeNextKey();
-    mTimes.Reset();
-    for (int32_t i = 0; i < mKeyCount && !mTimes.HasError(); ++i)
-        mTimes.Next(mKeyCount);
-    const bool good = !mValues.HasError() && !mTimes.HasError();
+    const bool good = mTimes.CheckKeys(mKeyCount) && !mValues.HasError();
     if (!good)
         mKeyCount = 0;
-    mTimes.Reset();
-    mTimes.Next(mKeyCount);
-    mTimes.mCurrentTime = mTimes.mNextTime;
     ResetDecoder();
     return good;
 }
@@ -172,18 +167,7 @@ bool PackedComponentKeys<T>::AttachStreams(const uint8_t* values, uint32_t value
 template <class T>
 void PackedComponentKeys<T>::Store(ComputedValue<T>& output, const T& value, float contribution)
 {
-    if (mFlags.Test(eAnimValue_NeedsRefresh))
-        Refresh();
-    if (mFlags.Test(eAnimValue_Additive))
-    {
-        output.mAdditiveValue = Traits::Additive(value, contribution);
-        output.mContribution = 0.0f;
-    }
-    else
-    {
-        output.mValue = value;
-        output.mContribution = contribution;
-    }
+    StorePackedResult(*this, output, value, contribution, &Traits::Additive);
 }
 
 template <class T>
