@@ -1,9 +1,10 @@
 // libFuzzer target of the packed tracks' stored forms: the first byte picks a track class (packed
-// key tracks of several value types, packed vector, rotation, transform and phoneme tracks); the
-// rest is the bytes a value reads from an animation, read through a binary meta stream with a
-// 4 KiB key buffer. Every array must stay inside the key buffer. A track that loads is sampled
-// forward, backward, at NaN and past its ends, additive and not, and phoneme tracks list their keys.
-// With COMPRESSED_TRACK_FUZZ_SEEDS=<folder> set, seeds of each class are written there first.
+// key tracks of several value types; packed vector, rotation, transform and phoneme tracks; packed
+// vertex frames of positions or normals); the rest is the bytes a value reads from an animation,
+// read through a binary meta stream with a 4 KiB key buffer. Every array must stay inside the key
+// buffer. A track that loads is sampled forward, backward, at NaN and past its ends, additive and
+// not, and phoneme tracks list their keys. With COMPRESSED_TRACK_FUZZ_SEEDS=<folder> set, seeds of
+// each class are written there first.
 
 #include "FuzzSupport.h"
 #include "animation/AnimationStartUp.h"
@@ -12,6 +13,7 @@
 #include "animation/compressed/CompressedQuaternionKeys2.h"
 #include "animation/compressed/CompressedTransformKeys.h"
 #include "animation/compressed/CompressedVector3Keys2.h"
+#include "animation/compressed/PackedVertexKeys.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
 
@@ -92,6 +94,22 @@ void Check(MetaStream& stream, uint8_t* keyBuffer)
     }
 }
 
+// Packed vertex frames: every sample fills exactly the track's vertices.
+template <PackedVertexKeys::Kind kKind>
+void CheckVertices(MetaStream& stream, uint8_t* keyBuffer)
+{
+    AnimationValueSerializeContext context;
+    context.mpStream = &stream;
+    context.mpKeyBuffer = keyBuffer;
+    context.mKeyBufferSize = kKeyBufferBytes;
+    PackedVertexKeys track(kKind);
+    if (!track.Load(context))
+        return;
+    std::vector<float> vertices(static_cast<size_t>(track.GetVertexCount()) * PackedVertexKeys::kFloatsPerVertex);
+    for (float time : kTimes)
+        track.Sample(time, vertices.data());
+}
+
 using Checker = void (*)(MetaStream&, uint8_t*);
 const Checker kCheckers[] = {
     &Check<CompressedKeys<float>, float>,
@@ -106,6 +124,8 @@ const Checker kCheckers[] = {
     &Check<CompressedQuaternionKeys2, Quaternion>,
     &Check<CompressedTransformKeys, Transform>,
     &Check<CompressedPhonemeKeys, PhonemeKey>,
+    &CheckVertices<PackedVertexKeys::Kind::ePositions>,
+    &CheckVertices<PackedVertexKeys::Kind::eNormals>,
 };
 constexpr size_t kCheckerCount = sizeof(kCheckers) / sizeof(kCheckers[0]);
 

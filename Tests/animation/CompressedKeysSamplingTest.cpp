@@ -93,6 +93,18 @@ TEST(CompressedKeysSamplingTest, IntegerAndBoolBlends)
     EXPECT_TRUE(SampleTrack(flags, 0.5f).mValue);
 }
 
+TEST(CompressedKeysSamplingTest, HandlesShowTheLaterKeyFromTheFirstInstant)
+{
+    const Handle<PropertySet> first = Handle<PropertySet>::HandleFromName(Symbol("first.prop"));
+    const Handle<PropertySet> second = Handle<PropertySet>::HandleFromName(Symbol("second.prop"));
+    CompressedKeys<Handle<PropertySet>> handles;
+    FillPacked<Handle<PropertySet>>(handles, {{0.0f, first, eTangentKnot}, {1.0f, second, eTangentKnot}});
+    ASSERT_NE(first.GetHandleObjectInfo(), second.GetHandleObjectInfo());
+    EXPECT_EQ(SampleTrack(handles, -1.0f).mValue.GetHandleObjectInfo(), first.GetHandleObjectInfo());
+    for (float time : {0.0f, 0.01f, 2.0f})
+        EXPECT_EQ(SampleTrack(handles, time).mValue.GetHandleObjectInfo(), second.GetHandleObjectInfo()) << time;
+}
+
 TEST(CompressedKeysSamplingTest, AdditiveResultsScaleForTheTypesThatScale)
 {
     CompressedKeys<Vector3> vectors;
