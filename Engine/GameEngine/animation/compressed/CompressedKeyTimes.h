@@ -19,6 +19,18 @@ struct PackedKeySegment
     int32_t mKey = 0;
     float mStartTime = 0.0f;
     float mEndTime = 0.0f;
+
+    // How far `time` lies into the segment: from 0 (before it, or NaN) through 1 at its end; a
+    // segment of one instant gives the time past it, at most 1.
+    float Parameter(float time) const
+    {
+        float u = time - mStartTime;
+        if (!(u > 0.0f))
+            u = 0.0f;
+        if (mEndTime != mStartTime)
+            return u / (mEndTime - mStartTime);
+        return u > 1.0f ? 1.0f : u;
+    }
 };
 
 class CompressedKeyTimes

@@ -194,14 +194,7 @@ void PackedComponentKeys<T>::ComputeValue(void* pOutput, PlaybackController*, fl
     const auto modeA = static_cast<TangentMode>(((mModeHistory >> 4) & 3) + 1);
     const auto modeB = static_cast<TangentMode>(((mModeHistory >> 2) & 3) + 1);
 
-    // NaN counts as before the segment.
-    float u = time - segment.mStartTime;
-    if (!(u > 0.0f))
-        u = 0.0f;
-    if (segment.mEndTime != segment.mStartTime)
-        u = u / (segment.mEndTime - segment.mStartTime);
-    else if (u > 1.0f)
-        u = 1.0f;
+    const float u = segment.Parameter(time);
 
     T value;
     if (modeA == eTangentKnot && modeB == eTangentKnot)

@@ -138,13 +138,7 @@ bool PackedVertexKeys::Sample(float time, float* out)
         std::memcpy(out, mKeyCount >= 2 ? mpKeyB : mpKeyA, sizeof(float) * floats);
         return true;
     }
-    float u = time - segment.mStartTime;
-    if (!(u > 0.0f))
-        u = 0.0f;
-    if (segment.mEndTime != segment.mStartTime)
-        u = u / (segment.mEndTime - segment.mStartTime);
-    else if (u > 1.0f)
-        u = 1.0f;
+    const float u = segment.Parameter(time);
     for (size_t i = 0; i < floats; ++i)
         out[i] = mpKeyA[i] + (mpKeyB[i] - mpKeyA[i]) * u;
     return true;
