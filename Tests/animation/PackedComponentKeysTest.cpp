@@ -94,7 +94,9 @@ TEST(PackedComponentKeysTest, ForwardPlayDecodesEachKeyOnceAndGoingBackStartsOve
     {
         const Vector3 value = Sample<Vector3>(track, t).mValue;
         if (t >= previous)
+        {
             EXPECT_GE(track.GetDecodedKeyIndex(), decoded) << t;
+        }
         decoded = track.GetDecodedKeyIndex();
         previous = t;
         // A fresh track gives the same value.

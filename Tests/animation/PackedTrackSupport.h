@@ -12,10 +12,17 @@
 
 inline constexpr uint8_t kKeyBufferMarker = 0xCD;
 
+// The payload as the default section of a stream (kept out of line: inlined into every caller, it
+// trips a false alarm of the compiler's bounds warnings).
+[[gnu::noinline]] inline Bytes PackedPayloadStream(const Bytes& payload)
+{
+    return MakeStream(payload);
+}
+
 struct PackedLoad
 {
     explicit PackedLoad(const Bytes& payload, int64_t keyBufferSize = 4096, bool withBuffer = true)
-        : mSource(MakeStream(payload)), mStorage(static_cast<size_t>(keyBufferSize) + 32, kKeyBufferMarker)
+        : mSource(PackedPayloadStream(payload)), mStorage(static_cast<size_t>(keyBufferSize) + 32, kKeyBufferMarker)
     {
         EXPECT_TRUE(mStream.Attach(mSource.mStream, eMetaStreamMode_Read, MetaStreamParams()));
         mContext.mpStream = &mStream;

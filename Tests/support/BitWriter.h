@@ -35,9 +35,11 @@ public:
     // The bytes that hold every written bit (the last one padded with zeros).
     std::vector<uint8_t> Bytes() const
     {
-        std::vector<uint8_t> bytes((mBitCount + 7) / 8);
-        for (size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<uint8_t>(mWords[i / 4] >> (8 * (i % 4)));
+        std::vector<uint8_t> bytes;
+        const size_t count = (mBitCount + 7) / 8;
+        bytes.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            bytes.push_back(static_cast<uint8_t>(mWords[i / 4] >> (8 * (i % 4))));
         return bytes;
     }
 
