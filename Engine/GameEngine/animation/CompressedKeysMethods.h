@@ -2,6 +2,7 @@
 
 // Loading and sampling of CompressedKeys<T>, included where the instantiations are compiled.
 
+#include <algorithm>
 #include <cstring>
 
 #include "animation/AnimatedKeyRules.h"
@@ -116,15 +117,9 @@ void CompressedKeys<T>::ComputeValue(void* pOutput, PlaybackController*, float t
         Store(output, mpValues[n - 1], contribution);
         return;
     }
-    uint32_t lo = 0;
-    uint32_t hi = n - 1;
-    while (hi - lo > 1)
-    {
-        const uint32_t mid = (lo + hi) / 2;
-        if (time >= mpTimes[mid])
-            lo = mid;
-        else
-            hi = mid;
-    }
+    // The last key at or before the time among keys 1 .. n-2 (key 0 is at or before it, key n-1
+    // after it), by the same search as keyframed tracks.
+    const float* after = std::upper_bound(mpTimes + 1, mpTimes + (n - 1), time);
+    const auto lo = static_cast<uint32_t>(after - 1 - mpTimes);
     Store(output, SegmentValue(lo, time), contribution);
 }
