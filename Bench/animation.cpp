@@ -13,6 +13,7 @@
 
 #include "BenchOrder.h"
 #include "BenchScale.h"
+#include "UpperBoundLerp.h"
 #include "animation/KeyframedValueInstantiations.h"
 #include "chore/ChoreStartUp.h"
 #include "streams/DataStream.h"
@@ -111,18 +112,7 @@ void SampleUpperBound(benchmark::State& state, const TrackFixture<T>& fixture, b
     size_t i = 0;
     for (auto _ : state)
     {
-        const float x = times[i++ & (kTimes - 1)];
-        const size_t hi = static_cast<size_t>(std::upper_bound(keys.begin(), keys.end(), x) - keys.begin());
-        T result;
-        if (hi == 0)
-            result = values.front();
-        else if (hi == keys.size())
-            result = values.back();
-        else
-        {
-            const float u = (x - keys[hi - 1]) / (keys[hi] - keys[hi - 1]);
-            result = values[hi - 1] + (values[hi] - values[hi - 1]) * u;
-        }
+        const T result = UpperBoundLerp(keys, values, times[i++ & (kTimes - 1)]);
         benchmark::DoNotOptimize(result);
     }
 }

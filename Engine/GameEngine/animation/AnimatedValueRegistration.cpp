@@ -2,6 +2,7 @@
 
 #include "animation/Guide.h"
 #include "animation/KeyframedValueInstantiations.h"
+#include "animation/compressed/CompressedTrackRegistration.h"
 #include "meta/MetaTypeRegistration.h"
 
 namespace {
@@ -59,6 +60,7 @@ MetaClassDescription* RegisterAnimatedValueTypes()
 void ContributeAnimationMetaTypes()
 {
     ContributeGuideMetaTypes();
+    ContributePackedTrackMetaTypes();
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kAnimatedValueGetters);
     ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kAnimatedValueGroups);
 }

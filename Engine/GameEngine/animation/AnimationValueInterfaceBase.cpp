@@ -10,7 +10,7 @@ void AnimationValueInterfaceBase::AddValueNames(Set<Symbol>& names) const
         names.insert(mName);
 }
 
-int32_t AnimationValueInterfaceBase::SerializeInAnimation(AnimationValueSerializeContext& context)
+int32_t AnimationValueInterfaceBase::SerializeInAnimation(AnimationValueSerializeContext& context, int32_t)
 {
     MetaClassDescription* description = GetMetaClassDescription();
     return PerformMetaOperation(GetObjectPointer(), description, nullptr, eMetaOpId_Serialize,

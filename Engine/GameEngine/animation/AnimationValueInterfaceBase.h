@@ -30,12 +30,14 @@ enum AnimationValueFlags : uint32_t
 };
 inline constexpr int kAnimValueKindShift = 24;
 
-// What SerializeInAnimation works on: the stream first; the animation's packed-key buffer follows.
+// What SerializeInAnimation works on: the stream first; the animation's packed-key buffer follows,
+// with the bytes already handed out of it (see animation/compressed/KeyBufferCarving.h).
 struct AnimationValueSerializeContext
 {
     MetaStream* mpStream = nullptr;
-    const uint8_t* mpKeyBuffer = nullptr;
+    uint8_t* mpKeyBuffer = nullptr;
     int64_t mKeyBufferSize = 0;
+    int64_t mKeyBufferUsed = 0;
 };
 
 class AnimationValueInterfaceBase
@@ -57,7 +59,8 @@ public:
     // The description of the value type T.
     virtual MetaClassDescription* GetValueClassDescription() const = 0;
     // The whole object through its own class's serialise operation (or the member-wise default).
-    virtual int32_t SerializeInAnimation(AnimationValueSerializeContext& context);
+    // typeVersion is the stored version of the value's type, for the classes whose form changed.
+    virtual int32_t SerializeInAnimation(AnimationValueSerializeContext& context, int32_t typeVersion);
     virtual void Refresh() {}
     // pOutput is the AnimatedValueOutput<T> of the value's type; pContribution is read, never
     // written.

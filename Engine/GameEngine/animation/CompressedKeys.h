@@ -6,6 +6,12 @@
 // own resources (texts, handles) are released by the track even when their block is borrowed; a
 // copy therefore takes its own copy of such values and of every block the source owns, and
 // shares only the borrowed blocks of plain values.
+//
+// Stored form (read by SerializeKeys): a 16-bit key count, then each key's value (its type's own
+// serialiser) and time (float), then the 2-bit modes, four to a byte, lower bits first; a mode
+// field is the tangent mode minus one. Times and modes, and the values of the small plain types,
+// are carved from the animation's key buffer; other values take one block of the heap. Loading
+// and sampling are defined in animation/CompressedKeysMethods.h, compiled with the instantiations.
 
 #include <cstdint>
 #include <cstring>
@@ -14,7 +20,21 @@
 #include <utility>
 
 #include "animation/AnimatedValueInterface.h"
+#include "animation/KeyframedValueInterface.h"
 #include "containers/DArray.h"
+
+struct Color;
+struct Quaternion;
+struct Vector3;
+
+// The value types whose key values live in the key buffer; the others own a heap block.
+template <class T>
+inline constexpr bool kCompressedKeysInKeyBuffer = std::is_same_v<T, int32_t> || std::is_same_v<T, float> ||
+                                                   std::is_same_v<T, bool> || std::is_same_v<T, Color> ||
+                                                   std::is_same_v<T, Quaternion> || std::is_same_v<T, Vector3>;
+
+// SerializeKeys' answer when the key buffer or the heap cannot give a track its arrays.
+inline constexpr int32_t kCompressedKeysNoRoom = -1;
 
 template <class T>
 class CompressedKeys : public AnimatedValueInterface<T>
@@ -47,6 +67,23 @@ public:
         return ::GetMetaClassDescription<CompressedKeys<T>>();
     }
     void* GetObjectPointer() override { return this; }
+    MetaClassDescription* GetValueClassDescription() const override { return ::GetMetaClassDescription<T>(); }
+
+    // The value at `time`: held before the first key and from the last on, blended or splined
+    // between the two keys around it as their modes say.
+    void ComputeValue(void* pOutput, PlaybackController* pController, float time, const float* pContribution) override;
+
+    // Replaces the keys by those of the stream. Answers the mode bytes read (0 for an empty
+    // track, fewer than stored when the stream ends early: the times and modes it no longer holds
+    // read as 0, missing values as defaults), or kCompressedKeysNoRoom, with the track empty, when
+    // the arrays cannot be had.
+    int32_t SerializeKeys(AnimationValueSerializeContext& context) override;
+
+    // The tangent mode of key i (stored as the mode minus one).
+    TangentMode GetKeyMode(uint32_t i) const
+    {
+        return static_cast<TangentMode>(((mpModes[i >> 2] >> ((i & 3) * 2)) & 3) + 1);
+    }
 
     // Bytes of the mode block for a key count: four 2-bit modes to a byte.
     static size_t ModeBytes(uint16_t count) { return (static_cast<size_t>(count) + 3) / 4; }
@@ -87,6 +124,9 @@ public:
     uint16_t mOwnership = 0;
 
 private:
+    void Store(AnimatedValueOutput<T>& output, const T& value, float contribution);
+    T SegmentValue(uint32_t lo, float time) const;
+
     void ReleaseBlocks()
     {
         if (mpValues != nullptr)

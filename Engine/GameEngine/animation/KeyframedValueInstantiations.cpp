@@ -1,6 +1,7 @@
 #include "animation/KeyframedValueInstantiations.h"
 
 #include "animation/AnimatedValueDescriber.h"
+#include "animation/CompressedKeysMethods.h"
 
 #define ANIMATED_VALUE_TEMPLATE(T)                                                                 \
     template class KeyframedValue<T>;                                                              \

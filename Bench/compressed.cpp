@@ -1,0 +1,294 @@
+// Packed key tracks against plain arrays of the same keys: decoding the key time stream one key
+// after another against reading raw float times; sampling a packed float track of 150 knot keys at
+// random times against std::upper_bound and a lerp; playing 100 packed Vector3 tracks at 60 Hz
+// against the same keys as keyframed tracks; and decoding a packed track again after a jump back
+// against copying its keys.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "BenchOrder.h"
+#include "BenchScale.h"
+#include "UpperBoundLerp.h"
+#include "animation/AnimationStartUp.h"
+#include "animation/KeyframedValueInstantiations.h"
+#include "animation/compressed/CompressedKeyTimes.h"
+#include "animation/compressed/CompressedVector3Keys2.h"
+
+namespace
+{
+constexpr int32_t kStreamKeys = 4096;
+constexpr int32_t kBlockKeys = 32;
+
+// Fields of n bits, least significant bit first, as the packed streams store them.
+struct BenchBits
+{
+    std::vector<uint8_t> mBytes;
+    uint64_t mBitCount = 0;
+
+    void Put(uint32_t value, uint32_t bits)
+    {
+        for (uint32_t i = 0; i < bits; ++i, ++mBitCount)
+        {
+            if (mBitCount % 8 == 0)
+                mBytes.push_back(0);
+            mBytes.back() |= static_cast<uint8_t>(((value >> i) & 1u) << (mBitCount % 8));
+        }
+    }
+};
+
+// A time stream of blocks of 32 keys with 4-bit absolute steps in [0, 0.5].
+struct TimeStreamFixture
+{
+    std::vector<uint8_t> mBytes;
+    std::vector<float> mRawTimes;
+
+    TimeStreamFixture()
+    {
+        BenchBits bits;
+        auto put = [&bits](uint32_t value, uint32_t count) { bits.Put(value, count); };
+        put(3, 3);     // width field: 3 bits
+        put(7, 3);     // length field: 8 bits
+        put(0, 4);     // no scale bits
+        put(3, 3);     // scale 0.5
+        float time = -1.0f / 30.0f;
+        for (int32_t key = 0; key < kStreamKeys; ++key)
+        {
+            if (key % kBlockKeys == 0)
+                put(0, 1), put(4, 3), put(kBlockKeys, 8);
+            const uint32_t code = static_cast<uint32_t>((key * 7) % 16);
+            put(code, 4);
+            time += static_cast<float>(code) / 15.0f * 0.5f;
+            mRawTimes.push_back(time);
+        }
+        mBytes = bits.mBytes;
+        mBytes.resize(mBytes.size() + 8);
+    }
+};
+
+const TimeStreamFixture& TimeStream()
+{
+    static const TimeStreamFixture fixture;
+    return fixture;
+}
+
+void BM_PackedKeyTimesNext_Engine(benchmark::State& state)
+{
+    const TimeStreamFixture& fixture = TimeStream();
+    CompressedKeyTimes times;
+    times.Attach(fixture.mBytes.data(), static_cast<uint32_t>(fixture.mBytes.size()));
+    times.Reset();
+    for (auto _ : state)
+    {
+        if (times.mKeyIndex + 1 >= kStreamKeys)
+            times.Reset();
+        times.Next(kStreamKeys);
+        benchmark::DoNotOptimize(times.mNextTime);
+    }
+}
+
+// The alternative: the same times stored as floats, read in order.
+void BM_PackedKeyTimesNext_RawFloats(benchmark::State& state)
+{
+    const std::vector<float>& raw = TimeStream().mRawTimes;
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        float time = raw[i++ & (kStreamKeys - 1)];
+        benchmark::DoNotOptimize(time);
+    }
+}
+
+constexpr int kTrackKeys = 150;
+constexpr float kStep = 0.1f;
+constexpr size_t kSampleTimes = 4096;
+
+struct PackedFloatFixture
+{
+    CompressedKeys<float> mTrack;
+    std::vector<float> mTimes;
+    std::vector<float> mKeyTimes;
+    std::vector<float> mKeyValues;
+
+    PackedFloatFixture()
+    {
+        StartUpToAnimation();
+        mTrack.AllocateKeys(kTrackKeys);
+        for (int i = 0; i < kTrackKeys; ++i)
+        {
+            mTrack.mpTimes[i] = static_cast<float>(i) * kStep;
+            mTrack.mpValues[i] = static_cast<float>((i * 37) % 101);
+            mKeyTimes.push_back(mTrack.mpTimes[i]);
+            mKeyValues.push_back(mTrack.mpValues[i]);
+        }
+        // Every mode field 1: knot keys.
+        for (size_t b = 0; b < CompressedKeys<float>::ModeBytes(kTrackKeys); ++b)
+            mTrack.mpModes[b] = 0x55;
+        const std::vector<uint32_t> order = MakeRandomOrder(BenchSize(kSampleTimes), kSampleTimes);
+        for (uint32_t at : order)
+            mTimes.push_back(static_cast<float>(at) * (kStep * kTrackKeys / kSampleTimes));
+    }
+};
+
+PackedFloatFixture& PackedFloats()
+{
+    static PackedFloatFixture fixture;
+    return fixture;
+}
+
+void BM_PackedFloatSample_Engine(benchmark::State& state)
+{
+    PackedFloatFixture& fixture = PackedFloats();
+    AnimatedValueOutput<float> output;
+    const size_t count = fixture.mTimes.size();
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        fixture.mTrack.Compute(output, nullptr, fixture.mTimes[i++ % count], 1.0f);
+        benchmark::DoNotOptimize(output.mValue);
+    }
+}
+
+// The alternative: the segment by std::upper_bound over the key times, then a lerp.
+void BM_PackedFloatSample_UpperBound(benchmark::State& state)
+{
+    const PackedFloatFixture& fixture = PackedFloats();
+    const std::vector<float>& keys = fixture.mKeyTimes;
+    const std::vector<float>& values = fixture.mKeyValues;
+    const size_t count = fixture.mTimes.size();
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const float result = UpperBoundLerp(keys, values, fixture.mTimes[i++ % count]);
+        benchmark::DoNotOptimize(result);
+    }
+}
+// 100 packed Vector3 tracks of 5 s at 30 keys a second (8-bit deltas in blocks of 30 keys), and
+// the same keys as keyframed tracks; both played at 60 Hz.
+constexpr int kVectorTracks = 100;
+constexpr uint32_t kVectorKeys = 150;
+
+struct PackedVectorFixture
+{
+    std::vector<std::vector<uint8_t>> mValueBytes;
+    std::vector<uint8_t> mTimeBytes;
+    std::vector<CompressedVector3Keys2> mPacked;
+    std::vector<KeyframedValue<Vector3>> mKeyed;
+    std::vector<Vector3> mRawKeys;
+
+    PackedVectorFixture() : mPacked(static_cast<size_t>(BenchSize(kVectorTracks * 100) / 100)), mKeyed(mPacked.size())
+    {
+        StartUpToAnimation();
+        BenchBits times;
+        times.Put(0, 3), times.Put(7, 3), times.Put(0, 4), times.Put(5, 3);
+        times.Put(1, 1), times.Put(kVectorKeys, 8); // frames of 1/30 s, one block
+        mTimeBytes = times.mBytes;
+        for (size_t t = 0; t < mPacked.size(); ++t)
+        {
+            BenchBits values;
+            values.Put(kVectorKeys, 14);
+            for (int c = 0; c < 3; ++c)
+                values.Put(4, 3);
+            values.Put(0, 4), values.Put(5, 4), values.Put(7, 3), values.Put(1, 2), values.Put(0, 1);
+            for (uint32_t key = 0; key < kVectorKeys; ++key)
+            {
+                if (key % 30 == 0)
+                    values.Put(0, 1), values.Put(8, 4), values.Put(8, 4), values.Put(8, 4), values.Put(30, 8);
+                for (uint32_t c = 0; c < 3; ++c)
+                    values.Put(static_cast<uint32_t>((key * 37 + c * 11 + t) % 256), 8);
+            }
+            mValueBytes.push_back(values.mBytes);
+            mPacked[t].AttachStreams(mValueBytes[t].data(), static_cast<uint32_t>(mValueBytes[t].size()),
+                                     mTimeBytes.data(), static_cast<uint32_t>(mTimeBytes.size()));
+            for (uint32_t key = 0; key < kVectorKeys; ++key)
+            {
+                const float time = static_cast<float>(key) / 30.0f;
+                ComputedValue<Vector3> output;
+                const float contribution = 1.0f;
+                mPacked[t].ComputeValue(&output, nullptr, time, &contribution);
+                mKeyed[t].AddSample(time, output.mValue, eTangentKnot);
+                mRawKeys.push_back(output.mValue);
+            }
+        }
+    }
+};
+
+PackedVectorFixture& PackedVectors()
+{
+    static PackedVectorFixture fixture;
+    return fixture;
+}
+
+// One sample of one track per iteration: every track at one frame, then the next frame.
+template <class Track>
+void PlayTracks(benchmark::State& state, std::vector<Track>& tracks)
+{
+    ComputedValue<Vector3> output;
+    const float contribution = 1.0f;
+    size_t track = 0;
+    int frame = 0;
+    for (auto _ : state)
+    {
+        tracks[track].ComputeValue(&output, nullptr, static_cast<float>(frame) / 60.0f, &contribution);
+        benchmark::DoNotOptimize(output.mValue);
+        if (++track == tracks.size())
+        {
+            track = 0;
+            frame = frame == 299 ? 0 : frame + 1;
+        }
+    }
+}
+
+void BM_PackedVector3Play_Engine(benchmark::State& state)
+{
+    PlayTracks(state, PackedVectors().mPacked);
+}
+
+// The alternative: the same keys, decoded once, as keyframed tracks.
+void BM_PackedVector3Play_Keyframed(benchmark::State& state)
+{
+    PlayTracks(state, PackedVectors().mKeyed);
+}
+
+// A jump from the end back to the start and forward to the end again: the track decodes every key
+// once more (reported per key).
+void BM_PackedVector3Rewind_Engine(benchmark::State& state)
+{
+    CompressedVector3Keys2& track = PackedVectors().mPacked[0];
+    ComputedValue<Vector3> output;
+    const float contribution = 1.0f;
+    for (auto _ : state)
+    {
+        track.ComputeValue(&output, nullptr, 0.0f, &contribution);
+        track.ComputeValue(&output, nullptr, 5.0f, &contribution);
+        benchmark::DoNotOptimize(output.mValue);
+    }
+    state.SetItemsProcessed(state.iterations() * kVectorKeys);
+}
+
+// The alternative: copying the same keys out of a plain array.
+void BM_PackedVector3Rewind_Memcpy(benchmark::State& state)
+{
+    const std::vector<Vector3>& raw = PackedVectors().mRawKeys;
+    std::vector<Vector3> copy(kVectorKeys);
+    for (auto _ : state)
+    {
+        std::memcpy(copy.data(), raw.data(), sizeof(Vector3) * kVectorKeys);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kVectorKeys);
+}
+} // namespace
+
+BENCHMARK(BM_PackedKeyTimesNext_Engine);
+BENCHMARK(BM_PackedKeyTimesNext_RawFloats);
+BENCHMARK(BM_PackedFloatSample_Engine);
+BENCHMARK(BM_PackedFloatSample_UpperBound);
+BENCHMARK(BM_PackedVector3Play_Engine);
+BENCHMARK(BM_PackedVector3Play_Keyframed);
+BENCHMARK(BM_PackedVector3Rewind_Engine);
+BENCHMARK(BM_PackedVector3Rewind_Memcpy);

@@ -1,0 +1,54 @@
+// The descriptions of the packed tracks read by animations: each lists only its base class (the
+// keys are reached through SerializeInAnimation), and is described at its place in the master
+// registration.
+
+#include "animation/AnimatedValueDescriber.h"
+#include "animation/compressed/CompressedPhonemeKeys.h"
+#include "animation/compressed/CompressedQuaternionKeys2.h"
+#include "animation/compressed/CompressedTrackRegistration.h"
+#include "animation/compressed/CompressedTransformKeys.h"
+#include "animation/compressed/CompressedVector3Keys2.h"
+#include "meta/MetaTypeRegistration.h"
+
+namespace {
+
+template <class C>
+void DescribePackedTrack(MetaClassDescription* d)
+{
+    using namespace AnimatedValueDescriberDetail;
+    DescribeValueBaseOnly<C>(d, &ValueObjectFunctions<C, AnimationValueInterfaceBase>::kTable);
+}
+
+const MetaRegistrationRow kPackedTrackGetters[] = {
+    {23, &DescribeMetaType<CompressedPhonemeKeys>},
+    {24, &DescribeMetaType<CompressedQuaternionKeys2>},
+    {27, &DescribeMetaType<CompressedTransformKeys>},
+    {28, &DescribeMetaType<CompressedVector3Keys2>},
+};
+
+} // namespace
+
+META_DESCRIPTION_GETTER(CompressedPhonemeKeys, &DescribePackedTrack<CompressedPhonemeKeys>)
+META_DESCRIPTION_GETTER(CompressedQuaternionKeys2, &DescribePackedTrack<CompressedQuaternionKeys2>)
+META_DESCRIPTION_GETTER(CompressedTransformKeys, &DescribePackedTrack<CompressedTransformKeys>)
+META_DESCRIPTION_GETTER(CompressedVector3Keys2, &DescribePackedTrack<CompressedVector3Keys2>)
+
+MetaClassDescription* CompressedVector3Keys2::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<CompressedVector3Keys2>();
+}
+
+MetaClassDescription* CompressedQuaternionKeys2::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<CompressedQuaternionKeys2>();
+}
+
+MetaClassDescription* CompressedTransformKeys::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<CompressedTransformKeys>();
+}
+
+void ContributePackedTrackMetaTypes()
+{
+    ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kPackedTrackGetters);
+}

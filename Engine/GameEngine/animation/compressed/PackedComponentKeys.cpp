@@ -1,0 +1,215 @@
+#include "animation/compressed/PackedComponentKeys.h"
+
+#include "animation/KeyframedValueInterface.h"
+#include "animation/compressed/Dequantise.h"
+#include "animation/compressed/PackedComponentTraits.h"
+#include "animation/compressed/PackedResultStore.h"
+#include "animation/compressed/PackedStreamLoad.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaTypeDescriber.h"
+
+template <class T>
+MetaClassDescription* PackedComponentKeys<T>::GetValueClassDescription() const
+{
+    return ::GetMetaClassDescription<T>();
+}
+
+template <class T>
+void PackedComponentKeys<T>::ReadStreamHeader()
+{
+    mValues.SetReadPosition(0);
+    mKeyCount = static_cast<uint16_t>(mValues.ReadBits(14));
+    for (uint32_t c = 0; c < kComponents; ++c)
+        mWidthFieldBits[c] = static_cast<uint8_t>(mValues.ReadBits(3));
+    mScaleBits = static_cast<uint8_t>(mValues.ReadBits(4));
+    mScaleIndex = static_cast<uint8_t>(mValues.ReadBits(4));
+    mBlockCountBits = static_cast<uint8_t>(mValues.ReadBits(3) + 1);
+    mInitialMode = static_cast<uint8_t>(mValues.ReadBits(2));
+    mBlockModes = mValues.ReadBits(1) != 0;
+}
+
+template <class T>
+void PackedComponentKeys<T>::ResetDecoder()
+{
+    mDecodedKey = -1;
+    mKeysInBlock = 0;
+    mHead = 0;
+    mBlockKeyCount = 1;
+    mCurrentMode = mInitialMode;
+    mModeHistory = 0;
+    for (int i = 0; i < 4; ++i)
+        mModeHistory = (mModeHistory << 2) | mCurrentMode;
+    for (auto& slot : mWindow)
+        Traits::Start(slot);
+    for (float& d : mRunningDelta)
+        d = 0.0f;
+    mValues.SetReadPosition(kFirstBlockAt);
+}
+
+template <class T>
+void PackedComponentKeys<T>::ReadBlockHeader()
+{
+    constexpr uint32_t kMaxWidth = 32;
+    mBlockDelta = mValues.ReadBits(1) != 0;
+    bool anyWidth = false;
+    for (uint32_t c = 0; c < kComponents; ++c)
+    {
+        uint32_t width = mValues.ReadBits(mWidthFieldBits[c]);
+        if (width > kMaxWidth)
+        {
+            mValues.SetError();
+            width = 0;
+        }
+        mWidths[c] = static_cast<uint8_t>(width);
+        mReciprocals[c] = width > 0 ? 1.0f / static_cast<float>(QuantisationMask(width)) : 0.0f;
+        anyWidth = anyWidth || width > 0;
+    }
+    mBlockKeyCount = static_cast<uint8_t>(mValues.ReadBits(mBlockCountBits));
+    mBlockScale = 0.0f;
+    if (anyWidth)
+    {
+        if (mScaleIndex == kRawScaleIndex)
+            mBlockScale = mValues.ReadFloat();
+        else
+            mBlockScale = UnpackFixedPoint(mValues.ReadBits(mScaleBits), mScaleBits, Traits::kScales[mScaleIndex]);
+    }
+    if (mBlockModes)
+        mCurrentMode = static_cast<uint8_t>(mValues.ReadBits(2));
+    mKeysInBlock = 0;
+}
+
+template <class T>
+void PackedComponentKeys<T>::DecodeNextKey()
+{
+    const uint8_t previous = mHead;
+    mHead = (mHead + 1) & 3;
+    float* slot = mWindow[mHead];
+    for (uint32_t c = 0; c < kComponents; ++c)
+        slot[c] = mWindow[previous][c];
+    ++mDecodedKey;
+    ++mKeysInBlock;
+    mModeHistory <<= 2;
+    if (mDecodedKey >= mKeyCount)
+    {
+        mModeHistory |= mCurrentMode;
+        return;
+    }
+    if (mKeysInBlock >= mBlockKeyCount)
+        ReadBlockHeader();
+    const float scale = mBlockScale;
+    for (uint32_t c = 0; c < kComponents; ++c)
+    {
+        const uint32_t width = mWidths[c];
+        float delta = 0.0f;
+        if (width > 0)
+        {
+            const float code = static_cast<float>(mValues.ReadBits(width));
+            if constexpr (Traits::kReciprocalWidths)
+                delta = code * (2.0f * scale) * mReciprocals[c] - scale;
+            else
+                delta = code / static_cast<float>(QuantisationMask(width)) * (2.0f * scale) - scale;
+        }
+        if (mBlockDelta)
+            delta += mRunningDelta[c];
+        mRunningDelta[c] = delta;
+        slot[c] += delta;
+    }
+    Traits::Finish(slot);
+    mModeHistory |= mCurrentMode;
+    if (mDecodedKey == 0)
+    {
+        for (auto& other : mWindow)
+        {
+            for (uint32_t c = 0; c < kComponents; ++c)
+                other[c] = slot[c];
+        }
+        for (int i = 0; i < 3; ++i)
+            mModeHistory = (mModeHistory << 2) | mCurrentMode;
+    }
+}
+
+template <class T>
+bool PackedComponentKeys<T>::CheckStreams()
+{
+    ReadStreamHeader();
+    // Every key once: a stream that ends early or names widths it cannot have leaves no keys.
+    ResetDecoder();
+    while (mDecodedKey + 1 < mKeyCount && !mValues.HasError())
+        DecodeNextKey();
+    const bool good = mTimes.CheckKeys(mKeyCount) && !mValues.HasError();
+    if (!good)
+        mKeyCount = 0;
+    ResetDecoder();
+    return good;
+}
+
+template <class T>
+int32_t PackedComponentKeys<T>::SerializeInAnimation(AnimationValueSerializeContext& context, int32_t)
+{
+    if (!LoadPackedStream(context, mValues, PackedCountForm::eByteOrEscape) || !mTimes.Load(context))
+    {
+        mKeyCount = 0;
+        return eMetaOp_Fail;
+    }
+    CheckStreams();
+    return eMetaOp_Succeed;
+}
+
+template <class T>
+bool PackedComponentKeys<T>::AttachStreams(const uint8_t* values, uint32_t valueBytes, const uint8_t* times,
+                                           uint32_t timeBytes)
+{
+    mValues.Attach(values, valueBytes);
+    mTimes.Attach(times, timeBytes);
+    return CheckStreams();
+}
+
+template <class T>
+void PackedComponentKeys<T>::Store(ComputedValue<T>& output, const T& value, float contribution)
+{
+    StorePackedResult(*this, output, value, contribution, &Traits::Additive);
+}
+
+template <class T>
+void PackedComponentKeys<T>::ComputeValue(void* pOutput, PlaybackController*, float time, const float* pContribution)
+{
+    auto& output = *static_cast<ComputedValue<T>*>(pOutput);
+    if (mKeyCount == 0)
+    {
+        Store(output, Traits::Empty(), 0.0f);
+        return;
+    }
+    const PackedKeySegment segment = mTimes.StepTo(time, mKeyCount);
+    const int32_t last = segment.mKey + 2;
+    if (last < mDecodedKey)
+        ResetDecoder();
+    while (mDecodedKey < last)
+        DecodeNextKey();
+
+    // Counting back from the head: the key after the segment, its two keys, the key before it.
+    const T after = Traits::Value(mWindow[mHead]);
+    const T b = Traits::Value(mWindow[(mHead + 3) & 3]);
+    const T a = Traits::Value(mWindow[(mHead + 2) & 3]);
+    const T before = Traits::Value(mWindow[(mHead + 1) & 3]);
+    const auto modeA = static_cast<TangentMode>(((mModeHistory >> 4) & 3) + 1);
+    const auto modeB = static_cast<TangentMode>(((mModeHistory >> 2) & 3) + 1);
+
+    const float u = segment.Parameter(time);
+
+    T value;
+    if (modeA == eTangentKnot && modeB == eTangentKnot)
+        value = Traits::Lerp(a, b, u);
+    else if (modeA == eTangentStepped)
+        value = a;
+    else
+    {
+        const T p0 = modeA == eTangentFlat ? b : modeA == eTangentSmooth ? before : Traits::Reflect(b, a);
+        const T p3 = modeB == eTangentFlat ? a : modeB == eTangentSmooth ? after : Traits::Reflect(a, b);
+        value = Traits::Spline(p0, a, b, p3, u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u));
+    }
+    Store(output, value, *pContribution);
+}
+
+template class PackedComponentKeys<Vector3>;
+template class PackedComponentKeys<Quaternion>;
+template class PackedComponentKeys<Transform>;

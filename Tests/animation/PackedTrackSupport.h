@@ -1,0 +1,69 @@
+#pragma once
+
+// Packed tracks read as an animation load reads them: a meta stream over hand-made bytes and a
+// key buffer (32-byte aligned, filled with a marker so that bytes nobody wrote show).
+
+#include <cstdint>
+#include <vector>
+
+#include "animation/AnimationValueInterfaceBase.h"
+#include "support/BitWriter.h"
+#include "support/MetaStreamTestSupport.h"
+
+inline constexpr uint8_t kKeyBufferMarker = 0xCD;
+
+// The payload as the default section of a stream (kept out of line: inlined into every caller, it
+// trips a false alarm of the compiler's bounds warnings).
+[[gnu::noinline]] inline Bytes PackedPayloadStream(const Bytes& payload)
+{
+    return MakeStream(payload);
+}
+
+struct PackedLoad
+{
+    explicit PackedLoad(const Bytes& payload, int64_t keyBufferSize = 4096, bool withBuffer = true)
+        : mSource(PackedPayloadStream(payload)), mStorage(static_cast<size_t>(keyBufferSize) + 32, kKeyBufferMarker)
+    {
+        EXPECT_TRUE(mStream.Attach(mSource.mStream, eMetaStreamMode_Read, MetaStreamParams()));
+        mContext.mpStream = &mStream;
+        if (withBuffer)
+        {
+            const auto address = reinterpret_cast<uintptr_t>(mStorage.data());
+            mContext.mpKeyBuffer = mStorage.data() + ((32 - address % 32) % 32);
+            mContext.mKeyBufferSize = keyBufferSize;
+        }
+    }
+    uint8_t* Buffer() const { return mContext.mpKeyBuffer; }
+
+    ByteSource mSource;
+    MetaStream mStream;
+    std::vector<uint8_t> mStorage;
+    AnimationValueSerializeContext mContext;
+};
+
+// A bit stream as tracks store it: its byte count (255 and a 16-bit count from 255 on), then the
+// bytes.
+inline Bytes CountedStream(const Bytes& bytes)
+{
+    ByteWriter w;
+    if (bytes.size() < 255)
+        w.U8(static_cast<uint8_t>(bytes.size()));
+    else
+        w.U8(255).U8(static_cast<uint8_t>(bytes.size())).U8(static_cast<uint8_t>(bytes.size() >> 8));
+    return w.Append(bytes).mBytes;
+}
+
+// A key time stream with keys at 0, 1, 2, ...: a frame key at 0, then steps of 1.
+inline Bytes WholeSecondTimes(uint32_t keys)
+{
+    BitWriter w;
+    w.Bits(1, 3).Bits(7, 3).Bits(0, 4).Bits(5, 3);
+    w.Bits(1, 1).Bits(0, 1).Bits(1, 8);
+    if (keys > 1)
+    {
+        w.Bits(0, 1).Bits(1, 1).Bits(keys - 1, 8);
+        for (uint32_t i = 1; i < keys; ++i)
+            w.Bits(1, 1);
+    }
+    return w.Bytes();
+}
