@@ -14,6 +14,7 @@
 #include "animation/KeyIntegerArithmetic.h"
 #include "animation/KeyframedValueInterface.h"
 #include "animation/PhonemeKey.h"
+#include "animation/QXVertexBufferSample.h"
 #include "core/math/Quaternion.h"
 
 // Additive results below this contribution are scaled by it (for the types that scale).
@@ -38,6 +39,8 @@ struct AnimatedKeyRulesBase
         return CatmullRomCoefficients<T>(p0, p1, p2, p3).EvaluateDerivative(u);
     }
     static T Additive(const T& v, float) { return v; }
+    // Puts a result into a slot of the output record.
+    static void StoreValue(T& slot, const T& v) { slot = v; }
     // The rate of a knot-to-knot segment at parameter u; most types need only the reciprocal gap.
     static T KnotRateAt(const T& a, const T& b, float recip, float /*u*/) { return Derived::KnotRate(a, b, recip); }
     static TangentMode ResolveMode(TangentMode mode, bool interpolateToNext)
@@ -213,6 +216,58 @@ struct AnimatedKeyRules<Handle<R>> : AnimatedKeyRulesBase<Handle<R>, AnimatedKey
 {
     static Handle<R> Interpolate(const Handle<R>&, const Handle<R>& y, float) { return y; }
     static Handle<R> KnotRate(const Handle<R>& a, const Handle<R>&, float) { return a; }
+};
+
+// Vertex positions: a blend moves a private copy of the earlier key's samples toward the later
+// key's (near the end of a blend, an earlier key without samples shows the later key's); a spline
+// segment and its rate are a private copy of P0's samples; a knot-to-knot rate shares the earlier
+// key's. Results are stored by sharing their buffer, never by copying samples.
+template <>
+struct AnimatedKeyRules<QXPositionSample> : AnimatedKeyRulesBase<QXPositionSample, AnimatedKeyRules<QXPositionSample>>
+{
+    static constexpr float kSharesLaterKey = 0.999999f;
+
+    static QXPositionSample Interpolate(const QXPositionSample& x, const QXPositionSample& y, float f)
+    {
+        QXPositionSample result;
+        if (f > kSharesLaterKey && x.mpData == nullptr)
+        {
+            result.Share(y);
+            return result;
+        }
+        result.Share(x);
+        QXVertexSampleDataBase* data = QXVertexSampleDataBase::MakeUniquePosition(result.mpData);
+        if (data != nullptr && y.mpData != nullptr)
+            data->Lerp(*y.mpData, f);
+        return result;
+    }
+    static QXPositionSample Spline(const QXPositionSample& p0, const QXPositionSample&, const QXPositionSample&,
+                                   const QXPositionSample&, float)
+    {
+        return PrivateCopy(p0);
+    }
+    static QXPositionSample SplineDerivative(const QXPositionSample& p0, const QXPositionSample&,
+                                             const QXPositionSample&, const QXPositionSample&, float)
+    {
+        return PrivateCopy(p0);
+    }
+    static QXPositionSample KnotRate(const QXPositionSample& a, const QXPositionSample&, float)
+    {
+        QXPositionSample rate;
+        rate.Share(a);
+        return rate;
+    }
+    static void StoreValue(QXPositionSample& slot, const QXPositionSample& v) { slot.Share(v); }
+
+private:
+    // The value's samples in a buffer of their own (an empty one when it has none).
+    static QXPositionSample PrivateCopy(const QXPositionSample& value)
+    {
+        QXPositionSample copy;
+        copy.Share(value);
+        QXVertexSampleDataBase::MakeUniquePosition(copy.mpData);
+        return copy;
+    }
 };
 
 // Rotations blend along the shorter arc; splines are normalised; an empty track has the zero

@@ -27,6 +27,7 @@ MetaClassDescription* (*const kAnimatedFamilies[])() = {
     &DescribeAnimatedFamily<ScriptEnum>,
     &DescribeAnimatedFamily<String>,
     &DescribeAnimatedFamily<Symbol>,
+    &DescribeAnimatedFamily<QXPositionSample>,
     &DescribeAnimatedFamily<uint64_t>,
     &DescribeAnimatedFamily<Vector2>,
     &DescribeAnimatedFamily<Vector3>,

@@ -229,7 +229,7 @@ void KeyframedValue<T>::Store(Output& output, const T& value, float contribution
     }
     else
     {
-        output.mValue = value;
+        Rules::StoreValue(output.mValue, value);
         output.mContribution = contribution;
     }
 }

@@ -6,6 +6,7 @@
 #include "animation/AnimOrChore.h"
 #include "animation/CompressedKeys.h"
 #include "animation/KeyframedValue.h"
+#include "animation/QXVertexBufferSample.h"
 #include "animation/SingleValue.h"
 #include "core/math/Color.h"
 #include "core/math/Quaternion.h"
@@ -31,6 +32,7 @@
     X(Symbol)                                                                                      \
     X(ScriptEnum)                                                                                  \
     X(PhonemeKey)                                                                                  \
+    X(QXPositionSample)                                                                            \
     X(Handle<PropertySet>)                                                                         \
     X(AnimOrChore)
 
