@@ -32,11 +32,11 @@ struct AnimatedKeyRulesBase
     static T Reflect(const T& w, const T& v) { return Derived::Interpolate(w, v, 2.0f); }
     static T Spline(const T& p0, const T& p1, const T& p2, const T& p3, float u)
     {
-        return CatmullRomCoefficients<T>(p0, p1, p2, p3).Evaluate(u);
+        return EvaluateSegment<T>(p0, p1, p2, p3, u);
     }
     static T SplineDerivative(const T& p0, const T& p1, const T& p2, const T& p3, float u)
     {
-        return CatmullRomCoefficients<T>(p0, p1, p2, p3).EvaluateDerivative(u);
+        return EvaluateSegmentDerivative<T>(p0, p1, p2, p3, u);
     }
     static T Additive(const T& v, float) { return v; }
     // Puts a result into a slot of the output record.
@@ -54,7 +54,7 @@ struct AnimatedKeyRulesBase
 template <class T>
 struct AnimatedKeyRules;
 
-// float, Vector2, Vector3, Vector4, Color: every component as a float.
+// float, Vector2, Vector3, Vector4, Color, Polar: every component as a float.
 template <FloatKey T>
 struct AnimatedKeyRules<T> : AnimatedKeyRulesBase<T, AnimatedKeyRules<T>>
 {
@@ -188,6 +188,22 @@ struct AnimatedKeyRules<ScriptEnum> : ThresholdKeyRules<ScriptEnum, AnimatedKeyR
 };
 
 // A clip switches at the middle; a knot-to-knot segment has no clip as its rate.
+// A sound event name takes the later key's names from the middle of a blend on; its kind stays,
+// and a store gives the output only the names.
+template <int N>
+struct AnimatedKeyRules<SoundEventName<N>> : AnimatedKeyRulesBase<SoundEventName<N>, AnimatedKeyRules<SoundEventName<N>>>
+{
+    static SoundEventName<N> Interpolate(const SoundEventName<N>& x, const SoundEventName<N>& y, float f)
+    {
+        SoundEventName<N> result(x);
+        if (f >= 0.5f)
+            result.TakeNames(y);
+        return result;
+    }
+    static SoundEventName<N> KnotRate(const SoundEventName<N>& a, const SoundEventName<N>&, float) { return a; }
+    static void StoreValue(SoundEventName<N>& slot, const SoundEventName<N>& v) { slot.TakeNames(v); }
+};
+
 template <>
 struct AnimatedKeyRules<AnimOrChore> : ThresholdKeyRules<AnimOrChore, AnimatedKeyRules<AnimOrChore>>
 {
