@@ -190,6 +190,15 @@ TEST(VertexSampleDataTest, CopiesShareAndAssignmentsCopyTheSamples)
     EXPECT_EQ(assigned.mpData.Get(), before);
     ExpectSamples(before, {Vector3(1, 2, 3), Vector3(4, 5, 6)});
 
+    // Two values sharing one buffer: the assigned one takes a private copy, the other keeps it.
+    QXPositionSample sharer(assigned);
+    QXVertexSampleDataBase* shared = assigned.mpData.Get();
+    sharer = assigned;
+    EXPECT_NE(sharer.mpData.Get(), shared);
+    EXPECT_EQ(assigned.mpData.Get(), shared);
+    EXPECT_EQ(shared->GetRefCount(), 1);
+    ExpectSamples(sharer.mpData.Get(), {Vector3(1, 2, 3), Vector3(4, 5, 6)});
+
     QXPositionSample empty;
     assigned = empty;
     ASSERT_NE(assigned.mpData.Get(), nullptr);

@@ -88,8 +88,9 @@ QXVertexSampleDataBase* QXVertexSampleDataBase::MakeUniqueNormal(Ptr<QXVertexSam
 bool QXVertexSampleDataBase::CopySamples(Ptr<QXVertexSampleDataBase>& destination,
                                          const QXVertexSampleDataBase* source)
 {
-    // Copying a buffer onto itself changes nothing (and must not free what it reads).
-    if (source != nullptr && source == destination.Get())
+    // A buffer held once and copied onto itself is already the copy; a shared one is copied below
+    // (its other holder keeps the source alive while it is read).
+    if (source != nullptr && source == destination.Get() && source->GetRefCount() < 2)
         return true;
     QXVertexSampleDataBase* target = MakeUnique(destination, GetHeapAllocator());
     const int32_t count = source != nullptr ? source->mNumVerts : 0;
