@@ -1,5 +1,6 @@
 // Keyframed tracks against hand-written samplers over the same keys: 150 knot keys (float and
-// Vector3) against std::upper_bound and a lerp, at sequential and at random times; 150 smooth keys
+// Vector3) against std::upper_bound and a lerp, at sequential and at random times, evenly spaced and
+// (Vector3) unevenly spaced; 150 smooth keys
 // against a hand-written Catmull-Rom; the direct read of a 100,000-key Vector3 track from a binary
 // meta stream against memcpy of its bytes; and a described type's getter against a function-local
 // static.
@@ -59,13 +60,16 @@ struct TrackFixture
     std::vector<float> mKeyTimes;
     std::vector<T> mKeyValues;
 
-    explicit TrackFixture(TangentMode mode)
+    // Uneven keys are 0.2 to 1.8 steps apart in a fixed pattern, over the same length of time.
+    explicit TrackFixture(TangentMode mode, bool uneven = false)
     {
         StartUpToChore();
+        float time = 0.0f;
         for (int i = 0; i < kKeys; ++i)
         {
             KeyframedValueSample<T>* key = mTrack.mSamples.AddDefault();
-            key->mTime = static_cast<float>(i) * kStep;
+            key->mTime = uneven ? time : static_cast<float>(i) * kStep;
+            time += kStep * (0.2f + 1.6f * static_cast<float>((i * 7) % 9) / 8.0f);
             key->mValue = KeyValue<T>(i);
             key->mTangentMode = mode;
             mKeyTimes.push_back(key->mTime);
@@ -79,6 +83,12 @@ template <class T>
 const TrackFixture<T>& KnotTrack()
 {
     static const TrackFixture<T> fixture(eTangentKnot);
+    return fixture;
+}
+
+const TrackFixture<Vector3>& UnevenTrack()
+{
+    static const TrackFixture<Vector3> fixture(eTangentKnot, true);
     return fixture;
 }
 
@@ -140,6 +150,14 @@ void BM_KeyframedVector3Random_Engine(benchmark::State& state)
 void BM_KeyframedVector3Random_UpperBound(benchmark::State& state)
 {
     SampleUpperBound(state, KnotTrack<Vector3>(), true);
+}
+void BM_KeyframedVector3Uneven_Engine(benchmark::State& state)
+{
+    SampleEngine(state, UnevenTrack(), true);
+}
+void BM_KeyframedVector3Uneven_UpperBound(benchmark::State& state)
+{
+    SampleUpperBound(state, UnevenTrack(), true);
 }
 
 void BM_KeyframedFloatSmooth_Engine(benchmark::State& state)
@@ -269,6 +287,8 @@ BENCHMARK(BM_KeyframedFloatRandom_Engine);
 BENCHMARK(BM_KeyframedFloatRandom_UpperBound);
 BENCHMARK(BM_KeyframedVector3Random_Engine);
 BENCHMARK(BM_KeyframedVector3Random_UpperBound);
+BENCHMARK(BM_KeyframedVector3Uneven_Engine);
+BENCHMARK(BM_KeyframedVector3Uneven_UpperBound);
 BENCHMARK(BM_KeyframedFloatSmooth_Engine);
 BENCHMARK(BM_KeyframedFloatSmooth_CatmullRom);
 BENCHMARK(BM_KeyframedVector3Read_Engine);

@@ -1,6 +1,6 @@
 // libFuzzer target of the stored forms of animated values: the first byte of an input picks a value
 // type (keyframed tracks of float, Vector3, Quaternion, String, a handle, AnimOrChore, int and
-// PhonemeKey, a key array, single values) and the stream kind (binary or JSON); the rest is read as
+// PhonemeKey, vertex positions, a key array, single values, a vertex sample buffer) and the stream kind (binary or JSON); the rest is read as
 // a meta stream holding one value. A value that reads is sampled at times taken from the input, at
 // NaN and backward, for its value and its rate. A binary read is written again, read back and
 // written once more: the two writings must be equal (but for the lossy packed rotation). With
@@ -121,6 +121,7 @@ const Checker kCheckers[] = {
     &Check<SingleValue<Vector3>>,           &Check<SingleValue<String>>,
     &Check<SingleValue<AnimOrChore>>,       &Check<KeyframedValue<int32_t>>,
     &Check<KeyframedValue<PhonemeKey>>,     &Check<SingleValue<Quaternion>>,
+    &Check<KeyframedValue<QXPositionSample>>, &Check<QXNormalSample>,
 };
 constexpr size_t kCheckerCount = sizeof(kCheckers) / sizeof(kCheckers[0]);
 
@@ -193,6 +194,18 @@ void WriteSeeds(const char* folder)
     WriteValueSeed(folder, seed, 12, phonemes);
     SingleValue<Quaternion> singleRotation(Quaternion(0, 0, 0.6f, 0.8f));
     WriteValueSeed(folder, seed, 13, singleRotation);
+    const Vector3 vertices[] = {Vector3(1, 2, 3), Vector3(-4, 0.5f, 8)};
+    QXPositionSample positions;
+    QXVertexSampleDataBase* data = QXVertexSampleDataBase::Create(positions.mpData);
+    data->Resize(2);
+    for (int32_t i = 0; i < 2; ++i)
+        data->SetSample(i, &vertices[i]);
+    KeyframedValue<QXPositionSample> vertexTrack;
+    FillKeys<QXPositionSample>(vertexTrack, {positions, QXPositionSample(), positions});
+    WriteValueSeed(folder, seed, 14, vertexTrack);
+    QXNormalSample normals;
+    normals.Share(positions);
+    WriteValueSeed(folder, seed, 15, normals);
 }
 } // namespace
 

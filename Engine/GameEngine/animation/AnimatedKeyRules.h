@@ -14,6 +14,7 @@
 #include "animation/KeyIntegerArithmetic.h"
 #include "animation/KeyframedValueInterface.h"
 #include "animation/PhonemeKey.h"
+#include "animation/QXVertexBufferSample.h"
 #include "core/math/Quaternion.h"
 
 // Additive results below this contribution are scaled by it (for the types that scale).
@@ -31,13 +32,15 @@ struct AnimatedKeyRulesBase
     static T Reflect(const T& w, const T& v) { return Derived::Interpolate(w, v, 2.0f); }
     static T Spline(const T& p0, const T& p1, const T& p2, const T& p3, float u)
     {
-        return CatmullRomCoefficients<T>(p0, p1, p2, p3).Evaluate(u);
+        return EvaluateSegment<T>(p0, p1, p2, p3, u);
     }
     static T SplineDerivative(const T& p0, const T& p1, const T& p2, const T& p3, float u)
     {
-        return CatmullRomCoefficients<T>(p0, p1, p2, p3).EvaluateDerivative(u);
+        return EvaluateSegmentDerivative<T>(p0, p1, p2, p3, u);
     }
     static T Additive(const T& v, float) { return v; }
+    // Puts a result into a slot of the output record.
+    static void StoreValue(T& slot, const T& v) { slot = v; }
     // The rate of a knot-to-knot segment at parameter u; most types need only the reciprocal gap.
     static T KnotRateAt(const T& a, const T& b, float recip, float /*u*/) { return Derived::KnotRate(a, b, recip); }
     static TangentMode ResolveMode(TangentMode mode, bool interpolateToNext)
@@ -51,7 +54,7 @@ struct AnimatedKeyRulesBase
 template <class T>
 struct AnimatedKeyRules;
 
-// float, Vector2, Vector3, Vector4, Color: every component as a float.
+// float, Vector2, Vector3, Vector4, Color, Polar: every component as a float.
 template <FloatKey T>
 struct AnimatedKeyRules<T> : AnimatedKeyRulesBase<T, AnimatedKeyRules<T>>
 {
@@ -185,6 +188,22 @@ struct AnimatedKeyRules<ScriptEnum> : ThresholdKeyRules<ScriptEnum, AnimatedKeyR
 };
 
 // A clip switches at the middle; a knot-to-knot segment has no clip as its rate.
+// A sound event name takes the later key's names from the middle of a blend on; its kind stays,
+// and a store gives the output only the names.
+template <int N>
+struct AnimatedKeyRules<SoundEventName<N>> : AnimatedKeyRulesBase<SoundEventName<N>, AnimatedKeyRules<SoundEventName<N>>>
+{
+    static SoundEventName<N> Interpolate(const SoundEventName<N>& x, const SoundEventName<N>& y, float f)
+    {
+        SoundEventName<N> result(x);
+        if (f >= 0.5f)
+            result.TakeNames(y);
+        return result;
+    }
+    static SoundEventName<N> KnotRate(const SoundEventName<N>& a, const SoundEventName<N>&, float) { return a; }
+    static void StoreValue(SoundEventName<N>& slot, const SoundEventName<N>& v) { slot.TakeNames(v); }
+};
+
 template <>
 struct AnimatedKeyRules<AnimOrChore> : ThresholdKeyRules<AnimOrChore, AnimatedKeyRules<AnimOrChore>>
 {
@@ -213,6 +232,58 @@ struct AnimatedKeyRules<Handle<R>> : AnimatedKeyRulesBase<Handle<R>, AnimatedKey
 {
     static Handle<R> Interpolate(const Handle<R>&, const Handle<R>& y, float) { return y; }
     static Handle<R> KnotRate(const Handle<R>& a, const Handle<R>&, float) { return a; }
+};
+
+// Vertex positions: a blend moves a private copy of the earlier key's samples toward the later
+// key's (near the end of a blend, an earlier key without samples shows the later key's); a spline
+// segment and its rate are a private copy of P0's samples; a knot-to-knot rate shares the earlier
+// key's. Results are stored by sharing their buffer, never by copying samples.
+template <>
+struct AnimatedKeyRules<QXPositionSample> : AnimatedKeyRulesBase<QXPositionSample, AnimatedKeyRules<QXPositionSample>>
+{
+    static constexpr float kSharesLaterKey = 0.999999f;
+
+    static QXPositionSample Interpolate(const QXPositionSample& x, const QXPositionSample& y, float f)
+    {
+        QXPositionSample result;
+        if (f > kSharesLaterKey && x.mpData == nullptr)
+        {
+            result.Share(y);
+            return result;
+        }
+        result.Share(x);
+        QXVertexSampleDataBase* data = QXVertexSampleDataBase::MakeUniquePosition(result.mpData);
+        if (data != nullptr && y.mpData != nullptr)
+            data->Lerp(*y.mpData, f);
+        return result;
+    }
+    static QXPositionSample Spline(const QXPositionSample& p0, const QXPositionSample&, const QXPositionSample&,
+                                   const QXPositionSample&, float)
+    {
+        return PrivateCopy(p0);
+    }
+    static QXPositionSample SplineDerivative(const QXPositionSample& p0, const QXPositionSample&,
+                                             const QXPositionSample&, const QXPositionSample&, float)
+    {
+        return PrivateCopy(p0);
+    }
+    static QXPositionSample KnotRate(const QXPositionSample& a, const QXPositionSample&, float)
+    {
+        QXPositionSample rate;
+        rate.Share(a);
+        return rate;
+    }
+    static void StoreValue(QXPositionSample& slot, const QXPositionSample& v) { slot.Share(v); }
+
+private:
+    // The value's samples in a buffer of their own (an empty one when it has none).
+    static QXPositionSample PrivateCopy(const QXPositionSample& value)
+    {
+        QXPositionSample copy;
+        copy.Share(value);
+        QXVertexSampleDataBase::MakeUniquePosition(copy.mpData);
+        return copy;
+    }
 };
 
 // Rotations blend along the shorter arc; splines are normalised; an empty track has the zero

@@ -21,17 +21,24 @@ MetaClassDescription* (*const kAnimatedFamilies[])() = {
     &DescribeAnimatedFamily<bool>,
     &DescribeAnimatedFamily<Color>,
     &DescribeAnimatedFamily<float>,
+    &DescribeAnimatedFamily<Handle<Font>>,
+    &DescribeAnimatedFamily<Handle<PhonemeTable>>,
     &DescribeAnimatedFamily<Handle<PropertySet>>,
     &DescribeAnimatedFamily<int32_t>,
     &DescribeAnimatedFamily<PhonemeKey>,
     &DescribeAnimatedFamily<Quaternion>,
     &DescribeAnimatedFamily<ScriptEnum>,
+    &DescribeAnimatedFamily<SoundEventName<0>>,
+    &DescribeAnimatedFamily<SoundEventName<2>>,
+    &DescribeAnimatedFamily<SoundEventName<1>>,
     &DescribeAnimatedFamily<String>,
     &DescribeAnimatedFamily<Symbol>,
+    &DescribeAnimatedFamily<QXPositionSample>,
     &DescribeAnimatedFamily<uint64_t>,
     &DescribeAnimatedFamily<Vector2>,
     &DescribeAnimatedFamily<Vector3>,
     &DescribeAnimatedFamily<Vector4>,
+    &DescribeAnimatedFamily<Polar>,
 };
 
 void RunAnimatedValueRegistration()
@@ -41,6 +48,9 @@ void RunAnimatedValueRegistration()
 
 const MetaRegistrationRow kAnimatedValueGetters[] = {
     {134, &DescribeMetaType<PhonemeKey>},
+    {135, &DescribeMetaType<PhonemeTable>},
+    {137, &DescribeMetaType<Polar>},
+    {163, &DescribeMetaType<SoundEventName<2>>},
 };
 
 const MetaRegistrationRow kAnimatedValueGroups[] = {

@@ -11,6 +11,7 @@
 #include "animation/FloatComponents.h"
 #include "script/ScriptEnum.h"
 #include "animation/AnimOrChore.h"
+#include "animation/SoundEventName.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "resources/Handle.h"
@@ -138,21 +139,49 @@ struct CatmullRomCoefficients<ScriptEnum> : CatmullRomSelectionWithRate<ScriptEn
     using CatmullRomSelectionWithRate<ScriptEnum>::CatmullRomSelectionWithRate;
 };
 
-// A symbol segment shows its first control point throughout.
-template <>
-struct CatmullRomCoefficients<Symbol>
+// Segments that show their first control point throughout, value and rate alike.
+template <class T>
+struct CatmullRomFirstPoint
 {
-    Symbol mCubic;
-    Symbol mQuadratic;
-    Symbol mLinear;
-    Symbol mConstant;
+    T mCubic{};
+    T mQuadratic{};
+    T mLinear{};
+    T mConstant{};
 
-    CatmullRomCoefficients() = default;
-    CatmullRomCoefficients(Symbol p0, Symbol, Symbol, Symbol) : mCubic(p0), mQuadratic(p0), mLinear(p0), mConstant(p0) {}
-    Symbol Evaluate(float) const { return mCubic; }
-    Symbol EvaluateDerivative(float) const { return mCubic; }
+    CatmullRomFirstPoint() = default;
+    CatmullRomFirstPoint(const T& p0, const T&, const T&, const T&) : mCubic(p0), mQuadratic(p0), mLinear(p0), mConstant(p0)
+    {
+    }
+    T Evaluate(float) const { return mCubic; }
+    T EvaluateDerivative(float) const { return mCubic; }
+};
+
+template <>
+struct CatmullRomCoefficients<Symbol> : CatmullRomFirstPoint<Symbol>
+{
+    using CatmullRomFirstPoint<Symbol>::CatmullRomFirstPoint;
+};
+
+// A sound event name segment shows the names of its first control point.
+template <int N>
+struct CatmullRomCoefficients<SoundEventName<N>> : CatmullRomFirstPoint<SoundEventName<N>>
+{
+    using CatmullRomFirstPoint<SoundEventName<N>>::CatmullRomFirstPoint;
 };
 
 // The other name for the same record.
 template <class T>
 using SplineKeys4 = CatmullRomCoefficients<T>;
+
+// One spline segment of any key type: the record built from the four control points and evaluated
+// once at u, for the value or for its rate per unit of u. The keys' times do not enter.
+template <class T>
+T EvaluateSegment(const T& p0, const T& p1, const T& p2, const T& p3, float u)
+{
+    return CatmullRomCoefficients<T>(p0, p1, p2, p3).Evaluate(u);
+}
+template <class T>
+T EvaluateSegmentDerivative(const T& p0, const T& p1, const T& p2, const T& p3, float u)
+{
+    return CatmullRomCoefficients<T>(p0, p1, p2, p3).EvaluateDerivative(u);
+}

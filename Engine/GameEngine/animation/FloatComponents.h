@@ -12,6 +12,7 @@
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/math/Vector4.h"
+#include "animation/Polar.h"
 
 template <class T>
 struct FloatComponents
@@ -49,6 +50,10 @@ struct FloatComponents<Vector3> : FloatMemberComponents<Vector3, &Vector3::x, &V
 };
 template <>
 struct FloatComponents<Vector4> : FloatMemberComponents<Vector4, &Vector4::x, &Vector4::y, &Vector4::z, &Vector4::w>
+{
+};
+template <>
+struct FloatComponents<Polar> : FloatMemberComponents<Polar, &Polar::mR, &Polar::mTheta, &Polar::mPhi>
 {
 };
 template <>

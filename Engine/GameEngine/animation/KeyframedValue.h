@@ -178,11 +178,41 @@ bool KeyframedValue<T>::AddSample(float time, const T& value, TangentMode mode)
 template <class T>
 inline const typename KeyframedValue<T>::Sample* KeyframedValue<T>::FindSegmentKey(float x) const
 {
-    // The last key at or before x among keys 1 .. n-2 (key 0 is at or before x, key n-1 after it
-    // or at it); a branching search lets the processor run ahead on well-predicted times.
-    const Sample* first = mSamples.mpStorage + 1;
-    const Sample* last = mSamples.mpStorage + (mSamples.GetSize() - 1);
-    const Sample* after = std::upper_bound(first, last, x, [](float t, const Sample& key) { return t < key.mTime; });
+    // The last key at or before x among keys 0 .. n-2 (key 0 is at or before x, key n-1 after it or
+    // at it). Keys are mostly spaced evenly (one per frame), so the search starts at the key where x
+    // falls between the end keys, steps over the few keys that guess may miss, and halves the rest
+    // only when it misses by more.
+    const Sample* keys = mSamples.mpStorage;
+    const int32_t lastSegment = mSamples.GetSize() - 2;
+    const float start = keys[0].mTime;
+    const float position = (x - start) / (keys[lastSegment + 1].mTime - start) * static_cast<float>(lastSegment + 1);
+    // NaN (from overflowing times) fails the test and starts at the last segment.
+    const Sample* key = keys + (position < static_cast<float>(lastSegment) ? static_cast<int32_t>(position) : lastSegment);
+    const Sample* lo = keys;
+    const Sample* hi = keys + lastSegment;
+    constexpr int kSteps = 4;
+    if (key->mTime <= x)
+    {
+        for (int step = 0; step < kSteps; ++step)
+        {
+            if (key == hi || key[1].mTime > x)
+                return key;
+            ++key;
+        }
+        lo = key;
+    }
+    else
+    {
+        for (int step = 0; step < kSteps; ++step)
+        {
+            --key;
+            if (key == lo || key->mTime <= x)
+                return key;
+        }
+        hi = key;
+    }
+    // The answer lies in [lo, hi] and lo is at or before x.
+    const Sample* after = std::upper_bound(lo + 1, hi + 1, x, [](float t, const Sample& k) { return t < k.mTime; });
     return after - 1;
 }
 
@@ -229,7 +259,7 @@ void KeyframedValue<T>::Store(Output& output, const T& value, float contribution
     }
     else
     {
-        output.mValue = value;
+        Rules::StoreValue(output.mValue, value);
         output.mContribution = contribution;
     }
 }

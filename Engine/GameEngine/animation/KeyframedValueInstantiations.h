@@ -6,6 +6,9 @@
 #include "animation/AnimOrChore.h"
 #include "animation/CompressedKeys.h"
 #include "animation/KeyframedValue.h"
+#include "animation/PhonemeTable.h"
+#include "animation/Polar.h"
+#include "animation/QXVertexBufferSample.h"
 #include "animation/SingleValue.h"
 #include "core/math/Color.h"
 #include "core/math/Quaternion.h"
@@ -15,6 +18,7 @@
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "properties/PropertySet.h"
+#include "render/Font.h"
 #include "resources/HandleTypeSupport.h"
 
 #define ANIMATED_VALUE_INSTANTIATION_TYPES(X)                                                      \
@@ -31,7 +35,14 @@
     X(Symbol)                                                                                      \
     X(ScriptEnum)                                                                                  \
     X(PhonemeKey)                                                                                  \
+    X(QXPositionSample)                                                                            \
     X(Handle<PropertySet>)                                                                         \
+    X(Handle<Font>)                                                                                \
+    X(Handle<PhonemeTable>)                                                                        \
+    X(SoundEventName<0>)                                                                           \
+    X(SoundEventName<1>)                                                                           \
+    X(SoundEventName<2>)                                                                           \
+    X(Polar)                                                                                       \
     X(AnimOrChore)
 
 #define ANIMATED_VALUE_EXTERN_TEMPLATE(T)                                                          \

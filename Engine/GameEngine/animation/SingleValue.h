@@ -29,7 +29,7 @@ public:
         }
         else
         {
-            output.mValue = mValue;
+            AnimatedKeyRules<T>::StoreValue(output.mValue, mValue);
             output.mContribution = contribution;
         }
     }

@@ -1,0 +1,17 @@
+// The font stand-in's description: name, extension and flag only.
+
+#include "render/Font.h"
+#include "meta/MetaDescriptionTables.h"
+
+namespace {
+
+void DescribeFontStandIn(MetaClassDescription* d)
+{
+    BeginDescription(d, "Font", MetaClassDescription::eFlag_RenderResource, static_cast<int32_t>(sizeof(Font)),
+                     nullptr);
+    d->mpExt = "font";
+}
+
+} // namespace
+
+META_DESCRIPTION_GETTER(Font, &DescribeFontStandIn)
