@@ -182,16 +182,4 @@ int32_t AgentInfoSerialize(void* pObj, MetaClassDescription* pObjDescription, Me
     }
     return result;
 }
-int32_t ReferenceSerialize(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
-                           void* pUserData)
-{
-    auto* stream = static_cast<MetaStream*>(pUserData);
-    if (!pObj || !stream || !stream->IsRead())
-        return HandleBase::MetaOperation_Serialize(pObj, pObjDescription, pContext, pUserData);
-    Handle<Scene> read;
-    const int32_t result = HandleBase::MetaOperation_Serialize(&read, pObjDescription, pContext, pUserData);
-    if (result == eMetaOp_Succeed && read.GetHandleObjectInfo())
-        *static_cast<HandleLock<Scene>*>(pObj) = read;
-    return result;
-}
 } // namespace SceneStoredForm

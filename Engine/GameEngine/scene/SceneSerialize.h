@@ -17,8 +17,6 @@ MetaOperationFn SerializeComplete;  // 75: second passes; after a read, transien
 MetaOperationFn HandleObjectSet;    // 72: embedded resources, then the scene remembers its record
 MetaOperationFn PreloadReferences;  // 54: every record's scene properties
 MetaOperationFn AgentInfoSerialize; // 74 of Scene::AgentInfo: default members, then its name symbol
-MetaOperationFn ReferenceSerialize; // 74 of HandleLock<Scene>: the handle's name and type; a read
-                                    // reference takes its lock
 } // namespace SceneStoredForm
 
 // A light probe's tetrahedral mesh: its two counts, then its cells and vertices as raw bytes

@@ -236,6 +236,7 @@ const MetaRegistrationRow kSceneGetters[] = {
     {19, &DescribeMetaType<LocationInfo>},
     {138, &DescribeMetaType<PreloadPackage::ResourceKey>},
     {166, &DescribeMetaType<Scene::AgentInfo>},
+    {167, &DescribeMetaType<Scene::AgentQualitySettings>},
     {106, &DescribeMetaType<EnumTonemapType>},
     {176, &DescribeMetaType<TetrahedralMeshData>},
     {191, &DescribeMetaType<EnumHBAODeinterleaving>},
@@ -243,15 +244,6 @@ const MetaRegistrationRow kSceneGetters[] = {
     {193, &DescribeMetaType<EnumHBAOPerPixelNormals>},
 };
 
-// A referenced scene is stored as its handle's name and type; the array of them as a count and
-// the elements.
-void RegisterSceneStoredOperations()
-{
-    static MetaOperationDescription sLockSerialize[1];
-    RegisterOperationRows(eMetaOpId_Serialize, sLockSerialize,
-                          {{&GetMetaClassDescription<HandleLock<Scene>>, &SceneStoredForm::ReferenceSerialize}});
-    RegisterContainerSerialize<DCArray<HandleLock<Scene>>>();
-}
 } // namespace
 
 META_DESCRIPTION_GETTER(Node, &DescribeNode)
@@ -274,5 +266,4 @@ void RegisterSceneTypes()
     GetMetaClassDescription<Node>();
     GetMetaClassDescription<Agent>();
     GetMetaClassDescription<Scene>();
-    RegisterSceneStoredOperations();
 }
