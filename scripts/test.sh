@@ -4,8 +4,10 @@
 #    measures them optimised), in a debug build with the engine's assertions on;
 #  - the foundation's test cases (core to the script host, which every game file and script passes
 #    through) again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#  - the threaded test cases (CTest label "threaded") again under ThreadSanitizer, which compiles
-#    only the test files that define them.
+#  - the foundation's threaded test cases (CTest label "threaded") again under ThreadSanitizer, which
+#    compiles only the test files that define them.
+# The sanitizer builds stop at the foundation so that their cost grows with it, not with the whole
+# engine; the threads of the layers above run on the foundation's jobs, queues and locks.
 # Each test case is a CTest test of its own, run in a random order with a time limit. ccache keeps
 # a second run, or a fresh clone on the same machine, quick.
 set -euo pipefail
