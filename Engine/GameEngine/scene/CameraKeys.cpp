@@ -16,26 +16,64 @@
 
 namespace
 {
+// A key's default in the module's property set: the value kept in the row and the writer of its type.
+struct CameraKeyDefault
+{
+    void (*write)(PropertySet& props, const Symbol& key, const CameraKeyDefault& value);
+    float number;
+    Color color;
+};
+
+void WriteBoolDefault(PropertySet& props, const Symbol& key, const CameraKeyDefault& value)
+{
+    props.SetKeyValue(key, value.number != 0.0f);
+}
+
+void WriteFloatDefault(PropertySet& props, const Symbol& key, const CameraKeyDefault& value)
+{
+    props.SetKeyValue(key, value.number);
+}
+
+void WriteColorDefault(PropertySet& props, const Symbol& key, const CameraKeyDefault& value)
+{
+    props.SetKeyValue(key, value.color);
+}
+
+template <class T>
+void WriteEmptyDefault(PropertySet& props, const Symbol& key, const CameraKeyDefault&)
+{
+    props.SetKeyValue(key, T());
+}
+
+constexpr CameraKeyDefault BoolDefault(bool value)
+{
+    return {&WriteBoolDefault, value ? 1.0f : 0.0f, Color()};
+}
+
+constexpr CameraKeyDefault FloatDefault(float value)
+{
+    return {&WriteFloatDefault, value, Color()};
+}
+
+constexpr CameraKeyDefault ColorDefault(Color value)
+{
+    return {&WriteColorDefault, 0.0f, value};
+}
+
+template <class T>
+constexpr CameraKeyDefault EmptyDefault()
+{
+    return {&WriteEmptyDefault<T>, 0.0f, Color()};
+}
+
 // One camera key: the operation its changes call (none for keys only the module carries) and
 // its default in the module's property set.
 struct CameraKeyRow
 {
     const char* key;
     FunctionBase* (*makeDelegate)(Camera* pCamera);
-    void (*writeDefault)(PropertySet& props, const Symbol& key);
+    CameraKeyDefault defaultValue;
 };
-
-template <auto Value>
-void WriteDefault(PropertySet& props, const Symbol& key)
-{
-    props.SetKeyValue(key, Value);
-}
-
-template <class T>
-void WriteEmptyDefault(PropertySet& props, const Symbol& key)
-{
-    props.SetKeyValue(key, T());
-}
 
 template <auto Method>
 FunctionBase* MakeCameraDelegate(Camera* pCamera)
@@ -45,98 +83,98 @@ FunctionBase* MakeCameraDelegate(Camera* pCamera)
 
 // In the order the callbacks are added (and so fired when the camera is bound).
 const CameraKeyRow kCameraKeys[] = {
-    {"Field of View", &MakeCameraDelegate<&Camera::SetFOV>, &WriteDefault<60.0f>},
-    {"Field of View Scale", &MakeCameraDelegate<&Camera::SetFOVScale>, &WriteDefault<1.0f>},
-    {"Aspect Ratio", &MakeCameraDelegate<&Camera::SetAspectRatio>, &WriteDefault<0.0f>},
-    {"Clip Plane - Near", &MakeCameraDelegate<&Camera::SetNearClip>, &WriteDefault<0.01f>},
-    {"Clip Plane - Far", &MakeCameraDelegate<&Camera::SetFarClip>, &WriteDefault<200.0f>},
-    {"Camera Push", &MakeCameraDelegate<&Camera::SetPushed>, &WriteDefault<false>},
-    {"Cull Objects", &MakeCameraDelegate<&Camera::SetCullObjects>, &WriteDefault<true>},
-    {"Exclude Agents", &MakeCameraDelegate<&Camera::SetExcludedAgents>, &WriteEmptyDefault<Set<Symbol>>},
-    {"Depth Of Field Enabled", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbDOFEnabled>>, &WriteDefault<false>},
-    {"Use High Quality DOF", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mUseHQDOF>>, &WriteDefault<true>},
-    {"Depth of Field - Near", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFNear>>, &WriteDefault<2.0f>},
-    {"Depth of Field - Far", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFFar>>, &WriteDefault<4.0f>},
+    {"Field of View", &MakeCameraDelegate<&Camera::SetFOV>, FloatDefault(60.0f)},
+    {"Field of View Scale", &MakeCameraDelegate<&Camera::SetFOVScale>, FloatDefault(1.0f)},
+    {"Aspect Ratio", &MakeCameraDelegate<&Camera::SetAspectRatio>, FloatDefault(0.0f)},
+    {"Clip Plane - Near", &MakeCameraDelegate<&Camera::SetNearClip>, FloatDefault(0.01f)},
+    {"Clip Plane - Far", &MakeCameraDelegate<&Camera::SetFarClip>, FloatDefault(200.0f)},
+    {"Camera Push", &MakeCameraDelegate<&Camera::SetPushed>, BoolDefault(false)},
+    {"Cull Objects", &MakeCameraDelegate<&Camera::SetCullObjects>, BoolDefault(true)},
+    {"Exclude Agents", &MakeCameraDelegate<&Camera::SetExcludedAgents>, EmptyDefault<Set<Symbol>>()},
+    {"Depth Of Field Enabled", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbDOFEnabled>>, BoolDefault(false)},
+    {"Use High Quality DOF", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mUseHQDOF>>, BoolDefault(true)},
+    {"Depth of Field - Near", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFNear>>, FloatDefault(2.0f)},
+    {"Depth of Field - Far", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFFar>>, FloatDefault(4.0f)},
     {"Depth of Field Fall Off - Near", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFNearRamp>>,
-     &WriteDefault<1.0f>},
+     FloatDefault(1.0f)},
     {"Depth of Field Fall Off - Far", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFFarRamp>>,
-     &WriteDefault<4.0f>},
-    {"Depth of Field Max - Near", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFNearMax>>, &WriteDefault<1.0f>},
-    {"Depth of Field Max - Far", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFFarMax>>, &WriteDefault<1.0f>},
-    {"Depth Of Field Debug", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFDebug>>, &WriteDefault<0.0f>},
+     FloatDefault(4.0f)},
+    {"Depth of Field Max - Near", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFNearMax>>, FloatDefault(1.0f)},
+    {"Depth of Field Max - Far", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFFarMax>>, FloatDefault(1.0f)},
+    {"Depth Of Field Debug", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFDebug>>, FloatDefault(0.0f)},
     {"Depth Of Field Coverage Boost", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mDOFCoverageBoost>>,
-     &WriteDefault<1.5f>},
-    {"Use Bokeh", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mUseBokeh>>, &WriteDefault<false>},
+     FloatDefault(1.5f)},
+    {"Use Bokeh", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mUseBokeh>>, BoolDefault(false)},
     {"Bokeh Brightness Delta Threshold",
-     &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mBokehBrightnessDeltaThreshold>>, &WriteDefault<0.075f>},
+     &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mBokehBrightnessDeltaThreshold>>, FloatDefault(0.075f)},
     {"Bokeh Brightness Threshold", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mBokehBrightnessThreshold>>,
-     &WriteDefault<0.25f>},
+     FloatDefault(0.25f)},
     {"Bokeh Blur Threshold", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mBokehBlurThreshold>>,
-     &WriteDefault<0.25f>},
-    {"Bokeh Min Size", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mBokehMinSize>>, &WriteDefault<0.005f>},
-    {"Bokeh Max Size", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mBokehMaxSize>>, &WriteDefault<0.025f>},
-    {"Bokeh Falloff", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mBokehFalloff>>, &WriteDefault<0.75f>},
+     FloatDefault(0.25f)},
+    {"Bokeh Min Size", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mBokehMinSize>>, FloatDefault(0.005f)},
+    {"Bokeh Max Size", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mBokehMaxSize>>, FloatDefault(0.025f)},
+    {"Bokeh Falloff", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mBokehFalloff>>, FloatDefault(0.75f)},
     {"Bokeh Aberration Offsets X", &MakeCameraDelegate<&Camera::StoreVector3<&Camera::mBokehAberrationOffsetsX>>,
-     &WriteEmptyDefault<Vector3>},
+     EmptyDefault<Vector3>()},
     {"Bokeh Aberration Offsets Y", &MakeCameraDelegate<&Camera::StoreVector3<&Camera::mBokehAberrationOffsetsY>>,
-     &WriteEmptyDefault<Vector3>},
-    {"Max Bokeh Buffer Amount", &MakeCameraDelegate<&Camera::SetMaxBokehBufferAmount>, &WriteDefault<0.125f>},
-    {"HBAO Enabled", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbHBAOEnabled>>, &WriteDefault<false>},
-    {"HBAO Debug", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbHBAODebug>>, &WriteDefault<false>},
-    {"HBAO Radius", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAORadius>>, &WriteDefault<2.0f>},
+     EmptyDefault<Vector3>()},
+    {"Max Bokeh Buffer Amount", &MakeCameraDelegate<&Camera::SetMaxBokehBufferAmount>, FloatDefault(0.125f)},
+    {"HBAO Enabled", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbHBAOEnabled>>, BoolDefault(false)},
+    {"HBAO Debug", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbHBAODebug>>, BoolDefault(false)},
+    {"HBAO Radius", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAORadius>>, FloatDefault(2.0f)},
     {"HBAO Max Radius Percent", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAOMaxRadiusPercent>>,
-     &WriteDefault<0.1f>},
+     FloatDefault(0.1f)},
     {"HBAO Hemisphere Bias", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAOHemisphereBias>>,
-     &WriteDefault<0.05f>},
-    {"HBAO Intensity", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAOIntensity>>, &WriteDefault<1.25f>},
+     FloatDefault(0.05f)},
+    {"HBAO Intensity", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAOIntensity>>, FloatDefault(1.25f)},
     {"HBAO Occlusion Scale", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAOOcclusionScale>>,
-     &WriteDefault<0.0f>},
+     FloatDefault(0.0f)},
     {"HBAO Luminance Scale", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAOLuminanceScale>>,
-     &WriteDefault<0.0f>},
-    {"HBAO Max Distance", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAOMaxDistance>>, &WriteDefault<150.0f>},
+     FloatDefault(0.0f)},
+    {"HBAO Max Distance", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAOMaxDistance>>, FloatDefault(150.0f)},
     {"HBAO Distance Falloff", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAODistanceFalloff>>,
-     &WriteDefault<50.0f>},
-    {"HBAO Blur Sharpness", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAOBlurSharpness>>, &WriteDefault<8.0f>},
+     FloatDefault(50.0f)},
+    {"HBAO Blur Sharpness", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mHBAOBlurSharpness>>, FloatDefault(8.0f)},
     {"HBAO Ambient Color", &MakeCameraDelegate<&Camera::StoreColor<&Camera::mAmbientHBAOColor>>,
-     &WriteDefault<Color(0, 0, 0, 0)>},
-    {"Exposure", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mExposure>>, &WriteDefault<0.0f>},
-    {"FX Color Enabled", &MakeCameraDelegate<&Camera::SetFXColorActive>, &WriteDefault<false>},
-    {"FX Color Tint", &MakeCameraDelegate<&Camera::SetFXColor>, &WriteDefault<Color(1, 0, 0, 1)>},
-    {"FX Color Opacity", &MakeCameraDelegate<&Camera::SetFXColorOpacity>, &WriteDefault<0.5f>},
-    {"FX Levels Enabled", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mFXLevelsActive>>, &WriteDefault<false>},
-    {"FX Levels Black Point", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mFXLevelsBlack>>, &WriteDefault<0.0f>},
-    {"FX Levels White Point", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mFXLevelsWhite>>, &WriteDefault<1.0f>},
-    {"FX Levels Intensity", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mFXLevelsIntensity>>, &WriteDefault<1.0f>},
+     ColorDefault(Color(0, 0, 0, 0))},
+    {"Exposure", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mExposure>>, FloatDefault(0.0f)},
+    {"FX Color Enabled", &MakeCameraDelegate<&Camera::SetFXColorActive>, BoolDefault(false)},
+    {"FX Color Tint", &MakeCameraDelegate<&Camera::SetFXColor>, ColorDefault(Color(1, 0, 0, 1))},
+    {"FX Color Opacity", &MakeCameraDelegate<&Camera::SetFXColorOpacity>, FloatDefault(0.5f)},
+    {"FX Levels Enabled", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mFXLevelsActive>>, BoolDefault(false)},
+    {"FX Levels Black Point", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mFXLevelsBlack>>, FloatDefault(0.0f)},
+    {"FX Levels White Point", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mFXLevelsWhite>>, FloatDefault(1.0f)},
+    {"FX Levels Intensity", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mFXLevelsIntensity>>, FloatDefault(1.0f)},
     {"FX Radial Blur Enabled", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mFXRadialBlurActive>>,
-     &WriteDefault<false>},
-    {"FX Radial Blur Intensity", &MakeCameraDelegate<&Camera::SetFXRadialBlurIntensity>, &WriteDefault<1.0f>},
-    {"FX Radial Blur In Radius", &MakeCameraDelegate<&Camera::SetFXRadialBlurInnerRadius>, &WriteDefault<0.0f>},
-    {"FX Radial Blur Out Radius", &MakeCameraDelegate<&Camera::SetFXRadialBlurOuterRadius>, &WriteDefault<1.0f>},
+     BoolDefault(false)},
+    {"FX Radial Blur Intensity", &MakeCameraDelegate<&Camera::SetFXRadialBlurIntensity>, FloatDefault(1.0f)},
+    {"FX Radial Blur In Radius", &MakeCameraDelegate<&Camera::SetFXRadialBlurInnerRadius>, FloatDefault(0.0f)},
+    {"FX Radial Blur Out Radius", &MakeCameraDelegate<&Camera::SetFXRadialBlurOuterRadius>, FloatDefault(1.0f)},
     {"FX Radial Blur Tint", &MakeCameraDelegate<&Camera::StoreColor<&Camera::mFXRadialBlurTint>>,
-     &WriteDefault<Color(1, 0, 0, 1)>},
-    {"FX Radial Blur Tint Intensity", &MakeCameraDelegate<&Camera::SetFXRadialBlurTintIntensity>, &WriteDefault<0.0f>},
-    {"FX Radial Blur Scale", &MakeCameraDelegate<&Camera::SetFXRadialBlurScale>, &WriteDefault<1.0f>},
+     ColorDefault(Color(1, 0, 0, 1))},
+    {"FX Radial Blur Tint Intensity", &MakeCameraDelegate<&Camera::SetFXRadialBlurTintIntensity>, FloatDefault(0.0f)},
+    {"FX Radial Blur Scale", &MakeCameraDelegate<&Camera::SetFXRadialBlurScale>, FloatDefault(1.0f)},
     {"FX Motion Blur Enabled", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbFXMotionBlurEnabled>>,
-     &WriteDefault<false>},
+     BoolDefault(false)},
     {"FX Motion Blur Intensity", &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mFXMotionBlurIntensity>>,
-     &WriteDefault<1.0f>},
+     FloatDefault(1.0f)},
     {"FX Motion Blur Movement Threshold Enabled",
-     &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbFXMotionBlurMovementThresholdEnabled>>, &WriteDefault<true>},
+     &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbFXMotionBlurMovementThresholdEnabled>>, BoolDefault(true)},
     {"FX Motion Blur Movement Threshold",
-     &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mFXMotionBlurMovementThreshold>>, &WriteDefault<8.0f>},
+     &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mFXMotionBlurMovementThreshold>>, FloatDefault(8.0f)},
     {"FX Motion Blur Rotation Threshold Enabled",
-     &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbFXMotionBlurRotationThresholdEnabled>>, &WriteDefault<true>},
+     &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbFXMotionBlurRotationThresholdEnabled>>, BoolDefault(true)},
     {"FX Motion Blur Rotation Threshold",
-     &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mFXMotionBlurRotationThreshold>>, &WriteDefault<12.0f>},
+     &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mFXMotionBlurRotationThreshold>>, FloatDefault(12.0f)},
     {"FX Delay Motion Blur", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbFXDelayMotionBlur>>,
-     &WriteDefault<false>},
-    {"Audio Listener Override", &MakeCameraDelegate<&Camera::SetAudioListenerOverride>, &WriteEmptyDefault<String>},
+     BoolDefault(false)},
+    {"Audio Listener Override", &MakeCameraDelegate<&Camera::SetAudioListenerOverride>, EmptyDefault<String>()},
     {"Audio Player Origin Override", &MakeCameraDelegate<&Camera::SetAudioPlayerOriginOverride>,
-     &WriteEmptyDefault<String>},
+     EmptyDefault<String>()},
 
     // Module keys that other subsystems read; the camera ignores them.
-    {"Exclude from Auto Director", nullptr, &WriteDefault<false>},
-    {"Depth Of Field Blur Strength", nullptr, &WriteDefault<1.0f>},
+    {"Exclude from Auto Director", nullptr, BoolDefault(false)},
+    {"Depth Of Field Blur Strength", nullptr, FloatDefault(1.0f)},
 };
 
 const Symbol& DelayMotionBlurKey()
@@ -171,7 +209,7 @@ void AddCameraKeyCallbacks(Camera* pCamera, PropertySet& props)
 void WriteCameraModuleDefaults(PropertySet& props)
 {
     for (const CameraKeyRow& row : kCameraKeys)
-        row.writeDefault(props, Symbol(row.key));
+        row.defaultValue.write(props, Symbol(row.key), row.defaultValue);
 }
 
 void Camera::SetPushed(bool bPushed)
