@@ -15,11 +15,11 @@
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceRootLocation.h"
 #include "app/prefs/AsyncSavePrefs.h"
-#include "app/prefs/PrefsFileIO.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/thread/EventPool.h"
 #include "movement/MovementStartUp.h"
+#include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 

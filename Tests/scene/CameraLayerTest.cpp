@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CameraTestSupport.h"
 #include "SceneTestSupport.h"
 #include "scene/Camera.h"
 #include "scene/CameraLayer.h"
@@ -50,13 +51,7 @@ protected:
     void TearDown() override { Scene::SetLegacyChoreCameraLayers(true); }
 
     Camera* Cam(int i) { return mCameras[i].get(); }
-    std::vector<Camera*> BaseStack()
-    {
-        std::vector<Camera*> stack;
-        for (const WeakPtr<Camera>& entry : mScene->GetFirstCameraLayer()->mCameras)
-            stack.push_back(entry.Get());
-        return stack;
-    }
+    std::vector<Camera*> BaseStack() { return scenetest::FirstLayerCameras(mScene); }
 
     SceneHolder mScenes;
     Scene* mScene = nullptr;

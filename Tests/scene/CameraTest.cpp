@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "CameraTestSupport.h"
 #include "SceneTestSupport.h"
 #include "core/geometry/Frustum.h"
 #include "core/geometry/Sphere.h"
@@ -81,16 +82,7 @@ protected:
     void TearDown() override { SetRenderViewQuery(nullptr); }
 
     // A camera owned by a new agent's node and bound to it; the agent stands at the origin facing +Z.
-    Camera* AddBoundCamera(const char* agentName)
-    {
-        Agent* agent = SceneHolder::AddAgent(mScene, agentName, mModule);
-        if (!agent)
-            return nullptr;
-        Camera* camera = new Camera();
-        agent->GetNode()->AddObjData(Symbol(), camera);
-        camera->BindToAgent(agent);
-        return camera;
-    }
+    Camera* AddBoundCamera(const char* agentName) { return scenetest::AddBoundCamera(mScene, agentName, mModule); }
 
     template <class T>
     static void SetKey(Camera* camera, const char* key, const T& value)

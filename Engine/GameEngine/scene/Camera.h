@@ -27,6 +27,7 @@
 #include "core/math/Matrix4.h"
 #include "core/math/Vector4.h"
 #include "core/object/ListNode.h"
+#include "core/object/Ptr.h"
 #include "core/object/WeakPtr.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
@@ -34,6 +35,7 @@
 
 class Agent;
 class PropertySet;
+class ResourceConcreteLocation;
 class Scene;
 struct Sphere;
 struct Transform;
@@ -284,6 +286,9 @@ void WriteCameraModuleDefaults(PropertySet& props);
 void RegisterCameraKeys(Camera* pCamera, Agent* pAgent);
 // The camera module's set-up step: a camera for an agent whose properties inherit the module.
 void SetupCameraModule(Agent* pAgent);
+// Writes the module's property file with every camera key at its default into the location,
+// merged into a file already there. False when nothing could be written.
+bool RegisterCameraModule(const Ptr<ResourceConcreteLocation>& location);
 // The start-up row of the camera module: installs and removes its set-up step.
 bool InstallCameraModule();
 void RemoveCameraModule();

@@ -8,6 +8,7 @@
 
 #include "core/object/FunctionBase.h"
 #include "properties/ModulePropertyFiles.h"
+#include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
 #include "scene/Agent.h"
 #include "scene/AgentModules.h"
@@ -310,6 +311,13 @@ void SetupCameraModule(Agent* pAgent)
         return;
     }
     camera->BindToAgent(pAgent);
+}
+
+bool RegisterCameraModule(const Ptr<ResourceConcreteLocation>& location)
+{
+    PropertySet module;
+    WriteCameraModuleDefaults(module);
+    return WritePropertySetToLocation(location, String(GetModulePropertyFileRow(ModuleId::Camera).mpFileName), module);
 }
 
 bool InstallCameraModule()

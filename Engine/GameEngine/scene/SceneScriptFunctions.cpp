@@ -5,6 +5,7 @@
 
 #include "address/ResourceAddressString.h"
 #include "resources/preload/PreloadPackage.h"
+#include "scene/CameraScriptFunctions.h"
 #include "scene/Scene.h"
 #include "scene/ScenePreload.h"
 #include "script/LuaArguments.h"
@@ -329,11 +330,13 @@ bool ContributeSceneScriptFunctions()
     // A second start (the contribution is still there) is no failure.
     AddScriptFunctionContribution(kSceneScriptFunctions);
     ContributeSaveLoadScriptFunctions();
+    ContributeCameraScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveCameraScriptFunctions();
     RemoveSaveLoadScriptFunctions();
     RemoveScriptFunctionContribution(kSceneScriptFunctions);
 }

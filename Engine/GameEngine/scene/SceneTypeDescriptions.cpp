@@ -7,6 +7,8 @@
 //   Agent         mName, mNameSymbol, mpNode, mpScene, mhAgentProps,         script lock and unlock,
 //                 mAgentTransientProps, mhRuntimeProps, mbHidden,            name ("Agent: <name>");
 //                 mbReferenced, mScriptLockCount                             creates nothing
+//   Camera        mpAgent (opaque), the field of view and clip distances,   new, delete, construct,
+//                 depth of field, bokeh, colour, levels, radial blur, HBAO   copy, destroy
 //
 // Nodes and agents come only from their own factories, so their descriptions neither create, copy
 // nor destroy objects.
@@ -225,10 +227,79 @@ void DescribeScene(MetaClassDescription* d)
     });
 }
 
-// A camera is kept as an agent's owned object; its members are not described.
+// A camera is kept as an agent's owned object. Its description shows the agent (an opaque
+// pointer, never stored) and the settings generic code may read or set; the HBAO modes are plain
+// 32-bit values with the layout of their enum wrappers.
 void DescribeCamera(MetaClassDescription* d)
 {
+    static_assert(sizeof(Camera::mpAgent) == sizeof(Ptr<PtrBase>));
+    static_assert(sizeof(Camera::mHBAONormalsType) == sizeof(EnumHBAOPerPixelNormals));
+    static MetaMemberDescription sMembers[54];
     BeginDescription<Camera>(d, "Camera");
+    constexpr auto kPointer = &GetMetaClassDescription<Ptr<PtrBase>>;
+    constexpr auto kFloat = &GetMetaClassDescription<float>;
+    constexpr auto kBool = &GetMetaClassDescription<bool>;
+    constexpr auto kColor = &GetMetaClassDescription<Color>;
+    constexpr auto kVector = &GetMetaClassDescription<Vector3>;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    AddMemberRows(d, sMembers, {
+        {"mpAgent", offsetof(Camera, mpAgent), kPointer},
+        {"mHFOV", offsetof(Camera, mHFOV), kFloat},
+        {"mHFOVScale", offsetof(Camera, mHFOVScale), kFloat},
+        {"mNearClip", offsetof(Camera, mNearClip), kFloat},
+        {"mFarClip", offsetof(Camera, mFarClip), kFloat},
+        {"mDOFNear", offsetof(Camera, mDOFNear), kFloat},
+        {"mDOFFar", offsetof(Camera, mDOFFar), kFloat},
+        {"mDOFNearRamp", offsetof(Camera, mDOFNearRamp), kFloat},
+        {"mDOFFarRamp", offsetof(Camera, mDOFFarRamp), kFloat},
+        {"mDOFNearMax", offsetof(Camera, mDOFNearMax), kFloat},
+        {"mDOFFarMax", offsetof(Camera, mDOFFarMax), kFloat},
+        {"mDOFDebug", offsetof(Camera, mDOFDebug), kFloat},
+        {"mDOFCoverageBoost", offsetof(Camera, mDOFCoverageBoost), kFloat},
+        {"mbDOFEnabled", offsetof(Camera, mbDOFEnabled), kBool},
+        {"mUseHQDOF", offsetof(Camera, mUseHQDOF), kBool},
+        {"mUseBokeh", offsetof(Camera, mUseBokeh), kBool},
+        {"mBokehBrightnessDeltaThreshold", offsetof(Camera, mBokehBrightnessDeltaThreshold), kFloat},
+        {"mBokehBrightnessThreshold", offsetof(Camera, mBokehBrightnessThreshold), kFloat},
+        {"mBokehBlurThreshold", offsetof(Camera, mBokehBlurThreshold), kFloat},
+        {"mBokehMinSize", offsetof(Camera, mBokehMinSize), kFloat},
+        {"mBokehMaxSize", offsetof(Camera, mBokehMaxSize), kFloat},
+        {"mBokehFalloff", offsetof(Camera, mBokehFalloff), kFloat},
+        {"mBokehAberrationOffsetsX", offsetof(Camera, mBokehAberrationOffsetsX), kVector},
+        {"mBokehAberrationOffsetsY", offsetof(Camera, mBokehAberrationOffsetsY), kVector},
+        {"mMaxBokehBufferVertexAmount", offsetof(Camera, mMaxBokehBufferVertexAmount), kFloat},
+        {"mFXColorActive", offsetof(Camera, mFXColorActive), kBool},
+        {"mFXColor", offsetof(Camera, mFXColor), kColor},
+        {"mFXColorOpacity", offsetof(Camera, mFXColorOpacity), kFloat},
+        {"mFXLevelsActive", offsetof(Camera, mFXLevelsActive), kBool},
+        {"mFXLevelsBlack", offsetof(Camera, mFXLevelsBlack), kFloat},
+        {"mFXLevelsWhite", offsetof(Camera, mFXLevelsWhite), kFloat},
+        {"mFXLevelsIntensity", offsetof(Camera, mFXLevelsIntensity), kFloat},
+        {"mFXRadialBlurActive", offsetof(Camera, mFXRadialBlurActive), kBool},
+        {"mFXRadialBlurInnerRadius", offsetof(Camera, mFXRadialBlurInnerRadius), kFloat},
+        {"mFXRadialBlurOuterRadius", offsetof(Camera, mFXRadialBlurOuterRadius), kFloat},
+        {"mFXRadialBlurIntensity", offsetof(Camera, mFXRadialBlurIntensity), kFloat},
+        {"mFXRadialBlurTint", offsetof(Camera, mFXRadialBlurTint), kColor},
+        {"mFXRadialBlurTintIntensity", offsetof(Camera, mFXRadialBlurTintIntensity), kFloat},
+        {"mFXRadialBlurScale", offsetof(Camera, mFXRadialBlurScale), kFloat},
+        {"mbHBAOEnabled", offsetof(Camera, mbHBAOEnabled), kBool},
+        {"mbHBAODebug", offsetof(Camera, mbHBAODebug), kBool},
+        {"mHBAORadius", offsetof(Camera, mHBAORadius), kFloat},
+        {"mHBAOMaxRadiusPercent", offsetof(Camera, mHBAOMaxRadiusPercent), kFloat},
+        {"mHBAOHemisphereBias", offsetof(Camera, mHBAOHemisphereBias), kFloat},
+        {"mHBAOIntensity", offsetof(Camera, mHBAOIntensity), kFloat},
+        {"mHBAOOcclusionScale", offsetof(Camera, mHBAOOcclusionScale), kFloat},
+        {"mHBAOLuminanceScale", offsetof(Camera, mHBAOLuminanceScale), kFloat},
+        {"mHBAOMaxDistance", offsetof(Camera, mHBAOMaxDistance), kFloat},
+        {"mHBAODistanceFalloff", offsetof(Camera, mHBAODistanceFalloff), kFloat},
+        {"mHBAONormalsType", offsetof(Camera, mHBAONormalsType), &GetMetaClassDescription<EnumHBAOPerPixelNormals>},
+        {"mHBAOBlurQuality", offsetof(Camera, mHBAOBlurQuality), &GetMetaClassDescription<EnumHBAOBlurQuality>},
+        {"mHBAOBlurSharpness", offsetof(Camera, mHBAOBlurSharpness), kFloat},
+        {"mHBAODeinterleaving", offsetof(Camera, mHBAODeinterleaving), &GetMetaClassDescription<EnumHBAODeinterleaving>},
+        {"mAmbientHBAOColor", offsetof(Camera, mAmbientHBAOColor), kColor},
+    });
+#pragma GCC diagnostic pop
 }
 
 // The scene layer's place in the engine's order of description getters.

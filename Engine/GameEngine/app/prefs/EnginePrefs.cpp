@@ -4,13 +4,13 @@
 #include "app/prefs/AsyncSavePrefs.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "app/prefs/EnginePrefsTable.h"
-#include "app/prefs/PrefsFileIO.h"
 #include "app/prefs/UsageStatistics.h"
 
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceLogicalLocation.h"
 #include "core/thread/VHPlatform.h"
 #include "properties/GlobalPrefs.h"
+#include "properties/PropertyFileIO.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/patchset/UserDataLocations.h"
@@ -318,22 +318,6 @@ float GetSceneAudioAmbientVolume()
 void ResetSceneAudioVolumes()
 {
     GetSceneAudioVolumes() = SceneAudioVolumes();
-}
-
-bool WritePropertySetToLocation(const Ptr<ResourceConcreteLocation>& location, const String& name, PropertySet& set)
-{
-    if (!location)
-        return false;
-    if (location->HasResource(Symbol(name.c_str())))
-    {
-        PropertySet stored;
-        if (!ReadPrefsFile(location, name, stored))
-            return false;
-        if (!stored.UpdateKeysFrom(set))
-            return true;
-        return WritePrefsFile(location, name, stored);
-    }
-    return WritePrefsFile(location, name, set);
 }
 
 void StartEnginePrefs()

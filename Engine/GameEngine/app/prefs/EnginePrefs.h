@@ -53,10 +53,6 @@ float GetSceneAudioMusicVolume();
 float GetSceneAudioAmbientVolume();
 void ResetSceneAudioVolumes();
 
-// Writes the set into the location as a property file under the name: merged into a stored file of
-// that name (saved only when that changed it, between notifications 2 and 1), else created (then
-// notification 1). False when nothing could be written.
-bool WritePropertySetToLocation(const Ptr<ResourceConcreteLocation>& location, const String& name, PropertySet& set);
 
 // The shell's start and stop of the preferences: the script host's way to save them, and the wait
 // for saves in flight.

@@ -1,4 +1,4 @@
-#include "app/prefs/PrefsFileIO.h"
+#include "properties/PropertyFileIO.h"
 
 #include "address/ResourceConcreteLocation.h"
 #include "meta/MetaOperations.h"
@@ -34,4 +34,20 @@ bool ReadPrefsFile(const Ptr<ResourceConcreteLocation>& location, const String& 
     const bool read = MetaSerializeObject(&reader, &set, GetMetaClassDescription<PropertySet>()) == eMetaOp_Succeed;
     reader.Close();
     return read;
+}
+
+bool WritePropertySetToLocation(const Ptr<ResourceConcreteLocation>& location, const String& name, PropertySet& set)
+{
+    if (!location)
+        return false;
+    if (location->HasResource(Symbol(name.c_str())))
+    {
+        PropertySet stored;
+        if (!ReadPrefsFile(location, name, stored))
+            return false;
+        if (!stored.UpdateKeysFrom(set))
+            return true;
+        return WritePrefsFile(location, name, stored);
+    }
+    return WritePrefsFile(location, name, set);
 }
