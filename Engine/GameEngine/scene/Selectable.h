@@ -75,6 +75,17 @@ public:
     int32_t GetScreenHull(ScreenHullPoint* out, float& minDepth, float& maxDepth);
     bool IsOnScreen();
 
+    // Whether the line from the scene camera through the pixel (the render view's origin taken
+    // off) or the logical position meets the box; boxes are only geometry here (hidden flags, input
+    // and priorities are not consulted). The camera inside the box: false for a pixel, true for a
+    // logical position. False without a camera.
+    bool IsAtScreenPos(int32_t x, int32_t y);
+    bool IsAtLogicalScreenPos(float x, float y);
+    // Whether the agent is hidden, or another shown, input-taking game selectable of its scene
+    // covers its whole screen outline and is entered first on the line from the camera through its
+    // box centre. False without a camera.
+    bool IsOccluded();
+
     // The camera of the agent's scene, or null.
     Camera* GetSceneCamera() const;
 
