@@ -2,6 +2,8 @@
 
 #include "scene/SelectablePick.h"
 
+#include <cmath>
+
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
 #include "scene/Agent.h"
@@ -71,15 +73,50 @@ void ForEachCandidate(bool bGameSelectableOnly, Scene* pSceneFilter, Visit&& vis
     }
 }
 
-// The local ends of the pixel ray; false when the camera stands inside the box.
-bool PixelSegment(Selectable* s, Camera* camera, int32_t x, int32_t y, Vector3& a, Vector3& b)
+// The pixel ray of a scene's camera in the world: worked out once per scene during a walk.
+struct PixelRay
+{
+    Scene* scene = nullptr;
+    Vector3 origin;
+    Vector3 direction;
+
+    void Take(const PickCandidate& candidate, int32_t x, int32_t y)
+    {
+        if (scene == candidate.scene)
+            return;
+        scene = candidate.scene;
+        origin = PickCameraPosition(candidate.camera);
+        direction = candidate.camera->ScreenPosToWorldRay(x, y);
+    }
+};
+
+// Whether the ray (unit direction) passes within reach of the box: the box lies inside the sphere
+// around the agent's place whose radius is the distance to the box centre plus the half diagonal.
+// No turn is needed, and a box this rejects cannot be hit.
+bool RayNearBox(const BoundingBox& box, const Transform& world, const PixelRay& ray)
+{
+    const Vector3 centre = (box.mMin + box.mMax) * 0.5f;
+    const Vector3 half = (box.mMax - box.mMin) * 0.5f;
+    const float radius = std::sqrt(Dot(centre, centre)) + std::sqrt(Dot(half, half));
+    const Vector3 toAgent = world.mTrans - ray.origin;
+    const float along = Dot(toAgent, ray.direction);
+    if (along < -radius || along > kPixelRayLength + radius)
+        return false;
+    const float across = Dot(toAgent, toAgent) - along * along;
+    return !(across > radius * radius); // a NaN keeps the exact test
+}
+
+// The local ends of the pixel ray; false when the camera stands inside the box or the ray cannot
+// reach it.
+bool PixelSegment(Selectable* s, const PixelRay& ray, Vector3& a, Vector3& b)
 {
     const Transform& world = s->GetAgent()->GetNode()->GetGlobalTransform();
-    a = PointToLocal(world, PickCameraPosition(camera));
+    if (!RayNearBox(s->mBoundingBox, world, ray))
+        return false;
+    a = PointToLocal(world, ray.origin);
     if (s->mBoundingBox.ComputeOutcode(a) == 0)
         return false;
-    const Vector3 direction = RotateVector(camera->ScreenPosToWorldRay(x, y), world.mRot.Conjugate());
-    b = a + direction * kPixelRayLength;
+    b = a + RotateVector(ray.direction, world.mRot.Conjugate()) * kPixelRayLength;
     return true;
 }
 
@@ -123,13 +160,15 @@ void PickSelectablesAtScreenPos(SelectablePickSet& out, int32_t x, int32_t y, bo
                                 Scene* pSceneFilter, bool bClearLowerPriorities)
 {
     int32_t bestPriority = kLowestPriority;
+    PixelRay ray;
     ForEachCandidate(bGameSelectableOnly, pSceneFilter, [&](Selectable* s, const PickCandidate& candidate) {
         const int32_t priority = RenderPriority(candidate);
         if (priority < bestPriority)
             return;
+        ray.Take(candidate, x, y);
         Vector3 a, b;
         float t = 0.0f;
-        if (!PixelSegment(s, candidate.camera, x, y, a, b) || !s->mBoundingBox.ClipSegment(a, b, t))
+        if (!PixelSegment(s, ray, a, b) || !s->mBoundingBox.ClipSegment(a, b, t))
             return;
         if (priority > bestPriority)
         {
@@ -194,8 +233,10 @@ bool Selectable::IsAtScreenPos(int32_t x, int32_t y)
     Camera* camera = GetSceneCamera();
     if (!camera || !GetAgent()->GetNode())
         return false;
+    PixelRay ray;
+    ray.Take({GetAgent(), GetAgent()->GetScene(), camera}, x, y);
     Vector3 a, b;
-    return PixelSegment(this, camera, x, y, a, b) && SegmentMeetsBox(mBoundingBox, a, b);
+    return PixelSegment(this, ray, a, b) && SegmentMeetsBox(mBoundingBox, a, b);
 }
 
 bool Selectable::IsAtLogicalScreenPos(float x, float y)
