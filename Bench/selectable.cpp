@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchRandom.h"
 #include "BenchScale.h"
 #include "core/geometry/BoundingBox.h"
 #include "scene/Agent.h"
@@ -23,22 +24,6 @@
 
 namespace
 {
-// Uniform floats in [lo, hi) from a fixed xorshift sequence.
-class PickRandom
-{
-public:
-    float Next(float lo, float hi)
-    {
-        mState ^= mState << 13;
-        mState ^= mState >> 7;
-        mState ^= mState << 17;
-        return lo + (hi - lo) * static_cast<float>(mState >> 40) / static_cast<float>(1ull << 24);
-    }
-
-private:
-    uint64_t mState = 0x2545F4914F6CDD1Dull;
-};
-
 struct PickWorld
 {
     std::unique_ptr<Scene> scene;
@@ -67,7 +52,7 @@ PickWorld& GetPickWorld()
         world.camera->SetFarClip(200.0f);
         world.scene->ActivateCamera(world.camera);
 
-        PickRandom random;
+        BenchRandom random(0x2545F4914F6CDD1Dull);
         const size_t count = BenchSize(1000);
         for (size_t i = 0; i < count; ++i)
         {
