@@ -208,7 +208,14 @@ TEST_F(SelectablePickTest, WithoutACameraNothingIsHitOrOccluded)
     EXPECT_FALSE(s->IsAtScreenPos(kCentreX, kCentreY));
     EXPECT_FALSE(s->IsAtLogicalScreenPos(0.5f, 0.5f));
     EXPECT_FALSE(s->IsOccluded());
+    s->GetAgent()->SetHidden(true);
+    EXPECT_FALSE(s->IsOccluded());
     EXPECT_EQ(PickSelectableAtLogicalScreenPos(0.5f, 0.5f, false, nullptr), nullptr);
+    Selectable detached;
+    EXPECT_FALSE(detached.IsOccluded());
+    EXPECT_FALSE(detached.IsAtScreenPos(kCentreX, kCentreY));
+    EXPECT_FALSE(detached.IsAtLogicalScreenPos(0.5f, 0.5f));
+    EXPECT_FALSE(detached.IsOnScreen());
 }
 
 TEST_F(SelectablePickTest, OcclusionNeedsAWholeCoverEnteredEarlier)

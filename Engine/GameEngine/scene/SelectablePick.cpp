@@ -251,15 +251,14 @@ bool Selectable::IsAtLogicalScreenPos(float x, float y)
 
 bool Selectable::IsOccluded()
 {
+    // Without an agent, scene or camera there is no view to be hidden from.
     Agent* agent = GetAgent();
-    if (!agent)
-        return false;
-    Scene* scene = agent->GetScene();
-    if (agent->IsHidden() || (scene && scene->IsHidden()))
-        return true;
     Camera* camera = GetSceneCamera();
     if (!camera || !agent->GetNode())
         return false;
+    Scene* scene = agent->GetScene();
+    if (agent->IsHidden() || scene->IsHidden())
+        return true;
     UpdateScreenHull();
     const Vector3 eye = PickCameraPosition(camera);
     const Transform& world = agent->GetNode()->GetGlobalTransform();
@@ -281,7 +280,7 @@ bool Selectable::IsOccluded()
         PickCandidate candidate;
         if (o == this || !TakeCandidate(o, nullptr, candidate) || candidate.agent == agent)
             continue;
-        if (scene && candidate.scene != scene)
+        if (candidate.scene != scene)
             continue;
         o->UpdateScreenHull();
         if (o->mHullCount == 0 || o->mHullCount > kMaxHullPoints)
