@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "SelectableTestSupport.h"
+#include "properties/ModulePropertyFiles.h"
+#include "resources/ObjCacheMgr.h"
+#include "scene/AgentModules.h"
 
 using selectabletest::SelectableFixture;
 
@@ -279,4 +282,34 @@ TEST_F(SelectableTest, CornersBehindTheCameraAreMovedJustInFrontOfIt)
         EXPECT_TRUE(std::isfinite(hull[i].x) && std::isfinite(hull[i].y)) << i;
     EXPECT_NEAR(minDepth, 0.01f, 1e-4f);
     EXPECT_NEAR(maxDepth, 0.01f, 1e-4f);
+}
+
+TEST_F(SelectableTest, ModuleSetupGivesOnlyAgentsOfTheModuleASelectable)
+{
+    // The module's file as the game data would give it: a loaded set under its name.
+    ObjCacheMgr::Get()->AddObject(
+        ResourceAddress(Symbol("module_selectable.prop"), ResourceAddress::eScheme_Locator),
+        GetMetaClassDescription<PropertySet>()->New(), GetMetaClassDescription<PropertySet>());
+    ASSERT_TRUE(LoadModulePropertySets());
+    Handle<PropertySet>& module = GetModulePropertyHandle(ModuleId::Selectable);
+    ASSERT_NE(module.GetObject(), nullptr);
+    WriteSelectableModuleDefaults(*module.GetObject());
+    module.GetObject()->SetKeyValue(Symbol("Extents Max"), Vector3(2, -0.8f, 1)); // y below the minimum
+    Handle<PropertySet> crate = scenetest::MakeClassSet("selectable_test_crate.prop");
+    crate.GetObject()->AddParent(module, false, false, false, false);
+
+    Agent* withModule = scenetest::SceneHolder::AddAgent(mScene, "crate", crate);
+    Agent* without = scenetest::SceneHolder::AddAgent(mScene, "plain");
+    ASSERT_TRUE(withModule && without);
+    SetupSelectableModule(withModule);
+    SetupSelectableModule(without);
+    SetupSelectableModule(nullptr);
+
+    EXPECT_EQ(Selectable::List().GetCount(), 1);
+    Selectable* s = withModule->GetNode()->GetObjData<Selectable>(Symbol());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetAgent(), withModule);
+    EXPECT_EQ(s->mBoundingBox.mMin, Vector3(-0.5f, -0.5f, -0.5f));
+    EXPECT_EQ(s->mBoundingBox.mMax, Vector3(2, -0.5f + Selectable::kMinExtent, 1));
+    EXPECT_EQ(without->GetNode()->GetObjData<Selectable>(Symbol()), nullptr);
 }
