@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchRandom.h"
 #include "BenchScale.h"
 #include "core/geometry/BoundingBox.h"
 #include "core/math/Matrix4.h"
@@ -25,28 +26,12 @@ struct PlacedBox
     Vector3 scale;
 };
 
-// Uniform floats in [lo, hi) from a fixed xorshift sequence.
-class BoxRandom
-{
-public:
-    float Next(float lo, float hi)
-    {
-        mState ^= mState << 13;
-        mState ^= mState >> 7;
-        mState ^= mState << 17;
-        return lo + (hi - lo) * static_cast<float>(mState >> 40) / static_cast<float>(1ull << 24);
-    }
-
-private:
-    uint64_t mState = 0x9E3779B97F4A7C15ull;
-};
-
 // Boxes scattered around and mostly in front of a camera at the origin looking along +Z.
 const std::vector<PlacedBox>& CullingBoxes()
 {
     static const std::vector<PlacedBox> sBoxes = [] {
         std::vector<PlacedBox> boxes(BenchSize(10000));
-        BoxRandom random;
+        BenchRandom random;
         for (PlacedBox& placed : boxes)
         {
             const Vector3 half(random.Next(0.1f, 5.0f), random.Next(0.1f, 5.0f), random.Next(0.1f, 5.0f));

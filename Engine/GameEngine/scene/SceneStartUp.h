@@ -2,7 +2,8 @@
 
 // The scene layer's rows of the start-up table, after the sound layer's: the scene type
 // descriptions, the script host's agent and scene slots, the scene module's key bindings, the scene
-// handle types and containers, the scene script functions and the camera module's set-up.
+// handle types and containers, the scene script functions, the camera module's set-up and the
+// selectable module's.
 
 #include "scene/Camera.h"
 #include "scene/SceneHandleTypes.h"
@@ -10,6 +11,7 @@
 #include "scene/SceneScriptFunctions.h"
 #include "scene/SceneScriptHooks.h"
 #include "scene/SceneTypes.h"
+#include "scene/Selectable.h"
 #include "sound/SoundStartUp.h"
 
 inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
@@ -21,6 +23,7 @@ inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions,
                          &RemoveSceneScriptFunctions},
         EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},
+        EngineStartUpRow{"selectable module", nullptr, &InstallSelectableModule, &RemoveSelectableModule},
     });
 
 inline bool StartUpToScene()

@@ -235,6 +235,26 @@ bool BoundingBox::IntersectSegment(const Vector3& p0, const Vector3& p1, uint32_
     return true;
 }
 
+bool BoundingBox::ClipSegment(const Vector3& p0, const Vector3& p1, float& t) const
+{
+    const uint32_t o0 = ComputeOutcode(p0);
+    if (o0 == 0)
+    {
+        t = 0.0f;
+        return true;
+    }
+    const uint32_t o1 = ComputeOutcode(p1);
+    if (o1 == 0)
+    {
+        t = 1.0f;
+        return true;
+    }
+    if ((o0 & o1) != 0)
+        return false;
+    Vector3 hit;
+    return IntersectSegment(p0, p1, o0 ^ o1, hit, t);
+}
+
 void BoundingBox::OffsetFace(uint32_t face, const Vector3& v)
 {
     switch (face)

@@ -51,6 +51,9 @@ struct BoundingBox
     bool SegmentCrossesFaces(const Vector3& p0, const Vector3& p1, uint32_t mask) const;
     // The first crossing (lowest t) of the faces in `mask`; hit and t are written on success only.
     bool IntersectSegment(const Vector3& p0, const Vector3& p1, uint32_t mask, Vector3& hit, float& t) const;
+    // Where the segment enters the box: t 0 when the start is inside, 1 when only the end is, else
+    // the first crossing of the faces between the ends; t is written on a hit only.
+    bool ClipSegment(const Vector3& p0, const Vector3& p1, float& t) const;
 
     // Face operations.
     void OffsetFace(uint32_t face, const Vector3& v);
