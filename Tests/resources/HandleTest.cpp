@@ -6,6 +6,7 @@
 #include "ResourceTestSupport.h"
 #include "core/hashing/CRC.h"
 #include "core/text/String.h"
+#include "core/thread/FrameTimer.h"
 #include "resources/Handle.h"
 #include "resources/HandleBase.h"
 #include "resources/HandleLock.h"
@@ -200,5 +201,52 @@ TEST_F(HandleTest, LoadOperationLoadsAndLeavesNoLock)
     EXPECT_EQ(RunOp(handle, eMetaOpId_Load, nullptr), eMetaOp_Fail);
     EXPECT_TRUE(handle.IsLoaded());
     EXPECT_EQ(handle.GetHandleObjectInfo()->GetLockCount(), 0);
+}
+
+// Reading the object stamps the record with the current frame whatever its state; a loaded record
+// answers its object as it is, a named one loads on that read, a nameless one stays empty.
+TEST_F(HandleTest, ReadingTheObjectStampsTheFrameAndLoadsOnlyNamedRecords)
+{
+    TestLocation location("/handle-read/");
+    location.Add("read.scene");
+    location.Add("marked.scene");
+    location.Add("unread.scene");
+    HandleBase loaded = Table()->FindOrCreateHandle(ResourceAddress("read.scene"), SceneType());
+    ASSERT_TRUE(loaded.GetHandleObjectInfo()->Load());
+    void* const loadedObject = loaded.GetHandleObjectInfo()->GetObject();
+    ASSERT_NE(loadedObject, nullptr);
+    HandleBase marked = Table()->FindOrCreateHandle(ResourceAddress("marked.scene"), SceneType());
+    marked.GetHandleObjectInfo()->MarkForLoad();
+    HandleBase unread = Table()->FindOrCreateHandle(ResourceAddress("unread.scene"), SceneType());
+    ASSERT_FALSE(unread.IsLoaded());
+    HandleBase nameless(Info::GetSharedEmptyRecord());
+    ASSERT_FALSE(nameless.IsNull());
+
+    struct Case
+    {
+        const char* name;
+        HandleBase* handle;
+        bool loadedAfter;
+    };
+    const Case cases[] = {
+        {"loaded", &loaded, true},
+        {"marked for load", &marked, true},
+        {"named, never read", &unread, true},
+        {"nameless", &nameless, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Info* record = c.handle->GetHandleObjectInfo();
+        FrameTimer::Advance(0.0f);
+        record->mLastTouchedFrame = -7;
+        void* object = c.handle->GetObject();
+        EXPECT_EQ(record->mLastTouchedFrame, FrameTimer::GetFrameNumber());
+        EXPECT_EQ(record->GetAge(), 0);
+        EXPECT_EQ(c.handle->IsLoaded(), c.loadedAfter);
+        EXPECT_EQ(object, record->GetObject());
+        EXPECT_EQ(object != nullptr, c.loadedAfter);
+    }
+    EXPECT_EQ(loaded.GetObject(), loadedObject);
 }
 } // namespace

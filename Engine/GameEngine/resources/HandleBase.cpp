@@ -47,11 +47,6 @@ bool HandleBase::IsEmpty() const
     return mpHandleObjectInfo == nullptr || mpHandleObjectInfo == HandleObjectInfo::GetSharedEmptyRecord();
 }
 
-void* HandleBase::GetObject() const
-{
-    return mpHandleObjectInfo != nullptr ? mpHandleObjectInfo->GetHandleObjectPointer() : nullptr;
-}
-
 Symbol HandleBase::GetObjectName() const
 {
     return mpHandleObjectInfo != nullptr ? mpHandleObjectInfo->GetName() : Symbol();

@@ -83,7 +83,10 @@ public:
     bool IsEmpty() const;
 
     // Stamps the record and loads its object on demand; null when it is still missing.
-    void* GetObject() const;
+    void* GetObject() const
+    {
+        return mpHandleObjectInfo != nullptr ? mpHandleObjectInfo->GetHandleObjectPointer() : nullptr;
+    }
     Symbol GetObjectName() const;
     MetaClassDescription* GetTypeDescription() const;
     ResourceAddress GetResourceAddress() const;

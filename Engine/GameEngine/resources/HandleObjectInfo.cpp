@@ -192,15 +192,9 @@ void HandleObjectInfo::SetObject(void* pObject)
     mpObject = pObject;
 }
 
-void HandleObjectInfo::TouchFrame()
+void* HandleObjectInfo::GetMissingObjectPointer()
 {
-    mLastTouchedFrame = FrameTimer::GetFrameNumber();
-}
-
-void* HandleObjectInfo::GetHandleObjectPointer()
-{
-    TouchFrame();
-    if (mpObject == nullptr && !mObjectName.IsEmpty())
+    if (!mObjectName.IsEmpty())
         EnsureLoaded();
     return mpObject;
 }

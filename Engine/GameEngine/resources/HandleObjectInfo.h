@@ -11,6 +11,7 @@
 
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
+#include "core/thread/FrameTimer.h"
 #include "meta/MetaFwd.h"
 
 #include <atomic>
@@ -87,8 +88,13 @@ public:
 
     void SetObject(void* pObject);
     void* GetObject() const { return mpObject; }
-    // Stamps the frame, loads when needed, answers the object (null when still missing).
-    void* GetHandleObjectPointer();
+    // Stamps the frame, loads when needed, answers the object (null when still missing). A loaded
+    // object costs a stamp and a test here; only a missing one takes the call that may load.
+    void* GetHandleObjectPointer()
+    {
+        TouchFrame();
+        return mpObject != nullptr ? mpObject : GetMissingObjectPointer();
+    }
     void EnsureLoaded();
     bool LoadOrQueue();
     // For a read that refers to this record: on the main thread a load now; elsewhere the record
@@ -128,7 +134,7 @@ public:
     MetaClassDescription* GetType() const { return mpType; }
     void SetSizeBytes(uint64_t bytes);
     uint16_t GetSizeKB() const { return mSizeKB; }
-    void TouchFrame();
+    void TouchFrame() { mLastTouchedFrame = FrameTimer::GetFrameNumber(); }
 
     Ptr<ResourceConcreteLocation> GetLocation() const;
     ResourceAddress GetResourceAddress() const;
@@ -159,6 +165,8 @@ public:
 private:
     void SetFlag(uint32_t flag, bool set) { mFlags = set ? (mFlags | flag) : (mFlags & ~flag); }
     bool NeverLocatesByName() const;
+    // The rest of GetHandleObjectPointer once the object is missing: a named record loads on demand.
+    void* GetMissingObjectPointer();
     void DeleteCurrentObject();
     // What a decrease to `count` sets off: freeing at 0, the table's removal of external records
     // at 1. Answers the count as ModifyRefCount reports it.

@@ -18,8 +18,7 @@ struct FrameTimerState
 };
 
 FrameTimerState gTimer;
-// Read from other threads (jobs and loaders read the game clock and the frame number).
-std::atomic<int32_t> gFrameNumber{0};
+// Read from other threads (jobs and loaders read the game clock).
 std::atomic<float> gGameClock{0.0f};
 std::atomic<float> gFrameDelta{0.0f};
 std::atomic<float> gRawFrameTime{0.0f};
@@ -60,7 +59,7 @@ void AddToAverage(float delta, int32_t frame)
 
 void FrameTimer::Wait()
 {
-    const int32_t frame = gFrameNumber.fetch_add(1, std::memory_order_relaxed) + 1;
+    const int32_t frame = smFrameNumber.fetch_add(1, std::memory_order_relaxed) + 1;
     const uint64_t now = GetMillisecondTime();
     // A wrapped 32-bit counter gives a huge unsigned difference, which the clamp turns into 0.
     const uint64_t difference = now - gTimer.previousStamp;
@@ -82,11 +81,6 @@ void FrameTimer::Wait()
 void FrameTimer::ResetPreviousStamp()
 {
     gTimer.previousStamp = GetMillisecondTime();
-}
-
-int32_t FrameTimer::GetFrameNumber()
-{
-    return gFrameNumber.load(std::memory_order_relaxed);
 }
 
 float FrameTimer::GetFrameDelta()
@@ -134,7 +128,7 @@ void FrameTimer::SetSuspendedQuery(bool (*query)())
 
 void FrameTimer::Advance(float delta)
 {
-    gFrameNumber.fetch_add(1, std::memory_order_relaxed);
+    smFrameNumber.fetch_add(1, std::memory_order_relaxed);
     gFrameDelta.store(delta, std::memory_order_relaxed);
     gGameClock.store(gGameClock.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
 }
@@ -144,7 +138,7 @@ void FrameTimer::ResetForTest()
     bool (*suspended)() = gTimer.suspended;
     gTimer = FrameTimerState();
     gTimer.suspended = suspended;
-    gFrameNumber.store(0, std::memory_order_relaxed);
+    smFrameNumber.store(0, std::memory_order_relaxed);
     gGameClock.store(0.0f, std::memory_order_relaxed);
     gFrameDelta.store(0.0f, std::memory_order_relaxed);
     gRawFrameTime.store(0.0f, std::memory_order_relaxed);

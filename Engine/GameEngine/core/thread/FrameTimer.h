@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 
@@ -27,8 +28,9 @@ public:
     // so that the first frame measures from that moment).
     static void ResetPreviousStamp();
 
-    // The timer frame count: frames counted so far.
-    static int32_t GetFrameNumber();
+    // The timer frame count: frames counted so far. Inline: every handle access stamps its record
+    // with it.
+    static int32_t GetFrameNumber() { return smFrameNumber.load(std::memory_order_relaxed); }
     // The delta of the last frame (0 before the first).
     static float GetFrameDelta();
     // The measured time of the last frame before clamping and scaling.
@@ -54,6 +56,10 @@ public:
 
     // Back to the state of a new process (tests): counts, clocks, history and scale.
     static void ResetForTest();
+
+private:
+    // Read from other threads (jobs and loaders read the frame number).
+    static inline std::atomic<int32_t> smFrameNumber{0};
 };
 
 // The millisecond clock: the engine clock in whole milliseconds, wrapping at 32 bits.
