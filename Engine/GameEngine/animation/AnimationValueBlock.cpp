@@ -18,6 +18,35 @@ constexpr uint32_t kTypeRecordBytes = 12;
 // Smallest stored group of the older layout: a name (at least 4 bytes) and a count.
 constexpr uint32_t kGroupBytes = 8;
 
+// The end of the block being read, so that counts read from it are checked against what it holds.
+struct ValueBlockBounds
+{
+    MetaStream& mStream;
+    uint64_t mEnd = 0;
+
+    int64_t BytesLeft() const
+    {
+        const uint64_t pos = mStream.GetPos();
+        return mEnd > pos ? static_cast<int64_t>(mEnd - pos) : 0;
+    }
+    // Whether `count` items of at least `bytesEach` stored bytes can follow (count is at most 2^31).
+    bool Holds(int64_t count, uint32_t bytesEach) const
+    {
+        return count >= 0 && count * bytesEach <= BytesLeft() && mStream.CountFits(count, bytesEach);
+    }
+};
+
+// Begins the block and answers where it ends (its size field counts itself).
+ValueBlockBounds BeginValueBlock(MetaStream& stream)
+{
+    const uint64_t start = stream.GetPos();
+    int32_t size = 0;
+    stream.SerializeInt32(&size);
+    stream.SetPos(start);
+    stream.BeginBlock();
+    return ValueBlockBounds{stream, start + (static_cast<uint32_t>(size) < 4 ? 4 : static_cast<uint32_t>(size))};
+}
+
 struct ValueTypeRecord
 {
     MetaClassDescription* mpClass = nullptr;
@@ -79,14 +108,14 @@ bool AppendValue(Animation& animation, AnimationValueInterfaceBase* value)
     return animation.mValues.Push(Ptr<AnimationValueInterfaceBase>(value)) != nullptr;
 }
 
-int32_t ReadTypedValues(MetaStream& stream, Animation& animation, int64_t valueCount)
+int32_t ReadTypedValues(const ValueBlockBounds& bounds, Animation& animation, int64_t valueCount)
 {
+    MetaStream& stream = bounds.mStream;
     int32_t keyBufferSize = 0;
     int32_t typeCount = 0;
     stream.SerializeInt32(&keyBufferSize);
     stream.SerializeInt32(&typeCount);
-    if (keyBufferSize < 0 || typeCount < 0 || !stream.CountFits(keyBufferSize, 1) ||
-        !stream.CountFits(typeCount, kTypeRecordBytes))
+    if (!bounds.Holds(typeCount, kTypeRecordBytes) || !bounds.Holds(keyBufferSize, 1))
         return eMetaOp_Fail;
 
     DCArray<ValueTypeRecord> records;
@@ -151,11 +180,12 @@ int32_t ReadTypedValues(MetaStream& stream, Animation& animation, int64_t valueC
     return eMetaOp_Succeed;
 }
 
-int32_t ReadGroupedValues(MetaStream& stream, Animation& animation, int64_t valueCount)
+int32_t ReadGroupedValues(const ValueBlockBounds& bounds, Animation& animation, int64_t valueCount)
 {
+    MetaStream& stream = bounds.mStream;
     int32_t groupCount = 0;
     stream.SerializeInt32(&groupCount);
-    if (groupCount < 0 || !stream.CountFits(groupCount, kGroupBytes))
+    if (!bounds.Holds(groupCount, kGroupBytes))
         return eMetaOp_Fail;
     AnimationValueSerializeContext context;
     context.mpStream = &stream;
@@ -199,16 +229,19 @@ int32_t ReadGroupedValues(MetaStream& stream, Animation& animation, int64_t valu
 
 int32_t ReadValueBlock(MetaStream& stream, Animation& animation)
 {
-    stream.BeginBlock();
+    const ValueBlockBounds bounds = BeginValueBlock(stream);
     int32_t valueCount = 0;
     stream.SerializeInt32(&valueCount);
+    // The engine stores only the count: such a block is an animation without values.
+    if (bounds.BytesLeft() == 0)
+        return EndValueBlock(stream, eMetaOp_Succeed);
     // Each value has at least a flag word (version 3 on) or a byte of payload.
-    if (valueCount < 0 || !stream.CountFits(valueCount, animation.mVersion >= 3 ? 4 : 1))
+    if (!bounds.Holds(valueCount, animation.mVersion >= 3 ? 4 : 1))
         return EndValueBlock(stream, eMetaOp_Fail);
     if (!animation.mValues.AddCapacity(valueCount))
         return EndValueBlock(stream, kAnimationValueBlockNoRoom);
-    const int32_t result = animation.mVersion >= 4 ? ReadTypedValues(stream, animation, valueCount)
-                                                   : ReadGroupedValues(stream, animation, valueCount);
+    const int32_t result = animation.mVersion >= 4 ? ReadTypedValues(bounds, animation, valueCount)
+                                                   : ReadGroupedValues(bounds, animation, valueCount);
     if (result != eMetaOp_Succeed)
         return EndValueBlock(stream, result);
     if (animation.mValues.GetSize() != valueCount)

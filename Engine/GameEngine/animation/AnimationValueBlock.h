@@ -17,5 +17,6 @@ inline constexpr int32_t kAnimationValueBlockNoRoom = 3;
 
 // Reads or writes the block at the stream's position. Counts and sizes read are checked against
 // the bytes left, so damaged files fail before anything large is allocated; a read that does not
-// build exactly the stored number of values fails with 0.
+// build exactly the stored number of values fails with 0. A block that ends after the count (what
+// the engine writes) reads as an animation without values.
 int32_t SerializeAnimationValueBlock(MetaStream& stream, Animation& animation);
