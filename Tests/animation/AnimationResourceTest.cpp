@@ -230,7 +230,7 @@ TEST_F(AnimationResourceTest, DescribedMembersAndOperations)
         const char* name;
         uint32_t flags;
     } members[] = {{"mVersion", 0},      {"mFlags", 0}, {"mName", 0}, {"mLength", 0}, {"mAdditiveMask", 0},
-                   {"mToolProps", 0x2020}};
+                   {"mValues", MetaMemberDescription::eFlag_NotSerialised}, {"mToolProps", 0x2020}};
     const MetaMemberDescription* member = description->mpFirstMember;
     for (const auto& m : members)
     {

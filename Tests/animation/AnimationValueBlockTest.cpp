@@ -107,6 +107,13 @@ TEST(AnimationValueBlockTest, ValuesAreBuiltInOneBlockByTypeRecord)
         animation.mValues[i]->ComputeValue(&moved, nullptr, 0.5f, &contribution);
         EXPECT_FLOAT_EQ(moved.mValue.x, 1.5f) << i;
     }
+
+    // Reading into the same animation again replaces the values of the first read.
+    EXPECT_EQ(LoadAnimation(WriteFixture(writer), animation).mResult, eMetaOp_Succeed);
+    ASSERT_EQ(animation.mValues.GetSize(), 4);
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_TRUE(LiesInBlock(animation, animation.mValues[i].Get())) << i;
+    EXPECT_EQ(animation.mLength, 2.0f);
 }
 
 TEST(AnimationValueBlockTest, AnEmptyTypedBlockAllocatesNothing)

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "animation/Animation.h"
+#include "animation/AnimationContainers.h"
 #include "animation/AnimationValueBlock.h"
 #include "core/text/String.h"
 #include "meta/MetaDescriptionTables.h"
@@ -93,7 +94,7 @@ int32_t AnimationSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDe
 
 void DescribeAnimation(MetaClassDescription* d)
 {
-    static MetaMemberDescription sMembers[6];
+    static MetaMemberDescription sMembers[7];
     static MetaOperationDescription sOperations[6];
     BeginDescription(d, "Animation", 0, static_cast<int32_t>(sizeof(Animation)), &kAnimationObjectFunctions);
     d->mpExt = "anm";
@@ -105,6 +106,9 @@ void DescribeAnimation(MetaClassDescription* d)
         {"mName", offsetof(Animation, mName), &GetMetaClassDescription<Symbol>},
         {"mLength", offsetof(Animation, mLength), &GetMetaClassDescription<float>},
         {"mAdditiveMask", offsetof(Animation, mAdditiveMask), &GetMetaClassDescription<float>},
+        // The values are the value block's content, not the default serialiser's.
+        {"mValues", offsetof(Animation, mValues), &GetMetaClassDescription<DCArray<Ptr<AnimationValueInterfaceBase>>>,
+         MetaMemberDescription::eFlag_NotSerialised},
         {"mToolProps", offsetof(Animation, mToolProps), &GetMetaClassDescription<ToolProps>, kAnimationToolPropsFlags},
     });
 #pragma GCC diagnostic pop

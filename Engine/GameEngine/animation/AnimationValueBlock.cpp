@@ -229,6 +229,13 @@ int32_t ReadGroupedValues(const ValueBlockBounds& bounds, Animation& animation, 
 
 int32_t ReadValueBlock(MetaStream& stream, Animation& animation)
 {
+    // Values of an earlier load go first; the length just read stays.
+    if (animation.mValues.GetSize() > 0 || animation.GetValueBlock() != nullptr || animation.GetKeyBuffer() != nullptr)
+    {
+        const float length = animation.mLength;
+        animation.ReleaseValues();
+        animation.mLength = length;
+    }
     const ValueBlockBounds bounds = BeginValueBlock(stream);
     int32_t valueCount = 0;
     stream.SerializeInt32(&valueCount);
