@@ -264,3 +264,9 @@ if(TARGET test_app)
     target_compile_definitions(test_app PRIVATE ENGINE_EXECUTABLE_PATH="$<TARGET_FILE:engine>")
   endif()
 endif()
+
+# The animation tests read back the sample animation that MakeE2EData writes.
+if(TARGET test_animation AND NOT ENGINE_TSAN)
+  add_dependencies(test_animation MakeE2EData)
+  target_compile_definitions(test_animation PRIVATE ENGINE_MAKE_E2E_DATA="$<TARGET_FILE:MakeE2EData>")
+endif()

@@ -13,6 +13,7 @@
 // global E2EQuitWhenDone is set.
 
 #include "address/ResourceConcreteLocation.h"
+#include "animation/KeyframedValueInstantiations.h"
 #include "core/CoreRuntime.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/math/Vector2.h"
@@ -24,6 +25,7 @@
 #include "scene/Scene.h"
 #include "streams/DataStream.h"
 #include "streams/MetaStream.h"
+#include "support/AnimFixtureWriter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -151,6 +153,33 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
     return meta.Close() > 0 && written;
 }
 
+// "wave.anm": "e2e value" rises from 0 at 0 s to 1 at 0.5 s.
+bool WriteWaveAnimation(const Ptr<ResourceConcreteLocation>& location)
+{
+    KeyframedValue<float> wave;
+    const float knots[2][2] = {{0.0f, 0.0f}, {0.5f, 1.0f}};
+    for (const auto& knot : knots)
+    {
+        KeyframedValueSample<float>* key = wave.mSamples.AddDefault();
+        if (!key)
+            return false;
+        key->mTime = knot[0];
+        key->mValue = knot[1];
+        key->mTangentMode = eTangentKnot;
+    }
+    wave.FixupSamples();
+    AnimFixtureWriter writer(0.5f);
+    writer.AddValue(wave, Symbol("e2e value"));
+    Ptr<DataStream> stream = location->Create(String("wave.anm"), 2);
+    if (!stream)
+        return false;
+    MetaStream meta;
+    if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
+        return false;
+    const bool written = writer.Write(meta);
+    return meta.Close() > 0 && written;
+}
+
 bool WriteSampleGame(const char* folder)
 {
     std::error_code error;
@@ -178,6 +207,11 @@ bool WriteSampleGame(const char* folder)
             std::fprintf(stderr, "MakeE2EData: cannot write %s\n", file.name);
             return false;
         }
+    }
+    if (!WriteWaveAnimation(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write wave.anm\n");
+        return false;
     }
     if (!WriteProjectProps(location))
     {

@@ -2,12 +2,14 @@
 
 #include "animation/AnimatedValueRegistration.h"
 #include "animation/Animation.h"
+#include "animation/AnimationContainers.h"
 #include "chore/Chore.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaTypeRegistration.h"
 
 void RegisterAnimationLayerTypes()
 {
+    RegisterAnimationContainers();
     GetMetaClassDescription<Animation>();
     GetMetaClassDescription<Chore>();
     ContributeAnimationMetaTypes();

@@ -92,6 +92,10 @@ public:
     Flags mFlags;
 };
 
+// Values are owned by whoever lists them (an animation, a mixer), never counted: Ptr holds them
+// without a reference count.
+inline void PtrModifyRefCount(AnimationValueInterfaceBase*, int) {}
+
 constexpr const char* MetaTypeNameOf(MetaTypeTag<AnimationValueInterfaceBase>)
 {
     return "AnimationValueInterfaceBase";
