@@ -10,6 +10,7 @@
 #include "scene/SceneScriptFunctions.h"
 #include "scene/SceneScriptHooks.h"
 #include "scene/SceneTypes.h"
+#include "scene/Rules.h"
 #include "sound/SoundStartUp.h"
 
 inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
@@ -21,6 +22,7 @@ inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions,
                          &RemoveSceneScriptFunctions},
         EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},
+        EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToScene()
