@@ -3,11 +3,14 @@
 //   type                    members (stored order)                                     operations
 //   LogicGroup::LogicItem   Baseclass_PropertySet (0x10), mName, mKeyNegateList,        none
 //                           mKeyComparisonList, mKeyActionList
-//   LogicGroup              mOperator, mItems, mLogicGroups, mGroupOperator, mType,    serialise (depth
-//                           mName                                                      guard)
+//   LogicGroup              mOperator, mItems, mLogicGroups, mGroupOperator, mType,    none
+//                           mName
 //   Rule (flags 0x804)      mName, mRuntimePropName, mFlags, mConditions, mActions,    serialise, second
 //                           mElse, mAgentCategory                                      pass, script lock
 //   Rules ("rules")         mFlags, mhLogicProps, mRuleMap (0x1: stored by Rules)      serialise, name
+//
+// Every group is one level of the meta stream's object nesting, which ends a stored form nested
+// deeper than the stream allows: such a rule neither writes nor reads.
 
 #include <cstddef>
 
@@ -39,23 +42,6 @@ const ContainerDescriptionGetter kLogicContainerGetters[] = {
 };
 #undef SORTED_CONTAINER
 #undef CONTAINER
-
-// Nesting of the logic groups being serialised on this thread: a stored form nested deeper than
-// groups may be does not read (and is never written).
-thread_local int32_t tLogicGroupSerializeDepth = 0;
-
-int32_t LogicGroupSerialize(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription* pContext,
-                            void* pUserData)
-{
-    if (!pObj || !pUserData)
-        return eMetaOp_Fail;
-    if (tLogicGroupSerializeDepth >= LogicGroup::kMaxDepth)
-        return RefuseDataWith(eMetaOp_Fail, "LogicGroup", "groups nest deeper than %d", LogicGroup::kMaxDepth);
-    ++tLogicGroupSerializeDepth;
-    const int32_t result = MetaOperation_SerializeDefault(pObj, pDescription, pContext, pUserData);
-    --tLogicGroupSerializeDepth;
-    return result;
-}
 
 int32_t RuleSerialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
@@ -113,7 +99,6 @@ void DescribeLogicItem(MetaClassDescription* d)
 void DescribeLogicGroup(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[6];
-    static MetaOperationDescription sOperations[1];
     BeginDescription<LogicGroup>(d, "LogicGroup");
     AddMemberRows(d, sMembers, {
         {"mOperator", offsetof(LogicGroup, mOperator), &GetMetaClassDescription<int32_t>},
@@ -123,7 +108,6 @@ void DescribeLogicGroup(MetaClassDescription* d)
         {"mType", offsetof(LogicGroup, mType), &GetMetaClassDescription<int32_t>},
         {"mName", offsetof(LogicGroup, mName), &GetMetaClassDescription<String>},
     });
-    AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &LogicGroupSerialize, nullptr}});
 }
 
 void DescribeRule(MetaClassDescription* d)
