@@ -14,12 +14,13 @@
 
 #include <cstddef>
 
-#include "meta/ContainerDescriber.h"
+#include "scene/Rules.h"
+
+#include "meta/ContainerInstantiations.h"
+#include "meta/ContainerRegistrationTable.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
-#include "meta/ContainerRegistrationTable.h"
 #include "resources/HandleTypeSupport.h"
-#include "scene/Rules.h"
 #include "streams/ContainerSerialize.h"
 #include "streams/ContainerSerializeRegistration.h"
 #include "streams/MetaStream.h"
