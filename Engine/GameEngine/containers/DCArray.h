@@ -28,12 +28,17 @@
 #include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 
+// Element traits are variable templates rather than class members, so that a type may hold an array
+// of itself (the element is complete only when the array's functions are instantiated).
+template <class T>
+inline constexpr bool kDCArrayPlain = std::is_trivially_copyable_v<T>;
+// Small plain values travel to the growth step by value, keeping the caller's value in registers.
+template <class T>
+inline constexpr bool kDCArrayGrowByValue = kDCArrayPlain<T> && sizeof(T) <= 2 * sizeof(void*);
+
 template <class T>
 class DCArray : public ContainerInterface
 {
-    static constexpr bool kPlain = std::is_trivially_copyable_v<T>;
-    // Small plain values travel to the growth step by value, keeping the caller's value in registers.
-    static constexpr bool kGrowByValue = kPlain && sizeof(T) <= 2 * sizeof(void*);
     static constexpr ArrayGrowth kDefaultGrowth{4, 4};
     static constexpr ArrayGrowth kCopyGrowth{10, 10};
 
@@ -77,7 +82,7 @@ public:
             }
         }
         const int32_t count = other.mSize;
-        if constexpr (kPlain)
+        if constexpr (kDCArrayPlain<T>)
         {
             if (count > 0)
                 std::memcpy(static_cast<void*>(mpStorage), other.mpStorage, sizeof(T) * static_cast<size_t>(count));
@@ -103,7 +108,7 @@ public:
             return false;
         const int32_t kept = mSize < newCapacity ? mSize : static_cast<int32_t>(newCapacity);
         T* block = nullptr;
-        if constexpr (kPlain)
+        if constexpr (kDCArrayPlain<T>)
         {
             // Plain elements need no per-element work: the heap resizes the block, often in place.
             void* resized = mpStorage;
@@ -152,7 +157,7 @@ public:
         const int32_t size = mSize;
         if (size == mCapacity) [[unlikely]]
         {
-            if constexpr (kGrowByValue)
+            if constexpr (kDCArrayGrowByValue<T>)
                 return PushGrowing(T(value)); // a copy: the growth may free the source
             else
                 return PushGrowing(value);
@@ -302,11 +307,10 @@ private:
 
     // Plain values arrive as a copy, other values by reference (found again after the move when
     // they are elements of this array).
-    using GrowingArg = std::conditional_t<kGrowByValue, T, const T&>;
-
-    [[gnu::noinline]] T* PushGrowing(GrowingArg value)
+    template <class U = T>
+    [[gnu::noinline]] T* PushGrowing(std::conditional_t<kDCArrayGrowByValue<U>, U, const U&> value)
     {
-        const int32_t source = kGrowByValue ? -1 : IndexOfElement(&value);
+        const int32_t source = kDCArrayGrowByValue<U> ? -1 : IndexOfElement(&value);
         if (!AddCapacity(ArrayGrowthStep(mCapacity, kCopyGrowth)))
             return nullptr;
         const T& from = source >= 0 ? mpStorage[source] : value;

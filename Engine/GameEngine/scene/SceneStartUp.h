@@ -11,6 +11,7 @@
 #include "scene/SceneScriptFunctions.h"
 #include "scene/SceneScriptHooks.h"
 #include "scene/SceneTypes.h"
+#include "scene/Rules.h"
 #include "scene/Selectable.h"
 #include "sound/SoundStartUp.h"
 
@@ -24,6 +25,7 @@ inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
                          &RemoveSceneScriptFunctions},
         EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},
         EngineStartUpRow{"selectable module", nullptr, &InstallSelectableModule, &RemoveSelectableModule},
+        EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToScene()

@@ -21,6 +21,7 @@
 #include "scene/Agent.h"
 #include "scene/Camera.h"
 #include "scene/LocationInfo.h"
+#include "scene/LogicGroup.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "scene/SceneEnumWrappers.h"
@@ -309,6 +310,7 @@ const MetaRegistrationRow kSceneGetters[] = {
     {166, &DescribeMetaType<Scene::AgentInfo>},
     {167, &DescribeMetaType<Scene::AgentQualitySettings>},
     {106, &DescribeMetaType<EnumTonemapType>},
+    {126, &DescribeMetaType<LogicGroup>},
     {176, &DescribeMetaType<TetrahedralMeshData>},
     {191, &DescribeMetaType<EnumHBAODeinterleaving>},
     {192, &DescribeMetaType<EnumHBAOBlurQuality>},
