@@ -282,7 +282,9 @@ TEST_F(RulesTest, StoredGroupsNestedPastTheStreamsLimitFailCleanly)
         EXPECT_EQ(written == eMetaOp_Succeed, levels <= fits);
         EXPECT_EQ(read == eMetaOp_Succeed, levels <= fits);
         if (read == eMetaOp_Succeed)
+        {
             EXPECT_EQ(back.mConditions.GetDepth(), levels);
+        }
     }
 }
 
