@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PackedTrackSupport.h"
+#include "animation/KeyframedValueInterface.h"
 #include "animation/compressed/CompressedPhonemeKeys.h"
 #include "animation/compressed/StandardPhonemes.h"
 #include "meta/ComputedValue.h"

@@ -38,6 +38,7 @@ FunctionBase* MakeSelectableDelegate(Selectable* pSelectable)
     return NewMethodDelegate(pSelectable, Method);
 }
 
+// Values of a type that can be a template argument everywhere; the rows write the others themselves.
 template <class T, auto... Values>
 void WriteSelectableDefault(PropertySet& props, const Symbol& key)
 {
@@ -46,9 +47,9 @@ void WriteSelectableDefault(PropertySet& props, const Symbol& key)
 
 // In the order the keys are written and the callbacks added.
 const SelectableKeyRow kSelectableKeys[] = {
-    {"Extents Min", &MakeSelectableDelegate<&Selectable::SetExtentsMin>, &WriteSelectableDefault<Vector3, -0.5f, -0.5f, -0.5f>},
-    {"Extents Max", &MakeSelectableDelegate<&Selectable::SetExtentsMax>, &WriteSelectableDefault<Vector3, 0.5f, 0.5f, 0.5f>},
-    {"Selection Color", nullptr, &WriteSelectableDefault<Color, 1.0f, 1.0f, 0.0f, 1.0f>},
+    {"Extents Min", &MakeSelectableDelegate<&Selectable::SetExtentsMin>, [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Vector3(-0.5f, -0.5f, -0.5f)); }},
+    {"Extents Max", &MakeSelectableDelegate<&Selectable::SetExtentsMax>, [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Vector3(0.5f, 0.5f, 0.5f)); }},
+    {"Selection Color", nullptr, [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Color(1.0f, 1.0f, 0.0f, 1.0f)); }},
     {"Game Selectable", &MakeSelectableDelegate<&Selectable::OnGameSelectableChanged>, &WriteSelectableDefault<bool, true>},
     {"Selectable force draw", nullptr, &WriteSelectableDefault<bool, false>},
 };
