@@ -17,7 +17,6 @@
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
-#include "resources/HandleLockDescriber.h"
 #include "scene/Agent.h"
 #include "scene/Camera.h"
 #include "scene/LocationInfo.h"
@@ -27,7 +26,6 @@
 #include "scene/SceneEnumWrappers.h"
 #include "scene/SceneSerialize.h"
 #include "scene/SceneTypes.h"
-#include "streams/ContainerSerialize.h"
 
 #include <new>
 
