@@ -10,6 +10,7 @@
 #include "meta/EnumWrapperTables.h"
 #include "properties/EnginePropertyKeys.h"
 #include "scene/Agent.h"
+#include "scene/AgentScriptArguments.h"
 #include "scene/Camera.h"
 #include "scene/CameraLayer.h"
 #include "scene/Node.h"
@@ -25,15 +26,6 @@
 
 #include <cmath>
 #include <cstring>
-
-Agent* GetAgentFromLua(lua_State* L, int index)
-{
-    if (LuaIsString(L, index) || IsLuaSymbol(L, index))
-        return Agent::FindAgent(GetSymbolFromLua(L, index));
-    if (IsScriptObjectTable(L, index))
-        return GetAgentFromScriptObject(L, index);
-    return nullptr;
-}
 
 Camera* GetAgentCamera(Agent* pAgent)
 {

@@ -9,9 +9,6 @@ struct lua_State;
 class Agent;
 class Camera;
 
-// An agent argument: its name as text (or number) or Symbol, or an agent's script object. Null
-// for anything else and for a name no agent answers to.
-Agent* GetAgentFromLua(lua_State* L, int index);
 // The camera the agent's node holds under the empty name, or null.
 Camera* GetAgentCamera(Agent* pAgent);
 

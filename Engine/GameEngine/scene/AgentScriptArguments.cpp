@@ -1,0 +1,17 @@
+#include "scene/AgentScriptArguments.h"
+
+#include "scene/Agent.h"
+#include "script/LuaArguments.h"
+#include "script/LuaRecords.h"
+#include "script/ScriptObject.h"
+
+#include "lua.hpp"
+
+Agent* GetAgentFromLua(lua_State* L, int index)
+{
+    if (LuaIsString(L, index) || IsLuaSymbol(L, index))
+        return Agent::FindAgent(GetSymbolFromLua(L, index));
+    if (IsScriptObjectTable(L, index))
+        return GetAgentFromScriptObject(L, index);
+    return nullptr;
+}
