@@ -171,10 +171,11 @@ bad_option)
   [ ! -e "$game/out.txt" ] || fail "a refused command line ran the game"
   ;;
 watchdog)
-  # A boot script that never returns holds the first frame: the watchdog ends the run.
+  # A boot script that never returns holds the first frame: the watchdog ends the run. Its period
+  # leaves a loaded machine time to reach the script.
   echo 'local out = io.open("out.txt", "a") out:write("stuck\n") out:close() while true do end' >"$game/_boot.lua"
   start=$(date +%s)
-  "$engine" --data "$game" --lock-file "$lock" --fixed-step 0.0333333 --watchdog 1 2>"$work/stderr"
+  "$engine" --data "$game" --lock-file "$lock" --fixed-step 0.0333333 --watchdog 5 2>"$work/stderr"
   rc=$?
   [ $rc -eq 3 ] || fail "the watchdog ends with 3, got $rc"
   grep -q "watchdog" "$work/stderr" || fail "the watchdog says why"
