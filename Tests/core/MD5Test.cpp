@@ -25,13 +25,13 @@ std::string MD5Hex(const std::string& message, size_t piece)
 }
 
 // The test suite of RFC 1321, appendix A.5.
-struct Vector
+struct Md5Vector
 {
     const char* message;
     const char* digest;
 };
 
-const Vector kRfc1321Suite[] = {
+const Md5Vector kRfc1321Suite[] = {
     {"", "d41d8cd98f00b204e9800998ecf8427e"},
     {"a", "0cc175b9c0f1b6a831c399e269772661"},
     {"abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -46,7 +46,7 @@ const Vector kRfc1321Suite[] = {
 
 TEST(MD5, Rfc1321TestSuite)
 {
-    for (const Vector& v : kRfc1321Suite)
+    for (const Md5Vector& v : kRfc1321Suite)
     {
         EXPECT_EQ(v.digest, MD5Hex(v.message, std::strlen(v.message) + 1)) << '"' << v.message << '"';
         for (size_t piece : {1, 7, 63, 64})

@@ -142,7 +142,7 @@ class MetaClassDescriptionTest : public MetaTypesTest
 {
 };
 
-struct NameCase
+struct DescriptionNameCase
 {
     MetaClassDescription* (*getter)();
     const char* name;
@@ -150,7 +150,7 @@ struct NameCase
 
 TEST_F(MetaClassDescriptionTest, DescribedTypesCarryTheirNormalisedNames)
 {
-    const NameCase cases[] = {
+    const DescriptionNameCase cases[] = {
         {&GetMetaClassDescription<int>, "int32"},
         {&GetMetaClassDescription<unsigned int>, "uint32"},
         {&GetMetaClassDescription<signed char>, "int8"},
@@ -181,7 +181,7 @@ TEST_F(MetaClassDescriptionTest, DescribedTypesCarryTheirNormalisedNames)
         {&GetMetaClassDescription<SArray<float, 3>>, "SArray<float,3>"},
         {&GetMetaClassDescription<ContainerInterface>, "ContainerInterface"},
     };
-    for (const NameCase& c : cases)
+    for (const DescriptionNameCase& c : cases)
     {
         MetaClassDescription* d = c.getter();
         EXPECT_STREQ(d->GetName().c_str(), c.name);

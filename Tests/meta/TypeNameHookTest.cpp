@@ -35,7 +35,7 @@ constexpr const char* MetaTemplateNameOf(MetaTypeTag<Box<T>>)
 namespace
 {
 template <class T>
-std::string SpelledName()
+std::string HookSpelledName()
 {
     const char* name = MetaDetail::ContainerName<T>();
     return name ? name : "(unnamed)";
@@ -49,17 +49,17 @@ TEST(TypeNameHookTest, HooksNameTypesInsideOtherNames)
         const char* expected;
     };
     const Case cases[] = {
-        {SpelledName<DCArray<HookTest::Named>>(), "DCArray<HookTest::Named>"},
-        {SpelledName<DCArray<HookTest::Box<HookTest::Named>>>(), "DCArray<Box<HookTest::Named>>"},
-        {SpelledName<DCArray<HookTest::Box<int>>>(), "DCArray<Box<int>>"},
-        {SpelledName<Map<HookTest::Named, int, std::less<HookTest::Named>>>(),
+        {HookSpelledName<DCArray<HookTest::Named>>(), "DCArray<HookTest::Named>"},
+        {HookSpelledName<DCArray<HookTest::Box<HookTest::Named>>>(), "DCArray<Box<HookTest::Named>>"},
+        {HookSpelledName<DCArray<HookTest::Box<int>>>(), "DCArray<Box<int>>"},
+        {HookSpelledName<Map<HookTest::Named, int, std::less<HookTest::Named>>>(),
          "Map<HookTest::Named,int,less<HookTest::Named>>"},
-        {SpelledName<DCArray<HookTest::DerivedFromNamed>>(), "(unnamed)"},
-        {SpelledName<DCArray<HookTest::Box<HookTest::DerivedFromNamed>>>(), "(unnamed)"},
+        {HookSpelledName<DCArray<HookTest::DerivedFromNamed>>(), "(unnamed)"},
+        {HookSpelledName<DCArray<HookTest::Box<HookTest::DerivedFromNamed>>>(), "(unnamed)"},
         // Types of the meta layer named in their own headers.
-        {SpelledName<DCArray<DebugString>>(), "DCArray<DebugString>"},
-        {SpelledName<List<RecordingUtils::EnumRecordingStatus>>(), "List<RecordingUtils::EnumRecordingStatus>"},
-        {SpelledName<Set<String, StringCompareCaseInsensitive>>(), "Set<String,StringCompareCaseInsensitive>"},
+        {HookSpelledName<DCArray<DebugString>>(), "DCArray<DebugString>"},
+        {HookSpelledName<List<RecordingUtils::EnumRecordingStatus>>(), "List<RecordingUtils::EnumRecordingStatus>"},
+        {HookSpelledName<Set<String, StringCompareCaseInsensitive>>(), "Set<String,StringCompareCaseInsensitive>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.actual, c.expected);

@@ -27,7 +27,7 @@ class ValueTypeDescriptionsTest : public MetaTypesTest
 };
 
 template <class T>
-int32_t FromText(T& value, const char* text)
+int32_t ValueFromText(T& value, const char* text)
 {
     String source(text);
     return PerformMetaOperation(&value, GetMetaClassDescription<T>(), nullptr, eMetaOpId_FromString,
@@ -42,7 +42,7 @@ int32_t ToText(T& value, String& out)
 }
 
 template <class T>
-bool Equal(T a, T b)
+bool ValueEqual(T a, T b)
 {
     MetaOperationEquivalence record{false, &b};
     PerformMetaOperation(&a, GetMetaClassDescription<T>(), nullptr, eMetaOpId_Equivalence,
@@ -51,7 +51,7 @@ bool Equal(T a, T b)
 }
 
 template <class To, class From>
-int32_t Convert(To& to, From from)
+int32_t ValueConvert(To& to, From from)
 {
     MetaOperationConvertFrom record{&from, GetMetaClassDescription<From>()};
     return PerformMetaOperation(&to, GetMetaClassDescription<To>(), nullptr, eMetaOpId_ConvertFrom,
@@ -111,13 +111,13 @@ TEST_F(ValueTypeDescriptionsTest, ValueNamesRunFromLastToFirst)
 TEST_F(ValueTypeDescriptionsTest, TextAlignmentFromText)
 {
     TextAlignmentType t;
-    EXPECT_EQ(FromText(t, "Middle"), eMetaOp_Succeed);
+    EXPECT_EQ(ValueFromText(t, "Middle"), eMetaOp_Succeed);
     EXPECT_EQ(t.mAlignmentType, 16);
-    EXPECT_EQ(FromText(t, "middle"), eMetaOp_Succeed);
+    EXPECT_EQ(ValueFromText(t, "middle"), eMetaOp_Succeed);
     EXPECT_EQ(t.mAlignmentType, 16);
-    EXPECT_EQ(FromText(t, "Right Justified"), eMetaOp_Succeed);
+    EXPECT_EQ(ValueFromText(t, "Right Justified"), eMetaOp_Succeed);
     EXPECT_EQ(t.mAlignmentType, 4);
-    EXPECT_EQ(FromText(t, "None"), eMetaOp_Succeed);
+    EXPECT_EQ(ValueFromText(t, "None"), eMetaOp_Succeed);
     EXPECT_EQ(t.mAlignmentType, 0);
 }
 
@@ -131,16 +131,16 @@ TEST_F(ValueTypeDescriptionsTest, EnumWrapperText)
     v.mVal = 2;
     EXPECT_EQ(ToText(v, out), eMetaOp_Succeed);
     EXPECT_STREQ(out.c_str(), "Middle");
-    EXPECT_EQ(FromText(v, "Bottom"), eMetaOp_Succeed);
+    EXPECT_EQ(ValueFromText(v, "Bottom"), eMetaOp_Succeed);
     EXPECT_EQ(v.mVal, 3);
-    EXPECT_EQ(FromText(v, "Bottom "), eMetaOp_Fail);
-    EXPECT_EQ(FromText(v, "Bot"), eMetaOp_Fail);
+    EXPECT_EQ(ValueFromText(v, "Bottom "), eMetaOp_Fail);
+    EXPECT_EQ(ValueFromText(v, "Bot"), eMetaOp_Fail);
     EXPECT_EQ(v.mVal, 3);
     EnumVTextAlignmentType w;
     w.mVal = 3;
-    EXPECT_TRUE(Equal(v, w));
+    EXPECT_TRUE(ValueEqual(v, w));
     w.mVal = 1;
-    EXPECT_FALSE(Equal(v, w));
+    EXPECT_FALSE(ValueEqual(v, w));
 }
 
 TEST_F(ValueTypeDescriptionsTest, Conversions)
@@ -158,42 +158,42 @@ TEST_F(ValueTypeDescriptionsTest, Conversions)
         h.mVal = 99;
         EnumVTextAlignmentType v;
         v.mVal = 99;
-        EXPECT_EQ(Convert(h, TextAlignmentType{c.source}), eMetaOp_Succeed);
-        EXPECT_EQ(Convert(v, TextAlignmentType{c.source}), eMetaOp_Succeed);
+        EXPECT_EQ(ValueConvert(h, TextAlignmentType{c.source}), eMetaOp_Succeed);
+        EXPECT_EQ(ValueConvert(v, TextAlignmentType{c.source}), eMetaOp_Succeed);
         EXPECT_EQ(h.mVal, c.horizontal) << c.source;
         EXPECT_EQ(v.mVal, c.vertical) << c.source;
     }
     EnumHTextAlignmentType h;
-    EXPECT_EQ(Convert(h, 2), eMetaOp_Succeed);
+    EXPECT_EQ(ValueConvert(h, 2), eMetaOp_Succeed);
     EXPECT_EQ(h.mVal, 2);
 
     Flags flags;
-    EXPECT_EQ(Convert(flags, 0x30), eMetaOp_Succeed);
+    EXPECT_EQ(ValueConvert(flags, 0x30), eMetaOp_Succeed);
     EXPECT_EQ(flags.mFlags, 0x30u);
-    EXPECT_EQ(Convert(flags, 1.0f), eMetaOp_Fail);
+    EXPECT_EQ(ValueConvert(flags, 1.0f), eMetaOp_Fail);
     int32_t i = 0;
-    EXPECT_EQ(Convert(i, Flags(5)), eMetaOp_Succeed);
+    EXPECT_EQ(ValueConvert(i, Flags(5)), eMetaOp_Succeed);
     EXPECT_EQ(i, 5);
 
     ColorHDR hdr{0.5f, 0.25f, 1.0f, 2.0f};
     Color color;
-    EXPECT_EQ(Convert(color, hdr), eMetaOp_Succeed);
+    EXPECT_EQ(ValueConvert(color, hdr), eMetaOp_Succeed);
     EXPECT_EQ(color.r, 1.0f);
     EXPECT_EQ(color.g, 0.5f);
     EXPECT_EQ(color.b, 2.0f);
     EXPECT_EQ(color.a, 1.0f);
-    EXPECT_EQ(Convert(hdr, Color(0.1f, 0.2f, 0.3f, 0.4f)), eMetaOp_Succeed);
+    EXPECT_EQ(ValueConvert(hdr, Color(0.1f, 0.2f, 0.3f, 0.4f)), eMetaOp_Succeed);
     EXPECT_EQ(hdr.intensity, 1.0f);
     EXPECT_EQ(hdr.g, 0.2f);
     float f = 0;
     hdr.intensity = 3.5f;
-    EXPECT_EQ(Convert(f, hdr), eMetaOp_Succeed);
+    EXPECT_EQ(ValueConvert(f, hdr), eMetaOp_Succeed);
     EXPECT_EQ(f, 3.5f);
 
     Symbol s;
-    EXPECT_EQ(Convert(s, String("Name")), eMetaOp_Succeed);
+    EXPECT_EQ(ValueConvert(s, String("Name")), eMetaOp_Succeed);
     EXPECT_EQ(s, Symbol("name"));
-    EXPECT_EQ(Convert(s, 5), eMetaOp_Fail);
+    EXPECT_EQ(ValueConvert(s, 5), eMetaOp_Fail);
 }
 
 TEST_F(ValueTypeDescriptionsTest, VectorTextFollowsTheCommaRule)
@@ -210,7 +210,7 @@ TEST_F(ValueTypeDescriptionsTest, VectorTextFollowsTheCommaRule)
     for (const Case& c : cases)
     {
         Vector3 v{9, 9, 9};
-        EXPECT_EQ(FromText(v, c.text), eMetaOp_Succeed);
+        EXPECT_EQ(ValueFromText(v, c.text), eMetaOp_Succeed);
         EXPECT_EQ(v.x, c.expected.x) << c.text;
         EXPECT_EQ(v.y, c.expected.y) << c.text;
         EXPECT_EQ(v.z, c.expected.z) << c.text;
@@ -220,7 +220,7 @@ TEST_F(ValueTypeDescriptionsTest, VectorTextFollowsTheCommaRule)
     EXPECT_EQ(ToText(v, text), eMetaOp_Succeed);
     EXPECT_STREQ(text.c_str(), "1.250000,-2.500000,1234.125000");
     Vector3 back;
-    FromText(back, text.c_str());
+    ValueFromText(back, text.c_str());
     EXPECT_EQ(back.z, v.z);
 
     ColorHDR hdr{0.5f, 0.25f, 0.125f, 7.0f};
@@ -228,19 +228,19 @@ TEST_F(ValueTypeDescriptionsTest, VectorTextFollowsTheCommaRule)
     EXPECT_STREQ(text.c_str(), "0.500000,0.250000,0.125000");
     ColorHDR readBack;
     readBack.intensity = 3.0f;
-    FromText(readBack, text.c_str());
+    ValueFromText(readBack, text.c_str());
     EXPECT_EQ(readBack.b, 0.125f);
     EXPECT_EQ(readBack.intensity, 3.0f);
 }
 
 TEST_F(ValueTypeDescriptionsTest, Equivalences)
 {
-    EXPECT_TRUE(Equal(Vector2{0.0f, 0.0f}, Vector2{0.0005f, 0.0f}));
-    EXPECT_FALSE(Equal(Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0005f, 0.0f, 0.0f}));
-    EXPECT_TRUE(Equal(Vector3{1.0f, 2.0f, 3.0f}, Vector3{1.0f, 2.0f, 3.0f}));
-    EXPECT_TRUE(Equal(Color(std::nanf(""), 0, 0, 1), Color(5, 0, 0, 1)));
-    EXPECT_FALSE(Equal(Color(1, 0, 0, 1), Color(1, 0, 0, 0.5f)));
-    EXPECT_FALSE(Equal(ColorHDR{1, 1, 1, 1}, ColorHDR{1, 1, 1, 2}));
+    EXPECT_TRUE(ValueEqual(Vector2{0.0f, 0.0f}, Vector2{0.0005f, 0.0f}));
+    EXPECT_FALSE(ValueEqual(Vector3{0.0f, 0.0f, 0.0f}, Vector3{0.0005f, 0.0f, 0.0f}));
+    EXPECT_TRUE(ValueEqual(Vector3{1.0f, 2.0f, 3.0f}, Vector3{1.0f, 2.0f, 3.0f}));
+    EXPECT_TRUE(ValueEqual(Color(std::nanf(""), 0, 0, 1), Color(5, 0, 0, 1)));
+    EXPECT_FALSE(ValueEqual(Color(1, 0, 0, 1), Color(1, 0, 0, 0.5f)));
+    EXPECT_FALSE(ValueEqual(ColorHDR{1, 1, 1, 1}, ColorHDR{1, 1, 1, 2}));
     Quaternion q;
     q.x = 0.5f;
     q.y = 0.5f;
@@ -251,16 +251,16 @@ TEST_F(ValueTypeDescriptionsTest, Equivalences)
     negated.y = -0.5f;
     negated.z = -0.5f;
     negated.w = -0.5f;
-    EXPECT_FALSE(Equal(q, negated));
-    EXPECT_TRUE(Equal(q, q));
-    EXPECT_TRUE(Equal(Symbol("a"), Symbol("A")));
-    EXPECT_FALSE(Equal(Symbol("a"), Symbol("b")));
+    EXPECT_FALSE(ValueEqual(q, negated));
+    EXPECT_TRUE(ValueEqual(q, q));
+    EXPECT_TRUE(ValueEqual(Symbol("a"), Symbol("A")));
+    EXPECT_FALSE(ValueEqual(Symbol("a"), Symbol("b")));
     Vector4 four{1, 2, 3, 4};
     Vector4 other{1, 2, 3, 4};
-    EXPECT_TRUE(Equal(four, other)); // member-wise default
+    EXPECT_TRUE(ValueEqual(four, other)); // member-wise default
     other.w = -0.0f;
     four.w = 0.0f;
-    EXPECT_FALSE(Equal(four, other)); // each float bitwise
+    EXPECT_FALSE(ValueEqual(four, other)); // each float bitwise
 }
 
 TEST_F(ValueTypeDescriptionsTest, VectorsCompareByDistanceQuaternionsByOrderedComponents)
@@ -278,7 +278,7 @@ TEST_F(ValueTypeDescriptionsTest, VectorsCompareByDistanceQuaternionsByOrderedCo
         {{1, 2, 3}, {1, 2, 3.01f}, false},
     };
     for (const VectorCase& c : vectors)
-        EXPECT_EQ(Equal(c.a, c.b), c.equal) << c.b.x << "," << c.b.y << "," << c.b.z;
+        EXPECT_EQ(ValueEqual(c.a, c.b), c.equal) << c.b.x << "," << c.b.y << "," << c.b.z;
 
     struct QuaternionCase
     {
@@ -291,7 +291,7 @@ TEST_F(ValueTypeDescriptionsTest, VectorsCompareByDistanceQuaternionsByOrderedCo
         {Quaternion(0, 0, 0, 1), Quaternion(0, 0, 1e-7f, 1), false},
     };
     for (const QuaternionCase& c : quaternions)
-        EXPECT_EQ(Equal(c.a, c.b), c.equal) << c.b.x << "," << c.b.z << "," << c.b.w;
+        EXPECT_EQ(ValueEqual(c.a, c.b), c.equal) << c.b.x << "," << c.b.z << "," << c.b.w;
 }
 
 TEST_F(ValueTypeDescriptionsTest, SymbolsKeepNoText)
@@ -300,9 +300,9 @@ TEST_F(ValueTypeDescriptionsTest, SymbolsKeepNoText)
     String out("x");
     EXPECT_EQ(ToText(s, out), eMetaOp_Succeed);
     EXPECT_STREQ(out.c_str(), "");
-    EXPECT_EQ(FromText(s, ""), eMetaOp_Succeed);
+    EXPECT_EQ(ValueFromText(s, ""), eMetaOp_Succeed);
     EXPECT_EQ(s.GetCRC(), 0u);
-    EXPECT_EQ(FromText(s, "Abc"), eMetaOp_Succeed);
+    EXPECT_EQ(ValueFromText(s, "Abc"), eMetaOp_Succeed);
     EXPECT_EQ(s, Symbol("abc"));
 }
 
@@ -318,8 +318,8 @@ TEST_F(ValueTypeDescriptionsTest, DlgObjIDHasOneSymbolMember)
     d->Construct(&id);
     EXPECT_EQ(id.mID.GetCRC(), 0u);
     DlgObjID a(Symbol("x")), b(Symbol("x")), c(Symbol("y"));
-    EXPECT_TRUE(Equal(a, b)); // member-wise through Symbol
-    EXPECT_FALSE(Equal(a, c));
+    EXPECT_TRUE(ValueEqual(a, b)); // member-wise through Symbol
+    EXPECT_FALSE(ValueEqual(a, c));
 }
 
 TEST_F(ValueTypeDescriptionsTest, NewObjectsThroughDescriptions)

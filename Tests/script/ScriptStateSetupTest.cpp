@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Case
+struct StateSetupCase
 {
     const char* chunk;
     const char* expected;
@@ -23,7 +23,7 @@ struct Case
 
 TEST_F(ScriptStateTest, ChunksGiveTheEngineResults)
 {
-    const Case cases[] = {
+    const StateSetupCase cases[] = {
         {"return tostring(0.1)", "0.10000000149012"},
         // 5.1 names made by the host.
         {"local t = {} for w in string.gfind('a b c', '%a') do t[#t+1] = w end return table.concat(t)", "abc"},
@@ -46,7 +46,7 @@ TEST_F(ScriptStateTest, ChunksGiveTheEngineResults)
         {"vhSetErrorOnGlobalCreation() return tostring(_vhbCollectGlobals)", "false"},
         {"return tostring(loaded) .. tostring(sceneOpenedFromTool)", "falsefalse"},
     };
-    for (const Case& c : cases)
+    for (const StateSetupCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.chunk;
 }
 
@@ -76,12 +76,12 @@ TEST_F(ScriptStateTest, RandomFollowsTheEngineGenerator)
     RandomGenerator initial;
     EXPECT_EQ(Run("math.randomseed(0) return math.random(100)"), std::to_string(initial.Next() % 100 + 1));
 
-    const Case errors[] = {
+    const StateSetupCase errors[] = {
         {"return math.random(0)", "interval is empty"},
         {"return math.random(5, 4)", "interval is empty"},
         {"return math.random(1, 2, 3)", "wrong number of arguments"},
     };
-    for (const Case& c : errors)
+    for (const StateSetupCase& c : errors)
         EXPECT_NE(Run(c.chunk).find(c.expected), std::string::npos) << c.chunk;
 }
 
@@ -95,13 +95,13 @@ TEST_F(ScriptStateTest, FileFunctionsLoadThroughTheResourceLocations)
 {
     WriteFile("mod.lua", "return (...) or 'module', 2");
     WriteFile("env.lua", "return value");
-    const Case cases[] = {
+    const StateSetupCase cases[] = {
         {"return select(2, dofile('mod.lua'))", "2"},
         {"return require('mod.lua')", "mod.lua"},
         {"return loadfile('env.lua', {value = 'from env'})()", "from env"},
         {"return select(2, loadfile('missing.lua'))", "Couldn't read file: missing.lua"},
     };
-    for (const Case& c : cases)
+    for (const StateSetupCase& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.chunk;
     // A missing module fails at once, with the loader's message.
     EXPECT_NE(Run("return require('absent')").find("Couldn't read file: absent"), std::string::npos);

@@ -17,7 +17,7 @@
 
 namespace {
 
-Ptr<DataStream> MemoryWith(const std::vector<uint8_t>& bytes)
+Ptr<DataStream> JobMemoryWith(const std::vector<uint8_t>& bytes)
 {
     Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("jobs"), nullptr);
     uint32_t n = 0;
@@ -39,7 +39,7 @@ using StreamJobs = SchedulerTest;
 TEST_F(StreamJobs, SynchronousReadAndWriteRunAsJobs)
 {
     std::vector<uint8_t> bytes = PatternBytes(5000);
-    Ptr<DataStream> memory = MemoryWith(bytes);
+    Ptr<DataStream> memory = JobMemoryWith(bytes);
     // A sub-stream's Read goes through the base Read of a stream that is not memory-backed.
     Ptr<DataStream> temp = CreateTempFileStream(ResourceAddress());
     ASSERT_TRUE(temp);
@@ -75,7 +75,7 @@ TEST_F(StreamJobs, SynchronousReadWorksWithoutScheduler)
 TEST_F(StreamJobs, AsyncReadAllocatesAndKeepsItsBuffer)
 {
     std::vector<uint8_t> bytes = PatternBytes(3000, 7);
-    Ptr<DataStream> stream = MemoryWith(bytes);
+    Ptr<DataStream> stream = JobMemoryWith(bytes);
     JobHandle<DataStreamOp> handle = ReadAllAsync(stream, 3000);
     ASSERT_FALSE(handle.IsEmpty());
     EXPECT_EQ(Wait(handle), 0);
@@ -100,7 +100,7 @@ TEST_F(StreamJobs, EmptyReadWithoutBufferSucceedsWithoutTouchingTheStream)
 TEST_F(StreamJobs, AsyncWriteAndCopy)
 {
     std::vector<uint8_t> bytes = PatternBytes(70000, 3);
-    Ptr<DataStream> source = MemoryWith(bytes);
+    Ptr<DataStream> source = JobMemoryWith(bytes);
     Ptr<DataStream> dest = CreateTempFileStream(ResourceAddress());
     DataStreamOp write;
     write.mpBuffer = bytes.data();
@@ -129,7 +129,7 @@ TEST_F(StreamJobs, LargeCopiesGoInPiecesAndReportTheTotal)
 {
     // Pieces of 4096 bytes stand in for the pieces that keep copies above 4 GiB within 32 bits.
     std::vector<uint8_t> bytes = PatternBytes(4096 * 5 + 123, 9);
-    Ptr<DataStream> source = MemoryWith(bytes);
+    Ptr<DataStream> source = JobMemoryWith(bytes);
     Ptr<DataStream> dest = CreateTempFileStream(ResourceAddress());
     for (bool throughAsyncRead : {false, true})
     {
@@ -155,7 +155,7 @@ TEST_F(StreamJobs, LargeCopiesGoInPiecesAndReportTheTotal)
 TEST_F(StreamJobs, SubStreamAsyncOperationsStayInTheirRange)
 {
     std::vector<uint8_t> bytes = PatternBytes(1000, 4);
-    Ptr<DataStream> source = MemoryWith(bytes);
+    Ptr<DataStream> source = JobMemoryWith(bytes);
     Ptr<DataStream> sub = source->CreateSubStream(100, 50);
     DataStreamOp op;
     op.mSize = 80;
@@ -178,7 +178,7 @@ TEST_F(StreamJobs, SubStreamAsyncOperationsStayInTheirRange)
 TEST_F(StreamJobs, CompressionOfIncompressibleDataPassesTheBufferOn)
 {
     std::vector<uint8_t> bytes = PatternBytes(4096, 11);
-    Ptr<DataStream> source = MemoryWith(bytes);
+    Ptr<DataStream> source = JobMemoryWith(bytes);
     for (int32_t type : {0, 1})
     {
         JobHandle<DataStreamOp> read = ReadAllAsync(source, 4096);
@@ -197,7 +197,7 @@ TEST_F(StreamJobs, CompressThenDecompressRoundTrips)
     std::vector<uint8_t> bytes(0x10000);
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<uint8_t>((i / 7) % 13);
-    Ptr<DataStream> source = MemoryWith(bytes);
+    Ptr<DataStream> source = JobMemoryWith(bytes);
     for (int32_t type : {0, 1})
     {
         JobHandle<DataStreamOp> read = ReadAllAsync(source, 0x10000);
@@ -224,7 +224,7 @@ TEST_F(StreamJobs, CompressThenDecompressRoundTrips)
 TEST_F(StreamJobs, DecompressOfEqualSizesIsACopy)
 {
     std::vector<uint8_t> bytes = PatternBytes(256, 2);
-    Ptr<DataStream> source = MemoryWith(bytes);
+    Ptr<DataStream> source = JobMemoryWith(bytes);
     JobHandle<DataStreamOp> read = ReadAllAsync(source, 256);
     DecompressJobParams params;
     params.mStoredSize = 256;
@@ -245,7 +245,7 @@ TEST_F(StreamJobs, EncipherChangesWholeBlocksOnly)
 {
     Blowfish::GetGlobal()->SetKey("stream job key");
     std::vector<uint8_t> bytes = PatternBytes(13, 5);
-    Ptr<DataStream> source = MemoryWith(bytes);
+    Ptr<DataStream> source = JobMemoryWith(bytes);
     JobHandle<DataStreamOp> read = ReadAllAsync(source, 13);
     JobHandle<DataStreamOp> enc = SubmitEncryptJob(read, CipherJobParams{}, 0);
     ASSERT_EQ(Wait(enc), 0);

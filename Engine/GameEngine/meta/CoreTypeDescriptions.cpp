@@ -17,15 +17,11 @@
 #include "meta/IntrinsicOperations.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
+#include "meta/DescriptionOperationHelpers.h"
 #include "meta/MetaOperations.h"
 
 namespace
 {
-String* TextOut(void* pUserData)
-{
-    return static_cast<String*>(pUserData);
-}
-
 // --- Symbol -------------------------------------------------------------------------------------------
 
 int32_t SymbolEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
@@ -50,13 +46,13 @@ int32_t SymbolConvertFrom(void* pObj, MetaClassDescription* pDescription, MetaMe
 // A symbol keeps no text: its text form is always empty.
 int32_t SymbolToString(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
-    *TextOut(pUserData) = String();
+    *OperationTextOut(pUserData) = String();
     return eMetaOp_Succeed;
 }
 
 int32_t SymbolFromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
-    *static_cast<Symbol*>(pObj) = Symbol(*TextOut(pUserData));
+    *static_cast<Symbol*>(pObj) = Symbol(*OperationTextOut(pUserData));
     return eMetaOp_Succeed;
 }
 
@@ -65,14 +61,14 @@ int32_t SymbolFromString(void* pObj, MetaClassDescription*, MetaMemberDescriptio
 int32_t Vector2ToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     const Vector2& v = *static_cast<const Vector2*>(pObj);
-    *TextOut(pUserData) = String::Format("%f,%f", static_cast<double>(v.x), static_cast<double>(v.y));
+    *OperationTextOut(pUserData) = String::Format("%f,%f", static_cast<double>(v.x), static_cast<double>(v.y));
     return eMetaOp_Succeed;
 }
 
 int32_t Vector2FromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     float values[2];
-    ReadCommaSeparatedFloats(*TextOut(pUserData), values, 2);
+    ReadCommaSeparatedFloats(*OperationTextOut(pUserData), values, 2);
     *static_cast<Vector2*>(pObj) = Vector2{values[0], values[1]};
     return eMetaOp_Succeed;
 }
@@ -91,7 +87,7 @@ int32_t Vector2Equivalence(void* pObj, MetaClassDescription*, MetaMemberDescript
 int32_t Vector3ToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     const Vector3& v = *static_cast<const Vector3*>(pObj);
-    *TextOut(pUserData) = String::Format("%f,%f,%f", static_cast<double>(v.x), static_cast<double>(v.y),
+    *OperationTextOut(pUserData) = String::Format("%f,%f,%f", static_cast<double>(v.x), static_cast<double>(v.y),
                                          static_cast<double>(v.z));
     return eMetaOp_Succeed;
 }
@@ -99,7 +95,7 @@ int32_t Vector3ToString(void* pObj, MetaClassDescription*, MetaMemberDescription
 int32_t Vector3FromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     float values[3];
-    ReadCommaSeparatedFloats(*TextOut(pUserData), values, 3);
+    ReadCommaSeparatedFloats(*OperationTextOut(pUserData), values, 3);
     *static_cast<Vector3*>(pObj) = Vector3{values[0], values[1], values[2]};
     return eMetaOp_Succeed;
 }
@@ -117,18 +113,13 @@ int32_t Vector3Equivalence(void* pObj, MetaClassDescription*, MetaMemberDescript
     return eMetaOp_Succeed;
 }
 
-// Equal unless some component pair is ordered and different (a NaN matches anything).
-bool LooseEqual(float a, float b)
-{
-    return !(a < b || a > b);
-}
 
 int32_t ColorEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
     const Color& a = *static_cast<const Color*>(pObj);
     const Color& b = *static_cast<const Color*>(record->mpOther);
-    record->mbEqual = LooseEqual(a.r, b.r) && LooseEqual(a.g, b.g) && LooseEqual(a.b, b.b) && LooseEqual(a.a, b.a);
+    record->mbEqual = LooseFloatEqual(a.r, b.r) && LooseFloatEqual(a.g, b.g) && LooseFloatEqual(a.b, b.b) && LooseFloatEqual(a.a, b.a);
     return eMetaOp_Succeed;
 }
 
@@ -138,7 +129,7 @@ int32_t QuaternionEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescr
     auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
     const Quaternion& a = *static_cast<const Quaternion*>(pObj);
     const Quaternion& b = *static_cast<const Quaternion*>(record->mpOther);
-    record->mbEqual = LooseEqual(a.x, b.x) && LooseEqual(a.y, b.y) && LooseEqual(a.z, b.z) && LooseEqual(a.w, b.w);
+    record->mbEqual = LooseFloatEqual(a.x, b.x) && LooseFloatEqual(a.y, b.y) && LooseFloatEqual(a.z, b.z) && LooseFloatEqual(a.w, b.w);
     return eMetaOp_Succeed;
 }
 

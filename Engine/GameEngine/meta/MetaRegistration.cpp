@@ -54,7 +54,7 @@ const MetaRegistrationRow kRegistrars[] = {
 // Positions past the catalogue: types described at start-up that no catalogued type reaches yet.
 constexpr int32_t kBeyond = 1000;
 
-const MetaRegistrationRow kGetters[] = {
+const MetaRegistrationRow kMetaLayerGetters[] = {
     {4, &DescribeMetaType<BitSetBase<1>>},
     {5, &DescribeMetaType<BitSetBase<2>>},
     {18, &DescribeMetaType<Chore_EnumExtentsMode>},
@@ -127,7 +127,7 @@ const MetaRegistrationRow kGroups[] = {
 void ContributeMetaLayerTypes()
 {
     ContributeMetaRegistrationRows(MetaRegistrationStage::OperationRegistrars, kRegistrars);
-    ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kGetters);
+    ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kMetaLayerGetters);
     ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kGroups);
 }
 

@@ -12,16 +12,12 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
 #include "core/diag/Diagnostics.h"
+#include "meta/DescriptionOperationHelpers.h"
 #include "meta/MetaOperations.h"
 #include "meta/TextAlignmentTypes.h"
 
 namespace
 {
-String* TextOut(void* pUserData)
-{
-    return static_cast<String*>(pUserData);
-}
-
 int32_t AnswerOne(void*, MetaClassDescription*, MetaMemberDescription*, void*)
 {
     return eMetaOp_Succeed;
@@ -60,7 +56,7 @@ int32_t FlagsConvertFrom(void* pObj, MetaClassDescription*, MetaMemberDescriptio
 int32_t ColorHDRToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     const ColorHDR& c = *static_cast<const ColorHDR*>(pObj);
-    *TextOut(pUserData) = String::Format("%f,%f,%f", static_cast<double>(c.r), static_cast<double>(c.g),
+    *OperationTextOut(pUserData) = String::Format("%f,%f,%f", static_cast<double>(c.r), static_cast<double>(c.g),
                                          static_cast<double>(c.b));
     return eMetaOp_Succeed;
 }
@@ -69,7 +65,7 @@ int32_t ColorHDRToString(void* pObj, MetaClassDescription*, MetaMemberDescriptio
 int32_t ColorHDRFromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     float values[3];
-    ReadCommaSeparatedFloats(*TextOut(pUserData), values, 3);
+    ReadCommaSeparatedFloats(*OperationTextOut(pUserData), values, 3);
     ColorHDR& c = *static_cast<ColorHDR*>(pObj);
     c.r = values[0];
     c.g = values[1];
@@ -77,18 +73,13 @@ int32_t ColorHDRFromString(void* pObj, MetaClassDescription*, MetaMemberDescript
     return eMetaOp_Succeed;
 }
 
-bool LooseEqual(float a, float b)
-{
-    return !(a < b || a > b);
-}
-
 int32_t ColorHDREquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
     const ColorHDR& a = *static_cast<const ColorHDR*>(pObj);
     const ColorHDR& b = *static_cast<const ColorHDR*>(record->mpOther);
-    record->mbEqual = LooseEqual(a.r, b.r) && LooseEqual(a.g, b.g) && LooseEqual(a.b, b.b) &&
-                      LooseEqual(a.intensity, b.intensity);
+    record->mbEqual = LooseFloatEqual(a.r, b.r) && LooseFloatEqual(a.g, b.g) && LooseFloatEqual(a.b, b.b) &&
+                      LooseFloatEqual(a.intensity, b.intensity);
     return eMetaOp_Succeed;
 }
 
@@ -99,7 +90,7 @@ int32_t TextAlignmentFromString(void* pObj, MetaClassDescription*, MetaMemberDes
     static const EnumValueName kChoices[] = {{"Centered", 2}, {"Left Justified", 1}, {"Right Justified", 4},
                                          {"Top", 8},      {"Middle", 16},        {"Bottom", 32},
                                          {"None", 0}};
-    const String* text = TextOut(pUserData);
+    const String* text = OperationTextOut(pUserData);
     if (!pObj || !text)
         return eMetaOp_Succeed;
     for (const EnumValueName& choice : kChoices)

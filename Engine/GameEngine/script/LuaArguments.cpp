@@ -68,7 +68,7 @@ int luaSymbolConcat(lua_State* L)
     return 1;
 }
 
-int luaSymbolToString(lua_State* L)
+int luaSymbolMetaToString(lua_State* L)
 {
     const Symbol symbol = GetSymbolFromLua(L, 1);
     lua_pushfstring(L, "symbol: \"%s\"", String(symbol.GetCRC()).c_str());
@@ -336,7 +336,7 @@ bool GetVector3FromLuaCopy(lua_State* L, int index, Vector3& out)
 const luaL_Reg* GetSymbolMetatableFields()
 {
     static const luaL_Reg kSymbolFunctions[] = {
-        {"__eq", &luaSymbolEq}, {"__concat", &luaSymbolConcat}, {"__tostring", &luaSymbolToString}, {nullptr, nullptr}};
+        {"__eq", &luaSymbolEq}, {"__concat", &luaSymbolConcat}, {"__tostring", &luaSymbolMetaToString}, {nullptr, nullptr}};
     return kSymbolFunctions;
 }
 

@@ -46,9 +46,9 @@ Ptr<ResourceConcreteLocation> PlatformFolder(const String& projectName)
         (platform->*Call)(location, Symbol(Name), projectName);
     return location;
 }
-constexpr char kUserLocationName[] = "<User>/";
-constexpr char kTempLocationName[] = "<Temp>/";
-constexpr char kDiskCacheLocationName[] = "<DiskCache>/";
+constexpr char kUserFolderLocationName[] = "<User>/";
+constexpr char kTempFolderLocationName[] = "<Temp>/";
+constexpr char kDiskCacheFolderLocationName[] = "<DiskCache>/";
 
 const EngineStepFill kEnginePlatformSteps[] = {
     {EngineStepTable::Initialize, "16", &EngineStepCall<&Platform::Create>},
@@ -70,8 +70,8 @@ bool InstallEnginePlatform()
     SetRenderViewQuery(&HeadlessRenderDevice::QueryRenderView);
     Platform::SetEngineResetHooks(&GameEngine::RequestReset, &GameEngine::IsResetRequested);
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
-    hooks.createUserLocation = &PlatformFolder<&Platform_PC::CreateUserLocation, kUserLocationName>;
-    hooks.getTempFolder = &PlatformFolder<&Platform_PC::GetTempFolder, kTempLocationName>;
-    hooks.getDiskCacheLocation = &PlatformFolder<&Platform_PC::GetDiskCacheLocation, kDiskCacheLocationName>;
+    hooks.createUserLocation = &PlatformFolder<&Platform_PC::CreateUserLocation, kUserFolderLocationName>;
+    hooks.getTempFolder = &PlatformFolder<&Platform_PC::GetTempFolder, kTempFolderLocationName>;
+    hooks.getDiskCacheLocation = &PlatformFolder<&Platform_PC::GetDiskCacheLocation, kDiskCacheFolderLocationName>;
     return all;
 }
