@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test:
-#  - every test case, and every benchmark once for a moment so that none rots (scripts/bench.sh
-#    measures them optimised), in a debug build with the engine's assertions on;
+# Installs what is missing, builds, and runs every test once:
 #  - the foundation's test cases (core to the script host, which every game file and script passes
-#    through) again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#    through) under AddressSanitizer and UndefinedBehaviorSanitizer;
+#  - the test cases of the layers above it, and every benchmark once for a moment so that none rots
+#    (scripts/bench.sh measures them optimised), in a debug build with the engine's assertions on;
 #  - the foundation's threaded test cases (CTest label "threaded") again under ThreadSanitizer, which
 #    compiles only the test files that define them.
 # The sanitizer builds stop at the foundation so that their cost grows with it, not with the whole
-# engine; the threads of the layers above run on the foundation's jobs, queues and locks.
+# engine; the threads of the layers above run on the foundation's jobs, queues and locks. The CI
+# builds compile 32 sources in one unit.
 # Each test case is a CTest test of its own, run in a random order with a time limit. ccache keeps
 # a second run, or a fresh clone on the same machine, quick.
 set -euo pipefail
@@ -21,7 +22,7 @@ export CCACHE_BASEDIR="$PWD"
 export CCACHE_NOHASHDIR=1
 jobs=$(nproc 2>/dev/null || echo 2)
 
-for preset in ci ci-sanitize ci-tsan; do
+for preset in ci-sanitize ci ci-tsan; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
