@@ -6,6 +6,7 @@
 #include "address/ResourceAddressString.h"
 #include "resources/preload/PreloadPackage.h"
 #include "scene/AgentScriptArguments.h"
+#include "scene/AgentScriptFunctions.h"
 #include "scene/CameraScriptFunctions.h"
 #include "scene/Scene.h"
 #include "scene/ScenePreload.h"
@@ -314,11 +315,13 @@ bool ContributeSceneScriptFunctions()
     AddScriptFunctionContribution(kSceneScriptFunctions);
     ContributeSaveLoadScriptFunctions();
     ContributeCameraScriptFunctions();
+    ContributeAgentLifecycleScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveAgentLifecycleScriptFunctions();
     RemoveCameraScriptFunctions();
     RemoveSaveLoadScriptFunctions();
     RemoveScriptFunctionContribution(kSceneScriptFunctions);
