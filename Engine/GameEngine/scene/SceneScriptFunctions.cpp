@@ -316,11 +316,13 @@ bool ContributeSceneScriptFunctions()
     ContributeSaveLoadScriptFunctions();
     ContributeCameraScriptFunctions();
     ContributeAgentLifecycleScriptFunctions();
+    ContributeAgentTransformScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveAgentTransformScriptFunctions();
     RemoveAgentLifecycleScriptFunctions();
     RemoveCameraScriptFunctions();
     RemoveSaveLoadScriptFunctions();
