@@ -26,3 +26,5 @@ void ContributeAgentLifecycleScriptFunctions();
 void RemoveAgentLifecycleScriptFunctions();
 void ContributeAgentTransformScriptFunctions();
 void RemoveAgentTransformScriptFunctions();
+void ContributeAgentPropertyScriptFunctions();
+void RemoveAgentPropertyScriptFunctions();

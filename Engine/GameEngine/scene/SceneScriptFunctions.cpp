@@ -317,11 +317,13 @@ bool ContributeSceneScriptFunctions()
     ContributeCameraScriptFunctions();
     ContributeAgentLifecycleScriptFunctions();
     ContributeAgentTransformScriptFunctions();
+    ContributeAgentPropertyScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveAgentPropertyScriptFunctions();
     RemoveAgentTransformScriptFunctions();
     RemoveAgentLifecycleScriptFunctions();
     RemoveCameraScriptFunctions();
