@@ -11,11 +11,11 @@
 
 #include "BenchOrder.h"
 #include "BenchScale.h"
+#include "ScriptBenchSupport.h"
 #include "scene/Agent.h"
 #include "scene/Scene.h"
 #include "scene/SceneStartUp.h"
 #include "script/LuaArguments.h"
-#include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/ScriptObject.h"
 
@@ -23,15 +23,6 @@
 
 namespace
 {
-int luaAgentBenchEmpty(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-const ScriptFunctionEntry kAgentBenchEntries[] = {{"AgentBenchEmpty", &luaAgentBenchEmpty}};
-const ScriptFunctionCategory kAgentBenchCategory = {1002, nullptr, kAgentBenchEntries, 1};
-
 // A scene of agents, and a state of its own with every registered function and the empty one;
 // "names" holds the agents' names and "agents" their script objects, both in one random order.
 struct AgentScriptBench
@@ -56,7 +47,7 @@ struct AgentScriptBench
         luaL_openlibs(L);
         InstallValueMetatables(L);
         RegisterScriptFunctions(L);
-        RegisterScriptFunctionCategory(L, kAgentBenchCategory);
+        RegisterScriptFunctionCategory(L, kBenchEmptyCategory);
         const std::vector<uint32_t> order = MakeRandomOrder(count, count);
         lua_createtable(L, static_cast<int>(count), 0);
         lua_createtable(L, static_cast<int>(count), 0);
@@ -80,50 +71,39 @@ AgentScriptBench& AgentScriptBenchFixture()
     return *sBench;
 }
 
-// Runs the chunk (a loop over one of the tables, returning a count) once per iteration.
-void RunAgentLoop(benchmark::State& state, const char* chunk)
+// Calls the function once with every entry of the table ("names" or "agents"), counting results.
+void RunAgentLoop(benchmark::State& state, const char* function, const char* table)
 {
     lua_State* L = AgentScriptBenchFixture().L;
-    luaL_loadstring(L, chunk);
-    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    for (auto _ : state)
-    {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        lua_call(L, 0, 1);
-        benchmark::DoNotOptimize(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-    }
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    lua_getglobal(L, "names");
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lua_rawlen(L, -1)));
+    const std::string chunk = std::string("local f, t, c = ") + function + ", " + table +
+                              ", 0 for i = 1, #t do if f(t[i]) ~= nil then c = c + 1 end end return c";
+    lua_getglobal(L, table);
+    const int64_t count = static_cast<int64_t>(lua_rawlen(L, -1));
     lua_pop(L, 1);
+    RunScriptBenchChunk(state, L, chunk.c_str(), count);
 }
 
 void BM_AgentExists_Engine(benchmark::State& state)
 {
-    RunAgentLoop(state, "local f, n, c = AgentExists, names, 0 for i = 1, #n do if f(n[i]) then c = c + 1 end end "
-                        "return c");
+    RunAgentLoop(state, "AgentExists", "names");
 }
 BENCHMARK(BM_AgentExists_Engine);
 
 void BM_AgentExists_EmptyFunction(benchmark::State& state)
 {
-    RunAgentLoop(state, "local f, n, c = AgentBenchEmpty, names, 0 for i = 1, #n do if not f(n[i]) then c = c + 1 "
-                        "end end return c");
+    RunAgentLoop(state, "BenchEmpty", "names");
 }
 BENCHMARK(BM_AgentExists_EmptyFunction);
 
 void BM_AgentGetPos_Engine(benchmark::State& state)
 {
-    RunAgentLoop(state, "local f, a, c = AgentGetPos, agents, 0 for i = 1, #a do if f(a[i]) then c = c + 1 end end "
-                        "return c");
+    RunAgentLoop(state, "AgentGetPos", "agents");
 }
 BENCHMARK(BM_AgentGetPos_Engine);
 
 void BM_AgentGetPos_EmptyFunction(benchmark::State& state)
 {
-    RunAgentLoop(state, "local f, a, c = AgentBenchEmpty, agents, 0 for i = 1, #a do if not f(a[i]) then c = c + 1 "
-                        "end end return c");
+    RunAgentLoop(state, "BenchEmpty", "agents");
 }
 BENCHMARK(BM_AgentGetPos_EmptyFunction);
 } // namespace
