@@ -111,6 +111,48 @@ void WriteLocalRotation(Node* pNode, const Quaternion& rotation)
     pNode->Invalidate();
 }
 
+// The setters that hand one value, read from argument 2, to an operation on the agent's node.
+template <class Value, Value (*Read)(lua_State*, int), void (*Apply)(Node*, const Value&)>
+int AgentNodeSetter(lua_State* L)
+{
+    Agent* agent = GetAgentFromLua(L, 1);
+    const Value value = Read(L, 2);
+    lua_settop(L, 0);
+    if (Node* node = AgentNodeOf(agent))
+        Apply(node, value);
+    return 0;
+}
+
+Vector3 PointArgument(lua_State* L, int index)
+{
+    return TransformVectorArgument(L, index);
+}
+
+Quaternion DegreesArgument(lua_State* L, int index)
+{
+    return RotationFromDegrees(TransformVectorArgument(L, index));
+}
+
+void ApplyLocalTranslation(Node* pNode, const Vector3& translation)
+{
+    WriteLocalTranslation(pNode, translation);
+}
+
+void ApplyWorldPosition(Node* pNode, const Vector3& position)
+{
+    pNode->SetWorldPosition(position);
+}
+
+void ApplyWorldRotation(Node* pNode, const Quaternion& rotation)
+{
+    pNode->SetWorldRotation(rotation);
+}
+
+void ApplyLookAt(Node* pNode, const Vector3& point)
+{
+    pNode->LookAt(point);
+}
+
 // Pushes the vector, or nil without an agent.
 int PushVectorOrNil(lua_State* L, Agent* pAgent, const Vector3& v)
 {
@@ -143,15 +185,6 @@ int luaAgentGetPos(lua_State* L)
     }
     PushVector3(L, node->mLocalXform.mTrans);
     return 1;
-}
-
-int luaAgentSetPos(lua_State* L)
-{
-    Agent* agent = GetAgentFromLua(L, 1);
-    const Vector3 position = TransformVectorArgument(L, 2);
-    lua_settop(L, 0);
-    WriteLocalTranslation(AgentNodeOf(agent), position);
-    return 0;
 }
 
 // A joint the agent lacks reads as no turn at all.
@@ -191,7 +224,7 @@ int luaAgentGetQuat(lua_State* L)
 int luaAgentSetRot(lua_State* L)
 {
     Agent* agent = GetAgentFromLua(L, 1);
-    const Quaternion rotation = RotationFromDegrees(TransformVectorArgument(L, 2));
+    const Quaternion rotation = DegreesArgument(L, 2);
     const String joint = agent ? JointNameArgument(L, 3) : String();
     lua_settop(L, 0);
     if (agent)
@@ -272,16 +305,6 @@ int luaAgentGetWorldPos(lua_State* L)
     return 1;
 }
 
-int luaAgentSetWorldPos(lua_State* L)
-{
-    Agent* agent = GetAgentFromLua(L, 1);
-    const Vector3 position = TransformVectorArgument(L, 2);
-    lua_settop(L, 0);
-    if (Node* node = AgentNodeOf(agent))
-        node->SetWorldPosition(position);
-    return 0;
-}
-
 int luaAgentGetWorldRot(lua_State* L)
 {
     Agent* agent = GetAgentFromLua(L, 1);
@@ -294,26 +317,6 @@ int luaAgentGetWorldRotQuat(lua_State* L)
     Agent* agent = GetAgentFromLua(L, 1);
     lua_settop(L, 0);
     return PushQuaternionOrNil(L, agent, agent ? agent->GetWorldTransform().mRot : Quaternion());
-}
-
-int luaAgentSetWorldRot(lua_State* L)
-{
-    Agent* agent = GetAgentFromLua(L, 1);
-    const Quaternion rotation = RotationFromDegrees(TransformVectorArgument(L, 2));
-    lua_settop(L, 0);
-    if (Node* node = AgentNodeOf(agent))
-        node->SetWorldRotation(rotation);
-    return 0;
-}
-
-int luaAgentSetWorldRotFromQuat(lua_State* L)
-{
-    Agent* agent = GetAgentFromLua(L, 1);
-    const Quaternion rotation = TransformQuaternionArgument(L, 2);
-    lua_settop(L, 0);
-    if (Node* node = AgentNodeOf(agent))
-        node->SetWorldRotation(rotation);
-    return 0;
 }
 
 // The world flag counts only when it is the last of exactly two arguments.
@@ -406,16 +409,6 @@ int luaAgentHasNode(lua_State* L)
     return 1;
 }
 
-int luaAgentFacePos(lua_State* L)
-{
-    Agent* agent = GetAgentFromLua(L, 1);
-    const Vector3 point = TransformVectorArgument(L, 2);
-    lua_settop(L, 0);
-    if (Node* node = AgentNodeOf(agent))
-        node->LookAt(point);
-    return 0;
-}
-
 // Turns about the node's up axis towards the point by at most this frame's step: true when the
 // whole remaining turn fitted (a frame without time never finishes a turn).
 int luaAgentTurnTowards(lua_State* L)
@@ -494,12 +487,12 @@ const ScriptFunctionEntry kAgentTransformScriptFunctionEntries[] = {
     {"AgentWorldToLocal", &luaAgentWorldToLocal},
     {"AgentLocalToWorld", &luaAgentLocalToWorld},
     {"AgentDistanceToAgent", &luaAgentDistanceToAgent},
-    {"AgentFacePos", &luaAgentFacePos},
-    {"AgentSetWorldPos", &luaAgentSetWorldPos},
+    {"AgentFacePos", &AgentNodeSetter<Vector3, &PointArgument, &ApplyLookAt>},
+    {"AgentSetWorldPos", &AgentNodeSetter<Vector3, &PointArgument, &ApplyWorldPosition>},
     {"AgentHasNode", &luaAgentHasNode},
     {"AgentGetWorldPos", &luaAgentGetWorldPos},
-    {"AgentSetWorldRotFromQuat", &luaAgentSetWorldRotFromQuat},
-    {"AgentSetWorldRot", &luaAgentSetWorldRot},
+    {"AgentSetWorldRotFromQuat", &AgentNodeSetter<Quaternion, &TransformQuaternionArgument, &ApplyWorldRotation>},
+    {"AgentSetWorldRot", &AgentNodeSetter<Quaternion, &DegreesArgument, &ApplyWorldRotation>},
     {"AgentGetWorldRotQuat", &luaAgentGetWorldRotQuat},
     {"AgentGetWorldRot", &luaAgentGetWorldRot},
     {"AgentGetRightVec", &luaAgentGetRightVec},
@@ -510,7 +503,7 @@ const ScriptFunctionEntry kAgentTransformScriptFunctionEntries[] = {
     {"AgentSetRot", &luaAgentSetRot},
     {"AgentGetQuat", &luaAgentGetQuat},
     {"AgentGetRot", &luaAgentGetRot},
-    {"AgentSetPos", &luaAgentSetPos},
+    {"AgentSetPos", &AgentNodeSetter<Vector3, &PointArgument, &ApplyLocalTranslation>},
     {"AgentGetPos", &luaAgentGetPos},
 };
 
