@@ -99,6 +99,9 @@ TEST_F(AgentLifecycleScriptTest, DuplicatesAreNamedByArgumentFunctionOrFreeSuffi
         {"AgentDuplicate('Pebble', 'Rock')", nullptr},
         {"AgentDuplicate('', 'Rock', false, false, false, false, false, nil, function(n) return n .. 'Copy' end)",
          "RockCopy"},
+        // A naming argument that is no function names nothing: the free name is taken.
+        {"AgentDuplicate('', 'Rock', false, false, false, false, false, nil, 'Name')", "_Rock3"},
+        {"AgentDuplicate('', 'Rock', false, false, false, false, false, nil, function() end)", nullptr},
         {"AgentDuplicate('', 'Nobody')", nullptr},
     };
     for (const Case& c : cases)
