@@ -14,6 +14,8 @@
 #include "script/ScriptObject.h"
 #include "script/ScriptStartUp.h"
 
+#include "ScriptBenchSupport.h"
+
 #include "lua.hpp"
 
 #include <benchmark/benchmark.h>
@@ -22,15 +24,6 @@
 
 namespace
 {
-int luaBenchEmpty(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-const ScriptFunctionEntry kEmptyEntries[] = {{"BenchEmpty", &luaBenchEmpty}};
-const ScriptFunctionCategory kEmptyCategory = {1001, nullptr, kEmptyEntries, 1};
-
 // The booted state with the empty function, and a set whose key sits three parents up, named "s"
 // in Lua beside the same chain of plain tables named "t". Made once for the whole program.
 struct ScriptBench
@@ -42,7 +35,7 @@ struct ScriptBench
         StartUpToScript();
         BootScripting(false, false);
         lua_State* L = GetLuaState();
-        RegisterScriptFunctionCategory(L, kEmptyCategory);
+        RegisterScriptFunctionCategory(L, kBenchEmptyCategory);
         mSets[3].SetKeyValue(Symbol("speed"), 2.0f);
         for (int i = 0; i < 3; ++i)
         {
@@ -68,19 +61,8 @@ lua_State* BenchState()
 // Runs `body` 1,000 times per iteration inside one compiled chunk (i is the loop counter).
 void RunLoop(benchmark::State& state, const char* body)
 {
-    lua_State* L = BenchState();
     const std::string chunk = std::string("local x = 0 for i = 1, 1000 do ") + body + " end return x";
-    luaL_loadstring(L, chunk.c_str());
-    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    for (auto _ : state)
-    {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-        lua_call(L, 0, 1);
-        benchmark::DoNotOptimize(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-    }
-    luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    state.SetItemsProcessed(state.iterations() * 1000);
+    RunScriptBenchChunk(state, BenchState(), chunk.c_str(), 1000);
 }
 
 void BM_GetFrameNumber_Engine(benchmark::State& state)

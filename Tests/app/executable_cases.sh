@@ -149,7 +149,9 @@ scenes)
   rc=$?
   [ $rc -eq 0 ] || fail "the game quits with 0 once its scenes are in, got $rc"
   expect_boot_trace
+  # Then the agents: both of e2e.scene found, a property read through Hero's sets, a move read back.
   expected=$'EngineOnScenePreOpen e2e.scene\ne2e()\nEngineOnSceneOpenFinished\nEngineOnSceneAddFinished\ne2e value 0'
+  expected+=$'\nAgentFind Hero ANA\nAgentGetProperty true\nAgentGetPos 1 0 0'
   trace=$(cat "$game/e2e.txt" 2>/dev/null)
   [ "$trace" = "$expected" ] || fail "scene trace: got"$'\n'"$trace"
   ;;

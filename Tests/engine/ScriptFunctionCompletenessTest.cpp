@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -27,7 +29,7 @@ std::vector<ListedCategory> ListedCategories()
 // The categories whose functions are not built yet. Each issue that builds a category removes it
 // here (or lists the names of a partly built one below).
 const std::set<int32_t> kPendingCategories = {
-    2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 17, 22, 24, 25, 26, 28, 29, 30, 31, 33,
+    2,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 17, 22, 24, 25, 26, 28, 29, 30, 31, 33,
     34, 35, 36, 37, 38, 39, 41, 42, 43, 44, 45, 47, 48, 49, 50, 51, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
     64,
 };
@@ -35,6 +37,18 @@ const std::set<std::string> kPendingNames = {"CameraSetNavChore"};
 // Partly built categories, by the few names built so far: every other name of such a category is
 // pending. A category moves to kPendingNames once most of it is built.
 const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
+    {3,
+     {"AgentAddOnDestroyCallback", "AgentIsValid", "AgentIsReferenced", "AgentGetScene", "AgentRestore", "AgentInsert",
+      "AgentSetName", "AgentGetName", "AgentExistsInScene", "AgentExists", "AgentFindInScene", "AgentFind",
+      "AgentPreLoad", "AgentDestroy", "AgentDuplicate", "AgentCreate", "AgentTurnTowards", "AgentGetAnglesTo",
+      "AgentRotateToLocal", "AgentRotateToWorld", "AgentWorldToLocal", "AgentLocalToWorld", "AgentDistanceToAgent",
+      "AgentFacePos", "AgentSetWorldPos", "AgentHasNode", "AgentGetWorldPos", "AgentSetWorldRotFromQuat",
+      "AgentSetWorldRot", "AgentGetWorldRotQuat", "AgentGetWorldRot", "AgentGetRightVec", "AgentGetForwardVec",
+      "AgentIncRot", "AgentIncYRot", "AgentSetRotFromQuat", "AgentSetRot", "AgentGetQuat", "AgentGetRot", "AgentSetPos",
+      "AgentGetPos", "AgentIsParentProperty", "AgentImportAgentPropertyKeyValues", "AgentImportPropertyKeyValues",
+      "AgentRemovePropertyKeyValues", "AgentSetSceneProperty", "AgentSetProperty", "AgentHasProperty",
+      "AgentGetProperty", "AgentGetClassProperties", "AgentGetSceneProperties", "AgentGetRuntimeProperties",
+      "AgentGetTransientProperties", "AgentGetProperties"}},
     {46, {"SaveLoadGetRuntimeProperties", "SaveLoadClearRuntimeProperties"}},
     {23,
      {"SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "ScenePreload", "SceneSetSkipRenderResroucesDuringPreload",
@@ -68,13 +82,14 @@ bool IsPending(int32_t category, const std::string& name)
 
 TEST(ScriptFunctionCompleteness, RegisteredIsListMinusPending)
 {
-    std::map<int32_t, const ScriptFunctionCategory*> built;
+    // Several units may contribute one category (each its own part of it): they are held together.
+    std::map<int32_t, std::vector<const ScriptFunctionCategory*>> built;
     int32_t previous = 0;
     for (const ScriptFunctionCategory* category : GetRegisteredScriptFunctionCategories())
     {
-        EXPECT_GT(category->number, previous) << "categories register in increasing number";
+        EXPECT_GE(category->number, previous) << "categories register in increasing number";
         previous = category->number;
-        built[category->number] = category;
+        built[category->number].push_back(category);
     }
     std::set<lua_CFunction> functions;
     for (const ListedCategory& listed : ListedCategories())
@@ -89,17 +104,39 @@ TEST(ScriptFunctionCompleteness, RegisteredIsListMinusPending)
             EXPECT_TRUE(expected.empty()) << "category " << listed.number << " is not pending but not built";
             continue;
         }
-        const ScriptFunctionCategory& category = *it->second;
         EXPECT_EQ(kPendingCategories.count(listed.number), 0u) << "category " << listed.number << " is built and pending";
-        EXPECT_EQ(category.tableName == nullptr, listed.tableName == nullptr);
+        std::map<std::string, size_t> listPosition;
+        for (size_t i = 0; i < listed.names.size(); ++i)
+            listPosition.emplace(listed.names[i], i);
         std::vector<std::string> registered;
-        for (int32_t i = 0; i < category.count; ++i)
+        for (const ScriptFunctionCategory* part : it->second)
         {
-            registered.push_back(category.entries[i].name);
-            EXPECT_NE(category.entries[i].function, nullptr);
-            EXPECT_TRUE(functions.insert(category.entries[i].function).second)
-                << category.entries[i].name << " shares its C function with another name";
+            const ScriptFunctionCategory& category = *part;
+            EXPECT_EQ(category.tableName == nullptr, listed.tableName == nullptr);
+            size_t lastPosition = 0;
+            for (int32_t i = 0; i < category.count; ++i)
+            {
+                const std::string name = category.entries[i].name;
+                registered.push_back(name);
+                EXPECT_NE(category.entries[i].function, nullptr);
+                EXPECT_TRUE(functions.insert(category.entries[i].function).second)
+                    << name << " shares its C function with another name";
+                auto position = listPosition.find(name);
+                if (position == listPosition.end())
+                    continue; // reported below as a name the list does not expect
+                EXPECT_TRUE(i == 0 || position->second > lastPosition)
+                    << name << ": category " << listed.number << " entries are in list order";
+                lastPosition = position->second;
+            }
         }
+        // Parts contributed one after the other hold the names in list order within each part.
+        std::sort(registered.begin(), registered.end(), [&listPosition](const std::string& a, const std::string& b) {
+            const auto pa = listPosition.find(a);
+            const auto pb = listPosition.find(b);
+            const size_t ia = pa == listPosition.end() ? SIZE_MAX : pa->second;
+            const size_t ib = pb == listPosition.end() ? SIZE_MAX : pb->second;
+            return ia != ib ? ia < ib : a < b;
+        });
         EXPECT_EQ(registered, expected) << "category " << listed.number << " (names in list order)";
         built.erase(it);
     }

@@ -69,6 +69,11 @@ function EngineOnSceneAddFinished()
   record("EngineOnSceneAddFinished")
   local hero = SaveLoadGetRuntimeProperties('"Hero:e2e.scene" Runtime Properties')
   record("e2e value", tostring(PropertyGet(hero, "e2e value")))
+  record("AgentFind", AgentGetName(AgentFind("Hero")), AgentGetName(AgentFind("ANA")))
+  record("AgentGetProperty", tostring(AgentGetProperty("Hero", "e2e value") == 0))
+  AgentSetPos("Hero", {x = 1, y = 0, z = 0})
+  local pos = AgentGetPos("Hero")
+  record("AgentGetPos", tostring(pos.x), tostring(pos.y), tostring(pos.z))
   if E2EQuitWhenDone then EngineQuit() end
 end
 SceneOpen("e2e.scene")

@@ -1,8 +1,10 @@
 #include "scene/AgentScriptArguments.h"
 
 #include "scene/Agent.h"
+#include "scene/Scene.h"
 #include "script/LuaArguments.h"
 #include "script/LuaRecords.h"
+#include "script/LuaResourceArguments.h"
 #include "script/ScriptObject.h"
 
 #include "lua.hpp"
@@ -14,4 +16,19 @@ Agent* GetAgentFromLua(lua_State* L, int index)
     if (IsScriptObjectTable(L, index))
         return GetAgentFromScriptObject(L, index);
     return nullptr;
+}
+
+Scene* GetSceneFromLua(lua_State* L, int index)
+{
+    if (IsScriptObjectTable(L, index))
+    {
+        Ptr<ScriptObject> object = GetScriptObjectFromLua(L, index, true);
+        if (object && object->GetType() == GetMetaClassDescription<Agent>())
+            return static_cast<Agent*>(object->GetObject())->GetScene();
+    }
+    Handle<Scene> hScene;
+    GetHandleFromLua(hScene, L, index);
+    if (hScene.GetTypeDescription() != GetMetaClassDescription<Scene>())
+        return nullptr;
+    return hScene.GetObject();
 }
