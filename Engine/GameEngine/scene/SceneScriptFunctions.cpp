@@ -6,6 +6,7 @@
 #include "address/ResourceAddressString.h"
 #include "resources/preload/PreloadPackage.h"
 #include "scene/CameraScriptFunctions.h"
+#include "scene/RulesScriptFunctions.h"
 #include "scene/Scene.h"
 #include "scene/ScenePreload.h"
 #include "script/LuaArguments.h"
@@ -331,11 +332,13 @@ bool ContributeSceneScriptFunctions()
     AddScriptFunctionContribution(kSceneScriptFunctions);
     ContributeSaveLoadScriptFunctions();
     ContributeCameraScriptFunctions();
+    ContributeRulesScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveRulesScriptFunctions();
     RemoveCameraScriptFunctions();
     RemoveSaveLoadScriptFunctions();
     RemoveScriptFunctionContribution(kSceneScriptFunctions);
