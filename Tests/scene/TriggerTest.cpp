@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
-#include "address/ResourceAddress.h"
 #include "properties/ModulePropertyFiles.h"
-#include "resources/ObjCacheMgr.h"
+#include "resources/HandleObjectInfo.h"
 #include "scene/AgentScriptArguments.h"
 #include "scene/Node.h"
 #include "scene/Selectable.h"
@@ -115,6 +114,11 @@ protected:
         Agent* agent = scenetest::SceneHolder::AddAgent(scene, name, classSet);
         if (!agent)
             return nullptr;
+        // The runtime set outlives the agent: what an earlier test wrote there goes, so that the
+        // class defaults apply.
+        for (const char* key : {"Extents Min", "Extents Max", "Game Selectable", "Trigger Entered Callback",
+                                "Trigger Exited Callback", "Trigger Target Name", "Trigger Enabled"})
+            agent->GetRuntimeProps()->RemoveKey(Symbol(key));
         agent->GetNode()->SetWorldPosition(position);
         Selectable* selectable = new Selectable();
         selectable->AttachToAgent(agent);
@@ -388,18 +392,18 @@ TEST_F(TriggerTest, KeysBindTheFieldsAndCopiesKeepOnlySettings)
 
 TEST_F(TriggerTest, ModuleSetupGivesTriggerAgentsATriggerWithTheModuleDefaults)
 {
-    // The module files as the game data would give them: loaded sets under their names, the
+    // The module files as the game data would give them: sets in memory under their names, the
     // trigger's under the selectable's.
-    for (ModuleId id : {ModuleId::Selectable, ModuleId::Trigger})
-    {
-        const ResourceAddress address(Symbol(GetModulePropertyFileRow(id).mpFileName), ResourceAddress::eScheme_Locator);
-        if (!ObjCacheMgr::Get()->IsCached(address))
-            ObjCacheMgr::Get()->AddObject(address, GetMetaClassDescription<PropertySet>()->New(),
-                                          GetMetaClassDescription<PropertySet>());
-    }
     ASSERT_TRUE(LoadModulePropertySets());
     Handle<PropertySet>& selectableModule = GetModulePropertyHandle(ModuleId::Selectable);
     Handle<PropertySet>& triggerModule = GetModulePropertyHandle(ModuleId::Trigger);
+    for (Handle<PropertySet>* module : {&selectableModule, &triggerModule})
+    {
+        HandleObjectInfo* record = module->GetHandleObjectInfo();
+        ASSERT_NE(record, nullptr);
+        if (!record->GetObject())
+            record->SetObject(GetMetaClassDescription<PropertySet>()->New());
+    }
     ASSERT_TRUE(selectableModule.GetObject() && triggerModule.GetObject());
     WriteSelectableModuleDefaults(*selectableModule.GetObject());
     triggerModule.GetObject()->AddParent(selectableModule, false, false, false, false);
@@ -428,4 +432,5 @@ TEST_F(TriggerTest, ModuleSetupGivesTriggerAgentsATriggerWithTheModuleDefaults)
     EXPECT_EQ(box->mBoundingBox.mMin, Vector3(-0.5f, 0.0f, -0.5f));
     EXPECT_EQ(box->mBoundingBox.mMax, Vector3(0.5f, 0.25f, 0.5f));
     EXPECT_EQ(TriggerOf(plain), nullptr);
+    ReleaseModulePropertySets();
 }

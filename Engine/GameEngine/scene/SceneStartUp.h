@@ -6,6 +6,7 @@
 // selectable module's and the trigger module's.
 
 #include "scene/Camera.h"
+#include "scene/PathSegment.h"
 #include "scene/SceneHandleTypes.h"
 #include "scene/SceneInstData.h"
 #include "scene/SceneScriptFunctions.h"
@@ -28,6 +29,7 @@ inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"selectable module", nullptr, &InstallSelectableModule, &RemoveSelectableModule},
         EngineStartUpRow{"trigger module", nullptr, &InstallTriggerModule, &RemoveTriggerModule},
         EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
+        EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToScene()
