@@ -8,12 +8,14 @@
 
 #include "SceneTestSupport.h"
 #include "properties/ModulePropertyFiles.h"
+#include "properties/PropertyFileIO.h"
 #include "resources/HandleObjectInfo.h"
 #include "scene/AgentScriptArguments.h"
 #include "scene/Node.h"
 #include "scene/Selectable.h"
 #include "scene/Trigger.h"
 #include "script/ScriptManager.h"
+#include "support/TestFolderLocation.h"
 
 #include "lua.hpp"
 
@@ -433,4 +435,27 @@ TEST_F(TriggerTest, ModuleSetupGivesTriggerAgentsATriggerWithTheModuleDefaults)
     EXPECT_EQ(box->mBoundingBox.mMax, Vector3(0.5f, 0.25f, 0.5f));
     EXPECT_EQ(TriggerOf(plain), nullptr);
     ReleaseModulePropertySets();
+}
+
+TEST(TriggerModuleFile, RegisteringWritesTheDefaultsUnderTheSelectableModule)
+{
+    TempFolder temp("trigger_module");
+    Ptr<ResourceConcreteLocation> folder(new TestFolderLocation(temp.mPath));
+    const String fileName(GetModulePropertyFileRow(ModuleId::Trigger).mpFileName);
+    EXPECT_STREQ(fileName.c_str(), "module_trigger.prop");
+    ASSERT_TRUE(RegisterTriggerModule(folder));
+
+    PropertySet written;
+    ASSERT_TRUE(ReadPrefsFile(folder, fileName, written));
+    PropertySet expected;
+    WriteTriggerModuleDefaults(expected);
+    EXPECT_EQ(written.GetNumKeys(false), 8);
+    EXPECT_TRUE(written.HasAllKeysOf(expected));
+    ASSERT_NE(written.GetKeyValue<bool>(Symbol("Game Selectable")), nullptr);
+    EXPECT_FALSE(*written.GetKeyValue<bool>(Symbol("Game Selectable")));
+    ASSERT_NE(written.GetKeyValue<Vector3>(Symbol("Extents Max")), nullptr);
+    EXPECT_EQ(*written.GetKeyValue<Vector3>(Symbol("Extents Max")), Vector3(0.5f, 0.25f, 0.5f));
+    ASSERT_EQ(written.GetParentList().size(), 1u);
+    EXPECT_EQ(written.GetParentList().front().mhParent.GetObjectName(), Symbol("module_selectable.prop"));
+    EXPECT_FALSE(RegisterTriggerModule(Ptr<ResourceConcreteLocation>()));
 }

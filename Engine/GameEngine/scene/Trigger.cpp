@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <new>
 
+#include "address/ResourceAddress.h"
 #include "core/math/Color.h"
 #include "core/math/Vector3.h"
 #include "core/object/FunctionBase.h"
@@ -143,7 +144,10 @@ void WriteTriggerModuleDefaults(PropertySet& props)
 bool RegisterTriggerModule(const Ptr<ResourceConcreteLocation>& location)
 {
     PropertySet module;
-    module.AddParent(GetModulePropertyHandle(ModuleId::Selectable), false, false, false, false);
+    Handle<PropertySet> selectableModule;
+    selectableModule.SetObject(ResourceAddress(GetModulePropertyFileRow(ModuleId::Selectable).mpFileName),
+                               GetMetaClassDescription<PropertySet>());
+    module.AddParent(selectableModule, false, false, false, false);
     WriteTriggerModuleDefaults(module);
     return WritePropertySetToLocation(location, String(GetModulePropertyFileRow(ModuleId::Trigger).mpFileName), module);
 }
