@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
+#include "address/ResourceAddress.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
 #include "resources/HandleObjectInfo.h"
@@ -443,6 +444,13 @@ TEST(TriggerModuleFile, RegisteringWritesTheDefaultsUnderTheSelectableModule)
     Ptr<ResourceConcreteLocation> folder(new TestFolderLocation(temp.mPath));
     const String fileName(GetModulePropertyFileRow(ModuleId::Trigger).mpFileName);
     EXPECT_STREQ(fileName.c_str(), "module_trigger.prop");
+    // The selectable module's set is had first, as when the module files are written in order.
+    Handle<PropertySet> selectableModule;
+    selectableModule.SetObject(ResourceAddress(GetModulePropertyFileRow(ModuleId::Selectable).mpFileName),
+                               GetMetaClassDescription<PropertySet>());
+    ASSERT_NE(selectableModule.GetHandleObjectInfo(), nullptr);
+    if (!selectableModule.GetHandleObjectInfo()->GetObject())
+        selectableModule.GetHandleObjectInfo()->SetObject(GetMetaClassDescription<PropertySet>()->New());
     ASSERT_TRUE(RegisterTriggerModule(folder));
 
     PropertySet written;
