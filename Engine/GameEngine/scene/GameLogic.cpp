@@ -47,7 +47,8 @@ void GameLogic::Shutdown()
 void GameLogic::Set(const Handle<PropertySet>& hDefaults)
 {
     PropertySet* current = State().mhProps.GetObject();
-    if (current && hDefaults.GetHandleObjectInfo() && current->IsMyParent(hDefaults, true))
+    HandleObjectInfo* record = hDefaults.GetHandleObjectInfo();
+    if (current && record && (record == State().mhProps.GetHandleObjectInfo() || current->IsMyParent(hDefaults, true)))
         return;
     Clear();
     current = State().mhProps.GetObject();
@@ -72,7 +73,7 @@ void GameLogic::Clear()
     if (!State().mAgentName.empty())
         EngineLog(0, nullptr, "GameLogicClear: clearing the property set of agent %s\n", State().mAgentName.c_str());
     current->ClearParents(0);
-    current->ClearKeys(false);
+    current->ClearKeys(true);
 }
 
 void GameLogic::SetChangedCallback(const String&) {}

@@ -18,12 +18,12 @@ namespace GameLogic
 // Creates the in-memory set and gives it the default logic file as its parent.
 bool Initialize();
 void Shutdown();
-// Keeps the set when the file is already among its parents; otherwise clears it and, when both
-// load, makes the file its parent.
+// Keeps the set when the file is the set itself or already among its parents; otherwise clears it
+// and, when both load, makes the file its parent.
 void Set(const Handle<PropertySet>& hDefaults);
 // The agent's property set becomes the logic set (a null agent changes nothing).
 void SetAgent(Agent* pAgent);
-// Removes every parent, then every key, of the current set.
+// Removes every parent, then every key with its key callbacks, of the current set.
 void Clear();
 // No change callback exists: kept for the script function that names one.
 void SetChangedCallback(const String& functionName);

@@ -7,3 +7,5 @@
 CONTAINER(DCArray<LogicGroup>)
 SORTED_CONTAINER(Map<String, LogicGroup::LogicItem, std::less<String>>)
 SORTED_CONTAINER(Map<String, Rule*, std::less<String>>)
+CONTAINER(DCArray<Handle<Rules>>)
+CONTAINER(List<Handle<Rules>>)

@@ -170,4 +170,6 @@ void RegisterLogicTypes()
     GetMetaClassDescription<LogicGroup>();
     GetMetaClassDescription<Rule>();
     GetMetaClassDescription<Rules>();
+    GetMetaClassDescription<Handle<Rule>>();
+    GetMetaClassDescription<Handle<Rules>>();
 }

@@ -13,7 +13,7 @@ struct SceneOpenHooks
     // Before an open, and when every scene is removed, in this order.
     void (*deleteActingPaletteStatus)() = nullptr; // waiting for its owner: acting
     void (*stopDialogs)() = nullptr;               // waiting for its owner: dialogs
-    void (*clearSelectableEntries)() = nullptr;    // waiting for its owner: selectables
+    void (*clearSelectableEntries)() = nullptr;    // the trigger module: every inside set emptied
     void (*stopPhysicsMoves)() = nullptr;          // waiting for its owner: physics
     // After an open has run its scripts: drops the subtitles still waiting to be shown.
     void (*clearPendingSubtitles)() = nullptr; // waiting for its owner: subtitles

@@ -8,6 +8,7 @@
 #include "scene/AgentScriptArguments.h"
 #include "scene/AgentScriptFunctions.h"
 #include "scene/CameraScriptFunctions.h"
+#include "scene/RulesScriptFunctions.h"
 #include "scene/Scene.h"
 #include "scene/ScenePreload.h"
 #include "script/LuaArguments.h"
@@ -318,11 +319,13 @@ bool ContributeSceneScriptFunctions()
     ContributeAgentLifecycleScriptFunctions();
     ContributeAgentTransformScriptFunctions();
     ContributeAgentPropertyScriptFunctions();
+    ContributeRulesScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveRulesScriptFunctions();
     RemoveAgentPropertyScriptFunctions();
     RemoveAgentTransformScriptFunctions();
     RemoveAgentLifecycleScriptFunctions();

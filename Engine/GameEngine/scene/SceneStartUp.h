@@ -2,10 +2,11 @@
 
 // The scene layer's rows of the start-up table, after the sound layer's: the scene type
 // descriptions, the script host's agent and scene slots, the scene module's key bindings, the scene
-// handle types and containers, the scene script functions, the camera module's set-up and the
-// selectable module's.
+// handle types and containers, the scene script functions, the camera module's set-up, the
+// selectable module's and the trigger module's.
 
 #include "scene/Camera.h"
+#include "scene/PathSegment.h"
 #include "scene/SceneHandleTypes.h"
 #include "scene/SceneInstData.h"
 #include "scene/SceneScriptFunctions.h"
@@ -13,6 +14,7 @@
 #include "scene/SceneTypes.h"
 #include "scene/Rules.h"
 #include "scene/Selectable.h"
+#include "scene/Trigger.h"
 #include "sound/SoundStartUp.h"
 
 inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
@@ -25,7 +27,9 @@ inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(
                          &RemoveSceneScriptFunctions},
         EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},
         EngineStartUpRow{"selectable module", nullptr, &InstallSelectableModule, &RemoveSelectableModule},
+        EngineStartUpRow{"trigger module", nullptr, &InstallTriggerModule, &RemoveTriggerModule},
         EngineStartUpRow{"logic groups and rules", &RegisterLogicTypes, nullptr, nullptr},
+        EngineStartUpRow{"path segments", &RegisterPathSegmentTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToScene()

@@ -15,6 +15,7 @@
 #include "resources/MemoryReclaim.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/Scene.h"
+#include "scene/Trigger.h"
 #include "script/ScriptManager.h"
 #include "streams/DiskCache.h"
 
@@ -34,6 +35,12 @@ bool PositiveDelta()
 bool UpdateScenes()
 {
     Scene::UpdateAll(FrameTimer::GetFrameDelta());
+    return true;
+}
+
+bool UpdateTriggers()
+{
+    Trigger::UpdateAll();
     return true;
 }
 
@@ -152,7 +159,7 @@ const EngineStep kFrameSteps[] = {
     {"7.19", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
     {"7.20", "NavCam::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
     {"7.21", "Mover::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},
-    {"7.22", "Trigger::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
+    {"7.22", "Trigger::UpdateAll", "scene", &UpdateTriggers, &PositiveDelta},
     {"7.23", "Periodic::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
     {"7.24", "WalkAnimator::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},
     {"7.25", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
