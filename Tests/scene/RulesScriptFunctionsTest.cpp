@@ -258,7 +258,9 @@ TEST_F(RulesScriptFunctionsTest, UnusableArgumentsGiveTheNeutralResult)
                                       "tostring(t[1]) or '')";
             EXPECT_EQ(Run(chunk), c.result);
             if (std::string(c.function) != "GameLogicClear" && std::string(c.function) != "GameLogicSet")
+            {
                 EXPECT_EQ(Count(), 4);
+            }
             EXPECT_EQ(mhRules->mFlags.mFlags, Rules::eFlag_Inactive);
         }
     }
