@@ -28,7 +28,7 @@ std::vector<ListedCategory> ListedCategories()
 // here (or lists the names of a partly built one below).
 const std::set<int32_t> kPendingCategories = {
     2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 17, 22, 24, 25, 26, 28, 29, 30, 31, 33,
-    34, 35, 36, 37, 38, 39, 41, 42, 43, 44, 45, 47, 48, 49, 50, 51, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
+    34, 35, 36, 37, 38, 39, 41, 43, 44, 45, 47, 48, 49, 50, 51, 53, 54, 56, 57, 58, 59, 60, 61, 62, 63,
     64,
 };
 const std::set<std::string> kPendingNames = {"CameraSetNavChore"};
