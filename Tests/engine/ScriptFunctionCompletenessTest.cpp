@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -27,7 +28,7 @@ std::vector<ListedCategory> ListedCategories()
 // The categories whose functions are not built yet. Each issue that builds a category removes it
 // here (or lists the names of a partly built one below).
 const std::set<int32_t> kPendingCategories = {
-    2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 17, 22, 24, 25, 26, 28, 29, 30, 31, 33,
+    2,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 17, 22, 24, 25, 26, 28, 29, 30, 31, 33,
     34, 35, 36, 37, 38, 39, 41, 43, 44, 45, 47, 48, 49, 50, 51, 53, 54, 56, 57, 58, 59, 60, 61, 62, 63,
     64,
 };
@@ -35,6 +36,9 @@ const std::set<std::string> kPendingNames = {"CameraSetNavChore"};
 // Partly built categories, by the few names built so far: every other name of such a category is
 // pending. A category moves to kPendingNames once most of it is built.
 const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
+    {3,
+     {"AgentGetAttachments", "AgentGetChildren", "AgentGetChild", "AgentHasChild", "AgentGetParentNode",
+      "AgentGetParent", "AgentIsAncestor", "AgentDetach", "AgentAttachToNode", "AgentAttach"}},
     {46, {"SaveLoadGetRuntimeProperties", "SaveLoadClearRuntimeProperties"}},
     {23,
      {"SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "ScenePreload", "SceneSetSkipRenderResroucesDuringPreload",
@@ -68,13 +72,14 @@ bool IsPending(int32_t category, const std::string& name)
 
 TEST(ScriptFunctionCompleteness, RegisteredIsListMinusPending)
 {
-    std::map<int32_t, const ScriptFunctionCategory*> built;
+    // Several units may contribute parts of one category (the agents category is built in pieces).
+    std::map<int32_t, std::vector<const ScriptFunctionCategory*>> built;
     int32_t previous = 0;
     for (const ScriptFunctionCategory* category : GetRegisteredScriptFunctionCategories())
     {
-        EXPECT_GT(category->number, previous) << "categories register in increasing number";
+        EXPECT_GE(category->number, previous) << "categories register in increasing number";
         previous = category->number;
-        built[category->number] = category;
+        built[category->number].push_back(category);
     }
     std::set<lua_CFunction> functions;
     for (const ListedCategory& listed : ListedCategories())
@@ -89,17 +94,29 @@ TEST(ScriptFunctionCompleteness, RegisteredIsListMinusPending)
             EXPECT_TRUE(expected.empty()) << "category " << listed.number << " is not pending but not built";
             continue;
         }
-        const ScriptFunctionCategory& category = *it->second;
         EXPECT_EQ(kPendingCategories.count(listed.number), 0u) << "category " << listed.number << " is built and pending";
-        EXPECT_EQ(category.tableName == nullptr, listed.tableName == nullptr);
+        auto listPosition = [&listed](const std::string& name)
+        { return std::find(listed.names.begin(), listed.names.end(), name) - listed.names.begin(); };
         std::vector<std::string> registered;
-        for (int32_t i = 0; i < category.count; ++i)
+        for (const ScriptFunctionCategory* part : it->second)
         {
-            registered.push_back(category.entries[i].name);
-            EXPECT_NE(category.entries[i].function, nullptr);
-            EXPECT_TRUE(functions.insert(category.entries[i].function).second)
-                << category.entries[i].name << " shares its C function with another name";
+            EXPECT_EQ(part->tableName == nullptr, listed.tableName == nullptr);
+            std::vector<std::string> partNames;
+            for (int32_t i = 0; i < part->count; ++i)
+            {
+                partNames.push_back(part->entries[i].name);
+                EXPECT_NE(part->entries[i].function, nullptr);
+                EXPECT_TRUE(functions.insert(part->entries[i].function).second)
+                    << part->entries[i].name << " shares its C function with another name";
+            }
+            EXPECT_TRUE(std::is_sorted(partNames.begin(), partNames.end(),
+                                       [&](const std::string& a, const std::string& b)
+                                       { return listPosition(a) < listPosition(b); }))
+                << "category " << listed.number << " (a unit's names in list order)";
+            registered.insert(registered.end(), partNames.begin(), partNames.end());
         }
+        std::stable_sort(registered.begin(), registered.end(),
+                         [&](const std::string& a, const std::string& b) { return listPosition(a) < listPosition(b); });
         EXPECT_EQ(registered, expected) << "category " << listed.number << " (names in list order)";
         built.erase(it);
     }

@@ -5,6 +5,7 @@
 
 #include "address/ResourceAddressString.h"
 #include "resources/preload/PreloadPackage.h"
+#include "scene/AgentHierarchyScriptFunctions.h"
 #include "scene/CameraScriptFunctions.h"
 #include "scene/Scene.h"
 #include "scene/ScenePreload.h"
@@ -331,11 +332,13 @@ bool ContributeSceneScriptFunctions()
     AddScriptFunctionContribution(kSceneScriptFunctions);
     ContributeSaveLoadScriptFunctions();
     ContributeCameraScriptFunctions();
+    ContributeAgentHierarchyScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveAgentHierarchyScriptFunctions();
     RemoveCameraScriptFunctions();
     RemoveSaveLoadScriptFunctions();
     RemoveScriptFunctionContribution(kSceneScriptFunctions);
