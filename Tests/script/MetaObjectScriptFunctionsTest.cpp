@@ -9,10 +9,14 @@
 #include "core/math/Vector3.h"
 #include "meta/ContainerInstantiations.h"
 #include "meta/MetaDescriptionTables.h"
+#include "meta/MetaOperations.h"
 #include "properties/PropertySet.h"
+#include "resources/Handle.h"
+#include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "script/LuaArguments.h"
 #include "script/ScriptObject.h"
+#include "streams/MetaStream.h"
 
 #include <cstddef>
 #include <string>
@@ -194,6 +198,33 @@ TEST_F(MetaObjectScriptFunctionsTest, AResourceStandsForItsObject)
     EXPECT_EQ(set->mPropVersion, 9);
     // The record's own members are not the object's.
     EXPECT_EQ(Run("return MetaDescribedObjectGetMember(held, 'mObjectName')"), "nil");
+}
+
+TEST_F(MetaObjectScriptFunctionsTest, AResourceNotLoadedIsLoadedForItsMember)
+{
+    {
+        Ptr<DataStream> file = mLocation.Create(String("unloaded_members.prop"), 2);
+        ASSERT_TRUE(file);
+        PropertySet set;
+        MetaStream writer;
+        ASSERT_TRUE(writer.Attach(file, eMetaStreamMode_Write, MetaStreamParams()));
+        ASSERT_EQ(MetaSerializeObject(&writer, &set, GetMetaClassDescription<PropertySet>()), eMetaOp_Succeed);
+        ASSERT_NE(writer.Close(), 0u);
+    }
+    Handle<PropertySet> handle = Handle<PropertySet>::HandleFromName(Symbol("unloaded_members.prop"));
+    HandleObjectInfo* record = handle.GetHandleObjectInfo();
+    ASSERT_NE(record, nullptr);
+    ASSERT_FALSE(record->IsLoaded());
+    Ptr<ScriptObject> object = GetHandleScriptObject(record);
+    ASSERT_TRUE(object);
+    object->PushToLua(L(), true);
+    lua_setglobal(L(), "unloaded");
+    const std::string member = Run("return MetaDescribedObjectGetMember(unloaded, 'mPropVersion')");
+    ASSERT_TRUE(record->IsLoaded());
+    auto* loaded = static_cast<PropertySet*>(record->GetObject());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(member, std::to_string(loaded->mPropVersion));
+    DeleteScriptObject(object.Get());
 }
 
 TEST_F(MetaObjectScriptFunctionsTest, UnusableArgumentsGiveTheNeutralResults)
