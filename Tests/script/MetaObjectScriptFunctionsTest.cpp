@@ -103,7 +103,8 @@ protected:
     }
     void TearDown() override
     {
-        DeleteScriptObject(FindScriptObject(&mSample).Get());
+        ScriptObject* object = FindScriptObject(&mSample).Get();
+        DeleteScriptObject(object);
         ScriptStateTest::TearDown();
         if (ObjCacheMgr* cache = ObjCacheMgr::Get())
             cache->FlushCache();
@@ -181,7 +182,9 @@ TEST_F(MetaObjectScriptFunctionsTest, WritesReplaceConvertibleMembersOnly)
     EXPECT_EQ(mSample.position.x, 4.0f);
     EXPECT_EQ(mSample.list.GetSize(), 1);
     EXPECT_EQ(mSample.baseValue, 11);
-    DeleteScriptObject(otherObject.Get());
+    ScriptObject* otherRaw = otherObject.Get();
+    otherObject = nullptr; // no count left to drop once it is deleted
+    DeleteScriptObject(otherRaw);
 }
 
 TEST_F(MetaObjectScriptFunctionsTest, AResourceStandsForItsObject)
@@ -224,7 +227,9 @@ TEST_F(MetaObjectScriptFunctionsTest, AResourceNotLoadedIsLoadedForItsMember)
     auto* loaded = static_cast<PropertySet*>(record->GetObject());
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(member, std::to_string(loaded->mPropVersion));
-    DeleteScriptObject(object.Get());
+    ScriptObject* raw = object.Get();
+    object = nullptr; // no count left to drop once it is deleted
+    DeleteScriptObject(raw);
 }
 
 TEST_F(MetaObjectScriptFunctionsTest, UnusableArgumentsGiveTheNeutralResults)
