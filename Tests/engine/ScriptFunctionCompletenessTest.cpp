@@ -72,7 +72,7 @@ bool IsPending(int32_t category, const std::string& name)
 
 TEST(ScriptFunctionCompleteness, RegisteredIsListMinusPending)
 {
-    // Several units may contribute parts of one category (the agents category is built in pieces).
+    // Several units may contribute parts of one category (the agents category, for one).
     std::map<int32_t, std::vector<const ScriptFunctionCategory*>> built;
     int32_t previous = 0;
     for (const ScriptFunctionCategory* category : GetRegisteredScriptFunctionCategories())
