@@ -30,7 +30,7 @@ std::vector<ListedCategory> ListedCategories()
 // here (or lists the names of a partly built one below).
 const std::set<int32_t> kPendingCategories = {
     2,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 17, 22, 24, 25, 26, 28, 29, 30, 31, 33,
-    36, 37, 38, 39, 41, 42, 43, 44, 45, 47, 48, 49, 50, 51, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
+    36, 37, 38, 39, 41, 43, 44, 45, 47, 48, 49, 50, 51, 53, 54, 56, 57, 58, 59, 60, 61, 62, 63,
     64,
 };
 const std::set<std::string> kPendingNames = {"CameraSetNavChore"};
@@ -48,7 +48,9 @@ const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
       "AgentGetPos", "AgentIsParentProperty", "AgentImportAgentPropertyKeyValues", "AgentImportPropertyKeyValues",
       "AgentRemovePropertyKeyValues", "AgentSetSceneProperty", "AgentSetProperty", "AgentHasProperty",
       "AgentGetProperty", "AgentGetClassProperties", "AgentGetSceneProperties", "AgentGetRuntimeProperties",
-      "AgentGetTransientProperties", "AgentGetProperties"}},
+      "AgentGetTransientProperties", "AgentGetProperties",
+      "AgentGetAttachments", "AgentGetChildren", "AgentGetChild", "AgentHasChild", "AgentGetParentNode",
+      "AgentGetParent", "AgentIsAncestor", "AgentDetach", "AgentAttachToNode", "AgentAttach"}},
     {46, {"SaveLoadGetRuntimeProperties", "SaveLoadClearRuntimeProperties"}},
     {23,
      {"SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "ScenePreload", "SceneSetSkipRenderResroucesDuringPreload",

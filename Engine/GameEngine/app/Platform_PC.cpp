@@ -6,6 +6,8 @@
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformData.h"
 #include "app/platform/PlatformSettings.h"
+#include "app/platform/StoreClients.h"
+#include "containers/DCArray.h"
 #include "core/diag/Diagnostics.h"
 #include "core/thread/PlatformProcessorInfo.h"
 #include "os/FolderPath.h"
@@ -153,9 +155,28 @@ Platform_PC::Platform_PC()
 
 Platform_PC::~Platform_PC()
 {
-    // The store clients would shut down here unless a restart is pending; this machine has none.
+    // The store clients stay connected through a restart of the engine.
+    if (!Platform::IsEngineResetRequested())
+    {
+        ShutdownSteamClient();
+        ShutdownGalaxyClient();
+    }
     mUserDataFolder.clear();
     mpUserLocation = nullptr;
+}
+
+void Platform_PC::GetAchievements(lua_State* L, const DCArray<String>* pNames)
+{
+    if (pNames != nullptr)
+        for (int32_t i = 0; i < pNames->GetSize(); ++i)
+        {
+            SteamRegisterAchievement((*pNames)[i]);
+            GogRegisterAchievement((*pNames)[i]);
+        }
+    if (IsSteamClientActive())
+        SteamPushAchievementTable(L);
+    else
+        GogPushAchievementTable(L);
 }
 
 void Platform_PC::GetDeviceInfo(PlatformDeviceInfo& info)

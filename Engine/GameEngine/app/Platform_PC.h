@@ -4,7 +4,8 @@
 // and the operations that need resource locations and property sets. What a Windows machine would
 // reveal of itself (its name, serial numbers, the network) it reports only as configured
 // (app/platform/PlatformSettings.h). No store client exists on this machine, so the store
-// operations report no client: nothing unlocked, no statistics, no user id.
+// operations report no client: nothing unlocked, no statistics, no user id, an empty achievement
+// table.
 
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
@@ -12,6 +13,9 @@
 
 class PropertySet;
 class ResourceConcreteLocation;
+struct lua_State;
+template <class T>
+class DCArray;
 template <class T>
 class Handle;
 
@@ -52,6 +56,10 @@ public:
     void GetUserDataFolder(String& folder, const String& profile) override;
 
     // The operations on higher layers' types.
+    // Registers each name (in order) with the Steam achievement cache and then with the GOG Galaxy
+    // one, then pushes onto L the achievement table of Steam when its client is active, else of GOG
+    // Galaxy (name to {id, achieved}; empty while a client has no statistics). Names may be null.
+    void GetAchievements(lua_State* L, const DCArray<String>* pNames);
     ResourceConcreteLocation* GetPatchLocation() { return nullptr; }
     // The directory location of the user data folder, registered under name (an existing location
     // of that name is reused); the platform keeps it as its user location.

@@ -120,7 +120,8 @@ void Agent::CallLuaSetup()
         refs.push_back(scripts.agentSetupCallbacks[i]);
     for (int32_t ref : refs)
     {
-        if (ref == -1)
+        // Entries of files without a set-up function, and nil registrations, hold no function.
+        if (ref < 0)
             continue;
         const int top = lua_gettop(L);
         lua_rawgeti(L, LUA_REGISTRYINDEX, ref);

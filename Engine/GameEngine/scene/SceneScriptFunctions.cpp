@@ -7,6 +7,7 @@
 #include "resources/preload/PreloadPackage.h"
 #include "scene/AgentScriptArguments.h"
 #include "scene/AgentScriptFunctions.h"
+#include "scene/AgentHierarchyScriptFunctions.h"
 #include "scene/CameraScriptFunctions.h"
 #include "scene/RulesScriptFunctions.h"
 #include "scene/Scene.h"
@@ -320,11 +321,13 @@ bool ContributeSceneScriptFunctions()
     ContributeAgentTransformScriptFunctions();
     ContributeAgentPropertyScriptFunctions();
     ContributeRulesScriptFunctions();
+    ContributeAgentHierarchyScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveAgentHierarchyScriptFunctions();
     RemoveRulesScriptFunctions();
     RemoveAgentPropertyScriptFunctions();
     RemoveAgentTransformScriptFunctions();

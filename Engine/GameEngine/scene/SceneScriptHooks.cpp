@@ -5,8 +5,6 @@
 #include "script/ScriptHostHooks.h"
 #include "script/ScriptObject.h"
 
-namespace
-{
 bool PushAgentScriptObject(lua_State* L, Agent* agent)
 {
     Ptr<ScriptObject> object = agent ? agent->GetScriptObject() : nullptr;
@@ -15,6 +13,9 @@ bool PushAgentScriptObject(lua_State* L, Agent* agent)
     object->PushToLua(L);
     return true;
 }
+
+namespace
+{
 
 String AgentNameOf(Agent* agent)
 {

@@ -5,3 +5,9 @@
 // it starts and empties them when it stops.
 bool InstallSceneScriptHooks();
 void RemoveSceneScriptHooks();
+
+struct lua_State;
+class Agent;
+
+// Pushes the agent's script object; false (nothing pushed) without an agent or when none can be made.
+bool PushAgentScriptObject(lua_State* L, Agent* agent);

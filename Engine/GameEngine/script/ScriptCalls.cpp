@@ -64,8 +64,7 @@ bool ScriptManager::RunScriptFile(const char* name)
     {
         lua_getglobal(L, "OnSetupAgent");
         const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-        DCArray<int32_t>& callbacks = state.agentSetupCallbacks;
-        callbacks.Push(ref == LUA_REFNIL ? LUA_NOREF : ref);
+        AddAgentSetupCallback(ref == LUA_REFNIL ? LUA_NOREF : ref);
         state.currentScriptName = name;
         ok = true;
     }

@@ -23,6 +23,8 @@ const ScriptFunctionCategory* const kBuiltCategories[] = {
     &kThreadScriptFunctions,
     &kContainerScriptFunctions,
     &kMathScriptFunctions,
+    &kEngineCallbackScriptFunctions,
+    &kMetaObjectScriptFunctions,
 };
 
 // The categories contributed by upper layers, in the order they were added. Main thread only, like

@@ -13,3 +13,5 @@ extern const ScriptFunctionCategory kResourceLocationScriptFunctions; // 21: res
 extern const ScriptFunctionCategory kThreadScriptFunctions;    // 27: script threads
 extern const ScriptFunctionCategory kContainerScriptFunctions; // 32: engine containers
 extern const ScriptFunctionCategory kMathScriptFunctions;      // 40: vector and quaternion maths
+extern const ScriptFunctionCategory kEngineCallbackScriptFunctions; // 42: engine callbacks
+extern const ScriptFunctionCategory kMetaObjectScriptFunctions;     // 55: meta-described objects

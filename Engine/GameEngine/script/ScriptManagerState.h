@@ -41,6 +41,16 @@ struct ScriptManagerState
 
 ScriptManagerState& GetScriptManagerState();
 
+// The main thread of the state a coroutine belongs to (the state itself for a main thread).
+lua_State* MainThreadOf(lua_State* L);
+// True when L is the state the host booted, or one of its coroutines.
+bool IsBootedScriptState(lua_State* L);
+
+// Appends a registry reference (negative: no function) to the agent set-up callbacks. The list only
+// grows while the state lives, so a list past 64 entries is reported as a likely leak (each time it
+// doubles from there) and kept.
+void AddAgentSetupCallback(int32_t ref);
+
 // The shared random generator of math.random and the random script functions.
 RandomGenerator& GetScriptRandomGenerator();
 

@@ -80,14 +80,6 @@ CountedList& CollectableList()
     return sList;
 }
 
-lua_State* MainThreadOf(lua_State* L)
-{
-    lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
-    lua_State* main = lua_tothread(L, -1);
-    lua_pop(L, 1);
-    return main;
-}
-
 // The weak object table exists only in the state the script host booted, from the registry
 // references made at boot until they are released at shutdown (finalisers run by lua_close find
 // none).

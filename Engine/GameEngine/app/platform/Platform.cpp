@@ -47,7 +47,7 @@ void Destroy()
 
 void ReleaseResources()
 {
-    // The reset texture would be released here; it is not held until textures are described.
+    GetPlatformData().resetTexture.Clear();
     if (gPlatform != nullptr)
         gPlatform->ReleaseUserLocation();
 }

@@ -17,6 +17,17 @@ void TakeValue(PropertySet& set, const String& key, T& target)
         target = *value;
 }
 
+// A texture handle value, recognised by the name of its type: the platform data needs no texture
+// description of its own, and a value of any other type is not taken.
+void TakeTextureHandle(PropertySet& set, const Symbol& key, Handle<QXTexture>& target)
+{
+    const MetaClassDescription* type = set.GetKeyMetaClassDescription(key);
+    if (type == nullptr || type->GetNameSymbol() != Symbol("Handle<QXTexture>"))
+        return;
+    if (const auto* value = static_cast<const HandleBase*>(set.GetKeyValuePtr(key, true)))
+        static_cast<HandleBase&>(target) = *value;
+}
+
 // The language index the per-language accessors use: the current system language when its title
 // is set.
 int32_t SaveGameTextIndex()
@@ -72,6 +83,7 @@ void PlatformData::ReadFrom(PropertySet& set)
     TakeValue(set, String("Save Game Icon"), saveGameIcon);
     TakeValue(set, String("Save Game Size"), saveGameSize);
     TakeValue(set, String("Require Sign In"), requireSignIn);
+    TakeTextureHandle(set, Symbol("Reset Texture"), resetTexture);
 }
 
 namespace Platform {
@@ -126,6 +138,11 @@ int32_t GetSaveGameSize()
 bool GetRequireSignIn()
 {
     return gPlatformData.requireSignIn;
+}
+
+const Handle<QXTexture>& GetResetTexture()
+{
+    return gPlatformData.resetTexture;
 }
 
 } // namespace Platform

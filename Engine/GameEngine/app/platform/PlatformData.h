@@ -5,6 +5,8 @@
 
 #include "core/text/String.h"
 #include "core/thread/VHPlatform.h"
+#include "render/QXTexture.h"
+#include "resources/Handle.h"
 
 #include <cstdint>
 
@@ -22,6 +24,8 @@ struct PlatformData
     String saveGameIcon = "icon.png";
     int32_t saveGameSize = kDefaultSaveGameSize;
     bool requireSignIn = false;
+    // "Reset Texture": held from the file's reading until the platform lets go of its resources.
+    Handle<QXTexture> resetTexture;
 
     PlatformData() { titles[0] = "Varnholt Games"; }
 
@@ -49,5 +53,6 @@ const String& GetSaveGameFileName();
 const String& GetSaveGameIcon();
 int32_t GetSaveGameSize();
 bool GetRequireSignIn();
+const Handle<QXTexture>& GetResetTexture();
 
 } // namespace Platform

@@ -1,5 +1,6 @@
 #include "app/platform/SystemMessageCollectionBase.h"
 
+#include "app/headless/GameWindow_WTL.h"
 #include "app/platform/SystemMessageBase.h"
 
 namespace {
@@ -75,6 +76,11 @@ SystemMessageCollectionBase* GetSystemMessageCollection()
 bool HasSystemMessageCollection()
 {
     return gSystemMessageCollection != nullptr;
+}
+
+bool HasGameWindow()
+{
+    return GameWindow_WTL::Get() != nullptr;
 }
 
 void SetSystemMessageCollection(SystemMessageCollectionBase* collection)

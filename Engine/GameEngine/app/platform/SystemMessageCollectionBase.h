@@ -42,5 +42,7 @@ protected:
 // The installed collection (null: the engine installs none) and whether there is one.
 SystemMessageCollectionBase* GetSystemMessageCollection();
 bool HasSystemMessageCollection();
+// Whether the game window exists.
+bool HasGameWindow();
 // Installs a collection (null removes it); the caller keeps ownership.
 void SetSystemMessageCollection(SystemMessageCollectionBase* collection);
