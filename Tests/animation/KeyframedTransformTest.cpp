@@ -172,6 +172,27 @@ TEST(KeyframedTransformTest, TracksRoundTripThroughTheMetaStreams)
     });
 }
 
+TEST(KeyframedTransformTest, PackedKeysOfTheNewTypesSampleByTheSameRules)
+{
+    CompressedKeys<Transform> transforms;
+    ASSERT_TRUE(transforms.AllocateKeys(2));
+    transforms.mpTimes[1] = 1.0f;
+    transforms.mpModes[0] = 0x5; // both keys knot (stored as the mode minus one)
+    transforms.mpValues[1] = Transform(AboutY(kQuarterTurn), Vector3(2, 0, 0));
+    AnimatedValueOutput<Transform> out = SampleTrack(transforms, 0.5f, 0.25f);
+    ExpectNear(out.mValue.mRot, Quaternion(0, 0.382683426f, 0, 0.923879504f));
+    EXPECT_EQ(out.mValue.mTrans.x, 1.0f);
+    EXPECT_EQ(out.mSecondContribution, 0.25f);
+
+    CompressedKeys<PathKey> focus;
+    ASSERT_TRUE(focus.AllocateKeys(2));
+    focus.mpTimes[1] = 1.0f;
+    focus.mpModes[0] = 0x5;
+    focus.mpValues[0].mfDampingFactor = 10.0f;
+    focus.mpValues[1].mfDampingFactor = 20.0f;
+    EXPECT_EQ(SampleTrack(focus, 0.5f).mValue.mfDampingFactor, 15.0f);
+}
+
 PathKey MakePathKey(const char* name, Vector3 offset, float damping)
 {
     PathKey key;
