@@ -25,6 +25,22 @@ Transform RelativeToAttachment(const LocationInfo& anchor, const Transform& worl
     return Transform::Relative(world, node->GetGlobalTransform());
 }
 
+// A spline segment's result: p1's attachment with the transform `evaluate` makes of the four world
+// transforms; the default location in the simplified mode.
+template <class Evaluate>
+LocationInfo EvaluateWorldSegment(const LocationInfo& p0, const LocationInfo& p1, const LocationInfo& p2,
+                                  const LocationInfo& p3, Evaluate evaluate)
+{
+    LocationInfo out;
+    if (IsSimplifiedLocationInfoBlending())
+        return out;
+    out.mAttachmentAgent = p1.mAttachmentAgent;
+    out.mAttachmentNode = p1.mAttachmentNode;
+    out.mInitialLocalTransform = evaluate(GetLocationWorldTransform(p0), GetLocationWorldTransform(p1),
+                                          GetLocationWorldTransform(p2), GetLocationWorldTransform(p3));
+    return out;
+}
+
 } // namespace
 
 void SetSimplifiedLocationInfoBlending(bool simplified)
@@ -74,27 +90,17 @@ LocationInfo ScaledLocationInfo(const LocationInfo& location, float s)
 LocationInfo SplineLocationInfo(const LocationInfo& p0, const LocationInfo& p1, const LocationInfo& p2,
                                 const LocationInfo& p3, float u)
 {
-    LocationInfo out;
-    if (IsSimplifiedLocationInfoBlending())
-        return out;
-    out.mAttachmentAgent = p1.mAttachmentAgent;
-    out.mAttachmentNode = p1.mAttachmentNode;
-    const TransformSpline spline(GetLocationWorldTransform(p0), GetLocationWorldTransform(p1),
-                                 GetLocationWorldTransform(p2), GetLocationWorldTransform(p3));
-    out.mInitialLocalTransform = RelativeToAttachment(p1, spline.Evaluate(u));
-    return out;
+    return EvaluateWorldSegment(p0, p1, p2, p3, [&](const Transform& w0, const Transform& w1, const Transform& w2,
+                                                   const Transform& w3) {
+        return RelativeToAttachment(p1, TransformSpline(w0, w1, w2, w3).Evaluate(u));
+    });
 }
 
 LocationInfo SplineLocationInfoDerivative(const LocationInfo& p0, const LocationInfo& p1, const LocationInfo& p2,
                                           const LocationInfo& p3, float u)
 {
-    LocationInfo out;
-    if (IsSimplifiedLocationInfoBlending())
-        return out;
-    out.mAttachmentAgent = p1.mAttachmentAgent;
-    out.mAttachmentNode = p1.mAttachmentNode;
-    out.mInitialLocalTransform = AnimatedKeyRules<Transform>::SplineDerivative(
-        GetLocationWorldTransform(p0), GetLocationWorldTransform(p1), GetLocationWorldTransform(p2),
-        GetLocationWorldTransform(p3), u);
-    return out;
+    return EvaluateWorldSegment(p0, p1, p2, p3, [&](const Transform& w0, const Transform& w1, const Transform& w2,
+                                                   const Transform& w3) {
+        return AnimatedKeyRules<Transform>::SplineDerivative(w0, w1, w2, w3, u);
+    });
 }
