@@ -165,6 +165,8 @@ TEST(AnimationValueBlockTest, FlagWordsWithoutAFormAreUpgradedAndNamesMayBeAbsen
         {"no form", kindThree, kindThree | 0x80000, true},
         {"current form", kindThree | 0x100000, kindThree | 0x100000, false},
         {"already upgraded", kindThree | 0x80000, kindThree | 0x80000, false},
+        // A file's values always belong to the animation that read them.
+        {"stored as not owned", kindThree | 0x100000 | eAnimValue_NotOwned, kindThree | 0x100000, false},
     };
     for (const auto& c : cases)
     {

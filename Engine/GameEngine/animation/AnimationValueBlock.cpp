@@ -88,7 +88,9 @@ int32_t ReadValueFlagsAndNames(MetaStream& stream, Animation& animation)
                 word |= kValueFlagsUpgraded;
                 stream.SetStreamFlag(eMetaStreamFlag_Converted);
             }
-            animation.mValues[i]->mFlags.mFlags = word;
+            // Whatever a file says, the values it holds belong to the animation that read them:
+            // a stored "not owned" bit would leave them undestroyed.
+            animation.mValues[i]->mFlags.mFlags = word & ~static_cast<uint32_t>(eAnimValue_NotOwned);
         }
     }
     if (animation.mVersion >= 2)
