@@ -165,6 +165,8 @@ TEST(AnimationValueBlockTest, FlagWordsWithoutAFormAreUpgradedAndNamesMayBeAbsen
         {"no form", kindThree, kindThree | 0x80000, true},
         {"current form", kindThree | 0x100000, kindThree | 0x100000, false},
         {"already upgraded", kindThree | 0x80000, kindThree | 0x80000, false},
+        // A file's values always belong to the animation that read them.
+        {"stored as not owned", kindThree | 0x100000 | eAnimValue_NotOwned, kindThree | 0x100000, false},
     };
     for (const auto& c : cases)
     {
@@ -259,6 +261,24 @@ TEST(AnimationValueBlockTest, AValueLargerThanTheKeyBufferFailsAndIsReleased)
     EXPECT_EQ(roomy.NeededKeyBufferSize(), needed);
     Animation fits;
     EXPECT_EQ(LoadAnimation(WriteFixture(roomy), fits).mResult, eMetaOp_Succeed);
+}
+
+TEST(AnimationValueBlockTest, ValuesReadBeforeAFailureStillBelongToTheAnimation)
+{
+    // The keyframed value's own payload claims it is not owned; the packed value after it fails.
+    KeyframedValue<float> claimed;
+    FillTrack<float>(claimed, {{0.0f, 0.0f, eTangentKnot}, {1.0f, 4.0f, eTangentKnot}});
+    claimed.mFlags.Set(eAnimValue_NotOwned);
+    ByteWriter payload;
+    payload.Append(CountedStream(Bytes(200, 0x11))).Append(CountedStream(WholeSecondTimes(2)));
+    AnimFixtureWriter writer;
+    writer.AddValue(claimed, Symbol("claimed"))
+        .AddPayload(GetMetaClassDescription<CompressedVector3Keys2>(), payload.mBytes, {232}, Symbol("big"))
+        .KeyBufferSize(64);
+    Animation animation;
+    EXPECT_EQ(LoadAnimation(WriteFixture(writer), animation).mResult, eMetaOp_Fail);
+    ASSERT_EQ(animation.mValues.GetSize(), 2);
+    EXPECT_FALSE(animation.mValues[0]->mFlags.Test(eAnimValue_NotOwned));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "PackedTrackSupport.h"
+#include "animation/compressed/CompressedVertexNormalKeys.h"
+#include "animation/compressed/CompressedVertexPositionKeys.h"
 #include "animation/compressed/PackedVertexKeys.h"
 #include "core/math/Spherical.h"
 #include "core/math/Vector2.h"
@@ -137,6 +139,72 @@ TEST(PackedVertexKeysTest, StoredFormReadsIntoTheKeyBuffer)
     EXPECT_EQ(std::vector<float>(out, out + 6), kKeys[2]);
     PackedLoad small(w.mBytes, 16);
     EXPECT_FALSE(track.Load(small.mContext));
+}
+
+std::vector<float> OutputVertices(const AnimatedValueOutput<QXPositionSample>& output)
+{
+    const QXVertexSampleDataBase* data = output.mValue.mpData.Get();
+    if (data == nullptr)
+        return {};
+    const float* first = data->GetPosition(0);
+    return std::vector<float>(first, first + 3 * data->mNumVerts);
+}
+
+TEST(PackedVertexKeysTest, PositionTrackGivesEachEvaluationAPrivateBufferInTheValueSlot)
+{
+    const std::vector<uint8_t> values = ThreePositionFrames().Bytes();
+    ByteWriter w;
+    w.U8(static_cast<uint8_t>(values.size())).U8(static_cast<uint8_t>(values.size() >> 8));
+    w.Append(values).U8(3).U8(0).U8(2).U8(0).Append(CountedStream(WholeSecondTimes(3)));
+    PackedLoad load(w.mBytes);
+    CompressedVertexPositionKeys track;
+    ASSERT_EQ(track.SerializeInAnimation(load.mContext, 0), eMetaOp_Succeed);
+    // Additive tracks still fill the value slot.
+    track.mFlags.Set(eAnimValue_Additive);
+    const struct
+    {
+        float time;
+        std::vector<float> vertices;
+    } cases[] = {
+        {-1.0f, kKeys[0]}, {0.5f, Blend(kKeys[0], kKeys[1], 0.5f)}, {2.0f, kKeys[2]}, {0.25f, Blend(kKeys[0], kKeys[1], 0.25f)},
+    };
+    AnimatedValueOutput<QXPositionSample> previous;
+    for (const auto& c : cases)
+    {
+        AnimatedValueOutput<QXPositionSample> output;
+        output.mValue.Share(previous.mValue);
+        const float contribution = 0.5f;
+        track.ComputeValue(&output, nullptr, c.time, &contribution);
+        EXPECT_EQ(OutputVertices(output), c.vertices) << c.time;
+        EXPECT_EQ(output.mContribution, 0.5f);
+        EXPECT_EQ(output.mAdditiveValue.mpData.Get(), nullptr);
+        // A buffer shared with another holder is never written: the output got its own.
+        if (previous.mValue.mpData)
+            EXPECT_NE(output.mValue.mpData.Get(), previous.mValue.mpData.Get());
+        previous.mValue.Share(output.mValue);
+    }
+    EXPECT_EQ(track.GetValueClassDescription(), GetMetaClassDescription<QXPositionSample>());
+}
+
+TEST(PackedVertexKeysTest, TrackWithoutKeysGivesNoSamplesAndABufferTooSmallFails)
+{
+    CompressedVertexNormalKeys empty;
+    AnimatedValueOutput<QXNormalSample> output;
+    QXVertexSampleDataBase::MakeUniqueNormal(output.mValue.mpData);
+    const float contribution = 1.0f;
+    empty.ComputeValue(&output, nullptr, 0.0f, &contribution);
+    EXPECT_EQ(output.mValue.mpData.Get(), nullptr);
+    EXPECT_EQ(output.mContribution, 0.0f);
+    EXPECT_TRUE(empty.IsEmpty());
+
+    const std::vector<uint8_t> values = ThreePositionFrames().Bytes();
+    ByteWriter w;
+    w.U8(static_cast<uint8_t>(values.size())).U8(static_cast<uint8_t>(values.size() >> 8));
+    w.Append(values).U8(3).U8(0).U8(2).U8(0).Append(CountedStream(WholeSecondTimes(3)));
+    PackedLoad small(w.mBytes, 16);
+    CompressedVertexPositionKeys track;
+    EXPECT_EQ(track.SerializeInAnimation(small.mContext, 0), eMetaOp_Fail);
+    EXPECT_TRUE(track.IsEmpty());
 }
 
 } // namespace

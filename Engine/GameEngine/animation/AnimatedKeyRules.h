@@ -234,56 +234,65 @@ struct AnimatedKeyRules<Handle<R>> : AnimatedKeyRulesBase<Handle<R>, AnimatedKey
     static Handle<R> KnotRate(const Handle<R>& a, const Handle<R>&, float) { return a; }
 };
 
-// Vertex positions: a blend moves a private copy of the earlier key's samples toward the later
+// Vertex samples: a blend moves a private copy of the earlier key's samples toward the later
 // key's (near the end of a blend, an earlier key without samples shows the later key's); a spline
-// segment and its rate are a private copy of P0's samples; a knot-to-knot rate shares the earlier
-// key's. Results are stored by sharing their buffer, never by copying samples.
-template <>
-struct AnimatedKeyRules<QXPositionSample> : AnimatedKeyRulesBase<QXPositionSample, AnimatedKeyRules<QXPositionSample>>
+// segment and its rate are a private copy of P0's samples (normals renormalised); a knot-to-knot
+// rate shares the earlier key's. Results are stored by sharing their buffer, never by copying
+// samples. Positions and normals differ only in the renormalising.
+template <class S, bool kNormals>
+struct VertexSampleKeyRules : AnimatedKeyRulesBase<S, VertexSampleKeyRules<S, kNormals>>
 {
     static constexpr float kSharesLaterKey = 0.999999f;
 
-    static QXPositionSample Interpolate(const QXPositionSample& x, const QXPositionSample& y, float f)
+    static S Interpolate(const S& x, const S& y, float f)
     {
-        QXPositionSample result;
+        S result;
         if (f > kSharesLaterKey && x.mpData == nullptr)
         {
             result.Share(y);
             return result;
         }
         result.Share(x);
-        QXVertexSampleDataBase* data = QXVertexSampleDataBase::MakeUniquePosition(result.mpData);
+        QXVertexSampleDataBase* data = MakeUnique(result);
         if (data != nullptr && y.mpData != nullptr)
             data->Lerp(*y.mpData, f);
         return result;
     }
-    static QXPositionSample Spline(const QXPositionSample& p0, const QXPositionSample&, const QXPositionSample&,
-                                   const QXPositionSample&, float)
+    static S Spline(const S& p0, const S&, const S&, const S&, float) { return PrivateCopy(p0); }
+    static S SplineDerivative(const S& p0, const S&, const S&, const S&, float) { return PrivateCopy(p0); }
+    static S KnotRate(const S& a, const S&, float)
     {
-        return PrivateCopy(p0);
-    }
-    static QXPositionSample SplineDerivative(const QXPositionSample& p0, const QXPositionSample&,
-                                             const QXPositionSample&, const QXPositionSample&, float)
-    {
-        return PrivateCopy(p0);
-    }
-    static QXPositionSample KnotRate(const QXPositionSample& a, const QXPositionSample&, float)
-    {
-        QXPositionSample rate;
+        S rate;
         rate.Share(a);
         return rate;
     }
-    static void StoreValue(QXPositionSample& slot, const QXPositionSample& v) { slot.Share(v); }
+    static void StoreValue(S& slot, const S& v) { slot.Share(v); }
 
 private:
-    // The value's samples in a buffer of their own (an empty one when it has none).
-    static QXPositionSample PrivateCopy(const QXPositionSample& value)
+    static QXVertexSampleDataBase* MakeUnique(S& value)
     {
-        QXPositionSample copy;
+        return kNormals ? QXVertexSampleDataBase::MakeUniqueNormal(value.mpData)
+                        : QXVertexSampleDataBase::MakeUniquePosition(value.mpData);
+    }
+    // The value's samples in a buffer of their own (an empty one when it has none).
+    static S PrivateCopy(const S& value)
+    {
+        S copy;
         copy.Share(value);
-        QXVertexSampleDataBase::MakeUniquePosition(copy.mpData);
+        QXVertexSampleDataBase* data = MakeUnique(copy);
+        if (kNormals && data != nullptr)
+            data->NormalizeNormals();
         return copy;
     }
+};
+
+template <>
+struct AnimatedKeyRules<QXPositionSample> : VertexSampleKeyRules<QXPositionSample, false>
+{
+};
+template <>
+struct AnimatedKeyRules<QXNormalSample> : VertexSampleKeyRules<QXNormalSample, true>
+{
 };
 
 // Rotations blend along the shorter arc; splines are normalised; an empty track has the zero

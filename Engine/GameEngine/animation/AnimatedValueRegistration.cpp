@@ -2,6 +2,8 @@
 
 #include "animation/Guide.h"
 #include "animation/KeyframedValueInstantiations.h"
+#include "animation/SingleQuaternionValue.h"
+#include "animation/SingleVector3Value.h"
 #include "animation/compressed/CompressedTrackRegistration.h"
 #include "meta/MetaTypeRegistration.h"
 
@@ -18,6 +20,7 @@ MetaClassDescription* DescribeAnimatedFamily()
 // The key types built so far, in the engine's registration order.
 MetaClassDescription* (*const kAnimatedFamilies[])() = {
     &DescribeAnimatedFamily<AnimOrChore>,
+    &DescribeAnimatedFamily<LocationInfo>,
     &DescribeAnimatedFamily<bool>,
     &DescribeAnimatedFamily<Color>,
     &DescribeAnimatedFamily<float>,
@@ -34,11 +37,14 @@ MetaClassDescription* (*const kAnimatedFamilies[])() = {
     &DescribeAnimatedFamily<String>,
     &DescribeAnimatedFamily<Symbol>,
     &DescribeAnimatedFamily<QXPositionSample>,
+    &DescribeAnimatedFamily<QXNormalSample>,
+    &DescribeAnimatedFamily<Transform>,
     &DescribeAnimatedFamily<uint64_t>,
     &DescribeAnimatedFamily<Vector2>,
     &DescribeAnimatedFamily<Vector3>,
     &DescribeAnimatedFamily<Vector4>,
     &DescribeAnimatedFamily<Polar>,
+    &DescribeAnimatedFamily<CompressedPathBlockingValue::CompressedPathInfoKey>,
 };
 
 void RunAnimatedValueRegistration()
@@ -47,9 +53,13 @@ void RunAnimatedValueRegistration()
 }
 
 const MetaRegistrationRow kAnimatedValueGetters[] = {
+    {122, &DescribeMetaType<KeyframedValue<QXNormalSample>>},
+    {123, &DescribeMetaType<KeyframedValue<Handle<Chore>>>},
     {134, &DescribeMetaType<PhonemeKey>},
     {135, &DescribeMetaType<PhonemeTable>},
     {137, &DescribeMetaType<Polar>},
+    {151, &DescribeMetaType<SingleQuaternionValue>},
+    {152, &DescribeMetaType<SingleVector3Value>},
     {163, &DescribeMetaType<SoundEventName<2>>},
 };
 

@@ -5,6 +5,7 @@
 // key data of its compressed values in one key buffer; values added later live on the heap or, when
 // marked eAnimValue_NotOwned, belong to someone else.
 
+#include <array>
 #include <cstdint>
 
 #include "animation/AnimationValueInterfaceBase.h"
@@ -16,6 +17,17 @@
 #include "meta/ToolProps.h"
 
 class HandleObjectInfo;
+class ResourceConcreteLocation;
+
+inline constexpr int32_t kAnimationUnitWeightCount = 512;
+
+constexpr std::array<float, kAnimationUnitWeightCount> MakeAnimationUnitWeights()
+{
+    std::array<float, kAnimationUnitWeightCount> weights{};
+    for (float& weight : weights)
+        weight = 1.0f;
+    return weights;
+}
 
 class Animation
 {
@@ -28,6 +40,15 @@ public:
     virtual ~Animation();
 
     virtual MetaClassDescription* GetMetaClassDescription() const;
+
+    // Per-element weights of 1 for callers whose every element contributes fully (constant, so
+    // valid before any start-up row runs).
+    static constexpr std::array<float, kAnimationUnitWeightCount> sUnitWeights = MakeAnimationUnitWeights();
+
+    // Writes the animation module's property file ("module_animation.prop", an empty set: the
+    // module has no keys of its own) into the location, merged into a stored one. False when nothing
+    // could be written.
+    static bool RegisterModuleProps(const Ptr<ResourceConcreteLocation>& location);
 
     // Disposes of every value by the ownership rules, frees the block and the key buffer, and sets
     // the length to 0.

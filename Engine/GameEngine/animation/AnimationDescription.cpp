@@ -5,6 +5,7 @@
 #include <new>
 
 #include "animation/Animation.h"
+#include "animation/AnimationAttach.h"
 #include "animation/AnimationContainers.h"
 #include "animation/AnimationValueBlock.h"
 #include "core/text/String.h"
@@ -95,7 +96,7 @@ int32_t AnimationSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDe
 void DescribeAnimation(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[7];
-    static MetaOperationDescription sOperations[6];
+    static MetaOperationDescription sOperations[7];
     BeginDescription(d, "Animation", 0, static_cast<int32_t>(sizeof(Animation)), &kAnimationObjectFunctions);
     d->mpExt = "anm";
 #pragma GCC diagnostic push
@@ -115,6 +116,7 @@ void DescribeAnimation(MetaClassDescription* d)
     AddOperationRows(d, sOperations, {
         {eMetaOpId_GetLength, &AnimationGetLength, nullptr},
         {eMetaOpId_StateCrc, &AnimationStateCrc, nullptr},
+        {eMetaOpId_AttachToController, &AnimationAttachToController, nullptr},
         {eMetaOpId_SetObjectName, &AnimationSetObjectName, nullptr},
         {eMetaOpId_Serialize, &AnimationSerialize, nullptr},
         {eMetaOpId_SerializeComplete, &MetaOperation_SerializeCompleteDefault, nullptr},

@@ -74,6 +74,13 @@ bool IsAnimationValueClass(const MetaClassDescription* pClass)
            pClass->IsDerivedFrom(GetMetaClassDescription<AnimationValueInterfaceBase>());
 }
 
+// Whatever a file says (in a value's payload or its flag word), the values it holds belong to the
+// animation that read them: a stored "not owned" bit would leave them undestroyed.
+void ClaimReadValue(AnimationValueInterfaceBase& value)
+{
+    value.mFlags.Clear(eAnimValue_NotOwned);
+}
+
 int32_t ReadValueFlagsAndNames(MetaStream& stream, Animation& animation)
 {
     const int32_t count = animation.mValues.GetSize();
@@ -89,6 +96,7 @@ int32_t ReadValueFlagsAndNames(MetaStream& stream, Animation& animation)
                 stream.SetStreamFlag(eMetaStreamFlag_Converted);
             }
             animation.mValues[i]->mFlags.mFlags = word;
+            ClaimReadValue(*animation.mValues[i]);
         }
     }
     if (animation.mVersion >= 2)
@@ -173,6 +181,7 @@ int32_t ReadTypedValues(const ValueBlockBounds& bounds, Animation& animation, in
                 return kAnimationValueBlockNoRoom;
             }
             const int32_t result = value->SerializeInAnimation(context, record.mTypeVersion);
+            ClaimReadValue(*value);
             if (result != eMetaOp_Succeed)
                 return result;
         }
@@ -220,6 +229,7 @@ int32_t ReadGroupedValues(const ValueBlockBounds& bounds, Animation& animation, 
                 return kAnimationValueBlockNoRoom;
             }
             const int32_t result = value->SerializeInAnimation(context, 0);
+            ClaimReadValue(*value);
             if (result != eMetaOp_Succeed)
                 return result;
         }

@@ -255,12 +255,12 @@ void KeyframedValue<T>::Store(Output& output, const T& value, float contribution
     if (this->mFlags.Test(eAnimValue_Additive))
     {
         output.mAdditiveValue = Rules::Additive(value, contribution);
-        output.mContribution = 0.0f;
+        SetComputedContribution(output, 0.0f);
     }
     else
     {
         Rules::StoreValue(output.mValue, value);
-        output.mContribution = contribution;
+        SetComputedContribution(output, contribution);
     }
 }
 
@@ -278,7 +278,7 @@ void KeyframedValue<T>::ComputeValue(void* pOutput, PlaybackController*, float x
         return;
     }
     output.mValue = SegmentValue(FindSegmentKey(x), x);
-    output.mContribution = *pContribution;
+    SetComputedContribution(output, *pContribution);
 }
 
 template <class T>

@@ -6,6 +6,9 @@
 #include "animation/AnimOrChore.h"
 #include "animation/CompressedKeys.h"
 #include "animation/KeyframedValue.h"
+#include "animation/LocationKeyRules.h"
+#include "animation/TransformKeyRules.h"
+#include "chore/Chore.h"
 #include "animation/PhonemeTable.h"
 #include "animation/Polar.h"
 #include "animation/QXVertexBufferSample.h"
@@ -36,6 +39,11 @@
     X(ScriptEnum)                                                                                  \
     X(PhonemeKey)                                                                                  \
     X(QXPositionSample)                                                                            \
+    X(QXNormalSample)                                                                              \
+    X(Transform)                                                                                   \
+    X(LocationInfo)                                                                                \
+    X(CompressedPathBlockingValue::CompressedPathInfoKey)                                          \
+    X(Handle<Chore>)                                                                               \
     X(Handle<PropertySet>)                                                                         \
     X(Handle<Font>)                                                                                \
     X(Handle<PhonemeTable>)                                                                        \

@@ -25,12 +25,12 @@ public:
         if (this->mFlags.Test(eAnimValue_Additive))
         {
             output.mAdditiveValue = AnimatedKeyRules<T>::Additive(mValue, contribution);
-            output.mContribution = 0.0f;
+            SetComputedContribution(output, 0.0f);
         }
         else
         {
             AnimatedKeyRules<T>::StoreValue(output.mValue, mValue);
-            output.mContribution = contribution;
+            SetComputedContribution(output, contribution);
         }
     }
     bool IsConstant() const override { return true; }

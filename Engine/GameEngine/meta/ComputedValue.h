@@ -4,6 +4,7 @@
 // the caller then applies to a target value. Only the handle values exist so far (the mixers and
 // the other value types come with the animation code, which builds on these same classes).
 
+#include "core/math/Transform.h"
 #include "core/memory/ObjectPool.h"
 
 #include <cmath>
@@ -34,6 +35,27 @@ struct ComputedValue
     float mContribution = 0.0f;
     float mAdditiveMix = 1.0f;
 };
+
+// A transform's record carries a second contribution after the first (its translation part); a
+// store writes the same number into both.
+template <>
+struct ComputedValue<Transform>
+{
+    Transform mValue{};
+    Transform mAdditiveValue{};
+    float mContribution = 0.0f;
+    float mSecondContribution = 0.0f;
+    float mAdditiveMix = 1.0f;
+};
+
+// Writes a contribution into every contribution field of the record.
+template <class T>
+inline void SetComputedContribution(ComputedValue<T>& record, float contribution)
+{
+    record.mContribution = contribution;
+    if constexpr (requires { record.mSecondContribution; })
+        record.mSecondContribution = contribution;
+}
 
 // Value-type policy of a computed value: how it is applied. Handles take the value whatever the
 // weight; the other value types specialise this with their blends.

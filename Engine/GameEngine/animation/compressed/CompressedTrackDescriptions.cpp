@@ -8,6 +8,8 @@
 #include "animation/compressed/CompressedTrackRegistration.h"
 #include "animation/compressed/CompressedTransformKeys.h"
 #include "animation/compressed/CompressedVector3Keys2.h"
+#include "animation/compressed/CompressedVertexNormalKeys.h"
+#include "animation/compressed/CompressedVertexPositionKeys.h"
 #include "meta/MetaTypeRegistration.h"
 
 namespace {
@@ -24,6 +26,8 @@ const MetaRegistrationRow kPackedTrackGetters[] = {
     {24, &DescribeMetaType<CompressedQuaternionKeys2>},
     {27, &DescribeMetaType<CompressedTransformKeys>},
     {28, &DescribeMetaType<CompressedVector3Keys2>},
+    {29, &DescribeMetaType<CompressedVertexNormalKeys>},
+    {30, &DescribeMetaType<CompressedVertexPositionKeys>},
 };
 
 } // namespace
@@ -32,6 +36,8 @@ META_DESCRIPTION_GETTER(CompressedPhonemeKeys, &DescribePackedTrack<CompressedPh
 META_DESCRIPTION_GETTER(CompressedQuaternionKeys2, &DescribePackedTrack<CompressedQuaternionKeys2>)
 META_DESCRIPTION_GETTER(CompressedTransformKeys, &DescribePackedTrack<CompressedTransformKeys>)
 META_DESCRIPTION_GETTER(CompressedVector3Keys2, &DescribePackedTrack<CompressedVector3Keys2>)
+META_DESCRIPTION_GETTER(CompressedVertexNormalKeys, &DescribePackedTrack<CompressedVertexNormalKeys>)
+META_DESCRIPTION_GETTER(CompressedVertexPositionKeys, &DescribePackedTrack<CompressedVertexPositionKeys>)
 
 MetaClassDescription* CompressedVector3Keys2::GetMetaClassDescription() const
 {
@@ -46,6 +52,16 @@ MetaClassDescription* CompressedQuaternionKeys2::GetMetaClassDescription() const
 MetaClassDescription* CompressedTransformKeys::GetMetaClassDescription() const
 {
     return ::GetMetaClassDescription<CompressedTransformKeys>();
+}
+
+MetaClassDescription* CompressedVertexNormalKeys::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<CompressedVertexNormalKeys>();
+}
+
+MetaClassDescription* CompressedVertexPositionKeys::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<CompressedVertexPositionKeys>();
 }
 
 void ContributePackedTrackMetaTypes()
