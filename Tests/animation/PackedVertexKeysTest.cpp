@@ -180,7 +180,9 @@ TEST(PackedVertexKeysTest, PositionTrackGivesEachEvaluationAPrivateBufferInTheVa
         EXPECT_EQ(output.mAdditiveValue.mpData.Get(), nullptr);
         // A buffer shared with another holder is never written: the output got its own.
         if (previous.mValue.mpData)
+        {
             EXPECT_NE(output.mValue.mpData.Get(), previous.mValue.mpData.Get());
+        }
         previous.mValue.Share(output.mValue);
     }
     EXPECT_EQ(track.GetValueClassDescription(), GetMetaClassDescription<QXPositionSample>());
