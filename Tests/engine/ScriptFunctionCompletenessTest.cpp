@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -27,7 +28,7 @@ std::vector<ListedCategory> ListedCategories()
 // The categories whose functions are not built yet. Each issue that builds a category removes it
 // here (or lists the names of a partly built one below).
 const std::set<int32_t> kPendingCategories = {
-    2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 17, 22, 24, 25, 26, 28, 29, 30, 31, 33,
+    2,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 17, 22, 24, 25, 26, 28, 29, 30, 31, 33,
     34, 35, 36, 37, 38, 39, 41, 42, 43, 44, 45, 47, 48, 49, 50, 51, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63,
     64,
 };
@@ -35,6 +36,13 @@ const std::set<std::string> kPendingNames = {"CameraSetNavChore"};
 // Partly built categories, by the few names built so far: every other name of such a category is
 // pending. A category moves to kPendingNames once most of it is built.
 const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
+    {3,
+     {"AgentGetCorner", "AgentIsOnScreen", "AgentGetSelectionCenter", "AgentDistanceToScreenPos", "AgentGetPixelScale",
+      "AgentSetSelectable", "AgentGetWorldPosFromCursorPos", "AgentSetWorldPosFromCursorPos",
+      "AgentGetWorldPosFromScreenPos", "AgentSetWorldPosFromScreenPos", "AgentGetSelectionScreenPos",
+      "AgentSetWorldPosFromLogicalScreenPos", "AgentGetLogicalScreenPos", "AgentGetScreenPos", "AgentContaining",
+      "AgentCollide", "AgentSelectionIsOccluded", "IsAgentAtLogicalScreenPos", "AgentsAtLogicalScreenPos",
+      "AgentAtLogicalScreenPos", "AgentAtScreenPos", "AgentIsUnderCursor", "AgentAtCursorPos"}},
     {46, {"SaveLoadGetRuntimeProperties", "SaveLoadClearRuntimeProperties"}},
     {23,
      {"SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "ScenePreload", "SceneSetSkipRenderResroucesDuringPreload",
@@ -68,38 +76,62 @@ bool IsPending(int32_t category, const std::string& name)
 
 TEST(ScriptFunctionCompleteness, RegisteredIsListMinusPending)
 {
-    std::map<int32_t, const ScriptFunctionCategory*> built;
+    // A number may be contributed in several parts (one per unit of a layer); together they hold
+    // the category's built names, and each part keeps the list's order.
+    std::map<int32_t, std::vector<const ScriptFunctionCategory*>> built;
     int32_t previous = 0;
     for (const ScriptFunctionCategory* category : GetRegisteredScriptFunctionCategories())
     {
-        EXPECT_GT(category->number, previous) << "categories register in increasing number";
+        EXPECT_GE(category->number, previous) << "categories register in increasing number";
         previous = category->number;
-        built[category->number] = category;
+        built[category->number].push_back(category);
     }
     std::set<lua_CFunction> functions;
     for (const ListedCategory& listed : ListedCategories())
     {
         std::vector<std::string> expected;
+        std::map<std::string, size_t> listPosition;
         for (const std::string& name : listed.names)
+        {
+            listPosition.emplace(name, listPosition.size());
             if (!IsPending(listed.number, name))
                 expected.push_back(name);
+        }
         auto it = built.find(listed.number);
         if (it == built.end())
         {
             EXPECT_TRUE(expected.empty()) << "category " << listed.number << " is not pending but not built";
             continue;
         }
-        const ScriptFunctionCategory& category = *it->second;
         EXPECT_EQ(kPendingCategories.count(listed.number), 0u) << "category " << listed.number << " is built and pending";
-        EXPECT_EQ(category.tableName == nullptr, listed.tableName == nullptr);
         std::vector<std::string> registered;
-        for (int32_t i = 0; i < category.count; ++i)
+        for (const ScriptFunctionCategory* part : it->second)
         {
-            registered.push_back(category.entries[i].name);
-            EXPECT_NE(category.entries[i].function, nullptr);
-            EXPECT_TRUE(functions.insert(category.entries[i].function).second)
-                << category.entries[i].name << " shares its C function with another name";
+            EXPECT_EQ(part->tableName == nullptr, listed.tableName == nullptr);
+            size_t lastPosition = 0;
+            for (int32_t i = 0; i < part->count; ++i)
+            {
+                const std::string name = part->entries[i].name;
+                registered.push_back(name);
+                EXPECT_NE(part->entries[i].function, nullptr);
+                EXPECT_TRUE(functions.insert(part->entries[i].function).second)
+                    << name << " shares its C function with another name";
+                auto position = listPosition.find(name);
+                if (position == listPosition.end())
+                    continue; // reported below: not in the list
+                EXPECT_TRUE(i == 0 || position->second > lastPosition)
+                    << "category " << listed.number << ": " << name << " is out of list order";
+                lastPosition = position->second;
+            }
         }
+        // In list order, so that a single part compares exactly as it is registered.
+        std::sort(registered.begin(), registered.end(), [&listPosition](const std::string& a, const std::string& b) {
+            const auto pa = listPosition.find(a);
+            const auto pb = listPosition.find(b);
+            const size_t ia = pa == listPosition.end() ? listPosition.size() : pa->second;
+            const size_t ib = pb == listPosition.end() ? listPosition.size() : pb->second;
+            return ia < ib;
+        });
         EXPECT_EQ(registered, expected) << "category " << listed.number << " (names in list order)";
         built.erase(it);
     }

@@ -15,3 +15,12 @@ Agent* GetAgentFromLua(lua_State* L, int index)
         return GetAgentFromScriptObject(L, index);
     return nullptr;
 }
+
+void PushAgentToLua(lua_State* L, Agent* pAgent)
+{
+    Ptr<ScriptObject> object = pAgent ? pAgent->GetScriptObject() : nullptr;
+    if (object)
+        object->PushToLua(L);
+    else
+        lua_pushnil(L);
+}

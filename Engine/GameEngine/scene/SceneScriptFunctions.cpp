@@ -5,9 +5,11 @@
 
 #include "address/ResourceAddressString.h"
 #include "resources/preload/PreloadPackage.h"
+#include "scene/AgentScreenScriptFunctions.h"
 #include "scene/CameraScriptFunctions.h"
 #include "scene/Scene.h"
 #include "scene/ScenePreload.h"
+#include "scene/SceneScriptArguments.h"
 #include "script/LuaArguments.h"
 #include "script/LuaResourceArguments.h"
 #include "script/ScriptFunctionCategory.h"
@@ -72,24 +74,6 @@ void CallSceneHookWithName(const char* hookName, const String& sceneName)
     const int ref = ScriptManager::RefGlobalFunction(hookName);
     ScriptManager::CallRefWithString(ref, sceneName.c_str());
     ScriptManager::UnrefRegistry(ref);
-}
-
-// A scene argument: the script object of an agent (its scene), or a scene name, name Symbol or the
-// script object of a scene's record, the scene loaded on demand. Another resource's script object is
-// no scene; a table that is no script object is reported.
-Scene* GetSceneFromLua(lua_State* L, int index)
-{
-    if (IsScriptObjectTable(L, index))
-    {
-        Ptr<ScriptObject> object = GetScriptObjectFromLua(L, index, true);
-        if (object && object->GetType() == GetMetaClassDescription<Agent>())
-            return static_cast<Agent*>(object->GetObject())->GetScene();
-    }
-    Handle<Scene> hScene;
-    GetHandleFromLua(hScene, L, index);
-    if (hScene.GetTypeDescription() != GetMetaClassDescription<Scene>())
-        return nullptr;
-    return hScene.GetObject();
 }
 
 // A scene handle argument: a scene name (text or number, "scene" added when it has no extension) or
@@ -331,11 +315,13 @@ bool ContributeSceneScriptFunctions()
     AddScriptFunctionContribution(kSceneScriptFunctions);
     ContributeSaveLoadScriptFunctions();
     ContributeCameraScriptFunctions();
+    ContributeAgentScreenScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveAgentScreenScriptFunctions();
     RemoveCameraScriptFunctions();
     RemoveSaveLoadScriptFunctions();
     RemoveScriptFunctionContribution(kSceneScriptFunctions);

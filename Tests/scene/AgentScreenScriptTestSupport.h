@@ -1,0 +1,118 @@
+#pragma once
+
+// Shared by the tests of the agent screen, picking and selection-box script functions: the
+// selectable fixture with scripting booted, a cursor driven by the test, a Lua function that
+// describes a call's results as text, and a stale agent script object.
+
+#include <cstdio>
+#include <string>
+
+#include "SelectableTestSupport.h"
+#include "scene/AgentScriptArguments.h"
+#include "scene/CursorPosition.h"
+#include "script/LuaArguments.h"
+#include "script/ScriptManager.h"
+
+#include "lua.hpp"
+
+namespace agentscreentest
+{
+inline bool gHasCursor = false;
+inline int32_t gCursorX = 0;
+inline int32_t gCursorY = 0;
+
+inline bool QueryAgentScreenTestCursor(int32_t& x, int32_t& y)
+{
+    if (!gHasCursor)
+        return false;
+    x = gCursorX;
+    y = gCursorY;
+    return true;
+}
+
+// "n v1 v2 ...": the count of results, then each as text; vectors as (x,y,z) with %.7g, tables
+// as their length after '#' and their entries' names, agents as their names after '@'.
+constexpr const char* kDescribeResults = R"lua(
+function agentName(v)
+    return (tostring(v):gsub('^"Agent: (.*)"$', '%1'))
+end
+function describeResults(...)
+    local n = select('#', ...)
+    local parts = { tostring(n) }
+    for i = 1, n do
+        local v = select(i, ...)
+        local t = type(v)
+        if t == 'userdata' and getmetatable(v) == getmetatable(Vector3Probe) then
+            parts[#parts + 1] = string.format('(%.7g,%.7g,%.7g)', v.x, v.y, v.z)
+        elseif t == 'table' and v.__ScriptObject ~= nil then
+            parts[#parts + 1] = '@' .. agentName(v)
+        elseif t == 'table' then
+            local names = {}
+            for j = 1, #v do names[j] = agentName(v[j]) end
+            parts[#parts + 1] = '#' .. #v .. '[' .. table.concat(names, ',') .. ']'
+        else
+            parts[#parts + 1] = tostring(v)
+        end
+    end
+    return table.concat(parts, ' ')
+end
+)lua";
+
+class AgentScreenScriptFixture : public selectabletest::SelectableFixture
+{
+protected:
+    void SetUp() override
+    {
+        SelectableFixture::SetUp();
+        BootScripting(false, false);
+        gHasCursor = false;
+        SetCursorPositionQuery(&QueryAgentScreenTestCursor);
+        lua_State* L = GetLuaState();
+        PushVector3(L, Vector3());
+        lua_setglobal(L, "Vector3Probe");
+        scenetest::FirstScriptResult(kDescribeResults);
+    }
+    void TearDown() override
+    {
+        SetCursorPositionQuery(nullptr);
+        ShutdownScripting();
+        SelectableFixture::TearDown();
+    }
+
+    // The description of the results of one call expression.
+    static std::string Describe(const std::string& call)
+    {
+        return scenetest::FirstScriptResult(("return describeResults(" + call + ")").c_str());
+    }
+    // The agent's script object as a global.
+    static void SetAgentGlobal(const char* name, Agent* agent)
+    {
+        lua_State* L = GetLuaState();
+        PushAgentToLua(L, agent);
+        lua_setglobal(L, name);
+    }
+    static std::string VectorText(const Vector3& v)
+    {
+        char text[96];
+        std::snprintf(text, sizeof(text), "(%.7g,%.7g,%.7g)", v.x, v.y, v.z);
+        return text;
+    }
+    // A Vector3 result read back by the script itself.
+    static Vector3 ScriptVector(const std::string& call)
+    {
+        const std::string text =
+            scenetest::FirstScriptResult(("local v = " + call + " return string.format('%.9g %.9g %.9g', v.x, v.y, v.z)").c_str());
+        Vector3 v;
+        EXPECT_EQ(std::sscanf(text.c_str(), "%f %f %f", &v.x, &v.y, &v.z), 3) << call << " gave '" << text << "'";
+        return v;
+    }
+};
+
+inline ::testing::AssertionResult NearScreenVector(const Vector3& a, const Vector3& b, float tolerance)
+{
+    if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                         << ", " << b.z << ")";
+}
+} // namespace agentscreentest
