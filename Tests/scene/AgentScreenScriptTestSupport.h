@@ -34,7 +34,7 @@ inline bool QueryAgentScreenTestCursor(int32_t& x, int32_t& y)
 // as their length after '#' and their entries' names, agents as their names after '@'.
 constexpr const char* kDescribeResults = R"lua(
 function agentName(v)
-    return (tostring(v):gsub('^"Agent: (.*)"$', '%1'))
+    return (tostring(v):gsub('^"%w+: (.*)"$', '%1'):gsub('^"(.*)"$', '%1'))
 end
 function describeResults(...)
     local n = select('#', ...)
@@ -76,8 +76,11 @@ protected:
     {
         SetCursorPositionQuery(nullptr);
         ShutdownScripting();
+        AfterScriptingShutdown();
         SelectableFixture::TearDown();
     }
+    // What a test must let go of only once no script object can refer to it any more.
+    virtual void AfterScriptingShutdown() {}
 
     // The description of the results of one call expression.
     static std::string Describe(const std::string& call)

@@ -21,3 +21,12 @@ Scene* GetSceneFromLua(lua_State* L, int index)
         return nullptr;
     return hScene.GetObject();
 }
+
+void PushSceneToLua(lua_State* L, Scene* pScene)
+{
+    Ptr<ScriptObject> object = pScene ? GetHandleScriptObject(pScene->mpHandleObjectInfo) : nullptr;
+    if (object)
+        object->PushToLua(L);
+    else
+        lua_pushnil(L);
+}

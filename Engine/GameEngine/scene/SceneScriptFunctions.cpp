@@ -9,6 +9,7 @@
 #include "scene/CameraScriptFunctions.h"
 #include "scene/Scene.h"
 #include "scene/ScenePreload.h"
+#include "scene/SceneQueryScriptFunctions.h"
 #include "scene/SceneScriptArguments.h"
 #include "script/LuaArguments.h"
 #include "script/LuaResourceArguments.h"
@@ -316,11 +317,13 @@ bool ContributeSceneScriptFunctions()
     ContributeSaveLoadScriptFunctions();
     ContributeCameraScriptFunctions();
     ContributeAgentScreenScriptFunctions();
+    ContributeSceneQueryScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveSceneQueryScriptFunctions();
     RemoveAgentScreenScriptFunctions();
     RemoveCameraScriptFunctions();
     RemoveSaveLoadScriptFunctions();
