@@ -10,6 +10,7 @@
 #include "scene/Scene.h"
 #include "scene/ScenePreload.h"
 #include "scene/SceneQueryScriptFunctions.h"
+#include "scene/SceneRecordScriptFunctions.h"
 #include "scene/SceneScriptArguments.h"
 #include "script/LuaArguments.h"
 #include "script/LuaResourceArguments.h"
@@ -318,11 +319,13 @@ bool ContributeSceneScriptFunctions()
     ContributeCameraScriptFunctions();
     ContributeAgentScreenScriptFunctions();
     ContributeSceneQueryScriptFunctions();
+    ContributeSceneRecordScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveSceneRecordScriptFunctions();
     RemoveSceneQueryScriptFunctions();
     RemoveAgentScreenScriptFunctions();
     RemoveCameraScriptFunctions();
