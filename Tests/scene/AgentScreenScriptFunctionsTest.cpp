@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "AgentScreenScriptTestSupport.h"
+#include "CameraTestSupport.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
-#include "CameraTestSupport.h"
 
 using agentscreentest::AgentScreenScriptFixture;
 using scenetest::FirstScriptResult;
@@ -44,51 +44,35 @@ protected:
 TEST_F(AgentScreenScriptFunctionsTest, EveryFunctionGivesItsNeutralResultWithoutAUsableAgent)
 {
     // A stale script object: the agent it stood for is gone.
-    Agent* doomed = scenetest::SceneHolder::AddAgent(mScene, "Doomed", mModule);
-    ASSERT_NE(doomed, nullptr);
-    SetAgentGlobal("staleAgent", doomed);
-    Ptr<Agent> gone(doomed);
-    DestroyAgent(gone);
+    SetStaleAgentGlobal("staleAgent");
     agentscreentest::gHasCursor = true;
 
-    const char* const agents[] = {"nil", "7", "'Nobody'", "{}", "{x = 1}", "staleAgent"};
-    struct Case
-    {
-        const char* call; // %s: the agent argument
-        const char* result;
-    };
-    const Case cases[] = {
-        {"AgentIsUnderCursor(%s)", "1 false"},
-        {"IsAgentAtLogicalScreenPos(%s, {x = 0.5, y = 0.5})", "1 false"},
-        {"AgentSelectionIsOccluded(%s)", "1 false"},
-        {"AgentGetScreenPos(%s)", "1 nil"},
-        {"AgentGetLogicalScreenPos(%s)", "1 nil"},
-        {"AgentGetLogicalScreenPos(%s, 'TestCam')", "1 nil"},
-        {"AgentGetSelectionScreenPos(%s)", "1 nil"},
-        {"AgentSetWorldPosFromLogicalScreenPos(%s, {x = 0.5, y = 0.5}, 3)", "0"},
-        {"AgentSetWorldPosFromScreenPos(%s, {x = 0.5, y = 0.5}, 3)", "0"},
-        {"AgentGetWorldPosFromScreenPos(%s, {x = 0.5, y = 0.5}, 3)", "1 nil"},
-        {"AgentSetWorldPosFromCursorPos(%s)", "0"},
-        {"AgentGetWorldPosFromCursorPos(%s)", "1 nil"},
-        {"AgentGetPixelScale(%s)", "1 1"},
-        {"AgentDistanceToScreenPos(%s, Vector3Probe)", "1 inf"},
-        {"AgentGetSelectionCenter(%s, true)", "1 nil"},
-        {"AgentIsOnScreen(%s)", "1 false"},
-        {"AgentGetCorner(%s, 0)", "1 (0,0,0)"},
-        {"AgentCollide(%s, 'Box')", "1 false"},
-        {"AgentCollide('Box', %s)", "1 false"},
-        {"AgentContaining(%s, 'Box')", "1 false"},
-        {"AgentContaining('Box', %s)", "1 false"},
-        {"AgentSetSelectable(%s, false)", "0"},
-    };
-    for (const char* agent : agents)
-        for (const Case& c : cases)
-        {
-            char call[160];
-            std::snprintf(call, sizeof(call), c.call, agent);
-            SCOPED_TRACE(call);
-            EXPECT_EQ(Describe(call), c.result);
-        }
+    // %1: the agent argument.
+    ExpectNeutralResults({{"nil", ""}, {"7", ""}, {"'Nobody'", ""}, {"{}", ""}, {"{x = 1}", ""}, {"staleAgent", ""}},
+                         {
+                             {"AgentIsUnderCursor(%1)", "1 false"},
+                             {"IsAgentAtLogicalScreenPos(%1, {x = 0.5, y = 0.5})", "1 false"},
+                             {"AgentSelectionIsOccluded(%1)", "1 false"},
+                             {"AgentGetScreenPos(%1)", "1 nil"},
+                             {"AgentGetLogicalScreenPos(%1)", "1 nil"},
+                             {"AgentGetLogicalScreenPos(%1, 'TestCam')", "1 nil"},
+                             {"AgentGetSelectionScreenPos(%1)", "1 nil"},
+                             {"AgentSetWorldPosFromLogicalScreenPos(%1, {x = 0.5, y = 0.5}, 3)", "0"},
+                             {"AgentSetWorldPosFromScreenPos(%1, {x = 0.5, y = 0.5}, 3)", "0"},
+                             {"AgentGetWorldPosFromScreenPos(%1, {x = 0.5, y = 0.5}, 3)", "1 nil"},
+                             {"AgentSetWorldPosFromCursorPos(%1)", "0"},
+                             {"AgentGetWorldPosFromCursorPos(%1)", "1 nil"},
+                             {"AgentGetPixelScale(%1)", "1 1"},
+                             {"AgentDistanceToScreenPos(%1, Vector3Probe)", "1 inf"},
+                             {"AgentGetSelectionCenter(%1, true)", "1 nil"},
+                             {"AgentIsOnScreen(%1)", "1 false"},
+                             {"AgentGetCorner(%1, 0)", "1 (0,0,0)"},
+                             {"AgentCollide(%1, 'Box')", "1 false"},
+                             {"AgentCollide('Box', %1)", "1 false"},
+                             {"AgentContaining(%1, 'Box')", "1 false"},
+                             {"AgentContaining('Box', %1)", "1 false"},
+                             {"AgentSetSelectable(%1, false)", "0"},
+                         });
     // Nothing above moved the box or changed its flag.
     EXPECT_TRUE(agentscreentest::NearScreenVector(BoxAgent()->GetWorldPosition(), Vector3(1, 0, 10), 0.0f));
     EXPECT_TRUE(mBox->mbGameSelectable);
@@ -97,8 +81,10 @@ TEST_F(AgentScreenScriptFunctionsTest, EveryFunctionGivesItsNeutralResultWithout
 TEST_F(AgentScreenScriptFunctionsTest, ProjectionsGoThroughTheSceneCameraOrACameraAgent)
 {
     // The module's camera at 16:9, at the origin facing +z.
-    EXPECT_TRUE(agentscreentest::NearScreenVector(ScriptVector("AgentGetScreenPos('Box')"), Vector3(0.4321002f, 0.5f, 10.0f), 1e-6f));
-    EXPECT_TRUE(agentscreentest::NearScreenVector(ScriptVector("AgentGetLogicalScreenPos('Box')"), Vector3(0.4321002f, 0.5f, 10.0f), 1e-6f));
+    EXPECT_TRUE(agentscreentest::NearScreenVector(ScriptVector("AgentGetScreenPos('Box')"),
+                                                  Vector3(0.4321002f, 0.5f, 10.0f), 1e-6f));
+    EXPECT_TRUE(agentscreentest::NearScreenVector(ScriptVector("AgentGetLogicalScreenPos('Box')"),
+                                                  Vector3(0.4321002f, 0.5f, 10.0f), 1e-6f));
 
     Camera* side = scenetest::AddBoundCamera(mScene, "SideCam", mCameraModule);
     ASSERT_NE(side, nullptr);
@@ -116,16 +102,19 @@ TEST_F(AgentScreenScriptFunctionsTest, ProjectionsGoThroughTheSceneCameraOrACame
     const Quaternion quarter(0.0f, 0.70710677f, 0.0f, 0.70710677f);
     offset->GetAgent()->GetNode()->SetWorldRotation(quarter);
     const Vector3 centre = Vector3(0, 0, 10) + RotateVector(Vector3(1, 1, 1), quarter);
-    EXPECT_EQ(Describe("AgentGetSelectionScreenPos('Offset')"), "1 " + VectorText(mCamera->WorldPosToScreenPos(centre)));
+    EXPECT_EQ(Describe("AgentGetSelectionScreenPos('Offset')"),
+              "1 " + VectorText(mCamera->WorldPosToScreenPos(centre)));
     // Without a selectable, the agent's own place.
     ASSERT_NE(scenetest::SceneHolder::AddAgent(mScene, "Rock"), nullptr);
     FirstScriptResult("AgentSetWorldPosFromLogicalScreenPos('Rock', {x = 0.25, y = 0.75}, 6)");
-    EXPECT_TRUE(agentscreentest::NearScreenVector(ScriptVector("AgentGetSelectionScreenPos('Rock')"), Vector3(0.25f, 0.75f, 6.0f), 1e-5f));
+    EXPECT_TRUE(agentscreentest::NearScreenVector(ScriptVector("AgentGetSelectionScreenPos('Rock')"),
+                                                  Vector3(0.25f, 0.75f, 6.0f), 1e-5f));
 
     // Without a game window the clamped screen position is zero; the logical one still projects.
     SetRenderViewQuery(&QueryAgentScreenTestNoWindow);
     EXPECT_EQ(Describe("AgentGetScreenPos('Box')"), "1 (0,0,0)");
-    EXPECT_TRUE(agentscreentest::NearScreenVector(ScriptVector("AgentGetLogicalScreenPos('Box')"), Vector3(0.4321002f, 0.5f, 10.0f), 1e-6f));
+    EXPECT_TRUE(agentscreentest::NearScreenVector(ScriptVector("AgentGetLogicalScreenPos('Box')"),
+                                                  Vector3(0.4321002f, 0.5f, 10.0f), 1e-6f));
 }
 
 TEST_F(AgentScreenScriptFunctionsTest, AnAgentOfASceneWithoutCameraProjectsToZero)
@@ -206,9 +195,9 @@ TEST_F(AgentScreenScriptFunctionsTest, TheScreenPositionGetterMovesTheAgentAndGi
         BoxAgent()->GetNode()->SetWorldPosition(Vector3(1, 0, 10));
         const std::string result = Describe(c.call);
         if (c.bPlaced)
-            EXPECT_TRUE(agentscreentest::NearScreenVector(ScriptVector(std::string("(function() BoxAgentPlaced = ") + c.call +
-                                                " return BoxAgentPlaced end)()"),
-                                   c.expected, 1e-4f))
+            EXPECT_TRUE(agentscreentest::NearScreenVector(
+                ScriptVector(std::string("(function() BoxAgentPlaced = ") + c.call + " return BoxAgentPlaced end)()"),
+                c.expected, 1e-4f))
                 << result;
         else
             EXPECT_EQ(result, "1 nil");

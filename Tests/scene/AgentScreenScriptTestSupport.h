@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "SelectableTestSupport.h"
 #include "scene/AgentScriptArguments.h"
@@ -100,11 +102,40 @@ protected:
         std::snprintf(text, sizeof(text), "(%.7g,%.7g,%.7g)", v.x, v.y, v.z);
         return text;
     }
+    // The global names the script object of an agent that is gone.
+    void SetStaleAgentGlobal(const char* global)
+    {
+        Agent* doomed = scenetest::SceneHolder::AddAgent(mScene, "Doomed", mModule);
+        ASSERT_NE(doomed, nullptr);
+        SetAgentGlobal(global, doomed);
+        Ptr<Agent> gone(doomed);
+        DestroyAgent(gone);
+    }
+    // Every call pattern with every argument pair ("%1" and "%2" replaced) describes as expected.
+    struct NeutralCase
+    {
+        const char* call;
+        const char* result;
+    };
+    static void ExpectNeutralResults(const std::vector<std::pair<std::string, std::string>>& arguments,
+                                     const std::vector<NeutralCase>& cases)
+    {
+        for (const auto& argument : arguments)
+            for (const NeutralCase& c : cases)
+            {
+                std::string call = c.call;
+                for (const auto& [mark, value] : {std::pair{"%1", argument.first}, std::pair{"%2", argument.second}})
+                    for (size_t at = call.find(mark); at != std::string::npos; at = call.find(mark, at + value.size()))
+                        call.replace(at, 2, value);
+                SCOPED_TRACE(call);
+                EXPECT_EQ(Describe(call), c.result);
+            }
+    }
     // A Vector3 result read back by the script itself.
     static Vector3 ScriptVector(const std::string& call)
     {
-        const std::string text =
-            scenetest::FirstScriptResult(("local v = " + call + " return string.format('%.9g %.9g %.9g', v.x, v.y, v.z)").c_str());
+        const std::string text = scenetest::FirstScriptResult(
+            ("local v = " + call + " return string.format('%.9g %.9g %.9g', v.x, v.y, v.z)").c_str());
         Vector3 v;
         EXPECT_EQ(std::sscanf(text.c_str(), "%f %f %f", &v.x, &v.y, &v.z), 3) << call << " gave '" << text << "'";
         return v;

@@ -18,42 +18,26 @@ class SceneQueryScriptFunctionsTest : public agentscreentest::CachedSceneScriptF
 
 TEST_F(SceneQueryScriptFunctionsTest, EveryFunctionGivesItsNeutralResultWithoutAUsableScene)
 {
-    Agent* doomed = scenetest::SceneHolder::AddAgent(mScene, "Doomed", mModule);
-    ASSERT_NE(doomed, nullptr);
-    SetAgentGlobal("staleAgent", doomed);
-    Ptr<Agent> gone(doomed);
-    DestroyAgent(gone);
+    SetStaleAgentGlobal("staleAgent");
 
-    const char* const scenes[] = {"nil", "7", "'missing'", "{}", "{x = 1}", "staleAgent"};
-    struct Case
-    {
-        const char* call; // %s: the scene argument
-        const char* result;
-    };
-    const Case cases[] = {
-        {"SceneIsActive(%s)", "1 false"},
-        {"SceneFind(%s)", "1 nil"},
-        {"SceneGetSceneAgent(%s)", "1 nil"},
-        {"SceneGetReferencedScene(%s, 0)", "1 nil"},
-        {"SceneIsHidden(%s)", "1 nil"},
-        {"SceneHide(%s, true)", "0"},
-        {"SceneGetAgents(%s)", "1 #0[]"},
-        {"SceneGetAgentNames(%s)", "0"},
-        {"SceneGetSelectableAgents(%s)", "1 #0[]"},
-        {"SceneGetSelectableAgentsInCamera(%s, 'TestCam')", "1 #0[]"},
-        {"SceneGetCamera(%s)", "1 nil"},
-        {"SceneGetSceneCamera(%s)", "1 nil"},
-        {"SceneAddOnCameraChangeCallback(%s, 'OnChange')", "0"},
-        {"SceneRemoveOnCameraChangeCallback(%s, 'OnChange')", "1 false"},
-    };
-    for (const char* scene : scenes)
-        for (const Case& c : cases)
-        {
-            char call[160];
-            std::snprintf(call, sizeof(call), c.call, scene);
-            SCOPED_TRACE(call);
-            EXPECT_EQ(Describe(call), c.result);
-        }
+    // %1: the scene argument.
+    ExpectNeutralResults({{"nil", ""}, {"7", ""}, {"'missing'", ""}, {"{}", ""}, {"{x = 1}", ""}, {"staleAgent", ""}},
+                         {
+                             {"SceneIsActive(%1)", "1 false"},
+                             {"SceneFind(%1)", "1 nil"},
+                             {"SceneGetSceneAgent(%1)", "1 nil"},
+                             {"SceneGetReferencedScene(%1, 0)", "1 nil"},
+                             {"SceneIsHidden(%1)", "1 nil"},
+                             {"SceneHide(%1, true)", "0"},
+                             {"SceneGetAgents(%1)", "1 #0[]"},
+                             {"SceneGetAgentNames(%1)", "0"},
+                             {"SceneGetSelectableAgents(%1)", "1 #0[]"},
+                             {"SceneGetSelectableAgentsInCamera(%1, 'TestCam')", "1 #0[]"},
+                             {"SceneGetCamera(%1)", "1 nil"},
+                             {"SceneGetSceneCamera(%1)", "1 nil"},
+                             {"SceneAddOnCameraChangeCallback(%1, 'OnChange')", "0"},
+                             {"SceneRemoveOnCameraChangeCallback(%1, 'OnChange')", "1 false"},
+                         });
     EXPECT_EQ(Describe("SceneIsActiveByName({})"), "1 false");
     EXPECT_EQ(Describe("SceneIsActiveByName()"), "1 false");
     // A camera argument without a camera gives the empty table for a real scene too.

@@ -8,8 +8,8 @@
 
 #include "CachedSceneScriptFixture.h"
 #include "properties/EnginePropertyKeys.h"
-#include "script/LuaResourceArguments.h"
 #include "scene/LocationInfo.h"
+#include "script/LuaResourceArguments.h"
 
 using scenetest::FirstScriptResult;
 
@@ -35,46 +35,39 @@ protected:
 
 TEST_F(SceneRecordScriptFunctionsTest, EveryFunctionGivesItsNeutralResultWithoutAUsableSceneOrRecord)
 {
-    Agent* doomed = scenetest::SceneHolder::AddAgent(mScene, "Doomed", mModule);
-    ASSERT_NE(doomed, nullptr);
-    SetAgentGlobal("staleAgent", doomed);
-    Ptr<Agent> gone(doomed);
-    DestroyAgent(gone);
+    SetStaleAgentGlobal("staleAgent");
     AddCachedScene("street.scene");
     const int32_t records = RecordCount(mScene);
     const LocationInfo* before = LocalLocation(Record("Box"));
     const LocationInfo location = before ? *before : LocationInfo();
 
-    // %1$s: the scene argument, %2$s: the record argument.
-    const struct
-    {
-        const char* scene;
-        const char* record;
-    } arguments[] = {
-        {"nil", "'Box'"}, {"7", "'Box'"}, {"'missing'", "'Box'"}, {"{}", "'Box'"}, {"staleAgent", "'Box'"},
-        {"box", "nil"},   {"box", "7"},   {"box", "'Nobody'"},    {"box", "{}"},  {"box", "staleAgent"},
-    };
-    const std::pair<const char*, const char*> cases[] = {
-        {"SceneGetAgentAttachAgent(%1$s, %2$s)", "1 nil"},
-        {"SceneGetAgentScenePropNames(%1$s, %2$s)", "1 nil"},
-        {"SceneGetAgentSceneProps(%1$s, %2$s)", "1 nil"},
-        {"SceneSetAgentStartQuaternion(%1$s, %2$s, 0, 0, 0, 2)", "0"},
-        {"SceneSetAgentStartPosition(%1$s, %2$s, 1, 2, 3)", "0"},
-        {"SceneDeleteAgent(%1$s, %2$s)", "0"},
-        {"SceneCaptureAgentInfo(%1$s, %2$s, 3)", "0"},
-        {"SceneAddAgent(%1$s, %2$s, 'nothing.prop')", "0"},
-        {"SceneAddReference(%1$s, %2$s)", "0"},
-        {"SceneRestoreAllAgents(%1$s)", "0"},
-        {"SceneSetRenderPriority(%1$s, 5)", "0"},
-    };
-    for (const auto& argument : arguments)
-        for (const auto& c : cases)
+    // %1: the scene argument, %2: the record argument.
+    ExpectNeutralResults(
         {
-            char call[200];
-            std::snprintf(call, sizeof(call), c.first, argument.scene, argument.record);
-            SCOPED_TRACE(call);
-            EXPECT_EQ(Describe(call), c.second);
-        }
+            {"nil", "'Box'"},
+            {"7", "'Box'"},
+            {"'missing'", "'Box'"},
+            {"{}", "'Box'"},
+            {"staleAgent", "'Box'"},
+            {"box", "nil"},
+            {"box", "7"},
+            {"box", "'Nobody'"},
+            {"box", "{}"},
+            {"box", "staleAgent"},
+        },
+        {
+            {"SceneGetAgentAttachAgent(%1, %2)", "1 nil"},
+            {"SceneGetAgentScenePropNames(%1, %2)", "1 nil"},
+            {"SceneGetAgentSceneProps(%1, %2)", "1 nil"},
+            {"SceneSetAgentStartQuaternion(%1, %2, 0, 0, 0, 2)", "0"},
+            {"SceneSetAgentStartPosition(%1, %2, 1, 2, 3)", "0"},
+            {"SceneDeleteAgent(%1, %2)", "0"},
+            {"SceneCaptureAgentInfo(%1, %2, 3)", "0"},
+            {"SceneAddAgent(%1, %2, 'nothing.prop')", "0"},
+            {"SceneAddReference(%1, %2)", "0"},
+            {"SceneRestoreAllAgents(%1)", "0"},
+            {"SceneSetRenderPriority(%1, 5)", "0"},
+        });
     EXPECT_EQ(RecordCount(mScene), records);
     const LocationInfo* after = LocalLocation(Record("Box"));
     ASSERT_EQ(after != nullptr, before != nullptr);
@@ -117,8 +110,9 @@ TEST_F(SceneRecordScriptFunctionsTest, StartPositionAndRotationReplaceOnePartOfT
         EXPECT_EQ(local->mInitialLocalTransform.mTrans, c.trans);
         EXPECT_EQ(local->mInitialLocalTransform.mRot, c.rot);
     }
-    EXPECT_EQ(shelved.GetObject()->GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo)->mInitialLocalTransform.mTrans,
-              Vector3(7, 8, 9));
+    EXPECT_EQ(
+        shelved.GetObject()->GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo)->mInitialLocalTransform.mTrans,
+        Vector3(7, 8, 9));
     // The living agent stays where it is.
     FirstScriptResult("SceneSetAgentStartPosition(box, 'Box', 1, 2, 3)");
     EXPECT_EQ(LocalLocation(Record("Box"))->mInitialLocalTransform.mTrans, Vector3(1, 2, 3));

@@ -186,24 +186,30 @@ int luaAgentGetWorldPosFromScreenPos(lua_State* L)
     return 1;
 }
 
-int luaAgentSetWorldPosFromCursorPos(lua_State* L)
+// The agent argument and the world point under the cursor at its depth; false without agent,
+// scene camera or cursor.
+bool AgentCursorArgument(lua_State* L, Agent*& agent, Vector3& world)
 {
-    Agent* agent = GetAgentFromLua(L, 1);
+    agent = GetAgentFromLua(L, 1);
     lua_settop(L, 0);
     Camera* camera = GetAgentSceneCamera(agent);
+    return camera && CursorWorldPoint(camera, agent, world);
+}
+
+int luaAgentSetWorldPosFromCursorPos(lua_State* L)
+{
+    Agent* agent = nullptr;
     Vector3 world;
-    if (camera && CursorWorldPoint(camera, agent, world))
+    if (AgentCursorArgument(L, agent, world))
         agent->GetNode()->SetWorldPosition(world);
     return 0;
 }
 
 int luaAgentGetWorldPosFromCursorPos(lua_State* L)
 {
-    Agent* agent = GetAgentFromLua(L, 1);
-    lua_settop(L, 0);
-    Camera* camera = GetAgentSceneCamera(agent);
+    Agent* agent = nullptr;
     Vector3 world;
-    if (camera && CursorWorldPoint(camera, agent, world))
+    if (AgentCursorArgument(L, agent, world))
         PushVector3(L, world);
     else
         lua_pushnil(L);
@@ -271,8 +277,8 @@ std::vector<Vector2> ScreenOutlineSegments(Camera* camera, Agent* agent, const B
         if (!bFrontIn)
             std::swap(front, back);
         const float t = (depths[front] - kOutlineCutDepth) / (depths[front] - depths[back]);
-        const Vector3 cut = camera->WorldPosToScreenPos(worldCorners[front] +
-                                                        (worldCorners[back] - worldCorners[front]) * t);
+        const Vector3 cut =
+            camera->WorldPosToScreenPos(worldCorners[front] + (worldCorners[back] - worldCorners[front]) * t);
         points.push_back(screen[front]);
         points.push_back(Vector2(cut.x, cut.y));
     }

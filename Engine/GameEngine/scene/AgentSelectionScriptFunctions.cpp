@@ -70,8 +70,9 @@ int luaAgentGetCorner(lua_State* L)
         return 1;
     }
     const BoundingBox& box = selectable->mBoundingBox;
-    PushVector3(L, Vector3((code & kCornerMinX) ? box.mMin.x : box.mMax.x, (code & kCornerMinY) ? box.mMin.y : box.mMax.y,
-                           (code & kCornerMinZ) ? box.mMin.z : box.mMax.z));
+    PushVector3(L,
+                Vector3((code & kCornerMinX) ? box.mMin.x : box.mMax.x, (code & kCornerMinY) ? box.mMin.y : box.mMax.y,
+                        (code & kCornerMinZ) ? box.mMin.z : box.mMax.z));
     return 1;
 }
 
@@ -148,4 +149,5 @@ const ScriptFunctionEntry kAgentSelectionScriptFunctionEntries[] = {
 
 const ScriptFunctionCategory kAgentSelectionScriptFunctions = {
     3, nullptr, kAgentSelectionScriptFunctionEntries,
-    static_cast<int32_t>(sizeof(kAgentSelectionScriptFunctionEntries) / sizeof(kAgentSelectionScriptFunctionEntries[0]))};
+    static_cast<int32_t>(sizeof(kAgentSelectionScriptFunctionEntries) /
+                         sizeof(kAgentSelectionScriptFunctionEntries[0]))};

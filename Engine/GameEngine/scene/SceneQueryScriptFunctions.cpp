@@ -247,14 +247,21 @@ int luaSceneGetSceneCamera(lua_State* L)
     return 1;
 }
 
+// The scene argument and the function name after it; null without either.
+Scene* SceneAndCallbackNameArguments(lua_State* L, String& name)
+{
+    Scene* scene = GetSceneFromLua(L, 1);
+    const bool bName = LuaReadText(L, 2, name);
+    lua_settop(L, 0);
+    return bName ? scene : nullptr;
+}
+
 // The same name may be added more than once; each entry is called.
 int luaSceneAddOnCameraChangeCallback(lua_State* L)
 {
-    Scene* scene = GetSceneFromLua(L, 1);
     String name;
-    const bool bName = LuaReadText(L, 2, name);
-    lua_settop(L, 0);
-    if (!scene || !bName)
+    Scene* scene = SceneAndCallbackNameArguments(L, name);
+    if (!scene)
         return 0;
     scene->mCameraChangeCallbacks.push_back(name);
     if (scene->mCameraChangeCallbacks.size() > kCameraChangeCallbackWarnCount)
@@ -266,11 +273,9 @@ int luaSceneAddOnCameraChangeCallback(lua_State* L)
 // Removes the first entry of exactly that name.
 int luaSceneRemoveOnCameraChangeCallback(lua_State* L)
 {
-    Scene* scene = GetSceneFromLua(L, 1);
     String name;
-    const bool bName = LuaReadText(L, 2, name);
-    lua_settop(L, 0);
-    if (!scene || !bName)
+    Scene* scene = SceneAndCallbackNameArguments(L, name);
+    if (!scene)
         return PushSceneBool(L, false);
     std::vector<String>& callbacks = scene->mCameraChangeCallbacks;
     auto it = std::find_if(callbacks.begin(), callbacks.end(),
