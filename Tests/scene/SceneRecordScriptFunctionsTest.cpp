@@ -205,6 +205,25 @@ TEST_F(SceneRecordScriptFunctionsTest, ARecordsScenePropertySetAndTheNamesOfItsP
         EXPECT_EQ(FirstScriptResult(c.first), c.second) << c.first;
 }
 
+TEST_F(SceneRecordScriptFunctionsTest, EveryParentNameComesBackEvenPastTheUncheckedStackRoom)
+{
+    // Lua promises a C function room for 20 values without asking; these names need more.
+    ASSERT_NE(mScene->AddAgentInfo("Crowd", Handle<PropertySet>()), nullptr);
+    PropertySet& props = Record("Crowd")->mAgentSceneProps;
+    constexpr int kParents = 45;
+    for (int i = 0; i < kParents; ++i)
+    {
+        const std::string name = "scene_record_test_parent_" + std::to_string(i) + ".prop";
+        ASSERT_TRUE(props.AddParent(scenetest::MakeClassSet(name.c_str()), false, false, false, false));
+    }
+    EXPECT_EQ(FirstScriptResult("return select('#', SceneGetAgentScenePropNames(box, 'Crowd'))"),
+              std::to_string(kParents));
+    EXPECT_EQ(FirstScriptResult("local n = 0 for _, name in ipairs({SceneGetAgentScenePropNames(box, 'Crowd')}) do "
+                                "if name == StringToSymbol('scene_record_test_parent_44.prop') then n = n + 1 end end "
+                                "return n"),
+              "1");
+}
+
 TEST_F(SceneRecordScriptFunctionsTest, AddingAndDeletingRecords)
 {
     const int32_t records = RecordCount(mScene);

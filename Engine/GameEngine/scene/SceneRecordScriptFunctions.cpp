@@ -100,8 +100,14 @@ int luaSceneGetAgentScenePropNames(lua_State* L)
     }
     Set<Handle<PropertySet>, std::less<Handle<PropertySet>>> parents;
     info->mAgentSceneProps.GetParents(parents, false);
+    // One result per parent: the stack grows for a set with more parents than a call may push
+    // unchecked, and the names end where it cannot.
     for (const Handle<PropertySet>& parent : parents)
+    {
+        if (!lua_checkstack(L, 1))
+            break;
         PushSymbol(L, parent.GetObjectName());
+    }
     return lua_gettop(L);
 }
 
