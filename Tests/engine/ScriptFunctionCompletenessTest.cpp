@@ -50,13 +50,25 @@ const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
       "AgentGetProperty", "AgentGetClassProperties", "AgentGetSceneProperties", "AgentGetRuntimeProperties",
       "AgentGetTransientProperties", "AgentGetProperties",
       "AgentGetAttachments", "AgentGetChildren", "AgentGetChild", "AgentHasChild", "AgentGetParentNode",
-      "AgentGetParent", "AgentIsAncestor", "AgentDetach", "AgentAttachToNode", "AgentAttach"}},
+      "AgentGetParent", "AgentIsAncestor", "AgentDetach", "AgentAttachToNode", "AgentAttach",
+      "AgentGetCorner", "AgentIsOnScreen", "AgentGetSelectionCenter", "AgentDistanceToScreenPos", "AgentGetPixelScale",
+      "AgentSetSelectable", "AgentGetWorldPosFromCursorPos", "AgentSetWorldPosFromCursorPos",
+      "AgentGetWorldPosFromScreenPos", "AgentSetWorldPosFromScreenPos", "AgentGetSelectionScreenPos",
+      "AgentSetWorldPosFromLogicalScreenPos", "AgentGetLogicalScreenPos", "AgentGetScreenPos", "AgentContaining",
+      "AgentCollide", "AgentSelectionIsOccluded", "IsAgentAtLogicalScreenPos", "AgentsAtLogicalScreenPos",
+      "AgentAtLogicalScreenPos", "AgentAtScreenPos", "AgentIsUnderCursor", "AgentAtCursorPos"}},
     {46, {"SaveLoadGetRuntimeProperties", "SaveLoadClearRuntimeProperties"}},
     {23,
      {"SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "ScenePreload", "SceneSetSkipRenderResroucesDuringPreload",
       "ScenePrepareToRender", "SceneRemoveAll", "SceneRemoveAsync", "SceneRemove", "SceneGetAgentPriority",
       "SceneSetAgentPriorities", "SceneCallOnAgentSetupCallbacks", "SceneAddWithOptions", "SceneAdd",
-      "SceneOpen"}},
+      "SceneOpen", "SceneRemoveOnCameraChangeCallback", "SceneAddOnCameraChangeCallback",
+      "SceneGetSelectableAgentsInCamera", "SceneGetSelectableAgents", "SceneGetAgents", "SceneGetAgentNames",
+      "SceneGetActiveSceneNames", "SceneGetBottomScene", "SceneIsActiveByName", "SceneIsActive", "SceneFind",
+      "SceneGetSceneAgent", "SceneGetReferencedScene", "SceneGetSceneCamera", "SceneGetCamera", "SceneIsHidden",
+      "SceneHide", "SceneGetAgentAttachAgent", "SceneRestoreAllAgents", "SceneSetRenderPriority",
+      "SceneGetAgentScenePropNames", "SceneGetAgentSceneProps", "SceneDeleteAgent", "SceneSetAgentStartQuaternion",
+      "SceneSetAgentStartPosition", "SceneAddAgent", "SceneAddReference", "SceneCaptureAgentInfo"}},
     {16,
      {"Hex64ToDec", "KorvathHashString", "SymbolToCRC", "CRCToSymbol", "Base64ToSymbol", "StringToSymbol",
       "SymbolToString", "PerfElapsedAndReset", "PerfElapsed", "PerfReset", "GetTotalTime", "GetAverageFrameTime",
@@ -97,9 +109,13 @@ TEST(ScriptFunctionCompleteness, RegisteredIsListMinusPending)
     for (const ListedCategory& listed : ListedCategories())
     {
         std::vector<std::string> expected;
+        std::map<std::string, size_t> listPosition;
         for (const std::string& name : listed.names)
+        {
+            listPosition.emplace(name, listPosition.size());
             if (!IsPending(listed.number, name))
                 expected.push_back(name);
+        }
         auto it = built.find(listed.number);
         if (it == built.end())
         {

@@ -1,10 +1,8 @@
 #include "scene/AgentScriptArguments.h"
 
 #include "scene/Agent.h"
-#include "scene/Scene.h"
 #include "script/LuaArguments.h"
 #include "script/LuaRecords.h"
-#include "script/LuaResourceArguments.h"
 #include "script/ScriptObject.h"
 
 #include "lua.hpp"
@@ -18,17 +16,11 @@ Agent* GetAgentFromLua(lua_State* L, int index)
     return nullptr;
 }
 
-Scene* GetSceneFromLua(lua_State* L, int index)
+void PushAgentToLua(lua_State* L, Agent* pAgent)
 {
-    if (IsScriptObjectTable(L, index))
-    {
-        Ptr<ScriptObject> object = GetScriptObjectFromLua(L, index, true);
-        if (object && object->GetType() == GetMetaClassDescription<Agent>())
-            return static_cast<Agent*>(object->GetObject())->GetScene();
-    }
-    Handle<Scene> hScene;
-    GetHandleFromLua(hScene, L, index);
-    if (hScene.GetTypeDescription() != GetMetaClassDescription<Scene>())
-        return nullptr;
-    return hScene.GetObject();
+    Ptr<ScriptObject> object = pAgent ? pAgent->GetScriptObject() : nullptr;
+    if (object)
+        object->PushToLua(L);
+    else
+        lua_pushnil(L);
 }

@@ -12,6 +12,7 @@
 #include "scene/AgentScriptArguments.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
+#include "scene/SceneScriptArguments.h"
 #include "script/LuaArguments.h"
 #include "script/LuaResourceArguments.h"
 #include "script/ScriptError.h"

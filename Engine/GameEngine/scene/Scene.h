@@ -105,6 +105,9 @@ public:
     // Renames an info (index, runtime set's cache record, its agent), and the scene with its own info.
     void RenameAgentInfo(const Symbol& oldName, const String& newName);
     void Rename(const String& newName);
+    // Destroys the info's agent at once (releasing the info's runtime set as a destroyed agent's),
+    // then unlinks and frees the info. An add in progress over frames skips it; nothing for null.
+    void DeleteAgentInfo(AgentInfo* pInfo);
     // Moves the named info just before the info whose name equals `before` exactly; nothing when
     // either is missing.
     void MoveAgentInfoBefore(const String& name, const String& before);

@@ -8,10 +8,14 @@
 #include "scene/AgentScriptArguments.h"
 #include "scene/AgentScriptFunctions.h"
 #include "scene/AgentHierarchyScriptFunctions.h"
+#include "scene/AgentScreenScriptFunctions.h"
 #include "scene/CameraScriptFunctions.h"
 #include "scene/RulesScriptFunctions.h"
 #include "scene/Scene.h"
 #include "scene/ScenePreload.h"
+#include "scene/SceneQueryScriptFunctions.h"
+#include "scene/SceneRecordScriptFunctions.h"
+#include "scene/SceneScriptArguments.h"
 #include "script/LuaArguments.h"
 #include "script/LuaResourceArguments.h"
 #include "script/ScriptFunctionCategory.h"
@@ -322,11 +326,17 @@ bool ContributeSceneScriptFunctions()
     ContributeAgentPropertyScriptFunctions();
     ContributeRulesScriptFunctions();
     ContributeAgentHierarchyScriptFunctions();
+    ContributeAgentScreenScriptFunctions();
+    ContributeSceneQueryScriptFunctions();
+    ContributeSceneRecordScriptFunctions();
     return true;
 }
 
 void RemoveSceneScriptFunctions()
 {
+    RemoveSceneRecordScriptFunctions();
+    RemoveSceneQueryScriptFunctions();
+    RemoveAgentScreenScriptFunctions();
     RemoveAgentHierarchyScriptFunctions();
     RemoveRulesScriptFunctions();
     RemoveAgentPropertyScriptFunctions();
