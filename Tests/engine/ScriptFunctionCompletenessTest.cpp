@@ -123,9 +123,6 @@ TEST(ScriptFunctionCompleteness, RegisteredIsListMinusPending)
             continue;
         }
         EXPECT_EQ(kPendingCategories.count(listed.number), 0u) << "category " << listed.number << " is built and pending";
-        std::map<std::string, size_t> listPosition;
-        for (size_t i = 0; i < listed.names.size(); ++i)
-            listPosition.emplace(listed.names[i], i);
         std::vector<std::string> registered;
         for (const ScriptFunctionCategory* part : it->second)
         {

@@ -72,7 +72,9 @@ TEST_F(SceneRecordScriptFunctionsTest, EveryFunctionGivesItsNeutralResultWithout
     const LocationInfo* after = LocalLocation(Record("Box"));
     ASSERT_EQ(after != nullptr, before != nullptr);
     if (after)
+    {
         EXPECT_EQ(after->mInitialLocalTransform, location.mInitialLocalTransform);
+    }
     EXPECT_EQ(Agent::FindAgent(Symbol("Box")), mBox->GetAgent());
     EXPECT_EQ(mScene->GetReferencedScenes().GetSize(), 0);
 }
@@ -179,7 +181,9 @@ TEST_F(SceneRecordScriptFunctionsTest, CaptureTakesWhatTheThirdArgumentChoosesAn
                                   : nullptr;
         EXPECT_EQ(visible != nullptr, c.bVisibility);
         if (visible)
+        {
             EXPECT_FALSE(*visible);
+        }
         agent->SetHidden(false);
     }
     // Restoring writes the record's location back into the agent's runtime set.
