@@ -242,6 +242,8 @@ private:
 
     // The parts of the frame update for one controller.
     void ProcessFrame(float gameDelta, float realDelta);
+    // Starts a fade from `from` to `to` at the current time (the contribution jumps to `from`).
+    void StartFade(float duration, float from, float to, int32_t mode);
     void FireRing(Callbacks& ring);
     // Whether the controller, at a count of 0, may go: its script object is released first, while
     // the controller is whole, and that may give it a holder again.
