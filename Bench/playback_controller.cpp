@@ -1,6 +1,6 @@
 // The controller frame update over 1,000 parents with 10 children each, advancing (every
 // controller playing a looping timeline) or idle (nothing playing), against a hand-written loop
-// that advances plain records with the same loop wrap.
+// that advances the same controller records with the same loop wrap.
 
 #include "script/PlaybackController.h"
 #include "script/ScriptStartUp.h"
@@ -68,43 +68,39 @@ void BM_ControllerUpdate_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_ControllerUpdate_Engine)->ArgName("advancing")->Arg(0)->Arg(1);
 
-// What the frame update does for one advancing controller, on plain records in an array.
-struct HandTimeline
-{
-    float time = 0.0f;
-    float length = 2.0f;
-    float timeScale = 1.0f;
-    float fadeStart = 0.0f;
-    int32_t loops = 0;
-    bool playing = false;
-};
-
+// What the frame update does for one advancing controller, written out by hand over the same
+// records in the same list: step the clock, wrap by whole lengths, store the time.
 void BM_ControllerUpdate_HandLoop(benchmark::State& state)
 {
+    StartControllerBench();
     const bool playing = state.range(0) != 0;
-    std::vector<HandTimeline> timelines(BenchSize(1000) * (kControllerChildren + 1));
-    for (HandTimeline& t : timelines)
-        t.playing = playing;
+    std::vector<Ptr<PlaybackController>> held = MakeControllerTrees(playing);
+    constexpr uint32_t kRuns = PlaybackController::eController_Active;
+    constexpr uint32_t kHeld = PlaybackController::eController_Paused | PlaybackController::eController_ExternallyDriven;
     for (auto _ : state)
     {
-        for (HandTimeline& t : timelines)
+        for (PlaybackController* c = PlaybackController::GetFirstController(); c != nullptr;
+             c = PlaybackController::NextController(c))
         {
-            if (!t.playing)
+            if (!c->mFlags.Test(kRuns) || c->mFlags.Test(kHeld))
                 continue;
-            float time = kControllerFrame * t.timeScale + t.time;
-            if (time > t.length && std::isfinite(time))
+            float time = kControllerFrame * c->mTimeScale + c->mEffectiveTime;
+            if (time > c->mLength && std::isfinite(time))
             {
-                const double wraps = std::trunc(static_cast<double>(time) / t.length);
-                time = static_cast<float>(time - wraps * t.length);
-                t.fadeStart = static_cast<float>(t.fadeStart - wraps * t.length);
-                t.loops += static_cast<int32_t>(wraps);
+                const double wraps = std::trunc(static_cast<double>(time) / c->mLength);
+                time = static_cast<float>(time - wraps * c->mLength);
+                c->mFadeStartTime = static_cast<float>(c->mFadeStartTime - wraps * c->mLength);
+                c->mLoops += static_cast<int32_t>(wraps);
             }
-            t.time = time;
+            c->mTime = time;
+            c->mEffectiveTime = time;
         }
         benchmark::ClobberMemory();
     }
-    benchmark::DoNotOptimize(timelines.front().time);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(timelines.size()));
+    benchmark::DoNotOptimize(held.front()->mTime);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(held.size()));
+    held.clear();
+    PlaybackController::KillAll();
 }
 BENCHMARK(BM_ControllerUpdate_HandLoop)->ArgName("advancing")->Arg(0)->Arg(1);
 

@@ -312,19 +312,17 @@ void PlaybackController::PassSoundVolumeDown()
         child->SetEffectiveSoundVolume(mEffectiveSoundVolume * child->mSoundVolume);
 }
 
+float PlaybackController::OwnTimesParentContribution() const
+{
+    const PlaybackController* parent = mpParent.Get();
+    return parent != nullptr ? mContribution * parent->mEffectiveContribution : mContribution;
+}
+
 void PlaybackController::SetContribution(float contribution)
 {
     mContribution = contribution;
-    if (IsMuted())
-        return;
-    if (PlaybackController* parent = mpParent.Get())
-        contribution *= parent->mEffectiveContribution;
-    if (contribution == mEffectiveContribution)
-        return;
-    mEffectiveContribution = contribution;
-    PassContributionDown(true);
-    if (IsPlaying())
-        NotifyContribution(contribution);
+    if (!IsMuted())
+        SetEffectiveContribution(OwnTimesParentContribution(), true);
 }
 
 void PlaybackController::SetEffectiveContribution(float contribution, bool report)
@@ -377,22 +375,11 @@ void PlaybackController::SetMuted(bool muted)
 {
     if (muted == IsMuted())
         return;
-    float contribution = 0.0f;
     if (muted)
         mFlags.Set(eController_Muted);
     else
-    {
         mFlags.Clear(eController_Muted);
-        contribution = mContribution;
-        if (PlaybackController* parent = mpParent.Get())
-            contribution *= parent->mEffectiveContribution;
-    }
-    if (contribution == mEffectiveContribution)
-        return;
-    mEffectiveContribution = contribution;
-    PassContributionDown(true);
-    if (IsPlaying())
-        NotifyContribution(contribution);
+    SetEffectiveContribution(muted ? 0.0f : OwnTimesParentContribution(), true);
 }
 
 void PlaybackController::SetSoundVolume(float volume)

@@ -252,6 +252,7 @@ private:
     // One pass of the frame update over the list; answers how many controllers it deleted.
     static int RunPass(bool process, float gameDelta, float realDelta);
     void PassContributionDown(bool report);
+    float OwnTimesParentContribution() const;
     void PassSoundVolumeDown();
 
     std::atomic<int32_t> mRefCount{0};
