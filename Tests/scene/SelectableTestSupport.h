@@ -10,6 +10,7 @@
 #include "scene/Camera.h"
 #include "scene/Node.h"
 #include "scene/RenderView.h"
+#include "scene/RuntimePropertySets.h"
 #include "scene/Selectable.h"
 
 namespace selectabletest
@@ -40,6 +41,9 @@ protected:
         mScenes = scenetest::SceneHolder();
         EXPECT_EQ(Selectable::List().GetCount(), 0);
         EXPECT_EQ(Agent::AllAgents().GetCount(), 0);
+        // An agent's runtime properties outlive it under its name: the next test's agent of the same
+        // name must not inherit them.
+        SaveLoadManager::ClearRuntimeProperties(true);
         SetRenderViewQuery(nullptr);
         FrameTimer::ResetForTest();
     }
