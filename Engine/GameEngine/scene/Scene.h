@@ -166,6 +166,9 @@ public:
     void RemoveReferenceParents(AgentInfo& info);
     // The scene's preload data ("<scene name>.preloadpackagerts"), named from the scene when unset.
     const Handle<PreloadPackage::RuntimeDataScene>& GetPreloadData();
+    // While the scene is preloadable, asks every object its agents own to preload what it refers
+    // to (priority 1); objects whose type has no such operation are left alone.
+    void PreloadAgentObjects();
 
     // --- Opening, adding and removing over frames (SceneOpen.cpp) --------------------------------------
     // A queued add: the scene's address, the script run when it is added, its agent priority, and
