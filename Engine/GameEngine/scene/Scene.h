@@ -305,6 +305,8 @@ public:
     // The depth range the focus meshes inside the camera's frustum cover: near starts at the far
     // clip and far at -1, so with no mesh inside they stay so. Either output may be null.
     void GetAutoFocusDepthRange(const CameraFocusView& camera, float* pNear, float* pFar) const;
+    // The same for a camera: its far clip, frustum planes and view matrix.
+    void GetAutoFocusDepthRange(Camera& camera, float* pNear, float* pFar) const;
 
     // Render queries combining scene keys with the render settings.
     bool IsLightEnvBakeActive() const;
