@@ -387,6 +387,14 @@ public:
     // A handle to the cache record the scene was attached to, or an empty handle.
     Handle<Scene> GetSceneHandle() const;
 
+    // --- Sound queries (SceneSoundQueries.cpp) -------------------------------------------------------
+    // STAND-IN until sound lands: no camera or scene carries a reverb definition, snapshot suite or
+    // reverb event yet (the scene keys that hold them stay unbound), so each query answers "none":
+    // an empty handle, and no event (false, both names empty).
+    HandleBase GetReverbDefinition() const;
+    HandleBase GetSnapshotSuite() const;
+    bool GetReverbEvent(Symbol& eventGuid, Symbol& eventDisplayName) const;
+
 private:
     friend struct SceneDescriptionAccess;
     // Unlinks the info from the list and the index and frees it; its agent (if any) forgets it.
