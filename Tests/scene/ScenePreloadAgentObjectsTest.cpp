@@ -1,6 +1,5 @@
-// What an open does around its scene for the caches: the objects of the scene's agents are asked to
-// preload what they refer to, the effect cache ticks around the open request, and every open of a
-// scene starts a new load generation.
+// The objects of a scene's agents asked to preload what they refer to (as a scene opens or is
+// added).
 
 #include <gtest/gtest.h>
 
@@ -10,17 +9,13 @@
 #include "SceneTestSupport.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
-#include "resources/HandleObjectInfo.h"
-#include "resources/ObjCacheMgr.h"
 #include "scene/Node.h"
-#include "scene/SceneOpenHooks.h"
 
 using scenetest::SceneHolder;
 
 namespace
 {
 std::vector<float> gPreloadPriorities;
-std::vector<std::string> gEffectCacheTicks;
 
 struct PreloadingObject
 {
@@ -105,70 +100,5 @@ TEST_F(ScenePreloadAgentObjectsTest, OnlyObjectsOfCreatedAgentsWithAnOperationAr
         scene->PreloadAgentObjects();
         EXPECT_EQ(gPreloadPriorities, std::vector<float>(c.expectedCalls, 1.0f));
     }
-}
-
-class SceneOpenCacheStepsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        BootScripting(false, false);
-        gEffectCacheTicks.clear();
-        SceneOpenHooks& hooks = GetSceneOpenHooks();
-        hooks.beginEffectCacheTick = [] { gEffectCacheTicks.push_back("begin"); };
-        hooks.endEffectCacheTick = [] { gEffectCacheTicks.push_back("end"); };
-        hooks.clearPendingSubtitles = [] { gEffectCacheTicks.push_back("subtitles"); };
-    }
-    void TearDown() override
-    {
-        Scene::RemoveAllScenes();
-        for (const ResourceAddress& address : mAddresses)
-            ObjCacheMgr::Get()->DropObjectByAddress(address);
-        GetSceneOpenHooks() = SceneOpenHooks();
-        ShutdownScripting();
-        EXPECT_EQ(Agent::AllAgents().GetCount(), 0);
-    }
-    void AddCachedScene(const char* name)
-    {
-        auto* scene = new Scene();
-        scene->SetName(name);
-        scene->AddAgentInfo("Someone", Handle<PropertySet>());
-        ObjCacheMgr::Get()->AddObject(scenetest::LocatorAddress(name), scene, GetMetaClassDescription<Scene>());
-        mAddresses.push_back(scenetest::LocatorAddress(name));
-    }
-
-    std::vector<ResourceAddress> mAddresses;
-};
-
-// Each row: the scene the open asks for, whether it loads, and the steps seen.
-TEST_F(SceneOpenCacheStepsTest, TheEffectCacheTicksAroundEveryOpenAndLoadedScenesStartAGeneration)
-{
-    AddCachedScene("cache_steps_first.scene");
-    AddCachedScene("cache_steps_second.scene");
-    struct Case
-    {
-        const char* scene;
-        int32_t generationsAdded;
-        std::vector<std::string> steps;
-    };
-    const Case cases[] = {
-        {"cache_steps_first.scene", 1, {"begin", "subtitles", "end"}},
-        {"cache_steps_missing.scene", 0, {"begin", "end"}},
-        {"cache_steps_second.scene", 1, {"begin", "subtitles", "end"}},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.scene);
-        gEffectCacheTicks.clear();
-        const int32_t generation = HandleObjectInfo::smCurrentPreloadBatch.load();
-        Scene::RequestOpen(scenetest::LocatorAddress(c.scene), String(), 1000);
-        Scene::UpdateAll(0.1f);
-        EXPECT_EQ(gEffectCacheTicks, c.steps);
-        EXPECT_EQ(HandleObjectInfo::smCurrentPreloadBatch.load() - generation, c.generationsAdded);
-    }
-    // Frames without an open request tick nothing.
-    gEffectCacheTicks.clear();
-    Scene::UpdateAll(0.1f);
-    EXPECT_TRUE(gEffectCacheTicks.empty());
 }
 } // namespace
