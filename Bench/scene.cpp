@@ -1,8 +1,8 @@
 // Scenes and agents beside the hand-written or standard alternative of each job:
 //
-// - Opening a scene of 5,000 agents without modules (infos made beforehand), beside creating the
-//   same nodes, runtime sets and name-index entries directly; the asynchronous add of the same
-//   scene, reported per agent.
+// - Opening a scene of 1,000 and of 5,000 agents without modules (infos made beforehand), beside
+//   creating the same nodes, runtime sets and name-index entries directly (the open should scale
+//   linearly); the asynchronous add of the 5,000, reported per agent.
 // - Deleting a scene of 1,000 and of 5,000 agents (the two should scale linearly).
 // - Agent::FindAgent over 10,000 agents beside std::map::find over the same name CRCs.
 // - Scene::UpdateAll over a scene of 10,000 idle agents.
@@ -51,7 +51,7 @@ std::unique_ptr<Scene> MakeSceneOfInfos(size_t count, const char* name)
 void BM_SceneOpen_Engine(benchmark::State& state)
 {
     StartSceneBench();
-    const size_t count = BenchSize(5000);
+    const size_t count = BenchSize(static_cast<size_t>(state.range(0)));
     std::unique_ptr<Scene> scene = MakeSceneOfInfos(count, "bench_open.scene");
     for (auto _ : state)
     {
@@ -62,14 +62,14 @@ void BM_SceneOpen_Engine(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
-BENCHMARK(BM_SceneOpen_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneOpen_Engine)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // What an open must do at least: a node, a runtime set of the object cache and an index entry per
 // agent.
 void BM_SceneOpen_DirectCreation(benchmark::State& state)
 {
     StartSceneBench();
-    const size_t count = BenchSize(5000);
+    const size_t count = BenchSize(static_cast<size_t>(state.range(0)));
     std::vector<Symbol> names;
     for (size_t i = 0; i < count; ++i)
         names.emplace_back(AgentName(i).c_str());
@@ -91,7 +91,7 @@ void BM_SceneOpen_DirectCreation(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
-BENCHMARK(BM_SceneOpen_DirectCreation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneOpen_DirectCreation)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_SceneAsyncAddPerAgent_Engine(benchmark::State& state)
 {

@@ -230,3 +230,83 @@ TEST_F(HandleObjectInfoTableTest, CrowdedNamesStayFindableAcrossErasures)
     EXPECT_EQ(Table()->GetCount(), 2000);
 }
 } // namespace
+
+namespace
+{
+// Records of shard 2 whose CRCs sort by their number.
+uint64_t OrderedShardTwoCrc(uint64_t number, uint64_t between = 0)
+{
+    return (number << 20) | (between << 10) | 2;
+}
+
+std::vector<uint64_t> WalkedShardTwo(HandleObjectInfoTable* table)
+{
+    WalkLog log;
+    table->ForEach(&LogWalk, &log);
+    std::vector<uint64_t> seen;
+    for (uint64_t crc : log.mSeen)
+        if (HandleObjectInfoTable::ShardOf(crc) == 2)
+            seen.push_back(crc);
+    return seen;
+}
+
+struct ReleasePatternCase
+{
+    const char* mName;
+    bool (*mReleased)(uint64_t number);
+};
+
+// Records let go of one at a time (most of a shard, its ends, every other one) leave the rest in
+// key order, findable and counted; records listed afterwards take their places in that order, and
+// erasing one answers the record that now follows it.
+TEST_F(HandleObjectInfoTableTest, ReleasedRecordsLeaveTheRestOrderedAndFindable)
+{
+    constexpr uint64_t kRecords = 64;
+    const ReleasePatternCase cases[] = {
+        {"every second", [](uint64_t n) { return n % 2 == 0; }},
+        {"first half", [](uint64_t n) { return n <= kRecords / 2; }},
+        {"all but the last", [](uint64_t n) { return n < kRecords; }},
+        {"the last only", [](uint64_t n) { return n == kRecords; }},
+        {"none", [](uint64_t) { return false; }},
+    };
+    for (const ReleasePatternCase& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        EraseAllRecords();
+        const int32_t before = Table()->GetCount();
+        std::vector<HandleBase> handles;
+        for (uint64_t n = 1; n <= kRecords; ++n)
+            handles.push_back(Table()->FindOrCreateHandle(ResourceAddress(Symbol(OrderedShardTwoCrc(n))), SceneType()));
+        std::vector<uint64_t> expected;
+        for (uint64_t n = 1; n <= kRecords; ++n)
+        {
+            if (c.mReleased(n))
+                EXPECT_FALSE(Table()->ReleaseAndRemove(handles[n - 1])); // false: the record is gone
+            else
+                expected.push_back(OrderedShardTwoCrc(n));
+        }
+        EXPECT_EQ(Table()->GetCount(), before + static_cast<int32_t>(expected.size()));
+        EXPECT_EQ(WalkedShardTwo(Table()), expected);
+        for (uint64_t n = 1; n <= kRecords; ++n)
+            EXPECT_EQ(Table()->Contains(ResourceAddress(Symbol(OrderedShardTwoCrc(n)))), !c.mReleased(n)) << n;
+
+        for (uint64_t n = 1; n <= kRecords; n += 3)
+        {
+            handles.push_back(
+                Table()->FindOrCreateHandle(ResourceAddress(Symbol(OrderedShardTwoCrc(n, 1))), SceneType()));
+            expected.push_back(OrderedShardTwoCrc(n, 1));
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Table()->GetCount(), before + static_cast<int32_t>(expected.size()));
+        EXPECT_EQ(WalkedShardTwo(Table()), expected);
+        for (uint64_t crc : expected)
+            EXPECT_TRUE(Table()->Contains(ResourceAddress(Symbol(crc)))) << crc;
+
+        HandleBase first = Table()->Find(ResourceAddress(Symbol(expected[0])));
+        HandleObjectInfo* next = Table()->EraseAndNext(2, first.GetHandleObjectInfo());
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->GetName().GetCRC(), expected[1]);
+        EXPECT_FALSE(Table()->Contains(ResourceAddress(Symbol(expected[0]))));
+    }
+}
+} // namespace

@@ -1,6 +1,6 @@
 // What an open or an add does besides creating agents: the telemetry of an open, the calls into the
-// subsystems that stop with the old scenes, the console line naming a scene that does not load, and
-// the preload of a scene's preload data.
+// subsystems that stop with the old scenes, the console line naming a scene that does not load, the
+// preload of a scene's preload data, the effect cache's tick and the load generation.
 
 #include <gtest/gtest.h>
 
@@ -197,5 +197,41 @@ TEST_F(SceneOpenServicesTest, PreloadDataIsPreloadedWhenASceneOpensOrIsAdded)
     }
     EXPECT_EQ(preloading, std::vector<std::string>{
                               "Preloading services_added.scene.preloadpackagerts for scene services_added.scene"});
+}
+
+// Each row: the scene the open asks for, how many load generations it starts, and the calls seen.
+TEST_F(SceneOpenServicesTest, TheEffectCacheTicksAroundEveryOpenAndLoadedScenesStartAGeneration)
+{
+    SceneOpenHooks& hooks = GetSceneOpenHooks();
+    hooks.beginEffectCacheTick = [] { gSceneHookCalls.push_back("tick begins"); };
+    hooks.endEffectCacheTick = [] { gSceneHookCalls.push_back("tick ends"); };
+    hooks.clearPendingSubtitles = [] { gSceneHookCalls.push_back("subtitles"); };
+    AddCachedScene("services_tick_first.scene");
+    AddCachedScene("services_tick_second.scene");
+    struct Case
+    {
+        const char* scene;
+        int32_t generationsAdded;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"services_tick_first.scene", 1, {"tick begins", "subtitles", "tick ends"}},
+        {"services_tick_missing.scene", 0, {"tick begins", "tick ends"}},
+        {"services_tick_second.scene", 1, {"tick begins", "subtitles", "tick ends"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scene);
+        gSceneHookCalls.clear();
+        const int32_t generation = HandleObjectInfo::smCurrentPreloadBatch.load();
+        Scene::RequestOpen(scenetest::LocatorAddress(c.scene), String(), 1000);
+        Scene::UpdateAll(0.1f);
+        EXPECT_EQ(gSceneHookCalls, c.calls);
+        EXPECT_EQ(HandleObjectInfo::smCurrentPreloadBatch.load() - generation, c.generationsAdded);
+    }
+    // Frames without an open request tick nothing.
+    gSceneHookCalls.clear();
+    Scene::UpdateAll(0.1f);
+    EXPECT_TRUE(gSceneHookCalls.empty());
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "core/text/String.h"
 #include "properties/PropertySet.h"
@@ -424,15 +425,19 @@ Handle<PropertySet> PropertySet::GetHandle()
     if (table == nullptr)
         return Handle<PropertySet>();
     // "(anonymous property set " + the address as 16 hex digits, least significant byte first.
-    char name[64];
-    int length = std::snprintf(name, sizeof(name), "(anonymous property set ");
+    // Every agent names one such set as it opens, so the text is put together without formatting.
+    static constexpr char kPrefix[] = "(anonymous property set ";
+    constexpr size_t kPrefixLength = sizeof(kPrefix) - 1;
+    unsigned char bytes[sizeof(uint64_t)];
     const uintptr_t address = reinterpret_cast<uintptr_t>(this);
-    for (size_t i = 0; i < sizeof(uint64_t); ++i)
-    {
-        const unsigned byte = i < sizeof(address) ? static_cast<unsigned>((address >> (8 * i)) & 0xffu) : 0u;
-        length += std::snprintf(name + length, sizeof(name) - static_cast<size_t>(length), "%02x", byte);
-    }
-    std::snprintf(name + length, sizeof(name) - static_cast<size_t>(length), ")");
+    for (size_t i = 0; i < sizeof(bytes); ++i)
+        bytes[i] = i < sizeof(address) ? static_cast<unsigned char>((address >> (8 * i)) & 0xffu) : 0u;
+    const String digits = String::ToHex(bytes, sizeof(bytes));
+    char name[kPrefixLength + 2 * sizeof(bytes) + 2];
+    std::memcpy(name, kPrefix, kPrefixLength);
+    std::memcpy(name + kPrefixLength, digits.c_str(), 2 * sizeof(bytes));
+    name[kPrefixLength + 2 * sizeof(bytes)] = ')';
+    name[kPrefixLength + 2 * sizeof(bytes) + 1] = '\0';
     HandleBase record = table->CreateRecord(Symbol(name), this, GetMetaClassDescription<PropertySet>(), false);
     HandleObjectInfo* info = record.GetHandleObjectInfo();
     if (info == nullptr || info == HandleObjectInfo::GetSharedEmptyRecord())

@@ -48,7 +48,12 @@ struct HandleObjectInfoShard
 {
     CriticalSection mLock;
     // Every listed record ordered by name CRC, equal names in insertion order: walks and cursors.
+    // An erased record leaves a hole (its CRC kept, the record null) rather than moving the rest of
+    // the array, so that letting go of many records costs no more than listing them; the holes are
+    // squeezed out once they are half the array, never while a walk of the shard runs.
     std::vector<ShardEntry, StdAllocator<ShardEntry>> mEntries;
+    size_t mHoles = 0;
+    int32_t mWalks = 0;
     // The same records in an open-addressing index by name CRC (linear probing, at most half
     // full, erasure by backward shift): lookups touch one slot run and the record. Records of one
     // name keep their insertion order along the probe run, as in mEntries.
@@ -71,6 +76,8 @@ struct HandleObjectInfoShard
                              [](uint64_t key, const ShardEntry& e) { return key < e.mCrc; }) -
             mEntries.begin());
     }
+    size_t LiveCount() const { return mEntries.size() - mHoles; }
+
     // Index of the record, or the entry count when it is not listed here.
     size_t IndexOf(const HandleObjectInfo* pRecord) const
     {
@@ -121,7 +128,8 @@ struct HandleObjectInfoShard
         }
         mIndexMask = slots - 1;
         for (const ShardEntry& entry : mEntries)
-            PlaceInIndex(entry);
+            if (entry.mpRecord != nullptr)
+                PlaceInIndex(entry);
         return true;
     }
 
@@ -159,21 +167,50 @@ struct HandleObjectInfoShard
     bool Insert(HandleObjectInfo* pRecord)
     {
         const uint64_t crc = pRecord->GetName().GetCRC();
-        const size_t at = UpperBound(crc);
-        try
+        size_t at = UpperBound(crc);
+        // A hole right before or at the place takes the record without moving the array: every
+        // entry before it has a key no greater, every entry after it a key greater.
+        bool filledHole = false;
+        if (at > 0 && mEntries[at - 1].mpRecord == nullptr)
         {
-            mEntries.insert(mEntries.begin() + static_cast<ptrdiff_t>(at), ShardEntry{crc, pRecord});
+            --at;
+            filledHole = true;
         }
-        catch (const std::exception&)
+        else if (at < mEntries.size() && mEntries[at].mpRecord == nullptr)
         {
-            return false;
+            filledHole = true;
         }
-        if (mEntries.size() * 2 > mIndex.size())
+        const ShardEntry hole = filledHole ? mEntries[at] : ShardEntry{0, nullptr};
+        if (filledHole)
+        {
+            mEntries[at] = ShardEntry{crc, pRecord};
+            --mHoles;
+        }
+        else
+        {
+            try
+            {
+                mEntries.insert(mEntries.begin() + static_cast<ptrdiff_t>(at), ShardEntry{crc, pRecord});
+            }
+            catch (const std::exception&)
+            {
+                return false;
+            }
+        }
+        if (LiveCount() * 2 > mIndex.size())
         {
             if (!RebuildIndex(mIndex.empty() ? 64 : mIndex.size() * 2))
             {
                 // The old index is untouched: it never held the new record.
-                mEntries.erase(mEntries.begin() + static_cast<ptrdiff_t>(at));
+                if (filledHole)
+                {
+                    mEntries[at] = hole;
+                    ++mHoles;
+                }
+                else
+                {
+                    mEntries.erase(mEntries.begin() + static_cast<ptrdiff_t>(at));
+                }
                 return false;
             }
         }
@@ -183,25 +220,41 @@ struct HandleObjectInfoShard
         }
         return true;
     }
+    // Leaves a hole; indices of the other entries stay valid.
     void EraseAt(size_t index)
     {
         const ShardEntry entry = mEntries[index];
-        mEntries.erase(mEntries.begin() + static_cast<ptrdiff_t>(index));
+        mEntries[index].mpRecord = nullptr;
+        ++mHoles;
         EraseFromIndex(entry.mpRecord, entry.mCrc);
+        if (mWalks == 0 && mHoles * 2 > mEntries.size())
+            RemoveUnlisted();
     }
-    // Removes every entry whose record no longer carries the in-table flag, in one pass.
+    // The first record at or after the index, or null.
+    HandleObjectInfo* RecordFrom(size_t index) const
+    {
+        for (; index < mEntries.size(); ++index)
+            if (mEntries[index].mpRecord != nullptr)
+                return mEntries[index].mpRecord;
+        return nullptr;
+    }
+    // Removes the holes and every entry whose record no longer carries the in-table flag, in one
+    // pass.
     void RemoveUnlisted()
     {
         size_t kept = 0;
         for (size_t i = 0; i < mEntries.size(); ++i)
         {
             const ShardEntry entry = mEntries[i];
+            if (entry.mpRecord == nullptr)
+                continue;
             if ((entry.mpRecord->mFlags & HandleObjectInfo::eFlag_InTable) != 0)
                 mEntries[kept++] = entry;
             else
                 EraseFromIndex(entry.mpRecord, entry.mCrc);
         }
         mEntries.resize(kept);
+        mHoles = 0;
     }
     // False for a record that is not listed here (or that a running walk has let go already).
     bool Erase(const HandleObjectInfo* pRecord)
@@ -217,6 +270,7 @@ struct HandleObjectInfoShard
     void Clear()
     {
         mEntries.clear();
+        mHoles = 0;
         mIndex.clear();
         mIndexMask = 0;
     }
@@ -274,7 +328,8 @@ void HandleObjectInfoTable::Shutdown()
         HandleObjectInfoShard& shard = table->mShards[i];
         ShardGuard guard(shard.mLock);
         for (const ShardEntry& entry : shard.mEntries)
-            entry.mpRecord->SetInTable(false);
+            if (entry.mpRecord != nullptr)
+                entry.mpRecord->SetInTable(false);
         shard.Clear();
     }
     if (table->mbOwnsEmptyRecord)
@@ -403,7 +458,7 @@ HandleBase HandleObjectInfoTable::FindByObject(const void* pObject)
         HandleObjectInfoShard& shard = mShards[i];
         ShardGuard guard(shard.mLock);
         for (const ShardEntry& entry : shard.mEntries)
-            if (entry.mpRecord->GetObject() == pObject)
+            if (entry.mpRecord != nullptr && entry.mpRecord->GetObject() == pObject)
                 return HandleBase(entry.mpRecord);
     }
     return HandleBase(EmptyRecord());
@@ -573,10 +628,11 @@ bool HandleObjectInfoTable::WalkShard(int32_t shardIndex, size_t start, Callback
     std::vector<HandleObjectInfo*, StdAllocator<HandleObjectInfo*>> moreErased;
     size_t erasedCount = 0;
     bool stopped = false;
+    ++shard.mWalks;
     for (size_t i = start; i < shard.mEntries.size(); ++i)
     {
         HandleObjectInfo* record = shard.mEntries[i].mpRecord;
-        if ((record->mFlags & HandleObjectInfo::eFlag_InTable) == 0)
+        if (record == nullptr || (record->mFlags & HandleObjectInfo::eFlag_InTable) == 0)
             continue; // erased earlier in this walk
         const uint64_t crc = shard.mEntries[i].mCrc;
         // Unknown answers go on to the next record rather than visiting this one forever.
@@ -596,10 +652,9 @@ bool HandleObjectInfoTable::WalkShard(int32_t shardIndex, size_t start, Callback
                 }
                 catch (const std::exception&)
                 {
-                    // No room to defer it: erased the slow way, now.
+                    // No room to defer it: erased now (a hole, so the walk goes on from here).
                     shard.EraseAt(shard.IndexOf(record));
                     record->ModifyRefCount(-1);
-                    --i;
                 }
             }
         }
@@ -610,7 +665,8 @@ bool HandleObjectInfoTable::WalkShard(int32_t shardIndex, size_t start, Callback
             break;
         }
     }
-    if (erasedCount != 0)
+    --shard.mWalks;
+    if (erasedCount != 0 || (shard.mWalks == 0 && shard.mHoles * 2 > shard.mEntries.size()))
     {
         shard.RemoveUnlisted();
         for (size_t k = 0; k < erasedCount; ++k)
@@ -677,7 +733,7 @@ int32_t HandleObjectInfoTable::GetCount()
     for (int32_t i = 0; i < kShardCount; ++i)
     {
         ShardGuard guard(mShards[i].mLock);
-        count += static_cast<int32_t>(mShards[i].mEntries.size());
+        count += static_cast<int32_t>(mShards[i].LiveCount());
     }
     return count;
 }
@@ -694,10 +750,10 @@ HandleObjectInfo* HandleObjectInfoTable::EraseAndNext(int32_t shardIndex, Handle
         const size_t index = shard.IndexOf(pRecord);
         if (index < shard.mEntries.size())
         {
+            next = shard.RecordFrom(index + 1);
             shard.EraseAt(index);
             erased = true;
             pRecord->SetInTable(false);
-            next = index < shard.mEntries.size() ? shard.mEntries[index].mpRecord : nullptr;
         }
     }
     if (erased)

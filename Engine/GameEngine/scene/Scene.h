@@ -169,6 +169,9 @@ public:
     void RemoveReferenceParents(AgentInfo& info);
     // The scene's preload data ("<scene name>.preloadpackagerts"), named from the scene when unset.
     const Handle<PreloadPackage::RuntimeDataScene>& GetPreloadData();
+    // While the scene is preloadable, asks every object its agents own to preload what it refers
+    // to (priority 1); objects whose type has no such operation are left alone.
+    void PreloadAgentObjects();
 
     // --- Opening, adding and removing over frames (SceneOpen.cpp) --------------------------------------
     // A queued add: the scene's address, the script run when it is added, its agent priority, and
@@ -305,6 +308,8 @@ public:
     // The depth range the focus meshes inside the camera's frustum cover: near starts at the far
     // clip and far at -1, so with no mesh inside they stay so. Either output may be null.
     void GetAutoFocusDepthRange(const CameraFocusView& camera, float* pNear, float* pFar) const;
+    // The same for a camera: its far clip, frustum planes and view matrix.
+    void GetAutoFocusDepthRange(Camera& camera, float* pNear, float* pFar) const;
 
     // Render queries combining scene keys with the render settings.
     bool IsLightEnvBakeActive() const;
@@ -384,6 +389,14 @@ public:
     void RemoveTransientAgentInfos();
     // A handle to the cache record the scene was attached to, or an empty handle.
     Handle<Scene> GetSceneHandle() const;
+
+    // --- Sound queries (SceneSoundQueries.cpp) -------------------------------------------------------
+    // STAND-IN until sound lands: no camera or scene carries a reverb definition, snapshot suite or
+    // reverb event yet (the scene keys that hold them stay unbound), so each query answers "none":
+    // an empty handle, and no event (false, both names empty).
+    HandleBase GetReverbDefinition() const;
+    HandleBase GetSnapshotSuite() const;
+    bool GetReverbEvent(Symbol& eventGuid, Symbol& eventDisplayName) const;
 
 private:
     friend struct SceneDescriptionAccess;

@@ -157,8 +157,15 @@ String PreloadDataText(const Scene* scene)
     return scene->GetName() + ".preloadpackagerts";
 }
 
-// Opens the loaded scene of the open request: created, set up and live at once, then its scripts
-// and the preload of its preload data.
+void RunSceneOpenHook(void (*hook)())
+{
+    if (hook)
+        hook();
+}
+
+// Opens the loaded scene of the open request: created, set up and live at once, then its scripts,
+// the preload of its preload data and of what its agents' objects refer to, and a new load
+// generation for what loads after it.
 void OpenRequestedScene(Scene* scene, const SceneRequests& requests)
 {
     EventLogger::BeginEvent(kSceneTelemetryFile, kSceneOpenTelemetryLine);
@@ -180,10 +187,12 @@ void OpenRequestedScene(Scene* scene, const SceneRequests& requests)
     }
     RunSceneScript(requests.mOpenScript);
     StartSceneHook("EngineOnSceneOpenFinished", scene);
-    if (void (*clearSubtitles)() = GetSceneOpenHooks().clearPendingSubtitles)
-        clearSubtitles();
+    RunSceneOpenHook(GetSceneOpenHooks().clearPendingSubtitles);
     if (PreloadPackage::RuntimeDataScene* data = scene->GetPreloadData().GetObject())
         data->Preload(0.0f, 0, false, true, false);
+    scene->PreloadAgentObjects();
+    // What loads from here on belongs to the new scene's generation.
+    HandleObjectInfo::smCurrentPreloadBatch.fetch_add(1, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -326,6 +335,7 @@ void Scene::UpdateAll(float dt)
         StopSceneActivities(true);
         while (Scene* open = OpenScenes().GetHead())
             open->Delete();
+        RunSceneOpenHook(GetSceneOpenHooks().beginEffectCacheTick);
         if (Scene* scene = LoadedScene(requests.mOpenAddress))
             OpenRequestedScene(scene, requests);
         else
@@ -335,6 +345,7 @@ void Scene::UpdateAll(float dt)
         requests.mOpenAddress = ResourceAddress();
         requests.mOpenScript = String();
         requests.mOpenName = String();
+        RunSceneOpenHook(GetSceneOpenHooks().endEffectCacheTick);
     }
 
     std::vector<AddSceneInfo> adds;
@@ -355,6 +366,7 @@ void Scene::UpdateAll(float dt)
                           scene->GetName().c_str());
                 data->Preload(0.0f, 0, false, false, true);
             }
+            scene->PreloadAgentObjects();
         }
         if (!add.mbAsync)
             scene->OnAddFinished();

@@ -17,6 +17,10 @@ struct SceneOpenHooks
     void (*stopPhysicsMoves)() = nullptr;          // waiting for its owner: physics
     // After an open has run its scripts: drops the subtitles still waiting to be shown.
     void (*clearPendingSubtitles)() = nullptr; // waiting for its owner: subtitles
+    // Around the work of an open request (also one whose scene does not load): the effect cache
+    // counts it as one tick of its own.
+    void (*beginEffectCacheTick)() = nullptr; // waiting for its owner: the effect cache
+    void (*endEffectCacheTick)() = nullptr;   // waiting for its owner: the effect cache
 };
 
 SceneOpenHooks& GetSceneOpenHooks();

@@ -6,6 +6,8 @@
 #include "resources/AsyncLoadQueue.h"
 #include "resources/async/AsyncLoadingOfHandleComplete.h"
 #include "resources/preload/PreloadPackage.h"
+#include "meta/MetaOperations.h"
+#include "scene/Agent.h"
 #include "scene/Scene.h"
 
 #include <new>
@@ -79,4 +81,25 @@ void QueueScenePreload(const Handle<Scene>& hScene, float priority, int32_t inde
     Ptr<MTQACondition> dataLoaded = MakeAsyncLoadingOfHandleCompleteCondition(hData);
     Ptr<MTQACondition> both = MakeANDCondition(sceneLoaded.Get(), dataLoaded.Get());
     PostMTQueuedAction(action.Get(), both.Get());
+}
+
+void Scene::PreloadAgentObjects()
+{
+    if (!mbPreloadReferences)
+        return;
+    MetaOperationPreloadReferences preload;
+    preload.mPriority = 1.0f;
+    for (AgentInfo* info = mAgentList.GetHead(); info; info = LinkedList<AgentInfo>::Next(info))
+    {
+        const Node* node = info->mpAgent ? info->mpAgent->GetNode() : nullptr;
+        if (!node)
+            continue;
+        for (ObjData* data = node->GetFirstObjData(); data; data = LinkedList<ObjData>::Next(data))
+        {
+            if (!data->mpObj || !data->mpObjDescription)
+                continue;
+            if (MetaOperation operation = data->mpObjDescription->GetOperation(eMetaOpId_PreloadReferences))
+                operation(data->mpObj, data->mpObjDescription, nullptr, &preload);
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "render/RenderFeatures.h"
+#include "scene/Camera.h"
 #include "scene/Scene.h"
 
 LightManager* Scene::GetLightManager()
@@ -72,6 +73,17 @@ void Scene::GetAutoFocusDepthRange(const CameraFocusView& camera, float* pNear, 
         *pNear = nearDepth;
     if (pFar)
         *pFar = farDepth;
+}
+
+void Scene::GetAutoFocusDepthRange(Camera& camera, float* pNear, float* pFar) const
+{
+    CameraFocusView view;
+    view.mFarClip = camera.GetFarClip();
+    const Vector4(&planes)[6] = camera.GetFrustumPlanes();
+    for (int i = 0; i < 6; ++i)
+        view.mFrustum[i] = Plane(Vector3(planes[i].x, planes[i].y, planes[i].z), planes[i].w);
+    view.mView = camera.GetViewMatrix();
+    GetAutoFocusDepthRange(view, pNear, pFar);
 }
 
 // Render features the scene's effects depend on.

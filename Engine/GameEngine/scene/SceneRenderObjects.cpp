@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "scene/Camera.h"
 #include "scene/Scene.h"
 
 namespace
@@ -155,7 +156,10 @@ bool Scene::UpdateShadowLayers()
 
 void Scene::EndRenderFrame()
 {
-    // STAND-IN: the stand-in camera keeps no view values, so none are carried into its previous frame.
+    // The active camera of the frame just built remembers where it looked, for the next frame's
+    // motion vectors; a camera gone since is not asked for again.
+    if (Camera* camera = mCachedCamera.Get())
+        camera->StorePreviousWorldMatrix();
     for (RenderTextureListener* listener = mRenderTextureListeners.GetHead(); listener;)
     {
         RenderTextureListener* next = LinkedList<RenderTextureListener>::Next(listener);
