@@ -5,15 +5,16 @@
 #include "ScriptTestSupport.h"
 
 #include "core/object/Callbacks.h"
+#include "core/object/WeakPtr.h"
 #include "core/thread/FrameTimer.h"
-#include "script/PlaybackControllerStandIn.h"
+#include "script/PlaybackController.h"
 #include "script/ScriptHostHooks.h"
 
 #include <string>
 
 // The scenes live above the script layer; this program stands one in, read through the host's scene
 // slots as the scene layer fills them.
-class Scene
+class Scene : public WeakPointerID
 {
 public:
     String mName;
@@ -220,7 +221,7 @@ TEST_F(ScriptThreadWaitTest, AWaitOnAControllerOfAStalledSceneIsReported)
     hooks.isSceneStalled = &WaitTestSceneStalled;
     Scene scene;
     scene.mName = "Harbor.scene";
-    mController->mpScene = &scene;
+    mController->SetScene(&scene);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.active << " " << c.timeScale);
@@ -238,7 +239,7 @@ TEST_F(ScriptThreadWaitTest, AWaitOnAControllerOfAStalledSceneIsReported)
         EXPECT_EQ(thread->GetStatusText().c_str(), WaitingText());
         mController->FireEndCallbacks();
     }
-    mController->mpScene = nullptr;
+    mController->SetScene(nullptr);
     hooks.getSceneName = nullptr;
     hooks.isSceneStalled = nullptr;
 }

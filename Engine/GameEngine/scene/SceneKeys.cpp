@@ -10,6 +10,7 @@
 #include "core/object/FunctionBase.h"
 #include "properties/PropertySet.h"
 #include "scene/Scene.h"
+#include "script/PlaybackController.h"
 
 namespace
 {
@@ -445,9 +446,12 @@ void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry& entry, float value)
         return;
     case KeyRule::Sign: scene.*entry.mpBool = value < 0.0f; return;
     case KeyRule::TimeScale:
-        // Playback controllers pick a changed scale up themselves once they keep one.
+        // The scene's controllers jumped in time: the sound system realigns their channels.
         if (scene.mTimeScale != value)
+        {
             scene.mTimeScale = value;
+            PlaybackController::MarkTimeJumpedInScene(&scene);
+        }
         return;
     case KeyRule::AudioVolume:
         if (value >= 0.0f)

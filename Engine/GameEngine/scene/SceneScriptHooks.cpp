@@ -35,6 +35,13 @@ bool SceneIsStalled(const Scene* scene)
 {
     return scene && (!scene->IsActive() || scene->GetTimeScale() == 0.0f);
 }
+
+float SceneTimeFactor(const Scene* scene)
+{
+    if (scene == nullptr)
+        return 1.0f;
+    return scene->IsActive() ? scene->GetTimeScale() : 0.0f;
+}
 } // namespace
 
 bool InstallSceneScriptHooks()
@@ -45,6 +52,7 @@ bool InstallSceneScriptHooks()
     hooks.getAgentDescription = &AgentDescription;
     hooks.getSceneName = &SceneNameOf;
     hooks.isSceneStalled = &SceneIsStalled;
+    hooks.getSceneTimeFactor = &SceneTimeFactor;
     return true;
 }
 
@@ -56,4 +64,5 @@ void RemoveSceneScriptHooks()
     hooks.getAgentDescription = nullptr;
     hooks.getSceneName = nullptr;
     hooks.isSceneStalled = nullptr;
+    hooks.getSceneTimeFactor = nullptr;
 }

@@ -1,0 +1,534 @@
+// Playback controllers: the record, its tree, its derived values, its rings and its lifetime. The
+// clock, the fades and the frame update are in PlaybackControllerClock.cpp.
+
+#include "script/PlaybackController.h"
+
+#include "core/object/FunctionBase.h"
+#include "meta/MetaClassDescription.h"
+#include "resources/HandleObjectInfo.h"
+#include "script/ScriptHostHooks.h"
+#include "script/ScriptManager.h"
+#include "script/ScriptObject.h"
+
+#include <algorithm>
+
+namespace
+{
+LinkedList<PlaybackController, 0> gPlaybackControllers;
+
+using ControllerMethod = void (PlaybackController::*)(PlaybackController*);
+
+// A delegate calling a member of a controller with the controller that fires the ring. It holds a
+// reference on its controller, so a child stays alive while its parent's rings know it.
+class ControllerMethodDelegate final : public MethodImplBase<PlaybackController*>
+{
+public:
+    ControllerMethodDelegate(PlaybackController* controller, ControllerMethod method)
+        : mpController(controller), mpMethod(method)
+    {
+    }
+
+    bool Equals(const FunctionBase* pOther) const override
+    {
+        const auto* other = dynamic_cast<const ControllerMethodDelegate*>(pOther);
+        return other != nullptr && other->mpController.Get() == mpController.Get() && other->mpMethod == mpMethod;
+    }
+    void* GetObject() const override { return mpController.Get(); }
+    void Call(const void* pArg) override { Run(pArg); }
+    void Call(const void* pArg, MetaClassDescription*) override { Run(pArg); }
+
+    POOLED_ALLOCATION("MethodOptimizedImpl")
+
+private:
+    // The delegate may be removed (and deleted) by the call it makes: nothing of it is read after.
+    void Run(const void* pArg) const
+    {
+        PlaybackController* target = mpController.Get();
+        const ControllerMethod method = mpMethod;
+        PlaybackController* firing = pArg != nullptr ? *static_cast<PlaybackController* const*>(pArg) : nullptr;
+        if (target != nullptr)
+            (target->*method)(firing);
+    }
+
+    Ptr<PlaybackController> mpController;
+    ControllerMethod mpMethod;
+};
+
+void AddControllerDelegate(Callbacks& ring, PlaybackController* controller, ControllerMethod method)
+{
+    auto* delegate = new ControllerMethodDelegate(controller, method);
+    if (delegate != nullptr && !ring.AddCallback(delegate))
+        delete delegate;
+}
+
+void RemoveControllerDelegate(Callbacks& ring, PlaybackController* controller, ControllerMethod method)
+{
+    const ControllerMethodDelegate pattern(controller, method);
+    ring.RemoveCallback(&pattern);
+}
+
+float SceneTimeFactorOf(const Scene* scene)
+{
+    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    return hooks.getSceneTimeFactor != nullptr ? hooks.getSceneTimeFactor(scene) : 1.0f;
+}
+} // namespace
+
+PlaybackController* PlaybackController::New()
+{
+    return new PlaybackController();
+}
+
+PlaybackController::PlaybackController(Symbol name) : mName(name)
+{
+    gPlaybackControllers.AddTail(this);
+}
+
+PlaybackController::~PlaybackController()
+{
+    if (PlaybackController* parent = mpParent.Get())
+        RemoveFromParent(parent);
+    gPlaybackControllers.Remove(this);
+    if (mFlags.Test(eController_ScriptLocked))
+        ReleaseScriptObject();
+    ReleaseResourceLocks();
+    DeleteAllObjData();
+    mFadeDoneCallbacks.Clear();
+    mPlayStateCallbacks.Clear();
+    mStoppedCallbacks.Clear();
+    mEndCallbacks.Clear();
+    mpNextSibling = nullptr;
+    mpFirstChild = nullptr;
+    mpParent = nullptr;
+    mSceneRef.Reset();
+}
+
+void PtrModifyRefCount(PlaybackController* controller, int delta)
+{
+    controller->mRefCount.fetch_add(delta);
+}
+
+int PlaybackController::CountControllers()
+{
+    return gPlaybackControllers.GetCount();
+}
+
+PlaybackController* PlaybackController::GetFirstController()
+{
+    return gPlaybackControllers.GetHead();
+}
+
+PlaybackController* PlaybackController::NextController(PlaybackController* controller)
+{
+    return LinkedList<PlaybackController, 0>::Next(controller);
+}
+
+void PlaybackController::FireRing(Callbacks& ring)
+{
+    PlaybackController* self = this;
+    ring.Call(&self, GetMetaClassDescription<PlaybackController*>());
+}
+
+// ---- Script object ------------------------------------------------------------------------------
+
+void PlaybackController::ReleaseScriptObject()
+{
+    // Unbinding runs the unlock operation, which may stop and complete the controller.
+    if (Ptr<ScriptObject> object = FindScriptObject(this))
+    {
+        object->Bind(nullptr, nullptr);
+        if (lua_State* L = GetLuaState())
+            object->ReleaseToScripts(L);
+        else
+            DeleteScriptObject(object.Get());
+    }
+    mFlags.Clear(eController_ScriptLocked);
+}
+
+bool PlaybackController::ReleaseBeforeDelete()
+{
+    if (mFlags.Test(eController_ScriptLocked))
+        ReleaseScriptObject();
+    return mRefCount.load() == 0;
+}
+
+void PlaybackController::ScriptUnlock()
+{
+    mFlags.Clear(eController_ScriptLocked);
+    const bool stopIt = !mFlags.Test(eController_Completed) && mFlags.Test(eController_Active) &&
+                        mFlags.Test(eController_Looping | eController_Paused) &&
+                        !mFlags.Test(eController_FadingOut) && !mFlags.Test(eController_Drift);
+    if (!stopIt)
+        return;
+    Stop();
+    Complete();
+}
+
+// ---- Tree ---------------------------------------------------------------------------------------
+
+PlaybackController* PlaybackController::GetRoot()
+{
+    PlaybackController* root = this;
+    while (PlaybackController* parent = root->mpParent.Get())
+        root = parent;
+    return root;
+}
+
+void PlaybackController::SetParent(Ptr<PlaybackController> parent)
+{
+    if (PlaybackController* old = mpParent.Get())
+        RemoveFromParent(old);
+    mpParent = parent;
+    PlaybackController* p = parent.Get();
+    if (p == nullptr)
+        return;
+    AddControllerDelegate(p->mStoppedCallbacks, this, &PlaybackController::RemoveFromParent);
+    mpNextSibling = p->mpFirstChild;
+    p->mpFirstChild = this;
+    if (mFlags.Test(eController_TimeFollowsParent))
+        SetEffectiveTime(p->mEffectiveTime);
+    if (!IsMuted())
+    {
+        const float contribution = p->mEffectiveContribution * mContribution;
+        if (contribution != mEffectiveContribution)
+        {
+            mEffectiveContribution = contribution;
+            PassContributionDown(false);
+        }
+    }
+    const float volume = p->mEffectiveSoundVolume * mSoundVolume;
+    if (volume != mEffectiveSoundVolume)
+    {
+        mEffectiveSoundVolume = volume;
+        PassSoundVolumeDown();
+    }
+    SetEffectiveActive(p->IsPlaying(), true);
+}
+
+void PlaybackController::RemoveFromParent(PlaybackController* parent)
+{
+    // Called by a parent's ring as well: a stale call from a former parent changes nothing.
+    if (parent == nullptr || parent != mpParent.Get())
+        return;
+    RemoveControllerDelegate(parent->mStoppedCallbacks, this, &PlaybackController::RemoveFromParent);
+    RemoveControllerDelegate(parent->mPlayStateCallbacks, this, &PlaybackController::OnParentPlayStateChanged);
+    if (parent->mpFirstChild.Get() == this)
+        parent->mpFirstChild = mpNextSibling;
+    else
+    {
+        for (PlaybackController* sibling = parent->mpFirstChild.Get(); sibling != nullptr;
+             sibling = sibling->mpNextSibling.Get())
+            if (sibling->mpNextSibling.Get() == this)
+            {
+                sibling->mpNextSibling = mpNextSibling;
+                break;
+            }
+    }
+    // The parent may lose its last holder here; it is deleted only by the frame update.
+    mpParent = nullptr;
+    mpNextSibling = nullptr;
+    if (mFlags.Test(eController_TimeFollowsParent) && mTime != mEffectiveTime)
+        SetEffectiveTime(mTime);
+    if (!IsMuted() && mContribution != mEffectiveContribution)
+    {
+        mEffectiveContribution = mContribution;
+        PassContributionDown(false);
+    }
+    if (mSoundVolume != mEffectiveSoundVolume)
+    {
+        mEffectiveSoundVolume = mSoundVolume;
+        PassSoundVolumeDown();
+    }
+    SetEffectiveActive(mFlags.Test(eController_Active), true);
+}
+
+void PlaybackController::SyncTimeToParent()
+{
+    PlaybackController* parent = mpParent.Get();
+    if (parent == nullptr)
+        return;
+    mFlags.Set(eController_TimeFollowsParent);
+    SetEffectiveTime(parent->mEffectiveTime);
+}
+
+void PlaybackController::OnParentPlayStateChanged(PlaybackController* parent)
+{
+    const bool playing = parent != nullptr && parent->IsPlaying();
+    if (playing)
+        mFlags.Set(eController_Active);
+    else
+        mFlags.Clear(eController_Active);
+    if (mpParent.Get() == nullptr)
+        SetEffectiveActive(playing, false);
+    FireRing(mPlayStateCallbacks);
+}
+
+void PlaybackController::CompleteWithParent(PlaybackController* parent)
+{
+    if (parent != nullptr)
+        RemoveControllerDelegate(parent->mStoppedCallbacks, this, &PlaybackController::CompleteWithParent);
+    Complete();
+}
+
+void PlaybackController::FollowParentPlayState()
+{
+    if (PlaybackController* parent = mpParent.Get())
+        AddControllerDelegate(parent->mPlayStateCallbacks, this, &PlaybackController::OnParentPlayStateChanged);
+}
+
+void PlaybackController::CompleteWithParentToo()
+{
+    if (PlaybackController* parent = mpParent.Get())
+        AddControllerDelegate(parent->mStoppedCallbacks, this, &PlaybackController::CompleteWithParent);
+}
+
+// ---- Derived values -----------------------------------------------------------------------------
+
+void PlaybackController::PassContributionDown(bool report)
+{
+    for (PlaybackController* child = mpFirstChild.Get(); child != nullptr; child = child->mpNextSibling.Get())
+        if (!child->IsMuted())
+            child->SetEffectiveContribution(mEffectiveContribution * child->mContribution, report);
+}
+
+void PlaybackController::PassSoundVolumeDown()
+{
+    for (PlaybackController* child = mpFirstChild.Get(); child != nullptr; child = child->mpNextSibling.Get())
+        child->SetEffectiveSoundVolume(mEffectiveSoundVolume * child->mSoundVolume);
+}
+
+void PlaybackController::SetContribution(float contribution)
+{
+    mContribution = contribution;
+    if (IsMuted())
+        return;
+    if (PlaybackController* parent = mpParent.Get())
+        contribution *= parent->mEffectiveContribution;
+    if (contribution == mEffectiveContribution)
+        return;
+    mEffectiveContribution = contribution;
+    PassContributionDown(true);
+    if (IsPlaying())
+        NotifyContribution(contribution);
+}
+
+void PlaybackController::SetEffectiveContribution(float contribution, bool report)
+{
+    if (contribution == mEffectiveContribution)
+        return;
+    mEffectiveContribution = contribution;
+    PassContributionDown(report);
+    if (report && IsPlaying())
+        NotifyContribution(contribution);
+}
+
+void PlaybackController::NotifyContribution(float contribution)
+{
+    if (contribution == mActiveContribution)
+        return;
+    const float old = mActiveContribution;
+    mActiveContribution = contribution;
+    for (AnimationMixerValueInfo* info = mMixerValueInfos.mpHead; info != nullptr; info = info->mpNextInController)
+        info->OnContributionChanged(old, contribution);
+}
+
+void PlaybackController::SetEffectiveActive(bool active, bool force)
+{
+    if (!force && IsPlaying() == active)
+        return;
+    if (active)
+        mFlags.Set(eController_Playing);
+    else
+        mFlags.Clear(eController_Playing);
+    for (PlaybackController* child = mpFirstChild.Get(); child != nullptr; child = child->mpNextSibling.Get())
+        child->SetEffectiveActive(active, force);
+    NotifyContribution(active ? mEffectiveContribution : 0.0f);
+}
+
+void PlaybackController::SetActive(bool active)
+{
+    if (active != IsPlaying())
+        ForceActive(active);
+}
+
+void PlaybackController::ForceActive(bool active)
+{
+    if (active)
+        mFlags.Set(eController_Active);
+    else
+        mFlags.Clear(eController_Active);
+    if (mpParent.Get() == nullptr)
+        SetEffectiveActive(active, false);
+    FireRing(mPlayStateCallbacks);
+}
+
+void PlaybackController::SetMuted(bool muted)
+{
+    if (muted == IsMuted())
+        return;
+    float contribution = 0.0f;
+    if (muted)
+        mFlags.Set(eController_Muted);
+    else
+    {
+        mFlags.Clear(eController_Muted);
+        contribution = mContribution;
+        if (PlaybackController* parent = mpParent.Get())
+            contribution *= parent->mEffectiveContribution;
+    }
+    if (contribution == mEffectiveContribution)
+        return;
+    mEffectiveContribution = contribution;
+    PassContributionDown(true);
+    if (IsPlaying())
+        NotifyContribution(contribution);
+}
+
+void PlaybackController::SetSoundVolume(float volume)
+{
+    mSoundVolume = volume;
+    if (PlaybackController* parent = mpParent.Get())
+        volume *= parent->mEffectiveSoundVolume;
+    SetEffectiveSoundVolume(volume);
+}
+
+void PlaybackController::SetEffectiveSoundVolume(float volume)
+{
+    if (volume == mEffectiveSoundVolume)
+        return;
+    mEffectiveSoundVolume = volume;
+    PassSoundVolumeDown();
+}
+
+void PlaybackController::SetAdditiveMix(float mix)
+{
+    if (mix == mAdditiveMix)
+        return;
+    const float old = mAdditiveMix;
+    mAdditiveMix = mix;
+    for (AnimationMixerValueInfo* info = mMixerValueInfos.mpHead; info != nullptr; info = info->mpNextInController)
+        info->OnAdditiveMixChanged(old, mix);
+}
+
+void PlaybackController::SetPriority(int32_t priority)
+{
+    if (priority == mPriority)
+        return;
+    const int32_t old = mPriority;
+    mPriority = priority;
+    for (AnimationMixerValueInfo* info = mMixerValueInfos.mpHead; info != nullptr; info = info->mpNextInController)
+        info->OnPriorityChanged(old, priority);
+}
+
+void PlaybackController::SetEffectiveTime(float time)
+{
+    if (time == mEffectiveTime)
+        return;
+    mEffectiveTime = time;
+    for (PlaybackController* child = mpFirstChild.Get(); child != nullptr; child = child->mpNextSibling.Get())
+        if (child->mFlags.Test(eController_TimeFollowsParent))
+            child->SetEffectiveTime(time);
+}
+
+// ---- Scene --------------------------------------------------------------------------------------
+
+void PlaybackController::SetSceneRecord(Scene* scene, WeakPointerID* sceneID)
+{
+    PlaybackController* root = GetRoot();
+    root->mSceneRef = sceneID;
+    root->mpScene = sceneID != nullptr ? scene : nullptr;
+}
+
+Scene* PlaybackController::GetScene() const
+{
+    const PlaybackController* root = this;
+    while (const PlaybackController* parent = root->mpParent.Get())
+        root = parent;
+    return root->mSceneRef.Get() != nullptr ? root->mpScene : nullptr;
+}
+
+float PlaybackController::SceneFactor() const
+{
+    const Scene* scene = GetScene();
+    return scene != nullptr ? SceneTimeFactorOf(scene) : 1.0f;
+}
+
+float PlaybackController::GetEffectiveTimeScale() const
+{
+    if (mSceneRef.Get() == nullptr)
+        return mTimeScale;
+    return mTimeScale * SceneTimeFactorOf(mpScene);
+}
+
+void PlaybackController::MarkTimeJumpedInScene(const Scene* scene)
+{
+    if (scene == nullptr)
+        return;
+    for (PlaybackController* c = gPlaybackControllers.GetHead(); c != nullptr; c = NextController(c))
+        if (c->GetScene() == scene)
+            c->mFlags.Set(eController_TimeJumped);
+}
+
+// ---- Mixer entries ------------------------------------------------------------------------------
+
+void PlaybackController::AddMixerValueInfo(AnimationMixerValueInfo* info)
+{
+    if (info == nullptr)
+        return;
+    info->mpNextInController = nullptr;
+    info->mpPrevInController = mMixerValueInfos.mpTail;
+    if (mMixerValueInfos.mpTail != nullptr)
+        mMixerValueInfos.mpTail->mpNextInController = info;
+    else
+        mMixerValueInfos.mpHead = info;
+    mMixerValueInfos.mpTail = info;
+    ++mMixerValueInfos.mCount;
+}
+
+bool PlaybackController::RemoveMixerValueInfo(AnimationMixerValueInfo* info)
+{
+    if (info == nullptr)
+        return false;
+    const bool linked = info->mpPrevInController != nullptr || info->mpNextInController != nullptr ||
+                        mMixerValueInfos.mpHead == info;
+    if (!linked)
+        return false;
+    if (info->mpPrevInController != nullptr)
+        info->mpPrevInController->mpNextInController = info->mpNextInController;
+    else
+        mMixerValueInfos.mpHead = info->mpNextInController;
+    if (info->mpNextInController != nullptr)
+        info->mpNextInController->mpPrevInController = info->mpPrevInController;
+    else
+        mMixerValueInfos.mpTail = info->mpPrevInController;
+    info->mpPrevInController = nullptr;
+    info->mpNextInController = nullptr;
+    --mMixerValueInfos.mCount;
+    return true;
+}
+
+void PlaybackController::RefreshMixerValueInfos(const Handle<TransitionMap>& transitionMap)
+{
+    for (AnimationMixerValueInfo* info = mMixerValueInfos.mpHead; info != nullptr; info = info->mpNextInController)
+        info->RefreshTransitionMap(transitionMap);
+}
+
+// ---- Resource locks -----------------------------------------------------------------------------
+
+void PlaybackController::AddResourceLock(HandleObjectInfo* record)
+{
+    if (record == nullptr)
+        return;
+    // The array grows by its capacity, and by at least 10.
+    if (mResourceLocks.size() == mResourceLocks.capacity())
+        mResourceLocks.reserve(mResourceLocks.capacity() + std::max<size_t>(10, mResourceLocks.capacity()));
+    record->ModifyLockCount(1);
+    mResourceLocks.push_back(record);
+}
+
+void PlaybackController::ReleaseResourceLocks()
+{
+    for (HandleObjectInfo* record : mResourceLocks)
+        record->ModifyLockCount(-1);
+    mResourceLocks.clear();
+}
