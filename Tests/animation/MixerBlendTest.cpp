@@ -166,7 +166,7 @@ TEST(MixerBlendTest, IntTermsTruncateBeforeTheSum)
         // 5 + trunc(5 x 0.5).
         {"fold", {{10, 10, 0.5f}, {5, 5, 1.0f}}, 5 + 2, 1.0f},
         {"fold downward", {{10, 0, 0.5f}, {5, 5, 1.0f}}, 5 - 2, 1.0f},
-        {"extremes do not overflow", {{10, INT32_MAX, 1.0f}, {5, INT32_MIN, 1.0f}}, INT32_MAX, 1.0f},
+        {"largest value saturates", {{10, INT32_MAX, 1.0f}, {5, INT32_MIN, 1.0f}}, INT32_MAX, 1.0f},
     };
     for (const Case& c : cases)
     {

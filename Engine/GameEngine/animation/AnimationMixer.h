@@ -7,7 +7,15 @@
 
 #include "animation/AnimationMixerBase.h"
 #include "animation/MixerBlend.h"
+#include "animation/TransformMixerBlend.h"
 #include "script/PlaybackController.h"
+
+// Whether mirrored controllers mirror the transforms they drive outside skeletons (the preference
+// "Mirror Non-skeletal Animations"; off until it is set).
+inline bool gMirrorNonSkeletalAnimations = false;
+
+// The name of the track whose rate of change a relative mover's controller mixes.
+Symbol AbsoluteNodeTrackName();
 
 // The active list of a mixer as the blend walk reads it.
 template <class T>
@@ -34,6 +42,22 @@ public:
         e->mpValue->ComputeValue(&result, c, c->mEffectiveTime, pWeight);
     }
 
+    // Transform mixers only.
+    static bool EvaluatesDelta(const AnimationMixerValueInfo* e)
+    {
+        return e->mpController->mFlags.Test(PlaybackController::eController_RelativeMover) &&
+               e->mpValue->mName == AbsoluteNodeTrackName();
+    }
+    static void EvaluateDelta(AnimationMixerValueInfo* e, ComputedValue<T>& result, const float* pWeight)
+    {
+        PlaybackController* c = e->mpController.Get();
+        e->mpValue->ComputeDerivativeValue(&result, c, c->mEffectiveTime, pWeight);
+    }
+    static bool Mirrors(const AnimationMixerValueInfo* e)
+    {
+        return gMirrorNonSkeletalAnimations && e->mpController->mFlags.Test(PlaybackController::eController_Mirrored);
+    }
+
 private:
     AnimationMixerBase& mMixer;
 };
@@ -53,8 +77,12 @@ public:
         if (mFlags.Test(eMixer_Dirty))
             SortValues();
         MixerActiveEntries<T> entries(*this);
-        BlendMixerEntries(*static_cast<ComputedValue<T>*>(pOutput), entries, mActiveValues.mCount,
-                          pContribution != nullptr ? *pContribution : 1.0f, mFlags.mFlags, mMinAdditivePriority);
+        const float incoming = pContribution != nullptr ? *pContribution : 1.0f;
+        ComputedValue<T>& out = *static_cast<ComputedValue<T>*>(pOutput);
+        if constexpr (std::is_same_v<T, Transform>)
+            BlendTransformEntries(out, entries, mActiveValues.mCount, incoming, mFlags.mFlags, mMinAdditivePriority);
+        else
+            BlendMixerEntries(out, entries, mActiveValues.mCount, incoming, mFlags.mFlags, mMinAdditivePriority);
     }
     MetaClassDescription* GetMetaClassDescription() const override
     {

@@ -1,9 +1,16 @@
 #include "animation/AnimationMixerBase.h"
 
+#include "animation/AnimationMixer.h"
 #include "animation/MixerTypeRules.h"
 #include "core/memory/ObjectPool.h"
 #include "resources/HandleObjectInfo.h"
 #include "script/PlaybackController.h"
+
+Symbol AbsoluteNodeTrackName()
+{
+    static const Symbol sName("absoluteNode");
+    return sName;
+}
 
 // --- The lists --------------------------------------------------------------------------------------
 

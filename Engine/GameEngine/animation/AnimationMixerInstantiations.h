@@ -5,6 +5,7 @@
 
 #include "animation/AnimationMixer.h"
 #include "core/math/Color.h"
+#include "core/math/Transform.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/math/Vector4.h"
@@ -26,7 +27,8 @@
     X(Vector3)                                                                                     \
     X(Vector4)                                                                                     \
     X(bool)                                                                                        \
-    X(ScriptEnum)
+    X(ScriptEnum)                                                                                  \
+    X(Transform)
 
 #define ANIMATION_MIXER_EXTERN_TEMPLATE(T)                                                         \
     extern template class AnimationMixer<T>;                                                       \

@@ -106,7 +106,7 @@ int32_t InterpolateOperation(void* pObj, MetaClassDescription*, MetaMemberDescri
 // The value types with a mixer, in registration order.
 #define MIXER_REGISTERED_TYPES(X, FUNCTION)                                                       \
     X(Vector2, FUNCTION), X(Vector3, FUNCTION), X(Vector4, FUNCTION), X(Quaternion, FUNCTION),     \
-        X(float, FUNCTION), X(int32_t, FUNCTION), X(bool, FUNCTION), X(String, FUNCTION),         \
+        X(Transform, FUNCTION), X(float, FUNCTION), X(int32_t, FUNCTION), X(bool, FUNCTION), X(String, FUNCTION),         \
         X(Symbol, FUNCTION), X(Color, FUNCTION), X(AnimOrChore, FUNCTION), X(PhonemeKey, FUNCTION), \
         X(Polar, FUNCTION), X(SoundEventName<0>, FUNCTION), X(SoundEventName<2>, FUNCTION),       \
         X(SoundEventName<1>, FUNCTION)

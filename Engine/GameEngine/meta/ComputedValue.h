@@ -4,6 +4,7 @@
 // the caller then applies to a target value. Only the handle values exist so far (the mixers and
 // the other value types come with the animation code, which builds on these same classes).
 
+#include "core/math/Transform.h"
 #include "core/memory/ObjectPool.h"
 
 #include <cmath>
@@ -35,6 +36,44 @@ struct ComputedValue
     float mAdditiveMix = 1.0f;
 };
 
+// Transforms carry separate weights for their translation and their rotation, so that children may
+// drive the two with different strengths.
+template <>
+struct ComputedValue<Transform>
+{
+    Transform mValue{Quaternion(0, 0, 0, 0), Vector3()};
+    Transform mAdditiveValue{};
+    float mTransContribution = 0.0f;
+    float mRotContribution = 0.0f;
+    float mAdditiveMix = 1.0f;
+};
+
+// The weight a leaf value gives its result (both weights of a transform).
+template <class T>
+void SetComputedContribution(ComputedValue<T>& output, float contribution)
+{
+    output.mContribution = contribution;
+}
+inline void SetComputedContribution(ComputedValue<Transform>& output, float contribution)
+{
+    output.mTransContribution = contribution;
+    output.mRotContribution = contribution;
+}
+
+// How much a computed value counts: 1 when something contributed (not 0, not NaN), else 0; for a
+// transform the larger of its two weights (the rotation's when they do not compare).
+template <class T>
+float ComputedContributionOf(const ComputedValue<T>& computed)
+{
+    const float c = computed.mContribution;
+    return (c != 0.0f && !std::isnan(c)) ? 1.0f : 0.0f;
+}
+inline float ComputedContributionOf(const ComputedValue<Transform>& computed)
+{
+    return computed.mTransContribution > computed.mRotContribution ? computed.mTransContribution
+                                                                   : computed.mRotContribution;
+}
+
 // Value-type policy of a computed value: how it is applied. Handles take the value whatever the
 // weight; the other value types specialise this with their blends.
 template <class T>
@@ -51,11 +90,7 @@ public:
 
     void* GetComputedValue() override { return static_cast<ComputedValue<T>*>(this); }
     void* GetValue() override { return &this->mValue; }
-    float GetContribution() override
-    {
-        const float c = this->mContribution;
-        return (c != 0.0f && !std::isnan(c)) ? 1.0f : 0.0f;
-    }
+    float GetContribution() override { return ComputedContributionOf(*this); }
     void ApplyTo(void* target, float weight) override
     {
         if (target != nullptr)

@@ -16,11 +16,11 @@ void StorePackedResult(AnimationValueInterfaceBase& value, ComputedValue<T>& out
     if (value.mFlags.Test(eAnimValue_Additive))
     {
         output.mAdditiveValue = additive(result, contribution);
-        output.mContribution = 0.0f;
+        SetComputedContribution(output, 0.0f);
     }
     else
     {
         output.mValue = result;
-        output.mContribution = contribution;
+        SetComputedContribution(output, contribution);
     }
 }
