@@ -179,13 +179,13 @@ TEST(MixerValueTypesTest, ScriptEnumerationsGetAMixerAndComputedValue)
     delete mixer;
     PlaybackController::FlushDeleted();
 
-    // Its computed value ignores an initial value.
+    // Its computed value starts from the initial value, as every other type's does.
     const ScriptEnum initial{String("Calm")};
     CreateComputedValueParams request;
     request.mpInitialValue = &initial;
     PerformMetaOperation(nullptr, d, nullptr, eMetaOpId_CreateComputedValue, nullptr, &request);
     ASSERT_NE(request.mpResult, nullptr);
-    EXPECT_EQ(static_cast<ScriptEnum*>(request.mpResult->GetValue())->mCurValue, String());
+    EXPECT_EQ(static_cast<ScriptEnum*>(request.mpResult->GetValue())->mCurValue, String("Calm"));
     delete request.mpResult;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "animation/AnimOrChore.h"
+#include "animation/ComputedValueTypes.h"
 #include "animation/FloatComponents.h"
 #include "animation/KeyIntegerArithmetic.h"
 #include "animation/PhonemeKey.h"
@@ -16,7 +17,6 @@
 #include "core/math/Quaternion.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "meta/ComputedValue.h"
 #include "script/ScriptEnum.h"
 
 // Thresholds shared by every mixer walk.
@@ -83,8 +83,8 @@ struct MixerRulesBase
 {
     static constexpr bool kCombinesAdditive = false;
 
-    static T PreparedValue() { return T(); }
-    static T DefaultAdditive() { return Derived::PreparedValue(); }
+    static T PreparedValue() { return ComputedValueDefaults<T>::Value(); }
+    static T DefaultAdditive() { return ComputedValueDefaults<T>::Additive(); }
     static void Prepare(ComputedValue<T>& result)
     {
         result.mValue = Derived::PreparedValue();
@@ -129,8 +129,6 @@ struct MixerTypeRules<T> : MixerRulesBase<T, MixerTypeRules<T>>
 {
     static constexpr bool kCombinesAdditive = std::is_same_v<T, float> || std::is_same_v<T, Vector3>;
 
-    static T PreparedValue() { return FloatKeyZero<T>(); }
-    static T DefaultAdditive() { return T(); }
     static void CombineGroup(const ComputedValue<T>* entries, int32_t count, T& value, float total)
     {
         const float d = 1.0f / MixerFloor(total);
@@ -180,8 +178,6 @@ struct MixerTypeRules<Quaternion> : MixerRulesBase<Quaternion, MixerTypeRules<Qu
 {
     static constexpr bool kCombinesAdditive = true;
 
-    static Quaternion PreparedValue() { return Quaternion(0, 0, 0, 0); }
-    static Quaternion DefaultAdditive() { return Quaternion(); }
     static void CombineGroup(const ComputedValue<Quaternion>* entries, int32_t count, Quaternion& value, float total)
     {
         const float d = 1.0f / MixerFloor(total);

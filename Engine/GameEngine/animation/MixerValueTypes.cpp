@@ -22,24 +22,6 @@ int32_t CreateMixerOperation(void*, MetaClassDescription*, MetaMemberDescription
     return eMetaOp_Succeed;
 }
 
-// --- Operation 48 -----------------------------------------------------------------------------------
-
-template <class T, bool kCopiesInitialValue = true>
-int32_t CreateComputedValueOperation(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    auto* request = static_cast<CreateComputedValueParams*>(pUserData);
-    if (request == nullptr)
-        return eMetaOp_Succeed;
-    ComputedValueDerived<T>* value = ComputedValueDerived<T>::Create(request->mpBuffer, request->mBufferSize);
-    if constexpr (kCopiesInitialValue)
-    {
-        if (value != nullptr && request->mpInitialValue != nullptr)
-            value->mValue = *static_cast<const T*>(request->mpInitialValue);
-    }
-    request->mpResult = value;
-    return eMetaOp_Succeed;
-}
-
 // --- Operation 12 -----------------------------------------------------------------------------------
 
 template <class T>
@@ -112,8 +94,6 @@ int32_t InterpolateOperation(void* pObj, MetaClassDescription*, MetaMemberDescri
         X(SoundEventName<1>, FUNCTION)
 
 const MetaOperationRow kCreateMixerRows[] = {MIXER_REGISTERED_TYPES(MIXER_OPERATION_ROW, CreateMixerOperation)};
-const MetaOperationRow kCreateComputedValueRows[] = {
-    MIXER_REGISTERED_TYPES(MIXER_OPERATION_ROW, CreateComputedValueOperation)};
 const MetaOperationRow kInterpolateRows[] = {
     MIXER_OPERATION_ROW(String, InterpolateOperation),   MIXER_OPERATION_ROW(bool, InterpolateOperation),
     MIXER_OPERATION_ROW(int32_t, InterpolateOperation),  MIXER_OPERATION_ROW(float, InterpolateOperation),
@@ -121,13 +101,17 @@ const MetaOperationRow kInterpolateRows[] = {
     MIXER_OPERATION_ROW(Quaternion, InterpolateOperation), MIXER_OPERATION_ROW(Transform, InterpolateOperation),
 };
 
+#define MIXER_COMPUTED_VALUE_REGISTRAR(T, UNUSED) &RegisterCreateComputedValueOp<T>
+void (*const kCreateComputedValueRegistrars[])() = {MIXER_REGISTERED_TYPES(MIXER_COMPUTED_VALUE_REGISTRAR, )};
+
+#undef MIXER_COMPUTED_VALUE_REGISTRAR
 #undef MIXER_REGISTERED_TYPES
 #undef MIXER_OPERATION_ROW
 
 // Added to every script enumeration's description: it blends like the discrete types, on its text.
 const ScriptEnumOperationRow kScriptEnumMixerOperations[] = {
     {eMetaOpId_CreateAnimMixer, &CreateMixerOperation<ScriptEnum>},
-    {eMetaOpId_CreateComputedValue, &CreateComputedValueOperation<ScriptEnum, false>},
+    {eMetaOpId_CreateComputedValue, &MetaOperation_CreateComputedValue<ScriptEnum>},
 };
 
 const MetaRegistrationRow kMixerRegistrars[] = {
@@ -162,8 +146,8 @@ void RegisterMixerOp12()
 
 void RegisterMixerTypeOps()
 {
-    static MetaOperationDescription sRecords[std::size(kCreateComputedValueRows)];
-    RegisterOperationRows(eMetaOpId_CreateComputedValue, sRecords, kCreateComputedValueRows);
+    for (void (*registrar)() : kCreateComputedValueRegistrars)
+        registrar();
 }
 
 void ContributeMixerMetaTypes()

@@ -44,6 +44,13 @@ void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourc
               MetaOperation fromString, MetaOperation createComputedValue);
 } // namespace TypedHandleSupport
 
+// A computed handle takes the value whatever the weight.
+template <class T>
+struct ComputedValueApply<Handle<T>>
+{
+    static void Apply(Handle<T>& target, const ComputedValue<Handle<T>>& computed, float) { target = computed.mValue; }
+};
+
 template <class T>
 struct TypedHandleOperations
 {

@@ -15,6 +15,7 @@
 #include "resources/MemoryReclaim.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/Scene.h"
+#include "script/PlaybackController.h"
 #include "script/ScriptManager.h"
 #include "streams/DiskCache.h"
 
@@ -34,6 +35,14 @@ bool PositiveDelta()
 bool UpdateScenes()
 {
     Scene::UpdateAll(FrameTimer::GetFrameDelta());
+    return true;
+}
+
+// Every frame, also without time: controllers still end and unreferenced ones are deleted, and
+// those that follow the real clock still advance.
+bool UpdatePlaybackControllers()
+{
+    PlaybackController::UpdateAll(FrameTimer::GetFrameDelta(), FrameTimer::GetRawFrameTime());
     return true;
 }
 
@@ -130,7 +139,7 @@ bool PostUpdateScript()
 const EngineStep kFrameSteps[] = {
     {"3", "FrameTimer::Wait", "shell", &WaitForFrame, nullptr},
     {"5", "RenderDevice::ApplyWindowed", "render", &ApplyWindowedPreference, &ThirdTimedFrame},
-    {"6", "PlaybackController::UpdateAll", "animation", &EngineStepStandIn, nullptr},
+    {"6", "PlaybackController::UpdateAll", "animation", &UpdatePlaybackControllers, nullptr},
     {"7.1", "SoundSystem::Update", "sound", &EngineStepStandIn, &PositiveDelta},
     {"7.2", "StoreClients::Update", "store", &EngineStepStandIn, &PositiveDelta},
     {"7.3", "MTQueuedActionQueue::RunSecondary+RunPrimary", "core", &RunQueuedActions, &PositiveDelta},
