@@ -265,3 +265,62 @@ TEST(MixerBlendTest, QuaternionAdditiveIsThePartialRotation)
 }
 
 } // namespace
+
+namespace {
+
+ComputedValue<LocationInfo> Placement(const char* agent, const Transform& local, float contribution)
+{
+    ComputedValue<LocationInfo> entry;
+    entry.mValue.mAttachmentAgent = String(agent);
+    entry.mValue.mInitialLocalTransform = local;
+    entry.mContribution = contribution;
+    return entry;
+}
+
+TEST(MixerBlendTest, LocationInfoGroupsKeepOneEntryExactAndNormaliseMany)
+{
+    using Rules = MixerTypeRules<LocationInfo>;
+    const Transform unnormalised(Quaternion(0, 0, 0.5f, 0.5f), Vector3(1, 2, 3));
+    const ComputedValue<LocationInfo> one[] = {Placement("hero", unnormalised, 0.3f)};
+    ComputedValue<LocationInfo> group;
+    EXPECT_FLOAT_EQ(Rules::BlendGroup(one, 1, group, 0.3f), 0.3f);
+    EXPECT_EQ(group.mValue.mInitialLocalTransform, unnormalised);
+    EXPECT_EQ(group.mValue.mAttachmentAgent, String("hero"));
+
+    const ComputedValue<LocationInfo> two[] = {
+        Placement("hero", Transform(Quaternion(0, 0, 0, 2), Vector3(0, 0, 0)), 0.5f),
+        Placement("chair", Transform(Quaternion(0, 0, 0, -2), Vector3(4, 0, 0)), 0.5f)};
+    EXPECT_FLOAT_EQ(Rules::BlendGroup(two, 2, group, 1.0f), 0.5f);
+    EXPECT_EQ(group.mValue.mAttachmentAgent, String("chair"));
+    EXPECT_NEAR(group.mValue.mInitialLocalTransform.mRot.LengthSquared(), 1.0f, 1e-6f);
+    EXPECT_EQ(group.mValue.mInitialLocalTransform.mTrans, Vector3(2, 0, 0));
+}
+
+TEST(MixerBlendTest, LocationInfoFoldBlendsOnOneAttachmentAndSwitchesAcross)
+{
+    struct Case
+    {
+        const char* mName;
+        const char* mUpperAgent;
+        float mUpperCoverage;
+        Vector3 mTrans;
+        const char* mAgent;
+    };
+    const Case cases[] = {
+        {"same attachment", "hero", 0.25f, Vector3(0.25f * 4.0f, 0, 0), "hero"},
+        {"other attachment below half", "chair", 0.25f, Vector3(0, 0, 0), "hero"},
+        {"other attachment at half", "chair", 0.5f, Vector3(4, 0, 0), "chair"},
+    };
+    for (const Case& c : cases)
+    {
+        ComputedValue<LocationInfo> groups[] = {
+            Placement(c.mUpperAgent, Transform(Quaternion(), Vector3(4, 0, 0)), c.mUpperCoverage),
+            Placement("hero", Transform(), 1.0f)};
+        ComputedValue<LocationInfo> out;
+        EXPECT_FLOAT_EQ(MixerTypeRules<LocationInfo>::Fold(out, groups, 2, 1.0f, 0), 1.0f) << c.mName;
+        EXPECT_EQ(out.mValue.mInitialLocalTransform.mTrans, c.mTrans) << c.mName;
+        EXPECT_EQ(out.mValue.mAttachmentAgent, String(c.mAgent)) << c.mName;
+    }
+}
+
+} // namespace

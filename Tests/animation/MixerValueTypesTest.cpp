@@ -29,6 +29,7 @@ TEST(MixerValueTypesTest, EveryMixedTypeMakesItsOwnMixer)
         &TypeOf<float>,     &TypeOf<int32_t>,          &TypeOf<bool>,             &TypeOf<String>,
         &TypeOf<Symbol>,    &TypeOf<Color>,            &TypeOf<AnimOrChore>,      &TypeOf<PhonemeKey>,
         &TypeOf<Polar>,     &TypeOf<SoundEventName<0>>, &TypeOf<SoundEventName<2>>, &TypeOf<SoundEventName<1>>,
+        &TypeOf<Transform>, &TypeOf<LocationInfo>,
     };
     for (MetaClassDescription* (*type)() : types)
     {

@@ -28,7 +28,8 @@
     X(Vector4)                                                                                     \
     X(bool)                                                                                        \
     X(ScriptEnum)                                                                                  \
-    X(Transform)
+    X(Transform)                                                                                   \
+    X(LocationInfo)
 
 #define ANIMATION_MIXER_EXTERN_TEMPLATE(T)                                                         \
     extern template class AnimationMixer<T>;                                                       \

@@ -12,6 +12,7 @@
 #include "animation/ComputedValueTypes.h"
 #include "animation/FloatComponents.h"
 #include "animation/KeyIntegerArithmetic.h"
+#include "animation/LocationInfoBlend.h"
 #include "animation/PhonemeKey.h"
 #include "animation/SoundEventName.h"
 #include "core/math/Quaternion.h"
@@ -265,4 +266,31 @@ template <>
 struct MixerTypeRules<PhonemeKey> : DiscreteMixerRules<PhonemeKey, MixerTypeRules<PhonemeKey>>
 {
     static void Mix(PhonemeKey&, const PhonemeKey&, float) {}
+};
+
+// Placements: a group of one entry yields that entry exactly; a larger group takes the attachment
+// of its last entry and the weighted blend of the entries' transforms, its rotation normalised. A
+// higher group moves the accumulated placement by LerpLocationInfo.
+template <>
+struct MixerTypeRules<LocationInfo> : MixerRulesBase<LocationInfo, MixerTypeRules<LocationInfo>>
+{
+    static void CombineGroup(const ComputedValue<LocationInfo>* entries, int32_t count, LocationInfo& value, float total)
+    {
+        value = entries[count - 1].mValue;
+        if (count == 1)
+            return;
+        const float d = 1.0f / MixerFloor(total);
+        Quaternion rot(0, 0, 0, 0);
+        Vector3 trans;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const float share = entries[i].mContribution * d;
+            const Transform& t = entries[i].mValue.mInitialLocalTransform;
+            MixerTypeRules<Quaternion>::AddAligned(rot, t.mRot, share);
+            trans = trans + t.mTrans * share;
+        }
+        rot.Normalize();
+        value.mInitialLocalTransform = Transform(rot, trans);
+    }
+    static void Mix(LocationInfo& acc, const LocationInfo& group, float t) { LerpLocationInfo(acc, group, t); }
 };
