@@ -84,15 +84,22 @@ struct MixerFixture
     }
 };
 
-void BM_MixFloat_Engine(benchmark::State& state)
+// The mixer of T over `count` children, evaluated as a whole.
+template <class T>
+void RunMixer(benchmark::State& state)
 {
-    MixerFixture<float> fixture(static_cast<int>(state.range(0)));
-    ComputedValue<float> out;
+    MixerFixture<T> fixture(static_cast<int>(state.range(0)));
+    ComputedValue<T> out;
     for (auto _ : state)
     {
         fixture.mMixer.Compute(out);
         benchmark::DoNotOptimize(out);
     }
+}
+
+void BM_MixFloat_Engine(benchmark::State& state)
+{
+    RunMixer<float>(state);
 }
 
 void BM_MixFloat_WeightedSum(benchmark::State& state)
@@ -117,13 +124,7 @@ void BM_MixFloat_WeightedSum(benchmark::State& state)
 
 void BM_MixTransform_Engine(benchmark::State& state)
 {
-    MixerFixture<Transform> fixture(static_cast<int>(state.range(0)));
-    ComputedValue<Transform> out;
-    for (auto _ : state)
-    {
-        fixture.mMixer.Compute(out);
-        benchmark::DoNotOptimize(out);
-    }
+    RunMixer<Transform>(state);
 }
 
 void BM_MixTransform_WeightedSum(benchmark::State& state)

@@ -45,43 +45,34 @@ void BlendMixerEntries(ComputedValue<T>& out, Source& source, int32_t activeCoun
     }
 
     const bool skipPaused = (mixerFlags & eMixer_SkipPaused) != 0;
+    MixerWalkPass walk(source.Priority(entry), minAdditivePriority);
     float maxCoverage = 0.0f;
-    float pass = 1.0f;      // c: how much of an additive value still reaches the output
-    float groupPass = 1.0f; // o: what the current group lets through to lower ones
     T additiveSum = Rules::DefaultAdditive();
     int32_t closed = 0;
-    int32_t priority = source.Priority(entry);
     int32_t counted = 0;
     float total = 0.0f;
-    bool additiveAware = priority >= minAdditivePriority;
 
     bool stopped = false;
     for (int32_t seen = 0; entry != nullptr && seen < activeCount; entry = source.Next(entry), ++seen)
     {
         const int32_t entryPriority = source.Priority(entry);
-        if (entryPriority != priority)
+        if (entryPriority != walk.mPriority)
         {
-            if (additiveAware)
-            {
-                pass *= groupPass;
-                groupPass = 1.0f;
-            }
+            walk.LeaveGroup();
             if (counted > 0)
             {
                 const float coverage = Rules::BlendGroup(results, counted, groups[closed], total);
                 ++closed;
                 maxCoverage = coverage > maxCoverage ? coverage : maxCoverage;
-                if (coverage > kMixerFullCoverage && (!additiveAware || pass < kMixerCountedContribution))
+                if (walk.Stops(coverage > kMixerFullCoverage, kMixerCountedContribution))
                 {
                     stopped = true;
                     break;
                 }
             }
-            priority = entryPriority;
             counted = 0;
             total = 0.0f;
-            if (additiveAware && priority < minAdditivePriority)
-                additiveAware = false;
+            walk.EnterGroup(entryPriority);
         }
 
         float w = source.Weight(entry) * incoming;
@@ -96,13 +87,12 @@ void BlendMixerEntries(ComputedValue<T>& out, Source& source, int32_t activeCoun
             total += result.mContribution;
             ++counted;
         }
-        if (additiveAware)
+        if (walk.mAdditiveAware)
         {
             // The child may have changed w; the read-back value is the one that counts.
-            const float d = (result.mAdditiveMix * source.AdditiveMix(entry) - 1.0f) * w + 1.0f;
-            groupPass = d < groupPass ? d : groupPass;
-            if (pass > kMixerCountedContribution)
-                Rules::Accumulate(additiveSum, result.mAdditiveValue, pass);
+            walk.TakeEntry(result.mAdditiveMix, source.AdditiveMix(entry), w);
+            if (walk.mPass > kMixerCountedContribution)
+                Rules::Accumulate(additiveSum, result.mAdditiveValue, walk.mPass);
         }
     }
     if (!stopped && counted > 0 && total > 0.0f)
@@ -117,5 +107,5 @@ void BlendMixerEntries(ComputedValue<T>& out, Source& source, int32_t activeCoun
     else
         out.mContribution = maxCoverage;
     out.mAdditiveValue = static_cast<T&&>(additiveSum);
-    out.mAdditiveMix = groupPass * pass;
+    out.mAdditiveMix = walk.OutputMix();
 }

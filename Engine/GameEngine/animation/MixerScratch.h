@@ -47,3 +47,50 @@ private:
     int32_t mCount;
     TempBuffer mSpill;
 };
+
+// The additive bookkeeping of a mixer walk, shared by every blend: the pass c that the groups above
+// leave to additive values, the current group's pass o, the current priority, and whether the walk
+// is still at or above the lowest additive priority (it leaves that mode once, never to return).
+struct MixerWalkPass
+{
+    MixerWalkPass(int32_t firstPriority, int32_t minAdditivePriority)
+        : mPriority(firstPriority), mMinAdditivePriority(minAdditivePriority),
+          mAdditiveAware(firstPriority >= minAdditivePriority)
+    {
+    }
+    // A new priority begins: the finished group's pass reaches the groups below it.
+    void LeaveGroup()
+    {
+        if (mAdditiveAware)
+        {
+            mPass *= mGroupPass;
+            mGroupPass = 1.0f;
+        }
+    }
+    void EnterGroup(int32_t priority)
+    {
+        mPriority = priority;
+        if (mAdditiveAware && priority < mMinAdditivePriority)
+            mAdditiveAware = false;
+    }
+    // Whether a covering group ends the walk: always below the additive entries, above them only
+    // once no additive value can pass.
+    bool Stops(bool covered, float countedThreshold) const
+    {
+        return covered && (!mAdditiveAware || mPass < countedThreshold);
+    }
+    // An evaluated entry's share of the group pass, from its result's and its controller's mixes and
+    // its weight as the child left it.
+    void TakeEntry(float resultMix, float controllerMix, float weight)
+    {
+        const float d = (resultMix * controllerMix - 1.0f) * weight + 1.0f;
+        mGroupPass = d < mGroupPass ? d : mGroupPass;
+    }
+    float OutputMix() const { return mGroupPass * mPass; }
+
+    float mPass = 1.0f;
+    float mGroupPass = 1.0f;
+    int32_t mPriority;
+    int32_t mMinAdditivePriority;
+    bool mAdditiveAware;
+};

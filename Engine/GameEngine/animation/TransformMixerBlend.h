@@ -138,17 +138,14 @@ void BlendTransformEntries(ComputedValue<Transform>& out, Source& source, int32_
     }
 
     const bool skipPaused = (mixerFlags & eMixer_SkipPaused) != 0;
+    MixerWalkPass walk(source.Priority(entry), minAdditivePriority);
     float maxTrans = 0.0f;
     float maxRot = 0.0f;
-    float pass = 1.0f;
-    float groupPass = 1.0f;
     Transform additiveSum;
     int32_t closed = 0;
-    int32_t priority = source.Priority(entry);
     int32_t counted = 0;
     float transTotal = 0.0f;
     float rotTotal = 0.0f;
-    bool additiveAware = priority >= minAdditivePriority;
 
     auto closeGroup = [&]() {
         Rules::BlendGroup(results, counted, groups[closed], transTotal, rotTotal);
@@ -161,29 +158,23 @@ void BlendTransformEntries(ComputedValue<Transform>& out, Source& source, int32_
     for (int32_t seen = 0; entry != nullptr && seen < activeCount; entry = source.Next(entry), ++seen)
     {
         const int32_t entryPriority = source.Priority(entry);
-        if (entryPriority != priority)
+        if (entryPriority != walk.mPriority)
         {
-            if (additiveAware)
-            {
-                pass *= groupPass;
-                groupPass = 1.0f;
-            }
+            walk.LeaveGroup();
             if (counted > 0)
             {
                 closeGroup();
-                if (maxTrans > kMixerFullCoverage && maxRot > kMixerFullCoverage &&
-                    (!additiveAware || pass < kMixerCountedContribution))
+                // Both weights must be covered, by the largest coverages so far.
+                if (walk.Stops(maxTrans > kMixerFullCoverage && maxRot > kMixerFullCoverage, kMixerCountedContribution))
                 {
                     stopped = true;
                     break;
                 }
             }
-            priority = entryPriority;
             counted = 0;
             transTotal = 0.0f;
             rotTotal = 0.0f;
-            if (additiveAware && priority < minAdditivePriority)
-                additiveAware = false;
+            walk.EnterGroup(entryPriority);
         }
 
         float w = source.Weight(entry) * incoming;
@@ -192,7 +183,7 @@ void BlendTransformEntries(ComputedValue<Transform>& out, Source& source, int32_
 
         ComputedValue<Transform>& result = results[counted];
         Rules::Prepare(result);
-        if (additiveAware)
+        if (walk.mAdditiveAware)
         {
             source.Evaluate(entry, result, &w);
             if (result.mTransContribution > kMixerCountedContribution ||
@@ -202,10 +193,9 @@ void BlendTransformEntries(ComputedValue<Transform>& out, Source& source, int32_
                 rotTotal += result.mRotContribution;
                 ++counted;
             }
-            const float d = (result.mAdditiveMix * source.AdditiveMix(entry) - 1.0f) * w + 1.0f;
-            groupPass = d < groupPass ? d : groupPass;
-            if (pass > kMixerCountedContribution)
-                Rules::Accumulate(additiveSum, result.mAdditiveValue, pass);
+            walk.TakeEntry(result.mAdditiveMix, source.AdditiveMix(entry), w);
+            if (walk.mPass > kMixerCountedContribution)
+                Rules::Accumulate(additiveSum, result.mAdditiveValue, walk.mPass);
         }
         else
         {
@@ -234,5 +224,5 @@ void BlendTransformEntries(ComputedValue<Transform>& out, Source& source, int32_
         out.mRotContribution = maxRot;
     }
     out.mAdditiveValue = additiveSum;
-    out.mAdditiveMix = groupPass * pass;
+    out.mAdditiveMix = walk.OutputMix();
 }
