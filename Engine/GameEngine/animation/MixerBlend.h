@@ -34,11 +34,11 @@ void BlendMixerEntries(ComputedValue<T>& out, Source& source, int32_t activeCoun
         return;
     }
 
-    MixerScratch<ComputedValue<T>> entryScratch(activeCount);
-    MixerScratch<ComputedValue<T>> groupScratch(activeCount);
-    ComputedValue<T>* results = entryScratch.Data();
-    ComputedValue<T>* groups = groupScratch.Data();
-    if (results == nullptr || groups == nullptr)
+    // The entry results of the group being collected, then the closed groups' results.
+    MixerScratch<ComputedValue<T>, 16> scratch(2 * activeCount);
+    ComputedValue<T>* results = scratch.Data();
+    ComputedValue<T>* groups = results != nullptr ? results + activeCount : nullptr;
+    if (results == nullptr)
     {
         out.mContribution = 0.0f;
         return;

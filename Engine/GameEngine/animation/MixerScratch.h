@@ -10,7 +10,7 @@
 
 #include "core/memory/TempBuffer.h"
 
-template <class R, int32_t kInline = 8>
+template <class R, int32_t kInline>
 class MixerScratch
 {
 public:

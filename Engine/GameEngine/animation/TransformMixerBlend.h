@@ -126,16 +126,16 @@ void BlendTransformEntries(ComputedValue<Transform>& out, Source& source, int32_
     using Entry = std::remove_pointer_t<decltype(source.First())>;
 
     Entry* entry = source.First();
-    MixerScratch<ComputedValue<Transform>> entryScratch(entry != nullptr ? activeCount : 0);
-    MixerScratch<ComputedValue<Transform>> groupScratch(entry != nullptr ? activeCount : 0);
-    ComputedValue<Transform>* results = entryScratch.Data();
-    ComputedValue<Transform>* groups = groupScratch.Data();
-    if (activeCount <= 0 || entry == nullptr || results == nullptr || groups == nullptr)
+    // The entry results of the group being collected, then the closed groups' results.
+    MixerScratch<ComputedValue<Transform>, 16> scratch(entry != nullptr ? 2 * activeCount : 0);
+    ComputedValue<Transform>* results = scratch.Data();
+    if (activeCount <= 0 || entry == nullptr || results == nullptr)
     {
         out.mTransContribution = 0.0f;
         out.mRotContribution = 0.0f;
         return;
     }
+    ComputedValue<Transform>* groups = results + activeCount;
 
     const bool skipPaused = (mixerFlags & eMixer_SkipPaused) != 0;
     MixerWalkPass walk(source.Priority(entry), minAdditivePriority);
