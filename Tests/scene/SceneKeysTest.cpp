@@ -12,6 +12,7 @@
 #include "scene/SceneInstData.h"
 #include "scene/SceneKeys.h"
 #include "scene/SceneRenderRecords.h"
+#include "script/PlaybackController.h"
 
 using scenetest::SceneHolder;
 
@@ -237,6 +238,44 @@ TEST_F(SceneKeysTest, SceneFlagsAndTimeScaleFollowTheirKeys)
     EXPECT_FALSE(mScene->mSceneFlags.Test(0x1));
     Set("Scene Time Scale", 0.5f);
     EXPECT_EQ(mScene->GetTimeScale(), 0.5f);
+}
+
+TEST_F(SceneKeysTest, TheTimeScaleMovesTheScenesControllersAndMarksThemJumped)
+{
+    using PC = PlaybackController;
+    Bind();
+    Ptr<PC> root(PC::New());
+    Ptr<PC> child(PC::New());
+    Ptr<PC> elsewhere(PC::New());
+    child->SetParent(root);
+    root->SetScene(mScene);
+    EXPECT_EQ(child->GetScene(), mScene);
+    Set("Scene Time Scale", 0.5f);
+    EXPECT_TRUE(root->mFlags.Test(PC::eController_TimeJumped));
+    EXPECT_TRUE(child->mFlags.Test(PC::eController_TimeJumped));
+    EXPECT_FALSE(elsewhere->mFlags.Test(PC::eController_TimeJumped));
+    const struct
+    {
+        bool active;
+        float factor;
+    } cases[] = {{true, 0.5f}, {false, 0.0f}};
+    const bool wasActive = mScene->mbActive;
+    for (const auto& c : cases)
+    {
+        mScene->mbActive = c.active;
+        EXPECT_EQ(child->SceneFactor(), c.factor) << c.active;
+        EXPECT_EQ(root->GetEffectiveTimeScale(), c.factor) << c.active;
+        EXPECT_EQ(child->GetEffectiveTimeScale(), 1.0f) << c.active;  // its own entry is unset
+        EXPECT_EQ(elsewhere->SceneFactor(), 1.0f);
+    }
+    mScene->mbActive = wasActive;
+    root->Complete();  // lets the child go
+    root = nullptr;
+    child = nullptr;
+    elsewhere = nullptr;
+    const int before = PC::CountControllers();
+    PC::FlushDeleted();
+    EXPECT_EQ(PC::CountControllers(), before - 3);
 }
 
 TEST_F(SceneKeysTest, RenderPriorityPlacesAnActiveSceneAfterItsEquals)

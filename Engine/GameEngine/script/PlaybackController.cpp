@@ -67,6 +67,19 @@ void RemoveControllerDelegate(Callbacks& ring, PlaybackController* controller, C
     ring.RemoveCallback(&pattern);
 }
 
+// Stores a changed value and tells every mixer entry (old, new); an equal value tells nobody.
+template <class Value>
+void ChangeAndTellEntries(Value& field, Value value, AnimationMixerValueInfo* head,
+                          void (AnimationMixerValueInfo::*tell)(Value, Value))
+{
+    if (value == field)
+        return;
+    const Value old = field;
+    field = value;
+    for (AnimationMixerValueInfo* info = head; info != nullptr; info = info->mpNextInController)
+        (info->*tell)(old, value);
+}
+
 float SceneTimeFactorOf(const Scene* scene)
 {
     const ScriptHostHooks& hooks = GetScriptHostHooks();
@@ -133,14 +146,16 @@ void PlaybackController::FireRing(Callbacks& ring)
 
 void PlaybackController::ReleaseScriptObject()
 {
-    // Unbinding runs the unlock operation, which may stop and complete the controller.
-    if (Ptr<ScriptObject> object = FindScriptObject(this))
+    // Unbinding runs the unlock operation, which may stop and complete the controller. Releasing may
+    // delete the script object, so no holder of it may be left to drop it afterwards.
+    ScriptObject* object = FindScriptObject(this).Get();
+    if (object != nullptr)
     {
         object->Bind(nullptr, nullptr);
         if (lua_State* L = GetLuaState())
             object->ReleaseToScripts(L);
         else
-            DeleteScriptObject(object.Get());
+            DeleteScriptObject(object);
     }
     mFlags.Clear(eController_ScriptLocked);
 }
@@ -297,19 +312,17 @@ void PlaybackController::PassSoundVolumeDown()
         child->SetEffectiveSoundVolume(mEffectiveSoundVolume * child->mSoundVolume);
 }
 
+float PlaybackController::OwnTimesParentContribution() const
+{
+    const PlaybackController* parent = mpParent.Get();
+    return parent != nullptr ? mContribution * parent->mEffectiveContribution : mContribution;
+}
+
 void PlaybackController::SetContribution(float contribution)
 {
     mContribution = contribution;
-    if (IsMuted())
-        return;
-    if (PlaybackController* parent = mpParent.Get())
-        contribution *= parent->mEffectiveContribution;
-    if (contribution == mEffectiveContribution)
-        return;
-    mEffectiveContribution = contribution;
-    PassContributionDown(true);
-    if (IsPlaying())
-        NotifyContribution(contribution);
+    if (!IsMuted())
+        SetEffectiveContribution(OwnTimesParentContribution(), true);
 }
 
 void PlaybackController::SetEffectiveContribution(float contribution, bool report)
@@ -324,12 +337,8 @@ void PlaybackController::SetEffectiveContribution(float contribution, bool repor
 
 void PlaybackController::NotifyContribution(float contribution)
 {
-    if (contribution == mActiveContribution)
-        return;
-    const float old = mActiveContribution;
-    mActiveContribution = contribution;
-    for (AnimationMixerValueInfo* info = mMixerValueInfos.mpHead; info != nullptr; info = info->mpNextInController)
-        info->OnContributionChanged(old, contribution);
+    ChangeAndTellEntries(mActiveContribution, contribution, mMixerValueInfos.mpHead,
+                         &AnimationMixerValueInfo::OnContributionChanged);
 }
 
 void PlaybackController::SetEffectiveActive(bool active, bool force)
@@ -366,22 +375,11 @@ void PlaybackController::SetMuted(bool muted)
 {
     if (muted == IsMuted())
         return;
-    float contribution = 0.0f;
     if (muted)
         mFlags.Set(eController_Muted);
     else
-    {
         mFlags.Clear(eController_Muted);
-        contribution = mContribution;
-        if (PlaybackController* parent = mpParent.Get())
-            contribution *= parent->mEffectiveContribution;
-    }
-    if (contribution == mEffectiveContribution)
-        return;
-    mEffectiveContribution = contribution;
-    PassContributionDown(true);
-    if (IsPlaying())
-        NotifyContribution(contribution);
+    SetEffectiveContribution(muted ? 0.0f : OwnTimesParentContribution(), true);
 }
 
 void PlaybackController::SetSoundVolume(float volume)
@@ -402,22 +400,12 @@ void PlaybackController::SetEffectiveSoundVolume(float volume)
 
 void PlaybackController::SetAdditiveMix(float mix)
 {
-    if (mix == mAdditiveMix)
-        return;
-    const float old = mAdditiveMix;
-    mAdditiveMix = mix;
-    for (AnimationMixerValueInfo* info = mMixerValueInfos.mpHead; info != nullptr; info = info->mpNextInController)
-        info->OnAdditiveMixChanged(old, mix);
+    ChangeAndTellEntries(mAdditiveMix, mix, mMixerValueInfos.mpHead, &AnimationMixerValueInfo::OnAdditiveMixChanged);
 }
 
 void PlaybackController::SetPriority(int32_t priority)
 {
-    if (priority == mPriority)
-        return;
-    const int32_t old = mPriority;
-    mPriority = priority;
-    for (AnimationMixerValueInfo* info = mMixerValueInfos.mpHead; info != nullptr; info = info->mpNextInController)
-        info->OnPriorityChanged(old, priority);
+    ChangeAndTellEntries(mPriority, priority, mMixerValueInfos.mpHead, &AnimationMixerValueInfo::OnPriorityChanged);
 }
 
 void PlaybackController::SetEffectiveTime(float time)

@@ -242,6 +242,8 @@ private:
 
     // The parts of the frame update for one controller.
     void ProcessFrame(float gameDelta, float realDelta);
+    // Starts a fade from `from` to `to` at the current time (the contribution jumps to `from`).
+    void StartFade(float duration, float from, float to, int32_t mode);
     void FireRing(Callbacks& ring);
     // Whether the controller, at a count of 0, may go: its script object is released first, while
     // the controller is whole, and that may give it a holder again.
@@ -250,6 +252,7 @@ private:
     // One pass of the frame update over the list; answers how many controllers it deleted.
     static int RunPass(bool process, float gameDelta, float realDelta);
     void PassContributionDown(bool report);
+    float OwnTimesParentContribution() const;
     void PassSoundVolumeDown();
 
     std::atomic<int32_t> mRefCount{0};

@@ -186,6 +186,18 @@ void PlaybackController::Advance(float gameDelta, float realDelta)
 
 // ---- Fades --------------------------------------------------------------------------------------
 
+void PlaybackController::StartFade(float duration, float from, float to, int32_t mode)
+{
+    mFadeFrom = from;
+    mFadeTo = to;
+    mFadeStartTime = mEffectiveTime;
+    mFadeClock = mEffectiveTime;
+    mFadeDuration = duration;
+    mFadeMode = mode;
+    SetContribution(from);
+    mFlags.Set(eController_Fading);
+}
+
 void PlaybackController::FadeIn(float duration, int32_t mode)
 {
     if (duration > 0.0f)
@@ -194,16 +206,7 @@ void PlaybackController::FadeIn(float duration, int32_t mode)
         mFlags.Set(eController_FadingIn);
         const float target = mEffectiveContribution;
         if (target != 0.0f)
-        {
-            mFadeTo = target;
-            mFadeFrom = 0.0f;
-            mFadeStartTime = mEffectiveTime;
-            mFadeClock = mEffectiveTime;
-            mFadeDuration = duration;
-            mFadeMode = mode;
-            SetContribution(0.0f);
-            mFlags.Set(eController_Fading);
-        }
+            StartFade(duration, 0.0f, target, mode);
         else
         {
             SetContribution(0.0f);
@@ -220,14 +223,7 @@ void PlaybackController::FadeOut(float duration, int32_t mode)
     {
         mFlags.Clear(eController_FadingIn | eController_Fading | eController_PauseAtFadeEnd);
         mFlags.Set(eController_FadingOut);
-        mFadeFrom = contribution;
-        mFadeTo = 0.0f;
-        mFadeStartTime = mEffectiveTime;
-        mFadeClock = mEffectiveTime;
-        mFadeDuration = duration;
-        mFadeMode = mode;
-        SetContribution(contribution);
-        mFlags.Set(eController_Fading);
+        StartFade(duration, contribution, 0.0f, mode);
         return;
     }
     Stop();
@@ -238,14 +234,7 @@ void PlaybackController::FadeTo(float duration, float from, float to, bool pause
 {
     if (from != to && duration > 0.0f)
     {
-        mFadeFrom = from;
-        mFadeTo = to;
-        mFadeDuration = duration;
-        mFadeMode = mode;
-        mFadeStartTime = mEffectiveTime;
-        mFadeClock = mEffectiveTime;
-        SetContribution(from);
-        mFlags.Set(eController_Fading);
+        StartFade(duration, from, to, mode);
         if (pauseAtEnd)
             mFlags.Set(eController_PauseAtFadeEnd);
         return;
