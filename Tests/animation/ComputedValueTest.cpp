@@ -103,7 +103,7 @@ T Applied(T target, const T& value, float contribution, float weight)
 {
     ComputedValueDerived<T> computed;
     computed.mValue = value;
-    computed.mContribution = contribution;
+    SetComputedContribution(computed, contribution);
     computed.ApplyTo(&target, weight);
     return target;
 }
@@ -159,6 +159,33 @@ TEST(ComputedValueTest, FloatValuesMoveTowardTheValue)
     EXPECT_EQ(Applied(Quaternion(), Quaternion(0, 1, 0, 0), 1.0f, 1.0f), Quaternion(0, 1, 0, 0));
     const Transform t = Applied(Transform(), Transform(Quaternion(), Vector3(2, 0, 0)), 1.0f, 0.5f);
     EXPECT_EQ(t.mTrans, Vector3(1, 0, 0));
+}
+
+TEST(ComputedValueTest, TransformsApplyAndCountTheirTwoWeightsApart)
+{
+    const Quaternion turn(0.0f, 0.0f, 0.6f, 0.8f);
+    ComputedValueDerived<Transform> computed;
+    computed.mValue = Transform(turn, Vector3(2, 0, 0));
+    computed.mTransContribution = 1.0f;
+    computed.mRotContribution = 0.0f;
+    Transform target(Quaternion(), Vector3(0, 0, 5));
+    computed.ApplyTo(&target, 1.0f);
+    EXPECT_EQ(target.mTrans, Vector3(2, 0, 0));
+    EXPECT_EQ(target.mRot, Quaternion());
+
+    struct Case
+    {
+        float mTrans;
+        float mRot;
+        float mCounts;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case c : {Case{0.3f, 0.7f, 0.7f}, Case{0.7f, 0.3f, 0.7f}, Case{nan, 0.2f, 0.2f}})
+    {
+        computed.mTransContribution = c.mTrans;
+        computed.mRotContribution = c.mRot;
+        EXPECT_EQ(computed.GetContribution(), c.mCounts) << c.mTrans << " " << c.mRot;
+    }
 }
 
 TEST(ComputedValueTest, APhonemeKeyLeavesItsTargetAlone)

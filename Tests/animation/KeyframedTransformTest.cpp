@@ -40,8 +40,8 @@ TEST(KeyframedTransformTest, EmptyTrackGivesTheZeroRotationOrTheIdentityWhenAddi
     KeyframedValue<Transform> track;
     AnimatedValueOutput<Transform> plain = SampleTrack(track, 0.0f);
     ExpectNear(plain.mValue.mRot, Quaternion(0, 0, 0, 0));
-    EXPECT_EQ(plain.mContribution, 0.0f);
-    EXPECT_EQ(plain.mSecondContribution, 0.0f);
+    EXPECT_EQ(plain.mTransContribution, 0.0f);
+    EXPECT_EQ(plain.mRotContribution, 0.0f);
     track.mFlags.Set(eAnimValue_Additive);
     ExpectNear(SampleTrack(track, 0.0f).mAdditiveValue.mRot, Quaternion());
     ExpectNear(SampleRate(track, 0.0f).mAdditiveValue.mRot, Quaternion());
@@ -55,8 +55,8 @@ TEST(KeyframedTransformTest, KnotSegmentSlerpsWithoutRenormalisingAndMovesLinear
     AnimatedValueOutput<Transform> half = SampleTrack(track, 0.5f, 0.75f);
     ExpectNear(half.mValue.mRot, Quaternion(0, 0.382683426f, 0, 0.923879504f));
     ExpectNear(half.mValue.mTrans, Vector3(1, 2, -3));
-    EXPECT_EQ(half.mContribution, 0.75f);
-    EXPECT_EQ(half.mSecondContribution, 0.75f);
+    EXPECT_EQ(half.mTransContribution, 0.75f);
+    EXPECT_EQ(half.mRotContribution, 0.75f);
 }
 
 TEST(KeyframedTransformTest, KnotRateIsTheRotationCoveredAndTheStepInTheEarlierFrame)
@@ -142,8 +142,8 @@ TEST(KeyframedTransformTest, AdditiveResultsScaleBelowFullContribution)
         AnimatedValueOutput<Transform> out = SampleTrack(track, 0.0f, c.mContribution);
         ExpectNear(out.mAdditiveValue.mRot, c.mRot, 1e-5f);
         EXPECT_NEAR(out.mAdditiveValue.mTrans.x, c.mTransX, 1e-6f);
-        EXPECT_EQ(out.mContribution, 0.0f);
-        EXPECT_EQ(out.mSecondContribution, 0.0f);
+        EXPECT_EQ(out.mTransContribution, 0.0f);
+        EXPECT_EQ(out.mRotContribution, 0.0f);
     }
 }
 
@@ -182,7 +182,7 @@ TEST(KeyframedTransformTest, PackedKeysOfTheNewTypesSampleByTheSameRules)
     AnimatedValueOutput<Transform> out = SampleTrack(transforms, 0.5f, 0.25f);
     ExpectNear(out.mValue.mRot, Quaternion(0, 0.382683426f, 0, 0.923879504f));
     EXPECT_EQ(out.mValue.mTrans.x, 1.0f);
-    EXPECT_EQ(out.mSecondContribution, 0.25f);
+    EXPECT_EQ(out.mRotContribution, 0.25f);
 
     CompressedKeys<PathKey> focus;
     ASSERT_TRUE(focus.AllocateKeys(2));

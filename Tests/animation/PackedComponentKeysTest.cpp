@@ -270,7 +270,8 @@ TEST(PackedComponentKeysTest, TransformTracksCarryARotationAndATranslation)
     const ComputedValue<Transform> start = Sample<Transform>(track, 0.0f, 0.25f);
     EXPECT_EQ(start.mValue.mRot, Quaternion());
     EXPECT_EQ(start.mValue.mTrans, Vector3(x0, 0, 0));
-    EXPECT_EQ(start.mContribution, 0.25f);
+    EXPECT_EQ(start.mTransContribution, 0.25f);
+    EXPECT_EQ(start.mRotContribution, 0.25f);
     const Transform end = Sample<Transform>(track, 1.0f).mValue;
     EXPECT_EQ(end.mRot, Quaternion());
     EXPECT_EQ(end.mTrans, Vector3(x1, 0, 0));

@@ -3,6 +3,7 @@
 #include "animation/AnimatedValueRegistration.h"
 #include "animation/Animation.h"
 #include "animation/AnimationContainers.h"
+#include "animation/MixerValueTypes.h"
 #include "chore/Chore.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaTypeRegistration.h"
@@ -13,5 +14,7 @@ void RegisterAnimationLayerTypes()
     GetMetaClassDescription<Animation>();
     GetMetaClassDescription<Chore>();
     ContributeAnimationMetaTypes();
+    ContributeMixerMetaTypes();
+    InstallMixerHooks();
     RegisterMetaTypes();
 }

@@ -4,12 +4,13 @@
 // types. The chore records follow in chore/ChoreStartUp.h (same library).
 
 #include "animation/AnimationLayerTypes.h"
+#include "animation/MixerValueTypes.h"
 #include "scene/SceneStartUp.h"
 
 inline constexpr std::array kAnimationStartUpRows = JoinStartUpRows(
     kSceneStartUpRows,
     std::array{
-        EngineStartUpRow{"animation resource types", &RegisterAnimationLayerTypes, nullptr, nullptr},
+        EngineStartUpRow{"animation resource types", &RegisterAnimationLayerTypes, nullptr, &RemoveMixerHooks},
     });
 
 inline bool StartUpToAnimation()

@@ -76,25 +76,42 @@ struct ComputedValue
     float mAdditiveMix = 1.0f;
 };
 
-// A transform's record carries a second contribution after the first (its translation part); a
-// store writes the same number into both.
+// Transforms carry separate weights for their translation and their rotation, so that children may
+// drive the two with different strengths.
 template <>
 struct ComputedValue<Transform>
 {
-    Transform mValue = ComputedValueDefaults<Transform>::Value();
-    Transform mAdditiveValue = ComputedValueDefaults<Transform>::Additive();
-    float mContribution = 0.0f;
-    float mSecondContribution = 0.0f;
+    Transform mValue{Quaternion(0, 0, 0, 0), Vector3()};
+    Transform mAdditiveValue{};
+    float mTransContribution = 0.0f;
+    float mRotContribution = 0.0f;
     float mAdditiveMix = 1.0f;
 };
 
-// Writes a contribution into every contribution field of the record.
+// The weight a leaf value gives its result (both weights of a transform).
 template <class T>
-inline void SetComputedContribution(ComputedValue<T>& record, float contribution)
+void SetComputedContribution(ComputedValue<T>& output, float contribution)
 {
-    record.mContribution = contribution;
-    if constexpr (requires { record.mSecondContribution; })
-        record.mSecondContribution = contribution;
+    output.mContribution = contribution;
+}
+inline void SetComputedContribution(ComputedValue<Transform>& output, float contribution)
+{
+    output.mTransContribution = contribution;
+    output.mRotContribution = contribution;
+}
+
+// How much a computed value counts: 1 when something contributed (not 0, not NaN), else 0; for a
+// transform the larger of its two weights (the rotation's when they do not compare).
+template <class T>
+float ComputedContributionOf(const ComputedValue<T>& computed)
+{
+    const float c = computed.mContribution;
+    return (c != 0.0f && !std::isnan(c)) ? 1.0f : 0.0f;
+}
+inline float ComputedContributionOf(const ComputedValue<Transform>& computed)
+{
+    return computed.mTransContribution > computed.mRotContribution ? computed.mTransContribution
+                                                                   : computed.mRotContribution;
 }
 
 // Value-type policy of a computed value: how it is applied with w = weight x contribution. Types
@@ -156,16 +173,15 @@ struct ComputedValueApply<Quaternion>
     }
 };
 
-// The translation moves linearly and the rotation turns by the same weight.
+// The translation moves linearly by its own weight and the rotation turns by its own.
 template <>
 struct ComputedValueApply<Transform>
 {
     static void Apply(Transform& target, const ComputedValue<Transform>& computed, float weight)
     {
-        const float w = weight * computed.mContribution;
-        target.mTrans = target.mTrans + (computed.mValue.mTrans - target.mTrans) * w;
+        target.mTrans = target.mTrans + (computed.mValue.mTrans - target.mTrans) * (weight * computed.mTransContribution);
         const Quaternion from = target.mRot;
-        Slerp(target.mRot, from, computed.mValue.mRot, w);
+        Slerp(target.mRot, from, computed.mValue.mRot, weight * computed.mRotContribution);
     }
 };
 
@@ -177,11 +193,7 @@ public:
 
     void* GetComputedValue() override { return static_cast<ComputedValue<T>*>(this); }
     void* GetValue() override { return &this->mValue; }
-    float GetContribution() override
-    {
-        const float c = this->mContribution;
-        return (c != 0.0f && !std::isnan(c)) ? 1.0f : 0.0f;
-    }
+    float GetContribution() override { return ComputedContributionOf(*this); }
     void ApplyTo(void* target, float weight) override
     {
         if (target != nullptr)

@@ -68,27 +68,35 @@ void DiscardScriptEnum(MetaClassDescription* pDescription, MetaMemberDescription
     delete pDescription;
 }
 
-// Operations 9, 23 and 10, each in a record of its own kept as long as the description.
+const ScriptEnumOperationRow* sExtraOperations = nullptr;
+int32_t sExtraOperationCount = 0;
+
+bool AddScriptEnumOperation(MetaClassDescription* pDescription, const ScriptEnumOperationRow& row)
+{
+    auto* op = new (std::nothrow) MetaOperationDescription();
+    if (op == nullptr)
+        return false;
+    op->id = row.mId;
+    op->mpOpFn = row.mpFunction;
+    pDescription->AddOperation(op);
+    return true;
+}
+
+// Operations 9, 23 and 10, then those of the layers above, each in a record of its own kept as long
+// as the description.
 bool RegisterScriptEnumOps(MetaClassDescription* pDescription)
 {
-    const struct
-    {
-        int32_t id;
-        MetaOperation function;
-    } kOps[] = {
+    const ScriptEnumOperationRow kOps[] = {
         {eMetaOpId_Equivalence, &ScriptEnumEquivalence},
         {eMetaOpId_ToString, &ScriptEnumToString},
         {eMetaOpId_FromString, &ScriptEnumFromString},
     };
-    for (const auto& row : kOps)
-    {
-        auto* op = new (std::nothrow) MetaOperationDescription();
-        if (op == nullptr)
+    for (const ScriptEnumOperationRow& row : kOps)
+        if (!AddScriptEnumOperation(pDescription, row))
             return false;
-        op->id = row.id;
-        op->mpOpFn = row.function;
-        pDescription->AddOperation(op);
-    }
+    for (int32_t i = 0; i < sExtraOperationCount; ++i)
+        if (!AddScriptEnumOperation(pDescription, sExtraOperations[i]))
+            return false;
     return true;
 }
 
@@ -140,6 +148,12 @@ bool CreateScriptEnum(const String& typeName, lua_State* L, int firstValue, int 
     return true;
 }
 } // namespace
+
+void SetScriptEnumExtraOperations(const ScriptEnumOperationRow* pRows, int32_t count)
+{
+    sExtraOperations = count > 0 ? pRows : nullptr;
+    sExtraOperationCount = pRows != nullptr && count > 0 ? count : 0;
+}
 
 int CountScriptEnumTypes()
 {

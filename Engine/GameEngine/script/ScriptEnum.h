@@ -29,3 +29,12 @@ class MetaMemberDescription;
 int32_t ScriptEnumEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData);
 int32_t ScriptEnumToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData);
 int32_t ScriptEnumFromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData);
+
+// Operations that a layer above adds to every script enumeration described from then on, after the
+// text operations (the mixing layer's mixer and computed value); null or 0 rows: none.
+struct ScriptEnumOperationRow
+{
+    int32_t mId;
+    MetaOperation mpFunction;
+};
+void SetScriptEnumExtraOperations(const ScriptEnumOperationRow* pRows, int32_t count);
