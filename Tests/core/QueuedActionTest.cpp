@@ -44,10 +44,10 @@ struct Log
     }
 };
 
-class Tagged : public MTQueuedAction
+class QueuedTagged : public MTQueuedAction
 {
 public:
-    Tagged(Log* log, int tag) : mLog(log), mTag(tag) {}
+    QueuedTagged(Log* log, int tag) : mLog(log), mTag(tag) {}
     void Execute() override
     {
         if (mLog != nullptr)
@@ -88,8 +88,8 @@ TEST_F(QueuedActionTest, PrimaryQueueBlocksAtItsFirstActionThatIsNotReady)
 {
     Log log;
     Ptr<Switch> gate(new Switch(false));
-    Ptr<MTQueuedAction> a(new Tagged(&log, 1));
-    Ptr<MTQueuedAction> b(new Tagged(&log, 2));
+    Ptr<MTQueuedAction> a(new QueuedTagged(&log, 1));
+    Ptr<MTQueuedAction> b(new QueuedTagged(&log, 2));
     a->SetCondition(gate);
     MTQueuedActionQueue* primary = MTQueuedActionQueue::GetPrimary();
     ASSERT_TRUE(primary->Enqueue(a));
@@ -113,8 +113,8 @@ TEST_F(QueuedActionTest, SecondaryQueueMovesAnActionThatIsNotReadyBehind)
 {
     Log log;
     Ptr<Switch> gate(new Switch(false));
-    Ptr<MTQueuedAction> a(new Tagged(&log, 1));
-    Ptr<MTQueuedAction> b(new Tagged(&log, 2));
+    Ptr<MTQueuedAction> a(new QueuedTagged(&log, 1));
+    Ptr<MTQueuedAction> b(new QueuedTagged(&log, 2));
     a->SetCondition(gate);
     MTQueuedActionQueue* secondary = MTQueuedActionQueue::GetSecondary();
     secondary->Enqueue(a);
@@ -135,13 +135,13 @@ TEST_F(QueuedActionTest, SecondaryQueueMovesAnActionThatIsNotReadyBehind)
 TEST_F(QueuedActionTest, PostOnMainThreadWithTrueConditionRunsAtOnce)
 {
     Log log;
-    Ptr<MTQueuedAction> now(new Tagged(&log, 1));
+    Ptr<MTQueuedAction> now(new QueuedTagged(&log, 1));
     PostMTQueuedAction(now);
     EXPECT_TRUE(now->IsDone());
     EXPECT_EQ(now->GetId(), MTQueuedAction::kNoId);
 
     Ptr<Switch> gate(new Switch(false));
-    Ptr<MTQueuedAction> later(new Tagged(&log, 2));
+    Ptr<MTQueuedAction> later(new QueuedTagged(&log, 2));
     PostMTQueuedAction(later, gate);
     EXPECT_FALSE(later->IsDone());
     gate->value = true;
@@ -149,7 +149,7 @@ TEST_F(QueuedActionTest, PostOnMainThreadWithTrueConditionRunsAtOnce)
     EXPECT_TRUE(later->IsDone());
 
     // Off the main thread even a true condition waits for a pump.
-    Ptr<MTQueuedAction> offMain(new Tagged(&log, 3));
+    Ptr<MTQueuedAction> offMain(new QueuedTagged(&log, 3));
     std::thread poster([&] { PostMTQueuedAction(offMain); });
     poster.join();
     EXPECT_FALSE(offMain->IsDone());
@@ -198,7 +198,7 @@ TEST_F(QueuedActionTest, OnlyTheLast64CompletionsAreKept)
     std::vector<Ptr<MTQueuedAction>> actions;
     for (int i = 0; i < 65; ++i)
     {
-        actions.push_back(Ptr<MTQueuedAction>(new Tagged(nullptr, i)));
+        actions.push_back(Ptr<MTQueuedAction>(new QueuedTagged(nullptr, i)));
         primary->Enqueue(actions.back());
     }
     MTQueuedActionQueue::RunPrimary(100);
@@ -224,7 +224,7 @@ TEST_F(QueuedActionTest, EveryWaiterWakesWhenItsActionCompletes)
         threads.emplace_back([&, t] {
             for (int r = 0; r < kRounds; ++r)
             {
-                Ptr<MTQueuedAction> action(new Tagged(nullptr, t));
+                Ptr<MTQueuedAction> action(new QueuedTagged(nullptr, t));
                 QueueMainThreadAction(action);
                 EXPECT_TRUE(action->IsDone());
                 completed.fetch_add(1);
@@ -241,7 +241,7 @@ TEST_F(QueuedActionTest, EveryWaiterWakesWhenItsActionCompletes)
 TEST_F(QueuedActionTest, WaiterKeepsItsResultPastLaterCompletions)
 {
     MTQueuedActionQueue* primary = MTQueuedActionQueue::GetPrimary();
-    Ptr<MTQueuedAction> action(new Tagged(nullptr, 7));
+    Ptr<MTQueuedAction> action(new QueuedTagged(nullptr, 7));
     SyncEvent lookUp(false);
     int32_t id = -1;
     int result = -1;
@@ -271,7 +271,7 @@ TEST_F(QueuedActionTest, WaiterKeepsItsResultPastLaterCompletions)
 TEST_F(QueuedActionTest, ShutdownReleasesWaitersOfPendingActions)
 {
     MTQueuedActionQueue* primary = MTQueuedActionQueue::GetPrimary();
-    Ptr<MTQueuedAction> action(new Tagged(nullptr, 1));
+    Ptr<MTQueuedAction> action(new QueuedTagged(nullptr, 1));
     std::atomic<bool> returned{false};
     std::thread waiter([&] {
         QueueMainThreadAction(action);
@@ -284,7 +284,7 @@ TEST_F(QueuedActionTest, ShutdownReleasesWaitersOfPendingActions)
     EXPECT_TRUE(returned.load());
     EXPECT_FALSE(action->IsDone()); // dropped, not run
     // After shutdown nothing is queued and nobody blocks.
-    Ptr<MTQueuedAction> late(new Tagged(nullptr, 2));
+    Ptr<MTQueuedAction> late(new QueuedTagged(nullptr, 2));
     std::thread lateWaiter([&] { QueueMainThreadAction(late); });
     lateWaiter.join();
     EXPECT_FALSE(late->IsDone());
@@ -294,7 +294,7 @@ TEST_F(QueuedActionTest, ShutdownReleasesWaitersOfPendingActions)
 TEST_F(QueuedActionTest, RunQueuedActionsOffMainThreadWaitsForThePump)
 {
     Log log;
-    Ptr<MTQueuedAction> first(new Tagged(&log, 1));
+    Ptr<MTQueuedAction> first(new QueuedTagged(&log, 1));
     MTQueuedActionQueue::GetPrimary()->Enqueue(first);
     std::atomic<bool> returned{false};
     std::thread other([&] {
