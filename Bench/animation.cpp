@@ -24,7 +24,7 @@
 namespace
 {
 constexpr int kKeys = 150;
-constexpr float kStep = 0.1f;
+constexpr float kAnimationStep = 0.1f;
 constexpr size_t kTimes = 4096;
 
 // Times across the whole track: in order, or in a fixed random order.
@@ -35,7 +35,7 @@ std::vector<float> MakeTimes(bool random)
     for (size_t i = 0; i < kTimes; ++i)
     {
         const size_t at = random ? order[i] : i;
-        times[i] = static_cast<float>(at) * (kStep * kKeys / kTimes);
+        times[i] = static_cast<float>(at) * (kAnimationStep * kKeys / kTimes);
     }
     return times;
 }
@@ -68,8 +68,8 @@ struct TrackFixture
         for (int i = 0; i < kKeys; ++i)
         {
             KeyframedValueSample<T>* key = mTrack.mSamples.AddDefault();
-            key->mTime = uneven ? time : static_cast<float>(i) * kStep;
-            time += kStep * (0.2f + 1.6f * static_cast<float>((i * 7) % 9) / 8.0f);
+            key->mTime = uneven ? time : static_cast<float>(i) * kAnimationStep;
+            time += kAnimationStep * (0.2f + 1.6f * static_cast<float>((i * 7) % 9) / 8.0f);
             key->mValue = KeyValue<T>(i);
             key->mTangentMode = mode;
             mKeyTimes.push_back(key->mTime);

@@ -27,7 +27,7 @@
 
 namespace {
 
-const size_t kEntries = BenchSize(100000);
+const size_t kArchiveEntries = BenchSize(100000);
 const size_t kMillion = BenchSize(1000000);
 constexpr size_t kLookups = 4096;
 
@@ -37,7 +37,7 @@ void StartEngine()
     (void)started;
 }
 
-std::string NameOf(size_t i)
+std::string ArchiveNameOf(size_t i)
 {
     return "world_" + std::to_string(i % 97) + "/resource_" + std::to_string(i) + ".prop";
 }
@@ -46,25 +46,25 @@ std::vector<ArchiveMember> Members(size_t count, size_t bytesEach)
 {
     std::vector<ArchiveMember> members(count);
     for (size_t i = 0; i < count; ++i)
-        members[i] = {NameOf(i), std::string(bytesEach, char('a' + i % 26))};
+        members[i] = {ArchiveNameOf(i), std::string(bytesEach, char('a' + i % 26))};
     return members;
 }
 
-struct Fixture
+struct ArchiveFixture
 {
-    std::vector<ArchiveMember> members = Members(kEntries, 16);
+    std::vector<ArchiveMember> members = Members(kArchiveEntries, 16);
     std::vector<uint8_t> archive;
     std::vector<uint8_t> zipBytes;
     std::vector<std::string> hits;
     std::vector<std::string> misses;
 
-    Fixture()
+    ArchiveFixture()
     {
         StartEngine();
         ArchiveLayout layout;
         archive = BuildArchive(members, layout);
         zipBytes = BuildStoredZip();
-        for (uint32_t i : MakeRandomOrder(kLookups, kEntries))
+        for (uint32_t i : MakeRandomOrder(kLookups, kArchiveEntries))
         {
             hits.push_back(members[i].name);
             misses.push_back("world_" + std::to_string(i % 97) + "/absent_" + std::to_string(i) + ".prop");
@@ -114,15 +114,15 @@ struct Fixture
     }
 };
 
-Fixture& Get()
+ArchiveFixture& GetArchiveFixture()
 {
-    static Fixture fixture;
+    static ArchiveFixture fixture;
     return fixture;
 }
 
 void BM_ArchiveOpen_Engine(benchmark::State& state)
 {
-    Fixture& f = Get();
+    ArchiveFixture& f = GetArchiveFixture();
     for (auto _ : state)
     {
         std::unique_ptr<VHArchive2> reader = f.OpenArchive(f.archive);
@@ -133,7 +133,7 @@ BENCHMARK(BM_ArchiveOpen_Engine)->Unit(benchmark::kMillisecond);
 
 void BM_ArchiveOpen_Libzip(benchmark::State& state)
 {
-    Fixture& f = Get();
+    ArchiveFixture& f = GetArchiveFixture();
     for (auto _ : state)
     {
         zip_t* zip = f.OpenZip();
@@ -145,7 +145,7 @@ BENCHMARK(BM_ArchiveOpen_Libzip)->Unit(benchmark::kMillisecond);
 
 void ArchiveLookups(benchmark::State& state, const std::vector<std::string>& names, bool expected)
 {
-    Fixture& f = Get();
+    ArchiveFixture& f = GetArchiveFixture();
     std::unique_ptr<VHArchive2> reader = f.OpenArchive(f.archive);
     size_t i = 0;
     for (auto _ : state)
@@ -160,7 +160,7 @@ void ArchiveLookups(benchmark::State& state, const std::vector<std::string>& nam
 
 void ZipLookups(benchmark::State& state, const std::vector<std::string>& names, bool expected)
 {
-    Fixture& f = Get();
+    ArchiveFixture& f = GetArchiveFixture();
     zip_t* zip = f.OpenZip();
     size_t i = 0;
     for (auto _ : state)
@@ -174,10 +174,10 @@ void ZipLookups(benchmark::State& state, const std::vector<std::string>& names, 
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ArchiveLookupHit_Engine(benchmark::State& state) { ArchiveLookups(state, Get().hits, true); }
-void BM_ArchiveLookupHit_Libzip(benchmark::State& state) { ZipLookups(state, Get().hits, true); }
-void BM_ArchiveLookupMiss_Engine(benchmark::State& state) { ArchiveLookups(state, Get().misses, false); }
-void BM_ArchiveLookupMiss_Libzip(benchmark::State& state) { ZipLookups(state, Get().misses, false); }
+void BM_ArchiveLookupHit_Engine(benchmark::State& state) { ArchiveLookups(state, GetArchiveFixture().hits, true); }
+void BM_ArchiveLookupHit_Libzip(benchmark::State& state) { ZipLookups(state, GetArchiveFixture().hits, true); }
+void BM_ArchiveLookupMiss_Engine(benchmark::State& state) { ArchiveLookups(state, GetArchiveFixture().misses, false); }
+void BM_ArchiveLookupMiss_Libzip(benchmark::State& state) { ZipLookups(state, GetArchiveFixture().misses, false); }
 BENCHMARK(BM_ArchiveLookupHit_Engine);
 BENCHMARK(BM_ArchiveLookupHit_Libzip);
 BENCHMARK(BM_ArchiveLookupMiss_Engine);

@@ -52,7 +52,7 @@ struct ScriptBench
     }
 };
 
-lua_State* BenchState()
+lua_State* BaseScriptBenchState()
 {
     static ScriptBench sBench;
     return GetLuaState();
@@ -62,7 +62,7 @@ lua_State* BenchState()
 void RunLoop(benchmark::State& state, const char* body)
 {
     const std::string chunk = std::string("local x = 0 for i = 1, 1000 do ") + body + " end return x";
-    RunScriptBenchChunk(state, BenchState(), chunk.c_str(), 1000);
+    RunScriptBenchChunk(state, BaseScriptBenchState(), chunk.c_str(), 1000);
 }
 
 void BM_GetFrameNumber_Engine(benchmark::State& state)

@@ -13,11 +13,11 @@
 namespace {
 
 constexpr size_t kBytes = 65536;
-const char kKey[] = "benchmark key of the engine";
+const char kBlowfishKey[] = "benchmark key of the engine";
 
 void BM_BlowfishEncrypt_Engine(benchmark::State& state)
 {
-    Blowfish cipher(kKey);
+    Blowfish cipher(kBlowfishKey);
     std::vector<uint8_t> buffer(kBytes, 0x5A);
     for (auto _ : state)
     {
@@ -30,7 +30,7 @@ BENCHMARK(BM_BlowfishEncrypt_Engine);
 
 void BM_BlowfishDecrypt_Engine(benchmark::State& state)
 {
-    Blowfish cipher(kKey);
+    Blowfish cipher(kBlowfishKey);
     std::vector<uint8_t> buffer(kBytes, 0x5A);
     for (auto _ : state)
     {
@@ -44,7 +44,7 @@ BENCHMARK(BM_BlowfishDecrypt_Engine);
 void BM_BlowfishEncrypt_OpenSSL(benchmark::State& state)
 {
     BF_KEY key;
-    BF_set_key(&key, static_cast<int>(std::strlen(kKey)), reinterpret_cast<const unsigned char*>(kKey));
+    BF_set_key(&key, static_cast<int>(std::strlen(kBlowfishKey)), reinterpret_cast<const unsigned char*>(kBlowfishKey));
     std::vector<uint8_t> buffer(kBytes, 0x5A);
     for (auto _ : state)
     {

@@ -103,7 +103,7 @@ void BM_PackedKeyTimesNext_RawFloats(benchmark::State& state)
 }
 
 constexpr int kTrackKeys = 150;
-constexpr float kStep = 0.1f;
+constexpr float kCompressedStep = 0.1f;
 constexpr size_t kSampleTimes = 4096;
 
 struct PackedFloatFixture
@@ -119,7 +119,7 @@ struct PackedFloatFixture
         mTrack.AllocateKeys(kTrackKeys);
         for (int i = 0; i < kTrackKeys; ++i)
         {
-            mTrack.mpTimes[i] = static_cast<float>(i) * kStep;
+            mTrack.mpTimes[i] = static_cast<float>(i) * kCompressedStep;
             mTrack.mpValues[i] = static_cast<float>((i * 37) % 101);
             mKeyTimes.push_back(mTrack.mpTimes[i]);
             mKeyValues.push_back(mTrack.mpValues[i]);
@@ -129,7 +129,7 @@ struct PackedFloatFixture
             mTrack.mpModes[b] = 0x55;
         const std::vector<uint32_t> order = MakeRandomOrder(BenchSize(kSampleTimes), kSampleTimes);
         for (uint32_t at : order)
-            mTimes.push_back(static_cast<float>(at) * (kStep * kTrackKeys / kSampleTimes));
+            mTimes.push_back(static_cast<float>(at) * (kCompressedStep * kTrackKeys / kSampleTimes));
     }
 };
 

@@ -65,7 +65,7 @@ std::vector<uint8_t>& Payload()
     return bytes;
 }
 
-void Setup(int32_t groups)
+void SetupContainerStream(int32_t groups)
 {
     static bool done = [] {
         StartUpToCore();
@@ -98,7 +98,7 @@ Ptr<DataStream> Container()
 
 void BM_ContainerRead_Engine(benchmark::State& state)
 {
-    Setup(static_cast<int32_t>(state.range(0)));
+    SetupContainerStream(static_cast<int32_t>(state.range(0)));
     Ptr<DataStream> view = Container();
     std::vector<uint8_t> out(kTotal);
     for (auto _ : state)

@@ -25,7 +25,7 @@
 namespace
 {
 // At least 1,024: the comparison loops index the first 1,024 handles.
-const size_t kRecords = std::max<size_t>(BenchSize(100000), 1024);
+const size_t kHandlesRecords = std::max<size_t>(BenchSize(100000), 1024);
 
 std::vector<Symbol> MakeNames(size_t count)
 {
@@ -42,21 +42,21 @@ std::vector<Symbol> MakeNames(size_t count)
     return names;
 }
 
-struct Fixture
+struct HandlesFixture
 {
-    std::vector<Symbol> mNames = MakeNames(kRecords);
-    std::vector<uint32_t> mOrder = MakeRandomOrder(1 << 16, kRecords);
+    std::vector<Symbol> mNames = MakeNames(kHandlesRecords);
+    std::vector<uint32_t> mOrder = MakeRandomOrder(1 << 16, kHandlesRecords);
     std::vector<HandleBase> mHandles;
     std::unordered_map<uint64_t, std::shared_ptr<int>> mMap;
 
-    Fixture()
+    HandlesFixture()
     {
         // A second thread, once, so the standard library's shared_ptr counts atomically as the
         // handles always do (it skips atomics in a program that never started a thread).
         std::thread([] {}).join();
         StartUpToResources();
-        mHandles.reserve(kRecords);
-        mMap.reserve(kRecords);
+        mHandles.reserve(kHandlesRecords);
+        mMap.reserve(kHandlesRecords);
         for (const Symbol& name : mNames)
         {
             mHandles.push_back(HandleObjectInfoTable::Get()->FindOrCreateHandle(ResourceAddress(name), nullptr));
@@ -65,15 +65,15 @@ struct Fixture
     }
 };
 
-Fixture& Get()
+HandlesFixture& GetHandlesFixture()
 {
-    static Fixture* sFixture = new Fixture();
+    static HandlesFixture* sFixture = new HandlesFixture();
     return *sFixture;
 }
 
 void BM_HandleCopy_Engine(benchmark::State& state)
 {
-    const HandleBase& source = Get().mHandles[kRecords / 8];
+    const HandleBase& source = GetHandlesFixture().mHandles[kHandlesRecords / 8];
     for (auto _ : state)
     {
         HandleBase copy(source);
@@ -84,7 +84,7 @@ BENCHMARK(BM_HandleCopy_Engine);
 
 void BM_HandleCopy_SharedPtr(benchmark::State& state)
 {
-    Get();
+    GetHandlesFixture();
     const std::shared_ptr<int> source = std::make_shared<int>(1);
     for (auto _ : state)
     {
@@ -96,7 +96,7 @@ BENCHMARK(BM_HandleCopy_SharedPtr);
 
 void BM_HandleCompare_Engine(benchmark::State& state)
 {
-    const std::vector<HandleBase>& handles = Get().mHandles;
+    const std::vector<HandleBase>& handles = GetHandlesFixture().mHandles;
     size_t i = 0;
     for (auto _ : state)
     {
@@ -125,7 +125,7 @@ BENCHMARK(BM_HandleCompare_SharedPtr);
 // Name to handle in the table of 100,000 records (the handle's reference taken and dropped).
 void BM_LookupByName_Engine(benchmark::State& state)
 {
-    Fixture& f = Get();
+    HandlesFixture& f = GetHandlesFixture();
     HandleObjectInfoTable* table = HandleObjectInfoTable::Get();
     size_t i = 0;
     for (auto _ : state)
@@ -141,7 +141,7 @@ BENCHMARK(BM_LookupByName_Engine);
 // The same names to a shared_ptr copy in std::unordered_map (no lock).
 void BM_LookupByName_UnorderedMap(benchmark::State& state)
 {
-    Fixture& f = Get();
+    HandlesFixture& f = GetHandlesFixture();
     size_t i = 0;
     for (auto _ : state)
     {

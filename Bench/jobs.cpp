@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr JobKey kKey{0, 0.0f, 0};
+constexpr JobKey kJobsKey{0, 0.0f, 0};
 
 void Empty(void*) {}
 
@@ -42,7 +42,7 @@ void BM_JobsIndependent_Engine(benchmark::State& state)
     for (auto _ : state)
     {
         for (int64_t i = 0; i < n; ++i)
-            handles[static_cast<size_t>(i)] = s->EnqueueFunction(&Empty, nullptr, 1, kKey, 0);
+            handles[static_cast<size_t>(i)] = s->EnqueueFunction(&Empty, nullptr, 1, kJobsKey, 0);
         for (int64_t i = 0; i < n; ++i)
             s->Wait(handles[static_cast<size_t>(i)]);
     }
@@ -59,7 +59,7 @@ void BM_JobsChain_Engine(benchmark::State& state)
     {
         JobHandleBase previous;
         for (int64_t i = 0; i < n; ++i)
-            previous = s->EnqueueFunctionAfter(previous, &Empty, nullptr, 1, kKey, 0);
+            previous = s->EnqueueFunctionAfter(previous, &Empty, nullptr, 1, kJobsKey, 0);
         s->Wait(previous);
     }
     state.SetItemsProcessed(state.iterations() * n);

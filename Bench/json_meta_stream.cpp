@@ -80,9 +80,9 @@ struct MetaTypeDescriber<JsonBenchGraph>
 
 namespace
 {
-const int32_t kRecords = static_cast<int32_t>(BenchSize(20000));
+const int32_t kJsonMetaStreamRecords = static_cast<int32_t>(BenchSize(20000));
 
-void Setup()
+void SetupJsonMetaStream()
 {
     static bool done = [] {
         StartMetaStreamBench();
@@ -98,7 +98,7 @@ JsonBenchGraph& Graph()
     static JsonBenchGraph graph = [] {
         JsonBenchGraph g;
         g.mVersion = 3;
-        for (int32_t i = 0; i < kRecords; ++i)
+        for (int32_t i = 0; i < kJsonMetaStreamRecords; ++i)
         {
             JsonBenchRecord* r = g.mRecords.AddDefault();
             r->mId = i;
@@ -116,7 +116,7 @@ JsonBenchGraph& Graph()
     return graph;
 }
 
-Ptr<DataStream> NewTarget()
+Ptr<DataStream> NewJsonMetaStreamTarget()
 {
     return CreateMemoryStream(ResourceAddress(Symbol("bench.json"), ResourceAddress::eScheme_Memory), nullptr);
 }
@@ -124,8 +124,8 @@ Ptr<DataStream> NewTarget()
 const std::string& Text()
 {
     static std::string text = [] {
-        Setup();
-        Ptr<DataStream> target = NewTarget();
+        SetupJsonMetaStream();
+        Ptr<DataStream> target = NewJsonMetaStreamTarget();
         MetaStream_JSON stream(MetaStream_JSON::eFormat_Versioned);
         stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
         MetaSerializeObject(&stream, &Graph(), GetMetaClassDescription<JsonBenchGraph>());
@@ -137,14 +137,14 @@ const std::string& Text()
 
 void BM_JsonWrite_Engine(benchmark::State& state)
 {
-    Setup();
+    SetupJsonMetaStream();
     JsonBenchGraph& graph = Graph();
     // The first document of a run also faults in the heap's pages: measured apart from the rest.
     benchmark::DoNotOptimize(Text().size());
     uint64_t bytes = 0;
     for (auto _ : state)
     {
-        Ptr<DataStream> target = NewTarget();
+        Ptr<DataStream> target = NewJsonMetaStreamTarget();
         MetaStream_JSON stream(MetaStream_JSON::eFormat_Versioned);
         stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
         MetaSerializeObject(&stream, &graph, GetMetaClassDescription<JsonBenchGraph>());
@@ -156,7 +156,7 @@ BENCHMARK(BM_JsonWrite_Engine)->Unit(benchmark::kMillisecond);
 
 void BM_JsonRead_Engine(benchmark::State& state)
 {
-    Setup();
+    SetupJsonMetaStream();
     const std::string& text = Text();
     for (auto _ : state)
     {
@@ -167,7 +167,7 @@ void BM_JsonRead_Engine(benchmark::State& state)
         JsonBenchGraph graph;
         if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()) ||
             MetaSerializeObject(&stream, &graph, GetMetaClassDescription<JsonBenchGraph>()) != 1 ||
-            graph.mRecords.mSize != kRecords)
+            graph.mRecords.mSize != kJsonMetaStreamRecords)
         {
             state.SkipWithError("read failed");
             return;

@@ -37,14 +37,14 @@ const std::string& Document()
     return sText;
 }
 
-struct BenchState
+struct LuaJsonBenchState
 {
-    BenchState() : L(luaL_newstate())
+    LuaJsonBenchState() : L(luaL_newstate())
     {
         StartUpToResources();
         luaL_openlibs(L);
     }
-    ~BenchState() { lua_close(L); }
+    ~LuaJsonBenchState() { lua_close(L); }
     lua_State* L;
 };
 
@@ -87,7 +87,7 @@ void PushValue(lua_State* L, const rapidjson::Value& value)
 
 void BM_LuaJsonParse_Engine(benchmark::State& state)
 {
-    BenchState bench;
+    LuaJsonBenchState bench;
     const std::string& text = Document();
     LuaJson json(bench.L);
     for (auto _ : state)
@@ -102,7 +102,7 @@ BENCHMARK(BM_LuaJsonParse_Engine)->Unit(benchmark::kMillisecond);
 
 void BM_LuaJsonParse_RapidJson(benchmark::State& state)
 {
-    BenchState bench;
+    LuaJsonBenchState bench;
     const std::string& text = Document();
     for (auto _ : state)
     {
@@ -170,7 +170,7 @@ void WriteValue(lua_State* L, int index, rapidjson::Writer<rapidjson::StringBuff
 
 void BM_LuaJsonWrite_Engine(benchmark::State& state)
 {
-    BenchState bench;
+    LuaJsonBenchState bench;
     LuaJson json(bench.L);
     json.Parse(Document().data(), Document().size());
     LuaJsonWriter writer;
@@ -188,7 +188,7 @@ BENCHMARK(BM_LuaJsonWrite_Engine)->Unit(benchmark::kMillisecond);
 
 void BM_LuaJsonWrite_RapidJson(benchmark::State& state)
 {
-    BenchState bench;
+    LuaJsonBenchState bench;
     LuaJson json(bench.L);
     json.Parse(Document().data(), Document().size());
     size_t bytes = 0;

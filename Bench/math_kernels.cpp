@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr size_t kPoints = 1u << 20; // about a million
+constexpr size_t kMathKernelsPoints = 1u << 20; // about a million
 constexpr size_t kQuaternions = 1u << 16;
 
 float Value(size_t i, int salt)
@@ -38,25 +38,25 @@ void PerElement(benchmark::State& state, size_t count)
 
 void BM_TransformPoints_Engine(benchmark::State& state)
 {
-    std::vector<Vector3> in(kPoints), out(kPoints);
-    for (size_t i = 0; i < kPoints; ++i)
+    std::vector<Vector3> in(kMathKernelsPoints), out(kMathKernelsPoints);
+    for (size_t i = 0; i < kMathKernelsPoints; ++i)
         in[i] = Vector3(Value(i, 1), Value(i, 2), Value(i, 3));
     const Matrix4 m = TestMatrix();
     for (auto _ : state)
     {
-        for (size_t i = 0; i < kPoints; ++i)
+        for (size_t i = 0; i < kMathKernelsPoints; ++i)
             out[i] = in[i] * m;
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    PerElement(state, kPoints);
+    PerElement(state, kMathKernelsPoints);
 }
 BENCHMARK(BM_TransformPoints_Engine);
 
 void BM_TransformPoints_HandLoop(benchmark::State& state)
 {
-    std::vector<float> in(kPoints * 3), out(kPoints * 3);
-    for (size_t i = 0; i < kPoints; ++i)
+    std::vector<float> in(kMathKernelsPoints * 3), out(kMathKernelsPoints * 3);
+    for (size_t i = 0; i < kMathKernelsPoints; ++i)
     {
         in[i * 3 + 0] = Value(i, 1);
         in[i * 3 + 1] = Value(i, 2);
@@ -71,7 +71,7 @@ void BM_TransformPoints_HandLoop(benchmark::State& state)
     {
         const float* src = in.data();
         float* dst = out.data();
-        for (size_t i = 0; i < kPoints; ++i, src += 3, dst += 3)
+        for (size_t i = 0; i < kMathKernelsPoints; ++i, src += 3, dst += 3)
         {
             const float x = src[0], y = src[1], z = src[2];
             dst[0] = x * m[0] + y * m[4] + z * m[8] + m[12];
@@ -81,7 +81,7 @@ void BM_TransformPoints_HandLoop(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
-    PerElement(state, kPoints);
+    PerElement(state, kMathKernelsPoints);
 }
 BENCHMARK(BM_TransformPoints_HandLoop);
 

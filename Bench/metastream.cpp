@@ -56,9 +56,9 @@ struct MetaTypeDescriber<BenchRecord>
 namespace
 {
 const int32_t kPoints = static_cast<int32_t>(BenchSize(1 << 20));
-const int32_t kRecords = static_cast<int32_t>(BenchSize(100000));
+const int32_t kMetastreamRecords = static_cast<int32_t>(BenchSize(100000));
 
-void Setup()
+void SetupMetastream()
 {
     static bool done = [] {
         StartMetaStreamBench();
@@ -71,7 +71,7 @@ void Setup()
     (void)done;
 }
 
-Ptr<DataStream> NewTarget()
+Ptr<DataStream> NewMetastreamTarget()
 {
     return CreateMemoryStream(ResourceAddress(Symbol("bench.bin"), ResourceAddress::eScheme_Memory), 0x100000, nullptr);
 }
@@ -79,7 +79,7 @@ Ptr<DataStream> NewTarget()
 template <class T>
 std::vector<uint8_t> WriteAll(T& object)
 {
-    Ptr<DataStream> target = NewTarget();
+    Ptr<DataStream> target = NewMetastreamTarget();
     MetaStream stream;
     stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
     MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>());
@@ -91,11 +91,11 @@ std::vector<uint8_t> WriteAll(T& object)
 template <class T>
 void MeasureMetaStreamWrite(benchmark::State& state, T& object)
 {
-    Setup();
+    SetupMetastream();
     uint64_t written = 0;
     for (auto _ : state)
     {
-        Ptr<DataStream> target = NewTarget();
+        Ptr<DataStream> target = NewMetastreamTarget();
         MetaStream stream;
         stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
         MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>());
@@ -109,7 +109,7 @@ void MeasureMetaStreamWrite(benchmark::State& state, T& object)
 template <class T>
 void MeasureMetaStreamRead(benchmark::State& state, T& object)
 {
-    Setup();
+    SetupMetastream();
     std::vector<uint8_t> bytes = WriteAll(object);
     for (auto _ : state)
     {
@@ -138,7 +138,7 @@ DCArray<BenchRecord>& Records()
 {
     static DCArray<BenchRecord> sRecords = [] {
         DCArray<BenchRecord> records;
-        for (int32_t i = 0; i < kRecords; ++i)
+        for (int32_t i = 0; i < kMetastreamRecords; ++i)
         {
             BenchRecord r;
             r.mId = i;
@@ -172,7 +172,7 @@ DCArray<T>& Numbers()
 template <class T>
 void MeasureMemcpy(benchmark::State& state, const DCArray<T>& array)
 {
-    Setup();
+    SetupMetastream();
     const size_t bytes = sizeof(T) * static_cast<size_t>(array.mSize);
     std::vector<uint8_t> dest(bytes);
     for (auto _ : state)
@@ -300,7 +300,7 @@ void HandRead(const std::vector<uint8_t>& in, DCArray<BenchRecord>& records)
 
 void BM_RecordsWrite_HandWritten(benchmark::State& state)
 {
-    Setup();
+    SetupMetastream();
     std::vector<uint8_t> out;
     for (auto _ : state)
     {
@@ -313,7 +313,7 @@ BENCHMARK(BM_RecordsWrite_HandWritten)->Unit(benchmark::kMillisecond);
 
 void BM_RecordsRead_HandWritten(benchmark::State& state)
 {
-    Setup();
+    SetupMetastream();
     std::vector<uint8_t> in;
     HandWrite(in, Records());
     for (auto _ : state)

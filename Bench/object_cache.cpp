@@ -27,7 +27,7 @@
 
 namespace
 {
-const size_t kRecords = BenchSize(100000);
+const size_t kObjectCacheRecords = BenchSize(100000);
 
 struct BenchItem
 {
@@ -43,7 +43,7 @@ struct MetaTypeName<BenchItem>
 
 namespace
 {
-Symbol NameOf(size_t i)
+Symbol ObjectCacheNameOf(size_t i)
 {
     return Symbol(("bench" + std::to_string(i) + ".item").c_str());
 }
@@ -56,7 +56,7 @@ std::vector<HandleBase> LoadRecords(size_t count)
     handles.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
-        handles.push_back(HandleObjectInfoTable::Get()->InsertObject(ResourceAddress(NameOf(i)), new BenchItem(), type));
+        handles.push_back(HandleObjectInfoTable::Get()->InsertObject(ResourceAddress(ObjectCacheNameOf(i)), new BenchItem(), type));
         handles.back().GetHandleObjectInfo()->TouchFrame();
     }
     return handles;
@@ -112,7 +112,7 @@ private:
 void Fill(LruCache& cache, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
-        cache.Insert(NameOf(i).GetCRC(), new BenchItem());
+        cache.Insert(ObjectCacheNameOf(i).GetCRC(), new BenchItem());
 }
 
 void StartCache()
@@ -130,8 +130,8 @@ void ReleaseAll(std::vector<HandleBase>& handles)
 void BM_CacheGetObject_Engine(benchmark::State& state)
 {
     StartCache();
-    std::vector<HandleBase> handles = LoadRecords(kRecords);
-    const std::vector<uint32_t> order = MakeRandomOrder(1 << 16, kRecords);
+    std::vector<HandleBase> handles = LoadRecords(kObjectCacheRecords);
+    const std::vector<uint32_t> order = MakeRandomOrder(1 << 16, kObjectCacheRecords);
     size_t i = 0;
     for (auto _ : state)
     {
@@ -145,11 +145,11 @@ BENCHMARK(BM_CacheGetObject_Engine);
 void BM_CacheGetObject_Lru(benchmark::State& state)
 {
     LruCache cache;
-    Fill(cache, kRecords);
-    std::vector<uint64_t> keys(kRecords);
-    for (size_t k = 0; k < kRecords; ++k)
-        keys[k] = NameOf(k).GetCRC();
-    const std::vector<uint32_t> order = MakeRandomOrder(1 << 16, kRecords);
+    Fill(cache, kObjectCacheRecords);
+    std::vector<uint64_t> keys(kObjectCacheRecords);
+    for (size_t k = 0; k < kObjectCacheRecords; ++k)
+        keys[k] = ObjectCacheNameOf(k).GetCRC();
+    const std::vector<uint32_t> order = MakeRandomOrder(1 << 16, kObjectCacheRecords);
     size_t i = 0;
     for (auto _ : state)
     {
@@ -163,7 +163,7 @@ BENCHMARK(BM_CacheGetObject_Lru);
 void BM_CacheUpdate_Engine(benchmark::State& state)
 {
     StartCache();
-    std::vector<HandleBase> handles = LoadRecords(kRecords);
+    std::vector<HandleBase> handles = LoadRecords(kObjectCacheRecords);
     for (auto _ : state)
         ObjCacheMgr::Get()->Update();
     state.counters["ring"] = static_cast<double>(ObjCacheMgr::Get()->GetMainPool().GetCount());
@@ -174,9 +174,9 @@ BENCHMARK(BM_CacheUpdate_Engine)->Unit(benchmark::kMicrosecond);
 void BM_CacheUpdate_Lru(benchmark::State& state)
 {
     LruCache cache;
-    Fill(cache, kRecords);
+    Fill(cache, kObjectCacheRecords);
     for (auto _ : state)
-        benchmark::DoNotOptimize(cache.Trim(kRecords));
+        benchmark::DoNotOptimize(cache.Trim(kObjectCacheRecords));
     cache.Trim(0);
 }
 BENCHMARK(BM_CacheUpdate_Lru)->Unit(benchmark::kMicrosecond);
@@ -187,7 +187,7 @@ void BM_CacheEvict_Engine(benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        std::vector<HandleBase> handles = LoadRecords(kRecords);
+        std::vector<HandleBase> handles = LoadRecords(kObjectCacheRecords);
         // Old enough to go, and held by the table only.
         for (HandleBase& handle : handles)
             handle.GetHandleObjectInfo()->mLastTouchedFrame = FrameTimer::GetFrameNumber() - 10;
@@ -207,7 +207,7 @@ void BM_CacheEvict_Lru(benchmark::State& state)
     {
         state.PauseTiming();
         LruCache cache;
-        Fill(cache, kRecords);
+        Fill(cache, kObjectCacheRecords);
         state.ResumeTiming();
         benchmark::DoNotOptimize(cache.Trim(0));
     }

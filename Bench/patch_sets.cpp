@@ -28,14 +28,14 @@ namespace
 constexpr size_t kSets = 30;
 const size_t kFilesPerFolder = BenchSize(10000);
 
-struct Fixture
+struct PatchSetsFixture
 {
     std::filesystem::path mRoot;
     std::vector<Symbol> mNames;
     std::vector<Ptr<ResourceConcreteLocation>> mByPriority; // highest first
     std::vector<uint32_t> mOrder;
 
-    Fixture()
+    PatchSetsFixture()
     {
         StartUpToResources();
         GetRootLocation()->Enable();
@@ -63,22 +63,22 @@ struct Fixture
         }
         mOrder = MakeRandomOrder(1 << 16, mNames.size());
     }
-    ~Fixture()
+    ~PatchSetsFixture()
     {
         std::error_code error;
         std::filesystem::remove_all(mRoot, error);
     }
 };
 
-Fixture& Get()
+PatchSetsFixture& GetPatchSetsFixture()
 {
-    static Fixture sFixture;
+    static PatchSetsFixture sFixture;
     return sFixture;
 }
 
 void BM_BareNameThroughSets_Engine(benchmark::State& state)
 {
-    Fixture& fixture = Get();
+    PatchSetsFixture& fixture = GetPatchSetsFixture();
     size_t i = 0;
     for (auto _ : state)
     {
@@ -90,7 +90,7 @@ BENCHMARK(BM_BareNameThroughSets_Engine);
 
 void BM_BareNameThroughSets_DirectProbe(benchmark::State& state)
 {
-    Fixture& fixture = Get();
+    PatchSetsFixture& fixture = GetPatchSetsFixture();
     size_t i = 0;
     for (auto _ : state)
     {

@@ -46,14 +46,14 @@ std::vector<Symbol> MakeKeys(int count, uint64_t seed)
     return keys;
 }
 
-struct Fixture
+struct PropertySetFixture
 {
     // mSets[0] is the child; mSets[i + 1] is the only parent of mSets[i].
     std::vector<std::unique_ptr<PropertySet>> mSets;
     std::vector<std::vector<Symbol>> mKeys;
     std::vector<std::unordered_map<uint64_t, int>> mMaps;
 
-    Fixture()
+    PropertySetFixture()
     {
         StartUpToProperties();
         for (int i = 0; i <= kChainLength; ++i)
@@ -72,15 +72,15 @@ struct Fixture
     }
 };
 
-Fixture& Get()
+PropertySetFixture& GetPropertySetFixture()
 {
-    static Fixture* sFixture = new Fixture();
+    static PropertySetFixture* sFixture = new PropertySetFixture();
     return *sFixture;
 }
 
 void BM_PropLocalHit_Engine(benchmark::State& state)
 {
-    Fixture& f = Get();
+    PropertySetFixture& f = GetPropertySetFixture();
     PropertySet& set = *f.mSets[0];
     int k = 0;
     for (auto _ : state)
@@ -93,7 +93,7 @@ BENCHMARK(BM_PropLocalHit_Engine);
 
 void BM_PropLocalHit_UnorderedMap(benchmark::State& state)
 {
-    Fixture& f = Get();
+    PropertySetFixture& f = GetPropertySetFixture();
     auto& map = f.mMaps[0];
     int k = 0;
     for (auto _ : state)
@@ -107,7 +107,7 @@ BENCHMARK(BM_PropLocalHit_UnorderedMap);
 
 void BM_PropFourParentsUp_Engine(benchmark::State& state)
 {
-    Fixture& f = Get();
+    PropertySetFixture& f = GetPropertySetFixture();
     PropertySet& set = *f.mSets[0];
     int k = 0;
     for (auto _ : state)
@@ -121,7 +121,7 @@ BENCHMARK(BM_PropFourParentsUp_Engine);
 // The same walk by hand: a probe of each map until the fifth.
 void BM_PropFourParentsUp_UnorderedMap(benchmark::State& state)
 {
-    Fixture& f = Get();
+    PropertySetFixture& f = GetPropertySetFixture();
     int k = 0;
     for (auto _ : state)
     {
@@ -141,7 +141,7 @@ BENCHMARK(BM_PropFourParentsUp_UnorderedMap);
 
 void BM_PropMissThroughForty_Engine(benchmark::State& state)
 {
-    Fixture& f = Get();
+    PropertySetFixture& f = GetPropertySetFixture();
     PropertySet& set = *f.mSets[0];
     const Symbol missing("a key no set has");
     for (auto _ : state)
@@ -151,7 +151,7 @@ BENCHMARK(BM_PropMissThroughForty_Engine);
 
 void BM_PropMissThroughForty_UnorderedMap(benchmark::State& state)
 {
-    Fixture& f = Get();
+    PropertySetFixture& f = GetPropertySetFixture();
     const uint64_t missing = Symbol("a key no set has").GetCRC();
     for (auto _ : state)
     {

@@ -21,9 +21,9 @@
 
 namespace
 {
-constexpr size_t kFiles = 10000;
+constexpr size_t kResourceLocationsFiles = 10000;
 
-struct Fixture
+struct ResourceLocationsFixture
 {
     std::filesystem::path mFolder;
     std::vector<Symbol> mNames;
@@ -31,12 +31,12 @@ struct Fixture
     std::vector<uint32_t> mOrder;
     Ptr<ResourceDirectory> mpDirectory;
 
-    Fixture()
+    ResourceLocationsFixture()
     {
         StartUpToResources();
         mFolder = std::filesystem::temp_directory_path() / ("engine_bench_folder_" + std::to_string(getpid()));
         std::filesystem::create_directories(mFolder);
-        for (size_t i = 0; i < kFiles; ++i)
+        for (size_t i = 0; i < kResourceLocationsFiles; ++i)
         {
             const std::string name = "Resource_" + std::to_string(i * 7919 % 100003) + ".scene";
             mNames.emplace_back(name.c_str());
@@ -45,24 +45,24 @@ struct Fixture
                 std::fclose(file);
         }
         mpDirectory = ResourceDirectory::Create(String(mFolder.string().c_str()), false);
-        mOrder = MakeRandomOrder(1 << 14, kFiles);
+        mOrder = MakeRandomOrder(1 << 14, kResourceLocationsFiles);
     }
-    ~Fixture()
+    ~ResourceLocationsFixture()
     {
         std::error_code error;
         std::filesystem::remove_all(mFolder, error);
     }
 };
 
-Fixture& Get()
+ResourceLocationsFixture& GetResourceLocationsFixture()
 {
-    static Fixture sFixture;
+    static ResourceLocationsFixture sFixture;
     return sFixture;
 }
 
 void BM_FolderNameLookup_Engine(benchmark::State& state)
 {
-    Fixture& fixture = Get();
+    ResourceLocationsFixture& fixture = GetResourceLocationsFixture();
     size_t i = 0;
     for (auto _ : state)
     {
@@ -74,7 +74,7 @@ BENCHMARK(BM_FolderNameLookup_Engine);
 
 void BM_FolderNameLookup_Access(benchmark::State& state)
 {
-    Fixture& fixture = Get();
+    ResourceLocationsFixture& fixture = GetResourceLocationsFixture();
     size_t i = 0;
     for (auto _ : state)
     {

@@ -25,10 +25,10 @@
 
 namespace
 {
-constexpr size_t kFiles = 1000;
+constexpr size_t kResourceScriptFunctionsFiles = 1000;
 constexpr size_t kChecks = 1000;
 
-struct Fixture
+struct ResourceScriptFunctionsFixture
 {
     std::filesystem::path mFolder;
     std::vector<std::string> mNames;
@@ -38,12 +38,12 @@ struct Fixture
     lua_State* L = nullptr;
     int mChunk = 0;
 
-    Fixture()
+    ResourceScriptFunctionsFixture()
     {
         StartUpToScript();
         mFolder = std::filesystem::temp_directory_path() / ("engine_bench_exists_" + std::to_string(getpid()));
         std::filesystem::create_directories(mFolder);
-        for (size_t i = 0; i < kFiles; ++i)
+        for (size_t i = 0; i < kResourceScriptFunctionsFiles; ++i)
         {
             mNames.push_back("Exists_" + std::to_string(i * 7919 % 100003) + ".prop");
             mPaths.push_back((mFolder / mNames.back()).string());
@@ -53,7 +53,7 @@ struct Fixture
         mpLocation = ResourceConcreteLocation_Directory::Create(Symbol("<bench exists>/"),
                                                                 String(mFolder.string().c_str()), false);
         GetRootLocation()->AddChild(Symbol("bench exists"), 1, Ptr<ResourceLogicalLocation>(mpLocation.Get()));
-        mOrder = MakeRandomOrder(kChecks, kFiles);
+        mOrder = MakeRandomOrder(kChecks, kResourceScriptFunctionsFiles);
 
         L = luaL_newstate();
         luaL_openlibs(L);
@@ -74,7 +74,7 @@ struct Fixture
         lua_call(L, 0, 1);
         lua_pop(L, 1);
     }
-    ~Fixture()
+    ~ResourceScriptFunctionsFixture()
     {
         lua_close(L);
         std::error_code error;
@@ -82,15 +82,15 @@ struct Fixture
     }
 };
 
-Fixture& Get()
+ResourceScriptFunctionsFixture& GetResourceScriptFunctionsFixture()
 {
-    static Fixture sFixture;
+    static ResourceScriptFunctionsFixture sFixture;
     return sFixture;
 }
 
 void BM_ResourceExists_Engine(benchmark::State& state)
 {
-    Fixture& f = Get();
+    ResourceScriptFunctionsFixture& f = GetResourceScriptFunctionsFixture();
     for (auto _ : state)
     {
         lua_rawgeti(f.L, LUA_REGISTRYINDEX, f.mChunk);
@@ -104,7 +104,7 @@ BENCHMARK(BM_ResourceExists_Engine);
 
 void BM_ResourceExists_Access(benchmark::State& state)
 {
-    Fixture& f = Get();
+    ResourceScriptFunctionsFixture& f = GetResourceScriptFunctionsFixture();
     for (auto _ : state)
     {
         int found = 0;

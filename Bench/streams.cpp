@@ -15,7 +15,7 @@ namespace {
 constexpr size_t kBlock = 65536;
 constexpr size_t kTotal = 16 * 1024 * 1024; // 256 blocks: past the caches, like a resource load
 
-void Setup()
+void SetupStreams()
 {
     static bool done = [] {
         StartUpToCore();
@@ -60,7 +60,7 @@ void Transfer(benchmark::State& state, DataStream* stream, uint8_t* block, bool 
 
 void BM_MemoryWrite_Engine(benchmark::State& state)
 {
-    Setup();
+    SetupStreams();
     std::vector<uint8_t> block(kBlock, 2);
     Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("bench"), nullptr);
     Transfer(state, stream, block.data(), true);
@@ -69,7 +69,7 @@ BENCHMARK(BM_MemoryWrite_Engine);
 
 void BM_MemoryRead_Engine(benchmark::State& state)
 {
-    Setup();
+    SetupStreams();
     std::vector<uint8_t> block(kBlock, 2);
     Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("bench"), nullptr);
     for (size_t offset = 0; offset < kTotal; offset += kBlock)
@@ -86,7 +86,7 @@ BENCHMARK(BM_MemoryRead_Engine);
 
 void BM_BufferWrite_Engine(benchmark::State& state)
 {
-    Setup();
+    SetupStreams();
     std::vector<uint8_t> memory(kTotal), block(kBlock, 3);
     Ptr<DataStream> stream = CreateNamedBufferStream(Symbol("bench"), memory.data(), memory.size());
     Transfer(state, stream, block.data(), true);
@@ -95,7 +95,7 @@ BENCHMARK(BM_BufferWrite_Engine);
 
 void BM_BufferRead_Engine(benchmark::State& state)
 {
-    Setup();
+    SetupStreams();
     std::vector<uint8_t> memory(kTotal, 4), block(kBlock);
     Ptr<DataStream> stream = CreateNamedBufferStream(Symbol("bench"), memory.data(), memory.size());
     Transfer(state, stream, block.data(), false);

@@ -26,6 +26,12 @@ if(benchmark_FOUND)
   # Every benchmark program, built by the target "benchmarks".
   add_custom_target(benchmarks DEPENDS bench_engine)
   target_compile_options(bench_engine PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
+  # CI only makes sure the benchmarks build and run, so it compiles them in unity units as the tests;
+  # the measuring preset compiles each file alone, as the figures were taken.
+  if(ENGINE_BENCH_UNITY)
+    set_target_properties(bench_engine PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ENGINE_UNITY_BATCH})
+    target_compile_options(bench_engine PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(bench_engine PRIVATE gameengine benchmark::benchmark benchmark::benchmark_main)
   if(OpenSSL_FOUND)
     target_link_libraries(bench_engine PRIVATE OpenSSL::Crypto)
