@@ -15,6 +15,7 @@
 #include "resources/eventstorage/EventStorageContainers.h"
 #include "resources/preload/PreloadPackage.h"
 #include "resources/framer/ResourceFramerStartUp.h"
+#include "resources/language/LanguageResLocal.h"
 #include "streams/StreamsStartUp.h"
 
 inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
@@ -30,6 +31,7 @@ inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"async load queue", nullptr, &AsyncLoadQueue::Create, &AsyncLoadQueue::Shutdown},
         EngineStartUpRow{"preload packages", &PreloadPackage::RegisterTypes, nullptr, nullptr},
         EngineStartUpRow{"event storage", &RegisterEventStorageTypes, nullptr, nullptr},
+        EngineStartUpRow{"localised texts", &RegisterLocalizedTextTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToResources()
