@@ -77,25 +77,34 @@ TEST(SoundDataDescription, FixedAnswers)
               eMetaOp_Succeed);
 }
 
-TEST_F(SoundDataLength, APositiveAnswerIsKeptAndNotAskedAgain)
+TEST_F(SoundDataLength, OnlyAPositiveAnswerIsKept)
 {
-    gSoundLengthAnswer = 2.5f;
-    SoundData sound;
-    EXPECT_EQ(AskLength(sound), 2.5f);
-    gSoundLengthAnswer = 9.0f;
-    EXPECT_EQ(AskLength(sound), 2.5f);
-    EXPECT_EQ(gSoundLengthAsked, 1);
-}
-
-TEST_F(SoundDataLength, ANonPositiveAnswerIsAskedAgain)
-{
-    gSoundLengthAnswer = 0.0f;
-    SoundData sound;
-    EXPECT_EQ(AskLength(sound), 0.0f);
-    gSoundLengthAnswer = 1.25f;
-    EXPECT_EQ(AskLength(sound), 1.25f);
-    EXPECT_EQ(AskLength(sound), 1.25f);
-    EXPECT_EQ(gSoundLengthAsked, 2);
+    struct Case
+    {
+        const char* mpName;
+        float mFirstAnswer;
+        float mLaterAnswer;
+        float mFirstLength;
+        float mLaterLength;
+        int mAsked;
+    };
+    const Case cases[] = {
+        {"positive answer kept", 2.5f, 9.0f, 2.5f, 2.5f, 1},
+        {"zero answer asked again", 0.0f, 1.25f, 0.0f, 1.25f, 2},
+        {"negative answer asked again", -1.0f, 4.0f, -1.0f, 4.0f, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mpName);
+        gSoundLengthAsked = 0;
+        gSoundLengthAnswer = c.mFirstAnswer;
+        SoundData sound;
+        EXPECT_EQ(AskLength(sound), c.mFirstLength);
+        gSoundLengthAnswer = c.mLaterAnswer;
+        EXPECT_EQ(AskLength(sound), c.mLaterLength);
+        EXPECT_EQ(AskLength(sound), c.mLaterLength);
+        EXPECT_EQ(gSoundLengthAsked, c.mAsked);
+    }
 }
 
 TEST(SoundDataStoredForm, WritesNoMembersAndReadsBack)
