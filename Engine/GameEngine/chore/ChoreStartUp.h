@@ -1,15 +1,17 @@
 #pragma once
 
 // The acting rows of the start-up table, after the animation rows (one library): the descriptions of
-// the agent map records.
+// the agent map records, then of the localised lines (which share the library).
 
 #include "animation/AnimationStartUp.h"
 #include "chore/ChoreRecordTypes.h"
+#include "language/LanguageRes.h"
 
 inline constexpr std::array kChoreStartUpRows = JoinStartUpRows(
     kAnimationStartUpRows,
     std::array{
         EngineStartUpRow{"agent map records", &RegisterChoreRecordTypes, nullptr, nullptr},
+        EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToChore()

@@ -12,8 +12,10 @@
 #include "resources/ResourceLocationsStartUp.h"
 #include "resources/archive/ArchiveContainers.h"
 #include "resources/bundle/BundleStartUp.h"
+#include "resources/eventstorage/EventStorageContainers.h"
 #include "resources/preload/PreloadPackage.h"
 #include "resources/framer/ResourceFramerStartUp.h"
+#include "resources/language/LanguageResLocal.h"
 #include "streams/StreamsStartUp.h"
 
 inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
@@ -28,6 +30,8 @@ inline constexpr std::array kResourcesStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"bundles", &RegisterBundleTypes, nullptr, &StopBundles},
         EngineStartUpRow{"async load queue", nullptr, &AsyncLoadQueue::Create, &AsyncLoadQueue::Shutdown},
         EngineStartUpRow{"preload packages", &PreloadPackage::RegisterTypes, nullptr, nullptr},
+        EngineStartUpRow{"event storage", &RegisterEventStorageTypes, nullptr, nullptr},
+        EngineStartUpRow{"localised texts", &RegisterLocalizedTextTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToResources()

@@ -1,0 +1,189 @@
+// Descriptions of the event log store, its page entries and its pages:
+//
+//   type                     members (stored order)                                  operations
+//   EventStorage ("estore")  mVersion, mSessionID, mPages, mName, mLastEventID,      serialise, set name,
+//                            mEventStoragePageSize                                   record set
+//   EventStorage::PageEntry  mhPage, mMaxEventID                                     none
+//   EventStoragePage         mVersion, mSessionID, mFlushedNameOnDisk                answer 69, serialise
+//   ("epage")
+//
+// Not built yet, and so left unregistered until the event log system lands: saving under a storage
+// budget, copying and deleting stores and pages as resources, pointing unloaded page entries at
+// the store's location when its record is set, and preloading the pages.
+
+#include <cstddef>
+
+#include "resources/eventstorage/EventStorageContainers.h"
+
+#include "meta/ContainerRegistrationTable.h"
+#include "meta/MetaDescriptionTables.h"
+#include "meta/MetaOperations.h"
+#include "meta/MetaTypeRegistration.h"
+#include "resources/DefaultResourceOperations.h"
+#include "resources/HandleTypeSupport.h"
+#include "streams/ContainerSerialize.h"
+#include "streams/ContainerSerializeRegistration.h"
+#include "streams/MetaStream.h"
+#include "streams/MetaStreamSerializeDefault.h"
+
+#define CONTAINER META_CONTAINER_INSTANTIATE
+#include "resources/eventstorage/EventStorageContainerList.inl"
+#undef CONTAINER
+
+EventStoragePage& EventStorage::EnsureCurrentPage()
+{
+    if (!mCurrentPage)
+    {
+        mCurrentPage.emplace();
+        if (mEventStoragePageSize != 0)
+            mCurrentPage->mPageSize = static_cast<uint32_t>(mEventStoragePageSize);
+    }
+    return *mCurrentPage;
+}
+
+namespace
+{
+// The members, the event count, then the events under their label. A page holds no events until
+// the event log system lands, so a stored count above 0 is refused.
+int32_t EventStoragePageSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,
+                                  void* pUserData)
+{
+    auto* stream = static_cast<MetaStream*>(pUserData);
+    if (pObj == nullptr || stream == nullptr)
+        return eMetaOp_Fail;
+    const int32_t result = MetaOperation_SerializeDefault(pObj, pType, pMember, pUserData);
+    if (result != eMetaOp_Succeed)
+        return result;
+    uint32_t eventCount = 0;
+    stream->SerializeUInt32(&eventCount);
+    if (eventCount != 0)
+        return eMetaOp_Fail;
+    stream->BeginObject("Events", pObj);
+    stream->EndObject("Events");
+    return eMetaOp_Succeed;
+}
+
+int32_t EventStoragePageAnswersOne(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (pUserData == nullptr)
+        return eMetaOp_Fail;
+    *static_cast<int32_t*>(pUserData) = 1;
+    return eMetaOp_Succeed;
+}
+
+// The members, whether the current page follows, then that page (a reader without one makes it).
+int32_t EventStorageSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,
+                              void* pUserData)
+{
+    auto* store = static_cast<EventStorage*>(pObj);
+    auto* stream = static_cast<MetaStream*>(pUserData);
+    if (store == nullptr || stream == nullptr)
+        return eMetaOp_Fail;
+    const int32_t result = MetaOperation_SerializeDefault(pObj, pType, pMember, pUserData);
+    if (result != eMetaOp_Succeed)
+        return result;
+    bool hasPage = store->mCurrentPage.has_value();
+    stream->SerializeBool(&hasPage);
+    if (!hasPage)
+        return eMetaOp_Succeed;
+    EventStoragePage& page = stream->IsRead() ? store->EnsureCurrentPage() : *store->mCurrentPage;
+    MetaClassDescription* pageType = GetMetaClassDescription<EventStoragePage>();
+    return GetSerializeOperation(pageType)(&page, pageType, nullptr, pUserData);
+}
+
+int32_t EventStorageSetObjectName(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (pObj == nullptr || pUserData == nullptr)
+        return eMetaOp_Fail;
+    static_cast<EventStorage*>(pObj)->mName = *static_cast<const String*>(pUserData);
+    return eMetaOp_Succeed;
+}
+
+int32_t EventStorageHandleObjectSet(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,
+                                    void* pUserData)
+{
+    const int32_t result = RegisterEmbeddedResources(pObj, pType, pMember, pUserData);
+    if (result == eMetaOp_Succeed && pObj != nullptr)
+        static_cast<EventStorage*>(pObj)->mpHandleObjectInfo = static_cast<HandleObjectInfo*>(pUserData);
+    return result;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void DescribeEventStoragePage(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[3];
+    static MetaOperationDescription sOperations[2];
+    BeginDescription<EventStoragePage>(d, "EventStoragePage");
+    d->mpExt = "epage";
+    AddMemberRows(d, sMembers, {
+        {"mVersion", offsetof(EventStoragePage, mVersion), &GetMetaClassDescription<int32_t>},
+        {"mSessionID", offsetof(EventStoragePage, mSessionID), &GetMetaClassDescription<uint64_t>},
+        {"mFlushedNameOnDisk", offsetof(EventStoragePage, mFlushedNameOnDisk), &GetMetaClassDescription<String>},
+    });
+    AddOperationRows(d, sOperations, {
+        {kEventStoragePageAnswersOneOperation, &EventStoragePageAnswersOne, nullptr},
+        {eMetaOpId_Serialize, &EventStoragePageSerialize, nullptr},
+    });
+}
+
+void DescribePageEntry(MetaClassDescription* d)
+{
+    using Entry = EventStorage::PageEntry;
+    static MetaMemberDescription sMembers[2];
+    BeginDescription<Entry>(d, MetaTypeNameOf(MetaTypeTag<Entry>{}));
+    AddMemberRows(d, sMembers, {
+        {"mhPage", offsetof(Entry, mhPage), &GetMetaClassDescription<Handle<EventStoragePage>>},
+        {"mMaxEventID", offsetof(Entry, mMaxEventID), &GetMetaClassDescription<uint32_t>},
+    });
+}
+
+void DescribeEventStorage(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[6];
+    static MetaOperationDescription sOperations[3];
+    BeginDescription<EventStorage>(d, "EventStorage");
+    d->mpExt = "estore";
+    AddMemberRows(d, sMembers, {
+        {"mVersion", offsetof(EventStorage, mVersion), &GetMetaClassDescription<int32_t>},
+        {"mSessionID", offsetof(EventStorage, mSessionID), &GetMetaClassDescription<uint64_t>},
+        {"mPages", offsetof(EventStorage, mPages), &GetMetaClassDescription<DCArray<EventStorage::PageEntry>>},
+        {"mName", offsetof(EventStorage, mName), &GetMetaClassDescription<String>},
+        {"mLastEventID", offsetof(EventStorage, mLastEventID), &GetMetaClassDescription<uint32_t>},
+        {"mEventStoragePageSize", offsetof(EventStorage, mEventStoragePageSize), &GetMetaClassDescription<int32_t>},
+    });
+    AddOperationRows(d, sOperations, {
+        {eMetaOpId_Serialize, &EventStorageSerialize, nullptr},
+        {eMetaOpId_SetObjectName, &EventStorageSetObjectName, nullptr},
+        {eMetaOpId_HandleObjectSet, &EventStorageHandleObjectSet, nullptr},
+    });
+}
+#pragma GCC diagnostic pop
+
+#define CONTAINER META_CONTAINER_GETTER
+const ContainerDescriptionGetter kEventStorageContainerGetters[] = {
+#include "resources/eventstorage/EventStorageContainerList.inl"
+};
+#undef CONTAINER
+
+const MetaRegistrationRow kEventStorageGetters[] = {
+    {109, &DescribeMetaType<EventStorage>},
+    {110, &DescribeMetaType<EventStoragePage>},
+};
+} // namespace
+
+META_DESCRIPTION_GETTER(EventStoragePage, &DescribeEventStoragePage)
+META_DESCRIPTION_GETTER(EventStorage::PageEntry, &DescribePageEntry)
+META_DESCRIPTION_GETTER(EventStorage, &DescribeEventStorage)
+
+void RegisterEventStorageTypes()
+{
+    GetMetaClassDescription<EventStorage::PageEntry>();
+    RegisterContainerDescriptions(kEventStorageContainerGetters,
+                                  sizeof(kEventStorageContainerGetters) / sizeof(kEventStorageContainerGetters[0]));
+#define CONTAINER STREAM_CONTAINER_SERIALIZE
+#include "resources/eventstorage/EventStorageContainerList.inl"
+#undef CONTAINER
+    ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kEventStorageGetters);
+    RegisterMetaTypes();
+}

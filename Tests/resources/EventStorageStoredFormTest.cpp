@@ -1,0 +1,126 @@
+// Stored forms of the event log store and its pages as the engine's meta stream writer makes them,
+// read back; a current page is made on read with the store's page size.
+
+#include <gtest/gtest.h>
+
+#include "resources/eventstorage/EventStorage.h"
+#include "support/MetaStreamTestSupport.h"
+
+namespace
+{
+EventStorage SampleEventStore(int32_t pageSize, bool withPage)
+{
+    EventStorage store;
+    store.mVersion = 3;
+    store.mSessionID = 0x1122334455667788ull;
+    store.mName = "log.estore";
+    store.mLastEventID = 77;
+    store.mEventStoragePageSize = pageSize;
+    store.mPages.Push(
+        EventStorage::PageEntry{Handle<EventStoragePage>::HandleFromName(Symbol("log_Page40.epage")), 40});
+    store.mPages.Push(
+        EventStorage::PageEntry{Handle<EventStoragePage>::HandleFromName(Symbol("log_Page77.epage")), 77});
+    if (withPage)
+    {
+        EventStoragePage& page = store.EnsureCurrentPage();
+        page.mVersion = 2;
+        page.mSessionID = store.mSessionID;
+        page.mFlushedNameOnDisk = "log_Page78.epage";
+    }
+    return store;
+}
+} // namespace
+
+TEST(EventStorageStoredForm, StoreReadsBackWithItsEntriesAndCurrentPage)
+{
+    struct Case
+    {
+        const char* mpName;
+        int32_t mStorePageSize;
+        bool mWithPage;
+        uint32_t mExpectedPageSize;
+    };
+    const Case cases[] = {
+        {"page with the default size", 0, true, EventStoragePage::kDefaultPageSize},
+        {"page with the store's size", 1024, true, 1024},
+        {"no current page", 512, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mpName);
+        EventStorage store = SampleEventStore(c.mStorePageSize, c.mWithPage);
+        int32_t result = eMetaOp_Fail;
+        const Bytes stream = WriteObject(store, &result);
+        ASSERT_EQ(result, eMetaOp_Succeed);
+
+        EventStorage back;
+        ASSERT_EQ(ReadObject(stream, back), eMetaOp_Succeed);
+        EXPECT_EQ(back.mVersion, store.mVersion);
+        EXPECT_EQ(back.mSessionID, store.mSessionID);
+        EXPECT_EQ(back.mName, store.mName);
+        EXPECT_EQ(back.mLastEventID, store.mLastEventID);
+        EXPECT_EQ(back.mEventStoragePageSize, c.mStorePageSize);
+        ASSERT_EQ(back.mPages.GetSize(), 2);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(back.mPages[i].mMaxEventID, store.mPages[i].mMaxEventID);
+            EXPECT_EQ(back.mPages[i].mhPage.GetObjectName(), store.mPages[i].mhPage.GetObjectName());
+        }
+        ASSERT_EQ(back.mCurrentPage.has_value(), c.mWithPage);
+        if (!c.mWithPage)
+            continue;
+        EXPECT_EQ(back.mCurrentPage->mVersion, 2);
+        EXPECT_EQ(back.mCurrentPage->mSessionID, store.mSessionID);
+        EXPECT_EQ(back.mCurrentPage->mFlushedNameOnDisk, store.mCurrentPage->mFlushedNameOnDisk);
+        EXPECT_EQ(back.mCurrentPage->mPageSize, c.mExpectedPageSize);
+    }
+}
+
+TEST(EventStorageStoredForm, PageIsItsMembersThenAnEventCount)
+{
+    EventStoragePage page;
+    page.mVersion = 4;
+    page.mSessionID = 9;
+    page.mFlushedNameOnDisk = "a";
+    int32_t result = eMetaOp_Fail;
+    const Bytes stream = WriteObject(page, &result);
+    ASSERT_EQ(result, eMetaOp_Succeed);
+    const Bytes section = DefaultSection(stream);
+    ASSERT_GE(section.size(), 4u);
+    // The event count closes the page.
+    EXPECT_EQ(ReadU32(section, section.size() - 4), 0u);
+
+    EventStoragePage back;
+    ASSERT_EQ(ReadObject(stream, back), eMetaOp_Succeed);
+    EXPECT_EQ(back.mVersion, 4);
+    EXPECT_EQ(back.mSessionID, 9u);
+    EXPECT_EQ(back.mFlushedNameOnDisk, page.mFlushedNameOnDisk);
+
+    // The same section rebuilt by hand reads; once it claims events it is refused, since no event
+    // records can be read yet.
+    EventStoragePage rebuilt;
+    EXPECT_EQ(ReadObject(MakeStream(section), rebuilt), eMetaOp_Succeed);
+    Bytes claiming = section;
+    claiming[claiming.size() - 4] = 1;
+    EventStoragePage refused;
+    EXPECT_NE(ReadObject(MakeStream(claiming), refused), eMetaOp_Succeed);
+}
+
+TEST(EventStorageStoredForm, DescriptionsNameTheirExtensionsAndAnswers)
+{
+    EXPECT_STREQ(GetMetaClassDescription<EventStorage>()->mpExt, "estore");
+    EXPECT_STREQ(GetMetaClassDescription<EventStoragePage>()->mpExt, "epage");
+    int32_t answer = 0;
+    EventStoragePage page;
+    EXPECT_EQ(PerformMetaOperation(&page, GetMetaClassDescription<EventStoragePage>(), nullptr,
+                                   kEventStoragePageAnswersOneOperation, nullptr, &answer),
+              eMetaOp_Succeed);
+    EXPECT_EQ(answer, 1);
+
+    EventStorage store;
+    String name("renamed.estore");
+    EXPECT_EQ(PerformMetaOperation(&store, GetMetaClassDescription<EventStorage>(), nullptr,
+                                   eMetaOpId_SetObjectName, nullptr, &name),
+              eMetaOp_Succeed);
+    EXPECT_EQ(store.mName, name);
+}
