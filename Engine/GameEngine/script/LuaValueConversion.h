@@ -5,11 +5,14 @@
 //
 //   int32, float        number            bool              boolean
 //   String, text types  string            Symbol            symbol userdata
+//   LanguageResProxy    string: its text form (empty while no language database is built)
 //   Vector3             Vector3 userdata  Vector2, Color    tables {x, y} and {r, g, b, a}
 //   Quaternion          table {x, y, z, w}  TRange<float>   table {min, max}
 //   enumerations        number (mVal)     containers        the container's script object, collectable
 //   PropertySet         the script object of its record (an anonymous one when it has none)
 //   handles             the script object of the record while its object is there or loads, else nil
+//   PlaybackController  its script object, the same table while that lives; a PlaybackController*
+//                       (how controller rings hand over the firing controller) likewise, nil for null
 //
 // Values of other types travel as their script object when the type keeps a script-object mark
 // (the script-lock operation), otherwise by copy as a value userdata of their class table.
