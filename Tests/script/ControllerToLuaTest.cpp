@@ -148,3 +148,32 @@ TEST_F(ControllerToLuaTest, ATableThatOutlivesItsControllerStandsForNothing)
     EXPECT_TRUE(!object || object->GetObject() == nullptr);
     lua_settop(L(), 0);
 }
+
+// Controllers are never copied: a controller's table fills only that controller, and either way
+// both controllers stay whole.
+TEST_F(ControllerToLuaTest, AControllerTableIsReadBackOnlyIntoItsOwnController)
+{
+    PlaybackController* source = Make();
+    PlaybackController* other = Make();
+    source->SetName(Symbol("source"));
+    other->SetName(Symbol("other"));
+    const struct
+    {
+        const char* target;
+        PlaybackController* controller;
+        bool filled;
+    } cases[] = {{"itself", source, true}, {"another controller", other, false}};
+    const int count = PlaybackController::CountControllers();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        lua_settop(L(), 0);
+        PushByValue(L(), source);
+        EXPECT_EQ(FromLua(L(), 1, c.controller, GetMetaClassDescription<PlaybackController>()), c.filled);
+        EXPECT_EQ(PlaybackController::CountControllers(), count);
+        EXPECT_EQ(source->mName, Symbol("source"));
+        EXPECT_EQ(other->mName, Symbol("other"));
+        EXPECT_EQ(FindScriptObject(source)->GetObject(), source);
+    }
+    lua_settop(L(), 0);
+}

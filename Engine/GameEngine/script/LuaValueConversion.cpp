@@ -94,6 +94,12 @@ bool ScriptObjectFromLua(lua_State* L, int index, void* pTarget, MetaClassDescri
     }
     if (pObjectType == pType)
     {
+        // An object read back into itself is already there (a copy would read what it destroyed);
+        // controllers are never copied, so one cannot be read into another.
+        if (pObject == pTarget)
+            return true;
+        if (pType == GetMetaClassDescription<PlaybackController>())
+            return false;
         CopyInto(pTarget, pObject, pType);
         return true;
     }

@@ -32,8 +32,10 @@ bool ToLuaInPlace(lua_State* L, const void* pValue, const MetaClassDescription* 
 // By the Lua type of the value: a boolean fills only bool; a number fills float, int32 (truncated,
 // saturating), String (its text) or an enumeration; a string goes through the type's from-text
 // operation; a script object fills a value of exactly its own type (copied; a container's concrete
-// type), a handle (a resource record), a String (its text) or a value of exactly the record's
-// resource type (loaded and copied; a record of another type is refused);
-// a table with fields fills Vector3, Vector2, Quaternion, Color or TRange<float>; a Vector3 userdata fills Vector3 or Vector2,
-// a symbol userdata Symbol, a value userdata a target of exactly its type. Everything else fails, leaving the target as it was.
+// type; nothing to copy when the target is the object itself; a controller never fills another),
+// a handle (a resource record), a String (its text) or a value of exactly the record's resource
+// type (loaded and copied; a record of another type is refused); a table with fields fills
+// Vector3, Vector2, Quaternion, Color or TRange<float>; a Vector3 userdata fills Vector3 or
+// Vector2, a symbol userdata Symbol, a value userdata a target of exactly its type. Everything else
+// fails, leaving the target as it was.
 bool FromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* pType);
