@@ -5,11 +5,13 @@
 
 #include "script/LuaValueConversion.h"
 
+#include "containers/DCArray.h"
 #include "core/math/Color.h"
 #include "core/math/Quaternion.h"
 #include "core/math/TRange.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
+#include "meta/ContainerInstantiations.h"
 #include "meta/MetaClassDescription.h"
 
 #include <gtest/gtest.h>
@@ -116,5 +118,35 @@ TEST(LuaValueConversion, ToLuaPushesOneValue)
     ToLua(lua.L, &range, GetMetaClassDescription<TRange<float>>());
     lua_getfield(lua.L, 1, "max");
     EXPECT_EQ(lua_tonumber(lua.L, -1), 4.0f);
+    lua_settop(lua.L, 0);
+}
+
+// A container's table fills another container of its type with a copy, and its own container with
+// nothing to copy (the elements stay as they are).
+TEST(LuaValueConversion, AContainerTableFillsItsOwnContainerUnchanged)
+{
+    ScriptTestState lua;
+    DCArray<int> numbers;
+    numbers.Push(7);
+    numbers.Push(8);
+    lua.BindContainer("numbers", numbers);
+    DCArray<int> other;
+    other.Push(1);
+    const struct
+    {
+        const char* target;
+        DCArray<int>* container;
+    } cases[] = {{"another container", &other}, {"itself", &numbers}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        lua_settop(lua.L, 0);
+        lua_getglobal(lua.L, "numbers");
+        EXPECT_TRUE(FromLua(lua.L, 1, c.container, GetMetaClassDescription<DCArray<int>>()));
+        ASSERT_EQ(c.container->GetSize(), 2);
+        EXPECT_EQ((*c.container)[0], 7);
+        EXPECT_EQ((*c.container)[1], 8);
+    }
+    EXPECT_EQ(numbers.GetSize(), 2);
     lua_settop(lua.L, 0);
 }

@@ -1,10 +1,13 @@
 #include "script/LuaValueConversion.h"
 
+#include "script/LanguageResProxy.h"
 #include "script/LuaArguments.h"
 #include "script/LuaRecords.h"
+#include "script/PlaybackController.h"
 #include "script/ScriptClassTables.h"
 
 #include "containers/ContainerInterface.h"
+#include "containers/MetaToString.h"
 #include "core/math/Color.h"
 #include "core/math/Quaternion.h"
 #include "core/math/TRange.h"
@@ -91,6 +94,12 @@ bool ScriptObjectFromLua(lua_State* L, int index, void* pTarget, MetaClassDescri
     }
     if (pObjectType == pType)
     {
+        // An object read back into itself is already there (a copy would read what it destroyed);
+        // controllers are never copied, so one cannot be read into another.
+        if (pObject == pTarget)
+            return true;
+        if (pType == GetMetaClassDescription<PlaybackController>())
+            return false;
         CopyInto(pTarget, pObject, pType);
         return true;
     }
@@ -199,7 +208,13 @@ Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* 
     }
     if (ToLuaInPlace(L, pValue, pType))
         return nullptr;
-    if (pType == GetMetaClassDescription<Vector3>())
+    if (pType == GetMetaClassDescription<LanguageResProxy>())
+    {
+        String text;
+        MetaToString(pValue, pType, text);
+        lua_pushlstring(L, text.c_str(), text.length());
+    }
+    else if (pType == GetMetaClassDescription<Vector3>())
         PushVector3(L, *static_cast<const Vector3*>(pValue));
     else if (pType == GetMetaClassDescription<Vector2>())
         PushVector2(L, *static_cast<const Vector2*>(pValue));
@@ -209,6 +224,16 @@ Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* 
         PushColor(L, *static_cast<const Color*>(pValue));
     else if (pType == GetMetaClassDescription<TRange<float>>())
         PushFloatRange(L, *static_cast<const TRange<float>*>(pValue));
+    else if (pType == GetMetaClassDescription<PlaybackController>())
+        return PushScriptObject(L, GetOrCreateScriptObject(const_cast<void*>(pValue), pType), false);
+    else if (pType == GetMetaClassDescription<PlaybackController*>())
+    {
+        // Controller rings hand their delegates the firing controller by pointer: scripts get the
+        // controller itself, as its script object (nil for a null pointer).
+        PlaybackController* controller = *static_cast<PlaybackController* const*>(pValue);
+        return PushScriptObject(L, GetOrCreateScriptObject(controller, GetMetaClassDescription<PlaybackController>()),
+                                false);
+    }
     else if (pType == GetMetaClassDescription<PropertySet>())
     {
         // The set travels as its record, made anonymous when the set has none.

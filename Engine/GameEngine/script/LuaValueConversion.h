@@ -5,11 +5,14 @@
 //
 //   int32, float        number            bool              boolean
 //   String, text types  string            Symbol            symbol userdata
+//   LanguageResProxy    string: its text form (empty while no language database is built)
 //   Vector3             Vector3 userdata  Vector2, Color    tables {x, y} and {r, g, b, a}
 //   Quaternion          table {x, y, z, w}  TRange<float>   table {min, max}
 //   enumerations        number (mVal)     containers        the container's script object, collectable
 //   PropertySet         the script object of its record (an anonymous one when it has none)
 //   handles             the script object of the record while its object is there or loads, else nil
+//   PlaybackController  its script object, the same table while that lives; a PlaybackController*
+//                       (how controller rings hand over the firing controller) likewise, nil for null
 //
 // Values of other types travel as their script object when the type keeps a script-object mark
 // (the script-lock operation), otherwise by copy as a value userdata of their class table.
@@ -29,8 +32,10 @@ bool ToLuaInPlace(lua_State* L, const void* pValue, const MetaClassDescription* 
 // By the Lua type of the value: a boolean fills only bool; a number fills float, int32 (truncated,
 // saturating), String (its text) or an enumeration; a string goes through the type's from-text
 // operation; a script object fills a value of exactly its own type (copied; a container's concrete
-// type), a handle (a resource record), a String (its text) or a value of exactly the record's
-// resource type (loaded and copied; a record of another type is refused);
-// a table with fields fills Vector3, Vector2, Quaternion, Color or TRange<float>; a Vector3 userdata fills Vector3 or Vector2,
-// a symbol userdata Symbol, a value userdata a target of exactly its type. Everything else fails, leaving the target as it was.
+// type; nothing to copy when the target is the object itself; a controller never fills another),
+// a handle (a resource record), a String (its text) or a value of exactly the record's resource
+// type (loaded and copied; a record of another type is refused); a table with fields fills
+// Vector3, Vector2, Quaternion, Color or TRange<float>; a Vector3 userdata fills Vector3 or
+// Vector2, a symbol userdata Symbol, a value userdata a target of exactly its type. Everything else
+// fails, leaving the target as it was.
 bool FromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* pType);

@@ -1,17 +1,19 @@
 #pragma once
 
 // The script layer's rows of the start-up table, after the property layer's: the script host, whose
-// state is booted by the engine; its stop shuts the state down and lets go of what outlives a
-// restart. The resource framer runs its assembler and set descriptions through the host.
+// types it registers and whose state is booted by the engine; its stop shuts the state down and
+// lets go of what outlives a restart. The resource framer runs its assembler and set descriptions
+// through the host.
 
 #include "properties/PropertiesStartUp.h"
 #include "script/FramerScriptHost.h"
 #include "script/ScriptManager.h"
+#include "script/ScriptTypeRegistration.h"
 
 inline constexpr std::array kScriptStartUpRows = JoinStartUpRows(
     kPropertiesStartUpRows,
     std::array{
-        EngineStartUpRow{"script host", nullptr, &InstallFramerScriptHost, &StopScriptHostAndFramer},
+        EngineStartUpRow{"script host", &RegisterScriptTypes, &InstallFramerScriptHost, &StopScriptHostAndFramer},
     });
 
 inline bool StartUpToScript()
