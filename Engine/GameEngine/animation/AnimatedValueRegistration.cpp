@@ -4,8 +4,10 @@
 #include "animation/KeyframedValueInstantiations.h"
 #include "animation/SingleQuaternionValue.h"
 #include "animation/SingleVector3Value.h"
+#include "animation/TransitionMap.h"
 #include "animation/compressed/CompressedTrackRegistration.h"
 #include "meta/MetaTypeRegistration.h"
+#include "resources/HandleTypeSupport.h"
 
 namespace {
 
@@ -47,6 +49,14 @@ MetaClassDescription* (*const kAnimatedFamilies[])() = {
     &DescribeAnimatedFamily<CompressedPathBlockingValue::CompressedPathInfoKey>,
 };
 
+// The transition map resource with its handle, and the handle of the group record it reads.
+void DescribeTransitionMapTypes()
+{
+    GetMetaClassDescription<TransitionMap>();
+    GetMetaClassDescription<Handle<TransitionMap>>();
+    GetMetaClassDescription<Handle<ResourceGroupInfo>>();
+}
+
 void RunAnimatedValueRegistration()
 {
     RegisterAnimatedValueTypes();
@@ -61,6 +71,7 @@ const MetaRegistrationRow kAnimatedValueGetters[] = {
     {151, &DescribeMetaType<SingleQuaternionValue>},
     {152, &DescribeMetaType<SingleVector3Value>},
     {163, &DescribeMetaType<SoundEventName<2>>},
+    {169, &DescribeTransitionMapTypes},
 };
 
 const MetaRegistrationRow kAnimatedValueGroups[] = {

@@ -6,3 +6,4 @@
 // (No include guard: the file is included once per expansion.)
 
 CONTAINER(DCArray<Ptr<AnimationValueInterfaceBase>>)
+SORTED_CONTAINER(Map<String, TransitionMap::TransitionMapInfo, std::less<String>>)

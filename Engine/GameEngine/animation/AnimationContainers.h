@@ -5,6 +5,7 @@
 
 #include "meta/ContainerInstantiations.h"
 #include "animation/AnimationValueInterfaceBase.h"
+#include "animation/TransitionMap.h"
 #include "containers/DCArray.h"
 #include "core/object/Ptr.h"
 
