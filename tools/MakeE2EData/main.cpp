@@ -158,7 +158,8 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
     return meta.Close() > 0 && written;
 }
 
-// "wave.anm": "e2e value" rises from 0 at 0 s to 1 at 0.5 s.
+// "wave.anm": "e2e value" rises from 0 at 0 s to 1 at 0.5 s. The value is of the property kind (5),
+// so an animation manager writes it into the agent's transient set.
 bool WriteWaveAnimation(const Ptr<ResourceConcreteLocation>& location)
 {
     KeyframedValue<float> wave;
@@ -174,7 +175,8 @@ bool WriteWaveAnimation(const Ptr<ResourceConcreteLocation>& location)
     }
     wave.FixupSamples();
     AnimFixtureWriter writer(0.5f);
-    writer.AddValue(wave, Symbol("e2e value"));
+    constexpr uint32_t kPropertyKind = 5u << 24;
+    writer.AddValue(wave, Symbol("e2e value"), AnimFixtureWriter::kCurrentValueFlags | kPropertyKind);
     Ptr<DataStream> stream = location->Create(String("wave.anm"), 2);
     if (!stream)
         return false;

@@ -1,5 +1,6 @@
 #include "app/GameEngine.h"
 
+#include "animation/AnimationManager.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/shell/EngineStepTables.h"
@@ -50,6 +51,13 @@ bool UpdateTriggers()
 bool UpdatePlaybackControllers()
 {
     PlaybackController::UpdateAll(FrameTimer::GetFrameDelta(), FrameTimer::GetRawFrameTime());
+    return true;
+}
+
+// Every animated value but the skeletons', which their own frame update evaluates.
+bool RefreshAnimationManagers()
+{
+    AnimationManager::RefreshAll(AnimationManager::eApply_All & ~AnimationManager::eApply_Skeleton);
     return true;
 }
 
@@ -163,7 +171,7 @@ const EngineStep kFrameSteps[] = {
     {"7.14", "DialogManager::Update", "dialog", &EngineStepStandIn, &PositiveDelta},
     {"7.15", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.16", "ChoreInst::UpdateAll", "chore", &EngineStepStandIn, &PositiveDelta},
-    {"7.17", "AnimationManager::RefreshAll", "animation", &EngineStepStandIn, &PositiveDelta},
+    {"7.17", "AnimationManager::RefreshAll", "animation", &RefreshAnimationManagers, &PositiveDelta},
     {"7.18", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.19", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
     {"7.20", "NavCam::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
