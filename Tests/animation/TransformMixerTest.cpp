@@ -20,7 +20,7 @@ struct TransformEntry
     bool mAdditive = false;
     bool mMirrored = false;
     bool mDelta = false;
-    Transform mDerivative;
+    Transform mDerivative{};
 };
 
 // Entries as children that weigh translation and rotation apart; additive ones scale themselves by

@@ -7,6 +7,11 @@
 #include "meta/ContainerDescriber.h"
 #include "meta/MetaDescriptionTables.h"
 
+// Members of classes with virtual functions or non-trivial members are still at fixed offsets in
+// this compiler's layout, which is what the descriptions record.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
 namespace
 {
 void DescribeTransitionRemapper(MetaClassDescription* d)
@@ -56,3 +61,5 @@ META_DESCRIPTION_GETTER(TransitionRemapper, &DescribeTransitionRemapper)
 META_DESCRIPTION_GETTER(TransitionMap::TransitionMapInfo, &DescribeTransitionMapInfo)
 META_DESCRIPTION_GETTER(TransitionMap, &DescribeTransitionMap)
 META_DESCRIPTION_GETTER(ResourceGroupInfo, &DescribeResourceGroupInfo)
+
+#pragma GCC diagnostic pop
