@@ -113,7 +113,7 @@ struct PixelRay
 // Whether the ray (unit direction) passes within reach of the box: every point of the box lies
 // within the distance of its farthest corner from the agent's place, axis by axis. No turn and no
 // square root are needed, and a box this rejects cannot be hit.
-bool RayNearBox(const BoundingBox& box, const Transform& world, const PixelRay& ray)
+[[gnu::always_inline]] inline bool RayNearBox(const BoundingBox& box, const Transform& world, const PixelRay& ray)
 {
     const float reachX = std::max(box.mMin.x * box.mMin.x, box.mMax.x * box.mMax.x);
     const float reachY = std::max(box.mMin.y * box.mMin.y, box.mMax.y * box.mMax.y);
