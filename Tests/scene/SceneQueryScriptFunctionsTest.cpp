@@ -1,6 +1,7 @@
 // Scene questions from scripts: open scenes by name, Symbol or scene, the bottom scene, a scene's
 // own agent, references and hidden flag, its agents, names and selectable agents, its cameras and
-// camera-change callbacks, the light report of the bottom scene, and the neutral result of every function given no usable scene.
+// camera-change callbacks, the light report of the bottom scene, and the neutral result of every function given no
+// usable scene.
 
 #include <gtest/gtest.h>
 

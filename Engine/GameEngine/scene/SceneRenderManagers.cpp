@@ -29,8 +29,8 @@ void LightManager::DumpLightInfo() const
             groups += " ";
             groups += group.AsString();
         }
-        EngineLog(0, nullptr, "light %d: %s, groups:%s\n", index++, light->mbCastsShadows ? "casts shadows" : "no shadows",
-                  groups.c_str());
+        EngineLog(0, nullptr, "light %d: %s, groups:%s\n", index++,
+                  light->mbCastsShadows ? "casts shadows" : "no shadows", groups.c_str());
     }
 }
 

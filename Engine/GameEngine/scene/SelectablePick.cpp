@@ -176,9 +176,10 @@ bool PointInScreenHull(const ScreenHullPoint& p, const ScreenHullPoint* hull, in
 
 namespace
 {
-// Calls onHit(selectable, priority, t) for each candidate the pixel line enters, in list order,
-// skipping candidates of a lower priority than the highest hit so far. The filter and the ray are
-// worked out once per scene; the cheap sphere test turns most boxes away before any rotation.
+// Calls onHit(selectable, priority, highest priority so far, t) for each candidate the pixel line
+// enters, in list order, skipping candidates of a lower priority than the highest hit so far. The
+// filter and the ray are worked out once per scene; the cheap sphere test turns most boxes away
+// before any rotation.
 template <class OnHit>
 void ForEachPixelHit(int32_t x, int32_t y, bool bGameSelectableOnly, Scene* pSceneFilter, OnHit&& onHit)
 {
@@ -214,11 +215,12 @@ void ForEachPixelHit(int32_t x, int32_t y, bool bGameSelectableOnly, Scene* pSce
 void PickSelectablesAtScreenPos(SelectablePickSet& out, int32_t x, int32_t y, bool bGameSelectableOnly,
                                 Scene* pSceneFilter, bool bClearLowerPriorities)
 {
-    ForEachPixelHit(x, y, bGameSelectableOnly, pSceneFilter, [&](Selectable* s, int32_t priority, int32_t best, float t) {
-        if (priority > best && bClearLowerPriorities)
-            out.clear();
-        out.emplace(t, WeakPtr<Selectable>(s));
-    });
+    ForEachPixelHit(x, y, bGameSelectableOnly, pSceneFilter,
+                    [&](Selectable* s, int32_t priority, int32_t best, float t) {
+                        if (priority > best && bClearLowerPriorities)
+                            out.clear();
+                        out.emplace(t, WeakPtr<Selectable>(s));
+                    });
 }
 
 // The nearest hit of the highest priority, the earliest in the list on a tie, without building
@@ -227,13 +229,14 @@ Selectable* PickSelectableAtScreenPos(int32_t x, int32_t y, bool bGameSelectable
 {
     Selectable* chosen = nullptr;
     float bestT = kNoHitFraction;
-    ForEachPixelHit(x, y, bGameSelectableOnly, pSceneFilter, [&](Selectable* s, int32_t priority, int32_t best, float t) {
-        if (priority > best || t < bestT)
-        {
-            chosen = s;
-            bestT = t;
-        }
-    });
+    ForEachPixelHit(x, y, bGameSelectableOnly, pSceneFilter,
+                    [&](Selectable* s, int32_t priority, int32_t best, float t) {
+                        if (priority > best || t < bestT)
+                        {
+                            chosen = s;
+                            bestT = t;
+                        }
+                    });
     return chosen;
 }
 
