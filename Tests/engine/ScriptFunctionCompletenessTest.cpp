@@ -66,7 +66,7 @@ const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
       "SceneGetSelectableAgentsInCamera", "SceneGetSelectableAgents", "SceneGetAgents", "SceneGetAgentNames",
       "SceneGetActiveSceneNames", "SceneGetBottomScene", "SceneIsActiveByName", "SceneIsActive", "SceneFind",
       "SceneGetSceneAgent", "SceneGetReferencedScene", "SceneGetSceneCamera", "SceneGetCamera", "SceneIsHidden",
-      "SceneHide", "SceneGetAgentAttachAgent", "SceneRestoreAllAgents", "SceneSetRenderPriority",
+      "SceneHide", "DbgSceneDumpLightInfo", "SceneGetAgentAttachAgent", "SceneRestoreAllAgents", "SceneSetRenderPriority",
       "SceneGetAgentScenePropNames", "SceneGetAgentSceneProps", "SceneDeleteAgent", "SceneSetAgentStartQuaternion",
       "SceneSetAgentStartPosition", "SceneAddAgent", "SceneAddReference", "SceneCaptureAgentInfo"}},
     {16,

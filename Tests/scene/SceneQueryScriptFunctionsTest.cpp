@@ -1,6 +1,7 @@
 // Scene questions from scripts: open scenes by name, Symbol or scene, the bottom scene, a scene's
 // own agent, references and hidden flag, its agents, names and selectable agents, its cameras and
-// camera-change callbacks, and the neutral result of every function given no usable scene.
+// camera-change callbacks, the light report of the bottom scene, and the neutral result of every function given no
+// usable scene.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 
 #include "CachedSceneScriptFixture.h"
 #include "CameraTestSupport.h"
+#include "scene/SceneRenderRecords.h"
+#include "support/ConsoleCapture.h"
 
 using scenetest::FirstScriptResult;
 
@@ -184,4 +187,46 @@ TEST_F(SceneQueryScriptFunctionsTest, CameraChangeCallbacksRunOncePerEntryAndGoO
     for (int i = 0; i < 70; ++i)
         FirstScriptResult("SceneAddOnCameraChangeCallback(cam, 'OnQueryCameraChange')");
     EXPECT_EQ(mScene->mCameraChangeCallbacks.size(), 70u);
+}
+
+TEST_F(SceneQueryScriptFunctionsTest, LightReportListsTheBottomScenesLightsOnTheConsole)
+{
+    Scene* street = AddCachedScene("street.scene");
+    ASSERT_EQ(Scene::GetBottomScene(), street);
+    const std::string sceneName = "street.scene";
+    LightInstance shadowed;
+    shadowed.mbCastsShadows = true;
+    shadowed.mGroupNames = {Symbol("key"), Symbol("rim")};
+    LightInstance plain;
+    const std::string key = Symbol("key").AsString();
+    const std::string rim = Symbol("rim").AsString();
+    struct Case
+    {
+        const char* name;
+        std::vector<LightInstance*> lights;
+        bool bHidden;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"no lights", {}, false, {"scene " + sceneName + ": 0 lights"}},
+        {"two lights in order",
+         {&shadowed, &plain},
+         false,
+         {"scene " + sceneName + ": 2 lights", "light 0: casts shadows, groups: " + key + " " + rim + "",
+          "light 1: no shadows, groups:"}},
+        // Without a shown scene there is no bottom scene and nothing is reported.
+        {"hidden scene", {&plain}, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        for (LightInstance* light : c.lights)
+            street->AddLight(light);
+        street->SetHidden(c.bHidden);
+        ConsoleCapture console;
+        EXPECT_EQ(Describe("DbgSceneDumpLightInfo()"), "0") << c.name;
+        EXPECT_EQ(console.TextsOf(""), c.lines) << c.name;
+        street->SetHidden(false);
+        for (LightInstance* light : c.lights)
+            street->RemoveLight(light);
+    }
 }

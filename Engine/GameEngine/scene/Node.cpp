@@ -86,13 +86,6 @@ Node::~Node()
 
 // --- World transform ---------------------------------------------------------------------------------
 
-const Transform& Node::GetGlobalTransform()
-{
-    if (!IsGlobalValid())
-        UpdateGlobalTransform();
-    return mGlobalXform;
-}
-
 void Node::UpdateGlobalTransform()
 {
     if (mpParent)

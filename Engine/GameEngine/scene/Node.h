@@ -47,7 +47,13 @@ public:
     Agent* GetAgent() const { return mpAgent.Get(); }
 
     // --- World transform ---------------------------------------------------------------------------
-    const Transform& GetGlobalTransform();
+    // Inline: loops over many nodes, such as picking, call it for each one.
+    const Transform& GetGlobalTransform()
+    {
+        if (!IsGlobalValid())
+            UpdateGlobalTransform();
+        return mGlobalXform;
+    }
     const Vector3& GetGlobalPosition() { return GetGlobalTransform().mTrans; }
     // Brings the parent chain up to date first; tells no listener.
     void UpdateGlobalTransform();

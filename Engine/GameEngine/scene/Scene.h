@@ -277,6 +277,7 @@ public:
 
     void AddLight(LightInstance* pLight);
     void RemoveLight(LightInstance* pLight);
+    const LinkedList<LightInstance>& GetLights() const { return mLights; }
     LightGroup* FindLightGroup(const Symbol& name, bool bCreate);
     void DeleteLightGroups();
     void InvalidateLights() { mbShadowLayersDirty = true; }

@@ -286,8 +286,19 @@ int luaSceneRemoveOnCameraChangeCallback(lua_State* L)
     return PushSceneBool(L, true);
 }
 
+// The light environment of the bottom scene, reported on the console; nothing without a shown scene.
+int luaDbgSceneDumpLightInfo(lua_State* L)
+{
+    lua_settop(L, 0);
+    Scene* scene = Scene::GetBottomScene();
+    if (LightManager* lights = scene ? scene->GetLightManager() : nullptr)
+        lights->DumpLightInfo();
+    return 0;
+}
+
 // In the order of the interface's list of the scenes category.
 const ScriptFunctionEntry kSceneQueryScriptFunctionEntries[] = {
+    {"DbgSceneDumpLightInfo", &luaDbgSceneDumpLightInfo},
     {"SceneRemoveOnCameraChangeCallback", &luaSceneRemoveOnCameraChangeCallback},
     {"SceneAddOnCameraChangeCallback", &luaSceneAddOnCameraChangeCallback},
     {"SceneGetSelectableAgentsInCamera", &luaSceneGetSelectableAgentsInCamera},

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/diag/Diagnostics.h"
 #include "render/RenderFeatures.h"
 #include "scene/Camera.h"
 #include "scene/Scene.h"
@@ -13,6 +14,24 @@ LightManager* Scene::GetLightManager()
     if (!mpLightManager)
         mpLightManager.reset(new (std::nothrow) LightManager(this));
     return mpLightManager.get();
+}
+
+void LightManager::DumpLightInfo() const
+{
+    const LinkedList<LightInstance>& lights = mpScene->GetLights();
+    EngineLog(0, nullptr, "scene %s: %d lights\n", mpScene->GetName().c_str(), lights.GetCount());
+    int32_t index = 0;
+    for (LightInstance* light = lights.GetHead(); light; light = LinkedList<LightInstance>::Next(light))
+    {
+        String groups;
+        for (const Symbol& group : light->mGroupNames)
+        {
+            groups += " ";
+            groups += group.AsString();
+        }
+        EngineLog(0, nullptr, "light %d: %s, groups:%s\n", index++,
+                  light->mbCastsShadows ? "casts shadows" : "no shadows", groups.c_str());
+    }
 }
 
 ParticleManager* Scene::GetParticleManager()

@@ -65,6 +65,10 @@ class LightManager
 public:
     explicit LightManager(Scene* pScene) : mpScene(pScene) {}
 
+    // Reports the scene's lights on the console (level 0, no category): a count line naming the
+    // scene, then one line per light with its light groups and whether it casts shadows.
+    void DumpLightInfo() const;
+
     Scene* mpScene;
 };
 

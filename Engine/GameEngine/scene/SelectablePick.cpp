@@ -2,6 +2,7 @@
 
 #include "scene/SelectablePick.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/math/Quaternion.h"
@@ -42,20 +43,38 @@ Vector3 PointToLocal(const Transform& t, const Vector3& p)
     return RotateVector(p - t.mTrans, t.mRot.Conjugate());
 }
 
-// The scene side of the candidate filter: a shown agent of a shown scene that takes input and has a
-// camera other than the agent's own.
-bool TakeCandidate(Selectable* s, Scene* pSceneFilter, PickCandidate& out)
+// The scene side of the candidate filter: a shown scene that takes input and has a camera. Worked
+// out once per run of selectables of the same scene during a walk.
+struct SceneGate
+{
+    Scene* scene = nullptr;
+    Camera* camera = nullptr;
+    Agent* cameraAgent = nullptr;
+    bool open = false;
+
+    bool Enter(Scene* s, Scene* pSceneFilter)
+    {
+        if (s == scene)
+            return open;
+        scene = s;
+        camera = s->GetCamera();
+        open = camera && !s->IsHidden() && s->mbInputEnabled && (!pSceneFilter || s == pSceneFilter);
+        cameraAgent = open ? camera->GetAgent() : nullptr;
+        return open;
+    }
+};
+
+// The full candidate filter: a shown agent with a node, in a scene the gate lets through, other
+// than its camera's agent.
+bool TakeCandidate(Selectable* s, Scene* pSceneFilter, SceneGate& gate, PickCandidate& out)
 {
     Agent* agent = s->GetAgent();
     Scene* scene = agent ? agent->GetScene() : nullptr;
-    if (!scene || !agent->GetNode() || agent->IsHidden() || scene->IsHidden())
+    if (!scene || !agent->GetNode() || agent->IsHidden() || !gate.Enter(scene, pSceneFilter))
         return false;
-    if (pSceneFilter && scene != pSceneFilter)
+    if (gate.cameraAgent == agent)
         return false;
-    Camera* camera = scene->GetCamera();
-    if (!camera || camera->GetAgent() == agent || !scene->mbInputEnabled)
-        return false;
-    out = {agent, scene, camera};
+    out = {agent, scene, gate.camera};
     return true;
 }
 
@@ -63,12 +82,13 @@ bool TakeCandidate(Selectable* s, Scene* pSceneFilter, PickCandidate& out)
 template <class Visit>
 void ForEachCandidate(bool bGameSelectableOnly, Scene* pSceneFilter, Visit&& visit)
 {
+    SceneGate gate;
     for (Selectable* s = Selectable::List().GetHead(); s; s = LinkedList<Selectable, 0>::Next(s))
     {
         if (bGameSelectableOnly && !s->mbGameSelectable)
             return;
         PickCandidate candidate;
-        if (TakeCandidate(s, pSceneFilter, candidate))
+        if (TakeCandidate(s, pSceneFilter, gate, candidate))
             visit(s, candidate);
     }
 }
@@ -90,31 +110,29 @@ struct PixelRay
     }
 };
 
-// Whether the ray (unit direction) passes within reach of the box: the box lies inside the sphere
-// around the agent's place whose radius is the distance to the box centre plus the half diagonal.
-// No turn is needed, and a box this rejects cannot be hit.
-bool RayNearBox(const BoundingBox& box, const Transform& world, const PixelRay& ray)
+// Whether the ray (unit direction) passes within reach of the box: every point of the box lies
+// within the distance of its farthest corner from the agent's place, axis by axis. No turn and no
+// square root are needed, and a box this rejects cannot be hit.
+[[gnu::always_inline]] inline bool RayNearBox(const BoundingBox& box, const Transform& world, const PixelRay& ray)
 {
-    const Vector3 centre = (box.mMin + box.mMax) * 0.5f;
-    const Vector3 half = (box.mMax - box.mMin) * 0.5f;
-    const float radius = std::sqrt(Dot(centre, centre)) + std::sqrt(Dot(half, half));
+    const float reachX = std::max(box.mMin.x * box.mMin.x, box.mMax.x * box.mMax.x);
+    const float reachY = std::max(box.mMin.y * box.mMin.y, box.mMax.y * box.mMax.y);
+    const float reachZ = std::max(box.mMin.z * box.mMin.z, box.mMax.z * box.mMax.z);
+    const float reachSquared = reachX + reachY + reachZ;
     const Vector3 toAgent = world.mTrans - ray.origin;
     const float along = Dot(toAgent, ray.direction);
-    if (along < -radius || along > kPixelRayLength + radius)
+    const float past = along - kPixelRayLength;
+    if ((along < 0.0f && along * along > reachSquared) || (past > 0.0f && past * past > reachSquared))
         return false;
     const float across = Dot(toAgent, toAgent) - along * along;
-    return !(across > radius * radius); // a NaN keeps the exact test
+    return !(across > reachSquared); // a NaN keeps the exact test
 }
 
-// The local ends of the pixel ray; false when the camera stands inside the box or the ray cannot
-// reach it.
-bool PixelSegment(Selectable* s, const PixelRay& ray, Vector3& a, Vector3& b)
+// The local ends of the pixel ray; false when the camera stands inside the box.
+bool LocalPixelSegment(const BoundingBox& box, const Transform& world, const PixelRay& ray, Vector3& a, Vector3& b)
 {
-    const Transform& world = s->GetAgent()->GetNode()->GetGlobalTransform();
-    if (!RayNearBox(s->mBoundingBox, world, ray))
-        return false;
     a = PointToLocal(world, ray.origin);
-    if (s->mBoundingBox.ComputeOutcode(a) == 0)
+    if (box.ComputeOutcode(a) == 0)
         return false;
     b = a + RotateVector(ray.direction, world.mRot.Conjugate()) * kPixelRayLength;
     return true;
@@ -156,35 +174,70 @@ bool PointInScreenHull(const ScreenHullPoint& p, const ScreenHullPoint* hull, in
     return inside;
 }
 
+namespace
+{
+// Calls onHit(selectable, priority, highest priority so far, t) for each candidate the pixel line
+// enters, in list order, skipping candidates of a lower priority than the highest hit so far. The
+// filter and the ray are worked out once per scene; the cheap sphere test turns most boxes away
+// before any rotation.
+template <class OnHit>
+void ForEachPixelHit(int32_t x, int32_t y, bool bGameSelectableOnly, Scene* pSceneFilter, OnHit&& onHit)
+{
+    int32_t bestPriority = kLowestPriority;
+    SceneGate gate;
+    PixelRay ray;
+    for (Selectable* s = Selectable::List().GetHead(); s; s = LinkedList<Selectable, 0>::Next(s))
+    {
+        if (bGameSelectableOnly && !s->mbGameSelectable)
+            return;
+        Agent* agent = s->GetAgent();
+        Scene* scene = agent ? agent->GetScene() : nullptr;
+        Node* node = scene ? agent->GetNode() : nullptr;
+        if (!node || !gate.Enter(scene, pSceneFilter) || scene->mRenderOrder < bestPriority)
+            continue;
+        ray.Take({agent, scene, gate.camera}, x, y);
+        // The sphere test comes before the rest of the agent's checks: it turns most boxes away
+        // and reads less of the agent.
+        const Transform& world = node->GetGlobalTransform();
+        if (!RayNearBox(s->mBoundingBox, world, ray) || agent->IsHidden() || gate.cameraAgent == agent)
+            continue;
+        const int32_t priority = scene->mRenderOrder;
+        Vector3 a, b;
+        float t = 0.0f;
+        if (!LocalPixelSegment(s->mBoundingBox, world, ray, a, b) || !s->mBoundingBox.ClipSegment(a, b, t))
+            continue;
+        onHit(s, priority, bestPriority, t);
+        bestPriority = priority;
+    }
+}
+} // namespace
+
 void PickSelectablesAtScreenPos(SelectablePickSet& out, int32_t x, int32_t y, bool bGameSelectableOnly,
                                 Scene* pSceneFilter, bool bClearLowerPriorities)
 {
-    int32_t bestPriority = kLowestPriority;
-    PixelRay ray;
-    ForEachCandidate(bGameSelectableOnly, pSceneFilter, [&](Selectable* s, const PickCandidate& candidate) {
-        const int32_t priority = RenderPriority(candidate);
-        if (priority < bestPriority)
-            return;
-        ray.Take(candidate, x, y);
-        Vector3 a, b;
-        float t = 0.0f;
-        if (!PixelSegment(s, ray, a, b) || !s->mBoundingBox.ClipSegment(a, b, t))
-            return;
-        if (priority > bestPriority)
-        {
-            if (bClearLowerPriorities)
-                out.clear();
-            bestPriority = priority;
-        }
-        out.emplace(t, WeakPtr<Selectable>(s));
-    });
+    ForEachPixelHit(x, y, bGameSelectableOnly, pSceneFilter,
+                    [&](Selectable* s, int32_t priority, int32_t best, float t) {
+                        if (priority > best && bClearLowerPriorities)
+                            out.clear();
+                        out.emplace(t, WeakPtr<Selectable>(s));
+                    });
 }
 
+// The nearest hit of the highest priority, the earliest in the list on a tie, without building
+// the set of hits.
 Selectable* PickSelectableAtScreenPos(int32_t x, int32_t y, bool bGameSelectableOnly, Scene* pSceneFilter)
 {
-    SelectablePickSet hits;
-    PickSelectablesAtScreenPos(hits, x, y, bGameSelectableOnly, pSceneFilter, true);
-    return hits.empty() ? nullptr : hits.begin()->second.Get();
+    Selectable* chosen = nullptr;
+    float bestT = kNoHitFraction;
+    ForEachPixelHit(x, y, bGameSelectableOnly, pSceneFilter,
+                    [&](Selectable* s, int32_t priority, int32_t best, float t) {
+                        if (priority > best || t < bestT)
+                        {
+                            chosen = s;
+                            bestT = t;
+                        }
+                    });
+    return chosen;
 }
 
 Selectable* PickGameSelectableAtScreenPos(int32_t x, int32_t y)
@@ -235,8 +288,10 @@ bool Selectable::IsAtScreenPos(int32_t x, int32_t y)
         return false;
     PixelRay ray;
     ray.Take({GetAgent(), GetAgent()->GetScene(), camera}, x, y);
+    const Transform& world = GetAgent()->GetNode()->GetGlobalTransform();
     Vector3 a, b;
-    return PixelSegment(this, ray, a, b) && SegmentMeetsBox(mBoundingBox, a, b);
+    return RayNearBox(mBoundingBox, world, ray) && LocalPixelSegment(mBoundingBox, world, ray, a, b) &&
+           SegmentMeetsBox(mBoundingBox, a, b);
 }
 
 bool Selectable::IsAtLogicalScreenPos(float x, float y)
@@ -275,10 +330,11 @@ bool Selectable::IsOccluded()
     if (!mBoundingBox.ClipSegment(a, e, ownT))
         ownT = 1.0f;
 
+    SceneGate gate;
     for (Selectable* o = List().GetHead(); o && o->mbGameSelectable; o = LinkedList<Selectable, 0>::Next(o))
     {
         PickCandidate candidate;
-        if (o == this || !TakeCandidate(o, nullptr, candidate) || candidate.agent == agent)
+        if (o == this || !TakeCandidate(o, nullptr, gate, candidate) || candidate.agent == agent)
             continue;
         if (candidate.scene != scene)
             continue;
