@@ -4,6 +4,8 @@
 
 #include "PrefsTestSupport.h"
 
+#include "animation/AnimationMixer.h"
+#include "animation/LocationBlending.h"
 #include "app/GameEngine.h"
 #include "app/prefs/EnginePrefsSteps.h"
 #include "app/prefs/UsageStatistics.h"
@@ -116,6 +118,15 @@ TEST_F(EnginePrefsTest, AKeyChangeReachesItsEngineValueAtOnce)
     EXPECT_EQ(GetEnginePrefValues().volumeVoice, 1.0f);
     EXPECT_TRUE(Told("dialogs on"));
     EXPECT_TRUE(Told("language french"));
+    // The animation switches follow their keys both ways.
+    for (const bool on : {true, false})
+    {
+        mPrefs.SetKeyValue(Symbol("Mirror Non-skeletal Animations"), on);
+        mPrefs.SetKeyValue(Symbol("Use Simplified LocationInfo Blending"), on);
+        PropertySet::ProcessModifiedSets();
+        EXPECT_EQ(gMirrorNonSkeletalAnimations, on);
+        EXPECT_EQ(IsSimplifiedLocationInfoBlending(), on);
+    }
     // The window keys wait for their own binding.
     mPrefs.SetKeyValue(Symbol("Windowed"), true);
     PropertySet::ProcessModifiedSets();

@@ -2,6 +2,9 @@
 
 #include "app/prefs/EnginePrefsHooks.h"
 
+#include "animation/AnimationMixer.h"
+#include "animation/LocationBlending.h"
+
 #include "core/memory/PooledAllocation.h"
 #include "core/object/FunctionBase.h"
 #include "properties/GlobalPrefsObject.h"
@@ -101,6 +104,16 @@ void TellWindowSize(const Vector2& size)
     if (GetEnginePrefsHooks().applyWindowSize != nullptr)
         GetEnginePrefsHooks().applyWindowSize(size);
 }
+// The animation switches are read while values blend, so they follow their keys directly.
+void TellMirrorNonSkeletalAnimations(const bool& mirror)
+{
+    gMirrorNonSkeletalAnimations = mirror;
+}
+void TellSimplifiedLocationInfoBlending(const bool& simplified)
+{
+    SetSimplifiedLocationInfoBlending(simplified);
+}
+
 void TellFullscreenSize(const Vector2& size)
 {
     if (GetEnginePrefsHooks().applyFullscreenSize != nullptr)
@@ -132,8 +145,10 @@ const EnginePrefRow kEnginePrefRows[] = {
     ENGINE_PREF_ROW("Audio Mix Sound", false, &EnginePrefValues::mixSound),
     ENGINE_PREF_ROW("Audio Mix Music", false, &EnginePrefValues::mixMusic),
     ENGINE_PREF_ROW("Audio Mix Ambient", false, &EnginePrefValues::mixAmbient),
-    ENGINE_PREF_ROW("Mirror Non-skeletal Animations", false, &EnginePrefValues::mirrorNonSkeletalAnimations),
-    ENGINE_PREF_ROW("Use Simplified LocationInfo Blending", false, &EnginePrefValues::simplifiedLocationInfoBlending),
+    ENGINE_PREF_ROW("Mirror Non-skeletal Animations", false, &EnginePrefValues::mirrorNonSkeletalAnimations,
+                    &TellMirrorNonSkeletalAnimations),
+    ENGINE_PREF_ROW("Use Simplified LocationInfo Blending", false, &EnginePrefValues::simplifiedLocationInfoBlending,
+                    &TellSimplifiedLocationInfoBlending),
     ENGINE_PREF_ROW("Game Language Database", false, &EnginePrefValues::languageDatabase, &TellLanguageDatabase),
     ENGINE_PREF_ROW("Game Language", false, &EnginePrefValues::language, &TellLanguage),
     ENGINE_PREF_ROW("Enable Dialog System 2.0", false, &EnginePrefValues::dialogSystem2, &TellDialogSystem),
