@@ -9,6 +9,7 @@
 
 #include "address/DateStamp.h"
 #include "meta/MetaClassDescription.h"
+#include "resources/HandleTypeSupport.h"
 #include "scene/PathSegment.h"
 #include "scene/Rules.h"
 #include "support/MetaStreamTestSupport.h"

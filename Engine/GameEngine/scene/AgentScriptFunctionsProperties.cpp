@@ -7,6 +7,7 @@
 
 #include "containers/Set.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleTypeSupport.h"
 #include "scene/Agent.h"
 #include "scene/AgentScriptArguments.h"
 #include "script/LuaArguments.h"
