@@ -3,6 +3,7 @@
 // registered through a script-function category, beside a bare lua_CFunction that reads its
 // argument with luaL_checknumber. Both are called from the same Lua loop.
 
+#include "ScriptBenchSupport.h"
 #include "script/LuaArguments.h"
 #include "script/ScriptFunctionCategory.h"
 
@@ -33,16 +34,7 @@ constexpr const char* kLoop = "local f = Half local x = 0 for i = 1, 1000 do x =
 
 void RunLoop(benchmark::State& state, lua_State* L)
 {
-    luaL_loadstring(L, kLoop);
-    const int chunk = luaL_ref(L, LUA_REGISTRYINDEX);
-    for (auto _ : state)
-    {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-        lua_call(L, 0, 1);
-        benchmark::DoNotOptimize(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-    }
-    state.SetItemsProcessed(state.iterations() * 1000);
+    RunScriptBenchChunk(state, L, kLoop, 1000);
     lua_close(L);
 }
 

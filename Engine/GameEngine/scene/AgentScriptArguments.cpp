@@ -1,6 +1,7 @@
 #include "scene/AgentScriptArguments.h"
 
 #include "scene/Agent.h"
+#include "scene/SceneScriptHooks.h"
 #include "script/LuaArguments.h"
 #include "script/LuaRecords.h"
 #include "script/ScriptObject.h"
@@ -18,9 +19,6 @@ Agent* GetAgentFromLua(lua_State* L, int index)
 
 void PushAgentToLua(lua_State* L, Agent* pAgent)
 {
-    Ptr<ScriptObject> object = pAgent ? pAgent->GetScriptObject() : nullptr;
-    if (object)
-        object->PushToLua(L);
-    else
+    if (!PushAgentScriptObject(L, pAgent))
         lua_pushnil(L);
 }

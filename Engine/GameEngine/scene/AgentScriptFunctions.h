@@ -10,9 +10,6 @@ class Agent;
 class Node;
 class Symbol;
 
-// Pushes the agent's script object, or nil for no agent (or when none can be made).
-void PushAgentResult(lua_State* L, Agent* pAgent);
-
 // The node of a named joint of the agent's skeleton; with bExtras, the skeleton instance's extra
 // nodes are searched after its joints. Null when the agent has no skeleton or no such joint.
 // Skeletons live above the scene layer: their layer installs the lookup, and until then no agent

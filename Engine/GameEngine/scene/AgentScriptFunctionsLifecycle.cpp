@@ -75,7 +75,7 @@ int luaAgentCreate(lua_State* L)
         agent = scene->CreateAgent(name, hProps, position, rotation, bTransient, bHidden, nullptr);
     if (!agent)
         LogScriptError(L, "could not create agent \"%s\"", name.c_str());
-    PushAgentResult(L, agent);
+    PushAgentToLua(L, agent);
     return 1;
 }
 
@@ -112,7 +112,7 @@ int luaAgentDuplicate(lua_State* L)
     lua_settop(L, 0);
     if (!copy)
         LogScriptError(L, "could not duplicate agent as \"%s\"", name.c_str());
-    PushAgentResult(L, copy);
+    PushAgentToLua(L, copy);
     return 1;
 }
 
@@ -183,7 +183,7 @@ int AgentFindCommon(lua_State* L, bool bInScene)
     Agent* agent = FindScriptAgent(name, scene, bInScene);
     if (!agent)
         LogScriptError(L, "no agent %s", name.AsString());
-    PushAgentResult(L, agent);
+    PushAgentToLua(L, agent);
     return 1;
 }
 
@@ -317,15 +317,6 @@ const ScriptFunctionCategory kAgentLifecycleScriptFunctions = {
     static_cast<int32_t>(sizeof(kAgentLifecycleScriptFunctionEntries) /
                          sizeof(kAgentLifecycleScriptFunctionEntries[0]))};
 } // namespace
-
-void PushAgentResult(lua_State* L, Agent* pAgent)
-{
-    Ptr<ScriptObject> object = pAgent ? pAgent->GetScriptObject() : nullptr;
-    if (object)
-        object->PushToLua(L);
-    else
-        lua_pushnil(L);
-}
 
 void ContributeAgentLifecycleScriptFunctions()
 {
