@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MixerTestSupport.h"
 #include "animation/TransitionMap.h"
 #include "meta/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
@@ -85,19 +86,47 @@ TEST(TransitionMapTest, DescriptionsNameTheirMembersAndLeaveThePriorityUnstored)
     EXPECT_EQ(fresh.mPriority, 0);
 }
 
+// A transition map and the group property set (as a loaded resource file would be), listed in the
+// object cache for one test and unloaded after it.
+struct ListedTransitionMapAndGroups
+{
+    explicit ListedTransitionMapAndGroups(const char* mapName)
+        : mapAddress(Symbol(mapName), ResourceAddress::eScheme_Locator), map(new TransitionMap()),
+          groupsAddress(Symbol(kAnimGroupPropertiesName)),
+          groupSet(static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New()))
+    {
+        ObjCacheMgr::Get()->AddObject(mapAddress, map, GetMetaClassDescription<TransitionMap>());
+        hMap = Handle<TransitionMap>(mapAddress);
+        ObjCacheMgr::Get()->AddObject(groupsAddress, groupSet, GetMetaClassDescription<PropertySet>());
+        groups = Handle<PropertySet>(groupsAddress);
+    }
+    ~ListedTransitionMapAndGroups()
+    {
+        hMap = Handle<TransitionMap>();
+        ObjCacheMgr::Get()->UnloadAddress(mapAddress);
+        groups = Handle<PropertySet>();
+        ObjCacheMgr::Get()->UnloadAddress(groupsAddress);
+    }
+    ListedTransitionMapAndGroups(const ListedTransitionMapAndGroups&) = delete;
+    ListedTransitionMapAndGroups& operator=(const ListedTransitionMapAndGroups&) = delete;
+
+    const ResourceAddress mapAddress;
+    TransitionMap* map;
+    Handle<TransitionMap> hMap;
+    const ResourceAddress groupsAddress;
+    PropertySet* groupSet;
+    Handle<PropertySet> groups;
+};
+
 TEST(TransitionMapTest, GroupPrioritiesComeFromTheGroupPropertiesAndTheirParents)
 {
-    const ResourceAddress mapAddress(Symbol("priorities_test.tmap"), ResourceAddress::eScheme_Locator);
-    auto* map = new TransitionMap();
-    ObjCacheMgr::Get()->AddObject(mapAddress, map, GetMetaClassDescription<TransitionMap>());
-    Handle<TransitionMap> hMap(mapAddress);
+    ListedTransitionMapAndGroups listed("priorities_test.tmap");
+    TransitionMap* map = listed.map;
+    Handle<TransitionMap>& hMap = listed.hMap;
     ASSERT_EQ(hMap.GetObject(), map);
 
     // The group set as a loaded resource file would be; its parent a set of the object cache.
-    const ResourceAddress groupsAddress{Symbol(kAnimGroupPropertiesName)};
-    auto* groupSet = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
-    ObjCacheMgr::Get()->AddObject(groupsAddress, groupSet, GetMetaClassDescription<PropertySet>());
-    Handle<PropertySet> groups(groupsAddress);
+    Handle<PropertySet>& groups = listed.groups;
     Handle<PropertySet> parent = GetOrCreateCachePropertySet(Symbol("priorities_test_parent.prop"));
     ASSERT_NE(groups.GetObject(), nullptr);
     ASSERT_NE(parent.GetObject(), nullptr);
@@ -138,10 +167,43 @@ TEST(TransitionMapTest, GroupPrioritiesComeFromTheGroupPropertiesAndTheirParents
     EXPECT_EQ(map->mTransitionRemappers[String("AG_Head")].mPriority, 99);
 
     groups->RemoveParent(parent, 0, false);
-    hMap = Handle<TransitionMap>();
-    ObjCacheMgr::Get()->UnloadAddress(mapAddress);
-    groups = Handle<PropertySet>();
-    ObjCacheMgr::Get()->UnloadAddress(groupsAddress);
     ObjCacheMgr::Get()->UnloadHandle(parent);
+}
+
+// A mixer entry added with a transition map ranks the map's groups at once; one added without a
+// map leaves other maps alone.
+TEST(TransitionMapTest, AddingAMixerEntryAssignsItsMapsGroupPriorities)
+{
+    ListedTransitionMapAndGroups listed("entry_priorities_test.tmap");
+    ASSERT_NE(listed.groups.GetObject(), nullptr);
+    ResourceGroupInfo head;
+    head.mPriority = 6;
+    listed.groups->SetKeyValue<ResourceGroupInfo>(Symbol("AG_EntryHead"), head);
+    struct Case
+    {
+        const char* group;
+        int32_t priority;
+    };
+    const Case cases[] = {{"AG_EntryHead", 6}, {"AG_EntryTail", 0}};
+    for (const Case& c : cases)
+        listed.map->mTransitionRemappers[String(c.group)].mPriority = 99;
+
+    static const float kUnitWeight = 1.0f;
+    {
+        AnimationMixer<float> mixer;
+        Ptr<PlaybackController> controller = MakePlayingController(1);
+        AnimationValueInterfaceBase* withoutMap = OwnedValue(1.0f);
+        mixer.AddValueInfo(controller.Get(), withoutMap, Handle<TransitionMap>(), &kUnitWeight);
+        for (const Case& c : cases)
+            EXPECT_EQ(listed.map->mTransitionRemappers[String(c.group)].mPriority, 99) << c.group;
+
+        AnimationValueInterfaceBase* withMap = OwnedValue(2.0f);
+        AnimationMixerValueInfo* entry = mixer.AddValueInfo(controller.Get(), withMap, listed.hMap, &kUnitWeight);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->mhTransitionMap.GetHandleObjectInfo(), listed.hMap.GetHandleObjectInfo());
+        for (const Case& c : cases)
+            EXPECT_EQ(listed.map->mTransitionRemappers[String(c.group)].mPriority, c.priority) << c.group;
+    }
+    PlaybackController::FlushDeleted();
 }
 } // namespace
