@@ -6,9 +6,13 @@
 #include "animation/TransitionMap.h"
 #include "meta/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
 #include "properties/PropertySet.h"
+#include "resources/DefaultResourceOperations.h"
+#include "resources/ResourceInfoRequest.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/RuntimePropertySets.h"
+#include "support/TestFolderLocation.h"
 
 namespace
 {
@@ -207,3 +211,69 @@ TEST(TransitionMapTest, AddingAMixerEntryAssignsItsMapsGroupPriorities)
     PlaybackController::FlushDeleted();
 }
 } // namespace
+
+namespace
+{
+// Every stored part of two remap curves agrees, and they remap alike.
+void ExpectSameRemapper(TransitionRemapper& read, TransitionRemapper& written)
+{
+    KeyframedValue<float>& a = read.mRemapKeys;
+    KeyframedValue<float>& b = written.mRemapKeys;
+    EXPECT_EQ(a.mName, b.mName);
+    EXPECT_EQ(a.mMinVal, b.mMinVal);
+    EXPECT_EQ(a.mMaxVal, b.mMaxVal);
+    ASSERT_EQ(a.mSamples.GetSize(), b.mSamples.GetSize());
+    for (int32_t i = 0; i < a.mSamples.GetSize(); ++i)
+    {
+        EXPECT_EQ(a.mSamples[i].mTime, b.mSamples[i].mTime) << "key " << i;
+        EXPECT_EQ(a.mSamples[i].mValue, b.mSamples[i].mValue) << "key " << i;
+        EXPECT_EQ(a.mSamples[i].mTangentMode, b.mSamples[i].mTangentMode) << "key " << i;
+        EXPECT_EQ(a.mSamples[i].mbInterpolateToNextKey, b.mSamples[i].mbInterpolateToNextKey) << "key " << i;
+    }
+    for (float t : {0.0f, 0.2f, 0.5f, 0.9f, 1.0f})
+        EXPECT_EQ(Remap(read, t), Remap(written, t)) << "at " << t;
+}
+} // namespace
+
+// A map written as a "tmap" file through the engine's meta stream and loaded back by name holds the
+// same groups and curves; the group priorities are not stored and come back 0.
+TEST(TransitionMapTest, ATmapFileReadsBackAsTheMapThatWasSaved)
+{
+    TempFolder folder("tmap_round_trip");
+    Ptr<TestFolderLocation> location(new TestFolderLocation(folder.mPath));
+    const char* const kName = "round_trip_test.tmap";
+
+    TransitionMap written;
+    TransitionMap::TransitionMapInfo& face = written.mTransitionRemappers[String("AG_Face")];
+    face.mPriority = 5;
+    face.mRemapper.mRemapKeys.AddSample(0.25f, 0.75f, eTangentStepped);
+    TransitionMap::TransitionMapInfo& legs = written.mTransitionRemappers[String("AG_Legs")];
+    legs.mPriority = 2;
+    legs.mRemapper.mRemapKeys.mSamples[1].mValue = 0.5f;
+    written.mTransitionRemappers[String("AG_Plain")];
+
+    ResourceSaveRequest request;
+    request.mName = Symbol(kName);
+    request.mpLocation = location;
+    ASSERT_TRUE(location->Create(String(kName), 2));
+    ASSERT_EQ(PerformMetaOperation(&written, GetMetaClassDescription<TransitionMap>(), nullptr, eMetaOpId_Save,
+                                   &SaveResourceToLocation, &request),
+              eMetaOp_Succeed);
+    ASSERT_TRUE(location->HasResource(Symbol(kName)));
+
+    Handle<TransitionMap> hRead = Handle<TransitionMap>::HandleFromName(Symbol(kName));
+    TransitionMap* read = hRead.GetObject();
+    ASSERT_NE(read, nullptr);
+    ASSERT_NE(read, &written);
+    ASSERT_EQ(read->mTransitionRemappers.GetSize(), written.mTransitionRemappers.GetSize());
+    for (auto& [group, entry] : written.mTransitionRemappers)
+    {
+        SCOPED_TRACE(group.c_str());
+        auto found = read->mTransitionRemappers.find(group);
+        ASSERT_TRUE(found != read->mTransitionRemappers.end());
+        EXPECT_EQ(found->second.mPriority, 0);
+        ExpectSameRemapper(found->second.mRemapper, entry.mRemapper);
+    }
+
+    ObjCacheMgr::Get()->UnloadHandle(hRead);
+}
