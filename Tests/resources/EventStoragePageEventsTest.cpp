@@ -11,6 +11,7 @@
 #include "core/memory/LinearHeap.h"
 #include "resources/eventstorage/EventRecordStoredForm.h"
 #include "resources/eventstorage/EventStorage.h"
+#include "streams/MetaStream_JSON.h"
 #include "support/MetaStreamTestSupport.h"
 
 namespace
@@ -168,6 +169,29 @@ TEST(EventStoragePageEvents, EventsReadBackKeyByKeyAndValueByValue)
         EXPECT_EQ(WriteObject(back, &again), stream);
         EXPECT_EQ(again, eMetaOp_Succeed);
     }
+}
+
+// Uploads write pages as JSON; the versioned form keeps every count and reads back.
+TEST(EventStoragePageEvents, EventsReadBackThroughTheVersionedJsonStream)
+{
+    const int format = MetaStream_JSON::eFormat_Versioned;
+    EventStoragePage page;
+    FillPage(page, EveryKindEvents());
+    FillPage(page, TwoKeyEvent());
+    Ptr<DataStream> target = NewMemoryStream();
+    {
+        MetaStream_JSON stream(format);
+        ASSERT_TRUE(stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams()));
+        ASSERT_EQ(MetaSerializeObject(&stream, &page, GetMetaClassDescription<EventStoragePage>()),
+                  eMetaOp_Succeed);
+        stream.Close();
+    }
+    ByteSource source(StreamBytes(target));
+    MetaStream_JSON stream(format);
+    ASSERT_TRUE(stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()));
+    EventStoragePage back;
+    ASSERT_EQ(MetaSerializeObject(&stream, &back, GetMetaClassDescription<EventStoragePage>()), eMetaOp_Succeed);
+    EXPECT_EQ(PageEvents(back), PageEvents(page));
 }
 
 TEST(EventStoragePageEvents, StoreCurrentPageKeepsItsEvents)
