@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
+#include <vector>
 
 #include "language/LanguageResource.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "records/LineDescriptionTestSupport.h"
 #include "support/MetaStreamTestSupport.h"
 
 TEST(LanguageResourceDescription, MembersFlagNamesAndObjectFunctions)
@@ -17,31 +18,21 @@ TEST(LanguageResourceDescription, MembersFlagNamesAndObjectFunctions)
     MetaClassDescription* d = GetMetaClassDescription<LanguageResource>();
     EXPECT_STREQ(d->mpExt, "langres");
     EXPECT_EQ(d->mFlags & 0x2000000u, 0x2000000u);
-    const char* const kMembers[] = {"mId",     "mPrefix",       "mText",    "mhAnimation",        "mhVoiceData",
-                                    "mShared", "mAllowSharing", "mbNoAnim", "mpLipsyncAnimation", "mFlags"};
-    MetaMemberDescription* member = d->mpFirstMember;
-    MetaMemberDescription* flags = nullptr;
-    for (const char* name : kMembers)
-    {
-        ASSERT_NE(member, nullptr) << name;
-        EXPECT_STREQ(member->mpName, name);
-        if (std::string(name) == "mpLipsyncAnimation")
-        {
-            EXPECT_EQ(member->mpMemberDesc, GetMetaClassDescription<Ptr<PtrBase>>());
-        }
-        flags = member;
-        member = member->mpNextMember;
-    }
-    EXPECT_EQ(member, nullptr);
+    const std::vector<std::string> members = {"mId",      "mPrefix",       "mText",
+                                              "mhAnimation", "mhVoiceData",   "mShared",
+                                              "mAllowSharing", "mbNoAnim",    "mpLipsyncAnimation",
+                                              "mFlags"};
+    EXPECT_EQ(MemberNamesOf(d), members);
+    const MetaMemberDescription* lipsync = FindMemberNamed(d, "mpLipsyncAnimation");
+    ASSERT_NE(lipsync, nullptr);
+    EXPECT_EQ(lipsync->mpMemberDesc, GetMetaClassDescription<Ptr<PtrBase>>());
+    const MetaMemberDescription* flags = FindMemberNamed(d, "mFlags");
     ASSERT_NE(flags, nullptr);
     EXPECT_EQ(flags->mFlags & MetaMemberDescription::eFlag_FlagSet, uint32_t{MetaMemberDescription::eFlag_FlagSet});
-    std::set<std::pair<std::string, int32_t>> names;
-    for (MetaEnumDescription* e = flags->mpEnumDescriptions; e != nullptr; e = e->mpNext)
-        names.insert({e->mpEnumName, e->mEnumIntValue});
-    const std::set<std::pair<std::string, int32_t>> expected = {
+    const FlagNameSet expected = {
         {"Synthesized", 1}, {"Lipsync ignore text", 2}, {"Hide Subtitles", 4}, {"Is Voiced", 8}, {"Is Silent", 16},
     };
-    EXPECT_EQ(names, expected);
+    EXPECT_EQ(FlagNamesOf(*flags), expected);
     // Lines live inside their database: no heap objects of their own, but copies in place.
     ASSERT_NE(d->mpVTable, nullptr);
     EXPECT_EQ(d->mpVTable->mpNew(), nullptr);

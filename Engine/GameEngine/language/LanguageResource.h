@@ -11,6 +11,7 @@
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "language/LineFlags.h"
 #include "meta/MetaFwd.h"
 #include "resources/Handle.h"
 #include "sound/SoundData.h"
@@ -19,14 +20,7 @@ class LanguageResource
 {
 public:
     // The named bits of mFlags.
-    enum : uint32_t
-    {
-        eFlag_Synthesized = 1,
-        eFlag_LipsyncIgnoreText = 2,
-        eFlag_HideSubtitles = 4,
-        eFlag_IsVoiced = 8,
-        eFlag_IsSilent = 16,
-    };
+    using enum LineFlags::Bit;
 
     int32_t mId = 0;
     String mPrefix;

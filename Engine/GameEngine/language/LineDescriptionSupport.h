@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "language/LineFlags.h"
 #include "meta/MetaClassDescription.h"
 
 struct LineFlagName
@@ -17,8 +18,9 @@ struct LineFlagName
 
 // In declaration order.
 inline constexpr LineFlagName kLineFlagNames[] = {
-    {"Synthesized", 1}, {"Lipsync ignore text", 2}, {"Hide Subtitles", 4},
-    {"Is Voiced", 8},   {"Is Silent", 16},          {"No Anim", 32},
+    {"Synthesized", LineFlags::eFlag_Synthesized}, {"Lipsync ignore text", LineFlags::eFlag_LipsyncIgnoreText},
+    {"Hide Subtitles", LineFlags::eFlag_HideSubtitles}, {"Is Voiced", LineFlags::eFlag_IsVoiced},
+    {"Is Silent", LineFlags::eFlag_IsSilent}, {"No Anim", LineFlags::eFlag_NoAnim},
 };
 inline constexpr size_t kLineFlagNameCount = sizeof(kLineFlagNames) / sizeof(kLineFlagNames[0]);
 

@@ -119,13 +119,7 @@ EventKeyGroup* AppendKeyGroup(LinearHeap& heap, EventLoggerEvent& record, Symbol
     if (group == nullptr)
         return nullptr;
     group->mKey = key;
-    group->mpPrev = record.mpLastGroup;
-    if (record.mpLastGroup != nullptr)
-        record.mpLastGroup->mpNext = group;
-    else
-        record.mpFirstGroup = group;
-    record.mpLastGroup = group;
-    ++record.mGroupCount;
+    LinkAtTail(record.mpFirstGroup, record.mpLastGroup, record.mGroupCount, group);
     return group;
 }
 
@@ -137,13 +131,7 @@ EventValue* AppendValue(LinearHeap& heap, EventKeyGroup& group, const EventValue
     stored->mKind = value.mKind;
     stored->mLevel = value.mLevel;
     stored->mInt = value.mInt; // the whole 8-byte payload, whatever its kind
-    stored->mpPrev = group.mpLastValue;
-    if (group.mpLastValue != nullptr)
-        group.mpLastValue->mpNext = stored;
-    else
-        group.mpFirstValue = stored;
-    group.mpLastValue = stored;
-    ++group.mValueCount;
+    LinkAtTail(group.mpFirstValue, group.mpLastValue, group.mValueCount, stored);
     return stored;
 }
 

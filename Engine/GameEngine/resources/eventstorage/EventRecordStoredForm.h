@@ -27,6 +27,21 @@ namespace EventRecords
 inline constexpr uint32_t kMinimumRecordBytes = 20;
 inline constexpr uint32_t kMinimumKeyGroupBytes = 12;
 
+// Links node at the tail of the list of first, last and count; nodes link through mpPrev and
+// mpNext (records, key groups and values alike).
+template <class T>
+void LinkAtTail(T*& first, T*& last, int32_t& count, T* node)
+{
+    node->mpPrev = last;
+    node->mpNext = nullptr;
+    if (last != nullptr)
+        last->mpNext = node;
+    else
+        first = node;
+    last = node;
+    ++count;
+}
+
 // A new record with no id, no keys and severity -1; null when the heap has no memory.
 EventLoggerEvent* NewRecord(LinearHeap& heap);
 // A new empty key group at the tail of the record's key list; null when the heap has no memory.

@@ -79,24 +79,12 @@ LinearHeap* EventStoragePage::GetEventHeap()
     return mpEventHeap.get();
 }
 
-void EventStoragePage::AppendEvent(EventLoggerEvent* event)
-{
-    event->mpPrev = mpLastEvent;
-    event->mpNext = nullptr;
-    if (mpLastEvent != nullptr)
-        mpLastEvent->mpNext = event;
-    else
-        mpFirstEvent = event;
-    mpLastEvent = event;
-    ++mEventCount;
-}
-
 EventLoggerEvent* EventStoragePage::AddEmptyEvent()
 {
     LinearHeap* heap = GetEventHeap();
     EventLoggerEvent* event = heap != nullptr ? EventRecords::NewRecord(*heap) : nullptr;
     if (event != nullptr)
-        AppendEvent(event);
+        EventRecords::LinkAtTail(mpFirstEvent, mpLastEvent, mEventCount, event);
     return event;
 }
 
@@ -105,7 +93,7 @@ EventLoggerEvent* EventStoragePage::AddCopyOfEvent(const EventLoggerEvent& sourc
     LinearHeap* heap = GetEventHeap();
     EventLoggerEvent* event = heap != nullptr ? EventRecords::CopyRecord(*heap, source) : nullptr;
     if (event != nullptr)
-        AppendEvent(event);
+        EventRecords::LinkAtTail(mpFirstEvent, mpLastEvent, mEventCount, event);
     return event;
 }
 

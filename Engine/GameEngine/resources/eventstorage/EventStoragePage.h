@@ -55,7 +55,6 @@ public:
     bool SerializeEvents(MetaStream& stream);
 
 private:
-    void AppendEvent(EventLoggerEvent* event);
     void CopyEventsFrom(const EventStoragePage& other);
 
     std::unique_ptr<LinearHeap> mpEventHeap;
