@@ -16,25 +16,25 @@
 
 namespace
 {
-struct PageValueSpec
+struct PageValueRow
 {
     uint8_t mKind;
     int8_t mLevel;
     uint64_t mPayload;
-    bool operator==(const PageValueSpec&) const = default;
+    bool operator==(const PageValueRow&) const = default;
 };
-struct PageKeySpec
+struct PageKeyRow
 {
     uint64_t mKey;
-    std::vector<PageValueSpec> mValues;
-    bool operator==(const PageKeySpec&) const = default;
+    std::vector<PageValueRow> mValues;
+    bool operator==(const PageKeyRow&) const = default;
 };
-struct PageEventSpec
+struct PageEventRow
 {
     int32_t mEventID;
     int32_t mMaxSeverity;
-    std::vector<PageKeySpec> mKeys;
-    bool operator==(const PageEventSpec&) const = default;
+    std::vector<PageKeyRow> mKeys;
+    bool operator==(const PageEventRow&) const = default;
 };
 
 uint64_t DoubleBits(double value)
@@ -44,19 +44,19 @@ uint64_t DoubleBits(double value)
     return bits;
 }
 
-void FillPage(EventStoragePage& page, const std::vector<PageEventSpec>& events)
+void FillPage(EventStoragePage& page, const std::vector<PageEventRow>& events)
 {
-    for (const PageEventSpec& spec : events)
+    for (const PageEventRow& row : events)
     {
         EventLoggerEvent* event = page.AddEmptyEvent();
         ASSERT_NE(event, nullptr);
-        event->mEventID = spec.mEventID;
-        event->mMaxSeverity = spec.mMaxSeverity;
-        for (const PageKeySpec& key : spec.mKeys)
+        event->mEventID = row.mEventID;
+        event->mMaxSeverity = row.mMaxSeverity;
+        for (const PageKeyRow& key : row.mKeys)
         {
             EventKeyGroup* group = EventRecords::AppendKeyGroup(*page.GetEventHeap(), *event, Symbol(key.mKey));
             ASSERT_NE(group, nullptr);
-            for (const PageValueSpec& v : key.mValues)
+            for (const PageValueRow& v : key.mValues)
             {
                 EventValue value;
                 value.mKind = v.mKind;
@@ -68,35 +68,35 @@ void FillPage(EventStoragePage& page, const std::vector<PageEventSpec>& events)
     }
 }
 
-// The page's events as specs, walking the lists both ways so that broken back links show.
-std::vector<PageEventSpec> PageEvents(const EventStoragePage& page)
+// The page's events as rows, walking the lists both ways so that broken back links show.
+std::vector<PageEventRow> PageEvents(const EventStoragePage& page)
 {
-    std::vector<PageEventSpec> events;
+    std::vector<PageEventRow> events;
     const EventLoggerEvent* previous = nullptr;
     for (const EventLoggerEvent* event = page.GetFirstEvent(); event != nullptr; event = event->mpNext)
     {
         EXPECT_EQ(event->mpPrev, previous);
         previous = event;
-        PageEventSpec spec{event->mEventID, event->mMaxSeverity, {}};
+        PageEventRow row{event->mEventID, event->mMaxSeverity, {}};
         int32_t groups = 0;
         for (const EventKeyGroup* group = event->mpFirstGroup; group != nullptr; group = group->mpNext, ++groups)
         {
-            PageKeySpec key{group->mKey.GetCRC(), {}};
+            PageKeyRow key{group->mKey.GetCRC(), {}};
             for (const EventValue* value = group->mpFirstValue; value != nullptr; value = value->mpNext)
                 key.mValues.push_back({value->mKind, value->mLevel, value->mSymbol});
             EXPECT_EQ(static_cast<size_t>(group->mValueCount), key.mValues.size());
-            spec.mKeys.push_back(key);
+            row.mKeys.push_back(key);
         }
         EXPECT_EQ(event->mGroupCount, groups);
-        events.push_back(spec);
+        events.push_back(row);
     }
     EXPECT_EQ(static_cast<size_t>(page.GetEventCount()), events.size());
     return events;
 }
 
-const std::vector<PageEventSpec>& EveryKindEvents()
+const std::vector<PageEventRow>& EveryKindEvents()
 {
-    static const std::vector<PageEventSpec> events = {
+    static const std::vector<PageEventRow> events = {
         {1, 20,
          {{Symbol("Name").GetCRC(), {{0, 3, Symbol("Guard").GetCRC()}, {0, 1, Symbol("Door").GetCRC()}}},
           {Symbol("Count").GetCRC(), {{1, 0, static_cast<uint64_t>(int64_t{-5})}, {1, 2, 7}}},
@@ -109,16 +109,16 @@ const std::vector<PageEventSpec>& EveryKindEvents()
 }
 
 // One event with an integer under "B" and a Symbol under "A", in that key order.
-const std::vector<PageEventSpec>& TwoKeyEvent()
+const std::vector<PageEventRow>& TwoKeyEvent()
 {
-    static const std::vector<PageEventSpec> events = {
+    static const std::vector<PageEventRow> events = {
         {9, 2, {{Symbol("B").GetCRC(), {{1, 2, 300}}}, {Symbol("A").GetCRC(), {{0, 1, Symbol("x").GetCRC()}}}}},
     };
     return events;
 }
 
 // The default section of a page written with the events.
-Bytes PageSection(const std::vector<PageEventSpec>& events)
+Bytes PageSection(const std::vector<PageEventRow>& events)
 {
     EventStoragePage page;
     page.mVersion = 1;
@@ -143,7 +143,7 @@ TEST(EventStoragePageEvents, EventsReadBackKeyByKeyAndValueByValue)
     struct Case
     {
         const char* mpName;
-        std::vector<PageEventSpec> mEvents;
+        std::vector<PageEventRow> mEvents;
     };
     const Case cases[] = {
         {"no events", {}},
