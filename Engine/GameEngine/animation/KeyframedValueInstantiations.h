@@ -5,6 +5,10 @@
 
 #include "animation/AnimOrChore.h"
 #include "animation/CompressedKeys.h"
+// The families below make computed values of the animation types: every unit that sees them must
+// also see those types' fresh values and apply rules, or it would make a second, different
+// constructor of the same name.
+#include "animation/ComputedValueTypes.h"
 #include "animation/KeyframedValue.h"
 #include "animation/LocationKeyRules.h"
 #include "animation/TransformKeyRules.h"
