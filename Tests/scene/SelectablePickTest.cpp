@@ -187,6 +187,32 @@ TEST_F(SelectablePickTest, PicksFollowBoxesChangedBetweenPicks)
     }
 }
 
+// Boxes on the line of the centre pixel but behind the camera or past the ray's end (10000 units)
+// are not hit; a box across the end is.
+TEST_F(SelectablePickTest, OnlyBoxesAlongTheRayAreHit)
+{
+    const struct
+    {
+        const char* name;
+        float z;
+        bool hit;
+    } cases[] = {
+        {"behind the camera", -10.0f, false},
+        {"just behind the camera", -1.5f, false},
+        {"across the end", 10000.0f, true},
+        {"past the end", 10005.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Selectable* s = Cube(mScene, c.name, Vector3(0, 0, c.z), 1);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(PickSelectableAtScreenPos(kCentreX, kCentreY, true, nullptr), c.hit ? s : nullptr);
+        EXPECT_EQ(s->IsAtScreenPos(kCentreX, kCentreY), c.hit);
+        s->GetAgent()->GetNode()->SetWorldPosition(Vector3(50, 0, c.z));
+    }
+}
+
 // Two scenes whose cameras stand 100 units apart: each box is tested along the line of its own
 // scene's camera, also when the list passes from one scene to the other.
 TEST_F(SelectablePickTest, EachSceneTestsItsBoxesAlongItsOwnCameraLine)

@@ -111,9 +111,11 @@ struct PixelRay
     }
 };
 
-// Whether the ray (unit direction) passes within reach of the box: every point of the box lies
-// within the distance of its farthest corner from the agent's place, axis by axis. No turn and no
-// square root are needed, and a box this rejects cannot be hit.
+// Whether the line of the ray (unit direction) passes within reach of the box: every point of the
+// box lies within the distance of its farthest corner from the agent's place, axis by axis. No
+// turn and no square root are needed, and a box this rejects cannot be hit. Boxes behind the camera
+// or past the ray's end are left to the exact test: they are rare, and testing for them costs every
+// box in the walk.
 [[gnu::always_inline]] inline bool RayNearBox(const BoundingBox& box, const Vector3& place, const PixelRay& ray)
 {
     const float reachX = std::max(box.mMin.x * box.mMin.x, box.mMax.x * box.mMax.x);
@@ -122,9 +124,6 @@ struct PixelRay
     const float reachSquared = reachX + reachY + reachZ;
     const Vector3 toAgent = place - ray.origin;
     const float along = Dot(toAgent, ray.direction);
-    const float past = along - kPixelRayLength;
-    if ((along < 0.0f && along * along > reachSquared) || (past > 0.0f && past * past > reachSquared))
-        return false;
     const float across = Dot(toAgent, toAgent) - along * along;
     return !(across > reachSquared); // a NaN keeps the exact test
 }
