@@ -1,6 +1,9 @@
-// Picking among 1,000 selectables: PickSelectableAtScreenPos (list walk, scene filter, the line
-// through the pixel into each box's local space, outcode clipping) beside a brute-force ray-slab
-// loop over the same boxes placed in the world, with the same pixel ray. Times are per pick.
+// Picking among 1,000 selectables: PickSelectableAtScreenPos (the flat copy of the selectable list
+// and its reach test, then for the few boxes in reach the scene filter, the line through the pixel
+// into the box's local space and outcode clipping) beside a brute-force ray-slab loop over the same
+// boxes placed in the world, with the same pixel ray. A second pair moves 10 of the agents before
+// each pick (the slab loop moves its boxes alike), so the copy refreshes their entries. Times are
+// per pick.
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +32,8 @@ struct PickWorld
     std::unique_ptr<Scene> scene;
     Camera* camera = nullptr;
     std::vector<BoundingBox> worldBoxes; // the same boxes, moved to their agents' places
+    std::vector<Node*> nodes;
+    std::vector<Vector3> places;
 };
 
 // A scene whose camera agent stands at the origin facing +Z, and agents with boxes scattered in
@@ -67,6 +72,8 @@ PickWorld& GetPickWorld()
             selectable->mBoundingBox = BoundingBox(-half, half);
             agent->GetNode()->AddObjData(Symbol(), selectable);
             world.worldBoxes.emplace_back(at - half, at + half);
+            world.nodes.push_back(agent->GetNode());
+            world.places.push_back(at);
         }
         return world;
     }();
@@ -97,6 +104,25 @@ bool RaySlab(const Vector3& origin, const Vector3& direction, const BoundingBox&
     return true;
 }
 
+// The index of the box the pixel ray enters first, or the count of boxes.
+size_t SlabPick(const PickWorld& world, const int32_t* pixel)
+{
+    const Vector3 origin = world.camera->GetAgent()->GetNode()->GetGlobalPosition();
+    const Vector3 direction = world.camera->ScreenPosToWorldRay(pixel[0], pixel[1]);
+    size_t best = world.worldBoxes.size();
+    float bestT = 1e30f;
+    for (size_t i = 0; i < world.worldBoxes.size(); ++i)
+    {
+        float t = 0.0f;
+        if (RaySlab(origin, direction, world.worldBoxes[i], t) && t < bestT)
+        {
+            bestT = t;
+            best = i;
+        }
+    }
+    return best;
+}
+
 // Pixels across the middle band of the 1024 x 576 view.
 constexpr int32_t kPickPixels[][2] = {{512, 288}, {300, 250}, {700, 320}, {450, 300}, {600, 260}, {520, 330}};
 
@@ -119,21 +145,64 @@ void BM_SelectablePick_RaySlabLoop(benchmark::State& state)
     for (auto _ : state)
     {
         const int32_t* pixel = kPickPixels[next++ % std::size(kPickPixels)];
-        const Vector3 origin = world.camera->GetAgent()->GetNode()->GetGlobalPosition();
-        const Vector3 direction = world.camera->ScreenPosToWorldRay(pixel[0], pixel[1]);
-        size_t best = world.worldBoxes.size();
-        float bestT = 1e30f;
-        for (size_t i = 0; i < world.worldBoxes.size(); ++i)
-        {
-            float t = 0.0f;
-            if (RaySlab(origin, direction, world.worldBoxes[i], t) && t < bestT)
-            {
-                bestT = t;
-                best = i;
-            }
-        }
-        benchmark::DoNotOptimize(best);
+        benchmark::DoNotOptimize(SlabPick(world, pixel));
     }
 }
 BENCHMARK(BM_SelectablePick_RaySlabLoop);
+
+// The agents moved before each pick, and the offset they take on odd picks.
+constexpr size_t kMovedPerPick = 10;
+const Vector3 kPickMove(0.5f, 0.25f, 1.0f);
+
+// Where the i-th moved agent of a pick stands: every tenth agent of the world, from a start that
+// advances with the pick.
+size_t MovedPickAgent(const PickWorld& world, size_t pick, size_t i)
+{
+    return (pick + i * (world.places.size() / kMovedPerPick + 1)) % world.places.size();
+}
+
+void PutPickAgentsBack(PickWorld& world)
+{
+    for (size_t i = 0; i < world.nodes.size(); ++i)
+        world.nodes[i]->SetWorldPosition(world.places[i]);
+}
+
+void BM_SelectablePick_EngineMoving(benchmark::State& state)
+{
+    PickWorld& world = GetPickWorld();
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        const Vector3 offset = (next & 1) ? kPickMove : Vector3();
+        for (size_t i = 0; i < kMovedPerPick; ++i)
+        {
+            const size_t moved = MovedPickAgent(world, next / 2, i);
+            world.nodes[moved]->SetWorldPosition(world.places[moved] + offset);
+        }
+        const int32_t* pixel = kPickPixels[next++ % std::size(kPickPixels)];
+        benchmark::DoNotOptimize(PickSelectableAtScreenPos(pixel[0], pixel[1], true, nullptr));
+    }
+    PutPickAgentsBack(world);
+}
+BENCHMARK(BM_SelectablePick_EngineMoving);
+
+void BM_SelectablePick_RaySlabLoopMoving(benchmark::State& state)
+{
+    PickWorld& world = GetPickWorld();
+    const std::vector<BoundingBox> placed = world.worldBoxes;
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        const Vector3 offset = (next & 1) ? kPickMove : Vector3();
+        for (size_t i = 0; i < kMovedPerPick; ++i)
+        {
+            const size_t moved = MovedPickAgent(world, next / 2, i);
+            world.worldBoxes[moved] = BoundingBox(placed[moved].mMin + offset, placed[moved].mMax + offset);
+        }
+        const int32_t* pixel = kPickPixels[next++ % std::size(kPickPixels)];
+        benchmark::DoNotOptimize(SlabPick(world, pixel));
+    }
+    world.worldBoxes = placed;
+}
+BENCHMARK(BM_SelectablePick_RaySlabLoopMoving);
 } // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SelectableTestSupport.h"
+#include "os/PrivateHeap.h"
 #include "scene/SelectablePick.h"
 
 using selectabletest::SelectableFixture;
@@ -124,6 +125,129 @@ TEST_F(SelectablePickTest, HigherScenePriorityWinsInEitherListOrder)
         // The newer box leads the list; a lower priority after the best one found is skipped.
         EXPECT_EQ(all.size(), bHighFirst ? 2u : 1u);
         EXPECT_EQ(PickSelectableAtScreenPos(kCentreX, kCentreY, true, low), nearLow);
+    }
+}
+
+// Within one frame, every way a box can come under the pixel or leave it between two picks reaches
+// the next pick: its node or a parent node moved (once or twice before the pick), its box changed
+// through its keys or in place. The mover rides on a carrier agent, 30 units to the side of the
+// line through the centre; a box behind it on the line is the pick when the mover is away.
+TEST_F(SelectablePickTest, PicksFollowBoxesChangedBetweenPicks)
+{
+    struct Case
+    {
+        const char* name;
+        void (*bring)(Selectable* mover, Agent* carrier, bool bOnLine);
+    };
+    const Case cases[] = {
+        {"its node moved",
+         [](Selectable* mover, Agent*, bool bOnLine) {
+             mover->GetAgent()->GetNode()->SetWorldPosition(Vector3(bOnLine ? 0.0f : 30.0f, 0, 10));
+         }},
+        {"its node moved twice",
+         [](Selectable* mover, Agent*, bool bOnLine) {
+             Node* node = mover->GetAgent()->GetNode();
+             node->SetWorldPosition(Vector3(bOnLine ? 30.0f : 0.0f, 0, 10));
+             node->SetWorldPosition(Vector3(bOnLine ? 0.0f : 30.0f, 0, 10));
+         }},
+        {"its parent moved",
+         [](Selectable*, Agent* carrier, bool bOnLine) {
+             carrier->GetNode()->SetWorldPosition(Vector3(bOnLine ? 0.0f : 30.0f, 0, 0));
+         }},
+        {"its box keys changed",
+         [](Selectable* mover, Agent*, bool bOnLine) {
+             SetKey(mover, "Extents Min", Vector3(bOnLine ? -31.0f : -1.0f, -1, -1));
+         }},
+        {"its box written in place",
+         [](Selectable* mover, Agent*, bool bOnLine) { mover->mBoundingBox.mMin.x = bOnLine ? -31.0f : -1.0f; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mScenes = scenetest::SceneHolder();
+        mScene = MakeSceneWithCamera("follow.scene", "FollowCam");
+        // The mover is made first so that it is not at the head of the list.
+        Selectable* mover = Cube(mScene, "mover", Vector3(30, 0, 10), 1);
+        Selectable* back = Cube(mScene, "back", Vector3(0, 0, 20), 1);
+        Agent* carrier = scenetest::SceneHolder::AddAgent(mScene, "carrier");
+        ASSERT_TRUE(back && mover && carrier);
+        carrier->GetNode()->SetWorldPosition(Vector3(30, 0, 0));
+        mover->GetAgent()->GetNode()->SetParent(carrier->GetNode(), true);
+        EXPECT_EQ(PickSelectableAtScreenPos(kCentreX, kCentreY, true, nullptr), back);
+        for (bool bOnLine : {true, false, true})
+        {
+            c.bring(mover, carrier, bOnLine);
+            EXPECT_EQ(PickSelectableAtScreenPos(kCentreX, kCentreY, true, nullptr), bOnLine ? mover : back);
+        }
+
+        // Gone between picks.
+        mScene->DestroyAgent(mover->GetAgent());
+        mScene->ProcessPendingAgentDeletes();
+        EXPECT_EQ(PickSelectableAtScreenPos(kCentreX, kCentreY, true, nullptr), back);
+    }
+}
+
+// Boxes on the line of the centre pixel but behind the camera or past the ray's end (10000 units)
+// are not hit; a box across the end is.
+TEST_F(SelectablePickTest, OnlyBoxesAlongTheRayAreHit)
+{
+    const struct
+    {
+        const char* name;
+        float z;
+        bool hit;
+    } cases[] = {
+        {"behind the camera", -10.0f, false},
+        {"just behind the camera", -1.5f, false},
+        {"across the end", 10000.0f, true},
+        {"past the end", 10005.0f, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Selectable* s = Cube(mScene, c.name, Vector3(0, 0, c.z), 1);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(PickSelectableAtScreenPos(kCentreX, kCentreY, true, nullptr), c.hit ? s : nullptr);
+        EXPECT_EQ(s->IsAtScreenPos(kCentreX, kCentreY), c.hit);
+        s->GetAgent()->GetNode()->SetWorldPosition(Vector3(50, 0, c.z));
+    }
+}
+
+// Two scenes whose cameras stand 100 units apart: each box is tested along the line of its own
+// scene's camera, also when the list passes from one scene to the other.
+TEST_F(SelectablePickTest, EachSceneTestsItsBoxesAlongItsOwnCameraLine)
+{
+    Scene* side = MakeSceneWithCamera("side.scene", "SideCam");
+    side->GetCamera()->GetAgent()->GetNode()->SetWorldPosition(Vector3(100, 0, 0));
+    // Newest first in the list: off, sideFar, sideNear.
+    Selectable* sideNear = Cube(side, "sideNear", Vector3(100, 0, 10), 1);
+    Selectable* sideFar = Cube(side, "sideFar", Vector3(100, 0, 20), 1);
+    Selectable* off = Cube(mScene, "off", Vector3(0, 30, 20), 1);
+    ASSERT_TRUE(sideNear && sideFar && off);
+    for (int pick = 0; pick < 2; ++pick)
+        EXPECT_EQ(PickSelectableAtScreenPos(kCentreX, kCentreY, true, nullptr), sideNear);
+    // On the main camera's line now, and nearer than both.
+    off->GetAgent()->GetNode()->SetWorldPosition(Vector3(0, 0, 5));
+    EXPECT_EQ(PickSelectableAtScreenPos(kCentreX, kCentreY, true, nullptr), off);
+    EXPECT_EQ(PickSelectableAtScreenPos(kCentreX, kCentreY, true, side), sideNear);
+}
+
+// Without memory for the flat copy, the pick walks the list itself and answers the same.
+TEST_F(SelectablePickTest, PicksWalkTheListWhenTheCopyCannotBeMade)
+{
+    Selectable* front = Cube(mScene, "front", Vector3(0, 0, 10), 1, false);
+    Selectable* middle = Cube(mScene, "middle", Vector3(0, 0, 20), 1);
+    Selectable* back = Cube(mScene, "back", Vector3(0, 0, 30), 1);
+    ASSERT_TRUE(front && middle && back);
+    for (uint32_t failures : {2u, 0u})
+    {
+        SCOPED_TRACE(failures ? "without memory" : "with memory");
+        os::PrivateHeapInjectFailures(failures);
+        Selectable* gamePick = PickSelectableAtScreenPos(kCentreX, kCentreY, true, nullptr);
+        Selectable* anyPick = PickSelectableAtScreenPos(kCentreX, kCentreY, false, nullptr);
+        os::PrivateHeapInjectFailures(0);
+        EXPECT_EQ(gamePick, middle);
+        EXPECT_EQ(anyPick, front);
     }
 }
 

@@ -72,6 +72,7 @@ Selectable::~Selectable()
     if (PropertySet* props = agent ? agent->GetAgentProps() : nullptr)
         props->RemoveAllCallbacks(this, Symbol());
     gSelectables.Remove(this);
+    MarkSelectablePickCacheStale();
     mpAgent = nullptr;
 }
 
@@ -88,6 +89,7 @@ bool Selectable::IsBlocker() const
 
 void Selectable::InsertIntoList()
 {
+    MarkSelectablePickCacheStale();
     if (!mbGameSelectable)
     {
         gSelectables.AddTail(this);
@@ -113,6 +115,7 @@ void Selectable::AttachToAgent(Agent* pAgent)
     if (!pAgent)
         return;
     mpAgent = pAgent;
+    MarkSelectablePickCacheStale();
     if (PropertySet* props = pAgent->GetAgentProps())
     {
         for (const SelectableKeyRow& row : kSelectableKeys)

@@ -24,6 +24,7 @@
 #include "core/object/ListNode.h"
 #include "core/object/WeakPtr.h"
 #include "meta/MetaFwd.h"
+#include "scene/SelectablePickCache.h"
 
 class Agent;
 class Camera;
@@ -97,6 +98,8 @@ public:
     ScreenHullPoint mScreenHull[kMaxHullPoints];
     int32_t mHullCount = 0;
     bool mbOnScreen = false;
+    // Tells the screen pick's flat copy of the list when the agent's node moves.
+    SelectableNodeWatch mNodeWatch;
 };
 
 // Builds the closed convex outline of points sorted by x, then y (z rides along); vertices on an

@@ -12,6 +12,7 @@
 #include "scene/Node.h"
 #include "scene/Scene.h"
 #include "scene/Selectable.h"
+#include "scene/SelectablePickCache.h"
 
 namespace
 {
@@ -110,20 +111,19 @@ struct PixelRay
     }
 };
 
-// Whether the ray (unit direction) passes within reach of the box: every point of the box lies
-// within the distance of its farthest corner from the agent's place, axis by axis. No turn and no
-// square root are needed, and a box this rejects cannot be hit.
-[[gnu::always_inline]] inline bool RayNearBox(const BoundingBox& box, const Transform& world, const PixelRay& ray)
+// Whether the line of the ray (unit direction) passes within reach of the box: every point of the
+// box lies within the distance of its farthest corner from the agent's place, axis by axis. No
+// turn and no square root are needed, and a box this rejects cannot be hit. Boxes behind the camera
+// or past the ray's end are left to the exact test: they are rare, and testing for them costs every
+// box in the walk.
+[[gnu::always_inline]] inline bool RayNearBox(const BoundingBox& box, const Vector3& place, const PixelRay& ray)
 {
     const float reachX = std::max(box.mMin.x * box.mMin.x, box.mMax.x * box.mMax.x);
     const float reachY = std::max(box.mMin.y * box.mMin.y, box.mMax.y * box.mMax.y);
     const float reachZ = std::max(box.mMin.z * box.mMin.z, box.mMax.z * box.mMax.z);
     const float reachSquared = reachX + reachY + reachZ;
-    const Vector3 toAgent = world.mTrans - ray.origin;
+    const Vector3 toAgent = place - ray.origin;
     const float along = Dot(toAgent, ray.direction);
-    const float past = along - kPixelRayLength;
-    if ((along < 0.0f && along * along > reachSquared) || (past > 0.0f && past * past > reachSquared))
-        return false;
     const float across = Dot(toAgent, toAgent) - along * along;
     return !(across > reachSquared); // a NaN keeps the exact test
 }
@@ -176,38 +176,112 @@ bool PointInScreenHull(const ScreenHullPoint& p, const ScreenHullPoint* hull, in
 
 namespace
 {
+// How many entries ahead the flat walk asks for a selectable's box.
+constexpr int32_t kPickPrefetchAhead = 8;
+
+// The state of one screen pick's walk in list order: the scene filter and the ray are worked out
+// once per scene, and candidates of a lower priority than the highest hit so far are skipped.
 // Calls onHit(selectable, priority, highest priority so far, t) for each candidate the pixel line
-// enters, in list order, skipping candidates of a lower priority than the highest hit so far. The
-// filter and the ray are worked out once per scene; the cheap sphere test turns most boxes away
-// before any rotation.
+// enters.
 template <class OnHit>
-void ForEachPixelHit(int32_t x, int32_t y, bool bGameSelectableOnly, Scene* pSceneFilter, OnHit&& onHit)
+struct PixelHitWalk
 {
+    PixelHitWalk(int32_t xIn, int32_t yIn, Scene* pFilter, OnHit& hit) : x(xIn), y(yIn), pSceneFilter(pFilter), onHit(hit) {}
+
+    int32_t x;
+    int32_t y;
+    Scene* pSceneFilter;
+    OnHit& onHit;
     int32_t bestPriority = kLowestPriority;
     SceneGate gate;
     PixelRay ray;
-    for (Selectable* s = Selectable::List().GetHead(); s; s = LinkedList<Selectable, 0>::Next(s))
+
+    // The whole test of one selectable, read from the selectable, its agent and its node.
+    void Visit(Selectable* s)
     {
-        if (bGameSelectableOnly && !s->mbGameSelectable)
-            return;
         Agent* agent = s->GetAgent();
         Scene* scene = agent ? agent->GetScene() : nullptr;
         Node* node = scene ? agent->GetNode() : nullptr;
         if (!node || !gate.Enter(scene, pSceneFilter) || scene->mRenderOrder < bestPriority)
-            continue;
+            return;
         ray.Take({agent, scene, gate.camera}, x, y);
         // The sphere test comes before the rest of the agent's checks: it turns most boxes away
         // and reads less of the agent.
         const Transform& world = node->GetGlobalTransform();
-        if (!RayNearBox(s->mBoundingBox, world, ray) || agent->IsHidden() || gate.cameraAgent == agent)
-            continue;
+        if (!RayNearBox(s->mBoundingBox, world.mTrans, ray) || agent->IsHidden() || gate.cameraAgent == agent)
+            return;
         const int32_t priority = scene->mRenderOrder;
         Vector3 a, b;
         float t = 0.0f;
         if (!LocalPixelSegment(s->mBoundingBox, world, ray, a, b) || !s->mBoundingBox.ClipSegment(a, b, t))
-            continue;
+            return;
         onHit(s, priority, bestPriority, t);
         bestPriority = priority;
+    }
+
+    // Whether an entry of the flat copy that the walk cannot test from the copy needs the whole
+    // test: false only when Visit would turn it away. The copy's scene of an entry is its agent's
+    // scene whenever the agent still lives, and Visit turns away a selectable whose agent is gone.
+    bool MayVisit(const SelectablePickEntry& entry) const
+    {
+        if (!entry.scene)
+            return false;
+        if (entry.scene == gate.scene && !gate.open)
+            return false;
+        const bool bKnown = entry.scene == gate.scene || entry.scene == ray.scene;
+        return !(bKnown && entry.scene->mRenderOrder < bestPriority);
+    }
+
+    // The ray with which entries of its scene are tested from the copy; no scene while that
+    // scene's priority is below the best hit.
+    PixelRay CopyRay() const
+    {
+        PixelRay copyRay = ray;
+        if (copyRay.scene && copyRay.scene->mRenderOrder < bestPriority)
+            copyRay.scene = nullptr;
+        return copyRay;
+    }
+};
+
+// Walks the flat copy of the list: an entry of the scene whose ray is worked out goes to the whole
+// test only when the ray passes within its reach; other entries set up their scene there. Without
+// the copy, every selectable goes to the whole test.
+template <class OnHit>
+void ForEachPixelHit(int32_t x, int32_t y, bool bGameSelectableOnly, Scene* pSceneFilter, OnHit&& onHit)
+{
+    PixelHitWalk<OnHit> walk(x, y, pSceneFilter, onHit);
+    const SelectablePickEntry* entries = nullptr;
+    int32_t count = 0;
+    if (!RefreshSelectablePickCache(entries, count))
+    {
+        for (Selectable* s = Selectable::List().GetHead(); s; s = LinkedList<Selectable, 0>::Next(s))
+        {
+            if (bGameSelectableOnly && !s->mbGameSelectable)
+                return;
+            walk.Visit(s);
+        }
+        return;
+    }
+    PixelRay copyRay;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (i + kPickPrefetchAhead < count)
+            __builtin_prefetch(&entries[i + kPickPrefetchAhead].selectable->mBoundingBox);
+        const SelectablePickEntry& entry = entries[i];
+        Selectable* s = entry.selectable;
+        if (bGameSelectableOnly && !s->mbGameSelectable)
+            return;
+        if (entry.scene == copyRay.scene && copyRay.scene)
+        {
+            if (!RayNearBox(s->mBoundingBox, entry.position, copyRay))
+                continue;
+        }
+        else if (!walk.MayVisit(entry))
+        {
+            continue;
+        }
+        walk.Visit(s);
+        copyRay = walk.CopyRay();
     }
 }
 } // namespace
@@ -290,7 +364,7 @@ bool Selectable::IsAtScreenPos(int32_t x, int32_t y)
     ray.Take({GetAgent(), GetAgent()->GetScene(), camera}, x, y);
     const Transform& world = GetAgent()->GetNode()->GetGlobalTransform();
     Vector3 a, b;
-    return RayNearBox(mBoundingBox, world, ray) && LocalPixelSegment(mBoundingBox, world, ray, a, b) &&
+    return RayNearBox(mBoundingBox, world.mTrans, ray) && LocalPixelSegment(mBoundingBox, world, ray, a, b) &&
            SegmentMeetsBox(mBoundingBox, a, b);
 }
 

@@ -8,6 +8,10 @@
 // tested in its box's local space against the line from the scene camera through the screen
 // position; a hit is ordered by the fraction of the line at which the box is entered.
 //
+// The screen picks walk the flat copy of the list (scene/SelectablePickCache.h) and follow a
+// selectable to its agent and node only when the line passes within reach of its box; the answers
+// are those of the list walk.
+//
 // The screen pick and the single logical pick keep the hits of the highest "Scene Render Priority"
 // only; the multiple logical pick ignores priorities. The camera standing inside a box never picks
 // it with a window position, but picks it at fraction 0 with a logical one. Of two hits at exactly
