@@ -57,7 +57,7 @@ uint32_t BitBuffer::ReadBitsNearEnd(uint32_t bits)
         uint64_t word = 0;
         std::memcpy(&word, mpData + byte, mByteCount - byte < 8 ? mByteCount - byte : 8);
         mReadPosition = position + bits;
-        return FieldOf(word, position, bits);
+        return LowBits(word >> (position & 7), bits);
     }
     // The bits that remain, then zeros.
     uint32_t value = 0;

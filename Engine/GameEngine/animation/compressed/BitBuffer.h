@@ -47,13 +47,26 @@ public:
     // field that ends inside them starts where a whole 8-byte load stays within the stored bytes.
     // Decoders of long runs of fields check a run once against it instead of field by field.
     uint32_t GetUncheckedBits() const { return mReadPosition < mWordReadEnd ? mWordReadEnd - mReadPosition : 0; }
-    // The `bits`-bit field (1 to 32) at bit `position` of `pData`; the caller has made sure that
-    // the 8 bytes from byte position / 8 are readable (see GetUncheckedBits).
-    static uint32_t LoadBits(const uint8_t* pData, uint32_t position, uint32_t bits)
+    // At least this many bits from any position come with one LoadWord.
+    static constexpr uint32_t kLoadedBits = 57;
+    // The bits from bit `position` of `pData` on, the first in bit 0 (kLoadedBits of them or more);
+    // the caller has made sure that the 8 bytes from byte position / 8 are readable (see
+    // GetUncheckedBits).
+    static uint64_t LoadWord(const uint8_t* pData, uint32_t position)
     {
         uint64_t word;
         std::memcpy(&word, pData + (position >> 3), 8);
-        return FieldOf(word, position, bits);
+        return word >> (position & 7);
+    }
+    // The `bits`-bit field (1 to 32) at bit `position` of `pData`, as LoadWord reads it.
+    static uint32_t LoadBits(const uint8_t* pData, uint32_t position, uint32_t bits)
+    {
+        return LowBits(LoadWord(pData, position), bits);
+    }
+    // The low `bits` bits (1 to 32) of `word`.
+    static uint32_t LowBits(uint64_t word, uint32_t bits)
+    {
+        return static_cast<uint32_t>(word & (~uint64_t{0} >> (64 - bits)));
     }
     // 32 bits taken as an IEEE single.
     float ReadFloat()
@@ -68,11 +81,6 @@ public:
     uint32_t ReadFields(uint32_t bit, const uint8_t* widths, uint32_t count, uint32_t* out);
 
 private:
-    // The field in the 8 bytes loaded from byte position / 8.
-    static uint32_t FieldOf(uint64_t word, uint32_t position, uint32_t bits)
-    {
-        return static_cast<uint32_t>((word >> (position & 7)) & (~uint64_t{0} >> (64 - bits)));
-    }
     // Fields that are too wide or start within the last 8 bytes (or past them).
     uint32_t ReadBitsNearEnd(uint32_t bits);
 

@@ -163,23 +163,43 @@ void PackedComponentKeys<T>::DecodeRun(uint32_t count)
         value[c] = mWindow[head][c];
     }
     const float scale = mBlockScale;
-    const uint8_t* data = mValues.GetData();
-    uint32_t position = mValues.GetReadPosition();
-    auto read = [data, &position](uint32_t width) {
-        const uint32_t code = BitBuffer::LoadBits(data, position, width);
-        position += width;
-        return code;
-    };
     uint32_t history = mModeHistory;
     const uint32_t mode = mCurrentMode;
-    for (uint32_t k = 0; k < count; ++k)
-    {
+    auto decodeKey = [&](auto read) {
         AddCodes<kDeltaBlock>(value, value, running, widths, quantisers, scale, read);
         head = (head + 1) & 3;
 #pragma GCC unroll 8
         for (uint32_t c = 0; c < kComponents; ++c)
             mWindow[head][c] = value[c];
         history = (history << 2) | mode;
+    };
+    const uint8_t* data = mValues.GetData();
+    uint32_t position = mValues.GetReadPosition();
+    const uint32_t keyBits = mKeyBits;
+    if (keyBits <= BitBuffer::kLoadedBits)
+    {
+        // All codes of a key come with one load.
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            uint64_t word = BitBuffer::LoadWord(data, position);
+            position += keyBits;
+            decodeKey([&word](uint32_t width) {
+                const uint32_t code = BitBuffer::LowBits(word, width);
+                word >>= width;
+                return code;
+            });
+        }
+    }
+    else
+    {
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            decodeKey([data, &position](uint32_t width) {
+                const uint32_t code = BitBuffer::LoadBits(data, position, width);
+                position += width;
+                return code;
+            });
+        }
     }
     for (uint32_t c = 0; c < kComponents; ++c)
         mRunningDelta[c] = running[c];
