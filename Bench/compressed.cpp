@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "BenchOrder.h"
@@ -300,21 +301,26 @@ void BM_PackedRewind_Memcpy(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kPackedKeys);
 }
-} // namespace
 
 BENCHMARK(BM_PackedKeyTimesNext_Engine);
 BENCHMARK(BM_PackedKeyTimesNext_RawFloats);
 BENCHMARK(BM_PackedFloatSample_Engine);
 BENCHMARK(BM_PackedFloatSample_UpperBound);
-BENCHMARK(BM_PackedPlay_Engine<PackedVectors>)->Name("BM_PackedVector3Play_Engine");
-BENCHMARK(BM_PackedPlay_Keyframed<PackedVectors>)->Name("BM_PackedVector3Play_Keyframed");
-BENCHMARK(BM_PackedRewind_Engine<PackedVectors>)->Name("BM_PackedVector3Rewind_Engine");
-BENCHMARK(BM_PackedRewind_Memcpy<PackedVectors>)->Name("BM_PackedVector3Rewind_Memcpy");
-BENCHMARK(BM_PackedPlay_Engine<PackedRotations>)->Name("BM_PackedQuaternionPlay_Engine");
-BENCHMARK(BM_PackedPlay_Keyframed<PackedRotations>)->Name("BM_PackedQuaternionPlay_Keyframed");
-BENCHMARK(BM_PackedRewind_Engine<PackedRotations>)->Name("BM_PackedQuaternionRewind_Engine");
-BENCHMARK(BM_PackedRewind_Memcpy<PackedRotations>)->Name("BM_PackedQuaternionRewind_Memcpy");
-BENCHMARK(BM_PackedPlay_Engine<PackedTransforms>)->Name("BM_PackedTransformPlay_Engine");
-BENCHMARK(BM_PackedPlay_Keyframed<PackedTransforms>)->Name("BM_PackedTransformPlay_Keyframed");
-BENCHMARK(BM_PackedRewind_Engine<PackedTransforms>)->Name("BM_PackedTransformRewind_Engine");
-BENCHMARK(BM_PackedRewind_Memcpy<PackedTransforms>)->Name("BM_PackedTransformRewind_Memcpy");
+
+// The four benchmarks of each kind of packed track, named after the kind.
+template <class Fixture>
+int RegisterPackedTrackBenchmarks(const std::string& kind)
+{
+    const std::string prefix = "BM_Packed" + kind;
+    benchmark::RegisterBenchmark((prefix + "Play_Engine").c_str(), BM_PackedPlay_Engine<Fixture>);
+    benchmark::RegisterBenchmark((prefix + "Play_Keyframed").c_str(), BM_PackedPlay_Keyframed<Fixture>);
+    benchmark::RegisterBenchmark((prefix + "Rewind_Engine").c_str(), BM_PackedRewind_Engine<Fixture>);
+    benchmark::RegisterBenchmark((prefix + "Rewind_Memcpy").c_str(), BM_PackedRewind_Memcpy<Fixture>);
+    return 0;
+}
+
+// A braced list registers them in order.
+[[maybe_unused]] const int kPackedTrackBenchmarks[] = {RegisterPackedTrackBenchmarks<PackedVectors>("Vector3"),
+                                                      RegisterPackedTrackBenchmarks<PackedRotations>("Quaternion"),
+                                                      RegisterPackedTrackBenchmarks<PackedTransforms>("Transform")};
+} // namespace

@@ -171,14 +171,16 @@ TEST(PackedComponentKeysTest, LongTracksDecodeTheSameKeysWhateverTheOrderOfSampl
 {
     // Stepped keys (each holds over its segment, so a sample is a key exactly) in blocks of every
     // kind: absolute and delta, widths 0 to 32, a block of length 0 (one key) and of length 1. The
-    // stream is long enough that most keys decode in runs and the last ones near its end.
+    // stream is long enough that most keys decode in runs; it ends with the header of a block
+    // without codes, whose keys read nothing.
     const struct
     {
         bool delta;
         uint32_t widths[3];
         uint32_t length;
     } blocks[] = {{false, {5, 0, 32}, 37}, {true, {1, 7, 3}, 1}, {true, {32, 2, 0}, 0},
-                  {true, {4, 9, 11}, 30}, {false, {0, 0, 0}, 3}, {false, {8, 31, 1}, 40}};
+                  {true, {4, 9, 11}, 30}, {false, {0, 0, 0}, 3}, {false, {8, 31, 1}, 10},
+                  {true, {0, 0, 0}, 60}};
     constexpr uint32_t kKeys = 100;
     ComponentHeader header;
     header.keys = kKeys;

@@ -176,9 +176,10 @@ void PackedComponentKeys<T>::DecodeRun(uint32_t count)
     const uint8_t* data = mValues.GetData();
     uint32_t position = mValues.GetReadPosition();
     const uint32_t keyBits = mKeyBits;
-    if (keyBits <= BitBuffer::kLoadedBits)
+    if (keyBits > 0 && keyBits <= BitBuffer::kLoadedBits)
     {
-        // All codes of a key come with one load.
+        // All codes of a key come with one load (keys without codes read nothing: the run may
+        // reach past the unchecked bits).
         for (uint32_t k = 0; k < count; ++k)
         {
             uint64_t word = BitBuffer::LoadWord(data, position);
