@@ -1,13 +1,14 @@
 // Packed key tracks against plain arrays of the same keys: decoding the key time stream one key
 // after another against reading raw float times; sampling a packed float track of 150 knot keys at
-// random times against std::upper_bound and a lerp; playing 100 packed Vector3 tracks at 60 Hz
-// against the same keys as keyframed tracks; and decoding a packed track again after a jump back
-// against copying its keys.
+// random times against std::upper_bound and a lerp; playing 100 packed Vector3, rotation and
+// transform tracks at 60 Hz against the same keys as keyframed tracks; and decoding a packed track
+// again after a jump back against copying its keys.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "BenchOrder.h"
@@ -16,6 +17,8 @@
 #include "animation/AnimationStartUp.h"
 #include "animation/KeyframedValueInstantiations.h"
 #include "animation/compressed/CompressedKeyTimes.h"
+#include "animation/compressed/CompressedQuaternionKeys2.h"
+#include "animation/compressed/CompressedTransformKeys.h"
 #include "animation/compressed/CompressedVector3Keys2.h"
 
 namespace
@@ -166,47 +169,54 @@ void BM_PackedFloatSample_UpperBound(benchmark::State& state)
         benchmark::DoNotOptimize(result);
     }
 }
-// 100 packed Vector3 tracks of 5 s at 30 keys a second (8-bit deltas in blocks of 30 keys), and
-// the same keys as keyframed tracks; both played at 60 Hz.
-constexpr int kVectorTracks = 100;
-constexpr uint32_t kVectorKeys = 150;
+// 100 packed tracks of each kind (Vector3, rotation, transform) of 5 s at 30 keys a second (8-bit
+// deltas in blocks of 30 keys), and the same keys as keyframed tracks; both played at 60 Hz.
+constexpr int kPackedTracks = 100;
+constexpr uint32_t kPackedKeys = 150;
 
-struct PackedVectorFixture
+template <class Packed, class T, uint32_t kComponents>
+struct PackedTrackFixture
 {
+    using Value = T;
     std::vector<std::vector<uint8_t>> mValueBytes;
     std::vector<uint8_t> mTimeBytes;
-    std::vector<CompressedVector3Keys2> mPacked;
-    std::vector<KeyframedValue<Vector3>> mKeyed;
-    std::vector<Vector3> mRawKeys;
+    std::vector<Packed> mPacked;
+    std::vector<KeyframedValue<T>> mKeyed;
+    std::vector<T> mRawKeys;
 
-    PackedVectorFixture() : mPacked(static_cast<size_t>(BenchSize(kVectorTracks * 100) / 100)), mKeyed(mPacked.size())
+    PackedTrackFixture() : mPacked(static_cast<size_t>(BenchSize(kPackedTracks * 100) / 100)), mKeyed(mPacked.size())
     {
         StartUpToAnimation();
         BenchBits times;
         times.Put(0, 3), times.Put(7, 3), times.Put(0, 4), times.Put(5, 3);
-        times.Put(1, 1), times.Put(kVectorKeys, 8); // frames of 1/30 s, one block
+        times.Put(1, 1), times.Put(kPackedKeys, 8); // frames of 1/30 s, one block
         mTimeBytes = times.mBytes;
         for (size_t t = 0; t < mPacked.size(); ++t)
         {
             BenchBits values;
-            values.Put(kVectorKeys, 14);
-            for (int c = 0; c < 3; ++c)
+            values.Put(kPackedKeys, 14);
+            for (uint32_t c = 0; c < kComponents; ++c)
                 values.Put(4, 3);
             values.Put(0, 4), values.Put(5, 4), values.Put(7, 3), values.Put(1, 2), values.Put(0, 1);
-            for (uint32_t key = 0; key < kVectorKeys; ++key)
+            for (uint32_t key = 0; key < kPackedKeys; ++key)
             {
                 if (key % 30 == 0)
-                    values.Put(0, 1), values.Put(8, 4), values.Put(8, 4), values.Put(8, 4), values.Put(30, 8);
-                for (uint32_t c = 0; c < 3; ++c)
+                {
+                    values.Put(0, 1);
+                    for (uint32_t c = 0; c < kComponents; ++c)
+                        values.Put(8, 4);
+                    values.Put(30, 8);
+                }
+                for (uint32_t c = 0; c < kComponents; ++c)
                     values.Put(static_cast<uint32_t>((key * 37 + c * 11 + t) % 256), 8);
             }
             mValueBytes.push_back(values.mBytes);
             mPacked[t].AttachStreams(mValueBytes[t].data(), static_cast<uint32_t>(mValueBytes[t].size()),
                                      mTimeBytes.data(), static_cast<uint32_t>(mTimeBytes.size()));
-            for (uint32_t key = 0; key < kVectorKeys; ++key)
+            for (uint32_t key = 0; key < kPackedKeys; ++key)
             {
                 const float time = static_cast<float>(key) / 30.0f;
-                ComputedValue<Vector3> output;
+                ComputedValue<T> output;
                 const float contribution = 1.0f;
                 mPacked[t].ComputeValue(&output, nullptr, time, &contribution);
                 mKeyed[t].AddSample(time, output.mValue, eTangentKnot);
@@ -214,19 +224,23 @@ struct PackedVectorFixture
             }
         }
     }
+
+    static PackedTrackFixture& Get()
+    {
+        static PackedTrackFixture fixture;
+        return fixture;
+    }
 };
 
-PackedVectorFixture& PackedVectors()
-{
-    static PackedVectorFixture fixture;
-    return fixture;
-}
+using PackedVectors = PackedTrackFixture<CompressedVector3Keys2, Vector3, 3>;
+using PackedRotations = PackedTrackFixture<CompressedQuaternionKeys2, Quaternion, 4>;
+using PackedTransforms = PackedTrackFixture<CompressedTransformKeys, Transform, 7>;
 
 // One sample of one track per iteration: every track at one frame, then the next frame.
-template <class Track>
+template <class T, class Track>
 void PlayTracks(benchmark::State& state, std::vector<Track>& tracks)
 {
-    ComputedValue<Vector3> output;
+    ComputedValue<T> output;
     const float contribution = 1.0f;
     size_t track = 0;
     int frame = 0;
@@ -242,23 +256,26 @@ void PlayTracks(benchmark::State& state, std::vector<Track>& tracks)
     }
 }
 
-void BM_PackedVector3Play_Engine(benchmark::State& state)
+template <class Fixture>
+void BM_PackedPlay_Engine(benchmark::State& state)
 {
-    PlayTracks(state, PackedVectors().mPacked);
+    PlayTracks<typename Fixture::Value>(state, Fixture::Get().mPacked);
 }
 
 // The alternative: the same keys, decoded once, as keyframed tracks.
-void BM_PackedVector3Play_Keyframed(benchmark::State& state)
+template <class Fixture>
+void BM_PackedPlay_Keyframed(benchmark::State& state)
 {
-    PlayTracks(state, PackedVectors().mKeyed);
+    PlayTracks<typename Fixture::Value>(state, Fixture::Get().mKeyed);
 }
 
 // A jump from the end back to the start and forward to the end again: the track decodes every key
 // once more (reported per key).
-void BM_PackedVector3Rewind_Engine(benchmark::State& state)
+template <class Fixture>
+void BM_PackedRewind_Engine(benchmark::State& state)
 {
-    CompressedVector3Keys2& track = PackedVectors().mPacked[0];
-    ComputedValue<Vector3> output;
+    auto& track = Fixture::Get().mPacked[0];
+    ComputedValue<typename Fixture::Value> output;
     const float contribution = 1.0f;
     for (auto _ : state)
     {
@@ -266,29 +283,44 @@ void BM_PackedVector3Rewind_Engine(benchmark::State& state)
         track.ComputeValue(&output, nullptr, 5.0f, &contribution);
         benchmark::DoNotOptimize(output.mValue);
     }
-    state.SetItemsProcessed(state.iterations() * kVectorKeys);
+    state.SetItemsProcessed(state.iterations() * kPackedKeys);
 }
 
 // The alternative: copying the same keys out of a plain array.
-void BM_PackedVector3Rewind_Memcpy(benchmark::State& state)
+template <class Fixture>
+void BM_PackedRewind_Memcpy(benchmark::State& state)
 {
-    const std::vector<Vector3>& raw = PackedVectors().mRawKeys;
-    std::vector<Vector3> copy(kVectorKeys);
+    using T = typename Fixture::Value;
+    const std::vector<T>& raw = Fixture::Get().mRawKeys;
+    std::vector<T> copy(kPackedKeys);
     for (auto _ : state)
     {
-        std::memcpy(copy.data(), raw.data(), sizeof(Vector3) * kVectorKeys);
+        std::memcpy(static_cast<void*>(copy.data()), raw.data(), sizeof(T) * kPackedKeys);
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    state.SetItemsProcessed(state.iterations() * kVectorKeys);
+    state.SetItemsProcessed(state.iterations() * kPackedKeys);
 }
-} // namespace
 
 BENCHMARK(BM_PackedKeyTimesNext_Engine);
 BENCHMARK(BM_PackedKeyTimesNext_RawFloats);
 BENCHMARK(BM_PackedFloatSample_Engine);
 BENCHMARK(BM_PackedFloatSample_UpperBound);
-BENCHMARK(BM_PackedVector3Play_Engine);
-BENCHMARK(BM_PackedVector3Play_Keyframed);
-BENCHMARK(BM_PackedVector3Rewind_Engine);
-BENCHMARK(BM_PackedVector3Rewind_Memcpy);
+
+// The four benchmarks of each kind of packed track, named after the kind.
+template <class Fixture>
+int RegisterPackedTrackBenchmarks(const std::string& kind)
+{
+    const std::string prefix = "BM_Packed" + kind;
+    benchmark::RegisterBenchmark((prefix + "Play_Engine").c_str(), BM_PackedPlay_Engine<Fixture>);
+    benchmark::RegisterBenchmark((prefix + "Play_Keyframed").c_str(), BM_PackedPlay_Keyframed<Fixture>);
+    benchmark::RegisterBenchmark((prefix + "Rewind_Engine").c_str(), BM_PackedRewind_Engine<Fixture>);
+    benchmark::RegisterBenchmark((prefix + "Rewind_Memcpy").c_str(), BM_PackedRewind_Memcpy<Fixture>);
+    return 0;
+}
+
+// A braced list registers them in order.
+[[maybe_unused]] const int kPackedTrackBenchmarks[] = {RegisterPackedTrackBenchmarks<PackedVectors>("Vector3"),
+                                                      RegisterPackedTrackBenchmarks<PackedRotations>("Quaternion"),
+                                                      RegisterPackedTrackBenchmarks<PackedTransforms>("Transform")};
+} // namespace

@@ -52,6 +52,47 @@ TEST(BitBufferTest, ExtractBitsJoinsTwoWords)
         EXPECT_EQ(ExtractBits(words, offset, 0), 0u);
 }
 
+TEST(BitBufferTest, FieldsNearTheEndReadAsFieldsFarFromIt)
+{
+    // 20 bytes: fields starting before bit (20 - 7) * 8 are read with one whole load (and may be
+    // read unchecked), later ones byte by byte; both give the same fields up to the last bit.
+    BitWriter writer;
+    for (uint32_t i = 0; i < 5; ++i)
+        writer.Bits(0x9E3779B9u * (i + 1), 32);
+    const std::vector<uint8_t> bytes = writer.Bytes();
+    ASSERT_EQ(bytes.size(), 20u);
+    const uint32_t wholeLoadEnd = (20 - 7) * 8;
+    BitBuffer reader;
+    reader.Attach(bytes.data(), 20);
+    for (uint32_t position : {0u, 71u, 97u, 103u, 104u, 105u, 127u, 128u, 140u})
+    {
+        for (uint32_t bits : {1u, 13u, 32u})
+        {
+            if (position + bits > 160)
+                continue;
+            reader.SetReadPosition(position);
+            EXPECT_EQ(reader.GetUncheckedBits(), position < wholeLoadEnd ? wholeLoadEnd - position : 0u);
+            const uint32_t field = ExtractBits(writer.Words().data(), position, bits);
+            EXPECT_EQ(reader.ReadBits(bits), field) << position << " " << bits;
+            EXPECT_EQ(reader.GetReadPosition(), position + bits);
+            if (position + bits <= wholeLoadEnd)
+            {
+                EXPECT_EQ(BitBuffer::LoadBits(bytes.data(), position, bits), field) << position << " " << bits;
+            }
+        }
+    }
+    EXPECT_FALSE(reader.HasError());
+    reader.SetReadPosition(150);
+    EXPECT_EQ(reader.ReadBits(11), ExtractBits(writer.Words().data(), 150, 10));
+    EXPECT_TRUE(reader.HasError());
+
+    BitBuffer shortStream;
+    shortStream.Attach(bytes.data(), 7);
+    EXPECT_EQ(shortStream.GetUncheckedBits(), 0u);
+    EXPECT_EQ(shortStream.ReadBits(32), ExtractBits(writer.Words().data(), 0, 32));
+    EXPECT_FALSE(shortStream.HasError());
+}
+
 TEST(BitBufferTest, ReadsPastTheEndGiveZerosAndAStickyError)
 {
     const uint8_t bytes[2] = {0xFF, 0x81};

@@ -1,5 +1,6 @@
 // Packed vector, rotation and transform tracks: their stored form, decoding and sampling.
 
+#include <algorithm>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "animation/compressed/CompressedQuaternionKeys2.h"
 #include "animation/compressed/CompressedTransformKeys.h"
 #include "animation/compressed/CompressedVector3Keys2.h"
+#include "animation/compressed/Dequantise.h"
 #include "animation/compressed/PackedComponentTraits.h"
 
 namespace {
@@ -163,6 +165,71 @@ TEST(PackedComponentKeysTest, BlocksWithoutWidthsRepeatOrKeepAdding)
         EXPECT_EQ(Sample<Vector3>(track, 1.0f).mValue.x, c.second);
         EXPECT_EQ(Sample<Vector3>(track, 2.0f).mValue.x, c.third);
     }
+}
+
+TEST(PackedComponentKeysTest, LongTracksDecodeTheSameKeysWhateverTheOrderOfSamples)
+{
+    // Stepped keys (each holds over its segment, so a sample is a key exactly) in blocks of every
+    // kind: absolute and delta, widths 0 to 32, a block of length 0 (one key) and of length 1. The
+    // stream is long enough that most keys decode in runs; it ends with the header of a block
+    // without codes, whose keys read nothing.
+    const struct
+    {
+        bool delta;
+        uint32_t widths[3];
+        uint32_t length;
+    } blocks[] = {{false, {5, 0, 32}, 37}, {true, {1, 7, 3}, 1}, {true, {32, 2, 0}, 0},
+                  {true, {4, 9, 11}, 30}, {false, {0, 0, 0}, 3}, {false, {8, 31, 1}, 10},
+                  {true, {0, 0, 0}, 60}};
+    constexpr uint32_t kKeys = 100;
+    ComponentHeader header;
+    header.keys = kKeys;
+    header.widthFields = {6, 6, 6};
+    header.countBits = 8;
+    header.initialMode = 0;
+    BitWriter w = header.Write();
+    // The keys as the rules make them: a code of b bits is the change code / (2^b - 1) * 2 - 1
+    // (scale 1), which delta blocks add to the previous change.
+    std::vector<Vector3> expected;
+    float value[3] = {0, 0, 0};
+    float change[3] = {0, 0, 0};
+    for (const auto& block : blocks)
+    {
+        w.Bits(block.delta, 1);
+        for (uint32_t width : block.widths)
+            w.Bits(width, 6);
+        w.Bits(block.length, 8);
+        for (uint32_t k = 0; k < std::max(block.length, 1u) && expected.size() < kKeys; ++k)
+        {
+            for (uint32_t c = 0; c < 3; ++c)
+            {
+                const uint32_t width = block.widths[c];
+                const uint32_t hash = static_cast<uint32_t>(expected.size()) * 2654435761u + c * 40503u;
+                const uint32_t code = width > 0 ? hash >> (32 - width) : 0;
+                if (width > 0)
+                    w.Bits(code, width);
+                float delta = Dequantise(code, width, 1.0f, true);
+                if (block.delta)
+                    delta += change[c];
+                change[c] = delta;
+                value[c] += delta;
+            }
+            expected.emplace_back(value[0], value[1], value[2]);
+        }
+    }
+    ASSERT_EQ(expected.size(), kKeys);
+    CompressedVector3Keys2 track;
+    std::vector<uint8_t> values, times;
+    AttachTrack(track, w, kKeys, values, times);
+    ASSERT_GT(values.size(), 8u * 16);
+    // The last key after one jump over all of them, every key forward one by one, then jumps back.
+    std::vector<uint32_t> order = {kKeys - 1};
+    for (uint32_t k = 0; k < kKeys; ++k)
+        order.push_back(k);
+    for (uint32_t k : {50u, 2u, 99u, 36u, 37u, 38u, 0u, 67u, 68u})
+        order.push_back(k);
+    for (uint32_t k : order)
+        EXPECT_EQ(Sample<Vector3>(track, static_cast<float>(k) + 0.5f).mValue, expected[k]) << k;
 }
 
 TEST(PackedComponentKeysTest, RawScalesModesPerBlockAndOneKeyTracks)

@@ -10,6 +10,7 @@ void BitBuffer::Attach(const uint8_t* pData, uint32_t byteCount)
     mpData = pData;
     mByteCount = pData != nullptr ? (byteCount < kMaxBytes ? byteCount : kMaxBytes) : 0;
     mSizeInBits = mByteCount * 8;
+    mWordReadEnd = mByteCount >= 8 ? (mByteCount - 7) * 8 : 0;
 }
 
 bool BitBuffer::Allocate(uint32_t byteCount)
@@ -33,12 +34,13 @@ void BitBuffer::Release()
     mpData = nullptr;
     mByteCount = 0;
     mSizeInBits = 0;
+    mWordReadEnd = 0;
     mReadPosition = 0;
     mbOwnsData = false;
     mbError = false;
 }
 
-uint32_t BitBuffer::ReadBitsAtEdge(uint32_t bits)
+uint32_t BitBuffer::ReadBitsNearEnd(uint32_t bits)
 {
     if (bits == 0)
         return 0;
@@ -47,13 +49,23 @@ uint32_t BitBuffer::ReadBitsAtEdge(uint32_t bits)
         mbError = true;
         return 0;
     }
+    const uint32_t position = mReadPosition;
+    if (position <= mSizeInBits && bits <= mSizeInBits - position)
+    {
+        // Inside the stream, but fewer than 8 bytes from the field's first byte on.
+        const uint32_t byte = position >> 3;
+        uint64_t word = 0;
+        std::memcpy(&word, mpData + byte, mByteCount - byte < 8 ? mByteCount - byte : 8);
+        mReadPosition = position + bits;
+        return LowBits(word >> (position & 7), bits);
+    }
     // The bits that remain, then zeros.
     uint32_t value = 0;
-    uint32_t position = mReadPosition;
-    for (uint32_t i = 0; i < bits && position < mSizeInBits; ++i, ++position)
-        value |= static_cast<uint32_t>((mpData[position >> 3] >> (position & 7)) & 1u) << i;
+    uint32_t bit = position;
+    for (uint32_t i = 0; i < bits && bit < mSizeInBits; ++i, ++bit)
+        value |= static_cast<uint32_t>((mpData[bit >> 3] >> (bit & 7)) & 1u) << i;
     mbError = true;
-    mReadPosition = mReadPosition <= UINT32_MAX - bits ? mReadPosition + bits : UINT32_MAX;
+    mReadPosition = position <= UINT32_MAX - bits ? position + bits : UINT32_MAX;
     return value;
 }
 

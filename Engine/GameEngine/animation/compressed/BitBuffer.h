@@ -36,18 +36,37 @@ public:
     uint32_t ReadBits(uint32_t bits)
     {
         const uint32_t position = mReadPosition;
-        if (bits - 1u < 32u && position <= mSizeInBits && bits <= mSizeInBits - position)
+        if (bits - 1u < 32u && position < mWordReadEnd)
         {
-            const uint32_t byte = position >> 3;
             mReadPosition = position + bits;
-            uint64_t word = 0;
-            if (byte + 8u <= mByteCount)
-                std::memcpy(&word, mpData + byte, 8);
-            else
-                std::memcpy(&word, mpData + byte, mByteCount - byte);
-            return static_cast<uint32_t>((word >> (position & 7)) & (~uint64_t{0} >> (64 - bits)));
+            return LoadBits(mpData, position, bits);
         }
-        return ReadBitsAtEdge(bits);
+        return ReadBitsNearEnd(bits);
+    }
+    // Bits from the read position that fields may be read from with LoadBits, unchecked: every
+    // field that ends inside them starts where a whole 8-byte load stays within the stored bytes.
+    // Decoders of long runs of fields check a run once against it instead of field by field.
+    uint32_t GetUncheckedBits() const { return mReadPosition < mWordReadEnd ? mWordReadEnd - mReadPosition : 0; }
+    // At least this many bits from any position come with one LoadWord.
+    static constexpr uint32_t kLoadedBits = 57;
+    // The bits from bit `position` of `pData` on, the first in bit 0 (kLoadedBits of them or more);
+    // the caller has made sure that the 8 bytes from byte position / 8 are readable (see
+    // GetUncheckedBits).
+    static uint64_t LoadWord(const uint8_t* pData, uint32_t position)
+    {
+        uint64_t word;
+        std::memcpy(&word, pData + (position >> 3), 8);
+        return word >> (position & 7);
+    }
+    // The `bits`-bit field (1 to 32) at bit `position` of `pData`, as LoadWord reads it.
+    static uint32_t LoadBits(const uint8_t* pData, uint32_t position, uint32_t bits)
+    {
+        return LowBits(LoadWord(pData, position), bits);
+    }
+    // The low `bits` bits (1 to 32) of `word`.
+    static uint32_t LowBits(uint64_t word, uint32_t bits)
+    {
+        return static_cast<uint32_t>(word & (~uint64_t{0} >> (64 - bits)));
     }
     // 32 bits taken as an IEEE single.
     float ReadFloat()
@@ -62,11 +81,15 @@ public:
     uint32_t ReadFields(uint32_t bit, const uint8_t* widths, uint32_t count, uint32_t* out);
 
 private:
-    uint32_t ReadBitsAtEdge(uint32_t bits);
+    // Fields that are too wide or start within the last 8 bytes (or past them).
+    uint32_t ReadBitsNearEnd(uint32_t bits);
 
     const uint8_t* mpData = nullptr;
     uint32_t mByteCount = 0;
     uint32_t mSizeInBits = 0;
+    // Positions below this have 8 stored bytes from their byte on: a field of up to 32 bits
+    // starting there is read with one load and ends inside the stream.
+    uint32_t mWordReadEnd = 0;
     uint32_t mReadPosition = 0;
     bool mbOwnsData = false;
     bool mbError = false;

@@ -57,6 +57,7 @@ void CompressedKeyTimes::ReadBlockHeader()
         width = 0;
     }
     mBlockBitWidth = static_cast<uint8_t>(width);
+    mBlockMask = static_cast<float>(QuantisationMask(width));
     mBlockKeysLeft = static_cast<uint8_t>(mBits.ReadBits(mLengthFieldBits));
     if (mBlockBitWidth > 0)
     {
@@ -78,7 +79,7 @@ void CompressedKeyTimes::Next(int32_t count)
     if (mBlockBitWidth > 0)
     {
         const uint32_t code = mBits.ReadBits(mBlockBitWidth);
-        const float unit = static_cast<float>(code) / static_cast<float>(QuantisationMask(mBlockBitWidth));
+        const float unit = static_cast<float>(code) / mBlockMask;
         step = mBlockRelative ? unit * (2.0f * mBlockScale) - mBlockScale : unit * mBlockScale;
     }
     if (mBlockRelative)

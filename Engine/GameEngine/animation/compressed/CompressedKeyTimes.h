@@ -77,6 +77,8 @@ private:
 
     BitBuffer mBits;
     float mFirstTime = 0.0f;
+    // The block's code mask as a float (the step is code / mask of the scale).
+    float mBlockMask = 1.0f;
     // The stream header: bits of the width, length and scale fields, and the scale rule.
     uint8_t mWidthFieldBits = 0;
     uint8_t mLengthFieldBits = 1;

@@ -1,5 +1,7 @@
 #include "animation/compressed/PackedComponentKeys.h"
 
+#include <algorithm>
+
 #include "animation/KeyframedValueInterface.h"
 #include "animation/compressed/Dequantise.h"
 #include "animation/compressed/PackedComponentTraits.h"
@@ -51,7 +53,7 @@ void PackedComponentKeys<T>::ReadBlockHeader()
 {
     constexpr uint32_t kMaxWidth = 32;
     mBlockDelta = mValues.ReadBits(1) != 0;
-    bool anyWidth = false;
+    uint32_t keyBits = 0;
     for (uint32_t c = 0; c < kComponents; ++c)
     {
         uint32_t width = mValues.ReadBits(mWidthFieldBits[c]);
@@ -61,12 +63,14 @@ void PackedComponentKeys<T>::ReadBlockHeader()
             width = 0;
         }
         mWidths[c] = static_cast<uint8_t>(width);
-        mReciprocals[c] = width > 0 ? 1.0f / static_cast<float>(QuantisationMask(width)) : 0.0f;
-        anyWidth = anyWidth || width > 0;
+        const float mask = width > 0 ? static_cast<float>(QuantisationMask(width)) : 1.0f;
+        mQuantisers[c] = Traits::kReciprocalWidths ? 1.0f / mask : mask;
+        keyBits += width;
     }
     mBlockKeyCount = static_cast<uint8_t>(mValues.ReadBits(mBlockCountBits));
+    mKeyBits = keyBits;
     mBlockScale = 0.0f;
-    if (anyWidth)
+    if (keyBits > 0)
     {
         if (mScaleIndex == kRawScaleIndex)
             mBlockScale = mValues.ReadFloat();
@@ -79,42 +83,54 @@ void PackedComponentKeys<T>::ReadBlockHeader()
 }
 
 template <class T>
+template <bool kDeltaBlock, class ReadCode>
+inline void PackedComponentKeys<T>::AddCodes(const float* previous, float* slot, float* running, const uint8_t* widths,
+                                             const float* quantisers, float scale, ReadCode read)
+{
+#pragma GCC unroll 8
+    for (uint32_t c = 0; c < kComponents; ++c)
+    {
+        const uint32_t width = widths[c];
+        float delta = 0.0f;
+        if (width > 0)
+        {
+            const float code = static_cast<float>(read(width));
+            if constexpr (Traits::kReciprocalWidths)
+                delta = code * (2.0f * scale) * quantisers[c] - scale;
+            else
+                delta = code / quantisers[c] * (2.0f * scale) - scale;
+        }
+        if constexpr (kDeltaBlock)
+            delta += running[c];
+        running[c] = delta;
+        slot[c] = previous[c] + delta;
+    }
+    Traits::Finish(slot);
+}
+
+template <class T>
 void PackedComponentKeys<T>::DecodeNextKey()
 {
     const uint8_t previous = mHead;
     mHead = (mHead + 1) & 3;
     float* slot = mWindow[mHead];
-    for (uint32_t c = 0; c < kComponents; ++c)
-        slot[c] = mWindow[previous][c];
     ++mDecodedKey;
     ++mKeysInBlock;
     mModeHistory <<= 2;
     if (mDecodedKey >= mKeyCount)
     {
+        for (uint32_t c = 0; c < kComponents; ++c)
+            slot[c] = mWindow[previous][c];
         mModeHistory |= mCurrentMode;
         return;
     }
     if (mKeysInBlock >= mBlockKeyCount)
         ReadBlockHeader();
-    const float scale = mBlockScale;
-    for (uint32_t c = 0; c < kComponents; ++c)
-    {
-        const uint32_t width = mWidths[c];
-        float delta = 0.0f;
-        if (width > 0)
-        {
-            const float code = static_cast<float>(mValues.ReadBits(width));
-            if constexpr (Traits::kReciprocalWidths)
-                delta = code * (2.0f * scale) * mReciprocals[c] - scale;
-            else
-                delta = code / static_cast<float>(QuantisationMask(width)) * (2.0f * scale) - scale;
-        }
-        if (mBlockDelta)
-            delta += mRunningDelta[c];
-        mRunningDelta[c] = delta;
-        slot[c] += delta;
-    }
-    Traits::Finish(slot);
+    auto read = [this](uint32_t width) { return mValues.ReadBits(width); };
+    if (mBlockDelta)
+        AddCodes<true>(mWindow[previous], slot, mRunningDelta, mWidths, mQuantisers, mBlockScale, read);
+    else
+        AddCodes<false>(mWindow[previous], slot, mRunningDelta, mWidths, mQuantisers, mBlockScale, read);
     mModeHistory |= mCurrentMode;
     if (mDecodedKey == 0)
     {
@@ -129,13 +145,106 @@ void PackedComponentKeys<T>::DecodeNextKey()
 }
 
 template <class T>
+template <bool kDeltaBlock>
+void PackedComponentKeys<T>::DecodeRun(uint32_t count)
+{
+    // The block's rules and the running state as locals, which the compiler keeps in registers
+    // (member arrays it must reload after every store to the window).
+    uint8_t widths[kComponents];
+    float quantisers[kComponents];
+    float running[kComponents];
+    float value[kComponents];
+    uint32_t head = mHead;
+    for (uint32_t c = 0; c < kComponents; ++c)
+    {
+        widths[c] = mWidths[c];
+        quantisers[c] = mQuantisers[c];
+        running[c] = mRunningDelta[c];
+        value[c] = mWindow[head][c];
+    }
+    const float scale = mBlockScale;
+    uint32_t history = mModeHistory;
+    const uint32_t mode = mCurrentMode;
+    auto decodeKey = [&](auto read) {
+        AddCodes<kDeltaBlock>(value, value, running, widths, quantisers, scale, read);
+        head = (head + 1) & 3;
+#pragma GCC unroll 8
+        for (uint32_t c = 0; c < kComponents; ++c)
+            mWindow[head][c] = value[c];
+        history = (history << 2) | mode;
+    };
+    const uint8_t* data = mValues.GetData();
+    uint32_t position = mValues.GetReadPosition();
+    const uint32_t keyBits = mKeyBits;
+    if (keyBits > 0 && keyBits <= BitBuffer::kLoadedBits)
+    {
+        // All codes of a key come with one load (keys without codes read nothing: the run may
+        // reach past the unchecked bits).
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            uint64_t word = BitBuffer::LoadWord(data, position);
+            position += keyBits;
+            decodeKey([&word](uint32_t width) {
+                const uint32_t code = BitBuffer::LowBits(word, width);
+                word >>= width;
+                return code;
+            });
+        }
+    }
+    else
+    {
+        for (uint32_t k = 0; k < count; ++k)
+        {
+            decodeKey([data, &position](uint32_t width) {
+                const uint32_t code = BitBuffer::LoadBits(data, position, width);
+                position += width;
+                return code;
+            });
+        }
+    }
+    for (uint32_t c = 0; c < kComponents; ++c)
+        mRunningDelta[c] = running[c];
+    mValues.SetReadPosition(position);
+    mHead = static_cast<uint8_t>(head);
+    mModeHistory = history;
+    mDecodedKey = static_cast<int16_t>(mDecodedKey + count);
+    mKeysInBlock = static_cast<uint8_t>(mKeysInBlock + count);
+}
+
+// A stream with an error never gets here from ComputeValue (its track has no keys), so stopping
+// at the error only spares CheckStreams the keys after it.
+template <class T>
+void PackedComponentKeys<T>::DecodeThrough(int32_t key)
+{
+    while (mDecodedKey < key && !mValues.HasError())
+    {
+        // Keys that stay in the block and in the stream, with their fields clear of its end, go
+        // in one run; the rest (and the first key of each block) one by one.
+        uint32_t run = 0;
+        if (mDecodedKey >= 0 && mKeysInBlock + 1 < mBlockKeyCount && mDecodedKey + 1 < mKeyCount)
+        {
+            run = static_cast<uint32_t>(mBlockKeyCount - 1 - mKeysInBlock);
+            run = std::min(run, static_cast<uint32_t>(key - mDecodedKey));
+            run = std::min(run, static_cast<uint32_t>(mKeyCount - 1 - mDecodedKey));
+            if (mKeyBits > 0)
+                run = std::min(run, mValues.GetUncheckedBits() / mKeyBits);
+        }
+        if (run == 0)
+            DecodeNextKey();
+        else if (mBlockDelta)
+            DecodeRun<true>(run);
+        else
+            DecodeRun<false>(run);
+    }
+}
+
+template <class T>
 bool PackedComponentKeys<T>::CheckStreams()
 {
     ReadStreamHeader();
     // Every key once: a stream that ends early or names widths it cannot have leaves no keys.
     ResetDecoder();
-    while (mDecodedKey + 1 < mKeyCount && !mValues.HasError())
-        DecodeNextKey();
+    DecodeThrough(mKeyCount - 1);
     const bool good = mTimes.CheckKeys(mKeyCount) && !mValues.HasError();
     if (!good)
         mKeyCount = 0;
@@ -183,8 +292,7 @@ void PackedComponentKeys<T>::ComputeValue(void* pOutput, PlaybackController*, fl
     const int32_t last = segment.mKey + 2;
     if (last < mDecodedKey)
         ResetDecoder();
-    while (mDecodedKey < last)
-        DecodeNextKey();
+    DecodeThrough(last);
 
     // Counting back from the head: the key after the segment, its two keys, the key before it.
     const T after = Traits::Value(mWindow[mHead]);

@@ -68,7 +68,20 @@ private:
     bool CheckStreams();
     void ResetDecoder();
     void ReadBlockHeader();
+    // Decodes keys until `key` is the newest in the window.
+    void DecodeThrough(int32_t key);
+    // One key, whatever comes: a block header, the first key, keys past the last, the end of the
+    // stream.
     void DecodeNextKey();
+    // `count` keys inside the current block whose fields lie in the unchecked part of the stream.
+    template <bool kDeltaBlock>
+    void DecodeRun(uint32_t count);
+    // The key after `previous` into `slot` from its codes, which `read` gives by width: each code
+    // turns into a change of its component over the block's rules (widths, quantisers, scale),
+    // which delta blocks add to the component's previous change (`running`, updated).
+    template <bool kDeltaBlock, class ReadCode>
+    static void AddCodes(const float* previous, float* slot, float* running, const uint8_t* widths,
+                         const float* quantisers, float scale, ReadCode read);
     void Store(ComputedValue<T>& output, const T& value, float contribution);
 
     CompressedKeyTimes mTimes;
@@ -81,7 +94,11 @@ private:
     int16_t mDecodedKey = -1;
     bool mBlockDelta = false;
     uint8_t mWidths[kComponents] = {};
-    float mReciprocals[kComponents] = {};
+    // Bits of all codes of one key of the block.
+    uint32_t mKeyBits = 0;
+    // Per component of the block: the code mask as a float, or its reciprocal for value types
+    // that multiply (PackedComponentTraits::kReciprocalWidths); 1 for width 0.
+    float mQuantisers[kComponents] = {};
     uint8_t mBlockKeyCount = 1;
     uint8_t mCurrentMode = 0;
     uint8_t mKeysInBlock = 0;
