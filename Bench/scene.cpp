@@ -65,29 +65,42 @@ void BM_SceneOpen_Engine(benchmark::State& state)
 BENCHMARK(BM_SceneOpen_Engine)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // What an open must do at least: a node, a runtime set of the object cache and an index entry per
-// agent.
+// agent. Like the engine's open, every pass starts without the sets (they are discarded again, as a
+// scene delete does, outside the timing), and the nodes and the index go outside the timing too.
 void BM_SceneOpen_DirectCreation(benchmark::State& state)
 {
     StartSceneBench();
     const size_t count = BenchSize(static_cast<size_t>(state.range(0)));
+    const String sceneName("bench_direct.scene");
+    std::vector<String> agentNames;
     std::vector<Symbol> names;
     for (size_t i = 0; i < count; ++i)
-        names.emplace_back(AgentName(i).c_str());
+    {
+        agentNames.emplace_back(AgentName(i).c_str());
+        names.emplace_back(agentNames.back());
+    }
+    std::vector<Ptr<Node>> nodes;
+    std::map<uint64_t, Node*> index;
+    std::vector<Handle<PropertySet>> sets;
+    nodes.reserve(count);
+    sets.reserve(count);
     for (auto _ : state)
     {
-        std::vector<Ptr<Node>> nodes;
-        std::map<uint64_t, Node*> index;
-        std::vector<Handle<PropertySet>> sets;
-        nodes.reserve(count);
-        sets.reserve(count);
         for (size_t i = 0; i < count; ++i)
         {
             nodes.push_back(Node::Create());
             nodes.back()->mName = names[i];
-            sets.push_back(GetOrCreateCachePropertySet(RuntimePropertySetName(AgentName(i).c_str(), "bench.scene")));
+            sets.push_back(GetOrCreateCachePropertySet(RuntimePropertySetName(agentNames[i], sceneName)));
             index.emplace(names[i].GetCRC(), nodes.back().Get());
         }
         benchmark::DoNotOptimize(index.size());
+        state.PauseTiming();
+        for (Handle<PropertySet>& set : sets)
+            DiscardCachePropertySet(set);
+        sets.clear();
+        nodes.clear();
+        index.clear();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
