@@ -1,8 +1,9 @@
 // Scenes and agents beside the hand-written or standard alternative of each job:
 //
-// - Opening a scene of 1,000 and of 5,000 agents without modules (infos made beforehand), beside
-//   creating the same nodes, runtime sets and name-index entries directly (the open should scale
-//   linearly); the asynchronous add of the 5,000, reported per agent.
+// - Opening a scene of 1,000 and of 5,000 agents without modules (infos made beforehand, runtime
+//   sets not yet made), beside creating the same nodes, runtime sets and name-index entries
+//   directly (the open should scale linearly); the asynchronous add of the 5,000, reported per
+//   agent.
 // - Deleting a scene of 1,000 and of 5,000 agents (the two should scale linearly).
 // - Agent::FindAgent over 10,000 agents beside std::map::find over the same name CRCs.
 // - Scene::UpdateAll over a scene of 10,000 idle agents.
@@ -48,6 +49,19 @@ std::unique_ptr<Scene> MakeSceneOfInfos(size_t count, const char* name)
     return scene;
 }
 
+// A deleted scene leaves its agents' runtime sets in the object cache until the cache evicts them;
+// discarding them lets the next open create them again, as the first open of a scene does.
+void DiscardRuntimeSets(Scene& scene)
+{
+    for (Scene::AgentInfo* info = scene.GetAgentInfos().GetHead(); info;
+         info = LinkedList<Scene::AgentInfo>::Next(info))
+    {
+        Handle<PropertySet> set = GetOrCreateCachePropertySet(RuntimePropertySetName(info->mAgentName, scene.GetName()));
+        DiscardCachePropertySet(set);
+    }
+}
+
+// Every pass opens the scene as for the first time: without its agents' runtime sets.
 void BM_SceneOpen_Engine(benchmark::State& state)
 {
     StartSceneBench();
@@ -58,6 +72,7 @@ void BM_SceneOpen_Engine(benchmark::State& state)
         scene->StartAdd(false, false, String());
         state.PauseTiming();
         scene->Delete();
+        DiscardRuntimeSets(*scene);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
