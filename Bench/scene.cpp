@@ -1,8 +1,9 @@
 // Scenes and agents beside the hand-written or standard alternative of each job:
 //
-// - Opening a scene of 1,000 and of 5,000 agents without modules (infos made beforehand), beside
-//   creating the same nodes, runtime sets and name-index entries directly (the open should scale
-//   linearly); the asynchronous add of the 5,000, reported per agent.
+// - Opening a scene of 1,000 and of 5,000 agents without modules (infos made beforehand, runtime
+//   sets not yet made), beside creating the same nodes, runtime sets and name-index entries
+//   directly (the open should scale linearly); the asynchronous add of the 5,000, reported per
+//   agent.
 // - Deleting a scene of 1,000 and of 5,000 agents (the two should scale linearly).
 // - Agent::FindAgent over 10,000 agents beside std::map::find over the same name CRCs.
 // - Scene::UpdateAll over a scene of 10,000 idle agents.
@@ -48,6 +49,19 @@ std::unique_ptr<Scene> MakeSceneOfInfos(size_t count, const char* name)
     return scene;
 }
 
+// A deleted scene leaves its agents' runtime sets in the object cache until the cache evicts them;
+// discarding them lets the next open create them again, as the first open of a scene does.
+void DiscardRuntimeSets(Scene& scene)
+{
+    for (Scene::AgentInfo* info = scene.GetAgentInfos().GetHead(); info;
+         info = LinkedList<Scene::AgentInfo>::Next(info))
+    {
+        Handle<PropertySet> set = GetOrCreateCachePropertySet(RuntimePropertySetName(info->mAgentName, scene.GetName()));
+        DiscardCachePropertySet(set);
+    }
+}
+
+// Every pass opens the scene as for the first time: without its agents' runtime sets.
 void BM_SceneOpen_Engine(benchmark::State& state)
 {
     StartSceneBench();
@@ -58,6 +72,7 @@ void BM_SceneOpen_Engine(benchmark::State& state)
         scene->StartAdd(false, false, String());
         state.PauseTiming();
         scene->Delete();
+        DiscardRuntimeSets(*scene);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
@@ -65,29 +80,42 @@ void BM_SceneOpen_Engine(benchmark::State& state)
 BENCHMARK(BM_SceneOpen_Engine)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // What an open must do at least: a node, a runtime set of the object cache and an index entry per
-// agent.
+// agent. Like the engine's open, every pass starts without the sets (they are discarded again, as a
+// scene delete does, outside the timing), and the nodes and the index go outside the timing too.
 void BM_SceneOpen_DirectCreation(benchmark::State& state)
 {
     StartSceneBench();
     const size_t count = BenchSize(static_cast<size_t>(state.range(0)));
+    const String sceneName("bench_direct.scene");
+    std::vector<String> agentNames;
     std::vector<Symbol> names;
     for (size_t i = 0; i < count; ++i)
-        names.emplace_back(AgentName(i).c_str());
+    {
+        agentNames.emplace_back(AgentName(i).c_str());
+        names.emplace_back(agentNames.back());
+    }
+    std::vector<Ptr<Node>> nodes;
+    std::map<uint64_t, Node*> index;
+    std::vector<Handle<PropertySet>> sets;
+    nodes.reserve(count);
+    sets.reserve(count);
     for (auto _ : state)
     {
-        std::vector<Ptr<Node>> nodes;
-        std::map<uint64_t, Node*> index;
-        std::vector<Handle<PropertySet>> sets;
-        nodes.reserve(count);
-        sets.reserve(count);
         for (size_t i = 0; i < count; ++i)
         {
             nodes.push_back(Node::Create());
             nodes.back()->mName = names[i];
-            sets.push_back(GetOrCreateCachePropertySet(RuntimePropertySetName(AgentName(i).c_str(), "bench.scene")));
+            sets.push_back(GetOrCreateCachePropertySet(RuntimePropertySetName(agentNames[i], sceneName)));
             index.emplace(names[i].GetCRC(), nodes.back().Get());
         }
         benchmark::DoNotOptimize(index.size());
+        state.PauseTiming();
+        for (Handle<PropertySet>& set : sets)
+            DiscardCachePropertySet(set);
+        sets.clear();
+        nodes.clear();
+        index.clear();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }

@@ -2,6 +2,7 @@
 // wildcards, option lists and the bounded C-text functions.
 
 #include "core/text/BoundedText.h"
+#include "core/text/HexDigits.h"
 #include "core/text/String.h"
 #include "core/thread/ThreadContext.h"
 #include "core/memory/ThreadTempAlloc.h"
@@ -238,6 +239,10 @@ TEST(StringUtil, ToHexAndRadix)
     EXPECT_STREQ(String::ToHex(bytes, sizeof bytes).c_str(), "000fa0ff");
     EXPECT_TRUE(String::ToHex(bytes, 0).empty());
     EXPECT_TRUE(String::ToHex(nullptr, 3).empty());
+    // Into a buffer: the same digits, and nothing written past them.
+    char buffer[] = "##########";
+    WriteHexDigits(bytes, sizeof bytes, buffer + 1);
+    EXPECT_STREQ(buffer, "#000fa0ff#");
 
     struct Case
     {

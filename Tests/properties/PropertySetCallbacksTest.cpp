@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "PropertySetTestSupport.h"
@@ -176,6 +177,29 @@ TEST_F(PropertySetCallbacks, CallAllCallbacksForOneObjectLeavesTheOthersPending)
     set.CallAllCallbacks(nullptr);
     EXPECT_EQ(mine.mCalls.size(), 3u);
     EXPECT_EQ(other.mCalls.size(), 2u);
+}
+
+// A set with many callback keys: a propagation and a call of all callbacks each reach every key
+// once, oldest record first.
+TEST_F(PropertySetCallbacks, EveryKeyOfAManyKeyedSetIsCalledOnceInRecordOrder)
+{
+    constexpr int kKeys = 20;
+    PropertySet set;
+    Listener listener;
+    std::vector<int> order;
+    for (int i = 0; i < kKeys; ++i)
+    {
+        const std::string key = "key" + std::to_string(i);
+        listener.Bind(set, key.c_str());
+        set.SetKeyValue(Symbol(key.c_str()), i);
+        order.push_back(i);
+    }
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(listener.mCalls, order);
+
+    listener.mCalls.clear();
+    set.CallAllCallbacks(nullptr);
+    EXPECT_EQ(listener.mCalls, order);
 }
 
 TEST_F(PropertySetCallbacks, CallbackRecordsAddFindAndRemove)

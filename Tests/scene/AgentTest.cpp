@@ -183,6 +183,31 @@ TEST_F(AgentTest, KeysThroughTheAgentSetLandInTheRuntimeSetAndReadTheWholeChain)
               Symbol("\"Hero:chain.scene\" Runtime Properties"));
 }
 
+// The set names are Symbols of "\"<agent>:<scene>\" Runtime Properties" and "... Agent Properties",
+// ending (like any String's Symbol) at a zero byte inside either name.
+TEST(AgentPropertySetNames, AreTheSymbolsOfTheQuotedPairTexts)
+{
+    struct Case
+    {
+        String agent;
+        String scene;
+    };
+    const Case cases[] = {
+        {"Hero", "chain.scene"},
+        {"HERO", "Chain.Scene"},
+        {"", ""},
+        {String("Ba\0d", 4), "town.scene"},
+        {"Guard", String("ci\0ty", 5)},
+    };
+    for (const Case& c : cases)
+    {
+        const String quoted = String("\"") + c.agent + ":" + c.scene + "\"";
+        EXPECT_EQ(RuntimePropertySetName(c.agent, c.scene), Symbol(quoted + " Runtime Properties")) << c.agent.c_str();
+        EXPECT_EQ(AgentPropertySetName(c.agent, c.scene), Symbol(quoted + " Agent Properties")) << c.agent.c_str();
+    }
+    EXPECT_NE(RuntimePropertySetName("Guard", "city"), RuntimePropertySetName("Guard", String("ci\0ty", 5)));
+}
+
 TEST_F(AgentTest, TheLocationInfoPlacesTheRootNodeWhenTheAgentIsCreated)
 {
     Scene* scene = mScenes.Make("place.scene");

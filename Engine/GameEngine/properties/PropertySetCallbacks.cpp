@@ -40,6 +40,35 @@ void OnUnchangedKeySetsChanged(bool enable)
 {
     gCallbacksForUnchangedKeys = enable;
 }
+
+// The keys of a set's callback records (all, or the pending ones), oldest first: copied, since a
+// callback may add or free records while they are walked. A set holds few such keys, so they
+// usually stay on the stack; every agent set up runs through here.
+class CallbackKeys
+{
+public:
+    CallbackKeys(const PropertySet::KeyCallbacks* pOldest, bool pendingOnly)
+    {
+        for (const PropertySet::KeyCallbacks* record = pOldest; record != nullptr; record = record->mpNewer)
+        {
+            if (pendingOnly && !record->mbPending)
+                continue;
+            if (mCount < kOnStack)
+                mOnStack[mCount] = record->mKey;
+            else
+                mOnHeap.push_back(record->mKey);
+            ++mCount;
+        }
+    }
+    size_t size() const { return mCount; }
+    Symbol operator[](size_t i) const { return i < kOnStack ? mOnStack[i] : mOnHeap[i - kOnStack]; }
+
+private:
+    static constexpr size_t kOnStack = 8;
+    Symbol mOnStack[kOnStack];
+    std::vector<Symbol> mOnHeap;
+    size_t mCount = 0;
+};
 } // namespace
 
 // --- Storing a value -------------------------------------------------------------------------------
@@ -274,12 +303,10 @@ int32_t PropertySet::RunPendingPasses(uint32_t* pKindsBefore)
             break;
         mModifiedFlags &= ~eMod_CallbacksPending;
         // Keys first, records found again for each: a callback may add or free records.
-        std::vector<Symbol> pending;
-        for (KeyCallbacks* record = mpOldestCallbacks; record != nullptr; record = record->mpNewer)
-            if (record->mbPending)
-                pending.push_back(record->mKey);
-        for (Symbol key : pending)
+        const CallbackKeys pending(mpOldestCallbacks, true);
+        for (size_t i = 0; i < pending.size(); ++i)
         {
+            const Symbol key = pending[i];
             KeyCallbacks* record = FindKeyCallbacks(key);
             if (record == nullptr || !record->mbPending)
                 continue;
@@ -354,8 +381,15 @@ void PropertySet::NotifyModified(uint32_t kind, PropertySet* pChanged, KeyInfo* 
     }
     if (mPropertyFlags.Test(ePropFlag_RunTime))
         mModifiedFlags |= eMod_Dirty;
-    if (!mChildList.empty())
+    if (mChildList.size() == 1)
     {
+        // The usual case (an agent's chain of sets): nothing is walked after the one call, so a
+        // callback that changes the list cannot upset the walk, and no copy is needed.
+        mChildList.front()->NotifyModified(kind, pChanged, pInfo);
+    }
+    else if (!mChildList.empty())
+    {
+        // A callback of one child may change the list: the walk goes over a copy.
         std::vector<PropertySet*> children;
         for (const Ptr<PropertySet>& child : mChildList)
             children.push_back(child.Get());
@@ -461,11 +495,10 @@ void PropertySet::CallAllSelected(const void* pSelection)
     for (int32_t pass = 1; pass <= 10; ++pass)
     {
         int32_t calledThisPass = 0;
-        std::vector<Symbol> keys;
-        for (KeyCallbacks* record = mpOldestCallbacks; record != nullptr; record = record->mpNewer)
-            keys.push_back(record->mKey);
-        for (Symbol key : keys)
+        const CallbackKeys keys(mpOldestCallbacks, false);
+        for (size_t i = 0; i < keys.size(); ++i)
         {
+            const Symbol key = keys[i];
             PropertySet::KeyCallbacks* record = set.FindKeyCallbacks(key);
             if (record == nullptr || record->mCallbacks.IsEmpty())
                 continue;

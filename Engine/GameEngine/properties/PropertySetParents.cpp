@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/text/HexDigits.h"
 #include "core/text/String.h"
 #include "properties/PropertySet.h"
 #include "properties/PropertySetCacheRecords.h"
@@ -432,10 +433,9 @@ Handle<PropertySet> PropertySet::GetHandle()
     const uintptr_t address = reinterpret_cast<uintptr_t>(this);
     for (size_t i = 0; i < sizeof(bytes); ++i)
         bytes[i] = i < sizeof(address) ? static_cast<unsigned char>((address >> (8 * i)) & 0xffu) : 0u;
-    const String digits = String::ToHex(bytes, sizeof(bytes));
     char name[kPrefixLength + 2 * sizeof(bytes) + 2];
     std::memcpy(name, kPrefix, kPrefixLength);
-    std::memcpy(name + kPrefixLength, digits.c_str(), 2 * sizeof(bytes));
+    WriteHexDigits(bytes, sizeof(bytes), name + kPrefixLength);
     name[kPrefixLength + 2 * sizeof(bytes)] = ')';
     name[kPrefixLength + 2 * sizeof(bytes) + 1] = '\0';
     HandleBase record = table->CreateRecord(Symbol(name), this, GetMetaClassDescription<PropertySet>(), false);

@@ -1,5 +1,7 @@
 #include "scene/AgentPropertySets.h"
 
+#include <cstring>
+
 #include "address/ResourceAddress.h"
 #include "containers/Set.h"
 #include "properties/EnginePropertyKeys.h"
@@ -16,9 +18,24 @@ namespace
 constexpr uint32_t kAgentSetCreateFlag = 0x80;
 constexpr uint32_t kAgentSetFlags = 0x28280;
 
-String QuotedPair(const String& agentName, const String& sceneName)
+bool HoldsZeroByte(const String& text)
 {
-    return String("\"") + agentName + ":" + sceneName + "\"";
+    return std::memchr(text.c_str(), 0, text.length()) != nullptr;
+}
+
+// The Symbol of "\"<agent>:<scene>\"<suffix>", taken piece by piece: every agent names two such
+// sets as it opens, and the text itself is never needed. As for the Symbol of a String, the text
+// ends at its first zero byte, so a name holding one ends it there.
+Symbol QuotedPairName(const String& agentName, const String& sceneName, const char* suffix)
+{
+    Symbol name("\"");
+    name.Concat(agentName.c_str());
+    if (HoldsZeroByte(agentName))
+        return name;
+    name.Concat(":").Concat(sceneName.c_str());
+    if (HoldsZeroByte(sceneName))
+        return name;
+    return name.Concat(suffix);
 }
 
 bool FindBoolAt(PropertySet* pSet, const Symbol& key, bool* pValue, int32_t depth)
@@ -43,18 +60,18 @@ bool FindBoolAt(PropertySet* pSet, const Symbol& key, bool* pValue, int32_t dept
 
 Symbol RuntimePropertySetName(const String& agentName, const String& sceneName)
 {
-    return Symbol(QuotedPair(agentName, sceneName) + " Runtime Properties");
+    return QuotedPairName(agentName, sceneName, "\" Runtime Properties");
 }
 
-String AgentPropertySetText(const String& agentName, const String& sceneName)
+Symbol AgentPropertySetName(const String& agentName, const String& sceneName)
 {
-    return QuotedPair(agentName, sceneName) + " Agent Properties";
+    return QuotedPairName(agentName, sceneName, "\" Agent Properties");
 }
 
 Handle<PropertySet> CreateAgentPropertySet(const String& agentName, const String& sceneName)
 {
     Handle<PropertySet> handle =
-        GetOrCreateCachedSet(Symbol(AgentPropertySetText(agentName, sceneName)), kAgentSetCreateFlag);
+        GetOrCreateCachedSet(AgentPropertySetName(agentName, sceneName), kAgentSetCreateFlag);
     PropertySet* set = handle.GetObject();
     if (!set)
         return handle;

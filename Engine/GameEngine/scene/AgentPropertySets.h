@@ -18,7 +18,7 @@ inline constexpr uint32_t kClassSetForwardsParents = 0x2;
 
 // "\"<agent>:<scene>\" Runtime Properties" and "\"<agent>:<scene>\" Agent Properties".
 Symbol RuntimePropertySetName(const String& agentName, const String& sceneName);
-String AgentPropertySetText(const String& agentName, const String& sceneName);
+Symbol AgentPropertySetName(const String& agentName, const String& sceneName);
 
 // The agent property set: an empty in-memory set (flags 0x80 and 0x28280) whose record is
 // non-purgeable; an existing set of that name is reused and cleared.

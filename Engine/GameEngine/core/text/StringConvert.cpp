@@ -2,19 +2,15 @@
 
 #include "core/text/String.h"
 
+#include "core/text/HexDigits.h"
+
 String String::ToHex(const void* bytes, size_t count)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
     String text;
     if (!bytes || count == 0 || count > kMaxLength / 2 || !text.reserve(count * 2))
         return text;
-    const unsigned char* p = static_cast<const unsigned char*>(bytes);
     char* d = text.data();
-    for (size_t i = 0; i < count; ++i)
-    {
-        d[2 * i] = kDigits[p[i] >> 4];
-        d[2 * i + 1] = kDigits[p[i] & 0xF];
-    }
+    WriteHexDigits(bytes, count, d);
     d[2 * count] = '\0';
     text.mLength = count * 2;
     return text;
