@@ -33,6 +33,25 @@ struct SchedulerScope
     ~SchedulerScope() { JobScheduler::Destroy(); }
 };
 
+// Completion count with a blocking wait for the submitter.
+struct Countdown
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int64_t remaining = 0;
+    void Arrive()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (--remaining == 0)
+            done.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [this] { return remaining == 0; });
+    }
+};
+
 void BM_JobsIndependent_Engine(benchmark::State& state)
 {
     SchedulerScope scope(2); // two groups: two class-1 jobs run at once
@@ -65,6 +84,42 @@ void BM_JobsChain_Engine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_JobsChain_Engine)->Arg(10000)->UseRealTime();
+
+// The chain the way the plain queue builds it: each job enqueues the next one as its last act.
+struct QueuedChain
+{
+    JobScheduler* scheduler = nullptr;
+    int64_t left = 0;
+    Countdown* done = nullptr;
+};
+
+void QueuedChainStep(void* data)
+{
+    QueuedChain* chain = static_cast<QueuedChain*>(data);
+    if (--chain->left == 0)
+    {
+        chain->done->Arrive();
+        return;
+    }
+    chain->scheduler->EnqueueFunction(&QueuedChainStep, chain, 1, kJobsKey, 0);
+}
+
+void BM_JobsChainQueuedByJob_Engine(benchmark::State& state)
+{
+    SchedulerScope scope(2);
+    JobScheduler* s = JobScheduler::Get();
+    const int64_t n = state.range(0);
+    for (auto _ : state)
+    {
+        Countdown countdown;
+        countdown.remaining = 1;
+        QueuedChain chain{s, n, &countdown};
+        s->EnqueueFunction(&QueuedChainStep, &chain, 1, kJobsKey, 0);
+        countdown.Wait();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_JobsChainQueuedByJob_Engine)->Arg(10000)->UseRealTime();
 
 void BM_JobsIndependent_StdAsync(benchmark::State& state)
 {
@@ -146,25 +201,6 @@ private:
     std::deque<std::function<void()>> mTasks;
     std::vector<std::thread> mThreads;
     bool mStop = false;
-};
-
-// Completion count with a blocking wait for the submitter.
-struct Countdown
-{
-    std::mutex mutex;
-    std::condition_variable done;
-    int64_t remaining = 0;
-    void Arrive()
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        if (--remaining == 0)
-            done.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        done.wait(lock, [this] { return remaining == 0; });
-    }
 };
 
 void BM_JobsIndependent_MutexQueue(benchmark::State& state)

@@ -374,6 +374,12 @@ JobScheduler::State::EnqueueResult JobScheduler::State::EnqueueLocked(Job* job, 
 
 void JobScheduler::State::Enqueue(Job* job)
 {
+    if (!Park(job))
+        EnqueueShared(job);
+}
+
+void JobScheduler::State::EnqueueShared(Job* job)
+{
     if (Inject(job))
         return;
     WakeList wake;

@@ -19,6 +19,9 @@ constexpr int32_t kClassCount = 3;
 constexpr int32_t kMaxWorkers = JobThreadGroup::kMaxWorkers;
 constexpr int32_t kWorkerSpinCount = 2000;
 constexpr int32_t kSpinLookInterval = 8;
+// A spinner looks at parked jobs once per this many looks: each look takes the parked job's line
+// from the worker that runs the chain.
+constexpr int32_t kParkedLookInterval = 16;
 
 // The four already-finished jobs whose states are 0..3.
 class StaticJob;
@@ -64,8 +67,11 @@ struct JobScheduler::State
     // producer that sees one hands its job in without the lock: the spinner takes the lock before it
     // stops spinning, and drains what was handed in.
     std::atomic<int32_t> spinning[kClassCount] = {};
+    // The worker that parked a job of the class last: a spinner watches its parked job and stops
+    // spinning when the same one lingers there.
+    alignas(64) std::atomic<JobWorker*> lastParker[kClassCount] = {};
     // Waiting workers on the resume lists: a spinner gives its slot back at once for them.
-    std::atomic<int32_t> resumePending{0};
+    alignas(64) std::atomic<int32_t> resumePending{0};
     uint32_t limit[kClassCount] = {};
     int32_t laneOfClass[kClassCount] = {0, 1, 2};
     int32_t workersPerGroup = 5;
@@ -137,8 +143,10 @@ struct JobScheduler::State
 
     // Under the lock.
     EnqueueResult EnqueueLocked(Job* job, bool mayStart, WakeList& wake);
-    // Enqueues (mayStart set), handling a cancelled job outside the lock.
+    // Parks the job on the calling worker when it may, else enqueues it for any worker.
     void Enqueue(Job* job);
+    // Enqueues for any worker (mayStart set), handling a cancelled job outside the lock.
+    void EnqueueShared(Job* job);
     // Without the lock: pushes a job of a class that has no free slot onto the injected list; false
     // (nothing done) for I/O and device jobs and when a slot is free.
     bool Inject(Job* job);
@@ -148,6 +156,24 @@ struct JobScheduler::State
     // Marks the scheduler stopping and finishes every queued job with state 1.
     void CancelQueued();
     void FinishCancelled(Job* job);
+
+    // --- Parking (JobSchedulerParking.cpp) -------------------------------------------------------------
+
+    // Without the lock, on a worker running a job: keeps job for the worker's own slot when it is of
+    // the slot's class with no I/O or device flag and a spinner of the class is there to take it
+    // should it linger (a parked job it replaces is enqueued for any worker). False: nothing done.
+    bool Park(Job* job);
+    // The worker's own parked job, taken back; null when none (or a spinner moved it).
+    Job* TakeParked(JobWorker* w);
+    // Without the lock: whether a parked job may run in the worker's slot at once, as the dispatch
+    // would have chosen it (nothing queued, nobody waiting to resume, the class within its limit).
+    bool MayRunParked(const JobWorker* w, const Job* job) const;
+    // Under the lock, for a worker that has spun: moves the jobs parked on the workers of class c
+    // into its queue.
+    void UnparkClass(int32_t c);
+    // Without the lock, in a spinner's look: true when the job last parked in class c is the one
+    // seen at the previous look (seen, a park serial or 0 for none, is updated).
+    bool ParkedLingers(int32_t c, uint32_t& seen) const;
 
     // --- Finishing (JobSchedulerWorkers.cpp) ----------------------------------------------------------
 
@@ -160,7 +186,8 @@ struct JobScheduler::State
     // Under the lock, for a worker whose job left nothing to run: true when it took the top job of
     // its own class, which the dispatch after freeing its slot would have given it. Jobs of the
     // class left queued while it has room are dispatched to idle workers (added to wake).
-    bool TakeNextOfClass(JobWorker* w, WakeList& wake);
+    // After a spin, jobs parked in the class meanwhile are queued first.
+    bool TakeNextOfClass(JobWorker* w, WakeList& wake, bool spun);
     // Under the lock: whether the worker may keep its slot while it spins for work (the same
     // conditions as taking the next job of its class).
     bool MayKeepSlot(const JobWorker* w) const;
