@@ -4,12 +4,14 @@ using namespace JobSchedulerDetail;
 
 // A job that enqueues its continuation as its last act would otherwise hand it over through the
 // lock and a wake-up, to a worker on another processor, while its own worker is about to be free.
-// Parked, the continuation runs next on the same worker; a spinner of the class is always there
-// to move it to the queue should the job that parked it run on (or block) instead.
+// Parked, the continuation runs next on the same worker. Should the job that parked it run on (or
+// block) instead, another slot holder of the class moves it to the queue: a spinner when its spin
+// ends (or sooner when the same job lingers), any holder before it takes its next job, and the
+// dispatch that follows a freed slot.
 //
-// The parking worker stores its job, then looks for a spinner; a spinner lowers the spinning
-// count, then looks for parked jobs: one of the two sees the other, so a parked job is never left
-// without a spinner to find it.
+// The parking worker stores its job, then looks for a spinner or a full class; a spinner lowers
+// the spinning count, and a freed slot the running count, before they look for parked jobs: one
+// of the two sees the other, so a parked job is never left without a slot holder to find it.
 
 bool JobScheduler::State::Park(Job* job)
 {
@@ -19,20 +21,22 @@ bool JobScheduler::State::Park(Job* job)
     const int32_t c = job->priorityClass;
     if (w->jobClass != c || w->jobFlags != 0 || (job->flags & (eJobFlag_IO | eJobFlag_Device)) != 0 ||
         (job->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0 ||
-        spinning[c].load(std::memory_order_relaxed) == 0 || stopping.load(std::memory_order_relaxed))
+        stopping.load(std::memory_order_relaxed) || !OthersWillLook(c))
         return false;
     w->parkSerial.store(w->parkSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     Job* replaced = w->parked.exchange(job, std::memory_order_seq_cst);
     JobThreadGroup* g = w->group;
     if (!g->mayHoldParked.load(std::memory_order_seq_cst))
         g->mayHoldParked.store(true, std::memory_order_seq_cst);
+    if (!mayHoldParked[c].load(std::memory_order_seq_cst))
+        mayHoldParked[c].store(true, std::memory_order_seq_cst);
     if (lastParker[c].load(std::memory_order_relaxed) != w)
         lastParker[c].store(w, std::memory_order_relaxed);
     // One job waits per worker: the older one may start elsewhere at once.
     if (replaced != nullptr)
         EnqueueShared(replaced);
-    // When no spinner is left, nobody would look: the job goes to the queue.
-    if (spinning[c].load(std::memory_order_seq_cst) == 0)
+    // When nobody is left to look, the job goes to the queue.
+    if (!OthersWillLook(c))
     {
         if (Job* back = TakeParked(w))
             EnqueueShared(back);
@@ -56,8 +60,18 @@ bool JobScheduler::State::MayRunParked(const JobWorker* w, const Job* job) const
            running[b].load(std::memory_order_relaxed) <= limit[b] && !AnythingQueued();
 }
 
+bool JobScheduler::State::OthersWillLook(int32_t c) const
+{
+    return spinning[c].load(std::memory_order_seq_cst) != 0 ||
+           running[c].load(std::memory_order_seq_cst) >= limit[c];
+}
+
 void JobScheduler::State::UnparkClass(int32_t c)
 {
+    // Cleared before the look, as the groups' flags are.
+    if (!mayHoldParked[c].load(std::memory_order_seq_cst))
+        return;
+    mayHoldParked[c].store(false, std::memory_order_seq_cst);
     for (int32_t gi = 0; gi < groupCount; ++gi)
     {
         JobThreadGroup* g = &groups[gi];
@@ -75,6 +89,7 @@ void JobScheduler::State::UnparkClass(int32_t c)
             if (w->jobClass != c)
             {
                 g->mayHoldParked.store(true, std::memory_order_seq_cst);
+                mayHoldParked[w->jobClass].store(true, std::memory_order_seq_cst);
                 continue;
             }
             if (Job* job = TakeParked(w))

@@ -70,6 +70,8 @@ struct JobScheduler::State
     // The worker that parked a job of the class last: a spinner watches its parked job and stops
     // spinning when the same one lingers there.
     alignas(64) std::atomic<JobWorker*> lastParker[kClassCount] = {};
+    // Set by a worker that parks a job of the class, cleared by the thread that looks for them.
+    std::atomic<bool> mayHoldParked[kClassCount] = {};
     // Waiting workers on the resume lists: a spinner gives its slot back at once for them.
     alignas(64) std::atomic<int32_t> resumePending{0};
     uint32_t limit[kClassCount] = {};
@@ -160,16 +162,19 @@ struct JobScheduler::State
     // --- Parking (JobSchedulerParking.cpp) -------------------------------------------------------------
 
     // Without the lock, on a worker running a job: keeps job for the worker's own slot when it is of
-    // the slot's class with no I/O or device flag and a spinner of the class is there to take it
-    // should it linger (a parked job it replaces is enqueued for any worker). False: nothing done.
+    // the slot's class with no I/O or device flag, and a spinner of the class or a full class
+    // means another slot holder looks for it in time (a parked job it replaces is enqueued for
+    // any worker). False: nothing done.
     bool Park(Job* job);
     // The worker's own parked job, taken back; null when none (or a spinner moved it).
     Job* TakeParked(JobWorker* w);
+    // A spinner of class c, or every slot of it held: another slot holder will look for parked jobs.
+    bool OthersWillLook(int32_t c) const;
     // Without the lock: whether a parked job may run in the worker's slot at once, as the dispatch
     // would have chosen it (nothing queued, nobody waiting to resume, the class within its limit).
     bool MayRunParked(const JobWorker* w, const Job* job) const;
-    // Under the lock, for a worker that has spun: moves the jobs parked on the workers of class c
-    // into its queue.
+    // Under the lock: moves the jobs parked on the workers of class c into its queue (before a
+    // slot holder picks its next job, and before a dispatch after a slot is freed).
     void UnparkClass(int32_t c);
     // Without the lock, in a spinner's look: true when the job last parked in class c is the one
     // seen at the previous look (seen, a park serial or 0 for none, is updated).
@@ -186,8 +191,7 @@ struct JobScheduler::State
     // Under the lock, for a worker whose job left nothing to run: true when it took the top job of
     // its own class, which the dispatch after freeing its slot would have given it. Jobs of the
     // class left queued while it has room are dispatched to idle workers (added to wake).
-    // After a spin, jobs parked in the class meanwhile are queued first.
-    bool TakeNextOfClass(JobWorker* w, WakeList& wake, bool spun);
+    bool TakeNextOfClass(JobWorker* w, WakeList& wake);
     // Under the lock: whether the worker may keep its slot while it spins for work (the same
     // conditions as taking the next job of its class).
     bool MayKeepSlot(const JobWorker* w) const;

@@ -164,12 +164,11 @@ void JobScheduler::State::SpinPause() const
         os::CpuPause();
 }
 
-bool JobScheduler::State::TakeNextOfClass(JobWorker* w, WakeList& wake, bool spun)
+bool JobScheduler::State::TakeNextOfClass(JobWorker* w, WakeList& wake)
 {
     const int32_t b = w->jobClass;
-    // Jobs parked while this worker spun are queued like the rest, whether or not it takes one.
-    if (spun)
-        UnparkClass(b);
+    // Jobs parked on other workers are queued like the rest, whether or not this one takes one.
+    UnparkClass(b);
     if (!MayKeepSlot(w))
         return false;
     DrainInjected();
@@ -250,7 +249,7 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
     }
     else if (cancelled == nullptr)
     {
-        bool taken = TakeNextOfClass(w, wake, spun);
+        bool taken = TakeNextOfClass(w, wake);
         if (!taken && !spun && MayKeepSlot(w))
         {
             // Work often follows closely: wait for it keeping the slot, so that a producer hands
@@ -258,7 +257,7 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
             lock.Leave();
             SpinForWork(w);
             lock.Enter();
-            taken = TakeNextOfClass(w, wake, true);
+            taken = TakeNextOfClass(w, wake);
         }
         if (taken)
         {
