@@ -43,7 +43,10 @@ Job* JobScheduler::State::FinishJob(Job* job, Job* best, bool preferKeep)
     const uint64_t list = job->completion.exchange(1, std::memory_order_acq_rel);
     if ((flags & eJobFlag_NotCounted) == 0)
     {
-        if (job->references.fetch_sub(Job::kSchedulerUnit, std::memory_order_acq_rel) == Job::kSchedulerUnit)
+        // With no handle left nobody may take one any more: the job is the scheduler's alone, and
+        // goes without another atomic step (most jobs are enqueued and forgotten).
+        if (job->references.load(std::memory_order_acquire) == Job::kSchedulerUnit ||
+            job->references.fetch_sub(Job::kSchedulerUnit, std::memory_order_acq_rel) == Job::kSchedulerUnit)
             delete job;
     }
     for (JobWaitNode* node = reinterpret_cast<JobWaitNode*>(list & ~uint64_t(1)); node != nullptr;)
