@@ -1,5 +1,6 @@
 // The job scheduler against std::async and a plain mutex-and-condition-variable queue: independent
-// empty jobs submitted and completed, and a chain of jobs each depending on the one before.
+// empty jobs submitted and completed, a chain of jobs each depending on the one before, and a chain
+// in which each job enqueues the next (the way the plain queue chains).
 
 #include "core/CoreStartUp.h"
 #include "core/jobs/Job.h"

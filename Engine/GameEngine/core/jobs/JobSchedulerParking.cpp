@@ -68,8 +68,9 @@ bool JobScheduler::State::OthersWillLook(int32_t c) const
 
 void JobScheduler::State::UnparkClass(int32_t c)
 {
+    // Once stopping, a job queued would stay there: the owner cancels its parked job itself.
     // Cleared before the look, as the groups' flags are.
-    if (!mayHoldParked[c].load(std::memory_order_seq_cst))
+    if (stopping.load(std::memory_order_relaxed) || !mayHoldParked[c].load(std::memory_order_seq_cst))
         return;
     mayHoldParked[c].store(false, std::memory_order_seq_cst);
     for (int32_t gi = 0; gi < groupCount; ++gi)
