@@ -105,20 +105,22 @@ void QueuedChainStep(void* data)
     chain->scheduler->EnqueueFunction(&QueuedChainStep, chain, 1, kJobsKey, 0);
 }
 
+// Runs one chain of `length` jobs and waits for its last.
+void RunQueuedChain(JobScheduler* scheduler, int64_t length)
+{
+    Countdown countdown;
+    countdown.remaining = 1;
+    QueuedChain chain{scheduler, length, &countdown};
+    scheduler->EnqueueFunction(&QueuedChainStep, &chain, 1, kJobsKey, 0);
+    countdown.Wait();
+}
+
 void BM_JobsChainQueuedByJob_Engine(benchmark::State& state)
 {
     SchedulerScope scope(2);
-    JobScheduler* s = JobScheduler::Get();
-    const int64_t n = state.range(0);
     for (auto _ : state)
-    {
-        Countdown countdown;
-        countdown.remaining = 1;
-        QueuedChain chain{s, n, &countdown};
-        s->EnqueueFunction(&QueuedChainStep, &chain, 1, kJobsKey, 0);
-        countdown.Wait();
-    }
-    state.SetItemsProcessed(state.iterations() * n);
+        RunQueuedChain(JobScheduler::Get(), state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_JobsChainQueuedByJob_Engine)->Arg(10000)->UseRealTime();
 

@@ -23,6 +23,9 @@ bool JobScheduler::State::Park(Job* job)
         (job->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0 ||
         stopping.load(std::memory_order_relaxed) || !OthersWillLook(c))
         return false;
+    // Marked queued, so that a priority raise reaches it as it reaches the queues. Nobody else
+    // writes the status of a job being enqueued.
+    job->status.store(job->status.load(std::memory_order_relaxed) | eJobStatus_Queued, std::memory_order_relaxed);
     w->parkSerial.store(w->parkSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     Job* replaced = w->parked.exchange(job, std::memory_order_seq_cst);
     JobThreadGroup* g = w->group;
@@ -62,8 +65,7 @@ bool JobScheduler::State::MayRunParked(const JobWorker* w, const Job* job) const
 
 bool JobScheduler::State::OthersWillLook(int32_t c) const
 {
-    return spinning[c].load(std::memory_order_seq_cst) != 0 ||
-           running[c].load(std::memory_order_seq_cst) >= limit[c];
+    return spinning[c].load(std::memory_order_seq_cst) != 0 || running[c].load(std::memory_order_seq_cst) >= limit[c];
 }
 
 void JobScheduler::State::UnparkClass(int32_t c)
