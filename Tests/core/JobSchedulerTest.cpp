@@ -882,6 +882,22 @@ TEST_F(JobSchedulerTest, WaiterResumesWhileOtherWorkersOfItsGroupRunAndSpin)
     EXPECT_EQ(waiter.after.load(), 1);
 }
 
+// A slot of class 1 held by a Blocker from construction until Release.
+struct HeldSlot
+{
+    Blocker blocker;
+    JobHandleBase handle;
+    explicit HeldSlot(JobScheduler* s) : handle(s->EnqueueFunction(&Blocker::Run, &blocker, 1, kDefaultKey, 0))
+    {
+        blocker.started.Wait();
+    }
+    int32_t Release()
+    {
+        blocker.release.Set();
+        return JobScheduler::Get()->Wait(handle);
+    }
+};
+
 // A running job that enqueues a job and then blocks until it has run: the job kept for the
 // parent's own worker must reach another worker.
 struct BlockingParent
@@ -920,19 +936,17 @@ TEST_F(JobSchedulerTest, JobEnqueuedByARunningJobRunsElsewhereWhileItBlocks)
     JobScheduler* s = Make(2);
     for (int round = 0; round < 20; ++round)
     {
-        Blocker other;
-        JobHandleBase otherHandle = s->EnqueueFunction(&Blocker::Run, &other, 1, kDefaultKey, 0);
-        other.started.Wait();
+        HeldSlot other(s);
         BlockingParent parent;
         parent.scheduler = s;
         JobHandleBase parentHandle = s->EnqueueFunction(&BlockingParent::Run, &parent, 1, kDefaultKey, 0);
         parent.enqueued.Wait();
-        other.release.Set();
+        other.blocker.release.Set();
         parent.ExpectChildRuns();
         parent.finish.Set();
         EXPECT_EQ(s->Wait(parentHandle), 0);
         EXPECT_EQ(s->Wait(parent.child), 0);
-        EXPECT_EQ(s->Wait(otherHandle), 0);
+        EXPECT_EQ(other.Release(), 0);
     }
 }
 
@@ -964,9 +978,7 @@ TEST_F(JobSchedulerTest, JobEnqueuedBesideASpinningWorkerRunsWhileItsParentBlock
 TEST_F(JobSchedulerTest, JobEnqueuedByARunningJobYieldsToAQueuedJobOfHigherPriority)
 {
     JobScheduler* s = Make(2);
-    Blocker other;
-    JobHandleBase otherHandle = s->EnqueueFunction(&Blocker::Run, &other, 1, kDefaultKey, 0);
-    other.started.Wait();
+    HeldSlot other(s);
     OrderLog log;
     Tagged low{&log, 1};
     Tagged high{&log, 0};
@@ -990,8 +1002,7 @@ TEST_F(JobSchedulerTest, JobEnqueuedByARunningJobYieldsToAQueuedJobOfHigherPrior
     EXPECT_EQ(s->Wait(parentHandle), 0);
     EXPECT_EQ(s->Wait(urgent), 0);
     EXPECT_EQ(s->Wait(parent.childHandle), 0);
-    other.release.Set();
-    EXPECT_EQ(s->Wait(otherHandle), 0);
+    EXPECT_EQ(other.Release(), 0);
     EXPECT_EQ(log.order, (std::vector<int>{0, 1}));
 }
 
