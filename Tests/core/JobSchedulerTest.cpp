@@ -918,14 +918,23 @@ struct BlockingParent
         self->enqueued.Set();
         self->finish.Wait();
     }
-    // Fails the test rather than hanging it when the child never ran.
-    void ExpectChildRuns()
+    JobHandleBase Start(JobScheduler* s)
+    {
+        scheduler = s;
+        return s->EnqueueFunction(&Run, this, 1, kDefaultKey, 0);
+    }
+    // Expects the child to run while the parent blocks (failing rather than hanging when it never
+    // does), then lets the parent end and waits for both.
+    void ExpectChildRunsThenFinish(const JobHandleBase& parentHandle)
     {
         if (!childRan.WaitFor(5000))
         {
             ADD_FAILURE() << "the child enqueued by a blocked job never ran";
             childRan.Set();
         }
+        finish.Set();
+        EXPECT_EQ(scheduler->Wait(parentHandle), 0);
+        EXPECT_EQ(scheduler->Wait(child), 0);
     }
 };
 
@@ -938,14 +947,10 @@ TEST_F(JobSchedulerTest, JobEnqueuedByARunningJobRunsElsewhereWhileItBlocks)
     {
         HeldSlot other(s);
         BlockingParent parent;
-        parent.scheduler = s;
-        JobHandleBase parentHandle = s->EnqueueFunction(&BlockingParent::Run, &parent, 1, kDefaultKey, 0);
+        const JobHandleBase parentHandle = parent.Start(s);
         parent.enqueued.Wait();
         other.blocker.release.Set();
-        parent.ExpectChildRuns();
-        parent.finish.Set();
-        EXPECT_EQ(s->Wait(parentHandle), 0);
-        EXPECT_EQ(s->Wait(parent.child), 0);
+        parent.ExpectChildRunsThenFinish(parentHandle);
         EXPECT_EQ(other.Release(), 0);
     }
 }
@@ -959,16 +964,12 @@ TEST_F(JobSchedulerTest, JobEnqueuedBesideASpinningWorkerRunsWhileItsParentBlock
     {
         std::atomic<bool> go{false};
         BlockingParent parent;
-        parent.scheduler = s;
         parent.go = &go;
-        JobHandleBase parentHandle = s->EnqueueFunction(&BlockingParent::Run, &parent, 1, kDefaultKey, 0);
+        const JobHandleBase parentHandle = parent.Start(s);
         std::atomic<int> count{0};
         EXPECT_EQ(s->Wait(s->EnqueueFunction(&Increment, &count, 1, kDefaultKey, 0)), 0);
         go.store(true);
-        parent.ExpectChildRuns();
-        parent.finish.Set();
-        EXPECT_EQ(s->Wait(parentHandle), 0);
-        EXPECT_EQ(s->Wait(parent.child), 0);
+        parent.ExpectChildRunsThenFinish(parentHandle);
         EXPECT_EQ(count.load(), 1);
     }
 }
