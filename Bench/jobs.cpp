@@ -1,5 +1,6 @@
 // The job scheduler against std::async and a plain mutex-and-condition-variable queue: independent
-// empty jobs submitted and completed, and a chain of jobs each depending on the one before.
+// empty jobs submitted and completed, a chain of jobs each depending on the one before, and a chain
+// in which each job enqueues the next (the way the plain queue chains).
 
 #include "core/CoreStartUp.h"
 #include "core/jobs/Job.h"
@@ -31,6 +32,25 @@ struct SchedulerScope
         JobScheduler::Create(groups);
     }
     ~SchedulerScope() { JobScheduler::Destroy(); }
+};
+
+// Completion count with a blocking wait for the submitter.
+struct Countdown
+{
+    std::mutex mutex;
+    std::condition_variable done;
+    int64_t remaining = 0;
+    void Arrive()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (--remaining == 0)
+            done.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [this] { return remaining == 0; });
+    }
 };
 
 void BM_JobsIndependent_Engine(benchmark::State& state)
@@ -65,6 +85,44 @@ void BM_JobsChain_Engine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_JobsChain_Engine)->Arg(10000)->UseRealTime();
+
+// The chain the way the plain queue builds it: each job enqueues the next one as its last act.
+struct QueuedChain
+{
+    JobScheduler* scheduler = nullptr;
+    int64_t left = 0;
+    Countdown* done = nullptr;
+};
+
+void QueuedChainStep(void* data)
+{
+    QueuedChain* chain = static_cast<QueuedChain*>(data);
+    if (--chain->left == 0)
+    {
+        chain->done->Arrive();
+        return;
+    }
+    chain->scheduler->EnqueueFunction(&QueuedChainStep, chain, 1, kJobsKey, 0);
+}
+
+// Runs one chain of `length` jobs and waits for its last.
+void RunQueuedChain(JobScheduler* scheduler, int64_t length)
+{
+    Countdown countdown;
+    countdown.remaining = 1;
+    QueuedChain chain{scheduler, length, &countdown};
+    scheduler->EnqueueFunction(&QueuedChainStep, &chain, 1, kJobsKey, 0);
+    countdown.Wait();
+}
+
+void BM_JobsChainQueuedByJob_Engine(benchmark::State& state)
+{
+    SchedulerScope scope(2);
+    for (auto _ : state)
+        RunQueuedChain(JobScheduler::Get(), state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_JobsChainQueuedByJob_Engine)->Arg(10000)->UseRealTime();
 
 void BM_JobsIndependent_StdAsync(benchmark::State& state)
 {
@@ -146,25 +204,6 @@ private:
     std::deque<std::function<void()>> mTasks;
     std::vector<std::thread> mThreads;
     bool mStop = false;
-};
-
-// Completion count with a blocking wait for the submitter.
-struct Countdown
-{
-    std::mutex mutex;
-    std::condition_variable done;
-    int64_t remaining = 0;
-    void Arrive()
-    {
-        std::lock_guard<std::mutex> guard(mutex);
-        if (--remaining == 0)
-            done.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        done.wait(lock, [this] { return remaining == 0; });
-    }
 };
 
 void BM_JobsIndependent_MutexQueue(benchmark::State& state)

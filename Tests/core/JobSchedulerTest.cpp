@@ -882,4 +882,129 @@ TEST_F(JobSchedulerTest, WaiterResumesWhileOtherWorkersOfItsGroupRunAndSpin)
     EXPECT_EQ(waiter.after.load(), 1);
 }
 
+// A slot of class 1 held by a Blocker from construction until Release.
+struct HeldSlot
+{
+    Blocker blocker;
+    JobHandleBase handle;
+    explicit HeldSlot(JobScheduler* s) : handle(s->EnqueueFunction(&Blocker::Run, &blocker, 1, kDefaultKey, 0))
+    {
+        blocker.started.Wait();
+    }
+    int32_t Release()
+    {
+        blocker.release.Set();
+        return JobScheduler::Get()->Wait(handle);
+    }
+};
+
+// A running job that enqueues a job and then blocks until it has run: the job kept for the
+// parent's own worker must reach another worker.
+struct BlockingParent
+{
+    JobScheduler* scheduler = nullptr;
+    std::atomic<bool>* go = nullptr; // when set, waited for before enqueueing
+    JobHandleBase child;
+    SyncEvent enqueued{false};
+    SyncEvent childRan{false};
+    SyncEvent finish{false}; // waited for after the child has run
+    static void RunChild(void* data) { static_cast<BlockingParent*>(data)->childRan.Set(); }
+    static void Run(void* data)
+    {
+        BlockingParent* self = static_cast<BlockingParent*>(data);
+        while (self->go != nullptr && !self->go->load())
+            std::this_thread::yield();
+        self->child = self->scheduler->EnqueueFunction(&RunChild, self, 1, kDefaultKey, 0);
+        self->enqueued.Set();
+        self->finish.Wait();
+    }
+    JobHandleBase Start(JobScheduler* s)
+    {
+        scheduler = s;
+        return s->EnqueueFunction(&Run, this, 1, kDefaultKey, 0);
+    }
+    // Expects the child to run while the parent blocks (failing rather than hanging when it never
+    // does), then lets the parent end and waits for both.
+    void ExpectChildRunsThenFinish(const JobHandleBase& parentHandle)
+    {
+        if (!childRan.WaitFor(5000))
+        {
+            ADD_FAILURE() << "the child enqueued by a blocked job never ran";
+            childRan.Set();
+        }
+        finish.Set();
+        EXPECT_EQ(scheduler->Wait(parentHandle), 0);
+        EXPECT_EQ(scheduler->Wait(child), 0);
+    }
+};
+
+// Both slots of the class are held: the child waits on its parent's worker, and the other worker
+// runs it once its own job ends, although the parent still runs.
+TEST_F(JobSchedulerTest, JobEnqueuedByARunningJobRunsElsewhereWhileItBlocks)
+{
+    JobScheduler* s = Make(2);
+    for (int round = 0; round < 20; ++round)
+    {
+        HeldSlot other(s);
+        BlockingParent parent;
+        const JobHandleBase parentHandle = parent.Start(s);
+        parent.enqueued.Wait();
+        other.blocker.release.Set();
+        parent.ExpectChildRunsThenFinish(parentHandle);
+        EXPECT_EQ(other.Release(), 0);
+    }
+}
+
+// The other worker has just finished a job and spins for work when the parent enqueues its child
+// and blocks: the spinner must take the child rather than go to sleep beside it.
+TEST_F(JobSchedulerTest, JobEnqueuedBesideASpinningWorkerRunsWhileItsParentBlocks)
+{
+    JobScheduler* s = Make(2);
+    for (int round = 0; round < 50; ++round)
+    {
+        std::atomic<bool> go{false};
+        BlockingParent parent;
+        parent.go = &go;
+        const JobHandleBase parentHandle = parent.Start(s);
+        std::atomic<int> count{0};
+        EXPECT_EQ(s->Wait(s->EnqueueFunction(&Increment, &count, 1, kDefaultKey, 0)), 0);
+        go.store(true);
+        parent.ExpectChildRunsThenFinish(parentHandle);
+        EXPECT_EQ(count.load(), 1);
+    }
+}
+
+// A job kept for its parent's worker still yields to a queued job of higher priority once the
+// parent ends.
+TEST_F(JobSchedulerTest, JobEnqueuedByARunningJobYieldsToAQueuedJobOfHigherPriority)
+{
+    JobScheduler* s = Make(2);
+    HeldSlot other(s);
+    OrderLog log;
+    Tagged low{&log, 1};
+    Tagged high{&log, 0};
+    // Enqueues the low job, then holds its slot until the urgent job is queued.
+    struct Parent
+    {
+        Tagged* child;
+        JobHandleBase childHandle;
+        Blocker gate;
+        static void Run(void* data)
+        {
+            Parent* self = static_cast<Parent*>(data);
+            self->childHandle = JobScheduler::Get()->EnqueueFunction(&Tagged::Run, self->child, 1, kDefaultKey, 0);
+            Blocker::Run(&self->gate);
+        }
+    } parent{&low, {}, {}};
+    JobHandleBase parentHandle = s->EnqueueFunction(&Parent::Run, &parent, 1, kDefaultKey, 0);
+    parent.gate.started.Wait();
+    JobHandleBase urgent = s->EnqueueFunction(&Tagged::Run, &high, 1, JobKey{5, 0.0f, 0}, 0);
+    parent.gate.release.Set();
+    EXPECT_EQ(s->Wait(parentHandle), 0);
+    EXPECT_EQ(s->Wait(urgent), 0);
+    EXPECT_EQ(s->Wait(parent.childHandle), 0);
+    EXPECT_EQ(other.Release(), 0);
+    EXPECT_EQ(log.order, (std::vector<int>{0, 1}));
+}
+
 } // namespace

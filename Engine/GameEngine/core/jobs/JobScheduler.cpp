@@ -315,7 +315,7 @@ int32_t JobScheduler::ExecuteJobNow(Job* job, JobWorker* worker)
         worker = tCurrentWorker;
     if (worker != nullptr && worker->job != nullptr && worker->jobClass >= 0)
     {
-        s.Enqueue(job);
+        s.EnqueueShared(job);
         return Wait(handle, worker);
     }
     WakeList wake;

@@ -49,7 +49,8 @@ void JobScheduler::PausePriority(int32_t priorityClass)
     {
         void* storage = s.groups[i].pauseStorage[priorityClass];
         PauseJob* job = new (storage) PauseJob(&pause, priorityClass);
-        s.Enqueue(job);
+        // Never parked on a pausing worker: each must take another slot.
+        s.EnqueueShared(job);
     }
     pause.allPaused.Wait();
 }

@@ -205,8 +205,11 @@ JobWorker* JobScheduler::State::PickIOWorker(JobWorker* preferred)
 
 void JobScheduler::State::Dispatch(WakeList& wake, JobWorker* preferred)
 {
-    // Every slot freed under the lock is followed by a dispatch, which sees what was injected before.
+    // Every slot freed under the lock is followed by a dispatch, which sees what was injected or
+    // parked before.
     DrainInjected();
+    for (int32_t c = 0; c < kClassCount; ++c)
+        UnparkClass(c);
     if (stopping)
         return;
     for (int32_t c = 0; c < kClassCount; ++c)
@@ -373,6 +376,12 @@ JobScheduler::State::EnqueueResult JobScheduler::State::EnqueueLocked(Job* job, 
 }
 
 void JobScheduler::State::Enqueue(Job* job)
+{
+    if (!Park(job))
+        EnqueueShared(job);
+}
+
+void JobScheduler::State::EnqueueShared(Job* job)
 {
     if (Inject(job))
         return;

@@ -19,6 +19,9 @@ constexpr int32_t kClassCount = 3;
 constexpr int32_t kMaxWorkers = JobThreadGroup::kMaxWorkers;
 constexpr int32_t kWorkerSpinCount = 2000;
 constexpr int32_t kSpinLookInterval = 8;
+// A spinner looks at parked jobs once per this many looks: each look takes the parked job's line
+// from the worker that runs the chain.
+constexpr int32_t kParkedLookInterval = 16;
 
 // The four already-finished jobs whose states are 0..3.
 class StaticJob;
@@ -64,8 +67,13 @@ struct JobScheduler::State
     // producer that sees one hands its job in without the lock: the spinner takes the lock before it
     // stops spinning, and drains what was handed in.
     std::atomic<int32_t> spinning[kClassCount] = {};
+    // The worker that parked a job of the class last: a spinner watches its parked job and stops
+    // spinning when the same one lingers there.
+    alignas(64) std::atomic<JobWorker*> lastParker[kClassCount] = {};
+    // Set by a worker that parks a job of the class, cleared by the thread that looks for them.
+    std::atomic<bool> mayHoldParked[kClassCount] = {};
     // Waiting workers on the resume lists: a spinner gives its slot back at once for them.
-    std::atomic<int32_t> resumePending{0};
+    alignas(64) std::atomic<int32_t> resumePending{0};
     uint32_t limit[kClassCount] = {};
     int32_t laneOfClass[kClassCount] = {0, 1, 2};
     int32_t workersPerGroup = 5;
@@ -137,8 +145,10 @@ struct JobScheduler::State
 
     // Under the lock.
     EnqueueResult EnqueueLocked(Job* job, bool mayStart, WakeList& wake);
-    // Enqueues (mayStart set), handling a cancelled job outside the lock.
+    // Parks the job on the calling worker when it may, else enqueues it for any worker.
     void Enqueue(Job* job);
+    // Enqueues for any worker (mayStart set), handling a cancelled job outside the lock.
+    void EnqueueShared(Job* job);
     // Without the lock: pushes a job of a class that has no free slot onto the injected list; false
     // (nothing done) for I/O and device jobs and when a slot is free.
     bool Inject(Job* job);
@@ -148,6 +158,27 @@ struct JobScheduler::State
     // Marks the scheduler stopping and finishes every queued job with state 1.
     void CancelQueued();
     void FinishCancelled(Job* job);
+
+    // --- Parking (JobSchedulerParking.cpp) -------------------------------------------------------------
+
+    // Without the lock, on a worker running a job: keeps job for the worker's own slot when it is of
+    // the slot's class with no I/O or device flag, and a spinner of the class or a full class
+    // means another slot holder looks for it in time (a parked job it replaces is enqueued for
+    // any worker). False: nothing done.
+    bool Park(Job* job);
+    // The worker's own parked job, taken back; null when none (or a spinner moved it).
+    Job* TakeParked(JobWorker* w);
+    // A spinner of class c, or every slot of it held: another slot holder will look for parked jobs.
+    bool OthersWillLook(int32_t c) const;
+    // Without the lock: whether a parked job may run in the worker's slot at once, as the dispatch
+    // would have chosen it (nothing queued, nobody waiting to resume, the class within its limit).
+    bool MayRunParked(const JobWorker* w, const Job* job) const;
+    // Under the lock: moves the jobs parked on the workers of class c into its queue (before a
+    // slot holder picks its next job, and before a dispatch after a slot is freed).
+    void UnparkClass(int32_t c);
+    // Without the lock, in a spinner's look: true when the job last parked in class c is the one
+    // seen at the previous look (seen, a park serial or 0 for none, is updated).
+    bool ParkedLingers(int32_t c, uint32_t& seen) const;
 
     // --- Finishing (JobSchedulerWorkers.cpp) ----------------------------------------------------------
 

@@ -87,6 +87,9 @@ Job* JobScheduler::State::WorkerWaitDone(void* userData, int32_t)
 void JobScheduler::State::WaitAsWorker(const JobHandleBase& handle, JobWorker* w)
 {
     const int32_t n = handle.GetJobCount();
+    // A job parked here would wait for this wait to end, which may be waiting for it.
+    if (Job* parked = TakeParked(w))
+        EnqueueShared(parked);
     WakeList wake;
     lock.Enter();
     w->resumeGranted.store(false, std::memory_order_relaxed);

@@ -43,7 +43,10 @@ Job* JobScheduler::State::FinishJob(Job* job, Job* best, bool preferKeep)
     const uint64_t list = job->completion.exchange(1, std::memory_order_acq_rel);
     if ((flags & eJobFlag_NotCounted) == 0)
     {
-        if (job->references.fetch_sub(Job::kSchedulerUnit, std::memory_order_acq_rel) == Job::kSchedulerUnit)
+        // With no handle left nobody may take one any more: the job is the scheduler's alone, and
+        // goes without another atomic step (most jobs are enqueued and forgotten).
+        if (job->references.load(std::memory_order_acquire) == Job::kSchedulerUnit ||
+            job->references.fetch_sub(Job::kSchedulerUnit, std::memory_order_acq_rel) == Job::kSchedulerUnit)
             delete job;
     }
     for (JobWaitNode* node = reinterpret_cast<JobWaitNode*>(list & ~uint64_t(1)); node != nullptr;)
@@ -134,19 +137,22 @@ bool JobScheduler::State::AnythingQueued() const
 
 void JobScheduler::State::SpinForWork(JobWorker* w)
 {
-    std::atomic<int32_t>& count = spinning[w->jobClass];
+    const int32_t c = w->jobClass;
+    std::atomic<int32_t>& count = spinning[c];
     count.fetch_add(1, std::memory_order_seq_cst);
     // Looks only every few pauses: each look shares the lines that producers write, and takes
     // them from the producer's cache.
-    for (int32_t spin = 0; spin < kWorkerSpinCount; spin += kSpinLookInterval)
+    uint32_t parkedSeen = 0;
+    for (int32_t spin = 0, look = 0; spin < kWorkerSpinCount; spin += kSpinLookInterval, ++look)
     {
         if (AnythingQueued() || stopping.load(std::memory_order_relaxed) ||
-            resumePending.load(std::memory_order_relaxed) != 0)
+            resumePending.load(std::memory_order_relaxed) != 0 ||
+            (look % kParkedLookInterval == kParkedLookInterval - 1 && ParkedLingers(c, parkedSeen)))
             break;
         SpinPause();
     }
-    // A producer that saw this spinner before the count drops finds its job drained by the step
-    // that follows (the worker takes the lock next, whatever ended the spin).
+    // A producer that saw this spinner before the count drops finds its job drained (or unparked)
+    // by the step that follows (the worker takes the lock next, whatever ended the spin).
     count.fetch_sub(1, std::memory_order_seq_cst);
 }
 
@@ -164,6 +170,8 @@ void JobScheduler::State::SpinPause() const
 bool JobScheduler::State::TakeNextOfClass(JobWorker* w, WakeList& wake)
 {
     const int32_t b = w->jobClass;
+    // Jobs parked on other workers are queued like the rest, whether or not this one takes one.
+    UnparkClass(b);
     if (!MayKeepSlot(w))
         return false;
     DrainInjected();
@@ -184,6 +192,20 @@ bool JobScheduler::State::TakeNextOfClass(JobWorker* w, WakeList& wake)
 
 bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
 {
+    if (Job* parked = TakeParked(w))
+    {
+        // The job's own continuation comes first; the parked job may start on another worker.
+        // Alone, it runs here when the dispatch would have chosen it.
+        if (next == nullptr && MayRunParked(w, parked))
+        {
+            // Taken back from the slot, the job is this worker's alone: nobody else writes its status.
+            parked->status.store(parked->status.load(std::memory_order_relaxed) | eJobStatus_Taken,
+                                 std::memory_order_relaxed);
+            w->job.store(parked, std::memory_order_relaxed);
+            return true;
+        }
+        EnqueueShared(parked);
+    }
     if (KeepSlotFor(w, next))
         return true;
     // Nothing next and nothing queued: spin for work at once, the lock is taken once something
@@ -278,6 +300,7 @@ void JobScheduler::State::RunWorker(JobWorker* w)
         {
             Job* job = w->job.load(std::memory_order_relaxed);
             Job* next;
+            w->mayPark = true;
             if ((job->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0)
             {
                 job->SetState(eJobState_NotRun);
@@ -288,6 +311,7 @@ void JobScheduler::State::RunWorker(JobWorker* w)
                 Job* result = job->Execute(w);
                 next = result != job ? FinishJob(job, result, true) : job;
             }
+            w->mayPark = false;
             if (!WorkerStep(w, next, exit))
                 break;
         }

@@ -39,6 +39,15 @@ public:
     int32_t jobClass = -1; // class whose slot the worker holds, -1 when none
     int32_t jobFlags = 0;  // flag values 1 and 2 of the current job
     std::atomic<bool> resumeGranted{false};
+    // A job that the worker's running job enqueued for its own class: the worker runs it next in
+    // the slot it holds, without the lock or a wake-up. Only the worker stores one; a spinner of
+    // the class that stops spinning moves it to the queue (exchanging it out).
+    // On a line of its own: the worker changes it with every job of a chain, spinners look at it.
+    alignas(64) std::atomic<Job*> parked{nullptr};
+    // Counts the jobs parked, so that a spinner tells a lingering job from a new one at the same address.
+    std::atomic<uint32_t> parkSerial{0};
+    // Set by the worker itself while it runs a job and finishes it: only then may it park one.
+    alignas(64) bool mayPark = false;
 };
 
 // Workers that share one slot per lane. Workers outnumber slots so that a worker blocked in a
@@ -67,5 +76,8 @@ public:
     JobWorker* resume[kMaxWorkers] = {};
     int32_t resumeCount = 0;
     JobWorker workers[kMaxWorkers];
+    // Set by a worker of the group that parks a job, cleared by the spinner that looks through the
+    // group: groups that never park are passed over.
+    alignas(64) std::atomic<bool> mayHoldParked{false};
     alignas(PauseJob) unsigned char pauseStorage[kLaneCount][sizeof(PauseJob)];
 };
