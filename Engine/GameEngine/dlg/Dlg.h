@@ -5,15 +5,10 @@
 // members and no object functions, so no dialog is created or loaded yet; the full description
 // comes with the dialog graphs.
 
-#include "meta/MetaFwd.h"
+#include "resources/ResourceStandIn.h"
 
 class Dlg
 {
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Dlg>)
-{
-    return "Dlg";
-}
-template <>
-MetaClassDescription* GetMetaClassDescription<Dlg>();
+RESOURCE_STAND_IN_DECLARATIONS(Dlg, "Dlg")

@@ -5,15 +5,10 @@
 // description has no members and no object functions, so no mesh is created or loaded yet; the
 // full description comes with the mesh renderer.
 
-#include "meta/MetaFwd.h"
+#include "resources/ResourceStandIn.h"
 
 class D3DMesh
 {
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<D3DMesh>)
-{
-    return "D3DMesh";
-}
-template <>
-MetaClassDescription* GetMetaClassDescription<D3DMesh>();
+RESOURCE_STAND_IN_DECLARATIONS(D3DMesh, "D3DMesh")

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "meta/MetaFwd.h"
+#include "resources/ResourceStandIn.h"
 
 // The texture resource, as far as the core runtime reads it: the size of mip level 0. The render
 // back end's texture grows this record; the render-target records only look at its size.
@@ -17,9 +17,4 @@ public:
     uint32_t mHeight = 0;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<QXTexture>)
-{
-    return "QXTexture";
-}
-template <>
-MetaClassDescription* GetMetaClassDescription<QXTexture>();
+RESOURCE_STAND_IN_DECLARATIONS(QXTexture, "QXTexture")

@@ -1,6 +1,6 @@
 // The scene resources that handles and animated values name before their subsystems describe them.
 
-#include "resources/ResourceStandIn.h"
+#include "resources/ResourceStandInDescription.h"
 #include "scene/SoundBusSnapshot.h"
 #include "scene/SoundReverbDefinition.h"
 #include "scene/WalkBoxes.h"

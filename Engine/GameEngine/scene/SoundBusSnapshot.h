@@ -6,7 +6,7 @@
 // functions, so none is created or loaded yet; the full descriptions come with the scene's sound
 // settings.
 
-#include "meta/MetaFwd.h"
+#include "resources/ResourceStandIn.h"
 
 namespace SoundBusSnapshot {
 
@@ -18,18 +18,7 @@ class SnapshotSuite
 {
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Snapshot>)
-{
-    return "SoundBusSnapshot::Snapshot";
-}
-constexpr const char* MetaTypeNameOf(MetaTypeTag<SnapshotSuite>)
-{
-    return "SoundBusSnapshot::SnapshotSuite";
-}
-
 } // namespace SoundBusSnapshot
 
-template <>
-MetaClassDescription* GetMetaClassDescription<SoundBusSnapshot::Snapshot>();
-template <>
-MetaClassDescription* GetMetaClassDescription<SoundBusSnapshot::SnapshotSuite>();
+RESOURCE_STAND_IN_DECLARATIONS(SoundBusSnapshot::Snapshot, "SoundBusSnapshot::Snapshot")
+RESOURCE_STAND_IN_DECLARATIONS(SoundBusSnapshot::SnapshotSuite, "SoundBusSnapshot::SnapshotSuite")

@@ -5,15 +5,10 @@
 // definitions. Its description has no members and no object functions, so none is created or
 // loaded yet; the full description comes with the scene's sound settings.
 
-#include "meta/MetaFwd.h"
+#include "resources/ResourceStandIn.h"
 
 class SoundReverbDefinition
 {
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundReverbDefinition>)
-{
-    return "SoundReverbDefinition";
-}
-template <>
-MetaClassDescription* GetMetaClassDescription<SoundReverbDefinition>();
+RESOURCE_STAND_IN_DECLARATIONS(SoundReverbDefinition, "SoundReverbDefinition")

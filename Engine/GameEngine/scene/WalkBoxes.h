@@ -5,15 +5,10 @@
 // Its description has no members and no object functions, so none is created or loaded yet; the
 // full description comes with walking and navigation.
 
-#include "meta/MetaFwd.h"
+#include "resources/ResourceStandIn.h"
 
 class WalkBoxes
 {
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<WalkBoxes>)
-{
-    return "WalkBoxes";
-}
-template <>
-MetaClassDescription* GetMetaClassDescription<WalkBoxes>();
+RESOURCE_STAND_IN_DECLARATIONS(WalkBoxes, "WalkBoxes")

@@ -5,7 +5,7 @@
 // has no members and no object functions, so no ambience is created or loaded yet; the full
 // description comes with the sound system.
 
-#include "meta/MetaFwd.h"
+#include "resources/ResourceStandIn.h"
 
 namespace SoundAmbience {
 
@@ -13,12 +13,6 @@ class AmbienceDefinition
 {
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<AmbienceDefinition>)
-{
-    return "SoundAmbience::AmbienceDefinition";
-}
-
 } // namespace SoundAmbience
 
-template <>
-MetaClassDescription* GetMetaClassDescription<SoundAmbience::AmbienceDefinition>();
+RESOURCE_STAND_IN_DECLARATIONS(SoundAmbience::AmbienceDefinition, "SoundAmbience::AmbienceDefinition")

@@ -5,15 +5,10 @@
 // handles and animated values can name events. Its description has no members and no object
 // functions, so no event object is created yet; the full description comes with the sound system.
 
-#include "meta/MetaFwd.h"
+#include "resources/ResourceStandIn.h"
 
 class SoundEventData
 {
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundEventData>)
-{
-    return "SoundEventData";
-}
-template <>
-MetaClassDescription* GetMetaClassDescription<SoundEventData>();
+RESOURCE_STAND_IN_DECLARATIONS(SoundEventData, "SoundEventData")

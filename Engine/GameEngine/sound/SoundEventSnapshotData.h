@@ -5,15 +5,10 @@
 // handles and animated values can name snapshots. Its description has no members and no object
 // functions, so no snapshot object is created yet; the full description comes with the sound system.
 
-#include "meta/MetaFwd.h"
+#include "resources/ResourceStandIn.h"
 
 class SoundEventSnapshotData
 {
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundEventSnapshotData>)
-{
-    return "SoundEventSnapshotData";
-}
-template <>
-MetaClassDescription* GetMetaClassDescription<SoundEventSnapshotData>();
+RESOURCE_STAND_IN_DECLARATIONS(SoundEventSnapshotData, "SoundEventSnapshotData")

@@ -1,6 +1,6 @@
 // The sound resources that handles and animated values name before the sound system describes them.
 
-#include "resources/ResourceStandIn.h"
+#include "resources/ResourceStandInDescription.h"
 #include "sound/SoundAmbience.h"
 #include "sound/SoundEventData.h"
 #include "sound/SoundEventSnapshotData.h"
