@@ -7,6 +7,9 @@
 #include "animation/AnimOrChore.h"
 #include "animation/AnimatedHandleKeyTypes.h"
 #include "animation/CompressedKeys.h"
+// Every unit that samples these values must see the same computed-value rules of the animation
+// layer's key types (a fresh polar is all zero), or the units disagree on them.
+#include "animation/ComputedValueTypes.h"
 #include "animation/KeyframedValue.h"
 #include "animation/LocationKeyRules.h"
 #include "animation/TransformKeyRules.h"
