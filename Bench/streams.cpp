@@ -13,7 +13,7 @@
 namespace {
 
 constexpr size_t kBlock = 65536;
-constexpr size_t kTotal = 16 * 1024 * 1024; // 256 blocks: past the caches, like a resource load
+constexpr size_t kStreamCopyTotal = 16 * 1024 * 1024; // 256 blocks: past the caches, like a resource load
 
 void SetupStreams()
 {
@@ -26,14 +26,14 @@ void SetupStreams()
 
 void BM_MemoryWrite_Memcpy(benchmark::State& state)
 {
-    std::vector<uint8_t> source(kTotal, 1), dest(kTotal);
+    std::vector<uint8_t> source(kStreamCopyTotal, 1), dest(kStreamCopyTotal);
     for (auto _ : state)
     {
-        for (size_t offset = 0; offset < kTotal; offset += kBlock)
+        for (size_t offset = 0; offset < kStreamCopyTotal; offset += kBlock)
             std::memcpy(dest.data() + offset, source.data() + offset, kBlock);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kStreamCopyTotal);
 }
 BENCHMARK(BM_MemoryWrite_Memcpy);
 
@@ -41,7 +41,7 @@ void Transfer(benchmark::State& state, DataStream* stream, uint8_t* block, bool 
 {
     for (auto _ : state)
     {
-        for (size_t offset = 0; offset < kTotal; offset += kBlock)
+        for (size_t offset = 0; offset < kStreamCopyTotal; offset += kBlock)
         {
             DataStreamOp op;
             op.mpBuffer = block;
@@ -55,7 +55,7 @@ void Transfer(benchmark::State& state, DataStream* stream, uint8_t* block, bool 
         }
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
+    state.SetBytesProcessed(int64_t(state.iterations()) * kStreamCopyTotal);
 }
 
 void BM_MemoryWrite_Engine(benchmark::State& state)
@@ -72,7 +72,7 @@ void BM_MemoryRead_Engine(benchmark::State& state)
     SetupStreams();
     std::vector<uint8_t> block(kBlock, 2);
     Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("bench"), nullptr);
-    for (size_t offset = 0; offset < kTotal; offset += kBlock)
+    for (size_t offset = 0; offset < kStreamCopyTotal; offset += kBlock)
     {
         DataStreamOp op;
         op.mpBuffer = block.data();
@@ -87,7 +87,7 @@ BENCHMARK(BM_MemoryRead_Engine);
 void BM_BufferWrite_Engine(benchmark::State& state)
 {
     SetupStreams();
-    std::vector<uint8_t> memory(kTotal), block(kBlock, 3);
+    std::vector<uint8_t> memory(kStreamCopyTotal), block(kBlock, 3);
     Ptr<DataStream> stream = CreateNamedBufferStream(Symbol("bench"), memory.data(), memory.size());
     Transfer(state, stream, block.data(), true);
 }
@@ -96,7 +96,7 @@ BENCHMARK(BM_BufferWrite_Engine);
 void BM_BufferRead_Engine(benchmark::State& state)
 {
     SetupStreams();
-    std::vector<uint8_t> memory(kTotal, 4), block(kBlock);
+    std::vector<uint8_t> memory(kStreamCopyTotal, 4), block(kBlock);
     Ptr<DataStream> stream = CreateNamedBufferStream(Symbol("bench"), memory.data(), memory.size());
     Transfer(state, stream, block.data(), false);
 }

@@ -1,14 +1,18 @@
-// libFuzzer target of the agent map, locomotion and audio records: the first byte of an input picks
-// the record (agent map, locomotion database, audio data, voice data), the rest is read as a meta
-// stream holding one. A record that reads is written again, read back and written once more: the
+// libFuzzer target of the agent map, locomotion, audio, event log and language records: the first
+// byte of an input picks the record (agent map, locomotion database, audio data, voice data, event
+// log page, event log store, older language line), the rest is read as a meta stream holding one. A record that reads is written again, read back and written once more: the
 // two writings must be equal. A voice read keeps whatever follows its members as packets, which must
 // never reach past the input. With RECORD_FUZZ_SEEDS=<folder> set, seeds are first written there by
 // the engine's writer.
 
 #include "FuzzSupport.h"
 #include "chore/AgentMap.h"
+#include "core/diag/EventLoggerEvent.h"
+#include "language/LanguageResource.h"
 #include "movement/LocomotionDB.h"
 #include "movement/MovementStartUp.h"
+#include "resources/eventstorage/EventRecordStoredForm.h"
+#include "resources/eventstorage/EventStorage.h"
 #include "sound/AudioData.h"
 #include "sound/VoiceData.h"
 #include "streams/MemoryStreams.h"
@@ -101,6 +105,39 @@ void WriteSeeds(const char* folder)
     voice.mPacketPositions.Push(0);
     voice.mPacketPositions.Push(4);
     WriteRecordSeed(folder, 3, 3, voice);
+
+    EventStorage store;
+    store.mName = "log.estore";
+    store.mEventStoragePageSize = 5120;
+    store.mPages.Push(EventStorage::PageEntry{Handle<EventStoragePage>::HandleFromName(Symbol("log_Page2.epage")), 2});
+    EventStoragePage& page = store.EnsureCurrentPage();
+    page.mFlushedNameOnDisk = "log_Page4.epage";
+    const EventValue values[] = {EventValue::MakeSymbol(Symbol("Guard"), 3), EventValue::MakeInt(-5, 0),
+                                 EventValue::MakeDouble(0.5, 20)};
+    for (int32_t id = 3; id <= 4; ++id)
+    {
+        EventLoggerEvent* event = page.AddEmptyEvent();
+        if (event == nullptr)
+            return;
+        event->mEventID = id;
+        event->mMaxSeverity = 20;
+        for (const EventValue& value : values)
+        {
+            EventKeyGroup* group = EventRecords::AppendKeyGroup(*page.GetEventHeap(), *event, Symbol("Key"));
+            if (group != nullptr)
+                EventRecords::AppendValue(*page.GetEventHeap(), *group, value);
+        }
+    }
+    WriteRecordSeed(folder, 4, 4, page);
+    WriteRecordSeed(folder, 5, 5, store);
+
+    LanguageResource line;
+    line.SetID(42);
+    line.mPrefix = "GUARD:";
+    line.SetText("Halt.");
+    line.mhVoiceData = Handle<SoundData>::HandleFromName(Symbol("42.wav"));
+    line.mFlags = Flags(LanguageResource::eFlag_IsVoiced);
+    WriteRecordSeed(folder, 6, 6, line);
 }
 } // namespace
 
@@ -118,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     Ptr<DataStream> source = CreateBufferStream(ResourceAddress(Symbol("input.record"), ResourceAddress::eScheme_Memory),
                                                 const_cast<uint8_t*>(data + 1), size - 1);
-    switch (data[0] & 3)
+    switch (data[0] % 7)
     {
     case 0:
         CheckRecord<AgentMap>(source, size - 1);
@@ -129,8 +166,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2:
         CheckRecord<AudioData>(source, size - 1);
         break;
-    default:
+    case 3:
         CheckRecord<VoiceData>(source, size - 1);
+        break;
+    case 4:
+        CheckRecord<EventStoragePage>(source, size - 1);
+        break;
+    case 5:
+        CheckRecord<EventStorage>(source, size - 1);
+        break;
+    default:
+        CheckRecord<LanguageResource>(source, size - 1);
         break;
     }
     return 0;

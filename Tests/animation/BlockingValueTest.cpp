@@ -303,6 +303,51 @@ TEST_F(BlockingValueTest, TheBindingEndsWhenTheControllerStopsOrTheWrapperGoes)
     }
 }
 
+// An agent deleted while the wrapper is bound is never reached again: the wrapper computes as one
+// that found no agent, so the offset applies whatever the attachment asks.
+TEST_F(BlockingValueTest, AnAgentDeletedFirstIsNoLongerReached)
+{
+    Scene* scene = mScenes.Make("deleted_agent.scene");
+    Agent* agent = scenetest::SceneHolder::AddAgent(scene, "Vanishing");
+    ASSERT_NE(agent, nullptr);
+    auto* child = new FixedValue<Transform>(kChild);
+    FixedValue<Transform> offset(kOffset);
+    offset.mFlags.Set(eAnimValue_Additive);
+    FixedValue<Symbol> attachment(Symbol("Elsewhere"));
+    BlockingValue wrapper;
+    wrapper.Setup("Vanishing", child, &offset, &attachment, mController);
+    child->mFlags.Set(eAnimValue_OwnedByHolder);
+    ASSERT_EQ(wrapper.mpAgent.Get(), agent);
+    const BlockingValue copy(wrapper);
+    ASSERT_EQ(copy.mpAgent.Get(), agent);
+
+    struct Step
+    {
+        const char* label;
+        bool deleteAgentFirst;
+        const Transform& expected;
+    };
+    const Step steps[] = {
+        {"agent there, hung nowhere, other key asked", false, kChild},
+        {"agent deleted", true, kComposed},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.label);
+        if (s.deleteAgentFirst)
+        {
+            scene->DeleteAgentInfo(scene->FindAgentInfo(Symbol("Vanishing")));
+            ASSERT_EQ(Agent::FindAgent(Symbol("Vanishing")), nullptr);
+            EXPECT_EQ(wrapper.mpAgent.Get(), nullptr);
+            EXPECT_EQ(copy.mpAgent.Get(), nullptr);
+        }
+        ComputedValue<Transform> output;
+        const float contribution = 1.0f;
+        wrapper.ComputeValue(&output, mController.Get(), 0.25f, &contribution);
+        ExpectTransform(output.mValue, s.expected, "value");
+    }
+}
+
 TEST(BlockingValueDescriptionTest, DescribesOnlyItsBasePart)
 {
     MetaClassDescription* d = GetMetaClassDescription<BlockingValue>();

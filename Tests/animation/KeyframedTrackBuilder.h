@@ -5,6 +5,10 @@
 
 #include <vector>
 
+// The samplers below make computed values of every key type: they must see the animation types'
+// fresh values (a polar's radius starts at 0), or a unit without them makes a second, different
+// constructor of the same name.
+#include "animation/ComputedValueTypes.h"
 #include "animation/KeyframedValueInstantiations.h"
 
 template <class T>

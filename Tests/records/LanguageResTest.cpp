@@ -9,6 +9,7 @@
 #include "language/LanguageRes.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "records/LineDescriptionTestSupport.h"
 #include "support/MetaStreamTestSupport.h"
 
 TEST(LanguageResDescription, MembersFlagNamesAndObjectFunctions)
@@ -31,9 +32,7 @@ TEST(LanguageResDescription, MembersFlagNamesAndObjectFunctions)
     EXPECT_EQ(member, nullptr);
     ASSERT_NE(flags, nullptr);
     EXPECT_EQ(flags->mFlags & MetaMemberDescription::eFlag_FlagSet, uint32_t{MetaMemberDescription::eFlag_FlagSet});
-    std::set<std::pair<std::string, int32_t>> names;
-    for (MetaEnumDescription* e = flags->mpEnumDescriptions; e != nullptr; e = e->mpNext)
-        names.insert({e->mpEnumName, e->mEnumIntValue});
+    const FlagNameSet names = FlagNamesOf(*flags);
     const std::set<std::pair<std::string, int32_t>> expected = {
         {"Synthesized", 1}, {"Lipsync ignore text", 2}, {"Hide Subtitles", 4},
         {"Is Voiced", 8},   {"Is Silent", 16},          {"No Anim", 32},

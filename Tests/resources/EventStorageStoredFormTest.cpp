@@ -96,8 +96,8 @@ TEST(EventStorageStoredForm, PageIsItsMembersThenAnEventCount)
     EXPECT_EQ(back.mSessionID, 9u);
     EXPECT_EQ(back.mFlushedNameOnDisk, page.mFlushedNameOnDisk);
 
-    // The same section rebuilt by hand reads; once it claims events it is refused, since no event
-    // records can be read yet.
+    // The same section rebuilt by hand reads; once it claims an event that the data does not hold
+    // it is refused.
     EventStoragePage rebuilt;
     EXPECT_EQ(ReadObject(MakeStream(section), rebuilt), eMetaOp_Succeed);
     Bytes claiming = section;

@@ -4,6 +4,7 @@
 #include "ScriptTestState.h"
 
 #include "script/LuaValueConversion.h"
+#include "script/LuaValueConversionHooks.h"
 
 #include "containers/DCArray.h"
 #include "core/math/Color.h"
@@ -148,5 +149,70 @@ TEST(LuaValueConversion, AContainerTableFillsItsOwnContainerUnchanged)
         EXPECT_EQ((*c.container)[1], 8);
     }
     EXPECT_EQ(numbers.GetSize(), 2);
+    lua_settop(lua.L, 0);
+}
+
+namespace
+{
+// A row that carries a double as a plain number and reads it from a table's "v".
+Ptr<ScriptObject> DoubleRowToLua(lua_State* L, const void* pValue)
+{
+    lua_pushnumber(L, static_cast<lua_Number>(*static_cast<const double*>(pValue)));
+    return nullptr;
+}
+
+bool DoubleRowFromTable(lua_State* L, int index, void* pTarget)
+{
+    lua_getfield(L, index, "v");
+    const bool ok = lua_type(L, -1) == LUA_TNUMBER;
+    if (ok)
+        *static_cast<double*>(pTarget) = lua_tonumber(L, -1);
+    lua_pop(L, 1);
+    return ok;
+}
+
+const LuaValueConversionRow kDoubleConversionRows[] = {
+    {&GetMetaClassDescription<double>, &DoubleRowToLua, &DoubleRowFromTable, nullptr},
+};
+} // namespace
+
+// A higher layer's row decides how its exact type travels, ahead of the generic rules; with the
+// rows taken back the type travels generically again.
+TEST(LuaValueConversion, AHigherLayersRowConvertsItsTypeUntilTakenBack)
+{
+    ScriptTestState lua;
+    const double value = 2.5;
+    struct Case
+    {
+        const char* what;
+        const LuaValueConversionRow* rows;
+        int32_t count;
+        int pushedType;
+        bool tableFills;
+    };
+    const Case cases[] = {
+        {"with the row", kDoubleConversionRows, 1, LUA_TNUMBER, true},
+        {"rows taken back", nullptr, 0, LUA_TUSERDATA, false},
+        {"a count of 0", kDoubleConversionRows, 0, LUA_TUSERDATA, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetLuaValueConversions(c.rows, c.count);
+        EXPECT_EQ(FindLuaValueConversion(GetMetaClassDescription<double>()) != nullptr, c.tableFills);
+        EXPECT_EQ(FindLuaValueConversion(GetMetaClassDescription<float>()), nullptr); // exact types only
+        lua_settop(lua.L, 0);
+        ToLua(lua.L, &value, GetMetaClassDescription<double>());
+        ASSERT_EQ(lua_gettop(lua.L), 1);
+        EXPECT_EQ(lua_type(lua.L, 1), c.pushedType);
+        double target = -1.0;
+        EXPECT_EQ(Convert(lua, "return {v = 4}", target), c.tableFills);
+        EXPECT_EQ(target, c.tableFills ? 4.0 : -1.0);
+        // Values of the basic types keep their own rules either way.
+        float fraction = 0.0f;
+        EXPECT_TRUE(Convert(lua, "return 0.5", fraction));
+        EXPECT_EQ(fraction, 0.5f);
+    }
+    SetLuaValueConversions(nullptr, 0);
     lua_settop(lua.L, 0);
 }

@@ -1,6 +1,7 @@
 #include "animation/AnimationLayerTypes.h"
 
 #include "animation/AnimatedValueRegistration.h"
+#include "animation/AnimationLuaConversion.h"
 #include "animation/Animation.h"
 #include "animation/AnimationContainers.h"
 #include "animation/MixerValueTypes.h"
@@ -16,5 +17,12 @@ void RegisterAnimationLayerTypes()
     ContributeAnimationMetaTypes();
     ContributeMixerMetaTypes();
     InstallMixerHooks();
+    InstallAnimationLuaConversions();
     RegisterMetaTypes();
+}
+
+void RemoveAnimationLayerHooks()
+{
+    RemoveAnimationLuaConversions();
+    RemoveMixerHooks();
 }

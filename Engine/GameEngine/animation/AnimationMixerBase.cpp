@@ -2,6 +2,7 @@
 
 #include "animation/AnimationMixer.h"
 #include "animation/MixerTypeRules.h"
+#include "animation/TransitionMap.h"
 #include "core/memory/ObjectPool.h"
 #include "resources/HandleObjectInfo.h"
 #include "script/PlaybackController.h"
@@ -185,6 +186,8 @@ AnimationMixerValueInfo* AnimationMixerBase::AddValueInfo(PlaybackController* pC
     info->SetTransitionMap(hTransitionMap);
     if (HandleObjectInfo* record = info->mhTransitionMap.GetHandleObjectInfo())
         static_cast<void>(record->Load());
+    // The map's groups rank themselves as the group properties say, before any pose reads them.
+    AssignGroupPriorities(info->mhTransitionMap);
     mInactiveValues.PushFront(info);
     MarkDirty();
     if (pController != nullptr)

@@ -10,7 +10,7 @@
 inline constexpr std::array kAnimationStartUpRows = JoinStartUpRows(
     kSceneStartUpRows,
     std::array{
-        EngineStartUpRow{"animation resource types", &RegisterAnimationLayerTypes, nullptr, &RemoveMixerHooks},
+        EngineStartUpRow{"animation resource types", &RegisterAnimationLayerTypes, nullptr, &RemoveAnimationLayerHooks},
     });
 
 inline bool StartUpToAnimation()

@@ -11,6 +11,7 @@
 
 #include "animation/MixerHierarchyNode.h"
 #include "core/object/Ptr.h"
+#include "core/object/WeakPtr.h"
 #include "core/text/String.h"
 #include "scene/Agent.h"
 #include "script/PlaybackController.h"
@@ -53,7 +54,9 @@ public:
     AnimationValueInterfaceBase* mpOffsetValue = nullptr;
     AnimationValueInterfaceBase* mpAttachmentValue = nullptr;
     Ptr<PlaybackController> mpParentController;
-    Ptr<Agent> mpAgent;
+    // Agents are not counted: the wrapper only hears of the agent's end, and reads no agent after it
+    // (as if it had found none).
+    WeakPtr<Agent> mpAgent;
 
 private:
     friend class BlockingStopDelegate;

@@ -6,12 +6,14 @@
 #include "animation/AnimationStartUp.h"
 #include "chore/ChoreRecordTypes.h"
 #include "language/LanguageRes.h"
+#include "language/LanguageResource.h"
 
 inline constexpr std::array kChoreStartUpRows = JoinStartUpRows(
     kAnimationStartUpRows,
     std::array{
         EngineStartUpRow{"agent map records", &RegisterChoreRecordTypes, nullptr, nullptr},
         EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
+        EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToChore()

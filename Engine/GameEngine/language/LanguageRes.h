@@ -10,6 +10,7 @@
 #include "containers/DCArray.h"
 #include "core/object/Flags.h"
 #include "core/text/Symbol.h"
+#include "language/LineFlags.h"
 #include "meta/EnumWrappers.h"
 #include "meta/MetaFwd.h"
 #include "resources/Handle.h"
@@ -22,15 +23,7 @@ class LanguageRes
 {
 public:
     // The named bits of mFlags.
-    enum : uint32_t
-    {
-        eFlag_Synthesized = 1,
-        eFlag_LipsyncIgnoreText = 2,
-        eFlag_HideSubtitles = 4,
-        eFlag_IsVoiced = 8,
-        eFlag_IsSilent = 16,
-        eFlag_NoAnim = 32,
-    };
+    using enum LineFlags::Bit;
 
     Symbol mResName;
     uint32_t mID = 0;

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "language/LanguageRes.h"
+#include "language/LineDescriptionSupport.h"
 
 #include "meta/ContainerInstantiations.h"
 #include "meta/ContainerRegistrationTable.h"
@@ -27,27 +28,7 @@ namespace
 {
 constexpr uint32_t kLanguageResClassFlags = 0x2000008;
 
-// Lines live in their database: the described type makes and frees none on the heap.
-void* LanguageResNew()
-{
-    return nullptr;
-}
-void LanguageResDelete(void*) {}
-
-constexpr MetaObjectFunctions MakeLanguageResObjectFunctions()
-{
-    MetaObjectFunctions functions = MetaDetail::ObjectFunctionsOf<LanguageRes>::kTable;
-    functions.mpNew = &LanguageResNew;
-    functions.mpDelete = &LanguageResDelete;
-    return functions;
-}
-constexpr MetaObjectFunctions kLanguageResObjectFunctions = MakeLanguageResObjectFunctions();
-
-// Script locks, unlocks and chore set-up need nothing of a line.
-int32_t LanguageResAnswersOne(void*, MetaClassDescription*, MetaMemberDescription*, void*)
-{
-    return eMetaOp_Succeed;
-}
+constexpr MetaObjectFunctions kLanguageResObjectFunctions = MakeLineObjectFunctions<LanguageRes>();
 
 int32_t LanguageResHandleObjectSet(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,
                                    void* pUserData)
@@ -67,28 +48,12 @@ int32_t LanguageResHandleObjectCleared(void* pObj, MetaClassDescription* pType, 
     return result;
 }
 
-struct LanguageResFlagName
-{
-    const char* mpName;
-    uint32_t mBit;
-};
-// In declaration order; each is pushed at the head of the member's list.
-constexpr LanguageResFlagName kLanguageResFlagNames[] = {
-    {"Synthesized", LanguageRes::eFlag_Synthesized},
-    {"Lipsync ignore text", LanguageRes::eFlag_LipsyncIgnoreText},
-    {"Hide Subtitles", LanguageRes::eFlag_HideSubtitles},
-    {"Is Voiced", LanguageRes::eFlag_IsVoiced},
-    {"Is Silent", LanguageRes::eFlag_IsSilent},
-    {"No Anim", LanguageRes::eFlag_NoAnim},
-};
-
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void DescribeLanguageRes(MetaClassDescription* d)
 {
-    constexpr size_t kFlagCount = sizeof(kLanguageResFlagNames) / sizeof(kLanguageResFlagNames[0]);
     static MetaMemberDescription sMembers[10];
-    static MetaEnumDescription sFlagNames[kFlagCount];
+    static MetaEnumDescription sFlagNames[kLineFlagNameCount];
     static MetaOperationDescription sOperations[6];
     BeginDescription(d, "LanguageRes", kLanguageResClassFlags, static_cast<int32_t>(sizeof(LanguageRes)),
                      &kLanguageResObjectFunctions);
@@ -106,17 +71,11 @@ void DescribeLanguageRes(MetaClassDescription* d)
          &GetMetaClassDescription<RecordingUtils::EnumRecordingStatus>},
         {"mFlags", offsetof(LanguageRes, mFlags), &GetMetaClassDescription<Flags>, MetaMemberDescription::eFlag_FlagSet},
     });
-    for (size_t i = 0; i < kFlagCount; ++i)
-    {
-        sFlagNames[i] = MetaEnumDescription();
-        sFlagNames[i].mpEnumName = kLanguageResFlagNames[i].mpName;
-        sFlagNames[i].mEnumIntValue = static_cast<int32_t>(kLanguageResFlagNames[i].mBit);
-        sMembers[9].AddEnumValue(&sFlagNames[i]);
-    }
+    AddLineFlagNames(sMembers[9], sFlagNames, kLineFlagNameCount);
     AddOperationRows(d, sOperations, {
-        {eMetaOpId_ScriptLock, &LanguageResAnswersOne, nullptr},
-        {eMetaOpId_ScriptUnlock, &LanguageResAnswersOne, nullptr},
-        {eMetaOpId_SetupChoreResource, &LanguageResAnswersOne, nullptr},
+        {eMetaOpId_ScriptLock, &LineAnswersSuccess, nullptr},
+        {eMetaOpId_ScriptUnlock, &LineAnswersSuccess, nullptr},
+        {eMetaOpId_SetupChoreResource, &LineAnswersSuccess, nullptr},
         {eMetaOpId_HandleObjectSet, &LanguageResHandleObjectSet, nullptr},
         {eMetaOpId_HandleObjectCleared, &LanguageResHandleObjectCleared, nullptr},
         {eMetaOpId_StateCrc, &MetaOperation_StateCrc_Default, nullptr},

@@ -22,35 +22,6 @@ namespace
 {
 const char kDlgIdPrefix[] = "dlg_id: ";
 
-int PushFields(lua_State* L, const char* const* names, const float* values, int count)
-{
-    lua_createtable(L, 0, count);
-    for (int i = 0; i < count; ++i)
-    {
-        lua_pushnumber(L, values[i]);
-        lua_setfield(L, -2, names[i]);
-    }
-    return lua_gettop(L);
-}
-
-// Reads the named fields of a table into values; false (values untouched) for anything else.
-bool ReadFields(lua_State* L, int index, const char* const* names, float* values, int count, const char* what)
-{
-    index = lua_absindex(L, index);
-    if (!lua_istable(L, index))
-    {
-        LogScriptError(L, "expected a %s table, got %s", what, luaL_typename(L, index));
-        return false;
-    }
-    for (int i = 0; i < count; ++i)
-    {
-        lua_getfield(L, index, names[i]);
-        values[i] = LuaReadNumber(L, -1);
-        lua_pop(L, 1);
-    }
-    return true;
-}
-
 const char* const kXY[] = {"x", "y"};
 const char* const kXYZW[] = {"x", "y", "z", "w"};
 const char* const kRGBA[] = {"r", "g", "b", "a"};
@@ -80,28 +51,56 @@ int ToStringCallback(lua_State* L)
 }
 } // namespace
 
+int PushFloatFields(lua_State* L, const char* const* names, const float* values, int count)
+{
+    lua_createtable(L, 0, count);
+    for (int i = 0; i < count; ++i)
+    {
+        lua_pushnumber(L, values[i]);
+        lua_setfield(L, -2, names[i]);
+    }
+    return lua_gettop(L);
+}
+
+bool ReadFloatFields(lua_State* L, int index, const char* const* names, float* values, int count, const char* what)
+{
+    index = lua_absindex(L, index);
+    if (!lua_istable(L, index))
+    {
+        LogScriptError(L, "expected a %s table, got %s", what, luaL_typename(L, index));
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        lua_getfield(L, index, names[i]);
+        values[i] = LuaReadNumber(L, -1);
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
 int PushVector2(lua_State* L, const Vector2& v)
 {
     const float values[] = {v.x, v.y};
-    return PushFields(L, kXY, values, 2);
+    return PushFloatFields(L, kXY, values, 2);
 }
 
 int PushQuaternion(lua_State* L, const Quaternion& q)
 {
     const float values[] = {q.x, q.y, q.z, q.w};
-    return PushFields(L, kXYZW, values, 4);
+    return PushFloatFields(L, kXYZW, values, 4);
 }
 
 int PushColor(lua_State* L, const Color& c)
 {
     const float values[] = {c.r, c.g, c.b, c.a};
-    return PushFields(L, kRGBA, values, 4);
+    return PushFloatFields(L, kRGBA, values, 4);
 }
 
 int PushFloatRange(lua_State* L, const TRange<float>& r)
 {
     const float values[] = {r.min, r.max};
-    return PushFields(L, kMinMax, values, 2);
+    return PushFloatFields(L, kMinMax, values, 2);
 }
 
 bool GetVector2FromLua(lua_State* L, int index, Vector2& out)
@@ -113,7 +112,7 @@ bool GetVector2FromLua(lua_State* L, int index, Vector2& out)
         return true;
     }
     float values[2];
-    if (!ReadFields(L, index, kXY, values, 2, "Vector2"))
+    if (!ReadFloatFields(L, index, kXY, values, 2, "Vector2"))
         return false;
     out = Vector2{values[0], values[1]};
     return true;
@@ -126,7 +125,7 @@ bool GetQuaternionFromLua(lua_State* L, int index, Quaternion& out)
         return PerformMetaOperation(&out, GetMetaClassDescription<Quaternion>(), nullptr, eMetaOpId_FromString, nullptr,
                                     &text) == eMetaOp_Succeed;
     float values[4];
-    if (!ReadFields(L, index, kXYZW, values, 4, "Quaternion"))
+    if (!ReadFloatFields(L, index, kXYZW, values, 4, "Quaternion"))
         return false;
     out = Quaternion{values[0], values[1], values[2], values[3]};
     return true;
@@ -135,7 +134,7 @@ bool GetQuaternionFromLua(lua_State* L, int index, Quaternion& out)
 bool GetColorFromLua(lua_State* L, int index, Color& out)
 {
     float values[4];
-    if (!ReadFields(L, index, kRGBA, values, 4, "Color"))
+    if (!ReadFloatFields(L, index, kRGBA, values, 4, "Color"))
         return false;
     out = Color{values[0], values[1], values[2], values[3]};
     return true;
@@ -144,7 +143,7 @@ bool GetColorFromLua(lua_State* L, int index, Color& out)
 bool GetFloatRangeFromLua(lua_State* L, int index, TRange<float>& out)
 {
     float values[2];
-    if (!ReadFields(L, index, kMinMax, values, 2, "range"))
+    if (!ReadFloatFields(L, index, kMinMax, values, 2, "range"))
         return false;
     out.min = values[0];
     out.max = values[1];

@@ -17,6 +17,14 @@ struct lua_State;
 template <class T>
 struct TRange;
 
+// A new table holding the named floats, sized for them; returns the new stack top. The record
+// pushers below, and those of records in higher layers, are made with it.
+int PushFloatFields(lua_State* L, const char* const* names, const float* values, int count);
+// The named fields of a table as floats, read with metamethods (a missing field reads as 0, as Lua
+// converts nil); anything but a table is reported as a ScriptError about a `what` table and leaves
+// the values untouched.
+bool ReadFloatFields(lua_State* L, int index, const char* const* names, float* values, int count, const char* what);
+
 // Each pusher makes a new table sized for its fields and returns the new stack top.
 int PushVector2(lua_State* L, const Vector2& v);           // x, y
 int PushQuaternion(lua_State* L, const Quaternion& q);     // x, y, z, w

@@ -3,6 +3,7 @@
 #include "script/LanguageResProxy.h"
 #include "script/LuaArguments.h"
 #include "script/LuaRecords.h"
+#include "script/LuaValueConversionHooks.h"
 #include "script/PlaybackController.h"
 #include "script/ScriptClassTables.h"
 
@@ -110,6 +111,11 @@ bool ScriptObjectFromLua(lua_State* L, int index, void* pTarget, MetaClassDescri
         static_cast<HandleBase*>(pTarget)->SetObject(record);
         return true;
     }
+    // A type of a higher layer may take records of its own kinds (a clip takes an animation or a
+    // chore); its answer is final.
+    const LuaValueConversionRow* row = isRecord ? FindLuaValueConversion(pType) : nullptr;
+    if (row != nullptr && row->fromRecord != nullptr)
+        return row->fromRecord(record, pTarget);
     if (pType == GetMetaClassDescription<String>())
         return PerformMetaOperation(pObject, pObjectType, nullptr, eMetaOpId_ToString, nullptr, pTarget) ==
                eMetaOp_Succeed;
@@ -151,6 +157,8 @@ bool TableFromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* 
         return GetColorFromLua(L, index, *static_cast<Color*>(pTarget));
     else if (pType == GetMetaClassDescription<TRange<float>>())
         return GetFloatRangeFromLua(L, index, *static_cast<TRange<float>*>(pTarget));
+    else if (const LuaValueConversionRow* row = FindLuaValueConversion(pType); row && row->fromTable)
+        return row->fromTable(L, index, pTarget);
     else
         return false;
     return true;
@@ -234,6 +242,8 @@ Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* 
         return PushScriptObject(L, GetOrCreateScriptObject(controller, GetMetaClassDescription<PlaybackController>()),
                                 false);
     }
+    else if (const LuaValueConversionRow* row = FindLuaValueConversion(pType); row && row->toLua)
+        return row->toLua(L, pValue);
     else if (pType == GetMetaClassDescription<PropertySet>())
     {
         // The set travels as its record, made anonymous when the set has none.

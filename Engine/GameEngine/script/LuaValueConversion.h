@@ -13,6 +13,9 @@
 //   handles             the script object of the record while its object is there or loads, else nil
 //   PlaybackController  its script object, the same table while that lives; a PlaybackController*
 //                       (how controller rings hand over the firing controller) likewise, nil for null
+//   types of higher layers  as the rows their layer hands over (LuaValueConversionHooks.h) say:
+//                       Polar a table {r, yaw, pitch}; AnimOrChore the script object of its clip's
+//                       record; they are asked after the types above and before the rules by flags
 //
 // Values of other types travel as their script object when the type keeps a script-object mark
 // (the script-lock operation), otherwise by copy as a value userdata of their class table.
@@ -33,9 +36,10 @@ bool ToLuaInPlace(lua_State* L, const void* pValue, const MetaClassDescription* 
 // saturating), String (its text) or an enumeration; a string goes through the type's from-text
 // operation; a script object fills a value of exactly its own type (copied; a container's concrete
 // type; nothing to copy when the target is the object itself; a controller never fills another),
-// a handle (a resource record), a String (its text) or a value of exactly the record's resource
-// type (loaded and copied; a record of another type is refused); a table with fields fills
-// Vector3, Vector2, Quaternion, Color or TRange<float>; a Vector3 userdata fills Vector3 or
-// Vector2, a symbol userdata Symbol, a value userdata a target of exactly its type. Everything else
-// fails, leaving the target as it was.
+// a handle (a resource record), a type whose row reads records (as the row decides), a String (its
+// text) or a value of exactly the record's resource type (loaded and copied; a record of another
+// type is refused); a table with fields fills Vector3, Vector2, Quaternion, Color, TRange<float> or
+// a type whose row reads tables; a Vector3 userdata fills Vector3 or Vector2, a symbol userdata
+// Symbol, a value userdata a target of exactly its type. Everything else fails, leaving the target
+// as it was.
 bool FromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* pType);

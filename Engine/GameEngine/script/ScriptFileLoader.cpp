@@ -18,7 +18,7 @@ namespace {
 
 constexpr unsigned char kEncipheredSource[4] = {0x1B, 'L', 'E', 'o'};
 constexpr unsigned char kEncipheredChunk[4] = {0x1B, 'L', 'E', 'n'};
-constexpr uint32_t kSignatureBytes = 4;
+constexpr uint32_t kScriptSignatureBytes = 4;
 constexpr size_t kChunkNameLimit = LUA_IDSIZE;
 constexpr size_t kChunkNameTail = LUA_IDSIZE - 4;
 
@@ -76,20 +76,20 @@ int LoadChunkBytes(lua_State* L, const char* name, unsigned char* bytes, uint32_
 {
     const unsigned char* chunk = bytes;
     uint32_t chunkLength = length;
-    if (length >= kSignatureBytes)
+    if (length >= kScriptSignatureBytes)
     {
-        const bool source = std::memcmp(bytes, kEncipheredSource, kSignatureBytes) == 0;
-        const bool compiled = std::memcmp(bytes, kEncipheredChunk, kSignatureBytes) == 0;
+        const bool source = std::memcmp(bytes, kEncipheredSource, kScriptSignatureBytes) == 0;
+        const bool compiled = std::memcmp(bytes, kEncipheredChunk, kScriptSignatureBytes) == 0;
         if (source || compiled)
         {
-            Blowfish::GetGlobal()->DecryptBuffer(bytes + kSignatureBytes, (length - kSignatureBytes) & ~7u);
+            Blowfish::GetGlobal()->DecryptBuffer(bytes + kScriptSignatureBytes, (length - kScriptSignatureBytes) & ~7u);
             if (source)
             {
-                chunk = bytes + kSignatureBytes;
-                chunkLength = length - kSignatureBytes;
+                chunk = bytes + kScriptSignatureBytes;
+                chunkLength = length - kScriptSignatureBytes;
             }
             else
-                std::memcpy(bytes, LUA_SIGNATURE, kSignatureBytes);
+                std::memcpy(bytes, LUA_SIGNATURE, kScriptSignatureBytes);
         }
     }
 

@@ -18,7 +18,7 @@ using namespace MetaStreamFormat;
 namespace
 {
 // The category of the header reader's refusals.
-constexpr const char kLog[] = "MetaStream";
+constexpr const char kHeaderLog[] = "MetaStream";
 
 // Sequential reads of a stream range that never pass its end.
 struct HeaderCursor
@@ -131,13 +131,13 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
     if (!source)
         return 0;
     if (available < 4)
-        return RefuseData(kLog, "%" PRIu64 " bytes are too few for a header", available);
+        return RefuseData(kHeaderLog, "%" PRIu64 " bytes are too few for a header", available);
     if (available > total)
         available = total;
     HeaderCursor in{source.Get(), start, start + available};
     uint32_t magic = 0;
     if (!in.U32(magic))
-        return RefuseData(kLog, "magic cannot be read");
+        return RefuseData(kHeaderLog, "magic cannot be read");
     int32_t version = 0;
     bool extraWord = false;
     bool enciphered = false;
@@ -156,13 +156,13 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
     case kMagicLegacy3: version = 3; enciphered = true; break;
     case kMagicLegacy3Ext: version = 3; enciphered = true; extraWord = true; break;
     default:
-        return RefuseData(kLog, "unknown magic 0x%08x", magic);
+        return RefuseData(kHeaderLog, "unknown magic 0x%08x", magic);
     }
     if (extraWord)
     {
         uint32_t ignored = 0;
         if (!in.U32(ignored))
-            return RefuseData(kLog, "header ends before its first word");
+            return RefuseData(kHeaderLog, "header ends before its first word");
     }
     Ptr<DataStream> deciphered;
     if (enciphered)
@@ -183,11 +183,11 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
         for (int i = first; i < eSection_Count; ++i)
         {
             if (!in.U32(stored[i]))
-                return RefuseData(kLog, "header ends before the size of section %d", i);
+                return RefuseData(kHeaderLog, "header ends before the size of section %d", i);
         }
         const uint64_t async = stored[eSection_Async] & ~kCompressedBit;
         if (async > total)
-            return RefuseData(kLog, "async section of %" PRIu64 " bytes exceeds the stream", async);
+            return RefuseData(kHeaderLog, "async section of %" PRIu64 " bytes exceeds the stream", async);
         uint64_t needed = total - async;
         if (stored[eSection_Async] & kCompressedBit)
             needed += 8 * (async / 4096);
@@ -206,9 +206,9 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
     }
     uint32_t count = 0;
     if (!in.U32(count))
-        return RefuseData(kLog, "header ends before the class count");
+        return RefuseData(kHeaderLog, "header ends before the class count");
     if (count > kMaxClasses)
-        return RefuseData(kLog, "%u classes exceed the limit of %u", count, kMaxClasses);
+        return RefuseData(kHeaderLog, "%u classes exceed the limit of %u", count, kMaxClasses);
     level.mVersionInfo.Truncate(0);
     bool allMatch = true;
     for (uint32_t i = 0; i < count; ++i)
@@ -219,17 +219,17 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
         {
             String name;
             if (!in.Text(name))
-                return RefuseData(kLog, "name of class %u cannot be read", i);
+                return RefuseData(kHeaderLog, "name of class %u cannot be read", i);
             type = ResolveTypeName(name, record.mTypeSymbolCrc);
         }
         else
         {
             if (!in.U64(record.mTypeSymbolCrc))
-                return RefuseData(kLog, "type of class %u cannot be read", i);
+                return RefuseData(kHeaderLog, "type of class %u cannot be read", i);
             type = FindMetaClassDescription(record.mTypeSymbolCrc);
         }
         if (!in.U32(record.mVersionCrc))
-            return RefuseData(kLog, "version of class %u cannot be read", i);
+            return RefuseData(kHeaderLog, "version of class %u cannot be read", i);
         if (!type || GetSerializedVersionInfo(type)->mVersionCrc != record.mVersionCrc)
             allMatch = false;
         if (!level.mVersionInfo.Push(record))
@@ -247,19 +247,19 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
     if (version == 4)
     {
         if (headerSize + sizes[eSection_Debug] + sizes[eSection_Async] > total)
-            return RefuseData(kLog, "debug and async sections exceed the stream");
+            return RefuseData(kHeaderLog, "debug and async sections exceed the stream");
         sizes[eSection_Default] = total - headerSize - sizes[eSection_Debug] - sizes[eSection_Async];
         if (sizes[eSection_Default] >= kMaxSectionSize)
-            return RefuseData(kLog, "default section of %" PRIu64 " bytes is too large", sizes[eSection_Default]);
+            return RefuseData(kHeaderLog, "default section of %" PRIu64 " bytes is too large", sizes[eSection_Default]);
     }
     else if (version <= 3)
     {
         sizes[eSection_Default] = total - headerSize;
         if (sizes[eSection_Default] >= kMaxSectionSize)
-            return RefuseData(kLog, "default section of %" PRIu64 " bytes is too large", sizes[eSection_Default]);
+            return RefuseData(kHeaderLog, "default section of %" PRIu64 " bytes is too large", sizes[eSection_Default]);
     }
     if (headerSize + sizes[eSection_Default] + sizes[eSection_Debug] + sizes[eSection_Async] > total)
-        return RefuseData(kLog, "sections exceed the stream");
+        return RefuseData(kHeaderLog, "sections exceed the stream");
     level.mpDeciphered = deciphered;
     level.mHeaderVersion = version;
     level.mHeaderSize = headerSize;
@@ -299,9 +299,9 @@ bool MetaStream::OpenSections(SubStreamInfo& level, const Ptr<DataStream>& sourc
             Ptr<DataStream> view = stored ? OpenContainerStream(stored, 0, &storedLength) : Ptr<DataStream>();
             const uint64_t payload = view ? view->GetSize() : 0;
             if (!view || payload >= kMaxSectionSize)
-                return RefuseData(kLog, "compressed section %d cannot be opened", i);
+                return RefuseData(kHeaderLog, "compressed section %d cannot be opened", i);
             if (payload > s.mStoredSize * MaxInflation(view))
-                return RefuseData(kLog, "compressed section %d claims more than it can hold", i);
+                return RefuseData(kHeaderLog, "compressed section %d claims more than it can hold", i);
             s.mpStream = view;
             s.mSectionOffset = 0;
             s.mSize = payload;

@@ -4,20 +4,20 @@
 
 namespace
 {
-BundlePlatformHooks gHooks;
+BundlePlatformHooks gBundlePlatformHooks;
 std::atomic<int32_t> gTransferFailed{0};
 } // namespace
 
 void SetBundlePlatformHooks(const BundlePlatformHooks& hooks)
 {
-    gHooks = hooks;
+    gBundlePlatformHooks = hooks;
 }
 
 void OnBundleTransferFailed()
 {
     gTransferFailed.fetch_add(1);
-    if (gHooks.mpOnBundleTransferFailed != nullptr)
-        gHooks.mpOnBundleTransferFailed();
+    if (gBundlePlatformHooks.mpOnBundleTransferFailed != nullptr)
+        gBundlePlatformHooks.mpOnBundleTransferFailed();
 }
 
 int32_t GetBundleTransferFailedCount()

@@ -34,17 +34,15 @@ EventStoragePage& EventStorage::EnsureCurrentPage()
 {
     if (!mCurrentPage)
     {
-        mCurrentPage.emplace();
-        if (mEventStoragePageSize != 0)
-            mCurrentPage->mPageSize = static_cast<uint32_t>(mEventStoragePageSize);
+        mCurrentPage.emplace(mEventStoragePageSize != 0 ? static_cast<uint32_t>(mEventStoragePageSize)
+                                                        : EventStoragePage::kDefaultPageSize);
     }
     return *mCurrentPage;
 }
 
 namespace
 {
-// The members, the event count, then the events under their label. A page holds no events until
-// the event log system lands, so a stored count above 0 is refused.
+// The members, the event count, then the events under their label.
 int32_t EventStoragePageSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,
                                   void* pUserData)
 {
@@ -54,13 +52,7 @@ int32_t EventStoragePageSerialize(void* pObj, MetaClassDescription* pType, MetaM
     const int32_t result = MetaOperation_SerializeDefault(pObj, pType, pMember, pUserData);
     if (result != eMetaOp_Succeed)
         return result;
-    uint32_t eventCount = 0;
-    stream->SerializeUInt32(&eventCount);
-    if (eventCount != 0)
-        return eMetaOp_Fail;
-    stream->BeginObject("Events", pObj);
-    stream->EndObject("Events");
-    return eMetaOp_Succeed;
+    return static_cast<EventStoragePage*>(pObj)->SerializeEvents(*stream) ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
 int32_t EventStoragePageAnswersOne(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)

@@ -1,0 +1,32 @@
+#include "language/LanguageResource.h"
+
+#include "meta/MetaClassDescription.h"
+
+Symbol LanguageResource::NameForID(int32_t id)
+{
+    return Symbol(String::Format("%d.langres", id));
+}
+
+void LanguageResource::SetID(int32_t id)
+{
+    mId = id;
+    mName = NameForID(id);
+}
+
+void LanguageResource::SetText(const String& text)
+{
+    mText = text;
+    mText.ReplaceAll(String("\r\n"), String("\n"));
+    mText.ReplaceAll(String("\r"), String("\n"));
+    mText.Trim();
+}
+
+Handle<Animation> LanguageResource::GetAnimationHandle() const
+{
+    if (mbNoAnim)
+        return Handle<Animation>();
+    if (!mhAnimation.IsEmpty())
+        return mhAnimation;
+    const char* extension = GetMetaClassDescription<Animation>()->mpExt;
+    return Handle<Animation>::HandleFromName(Symbol(String::Format("%d.%s", mId, extension ? extension : "")));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// LanguageResource: one line of the older language database, by integer id: the speaker prefix,
+// the text, the animation and voice that go with it, and how it is shown. Lines live inside their
+// database; as resources they are named after their id ("<id>.langres").
+
+#include <cstdint>
+
+#include "animation/Animation.h"
+#include "core/object/Flags.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "language/LineFlags.h"
+#include "meta/MetaFwd.h"
+#include "resources/Handle.h"
+#include "sound/SoundData.h"
+
+class LanguageResource
+{
+public:
+    // The named bits of mFlags.
+    using enum LineFlags::Bit;
+
+    int32_t mId = 0;
+    String mPrefix;
+    String mText;
+    Handle<Animation> mhAnimation;
+    Handle<SoundData> mhVoiceData;
+    bool mShared = false;
+    bool mAllowSharing = true;
+    bool mbNoAnim = false;
+    // Described but never stored: a plain pointer whose counting does nothing.
+    Ptr<PtrBase> mpLipsyncAnimation;
+    Flags mFlags;
+
+    int32_t GetID() const { return mId; }
+    // Stores the id and names the line after it.
+    void SetID(int32_t id);
+    // The Symbol of "<id>.langres"; empty until an id is set (or read).
+    Symbol GetName() const { return mName; }
+    // Stores the text with every line break as "\n", without white space at either end.
+    void SetText(const String& text);
+    // The line's animation: none when mbNoAnim is set, else mhAnimation when it names one, else
+    // the animation named "<id>.anm" (whether it exists or not).
+    Handle<Animation> GetAnimationHandle() const;
+
+    // The name of a line resource with the id.
+    static Symbol NameForID(int32_t id);
+
+private:
+    // Not stored.
+    Symbol mName;
+};
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageResource>) { return "LanguageResource"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<LanguageResource>();
+
+// Start-up: builds the descriptions of LanguageResource and of its typed handle.
+void RegisterLanguageResourceTypes();
