@@ -19,16 +19,17 @@ MetaClassDescription* DescribeAnimatedFamily()
     return GetMetaClassDescription<SingleValue<T>>();
 }
 
-// The key types built so far, in the engine's registration order.
+// The key types built so far, in the engine's registration order (the handles between float and
+// int).
 MetaClassDescription* (*const kAnimatedFamilies[])() = {
     &DescribeAnimatedFamily<AnimOrChore>,
     &DescribeAnimatedFamily<LocationInfo>,
     &DescribeAnimatedFamily<bool>,
     &DescribeAnimatedFamily<Color>,
     &DescribeAnimatedFamily<float>,
-    &DescribeAnimatedFamily<Handle<Font>>,
-    &DescribeAnimatedFamily<Handle<PhonemeTable>>,
-    &DescribeAnimatedFamily<Handle<PropertySet>>,
+#define ANIMATED_HANDLE_FAMILY_ROW(T) &DescribeAnimatedFamily<T>,
+    ANIMATED_HANDLE_KEY_TYPES(ANIMATED_HANDLE_FAMILY_ROW)
+#undef ANIMATED_HANDLE_FAMILY_ROW
     &DescribeAnimatedFamily<int32_t>,
     &DescribeAnimatedFamily<PhonemeKey>,
     &DescribeAnimatedFamily<Quaternion>,

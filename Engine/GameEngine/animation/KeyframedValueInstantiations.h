@@ -1,9 +1,11 @@
 #pragma once
 
-// The keyframed and single values compiled once, in animation/KeyframedValueInstantiations.cpp;
-// a unit that includes this header instantiates none of them itself.
+// The keyframed and single values compiled once, in animation/KeyframedValueInstantiations.cpp
+// and (the handle key types) animation/KeyframedHandleValueInstantiations.cpp; a unit that
+// includes this header instantiates none of them itself.
 
 #include "animation/AnimOrChore.h"
+#include "animation/AnimatedHandleKeyTypes.h"
 #include "animation/CompressedKeys.h"
 // The families below make computed values of the animation types: every unit that sees them must
 // also see those types' fresh values and apply rules, or it would make a second, different
@@ -13,7 +15,6 @@
 #include "animation/LocationKeyRules.h"
 #include "animation/TransformKeyRules.h"
 #include "chore/Chore.h"
-#include "animation/PhonemeTable.h"
 #include "animation/Polar.h"
 #include "animation/QXVertexBufferSample.h"
 #include "animation/SingleValue.h"
@@ -24,11 +25,9 @@
 #include "core/math/Vector4.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "properties/PropertySet.h"
-#include "render/Font.h"
-#include "resources/HandleTypeSupport.h"
 
-#define ANIMATED_VALUE_INSTANTIATION_TYPES(X)                                                      \
+// The key types other than the handles of AnimatedHandleKeyTypes.h.
+#define ANIMATED_VALUE_PLAIN_TYPES(X)                                                              \
     X(bool)                                                                                        \
     X(int32_t)                                                                                     \
     X(uint64_t)                                                                                    \
@@ -48,23 +47,25 @@
     X(LocationInfo)                                                                                \
     X(CompressedPathBlockingValue::CompressedPathInfoKey)                                          \
     X(Handle<Chore>)                                                                               \
-    X(Handle<PropertySet>)                                                                         \
-    X(Handle<Font>)                                                                                \
-    X(Handle<PhonemeTable>)                                                                        \
     X(SoundEventName<0>)                                                                           \
     X(SoundEventName<1>)                                                                           \
     X(SoundEventName<2>)                                                                           \
     X(Polar)                                                                                       \
     X(AnimOrChore)
 
-#define ANIMATED_VALUE_EXTERN_TEMPLATE(T)                                                          \
-    extern template class KeyframedValue<T>;                                                       \
-    extern template class SingleValue<T>;                                                          \
-    extern template class CompressedKeys<T>;                                                       \
-    extern template struct MetaTypeDescriber<CompressedKeys<T>>;                                   \
-    extern template struct MetaTypeDescriber<AnimatedValueInterface<T>>;                           \
-    extern template struct MetaTypeDescriber<KeyframedValue<T>>;                                   \
-    extern template struct MetaTypeDescriber<KeyframedValueSample<T>>;                             \
-    extern template struct MetaTypeDescriber<SingleValue<T>>;
+#define ANIMATED_VALUE_INSTANTIATION_TYPES(X) ANIMATED_VALUE_PLAIN_TYPES(X) ANIMATED_HANDLE_KEY_TYPES(X)
+
+// Every class of one key type's families, declared (`extern`) or instantiated (empty prefix).
+#define ANIMATED_VALUE_FAMILY_TEMPLATES(prefix, T)                                                 \
+    prefix template class KeyframedValue<T>;                                                       \
+    prefix template class SingleValue<T>;                                                          \
+    prefix template class CompressedKeys<T>;                                                       \
+    prefix template struct MetaTypeDescriber<CompressedKeys<T>>;                                   \
+    prefix template struct MetaTypeDescriber<AnimatedValueInterface<T>>;                           \
+    prefix template struct MetaTypeDescriber<KeyframedValue<T>>;                                   \
+    prefix template struct MetaTypeDescriber<KeyframedValueSample<T>>;                             \
+    prefix template struct MetaTypeDescriber<SingleValue<T>>;
+
+#define ANIMATED_VALUE_EXTERN_TEMPLATE(T) ANIMATED_VALUE_FAMILY_TEMPLATES(extern, T)
 ANIMATED_VALUE_INSTANTIATION_TYPES(ANIMATED_VALUE_EXTERN_TEMPLATE)
 #undef ANIMATED_VALUE_EXTERN_TEMPLATE
