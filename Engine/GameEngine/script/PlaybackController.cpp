@@ -200,8 +200,11 @@ void PlaybackController::SetParent(Ptr<PlaybackController> parent)
     AddControllerDelegate(p->mStoppedCallbacks, this, &PlaybackController::RemoveFromParent);
     mpNextSibling = p->mpFirstChild;
     p->mpFirstChild = this;
-    if (mFlags.Test(eController_TimeFollowsParent))
+    if (mFollowsParentTime)
+    {
+        ++p->mTimeFollowingChildren;
         SetEffectiveTime(p->mEffectiveTime);
+    }
     if (!IsMuted())
     {
         const float contribution = p->mEffectiveContribution * mContribution;
@@ -239,10 +242,12 @@ void PlaybackController::RemoveFromParent(PlaybackController* parent)
                 break;
             }
     }
+    if (mFollowsParentTime)
+        --parent->mTimeFollowingChildren;
     // The parent may lose its last holder here; it is deleted only by the frame update.
     mpParent = nullptr;
     mpNextSibling = nullptr;
-    if (mFlags.Test(eController_TimeFollowsParent) && mTime != mEffectiveTime)
+    if (mFollowsParentTime && mTime != mEffectiveTime)
         SetEffectiveTime(mTime);
     if (!IsMuted() && mContribution != mEffectiveContribution)
     {
@@ -262,6 +267,11 @@ void PlaybackController::SyncTimeToParent()
     PlaybackController* parent = mpParent.Get();
     if (parent == nullptr)
         return;
+    if (!mFollowsParentTime)
+    {
+        mFollowsParentTime = true;
+        ++parent->mTimeFollowingChildren;
+    }
     mFlags.Set(eController_TimeFollowsParent);
     SetEffectiveTime(parent->mEffectiveTime);
 }
@@ -413,8 +423,10 @@ void PlaybackController::SetEffectiveTime(float time)
     if (time == mEffectiveTime)
         return;
     mEffectiveTime = time;
+    if (mTimeFollowingChildren == 0)
+        return;
     for (PlaybackController* child = mpFirstChild.Get(); child != nullptr; child = child->mpNextSibling.Get())
-        if (child->mFlags.Test(eController_TimeFollowsParent))
+        if (child->mFollowsParentTime)
             child->SetEffectiveTime(time);
 }
 

@@ -43,7 +43,10 @@ class PlaybackController : public ListNode<PlaybackController, 0>, public ObjOwn
 {
 public:
     // Bits of mFlags; kind bits (looping, mirrored, end pause, drift, sound categories...) have no
-    // setter: their users write them directly.
+    // setter: their users write them directly. The other bits are the controller's own.
+    // eController_TimeFollowsParent reports what SyncTimeToParent decided: the controller keeps that
+    // decision itself (parents count their following children by it), so writing the bit changes
+    // nothing.
     enum : uint32_t
     {
         eController_NoPose = 0x1,
@@ -101,8 +104,12 @@ public:
     void SetParent(Ptr<PlaybackController> parent);
     // Leaves `parent` (the delegate bodies are called with the parent that fires).
     void RemoveFromParent(PlaybackController* parent);
-    // Follows the parent's time from now on; nothing without a parent.
+    // Follows the parent's time from now on; nothing without a parent. The only way to start
+    // following: a controller keeps following, also under a later parent.
     void SyncTimeToParent();
+    bool FollowsParentTime() const { return mFollowsParentTime; }
+    // How many children follow this controller's time.
+    int32_t GetTimeFollowingChildCount() const { return mTimeFollowingChildren; }
     // Calls `visit` with every controller of the global list whose parent is `parent`.
     template <class Visit>
     static void ForEachChildOf(const PlaybackController* parent, Visit&& visit);
@@ -238,12 +245,21 @@ public:
     int32_t mFadeMode = 0;
 
 private:
+    // Kept beside the clock, which reads them every frame: whether this controller follows its
+    // parent's time, and how many of its children follow its own (when none does, a new time is
+    // not offered to the children at all).
+    bool mFollowsParentTime = false;
+    int32_t mTimeFollowingChildren = 0;
+
     friend void PtrModifyRefCount(PlaybackController* controller, int delta);
 
     // The parts of the frame update for one controller.
     void ProcessFrame(float gameDelta, float realDelta);
     // Starts a fade from `from` to `to` at the current time (the contribution jumps to `from`).
     void StartFade(float duration, float from, float to, int32_t mode);
+    // Stores a time SetTime has accepted and passes it on as the effective time unless the
+    // controller follows its parent's.
+    void StoreTime(float time);
     void FireRing(Callbacks& ring);
     // Whether the controller, at a count of 0, may go: its script object is released first, while
     // the controller is whole, and that may give it a holder again.
