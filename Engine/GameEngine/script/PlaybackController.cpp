@@ -79,12 +79,6 @@ void ChangeAndTellEntries(Value& field, Value value, AnimationMixerValueInfo* he
     for (AnimationMixerValueInfo* info = head; info != nullptr; info = info->mpNextInController)
         (info->*tell)(old, value);
 }
-
-float SceneTimeFactorOf(const Scene* scene)
-{
-    const ScriptHostHooks& hooks = GetScriptHostHooks();
-    return hooks.getSceneTimeFactor != nullptr ? hooks.getSceneTimeFactor(scene) : 1.0f;
-}
 } // namespace
 
 PlaybackController* PlaybackController::New()
@@ -418,16 +412,11 @@ void PlaybackController::SetPriority(int32_t priority)
     ChangeAndTellEntries(mPriority, priority, mMixerValueInfos.mpHead, &AnimationMixerValueInfo::OnPriorityChanged);
 }
 
-void PlaybackController::SetEffectiveTime(float time)
+void PlaybackController::PassTimeToFollowers()
 {
-    if (time == mEffectiveTime)
-        return;
-    mEffectiveTime = time;
-    if (mTimeFollowingChildren == 0)
-        return;
     for (PlaybackController* child = mpFirstChild.Get(); child != nullptr; child = child->mpNextSibling.Get())
         if (child->mFollowsParentTime)
-            child->SetEffectiveTime(time);
+            child->SetEffectiveTime(mEffectiveTime);
 }
 
 // ---- Scene --------------------------------------------------------------------------------------
@@ -439,25 +428,17 @@ void PlaybackController::SetSceneRecord(Scene* scene, WeakPointerID* sceneID)
     root->mpScene = sceneID != nullptr ? scene : nullptr;
 }
 
-Scene* PlaybackController::GetScene() const
+float PlaybackController::TimeFactorOfScene(const Scene* scene)
 {
-    const PlaybackController* root = this;
-    while (const PlaybackController* parent = root->mpParent.Get())
-        root = parent;
-    return root->mSceneRef.Get() != nullptr ? root->mpScene : nullptr;
-}
-
-float PlaybackController::SceneFactor() const
-{
-    const Scene* scene = GetScene();
-    return scene != nullptr ? SceneTimeFactorOf(scene) : 1.0f;
+    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    return hooks.getSceneTimeFactor != nullptr ? hooks.getSceneTimeFactor(scene) : 1.0f;
 }
 
 float PlaybackController::GetEffectiveTimeScale() const
 {
     if (mSceneRef.Get() == nullptr)
         return mTimeScale;
-    return mTimeScale * SceneTimeFactorOf(mpScene);
+    return mTimeScale * TimeFactorOfScene(mpScene);
 }
 
 void PlaybackController::MarkTimeJumpedInScene(const Scene* scene)

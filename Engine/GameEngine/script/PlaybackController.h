@@ -133,7 +133,15 @@ public:
     void SetEffectiveSoundVolume(float volume);
     void SetAdditiveMix(float mix);
     void SetPriority(int32_t priority);
-    void SetEffectiveTime(float time);
+    // Stores the time in force and passes it to the children that follow this controller's time.
+    void SetEffectiveTime(float time)
+    {
+        if (time == mEffectiveTime)
+            return;
+        mEffectiveTime = time;
+        if (mTimeFollowingChildren != 0)
+            PassTimeToFollowers();
+    }
     void SetLength(float length) { mLength = length; }
     void SetName(Symbol name) { mName = name; }
 
@@ -154,12 +162,22 @@ public:
     void SetScene(std::nullptr_t) { SetSceneRecord(nullptr, nullptr); }
     void SetSceneRecord(Scene* scene, WeakPointerID* sceneID);
     // The root's scene; null when unset or gone.
-    Scene* GetScene() const;
+    Scene* GetScene() const
+    {
+        const PlaybackController* root = this;
+        while (const PlaybackController* parent = root->mpParent.Get())
+            root = parent;
+        return root->mSceneRef.Get() != nullptr ? root->mpScene : nullptr;
+    }
     // mTimeScale times the scene factor of this controller's own scene entry.
     float GetEffectiveTimeScale() const;
     // How fast the root's scene runs its controllers: 1 without a scene, else the scene's time scale
     // while it is active and 0 while it is not.
-    float SceneFactor() const;
+    float SceneFactor() const
+    {
+        const Scene* scene = GetScene();
+        return scene != nullptr ? TimeFactorOfScene(scene) : 1.0f;
+    }
     // The scene's time scale changed: every controller playing in it realigns its sound.
     static void MarkTimeJumpedInScene(const Scene* scene);
 
@@ -222,6 +240,7 @@ public:
     void ScriptLock() { mFlags.Set(eController_ScriptLocked); }
     void ScriptUnlock();
 
+public:
     // ---- Fields (the mixers, the sound system and the players read them directly) --------------
     float mEffectiveTime = 0.0f;
     float mEffectiveContribution = 1.0f;
@@ -245,11 +264,16 @@ public:
     int32_t mFadeMode = 0;
 
 private:
-    // Kept beside the clock, which reads them every frame: whether this controller follows its
-    // parent's time, and how many of its children follow its own (when none does, a new time is
-    // not offered to the children at all).
-    bool mFollowsParentTime = false;
+    // What the frame update reads of every controller besides the clock fields above, kept just
+    // after them so that a step touches few cache lines: the holders' count, how many children
+    // follow this controller's time (none: a new time is not offered to the children at all),
+    // whether this controller follows its parent's, the parent and the scene (a weak reference
+    // through its weak-pointer base).
+    std::atomic<int32_t> mRefCount{0};
     int32_t mTimeFollowingChildren = 0;
+    bool mFollowsParentTime = false;
+    Ptr<PlaybackController> mpParent;
+    WeakPtr<WeakPointerID> mSceneRef;
 
     friend void PtrModifyRefCount(PlaybackController* controller, int delta);
 
@@ -270,14 +294,13 @@ private:
     void PassContributionDown(bool report);
     float OwnTimesParentContribution() const;
     void PassSoundVolumeDown();
+    void PassTimeToFollowers();
+    // The scene's time scale through the script host's slot (1 while nobody fills it).
+    static float TimeFactorOfScene(const Scene* scene);
 
-    std::atomic<int32_t> mRefCount{0};
     std::vector<HandleObjectInfo*> mResourceLocks;
-    // The scene: a weak reference through its weak-pointer base, and the scene it was set from
-    // (read only while the weak reference says the scene lives).
-    WeakPtr<WeakPointerID> mSceneRef;
+    // The scene it was set from (read only while mSceneRef says the scene lives).
     Scene* mpScene = nullptr;
-    Ptr<PlaybackController> mpParent;
     Ptr<PlaybackController> mpFirstChild;
     Ptr<PlaybackController> mpNextSibling;
     Callbacks mEndCallbacks;
