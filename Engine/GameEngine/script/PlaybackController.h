@@ -240,7 +240,6 @@ public:
     void ScriptLock() { mFlags.Set(eController_ScriptLocked); }
     void ScriptUnlock();
 
-public:
     // ---- Fields (the mixers, the sound system and the players read them directly) --------------
     float mEffectiveTime = 0.0f;
     float mEffectiveContribution = 1.0f;
