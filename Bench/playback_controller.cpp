@@ -1,6 +1,8 @@
 // The controller frame update over 1,000 parents with 10 children each, advancing (every
 // controller playing a looping timeline) or idle (nothing playing), against a hand-written loop
-// that advances the same controller records with the same loop wrap.
+// that advances the same controller records with the same loop wrap. Each frame is one call kept
+// out of line, so an instruction count (callgrind --toggle-collect='*ControllerFrame*') sees one
+// frame of either side and nothing of the setup.
 
 #include "script/PlaybackController.h"
 #include "script/ScriptStartUp.h"
@@ -53,6 +55,35 @@ std::vector<Ptr<PlaybackController>> MakeControllerTrees(bool playing)
     return held;
 }
 
+__attribute__((noinline)) void EngineControllerFrame()
+{
+    PlaybackController::UpdateAll(kControllerFrame, kControllerFrame);
+}
+
+// What the frame update does for one advancing controller, written out by hand over the same
+// records in the same list: step the clock, wrap by whole lengths, store the time.
+__attribute__((noinline)) void HandWrittenControllerFrame()
+{
+    constexpr uint32_t kRuns = PlaybackController::eController_Active;
+    constexpr uint32_t kHeld = PlaybackController::eController_Paused | PlaybackController::eController_ExternallyDriven;
+    for (PlaybackController* c = PlaybackController::GetFirstController(); c != nullptr;
+         c = PlaybackController::NextController(c))
+    {
+        if (!c->mFlags.Test(kRuns) || c->mFlags.Test(kHeld))
+            continue;
+        float time = kControllerFrame * c->mTimeScale + c->mEffectiveTime;
+        if (time > c->mLength && std::isfinite(time))
+        {
+            const double wraps = std::trunc(static_cast<double>(time) / c->mLength);
+            time = static_cast<float>(time - wraps * c->mLength);
+            c->mFadeStartTime = static_cast<float>(c->mFadeStartTime - wraps * c->mLength);
+            c->mLoops += static_cast<int32_t>(wraps);
+        }
+        c->mTime = time;
+        c->mEffectiveTime = time;
+    }
+}
+
 void BM_ControllerUpdate_Engine(benchmark::State& state)
 {
     StartControllerBench();
@@ -60,7 +91,7 @@ void BM_ControllerUpdate_Engine(benchmark::State& state)
     std::vector<Ptr<PlaybackController>> held = MakeControllerTrees(playing);
     PlaybackController::UpdateAll(kControllerFrame, kControllerFrame);  // past the pending frame
     for (auto _ : state)
-        PlaybackController::UpdateAll(kControllerFrame, kControllerFrame);
+        EngineControllerFrame();
     benchmark::DoNotOptimize(held.front()->mTime);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(held.size()));
     held.clear();
@@ -68,33 +99,14 @@ void BM_ControllerUpdate_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_ControllerUpdate_Engine)->ArgName("advancing")->Arg(0)->Arg(1);
 
-// What the frame update does for one advancing controller, written out by hand over the same
-// records in the same list: step the clock, wrap by whole lengths, store the time.
 void BM_ControllerUpdate_HandLoop(benchmark::State& state)
 {
     StartControllerBench();
     const bool playing = state.range(0) != 0;
     std::vector<Ptr<PlaybackController>> held = MakeControllerTrees(playing);
-    constexpr uint32_t kRuns = PlaybackController::eController_Active;
-    constexpr uint32_t kHeld = PlaybackController::eController_Paused | PlaybackController::eController_ExternallyDriven;
     for (auto _ : state)
     {
-        for (PlaybackController* c = PlaybackController::GetFirstController(); c != nullptr;
-             c = PlaybackController::NextController(c))
-        {
-            if (!c->mFlags.Test(kRuns) || c->mFlags.Test(kHeld))
-                continue;
-            float time = kControllerFrame * c->mTimeScale + c->mEffectiveTime;
-            if (time > c->mLength && std::isfinite(time))
-            {
-                const double wraps = std::trunc(static_cast<double>(time) / c->mLength);
-                time = static_cast<float>(time - wraps * c->mLength);
-                c->mFadeStartTime = static_cast<float>(c->mFadeStartTime - wraps * c->mLength);
-                c->mLoops += static_cast<int32_t>(wraps);
-            }
-            c->mTime = time;
-            c->mEffectiveTime = time;
-        }
+        HandWrittenControllerFrame();
         benchmark::ClobberMemory();
     }
     benchmark::DoNotOptimize(held.front()->mTime);

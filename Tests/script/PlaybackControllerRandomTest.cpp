@@ -1,14 +1,17 @@
 // Random operations on controller trees: play, pause, stop, fades, parents, mute, mixer entries,
 // kills and releases from inside callbacks, and times and scales that are not numbers, infinite or
 // huge. After every operation each controller's effective contribution is its own times its
-// parent's (0 when muted), no time is NaN, a child plays exactly when its parent does, and every
-// mixer entry's controller is alive.
+// parent's (0 when muted), no time is NaN, a child plays exactly when its parent does, a child
+// following its parent's time has the parent's effective time, every parent's count of following
+// children is right (also when the follow bit is written directly), and every mixer entry's
+// controller is alive.
 
 #include "PlaybackControllerTestSupport.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -84,7 +87,7 @@ protected:
     void Step()
     {
         PC* c = Pick();
-        switch (Below(20))
+        switch (Below(21))
         {
         case 0: mSlots[Below(kRandomSlots)] = PC::New(); break;
         case 1: mSlots[Below(kRandomSlots)] = nullptr; break;
@@ -132,6 +135,8 @@ protected:
             break;
         }
         case 18: if (c && Below(2) == 0) c->SyncTimeToParent(); else PC::CrossFade(Ptr<PC>(c), Ptr<PC>(Pick()), AnyTime(), -1.0f, Below(3)); break;
+        // The follow bit only reports SyncTimeToParent: writing it must not change who follows.
+        case 19: if (c) c->mFlags.mFlags ^= PC::eController_TimeFollowsParent; break;
         default:
         {
             const float deltas[] = {0.0f, 0.016f, 0.1f, 1.0f, std::numeric_limits<float>::quiet_NaN()};
@@ -143,8 +148,13 @@ protected:
 
     void CheckInvariants(int step)
     {
+        std::map<const PC*, int32_t> following;
+        for (PC* c = PC::GetFirstController(); c != nullptr; c = PC::NextController(c))
+            if (c->GetParent() && c->FollowsParentTime())
+                ++following[c->GetParent().Get()];
         for (PC* c = PC::GetFirstController(); c != nullptr; c = PC::NextController(c))
         {
+            ASSERT_EQ(c->GetTimeFollowingChildCount(), following[c]) << "step " << step;
             const PC* parent = c->GetParent().Get();
             const float expected =
                 c->IsMuted() ? 0.0f : (parent != nullptr ? parent->mEffectiveContribution * c->mContribution
@@ -156,6 +166,10 @@ protected:
             if (parent != nullptr)
             {
                 ASSERT_EQ(c->IsPlaying(), parent->IsPlaying()) << "step " << step;
+            }
+            if (parent != nullptr && c->FollowsParentTime())
+            {
+                ASSERT_EQ(c->mEffectiveTime, parent->mEffectiveTime) << "step " << step;
             }
             ++mChecked;
         }

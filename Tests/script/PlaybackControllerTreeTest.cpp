@@ -184,6 +184,38 @@ TEST_F(PlaybackControllerTest, TimeFollowsTheParentOnlyWithOne)
     EXPECT_EQ(child->mEffectiveTime, 1.0f);
 }
 
+TEST_F(PlaybackControllerTest, ParentsCountTheChildrenThatFollowTheirTime)
+{
+    PC* first = Make(5.0f);
+    PC* second = Make(5.0f);
+    PC* follower = Make(5.0f);
+    PC* written = Make(5.0f);
+    follower->SetParent(Ptr<PC>(first));
+    written->SetParent(Ptr<PC>(first));
+    follower->SyncTimeToParent();
+    follower->SyncTimeToParent();
+    // Writing the bit is not following: the count and the times ignore it.
+    written->mFlags.Set(PC::eController_TimeFollowsParent);
+    EXPECT_EQ(first->GetTimeFollowingChildCount(), 1);
+    first->SetTime(2.0f);
+    EXPECT_EQ(follower->mEffectiveTime, 2.0f);
+    EXPECT_EQ(written->mEffectiveTime, 0.0f);
+
+    // A follower keeps following under its next parent, and leaves the old count.
+    second->SetTime(3.0f);
+    follower->SetParent(Ptr<PC>(second));
+    EXPECT_EQ(first->GetTimeFollowingChildCount(), 0);
+    EXPECT_EQ(second->GetTimeFollowingChildCount(), 1);
+    EXPECT_EQ(follower->mEffectiveTime, 3.0f);
+    first->SetTime(4.0f);
+    EXPECT_EQ(follower->mEffectiveTime, 3.0f);
+
+    follower->SetParent(nullptr);
+    EXPECT_EQ(second->GetTimeFollowingChildCount(), 0);
+    EXPECT_TRUE(follower->FollowsParentTime());
+    EXPECT_EQ(follower->mEffectiveTime, 0.0f);
+}
+
 TEST_F(PlaybackControllerTest, ResourceLocksAreHeldUntilReleased)
 {
     HandleObjectInfo record(ResourceAddress(Symbol("walk.anm"), ResourceAddress::eScheme_Memory),

@@ -79,12 +79,6 @@ void ChangeAndTellEntries(Value& field, Value value, AnimationMixerValueInfo* he
     for (AnimationMixerValueInfo* info = head; info != nullptr; info = info->mpNextInController)
         (info->*tell)(old, value);
 }
-
-float SceneTimeFactorOf(const Scene* scene)
-{
-    const ScriptHostHooks& hooks = GetScriptHostHooks();
-    return hooks.getSceneTimeFactor != nullptr ? hooks.getSceneTimeFactor(scene) : 1.0f;
-}
 } // namespace
 
 PlaybackController* PlaybackController::New()
@@ -200,8 +194,11 @@ void PlaybackController::SetParent(Ptr<PlaybackController> parent)
     AddControllerDelegate(p->mStoppedCallbacks, this, &PlaybackController::RemoveFromParent);
     mpNextSibling = p->mpFirstChild;
     p->mpFirstChild = this;
-    if (mFlags.Test(eController_TimeFollowsParent))
+    if (mFollowsParentTime)
+    {
+        ++p->mTimeFollowingChildren;
         SetEffectiveTime(p->mEffectiveTime);
+    }
     if (!IsMuted())
     {
         const float contribution = p->mEffectiveContribution * mContribution;
@@ -239,10 +236,12 @@ void PlaybackController::RemoveFromParent(PlaybackController* parent)
                 break;
             }
     }
+    if (mFollowsParentTime)
+        --parent->mTimeFollowingChildren;
     // The parent may lose its last holder here; it is deleted only by the frame update.
     mpParent = nullptr;
     mpNextSibling = nullptr;
-    if (mFlags.Test(eController_TimeFollowsParent) && mTime != mEffectiveTime)
+    if (mFollowsParentTime && mTime != mEffectiveTime)
         SetEffectiveTime(mTime);
     if (!IsMuted() && mContribution != mEffectiveContribution)
     {
@@ -262,6 +261,11 @@ void PlaybackController::SyncTimeToParent()
     PlaybackController* parent = mpParent.Get();
     if (parent == nullptr)
         return;
+    if (!mFollowsParentTime)
+    {
+        mFollowsParentTime = true;
+        ++parent->mTimeFollowingChildren;
+    }
     mFlags.Set(eController_TimeFollowsParent);
     SetEffectiveTime(parent->mEffectiveTime);
 }
@@ -408,14 +412,11 @@ void PlaybackController::SetPriority(int32_t priority)
     ChangeAndTellEntries(mPriority, priority, mMixerValueInfos.mpHead, &AnimationMixerValueInfo::OnPriorityChanged);
 }
 
-void PlaybackController::SetEffectiveTime(float time)
+void PlaybackController::PassTimeToFollowers()
 {
-    if (time == mEffectiveTime)
-        return;
-    mEffectiveTime = time;
     for (PlaybackController* child = mpFirstChild.Get(); child != nullptr; child = child->mpNextSibling.Get())
-        if (child->mFlags.Test(eController_TimeFollowsParent))
-            child->SetEffectiveTime(time);
+        if (child->mFollowsParentTime)
+            child->SetEffectiveTime(mEffectiveTime);
 }
 
 // ---- Scene --------------------------------------------------------------------------------------
@@ -427,25 +428,17 @@ void PlaybackController::SetSceneRecord(Scene* scene, WeakPointerID* sceneID)
     root->mpScene = sceneID != nullptr ? scene : nullptr;
 }
 
-Scene* PlaybackController::GetScene() const
+float PlaybackController::TimeFactorOfScene(const Scene* scene)
 {
-    const PlaybackController* root = this;
-    while (const PlaybackController* parent = root->mpParent.Get())
-        root = parent;
-    return root->mSceneRef.Get() != nullptr ? root->mpScene : nullptr;
-}
-
-float PlaybackController::SceneFactor() const
-{
-    const Scene* scene = GetScene();
-    return scene != nullptr ? SceneTimeFactorOf(scene) : 1.0f;
+    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    return hooks.getSceneTimeFactor != nullptr ? hooks.getSceneTimeFactor(scene) : 1.0f;
 }
 
 float PlaybackController::GetEffectiveTimeScale() const
 {
     if (mSceneRef.Get() == nullptr)
         return mTimeScale;
-    return mTimeScale * SceneTimeFactorOf(mpScene);
+    return mTimeScale * TimeFactorOfScene(mpScene);
 }
 
 void PlaybackController::MarkTimeJumpedInScene(const Scene* scene)

@@ -43,7 +43,10 @@ class PlaybackController : public ListNode<PlaybackController, 0>, public ObjOwn
 {
 public:
     // Bits of mFlags; kind bits (looping, mirrored, end pause, drift, sound categories...) have no
-    // setter: their users write them directly.
+    // setter: their users write them directly. The other bits are the controller's own.
+    // eController_TimeFollowsParent reports what SyncTimeToParent decided: the controller keeps that
+    // decision itself (parents count their following children by it), so writing the bit changes
+    // nothing.
     enum : uint32_t
     {
         eController_NoPose = 0x1,
@@ -101,8 +104,12 @@ public:
     void SetParent(Ptr<PlaybackController> parent);
     // Leaves `parent` (the delegate bodies are called with the parent that fires).
     void RemoveFromParent(PlaybackController* parent);
-    // Follows the parent's time from now on; nothing without a parent.
+    // Follows the parent's time from now on; nothing without a parent. The only way to start
+    // following: a controller keeps following, also under a later parent.
     void SyncTimeToParent();
+    bool FollowsParentTime() const { return mFollowsParentTime; }
+    // How many children follow this controller's time.
+    int32_t GetTimeFollowingChildCount() const { return mTimeFollowingChildren; }
     // Calls `visit` with every controller of the global list whose parent is `parent`.
     template <class Visit>
     static void ForEachChildOf(const PlaybackController* parent, Visit&& visit);
@@ -126,7 +133,15 @@ public:
     void SetEffectiveSoundVolume(float volume);
     void SetAdditiveMix(float mix);
     void SetPriority(int32_t priority);
-    void SetEffectiveTime(float time);
+    // Stores the time in force and passes it to the children that follow this controller's time.
+    void SetEffectiveTime(float time)
+    {
+        if (time == mEffectiveTime)
+            return;
+        mEffectiveTime = time;
+        if (mTimeFollowingChildren != 0)
+            PassTimeToFollowers();
+    }
     void SetLength(float length) { mLength = length; }
     void SetName(Symbol name) { mName = name; }
 
@@ -147,12 +162,22 @@ public:
     void SetScene(std::nullptr_t) { SetSceneRecord(nullptr, nullptr); }
     void SetSceneRecord(Scene* scene, WeakPointerID* sceneID);
     // The root's scene; null when unset or gone.
-    Scene* GetScene() const;
+    Scene* GetScene() const
+    {
+        const PlaybackController* root = this;
+        while (const PlaybackController* parent = root->mpParent.Get())
+            root = parent;
+        return root->mSceneRef.Get() != nullptr ? root->mpScene : nullptr;
+    }
     // mTimeScale times the scene factor of this controller's own scene entry.
     float GetEffectiveTimeScale() const;
     // How fast the root's scene runs its controllers: 1 without a scene, else the scene's time scale
     // while it is active and 0 while it is not.
-    float SceneFactor() const;
+    float SceneFactor() const
+    {
+        const Scene* scene = GetScene();
+        return scene != nullptr ? TimeFactorOfScene(scene) : 1.0f;
+    }
     // The scene's time scale changed: every controller playing in it realigns its sound.
     static void MarkTimeJumpedInScene(const Scene* scene);
 
@@ -238,12 +263,26 @@ public:
     int32_t mFadeMode = 0;
 
 private:
+    // What the frame update reads of every controller besides the clock fields above, kept just
+    // after them so that a step touches few cache lines: the holders' count, how many children
+    // follow this controller's time (none: a new time is not offered to the children at all),
+    // whether this controller follows its parent's, the parent and the scene (a weak reference
+    // through its weak-pointer base).
+    std::atomic<int32_t> mRefCount{0};
+    int32_t mTimeFollowingChildren = 0;
+    bool mFollowsParentTime = false;
+    Ptr<PlaybackController> mpParent;
+    WeakPtr<WeakPointerID> mSceneRef;
+
     friend void PtrModifyRefCount(PlaybackController* controller, int delta);
 
     // The parts of the frame update for one controller.
     void ProcessFrame(float gameDelta, float realDelta);
     // Starts a fade from `from` to `to` at the current time (the contribution jumps to `from`).
     void StartFade(float duration, float from, float to, int32_t mode);
+    // Stores a time SetTime has accepted and passes it on as the effective time unless the
+    // controller follows its parent's.
+    void StoreTime(float time);
     void FireRing(Callbacks& ring);
     // Whether the controller, at a count of 0, may go: its script object is released first, while
     // the controller is whole, and that may give it a holder again.
@@ -254,14 +293,13 @@ private:
     void PassContributionDown(bool report);
     float OwnTimesParentContribution() const;
     void PassSoundVolumeDown();
+    void PassTimeToFollowers();
+    // The scene's time scale through the script host's slot (1 while nobody fills it).
+    static float TimeFactorOfScene(const Scene* scene);
 
-    std::atomic<int32_t> mRefCount{0};
     std::vector<HandleObjectInfo*> mResourceLocks;
-    // The scene: a weak reference through its weak-pointer base, and the scene it was set from
-    // (read only while the weak reference says the scene lives).
-    WeakPtr<WeakPointerID> mSceneRef;
+    // The scene it was set from (read only while mSceneRef says the scene lives).
     Scene* mpScene = nullptr;
-    Ptr<PlaybackController> mpParent;
     Ptr<PlaybackController> mpFirstChild;
     Ptr<PlaybackController> mpNextSibling;
     Callbacks mEndCallbacks;

@@ -115,9 +115,14 @@ void PlaybackController::SetTime(float time)
         else if (time > mLength || std::isnan(time))
             time = mLength;
     }
-    mTime = (std::isfinite(time) && std::fabs(time) < kControllerTimeLimit) ? time : 0.0f;
-    if (!mFlags.Test(eController_TimeFollowsParent))
-        SetEffectiveTime(mTime);
+    StoreTime((std::isfinite(time) && std::fabs(time) < kControllerTimeLimit) ? time : 0.0f);
+}
+
+void PlaybackController::StoreTime(float time)
+{
+    mTime = time;
+    if (!mFollowsParentTime)
+        SetEffectiveTime(time);
 }
 
 void PlaybackController::Advance(float gameDelta, float realDelta)
@@ -140,7 +145,11 @@ void PlaybackController::Advance(float gameDelta, float realDelta)
         time = 0.0f;
     if (time >= 0.0f && time <= length)
     {
-        SetTime(time);
+        // Inside a playable length and below the time limit SetTime would keep the time as it is.
+        if (time > 0.0f && time < kControllerTimeLimit)
+            StoreTime(time);
+        else
+            SetTime(time);
         return;
     }
     if (mFlags.Test(eController_Looping))
