@@ -135,6 +135,9 @@ void ResetEntry(CacheEntry& entry, uint32_t poolId)
     entry.spare = nullptr;
     entry.spareCount.store(0, std::memory_order_relaxed);
     entry.poolId.store(poolId, std::memory_order_relaxed);
+    entry.pageBegin = 0;
+    entry.pageSize = 0;
+    entry.pageSequence = 1;
 }
 
 thread_local ThreadCacheTable tCache;
@@ -794,8 +797,19 @@ bool ObjectPool::FreeOutsidePages(void* block)
     return true;
 }
 
+void ObjectPool::RememberPage(ObjectPoolCacheEntry& entry, const PoolPage* page, uint32_t sequence) const
+{
+    // Only a page found while the index stood still may be remembered under its count.
+    if ((sequence & 1u) != 0 || mIndexSequence.load(std::memory_order_acquire) != sequence)
+        return;
+    entry.pageBegin = reinterpret_cast<uintptr_t>(page->memory);
+    entry.pageSize = static_cast<uintptr_t>(page->memoryEnd - page->memory);
+    entry.pageSequence = sequence;
+}
+
 bool ObjectPool::FreeSlow(void* block)
 {
+    const uint32_t sequence = mIndexSequence.load(std::memory_order_acquire);
     PoolPage* page = FindPage(block);
     if (page == nullptr)
         return FreeOutsidePages(block);
@@ -811,6 +825,7 @@ bool ObjectPool::FreeSlow(void* block)
     CacheEntry& entry = tObjectPoolCache[mCacheSlot];
     if (entry.poolId.load(std::memory_order_relaxed) != mCacheId)
         ResetEntry(entry, mCacheId);
+    RememberPage(entry, page, sequence);
     int32_t count = entry.count.load(std::memory_order_relaxed);
     if (count >= mCacheLimit)
     {

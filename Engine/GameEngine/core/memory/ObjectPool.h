@@ -48,6 +48,12 @@ struct ObjectPoolCacheEntry
     std::atomic<uint32_t> poolId{0};
     void* spare = nullptr;
     std::atomic<int32_t> spareCount{0};
+    // The page of this entry's pool that the thread last freed a block into: blocks freed in order
+    // mostly share a page. Valid while the pool's page index keeps this (even) sequence count; the
+    // odd start value never matches.
+    uintptr_t pageBegin = 0;
+    uintptr_t pageSize = 0;
+    uint32_t pageSequence = 1;
 };
 
 inline constexpr int32_t kObjectPoolCacheSlots = 64;
@@ -115,6 +121,8 @@ private:
     void* AllocateSlow(size_t size);
     bool FreeSlow(void* block);
     bool InNewestPage(const void* block) const;
+    bool InRecentPage(const ObjectPoolCacheEntry& entry, const void* block) const;
+    void RememberPage(ObjectPoolCacheEntry& entry, const PoolPage* page, uint32_t sequence) const;
     void PublishNewestLocked(const PoolPage* page);
     bool FreeOutsidePages(void* block);
     PoolPage* FindPage(const void* block) const;
@@ -190,6 +198,15 @@ inline bool ObjectPool::InNewestPage(const void* block) const
     return before == after && (before & 1u) == 0 && reinterpret_cast<uintptr_t>(block) - begin < end - begin;
 }
 
+// A block in the range of the entry's remembered page belongs to that page as long as no page has
+// been added or removed since: a block of the general heap at that address could only have been had
+// after the page was removed, which changed the count.
+inline bool ObjectPool::InRecentPage(const ObjectPoolCacheEntry& entry, const void* block) const
+{
+    return reinterpret_cast<uintptr_t>(block) - entry.pageBegin < entry.pageSize &&
+           mIndexSequence.load(std::memory_order_acquire) == entry.pageSequence;
+}
+
 inline void* ObjectPool::Allocate(size_t size, const char* tag)
 {
     (void)tag;
@@ -213,7 +230,8 @@ inline bool ObjectPool::Free(void* block)
 {
     ObjectPoolCacheEntry& entry = tObjectPoolCache[mCacheSlot];
     const int32_t count = entry.count.load(std::memory_order_relaxed);
-    if (count < mCacheLimit && entry.poolId.load(std::memory_order_relaxed) == mCacheId && InNewestPage(block))
+    if (count < mCacheLimit && entry.poolId.load(std::memory_order_relaxed) == mCacheId &&
+        (InNewestPage(block) || InRecentPage(entry, block)))
     {
         std::memcpy(block, &entry.head, sizeof(void*));
         entry.head = block;
