@@ -406,6 +406,48 @@ TEST(ObjectPoolTest, BlocksFreedPastAThreadsListServeOtherThreadsAndTrimAllRetur
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
 }
 
+// A thread that frees blocks of an older page remembers that page, so that its next frees skip the
+// page search. Once the page is trimmed, a pointer into its old range is refused like any foreign one.
+TEST(ObjectPoolTest, APageAThreadRemembersIsForgottenOnceTrimmed)
+{
+    constexpr int32_t kSize = 512; // 16 blocks a thread keeps
+    constexpr int kFirst = 64;
+    constexpr int kGrowth = 64;
+    ObjectPool pool(false, "TestRemembered", kSize, kFirst, kGrowth, -2);
+    std::vector<void*> blocks;
+    for (int i = 0; i < kFirst + kGrowth; ++i)
+        blocks.push_back(pool.Allocate(kSize, nullptr));
+    ASSERT_EQ(pool.GetCapacityBytes(), uint64_t(kFirst + kGrowth) * kSize);
+    void* stale = blocks[0];
+
+    std::atomic<int> phase{0};
+    bool staleRefused = false;
+    std::thread worker([&] {
+        // The older page first, then the newest, whose blocks end in this thread's lists: every
+        // block of the older page is left to the pool, and the older page stays remembered.
+        for (void* p : blocks)
+            pool.Free(p);
+        // Room in the list, so that a refusal cannot come from a full list.
+        std::vector<void*> again;
+        for (int i = 0; i < 4; ++i)
+            again.push_back(pool.Allocate(kSize, nullptr));
+        phase.store(1);
+        while (phase.load() != 2)
+            std::this_thread::yield();
+        staleRefused = !pool.Free(stale);
+        for (void* p : again)
+            pool.Free(p);
+    });
+    while (phase.load() != 1)
+        std::this_thread::yield();
+    ObjectPool::TrimAll();
+    const uint64_t afterTrim = pool.GetCapacityBytes();
+    phase.store(2);
+    worker.join();
+    EXPECT_EQ(afterTrim, uint64_t(kGrowth) * kSize);
+    EXPECT_TRUE(staleRefused);
+}
+
 TEST(ObjectPoolTest, ThreadsThatFreeAndAllocateAgainGetTheirOwnBlocksBack)
 {
     // Fewer blocks than a thread keeps: each round hands a thread the blocks it freed in the

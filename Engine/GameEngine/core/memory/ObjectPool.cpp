@@ -825,7 +825,9 @@ bool ObjectPool::FreeSlow(void* block)
     CacheEntry& entry = tObjectPoolCache[mCacheSlot];
     if (entry.poolId.load(std::memory_order_relaxed) != mCacheId)
         ResetEntry(entry, mCacheId);
-    RememberPage(entry, page, sequence);
+    // The newest page has a quick test of its own.
+    if (!InNewestPage(block))
+        RememberPage(entry, page, sequence);
     int32_t count = entry.count.load(std::memory_order_relaxed);
     if (count >= mCacheLimit)
     {
