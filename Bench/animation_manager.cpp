@@ -78,7 +78,7 @@ struct AnimatedAgentFixture
     }
 };
 
-void BM_AnimatedPropertyWrite_Manager(benchmark::State& state)
+void BM_AnimatedPropertyWrite_Engine(benchmark::State& state)
 {
     AnimatedAgentFixture fixture;
     if (!fixture.Ready())
@@ -120,5 +120,5 @@ void BM_AnimatedPropertyWrite_DirectSet(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_AnimatedPropertyWrite_Manager);
+BENCHMARK(BM_AnimatedPropertyWrite_Engine);
 BENCHMARK(BM_AnimatedPropertyWrite_DirectSet);

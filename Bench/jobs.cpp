@@ -246,5 +246,13 @@ void BM_JobsChain_MutexQueue(benchmark::State& state)
 }
 BENCHMARK(BM_JobsChain_MutexQueue)->Arg(10000)->UseRealTime();
 
+// The benchmark table pairs by name: the chain whose jobs queue the next one stands beside the same
+// plain-queue chain.
+void BM_JobsChainQueuedByJob_MutexQueue(benchmark::State& state)
+{
+    BM_JobsChain_MutexQueue(state);
+}
+BENCHMARK(BM_JobsChainQueuedByJob_MutexQueue)->Arg(10000)->UseRealTime();
+
 } // namespace
 

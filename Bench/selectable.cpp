@@ -167,7 +167,7 @@ void PutPickAgentsBack(PickWorld& world)
         world.nodes[i]->SetWorldPosition(world.places[i]);
 }
 
-void BM_SelectablePick_EngineMoving(benchmark::State& state)
+void BM_SelectablePickMoving_Engine(benchmark::State& state)
 {
     PickWorld& world = GetPickWorld();
     size_t next = 0;
@@ -184,9 +184,9 @@ void BM_SelectablePick_EngineMoving(benchmark::State& state)
     }
     PutPickAgentsBack(world);
 }
-BENCHMARK(BM_SelectablePick_EngineMoving);
+BENCHMARK(BM_SelectablePickMoving_Engine);
 
-void BM_SelectablePick_RaySlabLoopMoving(benchmark::State& state)
+void BM_SelectablePickMoving_RaySlabLoop(benchmark::State& state)
 {
     PickWorld& world = GetPickWorld();
     const std::vector<BoundingBox> placed = world.worldBoxes;
@@ -204,5 +204,5 @@ void BM_SelectablePick_RaySlabLoopMoving(benchmark::State& state)
     }
     world.worldBoxes = placed;
 }
-BENCHMARK(BM_SelectablePick_RaySlabLoopMoving);
+BENCHMARK(BM_SelectablePickMoving_RaySlabLoop);
 } // namespace

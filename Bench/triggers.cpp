@@ -78,14 +78,14 @@ float BoxRadius(const BoundingBox& box)
     return std::fmax(box.mMin.Length(), box.mMax.Length());
 }
 
-void BM_Triggers_UpdateAll(benchmark::State& state)
+void BM_Triggers_Engine(benchmark::State& state)
 {
     GetTriggerWorld();
     Trigger::UpdateAll();
     for (auto _ : state)
         Trigger::UpdateAll();
 }
-BENCHMARK(BM_Triggers_UpdateAll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Triggers_Engine)->Unit(benchmark::kMicrosecond);
 
 void BM_Triggers_SphereRejectLoop(benchmark::State& state)
 {
