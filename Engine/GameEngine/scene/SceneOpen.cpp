@@ -157,49 +157,6 @@ String PreloadDataText(const Scene* scene)
     return scene->GetName() + ".preloadpackagerts";
 }
 
-// Asks for the cache lines of an object that is about to be read; no effect on results.
-template <class T>
-void PrefetchObject(const T* object)
-{
-    if (!object)
-        return;
-    const char* bytes = reinterpret_cast<const char*>(object);
-    for (size_t offset = 0; offset < sizeof(T); offset += 64)
-        __builtin_prefetch(bytes + offset);
-}
-
-void PrefetchRecordAndObject(const HandleObjectInfo* record)
-{
-    if (!record)
-        return;
-    __builtin_prefetch(record);
-    if (const void* object = record->GetObject())
-        PrefetchObject(static_cast<const PropertySet*>(object));
-}
-
-// Deleting a large scene mostly waits for memory: each agent's teardown follows pointers from its
-// info to the agent, its node, its sets and their records, one miss after the other. Fetching the
-// next agents' objects ahead, one level of pointers per agent step (the info three ahead, its
-// agent two ahead, what the agent points to one ahead), lets those misses overlap with the work on
-// the current agent.
-void PrefetchTeardownAhead(Scene::AgentInfo* info)
-{
-    Scene::AgentInfo* first = info ? LinkedList<Scene::AgentInfo>::Next(info) : nullptr;
-    Scene::AgentInfo* second = first ? LinkedList<Scene::AgentInfo>::Next(first) : nullptr;
-    Scene::AgentInfo* third = second ? LinkedList<Scene::AgentInfo>::Next(second) : nullptr;
-    PrefetchObject(third);
-    if (second)
-        PrefetchObject(second->mpAgent.Get());
-    if (!first)
-        return;
-    PrefetchRecordAndObject(first->mhRuntimeProps.GetHandleObjectInfo());
-    if (const Agent* agent = first->mpAgent.Get())
-    {
-        PrefetchObject(agent->GetNode());
-        PrefetchRecordAndObject(agent->mhAgentProps.GetHandleObjectInfo());
-    }
-}
-
 void RunSceneOpenHook(void (*hook)())
 {
     if (hook)
@@ -713,7 +670,6 @@ void Scene::Delete()
     for (AgentInfo* info = mAgentList.GetHead(); info;)
     {
         AgentInfo* next = LinkedList<AgentInfo>::Next(info);
-        PrefetchTeardownAhead(info);
         if (info->mpAgent)
         {
             Ptr<Agent> doomed = info->mpAgent;
