@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "ResourceTestSupport.h"
@@ -308,5 +309,216 @@ TEST_F(HandleObjectInfoTableTest, ReleasedRecordsLeaveTheRestOrderedAndFindable)
         EXPECT_EQ(next->GetName().GetCRC(), expected[1]);
         EXPECT_FALSE(Table()->Contains(ResourceAddress(Symbol(expected[0]))));
     }
+}
+} // namespace
+
+namespace
+{
+// The plain model of the table's order: every listed record by shard, then name CRC, records of one
+// CRC in the order they were listed (a sorted array with inserts after their equals).
+struct OrderModel
+{
+    struct Entry
+    {
+        uint64_t mCrc;
+        HandleObjectInfo* mpRecord;
+    };
+    std::vector<Entry> mEntries;
+
+    static bool Before(uint64_t a, uint64_t b)
+    {
+        const int32_t shardA = HandleObjectInfoTable::ShardOf(a);
+        const int32_t shardB = HandleObjectInfoTable::ShardOf(b);
+        return shardA != shardB ? shardA < shardB : a < b;
+    }
+    void Insert(HandleObjectInfo* record)
+    {
+        const uint64_t crc = record->GetName().GetCRC();
+        auto at = std::upper_bound(mEntries.begin(), mEntries.end(), crc,
+                                   [](uint64_t key, const Entry& e) { return Before(key, e.mCrc); });
+        mEntries.insert(at, Entry{crc, record});
+    }
+    size_t IndexOf(const HandleObjectInfo* record) const
+    {
+        for (size_t i = 0; i < mEntries.size(); ++i)
+            if (mEntries[i].mpRecord == record)
+                return i;
+        return mEntries.size();
+    }
+    void Erase(const HandleObjectInfo* record) { mEntries.erase(mEntries.begin() + IndexOf(record)); }
+    std::vector<HandleObjectInfo*> Records() const
+    {
+        std::vector<HandleObjectInfo*> records;
+        for (const Entry& e : mEntries)
+            records.push_back(e.mpRecord);
+        return records;
+    }
+};
+
+int32_t CollectRecord(HandleObjectInfo* record, void* pUserData)
+{
+    static_cast<std::vector<HandleObjectInfo*>*>(pUserData)->push_back(record);
+    return HandleObjectInfoTable::eWalk_Continue;
+}
+
+std::vector<HandleObjectInfo*> WalkedRecords(HandleObjectInfoTable* table)
+{
+    std::vector<HandleObjectInfo*> records;
+    table->ForEach(&CollectRecord, &records);
+    return records;
+}
+
+struct EraseChosen
+{
+    std::vector<HandleObjectInfo*> mChosen;
+    std::vector<HandleObjectInfo*> mVisited;
+};
+
+int32_t EraseChosenRecords(HandleObjectInfo* record, void* pUserData)
+{
+    auto* state = static_cast<EraseChosen*>(pUserData);
+    state->mVisited.push_back(record);
+    const bool chosen = std::find(state->mChosen.begin(), state->mChosen.end(), record) != state->mChosen.end();
+    return chosen ? HandleObjectInfoTable::eWalk_EraseContinue : HandleObjectInfoTable::eWalk_Continue;
+}
+
+// Random runs of listing (long runs and single records, cache and locator records sharing CRCs),
+// releases, renames, erasing walks, erasures that answer the next record and resumed walks, each
+// checked against the plain sorted model: walk order, counts, lookups and answered records.
+TEST_F(HandleObjectInfoTableTest, OrderMatchesASortedArrayUnderRandomOperations)
+{
+    EraseAllRecords();
+    OrderModel model;
+    std::vector<HandleBase> held; // one handle per listed record
+    std::mt19937_64 random(20261214);
+    // Few CRCs per shard, so records of one CRC (cache beside locator) and equal keys are common.
+    const auto randomCrc = [&random]() { return ((random() % 600 + 1) << 8) | (random() % 8); };
+    const auto findHeld = [&held](HandleObjectInfo* record) {
+        return std::find_if(held.begin(), held.end(),
+                            [record](const HandleBase& h) { return h.GetHandleObjectInfo() == record; });
+    };
+    const auto listOne = [&]() {
+        const uint64_t crc = randomCrc();
+        const int32_t scheme = random() % 2 == 0 ? ResourceAddress::eScheme_Locator : ResourceAddress::eScheme_VHCache;
+        const ResourceAddress address(Symbol(crc), scheme);
+        const bool listed = Table()->Contains(address);
+        HandleBase handle = Table()->FindOrCreateHandle(address, SceneType());
+        ASSERT_TRUE(handle.IsInTable());
+        if (!listed)
+        {
+            model.Insert(handle.GetHandleObjectInfo());
+            held.push_back(handle);
+        }
+    };
+    for (int round = 0; round < 400; ++round)
+    {
+        SCOPED_TRACE(round);
+        const uint64_t op = random() % 8;
+        if (op <= 2 || held.empty())
+        {
+            // A run of 1 to 200 records: long runs stay unmerged past the short-tail search.
+            const uint64_t run = op == 0 ? random() % 200 + 1 : 1;
+            for (uint64_t i = 0; i < run; ++i)
+                listOne();
+        }
+        else if (op == 3)
+        {
+            // Sometimes most records at once, so that the holes they leave are squeezed out while
+            // records listed since the last walk are waiting to be merged.
+            const size_t count = random() % 4 == 0 ? held.size() * 3 / 4 + 1 : 1;
+            for (size_t i = 0; i < count && !held.empty(); ++i)
+            {
+                const size_t pick = random() % held.size();
+                HandleObjectInfo* record = held[pick].GetHandleObjectInfo();
+                model.Erase(record);
+                EXPECT_FALSE(Table()->ReleaseAndRemove(held[pick]));
+                held.erase(held.begin() + static_cast<ptrdiff_t>(pick));
+            }
+        }
+        else if (op == 4)
+        {
+            // To a CRC no record has: the record goes after every record of its new key.
+            HandleObjectInfo* record = held[random() % held.size()].GetHandleObjectInfo();
+            uint64_t crc = randomCrc();
+            while (Table()->Contains(ResourceAddress(Symbol(crc), ResourceAddress::eScheme_Locator)) ||
+                   Table()->Contains(ResourceAddress(Symbol(crc), ResourceAddress::eScheme_VHCache)))
+                crc = randomCrc();
+            model.Erase(record);
+            Table()->RenameRecord(record, Symbol(crc));
+            model.Insert(record);
+        }
+        else if (op == 5)
+        {
+            EraseChosen state;
+            for (int i = 0; i < 5; ++i)
+                state.mChosen.push_back(held[random() % held.size()].GetHandleObjectInfo());
+            Table()->ForEach(&EraseChosenRecords, &state);
+            EXPECT_EQ(state.mVisited, model.Records());
+            for (HandleObjectInfo* record : state.mChosen)
+            {
+                auto it = findHeld(record);
+                if (it == held.end())
+                    continue; // chosen twice
+                model.Erase(record);
+                EXPECT_FALSE(it->IsInTable());
+                held.erase(it);
+            }
+        }
+        else if (op == 6)
+        {
+            const size_t pick = random() % held.size();
+            HandleObjectInfo* record = held[pick].GetHandleObjectInfo();
+            const size_t at = model.IndexOf(record);
+            const int32_t shard = HandleObjectInfoTable::ShardOf(record->GetName().GetCRC());
+            HandleObjectInfo* expectedNext = nullptr;
+            if (at + 1 < model.mEntries.size() &&
+                HandleObjectInfoTable::ShardOf(model.mEntries[at + 1].mCrc) == shard)
+                expectedNext = model.mEntries[at + 1].mpRecord;
+            EXPECT_EQ(Table()->EraseAndNext(shard, record), expectedNext);
+            model.Erase(record);
+            EXPECT_FALSE(held[pick].IsInTable());
+            held.erase(held.begin() + static_cast<ptrdiff_t>(pick));
+        }
+        else
+        {
+            // A walk stopped at a chosen record resumes right after its CRC.
+            HandleObjectInfo* stop = held[random() % held.size()].GetHandleObjectInfo();
+            WalkLog first;
+            first.mStopAt = stop->GetName().GetCRC();
+            HandleObjectInfoTable::Cursor cursor;
+            EXPECT_FALSE(Table()->ForEachFrom(cursor, &LogWalk, &first));
+            EXPECT_EQ(cursor.mCrc, first.mStopAt);
+            std::vector<HandleObjectInfo*> rest;
+            const bool ended = Table()->ForEachFrom(cursor, &CollectRecord, &rest);
+            const std::vector<HandleObjectInfo*> all = model.Records();
+            size_t after = model.IndexOf(stop);
+            while (after < all.size() && all[after]->GetName().GetCRC() == first.mStopAt)
+                ++after;
+            const bool endsShard = after == all.size() || HandleObjectInfoTable::ShardOf(all[after]->GetName().GetCRC()) !=
+                                                               HandleObjectInfoTable::ShardOf(first.mStopAt);
+            if (!endsShard)
+            {
+                EXPECT_TRUE(ended);
+                EXPECT_EQ(rest, std::vector<HandleObjectInfo*>(all.begin() + static_cast<ptrdiff_t>(after), all.end()));
+            }
+        }
+        ASSERT_EQ(Table()->GetCount(), static_cast<int32_t>(held.size()));
+        // Not after every round: a walk merges what was listed since, and the rounds in between
+        // must also release, rename and find records listed since the last walk.
+        if (random() % 4 == 0)
+        {
+            ASSERT_EQ(WalkedRecords(Table()), model.Records());
+        }
+        for (const HandleBase& handle : held)
+        {
+            HandleObjectInfo* record = handle.GetHandleObjectInfo();
+            const int32_t scheme = (record->mFlags & HandleObjectInfo::eFlag_CacheRecord) != 0
+                                       ? ResourceAddress::eScheme_VHCache
+                                       : ResourceAddress::eScheme_Locator;
+            ASSERT_EQ(Table()->Find(ResourceAddress(record->GetName(), scheme)).GetHandleObjectInfo(), record);
+        }
+    }
+    EXPECT_FALSE(held.empty());
+    EXPECT_EQ(WalkedRecords(Table()), model.Records());
 }
 } // namespace

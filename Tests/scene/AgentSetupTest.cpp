@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -242,5 +244,100 @@ TEST_F(AgentSetupTest, ModuleStepsRunInTableOrderForAgentsThatHaveTheModule)
     character.GetObject()->ClearParents(0);
     ReleaseModulePropertySets();
     EXPECT_EQ(GetModulePropertyHandle(ModuleId::Dialog).GetHandleObjectInfo(), nullptr);
+}
+} // namespace
+
+namespace
+{
+// Modules of the second pass around the dialog module in the set-up order, chosen among those the
+// scene layer installs no set-up for, and what their set-ups do to the later one's set-up.
+ModuleId gEarlyModule = ModuleId::Count;
+ModuleId gLateModule = ModuleId::Count;
+void RecordLateSetup(Agent* agent)
+{
+    gAgentSetupTestSteps.push_back(std::string("late:") + agent->GetName().c_str());
+}
+void RecordEarlyAndInstallLate(Agent* agent)
+{
+    gAgentSetupTestSteps.push_back(std::string("early:") + agent->GetName().c_str());
+    SetAgentModuleSetup(gLateModule, &RecordLateSetup);
+}
+void RecordEarlyAndRemoveLate(Agent* agent)
+{
+    gAgentSetupTestSteps.push_back(std::string("early:") + agent->GetName().c_str());
+    SetAgentModuleSetup(gLateModule, nullptr);
+}
+
+bool UsableAroundDialog(ModuleId id)
+{
+    const ModuleId installedByScenes[] = {ModuleId::Camera, ModuleId::Trigger, ModuleId::Scene, ModuleId::Selectable,
+                                          ModuleId::Dialog};
+    return std::find(std::begin(installedByScenes), std::end(installedByScenes), id) == std::end(installedByScenes) &&
+           GetModulePropertyFileRow(id).mRequires == ModuleId::Count;
+}
+
+// A set-up that installs or removes the set-up of a module later in the pass: the rest of that
+// agent's pass sees the change, as a walk of the whole order would.
+TEST_F(AgentSetupTest, ASetupChangingTheTableIsSeenByTheRestOfThePass)
+{
+    const std::vector<ModuleId> other = GetAgentModuleSetupOrder(ModuleSetupPass::Other);
+    const size_t dialogAt = static_cast<size_t>(std::find(other.begin(), other.end(), ModuleId::Dialog) - other.begin());
+    ASSERT_LT(dialogAt, other.size());
+    for (size_t i = 0; i < dialogAt && gEarlyModule == ModuleId::Count; ++i)
+        if (UsableAroundDialog(other[i]) && std::count(other.begin(), other.end(), other[i]) == 1)
+            gEarlyModule = other[i];
+    for (size_t i = dialogAt + 1; i < other.size() && gLateModule == ModuleId::Count; ++i)
+        if (UsableAroundDialog(other[i]) && std::count(other.begin(), other.end(), other[i]) == 1)
+            gLateModule = other[i];
+    ASSERT_NE(gEarlyModule, ModuleId::Count);
+    ASSERT_NE(gLateModule, ModuleId::Count);
+
+    Handle<PropertySet> character = scenetest::MakeClassSet("setup_test_changing.prop");
+    for (ModuleId id : {gEarlyModule, ModuleId::Dialog, gLateModule})
+        ObjCacheMgr::Get()->AddObject(
+            ResourceAddress(Symbol(GetModulePropertyFileRow(id).mpFileName), ResourceAddress::eScheme_Locator),
+            GetMetaClassDescription<PropertySet>()->New(), GetMetaClassDescription<PropertySet>());
+    ASSERT_TRUE(LoadModulePropertySets());
+    for (ModuleId id : {gEarlyModule, ModuleId::Dialog, gLateModule})
+    {
+        ASSERT_NE(GetModulePropertyHandle(id).GetObject(), nullptr);
+        character.GetObject()->AddParent(GetModulePropertyHandle(id), false, false, false, false);
+    }
+    Agent* talker = SceneHolder::AddAgent(mScene, "Talker", character);
+    ASSERT_TRUE(AgentHasModule(talker, gLateModule));
+
+    struct Case
+    {
+        const char* mName;
+        AgentModuleSetup mEarly;
+        bool mLateInstalledBefore;
+        std::vector<std::string> mSteps;
+    };
+    const Case cases[] = {
+        {"installs the later one", &RecordEarlyAndInstallLate, false, {"early:Talker", "dialog:Talker", "late:Talker"}},
+        {"removes the later one", &RecordEarlyAndRemoveLate, true, {"early:Talker", "dialog:Talker"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        SetAgentModuleSetup(gEarlyModule, c.mEarly);
+        SetAgentModuleSetup(ModuleId::Dialog, &RecordDialogSetup);
+        SetAgentModuleSetup(gLateModule, c.mLateInstalledBefore ? &RecordLateSetup : nullptr);
+        gAgentSetupTestSteps.clear();
+        SetupAllAgentModules(talker);
+        EXPECT_EQ(gAgentSetupTestSteps, c.mSteps);
+        // The next pass runs with the table as the last one left it.
+        gAgentSetupTestSteps.clear();
+        SetAgentModuleSetup(gEarlyModule, nullptr);
+        SetupAllAgentModules(talker);
+        std::vector<std::string> expected{"dialog:Talker"};
+        if (!c.mLateInstalledBefore)
+            expected.push_back("late:Talker");
+        EXPECT_EQ(gAgentSetupTestSteps, expected);
+    }
+    for (ModuleId id : {gEarlyModule, ModuleId::Dialog, gLateModule})
+        SetAgentModuleSetup(id, nullptr);
+    character.GetObject()->ClearParents(0);
+    ReleaseModulePropertySets();
 }
 } // namespace

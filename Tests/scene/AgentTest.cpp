@@ -198,6 +198,13 @@ TEST(AgentPropertySetNames, AreTheSymbolsOfTheQuotedPairTexts)
         {"", ""},
         {String("Ba\0d", 4), "town.scene"},
         {"Guard", String("ci\0ty", 5)},
+        // Long names, and lengths around where the whole text stops fitting a short buffer.
+        {String(std::string(300, 'a').c_str()), "town.scene"},
+        {"Hero", String(std::string(250, 'S').c_str())},
+        {String(std::string(150, 'b').c_str()), String(std::string(18, 'c').c_str())},
+        {String(std::string(150, 'b').c_str()), String(std::string(19, 'c').c_str())},
+        {String(std::string(150, 'b').c_str()), String(std::string(20, 'c').c_str())},
+        {String((std::string(200, 'z') + std::string(1, '\0') + "tail").c_str(), 205), "town.scene"},
     };
     for (const Case& c : cases)
     {

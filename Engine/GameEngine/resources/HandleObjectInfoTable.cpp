@@ -2,6 +2,7 @@
 
 #include "address/ResourceConcreteLocation.h"
 
+#include "core/Assert.h"
 #include "core/memory/StdAllocator.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
@@ -46,12 +47,22 @@ HandleObjectInfo* EmptyRecord()
 
 struct HandleObjectInfoShard
 {
+    // Erasing a record that is still in the unordered tail searches the tail from its end (the
+    // newest records go first most often) while it is this short; a longer tail is merged first.
+    static constexpr size_t kTailSearchLimit = 32;
+
     CriticalSection mLock;
-    // Every listed record ordered by name CRC, equal names in insertion order: walks and cursors.
+    // Every listed record: mEntries[0, mSorted) ordered by name CRC, equal names in insertion
+    // order; after it the records listed since, in insertion order. Listing appends, so that many
+    // records listed in a row (a scene's agents and their sets) cost no shifting of the ordered
+    // part; whatever needs the order (walks, cursors, the record after another) merges the tail in
+    // first (Settle), which keeps the order a sorted insert would have given. Outside walks only:
+    // while a walk of the shard runs, the tail is empty and a record is inserted in its place.
     // An erased record leaves a hole (its CRC kept, the record null) rather than moving the rest of
     // the array, so that letting go of many records costs no more than listing them; the holes are
     // squeezed out once they are half the array, never while a walk of the shard runs.
     std::vector<ShardEntry, StdAllocator<ShardEntry>> mEntries;
+    size_t mSorted = 0;
     size_t mHoles = 0;
     int32_t mWalks = 0;
     // The same records in an open-addressing index by name CRC (linear probing, at most half
@@ -62,29 +73,53 @@ struct HandleObjectInfoShard
 
     size_t Home(uint64_t crc) const { return static_cast<size_t>(crc >> 3) & mIndexMask; }
 
+    // Both search the ordered part only.
     size_t LowerBound(uint64_t crc) const
     {
+        const auto sortedEnd = mEntries.begin() + static_cast<ptrdiff_t>(mSorted);
         return static_cast<size_t>(
-            std::lower_bound(mEntries.begin(), mEntries.end(), crc,
+            std::lower_bound(mEntries.begin(), sortedEnd, crc,
                              [](const ShardEntry& e, uint64_t key) { return e.mCrc < key; }) -
             mEntries.begin());
     }
     size_t UpperBound(uint64_t crc) const
     {
+        const auto sortedEnd = mEntries.begin() + static_cast<ptrdiff_t>(mSorted);
         return static_cast<size_t>(
-            std::upper_bound(mEntries.begin(), mEntries.end(), crc,
+            std::upper_bound(mEntries.begin(), sortedEnd, crc,
                              [](uint64_t key, const ShardEntry& e) { return key < e.mCrc; }) -
             mEntries.begin());
     }
     size_t LiveCount() const { return mEntries.size() - mHoles; }
+    size_t TailSize() const { return mEntries.size() - mSorted; }
+
+    // Merges the tail into the ordered part. Both library algorithms keep equal keys in their
+    // order (the ordered part before the tail) and fall back to slower in-place work rather than
+    // fail when they get no buffer.
+    void Settle()
+    {
+        if (mSorted == mEntries.size())
+            return;
+        ENGINE_ASSERT(mWalks == 0);
+        const auto byCrc = [](const ShardEntry& a, const ShardEntry& b) { return a.mCrc < b.mCrc; };
+        const auto sortedEnd = mEntries.begin() + static_cast<ptrdiff_t>(mSorted);
+        std::stable_sort(sortedEnd, mEntries.end(), byCrc);
+        std::inplace_merge(mEntries.begin(), sortedEnd, mEntries.end(), byCrc);
+        mSorted = mEntries.size();
+    }
 
     // Index of the record, or the entry count when it is not listed here.
-    size_t IndexOf(const HandleObjectInfo* pRecord) const
+    size_t IndexOf(const HandleObjectInfo* pRecord)
     {
+        if (TailSize() > kTailSearchLimit)
+            Settle();
         const uint64_t crc = pRecord->GetName().GetCRC();
-        for (size_t i = LowerBound(crc); i < mEntries.size() && mEntries[i].mCrc == crc; ++i)
+        for (size_t i = LowerBound(crc); i < mSorted && mEntries[i].mCrc == crc; ++i)
             if (mEntries[i].mpRecord == pRecord)
                 return i;
+        for (size_t i = mEntries.size(); i > mSorted; --i)
+            if (mEntries[i - 1].mpRecord == pRecord)
+                return i - 1;
         return mEntries.size();
     }
 
@@ -166,6 +201,39 @@ struct HandleObjectInfoShard
     // After every record with an equal key. False when storage could not grow.
     bool Insert(HandleObjectInfo* pRecord)
     {
+        if (mWalks != 0)
+            return InsertOrdered(pRecord);
+        const uint64_t crc = pRecord->GetName().GetCRC();
+        try
+        {
+            mEntries.push_back(ShardEntry{crc, pRecord});
+        }
+        catch (const std::exception&)
+        {
+            return false;
+        }
+        if (!AddToIndex(ShardEntry{crc, pRecord}))
+        {
+            mEntries.pop_back();
+            return false;
+        }
+        return true;
+    }
+
+    // The new entry goes into the index, which grows when it would be more than half full; false
+    // (the old index untouched) when it cannot grow.
+    bool AddToIndex(const ShardEntry& entry)
+    {
+        if (LiveCount() * 2 > mIndex.size())
+            return RebuildIndex(mIndex.empty() ? 64 : mIndex.size() * 2);
+        PlaceInIndex(entry);
+        return true;
+    }
+
+    // In its place in the ordered part, for inserts while a walk runs (which keeps the tail empty).
+    bool InsertOrdered(HandleObjectInfo* pRecord)
+    {
+        ENGINE_ASSERT(TailSize() == 0);
         const uint64_t crc = pRecord->GetName().GetCRC();
         size_t at = UpperBound(crc);
         // A hole right before or at the place takes the record without moving the array: every
@@ -196,27 +264,22 @@ struct HandleObjectInfoShard
             {
                 return false;
             }
+            ++mSorted;
         }
-        if (LiveCount() * 2 > mIndex.size())
+        if (!AddToIndex(ShardEntry{crc, pRecord}))
         {
-            if (!RebuildIndex(mIndex.empty() ? 64 : mIndex.size() * 2))
+            // The old index never held the new record.
+            if (filledHole)
             {
-                // The old index is untouched: it never held the new record.
-                if (filledHole)
-                {
-                    mEntries[at] = hole;
-                    ++mHoles;
-                }
-                else
-                {
-                    mEntries.erase(mEntries.begin() + static_cast<ptrdiff_t>(at));
-                }
-                return false;
+                mEntries[at] = hole;
+                ++mHoles;
             }
-        }
-        else
-        {
-            PlaceInIndex(ShardEntry{crc, pRecord});
+            else
+            {
+                mEntries.erase(mEntries.begin() + static_cast<ptrdiff_t>(at));
+                --mSorted;
+            }
+            return false;
         }
         return true;
     }
@@ -239,21 +302,26 @@ struct HandleObjectInfoShard
         return nullptr;
     }
     // Removes the holes and every entry whose record no longer carries the in-table flag, in one
-    // pass.
+    // pass that keeps the order of the rest (and where the ordered part ends).
     void RemoveUnlisted()
     {
         size_t kept = 0;
+        size_t keptSorted = 0;
         for (size_t i = 0; i < mEntries.size(); ++i)
         {
             const ShardEntry entry = mEntries[i];
-            if (entry.mpRecord == nullptr)
-                continue;
-            if ((entry.mpRecord->mFlags & HandleObjectInfo::eFlag_InTable) != 0)
-                mEntries[kept++] = entry;
-            else
-                EraseFromIndex(entry.mpRecord, entry.mCrc);
+            if (entry.mpRecord != nullptr)
+            {
+                if ((entry.mpRecord->mFlags & HandleObjectInfo::eFlag_InTable) != 0)
+                    mEntries[kept++] = entry;
+                else
+                    EraseFromIndex(entry.mpRecord, entry.mCrc);
+            }
+            if (i < mSorted)
+                keptSorted = kept;
         }
         mEntries.resize(kept);
+        mSorted = keptSorted;
         mHoles = 0;
     }
     // False for a record that is not listed here (or that a running walk has let go already).
@@ -270,6 +338,7 @@ struct HandleObjectInfoShard
     void Clear()
     {
         mEntries.clear();
+        mSorted = 0;
         mHoles = 0;
         mIndex.clear();
         mIndexMask = 0;
@@ -457,6 +526,9 @@ HandleBase HandleObjectInfoTable::FindByObject(const void* pObject)
     {
         HandleObjectInfoShard& shard = mShards[i];
         ShardGuard guard(shard.mLock);
+        // In key order: of two records holding the object, the first in a walk answers.
+        if (shard.mWalks == 0)
+            shard.Settle();
         for (const ShardEntry& entry : shard.mEntries)
             if (entry.mpRecord != nullptr && entry.mpRecord->GetObject() == pObject)
                 return HandleBase(entry.mpRecord);
@@ -628,6 +700,8 @@ bool HandleObjectInfoTable::WalkShard(int32_t shardIndex, size_t start, Callback
     std::vector<HandleObjectInfo*, StdAllocator<HandleObjectInfo*>> moreErased;
     size_t erasedCount = 0;
     bool stopped = false;
+    if (shard.mWalks == 0)
+        shard.Settle();
     ++shard.mWalks;
     for (size_t i = start; i < shard.mEntries.size(); ++i)
     {
@@ -707,6 +781,8 @@ bool HandleObjectInfoTable::ForEachFrom(Cursor& cursor, Callback callback, void*
     {
         HandleObjectInfoShard& shard = mShards[i];
         ShardGuard guard(shard.mLock);
+        if (shard.mWalks == 0)
+            shard.Settle();
         size_t start = 0;
         if (i == cursor.mShard)
         {
@@ -747,6 +823,9 @@ HandleObjectInfo* HandleObjectInfoTable::EraseAndNext(int32_t shardIndex, Handle
     bool erased = false;
     {
         ShardGuard guard(shard.mLock);
+        // The record that follows is the next in key order.
+        if (shard.mWalks == 0)
+            shard.Settle();
         const size_t index = shard.IndexOf(pRecord);
         if (index < shard.mEntries.size())
         {

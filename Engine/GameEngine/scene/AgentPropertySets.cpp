@@ -4,6 +4,7 @@
 
 #include "address/ResourceAddress.h"
 #include "containers/Set.h"
+#include "core/hashing/CRC.h"
 #include "properties/EnginePropertyKeys.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleTypeSupport.h"
@@ -18,22 +19,49 @@ namespace
 constexpr uint32_t kAgentSetCreateFlag = 0x80;
 constexpr uint32_t kAgentSetFlags = 0x28280;
 
-bool HoldsZeroByte(const String& text)
+// The length of a String's C text: up to its first zero byte.
+size_t CTextLength(const String& text)
 {
-    return std::memchr(text.c_str(), 0, text.length()) != nullptr;
+    const void* zero = std::memchr(text.c_str(), 0, text.length());
+    return zero ? static_cast<size_t>(static_cast<const char*>(zero) - text.c_str()) : text.length();
 }
 
-// The Symbol of "\"<agent>:<scene>\"<suffix>", taken piece by piece: every agent names two such
-// sets as it opens, and the text itself is never needed. As for the Symbol of a String, the text
-// ends at its first zero byte, so a name holding one ends it there.
+// The Symbol of "\"<agent>:<scene>\"<suffix>": every agent names two such sets as it opens, and the
+// text itself is never needed. As for the Symbol of a String, the text ends at its first zero
+// byte, so a name holding one ends it there. A name that fits a stack buffer is checksummed in one
+// pass; a longer one piece by piece (the checksum continues, so both give the same Symbol).
 Symbol QuotedPairName(const String& agentName, const String& sceneName, const char* suffix)
 {
+    const size_t agentLength = CTextLength(agentName);
+    const bool agentEnds = agentLength != agentName.length();
+    const size_t sceneLength = CTextLength(sceneName);
+    const bool sceneEnds = sceneLength != sceneName.length();
+    const size_t suffixLength = std::strlen(suffix);
+    char text[192];
+    if (1 + agentLength + 1 + sceneLength + suffixLength <= sizeof(text))
+    {
+        size_t length = 0;
+        const auto append = [&text, &length](const char* piece, size_t count) {
+            std::memcpy(text + length, piece, count);
+            length += count;
+        };
+        append("\"", 1);
+        append(agentName.c_str(), agentLength);
+        if (!agentEnds)
+        {
+            append(":", 1);
+            append(sceneName.c_str(), sceneLength);
+            if (!sceneEnds)
+                append(suffix, suffixLength);
+        }
+        return Symbol(CRC64LowerCase(0, text, length));
+    }
     Symbol name("\"");
     name.Concat(agentName.c_str());
-    if (HoldsZeroByte(agentName))
+    if (agentEnds)
         return name;
     name.Concat(":").Concat(sceneName.c_str());
-    if (HoldsZeroByte(sceneName))
+    if (sceneEnds)
         return name;
     return name.Concat(suffix);
 }

@@ -6,7 +6,7 @@
 // agents of that name, not all agents.
 
 #include <cstdint>
-#include <map>
+#include <unordered_map>
 
 #include "core/object/Callbacks.h"
 #include "core/object/ListNode.h"
@@ -41,7 +41,8 @@ struct AgentRegistry
 
     LinkedList<Agent, eAgentList_All> mAllAgents;
     LinkedList<Agent, eAgentList_New> mNewAgents;
-    std::map<uint64_t, AgentNameEntry> mByName;
+    // By name CRC; only looked up, never walked, so it keeps no order.
+    std::unordered_map<uint64_t, AgentNameEntry> mByName;
     Callbacks mAgentDestroyedCallbacks;
     uint64_t mCreationCount = 0;
     bool mbUpdatingAgents = false;
