@@ -232,6 +232,117 @@ TEST(PackedComponentKeysTest, LongTracksDecodeTheSameKeysWhateverTheOrderOfSampl
         EXPECT_EQ(Sample<Vector3>(track, static_cast<float>(k) + 0.5f).mValue, expected[k]) << k;
 }
 
+// A long rotation stream whose blocks carry raw scales and modes of their own, written with the
+// keys its rules make; a block may name a width the decoder must refuse.
+struct RotationStream
+{
+    struct Block
+    {
+        bool delta;
+        uint32_t widths[4];
+        uint32_t length;
+        float scale;
+        uint32_t mode;
+    };
+    BitWriter mBits;
+    std::vector<Quaternion> mKeys;
+
+    RotationStream(uint32_t keys, const std::vector<Block>& blocks)
+    {
+        ComponentHeader header;
+        header.keys = keys;
+        header.widthFields = {6, 6, 6, 6};
+        header.scaleIndex = 15;
+        header.countBits = 8;
+        header.blockModes = true;
+        mBits = header.Write();
+        Quaternion value;
+        float change[4] = {0, 0, 0, 0};
+        for (const Block& block : blocks)
+        {
+            mBits.Bits(block.delta, 1);
+            uint32_t keyBits = 0;
+            for (uint32_t width : block.widths)
+            {
+                mBits.Bits(width, 6);
+                keyBits += width;
+            }
+            mBits.Bits(block.length, 8);
+            if (keyBits > 0)
+                mBits.Float(block.scale);
+            mBits.Bits(block.mode, 2);
+            for (uint32_t k = 0; k < std::max(block.length, 1u) && mKeys.size() < keys; ++k)
+            {
+                float* components[4] = {&value.x, &value.y, &value.z, &value.w};
+                for (uint32_t c = 0; c < 4; ++c)
+                {
+                    const uint32_t width = block.widths[c];
+                    const uint32_t hash = static_cast<uint32_t>(mKeys.size()) * 2246822519u + c * 3266489917u;
+                    const uint32_t code = width > 0 && width <= 32 ? hash >> (32 - width) : 0;
+                    if (width > 0 && width <= 32)
+                        mBits.Bits(code, width);
+                    float delta = Dequantise(code, width, block.scale, true);
+                    if (block.delta)
+                        delta += change[c];
+                    change[c] = delta;
+                    *components[c] += delta;
+                }
+                value.Normalize();
+                mKeys.push_back(value);
+            }
+        }
+        // Room after the last key, so that every header above lies well clear of the end.
+        for (int i = 0; i < 4; ++i)
+            mBits.Bits(0, 32);
+    }
+};
+
+TEST(PackedComponentKeysTest, LongRotationTracksWithBlockScalesAndModes)
+{
+    // Every block stepped (mode 0), so that a sample inside a segment is its first key exactly;
+    // a block of knots (mode 1) shows that the modes are read in place.
+    constexpr uint32_t kKeys = 120;
+    const RotationStream stream(kKeys, {{false, {8, 8, 8, 8}, 29, 0.5f, 0},
+                                        {true, {3, 0, 12, 5}, 1, 0.01f, 0},
+                                        {false, {0, 0, 0, 0}, 4, 0.0f, 0},
+                                        {true, {16, 1, 32, 7}, 25, 0.2f, 0},
+                                        {false, {2, 2, 2, 2}, 0, 0.75f, 0},
+                                        {false, {8, 8, 8, 8}, 40, 1.0f, 0},
+                                        {false, {5, 6, 7, 8}, 10, 0.3f, 1},
+                                        {true, {4, 4, 4, 4}, 30, 0.05f, 0}});
+    ASSERT_EQ(stream.mKeys.size(), kKeys);
+    CompressedQuaternionKeys2 track;
+    std::vector<uint8_t> values, times;
+    AttachTrack(track, stream.mBits, kKeys, values, times);
+    // The knot block holds keys 100 to 109; a segment that starts there blends.
+    auto stepped = [](uint32_t k) { return k < 100 || k > 109; };
+    std::vector<uint32_t> order = {kKeys - 1};
+    for (uint32_t k = 0; k < kKeys; ++k)
+        order.push_back(k);
+    for (uint32_t k : {60u, 3u, 119u, 29u, 30u, 31u, 0u, 97u, 110u})
+        order.push_back(k);
+    for (uint32_t k : order)
+    {
+        if (stepped(k))
+            EXPECT_EQ(Sample<Quaternion>(track, static_cast<float>(k) + 0.5f).mValue, stream.mKeys[k]) << k;
+        // A key's own time ends the segment before it, which a stepped key holds.
+        if (k == 0 || stepped(k - 1))
+            EXPECT_EQ(Sample<Quaternion>(track, static_cast<float>(k)).mValue, stream.mKeys[k == 0 ? 0 : k - 1]) << k;
+    }
+    EXPECT_EQ(Sample<Quaternion>(track, 100.5f).mValue,
+              PackedComponentTraits<Quaternion>::Lerp(stream.mKeys[100], stream.mKeys[101], 0.5f));
+
+    // The same stream with a width of 40 bits in a block far from the end: no keys at all.
+    const RotationStream bad(kKeys, {{false, {8, 8, 8, 8}, 29, 0.5f, 0},
+                                     {true, {3, 40, 12, 5}, 30, 0.01f, 0},
+                                     {false, {8, 8, 8, 8}, 61, 1.0f, 0}});
+    CompressedQuaternionKeys2 refused;
+    std::vector<uint8_t> badValues = bad.mBits.Bytes();
+    EXPECT_FALSE(refused.AttachStreams(badValues.data(), static_cast<uint32_t>(badValues.size()), times.data(),
+                                       static_cast<uint32_t>(times.size())));
+    EXPECT_EQ(refused.GetKeyCount(), 0u);
+}
+
 TEST(PackedComponentKeysTest, RawScalesModesPerBlockAndOneKeyTracks)
 {
     // Raw scale 3.0 after the block length; block modes: stepped, then knot.

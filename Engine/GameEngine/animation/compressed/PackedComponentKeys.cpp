@@ -1,6 +1,7 @@
 #include "animation/compressed/PackedComponentKeys.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "animation/KeyframedValueInterface.h"
 #include "animation/compressed/Dequantise.h"
@@ -49,36 +50,64 @@ void PackedComponentKeys<T>::ResetDecoder()
 }
 
 template <class T>
-void PackedComponentKeys<T>::ReadBlockHeader()
+template <class ReadField>
+bool PackedComponentKeys<T>::ParseBlockHeader(ReadField read, BlockRules& rules) const
 {
     constexpr uint32_t kMaxWidth = 32;
-    mBlockDelta = mValues.ReadBits(1) != 0;
-    uint32_t keyBits = 0;
+    bool widthsInRange = true;
+    rules.mDelta = read(1) != 0;
+    rules.mKeyBits = 0;
     for (uint32_t c = 0; c < kComponents; ++c)
     {
-        uint32_t width = mValues.ReadBits(mWidthFieldBits[c]);
+        uint32_t width = read(mWidthFieldBits[c]);
         if (width > kMaxWidth)
         {
-            mValues.SetError();
+            widthsInRange = false;
             width = 0;
         }
-        mWidths[c] = static_cast<uint8_t>(width);
+        rules.mWidths[c] = static_cast<uint8_t>(width);
         const float mask = width > 0 ? static_cast<float>(QuantisationMask(width)) : 1.0f;
-        mQuantisers[c] = Traits::kReciprocalWidths ? 1.0f / mask : mask;
-        keyBits += width;
+        rules.mQuantisers[c] = Traits::kReciprocalWidths ? 1.0f / mask : mask;
+        rules.mKeyBits += width;
     }
-    mBlockKeyCount = static_cast<uint8_t>(mValues.ReadBits(mBlockCountBits));
-    mKeyBits = keyBits;
-    mBlockScale = 0.0f;
-    if (keyBits > 0)
+    rules.mKeyCount = static_cast<uint8_t>(read(mBlockCountBits));
+    rules.mScale = 0.0f;
+    if (rules.mKeyBits > 0)
     {
         if (mScaleIndex == kRawScaleIndex)
-            mBlockScale = mValues.ReadFloat();
+        {
+            const uint32_t word = read(32);
+            std::memcpy(&rules.mScale, &word, 4);
+        }
         else
-            mBlockScale = UnpackFixedPoint(mValues.ReadBits(mScaleBits), mScaleBits, Traits::kScales[mScaleIndex]);
+            rules.mScale = UnpackFixedPoint(read(mScaleBits), mScaleBits, Traits::kScales[mScaleIndex]);
     }
-    if (mBlockModes)
-        mCurrentMode = static_cast<uint8_t>(mValues.ReadBits(2));
+    rules.mMode = mBlockModes ? static_cast<uint8_t>(read(2)) : mCurrentMode;
+    return widthsInRange;
+}
+
+template <class T>
+void PackedComponentKeys<T>::ApplyBlockRules(const BlockRules& rules)
+{
+    mBlockDelta = rules.mDelta;
+    for (uint32_t c = 0; c < kComponents; ++c)
+    {
+        mWidths[c] = rules.mWidths[c];
+        mQuantisers[c] = rules.mQuantisers[c];
+    }
+    mKeyBits = rules.mKeyBits;
+    mBlockKeyCount = rules.mKeyCount;
+    mBlockScale = rules.mScale;
+    mCurrentMode = rules.mMode;
+}
+
+template <class T>
+void PackedComponentKeys<T>::ReadBlockHeader()
+{
+    BlockRules rules;
+    if (!ParseBlockHeader([this](uint32_t bits) { return mValues.ReadBits(bits); }, rules))
+        mValues.SetError();
+    ApplyBlockRules(rules);
     mKeysInBlock = 0;
 }
 
@@ -146,7 +175,7 @@ void PackedComponentKeys<T>::DecodeNextKey()
 
 template <class T>
 template <bool kDeltaBlock>
-void PackedComponentKeys<T>::DecodeRun(uint32_t count)
+void PackedComponentKeys<T>::DecodeRun(uint32_t count, uint32_t keysInBlockAfter)
 {
     // The block's rules and the running state as locals, which the compiler keeps in registers
     // (member arrays it must reload after every store to the window).
@@ -208,7 +237,39 @@ void PackedComponentKeys<T>::DecodeRun(uint32_t count)
     mHead = static_cast<uint8_t>(head);
     mModeHistory = history;
     mDecodedKey = static_cast<int16_t>(mDecodedKey + count);
-    mKeysInBlock = static_cast<uint8_t>(mKeysInBlock + count);
+    mKeysInBlock = static_cast<uint8_t>(keysInBlockAfter);
+}
+
+template <class T>
+bool PackedComponentKeys<T>::ReadBlockHeaderInRun(uint32_t keysWanted, uint32_t& run)
+{
+    // The longest block header: the delta flag, every width, the key count, a raw scale, a mode.
+    constexpr uint32_t kMaxHeaderBits = 1 + 7 * kComponents + 8 + 32 + 2;
+    const uint32_t unchecked = mValues.GetUncheckedBits();
+    if (unchecked < kMaxHeaderBits)
+        return false;
+    const uint8_t* data = mValues.GetData();
+    const uint32_t start = mValues.GetReadPosition();
+    uint32_t position = start;
+    BlockRules rules;
+    const bool widthsInRange = ParseBlockHeader(
+        [data, &position](uint32_t bits) {
+            if (bits == 0)
+                return 0u;
+            const uint32_t field = BitBuffer::LoadBits(data, position, bits);
+            position += bits;
+            return field;
+        },
+        rules);
+    uint32_t keys = std::min<uint32_t>(rules.mKeyCount, keysWanted);
+    if (rules.mKeyBits > 0)
+        keys = std::min(keys, (unchecked - (position - start)) / rules.mKeyBits);
+    if (!widthsInRange || keys == 0)
+        return false;
+    run = keys;
+    ApplyBlockRules(rules);
+    mValues.SetReadPosition(position);
+    return true;
 }
 
 // A stream with an error never gets here from ComputeValue (its track has no keys), so stopping
@@ -218,23 +279,31 @@ void PackedComponentKeys<T>::DecodeThrough(int32_t key)
 {
     while (mDecodedKey < key && !mValues.HasError())
     {
-        // Keys that stay in the block and in the stream, with their fields clear of its end, go
-        // in one run; the rest (and the first key of each block) one by one.
+        // Keys that stay in a block and in the stream, with their fields clear of its end, go in
+        // one run, and so does a block whose header lies clear of the end, first key included;
+        // the rest (the first key, keys past the last, the end of the stream) one by one.
         uint32_t run = 0;
-        if (mDecodedKey >= 0 && mKeysInBlock + 1 < mBlockKeyCount && mDecodedKey + 1 < mKeyCount)
+        uint32_t keysInBlockAfter = 0;
+        if (mDecodedKey >= 0 && mDecodedKey + 1 < mKeyCount)
         {
-            run = static_cast<uint32_t>(mBlockKeyCount - 1 - mKeysInBlock);
-            run = std::min(run, static_cast<uint32_t>(key - mDecodedKey));
-            run = std::min(run, static_cast<uint32_t>(mKeyCount - 1 - mDecodedKey));
-            if (mKeyBits > 0)
-                run = std::min(run, mValues.GetUncheckedBits() / mKeyBits);
+            const int32_t lastKey = std::min<int32_t>(key, mKeyCount - 1);
+            const auto keysWanted = static_cast<uint32_t>(lastKey - mDecodedKey);
+            if (mKeysInBlock + 1 < mBlockKeyCount)
+            {
+                run = std::min<uint32_t>(mBlockKeyCount - 1 - mKeysInBlock, keysWanted);
+                if (mKeyBits > 0)
+                    run = std::min(run, mValues.GetUncheckedBits() / mKeyBits);
+                keysInBlockAfter = mKeysInBlock + run;
+            }
+            else if (ReadBlockHeaderInRun(keysWanted, run))
+                keysInBlockAfter = run - 1;
         }
         if (run == 0)
             DecodeNextKey();
         else if (mBlockDelta)
-            DecodeRun<true>(run);
+            DecodeRun<true>(run, keysInBlockAfter);
         else
-            DecodeRun<false>(run);
+            DecodeRun<false>(run, keysInBlockAfter);
     }
 }
 

@@ -67,15 +67,36 @@ private:
     void ReadStreamHeader();
     bool CheckStreams();
     void ResetDecoder();
+    // A block's rules as its header gives them.
+    struct BlockRules
+    {
+        bool mDelta = false;
+        uint8_t mWidths[kComponents] = {};
+        float mQuantisers[kComponents] = {};
+        uint32_t mKeyBits = 0;
+        uint8_t mKeyCount = 0;
+        float mScale = 0.0f;
+        uint8_t mMode = 0;
+    };
+    // The header fields from `read` (by width; 0 bits give 0). False when a width is over 32 bits
+    // (it counts as 0).
+    template <class ReadField>
+    bool ParseBlockHeader(ReadField read, BlockRules& rules) const;
+    void ApplyBlockRules(const BlockRules& rules);
     void ReadBlockHeader();
     // Decodes keys until `key` is the newest in the window.
     void DecodeThrough(int32_t key);
     // One key, whatever comes: a block header, the first key, keys past the last, the end of the
     // stream.
     void DecodeNextKey();
-    // `count` keys inside the current block whose fields lie in the unchecked part of the stream.
+    // When the next key opens a block whose header lies clear of the stream's end and names
+    // widths the decoder takes: reads the header and sets `run` to the keys that can follow in one
+    // run (at most `keysWanted`, at least 1). False, with nothing read, otherwise.
+    bool ReadBlockHeaderInRun(uint32_t keysWanted, uint32_t& run);
+    // `count` keys inside the current block whose fields lie in the unchecked part of the stream;
+    // the block then holds `keysInBlockAfter` + 1 decoded keys.
     template <bool kDeltaBlock>
-    void DecodeRun(uint32_t count);
+    void DecodeRun(uint32_t count, uint32_t keysInBlockAfter);
     // The key after `previous` into `slot` from its codes, which `read` gives by width: each code
     // turns into a change of its component over the block's rules (widths, quantisers, scale),
     // which delta blocks add to the component's previous change (`running`, updated).
