@@ -42,7 +42,8 @@ bool Answers(const Entry& entry, const PropertySet* pSet, uint64_t crc, uint64_t
         return false;
     // The generation vouches for the parent lists, and so for the handles that keep these
     // records alive.
-    for (int32_t i = 0; i < entry.mCount; ++i)
+    const int32_t count = entry.mCount;
+    for (int32_t i = 0; i < count; ++i)
     {
         HandleObjectInfo* record = entry.mHops[i].mpRecord;
         if (record->GetObject() != entry.mHops[i].mpSet)
