@@ -77,10 +77,8 @@ void PropertyLookupCache::AdvanceGeneration()
     sGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
-void PropertySet::ForgetLookupsThrough()
+void PropertySet::ForgetRememberedLookups()
 {
-    if (!mbOnLookupPath)
-        return;
     mbOnLookupPath = false;
     PropertyLookupCache::AdvanceGeneration();
 }

@@ -317,7 +317,12 @@ private:
                                               PropertySet** ppOwner);
     // Called before every change to the set's keys or parents and at its destruction: when a
     // remembered lookup went through the set, every remembered lookup is forgotten.
-    void ForgetLookupsThrough();
+    void ForgetLookupsThrough()
+    {
+        if (mbOnLookupPath)
+            ForgetRememberedLookups();
+    }
+    void ForgetRememberedLookups();
     void* GetValuePtrInHierarchy(uint64_t crc, int32_t depth);
     void CollectKeys(Set<Symbol>& out, int32_t depth);
     void CollectAncestors(std::vector<PropertySet*>& seen, int32_t depth);
