@@ -1,5 +1,7 @@
 #include "properties/PropertyLookupCache.h"
 
+#include <atomic>
+
 #include "core/Assert.h"
 #include "core/thread/ThreadContext.h"
 #include "properties/PropertySet.h"

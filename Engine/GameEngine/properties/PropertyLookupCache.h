@@ -17,7 +17,6 @@
 // The table is the main thread's, as the scripts that read it are; the generation may advance on
 // any thread.
 
-#include <atomic>
 #include <cstdint>
 
 class HandleObjectInfo;
