@@ -3,6 +3,9 @@
 
 #include "PropertyScriptTestSupport.h"
 
+#include <string>
+#include <utility>
+
 #include "containers/DCArray.h"
 #include "meta/ContainerInstantiations.h"
 
@@ -53,11 +56,8 @@ TEST_F(PropertyScriptFunctionsTest, ReadsThroughParentsFollowEveryChangeBetweenT
     // Each chunk reads the key, changes what a read through the parents finds and reads again.
     mGrand.SetKeyValue(Symbol("speed"), 2.0f);
     mOther.SetKeyValue(Symbol("speed"), 5.0f);
-    const struct
-    {
-        const char* change;
-        const char* result;
-    } cases[] = {
+    // The change, then the values read before and after it.
+    const std::pair<const char*, const char*> cases[] = {
         {"PropertyCreate(p, 'speed', 'float', 3)", "2 3"},
         {"PropertySet(p, 'speed', 4)", "3 4"},
         {"PropertyRemove(p, 'speed')", "4 2"},
@@ -68,11 +68,11 @@ TEST_F(PropertyScriptFunctionsTest, ReadsThroughParentsFollowEveryChangeBetweenT
         {"PropertyAddGlobal(p, g)", "nil 2"},
         {"PropertyClearKeys(g)", "2 nil"},
     };
-    for (const auto& c : cases)
+    for (const auto& [change, result] : cases)
     {
-        const std::string chunk = std::string("local before = tostring(PropertyGet(s, 'speed')) ") + c.change +
+        const std::string chunk = std::string("local before = tostring(PropertyGet(s, 'speed')) ") + change +
                                   " return before .. ' ' .. tostring(PropertyGet(s, 'speed'))";
-        EXPECT_EQ(Run(chunk.c_str()), c.result) << c.change;
+        EXPECT_EQ(Run(chunk.c_str()), result) << change;
     }
     // A table that is no script object reads nothing, with a report.
     mLog.Clear();
