@@ -129,6 +129,20 @@ TEST(LuaArguments, TextSymbolsAreTheSymbolsOfTheTextsWhereverTheyStand)
         EXPECT_EQ(SymbolOfLuaText(slot, std::strlen(slot)), Symbol(text)) << text;
     }
 
+    // A text changed in one byte where it stands, at every length that is remembered and every
+    // position, gives the new text's hash: no byte escapes the comparison.
+    for (size_t length = 1; length <= 40; ++length)
+        for (size_t changed = 0; changed < length; ++changed)
+        {
+            for (size_t i = 0; i < length; ++i)
+                slot[i] = static_cast<char>('a' + (i * 7) % 26);
+            slot[length] = '\0';
+            const std::string before(slot);
+            ASSERT_EQ(SymbolOfLuaText(slot, length), Symbol(before.c_str())) << before;
+            slot[changed] = slot[changed] == 'z' ? 'y' : 'z';
+            ASSERT_EQ(SymbolOfLuaText(slot, length), Symbol(slot)) << slot << " changed at " << changed;
+        }
+
     // More texts than are remembered, at distinct addresses, read back twice.
     std::vector<std::string> many;
     for (int i = 0; i < 1000; ++i)

@@ -3,6 +3,9 @@
 
 #include "PropertyScriptTestSupport.h"
 
+#include <string>
+#include <utility>
+
 #include "containers/DCArray.h"
 #include "meta/ContainerInstantiations.h"
 
@@ -46,6 +49,35 @@ TEST_F(PropertyScriptFunctionsTest, ManyKeysThroughParentsReadBackTheirOwnValues
                               "wrong = wrong + 1 end end end return wrong";
     EXPECT_EQ(Run(chunk.c_str()), "0");
     EXPECT_EQ(Run("return PropertyGet(s, 'KEY7') .. ' ' .. tostring(PropertyGet(s, 'key' .. 600))"), "7 nil");
+}
+
+TEST_F(PropertyScriptFunctionsTest, ReadsThroughParentsFollowEveryChangeBetweenThem)
+{
+    // Each chunk reads the key, changes what a read through the parents finds and reads again.
+    mGrand.SetKeyValue(Symbol("speed"), 2.0f);
+    mOther.SetKeyValue(Symbol("speed"), 5.0f);
+    // The change, then the values read before and after it.
+    const std::pair<const char*, const char*> cases[] = {
+        {"PropertyCreate(p, 'speed', 'float', 3)", "2 3"},
+        {"PropertySet(p, 'speed', 4)", "3 4"},
+        {"PropertyRemove(p, 'speed')", "4 2"},
+        {"PropertyAddGlobal(p, o) PropertyMoveGlobalToFront(p, o)", "2 5"},
+        {"PropertyMoveGlobalToFront(p, g)", "5 2"},
+        {"PropertyRemoveGlobal(p, g, 1)", "2 5"},
+        {"PropertyClearGlobals(p)", "5 nil"},
+        {"PropertyAddGlobal(p, g)", "nil 2"},
+        {"PropertyClearKeys(g)", "2 nil"},
+    };
+    for (const auto& [change, result] : cases)
+    {
+        const std::string chunk = std::string("local before = tostring(PropertyGet(s, 'speed')) ") + change +
+                                  " return before .. ' ' .. tostring(PropertyGet(s, 'speed'))";
+        EXPECT_EQ(Run(chunk.c_str()), result) << change;
+    }
+    // A table that is no script object reads nothing, with a report.
+    mLog.Clear();
+    EXPECT_EQ(Run("return tostring(PropertyGet({}, 'speed'))"), "nil");
+    EXPECT_EQ(mLog.TextsOf("ScriptError").size(), 1u);
 }
 
 TEST_F(PropertyScriptFunctionsTest, AssignmentsFollowTheKeysThatExist)

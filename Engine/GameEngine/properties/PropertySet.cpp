@@ -70,6 +70,8 @@ PropertySet& PropertySet::operator=(const PropertySet& other)
 
 PropertySet::~PropertySet()
 {
+    // A set made later at this address must not meet the lookups remembered through this one.
+    ForgetLookupsThrough();
     // The completion of a save in flight would otherwise run on a dead set.
     CancelPendingSave();
     RemoveScriptCallbacks();
@@ -157,6 +159,7 @@ PropertySet::KeyInfo* PropertySet::CreateKeyInfo(Symbol key)
     if (mPropertyFlags.Test(ePropFlag_Excluded))
         info->mFlags = KeyInfo::eKeyFlag_CreatedInExcluded;
     const uint64_t crc = key.GetCRC();
+    ForgetLookupsThrough();
     mKeyMap.insert(mKeyMap.begin() + static_cast<ptrdiff_t>(LowerBound(crc)), KeyEntry{crc, info});
     NotifyModified(eMod_KeyCreated, this, info);
     return info;
@@ -167,7 +170,10 @@ void PropertySet::EraseKeyInfo(KeyInfo* pInfo)
     const uint64_t crc = pInfo->mKeyName.GetCRC();
     const size_t at = LowerBound(crc);
     if (at < mKeyMap.size() && mKeyMap[at].mpInfo == pInfo)
+    {
+        ForgetLookupsThrough();
         mKeyMap.erase(mKeyMap.begin() + static_cast<ptrdiff_t>(at));
+    }
 }
 
 // --- Walks -----------------------------------------------------------------------------------------
@@ -190,12 +196,24 @@ PropertySet* PropertySet::GetRedirectTarget()
     return target;
 }
 
-PropertySet::KeyInfo* PropertySet::FindInHierarchy(uint64_t crc, PropertySet** ppOwner, int32_t depth)
+PropertySet* PropertySet::ParentSetOf(const ParentInfo& parent, PropertyLookupCache::Path* pPath)
+{
+    HandleObjectInfo* record = parent.mhParent.GetHandleObjectInfo();
+    PropertySet* set = record != nullptr ? static_cast<PropertySet*>(record->GetHandleObjectPointer()) : nullptr;
+    if (pPath != nullptr)
+        pPath->Note(record, set);
+    return set;
+}
+
+PropertySet::KeyInfo* PropertySet::FindInHierarchy(uint64_t crc, PropertySet** ppOwner, int32_t depth,
+                                                   PropertyLookupCache::Path* pPath)
 {
     // Chains of sets with one parent each are the usual shape: the search walks them in this loop
     // and recurses only where a set has several parents.
     for (PropertySet* set = this; set != nullptr; ++depth)
     {
+        if (pPath != nullptr)
+            set->mbOnLookupPath = true;
         const size_t at = set->LowerBound(crc);
         if (at < set->mKeyMap.size() && set->mKeyMap[at].mCrc == crc)
         {
@@ -206,15 +224,15 @@ PropertySet::KeyInfo* PropertySet::FindInHierarchy(uint64_t crc, PropertySet** p
             return nullptr;
         if (set->mParentList.size() == 1)
         {
-            set = set->mParentList.front().mhParent.GetObject();
+            set = ParentSetOf(set->mParentList.front(), pPath);
             continue;
         }
         for (ParentInfo& parent : set->mParentList)
         {
-            PropertySet* parentSet = parent.mhParent.GetObject();
+            PropertySet* parentSet = ParentSetOf(parent, pPath);
             if (parentSet == nullptr)
                 continue;
-            if (KeyInfo* info = parentSet->FindInHierarchy(crc, ppOwner, depth + 1))
+            if (KeyInfo* info = parentSet->FindInHierarchy(crc, ppOwner, depth + 1, pPath))
                 return info;
         }
         return nullptr;
@@ -488,6 +506,7 @@ void PropertySet::ClearKeys(bool clearCallbacks)
     }
     // Take the index out first: destroying a value (an embedded set) may reach back into this set.
     KeyMap keys;
+    set->ForgetLookupsThrough();
     keys.swap(set->mKeyMap);
     // Many records go back to the pool in address order: the walk reads memory in order, and the
     // records the pool hands out next (last freed, first out) follow each other in memory again

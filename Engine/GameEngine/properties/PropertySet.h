@@ -29,6 +29,7 @@
 #include "core/object/Ptr.h"
 #include "core/object/WeakPtr.h"
 #include "core/text/Symbol.h"
+#include "properties/PropertyLookupCache.h"
 #include "properties/PropertyValue.h"
 #include "resources/HandleLock.h"
 
@@ -165,6 +166,10 @@ public:
     // --- Keys ------------------------------------------------------------------------------------
     // The key record and the set that owns it (see eFind_*); null and null when not found.
     KeyInfo* FindKeyInfo(Symbol key, int32_t mode, PropertySet** ppOwner = nullptr);
+    // FindKeyInfo(key, eFind_WithParents, ppOwner), answered without the walk when the same lookup
+    // was made before and nothing it depends on has changed (properties/PropertyLookupCache.h).
+    // Main thread only.
+    KeyInfo* FindKeyInfoRemembered(Symbol key, PropertySet** ppOwner = nullptr);
     // The local key record, or null.
     KeyInfo* FindLocalKeyInfo(Symbol key) const;
     KeyInfo* CreateKeyInfo(Symbol key);
@@ -293,11 +298,31 @@ public:
     uint32_t mModifiedFlags = 0;
 
 private:
+    // Whether a remembered lookup went through this set since the last change to it.
+    bool mbOnLookupPath = false;
+
     friend struct PropertySetDescriber;
     // An import's bulk key creation (properties/PropertySetJSON.cpp).
     friend class PropertySetKeyBatch;
 
-    KeyInfo* FindInHierarchy(uint64_t crc, PropertySet** ppOwner, int32_t depth);
+    // The walk through parents; the path, when given, notes the parent records it goes through
+    // and each set searched is marked as one a remembered lookup may depend on.
+    KeyInfo* FindInHierarchy(uint64_t crc, PropertySet** ppOwner, int32_t depth,
+                             PropertyLookupCache::Path* pPath = nullptr);
+    // The parent's set as its handle gives it (loaded on demand), noted on the path when given.
+    static PropertySet* ParentSetOf(const ParentInfo& parent, PropertyLookupCache::Path* pPath);
+    // FindKeyInfoRemembered when the entry does not answer: walks, and fills the entry when the
+    // walk can be remembered.
+    [[gnu::noinline]] KeyInfo* RememberLookup(uint64_t crc, PropertyLookupCache::Entry& entry,
+                                              PropertySet** ppOwner);
+    // Called before every change to the set's keys or parents and at its destruction: when a
+    // remembered lookup went through the set, every remembered lookup is forgotten.
+    void ForgetLookupsThrough()
+    {
+        if (mbOnLookupPath)
+            ForgetRememberedLookups();
+    }
+    void ForgetRememberedLookups();
     void* GetValuePtrInHierarchy(uint64_t crc, int32_t depth);
     void CollectKeys(Set<Symbol>& out, int32_t depth);
     void CollectAncestors(std::vector<PropertySet*>& seen, int32_t depth);

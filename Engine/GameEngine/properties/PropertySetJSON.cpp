@@ -130,6 +130,7 @@ public:
             return;
         if (map.size() != mSorted)
         {
+            mpSet->ForgetLookupsThrough();
             const auto middle = map.begin() + static_cast<ptrdiff_t>(mSorted);
             SortByCrc(&*middle, map.size() - mSorted);
             std::inplace_merge(map.begin(), middle, map.end(), ByCrc);
@@ -196,6 +197,7 @@ private:
         if (mpSet->mPropertyFlags.Test(PropertySet::ePropFlag_Excluded))
             info->mFlags = PropertySet::KeyInfo::eKeyFlag_CreatedInExcluded;
         PropertySet::KeyMap& map = mpSet->mKeyMap;
+        mpSet->ForgetLookupsThrough();
         map.push_back(PropertySet::KeyEntry{crc, info});
         // The slot table of the unsorted keys stays at most half full.
         const size_t unsorted = map.size() - mSorted;

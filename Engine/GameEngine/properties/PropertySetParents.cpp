@@ -96,6 +96,7 @@ bool PropertySet::IsMyParent(const Handle<PropertySet>& hParent, bool recursive)
 
 void PropertySet::InsertParentInfo(const ParentInfo& info, bool atFront)
 {
+    ForgetLookupsThrough();
     if (atFront)
         mParentList.push_front(info);
     else
@@ -176,6 +177,7 @@ void PropertySet::RemoveParent(const Handle<PropertySet>& hParent, int32_t mode,
         return;
     if (it->mbChildEntryEngaged)
         parent->RemoveChild(*it);
+    ForgetLookupsThrough();
     mParentList.erase(it);
     for (Symbol key : overrides)
         RemoveKey(key);
@@ -210,6 +212,7 @@ void PropertySet::ClearParents(int32_t mode)
         if (parent != nullptr && info.mbChildEntryEngaged)
             parent->RemoveChild(info);
     }
+    ForgetLookupsThrough();
     mParentList.clear();
     NotifyModified(mode == 1 ? (eMod_ParentRemoved | eMod_NeverImmediate) : eMod_ParentRemoved, nullptr, nullptr);
 }
@@ -224,6 +227,7 @@ bool PropertySet::MoveParentToFront(const Handle<PropertySet>& hParent)
     if (it == mParentList.end())
         return false;
     // splice keeps the entry (and its child node) as it is.
+    ForgetLookupsThrough();
     mParentList.splice(mParentList.begin(), mParentList, it);
     ParentInfo& front = mParentList.front();
     if (!front.mbChildEntryEngaged)
@@ -302,6 +306,7 @@ void PropertySet::AppendUnlinkedParent(const Handle<PropertySet>& hParent)
 {
     ParentInfo info;
     info.mhParent = hParent;
+    ForgetLookupsThrough();
     mParentList.push_back(info);
 }
 
@@ -318,6 +323,7 @@ void PropertySet::RelinkParents()
         // Stored parent lists may name each other: an entry that closes a loop is dropped.
         if (parent == this || parent->IsSelfOrAncestor(this, 0))
         {
+            ForgetLookupsThrough();
             it = mParentList.erase(it);
             continue;
         }
@@ -346,6 +352,7 @@ void PropertySet::DetachChildren()
             continue;
         }
         RemoveChild(*it);
+        child->ForgetLookupsThrough();
         child->mParentList.erase(it);
         child->NotifyModified(eMod_ParentRemoved, nullptr, nullptr);
     }

@@ -110,7 +110,7 @@ void PushPropertyValue(lua_State* L, const Handle<PropertySet>& hSet, Symbol key
 
 void PushPropertyValue(lua_State* L, PropertySet& set, HandleObjectInfo* pHold, Symbol key, bool warn)
 {
-    PropertySet::KeyInfo* info = set.FindKeyInfo(key, PropertySet::eFind_WithParents);
+    PropertySet::KeyInfo* info = set.FindKeyInfoRemembered(key);
     if (info == nullptr)
     {
         lua_pushnil(L);

@@ -13,15 +13,19 @@
 
 namespace
 {
-// The record behind a resource script object, or null (reported when the argument is no script
-// object at all).
-HandleObjectInfo* RecordOfScriptObject(lua_State* L, int index, bool quiet)
+// The record behind a resource script object, or null.
+HandleObjectInfo* RecordOf(const ScriptObject* object)
 {
-    const ScriptObject* object = ScriptObjectOfLua(L, index, quiet);
     if (object == nullptr || object->GetObject() == nullptr ||
         object->GetType() != GetMetaClassDescription<HandleObjectInfo>())
         return nullptr;
     return static_cast<HandleObjectInfo*>(object->GetObject());
+}
+
+// The same for the value at index (reported when it is no script object at all).
+HandleObjectInfo* RecordOfScriptObject(lua_State* L, int index, bool quiet)
+{
+    return RecordOf(ScriptObjectOfLua(L, index, quiet));
 }
 } // namespace
 
@@ -67,7 +71,7 @@ HandleObjectInfo* GetRecordFromLua(lua_State* L, int index, MetaClassDescription
 {
     held.Clear();
     if (lua_type(L, index) == LUA_TTABLE)
-        return RecordOfScriptObject(L, index, false);
+        return RecordOf(ScriptObjectOfTable(L, index, false));
     GetHandleBaseFromLua(held, L, index, pType);
     return held.GetHandleObjectInfo();
 }

@@ -24,13 +24,48 @@ size_t SlotOfAddress(const char* text)
     return ((bits >> 4) ^ (bits >> 12)) % kRememberedTexts;
 }
 
-// Keys are a few bytes long: a plain loop beats the library call.
+template <class Word>
+Word LoadWord(const char* text)
+{
+    Word word;
+    std::memcpy(&word, text, sizeof(word));
+    return word;
+}
+
+// Keys are a few bytes long: they are compared a word at a time, the last word overlapping the one
+// before it, so that no read goes past either text.
 bool SameText(const char* a, const char* b, size_t length)
 {
+    if (length >= sizeof(uint64_t))
+    {
+        for (size_t i = 0; i + sizeof(uint64_t) < length; i += sizeof(uint64_t))
+            if (LoadWord<uint64_t>(a + i) != LoadWord<uint64_t>(b + i))
+                return false;
+        const size_t last = length - sizeof(uint64_t);
+        return LoadWord<uint64_t>(a + last) == LoadWord<uint64_t>(b + last);
+    }
+    if (length >= sizeof(uint32_t))
+    {
+        const size_t last = length - sizeof(uint32_t);
+        return LoadWord<uint32_t>(a) == LoadWord<uint32_t>(b) && LoadWord<uint32_t>(a + last) == LoadWord<uint32_t>(b + last);
+    }
     for (size_t i = 0; i < length; ++i)
         if (a[i] != b[i])
             return false;
     return true;
+}
+
+thread_local RememberedText tRemembered[kRememberedTexts];
+
+// Out of the way of the remembered case, which then needs no registers saved.
+[[gnu::noinline]] Symbol RememberText(RememberedText& slot, const char* text, size_t length)
+{
+    const Symbol symbol(text);
+    slot.address = text;
+    slot.length = static_cast<uint32_t>(length);
+    std::memcpy(slot.text, text, length);
+    slot.crc = symbol.GetCRC();
+    return symbol;
 }
 } // namespace
 
@@ -38,14 +73,8 @@ Symbol SymbolOfLuaText(const char* text, size_t length)
 {
     if (text == nullptr || length > kRememberedTextBytes)
         return Symbol(text);
-    thread_local RememberedText tRemembered[kRememberedTexts];
     RememberedText& slot = tRemembered[SlotOfAddress(text)];
     if (slot.address == text && slot.length == length && SameText(slot.text, text, length))
         return Symbol(slot.crc);
-    const Symbol symbol(text);
-    slot.address = text;
-    slot.length = static_cast<uint32_t>(length);
-    std::memcpy(slot.text, text, length);
-    slot.crc = symbol.GetCRC();
-    return symbol;
+    return RememberText(slot, text, length);
 }

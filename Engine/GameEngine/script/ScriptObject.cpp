@@ -613,7 +613,13 @@ ScriptObject* ScriptObjectOfLua(lua_State* L, int index, bool quiet)
         LogScriptError(L, "expected a script object, got %s", type == LUA_TNONE ? "no value" : lua_typename(L, type));
         return nullptr;
     }
-    const int table = lua_absindex(L, index);
+    return ScriptObjectOfTable(L, index, quiet);
+}
+
+ScriptObject* ScriptObjectOfTable(lua_State* L, int index, bool quiet)
+{
+    // An argument's index is absolute already.
+    const int table = index > 0 ? index : lua_absindex(L, index);
     PushScriptObjectKey(L);
     lua_rawget(L, table);
     ScriptObject* found = nullptr;

@@ -177,6 +177,8 @@ bool IsScriptObjectTable(lua_State* L, int index);
 Ptr<ScriptObject> GetScriptObjectFromLua(lua_State* L, int index, bool quiet);
 // The same without counting a reference, for callers done with the object before anything can end it.
 ScriptObject* ScriptObjectOfLua(lua_State* L, int index, bool quiet);
+// ScriptObjectOfLua for a value the caller has found to be a table.
+ScriptObject* ScriptObjectOfTable(lua_State* L, int index, bool quiet);
 // GetScriptObjectFromLua, then ScriptObject::GetAgent.
 Agent* GetAgentFromScriptObject(lua_State* L, int index);
 
