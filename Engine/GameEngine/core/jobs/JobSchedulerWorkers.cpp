@@ -1,6 +1,7 @@
 #include "core/jobs/JobSchedulerState.h"
 
 #include "core/memory/MainHeap.h"
+#include "os/ProcessBarrier.h"
 #include "os/Sleep.h"
 
 using namespace JobSchedulerDetail;
@@ -40,13 +41,21 @@ Job* JobScheduler::State::FinishJob(Job* job, Job* best, bool preferKeep)
     if ((flags & eJobFlag_KeepDependency) == 0)
         job->dependency.ReleaseAndSet(JobHandleBase::kNoDependency);
     const int32_t state = job->GetState();
-    const uint64_t list = job->completion.exchange(1, std::memory_order_acq_rel);
-    if ((flags & eJobFlag_NotCounted) == 0)
+    uint64_t list;
+    if ((flags & eJobFlag_NotCounted) == 0 && job->references.load(std::memory_order_acquire) == Job::kSchedulerUnit)
     {
-        // With no handle left nobody may take one any more: the job is the scheduler's alone, and
-        // goes without another atomic step (most jobs are enqueued and forgotten).
-        if (job->references.load(std::memory_order_acquire) == Job::kSchedulerUnit ||
-            job->references.fetch_sub(Job::kSchedulerUnit, std::memory_order_acq_rel) == Job::kSchedulerUnit)
+        // With no handle left nobody may take one any more, nor register a waiter (that takes a
+        // handle): the job is the scheduler's alone and its waiter list is final, so it is read
+        // and the job goes without an atomic step (most jobs are enqueued and forgotten).
+        list = job->completion.load(std::memory_order_acquire);
+        delete job;
+    }
+    else
+    {
+        list = job->completion.exchange(1, std::memory_order_acq_rel);
+        if ((flags & eJobFlag_NotCounted) == 0 &&
+            (job->references.load(std::memory_order_acquire) == Job::kSchedulerUnit ||
+             job->references.fetch_sub(Job::kSchedulerUnit, std::memory_order_acq_rel) == Job::kSchedulerUnit))
             delete job;
     }
     for (JobWaitNode* node = reinterpret_cast<JobWaitNode*>(list & ~uint64_t(1)); node != nullptr;)
@@ -154,6 +163,10 @@ void JobScheduler::State::SpinForWork(JobWorker* w)
     // A producer that saw this spinner before the count drops finds its job drained (or unparked)
     // by the step that follows (the worker takes the lock next, whatever ended the spin).
     count.fetch_sub(1, std::memory_order_seq_cst);
+    // A worker that parked a job after seeing this spinner either did so before the barrier runs
+    // on its processor, and the look that follows sees the job, or sees the count lowered.
+    if (spinEndsWithBarrier[c].load(std::memory_order_seq_cst))
+        os::ProcessBarrier();
 }
 
 void JobScheduler::State::SpinPause() const
