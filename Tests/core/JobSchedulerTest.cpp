@@ -5,6 +5,7 @@
 #include "core/thread/SyncEvent.h"
 #include "core/thread/Thread.h"
 #include "core/thread/ThreadContext.h"
+#include "os/Sleep.h"
 
 #include <gtest/gtest.h>
 
@@ -1025,10 +1026,9 @@ struct MovedChain
     // A pause of 0 to about 30 microseconds, different from job to job and chain to chain.
     static void Linger(int index, int chain)
     {
-        const int spins = ((index * 7 + chain * 13) % 11) * ((index % 3) == 0 ? 1500 : 20);
-        for (volatile int i = 0; i < spins; i = i + 1)
-        {
-        }
+        const int pauses = ((index * 7 + chain * 13) % 11) * ((index % 3) == 0 ? 60 : 2);
+        for (int i = 0; i < pauses; ++i)
+            os::CpuPause();
     }
     static void Step(void* data)
     {
@@ -1082,6 +1082,51 @@ TEST_F(JobSchedulerTest, QueuedSuccessorsMovedWhileTheirWorkerComesBackRunOnceIn
             EXPECT_EQ(once, MovedChain::kLength) << round << " " << i;
         }
     }
+}
+
+// A chain of jobs that each queue the next runs on one worker while the other spins beside it for
+// as long as the chain moves on; a job enqueued from outside meanwhile must still run at once
+// rather than wait for the chain to end.
+TEST_F(JobSchedulerTest, JobFromOutsideRunsWhileAChainKeepsTheOtherWorkerSpinning)
+{
+    JobScheduler* s = Make(2);
+    struct EndlessChain
+    {
+        JobScheduler* scheduler = nullptr;
+        std::atomic<bool> stop{false};
+        std::atomic<int> steps{0};
+        SyncEvent ended{false};
+        static void Step(void* data)
+        {
+            EndlessChain* self = static_cast<EndlessChain*>(data);
+            self->steps.fetch_add(1);
+            if (self->stop.load())
+            {
+                self->ended.Set();
+                return;
+            }
+            self->scheduler->EnqueueFunction(&Step, self, 1, kDefaultKey, 0);
+        }
+    } chain;
+    chain.scheduler = s;
+    s->EnqueueFunction(&EndlessChain::Step, &chain, 1, kDefaultKey, 0);
+    for (int round = 0; round < 20; ++round)
+    {
+        // Lets the chain run long enough for the other worker to settle into spinning beside it.
+        const int before = chain.steps.load();
+        while (chain.steps.load() < before + 2000)
+            std::this_thread::yield();
+        Blocker outside;
+        JobHandleBase handle = s->EnqueueFunction(&Blocker::Run, &outside, 1, kDefaultKey, 0);
+        const bool started = outside.started.WaitFor(5000);
+        outside.release.Set();
+        EXPECT_TRUE(started) << "round " << round << ": a job from outside waited for the chain";
+        EXPECT_EQ(s->Wait(handle), 0);
+        if (!started)
+            break;
+    }
+    chain.stop.store(true);
+    ASSERT_TRUE(chain.ended.WaitFor(5000)) << "the chain stopped before its end";
 }
 
 } // namespace

@@ -48,14 +48,22 @@ bool JobScheduler::State::Park(Job* job)
         lastParker[c].store(w, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     if (spinning[c].load(std::memory_order_relaxed) == 0)
-        ParkedWithoutSpinner(w, c);
+        ParkedWithoutSpinner(w, job, c);
     return true;
 }
 
-void JobScheduler::State::ParkedWithoutSpinner(JobWorker* w, int32_t c)
+void JobScheduler::State::ParkedWithoutSpinner(JobWorker* w, Job* job, int32_t c)
 {
-    // The spinner has gone: the full class, if it is, is the one left to look.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // The spinner has gone: the full class, if it is, is the one left to look, and the park is
+    // made again as the fenced path makes it (a job moved meanwhile is in the queue already).
+    Job* expected = job;
+    if (!w->parked.compare_exchange_strong(expected, job, std::memory_order_seq_cst, std::memory_order_relaxed))
+        return;
+    JobThreadGroup* g = w->group;
+    if (!g->mayHoldParked.load(std::memory_order_seq_cst))
+        g->mayHoldParked.store(true, std::memory_order_seq_cst);
+    if (!mayHoldParked[c].load(std::memory_order_seq_cst))
+        mayHoldParked[c].store(true, std::memory_order_seq_cst);
     if (!OthersWillLook(c))
     {
         if (Job* back = TakeParked(w))
@@ -175,12 +183,19 @@ void JobScheduler::State::UnparkClass(int32_t c)
     }
 }
 
-bool JobScheduler::State::ParkedLingers(int32_t c, uint32_t& seen) const
+bool JobScheduler::State::ParkedLingers(int32_t c, uint32_t& seen, uint32_t& serialSeen, bool& advanced) const
 {
     const JobWorker* parker = lastParker[c].load(std::memory_order_relaxed);
     uint32_t now = 0;
-    if (parker != nullptr && parker->parked.load(std::memory_order_relaxed) != nullptr)
-        now = parker->parkSerial.load(std::memory_order_relaxed) | 1u;
+    uint32_t serial = serialSeen;
+    if (parker != nullptr)
+    {
+        serial = parker->parkSerial.load(std::memory_order_relaxed);
+        if (parker->parked.load(std::memory_order_relaxed) != nullptr)
+            now = serial | 1u;
+    }
+    advanced = serial != serialSeen;
+    serialSeen = serial;
     const bool lingers = now != 0 && now == seen;
     seen = now;
     return lingers;

@@ -176,7 +176,7 @@ struct JobScheduler::State
     [[gnu::noinline]] void ParkFenced(JobWorker* w, Job* job, int32_t c);
     // After a park without a fence found the spinner gone: the full class must look, or the job
     // goes back to the queue.
-    [[gnu::noinline]] void ParkedWithoutSpinner(JobWorker* w, int32_t c);
+    [[gnu::noinline]] void ParkedWithoutSpinner(JobWorker* w, Job* job, int32_t c);
     // On the worker itself: its own parked job, taken back; null when none (or another thread
     // moved it). Without an atomic read-modify-write unless a move meets it.
     Job* TakeParked(JobWorker* w);
@@ -192,7 +192,9 @@ struct JobScheduler::State
     void UnparkClass(int32_t c);
     // Without the lock, in a spinner's look: true when the job last parked in class c is the one
     // seen at the previous look (seen, a park serial or 0 for none, is updated).
-    bool ParkedLingers(int32_t c, uint32_t& seen) const;
+    // advanced tells whether the last parker of the class has parked since the previous look
+    // (serialSeen, its park count then, is updated).
+    bool ParkedLingers(int32_t c, uint32_t& seen, uint32_t& serialSeen, bool& advanced) const;
 
     // --- Finishing (JobSchedulerWorkers.cpp) ----------------------------------------------------------
 

@@ -152,12 +152,26 @@ void JobScheduler::State::SpinForWork(JobWorker* w)
     // Looks only every few pauses: each look shares the lines that producers write, and takes
     // them from the producer's cache.
     uint32_t parkedSeen = 0;
+    uint32_t serialSeen = 0;
     for (int32_t spin = 0, look = 0; spin < kWorkerSpinCount; spin += kSpinLookInterval, ++look)
     {
         if (AnythingQueued() || stopping.load(std::memory_order_relaxed) ||
-            resumePending.load(std::memory_order_relaxed) != 0 ||
-            (look % kParkedLookInterval == kParkedLookInterval - 1 && ParkedLingers(c, parkedSeen)))
+            resumePending.load(std::memory_order_relaxed) != 0)
             break;
+        if (look % kParkedLookInterval == kParkedLookInterval - 1)
+        {
+            bool advanced = false;
+            if (ParkedLingers(c, parkedSeen, serialSeen, advanced))
+                break;
+            // A chain of parked jobs runs beside this spinner: stopping now would only take its
+            // next job over (the lock, a barrier, the job's lines) to leave the other worker
+            // spinning in turn. The spin starts over while the chain moves on.
+            if (advanced && look >= kParkedLookInterval * 2)
+            {
+                spin = 0;
+                look = kParkedLookInterval * 2 - 1; // the same phase, without growing
+            }
+        }
         SpinPause();
     }
     // A producer that saw this spinner before the count drops finds its job drained (or unparked)
