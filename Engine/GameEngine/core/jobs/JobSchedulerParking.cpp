@@ -114,10 +114,12 @@ Job* JobScheduler::State::TakeParked(JobWorker* w)
     const uint32_t movesAfter = w->parkedMoves.load(std::memory_order_relaxed);
     if (movesAfter == movesBefore && (movesBefore & 1u) == 0)
         return job;
-    // A move met the take. Moves hold the lock until they have noted what they took, and only
-    // the move that met this take finds a job here.
+    // A move met the take. Moves hold the lock until they have noted whether they took a job.
+    // From the first look at the count on, parked held this job or nothing, so a move counted
+    // since then that took a job took this one (several moves may have run meanwhile: the one
+    // that took it and others that found parked empty).
     lock.Enter();
-    const bool moved = w->parkedMovedJob == job;
+    const bool moved = static_cast<int32_t>(w->parkedTakenAtMove - movesBefore) > 0;
     lock.Leave();
     return moved ? nullptr : job;
 }
@@ -130,9 +132,9 @@ Job* JobScheduler::State::MoveParked(JobWorker* w)
     w->parkedMoves.store(moves + 1, std::memory_order_seq_cst);
     os::ProcessBarrier();
     Job* job = w->parked.exchange(nullptr, std::memory_order_acquire);
-    // Read by the worker only after it saw the count move, and then under the lock: the job it
-    // loaded is alive until this lock is left, so it cannot share an address with what this took.
-    w->parkedMovedJob = job;
+    // Read by the worker only after it saw the count move, and then under the lock.
+    if (job != nullptr)
+        w->parkedTakenAtMove = moves + 2;
     w->parkedMoves.store(moves + 2, std::memory_order_release);
     return job;
 }

@@ -51,8 +51,9 @@ public:
     // odd while one is under way. The worker takes its parked job back without an atomic exchange
     // when the count stays even and unchanged around its take.
     std::atomic<uint32_t> parkedMoves{0};
-    // What the last such move took out of parked (null for nothing). Under the scheduler lock.
-    Job* parkedMovedJob = nullptr;
+    // The count as the last move that took a job out of parked left it (moves that find parked
+    // empty leave it alone). Under the scheduler lock.
+    uint32_t parkedTakenAtMove = 0;
     // Set by the worker itself while it runs a job and finishes it: only then may it park one.
     alignas(64) bool mayPark = false;
 };
