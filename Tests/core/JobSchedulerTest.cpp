@@ -5,6 +5,7 @@
 #include "core/thread/SyncEvent.h"
 #include "core/thread/Thread.h"
 #include "core/thread/ThreadContext.h"
+#include "os/Sleep.h"
 
 #include <gtest/gtest.h>
 
@@ -1005,6 +1006,127 @@ TEST_F(JobSchedulerTest, JobEnqueuedByARunningJobYieldsToAQueuedJobOfHigherPrior
     EXPECT_EQ(s->Wait(parent.childHandle), 0);
     EXPECT_EQ(other.Release(), 0);
     EXPECT_EQ(log.order, (std::vector<int>{0, 1}));
+}
+
+// Chains whose jobs each queue the next as their last act, on both workers at once. Some jobs
+// keep running for a while after queueing their successor, so that the other worker, spinning for
+// work, moves the waiting successor to the queue just as the job's own worker comes back for it,
+// or parks its own beside it. Every job must run exactly once, and each chain in order; a job lost
+// on the way fails the wait instead of hanging it.
+struct MovedChain
+{
+    static constexpr int kLength = 10000;
+    JobScheduler* scheduler = nullptr;
+    int chain = 0;
+    int next = 0; // only the running job of the chain touches it
+    std::vector<std::atomic<int>> runs = std::vector<std::atomic<int>>(kLength);
+    std::atomic<int> outOfOrder{0};
+    SyncEvent done{false};
+
+    // A pause of 0 to about 30 microseconds, different from job to job and chain to chain.
+    static void Linger(int index, int chain)
+    {
+        const int pauses = ((index * 7 + chain * 13) % 11) * ((index % 3) == 0 ? 60 : 2);
+        for (int i = 0; i < pauses; ++i)
+            os::CpuPause();
+    }
+    static void Step(void* data)
+    {
+        MovedChain* self = static_cast<MovedChain*>(data);
+        const int index = self->next;
+        if (self->runs[static_cast<size_t>(index)].fetch_add(1) != 0)
+            self->outOfOrder.fetch_add(1);
+        for (int before = 0; before < index; before += 997)
+            if (self->runs[static_cast<size_t>(before)].load() == 0)
+                self->outOfOrder.fetch_add(1);
+        if (index + 1 == kLength)
+        {
+            self->done.Set();
+            return;
+        }
+        self->next = index + 1;
+        self->scheduler->EnqueueFunction(&Step, self, 1, kDefaultKey, 0);
+        Linger(index, self->chain);
+    }
+};
+
+TEST_F(JobSchedulerTest, QueuedSuccessorsMovedWhileTheirWorkerComesBackRunOnceInOrder)
+{
+    JobScheduler* s = Make(2);
+    for (int round = 0; round < 3; ++round)
+    {
+        MovedChain chains[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            chains[i].scheduler = s;
+            chains[i].chain = round * 2 + i;
+            s->EnqueueFunction(&MovedChain::Step, &chains[i], 1, kDefaultKey, 0);
+        }
+        for (int i = 0; i < 2; ++i)
+        {
+            if (!chains[i].done.WaitFor(20000))
+            {
+                // Ends the test here: the chain's jobs would outlive it.
+                int ran = 0;
+                for (const std::atomic<int>& runs : chains[i].runs)
+                    ran += runs.load() != 0 ? 1 : 0;
+                FAIL() << "chain " << i << " of round " << round << " stopped after " << ran << " jobs";
+            }
+        }
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(chains[i].outOfOrder.load(), 0) << round << " " << i;
+            int once = 0;
+            for (const std::atomic<int>& runs : chains[i].runs)
+                once += runs.load() == 1 ? 1 : 0;
+            EXPECT_EQ(once, MovedChain::kLength) << round << " " << i;
+        }
+    }
+}
+
+// A chain of jobs that each queue the next runs on one worker while the other spins beside it for
+// as long as the chain moves on; a job enqueued from outside meanwhile must still run at once
+// rather than wait for the chain to end.
+TEST_F(JobSchedulerTest, JobFromOutsideRunsWhileAChainKeepsTheOtherWorkerSpinning)
+{
+    JobScheduler* s = Make(2);
+    struct EndlessChain
+    {
+        JobScheduler* scheduler = nullptr;
+        std::atomic<bool> stop{false};
+        std::atomic<int> steps{0};
+        SyncEvent ended{false};
+        static void Step(void* data)
+        {
+            EndlessChain* self = static_cast<EndlessChain*>(data);
+            self->steps.fetch_add(1);
+            if (self->stop.load())
+            {
+                self->ended.Set();
+                return;
+            }
+            self->scheduler->EnqueueFunction(&Step, self, 1, kDefaultKey, 0);
+        }
+    } chain;
+    chain.scheduler = s;
+    s->EnqueueFunction(&EndlessChain::Step, &chain, 1, kDefaultKey, 0);
+    for (int round = 0; round < 20; ++round)
+    {
+        // Lets the chain run long enough for the other worker to settle into spinning beside it.
+        const int before = chain.steps.load();
+        while (chain.steps.load() < before + 2000)
+            std::this_thread::yield();
+        Blocker outside;
+        JobHandleBase handle = s->EnqueueFunction(&Blocker::Run, &outside, 1, kDefaultKey, 0);
+        const bool started = outside.started.WaitFor(5000);
+        outside.release.Set();
+        EXPECT_TRUE(started) << "round " << round << ": a job from outside waited for the chain";
+        EXPECT_EQ(s->Wait(handle), 0);
+        if (!started)
+            break;
+    }
+    chain.stop.store(true);
+    ASSERT_TRUE(chain.ended.WaitFor(5000)) << "the chain stopped before its end";
 }
 
 } // namespace

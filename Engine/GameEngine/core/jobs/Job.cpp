@@ -4,8 +4,11 @@
 
 Job::Job(uint32_t jobFlags, int32_t jobClass) : flags(jobFlags), priorityClass(jobClass)
 {
-    dependency.ReleaseAndSet(JobHandleBase::kNoDependency);
     key.deadline = FrameTimer::GetGameClock();
+}
+
+Job::Job(uint32_t jobFlags, int32_t jobClass, const JobKey& jobKey) : flags(jobFlags), priorityClass(jobClass), key(jobKey)
+{
 }
 
 Job::~Job() = default;

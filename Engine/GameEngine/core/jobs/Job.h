@@ -98,6 +98,8 @@ public:
     // eJobState_Pending, dependency none, key {0, game clock, 0}, one handle reference and the
     // scheduler's unit.
     explicit Job(uint32_t flags = 0, int32_t priorityClass = 1);
+    // The same with the given key (the game clock is not read).
+    Job(uint32_t flags, int32_t priorityClass, const JobKey& jobKey);
     virtual ~Job();
 
     Job(const Job&) = delete;
@@ -126,7 +128,7 @@ public:
     std::atomic<uint64_t> completion{0};
     uint32_t flags = 0;
     int32_t priorityClass = 1;
-    JobHandleBase dependency;
+    JobHandleBase dependency = JobHandleBase::NoJob(JobHandleBase::kNoDependency);
     JobKey key;
     JobWaitNode inlineNode;
     JobWaitCounter waitCounter;
@@ -157,6 +159,10 @@ public:
 
     GenericJob(JobFunction function, void* data, uint32_t flags = 0, int32_t priorityClass = 1)
         : Job(flags, priorityClass), mFunction(function), mData(data)
+    {
+    }
+    GenericJob(JobFunction function, void* data, uint32_t flags, int32_t priorityClass, const JobKey& jobKey)
+        : Job(flags, priorityClass, jobKey), mFunction(function), mData(data)
     {
     }
     Job* Execute(JobWorker* worker) override;

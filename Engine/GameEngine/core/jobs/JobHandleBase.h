@@ -28,6 +28,13 @@ public:
 
     // A handle that takes over the caller's reference on the job instead of adding one.
     static JobHandleBase Adopt(Job* job);
+    // A handle holding a "no job" value (0 to 3), as ReleaseAndSet leaves it.
+    static JobHandleBase NoJob(uint64_t noJobValue)
+    {
+        JobHandleBase handle;
+        handle.mValue = noJobValue <= 3 ? noJobValue : kNone;
+        return handle;
+    }
 
     // Makes this handle name the given jobs: none gives the empty handle, one a single-job handle,
     // more a group record. False (and the empty handle) when the record could not be allocated or a

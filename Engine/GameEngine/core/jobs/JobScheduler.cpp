@@ -5,6 +5,7 @@
 #include "core/thread/PlatformProcessorInfo.h"
 #include "core/thread/Thread.h"
 #include "core/thread/VHPlatform.h"
+#include "os/ProcessBarrier.h"
 
 #include <new>
 
@@ -74,6 +75,7 @@ JobScheduler::JobScheduler(int32_t groupCountHint) : mState(new State)
         groupCount = 256;
     s.groupCount = groupCount;
     s.yieldWhileSpinning = info.processorCount <= groupCount;
+    s.processBarrier = os::EnableProcessBarrier();
     s.firstProcessor = info.firstProcessor;
     s.limit[0] = 1;
     s.limit[1] = static_cast<uint32_t>(groupCount);
@@ -198,10 +200,9 @@ JobScheduler* JobScheduler::Get()
 JobHandleBase JobScheduler::EnqueueFunction(JobFunction function, void* data, int32_t priorityClass, const JobKey& key,
                                             uint32_t flags)
 {
-    GenericJob* job = new GenericJob(function, data, flags, priorityClass);
+    GenericJob* job = new GenericJob(function, data, flags, priorityClass, key);
     if (job == nullptr)
         return JobHandleBase();
-    job->key = key;
     JobHandleBase handle = JobHandleBase::Adopt(job);
     mState->Enqueue(job);
     return handle;
@@ -210,10 +211,9 @@ JobHandleBase JobScheduler::EnqueueFunction(JobFunction function, void* data, in
 JobHandleBase JobScheduler::EnqueueFunctionAfter(const JobHandleBase& dependency, JobFunction function, void* data,
                                                  int32_t priorityClass, const JobKey& key, uint32_t flags)
 {
-    GenericJob* job = new GenericJob(function, data, flags, priorityClass);
+    GenericJob* job = new GenericJob(function, data, flags, priorityClass, key);
     if (job == nullptr)
         return JobHandleBase();
-    job->key = key;
     JobHandleBase handle = JobHandleBase::Adopt(job);
     // The dependency is kept until the job finishes, so that the failure of any dependency (not
     // only the last to finish) stops the function from running.

@@ -1,5 +1,7 @@
 #include "core/jobs/JobSchedulerState.h"
 
+#include "os/ProcessBarrier.h"
+
 using namespace JobSchedulerDetail;
 
 // A job that enqueues its continuation as its last act would otherwise hand it over through the
@@ -12,6 +14,12 @@ using namespace JobSchedulerDetail;
 // The parking worker stores its job, then looks for a spinner or a full class; a spinner lowers
 // the spinning count, and a freed slot the running count, before they look for parked jobs: one
 // of the two sees the other, so a parked job is never left without a slot holder to find it.
+// Where the system offers a barrier on every processor of the process, the side that stops
+// spinning pays for that order: a spinner lowers its count and passes the barrier, so a worker
+// that still sees it spinning after storing its job needs no fence of its own (it has stored the
+// job before the barrier ran on its processor, or it would have seen the lowered count). Flags
+// that tell lookers where jobs may be parked are stored after the job, and cleared by exchange:
+// a looker that clears one set by a worker sees that worker's job.
 
 bool JobScheduler::State::Park(Job* job)
 {
@@ -27,6 +35,44 @@ bool JobScheduler::State::Park(Job* job)
     // writes the status of a job being enqueued.
     job->status.store(job->status.load(std::memory_order_relaxed) | eJobStatus_Queued, std::memory_order_relaxed);
     w->parkSerial.store(w->parkSerial.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (spinning[c].load(std::memory_order_relaxed) == 0 || w->parked.load(std::memory_order_relaxed) != nullptr ||
+        !spinEndsWithBarrier[c].load(std::memory_order_acquire))
+    {
+        ParkFenced(w, job, c);
+        return true;
+    }
+    w->parked.store(job, std::memory_order_release);
+    w->group->mayHoldParked.store(true, std::memory_order_release);
+    mayHoldParked[c].store(true, std::memory_order_release);
+    if (lastParker[c].load(std::memory_order_relaxed) != w)
+        lastParker[c].store(w, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (spinning[c].load(std::memory_order_relaxed) == 0)
+        ParkedWithoutSpinner(w, job, c);
+    return true;
+}
+
+void JobScheduler::State::ParkedWithoutSpinner(JobWorker* w, Job* job, int32_t c)
+{
+    // The spinner has gone: the full class, if it is, is the one left to look, and the park is
+    // made again as the fenced path makes it (a job moved meanwhile is in the queue already).
+    Job* expected = job;
+    if (!w->parked.compare_exchange_strong(expected, job, std::memory_order_seq_cst, std::memory_order_relaxed))
+        return;
+    JobThreadGroup* g = w->group;
+    if (!g->mayHoldParked.load(std::memory_order_seq_cst))
+        g->mayHoldParked.store(true, std::memory_order_seq_cst);
+    if (!mayHoldParked[c].load(std::memory_order_seq_cst))
+        mayHoldParked[c].store(true, std::memory_order_seq_cst);
+    if (!OthersWillLook(c))
+    {
+        if (Job* back = TakeParked(w))
+            EnqueueShared(back);
+    }
+}
+
+void JobScheduler::State::ParkFenced(JobWorker* w, Job* job, int32_t c)
+{
     Job* replaced = w->parked.exchange(job, std::memory_order_seq_cst);
     JobThreadGroup* g = w->group;
     if (!g->mayHoldParked.load(std::memory_order_seq_cst))
@@ -35,6 +81,10 @@ bool JobScheduler::State::Park(Job* job)
         mayHoldParked[c].store(true, std::memory_order_seq_cst);
     if (lastParker[c].load(std::memory_order_relaxed) != w)
         lastParker[c].store(w, std::memory_order_relaxed);
+    // From the next park on, spinners of the class pass the barrier when they stop, and a park
+    // beside one stores its job without a fence.
+    if (processBarrier && !spinEndsWithBarrier[c].load(std::memory_order_relaxed))
+        spinEndsWithBarrier[c].exchange(true, std::memory_order_seq_cst);
     // One job waits per worker: the older one may start elsewhere at once.
     if (replaced != nullptr)
         EnqueueShared(replaced);
@@ -44,14 +94,49 @@ bool JobScheduler::State::Park(Job* job)
         if (Job* back = TakeParked(w))
             EnqueueShared(back);
     }
-    return true;
 }
 
 Job* JobScheduler::State::TakeParked(JobWorker* w)
 {
-    if (w->parked.load(std::memory_order_relaxed) == nullptr)
+    const uint32_t movesBefore = w->parkedMoves.load(std::memory_order_acquire);
+    Job* job = w->parked.load(std::memory_order_acquire);
+    if (job == nullptr)
         return nullptr;
-    return w->parked.exchange(nullptr, std::memory_order_acquire);
+    if (!processBarrier)
+        return w->parked.exchange(nullptr, std::memory_order_acquire);
+    // Only this worker stores a job in parked. A thread that moves it away makes the move count
+    // odd, has every processor pass a barrier, and only then exchanges the job out: had that
+    // exchange read the job before the store below, this store would follow the barrier, and so
+    // would the second look at the count, which then sees the move begun (or ended). A count even
+    // and unchanged means no move met this take, and the job is this worker's alone.
+    w->parked.store(nullptr, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    const uint32_t movesAfter = w->parkedMoves.load(std::memory_order_relaxed);
+    if (movesAfter == movesBefore && (movesBefore & 1u) == 0)
+        return job;
+    // A move met the take. Moves hold the lock until they have noted whether they took a job.
+    // From the first look at the count on, parked held this job or nothing, so a move counted
+    // since then that took a job took this one (several moves may have run meanwhile: the one
+    // that took it and others that found parked empty).
+    lock.Enter();
+    const bool moved = static_cast<int32_t>(w->parkedTakenAtMove - movesBefore) > 0;
+    lock.Leave();
+    return moved ? nullptr : job;
+}
+
+Job* JobScheduler::State::MoveParked(JobWorker* w)
+{
+    if (!processBarrier)
+        return w->parked.exchange(nullptr, std::memory_order_acquire);
+    const uint32_t moves = w->parkedMoves.load(std::memory_order_relaxed);
+    w->parkedMoves.store(moves + 1, std::memory_order_seq_cst);
+    os::ProcessBarrier();
+    Job* job = w->parked.exchange(nullptr, std::memory_order_acquire);
+    // Read by the worker only after it saw the count move, and then under the lock.
+    if (job != nullptr)
+        w->parkedTakenAtMove = moves + 2;
+    w->parkedMoves.store(moves + 2, std::memory_order_release);
+    return job;
 }
 
 bool JobScheduler::State::MayRunParked(const JobWorker* w, const Job* job) const
@@ -72,16 +157,15 @@ void JobScheduler::State::UnparkClass(int32_t c)
 {
     // Once stopping, a job queued would stay there: the owner cancels its parked job itself.
     // Cleared before the look, as the groups' flags are.
-    if (stopping.load(std::memory_order_relaxed) || !mayHoldParked[c].load(std::memory_order_seq_cst))
+    if (stopping.load(std::memory_order_relaxed) || !mayHoldParked[c].load(std::memory_order_seq_cst) ||
+        !mayHoldParked[c].exchange(false, std::memory_order_seq_cst))
         return;
-    mayHoldParked[c].store(false, std::memory_order_seq_cst);
     for (int32_t gi = 0; gi < groupCount; ++gi)
     {
         JobThreadGroup* g = &groups[gi];
         // Cleared before the look: a worker that parks after it sets the flag again.
-        if (!g->mayHoldParked.load(std::memory_order_seq_cst))
+        if (!g->mayHoldParked.load(std::memory_order_seq_cst) || !g->mayHoldParked.exchange(false, std::memory_order_seq_cst))
             continue;
-        g->mayHoldParked.store(false, std::memory_order_seq_cst);
         for (int32_t wi = 0; wi < workersPerGroup; ++wi)
         {
             // A worker's parked job is of the class of its slot, which changes only under the lock
@@ -95,18 +179,25 @@ void JobScheduler::State::UnparkClass(int32_t c)
                 mayHoldParked[w->jobClass].store(true, std::memory_order_seq_cst);
                 continue;
             }
-            if (Job* job = TakeParked(w))
+            if (Job* job = MoveParked(w))
                 PushQueued(job);
         }
     }
 }
 
-bool JobScheduler::State::ParkedLingers(int32_t c, uint32_t& seen) const
+bool JobScheduler::State::ParkedLingers(int32_t c, uint32_t& seen, uint32_t& serialSeen, bool& advanced) const
 {
     const JobWorker* parker = lastParker[c].load(std::memory_order_relaxed);
     uint32_t now = 0;
-    if (parker != nullptr && parker->parked.load(std::memory_order_relaxed) != nullptr)
-        now = parker->parkSerial.load(std::memory_order_relaxed) | 1u;
+    uint32_t serial = serialSeen;
+    if (parker != nullptr)
+    {
+        serial = parker->parkSerial.load(std::memory_order_relaxed);
+        if (parker->parked.load(std::memory_order_relaxed) != nullptr)
+            now = serial | 1u;
+    }
+    advanced = serial != serialSeen;
+    serialSeen = serial;
     const bool lingers = now != 0 && now == seen;
     seen = now;
     return lingers;

@@ -72,6 +72,9 @@ struct JobScheduler::State
     alignas(64) std::atomic<JobWorker*> lastParker[kClassCount] = {};
     // Set by a worker that parks a job of the class, cleared by the thread that looks for them.
     std::atomic<bool> mayHoldParked[kClassCount] = {};
+    // Set once a job of the class has been parked (with the process barrier available): from then
+    // on a spinner of the class passes the barrier when it stops.
+    std::atomic<bool> spinEndsWithBarrier[kClassCount] = {};
     // Waiting workers on the resume lists: a spinner gives its slot back at once for them.
     alignas(64) std::atomic<int32_t> resumePending{0};
     uint32_t limit[kClassCount] = {};
@@ -85,6 +88,9 @@ struct JobScheduler::State
     // The workers may occupy every processor the process has: a worker spinning for work then
     // takes a processor from a thread that would feed it, so it yields between looks.
     bool yieldWhileSpinning = false;
+    // The system offers a barrier on every processor of the process: a worker then takes its
+    // parked job back with plain accesses, and a thread that moves parked jobs pays the barrier.
+    bool processBarrier = false;
     int32_t firstProcessor = 0;
     JobThreadGroup* groups = nullptr;
     JobQueue queues[kClassCount];
@@ -166,8 +172,16 @@ struct JobScheduler::State
     // means another slot holder looks for it in time (a parked job it replaces is enqueued for
     // any worker). False: nothing done.
     bool Park(Job* job);
-    // The worker's own parked job, taken back; null when none (or a spinner moved it).
+    // Park's path with a fence: a job already parked is replaced, or no spinner relies on a barrier.
+    [[gnu::noinline]] void ParkFenced(JobWorker* w, Job* job, int32_t c);
+    // After a park without a fence found the spinner gone: the full class must look, or the job
+    // goes back to the queue.
+    [[gnu::noinline]] void ParkedWithoutSpinner(JobWorker* w, Job* job, int32_t c);
+    // On the worker itself: its own parked job, taken back; null when none (or another thread
+    // moved it). Without an atomic read-modify-write unless a move meets it.
     Job* TakeParked(JobWorker* w);
+    // Under the lock, on any thread: takes the worker's parked job out to queue it; null when none.
+    Job* MoveParked(JobWorker* w);
     // A spinner of class c, or every slot of it held: another slot holder will look for parked jobs.
     bool OthersWillLook(int32_t c) const;
     // Without the lock: whether a parked job may run in the worker's slot at once, as the dispatch
@@ -178,7 +192,9 @@ struct JobScheduler::State
     void UnparkClass(int32_t c);
     // Without the lock, in a spinner's look: true when the job last parked in class c is the one
     // seen at the previous look (seen, a park serial or 0 for none, is updated).
-    bool ParkedLingers(int32_t c, uint32_t& seen) const;
+    // advanced tells whether the last parker of the class has parked since the previous look
+    // (serialSeen, its park count then, is updated).
+    bool ParkedLingers(int32_t c, uint32_t& seen, uint32_t& serialSeen, bool& advanced) const;
 
     // --- Finishing (JobSchedulerWorkers.cpp) ----------------------------------------------------------
 

@@ -87,8 +87,20 @@ Job* JobScheduler::State::WorkerWaitDone(void* userData, int32_t)
 void JobScheduler::State::WaitAsWorker(const JobHandleBase& handle, JobWorker* w)
 {
     const int32_t n = handle.GetJobCount();
-    // A job parked here would wait for this wait to end, which may be waiting for it.
-    if (Job* parked = TakeParked(w))
+    // A job parked here would wait for this wait to end, which may be waiting for it. Only the
+    // worker itself takes its parked job without the lock.
+    Job* parked = nullptr;
+    if (w == tCurrentWorker)
+    {
+        parked = TakeParked(w);
+    }
+    else if (w->parked.load(std::memory_order_acquire) != nullptr)
+    {
+        lock.Enter();
+        parked = MoveParked(w);
+        lock.Leave();
+    }
+    if (parked != nullptr)
         EnqueueShared(parked);
     WakeList wake;
     lock.Enter();

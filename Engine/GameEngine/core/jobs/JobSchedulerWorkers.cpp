@@ -1,6 +1,7 @@
 #include "core/jobs/JobSchedulerState.h"
 
 #include "core/memory/MainHeap.h"
+#include "os/ProcessBarrier.h"
 #include "os/Sleep.h"
 
 using namespace JobSchedulerDetail;
@@ -40,13 +41,21 @@ Job* JobScheduler::State::FinishJob(Job* job, Job* best, bool preferKeep)
     if ((flags & eJobFlag_KeepDependency) == 0)
         job->dependency.ReleaseAndSet(JobHandleBase::kNoDependency);
     const int32_t state = job->GetState();
-    const uint64_t list = job->completion.exchange(1, std::memory_order_acq_rel);
-    if ((flags & eJobFlag_NotCounted) == 0)
+    uint64_t list;
+    if ((flags & eJobFlag_NotCounted) == 0 && job->references.load(std::memory_order_acquire) == Job::kSchedulerUnit)
     {
-        // With no handle left nobody may take one any more: the job is the scheduler's alone, and
-        // goes without another atomic step (most jobs are enqueued and forgotten).
-        if (job->references.load(std::memory_order_acquire) == Job::kSchedulerUnit ||
-            job->references.fetch_sub(Job::kSchedulerUnit, std::memory_order_acq_rel) == Job::kSchedulerUnit)
+        // With no handle left nobody may take one any more, nor register a waiter (that takes a
+        // handle): the job is the scheduler's alone and its waiter list is final, so it is read
+        // and the job goes without an atomic step (most jobs are enqueued and forgotten).
+        list = job->completion.load(std::memory_order_acquire);
+        delete job;
+    }
+    else
+    {
+        list = job->completion.exchange(1, std::memory_order_acq_rel);
+        if ((flags & eJobFlag_NotCounted) == 0 &&
+            (job->references.load(std::memory_order_acquire) == Job::kSchedulerUnit ||
+             job->references.fetch_sub(Job::kSchedulerUnit, std::memory_order_acq_rel) == Job::kSchedulerUnit))
             delete job;
     }
     for (JobWaitNode* node = reinterpret_cast<JobWaitNode*>(list & ~uint64_t(1)); node != nullptr;)
@@ -143,17 +152,35 @@ void JobScheduler::State::SpinForWork(JobWorker* w)
     // Looks only every few pauses: each look shares the lines that producers write, and takes
     // them from the producer's cache.
     uint32_t parkedSeen = 0;
+    uint32_t serialSeen = 0;
     for (int32_t spin = 0, look = 0; spin < kWorkerSpinCount; spin += kSpinLookInterval, ++look)
     {
         if (AnythingQueued() || stopping.load(std::memory_order_relaxed) ||
-            resumePending.load(std::memory_order_relaxed) != 0 ||
-            (look % kParkedLookInterval == kParkedLookInterval - 1 && ParkedLingers(c, parkedSeen)))
+            resumePending.load(std::memory_order_relaxed) != 0)
             break;
+        if (look % kParkedLookInterval == kParkedLookInterval - 1)
+        {
+            bool advanced = false;
+            if (ParkedLingers(c, parkedSeen, serialSeen, advanced))
+                break;
+            // A chain of parked jobs runs beside this spinner: stopping now would only take its
+            // next job over (the lock, a barrier, the job's lines) to leave the other worker
+            // spinning in turn. The spin starts over while the chain moves on.
+            if (advanced && look >= kParkedLookInterval * 2)
+            {
+                spin = 0;
+                look = kParkedLookInterval * 2 - 1; // the same phase, without growing
+            }
+        }
         SpinPause();
     }
     // A producer that saw this spinner before the count drops finds its job drained (or unparked)
     // by the step that follows (the worker takes the lock next, whatever ended the spin).
     count.fetch_sub(1, std::memory_order_seq_cst);
+    // A worker that parked a job after seeing this spinner either did so before the barrier runs
+    // on its processor, and the look that follows sees the job, or sees the count lowered.
+    if (spinEndsWithBarrier[c].load(std::memory_order_seq_cst))
+        os::ProcessBarrier();
 }
 
 void JobScheduler::State::SpinPause() const

@@ -40,12 +40,20 @@ public:
     int32_t jobFlags = 0;  // flag values 1 and 2 of the current job
     std::atomic<bool> resumeGranted{false};
     // A job that the worker's running job enqueued for its own class: the worker runs it next in
-    // the slot it holds, without the lock or a wake-up. Only the worker stores one; a spinner of
-    // the class that stops spinning moves it to the queue (exchanging it out).
+    // the slot it holds, without the lock or a wake-up. Only the worker stores one; another slot
+    // holder of the class (a spinner that stops spinning) moves it to the queue, under the lock,
+    // exchanging it out (JobScheduler::State::MoveParked).
     // On a line of its own: the worker changes it with every job of a chain, spinners look at it.
     alignas(64) std::atomic<Job*> parked{nullptr};
     // Counts the jobs parked, so that a spinner tells a lingering job from a new one at the same address.
     std::atomic<uint32_t> parkSerial{0};
+    // Counts, under the scheduler lock, the moves of this worker's parked job by other threads:
+    // odd while one is under way. The worker takes its parked job back without an atomic exchange
+    // when the count stays even and unchanged around its take.
+    std::atomic<uint32_t> parkedMoves{0};
+    // The count as the last move that took a job out of parked left it (moves that find parked
+    // empty leave it alone). Under the scheduler lock.
+    uint32_t parkedTakenAtMove = 0;
     // Set by the worker itself while it runs a job and finishes it: only then may it park one.
     alignas(64) bool mayPark = false;
 };

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace os {
+
+// A memory barrier run on every processor that currently runs a thread of this process, as if
+// each of those threads had issued a full fence where it stands. It lets a rare path pay for the
+// ordering that a frequent path on other threads would otherwise buy with a fence of its own:
+// the frequent side needs only to keep the compiler from reordering its accesses.
+//
+// EnableProcessBarrier prepares the process for it once; false when the system offers no such
+// barrier (ProcessBarrier must then not be relied on).
+bool EnableProcessBarrier();
+void ProcessBarrier();
+
+} // namespace os
