@@ -2,6 +2,7 @@
 #include "core/jobs/Job.h"
 #include "core/jobs/JobHandle.h"
 #include "core/jobs/JobScheduler.h"
+#include "os/ProcessBarrier.h"
 #include "core/thread/SyncEvent.h"
 #include "core/thread/Thread.h"
 #include "core/thread/ThreadContext.h"
@@ -1050,10 +1051,9 @@ struct MovedChain
     }
 };
 
-TEST_F(JobSchedulerTest, QueuedSuccessorsMovedWhileTheirWorkerComesBackRunOnceInOrder)
+void RunMovedChains(JobScheduler* s, int rounds)
 {
-    JobScheduler* s = Make(2);
-    for (int round = 0; round < 3; ++round)
+    for (int round = 0; round < rounds; ++round)
     {
         MovedChain chains[2];
         for (int i = 0; i < 2; ++i)
@@ -1081,6 +1081,40 @@ TEST_F(JobSchedulerTest, QueuedSuccessorsMovedWhileTheirWorkerComesBackRunOnceIn
                 once += runs.load() == 1 ? 1 : 0;
             EXPECT_EQ(once, MovedChain::kLength) << round << " " << i;
         }
+    }
+}
+
+TEST_F(JobSchedulerTest, QueuedSuccessorsMovedWhileTheirWorkerComesBackRunOnceInOrder)
+{
+    RunMovedChains(Make(2), 3);
+}
+
+// Where the system offers no process-wide barrier, parked jobs change hands by atomic exchanges
+// alone: the same chains, and a child parked beside a spinner, run as they do with the barrier.
+TEST_F(JobSchedulerTest, ParkedJobsChangeHandsWithoutTheProcessBarrier)
+{
+    struct Refusal
+    {
+        Refusal() { os::SetProcessBarrierRefused(true); }
+        ~Refusal()
+        {
+            JobScheduler::Destroy();
+            os::SetProcessBarrierRefused(false);
+        }
+    } refusal;
+    JobScheduler* s = Make(2);
+    RunMovedChains(s, 2);
+    for (int round = 0; round < 20; ++round)
+    {
+        std::atomic<bool> go{false};
+        BlockingParent parent;
+        parent.go = &go;
+        const JobHandleBase parentHandle = parent.Start(s);
+        std::atomic<int> count{0};
+        EXPECT_EQ(s->Wait(s->EnqueueFunction(&Increment, &count, 1, kDefaultKey, 0)), 0);
+        go.store(true);
+        parent.ExpectChildRunsThenFinish(parentHandle);
+        EXPECT_EQ(count.load(), 1);
     }
 }
 

@@ -11,6 +11,7 @@ namespace os {
 namespace {
 
 std::atomic<int> gBarrierState{0}; // 0: not asked yet, 1: available, -1: unavailable
+std::atomic<bool> gBarrierRefused{false};
 
 long Membarrier(int command)
 {
@@ -19,8 +20,15 @@ long Membarrier(int command)
 
 } // namespace
 
+void SetProcessBarrierRefused(bool refused)
+{
+    gBarrierRefused.store(refused, std::memory_order_release);
+}
+
 bool EnableProcessBarrier()
 {
+    if (gBarrierRefused.load(std::memory_order_acquire))
+        return false;
     const int known = gBarrierState.load(std::memory_order_acquire);
     if (known != 0)
         return known > 0;

@@ -11,5 +11,8 @@ namespace os {
 // barrier (ProcessBarrier must then not be relied on).
 bool EnableProcessBarrier();
 void ProcessBarrier();
+// While refused, EnableProcessBarrier answers false, as on a system without the barrier, so that
+// the fallbacks of its callers can be run where the system has one.
+void SetProcessBarrierRefused(bool refused);
 
 } // namespace os
