@@ -1045,9 +1045,12 @@ struct MovedChain
             self->done.Set();
             return;
         }
+        // Once the successor is queued the chain may end and its record go: nothing of it is
+        // read after.
+        const int chain = self->chain;
         self->next = index + 1;
         self->scheduler->EnqueueFunction(&Step, self, 1, kDefaultKey, 0);
-        Linger(index, self->chain);
+        Linger(index, chain);
     }
 };
 
