@@ -257,6 +257,64 @@ TEST_F(PropertySetCallbacks, RunTimeSetsTurnDirtyWhenAHeldContainerChanges)
     EXPECT_NE(set.mModifiedFlags & PropertySet::eMod_Dirty, 0u);
 }
 
+// What a change of the parent's key leaves on a child, over the kinds of child a change can find:
+// with or without key callbacks and children, run-time (already dirty or not) or not, inheriting
+// the key or holding its own.
+TEST_F(PropertySetCallbacks, AChildMarksAChangeOnlyWhenItSeesIt)
+{
+    struct Case
+    {
+        bool runTime;
+        bool alreadyDirty;
+        bool withCallback;
+        bool withChild;
+        bool overrides;
+    };
+    std::vector<Case> cases;
+    for (int bits = 0; bits < 32; ++bits)
+        cases.push_back(Case{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0, (bits & 16) != 0});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "runTime " << c.runTime << " dirty " << c.alreadyDirty << " callback "
+                                        << c.withCallback << " child " << c.withChild << " overrides " << c.overrides);
+        PropertySet parent, child, grandchild;
+        parent.SetKeyValue(Symbol("k"), 1);
+        if (c.overrides)
+            child.SetKeyValue(Symbol("k"), 50);
+        LinkParent(child, parent);
+        if (c.withChild)
+            LinkParent(grandchild, child);
+        Listener onChild, onGrandchild;
+        if (c.withCallback)
+            onChild.Bind(child, "k");
+        onGrandchild.Bind(grandchild, "k");
+        if (c.runTime)
+            child.mPropertyFlags.Set(PropertySet::ePropFlag_RunTime);
+        PropertySet::ProcessModifiedSets();
+        child.mModifiedFlags = c.alreadyDirty ? static_cast<uint32_t>(PropertySet::eMod_Dirty) : 0u;
+        grandchild.mModifiedFlags = 0;
+
+        parent.SetKeyValue(Symbol("k"), 2);
+
+        const bool sees = !c.overrides;
+        uint32_t expected = c.alreadyDirty ? static_cast<uint32_t>(PropertySet::eMod_Dirty) : 0u;
+        if (sees && c.runTime)
+            expected |= PropertySet::eMod_Dirty;
+        if (sees && c.withCallback)
+            expected |= PropertySet::eMod_CallbacksPending | PropertySet::eMod_ValueStored |
+                        PropertySet::eMod_InModifiedList;
+        EXPECT_EQ(child.mModifiedFlags, expected);
+        const bool grandchildSees = sees && c.withChild;
+        EXPECT_EQ(grandchild.mModifiedFlags,
+                  grandchildSees ? static_cast<uint32_t>(PropertySet::eMod_CallbacksPending | PropertySet::eMod_ValueStored |
+                                                         PropertySet::eMod_InModifiedList)
+                                 : 0u);
+        PropertySet::ProcessModifiedSets();
+        EXPECT_EQ(onChild.mCalls, (sees && c.withCallback) ? std::vector<int>{2} : std::vector<int>{});
+        EXPECT_EQ(onGrandchild.mCalls, grandchildSees ? std::vector<int>{2} : std::vector<int>{});
+    }
+}
+
 Handle<PropertySet>* gPrefs = nullptr;
 Handle<PropertySet> TestPrefs()
 {

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PropertySetTestSupport.h"
 #include "containers/Set.h"
@@ -212,6 +213,34 @@ TEST(PropertySetParents, AnonymousRecordNamesTheAddressLeastSignificantByteFirst
     set.reset();
     // A handle that outlives the set finds nothing.
     EXPECT_EQ(handle.GetObject(), nullptr);
+}
+
+// The name is put together from a checksum of its fixed start: over sets at many addresses it
+// must give the symbol of the whole text, written out plainly.
+TEST(PropertySetParents, AnonymousRecordNamesMatchTheirWrittenTextAtEveryAddress)
+{
+    std::vector<std::unique_ptr<PropertySet>> sets;
+    for (int i = 0; i < 200; ++i)
+        sets.push_back(std::make_unique<PropertySet>());
+    auto inArray = std::make_unique<PropertySet[]>(3);
+    std::vector<PropertySet*> all;
+    for (auto& set : sets)
+        all.push_back(set.get());
+    for (int i = 0; i < 3; ++i)
+        all.push_back(&inArray[i]);
+    for (PropertySet* set : all)
+    {
+        Handle<PropertySet> handle = set->GetHandle();
+        ASSERT_NE(handle.GetHandleObjectInfo(), nullptr);
+        char expected[64];
+        int length = std::snprintf(expected, sizeof(expected), "(anonymous property set ");
+        const uintptr_t address = reinterpret_cast<uintptr_t>(set);
+        for (int i = 0; i < 8; ++i)
+            length += std::snprintf(expected + length, sizeof(expected) - length, "%02x",
+                                    static_cast<unsigned>((address >> (8 * i)) & 0xff));
+        std::snprintf(expected + length, sizeof(expected) - length, ")");
+        EXPECT_EQ(handle.GetObjectName(), Symbol(expected)) << expected;
+    }
 }
 
 TEST(PropertySetParents, AParentWithoutARecordAdoptsTheRecordItsChildNamesItBy)

@@ -351,6 +351,12 @@ int32_t PropertySet::CallPendingKeyCallbacks(bool recurse)
 
 void PropertySet::NotifyModified(uint32_t kind, PropertySet* pChanged, KeyInfo* pInfo)
 {
+    // A set without key callbacks and without children takes nothing from a change but the dirty
+    // mark of a run-time set: when that is there already (or not wanted), nothing below has an
+    // effect, and the walk that decides whether the set sees the change is not needed.
+    if (mpOldestCallbacks == nullptr && mChildList.empty() &&
+        (!mPropertyFlags.Test(ePropFlag_RunTime) || (mModifiedFlags & eMod_Dirty) != 0))
+        return;
     bool matched = false;
     if (pInfo != nullptr)
     {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
+#include "core/hashing/CRC.h"
 #include "core/text/HexDigits.h"
 #include "core/text/String.h"
 #include "properties/PropertySet.h"
@@ -432,20 +432,20 @@ Handle<PropertySet> PropertySet::GetHandle()
     HandleObjectInfoTable* table = HandleObjectInfoTable::Get();
     if (table == nullptr)
         return Handle<PropertySet>();
-    // "(anonymous property set " + the address as 16 hex digits, least significant byte first.
-    // Every agent names one such set as it opens, so the text is put together without formatting.
+    // "(anonymous property set " + the address as 16 hex digits, least significant byte first,
+    // + ")". Every agent names two such sets as it opens: only the checksum of the name is kept,
+    // so the fixed start is summed once and the sum goes on over the 17 characters that differ.
     static constexpr char kPrefix[] = "(anonymous property set ";
-    constexpr size_t kPrefixLength = sizeof(kPrefix) - 1;
+    static const uint64_t prefixCrc = CRC64LowerCase(0, kPrefix);
     unsigned char bytes[sizeof(uint64_t)];
     const uintptr_t address = reinterpret_cast<uintptr_t>(this);
     for (size_t i = 0; i < sizeof(bytes); ++i)
         bytes[i] = i < sizeof(address) ? static_cast<unsigned char>((address >> (8 * i)) & 0xffu) : 0u;
-    char name[kPrefixLength + 2 * sizeof(bytes) + 2];
-    std::memcpy(name, kPrefix, kPrefixLength);
-    WriteHexDigits(bytes, sizeof(bytes), name + kPrefixLength);
-    name[kPrefixLength + 2 * sizeof(bytes)] = ')';
-    name[kPrefixLength + 2 * sizeof(bytes) + 1] = '\0';
-    HandleBase record = table->CreateRecord(Symbol(name), this, GetMetaClassDescription<PropertySet>(), false);
+    char tail[2 * sizeof(bytes) + 1];
+    WriteHexDigits(bytes, sizeof(bytes), tail);
+    tail[2 * sizeof(bytes)] = ')';
+    const Symbol name(CRC64LowerCase(prefixCrc, tail, sizeof(tail)));
+    HandleBase record = table->CreateRecord(name, this, GetMetaClassDescription<PropertySet>(), false);
     HandleObjectInfo* info = record.GetHandleObjectInfo();
     if (info == nullptr || info == HandleObjectInfo::GetSharedEmptyRecord())
         return Handle<PropertySet>();
