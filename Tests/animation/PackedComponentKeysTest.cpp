@@ -167,6 +167,17 @@ TEST(PackedComponentKeysTest, BlocksWithoutWidthsRepeatOrKeepAdding)
     }
 }
 
+// The keys of a long track in the order they are sampled: the last after one jump over all of
+// them, every key forward one by one, then `jumps`.
+std::vector<uint32_t> SampleOrder(uint32_t keys, std::initializer_list<uint32_t> jumps)
+{
+    std::vector<uint32_t> order = {keys - 1};
+    for (uint32_t k = 0; k < keys; ++k)
+        order.push_back(k);
+    order.insert(order.end(), jumps);
+    return order;
+}
+
 TEST(PackedComponentKeysTest, LongTracksDecodeTheSameKeysWhateverTheOrderOfSamples)
 {
     // Stepped keys (each holds over its segment, so a sample is a key exactly) in blocks of every
@@ -222,13 +233,7 @@ TEST(PackedComponentKeysTest, LongTracksDecodeTheSameKeysWhateverTheOrderOfSampl
     std::vector<uint8_t> values, times;
     AttachTrack(track, w, kKeys, values, times);
     ASSERT_GT(values.size(), 8u * 16);
-    // The last key after one jump over all of them, every key forward one by one, then jumps back.
-    std::vector<uint32_t> order = {kKeys - 1};
-    for (uint32_t k = 0; k < kKeys; ++k)
-        order.push_back(k);
-    for (uint32_t k : {50u, 2u, 99u, 36u, 37u, 38u, 0u, 67u, 68u})
-        order.push_back(k);
-    for (uint32_t k : order)
+    for (uint32_t k : SampleOrder(kKeys, {50u, 2u, 99u, 36u, 37u, 38u, 0u, 67u, 68u}))
         EXPECT_EQ(Sample<Vector3>(track, static_cast<float>(k) + 0.5f).mValue, expected[k]) << k;
 }
 
@@ -316,12 +321,7 @@ TEST(PackedComponentKeysTest, LongRotationTracksWithBlockScalesAndModes)
     AttachTrack(track, stream.mBits, kKeys, values, times);
     // The knot block holds keys 100 to 109; a segment that starts there blends.
     auto stepped = [](uint32_t k) { return k < 100 || k > 109; };
-    std::vector<uint32_t> order = {kKeys - 1};
-    for (uint32_t k = 0; k < kKeys; ++k)
-        order.push_back(k);
-    for (uint32_t k : {60u, 3u, 119u, 29u, 30u, 31u, 0u, 97u, 110u})
-        order.push_back(k);
-    for (uint32_t k : order)
+    for (uint32_t k : SampleOrder(kKeys, {60u, 3u, 119u, 29u, 30u, 31u, 0u, 97u, 110u}))
     {
         if (stepped(k))
             EXPECT_EQ(Sample<Quaternion>(track, static_cast<float>(k) + 0.5f).mValue, stream.mKeys[k]) << k;

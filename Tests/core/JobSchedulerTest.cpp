@@ -959,10 +959,9 @@ TEST_F(JobSchedulerTest, JobEnqueuedByARunningJobRunsElsewhereWhileItBlocks)
 
 // The other worker has just finished a job and spins for work when the parent enqueues its child
 // and blocks: the spinner must take the child rather than go to sleep beside it.
-TEST_F(JobSchedulerTest, JobEnqueuedBesideASpinningWorkerRunsWhileItsParentBlocks)
+void RunChildrenBesideASpinner(JobScheduler* s, int rounds)
 {
-    JobScheduler* s = Make(2);
-    for (int round = 0; round < 50; ++round)
+    for (int round = 0; round < rounds; ++round)
     {
         std::atomic<bool> go{false};
         BlockingParent parent;
@@ -974,6 +973,11 @@ TEST_F(JobSchedulerTest, JobEnqueuedBesideASpinningWorkerRunsWhileItsParentBlock
         parent.ExpectChildRunsThenFinish(parentHandle);
         EXPECT_EQ(count.load(), 1);
     }
+}
+
+TEST_F(JobSchedulerTest, JobEnqueuedBesideASpinningWorkerRunsWhileItsParentBlocks)
+{
+    RunChildrenBesideASpinner(Make(2), 50);
 }
 
 // A job kept for its parent's worker still yields to a queued job of higher priority once the
@@ -1107,18 +1111,7 @@ TEST_F(JobSchedulerTest, ParkedJobsChangeHandsWithoutTheProcessBarrier)
     } refusal;
     JobScheduler* s = Make(2);
     RunMovedChains(s, 2);
-    for (int round = 0; round < 20; ++round)
-    {
-        std::atomic<bool> go{false};
-        BlockingParent parent;
-        parent.go = &go;
-        const JobHandleBase parentHandle = parent.Start(s);
-        std::atomic<int> count{0};
-        EXPECT_EQ(s->Wait(s->EnqueueFunction(&Increment, &count, 1, kDefaultKey, 0)), 0);
-        go.store(true);
-        parent.ExpectChildRunsThenFinish(parentHandle);
-        EXPECT_EQ(count.load(), 1);
-    }
+    RunChildrenBesideASpinner(s, 20);
 }
 
 // A chain of jobs that each queue the next runs on one worker while the other spins beside it for
