@@ -1,7 +1,7 @@
 #include "animation/compressed/PackedComponentKeys.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 #include "animation/KeyframedValueInterface.h"
 #include "animation/compressed/Dequantise.h"
@@ -75,10 +75,7 @@ bool PackedComponentKeys<T>::ParseBlockHeader(ReadField read, BlockRules& rules)
     if (rules.mKeyBits > 0)
     {
         if (mScaleIndex == kRawScaleIndex)
-        {
-            const uint32_t word = read(32);
-            std::memcpy(&rules.mScale, &word, 4);
-        }
+            rules.mScale = std::bit_cast<float>(read(32));
         else
             rules.mScale = UnpackFixedPoint(read(mScaleBits), mScaleBits, Traits::kScales[mScaleIndex]);
     }
