@@ -980,6 +980,34 @@ TEST_F(JobSchedulerTest, JobEnqueuedBesideASpinningWorkerRunsWhileItsParentBlock
     RunChildrenBesideASpinner(Make(2), 50);
 }
 
+void SignalEvent(void* data)
+{
+    static_cast<SyncEvent*>(data)->Set();
+}
+
+// With more groups than processors a spinning worker leaves queued jobs to a worker that keeps
+// taking short ones. A job queued beside a job that blocks must still start on the spinner,
+// whether the spinner has just begun or has spun a while.
+TEST_F(JobSchedulerTest, WithFewProcessorsAJobQueuedBesideABlockedJobStartsOnTheOtherWorker)
+{
+    OneProcessorScope oneProcessor;
+    ASSERT_TRUE(oneProcessor.IsActive());
+    JobScheduler* s = Make(2);
+    for (int pause : {0, 20, 100, 300})
+    {
+        for (int round = 0; round < 10; ++round)
+        {
+            HeldSlot held(s);
+            std::this_thread::sleep_for(std::chrono::microseconds(pause));
+            SyncEvent ran{false};
+            const JobHandleBase handle = s->EnqueueFunction(&SignalEvent, &ran, 1, kDefaultKey, 0);
+            EXPECT_TRUE(ran.WaitFor(5000)) << "the job beside the blocked one never ran (pause " << pause << ")";
+            EXPECT_EQ(held.Release(), 0);
+            EXPECT_EQ(s->Wait(handle), 0);
+        }
+    }
+}
+
 // A job kept for its parent's worker still yields to a queued job of higher priority once the
 // parent ends.
 TEST_F(JobSchedulerTest, JobEnqueuedByARunningJobYieldsToAQueuedJobOfHigherPriority)

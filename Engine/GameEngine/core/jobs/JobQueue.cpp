@@ -46,6 +46,7 @@ Job* JobQueue::PopTop()
         return nullptr;
     Job* top = mJobs.front();
     top->heapPosition = -1;
+    mPopCount.store(mPopCount.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     Job* last = mJobs.back();
     mJobs.pop_back();
     mCount.store(GetSize(), std::memory_order_relaxed);

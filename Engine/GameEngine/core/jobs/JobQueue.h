@@ -20,6 +20,9 @@ public:
     // spins for work, and takes the lock only once there is some).
     bool SeemsEmpty() const { return mCount.load(std::memory_order_relaxed) == 0; }
     int64_t GetSize() const { return static_cast<int64_t>(mJobs.size()); }
+    // Without the lock: how many jobs PopTop has given out (wrapping), to tell how fast the queue's
+    // takers go.
+    uint32_t GetPopCount() const { return mPopCount.load(std::memory_order_relaxed); }
     Job* Top() const { return mJobs.empty() ? nullptr : mJobs.front(); }
     // True when job sits at its recorded position in this queue.
     bool Holds(const Job* job) const;
@@ -31,5 +34,6 @@ public:
 
 private:
     std::vector<Job*> mJobs;
-    std::atomic<int64_t> mCount{0}; // mJobs.size(), for SeemsEmpty
+    std::atomic<int64_t> mCount{0};     // mJobs.size(), for SeemsEmpty
+    std::atomic<uint32_t> mPopCount{0}; // written under the lock only
 };

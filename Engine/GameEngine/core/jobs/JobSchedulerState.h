@@ -22,6 +22,17 @@ constexpr int32_t kSpinLookInterval = 8;
 // A spinner looks at parked jobs once per this many looks: each look takes the parked job's line
 // from the worker that runs the chain.
 constexpr int32_t kParkedLookInterval = 16;
+// With few processors a spinner leaves jobs queued for its class to a busy slot holder that takes
+// one at least this often.
+constexpr uint64_t kShortJobNanoseconds = 2000;
+
+// How many jobs a class's queue had given out at a spinner's previous look, and when.
+struct QueuePace
+{
+    uint32_t pops = 0;
+    uint64_t at = 0;
+    bool noted = false;
+};
 
 // The four already-finished jobs whose states are 0..3.
 class StaticJob;
@@ -216,6 +227,11 @@ struct JobScheduler::State
     void SpinForWork(JobWorker* w);
     // Between two looks of a spin: a few pauses, or a yield when processors are few.
     void SpinPause() const;
+    // In a spinner's look while jobs are queued, when processors are few: true when it leaves them
+    // to a slot holder of its class that is taking short jobs one after another (pace carries the
+    // previous look and is updated). Beside such a holder a second worker would mostly take its
+    // processor from it; for longer jobs, or a holder held up, the spinner steps in.
+    bool LeaveToBusyHolder(int32_t c, JobSchedulerDetail::QueuePace& pace) const;
     bool AnythingQueued() const;
     // Without the lock: true (next taken) when next may run in the worker's slot touching no shared count.
     bool KeepSlotFor(JobWorker* w, Job* next);

@@ -1,6 +1,7 @@
 #include "core/jobs/JobSchedulerState.h"
 
 #include "core/memory/MainHeap.h"
+#include "os/Clock.h"
 #include "os/ProcessBarrier.h"
 #include "os/Sleep.h"
 
@@ -153,11 +154,22 @@ void JobScheduler::State::SpinForWork(JobWorker* w)
     // them from the producer's cache.
     uint32_t parkedSeen = 0;
     uint32_t serialSeen = 0;
+    QueuePace pace;
     for (int32_t spin = 0, look = 0; spin < kWorkerSpinCount; spin += kSpinLookInterval, ++look)
     {
-        if (AnythingQueued() || stopping.load(std::memory_order_relaxed) ||
-            resumePending.load(std::memory_order_relaxed) != 0)
+        if (stopping.load(std::memory_order_relaxed) || resumePending.load(std::memory_order_relaxed) != 0)
             break;
+        if (AnythingQueued())
+        {
+            if (!yieldWhileSpinning || !LeaveToBusyHolder(c, pace))
+                break;
+            // The spin lasts while the busy holder keeps taking jobs.
+            spin = 0;
+            SpinPause();
+            continue;
+        }
+        if (yieldWhileSpinning)
+            pace = QueuePace{queues[c].GetPopCount(), os::MonotonicTicks(), true};
         if (look % kParkedLookInterval == kParkedLookInterval - 1)
         {
             bool advanced = false;
@@ -192,6 +204,25 @@ void JobScheduler::State::SpinPause() const
     }
     for (int32_t i = 0; i < kSpinLookInterval; ++i)
         os::CpuPause();
+}
+
+bool JobScheduler::State::LeaveToBusyHolder(int32_t c, QueuePace& pace) const
+{
+    // Work of another kind is not the busy holder's to take.
+    if (!ioQueue.SeemsEmpty() || !deviceQueue.SeemsEmpty())
+        return false;
+    for (int32_t other = 0; other < kClassCount; ++other)
+        if (other != c && !queues[other].SeemsEmpty())
+            return false;
+    const uint32_t holders = running[c].load(std::memory_order_seq_cst);
+    if (holders <= static_cast<uint32_t>(spinning[c].load(std::memory_order_seq_cst)) || holders > limit[c] ||
+        !pace.noted)
+        return false;
+    const QueuePace previous = pace;
+    pace = QueuePace{queues[c].GetPopCount(), os::MonotonicTicks(), true};
+    const uint32_t taken = pace.pops - previous.pops;
+    const uint64_t shortJobTicks = kShortJobNanoseconds * os::MonotonicFrequency() / 1000000000u;
+    return taken > 0 && pace.at - previous.at <= static_cast<uint64_t>(taken) * shortJobTicks;
 }
 
 bool JobScheduler::State::TakeNextOfClass(JobWorker* w, WakeList& wake)
