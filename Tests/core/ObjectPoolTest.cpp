@@ -23,6 +23,15 @@ bool InRange(const void* p, const void* begin, size_t bytes)
     return a >= b && a < b + bytes;
 }
 
+// count blocks of size bytes, in the order the pool hands them out.
+std::vector<void*> AllocateBlocks(ObjectPool& pool, int32_t size, int count)
+{
+    std::vector<void*> blocks;
+    for (int i = 0; i < count; ++i)
+        blocks.push_back(pool.Allocate(size, nullptr));
+    return blocks;
+}
+
 struct alignas(16) Aligned16
 {
     unsigned char bytes[16];
@@ -138,9 +147,7 @@ TEST(ObjectPoolTest, FreeOfAForeignPointerInAGrowingPoolIsRefused)
 TEST(ObjectPoolTest, FullPoolThatNeverGrowsUsesTheGeneralHeap)
 {
     ObjectPool pool(false, "TestFixed", 48, 4, 0, -2);
-    std::vector<void*> blocks;
-    for (int i = 0; i < 4; ++i)
-        blocks.push_back(pool.Allocate(48, nullptr));
+    std::vector<void*> blocks = AllocateBlocks(pool, 48, 4);
     const uint64_t heapBefore = MainHeap::GetAllocatedBytes();
     void* fromHeap = pool.Allocate(48, nullptr);
     ASSERT_NE(fromHeap, nullptr);
@@ -167,9 +174,7 @@ TEST(ObjectPoolTest, OversizedRequestIsRefused)
 TEST(ObjectPoolTest, TrimAllKeepsOnlyTheNewestPageOfAnIdlePool)
 {
     ObjectPool pool(false, "TestTrim", 64, 8, 4, -2);
-    std::vector<void*> blocks;
-    for (int i = 0; i < 8 + 4 + 4; ++i)
-        blocks.push_back(pool.Allocate(64, nullptr));
+    std::vector<void*> blocks = AllocateBlocks(pool, 64, 8 + 4 + 4);
     EXPECT_EQ(pool.GetCapacityBytes(), 16u * 64u);
 
     ObjectPool::TrimAll(); // nothing is free yet
@@ -198,9 +203,7 @@ TEST(ObjectPoolTest, TrimAllKeepsOnlyTheNewestPageOfAnIdlePool)
 TEST(ObjectPoolTest, TrimAllKeepsPagesWithLiveBlocks)
 {
     ObjectPool pool(false, "TestTrimLive", 32, 4, 4, -2);
-    std::vector<void*> blocks;
-    for (int i = 0; i < 12; ++i)
-        blocks.push_back(pool.Allocate(32, nullptr));
+    std::vector<void*> blocks = AllocateBlocks(pool, 32, 12);
     // Free all but one block of the oldest page.
     void* kept = blocks[0];
     for (size_t i = 1; i < blocks.size(); ++i)
@@ -296,9 +299,7 @@ TEST(ObjectPoolTest, BlocksCachedForADestroyedPoolAreNeverHandedOut)
 TEST(ObjectPoolTest, BlocksFreedByAnEndedThreadReturnToThePages)
 {
     ObjectPool pool(false, "TestThreadEnd", 32, 64, 64, -2);
-    std::vector<void*> blocks;
-    for (int i = 0; i < 40; ++i)
-        blocks.push_back(pool.Allocate(32, nullptr));
+    std::vector<void*> blocks = AllocateBlocks(pool, 32, 40);
     std::thread worker([&] {
         for (void* p : blocks)
             pool.Free(p);
@@ -372,9 +373,7 @@ TEST(ObjectPoolTest, BlocksFreedPastAThreadsListServeOtherThreadsAndTrimAllRetur
     constexpr int kFirst = 1024;
     constexpr int kGrowth = 256;
     ObjectPool pool(false, "TestChains", kSize, kFirst, kGrowth, -2);
-    std::vector<void*> blocks;
-    for (int i = 0; i < kFirst + kGrowth; ++i)
-        blocks.push_back(pool.Allocate(kSize, nullptr));
+    std::vector<void*> blocks = AllocateBlocks(pool, kSize, kFirst + kGrowth);
     const uint64_t capacity = pool.GetCapacityBytes();
     EXPECT_EQ(capacity, uint64_t(kFirst + kGrowth) * kSize);
 
@@ -414,9 +413,7 @@ TEST(ObjectPoolTest, APageAThreadRemembersIsForgottenOnceTrimmed)
     constexpr int kFirst = 64;
     constexpr int kGrowth = 64;
     ObjectPool pool(false, "TestRemembered", kSize, kFirst, kGrowth, -2);
-    std::vector<void*> blocks;
-    for (int i = 0; i < kFirst + kGrowth; ++i)
-        blocks.push_back(pool.Allocate(kSize, nullptr));
+    std::vector<void*> blocks = AllocateBlocks(pool, kSize, kFirst + kGrowth);
     ASSERT_EQ(pool.GetCapacityBytes(), uint64_t(kFirst + kGrowth) * kSize);
     void* stale = blocks[0];
 

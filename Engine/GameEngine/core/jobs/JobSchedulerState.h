@@ -232,6 +232,8 @@ struct JobScheduler::State
     // previous look and is updated). Beside such a holder a second worker would mostly take its
     // processor from it; for longer jobs, or a holder held up, the spinner steps in.
     bool LeaveToBusyHolder(int32_t c, JobSchedulerDetail::QueuePace& pace) const;
+    // How many jobs class c's queue has given out so far, and when that was read.
+    JobSchedulerDetail::QueuePace PaceOf(int32_t c) const;
     bool AnythingQueued() const;
     // Without the lock: true (next taken) when next may run in the worker's slot touching no shared count.
     bool KeepSlotFor(JobWorker* w, Job* next);

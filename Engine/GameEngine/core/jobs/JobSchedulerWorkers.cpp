@@ -169,7 +169,7 @@ void JobScheduler::State::SpinForWork(JobWorker* w)
             continue;
         }
         if (yieldWhileSpinning)
-            pace = QueuePace{queues[c].GetPopCount(), os::MonotonicTicks(), true};
+            pace = PaceOf(c);
         if (look % kParkedLookInterval == kParkedLookInterval - 1)
         {
             bool advanced = false;
@@ -206,6 +206,11 @@ void JobScheduler::State::SpinPause() const
         os::CpuPause();
 }
 
+QueuePace JobScheduler::State::PaceOf(int32_t c) const
+{
+    return QueuePace{queues[c].GetPopCount(), os::MonotonicTicks(), true};
+}
+
 bool JobScheduler::State::LeaveToBusyHolder(int32_t c, QueuePace& pace) const
 {
     // Work of another kind is not the busy holder's to take.
@@ -219,7 +224,7 @@ bool JobScheduler::State::LeaveToBusyHolder(int32_t c, QueuePace& pace) const
         !pace.noted)
         return false;
     const QueuePace previous = pace;
-    pace = QueuePace{queues[c].GetPopCount(), os::MonotonicTicks(), true};
+    pace = PaceOf(c);
     const uint32_t taken = pace.pops - previous.pops;
     const uint64_t shortJobTicks = kShortJobNanoseconds * os::MonotonicFrequency() / 1000000000u;
     return taken > 0 && pace.at - previous.at <= static_cast<uint64_t>(taken) * shortJobTicks;
