@@ -4,7 +4,8 @@
 //   sets not yet made), beside creating the same nodes, runtime sets and name-index entries
 //   directly (the open should scale linearly); the asynchronous add of the 5,000, reported per
 //   agent.
-// - Deleting a scene of 1,000 and of 5,000 agents (the two should scale linearly).
+// - Deleting a scene of 1,000 and of 5,000 agents (the two should scale linearly), right after the
+//   open and again after the caches were emptied.
 // - Agent::FindAgent over 10,000 agents beside std::map::find over the same name CRCs.
 // - Scene::UpdateAll over a scene of 10,000 idle agents.
 // - 10,000 nodes under one root: invalidate the root and read every world transform, beside a
@@ -138,21 +139,50 @@ void BM_SceneAsyncAddPerAgent_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_SceneAsyncAddPerAgent_Engine)->Unit(benchmark::kMillisecond);
 
-void BM_SceneDelete_Engine(benchmark::State& state)
+// Writes a buffer far larger than the processor's caches, so that what was read before must come
+// from memory again.
+void EvictCaches()
+{
+    static std::vector<char> sFlush(BenchSize(size_t(64) << 20));
+    for (size_t i = 0; i < sFlush.size(); i += 64)
+        sFlush[i] = static_cast<char>(sFlush[i] + 1);
+    benchmark::ClobberMemory();
+}
+
+// Opens the scene outside the timing and deletes it inside, with the caches emptied in between
+// when asked.
+void RunSceneDelete(benchmark::State& state, const char* sceneName, bool evictCaches)
 {
     StartSceneBench();
     const size_t count = BenchSize(static_cast<size_t>(state.range(0)));
-    std::unique_ptr<Scene> scene = MakeSceneOfInfos(count, "bench_delete.scene");
+    std::unique_ptr<Scene> scene = MakeSceneOfInfos(count, sceneName);
     for (auto _ : state)
     {
         state.PauseTiming();
         scene->StartAdd(false, false, String());
+        if (evictCaches)
+            EvictCaches();
         state.ResumeTiming();
         scene->Delete();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
+
+void BM_SceneDelete_Engine(benchmark::State& state)
+{
+    RunSceneDelete(state, "bench_delete.scene", false);
+}
 BENCHMARK(BM_SceneDelete_Engine)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The same delete after the caches were emptied, as when a scene goes long after it opened. Right
+// after the open, the agents of the small scene are still in the last-level cache and those of the
+// large one are not; from memory both read the same way, so this pair shows how the work scales.
+void BM_SceneDeleteAfterCacheFlush_Engine(benchmark::State& state)
+{
+    RunSceneDelete(state, "bench_delete_cold.scene", true);
+}
+// A fixed count: every pass writes the whole flush buffer outside the timing.
+BENCHMARK(BM_SceneDeleteAfterCacheFlush_Engine)->Arg(1000)->Arg(5000)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 struct FindFixture
 {
