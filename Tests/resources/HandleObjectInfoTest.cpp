@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ResourceTestSupport.h"
 #include "core/text/String.h"
 #include "resources/HandleBase.h"
@@ -153,6 +155,28 @@ TEST_F(HandleObjectInfoTest, LoadStampsFrameAndPreloadBatch)
     EXPECT_EQ(record->mRequestIndex, 0);
     EXPECT_FALSE(record->IsPreloadBatchStale());
     Info::smCurrentPreloadBatch = 10;
+    EXPECT_TRUE(record->IsPreloadBatchStale());
+    Info::smCurrentPreloadBatch = 1;
+}
+
+// Scripts can move the batch counter to either end of its range; a load and the stale test then
+// still compare without overflowing.
+TEST_F(HandleObjectInfoTest, PreloadBatchAtTheEndsOfTheCounter)
+{
+    TestLocation location("/batch-ends/");
+    location.Add("e.scene");
+    HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress("e.scene"), SceneType());
+    Info* record = handle.GetHandleObjectInfo();
+    Info::smCurrentPreloadBatch = std::numeric_limits<int32_t>::min();
+    ASSERT_TRUE(record->Load());
+    EXPECT_EQ(record->mPreloadBatch, 0);
+    Info::smCurrentPreloadBatch = std::numeric_limits<int32_t>::max();
+    ASSERT_TRUE(record->Load());
+    EXPECT_EQ(record->mPreloadBatch, std::numeric_limits<int32_t>::max() - 1);
+    EXPECT_FALSE(record->IsPreloadBatchStale());
+    record->mPreloadBatch = std::numeric_limits<int32_t>::max() - 3;
+    EXPECT_FALSE(record->IsPreloadBatchStale());
+    record->mPreloadBatch = std::numeric_limits<int32_t>::max() - 4;
     EXPECT_TRUE(record->IsPreloadBatchStale());
     Info::smCurrentPreloadBatch = 1;
 }

@@ -249,9 +249,10 @@ bool HandleObjectInfo::Load(const void* pCipherContext)
     if ((mFlags & eFlag_LoadFailed) != 0)
         return false;
     TouchFrame();
-    const int32_t batch = smCurrentPreloadBatch.load(std::memory_order_relaxed) - 1;
+    // Scripts may move the counter to either end of its range: the step back is taken wider.
+    const int64_t batch = static_cast<int64_t>(smCurrentPreloadBatch.load(std::memory_order_relaxed)) - 1;
     if (mPreloadBatch < batch)
-        mPreloadBatch = batch;
+        mPreloadBatch = static_cast<int32_t>(batch);
     mLoadDeadline = 0.0f;
     mRequestIndex = 0;
     if ((mFlags & eFlag_Loaded) != 0)
@@ -392,7 +393,7 @@ bool HandleObjectInfo::Preload(float)
 bool HandleObjectInfo::IsPreloadBatchStale() const
 {
     const int32_t current = smCurrentPreloadBatch.load(std::memory_order_relaxed);
-    return mPreloadBatch > 0 && current > 4 && mPreloadBatch + 3 < current;
+    return mPreloadBatch > 0 && current > 4 && static_cast<int64_t>(mPreloadBatch) + 3 < current;
 }
 
 bool HandleObjectInfo::IsEvictable() const
