@@ -1008,6 +1008,47 @@ TEST_F(JobSchedulerTest, WithFewProcessorsAJobQueuedBesideABlockedJobStartsOnThe
     }
 }
 
+// Blocks until its release runs, for at most five seconds, and notes whether it came.
+struct WaitsForRelease
+{
+    SyncEvent release{false};
+    bool released = false;
+    static void Run(void* data)
+    {
+        WaitsForRelease* self = static_cast<WaitsForRelease*>(data);
+        self->released = self->release.WaitFor(5000);
+    }
+};
+
+// With more groups than processors a spinning worker sleeps between looks while the other worker
+// keeps taking short jobs. Once that worker blocks in a job, the job queued behind it must still
+// start on the sleeper, however many short jobs came before.
+TEST_F(JobSchedulerTest, WithFewProcessorsASpinnerBesideABusyWorkerTakesTheJobBehindABlockedOne)
+{
+    OneProcessorScope oneProcessor;
+    ASSERT_TRUE(oneProcessor.IsActive());
+    JobScheduler* s = Make(2);
+    for (int shortJobs : {0, 50, 500, 5000})
+    {
+        for (int round = 0; round < 5; ++round)
+        {
+            // Rising sequences keep the queue in order: the release is taken after the blocked job.
+            uint64_t sequence = 0;
+            std::atomic<int> count{0};
+            std::vector<JobHandleBase> handles;
+            for (int i = 0; i < shortJobs; ++i)
+                handles.push_back(s->EnqueueFunction(&Increment, &count, 1, JobKey{0, 0.0f, ++sequence}, 0));
+            WaitsForRelease blocked;
+            handles.push_back(s->EnqueueFunction(&WaitsForRelease::Run, &blocked, 1, JobKey{0, 0.0f, ++sequence}, 0));
+            handles.push_back(s->EnqueueFunction(&SignalEvent, &blocked.release, 1, JobKey{0, 0.0f, ++sequence}, 0));
+            for (const JobHandleBase& handle : handles)
+                EXPECT_EQ(s->Wait(handle), 0);
+            EXPECT_TRUE(blocked.released) << "the job behind the blocked one waited for it (" << shortJobs << " before)";
+            EXPECT_EQ(count.load(), shortJobs);
+        }
+    }
+}
+
 // A job kept for its parent's worker still yields to a queued job of higher priority once the
 // parent ends.
 TEST_F(JobSchedulerTest, JobEnqueuedByARunningJobYieldsToAQueuedJobOfHigherPriority)

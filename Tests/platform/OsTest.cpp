@@ -153,4 +153,18 @@ TEST(OsSleep, ShortSleepsReturn)
     os::CpuPause();
 }
 
+TEST(OsSleep, MicrosecondSleepsLastAtLeastTheirInterval)
+{
+    // Values on both sides of a whole second, where the interval splits into seconds and the rest.
+    for (uint32_t us : {1u, 50u, 999999u, 1000001u})
+    {
+        const uint64_t start = os::MonotonicTicks();
+        os::SleepMicroseconds(us);
+        EXPECT_GE(os::MonotonicTicks() - start, uint64_t(us) * os::MonotonicFrequency() / 1000000u) << us;
+    }
+    const uint64_t start = os::MonotonicTicks();
+    os::SleepMicroseconds(0);
+    EXPECT_LT(os::MonotonicTicks() - start, os::MonotonicFrequency()); // returns without sleeping
+}
+
 } // namespace

@@ -6,6 +6,18 @@
 
 namespace os {
 
+namespace {
+
+// Sleeps the whole interval, resuming after a signal.
+void SleepFor(timespec request)
+{
+    timespec remaining{};
+    while (nanosleep(&request, &remaining) != 0 && errno == EINTR)
+        request = remaining;
+}
+
+} // namespace
+
 void SleepMilliseconds(uint32_t ms)
 {
     if (ms == 0)
@@ -13,10 +25,14 @@ void SleepMilliseconds(uint32_t ms)
         sched_yield();
         return;
     }
-    timespec request{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    timespec remaining{};
-    while (nanosleep(&request, &remaining) != 0 && errno == EINTR)
-        request = remaining;
+    SleepFor(timespec{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L});
+}
+
+void SleepMicroseconds(uint32_t us)
+{
+    if (us == 0)
+        return;
+    SleepFor(timespec{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000L});
 }
 
 void YieldThread()

@@ -25,6 +25,9 @@ constexpr int32_t kParkedLookInterval = 16;
 // With few processors a spinner leaves jobs queued for its class to a busy slot holder that takes
 // one at least this often.
 constexpr uint64_t kShortJobNanoseconds = 2000;
+// How long such a spinner sleeps between looks: the time of many short jobs, yet soon enough to
+// help a holder that a long job holds up.
+constexpr uint32_t kBusyHolderNapMicroseconds = 50;
 
 // How many jobs a class's queue had given out at a spinner's previous look, and when.
 struct QueuePace

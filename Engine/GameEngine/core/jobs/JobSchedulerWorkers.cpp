@@ -163,9 +163,12 @@ void JobScheduler::State::SpinForWork(JobWorker* w)
         {
             if (!yieldWhileSpinning || !LeaveToBusyHolder(c, pace))
                 break;
-            // The spin lasts while the busy holder keeps taking jobs.
+            // The spin lasts while the busy holder keeps taking jobs. It naps between looks: a
+            // yield hands the processor back only until the next look, so a spinner that shares
+            // it with the producer or the holder would still take a share from the threads that
+            // keep the queue moving.
             spin = 0;
-            SpinPause();
+            os::SleepMicroseconds(kBusyHolderNapMicroseconds);
             continue;
         }
         if (yieldWhileSpinning)
