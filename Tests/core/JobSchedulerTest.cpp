@@ -255,6 +255,65 @@ TEST_F(JobSchedulerTest, QueuedJobsRunInKeyOrder)
     EXPECT_EQ(log.order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+// A long queue of short jobs, one of which holds the worker until a job of higher priority has
+// been handed in; that job notes how many had run when it ran.
+struct LongQueue
+{
+    std::atomic<int> done{0};
+    std::atomic<bool> holdStarted{false};
+    std::atomic<bool> highEnqueued{false};
+    std::atomic<int> doneWhenHighRan{-1};
+
+    static void Step(void* data) { static_cast<LongQueue*>(data)->done.fetch_add(1); }
+    static void Hold(void* data)
+    {
+        LongQueue* self = static_cast<LongQueue*>(data);
+        self->holdStarted.store(true);
+        while (!self->highEnqueued.load())
+            std::this_thread::yield();
+        // Long enough for the worker's next look at the jobs handed in to be due.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        self->done.fetch_add(1);
+    }
+    static void High(void* data)
+    {
+        LongQueue* self = static_cast<LongQueue*>(data);
+        self->doneWhenHighRan.store(self->done.load());
+    }
+};
+
+// A worker that still has queued jobs of its class looks at the jobs handed in only now and
+// then, but the look comes: a job of higher priority handed in while it runs a long job goes
+// before the thousands of queued jobs behind that one.
+TEST_F(JobSchedulerTest, JobHandedInBesideALongQueueRunsBeforeItsQueuedJobsOfLowerPriority)
+{
+    JobScheduler* s = Make(1);
+    Blocker blocker;
+    JobHandleBase blocking = s->EnqueueFunction(&Blocker::Run, &blocker, 1, kDefaultKey, 0);
+    blocker.started.Wait();
+    constexpr int kBefore = 1000;
+    constexpr int kAfter = 20000;
+    LongQueue queue;
+    std::vector<JobHandleBase> handles;
+    // Rising sequences keep the queued jobs in the order they were enqueued.
+    uint64_t sequence = 0;
+    for (int i = 0; i < kBefore + 1 + kAfter; ++i)
+    {
+        JobFunction function = i == kBefore ? &LongQueue::Hold : &LongQueue::Step;
+        handles.push_back(s->EnqueueFunction(function, &queue, 1, JobKey{0, 0.0f, ++sequence}, 0));
+    }
+    blocker.release.Set();
+    while (!queue.holdStarted.load())
+        std::this_thread::yield();
+    handles.push_back(s->EnqueueFunction(&LongQueue::High, &queue, 1, JobKey{10, 0.0f, 0}, 0));
+    queue.highEnqueued.store(true);
+    for (JobHandleBase& handle : handles)
+        EXPECT_EQ(s->Wait(handle), 0);
+    s->Wait(blocking);
+    EXPECT_EQ(queue.doneWhenHighRan.load(), kBefore + 1);
+    EXPECT_EQ(queue.done.load(), kBefore + 1 + kAfter);
+}
+
 TEST_F(JobSchedulerTest, RaisePriorityMovesAQueuedJobForward)
 {
     JobScheduler* s = Make(1);

@@ -5,6 +5,7 @@
 #include "core/thread/PlatformProcessorInfo.h"
 #include "core/thread/Thread.h"
 #include "core/thread/VHPlatform.h"
+#include "os/Clock.h"
 #include "os/ProcessBarrier.h"
 
 #include <new>
@@ -75,6 +76,7 @@ JobScheduler::JobScheduler(int32_t groupCountHint) : mState(new State)
         groupCount = 256;
     s.groupCount = groupCount;
     s.yieldWhileSpinning = info.processorCount <= groupCount;
+    s.injectedLookTicks = kInjectedLookNanoseconds * os::MonotonicFrequency() / 1000000000u;
     s.processBarrier = os::EnableProcessBarrier();
     s.firstProcessor = info.firstProcessor;
     s.limit[0] = 1;

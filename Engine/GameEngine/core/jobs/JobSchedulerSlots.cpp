@@ -307,9 +307,10 @@ bool JobScheduler::State::Inject(Job* job)
     do
         job->injectNext = head;
     while (!injected.compare_exchange_weak(head, job, std::memory_order_seq_cst, std::memory_order_relaxed));
-    // Either a spinner seen here takes the lock after this and drains the job, or the worker that
-    // frees a slot (count lowered before it drains) sees it, or this sees the free slot and
-    // dispatches; after Destroy has begun, the job is cancelled here.
+    // Either a spinner seen here takes the lock after this and drains the job (or first runs what
+    // its class has queued, looking at the job within the look interval), or the worker that frees
+    // a slot (count lowered before it drains) sees it, or this sees the free slot and dispatches;
+    // after Destroy has begun, the job is cancelled here.
     if (stopping.load(std::memory_order_seq_cst))
         CancelQueued();
     else if (spinning[c].load(std::memory_order_seq_cst) == 0 && running[c].load(std::memory_order_seq_cst) < limit[c])

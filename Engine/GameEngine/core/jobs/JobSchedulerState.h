@@ -28,6 +28,9 @@ constexpr uint64_t kShortJobNanoseconds = 2000;
 // How long such a spinner sleeps between looks: the time of many short jobs, yet soon enough to
 // help a holder that a long job holds up.
 constexpr uint32_t kBusyHolderNapMicroseconds = 50;
+// A slot holder that still has jobs of its class queued looks at the jobs handed in without the
+// lock at most this often: each look takes the list's line from the producers.
+constexpr uint64_t kInjectedLookNanoseconds = 20000;
 
 // How many jobs a class's queue had given out at a spinner's previous look, and when.
 struct QueuePace
@@ -79,7 +82,8 @@ struct JobScheduler::State
     alignas(64) std::atomic<uint32_t> running[kClassCount] = {};
     // Workers that found nothing to run and spin for work still holding a slot of the class. A
     // producer that sees one hands its job in without the lock: the spinner takes the lock before it
-    // stops spinning, and drains what was handed in.
+    // stops spinning, and drains what was handed in (at once, or within the look interval while
+    // its class has jobs queued).
     std::atomic<int32_t> spinning[kClassCount] = {};
     // The worker that parked a job of the class last: a spinner watches its parked job and stops
     // spinning when the same one lingers there.
@@ -102,6 +106,8 @@ struct JobScheduler::State
     // The workers may occupy every processor the process has: a worker spinning for work then
     // takes a processor from a thread that would feed it, so it yields between looks.
     bool yieldWhileSpinning = false;
+    // kInjectedLookNanoseconds in monotonic ticks.
+    uint64_t injectedLookTicks = 0;
     // The system offers a barrier on every processor of the process: a worker then takes its
     // parked job back with plain accesses, and a thread that moves parked jobs pays the barrier.
     bool processBarrier = false;
@@ -222,6 +228,9 @@ struct JobScheduler::State
     // its own class, which the dispatch after freeing its slot would have given it. Jobs of the
     // class left queued while it has room are dispatched to idle workers (added to wake).
     bool TakeNextOfClass(JobWorker* w, WakeList& wake);
+    // Under the lock, in TakeNextOfClass: whether the worker moves the jobs handed in into the
+    // queues before it takes its next job (always when its class's queue has run dry).
+    bool InjectedLookDue(JobWorker* w, int32_t c) const;
     // Under the lock: whether the worker may keep its slot while it spins for work (the same
     // conditions as taking the next job of its class).
     bool MayKeepSlot(const JobWorker* w) const;

@@ -137,12 +137,12 @@ bool JobScheduler::State::MayKeepSlot(const JobWorker* w) const
 
 bool JobScheduler::State::AnythingQueued() const
 {
-    if (injected.load(std::memory_order_seq_cst) != nullptr || !ioQueue.SeemsEmpty() || !deviceQueue.SeemsEmpty())
-        return true;
+    // The list of jobs handed in comes last: while the queues hold work its line stays with the
+    // producers that push onto it.
     for (int32_t c = 0; c < kClassCount; ++c)
         if (!queues[c].SeemsEmpty())
             return true;
-    return false;
+    return !ioQueue.SeemsEmpty() || !deviceQueue.SeemsEmpty() || injected.load(std::memory_order_seq_cst) != nullptr;
 }
 
 void JobScheduler::State::SpinForWork(JobWorker* w)
@@ -240,7 +240,8 @@ bool JobScheduler::State::TakeNextOfClass(JobWorker* w, WakeList& wake)
     UnparkClass(b);
     if (!MayKeepSlot(w))
         return false;
-    DrainInjected();
+    if (InjectedLookDue(w, b))
+        DrainInjected();
     if (queues[b].IsEmpty() || !ioQueue.IsEmpty() || !deviceQueue.IsEmpty())
         return false;
     // Another class that could start something would be dispatched first, maybe to this worker.
@@ -253,6 +254,19 @@ bool JobScheduler::State::TakeNextOfClass(JobWorker* w, WakeList& wake)
     // Jobs handed in while a spinner was seen may leave more queued than this worker takes.
     if (running[b] < limit[b] && !queues[b].IsEmpty())
         Dispatch(wake, nullptr);
+    return true;
+}
+
+bool JobScheduler::State::InjectedLookDue(JobWorker* w, int32_t c) const
+{
+    // A worker taking short jobs one after another would take the list's line from the producers
+    // at every job, and every hand-in would then wait for it. While its class still has jobs
+    // queued it looks only now and then: a job handed in waits at most that long behind queued
+    // jobs it would go before, and a queue run dry is always followed by a look.
+    const uint64_t now = os::MonotonicTicks();
+    if (!queues[c].IsEmpty() && now - w->injectedLookAt < injectedLookTicks)
+        return false;
+    w->injectedLookAt = now;
     return true;
 }
 

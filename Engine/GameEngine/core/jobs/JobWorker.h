@@ -39,6 +39,9 @@ public:
     int32_t jobClass = -1; // class whose slot the worker holds, -1 when none
     int32_t jobFlags = 0;  // flag values 1 and 2 of the current job
     std::atomic<bool> resumeGranted{false};
+    // When the worker last moved the jobs handed in into the queues before taking a job of its
+    // class (monotonic ticks, under the scheduler lock).
+    uint64_t injectedLookAt = 0;
     // A job that the worker's running job enqueued for its own class: the worker runs it next in
     // the slot it holds, without the lock or a wake-up. Only the worker stores one; another slot
     // holder of the class (a spinner that stops spinning) moves it to the queue, under the lock,
