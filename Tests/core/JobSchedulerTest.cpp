@@ -260,17 +260,16 @@ TEST_F(JobSchedulerTest, QueuedJobsRunInKeyOrder)
 struct LongQueue
 {
     std::atomic<int> done{0};
-    std::atomic<bool> holdStarted{false};
-    std::atomic<bool> highEnqueued{false};
+    SyncEvent holdStarted{false};
+    SyncEvent highEnqueued{false};
     std::atomic<int> doneWhenHighRan{-1};
 
     static void Step(void* data) { static_cast<LongQueue*>(data)->done.fetch_add(1); }
     static void Hold(void* data)
     {
         LongQueue* self = static_cast<LongQueue*>(data);
-        self->holdStarted.store(true);
-        while (!self->highEnqueued.load())
-            std::this_thread::yield();
+        self->holdStarted.Set();
+        self->highEnqueued.Wait();
         // Long enough for the worker's next look at the jobs handed in to be due.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         self->done.fetch_add(1);
@@ -303,10 +302,9 @@ TEST_F(JobSchedulerTest, JobHandedInBesideALongQueueRunsBeforeItsQueuedJobsOfLow
         handles.push_back(s->EnqueueFunction(function, &queue, 1, JobKey{0, 0.0f, ++sequence}, 0));
     }
     blocker.release.Set();
-    while (!queue.holdStarted.load())
-        std::this_thread::yield();
+    queue.holdStarted.Wait();
     handles.push_back(s->EnqueueFunction(&LongQueue::High, &queue, 1, JobKey{10, 0.0f, 0}, 0));
-    queue.highEnqueued.store(true);
+    queue.highEnqueued.Set();
     for (JobHandleBase& handle : handles)
         EXPECT_EQ(s->Wait(handle), 0);
     s->Wait(blocking);
