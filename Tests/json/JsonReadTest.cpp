@@ -219,6 +219,35 @@ TEST_F(JsonReadTest, MembersOutOfOrderAreFoundByName)
     EXPECT_EQ(stream.GetDocument()->mRoot.mChildCount, 0);
 }
 
+// Inside an array element, opening the element's own key again stays on the element (as the writer
+// does for an object reopened under the same name); any other name is a member the element lacks.
+TEST_F(JsonReadTest, AnElementReopenedUnderItsOwnKeyStaysOnTheElement)
+{
+    const std::string text = "{" + K("arr") + ":[7]}";
+    const struct
+    {
+        const char* mName;
+        int32_t mExpected;
+    } cases[] = {{"1", 7}, {"2", -1}};
+    for (const auto& c : cases)
+    {
+        ByteSource source(AsBytes(text));
+        MetaStream_JSON stream(1);
+        ASSERT_TRUE(stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()));
+        stream.BeginObject("arr", nullptr);
+        stream.SetObjectAsArrayType();
+        const int token = stream.BeginAnonObject(nullptr);
+        ASSERT_EQ(token, 1);
+        stream.BeginObject(c.mName, nullptr);
+        int32_t value = -1;
+        stream.SerializeInt32(&value);
+        stream.EndObject(c.mName);
+        stream.EndAnonObject(token);
+        stream.EndObject("arr");
+        EXPECT_EQ(value, c.mExpected) << c.mName;
+    }
+}
+
 TEST_F(JsonReadTest, VersionTableUnderLiteralOrHashedKey)
 {
     const std::string row = "[{\"Stream Data\":[\"AAAAAAAAAAE=\",5]}]";

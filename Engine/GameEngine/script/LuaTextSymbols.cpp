@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/text/SameText.h"
+
 namespace
 {
 // Lua interns texts up to this length; longer ones are rarely keys and are hashed every time.
@@ -22,37 +24,6 @@ size_t SlotOfAddress(const char* text)
 {
     const auto bits = reinterpret_cast<uintptr_t>(text);
     return ((bits >> 4) ^ (bits >> 12)) % kRememberedTexts;
-}
-
-template <class Word>
-Word LoadWord(const char* text)
-{
-    Word word;
-    std::memcpy(&word, text, sizeof(word));
-    return word;
-}
-
-// Keys are a few bytes long: they are compared a word at a time, the last word overlapping the one
-// before it, so that no read goes past either text.
-bool SameText(const char* a, const char* b, size_t length)
-{
-    if (length >= sizeof(uint64_t))
-    {
-        for (size_t i = 0; i + sizeof(uint64_t) < length; i += sizeof(uint64_t))
-            if (LoadWord<uint64_t>(a + i) != LoadWord<uint64_t>(b + i))
-                return false;
-        const size_t last = length - sizeof(uint64_t);
-        return LoadWord<uint64_t>(a + last) == LoadWord<uint64_t>(b + last);
-    }
-    if (length >= sizeof(uint32_t))
-    {
-        const size_t last = length - sizeof(uint32_t);
-        return LoadWord<uint32_t>(a) == LoadWord<uint32_t>(b) && LoadWord<uint32_t>(a + last) == LoadWord<uint32_t>(b + last);
-    }
-    for (size_t i = 0; i < length; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
 }
 
 thread_local RememberedText tRemembered[kRememberedTexts];

@@ -503,7 +503,7 @@ void MetaStream_JSON::BeginObjectKey(const JSONName& key, const void* pObject)
     // Reading: parsed nodes carry no object, so the name alone tells a re-entry.
     Document& doc = *mpDocument;
     Node* current = doc.Current();
-    if (!doc.AtRoot() && doc.NameIs(*current, key))
+    if (!doc.AtRoot() && doc.CurrentNameIs(key))
     {
         ++doc.Top().mReentryCount;
         return;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/text/SameText.h"
 #include "streams/MetaStream_JSONValue.h"
 #include "streams/MetaStream_JSONTextParser.h"
 
@@ -53,7 +54,7 @@ size_t Document::KeyText(uint64_t crc, char (&text)[kKeyTextSize])
     return Decimal(crc, text);
 }
 
-size_t Document::ElementKeyText(int32_t n, char (&text)[kKeyTextSize])
+uint64_t Document::ElementCrc(int32_t n)
 {
     char number[kKeyTextSize];
     if (n < 0)
@@ -65,7 +66,12 @@ size_t Document::ElementKeyText(int32_t n, char (&text)[kKeyTextSize])
     {
         Decimal(static_cast<uint64_t>(n), number);
     }
-    return KeyText(Symbol(number).GetCRC(), text);
+    return Symbol(number).GetCRC();
+}
+
+size_t Document::ElementKeyText(int32_t n, char (&text)[kKeyTextSize])
+{
+    return KeyText(ElementCrc(n), text);
 }
 
 JSONName Document::CachedKey(uint64_t crc)
@@ -76,7 +82,7 @@ JSONName Document::CachedKey(uint64_t crc)
         entry.mCrc = crc;
         entry.mLength = static_cast<uint8_t>(KeyText(crc, entry.mText));
     }
-    return JSONName{entry.mText, entry.mLength, 0};
+    return JSONName{entry.mText, entry.mLength, 0, crc, true};
 }
 
 JSONName Document::NameKey(const char* pName)
@@ -84,22 +90,18 @@ JSONName Document::NameKey(const char* pName)
     const uintptr_t address = reinterpret_cast<uintptr_t>(pName);
     // Names lie a few bytes apart: a multiplicative hash spreads neighbouring addresses.
     NameCacheEntry& entry = mNameCache[(address * 0x9E3779B97F4A7C15ull) >> (64 - kNameCacheBits)];
-    if (entry.mpName == pName)
-    {
-        // The same address: still the same text? (The cached copy keeps its terminator.)
-        size_t i = 0;
-        while (entry.mName[i] == pName[i] && pName[i] != '\0')
-            ++i;
-        if (entry.mName[i] == pName[i])
-            return JSONName{entry.mKey, entry.mKeyLength, 0};
-    }
+    // The same address: still the same text? (The cached copy keeps its terminator.)
+    if (entry.mpName == pName && std::strcmp(entry.mName, pName) == 0)
+        return JSONName{entry.mKey, entry.mKeyLength, 0, entry.mCrc, true};
     const size_t length = std::strlen(pName);
+    const uint64_t crc = Symbol(pName).GetCRC();
     if (length >= sizeof(entry.mName))
-        return CachedKey(Symbol(pName).GetCRC());
+        return CachedKey(crc);
     entry.mpName = pName;
+    entry.mCrc = crc;
     std::memcpy(entry.mName, pName, length + 1);
-    entry.mKeyLength = static_cast<uint8_t>(KeyText(Symbol(pName).GetCRC(), entry.mKey));
-    return JSONName{entry.mKey, entry.mKeyLength, 0};
+    entry.mKeyLength = static_cast<uint8_t>(KeyText(crc, entry.mKey));
+    return JSONName{entry.mKey, entry.mKeyLength, 0, crc, true};
 }
 
 namespace
@@ -152,11 +154,29 @@ JSONName Document::ElementName(int32_t n)
 
 bool Document::NameIs(const Node& node, const JSONName& name)
 {
-    if (node.mElement != 0 && name.mElement != 0)
+    if (node.mElement == 0)
+        return node.mNameLength == name.mLength && SameText(node.mpName, name.mpText, name.mLength);
+    if (name.mElement != 0)
         return node.mElement == name.mElement;
     // A name from the spare entry is always an element's, so the two texts never share it.
-    const JSONName own = node.mElement != 0 ? ElementName(node.mElement) : JSONName{node.mpName, node.mNameLength, 0};
-    return own.mLength == name.mLength && std::memcmp(own.mpText, name.mpText, own.mLength) == 0;
+    const JSONName own = ElementName(node.mElement);
+    return own.mLength == name.mLength && SameText(own.mpText, name.mpText, own.mLength);
+}
+
+bool Document::CurrentNameIs(const JSONName& name)
+{
+    ReadFrame& frame = Top();
+    const Node& node = *frame.mpNode;
+    if (node.mElement == 0 || name.mElement != 0 || !name.mbHasCrc)
+        return NameIs(node, name);
+    // An element against a Symbol's name: the element's key is the Symbol of its index, so the
+    // CRCs decide without printing the element's key.
+    if (!frame.mbHasElementCrc)
+    {
+        frame.mElementCrc = ElementCrc(node.mElement);
+        frame.mbHasElementCrc = true;
+    }
+    return frame.mElementCrc == name.mCrc;
 }
 
 Node* Document::FindChild(const Node& parent, const JSONName& name, Node** ppBefore)

@@ -23,6 +23,8 @@ public:
     static size_t KeyText(uint64_t crc, char (&text)[kKeyTextSize]);
     // The key of array element n: the key of the Symbol of n's decimal text.
     static size_t ElementKeyText(int32_t n, char (&text)[kKeyTextSize]);
+    // The CRC of that Symbol.
+    static uint64_t ElementCrc(int32_t n);
     // The same through a cache of element keys shared by all documents (arrays repeat the same
     // indices); the key stays valid until the next call.
     JSONName ElementName(int32_t n);
@@ -55,6 +57,9 @@ public:
     // Whether a node has this name; the first child of a node with it (and the child before that
     // one, in *ppBefore).
     bool NameIs(const Node& node, const JSONName& name);
+    // Whether the open node has this name: the same, with the key CRC of an open element worked
+    // out once however many names are compared with it.
+    bool CurrentNameIs(const JSONName& name);
     Node* FindChild(const Node& parent, const JSONName& name, Node** ppBefore);
 
     // A node of the document's blocks (null without memory); one no longer used may be given back.
@@ -70,6 +75,8 @@ public:
         Node* mpNode;
         int32_t mReentryCount;
         int32_t mElementCounter;
+        uint64_t mElementCrc = 0; // of the node's key, when it is an element and the CRC is known
+        bool mbHasElementCrc = false;
     };
     ReadFrame& Top() { return mReadPath[mReadPath.mSize - 1]; }
     Node* Current() { return Top().mpNode; }
@@ -124,6 +131,7 @@ private:
     struct NameCacheEntry
     {
         const char* mpName; // null: empty
+        uint64_t mCrc;
         uint8_t mKeyLength;
         char mName[32]; // with its terminator
         char mKey[kKeyTextSize];

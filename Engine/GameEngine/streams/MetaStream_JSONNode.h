@@ -12,11 +12,15 @@
 #include "streams/MetaStream_JSON.h"
 
 // A name to look up or give: its text, and for the key of an array element its index (0 otherwise).
+// A name made from a Symbol also carries that Symbol's CRC (its text is the CRC's decimal text), so
+// that it can be told apart from an element without printing the element's key.
 struct JSONName
 {
     const char* mpText = "";
     uint32_t mLength = 0;
     int32_t mElement = 0;
+    uint64_t mCrc = 0;
+    bool mbHasCrc = false;
 };
 
 class MetaStream_JSON::Node
