@@ -42,10 +42,11 @@ public:
 
     JSONTextLexer(const char* pText, size_t length) : mpPos(pText), mpEnd(pText + length) {}
 
-    Kind Next(Token& token)
+    // Inlined into each step of the parser: a token costs no call.
+    [[gnu::always_inline]] Kind Next(Token& token)
     {
         const char* p = mpPos;
-        if (p < mpEnd && static_cast<unsigned char>(*p) <= ' ')
+        if (p < mpEnd && (static_cast<unsigned char>(*p) <= ' ' || *p == '/'))
         {
             p = SkipSpace(p);
             if (mpError)
@@ -63,14 +64,6 @@ public:
         case ',': mpPos = p + 1; return eComma;
         case ':': mpPos = p + 1; return eColon;
         case '"': return String(p + 1, token);
-        case '/':
-            p = SkipSpace(p);
-            if (!mpError)
-            {
-                mpPos = p;
-                return Next(token);
-            }
-            return eError;
         case 't': return Word(p, "true", 4, eTrue);
         case 'f': return Word(p, "false", 5, eFalse);
         case 'n': return Word(p, "null", 4, eNull);

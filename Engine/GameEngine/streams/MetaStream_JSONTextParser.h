@@ -55,101 +55,29 @@ bool JSONTextParser::Parse(const char* pText, size_t length, Handler& handler, S
     uint64_t objects[(kMaxDepth + 63) / 64] = {};
     int32_t depth = 0;
     bool inObject = false;
-    // What the grammar expects next.
-    enum Expect : uint8_t
-    {
-        eValue,        // any value (the top-level one, after ':', or after ',' in an array)
-        eValueOrClose, // the first element of an array, or ']'
-        eKeyOrClose,   // the first key of an object, or '}'
-        eKey,          // a key after ','
-        eColon,        // ':' after a key
-        eCommaOrClose, // after a value inside a container
-        eDone,         // the top-level value is complete
+    // A token that is not the one the grammar needs: the lexer's own error, the end of the text, or
+    // the given complaint, at the token.
+    const auto unexpected = [&](Lexer::Kind kind, const char* pWhat) {
+        if (kind == Lexer::eError)
+            Fail(pError, lexer.mpError, pText, lexer.mpPos);
+        else if (kind == Lexer::eEnd)
+            Fail(pError, "premature end of input", pText, token.mpText);
+        else
+            Fail(pError, pWhat, pText, token.mpText);
+        return false;
     };
-    Expect expect = eValue;
-    const char* error = nullptr;
+    const auto outOfMemory = [&]() {
+        Fail(pError, "out of memory", pText, token.mpText);
+        return false;
+    };
+    // The grammar is followed token by token, each step taking exactly the tokens it may meet, so
+    // that separators cost a character test rather than a trip through a general state machine.
+    Lexer::Kind kind = lexer.Next(token);
     for (;;)
     {
-        const Lexer::Kind kind = lexer.Next(token);
-        if (kind == Lexer::eError)
-        {
-            Fail(pError, lexer.mpError, pText, lexer.mpPos);
-            return false;
-        }
-        if (kind == Lexer::eEnd)
-        {
-            if (expect == eDone)
-                return true;
-            Fail(pError, "premature end of input", pText, token.mpText);
-            return false;
-        }
-        bool ok = true;
-        switch (expect)
-        {
-        case eDone:
-            Fail(pError, "trailing garbage", pText, token.mpText);
-            return false;
-        case eColon:
-            if (kind != Lexer::eColon)
-            {
-                Fail(pError, "object key and value must be separated by a colon (':')", pText, token.mpText);
-                return false;
-            }
-            expect = eValue;
-            continue;
-        case eKeyOrClose:
-        case eKey:
-            if (kind == Lexer::eString)
-            {
-                if (!handler.OnKey(token.mpText, token.mLength, token.mbEscaped))
-                {
-                    Fail(pError, "out of memory", pText, token.mpText);
-                    return false;
-                }
-                expect = eColon;
-                continue;
-            }
-            if (kind != Lexer::eCloseObject || expect == eKey)
-            {
-                Fail(pError, "object key expected", pText, token.mpText);
-                return false;
-            }
-            break;
-        case eCommaOrClose:
-            if (kind == Lexer::eComma)
-            {
-                expect = inObject ? eKey : eValue;
-                continue;
-            }
-            if (kind != Lexer::eCloseObject && kind != Lexer::eCloseArray)
-            {
-                Fail(pError, "after a value a comma or a closing bracket must follow", pText, token.mpText);
-                return false;
-            }
-            break;
-        case eValue:
-        case eValueOrClose:
-            if ((kind == Lexer::eCloseArray && expect == eValue) || kind == Lexer::eCloseObject)
-            {
-                Fail(pError, "unexpected closing bracket", pText, token.mpText);
-                return false;
-            }
-            break;
-        }
-
+        // A value is expected and `kind` is its first token.
         switch (kind)
         {
-        case Lexer::eCloseObject:
-        case Lexer::eCloseArray:
-            if ((kind == Lexer::eCloseObject) != inObject)
-            {
-                Fail(pError, "mismatched closing bracket", pText, token.mpText);
-                return false;
-            }
-            --depth;
-            inObject = depth > 0 && ((objects[(depth - 1) >> 6] >> ((depth - 1) & 63)) & 1) != 0;
-            ok = kind == Lexer::eCloseObject ? handler.OnEndObject() : handler.OnEndArray();
-            break;
         case Lexer::eOpenObject:
         case Lexer::eOpenArray:
         {
@@ -163,40 +91,97 @@ bool JSONTextParser::Parse(const char* pText, size_t length, Handler& handler, S
             if (inObject)
             {
                 objects[(depth - 1) >> 6] |= bit;
-                ok = handler.OnStartObject();
-                expect = eKeyOrClose;
+                if (!handler.OnStartObject())
+                    return outOfMemory();
+                kind = lexer.Next(token);
+                if (kind == Lexer::eString)
+                    goto key;
+                if (kind != Lexer::eCloseObject)
+                    return unexpected(kind, "object key expected");
+                goto close;
             }
-            else
-            {
-                objects[(depth - 1) >> 6] &= ~bit;
-                ok = handler.OnStartArray();
-                expect = eValueOrClose;
-            }
-            if (!ok)
-                break;
-            continue;
+            objects[(depth - 1) >> 6] &= ~bit;
+            if (!handler.OnStartArray())
+                return outOfMemory();
+            kind = lexer.Next(token);
+            if (kind == Lexer::eCloseArray)
+                goto close;
+            continue; // the first element
         }
-        case Lexer::eString: ok = handler.OnString(token.mpText, token.mLength, token.mbEscaped); break;
-        case Lexer::eInt: ok = handler.OnInt32(token.mInt); break;
-        case Lexer::eDouble: ok = handler.OnDouble(token.mDouble); break;
-        case Lexer::eTrue: ok = handler.OnBool(true); break;
-        case Lexer::eFalse: ok = handler.OnBool(false); break;
+        case Lexer::eString:
+            if (!handler.OnString(token.mpText, token.mLength, token.mbEscaped))
+                return outOfMemory();
+            break;
+        case Lexer::eInt:
+            if (!handler.OnInt32(token.mInt))
+                return outOfMemory();
+            break;
+        case Lexer::eDouble:
+            if (!handler.OnDouble(token.mDouble))
+                return outOfMemory();
+            break;
+        case Lexer::eTrue:
+        case Lexer::eFalse:
+            if (!handler.OnBool(kind == Lexer::eTrue))
+                return outOfMemory();
+            break;
         case Lexer::eNull:
             // Handlers that keep nulls say so with OnNull; the meta stream's document skips them.
             if constexpr (requires { handler.OnNull(); })
-                ok = handler.OnNull();
+            {
+                if (!handler.OnNull())
+                    return outOfMemory();
+            }
             break;
-        default:
-            error = kind == Lexer::eColon ? "unexpected colon" : "unexpected comma";
-            Fail(pError, error, pText, token.mpText);
-            return false;
+        case Lexer::eCloseObject:
+        case Lexer::eCloseArray: return unexpected(kind, "unexpected closing bracket");
+        case Lexer::eColon: return unexpected(kind, "unexpected colon");
+        case Lexer::eComma: return unexpected(kind, "unexpected comma");
+        default: return unexpected(kind, nullptr);
         }
-        if (!ok)
+
+        // A value (or a container) is complete: a separator or closing brackets follow.
+        for (;;)
         {
-            Fail(pError, "out of memory", pText, token.mpText);
-            return false;
+            kind = lexer.Next(token);
+            if (depth == 0)
+            {
+                if (kind == Lexer::eEnd)
+                    return true;
+                return unexpected(kind, "trailing garbage");
+            }
+            if (kind == Lexer::eComma)
+            {
+                kind = lexer.Next(token);
+                if (!inObject)
+                    break; // the next element
+                if (kind != Lexer::eString)
+                    return unexpected(kind, "object key expected");
+                goto key;
+            }
+            if (kind != Lexer::eCloseObject && kind != Lexer::eCloseArray)
+                return unexpected(kind, "after a value a comma or a closing bracket must follow");
+        close:
+            // `kind` closes the innermost container.
+            if ((kind == Lexer::eCloseObject) != inObject)
+            {
+                Fail(pError, "mismatched closing bracket", pText, token.mpText);
+                return false;
+            }
+            --depth;
+            inObject = depth > 0 && ((objects[(depth - 1) >> 6] >> ((depth - 1) & 63)) & 1) != 0;
+            if (!(kind == Lexer::eCloseObject ? handler.OnEndObject() : handler.OnEndArray()))
+                return outOfMemory();
         }
-        // A value (or a container) is complete.
-        expect = depth == 0 ? eDone : eCommaOrClose;
+        continue;
+
+    key:
+        // `token` is a member's key: a colon and the member's value follow.
+        if (!handler.OnKey(token.mpText, token.mLength, token.mbEscaped))
+            return outOfMemory();
+        kind = lexer.Next(token);
+        if (kind != Lexer::eColon)
+            return unexpected(kind, "object key and value must be separated by a colon (':')");
+        kind = lexer.Next(token);
     }
 }
