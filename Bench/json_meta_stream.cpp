@@ -20,7 +20,12 @@
 #include <rapidjson/writer.h>
 
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
@@ -135,6 +140,30 @@ const std::string& Text()
     return text;
 }
 
+// The document copied to a fixed offset within a page. Where the text lies within its page changes
+// RapidJSON's parse time by up to a fifth, so each read is measured at several offsets, the same for
+// both parsers, instead of wherever the heap happened to put the text in that build.
+std::string_view PlacedText(int64_t offset)
+{
+    static std::map<int64_t, std::unique_ptr<char, decltype(&std::free)>> copies;
+    const std::string& text = Text();
+    auto it = copies.find(offset);
+    if (it == copies.end())
+    {
+        const size_t size = (static_cast<size_t>(offset) + text.size() + 1 + 4095) & ~size_t{4095};
+        char* block = static_cast<char*>(std::aligned_alloc(4096, size));
+        std::memcpy(block + offset, text.c_str(), text.size() + 1);
+        it = copies.emplace(offset, std::unique_ptr<char, decltype(&std::free)>(block, &std::free)).first;
+    }
+    return std::string_view(it->second.get() + offset, text.size());
+}
+
+void TextOffsets(benchmark::internal::Benchmark* b)
+{
+    for (const int64_t offset : {0, 1024, 2048, 3072})
+        b->Arg(offset);
+}
+
 void BM_JsonWrite_Engine(benchmark::State& state)
 {
     SetupJsonMetaStream();
@@ -157,7 +186,7 @@ BENCHMARK(BM_JsonWrite_Engine)->Unit(benchmark::kMillisecond);
 void BM_JsonRead_Engine(benchmark::State& state)
 {
     SetupJsonMetaStream();
-    const std::string& text = Text();
+    const std::string_view text = PlacedText(state.range(0));
     for (auto _ : state)
     {
         Ptr<DataStream> source = CreateBufferStream(
@@ -176,7 +205,7 @@ void BM_JsonRead_Engine(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_JsonRead_Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonRead_Engine)->Apply(TextOffsets)->Unit(benchmark::kMillisecond);
 
 // RapidJSON printing the same document from its DOM.
 void BM_JsonWrite_RapidJSON(benchmark::State& state)
@@ -200,11 +229,11 @@ BENCHMARK(BM_JsonWrite_RapidJSON)->Unit(benchmark::kMillisecond);
 // RapidJSON parsing the same document into its DOM.
 void BM_JsonRead_RapidJSON(benchmark::State& state)
 {
-    const std::string& text = Text();
+    const std::string_view text = PlacedText(state.range(0));
     for (auto _ : state)
     {
         rapidjson::Document document;
-        document.Parse(text.c_str(), text.size());
+        document.Parse(text.data(), text.size());
         if (document.HasParseError())
         {
             state.SkipWithError("parse failed");
@@ -214,5 +243,5 @@ void BM_JsonRead_RapidJSON(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_JsonRead_RapidJSON)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonRead_RapidJSON)->Apply(TextOffsets)->Unit(benchmark::kMillisecond);
 } // namespace
