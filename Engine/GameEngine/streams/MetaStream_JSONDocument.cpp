@@ -90,9 +90,16 @@ JSONName Document::NameKey(const char* pName)
     const uintptr_t address = reinterpret_cast<uintptr_t>(pName);
     // Names lie a few bytes apart: a multiplicative hash spreads neighbouring addresses.
     NameCacheEntry& entry = mNameCache[(address * 0x9E3779B97F4A7C15ull) >> (64 - kNameCacheBits)];
-    // The same address: still the same text? (The cached copy keeps its terminator.)
-    if (entry.mpName == pName && std::strcmp(entry.mName, pName) == 0)
-        return JSONName{entry.mKey, entry.mKeyLength, 0, entry.mCrc, true};
+    if (entry.mpName == pName)
+    {
+        // The same address: still the same text? (The cached copy keeps its terminator.) Names are
+        // a few bytes long: a byte loop beats a call to strcmp.
+        size_t i = 0;
+        while (entry.mName[i] == pName[i] && pName[i] != '\0')
+            ++i;
+        if (entry.mName[i] == pName[i])
+            return JSONName{entry.mKey, entry.mKeyLength, 0, entry.mCrc, true};
+    }
     const size_t length = std::strlen(pName);
     const uint64_t crc = Symbol(pName).GetCRC();
     if (length >= sizeof(entry.mName))
