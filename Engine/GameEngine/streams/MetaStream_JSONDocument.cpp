@@ -211,7 +211,10 @@ bool Document::Enter(Node* pChild)
 {
     if (mReadPath.mSize == mReadPath.mCapacity && !mReadPath.AddCapacity(mReadPath.mCapacity < 16 ? 16 : mReadPath.mCapacity))
         return false;
-    mReadPath.Push(ReadFrame{pChild, 0, 0});
+    // Filled in place: a frame built on the stack and copied in is stored in words and loaded back
+    // in wider pieces, which stalls on every element entered.
+    ReadFrame* frame = mReadPath.AddDefault();
+    frame->mpNode = pChild;
     return true;
 }
 

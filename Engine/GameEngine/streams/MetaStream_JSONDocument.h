@@ -72,9 +72,9 @@ public:
     // (BeginObject of the open name again) and the elements handed out of it.
     struct ReadFrame
     {
-        Node* mpNode;
-        int32_t mReentryCount;
-        int32_t mElementCounter;
+        Node* mpNode = nullptr;
+        int32_t mReentryCount = 0;
+        int32_t mElementCounter = 0;
         uint64_t mElementCrc = 0; // of the node's key, when it is an element and the CRC is known
         bool mbHasElementCrc = false;
     };
