@@ -248,6 +248,69 @@ TEST_F(JsonReadTest, AnElementReopenedUnderItsOwnKeyStaysOnTheElement)
     }
 }
 
+// An array's bare values and its object elements keep their places among the elements, and each
+// counts toward what the array still holds.
+TEST_F(JsonReadTest, BareValuesAndObjectElementsOfAnArrayReadInTheirPlaces)
+{
+    const std::string text = "{" + K("arr") + ":[5,{" + K("x") + ":6},7,8]}";
+    ByteSource source(AsBytes(text));
+    MetaStream_JSON stream(1);
+    ASSERT_TRUE(stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()));
+    stream.BeginObject("arr", nullptr);
+    stream.SetObjectAsArrayType();
+    EXPECT_TRUE(stream.CountFits(4, 1));
+    EXPECT_FALSE(stream.CountFits(5, 1));
+    int32_t values[4] = {-1, -1, -1, -1};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const int token = stream.BeginAnonObject(nullptr);
+        EXPECT_EQ(token, i + 1);
+        if (i == 1)
+            stream.BeginObject("x", nullptr);
+        stream.SerializeInt32(&values[i]);
+        if (i == 1)
+            stream.EndObject("x");
+        stream.EndAnonObject(token);
+        EXPECT_TRUE(stream.CountFits(3 - i, 1)) << i;
+        EXPECT_FALSE(stream.CountFits(4 - i, 1)) << i;
+    }
+    stream.EndObject("arr");
+    EXPECT_EQ(values[0], 5);
+    EXPECT_EQ(values[1], 6);
+    EXPECT_EQ(values[2], 7);
+    EXPECT_EQ(values[3], 8);
+    EXPECT_EQ(stream.GetMessageCount(), 0);
+}
+
+// Arrays nested in arrays (and lists nested in a value list) close exactly what they opened: the
+// members after them stay members of their object.
+TEST_F(JsonReadTest, NestedArraysKeepTheMembersAfterThem)
+{
+    const std::string cases[] = {
+        "{" + K("x") + ":[[1,2],[3]]," + K("a") + ":9}",
+        "{" + K("x") + ":[[[]],[[4]],5]," + K("a") + ":9}",
+        "{" + K("x") + ":{\"Stream Data\":[1,[2,[3]],4]," + K("y") + ":1}," + K("a") + ":9}",
+    };
+    for (const std::string& text : cases)
+    {
+        JsonInt i;
+        EXPECT_EQ(ReadJson(text, i), 1) << text;
+        EXPECT_EQ(i.a, 9) << text;
+    }
+}
+
+// The elements of a nested array are the values of its own node.
+TEST_F(JsonReadTest, ANestedArrayIsAnElementOfItsArray)
+{
+    JsonSample sample;
+    const std::string text = "{" + K("c") + ":{\"Stream Data\":[3]," + K("DCArray") + ":[[1,2],4,[5]]}}";
+    ASSERT_EQ(ReadJson(text, sample), 1);
+    ASSERT_EQ(sample.c.mSize, 3);
+    EXPECT_EQ(sample.c[0], 1);
+    EXPECT_EQ(sample.c[1], 4);
+    EXPECT_EQ(sample.c[2], 5);
+}
+
 TEST_F(JsonReadTest, VersionTableUnderLiteralOrHashedKey)
 {
     const std::string row = "[{\"Stream Data\":[\"AAAAAAAAAAE=\",5]}]";

@@ -593,9 +593,19 @@ int MetaStream_JSON::BeginAnonObject(const void* pObject)
         return 0;
     int32_t& counter = doc.Top().mElementCounter;
     const int32_t n = ++counter;
+    Node* first = current->mpFirstChild;
+    // An array's bare values are elements too, in their places between its parsed children.
+    if (current->mbArray && current->mValueCount != 0 && (!first || first->mElement > n))
+    {
+        first = doc.BareElementNode(*current, n);
+        if (!first)
+        {
+            --counter;
+            return 0;
+        }
+    }
     if (current->mChildCount == 0)
         return 0;
-    Node* first = current->mpFirstChild;
     // Parsed elements carry their index: no key text is needed to match them.
     if (first->mElement != n && !doc.NameIs(*first, doc.ElementName(n)))
     {

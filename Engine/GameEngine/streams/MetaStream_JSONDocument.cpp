@@ -218,6 +218,19 @@ bool Document::Enter(Node* pChild)
     return true;
 }
 
+Node* Document::BareElementNode(Node& array, int32_t n)
+{
+    Node* node = NewNode();
+    if (!node)
+        return nullptr;
+    node->mElement = n;
+    Value* value = array.PopFirstValue();
+    node->mpFirstValue = value;
+    node->mValueCount = 1;
+    array.PrependChild(node);
+    return node;
+}
+
 struct Document::Chunk
 {
     Chunk* mpNext;
@@ -383,7 +396,8 @@ JSONName Document::KeepName(const JSONName& name)
 bool Document::Parse(size_t length, String* pError)
 {
     mParsePath = static_cast<ParseFrame*>(Alloc(sizeof(ParseFrame) * kParsePathSize));
-    if (!mParsePath)
+    mOpened = static_cast<Opened*>(Alloc(sizeof(Opened) * kParsePathSize));
+    if (!mParsePath || !mOpened)
     {
         if (pError)
             *pError = "out of memory";
@@ -391,10 +405,12 @@ bool Document::Parse(size_t length, String* pError)
     }
     mParsePath[0] = ParseFrame{&mRoot, nullptr, nullptr};
     mParseDepth = 1;
+    mBracketDepth = 0;
     mbHasPendingKey = false;
     const bool ok = mpText && JSONTextParser::Parse(mpText, length, *this, pError);
     mbHasPendingKey = false;
     mParsePath = nullptr; // its slots stay in the blocks until the document goes
+    mOpened = nullptr;
     return ok;
 }
 
@@ -421,97 +437,125 @@ void Document::AppendChild(Node* pChild)
     ++frame.mpNode->mChildCount;
 }
 
+void Document::AppendValue(ParseFrame& frame, Value* pValue)
+{
+    (frame.mpLastValue ? frame.mpLastValue->mpNext : frame.mpNode->mpFirstValue) = pValue;
+    frame.mpLastValue = pValue;
+    ++frame.mpNode->mValueCount;
+}
+
 Node* Document::NewChild()
 {
     Node* current = mParsePath[mParseDepth - 1].mpNode;
     Node* child = NewNode();
     if (!child)
         return nullptr;
+    // An array's bare values count among its elements.
     if (current->mbArray)
-        child->mElement = current->mChildCount + 1;
+        child->mElement = current->mChildCount + current->mValueCount + 1;
     else if (mbHasPendingKey)
         child->SetName(mPendingKey);
     AppendChild(child);
     return child;
 }
 
+// Each bracket notes what it opened (the parser keeps them balanced and no deeper than the path),
+// so that its close undoes exactly that whatever the text nests inside it.
+bool Document::OpenNode(Node* pChild)
+{
+    if (mParseDepth >= kParsePathSize)
+        return false;
+    mParsePath[mParseDepth++] = ParseFrame{pChild, nullptr, nullptr};
+    mOpened[mBracketDepth++] = Opened::eNode;
+    return true;
+}
+
+void Document::CloseBracket()
+{
+    const Opened opened = mOpened[--mBracketDepth];
+    if (opened == Opened::eNode)
+    {
+        --mParseDepth;
+    }
+    else if (opened == Opened::eStreamData)
+    {
+        mParsePath[mParseDepth - 1].mpNode->mbInStreamData = false;
+        mbHasPendingKey = false;
+    }
+}
+
 bool Document::OnStartObject()
 {
     Node* current = mParsePath[mParseDepth - 1].mpNode;
     if (!current->mbArray && !mbHasPendingKey)
-        return true; // the document's outer object fills the current node
-    // Each level opens at most one node, and the parse refuses deeper nesting than the path holds.
-    if (mParseDepth >= kParsePathSize)
-        return false;
+    {
+        // The document's outer object fills the current node.
+        mOpened[mBracketDepth++] = Opened::eNothing;
+        return true;
+    }
     Node* child = NewChild();
     if (!child)
         return false;
     mbHasPendingKey = false;
-    mParsePath[mParseDepth++] = ParseFrame{child, nullptr, nullptr};
-    return true;
+    return OpenNode(child);
 }
 
 bool Document::OnEndObject()
 {
-    if (!mParsePath[mParseDepth - 1].mpNode->mbArray && mParseDepth > 1)
-        --mParseDepth;
+    CloseBracket();
     return true;
 }
 
 bool Document::OnStartArray()
 {
     Node* current = mParsePath[mParseDepth - 1].mpNode;
+    if (current->mbInStreamData)
+    {
+        // A list inside a value list: its values join the list.
+        mOpened[mBracketDepth++] = Opened::eNothing;
+        return true;
+    }
     if (mbHasPendingKey && mPendingKey.mLength == kStreamDataKeyLength &&
         std::memcmp(mPendingKey.mpText, kStreamDataKey, kStreamDataKeyLength) == 0)
     {
         current->mbInStreamData = true;
+        mOpened[mBracketDepth++] = Opened::eStreamData;
         return true;
     }
-    if (mbHasPendingKey)
+    if (!mbHasPendingKey && !current->mbArray)
     {
-        if (mParseDepth >= kParsePathSize)
-            return false;
-        Node* child = NewNode();
-        if (!child)
-            return false;
-        child->SetName(mPendingKey);
-        AppendChild(child);
-        mbHasPendingKey = false;
-        mParsePath[mParseDepth++] = ParseFrame{child, nullptr, nullptr};
-        current = child;
+        // The document's outer array fills the current node.
+        current->mbArray = true;
+        mOpened[mBracketDepth++] = Opened::eNothing;
+        return true;
     }
-    current->mbArray = true;
-    return true;
+    // A named member, or an element of an array, that is an array itself.
+    Node* child = NewChild();
+    if (!child)
+        return false;
+    child->mbArray = true;
+    mbHasPendingKey = false;
+    return OpenNode(child);
 }
 
 bool Document::OnEndArray()
 {
-    Node* current = mParsePath[mParseDepth - 1].mpNode;
-    if (current->mbInStreamData)
-    {
-        current->mbInStreamData = false;
-        mbHasPendingKey = false;
-    }
-    else if (mParseDepth > 1)
-    {
-        --mParseDepth;
-    }
+    CloseBracket();
     return true;
 }
 
-// A scalar goes to the open "Stream Data" list of the current node, or to a new child of its own.
+// A scalar goes to the open "Stream Data" list of the current node, to the values of an array (a
+// bare value is an element of its own, given a node only if it is read as one), or to a new child
+// of its own.
 Value* Document::NewScalar()
 {
     ParseFrame& frame = mParsePath[mParseDepth - 1];
     Value* value = nullptr;
-    if (frame.mpNode->mbInStreamData)
+    if (frame.mpNode->mbInStreamData || frame.mpNode->mbArray)
     {
         value = NewValue();
-        if (!value)
-            return nullptr;
-        (frame.mpLastValue ? frame.mpLastValue->mpNext : frame.mpNode->mpFirstValue) = value;
-        frame.mpLastValue = value;
-        ++frame.mpNode->mValueCount;
+        if (value)
+            AppendValue(frame, value);
         return value;
     }
     Node* node = NewChild();

@@ -82,6 +82,10 @@ public:
     Node* Current() { return Top().mpNode; }
     bool AtRoot() const { return mReadPath.mSize <= 1; }
     int32_t ReadDepth() const { return mReadPath.mSize; }
+    // The next bare value of an array (one with values left) as the node of element n, put in
+    // front of its children: what a parsed element holding that value would be. Null without
+    // memory (the value then stays where it was).
+    Node* BareElementNode(Node& array, int32_t n);
     // Opens a child of the current node; false without memory.
     bool Enter(Node* pChild);
     // Closes the current node (never the root) and answers it.
@@ -155,6 +159,18 @@ private:
     ParseFrame* mParsePath = nullptr;
     int32_t mParseDepth = 0;
     void AppendChild(Node* pChild);
+    void AppendValue(ParseFrame& frame, Value* pValue);
+    // What each open bracket opened (in the document's blocks while parsing, one per level).
+    enum class Opened : uint8_t
+    {
+        eNothing,    // the document's outer object or array, or a list inside a value list
+        eNode,       // a child node, closed with the bracket
+        eStreamData, // the "Stream Data" list of the current node
+    };
+    Opened* mOpened = nullptr;
+    int32_t mBracketDepth = 0;
+    bool OpenNode(Node* pChild);
+    void CloseBracket();
 
     DCArray<ReadFrame> mReadPath;
 
