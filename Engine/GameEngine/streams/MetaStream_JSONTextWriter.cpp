@@ -33,45 +33,75 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Exact powers of ten.
 constexpr long double kLongPowersOfTen[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L};
+constexpr uint64_t kIntegerPowersOfTen[] = {1,         10,         100,         1000,         10000,         100000,
+                                     1000000,   10000000,   100000000,   1000000000,   10000000000};
+
+__extension__ typedef unsigned __int128 UInt128;
+
+// |value| scaled by 10^shift, as its integer part and whether the rest is below, at or above one
+// half (-1, 0, 1). The scaling up is exact: the 53-bit mantissa times 10^shift (at most 34 bits)
+// fits 128 bits, and the binary point then lies inside them. Scaling down rounds once in a 64-bit
+// mantissa; a rest that close to one half is then called a tie.
+uint64_t Scaled(uint64_t mantissa, int32_t binaryExponent, double magnitude, int32_t shift, int* pHalf)
+{
+    if (shift >= 0)
+    {
+        // magnitude < 1e6 here, so the binary point lies 33 to 69 bits up.
+        const int32_t point = 52 - binaryExponent;
+        const UInt128 product = static_cast<UInt128>(mantissa) * kIntegerPowersOfTen[shift];
+        const UInt128 integer = product >> point;
+        const UInt128 rest = product - (integer << point);
+        const UInt128 half = static_cast<UInt128>(1) << (point - 1);
+        *pHalf = rest < half ? -1 : (rest > half ? 1 : 0);
+        return static_cast<uint64_t>(integer);
+    }
+    const long double scaled = static_cast<long double>(magnitude) / kLongPowersOfTen[-shift];
+    const uint64_t integer = static_cast<uint64_t>(scaled);
+    const long double fraction = scaled - static_cast<long double>(integer);
+    *pHalf = fraction < 0.5L - 1e-9L ? -1 : (fraction > 0.5L + 1e-9L ? 1 : 0);
+    return integer;
+}
 
 // The six significant digits of |value| (100000..999999) and the decimal exponent of the first,
 // rounded as printf rounds the exact binary value. False where this cannot be told cheaply: the
-// magnitude outside [1e-5, 1e15), or a value so near a rounding tie that the scaling error (below
-// 1e-13 here) might decide it.
+// magnitude outside [1e-5, 1e15), or a value on (or, above 1e6, very near) a rounding tie, which
+// printf breaks by the digit before it.
 bool SixDigits(double magnitude, uint32_t* pDigits, int32_t* pExponent)
 {
     if (!(magnitude >= 1e-5 && magnitude < 1e15))
         return false;
+    // A normal number in this range: the mantissa with its leading bit and the binary exponent.
+    uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof(bits));
+    const int32_t binaryExponent = static_cast<int32_t>(bits >> 52) - 1023;
+    const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
     // floor(log2 * log10(2)) first; off by at most one, corrected below.
-    int32_t exponent = (std::ilogb(magnitude) * 1233) >> 12;
+    int32_t exponent = (binaryExponent * 1233) >> 12;
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         const int32_t shift = 5 - exponent;
         if (shift < -10 || shift > 10)
             return false;
-        // One rounding of a 64-bit mantissa: the error stays far below the guard.
-        const long double scaled = shift >= 0 ? static_cast<long double>(magnitude) * kLongPowersOfTen[shift]
-                                              : static_cast<long double>(magnitude) / kLongPowersOfTen[-shift];
-        if (scaled < 100000.0L)
+        int half = 0;
+        uint64_t digits = Scaled(mantissa, binaryExponent, magnitude, shift, &half);
+        if (digits < 100000)
         {
             --exponent;
             continue;
         }
-        if (scaled >= 1000000.0L)
+        if (digits >= 1000000)
         {
             ++exponent;
             continue;
         }
-        uint32_t digits = static_cast<uint32_t>(scaled);
-        const long double fraction = scaled - static_cast<long double>(digits);
-        if (fraction > 0.5L - 1e-9L && fraction < 0.5L + 1e-9L)
+        if (half == 0)
             return false;
-        if (fraction > 0.5L && ++digits == 1000000)
+        if (half > 0 && ++digits == 1000000)
         {
             digits = 100000;
             ++exponent;
         }
-        *pDigits = digits;
+        *pDigits = static_cast<uint32_t>(digits);
         *pExponent = exponent;
         return true;
     }
@@ -245,9 +275,12 @@ void JSONTextWriter::Bool(bool value)
 
 void JSONTextWriter::Int32(int32_t value)
 {
-    char text[16];
-    const std::to_chars_result result = std::to_chars(text, text + sizeof(text), value);
-    Raw(text, static_cast<size_t>(result.ptr - text));
+    // Printed straight into the text: a copy from a local buffer costs a call for a few bytes.
+    constexpr size_t kMaxInt32Text = 11;
+    if (!Reserve(kMaxInt32Text))
+        return;
+    char* out = mpData + mSize;
+    mSize += static_cast<size_t>(std::to_chars(out, out + kMaxInt32Text, value).ptr - out);
 }
 
 size_t JSONTextWriter::FormatDouble(double value, char* pOut)
@@ -287,14 +320,15 @@ void JSONTextWriter::Double(double value)
             String("-Infinity", 9);
         return;
     }
-    char text[kMaxDoubleText];
-    const size_t length = FormatDouble(value, text);
+    if (!Reserve(kMaxDoubleText))
+        return;
+    const size_t length = FormatDouble(value, mpData + mSize);
     if (length == 0)
     {
         mbFailed = true;
         return;
     }
-    Raw(text, length);
+    mSize += length;
 }
 
 void JSONTextWriter::Base64(const void* pData, uint32_t length)
