@@ -117,6 +117,7 @@ namespace
 // a time when first asked for, and never changed after.
 struct ElementKeyEntry
 {
+    uint64_t mCrc;
     char mText[MetaStream_JSON::Document::kKeyTextSize];
     uint8_t mLength;
 };
@@ -133,7 +134,10 @@ const ElementKeyEntry* ElementBlock(int32_t index)
     if (!block)
         return nullptr;
     for (int32_t i = 0; i < kElementBlock; ++i)
-        block[i].mLength = static_cast<uint8_t>(Document::ElementKeyText(index * kElementBlock + i + 1, block[i].mText));
+    {
+        block[i].mCrc = Document::ElementCrc(index * kElementBlock + i + 1);
+        block[i].mLength = static_cast<uint8_t>(Document::KeyText(block[i].mCrc, block[i].mText));
+    }
     // Two threads may build the same block: the first one published is kept.
     ElementKeyEntry* expected = nullptr;
     if (!gElementBlocks[index].compare_exchange_strong(expected, block, std::memory_order_acq_rel))
@@ -152,11 +156,12 @@ JSONName Document::ElementName(int32_t n)
         if (const ElementKeyEntry* block = ElementBlock((n - 1) / kElementBlock))
         {
             const ElementKeyEntry& entry = block[(n - 1) % kElementBlock];
-            return JSONName{entry.mText, entry.mLength, n};
+            return JSONName{entry.mText, entry.mLength, n, entry.mCrc, true};
         }
     }
     // Beyond the cache (or without memory): computed into the document's spare entry.
-    return JSONName{mSpareKey, static_cast<uint32_t>(ElementKeyText(n, mSpareKey)), n};
+    const uint64_t crc = ElementCrc(n);
+    return JSONName{mSpareKey, static_cast<uint32_t>(KeyText(crc, mSpareKey)), n, crc, true};
 }
 
 bool Document::NameIs(const Node& node, const JSONName& name)
@@ -180,7 +185,7 @@ bool Document::CurrentNameIs(const JSONName& name)
     // CRCs decide without printing the element's key.
     if (!frame.mbHasElementCrc)
     {
-        frame.mElementCrc = ElementCrc(node.mElement);
+        frame.mElementCrc = ElementName(node.mElement).mCrc;
         frame.mbHasElementCrc = true;
     }
     return frame.mElementCrc == name.mCrc;
@@ -558,12 +563,18 @@ Value* Document::NewScalar()
             AppendValue(frame, value);
         return value;
     }
-    Node* node = NewChild();
-    value = node ? NewValue() : nullptr;
-    if (!value)
+    // A member of its own (the current node is an object here): its node and its value share one
+    // slot. The node may be given back later like any other; the value then stays in the blocks.
+    void* slot = Alloc(sizeof(Node) + sizeof(Value));
+    if (!slot)
         return nullptr;
+    Node* node = new (slot) Node();
+    value = new (static_cast<char*>(slot) + sizeof(Node)) Value();
+    if (mbHasPendingKey)
+        node->SetName(mPendingKey);
     node->mpFirstValue = value;
     node->mValueCount = 1;
+    AppendChild(node);
     mbHasPendingKey = false;
     return value;
 }
