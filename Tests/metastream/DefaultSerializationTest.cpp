@@ -201,6 +201,27 @@ TEST_F(DefaultSerializationTest, ClassMissingFromTheTableFailsWithoutReading)
     EXPECT_EQ(stream.GetPos(), 0u);
 }
 
+// Completion skips only the members that could do nothing (types without serialised members on
+// the default); a member with its own completion is called, and its answer is kept.
+TEST_F(DefaultSerializationTest, SerializeCompleteCallsEveryMemberThatCanDoSomething)
+{
+    const MetaSerializeListEntry* list = BuildSerializeList(GetMetaClassDescription<TestCompletes>());
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list[0].mbCompleteDoesNothing);
+    EXPECT_FALSE(list[1].mbCompleteDoesNothing);
+    EXPECT_FALSE(list[2].mbCompleteDoesNothing);
+    TestCompletes object;
+    for (const int32_t v : {1, 2})
+    {
+        object.counted.v = v;
+        const int before = gCountedCompleteCalls;
+        EXPECT_EQ(MetaOperation_SerializeCompleteDefault(&object, GetMetaClassDescription<TestCompletes>(), nullptr,
+                                                         nullptr),
+                  v == 2 ? 2 : 1);
+        EXPECT_EQ(gCountedCompleteCalls, before + 1);
+    }
+}
+
 TEST_F(DefaultSerializationTest, SerializeCompleteWithoutMembersAnswersOne)
 {
     TestBig big;

@@ -43,6 +43,14 @@ struct TestFailing
     bool operator<(const TestFailing& o) const { return v < o.v; }
 };
 
+// Members whose completion does nothing (a number), counts its calls, and walks members.
+struct TestCompletes
+{
+    int32_t n = 0;
+    TestCounted counted;
+    TestAB ab;
+};
+
 // Far too large to reserve a few tens of thousands of.
 struct TestBig
 {
@@ -115,6 +123,20 @@ struct MetaTypeDescriber<TestCounted>
         static MetaOperationDescription sOps[2];
         BeginDescription<TestCounted>(d, "TestCounted", MetaClassDescription::eFlag_NoSizeBlock);
         AddOperationRows(d, sOps, {{74, &Serialize, nullptr}, {75, &Complete, nullptr}});
+    }
+};
+
+template <>
+struct MetaTypeDescriber<TestCompletes>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        static MetaMemberDescription sMembers[3];
+        BeginDescription<TestCompletes>(d, "TestCompletes");
+        AddMemberRows(d, sMembers,
+                      {{"n", offsetof(TestCompletes, n), &GetMetaClassDescription<int>},
+                       {"counted", offsetof(TestCompletes, counted), &GetMetaClassDescription<TestCounted>},
+                       {"ab", offsetof(TestCompletes, ab), &GetMetaClassDescription<TestAB>}});
     }
 };
 

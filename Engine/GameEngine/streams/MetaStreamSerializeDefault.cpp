@@ -199,18 +199,27 @@ MetaOperation GetSerializeCompleteOperation(MetaClassDescription* pDescription)
     return op ? op : &MetaOperation_SerializeCompleteDefault;
 }
 
+namespace
+{
+int32_t CountSerialisedMembers(MetaClassDescription* pDescription)
+{
+    int32_t count = 0;
+    for (MetaMemberDescription* m = pDescription ? pDescription->mpFirstMember : nullptr; m; m = m->mpNextMember)
+    {
+        if (!IsNotSerialised(m->mpMemberDesc, m))
+            ++count;
+    }
+    return count;
+}
+} // namespace
+
 const MetaSerializeListEntry* BuildSerializeList(MetaClassDescription* pDescription)
 {
     if (!pDescription)
         return nullptr;
     if (void* held = __atomic_load_n(&pDescription->mpSerializeAccelerator, __ATOMIC_ACQUIRE))
         return static_cast<const MetaSerializeListEntry*>(held);
-    int32_t count = 0;
-    for (MetaMemberDescription* m = pDescription->mpFirstMember; m; m = m->mpNextMember)
-    {
-        if (!IsNotSerialised(m->mpMemberDesc, m))
-            ++count;
-    }
+    const int32_t count = CountSerialisedMembers(pDescription);
     if (count == 0)
         return nullptr;
     // Freed with std::free when the descriptions are shut down.
@@ -225,6 +234,8 @@ const MetaSerializeListEntry* BuildSerializeList(MetaClassDescription* pDescript
         list[i].mpSerialize = GetSerializeOperation(m->mpMemberDesc);
         list[i].mpSerializeComplete = GetSerializeCompleteOperation(m->mpMemberDesc);
         list[i].mpMember = m;
+        list[i].mbCompleteDoesNothing = list[i].mpSerializeComplete == &MetaOperation_SerializeCompleteDefault &&
+                                        CountSerialisedMembers(m->mpMemberDesc) == 0;
         ++i;
     }
     void* expected = nullptr;
@@ -325,6 +336,8 @@ int32_t MetaOperation_SerializeCompleteDefault(void* pObj, MetaClassDescription*
     const MetaSerializeListEntry* list = BuildSerializeList(pObjDescription);
     for (const MetaSerializeListEntry* e = list; e && e->mpSerializeComplete; ++e)
     {
+        if (e->mbCompleteDoesNothing)
+            continue;
         MetaMemberDescription* member = e->mpMember;
         const int32_t r = e->mpSerializeComplete(static_cast<char*>(pObj) + member->mOffset, member->mpMemberDesc,
                                                  member, pUserData);

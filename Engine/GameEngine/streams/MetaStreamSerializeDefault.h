@@ -16,6 +16,9 @@ struct MetaSerializeListEntry
     MetaOperation mpSerialize = nullptr;
     MetaOperation mpSerializeComplete = nullptr;
     MetaMemberDescription* mpMember = nullptr;
+    // The member's eMetaOpId_SerializeComplete can only answer 1: the default over a type with no
+    // serialised member (every intrinsic number), which is then not called at all.
+    bool mbCompleteDoesNothing = false;
 };
 
 // Operation eMetaOpId_Serialize default (user data: the MetaStream).
