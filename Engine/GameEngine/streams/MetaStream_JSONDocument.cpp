@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/text/DecimalDigits.h"
 #include "core/text/SameText.h"
 #include "streams/MetaStream_JSONValue.h"
 #include "streams/MetaStream_JSONTextParser.h"
@@ -17,33 +18,10 @@ namespace
 constexpr char kStreamDataKey[] = "Stream Data";
 constexpr size_t kStreamDataKeyLength = sizeof(kStreamDataKey) - 1;
 
-constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                               "8081828384858687888990919293949596979899";
-
+// The decimal text of value with its terminator; answers its length.
 size_t Decimal(uint64_t value, char* pOut)
 {
-    char digits[24];
-    char* p = digits + sizeof(digits);
-    while (value >= 100)
-    {
-        const unsigned pair = static_cast<unsigned>(value % 100) * 2;
-        value /= 100;
-        *--p = kDigitPairs[pair + 1];
-        *--p = kDigitPairs[pair];
-    }
-    if (value >= 10)
-    {
-        const unsigned pair = static_cast<unsigned>(value) * 2;
-        *--p = kDigitPairs[pair + 1];
-        *--p = kDigitPairs[pair];
-    }
-    else
-    {
-        *--p = static_cast<char>('0' + value);
-    }
-    const size_t n = static_cast<size_t>(digits + sizeof(digits) - p);
-    std::memcpy(pOut, p, n);
+    const size_t n = WriteDecimal(value, pOut);
     pOut[n] = '\0';
     return n;
 }

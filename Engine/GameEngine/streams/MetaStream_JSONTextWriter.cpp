@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/text/Base64.h"
+#include "core/text/DecimalDigits.h"
 
 namespace
 {
@@ -113,8 +114,9 @@ bool SixDigits(double magnitude, uint32_t* pDigits, int32_t* pExponent)
 size_t FormatSixDigits(bool negative, uint32_t digits, int32_t exponent, char* pOut)
 {
     char d[6];
-    for (int i = 5; i >= 0; --i, digits /= 10)
-        d[i] = static_cast<char>('0' + digits % 10);
+    WriteTwoDigits(digits / 10000, d);
+    WriteTwoDigits(digits / 100 % 100, d + 2);
+    WriteTwoDigits(digits % 100, d + 4);
     int significant = 6;
     while (significant > 1 && d[significant - 1] == '0')
         --significant;
