@@ -328,6 +328,20 @@ TEST_F(JsonReadTest, VersionTableUnderLiteralOrHashedKey)
     }
 }
 
+// A bare value among the rows is a (useless) row of its own: the rows after it are still read.
+TEST_F(JsonReadTest, VersionTableRowsAfterABareValueAreRead)
+{
+    const std::string text = "{" + K("_metaVersionInfo") + ":{\"Stream Data\":[2]," + K("DCArray") +
+                             ":[9,{\"Stream Data\":[\"AAAAAAAAAAE=\",5]}]}," + K("a") + ":4}";
+    JsonInt i;
+    MetaStream_JSON stream(MetaStream_JSON::eFormat_Versioned);
+    ASSERT_EQ(ReadJson(text, i, &stream), 1);
+    EXPECT_EQ(i.a, 4);
+    const MetaVersionInfo* info = stream.FindVersionInfoByCrc(1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->mVersionCrc, 5u);
+}
+
 TEST_F(JsonReadTest, MalformedTextFailsTheAttach)
 {
     const char* const texts[] = {

@@ -290,7 +290,7 @@ void MetaStream_JSON::ReadVersionTable()
     BeginObject("DCArray", nullptr);
     SetObjectAsArrayType();
     // Never more rows than the table holds elements.
-    const int32_t available = doc.Current()->mChildCount;
+    const int32_t available = doc.Current()->mChildCount + doc.Current()->mValueCount;
     for (int32_t i = 0; i < count && i < available; ++i)
     {
         MetaVersionInfo row;
