@@ -63,21 +63,8 @@ JSONName Document::CachedKey(uint64_t crc)
     return JSONName{entry.mText, entry.mLength, 0, crc, true};
 }
 
-JSONName Document::NameKey(const char* pName)
+JSONName Document::NewNameKey(const char* pName, NameCacheEntry& entry)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(pName);
-    // Names lie a few bytes apart: a multiplicative hash spreads neighbouring addresses.
-    NameCacheEntry& entry = mNameCache[(address * 0x9E3779B97F4A7C15ull) >> (64 - kNameCacheBits)];
-    if (entry.mpName == pName)
-    {
-        // The same address: still the same text? (The cached copy keeps its terminator.) Names are
-        // a few bytes long: a byte loop beats a call to strcmp.
-        size_t i = 0;
-        while (entry.mName[i] == pName[i] && pName[i] != '\0')
-            ++i;
-        if (entry.mName[i] == pName[i])
-            return JSONName{entry.mKey, entry.mKeyLength, 0, entry.mCrc, true};
-    }
     const size_t length = std::strlen(pName);
     const uint64_t crc = Symbol(pName).GetCRC();
     if (length >= sizeof(entry.mName))
@@ -187,18 +174,11 @@ Document::Document(int32_t format) : mFormat(format)
 {
     std::memset(static_cast<void*>(mKeyCache), 0, sizeof(mKeyCache));
     std::memset(static_cast<void*>(mNameCache), 0, sizeof(mNameCache));
-    mReadPath.Push(ReadFrame{&mRoot, 0, 0});
-}
-
-bool Document::Enter(Node* pChild)
-{
-    if (mReadPath.mSize == mReadPath.mCapacity && !mReadPath.AddCapacity(mReadPath.mCapacity < 16 ? 16 : mReadPath.mCapacity))
-        return false;
-    // Filled in place: a frame built on the stack and copied in is stored in words and loaded back
-    // in wider pieces, which stalls on every element entered.
-    ReadFrame* frame = mReadPath.AddDefault();
-    frame->mpNode = pChild;
-    return true;
+    if (mReadPath.Push(ReadFrame{&mRoot, 0, 0}))
+    {
+        mpTop = mReadPath.mpStorage;
+        mpCurrent = &mRoot;
+    }
 }
 
 Node* Document::BareElementNode(Node& array, int32_t n)

@@ -40,7 +40,21 @@ public:
     // The key of a name's text. Member names are the same static texts over and over: a small
     // cache indexed by the text's address (and checked against the text itself) spares hashing
     // them each time. The key stays valid until the next call.
-    JSONName NameKey(const char* pName);
+    JSONName NameKey(const char* pName)
+    {
+        NameCacheEntry& entry = NameEntry(pName);
+        if (entry.mpName == pName)
+        {
+            // The same address: still the same text? (The cached copy keeps its terminator.) Names
+            // are a few bytes long: a byte loop beats a call to strcmp.
+            size_t i = 0;
+            while (entry.mName[i] == pName[i] && pName[i] != '\0')
+                ++i;
+            if (entry.mName[i] == pName[i])
+                return JSONName{entry.mKey, entry.mKeyLength, 0, entry.mCrc, true};
+        }
+        return NewNameKey(pName, entry);
+    }
 
     explicit Document(int32_t format);
     ~Document();
@@ -78,8 +92,10 @@ public:
         uint64_t mElementCrc = 0; // of the node's key, when it is an element and the CRC is known
         bool mbHasElementCrc = false;
     };
-    ReadFrame& Top() { return mReadPath[mReadPath.mSize - 1]; }
-    Node* Current() { return Top().mpNode; }
+    // The open frame and its node are kept at hand: every value read asks for them, and deriving
+    // them from the path each time puts a chain of dependent loads in front of it.
+    ReadFrame& Top() { return *mpTop; }
+    Node* Current() { return mpCurrent; }
     bool AtRoot() const { return mReadPath.mSize <= 1; }
     int32_t ReadDepth() const { return mReadPath.mSize; }
     // The next bare value of an array (one with values left) as the node of element n, put in
@@ -87,9 +103,27 @@ public:
     // memory (the value then stays where it was).
     Node* BareElementNode(Node& array, int32_t n);
     // Opens a child of the current node; false without memory.
-    bool Enter(Node* pChild);
+    bool Enter(Node* pChild)
+    {
+        // Filled in place: a frame built on the stack and copied in is stored in words and loaded
+        // back in wider pieces, which stalls on every element entered.
+        ReadFrame* frame = mReadPath.AddDefault();
+        if (!frame)
+            return false;
+        frame->mpNode = pChild;
+        mpTop = frame;
+        mpCurrent = pChild;
+        return true;
+    }
     // Closes the current node (never the root) and answers it.
-    Node* Leave() { return mReadPath[--mReadPath.mSize].mpNode; }
+    Node* Leave()
+    {
+        Node* node = mpCurrent;
+        --mReadPath.mSize;
+        --mpTop;
+        mpCurrent = mpTop->mpNode;
+        return node;
+    }
 
     Symbol mName;
     Node mRoot;
@@ -143,6 +177,14 @@ private:
     static constexpr int kNameCacheBits = 8;
     static constexpr size_t kNameCacheSize = size_t{1} << kNameCacheBits;
     NameCacheEntry mNameCache[kNameCacheSize];
+    NameCacheEntry& NameEntry(const char* pName)
+    {
+        // Names lie a few bytes apart: a multiplicative hash spreads neighbouring addresses.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pName);
+        return mNameCache[(address * 0x9E3779B97F4A7C15ull) >> (64 - kNameCacheBits)];
+    }
+    // A name met for the first time at its address (or whose text there changed): hashed and kept.
+    JSONName NewNameKey(const char* pName, NameCacheEntry& entry);
 
     // While parsing: the key met last, not yet given to a node, and the nodes open from the root
     // down with the ends of their lists (a node is open at most once per bracket level).
@@ -173,6 +215,8 @@ private:
     void CloseBracket();
 
     DCArray<ReadFrame> mReadPath;
+    ReadFrame* mpTop = nullptr;
+    Node* mpCurrent = nullptr;
 
     char* mpText = nullptr;
     size_t mTextCapacity = 0;
