@@ -122,6 +122,10 @@ TEST(JsonTextParserTest, Numbers)
         {"[123456789012345678901234567890.5]", "[ d:1.2345678901234568e+29 ]"},
         {"[1.00000000000000000000000001]", "[ d:1 ]"},
         {"[1e-400]", "[ d:0 ]"},
+        // Short integer digits followed by a fraction or an exponent.
+        {"[123456789.25]", "[ d:123456789.25 ]"},
+        {"[-12.5e1]", "[ d:-125 ]"},
+        {"[3e0,4]", "[ d:3 i:4 ]"},
         // A number is the whole top-level value too.
         {"7", "i:7"},
         {"-7.25", "d:-7.25"},
@@ -130,7 +134,7 @@ TEST(JsonTextParserTest, Numbers)
         EXPECT_EQ(Parse(c.text), c.events) << c.text;
     const char* const malformed[] = {
         "[2147483648]", "[-2147483649]", "[99999999999999999999]", "[1e400]", "[01]", "[1.]", "[.5]", "[-]", "[1e]",
-        "[1e+]", "[+1]", "[0x10]",
+        "[1e+]", "[+1]", "[0x10]", "[12.]", "[12e]", "[-12.5e]", "[12.x]",
     };
     for (const char* text : malformed)
         EXPECT_EQ(Parse(text), "error") << text;

@@ -457,6 +457,25 @@ bool MetaStream_JSON::CountFits(int64_t count, uint32_t)
 
 // --- Objects ---------------------------------------------------------------------------------------
 
+// Closes the open object of a read (every object read ends here, hence inline).
+inline void MetaStream_JSON::EndReadObject()
+{
+    Document& doc = *mpDocument;
+    int32_t& reentry = doc.Top().mReentryCount;
+    if (reentry > 0)
+        --reentry;
+    if (reentry > 0 || doc.AtRoot())
+        return;
+    Node* current = doc.Leave();
+    // What has been read is consumed. It is nearly always the first child.
+    Node* parent = doc.Current();
+    Node* before = nullptr;
+    for (Node* n = parent->mpFirstChild; n && n != current; n = n->mpNext)
+        before = n;
+    parent->UnlinkChild(current, before);
+    doc.FreeNode(current);
+}
+
 void MetaStream_JSON::BeginObject(const char* pName, const void* pObject)
 {
     if (!pName)
@@ -464,15 +483,20 @@ void MetaStream_JSON::BeginObject(const char* pName, const void* pObject)
         BeginObject(Symbol(pName), pObject);
         return;
     }
-    if (mMode == eMetaStreamMode_Closed || !mpDocument)
+    if (!mpDocument)
         return;
-    BeginObjectKey(mpDocument->NameKey(pName), pObject);
+    if (mMode == eMetaStreamMode_Read)
+        BeginReadObject(mpDocument->NameKey(pName));
+    else if (mMode == eMetaStreamMode_Write)
+        BeginObjectKey(mpDocument->NameKey(pName), pObject);
 }
 
 // Objects close in the order they were opened: the name is not hashed.
 void MetaStream_JSON::EndObject(const char*)
 {
-    if (mMode != eMetaStreamMode_Closed && mpDocument)
+    if (mMode == eMetaStreamMode_Read && mpDocument)
+        EndReadObject();
+    else if (mMode != eMetaStreamMode_Closed && mpDocument)
         EndCurrentObject();
 }
 
@@ -500,40 +524,54 @@ void MetaStream_JSON::BeginObjectKey(const JSONName& key, const void* pObject)
             mpEmitter->CurrentReentry() = 1;
         return;
     }
-    // Reading: parsed nodes carry no object, so the name alone tells a re-entry.
+    BeginReadObject(key);
+}
+
+// Opens a member of the open node of a read (every member read starts here, hence inline; the
+// members are nearly always read in their order, so the first child is nearly always the one).
+inline void MetaStream_JSON::BeginReadObject(const JSONName& key)
+{
+    // Parsed nodes carry no object, so the name alone tells a re-entry.
     Document& doc = *mpDocument;
-    Node* current = doc.Current();
     if (!doc.AtRoot() && doc.CurrentNameIs(key))
     {
         ++doc.Top().mReentryCount;
         return;
     }
+    Node* child = doc.Current()->mpFirstChild;
+    if (!child || !doc.NameIs(*child, key))
+        child = FindOtherMember(key);
+    // Without memory (no child) we stay where we are without losing the balance of EndObject
+    // calls.
+    if (child)
+        doc.Enter(child);
+    ++doc.Top().mReentryCount;
+}
+
+MetaStream_JSON::Node* MetaStream_JSON::FindOtherMember(const JSONName& key)
+{
+    Document& doc = *mpDocument;
+    Node* current = doc.Current();
     Node* before = nullptr;
     Node* child = doc.FindChild(*current, key, &before);
-    if (child && before)
+    if (child)
+    {
         EngineLog(2, "MetaStream", "%s: member %.*s found out of order\n", doc.mName.AsString(),
                   static_cast<int>(key.mLength), key.mpText);
-    if (!child)
-    {
-        // A name the document lacks reads as a placeholder, in front of the members still to be
-        // read: its values keep the destination.
-        EngineLog(2, "MetaStream", "%s: member %.*s is missing\n", doc.mName.AsString(), static_cast<int>(key.mLength),
-                  key.mpText);
-        child = doc.NewNode();
-        if (child)
-        {
-            child->SetName(doc.KeepName(key));
-            child->mbMissing = true;
-            current->PrependChild(child);
-        }
+        return child;
     }
-    if (!child || !doc.Enter(child))
+    // A name the document lacks reads as a placeholder, in front of the members still to be read:
+    // its values keep the destination.
+    EngineLog(2, "MetaStream", "%s: member %.*s is missing\n", doc.mName.AsString(), static_cast<int>(key.mLength),
+              key.mpText);
+    child = doc.NewNode();
+    if (child)
     {
-        // Out of memory: stay where we are without losing the balance of EndObject calls.
-        ++doc.Top().mReentryCount;
-        return;
+        child->SetName(doc.KeepName(key));
+        child->mbMissing = true;
+        current->PrependChild(child);
     }
-    ++doc.Top().mReentryCount;
+    return child;
 }
 
 void MetaStream_JSON::EndObject(const Symbol&)
@@ -556,23 +594,7 @@ void MetaStream_JSON::EndCurrentObject()
             mpEmitter->EndChild();
         return;
     }
-    Document& doc = *mpDocument;
-    int32_t& reentry = doc.Top().mReentryCount;
-    if (reentry > 0)
-        --reentry;
-    if (reentry > 0 || doc.AtRoot())
-        return;
-    Node* current = doc.Leave();
-    if (mMode == eMetaStreamMode_Read)
-    {
-        // What has been read is consumed. It is nearly always the first child.
-        Node* parent = doc.Current();
-        Node* before = nullptr;
-        for (Node* n = parent->mpFirstChild; n && n != current; n = n->mpNext)
-            before = n;
-        parent->UnlinkChild(current, before);
-        doc.FreeNode(current);
-    }
+    EndReadObject();
 }
 
 int MetaStream_JSON::BeginAnonObject(const void* pObject)
@@ -626,7 +648,11 @@ int MetaStream_JSON::BeginAnonObject(const void* pObject)
 
 void MetaStream_JSON::EndAnonObject(int token)
 {
-    if (token != 0 && mMode != eMetaStreamMode_Closed && mpDocument)
+    if (token == 0 || !mpDocument)
+        return;
+    if (mMode == eMetaStreamMode_Read)
+        EndReadObject();
+    else if (mMode != eMetaStreamMode_Closed)
         EndCurrentObject();
 }
 
@@ -654,20 +680,25 @@ void MetaStream_JSON::WriteValue(const JSONScalar& value)
         doc.mLastValueIndex = pos;
 }
 
-Value* MetaStream_JSON::TakeReadValue()
+// Every value read passes here: inline, with the rare cases out of the way.
+inline Value* MetaStream_JSON::TakeReadValue()
 {
     Node* node = mpDocument->Current();
-    if (node->mbMissing)
-        return nullptr;
-    if (node->mValueCount == 0)
-    {
-        AddMessage(0, String(kMissingDataMessage));
-        return nullptr;
-    }
-    return node->mpFirstValue;
+    if (!node->mbMissing && node->mValueCount != 0) [[likely]]
+        return node->mpFirstValue;
+    NoReadValue(node);
+    return nullptr;
 }
 
-void MetaStream_JSON::ConsumeValue(Value* pValue)
+void MetaStream_JSON::NoReadValue(Node* pNode)
+{
+    // A placeholder for a missing name has no values by design: only a real node that ran out is
+    // reported.
+    if (!pNode->mbMissing)
+        AddMessage(0, String(kMissingDataMessage));
+}
+
+inline void MetaStream_JSON::ConsumeValue(Value* pValue)
 {
     Node* node = mpDocument->Current();
     if (node->mpFirstValue == pValue)

@@ -113,10 +113,14 @@ private:
     void SerializeNumber(T* pValue, int type);
     void ResetDocument();
     void BeginObjectKey(const JSONName& key, const void* pObject);
+    void BeginReadObject(const JSONName& key);
+    Node* FindOtherMember(const JSONName& key);
     void EndCurrentObject();
+    void EndReadObject();
     void WriteValue(const JSONScalar& value);
     void ReleaseEmitter();
     Value* TakeReadValue();
+    void NoReadValue(Node* pNode);
     void ConsumeValue(Value* pValue);
     void ReadVersionTable();
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "streams/MetaStream_JSON.h"
+#include "streams/MetaStream_JSONValue.h"
 
 // A name to look up or give: its text, and for the key of an array element its index (0 otherwise).
 // A name made from a Symbol also carries that Symbol's CRC (its text is the CRC's decimal text), so
@@ -48,7 +49,16 @@ public:
         --mChildCount;
     }
     // Unlinks the first value; null when there is none.
-    Value* PopFirstValue();
+    Value* PopFirstValue()
+    {
+        Value* value = mpFirstValue;
+        if (!value)
+            return nullptr;
+        mpFirstValue = value->mpNext;
+        value->mpNext = nullptr;
+        --mValueCount;
+        return value;
+    }
 
     // The links: the tails of the lists and the way up are kept by the walks (parse and read).
     Node* mpNext = nullptr;

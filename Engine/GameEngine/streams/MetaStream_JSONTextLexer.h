@@ -81,6 +81,8 @@ private:
     Kind Word(const char* p, const char* pWord, size_t length, Kind kind);
     Kind String(const char* p, Token& token);
     Kind Number(const char* p, Token& token);
+    Kind LongNumber(const char* p, Token& token);
+    Kind NumberTail(const char* p, const char* q, uint64_t mantissa, int32_t digits, int32_t dropped, Token& token);
     Kind Fail(const char* p, const char* pWhat)
     {
         mpPos = p;

@@ -243,38 +243,48 @@ JSONTextLexer::Kind JSONTextLexer::String(const char* p, Token& token)
 }
 
 // A number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+// Kept small (no call but the general one, made last) so that the common short number pays no
+// saving of registers on the way in and out.
 JSONTextLexer::Kind JSONTextLexer::Number(const char* p, Token& token)
 {
     const char* const end = mpEnd;
-    // Most numbers are small integers: up to nine digits, then a delimiter.
+    // Most numbers are small integers, or small decimals: up to nine digits, then a delimiter or
+    // the rest of a decimal number.
+    const char* q = p + (*p == '-');
+    if (q < end && *q >= '1' && *q <= '9')
     {
-        const char* q = p + (*p == '-');
-        if (q < end && *q >= '1' && *q <= '9')
+        const char* const first = q;
+        uint32_t value = 0;
+        const char* last = end - q > 9 ? q + 9 : end;
+        while (q < last && IsDigit(*q))
+            value = value * 10 + static_cast<uint32_t>(*q++ - '0');
+        if (q == end || (!IsDigit(*q) && *q != '.' && *q != 'e' && *q != 'E'))
         {
-            uint32_t value = 0;
-            const char* last = end - q > 9 ? q + 9 : end;
-            while (q < last && IsDigit(*q))
-                value = value * 10 + static_cast<uint32_t>(*q++ - '0');
-            if (q < end && !IsDigit(*q) && *q != '.' && *q != 'e' && *q != 'E')
-            {
-                token.mInt = *p == '-' ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
-                mpPos = q;
-                return eInt;
-            }
+            token.mInt = *p == '-' ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
+            mpPos = q;
+            return eInt;
         }
+        if (!IsDigit(*q))
+            return NumberTail(p, q, value, static_cast<int32_t>(q - first), 0, token);
     }
+    return LongNumber(p, token);
+}
+
+// Any number the short path does not take: a leading zero, more than nine integer digits, or an
+// error.
+JSONTextLexer::Kind JSONTextLexer::LongNumber(const char* p, Token& token)
+{
+    const char* const end = mpEnd;
     if (*p != '-' && !IsDigit(*p))
         return Fail(p, "invalid character");
     const char* q = p;
-    const bool negative = *q == '-';
-    if (negative)
+    if (*q == '-')
         ++q;
     if (q == end || !IsDigit(*q))
         return Fail(q, "missing digits in number");
     uint64_t mantissa = 0;
     int32_t digits = 0;  // significant digits gathered in the mantissa (at most 19)
     int32_t dropped = 0; // integer digits beyond those
-    int32_t exponent = 0;
     if (*q == '0')
     {
         ++q;
@@ -294,6 +304,17 @@ JSONTextLexer::Kind JSONTextLexer::Number(const char* p, Token& token)
             }
         }
     }
+    return NumberTail(p, q, mantissa, digits, dropped, token);
+}
+
+// The rest of a number whose integer part ends at q (its first digits in mantissa, `dropped` more
+// beyond them): the fraction and the exponent, if any.
+JSONTextLexer::Kind JSONTextLexer::NumberTail(const char* p, const char* q, uint64_t mantissa, int32_t digits,
+                                              int32_t dropped, Token& token)
+{
+    const char* const end = mpEnd;
+    const bool negative = *p == '-';
+    int32_t exponent = 0;
     bool isDouble = false;
     if (q < end && *q == '.')
     {
