@@ -129,10 +129,8 @@ JSONName Document::ElementName(int32_t n)
     return JSONName{mSpareKey, static_cast<uint32_t>(KeyText(crc, mSpareKey)), n, crc, true};
 }
 
-bool Document::NameIs(const Node& node, const JSONName& name)
+bool Document::ElementNameIs(const Node& node, const JSONName& name)
 {
-    if (node.mElement == 0)
-        return node.mNameLength == name.mLength && SameText(node.mpName, name.mpText, name.mLength);
     if (name.mElement != 0)
         return node.mElement == name.mElement;
     // A name from the spare entry is always an element's, so the two texts never share it.
@@ -140,19 +138,15 @@ bool Document::NameIs(const Node& node, const JSONName& name)
     return own.mLength == name.mLength && SameText(own.mpText, name.mpText, own.mLength);
 }
 
-bool Document::CurrentNameIs(const JSONName& name)
+bool Document::OpenNameIs(ReadFrame& frame, const JSONName& name)
 {
-    ReadFrame& frame = Top();
     const Node& node = *frame.mpNode;
     if (node.mElement == 0 || name.mElement != 0 || !name.mbHasCrc)
         return NameIs(node, name);
     // An element against a Symbol's name: the element's key is the Symbol of its index, so the
     // CRCs decide without printing the element's key.
-    if (!frame.mbHasElementCrc)
-    {
-        frame.mElementCrc = ElementName(node.mElement).mCrc;
-        frame.mbHasElementCrc = true;
-    }
+    frame.mElementCrc = ElementName(node.mElement).mCrc;
+    frame.mbHasElementCrc = true;
     return frame.mElementCrc == name.mCrc;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "containers/DCArray.h"
+#include "core/text/SameText.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "streams/MetaStream_JSON.h"
@@ -70,10 +71,21 @@ public:
 
     // Whether a node has this name; the first child of a node with it (and the child before that
     // one, in *ppBefore).
-    bool NameIs(const Node& node, const JSONName& name);
+    bool NameIs(const Node& node, const JSONName& name)
+    {
+        if (node.mElement == 0)
+            return node.mNameLength == name.mLength && SameText(node.mpName, name.mpText, name.mLength);
+        return ElementNameIs(node, name);
+    }
     // Whether the open node has this name: the same, with the key CRC of an open element worked
     // out once however many names are compared with it.
-    bool CurrentNameIs(const JSONName& name);
+    bool CurrentNameIs(const JSONName& name)
+    {
+        ReadFrame& frame = Top();
+        if (frame.mbHasElementCrc && name.mElement == 0 && name.mbHasCrc)
+            return frame.mElementCrc == name.mCrc;
+        return OpenNameIs(frame, name);
+    }
     Node* FindChild(const Node& parent, const JSONName& name, Node** ppBefore);
 
     // A node of the document's blocks (null without memory); one no longer used may be given back.
@@ -155,6 +167,9 @@ private:
     void* Alloc(size_t size);
     // Starts a new block for a slot of size bytes; false without memory.
     bool NewChunk(size_t size);
+
+    bool ElementNameIs(const Node& node, const JSONName& name);
+    bool OpenNameIs(ReadFrame& frame, const JSONName& name);
 
     char mSpareKey[kKeyTextSize] = {};
     // The caches start zeroed (empty) with one memset: a document is made for every stream.
