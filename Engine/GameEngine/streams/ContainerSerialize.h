@@ -126,7 +126,9 @@ template <class T, class It>
 int32_t CompleteSequence(It first, It last, void* pStream)
 {
     MetaClassDescription* element = ElementDescription<T>();
-    if (IsSerializeCompleteTrivial(element))
+    // Worked out once per element type, as its description is built once.
+    static const bool sTrivial = IsSerializeCompleteTrivial(element);
+    if (sTrivial)
         return eMetaOp_Succeed;
     MetaOperation op = GetSerializeCompleteOperation(element);
     bool ok = true;
@@ -255,7 +257,8 @@ private:
     {
         using namespace ContainerSerializeDetail;
         const uint32_t minSize = MinimumStoredSize<T>(stream);
-        const bool plain = std::is_trivially_copyable_v<T> && GetPlainWireSize(element) == sizeof(T);
+        static const bool sPlain = std::is_trivially_copyable_v<T> && GetPlainWireSize(element) == sizeof(T);
+        const bool plain = sPlain;
         int32_t result = eMetaOp_Succeed;
         for (int32_t done = 0; done < count && result == eMetaOp_Succeed;)
         {
