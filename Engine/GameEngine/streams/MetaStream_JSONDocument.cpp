@@ -360,13 +360,14 @@ bool Document::Parse(size_t length, String* pError)
             *pError = "out of memory";
         return false;
     }
-    mParsePath[0] = ParseFrame{&mRoot, nullptr, nullptr};
-    mParseDepth = 1;
+    mpParseTop = mParsePath;
+    *mpParseTop = ParseFrame{&mRoot, nullptr, nullptr, mRoot.mbArray};
     mBracketDepth = 0;
     mbHasPendingKey = false;
     const bool ok = mpText && JSONTextParser::Parse(mpText, length, *this, pError);
     mbHasPendingKey = false;
     mParsePath = nullptr; // its slots stay in the blocks until the document goes
+    mpParseTop = nullptr;
     mOpened = nullptr;
     return ok;
 }
@@ -388,7 +389,7 @@ bool Document::OnKey(const char* pRaw, size_t length, bool escaped)
 
 void Document::AppendChild(Node* pChild)
 {
-    ParseFrame& frame = mParsePath[mParseDepth - 1];
+    ParseFrame& frame = *mpParseTop;
     (frame.mpLastChild ? frame.mpLastChild->mpNext : frame.mpNode->mpFirstChild) = pChild;
     frame.mpLastChild = pChild;
     ++frame.mpNode->mChildCount;
@@ -403,7 +404,7 @@ void Document::AppendValue(ParseFrame& frame, Value* pValue)
 
 Node* Document::NewChild()
 {
-    Node* current = mParsePath[mParseDepth - 1].mpNode;
+    Node* current = mpParseTop->mpNode;
     Node* child = NewNode();
     if (!child)
         return nullptr;
@@ -420,9 +421,9 @@ Node* Document::NewChild()
 // so that its close undoes exactly that whatever the text nests inside it.
 bool Document::OpenNode(Node* pChild)
 {
-    if (mParseDepth >= kParsePathSize)
+    if (mpParseTop + 1 >= mParsePath + kParsePathSize)
         return false;
-    mParsePath[mParseDepth++] = ParseFrame{pChild, nullptr, nullptr};
+    *++mpParseTop = ParseFrame{pChild, nullptr, nullptr, pChild->mbArray};
     mOpened[mBracketDepth++] = Opened::eNode;
     return true;
 }
@@ -432,18 +433,19 @@ void Document::CloseBracket()
     const Opened opened = mOpened[--mBracketDepth];
     if (opened == Opened::eNode)
     {
-        --mParseDepth;
+        --mpParseTop;
     }
     else if (opened == Opened::eStreamData)
     {
-        mParsePath[mParseDepth - 1].mpNode->mbInStreamData = false;
+        mpParseTop->mpNode->mbInStreamData = false;
+        mpParseTop->mbValues = mpParseTop->mpNode->mbArray;
         mbHasPendingKey = false;
     }
 }
 
 bool Document::OnStartObject()
 {
-    Node* current = mParsePath[mParseDepth - 1].mpNode;
+    Node* current = mpParseTop->mpNode;
     if (!current->mbArray && !mbHasPendingKey)
     {
         // The document's outer object fills the current node.
@@ -465,7 +467,7 @@ bool Document::OnEndObject()
 
 bool Document::OnStartArray()
 {
-    Node* current = mParsePath[mParseDepth - 1].mpNode;
+    Node* current = mpParseTop->mpNode;
     if (current->mbInStreamData)
     {
         // A list inside a value list: its values join the list.
@@ -476,6 +478,7 @@ bool Document::OnStartArray()
         std::memcmp(mPendingKey.mpText, kStreamDataKey, kStreamDataKeyLength) == 0)
     {
         current->mbInStreamData = true;
+        mpParseTop->mbValues = true;
         mOpened[mBracketDepth++] = Opened::eStreamData;
         return true;
     }
@@ -483,6 +486,7 @@ bool Document::OnStartArray()
     {
         // The document's outer array fills the current node.
         current->mbArray = true;
+        mpParseTop->mbValues = true;
         mOpened[mBracketDepth++] = Opened::eNothing;
         return true;
     }
@@ -506,9 +510,9 @@ bool Document::OnEndArray()
 // of its own.
 Value* Document::NewScalar()
 {
-    ParseFrame& frame = mParsePath[mParseDepth - 1];
+    ParseFrame& frame = *mpParseTop;
     Value* value = nullptr;
-    if (frame.mpNode->mbInStreamData || frame.mpNode->mbArray)
+    if (frame.mbValues)
     {
         value = NewValue();
         if (value)

@@ -210,11 +210,12 @@ private:
         Node* mpNode;
         Node* mpLastChild;
         Value* mpLastValue;
+        bool mbValues; // scalars go to the node's values: it is an array or its value list is open
     };
     // In the document's blocks while parsing: each bracket level opens at most one node.
     static constexpr int32_t kParsePathSize = JSONTextParser::kMaxDepth + 2;
     ParseFrame* mParsePath = nullptr;
-    int32_t mParseDepth = 0;
+    ParseFrame* mpParseTop = nullptr;
     void AppendChild(Node* pChild);
     void AppendValue(ParseFrame& frame, Value* pValue);
     // What each open bracket opened (in the document's blocks while parsing, one per level).
