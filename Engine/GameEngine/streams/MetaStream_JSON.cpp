@@ -476,6 +476,27 @@ inline void MetaStream_JSON::EndReadObject()
     doc.FreeNode(current);
 }
 
+// Opens a member of the open node of a read (every member read starts here, hence inline; the
+// members are nearly always read in their order, so the first child is nearly always the one).
+[[gnu::always_inline]] inline void MetaStream_JSON::BeginReadObject(const JSONName& key)
+{
+    // Parsed nodes carry no object, so the name alone tells a re-entry.
+    Document& doc = *mpDocument;
+    if (!doc.AtRoot() && doc.CurrentNameIs(key))
+    {
+        ++doc.Top().mReentryCount;
+        return;
+    }
+    Node* child = doc.Current()->mpFirstChild;
+    if (!child || !doc.NameIs(*child, key))
+        child = FindOtherMember(key);
+    // Without memory (no child) we stay where we are without losing the balance of EndObject
+    // calls.
+    if (child)
+        doc.Enter(child);
+    ++doc.Top().mReentryCount;
+}
+
 void MetaStream_JSON::BeginObject(const char* pName, const void* pObject)
 {
     if (!pName)
@@ -525,27 +546,6 @@ void MetaStream_JSON::BeginObjectKey(const JSONName& key, const void* pObject)
         return;
     }
     BeginReadObject(key);
-}
-
-// Opens a member of the open node of a read (every member read starts here, hence inline; the
-// members are nearly always read in their order, so the first child is nearly always the one).
-inline void MetaStream_JSON::BeginReadObject(const JSONName& key)
-{
-    // Parsed nodes carry no object, so the name alone tells a re-entry.
-    Document& doc = *mpDocument;
-    if (!doc.AtRoot() && doc.CurrentNameIs(key))
-    {
-        ++doc.Top().mReentryCount;
-        return;
-    }
-    Node* child = doc.Current()->mpFirstChild;
-    if (!child || !doc.NameIs(*child, key))
-        child = FindOtherMember(key);
-    // Without memory (no child) we stay where we are without losing the balance of EndObject
-    // calls.
-    if (child)
-        doc.Enter(child);
-    ++doc.Top().mReentryCount;
 }
 
 MetaStream_JSON::Node* MetaStream_JSON::FindOtherMember(const JSONName& key)
