@@ -162,6 +162,7 @@ TEST(JsonTextParserTest, MalformedStructureIsRefused)
     const char* const texts[] = {
         "", " ", "[1,]", "[,1]", "{\"a\" 1}", "{\"a\":}", "{1:2}", "{\"a\":1,}", "[}", "{]", "[1]]", "\"a\" \"b\"",
         "[1 2]", "{\"a\":1 \"b\":2}", ":", ",", "]", "[1:2]", "{\"a\",1}",
+        "{\"a\"::1}", "[1,,2]", "{\"a\":1}}", "[1]\"x\"", "{\"a\":[1}]}", "[{\"a\":1]}",
     };
     for (const char* text : texts)
         EXPECT_EQ(Parse(text), "error") << "'" << text << "'";

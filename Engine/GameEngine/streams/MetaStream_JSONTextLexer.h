@@ -71,6 +71,35 @@ public:
         }
     }
 
+    // The same where the grammar expects punctuation: after a value, a comma or a closing bracket
+    // (after a key, a colon), tested for straight away before the general dispatch.
+    [[gnu::always_inline]] Kind NextAfterValue(Token& token)
+    {
+        const char* p = mpPos;
+        if (p < mpEnd)
+        {
+            const Kind kind = *p == ',' ? eComma : *p == '}' ? eCloseObject : *p == ']' ? eCloseArray : eError;
+            if (kind != eError)
+            {
+                token.mpText = p;
+                mpPos = p + 1;
+                return kind;
+            }
+        }
+        return Next(token);
+    }
+    [[gnu::always_inline]] Kind NextAfterKey(Token& token)
+    {
+        const char* p = mpPos;
+        if (p < mpEnd && *p == ':')
+        {
+            token.mpText = p;
+            mpPos = p + 1;
+            return eColon;
+        }
+        return Next(token);
+    }
+
     const char* mpPos;
     const char* mpEnd;
     const char* mpError = nullptr;

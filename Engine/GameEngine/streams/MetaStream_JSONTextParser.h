@@ -143,7 +143,7 @@ bool JSONTextParser::Parse(const char* pText, size_t length, Handler& handler, S
         // A value (or a container) is complete: a separator or closing brackets follow.
         for (;;)
         {
-            kind = lexer.Next(token);
+            kind = lexer.NextAfterValue(token);
             if (depth == 0)
             {
                 if (kind == Lexer::eEnd)
@@ -179,7 +179,7 @@ bool JSONTextParser::Parse(const char* pText, size_t length, Handler& handler, S
         // `token` is a member's key: a colon and the member's value follow.
         if (!handler.OnKey(token.mpText, token.mLength, token.mbEscaped))
             return outOfMemory();
-        kind = lexer.Next(token);
+        kind = lexer.NextAfterKey(token);
         if (kind != Lexer::eColon)
             return unexpected(kind, "object key and value must be separated by a colon (':')");
         kind = lexer.Next(token);
