@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -138,6 +142,36 @@ TEST(JsonTextParserTest, Numbers)
     };
     for (const char* text : malformed)
         EXPECT_EQ(Parse(text), "error") << text;
+}
+
+// Integers of every length up to the 32-bit limit, with fewer and more than eight characters left
+// after their first digit, and followed by each thing that may end their digits.
+TEST(JsonTextParserTest, IntegersOfEveryLengthReadWhereverTheyEnd)
+{
+    const std::string digits = "9182736450";
+    for (size_t length = 1; length <= digits.size(); ++length)
+    {
+        for (const char* sign : {"", "-"})
+        {
+            const std::string number = sign + digits.substr(0, length);
+            const long long value = std::stoll(number);
+            const std::string events = "i:" + std::to_string(value);
+            if (value > INT32_MAX || value < INT32_MIN)
+            {
+                EXPECT_EQ(Parse(number), "error") << number;
+                continue;
+            }
+            EXPECT_EQ(Parse(number), events) << number;
+            EXPECT_EQ(Parse("[" + number + "]"), "[ " + events + " ]") << number;
+            EXPECT_EQ(Parse("[" + number + ",1]   "), "[ " + events + " i:1 ]") << number;
+            EXPECT_EQ(Parse("[" + number + " ]"), "[ " + events + " ]") << number;
+            EXPECT_EQ(Parse("{\"k\":" + number + "}"), "{ k:k " + events + " }") << number;
+            // A fraction after the same digits: the double nearest to value.5.
+            char expected[40];
+            std::snprintf(expected, sizeof(expected), "d:%.17g", std::strtod((number + ".5").c_str(), nullptr));
+            EXPECT_EQ(Parse("[" + number + ".5]"), std::string("[ ") + expected + " ]") << number;
+        }
+    }
 }
 
 TEST(JsonTextParserTest, CommentsAndLiterals)

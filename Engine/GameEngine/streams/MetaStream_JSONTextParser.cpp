@@ -1,5 +1,6 @@
 #include "streams/MetaStream_JSONTextParser.h"
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -78,6 +79,28 @@ const char* FindStringEnd(const char* p, const char* end)
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
+}
+
+// The digits at the start of the eight characters at p (at least one): how many, and their value
+// in *pValue. All eight are tested and converted at once, as bytes of one word: a character below
+// '0' or above '9' sets the top bit of its byte in one of the two sums, and a borrow or carry only
+// ever reaches the bytes after it, which are not used.
+size_t LeadingDigits8(const char* p, uint32_t* pValue)
+{
+    static_assert(std::endian::native == std::endian::little, "the first character is the word's low byte");
+    uint64_t word;
+    std::memcpy(&word, p, sizeof(word));
+    const uint64_t digits = word - 0x3030303030303030ull;
+    const uint64_t stops = (digits | (word + 0x4646464646464646ull)) & 0x8080808080808080ull;
+    const size_t n = stops ? static_cast<size_t>(__builtin_ctzll(stops)) / 8 : 8;
+    // The n digits moved to the top bytes (zeros before them change nothing), then combined in
+    // pairs, fours and eights.
+    uint64_t v = digits << (8 * (8 - n));
+    v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+    *pValue = static_cast<uint32_t>(v);
+    return n;
 }
 
 // Exact powers of ten as doubles (10^22 is the largest a double holds exactly).
@@ -255,9 +278,18 @@ JSONTextLexer::Kind JSONTextLexer::Number(const char* p, Token& token)
     {
         const char* const first = q;
         uint32_t value = 0;
-        const char* last = end - q > 9 ? q + 9 : end;
-        while (q < last && IsDigit(*q))
-            value = value * 10 + static_cast<uint32_t>(*q++ - '0');
+        if (end - q >= 8)
+        {
+            const size_t n = LeadingDigits8(q, &value);
+            q += n;
+            if (n == 8 && q < end && IsDigit(*q))
+                value = value * 10 + static_cast<uint32_t>(*q++ - '0');
+        }
+        else
+        {
+            while (q < end && IsDigit(*q))
+                value = value * 10 + static_cast<uint32_t>(*q++ - '0');
+        }
         if (q == end || (!IsDigit(*q) && *q != '.' && *q != 'e' && *q != 'E'))
         {
             token.mInt = *p == '-' ? -static_cast<int32_t>(value) : static_cast<int32_t>(value);
