@@ -257,8 +257,7 @@ private:
     {
         using namespace ContainerSerializeDetail;
         const uint32_t minSize = MinimumStoredSize<T>(stream);
-        static const bool sPlain = std::is_trivially_copyable_v<T> && GetPlainWireSize(element) == sizeof(T);
-        const bool plain = sPlain;
+        static const bool plain = std::is_trivially_copyable_v<T> && GetPlainWireSize(element) == sizeof(T);
         int32_t result = eMetaOp_Succeed;
         for (int32_t done = 0; done < count && result == eMetaOp_Succeed;)
         {
