@@ -15,7 +15,7 @@
 #include "chore/ChoreStartUp.h"
 #include "scene/Agent.h"
 #include "scene/Scene.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 namespace
 {

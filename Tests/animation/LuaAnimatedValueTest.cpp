@@ -6,7 +6,7 @@
 #include "lua.hpp"
 #include "meta/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 #include "script/ScriptManager.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include "resources/Handle.h"
 #include "scene/Agent.h"
 #include "scene/Scene.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 #include "script/ScriptManager.h"
 #include "support/TestFolderLocation.h"
 

@@ -12,7 +12,7 @@
 #include "scene/SceneInstData.h"
 #include "scene/SceneKeys.h"
 #include "scene/SceneRenderRecords.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 using scenetest::SceneHolder;
 

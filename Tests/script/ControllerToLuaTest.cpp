@@ -6,7 +6,7 @@
 
 #include "core/text/String.h"
 #include "script/LuaValueConversion.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 #include "script/ScriptObject.h"
 
 #include <functional>

@@ -7,7 +7,7 @@
 #include "core/object/Callbacks.h"
 #include "core/object/WeakPtr.h"
 #include "core/thread/FrameTimer.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 #include "script/ScriptHostHooks.h"
 
 #include <string>

@@ -21,7 +21,7 @@
 #include "scene/LocationInfo.h"
 #include "scene/Node.h"
 #include "scene/Scene.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 namespace {
 

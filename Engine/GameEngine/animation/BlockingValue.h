@@ -14,7 +14,7 @@
 #include "core/object/WeakPtr.h"
 #include "core/text/String.h"
 #include "scene/Agent.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 class Node;
 class BlockingStopDelegate;

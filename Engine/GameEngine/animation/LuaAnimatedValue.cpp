@@ -3,7 +3,7 @@
 #include "lua.hpp"
 #include "meta/MetaClassDescription.h"
 #include "script/LuaValueConversion.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 #include "script/ScriptManager.h"
 
 namespace

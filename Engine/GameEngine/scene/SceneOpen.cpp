@@ -18,7 +18,7 @@
 #include "scene/AgentRegistry.h"
 #include "scene/Scene.h"
 #include "scene/SceneOpenHooks.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptManagerState.h"
 #include "script/ScriptObject.h"

@@ -4,7 +4,7 @@
 #include "script/LuaArguments.h"
 #include "script/LuaRecords.h"
 #include "script/LuaValueConversionHooks.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 #include "script/ScriptClassTables.h"
 
 #include "containers/ContainerInterface.h"

@@ -10,7 +10,7 @@
 #include "script/LuaPropertyValues.h"
 #include "script/LuaRef.h"
 #include "script/LuaSmallBlockPool.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 #include "script/QueuedScriptCall.h"
 #include "script/ScriptObject.h"
 #include "script/ScriptFunctionRegistration.h"

@@ -11,7 +11,7 @@
 #include "core/object/ListNode.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 #include <cstdint>
 

@@ -34,7 +34,7 @@
 #include "script/FramerScriptHost.h"
 #include "script/LUAFunction.h"
 #include "script/LuaRef.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 #include "script/ScriptManager.h"
 #include "streams/Blowfish.h"
 #include "streams/CachePageAllocator.h"

@@ -17,7 +17,7 @@
 #include "resources/ObjCacheMgr.h"
 #include "scene/Scene.h"
 #include "scene/Trigger.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 #include "script/ScriptManager.h"
 #include "streams/DiskCache.h"
 

@@ -2,7 +2,7 @@
 // detection, the contribution fades, and the frame update over the global list (the only place
 // where controllers are deleted).
 
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Playback controllers: the record, its tree, its derived values, its rings and its lifetime. The
 // clock, the fades and the frame update are in PlaybackControllerClock.cpp.
 
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 #include "core/object/FunctionBase.h"
 #include "meta/MetaClassDescription.h"

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 #include "core/text/String.h"
 #include "meta/MetaDescriptionTables.h"

@@ -1,7 +1,7 @@
-#include "script/AnimationMixerValueInfo.h"
+#include "playback/AnimationMixerValueInfo.h"
 
 #include "resources/HandleObjectInfo.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/object/FunctionBase.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 class ControllerTestDelegate final : public FunctionBase
 {

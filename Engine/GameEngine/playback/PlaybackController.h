@@ -28,7 +28,7 @@
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
 #include "meta/ObjOwner.h"
-#include "script/AnimationMixerValueInfo.h"
+#include "playback/AnimationMixerValueInfo.h"
 
 #include <atomic>
 #include <cstddef>
@@ -317,7 +317,7 @@ constexpr const char* MetaTypeNameOf(MetaTypeTag<PlaybackController>)
     return "PlaybackController";
 }
 
-// Members, the script lock operations and the name (script/PlaybackControllerDescription.cpp).
+// Members, the script lock operations and the name (playback/PlaybackControllerDescription.cpp).
 template <>
 MetaClassDescription* GetMetaClassDescription<PlaybackController>();
 
