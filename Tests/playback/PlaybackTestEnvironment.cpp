@@ -1,9 +1,9 @@
-#include "script/ScriptStartUp.h"
+#include "properties/PropertiesStartUp.h"
 #include "support/EngineTestEnvironment.h"
 
 namespace {
 
 ::testing::Environment* const gEnvironment =
-    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToScript>);
+    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToProperties>);
 
 } // namespace

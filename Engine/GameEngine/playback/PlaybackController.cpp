@@ -5,10 +5,9 @@
 
 #include "core/object/FunctionBase.h"
 #include "meta/MetaClassDescription.h"
+#include "playback/ControllerScriptReleaseHook.h"
+#include "playback/SceneTimeFactorHook.h"
 #include "resources/HandleObjectInfo.h"
-#include "script/ScriptHostHooks.h"
-#include "script/ScriptManager.h"
-#include "script/ScriptObject.h"
 
 #include <algorithm>
 
@@ -140,17 +139,9 @@ void PlaybackController::FireRing(Callbacks& ring)
 
 void PlaybackController::ReleaseScriptObject()
 {
-    // Unbinding runs the unlock operation, which may stop and complete the controller. Releasing may
-    // delete the script object, so no holder of it may be left to drop it afterwards.
-    ScriptObject* object = FindScriptObject(this).Get();
-    if (object != nullptr)
-    {
-        object->Bind(nullptr, nullptr);
-        if (lua_State* L = GetLuaState())
-            object->ReleaseToScripts(L);
-        else
-            DeleteScriptObject(object);
-    }
+    // Unbinding runs the unlock operation, which may stop and complete the controller; the script
+    // layer does it through its hook.
+    RunControllerScriptRelease(this);
     mFlags.Clear(eController_ScriptLocked);
 }
 
@@ -430,8 +421,7 @@ void PlaybackController::SetSceneRecord(Scene* scene, WeakPointerID* sceneID)
 
 float PlaybackController::TimeFactorOfScene(const Scene* scene)
 {
-    const ScriptHostHooks& hooks = GetScriptHostHooks();
-    return hooks.getSceneTimeFactor != nullptr ? hooks.getSceneTimeFactor(scene) : 1.0f;
+    return RunSceneTimeFactor(scene);
 }
 
 float PlaybackController::GetEffectiveTimeScale() const

@@ -15,9 +15,10 @@
 //
 // Main thread only, apart from the reference count (atomic).
 //
-// The script layer holds the controller because script threads wait on it; what it asks of higher
-// layers (the scene's time scale) goes through the script host's scene slots, and its mixer entries
-// mark their mixers dirty through a hook (AnimationMixerValueInfo).
+// Controllers sit below the script host, which waits on them from above (script threads, script
+// objects); what a controller asks of higher layers goes through hooks: releasing its script object
+// (playback/ControllerScriptReleaseHook.h), the scene's time scale (playback/SceneTimeFactorHook.h),
+// and its mixer entries marking their mixers dirty (AnimationMixerValueInfo).
 
 #include "core/memory/PooledAllocation.h"
 #include "core/object/Callbacks.h"
@@ -294,7 +295,7 @@ private:
     float OwnTimesParentContribution() const;
     void PassSoundVolumeDown();
     void PassTimeToFollowers();
-    // The scene's time scale through the script host's slot (1 while nobody fills it).
+    // The scene's time scale through the scene's hook (1 while nobody fills it).
     static float TimeFactorOfScene(const Scene* scene);
 
     std::vector<HandleObjectInfo*> mResourceLocks;

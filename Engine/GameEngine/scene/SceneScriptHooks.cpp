@@ -1,5 +1,6 @@
 #include "scene/SceneScriptHooks.h"
 
+#include "playback/SceneTimeFactorHook.h"
 #include "scene/Agent.h"
 #include "scene/Scene.h"
 #include "script/ScriptHostHooks.h"
@@ -53,7 +54,7 @@ bool InstallSceneScriptHooks()
     hooks.getAgentDescription = &AgentDescription;
     hooks.getSceneName = &SceneNameOf;
     hooks.isSceneStalled = &SceneIsStalled;
-    hooks.getSceneTimeFactor = &SceneTimeFactor;
+    SetSceneTimeFactorHook(&SceneTimeFactor);
     return true;
 }
 
@@ -65,5 +66,5 @@ void RemoveSceneScriptHooks()
     hooks.getAgentDescription = nullptr;
     hooks.getSceneName = nullptr;
     hooks.isSceneStalled = nullptr;
-    hooks.getSceneTimeFactor = nullptr;
+    SetSceneTimeFactorHook(nullptr);
 }

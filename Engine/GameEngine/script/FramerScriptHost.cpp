@@ -1,5 +1,6 @@
 #include "script/FramerScriptHost.h"
 
+#include "script/PlaybackScriptHooks.h"
 #include "script/ScriptManager.h"
 
 #include "address/ResourceConcreteLocation.h"
@@ -131,6 +132,8 @@ bool InstallFramerScriptHost()
     host.runLocationFile = &RunDescriptionFile;
     host.callGlobal = &CallFramerGlobal;
     host.logAssemblyReports = &LogAssemblyReports;
+    // The script row's start is the host's: the controllers' way to their script objects too.
+    InstallPlaybackScriptHooks();
     return true;
 }
 
@@ -143,4 +146,5 @@ void StopScriptHostAndFramer()
 {
     RemoveFramerScriptHost();
     StopScriptHost();
+    RemovePlaybackScriptHooks();
 }
