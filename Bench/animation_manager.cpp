@@ -13,7 +13,7 @@
 #include "animation/AnimationManager.h"
 #include "animation/KeyframedValueInstantiations.h"
 #include "chore/ChoreStartUp.h"
-#include "scene/Agent.h"
+#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
 #include "playback/PlaybackController.h"
 

@@ -7,7 +7,7 @@
 #include "meta/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
 #include "playback/PlaybackController.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 
 namespace
 {

@@ -17,9 +17,9 @@
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertyKeyFunction.h"
 #include "properties/PropertySetTypeSupport.h"
-#include "scene/Agent.h"
-#include "scene/LocationInfo.h"
-#include "scene/Node.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/LocationInfo.h"
+#include "scene/agent/Node.h"
 #include "scene/Scene.h"
 #include "playback/PlaybackController.h"
 

@@ -13,7 +13,7 @@
 #include "core/object/Ptr.h"
 #include "core/object/WeakPtr.h"
 #include "core/text/String.h"
-#include "scene/Agent.h"
+#include "scene/agent/Agent.h"
 #include "playback/PlaybackController.h"
 
 class Node;

@@ -1,8 +1,8 @@
 // The scene resources that handles and animated values name before their subsystems describe them.
 
 #include "resources/ResourceStandInDescription.h"
-#include "scene/SoundBusSnapshot.h"
-#include "scene/SoundReverbDefinition.h"
+#include "sound/SoundBusSnapshot.h"
+#include "sound/SoundReverbDefinition.h"
 #include "scene/WalkBoxes.h"
 
 RESOURCE_STAND_IN_GETTER(SoundReverbDefinition, "reverb", 0)

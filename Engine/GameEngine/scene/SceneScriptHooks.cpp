@@ -1,10 +1,10 @@
 #include "scene/SceneScriptHooks.h"
 
 #include "playback/SceneTimeFactorHook.h"
-#include "scene/Agent.h"
+#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
 #include "script/ScriptHostHooks.h"
-#include "script/ScriptObject.h"
+#include "script/host/ScriptObject.h"
 
 bool PushAgentScriptObject(lua_State* L, Agent* agent)
 {
