@@ -1,19 +1,18 @@
 #include "playback/ControllerScriptReleaseHook.h"
 
-#include <atomic>
+#include "core/object/HookSlot.h"
 
 namespace {
-std::atomic<ControllerScriptReleaseFn> gControllerScriptRelease{nullptr};
+HookSlot<ControllerScriptReleaseFn> gControllerScriptRelease;
 } // namespace
 
 void SetControllerScriptReleaseHook(ControllerScriptReleaseFn release)
 {
-    gControllerScriptRelease.store(release, std::memory_order_release);
+    gControllerScriptRelease.Set(release);
 }
 
 void RunControllerScriptRelease(PlaybackController* controller)
 {
-    const ControllerScriptReleaseFn release = gControllerScriptRelease.load(std::memory_order_acquire);
-    if (release != nullptr && controller != nullptr)
+    if (const ControllerScriptReleaseFn release = gControllerScriptRelease.Get(); release && controller)
         release(controller);
 }

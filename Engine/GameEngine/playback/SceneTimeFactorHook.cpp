@@ -1,18 +1,18 @@
 #include "playback/SceneTimeFactorHook.h"
 
-#include <atomic>
+#include "core/object/HookSlot.h"
 
 namespace {
-std::atomic<SceneTimeFactorFn> gSceneTimeFactor{nullptr};
+HookSlot<SceneTimeFactorFn> gSceneTimeFactor;
 } // namespace
 
 void SetSceneTimeFactorHook(SceneTimeFactorFn factor)
 {
-    gSceneTimeFactor.store(factor, std::memory_order_release);
+    gSceneTimeFactor.Set(factor);
 }
 
 float RunSceneTimeFactor(const Scene* scene)
 {
-    const SceneTimeFactorFn factor = gSceneTimeFactor.load(std::memory_order_acquire);
+    const SceneTimeFactorFn factor = gSceneTimeFactor.Get();
     return factor != nullptr ? factor(scene) : 1.0f;
 }
