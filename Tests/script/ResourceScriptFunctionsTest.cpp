@@ -282,7 +282,12 @@ TEST_F(ResourceScriptFunctionsTest, ScriptsWriteOnlyUnderTheWritableRoots)
     EXPECT_EQ(Run("return Save('nothing.prop')"), "false");
 }
 
-TEST_F(ResourceScriptFunctionsTest, SavingALoadedPropertyFileNeedsJobWorkersToWriteIt)
+// Saves written by worker jobs: cases of the fixture that also run under ThreadSanitizer.
+class ResourceScriptFunctionsThreadedTest : public ResourceScriptFunctionsTest
+{
+};
+
+TEST_F(ResourceScriptFunctionsThreadedTest, SavingALoadedPropertyFileNeedsJobWorkersToWriteIt)
 {
     // On the main thread a property set is serialised at once and written to its file by a job.
     // Without job workers that job could never run, so the save is refused, says why, and leaves
