@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         ResourcePathPolicy::ClearRoots();
-        GetScriptHostHooks().savePrefs = nullptr;
+        GetScriptHostHooks().prefs.savePrefs = nullptr;
         if (AsyncLoadQueue* queue = AsyncLoadQueue::Get())
             queue->UpdateAsyncLoads();
         ScriptStateTest::TearDown();
@@ -356,7 +356,7 @@ TEST_F(ResourceScriptFunctionsTest, SmallFunctionsGiveTheirFixedResults)
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.chunk;
 
-    GetScriptHostHooks().savePrefs = []() { return true; };
+    GetScriptHostHooks().prefs.savePrefs = []() { return true; };
     EXPECT_EQ(Run("local a, b = SavePrefs(1) return tostring(a) .. ',' .. tostring(b)"), "1,true");
 
     const int32_t batch = HandleObjectInfo::smCurrentPreloadBatch.load();

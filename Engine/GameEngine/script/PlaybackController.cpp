@@ -430,7 +430,7 @@ void PlaybackController::SetSceneRecord(Scene* scene, WeakPointerID* sceneID)
 
 float PlaybackController::TimeFactorOfScene(const Scene* scene)
 {
-    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    const ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     return hooks.getSceneTimeFactor != nullptr ? hooks.getSceneTimeFactor(scene) : 1.0f;
 }
 
