@@ -84,14 +84,14 @@ constexpr size_t CountNewRows(const std::array<UsedTable, Count>& tables)
     return count;
 }
 
+// A joined table is in rank order, so its last row has its highest rank.
 template <size_t Count>
 constexpr EngineStartUpRank HighestRank(const std::array<UsedTable, Count>& tables)
 {
     EngineStartUpRank highest = 0;
-    for (size_t t = 0; t < Count; ++t)
-        for (size_t i = 0; i < tables[t].count; ++i)
-            if (tables[t].ranks[i] > highest)
-                highest = tables[t].ranks[i];
+    for (const UsedTable& table : tables)
+        if (table.count != 0 && table.ranks[table.count - 1] > highest)
+            highest = table.ranks[table.count - 1];
     return highest;
 }
 
