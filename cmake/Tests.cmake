@@ -4,7 +4,7 @@
 #
 # The layer a program tests comes from its folder: Tests/<folder> tests the layer that owns
 # Engine/GameEngine/<folder>. A folder that mirrors no engine folder (checks over several folders,
-# the platform stand-ins) names its layer in a one-line file of its own, tested-layer.txt.
+# the platform stand-ins) names its layer on the first line of a file of its own, tested-layer.txt.
 #
 # Threaded test cases are known by their names: a case whose suite or own name contains "Threaded"
 # starts threads or runs jobs. Such cases carry the CTest label "threaded", which the
