@@ -271,6 +271,12 @@ public:
     void RemoveRenderObject(RenderObjectInterface* pObject);
     // Pushes the bits to every render object, once per frame per bit.
     void MarkRenderObjectsDirty(uint32_t mask);
+    // MarkRenderObjectsDirty on every open scene.
+    static void AddRenderFlagsToAll(uint32_t mask);
+    // LightInstance::Invalidate with the word on every light of every open scene.
+    static void InvalidateAllLights(uint32_t flags);
+    // Invalidates the layout of every agent's text object.
+    static void InvalidateAllTextLayouts();
     void CountRenderObjectKind(int32_t feature, bool bAdd);
     bool HasRenderObjectKind(int32_t feature) const { return mRenderObjectFeatureCounts[feature] > 0; }
     LinkedList<RenderObjectInterface>& GetRenderObjects() { return mRenderObjects; }
