@@ -383,6 +383,7 @@ public:
     String mAfterAddScript;
     int32_t miRemoveStep = 0;
     int mOnDeleteCallbackRef = -1;
+    // The scene's own record, on which the scene holds one reference (SetSceneRecord).
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
 
     // --- Stored form (SceneSerialize.cpp) ------------------------------------------------------------
@@ -396,6 +397,9 @@ public:
     void RemoveTransientAgentInfos();
     // A handle to the cache record the scene was attached to, or an empty handle.
     Handle<Scene> GetSceneHandle() const;
+    // Remembers the scene's own record with one reference on it, letting go of the one before
+    // (null: none).
+    void SetSceneRecord(HandleObjectInfo* pRecord);
 
     // --- Sound queries (SceneSoundQueries.cpp) -------------------------------------------------------
     // STAND-IN until sound lands: no camera or scene carries a reverb definition, snapshot suite or

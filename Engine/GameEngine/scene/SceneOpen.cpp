@@ -86,7 +86,7 @@ Scene* LoadedScene(const ResourceAddress& address)
         return nullptr;
     Scene* scene = static_cast<Scene*>(handle.GetObject());
     if (scene && !scene->mpHandleObjectInfo)
-        scene->mpHandleObjectInfo = handle.GetHandleObjectInfo();
+        scene->SetSceneRecord(handle.GetHandleObjectInfo());
     return scene;
 }
 
