@@ -9,6 +9,7 @@
 
 #include "AnimationManagerTestSupport.h"
 #include "core/object/FunctionBase.h"
+#include "script/lua/ScriptEnum.h"
 
 namespace animmanagertest {
 namespace {
@@ -46,6 +47,34 @@ TEST_F(AnimationManagerTest, AKeyFollowsTheControllerFrameByFrameWithOneCallback
     Frame(0.25f);
     EXPECT_EQ(listener.mSeen.size(), expected.size());
     EXPECT_EQ(Read(Runtime(), "Wave"), 10.0f);
+}
+
+// A keyframed script enumeration drives its property key: stepped keys hold their text until the
+// next key.
+TEST_F(AnimationManagerTest, AKeyframedScriptEnumPropertyMixes)
+{
+    mClass.GetObject()->SetKeyValue<ScriptEnum>(Symbol("Mode"), ScriptEnum{String("eOff")});
+    auto animation = std::make_unique<Animation>();
+    auto* track = new KeyframedValue<ScriptEnum>();
+    track->mName = Symbol("Mode");
+    track->SetMixFlags(AnimationManager::kPropertyValueKind);
+    FillTrack<ScriptEnum>(*track, {{0.0f, ScriptEnum{String("eOff")}, eTangentStepped},
+                                   {1.0f, ScriptEnum{String("eOn")}, eTangentStepped}});
+    animation->mValues.Push(Ptr<AnimationValueInterfaceBase>(track));
+    animation->mLength = 1.0f;
+    Ptr<PlaybackController> controller = PlayingController("modes", 1.0f);
+    mManager->ApplyAnimation(controller, Keep(std::move(animation)), AnimationManager::eApply_All,
+                             Handle<TransitionMap>());
+    ASSERT_EQ(mManager->GetRuntimePropertyValues().size(), 1u);
+
+    std::vector<std::string> read;
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        Frame(0.4f);
+        const ScriptEnum* value = Runtime()->GetKeyValue<ScriptEnum>(Symbol("Mode"));
+        read.push_back(value != nullptr ? value->mCurValue.c_str() : "(none)");
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"eOff", "eOff", "eOff", "eOn"}));
 }
 
 TEST_F(AnimationManagerTest, ANewContributionForcesAWriteAndASteadyValueIsNotWrittenAgain)

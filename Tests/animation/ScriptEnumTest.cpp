@@ -17,9 +17,9 @@ TEST(ScriptEnumTest, DescribedAsItsTextWithItsOperations)
     ASSERT_NE(d->mpFirstMember, nullptr);
     EXPECT_STREQ(d->mpFirstMember->mpName, "mCurValue");
     EXPECT_EQ(d->mpFirstMember->mOffset, 0);
-    // The mixers bring the other two operations.
-    EXPECT_EQ(d->GetOperation(eMetaOpId_CreateAnimMixer), nullptr);
-    EXPECT_EQ(d->GetOperation(eMetaOpId_CreateComputedValue), nullptr);
+    // The mixing layer brings the mixer and the computed value, so keyframed tracks of it mix.
+    EXPECT_NE(d->GetOperation(eMetaOpId_CreateAnimMixer), nullptr);
+    EXPECT_NE(d->GetOperation(eMetaOpId_CreateComputedValue), nullptr);
 }
 
 TEST(ScriptEnumTest, ComparesAndConvertsThroughItsText)

@@ -5,6 +5,13 @@
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "core/thread/FrameTimer.h"
+#include "core/text/Symbol.h"
+#include "streams/ContainerStream.h"
+#include "streams/DataStreamContainerCache.h"
+#include "streams/MemoryStreams.h"
+
+#include <atomic>
+#include <cstring>
 
 namespace
 {
@@ -23,7 +30,76 @@ void InitializeAndShutDown()
     GameEngine::Shutdown();
 }
 
+// The bytes written as one compressed container in memory (null when the write failed).
+Ptr<DataStream> CompressedContainerOf(const std::vector<uint8_t>& bytes)
+{
+    Ptr<DataStream> source = CreateNamedMemoryStream(Symbol("life plain"), nullptr);
+    DataStreamOp put;
+    put.mpBuffer = const_cast<uint8_t*>(bytes.data());
+    put.mSize = static_cast<uint32_t>(bytes.size());
+    source->Write(put);
+    ContainerWriteParams params;
+    params.mpSource = source;
+    params.mpDest = CreateNamedMemoryStream(Symbol("life container"), nullptr);
+    params.mbCompress = true;
+    return WriteContainerStream(params, nullptr) != 0 ? params.mpDest : Ptr<DataStream>();
+}
+
+// Counts the reads that reach the stored bytes.
+class LifeCountingStream : public DataStream
+{
+public:
+    explicit LifeCountingStream(const Ptr<DataStream>& inner) : DataStream(ResourceAddress()), mpInner(inner) {}
+    bool ReadBlocking(DataStreamOp& op) override
+    {
+        ++mReads;
+        return mpInner->ReadBlocking(op);
+    }
+    bool WriteBlocking(DataStreamOp& op) override { return mpInner->WriteBlocking(op); }
+    void GetInfo(DataStreamInfo& info, uint32_t flags) override { mpInner->GetInfo(info, flags); }
+    Ptr<DataStream> mpInner;
+    std::atomic<int> mReads{0};
+};
+
 } // namespace
+
+// The life makes the container window cache and a read of part of a window goes through it; the
+// shutdown destroys it.
+TEST(EngineLifeTraceTest, ContainerWindowsAreCachedForTheLife)
+{
+    ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+    ASSERT_NE(DataStreamContainerCache::Get(), nullptr);
+    std::vector<uint8_t> bytes(0x30000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>((i / 7) % 23);
+    Ptr<DataStream> container = CompressedContainerOf(bytes);
+    ASSERT_TRUE(container);
+    auto* counting = new LifeCountingStream(container);
+    Ptr<DataStream> stored(counting);
+    Ptr<DataStream> view = OpenContainerStream(stored, 0);
+    ASSERT_TRUE(view);
+    // The second read of the same window is served by the cache, not by the stored bytes.
+    int readsOfFirst = 0;
+    for (const uint64_t offset : {uint64_t(0x10000 + 11), uint64_t(0x10000 + 500)})
+    {
+        uint8_t part[100] = {};
+        DataStreamOp read;
+        read.mpBuffer = part;
+        read.mSize = sizeof(part);
+        read.mOffset = offset;
+        ASSERT_TRUE(view->Read(read));
+        EXPECT_EQ(std::memcmp(part, bytes.data() + offset, sizeof(part)), 0);
+        if (readsOfFirst == 0)
+            readsOfFirst = counting->mReads.load();
+    }
+    EXPECT_GT(readsOfFirst, 0);
+    EXPECT_EQ(counting->mReads.load(), readsOfFirst);
+    view = nullptr;
+    stored = nullptr;
+    container = nullptr;
+    GameEngine::Shutdown();
+    EXPECT_EQ(DataStreamContainerCache::Get(), nullptr);
+}
 
 TEST(EngineLifeTraceTest, InitializationAndShutdownFollowTheGoldenOrder)
 {

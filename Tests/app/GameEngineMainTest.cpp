@@ -11,6 +11,7 @@
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/EnginePlatformSteps.h"
+#include "app/shell/EngineSteps.h"
 #include "app/shell/MessageLoop.h"
 #include "script/host/ScriptManager.h"
 #include "app/shell/UnattendedRun.h"
@@ -96,29 +97,58 @@ TEST_F(GameEngineMainTest, ProjectScriptThenBootScriptThenTheFrameLimit)
     EXPECT_EQ(UnattendedRun::GetFrameCount(), 5);
 }
 
-// The command line is interpreted when the run starts, and only then: it is not kept afterwards.
-TEST_F(GameEngineMainTest, CommandLineIsInterpretedOnceWhenTheRunStarts)
+namespace
+{
+// Whether the command line was set while the initialisation ran (after step 1 stored it) and when
+// the first frame began.
+bool gCommandLineDuringInit = false;
+bool gCommandLineAtFirstFrame = true;
+bool gFirstFrameSeen = false;
+void RecordCommandLineState(EngineStepTable table, const EngineStep& step)
+{
+    if (table == EngineStepTable::Initialize && std::string(step.id) == "2")
+        gCommandLineDuringInit = HasCommandLine();
+    if (table == EngineStepTable::Frame && !gFirstFrameSeen)
+    {
+        gFirstFrameSeen = true;
+        gCommandLineAtFirstFrame = HasCommandLine();
+    }
+}
+} // namespace
+
+// The engine main stores the command line for the initialisation only and clears it before the
+// run: the run then shows the window and plays the boot script whatever the text asked.
+TEST_F(GameEngineMainTest, CommandLineInformsOnlyTheInitialisation)
 {
     Write("_other.lua", "local f = io.open('out.txt', 'a') f:write('other ', tostring(loaded), '\\n') f:close()\n");
     const struct
     {
         const char* commandLine;
-        const char* out;
+        bool setDuringInit;
     } cases[] = {
-        {"Run ", "project\nboot false\n"},
-        {"LoadScript _other.lua", "project\nother false\n"},
-        {"NoSuchCommand at all", "project\nboot false\n"},
-        {"x", "project\nboot false\n"},
+        {"Run ", true},
+        {"LoadScript _other.lua", true},
+        {"NoSuchCommand at all", true},
+        {"x", true},
+        {"", false},
     };
+    SetEngineStepTraceHook(&RecordCommandLineState);
     for (const auto& c : cases)
     {
         std::filesystem::remove(mFolder.mPath / "out.txt");
+        gCommandLineDuringInit = !c.setDuringInit;
+        gFirstFrameSeen = false;
+        gCommandLineAtFirstFrame = true;
         UnattendedRun::Start(FixedFrames(3));
         EXPECT_EQ(GameEngine::Main(c.commandLine), UnattendedRun::kExitLimit) << c.commandLine;
-        EXPECT_EQ(Out(), c.out) << c.commandLine;
+        EXPECT_EQ(Out(), "project\nboot false\n") << c.commandLine;
+        EXPECT_EQ(gCommandLineDuringInit, c.setDuringInit) << c.commandLine;
+        EXPECT_TRUE(gFirstFrameSeen) << c.commandLine;
+        EXPECT_FALSE(gCommandLineAtFirstFrame) << c.commandLine;
         EXPECT_FALSE(HasCommandLine()) << c.commandLine;
         UnattendedRun::Stop();
     }
+    SetEngineStepTraceHook(nullptr);
 }
 
 namespace

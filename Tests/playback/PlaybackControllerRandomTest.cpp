@@ -2,9 +2,9 @@
 // kills and releases from inside callbacks, and times and scales that are not numbers, infinite or
 // huge. After every operation each controller's effective contribution is its own times its
 // parent's (0 when muted), no time is NaN, a child plays exactly when its parent does, a child
-// following its parent's time has the parent's effective time, every parent's count of following
-// children is right (also when the follow bit is written directly), and every mixer entry's
-// controller is alive.
+// following its parent's time has the parent's effective time (one whose follow bit was written
+// directly from the parent's next change of time on), every parent's count of following children is
+// right (also when the follow bit is written directly), and every mixer entry's controller is alive.
 
 #include "PlaybackControllerTestSupport.h"
 
@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace
 {
@@ -135,8 +136,16 @@ protected:
             break;
         }
         case 18: if (c && Below(2) == 0) c->SyncTimeToParent(); else PC::CrossFade(Ptr<PC>(c), Ptr<PC>(Pick()), AnyTime(), -1.0f, Below(3)); break;
-        // The follow bit only reports SyncTimeToParent: writing it must not change who follows.
-        case 19: if (c) c->mFlags.mFlags ^= PC::eController_TimeFollowsParent; break;
+        // The follow bit written directly (as a script or a copy writes it) is following: the
+        // controller takes its parent's time from the parent's next change of time.
+        case 19:
+            if (c)
+            {
+                c->mFlags.mFlags ^= PC::eController_TimeFollowsParent;
+                if (c->FollowsParentTime() && c->GetParent())
+                    mWrittenFollowers[c] = {c->GetParent().Get(), c->GetParent()->mEffectiveTime};
+            }
+            break;
         default:
         {
             const float deltas[] = {0.0f, 0.016f, 0.1f, 1.0f, std::numeric_limits<float>::quiet_NaN()};
@@ -146,12 +155,28 @@ protected:
         }
     }
 
+    // A follower written directly may keep its own time while it has the same parent and that
+    // parent's time has not changed since the write.
+    bool WaitsForParentTime(const PC* c) const
+    {
+        const auto found = mWrittenFollowers.find(c);
+        if (found == mWrittenFollowers.end() || found->second.first != c->GetParent().Get())
+            return false;
+        return std::memcmp(&found->second.second, &c->GetParent()->mEffectiveTime, sizeof(float)) == 0;
+    }
+
     void CheckInvariants(int step)
     {
         std::map<const PC*, int32_t> following;
+        std::map<const PC*, std::pair<const PC*, float>> live;
         for (PC* c = PC::GetFirstController(); c != nullptr; c = PC::NextController(c))
+        {
             if (c->GetParent() && c->FollowsParentTime())
                 ++following[c->GetParent().Get()];
+            if (WaitsForParentTime(c))
+                live[c] = mWrittenFollowers[c];
+        }
+        mWrittenFollowers.swap(live);
         for (PC* c = PC::GetFirstController(); c != nullptr; c = PC::NextController(c))
         {
             ASSERT_EQ(c->GetTimeFollowingChildCount(), following[c]) << "step " << step;
@@ -167,7 +192,7 @@ protected:
             {
                 ASSERT_EQ(c->IsPlaying(), parent->IsPlaying()) << "step " << step;
             }
-            if (parent != nullptr && c->FollowsParentTime())
+            if (parent != nullptr && c->FollowsParentTime() && mWrittenFollowers.count(c) == 0)
             {
                 ASSERT_EQ(c->mEffectiveTime, parent->mEffectiveTime) << "step " << step;
             }
@@ -186,6 +211,8 @@ protected:
     int64_t mChecked = 0;
     Ptr<PC> mSlots[kRandomSlots];
     std::unique_ptr<AnimationMixerValueInfo> mEntries[8];
+    // Controllers whose follow bit was written on, with their parent and its time at the write.
+    std::map<const PC*, std::pair<const PC*, float>> mWrittenFollowers;
 };
 
 TEST_F(PlaybackControllerRandomTest, TreesKeepTheirInvariantsUnderRandomOperations)

@@ -194,12 +194,20 @@ TEST_F(PlaybackControllerTest, ParentsCountTheChildrenThatFollowTheirTime)
     written->SetParent(Ptr<PC>(first));
     follower->SyncTimeToParent();
     follower->SyncTimeToParent();
-    // Writing the bit is not following: the count and the times ignore it.
-    written->mFlags.Set(PC::eController_TimeFollowsParent);
     EXPECT_EQ(first->GetTimeFollowingChildCount(), 1);
+    // Writing the bit is following: the count and the times see it, and clearing it ends it.
+    written->mFlags.Set(PC::eController_TimeFollowsParent);
+    EXPECT_EQ(first->GetTimeFollowingChildCount(), 2);
     first->SetTime(2.0f);
     EXPECT_EQ(follower->mEffectiveTime, 2.0f);
-    EXPECT_EQ(written->mEffectiveTime, 0.0f);
+    EXPECT_EQ(written->mEffectiveTime, 2.0f);
+    written->mFlags.Clear(PC::eController_TimeFollowsParent);
+    EXPECT_EQ(first->GetTimeFollowingChildCount(), 1);
+    first->SetTime(2.5f);
+    EXPECT_EQ(written->mEffectiveTime, 2.0f);
+    written->SetTime(1.0f);
+    EXPECT_EQ(written->mEffectiveTime, 1.0f);
+    first->SetTime(2.0f);
 
     // A follower keeps following under its next parent, and leaves the old count.
     second->SetTime(3.0f);

@@ -11,6 +11,7 @@
 #include "core/diag/EventLog.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/EventLoggerEvent.h"
+#include "core/thread/FrameTimer.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/preload/PreloadPackage.h"
@@ -65,9 +66,12 @@ protected:
         Cache(name, scene, GetMetaClassDescription<Scene>());
         return scene;
     }
+    // Cached as a load leaves it: touched in this frame.
     void Cache(const char* name, void* object, MetaClassDescription* type)
     {
-        ObjCacheMgr::Get()->AddObject(scenetest::LocatorAddress(name), object, type);
+        const HandleBase added = ObjCacheMgr::Get()->AddObject(scenetest::LocatorAddress(name), object, type);
+        if (HandleObjectInfo* record = added.GetHandleObjectInfo())
+            record->TouchFrame();
         mAddresses.push_back(scenetest::LocatorAddress(name));
     }
     // Preload data of the scene that lists one property set.
@@ -197,6 +201,56 @@ TEST_F(SceneOpenServicesTest, PreloadDataIsPreloadedWhenASceneOpensOrIsAdded)
     }
     EXPECT_EQ(preloading, std::vector<std::string>{
                               "Preloading services_added.scene.preloadpackagerts for scene services_added.scene"});
+}
+
+// After an open with preload data the cache collects what went stale before the open and reports
+// what stays; a scene queued to be added in the same frame is spared, however stale its record.
+TEST_F(SceneOpenServicesTest, APreloadedOpenCollectsTheCacheButNotTheScenesQueuedToBeAdded)
+{
+    AddCachedScene("services_collecting.scene");
+    AddCachedScene("services_plain.scene");
+    Scene* queued = AddCachedScene("services_queued.scene");
+    auto* listed = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
+    Cache("services_collect_listed.prop", listed, GetMetaClassDescription<PropertySet>());
+    AddPreloadData("services_collecting.scene", "services_collect_listed.prop");
+    Scene* stale = AddCachedScene("services_collect_stale.scene");
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    // Held, so that the records stay to be looked at when their objects go.
+    const HandleBase staleHeld = cache->Find(scenetest::LocatorAddress("services_collect_stale.scene"));
+    const HandleBase queuedHeld = cache->Find(scenetest::LocatorAddress("services_queued.scene"));
+    HandleObjectInfo* staleRecord = staleHeld.GetHandleObjectInfo();
+    HandleObjectInfo* queuedRecord = queuedHeld.GetHandleObjectInfo();
+    ASSERT_NE(staleRecord, nullptr);
+    ASSERT_NE(queuedRecord, nullptr);
+    const auto makeStale = [](HandleObjectInfo* record) {
+        record->mLastTouchedFrame = FrameTimer::GetFrameNumber() - 100;
+        record->mPreloadBatch = HandleObjectInfo::smCurrentPreloadBatch.load() - 1;
+    };
+
+    // An open without preload data collects nothing.
+    makeStale(staleRecord);
+    Scene::RequestOpen(scenetest::LocatorAddress("services_plain.scene"), String(), 1000);
+    Scene::UpdateAll(0.1f);
+    EXPECT_EQ(staleRecord->GetHandleObjectPointer(), stale);
+
+    makeStale(staleRecord);
+    makeStale(queuedRecord);
+    const int32_t queuedLocks = queuedRecord->GetLockCount();
+    ConsoleCapture console;
+    Scene::QueueAdd(scenetest::LocatorAddress("services_queued.scene"), String(), 1000, false, false);
+    Scene::RequestOpen(scenetest::LocatorAddress("services_collecting.scene"), String(), 1000);
+    Scene::UpdateAll(0.1f);
+    EXPECT_FALSE(staleRecord->IsLoaded());
+    ASSERT_EQ(queuedRecord->GetHandleObjectPointer(), queued);
+    EXPECT_TRUE(queued->IsActive());
+    EXPECT_EQ(queuedRecord->GetLockCount(), queuedLocks + 1) << "only the lock of the active scene stays";
+    EXPECT_EQ(cache->Find(scenetest::LocatorAddress("services_collect_listed.prop")).GetHandleObjectInfo()
+                  ->GetHandleObjectPointer(),
+              listed);
+    bool reported = false;
+    for (const ConsoleCapture::Line& line : console.Lines())
+        reported = reported || line.text.rfind("Total: ", 0) == 0;
+    EXPECT_TRUE(reported);
 }
 
 // Each row: the scene the open asks for, how many load generations it starts, and the calls seen.

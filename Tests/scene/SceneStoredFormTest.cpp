@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "SceneTestSupport.h"
 #include "meta/MetaOperations.h"
 #include "properties/EnginePropertyKeys.h"
+#include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/SceneSerialize.h"
 #include "streams/MetaStream_JSON.h"
@@ -287,6 +289,35 @@ TEST_F(SceneStoredFormTest, HandleObjectSetRemembersTheRecordTheSceneHandleNames
     EXPECT_EQ(scene.GetSceneHandle().GetHandleObjectInfo(), record.GetHandleObjectInfo());
     Scene detached;
     EXPECT_TRUE(detached.GetSceneHandle().IsNull());
+}
+
+// The scene keeps a counted reference to the record operation 72 gave it: the record outlives every
+// other holder while the scene lives, and goes with the table once the scene is gone.
+TEST_F(SceneStoredFormTest, TheSceneHoldsItsRecordWhileItLives)
+{
+    MetaClassDescription* d = GetMetaClassDescription<Scene>();
+    const ResourceAddress address(Symbol("counted.scene"));
+    auto scene = std::make_unique<Scene>();
+    HandleObjectInfo* raw = nullptr;
+    {
+        Handle<Scene> record;
+        record.SetObject(address, d);
+        raw = record.GetHandleObjectInfo();
+        ASSERT_NE(raw, nullptr);
+        const int32_t before = raw->GetRefCount();
+        ASSERT_EQ(PerformMetaOperation(scene.get(), d, nullptr, eMetaOpId_HandleObjectSet, nullptr, raw),
+                  eMetaOp_Succeed);
+        EXPECT_EQ(raw->GetRefCount(), before + 1);
+    }
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    ASSERT_NE(cache, nullptr);
+    cache->UnloadStale(0, false);
+    ASSERT_TRUE(cache->IsCached(address)) << "the table let go of a record the scene holds";
+    ASSERT_EQ(cache->Find(address).GetHandleObjectInfo(), raw);
+    EXPECT_EQ(scene->GetSceneHandle().GetObjectName(), Symbol("counted.scene"));
+    scene.reset();
+    cache->UnloadStale(0, false);
+    EXPECT_FALSE(cache->IsCached(address));
 }
 
 TEST_F(SceneStoredFormTest, AgentRecordsAndTheirListAreDescribed)

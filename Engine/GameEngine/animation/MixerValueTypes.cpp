@@ -91,7 +91,7 @@ int32_t InterpolateOperation(void* pObj, MetaClassDescription*, MetaMemberDescri
         X(Transform, FUNCTION), X(float, FUNCTION), X(int32_t, FUNCTION), X(bool, FUNCTION), X(String, FUNCTION),         \
         X(Symbol, FUNCTION), X(Color, FUNCTION), X(AnimOrChore, FUNCTION), X(PhonemeKey, FUNCTION), \
         X(Polar, FUNCTION), X(SoundEventName<0>, FUNCTION), X(SoundEventName<2>, FUNCTION),       \
-        X(SoundEventName<1>, FUNCTION), X(LocationInfo, FUNCTION)
+        X(SoundEventName<1>, FUNCTION), X(LocationInfo, FUNCTION), X(ScriptEnum, FUNCTION)
 
 const MetaOperationRow kCreateMixerRows[] = {MIXER_REGISTERED_TYPES(MIXER_OPERATION_ROW, CreateMixerOperation)};
 const MetaOperationRow kInterpolateRows[] = {

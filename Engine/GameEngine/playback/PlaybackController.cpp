@@ -185,11 +185,8 @@ void PlaybackController::SetParent(Ptr<PlaybackController> parent)
     AddControllerDelegate(p->mStoppedCallbacks, this, &PlaybackController::RemoveFromParent);
     mpNextSibling = p->mpFirstChild;
     p->mpFirstChild = this;
-    if (mFollowsParentTime)
-    {
-        ++p->mTimeFollowingChildren;
+    if (FollowsParentTime())
         SetEffectiveTime(p->mEffectiveTime);
-    }
     if (!IsMuted())
     {
         const float contribution = p->mEffectiveContribution * mContribution;
@@ -227,12 +224,10 @@ void PlaybackController::RemoveFromParent(PlaybackController* parent)
                 break;
             }
     }
-    if (mFollowsParentTime)
-        --parent->mTimeFollowingChildren;
     // The parent may lose its last holder here; it is deleted only by the frame update.
     mpParent = nullptr;
     mpNextSibling = nullptr;
-    if (mFollowsParentTime && mTime != mEffectiveTime)
+    if (FollowsParentTime() && mTime != mEffectiveTime)
         SetEffectiveTime(mTime);
     if (!IsMuted() && mContribution != mEffectiveContribution)
     {
@@ -252,11 +247,6 @@ void PlaybackController::SyncTimeToParent()
     PlaybackController* parent = mpParent.Get();
     if (parent == nullptr)
         return;
-    if (!mFollowsParentTime)
-    {
-        mFollowsParentTime = true;
-        ++parent->mTimeFollowingChildren;
-    }
     mFlags.Set(eController_TimeFollowsParent);
     SetEffectiveTime(parent->mEffectiveTime);
 }
@@ -406,8 +396,17 @@ void PlaybackController::SetPriority(int32_t priority)
 void PlaybackController::PassTimeToFollowers()
 {
     for (PlaybackController* child = mpFirstChild.Get(); child != nullptr; child = child->mpNextSibling.Get())
-        if (child->mFollowsParentTime)
+        if (child->FollowsParentTime())
             child->SetEffectiveTime(mEffectiveTime);
+}
+
+int32_t PlaybackController::GetTimeFollowingChildCount() const
+{
+    int32_t count = 0;
+    for (const PlaybackController* child = mpFirstChild.Get(); child != nullptr; child = child->mpNextSibling.Get())
+        if (child->FollowsParentTime())
+            ++count;
+    return count;
 }
 
 // ---- Scene --------------------------------------------------------------------------------------

@@ -45,9 +45,8 @@ class PlaybackController : public ListNode<PlaybackController, 0>, public ObjOwn
 public:
     // Bits of mFlags; kind bits (looping, mirrored, end pause, drift, sound categories...) have no
     // setter: their users write them directly. The other bits are the controller's own.
-    // eController_TimeFollowsParent reports what SyncTimeToParent decided: the controller keeps that
-    // decision itself (parents count their following children by it), so writing the bit changes
-    // nothing.
+    // eController_TimeFollowsParent is the following itself: SyncTimeToParent sets it, and a write
+    // through the description (a script, a copy of the flags) starts or ends following the same way.
     enum : uint32_t
     {
         eController_NoPose = 0x1,
@@ -108,9 +107,9 @@ public:
     // Follows the parent's time from now on; nothing without a parent. The only way to start
     // following: a controller keeps following, also under a later parent.
     void SyncTimeToParent();
-    bool FollowsParentTime() const { return mFollowsParentTime; }
+    bool FollowsParentTime() const { return mFlags.Test(eController_TimeFollowsParent); }
     // How many children follow this controller's time.
-    int32_t GetTimeFollowingChildCount() const { return mTimeFollowingChildren; }
+    int32_t GetTimeFollowingChildCount() const;
     // Calls `visit` with every controller of the global list whose parent is `parent`.
     template <class Visit>
     static void ForEachChildOf(const PlaybackController* parent, Visit&& visit);
@@ -140,7 +139,7 @@ public:
         if (time == mEffectiveTime)
             return;
         mEffectiveTime = time;
-        if (mTimeFollowingChildren != 0)
+        if (mpFirstChild)
             PassTimeToFollowers();
     }
     void SetLength(float length) { mLength = length; }
@@ -270,8 +269,6 @@ private:
     // whether this controller follows its parent's, the parent and the scene (a weak reference
     // through its weak-pointer base).
     std::atomic<int32_t> mRefCount{0};
-    int32_t mTimeFollowingChildren = 0;
-    bool mFollowsParentTime = false;
     Ptr<PlaybackController> mpParent;
     WeakPtr<WeakPointerID> mSceneRef;
 

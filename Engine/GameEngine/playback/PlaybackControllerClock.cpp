@@ -121,7 +121,7 @@ void PlaybackController::SetTime(float time)
 void PlaybackController::StoreTime(float time)
 {
     mTime = time;
-    if (!mFollowsParentTime)
+    if (!FollowsParentTime())
         SetEffectiveTime(time);
 }
 

@@ -1,5 +1,6 @@
 #include "resources/ObjCacheMgr.h"
 
+#include "core/diag/Diagnostics.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/memory/ObjectPool.h"
 #include "core/text/String.h"
@@ -22,7 +23,9 @@
 
 #include "streams/MetaStream.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 std::atomic<ObjCacheMgr*> gCache{nullptr};
@@ -461,6 +464,57 @@ void ObjCacheMgr::UnloadStale(int32_t minAge, bool onlyDoneBatches)
     collector.mbOnlyDoneBatches = onlyDoneBatches;
     if (Table() != nullptr)
         Table()->ForEach(&StaleRecordCollector::Visit, &collector);
+}
+
+namespace
+{
+struct TypeMemoryFigures
+{
+    MetaClassDescription* mpType = nullptr;
+    int32_t mCount = 0;
+    uint64_t mBytes = 0;
+};
+
+// Adds a loaded record's object to the figures of its type (user data: the list of figures).
+int32_t CountLoadedRecord(HandleObjectInfo* pRecord, void* pUserData)
+{
+    auto* figures = static_cast<std::vector<TypeMemoryFigures>*>(pUserData);
+    MetaClassDescription* type = pRecord->GetType();
+    if (type == nullptr || pRecord->GetObject() == nullptr)
+        return HandleObjectInfoTable::eWalk_Continue;
+    auto found = std::find_if(figures->begin(), figures->end(),
+                              [type](const TypeMemoryFigures& f) { return f.mpType == type; });
+    if (found == figures->end())
+    {
+        figures->push_back(TypeMemoryFigures{type, 0, 0});
+        found = figures->end() - 1;
+    }
+    ++found->mCount;
+    found->mBytes += static_cast<uint64_t>(pRecord->GetSizeKB()) * 1024 +
+                     static_cast<uint64_t>(MetaGetMemorySize(pRecord->GetObject(), type));
+    return HandleObjectInfoTable::eWalk_Continue;
+}
+} // namespace
+
+void ObjCacheMgr::ReportMemory(int32_t minAge, bool onlyDoneBatches)
+{
+    UnloadStale(minAge, onlyDoneBatches);
+    if (Table() == nullptr)
+        return;
+    std::vector<TypeMemoryFigures> figures;
+    Table()->ForEach(&CountLoadedRecord, &figures);
+    std::stable_sort(figures.begin(), figures.end(),
+                     [](const TypeMemoryFigures& a, const TypeMemoryFigures& b) { return a.mBytes > b.mBytes; });
+    int32_t count = 0;
+    uint64_t bytes = 0;
+    for (const TypeMemoryFigures& f : figures)
+    {
+        EngineLog(0, "ObjCacheMgr", "%s: %d loaded, %llu bytes\n", f.mpType->GetName().c_str(), f.mCount,
+                  static_cast<unsigned long long>(f.mBytes));
+        count += f.mCount;
+        bytes += f.mBytes;
+    }
+    EngineLog(0, "ObjCacheMgr", "Total: %d loaded, %llu bytes\n", count, static_cast<unsigned long long>(bytes));
 }
 
 void ObjCacheMgr::BeginEvictionPass()

@@ -86,6 +86,9 @@ public:
     // Unloads records untouched for minAge frames (and, with the flag, of preload batches before
     // the current one) and unlists records only the table holds.
     void UnloadStale(int32_t minAge, bool onlyDoneBatches);
+    // The full collection (UnloadStale with the same arguments), then a report on the console of
+    // what stays loaded: one line per type, the most memory first, and the total.
+    void ReportMemory(int32_t minAge, bool onlyDoneBatches);
     void BeginEvictionPass();
     // Answers the number of records removed by its last walk.
     int32_t FlushCache();

@@ -271,6 +271,12 @@ public:
     void RemoveRenderObject(RenderObjectInterface* pObject);
     // Pushes the bits to every render object, once per frame per bit.
     void MarkRenderObjectsDirty(uint32_t mask);
+    // MarkRenderObjectsDirty on every open scene.
+    static void AddRenderFlagsToAll(uint32_t mask);
+    // LightInstance::Invalidate with the word on every light of every open scene.
+    static void InvalidateAllLights(uint32_t flags);
+    // Invalidates the layout of every agent's text object.
+    static void InvalidateAllTextLayouts();
     void CountRenderObjectKind(int32_t feature, bool bAdd);
     bool HasRenderObjectKind(int32_t feature) const { return mRenderObjectFeatureCounts[feature] > 0; }
     LinkedList<RenderObjectInterface>& GetRenderObjects() { return mRenderObjects; }
@@ -377,6 +383,7 @@ public:
     String mAfterAddScript;
     int32_t miRemoveStep = 0;
     int mOnDeleteCallbackRef = -1;
+    // The scene's own record, on which the scene holds one reference (SetSceneRecord).
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
 
     // --- Stored form (SceneSerialize.cpp) ------------------------------------------------------------
@@ -390,6 +397,9 @@ public:
     void RemoveTransientAgentInfos();
     // A handle to the cache record the scene was attached to, or an empty handle.
     Handle<Scene> GetSceneHandle() const;
+    // Remembers the scene's own record with one reference on it, letting go of the one before
+    // (null: none).
+    void SetSceneRecord(HandleObjectInfo* pRecord);
 
     // --- Sound queries (SceneSoundQueries.cpp) -------------------------------------------------------
     // STAND-IN until sound lands: no camera or scene carries a reverb definition, snapshot suite or

@@ -11,6 +11,7 @@
 #include "lua.hpp"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/GlobalPrefs.h"
+#include "resources/HandleLock.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/agent/Agent.h"
@@ -86,7 +87,7 @@ Scene* LoadedScene(const ResourceAddress& address)
         return nullptr;
     Scene* scene = static_cast<Scene*>(handle.GetObject());
     if (scene && !scene->mpHandleObjectInfo)
-        scene->mpHandleObjectInfo = handle.GetHandleObjectInfo();
+        scene->SetSceneRecord(handle.GetHandleObjectInfo());
     return scene;
 }
 
@@ -163,6 +164,26 @@ void RunSceneOpenHook(void (*hook)())
         hook();
 }
 
+// After a preloaded open the object cache collects what the open left stale and reports its
+// memory. The scenes queued to be added in this frame are locked meanwhile: they are about to be
+// used, and a record only an address names would otherwise be taken.
+void CollectAfterPreloadedOpen(const SceneRequests& requests, int32_t openFrames)
+{
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    if (!cache)
+        return;
+    std::vector<HandleLock<Scene>> queued;
+    queued.reserve(requests.mAdds.size());
+    for (const Scene::AddSceneInfo& add : requests.mAdds)
+    {
+        if (!cache->IsCached(add.mAddress))
+            continue;
+        HandleBase found = cache->Find(add.mAddress);
+        queued.emplace_back(Handle<Scene>(found.GetHandleObjectInfo()));
+    }
+    cache->ReportMemory(openFrames, true);
+}
+
 // Opens the loaded scene of the open request: created, set up and live at once, then its scripts,
 // the preload of its preload data and of what its agents' objects refer to, and a new load
 // generation for what loads after it.
@@ -175,6 +196,7 @@ void OpenRequestedScene(Scene* scene, const SceneRequests& requests)
                           kSceneOpenNameMode);
     EventLogger::EndEvent();
 
+    const int32_t openStartFrame = FrameTimer::GetFrameNumber();
     scene->mAgentPriority = requests.mOpenPriority;
     scene->mbCallSetupCallbacks = true;
     scene->mbAsync = false;
@@ -188,9 +210,13 @@ void OpenRequestedScene(Scene* scene, const SceneRequests& requests)
     RunSceneScript(requests.mOpenScript);
     StartSceneHook("EngineOnSceneOpenFinished", scene);
     RunSceneOpenHook(GetSceneOpenHooks().clearPendingSubtitles);
-    if (PreloadPackage::RuntimeDataScene* data = scene->GetPreloadData().GetObject())
+    PreloadPackage::RuntimeDataScene* data = scene->GetPreloadData().GetObject();
+    if (data)
         data->Preload(0.0f, 0, false, true, false);
     scene->PreloadAgentObjects();
+    // The frames of the open, its own included.
+    if (data)
+        CollectAfterPreloadedOpen(requests, FrameTimer::GetFrameNumber() - openStartFrame + 1);
     // What loads from here on belongs to the new scene's generation.
     HandleObjectInfo::smCurrentPreloadBatch.fetch_add(1, std::memory_order_relaxed);
 }

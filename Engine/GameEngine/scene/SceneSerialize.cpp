@@ -4,6 +4,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "resources/DefaultResourceOperations.h"
+#include "resources/HandleObjectInfo.h"
 #include "scene/Scene.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
@@ -111,6 +112,16 @@ Handle<Scene> Scene::GetSceneHandle() const
     return Handle<Scene>(mpHandleObjectInfo);
 }
 
+void Scene::SetSceneRecord(HandleObjectInfo* pRecord)
+{
+    if (pRecord)
+        pRecord->ModifyRefCount(1);
+    HandleObjectInfo* previous = mpHandleObjectInfo;
+    mpHandleObjectInfo = pRecord;
+    if (previous)
+        previous->ModifyRefCount(-1);
+}
+
 namespace SceneStoredForm
 {
 int32_t Serialize(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
@@ -155,7 +166,7 @@ int32_t HandleObjectSet(void* pObj, MetaClassDescription* pObjDescription, MetaM
 {
     const int32_t result = RegisterEmbeddedResources(pObj, pObjDescription, pContext, pUserData);
     if (result == eMetaOp_Succeed && pObj)
-        static_cast<Scene*>(pObj)->mpHandleObjectInfo = static_cast<HandleObjectInfo*>(pUserData);
+        static_cast<Scene*>(pObj)->SetSceneRecord(static_cast<HandleObjectInfo*>(pUserData));
     return result;
 }
 

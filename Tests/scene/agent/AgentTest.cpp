@@ -13,6 +13,7 @@
 #include "properties/EnginePropertyKeys.h"
 #include "scene/agent/AgentRegistry.h"
 #include "scene/agent/LocationInfo.h"
+#include "scene/agent/Node.h"
 
 using scenetest::SceneHolder;
 
@@ -131,6 +132,61 @@ TEST_F(AgentTest, RenamingMovesTheIndexEntryAndTheNodeName)
     Ptr<Agent> doomed = boss;
     DestroyAgent(doomed);
     EXPECT_EQ(Agent::FindAgent(Symbol("Boss")), second);
+}
+
+// Agents attached to a renamed agent name it by its new name: the one placed by its scene
+// properties there, the one attached at run time in its runtime set as well; an agent attached
+// elsewhere keeps its attachment.
+TEST_F(AgentTest, RenamingRetargetsTheAgentsAttachedToIt)
+{
+    Scene* scene = mScenes.Make("retarget.scene");
+    Agent* host = SceneHolder::AddAgent(scene, "Host");
+    Agent* other = SceneHolder::AddAgent(scene, "Other");
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(other, nullptr);
+    Scene::AgentInfo* placedInfo = scene->AddAgentInfo("Placed", Handle<PropertySet>());
+    ASSERT_NE(placedInfo, nullptr);
+    LocationInfo onHost;
+    onHost.mAttachmentAgent = "Host";
+    onHost.mAttachmentNode = Symbol("Host");
+    placedInfo->mAgentSceneProps.SetKeyValue(PropertyKeys::SceneLocationInfo, onHost);
+    Agent* placed = scene->CreateAgentFromInfo(placedInfo, false);
+    Agent* rider = SceneHolder::AddAgent(scene, "Rider");
+    Agent* walker = SceneHolder::AddAgent(scene, "Walker");
+    ASSERT_NE(placed, nullptr);
+    ASSERT_NE(rider, nullptr);
+    ASSERT_NE(walker, nullptr);
+    UpdateAgents();
+    ASSERT_EQ(placed->GetNode()->mpParent, host->GetNode());
+    rider->AttachToNode(host->GetNode(), false);
+    walker->AttachToNode(other->GetNode(), false);
+    ASSERT_EQ(rider->GetNode()->mpParent, host->GetNode());
+
+    host->SetName("Steed");
+    PropertySet::ProcessModifiedSets();
+    const struct
+    {
+        const char* name;
+        PropertySet* set;
+        const char* agent;
+        Symbol node;
+    } expected[] = {
+        {"placed, scene properties", &placedInfo->mAgentSceneProps, "Steed", Symbol("Steed")},
+        {"placed, through its agent set", placed->GetAgentProps(), "Steed", Symbol("Steed")},
+        {"rider, runtime set", rider->GetRuntimeProps(), "Steed", Symbol("Steed")},
+        {"walker, runtime set", walker->GetRuntimeProps(), "Other", Symbol("Other")},
+    };
+    for (const auto& e : expected)
+    {
+        ASSERT_NE(e.set, nullptr) << e.name;
+        const LocationInfo* location = e.set->GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo);
+        ASSERT_NE(location, nullptr) << e.name;
+        EXPECT_EQ(location->mAttachmentAgent, String(e.agent)) << e.name;
+        EXPECT_EQ(location->mAttachmentNode, e.node) << e.name;
+    }
+    // The attachments still resolve: nobody moved.
+    EXPECT_EQ(placed->GetNode()->mpParent, host->GetNode());
+    EXPECT_EQ(rider->GetNode()->mpParent, host->GetNode());
 }
 
 TEST_F(AgentTest, DestroyingARenamedAgentClearsTheInfoThatStillHoldsIt)

@@ -160,3 +160,63 @@ TEST(SceneRenderObjectsTest, SingleBitLayersShrinkAsLayersGrow)
     }
 }
 } // namespace
+
+// The changes that reach every open scene at once: render flags (each scene once per frame per
+// bit), light invalidations, and the text layouts of every agent that has a text object.
+TEST(SceneRenderObjectsTest, ChangesForEveryOpenSceneReachOnlyOpenScenes)
+{
+    scenetest::SceneHolder scenes;
+    Scene* first = scenes.Make("RenderAllFirst");
+    Scene* second = scenes.Make("RenderAllSecond");
+    Scene* closed = scenes.Make("RenderAllClosed");
+    first->InsertIntoOpenScenes();
+    second->InsertIntoOpenScenes();
+    RenderObjectInterface objects[3];
+    LightInstance lights[3];
+    Scene* owners[3] = {first, second, closed};
+    for (int i = 0; i < 3; ++i)
+    {
+        owners[i]->AddRenderObject(&objects[i], 0);
+        owners[i]->AddLight(&lights[i]);
+    }
+
+    second->MarkRenderObjectsDirty(0x2);
+    Scene::AddRenderFlagsToAll(0x2 | 0x8);
+    Scene::AddRenderFlagsToAll(0x8);
+    EXPECT_EQ(objects[0].mRenderDirty, 0xAu);
+    EXPECT_EQ(objects[0].mDirtyChangeCount, 1);
+    EXPECT_EQ(objects[1].mRenderDirty, 0xAu);
+    EXPECT_EQ(objects[1].mDirtyChangeCount, 2);
+    EXPECT_EQ(objects[2].mRenderDirty, 0u);
+    EXPECT_EQ(first->mRenderDirtyDone, 0xAu);
+
+    Scene::InvalidateAllLights(0x4);
+    Scene::InvalidateAllLights(0x1);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(lights[i].mInvalidFlags, 0x5u) << i;
+        EXPECT_EQ(lights[i].mInvalidateCount, 2) << i;
+    }
+    EXPECT_EQ(lights[2].mInvalidateCount, 0);
+
+    // Every agent counts, whatever its scene.
+    Agent* reader = scenetest::SceneHolder::AddAgent(closed, "RenderAllReader");
+    Agent* plain = scenetest::SceneHolder::AddAgent(first, "RenderAllPlain");
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(plain, nullptr);
+    auto* text = reader->GetNode()->GetOrCreateObjData<RenderObject_Text2>(Symbol());
+    ASSERT_NE(text, nullptr);
+    text->mCachedPageCount = 3;
+    Scene::InvalidateAllTextLayouts();
+    EXPECT_TRUE(text->mbLayoutDirty);
+    EXPECT_EQ(text->mCachedPageCount, 0);
+    EXPECT_EQ(plain->GetNode()->GetObjData<RenderObject_Text2>(Symbol()), nullptr);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        owners[i]->RemoveRenderObject(&objects[i]);
+        owners[i]->RemoveLight(&lights[i]);
+    }
+    first->RemoveFromOpenScenes();
+    second->RemoveFromOpenScenes();
+}

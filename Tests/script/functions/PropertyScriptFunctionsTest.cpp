@@ -8,6 +8,8 @@
 
 #include "containers/DCArray.h"
 #include "meta/ContainerInstantiations.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheMgr.h"
 
 namespace
 {
@@ -301,4 +303,58 @@ TEST_F(PropertyScriptFunctionsTest, ASetThatCannotBeHadGivesTheNeutralResult)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.chunk), c.result) << c.chunk;
+}
+
+// A container read with PropertyGet stays tied to its set: every script edit marks the set changed,
+// and the set stays loaded, its record locked, while scripts hold the container.
+TEST_F(PropertyScriptFunctionsTest, AContainerReadFromASetIsTiedToIt)
+{
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    ASSERT_NE(cache, nullptr);
+    auto* owned = new PropertySet();
+    DCArray<int32_t> numbers;
+    numbers.Push(1);
+    numbers.Push(2);
+    owned->SetKeyValue(Symbol("list"), numbers);
+    const ResourceAddress address(Symbol("tied_containers.prop"));
+    HandleObjectInfo* record = nullptr;
+    {
+        HandleBase handle = cache->AddObject(address, owned, GetMetaClassDescription<PropertySet>());
+        record = handle.GetHandleObjectInfo();
+        ASSERT_NE(record, nullptr);
+        PushHandle(L(), handle);
+        lua_setglobal(L(), "tied");
+    }
+    const int32_t locksBefore = record->GetLockCount();
+    ASSERT_EQ(Run("held = PropertyGet(tied, 'list') return held:size()"), "2");
+    EXPECT_EQ(record->GetLockCount(), locksBefore + 1);
+
+    const char* const edits[] = {
+        "ContainerInsertElement(held, 7)",
+        "ContainerSetElement(held, 0, 5)",
+        "ContainerRemoveElement(held, 1)",
+        "held:insert(9)",
+        "ContainerClear(held)",
+    };
+    for (const char* edit : edits)
+    {
+        owned->mPropertyFlags.Clear(PropertySet::ePropFlag_SaveInSaveGames);
+        Run(edit);
+        EXPECT_TRUE(owned->mPropertyFlags.Test(PropertySet::ePropFlag_SaveInSaveGames)) << edit;
+    }
+    // Reading is no change.
+    owned->mPropertyFlags.Clear(PropertySet::ePropFlag_SaveInSaveGames);
+    Run("return ContainerGetNumElements(held)");
+    EXPECT_FALSE(owned->mPropertyFlags.Test(PropertySet::ePropFlag_SaveInSaveGames));
+
+    // An eviction pass leaves the set while the container is held, and takes it afterwards.
+    ASSERT_EQ(Run("ContainerInsertElement(held, 4) return held:size()"), "1");
+    cache->UnloadStale(0, false);
+    ASSERT_EQ(record->GetHandleObjectPointer(), owned);
+    EXPECT_EQ(Run("return held[0]"), "4");
+    Run("held = nil collectgarbage() collectgarbage()");
+    EXPECT_EQ(record->GetLockCount(), locksBefore);
+    Run("tied = nil collectgarbage()");
+    cache->UnloadStale(0, false);
+    EXPECT_FALSE(record->IsLoaded());
 }

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -175,5 +176,40 @@ TEST_F(ControllerToLuaTest, AControllerTableIsReadBackOnlyIntoItsOwnController)
         EXPECT_EQ(other->mName, Symbol("other"));
         EXPECT_EQ(FindScriptObject(source)->GetObject(), source);
     }
+    lua_settop(L(), 0);
+}
+
+// The follow bit is the following itself: flags copied by a script through the description start
+// or end following the parent's time.
+TEST_F(ControllerToLuaTest, FlagsWrittenThroughTheDescriptionStartAndEndFollowingTheParent)
+{
+    PlaybackController* root = Make();
+    PlaybackController* follower = Make();
+    PlaybackController* other = Make();
+    follower->SetParent(Ptr<PlaybackController>(root));
+    other->SetParent(Ptr<PlaybackController>(root));
+    follower->SyncTimeToParent();
+    for (const auto& [name, controller] :
+         {std::pair<const char*, PlaybackController*>{"follower", follower}, {"other", other}})
+    {
+        lua_settop(L(), 0);
+        ASSERT_TRUE(PushByValue(L(), controller));
+        lua_setglobal(L(), name);
+    }
+    ASSERT_EQ(Run("local f = MetaDescribedObjectGetMember(follower, 'mFlags')\n"
+                  "local o = MetaDescribedObjectGetMember(other, 'mFlags')\n"
+                  "MetaDescribedObjectSetMember(other, 'mFlags', f)\n"
+                  "MetaDescribedObjectSetMember(follower, 'mFlags', o)"),
+              "nil");
+    ASSERT_TRUE(other->mFlags.Test(PlaybackController::eController_TimeFollowsParent));
+    ASSERT_FALSE(follower->mFlags.Test(PlaybackController::eController_TimeFollowsParent));
+
+    root->SetTime(1.5f);
+    EXPECT_EQ(other->mEffectiveTime, 1.5f);
+    other->SetTime(0.5f);
+    EXPECT_EQ(other->mEffectiveTime, 1.5f) << "a follower keeps its parent's time";
+    follower->SetTime(0.25f);
+    EXPECT_EQ(follower->mEffectiveTime, 0.25f) << "a controller that stopped following runs on its own time";
+    EXPECT_EQ(root->GetTimeFollowingChildCount(), 1);
     lua_settop(L(), 0);
 }

@@ -39,6 +39,7 @@
 #include "script/host/ScriptManager.h"
 #include "streams/Blowfish.h"
 #include "streams/CachePageAllocator.h"
+#include "streams/DataStreamContainerCache.h"
 #include "streams/DiskCache.h"
 
 #include <cstdio>
@@ -94,6 +95,12 @@ bool StartConsole()
 {
     CoreStartUp::StartConsole();
     return true;
+}
+
+// The cache of decompressed container windows that every container read of the life goes through.
+bool CreateContainerWindowCache()
+{
+    return DataStreamContainerCache::Create();
 }
 
 // The resource framer, the resource sets it builds, and its way into the script host.
@@ -228,7 +235,7 @@ const EngineStep kInitializeSteps[] = {
     {"21", "MTQueuedActionQueue::Initialize", "core", &EngineStepCall<&MTQueuedActionQueue::Initialize>, nullptr},
     {"22", "MessageRegistry::Create", "core", &EngineStepCall<&MessageRegistry::Create>, nullptr},
     {"23", "CachePageAllocator::Create", "streams", &EngineStepCall<&CachePageAllocator::Create>, nullptr},
-    {"24", "DataStreamContainerCache::Create", "streams", &EngineStepStandIn, nullptr},
+    {"24", "DataStreamContainerCache::Create", "streams", &CreateContainerWindowCache, nullptr},
     {"25", "DiskCache::Create", "streams", &EngineStepCall<&DiskCache::Create>, nullptr},
     {"26", "ResourceFramer::Initialize", "resources", &StartResourceFramerAndSets, nullptr},
     {"27", "Http::Initialize", "network", &EngineStepStandIn, nullptr},

@@ -38,6 +38,7 @@
 #include "script/host/ScriptManager.h"
 #include "streams/Blowfish.h"
 #include "streams/CachePageAllocator.h"
+#include "streams/DataStreamContainerCache.h"
 #include "streams/DiskCache.h"
 
 namespace
@@ -144,6 +145,7 @@ bool ShutdownResourceTables()
 bool DestroyStreamCaches()
 {
     DiskCache::Destroy();
+    DataStreamContainerCache::Destroy();
     CachePageAllocator::Destroy();
     return true;
 }

@@ -1,4 +1,5 @@
 #include "app/GameEngine.h"
+#include "app/commandline/CommandLine.h"
 #include "app/commandline/EngineCommands.h"
 #include "app/prefs/EnginePrefsSteps.h"
 #include "app/shell/EnginePlatformSteps.h"
@@ -91,9 +92,11 @@ int GameEngine::Main(const char* commandLine)
         if (InitializeOnce(commandLine))
         {
             ScriptManager::RequestRestart(String("_boot.lua"), false);
-            // The command line is interpreted by the first run only, not after a restart in place.
+            // The command line informs the initialisation only: the stored text goes too, so the
+            // run shows the game window and plays the boot script, and a restart sees none.
             commandLine = nullptr;
             state.givenCommandLine = nullptr;
+            SetCommandLineText(nullptr);
             state.result = Run();
         }
         if (!state.restartRequested)

@@ -112,11 +112,13 @@ void Agent::Rename(const String& newName)
 {
     AgentRegistry& registry = AgentRegistry::Get();
     registry.LeaveName(this);
+    const Symbol oldName = mNameSymbol;
     mName = newName;
     mNameSymbol = Symbol(newName);
     if (mpNode)
         mpNode->mName = mNameSymbol;
     registry.JoinName(this);
+    RetargetAttachments(oldName);
 }
 
 void Agent::SetHidden(bool bHidden)

@@ -69,6 +69,10 @@ public:
     // Changes the name: leaves the old name's entry (a replacement takes it), takes the new one when
     // its scene outranks that name's entry, and renames the root node.
     void Rename(const String& newName);
+    // After a rename: every agent attached below this agent's nodes names it by its new name in its
+    // "Scene: Location Info" (in its scene properties, and in its runtime set when that holds its own
+    // value); an attachment node named like the old agent becomes the new name's.
+    void RetargetAttachments(const Symbol& oldName);
 
     // mbHidden becomes `bHidden`; when it changes and the agent is its scene's own agent, the
     // scene's hidden flag follows.

@@ -9,6 +9,8 @@
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentPropertySets.h"
 #include "scene/agent/AgentRegistry.h"
+#include "scene/agent/LocationInfo.h"
+#include "scene/agent/Node.h"
 #include "scene/Scene.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
@@ -32,7 +34,50 @@ bool DiffersFrom(const Transform& a, const Transform& b)
     return (a.mTrans - b.mTrans).LengthSquared() >= kLocationTranslationTolerance;
 }
 
+// Names the renamed agent in a location value that attaches to it; false when there is none.
+bool RetargetLocation(PropertySet* set, bool bLocalOnly, const Agent& target, const Symbol& oldName)
+{
+    PropertySet::KeyInfo* info =
+        set ? set->FindKeyInfo(PropertyKeys::SceneLocationInfo,
+                               bLocalOnly ? PropertySet::eFind_Local : PropertySet::eFind_WithParents)
+            : nullptr;
+    if (!info || info->mValue.GetType() != GetMetaClassDescription<LocationInfo>())
+        return false;
+    LocationInfo value = *static_cast<const LocationInfo*>(info->mValue.GetValuePtr());
+    value.mAttachmentAgent = target.GetName();
+    if (value.mAttachmentNode == oldName)
+        value.mAttachmentNode = target.GetNameSymbol();
+    set->SetKeyValue(PropertyKeys::SceneLocationInfo, value);
+    return true;
+}
+
 } // namespace
+
+void Agent::RetargetAttachments(const Symbol& oldName)
+{
+    Node* root = GetNode();
+    if (!root)
+        return;
+    // The agent's own nodes below its root (its joints among them) carry the attachments too.
+    std::vector<Node*> pending;
+    for (Node* child = root->mpFirstChild; child; child = child->mpNextSibling)
+        pending.push_back(child);
+    while (!pending.empty())
+    {
+        Node* node = pending.back();
+        pending.pop_back();
+        Agent* owner = node->GetAgent();
+        if (owner && owner != this)
+        {
+            if (owner->mpAgentInfo)
+                RetargetLocation(&owner->mpAgentInfo->mAgentSceneProps, false, *this, oldName);
+            RetargetLocation(owner->GetRuntimeProps(), true, *this, oldName);
+            continue;
+        }
+        for (Node* child = node->mpFirstChild; child; child = child->mpNextSibling)
+            pending.push_back(child);
+    }
+}
 
 void Agent::BindLocationCallback()
 {

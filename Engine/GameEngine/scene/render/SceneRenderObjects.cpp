@@ -2,7 +2,10 @@
 
 #include <new>
 
+#include "meta/MetaDescriptionTables.h"
+#include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
+#include "scene/agent/Node.h"
 #include "scene/Scene.h"
 
 namespace
@@ -27,7 +30,14 @@ int32_t SingleBitLayerCount(int32_t layers)
     } while ((single - 1) + counter < layers);
     return single;
 }
+
+void DescribeTextRenderObject(MetaClassDescription* d)
+{
+    BeginDescription<RenderObject_Text2>(d, "RenderObject_Text2");
+}
 } // namespace
+
+META_DESCRIPTION_GETTER(RenderObject_Text2, &DescribeTextRenderObject)
 
 void Scene::AddRenderObject(RenderObjectInterface* pObject, int32_t mode)
 {
@@ -70,6 +80,30 @@ void Scene::MarkRenderObjectsDirty(uint32_t mask)
         ++object->mDirtyChangeCount;
     }
     mRenderDirtyDone |= mask;
+}
+
+void Scene::AddRenderFlagsToAll(uint32_t mask)
+{
+    for (Scene* scene = OpenScenes().GetHead(); scene; scene = LinkedList<Scene>::Next(scene))
+        scene->MarkRenderObjectsDirty(mask);
+}
+
+void Scene::InvalidateAllLights(uint32_t flags)
+{
+    for (Scene* scene = OpenScenes().GetHead(); scene; scene = LinkedList<Scene>::Next(scene))
+        for (LightInstance* light = scene->mLights.GetHead(); light; light = LinkedList<LightInstance>::Next(light))
+            light->Invalidate(flags);
+}
+
+void Scene::InvalidateAllTextLayouts()
+{
+    for (Agent* agent = Agent::AllAgents().GetHead(); agent;
+         agent = LinkedList<Agent, eAgentList_All>::Next(agent))
+    {
+        Node* node = agent->GetNode();
+        if (auto* text = node ? node->GetObjData<RenderObject_Text2>(Symbol()) : nullptr)
+            text->InvalidateLayout();
+    }
 }
 
 void Scene::CountRenderObjectKind(int32_t feature, bool bAdd)

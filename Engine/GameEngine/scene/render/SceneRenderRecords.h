@@ -16,6 +16,7 @@
 #include "core/math/Matrix4.h"
 #include "core/object/ListNode.h"
 #include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
 
 class Agent;
 class Scene;
@@ -36,8 +37,17 @@ class LightInstance : public ListNode<LightInstance>
 public:
     virtual ~LightInstance() = default;
 
+    // Marks the light changed: the words given since the light last refreshed, and how often.
+    void Invalidate(uint32_t flags)
+    {
+        mInvalidFlags |= flags;
+        ++mInvalidateCount;
+    }
+
     std::vector<Symbol> mGroupNames;
     bool mbCastsShadows = false;
+    uint32_t mInvalidFlags = 0;
+    int32_t mInvalidateCount = 0;
 };
 
 class LightGroup : public ListNode<LightGroup>
@@ -97,6 +107,25 @@ class RenderObject_Mesh : public RenderObjectInterface
 public:
     Sphere mWorldBoundingSphere;
 };
+
+// STAND-IN for the text render object, an object of its agent's node (empty name): what a change
+// of the text settings does to it. Its layout is marked dirty and forgets its page count.
+class RenderObject_Text2
+{
+public:
+    void InvalidateLayout()
+    {
+        mbLayoutDirty = true;
+        mCachedPageCount = 0;
+    }
+
+    bool mbLayoutDirty = false;
+    int32_t mCachedPageCount = 0;
+};
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderObject_Text2>) { return "RenderObject_Text2"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<RenderObject_Text2>();
 
 // STAND-IN for the viewport render object's record in its scene: the agent it belongs to.
 class RenderObject_Viewport : public ListNode<RenderObject_Viewport>

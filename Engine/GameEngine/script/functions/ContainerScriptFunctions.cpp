@@ -63,6 +63,8 @@ int luaContainerGetElementName(lua_State* L)
 int luaContainerClear(lua_State* L)
 {
     ContainerInterface* container = ContainerArgument(L, 1);
+    if (container != nullptr)
+        MarkContainerOwnerChanged(L, 1);
     lua_settop(L, 0);
     if (container != nullptr)
         while (container->GetSize() != 0)
@@ -97,6 +99,7 @@ int luaContainerRemoveElement(lua_State* L)
     ContainerInterface* container = ContainerArgument(L, 1);
     if (container == nullptr)
         return 0;
+    MarkContainerOwnerChanged(L, 1);
     const bool textKey = IsTextKey(L, 2, *container);
     const int32_t index = ElementIndex(L, 2, *container);
     lua_settop(L, 0);

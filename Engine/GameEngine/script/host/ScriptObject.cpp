@@ -12,11 +12,13 @@
 #include "meta/MetaTypeDescriber.h"
 #include "resources/HandleBase.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleLock.h"
 #include "resources/HandleObjectInfo.h"
 
 #include "lua.hpp"
 
 #include <map>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace
@@ -42,6 +44,28 @@ std::unordered_set<ScriptObject*>& LiveObjects()
 {
     static std::unordered_set<ScriptObject*> sObjects;
     return sObjects;
+}
+
+// The property set that owns the container behind a script object (PushPropertyValue): one lock on
+// the set's record while the script object lives. Main thread only.
+std::unordered_map<const ScriptObject*, HandleLock<PropertySet>>& OwnerSets()
+{
+    static std::unordered_map<const ScriptObject*, HandleLock<PropertySet>> sOwners;
+    return sOwners;
+}
+
+// Lets go of the object's owner set; the lock goes after the entry left the map, since releasing
+// the record may end the set and with it other script objects.
+void ForgetOwnerSet(const ScriptObject* pObject)
+{
+    std::unordered_map<const ScriptObject*, HandleLock<PropertySet>>& owners = OwnerSets();
+    if (owners.empty())
+        return;
+    auto it = owners.find(pObject);
+    if (it == owners.end())
+        return;
+    HandleLock<PropertySet> released = it->second;
+    owners.erase(it);
 }
 
 // The object last found live behind a proxy table: scripts call with the same object many times
@@ -147,6 +171,7 @@ ScriptObject::~ScriptObject()
     Unlink(this, mFlags);
     mFlags &= ~(eFlag_InStrongList | eFlag_InCollectableList);
     Bind(nullptr, nullptr);
+    ForgetOwnerSet(this);
     ReleaseTable(true);
     if (mppUserdata != nullptr)
         *mppUserdata = nullptr;
@@ -165,6 +190,8 @@ void ScriptObject::ForgetTable()
 
 void ScriptObject::Bind(void* pObject, MetaClassDescription* pType)
 {
+    if (pObject != mpObject)
+        ForgetOwnerSet(this);
     if (mpObject != nullptr)
     {
         if (mpType != nullptr)
@@ -645,4 +672,23 @@ Agent* GetAgentFromScriptObject(lua_State* L, int index)
 {
     Ptr<ScriptObject> object = GetScriptObjectFromLua(L, index, false);
     return object ? object->GetAgent(L) : nullptr;
+}
+
+void TieScriptObjectToOwnerSet(ScriptObject* pObject, const Handle<PropertySet>& hSet)
+{
+    if (pObject == nullptr || hSet.GetHandleObjectInfo() == nullptr)
+        return;
+    HandleLock<PropertySet>& owner = OwnerSets()[pObject];
+    if (owner.GetHandleObjectInfo() != hSet.GetHandleObjectInfo())
+        owner = hSet;
+}
+
+PropertySet* GetScriptObjectOwnerSet(const ScriptObject* pObject)
+{
+    std::unordered_map<const ScriptObject*, HandleLock<PropertySet>>& owners = OwnerSets();
+    if (owners.empty())
+        return nullptr;
+    auto it = owners.find(pObject);
+    HandleObjectInfo* record = it != owners.end() ? it->second.GetHandleObjectInfo() : nullptr;
+    return record != nullptr ? static_cast<PropertySet*>(record->GetHandleObjectPointer()) : nullptr;
 }

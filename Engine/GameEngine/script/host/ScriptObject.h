@@ -30,6 +30,9 @@ class HandleBase;
 class HandleObjectInfo;
 class MetaClassDescription;
 class MetaMemberDescription;
+class PropertySet;
+template <class T>
+class Handle;
 struct lua_State;
 struct luaL_Reg;
 
@@ -145,6 +148,13 @@ Ptr<ScriptObject> GetHandleScriptObject(HandleObjectInfo* pRecord);
 Ptr<ScriptObject> GetHandleScriptObject(const HandleBase& handle);
 // Ends a script object: unbinds it and cuts its proxy table loose. Null is ignored.
 void DeleteScriptObject(ScriptObject* pScriptObject);
+
+// A container value of a property set handed to scripts is tied to that set: script edits of the
+// container are changes of the set, and the set stays loaded (one lock on its record) while the
+// script object lives or until it is bound to another object.
+void TieScriptObjectToOwnerSet(ScriptObject* pObject, const Handle<PropertySet>& hSet);
+// The loaded set the script object is tied to, or null.
+PropertySet* GetScriptObjectOwnerSet(const ScriptObject* pObject);
 
 // Before a Lua state closes: every proxy table in it is forgotten (the state frees them itself) and
 // the collectable script objects whose tables lived there are deleted.

@@ -1,6 +1,7 @@
 #include "script/lua/ContainerElementAccess.h"
 
 #include "script/lua/LuaArguments.h"
+#include "script/lua/LuaPropertyValues.h"
 #include "script/lua/LuaValueConversion.h"
 #include "script/host/ScriptError.h"
 #include "script/host/ScriptObject.h"
@@ -55,6 +56,12 @@ ContainerInterface* ContainerArgument(lua_State* L, int index)
     return object ? object->GetContainer(L) : nullptr;
 }
 
+void MarkContainerOwnerChanged(lua_State* L, int index)
+{
+    if (PropertySet* owner = GetScriptObjectOwnerSet(ScriptObjectOfLua(L, index, true)))
+        MarkPropertySetChangedByScript(*owner, ContainerEditExcludedFlags());
+}
+
 bool InRange(const ContainerInterface& container, int32_t index)
 {
     return index >= 0 && index < container.GetSize();
@@ -91,6 +98,7 @@ void StoreContainerElementFromLua(lua_State* L, int containerArg, int indexArg, 
     ContainerInterface* container = ContainerArgument(L, containerArg);
     if (container == nullptr)
         return;
+    MarkContainerOwnerChanged(L, containerArg);
     MetaClassDescription* keyType = container->GetContainerKeyClassDescription();
     MetaClassDescription* valueType = container->GetContainerDataClassDescription();
 

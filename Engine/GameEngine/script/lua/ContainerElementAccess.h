@@ -14,6 +14,10 @@ ContainerInterface* ContainerArgument(lua_State* L, int index);
 
 bool InRange(const ContainerInterface& container, int32_t index);
 
+// A script edit of the container behind the argument is a change of the property set it is tied
+// to (when the set was handed it), whether or not the edit succeeds.
+void MarkContainerOwnerChanged(lua_State* L, int index);
+
 // True when the argument is to be taken as a text key: a Lua string (not a number) given to a keyed
 // container.
 bool IsTextKey(lua_State* L, int index, const ContainerInterface& container);

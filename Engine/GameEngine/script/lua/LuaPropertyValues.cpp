@@ -125,7 +125,8 @@ void PushPropertyValue(lua_State* L, PropertySet& set, HandleObjectInfo* pHold, 
         lua_pushnil(L);
         return;
     }
-    if ((type->mFlags & MetaClassDescription::eFlag_Container) != 0)
+    const bool container = (type->mFlags & MetaClassDescription::eFlag_Container) != 0;
+    if (container)
         info->mFlags |= PropertySet::KeyInfo::eKeyFlag_NeverPruned;
     const void* value = info->mValue.GetValuePtr();
     if (ToLuaInPlace(L, value, type))
@@ -133,7 +134,10 @@ void PushPropertyValue(lua_State* L, PropertySet& set, HandleObjectInfo* pHold, 
     Handle<PropertySet> hold;
     if (pHold != nullptr)
         hold.SetObject(pHold);
-    ToLua(L, value, type);
+    Ptr<ScriptObject> object = ToLua(L, value, type);
+    // Script edits of the container are changes of this set, which stays loaded meanwhile.
+    if (container && object)
+        TieScriptObjectToOwnerSet(object.Get(), set.GetHandle());
 }
 
 bool SetPropertyValueFromLua(lua_State* L, const Handle<PropertySet>& hSet, Symbol key, int index)
