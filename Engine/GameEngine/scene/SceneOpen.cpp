@@ -187,7 +187,7 @@ void OpenRequestedScene(Scene* scene, const SceneRequests& requests)
     }
     RunSceneScript(requests.mOpenScript);
     StartSceneHook("EngineOnSceneOpenFinished", scene);
-    RunSceneOpenHook(GetSceneOpenHooks().clearPendingSubtitles);
+    RunSceneOpenHook(GetSceneOpenHooks().subtitles.clearPendingSubtitles);
     if (PreloadPackage::RuntimeDataScene* data = scene->GetPreloadData().GetObject())
         data->Preload(0.0f, 0, false, true, false);
     scene->PreloadAgentObjects();
@@ -335,7 +335,7 @@ void Scene::UpdateAll(float dt)
         StopSceneActivities(true);
         while (Scene* open = OpenScenes().GetHead())
             open->Delete();
-        RunSceneOpenHook(GetSceneOpenHooks().beginEffectCacheTick);
+        RunSceneOpenHook(GetSceneOpenHooks().effectCache.beginEffectCacheTick);
         if (Scene* scene = LoadedScene(requests.mOpenAddress))
             OpenRequestedScene(scene, requests);
         else
@@ -345,7 +345,7 @@ void Scene::UpdateAll(float dt)
         requests.mOpenAddress = ResourceAddress();
         requests.mOpenScript = String();
         requests.mOpenName = String();
-        RunSceneOpenHook(GetSceneOpenHooks().endEffectCacheTick);
+        RunSceneOpenHook(GetSceneOpenHooks().effectCache.endEffectCacheTick);
     }
 
     std::vector<AddSceneInfo> adds;
