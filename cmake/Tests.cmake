@@ -3,8 +3,11 @@
 # others.
 #
 # The layer a program tests comes from its folder: Tests/<folder> tests the layer that owns
-# Engine/GameEngine/<folder>. A folder that mirrors no engine folder (checks over several folders,
-# the platform stand-ins) names its layer on the first line of a file of its own, tested-layer.txt.
+# Engine/GameEngine/<folder>, and its sub-folders (Tests/streams/json/) hold the tests of the engine
+# folder's sub-folders, in the same program under its one environment. A folder that mirrors no
+# engine folder (checks over several folders, the platform stand-ins, a program whose environment
+# must differ from its folder's) names its layer on the first line of a file of its own,
+# tested-layer.txt.
 #
 # Threaded test cases are known by their names: a case whose suite or own name contains "Threaded"
 # starts threads or runs jobs. Such cases carry the CTest label "threaded", which the

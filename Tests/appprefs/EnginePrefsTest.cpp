@@ -25,16 +25,16 @@ void InstallRecordingPrefsHooks()
 {
     gTold.clear();
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
-    hooks.setLanguageDatabase = [](const String& name) { gTold.push_back(std::string("database ") + name.c_str()); };
-    hooks.setCurLanguage = [](const String& name) { gTold.push_back(std::string("language ") + name.c_str()); };
-    hooks.enableDlgSystem = [](bool on) { gTold.push_back(on ? "dialogs on" : "dialogs off"); };
-    hooks.applyWindowed = [](bool on) { gTold.push_back(on ? "windowed" : "full screen"); };
-    hooks.applyWindowSize = [](const Vector2& size) {
+    hooks.language.setLanguageDatabase = [](const String& name) { gTold.push_back(std::string("database ") + name.c_str()); };
+    hooks.language.setCurLanguage = [](const String& name) { gTold.push_back(std::string("language ") + name.c_str()); };
+    hooks.dialogs.enableDlgSystem = [](bool on) { gTold.push_back(on ? "dialogs on" : "dialogs off"); };
+    hooks.window.applyWindowed = [](bool on) { gTold.push_back(on ? "windowed" : "full screen"); };
+    hooks.window.applyWindowSize = [](const Vector2& size) {
         gTold.push_back("window " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
     };
-    hooks.ensureRenderDevice = [] { gTold.push_back("device"); };
-    hooks.applyPlatformLanguage = [](const String& name) { gTold.push_back(std::string("platform ") + name.c_str()); };
-    hooks.getPrimaryScreenSize = [] { return Vector2(1920.0f, 1080.0f); };
+    hooks.window.ensureRenderDevice = [] { gTold.push_back("device"); };
+    hooks.language.applyPlatformLanguage = [](const String& name) { gTold.push_back(std::string("platform ") + name.c_str()); };
+    hooks.platform.getPrimaryScreenSize = [] { return Vector2(1920.0f, 1080.0f); };
 }
 
 // The platform object of these tests: its machine texts and language, and whether the language was
@@ -231,7 +231,7 @@ TEST_F(EnginePrefsTest, UserPrefsAreCreatedEmptyThenImported)
 {
     EXPECT_FALSE(LoadUserPrefs());
     Ptr<ResourceConcreteLocation> user = MakeFolder("<User>/", "user");
-    GetEnginePrefsHooks().createUserLocation = [](const String&) { return ResourceLocationFind(Symbol("<User>/")); };
+    GetEnginePrefsHooks().platform.createUserLocation = [](const String&) { return ResourceLocationFind(Symbol("<User>/")); };
     ASSERT_TRUE(CreateUserLocation());
     ASSERT_TRUE(ResourceLogicalLocation::Find(Symbol("<User>")));
 
@@ -318,19 +318,19 @@ TEST_F(EnginePrefsTest, UserAndTempFoldersAreAskedForWithTheProjectName)
     MakeFolder("<User>/", "named user");
     MakeFolder("<Temp>/", "temp");
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
-    hooks.createUserLocation = [](const String& name) {
+    hooks.platform.createUserLocation = [](const String& name) {
         asked.push_back(std::string("user ") + name.c_str());
         return ResourceLocationFind(Symbol("<User>/"));
     };
-    hooks.getTempFolder = [](const String& name) {
+    hooks.platform.getTempFolder = [](const String& name) {
         asked.push_back(std::string("temp ") + name.c_str());
         return ResourceLocationFind(Symbol("<Temp>/"));
     };
-    hooks.getDiskCacheLocation = [](const String& name) {
+    hooks.platform.getDiskCacheLocation = [](const String& name) {
         asked.push_back(std::string("cache ") + name.c_str());
         return Ptr<ResourceConcreteLocation>();
     };
-    hooks.startCloudSync = [] { asked.push_back("sync"); };
+    hooks.platform.startCloudSync = [] { asked.push_back("sync"); };
     EXPECT_TRUE(CreateUserLocation());
     mPrefs.SetKeyValue(Symbol("Project Name"), String("Game"));
     EXPECT_TRUE(CreateTempLocations());
@@ -373,7 +373,7 @@ TEST_F(EnginePrefsTest, SceneAudioKeepsTheLastValueFound)
     agent.SetKeyValue(Symbol("Scene Audio: Music"), 0.4f);
     agent.SetKeyValue(Symbol("Scene Audio: SFX"), 0.2f);
     scene = &agent;
-    GetEnginePrefsHooks().getBottomSceneAgentProperties = [] { return scene; };
+    GetEnginePrefsHooks().scene.getBottomSceneAgentProperties = [] { return scene; };
     EXPECT_EQ(GetSceneAudioMusicVolume(), 0.4f);
     EXPECT_EQ(GetSceneAudioSFXVolume(), 0.2f);
     EXPECT_EQ(GetSceneAudioVoiceVolume(), 1.0f);

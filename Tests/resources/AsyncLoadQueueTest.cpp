@@ -327,11 +327,11 @@ TEST_F(AsyncLoadTest, SoundResourcesOfAPreloadGoToTheSoundSystem)
     sound->mFlags |= MetaClassDescription::eFlag_NoAsyncPreload;
     event->mFlags |= MetaClassDescription::eFlag_NoAsyncPreload;
     AsyncLoadHooks& hooks = GetAsyncLoadHooks();
-    hooks.mQueueSoundDataForPreload = [](int32_t batch, Symbol name, Symbol location, float time, float deadline,
+    hooks.sound.mQueueSoundDataForPreload = [](int32_t batch, Symbol name, Symbol location, float time, float deadline,
                                          bool option) {
         gSoundCalls.push_back({false, batch, name, location, time, deadline, option});
     };
-    hooks.mQueueSoundEventDataForPreload = [](int32_t batch, Symbol name, float time, float deadline, bool option) {
+    hooks.sound.mQueueSoundEventDataForPreload = [](int32_t batch, Symbol name, float time, float deadline, bool option) {
         gSoundCalls.push_back({true, batch, name, Symbol(), time, deadline, option});
     };
     mpLocation->Write("voice.snd", 1);

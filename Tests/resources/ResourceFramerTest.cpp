@@ -48,11 +48,11 @@ protected:
         // No script host in this layer: the framer mounts, runs nothing.
         GetResourceFramerScriptHost() = ResourceFramerScriptHost();
         gSoundSynchronizations = 0;
-        GetResourcePatchSetHooks().synchronizeSound = [] { ++gSoundSynchronizations; };
+        GetResourcePatchSetHooks().sound.synchronizeSound = [] { ++gSoundSynchronizations; };
     }
     void TearDown() override
     {
-        GetResourcePatchSetHooks().synchronizeSound = nullptr;
+        GetResourcePatchSetHooks().sound.synchronizeSound = nullptr;
         ResetResourceSets();
     }
 

@@ -37,12 +37,12 @@ protected:
         ResetResourceSets();
         gHooks = HookRecord();
         ResourcePatchSetHooks& hooks = GetResourcePatchSetHooks();
-        hooks.notifyPatchSetChanged = [] { ++gHooks.changed; };
-        hooks.notifyPatchSetDisabled = [] { ++gHooks.disabled; };
-        hooks.recordSetEnabled = [](Symbol name, int32_t priority, bool) {
+        hooks.sound.notifyPatchSetChanged = [] { ++gHooks.changed; };
+        hooks.sound.notifyPatchSetDisabled = [] { ++gHooks.disabled; };
+        hooks.properties.recordSetEnabled = [](Symbol name, int32_t priority, bool) {
             gHooks.enabledSets.emplace_back(name.GetCRC(), priority);
         };
-        hooks.recordSetDisabled = [](Symbol name, bool) { gHooks.disabledSets.push_back(name.GetCRC()); };
+        hooks.properties.recordSetDisabled = [](Symbol name, bool) { gHooks.disabledSets.push_back(name.GetCRC()); };
     }
     void TearDown() override
     {

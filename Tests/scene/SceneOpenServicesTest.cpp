@@ -127,12 +127,12 @@ TEST_F(SceneOpenServicesTest, AnOpenIsLoggedWithTheSceneItOpens)
 TEST_F(SceneOpenServicesTest, SubsystemsStopInOrderBeforeAnOpenAndWhenAllScenesGo)
 {
     SceneOpenHooks& hooks = GetSceneOpenHooks();
-    hooks.applySceneAudioBuses = [] { gSceneHookCalls.push_back("audio"); };
-    hooks.deleteActingPaletteStatus = [] { gSceneHookCalls.push_back("acting"); };
-    hooks.stopDialogs = [] { gSceneHookCalls.push_back("dialogs"); };
-    hooks.clearSelectableEntries = [] { gSceneHookCalls.push_back("selectables"); };
-    hooks.stopPhysicsMoves = [] { gSceneHookCalls.push_back("physics"); };
-    hooks.clearPendingSubtitles = [] { gSceneHookCalls.push_back("subtitles"); };
+    hooks.sound.applySceneAudioBuses = [] { gSceneHookCalls.push_back("audio"); };
+    hooks.acting.deleteActingPaletteStatus = [] { gSceneHookCalls.push_back("acting"); };
+    hooks.dialogs.stopDialogs = [] { gSceneHookCalls.push_back("dialogs"); };
+    hooks.triggers.clearSelectableEntries = [] { gSceneHookCalls.push_back("selectables"); };
+    hooks.physics.stopPhysicsMoves = [] { gSceneHookCalls.push_back("physics"); };
+    hooks.subtitles.clearPendingSubtitles = [] { gSceneHookCalls.push_back("subtitles"); };
     AddCachedScene("services_hooks.scene");
     ASSERT_TRUE(ScriptManager::ExecuteForResults("function EngineOnSceneOpenFinished(h) end").GetSize() >= 0);
 
@@ -257,9 +257,9 @@ TEST_F(SceneOpenServicesTest, APreloadedOpenCollectsTheCacheButNotTheScenesQueue
 TEST_F(SceneOpenServicesTest, TheEffectCacheTicksAroundEveryOpenAndLoadedScenesStartAGeneration)
 {
     SceneOpenHooks& hooks = GetSceneOpenHooks();
-    hooks.beginEffectCacheTick = [] { gSceneHookCalls.push_back("tick begins"); };
-    hooks.endEffectCacheTick = [] { gSceneHookCalls.push_back("tick ends"); };
-    hooks.clearPendingSubtitles = [] { gSceneHookCalls.push_back("subtitles"); };
+    hooks.effectCache.beginEffectCacheTick = [] { gSceneHookCalls.push_back("tick begins"); };
+    hooks.effectCache.endEffectCacheTick = [] { gSceneHookCalls.push_back("tick ends"); };
+    hooks.subtitles.clearPendingSubtitles = [] { gSceneHookCalls.push_back("subtitles"); };
     AddCachedScene("services_tick_first.scene");
     AddCachedScene("services_tick_second.scene");
     struct Case

@@ -47,16 +47,16 @@ void RecordSetDisabled(Symbol name, bool sticky)
 bool InstallPatchSetPreferences()
 {
     ResourcePatchSetHooks& hooks = GetResourcePatchSetHooks();
-    hooks.recordSetEnabled = &RecordSetEnabled;
-    hooks.recordSetDisabled = &RecordSetDisabled;
-    hooks.collectLoadedParents = &CollectLoadedPropertySetParents;
+    hooks.properties.recordSetEnabled = &RecordSetEnabled;
+    hooks.properties.recordSetDisabled = &RecordSetDisabled;
+    hooks.properties.collectLoadedParents = &CollectLoadedPropertySetParents;
     return true;
 }
 
 void RemovePatchSetPreferences()
 {
     ResourcePatchSetHooks& hooks = GetResourcePatchSetHooks();
-    hooks.recordSetEnabled = nullptr;
-    hooks.recordSetDisabled = nullptr;
-    hooks.collectLoadedParents = nullptr;
+    hooks.properties.recordSetEnabled = nullptr;
+    hooks.properties.recordSetDisabled = nullptr;
+    hooks.properties.collectLoadedParents = nullptr;
 }

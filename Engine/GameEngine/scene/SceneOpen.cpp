@@ -209,7 +209,7 @@ void OpenRequestedScene(Scene* scene, const SceneRequests& requests)
     }
     RunSceneScript(requests.mOpenScript);
     StartSceneHook("EngineOnSceneOpenFinished", scene);
-    RunSceneOpenHook(GetSceneOpenHooks().clearPendingSubtitles);
+    RunSceneOpenHook(GetSceneOpenHooks().subtitles.clearPendingSubtitles);
     PreloadPackage::RuntimeDataScene* data = scene->GetPreloadData().GetObject();
     if (data)
         data->Preload(0.0f, 0, false, true, false);
@@ -361,7 +361,7 @@ void Scene::UpdateAll(float dt)
         StopSceneActivities(true);
         while (Scene* open = OpenScenes().GetHead())
             open->Delete();
-        RunSceneOpenHook(GetSceneOpenHooks().beginEffectCacheTick);
+        RunSceneOpenHook(GetSceneOpenHooks().effectCache.beginEffectCacheTick);
         if (Scene* scene = LoadedScene(requests.mOpenAddress))
             OpenRequestedScene(scene, requests);
         else
@@ -371,7 +371,7 @@ void Scene::UpdateAll(float dt)
         requests.mOpenAddress = ResourceAddress();
         requests.mOpenScript = String();
         requests.mOpenName = String();
-        RunSceneOpenHook(GetSceneOpenHooks().endEffectCacheTick);
+        RunSceneOpenHook(GetSceneOpenHooks().effectCache.endEffectCacheTick);
     }
 
     std::vector<AddSceneInfo> adds;

@@ -5,12 +5,12 @@
 namespace
 {
 // The slots run by StopSceneActivities, in order.
-using SceneHookSlot = void (*SceneOpenHooks::*)();
+using SceneHookSlot = void (*(*)(const SceneOpenHooks&))();
 const SceneHookSlot kStopSlots[] = {
-    &SceneOpenHooks::deleteActingPaletteStatus,
-    &SceneOpenHooks::stopDialogs,
-    &SceneOpenHooks::clearSelectableEntries,
-    &SceneOpenHooks::stopPhysicsMoves,
+    [](const SceneOpenHooks& hooks) { return hooks.acting.deleteActingPaletteStatus; },
+    [](const SceneOpenHooks& hooks) { return hooks.dialogs.stopDialogs; },
+    [](const SceneOpenHooks& hooks) { return hooks.triggers.clearSelectableEntries; },
+    [](const SceneOpenHooks& hooks) { return hooks.physics.stopPhysicsMoves; },
 };
 } // namespace
 
@@ -27,12 +27,12 @@ void StopSceneActivities(bool bForOpen)
     {
         // The frame statistics of the old scenes say nothing about the new one.
         FrameTimer::RequestAverageReset();
-        if (hooks.applySceneAudioBuses)
-            hooks.applySceneAudioBuses();
+        if (hooks.sound.applySceneAudioBuses)
+            hooks.sound.applySceneAudioBuses();
     }
     for (SceneHookSlot slot : kStopSlots)
     {
-        if (hooks.*slot)
-            (hooks.*slot)();
+        if (void (*stop)() = slot(hooks))
+            stop();
     }
 }

@@ -94,8 +94,8 @@ SceneAudioVolumes& GetSceneAudioVolumes()
 
 float SceneAudioValue(const char* key, float& last)
 {
-    if (GetEnginePrefsHooks().getBottomSceneAgentProperties != nullptr)
-        if (PropertySet* properties = GetEnginePrefsHooks().getBottomSceneAgentProperties())
+    if (GetEnginePrefsHooks().scene.getBottomSceneAgentProperties != nullptr)
+        if (PropertySet* properties = GetEnginePrefsHooks().scene.getBottomSceneAgentProperties())
             if (const float* value = properties->GetKeyValue<float>(Symbol(key)))
                 last = *value;
     return last;
@@ -133,15 +133,15 @@ void ClearProjectNameCache()
 bool CreateUserLocation()
 {
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
-    if (hooks.createUserLocation == nullptr)
+    if (hooks.platform.createUserLocation == nullptr)
         return true;
-    Ptr<ResourceConcreteLocation> folder = hooks.createUserLocation(ProjectNameOrDefault());
+    Ptr<ResourceConcreteLocation> folder = hooks.platform.createUserLocation(ProjectNameOrDefault());
     if (!folder)
         return true;
-    const bool lazy = hooks.isLazyLocation != nullptr && hooks.isLazyLocation(folder.Get());
+    const bool lazy = hooks.platform.isLazyLocation != nullptr && hooks.platform.isLazyLocation(folder.Get());
     CreateUserDataLocation(folder);
-    if (!lazy && hooks.startCloudSync != nullptr)
-        hooks.startCloudSync();
+    if (!lazy && hooks.platform.startCloudSync != nullptr)
+        hooks.platform.startCloudSync();
     return true;
 }
 
@@ -149,11 +149,11 @@ bool CreateTempLocations()
 {
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
     const String projectName = ProjectNameOrDefault();
-    if (hooks.getTempFolder != nullptr)
-        if (Ptr<ResourceConcreteLocation> folder = hooks.getTempFolder(projectName))
+    if (hooks.platform.getTempFolder != nullptr)
+        if (Ptr<ResourceConcreteLocation> folder = hooks.platform.getTempFolder(projectName))
             CreateTempLocation(folder);
-    if (hooks.getDiskCacheLocation != nullptr)
-        hooks.getDiskCacheLocation(projectName);
+    if (hooks.platform.getDiskCacheLocation != nullptr)
+        hooks.platform.getDiskCacheLocation(projectName);
     return true;
 }
 
@@ -207,8 +207,8 @@ Ptr<ResourceLogicalLocation> LoadProjectProps()
         props->ClearKeys(false);
         prefs->AddParent(projectProps, true, true, false, false);
     }
-    if (GetEnginePrefsHooks().registerStyleGuidePreviewCallbacks != nullptr)
-        GetEnginePrefsHooks().registerStyleGuidePreviewCallbacks();
+    if (GetEnginePrefsHooks().dialogs.registerStyleGuidePreviewCallbacks != nullptr)
+        GetEnginePrefsHooks().dialogs.registerStyleGuidePreviewCallbacks();
     return project;
 }
 
@@ -219,8 +219,8 @@ void ApplyPlatformLanguage()
         return;
     platform->PrepareLanguageQuery();
     const String language = platform->GetSystemLanguage();
-    if (GetEnginePrefsHooks().applyPlatformLanguage != nullptr)
-        GetEnginePrefsHooks().applyPlatformLanguage(language);
+    if (GetEnginePrefsHooks().language.applyPlatformLanguage != nullptr)
+        GetEnginePrefsHooks().language.applyPlatformLanguage(language);
 }
 
 void ApplyPrefs(bool reload)
@@ -244,8 +244,8 @@ void ApplyPrefs(bool reload)
     }
     if (prefs != nullptr)
         if (const String* database = prefs->GetKeyValue<String>(Symbol("Game Language Database")))
-            if (hooks.setLanguageDatabase != nullptr)
-                hooks.setLanguageDatabase(*database);
+            if (hooks.language.setLanguageDatabase != nullptr)
+                hooks.language.setLanguageDatabase(*database);
     ApplyPlatformLanguage();
     // The tool's and the project's settings stay in memory for the whole run.
     for (const char* fileName : {"tool.prop", kProjectPropsFile})
@@ -255,7 +255,7 @@ void ApplyPrefs(bool reload)
     Handle<PropertySet> gameWindow = Handle<PropertySet>::HandleFromName(Symbol(kProjectGameWindowFile));
     if (PropertySet* window = gameWindow.GetObject())
     {
-        const Vector2 screen = hooks.getPrimaryScreenSize != nullptr ? hooks.getPrimaryScreenSize() : Vector2();
+        const Vector2 screen = hooks.platform.getPrimaryScreenSize != nullptr ? hooks.platform.getPrimaryScreenSize() : Vector2();
         window->SetKeyValue(Symbol("Fullscreen Size"), screen);
         window->SetKeyValue(Symbol("Window Size"), Vector2(screen.x * 0.5f, screen.y * 0.5f));
         window->SetKeyValue(Symbol("Windowed"), false);
@@ -271,8 +271,8 @@ void ApplyPrefs(bool reload)
     {
         BindEnginePrefKeys(*prefs, true);
         const bool* windowed = prefs->GetKeyValue<bool>(Symbol("Windowed"));
-        if ((windowed == nullptr || !*windowed) && hooks.ensureRenderDevice != nullptr)
-            hooks.ensureRenderDevice();
+        if ((windowed == nullptr || !*windowed) && hooks.window.ensureRenderDevice != nullptr)
+            hooks.window.ensureRenderDevice();
     }
     prefs->CallAllCallbacks(nullptr);
 }

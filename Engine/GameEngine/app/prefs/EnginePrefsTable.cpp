@@ -68,41 +68,41 @@ bool RemovePrefCallback(PropertySet& prefs, Symbol key)
 
 void TellLanguageDatabase(const String& name)
 {
-    if (GetEnginePrefsHooks().setLanguageDatabase != nullptr)
-        GetEnginePrefsHooks().setLanguageDatabase(name);
+    if (GetEnginePrefsHooks().language.setLanguageDatabase != nullptr)
+        GetEnginePrefsHooks().language.setLanguageDatabase(name);
 }
 void TellLanguage(const String& language)
 {
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
-    if (hooks.setCurLanguage != nullptr)
-        hooks.setCurLanguage(language);
-    if (hooks.repointLanguageDatabases != nullptr)
-        hooks.repointLanguageDatabases(language);
+    if (hooks.language.setCurLanguage != nullptr)
+        hooks.language.setCurLanguage(language);
+    if (hooks.language.repointLanguageDatabases != nullptr)
+        hooks.language.repointLanguageDatabases(language);
 }
 void TellDialogSystem(const bool& enable)
 {
-    if (GetEnginePrefsHooks().enableDlgSystem != nullptr)
-        GetEnginePrefsHooks().enableDlgSystem(enable);
+    if (GetEnginePrefsHooks().dialogs.enableDlgSystem != nullptr)
+        GetEnginePrefsHooks().dialogs.enableDlgSystem(enable);
 }
 void TellDialogDebugging(const bool& enable)
 {
-    if (GetEnginePrefsHooks().setDlgDebugging != nullptr)
-        GetEnginePrefsHooks().setDlgDebugging(enable);
+    if (GetEnginePrefsHooks().dialogs.setDlgDebugging != nullptr)
+        GetEnginePrefsHooks().dialogs.setDlgDebugging(enable);
 }
 void TellChoicePresentation(const Handle<PropertySet>& properties)
 {
-    if (GetEnginePrefsHooks().setChoicePresentation != nullptr)
-        GetEnginePrefsHooks().setChoicePresentation(properties);
+    if (GetEnginePrefsHooks().dialogs.setChoicePresentation != nullptr)
+        GetEnginePrefsHooks().dialogs.setChoicePresentation(properties);
 }
 void TellWindowed(const bool& windowed)
 {
-    if (GetEnginePrefsHooks().applyWindowed != nullptr)
-        GetEnginePrefsHooks().applyWindowed(windowed);
+    if (GetEnginePrefsHooks().window.applyWindowed != nullptr)
+        GetEnginePrefsHooks().window.applyWindowed(windowed);
 }
 void TellWindowSize(const Vector2& size)
 {
-    if (GetEnginePrefsHooks().applyWindowSize != nullptr)
-        GetEnginePrefsHooks().applyWindowSize(size);
+    if (GetEnginePrefsHooks().window.applyWindowSize != nullptr)
+        GetEnginePrefsHooks().window.applyWindowSize(size);
 }
 // The animation switches are read while values blend, so they follow their keys directly.
 void TellMirrorNonSkeletalAnimations(const bool& mirror)
@@ -116,8 +116,8 @@ void TellSimplifiedLocationInfoBlending(const bool& simplified)
 
 void TellFullscreenSize(const Vector2& size)
 {
-    if (GetEnginePrefsHooks().applyFullscreenSize != nullptr)
-        GetEnginePrefsHooks().applyFullscreenSize(size);
+    if (GetEnginePrefsHooks().window.applyFullscreenSize != nullptr)
+        GetEnginePrefsHooks().window.applyFullscreenSize(size);
 }
 
 struct EnginePrefRow

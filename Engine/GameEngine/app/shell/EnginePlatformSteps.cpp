@@ -70,8 +70,8 @@ bool InstallEnginePlatform()
     SetRenderViewQuery(&HeadlessRenderDevice::QueryRenderView);
     Platform::SetEngineResetHooks(&GameEngine::RequestReset, &GameEngine::IsResetRequested);
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
-    hooks.createUserLocation = &PlatformFolder<&Platform_PC::CreateUserLocation, kUserFolderLocationName>;
-    hooks.getTempFolder = &PlatformFolder<&Platform_PC::GetTempFolder, kTempFolderLocationName>;
-    hooks.getDiskCacheLocation = &PlatformFolder<&Platform_PC::GetDiskCacheLocation, kDiskCacheFolderLocationName>;
+    hooks.platform.createUserLocation = &PlatformFolder<&Platform_PC::CreateUserLocation, kUserFolderLocationName>;
+    hooks.platform.getTempFolder = &PlatformFolder<&Platform_PC::GetTempFolder, kTempFolderLocationName>;
+    hooks.platform.getDiskCacheLocation = &PlatformFolder<&Platform_PC::GetDiskCacheLocation, kDiskCacheFolderLocationName>;
     return all;
 }

@@ -26,7 +26,7 @@ constexpr uint32_t kHeldFlags = HandleObjectInfo::eFlag_Loaded | HandleObjectInf
 
 void PumpWindowMessages()
 {
-    if (auto pump = GetAsyncLoadHooks().mPumpWindowMessages)
+    if (auto pump = GetAsyncLoadHooks().shell.mPumpWindowMessages)
         pump();
 }
 
@@ -173,7 +173,7 @@ void AsyncLoadQueue::WaitForHandles(const std::vector<HandleBase>& handles)
         BackOff(round, true);
     }
     // Textures would be asked to stay resident here; the render side has no residency yet.
-    if (auto wait = GetAsyncLoadHooks().mWaitForSoundPreloads)
+    if (auto wait = GetAsyncLoadHooks().sound.mWaitForSoundPreloads)
         wait();
     UpdateAsyncLoads();
 }

@@ -1,25 +1,41 @@
 #pragma once
 
-// Calls of the asynchronous loader into layers above the resources: the application shell's
-// message pump (while the main thread waits for loads) and the sound system's preloads (sound data
-// and sound events are preloaded by the sound system, not by the queue). Each slot is filled by
-// its owner's start-up; an empty slot does nothing.
+// Calls of the asynchronous loader into layers above the resources, grouped by the subsystem that
+// fills them: the application shell's message pump (while the main thread waits for loads) and the
+// sound system's preloads (sound data and sound events are preloaded by the sound system, not by
+// the queue). Each slot is filled by its owner's start-up; an empty slot does nothing.
 
 #include "core/text/Symbol.h"
 
 #include <cstdint>
 
-struct AsyncLoadHooks
+// Filled by the application shell.
+struct AsyncLoadShellHooks
 {
+    // While the main thread waits for loads to finish (AsyncLoadFinishing); empty: nothing.
     void (*mPumpWindowMessages)() = nullptr;
-    // (preload batch, resource name, name of its concrete location, cache time + time offset,
-    // cache time + deadline offset or -1, sound option flag)
+};
+
+// Filled by the sound system.
+struct AsyncLoadSoundHooks
+{
+    // A preload of sound data (AsyncPreloadQueueing; empty: not preloaded): (preload batch, resource
+    // name, name of its concrete location, cache time + time offset, cache time + deadline offset or
+    // -1, sound option flag).
     void (*mQueueSoundDataForPreload)(int32_t batch, Symbol name, Symbol locationName, float time, float deadline,
                                       bool option) = nullptr;
-    // (preload batch, resource name, time, deadline or -1, sound option flag)
+    // A preload of sound event data (AsyncPreloadQueueing; empty: not preloaded): (preload batch,
+    // resource name, time, deadline or -1, sound option flag).
     void (*mQueueSoundEventDataForPreload)(int32_t batch, Symbol name, float time, float deadline,
                                            bool option) = nullptr;
+    // When the loads are waited for, the sound preloads too (AsyncLoadFinishing); empty: nothing.
     void (*mWaitForSoundPreloads)() = nullptr;
+};
+
+struct AsyncLoadHooks
+{
+    AsyncLoadShellHooks shell;
+    AsyncLoadSoundHooks sound;
 };
 
 AsyncLoadHooks& GetAsyncLoadHooks();

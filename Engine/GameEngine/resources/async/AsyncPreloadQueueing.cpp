@@ -45,11 +45,11 @@ void QueueSoundPreload(const ResourceAddress& address, MetaClassDescription* pTy
     const float time = cacheTime + timeOffset;
     const float deadline = deadlineOffset == -1.0f ? -1.0f : cacheTime + deadlineOffset;
     const AsyncLoadHooks& hooks = GetAsyncLoadHooks();
-    if (IsTypeNamed(pType, kSoundData) && hooks.mQueueSoundDataForPreload != nullptr)
-        hooks.mQueueSoundDataForPreload(batch, address.GetResourceName(), LocationNameOf(address), time, deadline,
+    if (IsTypeNamed(pType, kSoundData) && hooks.sound.mQueueSoundDataForPreload != nullptr)
+        hooks.sound.mQueueSoundDataForPreload(batch, address.GetResourceName(), LocationNameOf(address), time, deadline,
                                         soundOption);
-    else if (IsTypeNamed(pType, kSoundEventData) && hooks.mQueueSoundEventDataForPreload != nullptr)
-        hooks.mQueueSoundEventDataForPreload(batch, address.GetResourceName(), time, deadline, soundOption);
+    else if (IsTypeNamed(pType, kSoundEventData) && hooks.sound.mQueueSoundEventDataForPreload != nullptr)
+        hooks.sound.mQueueSoundEventDataForPreload(batch, address.GetResourceName(), time, deadline, soundOption);
 }
 } // namespace
 

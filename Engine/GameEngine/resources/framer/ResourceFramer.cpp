@@ -200,7 +200,7 @@ bool ResourceFramer::MountGameData()
         root->Enable();
     if (started)
         host.shutdown();
-    if (void (*synchronize)() = GetResourcePatchSetHooks().synchronizeSound)
+    if (void (*synchronize)() = GetResourcePatchSetHooks().sound.synchronizeSound)
         synchronize();
     // Shader packages of the new locations would load here; the effect cache does not exist yet.
 

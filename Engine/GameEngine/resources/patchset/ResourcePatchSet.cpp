@@ -118,10 +118,10 @@ bool ResourcePatchSet::Enable(bool checkResources, bool force)
     mFlags |= eFlag_Enabled;
 
     ResourcePatchSetHooks& hooks = GetResourcePatchSetHooks();
-    if (hooks.recordSetEnabled != nullptr)
-        hooks.recordSetEnabled(mName, mPriority, (mFlags & eFlag_Sticky) != 0);
+    if (hooks.properties.recordSetEnabled != nullptr)
+        hooks.properties.recordSetEnabled(mName, mPriority, (mFlags & eFlag_Sticky) != 0);
     RepairObjectCache();
-    NotifyPatchSetHook(hooks.notifyPatchSetChanged);
+    NotifyPatchSetHook(hooks.sound.notifyPatchSetChanged);
     if (DiskCache* cache = DiskCache::Get())
         cache->Update();
     return true;
@@ -149,11 +149,11 @@ bool ResourcePatchSet::Disable(bool force, DCArray<Symbol>* blocking)
     mFlags &= ~static_cast<uint32_t>(eFlag_Enabled);
 
     ResourcePatchSetHooks& hooks = GetResourcePatchSetHooks();
-    if (hooks.recordSetDisabled != nullptr)
-        hooks.recordSetDisabled(mName, (mFlags & eFlag_Sticky) != 0);
+    if (hooks.properties.recordSetDisabled != nullptr)
+        hooks.properties.recordSetDisabled(mName, (mFlags & eFlag_Sticky) != 0);
     RepairObjectCache();
-    NotifyPatchSetHook(hooks.notifyPatchSetChanged);
-    NotifyPatchSetHook(hooks.notifyPatchSetDisabled);
+    NotifyPatchSetHook(hooks.sound.notifyPatchSetChanged);
+    NotifyPatchSetHook(hooks.sound.notifyPatchSetDisabled);
     return true;
 }
 
@@ -235,7 +235,7 @@ bool ResourcePatchSet::ReleaseAffectedResources(DCArray<Symbol>* blocking)
                 continue;
             }
             if (int32_t (*collect)(HandleObjectInfo*, ResourceAddressMap&) =
-                    GetResourcePatchSetHooks().collectLoadedParents)
+                    GetResourcePatchSetHooks().properties.collectLoadedParents)
             {
                 record->TouchFrame();
                 record->EnsureLoaded();

@@ -167,14 +167,14 @@ void SetupTriggerModule(Agent* pAgent)
 bool InstallTriggerModule()
 {
     SetAgentModuleSetup(ModuleId::Trigger, &SetupTriggerModule);
-    GetSceneOpenHooks().clearSelectableEntries = &Trigger::ForgetAllInside;
+    GetSceneOpenHooks().triggers.clearSelectableEntries = &Trigger::ForgetAllInside;
     return true;
 }
 
 void RemoveTriggerModule()
 {
-    if (GetSceneOpenHooks().clearSelectableEntries == &Trigger::ForgetAllInside)
-        GetSceneOpenHooks().clearSelectableEntries = nullptr;
+    if (GetSceneOpenHooks().triggers.clearSelectableEntries == &Trigger::ForgetAllInside)
+        GetSceneOpenHooks().triggers.clearSelectableEntries = nullptr;
     SetAgentModuleSetup(ModuleId::Trigger, nullptr);
 }
 

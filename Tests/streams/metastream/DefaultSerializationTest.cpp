@@ -453,7 +453,7 @@ TEST_F(VersionFileThreadedTest, FailedLookupFailsEveryTime)
 }
 
 // Writes a version file by hand into the test folder.
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
+void WriteVersionFile(const std::filesystem::path& path, const Bytes& bytes)
 {
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -470,7 +470,7 @@ TEST_F(VersionFileThreadedTest, OlderFileFormatsAndShortFiles)
                               .Text("TestVersioned").U32(0x2000).U32(40).U8('1').U32(1)
                               .Text("a").Text("int32").U32(4).U8('0').U32(0)
                               .mBytes;
-    WriteFile(mFolder / SerializedVersionInfo::GetFileName(type->mHash, 0x2000, false).c_str(), MakeStream(format0));
+    WriteVersionFile(mFolder / SerializedVersionInfo::GetFileName(type->mHash, 0x2000, false).c_str(), MakeStream(format0));
     const SerializedVersionInfo* stored = SerializedVersionInfo::FindStored(type->mHash, 0x2000);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->mTypeSymbolCrc, type->mHash);
@@ -480,10 +480,10 @@ TEST_F(VersionFileThreadedTest, OlderFileFormatsAndShortFiles)
 
     // Format 2 is refused; so is a member count the file cannot hold.
     const Bytes format2 = ByteWriter().U32(0xFFFFFFFF).U32(2).U64(type->mHash).U32(0x2001).U32(0).U8('1').U32(0).mBytes;
-    WriteFile(mFolder / SerializedVersionInfo::GetFileName(type->mHash, 0x2001, false).c_str(), MakeStream(format2));
+    WriteVersionFile(mFolder / SerializedVersionInfo::GetFileName(type->mHash, 0x2001, false).c_str(), MakeStream(format2));
     EXPECT_EQ(SerializedVersionInfo::FindStored(type->mHash, 0x2001), nullptr);
     const Bytes hugeCount = ByteWriter().U32(0xFFFFFFFF).U32(1).U64(type->mHash).U32(0x2002).U32(0).U8('1').U32(0x7FFFFFFF).mBytes;
-    WriteFile(mFolder / SerializedVersionInfo::GetFileName(type->mHash, 0x2002, false).c_str(), MakeStream(hugeCount));
+    WriteVersionFile(mFolder / SerializedVersionInfo::GetFileName(type->mHash, 0x2002, false).c_str(), MakeStream(hugeCount));
     EXPECT_EQ(SerializedVersionInfo::FindStored(type->mHash, 0x2002), nullptr);
 }
 } // namespace
