@@ -89,7 +89,7 @@ int32_t OpenResourceForInfo(void*, MetaClassDescription* pType, MetaMemberDescri
         request->mSize = stream.Close();
     }
     if (result != eMetaOp_Succeed)
-        EngineLog(1, "ResourceLocation", "%llu", static_cast<unsigned long long>(request->mName.GetCRC()));
+        EngineLog(LogLevel::Report, "ResourceLocation", "%llu", static_cast<unsigned long long>(request->mName.GetCRC()));
     return result == eMetaOp_Succeed ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
@@ -120,7 +120,7 @@ bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMe
     // the callback queues nothing would report its end.
     if (JobScheduler::Get() == nullptr || queues == nullptr)
     {
-        EngineLog(0, "ResourceSave", "%s: no job workers to finish an asynchronous save\n",
+        EngineLog(LogLevel::Ordinary, "ResourceSave", "%s: no job workers to finish an asynchronous save\n",
                   pRequest->mName.AsString());
         return false;
     }

@@ -62,7 +62,7 @@ void AssignFromArgument(lua_State* L, const PropertySetAndKey& args, int valueIn
 {
     if (!args.set->ExistKey(args.key, true))
     {
-        EngineLog(0, "", "%sproperty %s does not exist in %s\n", ScriptManager::GetCallerLocation(L).c_str(),
+        EngineLog(LogLevel::Ordinary, "", "%sproperty %s does not exist in %s\n", ScriptManager::GetCallerLocation(L).c_str(),
                   args.key.AsString(), args.handle.GetObjectName().AsString());
         return;
     }

@@ -37,7 +37,7 @@ void ResourceScriptNote(lua_State* L, const char* format, ...)
     vsnprintf(text, sizeof(text), format, args);
     va_end(args);
     luaL_where(L, 1);
-    EngineLog(0, "", "%s%s\n", lua_tostring(L, -1), text);
+    EngineLog(LogLevel::Ordinary, "", "%s%s\n", lua_tostring(L, -1), text);
     lua_pop(L, 1);
 }
 

@@ -16,6 +16,6 @@ void LogScriptError(lua_State* L, const char* format, ...)
     va_end(args);
     // The location of the Lua function that called the running C function.
     luaL_where(L, 1);
-    EngineLog(0, "ScriptError", "%s%s\n", lua_tostring(L, -1), text);
+    EngineLog(LogLevel::Ordinary, "ScriptError", "%s%s\n", lua_tostring(L, -1), text);
     lua_pop(L, 1);
 }

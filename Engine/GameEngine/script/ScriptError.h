@@ -1,8 +1,9 @@
 #pragma once
 
 // The report a script function makes about an unusable argument or state: one console line at
-// level 0 in the category "ScriptError", starting with the location of the calling script (its
-// chunk name and line, empty when no Lua function is calling). The script always continues.
+// the ordinary level in the category "ScriptError", starting with the location of the calling
+// script (its chunk name and line, empty when no Lua function is calling). The script always
+// continues.
 
 struct lua_State;
 

@@ -281,7 +281,7 @@ void ScriptThread::SetYieldForbidden(bool forbidden)
 void ScriptThread::CheckYield(lua_State* L)
 {
     if (mFlags & kYieldForbidden)
-        EngineLog(0, "ScriptError", "%syield from a thread that does not allow it\n",
+        EngineLog(LogLevel::Ordinary, "ScriptError", "%syield from a thread that does not allow it\n",
                   ScriptManager::GetCallerLocation(L).c_str());
 }
 
@@ -348,7 +348,7 @@ void ScriptThread::WaitOnController(Ptr<PlaybackController> controller)
     const Scene* scene = controller->GetScene();
     const ScriptHostHooks& hooks = GetScriptHostHooks();
     if (scene != nullptr && hooks.isSceneStalled && hooks.isSceneStalled(scene))
-        EngineLog(0, nullptr, "%swaiting on controller %s in scene %s, which is inactive or stopped in time: "
+        EngineLog(LogLevel::Ordinary, nullptr, "%swaiting on controller %s in scene %s, which is inactive or stopped in time: "
                               "the wait may never end\n",
                   ScriptManager::GetCallerLocation(mpState).c_str(), controller->mName.AsString(),
                   hooks.getSceneName ? hooks.getSceneName(scene).c_str() : "");

@@ -330,7 +330,7 @@ void ResourceBundle::OnWriteDone(void* pTransfer)
         bundle->Launch(transfer, &OnWriteDone);
         return;
     }
-    EngineLog(1, "ResourceBundle", "writing %s failed: %s", transfer->mTargetName.AsString(),
+    EngineLog(LogLevel::Report, "ResourceBundle", "writing %s failed: %s", transfer->mTargetName.AsString(),
               transfer->mErrno != 0 ? std::strerror(transfer->mErrno) : "the stream refused the bytes");
     OnBundleTransferFailed();
     saves.EndSave();
@@ -389,7 +389,7 @@ void ResourceBundle::OnCopyReadDone(void* pTransfer)
             copy->Launch(transfer, &OnCopyReadDone);
             return;
         }
-        EngineLog(1, "ResourceBundle", "reading the data of %s failed", transfer->mTargetName.AsString());
+        EngineLog(LogLevel::Report, "ResourceBundle", "reading the data of %s failed", transfer->mTargetName.AsString());
         OnBundleTransferFailed();
         saves.EndSave();
         gPendingTransfers.fetch_sub(1);
