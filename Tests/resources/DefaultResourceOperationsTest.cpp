@@ -40,9 +40,9 @@ public:
     }
     ResourceAddress GetAddress() override { return mAddress; }
     bool HasResource(const Symbol& name) override { return mStreams.count(name.GetCRC()) != 0; }
-    Ptr<DataStream> Open(const Symbol& name, int mode, int) override
+    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition) override
     {
-        if ((mode & 2) != 0)
+        if (WantsWrite(mode))
         {
             MemoryLocation* target = mpRedirect != nullptr ? mpRedirect : this;
             Ptr<DataStream> stream = CreateMemoryStream(target->mAddress.CreateChild(name), nullptr);
@@ -53,7 +53,7 @@ public:
         return it != mStreams.end() ? it->second : Ptr<DataStream>();
     }
 
-    Ptr<DataStream> Create(const String& fileName, int) override { return Open(Symbol(fileName), 2, 1); }
+    Ptr<DataStream> Create(const String& fileName, ResourceOpenMode) override { return Open(Symbol(fileName), ResourceOpenMode::Write, ResourceDisposition::CreateAlways); }
 
     ResourceAddress mAddress;
     std::map<uint64_t, Ptr<DataStream>> mStreams;
@@ -289,7 +289,7 @@ struct FolderMount
     // Writes the value under the name through the default save (creating the resource first).
     bool Store(const char* name, int32_t value)
     {
-        mpLocation->Create(String(name), 2);
+        mpLocation->Create(String(name), ResourceOpenMode::Write);
         ResourceSaveRequest save;
         save.mName = Symbol(name);
         save.mpLocation = mpLocation;

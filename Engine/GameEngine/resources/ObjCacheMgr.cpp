@@ -365,7 +365,7 @@ bool ObjCacheMgr::CopyResource(HandleObjectInfo* pRecord, const ResourceAddressS
         void* object = type->New();
         if (object == nullptr)
             return false;
-        Ptr<DataStream> stream = source->Open(pRecord->GetName(), 1, 0);
+        Ptr<DataStream> stream = source->Open(pRecord->GetName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
         if (stream)
         {
             MetaStream reader;

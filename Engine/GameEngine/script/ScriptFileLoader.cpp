@@ -118,7 +118,7 @@ int LoadScriptFile(lua_State* L, const char* name)
     Ptr<ResourceConcreteLocation> location = ResourceFindLocation(symbol);
     if (!location)
         return CouldNotRead(L, name);
-    Ptr<DataStream> stream = location->Open(symbol, 1, 0);
+    Ptr<DataStream> stream = location->Open(symbol, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     if (!stream)
         return CouldNotRead(L, name);
     const uint64_t size = stream->GetSize();

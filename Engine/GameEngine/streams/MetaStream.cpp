@@ -292,9 +292,10 @@ bool MetaStream::Open(const ResourceAddressString& address, int mode, const Meta
     }
     Ptr<DataStream> stream;
     if (mode == eMetaStreamMode_Read)
-        stream = location->Open(Symbol(address.GetResourceName()), eMetaStreamMode_Read, 0);
+        stream = location->Open(Symbol(address.GetResourceName()), ResourceOpenMode::Read,
+                                ResourceDisposition::OpenExisting);
     else
-        stream = location->CreateResource(address.GetResourceName(), eMetaStreamMode_Write);
+        stream = location->CreateResource(address.GetResourceName(), ResourceOpenMode::Write);
     if (!stream)
         return false;
     return Attach(stream, mode, params);

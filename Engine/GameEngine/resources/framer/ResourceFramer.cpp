@@ -116,7 +116,7 @@ bool MountArchiveByAddress(Symbol locationName, const ResourceAddress& archiveAd
                                                : Ptr<ResourceConcreteLocation>();
     if (!holder)
         return false;
-    Ptr<DataStream> file = holder->Open(archiveAddress.GetResourceName(), 1, 0);
+    Ptr<DataStream> file = holder->Open(archiveAddress.GetResourceName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     if (!file)
         return false;
     Ptr<ResourceConcreteLocation> location;
