@@ -13,6 +13,7 @@
 #include "address/ResourceRootLocation.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
+#include "support/ConsoleCapture.h"
 #include "support/TestFolderLocation.h"
 #include "support/WorkerServices.h"
 
@@ -53,7 +54,10 @@ public:
         return it != mStreams.end() ? it->second : Ptr<DataStream>();
     }
 
-    Ptr<DataStream> Create(const String& fileName, ResourceOpenMode) override { return Open(Symbol(fileName), ResourceOpenMode::Write, ResourceDisposition::CreateAlways); }
+    Ptr<DataStream> Create(const String& fileName, ResourceOpenMode) override
+    {
+        return Open(Symbol(fileName), ResourceOpenMode::Write, ResourceDisposition::CreateAlways);
+    }
 
     ResourceAddress mAddress;
     std::map<uint64_t, Ptr<DataStream>> mStreams;
@@ -79,6 +83,31 @@ TEST_F(DefaultResourceOperationsTest, ExistenceOfAMissingNameIsAnAnswerNotAFailu
     request.mMode = ResourceInfoRequest::eMode_Read;
     EXPECT_EQ(OpenResourceForInfo(nullptr, IntType(), nullptr, &request), eMetaOp_Fail);
     EXPECT_EQ(request.mpObject, nullptr);
+}
+
+TEST_F(DefaultResourceOperationsTest, AResourceThatCannotBeReadIsReportedByItsFileNameAndType)
+{
+    struct NamingLocation : MemoryLocation
+    {
+        using MemoryLocation::MemoryLocation;
+        String GetFileName(const Symbol& name) override
+        {
+            return name == Symbol("broken.bin") ? String("Broken.bin") : String();
+        }
+    } location("/mem-broken/");
+    // An empty stream: not even a header to read.
+    location.mStreams[Symbol("broken.bin").GetCRC()] =
+        CreateMemoryStream(location.mAddress.CreateChild(Symbol("broken.bin")), nullptr);
+    ResourceInfoRequest request;
+    request.mMode = ResourceInfoRequest::eMode_Read;
+    request.mName = Symbol("broken.bin");
+    request.mpLocation = Ptr<ResourceConcreteLocation>(&location);
+    ConsoleCapture console;
+    EXPECT_EQ(OpenResourceForInfo(nullptr, IntType(), nullptr, &request), eMetaOp_Fail);
+    const std::vector<std::string> lines = console.TextsOf("ResourceLocation");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Broken.bin"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(IntType()->GetName().c_str()), std::string::npos) << lines[0];
 }
 
 TEST_F(DefaultResourceOperationsTest, SavedObjectsLoadBackThroughTheDefaults)

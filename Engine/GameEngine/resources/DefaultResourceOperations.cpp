@@ -89,7 +89,12 @@ int32_t OpenResourceForInfo(void*, MetaClassDescription* pType, MetaMemberDescri
         request->mSize = stream.Close();
     }
     if (result != eMetaOp_Succeed)
-        EngineLog(LogLevel::Report, "ResourceLocation", "%llu", static_cast<unsigned long long>(request->mName.GetCRC()));
+    {
+        const String fileName = request->mpLocation->GetFileName(request->mName);
+        EngineLog(LogLevel::Report, "ResourceLocation", "%s (%llu) could not be read as %s\n",
+                  fileName.empty() ? "a resource" : fileName.c_str(),
+                  static_cast<unsigned long long>(request->mName.GetCRC()), pType->GetName().c_str());
+    }
     return result == eMetaOp_Succeed ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 

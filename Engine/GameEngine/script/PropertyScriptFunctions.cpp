@@ -104,7 +104,7 @@ int luaPropertyCreate(lua_State* L)
     MetaClassDescription* type = FindMetaClassDescription(typeName);
     if (type == nullptr)
     {
-        LogScriptError(L, "PropertyCreate: no type named %s", typeName.AsString());
+        LogScriptError(L, "PropertyCreate: no type named %s", LuaNameText(L, 3).c_str());
         lua_settop(L, 0);
         return 0;
     }
