@@ -108,7 +108,7 @@ int luaSave(lua_State* L)
     HandleObjectInfo* record = handle.GetHandleObjectInfo();
     if (record == nullptr)
     {
-        ResourceScriptNote(L, "Save: no resource %s", text.c_str());
+        LogScriptNote(L, "Save: no resource %s", text.c_str());
         return PushBool(L, false);
     }
     Ptr<ResourceConcreteLocation> location = record->GetLocation();
@@ -127,7 +127,7 @@ int luaRevert(lua_State* L)
     HandleObjectInfo* record = handle.GetHandleObjectInfo();
     if (record == nullptr)
     {
-        ResourceScriptNote(L, "Revert: no resource %s", text.c_str());
+        LogScriptNote(L, "Revert: no resource %s", text.c_str());
         return PushBool(L, false);
     }
     if (!locationText.empty())
@@ -198,7 +198,7 @@ int luaResourceDelete(lua_State* L)
     ObjCacheMgr* cache = ObjCacheMgr::Get();
     if (!present || cache == nullptr)
     {
-        ResourceScriptNote(L, "ResourceDelete: no resource %s", text.c_str());
+        LogScriptNote(L, "ResourceDelete: no resource %s", text.c_str());
         return PushBool(L, false);
     }
     Ptr<ResourceConcreteLocation> location = record->GetLocation();

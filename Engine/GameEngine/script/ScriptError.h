@@ -8,3 +8,6 @@
 struct lua_State;
 
 void LogScriptError(lua_State* L, const char* format = "", ...) __attribute__((format(printf, 2, 3)));
+// The same line without a category, for what a script function reports that is not an error (a
+// listing, a resource it could not load).
+void LogScriptNote(lua_State* L, const char* format, ...) __attribute__((format(printf, 2, 3)));
