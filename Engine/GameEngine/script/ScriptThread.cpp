@@ -1,5 +1,7 @@
 #include "script/ScriptThread.h"
 
+#include "core/Assert.h"
+#include "core/thread/ThreadContext.h"
 #include "core/diag/Diagnostics.h"
 #include "core/object/Callbacks.h"
 #include "core/object/FunctionBase.h"
@@ -174,6 +176,9 @@ ScriptThread::~ScriptThread()
 
 void ScriptThread::Update(lua_State* L)
 {
+    ENGINE_ASSERT(IsMainThread());
+    // A thread waits on a handler only while it owns one.
+    ENGINE_ASSERT(!(mFlags & kWaitHandler) || mpSleepHandler != nullptr);
     int argumentCount = 0;
     if (mFlags & kWaitHandler)
     {
