@@ -12,12 +12,12 @@
 #include "BenchOrder.h"
 #include "BenchScale.h"
 #include "ScriptBenchSupport.h"
-#include "scene/Agent.h"
+#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
 #include "scene/SceneStartUp.h"
-#include "script/LuaArguments.h"
+#include "script/lua/LuaArguments.h"
 #include "script/ScriptFunctionRegistration.h"
-#include "script/ScriptObject.h"
+#include "script/host/ScriptObject.h"
 
 #include "lua.hpp"
 

@@ -13,9 +13,9 @@
 #include "animation/AnimationManager.h"
 #include "animation/KeyframedValueInstantiations.h"
 #include "chore/ChoreStartUp.h"
-#include "scene/Agent.h"
+#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 namespace
 {

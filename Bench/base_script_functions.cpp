@@ -8,10 +8,10 @@
 
 #include "core/text/Symbol.h"
 #include "properties/PropertySet.h"
-#include "script/LuaResourceArguments.h"
+#include "script/lua/LuaResourceArguments.h"
 #include "script/ScriptFunctionCategory.h"
-#include "script/ScriptManager.h"
-#include "script/ScriptObject.h"
+#include "script/host/ScriptManager.h"
+#include "script/host/ScriptObject.h"
 #include "script/ScriptStartUp.h"
 
 #include "ScriptBenchSupport.h"

@@ -14,7 +14,7 @@
 #include "core/geometry/BoundingBox.h"
 #include "core/math/Matrix4.h"
 #include "core/math/Transform.h"
-#include "scene/Camera.h"
+#include "scene/camera/Camera.h"
 #include "scene/SceneStartUp.h"
 
 namespace

@@ -3,8 +3,8 @@
 // tables as JSON (the engine's writer against walking them into a RapidJSON writer).
 
 #include "resources/ResourcesStartUp.h"
-#include "script/LuaJson.h"
-#include "script/LuaJsonWriter.h"
+#include "script/json/LuaJson.h"
+#include "script/json/LuaJsonWriter.h"
 
 #include "lua.hpp"
 

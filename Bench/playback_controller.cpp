@@ -4,7 +4,7 @@
 // out of line, so an instruction count (callgrind --toggle-collect='*ControllerFrame*') sees one
 // frame of either side and nothing of the setup.
 
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 #include "script/ScriptStartUp.h"
 
 #include "BenchScale.h"

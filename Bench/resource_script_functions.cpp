@@ -17,7 +17,7 @@
 #include "address/ResourceRootLocation.h"
 #include "core/text/String.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
-#include "script/LuaArguments.h"
+#include "script/lua/LuaArguments.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/ScriptStartUp.h"
 

@@ -21,9 +21,9 @@
 
 #include "BenchOrder.h"
 #include "BenchScale.h"
-#include "scene/Agent.h"
-#include "scene/AgentPropertySets.h"
-#include "scene/Node.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/AgentPropertySets.h"
+#include "scene/agent/Node.h"
 #include "scene/Scene.h"
 #include "scene/SceneStartUp.h"
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "lua.hpp"
-#include "script/LuaSmallBlockPool.h"
-#include "script/ScriptManager.h"
+#include "script/host/LuaSmallBlockPool.h"
+#include "script/host/ScriptManager.h"
 #include "script/ScriptStartUp.h"
-#include "script/ScriptThread.h"
+#include "script/host/ScriptThread.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 // argument with luaL_checknumber. Both are called from the same Lua loop.
 
 #include "ScriptBenchSupport.h"
-#include "script/LuaArguments.h"
+#include "script/lua/LuaArguments.h"
 #include "script/ScriptFunctionCategory.h"
 
 #include "lua.hpp"

@@ -17,13 +17,13 @@
 #include "BenchRandom.h"
 #include "BenchScale.h"
 #include "core/geometry/BoundingBox.h"
-#include "scene/Agent.h"
-#include "scene/Camera.h"
-#include "scene/Node.h"
+#include "scene/agent/Agent.h"
+#include "scene/camera/Camera.h"
+#include "scene/agent/Node.h"
 #include "scene/Scene.h"
 #include "scene/SceneStartUp.h"
-#include "scene/Selectable.h"
-#include "scene/SelectablePick.h"
+#include "scene/select/Selectable.h"
+#include "scene/select/SelectablePick.h"
 
 namespace
 {

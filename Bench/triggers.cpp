@@ -13,12 +13,12 @@
 #include "BenchRandom.h"
 #include "BenchScale.h"
 #include "core/geometry/BoundingBox.h"
-#include "scene/Agent.h"
-#include "scene/Node.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/Node.h"
 #include "scene/Scene.h"
 #include "scene/SceneStartUp.h"
-#include "scene/Selectable.h"
-#include "scene/Trigger.h"
+#include "scene/select/Selectable.h"
+#include "scene/logic/Trigger.h"
 
 namespace
 {

@@ -10,8 +10,8 @@
 #include "app/commandline/EngineCommands.h"
 #include "lua.hpp"
 #include "movement/MovementStartUp.h"
-#include "script/ScriptManager.h"
-#include "script/ScriptManagerState.h"
+#include "script/host/ScriptManager.h"
+#include "script/host/ScriptManagerState.h"
 
 #include <cstring>
 #include <string>

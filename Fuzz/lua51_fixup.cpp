@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "lua.hpp"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 #include "script/ScriptStartUp.h"
 
 #include <cstring>

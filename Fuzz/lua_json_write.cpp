@@ -7,9 +7,9 @@
 #include "FuzzSupport.h"
 #include "core/text/Symbol.h"
 #include "resources/ResourcesStartUp.h"
-#include "script/LuaJson.h"
-#include "script/LuaJsonWriter.h"
-#include "script/LuaArguments.h"
+#include "script/json/LuaJson.h"
+#include "script/json/LuaJsonWriter.h"
+#include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
 

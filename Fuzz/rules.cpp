@@ -8,7 +8,7 @@
 // be stored, and a collection of several rules.
 
 #include "FuzzSupport.h"
-#include "scene/Rules.h"
+#include "scene/logic/Rules.h"
 #include "scene/RuntimePropertySets.h"
 #include "scene/SceneStartUp.h"
 #include "streams/MemoryStreams.h"

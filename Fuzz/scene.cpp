@@ -11,7 +11,7 @@
 // scene writer (agents, a transient one, referenced scenes; a huge agent count; duplicate names).
 
 #include "FuzzSupport.h"
-#include "scene/Agent.h"
+#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
 #include "scene/SceneStartUp.h"
 #include "streams/MemoryStreams.h"

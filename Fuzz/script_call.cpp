@@ -13,13 +13,13 @@
 #include "core/math/Vector3.h"
 #include "core/thread/FrameTimer.h"
 #include "properties/PropertySet.h"
-#include "script/LuaArguments.h"
-#include "script/LuaResourceArguments.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaResourceArguments.h"
 #include "script/ScriptFunctionCategory.h"
-#include "script/ScriptManager.h"
-#include "script/ScriptObject.h"
+#include "script/host/ScriptManager.h"
+#include "script/host/ScriptObject.h"
 #include "script/ScriptStartUp.h"
-#include "script/ScriptThread.h"
+#include "script/host/ScriptThread.h"
 
 #include "lua.hpp"
 

@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 #include "address/ResourceConcreteLocation.h"
 #include "lua.hpp"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 #include "script/ScriptStartUp.h"
 #include "streams/Blowfish.h"
 #include "streams/MemoryStreams.h"

@@ -13,11 +13,11 @@
 #include "properties/PropertySet.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
-#include "script/LuaArguments.h"
-#include "script/LuaValueConversion.h"
-#include "script/LuaValueConversionHooks.h"
-#include "script/ScriptManager.h"
-#include "script/ScriptObject.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaValueConversion.h"
+#include "script/lua/LuaValueConversionHooks.h"
+#include "script/host/ScriptManager.h"
+#include "script/host/ScriptObject.h"
 
 namespace
 {

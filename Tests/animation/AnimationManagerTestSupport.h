@@ -15,7 +15,7 @@
 #include "core/object/Ptr.h"
 #include "properties/PropertySet.h"
 #include "scene/SceneTestSupport.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 namespace animmanagertest {
 

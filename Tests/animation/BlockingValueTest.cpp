@@ -7,7 +7,7 @@
 #include "core/math/Transform.h"
 #include "meta/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
-#include "scene/Node.h"
+#include "scene/agent/Node.h"
 #include "scene/SceneTestSupport.h"
 
 namespace

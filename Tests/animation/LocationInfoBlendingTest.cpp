@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "KeyframedTrackBuilder.h"
-#include "scene/Node.h"
+#include "scene/agent/Node.h"
 #include "scene/SceneTestSupport.h"
 
 namespace locationtracks {

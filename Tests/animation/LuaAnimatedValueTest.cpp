@@ -6,8 +6,8 @@
 #include "lua.hpp"
 #include "meta/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
-#include "script/PlaybackController.h"
-#include "script/ScriptManager.h"
+#include "playback/PlaybackController.h"
+#include "script/host/ScriptManager.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "animation/AnimationMixerInstantiations.h"
 #include "animation/KeyframedValueInstantiations.h"
 #include "core/object/Ptr.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 // A playing controller (held by the returned pointer; the next flush deletes it once let go).
 inline Ptr<PlaybackController> MakePlayingController(int32_t priority, float contribution = 1.0f)

@@ -10,7 +10,7 @@
 #include "MixerTestSupport.h"
 #include "core/math/Transform.h"
 #include "meta/MetaOperations.h"
-#include "script/EngineControlScriptFunctions.h"
+#include "script/functions/EngineControlScriptFunctions.h"
 
 #include "lua.hpp"
 

@@ -13,10 +13,10 @@
 #include "animation/AnimationManager.h"
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
-#include "scene/Agent.h"
+#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
-#include "script/PlaybackController.h"
-#include "script/ScriptManager.h"
+#include "playback/PlaybackController.h"
+#include "script/host/ScriptManager.h"
 #include "support/TestFolderLocation.h"
 
 #ifdef ENGINE_MAKE_E2E_DATA

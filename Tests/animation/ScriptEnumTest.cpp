@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "script/ScriptEnum.h"
+#include "script/lua/ScriptEnum.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"

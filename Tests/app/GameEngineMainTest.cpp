@@ -12,13 +12,13 @@
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/EnginePlatformSteps.h"
 #include "app/shell/MessageLoop.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 #include "app/shell/UnattendedRun.h"
 #include "core/math/Vector2.h"
 #include "core/thread/VHPlatform.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 #include "support/TestFolderLocation.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "core/thread/FrameTimer.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 
 #include "lua.hpp"
 

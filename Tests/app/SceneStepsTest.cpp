@@ -8,12 +8,12 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "resources/ObjCacheMgr.h"
-#include "scene/Agent.h"
+#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/ScriptHostHooks.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 
 #include <memory>
 #include <string>

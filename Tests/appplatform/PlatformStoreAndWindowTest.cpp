@@ -10,7 +10,7 @@
 #include "containers/DCArray.h"
 #include "meta/MetaDescriptionTables.h"
 #include "properties/PropertySet.h"
-#include "scene/AgentPropertySets.h"
+#include "scene/agent/AgentPropertySets.h"
 
 #include "lua.hpp"
 

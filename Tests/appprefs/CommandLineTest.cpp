@@ -6,7 +6,7 @@
 
 #include "app/commandline/CommandLine.h"
 #include "app/commandline/EngineCommands.h"
-#include "script/ScriptManagerState.h"
+#include "script/host/ScriptManagerState.h"
 
 #include <string>
 #include <vector>

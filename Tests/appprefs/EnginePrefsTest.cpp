@@ -12,7 +12,7 @@
 #include "app/shell/EngineSteps.h"
 #include "core/thread/PlatformProcessorInfo.h"
 #include "core/thread/VHPlatform.h"
-#include "script/EngineControl.h"
+#include "script/functions/EngineControl.h"
 #include "script/ScriptHostHooks.h"
 
 #include <cmath>

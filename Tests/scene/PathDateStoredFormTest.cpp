@@ -11,7 +11,7 @@
 #include "meta/MetaClassDescription.h"
 #include "resources/HandleTypeSupport.h"
 #include "scene/PathSegment.h"
-#include "scene/Rules.h"
+#include "scene/logic/Rules.h"
 #include "support/MetaStreamTestSupport.h"
 
 namespace

@@ -10,8 +10,8 @@
 #include "containers/Map.h"
 #include "meta/MetaClassDescription.h"
 #include "properties/EnginePropertyKeys.h"
-#include "scene/LocationInfo.h"
-#include "scene/Node.h"
+#include "scene/agent/LocationInfo.h"
+#include "scene/agent/Node.h"
 
 using scenetest::SceneHolder;
 

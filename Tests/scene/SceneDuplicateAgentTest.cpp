@@ -8,8 +8,8 @@
 
 #include "SceneTestSupport.h"
 #include "properties/EnginePropertyKeys.h"
-#include "scene/LocationInfo.h"
-#include "scene/Node.h"
+#include "scene/agent/LocationInfo.h"
+#include "scene/agent/Node.h"
 
 namespace
 {

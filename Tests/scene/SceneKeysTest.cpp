@@ -8,11 +8,11 @@
 #include <string>
 
 #include "SceneTestSupport.h"
-#include "scene/Node.h"
+#include "scene/agent/Node.h"
 #include "scene/SceneInstData.h"
 #include "scene/SceneKeys.h"
-#include "scene/SceneRenderRecords.h"
-#include "script/PlaybackController.h"
+#include "scene/render/SceneRenderRecords.h"
+#include "playback/PlaybackController.h"
 
 using scenetest::SceneHolder;
 

@@ -15,7 +15,7 @@
 #include "resources/ObjCacheMgr.h"
 #include "resources/preload/PreloadPackage.h"
 #include "scene/SceneOpenHooks.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 #include "support/ConsoleCapture.h"
 
 namespace

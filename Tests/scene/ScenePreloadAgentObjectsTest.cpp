@@ -9,7 +9,7 @@
 #include "SceneTestSupport.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
-#include "scene/Node.h"
+#include "scene/agent/Node.h"
 
 using scenetest::SceneHolder;
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "SceneTestSupport.h"
-#include "scene/Camera.h"
+#include "scene/camera/Camera.h"
 
 using scenetest::SceneHolder;
 

@@ -8,10 +8,10 @@
 
 #include "SceneTestSupport.h"
 #include "properties/EnginePropertyKeys.h"
-#include "scene/AgentRegistry.h"
-#include "scene/LocationInfo.h"
+#include "scene/agent/AgentRegistry.h"
+#include "scene/agent/LocationInfo.h"
 #include "script/ScriptHostHooks.h"
-#include "script/ScriptObject.h"
+#include "script/host/ScriptObject.h"
 #include "meta/MetaOperations.h"
 
 using scenetest::SceneHolder;

@@ -14,10 +14,10 @@
 #include "core/text/String.h"
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
-#include "scene/Agent.h"
-#include "scene/AgentPropertySets.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/AgentPropertySets.h"
 #include "scene/Scene.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 
 namespace scenetest
 {

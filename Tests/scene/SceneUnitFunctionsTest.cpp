@@ -10,12 +10,12 @@
 #include "core/MathTestUtil.h"
 #include "core/geometry/BoundingBox.h"
 #include "core/math/Quaternion.h"
-#include "scene/Agent.h"
-#include "scene/Camera.h"
-#include "scene/CameraDistance.h"
-#include "scene/Node.h"
-#include "scene/NodeBounds.h"
-#include "scene/UniqueAgentName.h"
+#include "scene/agent/Agent.h"
+#include "scene/camera/Camera.h"
+#include "scene/camera/CameraDistance.h"
+#include "scene/agent/Node.h"
+#include "scene/agent/NodeBounds.h"
+#include "scene/agent/UniqueAgentName.h"
 
 using mathtest::VecNear;
 

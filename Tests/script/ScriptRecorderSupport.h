@@ -10,7 +10,7 @@
 
 #include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
-#include "script/QueuedScriptCall.h"
+#include "script/host/QueuedScriptCall.h"
 #include "lua.hpp"
 
 #define SCRIPT_RECORD_FUNCTION                                                                          \

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "lua.hpp"
-#include "script/ScriptManager.h"
-#include "script/ScriptThread.h"
+#include "script/host/ScriptManager.h"
+#include "script/host/ScriptThread.h"
 #include "support/ConsoleCapture.h"
 #include "support/TestFolderLocation.h"
 

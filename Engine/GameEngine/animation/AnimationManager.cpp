@@ -17,11 +17,11 @@
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertyKeyFunction.h"
 #include "properties/PropertySetTypeSupport.h"
-#include "scene/Agent.h"
-#include "scene/LocationInfo.h"
-#include "scene/Node.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/LocationInfo.h"
+#include "scene/agent/Node.h"
 #include "scene/Scene.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 namespace {
 

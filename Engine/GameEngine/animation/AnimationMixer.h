@@ -8,7 +8,7 @@
 #include "animation/AnimationMixerBase.h"
 #include "animation/MixerBlend.h"
 #include "animation/TransformMixerBlend.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 // Whether mirrored controllers mirror the transforms they drive outside skeletons (the preference
 // "Mirror Non-skeletal Animations"; off until it is set).

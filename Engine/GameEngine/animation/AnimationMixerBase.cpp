@@ -5,7 +5,7 @@
 #include "animation/TransitionMap.h"
 #include "core/memory/ObjectPool.h"
 #include "resources/HandleObjectInfo.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 Symbol AbsoluteNodeTrackName()
 {

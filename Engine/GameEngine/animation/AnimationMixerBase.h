@@ -11,7 +11,7 @@
 #include <new>
 
 #include "animation/MixerHierarchyNode.h"
-#include "script/AnimationMixerValueInfo.h"
+#include "playback/AnimationMixerValueInfo.h"
 
 class TransitionMap;
 

@@ -6,7 +6,7 @@
 #include "core/math/Transform.h"
 #include "core/object/FunctionBase.h"
 #include "meta/ComputedValue.h"
-#include "scene/Node.h"
+#include "scene/agent/Node.h"
 
 // The stopped-ring entry of a bound wrapper. The ring owns it; whichever side goes first cuts the
 // link, so neither the wrapper nor the controller is touched after it is gone.

@@ -13,8 +13,8 @@
 #include "core/object/Ptr.h"
 #include "core/object/WeakPtr.h"
 #include "core/text/String.h"
-#include "scene/Agent.h"
-#include "script/PlaybackController.h"
+#include "scene/agent/Agent.h"
+#include "playback/PlaybackController.h"
 
 class Node;
 class BlockingStopDelegate;

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "animation/FloatComponents.h"
-#include "script/ScriptEnum.h"
+#include "script/lua/ScriptEnum.h"
 #include "animation/AnimOrChore.h"
 #include "animation/SoundEventName.h"
 #include "core/text/String.h"

@@ -4,7 +4,7 @@
 
 #include "animation/TransformKeyRules.h"
 #include "core/object/Ptr.h"
-#include "scene/Node.h"
+#include "scene/agent/Node.h"
 
 namespace {
 

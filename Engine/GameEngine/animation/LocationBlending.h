@@ -6,7 +6,7 @@
 // preference "Use Simplified LocationInfo Blending", blends local transforms of the same attachment
 // and switches whole locations at the middle otherwise; it does not spline.
 
-#include "scene/LocationInfo.h"
+#include "scene/agent/LocationInfo.h"
 
 // The process-wide choice of the simplified rule (off until set; the preference's owner mirrors
 // the key into it).

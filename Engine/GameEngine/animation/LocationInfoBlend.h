@@ -5,7 +5,7 @@
 
 #include "animation/LocationBlending.h"
 #include "meta/ComputedValue.h"
-#include "scene/LocationInfo.h"
+#include "scene/agent/LocationInfo.h"
 
 template <>
 struct ComputedValueApply<LocationInfo>

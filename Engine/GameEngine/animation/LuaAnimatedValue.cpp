@@ -2,9 +2,9 @@
 
 #include "lua.hpp"
 #include "meta/MetaClassDescription.h"
-#include "script/LuaValueConversion.h"
-#include "script/PlaybackController.h"
-#include "script/ScriptManager.h"
+#include "script/lua/LuaValueConversion.h"
+#include "playback/PlaybackController.h"
+#include "script/host/ScriptManager.h"
 
 namespace
 {

@@ -18,7 +18,7 @@
 #include "core/math/Quaternion.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "script/ScriptEnum.h"
+#include "script/lua/ScriptEnum.h"
 
 // Thresholds shared by every mixer walk.
 inline constexpr float kMixerCountedContribution = 1e-5f; // a child result counts above this

@@ -7,7 +7,7 @@
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
-#include "script/ScriptEnum.h"
+#include "script/lua/ScriptEnum.h"
 
 namespace
 {

@@ -1,19 +1,18 @@
 #include "resources/ScriptCollectorHook.h"
 
-#include <atomic>
+#include "core/object/HookSlot.h"
 
 namespace {
-std::atomic<ScriptGarbageCollectFn> gCollect{nullptr};
+HookSlot<ScriptGarbageCollectFn> gCollect;
 } // namespace
 
 void SetScriptGarbageCollectHook(ScriptGarbageCollectFn collect)
 {
-    gCollect.store(collect, std::memory_order_release);
+    gCollect.Set(collect);
 }
 
 void RunScriptGarbageCollect(int mode)
 {
-    const ScriptGarbageCollectFn collect = gCollect.load(std::memory_order_acquire);
-    if (collect != nullptr)
+    if (const ScriptGarbageCollectFn collect = gCollect.Get())
         collect(mode);
 }

@@ -1,19 +1,18 @@
 #include "resources/ScriptObjectUnbindHook.h"
 
-#include <atomic>
+#include "core/object/HookSlot.h"
 
 namespace {
-std::atomic<ScriptObjectUnbindFn> gUnbind{nullptr};
+HookSlot<ScriptObjectUnbindFn> gUnbind;
 } // namespace
 
 void SetScriptObjectUnbindHook(ScriptObjectUnbindFn unbind)
 {
-    gUnbind.store(unbind, std::memory_order_release);
+    gUnbind.Set(unbind);
 }
 
 void RunScriptObjectUnbind(HandleObjectInfo* pRecord)
 {
-    const ScriptObjectUnbindFn unbind = gUnbind.load(std::memory_order_acquire);
-    if (unbind != nullptr && pRecord != nullptr)
+    if (const ScriptObjectUnbindFn unbind = gUnbind.Get(); unbind && pRecord)
         unbind(pRecord);
 }

@@ -1,6 +1,6 @@
 // Deleting one agent info of a scene on request (a script edits the scene's records).
 
-#include "scene/AgentPropertySets.h"
+#include "scene/agent/AgentPropertySets.h"
 #include "scene/Scene.h"
 
 void Scene::DeleteAgentInfo(AgentInfo* pInfo)

@@ -4,10 +4,10 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Vector3.h"
 #include "properties/EnginePropertyKeys.h"
-#include "scene/Agent.h"
-#include "scene/AgentPropertySets.h"
-#include "scene/LocationInfo.h"
-#include "scene/Node.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/AgentPropertySets.h"
+#include "scene/agent/LocationInfo.h"
+#include "scene/agent/Node.h"
 #include "scene/Scene.h"
 
 namespace

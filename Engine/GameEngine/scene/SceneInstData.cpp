@@ -3,8 +3,8 @@
 #include <new>
 
 #include "meta/MetaDescriptionTables.h"
-#include "scene/AgentModules.h"
-#include "scene/Node.h"
+#include "scene/agent/AgentModules.h"
+#include "scene/agent/Node.h"
 #include "scene/Scene.h"
 #include "scene/SceneKeys.h"
 

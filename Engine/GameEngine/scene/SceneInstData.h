@@ -7,7 +7,7 @@
 
 #include "core/object/Ptr.h"
 #include "meta/MetaFwd.h"
-#include "scene/Agent.h"
+#include "scene/agent/Agent.h"
 
 class Scene;
 

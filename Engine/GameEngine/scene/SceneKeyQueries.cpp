@@ -1,6 +1,6 @@
 // What the renderer and the sound system ask of a scene's key values beyond the fields themselves.
 
-#include "scene/Camera.h"
+#include "scene/camera/Camera.h"
 #include "scene/Scene.h"
 
 void Scene::SetCameraColorOverrideEnabled(bool bEnabled)

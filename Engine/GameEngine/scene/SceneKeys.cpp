@@ -10,7 +10,7 @@
 #include "core/object/FunctionBase.h"
 #include "properties/PropertySet.h"
 #include "scene/Scene.h"
-#include "script/PlaybackController.h"
+#include "playback/PlaybackController.h"
 
 namespace
 {

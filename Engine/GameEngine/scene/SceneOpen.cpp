@@ -13,15 +13,15 @@
 #include "properties/GlobalPrefs.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
-#include "scene/Agent.h"
-#include "scene/AgentPropertySets.h"
-#include "scene/AgentRegistry.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/AgentPropertySets.h"
+#include "scene/agent/AgentRegistry.h"
 #include "scene/Scene.h"
 #include "scene/SceneOpenHooks.h"
-#include "script/PlaybackController.h"
-#include "script/ScriptManager.h"
-#include "script/ScriptManagerState.h"
-#include "script/ScriptObject.h"
+#include "playback/PlaybackController.h"
+#include "script/host/ScriptManager.h"
+#include "script/host/ScriptManagerState.h"
+#include "script/host/ScriptObject.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "resources/async/AsyncLoadingOfHandleComplete.h"
 #include "resources/preload/PreloadPackage.h"
 #include "meta/MetaOperations.h"
-#include "scene/Agent.h"
+#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
 
 #include <new>

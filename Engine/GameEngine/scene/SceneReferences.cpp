@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "resources/HandleObjectInfo.h"
-#include "scene/AgentPropertySets.h"
+#include "scene/agent/AgentPropertySets.h"
 #include "scene/Scene.h"
 
 namespace

@@ -1,11 +1,7 @@
-// The scene resources that handles and animated values name before their subsystems describe them.
+// The scene resources that handles and animated values name before their subsystems describe them
+// (walk boxes stay here: walking sits above the layers that name them).
 
 #include "resources/ResourceStandInDescription.h"
-#include "scene/SoundBusSnapshot.h"
-#include "scene/SoundReverbDefinition.h"
 #include "scene/WalkBoxes.h"
 
-RESOURCE_STAND_IN_GETTER(SoundReverbDefinition, "reverb", 0)
-RESOURCE_STAND_IN_GETTER(SoundBusSnapshot::Snapshot, "bussnapshot", 0)
-RESOURCE_STAND_IN_GETTER(SoundBusSnapshot::SnapshotSuite, "snapshotsuite", 0)
 RESOURCE_STAND_IN_GETTER(WalkBoxes, "wbox", 0)

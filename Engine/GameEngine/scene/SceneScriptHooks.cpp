@@ -1,9 +1,10 @@
 #include "scene/SceneScriptHooks.h"
 
-#include "scene/Agent.h"
+#include "playback/SceneTimeFactorHook.h"
+#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
 #include "script/ScriptHostHooks.h"
-#include "script/ScriptObject.h"
+#include "script/host/ScriptObject.h"
 
 bool PushAgentScriptObject(lua_State* L, Agent* agent)
 {
@@ -53,7 +54,7 @@ bool InstallSceneScriptHooks()
     hooks.getAgentDescription = &AgentDescription;
     hooks.getSceneName = &SceneNameOf;
     hooks.isSceneStalled = &SceneIsStalled;
-    hooks.getSceneTimeFactor = &SceneTimeFactor;
+    SetSceneTimeFactorHook(&SceneTimeFactor);
     return true;
 }
 
@@ -65,5 +66,5 @@ void RemoveSceneScriptHooks()
     hooks.getAgentDescription = nullptr;
     hooks.getSceneName = nullptr;
     hooks.isSceneStalled = nullptr;
-    hooks.getSceneTimeFactor = nullptr;
+    SetSceneTimeFactorHook(nullptr);
 }

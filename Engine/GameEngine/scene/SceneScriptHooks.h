@@ -1,8 +1,9 @@
 #pragma once
 
 // The script host reaches agents and scenes through its slots (script/ScriptHostHooks.h): agent
-// script objects, names and type, and whether a scene is stalled. The scene layer fills them when
-// it starts and empties them when it stops.
+// script objects, names and type, and whether a scene is stalled; the playback controllers reach
+// the scene's time factor through theirs (playback/SceneTimeFactorHook.h). The scene layer fills
+// them when it starts and empties them when it stops.
 bool InstallSceneScriptHooks();
 void RemoveSceneScriptHooks();
 

@@ -5,16 +5,16 @@
 // handle types and containers, the scene script functions, the camera module's set-up, the
 // selectable module's and the trigger module's.
 
-#include "scene/Camera.h"
+#include "scene/camera/Camera.h"
 #include "scene/PathSegment.h"
 #include "scene/SceneHandleTypes.h"
 #include "scene/SceneInstData.h"
-#include "scene/SceneScriptFunctions.h"
+#include "scene/functions/SceneScriptFunctions.h"
 #include "scene/SceneScriptHooks.h"
 #include "scene/SceneTypes.h"
-#include "scene/Rules.h"
-#include "scene/Selectable.h"
-#include "scene/Trigger.h"
+#include "scene/logic/Rules.h"
+#include "scene/select/Selectable.h"
+#include "scene/logic/Trigger.h"
 #include "sound/SoundStartUp.h"
 
 inline constexpr std::array kSceneStartUpRows = JoinStartUpRows(

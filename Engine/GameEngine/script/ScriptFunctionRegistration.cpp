@@ -1,7 +1,7 @@
 #include "script/ScriptFunctionRegistration.h"
 
 #include "script/ScriptFunctionCategory.h"
-#include "script/ScriptFunctionUnits.h"
+#include "script/functions/ScriptFunctionUnits.h"
 
 #include "core/diag/Diagnostics.h"
 

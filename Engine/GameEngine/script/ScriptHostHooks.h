@@ -4,9 +4,9 @@
 // (subtitles, dialogs, input, cursor texts, session uploads, agents, scenes). Each owner fills its slots
 // when it starts and clears them when it stops; an empty slot does nothing and answers the empty
 // result, so the host runs before those subsystems exist. What the script layer itself provides
-// (engine references, queued calls, script delegates, value texts, the script-object lists, the
-// playback controllers) and what the layers below provide (preferences, the
-// property-change pass) are called directly.
+// (engine references, queued calls, script delegates, value texts, the script-object lists) and what
+// the layers below provide (preferences, the property-change pass, the playback controllers) are
+// called directly.
 
 #include "core/text/String.h"
 
@@ -37,9 +37,6 @@ struct ScriptHostHooks
     // waiting on a controller of the scene is warned about.
     String (*getSceneName)(const Scene* scene) = nullptr;
     bool (*isSceneStalled)(const Scene* scene) = nullptr;
-    // How fast a scene's clock runs: its time scale while it is active, else 0 (the playback
-    // controllers' scene factor). Empty: 1.
-    float (*getSceneTimeFactor)(const Scene* scene) = nullptr;
     // The end callbacks of a running dialog instance (delegates taking the instance id), or null
     // when no instance has the id: the dialog managers' instances and the legacy dialog instances.
     Callbacks* (*findDlgEndCallbacks)(int32_t instanceID) = nullptr;

@@ -6,9 +6,9 @@
 // through the host.
 
 #include "properties/PropertiesStartUp.h"
-#include "script/FramerScriptHost.h"
-#include "script/ScriptManager.h"
-#include "script/ScriptTypeRegistration.h"
+#include "script/host/FramerScriptHost.h"
+#include "script/host/ScriptManager.h"
+#include "script/host/ScriptTypeRegistration.h"
 
 inline constexpr std::array kScriptStartUpRows = JoinStartUpRows(
     kPropertiesStartUpRows,

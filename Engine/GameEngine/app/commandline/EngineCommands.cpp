@@ -1,6 +1,6 @@
 #include "app/commandline/EngineCommands.h"
 
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 
 #include "lua.hpp"
 

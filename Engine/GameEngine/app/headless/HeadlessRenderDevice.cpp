@@ -1,8 +1,8 @@
 #include "app/headless/HeadlessRenderDevice.h"
 
 #include "app/headless/GameWindow_WTL.h"
-#include "scene/Camera.h"
-#include "scene/RenderView.h"
+#include "scene/camera/Camera.h"
+#include "scene/render/RenderView.h"
 
 #include <chrono>
 #include <thread>

@@ -11,7 +11,7 @@
 #include "core/thread/VHPlatform.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
-#include "script/EngineControl.h"
+#include "script/functions/EngineControl.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "address/ResourceConcreteLocation.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/VHPlatform.h"
-#include "scene/RenderView.h"
+#include "scene/render/RenderView.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "core/diag/EventLogger.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
-#include "script/ScriptManager.h"
+#include "script/host/ScriptManager.h"
 
 #include <cstdio>
 #include <cstdlib>

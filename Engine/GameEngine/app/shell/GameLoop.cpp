@@ -16,9 +16,9 @@
 #include "resources/MemoryReclaim.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/Scene.h"
-#include "scene/Trigger.h"
-#include "script/PlaybackController.h"
-#include "script/ScriptManager.h"
+#include "scene/logic/Trigger.h"
+#include "playback/PlaybackController.h"
+#include "script/host/ScriptManager.h"
 #include "streams/DiskCache.h"
 
 namespace

@@ -8,8 +8,8 @@
 #include "app/shell/GameLoopState.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/thread/VHPlatform.h"
-#include "script/EngineControlScriptFunctions.h"
-#include "script/ScriptManager.h"
+#include "script/functions/EngineControlScriptFunctions.h"
+#include "script/host/ScriptManager.h"
 
 #include <atomic>
 #include <chrono>

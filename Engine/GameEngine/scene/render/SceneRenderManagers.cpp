@@ -1,0 +1,133 @@
+// The scene's light and particle managers, its viewports and render-texture listeners, the meshes
+// that drive automatic focus, and the render queries that combine scene keys with render settings.
+
+#include <algorithm>
+#include <new>
+
+#include "core/diag/Diagnostics.h"
+#include "render/RenderFeatures.h"
+#include "scene/camera/Camera.h"
+#include "scene/Scene.h"
+
+LightManager* Scene::GetLightManager()
+{
+    if (!mpLightManager)
+        mpLightManager.reset(new (std::nothrow) LightManager(this));
+    return mpLightManager.get();
+}
+
+void LightManager::DumpLightInfo() const
+{
+    const LinkedList<LightInstance>& lights = mpScene->GetLights();
+    EngineLog(LogLevel::Ordinary, nullptr, "scene %s: %d lights\n", mpScene->GetName().c_str(), lights.GetCount());
+    int32_t index = 0;
+    for (LightInstance* light = lights.GetHead(); light; light = LinkedList<LightInstance>::Next(light))
+    {
+        String groups;
+        for (const Symbol& group : light->mGroupNames)
+        {
+            groups += " ";
+            groups += group.AsString();
+        }
+        EngineLog(LogLevel::Ordinary, nullptr, "light %d: %s, groups:%s\n", index++,
+                  light->mbCastsShadows ? "casts shadows" : "no shadows", groups.c_str());
+    }
+}
+
+ParticleManager* Scene::GetParticleManager()
+{
+    if (!mpParticleManager)
+        mpParticleManager.reset(new (std::nothrow) ParticleManager(this));
+    return mpParticleManager.get();
+}
+
+void Scene::UpdateParticles(float frameDelta)
+{
+    if (mbHidden || !mpParticleManager)
+        return;
+    mpParticleManager->Update(mbActive ? frameDelta * mTimeScale : 0.0f);
+}
+
+uint32_t Scene::CountVisibleViewports() const
+{
+    uint32_t visible = 0;
+    for (RenderObject_Viewport* viewport = mViewports.GetHead(); viewport;
+         viewport = LinkedList<RenderObject_Viewport>::Next(viewport))
+    {
+        if (viewport->mpAgent && !viewport->mpAgent->IsHidden())
+            ++visible;
+    }
+    return visible;
+}
+
+void Scene::SetAutoFocusObject(RenderObject_Mesh* pMesh, bool bOn)
+{
+    if (!pMesh)
+        return;
+    if (bOn)
+        mAutoFocusMeshes.insert(pMesh);
+    else
+        mAutoFocusMeshes.erase(pMesh);
+}
+
+void Scene::GetAutoFocusDepthRange(const CameraFocusView& camera, float* pNear, float* pFar) const
+{
+    float nearDepth = camera.mFarClip;
+    float farDepth = -1.0f;
+    const float(&m)[4][4] = camera.mView.m;
+    for (const RenderObject_Mesh* mesh : mAutoFocusMeshes)
+    {
+        const Vector3& c = mesh->mWorldBoundingSphere.mCenter;
+        const float r = mesh->mWorldBoundingSphere.mRadius;
+        bool inside = true;
+        for (const Plane& plane : camera.mFrustum)
+            inside = inside && plane.SignedDistance(c) >= -r;
+        if (!inside)
+            continue;
+        const float z = -(c.x * m[0][2] + c.y * m[1][2] + c.z * m[2][2] + m[3][2]);
+        nearDepth = std::min(nearDepth, z - r);
+        farDepth = std::max(farDepth, z + r);
+    }
+    if (pNear)
+        *pNear = nearDepth;
+    if (pFar)
+        *pFar = farDepth;
+}
+
+void Scene::GetAutoFocusDepthRange(Camera& camera, float* pNear, float* pFar) const
+{
+    CameraFocusView view;
+    view.mFarClip = camera.GetFarClip();
+    const Vector4(&planes)[6] = camera.GetFrustumPlanes();
+    for (int i = 0; i < 6; ++i)
+        view.mFrustum[i] = Plane(Vector3(planes[i].x, planes[i].y, planes[i].z), planes[i].w);
+    view.mView = camera.GetViewMatrix();
+    GetAutoFocusDepthRange(view, pNear, pFar);
+}
+
+// Render features the scene's effects depend on.
+namespace
+{
+constexpr int32_t kFeatureBrushEffects = 6;
+constexpr int32_t kFeatureLightEnvBake = 12;
+constexpr int32_t kFeatureNPRLines = 13;
+} // namespace
+
+bool Scene::IsLightEnvBakeActive() const
+{
+    // Every level but the lowest bakes; so does the time before a quality table exists (-1).
+    if (GetRenderQualityLevelIndex() != 0)
+        return true;
+    return mbLightEnvBakeEnabled && IsRenderFeatureEnabled(kFeatureLightEnvBake);
+}
+
+bool Scene::IsNPRLinesActive() const
+{
+    return mbGenerateNPRLines && GetRenderQualityLevelIndex() == 0 && IsRenderFeatureSetForLevel(kFeatureNPRLines, 0) &&
+           !IsRenderFeatureDisabled(kFeatureNPRLines);
+}
+
+bool Scene::IsRenderFeature6Enabled() const
+{
+    return IsRenderFeatureEnabled(kFeatureBrushEffects) && (mbFXBrushOutlineEnable || mbFXBrushDOFEnable);
+}

@@ -1,0 +1,170 @@
+// The scene as the registry of its render objects, lights, light groups and shadow layers.
+
+#include <new>
+
+#include "scene/camera/Camera.h"
+#include "scene/Scene.h"
+
+namespace
+{
+// Masks never take more than six single bits: with more layers, the last ones share the bits
+// above the single ones as a counter.
+constexpr int32_t kMaxSingleBitLayers = 6;
+constexpr int32_t kNoSingleBitLayers = 63;
+
+int32_t SingleBitLayerCount(int32_t layers)
+{
+    if (layers <= kMaxSingleBitLayers)
+        return kMaxSingleBitLayers;
+    if (layers >= kNoSingleBitLayers)
+        return 0;
+    int32_t single = kMaxSingleBitLayers;
+    int32_t counter = 1;
+    do
+    {
+        --single;
+        counter *= 2;
+    } while ((single - 1) + counter < layers);
+    return single;
+}
+} // namespace
+
+void Scene::AddRenderObject(RenderObjectInterface* pObject, int32_t mode)
+{
+    if (!pObject)
+        return;
+    mbShadowLayersDirty = true;
+    if (mode == 2)
+    {
+        mRenderObjects.InsertBefore(pObject, mRenderObjects.GetHead());
+        return;
+    }
+    if (mode == 0)
+    {
+        mRenderObjects.AddTail(pObject);
+        if (!mpRenderObjectMark)
+            mpRenderObjectMark = pObject;
+        return;
+    }
+    // Before the mark (null: at the tail).
+    mRenderObjects.InsertBefore(pObject, mpRenderObjectMark);
+}
+
+void Scene::RemoveRenderObject(RenderObjectInterface* pObject)
+{
+    if (!pObject)
+        return;
+    if (pObject == mpRenderObjectMark)
+        mpRenderObjectMark = LinkedList<RenderObjectInterface>::Next(pObject);
+    mRenderObjects.Remove(pObject);
+}
+
+void Scene::MarkRenderObjectsDirty(uint32_t mask)
+{
+    if ((mRenderDirtyDone & mask) == mask)
+        return;
+    for (RenderObjectInterface* object = mRenderObjects.GetHead(); object;
+         object = LinkedList<RenderObjectInterface>::Next(object))
+    {
+        object->mRenderDirty |= mask;
+        ++object->mDirtyChangeCount;
+    }
+    mRenderDirtyDone |= mask;
+}
+
+void Scene::CountRenderObjectKind(int32_t feature, bool bAdd)
+{
+    mRenderObjectFeatureCounts[feature] += bAdd ? 1 : -1;
+}
+
+void Scene::AddLight(LightInstance* pLight)
+{
+    mbShadowLayersDirty = true;
+    mLights.AddTail(pLight);
+}
+
+void Scene::RemoveLight(LightInstance* pLight)
+{
+    mbShadowLayersDirty = true;
+    mLights.Remove(pLight);
+    for (const Symbol& name : pLight->mGroupNames)
+    {
+        if (LightGroup* group = FindLightGroup(name, true))
+            group->mShadowCastingLights.erase(pLight);
+    }
+    for (ShadowLayer& layer : mShadowLayers)
+        layer.mLights.erase(pLight);
+}
+
+LightGroup* Scene::FindLightGroup(const Symbol& name, bool bCreate)
+{
+    for (LightGroup* group = mLightGroups.GetHead(); group; group = LinkedList<LightGroup>::Next(group))
+    {
+        if (group->mName == name)
+            return group;
+    }
+    if (!bCreate)
+        return nullptr;
+    LightGroup* group = new (std::nothrow) LightGroup(this, name);
+    if (group)
+        mLightGroups.AddTail(group);
+    return group;
+}
+
+void Scene::DeleteLightGroups()
+{
+    while (LightGroup* group = mLightGroups.GetHead())
+    {
+        mLightGroups.Remove(group);
+        delete group;
+    }
+}
+
+bool Scene::UpdateShadowLayers()
+{
+    if (mbShadowLayersDirty)
+    {
+        mShadowLayers.clear();
+        for (LightGroup* group = mLightGroups.GetHead(); group; group = LinkedList<LightGroup>::Next(group))
+        {
+            group->mShadowLayerIndex = -1;
+            if (group->mShadowCastingLights.empty())
+                continue;
+            size_t index = 0;
+            while (index < mShadowLayers.size() && mShadowLayers[index].mLights != group->mShadowCastingLights)
+                ++index;
+            if (index == mShadowLayers.size())
+                mShadowLayers.push_back({group->mShadowCastingLights});
+            group->mShadowLayerIndex = static_cast<int32_t>(index);
+        }
+        const int32_t single = SingleBitLayerCount(static_cast<int32_t>(mShadowLayers.size()));
+        for (LightGroup* group = mLightGroups.GetHead(); group; group = LinkedList<LightGroup>::Next(group))
+        {
+            const int32_t n = group->mShadowLayerIndex;
+            if (n < 0)
+                group->mShadowLayerMask = 0;
+            else if (n < single)
+                group->mShadowLayerMask = 1u << n;
+            else
+                group->mShadowLayerMask = static_cast<uint32_t>(n - single + 1) << single;
+        }
+        mbShadowLayersDirty = false;
+        miShadowLayerSingleBits = single;
+    }
+    return !mShadowLayers.empty();
+}
+
+void Scene::EndRenderFrame()
+{
+    // The active camera of the frame just built remembers where it looked, for the next frame's
+    // motion vectors; a camera gone since is not asked for again.
+    if (Camera* camera = mCachedCamera.Get())
+        camera->StorePreviousWorldMatrix();
+    for (RenderTextureListener* listener = mRenderTextureListeners.GetHead(); listener;)
+    {
+        RenderTextureListener* next = LinkedList<RenderTextureListener>::Next(listener);
+        listener->OnRenderFrameEnded();
+        listener = next;
+    }
+    mRenderDirtyDone = 0;
+}

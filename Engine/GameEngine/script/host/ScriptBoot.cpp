@@ -1,0 +1,254 @@
+#include "core/diag/Diagnostics.h"
+#include "core/object/Callbacks.h"
+#include "properties/PropertySetHooks.h"
+#include "resources/ScriptCollectorHook.h"
+#include "resources/ScriptObjectUnbindHook.h"
+#include "script/lua/EngineMetatables.h"
+#include "script/lua/LuaFunction.h"
+#include "script/lua/LuaPropertyKeyCallback.h"
+#include "script/lua/LuaLibraryReplacements.h"
+#include "script/lua/LuaPropertyValues.h"
+#include "script/lua/LuaRef.h"
+#include "script/host/LuaSmallBlockPool.h"
+#include "playback/PlaybackController.h"
+#include "script/host/QueuedScriptCall.h"
+#include "script/host/ScriptObject.h"
+#include "script/ScriptFunctionRegistration.h"
+#include "script/ScriptHostHooks.h"
+#include "script/host/ScriptManager.h"
+#include "script/host/ScriptManagerState.h"
+#include "script/host/ScriptThread.h"
+
+#include "lua.hpp"
+
+namespace {
+
+// In the order they are referenced; LuaKey follows it.
+const char* const kKeyNames[] = {"x",    "y",    "z",          "w",     "r",         "g",   "b",     "a",   "code",
+                                 "type", "controller", "agent", "agentName", "yaw", "pitch", "min", "max"};
+static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(LuaKey::Count));
+
+// Run after the libraries are set up; a chunk that fails is skipped.
+const char* const kBootChunks[] = {
+    "_vhbCollectGlobals = true;",
+    "function vhSetErrorOnGlobalCreation() _vhbCollectGlobals = false end",
+    "function vhAgttemptToWriteReadOnlyTable(t, k, v) Print(\"Attemp to write read only value\") end",
+    "function vhDoSystemFile(file) _vhbCollectGlobals = true dofile(file) end",
+    "function math.log10(x) return math.log(x,10) end",
+};
+
+// The memory reclaim's way to the collector (the resource layer below cannot name the host).
+void CollectScriptGarbage(int mode)
+{
+    ScriptManager::GarbageCollect(mode);
+}
+
+void CallHook(void (*hook)())
+{
+    if (hook != nullptr)
+        hook();
+}
+
+void MakeRegistryReferences(lua_State* L, ScriptManagerState& state)
+{
+    lua_pushliteral(L, "__ScriptObject");
+    state.scriptObjectKeyRef = luaL_ref(L, LUA_REGISTRYINDEX);
+
+    lua_newtable(L);
+    lua_newtable(L);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    state.weakTableRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    state.weakTableNextIndex = 0;
+
+    for (int i = 0; i < static_cast<int>(LuaKey::Count); ++i)
+    {
+        lua_pushstring(L, kKeyNames[i]);
+        state.keyRefs[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+}
+
+void ReleaseRegistryReferences(lua_State* L, ScriptManagerState& state)
+{
+    for (int& ref : state.keyRefs)
+    {
+        luaL_unref(L, LUA_REGISTRYINDEX, ref);
+        ref = LUA_NOREF;
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, state.scriptObjectKeyRef);
+    luaL_unref(L, LUA_REGISTRYINDEX, state.weakTableRef);
+    state.scriptObjectKeyRef = LUA_NOREF;
+    state.weakTableRef = LUA_NOREF;
+    for (int32_t i = 0; i < state.agentSetupCallbacks.GetSize(); ++i)
+        luaL_unref(L, LUA_REGISTRYINDEX, state.agentSetupCallbacks[i]);
+    state.agentSetupCallbacks.Truncate(0);
+}
+
+void RunBootChunks(lua_State* L)
+{
+    for (const char* chunk : kBootChunks)
+    {
+        if (luaL_loadstring(L, chunk) == LUA_OK)
+        {
+            if (lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK)
+                lua_pop(L, 1);
+        }
+        else
+            lua_pop(L, 1);
+    }
+}
+
+// A dropped resource's record keeps no script proxy: scripts still holding its table reach
+// nothing.
+void UnbindRecordScriptObject(HandleObjectInfo* pRecord)
+{
+    if (Ptr<ScriptObject> found = FindScriptObject(pRecord))
+        found->Bind(nullptr, nullptr);
+}
+
+} // namespace
+
+namespace
+{
+uint32_t sScriptBootCount = 0;
+} // namespace
+
+uint32_t GetScriptBootCount()
+{
+    return sScriptBootCount;
+}
+
+void BootScripting(bool runSystemFile, bool runEngineScript)
+{
+    ++sScriptBootCount;
+    ShutdownScripting();
+    ScriptManagerState& state = GetScriptManagerState();
+    LuaSmallBlockPool::Create();
+    LUAFunction::InstallCallbackMakers();
+    PropertySetHooks::spRemoveScriptCallbacks = &LUAPropertyKeyCallback::RemoveForPropertySet;
+    SetScriptGarbageCollectHook(&CollectScriptGarbage);
+    SetScriptObjectUnbindHook(&UnbindRecordScriptObject);
+
+    lua_State* L = lua_newstate(&ScriptManager::Alloc, nullptr);
+    if (L == nullptr)
+    {
+        EngineLog(LogLevel::Ordinary, "ScriptError", "The script state could not be created\n");
+        return;
+    }
+    state.mainState = L;
+    lua_gc(L, LUA_GCSETPAUSE, 100);
+    lua_gc(L, LUA_GCSETSTEPMUL, 400);
+    lua_atpanic(L, &LuaPanic);
+
+    luaL_openlibs(L);
+    InstallLibraryReplacements(L);
+    RegisterScriptFunctions(L);
+    MakeRegistryReferences(L, state);
+    LuaRef::CreateTable(L);
+    RunBootChunks(L);
+    CreateEngineMetatables(L);
+    InstallScriptObjectMetatables(L);
+    CreateThreadMetatable(L);
+
+    lua_settop(L, 0);
+    state.currentThreadState = nullptr;
+    lua_pushboolean(L, state.loaded);
+    lua_setglobal(L, "loaded");
+    state.loaded = false;
+    lua_pushboolean(L, state.sceneOpenedFromTool);
+    lua_setglobal(L, "sceneOpenedFromTool");
+    state.sceneOpenedFromTool = false;
+
+    if (runEngineScript)
+        ScriptManager::RunEngineScript();
+    if (runSystemFile)
+        ScriptManager::RunSystemFile();
+}
+
+void ShutdownScripting()
+{
+    ScriptManagerState& state = GetScriptManagerState();
+    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    state.shuttingDown = true;
+
+    ClearQueuedScriptCalls();
+    CallHook(hooks.refreshSubtitles);
+    CallHook(hooks.clearDialogTestCallback);
+    // Input handlers let go of their scripts while the state still runs; until an input mapper
+    // defines the function there is nothing to call.
+    if (ScriptManager::IsGlobalFunction("InputMapperDeactivateAll"))
+        ScriptManager::ExecuteForResults("InputMapperDeactivateAll()");
+    CallHook(hooks.releaseInputHandlers);
+    LUAFunction::ReleaseAll();
+    CallHook(hooks.clearSubtitleCallbacks);
+    CallHook(hooks.clearCursorTexts);
+    DeleteStrongScriptObjects();
+    PlaybackController::FlushDeleted();
+    StopAllScriptThreads(state.mainState);
+    PlaybackController::FlushDeleted();
+
+    if (lua_State* L = state.mainState)
+    {
+        ReleaseThreadMetatable(L);
+        ReleaseEngineMetatables(L);
+        ReleaseRegistryReferences(L, state);
+        LuaRef::ReleaseTable(L);
+        ForgetScriptObjectTables(L);
+        lua_close(L);
+        state.mainState = nullptr;
+        state.currentThreadState = nullptr;
+    }
+
+    StopAllScriptThreads(nullptr);
+    DeleteCollectableScriptObjects();
+    PlaybackController::FlushDeleted();
+    state.shuttingDown = false;
+}
+
+void StopScriptHost()
+{
+    ShutdownScripting();
+    LuaRef::ClearAll();
+    Callbacks::SetLuaDelegateMakers(nullptr, nullptr);
+    PropertySetHooks::spRemoveScriptCallbacks = nullptr;
+    SetScriptGarbageCollectHook(nullptr);
+    SetScriptObjectUnbindHook(nullptr);
+}
+
+bool IsScriptingActive()
+{
+    return GetScriptManagerState().mainState != nullptr;
+}
+
+lua_State* GetLuaState()
+{
+    return GetScriptManagerState().mainState;
+}
+
+int GetLuaKeyRef(LuaKey key)
+{
+    return GetScriptManagerState().keyRefs[static_cast<int>(key)];
+}
+
+int GetLuaKeyX()
+{
+    return GetLuaKeyRef(LuaKey::X);
+}
+
+int GetLuaKeyY()
+{
+    return GetLuaKeyRef(LuaKey::Y);
+}
+
+int GetLuaKeyZ()
+{
+    return GetLuaKeyRef(LuaKey::Z);
+}
+
+int LuaPanic(lua_State* L)
+{
+    const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error object is not a string)";
+    EngineLog(LogLevel::Ordinary, "ScriptError", "unprotected error in script: %s\n", message);
+    return 0;
+}

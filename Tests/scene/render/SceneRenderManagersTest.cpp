@@ -1,0 +1,228 @@
+// The scene's managers, particle steps, viewports, render-texture listeners, automatic focus and the
+// render queries that combine scene keys with render settings.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../SceneTestSupport.h"
+#include "render/RenderFeatures.h"
+#include "scene/render/SceneRenderRecords.h"
+
+using scenetest::SceneHolder;
+
+namespace
+{
+TEST(SceneRenderManagersTest, ManagersAreMadeOnFirstRequestAndKept)
+{
+    Scene scene;
+    EXPECT_EQ(scene.GetLightManagerIfAny(), nullptr);
+    LightManager* lights = scene.GetLightManager();
+    ASSERT_NE(lights, nullptr);
+    EXPECT_EQ(lights->mpScene, &scene);
+    EXPECT_EQ(scene.GetLightManager(), lights);
+    EXPECT_EQ(scene.GetLightManagerIfAny(), lights);
+    ParticleManager* particles = scene.GetParticleManager();
+    ASSERT_NE(particles, nullptr);
+    EXPECT_EQ(particles->mpScene, &scene);
+    EXPECT_EQ(scene.GetParticleManager(), particles);
+}
+
+TEST(SceneRenderManagersTest, ParticlesStepByTheScaledDeltaOnlyWhileShownAndActive)
+{
+    Scene scene;
+    scene.UpdateParticles(0.5f); // no manager: none is made
+    ParticleManager* particles = scene.GetParticleManager();
+    EXPECT_EQ(particles->mUpdateCount, 0);
+
+    struct Case
+    {
+        bool active;
+        bool hidden;
+        float timeScale;
+        float delta;
+        int32_t expectedUpdates;
+        float expectedStep;
+    };
+    const Case cases[] = {
+        {true, false, 2.0f, 0.25f, 1, 0.5f},
+        {false, false, 2.0f, 0.25f, 2, 0.0f},
+        {true, true, 2.0f, 0.25f, 2, 0.0f}, // hidden: not updated, the last step stays
+        {true, false, 0.5f, 0.1f, 3, 0.05f},
+    };
+    for (const Case& c : cases)
+    {
+        scene.mbActive = c.active;
+        scene.SetHidden(c.hidden);
+        scene.mTimeScale = c.timeScale;
+        scene.UpdateParticles(c.delta);
+        EXPECT_EQ(particles->mUpdateCount, c.expectedUpdates);
+        EXPECT_FLOAT_EQ(particles->mLastStep, c.expectedStep);
+    }
+    scene.mbActive = false;
+}
+
+TEST(SceneRenderManagersTest, OnlyViewportsOfShownAgentsCount)
+{
+    SceneHolder scenes;
+    Scene* scene = scenes.Make("Viewports");
+    Agent* shown = SceneHolder::AddAgent(scene, "Shown");
+    Agent* hidden = SceneHolder::AddAgent(scene, "Hidden");
+    hidden->SetHidden(true);
+    RenderObject_Viewport a(shown), b(hidden), c(shown), orphan(nullptr);
+    for (RenderObject_Viewport* viewport : {&a, &b, &c, &orphan})
+        scene->AddViewport(viewport);
+    EXPECT_EQ(scene->CountVisibleViewports(), 2u);
+    scene->RemoveViewport(&a);
+    EXPECT_EQ(scene->CountVisibleViewports(), 1u);
+    hidden->SetHidden(false);
+    EXPECT_EQ(scene->CountVisibleViewports(), 2u);
+    for (RenderObject_Viewport* viewport : {&b, &c, &orphan})
+        scene->RemoveViewport(viewport);
+    EXPECT_EQ(scene->CountVisibleViewports(), 0u);
+}
+
+TEST(SceneRenderManagersTest, EndingAFrameTellsEveryListenerAndAllowsMarksAgain)
+{
+    Scene scene;
+    RenderTextureListener first, second;
+    scene.AddRenderTextureListener(&first);
+    scene.AddRenderTextureListener(&second);
+    scene.MarkRenderObjectsDirty(0x8);
+    EXPECT_EQ(scene.mRenderDirtyDone, 0x8u);
+    scene.EndRenderFrame();
+    EXPECT_EQ(scene.mRenderDirtyDone, 0u);
+    EXPECT_EQ(first.mFramesEnded, 1);
+    EXPECT_EQ(second.mFramesEnded, 1);
+    scene.RemoveRenderTextureListener(&first);
+    scene.EndRenderFrame();
+    EXPECT_EQ(first.mFramesEnded, 1);
+    EXPECT_EQ(second.mFramesEnded, 2);
+    scene.RemoveRenderTextureListener(&second);
+}
+
+// A camera at the origin looking down -z (view = identity moved by `viewZ`), seeing x and y in
+// [-10, 10] and z in [-100, -1].
+CameraFocusView FocusCamera(float viewZ)
+{
+    CameraFocusView camera;
+    camera.mFarClip = 100.0f;
+    camera.mFrustum[0] = Plane(Vector3(1, 0, 0), 10);
+    camera.mFrustum[1] = Plane(Vector3(-1, 0, 0), 10);
+    camera.mFrustum[2] = Plane(Vector3(0, 1, 0), 10);
+    camera.mFrustum[3] = Plane(Vector3(0, -1, 0), 10);
+    camera.mFrustum[4] = Plane(Vector3(0, 0, -1), -1);
+    camera.mFrustum[5] = Plane(Vector3(0, 0, 1), 100);
+    camera.mView.m[3][2] = viewZ;
+    return camera;
+}
+
+TEST(SceneRenderManagersTest, AutoFocusCoversTheMeshesInsideTheFrustum)
+{
+    Scene scene;
+    float nearDepth = 0.0f;
+    float farDepth = 0.0f;
+    scene.GetAutoFocusDepthRange(FocusCamera(0), &nearDepth, &farDepth);
+    EXPECT_EQ(nearDepth, 100.0f);
+    EXPECT_EQ(farDepth, -1.0f);
+
+    RenderObject_Mesh close, deep, aside, straddling;
+    close.mWorldBoundingSphere = Sphere(Vector3(0, 0, -10), 1);
+    deep.mWorldBoundingSphere = Sphere(Vector3(0, 0, -30), 2);
+    aside.mWorldBoundingSphere = Sphere(Vector3(50, 0, -5), 1);
+    straddling.mWorldBoundingSphere = Sphere(Vector3(10.5f, 0, -40), 1); // 0.5 past a side, radius 1
+    struct Case
+    {
+        std::function<void(Scene&)> change;
+        float viewZ;
+        float expectedNear;
+        float expectedFar;
+    };
+    const Case cases[] = {
+        {[&](Scene& s) { s.SetAutoFocusObject(&aside, true); }, 0, 100, -1},
+        {[&](Scene& s) { s.SetAutoFocusObject(&close, true); }, 0, 9, 11},
+        {[&](Scene& s) { s.SetAutoFocusObject(&deep, true); }, 0, 9, 32},
+        {[&](Scene& s) { s.SetAutoFocusObject(&straddling, true); }, 0, 9, 41},
+        {[&](Scene&) {}, 5, 4, 36}, // the view's translation enters the depth
+        {[&](Scene& s) { s.SetAutoFocusObject(&close, false); }, 0, 28, 41},
+    };
+    for (const Case& c : cases)
+    {
+        c.change(scene);
+        scene.GetAutoFocusDepthRange(FocusCamera(c.viewZ), &nearDepth, &farDepth);
+        EXPECT_EQ(nearDepth, c.expectedNear);
+        EXPECT_EQ(farDepth, c.expectedFar);
+    }
+    scene.GetAutoFocusDepthRange(FocusCamera(0), nullptr, &farDepth); // either output may be left out
+    EXPECT_EQ(farDepth, 41.0f);
+}
+
+class SceneRenderQueryTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { ResetRenderFeatures(); }
+};
+
+TEST_F(SceneRenderQueryTest, LightEnvironmentBakeFollowsTheQualityLevel)
+{
+    struct Case
+    {
+        int32_t level;
+        bool key;
+        bool featureSet;
+        bool featureDisabled;
+        bool expected;
+    };
+    const Case cases[] = {
+        {-1, false, false, false, true}, {2, false, false, false, true}, {0, true, true, false, true},
+        {0, false, true, false, false},  {0, true, false, false, false}, {0, true, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        ResetRenderFeatures();
+        Scene scene;
+        SetRenderQualityLevelIndex(c.level);
+        SetRenderFeatureForLevel(12, 0, c.featureSet);
+        SetRenderFeatureDisabled(12, c.featureDisabled);
+        scene.mbLightEnvBakeEnabled = c.key;
+        EXPECT_EQ(scene.IsLightEnvBakeActive(), c.expected) << c.level << c.key << c.featureSet << c.featureDisabled;
+    }
+}
+
+TEST_F(SceneRenderQueryTest, LinesAndBrushEffectsNeedTheirFeatures)
+{
+    struct Case
+    {
+        int32_t level;
+        int32_t feature;
+        bool featureSet;
+        bool featureDisabled;
+        std::function<void(Scene&)> keys;
+        std::function<bool(const Scene&)> query;
+        bool expected;
+    };
+    const auto lines = [](Scene& s) { s.mbGenerateNPRLines = true; };
+    const auto noKeys = [](Scene&) {};
+    const auto outline = [](Scene& s) { s.mbFXBrushOutlineEnable = true; };
+    const auto dof = [](Scene& s) { s.mbFXBrushDOFEnable = true; };
+    const auto npr = [](const Scene& s) { return s.IsNPRLinesActive(); };
+    const auto brush = [](const Scene& s) { return s.IsRenderFeature6Enabled(); };
+    const Case cases[] = {
+        {0, 13, true, false, lines, npr, true},    {0, 13, true, true, lines, npr, false},
+        {0, 13, false, false, lines, npr, false},  {0, 13, true, false, noKeys, npr, false},
+        {1, 13, true, false, lines, npr, false},   {1, 6, true, false, outline, brush, true},
+        {1, 6, true, false, dof, brush, true},     {1, 6, true, false, noKeys, brush, false},
+        {1, 6, true, true, outline, brush, false}, {0, 6, false, false, outline, brush, false},
+    };
+    for (const Case& c : cases)
+    {
+        ResetRenderFeatures();
+        Scene scene;
+        SetRenderQualityLevelIndex(c.level);
+        SetRenderFeatureForLevel(c.feature, c.level == 1 ? 1 : 0, c.featureSet);
+        SetRenderFeatureDisabled(c.feature, c.featureDisabled);
+        c.keys(scene);
+        EXPECT_EQ(c.query(scene), c.expected) << c.level << " " << c.feature << c.featureSet << c.featureDisabled;
+    }
+}
+} // namespace

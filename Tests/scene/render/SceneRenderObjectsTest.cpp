@@ -1,0 +1,162 @@
+// The scene's render objects, dirty marking, lights, light groups and shadow layers.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../SceneTestSupport.h"
+#include "scene/render/SceneRenderRecords.h"
+
+namespace
+{
+struct NamedRenderObject : RenderObjectInterface
+{
+    explicit NamedRenderObject(char name) : mName(name) {}
+    char mName;
+};
+
+std::string Order(Scene& scene)
+{
+    std::string order;
+    for (RenderObjectInterface* object = scene.GetRenderObjects().GetHead(); object;
+         object = LinkedList<RenderObjectInterface>::Next(object))
+        order += static_cast<NamedRenderObject*>(object)->mName;
+    return order;
+}
+
+TEST(SceneRenderObjectsTest, ModesOrderTheListAroundTheMark)
+{
+    Scene scene;
+    NamedRenderObject a('A'), b('B'), c('C'), d('D'), e('E'), f('F');
+    scene.mbShadowLayersDirty = false;
+    scene.AddRenderObject(&a, 0);
+    EXPECT_TRUE(scene.mbShadowLayersDirty);
+    scene.AddRenderObject(&b, 0);
+    scene.AddRenderObject(&c, 2);
+    scene.AddRenderObject(&d, 2);
+    scene.AddRenderObject(&e, 1);
+    EXPECT_EQ(Order(scene), "DCEAB");
+
+    // Removing the mark moves it to its successor: a mode-1 object goes before B then.
+    scene.RemoveRenderObject(&a);
+    scene.AddRenderObject(&f, 1);
+    EXPECT_EQ(Order(scene), "DCEFB");
+    scene.RemoveRenderObject(&b);
+    scene.AddRenderObject(&a, 1); // no mark: at the tail
+    EXPECT_EQ(Order(scene), "DCEFA");
+    for (NamedRenderObject* object : {&a, &c, &d, &e, &f})
+        scene.RemoveRenderObject(object);
+    EXPECT_EQ(scene.GetRenderObjects().GetCount(), 0);
+}
+
+TEST(SceneRenderObjectsTest, DirtyBitsReachEachObjectOncePerFrame)
+{
+    Scene scene;
+    NamedRenderObject a('A'), b('B');
+    scene.AddRenderObject(&a, 0);
+    scene.AddRenderObject(&b, 2);
+    struct Step
+    {
+        uint32_t mask;
+        bool endFrameFirst;
+        uint32_t expectedDirty;
+        int32_t expectedChanges;
+    };
+    const Step steps[] = {
+        {0x1, false, 0x1, 1}, {0x1, false, 0x1, 1},   {0x21, false, 0x21, 2},
+        {0x20, false, 0x21, 2}, {0x1, true, 0x21, 3}, {0x88, false, 0xA9, 4},
+    };
+    for (const Step& step : steps)
+    {
+        if (step.endFrameFirst)
+            scene.EndRenderFrame();
+        scene.MarkRenderObjectsDirty(step.mask);
+        for (NamedRenderObject* object : {&a, &b})
+        {
+            EXPECT_EQ(object->mRenderDirty, step.expectedDirty) << step.mask;
+            EXPECT_EQ(object->mDirtyChangeCount, step.expectedChanges) << step.mask;
+        }
+    }
+    scene.CountRenderObjectKind(1, true);
+    EXPECT_TRUE(scene.HasRenderObjectKind(1));
+    EXPECT_FALSE(scene.HasRenderObjectKind(0));
+    scene.CountRenderObjectKind(1, false);
+    EXPECT_FALSE(scene.HasRenderObjectKind(1));
+    scene.RemoveRenderObject(&a);
+    scene.RemoveRenderObject(&b);
+}
+
+// Groups with distinct sets of shadow casters get distinct layers; seven layers give four single
+// bits and three counted masks above them.
+TEST(SceneRenderObjectsTest, ShadowLayersShareEqualLightSetsAndMaskWithAtMostSixBits)
+{
+    Scene scene;
+    std::vector<std::unique_ptr<LightInstance>> lights;
+    for (int i = 0; i < 8; ++i)
+    {
+        lights.push_back(std::make_unique<LightInstance>());
+        lights.back()->mbCastsShadows = true;
+        scene.AddLight(lights.back().get());
+    }
+    std::vector<LightGroup*> groups;
+    for (int i = 0; i < 7; ++i)
+    {
+        LightGroup* group = scene.FindLightGroup(Symbol(("group" + std::to_string(i)).c_str()), true);
+        group->mShadowCastingLights = {lights[i].get(), lights[7].get()};
+        lights[i]->mGroupNames.push_back(group->mName);
+        lights[7]->mGroupNames.push_back(group->mName); // the shared light is in every group
+        groups.push_back(group);
+    }
+    LightGroup* same = scene.FindLightGroup(Symbol("same"), true);
+    same->mShadowCastingLights = groups[2]->mShadowCastingLights;
+    LightGroup* dark = scene.FindLightGroup(Symbol("dark"), true);
+    EXPECT_EQ(scene.FindLightGroup(Symbol("GROUP0"), false), groups[0]);
+    EXPECT_EQ(scene.FindLightGroup(Symbol("missing"), false), nullptr);
+
+    ASSERT_TRUE(scene.UpdateShadowLayers());
+    EXPECT_EQ(scene.GetShadowLayers().size(), 7u);
+    EXPECT_EQ(scene.miShadowLayerSingleBits, 4);
+    const uint32_t expected[] = {1, 2, 4, 8, 16, 32, 48};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(groups[i]->mShadowLayerMask, expected[i]) << i;
+    EXPECT_EQ(same->mShadowLayerIndex, 2);
+    EXPECT_EQ(same->mShadowLayerMask, 4u);
+    EXPECT_EQ(dark->mShadowLayerIndex, -1);
+    EXPECT_EQ(dark->mShadowLayerMask, 0u);
+    EXPECT_FALSE(scene.mbShadowLayersDirty);
+
+    // Removing a light takes it out of its groups and the layers, and the layers go stale.
+    scene.RemoveLight(lights[7].get());
+    EXPECT_TRUE(scene.mbShadowLayersDirty);
+    EXPECT_EQ(groups[0]->mShadowCastingLights.count(lights[7].get()), 0u);
+    for (const ShadowLayer& layer : scene.GetShadowLayers())
+        EXPECT_EQ(layer.mLights.count(lights[7].get()), 0u);
+    for (int i = 0; i < 7; ++i)
+        scene.RemoveLight(lights[i].get());
+}
+
+TEST(SceneRenderObjectsTest, SingleBitLayersShrinkAsLayersGrow)
+{
+    struct Case
+    {
+        int layers;
+        int32_t singleBits;
+    };
+    const Case cases[] = {{0, 6}, {6, 6}, {7, 4}, {8, 3}, {10, 3}, {11, 2}, {18, 1}, {62, 0}, {63, 0}};
+    for (const Case& c : cases)
+    {
+        Scene scene;
+        std::vector<std::unique_ptr<LightInstance>> lights;
+        for (int i = 0; i < c.layers; ++i)
+        {
+            lights.push_back(std::make_unique<LightInstance>());
+            scene.FindLightGroup(Symbol(("g" + std::to_string(i)).c_str()), true)->mShadowCastingLights = {
+                lights.back().get()};
+        }
+        EXPECT_EQ(scene.UpdateShadowLayers(), c.layers > 0);
+        EXPECT_EQ(scene.miShadowLayerSingleBits, c.singleBits) << c.layers;
+    }
+}
+} // namespace
