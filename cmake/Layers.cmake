@@ -1,21 +1,37 @@
-# engine_layer(<name> DIRS <folder>... [BELOW <layer>] [EXTRA_FILES <file>...] [LIBS <target>...])
+# engine_layer(<name> DIRS <folder>... [USES <layer>...] [EXTRA_FILES <file>...] [LIBS <target>...])
 #
-# Builds the static library engine_<name> from Engine/GameEngine/<folder>/**.cpp. Its include root
-# is build/layers/<name>: a link to each of its own folders and to every folder of the layers below,
+# Builds the static library engine_<name> from Engine/GameEngine/<folder>/**.cpp, linked to the
+# layers it USES (declared before it). Its include root is build/layers/<name>: a link to each of its
+# own folders and to every folder of the layers it uses and, through them, of the layers those use,
 # plus single-file links for EXTRA_FILES (headers of a higher layer that only declare, such as the
 # forward declarations of the type descriptions). A source of this layer, or a program that links
-# it, therefore cannot include a header of a layer above.
+# it, therefore cannot include a header of a layer it does not use.
+#
+# A layer's rank is its place in the order of declaration (the CMake property ENGINE_LAYER_ORDER):
+# a layer comes after every layer it uses, so the order is the one start order of the engine (each
+# <Layer>StartUp.h carries the same order as its rank) and builds that test only a band of layers
+# compare positions in it. ENGINE_LAYER_OF_<folder> names the layer that owns a folder.
 set(ENGINE_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/Engine/GameEngine)
 
 function(engine_layer name)
-  cmake_parse_arguments(LAYER "" "BELOW" "DIRS;EXTRA_FILES;LIBS" ${ARGN})
-  set(visible ${LAYER_DIRS})
-  if(LAYER_BELOW)
-    list(PREPEND visible ${ENGINE_LAYER_DIRS_${LAYER_BELOW}})
+  cmake_parse_arguments(LAYER "" "" "DIRS;USES;EXTRA_FILES;LIBS" ${ARGN})
+  get_property(declared GLOBAL PROPERTY ENGINE_LAYER_ORDER)
+  if(name IN_LIST declared)
+    message(FATAL_ERROR "engine_layer(${name}): declared twice")
   endif()
+  set(visible)
+  foreach(used ${LAYER_USES})
+    if(NOT used IN_LIST declared)
+      message(FATAL_ERROR "engine_layer(${name}): uses '${used}', which is not declared before it")
+    endif()
+    list(APPEND visible ${ENGINE_LAYER_DIRS_${used}})
+  endforeach()
+  list(APPEND visible ${LAYER_DIRS})
+  list(REMOVE_DUPLICATES visible)
   set(ENGINE_LAYER_DIRS_${name} ${visible} CACHE INTERNAL "folders visible to layer ${name}")
-  # The layers in the order they were declared, bottom first (builds that test only the lower
-  # layers compare positions in it).
+  foreach(dir ${LAYER_DIRS})
+    set(ENGINE_LAYER_OF_${dir} ${name} CACHE INTERNAL "the layer that owns Engine/GameEngine/${dir}")
+  endforeach()
   set_property(GLOBAL APPEND PROPERTY ENGINE_LAYER_ORDER ${name})
 
   set(root ${CMAKE_BINARY_DIR}/layers/${name})
@@ -57,11 +73,10 @@ function(engine_layer name)
   endif()
   # The layer's own root comes first, so programs that link several layers see the highest one's.
   target_include_directories(engine_${name} BEFORE ${scope} ${root})
-  if(LAYER_BELOW)
-    target_link_libraries(engine_${name} ${scope} engine_${LAYER_BELOW})
-  else()
-    target_link_libraries(engine_${name} ${scope} vhplatform)
-  endif()
+  target_link_libraries(engine_${name} ${scope} vhplatform)
+  foreach(used ${LAYER_USES})
+    target_link_libraries(engine_${name} ${scope} engine_${used})
+  endforeach()
   if(LAYER_LIBS)
     target_link_libraries(engine_${name} ${scope} ${LAYER_LIBS})
   endif()

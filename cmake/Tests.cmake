@@ -2,67 +2,26 @@
 # runs each program as a few shards with a time limit, so a long program does not hold up the
 # others.
 #
+# The layer a program tests comes from its folder: Tests/<folder> tests the layer that owns
+# Engine/GameEngine/<folder>. A folder that mirrors no engine folder (checks over several folders,
+# the platform stand-ins) names its layer on the first line of a file of its own, tested-layer.txt.
+#
+# Threaded test cases are known by their names: a case whose suite or own name contains "Threaded"
+# starts threads or runs jobs. Such cases carry the CTest label "threaded", which the
+# ThreadSanitizer build runs; that build compiles only the test files that define one (and the files
+# that define no test: fixtures, environments, helpers).
+#
 # Tests/support/ is not a program: its sources, when it has any, make the library test_support that
 # every test program links; Tests/ is on every program's include path ("support/...").
 find_package(GTest REQUIRED)
 find_package(OpenSSL)
 
-# The layer each test program links: the layer it tests, so that it sees nothing above it.
-set(ENGINE_TEST_LAYER_core core)
-set(ENGINE_TEST_LAYER_containers meta)
-set(ENGINE_TEST_LAYER_meta meta)
-set(ENGINE_TEST_LAYER_streams streams)
-set(ENGINE_TEST_LAYER_metastream streams)
-set(ENGINE_TEST_LAYER_json streams)
-set(ENGINE_TEST_LAYER_resources resources)
-set(ENGINE_TEST_LAYER_properties properties)
-set(ENGINE_TEST_LAYER_script script)
-set(ENGINE_TEST_LAYER_playback playback)
-set(ENGINE_TEST_LAYER_render render)
-set(ENGINE_TEST_LAYER_scene scene)
-set(ENGINE_TEST_LAYER_records movement)
-set(ENGINE_TEST_LAYER_animation animation)
-# Checks of the whole engine (every layer linked and started), such as the completeness of type registration.
-set(ENGINE_TEST_LAYER_engine app)
-set(ENGINE_TEST_LAYER_platform platform)
-# The platform object and the system messages, over every layer the PC platform uses.
-set(ENGINE_TEST_LAYER_appplatform app)
-# The engine shell: its step tables, frame, timer and unattended runs, in process.
-set(ENGINE_TEST_LAYER_app app)
-# The application layer's preferences, project properties, usage statistics and command line.
-set(ENGINE_TEST_LAYER_appprefs app)
-
-# The test cases that start threads or run jobs, as a GoogleTest filter per program ("*": all of
-# them). They carry the CTest label "threaded", which the ThreadSanitizer build runs; a
-# ThreadSanitizer build makes only these programs.
-set(ENGINE_TEST_THREADED_core
-  "JobScheduler*:ThreadPool*:CallbackQueue*:QueuedAction*:Thread*:EventPool*:Sync*:ObjectPool*:AsyncHeap*:CoreRuntime*:EventLogger*:Console*:MessageRegistry*")
-set(ENGINE_TEST_THREADED_meta "MetaTypeRegistrationThreaded*")
-set(ENGINE_TEST_THREADED_streams "*")
-set(ENGINE_TEST_THREADED_metastream "*")
-set(ENGINE_TEST_THREADED_resources
-  "ResourceDirectoryTest.Threaded*:MemoryReclaimTest.ForcedPassesOffTheMainThread*:DefaultResourceOperationsTest.Asynchronous*:*ArchiveThreadedTest.*:AsyncLoadThreaded*:AsyncLoadTest.LoadOrQueueRead*:PreloadPackageThreaded*:BundleTransferThreaded*")
-set(ENGINE_TEST_THREADED_appprefs "PrefsSaveThreaded*")
-set(ENGINE_TEST_THREADED_animation "AnimatedValueThreaded*")
-set(ENGINE_TEST_THREADED_properties "PropertyFileThreaded*:KeyValueFromMainThread*")
-set(ENGINE_TEST_THREADED_script
-  "ScriptThreadWorker*:QueuedCallsTest.CallsQueuedDuringTheDrain*:QueuedCallsTest.CallsFromTwoThreads*:QueuedCallsTest.AProducerThread*:ResourceScriptFunctionsTest.SavingALoadedPropertyFile*")
-
 # Headers compiled once per layer and reused by every test program of that layer: the test framework
-# and the standard headers most tests include, then the most-included engine headers each layer sees.
+# and the standard headers most tests include, then the most-included engine headers the layer sees
+# (core's for core and the platform, the type descriptions for every layer from meta up).
 set(ENGINE_TEST_PCH_COMMON <gtest/gtest.h> <vector> <string> <cstring> <cstdint> <thread> <atomic>)
 set(ENGINE_TEST_PCH_core [["core/text/String.h"]] [["core/text/Symbol.h"]])
 set(ENGINE_TEST_PCH_meta ${ENGINE_TEST_PCH_core} [["meta/MetaClassDescription.h"]])
-set(ENGINE_TEST_PCH_streams ${ENGINE_TEST_PCH_meta})
-set(ENGINE_TEST_PCH_resources ${ENGINE_TEST_PCH_meta})
-set(ENGINE_TEST_PCH_properties ${ENGINE_TEST_PCH_meta})
-set(ENGINE_TEST_PCH_script ${ENGINE_TEST_PCH_meta})
-set(ENGINE_TEST_PCH_render ${ENGINE_TEST_PCH_meta})
-set(ENGINE_TEST_PCH_sound ${ENGINE_TEST_PCH_meta})
-set(ENGINE_TEST_PCH_scene ${ENGINE_TEST_PCH_meta})
-set(ENGINE_TEST_PCH_animation ${ENGINE_TEST_PCH_meta})
-set(ENGINE_TEST_PCH_movement ${ENGINE_TEST_PCH_meta})
-set(ENGINE_TEST_PCH_app ${ENGINE_TEST_PCH_meta})
 
 set(ENGINE_TEST_TIMEOUT 300 CACHE STRING "Seconds one shard of a test program may run before CTest stops it")
 option(ENGINE_TEST_PCH "Precompile the headers most tests include" ON)
@@ -109,42 +68,50 @@ endfunction()
 set_source_files_properties(${CMAKE_SOURCE_DIR}/Tests/core/AssertTest.cpp PROPERTIES SKIP_PRECOMPILE_HEADERS ON
   SKIP_UNITY_BUILD_INCLUSION ON)
 
-# The ThreadSanitizer build runs only the threaded cases, so it compiles only the test files that
-# define a suite the filter names, and the files that define no test at all (fixtures, environments,
-# helpers). A filter pattern names its suite before the '.', with '*' and '?' as wildcards.
-function(engine_threaded_test_sources out filter)
-  string(REPLACE ":" ";" patterns "${filter}")
-  set(suite_regexes)
-  foreach(pattern ${patterns})
-    string(REGEX REPLACE "\\..*$" "" suite "${pattern}")
-    string(REPLACE "*" ".*" suite "${suite}")
-    string(REPLACE "?" "." suite "${suite}")
-    list(APPEND suite_regexes "^(${suite})$")
-  endforeach()
-  set(kept)
+# The GoogleTest filter of the threaded cases, and the TEST lines that define one.
+set(ENGINE_TEST_THREADED_FILTER "*Threaded*")
+set(ENGINE_TEST_LINE_REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)\\([ \t]*[A-Za-z0-9_]+[ \t]*,[ \t]*[A-Za-z0-9_]+")
+set(ENGINE_TEST_THREADED_LINE_REGEX "^[ \t]*[A-Z_]+\\([ \t]*[A-Za-z0-9_]*Threaded|^[ \t]*[A-Z_]+\\([ \t]*[A-Za-z0-9_]+[ \t]*,[ \t]*[A-Za-z0-9_]*Threaded")
+
+# Sorts a program's sources: <out>_threaded, the files that define a threaded case, and <out>_plain,
+# those that define another case (a file may be in both); files that define no case are in neither.
+function(engine_sort_test_sources out)
+  set(threaded)
+  set(plain)
   foreach(source ${ARGN})
-    file(STRINGS ${source} test_lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)\\([ \t]*[A-Za-z0-9_]+")
-    if(NOT test_lines)
-      list(APPEND kept ${source})
-      continue()
-    endif()
+    file(STRINGS ${source} test_lines REGEX "${ENGINE_TEST_LINE_REGEX}")
     foreach(line ${test_lines})
-      string(REGEX REPLACE "^[ \t]*[A-Z_]+\\([ \t]*([A-Za-z0-9_]+).*$" "\\1" suite "${line}")
-      set(matched FALSE)
-      foreach(regex ${suite_regexes})
-        if(suite MATCHES "${regex}")
-          set(matched TRUE)
-          break()
-        endif()
-      endforeach()
-      if(matched)
-        list(APPEND kept ${source})
-        break()
+      if(line MATCHES "${ENGINE_TEST_THREADED_LINE_REGEX}")
+        list(APPEND threaded ${source})
+      else()
+        list(APPEND plain ${source})
       endif()
     endforeach()
   endforeach()
-  set(${out} ${kept} PARENT_SCOPE)
+  list(REMOVE_DUPLICATES threaded)
+  list(REMOVE_DUPLICATES plain)
+  set(${out}_threaded ${threaded} PARENT_SCOPE)
+  set(${out}_plain ${plain} PARENT_SCOPE)
 endfunction()
+
+# Lists that every subsystem adds to are split by owner: each Tests/<folder>/<List>.inl holds its
+# folder's rows, and the build gathers them into one generated include, All<List>.inl under
+# generated/tests/, which the program that checks the list expands (a new subsystem adds its own
+# file). The parts are named relative to Tests/, so the generated text is the same in every clone.
+set(ENGINE_TEST_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated/tests)
+function(engine_gather_test_list name)
+  file(GLOB parts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tests/*/${name}.inl)
+  set(text "// Every Tests/<folder>/${name}.inl, gathered by cmake/Tests.cmake.\n")
+  foreach(part ${parts})
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/Tests ${part})
+    string(APPEND text "#include \"${relative}\"\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${ENGINE_TEST_GENERATED_DIR}/All${name}.inl CONTENT "${text}" @ONLY)
+endfunction()
+# Catalogued types not yet described, by owner (Tests/engine/TypeRegistrationCompletenessTest.cpp).
+engine_gather_test_list(PendingTypes)
+# Script functions not yet built, by owner (Tests/engine/ScriptFunctionCompletenessTest.cpp).
+engine_gather_test_list(PendingScriptFunctions)
 
 # Every test program, built by the target "tests".
 add_custom_target(tests)
@@ -171,28 +138,42 @@ foreach(dir ${TEST_DIRS})
   if(NOT sources)
     continue()
   endif()
-  set(layer ${ENGINE_TEST_LAYER_${subsystem}})
+  set(layer ${ENGINE_LAYER_OF_${subsystem}})
+  if(EXISTS ${dir}/tested-layer.txt)
+    file(STRINGS ${dir}/tested-layer.txt layer LIMIT_COUNT 1)
+    string(STRIP "${layer}" layer)
+  endif()
   if(NOT layer)
-    message(FATAL_ERROR "Tests/${subsystem}: name the layer it tests in cmake/Tests.cmake")
+    message(FATAL_ERROR "Tests/${subsystem}: no engine folder of that name; name the layer it tests in Tests/${subsystem}/tested-layer.txt")
   endif()
   list(FIND engine_layer_order ${layer} layer_position)
+  if(layer_position LESS 0 AND NOT layer STREQUAL "platform")
+    message(FATAL_ERROR "Tests/${subsystem}: no layer is named '${layer}'")
+  endif()
   if(ENGINE_TEST_TOP_LAYER AND layer_position GREATER engine_TOP_layer_position)
     continue()
   endif()
   if(ENGINE_TEST_ABOVE_LAYER AND NOT layer_position GREATER engine_ABOVE_layer_position)
     continue()
   endif()
-  set(threaded_filter "${ENGINE_TEST_THREADED_${subsystem}}")
-  if(ENGINE_TSAN AND NOT threaded_filter)
-    continue()
-  endif()
-  if(ENGINE_TSAN AND NOT threaded_filter STREQUAL "*")
-    engine_threaded_test_sources(sources "${threaded_filter}" ${sources})
+  engine_sort_test_sources(cases ${sources})
+  if(ENGINE_TSAN)
+    if(NOT cases_threaded)
+      continue()
+    endif()
+    # Only the files that define a threaded case, and those that define none.
+    set(kept ${cases_threaded})
+    foreach(source ${sources})
+      if(NOT source IN_LIST cases_threaded AND NOT source IN_LIST cases_plain)
+        list(APPEND kept ${source})
+      endif()
+    endforeach()
+    set(sources ${kept})
   endif()
   set(target test_${subsystem})
   add_executable(${target} ${sources})
   add_dependencies(tests ${target})
-  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests)
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/Tests ${ENGINE_TEST_GENERATED_DIR})
   target_compile_options(${target} PRIVATE ${ENGINE_TEST_COMPILE_OPTIONS})
   # The CI presets compile a program's test files a few at a time in one unit, as the engine's.
   if(ENGINE_UNITY)
@@ -225,7 +206,12 @@ foreach(dir ${TEST_DIRS})
     if(test_pch_owner_${layer})
       target_precompile_headers(${target} REUSE_FROM ${test_pch_owner_${layer}})
     elseif(source_count GREATER_EQUAL 3)
-      target_precompile_headers(${target} PRIVATE ${ENGINE_TEST_PCH_COMMON} ${ENGINE_TEST_PCH_${layer}})
+      if(layer STREQUAL "core" OR layer STREQUAL "platform")
+        set(layer_pch ${ENGINE_TEST_PCH_core})
+      else()
+        set(layer_pch ${ENGINE_TEST_PCH_meta})
+      endif()
+      target_precompile_headers(${target} PRIVATE ${ENGINE_TEST_PCH_COMMON} ${layer_pch})
       set(test_pch_owner_${layer} ${target})
     endif()
   endif()
@@ -237,12 +223,13 @@ foreach(dir ${TEST_DIRS})
   if(shard_count GREATER 8)
     set(shard_count 8)
   endif()
-  if(threaded_filter STREQUAL "*")
+  # A program whose cases are all threaded runs as one group, labelled threaded.
+  if(cases_threaded AND NOT cases_plain)
     engine_add_test_shards(${target} ${subsystem} "*" ${shard_count} threaded)
-  elseif(threaded_filter)
-    engine_add_test_shards(${target} ${subsystem}.threaded "${threaded_filter}" ${shard_count} threaded)
+  elseif(cases_threaded)
+    engine_add_test_shards(${target} ${subsystem}.threaded "${ENGINE_TEST_THREADED_FILTER}" ${shard_count} threaded)
     if(NOT ENGINE_TSAN)
-      engine_add_test_shards(${target} ${subsystem} "-${threaded_filter}" ${shard_count} "")
+      engine_add_test_shards(${target} ${subsystem} "-${ENGINE_TEST_THREADED_FILTER}" ${shard_count} "")
     endif()
   else()
     engine_add_test_shards(${target} ${subsystem} "*" ${shard_count} "")

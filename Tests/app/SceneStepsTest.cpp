@@ -37,14 +37,14 @@ const ScriptFunctionCategory* FindSceneCategory()
 
 bool SceneSlotsFilled()
 {
-    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    const ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     return hooks.pushAgentScriptObject && hooks.getAgentName && hooks.getAgentDescription && hooks.getSceneName &&
            hooks.isSceneStalled;
 }
 
 bool SceneSlotsEmpty()
 {
-    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    const ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     return !hooks.pushAgentScriptObject && !hooks.getAgentName && !hooks.getAgentDescription && !hooks.getSceneName &&
            !hooks.isSceneStalled;
 }

@@ -408,13 +408,13 @@ TEST_F(EnginePrefsTest, ModuleDefaultsAreWrittenOrMergedIntoALocation)
 
 TEST_F(EnginePrefsTest, StartingFillsTheScriptHostsSaveAndStoppingClearsIt)
 {
-    EXPECT_EQ(GetScriptHostHooks().savePrefs, nullptr);
+    EXPECT_EQ(GetScriptHostHooks().prefs.savePrefs, nullptr);
     StartEnginePrefs();
-    ASSERT_NE(GetScriptHostHooks().savePrefs, nullptr);
+    ASSERT_NE(GetScriptHostHooks().prefs.savePrefs, nullptr);
     // No location holds "prefs.prop": nothing is saved.
-    EXPECT_FALSE(GetScriptHostHooks().savePrefs());
+    EXPECT_FALSE(GetScriptHostHooks().prefs.savePrefs());
     StopEnginePrefs();
-    EXPECT_EQ(GetScriptHostHooks().savePrefs, nullptr);
+    EXPECT_EQ(GetScriptHostHooks().prefs.savePrefs, nullptr);
 }
 
 TEST_F(EnginePrefsTest, WithoutAPlatformObjectNoLanguageIsAppliedAndTheDeviceIsThePC)

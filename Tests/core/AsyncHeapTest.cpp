@@ -11,14 +11,14 @@
 
 namespace
 {
-struct AsyncHeapFixture : ::testing::Test
+struct AsyncHeapThreadedFixture : ::testing::Test
 {
     void SetUp() override { ASSERT_TRUE(AsyncHeap::Create()); }
     void TearDown() override { AsyncHeap::Destroy(); }
 };
 } // namespace
 
-TEST(AsyncHeapTest, WithoutTheHeapNothingIsServed)
+TEST(AsyncHeapThreadedTest, WithoutTheHeapNothingIsServed)
 {
     AsyncHeap::Destroy();
     EXPECT_EQ(AsyncHeap::Alloc(64, 16), nullptr);
@@ -30,7 +30,7 @@ TEST(AsyncHeapTest, WithoutTheHeapNothingIsServed)
     EXPECT_TRUE(AsyncHeap::IsUnderPressure());
 }
 
-TEST_F(AsyncHeapFixture, BlocksHonourTheirAlignment)
+TEST_F(AsyncHeapThreadedFixture, BlocksHonourTheirAlignment)
 {
     struct Case
     {
@@ -57,7 +57,7 @@ TEST_F(AsyncHeapFixture, BlocksHonourTheirAlignment)
     AsyncHeap::Free(nullptr);
 }
 
-TEST_F(AsyncHeapFixture, UnservableRequestsFail)
+TEST_F(AsyncHeapThreadedFixture, UnservableRequestsFail)
 {
     EXPECT_EQ(AsyncHeap::Alloc(64, 24), nullptr); // alignment not a power of two
     EXPECT_EQ(AsyncHeap::Alloc(uint64_t(1) << 40, 16), nullptr);
@@ -65,7 +65,7 @@ TEST_F(AsyncHeapFixture, UnservableRequestsFail)
     EXPECT_EQ(allocator.Alloc(-1, 16), nullptr);
 }
 
-TEST_F(AsyncHeapFixture, FreeGroupFreesEveryBlockOfTheGroup)
+TEST_F(AsyncHeapThreadedFixture, FreeGroupFreesEveryBlockOfTheGroup)
 {
     AsyncHeapGroup group;
     void* a = AsyncHeap::AllocInGroup(&group, 100, 16);
@@ -100,7 +100,7 @@ TEST_F(AsyncHeapFixture, FreeGroupFreesEveryBlockOfTheGroup)
     EXPECT_FALSE(AsyncHeap::IsUnderPressure());
 }
 
-TEST_F(AsyncHeapFixture, GeneralHeapBlocksPutTheHeapUnderPressure)
+TEST_F(AsyncHeapThreadedFixture, GeneralHeapBlocksPutTheHeapUnderPressure)
 {
     EXPECT_FALSE(AsyncHeap::IsUnderPressure());
     const uint64_t size = AsyncHeap::kRegionBytes + 1024; // cannot fit the region
@@ -120,7 +120,7 @@ TEST_F(AsyncHeapFixture, GeneralHeapBlocksPutTheHeapUnderPressure)
     EXPECT_FALSE(AsyncHeap::IsUnderPressure());
 }
 
-TEST_F(AsyncHeapFixture, AFullRegionPutsTheHeapUnderPressure)
+TEST_F(AsyncHeapThreadedFixture, AFullRegionPutsTheHeapUnderPressure)
 {
     void* most = AsyncHeap::Alloc(AsyncHeap::kRegionBytes * 95 / 100, 16);
     ASSERT_NE(most, nullptr);
@@ -135,7 +135,7 @@ TEST_F(AsyncHeapFixture, AFullRegionPutsTheHeapUnderPressure)
     AsyncHeap::Free(under);
 }
 
-TEST_F(AsyncHeapFixture, AllocatorObjectMapsOntoTheHeap)
+TEST_F(AsyncHeapThreadedFixture, AllocatorObjectMapsOntoTheHeap)
 {
     VHAllocator_AsyncHeap allocator;
     VHAllocator& base = allocator;
@@ -147,7 +147,7 @@ TEST_F(AsyncHeapFixture, AllocatorObjectMapsOntoTheHeap)
     base.Free(nullptr);
 }
 
-TEST_F(AsyncHeapFixture, ThreadsShareTheHeap)
+TEST_F(AsyncHeapThreadedFixture, ThreadsShareTheHeap)
 {
     constexpr int kThreads = 4;
     std::vector<std::thread> threads;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr JobKey kKey{0, 0.0f, 0};
 
-class CallbackQueueTest : public ::testing::Test
+class CallbackQueueThreadedTest : public ::testing::Test
 {
 public:
     void SetUp() override
@@ -58,7 +58,7 @@ struct Counter
     }
 };
 
-TEST_F(CallbackQueueTest, FinishedHandleAppendsAtOnceAndDrainRunsIt)
+TEST_F(CallbackQueueThreadedTest, FinishedHandleAppendsAtOnceAndDrainRunsIt)
 {
     Counter counter;
     EXPECT_FALSE(queues->PostOnCompletion(Finished(), &Counter::Run, &counter, 0));
@@ -73,7 +73,7 @@ TEST_F(CallbackQueueTest, FinishedHandleAppendsAtOnceAndDrainRunsIt)
     EXPECT_EQ(counter.calls, 1);
 }
 
-TEST_F(CallbackQueueTest, PendingHandleAppendsWhenTheJobFinishes)
+TEST_F(CallbackQueueThreadedTest, PendingHandleAppendsWhenTheJobFinishes)
 {
     JobScheduler* s = JobScheduler::Get();
     GenericJob* trigger = new GenericJob(nullptr, nullptr);
@@ -87,7 +87,7 @@ TEST_F(CallbackQueueTest, PendingHandleAppendsWhenTheJobFinishes)
     EXPECT_EQ(counter.calls, 1);
 }
 
-TEST_F(CallbackQueueTest, InvalidQueuePostsNothing)
+TEST_F(CallbackQueueThreadedTest, InvalidQueuePostsNothing)
 {
     Counter counter;
     for (int32_t queue : {-1, 2, 7})
@@ -97,11 +97,11 @@ TEST_F(CallbackQueueTest, InvalidQueuePostsNothing)
     EXPECT_EQ(counter.calls, 0);
 }
 
-TEST_F(CallbackQueueTest, CallbackPostedDuringDrainRunsInTheSameDrain)
+TEST_F(CallbackQueueThreadedTest, CallbackPostedDuringDrainRunsInTheSameDrain)
 {
     struct Chain
     {
-        CallbackQueueTest* test;
+        CallbackQueueThreadedTest* test;
         Counter second;
         static void First(void* data)
         {
@@ -115,7 +115,7 @@ TEST_F(CallbackQueueTest, CallbackPostedDuringDrainRunsInTheSameDrain)
     EXPECT_EQ(queues->GetCount(0), 0);
 }
 
-TEST_F(CallbackQueueTest, CancelAfterDrainRunsNothing)
+TEST_F(CallbackQueueThreadedTest, CancelAfterDrainRunsNothing)
 {
     Counter counter;
     CallbackToken token;
@@ -129,7 +129,7 @@ TEST_F(CallbackQueueTest, CancelAfterDrainRunsNothing)
     EXPECT_EQ(counter.calls, 1);
 }
 
-TEST_F(CallbackQueueTest, CancelBlocksUntilTheJobFinishesThenRunsHere)
+TEST_F(CallbackQueueThreadedTest, CancelBlocksUntilTheJobFinishesThenRunsHere)
 {
     JobScheduler* s = JobScheduler::Get();
     SyncEvent release(false);
@@ -161,7 +161,7 @@ TEST_F(CallbackQueueTest, CancelBlocksUntilTheJobFinishesThenRunsHere)
     EXPECT_EQ(queues->GetCount(0), 0);
 }
 
-TEST_F(CallbackQueueTest, DroppedTokenLeavesTheQueueReference)
+TEST_F(CallbackQueueThreadedTest, DroppedTokenLeavesTheQueueReference)
 {
     Counter counter;
     {
@@ -175,14 +175,14 @@ TEST_F(CallbackQueueTest, DroppedTokenLeavesTheQueueReference)
     EXPECT_EQ(counter.calls, 1);
 }
 
-TEST_F(CallbackQueueTest, CancelIfPendingWithoutRecordDoesNothing)
+TEST_F(CallbackQueueThreadedTest, CancelIfPendingWithoutRecordDoesNothing)
 {
     CallbackToken token;
     queues->CancelIfPending(token, 0);
     EXPECT_FALSE(token.HasRecord());
 }
 
-TEST_F(CallbackQueueTest, ManyJobsDeliverEveryCallbackOnce)
+TEST_F(CallbackQueueThreadedTest, ManyJobsDeliverEveryCallbackOnce)
 {
     JobScheduler* s = JobScheduler::Get();
     std::vector<Counter> counters(500);

@@ -60,7 +60,7 @@ std::vector<std::string> HistoryLines(const TextBuffer& history)
     return lines;
 }
 
-class ConsoleTest : public ::testing::Test
+class ConsoleThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override { console.GetListeners().AddCallback(new RecordingListener(&seen)); }
@@ -69,7 +69,7 @@ protected:
     ConsoleBase console;
 };
 
-TEST_F(ConsoleTest, CompletedLineIsReportedOnceAndTheRestStaysCurrent)
+TEST_F(ConsoleThreadedTest, CompletedLineIsReportedOnceAndTheRestStaysCurrent)
 {
     for (char c : std::string("ab\ncd"))
         EXPECT_TRUE(console.PutChar(c));
@@ -79,7 +79,7 @@ TEST_F(ConsoleTest, CompletedLineIsReportedOnceAndTheRestStaysCurrent)
     EXPECT_EQ(HistoryLines(console.GetHistory()), std::vector<std::string>{"ab"});
 }
 
-TEST_F(ConsoleTest, ListenersSeeTheLevelAndCategorySetWhenTheLineEnds)
+TEST_F(ConsoleThreadedTest, ListenersSeeTheLevelAndCategorySetWhenTheLineEnds)
 {
     console.SetLevelAndCategory(LogLevel::Ordinary, nullptr);
     console.Write("begun at level 0");
@@ -91,7 +91,7 @@ TEST_F(ConsoleTest, ListenersSeeTheLevelAndCategorySetWhenTheLineEnds)
     EXPECT_STREQ(seen[0].category, "ScriptError");
 }
 
-TEST_F(ConsoleTest, ConstructionDefaults)
+TEST_F(ConsoleThreadedTest, ConstructionDefaults)
 {
     EXPECT_STREQ(console.GetName().c_str(), "Unnamed console");
     EXPECT_EQ(console.GetLevel(), LogLevel::Ordinary);
@@ -103,7 +103,7 @@ TEST_F(ConsoleTest, ConstructionDefaults)
     EXPECT_EQ(console.GetHistory().GetSize(), 2048);
 }
 
-TEST_F(ConsoleTest, StreamInsertionReachesTheHistoryAtOnce)
+TEST_F(ConsoleThreadedTest, StreamInsertionReachesTheHistoryAtOnce)
 {
     console << "value " << 42 << ' ' << 1.5 << '\n';
     ASSERT_EQ(seen.size(), 1u);
@@ -112,7 +112,7 @@ TEST_F(ConsoleTest, StreamInsertionReachesTheHistoryAtOnce)
     EXPECT_STREQ(console.GetHistory().GetCurrentLine()->GetText(), "no newline");
 }
 
-TEST_F(ConsoleTest, StringsAndSymbolsAreWrittenNotDropped)
+TEST_F(ConsoleThreadedTest, StringsAndSymbolsAreWrittenNotDropped)
 {
     console << String("text of a String") << "\n";
     console << Symbol(uint64_t{1234}) << "\n";
@@ -121,7 +121,7 @@ TEST_F(ConsoleTest, StringsAndSymbolsAreWrittenNotDropped)
     EXPECT_EQ(seen[1].text, "1234");
 }
 
-TEST_F(ConsoleTest, NotifyListenersReportsTheCurrentLineWithoutEndingIt)
+TEST_F(ConsoleThreadedTest, NotifyListenersReportsTheCurrentLineWithoutEndingIt)
 {
     console.SetLevelAndCategory(LogLevel::Diagnostic, "Cache");
     console.Write("partial");
@@ -133,7 +133,7 @@ TEST_F(ConsoleTest, NotifyListenersReportsTheCurrentLineWithoutEndingIt)
     EXPECT_STREQ(console.GetHistory().GetCurrentLine()->GetText(), "partial more");
 }
 
-TEST(ConsoleFormatTest, PrintDeliversOnly8191Characters)
+TEST(ConsoleFormatThreadedTest, PrintDeliversOnly8191Characters)
 {
     // Lines of 99 characters and a newline: what was delivered is the complete lines plus the
     // current line.

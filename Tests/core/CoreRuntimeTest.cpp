@@ -74,13 +74,13 @@ void DeliverOneEvent()
 
 // The runtime's shutdown stops every started row, the program's own start-up among them; the
 // tests that follow get it back.
-class CoreRuntimeTest : public ::testing::Test
+class CoreRuntimeThreadedTest : public ::testing::Test
 {
 protected:
     void TearDown() override { ASSERT_TRUE(StartUpToCore()); }
 };
 
-TEST_F(CoreRuntimeTest, StartsAndStopsEveryServiceAndCanRestart)
+TEST_F(CoreRuntimeThreadedTest, StartsAndStopsEveryServiceAndCanRestart)
 {
     for (int run = 0; run < 2; ++run)
     {

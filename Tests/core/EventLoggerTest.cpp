@@ -90,7 +90,7 @@ public:
 const Symbol kTime("Time");
 const Symbol kLoading("Loading");
 
-class EventLoggerTest : public ::testing::Test
+class EventLoggerThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -108,7 +108,7 @@ protected:
     }
 };
 
-TEST_F(EventLoggerTest, LevelZeroEventIsDroppedWithoutNumberOrLogCall)
+TEST_F(EventLoggerThreadedTest, LevelZeroEventIsDroppedWithoutNumberOrLogCall)
 {
     TestEventLog log;
     EventLogger::BeginEvent(__FILE__, __LINE__);
@@ -124,7 +124,7 @@ TEST_F(EventLoggerTest, LevelZeroEventIsDroppedWithoutNumberOrLogCall)
     EXPECT_EQ(log.delivered[0].id, 1);
 }
 
-TEST_F(EventLoggerTest, OneReportableValueDeliversTheWholeEventWithTheFrameNumber)
+TEST_F(EventLoggerThreadedTest, OneReportableValueDeliversTheWholeEventWithTheFrameNumber)
 {
     TestEventLog log;
     FrameTimer::Advance(0.25f);
@@ -155,7 +155,7 @@ TEST_F(EventLoggerTest, OneReportableValueDeliversTheWholeEventWithTheFrameNumbe
     EXPECT_EQ(event.groups.back().key, kTime.GetCRC());
 }
 
-TEST_F(EventLoggerTest, ImmediateValueReachesEveryLogAtOnceAndTheEventStillEnds)
+TEST_F(EventLoggerThreadedTest, ImmediateValueReachesEveryLogAtOnceAndTheEventStillEnds)
 {
     TestEventLog first;
     TestEventLog second;
@@ -180,7 +180,7 @@ TEST_F(EventLoggerTest, ImmediateValueReachesEveryLogAtOnceAndTheEventStillEnds)
     EXPECT_EQ(first.delivered[0].severity, 20);
 }
 
-TEST_F(EventLoggerTest, OuterEventsAreNumberedBeforeTheInnerOneAndKeepTheirNumbers)
+TEST_F(EventLoggerThreadedTest, OuterEventsAreNumberedBeforeTheInnerOneAndKeepTheirNumbers)
 {
     TestEventLog log;
     EventLogger::BeginEvent(__FILE__, __LINE__); // outer
@@ -205,7 +205,7 @@ TEST_F(EventLoggerTest, OuterEventsAreNumberedBeforeTheInnerOneAndKeepTheirNumbe
     EXPECT_FALSE(EventLogger::HasCurrentEvent());
 }
 
-TEST_F(EventLoggerTest, RestartedRegistryNumbersFromOneAgain)
+TEST_F(EventLoggerThreadedTest, RestartedRegistryNumbersFromOneAgain)
 {
     {
         TestEventLog log;
@@ -241,7 +241,7 @@ struct ModeCase
     int8_t expectedLevel;
 };
 
-class EventLoggerModeTest : public EventLoggerTest, public ::testing::WithParamInterface<ModeCase>
+class EventLoggerModeTest : public EventLoggerThreadedTest, public ::testing::WithParamInterface<ModeCase>
 {
 };
 
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
                  EventValue::MakeDouble(2.0, 9), eEventMode_Accumulate, 1, EventValue::eKind_Int, 5, 0.0, 9}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::to_string(info.index); });
 
-TEST_F(EventLoggerTest, SeverityWithoutEventAndWithEmptyEvent)
+TEST_F(EventLoggerThreadedTest, SeverityWithoutEventAndWithEmptyEvent)
 {
     EXPECT_EQ(EventLogger::GetCurrentEventSeverity(), -10);
     EventLogger::BeginEvent(__FILE__, __LINE__);
@@ -312,7 +312,7 @@ TEST_F(EventLoggerTest, SeverityWithoutEventAndWithEmptyEvent)
     EXPECT_EQ(EventLogger::GetCurrentEventSeverity(), -10);
 }
 
-TEST_F(EventLoggerTest, LogHandlersCannotOpenOrFillEvents)
+TEST_F(EventLoggerThreadedTest, LogHandlersCannotOpenOrFillEvents)
 {
     TestEventLog log;
     int32_t beginResult = -1;
@@ -335,7 +335,7 @@ TEST_F(EventLoggerTest, LogHandlersCannotOpenOrFillEvents)
     EXPECT_FALSE(EventLogger::HasCurrentEvent());
 }
 
-TEST_F(EventLoggerTest, WithoutLogsAReportableEventIsDroppedAndItsMemoryReclaimed)
+TEST_F(EventLoggerThreadedTest, WithoutLogsAReportableEventIsDroppedAndItsMemoryReclaimed)
 {
     EventLogger::BeginEvent(__FILE__, __LINE__);
     EventLoggerThreadFrame* frame = EventLogger::GetThreadFrame();
@@ -356,7 +356,7 @@ TEST_F(EventLoggerTest, WithoutLogsAReportableEventIsDroppedAndItsMemoryReclaime
     EXPECT_EQ(log.delivered[0].id, 1);
 }
 
-TEST_F(EventLoggerTest, EverythingIsANoOpWithoutARegistry)
+TEST_F(EventLoggerThreadedTest, EverythingIsANoOpWithoutARegistry)
 {
     EventLogger::Shutdown();
     TestEventLog log; // made before initialisation: not registered
@@ -373,7 +373,7 @@ TEST_F(EventLoggerTest, EverythingIsANoOpWithoutARegistry)
     EXPECT_EQ(EventLogger::GetLogCount(), 0);
 }
 
-TEST_F(EventLoggerTest, LogsRegisterThemselvesAndLeaveWhenDestroyed)
+TEST_F(EventLoggerThreadedTest, LogsRegisterThemselvesAndLeaveWhenDestroyed)
 {
     auto* first = new TestEventLog;
     TestEventLog second;
@@ -394,7 +394,7 @@ TEST_F(EventLoggerTest, LogsRegisterThemselvesAndLeaveWhenDestroyed)
     EXPECT_EQ(second.GetRefCount(), 0);
 }
 
-TEST_F(EventLoggerTest, HeldEventIgnoresValuesButInnerEventsTakeThem)
+TEST_F(EventLoggerThreadedTest, HeldEventIgnoresValuesButInnerEventsTakeThem)
 {
     TestEventLog log;
     EventLogger::BeginEvent(__FILE__, __LINE__);
@@ -426,7 +426,7 @@ TEST_F(EventLoggerTest, HeldEventIgnoresValuesButInnerEventsTakeThem)
     EXPECT_EQ(EventLogger::GetCurrentEvent(none).Get(), nullptr);
 }
 
-TEST_F(EventLoggerTest, SuspendedThreadIgnoresEverythingEvenBeforeItsFirstEvent)
+TEST_F(EventLoggerThreadedTest, SuspendedThreadIgnoresEverythingEvenBeforeItsFirstEvent)
 {
     TestEventLog log;
     std::thread worker([&] {
@@ -447,7 +447,7 @@ TEST_F(EventLoggerTest, SuspendedThreadIgnoresEverythingEvenBeforeItsFirstEvent)
     EXPECT_TRUE(log.delivered.empty());
 }
 
-TEST_F(EventLoggerTest, TagsCollectUnderTheirKeys)
+TEST_F(EventLoggerThreadedTest, TagsCollectUnderTheirKeys)
 {
     TestEventLog log;
     EventLogger::BeginEvent(__FILE__, __LINE__);
@@ -465,7 +465,7 @@ TEST_F(EventLoggerTest, TagsCollectUnderTheirKeys)
     EXPECT_EQ(e.severity, 10);
 }
 
-TEST_F(EventLoggerTest, EachThreadNestsItsOwnEvents)
+TEST_F(EventLoggerThreadedTest, EachThreadNestsItsOwnEvents)
 {
     TestEventLog log;
     constexpr int kThreads = 4;

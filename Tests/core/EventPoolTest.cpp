@@ -6,7 +6,7 @@
 
 namespace {
 
-class EventPoolTest : public ::testing::Test
+class EventPoolThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -23,7 +23,7 @@ void ExpectHandle(EventPoolHandle handle, uint16_t block, uint16_t event)
     EXPECT_EQ(handle.event, event);
 }
 
-TEST_F(EventPoolTest, NewestBlockWithAFreeEventIsSearchedFirst)
+TEST_F(EventPoolThreadedTest, NewestBlockWithAFreeEventIsSearchedFirst)
 {
     std::vector<EventPoolHandle> handles;
     for (int i = 0; i < 9; ++i)
@@ -40,7 +40,7 @@ TEST_F(EventPoolTest, NewestBlockWithAFreeEventIsSearchedFirst)
     ExpectHandle(EventPool::Acquire(), 0, 3); // block 1 is full
 }
 
-TEST_F(EventPoolTest, MostRecentlyReleasedEventIsReusedFirst)
+TEST_F(EventPoolThreadedTest, MostRecentlyReleasedEventIsReusedFirst)
 {
     EventPoolHandle a = EventPool::Acquire();
     EventPoolHandle b = EventPool::Acquire();
@@ -53,7 +53,7 @@ TEST_F(EventPoolTest, MostRecentlyReleasedEventIsReusedFirst)
     EventPool::Release(b);
 }
 
-TEST_F(EventPoolTest, ReleasingACopyOfAReleasedHandleChangesNothing)
+TEST_F(EventPoolThreadedTest, ReleasingACopyOfAReleasedHandleChangesNothing)
 {
     EventPoolHandle handle = EventPool::Acquire();
     EventPoolHandle copy = handle;
@@ -66,7 +66,7 @@ TEST_F(EventPoolTest, ReleasingACopyOfAReleasedHandleChangesNothing)
     ExpectHandle(second, 0, 1); // not event 0 again
 }
 
-TEST_F(EventPoolTest, SignalResetAndRelease)
+TEST_F(EventPoolThreadedTest, SignalResetAndRelease)
 {
     EventPoolHandle handle = EventPool::Acquire();
     ASSERT_TRUE(handle.IsValid());
@@ -86,7 +86,7 @@ TEST_F(EventPoolTest, SignalResetAndRelease)
     EXPECT_FALSE(handle.IsValid());
 }
 
-TEST_F(EventPoolTest, HandlesWithoutABlockAnswerSignalled)
+TEST_F(EventPoolThreadedTest, HandlesWithoutABlockAnswerSignalled)
 {
     const EventPoolHandle cases[] = {{}, {5, 0}, {127, 7}, {0, 8}, {200, 1}};
     for (EventPoolHandle handle : cases)
@@ -102,7 +102,7 @@ TEST_F(EventPoolTest, HandlesWithoutABlockAnswerSignalled)
     }
 }
 
-TEST_F(EventPoolTest, AllBlocksInUseGivesAnInvalidHandle)
+TEST_F(EventPoolThreadedTest, AllBlocksInUseGivesAnInvalidHandle)
 {
     std::vector<EventPoolHandle> handles;
     for (int i = 0; i < EventPool::kMaxBlocks * EventPool::kEventsPerBlock; ++i)
@@ -118,7 +118,7 @@ TEST_F(EventPoolTest, AllBlocksInUseGivesAnInvalidHandle)
     ExpectHandle(EventPool::Acquire(), 5, 2);
 }
 
-TEST(EventPoolLifetime, NoPoolGivesInvalidHandles)
+TEST(EventPoolLifetimeThreaded, NoPoolGivesInvalidHandles)
 {
     EventPool::Destroy();
     EventPoolHandle handle = EventPool::Acquire();

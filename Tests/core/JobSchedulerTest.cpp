@@ -25,7 +25,7 @@ namespace {
 
 constexpr JobKey kDefaultKey{0, 0.0f, 0};
 
-class JobSchedulerTest : public ::testing::Test
+class JobSchedulerThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -107,7 +107,7 @@ private:
     std::atomic<int>* mDestroyed;
 };
 
-TEST_F(JobSchedulerTest, ConfigurationFollowsGroupCount)
+TEST_F(JobSchedulerThreadedTest, ConfigurationFollowsGroupCount)
 {
     struct Case
     {
@@ -169,7 +169,7 @@ TEST(JobKeyTest, CompareJobKeyOrdersByPriorityDeadlineSequence)
         EXPECT_EQ(CompareJobKey(c.a, c.b), c.aFirst) << c.a.sortPriority << " " << c.a.sequence;
 }
 
-TEST_F(JobSchedulerTest, EmptyHandleAnswersAtOnce)
+TEST_F(JobSchedulerThreadedTest, EmptyHandleAnswersAtOnce)
 {
     JobScheduler* s = Make(1);
     JobHandleBase empty;
@@ -186,7 +186,7 @@ TEST_F(JobSchedulerTest, EmptyHandleAnswersAtOnce)
     EXPECT_EQ(seen, 0);
 }
 
-TEST_F(JobSchedulerTest, FunctionsRunAndAreWaitedFor)
+TEST_F(JobSchedulerThreadedTest, FunctionsRunAndAreWaitedFor)
 {
     JobScheduler* s = Make(2);
     std::atomic<int> count{0};
@@ -203,7 +203,7 @@ TEST_F(JobSchedulerTest, FunctionsRunAndAreWaitedFor)
 
 // Producers racing workers that free and retake slots: every job runs once, none is stranded
 // between being handed in without the lock and a worker going idle.
-TEST_F(JobSchedulerTest, JobsFromManyThreadsAllRun)
+TEST_F(JobSchedulerThreadedTest, JobsFromManyThreadsAllRun)
 {
     JobScheduler* s = Make(2);
     constexpr int kThreads = 4;
@@ -225,7 +225,7 @@ TEST_F(JobSchedulerTest, JobsFromManyThreadsAllRun)
     EXPECT_EQ(count.load(), kThreads * kJobsPerThread);
 }
 
-TEST_F(JobSchedulerTest, QueuedJobsRunInKeyOrder)
+TEST_F(JobSchedulerThreadedTest, QueuedJobsRunInKeyOrder)
 {
     JobScheduler* s = Make(1);
     Blocker blocker;
@@ -284,7 +284,7 @@ struct LongQueue
 // A worker that still has queued jobs of its class looks at the jobs handed in only now and
 // then, but the look comes: a job of higher priority handed in while it runs a long job goes
 // before the thousands of queued jobs behind that one.
-TEST_F(JobSchedulerTest, JobHandedInBesideALongQueueRunsBeforeItsQueuedJobsOfLowerPriority)
+TEST_F(JobSchedulerThreadedTest, JobHandedInBesideALongQueueRunsBeforeItsQueuedJobsOfLowerPriority)
 {
     JobScheduler* s = Make(1);
     Blocker blocker;
@@ -312,7 +312,7 @@ TEST_F(JobSchedulerTest, JobHandedInBesideALongQueueRunsBeforeItsQueuedJobsOfLow
     EXPECT_EQ(queue.done.load(), kBefore + 1 + kAfter);
 }
 
-TEST_F(JobSchedulerTest, RaisePriorityMovesAQueuedJobForward)
+TEST_F(JobSchedulerThreadedTest, RaisePriorityMovesAQueuedJobForward)
 {
     JobScheduler* s = Make(1);
     Blocker blocker;
@@ -338,7 +338,7 @@ TEST_F(JobSchedulerTest, RaisePriorityMovesAQueuedJobForward)
     EXPECT_EQ(log.order, (std::vector<int>{3, 1, 2}));
 }
 
-TEST_F(JobSchedulerTest, FunctionAfterFailedDependencyDoesNotRun)
+TEST_F(JobSchedulerThreadedTest, FunctionAfterFailedDependencyDoesNotRun)
 {
     // Which dependency fails must not matter: the first or the last to finish.
     struct Case
@@ -388,7 +388,7 @@ TEST_F(JobSchedulerTest, FunctionAfterFailedDependencyDoesNotRun)
     }
 }
 
-TEST_F(JobSchedulerTest, EnqueueJobRunsWhateverTheDependencyState)
+TEST_F(JobSchedulerThreadedTest, EnqueueJobRunsWhateverTheDependencyState)
 {
     JobScheduler* s = Make(1);
     GenericJob* trigger = NewTrigger();
@@ -401,7 +401,7 @@ TEST_F(JobSchedulerTest, EnqueueJobRunsWhateverTheDependencyState)
     EXPECT_EQ(s->GetState(triggerHandle), 1);
 }
 
-TEST_F(JobSchedulerTest, DependencyChainRunsInOrder)
+TEST_F(JobSchedulerThreadedTest, DependencyChainRunsInOrder)
 {
     JobScheduler* s = Make(4);
     OrderLog log;
@@ -421,7 +421,7 @@ TEST_F(JobSchedulerTest, DependencyChainRunsInOrder)
         EXPECT_EQ(log.order[static_cast<size_t>(i)], i);
 }
 
-TEST_F(JobSchedulerTest, OnCompletionCallsOnceAfterEveryJob)
+TEST_F(JobSchedulerThreadedTest, OnCompletionCallsOnceAfterEveryJob)
 {
     JobScheduler* s = Make(2);
     GenericJob* a = NewTrigger();
@@ -453,7 +453,7 @@ TEST_F(JobSchedulerTest, OnCompletionCallsOnceAfterEveryJob)
     EXPECT_EQ(seen.calls.load(), 2);
 }
 
-TEST_F(JobSchedulerTest, DeviceJobRunsOnAWaitingThreadThatMayUseTheDevice)
+TEST_F(JobSchedulerThreadedTest, DeviceJobRunsOnAWaitingThreadThatMayUseTheDevice)
 {
     JobScheduler* s = Make(2);
     ASSERT_TRUE(IsMainThread());
@@ -474,7 +474,7 @@ TEST_F(JobSchedulerTest, DeviceJobRunsOnAWaitingThreadThatMayUseTheDevice)
     EXPECT_EQ(s->Wait(after), 0);
 }
 
-TEST_F(JobSchedulerTest, SecondaryJobLimitIsClamped)
+TEST_F(JobSchedulerThreadedTest, SecondaryJobLimitIsClamped)
 {
     JobScheduler* s = Make(3);
     const int32_t cases[][2] = {{0, 1}, {-4, 1}, {2, 2}, {100, 3}};
@@ -490,7 +490,7 @@ TEST_F(JobSchedulerTest, SecondaryJobLimitIsClamped)
     EXPECT_EQ(runs.load(), 1);
 }
 
-TEST_F(JobSchedulerTest, RunQueuedJobsHonoursMinimumPriority)
+TEST_F(JobSchedulerThreadedTest, RunQueuedJobsHonoursMinimumPriority)
 {
     JobScheduler* s = Make(1);
     OrderLog log;
@@ -504,7 +504,7 @@ TEST_F(JobSchedulerTest, RunQueuedJobsHonoursMinimumPriority)
     EXPECT_TRUE(s->RunQueuedJobs(0, -10));
 }
 
-TEST_F(JobSchedulerTest, ExecuteJobNowRunsOnTheCallerWhenASlotIsFree)
+TEST_F(JobSchedulerThreadedTest, ExecuteJobNowRunsOnTheCallerWhenASlotIsFree)
 {
     JobScheduler* s = Make(1);
     struct Where
@@ -519,7 +519,7 @@ TEST_F(JobSchedulerTest, ExecuteJobNowRunsOnTheCallerWhenASlotIsFree)
     EXPECT_TRUE(s->IsComplete(handle));
 }
 
-TEST_F(JobSchedulerTest, WorkerWaitsForNestedJobs)
+TEST_F(JobSchedulerThreadedTest, WorkerWaitsForNestedJobs)
 {
     JobScheduler* s = Make(1);
     struct Nested
@@ -540,7 +540,7 @@ TEST_F(JobSchedulerTest, WorkerWaitsForNestedJobs)
     EXPECT_EQ(nested.inner.load(), 1);
 }
 
-TEST_F(JobSchedulerTest, GroupWithEveryWorkerBlockedIsNotTakenAsIdle)
+TEST_F(JobSchedulerThreadedTest, GroupWithEveryWorkerBlockedIsNotTakenAsIdle)
 {
     JobScheduler* s = Make(1);
     const int32_t workers = s->GetWorkersPerGroup();
@@ -574,7 +574,7 @@ TEST_F(JobSchedulerTest, GroupWithEveryWorkerBlockedIsNotTakenAsIdle)
         EXPECT_EQ(s->Wait(handle), 0);
 }
 
-TEST_F(JobSchedulerTest, HandleCountsPastSixteenBitsKeepTheJob)
+TEST_F(JobSchedulerThreadedTest, HandleCountsPastSixteenBitsKeepTheJob)
 {
     JobScheduler* s = Make(1);
     std::atomic<int> destroyed{0};
@@ -595,7 +595,7 @@ TEST_F(JobSchedulerTest, HandleCountsPastSixteenBitsKeepTheJob)
     EXPECT_EQ(destroyed.load(), 1);
 }
 
-TEST_F(JobSchedulerTest, StaticJobsAreFinishedWithTheirState)
+TEST_F(JobSchedulerThreadedTest, StaticJobsAreFinishedWithTheirState)
 {
     JobScheduler* s = Make(1);
     for (int32_t i = 0; i < 4; ++i)
@@ -608,7 +608,7 @@ TEST_F(JobSchedulerTest, StaticJobsAreFinishedWithTheirState)
     EXPECT_EQ(s->GetStaticJob(4), nullptr);
 }
 
-TEST_F(JobSchedulerTest, NestedPauseKeepsTheClassPaused)
+TEST_F(JobSchedulerThreadedTest, NestedPauseKeepsTheClassPaused)
 {
     JobScheduler* s = Make(2);
     s->PausePriority(1);
@@ -625,7 +625,7 @@ TEST_F(JobSchedulerTest, NestedPauseKeepsTheClassPaused)
     EXPECT_EQ(runs.load(), 1);
 }
 
-TEST_F(JobSchedulerTest, PausingOwnClassFromAWorkerDoesNotDeadlock)
+TEST_F(JobSchedulerThreadedTest, PausingOwnClassFromAWorkerDoesNotDeadlock)
 {
     for (int32_t groups : {1, 2})
     {
@@ -652,7 +652,7 @@ TEST_F(JobSchedulerTest, PausingOwnClassFromAWorkerDoesNotDeadlock)
     }
 }
 
-TEST_F(JobSchedulerTest, DestroyCancelsQueuedJobsAndReleasesWaiters)
+TEST_F(JobSchedulerThreadedTest, DestroyCancelsQueuedJobsAndReleasesWaiters)
 {
     JobScheduler* s = Make(1);
     Blocker blocker;
@@ -688,7 +688,7 @@ TEST_F(JobSchedulerTest, DestroyCancelsQueuedJobsAndReleasesWaiters)
     EXPECT_EQ(JobScheduler::Get(), nullptr);
 }
 
-TEST_F(JobSchedulerTest, ContinuationReturnedByExecuteRunsNext)
+TEST_F(JobSchedulerThreadedTest, ContinuationReturnedByExecuteRunsNext)
 {
     JobScheduler* s = Make(1);
     class Chain : public Job
@@ -719,7 +719,7 @@ TEST_F(JobSchedulerTest, ContinuationReturnedByExecuteRunsNext)
 
 // Workers that run out of work keep their slot and spin before they sleep; a job must reach them
 // however its enqueue meets that: while they spin, as they stop, and after they sleep.
-TEST_F(JobSchedulerTest, JobsEnqueuedAroundWorkersSpinningOrSleepingAllRun)
+TEST_F(JobSchedulerThreadedTest, JobsEnqueuedAroundWorkersSpinningOrSleepingAllRun)
 {
     const int pausesMicroseconds[] = {0, 1, 5, 20, 100, 400};
     for (int32_t groups : {1, 2})
@@ -773,7 +773,7 @@ private:
 
 // With more groups than processors the workers give the processor up while they spin for work: a
 // burst, jobs meeting spinning or sleeping workers, and a chain still all run, the chain in order.
-TEST_F(JobSchedulerTest, WorkersOutnumberingTheProcessorsRunEveryJob)
+TEST_F(JobSchedulerThreadedTest, WorkersOutnumberingTheProcessorsRunEveryJob)
 {
     OneProcessorScope oneProcessor;
     ASSERT_TRUE(oneProcessor.IsActive());
@@ -812,7 +812,7 @@ TEST_F(JobSchedulerTest, WorkersOutnumberingTheProcessorsRunEveryJob)
 
 // Jobs that enqueue more jobs from the workers while producers add theirs: every job runs once,
 // and no more jobs of the class run at once than its limit.
-TEST_F(JobSchedulerTest, JobsSpawnedOnWorkersUnderContentionRunOnceWithinTheLimit)
+TEST_F(JobSchedulerThreadedTest, JobsSpawnedOnWorkersUnderContentionRunOnceWithinTheLimit)
 {
     JobScheduler* s = Make(2);
     struct Shared
@@ -875,7 +875,7 @@ TEST_F(JobSchedulerTest, JobsSpawnedOnWorkersUnderContentionRunOnceWithinTheLimi
 
 // Destroy while a burst is still queued and workers may be spinning for more: every job ends,
 // either run (state 0) or cancelled (state 1), and a waiter on all of them returns.
-TEST_F(JobSchedulerTest, DestroyDuringABurstFinishesEveryJob)
+TEST_F(JobSchedulerThreadedTest, DestroyDuringABurstFinishesEveryJob)
 {
     for (int32_t groups : {1, 2})
     {
@@ -908,7 +908,7 @@ TEST_F(JobSchedulerTest, DestroyDuringABurstFinishesEveryJob)
 
 // A worker blocked in a wait while other workers of its group take its lane, run and spin on it,
 // gets the lane back once its wait ends.
-TEST_F(JobSchedulerTest, WaiterResumesWhileOtherWorkersOfItsGroupRunAndSpin)
+TEST_F(JobSchedulerThreadedTest, WaiterResumesWhileOtherWorkersOfItsGroupRunAndSpin)
 {
     JobScheduler* s = Make(1);
     GenericJob* trigger = NewTrigger();
@@ -999,7 +999,7 @@ struct BlockingParent
 
 // Both slots of the class are held: the child waits on its parent's worker, and the other worker
 // runs it once its own job ends, although the parent still runs.
-TEST_F(JobSchedulerTest, JobEnqueuedByARunningJobRunsElsewhereWhileItBlocks)
+TEST_F(JobSchedulerThreadedTest, JobEnqueuedByARunningJobRunsElsewhereWhileItBlocks)
 {
     JobScheduler* s = Make(2);
     for (int round = 0; round < 20; ++round)
@@ -1032,7 +1032,7 @@ void RunChildrenBesideASpinner(JobScheduler* s, int rounds)
     }
 }
 
-TEST_F(JobSchedulerTest, JobEnqueuedBesideASpinningWorkerRunsWhileItsParentBlocks)
+TEST_F(JobSchedulerThreadedTest, JobEnqueuedBesideASpinningWorkerRunsWhileItsParentBlocks)
 {
     RunChildrenBesideASpinner(Make(2), 50);
 }
@@ -1045,7 +1045,7 @@ void SignalEvent(void* data)
 // With more groups than processors a spinning worker leaves queued jobs to a worker that keeps
 // taking short ones. A job queued beside a job that blocks must still start on the spinner,
 // whether the spinner has just begun or has spun a while.
-TEST_F(JobSchedulerTest, WithFewProcessorsAJobQueuedBesideABlockedJobStartsOnTheOtherWorker)
+TEST_F(JobSchedulerThreadedTest, WithFewProcessorsAJobQueuedBesideABlockedJobStartsOnTheOtherWorker)
 {
     OneProcessorScope oneProcessor;
     ASSERT_TRUE(oneProcessor.IsActive());
@@ -1080,7 +1080,7 @@ struct WaitsForRelease
 // With more groups than processors a spinning worker sleeps between looks while the other worker
 // keeps taking short jobs. Once that worker blocks in a job, the job queued behind it must still
 // start on the sleeper, however many short jobs came before.
-TEST_F(JobSchedulerTest, WithFewProcessorsASpinnerBesideABusyWorkerTakesTheJobBehindABlockedOne)
+TEST_F(JobSchedulerThreadedTest, WithFewProcessorsASpinnerBesideABusyWorkerTakesTheJobBehindABlockedOne)
 {
     OneProcessorScope oneProcessor;
     ASSERT_TRUE(oneProcessor.IsActive());
@@ -1108,7 +1108,7 @@ TEST_F(JobSchedulerTest, WithFewProcessorsASpinnerBesideABusyWorkerTakesTheJobBe
 
 // A job kept for its parent's worker still yields to a queued job of higher priority once the
 // parent ends.
-TEST_F(JobSchedulerTest, JobEnqueuedByARunningJobYieldsToAQueuedJobOfHigherPriority)
+TEST_F(JobSchedulerThreadedTest, JobEnqueuedByARunningJobYieldsToAQueuedJobOfHigherPriority)
 {
     JobScheduler* s = Make(2);
     HeldSlot other(s);
@@ -1217,14 +1217,14 @@ void RunMovedChains(JobScheduler* s, int rounds)
     }
 }
 
-TEST_F(JobSchedulerTest, QueuedSuccessorsMovedWhileTheirWorkerComesBackRunOnceInOrder)
+TEST_F(JobSchedulerThreadedTest, QueuedSuccessorsMovedWhileTheirWorkerComesBackRunOnceInOrder)
 {
     RunMovedChains(Make(2), 3);
 }
 
 // Where the system offers no process-wide barrier, parked jobs change hands by atomic exchanges
 // alone: the same chains, and a child parked beside a spinner, run as they do with the barrier.
-TEST_F(JobSchedulerTest, ParkedJobsChangeHandsWithoutTheProcessBarrier)
+TEST_F(JobSchedulerThreadedTest, ParkedJobsChangeHandsWithoutTheProcessBarrier)
 {
     struct Refusal
     {
@@ -1243,7 +1243,7 @@ TEST_F(JobSchedulerTest, ParkedJobsChangeHandsWithoutTheProcessBarrier)
 // A chain of jobs that each queue the next runs on one worker while the other spins beside it for
 // as long as the chain moves on; a job enqueued from outside meanwhile must still run at once
 // rather than wait for the chain to end.
-TEST_F(JobSchedulerTest, JobFromOutsideRunsWhileAChainKeepsTheOtherWorkerSpinning)
+TEST_F(JobSchedulerThreadedTest, JobFromOutsideRunsWhileAChainKeepsTheOtherWorkerSpinning)
 {
     JobScheduler* s = Make(2);
     struct EndlessChain

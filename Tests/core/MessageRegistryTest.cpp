@@ -11,14 +11,14 @@
 
 namespace {
 
-class MessageRegistryTest : public ::testing::Test
+class MessageRegistryThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override { MessageRegistry::Create(); }
     void TearDown() override { MessageRegistry::Destroy(); }
 };
 
-TEST_F(MessageRegistryTest, KeyedReportIsStoredOnceWithItsFirstText)
+TEST_F(MessageRegistryThreadedTest, KeyedReportIsStoredOnceWithItsFirstText)
 {
     const Symbol id("EnvLightOverflow");
     MessageRegistry::ReportKeyed(1, id, "Too many lights: %d of %d", 9, 8);
@@ -36,7 +36,7 @@ TEST_F(MessageRegistryTest, KeyedReportIsStoredOnceWithItsFirstText)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(message) % 32, 0u);
 }
 
-TEST_F(MessageRegistryTest, UnkeyedReportsAreKeyedByTheirText)
+TEST_F(MessageRegistryThreadedTest, UnkeyedReportsAreKeyedByTheirText)
 {
     MessageRegistry::ReportFormat(2, "first %s", "text");
     MessageRegistry::ReportFormat(2, "second text");
@@ -50,7 +50,7 @@ TEST_F(MessageRegistryTest, UnkeyedReportsAreKeyedByTheirText)
     EXPECT_EQ(MessageRegistry::GetMessageAt(0)->mId, CRC64(0, "first text", 10));
 }
 
-TEST_F(MessageRegistryTest, KeyedReportMatchingAnEarlierTextIdIsADuplicate)
+TEST_F(MessageRegistryThreadedTest, KeyedReportMatchingAnEarlierTextIdIsADuplicate)
 {
     MessageRegistry::ReportFormat(1, "shared");
     const Symbol sameHash(CRC64(0, "shared", 6));
@@ -59,7 +59,7 @@ TEST_F(MessageRegistryTest, KeyedReportMatchingAnEarlierTextIdIsADuplicate)
     EXPECT_STREQ(MessageRegistry::GetMessageAt(0)->mpText, "shared");
 }
 
-TEST_F(MessageRegistryTest, LongFormattedTextIsCutTo2047Characters)
+TEST_F(MessageRegistryThreadedTest, LongFormattedTextIsCutTo2047Characters)
 {
     const std::string longText(3000, 'x');
     MessageRegistry::ReportFormat(0, "%s", longText.c_str());
@@ -69,7 +69,7 @@ TEST_F(MessageRegistryTest, LongFormattedTextIsCutTo2047Characters)
     EXPECT_EQ(std::strlen(message->mpText), 2047u);
 }
 
-TEST_F(MessageRegistryTest, ExplicitLengthAndMeasuredLength)
+TEST_F(MessageRegistryThreadedTest, ExplicitLengthAndMeasuredLength)
 {
     MessageReport report;
     report.mId = 42;
@@ -88,7 +88,7 @@ TEST_F(MessageRegistryTest, ExplicitLengthAndMeasuredLength)
     EXPECT_NE(MessageRegistry::FindMessage(CRC64(0, "measured", 8)), nullptr);
 }
 
-TEST_F(MessageRegistryTest, DestroyedRegistryIgnoresReportsAndARecreatedOneStartsEmpty)
+TEST_F(MessageRegistryThreadedTest, DestroyedRegistryIgnoresReportsAndARecreatedOneStartsEmpty)
 {
     MessageRegistry::ReportFormat(0, "before");
     MessageRegistry::Destroy();
@@ -101,7 +101,7 @@ TEST_F(MessageRegistryTest, DestroyedRegistryIgnoresReportsAndARecreatedOneStart
     EXPECT_EQ(MessageRegistry::GetMessageCount(), 1);
 }
 
-TEST_F(MessageRegistryTest, ConcurrentReportsStoreEachIdExactlyOnce)
+TEST_F(MessageRegistryThreadedTest, ConcurrentReportsStoreEachIdExactlyOnce)
 {
     constexpr int kThreads = 8;
     constexpr int kIds = 64;
@@ -121,7 +121,7 @@ TEST_F(MessageRegistryTest, ConcurrentReportsStoreEachIdExactlyOnce)
         EXPECT_NE(MessageRegistry::FindMessage(static_cast<uint64_t>(i + 1)), nullptr);
 }
 
-TEST_F(MessageRegistryTest, ReportsRacingWithDestroyAndCreateAreSafe)
+TEST_F(MessageRegistryThreadedTest, ReportsRacingWithDestroyAndCreateAreSafe)
 {
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)

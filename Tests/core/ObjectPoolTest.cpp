@@ -39,7 +39,7 @@ struct alignas(16) Aligned16
 static_assert(sizeof(Aligned16) == 16, "a 16-byte object");
 } // namespace
 
-TEST(ObjectPoolTest, FindPoolForSizePicksTheSmallestFittingClass)
+TEST(ObjectPoolThreadedTest, FindPoolForSizePicksTheSmallestFittingClass)
 {
     struct Case
     {
@@ -66,7 +66,7 @@ TEST(ObjectPoolTest, FindPoolForSizePicksTheSmallestFittingClass)
     }
 }
 
-TEST(ObjectPoolTest, SixteenByteRequestGetsSixteenByteAlignedBlocks)
+TEST(ObjectPoolThreadedTest, SixteenByteRequestGetsSixteenByteAlignedBlocks)
 {
     // There is no 16-byte class; a class whose stride is 20 would leave such objects 4-aligned.
     ObjectPool* pool = FindPoolForSize(16);
@@ -87,7 +87,7 @@ TEST(ObjectPoolTest, SixteenByteRequestGetsSixteenByteAlignedBlocks)
         allocator.deallocate(p, 1);
 }
 
-TEST(ObjectPoolTest, EveryClassAlignsObjectsOfItsServedSizes)
+TEST(ObjectPoolThreadedTest, EveryClassAlignsObjectsOfItsServedSizes)
 {
     for (size_t size = 1; size <= 768; ++size)
     {
@@ -98,7 +98,7 @@ TEST(ObjectPoolTest, EveryClassAlignsObjectsOfItsServedSizes)
     }
 }
 
-TEST(ObjectPoolTest, FirstPageServesItsBlocksThenAGrowthPageIsAdded)
+TEST(ObjectPoolThreadedTest, FirstPageServesItsBlocksThenAGrowthPageIsAdded)
 {
     ObjectPool pool(false, "TestGrow", 32, 1024, 256, -2);
     EXPECT_EQ(pool.GetCapacityBytes(), 1024u * 32u);
@@ -131,7 +131,7 @@ TEST(ObjectPoolTest, FirstPageServesItsBlocksThenAGrowthPageIsAdded)
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
 }
 
-TEST(ObjectPoolTest, FreeOfAForeignPointerInAGrowingPoolIsRefused)
+TEST(ObjectPoolThreadedTest, FreeOfAForeignPointerInAGrowingPoolIsRefused)
 {
     ObjectPool pool(false, "TestForeign", 24, 16, 8, -2);
     int local = 0;
@@ -144,7 +144,7 @@ TEST(ObjectPoolTest, FreeOfAForeignPointerInAGrowingPoolIsRefused)
     EXPECT_TRUE(pool.Free(p));
 }
 
-TEST(ObjectPoolTest, FullPoolThatNeverGrowsUsesTheGeneralHeap)
+TEST(ObjectPoolThreadedTest, FullPoolThatNeverGrowsUsesTheGeneralHeap)
 {
     ObjectPool pool(false, "TestFixed", 48, 4, 0, -2);
     std::vector<void*> blocks = AllocateBlocks(pool, 48, 4);
@@ -162,7 +162,7 @@ TEST(ObjectPoolTest, FullPoolThatNeverGrowsUsesTheGeneralHeap)
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
 }
 
-TEST(ObjectPoolTest, OversizedRequestIsRefused)
+TEST(ObjectPoolThreadedTest, OversizedRequestIsRefused)
 {
     ObjectPool pool(false, "TestSize", 40, 8, 8, -2);
     EXPECT_EQ(pool.Allocate(41, nullptr), nullptr);
@@ -171,7 +171,7 @@ TEST(ObjectPoolTest, OversizedRequestIsRefused)
     EXPECT_TRUE(pool.Free(p));
 }
 
-TEST(ObjectPoolTest, TrimAllKeepsOnlyTheNewestPageOfAnIdlePool)
+TEST(ObjectPoolThreadedTest, TrimAllKeepsOnlyTheNewestPageOfAnIdlePool)
 {
     ObjectPool pool(false, "TestTrim", 64, 8, 4, -2);
     std::vector<void*> blocks = AllocateBlocks(pool, 64, 8 + 4 + 4);
@@ -200,7 +200,7 @@ TEST(ObjectPoolTest, TrimAllKeepsOnlyTheNewestPageOfAnIdlePool)
         EXPECT_TRUE(pool.Free(p));
 }
 
-TEST(ObjectPoolTest, TrimAllKeepsPagesWithLiveBlocks)
+TEST(ObjectPoolThreadedTest, TrimAllKeepsPagesWithLiveBlocks)
 {
     ObjectPool pool(false, "TestTrimLive", 32, 4, 4, -2);
     std::vector<void*> blocks = AllocateBlocks(pool, 32, 12);
@@ -215,7 +215,7 @@ TEST(ObjectPoolTest, TrimAllKeepsPagesWithLiveBlocks)
     EXPECT_TRUE(pool.Free(kept));
 }
 
-TEST(ObjectPoolTest, MostRecentlyFreedBlockIsReusedFirst)
+TEST(ObjectPoolThreadedTest, MostRecentlyFreedBlockIsReusedFirst)
 {
     ObjectPool pool(false, "TestOrder", 16, 32, 16, -2);
     void* a = pool.Allocate(16, nullptr);
@@ -233,7 +233,7 @@ TEST(ObjectPoolTest, MostRecentlyFreedBlockIsReusedFirst)
     pool.Free(c);
 }
 
-TEST(ObjectPoolTest, SizeClassListKeepsAscendingOrder)
+TEST(ObjectPoolThreadedTest, SizeClassListKeepsAscendingOrder)
 {
     ObjectPool* block24 = FindPoolForSize(24);
     {
@@ -247,7 +247,7 @@ TEST(ObjectPoolTest, SizeClassListKeepsAscendingOrder)
     EXPECT_EQ(FindPoolForSize(28)->GetElementSize(), 32);
 }
 
-TEST(ObjectPoolTest, NamedPoolsAreBuiltOnceWithTheirSizes)
+TEST(ObjectPoolThreadedTest, NamedPoolsAreBuiltOnceWithTheirSizes)
 {
     struct Case
     {
@@ -277,7 +277,7 @@ TEST(ObjectPoolTest, NamedPoolsAreBuiltOnceWithTheirSizes)
     EXPECT_EQ(ObjectPool::GetNamedPool(NamedPool::Count), nullptr);
 }
 
-TEST(ObjectPoolTest, BlocksCachedForADestroyedPoolAreNeverHandedOut)
+TEST(ObjectPoolThreadedTest, BlocksCachedForADestroyedPoolAreNeverHandedOut)
 {
     void* stale = nullptr;
     {
@@ -296,7 +296,7 @@ TEST(ObjectPoolTest, BlocksCachedForADestroyedPoolAreNeverHandedOut)
     }
 }
 
-TEST(ObjectPoolTest, BlocksFreedByAnEndedThreadReturnToThePages)
+TEST(ObjectPoolThreadedTest, BlocksFreedByAnEndedThreadReturnToThePages)
 {
     ObjectPool pool(false, "TestThreadEnd", 32, 64, 64, -2);
     std::vector<void*> blocks = AllocateBlocks(pool, 32, 40);
@@ -308,7 +308,7 @@ TEST(ObjectPoolTest, BlocksFreedByAnEndedThreadReturnToThePages)
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
 }
 
-TEST(ObjectPoolTest, ConcurrentUseWithTrimAllKeepsBlocksDistinct)
+TEST(ObjectPoolThreadedTest, ConcurrentUseWithTrimAllKeepsBlocksDistinct)
 {
     // Large blocks keep each thread's reuse list short, so blocks travel back to the pages and
     // pages are added and trimmed all the time.
@@ -367,7 +367,7 @@ TEST(ObjectPoolTest, ConcurrentUseWithTrimAllKeepsBlocksDistinct)
     EXPECT_TRUE(capacity == 16u * kSize || capacity == 8u * kSize) << capacity;
 }
 
-TEST(ObjectPoolTest, BlocksFreedPastAThreadsListServeOtherThreadsAndTrimAllReturnsThem)
+TEST(ObjectPoolThreadedTest, BlocksFreedPastAThreadsListServeOtherThreadsAndTrimAllReturnsThem)
 {
     constexpr int32_t kSize = 64;
     constexpr int kFirst = 1024;
@@ -407,7 +407,7 @@ TEST(ObjectPoolTest, BlocksFreedPastAThreadsListServeOtherThreadsAndTrimAllRetur
 
 // A thread that frees blocks of an older page remembers that page, so that its next frees skip the
 // page search. Once the page is trimmed, a pointer into its old range is refused like any foreign one.
-TEST(ObjectPoolTest, APageAThreadRemembersIsForgottenOnceTrimmed)
+TEST(ObjectPoolThreadedTest, APageAThreadRemembersIsForgottenOnceTrimmed)
 {
     constexpr int32_t kSize = 512; // 16 blocks a thread keeps
     constexpr int kFirst = 64;
@@ -445,7 +445,7 @@ TEST(ObjectPoolTest, APageAThreadRemembersIsForgottenOnceTrimmed)
     EXPECT_TRUE(staleRefused);
 }
 
-TEST(ObjectPoolTest, ThreadsThatFreeAndAllocateAgainGetTheirOwnBlocksBack)
+TEST(ObjectPoolThreadedTest, ThreadsThatFreeAndAllocateAgainGetTheirOwnBlocksBack)
 {
     // Fewer blocks than a thread keeps: each round hands a thread the blocks it freed in the
     // round before, whatever the other threads do meanwhile, and no block is ever handed out twice.
@@ -526,7 +526,7 @@ TEST(PoolPageLookup, FreeingAMillionBlocksOfManyPagesTakesLittleTime)
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
 }
 
-TEST(ObjectPoolTest, StdAllocatorTakesSingleObjectsFromThePoolAndArraysFromTheHeap)
+TEST(ObjectPoolThreadedTest, StdAllocatorTakesSingleObjectsFromThePoolAndArraysFromTheHeap)
 {
     struct Node
     {
@@ -555,7 +555,7 @@ TEST(ObjectPoolTest, StdAllocatorTakesSingleObjectsFromThePoolAndArraysFromTheHe
     EXPECT_EQ(allocator.allocate(SIZE_MAX / 2), nullptr);
 }
 
-TEST(ObjectPoolTest, StdAllocatorServesAStandardMap)
+TEST(ObjectPoolThreadedTest, StdAllocatorServesAStandardMap)
 {
     using Alloc = StdAllocator<std::pair<const int, int>>;
     std::map<int, int, std::less<int>, Alloc> map;

@@ -62,7 +62,7 @@ private:
     int mResult = 0;
 };
 
-class QueuedActionTest : public ::testing::Test
+class QueuedActionThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -75,7 +75,7 @@ protected:
     void TearDown() override { MTQueuedActionQueue::Shutdown(); }
 };
 
-TEST_F(QueuedActionTest, EmptyPumpDoesNothing)
+TEST_F(QueuedActionThreadedTest, EmptyPumpDoesNothing)
 {
     MTQueuedActionQueue* primary = MTQueuedActionQueue::GetPrimary();
     EXPECT_EQ(primary->GetPendingCount(), 0);
@@ -84,7 +84,7 @@ TEST_F(QueuedActionTest, EmptyPumpDoesNothing)
     EXPECT_FALSE(primary->ProcessOne());
 }
 
-TEST_F(QueuedActionTest, PrimaryQueueBlocksAtItsFirstActionThatIsNotReady)
+TEST_F(QueuedActionThreadedTest, PrimaryQueueBlocksAtItsFirstActionThatIsNotReady)
 {
     Log log;
     Ptr<Switch> gate(new Switch(false));
@@ -109,7 +109,7 @@ TEST_F(QueuedActionTest, PrimaryQueueBlocksAtItsFirstActionThatIsNotReady)
     EXPECT_TRUE(b->IsDone());
 }
 
-TEST_F(QueuedActionTest, SecondaryQueueMovesAnActionThatIsNotReadyBehind)
+TEST_F(QueuedActionThreadedTest, SecondaryQueueMovesAnActionThatIsNotReadyBehind)
 {
     Log log;
     Ptr<Switch> gate(new Switch(false));
@@ -132,7 +132,7 @@ TEST_F(QueuedActionTest, SecondaryQueueMovesAnActionThatIsNotReadyBehind)
     EXPECT_EQ(log.Get(), (std::vector<int>{2, 1}));
 }
 
-TEST_F(QueuedActionTest, PostOnMainThreadWithTrueConditionRunsAtOnce)
+TEST_F(QueuedActionThreadedTest, PostOnMainThreadWithTrueConditionRunsAtOnce)
 {
     Log log;
     Ptr<MTQueuedAction> now(new QueuedTagged(&log, 1));
@@ -158,7 +158,7 @@ TEST_F(QueuedActionTest, PostOnMainThreadWithTrueConditionRunsAtOnce)
     EXPECT_EQ(log.Get(), (std::vector<int>{1, 2, 3}));
 }
 
-TEST_F(QueuedActionTest, ConditionsCombine)
+TEST_F(QueuedActionThreadedTest, ConditionsCombine)
 {
     Ptr<MTQACondition> t = MakeAlwaysTrueCondition();
     Ptr<MTQACondition> f = MakeNOTCondition(t);
@@ -183,7 +183,7 @@ TEST_F(QueuedActionTest, ConditionsCombine)
         EXPECT_EQ(cases[i].condition->Test(), cases[i].expected) << i;
 }
 
-TEST_F(QueuedActionTest, AndStopsAtFirstFalse)
+TEST_F(QueuedActionThreadedTest, AndStopsAtFirstFalse)
 {
     Ptr<Switch> first(new Switch(false));
     Ptr<Switch> second(new Switch(true));
@@ -192,7 +192,7 @@ TEST_F(QueuedActionTest, AndStopsAtFirstFalse)
     EXPECT_EQ(second->tests.load(), 0);
 }
 
-TEST_F(QueuedActionTest, OnlyTheLast64CompletionsAreKept)
+TEST_F(QueuedActionThreadedTest, OnlyTheLast64CompletionsAreKept)
 {
     MTQueuedActionQueue* primary = MTQueuedActionQueue::GetPrimary();
     std::vector<Ptr<MTQueuedAction>> actions;
@@ -213,7 +213,7 @@ TEST_F(QueuedActionTest, OnlyTheLast64CompletionsAreKept)
     EXPECT_EQ(found.Get(), actions[64].Get());
 }
 
-TEST_F(QueuedActionTest, EveryWaiterWakesWhenItsActionCompletes)
+TEST_F(QueuedActionThreadedTest, EveryWaiterWakesWhenItsActionCompletes)
 {
     constexpr int kThreads = 6;
     constexpr int kRounds = 50;
@@ -238,7 +238,7 @@ TEST_F(QueuedActionTest, EveryWaiterWakesWhenItsActionCompletes)
         thread.join();
 }
 
-TEST_F(QueuedActionTest, WaiterKeepsItsResultPastLaterCompletions)
+TEST_F(QueuedActionThreadedTest, WaiterKeepsItsResultPastLaterCompletions)
 {
     MTQueuedActionQueue* primary = MTQueuedActionQueue::GetPrimary();
     Ptr<MTQueuedAction> action(new QueuedTagged(nullptr, 7));
@@ -268,7 +268,7 @@ TEST_F(QueuedActionTest, WaiterKeepsItsResultPastLaterCompletions)
     EXPECT_EQ(result, 70);   // ...but the waiter still has its own action's result
 }
 
-TEST_F(QueuedActionTest, ShutdownReleasesWaitersOfPendingActions)
+TEST_F(QueuedActionThreadedTest, ShutdownReleasesWaitersOfPendingActions)
 {
     MTQueuedActionQueue* primary = MTQueuedActionQueue::GetPrimary();
     Ptr<MTQueuedAction> action(new QueuedTagged(nullptr, 1));
@@ -291,7 +291,7 @@ TEST_F(QueuedActionTest, ShutdownReleasesWaitersOfPendingActions)
     EXPECT_EQ(primary->GetPendingCount(), 0);
 }
 
-TEST_F(QueuedActionTest, RunQueuedActionsOffMainThreadWaitsForThePump)
+TEST_F(QueuedActionThreadedTest, RunQueuedActionsOffMainThreadWaitsForThePump)
 {
     Log log;
     Ptr<MTQueuedAction> first(new QueuedTagged(&log, 1));

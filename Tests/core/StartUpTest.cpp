@@ -1,4 +1,5 @@
 #include "core/StartUp.h"
+#include "core/StartUpTable.h"
 #include "core/thread/ThreadContext.h"
 
 #include <gtest/gtest.h>
@@ -30,15 +31,24 @@ void Stop()
     gCalls.push_back(std::string("stop ") + Name);
 }
 
-constexpr std::array kLowerRows{
+constexpr std::array kLowerOwnRows{
     EngineStartUpRow{"a", &Register<'a'>, &Start<'a'>, &Stop<'a'>},
     EngineStartUpRow{"b", nullptr, &Start<'b'>, &Stop<'b'>},
 };
-constexpr std::array kUpperRows =
-    JoinStartUpRows(kLowerRows, std::array{
-                                    EngineStartUpRow{"c", &Register<'c'>, nullptr, nullptr},
-                                    EngineStartUpRow{"d", nullptr, &Start<'d'>, &Stop<'d'>},
-                                });
+constexpr auto kLowerRows = JoinStartUpRows<10, kLowerOwnRows>();
+constexpr std::array kUpperOwnRows{
+    EngineStartUpRow{"c", &Register<'c'>, nullptr, nullptr},
+    EngineStartUpRow{"d", nullptr, &Start<'d'>, &Stop<'d'>},
+};
+constexpr auto kUpperRows = JoinStartUpRows<20, kUpperOwnRows, kLowerRows>();
+
+// Two layers over the lower one, and a top layer that uses both (naming the higher-ranked first).
+constexpr std::array kLeftOwnRows{EngineStartUpRow{"left", nullptr, &Start<'l'>, &Stop<'l'>}};
+constexpr auto kLeftRows = JoinStartUpRows<30, kLeftOwnRows, kLowerRows>();
+constexpr std::array kRightOwnRows{EngineStartUpRow{"right", nullptr, &Start<'r'>, &Stop<'r'>}};
+constexpr auto kRightRows = JoinStartUpRows<40, kRightOwnRows, kLowerRows>();
+constexpr std::array kTopOwnRows{EngineStartUpRow{"top", nullptr, &Start<'t'>, &Stop<'t'>}};
+constexpr auto kTopRows = JoinStartUpRows<50, kTopOwnRows, kRightRows, kLeftRows>();
 
 class StartUpTableTest : public ::testing::Test
 {
@@ -101,6 +111,31 @@ TEST(StartUpTable, JoinedTablesKeepTheLowerRowsFirst)
     for (size_t i = 0; i < kLowerRows.size(); ++i)
         EXPECT_STREQ(kUpperRows[i].name, kLowerRows[i].name);
     EXPECT_STREQ(kUpperRows[kLowerRows.size()].name, "c");
+}
+
+TEST(StartUpTable, ALayerUsedTwiceBringsItsRowsOnceAndRanksOrderTheJoin)
+{
+    static_assert(kTopRows.size() == kLowerRows.size() + 3);
+    const std::vector<std::string> expected = {"a", "b", "left", "right", "top"};
+    std::vector<std::string> names;
+    for (const EngineStartUpRow& row : kTopRows)
+        names.push_back(row.name);
+    EXPECT_EQ(names, expected);
+    for (size_t i = 1; i < kTopRows.size(); ++i)
+        EXPECT_LE(kTopRows.ranks[i - 1], kTopRows.ranks[i]) << kTopRows[i].name;
+    EXPECT_EQ(kTopRows.ranks.back(), 50u);
+}
+
+TEST_F(StartUpTableTest, StartingTwoLayersOverOneStartsTheSharedRowsOnce)
+{
+    ASSERT_TRUE(mStartUp.StartUpTo(kLeftRows));
+    ASSERT_TRUE(mStartUp.StartUpTo(kTopRows));
+    EXPECT_EQ(mStartUp.GetStartedCount(), kTopRows.size());
+    mStartUp.ShutDown();
+    const std::vector<std::string> expected = {"register a", "start a", "start b", "start l",
+                                               "register a", "start a", "start b", "start l", "start r", "start t",
+                                               "stop t", "stop r", "stop l", "stop b", "stop a"};
+    EXPECT_EQ(gCalls, expected);
 }
 
 // The program's environment started the core on the thread that runs the tests, so that thread is

@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(SyncEvent, InitialStateAndManualReset)
+TEST(SyncEventThreaded, InitialStateAndManualReset)
 {
     for (bool initial : {false, true})
     {
@@ -28,7 +28,7 @@ TEST(SyncEvent, InitialStateAndManualReset)
     }
 }
 
-TEST(SyncEvent, ReleasesEveryWaiter)
+TEST(SyncEventThreaded, ReleasesEveryWaiter)
 {
     SyncEvent go;
     SyncSemaphore arrived(0);
@@ -50,7 +50,7 @@ TEST(SyncEvent, ReleasesEveryWaiter)
     EXPECT_EQ(woken.load(), 4);
 }
 
-TEST(SyncSemaphore, CountsTakeAndRelease)
+TEST(SyncSemaphoreThreaded, CountsTakeAndRelease)
 {
     SyncSemaphore semaphore(2);
     EXPECT_TRUE(semaphore.TryWait());
@@ -72,7 +72,7 @@ TEST(SyncSemaphore, CountsTakeAndRelease)
     EXPECT_TRUE(semaphore.TryWait());
 }
 
-TEST(SyncSemaphore, WakesAWaitingThread)
+TEST(SyncSemaphoreThreaded, WakesAWaitingThread)
 {
     SyncSemaphore semaphore(0);
     std::atomic<bool> taken{false};

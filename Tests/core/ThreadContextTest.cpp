@@ -22,7 +22,7 @@ void OnOutsideThread(Fn fn)
     outsider.join();
 }
 
-TEST(ThreadContext, MainThreadIsRegisteredWithItsName)
+TEST(ThreadContextThreaded, MainThreadIsRegisteredWithItsName)
 {
     ASSERT_NE(GetThreadContext(), nullptr);
     EXPECT_TRUE(IsMainThread());
@@ -32,7 +32,7 @@ TEST(ThreadContext, MainThreadIsRegisteredWithItsName)
     EXPECT_FALSE(TestCurrentThreadFlags(0x10));
 }
 
-TEST(ThreadContext, ThreadWithoutContextGetsNeutralAnswers)
+TEST(ThreadContextThreaded, ThreadWithoutContextGetsNeutralAnswers)
 {
     GetThreadContext();
     OnOutsideThread([] {
@@ -48,7 +48,7 @@ TEST(ThreadContext, ThreadWithoutContextGetsNeutralAnswers)
     });
 }
 
-TEST(ThreadContext, AllocationFailureCountersAreTakenAndCleared)
+TEST(ThreadContextThreaded, AllocationFailureCountersAreTakenAndCleared)
 {
     GetThreadContext();
     OnOutsideThread([] {
@@ -65,7 +65,7 @@ TEST(ThreadContext, AllocationFailureCountersAreTakenAndCleared)
     });
 }
 
-TEST(ThreadContext, BorrowedContextStartsZeroedAndDetachClearsTheThreadsPointer)
+TEST(ThreadContextThreaded, BorrowedContextStartsZeroedAndDetachClearsTheThreadsPointer)
 {
     GetThreadContext();
     OnOutsideThread([] {
@@ -84,7 +84,7 @@ TEST(ThreadContext, BorrowedContextStartsZeroedAndDetachClearsTheThreadsPointer)
     });
 }
 
-TEST(ThreadContext, DetachFromAnotherThreadTakesTheContextAway)
+TEST(ThreadContextThreaded, DetachFromAnotherThreadTakesTheContextAway)
 {
     GetThreadContext();
     SyncEvent attached;
@@ -106,7 +106,7 @@ TEST(ThreadContext, DetachFromAnotherThreadTakesTheContextAway)
     EXPECT_EQ(afterwards, nullptr);
 }
 
-TEST(ThreadContext, DetachIgnoresWhatIsNotALiveBorrowedRecord)
+TEST(ThreadContextThreaded, DetachIgnoresWhatIsNotALiveBorrowedRecord)
 {
     ThreadContext* main = GetThreadContext();
     ThreadContext local;
@@ -165,7 +165,7 @@ private:
     std::vector<std::unique_ptr<Slot>> mSlots;
 };
 
-TEST(ThreadContext, ThirtyThirdBorrowFailsAndTheLastReleasedRecordIsReusedFirst)
+TEST(ThreadContextThreaded, ThirtyThirdBorrowFailsAndTheLastReleasedRecordIsReusedFirst)
 {
     GetThreadContext();
     Borrowers borrowers;
@@ -186,7 +186,7 @@ TEST(ThreadContext, ThirtyThirdBorrowFailsAndTheLastReleasedRecordIsReusedFirst)
     EXPECT_TRUE(attached);
 }
 
-TEST(ThreadContext, SlotDestructorsRunOnDetachOnlyForSlotsThatHaveOne)
+TEST(ThreadContextThreaded, SlotDestructorsRunOnDetachOnlyForSlotsThatHaveOne)
 {
     static std::vector<void*> destroyed;
     static ThreadSlotKey key([](void* value) { destroyed.push_back(value); });
@@ -206,7 +206,7 @@ TEST(ThreadContext, SlotDestructorsRunOnDetachOnlyForSlotsThatHaveOne)
     EXPECT_EQ(destroyed, (std::vector<void*>{&payload}));
 }
 
-TEST(ThreadContext, RunSlotDestructorsEmptiesOnlyDestructedSlots)
+TEST(ThreadContextThreaded, RunSlotDestructorsEmptiesOnlyDestructedSlots)
 {
     static int calls = 0;
     static ThreadSlotKey key([](void*) { ++calls; });
@@ -221,7 +221,7 @@ TEST(ThreadContext, RunSlotDestructorsEmptiesOnlyDestructedSlots)
     EXPECT_EQ(context.values[ThreadContext::kValueSlotCount - 2], 77u);
 }
 
-TEST(ThreadContext, NameKeepsAtMost31Characters)
+TEST(ThreadContextThreaded, NameKeepsAtMost31Characters)
 {
     ThreadContext context;
     const char* forty = "0123456789012345678901234567890123456789";
@@ -234,7 +234,7 @@ TEST(ThreadContext, NameKeepsAtMost31Characters)
     EXPECT_STREQ(context.name, "");
 }
 
-TEST(ThreadContext, ShutdownUnregistersAndTheFirstThreadToAskBecomesMain)
+TEST(ThreadContextThreaded, ShutdownUnregistersAndTheFirstThreadToAskBecomesMain)
 {
     ThreadContext* main = GetThreadContext();
     const uint64_t scratchSize = main->scratch.size;

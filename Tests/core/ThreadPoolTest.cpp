@@ -50,14 +50,14 @@ struct NameProbe
     }
 };
 
-class ThreadPoolTest : public ::testing::Test
+class ThreadPoolThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override { RegisterMainThread(); }
     void TearDown() override { DestroyHttpThreadPool(); }
 };
 
-TEST_F(ThreadPoolTest, HttpPoolHasTwoNamedThreads)
+TEST_F(ThreadPoolThreadedTest, HttpPoolHasTwoNamedThreads)
 {
     CreateHttpThreadPool();
     ThreadPool* pool = ThreadPool::Get(0);
@@ -98,7 +98,7 @@ TEST_F(ThreadPoolTest, HttpPoolHasTwoNamedThreads)
     EXPECT_EQ(probe.names, (std::vector<std::string>{"ThreadPool_HTTP_0", "ThreadPool_HTTP_1"}));
 }
 
-TEST_F(ThreadPoolTest, ThirdItemWaitsForAFreeThread)
+TEST_F(ThreadPoolThreadedTest, ThirdItemWaitsForAFreeThread)
 {
     SyncEvent releaseFirst(false), releaseSecond(false);
     std::latch bothStarted(2);
@@ -122,7 +122,7 @@ TEST_F(ThreadPoolTest, ThirdItemWaitsForAFreeThread)
     releaseSecond.Set();
 }
 
-TEST_F(ThreadPoolTest, IdleCountWhileOneOfTwoRuns)
+TEST_F(ThreadPoolThreadedTest, IdleCountWhileOneOfTwoRuns)
 {
     SyncEvent release(false);
     std::latch started(1);
@@ -135,7 +135,7 @@ TEST_F(ThreadPoolTest, IdleCountWhileOneOfTwoRuns)
     release.Set();
 }
 
-TEST_F(ThreadPoolTest, BatchRunsInOrderAdded)
+TEST_F(ThreadPoolThreadedTest, BatchRunsInOrderAdded)
 {
     std::mutex mutex;
     std::vector<int> order;
@@ -172,7 +172,7 @@ TEST_F(ThreadPoolTest, BatchRunsInOrderAdded)
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
 }
 
-TEST_F(ThreadPoolTest, NestedPauseKeepsWorkersParked)
+TEST_F(ThreadPoolThreadedTest, NestedPauseKeepsWorkersParked)
 {
     std::atomic<int> runs{0};
     std::latch ran(1);
@@ -192,7 +192,7 @@ TEST_F(ThreadPoolTest, NestedPauseKeepsWorkersParked)
     pool.Resume();
 }
 
-TEST_F(ThreadPoolTest, DestructionRunsQueuedItems)
+TEST_F(ThreadPoolThreadedTest, DestructionRunsQueuedItems)
 {
     std::atomic<int> runs{0};
     SyncEvent release(false);

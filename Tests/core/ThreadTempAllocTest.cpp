@@ -13,7 +13,7 @@
 namespace {
 
 // Gives the calling thread a scratch buffer of a chosen size for one test and puts its own back after.
-class ThreadScratchTest : public ::testing::Test
+class ThreadScratchThreadedTest : public ::testing::Test
 {
 protected:
     void Use(int64_t size)
@@ -41,7 +41,7 @@ protected:
     uint8_t* mBuffer = nullptr;
 };
 
-TEST_F(ThreadScratchTest, AlignsFromTheCurrentOffset)
+TEST_F(ThreadScratchThreadedTest, AlignsFromTheCurrentOffset)
 {
     Use(64);
     ThreadTempSetMark(3);
@@ -50,7 +50,7 @@ TEST_F(ThreadScratchTest, AlignsFromTheCurrentOffset)
     EXPECT_EQ(ThreadTempGetFree(), 64u - 18u);
 }
 
-TEST_F(ThreadScratchTest, ExactFitSucceedsAndOneMoreByteFails)
+TEST_F(ThreadScratchThreadedTest, ExactFitSucceedsAndOneMoreByteFails)
 {
     Use(64);
     struct Case
@@ -76,7 +76,7 @@ TEST_F(ThreadScratchTest, ExactFitSucceedsAndOneMoreByteFails)
     }
 }
 
-TEST_F(ThreadScratchTest, RestoringAMarkGivesTheSameBlocksAgain)
+TEST_F(ThreadScratchThreadedTest, RestoringAMarkGivesTheSameBlocksAgain)
 {
     Use(256);
     const uint32_t mark = ThreadTempGetMark();
@@ -87,7 +87,7 @@ TEST_F(ThreadScratchTest, RestoringAMarkGivesTheSameBlocksAgain)
     EXPECT_EQ(ThreadTempAlloc(16, 16), first);
 }
 
-TEST_F(ThreadScratchTest, ScopesGiveEverythingBack)
+TEST_F(ThreadScratchThreadedTest, ScopesGiveEverythingBack)
 {
     Use(256);
     ASSERT_NE(ThreadTempAlloc(8, 8), nullptr);
@@ -106,7 +106,7 @@ TEST_F(ThreadScratchTest, ScopesGiveEverythingBack)
     EXPECT_EQ(ThreadTempGetMark(), mark);
 }
 
-TEST_F(ThreadScratchTest, LockHandsTheFreeAreaToOneCaller)
+TEST_F(ThreadScratchThreadedTest, LockHandsTheFreeAreaToOneCaller)
 {
     Use(128);
     ASSERT_NE(ThreadTempAlloc(24, 8), nullptr);
@@ -125,7 +125,7 @@ TEST_F(ThreadScratchTest, LockHandsTheFreeAreaToOneCaller)
     EXPECT_EQ(ThreadTempAlloc(8, 8), mBuffer + 24);
 }
 
-TEST_F(ThreadScratchTest, ReleaseClearsEverything)
+TEST_F(ThreadScratchThreadedTest, ReleaseClearsEverything)
 {
     Use(64);
     ASSERT_NE(ThreadTempAlloc(8, 8), nullptr);
@@ -139,7 +139,7 @@ TEST_F(ThreadScratchTest, ReleaseClearsEverything)
     EXPECT_EQ(ThreadTempAlloc(1, 1), nullptr);
 }
 
-TEST_F(ThreadScratchTest, CreateComesFromHeapGP2AlignedTo32AndOnlyOnce)
+TEST_F(ThreadScratchThreadedTest, CreateComesFromHeapGP2AlignedTo32AndOnlyOnce)
 {
     Use(1000);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(mBuffer) % 32, 0u);
@@ -149,7 +149,7 @@ TEST_F(ThreadScratchTest, CreateComesFromHeapGP2AlignedTo32AndOnlyOnce)
     EXPECT_EQ(mContext->scratch.size, 1000u);
 }
 
-TEST_F(ThreadScratchTest, FailedCreateLeavesNoBuffer)
+TEST_F(ThreadScratchThreadedTest, FailedCreateLeavesNoBuffer)
 {
     Use(64);
     ThreadTempRelease();
@@ -163,7 +163,7 @@ TEST_F(ThreadScratchTest, FailedCreateLeavesNoBuffer)
     EXPECT_EQ(mContext->scratch.buffer, nullptr);
 }
 
-TEST_F(ThreadScratchTest, TempBufferPrefersScratchAndFallsBackToTheHeap)
+TEST_F(ThreadScratchThreadedTest, TempBufferPrefersScratchAndFallsBackToTheHeap)
 {
     Use(256);
     const uint32_t mark = ThreadTempGetMark();
@@ -191,7 +191,7 @@ TEST_F(ThreadScratchTest, TempBufferPrefersScratchAndFallsBackToTheHeap)
     none.Free();
 }
 
-TEST_F(ThreadScratchTest, TempBufferHeapFallbackMarksTheConsoleAsWarningWithoutText)
+TEST_F(ThreadScratchThreadedTest, TempBufferHeapFallbackMarksTheConsoleAsWarningWithoutText)
 {
     Use(64);
     ConsoleBase* previous = GetEngineConsole();
@@ -217,7 +217,7 @@ TEST_F(ThreadScratchTest, TempBufferHeapFallbackMarksTheConsoleAsWarningWithoutT
     SetEngineConsole(previous);
 }
 
-TEST_F(ThreadScratchTest, FastTempAllocatorUsesTheScratchWithAlignment4)
+TEST_F(ThreadScratchThreadedTest, FastTempAllocatorUsesTheScratchWithAlignment4)
 {
     Use(64);
     QXFastTempAllocator fast;
@@ -241,7 +241,7 @@ TEST_F(ThreadScratchTest, FastTempAllocatorUsesTheScratchWithAlignment4)
     heap.Free(nullptr);
 }
 
-TEST(ThreadScratchWithoutContext, EverythingIsNeutral)
+TEST(ThreadScratchWithoutContextThreaded, EverythingIsNeutral)
 {
     GetThreadContext(); // the test's own thread is registered first
     bool allNeutral = false;

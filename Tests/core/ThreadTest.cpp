@@ -61,7 +61,7 @@ Observation RunObserved(const ThreadParams& base)
     return seen;
 }
 
-TEST(Thread, ParamsDefaults)
+TEST(ThreadThreaded, ParamsDefaults)
 {
     const ThreadParams params;
     EXPECT_TRUE(params.name.empty());
@@ -75,7 +75,7 @@ TEST(Thread, ParamsDefaults)
     EXPECT_EQ(params.processor, -1);
 }
 
-TEST(Thread, EngineThreadsSeeTheirIndexNameAndScratch)
+TEST(ThreadThreaded, EngineThreadsSeeTheirIndexNameAndScratch)
 {
     GetThreadContext();
     struct Case
@@ -109,7 +109,7 @@ TEST(Thread, EngineThreadsSeeTheirIndexNameAndScratch)
     }
 }
 
-TEST(Thread, LongNamesAreCutForTheContextAndTheOperatingSystem)
+TEST(ThreadThreaded, LongNamesAreCutForTheContextAndTheOperatingSystem)
 {
     const std::string forty = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
     ThreadParams params;
@@ -119,7 +119,7 @@ TEST(Thread, LongNamesAreCutForTheContextAndTheOperatingSystem)
     EXPECT_EQ(seen.platformName, forty.substr(0, 15));
 }
 
-TEST(Thread, EmptyNameAndNoScratch)
+TEST(ThreadThreaded, EmptyNameAndNoScratch)
 {
     ThreadParams params;
     params.scratchSize = 0;
@@ -130,7 +130,7 @@ TEST(Thread, EmptyNameAndNoScratch)
     EXPECT_FALSE(seen.scratchWorks);
 }
 
-TEST(Thread, ParamsAreCopiedIntoTheThreadObject)
+TEST(ThreadThreaded, ParamsAreCopiedIntoTheThreadObject)
 {
     ThreadParams params;
     params.name = String("Copied");
@@ -178,7 +178,7 @@ void WaitThenUseContext(void* data)
     std::memset(GetThreadContext()->values + 100, 0, 8 * sizeof(uintptr_t));
 }
 
-TEST(Thread, DestroyingTheObjectBeforeTheThreadEndsKeepsItsContext)
+TEST(ThreadThreaded, DestroyingTheObjectBeforeTheThreadEndsKeepsItsContext)
 {
     EndOfThread::calls = 0;
     LateWork work;
@@ -204,7 +204,7 @@ TEST(Thread, DestroyingTheObjectBeforeTheThreadEndsKeepsItsContext)
     EXPECT_EQ(MainHeap::GetAllocatedBytes(), before);
 }
 
-TEST(Thread, SlotDestructorsRunWhenTheEntryReturns)
+TEST(ThreadThreaded, SlotDestructorsRunWhenTheEntryReturns)
 {
     EndOfThread::calls = 0;
     SyncEvent finished;
@@ -219,7 +219,7 @@ TEST(Thread, SlotDestructorsRunWhenTheEntryReturns)
     delete thread;
 }
 
-TEST(Thread, StackSizesAreRaisedToThePlatformMinimumInWholePages)
+TEST(ThreadThreaded, StackSizesAreRaisedToThePlatformMinimumInWholePages)
 {
     const size_t small = os::Thread::EffectiveStackSize(8192);
     EXPECT_GE(small, 8192u);

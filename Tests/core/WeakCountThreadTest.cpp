@@ -13,7 +13,7 @@ struct WeakCountTarget : WeakPointerID
 {
 };
 
-TEST(ThreadWeakCountTest, OnlyTheMainThreadMayChangeWeakCounts)
+TEST(ThreadWeakCountThreadedTest, OnlyTheMainThreadMayChangeWeakCounts)
 {
     EXPECT_TRUE(WeakPointerSlot::IsCountThread());
     bool otherThread = true;
@@ -21,7 +21,7 @@ TEST(ThreadWeakCountTest, OnlyTheMainThreadMayChangeWeakCounts)
     EXPECT_FALSE(otherThread);
 }
 
-TEST(ThreadWeakCountTest, ACopyMadeOnAnotherThreadStopsDebugBuilds)
+TEST(ThreadWeakCountThreadedTest, ACopyMadeOnAnotherThreadStopsDebugBuilds)
 {
     WeakCountTarget target;
     WeakPtr<WeakCountTarget> weak(&target);

@@ -26,62 +26,35 @@ std::vector<ListedCategory> ListedCategories()
     return ListedScriptFunctionCategories();
 }
 
-// The categories whose functions are not built yet. Each issue that builds a category removes it
-// here (or lists the names of a partly built one below).
+// What is not built yet, from every owner's Tests/<folder>/PendingScriptFunctions.inl (gathered by
+// the build): whole categories, single names, and the categories built in parts, by the names built
+// so far (every other name of such a category is pending).
 const std::set<int32_t> kPendingCategories = {
-    2,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 17, 22, 24, 25, 26, 28, 29, 30, 31, 33,
-    36, 37, 38, 39, 41, 43, 44, 45, 47, 48, 49, 50, 51, 53, 54, 56, 57, 58, 59, 60, 61, 62, 63,
-    64,
+#define PENDING_SCRIPT_CATEGORY(number) number,
+#define PENDING_SCRIPT_FUNCTION(name)
+#define PARTLY_BUILT_SCRIPT_CATEGORY(number, ...)
+#include "AllPendingScriptFunctions.inl"
+#undef PENDING_SCRIPT_CATEGORY
+#undef PENDING_SCRIPT_FUNCTION
+#undef PARTLY_BUILT_SCRIPT_CATEGORY
 };
-const std::set<std::string> kPendingNames = {"CameraSetNavChore"};
-// Partly built categories, by the few names built so far: every other name of such a category is
-// pending. A category moves to kPendingNames once most of it is built.
+const std::set<std::string> kPendingNames = {
+#define PENDING_SCRIPT_CATEGORY(number)
+#define PENDING_SCRIPT_FUNCTION(name) name,
+#define PARTLY_BUILT_SCRIPT_CATEGORY(number, ...)
+#include "AllPendingScriptFunctions.inl"
+#undef PENDING_SCRIPT_CATEGORY
+#undef PENDING_SCRIPT_FUNCTION
+#undef PARTLY_BUILT_SCRIPT_CATEGORY
+};
 const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
-    {3,
-     {"AgentAddOnDestroyCallback", "AgentIsValid", "AgentIsReferenced", "AgentGetScene", "AgentRestore", "AgentInsert",
-      "AgentSetName", "AgentGetName", "AgentExistsInScene", "AgentExists", "AgentFindInScene", "AgentFind",
-      "AgentPreLoad", "AgentDestroy", "AgentDuplicate", "AgentCreate", "AgentTurnTowards", "AgentGetAnglesTo",
-      "AgentRotateToLocal", "AgentRotateToWorld", "AgentWorldToLocal", "AgentLocalToWorld", "AgentDistanceToAgent",
-      "AgentFacePos", "AgentSetWorldPos", "AgentHasNode", "AgentGetWorldPos", "AgentSetWorldRotFromQuat",
-      "AgentSetWorldRot", "AgentGetWorldRotQuat", "AgentGetWorldRot", "AgentGetRightVec", "AgentGetForwardVec",
-      "AgentIncRot", "AgentIncYRot", "AgentSetRotFromQuat", "AgentSetRot", "AgentGetQuat", "AgentGetRot", "AgentSetPos",
-      "AgentGetPos", "AgentIsParentProperty", "AgentImportAgentPropertyKeyValues", "AgentImportPropertyKeyValues",
-      "AgentRemovePropertyKeyValues", "AgentSetSceneProperty", "AgentSetProperty", "AgentHasProperty",
-      "AgentGetProperty", "AgentGetClassProperties", "AgentGetSceneProperties", "AgentGetRuntimeProperties",
-      "AgentGetTransientProperties", "AgentGetProperties",
-      "AgentGetAttachments", "AgentGetChildren", "AgentGetChild", "AgentHasChild", "AgentGetParentNode",
-      "AgentGetParent", "AgentIsAncestor", "AgentDetach", "AgentAttachToNode", "AgentAttach",
-      "AgentGetCorner", "AgentIsOnScreen", "AgentGetSelectionCenter", "AgentDistanceToScreenPos", "AgentGetPixelScale",
-      "AgentSetSelectable", "AgentGetWorldPosFromCursorPos", "AgentSetWorldPosFromCursorPos",
-      "AgentGetWorldPosFromScreenPos", "AgentSetWorldPosFromScreenPos", "AgentGetSelectionScreenPos",
-      "AgentSetWorldPosFromLogicalScreenPos", "AgentGetLogicalScreenPos", "AgentGetScreenPos", "AgentContaining",
-      "AgentCollide", "AgentSelectionIsOccluded", "IsAgentAtLogicalScreenPos", "AgentsAtLogicalScreenPos",
-      "AgentAtLogicalScreenPos", "AgentAtScreenPos", "AgentIsUnderCursor", "AgentAtCursorPos"}},
-    {46, {"SaveLoadGetRuntimeProperties", "SaveLoadClearRuntimeProperties"}},
-    {23,
-     {"SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "ScenePreload", "SceneSetSkipRenderResroucesDuringPreload",
-      "ScenePrepareToRender", "SceneRemoveAll", "SceneRemoveAsync", "SceneRemove", "SceneGetAgentPriority",
-      "SceneSetAgentPriorities", "SceneCallOnAgentSetupCallbacks", "SceneAddWithOptions", "SceneAdd",
-      "SceneOpen", "SceneRemoveOnCameraChangeCallback", "SceneAddOnCameraChangeCallback",
-      "SceneGetSelectableAgentsInCamera", "SceneGetSelectableAgents", "SceneGetAgents", "SceneGetAgentNames",
-      "SceneGetActiveSceneNames", "SceneGetBottomScene", "SceneIsActiveByName", "SceneIsActive", "SceneFind",
-      "SceneGetSceneAgent", "SceneGetReferencedScene", "SceneGetSceneCamera", "SceneGetCamera", "SceneIsHidden",
-      "SceneHide", "DbgSceneDumpLightInfo", "SceneGetAgentAttachAgent", "SceneRestoreAllAgents", "SceneSetRenderPriority",
-      "SceneGetAgentScenePropNames", "SceneGetAgentSceneProps", "SceneDeleteAgent", "SceneSetAgentStartQuaternion",
-      "SceneSetAgentStartPosition", "SceneAddAgent", "SceneAddReference", "SceneCaptureAgentInfo"}},
-    {16,
-     {"Hex64ToDec", "KorvathHashString", "SymbolToCRC", "CRCToSymbol", "Base64ToSymbol", "StringToSymbol",
-      "SymbolToString", "PerfElapsedAndReset", "PerfElapsed", "PerfReset", "GetTotalTime", "GetAverageFrameTime",
-      "GetFrameTime", "GetFrameNumber", "RandomFloat", "RandomInt", "RandomSeed", "Color",
-      "EnableControllerTimeCheats", "DbgSetMinFrameTime", "DbgSetFixedTimeStep", "SetTimeScale", "GetTimeScale",
-      "GetHeapSizeMB", "gic", "GameEngine_GetBuildVersionInfo", "GameEngine_AddBuildVersionInfo", "GameComm_Send",
-      "ToolComm_Connect", "DbgTracePropChanges", "ZymFunc3", "ZymFunc2", "ZymFunc", "DoLoad",
-      "RegisterSuspendCallback", "RegisterShutdownCallback", "IsScriptObject", "SendQueuedTaskNotifications",
-      "TypeName", "SetDoPostUpdateScriptCall", "GetResetUserBit", "SetResetUserBit", "GetResetCode",
-      "ResetSystemHardware", "ResetEngine", "GetNeedResetEngine", "ScriptEnumSetValues", "DoString", "EngineQuit",
-      "Print", "LuaSTFU", "LoadScript", "ScriptManagerSetCurrentScriptName", "ScriptManagerGetCurrentScriptName",
-      "ValidateQXObject", "ConsoleSetVerbosity", "GarbageCollect", "SetSourceSafeNoToAll", "ResetSourceSafe",
-      "DbgSetFakeSlowIOFactors", "DbgSetAssertLevel", "LuaNotTrace", "LuaSetTrace"}},
+#define PENDING_SCRIPT_CATEGORY(number)
+#define PENDING_SCRIPT_FUNCTION(name)
+#define PARTLY_BUILT_SCRIPT_CATEGORY(number, ...) {number, {__VA_ARGS__}},
+#include "AllPendingScriptFunctions.inl"
+#undef PENDING_SCRIPT_CATEGORY
+#undef PENDING_SCRIPT_FUNCTION
+#undef PARTLY_BUILT_SCRIPT_CATEGORY
 };
 
 bool IsPending(int32_t category, const std::string& name)

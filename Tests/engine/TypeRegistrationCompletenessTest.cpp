@@ -81,9 +81,10 @@ struct PendingRow
     const char* mpName;
     const char* mpOwner;
 };
+// Every owner's Tests/<folder>/PendingTypes.inl, gathered by the build.
 const PendingRow kPending[] = {
 #define PENDING(name, owner) {name, owner},
-#include "support/RegisteredTypePending.inl"
+#include "AllPendingTypes.inl"
 #undef PENDING
 };
 

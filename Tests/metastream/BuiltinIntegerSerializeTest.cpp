@@ -43,13 +43,13 @@ void ExpectSameBytes(const char* pBuiltin, const char* pNamed, int64_t value)
     EXPECT_EQ(builtinBytes, expected);
 }
 
-class BuiltinIntegerSerializeTest : public ::testing::Test
+class BuiltinIntegerSerializeThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override { StartSerialisation(); }
 };
 
-TEST_F(BuiltinIntegerSerializeTest, BuiltinsWriteTheBytesOfTheNamedIntrinsic)
+TEST_F(BuiltinIntegerSerializeThreadedTest, BuiltinsWriteTheBytesOfTheNamedIntrinsic)
 {
     ExpectSameBytes<char, int8_t>("char", "int8", -5);
     ExpectSameBytes<MetaRuntimeInt::UChar, uint8_t>("unsignedchar", "uint8", 0xf1);

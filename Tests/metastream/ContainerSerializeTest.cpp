@@ -38,7 +38,7 @@ void RegisterTestContainers()
     RegisterContainerSerialize<SArray<String, 2>>();
 }
 
-class ContainerSerializeTest : public ::testing::Test
+class ContainerSerializeThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -102,7 +102,7 @@ int32_t ReadContainer(const Bytes& section, C& container, std::string* pLog = nu
     return result;
 }
 
-TEST_F(ContainerSerializeTest, ListBytesAndCalls)
+TEST_F(ContainerSerializeThreadedTest, ListBytesAndCalls)
 {
     List<int> list{7, 8, 9};
     std::string log;
@@ -120,7 +120,7 @@ TEST_F(ContainerSerializeTest, ListBytesAndCalls)
     EXPECT_EQ(std::vector<int>(target.begin(), target.end()), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
-TEST_F(ContainerSerializeTest, ListKeepsFailingElementsAndGoesOn)
+TEST_F(ContainerSerializeThreadedTest, ListKeepsFailingElementsAndGoesOn)
 {
     List<TestFailing> list;
     EXPECT_EQ(ReadContainer(ByteWriter().U32(3).U32(1).U32(99).U32(3).mBytes, list), 0);
@@ -128,7 +128,7 @@ TEST_F(ContainerSerializeTest, ListKeepsFailingElementsAndGoesOn)
     EXPECT_EQ(list.back().v, 3);
 }
 
-TEST_F(ContainerSerializeTest, MapOfStringToBoolBytes)
+TEST_F(ContainerSerializeThreadedTest, MapOfStringToBoolBytes)
 {
     Map<String, bool> map;
     map[String("b")] = true;
@@ -151,7 +151,7 @@ TEST_F(ContainerSerializeTest, MapOfStringToBoolBytes)
     EXPECT_EQ(log, "");
 }
 
-TEST_F(ContainerSerializeTest, MapMarkersAndDuplicateKeys)
+TEST_F(ContainerSerializeThreadedTest, MapMarkersAndDuplicateKeys)
 {
     Map<Symbol, int> symbols;
     symbols[Symbol("k")] = 4;
@@ -171,7 +171,7 @@ TEST_F(ContainerSerializeTest, MapMarkersAndDuplicateKeys)
     EXPECT_EQ(std::vector<int>(lists[5].begin(), lists[5].end()), (std::vector<int>{10, 11}));
 }
 
-TEST_F(ContainerSerializeTest, SetsAndDequesRoundTrip)
+TEST_F(ContainerSerializeThreadedTest, SetsAndDequesRoundTrip)
 {
     Set<String> set{String("x"), String("a")};
     std::string log;
@@ -194,7 +194,7 @@ TEST_F(ContainerSerializeTest, SetsAndDequesRoundTrip)
     EXPECT_EQ(std::vector<int>(dequeBack.begin(), dequeBack.end()), (std::vector<int>{9, 3, 1}));
 }
 
-TEST_F(ContainerSerializeTest, ArraysBytesCallsAndAppending)
+TEST_F(ContainerSerializeThreadedTest, ArraysBytesCallsAndAppending)
 {
     DCArray<int> array;
     std::string log;
@@ -236,7 +236,7 @@ TEST_F(ContainerSerializeTest, ArraysBytesCallsAndAppending)
     EXPECT_EQ(fixedBack[2], 3.0f);
 }
 
-TEST_F(ContainerSerializeTest, ArrayElementFailureStopsAndStays)
+TEST_F(ContainerSerializeThreadedTest, ArrayElementFailureStopsAndStays)
 {
     DCArray<TestFailing> array;
     EXPECT_EQ(ReadContainer(ByteWriter().U32(4).U32(1).U32(2).U32(99).U32(4).mBytes, array), 0);
@@ -244,7 +244,7 @@ TEST_F(ContainerSerializeTest, ArrayElementFailureStopsAndStays)
     EXPECT_EQ(array[2].v, 99);
 }
 
-TEST_F(ContainerSerializeTest, FailedGrowthKeepsTheOldContents)
+TEST_F(ContainerSerializeThreadedTest, FailedGrowthKeepsTheOldContents)
 {
     DCArray<TestBig> array;
     TestBig* first = array.AddDefault();
@@ -258,7 +258,7 @@ TEST_F(ContainerSerializeTest, FailedGrowthKeepsTheOldContents)
     EXPECT_EQ(array[0].bytes[0], 42);
 }
 
-TEST_F(ContainerSerializeTest, CorruptCountsFailWithoutAllocating)
+TEST_F(ContainerSerializeThreadedTest, CorruptCountsFailWithoutAllocating)
 {
     const Bytes huge = ByteWriter().U32(0x7FFFFFFF).U32(1).mBytes;
     DCArray<int> array;
@@ -278,7 +278,7 @@ TEST_F(ContainerSerializeTest, CorruptCountsFailWithoutAllocating)
 
 // Counts are checked at the fewest bytes each element takes (8 for a Symbol, 12 for a Vector3,
 // 4 for a String length...), not at one byte each: a section of 1000 bytes cannot hold 1000 of them.
-TEST_F(ContainerSerializeTest, CountsAreCheckedAtEachElementsSmallestSize)
+TEST_F(ContainerSerializeThreadedTest, CountsAreCheckedAtEachElementsSmallestSize)
 {
     Bytes section = ByteWriter().U32(1000).mBytes;
     section.resize(section.size() + 1000, 0);
@@ -301,7 +301,7 @@ TEST_F(ContainerSerializeTest, CountsAreCheckedAtEachElementsSmallestSize)
 
 // A count that fits at the smallest size still ends where the data ends: ten Strings announced,
 // three of 20 characters stored. Before the third, the section no longer holds eight lengths.
-TEST_F(ContainerSerializeTest, WalksEndWhereTheSectionEnds)
+TEST_F(ContainerSerializeThreadedTest, WalksEndWhereTheSectionEnds)
 {
     const std::string twenty(20, 'x');
     ByteWriter w;
@@ -326,7 +326,7 @@ TEST_F(ContainerSerializeTest, WalksEndWhereTheSectionEnds)
 }
 
 // Arrays larger than one reservation step read back whole, block-moved or element by element.
-TEST_F(ContainerSerializeTest, LargeArraysReadInSteps)
+TEST_F(ContainerSerializeThreadedTest, LargeArraysReadInSteps)
 {
     constexpr int32_t kCount = 3 * 0x10000 + 5;
     DCArray<int> numbers;
@@ -345,7 +345,7 @@ TEST_F(ContainerSerializeTest, LargeArraysReadInSteps)
     EXPECT_EQ(textsBack[texts.mSize - 1], texts[texts.mSize - 1]);
 }
 
-TEST_F(ContainerSerializeTest, SerializeCompleteVisitsEveryElement)
+TEST_F(ContainerSerializeThreadedTest, SerializeCompleteVisitsEveryElement)
 {
     DCArray<TestCounted> array;
     for (int v : {1, 2, 3})
@@ -367,7 +367,7 @@ TEST_F(ContainerSerializeTest, SerializeCompleteVisitsEveryElement)
     EXPECT_EQ(arrayType->GetOperation(75)(&emptyArray, arrayType, nullptr, nullptr), 1);
 }
 
-TEST_F(ContainerSerializeTest, PlainElementArraysMoveAsBlocks)
+TEST_F(ContainerSerializeThreadedTest, PlainElementArraysMoveAsBlocks)
 {
     DCArray<Vector3> points;
     for (int i = 0; i < 300; ++i)
@@ -395,7 +395,7 @@ TEST_F(ContainerSerializeTest, PlainElementArraysMoveAsBlocks)
     EXPECT_EQ(back[299].z, -299.0f);
 }
 
-TEST_F(ContainerSerializeTest, NestedContainersOfObjectsRoundTrip)
+TEST_F(ContainerSerializeThreadedTest, NestedContainersOfObjectsRoundTrip)
 {
     List<DCArray<int>> lists;
     lists.emplace_back();
@@ -416,7 +416,7 @@ TEST_F(ContainerSerializeTest, NestedContainersOfObjectsRoundTrip)
     EXPECT_STREQ(objectsBack[1].b.c_str(), "yy");
 }
 
-TEST_F(ContainerSerializeTest, BitSetWords)
+TEST_F(ContainerSerializeThreadedTest, BitSetWords)
 {
     uint32_t words[2] = {0x11223344, 0x55667788};
     Ptr<DataStream> target = NewMemoryStream();

@@ -44,7 +44,7 @@ int32_t ReadDebugString(std::vector<uint8_t> bytes, DebugString& value)
     return MetaSerializeObject(&stream, &value, GetMetaClassDescription<DebugString>());
 }
 
-class DebugStringStreamTest : public ::testing::Test
+class DebugStringStreamThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -54,19 +54,19 @@ protected:
     }
 };
 
-TEST_F(DebugStringStreamTest, SerializeWithoutAnOpenStreamDoesNothing)
+TEST_F(DebugStringStreamThreadedTest, SerializeWithoutAnOpenStreamDoesNothing)
 {
     DebugString value("unchanged");
     EXPECT_EQ(DebugString::MetaOperation_Serialize(&value, GetMetaClassDescription<DebugString>(), nullptr, nullptr), 1);
     EXPECT_EQ(value.mText, "unchanged");
 }
 
-TEST_F(DebugStringStreamTest, TheStreamLayerAddsSerialisation)
+TEST_F(DebugStringStreamThreadedTest, TheStreamLayerAddsSerialisation)
 {
     EXPECT_NE(GetMetaClassDescription<DebugString>()->GetOperation(eMetaOpId_Serialize), nullptr);
 }
 
-TEST_F(DebugStringStreamTest, WritesAnEmptyStringAndReadsOneWithoutTouchingTheText)
+TEST_F(DebugStringStreamThreadedTest, WritesAnEmptyStringAndReadsOneWithoutTouchingTheText)
 {
     DebugString value("never stored");
     std::vector<uint8_t> buffer(256, 0xEE);
@@ -89,7 +89,7 @@ TEST_F(DebugStringStreamTest, WritesAnEmptyStringAndReadsOneWithoutTouchingTheTe
 }
 
 // A String that is not there to be read is a failed read, not an empty debug text.
-TEST_F(DebugStringStreamTest, TruncatedStoredStringFails)
+TEST_F(DebugStringStreamThreadedTest, TruncatedStoredStringFails)
 {
     DebugString read("kept");
     EXPECT_EQ(ReadDebugString(StreamAround({9, 0, 0, 0, 'a'}), read), 0);

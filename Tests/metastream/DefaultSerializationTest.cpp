@@ -18,7 +18,7 @@
 
 namespace
 {
-class DefaultSerializationTest : public ::testing::Test
+class DefaultSerializationThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override { StartSerialisation(); }
@@ -52,7 +52,7 @@ struct LocalDescription
     }
 };
 
-TEST_F(DefaultSerializationTest, LayoutCrcOfKnownLayouts)
+TEST_F(DefaultSerializationThreadedTest, LayoutCrcOfKnownLayouts)
 {
     EXPECT_EQ(LocalDescription("CrcEmptyBlocked", 0).Crc(), 0xFFFFFFFFu);
     EXPECT_EQ(LocalDescription("CrcEmptyUnblocked", 0x2).Crc(), 0x2144DF1Cu);
@@ -61,7 +61,7 @@ TEST_F(DefaultSerializationTest, LayoutCrcOfKnownLayouts)
     EXPECT_EQ(one.Crc(), 0x3D3468EFu);
 }
 
-TEST_F(DefaultSerializationTest, LayoutCrcFollowsTheAlgorithm)
+TEST_F(DefaultSerializationThreadedTest, LayoutCrcFollowsTheAlgorithm)
 {
     // The algorithm: header word, then name bytes, type name hash and blocked byte per member.
     MetaClassDescription* text = GetMetaClassDescription<String>();
@@ -82,7 +82,7 @@ TEST_F(DefaultSerializationTest, LayoutCrcFollowsTheAlgorithm)
     EXPECT_EQ(d.Crc(), crc);
 }
 
-TEST_F(DefaultSerializationTest, LayoutCrcChangesWithFlagsNamesAndTypes)
+TEST_F(DefaultSerializationThreadedTest, LayoutCrcChangesWithFlagsNamesAndTypes)
 {
     auto crcOf = [](const char* name, MetaClassDescription* type, uint32_t flags) {
         LocalDescription d("CrcVariant", 0);
@@ -107,7 +107,7 @@ TEST_F(DefaultSerializationTest, LayoutCrcChangesWithFlagsNamesAndTypes)
     EXPECT_EQ(skipped.mTypeSymbolCrc, 0u);
 }
 
-TEST_F(DefaultSerializationTest, CurrentRecordIsBuiltOnceForAllThreads)
+TEST_F(DefaultSerializationThreadedTest, CurrentRecordIsBuiltOnceForAllThreads)
 {
     MetaClassDescription* d = GetMetaClassDescription<TestVersioned>();
     SerializedVersionInfo* seen[4] = {};
@@ -122,7 +122,7 @@ TEST_F(DefaultSerializationTest, CurrentRecordIsBuiltOnceForAllThreads)
     EXPECT_EQ(seen[0]->mTypeSymbolCrc, d->mHash);
 }
 
-TEST_F(DefaultSerializationTest, ObjectBytesAreExact)
+TEST_F(DefaultSerializationThreadedTest, ObjectBytesAreExact)
 {
     TestAB first{1.5f, String("hi")};
     TestAB second{2.0f, String("")};
@@ -147,7 +147,7 @@ TEST_F(DefaultSerializationTest, ObjectBytesAreExact)
     EXPECT_EQ(bytes, expected.mBytes);
 }
 
-TEST_F(DefaultSerializationTest, ObjectsRoundTrip)
+TEST_F(DefaultSerializationThreadedTest, ObjectsRoundTrip)
 {
     TestAB object{-3.25f, String("a longer text")};
     const Bytes bytes = WriteObject(object);
@@ -157,7 +157,7 @@ TEST_F(DefaultSerializationTest, ObjectsRoundTrip)
     EXPECT_STREQ(back.b.c_str(), object.b.c_str());
 }
 
-TEST_F(DefaultSerializationTest, ClassFlaggedNotSerialisedAnswersTwo)
+TEST_F(DefaultSerializationThreadedTest, ClassFlaggedNotSerialisedAnswersTwo)
 {
     TestSkipped object{5};
     int32_t result = 0;
@@ -166,7 +166,7 @@ TEST_F(DefaultSerializationTest, ClassFlaggedNotSerialisedAnswersTwo)
     EXPECT_EQ(bytes.size(), 20u);
 }
 
-TEST_F(DefaultSerializationTest, ContainerWithoutSerialiserIsRefused)
+TEST_F(DefaultSerializationThreadedTest, ContainerWithoutSerialiserIsRefused)
 {
     // Nothing registers the serialiser of this array; member by member, the data below would be
     // its count and capacity with no storage behind them.
@@ -189,7 +189,7 @@ TEST_F(DefaultSerializationTest, ContainerWithoutSerialiserIsRefused)
     EXPECT_EQ(result, eMetaOp_Fail);
 }
 
-TEST_F(DefaultSerializationTest, ClassMissingFromTheTableFailsWithoutReading)
+TEST_F(DefaultSerializationThreadedTest, ClassMissingFromTheTableFailsWithoutReading)
 {
     // The data holds an int and a string, but the table lists no class.
     const Bytes section = ByteWriter().U32(7).U32(8).Text("x").mBytes;
@@ -203,7 +203,7 @@ TEST_F(DefaultSerializationTest, ClassMissingFromTheTableFailsWithoutReading)
 
 // Completion skips only the members that could do nothing (types without serialised members on
 // the default); a member with its own completion is called, and its answer is kept.
-TEST_F(DefaultSerializationTest, SerializeCompleteCallsEveryMemberThatCanDoSomething)
+TEST_F(DefaultSerializationThreadedTest, SerializeCompleteCallsEveryMemberThatCanDoSomething)
 {
     const MetaSerializeListEntry* list = BuildSerializeList(GetMetaClassDescription<TestCompletes>());
     ASSERT_NE(list, nullptr);
@@ -222,7 +222,7 @@ TEST_F(DefaultSerializationTest, SerializeCompleteCallsEveryMemberThatCanDoSomet
     }
 }
 
-TEST_F(DefaultSerializationTest, SerializeCompleteWithoutMembersAnswersOne)
+TEST_F(DefaultSerializationThreadedTest, SerializeCompleteWithoutMembersAnswersOne)
 {
     TestBig big;
     EXPECT_EQ(MetaOperation_SerializeCompleteDefault(&big, GetMetaClassDescription<TestBig>(), nullptr, nullptr), 1);
@@ -237,12 +237,12 @@ TEST_F(DefaultSerializationTest, SerializeCompleteWithoutMembersAnswersOne)
 
 // --- Version files ---------------------------------------------------------------------------------
 
-class VersionFileTest : public DefaultSerializationTest
+class VersionFileThreadedTest : public DefaultSerializationThreadedTest
 {
 protected:
     void SetUp() override
     {
-        DefaultSerializationTest::SetUp();
+        DefaultSerializationThreadedTest::SetUp();
         mFolder = std::filesystem::temp_directory_path() /
                   ("metastream_vers_" + std::to_string(::getpid()) + "_" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -304,7 +304,7 @@ protected:
     std::filesystem::path mFolder;
 };
 
-TEST_F(VersionFileTest, FileNames)
+TEST_F(VersionFileThreadedTest, FileNames)
 {
     EXPECT_STREQ(SerializedVersionInfo::MakeFileName(String("X"), 0).c_str(), "X(0).vers");
     EXPECT_STREQ(SerializedVersionInfo::MakeFileName(String("X"), 0x12345678).c_str(), "X(51u7i0).vers");
@@ -319,7 +319,7 @@ TEST_F(VersionFileTest, FileNames)
     EXPECT_STREQ(SerializedVersionInfo::MakeFileName(String("class A::B<C*>?\""), 1).c_str(), "A__B_C____(1).vers");
 }
 
-TEST_F(VersionFileTest, OldLayoutIsReadThroughItsVersionFile)
+TEST_F(VersionFileThreadedTest, OldLayoutIsReadThroughItsVersionFile)
 {
     const SerializedVersionInfo old = OldLayout(0x1000, false);
     ASSERT_TRUE(old.Save());
@@ -345,7 +345,7 @@ TEST_F(VersionFileTest, OldLayoutIsReadThroughItsVersionFile)
     EXPECT_FALSE(stored->mFileName.empty());
 }
 
-TEST_F(VersionFileTest, RemovedMemberGoesToMemberHandlers)
+TEST_F(VersionFileThreadedTest, RemovedMemberGoesToMemberHandlers)
 {
     const SerializedVersionInfo old = OldLayout(0x1001, false);
     ASSERT_TRUE(old.Save());
@@ -371,7 +371,7 @@ TEST_F(VersionFileTest, RemovedMemberGoesToMemberHandlers)
     EXPECT_STREQ(object.c.c_str(), "kept");
 }
 
-TEST_F(VersionFileTest, UnknownStoredTypeFailsButReadsTheRest)
+TEST_F(VersionFileThreadedTest, UnknownStoredTypeFailsButReadsTheRest)
 {
     const SerializedVersionInfo old = OldLayout(0x1002, true);
     ASSERT_TRUE(old.Save());
@@ -387,7 +387,7 @@ TEST_F(VersionFileTest, UnknownStoredTypeFailsButReadsTheRest)
 
 // Stored layouts that name a class inside itself, directly or through another class, once made
 // the reader recurse without end. Each is refused with a failure; a blocked one is passed over.
-TEST_F(VersionFileTest, LayoutsThatHoldTheirOwnClassFail)
+TEST_F(VersionFileThreadedTest, LayoutsThatHoldTheirOwnClassFail)
 {
     MetaClassDescription* versioned = GetMetaClassDescription<TestVersioned>();
     MetaClassDescription* ab = GetMetaClassDescription<TestAB>();
@@ -436,7 +436,7 @@ TEST_F(VersionFileTest, LayoutsThatHoldTheirOwnClassFail)
     }
 }
 
-TEST_F(VersionFileTest, FailedLookupFailsEveryTime)
+TEST_F(VersionFileThreadedTest, FailedLookupFailsEveryTime)
 {
     const SerializedVersionInfo old = OldLayout(0x1003, false);
     const Bytes bytes = OldData(old, false); // no version file saved
@@ -461,7 +461,7 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
     std::fclose(file);
 }
 
-TEST_F(VersionFileTest, OlderFileFormatsAndShortFiles)
+TEST_F(VersionFileThreadedTest, OlderFileFormatsAndShortFiles)
 {
     MetaClassDescription* type = GetMetaClassDescription<TestVersioned>();
     // Format 0: a dropped text, then type names instead of type CRCs; it ends after the members.
@@ -490,7 +490,7 @@ TEST_F(VersionFileTest, OlderFileFormatsAndShortFiles)
 
 namespace
 {
-TEST_F(DefaultSerializationTest, SerialisationWorksAgainAfterAnEngineRestart)
+TEST_F(DefaultSerializationThreadedTest, SerialisationWorksAgainAfterAnEngineRestart)
 {
     TestAB object{4.0f, String("again")};
     const Bytes before = WriteObject(object);

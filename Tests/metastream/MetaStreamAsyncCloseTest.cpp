@@ -39,7 +39,7 @@ public:
     int mWrites = 0;
 };
 
-class MetaStreamAsyncCloseTest : public SerialisationWithJobsTest
+class MetaStreamAsyncCloseThreadedTest : public SerialisationWithJobsTest
 {
 protected:
 
@@ -92,7 +92,7 @@ protected:
     }
 };
 
-TEST_F(MetaStreamAsyncCloseTest, CopyAtTheOffsetHoldsWhatCloseWrites)
+TEST_F(MetaStreamAsyncCloseThreadedTest, CopyAtTheOffsetHoldsWhatCloseWrites)
 {
     struct Case
     {
@@ -143,7 +143,7 @@ TEST_F(MetaStreamAsyncCloseTest, CopyAtTheOffsetHoldsWhatCloseWrites)
     }
 }
 
-TEST_F(MetaStreamAsyncCloseTest, RefusingTargetGivesAFailedState)
+TEST_F(MetaStreamAsyncCloseThreadedTest, RefusingTargetGivesAFailedState)
 {
     RefusingStream* refusing = new RefusingStream();
     Ptr<DataStream> target(refusing);
@@ -157,7 +157,7 @@ TEST_F(MetaStreamAsyncCloseTest, RefusingTargetGivesAFailedState)
     EXPECT_EQ(result->mProcessed, 0u);
 }
 
-TEST_F(MetaStreamAsyncCloseTest, StreamThatCannotBeStoredGivesAFailedState)
+TEST_F(MetaStreamAsyncCloseThreadedTest, StreamThatCannotBeStoredGivesAFailedState)
 {
     // More classes than a stream can list: the close fails, nothing reaches the target.
     auto stream = std::make_unique<MetaStream>();
@@ -176,7 +176,7 @@ TEST_F(MetaStreamAsyncCloseTest, StreamThatCannotBeStoredGivesAFailedState)
     EXPECT_EQ(target->GetSize(), 0u);
 }
 
-TEST_F(MetaStreamAsyncCloseTest, ClosedOrMissingStreamGivesAnAlreadyFinishedFailedJob)
+TEST_F(MetaStreamAsyncCloseThreadedTest, ClosedOrMissingStreamGivesAnAlreadyFinishedFailedJob)
 {
     Ptr<DataStream> target = NewMemoryStream();
     auto closed = std::make_unique<MetaStream>();

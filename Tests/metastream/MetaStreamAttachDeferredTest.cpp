@@ -16,7 +16,7 @@ namespace
 {
 constexpr uint32_t kDefaultValues = 64;
 
-class MetaStreamAttachDeferredTest : public SerialisationWithJobsTest
+class MetaStreamAttachDeferredThreadedTest : public SerialisationWithJobsTest
 {
 protected:
 
@@ -93,7 +93,7 @@ protected:
     }
 };
 
-TEST_F(MetaStreamAttachDeferredTest, ShortHeadReportsTheShortfallAndLeavesSectionsUnset)
+TEST_F(MetaStreamAttachDeferredThreadedTest, ShortHeadReportsTheShortfallAndLeavesSectionsUnset)
 {
     struct Case
     {
@@ -125,7 +125,7 @@ TEST_F(MetaStreamAttachDeferredTest, ShortHeadReportsTheShortfallAndLeavesSectio
     }
 }
 
-TEST_F(MetaStreamAttachDeferredTest, BadHeaderFailsWithoutShortfall)
+TEST_F(MetaStreamAttachDeferredThreadedTest, BadHeaderFailsWithoutShortfall)
 {
     Bytes bytes = WriteStream(16, false);
     bytes[0] = 'X';
@@ -142,7 +142,7 @@ TEST_F(MetaStreamAttachDeferredTest, BadHeaderFailsWithoutShortfall)
     EXPECT_FALSE(in.AttachDeferred(head.mStream, none, shortfall));
 }
 
-TEST_F(MetaStreamAttachDeferredTest, DefaultSectionComesFromHeadAndAsyncSectionFromFull)
+TEST_F(MetaStreamAttachDeferredThreadedTest, DefaultSectionComesFromHeadAndAsyncSectionFromFull)
 {
     struct Case
     {
@@ -184,7 +184,7 @@ TEST_F(MetaStreamAttachDeferredTest, DefaultSectionComesFromHeadAndAsyncSectionF
     }
 }
 
-TEST_F(MetaStreamAttachDeferredTest, HeadHoldingTheWholeStreamReadsLikeAttach)
+TEST_F(MetaStreamAttachDeferredThreadedTest, HeadHoldingTheWholeStreamReadsLikeAttach)
 {
     const Bytes bytes = WriteStream(40, false);
     ByteSource head(bytes);

@@ -16,7 +16,7 @@ using namespace MetaStreamFormat;
 
 namespace
 {
-class MetaStreamFormatTest : public ::testing::Test
+class MetaStreamFormatThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override { StartSerialisation(); }
@@ -28,7 +28,7 @@ bool AttachRead(MetaStream& stream, ByteSource& source)
     return stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams());
 }
 
-TEST_F(MetaStreamFormatTest, StreamWithoutObjectsIsTwentyBytes)
+TEST_F(MetaStreamFormatThreadedTest, StreamWithoutObjectsIsTwentyBytes)
 {
     Ptr<DataStream> target = NewMemoryStream();
     MetaStream stream;
@@ -38,7 +38,7 @@ TEST_F(MetaStreamFormatTest, StreamWithoutObjectsIsTwentyBytes)
     EXPECT_EQ(StreamBytes(target), expected);
 }
 
-TEST_F(MetaStreamFormatTest, OneSymbolRecordsSymbolClassAndDebugLength)
+TEST_F(MetaStreamFormatThreadedTest, OneSymbolRecordsSymbolClassAndDebugLength)
 {
     Ptr<DataStream> target = NewMemoryStream();
     MetaStream stream;
@@ -71,7 +71,7 @@ TEST_F(MetaStreamFormatTest, OneSymbolRecordsSymbolClassAndDebugLength)
     EXPECT_EQ(in.Close(), bytes.size() - 4); // the dropped debug section counts 0
 }
 
-TEST_F(MetaStreamFormatTest, WritingIsDeterministic)
+TEST_F(MetaStreamFormatThreadedTest, WritingIsDeterministic)
 {
     auto write = [] {
         Ptr<DataStream> target = NewMemoryStream();
@@ -89,7 +89,7 @@ TEST_F(MetaStreamFormatTest, WritingIsDeterministic)
     EXPECT_EQ(write(), write());
 }
 
-TEST_F(MetaStreamFormatTest, EveryPlainMagicIsRead)
+TEST_F(MetaStreamFormatThreadedTest, EveryPlainMagicIsRead)
 {
     // Each stream holds the int32 42 in its default section.
     const Bytes payload = ByteWriter().U32(42).mBytes;
@@ -132,7 +132,7 @@ TEST_F(MetaStreamFormatTest, EveryPlainMagicIsRead)
     }
 }
 
-TEST_F(MetaStreamFormatTest, EveryEncipheredMagicIsRead)
+TEST_F(MetaStreamFormatThreadedTest, EveryEncipheredMagicIsRead)
 {
     // Body after the magic: class count 0, then 64 int32 values i * 3 (long enough for whole
     // enciphered blocks of every version).
@@ -177,7 +177,7 @@ TEST_F(MetaStreamFormatTest, EveryEncipheredMagicIsRead)
     }
 }
 
-TEST_F(MetaStreamFormatTest, OldStreamsKeepSymbolTextInTheDefaultSection)
+TEST_F(MetaStreamFormatThreadedTest, OldStreamsKeepSymbolTextInTheDefaultSection)
 {
     // Version 3: CRC, then the text length and text follow in the same section.
     const Bytes bytes = ByteWriter().Raw("ERTM").U32(0).U64(0x1234).U32(3).Raw("abc").U32(77).mBytes;
@@ -192,7 +192,7 @@ TEST_F(MetaStreamFormatTest, OldStreamsKeepSymbolTextInTheDefaultSection)
     EXPECT_EQ(after, 77);
 }
 
-TEST_F(MetaStreamFormatTest, VersionOneRecordsNameTheirClass)
+TEST_F(MetaStreamFormatThreadedTest, VersionOneRecordsNameTheirClass)
 {
     MetaClassDescription* symbol = GetMetaClassDescription<Symbol>();
     const uint32_t crc = GetSerializedVersionInfo(symbol)->mVersionCrc;
@@ -208,7 +208,7 @@ TEST_F(MetaStreamFormatTest, VersionOneRecordsNameTheirClass)
 
 // Old headers spell class names as a compiler printed them. Names up to 4096 characters are
 // normalised; a longer one is an unknown class at once (a 1 MB name once stalled the reader).
-TEST_F(MetaStreamFormatTest, VersionOneClassNamesAreNormalisedUpToALength)
+TEST_F(MetaStreamFormatThreadedTest, VersionOneClassNamesAreNormalisedUpToALength)
 {
     MetaClassDescription* symbol = GetMetaClassDescription<Symbol>();
     const uint32_t crc = GetSerializedVersionInfo(symbol)->mVersionCrc;
@@ -245,7 +245,7 @@ TEST_F(MetaStreamFormatTest, VersionOneClassNamesAreNormalisedUpToALength)
 
 // A compressed section may not claim more than its compression could give from its stored bytes
 // (raw deflate: 1032 times). Here every chunk is a single byte; the windows are never inflated.
-TEST_F(MetaStreamFormatTest, CompressedSectionsClaimNoMoreThanTheyCanHold)
+TEST_F(MetaStreamFormatThreadedTest, CompressedSectionsClaimNoMoreThanTheyCanHold)
 {
     const struct
     {
@@ -276,7 +276,7 @@ TEST_F(MetaStreamFormatTest, CompressedSectionsClaimNoMoreThanTheyCanHold)
     }
 }
 
-TEST_F(MetaStreamFormatTest, BadFilesFailCleanly)
+TEST_F(MetaStreamFormatThreadedTest, BadFilesFailCleanly)
 {
     ByteWriter thousand;
     thousand.Raw("6VSM").U32(0).U32(0).U32(0).U32(1001);
@@ -317,7 +317,7 @@ TEST_F(MetaStreamFormatTest, BadFilesFailCleanly)
     }
 }
 
-TEST_F(MetaStreamFormatTest, RefusedFilesLogWhy)
+TEST_F(MetaStreamFormatThreadedTest, RefusedFilesLogWhy)
 {
     ByteWriter thousand;
     thousand.Raw("6VSM").U32(0).U32(0).U32(0).U32(1001);
@@ -352,7 +352,7 @@ TEST_F(MetaStreamFormatTest, RefusedFilesLogWhy)
     }
 }
 
-TEST_F(MetaStreamFormatTest, ClassCountOfOneThousandIsAccepted)
+TEST_F(MetaStreamFormatThreadedTest, ClassCountOfOneThousandIsAccepted)
 {
     std::vector<MetaVersionInfo> classes;
     for (int i = 0; i < 1000; ++i)
@@ -363,7 +363,7 @@ TEST_F(MetaStreamFormatTest, ClassCountOfOneThousandIsAccepted)
     EXPECT_FALSE(stream.GetStreamFlags() & eMetaStreamFlag_VersionsMatch); // undescribed classes
 }
 
-TEST_F(MetaStreamFormatTest, HeaderReportsShortfallOfPartialStreams)
+TEST_F(MetaStreamFormatThreadedTest, HeaderReportsShortfallOfPartialStreams)
 {
     // Version 6 with an async section of 8 bytes: everything but the async section must be there.
     const Bytes full = ByteWriter().Raw("6VSM").U32(4).U32(0).U32(8).U32(0).U32(1).U64(2).mBytes;
@@ -381,7 +381,7 @@ TEST_F(MetaStreamFormatTest, HeaderReportsShortfallOfPartialStreams)
     EXPECT_EQ(shortfall, old.size() - 10);
 }
 
-TEST_F(MetaStreamFormatTest, ReadsPastTheSectionEndLeaveValuesAlone)
+TEST_F(MetaStreamFormatThreadedTest, ReadsPastTheSectionEndLeaveValuesAlone)
 {
     // The default section holds 2 bytes; the async section after it must never be read into.
     const Bytes bytes = ByteWriter().Raw("6VSM").U32(2).U32(0).U32(4).U32(0).U8(1).U8(2).U32(0xFFFFFFFF).mBytes;
@@ -401,7 +401,7 @@ TEST_F(MetaStreamFormatTest, ReadsPastTheSectionEndLeaveValuesAlone)
     EXPECT_EQ(stream.GetPos(), 2u);
 }
 
-TEST_F(MetaStreamFormatTest, BooleansOfBothForms)
+TEST_F(MetaStreamFormatThreadedTest, BooleansOfBothForms)
 {
     struct Case
     {
@@ -427,7 +427,7 @@ TEST_F(MetaStreamFormatTest, BooleansOfBothForms)
     }
 }
 
-TEST_F(MetaStreamFormatTest, BlocksCarryTheirSizeAndAreSkippedWhenLeft)
+TEST_F(MetaStreamFormatThreadedTest, BlocksCarryTheirSizeAndAreSkippedWhenLeft)
 {
     Ptr<DataStream> target = NewMemoryStream();
     MetaStream out;
@@ -466,7 +466,7 @@ TEST_F(MetaStreamFormatTest, BlocksCarryTheirSizeAndAreSkippedWhenLeft)
     EXPECT_EQ(value, 99);
 }
 
-TEST_F(MetaStreamFormatTest, SkipToEndOfBlockThenEndBlock)
+TEST_F(MetaStreamFormatThreadedTest, SkipToEndOfBlockThenEndBlock)
 {
     const Bytes section = ByteWriter().U32(12).U32(1).U32(2).U32(7).mBytes;
     ByteSource source(MakeStream(section));
@@ -479,7 +479,7 @@ TEST_F(MetaStreamFormatTest, SkipToEndOfBlockThenEndBlock)
     EXPECT_EQ(in.GetPos(), 12u);
 }
 
-TEST_F(MetaStreamFormatTest, CorruptBlockSizesStayInsideTheSection)
+TEST_F(MetaStreamFormatThreadedTest, CorruptBlockSizesStayInsideTheSection)
 {
     const uint32_t sizes[] = {0, 2, 0xFFFFFFFF, 0x7FFFFFFF};
     for (uint32_t size : sizes)
@@ -494,7 +494,7 @@ TEST_F(MetaStreamFormatTest, CorruptBlockSizesStayInsideTheSection)
     }
 }
 
-TEST_F(MetaStreamFormatTest, StringsEmptyAndOverlong)
+TEST_F(MetaStreamFormatThreadedTest, StringsEmptyAndOverlong)
 {
     Ptr<DataStream> target = NewMemoryStream();
     MetaStream out;
@@ -517,7 +517,7 @@ TEST_F(MetaStreamFormatTest, StringsEmptyAndOverlong)
     }
 }
 
-TEST_F(MetaStreamFormatTest, DebugSectionNesting)
+TEST_F(MetaStreamFormatThreadedTest, DebugSectionNesting)
 {
     Ptr<DataStream> target = NewMemoryStream();
     MetaStream out;
@@ -539,7 +539,7 @@ TEST_F(MetaStreamFormatTest, DebugSectionNesting)
     EXPECT_EQ(ReadU32(bytes, 8), 2u);
 }
 
-TEST_F(MetaStreamFormatTest, SetPosLimits)
+TEST_F(MetaStreamFormatThreadedTest, SetPosLimits)
 {
     ByteSource source(MakeStream(Bytes(8, 1)));
     MetaStream in;
@@ -553,7 +553,7 @@ TEST_F(MetaStreamFormatTest, SetPosLimits)
     EXPECT_EQ(out.GetSize(), 100u);
 }
 
-TEST_F(MetaStreamFormatTest, NestedStreamIsCompleteAndSkippable)
+TEST_F(MetaStreamFormatThreadedTest, NestedStreamIsCompleteAndSkippable)
 {
     Ptr<DataStream> target = NewMemoryStream();
     MetaStream out;
@@ -592,7 +592,7 @@ TEST_F(MetaStreamFormatTest, NestedStreamIsCompleteAndSkippable)
     EXPECT_EQ(value, 22);
 }
 
-TEST_F(MetaStreamFormatTest, NestedStreamSkippedWithoutReadingIt)
+TEST_F(MetaStreamFormatThreadedTest, NestedStreamSkippedWithoutReadingIt)
 {
     // A nested stream of 100 bytes at position 40 leaves the enclosing position at 140.
     Bytes nested = ByteWriter().Raw("6VSM").U32(80).U32(0).U32(0).U32(0).mBytes;
@@ -613,7 +613,7 @@ TEST_F(MetaStreamFormatTest, NestedStreamSkippedWithoutReadingIt)
     EXPECT_EQ(in.GetPos(), 140u);
 }
 
-TEST_F(MetaStreamFormatTest, WriterRefusesUnreadableStreams)
+TEST_F(MetaStreamFormatThreadedTest, WriterRefusesUnreadableStreams)
 {
     // More classes than a reader accepts.
     {
@@ -653,7 +653,7 @@ TEST_F(MetaStreamFormatTest, WriterRefusesUnreadableStreams)
     }
 }
 
-TEST_F(MetaStreamFormatTest, CloseAndDetachGivesTheSameBytesAsClose)
+TEST_F(MetaStreamFormatThreadedTest, CloseAndDetachGivesTheSameBytesAsClose)
 {
     auto fill = [](MetaStream& s) {
         String text("payload");
@@ -677,7 +677,7 @@ TEST_F(MetaStreamFormatTest, CloseAndDetachGivesTheSameBytesAsClose)
     // The asynchronous close-and-copy is checked against Close in MetaStreamAsyncCloseTest.cpp.
 }
 
-TEST_F(MetaStreamFormatTest, CloseOnClosedStreamReturnsZero)
+TEST_F(MetaStreamFormatThreadedTest, CloseOnClosedStreamReturnsZero)
 {
     MetaStream stream;
     EXPECT_EQ(stream.Close(), 0u);
@@ -685,12 +685,12 @@ TEST_F(MetaStreamFormatTest, CloseOnClosedStreamReturnsZero)
     EXPECT_FALSE(stream.Attach(NewMemoryStream(), eMetaStreamMode_Closed, MetaStreamParams()));
 }
 
-class MetaStreamCompressionTest : public MetaStreamFormatTest
+class MetaStreamCompressionThreadedTest : public MetaStreamFormatThreadedTest
 {
 protected:
     void SetUp() override
     {
-        MetaStreamFormatTest::SetUp();
+        MetaStreamFormatThreadedTest::SetUp();
         ASSERT_TRUE(JobScheduler::Create(2));
     }
     void TearDown() override { JobScheduler::Destroy(); }
@@ -711,7 +711,7 @@ protected:
     }
 };
 
-TEST_F(MetaStreamCompressionTest, SectionsAboveTheThresholdAreStoredCompressed)
+TEST_F(MetaStreamCompressionThreadedTest, SectionsAboveTheThresholdAreStoredCompressed)
 {
     const Bytes atThreshold = WriteSection(0x8000, true);
     EXPECT_EQ(ReadU32(atThreshold, 4), 0x8000u);
@@ -743,7 +743,7 @@ bool AnswerFalse(MetaStream*, const SerializedVersionMemberDesc*, void*)
     return false;
 }
 
-TEST_F(MetaStreamFormatTest, MemberHandlersMessagesAndUserValues)
+TEST_F(MetaStreamFormatThreadedTest, MemberHandlersMessagesAndUserValues)
 {
     MetaStream stream;
     SerializedVersionMemberDesc member;
@@ -771,7 +771,7 @@ TEST_F(MetaStreamFormatTest, MemberHandlersMessagesAndUserValues)
     EXPECT_EQ(stream.GetUserValue(), 0u);
 }
 
-TEST_F(MetaStreamFormatTest, SkipToolStringMemberConsumesOnlyThatName)
+TEST_F(MetaStreamFormatThreadedTest, SkipToolStringMemberConsumesOnlyThatName)
 {
     ByteSource source(MakeStream(ByteWriter().Text("tool").U32(5).mBytes));
     MetaStream in;

@@ -56,7 +56,7 @@ using SetOfNames = Set<String, StringCompareCaseInsensitive>;
 using MapOfSymbolFlags = Map<Symbol, bool, std::less<Symbol>>;
 using MapOfNamesCaseless = Map<String, int, StringCompareCaseInsensitive>;
 
-class RegisteredContainerTest : public ::testing::Test
+class RegisteredContainerThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -109,7 +109,7 @@ ByteWriter& F32(ByteWriter& w, float v)
     return w.U32(bits);
 }
 
-TEST_F(RegisteredContainerTest, EveryRowHasItsDescriptionAndOperationOrder)
+TEST_F(RegisteredContainerThreadedTest, EveryRowHasItsDescriptionAndOperationOrder)
 {
     struct Row
     {
@@ -161,7 +161,7 @@ TEST_F(RegisteredContainerTest, EveryRowHasItsDescriptionAndOperationOrder)
     EXPECT_EQ(range->mClassSize, 8);
 }
 
-TEST_F(RegisteredContainerTest, EveryStartUpContainerListsItsSerialisersFirst)
+TEST_F(RegisteredContainerThreadedTest, EveryStartUpContainerListsItsSerialisersFirst)
 {
     size_t count = 0;
     const ContainerDescriptionGetter* getters = GetContainerRegistrationTable(count);
@@ -177,7 +177,7 @@ TEST_F(RegisteredContainerTest, EveryStartUpContainerListsItsSerialisersFirst)
     }
 }
 
-TEST_F(RegisteredContainerTest, RegisteringTheTablesAgainAddsNothing)
+TEST_F(RegisteredContainerThreadedTest, RegisteringTheTablesAgainAddsNothing)
 {
     size_t count = 0;
     const ContainerInstantiationGetter* rows = GetContainerInstantiationTable(count);
@@ -199,7 +199,7 @@ TEST_F(RegisteredContainerTest, RegisteringTheTablesAgainAddsNothing)
     EXPECT_FALSE(AddContainerInstantiationOperations(nullptr));
 }
 
-TEST_F(RegisteredContainerTest, BitSetsStoreTheirWords)
+TEST_F(RegisteredContainerThreadedTest, BitSetsStoreTheirWords)
 {
     // Each set alone: N little-endian words, word 0 first.
     BitSetBase<3> three;
@@ -233,7 +233,7 @@ TEST_F(RegisteredContainerTest, BitSetsStoreTheirWords)
     EXPECT_FALSE(back.mNine.Test(286));
 }
 
-TEST_F(RegisteredContainerTest, ArrayByteTables)
+TEST_F(RegisteredContainerThreadedTest, ArrayByteTables)
 {
     struct Case
     {
@@ -315,13 +315,13 @@ void ExpectBlockFormIsElementForm(T (*valueAt)(int32_t))
     EXPECT_EQ(std::memcmp(back.mpStorage, array.mpStorage, sizeof(T) * kCount), 0);
 }
 
-TEST_F(RegisteredContainerTest, LongPlainArraysStoreExactlyTheirElementForms)
+TEST_F(RegisteredContainerThreadedTest, LongPlainArraysStoreExactlyTheirElementForms)
 {
     ExpectBlockFormIsElementForm<float>([](int32_t i) { return static_cast<float>(i) * 0.25f - 7.0f; });
     ExpectBlockFormIsElementForm<unsigned short>([](int32_t i) { return static_cast<unsigned short>(i * 7 + 3); });
 }
 
-TEST_F(RegisteredContainerTest, NegativeCountsReadAsEmptyAndHugeCountsFail)
+TEST_F(RegisteredContainerThreadedTest, NegativeCountsReadAsEmptyAndHugeCountsFail)
 {
     const Bytes negative = ByteWriter().U32(0xFFFFFFFFu).U32(1).U32(2).mBytes;
     const Bytes huge = ByteWriter().U32(0x7FFFFFFFu).U32(1).U32(2).mBytes;
@@ -352,7 +352,7 @@ TEST_F(RegisteredContainerTest, NegativeCountsReadAsEmptyAndHugeCountsFail)
     }
 }
 
-TEST_F(RegisteredContainerTest, DuplicatesInStoredSetsAndMaps)
+TEST_F(RegisteredContainerThreadedTest, DuplicatesInStoredSetsAndMaps)
 {
     // Set<unsigned int>: duplicates collapse; the set is written in ascending order.
     SetOfUInt numbers;
@@ -381,7 +381,7 @@ TEST_F(RegisteredContainerTest, DuplicatesInStoredSetsAndMaps)
     EXPECT_EQ(caseless.begin()->second, 2);
 }
 
-TEST_F(RegisteredContainerTest, MapOfSymbolFlagsBytes)
+TEST_F(RegisteredContainerThreadedTest, MapOfSymbolFlagsBytes)
 {
     struct Case
     {
@@ -408,7 +408,7 @@ TEST_F(RegisteredContainerTest, MapOfSymbolFlagsBytes)
     }
 }
 
-TEST_F(RegisteredContainerTest, SetOfUIntTakesTheDefaultStateCrc)
+TEST_F(RegisteredContainerThreadedTest, SetOfUIntTakesTheDefaultStateCrc)
 {
     // No state CRC of its own: every element folded through its type, with no per-element step,
     // unlike the arrays.

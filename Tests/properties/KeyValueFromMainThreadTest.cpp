@@ -23,7 +23,7 @@ void RunOffTheMainThread(Read read)
     reader.join();
 }
 
-struct KeyValueFromMainThread : ::testing::Test
+struct KeyValueFromMainThreadThreaded : ::testing::Test
 {
     void SetUp() override
     {
@@ -38,7 +38,7 @@ struct KeyValueFromMainThread : ::testing::Test
     PropertySet mSet;
 };
 
-TEST_F(KeyValueFromMainThread, EachValueKindIsFoundFromAnyThread)
+TEST_F(KeyValueFromMainThreadThreaded, EachValueKindIsFoundFromAnyThread)
 {
     for (bool onMainThread : {true, false})
     {
@@ -69,7 +69,7 @@ TEST_F(KeyValueFromMainThread, EachValueKindIsFoundFromAnyThread)
     }
 }
 
-TEST_F(KeyValueFromMainThread, MissingKeysAndOtherTypesAreNotFoundAndLeaveTheOutput)
+TEST_F(KeyValueFromMainThreadThreaded, MissingKeysAndOtherTypesAreNotFoundAndLeaveTheOutput)
 {
     for (bool onMainThread : {true, false})
     {
@@ -91,7 +91,7 @@ TEST_F(KeyValueFromMainThread, MissingKeysAndOtherTypesAreNotFoundAndLeaveTheOut
     }
 }
 
-TEST_F(KeyValueFromMainThread, TheResultSurvivesManyLaterCompletions)
+TEST_F(KeyValueFromMainThreadThreaded, TheResultSurvivesManyLaterCompletions)
 {
     // More completions than the queue remembers happen between the read and its copy.
     int count = 0;

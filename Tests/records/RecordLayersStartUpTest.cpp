@@ -1,5 +1,5 @@
-// The start-up tables of the sound, acting and walking rows: each extends the one below, and the
-// environment started every row up to the walking layer.
+// The start-up tables of the sound, acting and walking rows: each joins the tables of the layers it
+// uses, in rank order, and the environment started every row up to the walking layer.
 
 #include <gtest/gtest.h>
 
@@ -12,23 +12,53 @@
 
 namespace
 {
-const std::vector<std::span<const EngineStartUpRow>> kRecordLayerChain = {
-    kScriptStartUpRows, kSoundStartUpRows, kChoreStartUpRows, kMovementStartUpRows};
-
-TEST(RecordLayersStartUp, EachLayerExtendsTheTableBelowWithItsRecords)
+struct RecordLayerUse
 {
-    for (size_t layer = 1; layer < kRecordLayerChain.size(); ++layer)
+    const char* layer;
+    std::span<const EngineStartUpRow> rows;
+    std::span<const EngineStartUpRow> used;
+};
+
+// Each record layer's table beside the table of a layer it uses.
+const std::vector<RecordLayerUse> kRecordLayerUses = {
+    {"sound", kSoundStartUpRows, kResourcesStartUpRows},
+    {"scene", kSceneStartUpRows, kScriptStartUpRows},
+    {"scene", kSceneStartUpRows, kSoundStartUpRows},
+    {"chore", kChoreStartUpRows, kAnimationStartUpRows},
+    {"movement", kMovementStartUpRows, kChoreStartUpRows},
+};
+
+TEST(RecordLayersStartUp, EachLayerJoinsTheTablesOfTheLayersItUsesWithItsRecords)
+{
+    for (const RecordLayerUse& use : kRecordLayerUses)
     {
-        const std::span<const EngineStartUpRow> below = kRecordLayerChain[layer - 1];
-        const std::span<const EngineStartUpRow> rows = kRecordLayerChain[layer];
-        ASSERT_GT(rows.size(), below.size()) << "layer " << layer;
-        for (size_t i = 0; i < below.size(); ++i)
-            EXPECT_STREQ(rows[i].name, below[i].name);
-        EXPECT_NE(rows.back().registerTypes, nullptr) << rows.back().name;
+        ASSERT_GT(use.rows.size(), use.used.size()) << use.layer;
+        // Every row of the used table, in the same order.
+        size_t next = 0;
+        for (const EngineStartUpRow& row : use.rows)
+        {
+            if (next < use.used.size() && std::strcmp(row.name, use.used[next].name) == 0)
+                ++next;
+        }
+        EXPECT_EQ(next, use.used.size()) << use.layer;
+        EXPECT_NE(use.rows.back().registerTypes, nullptr) << use.rows.back().name;
     }
     for (size_t i = 0; i < kMovementStartUpRows.size(); ++i)
         for (size_t j = i + 1; j < kMovementStartUpRows.size(); ++j)
             EXPECT_STRNE(kMovementStartUpRows[i].name, kMovementStartUpRows[j].name);
+    for (size_t i = 1; i < kMovementStartUpRows.size(); ++i)
+        EXPECT_LE(kMovementStartUpRows.ranks[i - 1], kMovementStartUpRows.ranks[i]) << kMovementStartUpRows[i].name;
+}
+
+// The sound records need no script host: starting the sound layer boots no Lua.
+TEST(RecordLayersStartUp, TheSoundLayerStartsNeitherPropertiesNorTheScriptHost)
+{
+    for (const EngineStartUpRow& row : kSoundStartUpRows)
+    {
+        EXPECT_STRNE(row.name, "script host");
+        EXPECT_STRNE(row.name, "property sets");
+    }
+    EXPECT_EQ(kSoundStartUpRows.size(), kResourcesStartUpRows.size() + kSoundOwnStartUpRows.size());
 }
 
 TEST(RecordLayersStartUp, TheEnvironmentStartedEveryRow)

@@ -114,7 +114,12 @@ TEST_F(AsyncLoadTest, HandlesReadOutsideALoadOrNamingWhatCannotQueueQueueNothing
     }
 }
 
-TEST_F(AsyncLoadTest, LoadOrQueueReadLoadsOnTheMainThreadAndQueuesElsewhere)
+// A load asked for off the main thread is queued: cases of the fixture that also run under ThreadSanitizer.
+class AsyncLoadQueueingThreadedTest : public AsyncLoadTest
+{
+};
+
+TEST_F(AsyncLoadQueueingThreadedTest, LoadOrQueueReadLoadsOnTheMainThreadAndQueuesElsewhere)
 {
     mpLocation->Write("main.adoc", 1);
     mpLocation->Write("worker.adoc", 2);

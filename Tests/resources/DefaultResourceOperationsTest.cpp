@@ -377,7 +377,12 @@ int32_t ReadBack(MemoryLocation& location, const char* name)
     return value;
 }
 
-TEST_F(DefaultResourceOperationsTest, AsynchronousSavesNeedWorkersAndFinishTheEarlierCompletionFirst)
+// Saves written by worker jobs: cases of the fixture that also run under ThreadSanitizer.
+class DefaultResourceOperationsThreadedTest : public DefaultResourceOperationsTest
+{
+};
+
+TEST_F(DefaultResourceOperationsThreadedTest, AsynchronousSavesNeedWorkersAndFinishTheEarlierCompletionFirst)
 {
     MemoryLocation location("/mem-async/");
     int32_t value = 21;

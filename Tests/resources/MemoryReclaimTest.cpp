@@ -172,7 +172,12 @@ TEST_F(MemoryReclaimTest, ReclaimVramFreesGraphicsMemoryDownToTheTarget)
     EXPECT_EQ(CacheItem::sLive, 3);
 }
 
-TEST_F(MemoryReclaimTest, ForcedPassesOffTheMainThreadRefuseAndChangeNothing)
+// Passes asked for from another thread: cases of the fixture that also run under ThreadSanitizer.
+class MemoryReclaimThreadedTest : public MemoryReclaimTest
+{
+};
+
+TEST_F(MemoryReclaimThreadedTest, ForcedPassesOffTheMainThreadRefuseAndChangeNothing)
 {
     AddLoadedRecords("old", 20, ItemType(), 100);
     SetHeapFree(0);

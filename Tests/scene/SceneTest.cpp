@@ -297,7 +297,7 @@ TEST_F(SceneTest, ARuntimeSetHoldingOnlyTheStartVisibilityIsReleased)
 
 TEST_F(SceneTest, TheScriptHostSeesRealAgentsAndScenes)
 {
-    ScriptHostHooks& hooks = GetScriptHostHooks();
+    ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     ASSERT_NE(hooks.getAgentName, nullptr);
     ASSERT_NE(hooks.isSceneStalled, nullptr);
     Scene* scene = mScenes.Make("hooks.scene");

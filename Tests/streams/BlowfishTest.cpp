@@ -22,7 +22,7 @@ struct BlockVector
 
 } // namespace
 
-TEST(Blowfish, BlockMatchesPublishedVectors)
+TEST(BlowfishThreaded, BlockMatchesPublishedVectors)
 {
     // Published test vectors whose keys hold no zero byte.
     const BlockVector cases[] = {
@@ -44,7 +44,7 @@ TEST(Blowfish, BlockMatchesPublishedVectors)
     }
 }
 
-TEST(Blowfish, OneByteKeyRepeatsInEveryKeyWord)
+TEST(BlowfishThreaded, OneByteKeyRepeatsInEveryKeyWord)
 {
     Blowfish one("\x5A");
     Blowfish four("\x5A\x5A\x5A\x5A");
@@ -52,7 +52,7 @@ TEST(Blowfish, OneByteKeyRepeatsInEveryKeyWord)
     EXPECT_EQ(std::memcmp(one.mS, four.mS, sizeof(one.mS)), 0);
 }
 
-TEST(Blowfish, BufferLeavesAnUnevenTailPlain)
+TEST(BlowfishThreaded, BufferLeavesAnUnevenTailPlain)
 {
     Blowfish cipher("engine key");
     uint8_t original[23];
@@ -73,7 +73,7 @@ TEST(Blowfish, BufferLeavesAnUnevenTailPlain)
     EXPECT_EQ(std::memcmp(buffer, original, 23), 0);
 }
 
-TEST(Blowfish, BufferBlocksAreIndependentAndDifferFromThePublishedOrder)
+TEST(BlowfishThreaded, BufferBlocksAreIndependentAndDifferFromThePublishedOrder)
 {
     Blowfish cipher("another key");
     uint8_t buffer[16] = {1, 2, 3, 4, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -88,7 +88,7 @@ TEST(Blowfish, BufferBlocksAreIndependentAndDifferFromThePublishedOrder)
     EXPECT_FALSE(bl == l && br == r);
 }
 
-TEST(Blowfish, EmptyKeyKeepsTheInitialTables)
+TEST(BlowfishThreaded, EmptyKeyKeepsTheInitialTables)
 {
     Blowfish empty("");
     Blowfish published("");
@@ -97,7 +97,7 @@ TEST(Blowfish, EmptyKeyKeepsTheInitialTables)
     EXPECT_EQ(std::memcmp(empty.mP, published.mP, sizeof(empty.mP)), 0);
 }
 
-TEST(Blowfish, SharedContextIsMadeOnceAcrossThreads)
+TEST(BlowfishThreaded, SharedContextIsMadeOnceAcrossThreads)
 {
     Blowfish::ReleaseGlobal();
     std::vector<Blowfish*> seen(8, nullptr);
@@ -118,7 +118,7 @@ TEST(Blowfish, SharedContextIsMadeOnceAcrossThreads)
     Blowfish::ReleaseGlobal();
 }
 
-TEST(Blowfish, LegacyCipherUsesTheKeySetting)
+TEST(BlowfishThreaded, LegacyCipherUsesTheKeySetting)
 {
     EXPECT_EQ(std::strlen(Blowfish::kDefaultLegacyKey), Blowfish::kKeyBytes);
     Ptr<Blowfish> shared = GetLegacyCipher();
@@ -135,7 +135,7 @@ TEST(Blowfish, LegacyCipherUsesTheKeySetting)
 }
 
 #ifdef ENGINE_TEST_HAVE_OPENSSL
-TEST(Blowfish, BlockAgreesWithOpenSSL)
+TEST(BlowfishThreaded, BlockAgreesWithOpenSSL)
 {
     const char* keys[] = {"k", "engine", "a much longer key of many bytes, past the 56 that count!!!"};
     for (const char* key : keys)

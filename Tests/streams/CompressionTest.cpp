@@ -6,7 +6,7 @@
 
 #include <vector>
 
-TEST(Compression, ZeroWindowDeflatesSmallAndInflatesExactly)
+TEST(CompressionThreaded, ZeroWindowDeflatesSmallAndInflatesExactly)
 {
     std::vector<uint8_t> zeros(65536, 0);
     std::vector<uint8_t> packed(65536);
@@ -19,7 +19,7 @@ TEST(Compression, ZeroWindowDeflatesSmallAndInflatesExactly)
     EXPECT_EQ(out, zeros);
 }
 
-TEST(Compression, InflateDemandsTheExactLength)
+TEST(CompressionThreaded, InflateDemandsTheExactLength)
 {
     const std::vector<uint8_t> data = PatternBytes(5000);
     std::vector<uint8_t> text(data.size());
@@ -36,7 +36,7 @@ TEST(Compression, InflateDemandsTheExactLength)
     EXPECT_TRUE(std::equal(text.begin(), text.end(), out.begin()));
 }
 
-TEST(Compression, RandomDataThatDoesNotShrinkFailsAndKeepsTheLength)
+TEST(CompressionThreaded, RandomDataThatDoesNotShrinkFailsAndKeepsTheLength)
 {
     const std::vector<uint8_t> noise = PatternBytes(65536, 7);
     std::vector<uint8_t> packed(noise.size());
@@ -45,14 +45,14 @@ TEST(Compression, RandomDataThatDoesNotShrinkFailsAndKeepsTheLength)
     EXPECT_EQ(length, noise.size());
 }
 
-TEST(Compression, CorruptDeflateDataFails)
+TEST(CompressionThreaded, CorruptDeflateDataFails)
 {
     const uint8_t junk[] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x12};
     uint8_t out[64];
     EXPECT_FALSE(DecompressDeflate(out, sizeof(out), junk, sizeof(junk)));
 }
 
-TEST(Compression, OodleRoundTripIntoAlignedAndUnalignedDestinations)
+TEST(CompressionThreaded, OodleRoundTripIntoAlignedAndUnalignedDestinations)
 {
     std::vector<uint8_t> text(70000);
     const std::vector<uint8_t> noise = PatternBytes(text.size(), 3);
@@ -76,7 +76,7 @@ TEST(Compression, OodleRoundTripIntoAlignedAndUnalignedDestinations)
     EXPECT_FALSE(DecompressOodle(out.data(), static_cast<uint32_t>(text.size() - 1), packed.data(), length));
 }
 
-TEST(Compression, OodleRefusesForeignData)
+TEST(CompressionThreaded, OodleRefusesForeignData)
 {
     const uint8_t junk[] = {0x01, 0x28, 0xB5, 0x2F, 0xFD};
     uint8_t out[16];

@@ -49,7 +49,7 @@ public:
     std::atomic<int> mReads{0};
 };
 
-class ContainerStreams : public SchedulerTest
+class ContainerStreamsThreaded : public SchedulerTest
 {
 protected:
     void SetUp() override
@@ -94,7 +94,7 @@ const KindCase kKinds[] = {
     {true, true, 0, 'E'},   {true, true, 1, 'e'},  {false, true, 0, 'E'},
 };
 
-TEST_F(ContainerStreams, EveryKindRoundTripsSynchronouslyAndAsynchronously)
+TEST_F(ContainerStreamsThreaded, EveryKindRoundTripsSynchronouslyAndAsynchronously)
 {
     const uint32_t w = 0x10000;
     for (const KindCase& kind : kKinds)
@@ -138,7 +138,7 @@ TEST_F(ContainerStreams, EveryKindRoundTripsSynchronouslyAndAsynchronously)
     }
 }
 
-TEST_F(ContainerStreams, SmallSourceGivesOneWindowWithItsHeader)
+TEST_F(ContainerStreamsThreaded, SmallSourceGivesOneWindowWithItsHeader)
 {
     std::vector<uint8_t> bytes = PatternBytes(0x8001, 3);
     std::vector<uint8_t> file = Write(bytes, 0x10000, true, false, 0);
@@ -179,7 +179,7 @@ TEST_F(ContainerStreams, SmallSourceGivesOneWindowWithItsHeader)
     EXPECT_EQ(0, std::memcmp(both.data(), "eCVH", 4));
 }
 
-TEST_F(ContainerStreams, WriterRefusesEmptyAndFailingSources)
+TEST_F(ContainerStreamsThreaded, WriterRefusesEmptyAndFailingSources)
 {
     uint64_t written = 1;
     Write({}, 0x10000, true, false, 0, &written);
@@ -211,7 +211,7 @@ std::vector<uint8_t> Header(const char* magic, int64_t type, uint32_t w, uint32_
     return bytes;
 }
 
-TEST_F(ContainerStreams, HandMadeHeadersAreCheckedBeforeUse)
+TEST_F(ContainerStreamsThreaded, HandMadeHeadersAreCheckedBeforeUse)
 {
     struct Case
     {
@@ -251,7 +251,7 @@ TEST_F(ContainerStreams, HandMadeHeadersAreCheckedBeforeUse)
     EXPECT_EQ(ReadAll(plain.Get()), (std::vector<uint8_t>{1, 2, 3}));
 }
 
-TEST_F(ContainerStreams, RefusedHeadersLogWhy)
+TEST_F(ContainerStreamsThreaded, RefusedHeadersLogWhy)
 {
     struct Case
     {
@@ -283,7 +283,7 @@ TEST_F(ContainerStreams, RefusedHeadersLogWhy)
     EXPECT_TRUE(console.Lines().empty());
 }
 
-TEST_F(ContainerStreams, CorruptedAndTruncatedFilesFailCleanly)
+TEST_F(ContainerStreamsThreaded, CorruptedAndTruncatedFilesFailCleanly)
 {
     std::vector<uint8_t> bytes = Compressible(0x30000);
     std::vector<uint8_t> file = Write(bytes, 0x10000, true, false, 0);
@@ -314,7 +314,7 @@ TEST_F(ContainerStreams, CorruptedAndTruncatedFilesFailCleanly)
     EXPECT_FALSE(ReadAt(view.Get(), 0, out, 64, &n));
 }
 
-TEST_F(ContainerStreams, BoundedViewsNeverReadPastTheirLimit)
+TEST_F(ContainerStreamsThreaded, BoundedViewsNeverReadPastTheirLimit)
 {
     std::vector<uint8_t> bytes = Compressible(0x20000);
     Ptr<DataStream> view = OpenContainerStream(MemoryWith(Write(bytes, 0x10000, true, false, 0)), 0);
@@ -338,7 +338,7 @@ TEST_F(ContainerStreams, BoundedViewsNeverReadPastTheirLimit)
     EXPECT_EQ(n, 8u);
 }
 
-TEST_F(ContainerStreams, PartialWindowsAreCachedAndShared)
+TEST_F(ContainerStreamsThreaded, PartialWindowsAreCachedAndShared)
 {
     std::vector<uint8_t> bytes = Compressible(0x60000);
     std::vector<uint8_t> file = Write(bytes, 0x10000, true, false, 0);
@@ -362,7 +362,7 @@ TEST_F(ContainerStreams, PartialWindowsAreCachedAndShared)
     EXPECT_EQ(0, std::memcmp(whole.data(), bytes.data() + 0x30000, 0x30000));
 }
 
-TEST_F(ContainerStreams, MoreConcurrentInsertionsThanEntriesStillRead)
+TEST_F(ContainerStreamsThreaded, MoreConcurrentInsertionsThanEntriesStillRead)
 {
     // Two entries only: most insertions find every entry taken.
     DataStreamContainerCache::Destroy();
@@ -386,7 +386,7 @@ TEST_F(ContainerStreams, MoreConcurrentInsertionsThanEntriesStillRead)
     EXPECT_EQ(DataStreamContainerCache::Get()->GetListCount(), 2);
 }
 
-TEST_F(ContainerStreams, AsynchronousCopyOfAContainer)
+TEST_F(ContainerStreamsThreaded, AsynchronousCopyOfAContainer)
 {
     std::vector<uint8_t> bytes = Compressible(0x25000);
     Ptr<DataStream> view = OpenContainerStream(MemoryWith(Write(bytes, 0x10000, true, true, 0)), 0);
@@ -401,7 +401,7 @@ TEST_F(ContainerStreams, AsynchronousCopyOfAContainer)
     EXPECT_EQ(view->CopyToStream(dest, 0, 0, 0), 0x30000u);
 }
 
-TEST_F(ContainerStreams, CompressedSizeEstimate)
+TEST_F(ContainerStreamsThreaded, CompressedSizeEstimate)
 {
     std::vector<uint8_t> file = Write(Compressible(0x20000), 0x10000, true, false, 0);
     Ptr<DataStream> view = OpenContainerStream(MemoryWith(file), 0);

@@ -53,7 +53,7 @@ public:
 
 } // namespace
 
-TEST(DataStream, SubStreamOfOwnAddressAndWholeRangeIsTheSameStream)
+TEST(DataStreamThreaded, SubStreamOfOwnAddressAndWholeRangeIsTheSameStream)
 {
     std::vector<uint8_t> bytes = PatternBytes(100);
     Ptr<DataStream> stream = BufferOver(bytes);
@@ -63,7 +63,7 @@ TEST(DataStream, SubStreamOfOwnAddressAndWholeRangeIsTheSameStream)
     EXPECT_EQ(stream->CreateSubStream(0, 0).Get(), stream.Get());
 }
 
-TEST(DataStream, NestedSubStreamsStayInsideTheOuterRange)
+TEST(DataStreamThreaded, NestedSubStreamsStayInsideTheOuterRange)
 {
     std::vector<uint8_t> bytes = PatternBytes(100);
     Ptr<DataStream> memory = CreateNamedMemoryStream(Symbol("m"), nullptr);
@@ -105,7 +105,7 @@ TEST(DataStream, NestedSubStreamsStayInsideTheOuterRange)
     EXPECT_EQ(buffer[0], bytes[28]);
 }
 
-TEST(DataStream, CopyToStreamWithSizeZeroCopiesEverythingAndStopsAtTheEnd)
+TEST(DataStreamThreaded, CopyToStreamWithSizeZeroCopiesEverythingAndStopsAtTheEnd)
 {
     std::vector<uint8_t> bytes = PatternBytes(300000);
     Ptr<DataStream> source = BufferOver(bytes);
@@ -118,7 +118,7 @@ TEST(DataStream, CopyToStreamWithSizeZeroCopiesEverythingAndStopsAtTheEnd)
     EXPECT_EQ(dest2->GetSize(), bytes.size() - 1000 + 5);
 }
 
-TEST(DataStream, CopiesOfFourGibibytesOrMoreGoInPieces)
+TEST(DataStreamThreaded, CopiesOfFourGibibytesOrMoreGoInPieces)
 {
     const uint64_t size = (uint64_t(1) << 32) + 4096;
     Ptr<DataStream> source(new HugeSource(size));
@@ -135,7 +135,7 @@ TEST(DataStream, CopiesOfFourGibibytesOrMoreGoInPieces)
     EXPECT_LE(static_cast<HugeSource*>(source.Get())->mLargest, 0x80000u);
 }
 
-TEST(DataStream, AppendingAnAppendStreamGivesAFlatList)
+TEST(DataStreamThreaded, AppendingAnAppendStreamGivesAFlatList)
 {
     std::vector<uint8_t> a = PatternBytes(10, 1), b = PatternBytes(20, 2), c = PatternBytes(30, 3);
     Ptr<DataStream> sa = BufferOver(a, "a"), sb = BufferOver(b, "b"), sc = BufferOver(c, "c");
@@ -156,7 +156,7 @@ TEST(DataStream, AppendingAnAppendStreamGivesAFlatList)
     EXPECT_EQ(info.mInnerKind, DataStreamInfo::kKindMemory);
 }
 
-TEST(DataStream, AppendStreamReadsAcrossPartsAndRefusesWrites)
+TEST(DataStreamThreaded, AppendStreamReadsAcrossPartsAndRefusesWrites)
 {
     std::vector<uint8_t> a = PatternBytes(10, 1), b = PatternBytes(20, 2);
     Ptr<DataStream> ab = BufferOver(a, "a")->Append(BufferOver(b, "b"));
@@ -179,7 +179,7 @@ TEST(DataStream, AppendStreamReadsAcrossPartsAndRefusesWrites)
     EXPECT_FALSE(WriteAt(ab, 0, out, 4, &n));
 }
 
-TEST(DataStream, ReleasingTheLastReferenceEmptiesWeakPointers)
+TEST(DataStreamThreaded, ReleasingTheLastReferenceEmptiesWeakPointers)
 {
     Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("w"), nullptr);
     WeakPtr<DataStream> weak(stream.Get());
@@ -192,7 +192,7 @@ TEST(DataStream, ReleasingTheLastReferenceEmptiesWeakPointers)
     EXPECT_EQ(weak.Get(), nullptr);
 }
 
-TEST(DataStream, BaseTruncateIsRefused)
+TEST(DataStreamThreaded, BaseTruncateIsRefused)
 {
     std::vector<uint8_t> bytes = PatternBytes(10);
     EXPECT_FALSE(BufferOver(bytes)->Truncate(0));

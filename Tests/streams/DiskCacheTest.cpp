@@ -110,7 +110,7 @@ std::vector<uint8_t> ReadFile(const fs::path& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class DiskCacheTest : public SchedulerTest
+class DiskCacheThreadedTest : public SchedulerTest
 {
 protected:
     void SetUp() override
@@ -198,7 +198,7 @@ protected:
     std::vector<DataStreamContainerImpl*> mImpls;
 };
 
-TEST(DiskCacheNames, FileNamesHaveTheirOwnForm)
+TEST(DiskCacheNamesThreaded, FileNamesHaveTheirOwnForm)
 {
     EXPECT_STREQ(DiskCache::MakeFileName(Symbol(uint64_t(0x1A2B)), 300).c_str(), "1a2b_300");
     EXPECT_STREQ(DiskCache::MakeFileName(Symbol(uint64_t(0)), 0).c_str(), "0_0");
@@ -228,7 +228,7 @@ TEST(DiskCacheNames, FileNamesHaveTheirOwnForm)
     }
 }
 
-TEST_F(DiskCacheTest, ImmediateCopyIsDoubleBufferedAndEndsAtTheDataSize)
+TEST_F(DiskCacheThreadedTest, ImmediateCopyIsDoubleBufferedAndEndsAtTheDataSize)
 {
     struct Case
     {
@@ -262,7 +262,7 @@ TEST_F(DiskCacheTest, ImmediateCopyIsDoubleBufferedAndEndsAtTheDataSize)
     }
 }
 
-TEST_F(DiskCacheTest, BackgroundCopyAdvancesOneStepPerFrameAndOnlyOneAtATime)
+TEST_F(DiskCacheThreadedTest, BackgroundCopyAdvancesOneStepPerFrameAndOnlyOneAtATime)
 {
     std::vector<uint8_t> bytesA, bytesB;
     DataStreamContainerImpl* a = MakeOwner("first", 0x180000, &bytesA);
@@ -284,7 +284,7 @@ TEST_F(DiskCacheTest, BackgroundCopyAdvancesOneStepPerFrameAndOnlyOneAtATime)
     EXPECT_EQ(ReadFile(CachePath("second", 0x90000)), bytesB);
 }
 
-TEST_F(DiskCacheTest, ResumedRequestIsCopiedAtOnce)
+TEST_F(DiskCacheThreadedTest, ResumedRequestIsCopiedAtOnce)
 {
     std::vector<uint8_t> bytes;
     DataStreamContainerImpl* owner = MakeOwner("paused", 0x20000, &bytes);
@@ -300,7 +300,7 @@ TEST_F(DiskCacheTest, ResumedRequestIsCopiedAtOnce)
     EXPECT_EQ(ReadFile(CachePath("paused", 0x20000)), bytes);
 }
 
-TEST_F(DiskCacheTest, ExistingCopyIsUsedWithoutCopying)
+TEST_F(DiskCacheThreadedTest, ExistingCopyIsUsedWithoutCopying)
 {
     std::vector<uint8_t> bytes;
     CacheCountingStream* source = nullptr;
@@ -314,7 +314,7 @@ TEST_F(DiskCacheTest, ExistingCopyIsUsedWithoutCopying)
     EXPECT_EQ(ReadAll(owner->GetReadStream().Get()), bytes);
 }
 
-TEST_F(DiskCacheTest, FileOfTheRightNameButWrongSizeIsCopiedAgain)
+TEST_F(DiskCacheThreadedTest, FileOfTheRightNameButWrongSizeIsCopiedAgain)
 {
     std::vector<uint8_t> bytes;
     DataStreamContainerImpl* owner = MakeOwner("cut", 0x90000, &bytes);
@@ -332,7 +332,7 @@ TEST_F(DiskCacheTest, FileOfTheRightNameButWrongSizeIsCopiedAgain)
     EXPECT_EQ(ReadFile(path), bytes);
 }
 
-TEST_F(DiskCacheTest, FirstStartDeletesUnfinishedCopiesAndLeavesOtherFilesAlone)
+TEST_F(DiskCacheThreadedTest, FirstStartDeletesUnfinishedCopiesAndLeavesOtherFilesAlone)
 {
     const std::vector<uint8_t> some(100, 7);
     const char* own[] = {"1a2b_300.temp", "ff_100.temp"};
@@ -359,7 +359,7 @@ TEST_F(DiskCacheTest, FirstStartDeletesUnfinishedCopiesAndLeavesOtherFilesAlone)
     EXPECT_FALSE(mCache->EvictBytes(1));
 }
 
-TEST_F(DiskCacheTest, EvictionTakesTheLargestIdleFilesAndNeverOnesInUse)
+TEST_F(DiskCacheThreadedTest, EvictionTakesTheLargestIdleFilesAndNeverOnesInUse)
 {
     WriteFile(mFolder / "a_100", std::vector<uint8_t>(100));
     WriteFile(mFolder / "b_300", std::vector<uint8_t>(300));
@@ -395,7 +395,7 @@ TEST_F(DiskCacheTest, EvictionTakesTheLargestIdleFilesAndNeverOnesInUse)
     EXPECT_FALSE(fs::exists(CachePath("used", 1000)));
 }
 
-TEST_F(DiskCacheTest, CopyMakesRoomAmongIdleFiles)
+TEST_F(DiskCacheThreadedTest, CopyMakesRoomAmongIdleFiles)
 {
     WriteFile(mFolder / "a_10", std::vector<uint8_t>(10));
     WriteFile(mFolder / "b_2000", std::vector<uint8_t>(2000));
@@ -408,7 +408,7 @@ TEST_F(DiskCacheTest, CopyMakesRoomAmongIdleFiles)
     EXPECT_TRUE(ReadsCopy(owner));
 }
 
-TEST_F(DiskCacheTest, CancellingTheActiveCopyStopsItAndReturnsToTheSource)
+TEST_F(DiskCacheThreadedTest, CancellingTheActiveCopyStopsItAndReturnsToTheSource)
 {
     DataStreamContainerImpl* owner = MakeOwner("cancelled", 0x200000);
     ASSERT_TRUE(mCache->AddRequest(owner, Params(owner, 2)));
@@ -424,7 +424,7 @@ TEST_F(DiskCacheTest, CancellingTheActiveCopyStopsItAndReturnsToTheSource)
     EXPECT_FALSE(fs::exists(CachePath("cancelled", 0x200000)));
 }
 
-TEST_F(DiskCacheTest, FailuresLeaveTheContainerOnItsSource)
+TEST_F(DiskCacheThreadedTest, FailuresLeaveTheContainerOnItsSource)
 {
     // A source whose reads fail.
     DataStreamContainerImpl* failing = new DataStreamContainerImpl;
@@ -450,7 +450,7 @@ TEST_F(DiskCacheTest, FailuresLeaveTheContainerOnItsSource)
     EXPECT_FALSE(ReadsCopy(owner));
 }
 
-TEST_F(DiskCacheTest, WithoutItsLocationTheCacheWaits)
+TEST_F(DiskCacheThreadedTest, WithoutItsLocationTheCacheWaits)
 {
     delete mLocation;
     mLocation = nullptr;
@@ -464,7 +464,7 @@ TEST_F(DiskCacheTest, WithoutItsLocationTheCacheWaits)
     EXPECT_TRUE(ReadsCopy(owner));
 }
 
-TEST_F(DiskCacheTest, ContainersStartStopAndResumeTheirCaching)
+TEST_F(DiskCacheThreadedTest, ContainersStartStopAndResumeTheirCaching)
 {
     const std::vector<uint8_t> payload = PatternBytes(0x30000, 9);
     ContainerWriteParams write;

@@ -14,7 +14,7 @@
 
 namespace {
 
-class FileStreamTest : public ::testing::Test
+class FileStreamThreadedTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -41,7 +41,7 @@ protected:
 
 } // namespace
 
-TEST(FilePaths, LongPathForms)
+TEST(FilePathsThreaded, LongPathForms)
 {
     EXPECT_STREQ(DataStreamFile_Win::GetLongPathForm(String("C:/Games/data.bin")).c_str(), "\\\\?\\C:\\Games\\data.bin");
     EXPECT_STREQ(DataStreamFile_Win::GetLongPathForm(String("\\\\server\\share\\x")).c_str(),
@@ -49,7 +49,7 @@ TEST(FilePaths, LongPathForms)
     EXPECT_EQ(os::NativePathFromWindows("\\\\?\\dir\\sub\\f.txt"), "dir/sub/f.txt");
 }
 
-TEST_F(FileStreamTest, DispositionsOpenCreateAndRefuse)
+TEST_F(FileStreamThreadedTest, DispositionsOpenCreateAndRefuse)
 {
     const std::string missing = PathOf("missing.bin");
     EXPECT_FALSE(OpenFileHandle(String(missing.c_str()), 1, 2));
@@ -59,7 +59,7 @@ TEST_F(FileStreamTest, DispositionsOpenCreateAndRefuse)
     EXPECT_EQ(access(missing.c_str(), F_OK), 0);
 }
 
-TEST_F(FileStreamTest, OpeningToReadNeverTruncates)
+TEST_F(FileStreamThreadedTest, OpeningToReadNeverTruncates)
 {
     WriteFile("keep.bin", PatternBytes(100));
     Ptr<DataStream> stream = OpenFileHandle(String(PathOf("keep.bin").c_str()), 1, 0);
@@ -72,7 +72,7 @@ TEST_F(FileStreamTest, OpeningToReadNeverTruncates)
     EXPECT_EQ(FileSize("keep.bin"), 0u);
 }
 
-TEST_F(FileStreamTest, PathsResolveWithoutRegardToCaseAndBackslashes)
+TEST_F(FileStreamThreadedTest, PathsResolveWithoutRegardToCaseAndBackslashes)
 {
     ASSERT_EQ(mkdir(PathOf("Data").c_str(), 0755), 0);
     std::vector<uint8_t> bytes = PatternBytes(10);
@@ -83,7 +83,7 @@ TEST_F(FileStreamTest, PathsResolveWithoutRegardToCaseAndBackslashes)
     EXPECT_EQ(ReadAll(stream), bytes);
 }
 
-TEST_F(FileStreamTest, ReadsPastTheEndAndBoundedRanges)
+TEST_F(FileStreamThreadedTest, ReadsPastTheEndAndBoundedRanges)
 {
     std::vector<uint8_t> bytes = PatternBytes(1000);
     WriteFile("f.bin", bytes);
@@ -111,7 +111,7 @@ TEST_F(FileStreamTest, ReadsPastTheEndAndBoundedRanges)
     EXPECT_EQ(info.mKind, 0);
 }
 
-TEST_F(FileStreamTest, TruncateUsesTheRangeStartAndFullSizes)
+TEST_F(FileStreamThreadedTest, TruncateUsesTheRangeStartAndFullSizes)
 {
     WriteFile("t.bin", PatternBytes(100));
     Ptr<DataStream> stream = OpenFileHandle(String(PathOf("t.bin").c_str()), 3, 2);
@@ -127,7 +127,7 @@ TEST_F(FileStreamTest, TruncateUsesTheRangeStartAndFullSizes)
     EXPECT_EQ(stream->GetSize(), 0u);
 }
 
-TEST_F(FileStreamTest, WritesThroughSharedHandleAndTempFiles)
+TEST_F(FileStreamThreadedTest, WritesThroughSharedHandleAndTempFiles)
 {
     Ptr<DataStream> temp = CreateTempFileStream(ResourceAddress(Symbol("tmp"), ResourceAddress::eScheme_Memory));
     ASSERT_TRUE(temp);

@@ -45,7 +45,7 @@ public:
     int mReads = 0;
 };
 
-TEST(LegacyEncryptedStream, EveryVersionReadsBackThePlainBytes)
+TEST(LegacyEncryptedStreamThreaded, EveryVersionReadsBackThePlainBytes)
 {
     Ptr<Blowfish> cipher(new Blowfish("legacy test key"));
     for (uint32_t version : {1u, 2u, 3u})
@@ -70,7 +70,7 @@ TEST(LegacyEncryptedStream, EveryVersionReadsBackThePlainBytes)
     }
 }
 
-TEST(LegacyEncryptedStream, ReadsInsideOneBlockReadTheStreamOnce)
+TEST(LegacyEncryptedStreamThreaded, ReadsInsideOneBlockReadTheStreamOnce)
 {
     Ptr<Blowfish> cipher(new Blowfish("k"));
     std::vector<uint8_t> plain = PatternBytes(1000, 2);

@@ -13,7 +13,7 @@
 #include <set>
 #include <thread>
 
-TEST(BufferStream, NullOrEmptyBufferGivesAnEmptyStream)
+TEST(BufferStreamThreaded, NullOrEmptyBufferGivesAnEmptyStream)
 {
     uint8_t byte = 1;
     for (auto [data, size] : {std::pair<void*, uint64_t>{nullptr, 10}, std::pair<void*, uint64_t>{&byte, 0}})
@@ -28,7 +28,7 @@ TEST(BufferStream, NullOrEmptyBufferGivesAnEmptyStream)
     }
 }
 
-TEST(BufferStream, ReadsAndWritesStayInsideTheBuffer)
+TEST(BufferStreamThreaded, ReadsAndWritesStayInsideTheBuffer)
 {
     std::vector<uint8_t> bytes = PatternBytes(64);
     Ptr<DataStream> stream = CreateNamedBufferStream(Symbol("b"), bytes.data(), bytes.size());
@@ -53,7 +53,7 @@ TEST(BufferStream, ReadsAndWritesStayInsideTheBuffer)
     EXPECT_EQ(sub->GetSize(), 4u);
 }
 
-TEST(MemoryStream, WriteAtAFarPageThenReadFromZero)
+TEST(MemoryStreamThreaded, WriteAtAFarPageThenReadFromZero)
 {
     const uint64_t page = 0x10000;
     Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("m"), page, nullptr);
@@ -69,7 +69,7 @@ TEST(MemoryStream, WriteAtAFarPageThenReadFromZero)
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), all.begin() + 3 * page));
 }
 
-TEST(MemoryStream, SizeIsTheLargestEndNotTheLast)
+TEST(MemoryStreamThreaded, SizeIsTheLargestEndNotTheLast)
 {
     Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("m"), nullptr);
     std::vector<uint8_t> bytes = PatternBytes(200000);
@@ -82,7 +82,7 @@ TEST(MemoryStream, SizeIsTheLargestEndNotTheLast)
     EXPECT_TRUE(std::equal(bytes.begin() + 15, bytes.end(), all.begin() + 15));
 }
 
-TEST(MemoryStream, RecycledPagesNeverShowEarlierBytes)
+TEST(MemoryStreamThreaded, RecycledPagesNeverShowEarlierBytes)
 {
     CachePageAllocator pages;
     {
@@ -108,7 +108,7 @@ TEST(MemoryStream, RecycledPagesNeverShowEarlierBytes)
     EXPECT_EQ(copy->GetSize(), 1001u);
 }
 
-TEST(MemoryStream, FailedPageAllocationFailsTheWrite)
+TEST(MemoryStreamThreaded, FailedPageAllocationFailsTheWrite)
 {
     class NoMemory : public VHAllocator
     {
@@ -124,7 +124,7 @@ TEST(MemoryStream, FailedPageAllocationFailsTheWrite)
     EXPECT_EQ(stream->GetSize(), 0u);
 }
 
-TEST(MemoryStream, LoadStreamIntoMemoryCopiesTheWholeSource)
+TEST(MemoryStreamThreaded, LoadStreamIntoMemoryCopiesTheWholeSource)
 {
     std::vector<uint8_t> bytes = PatternBytes(1200000);
     Ptr<DataStream> source = CreateNamedBufferStream(Symbol("src"), bytes.data(), bytes.size());
@@ -135,7 +135,7 @@ TEST(MemoryStream, LoadStreamIntoMemoryCopiesTheWholeSource)
     EXPECT_NE(dynamic_cast<DataStreamNull*>(LoadStreamIntoMemory(CreateNamedNullStream(Symbol("n"))).Get()), nullptr);
 }
 
-TEST(CachePageAllocator, TrimReleasesWholePages)
+TEST(CachePageAllocatorThreaded, TrimReleasesWholePages)
 {
     CachePageAllocator pages;
     pages.TrimPages(1); // nothing free: nothing happens
@@ -154,7 +154,7 @@ TEST(CachePageAllocator, TrimReleasesWholePages)
     EXPECT_EQ(pages.GetFreePageCount(), 0);
 }
 
-TEST(CachePageAllocator, ManyThreadsAllocateAndFreeSafely)
+TEST(CachePageAllocatorThreaded, ManyThreadsAllocateAndFreeSafely)
 {
     CachePageAllocator pages;
     constexpr int kThreads = 6;
@@ -183,7 +183,7 @@ TEST(CachePageAllocator, ManyThreadsAllocateAndFreeSafely)
     EXPECT_LE(pages.GetFreePageCount(), kThreads);
 }
 
-TEST(CachedStream, ReadsGoToTheCacheUntilTheFirstWrite)
+TEST(CachedStreamThreaded, ReadsGoToTheCacheUntilTheFirstWrite)
 {
     std::vector<uint8_t> sourceBytes(64, 1);
     std::vector<uint8_t> cacheBytes(32, 2);
@@ -210,7 +210,7 @@ TEST(CachedStream, ReadsGoToTheCacheUntilTheFirstWrite)
     EXPECT_EQ(sub->GetSize(), 4u);
 }
 
-TEST(CachedStream, GoneCacheGivesTheSourceItself)
+TEST(CachedStreamThreaded, GoneCacheGivesTheSourceItself)
 {
     std::vector<uint8_t> bytes(16, 1);
     Ptr<DataStream> source = CreateNamedBufferStream(Symbol("s"), bytes.data(), bytes.size());

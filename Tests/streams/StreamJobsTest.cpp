@@ -34,9 +34,9 @@ JobHandle<DataStreamOp> ReadAllAsync(const Ptr<DataStream>& stream, uint32_t siz
     return stream->AsyncRead(op);
 }
 
-using StreamJobs = SchedulerTest;
+using StreamJobsThreaded = SchedulerTest;
 
-TEST_F(StreamJobs, SynchronousReadAndWriteRunAsJobs)
+TEST_F(StreamJobsThreaded, SynchronousReadAndWriteRunAsJobs)
 {
     std::vector<uint8_t> bytes = PatternBytes(5000);
     Ptr<DataStream> memory = JobMemoryWith(bytes);
@@ -58,7 +58,7 @@ TEST_F(StreamJobs, SynchronousReadAndWriteRunAsJobs)
     EXPECT_FALSE(WriteAt(failing, 0, out.data(), 10, &n));
 }
 
-TEST_F(StreamJobs, SynchronousReadWorksWithoutScheduler)
+TEST_F(StreamJobsThreaded, SynchronousReadWorksWithoutScheduler)
 {
     JobScheduler::Destroy();
     std::vector<uint8_t> bytes = PatternBytes(100);
@@ -72,7 +72,7 @@ TEST_F(StreamJobs, SynchronousReadWorksWithoutScheduler)
     EXPECT_TRUE(ReadAllAsync(temp, 10).IsEmpty());
 }
 
-TEST_F(StreamJobs, AsyncReadAllocatesAndKeepsItsBuffer)
+TEST_F(StreamJobsThreaded, AsyncReadAllocatesAndKeepsItsBuffer)
 {
     std::vector<uint8_t> bytes = PatternBytes(3000, 7);
     Ptr<DataStream> stream = JobMemoryWith(bytes);
@@ -87,7 +87,7 @@ TEST_F(StreamJobs, AsyncReadAllocatesAndKeepsItsBuffer)
     EXPECT_EQ(0, std::memcmp(result->mpBuffer, bytes.data(), 3000));
 }
 
-TEST_F(StreamJobs, EmptyReadWithoutBufferSucceedsWithoutTouchingTheStream)
+TEST_F(StreamJobsThreaded, EmptyReadWithoutBufferSucceedsWithoutTouchingTheStream)
 {
     FailingStream* failing = new FailingStream;
     Ptr<DataStream> hold(failing);
@@ -97,7 +97,7 @@ TEST_F(StreamJobs, EmptyReadWithoutBufferSucceedsWithoutTouchingTheStream)
     EXPECT_EQ(handle.GetResult()->mProcessed, 0u);
 }
 
-TEST_F(StreamJobs, AsyncWriteAndCopy)
+TEST_F(StreamJobsThreaded, AsyncWriteAndCopy)
 {
     std::vector<uint8_t> bytes = PatternBytes(70000, 3);
     Ptr<DataStream> source = JobMemoryWith(bytes);
@@ -125,7 +125,7 @@ TEST_F(StreamJobs, AsyncWriteAndCopy)
     EXPECT_EQ(out, bytes);
 }
 
-TEST_F(StreamJobs, LargeCopiesGoInPiecesAndReportTheTotal)
+TEST_F(StreamJobsThreaded, LargeCopiesGoInPiecesAndReportTheTotal)
 {
     // Pieces of 4096 bytes stand in for the pieces that keep copies above 4 GiB within 32 bits.
     std::vector<uint8_t> bytes = PatternBytes(4096 * 5 + 123, 9);
@@ -152,7 +152,7 @@ TEST_F(StreamJobs, LargeCopiesGoInPiecesAndReportTheTotal)
     EXPECT_EQ(Wait(c), 2);
 }
 
-TEST_F(StreamJobs, SubStreamAsyncOperationsStayInTheirRange)
+TEST_F(StreamJobsThreaded, SubStreamAsyncOperationsStayInTheirRange)
 {
     std::vector<uint8_t> bytes = PatternBytes(1000, 4);
     Ptr<DataStream> source = JobMemoryWith(bytes);
@@ -175,7 +175,7 @@ TEST_F(StreamJobs, SubStreamAsyncOperationsStayInTheirRange)
     EXPECT_EQ(ReadAll(dest.Get()), expected);
 }
 
-TEST_F(StreamJobs, CompressionOfIncompressibleDataPassesTheBufferOn)
+TEST_F(StreamJobsThreaded, CompressionOfIncompressibleDataPassesTheBufferOn)
 {
     std::vector<uint8_t> bytes = PatternBytes(4096, 11);
     Ptr<DataStream> source = JobMemoryWith(bytes);
@@ -192,7 +192,7 @@ TEST_F(StreamJobs, CompressionOfIncompressibleDataPassesTheBufferOn)
     }
 }
 
-TEST_F(StreamJobs, CompressThenDecompressRoundTrips)
+TEST_F(StreamJobsThreaded, CompressThenDecompressRoundTrips)
 {
     std::vector<uint8_t> bytes(0x10000);
     for (size_t i = 0; i < bytes.size(); ++i)
@@ -221,7 +221,7 @@ TEST_F(StreamJobs, CompressThenDecompressRoundTrips)
     }
 }
 
-TEST_F(StreamJobs, DecompressOfEqualSizesIsACopy)
+TEST_F(StreamJobsThreaded, DecompressOfEqualSizesIsACopy)
 {
     std::vector<uint8_t> bytes = PatternBytes(256, 2);
     Ptr<DataStream> source = JobMemoryWith(bytes);
@@ -241,7 +241,7 @@ TEST_F(StreamJobs, DecompressOfEqualSizesIsACopy)
     EXPECT_EQ(Wait(SubmitCopyJob(read, outside, 0)), 2);
 }
 
-TEST_F(StreamJobs, EncipherChangesWholeBlocksOnly)
+TEST_F(StreamJobsThreaded, EncipherChangesWholeBlocksOnly)
 {
     Blowfish::GetGlobal()->SetKey("stream job key");
     std::vector<uint8_t> bytes = PatternBytes(13, 5);
@@ -257,7 +257,7 @@ TEST_F(StreamJobs, EncipherChangesWholeBlocksOnly)
     EXPECT_EQ(0, std::memcmp(dec.GetResult()->mpBuffer, bytes.data(), 13));
 }
 
-TEST_F(StreamJobs, FailedReadPassesThroughTheChain)
+TEST_F(StreamJobsThreaded, FailedReadPassesThroughTheChain)
 {
     Ptr<DataStream> failing(new FailingStream);
     JobHandle<DataStreamOp> read = ReadAllAsync(failing, 64);

@@ -25,7 +25,7 @@ Ptr<DataStream> WithLength(uint32_t length, uint32_t bodyBytes)
 
 } // namespace
 
-TEST(StreamReader, StringLengthsAreCheckedAgainstTheLimit)
+TEST(StreamReaderThreaded, StringLengthsAreCheckedAgainstTheLimit)
 {
     struct Case
     {
@@ -52,7 +52,7 @@ TEST(StreamReader, StringLengthsAreCheckedAgainstTheLimit)
     }
 }
 
-TEST(StreamReader, ReadStringIntoRespectsTheCapacity)
+TEST(StreamReaderThreaded, ReadStringIntoRespectsTheCapacity)
 {
     struct Case
     {
@@ -75,7 +75,7 @@ TEST(StreamReader, ReadStringIntoRespectsTheCapacity)
     }
 }
 
-TEST(StreamReader, WriterRoundTripsStringsAndFloats)
+TEST(StreamReaderThreaded, WriterRoundTripsStringsAndFloats)
 {
     Ptr<DataStream> stream = CreateNamedMemoryStream(Symbol("rw"), nullptr);
     DataStreamWriter writer(stream, 0);
@@ -100,7 +100,7 @@ TEST(StreamReader, WriterRoundTripsStringsAndFloats)
     EXPECT_EQ(reader.GetPosition(), 0u);
 }
 
-TEST(StreamChecksums, CrcsOfWholeStreamsAndRanges)
+TEST(StreamChecksumsThreaded, CrcsOfWholeStreamsAndRanges)
 {
     std::vector<uint8_t> bytes = PatternBytes(1500000);
     Ptr<DataStream> stream = CreateNamedBufferStream(Symbol("c"), bytes.data(), bytes.size());

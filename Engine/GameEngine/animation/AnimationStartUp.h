@@ -1,17 +1,19 @@
 #pragma once
 
-// The animation layer's rows of the start-up table, after the scene layer's: the layer's resource
+// The animation layer's rows of the start-up table, over the scene layer's: the layer's resource
 // types. The chore records follow in chore/ChoreStartUp.h (same library).
 
 #include "animation/AnimationLayerTypes.h"
 #include "animation/MixerValueTypes.h"
 #include "scene/SceneStartUp.h"
 
-inline constexpr std::array kAnimationStartUpRows = JoinStartUpRows(
-    kSceneStartUpRows,
-    std::array{
-        EngineStartUpRow{"animation resource types", &RegisterAnimationLayerTypes, nullptr, &RemoveAnimationLayerHooks},
-    });
+inline constexpr EngineStartUpRank kAnimationStartUpRank = 100;
+
+inline constexpr std::array kAnimationOwnStartUpRows{
+    EngineStartUpRow{"animation resource types", &RegisterAnimationLayerTypes, nullptr, &RemoveAnimationLayerHooks},
+};
+inline constexpr auto kAnimationStartUpRows =
+    JoinStartUpRows<kAnimationStartUpRank, kAnimationOwnStartUpRows, kSceneStartUpRows>();
 
 inline bool StartUpToAnimation()
 {

@@ -4,8 +4,8 @@
 //
 // kCoreStartUpRows is what every program of the engine needs before it touches anything: the
 // allocators, the event pool, the main thread's context (the thread that starts the engine is the
-// main thread) and the asynchronous heap. Every layer above extends it, and tests, benchmarks and
-// fuzz targets start up to their layer through it.
+// main thread) and the asynchronous heap. Every layer above joins it (its rank is the lowest), and
+// tests, benchmarks and fuzz targets start up to their layer through it.
 //
 // kCoreServiceStartUpRows are the services a running engine adds on top: the telemetry registry,
 // the engine console, the worker services (thread pool, job scheduler, completion queues), the
@@ -13,7 +13,7 @@
 // tests of single services set up themselves, so they are a table of their own, started by
 // InitializeCoreRuntime and by the engine shell.
 
-#include "core/StartUp.h"
+#include "core/StartUpTable.h"
 
 namespace CoreStartUp {
 
@@ -39,12 +39,15 @@ void StopMessages();
 
 } // namespace CoreStartUp
 
-inline constexpr std::array kCoreStartUpRows{
+inline constexpr EngineStartUpRank kCoreStartUpRank = 10;
+
+inline constexpr std::array kCoreOwnStartUpRows{
     EngineStartUpRow{"allocators", nullptr, &CoreStartUp::StartAllocators, &CoreStartUp::StopAllocators},
     EngineStartUpRow{"event pool", nullptr, &CoreStartUp::StartEventPool, &CoreStartUp::StopEventPool},
     EngineStartUpRow{"main thread", nullptr, &CoreStartUp::StartMainThread, &CoreStartUp::StopMainThread},
     EngineStartUpRow{"async heap", nullptr, &CoreStartUp::StartAsyncHeap, &CoreStartUp::StopAsyncHeap},
 };
+inline constexpr auto kCoreStartUpRows = JoinStartUpRows<kCoreStartUpRank, kCoreOwnStartUpRows>();
 
 inline constexpr std::array kCoreServiceStartUpRows{
     EngineStartUpRow{"telemetry", nullptr, &CoreStartUp::StartTelemetry, &CoreStartUp::StopTelemetry},

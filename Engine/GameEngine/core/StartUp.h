@@ -5,10 +5,10 @@
 // that stops them. Rows run in table order and stop in the mirror order; only rows that started
 // are stopped.
 //
-// Layers are libraries and a lower one cannot name a higher one, so the table is a chain: core
-// defines its rows here, and each layer's <Layer>StartUp.h extends the table of the layer below
-// with its own rows (JoinStartUpRows) and offers StartUpTo<Layer>(). Nothing registers itself:
-// whatever is started is started by an explicit call of one of those functions.
+// Layers are libraries and a layer names only the layers it uses, so each layer's <Layer>StartUp.h
+// joins the tables of the layers it uses and then its own rows (JoinStartUpRows in
+// core/StartUpTable.h, ordered by each layer's rank) and offers StartUpTo<Layer>(). Nothing registers
+// itself: whatever is started is started by an explicit call of one of those functions.
 
 #include <array>
 #include <cstddef>
@@ -20,19 +20,6 @@ struct EngineStartUpRow
     bool (*start)();          // false when the step could not be done; may be null
     void (*stop)();           // may be null
 };
-
-// The rows of the table below followed by a layer's own rows, sized at compile time.
-template <size_t Below, size_t Own>
-constexpr std::array<EngineStartUpRow, Below + Own> JoinStartUpRows(const std::array<EngineStartUpRow, Below>& below,
-                                                                  const std::array<EngineStartUpRow, Own>& own)
-{
-    std::array<EngineStartUpRow, Below + Own> rows{};
-    for (size_t i = 0; i < Below; ++i)
-        rows[i] = below[i];
-    for (size_t i = 0; i < Own; ++i)
-        rows[Below + i] = own[i];
-    return rows;
-}
 
 // Runs a table and remembers what it started. Main thread only.
 class EngineStartUp
@@ -47,10 +34,11 @@ public:
     // start fails and answers false: that row's stop undoes what part of it was done, the rows
     // started before it stay started.
     bool StartUpTo(const EngineStartUpRow* rows, size_t count);
-    template <size_t N>
-    bool StartUpTo(const std::array<EngineStartUpRow, N>& rows)
+    // Any contiguous table of rows (an array, a layer's joined table).
+    template <class Rows>
+    bool StartUpTo(const Rows& rows)
     {
-        return StartUpTo(rows.data(), N);
+        return StartUpTo(rows.data(), rows.size());
     }
 
     // Stops every started row, last started first, and forgets them.
@@ -71,8 +59,8 @@ inline bool StartEngineUpTo(const EngineStartUpRow* rows, size_t count)
 {
     return GetEngineStartUp().StartUpTo(rows, count);
 }
-template <size_t N>
-bool StartEngineUpTo(const std::array<EngineStartUpRow, N>& rows)
+template <class Rows>
+bool StartEngineUpTo(const Rows& rows)
 {
     return GetEngineStartUp().StartUpTo(rows);
 }

@@ -1,16 +1,18 @@
 #pragma once
 
-// The walking layer's rows of the start-up table, after the acting rows: the descriptions of the
+// The walking layer's rows of the start-up table, over the acting rows: the descriptions of the
 // locomotion records.
 
 #include "chore/ChoreStartUp.h"
 #include "movement/MovementRecordTypes.h"
 
-inline constexpr std::array kMovementStartUpRows = JoinStartUpRows(
-    kChoreStartUpRows,
-    std::array{
-        EngineStartUpRow{"locomotion records", &RegisterMovementRecordTypes, nullptr, nullptr},
-    });
+inline constexpr EngineStartUpRank kMovementStartUpRank = 120;
+
+inline constexpr std::array kMovementOwnStartUpRows{
+    EngineStartUpRow{"locomotion records", &RegisterMovementRecordTypes, nullptr, nullptr},
+};
+inline constexpr auto kMovementStartUpRows =
+    JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kChoreStartUpRows>();
 
 inline bool StartUpToMovement()
 {

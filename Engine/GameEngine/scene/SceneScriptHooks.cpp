@@ -48,7 +48,7 @@ float SceneTimeFactor(const Scene* scene)
 
 bool InstallSceneScriptHooks()
 {
-    ScriptHostHooks& hooks = GetScriptHostHooks();
+    ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     hooks.pushAgentScriptObject = &PushAgentScriptObject;
     hooks.getAgentName = &AgentNameOf;
     hooks.getAgentDescription = &AgentDescription;
@@ -60,7 +60,7 @@ bool InstallSceneScriptHooks()
 
 void RemoveSceneScriptHooks()
 {
-    ScriptHostHooks& hooks = GetScriptHostHooks();
+    ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     hooks.pushAgentScriptObject = nullptr;
     hooks.getAgentName = nullptr;
     hooks.getAgentDescription = nullptr;

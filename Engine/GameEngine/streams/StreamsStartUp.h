@@ -1,6 +1,6 @@
 #pragma once
 
-// The stream layer's rows of the start-up table, after the reflection layer's: its contribution to
+// The stream layer's rows of the start-up table, over the reflection layer's: its contribution to
 // the master type registration (the default serialisers), the operations that need a meta stream,
 // and the allocator of whole-stream page copies.
 
@@ -20,13 +20,15 @@ inline bool StartCachePages()
 
 } // namespace StreamsStartUp
 
-inline constexpr std::array kStreamsStartUpRows = JoinStartUpRows(
-    kMetaStartUpRows,
-    std::array{
-        EngineStartUpRow{"stream meta types", &RegisterStreamMetaTypes, nullptr, nullptr},
-        EngineStartUpRow{"stream operations", &RegisterStreamMetaOperations, nullptr, nullptr},
-        EngineStartUpRow{"cache pages", nullptr, &StreamsStartUp::StartCachePages, &CachePageAllocator::Destroy},
-    });
+inline constexpr EngineStartUpRank kStreamsStartUpRank = 30;
+
+inline constexpr std::array kStreamsOwnStartUpRows{
+    EngineStartUpRow{"stream meta types", &RegisterStreamMetaTypes, nullptr, nullptr},
+    EngineStartUpRow{"stream operations", &RegisterStreamMetaOperations, nullptr, nullptr},
+    EngineStartUpRow{"cache pages", nullptr, &StreamsStartUp::StartCachePages, &CachePageAllocator::Destroy},
+};
+inline constexpr auto kStreamsStartUpRows =
+    JoinStartUpRows<kStreamsStartUpRank, kStreamsOwnStartUpRows, kMetaStartUpRows>();
 
 inline bool StartUpToStreams()
 {

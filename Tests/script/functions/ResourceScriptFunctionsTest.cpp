@@ -43,7 +43,7 @@ protected:
     void TearDown() override
     {
         ResourcePathPolicy::ClearRoots();
-        GetScriptHostHooks().savePrefs = nullptr;
+        GetScriptHostHooks().prefs.savePrefs = nullptr;
         if (AsyncLoadQueue* queue = AsyncLoadQueue::Get())
             queue->UpdateAsyncLoads();
         ScriptStateTest::TearDown();
@@ -282,7 +282,12 @@ TEST_F(ResourceScriptFunctionsTest, ScriptsWriteOnlyUnderTheWritableRoots)
     EXPECT_EQ(Run("return Save('nothing.prop')"), "false");
 }
 
-TEST_F(ResourceScriptFunctionsTest, SavingALoadedPropertyFileNeedsJobWorkersToWriteIt)
+// Saves written by worker jobs: cases of the fixture that also run under ThreadSanitizer.
+class ResourceScriptFunctionsThreadedTest : public ResourceScriptFunctionsTest
+{
+};
+
+TEST_F(ResourceScriptFunctionsThreadedTest, SavingALoadedPropertyFileNeedsJobWorkersToWriteIt)
 {
     // On the main thread a property set is serialised at once and written to its file by a job.
     // Without job workers that job could never run, so the save is refused, says why, and leaves
@@ -351,7 +356,7 @@ TEST_F(ResourceScriptFunctionsTest, SmallFunctionsGiveTheirFixedResults)
     for (const Case& c : cases)
         EXPECT_EQ(Run(c.chunk), c.expected) << c.chunk;
 
-    GetScriptHostHooks().savePrefs = []() { return true; };
+    GetScriptHostHooks().prefs.savePrefs = []() { return true; };
     EXPECT_EQ(Run("local a, b = SavePrefs(1) return tostring(a) .. ',' .. tostring(b)"), "1,true");
 
     const int32_t batch = HandleObjectInfo::smCurrentPreloadBatch.load();

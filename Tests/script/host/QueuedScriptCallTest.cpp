@@ -77,7 +77,12 @@ TEST_F(QueuedCallsTest, CallsRunInQueueOrderWithCopiedArguments)
     EXPECT_EQ(RecordedLog(lua.L), "7,copied|3,last");
 }
 
-TEST_F(QueuedCallsTest, CallsQueuedDuringTheDrainRunInTheSameDrainAfterTheOthers)
+// Calls queued from other threads: cases of the fixture that also run under ThreadSanitizer.
+class QueuedCallsThreadedTest : public QueuedCallsTest
+{
+};
+
+TEST_F(QueuedCallsThreadedTest, CallsQueuedDuringTheDrainRunInTheSameDrainAfterTheOthers)
 {
     lua_register(lua.L, "QueueFromScript", &QueueFromScript);
     lua_register(lua.L, "QueueFromOtherThread", &QueueFromOtherThread);
@@ -91,7 +96,7 @@ TEST_F(QueuedCallsTest, CallsQueuedDuringTheDrainRunInTheSameDrainAfterTheOthers
     EXPECT_EQ(GetQueuedScriptCallCount(), 0);
 }
 
-TEST_F(QueuedCallsTest, CallsFromTwoThreadsRunInArrivalOrderInOneFrame)
+TEST_F(QueuedCallsThreadedTest, CallsFromTwoThreadsRunInArrivalOrderInOneFrame)
 {
     std::thread first([] { QueueScriptCall(NewQueuedCall("Record", 1, "first thread")); });
     first.join();
@@ -101,7 +106,7 @@ TEST_F(QueuedCallsTest, CallsFromTwoThreadsRunInArrivalOrderInOneFrame)
     EXPECT_EQ(RecordedLog(lua.L), "1,first thread|2,second thread");
 }
 
-TEST_F(QueuedCallsTest, AProducerThreadQueuesWhileTheMainThreadDrains)
+TEST_F(QueuedCallsThreadedTest, AProducerThreadQueuesWhileTheMainThreadDrains)
 {
     constexpr int kCalls = 2000;
     std::atomic<bool> done{false};

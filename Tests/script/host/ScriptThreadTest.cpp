@@ -261,9 +261,9 @@ TEST_F(ScriptThreadTest, AThreadWaitsOnItsHandlerAndReceivesItsResults)
 }
 
 // Handlers whose work runs on another thread.
-using ScriptThreadWorkerTest = ScriptThreadTest;
+using ScriptThreadWorkerThreadedTest = ScriptThreadTest;
 
-TEST_F(ScriptThreadWorkerTest, AKilledThreadsWorkingHandlerIsFreedOnlyOnceDone)
+TEST_F(ScriptThreadWorkerThreadedTest, AKilledThreadsWorkingHandlerIsFreedOnlyOnceDone)
 {
     CreateHttpThreadPool();
     const int orphans = CountOrphanedSleepHandlers();
@@ -283,7 +283,7 @@ TEST_F(ScriptThreadWorkerTest, AKilledThreadsWorkingHandlerIsFreedOnlyOnceDone)
     EXPECT_EQ(CountOrphanedSleepHandlers(), orphans);
 }
 
-TEST_F(ScriptThreadWorkerTest, AWorkingHandlerGivenOutsideAThreadIsFreedOnceDone)
+TEST_F(ScriptThreadWorkerThreadedTest, AWorkingHandlerGivenOutsideAThreadIsFreedOnceDone)
 {
     CreateHttpThreadPool();
     const int orphans = CountOrphanedSleepHandlers();

@@ -82,8 +82,8 @@ protected:
         gWaitTestController = nullptr;
         gWaitTestDialogID = -1;
         gWaitTestDialogEnd.Clear();
-        GetScriptHostHooks().findDlgEndCallbacks = nullptr;
-        GetScriptHostHooks().findLegacyDialogEndCallbacks = nullptr;
+        GetScriptHostHooks().dialogs.findDlgEndCallbacks = nullptr;
+        GetScriptHostHooks().dialogs.findLegacyDialogEndCallbacks = nullptr;
         mController = nullptr;
         ScriptStateTest::TearDown();
         PlaybackController::FlushDeleted();
@@ -216,7 +216,7 @@ TEST_F(ScriptThreadWaitTest, AWaitOnAControllerOfAStalledSceneIsReported)
         float timeScale;
         bool reported;
     } cases[] = {{true, 1.0f, false}, {false, 1.0f, true}, {true, 0.0f, true}};
-    ScriptHostHooks& hooks = GetScriptHostHooks();
+    ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     hooks.getSceneName = &WaitTestSceneName;
     hooks.isSceneStalled = &WaitTestSceneStalled;
     Scene scene;
@@ -262,8 +262,8 @@ TEST_F(ScriptThreadWaitTest, DialogWaitsReturnAtOnceWithoutDialogs)
 
 TEST_F(ScriptThreadWaitTest, DialogWaitsEndThroughTheInstancesEndCallbacks)
 {
-    GetScriptHostHooks().findDlgEndCallbacks = &FindWaitTestDialog;
-    GetScriptHostHooks().findLegacyDialogEndCallbacks = &FindWaitTestDialog;
+    GetScriptHostHooks().dialogs.findDlgEndCallbacks = &FindWaitTestDialog;
+    GetScriptHostHooks().dialogs.findLegacyDialogEndCallbacks = &FindWaitTestDialog;
     const char* chunks[] = {"step = 1 WaitOnTestDlg() step = 2", "step = 1 WaitOnTestLegacyDialog() step = 2"};
     for (const char* chunk : chunks)
     {

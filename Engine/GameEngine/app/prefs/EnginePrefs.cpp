@@ -322,13 +322,13 @@ void ResetSceneAudioVolumes()
 
 void StartEnginePrefs()
 {
-    GetScriptHostHooks().savePrefs = &SaveUserPrefsFromScript;
+    GetScriptHostHooks().prefs.savePrefs = &SaveUserPrefsFromScript;
 }
 
 void StopEnginePrefs()
 {
     WaitForAsyncSavePrefs();
-    GetScriptHostHooks().savePrefs = nullptr;
+    GetScriptHostHooks().prefs.savePrefs = nullptr;
     ClearProjectNameCache();
     ResetSceneAudioVolumes();
 }

@@ -210,7 +210,7 @@ int luaResourceDelete(lua_State* L)
 int luaSavePrefs(lua_State* L)
 {
     // The arguments stay in front of the result.
-    bool (*save)() = GetScriptHostHooks().savePrefs;
+    bool (*save)() = GetScriptHostHooks().prefs.savePrefs;
     lua_pushboolean(L, save != nullptr && save());
     return lua_gettop(L);
 }

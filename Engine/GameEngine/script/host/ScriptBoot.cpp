@@ -173,16 +173,16 @@ void ShutdownScripting()
     state.shuttingDown = true;
 
     ClearQueuedScriptCalls();
-    CallHook(hooks.refreshSubtitles);
-    CallHook(hooks.clearDialogTestCallback);
+    CallHook(hooks.subtitles.refreshSubtitles);
+    CallHook(hooks.dialogs.clearDialogTestCallback);
     // Input handlers let go of their scripts while the state still runs; until an input mapper
     // defines the function there is nothing to call.
     if (ScriptManager::IsGlobalFunction("InputMapperDeactivateAll"))
         ScriptManager::ExecuteForResults("InputMapperDeactivateAll()");
-    CallHook(hooks.releaseInputHandlers);
+    CallHook(hooks.input.releaseInputHandlers);
     LUAFunction::ReleaseAll();
-    CallHook(hooks.clearSubtitleCallbacks);
-    CallHook(hooks.clearCursorTexts);
+    CallHook(hooks.subtitles.clearSubtitleCallbacks);
+    CallHook(hooks.input.clearCursorTexts);
     DeleteStrongScriptObjects();
     PlaybackController::FlushDeleted();
     StopAllScriptThreads(state.mainState);

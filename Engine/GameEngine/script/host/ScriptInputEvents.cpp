@@ -14,7 +14,7 @@ struct EventField
 // The event table handed to input handlers.
 void PushInputEvent(lua_State* L, int code, int type, float x, float y, int controller, Agent* agent)
 {
-    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    const ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     lua_createtable(L, 0, 7);
     const EventField integers[] = {{LuaKey::Code, code}, {LuaKey::Type, type}, {LuaKey::Controller, controller}};
     for (const EventField& field : integers)

@@ -33,7 +33,7 @@ bool CanResume(lua_State* coroutine, bool withFunction)
 void ScriptManager::Update()
 {
     ScriptManagerState& state = GetScriptManagerState();
-    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    const ScriptSessionHooks& hooks = GetScriptHostHooks().session;
     GarbageCollect(0);
     RunQueuedScriptCalls(state.mainState);
     if (state.requestedScript.length() > 0)

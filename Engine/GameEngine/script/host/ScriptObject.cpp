@@ -412,7 +412,7 @@ Agent* ScriptObject::GetAgent(lua_State* L) const
     if (mpType == nullptr || mpObject == nullptr)
         return nullptr;
     // Agents live above the script layer: their description comes through the host's slot.
-    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    const ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     if (hooks.getAgentDescription && mpType == hooks.getAgentDescription())
         return static_cast<Agent*>(mpObject);
     LogScriptError(L, "expected an agent, got %s", GetTypeName().c_str());

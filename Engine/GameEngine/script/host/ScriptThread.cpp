@@ -46,12 +46,12 @@ Callbacks* FindDialogEndCallbacks(Callbacks* (*find)(int32_t), int32_t instanceI
 
 Callbacks* DlgEndCallbacks(int32_t instanceID)
 {
-    return FindDialogEndCallbacks(GetScriptHostHooks().findDlgEndCallbacks, instanceID);
+    return FindDialogEndCallbacks(GetScriptHostHooks().dialogs.findDlgEndCallbacks, instanceID);
 }
 
 Callbacks* LegacyDialogEndCallbacks(int32_t instanceID)
 {
-    return FindDialogEndCallbacks(GetScriptHostHooks().findLegacyDialogEndCallbacks, instanceID);
+    return FindDialogEndCallbacks(GetScriptHostHooks().dialogs.findLegacyDialogEndCallbacks, instanceID);
 }
 
 // Hands a new delegate to the ring; false (the delegate gone) when it could not be added.
@@ -351,7 +351,7 @@ void ScriptThread::WaitOnController(Ptr<PlaybackController> controller)
     if (controller.Get() == nullptr)
         return;
     const Scene* scene = controller->GetScene();
-    const ScriptHostHooks& hooks = GetScriptHostHooks();
+    const ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     if (scene != nullptr && hooks.isSceneStalled && hooks.isSceneStalled(scene))
         EngineLog(LogLevel::Ordinary, nullptr, "%swaiting on controller %s in scene %s, which is inactive or stopped in time: "
                               "the wait may never end\n",

@@ -1,0 +1,14 @@
+// Types of the catalogue (support/RegisteredTypeCatalogue.inl) that this folder's subsystems own
+// and start-up registration does not describe yet. An owner that lands a type deletes its line here
+// (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
+// Enum wrappers marked "described with" exist already and are described once their holder is.
+
+PENDING("BGM_HeadTurn_Value", "animated values")
+PENDING("CompressedSkeletonPoseKeys", "animated values")
+PENDING("CompressedSkeletonPoseKeys2", "animated values")
+PENDING("CompressedPathBlockingValue", "animated values")
+PENDING("Procedural_LookAt_Value", "animated values")
+PENDING("SkeletonPoseValue", "animated values")
+PENDING("HandleLock<Animation>", "containers")
+PENDING("SkeletonPoseValue::BoneEntry", "animated values")
+PENDING("SkeletonPoseValue::Sample", "animated values")

@@ -1,0 +1,20 @@
+// Types of the catalogue (support/RegisteredTypeCatalogue.inl) that this folder's subsystems own
+// and start-up registration does not describe yet. An owner that lands a type deletes its line here
+// (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
+// Enum wrappers marked "described with" exist already and are described once their holder is.
+
+PENDING("BallJointKey", "skeletons, inverse kinematics and look-at")
+PENDING("HingeJointKey", "skeletons, inverse kinematics and look-at")
+PENDING("InverseKinematics", "skeletons, inverse kinematics and look-at")
+PENDING("InverseKinematicsAttach", "skeletons, inverse kinematics and look-at")
+PENDING("ParticleInverseKinematics", "skeletons, inverse kinematics and look-at")
+PENDING("Procedural_LookAt", "skeletons, inverse kinematics and look-at")
+PENDING("Procedural_LookAt::Constraint", "skeletons, inverse kinematics and look-at")
+PENDING("DCArray<Procedural_LookAt::Constraint>", "containers")
+PENDING("ProceduralEyes", "skeletons, inverse kinematics and look-at")
+PENDING("DCArray<SkeletonPoseValue::BoneEntry>", "containers")
+PENDING("DCArray<SkeletonPoseValue::Sample>", "containers")
+PENDING("InverseKinematicsBase", "skeletons, inverse kinematics and look-at")
+PENDING("InverseKinematicsDerived", "skeletons, inverse kinematics and look-at")
+PENDING("Procedural_LookAt::EnumLookAtComputeStage", "skeletons, inverse kinematics and look-at (described with Procedural_LookAt)")
+PENDING("Handle<Skeleton>", "typed handles of Skeleton")

@@ -1,0 +1,28 @@
+// Types of the catalogue (support/RegisteredTypeCatalogue.inl) that this folder's subsystems own
+// and start-up registration does not describe yet. An owner that lands a type deletes its line here
+// (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
+// Enum wrappers marked "described with" exist already and are described once their holder is.
+
+PENDING("FootSteps::FootstepBank", "sound")
+PENDING("Footsteps2::FootstepBank", "sound")
+PENDING("SoundBusSystem::BusDescription", "sound")
+PENDING("SoundBusSystem::BusHolder", "sound")
+PENDING("SoundBankWaveMap", "sound")
+PENDING("SoundEventBankMap", "sound")
+PENDING("DCArray<Handle<SoundData>>", "containers")
+PENDING("DCArray<SoundAmbience::EventContext>", "containers")
+PENDING("Map<SoundFootsteps::EnumMaterial,DCArray<Handle<SoundData>>,less<SoundFootsteps::EnumMaterial>>", "containers")
+PENDING("Map<SoundFootsteps::EnumMaterial,int,less<SoundFootsteps::EnumMaterial>>", "containers")
+PENDING("Map<SoundFootsteps::EnumMaterial,SoundEventName<0>,less<SoundFootsteps::EnumMaterial>>", "containers")
+PENDING("SoundAmbience::EventContext", "sound")
+PENDING("Handle<AudioData>", "typed handles of AudioData")
+PENDING("Handle<SoundEventBankDummy>", "typed handles of SoundEventBankDummy")
+PENDING("Handle<VoiceData>", "typed handles of VoiceData")
+PENDING("DCArray<FileName<SoundEventBankDummy>>", "sound")
+PENDING("DCArray<Handle<AudioData>>", "containers of typed handles of AudioData")
+PENDING("List<Handle<AudioData>>", "containers of typed handles of AudioData")
+PENDING("List<Handle<SoundData>>", "containers of typed handles of SoundData")
+PENDING("Map<Symbol,FootSteps::FootstepBank,less<Symbol>>", "sound")
+PENDING("Map<Symbol,Footsteps2::FootstepBank,less<Symbol>>", "sound")
+PENDING("Map<Symbol,SoundBankWaveMapEntry,less<Symbol>>", "sound")
+PENDING("Set<FileName<SoundEventBankDummy>,less<FileName<SoundEventBankDummy>>>", "sound")
