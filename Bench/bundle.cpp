@@ -174,7 +174,7 @@ void BM_BundleReadEntries_Engine(benchmark::State& state)
         total = 0;
         for (const Symbol& name : bench.mNames)
         {
-            Ptr<DataStream> stream = bench.Bundle()->GetLocation()->Open(name, 1, 0);
+            Ptr<DataStream> stream = bench.Bundle()->GetLocation()->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
             const uint64_t size = stream ? stream->GetSize() : 0;
             if (size > buffer.size())
                 buffer.resize(size);

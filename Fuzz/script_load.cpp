@@ -27,7 +27,7 @@ public:
     InputLocation() : ResourceConcreteLocation(Symbol("fuzz input")) {}
     ResourceAddress GetAddress() override { return ResourceAddress(Symbol("fuzz input"), ResourceAddress::eScheme_Memory); }
     bool HasResource(const Symbol& name) override { return name == kFileName; }
-    Ptr<DataStream> Open(const Symbol& name, int, int) override
+    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode, ResourceDisposition) override
     {
         return name == kFileName ? CreateNamedBufferStream(kFileName, mBytes.data(), mBytes.size()) : nullptr;
     }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Plays the sample game headless and unattended: installs what is missing, builds the engine and
 # MakeE2EData, writes the sample game folder, runs the engine on it with a fixed 1/30 s step until
-# the frame limit, then prints what the game's scripts wrote (out.txt), the engine's exit code and
-# where the user preferences live.
+# the frame limit, then prints the trace the game's scripts left (out.txt: the project and boot
+# scripts; e2e.txt: the scenes opening, their hooks and the animated value an agent reads), the
+# engine's exit code and where the user preferences live.
 #   scripts/play.sh [FRAMES]      (default 90: three seconds of game time)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -25,8 +26,10 @@ touch "$started"
 build/default/engine --data "$game" --fixed-step 0.0333333 --frame-limit "$frames" --watchdog 30
 code=$?
 
-echo "--- out.txt"
-cat "$game/out.txt" 2>/dev/null || echo "(none)"
+for trace in out.txt e2e.txt; do
+  echo "--- $trace"
+  cat "$game/$trace" 2>/dev/null || echo "(none)"
+done
 echo "--- exit code: $code (0 quit, 1 fatal start-up error, 2 limit reached, 3 watchdog)"
 # The user location (under the documents folder) holds the preferences the engine saves at shutdown.
 docs=$(xdg-user-dir DOCUMENTS 2>/dev/null || true)

@@ -3,6 +3,7 @@
 //
 //   engine [--data DIR] [--fixed-step SECONDS] [--frame-limit N] [--time-limit SECONDS]
 //          [--watchdog SECONDS] [--lock-file PATH] [--fail-device] [--] [command line...]
+//   engine --help      (the options, one line each; an unknown option prints them too, on stderr)
 //
 // Exit codes: 0 after a quit (script, window close, SIGTERM or SIGINT), 1 after a fatal start-up or
 // device error, 2 when a frame or time limit ended the run, 3 from the watchdog.
@@ -45,7 +46,14 @@ int main(int argc, char** argv)
     if (!ParseEngineLaunchOptions(argc, argv, options, error))
     {
         std::fprintf(stderr, "engine: %s\n", error.c_str());
+        if (options.unknownOption)
+            std::fputs(EngineLaunchUsage().c_str(), stderr);
         return UnattendedRun::kExitFatal;
+    }
+    if (options.showHelp)
+    {
+        std::fputs(EngineLaunchUsage().c_str(), stdout);
+        return UnattendedRun::kExitQuit;
     }
     const std::string executable = ExecutablePath(argc > 0 ? argv[0] : nullptr);
     if (!options.dataFolder.empty() && chdir(options.dataFolder.c_str()) != 0)

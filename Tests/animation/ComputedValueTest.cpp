@@ -1,4 +1,4 @@
-// Computed values: what a fresh one holds per value type, where operation 48 builds it, how much
+// Computed values: what a fresh one holds per value type, where CreateComputedValue builds it, how much
 // it counts, and how it is applied to a target with a weight.
 
 #include <gtest/gtest.h>

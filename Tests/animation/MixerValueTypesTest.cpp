@@ -111,7 +111,7 @@ TEST(MixerValueTypesTest, InterpolateMovesTowardTheOther)
     const Transform moved = Interpolated(Transform(), Transform(turn, Vector3(2, 0, 0)), 0.5f);
     EXPECT_EQ(moved.mRot, half);
     EXPECT_EQ(moved.mTrans, Vector3(1, 0, 0));
-    // Types without operation 12 keep their default.
+    // Types without Interpolate keep their default.
     EXPECT_EQ(GetMetaClassDescription<Vector2>()->GetOperation(eMetaOpId_Interpolate), nullptr);
 }
 

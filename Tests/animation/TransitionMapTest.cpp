@@ -255,7 +255,7 @@ TEST(TransitionMapTest, ATmapFileReadsBackAsTheMapThatWasSaved)
     ResourceSaveRequest request;
     request.mName = Symbol(kName);
     request.mpLocation = location;
-    ASSERT_TRUE(location->Create(String(kName), 2));
+    ASSERT_TRUE(location->Create(String(kName), ResourceOpenMode::Write));
     ASSERT_EQ(PerformMetaOperation(&written, GetMetaClassDescription<TransitionMap>(), nullptr, eMetaOpId_Save,
                                    &SaveResourceToLocation, &request),
               eMetaOp_Succeed);

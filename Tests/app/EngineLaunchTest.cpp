@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -57,6 +58,44 @@ TEST(EngineLaunchTest, BadOptionsAreRefusedWithAReason)
         std::string error;
         EXPECT_FALSE(Parse(arguments, options, error)) << arguments[0];
         EXPECT_FALSE(error.empty()) << arguments[0];
+    }
+}
+
+TEST(EngineLaunchTest, HelpAndUnknownOptionsAreToldApart)
+{
+    EngineLaunchOptions help;
+    std::string error;
+    ASSERT_TRUE(Parse({"--data", "game", "--help"}, help, error)) << error;
+    EXPECT_TRUE(help.showHelp);
+    EXPECT_FALSE(help.unknownOption);
+
+    EngineLaunchOptions unknown;
+    EXPECT_FALSE(Parse({"--frames", "3"}, unknown, error));
+    EXPECT_TRUE(unknown.unknownOption);
+    EngineLaunchOptions badValue;
+    EXPECT_FALSE(Parse({"--frame-limit", "-3"}, badValue, error));
+    EXPECT_FALSE(badValue.unknownOption) << "a known option with a bad value is not unknown";
+}
+
+// The usage lists every option on a line of its own, and every option it lists is one the parser
+// takes (with a value where the row names one).
+TEST(EngineLaunchTest, TheUsageListsExactlyTheOptionsTheParserTakes)
+{
+    const std::string usage = EngineLaunchUsage();
+    size_t count = 0;
+    const EngineLaunchOptionRow* rows = GetEngineLaunchOptionRows(count);
+    ASSERT_GT(count, 0u);
+    EXPECT_EQ(static_cast<size_t>(std::count(usage.begin(), usage.end(), '\n')), count + 1) << usage;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const std::string name = rows[i].name;
+        EXPECT_NE(usage.find("\n  " + name + (rows[i].value != nullptr ? " " : "")), std::string::npos) << name;
+        std::vector<const char*> arguments = {rows[i].name};
+        if (rows[i].value != nullptr)
+            arguments.push_back("1");
+        EngineLaunchOptions options;
+        std::string error;
+        EXPECT_TRUE(Parse(arguments, options, error)) << name << ": " << error;
     }
 }
 

@@ -171,6 +171,18 @@ bad_option)
     grep -q "^engine: " "$work/stderr" || fail "'$arguments' is refused without a reason"
   done
   [ ! -e "$game/out.txt" ] || fail "a refused command line ran the game"
+  # An unknown option is followed by the options the engine takes.
+  grep -q "^  --frame-limit N " "$work/stderr" || fail "an unknown option does not list the options"
+  ;;
+help)
+  "$engine" --data "$game" --lock-file "$lock" --help >"$work/stdout" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 0 ] || fail "--help ends with 0, got $rc"
+  for option in --data --fixed-step --frame-limit --time-limit --watchdog --lock-file --fail-device --help; do
+    [ "$(grep -c -- "^  $option " "$work/stdout")" -eq 1 ] || fail "--help does not list $option on a line of its own"
+  done
+  [ ! -s "$work/stderr" ] || fail "--help wrote to stderr"
+  [ ! -e "$game/out.txt" ] || fail "--help ran the game"
   ;;
 watchdog)
   # A boot script that never returns holds the first frame: the watchdog ends the run. Its period

@@ -81,9 +81,9 @@ TEST_F(ConsoleThreadedTest, CompletedLineIsReportedOnceAndTheRestStaysCurrent)
 
 TEST_F(ConsoleThreadedTest, ListenersSeeTheLevelAndCategorySetWhenTheLineEnds)
 {
-    console.SetLevelAndCategory(0, nullptr);
+    console.SetLevelAndCategory(LogLevel::Ordinary, nullptr);
     console.Write("begun at level 0");
-    console.SetLevelAndCategory(3, "ScriptError");
+    console.SetLevelAndCategory(LogLevel::Warning, "ScriptError");
     console.Write(" ended at level 3\n");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, "begun at level 0 ended at level 3");
@@ -94,7 +94,7 @@ TEST_F(ConsoleThreadedTest, ListenersSeeTheLevelAndCategorySetWhenTheLineEnds)
 TEST_F(ConsoleThreadedTest, ConstructionDefaults)
 {
     EXPECT_STREQ(console.GetName().c_str(), "Unnamed console");
-    EXPECT_EQ(console.GetLevel(), 0);
+    EXPECT_EQ(console.GetLevel(), LogLevel::Ordinary);
     EXPECT_EQ(console.GetCategory(), nullptr);
     EXPECT_EQ(console.GetVerbosity(), 0);
     EXPECT_FALSE(console.mFlag0);
@@ -123,7 +123,7 @@ TEST_F(ConsoleThreadedTest, StringsAndSymbolsAreWrittenNotDropped)
 
 TEST_F(ConsoleThreadedTest, NotifyListenersReportsTheCurrentLineWithoutEndingIt)
 {
-    console.SetLevelAndCategory(2, "Cache");
+    console.SetLevelAndCategory(LogLevel::Diagnostic, "Cache");
     console.Write("partial");
     console.NotifyListeners();
     ASSERT_EQ(seen.size(), 1u);
@@ -223,8 +223,8 @@ TEST(EngineConsoleTest, DeletingTheConsoleClearsTheEngineWidePointer)
     EXPECT_EQ(GetEngineConsole(), console);
     delete console;
     EXPECT_EQ(GetEngineConsole(), nullptr);
-    EngineLog(0, nullptr, "nothing to write to %d\n", 1); // must not touch the deleted console
-    EngineLog(1, nullptr, "nor here\n");
+    EngineLog(LogLevel::Ordinary, nullptr, "nothing to write to %d\n", 1); // must not touch the deleted console
+    EngineLog(LogLevel::Report, nullptr, "nor here\n");
 
     // Deleting a console that is not the engine's leaves the engine's in place.
     ConsoleBase engine;
@@ -240,10 +240,10 @@ TEST(EngineConsoleTest, LevelOneAndTwoMessagesReachTheListeners)
     ConsoleBase console;
     console.GetListeners().AddCallback(new RecordingListener(&seen));
     SetEngineConsole(&console);
-    console.SetLevelAndCategory(0, "Cache");
-    EngineLog(1, nullptr, "level one\n");
-    EngineLog(2, nullptr, "level two\n");
-    EngineLog(0, nullptr, "level %s\n", "zero");
+    console.SetLevelAndCategory(LogLevel::Ordinary, "Cache");
+    EngineLog(LogLevel::Report, nullptr, "level one\n");
+    EngineLog(LogLevel::Diagnostic, nullptr, "level two\n");
+    EngineLog(LogLevel::Ordinary, nullptr, "level %s\n", "zero");
     SetEngineConsole(nullptr);
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].text, "level one");
@@ -271,7 +271,7 @@ TEST(EngineConsoleTest, WritesFromSeveralThreadsKeepEveryLineWhole)
             {
                 switch (i % 3)
                 {
-                case 0: EngineLog(0, nullptr, "thread %d line %d\n", t, i); break;
+                case 0: EngineLog(LogLevel::Ordinary, nullptr, "thread %d line %d\n", t, i); break;
                 case 1: console.Printf("thread %d line %d\n", t, i); break;
                 default:
                 {

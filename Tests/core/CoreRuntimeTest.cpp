@@ -110,7 +110,7 @@ TEST_F(CoreRuntimeThreadedTest, StartsAndStopsEveryServiceAndCanRestart)
         MessageRegistry::ReportFormat(0, "once per start");
         MessageRegistry::ReportFormat(0, "once per start");
         EXPECT_EQ(MessageRegistry::GetMessageCount(), 1);
-        EngineLog(0, nullptr, "run %d\n", run);
+        EngineLog(LogLevel::Ordinary, nullptr, "run %d\n", run);
 
         // Starting again while running changes nothing.
         EXPECT_TRUE(InitializeCoreRuntime());
@@ -126,7 +126,7 @@ TEST_F(CoreRuntimeThreadedTest, StartsAndStopsEveryServiceAndCanRestart)
         EXPECT_EQ(GetCallbackQueues(), nullptr);
         EXPECT_EQ(GetDefaultAllocator(), nullptr);
         EXPECT_FALSE(EventPool::Acquire().IsValid());
-        EngineLog(0, nullptr, "after shutdown %d\n", run); // nowhere to go, nothing breaks
+        EngineLog(LogLevel::Ordinary, nullptr, "after shutdown %d\n", run); // nowhere to go, nothing breaks
     }
 }
 

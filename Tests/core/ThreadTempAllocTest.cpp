@@ -197,19 +197,19 @@ TEST_F(ThreadScratchThreadedTest, TempBufferHeapFallbackMarksTheConsoleAsWarning
     ConsoleBase* previous = GetEngineConsole();
     ConsoleBase console;
     SetEngineConsole(&console);
-    console.SetLevelAndCategory(0, "Stream");
+    console.SetLevelAndCategory(LogLevel::Ordinary, "Stream");
     {
         TempBuffer scratch;
         ASSERT_NE(scratch.Allocate(32, 4), nullptr);
         EXPECT_FALSE(scratch.IsFromHeap());
-        EXPECT_EQ(console.GetLevel(), 0); // the scratch path leaves the console alone
+        EXPECT_EQ(console.GetLevel(), LogLevel::Ordinary); // the scratch path leaves the console alone
         EXPECT_STREQ(console.GetCategory(), "Stream");
     }
     {
         TempBuffer heap;
         ASSERT_NE(heap.Allocate(128, 4), nullptr);
         EXPECT_TRUE(heap.IsFromHeap());
-        EXPECT_EQ(console.GetLevel(), 3);
+        EXPECT_EQ(console.GetLevel(), LogLevel::Warning);
         EXPECT_EQ(console.GetCategory(), nullptr);
         ASSERT_NE(console.GetHistory().GetCurrentLine(), nullptr);
         EXPECT_STREQ(console.GetHistory().GetCurrentLine()->GetText(), ""); // and writes no text

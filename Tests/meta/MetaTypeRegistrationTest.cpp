@@ -497,30 +497,30 @@ TEST_F(MetaTypeRegistrationTest, FailedEnumTextConversionsAreQuiet)
         for (const Case& c : cases)
         {
             SCOPED_TRACE(c.mText);
-            console->SetLevelAndCategory(3, "Pending");
+            console->SetLevelAndCategory(LogLevel::Warning, "Pending");
             int32_t held = -777;
             const int32_t result = FromText(d, c.mText.c_str(), held);
             if (c.mParses)
             {
                 EXPECT_EQ(result, eMetaOp_Succeed);
-                EXPECT_EQ(console->GetLevel(), 3);
+                EXPECT_EQ(console->GetLevel(), LogLevel::Warning);
                 continue;
             }
             ++failures;
             EXPECT_EQ(result, eMetaOp_Fail);
             EXPECT_EQ(held, -777);
-            EXPECT_EQ(console->GetLevel(), 0);
+            EXPECT_EQ(console->GetLevel(), LogLevel::Ordinary);
             EXPECT_EQ(console->GetCategory(), nullptr);
         }
         // A value outside the list has no name: the text is kept, nothing is said.
         int32_t outside = 0;
         for (const EnumValueRow& value : row.mValues)
             outside = std::max(outside, value.mValue + 1);
-        console->SetLevelAndCategory(3, "Pending");
+        console->SetLevelAndCategory(LogLevel::Warning, "Pending");
         String kept("as before");
         EXPECT_EQ(ToText(d, outside, kept), eMetaOp_Fail);
         EXPECT_EQ(std::string(kept.c_str()), "as before");
-        EXPECT_EQ(console->GetLevel(), 0);
+        EXPECT_EQ(console->GetLevel(), LogLevel::Ordinary);
         EXPECT_EQ(console->GetCategory(), nullptr);
         ++failures;
     }

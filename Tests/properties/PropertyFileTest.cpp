@@ -67,7 +67,7 @@ protected:
         ResourceSaveRequest request;
         request.mName = Symbol(name);
         request.mpLocation = mpLocation;
-        if (!mpLocation->HasResource(request.mName) && !mpLocation->Create(String(name), 2))
+        if (!mpLocation->HasResource(request.mName) && !mpLocation->Create(String(name), ResourceOpenMode::Write))
             return eMetaOp_Fail;
         return PerformMetaOperation(&set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpId_Save, nullptr,
                                     &request);

@@ -162,7 +162,7 @@ TEST_F(ArchiveLocationHelpersTest, OnlyTheMemoryModeWordCreatesACachedArchive)
         Create(UniqueName("data_mem"), "first_data.vharch", ArchiveCreationCacheMode(String("mem")));
     ASSERT_TRUE(mem);
     EXPECT_TRUE(static_cast<ResourceLocation_VHArchive*>(mem.Get())->IsCachingRequested());
-    EXPECT_EQ(ReadWhole(mem->Open(Symbol("m.prop"), 1, 0)), "abc");
+    EXPECT_EQ(ReadWhole(mem->Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), "abc");
 }
 
 } // namespace

@@ -63,13 +63,13 @@ TEST_P(ArchiveVersionTest, OneMemberIsFoundReadAndListedWithoutRegardToCase)
     EXPECT_EQ(location.GetAccess(Symbol("M.Prop")), ResourceConcreteLocation::kAccessRead);
     EXPECT_EQ(location.GetAccess(Symbol("n.prop")), ResourceConcreteLocation::kAccessNone);
 
-    Ptr<DataStream> stream = location.Open(Symbol("M.Prop"), 1, 0);
+    Ptr<DataStream> stream = location.Open(Symbol("M.Prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     ASSERT_TRUE(stream);
     EXPECT_EQ(ReadWhole(stream), "abc");
     EXPECT_EQ(stream->GetAddress(), location.GetAddress().CreateChild(Symbol("m.prop")));
-    EXPECT_FALSE(location.Open(Symbol("m.prop"), 2, 0));
-    EXPECT_FALSE(location.Open(Symbol("m.prop"), 3, 0));
-    EXPECT_FALSE(location.Open(Symbol("n.prop"), 1, 0));
+    EXPECT_FALSE(location.Open(Symbol("m.prop"), ResourceOpenMode::Write, ResourceDisposition::OpenExisting));
+    EXPECT_FALSE(location.Open(Symbol("m.prop"), ResourceOpenMode::ReadWrite, ResourceDisposition::OpenExisting));
+    EXPECT_FALSE(location.Open(Symbol("n.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting));
 
     EXPECT_EQ(location.GetFileName(Symbol("M.PROP")), String("m.prop"));
     EXPECT_EQ(location.GetFileName(Symbol("n.prop")), String());
@@ -103,7 +103,7 @@ TEST_P(ArchiveVersionTest, DisableUnloadsTheTableAndEnableReloadsItThroughTheFil
     EXPECT_TRUE(location.IsEnabled());
     EXPECT_TRUE(mounted.Reader().IsTableLoaded());
     // A stream opened before the unload keeps reading the entry.
-    Ptr<DataStream> held = location.Open(Symbol("m.prop"), 1, 0);
+    Ptr<DataStream> held = location.Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
 
     EXPECT_GE(mounted.Reader().GetTableBytes(), sizeof(VHArchive2::ResourceEntry));
     location.Disable();
@@ -116,7 +116,7 @@ TEST_P(ArchiveVersionTest, DisableUnloadsTheTableAndEnableReloadsItThroughTheFil
     location.Enable();
     EXPECT_TRUE(mounted.Reader().IsTableLoaded());
     EXPECT_EQ(mounted.files->mOpens, opensBefore + 1);
-    EXPECT_EQ(ReadWhole(location.Open(Symbol("m.prop"), 1, 0)), "abc");
+    EXPECT_EQ(ReadWhole(location.Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), "abc");
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ArchiveVersionTest, ::testing::Values(2, 3, 4));
@@ -129,7 +129,7 @@ TEST(ArchiveReaderTest, ReadOnlyOperationsAreRefused)
     EXPECT_FALSE(location.PrepareWrite(Symbol("m.prop")));
     EXPECT_FALSE(location.Delete(Symbol("m.prop")));
     EXPECT_FALSE(location.Rename(Symbol("m.prop"), String("n.prop")));
-    EXPECT_FALSE(location.Create(String("n.prop"), 2));
+    EXPECT_FALSE(location.Create(String("n.prop"), ResourceOpenMode::Write));
     EXPECT_FALSE(location.IsReservedQuery());
     EXPECT_TRUE(location.HasResource(Symbol("m.prop")));
 }
@@ -137,10 +137,10 @@ TEST(ArchiveReaderTest, ReadOnlyOperationsAreRefused)
 TEST(ArchiveReaderTest, AnEmptyMemberOpensAsAnEmptyStream)
 {
     MountedArchive mounted({{"empty.prop", ""}, {"m.prop", "abc"}}, ArchiveLayout(), "empty_member");
-    Ptr<DataStream> stream = mounted.archive->Open(Symbol("empty.prop"), 1, 0);
+    Ptr<DataStream> stream = mounted.archive->Open(Symbol("empty.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->GetSize(), 0u);
-    EXPECT_EQ(ReadWhole(mounted.archive->Open(Symbol("m.prop"), 1, 0)), "abc");
+    EXPECT_EQ(ReadWhole(mounted.archive->Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), "abc");
 }
 
 TEST(ArchiveReaderTest, UnsortedVersion2EntriesAreAllFoundWithTheirNames)
@@ -161,7 +161,7 @@ TEST(ArchiveReaderTest, UnsortedVersion2EntriesAreAllFoundWithTheirNames)
         const Symbol name(member.name.c_str());
         ASSERT_TRUE(mounted.archive->HasResource(name)) << member.name;
         EXPECT_EQ(mounted.archive->GetFileName(name), String(member.name.c_str()));
-        EXPECT_EQ(ReadWhole(mounted.archive->Open(name, 1, 0)), member.bytes);
+        EXPECT_EQ(ReadWhole(mounted.archive->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), member.bytes);
     }
 }
 
@@ -326,7 +326,7 @@ TEST(ArchiveReaderTest, DisableStopsCachingAndEnableRestartsItWithTheStoredMode)
     EXPECT_EQ(location.GetCacheMode(), ResourceLocation_VHArchive::kCacheMemory);
     location.Enable();
     EXPECT_TRUE(location.IsCachingRequested());
-    EXPECT_EQ(ReadWhole(location.Open(Symbol("m.prop"), 1, 0)), "abc");
+    EXPECT_EQ(ReadWhole(location.Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), "abc");
 }
 
 } // namespace

@@ -38,11 +38,11 @@ public:
         auto found = mFiles.find(name.GetCRC());
         return found != mFiles.end() ? String(found->second.name.c_str()) : String();
     }
-    Ptr<DataStream> Open(const Symbol& name, int mode, int) override
+    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition) override
     {
         ++mOpens;
         auto found = mFiles.find(name.GetCRC());
-        if (found == mFiles.end() || (mode & 2) != 0)
+        if (found == mFiles.end() || WantsWrite(mode))
             return nullptr;
         std::vector<uint8_t>& bytes = found->second.bytes;
         return CreateBufferStream(mAddress.CreateChild(name), bytes.data(), bytes.size());
@@ -53,7 +53,7 @@ public:
     {
         mFiles[Symbol(fileName).GetCRC()] = {fileName, std::move(bytes)};
     }
-    Ptr<DataStream> OpenFile(const char* fileName) { return Open(Symbol(fileName), 1, 0); }
+    Ptr<DataStream> OpenFile(const char* fileName) { return Open(Symbol(fileName), ResourceOpenMode::Read, ResourceDisposition::OpenExisting); }
 
     struct File
     {

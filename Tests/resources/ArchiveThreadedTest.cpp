@@ -45,7 +45,7 @@ TEST_P(ArchiveThreadedTest, DeflatedArchivesReadLikePlainOnes)
     for (const ArchiveMember& member : members)
     {
         const Symbol name(member.name.c_str());
-        EXPECT_EQ(ReadWhole(made->Open(name, 1, 0)), member.bytes) << member.name;
+        EXPECT_EQ(ReadWhole(made->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), member.bytes) << member.name;
         EXPECT_EQ(made->GetFileName(name), String(member.name.c_str()));
     }
     ResourceFileNameSet names;
@@ -83,7 +83,7 @@ TEST_P(ArchiveThreadedTest, ReadersRunWhileTheLocationIsDisabledAndEnabled)
                 const ArchiveMember& member = members[size_t(t * 7 + round) % members.size()];
                 const Symbol name(member.name.c_str());
                 // A disabled archive may load again on use; whatever it answers must be whole.
-                if (Ptr<DataStream> stream = made->Open(name, 1, 0))
+                if (Ptr<DataStream> stream = made->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting))
                 {
                     wrong += ReadWhole(stream) != member.bytes;
                     ++served;

@@ -93,9 +93,9 @@ AsyncDocLocation::~AsyncDocLocation()
     GetRootLocation()->RemoveChild(Symbol("async docs"), Ptr<ResourceLogicalLocation>(this));
 }
 
-Ptr<DataStream> AsyncDocLocation::Open(const Symbol& name, int mode, int)
+Ptr<DataStream> AsyncDocLocation::Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition)
 {
-    if ((mode & 2) != 0)
+    if (WantsWrite(mode))
         return nullptr;
     std::lock_guard<std::mutex> lock(mStreamsLock);
     const auto it = mStreams.find(name.GetCRC());

@@ -69,7 +69,7 @@ public:
         std::lock_guard<std::mutex> lock(mStreamsLock);
         return mStreams.count(name.GetCRC()) != 0;
     }
-    Ptr<DataStream> Open(const Symbol& name, int mode, int disposition) override;
+    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) override;
     // Writes a document with the engine's meta stream writer.
     void Write(const char* name, int32_t value, const char* child = nullptr);
     // Writes a shelf whose handle names the document `doc` (none for null).

@@ -94,18 +94,19 @@ TEST_F(BundleTest, OnlyStoredEntriesOpenAndOnlyForReading)
     ResourceBundle& bundle = *BundleOf(handle);
     bundle.AddResource(outsideHandle);
     const Ptr<ResourceConcreteLocation> location = bundle.GetLocation();
-    EXPECT_FALSE(location->Open(Symbol("outside.prop"), 1, 0));
+    EXPECT_FALSE(location->Open(Symbol("outside.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting));
 
     ASSERT_TRUE(handle.Save());
     EXPECT_EQ(bundle.GetEntry(0).mState, ResourceBundle::ResourceInfo::eState_Stored);
-    Ptr<DataStream> stream = location->Open(Symbol("outside.prop"), 1, 0);
+    Ptr<DataStream> stream = location->Open(Symbol("outside.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->GetSize(), bundle.GetEntry(0).mStreamSize);
     EXPECT_EQ(stream->GetAddress(), location->GetAddress().CreateChild(Symbol("outside.prop")));
     EXPECT_EQ(ReadPropValueFromBundleFile(PathOf("open.bundle"), "outside.prop"), 17);
-    for (int mode : {0, 2, 3})
-        EXPECT_FALSE(location->Open(Symbol("outside.prop"), mode, 0)) << mode;
-    EXPECT_FALSE(location->Open(Symbol("absent.prop"), 1, 0));
+    for (ResourceOpenMode mode : {ResourceOpenMode::None, ResourceOpenMode::Write, ResourceOpenMode::ReadWrite})
+        EXPECT_FALSE(location->Open(Symbol("outside.prop"), mode, ResourceDisposition::OpenExisting))
+            << static_cast<int>(mode);
+    EXPECT_FALSE(location->Open(Symbol("absent.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting));
 }
 
 TEST_F(BundleTest, TheLocationAnswersAccessAndInformationFromTheEntries)
@@ -124,7 +125,7 @@ TEST_F(BundleTest, TheLocationAnswersAccessAndInformationFromTheEntries)
     EXPECT_FALSE(location->SetAccess(second, 1));
     EXPECT_FALSE(location->PrepareWrite(second));
     EXPECT_FALSE(location->Rename(second, String("renamed.prop")));
-    EXPECT_FALSE(location->Create(String("new.prop"), 2));
+    EXPECT_FALSE(location->Create(String("new.prop"), ResourceOpenMode::Write));
 
     ResourceLocationInfo info;
     ASSERT_TRUE(location->GetInfo(second, info));

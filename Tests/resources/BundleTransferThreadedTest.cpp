@@ -94,7 +94,7 @@ TEST_F(BundleTransferThreadedTest, ASaveOrAReadCompletesThePendingWriteFirst)
     // Reading an entry through the bundle's location completes the second one.
     Ptr<ResourceConcreteLocation> location = BundleOf(bundle)->GetLocation();
     ASSERT_TRUE(location);
-    Ptr<DataStream> stream = location->Open(Symbol("two.prop"), 1, 0);
+    Ptr<DataStream> stream = location->Open(Symbol("two.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     ASSERT_TRUE(stream);
     EXPECT_GT(stream->GetSize(), 0u);
     EXPECT_FALSE(BundleOf(bundle)->HasPendingTransfer());

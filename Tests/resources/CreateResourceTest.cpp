@@ -17,7 +17,7 @@ class CreatingLocation : public TestLocation
 public:
     explicit CreatingLocation(const char* directory) : TestLocation(directory) {}
 
-    Ptr<DataStream> Create(const String& fileName, int mode) override
+    Ptr<DataStream> Create(const String& fileName, ResourceOpenMode mode) override
     {
         ++mCreates;
         mLastMode = mode;
@@ -29,7 +29,7 @@ public:
 
     uint8_t mBytes[16] = {};
     int mCreates = 0;
-    int mLastMode = 0;
+    ResourceOpenMode mLastMode = ResourceOpenMode::None;
     bool mRefuse = false;
 };
 
@@ -41,19 +41,19 @@ TEST_F(CreateResourceTest, BaseLocationOpensAndCreatesNothing)
 {
     TestLocation location("/plain/");
     location.Add("held.scene");
-    EXPECT_FALSE(location.Open(Symbol("held.scene"), 1, 0));
-    EXPECT_FALSE(location.Create(String("new.scene"), 2));
-    EXPECT_FALSE(location.CreateResource(String("new.scene"), 2));
+    EXPECT_FALSE(location.Open(Symbol("held.scene"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting));
+    EXPECT_FALSE(location.Create(String("new.scene"), ResourceOpenMode::Write));
+    EXPECT_FALSE(location.CreateResource(String("new.scene"), ResourceOpenMode::Write));
 }
 
 TEST_F(CreateResourceTest, NameNoRecordKnowsCreatesTheStreamAndTouchesNoRecord)
 {
     CreatingLocation location("/create-plain/");
     const int32_t before = Table()->GetCount();
-    Ptr<DataStream> stream = location.CreateResource(String("Fresh.Scene"), 2);
+    Ptr<DataStream> stream = location.CreateResource(String("Fresh.Scene"), ResourceOpenMode::Write);
     ASSERT_TRUE(stream);
     EXPECT_EQ(location.mCreates, 1);
-    EXPECT_EQ(location.mLastMode, 2);
+    EXPECT_EQ(location.mLastMode, ResourceOpenMode::Write);
     EXPECT_EQ(stream->GetAddress(), location.GetAddress().CreateChild(Symbol("fresh.scene")));
     EXPECT_EQ(Table()->GetCount(), before);
     EXPECT_FALSE(Table()->Contains(ResourceAddress("fresh.scene")));
@@ -67,7 +67,7 @@ TEST_F(CreateResourceTest, RecordNamingTheNewResourceFindsItsLocation)
     ASSERT_FALSE(handle.IsEmpty());
     EXPECT_FALSE(handle.GetLocation());
 
-    ASSERT_TRUE(location.CreateResource(String("Later.scene"), 2));
+    ASSERT_TRUE(location.CreateResource(String("Later.scene"), ResourceOpenMode::Write));
     EXPECT_EQ(handle.GetLocation().Get(), &location);
     EXPECT_EQ(handle.GetLocationAddress(), location.GetAddress());
 }
@@ -77,7 +77,7 @@ TEST_F(CreateResourceTest, RefusedCreateReturnsNullAndResolvesNothing)
     CreatingLocation location("/create-refused/");
     location.mRefuse = true;
     HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress("never.scene"), SceneType());
-    EXPECT_FALSE(location.CreateResource(String("never.scene"), 2));
+    EXPECT_FALSE(location.CreateResource(String("never.scene"), ResourceOpenMode::Write));
     EXPECT_EQ(location.mCreates, 1);
     EXPECT_FALSE(handle.GetLocation());
 }

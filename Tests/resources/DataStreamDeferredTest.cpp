@@ -49,7 +49,7 @@ protected:
 
 TEST_F(DataStreamDeferredTest, CreateThenTwoWritesCreatesOnceAndGrows)
 {
-    Ptr<DataStream> stream = mpDirectory->CreateDeferred(true, String("Log.txt"), 3);
+    Ptr<DataStream> stream = mpDirectory->CreateDeferred(true, String("Log.txt"), ResourceOpenMode::ReadWrite);
     ASSERT_TRUE(stream);
     EXPECT_FALSE(fs::exists(mFolder.mPath / "Log.txt"));
     EXPECT_EQ(stream->GetAddress(), mpDirectory->mAddress.CreateChild(Symbol("log.txt")));
@@ -65,7 +65,7 @@ TEST_F(DataStreamDeferredTest, CreateThenReadCreatesAnEmptyFile)
 {
     WriteTextFile(mFolder.mPath / "old.txt", "previous content");
     mpDirectory->Refresh();
-    Ptr<DataStream> stream = mpDirectory->CreateDeferred(true, String("old.txt"), 3);
+    Ptr<DataStream> stream = mpDirectory->CreateDeferred(true, String("old.txt"), ResourceOpenMode::ReadWrite);
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->GetSize(), 16u); // what the folder knew when it was made
     char buffer[8] = {};
@@ -77,7 +77,7 @@ TEST_F(DataStreamDeferredTest, CreateThenReadCreatesAnEmptyFile)
 
 TEST_F(DataStreamDeferredTest, FailedCreationFallsBackToOpeningAnExistingFile)
 {
-    Ptr<DataStream> stream = mpDirectory->CreateDeferred(true, String("later.txt"), 3);
+    Ptr<DataStream> stream = mpDirectory->CreateDeferred(true, String("later.txt"), ResourceOpenMode::ReadWrite);
     ASSERT_TRUE(stream);
     const fs::path moved = mFolder.mPath.string() + "_moved";
     fs::rename(mFolder.mPath, moved); // the folder is gone: the creation fails
@@ -96,8 +96,8 @@ TEST_F(DataStreamDeferredTest, OpenOfADeletedFileFailsButKeepsItsSize)
 {
     WriteTextFile(mFolder.mPath / "doomed.txt", "12345");
     mpDirectory->Refresh();
-    EXPECT_FALSE(mpDirectory->OpenDeferred(true, Symbol("absent.txt"), 1));
-    Ptr<DataStream> stream = mpDirectory->OpenDeferred(true, Symbol("DOOMED.txt"), 1);
+    EXPECT_FALSE(mpDirectory->OpenDeferred(true, Symbol("absent.txt"), ResourceOpenMode::Read));
+    Ptr<DataStream> stream = mpDirectory->OpenDeferred(true, Symbol("DOOMED.txt"), ResourceOpenMode::Read);
     ASSERT_TRUE(stream);
     EXPECT_EQ(static_cast<DataStreamDeferred*>(stream.Get())->GetInfoValue(), -1);
     ASSERT_TRUE(mpDirectory->Delete(Symbol("doomed.txt")));
@@ -115,10 +115,10 @@ TEST_F(DataStreamDeferredTest, NotDeferredGivesThePlainStreams)
 {
     WriteTextFile(mFolder.mPath / "plain.txt", "abc");
     mpDirectory->Refresh();
-    Ptr<DataStream> opened = mpDirectory->OpenDeferred(false, Symbol("plain.txt"), 1);
+    Ptr<DataStream> opened = mpDirectory->OpenDeferred(false, Symbol("plain.txt"), ResourceOpenMode::Read);
     ASSERT_TRUE(opened);
     EXPECT_EQ(dynamic_cast<DataStreamDeferred*>(opened.Get()), nullptr);
-    Ptr<DataStream> created = mpDirectory->CreateDeferred(false, String("made.txt"), 2);
+    Ptr<DataStream> created = mpDirectory->CreateDeferred(false, String("made.txt"), ResourceOpenMode::Write);
     ASSERT_TRUE(created);
     EXPECT_EQ(dynamic_cast<DataStreamDeferred*>(created.Get()), nullptr);
     EXPECT_TRUE(fs::exists(mFolder.mPath / "made.txt"));

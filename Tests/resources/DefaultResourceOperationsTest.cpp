@@ -13,6 +13,7 @@
 #include "address/ResourceRootLocation.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
+#include "support/ConsoleCapture.h"
 #include "support/TestFolderLocation.h"
 #include "support/WorkerServices.h"
 
@@ -40,9 +41,9 @@ public:
     }
     ResourceAddress GetAddress() override { return mAddress; }
     bool HasResource(const Symbol& name) override { return mStreams.count(name.GetCRC()) != 0; }
-    Ptr<DataStream> Open(const Symbol& name, int mode, int) override
+    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition) override
     {
-        if ((mode & 2) != 0)
+        if (WantsWrite(mode))
         {
             MemoryLocation* target = mpRedirect != nullptr ? mpRedirect : this;
             Ptr<DataStream> stream = CreateMemoryStream(target->mAddress.CreateChild(name), nullptr);
@@ -53,7 +54,10 @@ public:
         return it != mStreams.end() ? it->second : Ptr<DataStream>();
     }
 
-    Ptr<DataStream> Create(const String& fileName, int) override { return Open(Symbol(fileName), 2, 1); }
+    Ptr<DataStream> Create(const String& fileName, ResourceOpenMode) override
+    {
+        return Open(Symbol(fileName), ResourceOpenMode::Write, ResourceDisposition::CreateAlways);
+    }
 
     ResourceAddress mAddress;
     std::map<uint64_t, Ptr<DataStream>> mStreams;
@@ -79,6 +83,31 @@ TEST_F(DefaultResourceOperationsTest, ExistenceOfAMissingNameIsAnAnswerNotAFailu
     request.mMode = ResourceInfoRequest::eMode_Read;
     EXPECT_EQ(OpenResourceForInfo(nullptr, IntType(), nullptr, &request), eMetaOp_Fail);
     EXPECT_EQ(request.mpObject, nullptr);
+}
+
+TEST_F(DefaultResourceOperationsTest, AResourceThatCannotBeReadIsReportedByItsFileNameAndType)
+{
+    struct NamingLocation : MemoryLocation
+    {
+        using MemoryLocation::MemoryLocation;
+        String GetFileName(const Symbol& name) override
+        {
+            return name == Symbol("broken.bin") ? String("Broken.bin") : String();
+        }
+    } location("/mem-broken/");
+    // An empty stream: not even a header to read.
+    location.mStreams[Symbol("broken.bin").GetCRC()] =
+        CreateMemoryStream(location.mAddress.CreateChild(Symbol("broken.bin")), nullptr);
+    ResourceInfoRequest request;
+    request.mMode = ResourceInfoRequest::eMode_Read;
+    request.mName = Symbol("broken.bin");
+    request.mpLocation = Ptr<ResourceConcreteLocation>(&location);
+    ConsoleCapture console;
+    EXPECT_EQ(OpenResourceForInfo(nullptr, IntType(), nullptr, &request), eMetaOp_Fail);
+    const std::vector<std::string> lines = console.TextsOf("ResourceLocation");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Broken.bin"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(IntType()->GetName().c_str()), std::string::npos) << lines[0];
 }
 
 TEST_F(DefaultResourceOperationsTest, SavedObjectsLoadBackThroughTheDefaults)
@@ -289,7 +318,7 @@ struct FolderMount
     // Writes the value under the name through the default save (creating the resource first).
     bool Store(const char* name, int32_t value)
     {
-        mpLocation->Create(String(name), 2);
+        mpLocation->Create(String(name), ResourceOpenMode::Write);
         ResourceSaveRequest save;
         save.mName = Symbol(name);
         save.mpLocation = mpLocation;

@@ -155,11 +155,11 @@ TEST_F(ResourceDirectoryTest, PerNameOperationsUseTheIndexAndTheDisk)
     EXPECT_NE(info.mModificationTime.mYear, 0);
     EXPECT_FALSE(directory->GetInfo(Symbol("missing.txt"), info));
 
-    EXPECT_FALSE(directory->Open(Symbol("data.txt"), 0, 0));
-    Ptr<DataStream> stream = directory->Open(Symbol("data.txt"), 1, 0);
+    EXPECT_FALSE(directory->Open(Symbol("data.txt"), ResourceOpenMode::None, ResourceDisposition::OpenExisting));
+    Ptr<DataStream> stream = directory->Open(Symbol("data.txt"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->GetSize(), 5u);
-    EXPECT_FALSE(directory->Open(Symbol("missing.txt"), 1, 0));
+    EXPECT_FALSE(directory->Open(Symbol("missing.txt"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting));
 
     // Rename onto an existing file replaces it: one entry, with the new text.
     ASSERT_TRUE(directory->Rename(Symbol("data.txt"), String("OTHER.txt")));
@@ -168,9 +168,9 @@ TEST_F(ResourceDirectoryTest, PerNameOperationsUseTheIndexAndTheDisk)
     EXPECT_FALSE(directory->Exists(Symbol("data.txt")));
 
     // Creating needs the write bit; with it an existing file is truncated.
-    EXPECT_FALSE(directory->CreateResource(String("new.txt"), 1));
+    EXPECT_FALSE(directory->CreateResource(String("new.txt"), ResourceOpenMode::Read));
     EXPECT_FALSE(directory->Exists(Symbol("new.txt")));
-    Ptr<DataStream> created = directory->CreateResource(String("other.TXT"), 2);
+    Ptr<DataStream> created = directory->CreateResource(String("other.TXT"), ResourceOpenMode::Write);
     ASSERT_TRUE(created);
     EXPECT_EQ(created->GetSize(), 0u);
     EXPECT_TRUE(directory->Delete(Symbol("other.txt")));
@@ -214,16 +214,16 @@ TEST_F(ResourceDirectoryTest, NamesThatLeaveTheFolderAreRefused)
     for (const String& name : refused)
     {
         SCOPED_TRACE(name.c_str());
-        EXPECT_FALSE(directory->CreateResource(name, 2));
+        EXPECT_FALSE(directory->CreateResource(name, ResourceOpenMode::Write));
         EXPECT_FALSE(directory->Copy(Symbol("source.txt"), name, true));
         EXPECT_FALSE(directory->Rename(Symbol("source.txt"), name));
-        EXPECT_FALSE(directory->CreateDeferred(true, name, 2));
+        EXPECT_FALSE(directory->CreateDeferred(true, name, ResourceOpenMode::Write));
     }
     EXPECT_STREQ(Names(*directory).c_str(), "source.txt;");
     EXPECT_EQ(std::distance(fs::directory_iterator(mFolder.mPath), fs::directory_iterator()), 1);
     // One byte shorter fits the full path with its zero byte.
     const std::string fitting(259 - FolderText().size(), 'n');
-    EXPECT_TRUE(directory->CreateResource(String(fitting.c_str()), 2));
+    EXPECT_TRUE(directory->CreateResource(String(fitting.c_str()), ResourceOpenMode::Write));
 }
 
 TEST_F(ResourceDirectoryTest, FailedCreateLeavesNoIndexEntry)
@@ -231,7 +231,7 @@ TEST_F(ResourceDirectoryTest, FailedCreateLeavesNoIndexEntry)
     Ptr<ResourceDirectory> directory = Directory();
     ASSERT_TRUE(directory);
     fs::remove_all(mFolder.mPath); // the folder is gone: nothing can be created in it
-    EXPECT_FALSE(directory->CreateResource(String("ghost.txt"), 2));
+    EXPECT_FALSE(directory->CreateResource(String("ghost.txt"), ResourceOpenMode::Write));
     EXPECT_FALSE(directory->Exists(Symbol("ghost.txt")));
     EXPECT_STREQ(Names(*directory).c_str(), "");
 }
@@ -292,7 +292,7 @@ TEST_F(ResourceDirectoryTest, DirectoryLocationForwardsToItsFolder)
     EXPECT_FALSE(location->PrepareWrite(Symbol("missing.scene")));
     EXPECT_FALSE(location->IsReservedQuery());
 
-    EXPECT_TRUE(location->CreateResource(String("New.scene"), 2));
+    EXPECT_TRUE(location->CreateResource(String("New.scene"), ResourceOpenMode::Write));
     EXPECT_EQ(location->LocateResource(Symbol("new.scene")).Get(), location.Get());
     EXPECT_TRUE(location->Rename(Symbol("new.scene"), String("Renamed.scene")));
     EXPECT_TRUE(location->Delete(Symbol("renamed.scene")));
@@ -331,7 +331,7 @@ TEST_F(ResourceDirectoryTest, ThreadedCreatesAndLookupsShareOneFolder)
             for (int i = 0; i < kFilesEach; ++i)
             {
                 const std::string name = "t" + std::to_string(t) + "_" + std::to_string(i) + ".bin";
-                if (directory->CreateResource(String(name.c_str()), 2))
+                if (directory->CreateResource(String(name.c_str()), ResourceOpenMode::Write))
                     ++created;
                 directory->Exists(Symbol(("t" + std::to_string((t + 1) % kThreads) + "_0.bin").c_str()));
             }

@@ -159,7 +159,7 @@ TEST_F(FramerTest, ArchivesMountByTheAddressOfTheirFile)
     EXPECT_EQ(archive->GetCacheMode(), ResourceLocation_VHArchive::kCacheMemory);
     EXPECT_TRUE(archive->HasResource(Symbol("M.PROP")));
     EXPECT_FALSE(archive->HasResource(Symbol("other.prop")));
-    EXPECT_EQ(ReadWhole(archive->Open(Symbol("m.prop"), 1, 0)), "abc");
+    EXPECT_EQ(ReadWhole(archive->Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), "abc");
 }
 
 class PathPolicyTest : public ::testing::Test

@@ -79,7 +79,7 @@ TEST_F(TypedHandleTest, ObjectFunctionsCountReferences)
     EXPECT_EQ(record->GetRefCount(), count);
 }
 
-// Operation 48 builds a null computed handle value in a buffer large enough for it, else in a pool
+// CreateComputedValue builds a null computed handle value in a buffer large enough for it, else in a pool
 // block; either way the value is applied to a target whatever the weight.
 TEST_F(TypedHandleTest, ComputedValuesInBufferAndPool)
 {

@@ -72,7 +72,7 @@ public:
         info.mSize = fs::file_size(path);
         return true;
     }
-    Ptr<DataStream> Create(const String& name, int mode) override
+    Ptr<DataStream> Create(const String& name, ResourceOpenMode mode) override
     {
         Ptr<DataStream> file = TestFolderLocation::Create(name, mode);
         if (!file)

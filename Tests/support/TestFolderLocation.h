@@ -41,18 +41,18 @@ public:
     ResourceAddress GetAddress() override { return mAddress; }
     bool HasResource(const Symbol& name) override { return !PathOf(name).empty(); }
 
-    Ptr<DataStream> Open(const Symbol& name, int mode, int disposition) override
+    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) override
     {
         ++mOpens;
         const std::filesystem::path path = PathOf(name);
         if (path.empty())
             return nullptr;
-        const uint32_t access = static_cast<uint32_t>(mode) & 3u;
+        const uint32_t access = AccessBitsOf(mode);
         return OpenFileHandle(String(path.string().c_str()), access,
-                              disposition == 1 ? DataStreamFile_Win::kCreateAlways : DataStreamFile_Win::kOpenExisting);
+                              disposition == ResourceDisposition::CreateAlways ? DataStreamFile_Win::kCreateAlways : DataStreamFile_Win::kOpenExisting);
     }
 
-    Ptr<DataStream> Create(const String& fileName, int) override
+    Ptr<DataStream> Create(const String& fileName, ResourceOpenMode) override
     {
         ++mCreates;
         if (mRefuseCreate)

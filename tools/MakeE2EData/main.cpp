@@ -93,7 +93,7 @@ const TextFile kTextFiles[] = {
 
 bool WriteText(const Ptr<ResourceConcreteLocation>& location, const TextFile& file)
 {
-    Ptr<DataStream> stream = location->Create(String(file.name), 2);
+    Ptr<DataStream> stream = location->Create(String(file.name), ResourceOpenMode::Write);
     if (!stream)
         return false;
     DataStreamOp op;
@@ -111,7 +111,7 @@ bool WriteProjectProps(const Ptr<ResourceConcreteLocation>& location)
     ResourceSaveRequest request;
     request.mName = Symbol("project.prop");
     request.mpLocation = location;
-    if (!location->HasResource(request.mName) && !location->Create(String("project.prop"), 2))
+    if (!location->HasResource(request.mName) && !location->Create(String("project.prop"), ResourceOpenMode::Write))
         return false;
     if (PerformMetaOperation(&project, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpId_Save, nullptr,
                              &request) != eMetaOp_Succeed)
@@ -148,7 +148,7 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
     }
     if (Scene::AgentInfo* hero = scene.FindAgentInfo(Symbol("Hero")))
         hero->mAgentSceneProps.SetKeyValue(Symbol("e2e value"), 0.0f);
-    Ptr<DataStream> stream = location->Create(String(file.name), 2);
+    Ptr<DataStream> stream = location->Create(String(file.name), ResourceOpenMode::Write);
     if (!stream)
         return false;
     MetaStream meta;
@@ -177,7 +177,7 @@ bool WriteWaveAnimation(const Ptr<ResourceConcreteLocation>& location)
     AnimFixtureWriter writer(0.5f);
     constexpr uint32_t kPropertyKind = 5u << 24;
     writer.AddValue(wave, Symbol("e2e value"), AnimFixtureWriter::kCurrentValueFlags | kPropertyKind);
-    Ptr<DataStream> stream = location->Create(String("wave.anm"), 2);
+    Ptr<DataStream> stream = location->Create(String("wave.anm"), ResourceOpenMode::Write);
     if (!stream)
         return false;
     MetaStream meta;

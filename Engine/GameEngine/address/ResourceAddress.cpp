@@ -177,7 +177,7 @@ ResourceAddress ResourceAddress::CreateChild(Symbol name) const
 {
     if (!IsLocationAddress())
     {
-        EngineLog(0, nullptr, "%s", ToString().c_str());
+        EngineLog(LogLevel::Ordinary, nullptr, "%s", ToString().c_str());
         return sEmpty;
     }
     return ResourceAddress(mScheme, name, Intern(*this));
@@ -187,7 +187,7 @@ ResourceAddressString ResourceAddress::CreateChildString(const String& name) con
 {
     if (!IsLocationAddress())
     {
-        EngineLog(0, nullptr, "%s", ToString().c_str());
+        EngineLog(LogLevel::Ordinary, nullptr, "%s", ToString().c_str());
         return ResourceAddressString::sEmpty;
     }
     return ResourceAddressString(mScheme, name, Intern(*this));
@@ -244,7 +244,7 @@ ResourceAddress ResourceAddress::FromDataText(const String& text, int32_t defaul
     const ResourceAddress address(parsed);
     if (!IsAllowedFromData(address))
     {
-        EngineLog(0, nullptr, "%s", text.c_str());
+        EngineLog(LogLevel::Ordinary, nullptr, "%s", text.c_str());
         return sEmpty;
     }
     // Logical paths may not climb out of their location either.
@@ -260,7 +260,7 @@ ResourceAddress ResourceAddress::FromDataText(const String& text, int32_t defaul
             const String segment = path.substr(start, end - start);
             if (segment == "." || segment == "..")
             {
-                EngineLog(0, nullptr, "%s", text.c_str());
+                EngineLog(LogLevel::Ordinary, nullptr, "%s", text.c_str());
                 return sEmpty;
             }
             start = end + 1;

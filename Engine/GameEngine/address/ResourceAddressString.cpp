@@ -14,7 +14,7 @@ const String kEmptyString;
 void RejectText(const char* text)
 {
     // The console takes only the offending text.
-    EngineLog(0, nullptr, "%s", text);
+    EngineLog(LogLevel::Ordinary, nullptr, "%s", text);
 }
 
 void RejectText(const String& text)

@@ -158,7 +158,7 @@ String ResourceConcreteLocation::GetFileName(const Symbol&)
     return String();
 }
 
-Ptr<DataStream> ResourceConcreteLocation::Open(const Symbol&, int, int)
+Ptr<DataStream> ResourceConcreteLocation::Open(const Symbol&, ResourceOpenMode, ResourceDisposition)
 {
     return Ptr<DataStream>();
 }
@@ -173,12 +173,12 @@ bool ResourceConcreteLocation::Rename(const Symbol&, const String&)
     return false;
 }
 
-Ptr<DataStream> ResourceConcreteLocation::Create(const String&, int)
+Ptr<DataStream> ResourceConcreteLocation::Create(const String&, ResourceOpenMode)
 {
     return Ptr<DataStream>();
 }
 
-Ptr<DataStream> ResourceConcreteLocation::CreateResource(const String& fileName, int mode)
+Ptr<DataStream> ResourceConcreteLocation::CreateResource(const String& fileName, ResourceOpenMode mode)
 {
     Ptr<DataStream> stream = Create(fileName, mode);
     if (!stream)
@@ -200,8 +200,8 @@ uint32_t ResourceConcreteLocation::CopyResourcesFrom(const Ptr<ResourceConcreteL
     uint32_t copied = 0;
     for (const String& fileName : sourceNames)
     {
-        Ptr<DataStream> from = source->Open(Symbol(fileName), 1, 0);
-        Ptr<DataStream> to = from ? CreateResource(fileName, 2) : nullptr;
+        Ptr<DataStream> from = source->Open(Symbol(fileName), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        Ptr<DataStream> to = from ? CreateResource(fileName, ResourceOpenMode::Write) : nullptr;
         if (!to || !CopyWholeStream(from, to))
         {
             complete = false;

@@ -6,9 +6,10 @@
 // renaming) and answers the logical queries with its children first, then its own contents.
 //
 // Resources are named by the Symbol of their file name, except when created or renamed: those take
-// the file name as text so that the stored name keeps its case. Access and open modes: 1 read,
-// 2 write, 3 both. Location kinds override what they support; the base answers "absent" (false,
-// 0, an empty name, a null stream) to every per-name operation it cannot do.
+// the file name as text so that the stored name keeps its case. Access answers and open modes
+// (address/ResourceOpenMode.h) are bits: 1 read, 2 write. Location kinds override what they
+// support; the base answers "absent" (false, 0, an empty name, a null stream) to every per-name
+// operation it cannot do.
 //
 // Every concrete location sits in one of two lists (newest first), selected at construction;
 // every kind uses list 1, and the name search walks list 0 first. One recursive lock guards both
@@ -20,6 +21,7 @@
 #include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceLogicalLocation.h"
+#include "address/ResourceOpenMode.h"
 
 #include <atomic>
 #include <cstdint>
@@ -68,21 +70,21 @@ public:
     virtual bool GetInfo(const Symbol& name, ResourceLocationInfo& info);
     // The file name as stored, empty when absent.
     virtual String GetFileName(const Symbol& name);
-    // The resource as a stream in the given mode, null on failure. Disposition 1 creates the
-    // resource anew (an existing one is truncated); any other value requires it to exist. A kind
+    // The resource as a stream in the given mode, null on failure. CreateAlways makes the
+    // resource anew (an existing one is truncated); OpenExisting requires it to exist. A kind
     // that cannot write answers a request with the write bit by null.
-    virtual Ptr<DataStream> Open(const Symbol& name, int mode, int disposition);
+    virtual Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition);
     virtual bool Delete(const Symbol& name);
     virtual bool Rename(const Symbol& name, const String& newFileName);
     virtual void SetCacheMode(int) {}
     virtual bool IsCachePending() { return false; }
     // A new resource of that file name, as a stream for writing; null when the kind cannot create.
-    virtual Ptr<DataStream> Create(const String& fileName, int mode);
+    virtual Ptr<DataStream> Create(const String& fileName, ResourceOpenMode mode);
 
     // Create, then report the new resource's address to the resource layer's hook, which lets a
     // handle record that already names it (looked up without creating one) resolve its location,
     // so that it sees the resource. The stream, or null.
-    Ptr<DataStream> CreateResource(const String& fileName, int mode);
+    Ptr<DataStream> CreateResource(const String& fileName, ResourceOpenMode mode);
     // Copies every resource of the source here (in file-name order) and answers the count copied.
     // With deleteOthers, the resources the source did not supply are deleted afterwards, but only
     // when both listings worked and every copy succeeded: a partial copy deletes nothing.

@@ -13,7 +13,7 @@ class MetaStream;
 // Result of a read whose key array cannot be given room for the stored count.
 inline constexpr int32_t kAnimatedValueNoRoom = 3;
 
-// Operation 74 of every KeyframedValue<T>. Writing is member by member. Reading from a binary
+// The Serialize operation of every KeyframedValue<T>. Writing is member by member. Reading from a binary
 // stream that stores the current layout takes every field in one pass; any other read goes member
 // by member (by name where the layout changed) and then fixes up the keys.
 MetaOperationFn KeyframedValueSerialize;
@@ -33,5 +33,5 @@ Vector3 DecodePackedVector3(uint32_t word);
 // Records on the stream, as an error that fails the load, that a single value did not read.
 void ReportSingleValueReadFailure(MetaStream& stream, MetaClassDescription* pType);
 
-// Operation 74 of T on one key value (the member-wise default when T has none); answers its result.
+// The Serialize operation of T on one key value (the member-wise default when T has none); answers its result.
 int32_t SerializeKeyValue(MetaStream& stream, void* pValue, MetaClassDescription* pValueType);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Attaching an animation to a chore agent (meta operation 3 of Animation): which values take
+// Attaching an animation to a chore agent (the AttachToController operation of Animation): which values take
 // part, one skeleton-pose compound for the per-bone pose values, a copy of the root pose value of
 // a kind of its own, and location tracks whose attachment agents the chore renames.
 
@@ -26,6 +26,6 @@ inline constexpr uint32_t kAttachValueCreated = 0x4000;
 // Offers the animation's values to the request's agent; the animation's own values stay its own.
 void AttachAnimationToController(Animation& animation, ChoreAttachRequest& request);
 
-// Meta operation 3 of Animation: pUserData is the ChoreAttachRequest; always 1.
+// The AttachToController operation of Animation: pUserData is the ChoreAttachRequest; always 1.
 int32_t AnimationAttachToController(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,
                                     void* pUserData);

@@ -9,11 +9,8 @@
 #include "containers/DCArray.h"
 #include "core/object/Ptr.h"
 
-#define CONTAINER META_CONTAINER_EXTERN
-#define SORTED_CONTAINER META_CONTAINER_EXTERN
-#include "animation/AnimationContainerList.inl"
-#undef SORTED_CONTAINER
-#undef CONTAINER
+#define CONTAINER_LIST "animation/AnimationContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"
 
 // Builds the descriptions of the list in order and adds their container stream operations.
 void RegisterAnimationContainers();

@@ -1,6 +1,6 @@
 #pragma once
 
-// The argument of an animation's attach operation (meta operation 3): what a chore agent
+// The argument of an animation's attach operation (AttachToController): what a chore agent
 // instance supplies when a chore starts playing an animation on its agent. The chore side derives
 // its request from this class; the animation reads the playing controller's and chore resource's
 // flags through it, remaps agent names, offers values, and has the skeleton-pose compound made and

@@ -11,7 +11,7 @@
 
 namespace
 {
-// --- Operation 7 ------------------------------------------------------------------------------------
+// --- CreateAnimMixer --------------------------------------------------------------------------------
 
 template <class T>
 int32_t CreateMixerOperation(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
@@ -22,7 +22,7 @@ int32_t CreateMixerOperation(void*, MetaClassDescription*, MetaMemberDescription
     return eMetaOp_Succeed;
 }
 
-// --- Operation 12 -----------------------------------------------------------------------------------
+// --- Interpolate ------------------------------------------------------------------------------------
 
 template <class T>
 T InterpolateValue(const T& value, const T& other, float t);

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the mixing layer adds to the descriptions of the value types: operation 7 makes the type's
-// mixer, operation 48 a computed value of it, and operation 12 (on the eight basic types) moves a
-// value toward another. Code that holds only an animated value reaches them through the value's
+// What the mixing layer adds to the descriptions of the value types: CreateAnimMixer makes the
+// type's mixer, CreateComputedValue a computed value of it, and Interpolate (on the eight basic
+// types) moves a value toward another. Code that holds only an animated value reaches them through the value's
 // GetValueClassDescription and never names the type.
 
 #include <cstdint>
@@ -11,14 +11,14 @@
 
 class AnimationMixerBase;
 
-// The request of operation 7: only mode 0 makes a mixer.
+// The request of CreateAnimMixer: only mode 0 makes a mixer.
 struct CreateAnimMixerParams
 {
     int32_t mMode = 0;
     AnimationMixerBase* mpResult = nullptr;
 };
 
-// The request of operation 12: the value moves toward *mpOther by t.
+// The request of Interpolate: the value moves toward *mpOther by t.
 struct InterpolateParams
 {
     float mT = 0.0f;

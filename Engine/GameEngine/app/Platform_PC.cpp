@@ -107,7 +107,7 @@ bool LoadRegistry(const String& path, os::RegistryFile& registry)
     if (!os::LoadRegistryFile(path.c_str(), registry, &refused, &problem))
         return RefuseData("Platform", "registry file %s unreadable: %s", path.c_str(), problem.c_str());
     if (refused > 0)
-        EngineLog(1, "Platform", "registry file %s: %zu lines refused, first at %s\n", path.c_str(), refused,
+        EngineLog(LogLevel::Report, "Platform", "registry file %s: %zu lines refused, first at %s\n", path.c_str(), refused,
                   problem.c_str());
     return true;
 }
@@ -143,7 +143,7 @@ void ReportFatalLine(const String& text)
 {
     const String line = AsOneLine(text);
     std::fprintf(stderr, "Error: %s\n", line.c_str());
-    EngineLog(0, "Platform", "Error: %s\n", line.c_str());
+    EngineLog(LogLevel::Ordinary, "Platform", "Error: %s\n", line.c_str());
 }
 
 } // namespace
@@ -195,7 +195,7 @@ bool Platform_PC::IsConnectedToInternet()
 void Platform_PC::OpenURL(const String& url)
 {
     // Nothing is launched on behalf of game data; the request is only noted.
-    EngineLog(2, "Platform", "OpenURL %s (not opened)\n", url.c_str());
+    EngineLog(LogLevel::Diagnostic, "Platform", "OpenURL %s (not opened)\n", url.c_str());
 }
 
 void Platform_PC::ResetSystemHardware()
@@ -363,7 +363,7 @@ void Platform_PC::GetUserDataFolder(String& folder, const String&)
         if (IsPlainFolderName(overridden))
             name = overridden;
         else
-            EngineLog(1, "Platform", "SaveGameFolderName refused: not a plain folder name\n");
+            EngineLog(LogLevel::Report, "Platform", "SaveGameFolderName refused: not a plain folder name\n");
     }
     if (!name.empty())
     {

@@ -6,11 +6,8 @@
 #include "meta/ContainerInstantiations.h"
 #include "chore/AgentMap.h"
 
-#define CONTAINER META_CONTAINER_EXTERN
-#define SORTED_CONTAINER META_CONTAINER_EXTERN
-#include "chore/AgentMapContainerList.inl"
-#undef SORTED_CONTAINER
-#undef CONTAINER
+#define CONTAINER_LIST "chore/AgentMapContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"
 
 // Builds the descriptions of the list in order and adds their container stream operations.
 void RegisterAgentMapContainers();

@@ -17,12 +17,10 @@
 #include "meta/MetaTypeRegistration.h"
 #include "resources/DefaultResourceOperations.h"
 #include "resources/HandleTypeSupport.h"
-#include "streams/ContainerSerialize.h"
-#include "streams/ContainerSerializeRegistration.h"
 
-#define CONTAINER META_CONTAINER_INSTANTIATE
-#include "language/LanguageContainerList.inl"
-#undef CONTAINER
+#define CONTAINER_LIST "language/LanguageContainerList.inl"
+#define CONTAINER_LIST_REGISTER RegisterLanguageContainers
+#include "streams/ContainerListDefinitions.inl"
 
 namespace
 {
@@ -83,12 +81,6 @@ void DescribeLanguageRes(MetaClassDescription* d)
 }
 #pragma GCC diagnostic pop
 
-#define CONTAINER META_CONTAINER_GETTER
-const ContainerDescriptionGetter kLanguageContainerGetters[] = {
-#include "language/LanguageContainerList.inl"
-};
-#undef CONTAINER
-
 const MetaRegistrationRow kLanguageResGetters[] = {
     {69, &DescribeMetaType<LanguageRes>},
 };
@@ -98,11 +90,7 @@ META_DESCRIPTION_GETTER(LanguageRes, &DescribeLanguageRes)
 
 void RegisterLanguageResTypes()
 {
-    RegisterContainerDescriptions(kLanguageContainerGetters,
-                                  sizeof(kLanguageContainerGetters) / sizeof(kLanguageContainerGetters[0]));
-#define CONTAINER STREAM_CONTAINER_SERIALIZE
-#include "language/LanguageContainerList.inl"
-#undef CONTAINER
+    RegisterLanguageContainers();
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kLanguageResGetters);
     RegisterMetaTypes();
 }

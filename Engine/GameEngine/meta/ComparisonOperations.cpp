@@ -131,7 +131,7 @@ int32_t ReportMissing(ReportedMessages& reports, const char* pFormat, MetaClassD
     const String name = pDescription ? pDescription->GetName() : String();
     const String message = String::Format(pFormat, name.c_str());
     if (reports.Insert(message))
-        EngineLog(0, "Meta", "%s\n", message.c_str());
+        EngineLog(LogLevel::Ordinary, "Meta", "%s\n", message.c_str());
     return eMetaOp_Fail;
 }
 

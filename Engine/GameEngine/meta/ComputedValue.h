@@ -237,8 +237,9 @@ struct CreateComputedValueParams
     int32_t mBufferSize = 0;
 };
 
-// Meta operation 48 of T: a fresh computed value in the caller's buffer when it fits, else from the
-// pool, holding the initial value when one is given. Without an argument record nothing is made.
+// The CreateComputedValue operation of T: a fresh computed value in the caller's buffer when it
+// fits, else from the pool, holding the initial value when one is given. Without an argument
+// record nothing is made.
 template <class T>
 int32_t MetaOperation_CreateComputedValue(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
@@ -252,7 +253,7 @@ int32_t MetaOperation_CreateComputedValue(void*, MetaClassDescription*, MetaMemb
     return eMetaOp_Succeed;
 }
 
-// Attaches operation 48 to T's description, unless it has one already (the first registration of
+// Attaches CreateComputedValue to T's description, unless it has one already (the first registration of
 // an operation wins).
 template <class T>
 void RegisterCreateComputedValueOp()

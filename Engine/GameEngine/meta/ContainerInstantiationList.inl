@@ -7,7 +7,7 @@
 //   meta/ContainerInstantiations.cpp      META_CONTAINER_INSTANTIATE  the sequences, compiled once
 //   meta/ContainerInstantiationsTrees.cpp META_CONTAINER_INSTANTIATE  the maps and sets
 //   meta/ContainerRegistrationTable.cpp   META_CONTAINER_GETTER       the start-up registration rows
-//   streams/ContainerSerializeRegistration.cpp  STREAM_CONTAINER_SERIALIZE  operations 74 and 75
+//   streams/ContainerSerializeRegistration.cpp  STREAM_CONTAINER_SERIALIZE  Serialize, SerializeComplete
 //
 // The lines are in start-up registration order (new lines go at the end; tests hold the order).
 // Sorted containers spell their comparator, since the default argument of Map and Set is not

@@ -36,7 +36,7 @@ void DestroyNothing(void*) {}
 void DropPendingConsoleMessage()
 {
     if (ConsoleBase* console = GetEngineConsole())
-        console->SetLevelAndCategory(0, nullptr);
+        console->SetLevelAndCategory(LogLevel::Ordinary, nullptr);
 }
 } // namespace
 

@@ -179,7 +179,7 @@ int32_t MetaOperation_StateCrc_Default(void* pObj, MetaClassDescription* pObjDes
     }
     const auto* crc = static_cast<const MetaOperationStateCrc*>(pUserData);
     if (crc && crc->mbTrace)
-        EngineLog(0, "Meta", "%s\n", pObjDescription->GetName().c_str());
+        EngineLog(LogLevel::Ordinary, "Meta", "%s\n", pObjDescription->GetName().c_str());
     return ok ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 

@@ -14,7 +14,7 @@ void WriteReportLine(const String& name, float time)
     if (console == nullptr)
         return;
     console->Lock();
-    console->SetLevelAndCategory(0, nullptr);
+    console->SetLevelAndCategory(LogLevel::Ordinary, nullptr);
     for (int32_t i = 0; i < gReportIndent; ++i)
         console->PutChar(' ');
     *console << name;

@@ -101,7 +101,7 @@ int32_t TextAlignmentFromString(void* pObj, MetaClassDescription*, MetaMemberDes
             return eMetaOp_Succeed;
         }
     }
-    EngineLog(0, "Meta", "%s\n", text->c_str());
+    EngineLog(LogLevel::Ordinary, "Meta", "%s\n", text->c_str());
     return eMetaOp_Succeed;
 }
 

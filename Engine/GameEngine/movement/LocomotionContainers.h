@@ -6,11 +6,8 @@
 #include "meta/ContainerInstantiations.h"
 #include "movement/LocomotionDB.h"
 
-#define CONTAINER META_CONTAINER_EXTERN
-#define SORTED_CONTAINER META_CONTAINER_EXTERN
-#include "movement/LocomotionContainerList.inl"
-#undef SORTED_CONTAINER
-#undef CONTAINER
+#define CONTAINER_LIST "movement/LocomotionContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"
 
 // Builds the descriptions of the list in order and adds their container stream operations.
 void RegisterLocomotionContainers();

@@ -9,12 +9,9 @@
 #include "properties/PropertySet.h"
 #include "resources/HandleTypeSupport.h"
 
-#define CONTAINER META_CONTAINER_EXTERN
-#define SORTED_CONTAINER META_CONTAINER_EXTERN
-#include "properties/PropertyContainerList.inl"
-#undef SORTED_CONTAINER
-#undef CONTAINER
+#define CONTAINER_LIST "properties/PropertyContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"
 
-// Builds the descriptions of the list (and of the two stacks) in order and adds the container
-// stream operations of the list.
+// Builds the descriptions of the list in order and adds their container stream operations, then
+// describes the two stacks.
 void RegisterPropertyContainers();

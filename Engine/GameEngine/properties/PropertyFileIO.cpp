@@ -13,7 +13,7 @@ bool WritePrefsFile(const Ptr<ResourceConcreteLocation>& location, const String&
     if (!location)
         return false;
     const Symbol name(fileName.c_str());
-    if (!location->HasResource(name) && !location->CreateResource(fileName, 2))
+    if (!location->HasResource(name) && !location->CreateResource(fileName, ResourceOpenMode::Write))
         return false;
     ResourceSaveRequest request;
     request.mName = name;
@@ -25,7 +25,7 @@ bool ReadPrefsFile(const Ptr<ResourceConcreteLocation>& location, const String& 
 {
     if (!location)
         return false;
-    Ptr<DataStream> stream = location->Open(Symbol(fileName.c_str()), 1, 0);
+    Ptr<DataStream> stream = location->Open(Symbol(fileName.c_str()), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     if (!stream)
         return false;
     MetaStream reader;

@@ -26,7 +26,7 @@ struct PropertySetResourceOperations
     static MetaOperationFn DeleteResource;
 };
 
-// User data of operation 80 (eMetaOpId_SaveKeyValue), run on every key value before a save.
+// User data of eMetaOpId_SaveKeyValue, run on every key value before a save.
 struct PropertySetSaveKey
 {
     Symbol mName;
@@ -35,6 +35,6 @@ struct PropertySetSaveKey
     PropertySet* mpSet;
 };
 
-// Runs operation 80 on every key value with the save's name, location and flag byte; false when
+// Runs SaveKeyValue on every key value with the save's name, location and flag byte; false when
 // one of them failed (types without it count as done).
 bool PrepareKeysForSave(PropertySet& set, const ResourceSaveRequest& save);

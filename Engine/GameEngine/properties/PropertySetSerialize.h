@@ -18,16 +18,16 @@ struct PropertySetOperations
     static MetaOperationFn PreloadReferences; // 54: every key value's own preload
 };
 
-// User data of operation 79 (eMetaOpId_FinishLoadKey), run on every key value after a read.
+// User data of eMetaOpId_FinishLoadKey, run on every key value after a read.
 struct PropertySetFinishLoadKey
 {
     MetaStream* mpStream;
     PropertySet* mpSet;
 };
 
-// Runs operation 79 on every key value; false when one of them failed (types without it count as
+// Runs FinishLoadKey on every key value; false when one of them failed (types without it count as
 // done).
 bool FinishLoadKeys(PropertySet& set, MetaStream* pStream);
 
-// The set's operation 74 through the stream (writing or reading, as the stream is).
+// The set's Serialize operation through the stream (writing or reading, as the stream is).
 int32_t SerializePropertySet(MetaStream* pStream, PropertySet& set);

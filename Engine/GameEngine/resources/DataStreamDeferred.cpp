@@ -13,7 +13,7 @@ constexpr int32_t kFailedStaticJob = 2;
 } // namespace
 
 DataStreamDeferred::DataStreamDeferred(ResourceDirectory* directory, const Symbol& name, const String& pendingName,
-                                       int mode, const ResourceLocationInfo& info)
+                                       ResourceOpenMode mode, const ResourceLocationInfo& info)
     : DataStream(directory->mAddress.CreateChild(name)), mpDirectory(directory), mName(name),
       mPendingName(pendingName), mMode(mode), mInfoValue(info.mInfoValue), mSize(info.mSize)
 {
@@ -21,13 +21,13 @@ DataStreamDeferred::DataStreamDeferred(ResourceDirectory* directory, const Symbo
 
 DataStreamDeferred::~DataStreamDeferred() = default;
 
-Ptr<DataStream> DataStreamDeferred::CreateForNew(ResourceDirectory* directory, const String& fileName, int mode,
+Ptr<DataStream> DataStreamDeferred::CreateForNew(ResourceDirectory* directory, const String& fileName, ResourceOpenMode mode,
                                                  const ResourceLocationInfo& info)
 {
     return new DataStreamDeferred(directory, Symbol(fileName), fileName, mode, info);
 }
 
-Ptr<DataStream> DataStreamDeferred::CreateForExisting(ResourceDirectory* directory, const Symbol& name, int mode,
+Ptr<DataStream> DataStreamDeferred::CreateForExisting(ResourceDirectory* directory, const Symbol& name, ResourceOpenMode mode,
                                                       const ResourceLocationInfo& info)
 {
     return new DataStreamDeferred(directory, name, String(), mode, info);
@@ -41,7 +41,7 @@ Ptr<DataStream> DataStreamDeferred::OpenTarget()
         name.swap(mPendingName); // the first operation settles the creation, whatever its result
         return mpDirectory->CreateResource(name, mMode);
     }
-    return mpDirectory->Open(mName, mMode, 0);
+    return mpDirectory->Open(mName, mMode, ResourceDisposition::OpenExisting);
 }
 
 JobHandle<DataStreamOp> DataStreamDeferred::FailedJob()

@@ -6,6 +6,7 @@
 // creates it (through the directory, which indexes it) on its first operation, whether or not
 // that works; later operations open the existing file. One stream is used by one thread at a time.
 
+#include "address/ResourceOpenMode.h"
 #include "core/text/String.h"
 #include "streams/DataStream.h"
 
@@ -16,9 +17,9 @@ class DataStreamDeferred : public DataStream
 {
 public:
     // A file still to be created, or an existing one; size and info value come from the record.
-    static Ptr<DataStream> CreateForNew(ResourceDirectory* directory, const String& fileName, int mode,
+    static Ptr<DataStream> CreateForNew(ResourceDirectory* directory, const String& fileName, ResourceOpenMode mode,
                                         const ResourceLocationInfo& info);
-    static Ptr<DataStream> CreateForExisting(ResourceDirectory* directory, const Symbol& name, int mode,
+    static Ptr<DataStream> CreateForExisting(ResourceDirectory* directory, const Symbol& name, ResourceOpenMode mode,
                                              const ResourceLocationInfo& info);
     ~DataStreamDeferred() override;
 
@@ -41,7 +42,7 @@ public:
     POOLED_ALLOCATION("DataStreamDeferred")
 
 private:
-    DataStreamDeferred(ResourceDirectory* directory, const Symbol& name, const String& pendingName, int mode,
+    DataStreamDeferred(ResourceDirectory* directory, const Symbol& name, const String& pendingName, ResourceOpenMode mode,
                        const ResourceLocationInfo& info);
     // The file as a stream for one operation: created on the first call when still pending.
     Ptr<DataStream> OpenTarget();
@@ -51,7 +52,7 @@ private:
     Ptr<ResourceDirectory> mpDirectory;
     Symbol mName;
     String mPendingName;
-    int32_t mMode = 0;
+    ResourceOpenMode mMode = ResourceOpenMode::None;
     int32_t mInfoValue = -1;
     uint64_t mSize = 0;
 };

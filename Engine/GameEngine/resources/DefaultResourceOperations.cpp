@@ -39,7 +39,7 @@ bool OpenForWrite(ResourceSaveRequest& request, Ptr<DataStream>& stream)
     if (!request.mpLocation)
         return false;
     // Creating the resource anew is how a location prepares a write here.
-    stream = request.mpLocation->Open(request.mName, 2, 1);
+    stream = request.mpLocation->Open(request.mName, ResourceOpenMode::Write, ResourceDisposition::CreateAlways);
     return static_cast<bool>(stream);
 }
 
@@ -75,7 +75,7 @@ int32_t OpenResourceForInfo(void*, MetaClassDescription* pType, MetaMemberDescri
     if (request->mMode != ResourceInfoRequest::eMode_Read || !request->mpLocation || pType == nullptr)
         return eMetaOp_Fail;
 
-    request->mpStream = request->mpLocation->Open(request->mName, 1, 0);
+    request->mpStream = request->mpLocation->Open(request->mName, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     request->mbResult = static_cast<bool>(request->mpStream);
     if (!request->mpStream)
         return eMetaOp_Fail;
@@ -89,7 +89,12 @@ int32_t OpenResourceForInfo(void*, MetaClassDescription* pType, MetaMemberDescri
         request->mSize = stream.Close();
     }
     if (result != eMetaOp_Succeed)
-        EngineLog(1, "ResourceLocation", "%llu", static_cast<unsigned long long>(request->mName.GetCRC()));
+    {
+        const String fileName = request->mpLocation->GetFileName(request->mName);
+        EngineLog(LogLevel::Report, "ResourceLocation", "%s (%llu) could not be read as %s\n",
+                  fileName.empty() ? "a resource" : fileName.c_str(),
+                  static_cast<unsigned long long>(request->mName.GetCRC()), pType->GetName().c_str());
+    }
     return result == eMetaOp_Succeed ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
@@ -120,7 +125,7 @@ bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMe
     // the callback queues nothing would report its end.
     if (JobScheduler::Get() == nullptr || queues == nullptr)
     {
-        EngineLog(0, "ResourceSave", "%s: no job workers to finish an asynchronous save\n",
+        EngineLog(LogLevel::Ordinary, "ResourceSave", "%s: no job workers to finish an asynchronous save\n",
                   pRequest->mName.AsString());
         return false;
     }
@@ -211,7 +216,7 @@ int32_t CopyResourceFromStream(const Ptr<DataStream>& source, MetaClassDescripti
         return eMetaOp_Fail;
     String nameText = pRequest->mpTargetNameText != nullptr ? *pRequest->mpTargetNameText : String();
     PerformMetaOperation(pRequest->mpNewObject, pType, nullptr, eMetaOpId_SetObjectName, nullptr, &nameText);
-    if (pRequest->mpTarget->Create(nameText, 2))
+    if (pRequest->mpTarget->Create(nameText, ResourceOpenMode::Write))
     {
         ResourceSaveRequest save;
         save.mName = pRequest->mTargetName;
@@ -226,7 +231,7 @@ int32_t CopyResourceToLocation(void*, MetaClassDescription* pType, MetaMemberDes
     auto* request = static_cast<ResourceCopyRequest*>(pUserData);
     if (request == nullptr || request->mpSource == nullptr || request->mpRecord == nullptr)
         return eMetaOp_Fail;
-    Ptr<DataStream> source = request->mpSource->Open(request->mpRecord->GetName(), 1, 0);
+    Ptr<DataStream> source = request->mpSource->Open(request->mpRecord->GetName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     return CopyResourceFromStream(source, pType, request);
 }
 

@@ -168,14 +168,15 @@ int32_t HandleBase::MetaOperation_Serialize(void* pObj, MetaClassDescription*, M
         if (name.IsEmpty())
             return eMetaOp_Succeed;
         if (!stream->CountFits(1, 8))
-            return RefuseDataWith(eMetaOp_Fail, "Handle", "handle type of %llu cut short",
+            return RefuseDataWith(eMetaOp_Fail, "Handle", "the type of handle %llu is cut short",
                                   static_cast<unsigned long long>(name.GetCRC()));
         uint64_t typeHash = 0;
         stream->SerializeUInt64(&typeHash);
         // A record without a type could never load: an unknown type fails the read.
         MetaClassDescription* type = FindMetaClassDescription(typeHash);
         if (type == nullptr)
-            return RefuseDataWith(eMetaOp_Fail, "Handle", "unknown handle type %016llx",
+            return RefuseDataWith(eMetaOp_Fail, "Handle", "handle %llu names type %016llx, which is not described",
+                                  static_cast<unsigned long long>(name.GetCRC()),
                                   static_cast<unsigned long long>(typeHash));
         handle->SetObject(ResourceAddress(name), type);
         AsyncLoadQueue::QueueReadReference(stream, handle->mpHandleObjectInfo);

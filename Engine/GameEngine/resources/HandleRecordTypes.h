@@ -5,11 +5,8 @@
 
 #include "meta/ContainerInstantiations.h"
 
-#define CONTAINER META_CONTAINER_EXTERN
-#define SORTED_CONTAINER META_CONTAINER_EXTERN
-#include "resources/HandleRecordContainerList.inl"
-#undef SORTED_CONTAINER
-#undef CONTAINER
+#define CONTAINER_LIST "resources/HandleRecordContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"
 
 // Start-up: builds the descriptions of the list in order and adds their container stream operations.
 void RegisterHandleRecordTypes();

@@ -105,7 +105,7 @@ int32_t FromString(void* pObj, MetaClassDescription* pResourceType, void* pUserD
         const MetaClassDescription* named = FindMetaClassDescriptionByExtension(text->Extension().c_str());
         if (named != nullptr && pResourceType != nullptr && !named->IsDerivedFrom(pResourceType))
         {
-            EngineLog(0, nullptr, "%s", text->c_str());
+            EngineLog(LogLevel::Ordinary, nullptr, "%s", text->c_str());
             return eMetaOp_Fail;
         }
     }

@@ -43,7 +43,7 @@ void ReclaimMain(ObjCacheMgr& cache, bool due, bool urgent, uint64_t threshold, 
     if (freeBytes >= threshold || !due)
         return;
     RunScriptGarbageCollect(1);
-    EngineLog(1, "Cache", "Received %d low memory warnings this frame, current memory pressure is %d\n", warnings,
+    EngineLog(LogLevel::Report, "Cache", "Received %d low memory warnings this frame, current memory pressure is %d\n", warnings,
               pressure);
     for (int32_t round = 0; freeBytes < target && round < MemoryReclaim::kMaxRounds; ++round)
     {

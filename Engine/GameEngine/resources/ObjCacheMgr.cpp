@@ -368,7 +368,7 @@ bool ObjCacheMgr::CopyResource(HandleObjectInfo* pRecord, const ResourceAddressS
         void* object = type->New();
         if (object == nullptr)
             return false;
-        Ptr<DataStream> stream = source->Open(pRecord->GetName(), 1, 0);
+        Ptr<DataStream> stream = source->Open(pRecord->GetName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
         if (stream)
         {
             MetaStream reader;
@@ -509,12 +509,12 @@ void ObjCacheMgr::ReportMemory(int32_t minAge, bool onlyDoneBatches)
     uint64_t bytes = 0;
     for (const TypeMemoryFigures& f : figures)
     {
-        EngineLog(0, "ObjCacheMgr", "%s: %d loaded, %llu bytes\n", f.mpType->GetName().c_str(), f.mCount,
+        EngineLog(LogLevel::Ordinary, "ObjCacheMgr", "%s: %d loaded, %llu bytes\n", f.mpType->GetName().c_str(), f.mCount,
                   static_cast<unsigned long long>(f.mBytes));
         count += f.mCount;
         bytes += f.mBytes;
     }
-    EngineLog(0, "ObjCacheMgr", "Total: %d loaded, %llu bytes\n", count, static_cast<unsigned long long>(bytes));
+    EngineLog(LogLevel::Ordinary, "ObjCacheMgr", "Total: %d loaded, %llu bytes\n", count, static_cast<unsigned long long>(bytes));
 }
 
 void ObjCacheMgr::BeginEvictionPass()

@@ -78,7 +78,7 @@ String ResourceConcreteLocation_Directory::GetFileName(const Symbol& name)
     return mpDirectory->GetPath(name);
 }
 
-Ptr<DataStream> ResourceConcreteLocation_Directory::Open(const Symbol& name, int mode, int disposition)
+Ptr<DataStream> ResourceConcreteLocation_Directory::Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition)
 {
     return mpDirectory->Open(name, mode, disposition);
 }
@@ -93,7 +93,7 @@ bool ResourceConcreteLocation_Directory::Rename(const Symbol& name, const String
     return mpDirectory->Rename(name, newFileName);
 }
 
-Ptr<DataStream> ResourceConcreteLocation_Directory::Create(const String& fileName, int mode)
+Ptr<DataStream> ResourceConcreteLocation_Directory::Create(const String& fileName, ResourceOpenMode mode)
 {
     return mpDirectory->CreateResource(fileName, mode);
 }

@@ -26,10 +26,10 @@ public:
     bool PrepareWrite(const Symbol& name) override;
     bool GetInfo(const Symbol& name, ResourceLocationInfo& info) override;
     String GetFileName(const Symbol& name) override;
-    Ptr<DataStream> Open(const Symbol& name, int mode, int disposition) override;
+    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) override;
     bool Delete(const Symbol& name) override;
     bool Rename(const Symbol& name, const String& newFileName) override;
-    Ptr<DataStream> Create(const String& fileName, int mode) override;
+    Ptr<DataStream> Create(const String& fileName, ResourceOpenMode mode) override;
 
     const Ptr<ResourceDirectory>& GetDirectory() const { return mpDirectory; }
 

@@ -78,24 +78,24 @@ bool ResourceDirectory::Copy(const Symbol& sourceName, const String& destFileNam
         return true;
     if (Exists(Symbol(destFileName)) && !overwrite)
         return false;
-    Ptr<DataStream> source = Open(sourceName, 1, 0);
+    Ptr<DataStream> source = Open(sourceName, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     if (!source)
         return false;
-    Ptr<DataStream> dest = CreateResource(destFileName, 2);
+    Ptr<DataStream> dest = CreateResource(destFileName, ResourceOpenMode::Write);
     return dest && CopyWholeStream(source, dest);
 }
 
-Ptr<DataStream> ResourceDirectory::OpenDeferred(bool deferred, const Symbol& name, int mode)
+Ptr<DataStream> ResourceDirectory::OpenDeferred(bool deferred, const Symbol& name, ResourceOpenMode mode)
 {
     if (!deferred)
-        return Open(name, mode, 0);
+        return Open(name, mode, ResourceDisposition::OpenExisting);
     ResourceLocationInfo info;
     if (!GetInfo(name, info))
         return nullptr;
     return DataStreamDeferred::CreateForExisting(this, name, mode, info);
 }
 
-Ptr<DataStream> ResourceDirectory::CreateDeferred(bool deferred, const String& fileName, int mode)
+Ptr<DataStream> ResourceDirectory::CreateDeferred(bool deferred, const String& fileName, ResourceOpenMode mode)
 {
     if (!deferred)
         return CreateResource(fileName, mode);

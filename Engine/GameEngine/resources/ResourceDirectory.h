@@ -14,6 +14,7 @@
 #include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceLogicalLocation.h"
+#include "address/ResourceOpenMode.h"
 #include "meta/MetaFwd.h"
 
 #include <atomic>
@@ -56,16 +57,16 @@ public:
     virtual bool Delete(const Symbol& name) = 0;
     virtual bool Rename(const Symbol& name, const String& newFileName);
     // A new file (an existing one is truncated) for a mode with the write bit; null otherwise.
-    virtual Ptr<DataStream> CreateResource(const String& fileName, int mode) = 0;
+    virtual Ptr<DataStream> CreateResource(const String& fileName, ResourceOpenMode mode) = 0;
     // Copies a file into another name of this folder. Onto its own name: true, nothing done.
     virtual bool Copy(const Symbol& sourceName, const String& destFileName, bool overwrite);
-    // Disposition 1 truncates; any other value requires the file to exist. Mode 0 answers null.
-    virtual Ptr<DataStream> Open(const Symbol& name, int mode, int disposition) = 0;
+    // CreateAlways truncates; OpenExisting requires the file to exist. Mode None answers null.
+    virtual Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) = 0;
 
     // Streams that hold no open file between operations (see DataStreamDeferred); when not
-    // deferred, the plain Open (disposition 0) and CreateResource.
-    Ptr<DataStream> OpenDeferred(bool deferred, const Symbol& name, int mode);
-    Ptr<DataStream> CreateDeferred(bool deferred, const String& fileName, int mode);
+    // deferred, the plain Open (OpenExisting) and CreateResource.
+    Ptr<DataStream> OpenDeferred(bool deferred, const Symbol& name, ResourceOpenMode mode);
+    Ptr<DataStream> CreateDeferred(bool deferred, const String& fileName, ResourceOpenMode mode);
 
     // The registered directory of that folder, or a new registered one; null when refused.
     static Ptr<ResourceDirectory> Create(const String& path, bool createFolders);

@@ -272,10 +272,10 @@ bool ResourceDirectory_Win::Rename(const Symbol& name, const String& newFileName
     return true;
 }
 
-Ptr<DataStream> ResourceDirectory_Win::CreateResource(const String& fileName, int mode)
+Ptr<DataStream> ResourceDirectory_Win::CreateResource(const String& fileName, ResourceOpenMode mode)
 {
     FolderLockScope lock(mLock);
-    if ((mode & 2) == 0 || !IsPlainFileName(fileName))
+    if (!WantsWrite(mode) || !IsPlainFileName(fileName))
         return nullptr;
     // A file that exists under another case is the one truncated, and keeps its stored name.
     const Symbol name(fileName);
@@ -285,7 +285,7 @@ Ptr<DataStream> ResourceDirectory_Win::CreateResource(const String& fileName, in
     if (!FullPathOf(storedName, path))
         return nullptr;
     Ptr<DataStream> stream =
-        OpenFileHandle(path, static_cast<uint32_t>(mode) & 3u, DataStreamFile_Win::kCreateAlways);
+        OpenFileHandle(path, AccessBitsOf(mode), DataStreamFile_Win::kCreateAlways);
     if (!stream)
     {
         ResetLookup();
@@ -298,15 +298,16 @@ Ptr<DataStream> ResourceDirectory_Win::CreateResource(const String& fileName, in
     return stream;
 }
 
-Ptr<DataStream> ResourceDirectory_Win::Open(const Symbol& name, int mode, int disposition)
+Ptr<DataStream> ResourceDirectory_Win::Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition)
 {
-    if (mode == 0)
+    if (mode == ResourceOpenMode::None)
         return nullptr;
     FolderLockScope lock(mLock);
     mLastName = Symbol();
     mbLastFound = false;
     if (!Lookup(name))
         return nullptr;
-    return OpenFileHandle(mFullPath, static_cast<uint32_t>(mode) & 3u,
-                          disposition == 1 ? DataStreamFile_Win::kCreateAlways : DataStreamFile_Win::kOpenExisting);
+    return OpenFileHandle(mFullPath, AccessBitsOf(mode),
+                          disposition == ResourceDisposition::CreateAlways ? DataStreamFile_Win::kCreateAlways
+                                                                           : DataStreamFile_Win::kOpenExisting);
 }

@@ -36,8 +36,8 @@ public:
     String GetPath(const Symbol& name) override;
     bool Delete(const Symbol& name) override;
     bool Rename(const Symbol& name, const String& newFileName) override;
-    Ptr<DataStream> CreateResource(const String& fileName, int mode) override;
-    Ptr<DataStream> Open(const Symbol& name, int mode, int disposition) override;
+    Ptr<DataStream> CreateResource(const String& fileName, ResourceOpenMode mode) override;
+    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) override;
 
 private:
     // Rebuilds the index from the folder; false when the folder cannot be read (index empty).

@@ -11,11 +11,8 @@
 #include "resources/HandleTypeSupport.h"
 #include "scene/Scene.h"
 
-#define CONTAINER META_CONTAINER_EXTERN
-#define SORTED_CONTAINER META_CONTAINER_EXTERN
-#include "scene/SceneContainerList.inl"
-#undef SORTED_CONTAINER
-#undef CONTAINER
+#define CONTAINER_LIST "scene/SceneContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"
 
 // Start-up: builds the descriptions of the list in order and adds their container stream operations.
 void RegisterSceneContainers();

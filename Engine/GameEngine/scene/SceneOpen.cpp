@@ -365,7 +365,7 @@ void Scene::UpdateAll(float dt)
         if (Scene* scene = LoadedScene(requests.mOpenAddress))
             OpenRequestedScene(scene, requests);
         else
-            EngineLog(0, nullptr, "SceneOpen: there is no scene %s: no scene is open\n",
+            EngineLog(LogLevel::Ordinary, nullptr, "SceneOpen: there is no scene %s: no scene is open\n",
                       RequestedName(requests).c_str());
         requests.mbOpenPending = false;
         requests.mOpenAddress = ResourceAddress();
@@ -388,7 +388,7 @@ void Scene::UpdateAll(float dt)
             scene->StartAdd(add.mbCallSetupCallbacks, add.mbAsync, add.mScript);
             if (PreloadPackage::RuntimeDataScene* data = scene->GetPreloadData().GetObject())
             {
-                EngineLog(0, nullptr, "Preloading %s for scene %s\n", PreloadDataText(scene).c_str(),
+                EngineLog(LogLevel::Ordinary, nullptr, "Preloading %s for scene %s\n", PreloadDataText(scene).c_str(),
                           scene->GetName().c_str());
                 data->Preload(0.0f, 0, false, false, true);
             }

@@ -29,7 +29,7 @@ public:
     {
         Scene* scene = mhScene.IsEmpty() ? nullptr : mhScene.GetObject();
         if (!PreloadSceneRuntimeData(scene, mPriority, mIndex, false))
-            EngineLog(0, nullptr, "ScenePreload: could not preload scene %s\n", mhScene.GetObjectName().AsString());
+            EngineLog(LogLevel::Ordinary, nullptr, "ScenePreload: could not preload scene %s\n", mhScene.GetObjectName().AsString());
     }
 
 private:

@@ -57,7 +57,7 @@ void RegisterScriptFunctionCategory(lua_State* L, const ScriptFunctionCategory& 
         if (!lua_istable(L, -1))
         {
             lua_pop(L, 1);
-            EngineLog(0, "ScriptError", "script functions of category %d: no global table \"%s\"\n", category.number,
+            EngineLog(LogLevel::Ordinary, "ScriptError", "script functions of category %d: no global table \"%s\"\n", category.number,
                       category.tableName);
             return;
         }

@@ -359,7 +359,7 @@ void DiskCache::Update()
 bool DiskCache::SwitchToExistingCopy(Request* request)
 {
     const Symbol fileSymbol(request->mFileName);
-    Ptr<DataStream> copy = mpLocation->Open(fileSymbol, 1, 0);
+    Ptr<DataStream> copy = mpLocation->Open(fileSymbol, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     if (!copy)
         return false;
     // A file of the right name but another size is not a copy of this source: copy again.
@@ -391,7 +391,7 @@ bool DiskCache::StartCopy(Request* request)
     // The jobs report back through completion queue 0: without it a copy could never end.
     if (GetCallbackQueues() == nullptr)
         return false;
-    request->mpDest = mpLocation->CreateResource(request->mTempName, 2);
+    request->mpDest = mpLocation->CreateResource(request->mTempName, ResourceOpenMode::Write);
     if (!request->mpDest)
         return false;
 
@@ -499,7 +499,7 @@ bool DiskCache::Step(Request* request)
     if (complete && mpLocation->Rename(Symbol(request->mTempName), request->mFileName))
     {
         OnDiskCacheChanged();
-        Ptr<DataStream> copy = mpLocation->Open(Symbol(request->mFileName), 1, 0);
+        Ptr<DataStream> copy = mpLocation->Open(Symbol(request->mFileName), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
         if (copy && DataStreamContainerImpl::SwitchToCopy(request->mpOwner, copy))
             request->mState = 2;
     }

@@ -292,9 +292,10 @@ bool MetaStream::Open(const ResourceAddressString& address, int mode, const Meta
     }
     Ptr<DataStream> stream;
     if (mode == eMetaStreamMode_Read)
-        stream = location->Open(Symbol(address.GetResourceName()), eMetaStreamMode_Read, 0);
+        stream = location->Open(Symbol(address.GetResourceName()), ResourceOpenMode::Read,
+                                ResourceDisposition::OpenExisting);
     else
-        stream = location->CreateResource(address.GetResourceName(), eMetaStreamMode_Write);
+        stream = location->CreateResource(address.GetResourceName(), ResourceOpenMode::Write);
     if (!stream)
         return false;
     return Attach(stream, mode, params);
@@ -362,7 +363,7 @@ bool MetaStream::FinishLevel(SubStreamInfo& level, DCArray<uint8_t>& header, Job
         // section of 2 GiB or more could be written but never read back.
         if (s.mSize >= kMaxSectionSize)
         {
-            EngineLog(0, "MetaStream", "MetaStream: section %d of %llu bytes is too large to store\n", i,
+            EngineLog(LogLevel::Ordinary, "MetaStream", "MetaStream: section %d of %llu bytes is too large to store\n", i,
                             static_cast<unsigned long long>(s.mSize));
             ok = false;
         }
@@ -373,7 +374,7 @@ bool MetaStream::FinishLevel(SubStreamInfo& level, DCArray<uint8_t>& header, Job
     }
     if (static_cast<uint32_t>(level.mVersionInfo.mSize) > kMaxClasses)
     {
-        EngineLog(0, "MetaStream", "MetaStream: %d classes exceed the limit of %u\n", level.mVersionInfo.mSize,
+        EngineLog(LogLevel::Ordinary, "MetaStream", "MetaStream: %d classes exceed the limit of %u\n", level.mVersionInfo.mSize,
                         kMaxClasses);
         ok = false;
     }
@@ -1035,7 +1036,7 @@ bool MetaStream::ReportMessages()
     {
         const Message& message = mMessages[i];
         error = error || message.mKind == 0;
-        EngineLog(1, "MetaStream", "%s%s\n", message.mKind == 0 ? "ERROR: " : "WARNING: ",
+        EngineLog(LogLevel::Report, "MetaStream", "%s%s\n", message.mKind == 0 ? "ERROR: " : "WARNING: ",
                         message.mText.c_str());
     }
     mMessages.Truncate(0);

@@ -106,7 +106,7 @@ MetaClassDescription* ResolveTypeName(const String& stored, uint64_t& crc)
     // No described class has a name near this long: a longer stored name is unknown as it is.
     if (stored.length() > kMaxStoredTypeName)
     {
-        EngineLog(2, "MetaStream", "MetaStream: unknown class of %u characters\n",
+        EngineLog(LogLevel::Diagnostic, "MetaStream", "MetaStream: unknown class of %u characters\n",
                   static_cast<unsigned>(stored.length()));
         return nullptr;
     }
@@ -118,7 +118,7 @@ MetaClassDescription* ResolveTypeName(const String& stored, uint64_t& crc)
     crc = Symbol(mapped).GetCRC();
     if (MetaClassDescription* d = FindMetaClassDescription(crc))
         return d;
-    EngineLog(2, "MetaStream", "MetaStream: unknown class \"%s\"\n", stored.c_str());
+    EngineLog(LogLevel::Diagnostic, "MetaStream", "MetaStream: unknown class \"%s\"\n", stored.c_str());
     return nullptr;
 }
 } // namespace

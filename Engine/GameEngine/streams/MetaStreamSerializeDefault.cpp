@@ -116,7 +116,7 @@ int32_t SerializeStoredLayout(char* pObj, MetaClassDescription* pType, const Ser
         }
         else if (usable)
         {
-            EngineLog(2, "MetaStream", "%s: member %s changed type\n", pStream->GetName().AsString(),
+            EngineLog(LogLevel::Diagnostic, "MetaStream", "%s: member %s changed type\n", pStream->GetName().AsString(),
                       stored.mName.c_str());
             MetaClassDescription* storedType = FindMetaClassDescription(stored.mTypeSymbolCrc);
             void* temp = storedType ? storedType->New() : nullptr;
@@ -161,7 +161,7 @@ int32_t SerializeStoredLayout(char* pObj, MetaClassDescription* pType, const Ser
         }
         if (ownType)
         {
-            EngineLog(0, "MetaStream", "%s: member %s of class %s has the class's own type\n",
+            EngineLog(LogLevel::Ordinary, "MetaStream", "%s: member %s of class %s has the class's own type\n",
                       pStream->GetName().AsString(), stored.mName.c_str(), pType->GetName().c_str());
             return eMetaOp_Fail;
         }
@@ -178,7 +178,7 @@ int32_t SerializeStoredLayout(char* pObj, MetaClassDescription* pType, const Ser
         {
             // The data has ended, or stored layouts lead round in a circle: nothing after this
             // member can be placed.
-            EngineLog(0, "MetaStream", "%s: member %s could not be read to be dropped\n",
+            EngineLog(LogLevel::Ordinary, "MetaStream", "%s: member %s could not be read to be dropped\n",
                       pStream->GetName().AsString(), stored.mName.c_str());
             return eMetaOp_Fail;
         }
@@ -257,13 +257,13 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
     // container's own serialiser (RegisterContainerSerialize) may move it.
     if (pObjDescription->mFlags & MetaClassDescription::eFlag_Container)
     {
-        EngineLog(0, "MetaStream", "%s: container %s has no serialiser\n", stream->GetName().AsString(),
+        EngineLog(LogLevel::Ordinary, "MetaStream", "%s: container %s has no serialiser\n", stream->GetName().AsString(),
                   pObjDescription->GetName().c_str());
         return eMetaOp_Fail;
     }
     if (!stream->EnterNesting())
     {
-        EngineLog(0, "MetaStream", "%s: objects nested deeper than %d levels\n", stream->GetName().AsString(),
+        EngineLog(LogLevel::Ordinary, "MetaStream", "%s: objects nested deeper than %d levels\n", stream->GetName().AsString(),
                   MetaStream::kMaxNesting);
         return eMetaOp_Fail;
     }
@@ -286,7 +286,7 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
         const MetaVersionInfo* record = stream->FindVersionInfo(pObjDescription);
         if (!record)
         {
-            EngineLog(0, "MetaStream", "%s: class %s is not in the stream's class table\n",
+            EngineLog(LogLevel::Ordinary, "MetaStream", "%s: class %s is not in the stream's class table\n",
                       stream->GetName().AsString(), pObjDescription->GetName().c_str());
             result = eMetaOp_Fail;
             memberPath = false;

@@ -228,7 +228,7 @@ bool MetaStream_JSON::Attach(const Ptr<DataStream>& stream, int mode, const Meta
         // A half-built tree would read as a half-filled object: drop it and fail.
         String message("JSON parse error: ");
         message += error;
-        EngineLog(0, "MetaStream", "%s: %s\n", mpDocument->mName.AsString(), message.c_str());
+        EngineLog(LogLevel::Ordinary, "MetaStream", "%s: %s\n", mpDocument->mName.AsString(), message.c_str());
         AddMessage(0, message);
         ResetDocument();
         return false;
@@ -556,13 +556,13 @@ MetaStream_JSON::Node* MetaStream_JSON::FindOtherMember(const JSONName& key)
     Node* child = doc.FindChild(*current, key, &before);
     if (child)
     {
-        EngineLog(2, "MetaStream", "%s: member %.*s found out of order\n", doc.mName.AsString(),
+        EngineLog(LogLevel::Diagnostic, "MetaStream", "%s: member %.*s found out of order\n", doc.mName.AsString(),
                   static_cast<int>(key.mLength), key.mpText);
         return child;
     }
     // A name the document lacks reads as a placeholder, in front of the members still to be read:
     // its values keep the destination.
-    EngineLog(2, "MetaStream", "%s: member %.*s is missing\n", doc.mName.AsString(), static_cast<int>(key.mLength),
+    EngineLog(LogLevel::Diagnostic, "MetaStream", "%s: member %.*s is missing\n", doc.mName.AsString(), static_cast<int>(key.mLength),
               key.mpText);
     child = doc.NewNode();
     if (child)

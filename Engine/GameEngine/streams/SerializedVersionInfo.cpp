@@ -306,7 +306,7 @@ const SerializedVersionInfo* SerializedVersionInfo::FindStored(uint64_t typeCrc,
         stream.Close();
         if (!ok)
         {
-            EngineLog(0, "MetaStream", "Version file %s cannot be read\n", name.c_str());
+            EngineLog(LogLevel::Ordinary, "MetaStream", "Version file %s cannot be read\n", name.c_str());
             entry.mInfo.mMembers.Truncate(0);
             return nullptr;
         }
@@ -332,7 +332,7 @@ bool SerializedVersionInfo::Save() const
     MetaStream stream;
     if (!stream.Attach(file, eMetaStreamMode_Write, MetaStreamParams()))
     {
-        EngineLog(0, "ResourceLocation", "Cannot write version file %s\n", name.c_str());
+        EngineLog(LogLevel::Ordinary, "ResourceLocation", "Cannot write version file %s\n", name.c_str());
         return false;
     }
     SerializedVersionInfo copy(*this);

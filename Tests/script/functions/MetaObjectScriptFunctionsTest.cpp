@@ -206,7 +206,7 @@ TEST_F(MetaObjectScriptFunctionsTest, AResourceStandsForItsObject)
 TEST_F(MetaObjectScriptFunctionsTest, AResourceNotLoadedIsLoadedForItsMember)
 {
     {
-        Ptr<DataStream> file = mLocation.Create(String("unloaded_members.prop"), 2);
+        Ptr<DataStream> file = mLocation.Create(String("unloaded_members.prop"), ResourceOpenMode::Write);
         ASSERT_TRUE(file);
         PropertySet set;
         MetaStream writer;

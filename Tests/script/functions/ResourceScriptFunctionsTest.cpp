@@ -56,7 +56,7 @@ protected:
     // An empty property set stored with the engine's writer in the user folder.
     void WriteProp(const char* fileName)
     {
-        Ptr<DataStream> file = mpUser->Create(String(fileName), 2);
+        Ptr<DataStream> file = mpUser->Create(String(fileName), ResourceOpenMode::Write);
         ASSERT_TRUE(file);
         PropertySet set;
         MetaStream writer;

@@ -253,8 +253,8 @@ TEST_F(ResourceSetFunctionsTest, ArchiveLocationsReportWhatStopsThem)
         const char* part;
     };
     const Case cases[] = {
-        {"ResourceCreateConcreteArchiveLocation('<Game>/', 'data.vharch', '<Game>/', 'mem')", "exists already"},
-        {"ResourceCreateConcreteArchiveLocation('<A>/', 'data.vharch', '<Nowhere>/')", "no location"},
+        {"ResourceCreateConcreteArchiveLocation('<Game>/', 'data.vharch', '<Game>/', 'mem')", "location <Game>/ exists already"},
+        {"ResourceCreateConcreteArchiveLocation('<A>/', 'data.vharch', '<Nowhere>/')", "no location <Nowhere>/"},
         {"ResourceCreateConcreteArchiveLocation('<A>/', 'missing.vharch', '<Game>/', 'hdd')", "cannot open"},
         {"ResourceCreateConcreteArchiveLocation('<A>/', 'data.vharch', '<Game>/', 'hdd')", "is not mounted"},
     };

@@ -78,7 +78,7 @@ protected:
     static std::string LoadByBareName(const char* name)
     {
         Ptr<ResourceConcreteLocation> location = ResourceFindLocation(Symbol(name));
-        Ptr<DataStream> stream = location ? location->Open(Symbol(name), 1, 0) : Ptr<DataStream>();
+        Ptr<DataStream> stream = location ? location->Open(Symbol(name), ResourceOpenMode::Read, ResourceDisposition::OpenExisting) : Ptr<DataStream>();
         if (!stream)
             return "<none>";
         std::string bytes(stream->GetSize(), '\0');

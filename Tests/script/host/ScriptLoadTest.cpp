@@ -70,7 +70,7 @@ public:
     explicit SizedLocation(uint64_t size) : ResourceConcreteLocation(Symbol("sized location")), mpStream(new SizedStream(size)) {}
     ResourceAddress GetAddress() override { return ResourceAddress(Symbol("sized"), ResourceAddress::eScheme_Memory); }
     bool HasResource(const Symbol& name) override { return name == Symbol("huge.lua"); }
-    Ptr<DataStream> Open(const Symbol&, int, int) override { return Ptr<DataStream>(mpStream.Get()); }
+    Ptr<DataStream> Open(const Symbol&, ResourceOpenMode, ResourceDisposition) override { return Ptr<DataStream>(mpStream.Get()); }
     Ptr<SizedStream> mpStream;
 };
 

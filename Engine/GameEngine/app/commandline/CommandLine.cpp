@@ -33,7 +33,7 @@ using CommandOwner = std::unique_ptr<GameEngineCommand, CommandDeleter>;
 void ShowCommandLineWarning(const char* text)
 {
     std::fprintf(stderr, "Command Line Error: %s\n", text);
-    EngineLog(0, "Command Line Error", "%s\n", text);
+    EngineLog(LogLevel::Ordinary, "Command Line Error", "%s\n", text);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "app/platform/PlatformSettings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,18 @@
 
 namespace
 {
+
+const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
+    {"--data", "DIR", "the game folder: entered before anything is read"},
+    {"--fixed-step", "SECONDS", "advance the engine clock by this step every frame (0: real time)"},
+    {"--frame-limit", "N", "end the run with 2 after N frames"},
+    {"--time-limit", "SECONDS", "end the run with 2 after this much engine-clock time"},
+    {"--watchdog", "SECONDS", "end the run with 3 when no frame comes for this many real seconds"},
+    {"--lock-file", "PATH", "the single-instance lock (default: <executable>.lock in the data folder)"},
+    {"--fail-device", nullptr, "make the render device refuse its settings, a fatal start-up error"},
+    {"--help", nullptr, "print these options and exit"},
+    {"--", nullptr, "end of the options: what follows is the game's command line"},
+};
 
 bool ReadSeconds(const char* text, double& value)
 {
@@ -47,6 +60,11 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         }
         if (option.rfind("--", 0) != 0)
             break;
+        if (option == "--help")
+        {
+            options.showHelp = true;
+            continue;
+        }
         if (option == "--fail-device")
         {
             options.failDevice = true;
@@ -69,6 +87,7 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         else
         {
             error = "unknown option " + option;
+            options.unknownOption = true;
             return false;
         }
         if (!ok)
@@ -85,6 +104,26 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         options.commandLine += argv[i];
     }
     return true;
+}
+
+const EngineLaunchOptionRow* GetEngineLaunchOptionRows(size_t& count)
+{
+    count = sizeof(kEngineLaunchOptionRows) / sizeof(kEngineLaunchOptionRows[0]);
+    return kEngineLaunchOptionRows;
+}
+
+std::string EngineLaunchUsage()
+{
+    std::string usage = "usage: engine [options] [--] [command line...]\n";
+    for (const EngineLaunchOptionRow& row : kEngineLaunchOptionRows)
+    {
+        std::string left = row.name;
+        if (row.value != nullptr)
+            left += std::string(" ") + row.value;
+        left.resize(std::max<size_t>(left.size() + 2, 26), ' ');
+        usage += "  " + left + row.help + "\n";
+    }
+    return usage;
 }
 
 bool AcquireSingleInstanceLock(const EngineLaunchOptions& options, const std::string& executablePath)

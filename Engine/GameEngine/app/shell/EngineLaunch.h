@@ -4,6 +4,7 @@
 
 #include "app/shell/UnattendedRun.h"
 
+#include <cstddef>
 #include <string>
 
 struct EngineLaunchOptions
@@ -11,12 +12,26 @@ struct EngineLaunchOptions
     std::string dataFolder;
     std::string lockFile; // empty: "<executable name>.lock" in the data folder
     bool failDevice = false;
+    bool showHelp = false;      // --help: print the options and run nothing
+    bool unknownOption = false; // the refusal was for an option the engine does not take
     UnattendedRunOptions unattended;
     std::string commandLine; // what follows the options, joined by spaces
 };
 
 // False with a reason for an unknown option or a value that is not a finite non-negative number.
 bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOptions& options, std::string& error);
+
+// One option the executable takes: its name, the value it needs (null for none) and what it does.
+struct EngineLaunchOptionRow
+{
+    const char* name;
+    const char* value;
+    const char* help;
+};
+// The options, in the order the usage lists them; count receives their number.
+const EngineLaunchOptionRow* GetEngineLaunchOptionRows(size_t& count);
+// The usage text: a first line, then one line per option.
+std::string EngineLaunchUsage();
 
 // Takes an exclusive lock (flock) on the lock file and keeps it open for the life of the process;
 // false when another process holds it. A lock file that cannot be opened admits the run.

@@ -71,7 +71,7 @@ ConsoleBase::~ConsoleBase()
     mHistory.Free();
 }
 
-void ConsoleBase::SetLevelAndCategory(int32_t level, const char* category)
+void ConsoleBase::SetLevelAndCategory(LogLevel level, const char* category)
 {
     ConsoleLockGuard guard(this);
     mLevel = level;
@@ -85,7 +85,7 @@ void ConsoleBase::PutCharLocked(char c)
         TextBuffer::Line* line = mHistory.GetCurrentLine();
         if (line != nullptr)
         {
-            line->mLevel = mLevel;
+            line->mLevel = static_cast<int32_t>(mLevel);
             line->mpCategory = mpCategory;
             mListeners.Call(line, TextBuffer::Line::spDescription);
         }
@@ -143,7 +143,7 @@ void ConsoleBase::NotifyListeners()
     TextBuffer::Line* line = mHistory.GetCurrentLine();
     if (line == nullptr)
         return;
-    line->mLevel = mLevel;
+    line->mLevel = static_cast<int32_t>(mLevel);
     line->mpCategory = mpCategory;
     mListeners.Call(line, TextBuffer::Line::spDescription);
 }

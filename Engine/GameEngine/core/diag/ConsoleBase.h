@@ -3,6 +3,7 @@
 #include "core/object/Callbacks.h"
 #include "core/text/String.h"
 #include "core/diag/TextBuffer.h"
+#include "core/diag/LogLevel.h"
 #include "os/CriticalSection.h"
 
 #include <cstdarg>
@@ -55,10 +56,10 @@ public:
     void ClearHistory();
 
     // Level and category of the text about to be written, as one step.
-    void SetLevelAndCategory(int32_t level, const char* category);
-    void SetLevel(int32_t level) { mLevel = level; }
+    void SetLevelAndCategory(LogLevel level, const char* category);
+    void SetLevel(LogLevel level) { mLevel = level; }
     void SetCategory(const char* category) { mpCategory = category; }
-    int32_t GetLevel() const { return mLevel; }
+    LogLevel GetLevel() const { return mLevel; }
     const char* GetCategory() const { return mpCategory; }
     void SetVerbosity(int32_t verbosity) { mVerbosity = verbosity; }
     int32_t GetVerbosity() const { return mVerbosity; }
@@ -93,7 +94,7 @@ private:
     TextBuffer mHistory;
     String mName;
     int32_t mVerbosity = 0;
-    int32_t mLevel = 0;
+    LogLevel mLevel = LogLevel::Ordinary;
     const char* mpCategory = nullptr;
     CriticalSection mLock;
 };

@@ -4,13 +4,13 @@
 
 #include <cstdio>
 
-void EngineLogV(int level, const char* category, const char* format, va_list args)
+void EngineLogV(LogLevel level, const char* category, const char* format, va_list args)
 {
     ConsoleBase* console = GetEngineConsole();
     if (console == nullptr)
         return;
     console->Lock();
-    const int32_t oldLevel = console->GetLevel();
+    const LogLevel oldLevel = console->GetLevel();
     const char* oldCategory = console->GetCategory();
     console->SetLevelAndCategory(level, category);
     console->VPrintf(format, args);
@@ -18,7 +18,7 @@ void EngineLogV(int level, const char* category, const char* format, va_list arg
     console->Unlock();
 }
 
-void EngineLog(int level, const char* category, const char* format, ...)
+void EngineLog(LogLevel level, const char* category, const char* format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -33,7 +33,7 @@ void EngineLogRefusal(const char* category, const char* format, va_list args)
     // "<category>: <reason>\n", formatted once so the line reaches the console whole.
     char reason[512];
     std::vsnprintf(reason, sizeof(reason), format, args);
-    EngineLog(0, category, "%s: %s\n", category != nullptr ? category : "data", reason);
+    EngineLog(LogLevel::Ordinary, category, "%s: %s\n", category != nullptr ? category : "data", reason);
 }
 
 bool RefuseData(const char* category, const char* format, ...)

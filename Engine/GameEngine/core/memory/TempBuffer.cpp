@@ -14,10 +14,10 @@ void* TempBuffer::Allocate(int32_t size, uint32_t alignment)
     {
         mBuffer = MainHeapAlloc(static_cast<size_t>(size), AllocParams{0, alignment == 0 ? 1u : alignment});
         mMark = kHeapMark;
-        // A heap fallback is worth a warning-level line: the console is put at level 3 with no
-        // category so that whatever the caller writes next is classed that way.
+        // A heap fallback is worth a warning-level line: the console is put at the warning level
+        // with no category so that whatever the caller writes next is classed that way.
         if (ConsoleBase* console = GetEngineConsole())
-            console->SetLevelAndCategory(3, nullptr);
+            console->SetLevelAndCategory(LogLevel::Warning, nullptr);
     }
     mSize = mBuffer != nullptr ? size : 0;
     return mBuffer;

@@ -4,9 +4,8 @@
 #include "meta/ContainerInstantiations.h"
 #include "resources/archive/VHArchive2.h"
 
-#define CONTAINER META_CONTAINER_EXTERN
-#include "resources/archive/ArchiveContainerList.inl"
-#undef CONTAINER
+#define CONTAINER_LIST "resources/archive/ArchiveContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"
 
 // Describes the archive entry, then builds the descriptions of the list in order and adds their
 // container stream operations (the archives' start-up row).

@@ -177,9 +177,9 @@ String ResourceLocation_VHArchive::GetFileName(const Symbol& name)
     return mpArchive ? mpArchive->GetEntryName(name) : String();
 }
 
-Ptr<DataStream> ResourceLocation_VHArchive::Open(const Symbol& name, int mode, int)
+Ptr<DataStream> ResourceLocation_VHArchive::Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition)
 {
-    if ((mode & 2) != 0 || !mpArchive)
+    if (WantsWrite(mode) || !mpArchive)
         return nullptr;
     return mpArchive->OpenEntry(name);
 }
@@ -230,7 +230,7 @@ bool ResourceLocation_VHArchive::IsCachePending()
     return IsCachingRequested() && mpArchive && mpArchive->IsCachingPending();
 }
 
-Ptr<DataStream> ResourceLocation_VHArchive::Create(const String&, int)
+Ptr<DataStream> ResourceLocation_VHArchive::Create(const String&, ResourceOpenMode)
 {
     return nullptr;
 }

@@ -50,14 +50,14 @@ public:
     bool PrepareWrite(const Symbol& name) override;
     bool GetInfo(const Symbol& name, ResourceLocationInfo& info) override;
     String GetFileName(const Symbol& name) override;
-    Ptr<DataStream> Open(const Symbol& name, int mode, int disposition) override;
+    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) override;
     bool Delete(const Symbol& name) override;
     bool Rename(const Symbol& name, const String& newFileName) override;
     // Not caching: remember the mode and start it (unless -1). Caching: 2 -> 1 resumes the paused
     // copy, -1 stops it; other changes are ignored.
     void SetCacheMode(int mode) override;
     bool IsCachePending() override;
-    Ptr<DataStream> Create(const String& fileName, int mode) override;
+    Ptr<DataStream> Create(const String& fileName, ResourceOpenMode mode) override;
 
     // Visits every archive location, oldest first, until the visitor answers false (under the
     // list's lock: the visitor must not create or delete archive locations).

@@ -77,7 +77,7 @@ Ptr<DataStream> VHArchive2::ReopenFile() const
     Ptr<ResourceConcreteLocation> location = ResourceConcreteLocationFindByAddress(*mFileAddress.GetConcreteLocation());
     if (!location)
         return nullptr;
-    return location->Open(mFileAddress.GetResourceName(), 1, 0);
+    return location->Open(mFileAddress.GetResourceName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
 }
 
 Ptr<VHArchiveTable> VHArchive2::AcquireTable(const Ptr<DataStream>& stream)

@@ -176,7 +176,7 @@ bool QueueAsyncLoad(AsyncLoadQueue* pQueue, AsyncLoadRequest* pParent, HandleObj
         {
             ++state.mPendingCount;
             if (location)
-                created->mpStream = location->Open(pRecord->GetName(), 1, 0);
+                created->mpStream = location->Open(pRecord->GetName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
             if (created->mpStream)
             {
                 DataStreamInfo info;

@@ -4,9 +4,8 @@
 #include "meta/ContainerInstantiations.h"
 #include "resources/bundle/ResourceBundle.h"
 
-#define CONTAINER META_CONTAINER_EXTERN
-#include "resources/bundle/BundleContainerList.inl"
-#undef CONTAINER
+#define CONTAINER_LIST "resources/bundle/BundleContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"
 
 // Builds the descriptions of the list in order and adds their container stream operations.
 void RegisterBundleContainers();

@@ -516,7 +516,7 @@ bool ResourceBundle::ReadTable(MetaStream& stream)
     stream.SerializeInt32(&count);
     if (count < 0 || !stream.CountFits(count, kMinEntryBytes))
     {
-        EngineLog(1, "ResourceBundle", "entry count %d does not fit the bytes left", count);
+        EngineLog(LogLevel::Report, "ResourceBundle", "entry count %d does not fit the bytes left", count);
         return false;
     }
     for (ResourceInfo& entry : Entries())
@@ -588,7 +588,7 @@ int32_t ResourceBundle::Serialize(MetaStream& stream)
         {
             if (static_cast<uint64_t>(entry.mStreamOffset) + entry.mStreamSize > dataSize)
             {
-                EngineLog(1, "ResourceBundle", "entry outside the data section");
+                EngineLog(LogLevel::Report, "ResourceBundle", "entry outside the data section");
                 return eMetaOp_Fail;
             }
         }

@@ -246,7 +246,7 @@ BundleTransfer* ResourceBundle::PrepareWrite(ResourceSaveRequest& request, const
     if (folder == nullptr || !folder->GetDirectory())
     {
         // Not a folder on disk: the location's own stream, created anew.
-        transfer->mpDestination = request.mpLocation->Open(request.mName, 3, 1);
+        transfer->mpDestination = request.mpLocation->Open(request.mName, ResourceOpenMode::ReadWrite, ResourceDisposition::CreateAlways);
         if (!transfer->mpDestination)
             return nullptr;
     }
@@ -330,7 +330,7 @@ void ResourceBundle::OnWriteDone(void* pTransfer)
         bundle->Launch(transfer, &OnWriteDone);
         return;
     }
-    EngineLog(1, "ResourceBundle", "writing %s failed: %s", transfer->mTargetName.AsString(),
+    EngineLog(LogLevel::Report, "ResourceBundle", "writing %s failed: %s", transfer->mTargetName.AsString(),
               transfer->mErrno != 0 ? std::strerror(transfer->mErrno) : "the stream refused the bytes");
     OnBundleTransferFailed();
     saves.EndSave();
@@ -343,7 +343,7 @@ int32_t ResourceBundle::CopyTo(ResourceCopyRequest& request)
 {
     if (request.mpTarget == nullptr || request.mpTargetNameText == nullptr)
         return eMetaOp_Fail;
-    if (!request.mpTarget->CreateResource(*request.mpTargetNameText, 2))
+    if (!request.mpTarget->CreateResource(*request.mpTargetNameText, ResourceOpenMode::Write))
         return eMetaOp_Fail;
     std::unique_ptr<BundleTransfer> transfer(new (std::nothrow) BundleTransfer());
     // The copy shares this bundle's data until its own has been read.
@@ -389,7 +389,7 @@ void ResourceBundle::OnCopyReadDone(void* pTransfer)
             copy->Launch(transfer, &OnCopyReadDone);
             return;
         }
-        EngineLog(1, "ResourceBundle", "reading the data of %s failed", transfer->mTargetName.AsString());
+        EngineLog(LogLevel::Report, "ResourceBundle", "reading the data of %s failed", transfer->mTargetName.AsString());
         OnBundleTransferFailed();
         saves.EndSave();
         gPendingTransfers.fetch_sub(1);

@@ -117,9 +117,9 @@ String ResourceConcreteLocation_Bundle::GetFileName(const Symbol& name)
     return bundle ? bundle->GetResourceName(name) : String();
 }
 
-Ptr<DataStream> ResourceConcreteLocation_Bundle::Open(const Symbol& name, int mode, int)
+Ptr<DataStream> ResourceConcreteLocation_Bundle::Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition)
 {
-    if (mode != 1)
+    if (mode != ResourceOpenMode::Read)
         return nullptr;
     BundleAccess bundle(mBundleAddress);
     if (!bundle)

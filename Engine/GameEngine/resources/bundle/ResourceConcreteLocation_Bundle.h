@@ -22,10 +22,10 @@ public:
     bool GetInfo(const Symbol& name, ResourceLocationInfo& info) override;
     String GetFileName(const Symbol& name) override;
     // Read (mode 1) of a stored entry only.
-    Ptr<DataStream> Open(const Symbol& name, int mode, int disposition) override;
+    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) override;
     bool Delete(const Symbol& name) override;
     bool Rename(const Symbol&, const String&) override { return false; }
-    Ptr<DataStream> Create(const String&, int) override { return nullptr; }
+    Ptr<DataStream> Create(const String&, ResourceOpenMode) override { return nullptr; }
 
     const ResourceAddress& GetBundleAddress() const { return mBundleAddress; }
 

@@ -4,9 +4,8 @@
 #include "meta/ContainerInstantiations.h"
 #include "resources/eventstorage/EventStorage.h"
 
-#define CONTAINER META_CONTAINER_EXTERN
-#include "resources/eventstorage/EventStorageContainerList.inl"
-#undef CONTAINER
+#define CONTAINER_LIST "resources/eventstorage/EventStorageContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"
 
 // Describes the store, its page entries and its pages, then their containers with their stream
 // operations, and hands the store and the page to the master registration in its order.

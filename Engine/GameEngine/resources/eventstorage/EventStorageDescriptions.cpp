@@ -15,20 +15,17 @@
 
 #include "resources/eventstorage/EventStorageContainers.h"
 
-#include "meta/ContainerRegistrationTable.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
 #include "resources/DefaultResourceOperations.h"
 #include "resources/HandleTypeSupport.h"
-#include "streams/ContainerSerialize.h"
-#include "streams/ContainerSerializeRegistration.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
-#define CONTAINER META_CONTAINER_INSTANTIATE
-#include "resources/eventstorage/EventStorageContainerList.inl"
-#undef CONTAINER
+#define CONTAINER_LIST "resources/eventstorage/EventStorageContainerList.inl"
+#define CONTAINER_LIST_REGISTER RegisterEventStorageContainers
+#include "streams/ContainerListDefinitions.inl"
 
 EventStoragePage& EventStorage::EnsureCurrentPage()
 {
@@ -152,12 +149,6 @@ void DescribeEventStorage(MetaClassDescription* d)
 }
 #pragma GCC diagnostic pop
 
-#define CONTAINER META_CONTAINER_GETTER
-const ContainerDescriptionGetter kEventStorageContainerGetters[] = {
-#include "resources/eventstorage/EventStorageContainerList.inl"
-};
-#undef CONTAINER
-
 const MetaRegistrationRow kEventStorageGetters[] = {
     {109, &DescribeMetaType<EventStorage>},
     {110, &DescribeMetaType<EventStoragePage>},
@@ -171,11 +162,7 @@ META_DESCRIPTION_GETTER(EventStorage, &DescribeEventStorage)
 void RegisterEventStorageTypes()
 {
     GetMetaClassDescription<EventStorage::PageEntry>();
-    RegisterContainerDescriptions(kEventStorageContainerGetters,
-                                  sizeof(kEventStorageContainerGetters) / sizeof(kEventStorageContainerGetters[0]));
-#define CONTAINER STREAM_CONTAINER_SERIALIZE
-#include "resources/eventstorage/EventStorageContainerList.inl"
-#undef CONTAINER
+    RegisterEventStorageContainers();
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kEventStorageGetters);
     RegisterMetaTypes();
 }

@@ -116,7 +116,7 @@ bool MountArchiveByAddress(Symbol locationName, const ResourceAddress& archiveAd
                                                : Ptr<ResourceConcreteLocation>();
     if (!holder)
         return false;
-    Ptr<DataStream> file = holder->Open(archiveAddress.GetResourceName(), 1, 0);
+    Ptr<DataStream> file = holder->Open(archiveAddress.GetResourceName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     if (!file)
         return false;
     Ptr<ResourceConcreteLocation> location;
@@ -135,7 +135,7 @@ bool ResourceFramer::MountGameData()
         ResourceFileNameSet names;
         if (!directory->GetResourceNames(names, &pattern))
         {
-            EngineLog(0, "Resources", "game data: cannot list the folder %s\n", directory->mPath.c_str());
+            EngineLog(LogLevel::Ordinary, "Resources", "game data: cannot list the folder %s\n", directory->mPath.c_str());
             continue;
         }
         if (names.empty())
@@ -144,7 +144,7 @@ bool ResourceFramer::MountGameData()
         Ptr<ResourceConcreteLocation> location = FindOrCreateDirectoryLocation(Symbol(mountName.c_str()), directory);
         if (directory->GetOrigin() != ResourceDirectory::Origin::Local)
         {
-            EngineLog(0, "Resources", "game data: the set descriptions of %s are not run (not a local folder)\n",
+            EngineLog(LogLevel::Ordinary, "Resources", "game data: the set descriptions of %s are not run (not a local folder)\n",
                       directory->mPath.c_str());
             continue;
         }
@@ -169,7 +169,7 @@ bool ResourceFramer::MountGameData()
                            host.logAssemblyReports != nullptr;
     bool started = false;
     if (!scripting)
-        EngineLog(0, "Resources", "game data: no script host, %zu set descriptions not run\n", files.size());
+        EngineLog(LogLevel::Ordinary, "Resources", "game data: no script host, %zu set descriptions not run\n", files.size());
     else if (!host.isActive())
     {
         host.boot();
@@ -205,7 +205,7 @@ bool ResourceFramer::MountGameData()
     // Shader packages of the new locations would load here; the effect cache does not exist yet.
 
     for (const Ptr<ResourcePatchSet>& set : ResourcePatchSet::GetPending())
-        EngineLog(0, "Resources", "game data: resource set %s waits for a location that is not mounted\n",
+        EngineLog(LogLevel::Ordinary, "Resources", "game data: resource set %s waits for a location that is not mounted\n",
                   set->GetName().AsString());
     return true;
 }

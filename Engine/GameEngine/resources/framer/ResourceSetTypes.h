@@ -14,11 +14,8 @@
 #include "resources/framer/ResourceFramer.h"
 #include "resources/patchset/ResourcePatchSet.h"
 
-#define CONTAINER META_CONTAINER_EXTERN
-#define SORTED_CONTAINER META_CONTAINER_EXTERN
-#include "resources/framer/ResourceSetContainerList.inl"
-#undef SORTED_CONTAINER
-#undef CONTAINER
+#define CONTAINER_LIST "resources/framer/ResourceSetContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"
 
 // Start-up (the resource sets' row, declared in ResourceFramerStartUp.h): RegisterResourceSetTypes
 // builds the descriptions of the list in order and adds their container stream operations.

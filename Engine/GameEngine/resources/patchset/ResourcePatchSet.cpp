@@ -57,9 +57,9 @@ ResourcePatchSet::~ResourcePatchSet()
 
 void ResourcePatchSet::Print()
 {
-    EngineLog(0, nullptr, "resource set %s\n", mName.AsString());
+    EngineLog(LogLevel::Ordinary, nullptr, "resource set %s\n", mName.AsString());
     for (const SetData& mapping : mSetData)
-        EngineLog(0, nullptr, "  %s <- %s\n", mapping.mDstLocation.AsString(), mapping.mSrcLocation.AsString());
+        EngineLog(LogLevel::Ordinary, nullptr, "  %s <- %s\n", mapping.mDstLocation.AsString(), mapping.mSrcLocation.AsString());
 }
 
 void ResourcePatchSet::AddMapping(Symbol source, Symbol destination)
@@ -248,11 +248,11 @@ bool ResourcePatchSet::ReleaseAffectedResources(DCArray<Symbol>* blocking)
         return true;
     for (const auto& entry : pending)
     {
-        EngineLog(0, nullptr, "resource set %s: %s is in use\n", mName.AsString(), entry.first.AsString());
+        EngineLog(LogLevel::Ordinary, nullptr, "resource set %s: %s is in use\n", mName.AsString(), entry.first.AsString());
         if (blocking != nullptr)
             blocking->Push(entry.first);
     }
-    EngineLog(0, nullptr, "resource set %s cannot change while its resources are in use\n", mName.AsString());
+    EngineLog(LogLevel::Ordinary, nullptr, "resource set %s cannot change while its resources are in use\n", mName.AsString());
     return false;
 }
 

@@ -3,6 +3,8 @@
 #include <climits>
 #include <map>
 
+#include "core/Assert.h"
+#include "core/thread/ThreadContext.h"
 #include "core/memory/ObjectPool.h"
 #include "scene/agent/AgentRegistry.h"
 #include "scene/Scene.h"
@@ -51,6 +53,7 @@ Agent::~Agent()
 
 Agent* Agent::Create(const String& name, Scene* pScene, bool bSetupCallbackFlag)
 {
+    ENGINE_ASSERT(IsMainThread());
     Agent* agent = new Agent();
     if (!agent)
         return nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "core/Assert.h"
 #include "core/memory/ObjectPool.h"
 
 namespace
@@ -70,6 +71,8 @@ Node::~Node()
         Invalidate(nullptr, false);
         NotifyParentChanged();
     }
+    // No listener put the dying node back under a parent.
+    ENGINE_ASSERT(mpParent == nullptr);
     DetachChildren(false);
     for (NodeListener* listener = mpFirstListener; listener;)
     {

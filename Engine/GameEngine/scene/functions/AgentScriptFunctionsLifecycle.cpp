@@ -178,11 +178,12 @@ Agent* FindScriptAgent(const Symbol& name, Scene* pScene, bool bInScene)
 int AgentFindCommon(lua_State* L, bool bInScene)
 {
     const Symbol name = GetSymbolFromLua(L, 1);
+    const String nameText = LuaNameText(L, 1);
     Scene* scene = bInScene ? GetSceneFromLua(L, 2) : nullptr;
     lua_settop(L, 0);
     Agent* agent = FindScriptAgent(name, scene, bInScene);
     if (!agent)
-        LogScriptError(L, "no agent %s", name.AsString());
+        LogScriptError(L, "no agent %s", nameText.c_str());
     PushAgentToLua(L, agent);
     return 1;
 }

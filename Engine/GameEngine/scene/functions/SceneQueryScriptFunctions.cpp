@@ -102,7 +102,7 @@ int luaSceneGetSceneAgent(lua_State* L)
     lua_settop(L, 0);
     Agent* agent = scene ? scene->GetSceneAgent() : nullptr;
     if (scene && !agent)
-        EngineLog(0, nullptr, "scene %s has no scene agent\n", scene->GetName().c_str());
+        EngineLog(LogLevel::Ordinary, nullptr, "scene %s has no scene agent\n", scene->GetName().c_str());
     PushAgentToLua(L, agent);
     return 1;
 }
@@ -265,7 +265,7 @@ int luaSceneAddOnCameraChangeCallback(lua_State* L)
         return 0;
     scene->mCameraChangeCallbacks.push_back(name);
     if (scene->mCameraChangeCallbacks.size() > kCameraChangeCallbackWarnCount)
-        EngineLog(0, "ScriptWarning", "scene %s holds %d camera-change callbacks\n", scene->GetName().c_str(),
+        EngineLog(LogLevel::Ordinary, "ScriptWarning", "scene %s holds %d camera-change callbacks\n", scene->GetName().c_str(),
                   static_cast<int>(scene->mCameraChangeCallbacks.size()));
     return 0;
 }

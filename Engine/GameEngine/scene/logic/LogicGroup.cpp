@@ -63,7 +63,7 @@ LogicTarget ResolveTarget(const String& name, const Handle<PropertySet>& hProps)
         return target;
     }
     if (WarnedAgentNames().insert(agentName).second)
-        EngineLog(0, nullptr, "Logic item names agent %s, which does not exist: using the given set\n", name.c_str());
+        EngineLog(LogLevel::Ordinary, nullptr, "Logic item names agent %s, which does not exist: using the given set\n", name.c_str());
     return target;
 }
 

@@ -17,32 +17,20 @@
 #include "scene/logic/Rules.h"
 
 #include "meta/ContainerInstantiations.h"
-#include "meta/ContainerRegistrationTable.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
 #include "resources/HandleTypeSupport.h"
-#include "streams/ContainerSerialize.h"
-#include "streams/ContainerSerializeRegistration.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<Rule*>) { return "Rule*"; }
 
-#define CONTAINER META_CONTAINER_INSTANTIATE
-#define SORTED_CONTAINER META_CONTAINER_INSTANTIATE
-#include "scene/logic/LogicContainerList.inl"
-#undef SORTED_CONTAINER
-#undef CONTAINER
+#define CONTAINER_LIST "scene/logic/LogicContainerList.inl"
+#define CONTAINER_LIST_REGISTER RegisterLogicContainers
+#include "streams/ContainerListDefinitions.inl"
 
 namespace
 {
-#define CONTAINER META_CONTAINER_GETTER
-#define SORTED_CONTAINER META_CONTAINER_GETTER
-const ContainerDescriptionGetter kLogicContainerGetters[] = {
-#include "scene/logic/LogicContainerList.inl"
-};
-#undef SORTED_CONTAINER
-#undef CONTAINER
 
 int32_t RuleSerialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
@@ -160,13 +148,7 @@ META_DESCRIPTION_GETTER(Rules, &DescribeRules)
 
 void RegisterLogicTypes()
 {
-    RegisterContainerDescriptions(kLogicContainerGetters,
-                                  sizeof(kLogicContainerGetters) / sizeof(kLogicContainerGetters[0]));
-#define CONTAINER STREAM_CONTAINER_SERIALIZE
-#define SORTED_CONTAINER STREAM_CONTAINER_SERIALIZE
-#include "scene/logic/LogicContainerList.inl"
-#undef SORTED_CONTAINER
-#undef CONTAINER
+    RegisterLogicContainers();
     GetMetaClassDescription<LogicGroup>();
     GetMetaClassDescription<Rule>();
     GetMetaClassDescription<Rules>();

@@ -89,11 +89,11 @@ bool Rule::PerformGroup(LogicGroup& group, bool runOnce)
     const bool result = group.PerformActions(mhGameLogicProps);
     if (!result)
         return false;
-    EngineLog(1, nullptr, "Rule %s performed its actions\n", mName.c_str());
+    EngineLog(LogLevel::Report, nullptr, "Rule %s performed its actions\n", mName.c_str());
     if (runOnce && mFlags.Test(eFlag_RunOnce))
     {
         SetInactive();
-        EngineLog(1, nullptr, "Rule %s runs once: now inactive\n", mName.c_str());
+        EngineLog(LogLevel::Report, nullptr, "Rule %s runs once: now inactive\n", mName.c_str());
     }
     return true;
 }
@@ -148,7 +148,7 @@ int32_t Rule::Serialize(MetaStream& stream)
         if (dropped)
         {
             stream.SetStreamFlag(eMetaStreamFlag_Converted);
-            EngineLog(0, nullptr, "Rule %s: groups holding items lost their child groups\n", mName.c_str());
+            EngineLog(LogLevel::Ordinary, nullptr, "Rule %s: groups holding items lost their child groups\n", mName.c_str());
         }
     }
     if (stream.IsRead() && !mFlags.Test(eFlag_NoRuntimeProps))
@@ -221,7 +221,7 @@ Rule* Rules::AddRule(const String& name)
 {
     if (Rule* existing = FindRule(name))
     {
-        EngineLog(0, nullptr, "Rules: a rule named %s exists already\n", name.c_str());
+        EngineLog(LogLevel::Ordinary, nullptr, "Rules: a rule named %s exists already\n", name.c_str());
         return existing;
     }
     Rule* rule = new (std::nothrow) Rule();
@@ -238,7 +238,7 @@ void Rules::RemoveRule(const String& name)
     auto it = mRuleMap.find(name);
     if (it == mRuleMap.end())
     {
-        EngineLog(0, nullptr, "Rules: there is no rule named %s to remove\n", name.c_str());
+        EngineLog(LogLevel::Ordinary, nullptr, "Rules: there is no rule named %s to remove\n", name.c_str());
         return;
     }
     delete it->second;
@@ -254,7 +254,7 @@ bool Rules::RenameRule(const String& oldName, const String& newName)
         return true;
     if (mRuleMap.find(newName) != mRuleMap.end())
     {
-        EngineLog(0, nullptr, "Rules: cannot rename %s to %s, which is taken\n", oldName.c_str(), newName.c_str());
+        EngineLog(LogLevel::Ordinary, nullptr, "Rules: cannot rename %s to %s, which is taken\n", oldName.c_str(), newName.c_str());
         return false;
     }
     Rule* rule = it->second;

@@ -19,7 +19,7 @@ LightManager* Scene::GetLightManager()
 void LightManager::DumpLightInfo() const
 {
     const LinkedList<LightInstance>& lights = mpScene->GetLights();
-    EngineLog(0, nullptr, "scene %s: %d lights\n", mpScene->GetName().c_str(), lights.GetCount());
+    EngineLog(LogLevel::Ordinary, nullptr, "scene %s: %d lights\n", mpScene->GetName().c_str(), lights.GetCount());
     int32_t index = 0;
     for (LightInstance* light = lights.GetHead(); light; light = LinkedList<LightInstance>::Next(light))
     {
@@ -29,7 +29,7 @@ void LightManager::DumpLightInfo() const
             groups += " ";
             groups += group.AsString();
         }
-        EngineLog(0, nullptr, "light %d: %s, groups:%s\n", index++,
+        EngineLog(LogLevel::Ordinary, nullptr, "light %d: %s, groups:%s\n", index++,
                   light->mbCastsShadows ? "casts shadows" : "no shadows", groups.c_str());
     }
 }

@@ -82,8 +82,8 @@ bool AddScriptEnumOperation(MetaClassDescription* pDescription, const ScriptEnum
     return true;
 }
 
-// Operations 9, 23 and 10, then those of the layers above, each in a record of its own kept as long
-// as the description.
+// Equivalence, ToString and FromString, then those of the layers above, each in a record of its
+// own kept as long as the description.
 bool RegisterScriptEnumOps(MetaClassDescription* pDescription)
 {
     const ScriptEnumOperationRow kOps[] = {

@@ -62,7 +62,7 @@ void AssignFromArgument(lua_State* L, const PropertySetAndKey& args, int valueIn
 {
     if (!args.set->ExistKey(args.key, true))
     {
-        EngineLog(0, "", "%sproperty %s does not exist in %s\n", ScriptManager::GetCallerLocation(L).c_str(),
+        EngineLog(LogLevel::Ordinary, "", "%sproperty %s does not exist in %s\n", ScriptManager::GetCallerLocation(L).c_str(),
                   args.key.AsString(), args.handle.GetObjectName().AsString());
         return;
     }
@@ -104,7 +104,7 @@ int luaPropertyCreate(lua_State* L)
     MetaClassDescription* type = FindMetaClassDescription(typeName);
     if (type == nullptr)
     {
-        LogScriptError(L, "PropertyCreate: no type named %s", typeName.AsString());
+        LogScriptError(L, "PropertyCreate: no type named %s", LuaNameText(L, 3).c_str());
         lua_settop(L, 0);
         return 0;
     }

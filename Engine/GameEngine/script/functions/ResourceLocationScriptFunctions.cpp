@@ -88,19 +88,21 @@ int luaResourceCreateConcreteArchiveLocation(lua_State* L)
     String fileName;
     LuaReadText(L, 2, fileName);
     const Symbol parentName = GetSymbolFromLua(L, 3);
+    const String nameText = LuaNameText(L, 1);
+    const String parentText = LuaNameText(L, 3);
     int32_t mode = ResourceLocation_VHArchive::kCacheNone;
     if (lua_gettop(L) >= 4)
         ReadArchiveCacheMode(L, 4, mode);
     lua_settop(L, 0);
     if (ResourceLogicalLocation::Find(name))
     {
-        LogScriptError(L, "ResourceCreateConcreteArchiveLocation: location %s exists already", name.AsString());
+        LogScriptError(L, "ResourceCreateConcreteArchiveLocation: location %s exists already", nameText.c_str());
         return 0;
     }
     Ptr<ResourceConcreteLocation> parent = ResourceLocationFind(parentName);
     if (!parent)
     {
-        LogScriptError(L, "ResourceCreateConcreteArchiveLocation: no location %s", parentName.AsString());
+        LogScriptError(L, "ResourceCreateConcreteArchiveLocation: no location %s", parentText.c_str());
         return 0;
     }
     const Symbol file(fileName.c_str());

@@ -6,6 +6,7 @@
 
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaResourceArguments.h"
+#include "script/host/ScriptError.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/functions/ScriptFunctionUnits.h"
 #include "script/host/ScriptObject.h"
@@ -25,21 +26,8 @@
 #include "lua.hpp"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <new>
-
-void ResourceScriptNote(lua_State* L, const char* format, ...)
-{
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    luaL_where(L, 1);
-    EngineLog(0, "", "%s%s\n", lua_tostring(L, -1), text);
-    lua_pop(L, 1);
-}
 
 String ResourceArgumentText(lua_State* L, int index)
 {
@@ -59,7 +47,7 @@ bool ScriptMayWriteThrough(lua_State* L, const Ptr<ResourceConcreteLocation>& lo
 {
     if (IsWritableResourceLocation(location))
         return true;
-    ResourceScriptNote(L, "%s: scripts may write only under the user and temporary folders", what);
+    LogScriptNote(L, "%s: scripts may write only under the user and temporary folders", what);
     return false;
 }
 
@@ -127,7 +115,7 @@ int PushLoaded(lua_State* L, const HandleBase& handle, const char* text)
 {
     if (handle.GetHandleObjectInfo() == nullptr || ObtainObject(handle) == nullptr)
     {
-        ResourceScriptNote(L, "resource %s cannot be loaded", text);
+        LogScriptNote(L, "resource %s cannot be loaded", text);
         lua_settop(L, 0);
         lua_pushnil(L);
         return 1;
@@ -287,7 +275,7 @@ int luaUnload(lua_State* L)
     lua_settop(L, 0);
     ObjCacheMgr* cache = ObjCacheMgr::Get();
     if (cache == nullptr || !cache->UnloadHandle(handle))
-        ResourceScriptNote(L, "resource %s could not be unloaded", text.c_str());
+        LogScriptNote(L, "resource %s could not be unloaded", text.c_str());
     return 0;
 }
 
@@ -299,7 +287,7 @@ int luaResourceSetNonPurgable(lua_State* L)
     lua_settop(L, 0);
     if (ObtainObject(handle) == nullptr)
     {
-        ResourceScriptNote(L, "resource %s cannot be loaded", text.c_str());
+        LogScriptNote(L, "resource %s cannot be loaded", text.c_str());
         return 0;
     }
     handle.GetHandleObjectInfo()->SetNonPurgable(set);

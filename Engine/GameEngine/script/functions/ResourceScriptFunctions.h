@@ -11,8 +11,6 @@
 struct lua_State;
 class ResourceConcreteLocation;
 
-// A console line carrying the calling script's location, without a category.
-void ResourceScriptNote(lua_State* L, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The text of argument `index` (a string or a number), empty for anything else.
 String ResourceArgumentText(lua_State* L, int index);
 // The record of argument `index` (text address, Symbol or resource script object); may be empty.

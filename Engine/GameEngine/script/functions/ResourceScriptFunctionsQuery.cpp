@@ -116,7 +116,7 @@ int luaResourceGetName(lua_State* L)
                                                                          : Ptr<ResourceConcreteLocation>();
     if (!location)
     {
-        ResourceScriptNote(L, "ResourceGetName: %s is not loaded from a location", text.c_str());
+        LogScriptNote(L, "ResourceGetName: %s is not loaded from a location", text.c_str());
         return PushNothing(L);
     }
     const String name = location->GetFileName(record->GetName());
@@ -140,12 +140,12 @@ int luaResourcePrintLocations(lua_State* L)
     for (const auto& [name, location] : locations)
     {
         const String address = location->GetAddress().CreateChild(name).ToString();
-        ResourceScriptNote(L, "%s", address.c_str());
+        LogScriptNote(L, "%s", address.c_str());
         for (const Ptr<ResourcePatchSet>& set : sets)
             if (Ptr<ResourceConcreteLocation> holder = set->LocateResource(name))
             {
                 const String held = holder->GetAddress().CreateChild(name).ToString();
-                ResourceScriptNote(L, "    %s (set %s, priority %d)", held.c_str(), set->GetName().AsString(),
+                LogScriptNote(L, "    %s (set %s, priority %d)", held.c_str(), set->GetName().AsString(),
                                    static_cast<int>(set->GetPriority()));
             }
     }
@@ -160,7 +160,7 @@ int luaResourceAddressGetResourceName(lua_State* L)
     const String& name = address.GetResourceName();
     if (name.empty())
     {
-        ResourceScriptNote(L, "ResourceAddressGetResourceName: %s names no resource", text.c_str());
+        LogScriptNote(L, "ResourceAddressGetResourceName: %s names no resource", text.c_str());
         return PushNothing(L);
     }
     lua_pushlstring(L, name.c_str(), name.length());
@@ -179,7 +179,7 @@ int luaResourceResolveAddressToConcreteLocationID(lua_State* L)
         parent != nullptr ? ResourceConcreteLocationFindByAddress(*parent) : Ptr<ResourceConcreteLocation>();
     if (!location)
     {
-        ResourceScriptNote(L, "no concrete location for %s", text.c_str());
+        LogScriptNote(L, "no concrete location for %s", text.c_str());
         return PushNothing(L);
     }
     PushSymbol(L, location->mName);

@@ -94,7 +94,7 @@ int luaCreate(lua_State* L)
         handle.GetHandleObjectInfo()->SetNonPurgable(true);
         return PushBool(L, true);
     }
-    Ptr<DataStream> stream = location->Create(name, 2);
+    Ptr<DataStream> stream = location->Create(name, ResourceOpenMode::Write);
     const bool created = static_cast<bool>(stream);
     stream = nullptr;
     HandleBase handle = cache->AddObject(address, object, type);
@@ -108,7 +108,7 @@ int luaSave(lua_State* L)
     HandleObjectInfo* record = handle.GetHandleObjectInfo();
     if (record == nullptr)
     {
-        ResourceScriptNote(L, "Save: no resource %s", text.c_str());
+        LogScriptNote(L, "Save: no resource %s", text.c_str());
         return PushBool(L, false);
     }
     Ptr<ResourceConcreteLocation> location = record->GetLocation();
@@ -127,7 +127,7 @@ int luaRevert(lua_State* L)
     HandleObjectInfo* record = handle.GetHandleObjectInfo();
     if (record == nullptr)
     {
-        ResourceScriptNote(L, "Revert: no resource %s", text.c_str());
+        LogScriptNote(L, "Revert: no resource %s", text.c_str());
         return PushBool(L, false);
     }
     if (!locationText.empty())
@@ -178,8 +178,8 @@ int luaResourceCopy(lua_State* L)
         return PushBool(L, false);
     if (!ScriptMayWriteThrough(L, destLocation, destText.c_str()))
         return PushBool(L, false);
-    Ptr<DataStream> from = sourceLocation->Open(sourceAddress.GetResourceName(), 1, 0);
-    Ptr<DataStream> to = from ? destLocation->Create(dest.GetResourceName(), 2) : Ptr<DataStream>();
+    Ptr<DataStream> from = sourceLocation->Open(sourceAddress.GetResourceName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    Ptr<DataStream> to = from ? destLocation->Create(dest.GetResourceName(), ResourceOpenMode::Write) : Ptr<DataStream>();
     if (!from || !to)
         return PushBool(L, false);
     const uint64_t size = from->GetSize();
@@ -198,7 +198,7 @@ int luaResourceDelete(lua_State* L)
     ObjCacheMgr* cache = ObjCacheMgr::Get();
     if (!present || cache == nullptr)
     {
-        ResourceScriptNote(L, "ResourceDelete: no resource %s", text.c_str());
+        LogScriptNote(L, "ResourceDelete: no resource %s", text.c_str());
         return PushBool(L, false);
     }
     Ptr<ResourceConcreteLocation> location = record->GetLocation();

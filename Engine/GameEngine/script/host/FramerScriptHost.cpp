@@ -39,7 +39,7 @@ void RunFramerChunk(const char* text, size_t length, const char* chunkName)
     const int top = lua_gettop(L);
     if (luaL_loadbufferx(L, text, length, chunkName, "t") != LUA_OK)
     {
-        EngineLog(0, "ScriptError", "%s\n", lua_tostring(L, -1));
+        EngineLog(LogLevel::Ordinary, "ScriptError", "%s\n", lua_tostring(L, -1));
         lua_settop(L, top);
         return;
     }
@@ -65,11 +65,11 @@ void RunDescriptionFile(const Ptr<ResourceConcreteLocation>& location, const Str
 {
     if (!location)
         return;
-    Ptr<DataStream> stream = location->Open(Symbol(fileName.c_str()), 1, 0);
+    Ptr<DataStream> stream = location->Open(Symbol(fileName.c_str()), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     const uint64_t size = stream ? stream->GetSize() : 0;
     if (!stream || size > kMaxDescriptionBytes)
     {
-        EngineLog(0, "ScriptError", "cannot read the set description %s\n", fileName.c_str());
+        EngineLog(LogLevel::Ordinary, "ScriptError", "cannot read the set description %s\n", fileName.c_str());
         return;
     }
     std::vector<char> bytes(static_cast<size_t>(size));
@@ -78,7 +78,7 @@ void RunDescriptionFile(const Ptr<ResourceConcreteLocation>& location, const Str
     op.mSize = static_cast<uint32_t>(size);
     if (size > 0 && (!stream->Read(op) || op.mProcessed < op.mSize))
     {
-        EngineLog(0, "ScriptError", "cannot read the set description %s\n", fileName.c_str());
+        EngineLog(LogLevel::Ordinary, "ScriptError", "cannot read the set description %s\n", fileName.c_str());
         return;
     }
     const String chunkName = String::Format("@%s", fileName.c_str());
@@ -113,7 +113,7 @@ void LogAssemblyReports()
         {
             lua_rawgeti(L, -1, static_cast<int>(i));
             if (lua_type(L, -1) == LUA_TSTRING)
-                EngineLog(0, "Resources", "game data: %s\n", lua_tostring(L, -1));
+                EngineLog(LogLevel::Ordinary, "Resources", "game data: %s\n", lua_tostring(L, -1));
             lua_pop(L, 1);
         }
     }

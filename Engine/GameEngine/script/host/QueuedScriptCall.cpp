@@ -1,5 +1,7 @@
 #include "script/host/QueuedScriptCall.h"
 
+#include "core/Assert.h"
+#include "core/thread/ThreadContext.h"
 #include "core/memory/MainHeap.h"
 #include "meta/MetaClassDescription.h"
 #include "os/CriticalSection.h"
@@ -135,6 +137,7 @@ bool QueueScriptCall(QueuedScriptCall* pCall)
 
 void RunQueuedScriptCalls(lua_State* L)
 {
+    ENGINE_ASSERT(IsMainThread());
     if (!L)
         return;
     // Each round takes what is queued so far; calls queued while a round runs form the next one.
@@ -151,6 +154,7 @@ void RunQueuedScriptCalls(lua_State* L)
 
 void ClearQueuedScriptCalls()
 {
+    ENGINE_ASSERT(IsMainThread());
     ChainOwner taken{Queue().TakeAll()};
 }
 

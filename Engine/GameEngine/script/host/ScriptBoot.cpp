@@ -133,7 +133,7 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     lua_State* L = lua_newstate(&ScriptManager::Alloc, nullptr);
     if (L == nullptr)
     {
-        EngineLog(0, "ScriptError", "The script state could not be created\n");
+        EngineLog(LogLevel::Ordinary, "ScriptError", "The script state could not be created\n");
         return;
     }
     state.mainState = L;
@@ -249,6 +249,6 @@ int GetLuaKeyZ()
 int LuaPanic(lua_State* L)
 {
     const char* message = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "(error object is not a string)";
-    EngineLog(0, "ScriptError", "unprotected error in script: %s\n", message);
+    EngineLog(LogLevel::Ordinary, "ScriptError", "unprotected error in script: %s\n", message);
     return 0;
 }

@@ -124,7 +124,7 @@ int ScriptManager::RefGlobalFunction(const char* name)
         return 0;
     PushRawGlobal(L, name);
     if (!lua_isfunction(L, -1))
-        EngineLog(1, "ScriptOutput", "%s is not a function\n", name);
+        EngineLog(LogLevel::Report, "ScriptOutput", "%s is not a function\n", name);
     const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
     return ref < 0 ? 0 : ref;
 }
@@ -138,7 +138,7 @@ bool ScriptManager::PushGlobalFunction(const char* name, int& index)
     index = lua_gettop(L);
     if (lua_isfunction(L, -1))
         return true;
-    EngineLog(0, "ScriptError", "%s is not a function\n", name);
+    EngineLog(LogLevel::Ordinary, "ScriptError", "%s is not a function\n", name);
     return false;
 }
 

@@ -7,15 +7,32 @@
 #include <cstdarg>
 #include <cstdio>
 
-void LogScriptError(lua_State* L, const char* format, ...)
+namespace
+{
+// The one formatter of both: the caller's location, then the text, as one console line.
+void LogScriptLine(lua_State* L, const char* category, const char* format, va_list args)
 {
     char text[512];
-    va_list args;
-    va_start(args, format);
     vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
     // The location of the Lua function that called the running C function.
     luaL_where(L, 1);
-    EngineLog(0, "ScriptError", "%s%s\n", lua_tostring(L, -1), text);
+    EngineLog(LogLevel::Ordinary, category, "%s%s\n", lua_tostring(L, -1), text);
     lua_pop(L, 1);
+}
+} // namespace
+
+void LogScriptError(lua_State* L, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    LogScriptLine(L, "ScriptError", format, args);
+    va_end(args);
+}
+
+void LogScriptNote(lua_State* L, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    LogScriptLine(L, nullptr, format, args);
+    va_end(args);
 }

@@ -113,5 +113,5 @@ String ScriptErrorText(lua_State* L, int index)
 
 void LogScriptError(lua_State* L, int index, const char* context)
 {
-    EngineLog(0, "ScriptError", "%s%s\n", context, ScriptErrorText(L, index).c_str());
+    EngineLog(LogLevel::Ordinary, "ScriptError", "%s%s\n", context, ScriptErrorText(L, index).c_str());
 }

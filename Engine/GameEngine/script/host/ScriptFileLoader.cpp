@@ -47,7 +47,7 @@ struct LuaBufferReader
 int CouldNotRead(lua_State* L, const char* name)
 {
     lua_pushfstring(L, "Couldn't read file: %s", name);
-    EngineLog(0, "ScriptError", "Couldn't read file: %s\n", name);
+    EngineLog(LogLevel::Ordinary, "ScriptError", "Couldn't read file: %s\n", name);
     return LUA_ERRFILE;
 }
 
@@ -98,7 +98,7 @@ int LoadChunkBytes(lua_State* L, const char* name, unsigned char* bytes, uint32_
     if (IsPrecompiledChunk(chunk, chunkLength) && !CheckPrecompiledChunk(chunk, chunkLength, reason))
     {
         lua_pushfstring(L, "%s: bad precompiled chunk: %s", name, reason.c_str());
-        EngineLog(0, "ScriptError", "%s\n", lua_tostring(L, -1));
+        EngineLog(LogLevel::Ordinary, "ScriptError", "%s\n", lua_tostring(L, -1));
         return LUA_ERRSYNTAX;
     }
     LuaBufferReader reader{reinterpret_cast<const char*>(chunk), chunkLength, 0};
@@ -106,7 +106,7 @@ int LoadChunkBytes(lua_State* L, const char* name, unsigned char* bytes, uint32_
     if (status == LUA_ERRSYNTAX)
         MakeSyntaxErrorRich(L, chunkName.c_str());
     if (status != LUA_OK)
-        EngineLog(0, "ScriptError", "%s\n", ScriptErrorText(L, -1).c_str());
+        EngineLog(LogLevel::Ordinary, "ScriptError", "%s\n", ScriptErrorText(L, -1).c_str());
     return status;
 }
 
@@ -118,7 +118,7 @@ int LoadScriptFile(lua_State* L, const char* name)
     Ptr<ResourceConcreteLocation> location = ResourceFindLocation(symbol);
     if (!location)
         return CouldNotRead(L, name);
-    Ptr<DataStream> stream = location->Open(symbol, 1, 0);
+    Ptr<DataStream> stream = location->Open(symbol, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     if (!stream)
         return CouldNotRead(L, name);
     const uint64_t size = stream->GetSize();

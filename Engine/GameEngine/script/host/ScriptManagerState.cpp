@@ -54,7 +54,7 @@ void AddAgentSetupCallback(int32_t ref)
     callbacks.Push(ref);
     const int32_t past = callbacks.GetSize() - 1;
     if (past >= 64 && (past & (past - 1)) == 0)
-        EngineLog(1, "ScriptError", "%d agent set-up callbacks registered: are scripts adding them repeatedly?\n",
+        EngineLog(LogLevel::Report, "ScriptError", "%d agent set-up callbacks registered: are scripts adding them repeatedly?\n",
                   callbacks.GetSize());
 }
 

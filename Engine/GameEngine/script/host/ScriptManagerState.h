@@ -58,7 +58,7 @@ RandomGenerator& GetScriptRandomGenerator();
 double ScriptCollectorNow();
 
 // Logs a script error: the text of the value at the index (a rich error as "file:line: message"),
-// after the given context. Level 0, category "ScriptError".
+// after the given context. The ordinary level, category "ScriptError".
 void LogScriptError(lua_State* L, int index, const char* context);
 // The text of an error value.
 String ScriptErrorText(lua_State* L, int index);

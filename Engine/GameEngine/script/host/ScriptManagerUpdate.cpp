@@ -99,7 +99,7 @@ void ScriptManager::ResumeThread(lua_State* L, ScriptThread* thread, int argumen
     if (!lua_checkstack(coroutine, moved))
     {
         lua_pop(L, moved);
-        EngineLog(0, "ScriptError", "script thread stack overflow\n");
+        EngineLog(LogLevel::Ordinary, "ScriptError", "script thread stack overflow\n");
         thread->Stop(L);
         return;
     }
@@ -118,7 +118,7 @@ void ScriptManager::ResumeThread(lua_State* L, ScriptThread* thread, int argumen
             lua_xmove(coroutine, L, count);
         }
         else
-            EngineLog(0, "ScriptError", "no room for the results of a script thread\n");
+            EngineLog(LogLevel::Ordinary, "ScriptError", "no room for the results of a script thread\n");
     }
     else
         LogScriptError(coroutine, -1, "script thread stopped: ");

@@ -1,5 +1,7 @@
 #include "script/host/ScriptThread.h"
 
+#include "core/Assert.h"
+#include "core/thread/ThreadContext.h"
 #include "core/diag/Diagnostics.h"
 #include "core/object/Callbacks.h"
 #include "core/object/FunctionBase.h"
@@ -174,6 +176,9 @@ ScriptThread::~ScriptThread()
 
 void ScriptThread::Update(lua_State* L)
 {
+    ENGINE_ASSERT(IsMainThread());
+    // A thread waits on a handler only while it owns one.
+    ENGINE_ASSERT(!(mFlags & kWaitHandler) || mpSleepHandler != nullptr);
     int argumentCount = 0;
     if (mFlags & kWaitHandler)
     {
@@ -281,7 +286,7 @@ void ScriptThread::SetYieldForbidden(bool forbidden)
 void ScriptThread::CheckYield(lua_State* L)
 {
     if (mFlags & kYieldForbidden)
-        EngineLog(0, "ScriptError", "%syield from a thread that does not allow it\n",
+        EngineLog(LogLevel::Ordinary, "ScriptError", "%syield from a thread that does not allow it\n",
                   ScriptManager::GetCallerLocation(L).c_str());
 }
 
@@ -348,7 +353,7 @@ void ScriptThread::WaitOnController(Ptr<PlaybackController> controller)
     const Scene* scene = controller->GetScene();
     const ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     if (scene != nullptr && hooks.isSceneStalled && hooks.isSceneStalled(scene))
-        EngineLog(0, nullptr, "%swaiting on controller %s in scene %s, which is inactive or stopped in time: "
+        EngineLog(LogLevel::Ordinary, nullptr, "%swaiting on controller %s in scene %s, which is inactive or stopped in time: "
                               "the wait may never end\n",
                   ScriptManager::GetCallerLocation(mpState).c_str(), controller->mName.AsString(),
                   hooks.getSceneName ? hooks.getSceneName(scene).c_str() : "");

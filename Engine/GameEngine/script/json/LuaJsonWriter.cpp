@@ -377,7 +377,7 @@ const String& LuaJsonWriter::Write(lua_State* L, int index)
     {
         mOutput.clear();
         mError = walk.pFailure;
-        EngineLog(0, "ScriptError", "JSON not written: %s\n", walk.pFailure);
+        EngineLog(LogLevel::Ordinary, "ScriptError", "JSON not written: %s\n", walk.pFailure);
     }
     return mOutput;
 }

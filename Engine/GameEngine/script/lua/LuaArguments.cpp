@@ -281,6 +281,20 @@ Symbol GetSymbolFromLua(lua_State* L, int index)
     return Symbol();
 }
 
+String LuaNameText(lua_State* L, int index)
+{
+    String text;
+    if (LuaReadText(L, index, text))
+        return text;
+    if (IsLuaSymbol(L, index))
+    {
+        uint64_t crc = 0;
+        std::memcpy(&crc, lua_touserdata(L, index), sizeof(crc));
+        return String(Symbol(crc).AsString());
+    }
+    return String();
+}
+
 int PushVector3(lua_State* L, const Vector3& v)
 {
     float* block = static_cast<float*>(lua_newuserdata(L, 3 * sizeof(float)));

@@ -33,6 +33,9 @@ bool IsLuaSymbol(lua_State* L, int index);
 // A string or number is hashed as its text, a symbol userdata copied; anything else is reported as a
 // ScriptError and gives the empty Symbol.
 Symbol GetSymbolFromLua(lua_State* L, int index);
+// How a name argument reads in a message: its text when it was given as text, otherwise the number
+// of the Symbol it holds (a Symbol keeps no text). Read it before the arguments are dropped.
+String LuaNameText(lua_State* L, int index);
 
 // Vector3 travels as a 12-byte userdata of three floats with the metatable "Vector3".
 int PushVector3(lua_State* L, const Vector3& v);

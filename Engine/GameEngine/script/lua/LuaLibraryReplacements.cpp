@@ -131,7 +131,7 @@ int LuaError(lua_State* L)
         if (lua_type(L, i) != LUA_TSTRING)
             continue;
         const String location = ScriptManager::GetCallerLocation(L);
-        EngineLog(0, "ScriptError", "%s%s\n", location.c_str(), lua_tostring(L, i));
+        EngineLog(LogLevel::Ordinary, "ScriptError", "%s%s\n", location.c_str(), lua_tostring(L, i));
     }
     return 0;
 }

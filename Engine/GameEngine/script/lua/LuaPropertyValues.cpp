@@ -120,7 +120,7 @@ void PushPropertyValue(lua_State* L, PropertySet& set, HandleObjectInfo* pHold, 
     if (type == nullptr)
     {
         if (warn)
-            EngineLog(0, "ScriptOutput", "%s property %s has no value\n", ScriptManager::GetCallerLocation(L).c_str(),
+            EngineLog(LogLevel::Ordinary, "ScriptOutput", "%s property %s has no value\n", ScriptManager::GetCallerLocation(L).c_str(),
                       key.AsString());
         lua_pushnil(L);
         return;
