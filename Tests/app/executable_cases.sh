@@ -48,6 +48,34 @@ boot)
   expect_boot_trace
   [ -n "$(find "$HOME" -name prefs.prop)" ] || fail "the preferences were not saved under HOME"
   ;;
+errors_visible)
+  # Each fault of the game data reaches stderr as a line with its category, and the closing line
+  # counts it; the good game ends with no error at all.
+  run_on_stderr() { "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 60 2>"$work/stderr"; }
+  run_on_stderr
+  grep -q '^engine: the run ended with 2: 0 errors, 0 warnings$' "$work/stderr" || fail "a good run: $(cat "$work/stderr")"
+  cp "$game/_boot.lua" "$work/boot.lua"
+  cp "$game/e2e.scene" "$work/e2e.scene"
+  while IFS='|' read -r fault expected; do
+    cp "$work/boot.lua" "$game/_boot.lua"
+    cp "$work/e2e.scene" "$game/e2e.scene"
+    case $fault in
+    syntax) echo 'local x = = 1' >>"$game/_boot.lua" ;;
+    callback) echo 'function EngineOnSceneOpenFinished() local x = nil x.y = 1 end' >>"$game/_boot.lua" ;;
+    cut_scene) head -c "$(( $(stat -c %s "$work/e2e.scene") / 2 ))" "$work/e2e.scene" >"$game/e2e.scene" ;;
+    esac
+    run_on_stderr
+    rc=$?
+    [ $rc -eq 2 ] || fail "$fault: the run ends at its frame limit, got $rc"
+    grep -q "$expected" "$work/stderr" || fail "$fault: no line '$expected' on stderr: $(cat "$work/stderr")"
+    grep -Eq '^engine: the run ended with 2: [1-9][0-9]* errors?, ' "$work/stderr" ||
+      fail "$fault: the closing line counts no error: $(cat "$work/stderr")"
+  done <<'FAULTS'
+syntax|^engine: error \[ScriptError\] @_boot.lua:[0-9]*: unexpected symbol near '='$
+callback|^engine: error \[ScriptError\] .*attempt to index local 'x' (a nil value)$
+cut_scene|^engine: error \[MetaStream\] .*exceed
+FAULTS
+  ;;
 second_instance)
   start_interactive
   before=$(stat -c %Y.%s "$game/out.txt")
