@@ -26,6 +26,7 @@ namespace
 
 void PostCloseOnSignal(int)
 {
+    UnattendedRun::NoteStopSignal();
     PostMessageLoopQuit();
 }
 

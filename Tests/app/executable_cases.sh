@@ -212,6 +212,53 @@ watchdog)
   grep -q '^stuck$' "$game/out.txt" || fail "the boot script did not start"
   [ $(( $(date +%s) - start )) -lt 20 ] || fail "the watchdog took too long"
   ;;
+stuck_script)
+  # A script that never returns (also one that catches its stop with pcall, and one in a script
+  # thread) is stopped by a termination signal, the time limit and the watchdog, each within a
+  # second or two, and the run ends with the stopper's code.
+  mark='local o = io.open("out.txt", "a") o:write("stuck\n") o:close()'
+  while IFS='|' read -r stopper expected_rc body; do
+    rm -f "$game/out.txt"
+    echo "$mark $body" >"$game/_boot.lua"
+    case $stopper in
+    sigterm)
+      "$engine" "${unattended[@]}" 2>"$work/stderr" &
+      pid=$!
+      for _ in $(seq 100); do grep -q '^stuck$' "$game/out.txt" 2>/dev/null && break; sleep 0.1; done
+      sleep 0.5
+      start=$(date +%s%N)
+      kill -TERM "$pid"
+      wait "$pid"
+      rc=$?
+      limit_ms=3000
+      ;;
+    time_limit)
+      start=$(date +%s%N)
+      "$engine" "${unattended[@]}" --time-limit 2 2>"$work/stderr"
+      rc=$?
+      limit_ms=5000
+      ;;
+    watchdog)
+      start=$(date +%s%N)
+      "$engine" --data "$game" --lock-file "$lock" --fixed-step 0.0333333 --watchdog 2 2>"$work/stderr"
+      rc=$?
+      limit_ms=7000
+      ;;
+    esac
+    took_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    [ $rc -eq "$expected_rc" ] || fail "$stopper ($body): ends with $expected_rc, got $rc: $(cat "$work/stderr")"
+    [ "$took_ms" -lt "$limit_ms" ] || fail "$stopper ($body): took $took_ms ms"
+    grep -q '^engine: error \[ScriptError\] .*script stopped: ' "$work/stderr" ||
+      fail "$stopper ($body): the stop is not reported: $(cat "$work/stderr")"
+  done <<'STUCK'
+sigterm|0|while true do end
+sigterm|0|while true do pcall(function() while true do end end) end
+sigterm|0|ThreadStart(function() while true do end end)
+time_limit|2|while true do end
+time_limit|2|ThreadStart(function() while true do pcall(function() while true do end end) end end)
+watchdog|3|while true do pcall(function() while true do end end) end
+STUCK
+  ;;
 *)
   fail "unknown case"
   ;;

@@ -15,6 +15,7 @@
 #include "script/ScriptObject.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/ScriptHostHooks.h"
+#include "script/ScriptInterrupt.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptManagerState.h"
 #include "script/ScriptThread.h"
@@ -140,6 +141,7 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     lua_gc(L, LUA_GCSETPAUSE, 100);
     lua_gc(L, LUA_GCSETSTEPMUL, 400);
     lua_atpanic(L, &LuaPanic);
+    InstallScriptInterruptHook(L);
 
     luaL_openlibs(L);
     InstallLibraryReplacements(L);
