@@ -18,6 +18,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -75,6 +76,9 @@ int main(int argc, char** argv)
     // Headless, nobody reads the console: its errors and warnings go to stderr as well.
     ConsoleEcho::Enable(true);
     UnattendedRun::Start(options.unattended);
+    // Whatever ends the process through exit(), the watchdog thread is joined before the statics
+    // it waits on are destroyed.
+    std::atexit(&UnattendedRun::Stop);
     const int result = GameEngine::Main(options.commandLine.empty() ? nullptr : options.commandLine.c_str());
     UnattendedRun::Stop();
     ConsoleEcho::WriteClosingLine(result);

@@ -259,6 +259,30 @@ time_limit|2|ThreadStart(function() while true do pcall(function() while true do
 watchdog|3|while true do pcall(function() while true do end end) end
 STUCK
   ;;
+os_exit)
+  # os.exit ends the run through the engine's own quit (the shutdown callback runs, preferences are
+  # saved) with the code asked, from the boot script and from a script thread.
+  cp "$game/_boot.lua" "$work/boot.lua"
+  while IFS='|' read -r call expected_rc; do
+    rm -f "$game/exit.txt"
+    cp "$work/boot.lua" "$game/_boot.lua"
+    cat >>"$game/_boot.lua" <<LUA
+function OnShutdown() local f = io.open("exit.txt", "a") f:write("shutdown\n") f:close() end
+RegisterShutdownCallback("OnShutdown")
+$call
+LUA
+    timeout 15 "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 2>"$work/stderr"
+    rc=$?
+    [ $rc -eq "$expected_rc" ] || fail "$call ends with $expected_rc, got $rc: $(cat "$work/stderr")"
+    [ "$(cat "$game/exit.txt" 2>/dev/null)" = shutdown ] || fail "$call: the shutdown callback did not run"
+  done <<'CALLS'
+os.exit(5)|5
+os.exit(false)|1
+os.exit(true)|0
+os.exit()|0
+ThreadStart(function() Yield() os.exit(7) end)|7
+CALLS
+  ;;
 *)
   fail "unknown case"
   ;;

@@ -2,12 +2,14 @@
 
 #include "core/diag/Diagnostics.h"
 #include "core/math/RandomGenerator.h"
+#include "script/EngineControl.h"
 #include "script/ScriptManager.h"
 #include "script/ScriptManagerState.h"
 
 #include "lua.hpp"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -47,6 +49,8 @@ const Replacement kReplacements[] = {
     {nullptr, "error", &LuaError},
     {"math", "random", &LuaRandom},
     {"math", "randomseed", &LuaRandomSeed},
+    // Ending the process from inside a script skips the engine's shutdown and hangs its threads.
+    {"os", "exit", &LuaExit},
     // These run native code or commands: game scripts get none of them.
     {"os", "execute", nullptr},
     {"io", "popen", nullptr},
@@ -140,6 +144,22 @@ int LuaTraceback(lua_State* L)
 {
     lua_pushliteral(L, "");
     return 1;
+}
+
+int LuaExit(lua_State* L)
+{
+    // As the standard os.exit: true (or nothing) is success, false failure, a number the code.
+    int32_t code = EXIT_SUCCESS;
+    if (lua_isboolean(L, 1))
+        code = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
+    else
+        code = static_cast<int32_t>(luaL_optinteger(L, 1, EXIT_SUCCESS));
+    const EngineControl& control = GetEngineControl();
+    if (control.postExit != nullptr)
+        control.postExit(code);
+    else if (control.postQuit != nullptr)
+        control.postQuit();
+    return 0;
 }
 
 int LuaDoFile(lua_State* L)
