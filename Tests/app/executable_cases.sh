@@ -283,6 +283,25 @@ os.exit()|0
 ThreadStart(function() Yield() os.exit(7) end)|7
 CALLS
   ;;
+binary_load)
+  # Chunks from scripts load as text only: load, loadstring and load with a reader refuse what
+  # string.dump made (whose instructions Lua never verifies), and still load source text.
+  cat >>"$game/_boot.lua" <<'LUA'
+local bin = string.dump(function() return 42 end)
+local function once(s) local done = false return function() if done then return nil end done = true return s end end
+local results = {}
+for _, loaded in ipairs({{load(bin)}, {loadstring(bin)}, {load(once(bin))}, {load(bin, "bin", "b")}}) do
+  results[#results + 1] = tostring(loaded[1]) .. (tostring(loaded[2]):find("binary") and "+binary" or "")
+end
+results[#results + 1] = load("return 42")() + loadstring("return 1")() + load(once("return 2"))()
+local f = io.open("load.txt", "w") f:write(table.concat(results, " "), "\n") f:close()
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "the run ends at its frame limit, got $rc: $(cat "$work/stderr")"
+  [ "$(cat "$game/load.txt" 2>/dev/null)" = "nil+binary nil+binary nil+binary nil+binary 45" ] ||
+    fail "binary chunks: got '$(cat "$game/load.txt" 2>/dev/null)' $(cat "$work/stderr")"
+  ;;
 *)
   fail "unknown case"
   ;;

@@ -392,3 +392,24 @@ TEST_F(ScriptStateTest, PrecompiledFunctionsMayNestOnlyAsDeepAsTheCompilerNests)
     EXPECT_NE(std::string(lua_tostring(L, -1)).find("nested too deeply"), std::string::npos);
     lua_settop(L, 0);
 }
+
+TEST_F(ScriptStateTest, TextsFromScriptsLoadAsSourceOnly)
+{
+    // What string.dump makes is refused wherever a script hands the engine a text to run; source
+    // text still loads. Precompiled script files keep their own check (above).
+    const std::string compiled = CompileChunk("return 42");
+    lua_State* L = GetLuaState();
+    const int top = lua_gettop(L);
+    EXPECT_FALSE(ScriptManager::LoadChunk(L, compiled.data(), compiled.size()));
+    EXPECT_EQ(lua_gettop(L), top);
+    ASSERT_TRUE(ScriptManager::LoadChunk(L, "return 42", 9));
+    lua_settop(L, top);
+    lua_pushlstring(L, compiled.data(), compiled.size());
+    lua_setglobal(L, "dumped");
+    EXPECT_EQ(Run("local f, why = load(dumped) return tostring(f) .. ' ' .. why"),
+              "nil attempt to load a binary chunk (mode is 't')");
+    EXPECT_EQ(Run("local f, why = loadstring(dumped, 'x', 'bt') return tostring(f) .. ' ' .. why"),
+              "nil attempt to load a binary chunk (mode is 't')");
+    EXPECT_EQ(Run("local f = load(function() local d = dumped dumped = nil return d end) return tostring(f)"), "nil");
+    EXPECT_EQ(Run("return load('return 40', 'x', 'b', {})() + loadstring('return 2')()"), "42");
+}

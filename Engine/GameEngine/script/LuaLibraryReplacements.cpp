@@ -83,6 +83,30 @@ void SetField(lua_State* L, const char* library, const char* name)
     lua_pop(L, 1);
 }
 
+// load with its mode forced to text: Lua never verifies the instructions of a precompiled chunk, so
+// a chunk built by a script (string.dump, edited) could index out of range. The standard load
+// stays the closure's upvalue and does the work.
+int LuaLoadTextOnly(lua_State* L)
+{
+    if (lua_gettop(L) < 3)
+        lua_settop(L, 3); // the environment (argument 4) stays absent
+    lua_pushliteral(L, "t");
+    lua_replace(L, 3);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void InstallTextOnlyLoad(lua_State* L)
+{
+    lua_getglobal(L, "load");
+    lua_pushcclosure(L, &LuaLoadTextOnly, 1);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "load");
+    lua_setglobal(L, "loadstring");
+}
+
 void ReplaceSearchers(lua_State* L)
 {
     lua_getglobal(L, "package");
@@ -120,6 +144,7 @@ void InstallLibraryReplacements(lua_State* L)
             lua_pushnil(L);
         SetField(L, replacement.library, replacement.name);
     }
+    InstallTextOnlyLoad(L);
 }
 
 int LuaPrint(lua_State*)
