@@ -302,6 +302,30 @@ LUA
   [ "$(cat "$game/load.txt" 2>/dev/null)" = "nil+binary nil+binary nil+binary nil+binary 45" ] ||
     fail "binary chunks: got '$(cat "$game/load.txt" 2>/dev/null)' $(cat "$work/stderr")"
   ;;
+bad_chunk)
+  # A precompiled script file whose last count (upvalue names) claims more names than the function
+  # has upvalues is refused before Lua reads it; the run goes on. A first run writes the file (the
+  # game folder is listed when the engine starts), a second loads it.
+  cp "$game/_boot.lua" "$work/boot.lua"
+  cat >>"$game/_boot.lua" <<'LUA'
+local dumped = string.dump(function() end)
+local bad = dumped:sub(1, -5) .. string.char(1, 0, 0, 0) .. string.char(2, 0, 0, 0, 0, 0, 0, 0) .. "u\0"
+local f = io.open("bad.lua", "wb") f:write(bad) f:close()
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 2 2>/dev/null
+  [ -s "$game/bad.lua" ] || fail "the bad chunk was not written"
+  cp "$work/boot.lua" "$game/_boot.lua"
+  cat >>"$game/_boot.lua" <<'LUA'
+local ok = pcall(dofile, "bad.lua")
+local r = io.open("chunk.txt", "w") r:write(tostring(ok), "\n") r:close()
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "the run ends at its frame limit, got $rc: $(cat "$work/stderr")"
+  [ "$(cat "$game/chunk.txt" 2>/dev/null)" = false ] || fail "the bad chunk ran"
+  grep -q '^engine: error \[ScriptError\] bad.lua: bad precompiled chunk: more upvalue names than upvalues$' \
+    "$work/stderr" || fail "the refusal is not reported: $(cat "$work/stderr")"
+  ;;
 *)
   fail "unknown case"
   ;;
