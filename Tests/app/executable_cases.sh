@@ -326,6 +326,26 @@ LUA
   grep -q '^engine: error \[ScriptError\] bad.lua: bad precompiled chunk: more upvalue names than upvalues$' \
     "$work/stderr" || fail "the refusal is not reported: $(cat "$work/stderr")"
   ;;
+registry)
+  # A script that would overwrite the engine's numbered registry references (and so crash the next
+  # thread or object creation) cannot reach the registry, nor the engine functions' upvalues.
+  cat >>"$game/_boot.lua" <<'LUA'
+local reached = {}
+for _, name in ipairs({"getregistry", "getupvalue", "getlocal", "sethook", "setmetatable"}) do
+  if debug[name] then reached[#reached + 1] = name end
+end
+if debug.getregistry then
+  local r = debug.getregistry()
+  for k in pairs(r) do if type(k) == "number" then r[k] = "x" end end
+end
+ThreadStart(function() Yield() end)
+local f = io.open("registry.txt", "w") f:write("reached:", table.concat(reached, " "), "\n") f:close()
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "the run ends at its frame limit, got $rc: $(cat "$work/stderr")"
+  [ "$(cat "$game/registry.txt" 2>/dev/null)" = "reached:" ] || fail "scripts reach $(cat "$game/registry.txt")"
+  ;;
 *)
   fail "unknown case"
   ;;

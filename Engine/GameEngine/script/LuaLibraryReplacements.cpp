@@ -55,6 +55,21 @@ const Replacement kReplacements[] = {
     {"os", "execute", nullptr},
     {"io", "popen", nullptr},
     {"package", "loadlib", nullptr},
+    // These reach what the engine keeps from scripts (the registry and its references, metatables,
+    // upvalues and locals of engine functions, the interrupt hook) or wait on standard input; debug
+    // keeps getinfo, gethook, upvalueid and the replaced traceback.
+    {"debug", "debug", nullptr},
+    {"debug", "getregistry", nullptr},
+    {"debug", "getmetatable", nullptr},
+    {"debug", "setmetatable", nullptr},
+    {"debug", "getuservalue", nullptr},
+    {"debug", "setuservalue", nullptr},
+    {"debug", "getlocal", nullptr},
+    {"debug", "setlocal", nullptr},
+    {"debug", "getupvalue", nullptr},
+    {"debug", "setupvalue", nullptr},
+    {"debug", "upvaluejoin", nullptr},
+    {"debug", "sethook", nullptr},
 };
 
 void PushField(lua_State* L, const char* library, const char* name)

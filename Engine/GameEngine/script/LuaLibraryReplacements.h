@@ -17,6 +17,7 @@ int LuaExit(lua_State* L);         // os.exit: the engine's own quit with the co
 int LuaModuleSearcher(lua_State* L); // the only entry of package.searchers
 
 // Installs the replacements (os.exit quits through the engine, whose run then ends with the code
-// asked; load and loadstring take text only), the 5.1 compatibility names, and removes the library functions that run
+// asked; load and loadstring take text only), the 5.1 compatibility names, and removes the debug
+// functions that reach what the engine keeps from scripts, and the library functions that run
 // native code or commands (os.execute, io.popen, package.loadlib and the C-module searchers).
 void InstallLibraryReplacements(lua_State* L);
