@@ -346,6 +346,17 @@ LUA
   [ $rc -eq 2 ] || fail "the run ends at its frame limit, got $rc: $(cat "$work/stderr")"
   [ "$(cat "$game/registry.txt" 2>/dev/null)" = "reached:" ] || fail "scripts reach $(cat "$game/registry.txt")"
   ;;
+lock_symlink)
+  # A game folder whose default lock file ("engine.lock") is a dangling symbolic link: the engine does
+  # not create the file it points to, and runs.
+  ln -s "$work/created-through-the-link" "$game/engine.lock"
+  "$engine" --data "$game" --watchdog 20 --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "the run ends at its frame limit, got $rc: $(cat "$work/stderr")"
+  [ ! -e "$work/created-through-the-link" ] || fail "the lock file's link was followed"
+  grep -q "engine.lock is a symbolic link" "$work/stderr" || fail "the refused link is not reported"
+  expect_boot_trace
+  ;;
 *)
   fail "unknown case"
   ;;
