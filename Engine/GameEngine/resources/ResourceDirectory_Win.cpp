@@ -307,6 +307,8 @@ Ptr<DataStream> ResourceDirectory_Win::Open(const Symbol& name, int mode, int di
     mbLastFound = false;
     if (!Lookup(name))
         return nullptr;
+    // Written anew (saves, preferences), a file is replaced whole or not at all: a kill during the
+    // write keeps the old one.
     return OpenFileHandle(mFullPath, static_cast<uint32_t>(mode) & 3u,
-                          disposition == 1 ? DataStreamFile_Win::kCreateAlways : DataStreamFile_Win::kOpenExisting);
+                          disposition == 1 ? DataStreamFile_Win::kReplaceWhole : DataStreamFile_Win::kOpenExisting);
 }
