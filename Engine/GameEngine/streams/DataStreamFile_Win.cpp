@@ -131,6 +131,8 @@ Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t dis
     Ptr<FileHandle_Win> handle;
     if (replaceWhole && (access & DataStreamFile_Win::kAccessWrite) != 0)
     {
+        // What a save killed before its rename left beside the file goes first.
+        os::RemoveAbandonedFileReplacements(native.c_str());
         os::FileReplacement replacement;
         if (!os::BeginFileReplacement(native.c_str(), replacement))
             return nullptr;
