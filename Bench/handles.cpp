@@ -1,7 +1,7 @@
 // Handles against std::shared_ptr (copy and compare), and the handle object table's lookup by
 // name and its creation of 100,000 records against std::unordered_map over the same names. A handle copy is one atomic add
-// (and one subtract when the copy goes); a table lookup takes one shard lock, a binary search over
-// the shard's sorted name keys and one reference for the caller.
+// (and one subtract when the copy goes); a table lookup takes one shard lock, a probe of the
+// shard's hash index and one reference for the caller; creating a record appends it to its shard.
 
 #include <benchmark/benchmark.h>
 
