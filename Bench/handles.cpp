@@ -1,7 +1,7 @@
 // Handles against std::shared_ptr (copy and compare), and the handle object table's lookup by
-// name against std::unordered_map over the same 100,000 names. A handle copy is one atomic add
-// (and one subtract when the copy goes); a table lookup takes one shard lock, a binary search over
-// the shard's sorted name keys and one reference for the caller.
+// name and its creation of 100,000 records against std::unordered_map over the same names. A handle copy is one atomic add
+// (and one subtract when the copy goes); a table lookup takes one shard lock, a probe of the
+// shard's hash index and one reference for the caller; creating a record appends it to its shard.
 
 #include <benchmark/benchmark.h>
 
@@ -153,5 +153,62 @@ void BM_LookupByName_UnorderedMap(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LookupByName_UnorderedMap);
+
+// Creating 100,000 records of names the table has not seen (a handle kept for each), beside
+// inserting the same keys with a shared_ptr each into a std::unordered_map that starts empty. Each
+// iteration takes fresh names; the records are released outside the timing.
+std::vector<Symbol> FreshRecordNames(size_t count, uint64_t round)
+{
+    std::vector<Symbol> names = MakeNames(count);
+    const uint64_t salt = (round + 1) * 0xD1B54A32D192ED03ull;
+    for (Symbol& name : names)
+        name = Symbol((name.GetCRC() ^ salt) | 1);
+    return names;
+}
+
+void BM_CreateRecords_Engine(benchmark::State& state)
+{
+    GetHandlesFixture();
+    HandleObjectInfoTable* table = HandleObjectInfoTable::Get();
+    std::vector<HandleBase> handles;
+    handles.reserve(kHandlesRecords);
+    uint64_t round = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const std::vector<Symbol> names = FreshRecordNames(kHandlesRecords, round++);
+        state.ResumeTiming();
+        for (const Symbol& name : names)
+            handles.push_back(table->FindOrCreateHandle(ResourceAddress(name), nullptr));
+        benchmark::DoNotOptimize(handles.data());
+        state.PauseTiming();
+        for (HandleBase& handle : handles)
+            table->ReleaseAndRemove(handle);
+        handles.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kHandlesRecords));
+}
+BENCHMARK(BM_CreateRecords_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_CreateRecords_UnorderedMap(benchmark::State& state)
+{
+    uint64_t round = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const std::vector<Symbol> names = FreshRecordNames(kHandlesRecords, round++);
+        auto map = std::make_unique<std::unordered_map<uint64_t, std::shared_ptr<int>>>();
+        state.ResumeTiming();
+        for (const Symbol& name : names)
+            map->emplace(name.GetCRC(), std::make_shared<int>(0));
+        benchmark::DoNotOptimize(map->size());
+        state.PauseTiming();
+        map.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kHandlesRecords));
+}
+BENCHMARK(BM_CreateRecords_UnorderedMap)->Unit(benchmark::kMillisecond);
 } // namespace
 

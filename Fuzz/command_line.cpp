@@ -4,6 +4,7 @@
 // that recording, which must hold exactly the word after "SetLanguageDatabase": a quote or any other
 // script syntax in an argument runs nothing. With COMMAND_LINE_FUZZ_SEEDS=<folder> set, seeds are
 // first written there.
+// Dictionary: script_host.dict
 
 #include "FuzzSupport.h"
 #include "app/commandline/CommandLine.h"

@@ -1,6 +1,7 @@
 // libFuzzer target of the rewriting of older scripts: every input is given to the fixup as script
 // text; a rewritten text must come back as a string. With LUA51_FIXUP_FUZZ_SEEDS=<folder> set, seeds
 // are first written there: scripts with generic for loops over names and var-arg functions using arg.
+// Dictionary: script_host.dict
 
 #include "FuzzSupport.h"
 #include "lua.hpp"

@@ -4,6 +4,7 @@
 // tables, tables whose metamethods raise errors); the function must take any of them without a Lua
 // error and append exactly one configuration. With RESOURCE_DESCRIPTION_FUZZ_SEEDS=<folder> set, a
 // few programs are first written there.
+// Dictionary: script_host.dict
 
 #include "FuzzSupport.h"
 #include "resources/framer/ResourceFramer.h"

@@ -8,6 +8,7 @@
 // changes propagate and the script threads get a frame. Every input starts from fresh sets and
 // stops the threads it started. With SCRIPT_CALL_FUZZ_SEEDS=<folder> set, the argument lists of
 // the script-function tests are first written there.
+// Dictionary: script_host.dict
 
 #include "FuzzSupport.h"
 #include "core/math/Vector3.h"

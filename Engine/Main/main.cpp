@@ -6,10 +6,12 @@
 //   engine --help      (the options, one line each; an unknown option prints them too, on stderr)
 //
 // Exit codes: 0 after a quit (script, window close, SIGTERM or SIGINT), 1 after a fatal start-up or
-// device error, 2 when a frame or time limit ended the run, 3 from the watchdog.
+// device error, 2 when a frame or time limit ended the run, 3 from the watchdog. The console's errors
+// and warnings are echoed to stderr, and the run's last line there counts them.
 
 #include "app/GameEngine.h"
 #include "app/headless/HeadlessRenderDevice.h"
+#include "app/shell/ConsoleEcho.h"
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/MessageLoop.h"
 #include "app/shell/UnattendedRun.h"
@@ -17,6 +19,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -25,6 +28,7 @@ namespace
 
 void PostCloseOnSignal(int)
 {
+    UnattendedRun::NoteStopSignal();
     PostMessageLoopQuit();
 }
 
@@ -77,8 +81,14 @@ int main(int argc, char** argv)
         HeadlessRenderDevice::SetPresentInterval(0.0);
     char folder[PATH_MAX];
     SetShellDataFolder(!options.dataFolder.empty() && getcwd(folder, sizeof(folder)) != nullptr ? folder : "");
+    // Headless, nobody reads the console: its errors and warnings go to stderr as well.
+    ConsoleEcho::Enable(true);
     UnattendedRun::Start(options.unattended);
+    // Whatever ends the process through exit(), the watchdog thread is joined before the statics
+    // it waits on are destroyed.
+    std::atexit(&UnattendedRun::Stop);
     const int result = GameEngine::Main(options.commandLine.empty() ? nullptr : options.commandLine.c_str());
     UnattendedRun::Stop();
+    ConsoleEcho::WriteClosingLine(result);
     return result;
 }

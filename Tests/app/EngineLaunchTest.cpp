@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -119,4 +121,30 @@ TEST(EngineLaunchTest, SecondLockOnTheSameFileIsRefused)
     EngineLaunchOptions unusable;
     unusable.lockFile = (folder.mPath / "missing" / "engine.lock").string();
     EXPECT_TRUE(AcquireSingleInstanceLock(unusable, "engine")) << "a lock file that cannot be made admits the run";
+}
+
+TEST(EngineLaunchTest, ALockFileThatIsASymbolicLinkIsNotFollowed)
+{
+    TempFolder folder("launch_lock_link");
+    const std::filesystem::path dangling = folder.mPath / "elsewhere.txt";
+    const std::filesystem::path existing = folder.mPath / "existing.txt";
+    std::ofstream(existing) << "kept";
+    struct Case
+    {
+        const char* name;
+        std::filesystem::path target;
+    };
+    for (const Case& c : {Case{"dangling", dangling}, Case{"existing", existing}})
+    {
+        EngineLaunchOptions options;
+        options.lockFile = (folder.mPath / (std::string(c.name) + ".lock")).string();
+        std::filesystem::create_symlink(c.target, options.lockFile);
+        EXPECT_TRUE(AcquireSingleInstanceLock(options, "engine")) << c.name;
+        EXPECT_TRUE(std::filesystem::is_symlink(options.lockFile)) << c.name;
+        // Nothing was created or locked through the link: the target can still be locked.
+        EngineLaunchOptions direct;
+        direct.lockFile = c.target.string();
+        EXPECT_EQ(std::filesystem::exists(c.target), c.target == existing) << c.name;
+        EXPECT_TRUE(AcquireSingleInstanceLock(direct, "engine")) << c.name;
+    }
 }

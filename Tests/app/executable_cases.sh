@@ -48,6 +48,34 @@ boot)
   expect_boot_trace
   [ -n "$(find "$HOME" -name prefs.prop)" ] || fail "the preferences were not saved under HOME"
   ;;
+errors_visible)
+  # Each fault of the game data reaches stderr as a line with its category, and the closing line
+  # counts it; the good game ends with no error at all.
+  run_on_stderr() { "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 60 2>"$work/stderr"; }
+  run_on_stderr
+  grep -q '^engine: the run ended with 2: 0 errors, 0 warnings$' "$work/stderr" || fail "a good run: $(cat "$work/stderr")"
+  cp "$game/_boot.lua" "$work/boot.lua"
+  cp "$game/e2e.scene" "$work/e2e.scene"
+  while IFS='|' read -r fault expected; do
+    cp "$work/boot.lua" "$game/_boot.lua"
+    cp "$work/e2e.scene" "$game/e2e.scene"
+    case $fault in
+    syntax) echo 'local x = = 1' >>"$game/_boot.lua" ;;
+    callback) echo 'function EngineOnSceneOpenFinished() local x = nil x.y = 1 end' >>"$game/_boot.lua" ;;
+    cut_scene) head -c "$(( $(stat -c %s "$work/e2e.scene") / 2 ))" "$work/e2e.scene" >"$game/e2e.scene" ;;
+    esac
+    run_on_stderr
+    rc=$?
+    [ $rc -eq 2 ] || fail "$fault: the run ends at its frame limit, got $rc"
+    grep -q "$expected" "$work/stderr" || fail "$fault: no line '$expected' on stderr: $(cat "$work/stderr")"
+    grep -Eq '^engine: the run ended with 2: [1-9][0-9]* errors?, ' "$work/stderr" ||
+      fail "$fault: the closing line counts no error: $(cat "$work/stderr")"
+  done <<'FAULTS'
+syntax|^engine: error \[ScriptError\] @_boot.lua:[0-9]*: unexpected symbol near '='$
+callback|^engine: error \[ScriptError\] .*attempt to index local 'x' (a nil value)$
+cut_scene|^engine: error \[MetaStream\] .*exceed
+FAULTS
+  ;;
 second_instance)
   start_interactive
   before=$(stat -c %Y.%s "$game/out.txt")
@@ -195,6 +223,151 @@ watchdog)
   grep -q "watchdog" "$work/stderr" || fail "the watchdog says why"
   grep -q '^stuck$' "$game/out.txt" || fail "the boot script did not start"
   [ $(( $(date +%s) - start )) -lt 20 ] || fail "the watchdog took too long"
+  ;;
+stuck_script)
+  # A script that never returns (also one that catches its stop with pcall, and one in a script
+  # thread) is stopped by a termination signal, the time limit and the watchdog, each within a
+  # second or two, and the run ends with the stopper's code.
+  mark='local o = io.open("out.txt", "a") o:write("stuck\n") o:close()'
+  while IFS='|' read -r stopper expected_rc body; do
+    rm -f "$game/out.txt"
+    echo "$mark $body" >"$game/_boot.lua"
+    case $stopper in
+    sigterm)
+      "$engine" "${unattended[@]}" 2>"$work/stderr" &
+      pid=$!
+      for _ in $(seq 100); do grep -q '^stuck$' "$game/out.txt" 2>/dev/null && break; sleep 0.1; done
+      sleep 0.5
+      start=$(date +%s%N)
+      kill -TERM "$pid"
+      wait "$pid"
+      rc=$?
+      limit_ms=3000
+      ;;
+    time_limit)
+      start=$(date +%s%N)
+      "$engine" "${unattended[@]}" --time-limit 2 2>"$work/stderr"
+      rc=$?
+      limit_ms=5000
+      ;;
+    watchdog)
+      start=$(date +%s%N)
+      "$engine" --data "$game" --lock-file "$lock" --fixed-step 0.0333333 --watchdog 2 2>"$work/stderr"
+      rc=$?
+      limit_ms=7000
+      ;;
+    esac
+    took_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+    [ $rc -eq "$expected_rc" ] || fail "$stopper ($body): ends with $expected_rc, got $rc: $(cat "$work/stderr")"
+    [ "$took_ms" -lt "$limit_ms" ] || fail "$stopper ($body): took $took_ms ms"
+    grep -q '^engine: error \[ScriptError\] .*script stopped: ' "$work/stderr" ||
+      fail "$stopper ($body): the stop is not reported: $(cat "$work/stderr")"
+  done <<'STUCK'
+sigterm|0|while true do end
+sigterm|0|while true do pcall(function() while true do end end) end
+sigterm|0|ThreadStart(function() while true do end end)
+time_limit|2|while true do end
+time_limit|2|ThreadStart(function() while true do pcall(function() while true do end end) end end)
+watchdog|3|while true do pcall(function() while true do end end) end
+STUCK
+  ;;
+os_exit)
+  # os.exit ends the run through the engine's own quit (the shutdown callback runs, preferences are
+  # saved) with the code asked, from the boot script and from a script thread.
+  cp "$game/_boot.lua" "$work/boot.lua"
+  while IFS='|' read -r call expected_rc; do
+    rm -f "$game/exit.txt"
+    cp "$work/boot.lua" "$game/_boot.lua"
+    cat >>"$game/_boot.lua" <<LUA
+function OnShutdown() local f = io.open("exit.txt", "a") f:write("shutdown\n") f:close() end
+RegisterShutdownCallback("OnShutdown")
+$call
+LUA
+    timeout 15 "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 2>"$work/stderr"
+    rc=$?
+    [ $rc -eq "$expected_rc" ] || fail "$call ends with $expected_rc, got $rc: $(cat "$work/stderr")"
+    [ "$(cat "$game/exit.txt" 2>/dev/null)" = shutdown ] || fail "$call: the shutdown callback did not run"
+  done <<'CALLS'
+os.exit(5)|5
+os.exit(false)|1
+os.exit(true)|0
+os.exit()|0
+ThreadStart(function() Yield() os.exit(7) end)|7
+CALLS
+  ;;
+binary_load)
+  # Chunks from scripts load as text only: load, loadstring and load with a reader refuse what
+  # string.dump made (whose instructions Lua never verifies), and still load source text.
+  cat >>"$game/_boot.lua" <<'LUA'
+local bin = string.dump(function() return 42 end)
+local function once(s) local done = false return function() if done then return nil end done = true return s end end
+local results = {}
+for _, loaded in ipairs({{load(bin)}, {loadstring(bin)}, {load(once(bin))}, {load(bin, "bin", "b")}}) do
+  results[#results + 1] = tostring(loaded[1]) .. (tostring(loaded[2]):find("binary") and "+binary" or "")
+end
+results[#results + 1] = load("return 42")() + loadstring("return 1")() + load(once("return 2"))()
+local f = io.open("load.txt", "w") f:write(table.concat(results, " "), "\n") f:close()
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "the run ends at its frame limit, got $rc: $(cat "$work/stderr")"
+  [ "$(cat "$game/load.txt" 2>/dev/null)" = "nil+binary nil+binary nil+binary nil+binary 45" ] ||
+    fail "binary chunks: got '$(cat "$game/load.txt" 2>/dev/null)' $(cat "$work/stderr")"
+  ;;
+bad_chunk)
+  # A precompiled script file whose last count (upvalue names) claims more names than the function
+  # has upvalues is refused before Lua reads it; the run goes on. A first run writes the file (the
+  # game folder is listed when the engine starts), a second loads it.
+  cp "$game/_boot.lua" "$work/boot.lua"
+  cat >>"$game/_boot.lua" <<'LUA'
+local dumped = string.dump(function() end)
+local bad = dumped:sub(1, -5) .. string.char(1, 0, 0, 0) .. string.char(2, 0, 0, 0, 0, 0, 0, 0) .. "u\0"
+local f = io.open("bad.lua", "wb") f:write(bad) f:close()
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 2 2>/dev/null
+  [ -s "$game/bad.lua" ] || fail "the bad chunk was not written"
+  cp "$work/boot.lua" "$game/_boot.lua"
+  cat >>"$game/_boot.lua" <<'LUA'
+local ok = pcall(dofile, "bad.lua")
+local r = io.open("chunk.txt", "w") r:write(tostring(ok), "\n") r:close()
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "the run ends at its frame limit, got $rc: $(cat "$work/stderr")"
+  [ "$(cat "$game/chunk.txt" 2>/dev/null)" = false ] || fail "the bad chunk ran"
+  grep -q '^engine: error \[ScriptError\] bad.lua: bad precompiled chunk: more upvalue names than upvalues$' \
+    "$work/stderr" || fail "the refusal is not reported: $(cat "$work/stderr")"
+  ;;
+registry)
+  # A script that would overwrite the engine's numbered registry references (and so crash the next
+  # thread or object creation) cannot reach the registry, nor the engine functions' upvalues.
+  cat >>"$game/_boot.lua" <<'LUA'
+local reached = {}
+for _, name in ipairs({"getregistry", "getupvalue", "getlocal", "sethook", "setmetatable"}) do
+  if debug[name] then reached[#reached + 1] = name end
+end
+if debug.getregistry then
+  local r = debug.getregistry()
+  for k in pairs(r) do if type(k) == "number" then r[k] = "x" end end
+end
+ThreadStart(function() Yield() end)
+local f = io.open("registry.txt", "w") f:write("reached:", table.concat(reached, " "), "\n") f:close()
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "the run ends at its frame limit, got $rc: $(cat "$work/stderr")"
+  [ "$(cat "$game/registry.txt" 2>/dev/null)" = "reached:" ] || fail "scripts reach $(cat "$game/registry.txt")"
+  ;;
+lock_symlink)
+  # A game folder whose default lock file ("engine.lock") is a dangling symbolic link: the engine does
+  # not create the file it points to, and runs.
+  ln -s "$work/created-through-the-link" "$game/engine.lock"
+  "$engine" --data "$game" --watchdog 20 --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "the run ends at its frame limit, got $rc: $(cat "$work/stderr")"
+  [ ! -e "$work/created-through-the-link" ] || fail "the lock file's link was followed"
+  grep -q "engine.lock is a symbolic link" "$work/stderr" || fail "the refused link is not reported"
+  expect_boot_trace
   ;;
 *)
   fail "unknown case"

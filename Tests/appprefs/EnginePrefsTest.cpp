@@ -12,7 +12,7 @@
 #include "app/shell/EngineSteps.h"
 #include "core/thread/PlatformProcessorInfo.h"
 #include "core/thread/VHPlatform.h"
-#include "script/functions/EngineControl.h"
+#include "script/EngineControl.h"
 #include "script/ScriptHostHooks.h"
 
 #include <cmath>
@@ -225,6 +225,26 @@ TEST_F(EnginePrefsTest, UsageCountsAndTimesAddUp)
         EXPECT_EQ(*Value<float>(mPrefs, "Usage Total Execution Time"), step.total);
     }
     EXPECT_EQ(Value<int32_t>(mPrefs, "Usage Launch Count"), nullptr);
+}
+
+TEST_F(EnginePrefsTest, UsageCountsSaturate)
+{
+    // A preferences file can hold any count: the largest stays the largest, others count on.
+    struct Case
+    {
+        int32_t stored;
+        int32_t expected;
+    };
+    const Case cases[] = {{INT32_MAX, INT32_MAX}, {INT32_MAX - 1, INT32_MAX}, {INT32_MIN, INT32_MIN + 1}, {-1, 0}};
+    for (const Case& c : cases)
+    {
+        mPrefs.SetKeyValue(Symbol("Usage Launch Count"), c.stored);
+        mPrefs.SetKeyValue(Symbol("Usage Shutdown Count"), c.stored);
+        RecordUsageLaunch(mPrefs);
+        RecordUsageShutdown(mPrefs, 1.0f);
+        EXPECT_EQ(*Value<int32_t>(mPrefs, "Usage Launch Count"), c.expected) << c.stored;
+        EXPECT_EQ(*Value<int32_t>(mPrefs, "Usage Shutdown Count"), c.expected) << c.stored;
+    }
 }
 
 TEST_F(EnginePrefsTest, UserPrefsAreCreatedEmptyThenImported)

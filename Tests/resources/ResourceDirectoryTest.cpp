@@ -178,6 +178,40 @@ TEST_F(ResourceDirectoryTest, PerNameOperationsUseTheIndexAndTheDisk)
     EXPECT_FALSE(directory->Delete(Symbol("other.txt")));
 }
 
+TEST_F(ResourceDirectoryTest, AFileWrittenAnewKeepsItsOldBytesUntilTheWriteEnds)
+{
+    // A save (a resource opened anew for writing): a kill before its last stream goes leaves the
+    // previous file whole, and so does a write that failed.
+    WriteTextFile(mFolder.mPath / "prefs.prop", "old prefs");
+    Ptr<ResourceDirectory> directory = Directory();
+    ASSERT_TRUE(directory);
+    struct Case
+    {
+        const char* bytes;
+        bool failing;
+        const char* after;
+    };
+    for (const Case& c : {Case{"new prefs", false, "new prefs"}, Case{"bad prefs", true, "new prefs"}})
+    {
+        const std::string before = ReadTextFile(mFolder.mPath / "prefs.prop");
+        Ptr<DataStream> stream = directory->Open(Symbol("prefs.prop"), ResourceOpenMode::Write, ResourceDisposition::CreateAlways);
+        ASSERT_TRUE(stream);
+        DataStreamOp op;
+        op.mpBuffer = const_cast<char*>(c.bytes);
+        op.mSize = 9;
+        ASSERT_TRUE(stream->Write(op));
+        if (c.failing)
+        {
+            op.mOffset = uint64_t(1) << 63; // no file position reaches it
+            EXPECT_FALSE(stream->Write(op));
+        }
+        EXPECT_EQ(ReadTextFile(mFolder.mPath / "prefs.prop"), before);
+        stream = nullptr;
+        EXPECT_EQ(ReadTextFile(mFolder.mPath / "prefs.prop"), c.after) << c.bytes;
+        EXPECT_STREQ(Names(*directory).c_str(), "prefs.prop;") << "no temporary file is left";
+    }
+}
+
 TEST_F(ResourceDirectoryTest, ReadOnlyIsTheAbsenceOfWriteBits)
 {
     WriteTextFile(mFolder.mPath / "locked.txt", "x");

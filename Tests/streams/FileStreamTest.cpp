@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +33,13 @@ protected:
     void WriteFile(const char* name, const std::vector<uint8_t>& bytes) const
     {
         std::ofstream(PathOf(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    size_t FolderEntries() const
+    {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(mFolder))
+            ++count;
+        return count;
     }
     uint64_t FileSize(const char* name) const
     {
@@ -70,6 +81,34 @@ TEST_F(FileStreamThreadedTest, OpeningToReadNeverTruncates)
     stream = OpenFileHandle(String(PathOf("keep.bin").c_str()), 2, 0);
     ASSERT_TRUE(stream);
     EXPECT_EQ(FileSize("keep.bin"), 0u);
+}
+
+TEST_F(FileStreamThreadedTest, AFileWrittenAnewReplacesTheOldOneWholeWhenItsLastStreamGoes)
+{
+    // Until then (a kill during the write) the old bytes stay, and the new ones wait beside them in
+    // the same folder.
+    WriteFile("save.bin", PatternBytes(100));
+    chmod(PathOf("save.bin").c_str(), 0640);
+    Ptr<DataStream> stream = OpenFileHandle(String(PathOf("save.bin").c_str()), 3, DataStreamFile_Win::kReplaceWhole);
+    ASSERT_TRUE(stream);
+    std::vector<uint8_t> bytes = PatternBytes(5000);
+    std::reverse(bytes.begin(), bytes.end());
+    uint32_t n = 0;
+    ASSERT_TRUE(WriteAt(stream, 0, bytes.data(), 5000, &n));
+    Ptr<DataStream> view = stream->CreateSubStream(1000, 0);
+    stream = nullptr;
+    EXPECT_EQ(FileSize("save.bin"), 100u);
+    EXPECT_EQ(FolderEntries(), 2u) << "the new bytes wait in a temporary file beside the old";
+    EXPECT_TRUE(std::equal(bytes.begin() + 1000, bytes.end(), ReadAll(view).begin()));
+    view = nullptr;
+    EXPECT_EQ(FileSize("save.bin"), 5000u);
+    EXPECT_EQ(FolderEntries(), 1u);
+    std::ifstream in(PathOf("save.bin"), std::ios::binary);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), std::istreambuf_iterator<char>(in),
+                           [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); }));
+    struct stat info = {};
+    ASSERT_EQ(stat(PathOf("save.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "the replacement keeps the file's permissions";
 }
 
 TEST_F(FileStreamThreadedTest, PathsResolveWithoutRegardToCaseAndBackslashes)

@@ -16,7 +16,7 @@ enum class ResourceOpenMode : int32_t
 enum class ResourceDisposition : int32_t
 {
     OpenExisting = 0, // the resource must exist
-    CreateAlways = 1, // the resource is made anew; an existing one is truncated
+    CreateAlways = 1, // the resource is made anew; an existing file is replaced whole once written
 };
 
 // True when the mode asks to write.

@@ -49,6 +49,8 @@ public:
     static bool IsResetRequested();
     // Asks the running game to end (the game window posts the quit message); nothing without a window.
     static void RequestQuit();
+    // The same, and the run then ends with code instead of its own result (a script's os.exit).
+    static void RequestExit(int code);
     // With replace the reason bits are replaced by bits; without, bits are OR-ed in.
     static void SetResetFlags(uint32_t bits, bool replace);
     static uint32_t GetResetCode();

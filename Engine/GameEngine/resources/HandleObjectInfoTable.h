@@ -5,9 +5,10 @@
 //
 // Eight shards chosen by the low 3 bits of the resource name CRC, each under its own critical
 // section (no table-wide lock; an operation holds at most one shard lock at a time). A shard keeps
-// its records ordered by name CRC (unsigned), equal names in insertion order, in a sorted array of
-// {CRC, record}: lookups are a binary search over contiguous keys, and walks may erase the current
-// record and go on. The table holds one reference of every record it lists.
+// its records in an array of {CRC, record} ordered by name CRC (unsigned), equal names in insertion
+// order, whose newest records wait unordered at its end until a walk needs the order (listing is
+// amortised constant time), and in a hash index by CRC that lookups use; walks may erase the
+// current record and go on. The table holds one reference of every record it lists.
 //
 // Operations that find nothing or must refuse answer the shared empty record (or a handle to it).
 

@@ -307,7 +307,9 @@ Ptr<DataStream> ResourceDirectory_Win::Open(const Symbol& name, ResourceOpenMode
     mbLastFound = false;
     if (!Lookup(name))
         return nullptr;
+    // Written anew (saves, preferences), a file is replaced whole or not at all: a kill during the
+    // write keeps the old one.
     return OpenFileHandle(mFullPath, AccessBitsOf(mode),
-                          disposition == ResourceDisposition::CreateAlways ? DataStreamFile_Win::kCreateAlways
+                          disposition == ResourceDisposition::CreateAlways ? DataStreamFile_Win::kReplaceWhole
                                                                            : DataStreamFile_Win::kOpenExisting);
 }

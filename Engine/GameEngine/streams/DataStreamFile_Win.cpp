@@ -76,9 +76,12 @@ bool DataStreamFile_Win::ReadBlocking(DataStreamOp& op)
 
 bool DataStreamFile_Win::WriteBlocking(DataStreamOp& op)
 {
-    return TransferInWindow(op, mStart, mSize, [this, &op](uint32_t n, uint64_t at, uint32_t* done) {
+    const bool written = TransferInWindow(op, mStart, mSize, [this, &op](uint32_t n, uint64_t at, uint32_t* done) {
         return os::WriteFileAt(mFile, op.mpBuffer, n, at, done);
     });
+    if (!written)
+        mpHandle->NoteWriteFailed();
+    return written;
 }
 
 void DataStreamFile_Win::GetInfo(DataStreamInfo& info, uint32_t flags)
@@ -113,9 +116,11 @@ bool DataStreamFile_Win::Truncate(uint64_t size)
 Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t disposition)
 {
     os::FileDisposition mode;
+    const bool replaceWhole = disposition == DataStreamFile_Win::kReplaceWhole;
     switch (disposition)
     {
-    case DataStreamFile_Win::kCreateAlways: mode = os::FileDisposition::CreateAlways; break;
+    case DataStreamFile_Win::kCreateAlways:
+    case DataStreamFile_Win::kReplaceWhole: mode = os::FileDisposition::CreateAlways; break;
     case DataStreamFile_Win::kOpenAlways: mode = os::FileDisposition::OpenAlways; break;
     case DataStreamFile_Win::kOpenExisting: mode = os::FileDisposition::OpenExisting; break;
     default: return nullptr;
@@ -123,10 +128,23 @@ Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t dis
     const String longPath = DataStreamFile_Win::GetLongPathForm(path);
     const std::string native =
         os::ResolvePathCaseInsensitive(os::NativePathFromWindows(std::string(longPath.c_str(), longPath.length())));
-    const int file = os::OpenFile(native.c_str(), access, mode);
-    if (file == os::kInvalidFile)
-        return nullptr;
-    Ptr<FileHandle_Win> handle(FileHandle_Win::Create(file, path.c_str()));
+    Ptr<FileHandle_Win> handle;
+    if (replaceWhole && (access & DataStreamFile_Win::kAccessWrite) != 0)
+    {
+        // What a save killed before its rename left beside the file goes first.
+        os::RemoveAbandonedFileReplacements(native.c_str());
+        os::FileReplacement replacement;
+        if (!os::BeginFileReplacement(native.c_str(), replacement))
+            return nullptr;
+        handle = Ptr<FileHandle_Win>(FileHandle_Win::CreateReplacing(replacement, path.c_str()));
+    }
+    else
+    {
+        const int file = os::OpenFile(native.c_str(), access, mode);
+        if (file == os::kInvalidFile)
+            return nullptr;
+        handle = Ptr<FileHandle_Win>(FileHandle_Win::Create(file, path.c_str()));
+    }
     if (!handle)
         return nullptr;
     return DataStreamFile_Win::Create(ResourceAddress(path, ResourceAddress::eScheme_File), handle, 0, 0, 0);

@@ -1,8 +1,10 @@
 #include "streams/FileHandle_Win.h"
 
+#include "core/diag/Diagnostics.h"
 #include "os/File.h"
 
 #include <cstring>
+#include <unistd.h>
 
 FileHandle_Win* FileHandle_Win::Create(int file, const char* path)
 {
@@ -21,9 +23,34 @@ FileHandle_Win* FileHandle_Win::Create(int file, const char* path)
     return handle;
 }
 
+FileHandle_Win* FileHandle_Win::CreateReplacing(os::FileReplacement& replacement, const char* path)
+{
+    FileHandle_Win* handle = Create(replacement.file, path);
+    if (handle == nullptr)
+    {
+        replacement.file = -1; // closed by Create
+        ::unlink(replacement.temporary.c_str());
+        return nullptr;
+    }
+    handle->mReplacement = replacement;
+    replacement.file = -1;
+    return handle;
+}
+
 FileHandle_Win::~FileHandle_Win()
 {
-    os::CloseFile(mFile);
+    if (mReplacement.file < 0)
+    {
+        os::CloseFile(mFile);
+        return;
+    }
+    if (mbWriteFailed.load())
+    {
+        os::AbandonFileReplacement(mReplacement);
+        EngineLog(LogLevel::Ordinary, "Streams", "%s: a write failed, the file keeps its previous contents\n", mPath);
+    }
+    else if (!os::CommitFileReplacement(mReplacement))
+        EngineLog(LogLevel::Ordinary, "Streams", "%s: the written file could not replace the previous one\n", mPath);
 }
 
 void FileHandle_Win::ModifyRefCount(int32_t delta)

@@ -1,5 +1,6 @@
 #include "os/RegistryFile.h"
 
+#include "os/FileReplacement.h"
 #include "os/FolderPath.h"
 
 #include <cerrno>
@@ -270,25 +271,6 @@ std::string RegistryFile::Serialize() const
     return out;
 }
 
-namespace {
-
-bool WriteAll(int file, const std::string& bytes)
-{
-    size_t written = 0;
-    while (written < bytes.size())
-    {
-        const ssize_t result = write(file, bytes.data() + written, bytes.size() - written);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            return false;
-        written += static_cast<size_t>(result);
-    }
-    return true;
-}
-
-} // namespace
-
 bool LoadRegistryFile(const std::string& path, RegistryFile& registry, size_t* refusedLines, std::string* problem)
 {
     registry.Clear();
@@ -337,18 +319,8 @@ bool SaveRegistryFile(const std::string& path, const RegistryFile& registry)
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0)
         CreateFolderPath(path.substr(0, slash));
-    const std::string temporary = path + ".new";
-    const int file = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (file < 0)
-        return false;
-    const bool written = WriteAll(file, registry.Serialize()) && fsync(file) == 0;
-    close(file);
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0)
-    {
-        unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    const std::string bytes = registry.Serialize();
+    return ReplaceFileContents(path.c_str(), bytes.data(), bytes.size(), 0600);
 }
 
 } // namespace os

@@ -8,7 +8,7 @@
 #include "containers/DCArray.h"
 #include "core/diag/ConsoleBase.h"
 #include "meta/MetaOperations.h"
-#include "script/functions/EngineControl.h"
+#include "script/EngineControl.h"
 #include "script/functions/EngineControlScriptFunctions.h"
 #include "script/host/ScriptObject.h"
 

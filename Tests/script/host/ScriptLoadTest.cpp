@@ -9,6 +9,8 @@
 #include "streams/DataStream.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -391,4 +393,146 @@ TEST_F(ScriptStateTest, PrecompiledFunctionsMayNestOnlyAsDeepAsTheCompilerNests)
     EXPECT_EQ(LoadScriptFile(L, "deep.lua"), LUA_ERRSYNTAX);
     EXPECT_NE(std::string(lua_tostring(L, -1)).find("nested too deeply"), std::string::npos);
     lua_settop(L, 0);
+}
+
+TEST_F(ScriptStateTest, TextsFromScriptsLoadAsSourceOnly)
+{
+    // What string.dump makes is refused wherever a script hands the engine a text to run; source
+    // text still loads. Precompiled script files keep their own check (above).
+    const std::string compiled = CompileChunk("return 42");
+    lua_State* L = GetLuaState();
+    const int top = lua_gettop(L);
+    EXPECT_FALSE(ScriptManager::LoadChunk(L, compiled.data(), compiled.size()));
+    EXPECT_EQ(lua_gettop(L), top);
+    ASSERT_TRUE(ScriptManager::LoadChunk(L, "return 42", 9));
+    lua_settop(L, top);
+    lua_pushlstring(L, compiled.data(), compiled.size());
+    lua_setglobal(L, "dumped");
+    EXPECT_EQ(Run("local f, why = load(dumped) return tostring(f) .. ' ' .. why"),
+              "nil attempt to load a binary chunk (mode is 't')");
+    EXPECT_EQ(Run("local f, why = loadstring(dumped, 'x', 'bt') return tostring(f) .. ' ' .. why"),
+              "nil attempt to load a binary chunk (mode is 't')");
+    EXPECT_EQ(Run("local f = load(function() local d = dumped dumped = nil return d end) return tostring(f)"), "nil");
+    EXPECT_EQ(Run("return load('return 40', 'x', 'b', {})() + loadstring('return 2')()"), "42");
+}
+
+namespace {
+
+// A function of a precompiled chunk, written field by field as Lua's dump writes it.
+struct HandChunkFunction
+{
+    uint8_t parameters = 0;
+    uint8_t stackSize = 2;
+    int32_t instructions = 1;    // each a copy of the compiled "return"
+    int32_t lines = -1;          // -1: one per instruction
+    std::vector<HandChunkFunction> functions;
+    std::vector<std::pair<uint8_t, uint8_t>> upvalues; // in stack, index
+    int32_t upvalueNames = -1;   // -1: one per upvalue
+};
+
+void AppendHandChunkFunction(std::string& out, const HandChunkFunction& f, uint32_t returnInstruction)
+{
+    auto appendInt = [&out](int32_t value) { out.append(reinterpret_cast<const char*>(&value), 4); };
+    auto appendSize = [&out](size_t value) { out.append(reinterpret_cast<const char*>(&value), sizeof(size_t)); };
+    appendInt(0);
+    appendInt(0);
+    out.push_back(static_cast<char>(f.parameters));
+    out.push_back(0);
+    out.push_back(static_cast<char>(f.stackSize));
+    appendInt(f.instructions);
+    for (int32_t i = 0; i < f.instructions; ++i)
+        out.append(reinterpret_cast<const char*>(&returnInstruction), 4);
+    appendInt(0); // constants
+    appendInt(static_cast<int32_t>(f.functions.size()));
+    for (const HandChunkFunction& inner : f.functions)
+        AppendHandChunkFunction(out, inner, returnInstruction);
+    appendInt(static_cast<int32_t>(f.upvalues.size()));
+    for (const auto& [inStack, index] : f.upvalues)
+    {
+        out.push_back(static_cast<char>(inStack));
+        out.push_back(static_cast<char>(index));
+    }
+    appendSize(0); // no source
+    const int32_t lines = f.lines < 0 ? f.instructions : f.lines;
+    appendInt(lines);
+    for (int32_t i = 0; i < lines; ++i)
+        appendInt(1);
+    appendInt(0); // locals
+    const int32_t names = f.upvalueNames < 0 ? static_cast<int32_t>(f.upvalues.size()) : f.upvalueNames;
+    appendInt(names);
+    for (int32_t i = 0; i < names; ++i)
+    {
+        appendSize(2);
+        out.append("u", 2);
+    }
+}
+
+} // namespace
+
+TEST_F(ScriptStateTest, PrecompiledCountsMustAgreeWithWhatTheyGovern)
+{
+    // The header and the "return" instruction of a chunk this build compiled.
+    const std::string compiled = CompileChunk("return");
+    ASSERT_GT(compiled.size(), 37u);
+    const std::string header = compiled.substr(0, 18);
+    uint32_t returnInstruction = 0;
+    std::memcpy(&returnInstruction, compiled.data() + 18 + 4 + 4 + 3 + 4, 4);
+
+    HandChunkFunction sound;
+    sound.upvalues = {{1, 0}};
+    HandChunkFunction inner;
+    inner.upvalues = {{1, 1}, {0, 0}};
+    sound.functions.push_back(inner);
+
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(HandChunkFunction& main);
+        const char* reason; // null: the chunk loads and runs
+    };
+    const Case cases[] = {
+        {"sound", [](HandChunkFunction&) {}, nullptr},
+        {"no line information", [](HandChunkFunction& f) { f.lines = 0; }, nullptr},
+        {"fewer upvalue names", [](HandChunkFunction& f) { f.upvalueNames = 0; }, nullptr},
+        {"more upvalue names", [](HandChunkFunction& f) { f.upvalueNames = 3; }, "more upvalue names than upvalues"},
+        {"upvalue names, no upvalues",
+         [](HandChunkFunction& f) {
+             f.upvalues.clear();
+             f.functions.clear();
+             f.upvalueNames = 1;
+         },
+         "more upvalue names than upvalues"},
+        {"inner upvalue names", [](HandChunkFunction& f) { f.functions[0].upvalueNames = 5; },
+         "more upvalue names than upvalues"},
+        {"line information short", [](HandChunkFunction& f) { f.instructions = 3, f.lines = 2; },
+         "line information does not match"},
+        {"line information long", [](HandChunkFunction& f) { f.lines = 4; }, "line information does not match"},
+        {"stack index", [](HandChunkFunction& f) { f.functions[0].upvalues[0].second = 2; },
+         "exceeds the enclosing function's stack"},
+        {"upvalue index", [](HandChunkFunction& f) { f.functions[0].upvalues[1].second = 1; },
+         "exceeds the enclosing function's upvalues"},
+        {"parameters", [](HandChunkFunction& f) { f.functions[0].parameters = 3; }, "parameters exceed the stack size"},
+    };
+    lua_State* L = GetLuaState();
+    for (const Case& c : cases)
+    {
+        HandChunkFunction main = sound;
+        c.spoil(main);
+        std::string chunk = header;
+        AppendHandChunkFunction(chunk, main, returnInstruction);
+        WriteFile("hand.lua", chunk);
+        const int status = LoadScriptFile(L, "hand.lua");
+        if (c.reason == nullptr)
+        {
+            ASSERT_EQ(status, LUA_OK) << c.name << ": " << lua_tostring(L, -1);
+            EXPECT_EQ(lua_pcall(L, 0, 0, 0), LUA_OK) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(status, LUA_ERRSYNTAX) << c.name;
+            EXPECT_NE(std::string(lua_tostring(L, -1)).find(c.reason), std::string::npos)
+                << c.name << ": " << lua_tostring(L, -1);
+        }
+        lua_settop(L, 0);
+    }
 }

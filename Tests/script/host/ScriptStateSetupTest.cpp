@@ -41,6 +41,15 @@ TEST_F(ScriptStateTest, ChunksGiveTheEngineResults)
         {"return type(package.loadlib)", "nil"},
         {"return type(io.open)", "function"},
         {"return #package.searchers", "1"},
+        // Removed: they reach the registry and the engine's references, metatables, upvalues and
+        // locals of engine functions, or the interrupt hook.
+        {"local n = 0 for name in pairs(debug) do n = n + 1 end return n", "4"},
+        {"return type(debug.getinfo) .. type(debug.gethook) .. type(debug.upvalueid) .. type(debug.traceback)",
+         "functionfunctionfunctionfunction"},
+        {"return type(debug.getregistry) .. type(debug.getupvalue) .. type(debug.sethook) .. type(debug.getlocal)",
+         "nilnilnilnil"},
+        {"return type(debug.setmetatable) .. type(debug.setuservalue) .. type(debug.upvaluejoin) .. type(debug.debug)",
+         "nilnilnilnil"},
         // Boot chunks.
         {"return tostring(_vhbCollectGlobals)", "true"},
         {"vhSetErrorOnGlobalCreation() return tostring(_vhbCollectGlobals)", "false"},

@@ -11,7 +11,7 @@
 #include "core/thread/VHPlatform.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
-#include "script/functions/EngineControl.h"
+#include "script/EngineControl.h"
 
 namespace
 {
@@ -93,6 +93,7 @@ bool InstallEnginePrefs()
     const bool all = FillEngineSteps(kEnginePrefsSteps);
     EngineControl& control = GetEngineControl();
     control.postQuit = &GameEngine::RequestQuit;
+    control.postExit = &GameEngine::RequestExit;
     control.setResetFlags = &GameEngine::SetResetFlags;
     control.getResetFlags = &GameEngine::GetResetCode;
     control.requestReset = &GameEngine::RequestReset;

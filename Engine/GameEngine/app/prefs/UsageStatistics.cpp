@@ -5,6 +5,8 @@
 #include "core/thread/VHPlatform.h"
 #include "properties/PropertySet.h"
 
+#include <cstdint>
+
 namespace
 {
 template <class T>
@@ -12,6 +14,13 @@ T UsageValueOr(PropertySet& prefs, const char* key, T missing)
 {
     const T* value = prefs.GetKeyValue<T>(Symbol(key));
     return value != nullptr ? *value : missing;
+}
+
+// One more use; a count read from a preferences file may already be the largest.
+int32_t UsageCountAfterOneMore(PropertySet& prefs, const char* key)
+{
+    const int32_t count = UsageValueOr<int32_t>(prefs, key, 0);
+    return count < INT32_MAX ? count + 1 : INT32_MAX;
 }
 
 void SetUsageText(PropertySet& prefs, const char* key, String (VHPlatform::*query)())
@@ -23,7 +32,7 @@ void SetUsageText(PropertySet& prefs, const char* key, String (VHPlatform::*quer
 
 void RecordUsageLaunch(PropertySet& prefs)
 {
-    prefs.SetKeyValue(Symbol("Usage Launch Count"), UsageValueOr<int32_t>(prefs, "Usage Launch Count", 0) + 1);
+    prefs.SetKeyValue(Symbol("Usage Launch Count"), UsageCountAfterOneMore(prefs, "Usage Launch Count"));
     SetUsageText(prefs, "Usage OS", &VHPlatform::GetOSInfo);
     SetUsageText(prefs, "Usage CPU", &VHPlatform::GetCPUInfo);
     SetUsageText(prefs, "Usage GPU", &VHPlatform::GetGPUInfo);
@@ -36,7 +45,7 @@ void RecordUsageLaunch(PropertySet& prefs)
 
 void RecordUsageShutdown(PropertySet& prefs, float sessionSeconds)
 {
-    prefs.SetKeyValue(Symbol("Usage Shutdown Count"), UsageValueOr<int32_t>(prefs, "Usage Shutdown Count", 0) + 1);
+    prefs.SetKeyValue(Symbol("Usage Shutdown Count"), UsageCountAfterOneMore(prefs, "Usage Shutdown Count"));
     prefs.SetKeyValue(Symbol("Usage Session Execution Time"), sessionSeconds);
     prefs.SetKeyValue(Symbol("Usage Total Execution Time"),
                       UsageValueOr<float>(prefs, "Usage Total Execution Time", 0.0f) + sessionSeconds);

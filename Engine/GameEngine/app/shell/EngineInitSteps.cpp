@@ -5,9 +5,11 @@
 #include "app/Platform_PC.h"
 #include "app/commandline/CommandLine.h"
 #include "app/platform/Platform.h"
+#include "app/shell/ConsoleEcho.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "core/CoreStartUp.h"
+#include "core/diag/ConsoleBase.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/MessageRegistry.h"
 #include "core/jobs/CallbackQueues.h"
@@ -94,6 +96,7 @@ bool CreateJobScheduler()
 bool StartConsole()
 {
     CoreStartUp::StartConsole();
+    ConsoleEcho::Attach(GetEngineConsole());
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -134,9 +135,16 @@ bool AcquireSingleInstanceLock(const EngineLaunchOptions& options, const std::st
         const size_t slash = executablePath.find_last_of('/');
         path = (slash == std::string::npos ? executablePath : executablePath.substr(slash + 1)) + ".lock";
     }
-    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a symbolic link: game data could otherwise make the engine create a file
+    // wherever the user may write.
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (descriptor < 0)
+    {
+        if (errno == ELOOP)
+            std::fprintf(stderr, "engine: the lock file %s is a symbolic link: not followed, the run is not locked\n",
+                         path.c_str());
         return true;
+    }
     if (flock(descriptor, LOCK_EX | LOCK_NB) != 0)
     {
         close(descriptor);

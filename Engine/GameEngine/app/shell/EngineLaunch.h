@@ -34,7 +34,9 @@ const EngineLaunchOptionRow* GetEngineLaunchOptionRows(size_t& count);
 std::string EngineLaunchUsage();
 
 // Takes an exclusive lock (flock) on the lock file and keeps it open for the life of the process;
-// false when another process holds it. A lock file that cannot be opened admits the run.
+// false when another process holds it. A lock file that cannot be opened admits the run; a lock
+// file that is a symbolic link is not followed (nothing is created where it points) and admits the
+// run unlocked, with a line on stderr.
 bool AcquireSingleInstanceLock(const EngineLaunchOptions& options, const std::string& executablePath);
 
 // The game-data folder the platform mounts as its working folder ("" the current folder).

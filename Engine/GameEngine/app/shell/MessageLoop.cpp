@@ -32,6 +32,13 @@ ApplicationState gApplication;
 std::atomic<bool> gQuitPosted{false};
 MessageLoopPassHook gPassHook = nullptr;
 int gPassResult = 0;
+// A script's os.exit: the code the run ends with once the loop has quit.
+struct ExitRequest
+{
+    bool requested = false;
+    int code = 0;
+};
+ExitRequest gExitRequest;
 
 } // namespace
 
@@ -138,6 +145,9 @@ int GameEngine::Run()
         window->Show(outcome.showWindow);
     gPassResult = outcome.result;
     MessageLoop::Run();
+    if (gExitRequest.requested)
+        gPassResult = gExitRequest.code;
+    gExitRequest = ExitRequest();
     RunScriptShutdownCallback(); // once per life, while the script state still exists
     ShutdownScripting();
     if (!state.restartRequested)
@@ -155,6 +165,13 @@ void GameEngine::RequestQuit()
 {
     if (GameWindow_WTL* window = GameWindow_WTL::Get())
         window->PostQuit();
+}
+
+void GameEngine::RequestExit(int code)
+{
+    gExitRequest.requested = true;
+    gExitRequest.code = code;
+    RequestQuit();
 }
 
 void GameEngine::SetSuspended(bool suspended)

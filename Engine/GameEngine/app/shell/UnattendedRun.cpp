@@ -2,6 +2,7 @@
 
 #include "app/shell/MessageLoop.h"
 #include "core/diag/EngineClock.h"
+#include "script/host/ScriptInterrupt.h"
 
 #include <atomic>
 #include <chrono>
@@ -29,6 +30,13 @@ struct UnattendedState
 UnattendedState gRun;
 std::atomic<int64_t> gFrames{0};
 std::atomic<uint64_t> gVirtualTicks{0};
+// Set by a termination signal until the loop's next pass takes it.
+std::atomic<bool> gStopSignal{false};
+// Set by the watchdog when a period passed without a frame; the run ends with kExitWatchdog.
+std::atomic<bool> gWatchdogFired{false};
+// Set when a limit or the watchdog ended the loop: the limits no longer stop scripts (the shutdown
+// callbacks still run).
+std::atomic<bool> gRunEnded{false};
 
 uint64_t ReadVirtualClock()
 {
@@ -40,6 +48,14 @@ uint64_t StepTicks()
     return static_cast<uint64_t>(gRun.options.fixedStepSeconds * static_cast<double>(kVirtualTicksPerSecond) + 0.5);
 }
 
+bool UnattendedLimitReached()
+{
+    const bool frameLimit = gRun.options.frameLimit > 0 && gFrames.load() >= gRun.options.frameLimit;
+    const bool timeLimit =
+        gRun.options.timeLimitSeconds > 0.0 && UnattendedRun::GetElapsedSeconds() >= gRun.options.timeLimitSeconds;
+    return frameLimit || timeLimit;
+}
+
 } // namespace
 
 bool UnattendedRun::OnLoopPass(int& result)
@@ -47,13 +63,32 @@ bool UnattendedRun::OnLoopPass(int& result)
     gFrames.fetch_add(1, std::memory_order_release);
     if (gRun.options.fixedStepSeconds > 0.0)
         gVirtualTicks.fetch_add(StepTicks(), std::memory_order_acq_rel);
-    const bool frameLimit = gRun.options.frameLimit > 0 && gFrames.load() >= gRun.options.frameLimit;
-    const bool timeLimit =
-        gRun.options.timeLimitSeconds > 0.0 && UnattendedRun::GetElapsedSeconds() >= gRun.options.timeLimitSeconds;
-    if (!frameLimit && !timeLimit)
+    // The quit that the signal posted ends this pass.
+    gStopSignal.store(false);
+    if (gWatchdogFired.load())
+        result = kExitWatchdog;
+    else if (UnattendedLimitReached())
+        result = kExitLimit;
+    else
         return false;
-    result = kExitLimit;
+    gRunEnded.store(true);
     return true;
+}
+
+void UnattendedRun::NoteStopSignal()
+{
+    gStopSignal.store(true);
+}
+
+const char* UnattendedRun::WhyScriptsMustStop()
+{
+    if (gStopSignal.load())
+        return "the run was asked to stop";
+    if (gWatchdogFired.load())
+        return "no frame within the watchdog period";
+    if (!gRunEnded.load() && UnattendedLimitReached())
+        return "the run reached its limit";
+    return nullptr;
 }
 
 namespace
@@ -71,6 +106,14 @@ void WatchFrames()
         const int64_t now = gFrames.load();
         if (now == seen)
         {
+            // First the running script is stopped so that the loop can end the run; a second period
+            // without a frame means the engine is stuck outside scripts.
+            if (!gWatchdogFired.exchange(true))
+            {
+                static const char kStopText[] = "engine: no frame within the watchdog period; stopping the scripts\n";
+                (void)!write(2, kStopText, sizeof(kStopText) - 1);
+                continue;
+            }
             static const char kText[] = "engine: no frame within the watchdog period; ending the run\n";
             (void)!write(2, kText, sizeof(kText) - 1);
             _exit(UnattendedRun::kExitWatchdog);
@@ -86,6 +129,10 @@ void UnattendedRun::Start(const UnattendedRunOptions& options)
     Stop();
     gRun.options = options;
     gFrames.store(0);
+    gStopSignal.store(false);
+    gWatchdogFired.store(false);
+    gRunEnded.store(false);
+    SetScriptInterruptCheck(&WhyScriptsMustStop);
     if (options.fixedStepSeconds > 0.0)
     {
         // A clock of its own that only the loop moves; it starts where the real one is, so that
@@ -115,6 +162,7 @@ void UnattendedRun::Stop()
         gRun.watchdog.join();
     }
     SetMessageLoopPassHook(nullptr);
+    SetScriptInterruptCheck(nullptr);
     if (gRun.options.fixedStepSeconds > 0.0)
         SetEngineClockSource(nullptr, 0);
     gRun.options = UnattendedRunOptions();

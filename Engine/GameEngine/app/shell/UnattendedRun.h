@@ -4,6 +4,12 @@
 // sees the same delta and the run is the same frame by frame; limits on frames and on game time,
 // which end the run with kExitLimit; and a watchdog that ends a run whose frames stopped coming
 // for too many real seconds with kExitWatchdog.
+//
+// A script that never returns holds the frame, so neither the loop nor the watchdog's frame count
+// moves: while a run is live the script host asks WhyScriptsMustStop (its interrupt check), and a
+// stop signal, a reached limit or a watchdog period without a frame ends the running script with a
+// script error; the loop then ends the run with its code. A watchdog period that passes without a
+// frame after that (the engine stuck outside scripts) ends the process with kExitWatchdog at once.
 
 #include <cstdint>
 
@@ -32,6 +38,11 @@ public:
     // and answers true (with kExitLimit) when a limit is reached. A caller that installs its own
     // pass hook calls it first.
     static bool OnLoopPass(int& result);
+
+    // A termination signal arrived (safe from a signal handler); the next loop pass takes it.
+    static void NoteStopSignal();
+    // The script host's interrupt check while a run is live: why scripts must stop, or null.
+    static const char* WhyScriptsMustStop();
 
     // Frames counted since Start, and the engine clock's seconds since Start.
     static int64_t GetFrameCount();

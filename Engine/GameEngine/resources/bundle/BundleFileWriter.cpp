@@ -1,12 +1,11 @@
 #include "resources/bundle/BundleFileWriter.h"
 
+#include "os/FileReplacement.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -64,32 +63,6 @@ bool WriteAll(int fd, const uint8_t* pData, size_t size, const BundleWriteFaults
     return true;
 }
 
-// Temporary files of this target that a save killed before its rename left behind: the same name
-// pattern as mkostemp makes below.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& fileName)
-{
-    const std::string prefix = "." + fileName + ".";
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr)
-        return;
-    while (const dirent* entry = ::readdir(dir))
-    {
-        const std::string name = entry->d_name;
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
-            ::unlink((folder + "/" + name).c_str());
-    }
-    ::closedir(dir);
-}
-
-bool SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
 } // namespace
 
 void SetBundleWriteFaults(const BundleWriteFaults& faults)
@@ -111,46 +84,23 @@ bool WriteFileDurably(const std::string& folder, const std::string& fileName, co
     if (base.size() > 1 && base.back() == '/')
         base.pop_back();
     const std::string target = base + "/" + fileName;
-    RemoveStaleTemporaries(base, fileName);
-    std::string temporary = base + "/." + fileName + ".XXXXXX";
-    int error = 0;
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    os::RemoveAbandonedFileReplacements(target.c_str());
+    os::FileReplacement replacement;
+    bool ok = os::BeginFileReplacement(target.c_str(), replacement);
+    if (ok && !WriteAll(replacement.file, pData, size, faults))
     {
-        if (pErrno != nullptr)
-            *pErrno = errno;
-        return false;
-    }
-    // mkostemp makes the file private; a bundle is an ordinary file of the user.
-    ::fchmod(fd, 0644);
-    bool ok = WriteAll(fd, pData, size, faults) && ::fsync(fd) == 0;
-    if (!ok)
-        error = errno;
-    if (::close(fd) != 0 && ok)
-    {
+        const int error = errno;
+        os::AbandonFileReplacement(replacement);
+        errno = error;
         ok = false;
-        error = errno;
     }
+    ok = ok && os::FlushFileReplacement(replacement);
     if (ok)
-    {
         AtPoint(faults, BundleWriteFaults::ePoint_BeforeRename);
-        if (::rename(temporary.c_str(), target.c_str()) != 0)
-        {
-            ok = false;
-            error = errno;
-        }
-    }
-    if (!ok)
-    {
-        ::unlink(temporary.c_str());
-        if (pErrno != nullptr)
-            *pErrno = error;
-        return false;
-    }
-    AtPoint(faults, BundleWriteFaults::ePoint_AfterRename);
-    // The new file is in place; a folder that cannot be flushed only weakens durability.
-    SyncFolder(base);
+    ok = ok && os::InstallFileReplacement(replacement);
     if (pErrno != nullptr)
-        *pErrno = 0;
-    return true;
+        *pErrno = ok ? 0 : errno;
+    if (ok)
+        AtPoint(faults, BundleWriteFaults::ePoint_AfterRename);
+    return ok;
 }

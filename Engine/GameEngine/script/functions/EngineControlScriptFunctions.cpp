@@ -1,6 +1,6 @@
 #include "script/functions/EngineControlScriptFunctions.h"
 
-#include "script/functions/EngineControl.h"
+#include "script/EngineControl.h"
 #include "script/lua/LuaFunction.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaRef.h"

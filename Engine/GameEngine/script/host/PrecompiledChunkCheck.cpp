@@ -18,47 +18,87 @@ constexpr uint32_t kIntegralByte = 11;
 // The compiler nests functions no deeper than its C-call limit (LUAI_MAXCCALLS, 200, which the
 // library keeps to itself).
 constexpr int kMaxNesting = 200;
+// The smallest function: two line numbers, three bytes, five empty counts, an absent source and
+// three more empty counts.
+constexpr size_t kMinFunctionBytes = 4 + 4 + 3 + 4 * 4 + sizeof(size_t) + 4 * 3;
+// The main function's upvalues are made fresh by the loader: any index passes.
+constexpr int kNoEnclosingStack = 256;
 
 class ChunkWalker
 {
 public:
     ChunkWalker(const unsigned char* chunk, uint32_t length) : mpAt(chunk + kHeaderBytes), mpEnd(chunk + length) {}
 
-    bool Function(int depth)
+    // One function and, recursively, those it holds. enclosingStackSize bounds the stack slots its
+    // upvalues may capture; outerUpvaluesNeeded answers how many upvalues of the enclosing function
+    // they reach, which is checked once that function's own count is read (it follows its
+    // functions).
+    bool Function(int depth, int enclosingStackSize, int32_t& outerUpvaluesNeeded)
     {
         if (depth > kMaxNesting)
             return Fail("functions nested too deeply");
+        // Line defined, last line defined; parameters, vararg flag, stack size.
+        if (!Skip(4 + 4) || Remaining() < 3)
+            return Fail("truncated");
+        const int parameters = mpAt[0];
+        const int stackSize = mpAt[2];
+        mpAt += 3;
+        // Calls clear the parameters inside the stack size the caller made room for.
+        if (parameters > stackSize)
+            return Fail("the parameters exceed the stack size");
+        int32_t instructions = 0;
         int32_t count = 0;
-        // Line defined, last line defined, parameters, vararg flag, stack size; the instructions.
-        if (!Skip(4 + 4 + 3) || !Count(count, 4) || !Skip(size_t(count) * 4))
-            return false;
-        if (!Count(count, 1))
+        if (!Count(instructions, 4) || !Skip(size_t(instructions) * 4) || !Count(count, 1))
             return false;
         for (int32_t i = 0; i < count; ++i)
         {
             if (!Constant())
                 return false;
         }
-        if (!Count(count, 1))
+        if (!Count(count, kMinFunctionBytes))
             return false;
+        int32_t upvaluesNeeded = 0;
         for (int32_t i = 0; i < count; ++i)
         {
-            if (!Function(depth + 1))
+            int32_t needed = 0;
+            if (!Function(depth + 1, stackSize, needed))
                 return false;
+            upvaluesNeeded = needed > upvaluesNeeded ? needed : upvaluesNeeded;
         }
-        // Upvalues: in-stack flag and index.
-        if (!Count(count, 2) || !Skip(size_t(count) * 2))
+        // Upvalues: in-stack flag and index, into the enclosing function's stack or upvalues.
+        int32_t upvalues = 0;
+        if (!Count(upvalues, 2))
             return false;
-        // Debug information: source, line numbers, local names with their ranges, upvalue names.
-        if (!Text(true) || !Count(count, 4) || !Skip(size_t(count) * 4) || !Count(count, 1))
+        if (upvaluesNeeded > upvalues)
+            return Fail("an upvalue index exceeds the enclosing function's upvalues");
+        outerUpvaluesNeeded = 0;
+        for (int32_t i = 0; i < upvalues; ++i, mpAt += 2)
+        {
+            const int index = mpAt[1];
+            if (mpAt[0] != 0 && index >= enclosingStackSize)
+                return Fail("an upvalue index exceeds the enclosing function's stack");
+            if (mpAt[0] == 0 && index + 1 > outerUpvaluesNeeded)
+                outerUpvaluesNeeded = index + 1;
+        }
+        // Debug information: source; line numbers, none or one per instruction (an error reads the
+        // line of any instruction); local names with their ranges; upvalue names, at most one per
+        // upvalue (Lua stores them into the upvalue array).
+        int32_t lines = 0;
+        if (!Text(true) || !Count(lines, 4))
+            return false;
+        if (lines != 0 && lines != instructions)
+            return Fail("the line information does not match the instructions");
+        if (!Skip(size_t(lines) * 4) || !Count(count, sizeof(size_t) + 1 + 8))
             return false;
         for (int32_t i = 0; i < count; ++i)
         {
             if (!Text(false) || !Skip(8))
                 return false;
         }
-        if (!Count(count, 1))
+        if (!Count(count, sizeof(size_t)))
             return false;
+        if (count > upvalues)
+            return Fail("more upvalue names than upvalues");
         for (int32_t i = 0; i < count; ++i)
         {
             if (!Text(true))
@@ -166,7 +206,8 @@ bool CheckPrecompiledChunk(const unsigned char* chunk, uint32_t length, String& 
         return false;
     }
     ChunkWalker walker(chunk, length);
-    if (!walker.Function(0))
+    int32_t outerUpvaluesNeeded = 0;
+    if (!walker.Function(0, kNoEnclosingStack, outerUpvaluesNeeded))
     {
         reason = walker.mpReason;
         return false;

@@ -15,6 +15,7 @@
 #include "script/host/ScriptObject.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/ScriptHostHooks.h"
+#include "script/host/ScriptInterrupt.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 #include "script/host/ScriptThread.h"
@@ -140,6 +141,7 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
     lua_gc(L, LUA_GCSETPAUSE, 100);
     lua_gc(L, LUA_GCSETSTEPMUL, 400);
     lua_atpanic(L, &LuaPanic);
+    InstallScriptInterruptHook(L);
 
     luaL_openlibs(L);
     InstallLibraryReplacements(L);

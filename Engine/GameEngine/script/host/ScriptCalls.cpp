@@ -10,6 +10,7 @@
 
 #include "lua.hpp"
 
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -237,7 +238,7 @@ DCArray<String> ScriptManager::ExecuteForResults(const char* text)
     if (L == nullptr || text == nullptr)
         return results;
     const int top = lua_gettop(L);
-    if (luaL_loadstring(L, text) != LUA_OK)
+    if (luaL_loadbufferx(L, text, std::strlen(text), text, "t") != LUA_OK)
     {
         LogScriptError(L, -1, "");
         results.Push(String("FAILED"));

@@ -157,7 +157,7 @@ bool ScriptManager::LoadChunk(lua_State* L, const char* text, size_t length)
     if (L == nullptr || text == nullptr || length > UINT32_MAX)
         return false;
     LuaBufferReader reader{text, static_cast<uint32_t>(length), 0};
-    if (lua_load(L, &LuaBufferReader::Read, &reader, text, "bt") != LUA_OK)
+    if (lua_load(L, &LuaBufferReader::Read, &reader, text, "t") != LUA_OK)
     {
         LogScriptError(L, -1, "");
         lua_pop(L, 1);

@@ -66,7 +66,8 @@ public:
     static bool RunProjectScript();
     static bool RunEngineScript();
     static bool RunSystemFile();
-    // Loads a text (not a file) as a chunk left on the stack; on failure nothing is left.
+    // Loads a text (not a file) as a chunk left on the stack; on failure nothing is left. Source
+    // text only: precompiled chunks come from script files, which are checked.
     static bool LoadChunk(lua_State* L, const char* text, size_t length);
 
     // Global functions by name, on the main state (raw reads of the globals table).

@@ -14,6 +14,7 @@
 
 #include "lua.hpp"
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -499,7 +500,7 @@ ScriptThread* RunTextAsThread(const String& text)
     lua_State* L = GetLuaState();
     if (L == nullptr)
         return nullptr;
-    if (luaL_loadstring(L, text.c_str()) != LUA_OK)
+    if (luaL_loadbufferx(L, text.c_str(), std::strlen(text.c_str()), text.c_str(), "t") != LUA_OK)
     {
         LogScriptError(L, -1, "");
         lua_pop(L, 1);

@@ -2,12 +2,14 @@
 
 #include "core/diag/Diagnostics.h"
 #include "core/math/RandomGenerator.h"
+#include "script/EngineControl.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 
 #include "lua.hpp"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -47,10 +49,27 @@ const Replacement kReplacements[] = {
     {nullptr, "error", &LuaError},
     {"math", "random", &LuaRandom},
     {"math", "randomseed", &LuaRandomSeed},
+    // Ending the process from inside a script skips the engine's shutdown and hangs its threads.
+    {"os", "exit", &LuaExit},
     // These run native code or commands: game scripts get none of them.
     {"os", "execute", nullptr},
     {"io", "popen", nullptr},
     {"package", "loadlib", nullptr},
+    // These reach what the engine keeps from scripts (the registry and its references, metatables,
+    // upvalues and locals of engine functions, the interrupt hook) or wait on standard input; debug
+    // keeps getinfo, gethook, upvalueid and the replaced traceback.
+    {"debug", "debug", nullptr},
+    {"debug", "getregistry", nullptr},
+    {"debug", "getmetatable", nullptr},
+    {"debug", "setmetatable", nullptr},
+    {"debug", "getuservalue", nullptr},
+    {"debug", "setuservalue", nullptr},
+    {"debug", "getlocal", nullptr},
+    {"debug", "setlocal", nullptr},
+    {"debug", "getupvalue", nullptr},
+    {"debug", "setupvalue", nullptr},
+    {"debug", "upvaluejoin", nullptr},
+    {"debug", "sethook", nullptr},
 };
 
 void PushField(lua_State* L, const char* library, const char* name)
@@ -77,6 +96,30 @@ void SetField(lua_State* L, const char* library, const char* name)
     lua_insert(L, -2);
     lua_setfield(L, -2, name);
     lua_pop(L, 1);
+}
+
+// load with its mode forced to text: Lua never verifies the instructions of a precompiled chunk, so
+// a chunk built by a script (string.dump, edited) could index out of range. The standard load
+// stays the closure's upvalue and does the work.
+int LuaLoadTextOnly(lua_State* L)
+{
+    if (lua_gettop(L) < 3)
+        lua_settop(L, 3); // the environment (argument 4) stays absent
+    lua_pushliteral(L, "t");
+    lua_replace(L, 3);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+void InstallTextOnlyLoad(lua_State* L)
+{
+    lua_getglobal(L, "load");
+    lua_pushcclosure(L, &LuaLoadTextOnly, 1);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "load");
+    lua_setglobal(L, "loadstring");
 }
 
 void ReplaceSearchers(lua_State* L)
@@ -116,6 +159,7 @@ void InstallLibraryReplacements(lua_State* L)
             lua_pushnil(L);
         SetField(L, replacement.library, replacement.name);
     }
+    InstallTextOnlyLoad(L);
 }
 
 int LuaPrint(lua_State*)
@@ -140,6 +184,22 @@ int LuaTraceback(lua_State* L)
 {
     lua_pushliteral(L, "");
     return 1;
+}
+
+int LuaExit(lua_State* L)
+{
+    // As the standard os.exit: true (or nothing) is success, false failure, a number the code.
+    int32_t code = EXIT_SUCCESS;
+    if (lua_isboolean(L, 1))
+        code = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
+    else
+        code = static_cast<int32_t>(luaL_optinteger(L, 1, EXIT_SUCCESS));
+    const EngineControl& control = GetEngineControl();
+    if (control.postExit != nullptr)
+        control.postExit(code);
+    else if (control.postQuit != nullptr)
+        control.postQuit();
+    return 0;
 }
 
 int LuaDoFile(lua_State* L)

@@ -29,6 +29,8 @@ struct EngineControl
     // past its limits) and answers its texts in the order added.
     void (*addBuildVersionInfo)(const char* text) = nullptr;
     const char* const* (*getBuildVersionInfo)(int32_t& count) = nullptr;
+    // A script's os.exit: quits as postQuit does, and the run ends with code.
+    void (*postExit)(int32_t code) = nullptr;
 };
 
 // The one set of slots.

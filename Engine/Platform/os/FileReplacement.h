@@ -1,0 +1,40 @@
+#pragma once
+
+// Writing a file whole or not at all, for every file the engine writes for the user (preferences,
+// saves, bundles): the bytes go to a temporary file beside the target, which is flushed to disk and
+// renamed over the target, and the folder is synced, so that a kill or a power loss at any moment
+// leaves either the old file or the new one, never a part of either. A step that fails removes the
+// temporary file and leaves errno as the failing call set it.
+
+#include <cstddef>
+#include <string>
+
+namespace os {
+
+struct FileReplacement
+{
+    int file = -1;          // the temporary file, open for reading and writing
+    std::string target;     // the path it replaces
+    std::string temporary;  // its own path, in the target's folder: ".<name>.XXXXXX"
+};
+
+// Creates the temporary file beside path, with the target's permissions (for a new file newFileMode
+// less the umask); false, with nothing created, when it cannot be made.
+bool BeginFileReplacement(const char* path, FileReplacement& replacement, unsigned newFileMode = 0644);
+// Flushes the temporary file to disk and closes it.
+bool FlushFileReplacement(FileReplacement& replacement);
+// After the flush: renames the temporary file over the target, then syncs the folder (a folder
+// that cannot be synced only weakens durability: the replacement stands).
+bool InstallFileReplacement(FileReplacement& replacement);
+// Both steps.
+bool CommitFileReplacement(FileReplacement& replacement);
+// Closes and removes the temporary file; the target keeps its old bytes.
+void AbandonFileReplacement(FileReplacement& replacement);
+// Removes the temporary files that writers killed before their rename left beside path. Only for
+// a writer that knows no other replacement of the same file is under way.
+void RemoveAbandonedFileReplacements(const char* path);
+
+// The whole-buffer form: path holds exactly these bytes afterwards, or what it held before.
+bool ReplaceFileContents(const char* path, const void* bytes, size_t size, unsigned newFileMode = 0644);
+
+} // namespace os
