@@ -22,6 +22,7 @@ set(ENGINE_TEST_LAYER_render render)
 set(ENGINE_TEST_LAYER_scene scene)
 set(ENGINE_TEST_LAYER_records movement)
 set(ENGINE_TEST_LAYER_animation animation)
+set(ENGINE_TEST_LAYER_language animation)
 # Checks of the whole engine (every layer linked and started), such as the completeness of type registration.
 set(ENGINE_TEST_LAYER_engine app)
 set(ENGINE_TEST_LAYER_platform platform)

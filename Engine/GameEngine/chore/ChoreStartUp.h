@@ -6,12 +6,15 @@
 #include "animation/AnimationStartUp.h"
 #include "chore/ChoreRecordTypes.h"
 #include "language/LanguageRes.h"
+#include "language/LanguageStartUp.h"
+#include "language/Localization.h"
 #include "language/LanguageResource.h"
 
 inline constexpr std::array kChoreStartUpRows = JoinStartUpRows(
     kAnimationStartUpRows,
     std::array{
         EngineStartUpRow{"agent map records", &RegisterChoreRecordTypes, nullptr, nullptr},
+        EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
         EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
         EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},
     });

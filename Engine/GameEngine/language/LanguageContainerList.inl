@@ -1,7 +1,9 @@
-// The container instantiations of the localised lines, expanded like
-// meta/ContainerInstantiationList.inl (CONTAINER for sequences) in language/LanguageResDescription.cpp.
-// New lines go at the end.
+// The container instantiations of the localised lines and languages, expanded like
+// meta/ContainerInstantiationList.inl (CONTAINER for sequences, SORTED_CONTAINER for maps and
+// sets): extern declarations in language/LanguageContainers.h, compiled descriptions, start-up rows
+// and stream operations in language/LanguageResDescription.cpp. New lines go at the end.
 //
 // (No include guard: the file is included once per expansion.)
 
 CONTAINER(DCArray<LanguageResLocal>)
+SORTED_CONTAINER(Map<Symbol, Localization::Language, std::less<Symbol>>)

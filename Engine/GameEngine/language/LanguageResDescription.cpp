@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "language/LanguageContainers.h"
 #include "language/LanguageRes.h"
 #include "language/LineDescriptionSupport.h"
 
@@ -21,7 +22,9 @@
 #include "streams/ContainerSerializeRegistration.h"
 
 #define CONTAINER META_CONTAINER_INSTANTIATE
+#define SORTED_CONTAINER META_CONTAINER_INSTANTIATE
 #include "language/LanguageContainerList.inl"
+#undef SORTED_CONTAINER
 #undef CONTAINER
 
 namespace
@@ -84,9 +87,11 @@ void DescribeLanguageRes(MetaClassDescription* d)
 #pragma GCC diagnostic pop
 
 #define CONTAINER META_CONTAINER_GETTER
+#define SORTED_CONTAINER META_CONTAINER_GETTER
 const ContainerDescriptionGetter kLanguageContainerGetters[] = {
 #include "language/LanguageContainerList.inl"
 };
+#undef SORTED_CONTAINER
 #undef CONTAINER
 
 const MetaRegistrationRow kLanguageResGetters[] = {
@@ -101,7 +106,9 @@ void RegisterLanguageResTypes()
     RegisterContainerDescriptions(kLanguageContainerGetters,
                                   sizeof(kLanguageContainerGetters) / sizeof(kLanguageContainerGetters[0]));
 #define CONTAINER STREAM_CONTAINER_SERIALIZE
+#define SORTED_CONTAINER STREAM_CONTAINER_SERIALIZE
 #include "language/LanguageContainerList.inl"
+#undef SORTED_CONTAINER
 #undef CONTAINER
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kLanguageResGetters);
     RegisterMetaTypes();

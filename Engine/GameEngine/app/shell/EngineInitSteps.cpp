@@ -5,6 +5,7 @@
 #include "app/Platform_PC.h"
 #include "app/commandline/CommandLine.h"
 #include "app/platform/Platform.h"
+#include "app/prefs/EnginePrefsHooks.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "core/CoreStartUp.h"
@@ -19,6 +20,9 @@
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadPool.h"
+#include "dlg/DlgSystem.h"
+#include "language/LipSync2.h"
+#include "language/Localization.h"
 #include "movement/MovementStartUp.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -190,10 +194,16 @@ bool RunProjectScript()
     return true;
 }
 
-// The newer dialog system is not built: the legacy one is in use.
-bool IsDlgSystemEnabled()
+// The project's languages; the preferences' language slots are filled before the preference step
+// (62) binds them.
+bool StartLocalizationForLife()
 {
-    return false;
+    EnginePrefsHooks& hooks = GetEnginePrefsHooks();
+    hooks.setCurLanguage = static_cast<void (*)(const String&)>(&SetCurLanguage);
+    hooks.applyPlatformLanguage = &LoadProjectLanguageSettings;
+    LipSync2::InstallProjectCallbacks();
+    InitLocalization();
+    return true;
 }
 
 // Made once per process; nothing is built behind it.
@@ -244,7 +254,7 @@ const EngineStep kInitializeSteps[] = {
     {"37", "GameEngine::CreateTempLocations", "prefs", nullptr, nullptr},
     {"38", "GameEngine::LoadUserPrefs", "prefs", nullptr, nullptr},
     {"39", "GameEngine::LoadProjectProps", "prefs", nullptr, nullptr},
-    {"40", "InitLocalization", "language", &EngineStepStandIn, nullptr},
+    {"40", "InitLocalization", "language", &StartLocalizationForLife, nullptr},
     {"41", "RegisterGlobalPrefsCallbacks", "properties", &RegisterGlobalPrefsCallbacks, nullptr},
     {"42", "GlobalPrefsObject::ReadAll", "properties", &EngineStepCall<&GlobalPrefsObjectBase::ReadAll>, nullptr},
     {"43", "CredentialStore::Create", "network", &EngineStepStandIn, nullptr},
