@@ -5,6 +5,7 @@
 
 #include "animation/AnimationStartUp.h"
 #include "chore/ChoreRecordTypes.h"
+#include "language/LanguageDB.h"
 #include "language/LanguageRes.h"
 #include "language/LanguageStartUp.h"
 #include "language/Localization.h"
@@ -17,6 +18,7 @@ inline constexpr std::array kChoreStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
         EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
         EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},
+        EngineStartUpRow{"language databases", &RegisterLanguageDBTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToChore()

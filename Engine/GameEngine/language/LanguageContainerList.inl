@@ -7,3 +7,5 @@
 
 CONTAINER(DCArray<LanguageResLocal>)
 SORTED_CONTAINER(Map<Symbol, Localization::Language, std::less<Symbol>>)
+SORTED_CONTAINER(Map<ulong32, LanguageRes, std::less<ulong32>>)
+CONTAINER(DCArray<ProjectDatabaseIDPair>)

@@ -5,6 +5,7 @@
 
 #include "containers/DCArray.h"
 #include "containers/Map.h"
+#include "language/LanguageDB.h"
 #include "language/Localization.h"
 #include "meta/ContainerInstantiations.h"
 #include "resources/language/LanguageResLocal.h"
