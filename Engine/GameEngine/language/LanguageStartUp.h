@@ -1,5 +1,6 @@
 #pragma once
 
-// The localisation's start and stop: the language indices of the localised texts' selectors.
+// The localisation's start and stop: the language indices of the localised texts' selectors and
+// the text of language resource proxies.
 bool StartLocalization();
 void StopLocalization();
