@@ -6,6 +6,7 @@
 #include "animation/AnimationStartUp.h"
 #include "chore/ChoreRecordTypes.h"
 #include "language/LanguageDB.h"
+#include "language/LanguageDatabase.h"
 #include "language/LanguageRes.h"
 #include "language/LanguageStartUp.h"
 #include "language/Localization.h"
@@ -19,6 +20,7 @@ inline constexpr std::array kChoreStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
         EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},
         EngineStartUpRow{"language databases", &RegisterLanguageDBTypes, nullptr, nullptr},
+        EngineStartUpRow{"older language databases", &RegisterLanguageDatabaseTypes, nullptr, &ClearLanguageDatabase},
     });
 
 inline bool StartUpToChore()

@@ -44,6 +44,12 @@ public:
     // The line's animation: none when mbNoAnim is set, else mhAnimation when it names one, else
     // the animation named "<id>.anm" (whether it exists or not).
     Handle<Animation> GetAnimationHandle() const;
+    // The line's voice: mhVoiceData when it names one, else the sound named "<id>.wav" when it can
+    // be loaded, else the empty handle.
+    Handle<SoundData> GetVoiceHandle() const;
+    void SetAnimation(const Handle<Animation>& animation) { mhAnimation = animation; }
+    void SetVoiceData(const Handle<SoundData>& voice) { mhVoiceData = voice; }
+    void SetShared(bool shared) { mShared = shared; }
 
     // The name of a line resource with the id.
     static Symbol NameForID(int32_t id);

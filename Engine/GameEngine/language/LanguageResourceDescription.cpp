@@ -2,13 +2,15 @@
 // 0x2000000, its ten members in stored order (the lip-sync pointer described but never stored, the
 // last a flag set), and its operations; then its typed handle.
 //
-// Not built yet, and so left unregistered until the localisation system lands: the line's length,
-// playing the line under a chore's controller, and finding the line of the current database that
-// a resource-information request names.
+// Not built yet, and so left unregistered until line playback lands: the line's length and playing
+// the line under a chore's controller.
 
 #include <cstddef>
 
+#include "language/LanguageDatabase.h"
 #include "language/LanguageResource.h"
+#include "core/diag/Diagnostics.h"
+#include "resources/ResourceInfoRequest.h"
 #include "language/LineDescriptionSupport.h"
 
 #include "meta/MetaDescriptionTables.h"
@@ -39,13 +41,40 @@ int32_t LanguageResourceSerialize(void* pObj, MetaClassDescription* pType, MetaM
     return eMetaOp_Succeed;
 }
 
+// A line handle names a line of the current database ("<id>.langres"), handed out in memory.
+int32_t LanguageResourceGetResourceInfo(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* request = static_cast<ResourceInfoRequest*>(pUserData);
+    if (request == nullptr)
+        return eMetaOp_Fail;
+    Handle<LanguageDatabase> current = GetCurrentLanguageDatabase();
+    LanguageDatabase* db = current.GetObject();
+    if (db == nullptr)
+        return eMetaOp_Fail;
+    LanguageResource* line = db->FindResourceByName(request->mName);
+    if (line == nullptr)
+    {
+        EngineLog(0, nullptr, "LanguageResource: the current language database has no %s\n",
+                  request->mName.AsString());
+        request->mbResult = false;
+        return eMetaOp_Fail;
+    }
+    request->mbResult = true;
+    if (request->mMode == ResourceInfoRequest::eMode_Read)
+    {
+        request->mpObject = line;
+        request->mSize = 0;
+    }
+    return eMetaOp_Succeed;
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void DescribeLanguageResource(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[10];
     static MetaEnumDescription sFlagNames[kLanguageResourceFlagNameCount];
-    static MetaOperationDescription sOperations[4];
+    static MetaOperationDescription sOperations[5];
     BeginDescription(d, "LanguageResource", kLanguageResourceClassFlags,
                      static_cast<int32_t>(sizeof(LanguageResource)), &kLanguageResourceObjectFunctions);
     d->mpExt = "langres";
@@ -67,6 +96,7 @@ void DescribeLanguageResource(MetaClassDescription* d)
         {eMetaOpId_ScriptLock, &LineAnswersSuccess, nullptr},
         {eMetaOpId_ScriptUnlock, &LineAnswersSuccess, nullptr},
         {eMetaOpId_SetupChoreResource, &LineAnswersSuccess, nullptr},
+        {eMetaOpId_GetResourceInfo, &LanguageResourceGetResourceInfo, nullptr},
         {eMetaOpId_Serialize, &LanguageResourceSerialize, nullptr},
     });
 }

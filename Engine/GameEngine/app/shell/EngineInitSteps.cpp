@@ -21,6 +21,7 @@
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadPool.h"
 #include "dlg/DlgSystem.h"
+#include "language/LanguageDatabase.h"
 #include "language/LipSync2.h"
 #include "language/Localization.h"
 #include "movement/MovementStartUp.h"
@@ -199,6 +200,7 @@ bool RunProjectScript()
 bool StartLocalizationForLife()
 {
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
+    hooks.setLanguageDatabase = &SetLanguageDatabase;
     hooks.setCurLanguage = static_cast<void (*)(const String&)>(&SetCurLanguage);
     hooks.applyPlatformLanguage = &LoadProjectLanguageSettings;
     LipSync2::InstallProjectCallbacks();
