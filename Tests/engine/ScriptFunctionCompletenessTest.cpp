@@ -29,11 +29,11 @@ std::vector<ListedCategory> ListedCategories()
 // The categories whose functions are not built yet. Each issue that builds a category removes it
 // here (or lists the names of a partly built one below).
 const std::set<int32_t> kPendingCategories = {
-    2,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 17, 22, 24, 25, 26, 28, 29, 30, 31, 33,
-    36, 37, 38, 39, 41, 43, 44, 45, 47, 48, 49, 50, 51, 53, 54, 56, 57, 58, 59, 60, 61, 62, 63,
+    2,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 17, 22, 24, 26, 28, 29, 30, 31, 33,
+    36, 37, 38, 39, 41, 43, 44, 47, 48, 49, 50, 51, 53, 54, 56, 57, 58, 59, 60, 61, 62, 63,
     64,
 };
-const std::set<std::string> kPendingNames = {"CameraSetNavChore"};
+const std::set<std::string> kPendingNames = {"CameraSetNavChore", "LangAdvanceCurrentLine", "PhonemeTableAddAnimation"};
 // Partly built categories, by the few names built so far: every other name of such a category is
 // pending. A category moves to kPendingNames once most of it is built.
 const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {

@@ -2,6 +2,7 @@
 
 #include "language/LanguageDB.h"
 #include "language/Localization.h"
+#include "language/functions/LanguageScriptFunctions.h"
 #include "script/lua/LanguageResProxy.h"
 
 namespace
@@ -22,11 +23,12 @@ bool StartLocalization()
 {
     InstallLanguageIndices();
     SetLanguageResTextHook(&LanguageResProxyText);
-    return true;
+    return ContributeLanguageScriptFunctions();
 }
 
 void StopLocalization()
 {
+    RemoveLanguageScriptFunctions();
     SetLanguageResTextHook(nullptr);
     RemoveLanguageIndices();
 }

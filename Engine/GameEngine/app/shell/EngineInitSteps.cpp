@@ -22,6 +22,7 @@
 #include "core/thread/ThreadPool.h"
 #include "dlg/DlgSystem.h"
 #include "language/LanguageDatabase.h"
+#include "language/LanguageStartUp.h"
 #include "language/LipSync2.h"
 #include "language/Localization.h"
 #include "movement/MovementStartUp.h"
@@ -196,7 +197,7 @@ bool RunProjectScript()
 }
 
 // The project's languages; the preferences' language slots are filled before the preference step
-// (62) binds them.
+// (62) binds them, and the language script functions before scripting boots (64).
 bool StartLocalizationForLife()
 {
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
@@ -204,6 +205,7 @@ bool StartLocalizationForLife()
     hooks.setCurLanguage = static_cast<void (*)(const String&)>(&SetCurLanguage);
     hooks.applyPlatformLanguage = &LoadProjectLanguageSettings;
     LipSync2::InstallProjectCallbacks();
+    StartLocalization();
     InitLocalization();
     return true;
 }
