@@ -5,6 +5,7 @@
 
 #include "animation/AnimationStartUp.h"
 #include "chore/ChoreRecordTypes.h"
+#include "language/ActorAgentMapper.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageDatabase.h"
 #include "language/LanguageRes.h"
@@ -21,6 +22,7 @@ inline constexpr std::array kChoreStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},
         EngineStartUpRow{"language databases", &RegisterLanguageDBTypes, nullptr, nullptr},
         EngineStartUpRow{"older language databases", &RegisterLanguageDatabaseTypes, nullptr, &ClearLanguageDatabase},
+        EngineStartUpRow{"actor mappers", &RegisterActorAgentMapperTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToChore()

@@ -16,7 +16,7 @@ struct LoadedLanguageDatabases
     LanguageDB* mpTail = nullptr;
 };
 
-LoadedLanguageDatabases& Loaded()
+LoadedLanguageDatabases& LoadedLanguageDBs()
 {
     static LoadedLanguageDatabases sLoaded;
     return sLoaded;
@@ -283,12 +283,12 @@ LanguageDB* LanguageDB::FindDatabaseWithAlias(uint32_t id)
 
 LanguageDB* LanguageDB::GetFirstLoaded()
 {
-    return Loaded().mpHead;
+    return LoadedLanguageDBs().mpHead;
 }
 
 int32_t LanguageDB::GetLoadedCount()
 {
-    return Loaded().mCount;
+    return LoadedLanguageDBs().mCount;
 }
 
 LanguageRes* LanguageDB::GetLanguageRes(uint32_t id)
@@ -360,7 +360,7 @@ bool LanguageDB::AddToLoadedList()
 {
     if (mbInLoadedList)
         return false;
-    LoadedLanguageDatabases& loaded = Loaded();
+    LoadedLanguageDatabases& loaded = LoadedLanguageDBs();
     mpPrevLoaded = loaded.mpTail;
     mpNextLoaded = nullptr;
     if (loaded.mpTail != nullptr)
@@ -377,7 +377,7 @@ bool LanguageDB::RemoveFromLoadedList()
 {
     if (!mbInLoadedList)
         return false;
-    LoadedLanguageDatabases& loaded = Loaded();
+    LoadedLanguageDatabases& loaded = LoadedLanguageDBs();
     if (mpPrevLoaded != nullptr)
         mpPrevLoaded->mpNextLoaded = mpNextLoaded;
     else
@@ -395,7 +395,7 @@ bool LanguageDB::RemoveFromLoadedList()
 
 void LanguageDB::MoveToHead()
 {
-    LoadedLanguageDatabases& loaded = Loaded();
+    LoadedLanguageDatabases& loaded = LoadedLanguageDBs();
     if (!mbInLoadedList || loaded.mpHead == this)
         return;
     RemoveFromLoadedList();

@@ -14,7 +14,7 @@ struct CurrentLanguageDatabase
     String mLocaleWord;
 };
 
-CurrentLanguageDatabase& Current()
+CurrentLanguageDatabase& CurrentOlderDatabase()
 {
     static CurrentLanguageDatabase sCurrent;
     return sCurrent;
@@ -68,7 +68,7 @@ void SetLanguageDatabase(const String& name)
     if (NamesAPathOrParent(name))
         return;
     const Handle<LanguageDatabase> requested = Handle<LanguageDatabase>::HandleFromName(Symbol(name));
-    CurrentLanguageDatabase& current = Current();
+    CurrentLanguageDatabase& current = CurrentOlderDatabase();
     if (requested == current.mHandle)
         return;
     ClearLanguageDatabase();
@@ -94,21 +94,21 @@ void SetLanguageDatabase(const String& name)
 void ClearLanguageDatabase()
 {
     ReleaseLanguageDatabaseHold();
-    Current().mHandle.Clear();
+    CurrentOlderDatabase().mHandle.Clear();
 }
 
 void ReleaseLanguageDatabaseHold()
 {
-    if (HandleObjectInfo* record = Current().mHandle.GetHandleObjectInfo())
+    if (HandleObjectInfo* record = CurrentOlderDatabase().mHandle.GetHandleObjectInfo())
         record->SetNonPurgable(false);
 }
 
 Handle<LanguageDatabase> GetCurrentLanguageDatabase()
 {
-    return Current().mHandle;
+    return CurrentOlderDatabase().mHandle;
 }
 
 const String& GetLanguageDatabaseLocaleWord()
 {
-    return Current().mLocaleWord;
+    return CurrentOlderDatabase().mLocaleWord;
 }

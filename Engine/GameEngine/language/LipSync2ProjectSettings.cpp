@@ -17,7 +17,7 @@ struct LipSync2Settings
     float mChoreEndBuffer = -1.0f;
 };
 
-LipSync2Settings& Settings()
+LipSync2Settings& LipSync2Cache()
 {
     static LipSync2Settings sSettings;
     return sSettings;
@@ -25,23 +25,23 @@ LipSync2Settings& Settings()
 
 void StoreLipSync2Enabled(bool value)
 {
-    Settings().mEnabled = value;
+    LipSync2Cache().mEnabled = value;
 }
 void StoreLineBuffersEnabled(bool value)
 {
-    Settings().mLineBuffers = value;
+    LipSync2Cache().mLineBuffers = value;
 }
 void StoreLineStartBuffer(float value)
 {
-    Settings().mStartBuffer = value;
+    LipSync2Cache().mStartBuffer = value;
 }
 void StoreLineEndBuffer(float value)
 {
-    Settings().mEndBuffer = value;
+    LipSync2Cache().mEndBuffer = value;
 }
 void StoreChoreEndBuffer(float value)
 {
-    Settings().mChoreEndBuffer = value;
+    LipSync2Cache().mChoreEndBuffer = value;
 }
 
 const Symbol kLipSync2EnabledKey("Enable LipSync 2.0");
@@ -77,22 +77,22 @@ const FloatSettingRow kFloatSettings[] = {
 
 bool LipSync2::IsLipSync2Enabled()
 {
-    return Settings().mEnabled;
+    return LipSync2Cache().mEnabled;
 }
 
 bool LipSync2::AreLineBuffersEnabled()
 {
-    return Settings().mLineBuffers;
+    return LipSync2Cache().mLineBuffers;
 }
 
 float LipSync2::GetLineBufferTimeA()
 {
-    return Settings().mStartBuffer;
+    return LipSync2Cache().mStartBuffer;
 }
 
 float LipSync2::GetLineBufferTimeB()
 {
-    return Settings().mEndBuffer;
+    return LipSync2Cache().mEndBuffer;
 }
 
 float LipSync2::GetEffectiveLineBufferTimeA()
@@ -131,7 +131,7 @@ void LipSync2::RemoveProjectCallbacks()
 
 void LipSync2::ResetProjectSettings()
 {
-    Settings() = LipSync2Settings();
+    LipSync2Cache() = LipSync2Settings();
 }
 
 bool RegisterLipSync2ProjectProps(const Ptr<ResourceConcreteLocation>& location)

@@ -19,7 +19,7 @@ struct LanguageTables
     uint32_t mVersion = 0;
 };
 
-LanguageTables& Tables()
+LanguageTables& LanguageTablesState()
 {
     static LanguageTables sTables;
     return sTables;
@@ -39,7 +39,7 @@ constexpr LegacyLanguageRow kLegacyLanguages[] = {
 
 void BuildLegacyLanguageTable()
 {
-    Map<Symbol, uint32_t>& legacy = Tables().mLegacy;
+    Map<Symbol, uint32_t>& legacy = LanguageTablesState().mLegacy;
     if (!legacy.empty())
         return;
     for (const LegacyLanguageRow& row : kLegacyLanguages)
@@ -49,8 +49,8 @@ void BuildLegacyLanguageTable()
 bool GetLegacyLanguageIndex(Symbol name, uint32_t& index)
 {
     BuildLegacyLanguageTable();
-    const auto it = Tables().mLegacy.find(name);
-    if (it == Tables().mLegacy.end() || it->second == 0)
+    const auto it = LanguageTablesState().mLegacy.find(name);
+    if (it == LanguageTablesState().mLegacy.end() || it->second == 0)
         return false;
     index = it->second;
     return true;
@@ -60,7 +60,7 @@ namespace Localization
 {
 void RegisterLanguage(const Language& language)
 {
-    LanguageTables& tables = Tables();
+    LanguageTables& tables = LanguageTablesState();
     const Symbol key(language.mName);
     if (tables.mLanguages.find(key) != tables.mLanguages.end())
         EngineLog(0, nullptr, "Localization: language %s registered again\n", language.mName.c_str());
@@ -86,8 +86,8 @@ void RegisterLanguage(const Language& language)
 
 Language* FindLanguage(Symbol name)
 {
-    auto it = Tables().mLanguages.find(name);
-    return it == Tables().mLanguages.end() ? nullptr : &it->second;
+    auto it = LanguageTablesState().mLanguages.find(name);
+    return it == LanguageTablesState().mLanguages.end() ? nullptr : &it->second;
 }
 
 bool GetLanguageIndex(Symbol name, uint32_t& index)
@@ -100,36 +100,36 @@ bool GetLanguageIndex(Symbol name, uint32_t& index)
         if (entry->mIndex != 0)
             return true;
     }
-    return Tables().mVersion < kLegacyVersionLimit && GetLegacyLanguageIndex(name, index);
+    return LanguageTablesState().mVersion < kLegacyVersionLimit && GetLegacyLanguageIndex(name, index);
 }
 
 uint32_t GetLocalizationVersion()
 {
-    return Tables().mVersion;
+    return LanguageTablesState().mVersion;
 }
 
 void SetLocalizationVersion(uint32_t version)
 {
-    Tables().mVersion = version;
+    LanguageTablesState().mVersion = version;
 }
 
 const Map<Symbol, Language>& GetLanguages()
 {
-    return Tables().mLanguages;
+    return LanguageTablesState().mLanguages;
 }
 
 void ClearLanguageTables()
 {
-    Tables().mByIndex.clear();
-    Tables().mLanguages.clear();
-    Tables().mVersion = 0;
+    LanguageTablesState().mByIndex.clear();
+    LanguageTablesState().mLanguages.clear();
+    LanguageTablesState().mVersion = 0;
     ClearCurrentLanguageCache();
 }
 } // namespace Localization
 
 void GetInstalledLanguages(Set<Symbol>& out)
 {
-    for (const auto& [key, language] : Tables().mLanguages)
+    for (const auto& [key, language] : LanguageTablesState().mLanguages)
     {
         if (language.mFlags.Test(Localization::Language::eFlag_Installed) && ResourcePatchSet::Find(key))
             out.insert(key);
@@ -144,11 +144,11 @@ bool IsGameLanguageRightToLeft()
     {
         if (const Localization::Language* entry = Localization::FindLanguage(name))
             index = entry->mIndex;
-        if (index == 0 && Tables().mVersion < kLegacyVersionLimit)
+        if (index == 0 && LanguageTablesState().mVersion < kLegacyVersionLimit)
             GetLegacyLanguageIndex(name, index);
     }
-    const auto it = Tables().mByIndex.find(index);
-    return it != Tables().mByIndex.end() && it->second->mFlags.Test(Localization::Language::eFlag_RightToLeft);
+    const auto it = LanguageTablesState().mByIndex.find(index);
+    return it != LanguageTablesState().mByIndex.end() && it->second->mFlags.Test(Localization::Language::eFlag_RightToLeft);
 }
 
 namespace

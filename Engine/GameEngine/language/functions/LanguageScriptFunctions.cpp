@@ -20,7 +20,7 @@
 
 namespace
 {
-const Symbol kGameLanguageDatabaseKey("Game Language Database");
+const Symbol kScriptGameLanguageDatabaseKey("Game Language Database");
 const Symbol kStripDirectorsCommentsKey("Strip director's comments");
 
 void PushWholeText(lua_State* L, const String& text)
@@ -65,7 +65,7 @@ int luaLanguageSetDatabase(lua_State* L)
     const String name = db->mName;
     Handle<PropertySet> prefsHandle = GetGlobalPrefs();
     if (PropertySet* prefs = prefsHandle.GetObject())
-        prefs->SetKeyValue(kGameLanguageDatabaseKey, name);
+        prefs->SetKeyValue(kScriptGameLanguageDatabaseKey, name);
     SetLanguageDatabase(name);
     return 0;
 }
