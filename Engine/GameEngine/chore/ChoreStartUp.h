@@ -8,6 +8,7 @@
 #include "language/ActorAgentMapper.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageDatabase.h"
+#include "language/LanguageLookupMap.h"
 #include "language/LanguageRes.h"
 #include "language/LanguageStartUp.h"
 #include "language/Localization.h"
@@ -23,6 +24,7 @@ inline constexpr std::array kChoreStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"language databases", &RegisterLanguageDBTypes, nullptr, nullptr},
         EngineStartUpRow{"older language databases", &RegisterLanguageDatabaseTypes, nullptr, &ClearLanguageDatabase},
         EngineStartUpRow{"actor mappers", &RegisterActorAgentMapperTypes, nullptr, nullptr},
+        EngineStartUpRow{"language lookup maps", &RegisterLanguageLookupTypes, nullptr, nullptr},
     });
 
 inline bool StartUpToChore()

@@ -6,6 +6,7 @@
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "language/LanguageDB.h"
+#include "language/LanguageLookupMap.h"
 #include "language/LanguageResource.h"
 #include "language/Localization.h"
 #include "meta/ContainerInstantiations.h"
