@@ -9,6 +9,7 @@
 #include "language/LanguageDB.h"
 #include "language/LanguageDatabase.h"
 #include "language/LanguageLookupMap.h"
+#include "language/Note.h"
 #include "language/LanguageRes.h"
 #include "language/LanguageStartUp.h"
 #include "language/Localization.h"
@@ -25,6 +26,7 @@ inline constexpr std::array kChoreStartUpRows = JoinStartUpRows(
         EngineStartUpRow{"older language databases", &RegisterLanguageDatabaseTypes, nullptr, &ClearLanguageDatabase},
         EngineStartUpRow{"actor mappers", &RegisterActorAgentMapperTypes, nullptr, nullptr},
         EngineStartUpRow{"language lookup maps", &RegisterLanguageLookupTypes, nullptr, nullptr},
+        EngineStartUpRow{"notes", &RegisterNoteTypes, nullptr, &NoteCategories::Clear},
     });
 
 inline bool StartUpToChore()

@@ -9,6 +9,7 @@
 #include "language/LanguageLookupMap.h"
 #include "language/LanguageResource.h"
 #include "language/Localization.h"
+#include "language/Note.h"
 #include "meta/ContainerInstantiations.h"
 #include "resources/language/LanguageResLocal.h"
 

@@ -15,6 +15,7 @@
 #include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
 #include "language/LanguageDatabase.h"
+#include "language/Note.h"
 #include "meta/MetaClassDescription.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -223,7 +224,7 @@ const EngineStep kShutdownSteps[] = {
     {"31", "wait for asynchronous preference saves", "prefs", nullptr, nullptr},
     {"32", "SoundSystem::Shutdown, PlaybackController::FlushDeleted", "sound",
      &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
-    {"33", "note categories emptied", "language", &EngineStepStandIn, nullptr},
+    {"33", "note categories emptied", "language", &EngineStepCall<&NoteCategories::Clear>, nullptr},
     {"34", "mail object released", "network", &EngineStepStandIn, nullptr},
     {"35", "ApplicationEnd", "shell", &EngineStepCall<&ApplicationEnd>, nullptr},
     {"36", "destroy the game window", "shell", &DestroyGameWindow, &IsShellNotRestarting},
