@@ -9,16 +9,9 @@
 
 namespace
 {
-struct LoadedLanguageDatabases
+LinkedList<LanguageDB>& LoadedLanguageDBs()
 {
-    int32_t mCount = 0;
-    LanguageDB* mpHead = nullptr;
-    LanguageDB* mpTail = nullptr;
-};
-
-LoadedLanguageDatabases& LoadedLanguageDBs()
-{
-    static LoadedLanguageDatabases sLoaded;
+    static LinkedList<LanguageDB> sLoaded;
     return sLoaded;
 }
 
@@ -283,12 +276,12 @@ LanguageDB* LanguageDB::FindDatabaseWithAlias(uint32_t id)
 
 LanguageDB* LanguageDB::GetFirstLoaded()
 {
-    return LoadedLanguageDBs().mpHead;
+    return LoadedLanguageDBs().GetHead();
 }
 
 int32_t LanguageDB::GetLoadedCount()
 {
-    return LoadedLanguageDBs().mCount;
+    return LoadedLanguageDBs().GetCount();
 }
 
 LanguageRes* LanguageDB::GetLanguageRes(uint32_t id)
@@ -360,15 +353,7 @@ bool LanguageDB::AddToLoadedList()
 {
     if (mbInLoadedList)
         return false;
-    LoadedLanguageDatabases& loaded = LoadedLanguageDBs();
-    mpPrevLoaded = loaded.mpTail;
-    mpNextLoaded = nullptr;
-    if (loaded.mpTail != nullptr)
-        loaded.mpTail->mpNextLoaded = this;
-    else
-        loaded.mpHead = this;
-    loaded.mpTail = this;
-    ++loaded.mCount;
+    LoadedLanguageDBs().AddTail(this);
     mbInLoadedList = true;
     return true;
 }
@@ -377,36 +362,18 @@ bool LanguageDB::RemoveFromLoadedList()
 {
     if (!mbInLoadedList)
         return false;
-    LoadedLanguageDatabases& loaded = LoadedLanguageDBs();
-    if (mpPrevLoaded != nullptr)
-        mpPrevLoaded->mpNextLoaded = mpNextLoaded;
-    else
-        loaded.mpHead = mpNextLoaded;
-    if (mpNextLoaded != nullptr)
-        mpNextLoaded->mpPrevLoaded = mpPrevLoaded;
-    else
-        loaded.mpTail = mpPrevLoaded;
-    mpPrevLoaded = nullptr;
-    mpNextLoaded = nullptr;
-    --loaded.mCount;
+    LoadedLanguageDBs().Remove(this);
     mbInLoadedList = false;
     return true;
 }
 
 void LanguageDB::MoveToHead()
 {
-    LoadedLanguageDatabases& loaded = LoadedLanguageDBs();
-    if (!mbInLoadedList || loaded.mpHead == this)
+    LinkedList<LanguageDB>& loaded = LoadedLanguageDBs();
+    if (!mbInLoadedList || loaded.GetHead() == this)
         return;
-    RemoveFromLoadedList();
-    mpNextLoaded = loaded.mpHead;
-    if (loaded.mpHead != nullptr)
-        loaded.mpHead->mpPrevLoaded = this;
-    else
-        loaded.mpTail = this;
-    loaded.mpHead = this;
-    ++loaded.mCount;
-    mbInLoadedList = true;
+    loaded.Remove(this);
+    loaded.InsertBefore(this, loaded.GetHead());
 }
 
 void LanguageDB::SetOwnerHandleInfo(HandleObjectInfo* pRecord)

@@ -13,6 +13,7 @@
 #include "containers/Map.h"
 #include "containers/Set.h"
 #include "core/object/Flags.h"
+#include "core/object/ListNode.h"
 #include "language/LanguageRes.h"
 #include "language/LanguageResID.h"
 #include "language/LocalizationRegistry.h"
@@ -30,7 +31,7 @@ struct ProjectDatabaseIDPair
     int32_t mDBID = UID::kInvalidUniqueID;
 };
 
-class LanguageDB : public UID::Owner, public UID::Generator
+class LanguageDB : public UID::Owner, public UID::Generator, public ListNode<LanguageDB>
 {
 public:
     enum : uint32_t
@@ -68,7 +69,7 @@ public:
     static LanguageDB* FindDatabaseWithAlias(uint32_t id);
     // The loaded databases, head first.
     static LanguageDB* GetFirstLoaded();
-    LanguageDB* GetNextLoaded() const { return mpNextLoaded; }
+    LanguageDB* GetNextLoaded() { return LinkedList<LanguageDB>::Next(this); }
     static int32_t GetLoadedCount();
 
     // --- One database -----------------------------------------------------------------------------
@@ -106,8 +107,6 @@ public:
 private:
     bool IsVisible() const { return !mFlags.Test(eFlag_Disabled); }
 
-    LanguageDB* mpPrevLoaded = nullptr;
-    LanguageDB* mpNextLoaded = nullptr;
     // A counted reference to the record of the resource that holds the database.
     HandleBase mOwner;
 };

@@ -12,6 +12,7 @@
 #include "language/LanguageRegister.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
+#include "resources/HandleTypeSupport.h"
 
 namespace
 {
