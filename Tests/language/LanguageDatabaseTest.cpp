@@ -132,6 +132,10 @@ TEST(LanguageResourceTest, TextsAreNormalisedAndNoAnimWins)
     EXPECT_EQ(line.GetAnimationHandle().GetObjectName(), Symbol("nod.anm"));
     line.mbNoAnim = true;
     EXPECT_TRUE(line.GetAnimationHandle().IsEmpty());
+    line.SetFlagsValue(0x010001);
+    EXPECT_TRUE(line.mShared);
+    EXPECT_FALSE(line.mAllowSharing);
+    EXPECT_TRUE(line.mbNoAnim);
     // No "31.wav" can be loaded: the empty stored handle.
     EXPECT_TRUE(line.GetVoiceHandle().IsEmpty());
 }

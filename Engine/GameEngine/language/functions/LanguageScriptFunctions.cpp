@@ -113,9 +113,7 @@ int luaLanguageDatabaseAdd(lua_State* L)
     line->SetText(text);
     line->SetAnimation(animation);
     line->SetVoiceData(voice);
-    line->mShared = false;
-    line->mAllowSharing = false;
-    line->mbNoAnim = false;
+    line->SetFlagsValue(0);
     return 0;
 }
 
