@@ -8,7 +8,6 @@
 #include "language/LanguageContainers.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageRes.h"
-#include "core/diag/Diagnostics.h"
 #include "resources/ResourceInfoRequest.h"
 #include "language/LineDescriptionSupport.h"
 
@@ -103,20 +102,8 @@ int32_t LanguageResGetResourceInfo(void*, MetaClassDescription*, MetaMemberDescr
     auto* request = static_cast<ResourceInfoRequest*>(pUserData);
     if (request == nullptr)
         return eMetaOp_Fail;
-    LanguageRes* line = LanguageDB::FindLanguageResByResName(request->mName, nullptr, false);
-    if (line == nullptr)
-    {
-        EngineLog(0, nullptr, "LanguageRes: no loaded language database holds %s\n", request->mName.AsString());
-        request->mbResult = false;
-        return eMetaOp_Fail;
-    }
-    request->mbResult = true;
-    if (request->mMode == ResourceInfoRequest::eMode_Read)
-    {
-        request->mpObject = line;
-        request->mSize = 0;
-    }
-    return eMetaOp_Succeed;
+    return AnswerLineResourceInfo(*request, LanguageDB::FindLanguageResByResName(request->mName, nullptr, false),
+                                  "LanguageRes");
 }
 
 #pragma GCC diagnostic push

@@ -9,7 +9,6 @@
 
 #include "language/LanguageDatabase.h"
 #include "language/LanguageResource.h"
-#include "core/diag/Diagnostics.h"
 #include "resources/ResourceInfoRequest.h"
 #include "language/LineDescriptionSupport.h"
 
@@ -51,21 +50,7 @@ int32_t LanguageResourceGetResourceInfo(void*, MetaClassDescription*, MetaMember
     LanguageDatabase* db = current.GetObject();
     if (db == nullptr)
         return eMetaOp_Fail;
-    LanguageResource* line = db->FindResourceByName(request->mName);
-    if (line == nullptr)
-    {
-        EngineLog(0, nullptr, "LanguageResource: the current language database has no %s\n",
-                  request->mName.AsString());
-        request->mbResult = false;
-        return eMetaOp_Fail;
-    }
-    request->mbResult = true;
-    if (request->mMode == ResourceInfoRequest::eMode_Read)
-    {
-        request->mpObject = line;
-        request->mSize = 0;
-    }
-    return eMetaOp_Succeed;
+    return AnswerLineResourceInfo(*request, db->FindResourceByName(request->mName), "LanguageResource");
 }
 
 #pragma GCC diagnostic push
