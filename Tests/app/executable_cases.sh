@@ -179,7 +179,7 @@ scenes)
   expect_boot_trace
   # Then the agents: both of e2e.scene found, a property read through Hero's sets, a move read back.
   expected=$'EngineOnScenePreOpen e2e.scene\ne2e()\nEngineOnSceneOpenFinished\nEngineOnSceneAddFinished\ne2e value 0'
-  expected+=$'\nAgentFind Hero ANA\nAgentGetProperty true\nAgentGetPos 1 0 0'
+  expected+=$'\nAgentFind Hero ANA\nAgentGetProperty true\nAgentGetPos 1 0 0\nLangGetCurLanguage english'
   trace=$(cat "$game/e2e.txt" 2>/dev/null)
   [ "$trace" = "$expected" ] || fail "scene trace: got"$'\n'"$trace"
   ;;

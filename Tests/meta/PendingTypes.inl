@@ -3,8 +3,6 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("LanguageDB", "reflection")
 PENDING("Matrix4", "math types")
-PENDING("UID::Generator", "reflection")
 PENDING("ZTestFunction", "reflection")
 PENDING("Set<Color,less<Color>>", "containers")

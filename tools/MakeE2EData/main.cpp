@@ -1,7 +1,8 @@
 // Writes the sample game folder that the engine executable boots in unattended runs, with the
 // engine's own writers: the set description ("_resgame.lua"), the project and boot scripts
 // ("_project.lua", "_boot.lua") through a folder location, the project properties ("project.prop")
-// through the property set's save operation, and two scenes ("e2e.scene" with the agents "Hero"
+// and the declared languages ("project_localization.prop") through the property set's save
+// operation, and two scenes ("e2e.scene" with the agents "Hero"
 // and "ANA", "e2e_side.scene" with "Lamp") through the scene's own serialiser.
 //
 //   MakeE2EData FOLDER
@@ -19,6 +20,7 @@
 #include "core/math/Vector2.h"
 #include "meta/MetaOperations.h"
 #include "movement/MovementStartUp.h"
+#include "language/LanguageContainers.h"
 #include "properties/PropertySet.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
@@ -74,6 +76,7 @@ function EngineOnSceneAddFinished()
   AgentSetPos("Hero", {x = 1, y = 0, z = 0})
   local pos = AgentGetPos("Hero")
   record("AgentGetPos", tostring(pos.x), tostring(pos.y), tostring(pos.z))
+  record("LangGetCurLanguage", LangGetCurLanguage())
   if E2EQuitWhenDone then EngineQuit() end
 end
 SceneOpen("e2e.scene")
@@ -103,15 +106,12 @@ bool WriteText(const Ptr<ResourceConcreteLocation>& location, const TextFile& fi
 }
 
 // The save runs as a job on the main thread; its completion comes back through the main queue.
-bool WriteProjectProps(const Ptr<ResourceConcreteLocation>& location)
+bool SavePropertySet(const Ptr<ResourceConcreteLocation>& location, const char* name, PropertySet& project)
 {
-    PropertySet project;
-    project.SetKeyValue(Symbol("Game Name"), String("Sample"));
-    project.SetKeyValue(Symbol("Window Size"), Vector2(640.0f, 360.0f));
     ResourceSaveRequest request;
-    request.mName = Symbol("project.prop");
+    request.mName = Symbol(name);
     request.mpLocation = location;
-    if (!location->HasResource(request.mName) && !location->Create(String("project.prop"), ResourceOpenMode::Write))
+    if (!location->HasResource(request.mName) && !location->Create(String(name), ResourceOpenMode::Write))
         return false;
     if (PerformMetaOperation(&project, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpId_Save, nullptr,
                              &request) != eMetaOp_Succeed)
@@ -123,6 +123,31 @@ bool WriteProjectProps(const Ptr<ResourceConcreteLocation>& location)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return !project.GetPendingSaveToken().HasRecord();
+}
+
+bool WriteProjectProps(const Ptr<ResourceConcreteLocation>& location)
+{
+    PropertySet project;
+    project.SetKeyValue(Symbol("Game Name"), String("Sample"));
+    project.SetKeyValue(Symbol("Window Size"), Vector2(640.0f, 360.0f));
+    // Not declared by the project: the current language falls back to english.
+    project.SetKeyValue(Symbol("Game Language"), String("german"));
+    return SavePropertySet(location, "project.prop", project);
+}
+
+// The one declared language, english, with its own index: the project's "german" falls back to it.
+bool WriteProjectLocalization(const Ptr<ResourceConcreteLocation>& location)
+{
+    Localization::Language english;
+    english.mName = "english";
+    english.mDisplayText = "English";
+    english.mIndex = 1;
+    Map<Symbol, Localization::Language> languages;
+    languages[Symbol("english")] = english;
+    PropertySet localization;
+    localization.SetKeyValue(Symbol("Loc: Languages"), languages);
+    localization.SetKeyValue(Symbol("Loc: Version"), uint32_t{3});
+    return SavePropertySet(location, "project_localization.prop", localization);
 }
 
 struct SceneFile
@@ -223,6 +248,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteProjectProps(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write project.prop\n");
+        return false;
+    }
+    if (!WriteProjectLocalization(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write project_localization.prop\n");
         return false;
     }
     return true;

@@ -5,15 +5,28 @@
 
 #include "animation/AnimationStartUp.h"
 #include "chore/ChoreRecordTypes.h"
+#include "language/ActorAgentMapper.h"
+#include "language/LanguageDB.h"
+#include "language/LanguageDatabase.h"
+#include "language/LanguageLookupMap.h"
+#include "language/Note.h"
 #include "language/LanguageRes.h"
+#include "language/LanguageStartUp.h"
+#include "language/Localization.h"
 #include "language/LanguageResource.h"
 
 inline constexpr EngineStartUpRank kChoreStartUpRank = 110;
 
 inline constexpr std::array kChoreOwnStartUpRows{
     EngineStartUpRow{"agent map records", &RegisterChoreRecordTypes, nullptr, nullptr},
+    EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
     EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
     EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},
+    EngineStartUpRow{"language databases", &RegisterLanguageDBTypes, nullptr, nullptr},
+    EngineStartUpRow{"older language databases", &RegisterLanguageDatabaseTypes, nullptr, &ClearLanguageDatabase},
+    EngineStartUpRow{"actor mappers", &RegisterActorAgentMapperTypes, nullptr, nullptr},
+    EngineStartUpRow{"language lookup maps", &RegisterLanguageLookupTypes, nullptr, nullptr},
+    EngineStartUpRow{"notes", &RegisterNoteTypes, nullptr, &NoteCategories::Clear},
 };
 inline constexpr auto kChoreStartUpRows =
     JoinStartUpRows<kChoreStartUpRank, kChoreOwnStartUpRows, kAnimationStartUpRows>();

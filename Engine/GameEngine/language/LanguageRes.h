@@ -15,6 +15,7 @@
 #include "meta/MetaFwd.h"
 #include "resources/Handle.h"
 #include "resources/language/LanguageResLocal.h"
+#include "resources/language/LocalizeInfo.h"
 #include "sound/SoundData.h"
 
 class HandleObjectInfo;
@@ -36,8 +37,55 @@ public:
     RecordingUtils::EnumRecordingStatus mRecordingStatus{};
     Flags mFlags;
 
-    // Not stored: the record the line is attached to while one is (not counted).
+    // Not stored: the record the line is attached to while one is.
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
+
+    // Flag 0x40: the local data are resolved, mResolvedLocalData is the only entry.
+    static constexpr uint32_t kFlag_ResolvedLocalData = 0x40;
+
+    LanguageRes() = default;
+    LanguageRes(const LanguageRes& other);
+    LanguageRes& operator=(const LanguageRes& other);
+    ~LanguageRes();
+
+    // The entry with the best match score for the selector (the earlier on a tie; another
+    // language's entry rather than none); null without entries.
+    LanguageResLocal* GetLocalData(const LocalizeInfo& selector);
+    // The entry written for exactly the selector, or null.
+    LanguageResLocal* FindLocalData(const LocalizeInfo& selector);
+    LanguageResLocal* GetOrCreateLocalData(const LocalizeInfo& selector, bool create);
+    // The best entry's text and prefix; the shared empty String without entries.
+    const String& GetText(const LocalizeInfo& selector);
+    const String& GetPrefix(const LocalizeInfo& selector);
+
+    // The lip-sync animation: none with "No Anim", else mhAnimation when it names one, else the
+    // animation named after the id (the alias's when it differs from mID).
+    Handle<Animation> GetAnimation() const;
+    // The voice: mhVoiceData when it names one, else the sound named after the id (the alias's when
+    // set); with checkExists a default-named sound that cannot be loaded gives a null handle.
+    Handle<SoundData> GetVoiceHandle(bool checkExists) const;
+    Handle<Animation> CopyAnimationHandle() const { return mhAnimation; }
+    Handle<SoundData> CopyVoiceDataHandle() const { return mhVoiceData; }
+    float GetVoiceLength() const;
+
+    // Seconds: the override, else the voice's wave or sound, else the text's estimate; plus both
+    // line buffers when they are on and asked for.
+    float GetLength(const LocalizeInfo& selector, bool withLineBuffers);
+    float EstimateLengthFromText(const LocalizeInfo& selector);
+    // A silent line takes its length once from its first silent acting command's "linelength".
+    void UpdateLengthOverride(const LocalizeInfo& selector);
+
+    // Back to a fresh record, detached from its handle record.
+    void Clear();
+    // Attaches the record a handle resolved the line through (counted, kept from eviction), or
+    // detaches it (purgeable again and marked for loading, so that the next access finds the line
+    // anew).
+    void AttachHandleObjectInfo(HandleObjectInfo* pRecord);
+    void DetachHandleObjectInfo();
+
+private:
+    // The id that default resource names are made from.
+    uint32_t DefaultNameID(bool aliasOnlyWhenDifferent) const;
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageRes>) { return "LanguageRes"; }

@@ -1,13 +1,14 @@
 // The description of a localised line: extension "lang", class flags 0x2000008, its ten members
 // in stored order (the last a flag set), and its operations.
 //
-// Not built yet, and so left unregistered until the localisation system lands: the line's length
-// from the loaded language databases, adding the line to a chore, loading a line through its alias
-// with its animation and voice, and finding the line a resource-information request names.
+// Not built yet, and so left unregistered until line playback lands: adding the line to a chore.
 
 #include <cstddef>
 
+#include "language/LanguageContainers.h"
+#include "language/LanguageDB.h"
 #include "language/LanguageRes.h"
+#include "resources/ResourceInfoRequest.h"
 #include "language/LineDescriptionSupport.h"
 
 #include "meta/ContainerInstantiations.h"
@@ -33,7 +34,7 @@ int32_t LanguageResHandleObjectSet(void* pObj, MetaClassDescription* pType, Meta
 {
     const int32_t result = RegisterEmbeddedResources(pObj, pType, pMember, pUserData);
     if (result == eMetaOp_Succeed && pObj != nullptr)
-        static_cast<LanguageRes*>(pObj)->mpHandleObjectInfo = static_cast<HandleObjectInfo*>(pUserData);
+        static_cast<LanguageRes*>(pObj)->AttachHandleObjectInfo(static_cast<HandleObjectInfo*>(pUserData));
     return result;
 }
 
@@ -41,9 +42,64 @@ int32_t LanguageResHandleObjectCleared(void* pObj, MetaClassDescription* pType, 
                                        void* pUserData)
 {
     const int32_t result = UnregisterEmbeddedResources(pObj, pType, pMember, pUserData);
-    if (pObj != nullptr)
-        static_cast<LanguageRes*>(pObj)->mpHandleObjectInfo = nullptr;
+    if (result == eMetaOp_Succeed && pObj != nullptr)
+    {
+        auto* line = static_cast<LanguageRes*>(pObj);
+        if (HandleObjectInfo* record = line->mpHandleObjectInfo)
+        {
+            // The record lets go of the line itself: only the line's reference goes.
+            line->mpHandleObjectInfo = nullptr;
+            record->SetNonPurgable(false);
+            record->ReleaseReference();
+        }
+    }
     return result;
+}
+
+// The line's length with its database's selector and the line buffers; 0 when no loaded database
+// holds it.
+int32_t LanguageResGetLength(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (pObj == nullptr || pUserData == nullptr)
+        return eMetaOp_Fail;
+    float& length = *static_cast<float*>(pUserData);
+    length = 0.0f;
+    LanguageDB* db = nullptr;
+    LanguageRes* line = LanguageDB::FindLanguageRes(static_cast<LanguageRes*>(pObj)->mID, &db, true);
+    if (line != nullptr && db != nullptr)
+        length = line->GetLength(db->GetLanguageSelector(), true);
+    return eMetaOp_Succeed;
+}
+
+// Loads the animation and voice of the line (of its alias's line when it names one).
+int32_t LanguageResLoad(void* pObj, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    auto* line = static_cast<LanguageRes*>(pObj);
+    if (line == nullptr)
+        return eMetaOp_Fail;
+    if (line->mIDAlias != 0)
+    {
+        line = LanguageDB::FindLanguageRes(line->mIDAlias, nullptr, true);
+        if (line == nullptr)
+            return eMetaOp_Succeed;
+    }
+    Handle<Animation> animation = line->GetAnimation();
+    if (!animation.IsEmpty())
+        animation.GetObject();
+    Handle<SoundData> voice = line->GetVoiceHandle(true);
+    if (!voice.IsEmpty())
+        voice.GetObject();
+    return eMetaOp_Succeed;
+}
+
+// A line handle resolves to the line of that resource name in the loaded databases, in memory.
+int32_t LanguageResGetResourceInfo(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* request = static_cast<ResourceInfoRequest*>(pUserData);
+    if (request == nullptr)
+        return eMetaOp_Fail;
+    return AnswerLineResourceInfo(*request, LanguageDB::FindLanguageResByResName(request->mName, nullptr, false),
+                                  "LanguageRes");
 }
 
 #pragma GCC diagnostic push
@@ -52,7 +108,7 @@ void DescribeLanguageRes(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[10];
     static MetaEnumDescription sFlagNames[kLineFlagNameCount];
-    static MetaOperationDescription sOperations[6];
+    static MetaOperationDescription sOperations[9];
     BeginDescription(d, "LanguageRes", kLanguageResClassFlags, static_cast<int32_t>(sizeof(LanguageRes)),
                      &kLanguageResObjectFunctions);
     d->mpExt = "lang";
@@ -73,7 +129,10 @@ void DescribeLanguageRes(MetaClassDescription* d)
     AddOperationRows(d, sOperations, {
         {eMetaOpId_ScriptLock, &LineAnswersSuccess, nullptr},
         {eMetaOpId_ScriptUnlock, &LineAnswersSuccess, nullptr},
+        {eMetaOpId_GetLength, &LanguageResGetLength, nullptr},
         {eMetaOpId_SetupChoreResource, &LineAnswersSuccess, nullptr},
+        {eMetaOpId_Load, &LanguageResLoad, nullptr},
+        {eMetaOpId_GetResourceInfo, &LanguageResGetResourceInfo, nullptr},
         {eMetaOpId_HandleObjectSet, &LanguageResHandleObjectSet, nullptr},
         {eMetaOpId_HandleObjectCleared, &LanguageResHandleObjectCleared, nullptr},
         {eMetaOpId_StateCrc, &MetaOperation_StateCrc_Default, nullptr},

@@ -30,3 +30,13 @@ Handle<Animation> LanguageResource::GetAnimationHandle() const
     const char* extension = GetMetaClassDescription<Animation>()->mpExt;
     return Handle<Animation>::HandleFromName(Symbol(String::Format("%d.%s", mId, extension ? extension : "")));
 }
+
+Handle<SoundData> LanguageResource::GetVoiceHandle() const
+{
+    if (!mhVoiceData.IsEmpty())
+        return mhVoiceData;
+    const char* extension = GetMetaClassDescription<SoundData>()->mpExt;
+    Handle<SoundData> voice =
+        Handle<SoundData>::HandleFromName(Symbol(String::Format("%d.%s", mId, extension ? extension : "")));
+    return voice.GetObject() != nullptr ? voice : mhVoiceData;
+}

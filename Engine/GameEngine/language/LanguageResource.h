@@ -44,6 +44,20 @@ public:
     // The line's animation: none when mbNoAnim is set, else mhAnimation when it names one, else
     // the animation named "<id>.anm" (whether it exists or not).
     Handle<Animation> GetAnimationHandle() const;
+    // The line's voice: mhVoiceData when it names one, else the sound named "<id>.wav" when it can
+    // be loaded, else the empty handle.
+    Handle<SoundData> GetVoiceHandle() const;
+    void SetAnimation(const Handle<Animation>& animation) { mhAnimation = animation; }
+    void SetVoiceData(const Handle<SoundData>& voice) { mhVoiceData = voice; }
+    void SetShared(bool shared) { mShared = shared; }
+    // The three stored bools as one word, one byte each in stored order (mShared, mAllowSharing,
+    // mbNoAnim): a byte that is not 0 sets its bool.
+    void SetFlagsValue(uint32_t value)
+    {
+        mShared = (value & 0xFF) != 0;
+        mAllowSharing = (value & 0xFF00) != 0;
+        mbNoAnim = (value & 0xFF0000) != 0;
+    }
 
     // The name of a line resource with the id.
     static Symbol NameForID(int32_t id);

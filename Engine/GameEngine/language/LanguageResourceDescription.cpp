@@ -2,13 +2,14 @@
 // 0x2000000, its ten members in stored order (the lip-sync pointer described but never stored, the
 // last a flag set), and its operations; then its typed handle.
 //
-// Not built yet, and so left unregistered until the localisation system lands: the line's length,
-// playing the line under a chore's controller, and finding the line of the current database that
-// a resource-information request names.
+// Not built yet, and so left unregistered until line playback lands: the line's length and playing
+// the line under a chore's controller.
 
 #include <cstddef>
 
+#include "language/LanguageDatabase.h"
 #include "language/LanguageResource.h"
+#include "resources/ResourceInfoRequest.h"
 #include "language/LineDescriptionSupport.h"
 
 #include "meta/MetaDescriptionTables.h"
@@ -39,13 +40,26 @@ int32_t LanguageResourceSerialize(void* pObj, MetaClassDescription* pType, MetaM
     return eMetaOp_Succeed;
 }
 
+// A line handle names a line of the current database ("<id>.langres"), handed out in memory.
+int32_t LanguageResourceGetResourceInfo(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* request = static_cast<ResourceInfoRequest*>(pUserData);
+    if (request == nullptr)
+        return eMetaOp_Fail;
+    Handle<LanguageDatabase> current = GetCurrentLanguageDatabase();
+    LanguageDatabase* db = current.GetObject();
+    if (db == nullptr)
+        return eMetaOp_Fail;
+    return AnswerLineResourceInfo(*request, db->FindResourceByName(request->mName), "LanguageResource");
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void DescribeLanguageResource(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[10];
     static MetaEnumDescription sFlagNames[kLanguageResourceFlagNameCount];
-    static MetaOperationDescription sOperations[4];
+    static MetaOperationDescription sOperations[5];
     BeginDescription(d, "LanguageResource", kLanguageResourceClassFlags,
                      static_cast<int32_t>(sizeof(LanguageResource)), &kLanguageResourceObjectFunctions);
     d->mpExt = "langres";
@@ -67,6 +81,7 @@ void DescribeLanguageResource(MetaClassDescription* d)
         {eMetaOpId_ScriptLock, &LineAnswersSuccess, nullptr},
         {eMetaOpId_ScriptUnlock, &LineAnswersSuccess, nullptr},
         {eMetaOpId_SetupChoreResource, &LineAnswersSuccess, nullptr},
+        {eMetaOpId_GetResourceInfo, &LanguageResourceGetResourceInfo, nullptr},
         {eMetaOpId_Serialize, &LanguageResourceSerialize, nullptr},
     });
 }

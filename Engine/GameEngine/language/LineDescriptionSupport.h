@@ -41,5 +41,10 @@ constexpr MetaObjectFunctions MakeLineObjectFunctions()
     return functions;
 }
 
+// A line handle's resource-information request answered with the line found for its name (null:
+// none, reported on the console under the type's name): in memory, already read.
+struct ResourceInfoRequest;
+int32_t AnswerLineResourceInfo(ResourceInfoRequest& request, void* pLine, const char* pTypeName);
+
 // Script locks and unlocks and chore set-up need nothing of a line: they answer success.
 int32_t LineAnswersSuccess(void*, MetaClassDescription*, MetaMemberDescription*, void*);

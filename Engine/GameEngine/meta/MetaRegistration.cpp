@@ -94,6 +94,7 @@ const MetaRegistrationRow kMetaLayerGetters[] = {
     {130, &DescribeMetaType<NavCam_EnumMode>},
     {165, &DescribeMetaType<Symbol>},
     {170, &DescribeMetaType<TRange<float>>},
+    {171, &DescribeMetaType<UID::Generator>},
     {172, &DescribeMetaType<UID::Owner>},
     {173, &DescribeMetaType<Vector2>},
     {174, &DescribeMetaType<Vector3>},
@@ -158,5 +159,4 @@ void RegisterMetaLayerTypes()
 //   FontConfig, Font::FontCreateParam,             fonts
 //     Font::GlyphInfo, FontTool::EnumLanguageSet
 //   IdleTransitionSettings, IdleSlotDefaults       idles
-//   UID::Generator                                 dialog resources (language database)
 //   LuaCallback*, ScriptObject*, JobThreadGroup*   script host, jobs (named pointer spellings)

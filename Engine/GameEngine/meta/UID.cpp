@@ -17,7 +17,6 @@ int32_t UID::Generator::GetNextUniqueID(bool advance)
 
 MetaClassDescription* UID::Generator::GetMetaClassDescription()
 {
-    // Described with the localisation database that owns generators; until then unnamed.
     return ::GetMetaClassDescription<UID::Generator>();
 }
 
@@ -50,6 +49,16 @@ void DescribeOwner(MetaClassDescription* d)
     const int64_t offset = reinterpret_cast<const char*>(&probe.miUniqueID) - reinterpret_cast<const char*>(&probe);
     AddMemberRows(d, sId, {{"miUniqueID", offset, &GetMetaClassDescription<int>, MetaMemberDescription::eFlag_Flag20}});
 }
+void DescribeGenerator(MetaClassDescription* d)
+{
+    static MetaMemberDescription sNext[1];
+    BeginDescription<UID::Generator>(d, "UID::Generator");
+    const UID::Generator probe;
+    const int64_t offset =
+        reinterpret_cast<const char*>(&probe.miNextUniqueID) - reinterpret_cast<const char*>(&probe);
+    AddMemberRows(d, sNext, {{"miNextUniqueID", offset, &GetMetaClassDescription<int>}});
+}
 } // namespace
 
 META_DESCRIPTION_GETTER(UID::Owner, &DescribeOwner)
+META_DESCRIPTION_GETTER(UID::Generator, &DescribeGenerator)

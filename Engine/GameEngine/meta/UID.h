@@ -53,3 +53,5 @@ constexpr const char* MetaTypeNameOf(MetaTypeTag<Generator>) { return "UID::Gene
 
 template <>
 MetaClassDescription* GetMetaClassDescription<UID::Owner>();
+template <>
+MetaClassDescription* GetMetaClassDescription<UID::Generator>();

@@ -5,7 +5,7 @@
 #include "app/Platform_PC.h"
 #include "app/commandline/CommandLine.h"
 #include "app/platform/Platform.h"
-#include "app/shell/ConsoleEcho.h"
+#include "app/prefs/EnginePrefsHooks.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "core/CoreStartUp.h"
@@ -21,6 +21,11 @@
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadPool.h"
+#include "dlg/DlgSystem.h"
+#include "language/LanguageDatabase.h"
+#include "language/LanguageStartUp.h"
+#include "language/LipSync2.h"
+#include "language/Localization.h"
 #include "movement/MovementStartUp.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -200,10 +205,18 @@ bool RunProjectScript()
     return true;
 }
 
-// The newer dialog system is not built: the legacy one is in use.
-bool IsDlgSystemEnabled()
+// The project's languages; the preferences' language slots are filled before the preference step
+// (62) binds them, and the language script functions before scripting boots (64).
+bool StartLocalizationForLife()
 {
-    return false;
+    EnginePrefsHooks& hooks = GetEnginePrefsHooks();
+    hooks.language.setLanguageDatabase = &SetLanguageDatabase;
+    hooks.language.setCurLanguage = static_cast<void (*)(const String&)>(&SetCurLanguage);
+    hooks.language.applyPlatformLanguage = &LoadProjectLanguageSettings;
+    LipSync2::InstallProjectCallbacks();
+    StartLocalization();
+    InitLocalization();
+    return true;
 }
 
 // Made once per process; nothing is built behind it.
@@ -254,7 +267,7 @@ const EngineStep kInitializeSteps[] = {
     {"37", "GameEngine::CreateTempLocations", "prefs", nullptr, nullptr},
     {"38", "GameEngine::LoadUserPrefs", "prefs", nullptr, nullptr},
     {"39", "GameEngine::LoadProjectProps", "prefs", nullptr, nullptr},
-    {"40", "InitLocalization", "language", &EngineStepStandIn, nullptr},
+    {"40", "InitLocalization", "language", &StartLocalizationForLife, nullptr},
     {"41", "RegisterGlobalPrefsCallbacks", "properties", &RegisterGlobalPrefsCallbacks, nullptr},
     {"42", "GlobalPrefsObject::ReadAll", "properties", &EngineStepCall<&GlobalPrefsObjectBase::ReadAll>, nullptr},
     {"43", "CredentialStore::Create", "network", &EngineStepStandIn, nullptr},

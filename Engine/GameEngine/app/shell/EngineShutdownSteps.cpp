@@ -14,6 +14,8 @@
 #include "core/text/String.h"
 #include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
+#include "language/LanguageDatabase.h"
+#include "language/Note.h"
 #include "meta/MetaClassDescription.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -179,6 +181,13 @@ bool ClearInitialized()
     return true;
 }
 
+bool FlushControllersAndLanguageDatabase()
+{
+    PlaybackController::FlushDeleted();
+    ClearLanguageDatabase();
+    return true;
+}
+
 const EngineStep kShutdownSteps[] = {
     {"1", "return unless initialised", "shell", &ContinueWhenInitialized, nullptr},
     {"2", "MTQueuedActionQueue::Shutdown, MessageRegistry::Destroy", "core", &StopQueuedActionsAndMessages, nullptr},
@@ -191,7 +200,7 @@ const EngineStep kShutdownSteps[] = {
     {"8", "GameEngine::SavePrefs", "prefs", nullptr, nullptr},
     {"9", "shutdown script function, LUAFunction::ReleaseAll", "shell", &CallShutdownCallback, nullptr},
     {"10", "Scene::RemoveAllScenes", "scene", &EngineStepCall<&Scene::RemoveAllScenes>, nullptr},
-    {"11", "language database purgable", "language", &EngineStepStandIn, nullptr},
+    {"11", "language database purgable", "language", &EngineStepCall<&ReleaseLanguageDatabaseHold>, nullptr},
     {"12", "InputMapper::ShutdownAll", "input", &EngineStepStandIn, nullptr},
     {"13", "PlaybackController::KillAll", "animation", &EngineStepStandIn, nullptr},
     {"14", "DestroyEngineCommands", "prefs", nullptr, nullptr},
@@ -206,8 +215,8 @@ const EngineStep kShutdownSteps[] = {
     {"21", "legacy dialog update, DialogManager::TouchGlobalProps", "dialog", &EngineStepStandIn, nullptr},
     {"22", "DestroyDialogGlobalProps, DlgManager::Destroy", "dialog", &EngineStepStandIn, nullptr},
     {"23", "runtime game logic released", "scene", &EngineStepCall<&GameLogic::Shutdown>, nullptr},
-    {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script",
-     &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
+    {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script", &FlushControllersAndLanguageDatabase,
+     nullptr},
     {"25", "agent-module property sets released", "scene", &StopSceneLayer, nullptr},
     {"26", "SaveLoadManager::Shutdown", "save", &EngineStepStandIn, nullptr},
     {"27", "cursors, Platform::ReleaseResources, PC input mapping", "platform", nullptr, nullptr},
@@ -217,7 +226,7 @@ const EngineStep kShutdownSteps[] = {
     {"31", "wait for asynchronous preference saves", "prefs", nullptr, nullptr},
     {"32", "SoundSystem::Shutdown, PlaybackController::FlushDeleted", "sound",
      &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
-    {"33", "note categories emptied", "language", &EngineStepStandIn, nullptr},
+    {"33", "note categories emptied", "language", &EngineStepCall<&NoteCategories::Clear>, nullptr},
     {"34", "mail object released", "network", &EngineStepStandIn, nullptr},
     {"35", "ApplicationEnd", "shell", &EngineStepCall<&ApplicationEnd>, nullptr},
     {"36", "destroy the game window", "shell", &DestroyGameWindow, &IsShellNotRestarting},

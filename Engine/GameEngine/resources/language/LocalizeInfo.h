@@ -13,7 +13,28 @@ class Symbol;
 class LocalizeInfo
 {
 public:
+    // A language index can stand in a selector only within these bounds; localisation flag i is bit
+    // 8 + i for i within the flag bounds.
+    static constexpr uint32_t kFirstLanguageIndex = 1;
+    static constexpr uint32_t kLastLanguageIndex = 255;
+    static constexpr int32_t kFirstFlagIndex = 0;
+    static constexpr int32_t kLastFlagIndex = 23;
+    static constexpr uint32_t kLanguageIndexMask = 0xFF;
+
     Flags mFlags;
+
+    // Bits 0 to 7.
+    uint8_t GetLanguageIndex() const { return static_cast<uint8_t>(mFlags.mFlags & kLanguageIndexMask); }
+    // Writes the index of the named language when it has one within the bounds; else false and the
+    // value is left as it was.
+    bool SetLanguage(const Symbol& language);
+    // Writes index 1.
+    bool SetDefaultLanguage();
+    // Sets the bit of localisation flag `index`; an index outside the flag bounds sets nothing.
+    void SetLocalizationFlag(int32_t index);
+    // 100 when both language bytes are equal, plus (when this value's flag bits share a bit with
+    // other) the number of flag bits set in this value.
+    int32_t MatchScore(const LocalizeInfo& other) const;
 
     // The flags for a text in the named language: the language's index when it lies within the
     // installed range; for a language that is not installed, index 1 when 1 lies within it; else 0.

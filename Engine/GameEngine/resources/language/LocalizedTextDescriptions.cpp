@@ -5,6 +5,7 @@
 //   LanguageResLocal (0x8)   mPrefix, mText, mLocalInfo         none
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 
 #include "resources/language/LanguageResLocal.h"
@@ -17,7 +18,6 @@ namespace
 {
 std::atomic<const InstalledLanguages*> gInstalledLanguages{nullptr};
 
-constexpr uint32_t kLanguageIndexMask = 0xFF;
 constexpr uint32_t kLanguageResLocalClassFlags = 0x8;
 
 bool IsInstalledIndex(const InstalledLanguages& languages, int32_t index)
@@ -75,7 +75,40 @@ uint32_t LocalizeInfo::FlagsForLanguage(const Symbol& language)
     int32_t index = languages->mpIndexOf != nullptr ? languages->mpIndexOf(language) : -1;
     if (index < 0)
         index = 1;
-    return IsInstalledIndex(*languages, index) ? static_cast<uint32_t>(index) & kLanguageIndexMask : 0;
+    return IsInstalledIndex(*languages, index) ? static_cast<uint32_t>(index) & LocalizeInfo::kLanguageIndexMask : 0;
+}
+
+bool LocalizeInfo::SetLanguage(const Symbol& language)
+{
+    const InstalledLanguages* languages = gInstalledLanguages.load();
+    if (languages == nullptr || languages->mpIndexOf == nullptr)
+        return false;
+    const int32_t index = languages->mpIndexOf(language);
+    if (index < static_cast<int32_t>(kFirstLanguageIndex) || index > static_cast<int32_t>(kLastLanguageIndex))
+        return false;
+    mFlags.mFlags = (mFlags.mFlags & ~kLanguageIndexMask) | static_cast<uint32_t>(index);
+    return true;
+}
+
+bool LocalizeInfo::SetDefaultLanguage()
+{
+    mFlags.mFlags = (mFlags.mFlags & ~kLanguageIndexMask) | kFirstLanguageIndex;
+    return true;
+}
+
+void LocalizeInfo::SetLocalizationFlag(int32_t index)
+{
+    if (index >= kFirstFlagIndex && index <= kLastFlagIndex)
+        mFlags.mFlags |= 1u << (8 + index);
+}
+
+int32_t LocalizeInfo::MatchScore(const LocalizeInfo& other) const
+{
+    int32_t score = GetLanguageIndex() == other.GetLanguageIndex() ? 100 : 0;
+    const uint32_t flagBits = mFlags.mFlags & ~kLanguageIndexMask;
+    if ((flagBits & other.mFlags.mFlags) != 0)
+        score += std::popcount(flagBits);
+    return score;
 }
 
 void SetInstalledLanguages(const InstalledLanguages* pLanguages)

@@ -1,0 +1,6 @@
+#include "dlg/DlgSystem.h"
+
+bool IsDlgSystemEnabled()
+{
+    return false;
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+// LanguageDB (resource extension "landb"): the newer store of localised lines, keyed by their
+// language resource id (language/LanguageResID.h). Every database whose stored form has been read
+// (its own "landb" file, or the dialog that embeds it) sits in one process-wide list of loaded
+// databases, and every lookup of a line walks that list from its head; a lookup that reports the
+// database it found moves that database to the head. A database caches the language selector with
+// which its lines pick their text, for its whole life. Main thread only.
+
+#include <cstdint>
+
+#include "containers/DCArray.h"
+#include "containers/Map.h"
+#include "containers/Set.h"
+#include "core/object/Flags.h"
+#include "core/object/ListNode.h"
+#include "language/LanguageRes.h"
+#include "language/LanguageResID.h"
+#include "language/LocalizationRegistry.h"
+#include "meta/IntrinsicTypes.h"
+#include "meta/MetaFwd.h"
+#include "meta/UID.h"
+#include "resources/HandleBase.h"
+#include "resources/language/LocalizeInfo.h"
+
+class HandleObjectInfo;
+
+struct ProjectDatabaseIDPair
+{
+    uint32_t mProjectID = 0;
+    int32_t mDBID = UID::kInvalidUniqueID;
+};
+
+class LanguageDB : public UID::Owner, public UID::Generator, public ListNode<LanguageDB>
+{
+public:
+    enum : uint32_t
+    {
+        // Hides the database from every lookup (it keeps its place in the list).
+        eFlag_Disabled = 1,
+    };
+
+    // Lines by id; the key type is described as "unsigned long".
+    using ResourceMap = Map<ulong32, LanguageRes>;
+
+    LanguageDB();
+    LanguageDB(const LanguageDB& other);
+    LanguageDB& operator=(const LanguageDB& other) = delete;
+    ~LanguageDB() override;
+
+    MetaClassDescription* GetMetaClassDescription() override;
+    void* GetObjectPointer() override { return this; }
+
+    // --- Lookups over every loaded database -------------------------------------------------------
+    // The line of the id: first the database whose ids match the id's project and database fields,
+    // then the first whose expanded ranges contain it, then any that holds it. With ppDB the
+    // database found is reported and moved to the head. With followAlias a line that names an alias
+    // is replaced by the alias's line (one more hop only while the dialog manager's chain bit is
+    // set; a chain stops after kMaxAliasHops hops in any case).
+    static LanguageRes* FindLanguageRes(uint32_t id, LanguageDB** ppDB, bool followAlias);
+    // The line whose mResName is the name, over the loaded databases and then the per-language
+    // database files of the current language.
+    static LanguageRes* FindLanguageResByResName(Symbol name, LanguageDB** ppDB, bool followAlias);
+    // Per database: the line of the decimal id the name starts with, else the first line whose
+    // animation or voice is named by the name.
+    static LanguageRes* FindLanguageResByName(const String& name, LanguageDB** ppDB, bool followAlias);
+    static void CollectDatabasesHolding(uint32_t id, DCArray<LanguageDB*>& out, bool skipDisabled);
+    static LanguageDB* FindDatabase(int32_t databaseID, bool skipDisabled);
+    static LanguageDB* FindDatabaseWithAlias(uint32_t id);
+    // The loaded databases, head first.
+    static LanguageDB* GetFirstLoaded();
+    LanguageDB* GetNextLoaded() { return LinkedList<LanguageDB>::Next(this); }
+    static int32_t GetLoadedCount();
+
+    // --- One database -----------------------------------------------------------------------------
+    LanguageRes* GetLanguageRes(uint32_t id);
+    // True for id 0, and for an id within an expanded range's (project, database) interval.
+    bool ContainsID(uint32_t id) const;
+    uint32_t MakeResID(uint32_t localID) const;
+    void CollectResourceIDs(Set<int>& out, bool all) const;
+    // The selector, computed on first use and then kept for the database's life.
+    const LocalizeInfo& GetLanguageSelector();
+    const LocalizationRegistry& GetLocalizationRegistry();
+    void ClearResources();
+
+    bool AddToLoadedList();
+    bool RemoveFromLoadedList();
+    bool IsInLoadedList() const { return mbInLoadedList; }
+    void SetOwnerHandleInfo(HandleObjectInfo* pRecord);
+    HandleObjectInfo* GetHandleObjectInfo() const { return mOwner.GetHandleObjectInfo(); }
+
+    ResourceMap mLanguageResources;
+    LocalizationRegistry mRegistry;
+    LocalizeInfo mCachedLocalizeInfo;
+    uint32_t mProjectID = 0;
+    Flags mFlags;
+    bool mbInLoadedList = false;
+    bool mbLocalizeInfoCached = false;
+    DCArray<ProjectDatabaseIDPair> mExpandedIDRanges;
+
+    // How many alias hops one lookup follows at most, whatever the chain bit says.
+    static constexpr int32_t kMaxAliasHops = 8;
+
+    // Moves a listed database to the head of the loaded list.
+    void MoveToHead();
+
+private:
+    bool IsVisible() const { return !mFlags.Test(eFlag_Disabled); }
+
+    // A counted reference to the record of the resource that holds the database.
+    HandleBase mOwner;
+};
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ProjectDatabaseIDPair>) { return "ProjectDatabaseIDPair"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageDB>) { return "LanguageDB"; }
+template <>
+MetaClassDescription* GetMetaClassDescription<ProjectDatabaseIDPair>();
+template <>
+MetaClassDescription* GetMetaClassDescription<LanguageDB>();
+
+// The current project id: the project field of new lines' ids (0 until a script sets it).
+uint32_t GetCurrentProjectID();
+void SetCurrentProjectID(uint32_t id);
+
+// "<base without extension>_<suffix>.landb", lower case; empty when the base or suffix could name a
+// path ('/', '\' or "..").
+String MakeLanguageDBFileName(const String& base, const String& suffix);
+
+// Whether the dialog manager asks lookups to follow alias chains (bit 0 of its lookup option word);
+// the dialog run time sets it, false until then.
+bool GetFollowAliasChains();
+void SetFollowAliasChains(bool follow);
+
+// Start-up: the descriptions of the newer database and its records.
+void RegisterLanguageDBTypes();

@@ -1,0 +1,23 @@
+#pragma once
+
+// Dialog texts carry remarks for the actors between "[" and "]" and acting commands between "{"
+// and "}". These helpers find and extract such spans and strip a text for display.
+
+#include "containers/DCArray.h"
+#include "core/text/String.h"
+
+// The first and last character index, inclusive, of one span, delimiters included.
+struct TextRange
+{
+    int32_t mMin;
+    int32_t mMax;
+};
+
+// The spans of the text in order (delimiters compared ignoring ASCII case; spans do not nest; an
+// unclosed span is dropped).
+void FindDelimitedRanges(const String& text, DCArray<TextRange>& out, const char* open, const char* close);
+// The texts inside the spans, without their delimiters (the list is emptied first).
+void ExtractDelimitedText(const String& text, DCArray<String>& out, const char* open, const char* close);
+// The text as shown to the player: every "[...]" span, then every "{...}" span, removed with the
+// spaces around it (one space, two after a full stop, stay between words), then trimmed.
+String& StripTextAnnotations(String& text);

@@ -1,0 +1,7 @@
+#pragma once
+
+// The script functions of the language databases (category 25: the older store, lines of the newer
+// store by id, the current language) and of the localisations (category 45), contributed to the
+// script host while localisation runs.
+bool ContributeLanguageScriptFunctions();
+void RemoveLanguageScriptFunctions();
