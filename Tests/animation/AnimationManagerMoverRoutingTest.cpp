@@ -9,8 +9,6 @@
 
 #include "AnimationManagerTestSupport.h"
 #include "animation/AnimationRoutingHooks.h"
-#include "animation/KeyframedValueInstantiations.h"
-#include "core/math/Transform.h"
 
 namespace animmanagertest {
 namespace {
@@ -63,14 +61,8 @@ protected:
     Animation* MakeMovingAnimation()
     {
         Animation* animation = Keep(MakePropertyAnimation("Wave", kMoverRoutingRamp));
-        for (uint32_t extra : {0u, static_cast<uint32_t>(eAnimValue_TransientTarget)})
-        {
-            auto* root = new KeyframedValue<Transform>();
-            root->mName = Symbol("root");
-            root->SetMixFlags(AnimationManager::kMoverValueKind);
-            root->mFlags.Set(extra);
-            animation->mValues.Push(Ptr<AnimationValueInterfaceBase>(root));
-        }
+        AddRootMotionValue(animation, 0);
+        AddRootMotionValue(animation, eAnimValue_TransientTarget);
         return animation;
     }
 };

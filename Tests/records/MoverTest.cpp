@@ -4,22 +4,16 @@
 // routing filled and emptied by the layer's start-up row.
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "animation/Animation.h"
-#include "animation/AnimationManager.h"
-#include "animation/AnimationMixerBase.h"
+#include "animation/AnimationManagerTestSupport.h"
 #include "animation/AnimationRoutingHooks.h"
-#include "animation/KeyframedValueInstantiations.h"
-#include "core/math/Transform.h"
 #include "meta/MetaClassDescription.h"
 #include "movement/MovementStartUp.h"
 #include "movement/Mover.h"
-#include "scene/SceneTestSupport.h"
 #include "scene/agent/Node.h"
 
 namespace
@@ -31,11 +25,7 @@ int32_t CountContributions(const AnimationMixerBase* mixer)
 
 Ptr<PlaybackController> PlayingMoverController(const char* name)
 {
-    Ptr<PlaybackController> controller(PlaybackController::New());
-    controller->SetName(Symbol(name));
-    controller->SetLength(2.0f);
-    controller->Play();
-    return controller;
+    return animmanagertest::PlayingController(name, 2.0f);
 }
 
 const EngineStartUpRow& MoverStartUpRow()
@@ -47,42 +37,17 @@ const EngineStartUpRow& MoverStartUpRow()
     return kMovementOwnStartUpRows[0];
 }
 
-class MoverTest : public scenetest::SceneHolderTest
+// The animation manager's fixture (an agent in an active scene and its manager), with animations of
+// root-motion values.
+class MoverTest : public animmanagertest::AnimationManagerTest
 {
 protected:
-    void SetUp() override
-    {
-        static int sRun = 0;
-        Scene* scene = mScenes.Make(("mover" + std::to_string(++sRun) + ".scene").c_str());
-        scene->mbActive = true;
-        mAgent = scenetest::SceneHolder::AddAgent(scene, "Walker");
-        ASSERT_NE(mAgent, nullptr);
-        ASSERT_NE(mAgent->GetNode(), nullptr);
-        mManager = AnimationManager::GetOrCreate(mAgent);
-        ASSERT_NE(mManager, nullptr);
-    }
-
-    void TearDown() override
-    {
-        // The agents (and their movers and managers) go before the animations whose values they mix.
-        scenetest::SceneHolderTest::TearDown();
-        PlaybackController::FlushDeleted();
-        mAnimations.clear();
-    }
-
-    // An animation of root-motion values: one per entry, with the entry's extra value flags.
+    // One root-motion value per entry, with the entry's extra value flags.
     Animation* RootMotion(std::initializer_list<uint32_t> extraFlags)
     {
-        mAnimations.push_back(std::make_unique<Animation>());
-        Animation* animation = mAnimations.back().get();
+        Animation* animation = Keep(std::make_unique<Animation>());
         for (uint32_t extra : extraFlags)
-        {
-            auto* root = new KeyframedValue<Transform>();
-            root->mName = Symbol("root");
-            root->SetMixFlags(AnimationManager::kMoverValueKind);
-            root->mFlags.Set(extra);
-            animation->mValues.Push(Ptr<AnimationValueInterfaceBase>(root));
-        }
+            animmanagertest::AddRootMotionValue(animation, extra);
         return animation;
     }
 
@@ -92,10 +57,6 @@ protected:
     }
 
     Mover* AgentMover() const { return mAgent->GetNode()->GetObjData<Mover>(Symbol()); }
-
-    Agent* mAgent = nullptr;
-    AnimationManager* mManager = nullptr;
-    std::vector<std::unique_ptr<Animation>> mAnimations;
 };
 
 TEST_F(MoverTest, OnlyTheMoverBitMakesTheAgentsMover)
