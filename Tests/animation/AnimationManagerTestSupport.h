@@ -1,7 +1,8 @@
 #pragma once
 
 // An agent in an active scene whose class set defines float keys, the agent's animation manager,
-// and animations of one keyframed property track each, for the animation manager's tests.
+// animations of one keyframed property track each and root-motion values, for the animation
+// manager's tests and those of what it routes to.
 
 #include <memory>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "animation/Animation.h"
 #include "animation/AnimationManager.h"
 #include "animation/AnimationMixerBase.h"
+#include "core/math/Transform.h"
 #include "core/object/Ptr.h"
 #include "properties/PropertySet.h"
 #include "scene/SceneTestSupport.h"
@@ -35,6 +37,17 @@ inline std::unique_ptr<Animation> MakePropertyAnimation(const char* key, const s
     animation->mValues.Push(Ptr<AnimationValueInterfaceBase>(track));
     animation->mLength = rows.empty() ? 0.0f : rows.back().mTime;
     return animation;
+}
+
+// Appends a root-motion value (an empty transform track) with the extra value flags.
+inline AnimationValueInterfaceBase* AddRootMotionValue(Animation* animation, uint32_t extraFlags)
+{
+    auto* root = new KeyframedValue<Transform>();
+    root->mName = Symbol("root");
+    root->SetMixFlags(AnimationManager::kMoverValueKind);
+    root->mFlags.Set(extraFlags);
+    animation->mValues.Push(Ptr<AnimationValueInterfaceBase>(root));
+    return root;
 }
 
 // A playing controller of the given length, held by the result.

@@ -5,6 +5,7 @@
 #include "ShellTestSupport.h"
 
 #include "address/ResourceAddress.h"
+#include "animation/AnimationRoutingHooks.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "resources/ObjCacheMgr.h"
@@ -130,4 +131,21 @@ TEST(SceneStepsTest, EveryLifeCountsSceneIdsFromTheSameStart)
         GameEngine::Shutdown();
     }
     EXPECT_EQ(firstIds[1], firstIds[0]);
+}
+
+// Root motion reaches movers in a running engine, not only where a program starts the movement
+// layer itself: every life fills the animation manager's mover routing and empties it at shutdown.
+TEST(SceneStepsTest, EveryLifeRoutesRootMotionToMovers)
+{
+    const AnimationRoutingMoverHooks& mover = GetAnimationRoutingHooks().mover;
+    ASSERT_EQ(mover.attachController, nullptr);
+    for (int life = 0; life < 2; ++life)
+    {
+        ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+        EXPECT_NE(mover.attachController, nullptr) << "life " << life;
+        EXPECT_NE(mover.addValue, nullptr) << "life " << life;
+        GameEngine::Shutdown();
+        EXPECT_EQ(mover.attachController, nullptr) << "life " << life;
+        EXPECT_EQ(mover.addValue, nullptr) << "life " << life;
+    }
 }

@@ -1,5 +1,5 @@
-// The descriptions of the agent map, locomotion and audio records and of their containers: names,
-// extensions, members in stored order, enum values, operations and object functions.
+// The descriptions of the agent map, locomotion, mover and audio records and of their containers:
+// names, extensions, members in stored order, enum values, operations and object functions.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include "resources/HandleObjectInfo.h"
 #include "movement/LocomotionContainers.h"
 #include "movement/LocomotionDB.h"
+#include "movement/Mover.h"
 #include "sound/AudioData.h"
 #include "sound/VoiceData.h"
 
@@ -65,6 +66,7 @@ std::vector<RecordExpectation> RecordTable()
           {"mbTurnLeft", &GetMetaClassDescription<bool>, 0},
           {"mbTurnRight", &GetMetaClassDescription<bool>, 0},
           {"mbTurn", &GetMetaClassDescription<bool>, 0}}},
+        {&GetMetaClassDescription<Mover>, "Mover", nullptr, {{"mpAgent", &GetMetaClassDescription<Ptr<PtrBase>>, 0}}},
         {&GetMetaClassDescription<AudioData>, "AudioData", nullptr,
          {{"mFilename", &GetMetaClassDescription<String>, 0}, {"mLength", &GetMetaClassDescription<float>, 0}}},
         {&GetMetaClassDescription<VoiceData>, "VoiceData", nullptr,
@@ -280,6 +282,14 @@ TEST(RecordDescriptions, NewObjectsStartEmpty)
     EXPECT_EQ(array->mCapacity, 0);
     EXPECT_EQ(array->mpStorage, nullptr);
     GetMetaClassDescription<DCArray<LocomotionDB::AnimationInfo*>>()->Delete(array);
+
+    auto* mover = static_cast<Mover*>(GetMetaClassDescription<Mover>()->New());
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->GetAgent(), nullptr);
+    EXPECT_EQ(mover->mFlags.mFlags, 0u);
+    EXPECT_TRUE(mover->GetControllers().empty());
+    EXPECT_EQ(mover->GetMixer(0), nullptr);
+    GetMetaClassDescription<Mover>()->Delete(mover);
 }
 
 TEST(RecordDescriptions, VoiceDataRemembersTheRecordThatOwnsIt)

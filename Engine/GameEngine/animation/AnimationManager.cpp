@@ -9,6 +9,7 @@
 
 #include "animation/Animation.h"
 #include "animation/AnimationMixerBase.h"
+#include "animation/AnimationRoutingHooks.h"
 #include "animation/MixerValueTypes.h"
 #include "core/diag/EventLogger.h"
 #include "core/memory/TempBuffer.h"
@@ -113,9 +114,15 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController> controller, Animat
         return;
     if (c->GetScene() == nullptr && mpAgent->GetScene() != nullptr)
         c->SetScene(mpAgent->GetScene());
-    // The skeleton instance, the mover and the mesh are not built: those targets are never found,
-    // so their bits are cleared for the call.
-    flags &= ~(eApply_Skeleton | eApply_Mover | eApply_Mesh);
+    // The skeleton instance and the mesh are not built: those targets are never found, so their
+    // bits are cleared for the call.
+    flags &= ~(eApply_Skeleton | eApply_Mesh);
+    const AnimationRoutingMoverHooks& moverHooks = GetAnimationRoutingHooks().mover;
+    Mover* mover = nullptr;
+    if ((flags & eApply_Mover) != 0 && moverHooks.attachController != nullptr)
+        mover = moverHooks.attachController(mpAgent, c);
+    if (mover == nullptr)
+        flags &= ~eApply_Mover;
     mpControllers.insert(controller);
     if (Animation* anim = animation)
     {
@@ -126,6 +133,8 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController> controller, Animat
             AnimationValueInterfaceBase* value = anim->mValues[i].Get();
             if (value == nullptr)
                 continue;
+            if ((flags & eApply_Mover) != 0 && value->GetValueKind() == kMoverValueKind && moverHooks.addValue)
+                moverHooks.addValue(mover, c, value);
             if ((flags & eApply_Properties) != 0 && value->GetValueKind() == kPropertyValueKind)
                 AddPropertyValue(c, value, hTransitionMap);
         }

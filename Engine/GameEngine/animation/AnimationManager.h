@@ -7,8 +7,9 @@
 // frame RefreshAll blends them and writes the results into the agent's property sets, a key being
 // written only when its value changed (or a new contribution arrived since the last write).
 //
-// Targets that the engine does not build yet (skeleton instance, mover, mesh, style) are simply
-// never found, so only the property path routes values today.
+// Targets that the engine does not build yet (skeleton instance, mesh, style) are simply never
+// found. The mover sits in the movement layer, above this one: it is reached through the routing
+// hooks that layer fills (animation/AnimationRoutingHooks.h).
 //
 // Every manager is in one global list in creation order. A manager lives as the object data of its
 // agent's node (type AnimationManager, empty name). Main thread only.
@@ -73,6 +74,8 @@ public:
 
     // The value kind that animates a property key.
     static constexpr int32_t kPropertyValueKind = 5;
+    // The value kind of root motion, which goes to the agent's mover (AnimationRoutingHooks.h).
+    static constexpr int32_t kMoverValueKind = 4;
     // Passes without progress after which StopAll gives up (the eleventh ends it).
     static constexpr int32_t kMaxStuckPasses = 10;
 

@@ -1,15 +1,17 @@
 #pragma once
 
 // The walking layer's rows of the start-up table, over the acting rows: the descriptions of the
-// locomotion records.
+// locomotion records; the mover's description and its place in the animation manager's routing.
 
 #include "chore/ChoreStartUp.h"
 #include "movement/MovementRecordTypes.h"
+#include "movement/MoverRouting.h"
 
 inline constexpr EngineStartUpRank kMovementStartUpRank = 120;
 
 inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"locomotion records", &RegisterMovementRecordTypes, nullptr, nullptr},
+    EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},
 };
 inline constexpr auto kMovementStartUpRows =
     JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kChoreStartUpRows>();

@@ -9,6 +9,7 @@
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "core/CoreStartUp.h"
+#include "movement/MoverRouting.h"
 #include "core/diag/ConsoleBase.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/MessageRegistry.h"
@@ -173,11 +174,14 @@ bool RegisterGlobalPrefsCallbacks()
 }
 
 // The scene layer's first step: scene ids count from 1 again, and the layer's own start rows run
-// here, before scripting boots (step 64), so that "_boot.lua" finds the scene functions.
+// here, before scripting boots (step 64), so that "_boot.lua" finds the scene functions. The movers
+// join the animation manager's routing with them, so agents' root motion reaches a mover in every
+// life.
 bool StartSceneLayer()
 {
     ResetSceneUniqueIds();
     StartSceneLayerRows();
+    InstallMoverRouting();
     return true;
 }
 

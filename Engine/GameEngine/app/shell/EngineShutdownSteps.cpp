@@ -6,6 +6,7 @@
 #include "app/shell/GameEngineState.h"
 #include "app/shell/MessageLoop.h"
 #include "core/CoreStartUp.h"
+#include "movement/MoverRouting.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/MessageRegistry.h"
 #include "core/jobs/MTQueuedActionQueue.h"
@@ -100,6 +101,7 @@ bool ShutdownScriptHost()
 bool StopSceneLayer()
 {
     ReleaseModulePropertySets();
+    RemoveMoverRouting();
     StopSceneLayerRows();
     return true;
 }

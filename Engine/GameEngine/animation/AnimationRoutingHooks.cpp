@@ -1,0 +1,7 @@
+#include "animation/AnimationRoutingHooks.h"
+
+AnimationRoutingHooks& GetAnimationRoutingHooks()
+{
+    static AnimationRoutingHooks sHooks;
+    return sHooks;
+}

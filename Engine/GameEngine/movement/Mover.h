@@ -1,0 +1,81 @@
+#pragma once
+
+// Mover: an agent's root motion. The animation manager hands it the controllers of the animations
+// applied to its agent and their root-motion values (kind 4), which it keeps in two transform
+// mixers, each made on first use: the first for ordinary values, the second for values flagged
+// kSecondMixerValueFlag. A controller leaves the mover, with its values, when it stops.
+//
+// The frame step that moves the agent's node by the mixed root motion comes with walking; until
+// then a mover only collects. A mover is the object data of its agent's node (type Mover, empty
+// name), made through its type description by whoever needs it first. Main thread only.
+
+#include <cstdint>
+
+#include "containers/Set.h"
+#include "core/object/Flags.h"
+#include "core/object/Ptr.h"
+#include "meta/MetaFwd.h"
+#include "playback/PlaybackController.h"
+
+class Agent;
+class AnimationMixerBase;
+class AnimationValueInterfaceBase;
+
+class Mover
+{
+public:
+    // Bits of mFlags.
+    enum : uint32_t
+    {
+        // The mover does not move its agent (a script disabled it).
+        eMover_Disabled = 0x2,
+        // Something the next update must take into account changed: a controller joined, or the
+        // agent's placement moved its node.
+        eMover_Changed = 0x8,
+        // The next update takes the current root sample as its new reference, then clears the bit.
+        eMover_Reanchor = 0x10,
+    };
+
+    // The flag of a root-motion value that selects the second mixer.
+    static constexpr uint32_t kSecondMixerValueFlag = 0x100000;
+    static constexpr int32_t kMixerCount = 2;
+
+    Mover() = default;
+    // Leaves the stopped callbacks of its controllers and deletes its mixers (their contributions
+    // with them).
+    ~Mover();
+    Mover(const Mover&) = delete;
+    Mover& operator=(const Mover&) = delete;
+
+    // The agent is not counted: the mover dies with its agent's node.
+    void SetAgent(Agent* pAgent) { mpAgent = pAgent; }
+    Agent* GetAgent() const { return mpAgent; }
+
+    // Records a controller new to the mover, with a delegate on its stopped callbacks that takes it
+    // out again (RemoveController), and marks the mover changed. Always true.
+    bool AddController(PlaybackController* controller);
+    // Takes a transform value of the controller into the mixer its flags select (made when
+    // missing); false, the value untaken, for a value of another type or when no mixer can be had.
+    bool AddAnimationValue(PlaybackController* controller, AnimationValueInterfaceBase* value);
+    // Takes the controller and its values out of the mover (the body of its stopped delegate).
+    void RemoveController(PlaybackController* controller);
+
+    // The mixer of that index, null until a value needed it.
+    AnimationMixerBase* GetMixer(int32_t index) const;
+    const Set<Ptr<PlaybackController>>& GetControllers() const { return mControllers; }
+
+    Agent* mpAgent = nullptr;
+    Flags mFlags;
+
+private:
+    Set<Ptr<PlaybackController>> mControllers;
+    AnimationMixerBase* mpMixers[kMixerCount] = {};
+};
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Mover>)
+{
+    return "Mover";
+}
+// Its object functions and its agent (movement/MoverDescription.cpp).
+template <>
+MetaClassDescription* GetMetaClassDescription<Mover>();

@@ -1,0 +1,10 @@
+#pragma once
+
+// The movement layer's start-up of movers: the description of Mover, then the slots of the animation
+// manager's routing (animation/AnimationRoutingHooks.h) through which an applied animation's
+// controller and its root-motion values reach the agent's mover, filled at the layer's start and
+// emptied at its stop.
+
+void RegisterMoverType();
+bool InstallMoverRouting();
+void RemoveMoverRouting();

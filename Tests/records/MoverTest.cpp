@@ -1,0 +1,179 @@
+// The agent's mover as the animation manager reaches it through the movement layer's routing: made
+// on the agent's node when the mover bit asks for it, the controllers recorded once, root-motion
+// values in the mixer their flags select, a stopped controller leaving with its values, and the
+// routing filled and emptied by the layer's start-up row.
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "animation/AnimationManagerTestSupport.h"
+#include "animation/AnimationRoutingHooks.h"
+#include "meta/MetaClassDescription.h"
+#include "movement/MovementStartUp.h"
+#include "movement/Mover.h"
+#include "scene/agent/Node.h"
+
+namespace
+{
+int32_t CountContributions(const AnimationMixerBase* mixer)
+{
+    return mixer != nullptr ? mixer->mActiveValues.mCount + mixer->mInactiveValues.mCount : 0;
+}
+
+Ptr<PlaybackController> PlayingMoverController(const char* name)
+{
+    return animmanagertest::PlayingController(name, 2.0f);
+}
+
+const EngineStartUpRow& MoverStartUpRow()
+{
+    for (const EngineStartUpRow& row : kMovementOwnStartUpRows)
+        if (std::strcmp(row.name, "movers") == 0)
+            return row;
+    ADD_FAILURE() << "no start-up row of the movers";
+    return kMovementOwnStartUpRows[0];
+}
+
+// The animation manager's fixture (an agent in an active scene and its manager), with animations of
+// root-motion values.
+class MoverTest : public animmanagertest::AnimationManagerTest
+{
+protected:
+    // One root-motion value per entry, with the entry's extra value flags.
+    Animation* RootMotion(std::initializer_list<uint32_t> extraFlags)
+    {
+        Animation* animation = Keep(std::make_unique<Animation>());
+        for (uint32_t extra : extraFlags)
+            animmanagertest::AddRootMotionValue(animation, extra);
+        return animation;
+    }
+
+    void Apply(const Ptr<PlaybackController>& controller, Animation* animation, int32_t flags)
+    {
+        mManager->ApplyAnimation(controller, animation, flags, Handle<TransitionMap>());
+    }
+
+    Mover* AgentMover() const { return mAgent->GetNode()->GetObjData<Mover>(Symbol()); }
+};
+
+TEST_F(MoverTest, OnlyTheMoverBitMakesTheAgentsMover)
+{
+    const int32_t all = AnimationManager::eApply_All;
+    Apply(PlayingMoverController("still"), RootMotion({0}), all & ~AnimationManager::eApply_Mover);
+    EXPECT_EQ(AgentMover(), nullptr);
+
+    // Every bit: a mover even for an animation without root motion, and the same one afterwards.
+    Ptr<PlaybackController> first = PlayingMoverController("first");
+    Apply(first, RootMotion({}), all);
+    Mover* mover = AgentMover();
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->GetAgent(), mAgent);
+    EXPECT_TRUE(mover->mFlags.Test(Mover::eMover_Changed));
+    EXPECT_EQ(mover->GetMixer(0), nullptr);
+    Apply(PlayingMoverController("second"), RootMotion({}), AnimationManager::eApply_Mover);
+    EXPECT_EQ(AgentMover(), mover);
+    EXPECT_EQ(mover->GetControllers().size(), 2u);
+    EXPECT_EQ(mAgent->GetNode()->GetObjDataCount(), 2); // the manager and the mover
+}
+
+TEST_F(MoverTest, RootMotionGoesToTheMixerItsFlagsSelect)
+{
+    const struct
+    {
+        const char* mName;
+        std::initializer_list<uint32_t> mValueFlags;
+        int32_t mFirst;
+        int32_t mSecond;
+    } cases[] = {
+        {"plain", {0}, 1, 0},
+        {"second mixer", {Mover::kSecondMixerValueFlag}, 0, 1},
+        {"both", {0, Mover::kSecondMixerValueFlag, 0}, 2, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Ptr<PlaybackController> controller = PlayingMoverController(c.mName);
+        Apply(controller, RootMotion(c.mValueFlags), AnimationManager::eApply_All);
+        Mover* mover = AgentMover();
+        ASSERT_NE(mover, nullptr);
+        EXPECT_EQ(CountContributions(mover->GetMixer(0)), c.mFirst);
+        EXPECT_EQ(CountContributions(mover->GetMixer(1)), c.mSecond);
+        for (int32_t i = 0; i < Mover::kMixerCount; ++i)
+            if (mover->GetMixer(i) != nullptr)
+                EXPECT_EQ(mover->GetMixer(i)->GetValueClassDescription(), GetMetaClassDescription<Transform>());
+        controller->Kill();
+        EXPECT_EQ(CountContributions(mover->GetMixer(0)) + CountContributions(mover->GetMixer(1)), 0);
+    }
+}
+
+TEST_F(MoverTest, AValueOfAnotherTypeIsNotTaken)
+{
+    Mover mover;
+    Ptr<PlaybackController> controller = PlayingMoverController("float");
+    KeyframedValue<float> wave;
+    wave.SetMixFlags(AnimationManager::kMoverValueKind);
+    EXPECT_FALSE(mover.AddAnimationValue(controller.Get(), &wave));
+    EXPECT_FALSE(mover.AddAnimationValue(controller.Get(), nullptr));
+    EXPECT_EQ(mover.GetMixer(0), nullptr);
+    EXPECT_EQ(mover.GetMixer(1), nullptr);
+}
+
+TEST_F(MoverTest, AStoppedControllerLeavesTheMoverWithItsValues)
+{
+    Ptr<PlaybackController> leaving = PlayingMoverController("leaving");
+    Ptr<PlaybackController> staying = PlayingMoverController("staying");
+    Apply(leaving, RootMotion({0}), AnimationManager::eApply_All);
+    // Applied twice, the controller is recorded once, with one delegate of the mover.
+    Apply(leaving, RootMotion({0}), AnimationManager::eApply_All);
+    Apply(staying, RootMotion({0}), AnimationManager::eApply_All);
+    Mover* mover = AgentMover();
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->GetControllers().size(), 2u);
+    EXPECT_EQ(CountContributions(mover->GetMixer(0)), 3);
+
+    leaving->Kill();
+    EXPECT_EQ(mover->GetControllers().size(), 1u);
+    EXPECT_EQ(mover->GetControllers().count(staying), 1u);
+    EXPECT_EQ(CountContributions(mover->GetMixer(0)), 1);
+    EXPECT_EQ(leaving->GetStoppedCallbacks().RemoveCallbacksOfObject(mover), 0);
+    EXPECT_EQ(staying->GetStoppedCallbacks().RemoveCallbacksOfObject(mover), 1);
+}
+
+TEST_F(MoverTest, AMoverThatGoesFirstLeavesItsControllersRings)
+{
+    Ptr<PlaybackController> controller = PlayingMoverController("outliving");
+    Apply(controller, RootMotion({0}), AnimationManager::eApply_All);
+    Mover* mover = AgentMover();
+    ASSERT_NE(mover, nullptr);
+    const int32_t before = controller->GetStoppedCallbacks().Count();
+    ASSERT_TRUE(mAgent->GetNode()->RemoveObjData<Mover>(Symbol()));
+    EXPECT_EQ(controller->GetStoppedCallbacks().Count(), before - 1);
+    EXPECT_EQ(controller->GetMixerValueInfos().mCount, 0);
+    controller->Kill(); // the manager's delegate alone runs
+    EXPECT_TRUE(mManager->mpControllers.empty());
+}
+
+TEST_F(MoverTest, TheStartUpRowFillsTheRoutingAndItsStopEmptiesIt)
+{
+    const EngineStartUpRow& row = MoverStartUpRow();
+    ASSERT_NE(row.start, nullptr);
+    ASSERT_NE(row.stop, nullptr);
+    EXPECT_NE(GetAnimationRoutingHooks().mover.attachController, nullptr);
+    EXPECT_NE(GetAnimationRoutingHooks().mover.addValue, nullptr);
+
+    row.stop();
+    EXPECT_EQ(GetAnimationRoutingHooks().mover.attachController, nullptr);
+    EXPECT_EQ(GetAnimationRoutingHooks().mover.addValue, nullptr);
+    Apply(PlayingMoverController("unrouted"), RootMotion({0}), AnimationManager::eApply_All);
+    EXPECT_EQ(AgentMover(), nullptr);
+
+    EXPECT_TRUE(row.start());
+    Apply(PlayingMoverController("routed"), RootMotion({0}), AnimationManager::eApply_All);
+    ASSERT_NE(AgentMover(), nullptr);
+    EXPECT_EQ(CountContributions(AgentMover()->GetMixer(0)), 1);
+}
+
+} // namespace
