@@ -5,6 +5,7 @@
 
 #include "animation/AnimatedValueDescriber.h"
 #include "animation/SkeletonPose.h"
+#include "animation/SkeletonPoseCompoundValue.h"
 #include "animation/SkeletonPoseValue.h"
 #include "core/diag/Diagnostics.h"
 #include "meta/ContainerDescriber.h"
@@ -62,8 +63,22 @@ void DescribeSkeletonPoseValueContext(MetaClassDescription* d)
 {
     BeginDescription<SkeletonPoseValueContext>(d, "SkeletonPoseValueContext");
 }
+// The compound lists only its base: its entries are never stored.
+void DescribeSkeletonPoseCompoundValue(MetaClassDescription* d)
+{
+    using namespace AnimatedValueDescriberDetail;
+    DescribeValueBaseOnly<SkeletonPoseCompoundValue>(
+        d, &ValueObjectFunctions<SkeletonPoseCompoundValue, AnimationValueInterfaceBase>::kTable);
+}
+
+void DescribeSkeletonPoseCompoundEntry(MetaClassDescription* d)
+{
+    BeginDescription<SkeletonPoseCompoundValue::Entry>(d, "SkeletonPoseCompoundValue::Entry");
+}
 } // namespace
 
+META_DESCRIPTION_GETTER(SkeletonPoseCompoundValue, &DescribeSkeletonPoseCompoundValue)
+META_DESCRIPTION_GETTER(SkeletonPoseCompoundValue::Entry, &DescribeSkeletonPoseCompoundEntry)
 META_DESCRIPTION_GETTER(SkeletonPoseValue::BoneEntry, &DescribeSkeletonPoseBoneEntry)
 META_DESCRIPTION_GETTER(SkeletonPoseValue::Sample, &DescribeSkeletonPoseSample)
 META_DESCRIPTION_GETTER(SkeletonPoseValue, &DescribeSkeletonPoseValue)
