@@ -205,27 +205,6 @@ PoseBlobBuilder::Blob FirstFormatBlob(int32_t clip)
     return blob.Write();
 }
 
-void BM_PoseKeys1Forward_Engine(benchmark::State& state)
-{
-    PoseBenchWorld world;
-    const PoseBlobBuilder::Blob blobs[2] = {FirstFormatBlob(0), FirstFormatBlob(1)};
-    CompressedSkeletonPoseKeys tracks[2];
-    for (int32_t c = 0; c < 2; ++c)
-        tracks[c].Attach(blobs[c].data(), static_cast<uint32_t>(blobs[c].size()));
-    const std::vector<float> times = BenchTimes(false);
-    size_t at = 0;
-    for (auto _ : state)
-    {
-        FrameTempScope scope;
-        SkeletonPose pose(&world.mSkeleton);
-        pose.AllocateMain(scope);
-        const float t = times[at++ % times.size()];
-        for (CompressedSkeletonPoseKeys& track : tracks)
-            track.ComputeValue(&pose, world.mController.Get(), t, PoseUnitWeights());
-        benchmark::DoNotOptimize(pose.mpPose);
-    }
-}
-
 // One absolute key of every group decoded into rows.
 void DecodeFirstFormatKey(const uint8_t* blob, const PoseBlobLayout& layout, int32_t key, float* rows)
 {
@@ -282,13 +261,39 @@ void BlendRowsIntoPose(const float* a, const float* b, float u, int32_t groups, 
         }
 }
 
-void BM_PoseKeys1Forward_BareLoop(benchmark::State& state)
+// Both clips of a track class played forward into one pose per frame.
+template <class Track, PoseBlobBuilder::Blob (*kMakeBlob)(int32_t)>
+void RunPoseTrackForward(benchmark::State& state)
 {
     PoseBenchWorld world;
-    const PoseBlobBuilder::Blob blobs[2] = {FirstFormatBlob(0), FirstFormatBlob(1)};
-    PoseBlobLayout layouts[2];
+    const PoseBlobBuilder::Blob blobs[2] = {kMakeBlob(0), kMakeBlob(1)};
+    Track tracks[2];
     for (int32_t c = 0; c < 2; ++c)
-        ReadPoseBlobLayout(blobs[c].data(), static_cast<uint32_t>(blobs[c].size()), layouts[c]);
+        tracks[c].Attach(blobs[c].data(), static_cast<uint32_t>(blobs[c].size()));
+    const std::vector<float> times = BenchTimes(false);
+    size_t at = 0;
+    for (auto _ : state)
+    {
+        FrameTempScope scope;
+        SkeletonPose pose(&world.mSkeleton);
+        pose.AllocateMain(scope);
+        const float t = times[at++ % times.size()];
+        for (Track& track : tracks)
+            track.ComputeValue(&pose, world.mController.Get(), t, PoseUnitWeights());
+        benchmark::DoNotOptimize(pose.mpPose);
+    }
+}
+
+// The same frames by a bare loop: the key of the frame decoded and blended with the one before.
+template <class Layout, bool (*kReadLayout)(const uint8_t*, uint32_t, Layout&),
+          void (*kDecodeKey)(const uint8_t*, const Layout&, int32_t, float*), PoseBlobBuilder::Blob (*kMakeBlob)(int32_t)>
+void RunPoseBareLoop(benchmark::State& state)
+{
+    PoseBenchWorld world;
+    const PoseBlobBuilder::Blob blobs[2] = {kMakeBlob(0), kMakeBlob(1)};
+    Layout layouts[2];
+    for (int32_t c = 0; c < 2; ++c)
+        kReadLayout(blobs[c].data(), static_cast<uint32_t>(blobs[c].size()), layouts[c]);
     const int32_t groups = kPoseBenchJoints / 4;
     std::vector<float> keys[2] = {std::vector<float>(2 * 28 * groups), std::vector<float>(2 * 28 * groups)};
     const std::vector<float> times = BenchTimes(false);
@@ -305,7 +310,7 @@ void BM_PoseKeys1Forward_BareLoop(benchmark::State& state)
         {
             float* previous = keys[c].data() + 28 * groups * ((key + 1) & 1);
             float* next = keys[c].data() + 28 * groups * (key & 1);
-            DecodeFirstFormatKey(blobs[c].data(), layouts[c], key, next);
+            kDecodeKey(blobs[c].data(), layouts[c], key, next);
             BlendRowsIntoPose(previous, next, t * 30.0f - std::floor(t * 30.0f), groups, pose);
         }
         benchmark::DoNotOptimize(pose.mpPose);
@@ -341,27 +346,6 @@ PoseBlobBuilder::Blob SecondFormatBlob(int32_t clip)
         }
     }
     return blob.Write();
-}
-
-void BM_PoseKeys2Forward_Engine(benchmark::State& state)
-{
-    PoseBenchWorld world;
-    const PoseBlobBuilder::Blob blobs[2] = {SecondFormatBlob(0), SecondFormatBlob(1)};
-    CompressedSkeletonPoseKeys2 tracks[2];
-    for (int32_t c = 0; c < 2; ++c)
-        tracks[c].Attach(blobs[c].data(), static_cast<uint32_t>(blobs[c].size()));
-    const std::vector<float> times = BenchTimes(false);
-    size_t at = 0;
-    for (auto _ : state)
-    {
-        FrameTempScope scope;
-        SkeletonPose pose(&world.mSkeleton);
-        pose.AllocateMain(scope);
-        const float t = times[at++ % times.size()];
-        for (CompressedSkeletonPoseKeys2& track : tracks)
-            track.ComputeValue(&pose, world.mController.Get(), t, PoseUnitWeights());
-        benchmark::DoNotOptimize(pose.mpPose);
-    }
 }
 
 // The records of one key time: every bone's absolute translation and rotation, decoded into rows.
@@ -404,34 +388,24 @@ void DecodeSecondFormatKey(const uint8_t* blob, const PoseBlob2Layout& layout, i
     }
 }
 
+void BM_PoseKeys1Forward_Engine(benchmark::State& state)
+{
+    RunPoseTrackForward<CompressedSkeletonPoseKeys, &FirstFormatBlob>(state);
+}
+
+void BM_PoseKeys1Forward_BareLoop(benchmark::State& state)
+{
+    RunPoseBareLoop<PoseBlobLayout, &ReadPoseBlobLayout, &DecodeFirstFormatKey, &FirstFormatBlob>(state);
+}
+
+void BM_PoseKeys2Forward_Engine(benchmark::State& state)
+{
+    RunPoseTrackForward<CompressedSkeletonPoseKeys2, &SecondFormatBlob>(state);
+}
+
 void BM_PoseKeys2Forward_BareLoop(benchmark::State& state)
 {
-    PoseBenchWorld world;
-    const PoseBlobBuilder::Blob blobs[2] = {SecondFormatBlob(0), SecondFormatBlob(1)};
-    PoseBlob2Layout layouts[2];
-    for (int32_t c = 0; c < 2; ++c)
-        ReadPoseBlob2Layout(blobs[c].data(), static_cast<uint32_t>(blobs[c].size()), layouts[c]);
-    const int32_t groups = kPoseBenchJoints / 4;
-    std::vector<float> keys[2] = {std::vector<float>(2 * 28 * groups), std::vector<float>(2 * 28 * groups)};
-    const std::vector<float> times = BenchTimes(false);
-    size_t at = 0;
-    int32_t key = 0;
-    for (auto _ : state)
-    {
-        FrameTempScope scope;
-        SkeletonPose pose(&world.mSkeleton);
-        pose.AllocateMain(scope);
-        const float t = times[at++ % times.size()];
-        key = key + 1 < kPoseBenchKeys ? key + 1 : 1;
-        for (int32_t c = 0; c < 2; ++c)
-        {
-            float* previous = keys[c].data() + 28 * groups * ((key + 1) & 1);
-            float* next = keys[c].data() + 28 * groups * (key & 1);
-            DecodeSecondFormatKey(blobs[c].data(), layouts[c], key, next);
-            BlendRowsIntoPose(previous, next, t * 30.0f - std::floor(t * 30.0f), groups, pose);
-        }
-        benchmark::DoNotOptimize(pose.mpPose);
-    }
+    RunPoseBareLoop<PoseBlob2Layout, &ReadPoseBlob2Layout, &DecodeSecondFormatKey, &SecondFormatBlob>(state);
 }
 
 // --- The pose mixer ------------------------------------------------------------------------------

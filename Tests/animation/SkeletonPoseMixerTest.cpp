@@ -246,7 +246,8 @@ TEST_F(PoseMixerFixture, TransformValuesGatherIntoOneCompoundPerController)
     {
         auto* value = new SingleValue<Transform>(MovedBy(static_cast<float>(bone)));
         value->mName = PoseTestSkeleton::JointName(bone);
-        value->mFlags.Set(eAnimValue_OwnedByHolder | SkeletonPoseCompoundValue::eCompound_Homogeneous);
+        value->mFlags.Set(eAnimValue_OwnedByHolder);
+        value->mFlags.Set(SkeletonPoseCompoundValue::eCompound_Homogeneous);
         mMixer.AddValue(controller.Get(), std::unique_ptr<AnimationValueInterfaceBase>(value), HandleBase(), nullptr);
     }
     mMixer.SortValues();

@@ -137,27 +137,10 @@ void SkeletonPoseValue::ApplyTransforms(const SkeletonPoseValueContext& context,
     if (mFlags.Test(eAnimValue_NeedsRefresh))
         Refresh();
     const int32_t bones = count < mBones.GetSize() ? count : mBones.GetSize();
-    if (mFlags.Test(eAnimValue_Additive))
-    {
-        for (int32_t i = 0; i < bones; ++i)
-        {
-            const int32_t k = context.mpBoneIndices[i];
-            if (k < 0 || k >= pose.mBoneCapacity)
-                continue;
-            const float w = pWeights[k];
-            Transform t = transforms[i];
-            t.mRot.Normalize();
-            Quaternion scaled;
-            Slerp(scaled, Quaternion(), t.mRot, w);
-            t.mRot = scaled;
-            t.mTrans *= w;
-            if (mirrored)
-                MirrorPoseTransform(t);
-            SkeletonPose::SetBoneTransform(pose.mpAdditivePose, k, t);
-        }
-        pose.mCoverage = ePoseCoverage_None;
-        return;
-    }
+    // Additive values scale from identity by the bone weight into the additive rows and report no
+    // coverage; the others write unscaled rows with the weight as the bone's contribution.
+    const bool additive = mFlags.Test(eAnimValue_Additive);
+    float* rows = additive ? pose.mpAdditivePose : pose.mpPose;
     float sum = 0.0f;
     for (int32_t i = 0; i < bones; ++i)
     {
@@ -167,13 +150,26 @@ void SkeletonPoseValue::ApplyTransforms(const SkeletonPoseValueContext& context,
         const float w = pWeights[k];
         Transform t = transforms[i];
         t.mRot.Normalize();
+        if (additive)
+        {
+            Quaternion scaled;
+            Slerp(scaled, Quaternion(), t.mRot, w);
+            t.mRot = scaled;
+            t.mTrans *= w;
+        }
         if (mirrored)
             MirrorPoseTransform(t);
-        SkeletonPose::SetBoneTransform(pose.mpPose, k, t);
-        pose.mpContribution[k] = w;
-        sum += w;
+        SkeletonPose::SetBoneTransform(rows, k, t);
+        if (!additive)
+        {
+            pose.mpContribution[k] = w;
+            sum += w;
+        }
     }
-    RaisePoseCoverage(pose.mCoverage, sum, pose.mBoneCapacity);
+    if (additive)
+        pose.mCoverage = ePoseCoverage_None;
+    else
+        RaisePoseCoverage(pose.mCoverage, sum, pose.mBoneCapacity);
 }
 
 void SkeletonPoseValue::ComputeValue(void* pOutput, PlaybackController* pController, float time, const float* pWeights)

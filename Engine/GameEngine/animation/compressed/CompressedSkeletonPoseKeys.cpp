@@ -124,26 +124,34 @@ bool CompressedSkeletonPoseKeys::Attach(const uint8_t* blob, uint32_t size)
     return true;
 }
 
+uint8_t* LoadPoseBlobBytes(AnimationValueSerializeContext& context, uint32_t size, int64_t reserved,
+                           const char* category)
+{
+    uint8_t* bytes = ScratchBuffer::Allocate(context, reserved);
+    if (bytes == nullptr)
+        return RefuseDataWith<uint8_t*>(nullptr, category, "the key buffer cannot hold %u bytes", size);
+    std::memset(bytes, 0, size);
+    if (size > 0 && context.mpStream->ReadData(bytes, size) != size)
+        return RefuseDataWith<uint8_t*>(nullptr, category, "the stream ends inside the %u-byte blob", size);
+    return bytes;
+}
+
 int32_t CompressedSkeletonPoseKeys::SerializeInAnimation(AnimationValueSerializeContext& context, int32_t)
 {
     mpBlob = nullptr;
     mBlobSize = 0;
     mLayout = PoseBlobLayout();
-    MetaStream* stream = context.mpStream;
-    if (stream == nullptr)
+    if (context.mpStream == nullptr)
         return eMetaOp_Fail;
     int32_t size = 0;
-    stream->SerializeInt32(&size);
+    context.mpStream->SerializeInt32(&size);
     if (size < 0)
         return RefuseDataWith(eMetaOp_Fail, kPoseBlobCategory, "negative blob size %d", size);
+    // Read in place with four-lane loads: the blob starts on a 32-byte boundary and takes whole blocks.
     ScratchBuffer::AlignTo32(context);
-    uint8_t* bytes = ScratchBuffer::Allocate(context, (int64_t{size} + 31) & ~int64_t{31});
-    if (bytes == nullptr)
-        return RefuseDataWith(eMetaOp_Fail, kPoseBlobCategory, "the key buffer cannot hold %d bytes", size);
-    std::memset(bytes, 0, static_cast<size_t>(size));
-    if (size > 0 && stream->ReadData(bytes, static_cast<uint32_t>(size)) != static_cast<uint32_t>(size))
-        return RefuseDataWith(eMetaOp_Fail, kPoseBlobCategory, "the stream ends inside the %d-byte blob", size);
-    return Attach(bytes, static_cast<uint32_t>(size)) ? eMetaOp_Succeed : eMetaOp_Fail;
+    const uint32_t bytes = static_cast<uint32_t>(size);
+    const uint8_t* blob = LoadPoseBlobBytes(context, bytes, (int64_t{size} + 31) & ~int64_t{31}, kPoseBlobCategory);
+    return blob != nullptr && Attach(blob, bytes) ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
 Symbol CompressedSkeletonPoseKeys::BoneName(int32_t bone) const

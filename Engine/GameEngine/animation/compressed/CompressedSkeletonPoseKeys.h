@@ -34,6 +34,12 @@ struct PoseBlobLayout
 // every record the key order reads inside the blob. Logs why and answers false when it is not.
 bool ReadPoseBlobLayout(const uint8_t* blob, uint32_t size, PoseBlobLayout& layout);
 
+// Reads a pose blob of `size` bytes from the stream into `reserved` bytes of the animation's key
+// buffer (at least the size); null, with the reason logged, when the buffer cannot give them or the
+// stream ends inside the blob. Both pose key formats load through it.
+uint8_t* LoadPoseBlobBytes(AnimationValueSerializeContext& context, uint32_t size, int64_t reserved,
+                           const char* category);
+
 // One controller's decoding state: the lanes it writes, the groups they come from, and a window of
 // four decoded keys. A copy starts without tables and decodes from the first key.
 struct CompressedSkeletonPoseContext

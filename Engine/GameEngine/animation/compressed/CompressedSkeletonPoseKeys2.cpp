@@ -1,4 +1,5 @@
 #include "animation/compressed/CompressedSkeletonPoseKeys2.h"
+#include "animation/compressed/CompressedSkeletonPoseKeys.h"
 
 #include <cstring>
 #include <new>
@@ -7,7 +8,6 @@
 #include "animation/PoseSkeleton.h"
 #include "animation/SkeletonPose.h"
 #include "animation/SkeletonPoseValue.h"
-#include "animation/compressed/KeyBufferCarving.h"
 #include "animation/compressed/SkeletonPoseStore.h"
 #include "core/diag/Diagnostics.h"
 #include "meta/MetaOperations.h"
@@ -119,18 +119,12 @@ int32_t CompressedSkeletonPoseKeys2::SerializeInAnimation(AnimationValueSerializ
     mpBlob = nullptr;
     mBlobSize = 0;
     mLayout = PoseBlob2Layout();
-    MetaStream* stream = context.mpStream;
-    if (stream == nullptr)
+    if (context.mpStream == nullptr)
         return eMetaOp_Fail;
     uint32_t size = 0;
-    stream->SerializeUInt32(&size);
-    uint8_t* bytes = ScratchBuffer::Allocate(context, size);
-    if (bytes == nullptr)
-        return RefuseDataWith(eMetaOp_Fail, kPoseBlob2Category, "the key buffer cannot hold %u bytes", size);
-    std::memset(bytes, 0, size);
-    if (size > 0 && stream->ReadData(bytes, size) != size)
-        return RefuseDataWith(eMetaOp_Fail, kPoseBlob2Category, "the stream ends inside the %u-byte blob", size);
-    return Attach(bytes, size) ? eMetaOp_Succeed : eMetaOp_Fail;
+    context.mpStream->SerializeUInt32(&size);
+    const uint8_t* blob = LoadPoseBlobBytes(context, size, size, kPoseBlob2Category);
+    return blob != nullptr && Attach(blob, size) ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
 CSPK2Context* CompressedSkeletonPoseKeys2::FindOrCreateContext(PlaybackController& controller, bool& rebuilt)
