@@ -333,7 +333,6 @@ namespace
 // normalised blend; mirrored rows negate translation x and rotation y and z.
 void BlendPoseKeyRows(const float* a, const float* b, float u, bool mirrored, int32_t groups, float* out)
 {
-    const float m = mirrored ? -1.0f : 1.0f;
     for (int32_t g = 0; g < groups; ++g)
     {
         const float* ra = a + 28 * g;
@@ -343,23 +342,9 @@ void BlendPoseKeyRows(const float* a, const float* b, float u, bool mirrored, in
         {
             for (int32_t c = 0; c < 3; ++c)
                 ro[4 * c + lane] = ra[4 * c + lane] + u * (rb[4 * c + lane] - ra[4 * c + lane]);
-            float dot = 0.0f;
-            for (int32_t c = 3; c < 7; ++c)
-                dot += ra[4 * c + lane] * rb[4 * c + lane];
-            const float s = dot >= 0.0f ? u : -u;
-            float length = 0.0f;
             float r[4];
-            for (int32_t c = 0; c < 4; ++c)
-            {
-                r[c] = ra[12 + 4 * c + lane] * (1.0f - u) + rb[12 + 4 * c + lane] * s;
-                length += r[c] * r[c];
-            }
-            const float inverse = length > 0.0f ? 1.0f / std::sqrt(length) : 0.0f;
-            ro[lane] *= m;
-            ro[12 + lane] = r[0] * inverse;
-            ro[16 + lane] = r[1] * inverse * m;
-            ro[20 + lane] = r[2] * inverse * m;
-            ro[24 + lane] = r[3] * inverse;
+            BlendPoseLaneRotation(ra + 12 + lane, rb + 12 + lane, 4, u, r);
+            StorePoseLaneRotation(ro, lane, r, mirrored);
         }
     }
 }

@@ -317,7 +317,6 @@ float ChannelFraction(float time, float previous, float next)
 
 void InterpolateChannelGroups(const PoseChannelGroup* channels, int64_t groups, float time, bool mirrored, float* out)
 {
-    const float m = mirrored ? -1.0f : 1.0f;
     for (int64_t g = 0; g < groups; ++g)
     {
         const PoseChannelGroup& c = channels[g];
@@ -328,23 +327,9 @@ void InterpolateChannelGroups(const PoseChannelGroup* channels, int64_t groups, 
             for (int32_t i = 0; i < 3; ++i)
                 rows[4 * i + lane] = c.mPrevTrans[i][lane] + ut * (c.mNextTrans[i][lane] - c.mPrevTrans[i][lane]);
             const float ur = ChannelFraction(time, c.mPrevRotTime[lane], c.mNextRotTime[lane]);
-            float dot = 0.0f;
-            for (int32_t i = 0; i < 4; ++i)
-                dot += c.mPrevRot[i][lane] * c.mNextRot[i][lane];
-            const float s = dot >= 0.0f ? ur : -ur;
             float r[4];
-            float length = 0.0f;
-            for (int32_t i = 0; i < 4; ++i)
-            {
-                r[i] = c.mPrevRot[i][lane] * (1.0f - ur) + c.mNextRot[i][lane] * s;
-                length += r[i] * r[i];
-            }
-            const float inverse = length > 0.0f ? 1.0f / std::sqrt(length) : 0.0f;
-            rows[lane] *= m;
-            rows[12 + lane] = r[0] * inverse;
-            rows[16 + lane] = r[1] * inverse * m;
-            rows[20 + lane] = r[2] * inverse * m;
-            rows[24 + lane] = r[3] * inverse;
+            BlendPoseLaneRotation(&c.mPrevRot[0][lane], &c.mNextRot[0][lane], 4, ur, r);
+            StorePoseLaneRotation(rows, lane, r, mirrored);
         }
     }
 }

@@ -82,3 +82,34 @@ inline void ComposePoseDelta(const float p[4], const float d[4], float out[4])
     out[2] = p[3] * d[2] + p[0] * d[1] - p[1] * d[0] + p[2] * d[3];
     out[3] = p[3] * d[3] - p[0] * d[0] - p[1] * d[1] - p[2] * d[2];
 }
+
+// The rotation of one lane between two keys: a sign-aligned blend at u divided by its length. The
+// four components of each key lie `stride` floats apart.
+inline void BlendPoseLaneRotation(const float* a, const float* b, int32_t stride, float u, float out[4])
+{
+    float dot = 0.0f;
+    for (int32_t c = 0; c < 4; ++c)
+        dot += a[c * stride] * b[c * stride];
+    const float s = dot >= 0.0f ? u : -u;
+    float length = 0.0f;
+    for (int32_t c = 0; c < 4; ++c)
+    {
+        out[c] = a[c * stride] * (1.0f - u) + b[c * stride] * s;
+        length += out[c] * out[c];
+    }
+    const float inverse = length > 0.0f ? 1.0f / std::sqrt(length) : 0.0f;
+    for (int32_t c = 0; c < 4; ++c)
+        out[c] *= inverse;
+}
+
+// Writes a lane's rotation into pose rows (rotation rows from `rows`), mirrored on demand: a
+// mirrored pose negates translation x and rotation y and z.
+inline void StorePoseLaneRotation(float* rows, int32_t lane, const float r[4], bool mirrored)
+{
+    const float m = mirrored ? -1.0f : 1.0f;
+    rows[lane] *= m;
+    rows[12 + lane] = r[0];
+    rows[16 + lane] = r[1] * m;
+    rows[20 + lane] = r[2] * m;
+    rows[24 + lane] = r[3];
+}
