@@ -348,7 +348,10 @@ PoseBlobBuilder::Blob SecondFormatBlob(int32_t clip)
     return blob.Write();
 }
 
-// The records of one key time: every bone's absolute translation and rotation, decoded into rows.
+// The records of one key time: every bone's absolute translation and rotation, decoded into rows,
+// and each record's key time (kept per bone, as a channel needs it).
+float gSecondFormatKeyTimes[kPoseBenchJoints];
+
 void DecodeSecondFormatKey(const uint8_t* blob, const PoseBlob2Layout& layout, int32_t key, float* rows)
 {
     PoseKeyScale trans;
@@ -363,6 +366,7 @@ void DecodeSecondFormatKey(const uint8_t* blob, const PoseBlob2Layout& layout, i
     {
         const uint32_t record = LoadPoseBlobU32(records + 4 * i);
         const uint32_t bone = (record >> 16) & 0xFFF;
+        gSecondFormatKeyTimes[bone] = static_cast<float>(record & 0xFFFF) / 65535.0f * layout.mDuration;
         const int32_t ordinal = i / 2;
         const uint8_t* block = values + 64 * (ordinal / 4) + ((record & ePoseRecord_Rotation) ? 32 : 0);
         const int32_t lane = ordinal & 3;

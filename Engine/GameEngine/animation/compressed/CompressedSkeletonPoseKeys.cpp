@@ -333,20 +333,9 @@ namespace
 // normalised blend; mirrored rows negate translation x and rotation y and z.
 void BlendPoseKeyRows(const float* a, const float* b, float u, bool mirrored, int32_t groups, float* out)
 {
+    const float lanes[4] = {u, u, u, u};
     for (int32_t g = 0; g < groups; ++g)
-    {
-        const float* ra = a + 28 * g;
-        const float* rb = b + 28 * g;
-        float* ro = out + 28 * g;
-        for (int32_t lane = 0; lane < 4; ++lane)
-        {
-            for (int32_t c = 0; c < 3; ++c)
-                ro[4 * c + lane] = ra[4 * c + lane] + u * (rb[4 * c + lane] - ra[4 * c + lane]);
-            float r[4];
-            BlendPoseLaneRotation(ra + 12 + lane, rb + 12 + lane, 4, u, r);
-            StorePoseLaneRotation(ro, lane, r, mirrored);
-        }
-    }
+        BlendPoseGroup4(a + 28 * g, b + 28 * g, lanes, a + 28 * g + 12, b + 28 * g + 12, lanes, mirrored, out + 28 * g);
 }
 } // namespace
 

@@ -198,39 +198,35 @@ void CompressedSkeletonPoseKeys2::NextValue(CSPK2Context& context, CSPK2Context:
     {
         const uint8_t* block = mpBlob + context.mNextValue;
         context.mNextValue += KindBlockBytes(kind);
+        float* rows = rotation ? &context.mRotBuffers[buffer][0][0] : &context.mTransBuffers[buffer][0][0];
         for (int32_t lane = 0; lane < 4; ++lane)
         {
-            float v[4] = {0, 0, 0, 1};
+            const uint32_t w0 = LoadPoseBlobU32(block + 4 * lane);
+            float v[3] = {0.0f, 0.0f, 0.0f};
             switch (kind)
             {
             case CSPK2Context::eKind_AbsoluteTranslation:
-                context.mAbsTrans.Apply(
-                    UnpackAbsoluteCodes(LoadPoseBlobU32(block + 4 * lane), LoadPoseBlobU32(block + 16 + 4 * lane)), v);
+                context.mAbsTrans.Apply(UnpackAbsoluteCodes(w0, LoadPoseBlobU32(block + 16 + 4 * lane)), v);
                 break;
             case CSPK2Context::eKind_DeltaTranslation:
-                context.mDeltaTrans.Apply(UnpackDeltaCodes(LoadPoseBlobU32(block + 4 * lane)), v);
+                context.mDeltaTrans.Apply(UnpackDeltaCodes(w0), v);
                 break;
             case CSPK2Context::eKind_DeltaRotation:
-                context.mDeltaRot.Apply(UnpackDeltaCodes(LoadPoseBlobU32(block + 4 * lane)), v);
-                v[3] = RebuildQuaternionPart(v[0], v[1], v[2]);
+                context.mDeltaRot.Apply(UnpackDeltaCodes(w0), v);
                 break;
             case CSPK2Context::eKind_AbsoluteRotation:
             {
-                const PoseKeyCodes q =
-                    UnpackAbsoluteCodes(LoadPoseBlobU32(block + 4 * lane), LoadPoseBlobU32(block + 16 + 4 * lane));
+                const PoseKeyCodes q = UnpackAbsoluteCodes(w0, LoadPoseBlobU32(block + 16 + 4 * lane));
                 v[0] = static_cast<float>(q.x) * kPoseRotStepX - kPoseRotOffset;
                 v[1] = static_cast<float>(q.y) * kPoseRotStepYZ - kPoseRotOffset;
                 v[2] = static_cast<float>(q.z) * kPoseRotStepYZ - kPoseRotOffset;
-                v[3] = RebuildQuaternionPart(v[0], v[1], v[2]);
                 break;
             }
             }
+            for (int32_t c = 0; c < 3; ++c)
+                rows[4 * c + lane] = v[c];
             if (rotation)
-                for (int32_t c = 0; c < 4; ++c)
-                    context.mRotBuffers[buffer][c][lane] = v[c];
-            else
-                for (int32_t c = 0; c < 3; ++c)
-                    context.mTransBuffers[buffer][c][lane] = v[c];
+                rows[12 + lane] = RebuildQuaternionPart(v[0], v[1], v[2]);
         }
         index = 0;
     }
@@ -320,17 +316,15 @@ void InterpolateChannelGroups(const PoseChannelGroup* channels, int64_t groups, 
     for (int64_t g = 0; g < groups; ++g)
     {
         const PoseChannelGroup& c = channels[g];
-        float* rows = out + 28 * g;
+        float ut[4];
+        float ur[4];
         for (int32_t lane = 0; lane < 4; ++lane)
         {
-            const float ut = ChannelFraction(time, c.mPrevTransTime[lane], c.mNextTransTime[lane]);
-            for (int32_t i = 0; i < 3; ++i)
-                rows[4 * i + lane] = c.mPrevTrans[i][lane] + ut * (c.mNextTrans[i][lane] - c.mPrevTrans[i][lane]);
-            const float ur = ChannelFraction(time, c.mPrevRotTime[lane], c.mNextRotTime[lane]);
-            float r[4];
-            BlendPoseLaneRotation(&c.mPrevRot[0][lane], &c.mNextRot[0][lane], 4, ur, r);
-            StorePoseLaneRotation(rows, lane, r, mirrored);
+            ut[lane] = ChannelFraction(time, c.mPrevTransTime[lane], c.mNextTransTime[lane]);
+            ur[lane] = ChannelFraction(time, c.mPrevRotTime[lane], c.mNextRotTime[lane]);
         }
+        BlendPoseGroup4(&c.mPrevTrans[0][0], &c.mNextTrans[0][0], ut, &c.mPrevRot[0][0], &c.mNextRot[0][0], ur,
+                        mirrored, out + 28 * g);
     }
 }
 } // namespace

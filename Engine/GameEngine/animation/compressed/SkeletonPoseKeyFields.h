@@ -83,33 +83,38 @@ inline void ComposePoseDelta(const float p[4], const float d[4], float out[4])
     out[3] = p[3] * d[3] - p[0] * d[0] - p[1] * d[1] - p[2] * d[2];
 }
 
-// The rotation of one lane between two keys: a sign-aligned blend at u divided by its length. The
-// four components of each key lie `stride` floats apart.
-inline void BlendPoseLaneRotation(const float* a, const float* b, int32_t stride, float u, float out[4])
-{
-    float dot = 0.0f;
-    for (int32_t c = 0; c < 4; ++c)
-        dot += a[c * stride] * b[c * stride];
-    const float s = dot >= 0.0f ? u : -u;
-    float length = 0.0f;
-    for (int32_t c = 0; c < 4; ++c)
-    {
-        out[c] = a[c * stride] * (1.0f - u) + b[c * stride] * s;
-        length += out[c] * out[c];
-    }
-    const float inverse = length > 0.0f ? 1.0f / std::sqrt(length) : 0.0f;
-    for (int32_t c = 0; c < 4; ++c)
-        out[c] *= inverse;
-}
-
-// Writes a lane's rotation into pose rows (rotation rows from `rows`), mirrored on demand: a
-// mirrored pose negates translation x and rotation y and z.
-inline void StorePoseLaneRotation(float* rows, int32_t lane, const float r[4], bool mirrored)
+// One group of four bones between two keys, into seven rows of four lanes: translations lerped
+// at ut, rotations blended at ur on the side of the first key and divided by their length (a zero
+// blend stays zero); mirrored rows negate translation x and rotation y and z. Each input is rows of
+// four lanes (translation x, y, z; rotation x, y, z, w), so both key layouts share it.
+inline void BlendPoseGroup4(const float* aTrans, const float* bTrans, const float ut[4], const float* aRot,
+                            const float* bRot, const float ur[4], bool mirrored, float* out)
 {
     const float m = mirrored ? -1.0f : 1.0f;
-    rows[lane] *= m;
-    rows[12 + lane] = r[0];
-    rows[16 + lane] = r[1] * m;
-    rows[20 + lane] = r[2] * m;
-    rows[24 + lane] = r[3];
+    for (int32_t c = 0; c < 3; ++c)
+        for (int32_t lane = 0; lane < 4; ++lane)
+            out[4 * c + lane] = aTrans[4 * c + lane] + ut[lane] * (bTrans[4 * c + lane] - aTrans[4 * c + lane]);
+    float dot[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int32_t c = 0; c < 4; ++c)
+        for (int32_t lane = 0; lane < 4; ++lane)
+            dot[lane] += aRot[4 * c + lane] * bRot[4 * c + lane];
+    float s[4];
+    for (int32_t lane = 0; lane < 4; ++lane)
+        s[lane] = dot[lane] >= 0.0f ? ur[lane] : -ur[lane];
+    float length[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float r[4][4];
+    for (int32_t c = 0; c < 4; ++c)
+        for (int32_t lane = 0; lane < 4; ++lane)
+        {
+            r[c][lane] = aRot[4 * c + lane] * (1.0f - ur[lane]) + bRot[4 * c + lane] * s[lane];
+            length[lane] += r[c][lane] * r[c][lane];
+        }
+    const float signs[4] = {1.0f, m, m, 1.0f};
+    for (int32_t lane = 0; lane < 4; ++lane)
+    {
+        const float inverse = length[lane] > 0.0f ? 1.0f / std::sqrt(length[lane]) : 0.0f;
+        out[lane] *= m;
+        for (int32_t c = 0; c < 4; ++c)
+            out[12 + 4 * c + lane] = r[c][lane] * inverse * signs[c];
+    }
 }
