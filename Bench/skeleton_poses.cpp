@@ -3,7 +3,8 @@
 // - the keyframed pose value (knot and smooth keys, times in order and at random) against a sampler
 //   with the same cursor search, lerped translations, exact Slerp, spline and four-lane rows;
 // - both compressed pose key formats played forward against a bare loop decoding the same records
-//   (fields, dequantisation, rotation rebuild) into the same rows;
+//   (fields, dequantisation, rotation rebuild) into the same rows, and the second format also
+//   against the floor its per-channel keys impose (the same loop keeping channel keys);
 // - the pose mixer with 2 entries at one and at two priorities against a hand-written blend of the
 //   same poses (bone weights, sign-aligned normalised rotations, contributions).
 
@@ -412,6 +413,68 @@ void BM_PoseKeys2Forward_BareLoop(benchmark::State& state)
     RunPoseBareLoop<PoseBlob2Layout, &ReadPoseBlob2Layout, &DecodeSecondFormatKey, &SecondFormatBlob>(state);
 }
 
+// The floor the second format imposes on any decoder: the same records and values, but each one
+// shifts its channel's previous key from the next (time and value) as the format's per-channel keys
+// require, and every lane blends by its own channel fractions (two reciprocals per bone).
+void BM_PoseKeys2Forward_ChannelFloor(benchmark::State& state)
+{
+    PoseBenchWorld world;
+    const PoseBlobBuilder::Blob blob = SecondFormatBlob(0);
+    PoseBlob2Layout layout;
+    ReadPoseBlob2Layout(blob.data(), static_cast<uint32_t>(blob.size()), layout);
+    const int32_t groups = kPoseBenchJoints / 4;
+    std::vector<float> decoded(28 * groups);
+    std::vector<PoseChannelGroup> channels(static_cast<size_t>(groups));
+    const std::vector<float> times = BenchTimes(false);
+    size_t at = 0;
+    int32_t key = 0;
+    for (auto _ : state)
+    {
+        FrameTempScope scope;
+        SkeletonPose pose(&world.mSkeleton);
+        pose.AllocateMain(scope);
+        const float t = times[at++ % times.size()];
+        key = key + 1 < kPoseBenchKeys ? key + 1 : 1;
+        for (int32_t clip = 0; clip < 2; ++clip)
+        {
+            DecodeSecondFormatKey(blob.data(), layout, key, decoded.data());
+            for (int32_t g = 0; g < groups; ++g)
+            {
+                PoseChannelGroup& c = channels[static_cast<size_t>(g)];
+                const float* d = decoded.data() + 28 * g;
+                for (int32_t lane = 0; lane < 4; ++lane)
+                {
+                    c.mPrevTransTime[lane] = c.mNextTransTime[lane];
+                    c.mPrevRotTime[lane] = c.mNextRotTime[lane];
+                    c.mNextTransTime[lane] = c.mNextRotTime[lane] = gSecondFormatKeyTimes[4 * g + lane];
+                    for (int32_t i = 0; i < 3; ++i)
+                    {
+                        c.mPrevTrans[i][lane] = c.mNextTrans[i][lane];
+                        c.mNextTrans[i][lane] = d[4 * i + lane];
+                    }
+                    for (int32_t i = 0; i < 4; ++i)
+                    {
+                        c.mPrevRot[i][lane] = c.mNextRot[i][lane];
+                        c.mNextRot[i][lane] = d[12 + 4 * i + lane];
+                    }
+                }
+                float ut[4];
+                float ur[4];
+                for (int32_t lane = 0; lane < 4; ++lane)
+                {
+                    ut[lane] = (t - c.mPrevTransTime[lane]) * (1.0f / (c.mNextTransTime[lane] - c.mPrevTransTime[lane]));
+                    ur[lane] = (t - c.mPrevRotTime[lane]) * (1.0f / (c.mNextRotTime[lane] - c.mPrevRotTime[lane]));
+                }
+                BlendPoseGroup4(&c.mPrevTrans[0][0], &c.mNextTrans[0][0], ut, &c.mPrevRot[0][0], &c.mNextRot[0][0], ur,
+                                false, pose.mpPose + 28 * g);
+                for (int32_t lane = 0; lane < 4; ++lane)
+                    pose.mpContribution[4 * g + lane] = 1.0f;
+            }
+        }
+        benchmark::DoNotOptimize(pose.mpPose);
+    }
+}
+
 // --- The pose mixer ------------------------------------------------------------------------------
 
 // A pose child: its rows copied in, the entry weights as contributions.
@@ -558,5 +621,6 @@ BENCHMARK(BM_PoseKeys1Forward_Engine);
 BENCHMARK(BM_PoseKeys1Forward_BareLoop);
 BENCHMARK(BM_PoseKeys2Forward_Engine);
 BENCHMARK(BM_PoseKeys2Forward_BareLoop);
+BENCHMARK(BM_PoseKeys2Forward_ChannelFloor);
 BENCHMARK(BM_PoseMixer_Engine)->Arg(1)->Arg(2);
 BENCHMARK(BM_PoseMixer_HandWritten)->Arg(1)->Arg(2);
