@@ -4,11 +4,6 @@
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
 PENDING("BGM_HeadTurn_Value", "animated values")
-PENDING("CompressedSkeletonPoseKeys", "animated values")
-PENDING("CompressedSkeletonPoseKeys2", "animated values")
 PENDING("CompressedPathBlockingValue", "animated values")
 PENDING("Procedural_LookAt_Value", "animated values")
-PENDING("SkeletonPoseValue", "animated values")
 PENDING("HandleLock<Animation>", "containers")
-PENDING("SkeletonPoseValue::BoneEntry", "animated values")
-PENDING("SkeletonPoseValue::Sample", "animated values")

@@ -3,9 +3,5 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("Handle<EventStorage>", "typed handles of EventStorage")
-PENDING("Handle<PreloadPackage::RuntimeDataDialog>", "typed handles of PreloadPackage::RuntimeDataDialog")
-PENDING("Handle<PreloadPackage::RuntimeDataScene>", "typed handles of PreloadPackage::RuntimeDataScene")
-PENDING("Handle<ResourceBundle>", "typed handles of ResourceBundle")
 PENDING("Map<PreloadPackage::ResourceKey,PreloadPackage::ResourceSeenTimes,less<PreloadPackage::ResourceKey>>", "resources")
 PENDING("Map<Symbol,PreloadPackage::ResourceSeenTimes,less<Symbol>>", "resources")

@@ -4,6 +4,7 @@
 #include "animation/KeyframedValueInstantiations.h"
 #include "animation/SingleQuaternionValue.h"
 #include "animation/SingleVector3Value.h"
+#include "animation/SkeletonPoseValue.h"
 #include "animation/TransitionMap.h"
 #include "animation/compressed/CompressedTrackRegistration.h"
 #include "meta/MetaTypeRegistration.h"
@@ -71,6 +72,7 @@ const MetaRegistrationRow kAnimatedValueGetters[] = {
     {137, &DescribeMetaType<Polar>},
     {151, &DescribeMetaType<SingleQuaternionValue>},
     {152, &DescribeMetaType<SingleVector3Value>},
+    {153, &DescribeMetaType<SkeletonPoseValue>},
     {163, &DescribeMetaType<SoundEventName<2>>},
     {169, &DescribeTransitionMapTypes},
 };

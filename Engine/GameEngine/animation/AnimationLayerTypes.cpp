@@ -3,6 +3,7 @@
 #include "animation/AnimatedValueRegistration.h"
 #include "animation/AnimationLuaConversion.h"
 #include "animation/Animation.h"
+#include "animation/HandleMixer.h"
 #include "animation/AnimationContainers.h"
 #include "animation/MixerValueTypes.h"
 #include "chore/Chore.h"
@@ -16,6 +17,7 @@ void RegisterAnimationLayerTypes()
     GetMetaClassDescription<Chore>();
     ContributeAnimationMetaTypes();
     ContributeMixerMetaTypes();
+    ContributeHandleMixerMetaTypes();
     InstallMixerHooks();
     InstallAnimationLuaConversions();
     RegisterMetaTypes();

@@ -3,6 +3,8 @@
 #include <iterator>
 
 #include "animation/AnimationMixerInstantiations.h"
+#include "animation/SkeletonPoseMixer.h"
+#include "animation/VertexSampleMixer.h"
 #include "core/math/Transform.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
@@ -93,7 +95,11 @@ int32_t InterpolateOperation(void* pObj, MetaClassDescription*, MetaMemberDescri
         X(Polar, FUNCTION), X(SoundEventName<0>, FUNCTION), X(SoundEventName<2>, FUNCTION),       \
         X(SoundEventName<1>, FUNCTION), X(LocationInfo, FUNCTION), X(ScriptEnum, FUNCTION)
 
-const MetaOperationRow kCreateMixerRows[] = {MIXER_REGISTERED_TYPES(MIXER_OPERATION_ROW, CreateMixerOperation)};
+// Whole-skeleton poses and vertex samples have a mixer but no computed value made here.
+const MetaOperationRow kCreateMixerRows[] = {MIXER_REGISTERED_TYPES(MIXER_OPERATION_ROW, CreateMixerOperation),
+                                             MIXER_OPERATION_ROW(SkeletonPose, CreateMixerOperation),
+                                             MIXER_OPERATION_ROW(QXPositionSample, CreateMixerOperation),
+                                             MIXER_OPERATION_ROW(QXNormalSample, CreateMixerOperation)};
 const MetaOperationRow kInterpolateRows[] = {
     MIXER_OPERATION_ROW(String, InterpolateOperation),   MIXER_OPERATION_ROW(bool, InterpolateOperation),
     MIXER_OPERATION_ROW(int32_t, InterpolateOperation),  MIXER_OPERATION_ROW(float, InterpolateOperation),

@@ -5,11 +5,14 @@
 #include "animation/AnimatedValueDescriber.h"
 #include "animation/compressed/CompressedPhonemeKeys.h"
 #include "animation/compressed/CompressedQuaternionKeys2.h"
+#include "animation/compressed/CompressedSkeletonPoseKeys.h"
+#include "animation/compressed/CompressedSkeletonPoseKeys2.h"
 #include "animation/compressed/CompressedTrackRegistration.h"
 #include "animation/compressed/CompressedTransformKeys.h"
 #include "animation/compressed/CompressedVector3Keys2.h"
 #include "animation/compressed/CompressedVertexNormalKeys.h"
 #include "animation/compressed/CompressedVertexPositionKeys.h"
+#include "animation/SkeletonPose.h"
 #include "meta/MetaTypeRegistration.h"
 
 namespace {
@@ -24,20 +27,58 @@ void DescribePackedTrack(MetaClassDescription* d)
 const MetaRegistrationRow kPackedTrackGetters[] = {
     {23, &DescribeMetaType<CompressedPhonemeKeys>},
     {24, &DescribeMetaType<CompressedQuaternionKeys2>},
+    {25, &DescribeMetaType<CompressedSkeletonPoseKeys>},
+    {26, &DescribeMetaType<CompressedSkeletonPoseKeys2>},
     {27, &DescribeMetaType<CompressedTransformKeys>},
     {28, &DescribeMetaType<CompressedVector3Keys2>},
     {29, &DescribeMetaType<CompressedVertexNormalKeys>},
     {30, &DescribeMetaType<CompressedVertexPositionKeys>},
 };
 
+// The pose decoders' per-controller states are made and freed through their descriptions when their
+// controller lets go of them; they have object functions only.
+void DescribeCompressedSkeletonPoseContext(MetaClassDescription* d)
+{
+    BeginDescription<CompressedSkeletonPoseContext>(d, "CompressedSkeletonPoseContext");
+}
+
+void DescribeCSPK2Context(MetaClassDescription* d)
+{
+    BeginDescription<CSPK2Context>(d, "CSPK2Context");
+}
+
 } // namespace
 
+META_DESCRIPTION_GETTER(CompressedSkeletonPoseKeys, &DescribePackedTrack<CompressedSkeletonPoseKeys>)
+META_DESCRIPTION_GETTER(CompressedSkeletonPoseKeys2, &DescribePackedTrack<CompressedSkeletonPoseKeys2>)
+META_DESCRIPTION_GETTER(CompressedSkeletonPoseContext, &DescribeCompressedSkeletonPoseContext)
+META_DESCRIPTION_GETTER(CSPK2Context, &DescribeCSPK2Context)
 META_DESCRIPTION_GETTER(CompressedPhonemeKeys, &DescribePackedTrack<CompressedPhonemeKeys>)
 META_DESCRIPTION_GETTER(CompressedQuaternionKeys2, &DescribePackedTrack<CompressedQuaternionKeys2>)
 META_DESCRIPTION_GETTER(CompressedTransformKeys, &DescribePackedTrack<CompressedTransformKeys>)
 META_DESCRIPTION_GETTER(CompressedVector3Keys2, &DescribePackedTrack<CompressedVector3Keys2>)
 META_DESCRIPTION_GETTER(CompressedVertexNormalKeys, &DescribePackedTrack<CompressedVertexNormalKeys>)
 META_DESCRIPTION_GETTER(CompressedVertexPositionKeys, &DescribePackedTrack<CompressedVertexPositionKeys>)
+
+MetaClassDescription* CompressedSkeletonPoseKeys::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<CompressedSkeletonPoseKeys>();
+}
+
+MetaClassDescription* CompressedSkeletonPoseKeys::GetValueClassDescription() const
+{
+    return ::GetMetaClassDescription<SkeletonPose>();
+}
+
+MetaClassDescription* CompressedSkeletonPoseKeys2::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<CompressedSkeletonPoseKeys2>();
+}
+
+MetaClassDescription* CompressedSkeletonPoseKeys2::GetValueClassDescription() const
+{
+    return ::GetMetaClassDescription<SkeletonPose>();
+}
 
 MetaClassDescription* CompressedVector3Keys2::GetMetaClassDescription() const
 {
