@@ -12,12 +12,12 @@
 #include "BenchOrder.h"
 #include "BenchScale.h"
 #include "ScriptBenchSupport.h"
-#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
 #include "scene/SceneStartUp.h"
-#include "script/lua/LuaArguments.h"
+#include "scene/agent/Agent.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
 

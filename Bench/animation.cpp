@@ -213,7 +213,8 @@ struct FastReadFixture
             key->mValue = KeyValue<Vector3>(i);
             key->mTangentMode = eTangentKnot;
         }
-        Ptr<DataStream> target = CreateMemoryStream(ResourceAddress(Symbol("bench.anm"), ResourceAddress::eScheme_Memory), nullptr);
+        Ptr<DataStream> target =
+            CreateMemoryStream(ResourceAddress(Symbol("bench.anm"), ResourceAddress::eScheme_Memory), nullptr);
         MetaStream stream;
         stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
         MetaSerializeObject(&stream, &track, GetMetaClassDescription<KeyframedValue<Vector3>>());
@@ -237,12 +238,13 @@ void BM_KeyframedVector3Read_Engine(benchmark::State& state)
     std::vector<uint8_t> bytes = FastRead().mBytes;
     for (auto _ : state)
     {
-        Ptr<DataStream> source = CreateBufferStream(ResourceAddress(Symbol("bench-read.anm"), ResourceAddress::eScheme_Memory),
-                                                    bytes.data(), bytes.size());
+        Ptr<DataStream> source = CreateBufferStream(
+            ResourceAddress(Symbol("bench-read.anm"), ResourceAddress::eScheme_Memory), bytes.data(), bytes.size());
         MetaStream stream;
         stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams());
         KeyframedValue<Vector3> track;
-        benchmark::DoNotOptimize(MetaSerializeObject(&stream, &track, GetMetaClassDescription<KeyframedValue<Vector3>>()));
+        benchmark::DoNotOptimize(
+            MetaSerializeObject(&stream, &track, GetMetaClassDescription<KeyframedValue<Vector3>>()));
         benchmark::DoNotOptimize(track.mSamples.mpStorage);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));

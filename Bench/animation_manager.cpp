@@ -13,16 +13,19 @@
 #include "animation/AnimationManager.h"
 #include "animation/KeyframedValueInstantiations.h"
 #include "chore/ChoreStartUp.h"
-#include "scene/agent/Agent.h"
-#include "scene/Scene.h"
 #include "playback/PlaybackController.h"
+#include "scene/Scene.h"
+#include "scene/agent/Agent.h"
 
 namespace
 {
 constexpr int kAnimatedKeys = 64;
 constexpr float kFrameSeconds = 1.0f / 30.0f;
 
-Symbol AnimatedKey(int i) { return Symbol(("bench animated " + std::to_string(i)).c_str()); }
+Symbol AnimatedKey(int i)
+{
+    return Symbol(("bench animated " + std::to_string(i)).c_str());
+}
 
 struct AnimatedAgentFixture
 {

@@ -6,10 +6,10 @@
 // listing beside filling the same set the plain way (each name inserted as it is read, the names
 // already in hand), and the table's bytes per entry.
 
-#include "resources/ResourcesStartUp.h"
 #include "containers/Set.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "resources/ResourcesStartUp.h"
 #include "resources/archive/VHArchive2.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
@@ -25,7 +25,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const size_t kArchiveEntries = BenchSize(100000);
 const size_t kMillion = BenchSize(1000000);
@@ -174,10 +175,22 @@ void ZipLookups(benchmark::State& state, const std::vector<std::string>& names, 
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_ArchiveLookupHit_Engine(benchmark::State& state) { ArchiveLookups(state, GetArchiveFixture().hits, true); }
-void BM_ArchiveLookupHit_Libzip(benchmark::State& state) { ZipLookups(state, GetArchiveFixture().hits, true); }
-void BM_ArchiveLookupMiss_Engine(benchmark::State& state) { ArchiveLookups(state, GetArchiveFixture().misses, false); }
-void BM_ArchiveLookupMiss_Libzip(benchmark::State& state) { ZipLookups(state, GetArchiveFixture().misses, false); }
+void BM_ArchiveLookupHit_Engine(benchmark::State& state)
+{
+    ArchiveLookups(state, GetArchiveFixture().hits, true);
+}
+void BM_ArchiveLookupHit_Libzip(benchmark::State& state)
+{
+    ZipLookups(state, GetArchiveFixture().hits, true);
+}
+void BM_ArchiveLookupMiss_Engine(benchmark::State& state)
+{
+    ArchiveLookups(state, GetArchiveFixture().misses, false);
+}
+void BM_ArchiveLookupMiss_Libzip(benchmark::State& state)
+{
+    ZipLookups(state, GetArchiveFixture().misses, false);
+}
 BENCHMARK(BM_ArchiveLookupHit_Engine);
 BENCHMARK(BM_ArchiveLookupHit_Libzip);
 BENCHMARK(BM_ArchiveLookupMiss_Engine);
@@ -215,8 +228,14 @@ void MillionLoad(benchmark::State& state, int version)
     state.counters["table_bytes_per_entry"] = double(tableBytes) / double(kMillion);
 }
 
-void BM_ArchiveMillionLoadV4_Engine(benchmark::State& state) { MillionLoad(state, 4); }
-void BM_ArchiveMillionLoadV2Sorted_Engine(benchmark::State& state) { MillionLoad(state, 2); }
+void BM_ArchiveMillionLoadV4_Engine(benchmark::State& state)
+{
+    MillionLoad(state, 4);
+}
+void BM_ArchiveMillionLoadV2Sorted_Engine(benchmark::State& state)
+{
+    MillionLoad(state, 2);
+}
 BENCHMARK(BM_ArchiveMillionLoadV4_Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveMillionLoadV2Sorted_Engine)->Unit(benchmark::kMillisecond);
 

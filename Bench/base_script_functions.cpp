@@ -8,11 +8,11 @@
 
 #include "core/text/Symbol.h"
 #include "properties/PropertySet.h"
-#include "script/lua/LuaResourceArguments.h"
 #include "script/ScriptFunctionCategory.h"
+#include "script/ScriptStartUp.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptObject.h"
-#include "script/ScriptStartUp.h"
+#include "script/lua/LuaResourceArguments.h"
 
 #include "ScriptBenchSupport.h"
 
@@ -44,10 +44,11 @@ struct ScriptBench
         }
         PushHandle(L, mSets[0].GetHandle());
         lua_setglobal(L, "s");
-        luaL_dostring(L, "t = {own0 = 1} local t1 = {own1 = 1} local t2 = {own2 = 1} local t3 = {speed = 2} "
-                         "setmetatable(t, {__index = t1}) setmetatable(t1, {__index = t2}) "
-                         "setmetatable(t2, {__index = t3}) "
-                         "a = Vector(1, 2, 3) b = Vector(4, 5, 6) ta = {x = 1, y = 2, z = 3} tb = {x = 4, y = 5, z = 6}");
+        luaL_dostring(L,
+                      "t = {own0 = 1} local t1 = {own1 = 1} local t2 = {own2 = 1} local t3 = {speed = 2} "
+                      "setmetatable(t, {__index = t1}) setmetatable(t1, {__index = t2}) "
+                      "setmetatable(t2, {__index = t3}) "
+                      "a = Vector(1, 2, 3) b = Vector(4, 5, 6) ta = {x = 1, y = 2, z = 3} tb = {x = 4, y = 5, z = 6}");
         lua_settop(L, 0);
     }
 };

@@ -10,7 +10,8 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/blowfish.h>
 
-namespace {
+namespace
+{
 
 constexpr size_t kBytes = 65536;
 const char kBlowfishKey[] = "benchmark key of the engine";

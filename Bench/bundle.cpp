@@ -67,7 +67,8 @@ struct BundleBench
         {
             const std::string name = "entry" + std::to_string(i) + ".blob";
             HandleBase entry = bundle->GetOrAddResource(String(name.c_str()), GetMetaClassDescription<BenchBlob>());
-            static_cast<BenchBlob*>(entry.GetObject())->mText = std::string(kEntryText, static_cast<char>('a' + i % 26)).c_str();
+            static_cast<BenchBlob*>(entry.GetObject())->mText =
+                std::string(kEntryText, static_cast<char>('a' + i % 26)).c_str();
             mNames.push_back(Symbol(name.c_str()));
         }
         mBundle.Save();
@@ -174,7 +175,8 @@ void BM_BundleReadEntries_Engine(benchmark::State& state)
         total = 0;
         for (const Symbol& name : bench.mNames)
         {
-            Ptr<DataStream> stream = bench.Bundle()->GetLocation()->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+            Ptr<DataStream> stream =
+                bench.Bundle()->GetLocation()->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
             const uint64_t size = stream ? stream->GetSize() : 0;
             if (size > buffer.size())
                 buffer.resize(size);

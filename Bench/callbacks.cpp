@@ -10,7 +10,8 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Listener
 {
@@ -96,4 +97,4 @@ void BM_CallbackAddRemove_StdFunctionVector(benchmark::State& state)
 }
 BENCHMARK(BM_CallbackAddRemove_StdFunctionVector);
 
-}  // namespace
+} // namespace

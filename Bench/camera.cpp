@@ -14,8 +14,8 @@
 #include "core/geometry/BoundingBox.h"
 #include "core/math/Matrix4.h"
 #include "core/math/Transform.h"
-#include "scene/camera/Camera.h"
 #include "scene/SceneStartUp.h"
+#include "scene/camera/Camera.h"
 
 namespace
 {

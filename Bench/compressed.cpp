@@ -53,10 +53,10 @@ struct TimeStreamFixture
     {
         BenchBits bits;
         auto put = [&bits](uint32_t value, uint32_t count) { bits.Put(value, count); };
-        put(3, 3);     // width field: 3 bits
-        put(7, 3);     // length field: 8 bits
-        put(0, 4);     // no scale bits
-        put(3, 3);     // scale 0.5
+        put(3, 3); // width field: 3 bits
+        put(7, 3); // length field: 8 bits
+        put(0, 4); // no scale bits
+        put(3, 3); // scale 0.5
         float time = -1.0f / 30.0f;
         for (int32_t key = 0; key < kStreamKeys; ++key)
         {
@@ -321,6 +321,6 @@ int RegisterPackedTrackBenchmarks(const std::string& kind)
 
 // A braced list registers them in order.
 [[maybe_unused]] const int kPackedTrackBenchmarks[] = {RegisterPackedTrackBenchmarks<PackedVectors>("Vector3"),
-                                                      RegisterPackedTrackBenchmarks<PackedRotations>("Quaternion"),
-                                                      RegisterPackedTrackBenchmarks<PackedTransforms>("Transform")};
+                                                       RegisterPackedTrackBenchmarks<PackedRotations>("Quaternion"),
+                                                       RegisterPackedTrackBenchmarks<PackedTransforms>("Transform")};
 } // namespace

@@ -23,7 +23,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr size_t kTotal = 8 * 1024 * 1024;
 
@@ -33,11 +34,11 @@ constexpr size_t kTotal = 8 * 1024 * 1024;
 std::vector<uint8_t>& Payload()
 {
     static std::vector<uint8_t> bytes = [] {
-        static const char* const kWords[] = {"the", "door", "is", "locked", "you", "need", "a", "key", "to",
-                                             "open", "it", "she", "said", "where", "did", "we", "leave",
-                                             "car", "I", "don't", "know", "maybe", "in", "barn", "look",
-                                             "over", "there", "walk", "talk", "use", "pick", "up", "bottle",
-                                             "water", "hungry", "run", "quickly", "!", "?", ",", "."};
+        static const char* const kWords[] = {
+            "the",   "door",   "is",    "locked",  "you",   "need",  "a",    "key", "to",    "open", "it",
+            "she",   "said",   "where", "did",     "we",    "leave", "car",  "I",   "don't", "know", "maybe",
+            "in",    "barn",   "look",  "over",    "there", "walk",  "talk", "use", "pick",  "up",   "bottle",
+            "water", "hungry", "run",   "quickly", "!",     "?",     ",",    "."};
         constexpr uint32_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
         std::vector<uint8_t> b;
         b.reserve(kTotal + 64);
@@ -53,8 +54,9 @@ std::vector<uint8_t>& Payload()
         while (b.size() < kTotal)
         {
             x = x * 1664525u + 1013904223u;
-            const float vertex[8] = {std::sin(t), std::cos(t), t * 0.01f, 0.0f, 1.0f, 0.0f,
-                                     static_cast<float>((x >> 20) & 255) / 255.0f, 0.5f};
+            const float vertex[8] = {
+                std::sin(t), std::cos(t), t * 0.01f, 0.0f, 1.0f, 0.0f, static_cast<float>((x >> 20) & 255) / 255.0f,
+                0.5f};
             t += 0.001f;
             const uint8_t* raw = reinterpret_cast<const uint8_t*>(vertex);
             b.insert(b.end(), raw, raw + sizeof(vertex));

@@ -1,10 +1,10 @@
 // The engine's digests and base64 decoding beside OpenSSL's on the same buffers.
 
-#include "core/text/Base64.h"
 #include "core/hashing/HMAC.h"
 #include "core/hashing/MD5.h"
 #include "core/hashing/SHA2.h"
 #include "core/hashing/SHA2Kernels.h"
+#include "core/text/Base64.h"
 
 #include <benchmark/benchmark.h>
 
@@ -156,9 +156,18 @@ void OpenSSLDigest(benchmark::State& state, const EVP_MD* md)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(n));
 }
 
-void BM_Sha256_OpenSSL(benchmark::State& state) { OpenSSLDigest(state, EVP_sha256()); }
-void BM_Sha512_OpenSSL(benchmark::State& state) { OpenSSLDigest(state, EVP_sha512()); }
-void BM_MD5_OpenSSL(benchmark::State& state) { OpenSSLDigest(state, EVP_md5()); }
+void BM_Sha256_OpenSSL(benchmark::State& state)
+{
+    OpenSSLDigest(state, EVP_sha256());
+}
+void BM_Sha512_OpenSSL(benchmark::State& state)
+{
+    OpenSSLDigest(state, EVP_sha512());
+}
+void BM_MD5_OpenSSL(benchmark::State& state)
+{
+    OpenSSLDigest(state, EVP_md5());
+}
 BENCHMARK(BM_Sha256_OpenSSL)->Apply(Sizes);
 BENCHMARK(BM_Sha512_OpenSSL)->Apply(Sizes);
 BENCHMARK(BM_MD5_OpenSSL)->Apply(Sizes);

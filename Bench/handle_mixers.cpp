@@ -28,7 +28,8 @@ struct HandleMixerBench
         StartUpToChore();
         for (int32_t i = 0; i < count; ++i)
         {
-            mHandles.push_back(BenchSoundHandle::HandleFromName(Symbol(("bench_" + std::to_string(i) + ".wav").c_str())));
+            mHandles.push_back(
+                BenchSoundHandle::HandleFromName(Symbol(("bench_" + std::to_string(i) + ".wav").c_str())));
             Ptr<PlaybackController> controller(PlaybackController::New());
             controller->Play();
             auto* value = new SingleValue<BenchSoundHandle>(mHandles.back());

@@ -1,7 +1,7 @@
 // Handles against std::shared_ptr (copy and compare), and the handle object table's lookup by
-// name and its creation of 100,000 records against std::unordered_map over the same names. A handle copy is one atomic add
-// (and one subtract when the copy goes); a table lookup takes one shard lock, a probe of the
-// shard's hash index and one reference for the caller; creating a record appends it to its shard.
+// name and its creation of 100,000 records against std::unordered_map over the same names. A handle copy is one atomic
+// add (and one subtract when the copy goes); a table lookup takes one shard lock, a probe of the shard's hash index and
+// one reference for the caller; creating a record appends it to its shard.
 
 #include <benchmark/benchmark.h>
 
@@ -15,12 +15,12 @@
 
 #include "BenchOrder.h"
 #include "BenchScale.h"
+#include "address/ResourceAddress.h"
 #include "core/text/Symbol.h"
 #include "resources/HandleBase.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
 #include "resources/ResourcesStartUp.h"
-#include "address/ResourceAddress.h"
 
 namespace
 {
@@ -211,4 +211,3 @@ void BM_CreateRecords_UnorderedMap(benchmark::State& state)
 }
 BENCHMARK(BM_CreateRecords_UnorderedMap)->Unit(benchmark::kMillisecond);
 } // namespace
-

@@ -18,7 +18,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr JobKey kJobsKey{0, 0.0f, 0};
 
@@ -255,4 +256,3 @@ void BM_JobsChainQueuedByJob_MutexQueue(benchmark::State& state)
 BENCHMARK(BM_JobsChainQueuedByJob_MutexQueue)->Arg(10000)->UseRealTime();
 
 } // namespace
-

@@ -3,11 +3,11 @@
 // (parse and deserialise), beside RapidJSON writing and parsing the very same document.
 
 #include "BenchSupport.h"
-#include "streams/ContainerSerialize.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
+#include "streams/ContainerSerialize.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream_JSON.h"
@@ -76,10 +76,10 @@ struct MetaTypeDescriber<JsonBenchGraph>
     {
         static MetaMemberDescription m[2];
         BeginDescription<JsonBenchGraph>(d, "JsonBenchGraph");
-        AddMemberRows(d, m,
-                      {{"mVersion", offsetof(JsonBenchGraph, mVersion), &GetMetaClassDescription<int32_t>},
-                       {"mRecords", offsetof(JsonBenchGraph, mRecords),
-                        &GetMetaClassDescription<DCArray<JsonBenchRecord>>}});
+        AddMemberRows(
+            d, m,
+            {{"mVersion", offsetof(JsonBenchGraph, mVersion), &GetMetaClassDescription<int32_t>},
+             {"mRecords", offsetof(JsonBenchGraph, mRecords), &GetMetaClassDescription<DCArray<JsonBenchRecord>>}});
     }
 };
 
@@ -189,9 +189,9 @@ void BM_JsonRead_Engine(benchmark::State& state)
     const std::string_view text = PlacedText(state.range(0));
     for (auto _ : state)
     {
-        Ptr<DataStream> source = CreateBufferStream(
-            ResourceAddress(Symbol("bench.json"), ResourceAddress::eScheme_Memory), const_cast<char*>(text.data()),
-            text.size());
+        Ptr<DataStream> source =
+            CreateBufferStream(ResourceAddress(Symbol("bench.json"), ResourceAddress::eScheme_Memory),
+                               const_cast<char*>(text.data()), text.size());
         MetaStream_JSON stream(MetaStream_JSON::eFormat_Versioned);
         JsonBenchGraph graph;
         if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()) ||

@@ -31,7 +31,8 @@ struct LanguageLookupFixture
     {
         StartUpToChore();
         const size_t databases = 20;
-        const uint32_t lines = static_cast<uint32_t>(BenchSize(4000)) > 4095 ? 4095 : static_cast<uint32_t>(BenchSize(4000));
+        const uint32_t lines =
+            static_cast<uint32_t>(BenchSize(4000)) > 4095 ? 4095 : static_cast<uint32_t>(BenchSize(4000));
         for (size_t d = 0; d < databases; ++d)
         {
             auto db = std::make_unique<LanguageDB>();
@@ -161,8 +162,8 @@ struct LanguageNameFixture
         }
         BenchRandom random(7);
         for (uint32_t i = 0; i < 256; ++i)
-            mNames.push_back(
-                Symbol(String::Format("line_%u.lang", static_cast<uint32_t>(random.Next(0.0f, static_cast<float>(lines))))));
+            mNames.push_back(Symbol(
+                String::Format("line_%u.lang", static_cast<uint32_t>(random.Next(0.0f, static_cast<float>(lines))))));
     }
 };
 

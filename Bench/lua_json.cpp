@@ -28,8 +28,9 @@ const std::string& Document()
         char entry[256];
         for (int i = 0; i < kObjects; ++i)
         {
-            std::snprintf(entry, sizeof(entry), "%s{\"id\":%d,\"name\":\"item %d\",\"score\":%g,\"on\":%s,\"at\":[%g,%g]}",
-                          i ? "," : "", i, i, i * 0.25, i % 2 ? "true" : "false", i * 1.5, -i * 0.5);
+            std::snprintf(entry, sizeof(entry),
+                          "%s{\"id\":%d,\"name\":\"item %d\",\"score\":%g,\"on\":%s,\"at\":[%g,%g]}", i ? "," : "", i,
+                          i, i * 0.25, i % 2 ? "true" : "false", i * 1.5, -i * 0.5);
             text += entry;
         }
         return text + "]";

@@ -15,7 +15,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 class CountAction : public MTQueuedAction
 {
@@ -151,4 +152,3 @@ void BM_MainThreadBlockingRoundTrip_Engine(benchmark::State& state)
 BENCHMARK(BM_MainThreadBlockingRoundTrip_Engine)->Arg(1000)->UseRealTime();
 
 } // namespace
-

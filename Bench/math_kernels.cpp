@@ -31,9 +31,8 @@ Matrix4 TestMatrix()
 void PerElement(benchmark::State& state, size_t count)
 {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * count));
-    state.counters["per_element"] = benchmark::Counter(static_cast<double>(count),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["per_element"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_TransformPoints_Engine(benchmark::State& state)

@@ -2,16 +2,16 @@
 // of 1M elements beside memcpy of the same bytes, and an array of small described records beside a
 // hand-written field-by-field writer and reader.
 
+#include "streams/MetaStream.h"
 #include "BenchSupport.h"
-#include "streams/ContainerSerialize.h"
+#include "core/math/Vector3.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "core/math/Vector3.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
+#include "streams/ContainerSerialize.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
-#include "streams/MetaStream.h"
 
 #include <benchmark/benchmark.h>
 

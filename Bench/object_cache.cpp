@@ -56,7 +56,8 @@ std::vector<HandleBase> LoadRecords(size_t count)
     handles.reserve(count);
     for (size_t i = 0; i < count; ++i)
     {
-        handles.push_back(HandleObjectInfoTable::Get()->InsertObject(ResourceAddress(ObjectCacheNameOf(i)), new BenchItem(), type));
+        handles.push_back(
+            HandleObjectInfoTable::Get()->InsertObject(ResourceAddress(ObjectCacheNameOf(i)), new BenchItem(), type));
         handles.back().GetHandleObjectInfo()->TouchFrame();
     }
     return handles;
@@ -214,4 +215,3 @@ void BM_CacheEvict_Lru(benchmark::State& state)
 }
 BENCHMARK(BM_CacheEvict_Lru)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
-

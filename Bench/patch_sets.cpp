@@ -107,4 +107,3 @@ void BM_BareNameThroughSets_DirectProbe(benchmark::State& state)
 }
 BENCHMARK(BM_BareNameThroughSets_DirectProbe);
 } // namespace
-

@@ -15,7 +15,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr size_t kControllerChildren = 10;
 constexpr float kControllerFrame = 1.0f / 60.0f;
@@ -65,7 +66,8 @@ __attribute__((noinline)) void EngineControllerFrame()
 __attribute__((noinline)) void HandWrittenControllerFrame()
 {
     constexpr uint32_t kRuns = PlaybackController::eController_Active;
-    constexpr uint32_t kHeld = PlaybackController::eController_Paused | PlaybackController::eController_ExternallyDriven;
+    constexpr uint32_t kHeld =
+        PlaybackController::eController_Paused | PlaybackController::eController_ExternallyDriven;
     for (PlaybackController* c = PlaybackController::GetFirstController(); c != nullptr;
          c = PlaybackController::NextController(c))
     {
@@ -89,7 +91,7 @@ void BM_ControllerUpdate_Engine(benchmark::State& state)
     StartControllerBench();
     const bool playing = state.range(0) != 0;
     std::vector<Ptr<PlaybackController>> held = MakeControllerTrees(playing);
-    PlaybackController::UpdateAll(kControllerFrame, kControllerFrame);  // past the pending frame
+    PlaybackController::UpdateAll(kControllerFrame, kControllerFrame); // past the pending frame
     for (auto _ : state)
         EngineControllerFrame();
     benchmark::DoNotOptimize(held.front()->mTime);

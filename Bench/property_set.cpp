@@ -220,8 +220,8 @@ struct FileData
         }
         mJson += "}";
 
-        Ptr<DataStream> target = CreateMemoryStream(
-            ResourceAddress(Symbol("bench.prop"), ResourceAddress::eScheme_Memory), nullptr);
+        Ptr<DataStream> target =
+            CreateMemoryStream(ResourceAddress(Symbol("bench.prop"), ResourceAddress::eScheme_Memory), nullptr);
         MetaStream stream;
         stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
         MetaSerializeObject(&stream, &set, GetMetaClassDescription<PropertySet>());
@@ -331,4 +331,3 @@ void BM_PropJsonImport10k_RapidJson(benchmark::State& state)
 }
 BENCHMARK(BM_PropJsonImport10k_RapidJson)->Unit(benchmark::kMicrosecond);
 } // namespace
-

@@ -84,4 +84,3 @@ void BM_FolderNameLookup_Access(benchmark::State& state)
 }
 BENCHMARK(BM_FolderNameLookup_Access);
 } // namespace
-

@@ -17,9 +17,9 @@
 #include "address/ResourceRootLocation.h"
 #include "core/text/String.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
-#include "script/lua/LuaArguments.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/ScriptStartUp.h"
+#include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
 

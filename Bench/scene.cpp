@@ -21,11 +21,11 @@
 
 #include "BenchOrder.h"
 #include "BenchScale.h"
+#include "scene/Scene.h"
+#include "scene/SceneStartUp.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentPropertySets.h"
 #include "scene/agent/Node.h"
-#include "scene/Scene.h"
-#include "scene/SceneStartUp.h"
 
 namespace
 {
@@ -57,7 +57,8 @@ void DiscardRuntimeSets(Scene& scene)
     for (Scene::AgentInfo* info = scene.GetAgentInfos().GetHead(); info;
          info = LinkedList<Scene::AgentInfo>::Next(info))
     {
-        Handle<PropertySet> set = GetOrCreateCachePropertySet(RuntimePropertySetName(info->mAgentName, scene.GetName()));
+        Handle<PropertySet> set =
+            GetOrCreateCachePropertySet(RuntimePropertySetName(info->mAgentName, scene.GetName()));
         DiscardCachePropertySet(set);
     }
 }

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "lua.hpp"
+#include "script/ScriptStartUp.h"
 #include "script/host/LuaSmallBlockPool.h"
 #include "script/host/ScriptManager.h"
-#include "script/ScriptStartUp.h"
 #include "script/host/ScriptThread.h"
 
 namespace

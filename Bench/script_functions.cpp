@@ -4,8 +4,8 @@
 // argument with luaL_checknumber. Both are called from the same Lua loop.
 
 #include "ScriptBenchSupport.h"
-#include "script/lua/LuaArguments.h"
 #include "script/ScriptFunctionCategory.h"
+#include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
 

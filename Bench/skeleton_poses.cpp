@@ -50,9 +50,9 @@ std::vector<float> BenchTimes(bool random)
     for (int32_t i = 0; i < kPoseBenchTimes; ++i)
     {
         seed = seed * 1664525u + 1013904223u;
-        times[static_cast<size_t>(i)] = random ? static_cast<float>(seed >> 8) / 16777216.0f * 5.0f
-                                               : static_cast<float>(i % (kPoseBenchKeys - 1)) * kPoseBenchStep +
-                                                     0.5f * kPoseBenchStep;
+        times[static_cast<size_t>(i)] =
+            random ? static_cast<float>(seed >> 8) / 16777216.0f * 5.0f
+                   : static_cast<float>(i % (kPoseBenchKeys - 1)) * kPoseBenchStep + 0.5f * kPoseBenchStep;
     }
     return times;
 }
@@ -196,7 +196,8 @@ PoseBlobBuilder::Blob FirstFormatBlob(int32_t clip)
         {
             const Transform t = GeneratedJoint(j, k, clip);
             PoseBlobBuilder::BoneKey& bone = key[static_cast<size_t>(j)];
-            bone.mTrans = {PoseBlobBuilder::Code(t.mTrans.x, -2, 4, 1048575u), PoseBlobBuilder::Code(t.mTrans.y, -2, 4, 4194303u),
+            bone.mTrans = {PoseBlobBuilder::Code(t.mTrans.x, -2, 4, 1048575u),
+                           PoseBlobBuilder::Code(t.mTrans.y, -2, 4, 4194303u),
                            PoseBlobBuilder::Code(t.mTrans.z, -2, 4, 4194303u)};
             bone.mRot = {PoseBlobBuilder::RotationCode(t.mRot.x, true), PoseBlobBuilder::RotationCode(t.mRot.y, false),
                          PoseBlobBuilder::RotationCode(t.mRot.z, false)};
@@ -222,7 +223,8 @@ void DecodeFirstFormatKey(const uint8_t* blob, const PoseBlobLayout& layout, int
         {
             float t[3];
             trans.Apply(UnpackAbsoluteCodes(LoadPoseBlobU32(w + 4 * lane), LoadPoseBlobU32(w + 16 + 4 * lane)), t);
-            const PoseKeyCodes q = UnpackAbsoluteCodes(LoadPoseBlobU32(w + 32 + 4 * lane), LoadPoseBlobU32(w + 48 + 4 * lane));
+            const PoseKeyCodes q =
+                UnpackAbsoluteCodes(LoadPoseBlobU32(w + 32 + 4 * lane), LoadPoseBlobU32(w + 48 + 4 * lane));
             const float x = static_cast<float>(q.x) * 2.0f / kPoseAbsoluteXSteps - 1.0f;
             const float y = static_cast<float>(q.y) * 2.0f / kPoseAbsoluteYZSteps - 1.0f;
             const float z = static_cast<float>(q.z) * 2.0f / kPoseAbsoluteYZSteps - 1.0f;
@@ -287,7 +289,8 @@ void RunPoseTrackForward(benchmark::State& state)
 
 // The same frames by a bare loop: the key of the frame decoded and blended with the one before.
 template <class Layout, bool (*kReadLayout)(const uint8_t*, uint32_t, Layout&),
-          void (*kDecodeKey)(const uint8_t*, const Layout&, int32_t, float*), PoseBlobBuilder::Blob (*kMakeBlob)(int32_t)>
+          void (*kDecodeKey)(const uint8_t*, const Layout&, int32_t, float*),
+          PoseBlobBuilder::Blob (*kMakeBlob)(int32_t)>
 void RunPoseBareLoop(benchmark::State& state)
 {
     PoseBenchWorld world;
@@ -338,7 +341,8 @@ PoseBlobBuilder::Blob SecondFormatBlob(int32_t clip)
         {
             const Transform t = GeneratedJoint(j, k, clip);
             blob.Key(static_cast<uint32_t>(j), false, false, time,
-                     {PoseBlobBuilder::Code(t.mTrans.x, -2, 4, 1048575u), PoseBlobBuilder::Code(t.mTrans.y, -2, 4, 4194303u),
+                     {PoseBlobBuilder::Code(t.mTrans.x, -2, 4, 1048575u),
+                      PoseBlobBuilder::Code(t.mTrans.y, -2, 4, 4194303u),
                       PoseBlobBuilder::Code(t.mTrans.z, -2, 4, 4194303u)});
             blob.Key(static_cast<uint32_t>(j), true, false, time,
                      {PoseBlobBuilder::Format2::RotationCode(t.mRot.x, true),
@@ -371,7 +375,8 @@ void DecodeSecondFormatKey(const uint8_t* blob, const PoseBlob2Layout& layout, i
         const int32_t ordinal = i / 2;
         const uint8_t* block = values + 64 * (ordinal / 4) + ((record & ePoseRecord_Rotation) ? 32 : 0);
         const int32_t lane = ordinal & 3;
-        const PoseKeyCodes q = UnpackAbsoluteCodes(LoadPoseBlobU32(block + 4 * lane), LoadPoseBlobU32(block + 16 + 4 * lane));
+        const PoseKeyCodes q =
+            UnpackAbsoluteCodes(LoadPoseBlobU32(block + 4 * lane), LoadPoseBlobU32(block + 16 + 4 * lane));
         float* r = rows + 28 * (bone >> 2) + (bone & 3);
         if ((record & ePoseRecord_Rotation) == 0)
         {
@@ -462,7 +467,8 @@ void BM_PoseKeys2Forward_ChannelFloor(benchmark::State& state)
                 float ur[4];
                 for (int32_t lane = 0; lane < 4; ++lane)
                 {
-                    ut[lane] = (t - c.mPrevTransTime[lane]) * (1.0f / (c.mNextTransTime[lane] - c.mPrevTransTime[lane]));
+                    ut[lane] =
+                        (t - c.mPrevTransTime[lane]) * (1.0f / (c.mNextTransTime[lane] - c.mPrevTransTime[lane]));
                     ur[lane] = (t - c.mPrevRotTime[lane]) * (1.0f / (c.mNextRotTime[lane] - c.mPrevRotTime[lane]));
                 }
                 BlendPoseGroup4(&c.mPrevTrans[0][0], &c.mNextTrans[0][0], ut, &c.mPrevRot[0][0], &c.mNextRot[0][0], ur,
@@ -487,7 +493,10 @@ public:
         for (int32_t j = 0; j < kPoseBenchJoints; ++j)
             SkeletonPose::SetBoneTransform(mRows.data(), j, GeneratedJoint(j, 0, clip));
     }
-    MetaClassDescription* GetValueClassDescription() const override { return ::GetMetaClassDescription<SkeletonPose>(); }
+    MetaClassDescription* GetValueClassDescription() const override
+    {
+        return ::GetMetaClassDescription<SkeletonPose>();
+    }
     void ComputeValue(void* pOutput, PlaybackController*, float, const float* pWeights) override
     {
         Fill(*static_cast<SkeletonPose*>(pOutput), pWeights);
@@ -615,8 +624,16 @@ void BM_PoseMixer_HandWritten(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_PoseValueSample_Engine)->Args({eTangentKnot, 0})->Args({eTangentKnot, 1})->Args({eTangentSmooth, 0})->Args({eTangentSmooth, 1});
-BENCHMARK(BM_PoseValueSample_HandWritten)->Args({eTangentKnot, 0})->Args({eTangentKnot, 1})->Args({eTangentSmooth, 0})->Args({eTangentSmooth, 1});
+BENCHMARK(BM_PoseValueSample_Engine)
+    ->Args({eTangentKnot, 0})
+    ->Args({eTangentKnot, 1})
+    ->Args({eTangentSmooth, 0})
+    ->Args({eTangentSmooth, 1});
+BENCHMARK(BM_PoseValueSample_HandWritten)
+    ->Args({eTangentKnot, 0})
+    ->Args({eTangentKnot, 1})
+    ->Args({eTangentSmooth, 0})
+    ->Args({eTangentSmooth, 1});
 BENCHMARK(BM_PoseKeys1Forward_Engine);
 BENCHMARK(BM_PoseKeys1Forward_BareLoop);
 BENCHMARK(BM_PoseKeys2Forward_Engine);

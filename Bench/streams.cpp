@@ -10,7 +10,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr size_t kBlock = 65536;
 constexpr size_t kStreamCopyTotal = 16 * 1024 * 1024; // 256 blocks: past the caches, like a resource load

@@ -13,7 +13,8 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace {
+namespace
+{
 
 const Symbol kTime("Time");
 const Symbol kResource("Resource");

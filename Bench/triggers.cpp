@@ -13,12 +13,12 @@
 #include "BenchRandom.h"
 #include "BenchScale.h"
 #include "core/geometry/BoundingBox.h"
-#include "scene/agent/Agent.h"
-#include "scene/agent/Node.h"
 #include "scene/Scene.h"
 #include "scene/SceneStartUp.h"
-#include "scene/select/Selectable.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/Node.h"
 #include "scene/logic/Trigger.h"
+#include "scene/select/Selectable.h"
 
 namespace
 {
@@ -26,7 +26,7 @@ struct TriggerWorld
 {
     std::unique_ptr<Scene> scene;
     std::vector<Agent*> triggerAgents;
-    };
+};
 
 Agent* AddTriggerBenchAgent(Scene& scene, const std::string& name, const Vector3& at, const Vector3& half)
 {

@@ -38,16 +38,16 @@ struct ExtensionTypeC
 };
 } // namespace
 
-#define BENCH_RESOURCE(Type, Name, Ext)                                                            \
-    template <>                                                                                    \
-    struct MetaTypeDescriber<Type>                                                                 \
-    {                                                                                              \
-        static void Describe(MetaClassDescription* d)                                              \
-        {                                                                                          \
-            d->Initialize(Name);                                                                   \
-            d->mpExt = Ext;                                                                        \
-            d->mClassSize = sizeof(Type);                                                          \
-        }                                                                                          \
+#define BENCH_RESOURCE(Type, Name, Ext)               \
+    template <>                                       \
+    struct MetaTypeDescriber<Type>                    \
+    {                                                 \
+        static void Describe(MetaClassDescription* d) \
+        {                                             \
+            d->Initialize(Name);                      \
+            d->mpExt = Ext;                           \
+            d->mClassSize = sizeof(Type);             \
+        }                                             \
     };
 BENCH_RESOURCE(ExtensionTypeA, "BenchResourceA", "prop")
 BENCH_RESOURCE(ExtensionTypeB, "BenchResourceB", "d3dmesh")
@@ -103,46 +103,47 @@ double HeapCallsCounted(const HeapCallCount& count)
 } // namespace
 
 #if !defined(BENCH_NO_HEAP_COUNT)
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
+extern "C"
+{
+    void* __libc_malloc(size_t size);
+    void* __libc_calloc(size_t count, size_t size);
+    void* __libc_realloc(void* block, size_t size);
+    void* __libc_memalign(size_t alignment, size_t size);
 
-void* malloc(size_t size)
-{
-    CountHeapCall();
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size)
-{
-    CountHeapCall();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* block, size_t size)
-{
-    CountHeapCall();
-    return __libc_realloc(block, size);
-}
-void* memalign(size_t alignment, size_t size)
-{
-    CountHeapCall();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(size_t alignment, size_t size)
-{
-    CountHeapCall();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size)
-{
-    CountHeapCall();
-    void* block = __libc_memalign(alignment, size);
-    if (!block)
-        return 12; // ENOMEM
-    *out = block;
-    return 0;
-}
+    void* malloc(size_t size)
+    {
+        CountHeapCall();
+        return __libc_malloc(size);
+    }
+    void* calloc(size_t count, size_t size)
+    {
+        CountHeapCall();
+        return __libc_calloc(count, size);
+    }
+    void* realloc(void* block, size_t size)
+    {
+        CountHeapCall();
+        return __libc_realloc(block, size);
+    }
+    void* memalign(size_t alignment, size_t size)
+    {
+        CountHeapCall();
+        return __libc_memalign(alignment, size);
+    }
+    void* aligned_alloc(size_t alignment, size_t size)
+    {
+        CountHeapCall();
+        return __libc_memalign(alignment, size);
+    }
+    int posix_memalign(void** out, size_t alignment, size_t size)
+    {
+        CountHeapCall();
+        void* block = __libc_memalign(alignment, size);
+        if (!block)
+            return 12; // ENOMEM
+        *out = block;
+        return 0;
+    }
 }
 #endif
 

@@ -10,7 +10,8 @@
 #include <memory>
 #include <thread>
 
-namespace {
+namespace
+{
 
 struct Camera : WeakPointerID
 {
@@ -33,7 +34,7 @@ void PtrModifyRefCount(Counted* object, int delta)
 void BM_WeakPtrRead_Engine(benchmark::State& state)
 {
     Camera camera;
-    WeakPtr<Camera> keep(&camera);  // the slot exists, as for any object that is watched
+    WeakPtr<Camera> keep(&camera); // the slot exists, as for any object that is watched
     for (auto _ : state)
     {
         WeakPtr<Camera> weak(&camera);
@@ -97,4 +98,4 @@ void BM_PtrCopy_SharedPtr(benchmark::State& state)
 }
 BENCHMARK(BM_PtrCopy_SharedPtr);
 
-}  // namespace
+} // namespace

@@ -1,10 +1,10 @@
 // libFuzzer target of the stored forms of animated values: the first byte of an input picks a value
 // type (keyframed tracks of float, Vector3, Quaternion, String, a handle, AnimOrChore, int and
-// PhonemeKey, vertex positions, a key array, single values, a vertex sample buffer) and the stream kind (binary or JSON); the rest is read as
-// a meta stream holding one value. A value that reads is sampled at times taken from the input, at
-// NaN and backward, for its value and its rate. A binary read is written again, read back and
-// written once more: the two writings must be equal (but for the lossy packed rotation). With
-// ANIMATED_VALUE_FUZZ_SEEDS=<folder> set, seeds are first written there by the engine's writers.
+// PhonemeKey, vertex positions, a key array, single values, a vertex sample buffer) and the stream kind (binary or
+// JSON); the rest is read as a meta stream holding one value. A value that reads is sampled at times taken from the
+// input, at NaN and backward, for its value and its rate. A binary read is written again, read back and written once
+// more: the two writings must be equal (but for the lossy packed rotation). With ANIMATED_VALUE_FUZZ_SEEDS=<folder>
+// set, seeds are first written there by the engine's writers.
 
 #include "FuzzSupport.h"
 #include "animation/KeyframedValueInstantiations.h"
@@ -114,14 +114,22 @@ using FloatKeys = DCArray<KeyframedValueSample<float>>;
 // One checker per selector (the low 4 bits of the first byte; bit 4 picks JSON).
 using Checker = void (*)(const Ptr<DataStream>&, bool, const std::vector<float>&);
 const Checker kCheckers[] = {
-    &Check<KeyframedValue<float>>,          &Check<KeyframedValue<Vector3>>,
-    &Check<KeyframedValue<Quaternion>>,     &Check<KeyframedValue<String>>,
-    &Check<KeyframedValue<Handle<PropertySet>>>, &Check<KeyframedValue<AnimOrChore>>,
-    &Check<FloatKeys>,                      &Check<SingleValue<float>>,
-    &Check<SingleValue<Vector3>>,           &Check<SingleValue<String>>,
-    &Check<SingleValue<AnimOrChore>>,       &Check<KeyframedValue<int32_t>>,
-    &Check<KeyframedValue<PhonemeKey>>,     &Check<SingleValue<Quaternion>>,
-    &Check<KeyframedValue<QXPositionSample>>, &Check<QXNormalSample>,
+    &Check<KeyframedValue<float>>,
+    &Check<KeyframedValue<Vector3>>,
+    &Check<KeyframedValue<Quaternion>>,
+    &Check<KeyframedValue<String>>,
+    &Check<KeyframedValue<Handle<PropertySet>>>,
+    &Check<KeyframedValue<AnimOrChore>>,
+    &Check<FloatKeys>,
+    &Check<SingleValue<float>>,
+    &Check<SingleValue<Vector3>>,
+    &Check<SingleValue<String>>,
+    &Check<SingleValue<AnimOrChore>>,
+    &Check<KeyframedValue<int32_t>>,
+    &Check<KeyframedValue<PhonemeKey>>,
+    &Check<SingleValue<Quaternion>>,
+    &Check<KeyframedValue<QXPositionSample>>,
+    &Check<QXNormalSample>,
 };
 constexpr size_t kCheckerCount = sizeof(kCheckers) / sizeof(kCheckers[0]);
 
@@ -161,13 +169,15 @@ void WriteSeeds(const char* folder)
     FillKeys<Vector3>(vectors, {Vector3(1, 2, 3), Vector3(-1, 0, 4)});
     WriteValueSeed(folder, seed, 1, vectors);
     KeyframedValue<Quaternion> rotations;
-    FillKeys<Quaternion>(rotations, {Quaternion(), Quaternion(0, 0, 0.7071f, 0.7071f), Quaternion(0.5f, 0.5f, 0.5f, 0.5f)});
+    FillKeys<Quaternion>(rotations,
+                         {Quaternion(), Quaternion(0, 0, 0.7071f, 0.7071f), Quaternion(0.5f, 0.5f, 0.5f, 0.5f)});
     WriteValueSeed(folder, seed, 2, rotations);
     KeyframedValue<String> texts;
     FillKeys<String>(texts, {String("one"), String("two")});
     WriteValueSeed(folder, seed, 3, texts);
     KeyframedValue<Handle<PropertySet>> handles;
-    FillKeys<Handle<PropertySet>>(handles, {Handle<PropertySet>::HandleFromName(Symbol("seed.prop")), Handle<PropertySet>()});
+    FillKeys<Handle<PropertySet>>(handles,
+                                  {Handle<PropertySet>::HandleFromName(Symbol("seed.prop")), Handle<PropertySet>()});
     WriteValueSeed(folder, seed, 4, handles);
     KeyframedValue<AnimOrChore> clips;
     AnimOrChore clip;

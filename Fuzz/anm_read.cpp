@@ -132,8 +132,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Ptr<DataStream> source =
-        CreateBufferStream(ResourceAddress(Symbol("input.anm"), ResourceAddress::eScheme_Memory), const_cast<uint8_t*>(data), size);
+    Ptr<DataStream> source = CreateBufferStream(ResourceAddress(Symbol("input.anm"), ResourceAddress::eScheme_Memory),
+                                                const_cast<uint8_t*>(data), size);
     MetaStream stream;
     if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()))
         return 0;

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 std::vector<ArchiveMember> SeedMembers(int variant)
 {
@@ -27,7 +28,8 @@ std::vector<ArchiveMember> SeedMembers(int variant)
         members.push_back({std::string(65000, 'n') + ".prop", std::string(300, 'x')});
     if (variant == 2)
         for (int i = 0; i < 50; ++i)
-            members.push_back({"entry_" + std::to_string(i) + ".prop", std::string(size_t(i) * 11, char('a' + i % 26))});
+            members.push_back(
+                {"entry_" + std::to_string(i) + ".prop", std::string(size_t(i) * 11, char('a' + i % 26))});
     return members;
 }
 

@@ -53,18 +53,10 @@ void CheckRun(uint8_t which, const uint8_t* data, size_t size)
     bits.Attach(bytes.data(), static_cast<uint32_t>(bytes.size()));
     switch (which % 4)
     {
-    case 0:
-        DecodeVector3Deltas(out.data(), count, kStride, bits);
-        break;
-    case 1:
-        DecodeVector3Offsets(out.data(), bases.data(), count, kStride, kStride, bits);
-        break;
-    case 2:
-        DecodeSphericalDeltas(out.data(), count, kStride, bits);
-        break;
-    default:
-        DecodeNormalOffsets(out.data(), bases.data(), count, kStride, kStride, bits);
-        break;
+    case 0: DecodeVector3Deltas(out.data(), count, kStride, bits); break;
+    case 1: DecodeVector3Offsets(out.data(), bases.data(), count, kStride, kStride, bits); break;
+    case 2: DecodeSphericalDeltas(out.data(), count, kStride, bits); break;
+    default: DecodeNormalOffsets(out.data(), bases.data(), count, kStride, kStride, bits); break;
     }
     if (!bits.HasError() && bits.GetReadPosition() > bits.GetSizeInBits())
         std::abort();
@@ -76,7 +68,8 @@ void WriteSeeds(const char* folder)
     WriteSeedBytes(folder, seed++, ".bin", {0, 3, 0, 0x0A, 0x34, 0x03});
     WriteSeedBytes(folder, seed++, ".bin", {0, 3, 0, 0x09, 0xB4, 0x74});
     // A delta run of two entries (range code of no bits, widths 1, 1, 0).
-    WriteSeedBytes(folder, seed++, ".bin", {1, 2, 0, 0x40, 0x92, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x0F, 0x20, 0x49, 0x14});
+    WriteSeedBytes(folder, seed++, ".bin",
+                   {1, 2, 0, 0x40, 0x92, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x0F, 0x20, 0x49, 0x14});
 }
 } // namespace
 

@@ -43,8 +43,17 @@ std::vector<uint8_t> WrapInStream(const uint8_t* data, size_t size)
     return stream;
 }
 
-const float kTimes[] = {0.0f, 0.5f, 1.0f, 2.5f, 1e6f, 0.25f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
-                        std::numeric_limits<float>::infinity(), 3.0f, 0.0f};
+const float kTimes[] = {0.0f,
+                        0.5f,
+                        1.0f,
+                        2.5f,
+                        1e6f,
+                        0.25f,
+                        -1.0f,
+                        std::numeric_limits<float>::quiet_NaN(),
+                        std::numeric_limits<float>::infinity(),
+                        3.0f,
+                        0.0f};
 
 template <class T>
 void SampleTrack(AnimationValueInterfaceBase& track)
@@ -133,8 +142,8 @@ void WriteSeeds(const char* folder)
 {
     int seed = 0;
     // A float track of two knot keys.
-    WriteSeedBytes(folder, seed++, ".bin", {0, 0x02, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                                            0x40, 0x40, 0x00, 0x00, 0x80, 0x3F, 0x05});
+    WriteSeedBytes(folder, seed++, ".bin", {0,    0x02, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00,
+                                            0x00, 0x00, 0x00, 0x40, 0x40, 0x00, 0x00, 0x80, 0x3F, 0x05});
     // A vector track of three keys, absolute and delta.
     const std::vector<uint8_t> vectors = {0x07, 0x03, 0xC0, 0x00, 0xA8, 0x04, 0xFF, 0x07, 0x03, 0x09, 0xB4, 0x74};
     for (uint8_t selector : {8, 9, 10})
@@ -146,8 +155,9 @@ void WriteSeeds(const char* folder)
         WriteSeedBytes(folder, seed++, ".bin", bytes);
     }
     // A phoneme track of two keys.
-    WriteSeedBytes(folder, seed++, ".bin",
-                   {11, 0x0B, 0x02, 0x80, 0xB6, 0xF9, 0x92, 0x90, 0x00, 0x00, 0x80, 0x3F, 0x12, 0x03, 0x09, 0xB4, 0x74});
+    WriteSeedBytes(
+        folder, seed++, ".bin",
+        {11, 0x0B, 0x02, 0x80, 0xB6, 0xF9, 0x92, 0x90, 0x00, 0x00, 0x80, 0x3F, 0x12, 0x03, 0x09, 0xB4, 0x74});
 }
 } // namespace
 

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 Ptr<DataStream> Buffer(const uint8_t* data, size_t size)
 {
@@ -35,7 +36,7 @@ void WriteSeeds(const char* folder)
         const char* name;
         bool compress, encipher;
         uint32_t type;
-    } kinds[] = {{"plain", false, false, 0}, {"deflate", true, false, 0}, {"oodle", true, false, 1},
+    } kinds[] = {{"plain", false, false, 0},    {"deflate", true, false, 0},         {"oodle", true, false, 1},
                  {"enciphered", true, true, 0}, {"enciphered_oodle", true, true, 1}, {"cipher_only", false, true, 0}};
     for (const Kind& kind : kinds)
     {

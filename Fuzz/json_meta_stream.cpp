@@ -5,11 +5,11 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTree.h"
-#include "streams/ContainerSerialize.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
+#include "streams/ContainerSerialize.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream_JSON.h"
@@ -65,19 +65,20 @@ struct MetaTypeDescriber<FuzzJsonRecord>
         static MetaMemberDescription m[12];
         static FuzzJsonRecord probe;
         BeginDescription<FuzzJsonRecord>(d, "FuzzJsonRecord");
-        AddMemberRows(d, m,
-                      {{"mId", OffsetIn(probe, &probe.mId), &GetMetaClassDescription<int>},
-                       {"mX", OffsetIn(probe, &probe.mX), &GetMetaClassDescription<float>},
-                       {"mY", OffsetIn(probe, &probe.mY), &GetMetaClassDescription<double>},
-                       {"mbFlag", OffsetIn(probe, &probe.mbFlag), &GetMetaClassDescription<bool>},
-                       {"mKey", OffsetIn(probe, &probe.mKey), &GetMetaClassDescription<uint64_t>},
-                       {"mTag", OffsetIn(probe, &probe.mTag), &GetMetaClassDescription<Symbol>},
-                       {"mName", OffsetIn(probe, &probe.mName), &GetMetaClassDescription<String>},
-                       {"mValues", OffsetIn(probe, &probe.mValues), &RegisterContainerSerialize<DCArray<int32_t>>},
-                       {"mItems", OffsetIn(probe, &probe.mItems), &RegisterContainerSerialize<DCArray<FuzzJsonItem>>},
-                       {"mTable", OffsetIn(probe, &probe.mTable), &RegisterContainerSerialize<Map<String, int>>},
-                       {"mTree", OffsetIn(probe, &probe.mTree), &GetMetaClassDescription<FuzzNode>},
-                       {"mGrid", OffsetIn(probe, &probe.mGrid), &RegisterContainerSerialize<DCArray<DCArray<int32_t>>>}});
+        AddMemberRows(
+            d, m,
+            {{"mId", OffsetIn(probe, &probe.mId), &GetMetaClassDescription<int>},
+             {"mX", OffsetIn(probe, &probe.mX), &GetMetaClassDescription<float>},
+             {"mY", OffsetIn(probe, &probe.mY), &GetMetaClassDescription<double>},
+             {"mbFlag", OffsetIn(probe, &probe.mbFlag), &GetMetaClassDescription<bool>},
+             {"mKey", OffsetIn(probe, &probe.mKey), &GetMetaClassDescription<uint64_t>},
+             {"mTag", OffsetIn(probe, &probe.mTag), &GetMetaClassDescription<Symbol>},
+             {"mName", OffsetIn(probe, &probe.mName), &GetMetaClassDescription<String>},
+             {"mValues", OffsetIn(probe, &probe.mValues), &RegisterContainerSerialize<DCArray<int32_t>>},
+             {"mItems", OffsetIn(probe, &probe.mItems), &RegisterContainerSerialize<DCArray<FuzzJsonItem>>},
+             {"mTable", OffsetIn(probe, &probe.mTable), &RegisterContainerSerialize<Map<String, int>>},
+             {"mTree", OffsetIn(probe, &probe.mTree), &GetMetaClassDescription<FuzzNode>},
+             {"mGrid", OffsetIn(probe, &probe.mGrid), &RegisterContainerSerialize<DCArray<DCArray<int32_t>>>}});
     }
 };
 
@@ -108,9 +109,8 @@ struct SeedShape
 
 void WriteSeeds(const char* folder)
 {
-    const SeedShape shapes[] = {{0, 0, 1, 0},  {1, 3, 2, 1},   {2, 6, 3, 2},      {3, 9, 4, 3},
-                                {1, 0, 28, 0}, {1, 0, 62, 0},  {1, 0, 200, 0},    {0, 0, 1, 40},
-                                {0, 100000, 1, 0}};
+    const SeedShape shapes[] = {{0, 0, 1, 0},  {1, 3, 2, 1},   {2, 6, 3, 2},  {3, 9, 4, 3},     {1, 0, 28, 0},
+                                {1, 0, 62, 0}, {1, 0, 200, 0}, {0, 0, 1, 40}, {0, 100000, 1, 0}};
     int seed = 0;
     for (const SeedShape& shape : shapes)
     {

@@ -5,8 +5,8 @@
 
 #include "FuzzSupport.h"
 #include "lua.hpp"
-#include "script/host/ScriptManager.h"
 #include "script/ScriptStartUp.h"
+#include "script/host/ScriptManager.h"
 
 #include <cstring>
 

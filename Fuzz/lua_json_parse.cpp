@@ -4,9 +4,9 @@
 
 #include "FuzzSupport.h"
 #include "resources/ResourcesStartUp.h"
-#include "script/lua/LuaArguments.h"
 #include "script/json/LuaJson.h"
 #include "script/json/LuaJsonWriter.h"
+#include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
 

@@ -105,11 +105,11 @@ int Build(lua_State* L)
 void WriteSeeds(const char* folder)
 {
     const std::vector<uint8_t> programs[] = {
-        {1, 5, 7, 2, 3, 'a', 'b', 'c', 7},                   // [5, "abc"]
-        {5, 2, 1, 'k', 0, 0x3f, 0x80, 0, 0, 6, 7},           // {"k": 1}
-        {5, 11, 10, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8, 7},        // a cycle, a script object, a symbol
-        {5, 5, 5, 1, 1, 7, 7, 7, 0, 0x7f, 0xc0, 0, 0, 7},    // nesting and a NaN
-        {5, 3, 1, 1, 9, 6, 2, 2, 0xff, 0xfe, 7},             // a boolean key, bytes that are not UTF-8
+        {1, 5, 7, 2, 3, 'a', 'b', 'c', 7},                // [5, "abc"]
+        {5, 2, 1, 'k', 0, 0x3f, 0x80, 0, 0, 6, 7},        // {"k": 1}
+        {5, 11, 10, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8, 7},     // a cycle, a script object, a symbol
+        {5, 5, 5, 1, 1, 7, 7, 7, 0, 0x7f, 0xc0, 0, 0, 7}, // nesting and a NaN
+        {5, 3, 1, 1, 9, 6, 2, 2, 0xff, 0xfe, 7},          // a boolean key, bytes that are not UTF-8
     };
     int seed = 0;
     for (const std::vector<uint8_t>& program : programs)

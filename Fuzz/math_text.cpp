@@ -51,8 +51,9 @@ void WriteSeeds(const char* folder)
     Vector3 v(1.25f, -2.5f, 1234.125f);
     Quaternion q(0.0f, 0.70710677f, 0.0f, 0.70710677f);
     Transform t(q, v);
-    const String seeds[] = {WriteText(v), WriteText(q), WriteText(t), String("1,2"), String("1,2,"),
-                            String("0.5"), String(""), String("|"), String("1e39,-1e39,nan|inf")};
+    const String seeds[] = {WriteText(v),  WriteText(q),   WriteText(t),
+                            String("1,2"), String("1,2,"), String("0.5"),
+                            String(""),    String("|"),    String("1e39,-1e39,nan|inf")};
     int index = 0;
     for (const String& seed : seeds)
         WriteSeedBytes(folder, index++, ".txt", std::vector<uint8_t>(seed.c_str(), seed.c_str() + seed.length()));

@@ -9,12 +9,12 @@
 
 #include "FuzzSupport.h"
 #include "FuzzTree.h"
-#include "streams/ContainerSerialize.h"
+#include "core/math/Vector3.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "core/math/Vector3.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
+#include "streams/ContainerSerialize.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
@@ -118,12 +118,12 @@ void Serialize(MetaStream& stream, Record& record, DCArray<String>& strings, Ser
 
 struct SeedShape
 {
-    int small;      // small containers, 0..3
-    int points;     // elements of mPoints
-    int treeDepth;  // levels of mTree
-    int grid;       // side of mGrid
-    bool compress;  // sections compressed
-    bool older;     // written in the older layout
+    int small;     // small containers, 0..3
+    int points;    // elements of mPoints
+    int treeDepth; // levels of mTree
+    int grid;      // side of mGrid
+    bool compress; // sections compressed
+    bool older;    // written in the older layout
 };
 
 // Written with the engine's writer; an older-layout stream is written from FuzzRecordV1 and its
@@ -196,11 +196,11 @@ std::vector<uint8_t> WriteSeed(const SeedShape& shape, uint32_t olderCrc)
 void WriteSeeds(const char* folder, uint32_t olderCrc)
 {
     const SeedShape shapes[] = {
-        {0, 0, 1, 0, false, false},      {1, 3, 2, 1, false, false},     {2, 6, 3, 2, false, false},
-        {3, 9, 4, 2, false, false},      {2, 5000, 8, 4, true, false},   {1, 0, 28, 0, false, false},
-        {1, 0, 62, 0, false, false},     {1, 0, 200, 0, false, false},   {0, 0, 1, 12, false, false},
-        {0, 0, 1, 24, true, false},      {0, 40000, 1, 0, false, false}, {0, 0x40000, 1, 0, true, false},
-        {1, 3, 1, 0, false, true},       {0, 5000, 1, 0, true, true},
+        {0, 0, 1, 0, false, false},  {1, 3, 2, 1, false, false},     {2, 6, 3, 2, false, false},
+        {3, 9, 4, 2, false, false},  {2, 5000, 8, 4, true, false},   {1, 0, 28, 0, false, false},
+        {1, 0, 62, 0, false, false}, {1, 0, 200, 0, false, false},   {0, 0, 1, 12, false, false},
+        {0, 0, 1, 24, true, false},  {0, 40000, 1, 0, false, false}, {0, 0x40000, 1, 0, true, false},
+        {1, 3, 1, 0, false, true},   {0, 5000, 1, 0, true, true},
     };
     int seed = 0;
     for (const SeedShape& shape : shapes)

@@ -23,7 +23,8 @@
 
 namespace
 {
-const float kPoseFuzzTimes[] = {0.0f, 0.5f, 1.0f, 3.0f, 0.75f, 0.25f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f};
+const float kPoseFuzzTimes[] = {0.0f, 0.5f, 1.0f, 3.0f, 0.75f, 0.25f, -1.0f, std::numeric_limits<float>::quiet_NaN(),
+                                0.0f};
 
 std::vector<uint8_t> SeedWithHeader(uint8_t selector, uint8_t joints, const std::vector<uint8_t>& blob)
 {

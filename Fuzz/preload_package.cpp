@@ -108,13 +108,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Ptr<DataStream> scene = CreateBufferStream(ResourceAddress(Symbol("input.preloadpackagerts"),
-                                                               ResourceAddress::eScheme_Memory),
-                                               const_cast<uint8_t*>(data), size);
+    Ptr<DataStream> scene =
+        CreateBufferStream(ResourceAddress(Symbol("input.preloadpackagerts"), ResourceAddress::eScheme_Memory),
+                           const_cast<uint8_t*>(data), size);
     Check<PreloadPackage::RuntimeDataScene>(scene);
-    Ptr<DataStream> dialog = CreateBufferStream(ResourceAddress(Symbol("input.preloadpackagertd"),
-                                                                ResourceAddress::eScheme_Memory),
-                                                const_cast<uint8_t*>(data), size);
+    Ptr<DataStream> dialog =
+        CreateBufferStream(ResourceAddress(Symbol("input.preloadpackagertd"), ResourceAddress::eScheme_Memory),
+                           const_cast<uint8_t*>(data), size);
     Check<Dialog>(dialog);
     return 0;
 }

@@ -1,9 +1,9 @@
 // libFuzzer target of the agent map, locomotion, audio, event log and language records: the first
 // byte of an input picks the record (agent map, locomotion database, audio data, voice data, event
-// log page, event log store, older language line), the rest is read as a meta stream holding one. A record that reads is written again, read back and written once more: the
-// two writings must be equal. A voice read keeps whatever follows its members as packets, which must
-// never reach past the input. With RECORD_FUZZ_SEEDS=<folder> set, seeds are first written there by
-// the engine's writer.
+// log page, event log store, older language line), the rest is read as a meta stream holding one. A record that reads
+// is written again, read back and written once more: the two writings must be equal. A voice read keeps whatever
+// follows its members as packets, which must never reach past the input. With RECORD_FUZZ_SEEDS=<folder> set, seeds are
+// first written there by the engine's writer.
 
 #include "FuzzSupport.h"
 #include "chore/AgentMap.h"
@@ -153,31 +153,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    Ptr<DataStream> source = CreateBufferStream(ResourceAddress(Symbol("input.record"), ResourceAddress::eScheme_Memory),
-                                                const_cast<uint8_t*>(data + 1), size - 1);
+    Ptr<DataStream> source =
+        CreateBufferStream(ResourceAddress(Symbol("input.record"), ResourceAddress::eScheme_Memory),
+                           const_cast<uint8_t*>(data + 1), size - 1);
     switch (data[0] % 7)
     {
-    case 0:
-        CheckRecord<AgentMap>(source, size - 1);
-        break;
-    case 1:
-        CheckRecord<LocomotionDB>(source, size - 1);
-        break;
-    case 2:
-        CheckRecord<AudioData>(source, size - 1);
-        break;
-    case 3:
-        CheckRecord<VoiceData>(source, size - 1);
-        break;
-    case 4:
-        CheckRecord<EventStoragePage>(source, size - 1);
-        break;
-    case 5:
-        CheckRecord<EventStorage>(source, size - 1);
-        break;
-    default:
-        CheckRecord<LanguageResource>(source, size - 1);
-        break;
+    case 0: CheckRecord<AgentMap>(source, size - 1); break;
+    case 1: CheckRecord<LocomotionDB>(source, size - 1); break;
+    case 2: CheckRecord<AudioData>(source, size - 1); break;
+    case 3: CheckRecord<VoiceData>(source, size - 1); break;
+    case 4: CheckRecord<EventStoragePage>(source, size - 1); break;
+    case 5: CheckRecord<EventStorage>(source, size - 1); break;
+    default: CheckRecord<LanguageResource>(source, size - 1); break;
     }
     return 0;
 }

@@ -4,10 +4,10 @@
 // every shape the parser knows, and the text forms the engine writes for them.
 
 #include "FuzzSupport.h"
-#include "core/text/String.h"
-#include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceAddressString.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "resources/ResourcesStartUp.h"
 
 #include <cstdint>
@@ -30,8 +30,18 @@ void WriteSeed(const char* folder, int index, const String& text)
 void WriteSeeds(const char* folder)
 {
     const char* const paths[] = {
-        "x.prop", "/a/b/c.prop", "/a//b/", "C:/a/c.prop", "//host/share:/a/c.prop", "<User>/saves/s.save",
-        "a.vharch!m.prop", "outer.vharch!inner.vharch!m", "game.exe!m", "//host/p", "a\\b.prop", "foo!a:b",
+        "x.prop",
+        "/a/b/c.prop",
+        "/a//b/",
+        "C:/a/c.prop",
+        "//host/share:/a/c.prop",
+        "<User>/saves/s.save",
+        "a.vharch!m.prop",
+        "outer.vharch!inner.vharch!m",
+        "game.exe!m",
+        "//host/p",
+        "a\\b.prop",
+        "foo!a:b",
     };
     int index = 0;
     // Nested container addresses: "vharch:" written many times in front of "a.vharch!m", up to and

@@ -22,10 +22,26 @@ namespace
 lua_State* sState = nullptr;
 
 const char* const kKeys[] = {
-    "name", "setName", "descriptionFilenameOverride", "logicalName", "logicalDestination", "priority",
-    "localDir", "enableMode", "version", "descriptionPriority", "gameDataName", "gameDataPriority",
-    "gameDataEnableMode", "localDirIncludeBase", "localDirRecurse", "localDirIncludeOnly", "localDirExclude",
-    "gameDataArchives", "Name", "",
+    "name",
+    "setName",
+    "descriptionFilenameOverride",
+    "logicalName",
+    "logicalDestination",
+    "priority",
+    "localDir",
+    "enableMode",
+    "version",
+    "descriptionPriority",
+    "gameDataName",
+    "gameDataPriority",
+    "gameDataEnableMode",
+    "localDirIncludeBase",
+    "localDirRecurse",
+    "localDirIncludeOnly",
+    "localDirExclude",
+    "gameDataArchives",
+    "Name",
+    "",
 };
 constexpr int kKeyCount = static_cast<int>(sizeof(kKeys) / sizeof(kKeys[0]));
 
@@ -57,12 +73,8 @@ void PushValue(lua_State* L, FuzzProgram& program, int depth, int parent)
         lua_pushnumber(L, value);
         break;
     }
-    case 2:
-        lua_pushboolean(L, program.Byte() & 1);
-        break;
-    case 3:
-        lua_pushnil(L);
-        break;
+    case 2: lua_pushboolean(L, program.Byte() & 1); break;
+    case 3: lua_pushnil(L); break;
     case 4:
     case 5:
     {

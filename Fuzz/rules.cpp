@@ -7,8 +7,8 @@
 // dialog nodes, groups holding both items and child groups, groups nested as deep as a rule may
 // be stored, and a collection of several rules.
 
-#include "FuzzSupport.h"
 #include "scene/logic/Rules.h"
+#include "FuzzSupport.h"
 #include "scene/RuntimePropertySets.h"
 #include "scene/SceneStartUp.h"
 #include "streams/MemoryStreams.h"

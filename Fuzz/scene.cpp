@@ -10,10 +10,10 @@
 // duplicate names, a reference cycle of attachments, and stored scenes written by the engine's
 // scene writer (agents, a transient one, referenced scenes; a huge agent count; duplicate names).
 
-#include "FuzzSupport.h"
-#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
+#include "FuzzSupport.h"
 #include "scene/SceneStartUp.h"
+#include "scene/agent/Agent.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
 
@@ -151,9 +151,7 @@ void RunProgram(FuzzProgram& program)
         const uint8_t arg = program.Byte();
         switch (op)
         {
-        case eOp_AddInfo:
-            scene->AddAgentInfo(NameOf(arg).c_str(), Handle<PropertySet>());
-            break;
+        case eOp_AddInfo: scene->AddAgentInfo(NameOf(arg).c_str(), Handle<PropertySet>()); break;
         case eOp_CreateAgent:
             if (Scene::AgentInfo* info = scene->AddAgentInfo(NameOf(arg).c_str(), Handle<PropertySet>()))
                 scene->CreateAgentFromInfo(info, false);
@@ -185,9 +183,7 @@ void RunProgram(FuzzProgram& program)
             if (Agent* agent = AnyAgent(arg))
                 scene->DestroyAgent(agent);
             break;
-        case eOp_StartAdd:
-            scene->StartAdd((arg & 1) != 0, (arg & 2) != 0, String());
-            break;
+        case eOp_StartAdd: scene->StartAdd((arg & 1) != 0, (arg & 2) != 0, String()); break;
         case eOp_UpdateAll:
             Scene::UpdateAll(0.0f);
             UpdateAgents();
@@ -201,12 +197,8 @@ void RunProgram(FuzzProgram& program)
             scene->FinishAsyncAdd();
             scene->Delete();
             break;
-        case eOp_Remove:
-            Scene::QueueRemove(Symbol(scene->GetName()), (arg & 1) != 0, -1);
-            break;
-        case eOp_ReadStored:
-            ReadStoredOperation(program, stored);
-            break;
+        case eOp_Remove: Scene::QueueRemove(Symbol(scene->GetName()), (arg & 1) != 0, -1); break;
+        case eOp_ReadStored: ReadStoredOperation(program, stored); break;
         case eOp_Duplicate:
             if (Agent* agent = AnyAgent(arg))
             {
@@ -227,8 +219,7 @@ void RunProgram(FuzzProgram& program)
                 scene->RestoreAgent(agent, (arg >> 2) & 3);
             }
             break;
-        default:
-            break;
+        default: break;
         }
         CheckRegistries();
     }
@@ -263,12 +254,60 @@ void WriteSeeds(const char* folder)
     WriteSeedBytes(folder, 0, ".bin", many);
     // One name in every scene, re-ranked and destroyed.
     WriteSeedBytes(folder, 1, ".bin",
-                   {eOp_CreateAgent, 0, 5, eOp_CreateAgent, 1, 5, eOp_CreateAgent, 2, 5, eOp_SetPriority, 1, 9,
-                    eOp_DestroyNow, 0, 1, eOp_Rename, 0, 0, 5, eOp_DestroyDeferred, 2, 0, eOp_UpdateAll, 0, 0});
+                   {eOp_CreateAgent,
+                    0,
+                    5,
+                    eOp_CreateAgent,
+                    1,
+                    5,
+                    eOp_CreateAgent,
+                    2,
+                    5,
+                    eOp_SetPriority,
+                    1,
+                    9,
+                    eOp_DestroyNow,
+                    0,
+                    1,
+                    eOp_Rename,
+                    0,
+                    0,
+                    5,
+                    eOp_DestroyDeferred,
+                    2,
+                    0,
+                    eOp_UpdateAll,
+                    0,
+                    0});
     // Attachments in a cycle, then hidden and the middle destroyed.
     WriteSeedBytes(folder, 2, ".bin",
-                   {eOp_CreateAgent, 0, 1, eOp_CreateAgent, 0, 2, eOp_CreateAgent, 0, 3, eOp_Attach, 0, 0, 1,
-                    eOp_Attach, 0, 1, 2, eOp_Attach, 0, 2, 0, eOp_Hide, 0, 1, eOp_DestroyNow, 0, 1});
+                   {eOp_CreateAgent,
+                    0,
+                    1,
+                    eOp_CreateAgent,
+                    0,
+                    2,
+                    eOp_CreateAgent,
+                    0,
+                    3,
+                    eOp_Attach,
+                    0,
+                    0,
+                    1,
+                    eOp_Attach,
+                    0,
+                    1,
+                    2,
+                    eOp_Attach,
+                    0,
+                    2,
+                    0,
+                    eOp_Hide,
+                    0,
+                    1,
+                    eOp_DestroyNow,
+                    0,
+                    1});
     // Stored scenes: agents with a transient one and references; a huge agent count; one name twice.
     struct StoredSeed
     {

@@ -14,13 +14,13 @@
 #include "core/math/Vector3.h"
 #include "core/thread/FrameTimer.h"
 #include "properties/PropertySet.h"
-#include "script/lua/LuaArguments.h"
-#include "script/lua/LuaResourceArguments.h"
 #include "script/ScriptFunctionCategory.h"
+#include "script/ScriptStartUp.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptObject.h"
-#include "script/ScriptStartUp.h"
 #include "script/host/ScriptThread.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaResourceArguments.h"
 
 #include "lua.hpp"
 
@@ -39,9 +39,25 @@ std::vector<const ScriptFunctionEntry*> sEntries;
 
 enum ArgumentKind : uint8_t
 {
-    kNil, kTrue, kFalse, kNumber, kSmallInteger, kText, kVectorTable, kVectorValue, kSymbol, kSet, kParentSet,
-    kRecordingFunction, kYieldingFunction, kFailingFunction, kRunningThread, kQuaternionTable, kHostileTable,
-    kFunctionName, kArgumentKinds
+    kNil,
+    kTrue,
+    kFalse,
+    kNumber,
+    kSmallInteger,
+    kText,
+    kVectorTable,
+    kVectorValue,
+    kSymbol,
+    kSet,
+    kParentSet,
+    kRecordingFunction,
+    kYieldingFunction,
+    kFailingFunction,
+    kRunningThread,
+    kQuaternionTable,
+    kHostileTable,
+    kFunctionName,
+    kArgumentKinds
 };
 
 const char* const kPrelude = "calls = 0 "

@@ -12,8 +12,8 @@
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceRootLocation.h"
 #include "lua.hpp"
-#include "script/host/ScriptManager.h"
 #include "script/ScriptStartUp.h"
+#include "script/host/ScriptManager.h"
 #include "streams/Blowfish.h"
 #include "streams/MemoryStreams.h"
 
@@ -30,7 +30,10 @@ class InputLocation : public ResourceConcreteLocation
 {
 public:
     InputLocation() : ResourceConcreteLocation(Symbol("fuzz input")) {}
-    ResourceAddress GetAddress() override { return ResourceAddress(Symbol("fuzz input"), ResourceAddress::eScheme_Memory); }
+    ResourceAddress GetAddress() override
+    {
+        return ResourceAddress(Symbol("fuzz input"), ResourceAddress::eScheme_Memory);
+    }
     bool HasResource(const Symbol& name) override { return name == kFileName; }
     Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode, ResourceDisposition) override
     {
@@ -53,11 +56,10 @@ ScriptLoadOutcomes gOutcomes;
 
 void PrintScriptLoadOutcomes()
 {
-    std::fprintf(stderr,
-                 "script_load: %llu loaded, %llu refused by the chunk check, %llu other load errors, %llu not read\n",
-                 static_cast<unsigned long long>(gOutcomes.loaded),
-                 static_cast<unsigned long long>(gOutcomes.refusedChunks),
-                 static_cast<unsigned long long>(gOutcomes.otherErrors), static_cast<unsigned long long>(gOutcomes.unread));
+    std::fprintf(
+        stderr, "script_load: %llu loaded, %llu refused by the chunk check, %llu other load errors, %llu not read\n",
+        static_cast<unsigned long long>(gOutcomes.loaded), static_cast<unsigned long long>(gOutcomes.refusedChunks),
+        static_cast<unsigned long long>(gOutcomes.otherErrors), static_cast<unsigned long long>(gOutcomes.unread));
 }
 
 std::vector<uint8_t> Dump(const char* source)
@@ -65,13 +67,14 @@ std::vector<uint8_t> Dump(const char* source)
     std::vector<uint8_t> bytes;
     lua_State* L = luaL_newstate();
     if (luaL_loadstring(L, source) == LUA_OK)
-        lua_dump(L,
-                 [](lua_State*, const void* p, size_t size, void* out) {
-                     auto* bytes = static_cast<std::vector<uint8_t>*>(out);
-                     bytes->insert(bytes->end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + size);
-                     return 0;
-                 },
-                 &bytes);
+        lua_dump(
+            L,
+            [](lua_State*, const void* p, size_t size, void* out) {
+                auto* bytes = static_cast<std::vector<uint8_t>*>(out);
+                bytes->insert(bytes->end(), static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + size);
+                return 0;
+            },
+            &bytes);
     lua_close(L);
     return bytes;
 }
@@ -92,8 +95,9 @@ void WriteSeeds(const char* folder)
     std::vector<uint8_t> doubled = chunk;
     if (doubled.size() > 10)
         doubled[10] = 8;
-    const std::vector<uint8_t> nested = Dump("local a, b = 1, 'two' local function g(x) local y = x + a return function() "
-                                             "return y, b, g end end return g(3)");
+    const std::vector<uint8_t> nested =
+        Dump("local a, b = 1, 'two' local function g(x) local y = x + a return function() "
+             "return y, b, g end end return g(3)");
     const std::vector<uint8_t> seeds[] = {
         text,
         chunk,

@@ -54,6 +54,6 @@ static inline unsigned int EngineLuaNumberToUnsigned(double n)
 
 /* Modulo and power in double, as a C compiler would evaluate the stock macros, then narrowed. */
 #undef luai_nummod
-#define luai_nummod(L, a, b) ((lua_Number)((double)(a) - floor((double)(a) / (double)(b)) * (double)(b)))
+#define luai_nummod(L, a, b) ((lua_Number)((double)(a)-floor((double)(a) / (double)(b)) * (double)(b)))
 #undef luai_numpow
 #define luai_numpow(L, a, b) ((lua_Number)pow((double)(a), (double)(b)))

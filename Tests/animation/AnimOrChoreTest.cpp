@@ -11,7 +11,8 @@
 #include "resources/ObjCacheMgr.h"
 #include "support/ConsoleCapture.h"
 
-namespace {
+namespace
+{
 
 // Clips that can be had: objects listed in the cache and owned by the test.
 Animation gLoadedAnimation;
@@ -146,11 +147,8 @@ TEST(AnimOrChoreTest, SetFromAddressStringPicksTheHandleByExtension)
         bool mChore;
     };
     const AddressCase cases[] = {
-        {"walk-cycle.anm", true, false},
-        {"greet.chore", false, true},
-        {"music.wav", false, false},
-        {"settings.prop", false, false},
-        {"no-extension", false, false},
+        {"walk-cycle.anm", true, false}, {"greet.chore", false, true},   {"music.wav", false, false},
+        {"settings.prop", false, false}, {"no-extension", false, false},
     };
     for (const AddressCase& c : cases)
     {

@@ -5,7 +5,8 @@
 
 #include "KeyframedTrackBuilder.h"
 
-namespace {
+namespace
+{
 
 template <class C>
 C* MakeThroughDescription()

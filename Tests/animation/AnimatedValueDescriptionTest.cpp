@@ -10,7 +10,8 @@
 #include "meta/MetaOperations.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
-namespace {
+namespace
+{
 
 std::vector<std::string> MemberNames(const MetaClassDescription* d)
 {
@@ -48,8 +49,8 @@ TEST(AnimatedValueDescriptionTest, RegisteredNamesAndTheirSymbols)
 
 TEST(AnimatedValueDescriptionTest, KeyframedMemberChainIsTheSameForEveryKeyType)
 {
-    const std::vector<std::string> expected = {"Baseclass_AnimatedValueInterface<T>", "Baseclass_KeyframedValueInterface",
-                                               "mMinVal", "mMaxVal", "mSamples"};
+    const std::vector<std::string> expected = {"Baseclass_AnimatedValueInterface<T>",
+                                               "Baseclass_KeyframedValueInterface", "mMinVal", "mMaxVal", "mSamples"};
     EXPECT_EQ(MemberNames(GetMetaClassDescription<KeyframedValue<Symbol>>()), expected);
     EXPECT_EQ(MemberNames(GetMetaClassDescription<KeyframedValue<Handle<PropertySet>>>()), expected);
     MetaClassDescription* d = GetMetaClassDescription<KeyframedValue<Vector3>>();
@@ -78,7 +79,8 @@ TEST(AnimatedValueDescriptionTest, SampleChainEnumAndSerialisedMembers)
     const MetaMemberDescription* mode = d->FindMember("mTangentMode");
     ASSERT_NE(mode, nullptr);
     EXPECT_EQ(mode->mFlags, 0x40u);
-    const char* const names[] = {"eTangentFlat", "eTangentSmooth", "eTangentKnot", "eTangentStepped", "eTangentUnknown"};
+    const char* const names[] = {"eTangentFlat", "eTangentSmooth", "eTangentKnot", "eTangentStepped",
+                                 "eTangentUnknown"};
     int32_t expectedValue = 4;
     for (const MetaEnumDescription* e = mode->mpEnumDescriptions; e != nullptr; e = e->mpNext, --expectedValue)
     {

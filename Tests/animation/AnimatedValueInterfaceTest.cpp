@@ -8,7 +8,8 @@
 #include "KeyframedTrackBuilder.h"
 #include "meta/MetaClassDescription.h"
 
-namespace {
+namespace
+{
 
 TEST(AnimatedValueInterfaceTest, KeyRangeDefaults)
 {
@@ -142,8 +143,8 @@ TEST(AnimatedValueInterfaceTest, KeyAccessorsAnswerZeroOutsideTheKeys)
         float mTime;
         int32_t mMode;
     };
-    for (const IndexCase c : {IndexCase{0, 2.5f, eTangentSmooth}, IndexCase{1, 1.0f, eTangentFlat}, IndexCase{2, 0.0f, 0},
-                              IndexCase{-1, 0.0f, 0}})
+    for (const IndexCase c : {IndexCase{0, 2.5f, eTangentSmooth}, IndexCase{1, 1.0f, eTangentFlat},
+                              IndexCase{2, 0.0f, 0}, IndexCase{-1, 0.0f, 0}})
     {
         EXPECT_EQ(keys.GetSampleTime(c.mIndex), c.mTime) << c.mIndex;
         EXPECT_EQ(keys.GetSampleTangentMode(c.mIndex), c.mMode) << c.mIndex;
@@ -163,7 +164,8 @@ TEST(AnimatedValueInterfaceTest, MixFlagsAreTheKindSigned)
         int32_t mKind;
         int32_t mMixFlags;
     };
-    for (const KindCase c : {KindCase{0xFF000000u, 255, -1}, KindCase{0x80123456u, 128, -128}, KindCase{0x12FFFFFFu, 18, 18}})
+    for (const KindCase c :
+         {KindCase{0xFF000000u, 255, -1}, KindCase{0x80123456u, 128, -128}, KindCase{0x12FFFFFFu, 18, 18}})
     {
         KeyframedValue<float> track;
         track.mFlags.mFlags = c.mFlags;

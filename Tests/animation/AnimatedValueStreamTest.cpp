@@ -8,7 +8,8 @@
 #include "AnimatedValueStreamSupport.h"
 #include "animation/AnimatedValueSerialize.h"
 
-namespace {
+namespace
+{
 
 template <class T>
 KeyframedValue<T> MakeTrack(const std::vector<KeyRow<T>>& keys, const T& minimum, const T& maximum)
@@ -49,9 +50,8 @@ template <class T, class Equal>
 void ExpectSingleRoundTrip(const T& value, Equal equal)
 {
     SingleValue<T> original(value);
-    ExpectRoundTrips(original, [&](const SingleValue<T>& copy, const char* how) {
-        EXPECT_TRUE(equal(copy.mValue, value)) << how;
-    });
+    ExpectRoundTrips(
+        original, [&](const SingleValue<T>& copy, const char* how) { EXPECT_TRUE(equal(copy.mValue, value)) << how; });
 }
 
 // Where the default section of a written stream starts: after the header and its class list.
@@ -65,24 +65,27 @@ const auto kSameRecord = [](const HandleBase& a, const HandleBase& b) {
     return a.GetObjectName() == b.GetObjectName();
 };
 const auto kSameClip = [](const AnimOrChore& a, const AnimOrChore& b) {
-    return a.mhAnim.GetObjectName() == b.mhAnim.GetObjectName() && a.mhChore.GetObjectName() == b.mhChore.GetObjectName();
+    return a.mhAnim.GetObjectName() == b.mhAnim.GetObjectName() &&
+           a.mhChore.GetObjectName() == b.mhChore.GetObjectName();
 };
 
 TEST(AnimatedValueStreamTest, EveryKeyTypeRoundTripsThroughBothStreams)
 {
-    ExpectKeyframedRoundTrip<float>({{0, 1.5f, eTangentKnot}, {0.5f, -2, eTangentSmooth}, {2, 3, eTangentFlat}}, -2, 3, kSame);
+    ExpectKeyframedRoundTrip<float>({{0, 1.5f, eTangentKnot}, {0.5f, -2, eTangentSmooth}, {2, 3, eTangentFlat}}, -2, 3,
+                                    kSame);
     ExpectKeyframedRoundTrip<int32_t>({{0, -7, eTangentKnot}, {1, INT32_MAX, eTangentStepped}}, -7, INT32_MAX, kSame);
     ExpectKeyframedRoundTrip<uint64_t>({{0, 0, eTangentKnot}, {1, UINT64_MAX, eTangentKnot}}, 0, UINT64_MAX, kSame);
     ExpectKeyframedRoundTrip<bool>({{0, true, eTangentStepped}, {1, false, eTangentStepped}}, false, true, kSame);
-    ExpectKeyframedRoundTrip<Vector2>({{0, Vector2(1, 2), eTangentKnot}, {1, Vector2(3, 4), eTangentKnot}}, Vector2(1, 2),
-                                      Vector2(3, 4), kSame);
-    ExpectKeyframedRoundTrip<Vector3>({{0, Vector3(1, 2, 3), eTangentSmooth}}, Vector3(-1, -2, -3), Vector3(4, 5, 6), kSame);
+    ExpectKeyframedRoundTrip<Vector2>({{0, Vector2(1, 2), eTangentKnot}, {1, Vector2(3, 4), eTangentKnot}},
+                                      Vector2(1, 2), Vector2(3, 4), kSame);
+    ExpectKeyframedRoundTrip<Vector3>({{0, Vector3(1, 2, 3), eTangentSmooth}}, Vector3(-1, -2, -3), Vector3(4, 5, 6),
+                                      kSame);
     ExpectKeyframedRoundTrip<Vector4>({{0, Vector4(1, 2, 3, 4), eTangentFlat}, {3, Vector4(5, 6, 7, 8), eTangentFlat}},
                                       Vector4(), Vector4(9, 9, 9, 9), kSame);
-    ExpectKeyframedRoundTrip<Color>({{0, Color(0.1f, 0.2f, 0.3f, 0.4f), eTangentKnot}}, Color(0, 0, 0, 0), Color(1, 1, 1, 1),
-                                    kSame);
-    ExpectKeyframedRoundTrip<String>({{0, String("first"), eTangentStepped}, {1, String(""), eTangentStepped}}, String("a"),
-                                     String("z"), kSame);
+    ExpectKeyframedRoundTrip<Color>({{0, Color(0.1f, 0.2f, 0.3f, 0.4f), eTangentKnot}}, Color(0, 0, 0, 0),
+                                    Color(1, 1, 1, 1), kSame);
+    ExpectKeyframedRoundTrip<String>({{0, String("first"), eTangentStepped}, {1, String(""), eTangentStepped}},
+                                     String("a"), String("z"), kSame);
     ExpectKeyframedRoundTrip<Symbol>({{0, Symbol("one"), eTangentKnot}, {1, Symbol("two"), eTangentKnot}}, Symbol(),
                                      Symbol("max"), kSame);
     const Handle<PropertySet> h = Handle<PropertySet>::HandleFromName(Symbol("stored.prop"));
@@ -90,8 +93,8 @@ TEST(AnimatedValueStreamTest, EveryKeyTypeRoundTripsThroughBothStreams)
                                                   Handle<PropertySet>(), h, kSameRecord);
     AnimOrChore clip;
     clip.SetChore(Handle<Chore>(ResourceAddress(Symbol("stored.chore"))));
-    ExpectKeyframedRoundTrip<AnimOrChore>({{0, clip, eTangentStepped}, {1, AnimOrChore(), eTangentStepped}}, AnimOrChore(),
-                                          clip, kSameClip);
+    ExpectKeyframedRoundTrip<AnimOrChore>({{0, clip, eTangentStepped}, {1, AnimOrChore(), eTangentStepped}},
+                                          AnimOrChore(), clip, kSameClip);
 
     ExpectKeyframedRoundTrip<ScriptEnum>({{0, ScriptEnum{String("eA")}, eTangentKnot}}, ScriptEnum(),
                                          ScriptEnum{String("eZ")}, kSame);
@@ -113,7 +116,8 @@ TEST(AnimatedValueStreamTest, EveryKeyTypeRoundTripsThroughBothStreams)
 
 TEST(AnimatedValueStreamTest, StoredFormsHaveTheirBytes)
 {
-    KeyframedValue<Vector3> vectors = MakeTrack<Vector3>({{0.5f, Vector3(1, 2, 3), eTangentSmooth}}, Vector3(), Vector3());
+    KeyframedValue<Vector3> vectors =
+        MakeTrack<Vector3>({{0.5f, Vector3(1, 2, 3), eTangentSmooth}}, Vector3(), Vector3());
     const Bytes vectorSection = DefaultSection(WriteObject(vectors));
     ASSERT_EQ(vectorSection.size(), 73u);
     EXPECT_EQ(ReadU32(vectorSection, 0), 20u); // the typed interface's block
@@ -150,12 +154,8 @@ TEST(AnimatedValueStreamTest, PackedSingleVectorsAndRotations)
         Vector3 mExpected;
     };
     const PackedCase cases[] = {
-        {0x00000000u, Vector3(-1, -1, -1)},
-        {0x3FFFFFFFu, Vector3(1, 1, 1)},
-        {0xBFFFFFFFu, Vector3(2, 2, 2)},
-        {0x7FFFFFFFu, Vector3(1.5f, 1.5f, 1.5f)},
-        {0xC0000000u, Vector3(0, 0, 0)},
-        {0xFFFFFFFEu, Vector3(0, 0, 0)},
+        {0x00000000u, Vector3(-1, -1, -1)},       {0x3FFFFFFFu, Vector3(1, 1, 1)}, {0xBFFFFFFFu, Vector3(2, 2, 2)},
+        {0x7FFFFFFFu, Vector3(1.5f, 1.5f, 1.5f)}, {0xC0000000u, Vector3(0, 0, 0)}, {0xFFFFFFFEu, Vector3(0, 0, 0)},
         {0x000003FFu, Vector3(1, -1, -1)},
     };
     SingleValue<Vector3> written(Vector3(7, 8, 9));
@@ -210,7 +210,8 @@ TEST(AnimatedValueStreamTest, ASingleValueThatDoesNotReadFailsTheLoad)
 TEST(AnimatedValueStreamTest, DirectReadKeepsStoredModesAndDerivesGaps)
 {
     KeyframedValue<float> original;
-    FillTrack<float>(original, {{1.0f, 1, eTangentUnknown}, {1.00005f, 2, eTangentUnknown}, {1.5f, 3, eTangentUnknown}}, false);
+    FillTrack<float>(original, {{1.0f, 1, eTangentUnknown}, {1.00005f, 2, eTangentUnknown}, {1.5f, 3, eTangentUnknown}},
+                     false);
     const Bytes binary = WriteObject(original);
 
     KeyframedValue<float> direct;

@@ -29,7 +29,8 @@ MetaClassDescription* GetMetaClassDescription<RaceKey>()
     });
 }
 
-namespace {
+namespace
+{
 
 TEST(AnimatedValueThreadedTest, ARaceForANewDescriptionFillsItOnce)
 {

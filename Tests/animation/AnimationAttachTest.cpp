@@ -13,7 +13,8 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 
-namespace animationattach {
+namespace animationattach
+{
 
 struct Offer
 {
@@ -29,10 +30,7 @@ public:
     uint32_t GetControllerFlags() const override { return mControllerFlags; }
     uint32_t GetChoreResourceFlags() const override { return mChoreFlags; }
     void AddResourceLock(HandleObjectInfo& record) override { mLocks.push_back(&record); }
-    String RemapAgentName(const String& name) const override
-    {
-        return name == String("old") ? String("new") : name;
-    }
+    String RemapAgentName(const String& name) const override { return name == String("old") ? String("new") : name; }
     bool ApplyResources(AnimationValueInterfaceBase& value, bool created) override
     {
         mOffers.push_back({value.mName, value.GetValueKind(), created, value.mFlags.mFlags});

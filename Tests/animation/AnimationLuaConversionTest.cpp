@@ -13,11 +13,11 @@
 #include "properties/PropertySet.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
+#include "script/host/ScriptManager.h"
+#include "script/host/ScriptObject.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaValueConversion.h"
 #include "script/lua/LuaValueConversionHooks.h"
-#include "script/host/ScriptManager.h"
-#include "script/host/ScriptObject.h"
 
 namespace
 {
@@ -132,8 +132,7 @@ TEST_F(AnimationLuaConversionTest, PolarIsFilledByTablesAndItsTextOnly)
         PushChunk(c.chunk);
         Polar polar = kUnchanged;
         EXPECT_EQ(FromLua(L, -1, &polar, GetMetaClassDescription<Polar>()), c.ok);
-        EXPECT_TRUE(SamePolar(polar, c.expected))
-            << polar.mR << ", " << polar.mTheta << ", " << polar.mPhi;
+        EXPECT_TRUE(SamePolar(polar, c.expected)) << polar.mR << ", " << polar.mTheta << ", " << polar.mPhi;
         lua_settop(L, top);
     }
     // A Vector3 userdata fills vectors only.
@@ -212,8 +211,7 @@ TEST_F(AnimationLuaConversionTest, AnimOrChoreIsSetFromAnAnimationOrChoreRecordO
         {"chore record", hChore.GetHandleObjectInfo(), nullptr, true, nullptr, hChore.GetHandleObjectInfo()},
         {"the empty record clears", emptyRecord, nullptr, true, nullptr, nullptr},
         {"record of another type", hProps.GetHandleObjectInfo(), nullptr, false, startAnim, startChore},
-        {"record of the clip type itself", hClipResource.GetHandleObjectInfo(), nullptr, false, startAnim,
-         startChore},
+        {"record of the clip type itself", hClipResource.GetHandleObjectInfo(), nullptr, false, startAnim, startChore},
         {"nil", nullptr, "return nil", false, startAnim, startChore},
         {"number", nullptr, "return 1", false, startAnim, startChore},
         {"plain table", nullptr, "return {mhAnim = 1}", false, startAnim, startChore},

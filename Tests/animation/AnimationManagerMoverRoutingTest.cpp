@@ -10,8 +10,10 @@
 #include "AnimationManagerTestSupport.h"
 #include "animation/AnimationRoutingHooks.h"
 
-namespace animmanagertest {
-namespace {
+namespace animmanagertest
+{
+namespace
+{
 
 const std::vector<KeyRow<float>> kMoverRoutingRamp = {{0.0f, 0.0f, eTangentKnot}, {1.0f, 10.0f, eTangentKnot}};
 
@@ -106,7 +108,7 @@ TEST_F(AnimationManagerMoverRoutingTest, RootMotionReachesTheMoverAsTheFlagsAndT
             EXPECT_EQ(gMoverRouting.mpController, controller.Get());
         }
         const std::vector<AnimationValueInterfaceBase*> routed = {animation->mValues[1].Get(),
-                                                                 animation->mValues[2].Get()};
+                                                                  animation->mValues[2].Get()};
         EXPECT_EQ(gMoverRouting.mValues, c.mValuesRouted ? routed : std::vector<AnimationValueInterfaceBase*>());
         EXPECT_EQ(mManager->GetRuntimePropertyValues().count(Symbol("Wave")), c.mPropertyAnimated ? 1u : 0u);
         EXPECT_EQ(mManager->FindController(Symbol("walk")).Get(), controller.Get());

@@ -11,8 +11,10 @@
 #include "core/object/FunctionBase.h"
 #include "script/lua/ScriptEnum.h"
 
-namespace animmanagertest {
-namespace {
+namespace animmanagertest
+{
+namespace
+{
 
 const std::vector<KeyRow<float>> kRamp = {{0.0f, 0.0f, eTangentKnot}, {1.0f, 10.0f, eTangentKnot}};
 
@@ -25,7 +27,8 @@ struct ValueListener
 TEST_F(AnimationManagerTest, AKeyFollowsTheControllerFrameByFrameWithOneCallbackPerChange)
 {
     ValueListener listener;
-    Runtime()->AddKeyCallback(Symbol("Wave"), NewMethodDelegate<ValueListener, float>(&listener, &ValueListener::OnValue));
+    Runtime()->AddKeyCallback(Symbol("Wave"),
+                              NewMethodDelegate<ValueListener, float>(&listener, &ValueListener::OnValue));
     Ptr<PlaybackController> controller = PlayingController("ramp", 2.0f);
     mManager->ApplyAnimation(controller, Keep(MakePropertyAnimation("Wave", kRamp)), AnimationManager::eApply_All,
                              Handle<TransitionMap>());
@@ -124,10 +127,10 @@ TEST_P(AnimationManagerRemovalTest, TheLastControllerOfAKeyTakesItsNodeAndATrans
                              Handle<TransitionMap>());
     mManager->ApplyAnimation(second, Keep(MakePropertyAnimation("Bob", kRamp, c.mFlags)), AnimationManager::eApply_All,
                              Handle<TransitionMap>());
-    const AnimatedPropertyTree& tree = c.mTransient ? mManager->GetTransientPropertyValues()
-                                                    : mManager->GetRuntimePropertyValues();
-    const AnimatedPropertyTree& other = c.mTransient ? mManager->GetRuntimePropertyValues()
-                                                     : mManager->GetTransientPropertyValues();
+    const AnimatedPropertyTree& tree =
+        c.mTransient ? mManager->GetTransientPropertyValues() : mManager->GetRuntimePropertyValues();
+    const AnimatedPropertyTree& other =
+        c.mTransient ? mManager->GetRuntimePropertyValues() : mManager->GetTransientPropertyValues();
     ASSERT_EQ(tree.size(), 1u);
     EXPECT_TRUE(other.empty());
     Frame(0.5f);
@@ -152,7 +155,9 @@ TEST_P(AnimationManagerRemovalTest, TheLastControllerOfAKeyTakesItsNodeAndATrans
 INSTANTIATE_TEST_SUITE_P(Targets, AnimationManagerRemovalTest,
                          ::testing::Values(RemovalCase{"runtime", 0, false},
                                            RemovalCase{"transient", eAnimValue_TransientTarget, true}),
-                         [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.mName); });
+                         [](const ::testing::TestParamInfo<RemovalCase>& info) {
+                             return std::string(info.param.mName);
+                         });
 
 TEST_F(AnimationManagerTest, WhatIsNotAnimatedAsAProperty)
 {
@@ -165,7 +170,8 @@ TEST_F(AnimationManagerTest, WhatIsNotAnimatedAsAProperty)
     const Case cases[] = {
         {"No Such Key", AnimationManager::kPropertyValueKind, AnimationManager::eApply_All},
         {"Wave", 4, AnimationManager::eApply_All},
-        {"Wave", AnimationManager::kPropertyValueKind, AnimationManager::eApply_All & ~AnimationManager::eApply_Properties},
+        {"Wave", AnimationManager::kPropertyValueKind,
+         AnimationManager::eApply_All & ~AnimationManager::eApply_Properties},
     };
     for (const Case& c : cases)
     {
@@ -220,7 +226,10 @@ TEST_F(AnimationManagerTest, StopAllEndsEveryControllerOrGivesUpAfterTheEleventh
         AnimationManager* mpManager = nullptr;
         int32_t mEnds = 0;
         void OnEnd(PlaybackController*) { ++mEnds; }
-        void OnStopped(PlaybackController* controller) { mpManager->mpControllers.insert(Ptr<PlaybackController>(controller)); }
+        void OnStopped(PlaybackController* controller)
+        {
+            mpManager->mpControllers.insert(Ptr<PlaybackController>(controller));
+        }
     };
     const struct
     {
@@ -235,7 +244,8 @@ TEST_F(AnimationManagerTest, StopAllEndsEveryControllerOrGivesUpAfterTheEleventh
         mManager->ApplyAnimation(controller, Keep(MakePropertyAnimation("Wave", kRamp)), AnimationManager::eApply_All,
                                  Handle<TransitionMap>());
         Witness witness{mManager};
-        controller->GetEndCallbacks().AddCallback(NewMethodDelegate<Witness, PlaybackController*>(&witness, &Witness::OnEnd));
+        controller->GetEndCallbacks().AddCallback(
+            NewMethodDelegate<Witness, PlaybackController*>(&witness, &Witness::OnEnd));
         if (c.mSticky)
             controller->GetStoppedCallbacks().AddCallback(
                 NewMethodDelegate<Witness, PlaybackController*>(&witness, &Witness::OnStopped));

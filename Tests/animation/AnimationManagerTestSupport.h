@@ -15,11 +15,12 @@
 #include "animation/AnimationMixerBase.h"
 #include "core/math/Transform.h"
 #include "core/object/Ptr.h"
+#include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
 #include "scene/SceneTestSupport.h"
-#include "playback/PlaybackController.h"
 
-namespace animmanagertest {
+namespace animmanagertest
+{
 
 // Keys the class set defines, with the value they start at.
 inline constexpr float kStartValue = -1.0f;

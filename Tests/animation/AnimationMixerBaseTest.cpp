@@ -4,7 +4,8 @@
 
 #include "MixerTestSupport.h"
 
-namespace {
+namespace
+{
 
 class AnimationMixerBaseTest : public ::testing::Test
 {
@@ -75,8 +76,9 @@ TEST_F(AnimationMixerBaseTest, ControllerChangesMarkTheTreeDirty)
         AddMixerChild(*outer, controller.Get(), inner);
         AddMixerChild(top, controller.Get(), outer);
         EXPECT_EQ(inner->mpParentNode, outer) << c.mName;
-        for (AnimationMixerBase* mixer : {static_cast<AnimationMixerBase*>(inner), static_cast<AnimationMixerBase*>(outer),
-                                          static_cast<AnimationMixerBase*>(&top)})
+        for (AnimationMixerBase* mixer :
+             {static_cast<AnimationMixerBase*>(inner), static_cast<AnimationMixerBase*>(outer),
+              static_cast<AnimationMixerBase*>(&top)})
             mixer->SortValues();
         c.mChange(*controller);
         EXPECT_EQ(inner->IsDirty(), c.mDirty) << c.mName;

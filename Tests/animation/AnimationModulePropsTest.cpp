@@ -12,7 +12,8 @@
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "support/TestFolderLocation.h"
 
-namespace animationmoduleprops {
+namespace animationmoduleprops
+{
 
 int32_t EraseAnimationModuleRecord(HandleObjectInfo* pRecord, void*)
 {

@@ -12,7 +12,8 @@
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 
-namespace {
+namespace
+{
 
 // A value that counts the live objects of its class.
 class CountedValue : public AnimationValueInterfaceBase
@@ -229,8 +230,9 @@ TEST_F(AnimationResourceTest, DescribedMembersAndOperations)
     {
         const char* name;
         uint32_t flags;
-    } members[] = {{"mVersion", 0},      {"mFlags", 0}, {"mName", 0}, {"mLength", 0}, {"mAdditiveMask", 0},
-                   {"mValues", MetaMemberDescription::eFlag_NotSerialised}, {"mToolProps", 0x2020}};
+    } members[] = {{"mVersion", 0},       {"mFlags", 0},        {"mName", 0},
+                   {"mLength", 0},        {"mAdditiveMask", 0}, {"mValues", MetaMemberDescription::eFlag_NotSerialised},
+                   {"mToolProps", 0x2020}};
     const MetaMemberDescription* member = description->mpFirstMember;
     for (const auto& m : members)
     {

@@ -1,7 +1,8 @@
 #include "animation/AnimationStartUp.h"
 #include "support/EngineTestEnvironment.h"
 
-namespace {
+namespace
+{
 
 ::testing::Environment* const gAnimationEnvironment =
     ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToAnimation>);

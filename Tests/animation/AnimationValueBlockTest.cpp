@@ -9,7 +9,8 @@
 #include "animation/compressed/CompressedVector3Keys2.h"
 #include "support/AnimFixtureWriter.h"
 
-namespace {
+namespace
+{
 
 // A packed vector track: its value stream (7 bytes) and time stream (3 bytes) are carved from the
 // key buffer. x is 1.5 at 0.5 s.

@@ -8,7 +8,8 @@
 #include "animation/compressed/Dequantise.h"
 #include "support/BitWriter.h"
 
-namespace {
+namespace
+{
 
 TEST(BitBufferTest, FieldsReadBackInOrderAcrossWordBoundaries)
 {

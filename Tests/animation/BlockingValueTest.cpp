@@ -7,8 +7,8 @@
 #include "core/math/Transform.h"
 #include "meta/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
-#include "scene/agent/Node.h"
 #include "scene/SceneTestSupport.h"
+#include "scene/agent/Node.h"
 
 namespace
 {
@@ -116,7 +116,8 @@ TEST_F(BlockingValueTest, TheOffsetAppliesOnlyWhenEverythingItNeedsIsThere)
         offset.mFlags.Set(c.offsetFlags);
         FixedValue<Symbol> attachment(c.attachment != nullptr ? Symbol(c.attachment) : Symbol());
 
-        Ptr<PlaybackController> controller(c.withParent ? mController : Ptr<PlaybackController>(PlaybackController::New()));
+        Ptr<PlaybackController> controller(c.withParent ? mController
+                                                        : Ptr<PlaybackController>(PlaybackController::New()));
         BlockingValue wrapper;
         wrapper.Setup(c.agentName, child, c.withOffset ? &offset : nullptr, c.withAttachment ? &attachment : nullptr,
                       controller);

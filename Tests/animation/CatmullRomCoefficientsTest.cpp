@@ -11,7 +11,8 @@
 #include "properties/PropertySet.h"
 #include "resources/HandleTypeSupport.h"
 
-namespace {
+namespace
+{
 
 constexpr float kSplineNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kSplineInf = std::numeric_limits<float>::infinity();
@@ -41,7 +42,8 @@ TEST(CatmullRomCoefficientsTest, ParameterIsClampedInBothEvaluators)
         float mT;
         float mAs;
     };
-    const ClampCase cases[] = {{-0.25f, 0.0f}, {-0.0f, 0.0f}, {1.5f, 1.0f}, {kSplineNaN, 1.0f}, {kSplineInf, 1.0f}, {-kSplineInf, 0.0f}};
+    const ClampCase cases[] = {{-0.25f, 0.0f},     {-0.0f, 0.0f},      {1.5f, 1.0f},
+                               {kSplineNaN, 1.0f}, {kSplineInf, 1.0f}, {-kSplineInf, 0.0f}};
     const CatmullRomCoefficients<Vector3> s(Vector3(-4, 1, 0), Vector3(0, 2, 1), Vector3(3, 5, 2), Vector3(9, 9, 9));
     for (const ClampCase& c : cases)
     {

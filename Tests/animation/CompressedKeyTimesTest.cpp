@@ -8,7 +8,8 @@
 #include "PackedTrackSupport.h"
 #include "animation/compressed/CompressedKeyTimes.h"
 
-namespace {
+namespace
+{
 
 // Header fields: width-field size, length-field size, scale-field size, scale index.
 BitWriter TimeHeader(uint32_t ww, uint32_t ll, uint32_t ss, uint32_t index)
@@ -141,7 +142,7 @@ TEST(CompressedKeyTimesTest, StepToFindsTheSegmentThatEndsAtAKey)
         int32_t key;
         float start;
         float end;
-    } cases[] = {{0.0f, 0, 0, 0}, {0.5f, 0, 0, 1}, {1.0f, 0, 0, 1}, {1.5f, 1, 1, 2},
+    } cases[] = {{0.0f, 0, 0, 0}, {0.5f, 0, 0, 1},  {1.0f, 0, 0, 1}, {1.5f, 1, 1, 2},
                  {5.0f, 2, 2, 2}, {-1.0f, 0, 0, 0}, {2.0f, 1, 1, 2}, {0.25f, 0, 0, 1}};
     for (const auto& c : cases)
     {

@@ -6,7 +6,8 @@
 
 #include "KeyframedTrackBuilder.h"
 
-namespace {
+namespace
+{
 
 // A packed track of the rows' keys in blocks of its own.
 template <class T>

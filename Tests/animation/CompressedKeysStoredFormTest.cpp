@@ -7,7 +7,8 @@
 #include "KeyframedTrackBuilder.h"
 #include "PackedTrackSupport.h"
 
-namespace {
+namespace
+{
 
 // Key i's value and time as stored: the value's own bytes, then a float.
 template <class T>
@@ -25,8 +26,8 @@ ByteWriter& Float(ByteWriter& w, float f)
 
 TEST(CompressedKeysStoredFormTest, AFloatTrackOfTwoKnotKeys)
 {
-    const Bytes stored = {0x02, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00,
-                          0x00, 0x40, 0x40, 0x00, 0x00, 0x80, 0x3F, 0x05};
+    const Bytes stored = {0x02, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00,
+                          0x00, 0x00, 0x40, 0x40, 0x00, 0x00, 0x80, 0x3F, 0x05};
     PackedLoad load(stored);
     CompressedKeys<float> track;
     EXPECT_EQ(LoadKeys(load, track), 1);
@@ -140,7 +141,8 @@ TEST(CompressedKeysStoredFormTest, TracksWithoutRoomFailAndStayEmpty)
         const char* name;
         int64_t size;
         bool withBuffer;
-    } cases[] = {{"values only", 8, true}, {"values and times", 16, true}, {"no modes", 19, true}, {"older file", 0, false}};
+    } cases[] = {
+        {"values only", 8, true}, {"values and times", 16, true}, {"no modes", 19, true}, {"older file", 0, false}};
     for (const auto& c : cases)
     {
         PackedLoad load(w.mBytes, c.size, c.withBuffer);

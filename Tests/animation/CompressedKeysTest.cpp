@@ -4,7 +4,8 @@
 
 #include "KeyframedTrackBuilder.h"
 
-namespace {
+namespace
+{
 
 TEST(CompressedKeysTest, NewTracksAreEmptyAndDescribed)
 {

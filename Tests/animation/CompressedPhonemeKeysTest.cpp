@@ -8,7 +8,8 @@
 #include "animation/compressed/StandardPhonemes.h"
 #include "meta/ComputedValue.h"
 
-namespace {
+namespace
+{
 
 struct PhonemeRow
 {
@@ -29,7 +30,11 @@ BitWriter PhonemeStream(const std::vector<PhonemeRow>& rows, float scale, const 
         w.Bits(widths[f], 3);
     w.Bits(static_cast<uint32_t>(rows.size()), 8).Float(scale);
     for (const PhonemeRow& r : rows)
-        w.Bits(r.index, indexBits).Bits(r.fadeIn, widths[0]).Bits(r.hold, widths[1]).Bits(r.fadeOut, widths[2]).Bits(r.target, widths[3]);
+        w.Bits(r.index, indexBits)
+            .Bits(r.fadeIn, widths[0])
+            .Bits(r.hold, widths[1])
+            .Bits(r.fadeOut, widths[2])
+            .Bits(r.target, widths[3]);
     return w;
 }
 
@@ -108,7 +113,8 @@ TEST(CompressedPhonemeKeysTest, FieldsOfNoBitsTakeTheirStandIns)
 
 TEST(CompressedPhonemeKeysTest, SampleListingsAndGoingBackGiveTheSameKeys)
 {
-    PhonemeTrack t(PhonemeStream({{1, 1, 1, 1, 1}, {2, 2, 2, 2, 2}, {10, 3, 3, 3, 3}, {11, 0, 1, 2, 3}}, 1.0f, kTwoBits), 4);
+    PhonemeTrack t(
+        PhonemeStream({{1, 1, 1, 1, 1}, {2, 2, 2, 2, 2}, {10, 3, 3, 3, 3}, {11, 0, 1, 2, 3}}, 1.0f, kTwoBits), 4);
     ASSERT_TRUE(t.mOk);
     std::vector<PhonemeKey> forward;
     for (float time : {0.5f, 1.5f, 2.5f, 3.5f})

@@ -11,7 +11,8 @@
 #include "support/PoseBlobBuilder.h"
 #include "support/PoseTestSkeleton.h"
 
-namespace {
+namespace
+{
 
 using PoseBlobBuilder::Codes;
 using PoseBlobBuilder::Format2;
@@ -229,8 +230,9 @@ TEST(CompressedSkeletonPoseKeys2Test, MirroredPlaybackWritesTheMirrorBoneNegated
     skeleton.PairMirrors(0, 2);
     Format2 blob = ChannelBlob(4);
     blob.Key(0, false, false, 0, TransX(3.0f));
-    blob.Key(0, true, false, 0, Codes{Format2::RotationCode(0.0f, true), Format2::RotationCode(0.6f, false),
-                                      Format2::RotationCode(0.0f, false)});
+    blob.Key(0, true, false, 0,
+             Codes{Format2::RotationCode(0.0f, true), Format2::RotationCode(0.6f, false),
+                   Format2::RotationCode(0.0f, false)});
     const auto bytes = blob.Write();
     CompressedSkeletonPoseKeys2 track;
     ASSERT_TRUE(track.Attach(bytes.data(), static_cast<uint32_t>(bytes.size())));
@@ -253,10 +255,8 @@ TEST(CompressedSkeletonPoseKeys2Test, BlobsThatBreakTheirLayoutAreRefusedAndWrit
         size_t mKeep;
     };
     const Case cases[] = {
-        {"record names a bone past the names", -1, 5, 0},
-        {"value area smaller than the records read", 16, 0, 0},
-        {"value area past the end", 4096, 0, 0},
-        {"names past the end", -1, 0, 100},
+        {"record names a bone past the names", -1, 5, 0}, {"value area smaller than the records read", 16, 0, 0},
+        {"value area past the end", 4096, 0, 0},          {"names past the end", -1, 0, 100},
         {"shorter than the header", -1, 0, 40},
     };
     for (const Case& c : cases)

@@ -11,7 +11,8 @@
 #include "support/PoseBlobBuilder.h"
 #include "support/PoseTestSkeleton.h"
 
-namespace {
+namespace
+{
 
 using PoseBlobBuilder::BoneKey;
 using PoseBlobBuilder::Codes;
@@ -112,7 +113,8 @@ TEST(CompressedSkeletonPoseKeysTest, DeltaRunsApplyToThePreviousKey)
     blob.mDeltaTransRange[0] = 2.0f;
     BoneKey plusOne;
     plusOne.mTrans.x = 1023; // +1.0
-    blob.mDeltas = {std::vector<BoneKey>(4, plusOne), std::vector<BoneKey>(4, plusOne), std::vector<BoneKey>(4, plusOne)};
+    blob.mDeltas = {std::vector<BoneKey>(4, plusOne), std::vector<BoneKey>(4, plusOne),
+                    std::vector<BoneKey>(4, plusOne)};
     blob.mRuns = {2, 1};
     blob.mTimes = {0, 1, 2, 3, 4};
     const auto bytes = blob.Write();

@@ -120,7 +120,7 @@ TEST(ComputedValueTest, IntegersMoveByTheTruncatedShare)
         {0, -10, 1.0f, 0.25f, -2},
         {10, 5, 1.0f, 0.5f, 8},
         {0, 10, 0.5f, 1.0f, 5},
-        {-2147483647 - 1, 2147483647, 1.0f, 1.0f, 2147483647},  // the difference wraps in 32 bits
+        {-2147483647 - 1, 2147483647, 1.0f, 1.0f, 2147483647}, // the difference wraps in 32 bits
     };
     for (const auto& c : cases)
         EXPECT_EQ(Applied<int32_t>(c.target, c.value, c.contribution, c.weight), c.result) << c.value;
@@ -155,7 +155,7 @@ TEST(ComputedValueTest, FloatValuesMoveTowardTheValue)
     const Vector3 v = Applied(Vector3(0, 0, 0), Vector3(4, 8, -4), 0.5f, 0.5f);
     EXPECT_EQ(v, Vector3(1, 2, -1));
     const Polar p = Applied(Polar{0, 0, 0}, Polar{2, 6.0f, -6.0f}, 1.0f, 0.5f);
-    EXPECT_EQ(p.mTheta, 3.0f);  // no angle wrapping
+    EXPECT_EQ(p.mTheta, 3.0f); // no angle wrapping
     EXPECT_EQ(Applied(Quaternion(), Quaternion(0, 1, 0, 0), 1.0f, 1.0f), Quaternion(0, 1, 0, 0));
     const Transform t = Applied(Transform(), Transform(Quaternion(), Vector3(2, 0, 0)), 1.0f, 0.5f);
     EXPECT_EQ(t.mTrans, Vector3(1, 0, 0));

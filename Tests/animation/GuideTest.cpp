@@ -9,7 +9,8 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 
-namespace {
+namespace
+{
 
 TEST(GuideTest, EveryConstructedGuideTakesTheNextSerial)
 {
@@ -54,7 +55,8 @@ TEST(GuideTest, AFloatConvertsIntoTheTimeAlone)
         Guide reference;
         const int32_t expected =
             c.mByDefault ? MetaOperation_ConvertFrom_Default(&reference, type, nullptr, &request) : eMetaOp_Succeed;
-        EXPECT_EQ(PerformMetaOperation(&guide, type, nullptr, eMetaOpId_ConvertFrom, nullptr, &request), expected) << c.mpName;
+        EXPECT_EQ(PerformMetaOperation(&guide, type, nullptr, eMetaOpId_ConvertFrom, nullptr, &request), expected)
+            << c.mpName;
         EXPECT_EQ(guide.m_Time, c.mTime) << c.mpName;
         EXPECT_EQ(guide.m_Bitfield, 7) << c.mpName;
         EXPECT_EQ(guide.m_AutoActRole, 1) << c.mpName;

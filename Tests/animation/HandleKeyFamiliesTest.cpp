@@ -13,7 +13,8 @@
 #include "meta/MetaClassDescription.h"
 #include "support/TestFolderLocation.h"
 
-namespace {
+namespace
+{
 
 struct HandleKeyFamilyRow
 {
@@ -23,9 +24,11 @@ struct HandleKeyFamilyRow
     MetaClassDescription* (*mpSingle)();
 };
 
-#define HANDLE_KEY_FAMILY_ROW(name, R)                                                                 \
-    {name, &GetMetaClassDescription<KeyframedValue<Handle<R>>>, &GetMetaClassDescription<CompressedKeys<Handle<R>>>, \
-     &GetMetaClassDescription<SingleValue<Handle<R>>>}
+#define HANDLE_KEY_FAMILY_ROW(name, R)                                                                            \
+    {                                                                                                             \
+        name, &GetMetaClassDescription<KeyframedValue<Handle<R>>>,                                                \
+            &GetMetaClassDescription<CompressedKeys<Handle<R>>>, &GetMetaClassDescription<SingleValue<Handle<R>>> \
+    }
 
 const HandleKeyFamilyRow kHandleKeyFamilyRows[] = {
     HANDLE_KEY_FAMILY_ROW("D3DMesh", D3DMesh),
@@ -82,16 +85,25 @@ TEST(HandleKeyFamiliesTest, ASoundTrackTakesTheLaterKeyAndRoundTrips)
     };
     const std::vector<TypedSamplingCase<Handle<SoundData>>> cases = {
         {"knot just inside", {{0, first, eTangentKnot}, {1, second, eTangentKnot}}, 0.01f, second, first, true},
-        {"stepped holds", {{0, first, eTangentStepped}, {1, second, eTangentKnot}}, 0.99f, first, Handle<SoundData>(),
+        {"stepped holds",
+         {{0, first, eTangentStepped}, {1, second, eTangentKnot}},
+         0.99f,
+         first,
+         Handle<SoundData>(),
          false},
-        {"past the end", {{0, first, eTangentKnot}, {1, second, eTangentKnot}}, 5.0f, second, Handle<SoundData>(), false},
+        {"past the end",
+         {{0, first, eTangentKnot}, {1, second, eTangentKnot}},
+         5.0f,
+         second,
+         Handle<SoundData>(),
+         false},
         {"empty", {}, 0.5f, Handle<SoundData>(), Handle<SoundData>(), false},
     };
     CheckTypedCases(cases, sameRecord);
 
     KeyframedValue<Handle<SoundData>> track;
-    FillTrack<Handle<SoundData>>(track, {{0, first, eTangentKnot}, {0.5f, Handle<SoundData>(), eTangentStepped},
-                                         {2, second, eTangentSmooth}});
+    FillTrack<Handle<SoundData>>(
+        track, {{0, first, eTangentKnot}, {0.5f, Handle<SoundData>(), eTangentStepped}, {2, second, eTangentSmooth}});
     track.mMaxVal = second;
     ExpectRoundTrips(track, [&](KeyframedValue<Handle<SoundData>>& copy, const char* stream) {
         SCOPED_TRACE(stream);
@@ -130,10 +142,13 @@ struct HandleKeyStandInRow
     uint32_t mFlags;
 };
 
-#define HANDLE_KEY_STAND_IN_ROW(R, name, extension, flags)                                                    \
-    {&GetMetaClassDescription<R>, &GetMetaClassDescription<Handle<R>>, name, extension, flags}
+#define HANDLE_KEY_STAND_IN_ROW(R, name, extension, flags)                                       \
+    {                                                                                            \
+        &GetMetaClassDescription<R>, &GetMetaClassDescription<Handle<R>>, name, extension, flags \
+    }
 
-constexpr uint32_t kHandleKeyNoFileNoPreload = MetaClassDescription::eFlag_NoResourceFile | MetaClassDescription::eFlag_NoAsyncPreload;
+constexpr uint32_t kHandleKeyNoFileNoPreload =
+    MetaClassDescription::eFlag_NoResourceFile | MetaClassDescription::eFlag_NoAsyncPreload;
 
 const HandleKeyStandInRow kHandleKeyStandIns[] = {
     HANDLE_KEY_STAND_IN_ROW(D3DMesh, "D3DMesh", "d3dmesh", MetaClassDescription::eFlag_RenderResource),
@@ -149,9 +164,10 @@ const HandleKeyStandInRow kHandleKeyStandIns[] = {
 };
 #undef HANDLE_KEY_STAND_IN_ROW
 
-constexpr uint32_t kHandleKeyDescribedFlags = MetaClassDescription::eFlag_RenderResource | MetaClassDescription::eFlag_Flag8 |
-                                     MetaClassDescription::eFlag_NoResourceFile |
-                                     MetaClassDescription::eFlag_NoAsyncPreload | MetaClassDescription::eFlag_Handle;
+constexpr uint32_t kHandleKeyDescribedFlags =
+    MetaClassDescription::eFlag_RenderResource | MetaClassDescription::eFlag_Flag8 |
+    MetaClassDescription::eFlag_NoResourceFile | MetaClassDescription::eFlag_NoAsyncPreload |
+    MetaClassDescription::eFlag_Handle;
 
 TEST(HandleKeyFamiliesTest, StandInsGiveNameExtensionAndFlagsAndNothingElse)
 {

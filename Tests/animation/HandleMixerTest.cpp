@@ -8,15 +8,16 @@
 #include "meta/MetaOperations.h"
 #include "sound/SoundData.h"
 
-namespace {
+namespace
+{
 
 using SoundHandle = Handle<SoundData>;
 
 // A handle leaf of its contribution, counting its evaluations.
 SingleValue<SoundHandle>* HandleLeaf(const SoundHandle& handle, int32_t* pCalls = nullptr)
 {
-    SingleValue<SoundHandle>* value = pCalls != nullptr ? new CountingValue<SoundHandle>(handle, pCalls)
-                                                        : new SingleValue<SoundHandle>(handle);
+    SingleValue<SoundHandle>* value =
+        pCalls != nullptr ? new CountingValue<SoundHandle>(handle, pCalls) : new SingleValue<SoundHandle>(handle);
     value->mFlags.Set(eAnimValue_OwnedByHolder);
     return value;
 }

@@ -5,7 +5,8 @@
 #include "animation/AnimatedValueInterface.h"
 #include "animation/compressed/KeyBufferCarving.h"
 
-namespace {
+namespace
+{
 
 TEST(KeyBufferCarvingTest, AlignmentRoundsTheUsedCountUpTo32)
 {

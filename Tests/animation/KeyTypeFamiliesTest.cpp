@@ -6,12 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "AnimatedValueStreamSupport.h"
-#include "animation/CompressedPathInfoKey.h"
 #include "TypedSamplingCases.h"
+#include "animation/CompressedPathInfoKey.h"
 #include "meta/MetaOperations.h"
 #include "resources/HandleTypeSupport.h"
 
-namespace {
+namespace
+{
 
 TEST(KeyTypeFamiliesTest, SegmentHelpersGiveTheWorkedSplineValues)
 {
@@ -35,9 +36,13 @@ TEST(KeyTypeFamiliesTest, PolarBlendsItsThreeFloats)
     const Polar b{4.0f, 1.5f, 1.0f};
     const Polar zero{0.0f, 0.0f, 0.0f};
     const std::vector<TypedSamplingCase<Polar>> cases = {
-        {"knot", {{0, a, eTangentKnot}, {2, b, eTangentKnot}}, 0.5f,
-         Polar{a.mR + (b.mR - a.mR) * 0.25f, a.mTheta + (b.mTheta - a.mTheta) * 0.25f, a.mPhi + (b.mPhi - a.mPhi) * 0.25f},
-         Polar{(b.mR - a.mR) * 0.5f, (b.mTheta - a.mTheta) * 0.5f, (b.mPhi - a.mPhi) * 0.5f}, true},
+        {"knot",
+         {{0, a, eTangentKnot}, {2, b, eTangentKnot}},
+         0.5f,
+         Polar{a.mR + (b.mR - a.mR) * 0.25f, a.mTheta + (b.mTheta - a.mTheta) * 0.25f,
+               a.mPhi + (b.mPhi - a.mPhi) * 0.25f},
+         Polar{(b.mR - a.mR) * 0.5f, (b.mTheta - a.mTheta) * 0.5f, (b.mPhi - a.mPhi) * 0.5f},
+         true},
         {"stepped", {{0, a, eTangentStepped}, {2, b, eTangentKnot}}, 1.0f, a, zero, false},
         {"empty", {}, 0.0f, zero, zero, false},
     };
@@ -126,8 +131,12 @@ TEST(KeyTypeFamiliesTest, SoundEventNamesSwitchAtTheMiddleAndSplinesShowTheFirst
     const std::vector<TypedSamplingCase<Name>> cases = {
         {"knot early", {{0, a, eTangentKnot}, {1, b, eTangentKnot}}, 0.25f, a, a, true},
         {"knot late", {{0, a, eTangentKnot}, {1, b, eTangentKnot}}, 0.75f, b, a, true},
-        {"smooth shows P0", {{0, before, eTangentKnot}, {1, a, eTangentSmooth}, {2, b, eTangentSmooth}}, 1.75f, before,
-         before, true},
+        {"smooth shows P0",
+         {{0, before, eTangentKnot}, {1, a, eTangentSmooth}, {2, b, eTangentSmooth}},
+         1.75f,
+         before,
+         before,
+         true},
         {"empty", {}, 0.0f, Name(), Name(), false},
     };
     CheckTypedCases(cases, SameNames);
@@ -138,8 +147,9 @@ TEST(KeyTypeFamiliesTest, SoundEventNamesSwitchAtTheMiddleAndSplinesShowTheFirst
 
 TEST(KeyTypeFamiliesTest, SoundEventNamesCompareByIdAndRoundTrip)
 {
-    for (MetaClassDescription* d : {GetMetaClassDescription<SoundEventName<0>>(), GetMetaClassDescription<SoundEventName<1>>(),
-                                    GetMetaClassDescription<SoundEventName<2>>()})
+    for (MetaClassDescription* d :
+         {GetMetaClassDescription<SoundEventName<0>>(), GetMetaClassDescription<SoundEventName<1>>(),
+          GetMetaClassDescription<SoundEventName<2>>()})
     {
         SCOPED_TRACE(d->GetName().c_str());
         ASSERT_NE(d->mpFirstMember, nullptr);
@@ -151,7 +161,8 @@ TEST(KeyTypeFamiliesTest, SoundEventNamesCompareByIdAndRoundTrip)
         {
             MetaOperationEquivalence record;
             record.mpOther = const_cast<SoundEventName<1>*>(other);
-            EXPECT_EQ(PerformMetaOperation(&left, d, nullptr, eMetaOpId_Equivalence, nullptr, &record), eMetaOp_Succeed);
+            EXPECT_EQ(PerformMetaOperation(&left, d, nullptr, eMetaOpId_Equivalence, nullptr, &record),
+                      eMetaOp_Succeed);
             EXPECT_EQ(record.mbEqual, other == &sameId);
         }
     }
@@ -160,8 +171,8 @@ TEST(KeyTypeFamiliesTest, SoundEventNamesCompareByIdAndRoundTrip)
                  "KeyframedValue<SoundEventName<0>>");
 
     KeyframedValue<SoundEventName<1>> track;
-    FillTrack<SoundEventName<1>>(track, {{0, EventNamed<1>("g1", "One"), eTangentKnot},
-                                         {1, EventNamed<1>("g2", "Two"), eTangentSmooth}});
+    FillTrack<SoundEventName<1>>(
+        track, {{0, EventNamed<1>("g1", "One"), eTangentKnot}, {1, EventNamed<1>("g2", "Two"), eTangentSmooth}});
     ExpectRoundTrips(track, [&](KeyframedValue<SoundEventName<1>>& copy, const char* stream) {
         SCOPED_TRACE(stream);
         ASSERT_EQ(copy.mSamples.GetSize(), 2);
@@ -204,7 +215,8 @@ TEST(KeyTypeFamiliesTest, FontAndPhonemeTableHandlesNameTheirResourceTypes)
     CheckTypedCases(handleCases, sameRecord);
 
     KeyframedValue<Handle<PhonemeTable>> tables;
-    FillTrack<Handle<PhonemeTable>>(tables, {{0, Handle<PhonemeTable>::HandleFromName(Symbol("lips.ptable")), eTangentKnot}});
+    FillTrack<Handle<PhonemeTable>>(tables,
+                                    {{0, Handle<PhonemeTable>::HandleFromName(Symbol("lips.ptable")), eTangentKnot}});
     ExpectRoundTrips(tables, [&](KeyframedValue<Handle<PhonemeTable>>& copy, const char* stream) {
         SCOPED_TRACE(stream);
         ASSERT_EQ(copy.mSamples.GetSize(), 1);

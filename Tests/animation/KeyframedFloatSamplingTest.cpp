@@ -8,7 +8,8 @@
 
 #include "KeyframedTrackBuilder.h"
 
-namespace {
+namespace
+{
 
 constexpr float kSamplingNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -43,8 +44,18 @@ const FloatSamplingCase kFloatSamplingCases[] = {
     {"AfterLastKey", {{1, 4, eTangentKnot}, {2, 8, eTangentKnot}}, 2.5f, 8.0f, 0.0f, false},
     {"OneKey", {{1, 4, eTangentKnot}}, 1.0f, 4.0f, 0.0f, false},
     // Equal times: the later of the two starts the segment.
-    {"EqualTimesTakeTheLaterKey", {{0, 0, eTangentKnot}, {1, 5, eTangentKnot}, {1, 7, eTangentKnot}, {2, 9, eTangentKnot}}, 1.0f, 7.0f, 2.0f, true},
-    {"JustBeforeEqualTimes", {{0, 0, eTangentKnot}, {1, 5, eTangentKnot}, {1, 7, eTangentKnot}, {2, 9, eTangentKnot}}, 0.5f, 2.5f, 5.0f, true},
+    {"EqualTimesTakeTheLaterKey",
+     {{0, 0, eTangentKnot}, {1, 5, eTangentKnot}, {1, 7, eTangentKnot}, {2, 9, eTangentKnot}},
+     1.0f,
+     7.0f,
+     2.0f,
+     true},
+    {"JustBeforeEqualTimes",
+     {{0, 0, eTangentKnot}, {1, 5, eTangentKnot}, {1, 7, eTangentKnot}, {2, 9, eTangentKnot}},
+     0.5f,
+     2.5f,
+     5.0f,
+     true},
     // A gap of 0.0001 s or less has reciprocal 0: the left key shows and the rate is 0.
     {"TinyGap", {{0, 3, eTangentKnot}, {0.00005f, 9, eTangentKnot}}, 0.00002f, 3.0f, 0.0f, true},
     // Unknown modes left unresolved never select the linear form or the hold: reflections on both
@@ -110,7 +121,8 @@ struct AdditiveScaleCase
 
 TEST(KeyframedFloatTest, AdditiveResultsAreScaledBelowFullContribution)
 {
-    const AdditiveScaleCase cases[] = {{0.5f, 5.0f}, {0.0f, 0.0f}, {0.99999f, 10.0f}, {1.0f, 10.0f}, {0.999995f, 10.0f}};
+    const AdditiveScaleCase cases[] = {
+        {0.5f, 5.0f}, {0.0f, 0.0f}, {0.99999f, 10.0f}, {1.0f, 10.0f}, {0.999995f, 10.0f}};
     KeyframedValue<float> track;
     FillTrack<float>(track, {{0, 10, eTangentKnot}});
     track.mFlags.Set(eAnimValue_Additive);
@@ -167,8 +179,12 @@ TEST(KeyframedFloatTest, RefreshRunsOnceOnEveryPathWhenAsked)
 TEST(KeyframedFloatTest, FixupSamplesDerivesReciprocalsAndResolvesUnknownModes)
 {
     KeyframedValue<float> track;
-    FillTrack<float>(track, {{0, 0, eTangentUnknown}, {0.5f, 1, eTangentUnknown}, {0.50005f, 2, eTangentSmooth},
-                             {0.4f, 3, eTangentFlat}, {2, 4, eTangentUnknown}},
+    FillTrack<float>(track,
+                     {{0, 0, eTangentUnknown},
+                      {0.5f, 1, eTangentUnknown},
+                      {0.50005f, 2, eTangentSmooth},
+                      {0.4f, 3, eTangentFlat},
+                      {2, 4, eTangentUnknown}},
                      false);
     track.mSamples[1].mbInterpolateToNextKey = false;
     track.FixupSamples();

@@ -10,7 +10,8 @@
 
 #include "KeyframedTrackBuilder.h"
 
-namespace {
+namespace
+{
 
 struct ModelKey
 {
@@ -159,7 +160,8 @@ TEST(KeyframedModelTest, RandomTracksAgreeWithTheModel)
             for (bool derivative : {false, true})
             {
                 const ModelResult expected = Model(model, x, derivative);
-                const AnimatedValueOutput<float> out = derivative ? SampleRate(track, x, 0.5f) : SampleTrack(track, x, 0.5f);
+                const AnimatedValueOutput<float> out =
+                    derivative ? SampleRate(track, x, 0.5f) : SampleTrack(track, x, 0.5f);
                 const double tolerance = 1e-3 * (1.0 + std::fabs(expected.mValue));
                 EXPECT_NEAR(out.mValue, expected.mValue, tolerance)
                     << "track " << trackIndex << " time " << x << (derivative ? " rate" : " value");

@@ -7,7 +7,8 @@
 
 #include "KeyframedTrackBuilder.h"
 
-namespace {
+namespace
+{
 
 // A rotation by `angle` radians about z.
 Quaternion AboutZ(float angle)

@@ -10,7 +10,8 @@
 
 #include "KeyframedTrackBuilder.h"
 
-namespace {
+namespace
+{
 
 struct LayoutCase
 {
@@ -71,8 +72,8 @@ TEST(KeyframedSegmentSearchTest, EverySegmentIsFoundWhateverTheSpacing)
         for (float x : probes)
         {
             // The last key at or before x among all but the last key.
-            const size_t segment = static_cast<size_t>(
-                std::upper_bound(c.mTimes.begin() + 1, c.mTimes.end() - 1, x) - c.mTimes.begin() - 1);
+            const size_t segment = static_cast<size_t>(std::upper_bound(c.mTimes.begin() + 1, c.mTimes.end() - 1, x) -
+                                                       c.mTimes.begin() - 1);
             const double a = static_cast<double>(segment * segment);
             const double b = static_cast<double>((segment + 1) * (segment + 1));
             const double expected = (b - a) / (static_cast<double>(c.mTimes[segment + 1]) - c.mTimes[segment]);

@@ -9,7 +9,8 @@
 #include "AnimatedValueStreamSupport.h"
 #include "animation/TransformSpline.h"
 
-namespace transformtracks {
+namespace transformtracks
+{
 
 using PathKey = CompressedPathBlockingValue::CompressedPathInfoKey;
 
@@ -71,8 +72,8 @@ TEST(KeyframedTransformTest, KnotRateIsTheRotationCoveredAndTheStepInTheEarlierF
         Quaternion mRot;
     };
     const std::vector<Case> cases = {
-        {0.0f, Quaternion()},               // at the key's own time: the identity
-        {1.0f, AboutY(kQuarterTurn)},       // the blend of two equal rotations
+        {0.0f, Quaternion()},         // at the key's own time: the identity
+        {1.0f, AboutY(kQuarterTurn)}, // the blend of two equal rotations
     };
     for (const Case& c : cases)
     {
@@ -100,7 +101,8 @@ TEST(KeyframedTransformTest, SplineSegmentsNormaliseAndPassThroughTheirKeys)
     // The translation rate is the Catmull-Rom derivative per unit of u: at each end of the segment
     // half the chord between the points beside that end.
     const TransformSpline spline(Transform(AboutY(0.2f), Vector3(-10, 0, 0)), Transform(AboutY(0.2f), Vector3(0, 0, 0)),
-                                 Transform(AboutY(1.0f), Vector3(10, 0, 0)), Transform(AboutY(-0.5f), Vector3(0, 5, 0)));
+                                 Transform(AboutY(1.0f), Vector3(10, 0, 0)),
+                                 Transform(AboutY(-0.5f), Vector3(0, 5, 0)));
     ExpectNear(spline.EvaluateTranslationDerivative(0.0f), Vector3(10, 0, 0));
     ExpectNear(spline.EvaluateTranslationDerivative(1.0f), Vector3(0, 2.5f, 0));
 }
@@ -291,8 +293,8 @@ TEST(KeyframedVertexNormalTest, BlendAtTheEndFromAnEmptyKeySharesTheLaterData)
     const QXNormalSample earlier = MakeNormals({Vector3(1, 0, 0)});
     const QXNormalSample half = Rules::Interpolate(earlier, later, 0.5f);
     EXPECT_NE(half.mpData.Get(), earlier.mpData.Get());
-    ExpectNear(NormalAt(half, 0), Vector3(0.5f, 0.5f, 0));   // not renormalised
-    ExpectNear(NormalAt(earlier, 0), Vector3(1, 0, 0));      // the key's data is untouched
+    ExpectNear(NormalAt(half, 0), Vector3(0.5f, 0.5f, 0)); // not renormalised
+    ExpectNear(NormalAt(earlier, 0), Vector3(1, 0, 0));    // the key's data is untouched
 }
 
 TEST(KeyframedVertexNormalTest, SplineAndItsRateRenormaliseACopyOfTheFirstPoint)
@@ -300,8 +302,8 @@ TEST(KeyframedVertexNormalTest, SplineAndItsRateRenormaliseACopyOfTheFirstPoint)
     using Rules = AnimatedKeyRules<QXNormalSample>;
     const QXNormalSample p0 = MakeNormals({Vector3(3, 0, 4)});
     const QXNormalSample other = MakeNormals({Vector3(0, 1, 0)});
-    for (const QXNormalSample& result : {Rules::Spline(p0, other, other, other, 0.5f),
-                                         Rules::SplineDerivative(p0, other, other, other, 0.5f)})
+    for (const QXNormalSample& result :
+         {Rules::Spline(p0, other, other, other, 0.5f), Rules::SplineDerivative(p0, other, other, other, 0.5f)})
     {
         EXPECT_NE(result.mpData.Get(), p0.mpData.Get());
         ExpectNear(NormalAt(result, 0), Vector3(0.6f, 0, 0.8f));

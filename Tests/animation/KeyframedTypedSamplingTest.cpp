@@ -9,19 +9,30 @@
 #include "properties/PropertySet.h"
 #include "resources/HandleTypeSupport.h"
 
-namespace {
+namespace
+{
 
 TEST(KeyframedTypedSamplingTest, Vector3)
 {
     const Vector3 zero(0, 0, 0);
     const Vector3 end(2, 4, 6);
     const std::vector<TypedSamplingCase<Vector3>> cases = {
-        {"linear", {{0, zero, eTangentKnot}, {2, end, eTangentKnot}}, 0.5f, Vector3(0.5f, 1, 1.5f), Vector3(1, 2, 3), true},
+        {"linear",
+         {{0, zero, eTangentKnot}, {2, end, eTangentKnot}},
+         0.5f,
+         Vector3(0.5f, 1, 1.5f),
+         Vector3(1, 2, 3),
+         true},
         {"at end", {{0, zero, eTangentKnot}, {2, end, eTangentKnot}}, 2.0f, end, Vector3(1, 2, 3), true},
         {"after end", {{0, zero, eTangentKnot}, {2, end, eTangentKnot}}, 2.5f, end, zero, false},
         {"before start", {{0, zero, eTangentKnot}, {2, end, eTangentKnot}}, -1.0f, zero, zero, false},
         {"stepped", {{0, zero, eTangentStepped}, {2, end, eTangentKnot}}, 1.5f, zero, zero, false},
-        {"smooth ends", {{0, zero, eTangentSmooth}, {2, end, eTangentSmooth}}, 1.0f, Vector3(1, 2, 3), Vector3(2.5f, 5, 7.5f), true},
+        {"smooth ends",
+         {{0, zero, eTangentSmooth}, {2, end, eTangentSmooth}},
+         1.0f,
+         Vector3(1, 2, 3),
+         Vector3(2.5f, 5, 7.5f),
+         true},
         {"empty", {}, 1.0f, zero, zero, false},
     };
     CheckTypedCases(cases, kExactlyEqual);
@@ -32,8 +43,12 @@ TEST(KeyframedTypedSamplingTest, ColorEmptyTrackIsAllZero)
     const Color none(0, 0, 0, 0);
     const std::vector<TypedSamplingCase<Color>> cases = {
         {"empty", {}, 0.0f, none, none, false},
-        {"linear", {{0, Color(0, 0, 0, 0), eTangentKnot}, {1, Color(1, 2, 3, 4), eTangentKnot}}, 0.5f,
-         Color(0.5f, 1, 1.5f, 2), Color(1, 2, 3, 4), true},
+        {"linear",
+         {{0, Color(0, 0, 0, 0), eTangentKnot}, {1, Color(1, 2, 3, 4), eTangentKnot}},
+         0.5f,
+         Color(0.5f, 1, 1.5f, 2),
+         Color(1, 2, 3, 4),
+         true},
     };
     CheckTypedCases(cases, kExactlyEqual);
 }
@@ -56,10 +71,19 @@ TEST(KeyframedTypedSamplingTest, UInt64)
 {
     const std::vector<TypedSamplingCase<uint64_t>> cases = {
         {"linear", {{0, 0, eTangentKnot}, {1, 10, eTangentKnot}}, 0.5f, 5, 10, true},
-        {"even smooth keys", {{0, 0, eTangentSmooth}, {1, 10, eTangentSmooth}, {2, 20, eTangentSmooth}, {3, 30, eTangentSmooth}},
-         1.5f, 15, 10, true},
+        {"even smooth keys",
+         {{0, 0, eTangentSmooth}, {1, 10, eTangentSmooth}, {2, 20, eTangentSmooth}, {3, 30, eTangentSmooth}},
+         1.5f,
+         15,
+         10,
+         true},
         // A descending difference is taken modulo 2^64 before the float product.
-        {"descending wraps", {{0, 10, eTangentKnot}, {1, 0, eTangentKnot}}, 0.5f, 10 + (uint64_t{1} << 63), UINT64_MAX, true},
+        {"descending wraps",
+         {{0, 10, eTangentKnot}, {1, 0, eTangentKnot}},
+         0.5f,
+         10 + (uint64_t{1} << 63),
+         UINT64_MAX,
+         true},
         {"empty", {}, 0.0f, 0, 0, false},
     };
     CheckTypedCases(cases, kExactlyEqual);
@@ -145,9 +169,19 @@ TEST(KeyframedTypedSamplingTest, HandleShowsTheLaterKeyInsideEverySegment)
     };
     const std::vector<TypedSamplingCase<Handle<PropertySet>>> cases = {
         {"knot just inside", {{0, first, eTangentKnot}, {1, second, eTangentKnot}}, 0.01f, second, first, true},
-        {"before start", {{0, first, eTangentKnot}, {1, second, eTangentKnot}}, -1.0f, first, Handle<PropertySet>(), false},
+        {"before start",
+         {{0, first, eTangentKnot}, {1, second, eTangentKnot}},
+         -1.0f,
+         first,
+         Handle<PropertySet>(),
+         false},
         {"smooth gives P3", {{0, first, eTangentSmooth}, {1, second, eTangentSmooth}}, 0.0f, second, second, true},
-        {"flat right gives the left key", {{0, first, eTangentSmooth}, {1, second, eTangentFlat}}, 0.3f, first, first, true},
+        {"flat right gives the left key",
+         {{0, first, eTangentSmooth}, {1, second, eTangentFlat}},
+         0.3f,
+         first,
+         first,
+         true},
         {"empty", {}, 0.0f, Handle<PropertySet>(), Handle<PropertySet>(), false},
     };
     CheckTypedCases(cases, sameRecord);

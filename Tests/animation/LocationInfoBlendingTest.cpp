@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "KeyframedTrackBuilder.h"
-#include "scene/agent/Node.h"
 #include "scene/SceneTestSupport.h"
+#include "scene/agent/Node.h"
 
-namespace locationtracks {
+namespace locationtracks
+{
 
 LocationInfo Location(const char* agent, Vector3 translation)
 {

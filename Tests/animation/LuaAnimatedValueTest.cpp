@@ -46,8 +46,8 @@ TEST_F(LuaAnimatedValueTest, BindingReadsTheTablesDescription)
     const Case cases[] = {
         {"return {name='Fade', data_type='float', type=3, behaviour=2}", "Fade", &GetMetaClassDescription<float>, 3,
          eAnimValue_TransientTarget, true},
-        {"return {name='Fade', data_type='float', type=258, behaviour=3}", "Fade", &GetMetaClassDescription<float>,
-         2, 0, true},
+        {"return {name='Fade', data_type='float', type=258, behaviour=3}", "Fade", &GetMetaClassDescription<float>, 2,
+         0, true},
         {"return {name='Step', data_type='bool', behaviour=1}", "Step", &GetMetaClassDescription<bool>, 0,
          LuaAnimatedValueBase::kRefreshBehaviourFlag, true},
         {"return {name=12, type='x', behaviour={}}", "12", nullptr, 0, 0, true},

@@ -7,7 +7,8 @@
 #include "MixerEntryArray.h"
 #include "animation/LocationBlending.h"
 
-namespace {
+namespace
+{
 
 using FloatEntry = MixerTestEntry<float>;
 
@@ -26,10 +27,16 @@ TEST(MixerBlendTest, FloatGroupsAndFolds)
         // Coverage is the largest weight of the group, not the sum.
         {"one group", {{0, 0.0f, 0.25f}, {0, 8.0f, 0.75f}}, 0, 0.25f * 0.0f + 0.75f * 8.0f, 0.75f},
         {"higher group over lower", {{10, 2.0f, 0.5f}, {5, 10.0f, 1.0f}}, 0, 10.0f + (2.0f - 10.0f) * 0.5f, 1.0f},
-        {"normalised", {{10, 2.0f, 0.5f}, {5, 10.0f, 1.0f}}, eMixer_Normalised,
-         10.0f + (2.0f - 10.0f) * (0.5f / 1.5f), 1.5f},
-        {"group of two over one", {{7, 2.0f, 0.5f}, {7, 4.0f, 0.5f}, {3, 12.0f, 1.0f}}, 0,
-         12.0f + (3.0f - 12.0f) * 0.5f, 1.0f},
+        {"normalised",
+         {{10, 2.0f, 0.5f}, {5, 10.0f, 1.0f}},
+         eMixer_Normalised,
+         10.0f + (2.0f - 10.0f) * (0.5f / 1.5f),
+         1.5f},
+        {"group of two over one",
+         {{7, 2.0f, 0.5f}, {7, 4.0f, 0.5f}, {3, 12.0f, 1.0f}},
+         0,
+         12.0f + (3.0f - 12.0f) * 0.5f,
+         1.0f},
     };
     for (const Case& c : cases)
     {
@@ -93,7 +100,7 @@ TEST(MixerBlendTest, AdditiveValuesPassByTheMixOfHigherGroups)
         float mUpperAdditiveMix;
         float mAdditiveValue; // of the output
         int32_t mAdditiveCalls;
-        float mAdditiveMix;   // of the output
+        float mAdditiveMix; // of the output
     };
     // The additive child (priority 5, value 3, weight 0.5) scales itself by its weight.
     const Case cases[] = {
@@ -195,7 +202,10 @@ TEST(MixerBlendTest, DiscreteFoldSwitchesAtHalf)
         bool mUpperWins;
     };
     const Case cases[] = {
-        {0.6f, 0, true}, {0.5f, 0, true}, {0.4f, 0, false}, {0.4f, eMixer_Normalised, false},
+        {0.6f, 0, true},
+        {0.5f, 0, true},
+        {0.4f, 0, false},
+        {0.4f, eMixer_Normalised, false},
         {1.0f, eMixer_Normalised, true},
     };
     const Symbol upper("upper");
@@ -230,7 +240,8 @@ TEST(MixerBlendTest, QuaternionGroupsAlignSignsAndNormalise)
     };
     const Quaternion q(0.6f, 0.0f, 0.0f, 0.8f);
     const Case cases[] = {
-        {"identity and its negation", {{0, Quaternion(0, 0, 0, 1), 0.5f}, {0, Quaternion(0, 0, 0, -1), 0.5f}},
+        {"identity and its negation",
+         {{0, Quaternion(0, 0, 0, 1), 0.5f}, {0, Quaternion(0, 0, 0, -1), 0.5f}},
          Quaternion()},
         {"q and -q", {{0, q, 0.5f}, {0, -q, 0.5f}}, q},
         {"single unnormalised", {{0, Quaternion(0, 0, 0, 2), 0.4f}}, Quaternion()},
@@ -267,7 +278,8 @@ TEST(MixerBlendTest, QuaternionAdditiveIsThePartialRotation)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 ComputedValue<LocationInfo> Placement(const char* agent, const Transform& local, float contribution)
 {

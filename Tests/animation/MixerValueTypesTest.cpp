@@ -6,15 +6,16 @@
 #include <cmath>
 #include <limits>
 
-#include "animation/MixerValueTypes.h"
 #include "MixerTestSupport.h"
+#include "animation/MixerValueTypes.h"
 #include "core/math/Transform.h"
 #include "meta/MetaOperations.h"
 #include "script/functions/EngineControlScriptFunctions.h"
 
 #include "lua.hpp"
 
-namespace {
+namespace
+{
 
 template <class T>
 MetaClassDescription* TypeOf()
@@ -25,11 +26,24 @@ MetaClassDescription* TypeOf()
 TEST(MixerValueTypesTest, EveryMixedTypeMakesItsOwnMixer)
 {
     MetaClassDescription* (*const types[])() = {
-        &TypeOf<Vector2>,   &TypeOf<Vector3>,          &TypeOf<Vector4>,          &TypeOf<Quaternion>,
-        &TypeOf<float>,     &TypeOf<int32_t>,          &TypeOf<bool>,             &TypeOf<String>,
-        &TypeOf<Symbol>,    &TypeOf<Color>,            &TypeOf<AnimOrChore>,      &TypeOf<PhonemeKey>,
-        &TypeOf<Polar>,     &TypeOf<SoundEventName<0>>, &TypeOf<SoundEventName<2>>, &TypeOf<SoundEventName<1>>,
-        &TypeOf<Transform>, &TypeOf<LocationInfo>,
+        &TypeOf<Vector2>,
+        &TypeOf<Vector3>,
+        &TypeOf<Vector4>,
+        &TypeOf<Quaternion>,
+        &TypeOf<float>,
+        &TypeOf<int32_t>,
+        &TypeOf<bool>,
+        &TypeOf<String>,
+        &TypeOf<Symbol>,
+        &TypeOf<Color>,
+        &TypeOf<AnimOrChore>,
+        &TypeOf<PhonemeKey>,
+        &TypeOf<Polar>,
+        &TypeOf<SoundEventName<0>>,
+        &TypeOf<SoundEventName<2>>,
+        &TypeOf<SoundEventName<1>>,
+        &TypeOf<Transform>,
+        &TypeOf<LocationInfo>,
     };
     for (MetaClassDescription* (*type)() : types)
     {
@@ -47,7 +61,8 @@ TEST(MixerValueTypesTest, EveryMixedTypeMakesItsOwnMixer)
         // Only mode 0 makes a mixer; the operation succeeds either way.
         CreateAnimMixerParams other;
         other.mMode = 1;
-        EXPECT_EQ(PerformMetaOperation(nullptr, d, nullptr, eMetaOpId_CreateAnimMixer, nullptr, &other), eMetaOp_Succeed);
+        EXPECT_EQ(PerformMetaOperation(nullptr, d, nullptr, eMetaOpId_CreateAnimMixer, nullptr, &other),
+                  eMetaOp_Succeed);
         EXPECT_EQ(other.mpResult, nullptr);
     }
     // A type without the operation gets none.
@@ -77,9 +92,9 @@ template <class T>
 T Interpolated(T value, const T& other, float t)
 {
     InterpolateParams request{t, &other};
-    EXPECT_EQ(PerformMetaOperation(&value, GetMetaClassDescription<T>(), nullptr, eMetaOpId_Interpolate, nullptr,
-                                   &request),
-              eMetaOp_Succeed);
+    EXPECT_EQ(
+        PerformMetaOperation(&value, GetMetaClassDescription<T>(), nullptr, eMetaOpId_Interpolate, nullptr, &request),
+        eMetaOp_Succeed);
     return value;
 }
 

@@ -13,7 +13,8 @@
 #include "animation/compressed/Dequantise.h"
 #include "animation/compressed/PackedComponentTraits.h"
 
-namespace {
+namespace
+{
 
 // The value stream header of a track of `components` components.
 struct ComponentHeader
@@ -189,9 +190,8 @@ TEST(PackedComponentKeysTest, LongTracksDecodeTheSameKeysWhateverTheOrderOfSampl
         bool delta;
         uint32_t widths[3];
         uint32_t length;
-    } blocks[] = {{false, {5, 0, 32}, 37}, {true, {1, 7, 3}, 1}, {true, {32, 2, 0}, 0},
-                  {true, {4, 9, 11}, 30}, {false, {0, 0, 0}, 3}, {false, {8, 31, 1}, 10},
-                  {true, {0, 0, 0}, 60}};
+    } blocks[] = {{false, {5, 0, 32}, 37}, {true, {1, 7, 3}, 1},    {true, {32, 2, 0}, 0}, {true, {4, 9, 11}, 30},
+                  {false, {0, 0, 0}, 3},   {false, {8, 31, 1}, 10}, {true, {0, 0, 0}, 60}};
     constexpr uint32_t kKeys = 100;
     ComponentHeader header;
     header.keys = kKeys;
@@ -333,9 +333,9 @@ TEST(PackedComponentKeysTest, LongRotationTracksWithBlockScalesAndModes)
               PackedComponentTraits<Quaternion>::Lerp(stream.mKeys[100], stream.mKeys[101], 0.5f));
 
     // The same stream with a width of 40 bits in a block far from the end: no keys at all.
-    const RotationStream bad(kKeys, {{false, {8, 8, 8, 8}, 29, 0.5f, 0},
-                                     {true, {3, 40, 12, 5}, 30, 0.01f, 0},
-                                     {false, {8, 8, 8, 8}, 61, 1.0f, 0}});
+    const RotationStream bad(
+        kKeys,
+        {{false, {8, 8, 8, 8}, 29, 0.5f, 0}, {true, {3, 40, 12, 5}, 30, 0.01f, 0}, {false, {8, 8, 8, 8}, 61, 1.0f, 0}});
     CompressedQuaternionKeys2 refused;
     std::vector<uint8_t> badValues = bad.mBits.Bytes();
     EXPECT_FALSE(refused.AttachStreams(badValues.data(), static_cast<uint32_t>(badValues.size()), times.data(),
@@ -353,7 +353,7 @@ TEST(PackedComponentKeysTest, RawScalesModesPerBlockAndOneKeyTracks)
     header.blockModes = true;
     header.initialMode = 2;
     BitWriter w = header.Write();
-    w.Bits(0, 1).Bits(1, 2).Bits(1, 2).Float(3.0f).Bits(0, 2).Bits(1, 1); // key 0: y +3, stepped
+    w.Bits(0, 1).Bits(1, 2).Bits(1, 2).Float(3.0f).Bits(0, 2).Bits(1, 1);            // key 0: y +3, stepped
     w.Bits(0, 1).Bits(1, 2).Bits(2, 2).Float(3.0f).Bits(1, 2).Bits(0, 1).Bits(1, 1); // keys 1, 2: -3, +3, knot
     CompressedVector3Keys2 track;
     std::vector<uint8_t> values, times;
@@ -376,7 +376,8 @@ TEST(PackedComponentKeysTest, RawScalesModesPerBlockAndOneKeyTracks)
     CompressedVector3Keys2 ending;
     AttachTrack(ending, smooth, 2, values, times);
     const Vector3 lastKey(2, 0, 0);
-    EXPECT_EQ(Sample<Vector3>(ending, 1.5f).mValue, PackedComponentTraits<Vector3>::Spline(Vector3(1, 0, 0), lastKey, lastKey, lastKey, 0.5f));
+    EXPECT_EQ(Sample<Vector3>(ending, 1.5f).mValue,
+              PackedComponentTraits<Vector3>::Spline(Vector3(1, 0, 0), lastKey, lastKey, lastKey, 0.5f));
     EXPECT_NE(Sample<Vector3>(ending, 1.5f).mValue, lastKey);
     EXPECT_EQ(Sample<Vector3>(ending, 4.0f).mValue, lastKey);
 

@@ -10,7 +10,8 @@
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 
-namespace {
+namespace
+{
 
 // One frame of two vertices: a run header (range code of no bits, widths of 3 bits, length of 2
 // bits, range [0, 1]) and one block of 1-bit codes (each +1 or -1).
@@ -52,7 +53,8 @@ std::vector<float> Blend(const std::vector<float>& a, const std::vector<float>& 
 
 struct VertexTrack
 {
-    VertexTrack(const BitWriter& values, uint16_t keys, PackedVertexKeys::Kind kind = PackedVertexKeys::Kind::ePositions)
+    VertexTrack(const BitWriter& values, uint16_t keys,
+                PackedVertexKeys::Kind kind = PackedVertexKeys::Kind::ePositions)
         : mValues(values.Bytes()), mTimes(WholeSecondTimes(keys)), mTrack(kind)
     {
         mOk = mTrack.Attach(mValues.data(), static_cast<uint32_t>(mValues.size()), keys, 2, mTimes.data(),
@@ -79,8 +81,14 @@ TEST(PackedVertexKeysTest, KeysDecodeInOrderAndBlendTwoAtATime)
         float time;
         std::vector<float> vertices;
     } cases[] = {
-        {-1.0f, kKeys[0]}, {0.0f, kKeys[0]}, {0.5f, Blend(kKeys[0], kKeys[1], 0.5f)}, {1.0f, kKeys[1]},
-        {1.25f, Blend(kKeys[1], kKeys[2], 0.25f)}, {2.0f, kKeys[2]}, {7.0f, kKeys[2]}, {0.5f, Blend(kKeys[0], kKeys[1], 0.5f)},
+        {-1.0f, kKeys[0]},
+        {0.0f, kKeys[0]},
+        {0.5f, Blend(kKeys[0], kKeys[1], 0.5f)},
+        {1.0f, kKeys[1]},
+        {1.25f, Blend(kKeys[1], kKeys[2], 0.25f)},
+        {2.0f, kKeys[2]},
+        {7.0f, kKeys[2]},
+        {0.5f, Blend(kKeys[0], kKeys[1], 0.5f)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(t.At(c.time), c.vertices) << c.time;
@@ -166,7 +174,10 @@ TEST(PackedVertexKeysTest, PositionTrackGivesEachEvaluationAPrivateBufferInTheVa
         float time;
         std::vector<float> vertices;
     } cases[] = {
-        {-1.0f, kKeys[0]}, {0.5f, Blend(kKeys[0], kKeys[1], 0.5f)}, {2.0f, kKeys[2]}, {0.25f, Blend(kKeys[0], kKeys[1], 0.25f)},
+        {-1.0f, kKeys[0]},
+        {0.5f, Blend(kKeys[0], kKeys[1], 0.5f)},
+        {2.0f, kKeys[2]},
+        {0.25f, Blend(kKeys[0], kKeys[1], 0.25f)},
     };
     AnimatedValueOutput<QXPositionSample> previous;
     for (const auto& c : cases)

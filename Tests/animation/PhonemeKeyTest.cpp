@@ -6,7 +6,8 @@
 #include "AnimatedValueStreamSupport.h"
 #include "meta/MetaOperations.h"
 
-namespace {
+namespace
+{
 
 PhonemeKey Key(const char* name, float fadeIn, float hold, float fadeOut, float target)
 {

@@ -7,7 +7,8 @@
 #include "properties/PropertySet.h"
 #include "resources/HandleTypeSupport.h"
 
-namespace {
+namespace
+{
 
 using FloatSample = KeyframedValueSample<float>;
 

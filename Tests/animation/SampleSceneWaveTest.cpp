@@ -11,19 +11,23 @@
 
 #include "animation/Animation.h"
 #include "animation/AnimationManager.h"
+#include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
-#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
-#include "playback/PlaybackController.h"
+#include "scene/agent/Agent.h"
 #include "script/host/ScriptManager.h"
 #include "support/TestFolderLocation.h"
 
 #ifdef ENGINE_MAKE_E2E_DATA
 
-namespace {
+namespace
+{
 
-ResourceAddress SampleAddress(const char* name) { return ResourceAddress(Symbol(name), ResourceAddress::eScheme_Locator); }
+ResourceAddress SampleAddress(const char* name)
+{
+    return ResourceAddress(Symbol(name), ResourceAddress::eScheme_Locator);
+}
 
 TEST(SampleSceneWaveTest, TheWaveOnHeroReadsOneWhenTheControllerReachesHalfASecond)
 {

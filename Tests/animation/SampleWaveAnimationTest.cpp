@@ -17,13 +17,14 @@
 
 #ifdef ENGINE_MAKE_E2E_DATA
 
-namespace {
+namespace
+{
 
 TEST(SampleWaveAnimationTest, TheWaveReadsBackAndRisesToOneAtHalfASecond)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("anm-wave-" + std::to_string(getpid()));
-    const std::string command =
-        std::string("'") + ENGINE_MAKE_E2E_DATA + "' '" + folder.string() + "' > /dev/null";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("anm-wave-" + std::to_string(getpid()));
+    const std::string command = std::string("'") + ENGINE_MAKE_E2E_DATA + "' '" + folder.string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream file(folder / "wave.anm", std::ios::binary);
     const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

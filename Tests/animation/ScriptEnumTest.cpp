@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "script/lua/ScriptEnum.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "script/lua/ScriptEnum.h"
 
-namespace {
+namespace
+{
 
 TEST(ScriptEnumTest, DescribedAsItsTextWithItsOperations)
 {

@@ -10,7 +10,8 @@
 #include "animation/SingleVector3Value.h"
 #include "meta/ComputedValue.h"
 
-namespace constantvalues {
+namespace constantvalues
+{
 
 float HalfContribution(PlaybackController&)
 {
@@ -79,9 +80,8 @@ TEST(SingleConstantValueTest, ValuesRoundTripThroughTheirStoredForms)
 {
     SingleVector3Value vector;
     vector.mValue = Vector3(1.25f, -2, 300);
-    ExpectRoundTrips(vector, [&](const SingleVector3Value& copy, const char* how) {
-        EXPECT_EQ(copy.mValue, vector.mValue) << how;
-    });
+    ExpectRoundTrips(
+        vector, [&](const SingleVector3Value& copy, const char* how) { EXPECT_EQ(copy.mValue, vector.mValue) << how; });
     SingleQuaternionValue rotation;
     rotation.mValue = Quaternion(0, 0.70710677f, 0, 0.70710677f);
     ExpectRoundTrips(rotation, [&](const SingleQuaternionValue& copy, const char* how) {

@@ -4,7 +4,8 @@
 
 #include "KeyframedTrackBuilder.h"
 
-namespace {
+namespace
+{
 
 TEST(SingleValueTest, PlainValueCarriesTheContribution)
 {
@@ -48,7 +49,8 @@ TEST(SingleValueTest, AdditiveUnscaledTypesIgnoreTheContribution)
     SingleValue<Color> color(Color(0.1f, 0.2f, 0.3f, 0.4f));
     SingleValue<int32_t> integer(5);
     SingleValue<Vector3> v3(Vector3(2, 4, 6));
-    for (AnimationValueInterfaceBase* value : std::initializer_list<AnimationValueInterfaceBase*>{&v2, &v4, &color, &integer, &v3})
+    for (AnimationValueInterfaceBase* value :
+         std::initializer_list<AnimationValueInterfaceBase*>{&v2, &v4, &color, &integer, &v3})
         value->mFlags.Set(eAnimValue_Additive);
     AnimatedValueOutput<Vector2> o2;
     AnimatedValueOutput<Vector4> o4;

@@ -7,7 +7,8 @@
 #include "support/ConsoleCapture.h"
 #include "support/PoseTestSkeleton.h"
 
-namespace {
+namespace
+{
 
 // A per-bone value of joint `bone` holding a translation, owned by its holder.
 SingleValue<Transform>* BoneValue(int32_t bone, float x, bool additive = false, bool homogeneous = true)

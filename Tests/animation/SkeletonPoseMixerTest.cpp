@@ -9,7 +9,8 @@
 #include "animation/TransitionMap.h"
 #include "support/PoseTestSkeleton.h"
 
-namespace {
+namespace
+{
 
 // A pose value that writes one transform into every bone of the skeleton with the weight it is
 // given as each bone's contribution, and counts its computations.
@@ -20,7 +21,10 @@ public:
     {
         mFlags.Set(eAnimValue_OwnedByHolder);
     }
-    MetaClassDescription* GetValueClassDescription() const override { return ::GetMetaClassDescription<SkeletonPose>(); }
+    MetaClassDescription* GetValueClassDescription() const override
+    {
+        return ::GetMetaClassDescription<SkeletonPose>();
+    }
     void ComputeValue(void* pOutput, PlaybackController*, float, const float* pWeights) override
     {
         if (mpCalls != nullptr)
@@ -224,7 +228,10 @@ TEST_F(PoseMixerFixture, ChildrenSeeTheAdditivePassOnlyWhileTheyCompute)
     {
     public:
         explicit PassProbe(bool* seen) : mpSeen(seen) { mFlags.Set(eAnimValue_OwnedByHolder); }
-        MetaClassDescription* GetValueClassDescription() const override { return ::GetMetaClassDescription<SkeletonPose>(); }
+        MetaClassDescription* GetValueClassDescription() const override
+        {
+            return ::GetMetaClassDescription<SkeletonPose>();
+        }
         void ComputeValue(void*, PlaybackController* c, float, const float*) override
         {
             *mpSeen = c->mFlags.Test(PlaybackController::eController_AdditivePass);

@@ -4,7 +4,8 @@
 #include "core/memory/ThreadTempAlloc.h"
 #include "support/PoseTestSkeleton.h"
 
-namespace {
+namespace
+{
 
 TEST(SkeletonPoseTest, CapacityRoundsUpToGroupsOfFourBones)
 {
@@ -28,7 +29,7 @@ TEST(SkeletonPoseTest, CoverageComparesWithTheRoundedCapacity)
         float mSum;
         PoseCoverage mExpected;
     } const cases[] = {
-        {30.0f, ePoseCoverage_Partial}, {32.0f, ePoseCoverage_Full}, {31.9999995f, ePoseCoverage_Full},
+        {30.0f, ePoseCoverage_Partial}, {32.0f, ePoseCoverage_Full},    {31.9999995f, ePoseCoverage_Full},
         {1e-6f, ePoseCoverage_None},    {2e-6f, ePoseCoverage_Partial}, {0.0f, ePoseCoverage_None},
     };
     for (const Case& c : cases)

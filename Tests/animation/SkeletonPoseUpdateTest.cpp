@@ -13,7 +13,8 @@
 #include "support/PoseBlobBuilder.h"
 #include "support/PoseTestSkeleton.h"
 
-namespace {
+namespace
+{
 
 // A keyframed pose value holding every joint at translation x = `x`, owned by its holder.
 SkeletonPoseValue* HeldPose(int32_t joints, float x)

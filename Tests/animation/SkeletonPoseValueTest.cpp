@@ -11,7 +11,8 @@
 #include "core/memory/ThreadTempAlloc.h"
 #include "support/PoseTestSkeleton.h"
 
-namespace {
+namespace
+{
 
 struct PoseKey
 {

@@ -9,7 +9,8 @@
 #include "MixerTestSupport.h"
 #include "animation/TransformMixerBlend.h"
 
-namespace {
+namespace
+{
 
 struct TransformEntry
 {
@@ -103,15 +104,23 @@ TEST(TransformMixerTest, GroupsBlendTranslationAndRotationApart)
         float mRot;
     };
     const Case cases[] = {
-        {"one unnormalised entry", {{0, Transform(Quaternion(0, 0, 0, 2), Vector3(1, 2, 3)), 0.4f, 0.4f}},
-         Transform(Quaternion(), Vector3(1, 2, 3)), 0.4f, 0.4f},
+        {"one unnormalised entry",
+         {{0, Transform(Quaternion(0, 0, 0, 2), Vector3(1, 2, 3)), 0.4f, 0.4f}},
+         Transform(Quaternion(), Vector3(1, 2, 3)),
+         0.4f,
+         0.4f},
         // The rotation weight stays at the floor of the running largest coverage.
-        {"translation only", {{0, Transform(Quaternion(0, 0, 0, 0), Vector3(4, 0, 0)), 1.0f, 0.0f}},
-         Transform(Quaternion(), Vector3(4, 0, 0)), 1.0f, 1e-6f},
+        {"translation only",
+         {{0, Transform(Quaternion(0, 0, 0, 0), Vector3(4, 0, 0)), 1.0f, 0.0f}},
+         Transform(Quaternion(), Vector3(4, 0, 0)),
+         1.0f,
+         1e-6f},
         // The higher group covers the translation but not the rotation: the walk goes on.
         {"rotation not covered",
          {{10, Transform(turn, Vector3(5, 0, 0)), 1.0f, 0.3f}, {5, Transform(lowRot, Vector3(1, 0, 0)), 1.0f, 1.0f}},
-         Transform(towardTurn, Vector3(5, 0, 0)), 1.0f, 1.0f},
+         Transform(towardTurn, Vector3(5, 0, 0)),
+         1.0f,
+         1.0f},
     };
     for (const Case& c : cases)
     {

@@ -9,8 +9,8 @@
 #include "meta/MetaOperations.h"
 #include "properties/PropertySet.h"
 #include "resources/DefaultResourceOperations.h"
-#include "resources/ResourceInfoRequest.h"
 #include "resources/ObjCacheMgr.h"
+#include "resources/ResourceInfoRequest.h"
 #include "scene/RuntimePropertySets.h"
 #include "support/TestFolderLocation.h"
 
@@ -64,7 +64,9 @@ TEST(TransitionMapTest, DescriptionsNameTheirMembersAndLeaveThePriorityUnstored)
     };
     const Case cases[] = {
         {&GetMetaClassDescription<TransitionMap>, "TransitionMap", "tmap", {"mTransitionRemappers"}},
-        {&GetMetaClassDescription<TransitionMap::TransitionMapInfo>, "TransitionMap::TransitionMapInfo", nullptr,
+        {&GetMetaClassDescription<TransitionMap::TransitionMapInfo>,
+         "TransitionMap::TransitionMapInfo",
+         nullptr,
          {"mPriority", "mRemapper"}},
         {&GetMetaClassDescription<TransitionRemapper>, "TransitionRemapper", nullptr, {"mRemapKeys"}},
         {&GetMetaClassDescription<ResourceGroupInfo>, "ResourceGroupInfo", nullptr, {"mColor", "mPriority"}},
@@ -153,11 +155,11 @@ TEST(TransitionMapTest, GroupPrioritiesComeFromTheGroupPropertiesAndTheirParents
         int32_t priority;
     };
     const Case cases[] = {
-        {"AG_Head", 7},  // in the set itself
-        {"ag_head", 7},  // group names match whatever their case
-        {"AG_Arms", 3},  // found in a parent
-        {"AG_Body", 0},  // a key of another type hides the parents
-        {"AG_Legs", 0},  // nowhere
+        {"AG_Head", 7}, // in the set itself
+        {"ag_head", 7}, // group names match whatever their case
+        {"AG_Arms", 3}, // found in a parent
+        {"AG_Body", 0}, // a key of another type hides the parents
+        {"AG_Legs", 0}, // nowhere
     };
     for (const Case& c : cases)
         map->mTransitionRemappers[String(c.group)].mPriority = 99;

@@ -11,7 +11,8 @@
 #include "core/math/Vector3.h"
 #include "support/BitWriter.h"
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kStride = 12;
 
@@ -28,7 +29,10 @@ BitWriter RunHeader(uint32_t rb, uint32_t widthFields, uint32_t nb, float lo, fl
 
 struct VertexRunBits
 {
-    explicit VertexRunBits(const BitWriter& w) : mBytes(w.Bytes()) { mBits.Attach(mBytes.data(), static_cast<uint32_t>(mBytes.size())); }
+    explicit VertexRunBits(const BitWriter& w) : mBytes(w.Bytes())
+    {
+        mBits.Attach(mBytes.data(), static_cast<uint32_t>(mBytes.size()));
+    }
     std::vector<uint8_t> mBytes;
     BitBuffer mBits;
 };
@@ -99,7 +103,8 @@ TEST(VertexRunDecodersTest, NormalsFromAnglesAndOffsets)
     const std::vector<float> bases = {-1, -1, -1, 2, 1, -1};
     std::vector<float> out(6, 9.0f);
     EXPECT_TRUE(DecodeNormalOffsets(reinterpret_cast<uint8_t*>(out.data()),
-                                    reinterpret_cast<const uint8_t*>(bases.data()), 2, kStride, kStride, offsets.mBits));
+                                    reinterpret_cast<const uint8_t*>(bases.data()), 2, kStride, kStride,
+                                    offsets.mBits));
     EXPECT_EQ(Vectors(out), (std::vector<Vector3>{Vector3(0, 0, 0), Vector3(1, 0, 0)}));
 }
 

@@ -12,7 +12,8 @@
 #include "animation/QXVertexBufferSample.h"
 #include "meta/MetaOperations.h"
 
-namespace {
+namespace
+{
 
 TEST(VertexSampleDataTest, CreateMakesAnEmptyHeapBufferHeldOnce)
 {
@@ -76,7 +77,9 @@ TEST(VertexSampleDataTest, ArithmeticGrowsToTheSourceAndLeavesSamplesBeyondIt)
     const Vector3 b(-4, 8, 0.5f);
     const Vector3 c(10, 20, 30);
     const float w = 0.25f;
-    auto addScaled = [](QXVertexSampleDataBase& d, const QXVertexSampleDataBase& s, float f) { return d.AddScaled(s, f); };
+    auto addScaled = [](QXVertexSampleDataBase& d, const QXVertexSampleDataBase& s, float f) {
+        return d.AddScaled(s, f);
+    };
     auto lerp = [](QXVertexSampleDataBase& d, const QXVertexSampleDataBase& s, float f) { return d.Lerp(s, f); };
     auto add = [](QXVertexSampleDataBase& d, const QXVertexSampleDataBase& s, float) { return d.Add(s); };
     auto subtract = [](QXVertexSampleDataBase& d, const QXVertexSampleDataBase& s, float) { return d.Subtract(s); };
@@ -114,8 +117,8 @@ TEST(VertexSampleDataTest, ArithmeticGrowsToTheSourceAndLeavesSamplesBeyondIt)
 
 TEST(VertexSampleDataTest, NormalizeNormalsScalesToUnitLengthButKeepsNearZero)
 {
-    Ptr<QXVertexSampleDataBase> pointer = MakeSamples({Vector3(3, 0, 4), Vector3(0, 0, 0), Vector3(1e-11f, 0, 0),
-                                                       Vector3(0, -2, 0)});
+    Ptr<QXVertexSampleDataBase> pointer =
+        MakeSamples({Vector3(3, 0, 4), Vector3(0, 0, 0), Vector3(1e-11f, 0, 0), Vector3(0, -2, 0)});
     pointer->NormalizeNormals();
     ExpectSamples(pointer.Get(), {Vector3(0.6f, 0, 0.8f), Vector3(0, 0, 0), Vector3(1e-11f, 0, 0), Vector3(0, -1, 0)});
 }

@@ -5,7 +5,8 @@
 #include "animation/MixerValueTypes.h"
 #include "animation/VertexSampleMixer.h"
 
-namespace {
+namespace
+{
 
 // A single sample value holding the samples, owned by its contribution.
 template <class S>

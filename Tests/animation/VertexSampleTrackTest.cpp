@@ -8,7 +8,8 @@
 #include "AnimatedValueStreamSupport.h"
 #include "KeyframedTrackBuilder.h"
 
-namespace {
+namespace
+{
 
 QXPositionSample PositionsOf(const std::vector<Vector3>& samples)
 {
@@ -56,8 +57,8 @@ const Vector3 kB1(0, 8, -4);
 TEST(VertexSampleTrackTest, KnotBlendMovesAPrivateCopyAndLeavesTheKeys)
 {
     KeyframedValue<QXPositionSample> track;
-    FillTrack<QXPositionSample>(track, {{0.0f, PositionsOf({kA0, kA1}), eTangentKnot},
-                                        {2.0f, PositionsOf({kB0, kB1}), eTangentKnot}});
+    FillTrack<QXPositionSample>(
+        track, {{0.0f, PositionsOf({kA0, kA1}), eTangentKnot}, {2.0f, PositionsOf({kB0, kB1}), eTangentKnot}});
     const AnimatedValueOutput<QXPositionSample> output = SampleTrack(track, 0.5f, 0.75f);
     ExpectPositions(output.mValue, {Blend(kA0, kB0, 0.25f), Blend(kA1, kB1, 0.25f)});
     EXPECT_FLOAT_EQ(output.mContribution, 0.75f);
@@ -70,8 +71,8 @@ TEST(VertexSampleTrackTest, KnotBlendMovesAPrivateCopyAndLeavesTheKeys)
 TEST(VertexSampleTrackTest, EarlierKeyWithoutSamplesSharesTheLaterKeyAtTheEnd)
 {
     KeyframedValue<QXPositionSample> track;
-    FillTrack<QXPositionSample>(track, {{0.0f, QXPositionSample(), eTangentKnot},
-                                        {1.0f, PositionsOf({kB0}), eTangentKnot}});
+    FillTrack<QXPositionSample>(track,
+                                {{0.0f, QXPositionSample(), eTangentKnot}, {1.0f, PositionsOf({kB0}), eTangentKnot}});
     // Assigning a key its value gives it a buffer of its own; this key holds none at all.
     track.mSamples[0].mValue.Release();
     const AnimatedValueOutput<QXPositionSample> middle = SampleTrack(track, 0.5f);
@@ -87,8 +88,8 @@ TEST(VertexSampleTrackTest, EarlierKeyWithoutSamplesSharesTheLaterKeyAtTheEnd)
 TEST(VertexSampleTrackTest, SplineSegmentIsAPrivateCopyOfItsFirstControlPoint)
 {
     KeyframedValue<QXPositionSample> track;
-    FillTrack<QXPositionSample>(track, {{0.0f, PositionsOf({kA0}), eTangentSmooth},
-                                        {1.0f, PositionsOf({kB0}), eTangentSmooth}});
+    FillTrack<QXPositionSample>(
+        track, {{0.0f, PositionsOf({kA0}), eTangentSmooth}, {1.0f, PositionsOf({kB0}), eTangentSmooth}});
     for (float time : {0.25f, 0.75f})
     {
         const AnimatedValueOutput<QXPositionSample> output = SampleTrack(track, time);
@@ -100,16 +101,16 @@ TEST(VertexSampleTrackTest, SplineSegmentIsAPrivateCopyOfItsFirstControlPoint)
         EXPECT_NE(rate.mValue.mpData.Get(), track.mSamples[0].mValue.mpData.Get());
     }
     // A knot key before a smooth one: P0 is the reflection 2a - b, per sample.
-    FillTrack<QXPositionSample>(track, {{0.0f, PositionsOf({kA0}), eTangentKnot},
-                                        {1.0f, PositionsOf({kB0}), eTangentSmooth}});
+    FillTrack<QXPositionSample>(track,
+                                {{0.0f, PositionsOf({kA0}), eTangentKnot}, {1.0f, PositionsOf({kB0}), eTangentSmooth}});
     ExpectPositions(SampleTrack(track, 0.5f).mValue, {Blend(kB0, kA0, 2.0f)});
 }
 
 TEST(VertexSampleTrackTest, HeldAndRateResultsShareTheKeyBuffers)
 {
     KeyframedValue<QXPositionSample> track;
-    FillTrack<QXPositionSample>(track, {{0.0f, PositionsOf({kA0}), eTangentKnot},
-                                        {1.0f, PositionsOf({kB0}), eTangentKnot}});
+    FillTrack<QXPositionSample>(track,
+                                {{0.0f, PositionsOf({kA0}), eTangentKnot}, {1.0f, PositionsOf({kB0}), eTangentKnot}});
     AnimatedValueOutput<QXPositionSample> rate;
     track.ComputeDerivative(rate, nullptr, 0.5f, 0.5f);
     EXPECT_EQ(rate.mValue.mpData.Get(), track.mSamples[0].mValue.mpData.Get());

@@ -4,8 +4,8 @@
 
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
-#include "core/thread/FrameTimer.h"
 #include "core/text/Symbol.h"
+#include "core/thread/FrameTimer.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStreamContainerCache.h"
 #include "streams/MemoryStreams.h"

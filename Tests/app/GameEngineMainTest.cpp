@@ -3,17 +3,16 @@
 
 #include "ShellTestSupport.h"
 
-#include "app/commandline/CommandLine.h"
 #include "app/Platform_PC.h"
+#include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
+#include "app/headless/HeadlessRenderDevice.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformSettings.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/EnginePlatformSteps.h"
 #include "app/shell/EngineSteps.h"
 #include "app/shell/MessageLoop.h"
-#include "script/host/ScriptManager.h"
 #include "app/shell/UnattendedRun.h"
 #include "core/math/Vector2.h"
 #include "core/thread/VHPlatform.h"
@@ -126,11 +125,7 @@ TEST_F(GameEngineMainTest, CommandLineInformsOnlyTheInitialisation)
         const char* commandLine;
         bool setDuringInit;
     } cases[] = {
-        {"Run ", true},
-        {"LoadScript _other.lua", true},
-        {"NoSuchCommand at all", true},
-        {"x", true},
-        {"", false},
+        {"Run ", true}, {"LoadScript _other.lua", true}, {"NoSuchCommand at all", true}, {"x", true}, {"", false},
     };
     SetEngineStepTraceHook(&RecordCommandLineState);
     for (const auto& c : cases)

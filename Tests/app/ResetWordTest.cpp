@@ -144,8 +144,8 @@ TEST(BuildVersionInfoTest, EngineStartAddsTheBuildTextOnce)
     for (int32_t i = 0; i < again; ++i)
     {
         const std::string text = texts[i];
-        found = found || (text.size() == 60 && text[4] == '.' && text[7] == '.' && text[10] == ' ' &&
-                          text[13] == ':' && text[16] == ':' && text[19] == ' ');
+        found = found || (text.size() == 60 && text[4] == '.' && text[7] == '.' && text[10] == ' ' && text[13] == ':' &&
+                          text[16] == ':' && text[19] == ' ');
     }
     EXPECT_TRUE(found);
     EXPECT_STREQ(GameEngine::GetVersionFromExecutable(), "1.0.0.3");

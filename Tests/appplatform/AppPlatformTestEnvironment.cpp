@@ -1,7 +1,8 @@
 #include "movement/MovementStartUp.h"
 #include "support/EngineTestEnvironment.h"
 
-namespace {
+namespace
+{
 
 ::testing::Environment* const gAppPlatformEnvironment =
     ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToMovement>);

@@ -1,6 +1,6 @@
+#include "app/Platform_PC.h"
 #include "app/platform/FolderTreeMount.h"
 #include "app/platform/PlatformSettings.h"
-#include "app/Platform_PC.h"
 #include "resources/framer/ResourceFramer.h"
 #include "support/ConsoleCapture.h"
 #include "support/TestFolderLocation.h"
@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <string>
 
-namespace {
+namespace
+{
 
 // A chain root/d1/d2/... of the given depth, with a second folder beside d1 and a link to the root
 // inside the deepest folder.

@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 TEST(PlatformNames, EveryIdRoundTripsThroughItsName)
 {
-    const char* const names[] = {"None", "All",     "PC",   "Wii",   "Xbox",  "PS3",  "Mac",  "iPhone",
+    const char* const names[] = {"None",    "All",  "PC",    "Wii", "Xbox",  "PS3",  "Mac",  "iPhone",
                                  "Android", "Vita", "Linux", "PS4", "XBOne", "WiiU", "Win10"};
     static_assert(sizeof(names) / sizeof(names[0]) == Platform::kPlatformCount);
     for (int32_t id = 0; id < Platform::kPlatformCount; ++id)

@@ -1,10 +1,10 @@
+#include "address/ResourceConcreteLocation.h"
 #include "app/Platform_PC.h"
 #include "app/platform/FolderTreeMount.h"
 #include "app/platform/MachineId.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformData.h"
 #include "app/platform/PlatformSettings.h"
-#include "address/ResourceConcreteLocation.h"
 #include "core/thread/PlatformProcessorInfo.h"
 #include "os/SystemInfo.h"
 #include "os/UserFolders.h"
@@ -12,8 +12,8 @@
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
 #include "resources/framer/ResourceFramer.h"
-#include "support/MetaStreamTestSupport.h"
 #include "support/ConsoleCapture.h"
+#include "support/MetaStreamTestSupport.h"
 #include "support/TestFolderLocation.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 void WriteTextFile(const std::filesystem::path& path, const std::string& text)
 {
@@ -143,11 +144,8 @@ TEST_F(PlatformPCTest, LanguageAndRegionComeFromTheLocale)
         const char* language;
         const char* region;
     } cases[] = {
-        {"en_US.UTF-8", 0, "english", "NA"},
-        {"ko_KR.UTF-8", 8, "korean", "OTHER"},
-        {"fr_CA", 1, "french", "NA"},
-        {"pt_BR", 9, "portuguese", "OTHER"},
-        {"C", 0, "english", "OTHER"},
+        {"en_US.UTF-8", 0, "english", "NA"}, {"ko_KR.UTF-8", 8, "korean", "OTHER"}, {"fr_CA", 1, "french", "NA"},
+        {"pt_BR", 9, "portuguese", "OTHER"}, {"C", 0, "english", "OTHER"},
     };
     for (const auto& c : cases)
     {
@@ -254,15 +252,12 @@ TEST_F(PlatformPCTest, UserDataFolderIsNamedAfterTheExecutablesFolder)
         const char* overrideName;
         const char* expectedName;
     } cases[] = {
-        {"Saves", "Saves"},
-        {"../outside", "My Game"},
-        {"..", "My Game"},
-        {"a/b", "My Game"},
-        {"", "My Game"},
+        {"Saves", "Saves"}, {"../outside", "My Game"}, {"..", "My Game"}, {"a/b", "My Game"}, {"", "My Game"},
     };
     for (const auto& c : cases)
     {
-        ASSERT_TRUE(mPlatform.SetRegistryValue(String("game.bin"), String("SaveGameFolderName"), String(c.overrideName)));
+        ASSERT_TRUE(
+            mPlatform.SetRegistryValue(String("game.bin"), String("SaveGameFolderName"), String(c.overrideName)));
         mPlatform.GetUserDataFolder(folder, String());
         EXPECT_STREQ(folder.c_str(), (DocumentsPath("Varnholt Games") + "/" + c.expectedName + "/").c_str())
             << c.overrideName;
@@ -306,10 +301,9 @@ TEST_F(PlatformPCTest, UserAndTempLocationsAreRealFolders)
     mPlatform.GetTempFolder(temp, Symbol("<PlatformTestTemp>/"), String());
     ASSERT_TRUE(temp);
     EXPECT_TRUE(std::filesystem::is_directory(DocumentsPath("Varnholt Games/My Game/Temp")));
-    EXPECT_STREQ(temp->GetAddress().ToString().c_str(),
-                 ResourceAddress(String((DocumentsPath("Varnholt Games/My Game/Temp") + "/").c_str()))
-                     .ToString()
-                     .c_str());
+    EXPECT_STREQ(
+        temp->GetAddress().ToString().c_str(),
+        ResourceAddress(String((DocumentsPath("Varnholt Games/My Game/Temp") + "/").c_str())).ToString().c_str());
 
     Ptr<ResourceConcreteLocation> user;
     mPlatform.CreateUserLocation(user, Symbol("<PlatformTestUser>/"), String());
@@ -345,7 +339,7 @@ TEST_F(PlatformPCTest, PlatformDataTakesValuesOfTheRightType)
     set.SetKeyValue(Symbol("Save Game Subtitle german"), String("Untertitel"));
     set.SetKeyValue(Symbol("Save Game Description traditional_chinese"), String("desc"));
     set.SetKeyValue(Symbol("Save Game File"), String("SAVE"));
-    set.SetKeyValue(Symbol("Save Game Icon"), 5);              // wrong type: ignored
+    set.SetKeyValue(Symbol("Save Game Icon"), 5); // wrong type: ignored
     set.SetKeyValue(Symbol("Save Game Size"), 1024);
     set.SetKeyValue(Symbol("Require Sign In"), true);
     data.ReadFrom(set);

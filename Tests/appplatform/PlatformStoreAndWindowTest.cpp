@@ -16,7 +16,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // The number of entries of the table on top of the stack (array part and hash part).
 int CountTableEntries(lua_State* L)
@@ -90,8 +91,7 @@ TEST(PlatformResetTexture, TakenOnlyFromATextureHandleAndReleasedWithTheResource
         else
             set.SetKeyValue(Symbol("Reset Texture"), String("reset.d3dtx"));
         data.ReadFrom(set);
-        EXPECT_EQ(Platform::GetResetTexture().GetHandleObjectInfo() == record.GetHandleObjectInfo(), c.taken)
-            << c.name;
+        EXPECT_EQ(Platform::GetResetTexture().GetHandleObjectInfo() == record.GetHandleObjectInfo(), c.taken) << c.name;
         EXPECT_EQ(Platform::GetResetTexture().IsEmpty(), !c.taken) << c.name;
         set.ClearKeys(true);
         Platform::ReleaseResources();

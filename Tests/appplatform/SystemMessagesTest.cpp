@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A message that records what the collection asks of it.
 class RecordingMessage : public SystemMessageBase

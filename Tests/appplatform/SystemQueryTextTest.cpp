@@ -13,7 +13,8 @@
 #include <openssl/hmac.h>
 #endif
 
-namespace {
+namespace
+{
 
 TEST(SystemErrorText, ResultCodesGetTheirFallbackTexts)
 {
@@ -22,9 +23,12 @@ TEST(SystemErrorText, ResultCodesGetTheirFallbackTexts)
         uint32_t code;
         const char* text;
     } cases[] = {
-        {0x80040201u, "IDispatch error #1"},      {0x80040300u, "IDispatch error #256"},
-        {0x8004FFFFu, "IDispatch error #65023"},  {0x80040200u, "Unknown error 0x80040200"},
-        {0x80050000u, "Unknown error 0x80050000"}, {0x887A0005u, "Unknown error 0x887A0005"},
+        {0x80040201u, "IDispatch error #1"},
+        {0x80040300u, "IDispatch error #256"},
+        {0x8004FFFFu, "IDispatch error #65023"},
+        {0x80040200u, "Unknown error 0x80040200"},
+        {0x80050000u, "Unknown error 0x80050000"},
+        {0x887A0005u, "Unknown error 0x887A0005"},
         {0u, "Unknown error 0x0"},
     };
     for (const auto& c : cases)
@@ -48,10 +52,9 @@ TEST(LocaleQueries, LanguageIndexOfTheLocale)
         const char* locale;
         int32_t index;
     } cases[] = {
-        {"en_US.UTF-8", 0}, {"fr_CA.UTF-8", 1}, {"it_IT", 2},   {"de_AT@euro", 3}, {"es_MX", 4},
-        {"ja_JP.eucJP", 5}, {"nl_BE", 6},       {"zh_CN", 7},   {"zh_TW.UTF-8", 7}, {"ko_KR", 8},
-        {"pt_BR", 9},       {"ru_RU", 10},      {"pl_PL", 11},  {"ar_EG", 13},     {"sv_SE", 0},
-        {"C", 0},           {"", 0},            {nullptr, 0},
+        {"en_US.UTF-8", 0}, {"fr_CA.UTF-8", 1}, {"it_IT", 2},       {"de_AT@euro", 3}, {"es_MX", 4}, {"ja_JP.eucJP", 5},
+        {"nl_BE", 6},       {"zh_CN", 7},       {"zh_TW.UTF-8", 7}, {"ko_KR", 8},      {"pt_BR", 9}, {"ru_RU", 10},
+        {"pl_PL", 11},      {"ar_EG", 13},      {"sv_SE", 0},       {"C", 0},          {"", 0},      {nullptr, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetLanguageIndexOfLocale(c.locale), c.index) << (c.locale ? c.locale : "null");
@@ -64,8 +67,8 @@ TEST(LocaleQueries, RegionOfTheLocale)
         const char* locale;
         const char* region;
     } cases[] = {
-        {"en_US.UTF-8", "NA"}, {"fr_CA", "NA"},   {"es_MX", "NA"},   {"en_GB", "OTHER"},
-        {"es_ES", "OTHER"},    {"en", "OTHER"},    {"C", "OTHER"},    {"", "OTHER"},
+        {"en_US.UTF-8", "NA"}, {"fr_CA", "NA"}, {"es_MX", "NA"}, {"en_GB", "OTHER"},
+        {"es_ES", "OTHER"},    {"en", "OTHER"}, {"C", "OTHER"},  {"", "OTHER"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(GetRegionText(GetGeoIdOfLocale(c.locale)), c.region) << c.locale;

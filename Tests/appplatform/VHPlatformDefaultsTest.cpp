@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 // A platform that keeps every default, except the two answers the derived defaults build on.
 class LanguagePlatform : public VHPlatform
@@ -21,9 +22,20 @@ public:
 
 TEST(VHPlatformDefaults, LanguageCodeNames)
 {
-    const char* const names[] = {"english", "french",  "italian",    "german",  "spanish",
-                                 "japanese", "dutch",  "chinese",    "korean",  "portuguese",
-                                 "russian",  "polish", "traditional_chinese", "arabic"};
+    const char* const names[] = {"english",
+                                 "french",
+                                 "italian",
+                                 "german",
+                                 "spanish",
+                                 "japanese",
+                                 "dutch",
+                                 "chinese",
+                                 "korean",
+                                 "portuguese",
+                                 "russian",
+                                 "polish",
+                                 "traditional_chinese",
+                                 "arabic"};
     static_assert(sizeof(names) / sizeof(names[0]) == VHPlatform::kLanguageCount);
     LanguagePlatform platform;
     for (int32_t index = -2; index <= VHPlatform::kLanguageCount; ++index)

@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 using R = WindowsVersionRecord;
 
@@ -40,13 +41,15 @@ TEST(WindowsVersionText, ProductTexts)
          "Microsoft Windows Vista Home Premium Edition Service Pack 2 (build 6002), 32-bit"},
         {Record(6, 1, kServer, 0, R::eArchitecture_X64, 8, "", 7601),
          "Microsoft Windows Server 2008 R2 Datacenter Edition (build 7601), 64-bit"},
-        {Record(6, 2, kServer, 0, R::eArchitecture_Itanium, 10), "Microsoft Windows Server 2012 Enterprise Edition (build 100)"},
+        {Record(6, 2, kServer, 0, R::eArchitecture_Itanium, 10),
+         "Microsoft Windows Server 2012 Enterprise Edition (build 100)"},
         {Record(6, 3, kWorkstation, 0, R::eArchitecture_X64, 99), "Microsoft Unknown (build 100), 64-bit"},
         {Record(10, 0, kWorkstation, 0, R::eArchitecture_X64), "Microsoft  (build 100), 64-bit"},
         {Record(5, 1, kWorkstation, R::eSuite_Personal, R::eArchitecture_X86, 0, "Service Pack 3"),
          "Microsoft Windows XP Home Edition Service Pack 3 (build 100)"},
         {Record(5, 1, kWorkstation, 0, R::eArchitecture_X86), "Microsoft Windows XP Professional (build 100)"},
-        {Record(5, 2, kWorkstation, 0, R::eArchitecture_X64), "Microsoft Windows XP Professional x64 Edition (build 100)"},
+        {Record(5, 2, kWorkstation, 0, R::eArchitecture_X64),
+         "Microsoft Windows XP Professional x64 Edition (build 100)"},
         {Record(5, 2, kServer, R::eSuite_StorageServer, R::eArchitecture_X86),
          "Microsoft Windows Storage Server 2003Standard Edition (build 100)"},
         {Record(5, 2, kServer, R::eSuite_Datacenter, R::eArchitecture_Itanium),
@@ -56,14 +59,17 @@ TEST(WindowsVersionText, ProductTexts)
         {Record(5, 2, kServer, 0, R::eArchitecture_Itanium), "Microsoft Windows Server 2003,  (build 100)"},
         {Record(5, 2, kServer, R::eSuite_Enterprise, R::eArchitecture_X64),
          "Microsoft Windows Server 2003, Enterprise x64 Edition (build 100)"},
-        {Record(5, 2, kServer, 0, R::eArchitecture_X64), "Microsoft Windows Server 2003, Standard x64 Edition (build 100)"},
+        {Record(5, 2, kServer, 0, R::eArchitecture_X64),
+         "Microsoft Windows Server 2003, Standard x64 Edition (build 100)"},
         {Record(5, 2, kServer, R::eSuite_ComputeServer | R::eSuite_Datacenter, R::eArchitecture_X86),
          "Microsoft Windows Server 2003, Compute Cluster Edition (build 100)"},
-        {Record(5, 2, kServer, R::eSuite_Blade, R::eArchitecture_X86), "Microsoft Windows Server 2003, Web Edition (build 100)"},
+        {Record(5, 2, kServer, R::eSuite_Blade, R::eArchitecture_X86),
+         "Microsoft Windows Server 2003, Web Edition (build 100)"},
         {Record(5, 0, kWorkstation, 0, R::eArchitecture_X86), "Microsoft Windows 2000 Professional (build 100)"},
         {Record(5, 0, kServer, R::eSuite_Datacenter, R::eArchitecture_X86),
          "Microsoft Windows 2000 Datacenter Server (build 100)"},
-        {Record(5, 0, kServer, R::eSuite_Enterprise, R::eArchitecture_X86), "Microsoft Windows 2000 Advanced Server (build 100)"},
+        {Record(5, 0, kServer, R::eSuite_Enterprise, R::eArchitecture_X86),
+         "Microsoft Windows 2000 Advanced Server (build 100)"},
         {Record(5, 0, kServer, 0, R::eArchitecture_X86), "Microsoft Windows 2000 Server (build 100)"},
     };
     for (const auto& c : cases)
@@ -81,12 +87,21 @@ TEST(WindowsVersionText, EditionsOfVersion6)
         uint32_t productInfo;
         const char* edition;
     } editions[] = {
-        {1, "Ultimate Edition"},        {2, "Home Basic Edition"},   {4, "Enterprise Edition"},
-        {6, "Business Edition"},        {7, "Standard Edition"},     {9, "Small Business Server"},
-        {11, "Starter Edition"},        {12, "Datacenter Edition (core installation)"},
-        {13, "Standard Edition (core installation)"},                {14, "Enterprise Edition (core installation)"},
-        {15, "Enterprise Edition for Itanium-based Systems"},        {17, "Web Server Edition"},
-        {18, "Cluster Server Edition"}, {0, "Unknown"},              {16, "Unknown"},
+        {1, "Ultimate Edition"},
+        {2, "Home Basic Edition"},
+        {4, "Enterprise Edition"},
+        {6, "Business Edition"},
+        {7, "Standard Edition"},
+        {9, "Small Business Server"},
+        {11, "Starter Edition"},
+        {12, "Datacenter Edition (core installation)"},
+        {13, "Standard Edition (core installation)"},
+        {14, "Enterprise Edition (core installation)"},
+        {15, "Enterprise Edition for Itanium-based Systems"},
+        {17, "Web Server Edition"},
+        {18, "Cluster Server Edition"},
+        {0, "Unknown"},
+        {16, "Unknown"},
     };
     for (const auto& c : editions)
     {
@@ -118,7 +133,8 @@ TEST(WindowsVersionText, TheTextStopsAtItsLimit)
 {
     const std::string servicePack(400, 'S');
     String text;
-    ASSERT_TRUE(BuildWindowsVersionText(Record(6, 1, kWorkstation, 0, R::eArchitecture_X64, 1, servicePack.c_str()), text));
+    ASSERT_TRUE(
+        BuildWindowsVersionText(Record(6, 1, kWorkstation, 0, R::eArchitecture_X64, 1, servicePack.c_str()), text));
     EXPECT_EQ(text.length(), kMaxWindowsVersionTextLength);
     EXPECT_EQ(std::string(text.c_str()).rfind("Microsoft Windows 7 Ultimate Edition SSS", 0), 0u);
 }

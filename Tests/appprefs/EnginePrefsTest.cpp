@@ -25,15 +25,21 @@ void InstallRecordingPrefsHooks()
 {
     gTold.clear();
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
-    hooks.language.setLanguageDatabase = [](const String& name) { gTold.push_back(std::string("database ") + name.c_str()); };
-    hooks.language.setCurLanguage = [](const String& name) { gTold.push_back(std::string("language ") + name.c_str()); };
+    hooks.language.setLanguageDatabase = [](const String& name) {
+        gTold.push_back(std::string("database ") + name.c_str());
+    };
+    hooks.language.setCurLanguage = [](const String& name) {
+        gTold.push_back(std::string("language ") + name.c_str());
+    };
     hooks.dialogs.enableDlgSystem = [](bool on) { gTold.push_back(on ? "dialogs on" : "dialogs off"); };
     hooks.window.applyWindowed = [](bool on) { gTold.push_back(on ? "windowed" : "full screen"); };
     hooks.window.applyWindowSize = [](const Vector2& size) {
         gTold.push_back("window " + std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
     };
     hooks.window.ensureRenderDevice = [] { gTold.push_back("device"); };
-    hooks.language.applyPlatformLanguage = [](const String& name) { gTold.push_back(std::string("platform ") + name.c_str()); };
+    hooks.language.applyPlatformLanguage = [](const String& name) {
+        gTold.push_back(std::string("platform ") + name.c_str());
+    };
     hooks.platform.getPrimaryScreenSize = [] { return Vector2(1920.0f, 1080.0f); };
 }
 
@@ -251,7 +257,9 @@ TEST_F(EnginePrefsTest, UserPrefsAreCreatedEmptyThenImported)
 {
     EXPECT_FALSE(LoadUserPrefs());
     Ptr<ResourceConcreteLocation> user = MakeFolder("<User>/", "user");
-    GetEnginePrefsHooks().platform.createUserLocation = [](const String&) { return ResourceLocationFind(Symbol("<User>/")); };
+    GetEnginePrefsHooks().platform.createUserLocation = [](const String&) {
+        return ResourceLocationFind(Symbol("<User>/"));
+    };
     ASSERT_TRUE(CreateUserLocation());
     ASSERT_TRUE(ResourceLogicalLocation::Find(Symbol("<User>")));
 

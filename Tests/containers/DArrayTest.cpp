@@ -64,11 +64,8 @@ TEST(DArray, AssignmentKeepsTheLargerCapacity)
         bool keepsBlock;
     };
     const Case cases[] = {
-        {8, {}, 2, 8, false},       // an empty source still gives the target its capacity
-        {4, {1, 2, 3}, 16, 16, true},
-        {4, {1, 2, 3}, 2, 4, false},
-        {4, {1, 2, 3}, 0, 4, false},
-        {0, {}, 0, 0, true},
+        {8, {}, 2, 8, false}, // an empty source still gives the target its capacity
+        {4, {1, 2, 3}, 16, 16, true}, {4, {1, 2, 3}, 2, 4, false}, {4, {1, 2, 3}, 0, 4, false}, {0, {}, 0, 0, true},
     };
     for (const Case& c : cases)
     {

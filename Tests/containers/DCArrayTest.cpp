@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "containers/DCArray.h"
-#include "core/object/FunctionBase.h"
 #include "core/memory/MainHeap.h"
+#include "core/object/FunctionBase.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
@@ -106,9 +106,8 @@ TEST(DCArray, GrowthStepsOfAddDefaultAndPush)
         int capacity;
     };
     const Case cases[] = {
-        {false, 1, 4},   {false, 4, 4},   {false, 5, 8},   {false, 8, 8},   {false, 9, 16},
-        {false, 16, 16}, {false, 17, 32}, {true, 1, 10},   {true, 10, 10},  {true, 11, 20},
-        {true, 20, 20},  {true, 21, 40},  {true, 40, 40},  {true, 41, 80},
+        {false, 1, 4}, {false, 4, 4},  {false, 5, 8},  {false, 8, 8},  {false, 9, 16}, {false, 16, 16}, {false, 17, 32},
+        {true, 1, 10}, {true, 10, 10}, {true, 11, 20}, {true, 20, 20}, {true, 21, 40}, {true, 40, 40},  {true, 41, 80},
     };
     for (const Case& c : cases)
     {
@@ -222,7 +221,7 @@ TEST(DCArray, RemoveElementCases)
         std::vector<int> after;
     };
     const Case cases[] = {
-        {{1, 2, 3}, 1, {1, 3}}, {{1, 2, 3}, 0, {2, 3}},  {{1, 2, 3}, 2, {1, 2}},
+        {{1, 2, 3}, 1, {1, 3}}, {{1, 2, 3}, 0, {2, 3}},     {{1, 2, 3}, 2, {1, 2}},
         {{1, 2, 3}, 7, {1, 2}}, {{1, 2, 3}, -1, {1, 2, 3}}, {{}, 0, {}},
     };
     for (const Case& c : cases)
@@ -442,7 +441,8 @@ TEST(DCArray, ExhaustedHeapLeavesFullArraysIntact)
     const Case cases[] = {
         {"Push", [](DCArray<String>& a) { return a.Push(a[0]) != nullptr; }},
         {"AddDefault", [](DCArray<String>& a) { return a.AddDefault() != nullptr; }},
-        {"AddElement", [](DCArray<String>& a) {
+        {"AddElement",
+         [](DCArray<String>& a) {
              a.AddElement(0, nullptr, nullptr, nullptr);
              return a.mSize != a.mCapacity;
          }},

@@ -33,11 +33,11 @@ TEST(Deque, BoundedWalk)
     struct Case
     {
         int32_t index;
-        int element;              // -1: null
+        int element; // -1: null
         std::vector<int> afterRemove;
     };
     const Case cases[] = {
-        {-2, 10, {10, 20, 30}}, {0, 10, {20, 30}}, {1, 20, {10, 30}},
+        {-2, 10, {10, 20, 30}}, {0, 10, {20, 30}},     {1, 20, {10, 30}},
         {2, 30, {10, 20}},      {3, -1, {10, 20, 30}}, {99, -1, {10, 20, 30}},
     };
     for (const Case& tc : cases)

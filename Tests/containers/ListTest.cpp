@@ -4,12 +4,12 @@
 
 #include "containers/ContainerTestUtil.h"
 #include "containers/List.h"
+#include "core/math/Vector3.h"
+#include "core/memory/ObjectPool.h"
 #include "core/object/FunctionBase.h"
 #include "core/object/Ptr.h"
-#include "core/memory/ObjectPool.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "core/math/Vector3.h"
 
 namespace
 {
@@ -89,12 +89,12 @@ TEST(List, PositionsPastTheEndNameNoElement)
     struct Case
     {
         int32_t index;
-        int element;                 // -1: null
+        int element; // -1: null
         std::vector<int> afterRemove;
-        std::vector<int> afterSet;   // after SetElement with 7
+        std::vector<int> afterSet; // after SetElement with 7
     };
     const Case cases[] = {
-        {-3, 1, {2, 3}, {7, 2, 3}}, {0, 1, {2, 3}, {7, 2, 3}}, {1, 2, {1, 3}, {1, 7, 3}},
+        {-3, 1, {2, 3}, {7, 2, 3}}, {0, 1, {2, 3}, {7, 2, 3}},     {1, 2, {1, 3}, {1, 7, 3}},
         {2, 3, {1, 2}, {1, 2, 7}},  {3, -1, {1, 2, 3}, {1, 2, 3}}, {40, -1, {1, 2, 3}, {1, 2, 3}},
     };
     const int seven = 7;

@@ -8,9 +8,9 @@
 #include "containers/ContainerTestUtil.h"
 #include "containers/Map.h"
 #include "containers/StringCompareCaseInsensitive.h"
+#include "core/memory/ObjectPool.h"
 #include "core/object/FunctionBase.h"
 #include "core/object/Ptr.h"
-#include "core/memory/ObjectPool.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 

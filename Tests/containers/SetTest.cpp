@@ -92,7 +92,7 @@ TEST(Set, AddElementInsertsUniqueCopiesWithoutCallbacks)
     s.mModifiedCallbacks.AddCallback(new CountingListener(&calls));
     const int three = 3;
     s.AddElement(42, nullptr, &three, nullptr);
-    s.AddElement(0, nullptr, &three, nullptr); // equivalent: nothing changes
+    s.AddElement(0, nullptr, &three, nullptr);  // equivalent: nothing changes
     s.AddElement(0, nullptr, nullptr, nullptr); // default element
     EXPECT_EQ(Values(s), (std::vector<int>{0, 3}));
     EXPECT_EQ(calls, 0);

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct OrderCase
 {
@@ -23,7 +24,7 @@ TEST(StringCompareCaseInsensitiveTest, OrdersAsTheLowerCasedTexts)
         {"ab", "ABC", true, false},
         {"", "a", true, false},
         {"", "", false, false},
-        {"Z", "[", false, true},   // 'z' (0x7A) sorts after '[' (0x5B) once folded
+        {"Z", "[", false, true}, // 'z' (0x7A) sorts after '[' (0x5B) once folded
         {"a", "\xC3\xA9", true, false},
         {"\xC3\x89", "\xC3\xA9", true, false}, // bytes above 0x7F are not folded
         {"File.TXT", "file.txt", false, false},

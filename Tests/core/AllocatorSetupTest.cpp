@@ -1,13 +1,14 @@
 #include "core/memory/AllocatorSetup.h"
 #include "core/memory/MainHeap.h"
-#include "core/thread/ThreadContext.h"
 #include "core/memory/VHAllocator.h"
+#include "core/thread/ThreadContext.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 TEST(AllocatorSetup, PublishesTheAllocatorsAndShutdownClearsThem)
 {

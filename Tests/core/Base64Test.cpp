@@ -101,20 +101,20 @@ TEST(Base64, EmptyTextGivesAnEmptyBlock)
 TEST(Base64, MalformedTextsAreRefused)
 {
     const char* texts[] = {
-        "TWFuT",     // length not a multiple of 4
-        "TWF",       //
-        "TW u",      // a space inside a group
-        "TWFu\n",    // a line break (also breaks the length)
-        "TWF\n",     // a line break in place of a character
-        "TW\tu",     // a tab
-        "TW-u",      // URL-safe alphabet characters are not ours
-        "TW_u",      //
-        "T=Fu",      // padding in the middle of a group
-        "TWF=TWFu",  // padding before the last group
-        "TW=u",      // '=' followed by a character
-        "T===",      // three padding characters
-        "====",      //
-        "TWFu====",  // a whole group of padding
+        "TWFuT",    // length not a multiple of 4
+        "TWF",      //
+        "TW u",     // a space inside a group
+        "TWFu\n",   // a line break (also breaks the length)
+        "TWF\n",    // a line break in place of a character
+        "TW\tu",    // a tab
+        "TW-u",     // URL-safe alphabet characters are not ours
+        "TW_u",     //
+        "T=Fu",     // padding in the middle of a group
+        "TWF=TWFu", // padding before the last group
+        "TW=u",     // '=' followed by a character
+        "T===",     // three padding characters
+        "====",     //
+        "TWFu====", // a whole group of padding
     };
     for (const char* text : texts)
         EXPECT_FALSE(Decode(text).ok) << '"' << text << '"';

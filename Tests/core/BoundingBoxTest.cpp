@@ -61,9 +61,9 @@ TEST(BoundingBoxTest, Outcodes)
         uint32_t code;
     };
     const Case cases[] = {
-        {Vector3(0, 0, 0), 0},     {Vector3(1, 1, 1), 0},       {Vector3(-2, 0, 0), 4},  {Vector3(2, 0, 0), 8},
-        {Vector3(0, -2, 0), 2},    {Vector3(0, 2, 0), 1},       {Vector3(0, 0, -2), 16}, {Vector3(0, 0, 2), 32},
-        {Vector3(2, 2, -2), 8 | 1 | 16},
+        {Vector3(0, 0, 0), 0},   {Vector3(1, 1, 1), 0},  {Vector3(-2, 0, 0), 4},
+        {Vector3(2, 0, 0), 8},   {Vector3(0, -2, 0), 2}, {Vector3(0, 2, 0), 1},
+        {Vector3(0, 0, -2), 16}, {Vector3(0, 0, 2), 32}, {Vector3(2, 2, -2), 8 | 1 | 16},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kUnit.ComputeOutcode(c.p), c.code);
@@ -78,8 +78,8 @@ TEST(BoundingBoxTest, IntersectsSphereCountsTouching)
         bool expected;
     };
     const Case cases[] = {
-        {Vector3(0, 0, 0), 0.1f, true},  {Vector3(3, 0, 0), 2.0f, true},   // touching a face
-        {Vector3(3, 0, 0), 1.99f, false}, {Vector3(2, 2, 0), 1.5f, true},  // near an edge
+        {Vector3(0, 0, 0), 0.1f, true},   {Vector3(3, 0, 0), 2.0f, true}, // touching a face
+        {Vector3(3, 0, 0), 1.99f, false}, {Vector3(2, 2, 0), 1.5f, true}, // near an edge
         {Vector3(2, 2, 0), 1.4f, false},
     };
     for (const Case& c : cases)

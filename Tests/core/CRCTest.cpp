@@ -124,7 +124,7 @@ TEST(CRC, TableDrivenAgreesWithBytewiseAndBitwiseDefinitions)
         ASSERT_EQ(plain, Crc64Bitwise(start, p, count, false));
         const uint32_t crc32 = CRC32_Bytewise(start32, p, count);
         ASSERT_EQ(CRC32(start32, p, static_cast<uint32_t>(count)), crc32);
-        ASSERT_EQ(crc32, p ? Crc32Bitwise(start32, p, count) : 0u);  // a null buffer gives 0
+        ASSERT_EQ(crc32, p ? Crc32Bitwise(start32, p, count) : 0u); // a null buffer gives 0
 
         // The zero-terminated forms see the same bytes.
         std::vector<char> text(p, p + count);

@@ -1,7 +1,7 @@
 #include "core/jobs/CallbackQueues.h"
-#include "core/thread/EventPool.h"
 #include "core/jobs/Job.h"
 #include "core/jobs/JobScheduler.h"
+#include "core/thread/EventPool.h"
 #include "core/thread/SyncEvent.h"
 #include "core/thread/ThreadContext.h"
 
@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr JobKey kKey{0, 0.0f, 0};
 

@@ -37,11 +37,10 @@ TEST(ColorTest, ToPackedTruncatesWithoutClamping)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {Color(1, 0, 0, 1), 0xFF0000FFu},
-        {Color(0, 0.5f, 1, 0), 0x00FF7F00u},       // 127.5 truncates to 127
-        {Color(1.5f, 0, 0, 0), 0x0000007Eu},       // 382 keeps its low byte
-        {Color(-0.5f, 0, 0, 0), 0x00000081u},      // -127 in two's complement
-        {Color(nan, 0, 0, 1e30f), 0u},           // out of the integer range: low byte 0
+        {Color(1, 0, 0, 1), 0xFF0000FFu},     {Color(0, 0.5f, 1, 0), 0x00FF7F00u}, // 127.5 truncates to 127
+        {Color(1.5f, 0, 0, 0), 0x0000007Eu},                                       // 382 keeps its low byte
+        {Color(-0.5f, 0, 0, 0), 0x00000081u},                                      // -127 in two's complement
+        {Color(nan, 0, 0, 1e30f), 0u}, // out of the integer range: low byte 0
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.c.ToPacked(), c.expected);

@@ -1,9 +1,9 @@
 #include "core/diag/ConsoleBase.h"
 #include "core/diag/Diagnostics.h"
+#include "core/diag/TextBuffer.h"
 #include "core/object/FunctionBase.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "core/diag/TextBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct SeenLine
 {

@@ -1,24 +1,25 @@
-#include "core/jobs/CallbackQueues.h"
-#include "core/diag/ConsoleBase.h"
-#include "core/diag/Diagnostics.h"
 #include "core/CoreRuntime.h"
 #include "core/CoreStartUp.h"
+#include "core/diag/ConsoleBase.h"
+#include "core/diag/Diagnostics.h"
 #include "core/diag/EventLog.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/EventLoggerEvent.h"
-#include "core/thread/EventPool.h"
+#include "core/diag/MessageRegistry.h"
+#include "core/jobs/CallbackQueues.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/jobs/MTQueuedActionQueue.h"
-#include "core/diag/MessageRegistry.h"
+#include "core/memory/VHAllocator.h"
+#include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadPool.h"
-#include "core/memory/VHAllocator.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
-namespace {
+namespace
+{
 
 class CountingLog : public EventLog
 {
@@ -54,7 +55,8 @@ void RunOneJobAndOneAction()
     EXPECT_EQ(jobRuns.load(), 1);
     // Posted after the job finished, so it is queued at once and the drain below must run it.
     int callbackRuns = 0;
-    GetCallbackQueues()->PostOnCompletion(handle, [](void* data) { ++*static_cast<int*>(data); }, &callbackRuns, 0);
+    GetCallbackQueues()->PostOnCompletion(
+        handle, [](void* data) { ++*static_cast<int*>(data); }, &callbackRuns, 0);
     GetCallbackQueues()->Drain(0);
     EXPECT_EQ(callbackRuns, 1);
 

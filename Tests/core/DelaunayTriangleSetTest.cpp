@@ -124,10 +124,10 @@ TEST(DelaunayTriangleSet, GeometryHelpers)
         Vector2 at;
     };
     const Case cases[] = {
-        {{0, 0}, {1, 0}, {2, -1}, {0, 1}, true, {2, 0}},      // crossing ahead of both
-        {{0, 0}, {1, 0}, {-2, -1}, {0, 1}, false, {}},        // behind the first start
-        {{0, 0}, {1, 0}, {2, 1}, {0, 1}, false, {}},          // behind the second start
-        {{0, 0}, {1, 0}, {0, 1}, {2, 0}, false, {}},          // parallel
+        {{0, 0}, {1, 0}, {2, -1}, {0, 1}, true, {2, 0}}, // crossing ahead of both
+        {{0, 0}, {1, 0}, {-2, -1}, {0, 1}, false, {}},   // behind the first start
+        {{0, 0}, {1, 0}, {2, 1}, {0, 1}, false, {}},     // behind the second start
+        {{0, 0}, {1, 0}, {0, 1}, {2, 0}, false, {}},     // parallel
         {{0, 0}, {1, 1}, {2, 0}, {-1, 1}, true, {1, 1}},
     };
     for (const Case& tc : cases)
@@ -158,9 +158,9 @@ TEST(DelaunayTriangleSet, LoadsAndRefusesBadData)
     struct Case
     {
         const char* name;
-        size_t offset;   // where to write
+        size_t offset; // where to write
         int32_t value;
-        int width;       // 4: int32, 2: uint16, 0: truncate to offset
+        int width; // 4: int32, 2: uint16, 0: truncate to offset
         MeshLoadResult expected;
     };
     const Case cases[] = {

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 uint64_t gTicks = 0;
 uint64_t TestTicks()

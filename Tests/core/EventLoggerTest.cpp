@@ -1,9 +1,9 @@
-#include "core/thread/FrameTimer.h"
 #include "core/diag/EventLog.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/EventLoggerEvent.h"
 #include "core/memory/LinearHeap.h"
 #include "core/text/String.h"
+#include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A copy of one delivered event (the event's memory goes when its thread closes its last event).
 struct DeliveredEvent
@@ -272,32 +273,32 @@ const uint64_t kBlue = Symbol("blue").GetCRC();
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, EventLoggerModeTest,
-    ::testing::Values(
-        ModeCase{"collect same symbol keeps one, raises level", EventValue::MakeSymbol(Symbol("RED"), 1),
-                 EventValue::MakeSymbol(Symbol("red"), 5), eEventMode_Collect, 1, EventValue::eKind_Symbol,
-                 static_cast<int64_t>(kRed), 0.0, 5},
-        ModeCase{"collect different symbols keeps both", EventValue::MakeSymbol(Symbol("red"), 3),
-                 EventValue::MakeSymbol(Symbol("blue"), 1), eEventMode_Collect, 2, EventValue::eKind_Symbol,
-                 static_cast<int64_t>(kRed), 0.0, 3},
-        ModeCase{"collect same integer keeps two", EventValue::MakeInt(5, 1), EventValue::MakeInt(5, 1),
-                 eEventMode_Collect, 2, EventValue::eKind_Int, 5, 0.0, 1},
-        ModeCase{"replace takes the last", EventValue::MakeInt(5, 1), EventValue::MakeInt(7, 1), eEventMode_Replace, 1,
-                 EventValue::eKind_Int, 7, 0.0, 1},
-        ModeCase{"accumulate integers", EventValue::MakeInt(5, 1), EventValue::MakeInt(7, 2), eEventMode_Accumulate,
-                 1, EventValue::eKind_Int, 12, 0.0, 2},
-        ModeCase{"accumulate doubles", EventValue::MakeDouble(1.5, 1), EventValue::MakeDouble(2.25, 1),
-                 eEventMode_Accumulate, 1, EventValue::eKind_Double, 0, 3.75, 1},
-        ModeCase{"accumulate symbol replaces", EventValue::MakeSymbol(Symbol("red"), 1),
-                 EventValue::MakeSymbol(Symbol("blue"), 1), eEventMode_Accumulate, 1, EventValue::eKind_Symbol,
-                 static_cast<int64_t>(kBlue), 0.0, 1},
-        ModeCase{"maximum integers", EventValue::MakeInt(5, 1), EventValue::MakeInt(7, 1), eEventMode_Maximum, 1,
-                 EventValue::eKind_Int, 7, 0.0, 1},
-        ModeCase{"maximum keeps larger signed", EventValue::MakeInt(5, 1), EventValue::MakeInt(-9, 1),
-                 eEventMode_Maximum, 1, EventValue::eKind_Int, 5, 0.0, 1},
-        ModeCase{"maximum doubles", EventValue::MakeDouble(4.0, 1), EventValue::MakeDouble(2.0, 1),
-                 eEventMode_Maximum, 1, EventValue::eKind_Double, 0, 4.0, 1},
-        ModeCase{"double onto integer leaves it, raises level", EventValue::MakeInt(5, 1),
-                 EventValue::MakeDouble(2.0, 9), eEventMode_Accumulate, 1, EventValue::eKind_Int, 5, 0.0, 9}),
+    ::testing::Values(ModeCase{"collect same symbol keeps one, raises level", EventValue::MakeSymbol(Symbol("RED"), 1),
+                               EventValue::MakeSymbol(Symbol("red"), 5), eEventMode_Collect, 1,
+                               EventValue::eKind_Symbol, static_cast<int64_t>(kRed), 0.0, 5},
+                      ModeCase{"collect different symbols keeps both", EventValue::MakeSymbol(Symbol("red"), 3),
+                               EventValue::MakeSymbol(Symbol("blue"), 1), eEventMode_Collect, 2,
+                               EventValue::eKind_Symbol, static_cast<int64_t>(kRed), 0.0, 3},
+                      ModeCase{"collect same integer keeps two", EventValue::MakeInt(5, 1), EventValue::MakeInt(5, 1),
+                               eEventMode_Collect, 2, EventValue::eKind_Int, 5, 0.0, 1},
+                      ModeCase{"replace takes the last", EventValue::MakeInt(5, 1), EventValue::MakeInt(7, 1),
+                               eEventMode_Replace, 1, EventValue::eKind_Int, 7, 0.0, 1},
+                      ModeCase{"accumulate integers", EventValue::MakeInt(5, 1), EventValue::MakeInt(7, 2),
+                               eEventMode_Accumulate, 1, EventValue::eKind_Int, 12, 0.0, 2},
+                      ModeCase{"accumulate doubles", EventValue::MakeDouble(1.5, 1), EventValue::MakeDouble(2.25, 1),
+                               eEventMode_Accumulate, 1, EventValue::eKind_Double, 0, 3.75, 1},
+                      ModeCase{"accumulate symbol replaces", EventValue::MakeSymbol(Symbol("red"), 1),
+                               EventValue::MakeSymbol(Symbol("blue"), 1), eEventMode_Accumulate, 1,
+                               EventValue::eKind_Symbol, static_cast<int64_t>(kBlue), 0.0, 1},
+                      ModeCase{"maximum integers", EventValue::MakeInt(5, 1), EventValue::MakeInt(7, 1),
+                               eEventMode_Maximum, 1, EventValue::eKind_Int, 7, 0.0, 1},
+                      ModeCase{"maximum keeps larger signed", EventValue::MakeInt(5, 1), EventValue::MakeInt(-9, 1),
+                               eEventMode_Maximum, 1, EventValue::eKind_Int, 5, 0.0, 1},
+                      ModeCase{"maximum doubles", EventValue::MakeDouble(4.0, 1), EventValue::MakeDouble(2.0, 1),
+                               eEventMode_Maximum, 1, EventValue::eKind_Double, 0, 4.0, 1},
+                      ModeCase{"double onto integer leaves it, raises level", EventValue::MakeInt(5, 1),
+                               EventValue::MakeDouble(2.0, 9), eEventMode_Accumulate, 1, EventValue::eKind_Int, 5, 0.0,
+                               9}),
     [](const ::testing::TestParamInfo<ModeCase>& info) { return std::to_string(info.index); });
 
 TEST_F(EventLoggerThreadedTest, SeverityWithoutEventAndWithEmptyEvent)
@@ -511,4 +512,3 @@ TEST_F(EventLoggerThreadedTest, EachThreadNestsItsOwnEvents)
 }
 
 } // namespace
-

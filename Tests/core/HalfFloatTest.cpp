@@ -21,8 +21,8 @@ TEST(HalfFloatTest, FloatToHalf)
         {1.0f, 0x3C00},
         {-2.0f, 0xC000},
         {0.5f, 0x3800},
-        {65504.0f, 0x7BFF},           // the largest half
-        {65504.5f, 0x7C00},           // anything above it saturates to infinity
+        {65504.0f, 0x7BFF}, // the largest half
+        {65504.5f, 0x7C00}, // anything above it saturates to infinity
         {65508.0f, 0x7C00},
         {65513.0f, 0x7C00},
         {-70000.0f, 0xFC00},

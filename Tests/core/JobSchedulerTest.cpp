@@ -1,11 +1,11 @@
-#include "core/thread/EventPool.h"
 #include "core/jobs/Job.h"
 #include "core/jobs/JobHandle.h"
 #include "core/jobs/JobScheduler.h"
-#include "os/ProcessBarrier.h"
+#include "core/thread/EventPool.h"
 #include "core/thread/SyncEvent.h"
 #include "core/thread/Thread.h"
 #include "core/thread/ThreadContext.h"
+#include "os/ProcessBarrier.h"
 #include "os/Sleep.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr JobKey kDefaultKey{0, 0.0f, 0};
 
@@ -157,12 +158,8 @@ TEST(JobKeyTest, CompareJobKeyOrdersByPriorityDeadlineSequence)
     };
     const float nan = std::nanf("");
     const Case cases[] = {
-        {{0, 5.0f, 9}, {1, 9.0f, 0}, false},
-        {{1, 9.0f, 0}, {0, 5.0f, 9}, true},
-        {{0, 5.0f, 9}, {0, 5.0f, 3}, false},
-        {{0, 4.0f, 9}, {0, 5.0f, 3}, true},
-        {{0, nan, 2}, {0, 1.0f, 3}, true},
-        {{0, 1.0f, 3}, {0, nan, 2}, false},
+        {{0, 5.0f, 9}, {1, 9.0f, 0}, false}, {{1, 9.0f, 0}, {0, 5.0f, 9}, true}, {{0, 5.0f, 9}, {0, 5.0f, 3}, false},
+        {{0, 4.0f, 9}, {0, 5.0f, 3}, true},  {{0, nan, 2}, {0, 1.0f, 3}, true},  {{0, 1.0f, 3}, {0, nan, 2}, false},
         {{0, 5.0f, 3}, {0, 5.0f, 3}, false},
     };
     for (const Case& c : cases)
@@ -239,11 +236,8 @@ TEST_F(JobSchedulerThreadedTest, QueuedJobsRunInKeyOrder)
         Tagged tagged;
     };
     Entry entries[] = {
-        {{0, 5.0f, 9}, {&log, 3}},
-        {{1, 9.0f, 0}, {&log, 0}},
-        {{0, 5.0f, 3}, {&log, 2}},
-        {{0, 1.0f, 50}, {&log, 1}},
-        {{-1, 0.0f, 0}, {&log, 4}},
+        {{0, 5.0f, 9}, {&log, 3}},  {{1, 9.0f, 0}, {&log, 0}},  {{0, 5.0f, 3}, {&log, 2}},
+        {{0, 1.0f, 50}, {&log, 1}}, {{-1, 0.0f, 0}, {&log, 4}},
     };
     std::vector<JobHandleBase> handles;
     for (Entry& entry : entries)
@@ -1100,7 +1094,8 @@ TEST_F(JobSchedulerThreadedTest, WithFewProcessorsASpinnerBesideABusyWorkerTakes
             handles.push_back(s->EnqueueFunction(&SignalEvent, &blocked.release, 1, JobKey{0, 0.0f, ++sequence}, 0));
             for (const JobHandleBase& handle : handles)
                 EXPECT_EQ(s->Wait(handle), 0);
-            EXPECT_TRUE(blocked.released) << "the job behind the blocked one waited for it (" << shortJobs << " before)";
+            EXPECT_TRUE(blocked.released)
+                << "the job behind the blocked one waited for it (" << shortJobs << " before)";
             EXPECT_EQ(count.load(), shortJobs);
         }
     }

@@ -5,7 +5,8 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int32_t kKiB = 1024;
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A class kept in two global lists at once.
 struct Item : ListNode<Item, 0>, ListNode<Item, 1>
@@ -43,8 +44,8 @@ TEST(ListNodeTest, AppendAndInsertKeepOrder)
     ListA list;
     list.AddTail(&b);
     list.AddTail(&d);
-    list.InsertBefore(&a, &b);  // new head
-    list.InsertBefore(&c, &d);  // in the middle
+    list.InsertBefore(&a, &b); // new head
+    list.InsertBefore(&c, &d); // in the middle
     EXPECT_EQ(Walk(list), "abcd");
 }
 
@@ -155,4 +156,4 @@ TEST(ListNodeTest, CopyOfAMemberIsNotLinked)
     EXPECT_EQ(Walk(list), "ab");
 }
 
-}  // namespace
+} // namespace

@@ -7,7 +7,8 @@
 #include <new>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 constexpr uint64_t kGiB = uint64_t{1} << 30;
@@ -104,8 +105,8 @@ TEST(MainHeap, EveryAlignmentAndSizeGivesAWritableAlignedBlock)
 TEST(MainHeap, RejectsImpossibleRequests)
 {
     const uint64_t before = MainHeap::GetAllocatedBytes();
-    EXPECT_EQ(MainHeap::Alloc(16, 3), nullptr);                    // not a power of two
-    EXPECT_EQ(MainHeap::Alloc(size_t{1} << 32, 16), nullptr);      // sizes are 32-bit
+    EXPECT_EQ(MainHeap::Alloc(16, 3), nullptr);               // not a power of two
+    EXPECT_EQ(MainHeap::Alloc(size_t{1} << 32, 16), nullptr); // sizes are 32-bit
     EXPECT_EQ(MainHeap::GetAllocatedBytes(), before);
 }
 
@@ -174,7 +175,8 @@ TEST(MainHeapRealloc, KeepsContentsAndAlignmentAcrossMoves)
             EXPECT_EQ(MainHeap::GetBlockSize(moved), newSize);
             const size_t kept = size < newSize ? size : newSize;
             for (size_t i = 0; i < kept; ++i)
-                ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 7 + 1)) << alignment << " step " << step << " byte " << i;
+                ASSERT_EQ(moved[i], static_cast<unsigned char>(i * 7 + 1))
+                    << alignment << " step " << step << " byte " << i;
             for (size_t i = kept; i < newSize; ++i)
                 moved[i] = static_cast<unsigned char>(i * 7 + 1);
             block = moved;
@@ -239,9 +241,9 @@ TEST(HeapNames, HeapIdentifiers)
 TEST(HeapNames, AllocationCategories)
 {
     const std::pair<int32_t, const char*> cases[] = {
-        {-1, "eErrorAlloc"},       {0, "eLuaAlloc"},       {5, "eContainerAlloc"},
-        {8, "eUnknownCachedResource"}, {12, "eSceneAlloc"}, {18, "eInputMapperAlloc"},
-        {22, "eOverhead"},         {23, "Unknown alloc type"}, {-2, "Unknown alloc type"},
+        {-1, "eErrorAlloc"},        {0, "eLuaAlloc"},          {5, "eContainerAlloc"}, {8, "eUnknownCachedResource"},
+        {12, "eSceneAlloc"},        {18, "eInputMapperAlloc"}, {22, "eOverhead"},      {23, "Unknown alloc type"},
+        {-2, "Unknown alloc type"},
     };
     for (const auto& [value, name] : cases)
         EXPECT_STREQ(GetAllocationCategoryName(static_cast<AllocationCategory>(value)), name) << value;
@@ -298,10 +300,10 @@ TEST(GlobalNew, AlignedFormsPassTheAlignmentOn)
     EXPECT_TRUE(IsAligned(many, 128));
     delete[] many;
 
-    void* raw = ::operator new(24, std::align_val_t{64}, std::nothrow);
+    void* raw = ::operator new (24, std::align_val_t{64}, std::nothrow);
     ASSERT_NE(raw, nullptr);
     EXPECT_TRUE(IsAligned(raw, 64));
-    ::operator delete(raw, 24, std::align_val_t{64});
+    ::operator delete (raw, 24, std::align_val_t{64});
     EXPECT_EQ(MainHeap::GetAllocatedBytes(), before);
 }
 

@@ -30,12 +30,9 @@ Matrix4 TestMatrix(int which)
     case 0:
         return m.FromScaleRotationTranslation(Vector3(2, 3, 0.5f), Quaternion(0.2f, -0.4f, 0.1f, 0.887f),
                                               Vector3(5, -6, 7));
-    case 1:
-        return m.FromTranslationScale(1, 2, 3, -1, 4, 2);
-    case 2:
-        return FromRows({{2, 1, 0, 0.5f}, {1, 3, 1, 0}, {0, 1, 4, 1}, {0.5f, 0, 1, 5}});
-    default:
-        return m.RotationX(0.7f) * Matrix4().RotationY(-1.1f) * Matrix4().FromTranslation(Vector3(9, 8, 7));
+    case 1: return m.FromTranslationScale(1, 2, 3, -1, 4, 2);
+    case 2: return FromRows({{2, 1, 0, 0.5f}, {1, 3, 1, 0}, {0, 1, 4, 1}, {0.5f, 0, 1, 5}});
+    default: return m.RotationX(0.7f) * Matrix4().RotationY(-1.1f) * Matrix4().FromTranslation(Vector3(9, 8, 7));
     }
 }
 } // namespace
@@ -153,8 +150,8 @@ TEST(Matrix4Test, SingularMatricesInvertToTheIdentity)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Matrix4 cases[] = {
-        FromRows({{1, 2, 3, 4}, {0, 0, 0, 0}, {5, 6, 7, 8}, {1, 0, 0, 1}}),  // zero row
-        FromRows({{1, 2, 3, 4}, {2, 4, 6, 8}, {0, 1, 0, 0}, {0, 0, 1, 0}}),  // dependent rows
+        FromRows({{1, 2, 3, 4}, {0, 0, 0, 0}, {5, 6, 7, 8}, {1, 0, 0, 1}}),   // zero row
+        FromRows({{1, 2, 3, 4}, {2, 4, 6, 8}, {0, 1, 0, 0}, {0, 0, 1, 0}}),   // dependent rows
         FromRows({{nan, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}), // not a number
         Matrix4().SetZero(),
     };
@@ -275,14 +272,10 @@ TEST(Matrix4Test, ProjectionsMapNearAndFarToZeroAndOne)
         float nearZ, farZ;
     };
     Case cases[] = {
-        {Matrix4().PerspectiveLH(1.0f, 1.5f, n, f), n, f},
-        {Matrix4().PerspectiveSizeLH(2, 1, n, f), n, f},
-        {Matrix4().OrthographicSizeLH(10, 8, n, f), n, f},
-        {Matrix4().Orthographic(-5, 5, -4, 4, n, f), n, f},
-        {Matrix4().Perspective(1.0f, 1.5f, n, f), -n, -f},
-        {Matrix4().PerspectiveSizeRH(2, 1, n, f), -n, -f},
-        {Matrix4().OrthographicSizeRH(10, 8, n, f), -n, -f},
-        {Matrix4().OrthographicRH(-5, 5, -4, 4, n, f), -n, -f},
+        {Matrix4().PerspectiveLH(1.0f, 1.5f, n, f), n, f},   {Matrix4().PerspectiveSizeLH(2, 1, n, f), n, f},
+        {Matrix4().OrthographicSizeLH(10, 8, n, f), n, f},   {Matrix4().Orthographic(-5, 5, -4, 4, n, f), n, f},
+        {Matrix4().Perspective(1.0f, 1.5f, n, f), -n, -f},   {Matrix4().PerspectiveSizeRH(2, 1, n, f), -n, -f},
+        {Matrix4().OrthographicSizeRH(10, 8, n, f), -n, -f}, {Matrix4().OrthographicRH(-5, 5, -4, 4, n, f), -n, -f},
     };
     for (const Case& c : cases)
     {

@@ -1,5 +1,5 @@
-#include "core/hashing/CRC.h"
 #include "core/diag/MessageRegistry.h"
+#include "core/hashing/CRC.h"
 #include "core/text/Symbol.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 class MessageRegistryThreadedTest : public ::testing::Test
 {

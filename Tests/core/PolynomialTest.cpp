@@ -14,13 +14,10 @@ TEST(PolynomialTest, SolveQuadratic)
         float low, high;
     };
     const Case cases[] = {
-        {1, 0, -4, true, -2, 2},
-        {1, -3, 2, true, 1, 2},
-        {2, 4, -6, true, -3, 1},
-        {1, 1e4f, 1, true, -1e4f, -1e-4f}, // the stable form keeps the small root accurate
-        {1, 2, 1, false, 0, 0},            // a double root counts as none
-        {1, 0, 4, false, 0, 0},
-        {0, 2, -4, false, 0, 0},           // not a quadratic
+        {1, 0, -4, true, -2, 2}, {1, -3, 2, true, 1, 2},
+        {2, 4, -6, true, -3, 1}, {1, 1e4f, 1, true, -1e4f, -1e-4f}, // the stable form keeps the small root accurate
+        {1, 2, 1, false, 0, 0},                                     // a double root counts as none
+        {1, 0, 4, false, 0, 0},  {0, 2, -4, false, 0, 0},           // not a quadratic
     };
     for (const Case& c : cases)
     {
@@ -48,13 +45,12 @@ TEST(PolynomialTest, SolveCubic)
         float roots[3];
     };
     const Case cases[] = {
-        {6, -7, 0, 1, 3, {2, 1, -3}},        // x^3 - 7x + 6, largest first
-        {2, -3, 0, 1, 2, {-2, 1, 0}},        // (x - 1)^2 (x + 2)
-        {1, 1, 0, 1, 1, {-0.6823278f, 0, 0}},
-        {-6, 11, -6, 1, 3, {3, 2, 1}},       // (x - 1)(x - 2)(x - 3), shifted by A/3
-        {-8, 12, -6, 1, 1, {2, 0, 0}},       // (x - 2)^3: a triple root
-        {12, -14, 0, 2, 3, {2, 1, -3}},      // scaled by 2
-        {5, 1, 1, 0, 0, {0, 0, 0}},          // not a cubic
+        {6, -7, 0, 1, 3, {2, 1, -3}},                                        // x^3 - 7x + 6, largest first
+        {2, -3, 0, 1, 2, {-2, 1, 0}},                                        // (x - 1)^2 (x + 2)
+        {1, 1, 0, 1, 1, {-0.6823278f, 0, 0}}, {-6, 11, -6, 1, 3, {3, 2, 1}}, // (x - 1)(x - 2)(x - 3), shifted by A/3
+        {-8, 12, -6, 1, 1, {2, 0, 0}},                                       // (x - 2)^3: a triple root
+        {12, -14, 0, 2, 3, {2, 1, -3}},                                      // scaled by 2
+        {5, 1, 1, 0, 0, {0, 0, 0}},                                          // not a cubic
     };
     for (const Case& c : cases)
     {

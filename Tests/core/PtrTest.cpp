@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Uncounted type whose hook records every call, so the order of the hook calls can be checked.
 struct Recorded
@@ -144,7 +145,7 @@ TEST_F(PtrTest, AssigningTheLastReferenceAwayDeletesTheOldTarget)
     Counted* next = new Counted;
     holder = next;
     EXPECT_EQ(Counted::destroyed, 1);
-    EXPECT_FALSE(Counted::holderWasNullAtDestruction);  // the holder already points at `next`
+    EXPECT_FALSE(Counted::holderWasNullAtDestruction); // the holder already points at `next`
     EXPECT_EQ(holder.Get(), next);
     Counted::watchedHolder = nullptr;
 }
@@ -204,4 +205,4 @@ TEST_F(PtrTest, CountedReferencesSurviveConcurrentHolders)
     EXPECT_EQ(Counted::destroyed, 1);
 }
 
-}  // namespace
+} // namespace

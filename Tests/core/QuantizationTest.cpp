@@ -21,15 +21,15 @@ TEST(QuantizationTest, QuantizeFloat)
         {belowOne, 8, 0, 1, 254}, // truncation: only max reaches the top code
         {0.0f, 8, 0, 1, 0},
         {0.5f, 8, 0, 1, 127},
-        {5.0f, 8, 0, 1, 255},     // clamped
+        {5.0f, 8, 0, 1, 255}, // clamped
         {-5.0f, 8, 0, 1, 0},
         {nan, 8, 0, 1, 0},
-        {1e31f, 8, 0, 1e32f, 0},  // magnitude 1e30 or more
+        {1e31f, 8, 0, 1e32f, 0}, // magnitude 1e30 or more
         {INFINITY, 8, 0, 1, 0},
-        {0.7f, 8, 3, 3, 0},       // empty range
-        {0.0f, 10, 1, -1, 511},   // swapped bounds
+        {0.7f, 8, 3, 3, 0},     // empty range
+        {0.0f, 10, 1, -1, 511}, // swapped bounds
         {1.0f, 31, 0, 1, 2147483647u},
-        {1.0f, 0, 0, 1, 0},       // bit counts outside 1..31
+        {1.0f, 0, 0, 1, 0}, // bit counts outside 1..31
         {1.0f, 32, 0, 1, 0},
     };
     for (const Case& c : cases)
@@ -61,8 +61,13 @@ TEST(QuantizationTest, FixedToFloat)
         float expected;
     };
     const Case cases[] = {
-        {0x0180, 8, 1.5f},      {0xFE80, 8, -1.5f},   {0x8000, 15, -1.0f}, {0x7FFF, 15, 32767.0f / 32768.0f},
-        {0x0001, 16, 1.0f / 65536.0f}, {0x1234, 0, 4660.0f}, {0xFFFF, 0, -1.0f},
+        {0x0180, 8, 1.5f},
+        {0xFE80, 8, -1.5f},
+        {0x8000, 15, -1.0f},
+        {0x7FFF, 15, 32767.0f / 32768.0f},
+        {0x0001, 16, 1.0f / 65536.0f},
+        {0x1234, 0, 4660.0f},
+        {0xFFFF, 0, -1.0f},
         {0x12345, 8, 0x2345 / 256.0f}, // only the low 16 bits
         {0x0100, 17, 0.0f},            // too many fraction bits
     };

@@ -11,8 +11,14 @@ namespace
 {
 constexpr uint32_t kIdentityIndex = 260100u; // 510 squared: the row of a zero vector part
 
-uint32_t WCode(uint32_t bits) { return (bits >> 3) & 0x7FFu; }
-uint32_t DirectionIndex(uint32_t bits) { return bits >> 14; }
+uint32_t WCode(uint32_t bits)
+{
+    return (bits >> 3) & 0x7FFu;
+}
+uint32_t DirectionIndex(uint32_t bits)
+{
+    return bits >> 14;
+}
 } // namespace
 
 TEST(QuaternionPackingTest, IdentityAndItsNegationPackTheSame)
@@ -102,7 +108,7 @@ TEST(QuaternionPackingTest, RoundTripKeepsTheRotationWithinTheCellSize)
         EXPECT_EQ(wideBits >> 48, 0u);
         Quaternion wideBack;
         DecompressQuaternionWide(wideBack, wideBits);
-        EXPECT_EQ(wideBack.w < 0, q.w < 0); // the wide packing keeps the sign of w
+        EXPECT_EQ(wideBack.w < 0, q.w < 0);  // the wide packing keeps the sign of w
         EXPECT_NEAR(wideBack.w, q.w, 5e-4f); // 12-bit code: steps of up to 2/4095
     }
     EXPECT_GT(fine, 300);

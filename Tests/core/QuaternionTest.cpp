@@ -1,7 +1,7 @@
 #include "core/math/Quaternion.h"
 
-#include "core/math/Matrix4.h"
 #include "core/MathTestUtil.h"
+#include "core/math/Matrix4.h"
 
 #include <cmath>
 #include <limits>
@@ -74,14 +74,14 @@ TEST(QuaternionTest, HamiltonProductAppliesTheRightFactorFirst)
 TEST(QuaternionTest, EulerHeadingAttitudeBank)
 {
     // Turned about x first, then z, then y.
-    const float angles[][3] = {{0.3f, 0.0f, 0.0f}, {0.0f, 1.1f, 0.0f}, {0.0f, 0.0f, -0.7f},
+    const float angles[][3] = {{0.3f, 0.0f, 0.0f},  {0.0f, 1.1f, 0.0f},  {0.0f, 0.0f, -0.7f},
                                {0.4f, -1.3f, 0.5f}, {-2.0f, 2.5f, 1.2f}, {1.0f, 0.2f, -1.4f}};
     for (const auto& a : angles)
     {
         Quaternion q;
         QuaternionFromEuler(q, a[0], a[1], a[2]);
-        const Quaternion expected = AxisAngle(Vector3::Up, a[1]) * AxisAngle(Vector3::Forward, a[2]) *
-                                    AxisAngle(Vector3::XAxis, a[0]);
+        const Quaternion expected =
+            AxisAngle(Vector3::Up, a[1]) * AxisAngle(Vector3::Forward, a[2]) * AxisAngle(Vector3::XAxis, a[0]);
         EXPECT_TRUE(SameRotation(q, expected, 1e-6f));
         float ax, ay, az;
         q.GetEuler(ax, ay, az);
@@ -107,15 +107,15 @@ TEST(QuaternionTest, GetEulerAtTheSingularities)
 
 TEST(QuaternionTest, EulerXYZ)
 {
-    const float angles[][3] = {{0.3f, 0.0f, 0.0f}, {0.0f, 1.1f, 0.0f}, {0.0f, 0.0f, -0.7f},
+    const float angles[][3] = {{0.3f, 0.0f, 0.0f},  {0.0f, 1.1f, 0.0f},  {0.0f, 0.0f, -0.7f},
                                {0.4f, -1.3f, 0.5f}, {-2.0f, 0.5f, 1.2f}, {1.0f, 0.2f, -2.4f}};
     for (const auto& a : angles)
     {
         Quaternion q;
         q.SetEuler(a[0], a[1], a[2]);
         // Turned about x first, then y, then z.
-        const Quaternion expected = AxisAngle(Vector3::Forward, a[2]) * AxisAngle(Vector3::Up, a[1]) *
-                                    AxisAngle(Vector3::XAxis, a[0]);
+        const Quaternion expected =
+            AxisAngle(Vector3::Forward, a[2]) * AxisAngle(Vector3::Up, a[1]) * AxisAngle(Vector3::XAxis, a[0]);
         EXPECT_TRUE(SameRotation(q, expected, 1e-6f));
         float ax, ay, az;
         q.GetEulerXYZ(ax, ay, az);

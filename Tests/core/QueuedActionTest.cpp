@@ -1,7 +1,7 @@
-#include "core/thread/EventPool.h"
 #include "core/jobs/MTQACondition.h"
 #include "core/jobs/MTQueuedAction.h"
 #include "core/jobs/MTQueuedActionQueue.h"
+#include "core/thread/EventPool.h"
 #include "core/thread/SyncEvent.h"
 #include "core/thread/ThreadContext.h"
 
@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // A condition the test switches.
 class Switch : public MTQACondition

@@ -26,8 +26,8 @@ TEST(RandomGeneratorTest, SeedDerivesZeroWordsFromTheFirst)
         {2, 0, 0, 0, 2, 4, 8, 16},
         {3, 5, 0, 0, 3, 5, 15, 45},
         {7, 8, 9, 10, 7, 8, 9, 10},
-        {0x10000u, 0, 0, 0, 0x10000u, 0, 0, 0},                     // 2^32 wraps to 0
-        {0xFFFFFFFFu, 0, 0, 0, 0xFFFFFFFFu, 1, 0xFFFFFFFFu, 1},     // (-1)^2 = 1 modulo 2^32
+        {0x10000u, 0, 0, 0, 0x10000u, 0, 0, 0},                 // 2^32 wraps to 0
+        {0xFFFFFFFFu, 0, 0, 0, 0xFFFFFFFFu, 1, 0xFFFFFFFFu, 1}, // (-1)^2 = 1 modulo 2^32
     };
     for (const Case& c : cases)
     {

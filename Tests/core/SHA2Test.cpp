@@ -34,13 +34,17 @@ std::string Streamed(const std::string& message, size_t piece)
 
 const Variant kVariants[] = {
     {"SHA-224", SHA224_DIGEST_SIZE, SHA224_BLOCK_SIZE, &Sha224,
-     &Streamed<Sha224Context, Sha224Init, Sha224Update, Sha224Final, SHA224_DIGEST_SIZE>, DIGEST_TEST_REFERENCE(sha224)},
+     &Streamed<Sha224Context, Sha224Init, Sha224Update, Sha224Final, SHA224_DIGEST_SIZE>,
+     DIGEST_TEST_REFERENCE(sha224)},
     {"SHA-256", SHA256_DIGEST_SIZE, SHA256_BLOCK_SIZE, &Sha256,
-     &Streamed<Sha256Context, Sha256Init, Sha256Update, Sha256Final, SHA256_DIGEST_SIZE>, DIGEST_TEST_REFERENCE(sha256)},
+     &Streamed<Sha256Context, Sha256Init, Sha256Update, Sha256Final, SHA256_DIGEST_SIZE>,
+     DIGEST_TEST_REFERENCE(sha256)},
     {"SHA-384", SHA384_DIGEST_SIZE, SHA384_BLOCK_SIZE, &Sha384,
-     &Streamed<Sha384Context, Sha384Init, Sha384Update, Sha384Final, SHA384_DIGEST_SIZE>, DIGEST_TEST_REFERENCE(sha384)},
+     &Streamed<Sha384Context, Sha384Init, Sha384Update, Sha384Final, SHA384_DIGEST_SIZE>,
+     DIGEST_TEST_REFERENCE(sha384)},
     {"SHA-512", SHA512_DIGEST_SIZE, SHA512_BLOCK_SIZE, &Sha512,
-     &Streamed<Sha512Context, Sha512Init, Sha512Update, Sha512Final, SHA512_DIGEST_SIZE>, DIGEST_TEST_REFERENCE(sha512)},
+     &Streamed<Sha512Context, Sha512Init, Sha512Update, Sha512Final, SHA512_DIGEST_SIZE>,
+     DIGEST_TEST_REFERENCE(sha512)},
 };
 
 std::string OneShotHex(const Variant& v, const std::string& message)
@@ -61,8 +65,9 @@ std::string ReferenceHex(const Variant& v, const void* data, size_t n)
 #endif
 
 const std::string kMessage448 = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
-const std::string kMessage896 = "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqr"
-                                "lmnopqrsmnopqrstnopqrstu";
+const std::string kMessage896 =
+    "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqr"
+    "lmnopqrsmnopqrstnopqrstu";
 
 // The published example digests: "abc", the empty message, the 448-bit and 896-bit messages and one
 // million 'a', for each variant in the order of kVariants.
@@ -87,8 +92,7 @@ const std::vector<KnownDigest>& KnownDigests()
         {1, kMessage448, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
         {1, kMessage896, "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
         {1, millionA, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-        {2, "abc",
-         "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+        {2, "abc", "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
         {2, "", "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
         {2, kMessage448,
          "3391fdddfc8dc7393707a65b1b4709397cf8b1d162af05abfe8f450de5f36bc6b0455a8520bc4e6f5fe95b1fe3c8452b"},
@@ -262,9 +266,9 @@ TEST(SHA2, Sha512LengthFieldHoldsTheWholeBitCount)
     Sha512Final(&context, digest);
 
     uint8_t padding[SHA512_BLOCK_SIZE] = {'x', 'y', 'z', 0x80};
-    padding[119] = 0x01;                  // 2^64: lowest bit of the high half of the field
-    padding[123] = 0x08;                  // 2^35
-    padding[127] = 24;                    // the three pending bytes
+    padding[119] = 0x01; // 2^64: lowest bit of the high half of the field
+    padding[123] = 0x08; // 2^35
+    padding[127] = 24;   // the three pending bytes
     Sha512Transform(&byHand, padding, 1);
     uint8_t expected[SHA512_DIGEST_SIZE];
     for (int i = 0; i < 8; ++i)

@@ -15,7 +15,7 @@ TEST(SegmentTest, ClosestPointOnSegment)
         {Vector3(0, 0, 0), Vector3(4, 0, 0), Vector3(9, 1, 0), Vector3(4, 0, 0)},  // beyond b
         {Vector3(0, 0, 0), Vector3(4, 0, 0), Vector3(-1, 1, 0), Vector3(0, 0, 0)}, // before a
         {Vector3(0, 0, 0), Vector3(4, 0, 0), Vector3(1, 5, 2), Vector3(1, 0, 0)},
-        {Vector3(1, 1, 1), Vector3(1, 1, 1), Vector3(5, 5, 5), Vector3(1, 1, 1)},  // zero length: a, not NaN
+        {Vector3(1, 1, 1), Vector3(1, 1, 1), Vector3(5, 5, 5), Vector3(1, 1, 1)}, // zero length: a, not NaN
     };
     for (const Case& c : cases)
     {
@@ -52,8 +52,8 @@ TEST(SegmentTest, ClosestPointsBetweenSegments)
          "second clamped"},
         {Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(1, 1, 0), Vector3(3, 1, 0), Vector3(1, 0, 0), Vector3(1, 1, 0),
          "parallel: nearest to q0, then back"},
-        {Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(-3, 1, 0), Vector3(-1, 1, 0), Vector3(0, 0, 0),
-         Vector3(-1, 1, 0), "parallel, not overlapping"},
+        {Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(-3, 1, 0), Vector3(-1, 1, 0), Vector3(0, 0, 0), Vector3(-1, 1, 0),
+         "parallel, not overlapping"},
     };
     for (const Case& c : cases)
     {
@@ -82,7 +82,7 @@ TEST(SegmentTest, CollinearSegmentOverlap)
         {Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(-4, 0, 0), Vector3(3, 0, 0), true, 3, 2}, // c inside
         {Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(11, 0, 0), Vector3(12, 0, 0), false, 0, 0},
         {Vector3(0, 0, 0), Vector3(10, 0, 0), Vector3(2, 1, 0), Vector3(5, 1, 0), false, 0, 0}, // parallel, apart
-        {Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(1, 0, 0), false, 0, 0}, // degenerate
+        {Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(0, 0, 0), Vector3(1, 0, 0), false, 0, 0},  // degenerate
     };
     for (const Case& c : cases)
     {

@@ -15,7 +15,7 @@ TEST(SphericalTest, VectorToSphericalAndBack)
     const Case cases[] = {
         {Vector3(0, 0, 1), Vector2(0, 0)},
         {Vector3(0, 0, -1), Vector2(0, 3.1415927f)},
-        {Vector3(0, 0, 1.5f), Vector2(0, 0)},       // beyond the pole: clamped
+        {Vector3(0, 0, 1.5f), Vector2(0, 0)}, // beyond the pole: clamped
         {Vector3(1, 0, 0), Vector2(0, 1.5707964f)},
         {Vector3(0, 1, 0), Vector2(1.5707964f, 1.5707964f)},
         {Vector3(-1, 0, 0), Vector2(3.1415927f, 1.5707964f)},

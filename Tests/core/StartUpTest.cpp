@@ -8,7 +8,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // What the rows of a test table did, in order: "register a", "start a", "stop a"...
 std::vector<std::string> gCalls;
@@ -132,9 +133,9 @@ TEST_F(StartUpTableTest, StartingTwoLayersOverOneStartsTheSharedRowsOnce)
     ASSERT_TRUE(mStartUp.StartUpTo(kTopRows));
     EXPECT_EQ(mStartUp.GetStartedCount(), kTopRows.size());
     mStartUp.ShutDown();
-    const std::vector<std::string> expected = {"register a", "start a", "start b", "start l",
-                                               "register a", "start a", "start b", "start l", "start r", "start t",
-                                               "stop t", "stop r", "stop l", "stop b", "stop a"};
+    const std::vector<std::string> expected = {"register a", "start a", "start b", "start l", "register a",
+                                               "start a",    "start b", "start l", "start r", "start t",
+                                               "stop t",     "stop r",  "stop l",  "stop b",  "stop a"};
     EXPECT_EQ(gCalls, expected);
 }
 

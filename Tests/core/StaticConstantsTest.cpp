@@ -1,6 +1,6 @@
 #include "core/CoreRuntime.h"
-#include "core/diag/EventLogger.h"
 #include "core/StaticConstants.h"
+#include "core/diag/EventLogger.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 
@@ -8,7 +8,8 @@
 
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 struct ConstantCase
 {
@@ -19,15 +20,24 @@ struct ConstantCase
 TEST(StaticConstantsTest, SymbolConstantsEqualRunTimeSymbolsInAnyCase)
 {
     const ConstantCase cases[] = {
-        {&TelemetryFields::Assert, "Assert"},     {&TelemetryFields::Timestamp, "Timestamp"},
-        {&TelemetryFields::File, "File"},         {&TelemetryFields::Line, "Line"},
-        {&TelemetryChannels::General, "General"}, {&TelemetryChannels::Chore, "Chore"},
-        {&TelemetryChannels::Lua, "Lua"},         {&TelemetryChannels::Graphics, "Graphics"},
-        {&TelemetryChannels::Dialog, "Dialog"},   {&TelemetryChannels::Audio, "Audio"},
-        {&TelemetryChannels::Qt, "Qt"},           {&TelemetryChannels::Export, "Export"},
-        {&TelemetryChannels::Core, "Core"},       {&EventLogger::kKeyAgent, "Agent"},
-        {&EventLogger::kKeyResource, "Resource"}, {&EventLogger::kKeyController, "Controller"},
-        {&EventLogger::kKeyDescription, "Description"}, {&EventLogger::kKeySystem, "System"},
+        {&TelemetryFields::Assert, "Assert"},
+        {&TelemetryFields::Timestamp, "Timestamp"},
+        {&TelemetryFields::File, "File"},
+        {&TelemetryFields::Line, "Line"},
+        {&TelemetryChannels::General, "General"},
+        {&TelemetryChannels::Chore, "Chore"},
+        {&TelemetryChannels::Lua, "Lua"},
+        {&TelemetryChannels::Graphics, "Graphics"},
+        {&TelemetryChannels::Dialog, "Dialog"},
+        {&TelemetryChannels::Audio, "Audio"},
+        {&TelemetryChannels::Qt, "Qt"},
+        {&TelemetryChannels::Export, "Export"},
+        {&TelemetryChannels::Core, "Core"},
+        {&EventLogger::kKeyAgent, "Agent"},
+        {&EventLogger::kKeyResource, "Resource"},
+        {&EventLogger::kKeyController, "Controller"},
+        {&EventLogger::kKeyDescription, "Description"},
+        {&EventLogger::kKeySystem, "System"},
         {&EventLogger::kKeyTag, "Tag"},
     };
     for (const ConstantCase& c : cases)

@@ -68,12 +68,7 @@ TEST(String, LongTextsMoveToTheHeapAndGrowByHalf)
     };
     // n | 15, or old + old / 2 when (n | 15) / 3 is below half the old capacity.
     const Case cases[] = {
-        {15, 16, 31},
-        {15, 100, 111},
-        {31, 32, 47},
-        {47, 48, 70},
-        {111, 112, 166},
-        {111, 500, 511},
+        {15, 16, 31}, {15, 100, 111}, {31, 32, 47}, {47, 48, 70}, {111, 112, 166}, {111, 500, 511},
     };
     for (const Case& c : cases)
     {
@@ -108,7 +103,7 @@ TEST(String, CopyAndMoveKeepValues)
 
     String moved(std::move(copy));
     EXPECT_EQ(moved, longText);
-    EXPECT_TRUE(copy.empty());  // NOLINT: a moved-from String is empty and usable
+    EXPECT_TRUE(copy.empty()); // NOLINT: a moved-from String is empty and usable
     copy = "reuse";
     EXPECT_STREQ(copy.c_str(), "reuse");
 
@@ -133,10 +128,10 @@ TEST(String, AppendingOwnBytesIsSafe)
     ASSERT_TRUE(s.append(s));
     EXPECT_STREQ(s.c_str(), "abcabc");
     ASSERT_TRUE(s.reserve(64));
-    ASSERT_TRUE(s.insert(1, s.c_str() + 3, 3));  // in place, source shifts with the tail
+    ASSERT_TRUE(s.insert(1, s.c_str() + 3, 3)); // in place, source shifts with the tail
     EXPECT_STREQ(s.c_str(), "aabcbcabc");
     String big(std::string(20, 'z').c_str());
-    ASSERT_TRUE(big.append(big.c_str(), big.length()));  // needs a new block
+    ASSERT_TRUE(big.append(big.c_str(), big.length())); // needs a new block
     EXPECT_EQ(big, String(std::string(40, 'z').c_str()));
 }
 
@@ -173,7 +168,7 @@ TEST(String, PositionsBeyondTheLengthFailWithoutChange)
     EXPECT_STREQ(s.c_str(), "abc");
     EXPECT_TRUE(s.substr(4).empty());
     EXPECT_TRUE(s.substr(3).empty());
-    EXPECT_TRUE(s.erase(3));  // the end itself is a valid position
+    EXPECT_TRUE(s.erase(3)); // the end itself is a valid position
     EXPECT_EQ(s.find("a", 10), String::npos);
     EXPECT_EQ(s.find("", 3), 3u);
     EXPECT_EQ(s.find("", 4), String::npos);
@@ -191,7 +186,7 @@ TEST(String, TooLongFailsWithoutChange)
 
 TEST(String, GrowthFailureLeavesTheStringValidAndUnchanged)
 {
-    String s(std::string(40, 'a').c_str());  // also makes sure the string heap exists
+    String s(std::string(40, 'a').c_str()); // also makes sure the string heap exists
     const size_t oldCapacity = s.capacity();
     {
         InjectedHeapFailure failure(1);
@@ -206,7 +201,7 @@ TEST(String, GrowthFailureLeavesTheStringValidAndUnchanged)
     }
     EXPECT_EQ(s.length(), 40u);
     {
-        const std::string longText(kBeyondStringRegion, 'c');  // made before the failure is armed
+        const std::string longText(kBeyondStringRegion, 'c'); // made before the failure is armed
         InjectedHeapFailure failure(1);
         s += longText.c_str();
     }
@@ -267,8 +262,8 @@ TEST(String, OrderComparesUnsignedBytesThenLength)
         int expected;
     };
     const Case cases[] = {
-        {"", "", 0},       {"a", "", 1},     {"abc", "abd", -1}, {"ab", "abc", -1},
-        {"b", "abc", 1},   {"\x80", "z", 1}, {"A", "a", -1},     {"same", "same", 0},
+        {"", "", 0},     {"a", "", 1},     {"abc", "abd", -1}, {"ab", "abc", -1},
+        {"b", "abc", 1}, {"\x80", "z", 1}, {"A", "a", -1},     {"same", "same", 0},
     };
     for (const Case& c : cases)
     {

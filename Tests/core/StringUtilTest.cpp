@@ -1,11 +1,11 @@
 // The text utilities around String: case-insensitive tests, editing, paths, formatting,
 // wildcards, option lists and the bounded C-text functions.
 
+#include "core/memory/ThreadTempAlloc.h"
 #include "core/text/BoundedText.h"
 #include "core/text/HexDigits.h"
 #include "core/text/String.h"
 #include "core/thread/ThreadContext.h"
-#include "core/memory/ThreadTempAlloc.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(StringUtil, CaseInsensitiveAndSubstringTests)
 {
     EXPECT_TRUE(String("Agent").EqualsNoCase(String("aGENT")));
     EXPECT_FALSE(String("Agent").EqualsNoCase(String("Agents")));
-    EXPECT_FALSE(String("\xC0").EqualsNoCase(String("\xE0")));  // no folding above 0x7F
+    EXPECT_FALSE(String("\xC0").EqualsNoCase(String("\xE0"))); // no folding above 0x7F
 
     EXPECT_TRUE(String("abc").StartsWith(String("")));
     EXPECT_TRUE(String("abc").StartsWith(String("ab")));
@@ -97,12 +97,8 @@ TEST(StringUtil, ReplaceAllDoesNotRescanInsertedText)
         const char* expected;
     };
     const Case cases[] = {
-        {"aaa", "a", "aa", "aaaaaa"},
-        {"abcabc", "bc", "", "aa"},
-        {"abc", "x", "y", "abc"},
-        {"abc", "abc", "abc", "abc"},
-        {"a.b.c", ".", "::", "a::b::c"},
-        {"abc", "", "x", "abc"},
+        {"aaa", "a", "aa", "aaaaaa"}, {"abcabc", "bc", "", "aa"},      {"abc", "x", "y", "abc"},
+        {"abc", "abc", "abc", "abc"}, {"a.b.c", ".", "::", "a::b::c"}, {"abc", "", "x", "abc"},
     };
     for (const Case& c : cases)
     {
@@ -180,8 +176,12 @@ TEST(StringUtil, SetExtension)
         const char* expected;
     };
     const Case cases[] = {
-        {"x.tga", ".png", "x.png"}, {"x", "png", "x.png"},           {"a/b.c/d", "png", "a/b.png"},
-        {"x.", "png", "x.png"},     {"x.tga", "", "x."},             {"", "png", ".png"},
+        {"x.tga", ".png", "x.png"},
+        {"x", "png", "x.png"},
+        {"a/b.c/d", "png", "a/b.png"},
+        {"x.", "png", "x.png"},
+        {"x.tga", "", "x."},
+        {"", "png", ".png"},
         {"long_name_without_extension", "extension", "long_name_without_extension.extension"},
     };
     for (const Case& c : cases)
@@ -211,8 +211,8 @@ TEST(StringUtil, FormatDoesNotTouchAScratchAreaSomeoneHolds)
     std::memset(area, '#', 64);
     const String s = String::Format("value %d", 7);
     EXPECT_STREQ(s.c_str(), "value 7");
-    EXPECT_EQ(std::string(area, 64), std::string(64, '#'));  // the holder's bytes are intact
-    EXPECT_TRUE(ThreadTempIsLocked());                        // and it still holds the area
+    EXPECT_EQ(std::string(area, 64), std::string(64, '#')); // the holder's bytes are intact
+    EXPECT_TRUE(ThreadTempIsLocked());                      // and it still holds the area
     ThreadTempUnlock();
 }
 

@@ -1,7 +1,7 @@
 // Symbol: case-insensitive 64-bit names, concatenation, unique names and the AsString text ring.
 
-#include "core/text/AsString.h"
 #include "core/hashing/CRC.h"
+#include "core/text/AsString.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "core/thread/ThreadContext.h"
@@ -46,7 +46,7 @@ TEST(Symbol, RawValueAndOrder)
 {
     const Symbol raw(uint64_t(0xFFFFFFFFFFFFFFFFull));
     EXPECT_EQ(raw.GetCRC(), 0xFFFFFFFFFFFFFFFFull);
-    EXPECT_TRUE(Symbol(uint64_t(1)) < raw);  // unsigned order
+    EXPECT_TRUE(Symbol(uint64_t(1)) < raw); // unsigned order
     EXPECT_FALSE(raw < Symbol(uint64_t(1)));
     Symbol copy = raw;
     EXPECT_EQ(copy, raw);
@@ -62,7 +62,7 @@ TEST(Symbol, ConcatContinuesTheChecksum)
     const Symbol left("Mesh_");
     const Symbol joined = left + "Head";
     EXPECT_EQ(joined, Symbol("mesh_head"));
-    EXPECT_EQ(left, Symbol("mesh_"));  // operand unchanged
+    EXPECT_EQ(left, Symbol("mesh_")); // operand unchanged
     EXPECT_EQ(Symbol() + "x", Symbol("x"));
     EXPECT_EQ(Symbol("x") + nullptr, Symbol("x"));
 }

@@ -68,7 +68,8 @@ TEST_F(TlsfFixture, RequestsAreRoundedToAlignedBlocks)
         size_t request;
         size_t blockSize;
     };
-    const Case cases[] = {{1, 24}, {8, 24}, {24, 24}, {25, 32}, {100, 104}, {255, 256}, {256, 256}, {1000, 1000}, {1001, 1008}};
+    const Case cases[] = {{1, 24},    {8, 24},    {24, 24},     {25, 32},    {100, 104},
+                          {255, 256}, {256, 256}, {1000, 1000}, {1001, 1008}};
     for (const Case& c : cases)
     {
         void* p = tlsf_malloc(tlsf, c.request);
@@ -341,7 +342,8 @@ TEST(SubHeapTest, ContainsOnlyItsRegion)
         bool inside;
     };
     int local = 0;
-    const Case cases[] = {{start, true}, {end - 1, true}, {end, false}, {start - 1, false}, {nullptr, false}, {&local, false}};
+    const Case cases[] = {{start, true},      {end - 1, true},  {end, false},
+                          {start - 1, false}, {nullptr, false}, {&local, false}};
     for (const Case& c : cases)
         EXPECT_EQ(heap.Contains(c.p), c.inside);
 

@@ -1,8 +1,8 @@
-#include "core/thread/ThreadContext.h"
-#include "core/thread/ThreadSlotKey.h"
 #include "core/memory/ThreadTempAlloc.h"
 #include "core/thread/SyncEvent.h"
 #include "core/thread/SyncSemaphore.h"
+#include "core/thread/ThreadContext.h"
+#include "core/thread/ThreadSlotKey.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Runs fn on a thread of the C++ library (one the engine did not start) and waits for it.
 template <typename Fn>

@@ -2,15 +2,16 @@
 #include "core/memory/MainHeap.h"
 #include "core/memory/QXAllocator.h"
 #include "core/memory/TempBuffer.h"
-#include "core/thread/ThreadContext.h"
 #include "core/memory/ThreadTempAlloc.h"
+#include "core/thread/ThreadContext.h"
 #include "os/PrivateHeap.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-namespace {
+namespace
+{
 
 // Gives the calling thread a scratch buffer of a chosen size for one test and puts its own back after.
 class ThreadScratchThreadedTest : public ::testing::Test
@@ -61,8 +62,8 @@ TEST_F(ThreadScratchThreadedTest, ExactFitSucceedsAndOneMoreByteFails)
         bool fits;
     };
     const Case cases[] = {
-        {0, 64, 1, true}, {0, 65, 1, false}, {8, 56, 8, true},  {8, 57, 8, false},
-        {1, 32, 32, true}, {1, 33, 32, false}, {64, 0, 1, true}, {63, 0, 32, true}, {64, 1, 1, false},
+        {0, 64, 1, true},   {0, 65, 1, false}, {8, 56, 8, true},  {8, 57, 8, false}, {1, 32, 32, true},
+        {1, 33, 32, false}, {64, 0, 1, true},  {63, 0, 32, true}, {64, 1, 1, false},
     };
     for (const Case& c : cases)
     {

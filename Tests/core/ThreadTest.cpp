@@ -1,9 +1,9 @@
 #include "core/memory/MainHeap.h"
+#include "core/memory/ThreadTempAlloc.h"
 #include "core/thread/SyncEvent.h"
 #include "core/thread/Thread.h"
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadSlotKey.h"
-#include "core/memory/ThreadTempAlloc.h"
 
 #include "os/Clock.h"
 #include "os/Sleep.h"
@@ -15,7 +15,8 @@
 #include <pthread.h>
 #include <string>
 
-namespace {
+namespace
+{
 
 // What the thread body saw of its own context.
 struct Observation

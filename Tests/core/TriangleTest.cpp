@@ -29,8 +29,8 @@ TEST(TriangleTest, PointInTriangle)
         bool inside;
     };
     const Case cases[] = {
-        {Vector3(1, 1, 0), true},  {Vector3(1, 1, 9), true},   // off the plane still counts
-        {Vector3(2, 0, 0), true},  {Vector3(0, 0, 0), true},   // on an edge, on a corner
+        {Vector3(1, 1, 0), true},  {Vector3(1, 1, 9), true}, // off the plane still counts
+        {Vector3(2, 0, 0), true},  {Vector3(0, 0, 0), true}, // on an edge, on a corner
         {Vector3(3, 3, 0), false}, {Vector3(-0.1f, 1, 0), false},
     };
     for (const Case& c : cases)
@@ -49,10 +49,10 @@ TEST(TriangleTest, ClosestPointOnTriangle)
         Vector3 p, expected;
     };
     const Case cases[] = {
-        {Vector3(1, 1, 5), Vector3(1, 1, 0)},    // above the inside
-        {Vector3(2, -3, 1), Vector3(2, 0, 0)},   // nearest to edge a-b
-        {Vector3(4, 4, 0), Vector3(2, 2, 0)},    // nearest to edge b-c
-        {Vector3(-2, -2, 0), Vector3(0, 0, 0)},  // nearest to a corner (a tie between edges)
+        {Vector3(1, 1, 5), Vector3(1, 1, 0)},   // above the inside
+        {Vector3(2, -3, 1), Vector3(2, 0, 0)},  // nearest to edge a-b
+        {Vector3(4, 4, 0), Vector3(2, 2, 0)},   // nearest to edge b-c
+        {Vector3(-2, -2, 0), Vector3(0, 0, 0)}, // nearest to a corner (a tie between edges)
         {Vector3(9, -1, 0), Vector3(4, 0, 0)},
     };
     for (const Case& c : cases)
@@ -86,7 +86,7 @@ TEST(TriangleTest, RayPlaneIntersect)
     EXPECT_TRUE(VecNear(hit, Vector3(1, 0, 6), 1e-5f));
     EXPECT_FALSE(RayPlaneIntersect(Vector3(1, 5, 1), Vector3(2, 5, 1), ground, hit)); // parallel
     EXPECT_FALSE(RayPlaneIntersect(Vector3(1, 5, 1), Vector3(1, 6, 1), ground, hit)); // plane behind
-    const Plane raised(Vector3(0, 1, 0), -2.0f); // y = 2
+    const Plane raised(Vector3(0, 1, 0), -2.0f);                                      // y = 2
     EXPECT_TRUE(RayPlaneIntersect(Vector3(0, 5, 0), Vector3(0, 0, 0), raised, hit));
     EXPECT_TRUE(VecNear(hit, Vector3(0, 2, 0), 1e-6f));
 }

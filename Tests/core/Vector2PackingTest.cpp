@@ -22,11 +22,11 @@ TEST(Vector2PackingTest, PacksEachComponentAsItsPlaceInTheRange)
         {{1, 1}, {0, 0}, {1, 1}, 0xFFFFFFFFu},
         {{0, 0}, {0, 0}, {1, 1}, 0u},
         {{3, 10}, {-1, 10}, {3, 20}, 0x0000FFFFu},
-        {{5, 5}, {5, 0}, {5, 10}, 0x7FFF0000u},       // an empty range packs as 0
-        {{2, -1}, {0, 0}, {1, 1}, 0x0000FFFFu},       // outside the range: clamped, no spill into y
+        {{5, 5}, {5, 0}, {5, 10}, 0x7FFF0000u}, // an empty range packs as 0
+        {{2, -1}, {0, 0}, {1, 1}, 0x0000FFFFu}, // outside the range: clamped, no spill into y
         {{-7, 9}, {0, 0}, {1, 1}, 0xFFFF0000u},
         {{nan, 0.5f}, {0, 0}, {1, 1}, 0x7FFF0000u},
-        {{0.5f, 0.5f}, {1, 1}, {0, 0}, 0u},           // reversed bounds are an empty range
+        {{0.5f, 0.5f}, {1, 1}, {0, 0}, 0u}, // reversed bounds are an empty range
     };
     for (const auto& c : cases)
     {
@@ -47,7 +47,7 @@ TEST(Vector2PackingTest, UnpacksToTheRangeAndRoundTripsWithinOneStep)
         const Vector2 back = UnpackFromRange(PackInRange(value, min, max), min, max);
         EXPECT_LE(std::fabs(back.x - value.x), (max.x - min.x) / 65535.0f * 1.01f);
         EXPECT_LE(std::fabs(back.y - value.y), (max.y - min.y) / 65535.0f * 1.01f);
-        EXPECT_LE(back.x, value.x + 1e-6f);  // truncation never rounds up
+        EXPECT_LE(back.x, value.x + 1e-6f); // truncation never rounds up
     }
 }
 

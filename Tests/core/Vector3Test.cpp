@@ -1,5 +1,5 @@
-#include "core/math/Vector3.h"
 #include "core/math/Vector2.h"
+#include "core/math/Vector3.h"
 #include "core/math/Vector4.h"
 
 #include "core/MathTestUtil.h"
@@ -79,10 +79,10 @@ TEST(Vector3Test, DistanceToLine)
         float expected;
     };
     const Case cases[] = {
-        {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(5, 3, 4), 5.0f},   // beyond the end: still the line
-        {Vector3(0, 0, 0), Vector3(0, 2, 0), Vector3(0, -7, 0), 0.0f},  // on the line
+        {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(5, 3, 4), 5.0f},  // beyond the end: still the line
+        {Vector3(0, 0, 0), Vector3(0, 2, 0), Vector3(0, -7, 0), 0.0f}, // on the line
         {Vector3(1, 1, 1), Vector3(1, 1, 3), Vector3(4, 5, 2), 5.0f},
-        {Vector3(2, 0, 0), Vector3(2, 0, 0), Vector3(2, 3, 4), 5.0f},   // degenerate line: distance to the point
+        {Vector3(2, 0, 0), Vector3(2, 0, 0), Vector3(2, 3, 4), 5.0f}, // degenerate line: distance to the point
     };
     for (const Case& c : cases)
         EXPECT_NEAR(Vector3::DistanceToLine(c.a, c.b, c.p), c.expected, 1e-5f);

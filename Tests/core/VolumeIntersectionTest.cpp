@@ -1,7 +1,7 @@
 #include "core/geometry/VolumeIntersection.h"
 
-#include "core/geometry/BoundingBox.h"
 #include "core/MathTestUtil.h"
+#include "core/geometry/BoundingBox.h"
 #include "core/geometry/Sphere.h"
 #include "core/math/Transform.h"
 
@@ -48,8 +48,8 @@ TEST(VolumeIntersectionTest, BoxesAndSpheres)
     };
     const Case cases[] = {
         {At(0, 0, 0), Sphere(Vector3(0, 0, 0), 0.5f), true, true},
-        {At(0, 0, 0), Sphere(Vector3(0.5f, 0, 0), 0.5f), true, true},   // touching the inside of a face
-        {At(0, 0, 0), Sphere(Vector3(2, 0, 0), 1.0f), true, false},     // touching the outside of a face
+        {At(0, 0, 0), Sphere(Vector3(0.5f, 0, 0), 0.5f), true, true}, // touching the inside of a face
+        {At(0, 0, 0), Sphere(Vector3(2, 0, 0), 1.0f), true, false},   // touching the outside of a face
         {At(0, 0, 0), Sphere(Vector3(2.1f, 0, 0), 1.0f), false, false},
         {At(10, 0, 0), Sphere(Vector3(11.5f, 0, 0), 0.6f), true, false},
         // Turned a quarter about y, the box's local x axis points along world -z.
@@ -108,7 +108,8 @@ TEST(VolumeIntersectionTest, BoxContainsTransformedBox)
     // Containment is inclusive at the faces.
     EXPECT_TRUE(BoxContainsTransformedBox(big, At(0, 0, 0), small, At(3, 2, 3)));
     // A quarter turn maps axes onto axes: exact.
-    EXPECT_TRUE(BoxContainsTransformedBox(big, At(10, 0, 0, AboutY(1.5707964f)), small, At(13, 0, 0, AboutY(1.5707964f))));
+    EXPECT_TRUE(
+        BoxContainsTransformedBox(big, At(10, 0, 0, AboutY(1.5707964f)), small, At(13, 0, 0, AboutY(1.5707964f))));
     EXPECT_FALSE(BoxContainsTransformedBox(big, At(10, 0, 0), small, At(0, 0, 0)));
     EXPECT_FALSE(BoxContainsTransformedBox(small, At(0, 0, 0), big, At(0, 0, 0)));
 }

@@ -7,7 +7,8 @@
 #include <memory>
 #include <utility>
 
-namespace {
+namespace
+{
 
 struct Camera : WeakPointerID
 {
@@ -75,7 +76,7 @@ TEST(WeakPtrTest, WeakPointersShareOneSlotPerObject)
     moved = std::move(direct);
     EXPECT_EQ(WeakCount(camera), 3);
 
-    assigned = assigned;  // self-assignment keeps the count
+    assigned = assigned; // self-assignment keeps the count
     EXPECT_EQ(WeakCount(camera), 3);
     assigned = &camera;
     EXPECT_EQ(WeakCount(camera), 3);
@@ -153,7 +154,7 @@ TEST(WeakPtrTest, CopiedObjectHasItsOwnIdentity)
         EXPECT_EQ(toAssigned.Get(), &assigned);
 
         original.reset();
-        EXPECT_EQ(toOriginal.Get(), nullptr);  // the copies do not keep the original's slot alive
+        EXPECT_EQ(toOriginal.Get(), nullptr); // the copies do not keep the original's slot alive
         EXPECT_EQ(toAssigned.Get(), &assigned);
     }
     EXPECT_EQ(SlotBytesInUse(), before);
@@ -180,4 +181,4 @@ TEST(WeakPtrTest, ReassigningToAnotherObject)
     EXPECT_EQ(weak->id, 2);
 }
 
-}  // namespace
+} // namespace

@@ -153,8 +153,14 @@ TEST(WildcardMatch, ManyStarsOverLongRepetitiveText)
         int mode;
     };
     const Case cases[] = {
-        {as, 0}, {as + "b", 0}, {as + "B", 2}, {as + "bx", 0}, {as + "bx", 1}, {"b" + as, 2},
-        {std::string(39, 'a') + "b", 0}, {std::string(40, 'a') + "b", 0},
+        {as, 0},
+        {as + "b", 0},
+        {as + "B", 2},
+        {as + "bx", 0},
+        {as + "bx", 1},
+        {"b" + as, 2},
+        {std::string(39, 'a') + "b", 0},
+        {std::string(40, 'a') + "b", 0},
     };
     for (const Case& c : cases)
         ExpectSameAsReference(pattern, c.text, pattern.size(), c.mode);

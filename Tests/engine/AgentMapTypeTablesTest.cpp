@@ -10,7 +10,8 @@
 #include "movement/LocomotionDB.h"
 #include "sound/VoiceData.h"
 
-namespace {
+namespace
+{
 
 TEST(AgentMapTypeTablesTest, VoiceDataAddsSerialiseHandleSetAndTheAcknowledgedOperationInOrder)
 {

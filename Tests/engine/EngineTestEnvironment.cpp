@@ -1,9 +1,10 @@
 // The whole engine's checks run with every layer started, so that what any layer describes or
 // registers is there to be found.
-#include "movement/MovementStartUp.h"
 #include "support/EngineTestEnvironment.h"
+#include "movement/MovementStartUp.h"
 
-namespace {
+namespace
+{
 
 ::testing::Environment* const gWholeEngineEnvironment =
     ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToMovement>);

@@ -95,7 +95,8 @@ TEST(ScriptFunctionCompleteness, RegisteredIsListMinusPending)
             EXPECT_TRUE(expected.empty()) << "category " << listed.number << " is not pending but not built";
             continue;
         }
-        EXPECT_EQ(kPendingCategories.count(listed.number), 0u) << "category " << listed.number << " is built and pending";
+        EXPECT_EQ(kPendingCategories.count(listed.number), 0u)
+            << "category " << listed.number << " is built and pending";
         std::vector<std::string> registered;
         for (const ScriptFunctionCategory* part : it->second)
         {

@@ -51,13 +51,15 @@ const std::vector<CompletenessRow>& CatalogueRows()
 {
     static const std::vector<CompletenessRow> rows = [] {
         std::vector<CompletenessRow> all;
-#define CATALOGUE_BUILTIN(text, registered, width, as) all.push_back(MakeRow(CompletenessRow::kBuiltin, registered, 0x2));
+#define CATALOGUE_BUILTIN(text, registered, width, as) \
+    all.push_back(MakeRow(CompletenessRow::kBuiltin, registered, 0x2));
 #define CATALOGUE_ORDER(position, registered, owner) all.push_back(MakeRow(CompletenessRow::kOrder, registered));
-#define CATALOGUE_TYPE(registered, flags, ext, ops, when, owner)                                      \
+#define CATALOGUE_TYPE(registered, flags, ext, ops, when, owner) \
     all.push_back({CompletenessRow::kType, registered, flags, ext, when});
-#define CATALOGUE_HANDLE(resource) all.push_back(MakeRow(CompletenessRow::kHandle, std::string("Handle<") + resource + ">"));
-#define CATALOGUE_ANIMATED(value)                                                                     \
-    for (const char* form : {"KeyframedValue<", "CompressedKeys<", "SingleValue<"})                    \
+#define CATALOGUE_HANDLE(resource) \
+    all.push_back(MakeRow(CompletenessRow::kHandle, std::string("Handle<") + resource + ">"));
+#define CATALOGUE_ANIMATED(value)                                                   \
+    for (const char* form : {"KeyframedValue<", "CompressedKeys<", "SingleValue<"}) \
         all.push_back(MakeRow(CompletenessRow::kAnimated, std::string(form) + value + ">"));
 #define CATALOGUE_CONTAINER(name) all.push_back(MakeRow(CompletenessRow::kContainer, name, 0x100));
 #define CATALOGUE_VALUE(name, value)

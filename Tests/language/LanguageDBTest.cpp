@@ -124,8 +124,7 @@ TEST(LanguageDBTest, LinesAreFoundByResourceNameAndByFileName)
     EXPECT_EQ(LanguageDB::FindLanguageResByResName(Symbol(String::Format("line_%u", id)), &found, false),
               db->GetLanguageRes(id));
     EXPECT_EQ(found, db.get());
-    EXPECT_EQ(LanguageDB::FindLanguageResByName(String::Format("%u.anm", id), nullptr, false),
-              db->GetLanguageRes(id));
+    EXPECT_EQ(LanguageDB::FindLanguageResByName(String::Format("%u.anm", id), nullptr, false), db->GetLanguageRes(id));
     EXPECT_EQ(LanguageDB::FindLanguageResByName(String("NARRATOR_04.wav"), nullptr, false),
               db->GetLanguageRes(MakeLanguageResID(1, 2, 4)));
     EXPECT_EQ(LanguageDB::FindLanguageResByName(String(), nullptr, false), nullptr);

@@ -63,8 +63,8 @@ TEST(LanguageResIDTextTest, IdTextsReadAsUnsignedWithClampAndWrap)
         uint32_t mId;
     };
     for (const Case& c : {Case{"2101249", 2101249u}, Case{"  42xyz", 42u}, Case{"4294967296", 0xFFFFFFFFu},
-                          Case{"99999999999999999999999", 0xFFFFFFFFu}, Case{"-5", 4294967291u},
-                          Case{"+7", 7u}, Case{"abc", 0u}, Case{"", 0u}, Case{"--5", 0u}})
+                          Case{"99999999999999999999999", 0xFFFFFFFFu}, Case{"-5", 4294967291u}, Case{"+7", 7u},
+                          Case{"abc", 0u}, Case{"", 0u}, Case{"--5", 0u}})
     {
         SCOPED_TRACE(c.mpText);
         EXPECT_EQ(ParseLanguageResIDText(c.mpText), c.mId);
@@ -124,8 +124,9 @@ TEST_F(LanguageScriptFunctionsTest, LocalisationsAndInstalledLanguages)
     EXPECT_EQ(Run("return LocalizationGetEnabled('FRENCH')"), "true");
     EXPECT_EQ(Run("return LocalizationGetEnabled('german')"), "false");
     EXPECT_EQ(Run("return #LocalizationGetAll()"), "0");
-    EXPECT_EQ(Run("LocalizationSetEnabled('german', true) LocalizationClearAll() return LocalizationGetEnabled('french')"),
-              "true");
+    EXPECT_EQ(
+        Run("LocalizationSetEnabled('german', true) LocalizationClearAll() return LocalizationGetEnabled('french')"),
+        "true");
     EXPECT_EQ(Run("local t = LocalizationGetAllInstalledLanguages() return #t .. ' ' .. tostring(t[1] == "
                   "StringToSymbol('german'))"),
               "1 true");

@@ -67,9 +67,8 @@ TEST_F(LocalizationFixture, LegacyIndicesAreTheFixedSeventeenRows)
         bool mFound;
         uint32_t mIndex;
     };
-    for (const Case& c : {Case{"english", true, 1}, Case{"traditional_chinese", true, 15},
-                          Case{"vietnamese", true, 16}, Case{"arabic", true, 17}, Case{"swedish", false, 0},
-                          Case{"", false, 0}})
+    for (const Case& c : {Case{"english", true, 1}, Case{"traditional_chinese", true, 15}, Case{"vietnamese", true, 16},
+                          Case{"arabic", true, 17}, Case{"swedish", false, 0}, Case{"", false, 0}})
     {
         SCOPED_TRACE(c.mpName);
         uint32_t index = 0;
@@ -101,8 +100,8 @@ TEST_F(LocalizationFixture, SetCurLanguageFallsBackToEnglish)
     };
     const Case cases[] = {
         {"declared and installed", "french", "french"}, {"empty", "", "english"},
-        {"undeclared", "spanish", "english"},            {"no patch set", "german", "english"},
-        {"not installed", "polish", "english"},          {"another installed", "italian", "italian"},
+        {"undeclared", "spanish", "english"},           {"no patch set", "german", "english"},
+        {"not installed", "polish", "english"},         {"another installed", "italian", "italian"},
     };
     for (const Case& c : cases)
     {
@@ -129,8 +128,8 @@ TEST_F(LocalizationFixture, TheSameLanguageTwiceWritesThePreferenceOnce)
     Prefs().SetKeyValue(Symbol("Game Language"), String("english"));
     PropertySet::ProcessModifiedSets();
     StringCallbackCounter counter;
-    Prefs().AddKeyCallback(Symbol("Game Language"),
-                           NewMethodDelegate<StringCallbackCounter, String>(&counter, &StringCallbackCounter::OnString));
+    Prefs().AddKeyCallback(Symbol("Game Language"), NewMethodDelegate<StringCallbackCounter, String>(
+                                                        &counter, &StringCallbackCounter::OnString));
     SetCurLanguage(Symbol("french"));
     PropertySet::ProcessModifiedSets();
     SetCurLanguage(Symbol("french"));

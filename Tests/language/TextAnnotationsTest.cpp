@@ -18,12 +18,9 @@ TEST(TextAnnotationsTest, StrippingRemovesRemarksAndCommandsWithTheirSpaces)
         const char* mpExpected;
     };
     const Case cases[] = {
-        {"Hello [smiles] there.", "Hello there."},
-        {"[aside] Hello.", "Hello."},
-        {"Stop.  {silent 2} Now.", "Stop.  Now."},
-        {"An [open remark", "An [open remark"},
-        {"Keep [one] and {two} out", "Keep and out"},
-        {"  padded  ", "padded"},
+        {"Hello [smiles] there.", "Hello there."},    {"[aside] Hello.", "Hello."},
+        {"Stop.  {silent 2} Now.", "Stop.  Now."},    {"An [open remark", "An [open remark"},
+        {"Keep [one] and {two} out", "Keep and out"}, {"  padded  ", "padded"},
     };
     for (const Case& c : cases)
     {

@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 // Logs its name and the argument it was called with; belongs to the given object.
 class OwnedProbe final : public FunctionBase

@@ -7,7 +7,8 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace
+{
 
 // A delegate kind of the test: it logs its name when called, runs an optional action, belongs to a
 // given object and records its destruction. Equal when the names are equal.
@@ -125,7 +126,7 @@ TEST_F(CallbacksTest, RejectsNullAndDelegatesAlreadyInARing)
 {
     EXPECT_FALSE(ring.AddCallback(nullptr));
     Probe* single = Add('a');
-    EXPECT_FALSE(ring.AddCallback(single));  // links to itself
+    EXPECT_FALSE(ring.AddCallback(single)); // links to itself
     Probe* second = Add('b');
     EXPECT_FALSE(ring.AddCallback(second));
     Callbacks other;
@@ -205,19 +206,19 @@ TEST_F(CallbacksTest, RemoveCallbacksOfObjectLeavesTheMiddleAsFirstAndTail)
     EXPECT_EQ(ring.Count(), 1);
     EXPECT_EQ(CallLog(), "b");
     Add('d');
-    EXPECT_EQ(CallLog(), "bd");  // b was both first and tail
+    EXPECT_EQ(CallLog(), "bd"); // b was both first and tail
 }
 
 TEST_F(CallbacksTest, RemoveCallbacksOfObjectCases)
 {
     struct Case
     {
-        const char* owners;  // '1' belongs to the object, '0' does not
+        const char* owners; // '1' belongs to the object, '0' does not
         int removed;
         const char* left;
     };
     const Case cases[] = {
-        {"1", 1, ""}, {"0", 0, "a"}, {"11", 2, ""}, {"10", 1, "b"}, {"01", 1, "a"},
+        {"1", 1, ""},   {"0", 0, "a"},     {"11", 2, ""},     {"10", 1, "b"},      {"01", 1, "a"},
         {"111", 3, ""}, {"0110", 2, "ad"}, {"1001", 2, "bc"}, {"0000", 0, "abcd"},
     };
     int object = 0;
@@ -488,4 +489,4 @@ TEST_F(CallbacksTest, EngineDelegateKindsInARing)
     EXPECT_TRUE(ring.IsEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MetaTestSupport.h"
 #include "core/text/String.h"
 #include "meta/ComparisonOperations.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {

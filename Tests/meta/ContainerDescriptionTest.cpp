@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MetaTestSupport.h"
 #include "containers/DCArray.h"
 #include "containers/Deque.h"
 #include "containers/List.h"
@@ -18,6 +17,7 @@
 #include "meta/ContainerRegistrationTable.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {
@@ -74,15 +74,30 @@ TEST_F(ContainerDescriptionTest, FamiliesCarryTheirMembersFlagsAndOperations)
         int32_t size;
     };
     const Case cases[] = {
-        {GetMetaClassDescription<DCArray<String>>(), 0x100, {"Baseclass_ContainerInterface", "mSize", "mCapacity"},
-         {15, 9, 10, 23, 54}, static_cast<int32_t>(sizeof(DCArray<String>))},
-        {GetMetaClassDescription<Map<String, float>>(), 0x100, {"Baseclass_ContainerInterface"}, {15, 9},
+        {GetMetaClassDescription<DCArray<String>>(),
+         0x100,
+         {"Baseclass_ContainerInterface", "mSize", "mCapacity"},
+         {15, 9, 10, 23, 54},
+         static_cast<int32_t>(sizeof(DCArray<String>))},
+        {GetMetaClassDescription<Map<String, float>>(),
+         0x100,
+         {"Baseclass_ContainerInterface"},
+         {15, 9},
          static_cast<int32_t>(sizeof(Map<String, float>))},
-        {GetMetaClassDescription<Set<Symbol>>(), 0x100, {"Baseclass_ContainerInterface"}, {9},
+        {GetMetaClassDescription<Set<Symbol>>(),
+         0x100,
+         {"Baseclass_ContainerInterface"},
+         {9},
          static_cast<int32_t>(sizeof(Set<Symbol>))},
-        {GetMetaClassDescription<List<int>>(), 0x100, {"Baseclass_ContainerInterface"}, {9, 15},
+        {GetMetaClassDescription<List<int>>(),
+         0x100,
+         {"Baseclass_ContainerInterface"},
+         {9, 15},
          static_cast<int32_t>(sizeof(List<int>))},
-        {GetMetaClassDescription<Deque<int>>(), 0, {"Baseclass_ContainerInterface"}, {9},
+        {GetMetaClassDescription<Deque<int>>(),
+         0,
+         {"Baseclass_ContainerInterface"},
+         {9},
          static_cast<int32_t>(sizeof(Deque<int>))},
         {GetMetaClassDescription<SArray<float, 3>>(), 0, {}, {}, static_cast<int32_t>(sizeof(SArray<float, 3>))},
     };

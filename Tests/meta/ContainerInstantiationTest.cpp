@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MetaTestSupport.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "containers/SArray.h"
+#include "core/math/TRange.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/ContainerRegistrationTable.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
-#include "core/math/TRange.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {
@@ -224,7 +224,8 @@ TEST_F(ContainerInstantiationTest, CompiledInstantiationsHaveTheirStoredNames)
         {&GetMetaClassDescription<Set<int>>, "Set<int,less<int>>"},
         {&GetMetaClassDescription<Set<String>>, "Set<String,less<String>>"},
         {&GetMetaClassDescription<Set<Symbol>>, "Set<Symbol,less<Symbol>>"},
-        {&GetMetaClassDescription<Set<String, StringCompareCaseInsensitive>>, "Set<String,StringCompareCaseInsensitive>"},
+        {&GetMetaClassDescription<Set<String, StringCompareCaseInsensitive>>,
+         "Set<String,StringCompareCaseInsensitive>"},
         {&GetMetaClassDescription<Deque<int>>, "Deque<int>"},
         {&GetMetaClassDescription<SArray<float, 3>>, "SArray<float,3>"},
         {&GetMetaClassDescription<SArray<float, 9>>, "SArray<float,9>"},

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MetaTestSupport.h"
 #include "core/hashing/CRC.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/DebugString.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {
@@ -26,8 +26,7 @@ TEST_F(DebugStringTest, DescriptionIsNamedWithNoFlagsAndItsOwnOperations)
     EXPECT_EQ(d->mHash, Symbol("DebugString").GetCRC());
     EXPECT_EQ(d->mFlags & ~uint32_t(MetaClassDescription::eFlag_Initialised), 0u);
     EXPECT_EQ(d->mClassSize, static_cast<int32_t>(sizeof(DebugString)));
-    for (int32_t id : {eMetaOpId_ConvertFrom, eMetaOpId_StateCrc, eMetaOpId_ToString,
-                       eMetaOpId_FromString})
+    for (int32_t id : {eMetaOpId_ConvertFrom, eMetaOpId_StateCrc, eMetaOpId_ToString, eMetaOpId_FromString})
         EXPECT_NE(d->GetOperation(id), nullptr) << id;
     EXPECT_EQ(FindMetaClassDescription(Symbol("DebugString")), d);
 }

@@ -1,18 +1,19 @@
 // The descriptions of the console's line records and of telemetry events, which the core hands out
 // as type ids and the description layer builds.
 
-#include "support/MetaTestSupport.h"
 #include "core/diag/ConsoleBase.h"
 #include "core/diag/EventLoggerEvent.h"
 #include "core/diag/TextBuffer.h"
 #include "core/object/FunctionBase.h"
 #include "meta/MetaClassDescription.h"
+#include "support/MetaTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 TEST(TextBufferTest, LineDescriptionHasTheLengthMember)
 {
@@ -40,7 +41,6 @@ TEST(EventLoggerEventDescriptionTest, NamesTheEventAndItsTwoMembers)
     EXPECT_EQ(id->mpMemberDesc, GetMetaClassDescription<int32_t>());
     EXPECT_EQ(description->New(), nullptr);
 }
-
 
 // A listener that keeps the description each line comes with.
 class DescriptionListener final : public FunctionBase

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MetaTestSupport.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/EnumWrappers.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {
@@ -75,15 +75,16 @@ TEST_F(EnumWrapperTest, FromStringMatchesNamesExactly)
         int32_t mResult;
         int32_t mValue;
     } cases[] = {
-        {"eMeshRender_Wirefame", 1, 2}, {"eMeshRender_Solid", 1, 1},  {"emeshrender_solid", 0, 7},
-        {"eMeshRender_Solid ", 0, 7},   {"eMeshRender_Soli", 0, 7},   {"", 0, 7},
+        {"eMeshRender_Wirefame", 1, 2}, {"eMeshRender_Solid", 1, 1}, {"emeshrender_solid", 0, 7},
+        {"eMeshRender_Solid ", 0, 7},   {"eMeshRender_Soli", 0, 7},  {"", 0, 7},
     };
     for (const Case& c : cases)
     {
         EnumMeshDebugRenderType value{};
         value.mVal = 7;
         String text(c.mpText);
-        EXPECT_EQ(PerformMetaOperation(&value, d, nullptr, eMetaOpId_FromString, nullptr, &text), c.mResult) << c.mpText;
+        EXPECT_EQ(PerformMetaOperation(&value, d, nullptr, eMetaOpId_FromString, nullptr, &text), c.mResult)
+            << c.mpText;
         EXPECT_EQ(value.mVal, c.mValue) << c.mpText;
     }
 }

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Deletes a pool delegate through its virtual destructor, as a ring does.
 struct DelegateDeleter
@@ -88,7 +89,7 @@ TEST_F(FunctionBaseTest, FreeFunctionDelegatesCallWithTheArgument)
     float half = 0.5f;
     onBool->Call(&yes);
     onFloat->Call(&half, GetMetaClassDescription<float>());
-    onBool->Call(nullptr);  // no value: the default
+    onBool->Call(nullptr); // no value: the default
     EXPECT_EQ(gCalls, (std::vector<std::string>{"bool:true", "float:0.500000", "bool:false"}));
     EXPECT_EQ(onBool->GetObject(), nullptr);
 }
@@ -224,8 +225,7 @@ TEST_F(FunctionBaseTest, DelegatesAreSmallPoolBlocks)
         const uint64_t before = test.pool->GetUsedBytes();
         FunctionBase* delegate = test.make();
         ASSERT_NE(delegate, nullptr) << test.what;
-        EXPECT_EQ(test.pool->GetUsedBytes(), before + static_cast<uint64_t>(test.pool->GetElementSize()))
-            << test.what;
+        EXPECT_EQ(test.pool->GetUsedBytes(), before + static_cast<uint64_t>(test.pool->GetElementSize())) << test.what;
         delete delegate;
         EXPECT_EQ(test.pool->GetUsedBytes(), before) << test.what;
     }
@@ -253,4 +253,4 @@ TEST_F(FunctionBaseTest, NullTargetsCallNothing)
     EXPECT_TRUE(gCalls.empty());
 }
 
-}  // namespace
+} // namespace

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MetaTestSupport.h"
 #include "core/hashing/CRC.h"
 #include "core/text/String.h"
 #include "meta/IntrinsicTypes.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {
@@ -93,10 +93,18 @@ struct IntCase
 TEST_F(IntrinsicOperationsTest, Int32FromText)
 {
     const IntCase cases[] = {
-        {"42", 42},           {"  -17", -17},       {"+8", 8},
-        {"12abc", 12},        {"abc", 0},           {"", 0},
-        {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"2147483648", INT_MAX},
-        {"-2147483648", INT_MIN}, {"--5", 0},        {"0x10", 0},
+        {"42", 42},
+        {"  -17", -17},
+        {"+8", 8},
+        {"12abc", 12},
+        {"abc", 0},
+        {"", 0},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"--5", 0},
+        {"0x10", 0},
     };
     for (const IntCase& c : cases)
     {
@@ -123,8 +131,13 @@ TEST_F(IntrinsicOperationsTest, NarrowSignedFromText)
 TEST_F(IntrinsicOperationsTest, UnsignedFromText)
 {
     const IntCase cases[] = {
-        {"-1", 4294967295ll}, {"4294967295", 4294967295ll}, {"4294967296", 4294967295ll},
-        {"99999999999999999999999", 4294967295ll}, {" 7", 7}, {"-2", 4294967294ll}, {"x", 0},
+        {"-1", 4294967295ll},
+        {"4294967295", 4294967295ll},
+        {"4294967296", 4294967295ll},
+        {"99999999999999999999999", 4294967295ll},
+        {" 7", 7},
+        {"-2", 4294967294ll},
+        {"x", 0},
     };
     for (const IntCase& c : cases)
     {
@@ -149,8 +162,13 @@ TEST_F(IntrinsicOperationsTest, SixtyFourBitFromText)
         int64_t expected; // the value after the call (starts at 77)
     };
     const Case signedCases[] = {
-        {"-12", 1, -12}, {"+12", 0, 77}, {" 12", 0, 77}, {"", 1, 0}, {"-", 1, 0},
-        {"9223372036854775807", 1, INT64_MAX}, {"-9223372036854775808", 1, INT64_MIN},
+        {"-12", 1, -12},
+        {"+12", 0, 77},
+        {" 12", 0, 77},
+        {"", 1, 0},
+        {"-", 1, 0},
+        {"9223372036854775807", 1, INT64_MAX},
+        {"-9223372036854775808", 1, INT64_MIN},
         {"9223372036854775808", 1, INT64_MIN}, // wraps
         {"12a", 0, 77},
     };
@@ -180,8 +198,8 @@ TEST_F(IntrinsicOperationsTest, BoolFromText)
         bool expected;
     };
     const Case cases[] = {
-        {"true", true}, {"1", true}, {"True", true}, {"TRUE", true}, {"t", true}, {"T", true},
-        {"yes", false}, {"TRUE ", false}, {"", false}, {"tRUE", false}, {"0", false},
+        {"true", true}, {"1", true},      {"True", true}, {"TRUE", true},  {"t", true},  {"T", true},
+        {"yes", false}, {"TRUE ", false}, {"", false},    {"tRUE", false}, {"0", false},
     };
     for (const Case& c : cases)
     {

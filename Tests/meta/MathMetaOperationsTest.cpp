@@ -2,8 +2,8 @@
 
 #include "core/math/Color.h"
 #include "core/math/Quaternion.h"
-#include "core/text/String.h"
 #include "core/math/Vector4.h"
+#include "core/text/String.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(MathMetaOperationsTest, QuaternionFromText)
     const Case cases[] = {
         {"1,2,3,4", 1, Quaternion(1, 2, 3, 4)},
         {" 0.5, -1.25 ,1e2,  7", 1, Quaternion(0.5f, -1.25f, 100, 7)},
-        {"1,2,3,", 1, Quaternion(1, 2, 3, 0)},     // an empty last field reads as 0
+        {"1,2,3,", 1, Quaternion(1, 2, 3, 0)},      // an empty last field reads as 0
         {"1x,2y,3z,4w", 1, Quaternion(1, 2, 3, 4)}, // numbers stop where they cannot continue
         {",,,", 1, Quaternion(0, 0, 0, 0)},
         {"1,2,3,4,5", 1, Quaternion(1, 2, 3, 4)},
@@ -77,11 +77,8 @@ TEST(MathMetaOperationsTest, Vector4AndColorShareTheForm)
         Vector4 expected;
     };
     const ShortCase shortCases[] = {
-        {"5,6,7", Vector4(5, 6, 7, 7)},
-        {"1", Vector4(1, 1, 1, 1)},
-        {"1,2", Vector4(1, 2, 2, 2)},
-        {"1,", Vector4(1, 0, 0, 0)},
-        {"", Vector4(0, 0, 0, 0)},
+        {"5,6,7", Vector4(5, 6, 7, 7)}, {"1", Vector4(1, 1, 1, 1)}, {"1,2", Vector4(1, 2, 2, 2)},
+        {"1,", Vector4(1, 0, 0, 0)},    {"", Vector4(0, 0, 0, 0)},
     };
     for (const ShortCase& c : shortCases)
     {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MetaTestSupport.h"
 #include "containers/ContainerInterface.h"
 #include "containers/DCArray.h"
 #include "containers/List.h"
@@ -18,6 +17,7 @@
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {
@@ -306,8 +306,14 @@ TEST_F(MetaClassDescriptionTest, LegacyTypeNames)
         EXPECT_STREQ(MapLegacyTypeName(String(c.in)).c_str(), c.out) << c.in;
 }
 
-int32_t FirstOp(void*, MetaClassDescription*, MetaMemberDescription*, void*) { return 11; }
-int32_t SecondOp(void*, MetaClassDescription*, MetaMemberDescription*, void*) { return 12; }
+int32_t FirstOp(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    return 11;
+}
+int32_t SecondOp(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    return 12;
+}
 
 TEST_F(MetaClassDescriptionTest, FirstRegistrationOfAnIdWins)
 {
@@ -340,8 +346,7 @@ TEST_F(MetaClassDescriptionTest, CastsFollowBaseClassMembers)
     EXPECT_TRUE(derived->IsDerivedFrom(baseB));
     EXPECT_FALSE(baseB->IsDerivedFrom(derived));
     EXPECT_FALSE(derived->IsDerivedFrom(nullptr));
-    EXPECT_EQ(derived->FindMember("c")->mOffset,
-              reinterpret_cast<char*>(&object.c) - reinterpret_cast<char*>(&object));
+    EXPECT_EQ(derived->FindMember("c")->mOffset, reinterpret_cast<char*>(&object.c) - reinterpret_cast<char*>(&object));
     EXPECT_EQ(derived->FindMember("C"), nullptr);
     EXPECT_EQ(derived->FindMember(String("Baseclass_BaseB"))->mpHostClass, derived);
     EXPECT_TRUE(GetMetaClassDescription<DCArray<int>>()->IsDerivedFrom(GetMetaClassDescription<ContainerInterface>()));

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MetaTestSupport.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "core/hashing/CRC.h"
-#include "core/text/String.h"
 #include "core/math/Vector3.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {
@@ -95,7 +95,7 @@ TEST_F(MetaOperationsTest, StateCrcDefaultWalksMembers)
     MetaClassDescription* d = GetMetaClassDescription<Record>();
     const uint32_t base = StateCrc(&r, d);
     EXPECT_EQ(base, CRC32(0, &r.mA, 4));
-    r.mB = 99; // int64 folds nothing
+    r.mB = 99;      // int64 folds nothing
     r.mSkipped = 5; // left out by its member flag
     EXPECT_EQ(StateCrc(&r, d), base);
     r.mA = 2;
@@ -156,18 +156,24 @@ TEST_F(MetaOperationsTest, RunOnMembersVisitsEveryMember)
               eMetaOp_Fail);
     EXPECT_EQ(gVisits, 3);
     Opaque o;
-    EXPECT_EQ(MetaOperation_RunOnMembers(&o, GetMetaClassDescription<Opaque>(), nullptr, eMetaOpId_Load, nullptr,
-                                         nullptr),
-              eMetaOp_Succeed);
+    EXPECT_EQ(
+        MetaOperation_RunOnMembers(&o, GetMetaClassDescription<Opaque>(), nullptr, eMetaOpId_Load, nullptr, nullptr),
+        eMetaOp_Succeed);
     // Without a fallback every member answers 2, which counts as non-zero.
-    EXPECT_EQ(MetaOperation_RunOnMembers(&r, GetMetaClassDescription<Record>(), nullptr, eMetaOpId_Load, nullptr,
-                                         nullptr),
-              eMetaOp_Succeed);
+    EXPECT_EQ(
+        MetaOperation_RunOnMembers(&r, GetMetaClassDescription<Record>(), nullptr, eMetaOpId_Load, nullptr, nullptr),
+        eMetaOp_Succeed);
 }
 
 int gCompleteCalls = 0;
-int32_t SerializeSkips(void*, MetaClassDescription*, MetaMemberDescription*, void*) { return eMetaOp_Skipped; }
-int32_t SerializeWorks(void*, MetaClassDescription*, MetaMemberDescription*, void*) { return eMetaOp_Succeed; }
+int32_t SerializeSkips(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    return eMetaOp_Skipped;
+}
+int32_t SerializeWorks(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    return eMetaOp_Succeed;
+}
 int32_t CompleteCounts(void*, MetaClassDescription*, MetaMemberDescription*, void*)
 {
     ++gCompleteCalls;
@@ -195,8 +201,9 @@ TEST_F(MetaOperationsTest, SerializeCompleteRunsOnlyAfterSuccess)
 TEST_F(MetaOperationsTest, SimpleDefaults)
 {
     String text("kept");
-    EXPECT_EQ(PerformMetaOperation(nullptr, nullptr, nullptr, eMetaOpId_ToString, &MetaOperation_ToString_Default, &text),
-              eMetaOp_Fail);
+    EXPECT_EQ(
+        PerformMetaOperation(nullptr, nullptr, nullptr, eMetaOpId_ToString, &MetaOperation_ToString_Default, &text),
+        eMetaOp_Fail);
     EXPECT_STREQ(text.c_str(), "kept");
     EXPECT_EQ(PerformMetaOperation(nullptr, nullptr, nullptr, eMetaOpId_Load, nullptr, nullptr), eMetaOp_Skipped);
     EXPECT_EQ(MetaOperation_PreloadReferences_Default(nullptr, nullptr, nullptr, nullptr), eMetaOp_Skipped);

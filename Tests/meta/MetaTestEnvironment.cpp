@@ -1,7 +1,8 @@
 #include "meta/MetaStartUp.h"
 #include "support/EngineTestEnvironment.h"
 
-namespace {
+namespace
+{
 
 ::testing::Environment* const gEnvironment =
     ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToMeta>);

@@ -72,7 +72,11 @@ struct EnumRow
 const std::vector<EnumRow>& EnumRows()
 {
     static const std::vector<EnumRow> rows = {
-#define CATALOGUE_VALUE(name, value) EnumValueRow{name, value}
+#define CATALOGUE_VALUE(name, value) \
+    EnumValueRow                     \
+    {                                \
+        name, value                  \
+    }
 #define CATALOGUE_ENUM(name, ...) EnumRow{name, {__VA_ARGS__}},
 #include "support/RegisteredTypeCatalogue.inl"
 #undef CATALOGUE_ENUM
@@ -159,36 +163,36 @@ TEST_F(MetaTypeRegistrationTest, TemplateInstancesHashAsTheirRegisteredNames)
 // Stand-ins for element types that are not in the engine yet: each spells itself as the real type
 // will, so that the containers' names can be spelled through the name table now.
 constexpr const char* kElementNames[] = {
-    "BlendEntry",                                       // 0
-    "CorrespondencePoint",                              // 1
-    "DlgNodeExchange::Entry",                           // 2
-    "Guide",                                            // 3
-    "Handle<SoundData>",                                // 4
-    "KeyframedValue<CompressedPathBlockingValue::CompressedPathInfoKey>::Sample", // 5
-    "KeyframedValue<Handle<Chore>>::Sample",            // 6
+    "BlendEntry",                                                                       // 0
+    "CorrespondencePoint",                                                              // 1
+    "DlgNodeExchange::Entry",                                                           // 2
+    "Guide",                                                                            // 3
+    "Handle<SoundData>",                                                                // 4
+    "KeyframedValue<CompressedPathBlockingValue::CompressedPathInfoKey>::Sample",       // 5
+    "KeyframedValue<Handle<Chore>>::Sample",                                            // 6
     "KeyframedValue<QXVertexBufferSample<QXNormalSampleData,QXHeapAllocator>>::Sample", // 7
-    "KeyframedValue<Transform>::Sample",                // 8
-    "LanguageLookupMap::DlgIDSet",                      // 9
-    "LogicGroup",                                       // 10
-    "MeshSceneLightmapData::Entry",                     // 11
-    "Procedural_LookAt::Constraint",                    // 12
-    "QXMaterialNestedMaterial",                         // 13
-    "QXMaterialParameter",                              // 14
-    "QXMaterialPassData",                               // 15
-    "QXMaterialPreShader",                              // 16
-    "QXMaterialRuntimeProperty",                        // 17
-    "QXMaterialStaticParameter",                        // 18
-    "QXMaterialTexture",                                // 19
-    "QXMaterialTextureParam",                           // 20
-    "QXMaterialTransform2D",                            // 21
-    "SkeletonPoseValue::BoneEntry",                     // 22
-    "SkeletonPoseValue::Sample",                        // 23
-    "SoundAmbience::EventContext",                      // 24
-    "SoundFootsteps::EnumMaterial",                     // 25
-    "SoundEventName<0>",                                // 26
-    "ClipResourceFilter",                               // 27
-    "LogicGroup::LogicItem",                            // 28
-    "PhonemeTable::PhonemeEntry",                       // 29
+    "KeyframedValue<Transform>::Sample",                                                // 8
+    "LanguageLookupMap::DlgIDSet",                                                      // 9
+    "LogicGroup",                                                                       // 10
+    "MeshSceneLightmapData::Entry",                                                     // 11
+    "Procedural_LookAt::Constraint",                                                    // 12
+    "QXMaterialNestedMaterial",                                                         // 13
+    "QXMaterialParameter",                                                              // 14
+    "QXMaterialPassData",                                                               // 15
+    "QXMaterialPreShader",                                                              // 16
+    "QXMaterialRuntimeProperty",                                                        // 17
+    "QXMaterialStaticParameter",                                                        // 18
+    "QXMaterialTexture",                                                                // 19
+    "QXMaterialTextureParam",                                                           // 20
+    "QXMaterialTransform2D",                                                            // 21
+    "SkeletonPoseValue::BoneEntry",                                                     // 22
+    "SkeletonPoseValue::Sample",                                                        // 23
+    "SoundAmbience::EventContext",                                                      // 24
+    "SoundFootsteps::EnumMaterial",                                                     // 25
+    "SoundEventName<0>",                                                                // 26
+    "ClipResourceFilter",                                                               // 27
+    "LogicGroup::LogicItem",                                                            // 28
+    "PhonemeTable::PhonemeEntry",                                                       // 29
 };
 template <int I>
 struct Element
@@ -236,9 +240,11 @@ const std::vector<SpelledRow>& SpelledTemplateRows()
         {"DCArray<float>", SpelledName<DCArray<float>>()},
         {"DCArray<Guide>", SpelledName<DCArray<Element<3>>>()},
         {"DCArray<Handle<SoundData>>", SpelledName<DCArray<Element<4>>>()},
-        {"DCArray<KeyframedValue<CompressedPathBlockingValue::CompressedPathInfoKey>::Sample>", SpelledName<DCArray<Element<5>>>()},
+        {"DCArray<KeyframedValue<CompressedPathBlockingValue::CompressedPathInfoKey>::Sample>",
+         SpelledName<DCArray<Element<5>>>()},
         {"DCArray<KeyframedValue<Handle<Chore>>::Sample>", SpelledName<DCArray<Element<6>>>()},
-        {"DCArray<KeyframedValue<QXVertexBufferSample<QXNormalSampleData, QXHeapAllocator>>::Sample>", SpelledName<DCArray<Element<7>>>()},
+        {"DCArray<KeyframedValue<QXVertexBufferSample<QXNormalSampleData, QXHeapAllocator>>::Sample>",
+         SpelledName<DCArray<Element<7>>>()},
         {"DCArray<KeyframedValue<Transform>::Sample>", SpelledName<DCArray<Element<8>>>()},
         {"DCArray<LanguageLookupMap::DlgIDSet>", SpelledName<DCArray<Element<9>>>()},
         {"DCArray<LogicGroup>", SpelledName<DCArray<Element<10>>>()},
@@ -258,10 +264,12 @@ const std::vector<SpelledRow>& SpelledTemplateRows()
         {"DCArray<SoundAmbience::EventContext>", SpelledName<DCArray<Element<24>>>()},
         {"DCArray<Transform>", SpelledName<DCArray<Transform>>()},
         {"DCArray<unsigned short>", SpelledName<DCArray<unsigned short>>()},
-        {"Map<SoundFootsteps::EnumMaterial, DCArray<Handle<SoundData>>>", SpelledName<Map<Element<25>, DCArray<Element<4>>>>()},
+        {"Map<SoundFootsteps::EnumMaterial, DCArray<Handle<SoundData>>>",
+         SpelledName<Map<Element<25>, DCArray<Element<4>>>>()},
         {"Map<SoundFootsteps::EnumMaterial, int>", SpelledName<Map<Element<25>, int>>()},
         {"Map<SoundFootsteps::EnumMaterial, SoundEventName<0>>", SpelledName<Map<Element<25>, Element<26>>>()},
-        {"Map<String, ClipResourceFilter, StringCompareCaseInsensitive>", SpelledName<Map<String, Element<27>, StringCompareCaseInsensitive>>()},
+        {"Map<String, ClipResourceFilter, StringCompareCaseInsensitive>",
+         SpelledName<Map<String, Element<27>, StringCompareCaseInsensitive>>()},
         {"Map<String, DCArray<String>>", SpelledName<Map<String, DCArray<String>>>()},
         {"Map<String, LogicGroup::LogicItem>", SpelledName<Map<String, Element<28>>>()},
         {"Map<Symbol, bool>", SpelledName<Map<Symbol, bool>>()},
@@ -278,7 +286,7 @@ const std::vector<SpelledRow>& SpelledTemplateRows()
 // the vertex samples and sound event names arrive with animation, rendering and sound; handles and
 // handle locks live in the resource layer (the engine-wide completeness test spells those).
 const char* const kTemplatesSpelledAbove[] = {"AnimatedValueInterface<", "KeyframedValue<", "QXVertexBufferSample<",
-                                              "SoundEventName<", "Handle<", "HandleLock<"};
+                                              "SoundEventName<",         "Handle<",         "HandleLock<"};
 
 // Every template name of the catalogue either spells through this layer's name table (and hashes
 // as its registered name) or belongs to a template spelled above it.
@@ -312,9 +320,15 @@ TEST_F(MetaTypeRegistrationTest, TemplateNamesSpellAsTheirRegisteredNames)
 TEST_F(MetaTypeRegistrationTest, BuiltinsSpellAsTheirRegisteredNames)
 {
     const std::string spelled[] = {
-        SpelledName<char>(),          SpelledName<MetaRuntimeInt::UChar>(), SpelledName<MetaRuntimeInt::Short>(),
-        SpelledName<MetaRuntimeInt::UShort>(), SpelledName<MetaRuntimeInt::Int>(), SpelledName<MetaRuntimeInt::UInt>(),
-        SpelledName<long32>(),        SpelledName<ulong32>(),               SpelledName<long long>(),
+        SpelledName<char>(),
+        SpelledName<MetaRuntimeInt::UChar>(),
+        SpelledName<MetaRuntimeInt::Short>(),
+        SpelledName<MetaRuntimeInt::UShort>(),
+        SpelledName<MetaRuntimeInt::Int>(),
+        SpelledName<MetaRuntimeInt::UInt>(),
+        SpelledName<long32>(),
+        SpelledName<ulong32>(),
+        SpelledName<long long>(),
         SpelledName<unsigned long long>(),
     };
     ASSERT_EQ(std::size(spelled), std::size(kBuiltins));
@@ -455,8 +469,8 @@ TEST_F(MetaTypeRegistrationTest, EnumWrapperTextsAreExactAndCaseSensitive)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             for (char& c : upper)
                 c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            std::vector<std::string> variants = {" " + name, name + " ", name.substr(0, name.size() - 1),
-                                                 name + "x", ""};
+            std::vector<std::string> variants = {" " + name, name + " ", name.substr(0, name.size() - 1), name + "x",
+                                                 ""};
             if (lower != name)
                 variants.push_back(lower);
             if (upper != name)
@@ -572,7 +586,8 @@ TEST_F(MetaTypeRegistrationTest, EnumWrapperEdgeCases)
 
 TEST_F(MetaTypeRegistrationTest, ANewEnumWrapperHoldsZero)
 {
-    for (MetaClassDescription* d : {GetMetaClassDescription<NavCam_EnumMode>(), GetMetaClassDescription<EnumPlatformType>()})
+    for (MetaClassDescription* d :
+         {GetMetaClassDescription<NavCam_EnumMode>(), GetMetaClassDescription<EnumPlatformType>()})
     {
         // Several rounds, so that a reused block with old contents would show.
         for (int round = 0; round < 8; ++round)

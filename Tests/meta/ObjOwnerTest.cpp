@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "meta/ObjOwner.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/ObjOwner.h"
 
 namespace
 {

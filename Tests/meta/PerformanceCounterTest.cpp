@@ -1,20 +1,21 @@
+#include "core/StaticConstants.h"
 #include "core/diag/ConsoleBase.h"
+#include "core/diag/EventLogger.h"
+#include "core/diag/TextBuffer.h"
 #include "core/object/FunctionBase.h"
 #include "meta/PerfCounter.h"
-#include "core/diag/EventLogger.h"
-#include "core/StaticConstants.h"
-#include "core/diag/TextBuffer.h"
 #include "os/Clock.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
-#include <atomic>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 class LineCollector final : public FunctionBase
 {

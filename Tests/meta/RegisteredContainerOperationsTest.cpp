@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/MetaTestSupport.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "containers/SArray.h"
@@ -18,6 +17,7 @@
 #include "meta/ContainerInstantiationTables.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {
@@ -167,8 +167,7 @@ TEST_F(RegisteredContainerOperationsTest, TreeEditsAtTheEdges)
     const unsigned int again = 20;
     numbers.AddElement(0, nullptr, &again, nullptr);
     numbers.RemoveElement(7);
-    EXPECT_EQ(std::vector<unsigned int>(numbers.begin(), numbers.end()),
-              (std::vector<unsigned int>{10u, 20u, 30u}));
+    EXPECT_EQ(std::vector<unsigned int>(numbers.begin(), numbers.end()), (std::vector<unsigned int>{10u, 20u, 30u}));
     EXPECT_EQ(*static_cast<unsigned int*>(numbers.GetElement(0)), 10u);
     EXPECT_EQ(numbers.GetElement(3), nullptr);
     numbers.AddElement(0, nullptr, nullptr, nullptr);

@@ -14,7 +14,10 @@ namespace HookTest
 struct Named
 {
 };
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Named>) { return "HookTest::Named"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Named>)
+{
+    return "HookTest::Named";
+}
 
 // A derived class does not inherit the name of its base.
 struct DerivedFromNamed : Named

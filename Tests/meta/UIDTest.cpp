@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "support/MetaTestSupport.h"
 #include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/UID.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {

@@ -4,19 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MetaTestSupport.h"
 #include "core/geometry/BoundingBox.h"
 #include "core/geometry/Sphere.h"
-#include "core/text/String.h"
-#include "core/text/Symbol.h"
+#include "core/math/TRange.h"
 #include "core/math/Transform.h"
 #include "core/object/BitSetBase.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/RenderSwizzleParams.h"
-#include "core/math/TRange.h"
 #include "meta/TextAlignmentTypes.h"
 #include "meta/ToolProps.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {
@@ -45,15 +45,24 @@ struct DescriptionCase
 TEST_F(ValueTypeBuildersTest, DescriptionsHaveTheirNamesFlagsMembersAndOperations)
 {
     const DescriptionCase cases[] = {
-        {"Transform", &GetMetaClassDescription<Transform>, 0, sizeof(Transform), "mRot:Quaternion mTrans:Vector3 ", {23, 10}},
+        {"Transform",
+         &GetMetaClassDescription<Transform>,
+         0,
+         sizeof(Transform),
+         "mRot:Quaternion mTrans:Vector3 ",
+         {23, 10}},
         {"TRange<float>", &GetMetaClassDescription<TRange<float>>, 0x6, 8, "min:float max:float ", {}},
         {"BoundingBox", &GetMetaClassDescription<BoundingBox>, 0x2, 24, "mMin:Vector3 mMax:Vector3 ", {}},
         {"Sphere", &GetMetaClassDescription<Sphere>, 0, 16, "mCenter:Vector3 mRadius:float ", {}},
         {"BitSetBase<1>", &GetMetaClassDescription<BitSetBase<1>>, 0, 4, "", {6}},
         {"BitSetBase<2>", &GetMetaClassDescription<BitSetBase<2>>, 0, 8, "", {6}},
         {"ToolProps", &GetMetaClassDescription<ToolProps>, 0x400002, 1, "mbHasProps:bool ", {}},
-        {"RenderSwizzleParams", &GetMetaClassDescription<RenderSwizzleParams>, 0, 4,
-         "mSwizzle[0]:uint8 mSwizzle[1]:uint8 mSwizzle[2]:uint8 mSwizzle[3]:uint8 ", {}},
+        {"RenderSwizzleParams",
+         &GetMetaClassDescription<RenderSwizzleParams>,
+         0,
+         4,
+         "mSwizzle[0]:uint8 mSwizzle[1]:uint8 mSwizzle[2]:uint8 mSwizzle[3]:uint8 ",
+         {}},
     };
     for (const DescriptionCase& c : cases)
     {
@@ -167,7 +176,8 @@ TEST_F(ValueTypeBuildersTest, CreationFunctionsGiveTheirDefaults)
         EXPECT_EQ(*byte, 0);
         d->Delete(byte);
     }
-    EXPECT_EQ(GetMetaClassDescription<signed char>()->mpVTable->mpNew, GetMetaClassDescription<bool>()->mpVTable->mpNew);
+    EXPECT_EQ(GetMetaClassDescription<signed char>()->mpVTable->mpNew,
+              GetMetaClassDescription<bool>()->mpVTable->mpNew);
     EXPECT_EQ(GetMetaClassDescription<short>()->mpVTable->mpNew,
               GetMetaClassDescription<unsigned short>()->mpVTable->mpNew);
     auto* half = static_cast<uint16_t*>(GetMetaClassDescription<short>()->New());

@@ -4,21 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MetaTestSupport.h"
 #include "core/math/Color.h"
-#include "core/object/DlgObjID.h"
-#include "core/object/Ptr.h"
+#include "core/math/ColorHDR.h"
 #include "core/math/Quaternion.h"
-#include "core/text/String.h"
-#include "core/text/Symbol.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/math/Vector4.h"
-#include "core/math/ColorHDR.h"
+#include "core/object/DlgObjID.h"
 #include "core/object/Flags.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/TextAlignmentTypes.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {
@@ -204,8 +204,8 @@ TEST_F(ValueTypeDescriptionsTest, VectorTextFollowsTheCommaRule)
         Vector3 expected;
     };
     const Case cases[] = {
-        {"1", {1, 1, 1}}, {"1,2", {1, 2, 2}}, {"1,", {1, 0, 0}}, {"1,2,3", {1, 2, 3}}, {"", {0, 0, 0}},
-        {"x,2,3", {0, 2, 3}},
+        {"1", {1, 1, 1}},     {"1,2", {1, 2, 2}}, {"1,", {1, 0, 0}},
+        {"1,2,3", {1, 2, 3}}, {"", {0, 0, 0}},    {"x,2,3", {0, 2, 3}},
     };
     for (const Case& c : cases)
     {
@@ -274,7 +274,7 @@ TEST_F(ValueTypeDescriptionsTest, VectorsCompareByDistanceQuaternionsByOrderedCo
     const VectorCase vectors[] = {
         {{0, 0, 0}, {0.0001f, 0.0001f, 0.0001f}, false}, // squared distance 3e-8
         {{0, 0, 0}, {0.00005f, 0, 0}, true},             // squared distance 2.5e-9
-        {{1, 2, 3}, {nan, 2, 3}, true},                   // a NaN distance is no distance
+        {{1, 2, 3}, {nan, 2, 3}, true},                  // a NaN distance is no distance
         {{1, 2, 3}, {1, 2, 3.01f}, false},
     };
     for (const VectorCase& c : vectors)

@@ -11,7 +11,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 TEST(OsClock, IsMonotonicInNanoseconds)
 {
@@ -83,10 +84,12 @@ TEST(OsTls, ValuesArePerThread)
         os::TlsSlot* slot;
         void** seen;
     } args{&slot, &seenElsewhere};
-    ASSERT_TRUE(other.CreateSuspended([](void* a) {
-        Args* args = static_cast<Args*>(a);
-        *args->seen = args->slot->Get();
-    }, &args, 0));
+    ASSERT_TRUE(other.CreateSuspended(
+        [](void* a) {
+            Args* args = static_cast<Args*>(a);
+            *args->seen = args->slot->Get();
+        },
+        &args, 0));
     other.Resume();
     EXPECT_TRUE(other.Join());
     EXPECT_EQ(seenElsewhere, nullptr);
@@ -115,7 +118,7 @@ TEST(OsThread, StartsSuspendedAndRunsOnceResumed)
     ASSERT_TRUE(thread.CreateSuspended(&CountRun, &counter, 65536));
     EXPECT_TRUE(thread.IsValid());
     EXPECT_FALSE(thread.CreateSuspended(&CountRun, &counter, 65536)); // already holds a thread
-    EXPECT_FALSE(thread.Join());     // a suspended thread cannot be joined
+    EXPECT_FALSE(thread.Join());                                      // a suspended thread cannot be joined
     EXPECT_EQ(counter.runs.load(), 0);
     EXPECT_TRUE(thread.SetName("a-very-long-thread-name"));
     thread.Resume();

@@ -10,7 +10,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 using os::RegistryFile;
 
@@ -67,12 +68,8 @@ TEST(RegistryFile, KeysAndNamesCannotChangeTheFileStructure)
         const char* storedName;
     } cases[] = {
         {"A]\n[B", "x", "A___B", "x"}, // brackets and the line break all become _
-        {"A", "x=y", "A", "x_y"},
-        {"A", "[x]", "A", "_x]"},
-        {"A", "#x", "A", "_x"},
-        {"A", ";x", "A", "_x"},
-        {"A", "x\ny=z", "A", "x_y_z"},
-        {"//A\\\\B//", "x", "A\\B", "x"},
+        {"A", "x=y", "A", "x_y"},      {"A", "[x]", "A", "_x]"},      {"A", "#x", "A", "_x"},
+        {"A", ";x", "A", "_x"},        {"A", "x\ny=z", "A", "x_y_z"}, {"//A\\\\B//", "x", "A\\B", "x"},
     };
     for (const auto& c : cases)
     {
@@ -116,13 +113,13 @@ TEST(RegistryFile, HostileLinesAreRefusedOneByOne)
     } cases[] = {
         {"", 0, 0},
         {"# comment\n; comment\n\n[A]\nx=1\n", 0, 1},
-        {"x=1\n", 1, 0},                     // value outside a key
-        {"[A\nx=1\n", 2, 0},                  // unterminated key, then no key
-        {"[]\nx=1\n", 2, 0},                  // empty key
-        {"[A]\njunk\nx=1\n", 1, 1},            // neither key nor value
+        {"x=1\n", 1, 0},                         // value outside a key
+        {"[A\nx=1\n", 2, 0},                     // unterminated key, then no key
+        {"[]\nx=1\n", 2, 0},                     // empty key
+        {"[A]\njunk\nx=1\n", 1, 1},              // neither key nor value
         {"[A]\nx=bad\\q\ny=\\x4\nz=\\\n", 3, 0}, // bad escapes
-        {"[A]\r\nx=1\r\n", 0, 1},              // Windows line ends
-        {"[A]\nx=1\nX=2\n", 0, 1},             // a later value replaces one of the same name
+        {"[A]\r\nx=1\r\n", 0, 1},                // Windows line ends
+        {"[A]\nx=1\nX=2\n", 0, 1},               // a later value replaces one of the same name
         {"[A]\nx=\\x41\\x7f\\n\n", 0, 1},
     };
     for (const auto& c : cases)
@@ -206,7 +203,8 @@ TEST_F(RegistryFileOnDisk, AMissingFileIsEmptyAndATooLargeOneIsRefused)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 TEST_F(RegistryFileOnDisk, FolderPathsAreMadeWholeOrReportedMissing)
 {

@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace {
+namespace
+{
 
 TEST(OsSystemDescription, OsReleaseProductText)
 {
@@ -55,9 +56,16 @@ TEST(OsSystemDescription, LocaleNames)
         const char* language;
         const char* territory;
     } cases[] = {
-        {"pt_BR.UTF-8@euro", "pt", "BR"}, {"de_DE", "de", "DE"}, {"fr", "fr", ""}, {"en_US.UTF-8", "en", "US"},
-        {"ko.UTF-8", "ko", ""},           {"C", "", ""},         {"POSIX", "", ""}, {"C.UTF-8", "", ""},
-        {"", "", ""},                     {nullptr, "", ""},
+        {"pt_BR.UTF-8@euro", "pt", "BR"},
+        {"de_DE", "de", "DE"},
+        {"fr", "fr", ""},
+        {"en_US.UTF-8", "en", "US"},
+        {"ko.UTF-8", "ko", ""},
+        {"C", "", ""},
+        {"POSIX", "", ""},
+        {"C.UTF-8", "", ""},
+        {"", "", ""},
+        {nullptr, "", ""},
     };
     for (const auto& c : cases)
     {
@@ -94,8 +102,8 @@ TEST(OsSystemDescription, SmallFilesAreReadUpToTheLimit)
 {
     EXPECT_EQ(os::ReadSmallTextFile("/proc/self/status", 5).size(), 5u);
     EXPECT_TRUE(os::ReadSmallTextFile("/no/such/file", 100).empty());
-    EXPECT_FALSE(os::IsDebuggerAttached() && os::ReadSmallTextFile("/proc/self/status", 65536).find("TracerPid:\t0") !=
-                                                   std::string::npos);
+    EXPECT_FALSE(os::IsDebuggerAttached() &&
+                 os::ReadSmallTextFile("/proc/self/status", 65536).find("TracerPid:\t0") != std::string::npos);
 }
 
 } // namespace

@@ -69,10 +69,10 @@ TEST_F(PlaybackControllerTest, LoopingWrapsByWholeLengthsAndCountsThem)
         int32_t loops;
         float fadeStart;
     } cases[] = {
-        {1.5f, 1.0f, 1.0f, 0.5f, 1, -2.0f},   // one wrap moves the fade start back by the length
-        {1.0f, 1.0f, 6.0f, 1.0f, 3, -6.0f},   // several lengths at once, counted together
-        {0.5f, -1.0f, 1.0f, 1.5f, 1, 2.0f},   // running backwards wraps forwards
-        {0.5f, -1.0f, 4.5f, 0.0f, 2, 4.0f},   // backwards onto a whole length
+        {1.5f, 1.0f, 1.0f, 0.5f, 1, -2.0f}, // one wrap moves the fade start back by the length
+        {1.0f, 1.0f, 6.0f, 1.0f, 3, -6.0f}, // several lengths at once, counted together
+        {0.5f, -1.0f, 1.0f, 1.5f, 1, 2.0f}, // running backwards wraps forwards
+        {0.5f, -1.0f, 4.5f, 0.0f, 2, 4.0f}, // backwards onto a whole length
     };
     for (const auto& k : cases)
     {
@@ -152,7 +152,7 @@ TEST_F(PlaybackControllerTest, ANonLoopingControllerRunningBackwardsEndsAtZero)
         PC::UpdateAll(1.0f, 1.0f);
         EXPECT_EQ(c->mTime, 0.0f);
         EXPECT_TRUE(c->mFlags.Test(PC::eController_EndReached));
-        EXPECT_FALSE(c->IsPaused());  // no end pause at the start
+        EXPECT_FALSE(c->IsPaused()); // no end pause at the start
     }
 }
 
@@ -166,12 +166,8 @@ TEST_F(PlaybackControllerTest, SetTimeClampsWrapsAndTakesALengthFromNothing)
         float set;
         float length_after, time;
     } cases[] = {
-        {0.0f, 0, 5.0f, 5.0f, 5.0f},
-        {2.0f, 0, -0.5f, 2.0f, 1.5f},
-        {2.0f, PC::eController_Looping, 3.0f, 2.0f, 1.0f},
-        {2.0f, 0, 3.0f, 2.0f, 2.0f},
-        {2.0f, 0, nan, 2.0f, 2.0f},
-        {2.0f, 0, 1e31f, 2.0f, 2.0f},
+        {0.0f, 0, 5.0f, 5.0f, 5.0f},   {2.0f, 0, -0.5f, 2.0f, 1.5f}, {2.0f, PC::eController_Looping, 3.0f, 2.0f, 1.0f},
+        {2.0f, 0, 3.0f, 2.0f, 2.0f},   {2.0f, 0, nan, 2.0f, 2.0f},   {2.0f, 0, 1e31f, 2.0f, 2.0f},
         {0.0f, 0, 1e31f, 1e31f, 0.0f},
     };
     for (const auto& k : cases)
@@ -265,14 +261,14 @@ TEST_F(PlaybackControllerTest, AFrameWithoutTimeOnlyDeletesUnlessTheControllerRu
     PC* realTime = Make(10.0f, PC::eController_TimeSyncDisabled);
     realTime->Play();
     const int before = PC::CountControllers();
-    PC::New();  // nothing holds it
+    PC::New(); // nothing holds it
     PC::UpdateAll(0.0f, 0.5f);
     EXPECT_EQ(PC::CountControllers(), before);
     EXPECT_TRUE(held->mFlags.Test(PC::eController_PlayPending));
     EXPECT_FALSE(realTime->mFlags.Test(PC::eController_PlayPending));
     PC::UpdateAll(0.0f, 0.5f);
     EXPECT_EQ(held->mTime, 0.0f);
-    EXPECT_EQ(realTime->mTime, 0.0f);  // its own time is held at 0
+    EXPECT_EQ(realTime->mTime, 0.0f); // its own time is held at 0
 }
 
 TEST_F(PlaybackControllerTest, ATooShortControllerEndsAtItsFirstStep)
@@ -316,5 +312,5 @@ TEST_F(PlaybackControllerTest, TheWalkSurvivesCallbacksThatKillReleaseAndFlush)
     // b and c went, the new one too (nothing holds it).
     EXPECT_EQ(PC::CountControllers(), before - 2);
     EXPECT_TRUE(a->IsCompleted());
-    a->GetEndCallbacks().Clear();  // the callback refers to this test's locals
+    a->GetEndCallbacks().Clear(); // the callback refers to this test's locals
 }

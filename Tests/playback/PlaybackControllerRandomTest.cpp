@@ -35,17 +35,20 @@ protected:
         PlaybackControllerTest::TearDown();
     }
 
-    PC* Pick()
-    {
-        return mSlots[Below(kRandomSlots)].Get();
-    }
+    PC* Pick() { return mSlots[Below(kRandomSlots)].Get(); }
 
     int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(mRandom); }
 
     float AnyTime()
     {
-        const float specials[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                                  -std::numeric_limits<float>::infinity(), 1e31f, -1e31f, 1e20f, 0.0f, -0.5f};
+        const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                                  std::numeric_limits<float>::infinity(),
+                                  -std::numeric_limits<float>::infinity(),
+                                  1e31f,
+                                  -1e31f,
+                                  1e20f,
+                                  0.0f,
+                                  -0.5f};
         if (Below(5) == 0)
             return specials[Below(8)];
         return std::uniform_real_distribution<float>(-3.0f, 6.0f)(mRandom);
@@ -92,10 +95,22 @@ protected:
         {
         case 0: mSlots[Below(kRandomSlots)] = PC::New(); break;
         case 1: mSlots[Below(kRandomSlots)] = nullptr; break;
-        case 2: if (c) c->Play(); break;
-        case 3: if (c) c->Pause(); break;
-        case 4: if (c) c->Stop(); break;
-        case 5: if (c) (Below(2) ? c->Kill() : c->Complete()); break;
+        case 2:
+            if (c)
+                c->Play();
+            break;
+        case 3:
+            if (c)
+                c->Pause();
+            break;
+        case 4:
+            if (c)
+                c->Stop();
+            break;
+        case 5:
+            if (c)
+                (Below(2) ? c->Kill() : c->Complete());
+            break;
         case 6:
             if (c)
             {
@@ -104,25 +119,53 @@ protected:
                     c->SetParent(Ptr<PC>(parent));
             }
             break;
-        case 7: if (c) c->SetMuted(Below(2) == 0); break;
-        case 8: if (c) c->SetContribution(AnyContribution()); break;
-        case 9: if (c) c->SetTime(AnyTime()); break;
-        case 10: if (c) c->mTimeScale = AnyTime(); break;
-        case 11: if (c) c->mLength = Below(4) == 0 ? AnyTime() : 2.0f; break;
-        case 12: if (c) c->FadeIn(AnyTime(), Below(4)); break;
-        case 13: if (c) c->FadeOut(AnyTime(), Below(4)); break;
-        case 14: if (c) c->FadeTo(AnyTime(), AnyContribution(), AnyContribution(), Below(2) == 0, Below(4)); break;
+        case 7:
+            if (c)
+                c->SetMuted(Below(2) == 0);
+            break;
+        case 8:
+            if (c)
+                c->SetContribution(AnyContribution());
+            break;
+        case 9:
+            if (c)
+                c->SetTime(AnyTime());
+            break;
+        case 10:
+            if (c)
+                c->mTimeScale = AnyTime();
+            break;
+        case 11:
+            if (c)
+                c->mLength = Below(4) == 0 ? AnyTime() : 2.0f;
+            break;
+        case 12:
+            if (c)
+                c->FadeIn(AnyTime(), Below(4));
+            break;
+        case 13:
+            if (c)
+                c->FadeOut(AnyTime(), Below(4));
+            break;
+        case 14:
+            if (c)
+                c->FadeTo(AnyTime(), AnyContribution(), AnyContribution(), Below(2) == 0, Below(4));
+            break;
         case 15:
         {
             // Only the bits that players write directly; the rest are the controller's own.
-            const uint32_t kinds[] = {PC::eController_Looping, PC::eController_EndPause, PC::eController_Drift,
-                                      PC::eController_TimeSyncDisabled, PC::eController_ExternallyDriven,
-                                      PC::eController_EndReached, PC::eController_Mirrored};
+            const uint32_t kinds[] = {
+                PC::eController_Looping,          PC::eController_EndPause,         PC::eController_Drift,
+                PC::eController_TimeSyncDisabled, PC::eController_ExternallyDriven, PC::eController_EndReached,
+                PC::eController_Mirrored};
             if (c)
                 c->mFlags.mFlags ^= kinds[Below(7)];
             break;
         }
-        case 16: if (c) AddMischief(c); break;
+        case 16:
+            if (c)
+                AddMischief(c);
+            break;
         case 17:
         {
             auto& entry = mEntries[Below(8)];
@@ -135,7 +178,12 @@ protected:
             }
             break;
         }
-        case 18: if (c && Below(2) == 0) c->SyncTimeToParent(); else PC::CrossFade(Ptr<PC>(c), Ptr<PC>(Pick()), AnyTime(), -1.0f, Below(3)); break;
+        case 18:
+            if (c && Below(2) == 0)
+                c->SyncTimeToParent();
+            else
+                PC::CrossFade(Ptr<PC>(c), Ptr<PC>(Pick()), AnyTime(), -1.0f, Below(3));
+            break;
         // The follow bit written directly (as a script or a copy writes it) is following: the
         // controller takes its parent's time from the parent's next change of time.
         case 19:
@@ -181,9 +229,9 @@ protected:
         {
             ASSERT_EQ(c->GetTimeFollowingChildCount(), following[c]) << "step " << step;
             const PC* parent = c->GetParent().Get();
-            const float expected =
-                c->IsMuted() ? 0.0f : (parent != nullptr ? parent->mEffectiveContribution * c->mContribution
-                                                         : c->mContribution);
+            const float expected = c->IsMuted() ? 0.0f
+                                                : (parent != nullptr ? parent->mEffectiveContribution * c->mContribution
+                                                                     : c->mContribution);
             ASSERT_EQ(std::memcmp(&c->mEffectiveContribution, &expected, sizeof(float)), 0)
                 << "step " << step << ": " << c->mEffectiveContribution << " vs " << expected;
             ASSERT_FALSE(std::isnan(c->mTime)) << "step " << step;

@@ -69,7 +69,7 @@ TEST_F(PlaybackControllerTest, ContributionAndVolumeMultiplyDownTheTree)
     root->SetContribution(1.0f);
     EXPECT_EQ(child->mEffectiveContribution, 0.0f);
     EXPECT_EQ(grandchild->mEffectiveContribution, 0.0f);
-    EXPECT_FLOAT_EQ(child->mEffectiveSoundVolume, 0.5f);  // mute leaves volume alone
+    EXPECT_FLOAT_EQ(child->mEffectiveSoundVolume, 0.5f); // mute leaves volume alone
     child->SetMuted(false);
     EXPECT_FLOAT_EQ(child->mEffectiveContribution, 0.8f);
     EXPECT_FLOAT_EQ(grandchild->mEffectiveContribution, 0.4f);
@@ -100,7 +100,7 @@ TEST_F(PlaybackControllerTest, PlayStateFollowsTheRootAndDetachingStopsAnInactiv
     EXPECT_EQ(grandchild->mActiveContribution, 1.0f);
     EXPECT_EQ(mixer.dirty, 1);
 
-    child->SetParent(nullptr);  // its own Active bit is clear
+    child->SetParent(nullptr); // its own Active bit is clear
     EXPECT_FALSE(child->IsPlaying());
     EXPECT_FALSE(grandchild->IsPlaying());
     EXPECT_EQ(grandchild->mActiveContribution, 0.0f);
@@ -154,9 +154,8 @@ TEST_F(PlaybackControllerTest, CompletingAParentDetachesChildrenBeforeTheyComple
     child->SetParent(Ptr<PC>(root));
     child->CompleteWithParentToo();
     child->FollowParentPlayState();
-    OnRing(child->GetStoppedCallbacks(), [this](PC* firing) {
-        mLog.push_back(firing->GetParent().Get() == nullptr ? "detached" : "attached");
-    });
+    OnRing(child->GetStoppedCallbacks(),
+           [this](PC* firing) { mLog.push_back(firing->GetParent().Get() == nullptr ? "detached" : "attached"); });
     root->Play();
     EXPECT_TRUE(child->mFlags.Test(PC::eController_Active));
     root->Complete();
@@ -243,8 +242,8 @@ TEST_F(PlaybackControllerTest, TheDescriptionListsTheScriptMembersInOrder)
 {
     MetaClassDescription* d = GetMetaClassDescription<PC>();
     ASSERT_NE(d, nullptr);
-    const char* expected[] = {"mName",         "mLength",     "mTime",   "mTimeScale", "mContribution",
-                              "mSoundVolume",  "mAdditiveMix", "mFlags", "mLoops",     "mPriority"};
+    const char* expected[] = {"mName",        "mLength",      "mTime",  "mTimeScale", "mContribution",
+                              "mSoundVolume", "mAdditiveMix", "mFlags", "mLoops",     "mPriority"};
     int i = 0;
     for (MetaMemberDescription* m = d->mpFirstMember; m != nullptr; m = m->mpNextMember, ++i)
     {

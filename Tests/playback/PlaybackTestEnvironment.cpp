@@ -1,7 +1,8 @@
 #include "properties/PropertiesStartUp.h"
 #include "support/EngineTestEnvironment.h"
 
-namespace {
+namespace
+{
 
 ::testing::Environment* const gEnvironment =
     ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToProperties>);

@@ -47,9 +47,7 @@ TEST(ModulePropertyFiles, TableListsEveryModuleOnceInLoadOrder)
                 ++otherSetups;
             }
             break;
-        case ModuleSetupPass::None:
-            EXPECT_EQ(row.mSetupOrder, 0);
-            break;
+        case ModuleSetupPass::None: EXPECT_EQ(row.mSetupOrder, 0); break;
         }
     }
     // Each pass's places run from 1 without a gap.

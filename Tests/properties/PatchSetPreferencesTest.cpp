@@ -48,8 +48,18 @@ protected:
         set->AddMapping(Symbol("<source>"), Symbol(kRootLocationName));
         return set;
     }
-    ActiveSets Active() { return mPrefs.GetKeyValue<ActiveSets>(Symbol(kResourceActiveSetsKey)) ? *mPrefs.GetKeyValue<ActiveSets>(Symbol(kResourceActiveSetsKey)) : ActiveSets(); }
-    StickySets Sticky() { return mPrefs.GetKeyValue<StickySets>(Symbol(kResourceStickySetsKey)) ? *mPrefs.GetKeyValue<StickySets>(Symbol(kResourceStickySetsKey)) : StickySets(); }
+    ActiveSets Active()
+    {
+        return mPrefs.GetKeyValue<ActiveSets>(Symbol(kResourceActiveSetsKey))
+                   ? *mPrefs.GetKeyValue<ActiveSets>(Symbol(kResourceActiveSetsKey))
+                   : ActiveSets();
+    }
+    StickySets Sticky()
+    {
+        return mPrefs.GetKeyValue<StickySets>(Symbol(kResourceStickySetsKey))
+                   ? *mPrefs.GetKeyValue<StickySets>(Symbol(kResourceStickySetsKey))
+                   : StickySets();
+    }
 
     PropertySet mPrefs;
     Handle<PropertySet> mHandle;

@@ -78,7 +78,8 @@ TEST(PropertiesWiring, EmbeddedSetsOfACachedSetAreListedInTheObjectCache)
     ASSERT_NE(embedded, nullptr);
 
     const String name = PropertySet::GetEmbeddedSetName(ownerRecord, Symbol("nested"));
-    HandleBase listed = ObjCacheMgr::Get()->Find(ResourceAddress(Symbol(name.c_str()), ResourceAddress::eScheme_VHCache));
+    HandleBase listed =
+        ObjCacheMgr::Get()->Find(ResourceAddress(Symbol(name.c_str()), ResourceAddress::eScheme_VHCache));
     ASSERT_FALSE(listed.IsEmpty());
     HandleObjectInfo* record = listed.GetHandleObjectInfo();
     EXPECT_EQ(record->GetObject(), embedded);

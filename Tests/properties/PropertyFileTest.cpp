@@ -39,8 +39,8 @@ protected:
     void SetUp() override
     {
         mpWorkers = std::make_unique<WorkerServices>();
-        mpLocation = ResourceConcreteLocation_Directory::Create(Symbol("<prop files>/"),
-                                                               String(mFolder.mPath.c_str()), false);
+        mpLocation =
+            ResourceConcreteLocation_Directory::Create(Symbol("<prop files>/"), String(mFolder.mPath.c_str()), false);
         ASSERT_TRUE(mpLocation);
         ASSERT_TRUE(GetRootLocation()->AddChild(Symbol("Prop Files"), 30000, mpLocation.Get()));
     }

@@ -242,21 +242,15 @@ TEST(PropertyLookupCache, RandomGraphsAndChangesGiveWhatTheWalkGives)
                 someParent = it->mhParent;
             }
             const size_t operation = pick(10);
-            std::string context = "seed " + std::to_string(seed) + " step " + std::to_string(step) + " op " +
-                                  std::to_string(operation);
+            std::string context =
+                "seed " + std::to_string(seed) + " step " + std::to_string(step) + " op " + std::to_string(operation);
             switch (operation)
             {
             case 0:
-            case 1:
-                set.SetKeyValue(key, step);
-                break;
-            case 2:
-                set.RemoveKey(key);
-                break;
+            case 1: set.SetKeyValue(key, step); break;
+            case 2: set.RemoveKey(key); break;
             case 3:
-            case 4:
-                set.AddParent(another.GetHandle(), false, true, pick(2) == 0, false);
-                break;
+            case 4: set.AddParent(another.GetHandle(), false, true, pick(2) == 0, false); break;
             case 5:
                 if (!someParent.IsNull())
                     set.RemoveParent(someParent, 0, false);

@@ -301,14 +301,14 @@ TEST_F(PropertySetCallbacks, AChildMarksAChangeOnlyWhenItSeesIt)
         if (sees && c.runTime)
             expected |= PropertySet::eMod_Dirty;
         if (sees && c.withCallback)
-            expected |= PropertySet::eMod_CallbacksPending | PropertySet::eMod_ValueStored |
-                        PropertySet::eMod_InModifiedList;
+            expected |=
+                PropertySet::eMod_CallbacksPending | PropertySet::eMod_ValueStored | PropertySet::eMod_InModifiedList;
         EXPECT_EQ(child.mModifiedFlags, expected);
         const bool grandchildSees = sees && c.withChild;
-        EXPECT_EQ(grandchild.mModifiedFlags,
-                  grandchildSees ? static_cast<uint32_t>(PropertySet::eMod_CallbacksPending | PropertySet::eMod_ValueStored |
-                                                         PropertySet::eMod_InModifiedList)
-                                 : 0u);
+        EXPECT_EQ(grandchild.mModifiedFlags, grandchildSees ? static_cast<uint32_t>(PropertySet::eMod_CallbacksPending |
+                                                                                    PropertySet::eMod_ValueStored |
+                                                                                    PropertySet::eMod_InModifiedList)
+                                                            : 0u);
         PropertySet::ProcessModifiedSets();
         EXPECT_EQ(onChild.mCalls, (sees && c.withCallback) ? std::vector<int>{2} : std::vector<int>{});
         EXPECT_EQ(onGrandchild.mCalls, grandchildSees ? std::vector<int>{2} : std::vector<int>{});

@@ -55,12 +55,12 @@ TEST(PropertySetJSON, ATopLevelArrayFillsTheTargetByPosition)
 TEST(PropertySetJSON, RefusedDocuments)
 {
     const char* refused[] = {
-        "",                          // empty stream
-        "5",                         // a bare top-level value has no key
+        "",  // empty stream
+        "5", // a bare top-level value has no key
         "\"text\"",
-        "{\"big\": 2147483648}",     // integers beyond int32 are errors
+        "{\"big\": 2147483648}", // integers beyond int32 are errors
         "{\"small\": -2147483649}",
-        "{\"a\": 1,",                // cut off
+        "{\"a\": 1,", // cut off
         "{\"a\" 1}",
     };
     for (const char* json : refused)
@@ -254,7 +254,8 @@ TEST(PropertySetJSON, StringValuesAreStoredWholeWhateverTheKeyHeldBefore)
             PropertySet set;
             IntListener listener;
             if (watched)
-                set.AddKeyCallback(Symbol("other"), NewMethodDelegate<IntListener, int>(&listener, &IntListener::OnInt));
+                set.AddKeyCallback(Symbol("other"),
+                                   NewMethodDelegate<IntListener, int>(&listener, &IntListener::OnInt));
             ASSERT_TRUE(Import(set, c.json.c_str()));
             const String* stored = set.GetKeyValue<String>(Symbol("s"));
             ASSERT_NE(stored, nullptr);
@@ -272,8 +273,7 @@ TEST(PropertySetJSON, AnImportMarksARunTimeOrCachedSetChanged)
     // One case per kind of value the document stores, into a run-time set held by a resource
     // record: the set becomes dirty and changed, and its record is kept from purging.
     const char* documents[] = {
-        "{\"i\": 1}", "{\"d\": 1.5}", "{\"b\": true}", "{\"n\": null}", "{\"s\": \"text\"}",
-        "{\"o\": {}}", "[1, 2]",
+        "{\"i\": 1}", "{\"d\": 1.5}", "{\"b\": true}", "{\"n\": null}", "{\"s\": \"text\"}", "{\"o\": {}}", "[1, 2]",
     };
     for (const char* json : documents)
     {

@@ -168,9 +168,9 @@ TEST(PropertySetKeys, PruningRemovesKeysEqualToAnyParentsValueOfTheSameTypeOnly)
     first.SetKeyValue(Symbol("typed"), zero);
     LinkParent(child, first);
     LinkParent(child, second);
-    child.SetKeyValue(Symbol("a"), 5);      // equal to the second parent's value
+    child.SetKeyValue(Symbol("a"), 5); // equal to the second parent's value
     child.SetKeyValue(Symbol("b"), 9);
-    child.SetKeyValue(Symbol("kept"), 4);   // differs
+    child.SetKeyValue(Symbol("kept"), 4); // differs
     child.SetKeyValue(Symbol("typed"), asFloat);
     PropertySet::KeyInfo* never = child.MakeKeyLocal(Symbol("b"));
     ASSERT_NE(never, nullptr);

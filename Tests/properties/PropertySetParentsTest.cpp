@@ -22,8 +22,8 @@ TEST(PropertySetParents, RefusesItselfAncestorsAndSetsThatInheritFromIt)
     };
     // Each would either repeat an ancestor or close a loop.
     const Case refused[] = {
-        {&child, &child},       {&child, &parent},  {&child, &grandparent},
-        {&grandparent, &child}, {&parent, &child},  {&grandparent, &parent},
+        {&child, &child},       {&child, &parent}, {&child, &grandparent},
+        {&grandparent, &child}, {&parent, &child}, {&grandparent, &parent},
     };
     for (const Case& c : refused)
     {
@@ -76,7 +76,10 @@ TEST(PropertySetParents, KeyInfoLookupsWalkChainsToTheDepthLimit)
     {
         int owner;
         bool found;
-    } cases[] = {{0, true}, {1, true}, {3, true}, {PropertySet::kMaxParentDepth, true},
+    } cases[] = {{0, true},
+                 {1, true},
+                 {3, true},
+                 {PropertySet::kMaxParentDepth, true},
                  {PropertySet::kMaxParentDepth + 1, false}};
     for (const auto& c : cases)
     {
@@ -110,7 +113,7 @@ TEST(PropertySetParents, KeyInfoLookupsGoDepthFirstThroughChainsAndBranches)
         const char* key;
         PropertySet* from;
         PropertySet* owner;
-    } cases[] = {{"both", &child, &a2}, {"b", &child, &b},   {"mid", &child, &a1}, {"both", &a, &a2},
+    } cases[] = {{"both", &child, &a2}, {"b", &child, &b},           {"mid", &child, &a1}, {"both", &a, &a2},
                  {"b", &a, nullptr},    {"absent", &child, nullptr}, {"mid", &a2, nullptr}};
     for (const auto& c : cases)
     {
@@ -248,7 +251,7 @@ TEST(PropertySetParents, AParentWithoutARecordAdoptsTheRecordItsChildNamesItBy)
     PropertySet parent, child, holder;
     // A record made elsewhere for the parent (as a loaded resource's record would be).
     HandleBase record = HandleObjectInfoTable::Get()->CreateRecord(Symbol("parent.prop"), &parent,
-                                                                    GetMetaClassDescription<PropertySet>(), false);
+                                                                   GetMetaClassDescription<PropertySet>(), false);
     Handle<PropertySet> hParent(record.GetHandleObjectInfo());
     EXPECT_EQ(parent.GetHandleObjectInfo(), nullptr);
     ASSERT_TRUE(child.AddParent(hParent, false, true, false, false));
@@ -293,7 +296,7 @@ TEST(PropertySetParents, DefiningAndAnsweringSetsOfAKey)
 TEST(PropertySetParents, EmbeddedSetNameJoinsTheDecimalCrcs)
 {
     HandleBase record = HandleObjectInfoTable::Get()->CreateRecord(Symbol("owner.prop"), nullptr,
-                                                                    GetMetaClassDescription<PropertySet>(), false);
+                                                                   GetMetaClassDescription<PropertySet>(), false);
     const String name = PropertySet::GetEmbeddedSetName(record.GetHandleObjectInfo(), Symbol("key"));
     char expected[96];
     std::snprintf(expected, sizeof(expected), "%llu-%llu Embedded Properties",

@@ -91,8 +91,8 @@ TEST(PropertySetSerialize, ReadingClearsRunTimeOnlyBitsAndTreatsNewerVersionsAsO
     set.SetKeyValue(Symbol("k"), 3);
     const Bytes written = WriteObject(set);
     Bytes section = DefaultSection(written);
-    section[0] = 5;                                    // mPropVersion 5
-    section[4] = 0x00;                                 // flags: 0x8000 | 0x2000000
+    section[0] = 5;    // mPropVersion 5
+    section[4] = 0x00; // flags: 0x8000 | 0x2000000
     section[5] = 0x80;
     section[7] = 0x02;
     PropertySet read;
@@ -219,10 +219,12 @@ namespace
 TEST(PropertySetSerialize, AHandMadeFileWithoutClassRecordsLoads)
 {
     ByteWriter keys;
-    keys.U32(0)                                   // no parents
-        .U32(1)                                   // one value type
-        .U64(Symbol("bool").GetCRC()).U32(1)      // bool, one key
-        .U64(Symbol("Enable V-Sync").GetCRC()).U8('1');
+    keys.U32(0) // no parents
+        .U32(1) // one value type
+        .U64(Symbol("bool").GetCRC())
+        .U32(1) // bool, one key
+        .U64(Symbol("Enable V-Sync").GetCRC())
+        .U8('1');
     ByteWriter section;
     section.U32(2).U32(0).U32(static_cast<uint32_t>(4 + keys.mBytes.size())).Append(keys.mBytes);
     PropertySet read;

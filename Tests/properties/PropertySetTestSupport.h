@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/text/String.h"
-#include "properties/PropertySet.h"
 #include "properties/PropertyContainers.h"
+#include "properties/PropertySet.h"
 #include "properties/PropertySetTypeSupport.h"
 
 // Adds `parent` as the last parent of `child` the way engine code does.

@@ -132,7 +132,7 @@ TEST(PropertySetTypeSupport, CachedResourceRecordsAreNamedNonTemporaryRecords)
 {
     EXPECT_FALSE(IsCachedResourceRecord(nullptr));
     HandleBase temporary = HandleObjectInfoTable::Get()->CreateRecord(Symbol("temp.prop"), nullptr,
-                                                                       GetMetaClassDescription<PropertySet>(), false);
+                                                                      GetMetaClassDescription<PropertySet>(), false);
     EXPECT_FALSE(IsCachedResourceRecord(temporary.GetHandleObjectInfo()));
     Handle<PropertySet> listed = Handle<PropertySet>::HandleFromName(Symbol("listed.prop"));
     ASSERT_NE(listed.GetHandleObjectInfo(), nullptr);
@@ -143,7 +143,7 @@ TEST(PropertySetTypeSupport, AttachingAStoredSetToARecordMakesItTheSetsRecord)
 {
     PropertySet set;
     HandleBase record = HandleObjectInfoTable::Get()->CreateRecord(Symbol("attached.prop"), nullptr,
-                                                                    GetMetaClassDescription<PropertySet>(), false);
+                                                                   GetMetaClassDescription<PropertySet>(), false);
     record.GetHandleObjectInfo()->SetObject(&set);
     EXPECT_EQ(set.GetHandleObjectInfo(), record.GetHandleObjectInfo());
     EXPECT_EQ(set.GetHandle().GetHandleObjectInfo(), record.GetHandleObjectInfo());

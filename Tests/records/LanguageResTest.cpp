@@ -17,8 +17,8 @@ TEST(LanguageResDescription, MembersFlagNamesAndObjectFunctions)
     MetaClassDescription* d = GetMetaClassDescription<LanguageRes>();
     EXPECT_STREQ(d->mpExt, "lang");
     EXPECT_EQ(d->mFlags & 0x2000008u, 0x2000008u);
-    const char* const kMembers[] = {"mResName",        "mID",                "mIDAlias",        "mhAnimation",
-                                    "mhVoiceData",     "mLocalData",         "mLengthOverride", "mResolvedLocalData",
+    const char* const kMembers[] = {"mResName",         "mID",        "mIDAlias",        "mhAnimation",
+                                    "mhVoiceData",      "mLocalData", "mLengthOverride", "mResolvedLocalData",
                                     "mRecordingStatus", "mFlags"};
     MetaMemberDescription* member = d->mpFirstMember;
     MetaMemberDescription* flags = nullptr;
@@ -42,8 +42,8 @@ TEST(LanguageResDescription, MembersFlagNamesAndObjectFunctions)
     ASSERT_NE(d->mpVTable, nullptr);
     EXPECT_EQ(d->mpVTable->mpNew(), nullptr);
 
-    for (int32_t id : {int32_t{eMetaOpId_ScriptLock}, int32_t{eMetaOpId_ScriptUnlock},
-                       int32_t{eMetaOpId_SetupChoreResource}})
+    for (int32_t id :
+         {int32_t{eMetaOpId_ScriptLock}, int32_t{eMetaOpId_ScriptUnlock}, int32_t{eMetaOpId_SetupChoreResource}})
     {
         SCOPED_TRACE(id);
         LanguageRes line;

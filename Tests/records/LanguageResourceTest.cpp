@@ -18,10 +18,9 @@ TEST(LanguageResourceDescription, MembersFlagNamesAndObjectFunctions)
     MetaClassDescription* d = GetMetaClassDescription<LanguageResource>();
     EXPECT_STREQ(d->mpExt, "langres");
     EXPECT_EQ(d->mFlags & 0x2000000u, 0x2000000u);
-    const std::vector<std::string> members = {"mId",      "mPrefix",       "mText",
-                                              "mhAnimation", "mhVoiceData",   "mShared",
-                                              "mAllowSharing", "mbNoAnim",    "mpLipsyncAnimation",
-                                              "mFlags"};
+    const std::vector<std::string> members = {
+        "mId",     "mPrefix",       "mText",    "mhAnimation",        "mhVoiceData",
+        "mShared", "mAllowSharing", "mbNoAnim", "mpLipsyncAnimation", "mFlags"};
     EXPECT_EQ(MemberNamesOf(d), members);
     const MetaMemberDescription* lipsync = FindMemberNamed(d, "mpLipsyncAnimation");
     ASSERT_NE(lipsync, nullptr);
@@ -38,8 +37,8 @@ TEST(LanguageResourceDescription, MembersFlagNamesAndObjectFunctions)
     EXPECT_EQ(d->mpVTable->mpNew(), nullptr);
     EXPECT_NE(d->mpVTable->mpCopyConstruct, nullptr);
 
-    for (int32_t id : {int32_t{eMetaOpId_ScriptLock}, int32_t{eMetaOpId_ScriptUnlock},
-                       int32_t{eMetaOpId_SetupChoreResource}})
+    for (int32_t id :
+         {int32_t{eMetaOpId_ScriptLock}, int32_t{eMetaOpId_ScriptUnlock}, int32_t{eMetaOpId_SetupChoreResource}})
     {
         SCOPED_TRACE(id);
         LanguageResource line;
@@ -60,7 +59,8 @@ TEST(LanguageResourceStoredForm, ReadsBackEveryStoredMemberAndTakesTheNameOfItsI
         uint32_t mFlags;
     };
     const Case cases[] = {
-        {42, "42.langres", true, false, false, LanguageResource::eFlag_IsVoiced | LanguageResource::eFlag_HideSubtitles},
+        {42, "42.langres", true, false, false,
+         LanguageResource::eFlag_IsVoiced | LanguageResource::eFlag_HideSubtitles},
         {-7, "-7.langres", false, true, true, LanguageResource::eFlag_Synthesized},
         {0, "0.langres", false, false, false, 0},
     };

@@ -11,10 +11,10 @@
 #include "chore/AgentMapContainers.h"
 #include "meta/DArrayDescriber.h"
 #include "meta/MetaClassDescription.h"
-#include "resources/HandleObjectInfo.h"
 #include "movement/LocomotionContainers.h"
 #include "movement/LocomotionDB.h"
 #include "movement/Mover.h"
+#include "resources/HandleObjectInfo.h"
 #include "sound/AudioData.h"
 #include "sound/VoiceData.h"
 
@@ -42,16 +42,25 @@ std::vector<RecordExpectation> RecordTable()
 {
     constexpr uint32_t kEnum = MetaMemberDescription::eFlag_Enum;
     return {
-        {&GetMetaClassDescription<AgentMap>, "AgentMap", "amap", {{"maAgents", &GetMetaClassDescription<AgentEntryMap>, 0}}},
-        {&GetMetaClassDescription<AgentMap::AgentMapEntry>, "AgentMap::AgentMapEntry", nullptr,
+        {&GetMetaClassDescription<AgentMap>,
+         "AgentMap",
+         "amap",
+         {{"maAgents", &GetMetaClassDescription<AgentEntryMap>, 0}}},
+        {&GetMetaClassDescription<AgentMap::AgentMapEntry>,
+         "AgentMap::AgentMapEntry",
+         nullptr,
          {{"mzName", &GetMetaClassDescription<String>, 0},
           {"mzActor", &GetMetaClassDescription<String>, 0},
           {"mazModels", &GetMetaClassDescription<Set<String>>, 0},
           {"mazGuides", &GetMetaClassDescription<Set<String>>, 0},
           {"mazStyleIdles", &GetMetaClassDescription<Set<String>>, 0}}},
-        {&GetMetaClassDescription<LocomotionDB>, "LocomotionDB", "ldb",
+        {&GetMetaClassDescription<LocomotionDB>,
+         "LocomotionDB",
+         "ldb",
          {{"maAnimInfoList", &GetMetaClassDescription<AnimationInfoMap>, 0}}},
-        {&GetMetaClassDescription<LocomotionDB::AnimationInfo>, "LocomotionDB::AnimationInfo", nullptr,
+        {&GetMetaClassDescription<LocomotionDB::AnimationInfo>,
+         "LocomotionDB::AnimationInfo",
+         nullptr,
          {{"mu64TimeStamp", &GetMetaClassDescription<uint64_t>, 0},
           {"mzName", &GetMetaClassDescription<String>, 0},
           {"meCategory", &GetMetaClassDescription<int32_t>, kEnum},
@@ -67,9 +76,13 @@ std::vector<RecordExpectation> RecordTable()
           {"mbTurnRight", &GetMetaClassDescription<bool>, 0},
           {"mbTurn", &GetMetaClassDescription<bool>, 0}}},
         {&GetMetaClassDescription<Mover>, "Mover", nullptr, {{"mpAgent", &GetMetaClassDescription<Ptr<PtrBase>>, 0}}},
-        {&GetMetaClassDescription<AudioData>, "AudioData", nullptr,
+        {&GetMetaClassDescription<AudioData>,
+         "AudioData",
+         nullptr,
          {{"mFilename", &GetMetaClassDescription<String>, 0}, {"mLength", &GetMetaClassDescription<float>, 0}}},
-        {&GetMetaClassDescription<VoiceData>, "VoiceData", nullptr,
+        {&GetMetaClassDescription<VoiceData>,
+         "VoiceData",
+         nullptr,
          {{"mbEncrypted", &GetMetaClassDescription<bool>, 0},
           {"mLength", &GetMetaClassDescription<float>, 0},
           {"mAllPacketsSize", &GetMetaClassDescription<int32_t>, 0},
@@ -114,8 +127,8 @@ TEST(RecordDescriptions, NamesExtensionsAndMembersInStoredOrder)
 
 TEST(RecordDescriptions, OnlyVoiceDataRegistersOperationsOfItsOwn)
 {
-    const int32_t ids[] = {eMetaOpId_Serialize, eMetaOpId_HandleObjectSet, kVoiceDataAcknowledgedOperation,
-                           eMetaOpId_SerializeComplete, eMetaOpId_Equivalence, eMetaOpId_StateCrc};
+    const int32_t ids[] = {eMetaOpId_Serialize,         eMetaOpId_HandleObjectSet, kVoiceDataAcknowledgedOperation,
+                           eMetaOpId_SerializeComplete, eMetaOpId_Equivalence,     eMetaOpId_StateCrc};
     for (const RecordExpectation& record : RecordTable())
     {
         SCOPED_TRACE(record.mpName);
@@ -142,10 +155,9 @@ TEST(RecordDescriptions, CategoryValuesReadFromTheLastRegistered)
     MetaMemberDescription* member = GetMetaClassDescription<LocomotionDB::AnimationInfo>()->FindMember("meCategory");
     ASSERT_NE(member, nullptr);
     const std::vector<std::pair<std::string, int32_t>> expected = {
-        {"Category_None", -1},       {"Category_Number", 9},     {"Category_Unknown", 8},
-        {"Category_StopAndTurn", 7}, {"Category_MoveAndTurn", 6}, {"Category_TurnAndStart", 5},
-        {"Category_Turn", 4},        {"Category_Stop", 3},        {"Category_Move", 2},
-        {"Category_Start", 1},       {"Category_Idle", 0},
+        {"Category_None", -1},       {"Category_Number", 9},       {"Category_Unknown", 8}, {"Category_StopAndTurn", 7},
+        {"Category_MoveAndTurn", 6}, {"Category_TurnAndStart", 5}, {"Category_Turn", 4},    {"Category_Stop", 3},
+        {"Category_Move", 2},        {"Category_Start", 1},        {"Category_Idle", 0},
     };
     std::vector<std::pair<std::string, int32_t>> actual;
     for (const MetaEnumDescription* value = member->mpEnumDescriptions; value; value = value->mpNext)
@@ -167,11 +179,18 @@ struct ContainerExpectation
 TEST(RecordDescriptions, ContainersOfTheRecords)
 {
     const std::vector<ContainerExpectation> table = {
-        {&GetMetaClassDescription<AgentEntryMap>, "Map<String,AgentMap::AgentMapEntry,less<String>>", {74, 75, 15, 9}, {}},
-        {&GetMetaClassDescription<AnimationInfoMap>, "Map<String,LocomotionDB::AnimationInfo,less<String>>",
-         {74, 75, 15, 9}, {}},
+        {&GetMetaClassDescription<AgentEntryMap>,
+         "Map<String,AgentMap::AgentMapEntry,less<String>>",
+         {74, 75, 15, 9},
+         {}},
+        {&GetMetaClassDescription<AnimationInfoMap>,
+         "Map<String,LocomotionDB::AnimationInfo,less<String>>",
+         {74, 75, 15, 9},
+         {}},
         {&GetMetaClassDescription<DCArray<LocomotionDB::AnimationInfo*>>,
-         "DCArray<LocomotionDB::AnimationInfo*__ptr64>", {74, 75, 15, 9, 10, 23, 54}, {"mSize", "mCapacity"}},
+         "DCArray<LocomotionDB::AnimationInfo*__ptr64>",
+         {74, 75, 15, 9, 10, 23, 54},
+         {"mSize", "mCapacity"}},
     };
     for (const ContainerExpectation& c : table)
     {
@@ -238,7 +257,8 @@ TEST(RecordDescriptions, NewObjectsStartEmpty)
     }
     GetMetaClassDescription<LocomotionDB>()->Delete(db);
 
-    auto* info = static_cast<LocomotionDB::AnimationInfo*>(GetMetaClassDescription<LocomotionDB::AnimationInfo>()->New());
+    auto* info =
+        static_cast<LocomotionDB::AnimationInfo*>(GetMetaClassDescription<LocomotionDB::AnimationInfo>()->New());
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->mu64TimeStamp, 0u);
     EXPECT_EQ(info->meCategory, LocomotionDB::Category_Idle);

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "movement/MovementStartUp.h"
 #include "core/StartUp.h"
+#include "movement/MovementStartUp.h"
 
 namespace
 {
@@ -21,10 +21,8 @@ struct RecordLayerUse
 
 // Each record layer's table beside the table of a layer it uses.
 const std::vector<RecordLayerUse> kRecordLayerUses = {
-    {"sound", kSoundStartUpRows, kResourcesStartUpRows},
-    {"scene", kSceneStartUpRows, kScriptStartUpRows},
-    {"scene", kSceneStartUpRows, kSoundStartUpRows},
-    {"chore", kChoreStartUpRows, kAnimationStartUpRows},
+    {"sound", kSoundStartUpRows, kResourcesStartUpRows},   {"scene", kSceneStartUpRows, kScriptStartUpRows},
+    {"scene", kSceneStartUpRows, kSoundStartUpRows},       {"chore", kChoreStartUpRows, kAnimationStartUpRows},
     {"movement", kMovementStartUpRows, kChoreStartUpRows},
 };
 

@@ -256,8 +256,17 @@ TEST(RecordStoredForm, LocomotionDBIsItsMapOfAnimations)
                               .U64(0x0102030405060708ull)
                               .Then(TextBlock("walk_start"))
                               .I32(LocomotionDB::Category_TurnAndStart)
-                              .F32(1.25f).F32(0.5f).F32(1.5f).F32(-90.0f).F32(2.0f)
-                              .Bool(true).Bool(false).Bool(true).Bool(true).Bool(false).Bool(true);
+                              .F32(1.25f)
+                              .F32(0.5f)
+                              .F32(1.5f)
+                              .F32(-90.0f)
+                              .F32(2.0f)
+                              .Bool(true)
+                              .Bool(false)
+                              .Bool(true)
+                              .Bool(true)
+                              .Bool(false)
+                              .Bool(true);
     EXPECT_EQ(DefaultSection(stream), Expected().Block(Expected().I32(1).Text("walk_start").Then(info)).Get());
 
     LocomotionDB back;
@@ -396,7 +405,8 @@ TEST(RecordStoredForm, PacketPositionStateCrcFoldsOnlyTheElements)
         EXPECT_EQ(arrayType->GetOperation(eMetaOpId_StateCrc)(&array, arrayType, nullptr, &viaArray), eMetaOp_Succeed);
         MetaOperationStateCrc viaElements{};
         for (int v : values)
-            PerformMetaOperation(&v, intType, nullptr, eMetaOpId_StateCrc, &MetaOperation_StateCrc_Default, &viaElements);
+            PerformMetaOperation(&v, intType, nullptr, eMetaOpId_StateCrc, &MetaOperation_StateCrc_Default,
+                                 &viaElements);
         EXPECT_EQ(viaArray.mCrc, viaElements.mCrc);
     }
     // The order of the elements counts.

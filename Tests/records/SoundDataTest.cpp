@@ -66,15 +66,15 @@ TEST(SoundDataDescription, FixedAnswers)
         SCOPED_TRACE(c.mOperation);
         SoundData sound;
         int32_t answer = -7;
-        EXPECT_EQ(PerformMetaOperation(&sound, GetMetaClassDescription<SoundData>(), nullptr, c.mOperation, nullptr,
-                                       &answer),
-                  eMetaOp_Succeed);
+        EXPECT_EQ(
+            PerformMetaOperation(&sound, GetMetaClassDescription<SoundData>(), nullptr, c.mOperation, nullptr, &answer),
+            eMetaOp_Succeed);
         EXPECT_EQ(answer, c.mExpected);
     }
     SoundData sound;
-    EXPECT_EQ(PerformMetaOperation(&sound, GetMetaClassDescription<SoundData>(), nullptr, eMetaOpId_Load, nullptr,
-                                   nullptr),
-              eMetaOp_Succeed);
+    EXPECT_EQ(
+        PerformMetaOperation(&sound, GetMetaClassDescription<SoundData>(), nullptr, eMetaOpId_Load, nullptr, nullptr),
+        eMetaOp_Succeed);
 }
 
 TEST_F(SoundDataLength, OnlyAPositiveAnswerIsKept)

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 TEST(RenderViewportTest, DefaultsAndFieldOrder)
 {
@@ -56,7 +57,9 @@ TEST(RenderViewportTest, FromNormalizedScalesAndTruncates)
         {{0.5f, 0.5f, 0.25f, 0.5f, 0.1f, 0.9f}, 1280, 720, {640, 360, 320, 360, 0.1f, 0.9f}},
         {{0.333f, 0.333f, 0.333f, 0.333f, 0.0f, 1.0f}, 100, 10, {33, 3, 33, 3, 0.0f, 1.0f}},
         {{-0.333f, 1.0f, -0.5f, 0.0f, 0.0f, 1.0f}, 100, 10, {-33, 10, -50, 0, 0.0f, 1.0f}}, // toward zero
-        {{std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f, 0.0f, 0.0f, 1.0f}, 100, 100,
+        {{std::numeric_limits<float>::quiet_NaN(), 1e30f, -1e30f, 0.0f, 0.0f, 1.0f},
+         100,
+         100,
          {0, INT32_MAX, INT32_MIN, 0, 0.0f, 1.0f}},
     };
     for (const NormalizedCase& c : cases)
@@ -124,8 +127,8 @@ TEST(RenderTargetSetTest, ConstructedWithATextureBindsColorZero)
     EXPECT_EQ(set.mColor[0].mpTexture, &texture);
     EXPECT_EQ(set.mColor[0].mMip, 3);
     EXPECT_EQ(set.mColor[0].mSlice, 1);
-    EXPECT_EQ(set.mWidth, 37);  // 300 -> 150 -> 75 -> 37
-    EXPECT_EQ(set.mHeight, 1);  // 5 -> 2 -> 1 -> 1
+    EXPECT_EQ(set.mWidth, 37); // 300 -> 150 -> 75 -> 37
+    EXPECT_EQ(set.mHeight, 1); // 5 -> 2 -> 1 -> 1
 }
 
 TEST(RenderTargetIDSetTest, EntriesStartEmptyAndAreSetByIndex)

@@ -8,7 +8,8 @@
 #include "resources/ArchiveTestSupport.h"
 #include "resources/archive/VHArchive2.h"
 
-namespace {
+namespace
+{
 
 // The raw header of an archive: magic, header word (versions 2 and 3), name table size, count.
 std::vector<uint8_t> HeaderBytes(int version, uint32_t headerWord, uint32_t nameTableSize, uint32_t entryCount)
@@ -94,10 +95,10 @@ const DamageCase kDamageCases[] = {
     {"header cut after the magic", 4, [](std::vector<uint8_t>& b) { b.resize(4); }, true},
     {"header cut inside the magic", 3, [](std::vector<uint8_t>& b) { b.resize(3); }, false},
     {"entries past the file", 4, [](std::vector<uint8_t>& b) { b.resize(12 + 28); }, false},
-    {"entry bytes past the data area", 4,
-     [](std::vector<uint8_t>& b) { PutArchiveU32(b, RecordField(4, 1, 16), 4); }, false},
-    {"entry offset past the data area", 3,
-     [](std::vector<uint8_t>& b) { PutArchiveU64(b, RecordField(3, 0, 8), 6); }, false},
+    {"entry bytes past the data area", 4, [](std::vector<uint8_t>& b) { PutArchiveU32(b, RecordField(4, 1, 16), 4); },
+     false},
+    {"entry offset past the data area", 3, [](std::vector<uint8_t>& b) { PutArchiveU64(b, RecordField(3, 0, 8), 6); },
+     false},
     {"entry offset wrapping around", 4,
      [](std::vector<uint8_t>& b) { PutArchiveU64(b, RecordField(4, 0, 8), ~uint64_t(0)); }, false},
     {"name page index past the pages", 4, [](std::vector<uint8_t>& b) { b[RecordField(4, 0, 24)] = 1; }, false},
@@ -111,10 +112,10 @@ const DamageCase kDamageCases[] = {
      false},
     {"v2 name offset past the name table", 2,
      [](std::vector<uint8_t>& b) { PutArchiveU32(b, RecordField(2, 0, 16), 18); }, false},
-    {"v2 name running past the name table", 2,
-     [](std::vector<uint8_t>& b) { PutArchiveU32(b, 16 + 2 * 28, 17); }, false},
-    {"v2 name offset at the last byte", 2,
-     [](std::vector<uint8_t>& b) { PutArchiveU32(b, RecordField(2, 0, 16), 19); }, false},
+    {"v2 name running past the name table", 2, [](std::vector<uint8_t>& b) { PutArchiveU32(b, 16 + 2 * 28, 17); },
+     false},
+    {"v2 name offset at the last byte", 2, [](std::vector<uint8_t>& b) { PutArchiveU32(b, RecordField(2, 0, 16), 19); },
+     false},
     {"header word zeroed", 2, [](std::vector<uint8_t>& b) { PutArchiveU32(b, 4, 0); }, true},
 };
 

@@ -10,7 +10,8 @@
 #include "resources/archive/ResourceLocation_VHArchive.h"
 #include "resources/archive/VHArchive2.h"
 
-namespace {
+namespace
+{
 
 // Archive files in a memory location; every archive location made is deleted with the fixture.
 class ArchiveLocationHelpersTest : public ::testing::Test

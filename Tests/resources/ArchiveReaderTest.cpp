@@ -9,20 +9,21 @@
 #include <string_view>
 #include <vector>
 
+#include "address/ResourceLocationInfo.h"
 #include "containers/DCArray.h"
 #include "containers/Set.h"
-#include "address/ResourceLocationInfo.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/ArchiveTestSupport.h"
 #include "resources/archive/ArchiveContainers.h"
 #include "resources/archive/ArchiveLocationHelpers.h"
 #include "resources/archive/ArchiveNameOrder.h"
 #include "resources/archive/ArchiveTable.h"
-#include "support/MetaTestSupport.h"
 #include "resources/archive/ResourceLocation_VHArchive.h"
 #include "resources/archive/VHArchive2.h"
+#include "support/MetaTestSupport.h"
 
-namespace {
+namespace
+{
 
 // An archive file held by a memory location, and an archive location over it.
 struct MountedArchive
@@ -116,7 +117,8 @@ TEST_P(ArchiveVersionTest, DisableUnloadsTheTableAndEnableReloadsItThroughTheFil
     location.Enable();
     EXPECT_TRUE(mounted.Reader().IsTableLoaded());
     EXPECT_EQ(mounted.files->mOpens, opensBefore + 1);
-    EXPECT_EQ(ReadWhole(location.Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), "abc");
+    EXPECT_EQ(ReadWhole(location.Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)),
+              "abc");
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ArchiveVersionTest, ::testing::Values(2, 3, 4));
@@ -137,10 +139,13 @@ TEST(ArchiveReaderTest, ReadOnlyOperationsAreRefused)
 TEST(ArchiveReaderTest, AnEmptyMemberOpensAsAnEmptyStream)
 {
     MountedArchive mounted({{"empty.prop", ""}, {"m.prop", "abc"}}, ArchiveLayout(), "empty_member");
-    Ptr<DataStream> stream = mounted.archive->Open(Symbol("empty.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    Ptr<DataStream> stream =
+        mounted.archive->Open(Symbol("empty.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->GetSize(), 0u);
-    EXPECT_EQ(ReadWhole(mounted.archive->Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), "abc");
+    EXPECT_EQ(
+        ReadWhole(mounted.archive->Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)),
+        "abc");
 }
 
 TEST(ArchiveReaderTest, UnsortedVersion2EntriesAreAllFoundWithTheirNames)
@@ -161,7 +166,8 @@ TEST(ArchiveReaderTest, UnsortedVersion2EntriesAreAllFoundWithTheirNames)
         const Symbol name(member.name.c_str());
         ASSERT_TRUE(mounted.archive->HasResource(name)) << member.name;
         EXPECT_EQ(mounted.archive->GetFileName(name), String(member.name.c_str()));
-        EXPECT_EQ(ReadWhole(mounted.archive->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), member.bytes);
+        EXPECT_EQ(ReadWhole(mounted.archive->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting)),
+                  member.bytes);
     }
 }
 
@@ -326,13 +332,15 @@ TEST(ArchiveReaderTest, DisableStopsCachingAndEnableRestartsItWithTheStoredMode)
     EXPECT_EQ(location.GetCacheMode(), ResourceLocation_VHArchive::kCacheMemory);
     location.Enable();
     EXPECT_TRUE(location.IsCachingRequested());
-    EXPECT_EQ(ReadWhole(location.Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), "abc");
+    EXPECT_EQ(ReadWhole(location.Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)),
+              "abc");
 }
 
 } // namespace
 
 // The entry type and its array as described types.
-namespace {
+namespace
+{
 
 using Entry = VHArchive2::ResourceEntry;
 using EntryArray = DCArray<VHArchive2::ResourceEntry>;
@@ -419,7 +427,8 @@ TEST(ArchiveDescriptionTest, TheTableHoldsItsEntriesInTheDescribedArray)
         layout.keepMemberOrder = version == 2;
         std::vector<uint8_t> bytes = BuildArchive(members, layout);
         const ResourceAddress address(Symbol("described.vharch"), ResourceAddress::eScheme_Memory);
-        Ptr<VHArchiveTable> table = VHArchiveTable::Load(CreateBufferStream(address, bytes.data(), bytes.size()), address);
+        Ptr<VHArchiveTable> table =
+            VHArchiveTable::Load(CreateBufferStream(address, bytes.data(), bytes.size()), address);
         ASSERT_TRUE(table);
         const EntryArray& entries = table->GetEntries();
         EXPECT_EQ(entries.GetMetaClassDescription(), GetMetaClassDescription<EntryArray>());
@@ -449,7 +458,8 @@ TEST(ArchiveDescriptionTest, TheTableHoldsItsEntriesInTheDescribedArray)
 } // namespace
 
 // The order of listed names.
-namespace {
+namespace
+{
 
 // The order must be String's own: checked against a plain sort with String comparisons.
 void ExpectStringOrder(const std::vector<std::string>& input)
@@ -483,8 +493,8 @@ TEST(ArchiveNameOrderTest, OrdersLikeStringComparison)
         // Prefixes before longer names, at and around the 8-byte steps.
         {"abcdefgh", "abcdefg", "abcdefghi", "", "abcdefghabcdefgh", "abcdefghabcdefg", "abcdefghabcdefgha", "a"},
         // Long shared prefixes, differing late or only in length.
-        {"world_12/resource_5.prop", "world_12/resource_41.prop", "world_12/resource_4.prop",
-         "world_1/resource_9.prop", "world_12/resource_41.prop", "world_12/resource_41.prop2"},
+        {"world_12/resource_5.prop", "world_12/resource_41.prop", "world_12/resource_4.prop", "world_1/resource_9.prop",
+         "world_12/resource_41.prop", "world_12/resource_41.prop2"},
         // Bytes above 0x7F compare unsigned; embedded zeros order by what follows and by length.
         {"\xC3\xA9t\xC3\xA9", "ete", "\x7F", "\x80", "a" + nul, "a", "a" + nul + nul, "a" + nul + "b", "a" + nul + nul},
         // Case is not folded here: the set of names is ordered by bytes.
@@ -525,9 +535,8 @@ TEST(ArchiveNameOrderTest, ListingAddsToSetsThatAlreadyHoldNames)
         ArchiveLayout layout;
         layout.version = version;
         std::vector<uint8_t> bytes = BuildArchive(members, layout);
-        std::unique_ptr<VHArchive2> reader = VHArchive2::Create(
-            CreateBufferStream(ResourceAddress(Symbol("listed.vharch"), ResourceAddress::eScheme_Memory), bytes.data(),
-                               bytes.size()));
+        std::unique_ptr<VHArchive2> reader = VHArchive2::Create(CreateBufferStream(
+            ResourceAddress(Symbol("listed.vharch"), ResourceAddress::eScheme_Memory), bytes.data(), bytes.size()));
         ASSERT_TRUE(reader->IsTableLoaded());
         // Held before: names sorting before, among and after the archive's, one of them also in it.
         const std::vector<std::string> held = {"aaa.prop", members[5].name, "zone_5/middle.prop", "zzz.prop"};

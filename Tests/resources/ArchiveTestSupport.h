@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "address/ResourceAddress.h"
+#include "address/ResourceConcreteLocation.h"
 #include "containers/Set.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "address/ResourceAddress.h"
-#include "address/ResourceConcreteLocation.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamContainerCache.h"
 #include "streams/MemoryStreams.h"
@@ -53,7 +53,10 @@ public:
     {
         mFiles[Symbol(fileName).GetCRC()] = {fileName, std::move(bytes)};
     }
-    Ptr<DataStream> OpenFile(const char* fileName) { return Open(Symbol(fileName), ResourceOpenMode::Read, ResourceDisposition::OpenExisting); }
+    Ptr<DataStream> OpenFile(const char* fileName)
+    {
+        return Open(Symbol(fileName), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    }
 
     struct File
     {
@@ -129,7 +132,10 @@ inline const std::vector<ArchiveMember>& OneMember()
 class CompressedReadServices
 {
 public:
-    CompressedReadServices() { mbOwnCache = DataStreamContainerCache::Get() == nullptr && DataStreamContainerCache::Create(); }
+    CompressedReadServices()
+    {
+        mbOwnCache = DataStreamContainerCache::Get() == nullptr && DataStreamContainerCache::Create();
+    }
     ~CompressedReadServices()
     {
         if (mbOwnCache)

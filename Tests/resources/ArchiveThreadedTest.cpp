@@ -12,13 +12,15 @@
 #include "resources/archive/ResourceLocation_VHArchive.h"
 #include "resources/archive/VHArchive2.h"
 
-namespace {
+namespace
+{
 
 std::vector<ArchiveMember> ManyMembers(int count)
 {
     std::vector<ArchiveMember> members;
     for (int i = 0; i < count; ++i)
-        members.push_back({"Entry_" + std::to_string(i) + ".prop", std::string(size_t(i % 7) * 3000, char('a' + i % 26))});
+        members.push_back(
+            {"Entry_" + std::to_string(i) + ".prop", std::string(size_t(i % 7) * 3000, char('a' + i % 26))});
     return members;
 }
 
@@ -45,7 +47,8 @@ TEST_P(ArchiveThreadedTest, DeflatedArchivesReadLikePlainOnes)
     for (const ArchiveMember& member : members)
     {
         const Symbol name(member.name.c_str());
-        EXPECT_EQ(ReadWhole(made->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), member.bytes) << member.name;
+        EXPECT_EQ(ReadWhole(made->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), member.bytes)
+            << member.name;
         EXPECT_EQ(made->GetFileName(name), String(member.name.c_str()));
     }
     ResourceFileNameSet names;
@@ -83,7 +86,8 @@ TEST_P(ArchiveThreadedTest, ReadersRunWhileTheLocationIsDisabledAndEnabled)
                 const ArchiveMember& member = members[size_t(t * 7 + round) % members.size()];
                 const Symbol name(member.name.c_str());
                 // A disabled archive may load again on use; whatever it answers must be whole.
-                if (Ptr<DataStream> stream = made->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting))
+                if (Ptr<DataStream> stream =
+                        made->Open(name, ResourceOpenMode::Read, ResourceDisposition::OpenExisting))
                 {
                     wrong += ReadWhole(stream) != member.bytes;
                     ++served;

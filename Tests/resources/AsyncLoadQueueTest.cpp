@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "AsyncLoadTestSupport.h"
-#include "resources/async/AsyncLoadRequest.h"
 #include "resources/async/AsyncLoadHooks.h"
+#include "resources/async/AsyncLoadRequest.h"
 #include "resources/async/AsyncLoadingOfHandleComplete.h"
 
 #include <cmath>
@@ -36,9 +36,9 @@ TEST_F(AsyncLoadTest, QueueingARecordTwiceMergesIntoOneRequest)
         int32_t expectedPriority;
     };
     const Step steps[] = {
-        {8.0f, 1, 5.0f, 1},   // later time, higher priority: the priority rises only
-        {2.0f, -1, 2.0f, 1},  // earlier time, lower priority: the time moves only
-        {3.0f, 0, 2.0f, 1},   // neither: nothing changes
+        {8.0f, 1, 5.0f, 1},  // later time, higher priority: the priority rises only
+        {2.0f, -1, 2.0f, 1}, // earlier time, lower priority: the time moves only
+        {3.0f, 0, 2.0f, 1},  // neither: nothing changes
     };
     for (const Step& s : steps)
     {
@@ -70,7 +70,8 @@ TEST_F(AsyncLoadTest, ChildrenReadFromInsideALoadFinishBeforeTheirParents)
     HandleBase grandchild = Doc("grandchild.adoc");
     ASSERT_TRUE(child.GetHandleObjectInfo()->HasAsyncRequest());
     ASSERT_TRUE(grandchild.GetHandleObjectInfo()->HasAsyncRequest());
-    EXPECT_LT(grandchild.GetHandleObjectInfo()->mpAsyncRequest->mTime, child.GetHandleObjectInfo()->mpAsyncRequest->mTime);
+    EXPECT_LT(grandchild.GetHandleObjectInfo()->mpAsyncRequest->mTime,
+              child.GetHandleObjectInfo()->mpAsyncRequest->mTime);
     EXPECT_LT(child.GetHandleObjectInfo()->mpAsyncRequest->mTime, parent.GetHandleObjectInfo()->mpAsyncRequest->mTime);
 
     for (int call = 0; call < 3; ++call)
@@ -109,11 +110,7 @@ TEST_F(AsyncLoadTest, TheFinishingBudgetFollowsTheSlackOnTheGameClock)
     };
     // At least one per call; all that are due within a second; else about count / (slack x 20).
     const Case cases[] = {
-        {10, 5.0f, 1},
-        {10, 0.5f, 10},
-        {10, 0.0f, 10},
-        {100, 2.0f, 3},
-        {100, -3.0f, 100},
+        {10, 5.0f, 1}, {10, 0.5f, 10}, {10, 0.0f, 10}, {100, 2.0f, 3}, {100, -3.0f, 100},
     };
     int32_t serial = 0;
     for (const Case& c : cases)
@@ -160,9 +157,9 @@ TEST_F(AsyncLoadTest, RequestsThatCannotBeReadLeaveTheRecordLoadFailed)
         int32_t reads;
     };
     const Case cases[] = {
-        {"bad.adoc", 1},         // the first pass fails
-        {"unreadable.adoc", 0},  // the location gives no stream
-        {"nowhere.adoc", 0},     // no location holds it: no location to open through
+        {"bad.adoc", 1},        // the first pass fails
+        {"unreadable.adoc", 0}, // the location gives no stream
+        {"nowhere.adoc", 0},    // no location holds it: no location to open through
     };
     for (const Case& c : cases)
     {
@@ -242,7 +239,7 @@ TEST_F(AsyncLoadTest, ASynchronousLoadFinishesThePendingRequestInsteadOfReadingA
     mpLocation->Write("sync.adoc", 5);
     HandleBase handle = Doc("sync.adoc");
     Info* record = handle.GetHandleObjectInfo();
-    mpQueue->FinishNow(*record);  // no request: returns at once
+    mpQueue->FinishNow(*record); // no request: returns at once
     EXPECT_FALSE(record->IsLoaded());
 
     ASSERT_TRUE(Queue(handle, 30.0f));
@@ -328,10 +325,11 @@ TEST_F(AsyncLoadTest, SoundResourcesOfAPreloadGoToTheSoundSystem)
     event->mFlags |= MetaClassDescription::eFlag_NoAsyncPreload;
     AsyncLoadHooks& hooks = GetAsyncLoadHooks();
     hooks.sound.mQueueSoundDataForPreload = [](int32_t batch, Symbol name, Symbol location, float time, float deadline,
-                                         bool option) {
+                                               bool option) {
         gSoundCalls.push_back({false, batch, name, location, time, deadline, option});
     };
-    hooks.sound.mQueueSoundEventDataForPreload = [](int32_t batch, Symbol name, float time, float deadline, bool option) {
+    hooks.sound.mQueueSoundEventDataForPreload = [](int32_t batch, Symbol name, float time, float deadline,
+                                                    bool option) {
         gSoundCalls.push_back({true, batch, name, Symbol(), time, deadline, option});
     };
     mpLocation->Write("voice.snd", 1);

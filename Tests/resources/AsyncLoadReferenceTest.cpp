@@ -58,7 +58,7 @@ TEST_F(AsyncLoadTest, HandlesReadOutsideALoadOrNamingWhatCannotQueueQueueNothing
     struct Case
     {
         const char* what;
-        const char* doc;  // the shelf's document, or none
+        const char* doc; // the shelf's document, or none
         std::function<void(AsyncLoadTest&, HandleBase&)> before;
         bool asynchronous;
         std::vector<int32_t> finished;
@@ -66,13 +66,20 @@ TEST_F(AsyncLoadTest, HandlesReadOutsideALoadOrNamingWhatCannotQueueQueueNothing
     const Case cases[] = {
         {"a synchronous load", "plain.adoc", nullptr, false, {-1}},
         {"an empty handle", nullptr, nullptr, true, {-2}},
-        {"a loaded document", "loaded.adoc",
-         [](AsyncLoadTest&, HandleBase& doc) { ASSERT_TRUE(doc.GetHandleObjectInfo()->Load()); }, true, {7, -3}},
-        {"a failed document", "failed.adoc",
-         [](AsyncLoadTest&, HandleBase& doc) { doc.GetHandleObjectInfo()->AddFlags(Info::eFlag_LoadFailed); }, true,
+        {"a loaded document",
+         "loaded.adoc",
+         [](AsyncLoadTest&, HandleBase& doc) { ASSERT_TRUE(doc.GetHandleObjectInfo()->Load()); },
+         true,
+         {7, -3}},
+        {"a failed document",
+         "failed.adoc",
+         [](AsyncLoadTest&, HandleBase& doc) { doc.GetHandleObjectInfo()->AddFlags(Info::eFlag_LoadFailed); },
+         true,
          {-4}},
-        {"a type never loaded asynchronously", "never.adoc",
-         [](AsyncLoadTest&, HandleBase&) { DocType()->mFlags |= MetaClassDescription::eFlag_NoAsyncPreload; }, true,
+        {"a type never loaded asynchronously",
+         "never.adoc",
+         [](AsyncLoadTest&, HandleBase&) { DocType()->mFlags |= MetaClassDescription::eFlag_NoAsyncPreload; },
+         true,
          {-5}},
     };
     int32_t value = 0;

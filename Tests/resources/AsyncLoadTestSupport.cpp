@@ -70,10 +70,11 @@ void DescribeAsyncShelf(MetaClassDescription* d)
 {
     BeginDescription<AsyncShelf>(d, "AsyncShelf");
     d->mpExt = "ashelf";
-    AddMemberRows(d, sShelfMembers, {
-        {"mValue", offsetof(AsyncShelf, mValue), &GetMetaClassDescription<int32_t>, 0},
-        {"mDoc", offsetof(AsyncShelf, mDoc), &GetMetaClassDescription<Handle<AsyncDoc>>, 0},
-    });
+    AddMemberRows(d, sShelfMembers,
+                  {
+                      {"mValue", offsetof(AsyncShelf, mValue), &GetMetaClassDescription<int32_t>, 0},
+                      {"mDoc", offsetof(AsyncShelf, mDoc), &GetMetaClassDescription<Handle<AsyncDoc>>, 0},
+                  });
     sShelfOps[0] = {eMetaOpId_SerializeComplete, &ShelfSerializeComplete, nullptr};
     d->AddOperation(&sShelfOps[0]);
 }
@@ -108,7 +109,7 @@ void AsyncDocLocation::Write(const char* name, int32_t value, const char* child)
     doc.mValue = value;
     if (child != nullptr)
         doc.mChild = HandleObjectInfoTable::Get()->FindOrCreateHandle(ResourceAddress(Symbol(child)),
-                                                                     GetMetaClassDescription<AsyncDoc>());
+                                                                      GetMetaClassDescription<AsyncDoc>());
     WriteObject(name, &doc, GetMetaClassDescription<AsyncDoc>());
 }
 

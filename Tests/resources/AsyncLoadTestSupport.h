@@ -11,8 +11,8 @@
 #include "core/thread/FrameTimer.h"
 #include "resources/AsyncLoadQueue.h"
 #include "resources/Handle.h"
-#include "resources/HandleTypeSupport.h"
 #include "resources/HandleBase.h"
+#include "resources/HandleTypeSupport.h"
 #include "streams/DataStream.h"
 
 #include <map>
@@ -91,7 +91,10 @@ protected:
 
     static MetaClassDescription* DocType() { return GetMetaClassDescription<AsyncDoc>(); }
     static MetaClassDescription* ShelfType() { return GetMetaClassDescription<AsyncShelf>(); }
-    HandleBase Shelf(const char* name) { return Table()->FindOrCreateHandle(ResourceAddress(Symbol(name)), ShelfType()); }
+    HandleBase Shelf(const char* name)
+    {
+        return Table()->FindOrCreateHandle(ResourceAddress(Symbol(name)), ShelfType());
+    }
     HandleBase Doc(const char* name) { return Table()->FindOrCreateHandle(ResourceAddress(Symbol(name)), DocType()); }
     static AsyncDoc* ObjectOf(const HandleBase& handle)
     {

@@ -37,14 +37,14 @@ protected:
         AddVersionFileFolder(folder);
         SetToolMetaFolder(folder);
         ASSERT_TRUE(StoredLayout(BundleType(), kOldBundleLayout,
-                              {{"mVersion", GetMetaClassDescription<int32_t>(), false},
-                               {"mResourceInfo", GetMetaClassDescription<DCArray<BundleEntryInfo>>(), true}})
+                                 {{"mVersion", GetMetaClassDescription<int32_t>(), false},
+                                  {"mResourceInfo", GetMetaClassDescription<DCArray<BundleEntryInfo>>(), true}})
                         .Save());
         ASSERT_TRUE(StoredLayout(GetMetaClassDescription<BundleEntryInfo>(), kOldEntryLayout,
-                              {{"mResName", GetMetaClassDescription<Symbol>(), false},
-                               {"mDescSymbol", GetMetaClassDescription<Symbol>(), false},
-                               {"mStreamOffset", GetMetaClassDescription<uint32_t>(), false},
-                               {"mStreamSize", GetMetaClassDescription<uint32_t>(), false}})
+                                 {{"mResName", GetMetaClassDescription<Symbol>(), false},
+                                  {"mDescSymbol", GetMetaClassDescription<Symbol>(), false},
+                                  {"mStreamOffset", GetMetaClassDescription<uint32_t>(), false},
+                                  {"mStreamSize", GetMetaClassDescription<uint32_t>(), false}})
                         .Save());
     }
     void TearDown() override
@@ -155,7 +155,8 @@ TEST_F(BundleLegacyFileTest, TheDescribedEntryTableAddsNothingToTheStoredForm)
         EXPECT_EQ((m->mFlags & MetaMemberDescription::eFlag_NotSerialised) == 0, bundleStored[index]) << m->mpName;
     }
     EXPECT_EQ(index, 3);
-    EXPECT_EQ(bundle->FindMember(String("mResourceInfo"))->mpMemberDesc, GetMetaClassDescription<DCArray<BundleEntryInfo>>());
+    EXPECT_EQ(bundle->FindMember(String("mResourceInfo"))->mpMemberDesc,
+              GetMetaClassDescription<DCArray<BundleEntryInfo>>());
     const SerializedVersionInfo* layout = GetSerializedVersionInfo(bundle);
     ASSERT_EQ(layout->mMembers.mSize, 1);
     EXPECT_STREQ(layout->mMembers[0].mName.c_str(), "mVersion");

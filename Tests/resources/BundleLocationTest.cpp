@@ -98,7 +98,8 @@ TEST_F(BundleTest, OnlyStoredEntriesOpenAndOnlyForReading)
 
     ASSERT_TRUE(handle.Save());
     EXPECT_EQ(bundle.GetEntry(0).mState, ResourceBundle::ResourceInfo::eState_Stored);
-    Ptr<DataStream> stream = location->Open(Symbol("outside.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    Ptr<DataStream> stream =
+        location->Open(Symbol("outside.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->GetSize(), bundle.GetEntry(0).mStreamSize);
     EXPECT_EQ(stream->GetAddress(), location->GetAddress().CreateChild(Symbol("outside.prop")));
@@ -144,8 +145,8 @@ TEST_F(BundleTest, TheLocationAnswersAccessAndInformationFromTheEntries)
 TEST_F(BundleTest, ABundleWithoutALocationIsNamedAfterItsObjectsAddress)
 {
     auto* bundle = new ResourceBundle();
-    HandleBase handle =
-        Cache().AddObject(ResourceAddress(Symbol("loose.bundle"), ResourceAddress::eScheme_VHCache), bundle, BundleType());
+    HandleBase handle = Cache().AddObject(ResourceAddress(Symbol("loose.bundle"), ResourceAddress::eScheme_VHCache),
+                                          bundle, BundleType());
     ASSERT_EQ(handle.GetObject(), bundle);
     const String expectedName(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(bundle)));
     EXPECT_STREQ(bundle->mName.c_str(), expectedName.c_str());

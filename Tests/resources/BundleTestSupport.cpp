@@ -40,8 +40,8 @@ bool ReadBundleFile(const std::filesystem::path& path, ResourceBundle& bundle)
     std::string bytes = ReadFileBytes(path);
     if (bytes.empty())
         return false;
-    Ptr<DataStream> file = CreateBufferStream(ResourceAddress(Symbol("bundle under test"), ResourceAddress::eScheme_Memory),
-                                              bytes.data(), bytes.size());
+    Ptr<DataStream> file = CreateBufferStream(
+        ResourceAddress(Symbol("bundle under test"), ResourceAddress::eScheme_Memory), bytes.data(), bytes.size());
     MetaStream reader;
     if (!reader.Attach(file, eMetaStreamMode_Read, MetaStreamParams()))
         return false;

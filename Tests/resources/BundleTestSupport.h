@@ -16,7 +16,10 @@ struct BundleProp
     int32_t mValue = 0;
     String mText;
 };
-constexpr const char* MetaTypeNameOf(MetaTypeTag<BundleProp>) { return "BundleProp"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<BundleProp>)
+{
+    return "BundleProp";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<BundleProp>();
 

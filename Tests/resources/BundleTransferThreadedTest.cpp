@@ -94,7 +94,8 @@ TEST_F(BundleTransferThreadedTest, ASaveOrAReadCompletesThePendingWriteFirst)
     // Reading an entry through the bundle's location completes the second one.
     Ptr<ResourceConcreteLocation> location = BundleOf(bundle)->GetLocation();
     ASSERT_TRUE(location);
-    Ptr<DataStream> stream = location->Open(Symbol("two.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    Ptr<DataStream> stream =
+        location->Open(Symbol("two.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     ASSERT_TRUE(stream);
     EXPECT_GT(stream->GetSize(), 0u);
     EXPECT_FALSE(BundleOf(bundle)->HasPendingTransfer());
@@ -108,7 +109,8 @@ TEST_F(BundleTransferThreadedTest, ANestedBundleSharesThePendingWriteOfItsOuterB
     HandleBase outerHandle = NewBundle("outer.bundle");
     ResourceBundle& outer = *BundleOf(outerHandle);
     AddProp(outer, "top.prop", 1);
-    auto* inner = static_cast<ResourceBundle*>(outer.GetOrAddResource(String("inner.bundle"), BundleType()).GetObject());
+    auto* inner =
+        static_cast<ResourceBundle*>(outer.GetOrAddResource(String("inner.bundle"), BundleType()).GetObject());
     ASSERT_NE(inner, nullptr);
     AddProp(*inner, "deep.prop", 5, "inside");
 

@@ -47,13 +47,25 @@ TEST(DateStamp, TimesOutsideTheHeldYearsLeaveTheStampUnchanged)
     };
     const Case cases[] = {
         {"negative time value", [](DateStamp& s) { return s.FromTime(-kSecondsPerDay); }},
-        {"year 2156", [](DateStamp& s) { return s.FromTime(int64_t(2156 - 1970) * 365 * kSecondsPerDay + 200 * kSecondsPerDay); }},
+        {"year 2156",
+         [](DateStamp& s) { return s.FromTime(int64_t(2156 - 1970) * 365 * kSecondsPerDay + 200 * kSecondsPerDay); }},
         {"32-bit zero", [](DateStamp& s) { return s.FromTime32(0); }},
         {"32-bit negative", [](DateStamp& s) { return s.FromTime32(-5); }},
-        {"file time in 1960", [](DateStamp& s) { return s.FromFileTime((11644473600ull - 3600ull * 24 * 3650) * 10000000ull); }},
+        {"file time in 1960",
+         [](DateStamp& s) { return s.FromFileTime((11644473600ull - 3600ull * 24 * 3650) * 10000000ull); }},
         {"file time before 1601", [](DateStamp& s) { return s.FromFileTime(5); }},
-        {"tm of 1969", [](DateStamp& s) { struct tm t = {}; t.tm_year = 69; return s.FromTm(t); }},
-        {"tm of 2156", [](DateStamp& s) { struct tm t = {}; t.tm_year = 256; return s.FromTm(t); }},
+        {"tm of 1969",
+         [](DateStamp& s) {
+             struct tm t = {};
+             t.tm_year = 69;
+             return s.FromTm(t);
+         }},
+        {"tm of 2156",
+         [](DateStamp& s) {
+             struct tm t = {};
+             t.tm_year = 256;
+             return s.FromTm(t);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -156,9 +168,12 @@ TEST(DateStamp, DescriptionListsTheNineFieldsInOrder)
     };
     MetaClassDescription* byte = GetMetaClassDescription<unsigned char>();
     const Field fields[] = {
-        {"mSec", offsetof(DateStamp, mSec), byte},   {"mMin", offsetof(DateStamp, mMin), byte},
-        {"mHour", offsetof(DateStamp, mHour), byte}, {"mMday", offsetof(DateStamp, mMday), byte},
-        {"mMon", offsetof(DateStamp, mMon), byte},   {"mYear", offsetof(DateStamp, mYear), byte},
+        {"mSec", offsetof(DateStamp, mSec), byte},
+        {"mMin", offsetof(DateStamp, mMin), byte},
+        {"mHour", offsetof(DateStamp, mHour), byte},
+        {"mMday", offsetof(DateStamp, mMday), byte},
+        {"mMon", offsetof(DateStamp, mMon), byte},
+        {"mYear", offsetof(DateStamp, mYear), byte},
         {"mWday", offsetof(DateStamp, mWday), byte},
         {"mYday", offsetof(DateStamp, mYday), GetMetaClassDescription<unsigned short>()},
         {"mIsdst", offsetof(DateStamp, mIsdst), byte},

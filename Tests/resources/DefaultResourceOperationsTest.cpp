@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "ObjCacheTestSupport.h"
+#include "address/ResourceAddressString.h"
+#include "address/ResourceRootLocation.h"
+#include "core/jobs/MTQueuedActionQueue.h"
 #include "core/text/String.h"
 #include "meta/MetaDescriptionTables.h"
 #include "resources/DefaultResourceOperations.h"
 #include "resources/EnsureHandleObjectInfoReverted.h"
 #include "resources/HandleFreeCondition.h"
 #include "resources/QueuedHandleSet.h"
-#include "core/jobs/MTQueuedActionQueue.h"
-#include "streams/MemoryStreams.h"
-#include "address/ResourceAddressString.h"
-#include "address/ResourceRootLocation.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
+#include "streams/MemoryStreams.h"
 #include "support/ConsoleCapture.h"
 #include "support/TestFolderLocation.h"
 #include "support/WorkerServices.h"
@@ -170,11 +170,15 @@ void DescribeTwoEmbedded(MetaClassDescription* d)
 {
     static MetaMemberDescription members[3];
     BeginDescription<TwoEmbedded>(d, "TwoEmbedded");
-    AddMemberRows(d, members, {
-        {"mFirst", offsetof(TwoEmbedded, mFirst), &GetMetaClassDescription<int32_t>, MetaMemberDescription::eFlag_EmbeddedResource},
-        {"mSkipped", offsetof(TwoEmbedded, mSkipped), &NotSerialisedInt, MetaMemberDescription::eFlag_EmbeddedResource},
-        {"mSecond", offsetof(TwoEmbedded, mSecond), &GetMetaClassDescription<int32_t>, MetaMemberDescription::eFlag_EmbeddedResource},
-    });
+    AddMemberRows(d, members,
+                  {
+                      {"mFirst", offsetof(TwoEmbedded, mFirst), &GetMetaClassDescription<int32_t>,
+                       MetaMemberDescription::eFlag_EmbeddedResource},
+                      {"mSkipped", offsetof(TwoEmbedded, mSkipped), &NotSerialisedInt,
+                       MetaMemberDescription::eFlag_EmbeddedResource},
+                      {"mSecond", offsetof(TwoEmbedded, mSecond), &GetMetaClassDescription<int32_t>,
+                       MetaMemberDescription::eFlag_EmbeddedResource},
+                  });
 }
 } // namespace
 
@@ -187,7 +191,8 @@ TEST_F(DefaultResourceOperationsTest, EmbeddedMembersAreListedWhileAttachedAndRe
     EXPECT_EQ(EmbeddedResourceName(Symbol(42), "mTex"), Symbol("\"42:mTex\" Embedded Resource"));
 
     TwoEmbedded* object = new TwoEmbedded();
-    HandleBase owner = Table()->InsertObject(ResourceAddress("owner.two"), object, GetMetaClassDescription<TwoEmbedded>());
+    HandleBase owner =
+        Table()->InsertObject(ResourceAddress("owner.two"), object, GetMetaClassDescription<TwoEmbedded>());
     const Symbol ownerName("owner.two");
     auto find = [&](const char* member) {
         return Cache().Find(ResourceAddress(EmbeddedResourceName(ownerName, member), ResourceAddress::eScheme_VHCache));
@@ -267,13 +272,13 @@ TEST_F(DefaultResourceOperationsTest, CopiesGoToTheCacheOrThroughTheTypesOperati
     ASSERT_NE(source.GetObject(), nullptr);
 
     // Onto itself: nothing to do.
-    EXPECT_TRUE(Cache().CopyResource(source, ResourceAddressString(ResourceAddress::eScheme_File, String("source.bin"),
-                                                                   &location.mAddress)));
+    EXPECT_TRUE(Cache().CopyResource(
+        source, ResourceAddressString(ResourceAddress::eScheme_File, String("source.bin"), &location.mAddress)));
     EXPECT_EQ(*static_cast<const int32_t*>(source.GetObject()), 99);
 
     // Into the cache: a fresh object read from the source, pinned.
-    ASSERT_TRUE(Cache().CopyResource(source, ResourceAddressString(ResourceAddress::eScheme_VHCache,
-                                                                   String("copy.bin"), nullptr)));
+    ASSERT_TRUE(Cache().CopyResource(
+        source, ResourceAddressString(ResourceAddress::eScheme_VHCache, String("copy.bin"), nullptr)));
     HandleBase copy = Cache().Find(ResourceAddress(Symbol("copy.bin"), ResourceAddress::eScheme_VHCache));
     ASSERT_FALSE(copy.IsEmpty());
     ASSERT_NE(copy.GetHandleObjectInfo()->GetObject(), nullptr);
@@ -283,8 +288,8 @@ TEST_F(DefaultResourceOperationsTest, CopiesGoToTheCacheOrThroughTheTypesOperati
     copy.GetHandleObjectInfo()->SetNonPurgable(false);
 
     // Elsewhere: the type has no copy operation, so nothing is copied.
-    EXPECT_FALSE(Cache().CopyResource(source, ResourceAddressString(ResourceAddress::eScheme_File, String("far.bin"),
-                                                                    &other.mAddress)));
+    EXPECT_FALSE(Cache().CopyResource(
+        source, ResourceAddressString(ResourceAddress::eScheme_File, String("far.bin"), &other.mAddress)));
     EXPECT_FALSE(other.HasResource(Symbol("far.bin")));
 }
 
@@ -305,7 +310,7 @@ struct FolderMount
     FolderMount()
     {
         mpLocation = ResourceConcreteLocation_Directory::Create(Symbol("<defaults folder>/"),
-                                                               String(mFolder.mPath.c_str()), false);
+                                                                String(mFolder.mPath.c_str()), false);
         EXPECT_TRUE(mpLocation);
         GetRootLocation()->AddChild(Symbol("defaults folder"), 40000, mpLocation.Get());
     }

@@ -97,7 +97,8 @@ std::vector<PageEventRow> PageEvents(const EventStoragePage& page)
 const std::vector<PageEventRow>& EveryKindEvents()
 {
     static const std::vector<PageEventRow> events = {
-        {1, 20,
+        {1,
+         20,
          {{Symbol("Name").GetCRC(), {{0, 3, Symbol("Guard").GetCRC()}, {0, 1, Symbol("Door").GetCRC()}}},
           {Symbol("Count").GetCRC(), {{1, 0, static_cast<uint64_t>(int64_t{-5})}, {1, 2, 7}}},
           {Symbol("Time").GetCRC(), {{2, 1, DoubleBits(0.5)}}},
@@ -182,8 +183,7 @@ TEST(EventStoragePageEvents, EventsReadBackThroughTheVersionedJsonStream)
     {
         MetaStream_JSON stream(format);
         ASSERT_TRUE(stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams()));
-        ASSERT_EQ(MetaSerializeObject(&stream, &page, GetMetaClassDescription<EventStoragePage>()),
-                  eMetaOp_Succeed);
+        ASSERT_EQ(MetaSerializeObject(&stream, &page, GetMetaClassDescription<EventStoragePage>()), eMetaOp_Succeed);
         stream.Close();
     }
     ByteSource source(StreamBytes(target));
@@ -219,15 +219,15 @@ TEST(EventStoragePageEvents, RecordIsMembersThenKeyBlockThenPayloadsAndLevels)
     ASSERT_GT(written.size(), members);
 
     ByteWriter block;
-    block.U32(2).U32(0);                                // key count, reserved
-    block.U64(Symbol("B").GetCRC()).U32(1).U8(1);       // key, value count, kinds
+    block.U32(2).U32(0);                          // key count, reserved
+    block.U64(Symbol("B").GetCRC()).U32(1).U8(1); // key, value count, kinds
     block.U64(Symbol("A").GetCRC()).U32(1).U8(0);
-    block.U64(300).U8(2);                               // "B": integer payload, level
-    block.U64(Symbol("x").GetCRC()).U8(1);              // "A": Symbol payload, level
+    block.U64(300).U8(2);                  // "B": integer payload, level
+    block.U64(Symbol("x").GetCRC()).U8(1); // "A": Symbol payload, level
     ByteWriter expected;
     expected.Append(Bytes(written.begin(), written.begin() + static_cast<long>(members)));
-    expected.U32(1);                                    // event count
-    expected.U32(9).U32(2);                             // mEventID, mMaxSeverity
+    expected.U32(1);        // event count
+    expected.U32(9).U32(2); // mEventID, mMaxSeverity
     expected.U32(static_cast<uint32_t>(block.mBytes.size() + 4)).Append(block.mBytes);
     EXPECT_EQ(written, expected.mBytes);
 

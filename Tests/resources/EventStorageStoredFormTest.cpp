@@ -119,8 +119,8 @@ TEST(EventStorageStoredForm, DescriptionsNameTheirExtensionsAndAnswers)
 
     EventStorage store;
     String name("renamed.estore");
-    EXPECT_EQ(PerformMetaOperation(&store, GetMetaClassDescription<EventStorage>(), nullptr,
-                                   eMetaOpId_SetObjectName, nullptr, &name),
+    EXPECT_EQ(PerformMetaOperation(&store, GetMetaClassDescription<EventStorage>(), nullptr, eMetaOpId_SetObjectName,
+                                   nullptr, &name),
               eMetaOp_Succeed);
     EXPECT_EQ(store.mName, name);
 }

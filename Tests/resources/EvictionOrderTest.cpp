@@ -90,9 +90,9 @@ TEST_F(EvictionOrderTest, RulesDecideWhichRecordGoesFirst)
 TEST_F(EvictionOrderTest, TheOrderIsAStrictWeakOrdering)
 {
     // Shapes the rules leave undecided (idle beside recently touched, equal keys) included.
-    const Shape shapes[] = {{5, 2, 0, 0},    {200, 2, 0, 0}, {5, 9, 1.0f, 0}, {5, 9, 1.0f, 0}, {300, 9, 6.0f, 0},
-                            {200, 9, 0, 0},  {10, 9, 0, 0},  {10, 9, 0, 0},   {5, 9, 0, 3.0f}, {119, 9, 0, 0},
-                            {120, 9, 0, 0},  {5, 9, 0, 0.2f}};
+    const Shape shapes[] = {{5, 2, 0, 0},      {200, 2, 0, 0}, {5, 9, 1.0f, 0}, {5, 9, 1.0f, 0},
+                            {300, 9, 6.0f, 0}, {200, 9, 0, 0}, {10, 9, 0, 0},   {10, 9, 0, 0},
+                            {5, 9, 0, 3.0f},   {119, 9, 0, 0}, {120, 9, 0, 0},  {5, 9, 0, 0.2f}};
     std::vector<Info*> records;
     for (const Shape& shape : shapes)
         records.push_back(Make(shape));

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MetaTestSupport.h"
+#include "address/ResourceAddress.h"
 #include "containers/DCArray.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "resources/HandleLockDescriber.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "resources/HandleLockDescriber.h"
 #include "resources/HandleObjectInfo.h"
-#include "address/ResourceAddress.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {

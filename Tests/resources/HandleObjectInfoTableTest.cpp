@@ -123,7 +123,8 @@ TEST_F(HandleObjectInfoTableTest, RenameMovesBetweenShards)
     for (char c = '0'; c <= 'z'; ++c)
     {
         newName[8] = c;
-        if (HandleObjectInfoTable::ShardOf(Symbol(newName).GetCRC()) != HandleObjectInfoTable::ShardOf(Symbol(oldName).GetCRC()))
+        if (HandleObjectInfoTable::ShardOf(Symbol(newName).GetCRC()) !=
+            HandleObjectInfoTable::ShardOf(Symbol(oldName).GetCRC()))
             break;
     }
     HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress(oldName), SceneType());
@@ -471,8 +472,7 @@ TEST_F(HandleObjectInfoTableTest, OrderMatchesASortedArrayUnderRandomOperations)
             const size_t at = model.IndexOf(record);
             const int32_t shard = HandleObjectInfoTable::ShardOf(record->GetName().GetCRC());
             HandleObjectInfo* expectedNext = nullptr;
-            if (at + 1 < model.mEntries.size() &&
-                HandleObjectInfoTable::ShardOf(model.mEntries[at + 1].mCrc) == shard)
+            if (at + 1 < model.mEntries.size() && HandleObjectInfoTable::ShardOf(model.mEntries[at + 1].mCrc) == shard)
                 expectedNext = model.mEntries[at + 1].mpRecord;
             EXPECT_EQ(Table()->EraseAndNext(shard, record), expectedNext);
             model.Erase(record);
@@ -494,8 +494,9 @@ TEST_F(HandleObjectInfoTableTest, OrderMatchesASortedArrayUnderRandomOperations)
             size_t after = model.IndexOf(stop);
             while (after < all.size() && all[after]->GetName().GetCRC() == first.mStopAt)
                 ++after;
-            const bool endsShard = after == all.size() || HandleObjectInfoTable::ShardOf(all[after]->GetName().GetCRC()) !=
-                                                               HandleObjectInfoTable::ShardOf(first.mStopAt);
+            const bool endsShard =
+                after == all.size() || HandleObjectInfoTable::ShardOf(all[after]->GetName().GetCRC()) !=
+                                           HandleObjectInfoTable::ShardOf(first.mStopAt);
             if (!endsShard)
             {
                 EXPECT_TRUE(ended);

@@ -134,7 +134,8 @@ TEST_F(HandleObjectInfoTest, TemporaryRecordsDeleteOnlyOwnedObjects)
         HandleBase b = Table()->CreateRecord(Symbol("external"), &external, SceneType(), false);
         EXPECT_TRUE(a.IsTemporary());
         EXPECT_TRUE(a.IsLoaded());
-        EXPECT_EQ(a.GetHandleObjectInfo()->mFlags & Info::kTemporaryFlags, static_cast<uint32_t>(Info::kTemporaryFlags));
+        EXPECT_EQ(a.GetHandleObjectInfo()->mFlags & Info::kTemporaryFlags,
+                  static_cast<uint32_t>(Info::kTemporaryFlags));
         EXPECT_FALSE(a.IsInTable());
     }
     EXPECT_EQ(TestScene::sLive, live - 1);

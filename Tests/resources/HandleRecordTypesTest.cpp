@@ -11,10 +11,10 @@
 #include "core/jobs/MTQueuedAction.h"
 #include "core/jobs/MTQueuedActionQueue.h"
 #include "core/text/String.h"
-#include "resources/async/AsyncLoadingOfHandleComplete.h"
 #include "resources/EnsureIsLoaded.h"
 #include "resources/HandleBase.h"
 #include "resources/HandleRecordTypes.h"
+#include "resources/async/AsyncLoadingOfHandleComplete.h"
 #include "support/MetaStreamTestSupport.h"
 
 namespace

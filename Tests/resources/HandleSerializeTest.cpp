@@ -68,8 +68,8 @@ protected:
     }
     int32_t Typed(Handle<TestScene>& handle, MetaStream& stream)
     {
-        return PerformMetaOperation(&handle, GetMetaClassDescription<Handle<TestScene>>(), nullptr,
-                                    eMetaOpId_Serialize, nullptr, &stream);
+        return PerformMetaOperation(&handle, GetMetaClassDescription<Handle<TestScene>>(), nullptr, eMetaOpId_Serialize,
+                                    nullptr, &stream);
     }
 };
 

@@ -49,11 +49,9 @@ TEST(LocalizeInfo, ConvertsALanguageNameUnderTheInstalledRange)
         uint32_t mExpected;
     };
     const Case cases[] = {
-        {"french", 1, 5, 2},
-        {"german", 1, 5, 3},
-        {"german", 1, 2, 0},   // installed index past the range
-        {"klingon", 1, 5, 1},  // not installed: index 1 while 1 is in range
-        {"klingon", 2, 5, 0},  // not installed and 1 out of range
+        {"french", 1, 5, 2},  {"german", 1, 5, 3}, {"german", 1, 2, 0}, // installed index past the range
+        {"klingon", 1, 5, 1},                                           // not installed: index 1 while 1 is in range
+        {"klingon", 2, 5, 0},                                           // not installed and 1 out of range
         {"english", 2, 5, 0},
     };
     for (const Case& c : cases)
@@ -81,8 +79,8 @@ TEST(LocalizeInfo, OtherSourcesConvertByDefault)
     convert.mpFromDescription = GetMetaClassDescription<LocalizeInfo>();
     const int32_t result = PerformMetaOperation(&target, GetMetaClassDescription<LocalizeInfo>(), nullptr,
                                                 eMetaOpId_ConvertFrom, nullptr, &convert);
-    EXPECT_EQ(result, MetaOperation_ConvertFrom_Default(&target, GetMetaClassDescription<LocalizeInfo>(), nullptr,
-                                                        &convert));
+    EXPECT_EQ(result,
+              MetaOperation_ConvertFrom_Default(&target, GetMetaClassDescription<LocalizeInfo>(), nullptr, &convert));
     EXPECT_EQ(GetMetaClassDescription<LocalizeInfo>()->mClassSize, 4);
 }
 

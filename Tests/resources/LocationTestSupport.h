@@ -9,12 +9,12 @@
 #include <set>
 #include <string>
 
+#include "address/ResourceAddress.h"
+#include "address/ResourceConcreteLocation.h"
 #include "containers/Map.h"
 #include "containers/Set.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "address/ResourceAddress.h"
-#include "address/ResourceConcreteLocation.h"
 #include "support/TestFolderLocation.h"
 
 class HeldNamesLocation : public ResourceConcreteLocation

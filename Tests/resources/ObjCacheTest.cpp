@@ -85,10 +85,12 @@ TEST_F(ObjCacheTest, UnderPressureOnlyHeadsOlderThanThirtyFramesLeave)
     EXPECT_EQ(CacheItem::sLive, 2500);
     for (int i = 0; i < 2500; i += 97)
     {
-        EXPECT_NE(Table()->Find(ResourceAddress(("young" + std::to_string(i)).c_str())).GetHandleObjectInfo()->GetObject(),
-                  nullptr);
-        EXPECT_EQ(Table()->Find(ResourceAddress(("old" + std::to_string(i)).c_str())).GetHandleObjectInfo()->GetObject(),
-                  nullptr);
+        EXPECT_NE(
+            Table()->Find(ResourceAddress(("young" + std::to_string(i)).c_str())).GetHandleObjectInfo()->GetObject(),
+            nullptr);
+        EXPECT_EQ(
+            Table()->Find(ResourceAddress(("old" + std::to_string(i)).c_str())).GetHandleObjectInfo()->GetObject(),
+            nullptr);
     }
 }
 

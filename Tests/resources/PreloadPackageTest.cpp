@@ -66,7 +66,8 @@ protected:
     template <class T>
     static void RoundTrip(T& written, T& read)
     {
-        Ptr<DataStream> stream = CreateMemoryStream(ResourceAddress("round.trip", ResourceAddress::eScheme_Memory), nullptr);
+        Ptr<DataStream> stream =
+            CreateMemoryStream(ResourceAddress("round.trip", ResourceAddress::eScheme_Memory), nullptr);
         MetaStream writer;
         ASSERT_TRUE(writer.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()));
         ASSERT_EQ(MetaSerializeObject(&writer, &written, GetMetaClassDescription<T>()), eMetaOp_Succeed);
@@ -295,7 +296,8 @@ TEST_F(PreloadPackageTest, TheSceneClockComesFromTheBottomSceneWhenThereIsOne)
         return true;
     });
     dialog.PreloadDialog(DlgObjID(Symbol("scene dialog")), 0.5f, 0.0f, 0, false, false, true);
-    for (const auto& [name, earliest, latest] : {std::tuple{"sc0.adoc", 1.0f, 3.0f}, std::tuple{"sc1.adoc", 2.0f, 6.0f}})
+    for (const auto& [name, earliest, latest] :
+         {std::tuple{"sc0.adoc", 1.0f, 3.0f}, std::tuple{"sc1.adoc", 2.0f, 6.0f}})
     {
         HandleObjectInfo* record = Record(name);
         ASSERT_TRUE(record != nullptr && record->HasAsyncRequest()) << name;
@@ -343,8 +345,9 @@ TEST_F(PreloadPackageThreadedTest, LargeScenePackagesArePreloadedInAJobThatKeeps
             *scene->mResources.AddDefault() = DocKey(names.back());
         }
         ++serial;
-        HandleBase package = ObjCacheMgr::Get()->AddObject(ResourceAddress(packageName.c_str(), ResourceAddress::eScheme_VHCache),
-                                                           scene, GetMetaClassDescription<PreloadPackage::RuntimeDataScene>());
+        HandleBase package =
+            ObjCacheMgr::Get()->AddObject(ResourceAddress(packageName.c_str(), ResourceAddress::eScheme_VHCache), scene,
+                                          GetMetaClassDescription<PreloadPackage::RuntimeDataScene>());
         ASSERT_EQ(scene->mpHandleObjectInfo, package.GetHandleObjectInfo());
         scene->Preload(0.0f, 0, false, c.wait, false);
         auto queuedOrLoaded = [&]() {

@@ -8,8 +8,8 @@
 #include <new>
 
 #include "ResourceTestSupport.h"
-#include "core/text/String.h"
 #include "address/ResourceAddress.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 
@@ -36,9 +36,9 @@ TEST(ResourceAddressDescription, IsANamedClassWithObjectFunctionsOnly)
     EXPECT_EQ(d->mpFirstMember, nullptr);
     EXPECT_EQ(d->mMetaOperationsList, nullptr);
     ASSERT_NE(d->mpVTable, nullptr);
-    for (auto slot : {d->mpVTable->mpNew != nullptr, d->mpVTable->mpDelete != nullptr,
-                      d->mpVTable->mpConstruct != nullptr, d->mpVTable->mpCopyConstruct != nullptr,
-                      d->mpVTable->mpDestroy != nullptr})
+    for (auto slot :
+         {d->mpVTable->mpNew != nullptr, d->mpVTable->mpDelete != nullptr, d->mpVTable->mpConstruct != nullptr,
+          d->mpVTable->mpCopyConstruct != nullptr, d->mpVTable->mpDestroy != nullptr})
         EXPECT_TRUE(slot);
 }
 

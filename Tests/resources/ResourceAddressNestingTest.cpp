@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestSupport.h"
-#include "core/text/String.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceAddressString.h"
+#include "core/text/String.h"
 
 namespace
 {
@@ -37,7 +37,10 @@ TEST(ResourceAddressNestingTest, ContainersNestUpToTheLimitAndNoDeeper)
         int levels;
         bool parsed;
     } cases[] = {
-        {1, true}, {2, true}, {16, true}, {17, false},
+        {1, true},
+        {2, true},
+        {16, true},
+        {17, false},
         // About 63 KB of text: used to recurse once per level, copying the rest of the text each time.
         {9000, false},
     };

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ResourceTestSupport.h"
-#include "core/text/String.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceAddressString.h"
+#include "core/text/String.h"
 
 namespace
 {
@@ -16,7 +16,8 @@ TEST(ResourceAddressTest, InterningAnAddressTwiceGivesOnePointer)
 {
     const ResourceAddress address(Symbol("intern-me"), ResourceAddress::eScheme_Memory);
     const ResourceAddress* first = ResourceAddress::Intern(address);
-    const ResourceAddress* second = ResourceAddress::Intern(ResourceAddress(Symbol("intern-me"), ResourceAddress::eScheme_Memory));
+    const ResourceAddress* second =
+        ResourceAddress::Intern(ResourceAddress(Symbol("intern-me"), ResourceAddress::eScheme_Memory));
     EXPECT_EQ(first, second);
     EXPECT_TRUE(*first == address);
 }

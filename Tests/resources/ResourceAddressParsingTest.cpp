@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "core/text/String.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceAddressString.h"
+#include "core/text/String.h"
 
 namespace
 {
@@ -147,8 +147,8 @@ TEST(ResourceAddressParsingTest, NameChecks)
     {
         const char* name;
         bool valid;
-    } names[] = {{"", true}, {"a.prop", true}, {"a b:c", true}, {"a/b", false}, {"a<", false},
-                 {"a>", false},  {"a*", false},     {"a?", false},      {"a!b", false}};
+    } names[] = {{"", true},    {"a.prop", true}, {"a b:c", true}, {"a/b", false}, {"a<", false},
+                 {"a>", false}, {"a*", false},    {"a?", false},   {"a!b", false}};
     for (const auto& n : names)
         EXPECT_EQ(ResourceAddressString::IsValidResourceName(String(n.name)), n.valid) << n.name;
     EXPECT_FALSE(ResourceAddressString::IsValidLocationPath(String("/a//b/")));

@@ -156,7 +156,8 @@ TEST_F(ResourceDirectoryTest, PerNameOperationsUseTheIndexAndTheDisk)
     EXPECT_FALSE(directory->GetInfo(Symbol("missing.txt"), info));
 
     EXPECT_FALSE(directory->Open(Symbol("data.txt"), ResourceOpenMode::None, ResourceDisposition::OpenExisting));
-    Ptr<DataStream> stream = directory->Open(Symbol("data.txt"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    Ptr<DataStream> stream =
+        directory->Open(Symbol("data.txt"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     ASSERT_TRUE(stream);
     EXPECT_EQ(stream->GetSize(), 5u);
     EXPECT_FALSE(directory->Open(Symbol("missing.txt"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting));
@@ -194,7 +195,8 @@ TEST_F(ResourceDirectoryTest, AFileWrittenAnewKeepsItsOldBytesUntilTheWriteEnds)
     for (const Case& c : {Case{"new prefs", false, "new prefs"}, Case{"bad prefs", true, "new prefs"}})
     {
         const std::string before = ReadTextFile(mFolder.mPath / "prefs.prop");
-        Ptr<DataStream> stream = directory->Open(Symbol("prefs.prop"), ResourceOpenMode::Write, ResourceDisposition::CreateAlways);
+        Ptr<DataStream> stream =
+            directory->Open(Symbol("prefs.prop"), ResourceOpenMode::Write, ResourceDisposition::CreateAlways);
         ASSERT_TRUE(stream);
         DataStreamOp op;
         op.mpBuffer = const_cast<char*>(c.bytes);
@@ -242,8 +244,14 @@ TEST_F(ResourceDirectoryTest, NamesThatLeaveTheFolderAreRefused)
     Ptr<ResourceDirectory> directory = Directory();
     ASSERT_TRUE(directory);
     const std::string longName(260 - FolderText().size(), 'n');
-    const String refused[] = {String("a/b.txt"), String("a\\b.txt"), String(".."), String("."), String(""),
-                              String("/etc/passwd"), String("C:evil.txt"), String("nul\0byte.txt", 12),
+    const String refused[] = {String("a/b.txt"),
+                              String("a\\b.txt"),
+                              String(".."),
+                              String("."),
+                              String(""),
+                              String("/etc/passwd"),
+                              String("C:evil.txt"),
+                              String("nul\0byte.txt", 12),
                               String(longName.c_str())};
     for (const String& name : refused)
     {

@@ -159,7 +159,8 @@ TEST_F(FramerTest, ArchivesMountByTheAddressOfTheirFile)
     EXPECT_EQ(archive->GetCacheMode(), ResourceLocation_VHArchive::kCacheMemory);
     EXPECT_TRUE(archive->HasResource(Symbol("M.PROP")));
     EXPECT_FALSE(archive->HasResource(Symbol("other.prop")));
-    EXPECT_EQ(ReadWhole(archive->Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)), "abc");
+    EXPECT_EQ(ReadWhole(archive->Open(Symbol("m.prop"), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)),
+              "abc");
 }
 
 class PathPolicyTest : public ::testing::Test
@@ -266,7 +267,6 @@ TEST_F(PathPolicyTest, OnlyDirectoryLocationsUnderUserOrTempAreWritable)
         delete location->Detach();
 }
 } // namespace
-
 
 namespace
 {
@@ -382,13 +382,24 @@ TEST_F(FramerTest, MapsOfAddressesAndSetsAndTheSetOfFoldersAreContainers)
     };
     // A set has no keys apart from its elements.
     const Case cases[] = {
-        {GetMetaClassDescription<AddressMap>(), "Map<Symbol,ResourceAddress,less<Symbol>>", {74, 75, 15, 9},
-         GetMetaClassDescription<Symbol>(), GetMetaClassDescription<ResourceAddress>(),
+        {GetMetaClassDescription<AddressMap>(),
+         "Map<Symbol,ResourceAddress,less<Symbol>>",
+         {74, 75, 15, 9},
+         GetMetaClassDescription<Symbol>(),
+         GetMetaClassDescription<ResourceAddress>(),
          []() -> ContainerInterface* { return new AddressMap(); }},
-        {GetMetaClassDescription<SetMap>(), "Map<Symbol,Ptr<ResourcePatchSet>,less<Symbol>>", {74, 75, 15, 9},
-         GetMetaClassDescription<Symbol>(), pointer, []() -> ContainerInterface* { return new SetMap(); }},
-        {GetMetaClassDescription<FolderSet>(), "Set<Ptr<ResourceDirectory>,less<Ptr<ResourceDirectory>>>",
-         {74, 75, 9}, nullptr, pointer, []() -> ContainerInterface* { return new FolderSet(); }},
+        {GetMetaClassDescription<SetMap>(),
+         "Map<Symbol,Ptr<ResourcePatchSet>,less<Symbol>>",
+         {74, 75, 15, 9},
+         GetMetaClassDescription<Symbol>(),
+         pointer,
+         []() -> ContainerInterface* { return new SetMap(); }},
+        {GetMetaClassDescription<FolderSet>(),
+         "Set<Ptr<ResourceDirectory>,less<Ptr<ResourceDirectory>>>",
+         {74, 75, 9},
+         nullptr,
+         pointer,
+         []() -> ContainerInterface* { return new FolderSet(); }},
     };
     for (const Case& c : cases)
     {

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "LocationTestSupport.h"
-#include "containers/DCArray.h"
 #include "address/ResourceLogicalLocation.h"
+#include "containers/DCArray.h"
 
 namespace
 {

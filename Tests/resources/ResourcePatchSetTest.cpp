@@ -126,11 +126,7 @@ TEST_F(PatchSetTest, SetsShadowOneAnotherByPriorityThenByEnableOrder)
         int winner; // 0: the first set's location, 1: the second's
     };
     const Case cases[] = {
-        {0, 10, false, 1},
-        {10, 0, false, 0},
-        {5, 5, false, 0},
-        {5, 5, true, 1},
-        {-9999, 0, true, 1},
+        {0, 10, false, 1}, {10, 0, false, 0}, {5, 5, false, 0}, {5, 5, true, 1}, {-9999, 0, true, 1},
     };
     int index = 0;
     for (const Case& c : cases)

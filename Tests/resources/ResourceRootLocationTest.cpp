@@ -74,7 +74,8 @@ TEST_F(RootMountTest, BareNamesResolveByPriorityInAnyCase)
     EXPECT_EQ(ResourceFindLocation(Symbol("missing.scene")).Get(), nullptr);
     EXPECT_TRUE(ResourceExistsAnywhere(Symbol("only_base.scene")));
     EXPECT_FALSE(ResourceExistsAnywhere(Symbol("missing.scene")));
-    EXPECT_EQ(ResolveRootResourceAddress(Symbol("hero.scene")), mpPatch->GetAddress().CreateChild(Symbol("hero.scene")));
+    EXPECT_EQ(ResolveRootResourceAddress(Symbol("hero.scene")),
+              mpPatch->GetAddress().CreateChild(Symbol("hero.scene")));
     EXPECT_EQ(ResolveRootResourceAddress(Symbol("missing.scene")), ResourceAddress::sEmpty);
 }
 

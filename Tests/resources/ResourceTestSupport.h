@@ -7,13 +7,13 @@
 
 #include <set>
 
+#include "address/ResourceAddress.h"
+#include "address/ResourceConcreteLocation.h"
+#include "address/ResourceRootLocation.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
-#include "address/ResourceAddress.h"
-#include "address/ResourceConcreteLocation.h"
-#include "address/ResourceRootLocation.h"
 #include "resources/ResourceInfoRequest.h"
 
 struct TestScene

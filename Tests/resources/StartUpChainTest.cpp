@@ -6,11 +6,12 @@
 #include <span>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // Each layer's table, lowest first: every one must begin with the whole table of the layer below.
-const std::vector<std::span<const EngineStartUpRow>> kChain = {
-    kCoreStartUpRows, kMetaStartUpRows, kStreamsStartUpRows, kResourcesStartUpRows};
+const std::vector<std::span<const EngineStartUpRow>> kChain = {kCoreStartUpRows, kMetaStartUpRows, kStreamsStartUpRows,
+                                                               kResourcesStartUpRows};
 
 TEST(StartUpChain, EachLayerExtendsTheTableBelow)
 {

@@ -133,8 +133,8 @@ TEST_F(TypedHandleTest, ComputedValuesInBufferAndPool)
 TEST_F(TypedHandleTest, ComputedValueContributionOfNaNIsZero)
 {
     CreateComputedValueParams request;
-    PerformMetaOperation(nullptr, GetMetaClassDescription<Handle<TestScene>>(), nullptr,
-                         eMetaOpId_CreateComputedValue, nullptr, &request);
+    PerformMetaOperation(nullptr, GetMetaClassDescription<Handle<TestScene>>(), nullptr, eMetaOpId_CreateComputedValue,
+                         nullptr, &request);
     ASSERT_NE(request.mpResult, nullptr);
     static_cast<ComputedValueDerived<Handle<TestScene>>*>(request.mpResult)->mContribution = std::nanf("");
     EXPECT_EQ(request.mpResult->GetContribution(), 0.0f);

@@ -61,21 +61,19 @@ TEST_F(PathDateStoredFormTest, SegmentsListTheirMembersAfterTheirBase)
         std::vector<std::string> members;
     };
     const Case cases[] = {
-        {GetMetaClassDescription<PathSegment>(),
-         Expected({{"Baseclass_PathBase", "PathBase", base},
-                   {"mStart", "Vector3", 0},
-                   {"mEnd", "Vector3", 0},
-                   {"mStartNodeId", "uint32", 0},
-                   {"mEndNodeId", "uint32", 0}})},
+        {GetMetaClassDescription<PathSegment>(), Expected({{"Baseclass_PathBase", "PathBase", base},
+                                                           {"mStart", "Vector3", 0},
+                                                           {"mEnd", "Vector3", 0},
+                                                           {"mStartNodeId", "uint32", 0},
+                                                           {"mEndNodeId", "uint32", 0}})},
         // The curve's two directions lie between mEnd and mStartNodeId.
-        {GetMetaClassDescription<HermiteCurvePathSegment>(),
-         Expected({{"Baseclass_PathBase", "PathBase", base},
-                   {"mStart", "Vector3", 0},
-                   {"mEnd", "Vector3", 0},
-                   {"mStartDir", "Vector3", 0},
-                   {"mEndDir", "Vector3", 0},
-                   {"mStartNodeId", "uint32", 0},
-                   {"mEndNodeId", "uint32", 0}})},
+        {GetMetaClassDescription<HermiteCurvePathSegment>(), Expected({{"Baseclass_PathBase", "PathBase", base},
+                                                                       {"mStart", "Vector3", 0},
+                                                                       {"mEnd", "Vector3", 0},
+                                                                       {"mStartDir", "Vector3", 0},
+                                                                       {"mEndDir", "Vector3", 0},
+                                                                       {"mStartNodeId", "uint32", 0},
+                                                                       {"mEndNodeId", "uint32", 0}})},
         {GetMetaClassDescription<PathBase>(), {}},
     };
     for (const Case& c : cases)

@@ -28,7 +28,8 @@ TEST(RuntimePropertySetsTest, OneNameGivesOneMarkedNeverPurgedSet)
     EXPECT_EQ(record->mLastTouchedFrame, 0);
     second.Clear();
     EXPECT_TRUE(DiscardCachePropertySet(first));
-    EXPECT_FALSE(ObjCacheMgr::Get()->IsCached(ResourceAddress(Symbol("runtime_test_a"), ResourceAddress::eScheme_VHCache)));
+    EXPECT_FALSE(
+        ObjCacheMgr::Get()->IsCached(ResourceAddress(Symbol("runtime_test_a"), ResourceAddress::eScheme_VHCache)));
 }
 
 TEST(RuntimePropertySetsTest, ARecordWithoutAnObjectGetsANewSet)

@@ -31,12 +31,11 @@ const SceneEnumCase kSceneEnumCases[] = {
     {"EnumHBAOBlurQuality", &GetMetaClassDescription<EnumHBAOBlurQuality>, "eHBAOBlurQualityExtraWide", true, 4},
     {"EnumHBAOBlurQuality", &GetMetaClassDescription<EnumHBAOBlurQuality>, "", false, 7},
     {"EnumHBAODeinterleaving", &GetMetaClassDescription<EnumHBAODeinterleaving>, "eHBAODeinterleaving_4x", true, 2},
-    {"EnumHBAODeinterleaving", &GetMetaClassDescription<EnumHBAODeinterleaving>, "eHBAODeinterleaving_8x", false,
-     3},
-    {"EnumHBAOPerPixelNormals", &GetMetaClassDescription<EnumHBAOPerPixelNormals>,
-     "eHBAOPerPixelNormalsReconstructed", true, 1},
-    {"EnumHBAOPerPixelNormals", &GetMetaClassDescription<EnumHBAOPerPixelNormals>, "eHBAOPerPixelNormalsGBuffer",
-     true, 0},
+    {"EnumHBAODeinterleaving", &GetMetaClassDescription<EnumHBAODeinterleaving>, "eHBAODeinterleaving_8x", false, 3},
+    {"EnumHBAOPerPixelNormals", &GetMetaClassDescription<EnumHBAOPerPixelNormals>, "eHBAOPerPixelNormalsReconstructed",
+     true, 1},
+    {"EnumHBAOPerPixelNormals", &GetMetaClassDescription<EnumHBAOPerPixelNormals>, "eHBAOPerPixelNormalsGBuffer", true,
+     0},
 };
 
 TEST(SceneEnumWrappersTest, TextsAndNumbersConvertOnlyThroughTheirNames)

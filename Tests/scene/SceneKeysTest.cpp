@@ -8,11 +8,11 @@
 #include <string>
 
 #include "SceneTestSupport.h"
-#include "scene/agent/Node.h"
+#include "playback/PlaybackController.h"
 #include "scene/SceneInstData.h"
 #include "scene/SceneKeys.h"
+#include "scene/agent/Node.h"
 #include "scene/render/SceneRenderRecords.h"
-#include "playback/PlaybackController.h"
 
 using scenetest::SceneHolder;
 
@@ -265,11 +265,11 @@ TEST_F(SceneKeysTest, TheTimeScaleMovesTheScenesControllersAndMarksThemJumped)
         mScene->mbActive = c.active;
         EXPECT_EQ(child->SceneFactor(), c.factor) << c.active;
         EXPECT_EQ(root->GetEffectiveTimeScale(), c.factor) << c.active;
-        EXPECT_EQ(child->GetEffectiveTimeScale(), 1.0f) << c.active;  // its own entry is unset
+        EXPECT_EQ(child->GetEffectiveTimeScale(), 1.0f) << c.active; // its own entry is unset
         EXPECT_EQ(elsewhere->SceneFactor(), 1.0f);
     }
     mScene->mbActive = wasActive;
-    root->Complete();  // lets the child go
+    root->Complete(); // lets the child go
     root = nullptr;
     child = nullptr;
     elsewhere = nullptr;

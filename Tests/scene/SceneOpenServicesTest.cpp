@@ -244,7 +244,8 @@ TEST_F(SceneOpenServicesTest, APreloadedOpenCollectsTheCacheButNotTheScenesQueue
     ASSERT_EQ(queuedRecord->GetHandleObjectPointer(), queued);
     EXPECT_TRUE(queued->IsActive());
     EXPECT_EQ(queuedRecord->GetLockCount(), queuedLocks + 1) << "only the lock of the active scene stays";
-    EXPECT_EQ(cache->Find(scenetest::LocatorAddress("services_collect_listed.prop")).GetHandleObjectInfo()
+    EXPECT_EQ(cache->Find(scenetest::LocatorAddress("services_collect_listed.prop"))
+                  .GetHandleObjectInfo()
                   ->GetHandleObjectPointer(),
               listed);
     bool reported = false;

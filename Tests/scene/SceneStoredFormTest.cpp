@@ -37,7 +37,10 @@ struct StoredSceneCase
 const StoredSceneCase kStoredSceneCases[] = {
     {"empty", false, "", {}, {}},
     {"hidden without agents", true, "empty.scene", {}, {}},
-    {"agents and references", false, "town.scene", {"street.scene", "hall.scene"},
+    {"agents and references",
+     false,
+     "town.scene",
+     {"street.scene", "hall.scene"},
      {{"Hero", false}, {"Ghost", true}, {"ANA", false}}},
     {"only transients", true, "x.scene", {"y.scene"}, {{"Temp", true}, {"Temp2", true}}},
 };
@@ -181,8 +184,7 @@ TEST_F(SceneStoredFormTest, ReadingNamesThePreloadPackageAfterTheScene)
     Scene back;
     ASSERT_EQ(ReadObject(written, back), eMetaOp_Succeed);
     EXPECT_EQ(back.mhPreloadPackage.GetObjectName(), Symbol("town.scene.preloadpackagerts"));
-    EXPECT_EQ(back.mhPreloadPackage.GetTypeDescription(),
-              GetMetaClassDescription<PreloadPackage::RuntimeDataScene>());
+    EXPECT_EQ(back.mhPreloadPackage.GetTypeDescription(), GetMetaClassDescription<PreloadPackage::RuntimeDataScene>());
 }
 
 TEST_F(SceneStoredFormTest, ALoadedPreloadPackageTakesTheNameItIsKnownBy)
@@ -275,16 +277,15 @@ TEST_F(SceneStoredFormTest, HandleObjectSetRemembersTheRecordTheSceneHandleNames
     Scene scene;
     FillScene(scene, kStoredSceneCases[2]);
     MetaClassDescription* d = GetMetaClassDescription<Scene>();
-    EXPECT_EQ(PerformMetaOperation(&scene, d, nullptr, eMetaOpId_PreloadReferences, nullptr, nullptr),
-              eMetaOp_Succeed);
+    EXPECT_EQ(PerformMetaOperation(&scene, d, nullptr, eMetaOpId_PreloadReferences, nullptr, nullptr), eMetaOp_Succeed);
     EXPECT_EQ(PerformMetaOperation(&scene, d, nullptr, eMetaOpId_SetObjectName, nullptr, nullptr), eMetaOp_Succeed);
 
     Handle<Scene> record;
     record.SetObject(ResourceAddress(Symbol("remembered.scene")), d);
     ASSERT_NE(record.GetHandleObjectInfo(), nullptr);
-    EXPECT_EQ(PerformMetaOperation(&scene, d, nullptr, eMetaOpId_HandleObjectSet, nullptr,
-                                   record.GetHandleObjectInfo()),
-              eMetaOp_Succeed);
+    EXPECT_EQ(
+        PerformMetaOperation(&scene, d, nullptr, eMetaOpId_HandleObjectSet, nullptr, record.GetHandleObjectInfo()),
+        eMetaOp_Succeed);
     EXPECT_EQ(scene.mpHandleObjectInfo, record.GetHandleObjectInfo());
     EXPECT_EQ(scene.GetSceneHandle().GetHandleObjectInfo(), record.GetHandleObjectInfo());
     Scene detached;
@@ -327,8 +328,8 @@ TEST_F(SceneStoredFormTest, AgentRecordsAndTheirListAreDescribed)
     std::vector<std::string> members;
     for (MetaMemberDescription* m = info->mpFirstMember; m; m = m->mpNextMember)
         members.push_back(std::string(m->mpName) + ":" + m->mpMemberDesc->GetName().c_str());
-    EXPECT_EQ(members, (std::vector<std::string>{"mpAgent:Ptr<PtrBase>", "mAgentName:String",
-                                                 "mAgentSceneProps:PropertySet"}));
+    EXPECT_EQ(members,
+              (std::vector<std::string>{"mpAgent:Ptr<PtrBase>", "mAgentName:String", "mAgentSceneProps:PropertySet"}));
     EXPECT_NE(info->GetOperation(eMetaOpId_Serialize), nullptr);
     MetaMemberDescription* list = GetMetaClassDescription<Scene>()->mpFirstMember;
     while (list && std::string(list->mpName) != "mAgentList")

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "SceneTestSupport.h"
+#include "meta/MetaOperations.h"
 #include "properties/EnginePropertyKeys.h"
 #include "scene/agent/AgentRegistry.h"
 #include "scene/agent/LocationInfo.h"
 #include "script/ScriptHostHooks.h"
 #include "script/host/ScriptObject.h"
-#include "meta/MetaOperations.h"
 
 using scenetest::SceneHolder;
 
@@ -112,7 +112,7 @@ TEST_F(SceneTest, AFreshSceneHasItsDocumentedDefaultsAndDescription)
     for (MetaMemberDescription* m = d->mpFirstMember; m; m = m->mpNextMember)
         members.push_back(std::string(m->mpName) + ":" + std::to_string(m->mFlags));
     EXPECT_EQ(members, (std::vector<std::string>{"mTimeScale:1", "mbActive:1", "mbHidden:0", "mName:0", "mAgentList:1",
-                                         "mReferencedScenes:0"}));
+                                                 "mReferencedScenes:0"}));
     auto* made = static_cast<Scene*>(d->New());
     ASSERT_NE(made, nullptr);
     d->Delete(made);
@@ -151,13 +151,13 @@ TEST_F(SceneTest, CreatingAnAgentOfAnExistingInfoOnlyMovesTransientRequests)
 
     // Not transient: the existing info and agent are returned unchanged.
     EXPECT_EQ(scene->CreateAgent("GUARD", Handle<PropertySet>(), Vector3(9, 9, 9), Quaternion(), false, false), guard);
-    const LocationInfo* location =
-        scene->FindAgentInfo(Symbol("Guard"))->mAgentSceneProps.GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo);
+    const LocationInfo* location = scene->FindAgentInfo(Symbol("Guard"))
+                                       ->mAgentSceneProps.GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo);
     EXPECT_EQ(location->mInitialLocalTransform.mTrans, Vector3(1, 2, 3));
     // Transient: the info takes the new place and becomes transient.
     scene->CreateAgentInternal("Guard", Handle<PropertySet>(), Vector3(7, 0, 0), Quaternion(), true, false);
-    location =
-        scene->FindAgentInfo(Symbol("Guard"))->mAgentSceneProps.GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo);
+    location = scene->FindAgentInfo(Symbol("Guard"))
+                   ->mAgentSceneProps.GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo);
     EXPECT_EQ(location->mInitialLocalTransform.mTrans, Vector3(7, 0, 0));
     EXPECT_TRUE(Scene::IsTransient(*scene->FindAgentInfo(Symbol("Guard"))));
 }
@@ -206,11 +206,9 @@ TEST_F(SceneTest, MovingAnInfoBeforeAnotherNeedsBothAndAnExactName)
         std::vector<std::string> expected;
     };
     const Case cases[] = {
-        {"D", "B", {"A", "D", "B", "C"}},
-        {"A", "C", {"D", "B", "A", "C"}},
+        {"D", "B", {"A", "D", "B", "C"}}, {"A", "C", {"D", "B", "A", "C"}},
         {"A", "c", {"D", "B", "A", "C"}}, // the other name compares exactly
-        {"X", "A", {"D", "B", "A", "C"}},
-        {"B", "B", {"D", "B", "A", "C"}},
+        {"X", "A", {"D", "B", "A", "C"}}, {"B", "B", {"D", "B", "A", "C"}},
     };
     for (const Case& c : cases)
     {

@@ -1,7 +1,8 @@
 #include "scene/SceneStartUp.h"
 #include "support/EngineTestEnvironment.h"
 
-namespace {
+namespace
+{
 
 ::testing::Environment* const gSceneEnvironment =
     ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToScene>);

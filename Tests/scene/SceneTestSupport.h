@@ -14,9 +14,9 @@
 #include "core/text/String.h"
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
+#include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentPropertySets.h"
-#include "scene/Scene.h"
 #include "script/host/ScriptManager.h"
 
 namespace scenetest

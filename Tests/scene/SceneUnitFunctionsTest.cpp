@@ -11,11 +11,11 @@
 #include "core/geometry/BoundingBox.h"
 #include "core/math/Quaternion.h"
 #include "scene/agent/Agent.h"
-#include "scene/camera/Camera.h"
-#include "scene/camera/CameraDistance.h"
 #include "scene/agent/Node.h"
 #include "scene/agent/NodeBounds.h"
 #include "scene/agent/UniqueAgentName.h"
+#include "scene/camera/Camera.h"
+#include "scene/camera/CameraDistance.h"
 
 using mathtest::VecNear;
 

@@ -6,8 +6,8 @@
 // after it, which script delegates, engine references and queued calls run on.
 
 #include "lua.hpp"
-#include "script/lua/LuaArguments.h"
 #include "script/host/ScriptManager.h"
+#include "script/lua/LuaArguments.h"
 
 #include <gtest/gtest.h>
 

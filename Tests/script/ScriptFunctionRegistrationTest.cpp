@@ -201,8 +201,9 @@ std::vector<const ScriptFunctionCategory*> WithoutScriptLayer(std::vector<const 
 {
     const std::vector<const ScriptFunctionCategory*> own = BuiltCategories();
     categories.erase(std::remove_if(categories.begin(), categories.end(),
-                                    [&own](const ScriptFunctionCategory* c)
-                                    { return std::find(own.begin(), own.end(), c) != own.end(); }),
+                                    [&own](const ScriptFunctionCategory* c) {
+                                        return std::find(own.begin(), own.end(), c) != own.end();
+                                    }),
                      categories.end());
     return categories;
 }
@@ -236,9 +237,9 @@ TEST(ScriptFunctionRegistration, ContributionsRegisterInNumberOrderUntilRemoved)
 
     const std::vector<const ScriptFunctionCategory*> registered = GetRegisteredScriptFunctionCategories();
     EXPECT_EQ(registered.size(), BuiltCategories().size() + 2);
-    EXPECT_TRUE(std::is_sorted(registered.begin(), registered.end(),
-                               [](const ScriptFunctionCategory* a, const ScriptFunctionCategory* b)
-                               { return a->number < b->number; }));
+    EXPECT_TRUE(std::is_sorted(
+        registered.begin(), registered.end(),
+        [](const ScriptFunctionCategory* a, const ScriptFunctionCategory* b) { return a->number < b->number; }));
     EXPECT_EQ(WithoutScriptLayer(registered),
               (std::vector<const ScriptFunctionCategory*>{&kContributedEarly, &kContributedLate}));
     {

@@ -9,16 +9,16 @@
 #include <string>
 
 #include "core/text/String.h"
+#include "lua.hpp"
 #include "meta/MetaClassDescription.h"
 #include "script/host/QueuedScriptCall.h"
-#include "lua.hpp"
 
-#define SCRIPT_RECORD_FUNCTION                                                                          \
-    "log = {}\n"                                                                                        \
-    "function Record(...)\n"                                                                            \
-    "    local parts = {}\n"                                                                            \
-    "    for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n"           \
-    "    log[#log + 1] = table.concat(parts, ',')\n"                                                    \
+#define SCRIPT_RECORD_FUNCTION                                                                \
+    "log = {}\n"                                                                              \
+    "function Record(...)\n"                                                                  \
+    "    local parts = {}\n"                                                                  \
+    "    for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n" \
+    "    log[#log + 1] = table.concat(parts, ',')\n"                                          \
     "end\n"
 
 // The lines of `log`, joined by '|'.

@@ -5,10 +5,10 @@
 // result ("(nil)" for nil, "error: ..." for a Lua error). Script objects made through BindContainer()
 // are deleted before the state closes.
 
-#include "script/lua/ContainerMetatable.h"
-#include "script/lua/LuaArguments.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/ContainerMetatable.h"
+#include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
 

@@ -15,7 +15,8 @@
 #include "support/ConsoleCapture.h"
 #include "support/TestFolderLocation.h"
 
-namespace ScriptTest {
+namespace ScriptTest
+{
 
 inline int Yield(lua_State* L)
 {
@@ -112,7 +113,8 @@ protected:
         const int top = lua_gettop(L);
         std::string result;
         if (luaL_loadstring(L, chunk) != LUA_OK || lua_pcall(L, 0, 1, 0) != LUA_OK)
-            result = std::string("error: ") + (lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : luaL_typename(L, -1));
+            result =
+                std::string("error: ") + (lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : luaL_typename(L, -1));
         else
         {
             size_t length = 0;

@@ -11,7 +11,8 @@
 #include <openssl/blowfish.h>
 #endif
 
-namespace {
+namespace
+{
 
 struct BlockVector
 {

@@ -1,12 +1,12 @@
-#include "support/SchedulerFixture.h"
 #include "StreamTestSupport.h"
-#include "support/ConsoleCapture.h"
 #include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStreamContainerCache.h"
 #include "streams/DataStream_Container.h"
 #include "streams/MemoryStreams.h"
+#include "support/ConsoleCapture.h"
+#include "support/SchedulerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 Ptr<DataStream> MemoryWith(const std::vector<uint8_t>& bytes)
 {
@@ -265,7 +266,8 @@ TEST_F(ContainerStreamsThreaded, RefusedHeadersLogWhy)
         {"type 2", Header("zCVH", 2, 16, 1, {32, 33}, 1), "ContainerStream: unknown compression type 2"},
         {"huge count", Header("ZCVH", -1, 16, 0xFFFFF, {}, 0),
          "ContainerStream: chunk table of 1048575 chunks exceeds the stream"},
-        {"offsets out of order", Header("ZCVH", -1, 16, 2, {36, 40, 38}, 4), "ContainerStream: chunk offset 2 is misplaced"},
+        {"offsets out of order", Header("ZCVH", -1, 16, 2, {36, 40, 38}, 4),
+         "ContainerStream: chunk offset 2 is misplaced"},
     };
     for (const Case& c : cases)
     {

@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 Ptr<DataStream> BufferOver(std::vector<uint8_t>& bytes, const char* name = "buffer")
 {
@@ -19,7 +20,10 @@ Ptr<DataStream> BufferOver(std::vector<uint8_t>& bytes, const char* name = "buff
 class HugeSource : public DataStream
 {
 public:
-    HugeSource(uint64_t size) : DataStream(ResourceAddress(Symbol("huge"), ResourceAddress::eScheme_Memory)), mSize(size) {}
+    HugeSource(uint64_t size)
+        : DataStream(ResourceAddress(Symbol("huge"), ResourceAddress::eScheme_Memory)), mSize(size)
+    {
+    }
     bool ReadBlocking(DataStreamOp& op) override
     {
         mLargest = std::max<uint64_t>(mLargest, op.mSize);
@@ -38,7 +42,11 @@ class CountingSink : public DataStream
 {
 public:
     CountingSink() : DataStream(ResourceAddress(Symbol("sink"), ResourceAddress::eScheme_Memory)) {}
-    bool ReadBlocking(DataStreamOp& op) override { op.mProcessed = 0; return true; }
+    bool ReadBlocking(DataStreamOp& op) override
+    {
+        op.mProcessed = 0;
+        return true;
+    }
     bool WriteBlocking(DataStreamOp& op) override
     {
         mBytes += op.mSize;
@@ -78,11 +86,10 @@ TEST(DataStreamThreaded, NestedSubStreamsStayInsideTheOuterRange)
     {
         uint64_t offset, size, expectStart, expectSize;
     } cases[] = {
-        {5, 0, 15, 15},   // the rest of the outer range
-        {5, 100, 15, 15}, // never past the outer end
-        {5, 4, 15, 4},
-        {20, 0, 0, 0},    // at the outer end: empty
-        {25, 3, 0, 0},    // past it: empty
+        {5, 0, 15, 15},                  // the rest of the outer range
+        {5, 100, 15, 15},                // never past the outer end
+        {5, 4, 15, 4},    {20, 0, 0, 0}, // at the outer end: empty
+        {25, 3, 0, 0},                   // past it: empty
     };
     for (const Case& c : cases)
     {

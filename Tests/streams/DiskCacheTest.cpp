@@ -1,18 +1,18 @@
-#include "support/SchedulerFixture.h"
 #include "StreamTestSupport.h"
+#include "address/ResourceConcreteLocation.h"
+#include "address/ResourceLocationInfo.h"
 #include "containers/Set.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "support/TestFolderLocation.h"
-#include "address/ResourceConcreteLocation.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStreamContainerCache.h"
 #include "streams/DataStreamContainerImpl.h"
 #include "streams/DataStreamFile_Win.h"
 #include "streams/DiskCache.h"
-#include "address/ResourceLocationInfo.h"
 #include "streams/MemoryStreams.h"
+#include "support/SchedulerFixture.h"
+#include "support/TestFolderLocation.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +25,15 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 // Counts the transfers that reach the wrapped stream.
 class CacheCountingStream : public DataStream
 {
 public:
-    CacheCountingStream(const ResourceAddress& address, const Ptr<DataStream>& inner) : DataStream(address), mpInner(inner)
+    CacheCountingStream(const ResourceAddress& address, const Ptr<DataStream>& inner)
+        : DataStream(address), mpInner(inner)
     {
     }
     bool ReadBlocking(DataStreamOp& op) override
@@ -211,11 +213,20 @@ TEST(DiskCacheNamesThreaded, FileNamesHaveTheirOwnForm)
         uint64_t size;
     };
     const Case cases[] = {
-        {"1a2b_300", true, 300},       {"0_0", true, 0},           {"ffffffffffffffff_1", true, 1},
-        {"1A2B_300", false, 0},        {"01a2b_300", false, 0},    {"1a2b_0300", false, 0},
-        {"1a2b_", false, 0},           {"_300", false, 0},         {"1a2b_300.temp", false, 0},
-        {"1a2b-300", false, 0},        {"notes.txt", false, 0},    {"1ffffffffffffffff_1", false, 0},
-        {"1a2b_-3", false, 0},         {"1a2b_99999999999999999999", false, 0},
+        {"1a2b_300", true, 300},
+        {"0_0", true, 0},
+        {"ffffffffffffffff_1", true, 1},
+        {"1A2B_300", false, 0},
+        {"01a2b_300", false, 0},
+        {"1a2b_0300", false, 0},
+        {"1a2b_", false, 0},
+        {"_300", false, 0},
+        {"1a2b_300.temp", false, 0},
+        {"1a2b-300", false, 0},
+        {"notes.txt", false, 0},
+        {"1ffffffffffffffff_1", false, 0},
+        {"1a2b_-3", false, 0},
+        {"1a2b_99999999999999999999", false, 0},
     };
     for (const Case& c : cases)
     {

@@ -16,7 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 class FileStreamThreadedTest : public ::testing::Test
 {
@@ -54,7 +55,8 @@ protected:
 
 TEST(FilePathsThreaded, LongPathForms)
 {
-    EXPECT_STREQ(DataStreamFile_Win::GetLongPathForm(String("C:/Games/data.bin")).c_str(), "\\\\?\\C:\\Games\\data.bin");
+    EXPECT_STREQ(DataStreamFile_Win::GetLongPathForm(String("C:/Games/data.bin")).c_str(),
+                 "\\\\?\\C:\\Games\\data.bin");
     EXPECT_STREQ(DataStreamFile_Win::GetLongPathForm(String("\\\\server\\share\\x")).c_str(),
                  "\\\\?\\UNC\\server\\share\\x");
     EXPECT_EQ(os::NativePathFromWindows("\\\\?\\dir\\sub\\f.txt"), "dir/sub/f.txt");

@@ -11,7 +11,8 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The stored form of plain bytes after a header of headerLength bytes.
 std::vector<uint8_t> Encode(const Blowfish& cipher, uint32_t version, uint32_t headerLength,

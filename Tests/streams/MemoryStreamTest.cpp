@@ -1,6 +1,6 @@
 #include "StreamTestSupport.h"
-#include "core/text/Symbol.h"
 #include "core/memory/VHAllocator.h"
+#include "core/text/Symbol.h"
 #include "streams/CachePageAllocator.h"
 #include "streams/DataStreamCached.h"
 #include "streams/DataStreamMemory.h"

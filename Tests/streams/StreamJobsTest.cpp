@@ -1,4 +1,3 @@
-#include "support/SchedulerFixture.h"
 #include "StreamTestSupport.h"
 #include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
@@ -9,13 +8,15 @@
 #include "streams/StreamDataJobs.h"
 #include "streams/StreamJobs.h"
 #include "streams/StreamTransferJobs.h"
+#include "support/SchedulerFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace
+{
 
 Ptr<DataStream> JobMemoryWith(const std::vector<uint8_t>& bytes)
 {

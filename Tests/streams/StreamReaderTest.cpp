@@ -1,16 +1,17 @@
 #include "StreamTestSupport.h"
+#include "core/hashing/CRC.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "streams/DataStreamReader.h"
 #include "streams/MemoryStreams.h"
 #include "streams/StreamChecksums.h"
-#include "core/hashing/CRC.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 Ptr<DataStream> WithLength(uint32_t length, uint32_t bodyBytes)
 {

@@ -110,7 +110,8 @@ public:
         {
             if (entry->mpObject != nullptr)
                 ok = PerformMetaOperation(entry->mpObject, entry->mpClass, nullptr, eMetaOpId_Serialize,
-                                          &MetaOperation_SerializeDefault, &stream) == eMetaOp_Succeed && ok;
+                                          &MetaOperation_SerializeDefault, &stream) == eMetaOp_Succeed &&
+                     ok;
             else if (!entry->mPayload.empty())
                 stream.SerializeBytes(const_cast<uint8_t*>(entry->mPayload.data()),
                                       static_cast<uint32_t>(entry->mPayload.size()));

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <numeric>
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kPageSize = 0x10000;
 constexpr uint32_t kRecordSize = 28;
@@ -118,8 +119,8 @@ std::vector<uint8_t> BuildArchiveContent(const std::vector<ArchiveMember>& membe
 std::vector<uint8_t> WrapInContainer(const std::vector<uint8_t>& content, bool compress, uint32_t windowSize)
 {
     ContainerWriteParams params;
-    params.mpSource = CreateNamedBufferStream(Symbol("archive content"), const_cast<uint8_t*>(content.data()),
-                                              content.size());
+    params.mpSource =
+        CreateNamedBufferStream(Symbol("archive content"), const_cast<uint8_t*>(content.data()), content.size());
     params.mpDest = CreateNamedMemoryStream(Symbol("archive container"), nullptr);
     params.mWindowSize = windowSize;
     params.mbCompress = compress;

@@ -166,7 +166,10 @@ inline Bytes MakeStream(const Bytes& defaultSection, const std::vector<MetaVersi
                         const Bytes& debugSection = {})
 {
     ByteWriter w;
-    w.Raw("6VSM").U32(static_cast<uint32_t>(defaultSection.size())).U32(static_cast<uint32_t>(debugSection.size())).U32(0);
+    w.Raw("6VSM")
+        .U32(static_cast<uint32_t>(defaultSection.size()))
+        .U32(static_cast<uint32_t>(debugSection.size()))
+        .U32(0);
     w.U32(static_cast<uint32_t>(classes.size()));
     for (const MetaVersionInfo& c : classes)
         w.U64(c.mTypeSymbolCrc).U32(c.mVersionCrc);

@@ -86,11 +86,11 @@ struct Format1
     float mDeltaRotRange[3] = {};
     float mAbsTransMin[3] = {};
     float mAbsTransRange[3] = {};
-    std::vector<Symbol> mBones;                   // a multiple of 4
-    std::vector<float> mTimes;                    // N
-    std::vector<int32_t> mRuns = {0};             // R
-    std::vector<std::vector<BoneKey>> mAbsolute;  // A keys of one code set per bone
-    std::vector<std::vector<BoneKey>> mDeltas;    // N - A keys
+    std::vector<Symbol> mBones;                  // a multiple of 4
+    std::vector<float> mTimes;                   // N
+    std::vector<int32_t> mRuns = {0};            // R
+    std::vector<std::vector<BoneKey>> mAbsolute; // A keys of one code set per bone
+    std::vector<std::vector<BoneKey>> mDeltas;   // N - A keys
     // Header overrides (negative: computed).
     int32_t mBoneCountOverride = -1;
     int32_t mAbsoluteCountOverride = -1;
@@ -99,7 +99,8 @@ struct Format1
     Blob Write() const
     {
         Blob b;
-        for (const float* v : {mDeltaTransMin, mDeltaTransRange, mDeltaRotMin, mDeltaRotRange, mAbsTransMin, mAbsTransRange})
+        for (const float* v :
+             {mDeltaTransMin, mDeltaTransRange, mDeltaRotMin, mDeltaRotRange, mAbsTransMin, mAbsTransRange})
         {
             for (int i = 0; i < 3; ++i)
                 PutF32(b, v[i]);
@@ -109,8 +110,9 @@ struct Format1
         PutU32(b, static_cast<uint32_t>(mBoneCountOverride >= 0 ? mBoneCountOverride : bones));
         PutU32(b, static_cast<uint32_t>(mTimes.size()));
         PutU32(b, static_cast<uint32_t>(mAbsoluteCountOverride >= 0 ? mAbsoluteCountOverride
-                                                                     : static_cast<int32_t>(mAbsolute.size())));
-        PutU32(b, static_cast<uint32_t>(mRunCountOverride >= 0 ? mRunCountOverride : static_cast<int32_t>(mRuns.size())));
+                                                                    : static_cast<int32_t>(mAbsolute.size())));
+        PutU32(b,
+               static_cast<uint32_t>(mRunCountOverride >= 0 ? mRunCountOverride : static_cast<int32_t>(mRuns.size())));
         b.resize(128, 0);
         for (const Symbol& name : mBones)
             PutU64(b, name.GetCRC());
@@ -191,13 +193,15 @@ struct Format2
     // The code of a component of an absolute rotation (c0 over 20 bits, c1 and c2 over 22).
     static uint32_t RotationCode(float v, bool first)
     {
-        return first ? Code(v, -0.707106769f, 2 * 0.707106769f, 1048575u) : Code(v, -0.707106769f, 2 * 0.707106769f, 4194303u);
+        return first ? Code(v, -0.707106769f, 2 * 0.707106769f, 1048575u)
+                     : Code(v, -0.707106769f, 2 * 0.707106769f, 4194303u);
     }
 
     Blob Write(int64_t valueBytesOverride = -1) const
     {
         Blob b;
-        for (const float* v : {mDeltaTransMin, mDeltaTransRange, mDeltaRotMin, mDeltaRotRange, mAbsTransMin, mAbsTransRange})
+        for (const float* v :
+             {mDeltaTransMin, mDeltaTransRange, mDeltaRotMin, mDeltaRotRange, mAbsTransMin, mAbsTransRange})
             for (int i = 0; i < 3; ++i)
                 PutF32(b, v[i]);
         PutF32(b, mDuration);

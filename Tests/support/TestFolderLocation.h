@@ -11,11 +11,11 @@
 
 #include <unistd.h>
 
-#include "core/text/String.h"
-#include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceRootLocation.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamFile_Win.h"
 
@@ -49,7 +49,8 @@ public:
             return nullptr;
         const uint32_t access = AccessBitsOf(mode);
         return OpenFileHandle(String(path.string().c_str()), access,
-                              disposition == ResourceDisposition::CreateAlways ? DataStreamFile_Win::kCreateAlways : DataStreamFile_Win::kOpenExisting);
+                              disposition == ResourceDisposition::CreateAlways ? DataStreamFile_Win::kCreateAlways
+                                                                               : DataStreamFile_Win::kOpenExisting);
     }
 
     Ptr<DataStream> Create(const String& fileName, ResourceOpenMode) override

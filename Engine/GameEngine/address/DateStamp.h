@@ -23,8 +23,8 @@ struct DateStamp
     uint16_t mYday = 0;
     uint8_t mIsdst = 0;
 
-    static constexpr int kFirstYear = 70;  // 1970
-    static constexpr int kLastYear = 255;  // 2155
+    static constexpr int kFirstYear = 70; // 1970
+    static constexpr int kLastYear = 255; // 2155
 
     void Clear() { *this = DateStamp(); }
 
@@ -53,6 +53,9 @@ struct DateStamp
 };
 
 // Described with its nine members under their own names (address/DateStampDescription.cpp).
-constexpr const char* MetaTypeNameOf(MetaTypeTag<DateStamp>) { return "DateStamp"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<DateStamp>)
+{
+    return "DateStamp";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<DateStamp>();

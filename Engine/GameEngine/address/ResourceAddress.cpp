@@ -1,10 +1,10 @@
 #include "address/ResourceAddress.h"
 
+#include "address/ResourceAddressString.h"
+#include "address/ResourceConcreteLocation.h"
 #include "core/diag/Diagnostics.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
-#include "address/ResourceAddressString.h"
-#include "address/ResourceConcreteLocation.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,13 +35,9 @@ ResourceAddress ResolveRoot(const ResourceAddress& address)
 }
 } // namespace
 
-ResourceAddress::ResourceAddress(const String& text) : ResourceAddress(ResourceAddressString(text, eScheme_Locator))
-{
-}
+ResourceAddress::ResourceAddress(const String& text) : ResourceAddress(ResourceAddressString(text, eScheme_Locator)) {}
 
-ResourceAddress::ResourceAddress(const char* text) : ResourceAddress(ResourceAddressString(text, eScheme_Locator))
-{
-}
+ResourceAddress::ResourceAddress(const char* text) : ResourceAddress(ResourceAddressString(text, eScheme_Locator)) {}
 
 ResourceAddress::ResourceAddress(const String& text, int32_t defaultScheme)
     : ResourceAddress(ResourceAddressString(text, defaultScheme))
@@ -109,13 +105,10 @@ bool ResourceAddress::IsLocationAddress() const
     {
     case eScheme_File:
     case eScheme_PS3Save:
-    case eScheme_WinExe:
-        return !mName.IsEmpty() && mpParent == nullptr;
+    case eScheme_WinExe: return !mName.IsEmpty() && mpParent == nullptr;
     case eScheme_VHArch:
-    case eScheme_Bundle:
-        return mName.IsEmpty() && mpParent != nullptr;
-    default:
-        return false;
+    case eScheme_Bundle: return mName.IsEmpty() && mpParent != nullptr;
+    default: return false;
     }
 }
 

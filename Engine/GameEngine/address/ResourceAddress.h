@@ -144,6 +144,9 @@ static_assert(std::has_unique_object_representations_v<ResourceAddress>,
 
 // Described by name and object functions only (address/ResourceAddressDescription.cpp): no
 // members and no operations, so it is never serialised; containers may hold it.
-constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourceAddress>) { return "ResourceAddress"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourceAddress>)
+{
+    return "ResourceAddress";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<ResourceAddress>();

@@ -281,8 +281,8 @@ String ParseContainerChain(ResourceAddressString& out, const String& whole, size
     size_t starts[kMaxContainerNesting] = {innerStart};
     int32_t depth = 1;
     size_t colon = 0;
-    for (int32_t scheme; (scheme = ContainerPrefixAt(whole, starts[depth - 1], bang, colon)) !=
-                         ResourceAddress::eScheme_None;)
+    for (int32_t scheme;
+         (scheme = ContainerPrefixAt(whole, starts[depth - 1], bang, colon)) != ResourceAddress::eScheme_None;)
     {
         if (depth == kMaxContainerNesting)
         {
@@ -423,13 +423,9 @@ String ResourceAddressString::Parse(const String& text, int32_t defaultScheme)
         else
             RejectText(rest);
         break;
-    case ResourceAddress::eScheme_Logical:
-        ParseLogical(*this, rest);
-        break;
+    case ResourceAddress::eScheme_Logical: ParseLogical(*this, rest); break;
     case ResourceAddress::eScheme_VHArch:
-    case ResourceAddress::eScheme_Bundle:
-        remainder = ParseContainerChain(*this, whole, bang, scheme, colon + 1);
-        break;
+    case ResourceAddress::eScheme_Bundle: remainder = ParseContainerChain(*this, whole, bang, scheme, colon + 1); break;
     case ResourceAddress::eScheme_WinExe:
         if (remainder.empty())
         {
@@ -444,8 +440,7 @@ String ResourceAddressString::Parse(const String& text, int32_t defaultScheme)
             CutMember(*this, old, whole.c_str(), remainder);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return remainder;
 }

@@ -3,8 +3,8 @@
 // A resource address whose name is kept as text (case kept). The parser produces it; a
 // ResourceAddress is made from it by hashing the name.
 
-#include "core/text/String.h"
 #include "address/ResourceAddress.h"
+#include "core/text/String.h"
 
 class ResourceAddressString
 {

@@ -1,12 +1,12 @@
 #include "address/ResourceConcreteLocation.h"
 
-#include "containers/Map.h"
-#include "containers/Set.h"
-#include "core/text/String.h"
 #include "address/ResourceLocationInfo.h"
 #include "address/ResourceRootLocation.h"
-#include "os/CriticalSection.h"
+#include "containers/Map.h"
+#include "containers/Set.h"
 #include "core/object/Ptr.h"
+#include "core/text/String.h"
+#include "os/CriticalSection.h"
 
 #include <atomic>
 
@@ -16,7 +16,8 @@ void PtrModifyRefCount(DataStream* stream, int delta);
 // Copies the whole source stream into dest from offset 0; true when every byte arrived.
 bool CopyWholeStream(DataStream* source, const Ptr<DataStream>& dest);
 
-namespace {
+namespace
+{
 std::atomic<ResourceCreatedHook> gResourceCreatedHook{nullptr};
 }
 
@@ -200,7 +201,8 @@ uint32_t ResourceConcreteLocation::CopyResourcesFrom(const Ptr<ResourceConcreteL
     uint32_t copied = 0;
     for (const String& fileName : sourceNames)
     {
-        Ptr<DataStream> from = source->Open(Symbol(fileName), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        Ptr<DataStream> from =
+            source->Open(Symbol(fileName), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
         Ptr<DataStream> to = from ? CreateResource(fileName, ResourceOpenMode::Write) : nullptr;
         if (!to || !CopyWholeStream(from, to))
         {

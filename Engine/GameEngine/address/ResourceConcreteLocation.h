@@ -16,12 +16,12 @@
 // lists and serialises the default queries of every concrete location; a kind's own lock (a
 // folder's) is only ever taken inside it.
 
-#include "core/object/ListNode.h"
-#include "core/object/Ptr.h"
-#include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceLogicalLocation.h"
 #include "address/ResourceOpenMode.h"
+#include "core/object/ListNode.h"
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
 
 #include <atomic>
 #include <cstdint>

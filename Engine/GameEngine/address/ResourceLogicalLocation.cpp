@@ -1,11 +1,11 @@
 #include "address/ResourceLogicalLocation.h"
 
+#include "address/ResourceConcreteLocation.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "containers/Set.h"
 #include "core/diag/ConsoleBase.h"
 #include "core/text/String.h"
-#include "address/ResourceConcreteLocation.h"
 #include "os/CriticalSection.h"
 
 #include <algorithm>

@@ -11,10 +11,10 @@
 // lock guards the list and every location's children; queries copy the children under it and ask
 // them outside it, so children may take their own locks in any order against this one.
 
+#include "address/ResourceAddress.h"
 #include "core/object/ListNode.h"
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
-#include "address/ResourceAddress.h"
 
 #include <atomic>
 #include <cstdint>

@@ -7,11 +7,11 @@
 // The root lookups (ResourceFindLocation in ResourceConcreteLocation.h, ResourceExistsAnywhere,
 // the collectors and ResolveRootResourceAddress) find nothing while there is no root.
 
-#include "core/object/Ptr.h"
-#include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceLogicalLocation.h"
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
 
 class CriticalSection;
 class String;

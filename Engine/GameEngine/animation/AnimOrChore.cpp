@@ -4,7 +4,8 @@
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 
-namespace {
+namespace
+{
 
 void ModifyRecordLock(const HandleBase& handle, int32_t delta)
 {

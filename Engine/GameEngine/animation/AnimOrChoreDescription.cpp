@@ -9,7 +9,8 @@
 #include "meta/MetaOperations.h"
 #include "resources/HandleTypeSupport.h"
 
-namespace {
+namespace
+{
 
 int32_t AnimOrChoreConvertFrom(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription* pContext,
                                void* pUserData)
@@ -98,17 +99,19 @@ void DescribeAnimOrChore(MetaClassDescription* d)
     static MetaMemberDescription sMembers[2];
     static MetaOperationDescription sOperations[5];
     BeginDescription<AnimOrChore>(d, "AnimOrChore", 0x4);
-    AddMemberRows(d, sMembers, {
-        {"mhAnim", offsetof(AnimOrChore, mhAnim), &GetMetaClassDescription<Handle<Animation>>},
-        {"mhChore", offsetof(AnimOrChore, mhChore), &GetMetaClassDescription<Handle<Chore>>},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_ConvertFrom, &AnimOrChoreConvertFrom, nullptr},
-        {eMetaOpId_Equivalence, &AnimOrChoreEquivalence, nullptr},
-        {eMetaOpId_FromString, &AnimOrChoreFromString, nullptr},
-        {eMetaOpId_Load, &AnimOrChoreLoad, nullptr},
-        {eMetaOpId_PreloadReferences, &AnimOrChorePreloadReferences, nullptr},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mhAnim", offsetof(AnimOrChore, mhAnim), &GetMetaClassDescription<Handle<Animation>>},
+                      {"mhChore", offsetof(AnimOrChore, mhChore), &GetMetaClassDescription<Handle<Chore>>},
+                  });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_ConvertFrom, &AnimOrChoreConvertFrom, nullptr},
+                         {eMetaOpId_Equivalence, &AnimOrChoreEquivalence, nullptr},
+                         {eMetaOpId_FromString, &AnimOrChoreFromString, nullptr},
+                         {eMetaOpId_Load, &AnimOrChoreLoad, nullptr},
+                         {eMetaOpId_PreloadReferences, &AnimOrChorePreloadReferences, nullptr},
+                     });
 }
 
 } // namespace

@@ -171,10 +171,7 @@ template <>
 struct AnimatedKeyRules<String> : ThresholdKeyRules<String, AnimatedKeyRules<String>>
 {
     // Text keys never blend: an unresolved mode holds.
-    static TangentMode ResolveMode(TangentMode mode, bool)
-    {
-        return mode == eTangentUnknown ? eTangentStepped : mode;
-    }
+    static TangentMode ResolveMode(TangentMode mode, bool) { return mode == eTangentUnknown ? eTangentStepped : mode; }
 };
 
 template <>
@@ -191,7 +188,8 @@ struct AnimatedKeyRules<ScriptEnum> : ThresholdKeyRules<ScriptEnum, AnimatedKeyR
 // A sound event name takes the later key's names from the middle of a blend on; its kind stays,
 // and a store gives the output only the names.
 template <int N>
-struct AnimatedKeyRules<SoundEventName<N>> : AnimatedKeyRulesBase<SoundEventName<N>, AnimatedKeyRules<SoundEventName<N>>>
+struct AnimatedKeyRules<SoundEventName<N>>
+    : AnimatedKeyRulesBase<SoundEventName<N>, AnimatedKeyRules<SoundEventName<N>>>
 {
     static SoundEventName<N> Interpolate(const SoundEventName<N>& x, const SoundEventName<N>& y, float f)
     {
@@ -219,7 +217,8 @@ struct AnimatedKeyRules<PhonemeKey> : AnimatedKeyRulesBase<PhonemeKey, AnimatedK
     {
         return PhonemeKey();
     }
-    static PhonemeKey SplineDerivative(const PhonemeKey&, const PhonemeKey&, const PhonemeKey&, const PhonemeKey&, float)
+    static PhonemeKey SplineDerivative(const PhonemeKey&, const PhonemeKey&, const PhonemeKey&, const PhonemeKey&,
+                                       float)
     {
         return PhonemeKey();
     }

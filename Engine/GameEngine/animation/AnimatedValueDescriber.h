@@ -81,10 +81,11 @@ void DescribeValueBaseOnly(MetaClassDescription* d, const MetaObjectFunctions* p
 {
     static MetaMemberDescription sMembers[1];
     BeginNamed<C>(d, pFunctions);
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_AnimationValueInterfaceBase", BaseOffset<C, AnimationValueInterfaceBase>(),
-         &GetMetaClassDescription<AnimationValueInterfaceBase>, MetaMemberDescription::eFlag_BaseClass},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"Baseclass_AnimationValueInterfaceBase", BaseOffset<C, AnimationValueInterfaceBase>(),
+                       &GetMetaClassDescription<AnimationValueInterfaceBase>, MetaMemberDescription::eFlag_BaseClass},
+                  });
 }
 
 template <class T>
@@ -128,15 +129,16 @@ void MetaTypeDescriber<KeyframedValue<T>>::Describe(MetaClassDescription* d)
     AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &KeyframedValueSerialize, nullptr}});
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_AnimatedValueInterface<T>", BaseOffset<C, AnimatedValueInterface<T>>(),
-         &GetMetaClassDescription<AnimatedValueInterface<T>>, MetaMemberDescription::eFlag_BaseClass},
-        {"Baseclass_KeyframedValueInterface", BaseOffset<C, KeyframedValueInterface>(),
-         &GetMetaClassDescription<KeyframedValueInterface>, MetaMemberDescription::eFlag_BaseClass},
-        {"mMinVal", offsetof(C, mMinVal), &GetMetaClassDescription<T>},
-        {"mMaxVal", offsetof(C, mMaxVal), &GetMetaClassDescription<T>},
-        {"mSamples", offsetof(C, mSamples), &GetMetaClassDescription<DCArray<KeyframedValueSample<T>>>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"Baseclass_AnimatedValueInterface<T>", BaseOffset<C, AnimatedValueInterface<T>>(),
+                       &GetMetaClassDescription<AnimatedValueInterface<T>>, MetaMemberDescription::eFlag_BaseClass},
+                      {"Baseclass_KeyframedValueInterface", BaseOffset<C, KeyframedValueInterface>(),
+                       &GetMetaClassDescription<KeyframedValueInterface>, MetaMemberDescription::eFlag_BaseClass},
+                      {"mMinVal", offsetof(C, mMinVal), &GetMetaClassDescription<T>},
+                      {"mMaxVal", offsetof(C, mMaxVal), &GetMetaClassDescription<T>},
+                      {"mSamples", offsetof(C, mSamples), &GetMetaClassDescription<DCArray<KeyframedValueSample<T>>>},
+                  });
     static_assert(offsetof(C, mMaxVal) == offsetof(C, mMinVal) + sizeof(T), "the maximum follows the minimum");
 #pragma GCC diagnostic pop
     RegisterContainerSerialize<DCArray<KeyframedValueSample<T>>>();
@@ -152,16 +154,18 @@ void MetaTypeDescriber<KeyframedValueSample<T>>::Describe(MetaClassDescription* 
     BeginNamed<C>(d, &MetaDetail::ObjectFunctionsOf<C>::kTable);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mTime", offsetof(C, mTime), &GetMetaClassDescription<float>},
-        {"mbInterpolateToNextKey", offsetof(C, mbInterpolateToNextKey), &GetMetaClassDescription<bool>,
-         MetaMemberDescription::eFlag_NoStateCrc},
-        {"mTangentMode", offsetof(C, mTangentMode), &GetMetaClassDescription<int32_t>, MetaMemberDescription::eFlag_Enum},
-        {"mValue", offsetof(C, mValue), &GetMetaClassDescription<T>},
-        {"mRecipTimeToNextSample", offsetof(C, mRecipTimeToNextSample), &GetMetaClassDescription<float>,
-         MetaMemberDescription::eFlag_NotSerialised | MetaMemberDescription::eFlag_Flag20 |
-             MetaMemberDescription::eFlag_NoStateCrc},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mTime", offsetof(C, mTime), &GetMetaClassDescription<float>},
+                      {"mbInterpolateToNextKey", offsetof(C, mbInterpolateToNextKey), &GetMetaClassDescription<bool>,
+                       MetaMemberDescription::eFlag_NoStateCrc},
+                      {"mTangentMode", offsetof(C, mTangentMode), &GetMetaClassDescription<int32_t>,
+                       MetaMemberDescription::eFlag_Enum},
+                      {"mValue", offsetof(C, mValue), &GetMetaClassDescription<T>},
+                      {"mRecipTimeToNextSample", offsetof(C, mRecipTimeToNextSample), &GetMetaClassDescription<float>,
+                       MetaMemberDescription::eFlag_NotSerialised | MetaMemberDescription::eFlag_Flag20 |
+                           MetaMemberDescription::eFlag_NoStateCrc},
+                  });
 #pragma GCC diagnostic pop
     static const char* const kModeNames[5] = {"eTangentUnknown", "eTangentStepped", "eTangentKnot", "eTangentSmooth",
                                               "eTangentFlat"};

@@ -5,7 +5,8 @@
 #include "animation/KeyframedValueInterface.h"
 #include "meta/MetaDescriptionTables.h"
 
-namespace {
+namespace
+{
 
 void DescribeAnimationValueInterfaceBase(MetaClassDescription* d)
 {
@@ -14,10 +15,11 @@ void DescribeAnimationValueInterfaceBase(MetaClassDescription* d)
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     BeginDescription(d, "AnimationValueInterfaceBase", 0, static_cast<int32_t>(sizeof(AnimationValueInterfaceBase)),
                      &MetaDetail::ObjectFunctionsOf<AnimationValueInterfaceBase>::kTable);
-    AddMemberRows(d, sMembers, {
-        {"mName", offsetof(AnimationValueInterfaceBase, mName), &GetMetaClassDescription<Symbol>},
-        {"mFlags", offsetof(AnimationValueInterfaceBase, mFlags), &GetMetaClassDescription<int32_t>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mName", offsetof(AnimationValueInterfaceBase, mName), &GetMetaClassDescription<Symbol>},
+                      {"mFlags", offsetof(AnimationValueInterfaceBase, mFlags), &GetMetaClassDescription<int32_t>},
+                  });
 #pragma GCC diagnostic pop
 }
 

@@ -10,7 +10,8 @@
 #include "meta/MetaTypeRegistration.h"
 #include "resources/HandleTypeSupport.h"
 
-namespace {
+namespace
+{
 
 template <class T>
 MetaClassDescription* DescribeAnimatedFamily()
@@ -31,7 +32,7 @@ MetaClassDescription* (*const kAnimatedFamilies[])() = {
 #define ANIMATED_HANDLE_FAMILY_ROW(T) &DescribeAnimatedFamily<T>,
     ANIMATED_HANDLE_KEY_TYPES(ANIMATED_HANDLE_FAMILY_ROW)
 #undef ANIMATED_HANDLE_FAMILY_ROW
-    &DescribeAnimatedFamily<int32_t>,
+        & DescribeAnimatedFamily<int32_t>,
     &DescribeAnimatedFamily<PhonemeKey>,
     &DescribeAnimatedFamily<Quaternion>,
     &DescribeAnimatedFamily<ScriptEnum>,

@@ -14,7 +14,8 @@
 #include "streams/MetaStreamSerializeDefault.h"
 #include "streams/SerializedVersionInfo.h"
 
-namespace {
+namespace
+{
 
 // True when the stream is binary and stores this class in its current layout.
 bool StoresCurrentLayout(MetaStream& stream, MetaClassDescription* pType)

@@ -7,13 +7,13 @@ uint8_t* AllocateAnimationStorage(int64_t bytes)
     if (bytes <= 0)
         return nullptr;
     const int64_t rounded = (bytes + 31) & ~int64_t{31};
-    return static_cast<uint8_t*>(::operator new(static_cast<size_t>(rounded), std::align_val_t{32}, std::nothrow));
+    return static_cast<uint8_t*>(::operator new (static_cast<size_t>(rounded), std::align_val_t{32}, std::nothrow));
 }
 
 void FreeAnimationStorage(uint8_t* pStorage)
 {
     if (pStorage)
-        ::operator delete(pStorage, std::align_val_t{32});
+        ::operator delete (pStorage, std::align_val_t{32});
 }
 
 Animation::Animation(const Animation& other)

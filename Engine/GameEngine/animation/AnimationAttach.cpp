@@ -7,7 +7,8 @@
 #include "animation/KeyframedValueInstantiations.h"
 #include "meta/MetaClassDescription.h"
 
-namespace {
+namespace
+{
 
 const Symbol& PoseCompoundName()
 {

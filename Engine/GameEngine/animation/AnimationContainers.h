@@ -3,11 +3,11 @@
 // The container descriptions of the animation resource, compiled once in
 // animation/AnimationContainers.cpp (see animation/AnimationContainerList.inl).
 
-#include "meta/ContainerInstantiations.h"
 #include "animation/AnimationValueInterfaceBase.h"
 #include "animation/TransitionMap.h"
 #include "containers/DCArray.h"
 #include "core/object/Ptr.h"
+#include "meta/ContainerInstantiations.h"
 
 #define CONTAINER_LIST "animation/AnimationContainerList.inl"
 #include "streams/ContainerListDeclarations.inl"

@@ -15,7 +15,8 @@
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
-namespace {
+namespace
+{
 
 // Member flags of the tool properties: not checksummed with the animation's state.
 constexpr uint32_t kAnimationToolPropsFlags = 0x2020;
@@ -101,27 +102,31 @@ void DescribeAnimation(MetaClassDescription* d)
     d->mpExt = "anm";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mVersion", offsetof(Animation, mVersion), &GetMetaClassDescription<int32_t>},
-        {"mFlags", offsetof(Animation, mFlags), &GetMetaClassDescription<Flags>},
-        {"mName", offsetof(Animation, mName), &GetMetaClassDescription<Symbol>},
-        {"mLength", offsetof(Animation, mLength), &GetMetaClassDescription<float>},
-        {"mAdditiveMask", offsetof(Animation, mAdditiveMask), &GetMetaClassDescription<float>},
-        // The values are the value block's content, not the default serialiser's.
-        {"mValues", offsetof(Animation, mValues), &GetMetaClassDescription<DCArray<Ptr<AnimationValueInterfaceBase>>>,
-         MetaMemberDescription::eFlag_NotSerialised},
-        {"mToolProps", offsetof(Animation, mToolProps), &GetMetaClassDescription<ToolProps>, kAnimationToolPropsFlags},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mVersion", offsetof(Animation, mVersion), &GetMetaClassDescription<int32_t>},
+                      {"mFlags", offsetof(Animation, mFlags), &GetMetaClassDescription<Flags>},
+                      {"mName", offsetof(Animation, mName), &GetMetaClassDescription<Symbol>},
+                      {"mLength", offsetof(Animation, mLength), &GetMetaClassDescription<float>},
+                      {"mAdditiveMask", offsetof(Animation, mAdditiveMask), &GetMetaClassDescription<float>},
+                      // The values are the value block's content, not the default serialiser's.
+                      {"mValues", offsetof(Animation, mValues),
+                       &GetMetaClassDescription<DCArray<Ptr<AnimationValueInterfaceBase>>>,
+                       MetaMemberDescription::eFlag_NotSerialised},
+                      {"mToolProps", offsetof(Animation, mToolProps), &GetMetaClassDescription<ToolProps>,
+                       kAnimationToolPropsFlags},
+                  });
 #pragma GCC diagnostic pop
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_GetLength, &AnimationGetLength, nullptr},
-        {eMetaOpId_StateCrc, &AnimationStateCrc, nullptr},
-        {eMetaOpId_AttachToController, &AnimationAttachToController, nullptr},
-        {eMetaOpId_SetObjectName, &AnimationSetObjectName, nullptr},
-        {eMetaOpId_Serialize, &AnimationSerialize, nullptr},
-        {eMetaOpId_SerializeComplete, &MetaOperation_SerializeCompleteDefault, nullptr},
-        {eMetaOpId_HandleObjectSet, &AnimationHandleObjectSet, nullptr},
-    });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_GetLength, &AnimationGetLength, nullptr},
+                         {eMetaOpId_StateCrc, &AnimationStateCrc, nullptr},
+                         {eMetaOpId_AttachToController, &AnimationAttachToController, nullptr},
+                         {eMetaOpId_SetObjectName, &AnimationSetObjectName, nullptr},
+                         {eMetaOpId_Serialize, &AnimationSerialize, nullptr},
+                         {eMetaOpId_SerializeComplete, &MetaOperation_SerializeCompleteDefault, nullptr},
+                         {eMetaOpId_HandleObjectSet, &AnimationHandleObjectSet, nullptr},
+                     });
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 #include "animation/AnimationLayerTypes.h"
 
 #include "animation/AnimatedValueRegistration.h"
-#include "animation/AnimationLuaConversion.h"
 #include "animation/Animation.h"
-#include "animation/HandleMixer.h"
 #include "animation/AnimationContainers.h"
+#include "animation/AnimationLuaConversion.h"
+#include "animation/HandleMixer.h"
 #include "animation/MixerValueTypes.h"
 #include "chore/Chore.h"
 #include "meta/MetaClassDescription.h"

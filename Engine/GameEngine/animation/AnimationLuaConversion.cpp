@@ -4,10 +4,10 @@
 #include "animation/Polar.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/HandleObjectInfo.h"
+#include "script/host/ScriptObject.h"
 #include "script/lua/LuaRecords.h"
 #include "script/lua/LuaResourceArguments.h"
 #include "script/lua/LuaValueConversionHooks.h"
-#include "script/host/ScriptObject.h"
 
 #include "lua.hpp"
 

@@ -15,16 +15,17 @@
 #include "core/memory/TempBuffer.h"
 #include "meta/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
+#include "playback/PlaybackController.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertyKeyFunction.h"
 #include "properties/PropertySetTypeSupport.h"
+#include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/LocationInfo.h"
 #include "scene/agent/Node.h"
-#include "scene/Scene.h"
-#include "playback/PlaybackController.h"
 
-namespace {
+namespace
+{
 
 LinkedList<AnimationManager, 0>& ManagerList()
 {
@@ -32,7 +33,10 @@ LinkedList<AnimationManager, 0>& ManagerList()
     return sManagers;
 }
 
-const float* UnitWeights() { return Animation::sUnitWeights.data(); }
+const float* UnitWeights()
+{
+    return Animation::sUnitWeights.data();
+}
 
 // Room for a computed value in front of the current value in one temporary buffer.
 constexpr int32_t kComputedValueRoom = 1024;
@@ -74,7 +78,10 @@ AnimatedPropertyValue::~AnimatedPropertyValue()
     delete mpMixer;
 }
 
-AnimationManager::AnimationManager() { ManagerList().AddTail(this); }
+AnimationManager::AnimationManager()
+{
+    ManagerList().AddTail(this);
+}
 
 AnimationManager::~AnimationManager()
 {
@@ -84,7 +91,10 @@ AnimationManager::~AnimationManager()
     DestroyTree(mTransientPropertyValues);
 }
 
-int32_t AnimationManager::CountManagers() { return ManagerList().GetCount(); }
+int32_t AnimationManager::CountManagers()
+{
+    return ManagerList().GetCount();
+}
 
 AnimationManager* AnimationManager::GetOrCreate(Agent* pAgent)
 {
@@ -139,7 +149,8 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController> controller, Animat
                 AddPropertyValue(c, value, hTransitionMap);
         }
     }
-    auto* delegate = NewMethodDelegate<AnimationManager, PlaybackController*>(this, &AnimationManager::RemoveController);
+    auto* delegate =
+        NewMethodDelegate<AnimationManager, PlaybackController*>(this, &AnimationManager::RemoveController);
     if (delegate != nullptr && !c->GetStoppedCallbacks().AddCallback(delegate))
         delete delegate;
 }
@@ -167,7 +178,8 @@ void AnimationManager::AddPropertyValue(PlaybackController* controller, Animatio
             placement = *stored;
         if (Node* node = mpAgent->GetNode())
             placement.mInitialLocalTransform = node->mLocalXform;
-        if (PropertySet::KeyInfo* record = runtime->FindKeyInfo(key, PropertySet::eFind_Local | PropertySet::eFind_Create))
+        if (PropertySet::KeyInfo* record =
+                runtime->FindKeyInfo(key, PropertySet::eFind_Local | PropertySet::eFind_Create))
             record->SetValue(runtime, &placement, GetMetaClassDescription<LocationInfo>());
     }
 
@@ -291,9 +303,10 @@ void AnimationManager::WriteKey(PropertySet* pTarget, PropertySet::KeyInfo* pRec
 {
     AnimationMixerBase* mixer = node.mpMixer;
     MetaClassDescription* recordType = pRecord->mValue.GetType();
-    MetaClassDescription* type = (recordType != nullptr && (recordType->mFlags & MetaClassDescription::eFlag_ScriptEnum) != 0)
-                                     ? recordType
-                                     : mixer->GetValueClassDescription();
+    MetaClassDescription* type =
+        (recordType != nullptr && (recordType->mFlags & MetaClassDescription::eFlag_ScriptEnum) != 0)
+            ? recordType
+            : mixer->GetValueClassDescription();
     if (type == nullptr)
         return;
     const int32_t valueSize = std::max<int32_t>(16, type->mClassSize);
@@ -321,7 +334,8 @@ void AnimationManager::WriteKey(PropertySet* pTarget, PropertySet::KeyInfo* pRec
 
         const bool forced = mixer->mFlags.Test(kAnimatedPropertyNewContribution);
         const void* stored = pTarget->GetKeyValuePtr(node.mPropertyKey, true);
-        const bool unchanged = !forced && stored != nullptr && pTarget->GetKeyMetaClassDescription(node.mPropertyKey) == type &&
+        const bool unchanged = !forced && stored != nullptr &&
+                               pTarget->GetKeyMetaClassDescription(node.mPropertyKey) == type &&
                                MetaEquals(result, type, stored);
         if (!unchanged)
         {

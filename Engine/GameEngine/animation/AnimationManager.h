@@ -139,6 +139,9 @@ private:
     AnimatedPropertyTree mTransientPropertyValues;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<AnimationManager>) { return "AnimationManager"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<AnimationManager>)
+{
+    return "AnimationManager";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<AnimationManager>();

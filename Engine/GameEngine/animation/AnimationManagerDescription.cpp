@@ -8,15 +8,27 @@
 
 namespace
 {
-void* NewAnimationManagerObject() { return new AnimationManager(); }
+void* NewAnimationManagerObject()
+{
+    return new AnimationManager();
+}
 
-void DeleteAnimationManagerObject(void* pObj) { delete static_cast<AnimationManager*>(pObj); }
+void DeleteAnimationManagerObject(void* pObj)
+{
+    delete static_cast<AnimationManager*>(pObj);
+}
 
-void ConstructAnimationManagerObject(void* pStorage) { ::new (pStorage) AnimationManager(); }
+void ConstructAnimationManagerObject(void* pStorage)
+{
+    ::new (pStorage) AnimationManager();
+}
 
 void CopyAnimationManagerObject(void*, const void*) {}
 
-void DestroyAnimationManagerObject(void* pObj) { static_cast<AnimationManager*>(pObj)->~AnimationManager(); }
+void DestroyAnimationManagerObject(void* pObj)
+{
+    static_cast<AnimationManager*>(pObj)->~AnimationManager();
+}
 
 constexpr MetaObjectFunctions kAnimationManagerFunctions{
     &NewAnimationManagerObject,  &DeleteAnimationManagerObject,  &ConstructAnimationManagerObject,
@@ -30,9 +42,10 @@ void DescribeAnimationManager(MetaClassDescription* d)
     static MetaMemberDescription sMembers[1];
     BeginDescription(d, "AnimationManager", 0, static_cast<int32_t>(sizeof(AnimationManager)),
                      &kAnimationManagerFunctions);
-    AddMemberRows(d, sMembers, {
-        {"mbLogsEvents", offsetof(AnimationManager, mbLogsEvents), &GetMetaClassDescription<bool>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mbLogsEvents", offsetof(AnimationManager, mbLogsEvents), &GetMetaClassDescription<bool>},
+                  });
 }
 #pragma GCC diagnostic pop
 } // namespace

@@ -90,7 +90,10 @@ public:
     }
 
     // The typed entry.
-    void Compute(ComputedValue<T>& output, float contribution = 1.0f) { ComputeValue(&output, nullptr, 0.0f, &contribution); }
+    void Compute(ComputedValue<T>& output, float contribution = 1.0f)
+    {
+        ComputeValue(&output, nullptr, 0.0f, &contribution);
+    }
 };
 
 template <class T>

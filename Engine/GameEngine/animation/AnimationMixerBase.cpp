@@ -4,8 +4,8 @@
 #include "animation/MixerTypeRules.h"
 #include "animation/TransitionMap.h"
 #include "core/memory/ObjectPool.h"
-#include "resources/HandleObjectInfo.h"
 #include "playback/PlaybackController.h"
+#include "resources/HandleObjectInfo.h"
 
 Symbol AbsoluteNodeTrackName()
 {

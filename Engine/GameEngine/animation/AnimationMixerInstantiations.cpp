@@ -12,8 +12,8 @@ void MetaTypeDescriber<AnimationMixer<T>>::Describe(MetaClassDescription* d)
     DescribeValueBaseOnly<C>(d, &ValueObjectFunctions<C, C>::kTable);
 }
 
-#define ANIMATION_MIXER_INSTANTIATE(T)                                                             \
-    template class AnimationMixer<T>;                                                              \
+#define ANIMATION_MIXER_INSTANTIATE(T) \
+    template class AnimationMixer<T>;  \
     template struct MetaTypeDescriber<AnimationMixer<T>>;
 ANIMATION_MIXER_VALUE_TYPES(ANIMATION_MIXER_INSTANTIATE)
 #undef ANIMATION_MIXER_INSTANTIATE

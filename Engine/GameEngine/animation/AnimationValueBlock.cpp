@@ -7,7 +7,8 @@
 #include "meta/MetaClassDescription.h"
 #include "streams/MetaStream.h"
 
-namespace {
+namespace
+{
 
 // Flag words that say which form their value was stored in; a word with neither is an older
 // file's and is marked as upgraded.
@@ -215,7 +216,8 @@ int32_t ReadGroupedValues(const ValueBlockBounds& bounds, Animation& animation, 
         int32_t count = 0;
         stream.SerializeInt32(&count);
         MetaClassDescription* pClass = FindMetaClassDescription(className);
-        if (!IsAnimationValueClass(pClass) || pClass->mpVTable->mpNew == nullptr || count < 0 || animation.mValues.GetSize() + int64_t{count} > valueCount)
+        if (!IsAnimationValueClass(pClass) || pClass->mpVTable->mpNew == nullptr || count < 0 ||
+            animation.mValues.GetSize() + int64_t{count} > valueCount)
             return eMetaOp_Fail;
         for (int32_t i = 0; i < count; ++i)
         {

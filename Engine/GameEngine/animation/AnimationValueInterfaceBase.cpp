@@ -17,9 +17,7 @@ int32_t AnimationValueInterfaceBase::SerializeInAnimation(AnimationValueSerializ
                                 &MetaOperation_SerializeDefault, context.mpStream);
 }
 
-void AnimationValueInterfaceBase::ComputeDerivativeValue(void*, PlaybackController*, float, const float*)
-{
-}
+void AnimationValueInterfaceBase::ComputeDerivativeValue(void*, PlaybackController*, float, const float*) {}
 
 void AnimationValueInterfaceBase::AddValue(PlaybackController*, std::unique_ptr<AnimationValueInterfaceBase>,
                                            const HandleBase&, const float*)

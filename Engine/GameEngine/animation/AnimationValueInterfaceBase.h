@@ -22,13 +22,13 @@ class MixerHierarchyNode;
 // Bits of an animated value's flag word. They are stored with the value in animation files.
 enum AnimationValueFlags : uint32_t
 {
-    eAnimValue_SkipNameGather = 0x200,  // left out by AddValueNames
-    eAnimValue_OwnedByHolder = 0x4000,  // deleted with the mixer contribution that holds it
-    eAnimValue_NeedsRefresh = 0x8000,   // Refresh runs before a computed result is stored
-    eAnimValue_Additive = 0x10000,      // results go to the additive part of the output
-    eAnimValue_NotOwned = 0x20000,      // the animation that lists it does not own it
+    eAnimValue_SkipNameGather = 0x200,     // left out by AddValueNames
+    eAnimValue_OwnedByHolder = 0x4000,     // deleted with the mixer contribution that holds it
+    eAnimValue_NeedsRefresh = 0x8000,      // Refresh runs before a computed result is stored
+    eAnimValue_Additive = 0x10000,         // results go to the additive part of the output
+    eAnimValue_NotOwned = 0x20000,         // the animation that lists it does not own it
     eAnimValue_TransientTarget = 0x100000, // a property value aimed at the agent's transient set
-    eAnimValue_KindMask = 0xFF000000u,  // value kind: the mixers route the value by it
+    eAnimValue_KindMask = 0xFF000000u,     // value kind: the mixers route the value by it
 };
 inline constexpr int kAnimValueKindShift = 24;
 

@@ -2,10 +2,10 @@
 
 #include "animation/AnimatedValueDescriber.h"
 #include "animation/AnimationMixerBase.h"
-#include "meta/MetaDescriptionTables.h"
 #include "core/math/Transform.h"
 #include "core/object/FunctionBase.h"
 #include "meta/ComputedValue.h"
+#include "meta/MetaDescriptionTables.h"
 #include "scene/agent/Node.h"
 
 // The stopped-ring entry of a bound wrapper. The ring owns it; whichever side goes first cuts the
@@ -55,8 +55,7 @@ bool IsIdentityLocal(const Transform& xform)
 
 BlockingValue::BlockingValue(const BlockingValue& other)
     : MixerHierarchyNode(other), mpChildValue(other.mpChildValue), mpOffsetValue(other.mpOffsetValue),
-      mpAttachmentValue(other.mpAttachmentValue), mpParentController(other.mpParentController),
-      mpAgent(other.mpAgent)
+      mpAttachmentValue(other.mpAttachmentValue), mpParentController(other.mpParentController), mpAgent(other.mpAgent)
 {
     mpParentNode = other.mpParentNode;
 }
@@ -163,8 +162,7 @@ void BlockingValue::ComputeChildValue(void* pOutput, PlaybackController* pContro
         mpChildValue->ComputeValue(pOutput, pController, time, pContribution);
 }
 
-void BlockingValue::ComputeValue(void* pOutput, PlaybackController* pController, float time,
-                                 const float* pContribution)
+void BlockingValue::ComputeValue(void* pOutput, PlaybackController* pController, float time, const float* pContribution)
 {
     ComputeChildValue(pOutput, pController, time, pContribution);
     // The offset runs on the parent's clock; without a parent there is no time to take it at.

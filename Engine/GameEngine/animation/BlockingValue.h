@@ -13,8 +13,8 @@
 #include "core/object/Ptr.h"
 #include "core/object/WeakPtr.h"
 #include "core/text/String.h"
-#include "scene/agent/Agent.h"
 #include "playback/PlaybackController.h"
+#include "scene/agent/Agent.h"
 
 class Node;
 class BlockingStopDelegate;
@@ -46,8 +46,7 @@ public:
     MixerHierarchyNode* AsHierarchyNode() override { return this; }
     MetaClassDescription* GetValueClassDescription() const override;
     void Refresh() override;
-    void ComputeValue(void* pOutput, PlaybackController* pController, float time,
-                      const float* pContribution) override;
+    void ComputeValue(void* pOutput, PlaybackController* pController, float time, const float* pContribution) override;
     MetaClassDescription* GetMetaClassDescription() const override;
 
     AnimationValueInterfaceBase* mpChildValue = nullptr;

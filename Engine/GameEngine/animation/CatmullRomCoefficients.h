@@ -8,13 +8,13 @@
 
 #include <cmath>
 
-#include "animation/FloatComponents.h"
-#include "script/lua/ScriptEnum.h"
 #include "animation/AnimOrChore.h"
+#include "animation/FloatComponents.h"
 #include "animation/SoundEventName.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "resources/Handle.h"
+#include "script/lua/ScriptEnum.h"
 
 // Scale and add of a key type inside the spline: numeric types component by component.
 template <class T>
@@ -68,8 +68,7 @@ struct CatmullRomCoefficients
     CatmullRomCoefficients(const T& p0, const T& p1, const T& p2, const T& p3)
         : mCubic(Row(p0, p1, p2, p3, -0.5f, 1.5f, -1.5f, 0.5f)),
           mQuadratic(Row(p0, p1, p2, p3, 1.0f, -2.5f, 2.0f, -0.5f)),
-          mLinear(Row(p0, p1, p2, p3, -0.5f, 0.0f, 0.5f, 0.0f)),
-          mConstant(Row(p0, p1, p2, p3, 0.0f, 1.0f, 0.0f, 0.0f))
+          mLinear(Row(p0, p1, p2, p3, -0.5f, 0.0f, 0.5f, 0.0f)), mConstant(Row(p0, p1, p2, p3, 0.0f, 1.0f, 0.0f, 0.0f))
     {
     }
 
@@ -91,7 +90,8 @@ struct CatmullRomCoefficients
 private:
     static T Row(const T& p0, const T& p1, const T& p2, const T& p3, float w0, float w1, float w2, float w3)
     {
-        return Ops::Add(Ops::Add(Ops::Add(Ops::Scale(p0, w0), Ops::Scale(p1, w1)), Ops::Scale(p2, w2)), Ops::Scale(p3, w3));
+        return Ops::Add(Ops::Add(Ops::Add(Ops::Scale(p0, w0), Ops::Scale(p1, w1)), Ops::Scale(p2, w2)),
+                        Ops::Scale(p3, w3));
     }
 };
 
@@ -149,7 +149,8 @@ struct CatmullRomFirstPoint
     T mConstant{};
 
     CatmullRomFirstPoint() = default;
-    CatmullRomFirstPoint(const T& p0, const T&, const T&, const T&) : mCubic(p0), mQuadratic(p0), mLinear(p0), mConstant(p0)
+    CatmullRomFirstPoint(const T& p0, const T&, const T&, const T&)
+        : mCubic(p0), mQuadratic(p0), mLinear(p0), mConstant(p0)
     {
     }
     T Evaluate(float) const { return mCubic; }

@@ -29,9 +29,9 @@ struct Vector3;
 
 // The value types whose key values live in the key buffer; the others own a heap block.
 template <class T>
-inline constexpr bool kCompressedKeysInKeyBuffer = std::is_same_v<T, int32_t> || std::is_same_v<T, float> ||
-                                                   std::is_same_v<T, bool> || std::is_same_v<T, Color> ||
-                                                   std::is_same_v<T, Quaternion> || std::is_same_v<T, Vector3>;
+inline constexpr bool kCompressedKeysInKeyBuffer =
+    std::is_same_v<T, int32_t> || std::is_same_v<T, float> || std::is_same_v<T, bool> || std::is_same_v<T, Color> ||
+    std::is_same_v<T, Quaternion> || std::is_same_v<T, Vector3>;
 
 // SerializeKeys' answer when the key buffer or the heap cannot give a track its arrays.
 inline constexpr int32_t kCompressedKeysNoRoom = -1;

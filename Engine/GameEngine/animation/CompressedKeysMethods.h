@@ -36,7 +36,8 @@ int32_t CompressedKeys<T>::SerializeKeys(AnimationValueSerializeContext& context
     }
     const bool ownsValues = count > 0 && !kCompressedKeysInKeyBuffer<T>;
     auto* times = reinterpret_cast<float*>(ScratchBuffer::Allocate(context, static_cast<int64_t>(count) * 4));
-    uint8_t* modes = times != nullptr ? ScratchBuffer::Allocate(context, static_cast<int64_t>(ModeBytes(count))) : nullptr;
+    uint8_t* modes =
+        times != nullptr ? ScratchBuffer::Allocate(context, static_cast<int64_t>(ModeBytes(count))) : nullptr;
     if (times == nullptr || modes == nullptr)
     {
         if (ownsValues)

@@ -6,7 +6,8 @@
 
 #include "meta/MetaDescriptionTables.h"
 
-namespace {
+namespace
+{
 
 using PathInfoKey = CompressedPathBlockingValue::CompressedPathInfoKey;
 
@@ -14,12 +15,14 @@ void DescribePathInfoKey(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[4];
     BeginDescription<PathInfoKey>(d, "CompressedPathBlockingValue::CompressedPathInfoKey");
-    AddMemberRows(d, sMembers, {
-        {"mFocusAgentName", offsetof(PathInfoKey, mFocusAgentName), &GetMetaClassDescription<Symbol>},
-        {"mFocusAgentBoneName", offsetof(PathInfoKey, mFocusAgentBoneName), &GetMetaClassDescription<Symbol>},
-        {"mFocusAgentOffset", offsetof(PathInfoKey, mFocusAgentOffset), &GetMetaClassDescription<Vector3>},
-        {"mfDampingFactor", offsetof(PathInfoKey, mfDampingFactor), &GetMetaClassDescription<float>},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mFocusAgentName", offsetof(PathInfoKey, mFocusAgentName), &GetMetaClassDescription<Symbol>},
+            {"mFocusAgentBoneName", offsetof(PathInfoKey, mFocusAgentBoneName), &GetMetaClassDescription<Symbol>},
+            {"mFocusAgentOffset", offsetof(PathInfoKey, mFocusAgentOffset), &GetMetaClassDescription<Vector3>},
+            {"mfDampingFactor", offsetof(PathInfoKey, mfDampingFactor), &GetMetaClassDescription<float>},
+        });
 }
 
 } // namespace

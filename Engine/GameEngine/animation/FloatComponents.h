@@ -8,11 +8,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "animation/Polar.h"
 #include "core/math/Color.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/math/Vector4.h"
-#include "animation/Polar.h"
 
 template <class T>
 struct FloatComponents
@@ -35,7 +35,7 @@ struct FloatMemberComponents
 {
     static constexpr bool kIsFloatKey = true;
     static constexpr int kCount = sizeof...(Members);
-    static constexpr float T::* kMembers[] = {Members...};
+    static constexpr float T::*kMembers[] = {Members...};
     static float& At(T& v, int i) { return v.*kMembers[i]; }
     static float At(const T& v, int i) { return v.*kMembers[i]; }
 };

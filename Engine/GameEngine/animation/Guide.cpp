@@ -9,13 +9,15 @@
 #include "meta/MetaTypeRegistration.h"
 #include "streams/ContainerSerialize.h"
 
-namespace {
+namespace
+{
 
 std::atomic<int32_t> gNextGuideSerial{0};
 
 // A float source sets the time alone; a null float source changes nothing and still counts as
 // handled. Every other source takes the default conversion.
-int32_t GuideConvertFrom(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription* pContext, void* pUserData)
+int32_t GuideConvertFrom(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription* pContext,
+                         void* pUserData)
 {
     const auto* from = static_cast<const MetaOperationConvertFrom*>(pUserData);
     if (from != nullptr && from->mpFromDescription == GetMetaClassDescription<float>())
@@ -32,12 +34,13 @@ void DescribeGuide(MetaClassDescription* d)
     static MetaMemberDescription sMembers[3];
     static MetaOperationDescription sOperations[1];
     BeginDescription<Guide>(d, "Guide");
-    AddMemberRows(d, sMembers, {
-        {"m_Time", offsetof(Guide, m_Time), &GetMetaClassDescription<float>},
-        {"m_Bitfield", offsetof(Guide, m_Bitfield), &GetMetaClassDescription<int32_t>},
-        {"m_AutoActRole", offsetof(Guide, m_AutoActRole), &GetMetaClassDescription<int32_t>,
-         MetaMemberDescription::eFlag_Enum},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"m_Time", offsetof(Guide, m_Time), &GetMetaClassDescription<float>},
+                      {"m_Bitfield", offsetof(Guide, m_Bitfield), &GetMetaClassDescription<int32_t>},
+                      {"m_AutoActRole", offsetof(Guide, m_AutoActRole), &GetMetaClassDescription<int32_t>,
+                       MetaMemberDescription::eFlag_Enum},
+                  });
     AddOperationRows(d, sOperations, {{eMetaOpId_ConvertFrom, &GuideConvertFrom, nullptr}});
 }
 

@@ -6,8 +6,8 @@
 // map, the animation-or-chore, the sound records, the event store, the bundle and the preload
 // packages are described here for the first time.
 
-#include "animation/Animation.h"
 #include "animation/AnimOrChore.h"
+#include "animation/Animation.h"
 #include "animation/HandleMixer.h"
 #include "animation/PhonemeTable.h"
 #include "animation/TransitionMap.h"
@@ -40,39 +40,43 @@
 
 namespace
 {
-#define HANDLE_MIXER_ROW(T) MetaOperationRow{&GetMetaClassDescription<Handle<T>>, &CreateHandleMixerOperation<T>}
+#define HANDLE_MIXER_ROW(T)                                                 \
+    MetaOperationRow                                                        \
+    {                                                                       \
+        &GetMetaClassDescription<Handle<T>>, &CreateHandleMixerOperation<T> \
+    }
 
 const MetaOperationRow kHandleMixerRows[] = {
-    HANDLE_MIXER_ROW(AgentMap),                           // 2
-    HANDLE_MIXER_ROW(Animation),                          // 3
-    HANDLE_MIXER_ROW(AnimOrChore),                        // 4
-    HANDLE_MIXER_ROW(AudioData),                          // 5
-    HANDLE_MIXER_ROW(SoundData),                          // 9
-    HANDLE_MIXER_ROW(SoundEventData),                     // 10
-    HANDLE_MIXER_ROW(SoundEventSnapshotData),             // 11
-    HANDLE_MIXER_ROW(Chore),                              // 12
-    HANDLE_MIXER_ROW(D3DMesh),                            // 13
-    HANDLE_MIXER_ROW(Dlg),                                // 15
-    HANDLE_MIXER_ROW(EventStorage),                       // 16
-    HANDLE_MIXER_ROW(Font),                               // 17
-    HANDLE_MIXER_ROW(LanguageResource),                   // 20
-    HANDLE_MIXER_ROW(PhonemeTable),                       // 25
-    HANDLE_MIXER_ROW(PreloadPackage::RuntimeDataDialog),  // 26
-    HANDLE_MIXER_ROW(PreloadPackage::RuntimeDataScene),   // 27
-    HANDLE_MIXER_ROW(PropertySet),                        // 28
-    HANDLE_MIXER_ROW(ResourceBundle),                     // 29
-    HANDLE_MIXER_ROW(ResourceGroupInfo),                  // 30
-    HANDLE_MIXER_ROW(Rule),                               // 31
-    HANDLE_MIXER_ROW(Rules),                              // 32
-    HANDLE_MIXER_ROW(Scene),                              // 34
-    HANDLE_MIXER_ROW(SoundAmbience::AmbienceDefinition),  // 36
-    HANDLE_MIXER_ROW(SoundReverbDefinition),              // 37
-    HANDLE_MIXER_ROW(SoundBusSnapshot::Snapshot),         // 38
-    HANDLE_MIXER_ROW(SoundBusSnapshot::SnapshotSuite),    // 39
-    HANDLE_MIXER_ROW(QXTexture),                          // 45
-    HANDLE_MIXER_ROW(TransitionMap),                      // 46
-    HANDLE_MIXER_ROW(VoiceData),                          // 47
-    HANDLE_MIXER_ROW(WalkBoxes),                          // 48
+    HANDLE_MIXER_ROW(AgentMap),                          // 2
+    HANDLE_MIXER_ROW(Animation),                         // 3
+    HANDLE_MIXER_ROW(AnimOrChore),                       // 4
+    HANDLE_MIXER_ROW(AudioData),                         // 5
+    HANDLE_MIXER_ROW(SoundData),                         // 9
+    HANDLE_MIXER_ROW(SoundEventData),                    // 10
+    HANDLE_MIXER_ROW(SoundEventSnapshotData),            // 11
+    HANDLE_MIXER_ROW(Chore),                             // 12
+    HANDLE_MIXER_ROW(D3DMesh),                           // 13
+    HANDLE_MIXER_ROW(Dlg),                               // 15
+    HANDLE_MIXER_ROW(EventStorage),                      // 16
+    HANDLE_MIXER_ROW(Font),                              // 17
+    HANDLE_MIXER_ROW(LanguageResource),                  // 20
+    HANDLE_MIXER_ROW(PhonemeTable),                      // 25
+    HANDLE_MIXER_ROW(PreloadPackage::RuntimeDataDialog), // 26
+    HANDLE_MIXER_ROW(PreloadPackage::RuntimeDataScene),  // 27
+    HANDLE_MIXER_ROW(PropertySet),                       // 28
+    HANDLE_MIXER_ROW(ResourceBundle),                    // 29
+    HANDLE_MIXER_ROW(ResourceGroupInfo),                 // 30
+    HANDLE_MIXER_ROW(Rule),                              // 31
+    HANDLE_MIXER_ROW(Rules),                             // 32
+    HANDLE_MIXER_ROW(Scene),                             // 34
+    HANDLE_MIXER_ROW(SoundAmbience::AmbienceDefinition), // 36
+    HANDLE_MIXER_ROW(SoundReverbDefinition),             // 37
+    HANDLE_MIXER_ROW(SoundBusSnapshot::Snapshot),        // 38
+    HANDLE_MIXER_ROW(SoundBusSnapshot::SnapshotSuite),   // 39
+    HANDLE_MIXER_ROW(QXTexture),                         // 45
+    HANDLE_MIXER_ROW(TransitionMap),                     // 46
+    HANDLE_MIXER_ROW(VoiceData),                         // 47
+    HANDLE_MIXER_ROW(WalkBoxes),                         // 48
 };
 #undef HANDLE_MIXER_ROW
 

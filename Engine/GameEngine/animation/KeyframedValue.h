@@ -72,10 +72,7 @@ public:
     int32_t GetNumKeys() const override { return mSamples.GetSize(); }
     void* GetSample(int32_t index) override { return IsKeyIndex(index) ? &mSamples[index] : nullptr; }
     MetaClassDescription* GetSampleClassDescription() const override { return ::GetMetaClassDescription<Sample>(); }
-    void* GetSampleValuePtr(int32_t index) override
-    {
-        return IsKeyIndex(index) ? &mSamples[index].mValue : nullptr;
-    }
+    void* GetSampleValuePtr(int32_t index) override { return IsKeyIndex(index) ? &mSamples[index].mValue : nullptr; }
     bool HasFlags(uint32_t mask) const override { return this->mFlags.Test(mask); }
     void SetFlags(uint32_t mask) override { this->mFlags.Set(mask); }
     void ClearFlags(uint32_t mask) override { this->mFlags.Clear(mask); }
@@ -187,7 +184,8 @@ inline const typename KeyframedValue<T>::Sample* KeyframedValue<T>::FindSegmentK
     const float start = keys[0].mTime;
     const float position = (x - start) / (keys[lastSegment + 1].mTime - start) * static_cast<float>(lastSegment + 1);
     // NaN (from overflowing times) fails the test and starts at the last segment.
-    const Sample* key = keys + (position < static_cast<float>(lastSegment) ? static_cast<int32_t>(position) : lastSegment);
+    const Sample* key =
+        keys + (position < static_cast<float>(lastSegment) ? static_cast<int32_t>(position) : lastSegment);
     const Sample* lo = keys;
     const Sample* hi = keys + lastSegment;
     constexpr int kSteps = 4;
@@ -223,12 +221,9 @@ inline T KeyframedValue<T>::LeftOuterPoint(int32_t lo) const
     const Sample& b = mSamples[lo + 1];
     switch (a.mTangentMode)
     {
-    case eTangentFlat:
-        return b.mValue;
-    case eTangentSmooth:
-        return lo >= 1 ? mSamples[lo - 1].mValue : a.mValue;
-    default:
-        return Rules::Reflect(b.mValue, a.mValue);
+    case eTangentFlat: return b.mValue;
+    case eTangentSmooth: return lo >= 1 ? mSamples[lo - 1].mValue : a.mValue;
+    default: return Rules::Reflect(b.mValue, a.mValue);
     }
 }
 
@@ -239,12 +234,9 @@ inline T KeyframedValue<T>::RightOuterPoint(int32_t hi) const
     const Sample& b = mSamples[hi];
     switch (b.mTangentMode)
     {
-    case eTangentFlat:
-        return a.mValue;
-    case eTangentSmooth:
-        return hi + 1 < mSamples.GetSize() ? mSamples[hi + 1].mValue : b.mValue;
-    default:
-        return Rules::Reflect(a.mValue, b.mValue);
+    case eTangentFlat: return a.mValue;
+    case eTangentSmooth: return hi + 1 < mSamples.GetSize() ? mSamples[hi + 1].mValue : b.mValue;
+    default: return Rules::Reflect(a.mValue, b.mValue);
     }
 }
 

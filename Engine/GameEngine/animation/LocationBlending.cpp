@@ -6,7 +6,8 @@
 #include "core/object/Ptr.h"
 #include "scene/agent/Node.h"
 
-namespace {
+namespace
+{
 
 std::atomic<bool> sSimplifiedLocationBlending{false};
 
@@ -90,17 +91,17 @@ LocationInfo ScaledLocationInfo(const LocationInfo& location, float s)
 LocationInfo SplineLocationInfo(const LocationInfo& p0, const LocationInfo& p1, const LocationInfo& p2,
                                 const LocationInfo& p3, float u)
 {
-    return EvaluateWorldSegment(p0, p1, p2, p3, [&](const Transform& w0, const Transform& w1, const Transform& w2,
-                                                   const Transform& w3) {
-        return RelativeToAttachment(p1, TransformSpline(w0, w1, w2, w3).Evaluate(u));
-    });
+    return EvaluateWorldSegment(
+        p0, p1, p2, p3, [&](const Transform& w0, const Transform& w1, const Transform& w2, const Transform& w3) {
+            return RelativeToAttachment(p1, TransformSpline(w0, w1, w2, w3).Evaluate(u));
+        });
 }
 
 LocationInfo SplineLocationInfoDerivative(const LocationInfo& p0, const LocationInfo& p1, const LocationInfo& p2,
                                           const LocationInfo& p3, float u)
 {
-    return EvaluateWorldSegment(p0, p1, p2, p3, [&](const Transform& w0, const Transform& w1, const Transform& w2,
-                                                   const Transform& w3) {
-        return AnimatedKeyRules<Transform>::SplineDerivative(w0, w1, w2, w3, u);
-    });
+    return EvaluateWorldSegment(
+        p0, p1, p2, p3, [&](const Transform& w0, const Transform& w1, const Transform& w2, const Transform& w3) {
+            return AnimatedKeyRules<Transform>::SplineDerivative(w0, w1, w2, w3, u);
+        });
 }

@@ -2,9 +2,9 @@
 
 #include "lua.hpp"
 #include "meta/MetaClassDescription.h"
-#include "script/lua/LuaValueConversion.h"
 #include "playback/PlaybackController.h"
 #include "script/host/ScriptManager.h"
+#include "script/lua/LuaValueConversion.h"
 
 namespace
 {
@@ -49,14 +49,9 @@ void LuaAnimatedValueBase::InitFromTable(lua_State* L, int index)
     SetMixFlags(static_cast<uint32_t>(FieldInteger(L, "type")) & 0xFFu);
     switch (FieldInteger(L, "behaviour"))
     {
-    case eBehaviour_Refresh:
-        mFlags.Set(kRefreshBehaviourFlag);
-        break;
-    case eBehaviour_Transient:
-        mFlags.Set(eAnimValue_TransientTarget);
-        break;
-    default:
-        break;
+    case eBehaviour_Refresh: mFlags.Set(kRefreshBehaviourFlag); break;
+    case eBehaviour_Transient: mFlags.Set(eAnimValue_TransientTarget); break;
+    default: break;
     }
     lua_pop(L, 1);
 }

@@ -21,8 +21,8 @@
 #include "animation/MixerTypeRules.h"
 
 template <class T, class Source>
-void BlendMixerEntries(ComputedValue<T>& out, Source& source, int32_t activeCount, float incoming,
-                       uint32_t mixerFlags, int32_t minAdditivePriority)
+void BlendMixerEntries(ComputedValue<T>& out, Source& source, int32_t activeCount, float incoming, uint32_t mixerFlags,
+                       int32_t minAdditivePriority)
 {
     using Rules = MixerTypeRules<T>;
     using Entry = std::remove_pointer_t<decltype(source.First())>;

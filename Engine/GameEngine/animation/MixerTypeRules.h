@@ -274,7 +274,8 @@ struct MixerTypeRules<PhonemeKey> : DiscreteMixerRules<PhonemeKey, MixerTypeRule
 template <>
 struct MixerTypeRules<LocationInfo> : MixerRulesBase<LocationInfo, MixerTypeRules<LocationInfo>>
 {
-    static void CombineGroup(const ComputedValue<LocationInfo>* entries, int32_t count, LocationInfo& value, float total)
+    static void CombineGroup(const ComputedValue<LocationInfo>* entries, int32_t count, LocationInfo& value,
+                             float total)
     {
         value = entries[count - 1].mValue;
         if (count == 1)

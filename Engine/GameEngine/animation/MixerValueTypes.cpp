@@ -30,8 +30,8 @@ template <class T>
 T InterpolateValue(const T& value, const T& other, float t);
 
 template <class T>
-    requires std::is_same_v<T, String> || std::is_same_v<T, bool>
-T InterpolateValue(const T& value, const T& other, float t)
+requires std::is_same_v<T, String> || std::is_same_v<T, bool> T InterpolateValue(const T& value, const T& other,
+                                                                                 float t)
 {
     return t < 0.5f ? value : other;
 }
@@ -85,15 +85,19 @@ int32_t InterpolateOperation(void* pObj, MetaClassDescription*, MetaMemberDescri
 
 // --- The tables ---------------------------------------------------------------------------------------
 
-#define MIXER_OPERATION_ROW(T, FUNCTION) MetaOperationRow{&GetMetaClassDescription<T>, &FUNCTION<T>}
+#define MIXER_OPERATION_ROW(T, FUNCTION)          \
+    MetaOperationRow                              \
+    {                                             \
+        &GetMetaClassDescription<T>, &FUNCTION<T> \
+    }
 
 // The value types with a mixer, in registration order.
-#define MIXER_REGISTERED_TYPES(X, FUNCTION)                                                       \
-    X(Vector2, FUNCTION), X(Vector3, FUNCTION), X(Vector4, FUNCTION), X(Quaternion, FUNCTION),     \
-        X(Transform, FUNCTION), X(float, FUNCTION), X(int32_t, FUNCTION), X(bool, FUNCTION), X(String, FUNCTION),         \
-        X(Symbol, FUNCTION), X(Color, FUNCTION), X(AnimOrChore, FUNCTION), X(PhonemeKey, FUNCTION), \
-        X(Polar, FUNCTION), X(SoundEventName<0>, FUNCTION), X(SoundEventName<2>, FUNCTION),       \
-        X(SoundEventName<1>, FUNCTION), X(LocationInfo, FUNCTION), X(ScriptEnum, FUNCTION)
+#define MIXER_REGISTERED_TYPES(X, FUNCTION)                                                                            \
+    X(Vector2, FUNCTION), X(Vector3, FUNCTION), X(Vector4, FUNCTION), X(Quaternion, FUNCTION), X(Transform, FUNCTION), \
+        X(float, FUNCTION), X(int32_t, FUNCTION), X(bool, FUNCTION), X(String, FUNCTION), X(Symbol, FUNCTION),         \
+        X(Color, FUNCTION), X(AnimOrChore, FUNCTION), X(PhonemeKey, FUNCTION), X(Polar, FUNCTION),                     \
+        X(SoundEventName<0>, FUNCTION), X(SoundEventName<2>, FUNCTION), X(SoundEventName<1>, FUNCTION),                \
+        X(LocationInfo, FUNCTION), X(ScriptEnum, FUNCTION)
 
 // Whole-skeleton poses and vertex samples have a mixer but no computed value made here.
 const MetaOperationRow kCreateMixerRows[] = {MIXER_REGISTERED_TYPES(MIXER_OPERATION_ROW, CreateMixerOperation),
@@ -101,9 +105,9 @@ const MetaOperationRow kCreateMixerRows[] = {MIXER_REGISTERED_TYPES(MIXER_OPERAT
                                              MIXER_OPERATION_ROW(QXPositionSample, CreateMixerOperation),
                                              MIXER_OPERATION_ROW(QXNormalSample, CreateMixerOperation)};
 const MetaOperationRow kInterpolateRows[] = {
-    MIXER_OPERATION_ROW(String, InterpolateOperation),   MIXER_OPERATION_ROW(bool, InterpolateOperation),
-    MIXER_OPERATION_ROW(int32_t, InterpolateOperation),  MIXER_OPERATION_ROW(float, InterpolateOperation),
-    MIXER_OPERATION_ROW(uint32_t, InterpolateOperation), MIXER_OPERATION_ROW(Vector3, InterpolateOperation),
+    MIXER_OPERATION_ROW(String, InterpolateOperation),     MIXER_OPERATION_ROW(bool, InterpolateOperation),
+    MIXER_OPERATION_ROW(int32_t, InterpolateOperation),    MIXER_OPERATION_ROW(float, InterpolateOperation),
+    MIXER_OPERATION_ROW(uint32_t, InterpolateOperation),   MIXER_OPERATION_ROW(Vector3, InterpolateOperation),
     MIXER_OPERATION_ROW(Quaternion, InterpolateOperation), MIXER_OPERATION_ROW(Transform, InterpolateOperation),
 };
 
@@ -164,7 +168,8 @@ void ContributeMixerMetaTypes()
 void InstallMixerHooks()
 {
     InstallMixerDirtyHook();
-    SetScriptEnumExtraOperations(kScriptEnumMixerOperations, static_cast<int32_t>(std::size(kScriptEnumMixerOperations)));
+    SetScriptEnumExtraOperations(kScriptEnumMixerOperations,
+                                 static_cast<int32_t>(std::size(kScriptEnumMixerOperations)));
 }
 
 void RemoveMixerHooks()

@@ -11,7 +11,8 @@
 #include "meta/MetaOperations.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
-namespace {
+namespace
+{
 
 const Symbol& NeutralPhoneme()
 {
@@ -62,19 +63,22 @@ void DescribePhonemeKey(MetaClassDescription* d)
     static MetaMemberDescription sMembers[5];
     static MetaOperationDescription sOperations[4];
     BeginDescription<PhonemeKey>(d, "PhonemeKey");
-    AddMemberRows(d, sMembers, {
-        {"mPhoneme", offsetof(PhonemeKey, mPhoneme), &GetMetaClassDescription<Symbol>},
-        {"mFadeInTime", offsetof(PhonemeKey, mFadeInTime), &GetMetaClassDescription<float>},
-        {"mHoldTime", offsetof(PhonemeKey, mHoldTime), &GetMetaClassDescription<float>},
-        {"mFadeOutTime", offsetof(PhonemeKey, mFadeOutTime), &GetMetaClassDescription<float>},
-        {"mTargetContribution", offsetof(PhonemeKey, mTargetContribution), &GetMetaClassDescription<float>},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_Equivalence, &PhonemeKeyEquivalence, nullptr},
-        {eMetaOpId_FromString, &PhonemeKeyFromString, nullptr},
-        {eMetaOpId_ToString, &PhonemeKeyToString, nullptr},
-        {eMetaOpId_Serialize, &MetaOperation_SerializeDefault, nullptr},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mPhoneme", offsetof(PhonemeKey, mPhoneme), &GetMetaClassDescription<Symbol>},
+            {"mFadeInTime", offsetof(PhonemeKey, mFadeInTime), &GetMetaClassDescription<float>},
+            {"mHoldTime", offsetof(PhonemeKey, mHoldTime), &GetMetaClassDescription<float>},
+            {"mFadeOutTime", offsetof(PhonemeKey, mFadeOutTime), &GetMetaClassDescription<float>},
+            {"mTargetContribution", offsetof(PhonemeKey, mTargetContribution), &GetMetaClassDescription<float>},
+        });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_Equivalence, &PhonemeKeyEquivalence, nullptr},
+                         {eMetaOpId_FromString, &PhonemeKeyFromString, nullptr},
+                         {eMetaOpId_ToString, &PhonemeKeyToString, nullptr},
+                         {eMetaOpId_Serialize, &MetaOperation_SerializeDefault, nullptr},
+                     });
 }
 
 } // namespace

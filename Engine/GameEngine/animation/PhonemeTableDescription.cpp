@@ -3,7 +3,8 @@
 #include "animation/PhonemeTable.h"
 #include "meta/MetaDescriptionTables.h"
 
-namespace {
+namespace
+{
 
 void DescribePhonemeTableStandIn(MetaClassDescription* d)
 {

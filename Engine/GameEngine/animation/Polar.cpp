@@ -11,7 +11,8 @@
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 
-namespace {
+namespace
+{
 
 int32_t PolarToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
@@ -48,8 +49,8 @@ int32_t PolarEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescriptio
         return eMetaOp_Fail;
     const Polar& a = *static_cast<const Polar*>(pObj);
     const Polar& b = *static_cast<const Polar*>(record->mpOther);
-    record->mbEqual = PolarMemberClose(a.mR, b.mR) && PolarMemberClose(a.mTheta, b.mTheta) &&
-                      PolarMemberClose(a.mPhi, b.mPhi);
+    record->mbEqual =
+        PolarMemberClose(a.mR, b.mR) && PolarMemberClose(a.mTheta, b.mTheta) && PolarMemberClose(a.mPhi, b.mPhi);
     return eMetaOp_Succeed;
 }
 
@@ -58,16 +59,18 @@ void DescribePolar(MetaClassDescription* d)
     static MetaMemberDescription sMembers[3];
     static MetaOperationDescription sOperations[3];
     BeginDescription<Polar>(d, "Polar");
-    AddMemberRows(d, sMembers, {
-        {"mR", offsetof(Polar, mR), &GetMetaClassDescription<float>},
-        {"mTheta", offsetof(Polar, mTheta), &GetMetaClassDescription<float>},
-        {"mPhi", offsetof(Polar, mPhi), &GetMetaClassDescription<float>},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_ToString, &PolarToString, nullptr},
-        {eMetaOpId_FromString, &PolarFromString, nullptr},
-        {eMetaOpId_Equivalence, &PolarEquivalence, nullptr},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mR", offsetof(Polar, mR), &GetMetaClassDescription<float>},
+                      {"mTheta", offsetof(Polar, mTheta), &GetMetaClassDescription<float>},
+                      {"mPhi", offsetof(Polar, mPhi), &GetMetaClassDescription<float>},
+                  });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_ToString, &PolarToString, nullptr},
+                         {eMetaOpId_FromString, &PolarFromString, nullptr},
+                         {eMetaOpId_Equivalence, &PolarEquivalence, nullptr},
+                     });
 }
 
 } // namespace

@@ -6,20 +6,21 @@
 #include "meta/MetaDescriptionTables.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
-namespace {
+namespace
+{
 
 int32_t SerializeVertexBufferSample(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     auto* sample = static_cast<QXVertexBufferSampleBase*>(pObj);
     if (sample == nullptr || pUserData == nullptr)
         return eMetaOp_Fail;
-    QXVertexSampleDataBase* data = QXVertexSampleDataBase::MakeUnique(sample->mpData,
-                                                                      QXVertexSampleDataBase::GetHeapAllocator());
+    QXVertexSampleDataBase* data =
+        QXVertexSampleDataBase::MakeUnique(sample->mpData, QXVertexSampleDataBase::GetHeapAllocator());
     if (data == nullptr)
         return eMetaOp_Fail;
     MetaClassDescription* dataType = GetMetaClassDescription<QXVertexSampleDataBase>();
     return GetSerializeOperation(dataType)(data, dataType, nullptr, pUserData) == eMetaOp_Succeed ? eMetaOp_Succeed
-                                                                                                   : eMetaOp_Fail;
+                                                                                                  : eMetaOp_Fail;
 }
 
 template <class Sample>

@@ -10,7 +10,8 @@
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
-namespace {
+namespace
+{
 
 QXHeapAllocator sVertexHeapAllocator;
 
@@ -85,8 +86,7 @@ QXVertexSampleDataBase* QXVertexSampleDataBase::MakeUniqueNormal(Ptr<QXVertexSam
     return MakeUnique(pointer, GetHeapAllocator());
 }
 
-bool QXVertexSampleDataBase::CopySamples(Ptr<QXVertexSampleDataBase>& destination,
-                                         const QXVertexSampleDataBase* source)
+bool QXVertexSampleDataBase::CopySamples(Ptr<QXVertexSampleDataBase>& destination, const QXVertexSampleDataBase* source)
 {
     // A buffer held once and copied onto itself is already the copy; a shared one is copied below
     // (its other holder keeps the source alive while it is read).
@@ -203,7 +203,8 @@ void QXVertexSampleDataBase::NormalizeNormals()
 
 // --- Description and stored form ------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // A refused buffer is left empty, so that no count ever describes samples it does not hold.
 int32_t RefuseVertexSamples(QXVertexSampleDataBase& data, int32_t result, const char* pReason)
@@ -282,10 +283,11 @@ void DescribeVertexSampleData(MetaClassDescription* d)
                      &kVertexSampleDataFunctions);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mNumVerts", offsetof(QXVertexSampleDataBase, mNumVerts), &GetMetaClassDescription<int32_t>},
-        {"mVertSize", offsetof(QXVertexSampleDataBase, mVertSize), &GetMetaClassDescription<int32_t>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mNumVerts", offsetof(QXVertexSampleDataBase, mNumVerts), &GetMetaClassDescription<int32_t>},
+                      {"mVertSize", offsetof(QXVertexSampleDataBase, mVertSize), &GetMetaClassDescription<int32_t>},
+                  });
 #pragma GCC diagnostic pop
     AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &SerializeVertexSampleData, nullptr}});
 }

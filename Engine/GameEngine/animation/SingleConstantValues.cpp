@@ -8,7 +8,8 @@
 #include "animation/SingleVector3Value.h"
 #include "animation/compressed/PackedResultStore.h"
 
-namespace {
+namespace
+{
 
 template <class C, class T>
 int32_t SerializeConstantValue(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)

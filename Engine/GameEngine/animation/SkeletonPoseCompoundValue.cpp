@@ -57,8 +57,9 @@ bool SkeletonPoseCompoundValue::AddEntry(AnimationValueInterfaceBase* value, flo
         mFlags.Set(eCompound_Homogeneous);
     else if (!mFlags.Test(eCompound_Homogeneous))
     {
-        EngineLog(LogLevel::Ordinary, nullptr, "Animation %s: Attempt to mix homogenous and non homogenous data in skeleton for bone %s\n",
-                  "", value->mName.AsString());
+        EngineLog(LogLevel::Ordinary, nullptr,
+                  "Animation %s: Attempt to mix homogenous and non homogenous data in skeleton for bone %s\n", "",
+                  value->mName.AsString());
         return false;
     }
     if (weight <= 1e-5f || HasEntry(value->mName))
@@ -85,7 +86,8 @@ void SkeletonPoseCompoundValue::BindEntries(const PoseSkeleton& skeleton, bool m
         for (int32_t i = 0; i < entries->GetSize(); ++i)
         {
             Entry& entry = (*entries)[i];
-            entry.mBoneIndex = entry.mpBoneValue != nullptr ? skeleton.FindTargetBone(entry.mpBoneValue->mName, mirrored) : -1;
+            entry.mBoneIndex =
+                entry.mpBoneValue != nullptr ? skeleton.FindTargetBone(entry.mpBoneValue->mName, mirrored) : -1;
         }
     mBoundSkeletonSerial = skeleton.GetSerial();
     mbBoundMirrored = mirrored;

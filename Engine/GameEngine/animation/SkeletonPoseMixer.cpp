@@ -32,8 +32,8 @@ float SumPoseLanes(const float* values, int32_t capacity)
 class AdditivePassScope
 {
 public:
-    AdditivePassScope(PlaybackController& controller, bool set) : mController(controller),
-        mWasSet(controller.mFlags.Test(PlaybackController::eController_AdditivePass))
+    AdditivePassScope(PlaybackController& controller, bool set)
+        : mController(controller), mWasSet(controller.mFlags.Test(PlaybackController::eController_AdditivePass))
     {
         if (set)
             controller.mFlags.Set(PlaybackController::eController_AdditivePass);
@@ -125,8 +125,8 @@ bool BlendPosePriorityGroup(SkeletonPose* const* entries, int32_t count, Skeleto
                 group.mpContribution[b] = e.mpContribution[b];
                 continue;
             }
-            group.mpContribution[b] = e.mpContribution[b] > group.mpContribution[b] ? e.mpContribution[b]
-                                                                                    : group.mpContribution[b];
+            group.mpContribution[b] =
+                e.mpContribution[b] > group.mpContribution[b] ? e.mpContribution[b] : group.mpContribution[b];
             for (int32_t row = 0; row < 3; ++row)
                 g[4 * row] += r[4 * row] * w;
             float term[4];
@@ -408,8 +408,8 @@ void AnimationMixer<SkeletonPose>::ComputeValue(void* pOutput, PlaybackControlle
         }
         out->mCoverage = ePoseCoverage_Partial;
         for (int32_t b = 0; b < capacity; ++b)
-            out->mpContribution[b] = group.mpContribution[b] > out->mpContribution[b] ? group.mpContribution[b]
-                                                                                      : out->mpContribution[b];
+            out->mpContribution[b] =
+                group.mpContribution[b] > out->mpContribution[b] ? group.mpContribution[b] : out->mpContribution[b];
         return false;
     };
 

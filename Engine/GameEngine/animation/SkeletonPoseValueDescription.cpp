@@ -22,10 +22,11 @@ void DescribeSkeletonPoseBoneEntry(MetaClassDescription* d)
     using C = SkeletonPoseValue::BoneEntry;
     static MetaMemberDescription sMembers[2];
     BeginDescription<C>(d, "SkeletonPoseValue::BoneEntry");
-    AddMemberRows(d, sMembers, {
-        {"mName", offsetof(C, mName), &GetMetaClassDescription<Symbol>},
-        {"mFlags", offsetof(C, mFlags), &GetMetaClassDescription<uint32_t>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mName", offsetof(C, mName), &GetMetaClassDescription<Symbol>},
+                      {"mFlags", offsetof(C, mFlags), &GetMetaClassDescription<uint32_t>},
+                  });
 }
 
 void DescribeSkeletonPoseSample(MetaClassDescription* d)
@@ -33,12 +34,13 @@ void DescribeSkeletonPoseSample(MetaClassDescription* d)
     using C = SkeletonPoseValue::Sample;
     static MetaMemberDescription sMembers[4];
     BeginDescription<C>(d, "SkeletonPoseValue::Sample");
-    AddMemberRows(d, sMembers, {
-        {"mTime", offsetof(C, mTime), &GetMetaClassDescription<float>},
-        {"mRecipTimeToNextSample", offsetof(C, mRecipTimeToNextSample), &GetMetaClassDescription<float>},
-        {"mValues", offsetof(C, mValues), &GetMetaClassDescription<DCArray<Transform>>},
-        {"mTangents", offsetof(C, mTangents), &GetMetaClassDescription<DCArray<int32_t>>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mTime", offsetof(C, mTime), &GetMetaClassDescription<float>},
+                      {"mRecipTimeToNextSample", offsetof(C, mRecipTimeToNextSample), &GetMetaClassDescription<float>},
+                      {"mValues", offsetof(C, mValues), &GetMetaClassDescription<DCArray<Transform>>},
+                      {"mTangents", offsetof(C, mTangents), &GetMetaClassDescription<DCArray<int32_t>>},
+                  });
     RegisterContainerSerialize<DCArray<Transform>>();
 }
 
@@ -48,12 +50,13 @@ void DescribeSkeletonPoseValue(MetaClassDescription* d)
     using namespace AnimatedValueDescriberDetail;
     static MetaMemberDescription sMembers[3];
     BeginNamed<C>(d, &ValueObjectFunctions<C, AnimationValueInterfaceBase>::kTable);
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_AnimationValueInterfaceBase", BaseOffset<C, AnimationValueInterfaceBase>(),
-         &GetMetaClassDescription<AnimationValueInterfaceBase>, MetaMemberDescription::eFlag_BaseClass},
-        {"mBones", offsetof(C, mBones), &GetMetaClassDescription<DCArray<SkeletonPoseValue::BoneEntry>>},
-        {"mSamples", offsetof(C, mSamples), &GetMetaClassDescription<DCArray<SkeletonPoseValue::Sample>>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"Baseclass_AnimationValueInterfaceBase", BaseOffset<C, AnimationValueInterfaceBase>(),
+                       &GetMetaClassDescription<AnimationValueInterfaceBase>, MetaMemberDescription::eFlag_BaseClass},
+                      {"mBones", offsetof(C, mBones), &GetMetaClassDescription<DCArray<SkeletonPoseValue::BoneEntry>>},
+                      {"mSamples", offsetof(C, mSamples), &GetMetaClassDescription<DCArray<SkeletonPoseValue::Sample>>},
+                  });
     RegisterContainerSerialize<DCArray<SkeletonPoseValue::BoneEntry>>();
     RegisterContainerSerialize<DCArray<SkeletonPoseValue::Sample>>();
 }

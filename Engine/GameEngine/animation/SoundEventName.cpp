@@ -6,7 +6,8 @@
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 
-namespace {
+namespace
+{
 
 int32_t SoundEventNameEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
@@ -23,10 +24,12 @@ void DescribeSoundEventNameBase(MetaClassDescription* d)
     static MetaMemberDescription sMembers[2];
     static MetaOperationDescription sOperations[1];
     BeginDescription(d, "SoundEventNameBase", 0, static_cast<int32_t>(sizeof(SoundEventNameBase)), nullptr);
-    AddMemberRows(d, sMembers, {
-        {"mEventGuid", offsetof(SoundEventNameBase, mEventGuid), &GetMetaClassDescription<Symbol>},
-        {"mEventDisplayName", offsetof(SoundEventNameBase, mEventDisplayName), &GetMetaClassDescription<Symbol>},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mEventGuid", offsetof(SoundEventNameBase, mEventGuid), &GetMetaClassDescription<Symbol>},
+            {"mEventDisplayName", offsetof(SoundEventNameBase, mEventDisplayName), &GetMetaClassDescription<Symbol>},
+        });
     AddOperationRows(d, sOperations, {{eMetaOpId_Equivalence, &SoundEventNameEquivalence, nullptr}});
 }
 
@@ -38,10 +41,11 @@ void DescribeSoundEventName(MetaClassDescription* d)
     MetaDetail::NameBuilder name;
     MetaDetail::AppendTypeName<SoundEventName<N>>(name);
     BeginDescription<SoundEventName<N>>(d, MetaDetail::FinishName(name));
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_SoundEventNameBase", 0, &GetMetaClassDescription<SoundEventNameBase>,
-         MetaMemberDescription::eFlag_BaseClass},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"Baseclass_SoundEventNameBase", 0, &GetMetaClassDescription<SoundEventNameBase>,
+                       MetaMemberDescription::eFlag_BaseClass},
+                  });
     AddOperationRows(d, sOperations, {{eMetaOpId_Equivalence, &SoundEventNameEquivalence, nullptr}});
 }
 

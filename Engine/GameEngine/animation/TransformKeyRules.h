@@ -22,7 +22,8 @@ struct AnimatedKeyRules<Transform> : AnimatedKeyRulesBase<Transform, AnimatedKey
     static Transform Zero() { return Transform(Quaternion(0, 0, 0, 0), Vector3()); }
     static Transform Interpolate(const Transform& a, const Transform& b, float u)
     {
-        return Transform(RotationRules::Interpolate(a.mRot, b.mRot, u), TranslationRules::Interpolate(a.mTrans, b.mTrans, u));
+        return Transform(RotationRules::Interpolate(a.mRot, b.mRot, u),
+                         TranslationRules::Interpolate(a.mTrans, b.mTrans, u));
     }
     static Transform Reflect(const Transform& w, const Transform& v)
     {
@@ -34,8 +35,8 @@ struct AnimatedKeyRules<Transform> : AnimatedKeyRulesBase<Transform, AnimatedKey
         out.mRot.Normalize();
         return out;
     }
-    static Transform SplineDerivative(const Transform& p0, const Transform& p1, const Transform& p2, const Transform& p3,
-                                      float u)
+    static Transform SplineDerivative(const Transform& p0, const Transform& p1, const Transform& p2,
+                                      const Transform& p3, float u)
     {
         return Transform(RotationRules::SplineDerivative(p0.mRot, p1.mRot, p2.mRot, p3.mRot, u),
                          TransformSpline(p0, p1, p2, p3).EvaluateTranslationDerivative(u));

@@ -45,7 +45,8 @@ struct TransformMixerRules
         Vector3 trans = entries[0].mValue.mTrans * (entries[0].mTransContribution * dT);
         const float firstShare = entries[0].mRotContribution * dR;
         const Quaternion& firstRot = entries[0].mValue.mRot;
-        Quaternion rot(firstShare * firstRot.x, firstShare * firstRot.y, firstShare * firstRot.z, firstShare * firstRot.w);
+        Quaternion rot(firstShare * firstRot.x, firstShare * firstRot.y, firstShare * firstRot.z,
+                       firstShare * firstRot.w);
         float transCoverage = entries[0].mTransContribution;
         float rotCoverage = entries[0].mRotContribution;
         for (int32_t i = 1; i < count; ++i)

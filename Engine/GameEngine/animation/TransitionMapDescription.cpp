@@ -18,9 +18,11 @@ void DescribeTransitionRemapper(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[1];
     BeginDescription<TransitionRemapper>(d, "TransitionRemapper");
-    AddMemberRows(d, sMembers, {
-        {"mRemapKeys", offsetof(TransitionRemapper, mRemapKeys), &GetMetaClassDescription<KeyframedValue<float>>},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mRemapKeys", offsetof(TransitionRemapper, mRemapKeys), &GetMetaClassDescription<KeyframedValue<float>>},
+        });
 }
 
 void DescribeTransitionMapInfo(MetaClassDescription* d)
@@ -28,11 +30,12 @@ void DescribeTransitionMapInfo(MetaClassDescription* d)
     using Info = TransitionMap::TransitionMapInfo;
     static MetaMemberDescription sMembers[2];
     BeginDescription<Info>(d, "TransitionMap::TransitionMapInfo");
-    AddMemberRows(d, sMembers, {
-        {"mPriority", offsetof(Info, mPriority), &GetMetaClassDescription<int32_t>,
-         MetaMemberDescription::eFlag_NotSerialised},
-        {"mRemapper", offsetof(Info, mRemapper), &GetMetaClassDescription<TransitionRemapper>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mPriority", offsetof(Info, mPriority), &GetMetaClassDescription<int32_t>,
+                       MetaMemberDescription::eFlag_NotSerialised},
+                      {"mRemapper", offsetof(Info, mRemapper), &GetMetaClassDescription<TransitionRemapper>},
+                  });
 }
 
 void DescribeTransitionMap(MetaClassDescription* d)
@@ -40,20 +43,22 @@ void DescribeTransitionMap(MetaClassDescription* d)
     static MetaMemberDescription sMembers[1];
     BeginDescription<TransitionMap>(d, "TransitionMap");
     d->mpExt = "tmap";
-    AddMemberRows(d, sMembers, {
-        {"mTransitionRemappers", offsetof(TransitionMap, mTransitionRemappers),
-         &GetMetaClassDescription<Map<String, TransitionMap::TransitionMapInfo, std::less<String>>>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mTransitionRemappers", offsetof(TransitionMap, mTransitionRemappers),
+                       &GetMetaClassDescription<Map<String, TransitionMap::TransitionMapInfo, std::less<String>>>},
+                  });
 }
 
 void DescribeResourceGroupInfo(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
     BeginDescription<ResourceGroupInfo>(d, "ResourceGroupInfo");
-    AddMemberRows(d, sMembers, {
-        {"mColor", offsetof(ResourceGroupInfo, mColor), &GetMetaClassDescription<Color>},
-        {"mPriority", offsetof(ResourceGroupInfo, mPriority), &GetMetaClassDescription<int32_t>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mColor", offsetof(ResourceGroupInfo, mColor), &GetMetaClassDescription<Color>},
+                      {"mPriority", offsetof(ResourceGroupInfo, mPriority), &GetMetaClassDescription<int32_t>},
+                  });
 }
 } // namespace
 

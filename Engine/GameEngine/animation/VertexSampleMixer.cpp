@@ -83,8 +83,8 @@ float FoldVertexGroups(ComputedValue<S>& out, ComputedValue<S>* groups, int32_t 
     {
         const float t = weights.Next(groups[i].mContribution);
         const QXVertexSampleDataBase* samples = ReadableSamples(groups[i].mValue.mpData);
-        QXVertexSampleDataBase* target = QXVertexSampleDataBase::MakeUnique(out.mValue.mpData,
-                                                                            QXVertexSampleDataBase::GetHeapAllocator());
+        QXVertexSampleDataBase* target =
+            QXVertexSampleDataBase::MakeUnique(out.mValue.mpData, QXVertexSampleDataBase::GetHeapAllocator());
         if (samples != nullptr && target != nullptr)
             target->Lerp(*samples, t);
         ReleaseRecord(groups[i]);
@@ -169,8 +169,7 @@ void AnimationMixer<QXVertexBufferSample<Kind, QXHeapAllocator>>::ComputeValue(v
         if (!PrepareRecord(record, vertexCount))
             continue;
         source.Evaluate(entry, record, &w);
-        const bool kept = record.mContribution > kMixerCountedContribution &&
-                          record.mValue.mpData.Get() != nullptr &&
+        const bool kept = record.mContribution > kMixerCountedContribution && record.mValue.mpData.Get() != nullptr &&
                           record.mValue.mpData->mVertSize == QXVertexSampleDataBase::kSampleBytes;
         if (kept)
         {

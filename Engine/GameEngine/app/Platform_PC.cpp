@@ -22,7 +22,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr size_t kMaxSystemFileBytes = 64 * 1024;
 constexpr size_t kMaxMachineIdFileBytes = 4096;
@@ -107,8 +108,8 @@ bool LoadRegistry(const String& path, os::RegistryFile& registry)
     if (!os::LoadRegistryFile(path.c_str(), registry, &refused, &problem))
         return RefuseData("Platform", "registry file %s unreadable: %s", path.c_str(), problem.c_str());
     if (refused > 0)
-        EngineLog(LogLevel::Report, "Platform", "registry file %s: %zu lines refused, first at %s\n", path.c_str(), refused,
-                  problem.c_str());
+        EngineLog(LogLevel::Report, "Platform", "registry file %s: %zu lines refused, first at %s\n", path.c_str(),
+                  refused, problem.c_str());
     return true;
 }
 

@@ -23,8 +23,14 @@ public:
     Map<String, AgentMapEntry> maAgents;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<AgentMap>) { return "AgentMap"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<AgentMap::AgentMapEntry>) { return "AgentMap::AgentMapEntry"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<AgentMap>)
+{
+    return "AgentMap";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<AgentMap::AgentMapEntry>)
+{
+    return "AgentMap::AgentMapEntry";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<AgentMap>();
 template <>

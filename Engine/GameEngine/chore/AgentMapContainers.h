@@ -3,8 +3,8 @@
 // The container descriptions of the acting layer, compiled once in chore/AgentMapContainers.cpp
 // (see chore/AgentMapContainerList.inl).
 
-#include "meta/ContainerInstantiations.h"
 #include "chore/AgentMap.h"
+#include "meta/ContainerInstantiations.h"
 
 #define CONTAINER_LIST "chore/AgentMapContainerList.inl"
 #include "streams/ContainerListDeclarations.inl"

@@ -16,13 +16,14 @@ void DescribeAgentMapEntry(MetaClassDescription* d)
     BeginDescription<Entry>(d, "AgentMap::AgentMapEntry");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mzName", offsetof(Entry, mzName), &GetMetaClassDescription<String>},
-        {"mzActor", offsetof(Entry, mzActor), &GetMetaClassDescription<String>},
-        {"mazModels", offsetof(Entry, mazModels), &GetMetaClassDescription<Set<String>>},
-        {"mazGuides", offsetof(Entry, mazGuides), &GetMetaClassDescription<Set<String>>},
-        {"mazStyleIdles", offsetof(Entry, mazStyleIdles), &GetMetaClassDescription<Set<String>>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mzName", offsetof(Entry, mzName), &GetMetaClassDescription<String>},
+                      {"mzActor", offsetof(Entry, mzActor), &GetMetaClassDescription<String>},
+                      {"mazModels", offsetof(Entry, mazModels), &GetMetaClassDescription<Set<String>>},
+                      {"mazGuides", offsetof(Entry, mazGuides), &GetMetaClassDescription<Set<String>>},
+                      {"mazStyleIdles", offsetof(Entry, mazStyleIdles), &GetMetaClassDescription<Set<String>>},
+                  });
 #pragma GCC diagnostic pop
 }
 
@@ -33,9 +34,11 @@ void DescribeAgentMap(MetaClassDescription* d)
     d->mpExt = "amap";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"maAgents", offsetof(AgentMap, maAgents), &GetMetaClassDescription<Map<String, AgentMap::AgentMapEntry>>},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"maAgents", offsetof(AgentMap, maAgents), &GetMetaClassDescription<Map<String, AgentMap::AgentMapEntry>>},
+        });
 #pragma GCC diagnostic pop
 }
 } // namespace

@@ -4,7 +4,8 @@
 #include "chore/ChoreInst.h"
 #include "meta/MetaDescriptionTables.h"
 
-namespace {
+namespace
+{
 
 void DescribeChoreInst(MetaClassDescription* d)
 {

@@ -9,11 +9,11 @@
 #include "language/LanguageDB.h"
 #include "language/LanguageDatabase.h"
 #include "language/LanguageLookupMap.h"
-#include "language/Note.h"
 #include "language/LanguageRes.h"
+#include "language/LanguageResource.h"
 #include "language/LanguageStartUp.h"
 #include "language/Localization.h"
-#include "language/LanguageResource.h"
+#include "language/Note.h"
 
 inline constexpr EngineStartUpRank kChoreStartUpRank = 110;
 

@@ -273,10 +273,7 @@ public:
             mpStorage[index] = T();
     }
 
-    MetaClassDescription* GetMetaClassDescription() const override
-    {
-        return ::GetMetaClassDescription<DCArray<T>>();
-    }
+    MetaClassDescription* GetMetaClassDescription() const override { return ::GetMetaClassDescription<DCArray<T>>(); }
 
     int32_t mSize = 0;
     int32_t mCapacity = 0;

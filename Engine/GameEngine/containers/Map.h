@@ -125,7 +125,8 @@ public:
             this->EraseWalkedTo(index);
     }
 
-    void AddElement(int32_t index, const void* pKey, const void* pValue, MetaClassDescription* pValueDescription) override
+    void AddElement(int32_t index, const void* pKey, const void* pValue,
+                    MetaClassDescription* pValueDescription) override
     {
         SetElement(index, pKey, pValue, pValueDescription);
         this->CallModifiedCallbacks();

@@ -2,7 +2,8 @@
 
 #include "core/text/String.h"
 
-namespace {
+namespace
+{
 
 unsigned char FoldAscii(unsigned char c)
 {

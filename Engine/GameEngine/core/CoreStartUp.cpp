@@ -16,14 +16,16 @@
 
 #include <new>
 
-namespace {
+namespace
+{
 
 // The console the console row made; the engine-wide pointer is the one writers use.
 ConsoleBase* gpConsoleOwner = nullptr;
 
 } // namespace
 
-namespace CoreStartUp {
+namespace CoreStartUp
+{
 
 bool StartAllocators()
 {

@@ -15,7 +15,8 @@
 
 #include "core/StartUpTable.h"
 
-namespace CoreStartUp {
+namespace CoreStartUp
+{
 
 bool StartAllocators();
 void StopAllocators();

@@ -15,10 +15,10 @@
 
 struct EngineStartUpRow
 {
-    const char* name;         // unique over the whole table
-    void (*registerTypes)();  // types and operations; may be null
-    bool (*start)();          // false when the step could not be done; may be null
-    void (*stop)();           // may be null
+    const char* name;        // unique over the whole table
+    void (*registerTypes)(); // types and operations; may be null
+    bool (*start)();         // false when the step could not be done; may be null
+    void (*stop)();          // may be null
 };
 
 // Runs a table and remembers what it started. Main thread only.

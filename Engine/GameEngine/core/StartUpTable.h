@@ -26,7 +26,7 @@ template <size_t N>
 struct EngineStartUpTable
 {
     std::array<EngineStartUpRow, N> rows{};
-    std::array<EngineStartUpRank, N> ranks{};  // of the layer that owns each row
+    std::array<EngineStartUpRank, N> ranks{}; // of the layer that owns each row
 
     constexpr size_t size() const { return N; }
     constexpr const EngineStartUpRow* data() const { return rows.data(); }
@@ -36,7 +36,8 @@ struct EngineStartUpTable
     constexpr const EngineStartUpRow& back() const { return rows[N - 1]; }
 };
 
-namespace StartUpTableJoin {
+namespace StartUpTableJoin
+{
 
 // One used table, whatever its size.
 struct UsedTable
@@ -123,7 +124,8 @@ constexpr bool SharedRanksAgree(const std::array<UsedTable, Count>& tables)
             {
                 const EngineStartUpRank rank = tables[u].ranks[i];
                 const size_t inT = CountRowsOfRank(tables[t], rank);
-                if (inT != 0 && (inT != CountRowsOfRank(tables[u], rank) || !HasRow(tables[t], rank, tables[u].rows[i].name)))
+                if (inT != 0 &&
+                    (inT != CountRowsOfRank(tables[u], rank) || !HasRow(tables[t], rank, tables[u].rows[i].name)))
                     return false;
             }
     return true;
@@ -137,7 +139,8 @@ template <EngineStartUpRank Rank, const auto& Own, const auto&... Used>
 consteval auto JoinStartUpRows()
 {
     constexpr std::array<StartUpTableJoin::UsedTable, sizeof...(Used)> tables{StartUpTableJoin::ViewOf(Used)...};
-    static_assert(StartUpTableJoin::HighestRank(tables) < Rank, "a layer's rank must be above the ranks of the layers it uses");
+    static_assert(StartUpTableJoin::HighestRank(tables) < Rank,
+                  "a layer's rank must be above the ranks of the layers it uses");
     static_assert(StartUpTableJoin::SharedRanksAgree(tables), "two layers share a rank");
     constexpr size_t kJoined = StartUpTableJoin::CountNewRows(tables);
 

@@ -1,15 +1,16 @@
 #include "core/StaticConstants.h"
 
-
 // Definition order is initialisation order: the field names first, then the channels.
-namespace TelemetryFields {
+namespace TelemetryFields
+{
 const Symbol Assert("Assert");
 const Symbol Timestamp("Timestamp");
 const Symbol File("File");
 const Symbol Line("Line");
 } // namespace TelemetryFields
 
-namespace TelemetryChannels {
+namespace TelemetryChannels
+{
 const Symbol General("General");
 const Symbol Chore("Chore");
 const Symbol Lua("Lua");

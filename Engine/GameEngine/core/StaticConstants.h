@@ -8,7 +8,8 @@
 #include "core/text/Symbol.h"
 
 // Field names of telemetry events ("Assert", "Timestamp", "File", "Line").
-namespace TelemetryFields {
+namespace TelemetryFields
+{
 extern const Symbol Assert;
 extern const Symbol Timestamp;
 extern const Symbol File;
@@ -16,7 +17,8 @@ extern const Symbol Line;
 } // namespace TelemetryFields
 
 // Channel names of telemetry events.
-namespace TelemetryChannels {
+namespace TelemetryChannels
+{
 extern const Symbol General;
 extern const Symbol Chore;
 extern const Symbol Lua;

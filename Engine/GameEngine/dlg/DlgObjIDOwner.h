@@ -19,6 +19,9 @@ public:
     DlgObjID mDlgObjID;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<DlgObjIDOwner>) { return "DlgObjIDOwner"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<DlgObjIDOwner>)
+{
+    return "DlgObjIDOwner";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<DlgObjIDOwner>();

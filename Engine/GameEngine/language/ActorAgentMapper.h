@@ -26,7 +26,10 @@ public:
     bool IsActionActor(const String& name) const;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<ActorAgentMapper>) { return "ActorAgentMapper"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ActorAgentMapper>)
+{
+    return "ActorAgentMapper";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<ActorAgentMapper>();
 

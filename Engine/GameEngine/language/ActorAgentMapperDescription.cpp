@@ -28,15 +28,18 @@ void DescribeActorAgentMapper(MetaClassDescription* d)
     static MetaOperationDescription sOperations[3];
     BeginDescription<ActorAgentMapper>(d, "ActorAgentMapper");
     d->mpExt = "aam";
-    AddMemberRows(d, sMembers, {
-        {"mActorAgentMap", offsetof(ActorAgentMapper, mActorAgentMap), &GetMetaClassDescription<PropertySet>},
-        {"mActionActors", offsetof(ActorAgentMapper, mActionActors), &GetMetaClassDescription<Set<String>>},
-    });
-    AddOperationRows(d, sOperations, {
-        {kActorMapperNoOpOperationA, &ActorMapperAnswersSuccess, nullptr},
-        {kActorMapperNoOpOperationB, &ActorMapperAnswersSuccess, nullptr},
-        {eMetaOpId_SetObjectName, &ActorMapperAnswersSuccess, nullptr},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mActorAgentMap", offsetof(ActorAgentMapper, mActorAgentMap), &GetMetaClassDescription<PropertySet>},
+            {"mActionActors", offsetof(ActorAgentMapper, mActionActors), &GetMetaClassDescription<Set<String>>},
+        });
+    AddOperationRows(d, sOperations,
+                     {
+                         {kActorMapperNoOpOperationA, &ActorMapperAnswersSuccess, nullptr},
+                         {kActorMapperNoOpOperationB, &ActorMapperAnswersSuccess, nullptr},
+                         {eMetaOpId_SetObjectName, &ActorMapperAnswersSuccess, nullptr},
+                     });
 }
 #pragma GCC diagnostic pop
 

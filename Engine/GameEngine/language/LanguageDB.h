@@ -111,8 +111,14 @@ private:
     HandleBase mOwner;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<ProjectDatabaseIDPair>) { return "ProjectDatabaseIDPair"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageDB>) { return "LanguageDB"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ProjectDatabaseIDPair>)
+{
+    return "ProjectDatabaseIDPair";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageDB>)
+{
+    return "LanguageDB";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<ProjectDatabaseIDPair>();
 template <>

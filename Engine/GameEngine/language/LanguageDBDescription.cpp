@@ -51,10 +51,11 @@ void DescribeProjectDatabaseIDPair(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
     BeginDescription<ProjectDatabaseIDPair>(d, "ProjectDatabaseIDPair");
-    AddMemberRows(d, sMembers, {
-        {"mProjectID", offsetof(ProjectDatabaseIDPair, mProjectID), &GetMetaClassDescription<uint32_t>},
-        {"mDBID", offsetof(ProjectDatabaseIDPair, mDBID), &GetMetaClassDescription<int32_t>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mProjectID", offsetof(ProjectDatabaseIDPair, mProjectID), &GetMetaClassDescription<uint32_t>},
+                      {"mDBID", offsetof(ProjectDatabaseIDPair, mDBID), &GetMetaClassDescription<int32_t>},
+                  });
 }
 
 int64_t BaseOffsetOfGenerator()
@@ -70,23 +71,26 @@ void DescribeLanguageDB(MetaClassDescription* d)
     static MetaOperationDescription sOperations[3];
     BeginDescription<LanguageDB>(d, "LanguageDB");
     d->mpExt = "landb";
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_UID::Owner", 0, &GetMetaClassDescription<UID::Owner>, MetaMemberDescription::eFlag_BaseClass},
-        {"Baseclass_UID::Generator", BaseOffsetOfGenerator(), &GetMetaClassDescription<UID::Generator>,
-         MetaMemberDescription::eFlag_BaseClass},
-        {"mLanguageResources", offsetof(LanguageDB, mLanguageResources),
-         &GetMetaClassDescription<LanguageDB::ResourceMap>},
-        {"mRegistry", offsetof(LanguageDB, mRegistry), &GetMetaClassDescription<LocalizationRegistry>},
-        {"mFlags", offsetof(LanguageDB, mFlags), &GetMetaClassDescription<Flags>},
-        {"mProjectID", offsetof(LanguageDB, mProjectID), &GetMetaClassDescription<uint32_t>},
-        {"mExpandedIDRanges", offsetof(LanguageDB, mExpandedIDRanges),
-         &GetMetaClassDescription<DCArray<ProjectDatabaseIDPair>>},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_Serialize, &MetaOperation_SerializeDefault, nullptr},
-        {eMetaOpId_SerializeComplete, &LanguageDBSerializeComplete, nullptr},
-        {eMetaOpId_HandleObjectSet, &LanguageDBHandleObjectSet, nullptr},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"Baseclass_UID::Owner", 0, &GetMetaClassDescription<UID::Owner>, MetaMemberDescription::eFlag_BaseClass},
+            {"Baseclass_UID::Generator", BaseOffsetOfGenerator(), &GetMetaClassDescription<UID::Generator>,
+             MetaMemberDescription::eFlag_BaseClass},
+            {"mLanguageResources", offsetof(LanguageDB, mLanguageResources),
+             &GetMetaClassDescription<LanguageDB::ResourceMap>},
+            {"mRegistry", offsetof(LanguageDB, mRegistry), &GetMetaClassDescription<LocalizationRegistry>},
+            {"mFlags", offsetof(LanguageDB, mFlags), &GetMetaClassDescription<Flags>},
+            {"mProjectID", offsetof(LanguageDB, mProjectID), &GetMetaClassDescription<uint32_t>},
+            {"mExpandedIDRanges", offsetof(LanguageDB, mExpandedIDRanges),
+             &GetMetaClassDescription<DCArray<ProjectDatabaseIDPair>>},
+        });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_Serialize, &MetaOperation_SerializeDefault, nullptr},
+                         {eMetaOpId_SerializeComplete, &LanguageDBSerializeComplete, nullptr},
+                         {eMetaOpId_HandleObjectSet, &LanguageDBHandleObjectSet, nullptr},
+                     });
 }
 #pragma GCC diagnostic pop
 

@@ -29,7 +29,10 @@ public:
     LanguageResource* CreateLanguageResource(int32_t id);
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageDatabase>) { return "LanguageDatabase"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageDatabase>)
+{
+    return "LanguageDatabase";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<LanguageDatabase>();
 

@@ -29,15 +29,17 @@ void DescribeLanguageDatabase(MetaClassDescription* d)
     static MetaOperationDescription sOperations[2];
     BeginDescription<LanguageDatabase>(d, "LanguageDatabase");
     d->mpExt = "langdb";
-    AddMemberRows(d, sMembers, {
-        {"mLanguageResources", offsetof(LanguageDatabase, mLanguageResources),
-         &GetMetaClassDescription<Map<int, LanguageResource>>},
-        {"mName", offsetof(LanguageDatabase, mName), &GetMetaClassDescription<String>},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_Serialize, &MetaOperation_SerializeDefault, nullptr},
-        {kLanguageDatabaseNoOpOperation, &LanguageDatabaseAnswersSuccess, nullptr},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mLanguageResources", offsetof(LanguageDatabase, mLanguageResources),
+                       &GetMetaClassDescription<Map<int, LanguageResource>>},
+                      {"mName", offsetof(LanguageDatabase, mName), &GetMetaClassDescription<String>},
+                  });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_Serialize, &MetaOperation_SerializeDefault, nullptr},
+                         {kLanguageDatabaseNoOpOperation, &LanguageDatabaseAnswersSuccess, nullptr},
+                     });
 }
 #pragma GCC diagnostic pop
 

@@ -8,8 +8,7 @@ void LanguageLookupMap::DlgIDSet::Reset()
     mIDRange.max = 0;
 }
 
-LanguageLookupMap::DlgIDSet* LanguageLookupMap::FindOrAddDlgIDSet(DCArray<DlgIDSet>& sets, Handle<Dlg> dialog,
-                                                                  bool add)
+LanguageLookupMap::DlgIDSet* LanguageLookupMap::FindOrAddDlgIDSet(DCArray<DlgIDSet>& sets, Handle<Dlg> dialog, bool add)
 {
     for (int32_t i = 0; i < sets.GetSize(); ++i)
     {

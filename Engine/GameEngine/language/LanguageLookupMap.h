@@ -35,8 +35,14 @@ public:
     static void ClearDlgIDSets(DCArray<DlgIDSet>& sets);
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageLookupMap>) { return "LanguageLookupMap"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageLookupMap::DlgIDSet>) { return "LanguageLookupMap::DlgIDSet"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageLookupMap>)
+{
+    return "LanguageLookupMap";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageLookupMap::DlgIDSet>)
+{
+    return "LanguageLookupMap::DlgIDSet";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<LanguageLookupMap>();
 template <>

@@ -23,11 +23,12 @@ void DescribeDlgIDSet(MetaClassDescription* d)
     using Set = LanguageLookupMap::DlgIDSet;
     static MetaMemberDescription sMembers[3];
     BeginDescription<Set>(d, "LanguageLookupMap::DlgIDSet");
-    AddMemberRows(d, sMembers, {
-        {"mIDRange", offsetof(Set, mIDRange), &GetMetaClassDescription<TRange<unsigned int>>},
-        {"mAdditionalIDs", offsetof(Set, mAdditionalIDs), &GetMetaClassDescription<::Set<unsigned int>>},
-        {"mhDlg", offsetof(Set, mhDlg), &GetMetaClassDescription<Handle<Dlg>>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mIDRange", offsetof(Set, mIDRange), &GetMetaClassDescription<TRange<unsigned int>>},
+                      {"mAdditionalIDs", offsetof(Set, mAdditionalIDs), &GetMetaClassDescription<::Set<unsigned int>>},
+                      {"mhDlg", offsetof(Set, mhDlg), &GetMetaClassDescription<Handle<Dlg>>},
+                  });
 }
 
 void DescribeLanguageLookupMap(MetaClassDescription* d)
@@ -35,9 +36,11 @@ void DescribeLanguageLookupMap(MetaClassDescription* d)
     static MetaMemberDescription sMembers[1];
     BeginDescription<LanguageLookupMap>(d, "LanguageLookupMap");
     d->mpExt = "llm";
-    AddMemberRows(d, sMembers, {
-        {"mIDSets", offsetof(LanguageLookupMap, mIDSets), &GetMetaClassDescription<DCArray<LanguageLookupMap::DlgIDSet>>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mIDSets", offsetof(LanguageLookupMap, mIDSets),
+                       &GetMetaClassDescription<DCArray<LanguageLookupMap::DlgIDSet>>},
+                  });
 }
 #pragma GCC diagnostic pop
 
@@ -49,10 +52,11 @@ void DescribeLanguageRegister(MetaClassDescription* d)
     alignas(LanguageRegister) static char probe[sizeof(LanguageRegister)];
     auto* language = reinterpret_cast<LanguageRegister*>(probe);
     const int64_t offset = reinterpret_cast<char*>(static_cast<UID::Generator*>(language)) - probe;
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_UID::Generator", offset, &GetMetaClassDescription<UID::Generator>,
-         MetaMemberDescription::eFlag_BaseClass},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"Baseclass_UID::Generator", offset, &GetMetaClassDescription<UID::Generator>,
+                       MetaMemberDescription::eFlag_BaseClass},
+                  });
 }
 
 const MetaRegistrationRow kLanguageLookupMapGetters[] = {

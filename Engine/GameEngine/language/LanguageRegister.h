@@ -13,6 +13,9 @@ public:
     void* GetObjectPointer() override { return this; }
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageRegister>) { return "LanguageRegister"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageRegister>)
+{
+    return "LanguageRegister";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<LanguageRegister>();

@@ -192,8 +192,8 @@ float LanguageRes::GetLength(const LocalizeInfo& selector, bool withLineBuffers)
     UpdateLengthOverride(selector);
     if (mLengthOverride > 0.0f)
         return mLengthOverride;
-    float length = !mhVoiceData.IsEmpty() ? GetWaveLength(mhVoiceData.GetObjectName())
-                                          : GetVoiceWaveLength(DefaultNameID(false));
+    float length =
+        !mhVoiceData.IsEmpty() ? GetWaveLength(mhVoiceData.GetObjectName()) : GetVoiceWaveLength(DefaultNameID(false));
     if (!(length > 0.0f))
         length = !GetVoiceHandle(true).IsEmpty() ? GetVoiceLength() : EstimateLengthFromText(selector);
     if (withLineBuffers && LipSync2::AreLineBuffersEnabled())

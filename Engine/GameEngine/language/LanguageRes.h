@@ -88,7 +88,10 @@ private:
     uint32_t DefaultNameID(bool aliasOnlyWhenDifferent) const;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageRes>) { return "LanguageRes"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageRes>)
+{
+    return "LanguageRes";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<LanguageRes>();
 

@@ -8,8 +8,8 @@
 #include "language/LanguageContainers.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageRes.h"
-#include "resources/ResourceInfoRequest.h"
 #include "language/LineDescriptionSupport.h"
+#include "resources/ResourceInfoRequest.h"
 
 #include "meta/ContainerInstantiations.h"
 #include "meta/ContainerRegistrationTable.h"
@@ -112,31 +112,36 @@ void DescribeLanguageRes(MetaClassDescription* d)
     BeginDescription(d, "LanguageRes", kLanguageResClassFlags, static_cast<int32_t>(sizeof(LanguageRes)),
                      &kLanguageResObjectFunctions);
     d->mpExt = "lang";
-    AddMemberRows(d, sMembers, {
-        {"mResName", offsetof(LanguageRes, mResName), &GetMetaClassDescription<Symbol>},
-        {"mID", offsetof(LanguageRes, mID), &GetMetaClassDescription<uint32_t>},
-        {"mIDAlias", offsetof(LanguageRes, mIDAlias), &GetMetaClassDescription<uint32_t>},
-        {"mhAnimation", offsetof(LanguageRes, mhAnimation), &GetMetaClassDescription<Handle<Animation>>},
-        {"mhVoiceData", offsetof(LanguageRes, mhVoiceData), &GetMetaClassDescription<Handle<SoundData>>},
-        {"mLocalData", offsetof(LanguageRes, mLocalData), &GetMetaClassDescription<DCArray<LanguageResLocal>>},
-        {"mLengthOverride", offsetof(LanguageRes, mLengthOverride), &GetMetaClassDescription<float>},
-        {"mResolvedLocalData", offsetof(LanguageRes, mResolvedLocalData), &GetMetaClassDescription<LanguageResLocal>},
-        {"mRecordingStatus", offsetof(LanguageRes, mRecordingStatus),
-         &GetMetaClassDescription<RecordingUtils::EnumRecordingStatus>},
-        {"mFlags", offsetof(LanguageRes, mFlags), &GetMetaClassDescription<Flags>, MetaMemberDescription::eFlag_FlagSet},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mResName", offsetof(LanguageRes, mResName), &GetMetaClassDescription<Symbol>},
+            {"mID", offsetof(LanguageRes, mID), &GetMetaClassDescription<uint32_t>},
+            {"mIDAlias", offsetof(LanguageRes, mIDAlias), &GetMetaClassDescription<uint32_t>},
+            {"mhAnimation", offsetof(LanguageRes, mhAnimation), &GetMetaClassDescription<Handle<Animation>>},
+            {"mhVoiceData", offsetof(LanguageRes, mhVoiceData), &GetMetaClassDescription<Handle<SoundData>>},
+            {"mLocalData", offsetof(LanguageRes, mLocalData), &GetMetaClassDescription<DCArray<LanguageResLocal>>},
+            {"mLengthOverride", offsetof(LanguageRes, mLengthOverride), &GetMetaClassDescription<float>},
+            {"mResolvedLocalData", offsetof(LanguageRes, mResolvedLocalData),
+             &GetMetaClassDescription<LanguageResLocal>},
+            {"mRecordingStatus", offsetof(LanguageRes, mRecordingStatus),
+             &GetMetaClassDescription<RecordingUtils::EnumRecordingStatus>},
+            {"mFlags", offsetof(LanguageRes, mFlags), &GetMetaClassDescription<Flags>,
+             MetaMemberDescription::eFlag_FlagSet},
+        });
     AddLineFlagNames(sMembers[9], sFlagNames, kLineFlagNameCount);
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_ScriptLock, &LineAnswersSuccess, nullptr},
-        {eMetaOpId_ScriptUnlock, &LineAnswersSuccess, nullptr},
-        {eMetaOpId_GetLength, &LanguageResGetLength, nullptr},
-        {eMetaOpId_SetupChoreResource, &LineAnswersSuccess, nullptr},
-        {eMetaOpId_Load, &LanguageResLoad, nullptr},
-        {eMetaOpId_GetResourceInfo, &LanguageResGetResourceInfo, nullptr},
-        {eMetaOpId_HandleObjectSet, &LanguageResHandleObjectSet, nullptr},
-        {eMetaOpId_HandleObjectCleared, &LanguageResHandleObjectCleared, nullptr},
-        {eMetaOpId_StateCrc, &MetaOperation_StateCrc_Default, nullptr},
-    });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_ScriptLock, &LineAnswersSuccess, nullptr},
+                         {eMetaOpId_ScriptUnlock, &LineAnswersSuccess, nullptr},
+                         {eMetaOpId_GetLength, &LanguageResGetLength, nullptr},
+                         {eMetaOpId_SetupChoreResource, &LineAnswersSuccess, nullptr},
+                         {eMetaOpId_Load, &LanguageResLoad, nullptr},
+                         {eMetaOpId_GetResourceInfo, &LanguageResGetResourceInfo, nullptr},
+                         {eMetaOpId_HandleObjectSet, &LanguageResHandleObjectSet, nullptr},
+                         {eMetaOpId_HandleObjectCleared, &LanguageResHandleObjectCleared, nullptr},
+                         {eMetaOpId_StateCrc, &MetaOperation_StateCrc_Default, nullptr},
+                     });
 }
 #pragma GCC diagnostic pop
 

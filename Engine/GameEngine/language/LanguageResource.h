@@ -67,7 +67,10 @@ private:
     Symbol mName;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageResource>) { return "LanguageResource"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageResource>)
+{
+    return "LanguageResource";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<LanguageResource>();
 

@@ -9,8 +9,8 @@
 
 #include "language/LanguageDatabase.h"
 #include "language/LanguageResource.h"
-#include "resources/ResourceInfoRequest.h"
 #include "language/LineDescriptionSupport.h"
+#include "resources/ResourceInfoRequest.h"
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
@@ -60,30 +60,34 @@ void DescribeLanguageResource(MetaClassDescription* d)
     static MetaMemberDescription sMembers[10];
     static MetaEnumDescription sFlagNames[kLanguageResourceFlagNameCount];
     static MetaOperationDescription sOperations[5];
-    BeginDescription(d, "LanguageResource", kLanguageResourceClassFlags,
-                     static_cast<int32_t>(sizeof(LanguageResource)), &kLanguageResourceObjectFunctions);
+    BeginDescription(d, "LanguageResource", kLanguageResourceClassFlags, static_cast<int32_t>(sizeof(LanguageResource)),
+                     &kLanguageResourceObjectFunctions);
     d->mpExt = "langres";
-    AddMemberRows(d, sMembers, {
-        {"mId", offsetof(LanguageResource, mId), &GetMetaClassDescription<int32_t>},
-        {"mPrefix", offsetof(LanguageResource, mPrefix), &GetMetaClassDescription<String>},
-        {"mText", offsetof(LanguageResource, mText), &GetMetaClassDescription<String>},
-        {"mhAnimation", offsetof(LanguageResource, mhAnimation), &GetMetaClassDescription<Handle<Animation>>},
-        {"mhVoiceData", offsetof(LanguageResource, mhVoiceData), &GetMetaClassDescription<Handle<SoundData>>},
-        {"mShared", offsetof(LanguageResource, mShared), &GetMetaClassDescription<bool>},
-        {"mAllowSharing", offsetof(LanguageResource, mAllowSharing), &GetMetaClassDescription<bool>},
-        {"mbNoAnim", offsetof(LanguageResource, mbNoAnim), &GetMetaClassDescription<bool>},
-        {"mpLipsyncAnimation", offsetof(LanguageResource, mpLipsyncAnimation), &GetMetaClassDescription<Ptr<PtrBase>>},
-        {"mFlags", offsetof(LanguageResource, mFlags), &GetMetaClassDescription<Flags>,
-         MetaMemberDescription::eFlag_FlagSet},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mId", offsetof(LanguageResource, mId), &GetMetaClassDescription<int32_t>},
+            {"mPrefix", offsetof(LanguageResource, mPrefix), &GetMetaClassDescription<String>},
+            {"mText", offsetof(LanguageResource, mText), &GetMetaClassDescription<String>},
+            {"mhAnimation", offsetof(LanguageResource, mhAnimation), &GetMetaClassDescription<Handle<Animation>>},
+            {"mhVoiceData", offsetof(LanguageResource, mhVoiceData), &GetMetaClassDescription<Handle<SoundData>>},
+            {"mShared", offsetof(LanguageResource, mShared), &GetMetaClassDescription<bool>},
+            {"mAllowSharing", offsetof(LanguageResource, mAllowSharing), &GetMetaClassDescription<bool>},
+            {"mbNoAnim", offsetof(LanguageResource, mbNoAnim), &GetMetaClassDescription<bool>},
+            {"mpLipsyncAnimation", offsetof(LanguageResource, mpLipsyncAnimation),
+             &GetMetaClassDescription<Ptr<PtrBase>>},
+            {"mFlags", offsetof(LanguageResource, mFlags), &GetMetaClassDescription<Flags>,
+             MetaMemberDescription::eFlag_FlagSet},
+        });
     AddLineFlagNames(sMembers[9], sFlagNames, kLanguageResourceFlagNameCount);
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_ScriptLock, &LineAnswersSuccess, nullptr},
-        {eMetaOpId_ScriptUnlock, &LineAnswersSuccess, nullptr},
-        {eMetaOpId_SetupChoreResource, &LineAnswersSuccess, nullptr},
-        {eMetaOpId_GetResourceInfo, &LanguageResourceGetResourceInfo, nullptr},
-        {eMetaOpId_Serialize, &LanguageResourceSerialize, nullptr},
-    });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_ScriptLock, &LineAnswersSuccess, nullptr},
+                         {eMetaOpId_ScriptUnlock, &LineAnswersSuccess, nullptr},
+                         {eMetaOpId_SetupChoreResource, &LineAnswersSuccess, nullptr},
+                         {eMetaOpId_GetResourceInfo, &LanguageResourceGetResourceInfo, nullptr},
+                         {eMetaOpId_Serialize, &LanguageResourceSerialize, nullptr},
+                     });
 }
 #pragma GCC diagnostic pop
 

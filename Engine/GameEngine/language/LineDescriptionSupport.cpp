@@ -32,7 +32,8 @@ int32_t AnswerLineResourceInfo(ResourceInfoRequest& request, void* pLine, const 
     request.mbResult = pLine != nullptr;
     if (pLine == nullptr)
     {
-        EngineLog(LogLevel::Ordinary, nullptr, "%s: no language database holds %s\n", pTypeName, request.mName.AsString());
+        EngineLog(LogLevel::Ordinary, nullptr, "%s: no language database holds %s\n", pTypeName,
+                  request.mName.AsString());
         return eMetaOp_Fail;
     }
     if (request.mMode == ResourceInfoRequest::eMode_Read)

@@ -18,9 +18,9 @@ struct LineFlagName
 
 // In declaration order.
 inline constexpr LineFlagName kLineFlagNames[] = {
-    {"Synthesized", LineFlags::eFlag_Synthesized}, {"Lipsync ignore text", LineFlags::eFlag_LipsyncIgnoreText},
+    {"Synthesized", LineFlags::eFlag_Synthesized},      {"Lipsync ignore text", LineFlags::eFlag_LipsyncIgnoreText},
     {"Hide Subtitles", LineFlags::eFlag_HideSubtitles}, {"Is Voiced", LineFlags::eFlag_IsVoiced},
-    {"Is Silent", LineFlags::eFlag_IsSilent}, {"No Anim", LineFlags::eFlag_NoAnim},
+    {"Is Silent", LineFlags::eFlag_IsSilent},           {"No Anim", LineFlags::eFlag_NoAnim},
 };
 inline constexpr size_t kLineFlagNameCount = sizeof(kLineFlagNames) / sizeof(kLineFlagNames[0]);
 

@@ -33,7 +33,10 @@ public:
     uint32_t mIndex = 0;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Language>) { return "Localization::Language"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Language>)
+{
+    return "Localization::Language";
+}
 
 // Adds or replaces the language keyed by the Symbol of its name (a replacement is reported on the
 // console). An entry without an index takes its legacy index while the localisation version is

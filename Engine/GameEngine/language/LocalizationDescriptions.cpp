@@ -35,12 +35,14 @@ void DescribeLanguage(MetaClassDescription* d)
     static MetaMemberDescription sMembers[4];
     static MetaEnumDescription sFlagNames[kLanguageFlagNameCount];
     BeginDescription<Language>(d, "Localization::Language");
-    AddMemberRows(d, sMembers, {
-        {"mName", offsetof(Language, mName), &GetMetaClassDescription<String>},
-        {"mDisplayText", offsetof(Language, mDisplayText), &GetMetaClassDescription<String>},
-        {"mIndex", offsetof(Language, mIndex), &GetMetaClassDescription<uint32_t>},
-        {"mFlags", offsetof(Language, mFlags), &GetMetaClassDescription<Flags>, MetaMemberDescription::eFlag_FlagSet},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mName", offsetof(Language, mName), &GetMetaClassDescription<String>},
+                      {"mDisplayText", offsetof(Language, mDisplayText), &GetMetaClassDescription<String>},
+                      {"mIndex", offsetof(Language, mIndex), &GetMetaClassDescription<uint32_t>},
+                      {"mFlags", offsetof(Language, mFlags), &GetMetaClassDescription<Flags>,
+                       MetaMemberDescription::eFlag_FlagSet},
+                  });
     for (size_t i = 0; i < kLanguageFlagNameCount; ++i)
     {
         sFlagNames[i] = MetaEnumDescription();
@@ -55,11 +57,13 @@ void DescribeLocalizationRegistry(MetaClassDescription* d)
     static MetaMemberDescription sMembers[2];
     BeginDescription<LocalizationRegistry>(d, "LocalizationRegistry");
     d->mpExt = "locreg";
-    AddMemberRows(d, sMembers, {
-        {"mFlagIndexMap", offsetof(LocalizationRegistry, mFlagIndexMap), &GetMetaClassDescription<Map<Symbol, int>>},
-        {"mFlagIndexMapReverse", offsetof(LocalizationRegistry, mFlagIndexMapReverse),
-         &GetMetaClassDescription<Map<int, Symbol>>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mFlagIndexMap", offsetof(LocalizationRegistry, mFlagIndexMap),
+                       &GetMetaClassDescription<Map<Symbol, int>>},
+                      {"mFlagIndexMapReverse", offsetof(LocalizationRegistry, mFlagIndexMapReverse),
+                       &GetMetaClassDescription<Map<int, Symbol>>},
+                  });
 }
 #pragma GCC diagnostic pop
 

@@ -21,8 +21,8 @@ const Symbol kGameLanguageDatabaseKey("Game Language Database");
 std::atomic<bool> gRegistryEnabled{true};
 
 const char* const kPatchSetLanguageNames[] = {
-    "arabic", "czech",  "dutch",   "english", "french",  "german",  "hungarian", "italian",
-    "japanese", "korean", "polish", "portuguese", "russian", "chinese", "spanish", "traditional_chinese",
+    "arabic",   "czech",  "dutch",  "english",    "french",  "german",  "hungarian", "italian",
+    "japanese", "korean", "polish", "portuguese", "russian", "chinese", "spanish",   "traditional_chinese",
 };
 } // namespace
 
@@ -74,8 +74,9 @@ void BuildLocalizeInfo(LocalizeInfo& selector, const LocalizationRegistry& regis
     selector.SetLanguage(Symbol(GetCurLanguage()));
     std::vector<Ptr<ResourcePatchSet>> sets;
     ResourcePatchSet::GetAll(sets);
-    std::sort(sets.begin(), sets.end(),
-              [](const Ptr<ResourcePatchSet>& a, const Ptr<ResourcePatchSet>& b) { return a->GetName() < b->GetName(); });
+    std::sort(sets.begin(), sets.end(), [](const Ptr<ResourcePatchSet>& a, const Ptr<ResourcePatchSet>& b) {
+        return a->GetName() < b->GetName();
+    });
     for (const Ptr<ResourcePatchSet>& set : sets)
     {
         if (IsLanguageName(set->GetName()) || !set->IsEnabled())

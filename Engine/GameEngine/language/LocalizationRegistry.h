@@ -24,7 +24,10 @@ public:
     void Clear();
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LocalizationRegistry>) { return "LocalizationRegistry"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LocalizationRegistry>)
+{
+    return "LocalizationRegistry";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<LocalizationRegistry>();
 

@@ -31,9 +31,10 @@ struct LegacyLanguageRow
     const char* mpName;
 };
 constexpr LegacyLanguageRow kLegacyLanguages[] = {
-    {1, "english"}, {2, "german"},   {3, "french"},      {4, "italian"},  {5, "japanese"},   {6, "korean"},
-    {7, "polish"},  {8, "russian"},  {9, "czech"},       {10, "spanish"}, {11, "portuguese"}, {12, "dutch"},
-    {13, "hungarian"}, {14, "chinese"}, {15, "traditional_chinese"}, {16, "vietnamese"}, {17, "arabic"},
+    {1, "english"},     {2, "german"},  {3, "french"},     {4, "italian"},  {5, "japanese"},
+    {6, "korean"},      {7, "polish"},  {8, "russian"},    {9, "czech"},    {10, "spanish"},
+    {11, "portuguese"}, {12, "dutch"},  {13, "hungarian"}, {14, "chinese"}, {15, "traditional_chinese"},
+    {16, "vietnamese"}, {17, "arabic"},
 };
 } // namespace
 
@@ -73,8 +74,8 @@ void RegisterLanguage(const Language& language)
     if (entry.mIndex == 0 && tables.mVersion < kLegacyVersionLimit && GetLegacyLanguageIndex(key, legacy))
     {
         entry.mIndex = legacy;
-        EngineLog(LogLevel::Ordinary, nullptr, "Localization: language %s takes its legacy index %u\n", language.mName.c_str(),
-                  legacy);
+        EngineLog(LogLevel::Ordinary, nullptr, "Localization: language %s takes its legacy index %u\n",
+                  language.mName.c_str(), legacy);
     }
     if (entry.mIndex != 0)
         tables.mByIndex[entry.mIndex] = &entry;
@@ -148,7 +149,8 @@ bool IsGameLanguageRightToLeft()
             GetLegacyLanguageIndex(name, index);
     }
     const auto it = LanguageTablesState().mByIndex.find(index);
-    return it != LanguageTablesState().mByIndex.end() && it->second->mFlags.Test(Localization::Language::eFlag_RightToLeft);
+    return it != LanguageTablesState().mByIndex.end() &&
+           it->second->mFlags.Test(Localization::Language::eFlag_RightToLeft);
 }
 
 namespace

@@ -102,9 +102,18 @@ size_t GetCount();
 void Clear();
 } // namespace NoteCategories
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Note>) { return "Note"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Note::Entry>) { return "Note::Entry"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<NoteCollection>) { return "NoteCollection"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Note>)
+{
+    return "Note";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Note::Entry>)
+{
+    return "Note::Entry";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<NoteCollection>)
+{
+    return "NoteCollection";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<Note>();
 template <>

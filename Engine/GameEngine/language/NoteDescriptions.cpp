@@ -139,16 +139,17 @@ void DescribeNoteEntry(MetaClassDescription* d)
     using Entry = Note::Entry;
     static MetaMemberDescription sMembers[6];
     BeginDescription<Entry>(d, "Note::Entry");
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_UID::Owner", OffsetOfBase<UID::Owner, Entry>(), &GetMetaClassDescription<UID::Owner>,
-         MetaMemberDescription::eFlag_BaseClass},
-        {"Baseclass_DlgObjIDOwner", OffsetOfBase<DlgObjIDOwner, Entry>(), &GetMetaClassDescription<DlgObjIDOwner>,
-         MetaMemberDescription::eFlag_BaseClass},
-        {"mAuthor", offsetof(Entry, mAuthor), &GetMetaClassDescription<String>},
-        {"mStamp", offsetof(Entry, mStamp), &GetMetaClassDescription<DateStamp>},
-        {"mCategory", offsetof(Entry, mCategory), &GetMetaClassDescription<String>},
-        {"mText", offsetof(Entry, mText), &GetMetaClassDescription<String>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"Baseclass_UID::Owner", OffsetOfBase<UID::Owner, Entry>(), &GetMetaClassDescription<UID::Owner>,
+                       MetaMemberDescription::eFlag_BaseClass},
+                      {"Baseclass_DlgObjIDOwner", OffsetOfBase<DlgObjIDOwner, Entry>(),
+                       &GetMetaClassDescription<DlgObjIDOwner>, MetaMemberDescription::eFlag_BaseClass},
+                      {"mAuthor", offsetof(Entry, mAuthor), &GetMetaClassDescription<String>},
+                      {"mStamp", offsetof(Entry, mStamp), &GetMetaClassDescription<DateStamp>},
+                      {"mCategory", offsetof(Entry, mCategory), &GetMetaClassDescription<String>},
+                      {"mText", offsetof(Entry, mText), &GetMetaClassDescription<String>},
+                  });
 }
 
 void DescribeNote(MetaClassDescription* d)
@@ -157,15 +158,16 @@ void DescribeNote(MetaClassDescription* d)
     static MetaOperationDescription sOperations[1];
     BeginDescription<Note>(d, "Note");
     d->mpExt = "note";
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_UID::Generator", OffsetOfBase<UID::Generator, Note>(), &GetMetaClassDescription<UID::Generator>,
-         MetaMemberDescription::eFlag_BaseClass},
-        {"Baseclass_UID::Owner", OffsetOfBase<UID::Owner, Note>(), &GetMetaClassDescription<UID::Owner>,
-         MetaMemberDescription::eFlag_BaseClass},
-        {"mEntries", offsetof(Note, mEntries), &GetMetaClassDescription<DCArray<Ptr<Note::Entry>>>,
-         MetaMemberDescription::eFlag_NotSerialised},
-        {"mName", offsetof(Note, mName), &GetMetaClassDescription<String>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"Baseclass_UID::Generator", OffsetOfBase<UID::Generator, Note>(),
+                       &GetMetaClassDescription<UID::Generator>, MetaMemberDescription::eFlag_BaseClass},
+                      {"Baseclass_UID::Owner", OffsetOfBase<UID::Owner, Note>(), &GetMetaClassDescription<UID::Owner>,
+                       MetaMemberDescription::eFlag_BaseClass},
+                      {"mEntries", offsetof(Note, mEntries), &GetMetaClassDescription<DCArray<Ptr<Note::Entry>>>,
+                       MetaMemberDescription::eFlag_NotSerialised},
+                      {"mName", offsetof(Note, mName), &GetMetaClassDescription<String>},
+                  });
     AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &NoteSerialize, nullptr}});
 }
 
@@ -174,12 +176,13 @@ void DescribeNoteCollection(MetaClassDescription* d)
     static MetaMemberDescription sMembers[2];
     static MetaOperationDescription sOperations[1];
     BeginDescription<NoteCollection>(d, "NoteCollection");
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_UID::Generator", OffsetOfBase<UID::Generator, NoteCollection>(),
-         &GetMetaClassDescription<UID::Generator>, MetaMemberDescription::eFlag_BaseClass},
-        {"mNotes", offsetof(NoteCollection, mNotes), &GetMetaClassDescription<Map<int, Ptr<Note>>>,
-         MetaMemberDescription::eFlag_NotSerialised},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"Baseclass_UID::Generator", OffsetOfBase<UID::Generator, NoteCollection>(),
+                       &GetMetaClassDescription<UID::Generator>, MetaMemberDescription::eFlag_BaseClass},
+                      {"mNotes", offsetof(NoteCollection, mNotes), &GetMetaClassDescription<Map<int, Ptr<Note>>>,
+                       MetaMemberDescription::eFlag_NotSerialised},
+                  });
     AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &NoteCollectionSerialize, nullptr}});
 }
 #pragma GCC diagnostic pop

@@ -4,10 +4,10 @@
 #include <type_traits>
 
 #include "containers/Set.h"
-#include "core/thread/ScopedLock.h"
-#include "core/text/String.h"
-#include "meta/MetaClassDescription.h"
 #include "core/diag/Diagnostics.h"
+#include "core/text/String.h"
+#include "core/thread/ScopedLock.h"
+#include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
 #include "os/CriticalSection.h"
 
@@ -71,23 +71,12 @@ int32_t Arithmetic(void* pObj, MetaClassDescription*, MetaMemberDescription*, vo
     T* result = static_cast<T*>(record->mpResult);
     switch (record->mOperation)
     {
-    case MetaOperationArithmetic::eAdd:
-        *result = static_cast<T>(Widen(a) + Widen(b));
-        break;
-    case MetaOperationArithmetic::eSubtract:
-        *result = static_cast<T>(Widen(a) - Widen(b));
-        break;
-    case MetaOperationArithmetic::eMultiply:
-        *result = static_cast<T>(Widen(a) * Widen(b));
-        break;
-    case MetaOperationArithmetic::eMaximum:
-        *result = Maximum(a, b);
-        break;
-    case MetaOperationArithmetic::eMinimum:
-        *result = Minimum(a, b);
-        break;
-    default:
-        break;
+    case MetaOperationArithmetic::eAdd: *result = static_cast<T>(Widen(a) + Widen(b)); break;
+    case MetaOperationArithmetic::eSubtract: *result = static_cast<T>(Widen(a) - Widen(b)); break;
+    case MetaOperationArithmetic::eMultiply: *result = static_cast<T>(Widen(a) * Widen(b)); break;
+    case MetaOperationArithmetic::eMaximum: *result = Maximum(a, b); break;
+    case MetaOperationArithmetic::eMinimum: *result = Minimum(a, b); break;
+    default: break;
     }
     return eMetaOp_Succeed;
 }
@@ -201,17 +190,11 @@ bool ComparisonHolds(const MetaOperationComparison& record, int32_t relation)
 {
     switch (relation)
     {
-    case 0:
-        return record.mbEqual;
-    case 1:
-        return record.mbLess;
-    case 2:
-        return record.mbGreater;
-    case 3:
-        return record.mbEqual || record.mbLess;
-    case 4:
-        return record.mbEqual || record.mbGreater;
-    default:
-        return false;
+    case 0: return record.mbEqual;
+    case 1: return record.mbLess;
+    case 2: return record.mbGreater;
+    case 3: return record.mbEqual || record.mbLess;
+    case 4: return record.mbEqual || record.mbGreater;
+    default: return false;
     }
 }

@@ -141,11 +141,26 @@ struct ComputedValueLerpApply
     }
 };
 
-template <> struct ComputedValueApply<float> : ComputedValueLerpApply<float> {};
-template <> struct ComputedValueApply<Vector2> : ComputedValueLerpApply<Vector2> {};
-template <> struct ComputedValueApply<Vector3> : ComputedValueLerpApply<Vector3> {};
-template <> struct ComputedValueApply<Vector4> : ComputedValueLerpApply<Vector4> {};
-template <> struct ComputedValueApply<Color> : ComputedValueLerpApply<Color> {};
+template <>
+struct ComputedValueApply<float> : ComputedValueLerpApply<float>
+{
+};
+template <>
+struct ComputedValueApply<Vector2> : ComputedValueLerpApply<Vector2>
+{
+};
+template <>
+struct ComputedValueApply<Vector3> : ComputedValueLerpApply<Vector3>
+{
+};
+template <>
+struct ComputedValueApply<Vector4> : ComputedValueLerpApply<Vector4>
+{
+};
+template <>
+struct ComputedValueApply<Color> : ComputedValueLerpApply<Color>
+{
+};
 
 // Integers move by the truncated share of the difference, taken in wrapping 32-bit arithmetic.
 template <>
@@ -158,7 +173,9 @@ struct ComputedValueApply<int32_t>
             static_cast<int32_t>(static_cast<uint32_t>(computed.mValue) - static_cast<uint32_t>(target));
         const float step = std::trunc(w * static_cast<float>(difference));
         // A step outside the 32-bit range (w far above 1) saturates instead of being undefined.
-        const int32_t add = step >= 2147483648.0f ? INT32_MAX : step <= -2147483648.0f ? INT32_MIN : static_cast<int32_t>(step);
+        const int32_t add = step >= 2147483648.0f    ? INT32_MAX
+                            : step <= -2147483648.0f ? INT32_MIN
+                                                     : static_cast<int32_t>(step);
         target = static_cast<int32_t>(static_cast<uint32_t>(target) + static_cast<uint32_t>(add));
     }
 };
@@ -179,7 +196,8 @@ struct ComputedValueApply<Transform>
 {
     static void Apply(Transform& target, const ComputedValue<Transform>& computed, float weight)
     {
-        target.mTrans = target.mTrans + (computed.mValue.mTrans - target.mTrans) * (weight * computed.mTransContribution);
+        target.mTrans =
+            target.mTrans + (computed.mValue.mTrans - target.mTrans) * (weight * computed.mTransContribution);
         const Quaternion from = target.mRot;
         Slerp(target.mRot, from, computed.mValue.mRot, weight * computed.mRotContribution);
     }

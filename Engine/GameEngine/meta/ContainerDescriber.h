@@ -181,11 +181,13 @@ struct DCArrayMetaOps
         return ok ? eMetaOp_Succeed : eMetaOp_Fail;
     }
 
-    static int32_t MetaOperation_PreloadReferences(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+    static int32_t MetaOperation_PreloadReferences(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                                   void* pUserData)
     {
         DCArray<T>& a = *static_cast<DCArray<T>*>(static_cast<ContainerInterface*>(pObj));
         MetaClassDescription* element = ElementDescriptionOf<T>::Get();
-        MetaOperation op = OperationOrDefault(element, eMetaOpId_PreloadReferences, &MetaOperation_PreloadReferences_Default);
+        MetaOperation op =
+            OperationOrDefault(element, eMetaOpId_PreloadReferences, &MetaOperation_PreloadReferences_Default);
         for (int32_t i = 0; i < a.mSize; ++i)
             op(a.mpStorage + i, element, nullptr, pUserData);
         return eMetaOp_Succeed;
@@ -258,7 +260,8 @@ struct MapMetaOps
                 break;
             }
             MetaClassDescription* value = ElementDescriptionOf<V>::Get();
-            MetaOperation valueOp = OperationOrDefault(value, eMetaOpId_Equivalence, &MetaOperation_Equivalence_Default);
+            MetaOperation valueOp =
+                OperationOrDefault(value, eMetaOpId_Equivalence, &MetaOperation_Equivalence_Default);
             MetaOperationEquivalence valueRecord{false, const_cast<V*>(&ib->second)};
             valueOp(const_cast<V*>(&ia->second), value, nullptr, &valueRecord);
             if (!valueRecord.mbEqual)

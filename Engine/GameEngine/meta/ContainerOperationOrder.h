@@ -14,5 +14,4 @@ struct MetaOperationDescription;
 // Links records[0] .. records[count - 1] into the description as though they had been added, in
 // that order, before every operation it holds. A record whose id the description already has is
 // left out (the first registration of an id wins), so running this twice adds nothing.
-void AddOperationsBeforeOthers(MetaClassDescription* pDescription, MetaOperationDescription* pRecords,
-                               size_t count);
+void AddOperationsBeforeOthers(MetaClassDescription* pDescription, MetaOperationDescription* pRecords, size_t count);

@@ -6,18 +6,18 @@
 #include "core/diag/EventLoggerEvent.h"
 #include "core/diag/TextBuffer.h"
 #include "core/math/Color.h"
-#include "core/object/DlgObjID.h"
-#include "meta/MathMetaOperations.h"
 #include "core/math/Quaternion.h"
-#include "core/text/String.h"
-#include "core/text/Symbol.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/math/Vector4.h"
+#include "core/object/DlgObjID.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "meta/DescriptionOperationHelpers.h"
 #include "meta/IntrinsicOperations.h"
+#include "meta/MathMetaOperations.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
-#include "meta/DescriptionOperationHelpers.h"
 #include "meta/MetaOperations.h"
 
 namespace
@@ -87,8 +87,8 @@ int32_t Vector2Equivalence(void* pObj, MetaClassDescription*, MetaMemberDescript
 int32_t Vector3ToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     const Vector3& v = *static_cast<const Vector3*>(pObj);
-    *OperationTextOut(pUserData) = String::Format("%f,%f,%f", static_cast<double>(v.x), static_cast<double>(v.y),
-                                         static_cast<double>(v.z));
+    *OperationTextOut(pUserData) =
+        String::Format("%f,%f,%f", static_cast<double>(v.x), static_cast<double>(v.y), static_cast<double>(v.z));
     return eMetaOp_Succeed;
 }
 
@@ -113,13 +113,13 @@ int32_t Vector3Equivalence(void* pObj, MetaClassDescription*, MetaMemberDescript
     return eMetaOp_Succeed;
 }
 
-
 int32_t ColorEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
     const Color& a = *static_cast<const Color*>(pObj);
     const Color& b = *static_cast<const Color*>(record->mpOther);
-    record->mbEqual = LooseFloatEqual(a.r, b.r) && LooseFloatEqual(a.g, b.g) && LooseFloatEqual(a.b, b.b) && LooseFloatEqual(a.a, b.a);
+    record->mbEqual = LooseFloatEqual(a.r, b.r) && LooseFloatEqual(a.g, b.g) && LooseFloatEqual(a.b, b.b) &&
+                      LooseFloatEqual(a.a, b.a);
     return eMetaOp_Succeed;
 }
 
@@ -129,7 +129,8 @@ int32_t QuaternionEquivalence(void* pObj, MetaClassDescription*, MetaMemberDescr
     auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
     const Quaternion& a = *static_cast<const Quaternion*>(pObj);
     const Quaternion& b = *static_cast<const Quaternion*>(record->mpOther);
-    record->mbEqual = LooseFloatEqual(a.x, b.x) && LooseFloatEqual(a.y, b.y) && LooseFloatEqual(a.z, b.z) && LooseFloatEqual(a.w, b.w);
+    record->mbEqual = LooseFloatEqual(a.x, b.x) && LooseFloatEqual(a.y, b.y) && LooseFloatEqual(a.z, b.z) &&
+                      LooseFloatEqual(a.w, b.w);
     return eMetaOp_Succeed;
 }
 
@@ -201,8 +202,7 @@ void DescribeColor(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[4];
     static MetaOperationDescription sOps[3];
-    BeginDescription<Color>(d, "Color",
-                            MetaClassDescription::eFlag_NoSizeBlock | MetaClassDescription::eFlag_Flag4);
+    BeginDescription<Color>(d, "Color", MetaClassDescription::eFlag_NoSizeBlock | MetaClassDescription::eFlag_Flag4);
     AddMemberRows(d, sMembers,
                   {{"r", offsetof(Color, r), kFloat},
                    {"g", offsetof(Color, g), kFloat},
@@ -237,7 +237,10 @@ struct DlgObjIDFunctions
     static void* New() { return new (std::nothrow) DlgObjID(Symbol()); }
     static void Delete(void* p) { delete static_cast<DlgObjID*>(p); }
     static void Construct(void* p) { ::new (p) DlgObjID(Symbol()); }
-    static void CopyConstruct(void* pDest, const void* pSrc) { ::new (pDest) DlgObjID(*static_cast<const DlgObjID*>(pSrc)); }
+    static void CopyConstruct(void* pDest, const void* pSrc)
+    {
+        ::new (pDest) DlgObjID(*static_cast<const DlgObjID*>(pSrc));
+    }
     static void Destroy(void* p) { static_cast<DlgObjID*>(p)->~DlgObjID(); }
     static constexpr MetaObjectFunctions kTable = {&New, &Delete, &Construct, &CopyConstruct, &Destroy, nullptr};
 };

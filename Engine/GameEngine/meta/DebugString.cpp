@@ -43,7 +43,8 @@ int32_t DebugString::MetaOperation_ToString(void* pObj, MetaClassDescription*, M
     return eMetaOp_Succeed;
 }
 
-int32_t DebugString::MetaOperation_FromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+int32_t DebugString::MetaOperation_FromString(void* pObj, MetaClassDescription*, MetaMemberDescription*,
+                                              void* pUserData)
 {
     const String& source = *static_cast<const String*>(pUserData);
     try

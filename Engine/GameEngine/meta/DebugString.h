@@ -33,7 +33,10 @@ public:
     std::string mText;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<DebugString>) { return "DebugString"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<DebugString>)
+{
+    return "DebugString";
+}
 // "DebugString", flags 0, the object functions of its string, operations eMetaOpId_Serialize,
 // eMetaOpId_ConvertFrom and eMetaOpId_StateCrc.
 template <>

@@ -16,10 +16,10 @@ void DescribeMeshDebugRenderType(MetaClassDescription* d)
 void DescribePlatformType(MetaClassDescription* d)
 {
     static const EnumValueName kNames[] = {
-        {"ePlatform_None", 0},    {"ePlatform_All", 1},    {"ePlatform_PC", 2},      {"ePlatform_Wii", 3},
-        {"ePlatform_Xbox", 4},    {"ePlatform_PS3", 5},    {"ePlatform_Mac", 6},     {"ePlatform_iPhone", 7},
-        {"ePlatform_Android", 8}, {"ePlatform_Vita", 9},   {"ePlatform_Linux", 10},  {"ePlatform_PS4", 11},
-        {"ePlatform_XBOne", 12},  {"ePlatform_WiiU", 13},  {"ePlatform_Win10", 14},  {"ePlatform_Count", 15},
+        {"ePlatform_None", 0},    {"ePlatform_All", 1},   {"ePlatform_PC", 2},     {"ePlatform_Wii", 3},
+        {"ePlatform_Xbox", 4},    {"ePlatform_PS3", 5},   {"ePlatform_Mac", 6},    {"ePlatform_iPhone", 7},
+        {"ePlatform_Android", 8}, {"ePlatform_Vita", 9},  {"ePlatform_Linux", 10}, {"ePlatform_PS4", 11},
+        {"ePlatform_XBOne", 12},  {"ePlatform_WiiU", 13}, {"ePlatform_Win10", 14}, {"ePlatform_Count", 15},
     };
     DescribeEnumWrapper<EnumPlatformType>(d, "EnumPlatformType", kNames);
 }

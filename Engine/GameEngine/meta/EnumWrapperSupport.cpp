@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/text/String.h"
 #include "core/diag/ConsoleBase.h"
+#include "core/text/String.h"
 #include "meta/MetaOperations.h"
 #include "meta/TextAlignmentTypes.h"
 
@@ -42,11 +42,10 @@ void DropPendingConsoleMessage()
 
 namespace EnumWrapperSupport
 {
-const MetaObjectFunctions kObjectFunctions = {&NewWord, &DeleteWord, &ConstructNothing, &CopyWord, &DestroyNothing,
-                                              nullptr};
+const MetaObjectFunctions kObjectFunctions = {&NewWord,  &DeleteWord,     &ConstructNothing,
+                                              &CopyWord, &DestroyNothing, nullptr};
 
-int32_t ConvertFrom(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
-                    void* pUserData)
+int32_t ConvertFrom(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext, void* pUserData)
 {
     const auto* from = static_cast<const MetaOperationConvertFrom*>(pUserData);
     if (pObj && from && from->mpFrom && from->mpFromDescription == GetMetaClassDescription<int>())

@@ -69,8 +69,7 @@ void DescribeEnumWrapper(MetaClassDescription* pDescription, const char* pName, 
     static MetaEnumDescription sValues[N];
     W probe{};
     const char* start = reinterpret_cast<const char*>(&probe);
-    EnumWrapperSupport::Describe(pDescription, pName, static_cast<int32_t>(sizeof(W)),
-                                 reinterpret_cast<const char*>(&probe.mVal) - start,
-                                 reinterpret_cast<const char*>(static_cast<EnumBase*>(&probe)) - start, sRecords,
-                                 sValues, names, N);
+    EnumWrapperSupport::Describe(
+        pDescription, pName, static_cast<int32_t>(sizeof(W)), reinterpret_cast<const char*>(&probe.mVal) - start,
+        reinterpret_cast<const char*>(static_cast<EnumBase*>(&probe)) - start, sRecords, sValues, names, N);
 }

@@ -8,13 +8,16 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/TextAlignmentTypes.h"
 
-#define ENUM_WRAPPER(Type, Name, ...)                                                              \
-    struct Type : EnumBase                                                                         \
-    {                                                                                              \
-        int32_t mVal;                                                                              \
-    };                                                                                             \
-    constexpr const char* MetaTypeNameOf(MetaTypeTag<Type>) { return Name; }                       \
-    template <>                                                                                    \
+#define ENUM_WRAPPER(Type, Name, ...)                       \
+    struct Type : EnumBase                                  \
+    {                                                       \
+        int32_t mVal;                                       \
+    };                                                      \
+    constexpr const char* MetaTypeNameOf(MetaTypeTag<Type>) \
+    {                                                       \
+        return Name;                                        \
+    }                                                       \
+    template <>                                             \
     MetaClassDescription* GetMetaClassDescription<Type>();
 #include "meta/EnumWrapperList.inl"
 #undef ENUM_WRAPPER

@@ -34,8 +34,14 @@ constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumRecordingStatus>)
 }
 } // namespace RecordingUtils
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumMeshDebugRenderType>) { return "EnumMeshDebugRenderType"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumPlatformType>) { return "EnumPlatformType"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumMeshDebugRenderType>)
+{
+    return "EnumMeshDebugRenderType";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumPlatformType>)
+{
+    return "EnumPlatformType";
+}
 
 template <>
 MetaClassDescription* GetMetaClassDescription<EnumMeshDebugRenderType>();

@@ -7,10 +7,10 @@
 #include <iterator>
 
 #include "core/hashing/CRC.h"
-#include "core/text/String.h"
 #include "core/math/ColorHDR.h"
-#include "meta/DebugString.h"
 #include "core/object/Flags.h"
+#include "core/text/String.h"
+#include "meta/DebugString.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
@@ -27,13 +27,13 @@ T& As(void* p)
 // Formatted through String::Format, which sizes its output: a double of any magnitude in fixed
 // notation ("%f" of 1e300 is over 300 characters) is produced whole.
 
-#define META_TO_STRING(Name, Type, Fmt, Cast)                                                     \
-    int32_t Name(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)         \
-    {                                                                                                \
-        if (!pObj || !pUserData)                                                                     \
-            return eMetaOp_Fail;                                                                     \
+#define META_TO_STRING(Name, Type, Fmt, Cast)                                                      \
+    int32_t Name(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)       \
+    {                                                                                              \
+        if (!pObj || !pUserData)                                                                   \
+            return eMetaOp_Fail;                                                                   \
         *static_cast<String*>(pUserData) = String::Format(Fmt, static_cast<Cast>(As<Type>(pObj))); \
-        return eMetaOp_Succeed;                                                                      \
+        return eMetaOp_Succeed;                                                                    \
     }
 
 META_TO_STRING(ToStringUInt8, uint8_t, "%u", unsigned)
@@ -144,14 +144,14 @@ int32_t FromStringBool(void* pObj, MetaClassDescription*, MetaMemberDescription*
     return eMetaOp_Succeed;
 }
 
-#define META_FROM_STRING_INT(Name, Type, Parse)                                                \
-    int32_t Name(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)   \
-    {                                                                                          \
-        const char* text = TextOf(pUserData);                                                  \
-        if (!pObj || !text)                                                                    \
-            return eMetaOp_Fail;                                                               \
-        As<Type>(pObj) = static_cast<Type>(Parse(text));                                       \
-        return eMetaOp_Succeed;                                                                \
+#define META_FROM_STRING_INT(Name, Type, Parse)                                              \
+    int32_t Name(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData) \
+    {                                                                                        \
+        const char* text = TextOf(pUserData);                                                \
+        if (!pObj || !text)                                                                  \
+            return eMetaOp_Fail;                                                             \
+        As<Type>(pObj) = static_cast<Type>(Parse(text));                                     \
+        return eMetaOp_Succeed;                                                              \
     }
 
 META_FROM_STRING_INT(FromStringInt8, int8_t, ParseInt32)
@@ -488,10 +488,9 @@ int32_t MetaDetail::BlockEquivalence(MetaOperation elementOp, const void* pA, co
 bool MetaDetail::BlockStateCrc(MetaOperation elementOp, const void* pElements, int32_t count, int32_t elementSize,
                                MetaOperationStateCrc* pCrc)
 {
-    const bool bytewise = (elementOp == &StateCrcBytes<1> && elementSize == 1) ||
-                          (elementOp == &StateCrcBytes<2> && elementSize == 2) ||
-                          (elementOp == &StateCrcBytes<4> && elementSize == 4) ||
-                          (elementOp == &StateCrcBytes<8> && elementSize == 8);
+    const bool bytewise =
+        (elementOp == &StateCrcBytes<1> && elementSize == 1) || (elementOp == &StateCrcBytes<2> && elementSize == 2) ||
+        (elementOp == &StateCrcBytes<4> && elementSize == 4) || (elementOp == &StateCrcBytes<8> && elementSize == 8);
     if (!bytewise)
         return false;
     const char* element = static_cast<const char*>(pElements);

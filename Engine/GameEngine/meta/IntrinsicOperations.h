@@ -10,11 +10,15 @@ class MetaClassDescription;
 class MetaMemberDescription;
 class String;
 
-void RegisterToStringOperations();     // eMetaOpId_ToString: String, DebugString, bool, int8, float, double, uint8..uint64, int16..int64
-void RegisterFromStringOperations();   // eMetaOpId_FromString: String, DebugString, bool, int8..int64, uint8..uint64, float, double
-void RegisterStateCrcOperations();     // eMetaOpId_StateCrc: bool, int8, uint8, int16, uint16, int32, uint32, uint64, float, double, String
-void RegisterEquivalenceOperations();  // eMetaOpId_Equivalence: bool, int8, uint8, int16, uint16, int32, uint32, float, double, String
-void RegisterConvertFromOperations();  // eMetaOpId_ConvertFrom: int8..int64, uint8..uint64, float, String
+void RegisterToStringOperations(); // eMetaOpId_ToString: String, DebugString, bool, int8, float, double, uint8..uint64,
+                                   // int16..int64
+void RegisterFromStringOperations();  // eMetaOpId_FromString: String, DebugString, bool, int8..int64, uint8..uint64,
+                                      // float, double
+void RegisterStateCrcOperations();    // eMetaOpId_StateCrc: bool, int8, uint8, int16, uint16, int32, uint32, uint64,
+                                      // float, double, String
+void RegisterEquivalenceOperations(); // eMetaOpId_Equivalence: bool, int8, uint8, int16, uint16, int32, uint32, float,
+                                      // double, String
+void RegisterConvertFromOperations(); // eMetaOpId_ConvertFrom: int8..int64, uint8..uint64, float, String
 
 // The comma rule of the small value types: `count` numbers read from one text. Each number is read
 // from the start of the working text; the working text then moves past the first comma (it stays

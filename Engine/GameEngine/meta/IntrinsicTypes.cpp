@@ -87,8 +87,8 @@ int32_t ContainerStateCrc(void* pObj, MetaClassDescription*, MetaMemberDescripti
 
 int32_t ContainerCollectObjects(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
-    RunOnElements(static_cast<ContainerInterface*>(pObj), eMetaOpId_CollectObjects, &CollectObjectsOfType,
-                  pUserData, false);
+    RunOnElements(static_cast<ContainerInterface*>(pObj), eMetaOpId_CollectObjects, &CollectObjectsOfType, pUserData,
+                  false);
     return eMetaOp_Succeed;
 }
 
@@ -114,15 +114,16 @@ constexpr MetaObjectFunctions kContainerInterfaceFunctions = {
 };
 } // namespace
 
-#define META_SCALAR_GETTER(Type, Name, Flags)                                                                 \
-    template <>                                                                                                \
-    MetaClassDescription* GetMetaClassDescription<Type>()                                                      \
-    {                                                                                                          \
-        static MetaClassDescription sDescription;                                                              \
-        static int32_t sLockWord;                                                                              \
-        return GetBuiltDescription(&sDescription, &sLockWord, [](MetaClassDescription* d) {                    \
-            DescribeScalar(d, Name, Flags, static_cast<int32_t>(sizeof(Type)), &ScalarFunctions<sizeof(Type)>::kTable); \
-        });                                                                                                    \
+#define META_SCALAR_GETTER(Type, Name, Flags)                                               \
+    template <>                                                                             \
+    MetaClassDescription* GetMetaClassDescription<Type>()                                   \
+    {                                                                                       \
+        static MetaClassDescription sDescription;                                           \
+        static int32_t sLockWord;                                                           \
+        return GetBuiltDescription(&sDescription, &sLockWord, [](MetaClassDescription* d) { \
+            DescribeScalar(d, Name, Flags, static_cast<int32_t>(sizeof(Type)),              \
+                           &ScalarFunctions<sizeof(Type)>::kTable);                         \
+        });                                                                                 \
     }
 
 // Named intrinsics.
@@ -157,7 +158,8 @@ MetaClassDescription* GetMetaClassDescription<String>()
     static MetaClassDescription sDescription;
     static int32_t sLockWord;
     return GetBuiltDescription(&sDescription, &sLockWord, [](MetaClassDescription* d) {
-        DescribeScalar(d, "String", 0x4, static_cast<int32_t>(sizeof(String)), &MetaDetail::ObjectFunctionsOf<String>::kTable);
+        DescribeScalar(d, "String", 0x4, static_cast<int32_t>(sizeof(String)),
+                       &MetaDetail::ObjectFunctionsOf<String>::kTable);
     });
 }
 

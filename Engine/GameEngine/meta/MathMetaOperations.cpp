@@ -2,8 +2,8 @@
 
 #include "core/math/Color.h"
 #include "core/math/Quaternion.h"
-#include "core/text/String.h"
 #include "core/math/Vector4.h"
+#include "core/text/String.h"
 #include "meta/IntrinsicOperations.h"
 #include "meta/MetaClassDescription.h"
 
@@ -55,8 +55,7 @@ int32_t MetaOperation_ToStringQuaternion(void* pObj, MetaClassDescription*, Meta
     return ToText<Quaternion>(pObj, pUserData, &Quaternion::x, &Quaternion::y, &Quaternion::z, &Quaternion::w);
 }
 
-int32_t MetaOperation_FromStringQuaternion(void* pObj, MetaClassDescription*, MetaMemberDescription*,
-                                           void* pUserData)
+int32_t MetaOperation_FromStringQuaternion(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     return FromText<Quaternion>(pObj, pUserData, &Quaternion::x, &Quaternion::y, &Quaternion::z, &Quaternion::w);
 }

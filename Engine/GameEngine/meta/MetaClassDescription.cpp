@@ -7,9 +7,9 @@
 #include "core/Assert.h"
 #include "core/diag/EventLogger.h"
 #include "core/memory/VHAllocator.h"
-#include "core/thread/ScopedLock.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
+#include "core/thread/ScopedLock.h"
 #include "meta/MetaTypeRegistration.h"
 #include "os/CriticalSection.h"
 #include "os/Sleep.h"
@@ -454,8 +454,8 @@ void MetaClassDescription::CastToConcreteObject(void** ppObj, MetaClassDescripti
 SerializedVersionInfo* MetaClassDescription::SetVersionInfo(SerializedVersionInfo* pInfo)
 {
     SerializedVersionInfo* expected = nullptr;
-    if (__atomic_compare_exchange_n(&mpCompiledVersionSerializedVersionInfo, &expected, pInfo, false,
-                                     __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+    if (__atomic_compare_exchange_n(&mpCompiledVersionSerializedVersionInfo, &expected, pInfo, false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE))
         return pInfo;
     return expected;
 }

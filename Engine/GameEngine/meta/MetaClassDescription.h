@@ -149,11 +149,11 @@ public:
 // The object functions of a type; any slot may be empty.
 struct MetaObjectFunctions
 {
-    void* (*mpNew)() = nullptr;                              // a new object on the heap, or null
-    void (*mpDelete)(void* pObj) = nullptr;                  // destroys and frees
-    void (*mpConstruct)(void* pStorage) = nullptr;           // constructs in place
+    void* (*mpNew)() = nullptr;                    // a new object on the heap, or null
+    void (*mpDelete)(void* pObj) = nullptr;        // destroys and frees
+    void (*mpConstruct)(void* pStorage) = nullptr; // constructs in place
     void (*mpCopyConstruct)(void* pDest, const void* pSrc) = nullptr;
-    void (*mpDestroy)(void* pObj) = nullptr;                 // destructor without freeing
+    void (*mpDestroy)(void* pObj) = nullptr; // destructor without freeing
     void (*mpCastToConcreteObject)(void** ppObj, MetaClassDescription** ppDescription) = nullptr;
 };
 
@@ -180,10 +180,7 @@ public:
     };
 
     // True once the description is complete and registered (acquire: every field is visible).
-    bool IsInitialised() const
-    {
-        return __atomic_load_n(&mPublished, __ATOMIC_ACQUIRE) != 0;
-    }
+    bool IsInitialised() const { return __atomic_load_n(&mPublished, __ATOMIC_ACQUIRE) != 0; }
 
     // Names the description: stores the (already normalised) name and its hash. A null name leaves
     // the description unnamed (hash 0). Flags set before the call stay.

@@ -102,11 +102,11 @@ inline MetaClassDescription* GetBuiltDescription(MetaClassDescription* d, int32_
 }
 
 // Defines GetMetaClassDescription<Type>() as built by `Describe` (a void(MetaClassDescription*)).
-#define META_DESCRIPTION_GETTER(Type, Describe)                                                    \
-    template <>                                                                                    \
-    MetaClassDescription* GetMetaClassDescription<Type>()                                          \
-    {                                                                                              \
-        static MetaClassDescription sDescription;                                                  \
-        static int32_t sLockWord;                                                                  \
-        return GetBuiltDescription(&sDescription, &sLockWord, Describe);                           \
+#define META_DESCRIPTION_GETTER(Type, Describe)                          \
+    template <>                                                          \
+    MetaClassDescription* GetMetaClassDescription<Type>()                \
+    {                                                                    \
+        static MetaClassDescription sDescription;                        \
+        static int32_t sLockWord;                                        \
+        return GetBuiltDescription(&sDescription, &sLockWord, Describe); \
     }

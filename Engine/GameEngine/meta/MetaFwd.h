@@ -47,17 +47,31 @@ struct MetaTypeTag
 // The built-in arithmetic types have descriptions of their own (meta/IntrinsicTypes.cpp). They are
 // declared here, so that every unit that can ask for a description, even one that sees only these
 // declarations (a delegate of an int), asks for the same one.
-template <> MetaClassDescription* GetMetaClassDescription<bool>();
-template <> MetaClassDescription* GetMetaClassDescription<char>();
-template <> MetaClassDescription* GetMetaClassDescription<signed char>();
-template <> MetaClassDescription* GetMetaClassDescription<unsigned char>();
-template <> MetaClassDescription* GetMetaClassDescription<short>();
-template <> MetaClassDescription* GetMetaClassDescription<unsigned short>();
-template <> MetaClassDescription* GetMetaClassDescription<int>();
-template <> MetaClassDescription* GetMetaClassDescription<unsigned int>();
-template <> MetaClassDescription* GetMetaClassDescription<long>();
-template <> MetaClassDescription* GetMetaClassDescription<unsigned long>();
-template <> MetaClassDescription* GetMetaClassDescription<long long>();
-template <> MetaClassDescription* GetMetaClassDescription<unsigned long long>();
-template <> MetaClassDescription* GetMetaClassDescription<float>();
-template <> MetaClassDescription* GetMetaClassDescription<double>();
+template <>
+MetaClassDescription* GetMetaClassDescription<bool>();
+template <>
+MetaClassDescription* GetMetaClassDescription<char>();
+template <>
+MetaClassDescription* GetMetaClassDescription<signed char>();
+template <>
+MetaClassDescription* GetMetaClassDescription<unsigned char>();
+template <>
+MetaClassDescription* GetMetaClassDescription<short>();
+template <>
+MetaClassDescription* GetMetaClassDescription<unsigned short>();
+template <>
+MetaClassDescription* GetMetaClassDescription<int>();
+template <>
+MetaClassDescription* GetMetaClassDescription<unsigned int>();
+template <>
+MetaClassDescription* GetMetaClassDescription<long>();
+template <>
+MetaClassDescription* GetMetaClassDescription<unsigned long>();
+template <>
+MetaClassDescription* GetMetaClassDescription<long long>();
+template <>
+MetaClassDescription* GetMetaClassDescription<unsigned long long>();
+template <>
+MetaClassDescription* GetMetaClassDescription<float>();
+template <>
+MetaClassDescription* GetMetaClassDescription<double>();

@@ -4,16 +4,16 @@
 #include <cstring>
 
 #include "containers/ContainerInterface.h"
-#include "core/diag/ConsoleBase.h"
 #include "core/CoreRuntime.h"
+#include "core/diag/ConsoleBase.h"
+#include "core/diag/Diagnostics.h"
 #include "core/math/Color.h"
-#include "core/text/String.h"
+#include "core/math/ColorHDR.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/math/Vector4.h"
-#include "core/math/ColorHDR.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
-#include "core/diag/Diagnostics.h"
 #include "meta/TextAlignmentTypes.h"
 
 namespace
@@ -122,8 +122,8 @@ int32_t MetaGetMemorySize(void* pObj, MetaClassDescription* pDescription)
     return size;
 }
 
-int32_t MetaOperation_RunOnMembers(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription*,
-                                   int32_t id, MetaOperation pFallback, void* pUserData)
+int32_t MetaOperation_RunOnMembers(void* pObj, MetaClassDescription* pDescription, MetaMemberDescription*, int32_t id,
+                                   MetaOperation pFallback, void* pUserData)
 {
     bool ok = true;
     if (!pDescription)

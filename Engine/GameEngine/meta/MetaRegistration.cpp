@@ -1,35 +1,35 @@
 #include "meta/MetaRegistration.h"
 
 #include "containers/ContainerInterface.h"
+#include "core/diag/TextBuffer.h"
+#include "core/geometry/BoundingBox.h"
+#include "core/geometry/Sphere.h"
 #include "core/math/Color.h"
-#include "core/object/DlgObjID.h"
-#include "core/object/Ptr.h"
+#include "core/math/ColorHDR.h"
 #include "core/math/Quaternion.h"
-#include "core/text/Symbol.h"
+#include "core/math/TRange.h"
+#include "core/math/Transform.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "core/math/Vector4.h"
-#include "core/math/ColorHDR.h"
-#include "meta/ComparisonOperations.h"
+#include "core/object/BitSetBase.h"
+#include "core/object/DlgObjID.h"
 #include "core/object/Flags.h"
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
+#include "meta/ComparisonOperations.h"
+#include "meta/ContainerInstantiationTables.h"
+#include "meta/DebugString.h"
+#include "meta/EnumWrapperTables.h"
+#include "meta/EnumWrappers.h"
 #include "meta/IntrinsicOperations.h"
 #include "meta/IntrinsicTypes.h"
-#include "core/object/BitSetBase.h"
-#include "meta/DebugString.h"
-#include "meta/EnumWrappers.h"
-#include "meta/EnumWrapperTables.h"
-#include "meta/ContainerInstantiationTables.h"
+#include "meta/MetaClassDescription.h"
 #include "meta/MetaTypeRegistration.h"
 #include "meta/RenderSwizzleParams.h"
-#include "core/math/TRange.h"
-#include "meta/ToolProps.h"
-#include "core/geometry/BoundingBox.h"
-#include "core/geometry/Sphere.h"
-#include "core/math/Transform.h"
-#include "meta/MetaClassDescription.h"
 #include "meta/TextAlignmentTypes.h"
+#include "meta/ToolProps.h"
 #include "meta/UID.h"
-#include "core/diag/TextBuffer.h"
 
 void RegisterIntrinsicMetaTypes()
 {
@@ -46,7 +46,7 @@ void DescribeTextBufferLine()
 // The reflection layer's registrars (the serialisers come with the stream layer, the mixer and
 // animation registrars with animation).
 const MetaRegistrationRow kRegistrars[] = {
-    {2, &RegisterToStringOperations},   {3, &RegisterFromStringOperations}, {5, &RegisterStateCrcOperations},
+    {2, &RegisterToStringOperations},    {3, &RegisterFromStringOperations},  {5, &RegisterStateCrcOperations},
     {7, &RegisterEquivalenceOperations}, {9, &RegisterConvertFromOperations}, {10, &RegisterComparisonOperations},
     {11, &RegisterArithmeticOperations},
 };

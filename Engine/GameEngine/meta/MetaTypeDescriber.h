@@ -55,17 +55,20 @@ struct MetaTypeName
 {
 };
 template <class T>
-    requires requires { MetaTypeNameOf(MetaTypeTag<T>{}); }
+requires requires
+{
+    MetaTypeNameOf(MetaTypeTag<T>{});
+}
 struct MetaTypeName<T>
 {
     static constexpr const char* kName = MetaTypeNameOf(MetaTypeTag<T>{});
 };
 
-#define META_TYPE_NAME(Type, Text)                                                                 \
-    template <>                                                                                    \
-    struct MetaTypeName<Type>                                                                      \
-    {                                                                                              \
-        static constexpr const char* kName = Text;                                                 \
+#define META_TYPE_NAME(Type, Text)                 \
+    template <>                                    \
+    struct MetaTypeName<Type>                      \
+    {                                              \
+        static constexpr const char* kName = Text; \
     }
 
 META_TYPE_NAME(void, "void");
@@ -165,7 +168,10 @@ struct TypeNameAppender<T*>
 };
 // A class template with one type argument whose hook names the template: "Name<argument>".
 template <template <class> class Template, class Argument>
-    requires requires { MetaTemplateNameOf(MetaTypeTag<Template<Argument>>{}); }
+requires requires
+{
+    MetaTemplateNameOf(MetaTypeTag<Template<Argument>>{});
+}
 struct TypeNameAppender<Template<Argument>>
 {
     static void Append(NameBuilder& name)
@@ -273,41 +279,74 @@ struct MetaTypeDescriber
 // its own header, beside its name hook.
 
 // Named intrinsics (the built-in arithmetic types are declared in meta/MetaFwd.h).
-template <> MetaClassDescription* GetMetaClassDescription<String>();
+template <>
+MetaClassDescription* GetMetaClassDescription<String>();
 // Run-time-named intrinsics.
-template <> MetaClassDescription* GetMetaClassDescription<long32>();
-template <> MetaClassDescription* GetMetaClassDescription<ulong32>();
-template <> MetaClassDescription* GetMetaClassDescription<MetaRuntimeInt::UChar>();
-template <> MetaClassDescription* GetMetaClassDescription<MetaRuntimeInt::Short>();
-template <> MetaClassDescription* GetMetaClassDescription<MetaRuntimeInt::UShort>();
-template <> MetaClassDescription* GetMetaClassDescription<MetaRuntimeInt::Int>();
-template <> MetaClassDescription* GetMetaClassDescription<MetaRuntimeInt::UInt>();
+template <>
+MetaClassDescription* GetMetaClassDescription<long32>();
+template <>
+MetaClassDescription* GetMetaClassDescription<ulong32>();
+template <>
+MetaClassDescription* GetMetaClassDescription<MetaRuntimeInt::UChar>();
+template <>
+MetaClassDescription* GetMetaClassDescription<MetaRuntimeInt::Short>();
+template <>
+MetaClassDescription* GetMetaClassDescription<MetaRuntimeInt::UShort>();
+template <>
+MetaClassDescription* GetMetaClassDescription<MetaRuntimeInt::Int>();
+template <>
+MetaClassDescription* GetMetaClassDescription<MetaRuntimeInt::UInt>();
 // Core value and base types.
-template <> MetaClassDescription* GetMetaClassDescription<Symbol>();
-template <> MetaClassDescription* GetMetaClassDescription<ContainerInterface>();
-template <> MetaClassDescription* GetMetaClassDescription<Ptr<PtrBase>>();
-template <> MetaClassDescription* GetMetaClassDescription<Color>();
-template <> MetaClassDescription* GetMetaClassDescription<Vector2>();
-template <> MetaClassDescription* GetMetaClassDescription<Vector3>();
-template <> MetaClassDescription* GetMetaClassDescription<Vector4>();
-template <> MetaClassDescription* GetMetaClassDescription<Quaternion>();
-template <> MetaClassDescription* GetMetaClassDescription<ColorHDR>();
-template <> MetaClassDescription* GetMetaClassDescription<Flags>();
-template <> MetaClassDescription* GetMetaClassDescription<DlgObjID>();
+template <>
+MetaClassDescription* GetMetaClassDescription<Symbol>();
+template <>
+MetaClassDescription* GetMetaClassDescription<ContainerInterface>();
+template <>
+MetaClassDescription* GetMetaClassDescription<Ptr<PtrBase>>();
+template <>
+MetaClassDescription* GetMetaClassDescription<Color>();
+template <>
+MetaClassDescription* GetMetaClassDescription<Vector2>();
+template <>
+MetaClassDescription* GetMetaClassDescription<Vector3>();
+template <>
+MetaClassDescription* GetMetaClassDescription<Vector4>();
+template <>
+MetaClassDescription* GetMetaClassDescription<Quaternion>();
+template <>
+MetaClassDescription* GetMetaClassDescription<ColorHDR>();
+template <>
+MetaClassDescription* GetMetaClassDescription<Flags>();
+template <>
+MetaClassDescription* GetMetaClassDescription<DlgObjID>();
 // Core value types of the type-description builders (meta/ValueTypeBuilders.cpp).
-template <> MetaClassDescription* GetMetaClassDescription<Transform>();
-template <> MetaClassDescription* GetMetaClassDescription<TRange<float>>();
-template <> MetaClassDescription* GetMetaClassDescription<TRange<unsigned int>>();
-template <> MetaClassDescription* GetMetaClassDescription<BoundingBox>();
-template <> MetaClassDescription* GetMetaClassDescription<Sphere>();
-template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<1>>();
-template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<2>>();
-template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<3>>();
-template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<4>>();
-template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<5>>();
-template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<6>>();
-template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<7>>();
-template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<8>>();
-template <> MetaClassDescription* GetMetaClassDescription<BitSetBase<9>>();
+template <>
+MetaClassDescription* GetMetaClassDescription<Transform>();
+template <>
+MetaClassDescription* GetMetaClassDescription<TRange<float>>();
+template <>
+MetaClassDescription* GetMetaClassDescription<TRange<unsigned int>>();
+template <>
+MetaClassDescription* GetMetaClassDescription<BoundingBox>();
+template <>
+MetaClassDescription* GetMetaClassDescription<Sphere>();
+template <>
+MetaClassDescription* GetMetaClassDescription<BitSetBase<1>>();
+template <>
+MetaClassDescription* GetMetaClassDescription<BitSetBase<2>>();
+template <>
+MetaClassDescription* GetMetaClassDescription<BitSetBase<3>>();
+template <>
+MetaClassDescription* GetMetaClassDescription<BitSetBase<4>>();
+template <>
+MetaClassDescription* GetMetaClassDescription<BitSetBase<5>>();
+template <>
+MetaClassDescription* GetMetaClassDescription<BitSetBase<6>>();
+template <>
+MetaClassDescription* GetMetaClassDescription<BitSetBase<7>>();
+template <>
+MetaClassDescription* GetMetaClassDescription<BitSetBase<8>>();
+template <>
+MetaClassDescription* GetMetaClassDescription<BitSetBase<9>>();
 
 #include "meta/ContainerDescriber.h"

@@ -4,7 +4,8 @@
 #include "meta/MetaDescriptionTables.h"
 #include "os/Clock.h"
 
-namespace {
+namespace
+{
 
 int32_t gReportIndent = 0;
 
@@ -103,7 +104,8 @@ void PerfCounter::Report(float time)
     gReportIndent -= 4;
 }
 
-namespace {
+namespace
+{
 
 // Made at process start and put on the counter stack for the life of the process.
 struct TopCounter

@@ -12,6 +12,9 @@ struct RenderSwizzleParams
     uint8_t mSwizzle[4] = {0, 1, 2, 3};
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderSwizzleParams>) { return "RenderSwizzleParams"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderSwizzleParams>)
+{
+    return "RenderSwizzleParams";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<RenderSwizzleParams>();

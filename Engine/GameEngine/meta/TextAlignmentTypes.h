@@ -31,10 +31,22 @@ struct EnumVTextAlignmentType : EnumBase
     int32_t mVal;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumBase>) { return "EnumBase"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<TextAlignmentType>) { return "TextAlignmentType"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumHTextAlignmentType>) { return "EnumHTextAlignmentType"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumVTextAlignmentType>) { return "EnumVTextAlignmentType"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumBase>)
+{
+    return "EnumBase";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<TextAlignmentType>)
+{
+    return "TextAlignmentType";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumHTextAlignmentType>)
+{
+    return "EnumHTextAlignmentType";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumVTextAlignmentType>)
+{
+    return "EnumVTextAlignmentType";
+}
 
 template <>
 MetaClassDescription* GetMetaClassDescription<EnumBase>();

@@ -10,6 +10,9 @@ struct ToolProps
     bool mbHasProps = false;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<ToolProps>) { return "ToolProps"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ToolProps>)
+{
+    return "ToolProps";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<ToolProps>();

@@ -54,8 +54,7 @@ void DescribeGenerator(MetaClassDescription* d)
     static MetaMemberDescription sNext[1];
     BeginDescription<UID::Generator>(d, "UID::Generator");
     const UID::Generator probe;
-    const int64_t offset =
-        reinterpret_cast<const char*>(&probe.miNextUniqueID) - reinterpret_cast<const char*>(&probe);
+    const int64_t offset = reinterpret_cast<const char*>(&probe.miNextUniqueID) - reinterpret_cast<const char*>(&probe);
     AddMemberRows(d, sNext, {{"miNextUniqueID", offset, &GetMetaClassDescription<int>}});
 }
 } // namespace

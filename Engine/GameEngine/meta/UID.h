@@ -9,7 +9,6 @@
 
 #include "meta/MetaFwd.h"
 
-
 namespace UID
 {
 constexpr int32_t kInvalidUniqueID = -1;
@@ -47,8 +46,14 @@ public:
     int32_t miUniqueID = kInvalidUniqueID;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Owner>) { return "UID::Owner"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Generator>) { return "UID::Generator"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Owner>)
+{
+    return "UID::Owner";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Generator>)
+{
+    return "UID::Generator";
+}
 } // namespace UID
 
 template <>

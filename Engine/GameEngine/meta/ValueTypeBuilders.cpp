@@ -19,14 +19,14 @@
 
 #include "core/geometry/BoundingBox.h"
 #include "core/geometry/Sphere.h"
-#include "core/text/String.h"
+#include "core/math/TRange.h"
 #include "core/math/Transform.h"
 #include "core/object/BitSetBase.h"
+#include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "meta/RenderSwizzleParams.h"
-#include "core/math/TRange.h"
 #include "meta/ToolProps.h"
 
 namespace
@@ -80,9 +80,9 @@ void DescribeTransform(MetaClassDescription* d)
     AddMemberRows(d, sMembers,
                   {{"mRot", offsetof(Transform, mRot), &GetMetaClassDescription<Quaternion>},
                    {"mTrans", offsetof(Transform, mTrans), &GetMetaClassDescription<Vector3>}});
-    AddOperationRows(d, sOps,
-                     {{eMetaOpId_ToString, &TransformToString, nullptr},
-                      {eMetaOpId_FromString, &TransformFromString, nullptr}});
+    AddOperationRows(
+        d, sOps,
+        {{eMetaOpId_ToString, &TransformToString, nullptr}, {eMetaOpId_FromString, &TransformFromString, nullptr}});
 }
 
 // --- Ranges, boxes, spheres ----------------------------------------------------------------------------

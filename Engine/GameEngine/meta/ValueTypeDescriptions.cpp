@@ -4,15 +4,15 @@
 #include <cstring>
 #include <new>
 
-#include "core/text/String.h"
+#include "core/diag/Diagnostics.h"
 #include "core/math/ColorHDR.h"
-#include "meta/EnumWrapperSupport.h"
 #include "core/object/Flags.h"
+#include "core/text/String.h"
+#include "meta/DescriptionOperationHelpers.h"
+#include "meta/EnumWrapperSupport.h"
 #include "meta/IntrinsicOperations.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
-#include "core/diag/Diagnostics.h"
-#include "meta/DescriptionOperationHelpers.h"
 #include "meta/MetaOperations.h"
 #include "meta/TextAlignmentTypes.h"
 
@@ -56,8 +56,8 @@ int32_t FlagsConvertFrom(void* pObj, MetaClassDescription*, MetaMemberDescriptio
 int32_t ColorHDRToString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     const ColorHDR& c = *static_cast<const ColorHDR*>(pObj);
-    *OperationTextOut(pUserData) = String::Format("%f,%f,%f", static_cast<double>(c.r), static_cast<double>(c.g),
-                                         static_cast<double>(c.b));
+    *OperationTextOut(pUserData) =
+        String::Format("%f,%f,%f", static_cast<double>(c.r), static_cast<double>(c.g), static_cast<double>(c.b));
     return eMetaOp_Succeed;
 }
 
@@ -88,8 +88,8 @@ int32_t ColorHDREquivalence(void* pObj, MetaClassDescription*, MetaMemberDescrip
 int32_t TextAlignmentFromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     static const EnumValueName kChoices[] = {{"Centered", 2}, {"Left Justified", 1}, {"Right Justified", 4},
-                                         {"Top", 8},      {"Middle", 16},        {"Bottom", 32},
-                                         {"None", 0}};
+                                             {"Top", 8},      {"Middle", 16},        {"Bottom", 32},
+                                             {"None", 0}};
     const String* text = OperationTextOut(pUserData);
     if (!pObj || !text)
         return eMetaOp_Succeed;
@@ -111,8 +111,8 @@ void DescribeFlags(MetaClassDescription* d)
 {
     static MetaMemberDescription sMember[1];
     static MetaOperationDescription sOps[2];
-    BeginDescription(d, "Flags",
-                     MetaClassDescription::eFlag_NoSizeBlock, static_cast<int32_t>(sizeof(Flags)), &Word::kTable);
+    BeginDescription(d, "Flags", MetaClassDescription::eFlag_NoSizeBlock, static_cast<int32_t>(sizeof(Flags)),
+                     &Word::kTable);
     AddMemberRows(d, sMember, {{"mFlags", offsetof(Flags, mFlags), &GetMetaClassDescription<int>}});
     AddOperationRows(d, sOps,
                      {{eMetaOpId_ConvertFrom, &FlagsConvertFrom, nullptr}, {eMetaOpId_NoName4, &AnswerOne, nullptr}});
@@ -146,7 +146,7 @@ void DescribeTextAlignmentType(MetaClassDescription* d)
     static MetaEnumDescription sNames[7];
     static MetaOperationDescription sOps[2];
     static const EnumValueName kNames[] = {{"None", 0}, {"Left Justified", 1}, {"Centered", 2}, {"Right Justified", 4},
-                                       {"Top", 8},  {"Middle", 16},        {"Bottom", 32}};
+                                           {"Top", 8},  {"Middle", 16},        {"Bottom", 32}};
     BeginDescription(d, "TextAlignmentType", 0, static_cast<int32_t>(sizeof(TextAlignmentType)), &Word::kTable);
     sMember = MetaMemberDescription();
     sMember.mpName = "mAlignmentType";
@@ -155,9 +155,8 @@ void DescribeTextAlignmentType(MetaClassDescription* d)
     sMember.mpMemberDesc = GetMetaClassDescription<int>();
     EnumWrapperSupport::AddValueNames(sMember, sNames, kNames, 7);
     d->AddMember(&sMember);
-    AddOperationRows(d, sOps,
-                     {{eMetaOpId_NoName4, &AnswerOne, nullptr},
-                      {eMetaOpId_FromString, &TextAlignmentFromString, nullptr}});
+    AddOperationRows(
+        d, sOps, {{eMetaOpId_NoName4, &AnswerOne, nullptr}, {eMetaOpId_FromString, &TextAlignmentFromString, nullptr}});
 }
 
 void DescribeHAlignment(MetaClassDescription* d)

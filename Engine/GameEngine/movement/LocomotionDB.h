@@ -51,8 +51,14 @@ public:
     DCArray<AnimationInfo*> mCategoryAnimations[Category_Number];
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LocomotionDB>) { return "LocomotionDB"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LocomotionDB::AnimationInfo>) { return "LocomotionDB::AnimationInfo"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LocomotionDB>)
+{
+    return "LocomotionDB";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LocomotionDB::AnimationInfo>)
+{
+    return "LocomotionDB::AnimationInfo";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<LocomotionDB>();
 template <>

@@ -34,22 +34,24 @@ void DescribeAnimationInfo(MetaClassDescription* d)
     BeginDescription<Info>(d, "LocomotionDB::AnimationInfo");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mu64TimeStamp", offsetof(Info, mu64TimeStamp), &GetMetaClassDescription<uint64_t>},
-        {"mzName", offsetof(Info, mzName), &GetMetaClassDescription<String>},
-        {"meCategory", offsetof(Info, meCategory), &GetMetaClassDescription<int32_t>, MetaMemberDescription::eFlag_Enum},
-        {"mfDuration", offsetof(Info, mfDuration), &GetMetaClassDescription<float>},
-        {"mfStartSpeed", offsetof(Info, mfStartSpeed), &GetMetaClassDescription<float>},
-        {"mfEndSpeed", offsetof(Info, mfEndSpeed), &GetMetaClassDescription<float>},
-        {"mfTurnAngle", offsetof(Info, mfTurnAngle), &GetMetaClassDescription<float>},
-        {"mfMoveDistance", offsetof(Info, mfMoveDistance), &GetMetaClassDescription<float>},
-        {"mbMoveStart", offsetof(Info, mbMoveStart), &GetMetaClassDescription<bool>},
-        {"mbMoveStop", offsetof(Info, mbMoveStop), &GetMetaClassDescription<bool>},
-        {"mbMove", offsetof(Info, mbMove), &GetMetaClassDescription<bool>},
-        {"mbTurnLeft", offsetof(Info, mbTurnLeft), &GetMetaClassDescription<bool>},
-        {"mbTurnRight", offsetof(Info, mbTurnRight), &GetMetaClassDescription<bool>},
-        {"mbTurn", offsetof(Info, mbTurn), &GetMetaClassDescription<bool>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mu64TimeStamp", offsetof(Info, mu64TimeStamp), &GetMetaClassDescription<uint64_t>},
+                      {"mzName", offsetof(Info, mzName), &GetMetaClassDescription<String>},
+                      {"meCategory", offsetof(Info, meCategory), &GetMetaClassDescription<int32_t>,
+                       MetaMemberDescription::eFlag_Enum},
+                      {"mfDuration", offsetof(Info, mfDuration), &GetMetaClassDescription<float>},
+                      {"mfStartSpeed", offsetof(Info, mfStartSpeed), &GetMetaClassDescription<float>},
+                      {"mfEndSpeed", offsetof(Info, mfEndSpeed), &GetMetaClassDescription<float>},
+                      {"mfTurnAngle", offsetof(Info, mfTurnAngle), &GetMetaClassDescription<float>},
+                      {"mfMoveDistance", offsetof(Info, mfMoveDistance), &GetMetaClassDescription<float>},
+                      {"mbMoveStart", offsetof(Info, mbMoveStart), &GetMetaClassDescription<bool>},
+                      {"mbMoveStop", offsetof(Info, mbMoveStop), &GetMetaClassDescription<bool>},
+                      {"mbMove", offsetof(Info, mbMove), &GetMetaClassDescription<bool>},
+                      {"mbTurnLeft", offsetof(Info, mbTurnLeft), &GetMetaClassDescription<bool>},
+                      {"mbTurnRight", offsetof(Info, mbTurnRight), &GetMetaClassDescription<bool>},
+                      {"mbTurn", offsetof(Info, mbTurn), &GetMetaClassDescription<bool>},
+                  });
 #pragma GCC diagnostic pop
     EnumWrapperSupport::AddValueNames(sMembers[2], sCategoryValues, kCategoryNames, kCategoryNameCount);
 }
@@ -61,10 +63,11 @@ void DescribeLocomotionDB(MetaClassDescription* d)
     d->mpExt = "ldb";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"maAnimInfoList", offsetof(LocomotionDB, maAnimInfoList),
-         &GetMetaClassDescription<Map<String, LocomotionDB::AnimationInfo>>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"maAnimInfoList", offsetof(LocomotionDB, maAnimInfoList),
+                       &GetMetaClassDescription<Map<String, LocomotionDB::AnimationInfo>>},
+                  });
 #pragma GCC diagnostic pop
 }
 } // namespace

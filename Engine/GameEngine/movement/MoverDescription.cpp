@@ -15,9 +15,10 @@ void DescribeMover(MetaClassDescription* d)
     BeginDescription<Mover>(d, "Mover");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mpAgent", offsetof(Mover, mpAgent), &GetMetaClassDescription<Ptr<PtrBase>>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mpAgent", offsetof(Mover, mpAgent), &GetMetaClassDescription<Ptr<PtrBase>>},
+                  });
 #pragma GCC diagnostic pop
 }
 } // namespace

@@ -1,7 +1,7 @@
 #include "playback/AnimationMixerValueInfo.h"
 
-#include "resources/HandleObjectInfo.h"
 #include "playback/PlaybackController.h"
+#include "resources/HandleObjectInfo.h"
 
 namespace
 {

@@ -156,8 +156,8 @@ void PlaybackController::ScriptUnlock()
 {
     mFlags.Clear(eController_ScriptLocked);
     const bool stopIt = !mFlags.Test(eController_Completed) && mFlags.Test(eController_Active) &&
-                        mFlags.Test(eController_Looping | eController_Paused) &&
-                        !mFlags.Test(eController_FadingOut) && !mFlags.Test(eController_Drift);
+                        mFlags.Test(eController_Looping | eController_Paused) && !mFlags.Test(eController_FadingOut) &&
+                        !mFlags.Test(eController_Drift);
     if (!stopIt)
         return;
     Stop();
@@ -459,8 +459,8 @@ bool PlaybackController::RemoveMixerValueInfo(AnimationMixerValueInfo* info)
 {
     if (info == nullptr)
         return false;
-    const bool linked = info->mpPrevInController != nullptr || info->mpNextInController != nullptr ||
-                        mMixerValueInfos.mpHead == info;
+    const bool linked =
+        info->mpPrevInController != nullptr || info->mpNextInController != nullptr || mMixerValueInfos.mpHead == info;
     if (!linked)
         return false;
     if (info->mpPrevInController != nullptr)

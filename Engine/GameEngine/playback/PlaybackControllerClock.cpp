@@ -254,8 +254,8 @@ void PlaybackController::FadeTo(float duration, float from, float to, bool pause
         Pause();
 }
 
-void PlaybackController::CrossFade(Ptr<PlaybackController> outgoing, Ptr<PlaybackController> incoming,
-                                   float duration, float target, int32_t mode)
+void PlaybackController::CrossFade(Ptr<PlaybackController> outgoing, Ptr<PlaybackController> incoming, float duration,
+                                   float target, int32_t mode)
 {
     if (target >= kCrossFadeSentinelLow && target <= kCrossFadeSentinelHigh)
         target = outgoing ? outgoing->mEffectiveContribution : 1.0f;

@@ -26,9 +26,7 @@ void ConstructPlaybackControllerObject(void* pStorage)
     ::new (pStorage) PlaybackController();
 }
 
-void CopyPlaybackControllerObject(void*, const void*)
-{
-}
+void CopyPlaybackControllerObject(void*, const void*) {}
 
 void DestroyPlaybackControllerObject(void* pObj)
 {
@@ -36,8 +34,8 @@ void DestroyPlaybackControllerObject(void* pObj)
 }
 
 constexpr MetaObjectFunctions kPlaybackControllerFunctions{
-    &NewPlaybackControllerObject,     &DeletePlaybackControllerObject,  &ConstructPlaybackControllerObject,
-    &CopyPlaybackControllerObject,    &DestroyPlaybackControllerObject, nullptr,
+    &NewPlaybackControllerObject,  &DeletePlaybackControllerObject,  &ConstructPlaybackControllerObject,
+    &CopyPlaybackControllerObject, &DestroyPlaybackControllerObject, nullptr,
 };
 
 int32_t PlaybackControllerScriptLock(void* pObj, MetaClassDescription*, MetaMemberDescription*, void*)
@@ -69,23 +67,25 @@ void DescribePlaybackController(MetaClassDescription* d)
     static MetaMemberDescription sMembers[10];
     static MetaOperationDescription sOperations[3];
     BeginDescription(d, "PlaybackController", 0, static_cast<int32_t>(sizeof(PC)), &kPlaybackControllerFunctions);
-    AddMemberRows(d, sMembers, {
-        {"mName", offsetof(PC, mName), &GetMetaClassDescription<Symbol>},
-        {"mLength", offsetof(PC, mLength), &GetMetaClassDescription<float>},
-        {"mTime", offsetof(PC, mTime), &GetMetaClassDescription<float>},
-        {"mTimeScale", offsetof(PC, mTimeScale), &GetMetaClassDescription<float>},
-        {"mContribution", offsetof(PC, mContribution), &GetMetaClassDescription<float>},
-        {"mSoundVolume", offsetof(PC, mSoundVolume), &GetMetaClassDescription<float>},
-        {"mAdditiveMix", offsetof(PC, mAdditiveMix), &GetMetaClassDescription<float>},
-        {"mFlags", offsetof(PC, mFlags), &GetMetaClassDescription<Flags>},
-        {"mLoops", offsetof(PC, mLoops), &GetMetaClassDescription<int32_t>},
-        {"mPriority", offsetof(PC, mPriority), &GetMetaClassDescription<int32_t>},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_ScriptLock, &PlaybackControllerScriptLock, nullptr},
-        {eMetaOpId_ScriptUnlock, &PlaybackControllerScriptUnlock, nullptr},
-        {eMetaOpId_GetName, &PlaybackControllerGetName, nullptr},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mName", offsetof(PC, mName), &GetMetaClassDescription<Symbol>},
+                      {"mLength", offsetof(PC, mLength), &GetMetaClassDescription<float>},
+                      {"mTime", offsetof(PC, mTime), &GetMetaClassDescription<float>},
+                      {"mTimeScale", offsetof(PC, mTimeScale), &GetMetaClassDescription<float>},
+                      {"mContribution", offsetof(PC, mContribution), &GetMetaClassDescription<float>},
+                      {"mSoundVolume", offsetof(PC, mSoundVolume), &GetMetaClassDescription<float>},
+                      {"mAdditiveMix", offsetof(PC, mAdditiveMix), &GetMetaClassDescription<float>},
+                      {"mFlags", offsetof(PC, mFlags), &GetMetaClassDescription<Flags>},
+                      {"mLoops", offsetof(PC, mLoops), &GetMetaClassDescription<int32_t>},
+                      {"mPriority", offsetof(PC, mPriority), &GetMetaClassDescription<int32_t>},
+                  });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_ScriptLock, &PlaybackControllerScriptLock, nullptr},
+                         {eMetaOpId_ScriptUnlock, &PlaybackControllerScriptUnlock, nullptr},
+                         {eMetaOpId_GetName, &PlaybackControllerGetName, nullptr},
+                     });
 }
 #pragma GCC diagnostic pop
 } // namespace

@@ -2,7 +2,8 @@
 
 #include "core/object/HookSlot.h"
 
-namespace {
+namespace
+{
 HookSlot<SceneTimeFactorFn> gSceneTimeFactor;
 } // namespace
 

@@ -64,8 +64,8 @@ const EnginePropertyKeyRow* GetEnginePropertyKeyRows(size_t& count);
 // The language codes whose per-language variants of the save-game texts ("Save Game Title",
 // "Save Game Subtitle", "Save Game Description") the platform reads after the base key, in order.
 inline constexpr const char* kSaveGameLanguageCodes[] = {
-    "french", "italian", "german", "spanish", "japanese", "dutch", "chinese",
-    "traditional_chinese", "korean", "portuguese", "russian", "polish", "arabic",
+    "french", "italian",    "german",  "spanish", "japanese", "dutch", "chinese", "traditional_chinese",
+    "korean", "portuguese", "russian", "polish",  "arabic",
 };
 
 // The per-language variant of a key: its checksum continued over a blank and the language code,
@@ -75,16 +75,16 @@ Symbol PerLanguageKey(const Symbol& base, const char* pLanguageCode);
 // Text constants built with the keys.
 namespace PropertyTexts
 {
-extern const String RuntimeVisible;       // "Runtime: Visible", also a key
-extern const String Selectable;           // a bool key of the after-effect module (default false)
-extern const String Chore;                // default texts of the scene and chore code
+extern const String RuntimeVisible; // "Runtime: Visible", also a key
+extern const String Selectable;     // a bool key of the after-effect module (default false)
+extern const String Chore;          // default texts of the scene and chore code
 extern const String Chorecording;
-extern const String BodyAccent;           // words of the acting-command text parser
+extern const String BodyAccent; // words of the acting-command text parser
 extern const String FaceAccent;
 extern const String Intensity;
 extern const String LookAt;
-extern const String GroupVisible;         // "Group - Visible" (used by no engine code)
-extern const String VarnholtServerCohort; // used by no engine code
+extern const String GroupVisible;          // "Group - Visible" (used by no engine code)
+extern const String VarnholtServerCohort;  // used by no engine code
 extern const String DefaultServiceAddress; // the web services' base address when "Varnholt API URL" is missing
 } // namespace PropertyTexts
 

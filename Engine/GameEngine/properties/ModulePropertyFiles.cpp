@@ -147,8 +147,8 @@ const String kSceneVignette("module_scene_vignette.prop");
 } // namespace
 
 const String* const kUnloaded[] = {
-    &kContextMenu,  &kDialogChoice,  &kSceneBrush,           &kSceneBrushOutline, &kSceneDof,      &kSceneHbao,
-    &kSceneLightEnv, &kSceneLightEnvAdvanced, &kSceneToneMap, &kSceneToneMapRgb,  &kSceneVignette,
+    &kContextMenu,   &kDialogChoice,          &kSceneBrush,   &kSceneBrushOutline, &kSceneDof,      &kSceneHbao,
+    &kSceneLightEnv, &kSceneLightEnvAdvanced, &kSceneToneMap, &kSceneToneMapRgb,   &kSceneVignette,
 };
 const size_t kUnloadedCount = sizeof(kUnloaded) / sizeof(kUnloaded[0]);
 } // namespace ModulePropertyFileNames

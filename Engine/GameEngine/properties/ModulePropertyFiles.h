@@ -121,15 +121,15 @@ bool AgentHasModule(PropertySet& agentProperties, ModuleId id);
 // Texts of property files the engine names.
 namespace ModulePropertyFileNames
 {
-extern const String AnimGroupProperties;       // "anim_group_properties.prop"
-extern const String Null;                      // "module_null.prop": the empty set written first with the defaults
-extern const String ChoreRecorder;             // "module_chorecorder.prop": a parent of the renderable module's set
-extern const String CommonSoundEventPreload;   // "common_sound_event_preload.prop"
-extern const String TransitionMap;             // "module_transition_map.prop"
-extern const String ProjectGeneral;            // "project_general.prop": "Project Name" when the project lacks it
-extern const String Platform;                  // "platform.prop": the platform keys
-extern const String DefaultSave;               // "default.save": the default save game (not a property file)
-extern const String ModulesFolder;             // "Properties\Modules\" (read by no engine code)
+extern const String AnimGroupProperties;     // "anim_group_properties.prop"
+extern const String Null;                    // "module_null.prop": the empty set written first with the defaults
+extern const String ChoreRecorder;           // "module_chorecorder.prop": a parent of the renderable module's set
+extern const String CommonSoundEventPreload; // "common_sound_event_preload.prop"
+extern const String TransitionMap;           // "module_transition_map.prop"
+extern const String ProjectGeneral;          // "project_general.prop": "Project Name" when the project lacks it
+extern const String Platform;                // "platform.prop": the platform keys
+extern const String DefaultSave;             // "default.save": the default save game (not a property file)
+extern const String ModulesFolder;           // "Properties\Modules\" (read by no engine code)
 // Module files that have a name but that no engine code loads.
 extern const String* const kUnloaded[];
 extern const size_t kUnloadedCount;

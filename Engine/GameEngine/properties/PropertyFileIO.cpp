@@ -25,7 +25,8 @@ bool ReadPrefsFile(const Ptr<ResourceConcreteLocation>& location, const String& 
 {
     if (!location)
         return false;
-    Ptr<DataStream> stream = location->Open(Symbol(fileName.c_str()), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    Ptr<DataStream> stream =
+        location->Open(Symbol(fileName.c_str()), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     if (!stream)
         return false;
     MetaStream reader;

@@ -518,9 +518,10 @@ void PropertySet::ClearKeys(bool clearCallbacks)
             records[i] = keys[i].mpInfo;
         std::vector<KeyInfo*> scratch;
         std::vector<uint32_t> starts;
-        if (BucketSortByKey(records.data(), records.size(),
-                            [](const KeyInfo* pInfo) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pInfo)); },
-                            scratch, starts))
+        if (BucketSortByKey(
+                records.data(), records.size(),
+                [](const KeyInfo* pInfo) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pInfo)); }, scratch,
+                starts))
         {
             for (KeyInfo* info : records)
                 KeyInfo::Dispose(info);

@@ -21,8 +21,8 @@
 
 #include "containers/List.h"
 #include "containers/Set.h"
-#include "core/memory/StdAllocator.h"
 #include "core/jobs/CallbackQueues.h"
+#include "core/memory/StdAllocator.h"
 #include "core/object/Callbacks.h"
 #include "core/object/Flags.h"
 #include "core/object/FunctionBase.h"
@@ -40,7 +40,10 @@ class HandleObjectInfo;
 class PropertySet;
 
 // The set's description (properties/PropertySetTypeSupport.cpp) and its stored name.
-constexpr const char* MetaTypeNameOf(MetaTypeTag<PropertySet>) { return "PropertySet"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<PropertySet>)
+{
+    return "PropertySet";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<PropertySet>();
 
@@ -57,7 +60,10 @@ struct PropertySetParentInfo
     bool mbChildEntryEngaged = false;
     PropertySetChildList::iterator mChildEntry{};
 };
-constexpr const char* MetaTypeNameOf(MetaTypeTag<PropertySetParentInfo>) { return "PropertySet::ParentInfo"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<PropertySetParentInfo>)
+{
+    return "PropertySet::ParentInfo";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<PropertySetParentInfo>();
 
@@ -313,8 +319,7 @@ private:
     static PropertySet* ParentSetOf(const ParentInfo& parent, PropertyLookupCache::Path* pPath);
     // FindKeyInfoRemembered when the entry does not answer: walks, and fills the entry when the
     // walk can be remembered.
-    [[gnu::noinline]] KeyInfo* RememberLookup(uint64_t crc, PropertyLookupCache::Entry& entry,
-                                              PropertySet** ppOwner);
+    [[gnu::noinline]] KeyInfo* RememberLookup(uint64_t crc, PropertyLookupCache::Entry& entry, PropertySet** ppOwner);
     // Called before every change to the set's keys or parents and at its destruction: when a
     // remembered lookup went through the set, every remembered lookup is forgotten.
     void ForgetLookupsThrough()
@@ -342,8 +347,7 @@ private:
     void UnbindContainer(const PropertyValue& value);
     // After a value is stored: a set loaded as a resource is marked changed and kept from purging.
     void KeepRecordOfChange();
-    bool AddChild(PropertySet* pChild, const Handle<PropertySet>& hThrough, bool checkChildList,
-                  ParentInfo& entry);
+    bool AddChild(PropertySet* pChild, const Handle<PropertySet>& hThrough, bool checkChildList, ParentInfo& entry);
     void RemoveChild(ParentInfo& entry);
     bool WouldMakeCycle(PropertySet* pParent);
     // The pending passes of this set; answers the delegates called and the change kinds seen.
@@ -370,4 +374,3 @@ public:
     // When it resolves, key creation and removal act on the set it names (see GetRedirectTarget).
     HandleLock<PropertySet> mhRedirect;
 };
-

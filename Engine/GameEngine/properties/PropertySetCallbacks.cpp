@@ -154,8 +154,8 @@ PropertySet::KeyCallbacks* PropertySet::FindOrAddKeyCallbacks(Symbol key)
 {
     if (KeyCallbacks* record = FindKeyCallbacks(key))
         return record;
-    void* block = ObjectPool::GetNamedPool(NamedPool::PropertySetKeyCallbacks)
-                      ->Allocate(sizeof(KeyCallbacks), "KeyCallbacks");
+    void* block =
+        ObjectPool::GetNamedPool(NamedPool::PropertySetKeyCallbacks)->Allocate(sizeof(KeyCallbacks), "KeyCallbacks");
     if (block == nullptr)
         return nullptr;
     KeyCallbacks* record = ::new (block) KeyCallbacks();

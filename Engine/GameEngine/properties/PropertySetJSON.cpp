@@ -28,8 +28,7 @@ class PropertySetKeyBatch
 {
 public:
     explicit PropertySetKeyBatch(PropertySet* pSet)
-        : mpSet(pSet),
-          mSorted(pSet->mKeyMap.size()),
+        : mpSet(pSet), mSorted(pSet->mKeyMap.size()),
           mBatched(pSet->mpOldestCallbacks == nullptr && pSet->mChildList.empty() && pSet->ResolveRedirect() == nullptr)
     {
     }
@@ -160,8 +159,8 @@ private:
     void SortByCrc(PropertySet::KeyEntry* pFirst, size_t count)
     {
         if (count < 256 ||
-            !BucketSortByKey(pFirst, count, [](const PropertySet::KeyEntry& entry) { return entry.mCrc; }, mScratch,
-                             mBucketStarts))
+            !BucketSortByKey(
+                pFirst, count, [](const PropertySet::KeyEntry& entry) { return entry.mCrc; }, mScratch, mBucketStarts))
             std::sort(pFirst, pFirst + count, ByCrc);
     }
 
@@ -169,8 +168,9 @@ private:
     {
         const PropertySet::KeyMap& map = mpSet->mKeyMap;
         const auto sortedEnd = map.begin() + static_cast<ptrdiff_t>(mSorted);
-        const auto at = std::lower_bound(map.begin(), sortedEnd, crc,
-                                         [](const PropertySet::KeyEntry& entry, uint64_t value) { return entry.mCrc < value; });
+        const auto at =
+            std::lower_bound(map.begin(), sortedEnd, crc,
+                             [](const PropertySet::KeyEntry& entry, uint64_t value) { return entry.mCrc < value; });
         if (at != sortedEnd && at->mCrc == crc)
             return at->mpInfo;
         if (mSlots.empty())
@@ -262,10 +262,8 @@ class PropertySetJSONReader final
 {
 public:
     PropertySetJSONReader(PropertySet& target, size_t expectedKeys)
-        : mInt32(GetMetaClassDescription<int32_t>()),
-          mBool(GetMetaClassDescription<bool>()),
-          mDouble(GetMetaClassDescription<double>()),
-          mString(GetMetaClassDescription<String>())
+        : mInt32(GetMetaClassDescription<int32_t>()), mBool(GetMetaClassDescription<bool>()),
+          mDouble(GetMetaClassDescription<double>()), mString(GetMetaClassDescription<String>())
     {
         mSets.emplace_back(&target);
         mSets.back().Reserve(expectedKeys);
@@ -318,7 +316,9 @@ private:
     // A type the reader stores, and whether it is a plain value type, asked once per import.
     struct ValueType
     {
-        explicit ValueType(MetaClassDescription* pType) : mpType(pType), mbPlain(PropertySet::IsPlainValueType(pType)) {}
+        explicit ValueType(MetaClassDescription* pType) : mpType(pType), mbPlain(PropertySet::IsPlainValueType(pType))
+        {
+        }
         MetaClassDescription* mpType;
         bool mbPlain;
     };

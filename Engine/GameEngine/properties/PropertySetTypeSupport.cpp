@@ -63,8 +63,8 @@ struct PropertySetDescriber
         auto* compare = static_cast<MetaOperationEquivalence*>(pUserData);
         if (compare == nullptr)
             return eMetaOp_Fail;
-        compare->mbEqual =
-            compare->mpOther != nullptr && static_cast<PropertySet*>(pObj)->Equals(*static_cast<PropertySet*>(compare->mpOther));
+        compare->mbEqual = compare->mpOther != nullptr &&
+                           static_cast<PropertySet*>(pObj)->Equals(*static_cast<PropertySet*>(compare->mpOther));
         return eMetaOp_Succeed;
     }
 
@@ -115,26 +115,28 @@ struct PropertySetDescriber
         d->mpExt = "prop";
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-        AddMemberRows(d, sMembers, {
-            {"mPropVersion", offsetof(PropertySet, mPropVersion), &GetMetaClassDescription<int>},
-            {"mPropertyFlags", offsetof(PropertySet, mPropertyFlags), &GetMetaClassDescription<Flags>},
-            {"mKeyMap", offsetof(PropertySet, mKeyMap), &GetMetaClassDescription<PropertySet::KeyMap>,
-             MetaMemberDescription::eFlag_NotSerialised},
-        });
+        AddMemberRows(d, sMembers,
+                      {
+                          {"mPropVersion", offsetof(PropertySet, mPropVersion), &GetMetaClassDescription<int>},
+                          {"mPropertyFlags", offsetof(PropertySet, mPropertyFlags), &GetMetaClassDescription<Flags>},
+                          {"mKeyMap", offsetof(PropertySet, mKeyMap), &GetMetaClassDescription<PropertySet::KeyMap>,
+                           MetaMemberDescription::eFlag_NotSerialised},
+                      });
 #pragma GCC diagnostic pop
-        AddOperationRows(d, sOperations, {
-            {eMetaOpId_Serialize, &PropertySetOperations::Serialize, nullptr},
-            {eMetaOpId_SerializeComplete, &PropertySetOperations::SerializeComplete, nullptr},
-            {eMetaOpId_SetObjectName, &PropertySetOperations::SetObjectName, nullptr},
-            {eMetaOpId_HandleObjectSet, &HandleObjectSet, nullptr},
-            {eMetaOpId_HandleObjectCleared, &HandleObjectCleared, nullptr},
-            {eMetaOpId_PreloadReferences, &PropertySetOperations::PreloadReferences, nullptr},
-            {eMetaOpId_Equivalence, &Equivalence, nullptr},
-            {eMetaOpId_GetResourceInfo, &OpenResourceForInfo, nullptr},
-            {eMetaOpId_Save, &PropertySetResourceOperations::Save, nullptr},
-            {eMetaOpId_CopyResource, &PropertySetResourceOperations::CopyResource, nullptr},
-            {eMetaOpId_DeleteResource, &PropertySetResourceOperations::DeleteResource, nullptr},
-        });
+        AddOperationRows(d, sOperations,
+                         {
+                             {eMetaOpId_Serialize, &PropertySetOperations::Serialize, nullptr},
+                             {eMetaOpId_SerializeComplete, &PropertySetOperations::SerializeComplete, nullptr},
+                             {eMetaOpId_SetObjectName, &PropertySetOperations::SetObjectName, nullptr},
+                             {eMetaOpId_HandleObjectSet, &HandleObjectSet, nullptr},
+                             {eMetaOpId_HandleObjectCleared, &HandleObjectCleared, nullptr},
+                             {eMetaOpId_PreloadReferences, &PropertySetOperations::PreloadReferences, nullptr},
+                             {eMetaOpId_Equivalence, &Equivalence, nullptr},
+                             {eMetaOpId_GetResourceInfo, &OpenResourceForInfo, nullptr},
+                             {eMetaOpId_Save, &PropertySetResourceOperations::Save, nullptr},
+                             {eMetaOpId_CopyResource, &PropertySetResourceOperations::CopyResource, nullptr},
+                             {eMetaOpId_DeleteResource, &PropertySetResourceOperations::DeleteResource, nullptr},
+                         });
     }
 };
 
@@ -151,8 +153,7 @@ int32_t KeyInfoStateCrc(void* pObj, MetaClassDescription*, MetaMemberDescription
     void* value = info->mValue.GetValuePtr();
     if (type == nullptr || value == nullptr)
         return eMetaOp_Skipped;
-    return PerformMetaOperation(value, type, nullptr, eMetaOpId_StateCrc, &MetaOperation_StateCrc_Default,
-                                pUserData);
+    return PerformMetaOperation(value, type, nullptr, eMetaOpId_StateCrc, &MetaOperation_StateCrc_Default, pUserData);
 }
 
 struct KeyInfoFunctions
@@ -180,12 +181,13 @@ void DescribeKeyInfo(MetaClassDescription* d)
     static MetaOperationDescription sOperations[1];
     BeginDescription(d, "PropertySet::KeyInfo", 0, static_cast<int32_t>(sizeof(PropertySet::KeyInfo)),
                      &KeyInfoFunctions::kTable);
-    AddMemberRows(d, sMembers, {
-        {"mKeyName", offsetof(PropertySet::KeyInfo, mKeyName), &GetMetaClassDescription<Symbol>},
-        {"mFlags", offsetof(PropertySet::KeyInfo, mFlags), &GetMetaClassDescription<Flags>,
-         MetaMemberDescription::eFlag_NotSerialised},
-        {"mValue", offsetof(PropertySet::KeyInfo, mValue), &GetMetaClassDescription<PropertyValue>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mKeyName", offsetof(PropertySet::KeyInfo, mKeyName), &GetMetaClassDescription<Symbol>},
+                      {"mFlags", offsetof(PropertySet::KeyInfo, mFlags), &GetMetaClassDescription<Flags>,
+                       MetaMemberDescription::eFlag_NotSerialised},
+                      {"mValue", offsetof(PropertySet::KeyInfo, mValue), &GetMetaClassDescription<PropertyValue>},
+                  });
     AddOperationRows(d, sOperations, {{eMetaOpId_StateCrc, &KeyInfoStateCrc, nullptr}});
 }
 

@@ -8,8 +8,14 @@
 
 class HandleObjectInfo;
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<PropertyValue>) { return "PropertyValue"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<PropertySet::KeyInfo>) { return "PropertySet::KeyInfo"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<PropertyValue>)
+{
+    return "PropertyValue";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<PropertySet::KeyInfo>)
+{
+    return "PropertySet::KeyInfo";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<PropertyValue>();
 template <>

@@ -1,9 +1,10 @@
 // The font stand-in's description: name, extension and flag only.
 
-#include "render/Font.h"
 #include "meta/MetaDescriptionTables.h"
+#include "render/Font.h"
 
-namespace {
+namespace
+{
 
 void DescribeFontStandIn(MetaClassDescription* d)
 {

@@ -1,6 +1,7 @@
 #include "render/RenderViewport.h"
 
-namespace {
+namespace
+{
 
 int32_t TruncateScaled(int32_t size, float fraction)
 {

@@ -1,7 +1,7 @@
 #include "resources/DataStreamDeferred.h"
 
-#include "core/jobs/JobScheduler.h"
 #include "address/ResourceLocationInfo.h"
+#include "core/jobs/JobScheduler.h"
 #include "resources/ResourceDirectory.h"
 
 #include <algorithm>
@@ -14,21 +14,21 @@ constexpr int32_t kFailedStaticJob = 2;
 
 DataStreamDeferred::DataStreamDeferred(ResourceDirectory* directory, const Symbol& name, const String& pendingName,
                                        ResourceOpenMode mode, const ResourceLocationInfo& info)
-    : DataStream(directory->mAddress.CreateChild(name)), mpDirectory(directory), mName(name),
-      mPendingName(pendingName), mMode(mode), mInfoValue(info.mInfoValue), mSize(info.mSize)
+    : DataStream(directory->mAddress.CreateChild(name)), mpDirectory(directory), mName(name), mPendingName(pendingName),
+      mMode(mode), mInfoValue(info.mInfoValue), mSize(info.mSize)
 {
 }
 
 DataStreamDeferred::~DataStreamDeferred() = default;
 
-Ptr<DataStream> DataStreamDeferred::CreateForNew(ResourceDirectory* directory, const String& fileName, ResourceOpenMode mode,
-                                                 const ResourceLocationInfo& info)
+Ptr<DataStream> DataStreamDeferred::CreateForNew(ResourceDirectory* directory, const String& fileName,
+                                                 ResourceOpenMode mode, const ResourceLocationInfo& info)
 {
     return new DataStreamDeferred(directory, Symbol(fileName), fileName, mode, info);
 }
 
-Ptr<DataStream> DataStreamDeferred::CreateForExisting(ResourceDirectory* directory, const Symbol& name, ResourceOpenMode mode,
-                                                      const ResourceLocationInfo& info)
+Ptr<DataStream> DataStreamDeferred::CreateForExisting(ResourceDirectory* directory, const Symbol& name,
+                                                      ResourceOpenMode mode, const ResourceLocationInfo& info)
 {
     return new DataStreamDeferred(directory, name, String(), mode, info);
 }

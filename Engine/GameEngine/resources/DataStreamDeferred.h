@@ -42,8 +42,8 @@ public:
     POOLED_ALLOCATION("DataStreamDeferred")
 
 private:
-    DataStreamDeferred(ResourceDirectory* directory, const Symbol& name, const String& pendingName, ResourceOpenMode mode,
-                       const ResourceLocationInfo& info);
+    DataStreamDeferred(ResourceDirectory* directory, const Symbol& name, const String& pendingName,
+                       ResourceOpenMode mode, const ResourceLocationInfo& info);
     // The file as a stream for one operation: created on the first call when still pending.
     Ptr<DataStream> OpenTarget();
     // The answer of an asynchronous operation whose file could not be opened.

@@ -16,7 +16,8 @@
 #include <memory>
 #include <new>
 
-namespace {
+namespace
+{
 // The stream cipher context of a request, when it carries one.
 Ptr<Blowfish> CipherOf(const ResourceInfoRequest& request)
 {
@@ -75,7 +76,8 @@ int32_t OpenResourceForInfo(void*, MetaClassDescription* pType, MetaMemberDescri
     if (request->mMode != ResourceInfoRequest::eMode_Read || !request->mpLocation || pType == nullptr)
         return eMetaOp_Fail;
 
-    request->mpStream = request->mpLocation->Open(request->mName, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    request->mpStream =
+        request->mpLocation->Open(request->mName, ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     request->mbResult = static_cast<bool>(request->mpStream);
     if (!request->mpStream)
         return eMetaOp_Fail;
@@ -141,8 +143,8 @@ bool SaveResourceToLocationAsync(void* pObj, MetaClassDescription* pType, MetaMe
     if (stream == nullptr || !stream->Attach(target, eMetaStreamMode_Write, MetaStreamParams()) ||
         MetaSerializeObject(stream.get(), pObj, pType) != eMetaOp_Succeed)
         return false;
-    JobHandleBase copy = MetaStream::CloseAndDetachStreamAndCopyAsync(std::move(stream), target, 0,
-                                                                      eDataStreamPriority_Default, 0.0f);
+    JobHandleBase copy =
+        MetaStream::CloseAndDetachStreamAndCopyAsync(std::move(stream), target, 0, eDataStreamPriority_Default, 0.0f);
     queues->PostOnCompletionWithToken(*pToken, copy, completion, pObj, 0);
     return true;
 }
@@ -168,9 +170,8 @@ int32_t RegisterEmbeddedResources(void* pObj, MetaClassDescription* pType, MetaM
         if (!IsEmbeddedResourceMember(member) || cache == nullptr)
             continue;
         void* storage = static_cast<char*>(pObj) + member->mOffset;
-        HandleBase handle =
-            cache->RegisterEmbeddedObject(EmbeddedResourceName(record->GetName(), member->mpName), storage,
-                                          member->mpMemberDesc);
+        HandleBase handle = cache->RegisterEmbeddedObject(EmbeddedResourceName(record->GetName(), member->mpName),
+                                                          storage, member->mpMemberDesc);
     }
     return eMetaOp_Succeed;
 }
@@ -231,7 +232,8 @@ int32_t CopyResourceToLocation(void*, MetaClassDescription* pType, MetaMemberDes
     auto* request = static_cast<ResourceCopyRequest*>(pUserData);
     if (request == nullptr || request->mpSource == nullptr || request->mpRecord == nullptr)
         return eMetaOp_Fail;
-    Ptr<DataStream> source = request->mpSource->Open(request->mpRecord->GetName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    Ptr<DataStream> source = request->mpSource->Open(request->mpRecord->GetName(), ResourceOpenMode::Read,
+                                                     ResourceDisposition::OpenExisting);
     return CopyResourceFromStream(source, pType, request);
 }
 
@@ -255,8 +257,7 @@ int32_t RunHandleObjectCleared(void* pObj, MetaClassDescription* pType, HandleOb
 
 int32_t RunDeleteResource(MetaClassDescription* pType, ResourceDeleteRequest* pRequest)
 {
-    return PerformMetaOperation(nullptr, pType, nullptr, eMetaOpId_DeleteResource, &DeleteResourceAtLocation,
-                                pRequest);
+    return PerformMetaOperation(nullptr, pType, nullptr, eMetaOpId_DeleteResource, &DeleteResourceAtLocation, pRequest);
 }
 
 int32_t RunDeleteObject(void* pObj, MetaClassDescription* pType)

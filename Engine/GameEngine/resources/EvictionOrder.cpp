@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 constexpr float kSoonSeconds = 4.0f;
 constexpr float kFutureSeconds = 0.5f;
 constexpr uint32_t kIdleFrames = 120;

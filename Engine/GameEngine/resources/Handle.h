@@ -4,9 +4,9 @@
 // description (operations, object functions) comes from resources/HandleTypeSupport.h, which the
 // code that describes Handle<T> includes.
 
+#include "address/ResourceAddress.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/HandleBase.h"
-#include "address/ResourceAddress.h"
 
 template <class T>
 class Handle : public HandleBase

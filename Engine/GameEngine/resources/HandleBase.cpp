@@ -1,5 +1,7 @@
 #include "resources/HandleBase.h"
 
+#include "address/ResourceAddress.h"
+#include "address/ResourceConcreteLocation.h"
 #include "core/diag/Diagnostics.h"
 #include "core/hashing/CRC.h"
 #include "core/object/Ptr.h"
@@ -9,8 +11,6 @@
 #include "resources/AsyncLoadQueue.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
-#include "address/ResourceAddress.h"
-#include "address/ResourceConcreteLocation.h"
 #include "streams/MetaStream.h"
 
 const HandleBase HandleBase::kEmpty;
@@ -138,8 +138,7 @@ uint64_t HandleNameKey(const HandleBase& handle)
 
 // --- Meta operations -----------------------------------------------------------------------------
 
-int32_t HandleBase::MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*,
-                                            void* pUserData)
+int32_t HandleBase::MetaOperation_Serialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     HandleBase* handle = static_cast<HandleBase*>(pObj);
     MetaStream* stream = static_cast<MetaStream*>(pUserData);
@@ -209,8 +208,7 @@ int32_t HandleBase::MetaOperation_ConvertFrom(void* pObj, MetaClassDescription* 
     return MetaOperation_ConvertFrom_Default(pObj, pObjDescription, pContext, pUserData);
 }
 
-int32_t HandleBase::MetaOperation_StateCrc(void* pObj, MetaClassDescription*, MetaMemberDescription*,
-                                           void* pUserData)
+int32_t HandleBase::MetaOperation_StateCrc(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     auto* crc = static_cast<MetaOperationStateCrc*>(pUserData);
     const HandleBase* handle = static_cast<const HandleBase*>(pObj);
@@ -259,8 +257,7 @@ int32_t HandleBase::MetaOperation_Equivalence(void* pObj, MetaClassDescription*,
     return eMetaOp_Succeed;
 }
 
-int32_t HandleBase::MetaOperation_FromString(void* pObj, MetaClassDescription*, MetaMemberDescription*,
-                                             void* pUserData)
+int32_t HandleBase::MetaOperation_FromString(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     HandleBase* handle = static_cast<HandleBase*>(pObj);
     const String* text = static_cast<const String*>(pUserData);
@@ -293,7 +290,7 @@ int32_t HandleBase::MetaOperation_PreloadReferences(void* pObj, MetaClassDescrip
         return eMetaOp_Fail;
     const auto* request = static_cast<const MetaOperationPreloadReferences*>(pUserData);
     return handle->mpHandleObjectInfo->Preload(request != nullptr ? request->mPriority : 0.0f) ? eMetaOp_Succeed
-                                                                                                : eMetaOp_Fail;
+                                                                                               : eMetaOp_Fail;
 }
 
 void HandleBase::ModifyLock(int32_t delta) const

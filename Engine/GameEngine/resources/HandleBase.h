@@ -126,7 +126,10 @@ protected:
 };
 
 // The description of the untyped handle: "HandleBase", one pointer, its meta operations.
-constexpr const char* MetaTypeNameOf(MetaTypeTag<HandleBase>) { return "HandleBase"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<HandleBase>)
+{
+    return "HandleBase";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<HandleBase>();
 
@@ -140,8 +143,23 @@ struct HandleNameLess
     bool operator()(const HandleBase& a, Symbol b) const { return HandleNameKey(a) < b.GetCRC(); }
     bool operator()(Symbol a, const HandleBase& b) const { return a.GetCRC() < HandleNameKey(b); }
 };
-inline bool operator<(const HandleBase& a, const HandleBase& b) { return HandleNameKey(a) < HandleNameKey(b); }
-inline bool operator<(const HandleBase& a, Symbol b) { return HandleNameKey(a) < b.GetCRC(); }
-inline bool operator<=(const HandleBase& a, Symbol b) { return HandleNameKey(a) <= b.GetCRC(); }
-inline bool operator>(const HandleBase& a, Symbol b) { return HandleNameKey(a) > b.GetCRC(); }
-inline bool operator>=(const HandleBase& a, Symbol b) { return HandleNameKey(a) >= b.GetCRC(); }
+inline bool operator<(const HandleBase& a, const HandleBase& b)
+{
+    return HandleNameKey(a) < HandleNameKey(b);
+}
+inline bool operator<(const HandleBase& a, Symbol b)
+{
+    return HandleNameKey(a) < b.GetCRC();
+}
+inline bool operator<=(const HandleBase& a, Symbol b)
+{
+    return HandleNameKey(a) <= b.GetCRC();
+}
+inline bool operator>(const HandleBase& a, Symbol b)
+{
+    return HandleNameKey(a) > b.GetCRC();
+}
+inline bool operator>=(const HandleBase& a, Symbol b)
+{
+    return HandleNameKey(a) >= b.GetCRC();
+}

@@ -1,9 +1,11 @@
 #include "resources/HandleObjectInfo.h"
 
-#include "core/thread/FrameTimer.h"
+#include "address/ResourceAddress.h"
+#include "address/ResourceConcreteLocation.h"
 #include "core/jobs/MTQueuedActionQueue.h"
 #include "core/memory/ObjectPool.h"
 #include "core/text/String.h"
+#include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
@@ -12,8 +14,6 @@
 #include "resources/EnsureIsLoaded.h"
 #include "resources/HandleObjectInfoTable.h"
 #include "resources/MemoryReclaim.h"
-#include "address/ResourceAddress.h"
-#include "address/ResourceConcreteLocation.h"
 #include "resources/ResourceInfoRequest.h"
 
 #include <new>
@@ -59,11 +59,8 @@ HandleObjectInfo::HandleObjectInfo(const ResourceAddress& address, MetaClassDesc
     }
     switch (address.GetScheme())
     {
-    case ResourceAddress::eScheme_None:
-        break;
-    case ResourceAddress::eScheme_VHCache:
-        mFlags = eFlag_LocatedByName | eFlag_CacheRecord;
-        break;
+    case ResourceAddress::eScheme_None: break;
+    case ResourceAddress::eScheme_VHCache: mFlags = eFlag_LocatedByName | eFlag_CacheRecord; break;
     case ResourceAddress::eScheme_Locator:
         mFlags = eFlag_LocatedByName;
         if (!NeverLocatesByName())
@@ -76,8 +73,7 @@ HandleObjectInfo::HandleObjectInfo(const ResourceAddress& address, MetaClassDesc
         break;
     default:
     {
-        Ptr<ResourceConcreteLocation> location =
-            ResourceConcreteLocationFindByAddress(*address.GetConcreteLocation());
+        Ptr<ResourceConcreteLocation> location = ResourceConcreteLocationFindByAddress(*address.GetConcreteLocation());
         if (location)
         {
             location->ModifyRefCount(1);
@@ -357,7 +353,8 @@ bool HandleObjectInfo::Exists()
     request.mMode = ResourceInfoRequest::eMode_Exists;
     request.mName = mObjectName;
     request.mpLocation = mpLocation;
-    const int32_t result = PerformMetaOperation(nullptr, mpType, nullptr, eMetaOpId_GetResourceInfo, &OpenResourceForInfo, &request);
+    const int32_t result =
+        PerformMetaOperation(nullptr, mpType, nullptr, eMetaOpId_GetResourceInfo, &OpenResourceForInfo, &request);
     return result == eMetaOp_Succeed && request.mbResult;
 }
 
@@ -372,7 +369,8 @@ bool HandleObjectInfo::Save()
     request.mpRecord = this;
     request.mName = mObjectName;
     request.mpLocation = mpLocation;
-    if (PerformMetaOperation(mpObject, mpType, nullptr, eMetaOpId_Save, &SaveResourceToLocation, &request) != eMetaOp_Succeed)
+    if (PerformMetaOperation(mpObject, mpType, nullptr, eMetaOpId_Save, &SaveResourceToLocation, &request) !=
+        eMetaOp_Succeed)
         return false;
     ResourceConcreteLocation* location = request.mpLocation.Get();
     if (location != mpLocation)

@@ -182,7 +182,10 @@ private:
 // The record's description: "HandleObjectInfo" with the members mObjectName (Symbol) and mFlags
 // (Flags), and its script lock, script unlock, text and name operations (the name is
 // "Cached Object: " and the name's decimal CRC).
-constexpr const char* MetaTypeNameOf(MetaTypeTag<HandleObjectInfo>) { return "HandleObjectInfo"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<HandleObjectInfo>)
+{
+    return "HandleObjectInfo";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<HandleObjectInfo>();
 

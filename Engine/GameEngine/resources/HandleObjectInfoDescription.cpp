@@ -8,7 +8,8 @@
 
 #include <cstddef>
 
-namespace {
+namespace
+{
 int32_t ScriptLock(void* pObj, MetaClassDescription*, MetaMemberDescription*, void*)
 {
     auto* record = static_cast<HandleObjectInfo*>(pObj);
@@ -60,17 +61,21 @@ void DescribeHandleObjectInfo(MetaClassDescription* pDescription)
                      &kNoObjectFunctions);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(pDescription, sMembers, {
-        {"mObjectName", static_cast<int64_t>(offsetof(HandleObjectInfo, mObjectName)), &GetMetaClassDescription<Symbol>},
-        {"mFlags", static_cast<int64_t>(offsetof(HandleObjectInfo, mFlags)), &GetMetaClassDescription<Flags>},
-    });
+    AddMemberRows(
+        pDescription, sMembers,
+        {
+            {"mObjectName", static_cast<int64_t>(offsetof(HandleObjectInfo, mObjectName)),
+             &GetMetaClassDescription<Symbol>},
+            {"mFlags", static_cast<int64_t>(offsetof(HandleObjectInfo, mFlags)), &GetMetaClassDescription<Flags>},
+        });
 #pragma GCC diagnostic pop
-    AddOperationRows(pDescription, sOperations, {
-        {eMetaOpId_ScriptLock, &ScriptLock, nullptr},
-        {eMetaOpId_ScriptUnlock, &ScriptUnlock, nullptr},
-        {eMetaOpId_ToString, &ToString, nullptr},
-        {eMetaOpId_GetName, &GetName, nullptr},
-    });
+    AddOperationRows(pDescription, sOperations,
+                     {
+                         {eMetaOpId_ScriptLock, &ScriptLock, nullptr},
+                         {eMetaOpId_ScriptUnlock, &ScriptUnlock, nullptr},
+                         {eMetaOpId_ToString, &ToString, nullptr},
+                         {eMetaOpId_GetName, &GetName, nullptr},
+                     });
 }
 } // namespace
 

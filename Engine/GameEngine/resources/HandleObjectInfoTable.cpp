@@ -2,6 +2,7 @@
 
 #include "address/ResourceConcreteLocation.h"
 
+#include "address/ResourceAddress.h"
 #include "core/Assert.h"
 #include "core/memory/StdAllocator.h"
 #include "meta/MetaClassDescription.h"
@@ -9,7 +10,6 @@
 #include "os/CriticalSection.h"
 #include "resources/DefaultResourceOperations.h"
 #include "resources/HandleObjectInfo.h"
-#include "address/ResourceAddress.h"
 
 #include <algorithm>
 #include <atomic>
@@ -77,18 +77,16 @@ struct HandleObjectInfoShard
     size_t LowerBound(uint64_t crc) const
     {
         const auto sortedEnd = mEntries.begin() + static_cast<ptrdiff_t>(mSorted);
-        return static_cast<size_t>(
-            std::lower_bound(mEntries.begin(), sortedEnd, crc,
-                             [](const ShardEntry& e, uint64_t key) { return e.mCrc < key; }) -
-            mEntries.begin());
+        return static_cast<size_t>(std::lower_bound(mEntries.begin(), sortedEnd, crc,
+                                                    [](const ShardEntry& e, uint64_t key) { return e.mCrc < key; }) -
+                                   mEntries.begin());
     }
     size_t UpperBound(uint64_t crc) const
     {
         const auto sortedEnd = mEntries.begin() + static_cast<ptrdiff_t>(mSorted);
-        return static_cast<size_t>(
-            std::upper_bound(mEntries.begin(), sortedEnd, crc,
-                             [](uint64_t key, const ShardEntry& e) { return key < e.mCrc; }) -
-            mEntries.begin());
+        return static_cast<size_t>(std::upper_bound(mEntries.begin(), sortedEnd, crc,
+                                                    [](uint64_t key, const ShardEntry& e) { return key < e.mCrc; }) -
+                                   mEntries.begin());
     }
     size_t LiveCount() const { return mEntries.size() - mHoles; }
     size_t TailSize() const { return mEntries.size() - mSorted; }
@@ -345,16 +343,15 @@ struct HandleObjectInfoShard
     }
 };
 
-HandleObjectInfoTable::HandleObjectInfoTable() : mShards(new (std::nothrow) HandleObjectInfoShard[kShardCount])
-{
-}
+HandleObjectInfoTable::HandleObjectInfoTable() : mShards(new (std::nothrow) HandleObjectInfoShard[kShardCount]) {}
 
 HandleObjectInfoTable::~HandleObjectInfoTable()
 {
     delete[] mShards;
 }
 
-namespace {
+namespace
+{
 // A location created a resource: a record that already names it (looked up without creating one)
 // resolves its location, so that it sees the resource.
 void ResolveRecordOfCreatedResource(const ResourceAddress& address)
@@ -416,9 +413,8 @@ HandleObjectInfo* HandleObjectInfoTable::FindInShard(HandleObjectInfoShard& shar
     const uint64_t crc = address.GetResourceName().GetCRC();
     const int32_t scheme = address.GetScheme();
     if (scheme == ResourceAddress::eScheme_VHCache)
-        return shard.FindFirst(crc, [](const HandleObjectInfo* r) {
-            return (r->mFlags & HandleObjectInfo::eFlag_CacheRecord) != 0;
-        });
+        return shard.FindFirst(
+            crc, [](const HandleObjectInfo* r) { return (r->mFlags & HandleObjectInfo::eFlag_CacheRecord) != 0; });
     if (scheme == ResourceAddress::eScheme_Locator)
     {
         // Cache records also carry the located-by-name bit; a locator lookup must not answer one,
@@ -438,8 +434,7 @@ HandleObjectInfo* HandleObjectInfoTable::FindInShard(HandleObjectInfoShard& shar
 }
 
 HandleObjectInfo* HandleObjectInfoTable::InsertInShard(HandleObjectInfoShard& shard, const ResourceAddress& address,
-                                                       void* pObject, MetaClassDescription* pType,
-                                                       uint32_t extraFlags)
+                                                       void* pObject, MetaClassDescription* pType, uint32_t extraFlags)
 {
     if (address.GetResourceName().IsEmpty())
         return EmptyRecord();

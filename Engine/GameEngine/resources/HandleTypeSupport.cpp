@@ -1,12 +1,12 @@
 #include "resources/HandleTypeSupport.h"
 
+#include "address/ResourceAddress.h"
 #include "core/diag/Diagnostics.h"
 #include "core/text/String.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "resources/AsyncLoadQueue.h"
 #include "resources/HandleObjectInfo.h"
-#include "address/ResourceAddress.h"
 #include "streams/MetaStream.h"
 
 namespace
@@ -14,7 +14,10 @@ namespace
 class LockAccess : public HandleBase
 {
 public:
-    static void Lock(const HandleBase& handle, int32_t delta) { static_cast<const LockAccess&>(handle).ModifyLock(delta); }
+    static void Lock(const HandleBase& handle, int32_t delta)
+    {
+        static_cast<const LockAccess&>(handle).ModifyLock(delta);
+    }
 };
 
 // The destination takes the temporary's record: the temporary's record is locked before the old
@@ -174,17 +177,18 @@ void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourc
     pDescription->AddMember(&baseMember);
 
     // Registration order of the engine.
-    AddOperationRows(pDescription, operations, {
-        {eMetaOpId_Serialize, serialize, nullptr},
-        {eMetaOpId_StateCrc, &HandleBase::MetaOperation_StateCrc, nullptr},
-        {eMetaOpId_Equivalence, &HandleBase::MetaOperation_Equivalence, nullptr},
-        {eMetaOpId_ConvertFrom, convertFrom, nullptr},
-        {eMetaOpId_Load, &TypedHandleSupport::Load, nullptr},
-        {eMetaOpId_GetName, &HandleBase::MetaOperation_GetName, nullptr},
-        {eMetaOpId_CreateComputedValue, createComputedValue, nullptr},
-        {eMetaOpId_FromString, fromString, nullptr},
-        {eMetaOpId_PreloadReferences, &HandleBase::MetaOperation_PreloadReferences, nullptr},
-    });
+    AddOperationRows(pDescription, operations,
+                     {
+                         {eMetaOpId_Serialize, serialize, nullptr},
+                         {eMetaOpId_StateCrc, &HandleBase::MetaOperation_StateCrc, nullptr},
+                         {eMetaOpId_Equivalence, &HandleBase::MetaOperation_Equivalence, nullptr},
+                         {eMetaOpId_ConvertFrom, convertFrom, nullptr},
+                         {eMetaOpId_Load, &TypedHandleSupport::Load, nullptr},
+                         {eMetaOpId_GetName, &HandleBase::MetaOperation_GetName, nullptr},
+                         {eMetaOpId_CreateComputedValue, createComputedValue, nullptr},
+                         {eMetaOpId_FromString, fromString, nullptr},
+                         {eMetaOpId_PreloadReferences, &HandleBase::MetaOperation_PreloadReferences, nullptr},
+                     });
 }
 } // namespace TypedHandleSupport
 
@@ -196,16 +200,17 @@ void DescribeHandleBase(MetaClassDescription* pDescription)
 {
     static MetaOperationDescription sOperations[8];
     BeginDescription<HandleBase>(pDescription, "HandleBase");
-    AddOperationRows(pDescription, sOperations, {
-        {eMetaOpId_Serialize, &HandleBase::MetaOperation_Serialize, nullptr},
-        {eMetaOpId_ConvertFrom, &HandleBase::MetaOperation_ConvertFrom, nullptr},
-        {eMetaOpId_StateCrc, &HandleBase::MetaOperation_StateCrc, nullptr},
-        {eMetaOpId_Load, &HandleBase::MetaOperation_Load, nullptr},
-        {eMetaOpId_GetName, &HandleBase::MetaOperation_GetName, nullptr},
-        {eMetaOpId_Equivalence, &HandleBase::MetaOperation_Equivalence, nullptr},
-        {eMetaOpId_FromString, &HandleBase::MetaOperation_FromString, nullptr},
-        {eMetaOpId_PreloadReferences, &HandleBase::MetaOperation_PreloadReferences, nullptr},
-    });
+    AddOperationRows(pDescription, sOperations,
+                     {
+                         {eMetaOpId_Serialize, &HandleBase::MetaOperation_Serialize, nullptr},
+                         {eMetaOpId_ConvertFrom, &HandleBase::MetaOperation_ConvertFrom, nullptr},
+                         {eMetaOpId_StateCrc, &HandleBase::MetaOperation_StateCrc, nullptr},
+                         {eMetaOpId_Load, &HandleBase::MetaOperation_Load, nullptr},
+                         {eMetaOpId_GetName, &HandleBase::MetaOperation_GetName, nullptr},
+                         {eMetaOpId_Equivalence, &HandleBase::MetaOperation_Equivalence, nullptr},
+                         {eMetaOpId_FromString, &HandleBase::MetaOperation_FromString, nullptr},
+                         {eMetaOpId_PreloadReferences, &HandleBase::MetaOperation_PreloadReferences, nullptr},
+                     });
 }
 } // namespace
 

@@ -11,7 +11,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 int32_t gDepth = 0;
 bool gTimesSet = false;
 uint64_t gLastMainReclaim = 0;
@@ -43,8 +44,8 @@ void ReclaimMain(ObjCacheMgr& cache, bool due, bool urgent, uint64_t threshold, 
     if (freeBytes >= threshold || !due)
         return;
     RunScriptGarbageCollect(1);
-    EngineLog(LogLevel::Report, "Cache", "Received %d low memory warnings this frame, current memory pressure is %d\n", warnings,
-              pressure);
+    EngineLog(LogLevel::Report, "Cache", "Received %d low memory warnings this frame, current memory pressure is %d\n",
+              warnings, pressure);
     for (int32_t round = 0; freeBytes < target && round < MemoryReclaim::kMaxRounds; ++round)
     {
         const uint64_t allocated = GetHeapAllocatedBytes(-1);
@@ -125,7 +126,8 @@ void HandleLowMemory(int32_t extraPressure)
 
     const bool pushed = warnings != 0 || extraPressure != 0;
     const bool mainDue = ElapsedSecondsSince(gLastMainReclaim) > MemoryReclaim::kMinSecondsBetweenReclaims || pushed;
-    const bool graphicsDue = ElapsedSecondsSince(gLastGraphicsReclaim) > MemoryReclaim::kMinSecondsBetweenReclaims || pushed;
+    const bool graphicsDue =
+        ElapsedSecondsSince(gLastGraphicsReclaim) > MemoryReclaim::kMinSecondsBetweenReclaims || pushed;
 
     if (warnings != 0 && frame != cache->mLastWarningFrame)
     {

@@ -10,7 +10,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 bool IsDlgType(const MetaClassDescription* pType)
 {
     static const Symbol kDlg("Dlg");
@@ -138,7 +139,7 @@ int32_t ObjCacheEvictionPool::Filter(HandleObjectInfo* r)
         stop = true;
     if (stop)
         return action == HandleObjectInfoTable::eWalk_EraseContinue ? HandleObjectInfoTable::eWalk_EraseStop
-                                                                     : HandleObjectInfoTable::eWalk_Stop;
+                                                                    : HandleObjectInfoTable::eWalk_Stop;
     return action;
 }
 

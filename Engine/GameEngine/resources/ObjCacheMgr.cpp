@@ -1,14 +1,14 @@
 #include "resources/ObjCacheMgr.h"
 
+#include "address/ResourceAddress.h"
+#include "address/ResourceAddressString.h"
+#include "address/ResourceConcreteLocation.h"
 #include "core/diag/Diagnostics.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/memory/ObjectPool.h"
 #include "core/text/String.h"
 #include "core/thread/ClockRegistry.h"
 #include "core/thread/FrameTimer.h"
-#include "address/ResourceAddress.h"
-#include "address/ResourceAddressString.h"
-#include "address/ResourceConcreteLocation.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "resources/DefaultResourceOperations.h"
@@ -27,7 +27,8 @@
 #include <new>
 #include <vector>
 
-namespace {
+namespace
+{
 std::atomic<ObjCacheMgr*> gCache{nullptr};
 
 HandleObjectInfoTable* Table()
@@ -99,8 +100,7 @@ ObjCacheMgr* ObjCacheMgr::Get()
     return gCache.load(std::memory_order_acquire);
 }
 
-ObjCacheMgr::ObjCacheMgr()
-    : mClockId(ClockRegistry::NewClockId()), mMainPool(EvictionPool::eMode_MainOnly, 0.15f)
+ObjCacheMgr::ObjCacheMgr() : mClockId(ClockRegistry::NewClockId()), mMainPool(EvictionPool::eMode_MainOnly, 0.15f)
 {
     ClockRegistry::Add(mClockId, &mCacheTime);
     gCache.store(this, std::memory_order_release);
@@ -195,8 +195,7 @@ void ObjCacheMgr::RenameObject(const ResourceAddress& address, Symbol newName)
 
 HandleBase ObjCacheMgr::FindOrCreateFromString(const ResourceAddressString& address)
 {
-    MetaClassDescription* type =
-        FindMetaClassDescriptionByExtension(address.GetResourceName().Extension().c_str());
+    MetaClassDescription* type = FindMetaClassDescriptionByExtension(address.GetResourceName().Extension().c_str());
     if (type == nullptr)
         return HandleBase(HandleObjectInfo::GetSharedEmptyRecord());
     return FindOrCreate(ResourceAddress(address), type);
@@ -344,8 +343,9 @@ bool ObjCacheMgr::CopyResource(HandleObjectInfo* pRecord, const ResourceAddressS
     const ResourceAddress targetAddress(target);
     const bool toCache = targetAddress.GetScheme() == ResourceAddress::eScheme_VHCache;
     const ResourceAddress* targetConcrete = target.GetConcreteLocation();
-    Ptr<ResourceConcreteLocation> destination =
-        targetConcrete != nullptr ? ResourceConcreteLocationFindByAddress(*targetConcrete) : Ptr<ResourceConcreteLocation>();
+    Ptr<ResourceConcreteLocation> destination = targetConcrete != nullptr
+                                                    ? ResourceConcreteLocationFindByAddress(*targetConcrete)
+                                                    : Ptr<ResourceConcreteLocation>();
     if (!source || (!destination && !toCache))
         return false;
     const Symbol targetName = targetAddress.GetResourceName();
@@ -368,7 +368,8 @@ bool ObjCacheMgr::CopyResource(HandleObjectInfo* pRecord, const ResourceAddressS
         void* object = type->New();
         if (object == nullptr)
             return false;
-        Ptr<DataStream> stream = source->Open(pRecord->GetName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        Ptr<DataStream> stream =
+            source->Open(pRecord->GetName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
         if (stream)
         {
             MetaStream reader;
@@ -390,8 +391,8 @@ bool ObjCacheMgr::CopyResource(HandleObjectInfo* pRecord, const ResourceAddressS
     request.mpTargetNameText = &target.GetResourceName();
     request.mpSource = source.Get();
     request.mpTarget = destination.Get();
-    const int32_t result = PerformMetaOperation(pRecord->GetObject(), type, nullptr, eMetaOpId_CopyResource, nullptr,
-                                                &request);
+    const int32_t result =
+        PerformMetaOperation(pRecord->GetObject(), type, nullptr, eMetaOpId_CopyResource, nullptr, &request);
     if (result == eMetaOp_Succeed && request.mpNewObject != nullptr)
     {
         place(request.mpNewObject);
@@ -482,8 +483,8 @@ int32_t CountLoadedRecord(HandleObjectInfo* pRecord, void* pUserData)
     MetaClassDescription* type = pRecord->GetType();
     if (type == nullptr || pRecord->GetObject() == nullptr)
         return HandleObjectInfoTable::eWalk_Continue;
-    auto found = std::find_if(figures->begin(), figures->end(),
-                              [type](const TypeMemoryFigures& f) { return f.mpType == type; });
+    auto found =
+        std::find_if(figures->begin(), figures->end(), [type](const TypeMemoryFigures& f) { return f.mpType == type; });
     if (found == figures->end())
     {
         figures->push_back(TypeMemoryFigures{type, 0, 0});
@@ -509,12 +510,13 @@ void ObjCacheMgr::ReportMemory(int32_t minAge, bool onlyDoneBatches)
     uint64_t bytes = 0;
     for (const TypeMemoryFigures& f : figures)
     {
-        EngineLog(LogLevel::Ordinary, "ObjCacheMgr", "%s: %d loaded, %llu bytes\n", f.mpType->GetName().c_str(), f.mCount,
-                  static_cast<unsigned long long>(f.mBytes));
+        EngineLog(LogLevel::Ordinary, "ObjCacheMgr", "%s: %d loaded, %llu bytes\n", f.mpType->GetName().c_str(),
+                  f.mCount, static_cast<unsigned long long>(f.mBytes));
         count += f.mCount;
         bytes += f.mBytes;
     }
-    EngineLog(LogLevel::Ordinary, "ObjCacheMgr", "Total: %d loaded, %llu bytes\n", count, static_cast<unsigned long long>(bytes));
+    EngineLog(LogLevel::Ordinary, "ObjCacheMgr", "Total: %d loaded, %llu bytes\n", count,
+              static_cast<unsigned long long>(bytes));
 }
 
 void ObjCacheMgr::BeginEvictionPass()

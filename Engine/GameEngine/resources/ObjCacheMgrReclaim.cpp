@@ -20,7 +20,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace
+{
 constexpr double kForcedPassSeconds = 0.05;
 constexpr int32_t kStepsPerMeasure = 10;
 constexpr int32_t kRecentFrames = 1;
@@ -85,8 +86,8 @@ struct EvictLists
             if (lists->mbCountGraphicsInMain && IsGraphicsType(type))
                 entry.mSize += static_cast<uint64_t>(MetaGetMemorySize(pRecord->GetObject(), type));
         }
-        const bool recent = pRecord->GetAge() <= kRecentFrames ||
-                            (pRecord->mFlags & HandleObjectInfo::eFlag_EmbeddedRegistered) != 0;
+        const bool recent =
+            pRecord->GetAge() <= kRecentFrames || (pRecord->mFlags & HandleObjectInfo::eFlag_EmbeddedRegistered) != 0;
         pRecord->AddReference();
         (recent ? lists->mRecent : lists->mOlder).push_back(entry);
         if (lists->mOlder.size() >= lists->mCapacity || lists->mRecent.size() >= lists->mCapacity)

@@ -1,6 +1,7 @@
 #include "resources/ObjCacheSettings.h"
 
-namespace {
+namespace
+{
 template <class T>
 T OrDefault(T value, T scriptDefault)
 {

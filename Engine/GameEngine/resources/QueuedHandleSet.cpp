@@ -6,7 +6,8 @@
 #include <set>
 #include <utility>
 
-namespace {
+namespace
+{
 // Entries keep a reference of their record while they are listed.
 using Entry = std::pair<const MTQueuedActionQueue*, HandleObjectInfo*>;
 

@@ -2,7 +2,8 @@
 
 #include "resources/HandleObjectInfo.h"
 
-namespace {
+namespace
+{
 RenderServiceHooks gHooks;
 } // namespace
 

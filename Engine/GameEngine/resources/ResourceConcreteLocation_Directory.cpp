@@ -78,7 +78,8 @@ String ResourceConcreteLocation_Directory::GetFileName(const Symbol& name)
     return mpDirectory->GetPath(name);
 }
 
-Ptr<DataStream> ResourceConcreteLocation_Directory::Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition)
+Ptr<DataStream> ResourceConcreteLocation_Directory::Open(const Symbol& name, ResourceOpenMode mode,
+                                                         ResourceDisposition disposition)
 {
     return mpDirectory->Open(name, mode, disposition);
 }

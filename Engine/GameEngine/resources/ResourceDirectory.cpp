@@ -1,7 +1,7 @@
 #include "resources/ResourceDirectory.h"
 
-#include "containers/Set.h"
 #include "address/ResourceLocationInfo.h"
+#include "containers/Set.h"
 #include "resources/DataStreamDeferred.h"
 #include "resources/ResourceDirectory_Win.h"
 #include "streams/DataStream.h"
@@ -19,9 +19,7 @@ std::vector<Ptr<ResourceDirectory>>& Registry()
 }
 } // namespace
 
-ResourceDirectory::ResourceDirectory(const String& path) : mPath(path), mAddress(path, ResourceAddress::eScheme_File)
-{
-}
+ResourceDirectory::ResourceDirectory(const String& path) : mPath(path), mAddress(path, ResourceAddress::eScheme_File) {}
 
 ResourceDirectory::~ResourceDirectory() = default;
 

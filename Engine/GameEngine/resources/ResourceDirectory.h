@@ -8,13 +8,13 @@
 // existence and listings from it; this base holds what every kind shares: the registry, copying,
 // deleting everything, the recursive sub-folder walk and the deferred streams.
 
+#include "address/ResourceAddress.h"
+#include "address/ResourceLogicalLocation.h"
+#include "address/ResourceOpenMode.h"
 #include "core/object/ListNode.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "address/ResourceAddress.h"
-#include "address/ResourceLogicalLocation.h"
-#include "address/ResourceOpenMode.h"
 #include "meta/MetaFwd.h"
 
 #include <atomic>
@@ -107,4 +107,7 @@ private:
 
 void PtrModifyRefCount(ResourceDirectory* directory, int delta);
 // Named only, for the containers of counted pointers to folders; it has no description of its own.
-constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourceDirectory>) { return "ResourceDirectory"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourceDirectory>)
+{
+    return "ResourceDirectory";
+}

@@ -1,10 +1,10 @@
 #include "resources/ResourceDirectory_Win.h"
 
-#include "containers/Set.h"
 #include "address/ResourceLocationInfo.h"
+#include "containers/Set.h"
+#include "os/Path.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamFile_Win.h"
-#include "os/Path.h"
 
 #include <algorithm>
 #include <string>
@@ -284,8 +284,7 @@ Ptr<DataStream> ResourceDirectory_Win::CreateResource(const String& fileName, Re
     String path;
     if (!FullPathOf(storedName, path))
         return nullptr;
-    Ptr<DataStream> stream =
-        OpenFileHandle(path, AccessBitsOf(mode), DataStreamFile_Win::kCreateAlways);
+    Ptr<DataStream> stream = OpenFileHandle(path, AccessBitsOf(mode), DataStreamFile_Win::kCreateAlways);
     if (!stream)
     {
         ResetLookup();

@@ -11,8 +11,8 @@
 // byte) are refused, never cut. Every operation runs under the folder's own recursive lock.
 
 #include "containers/Map.h"
-#include "resources/ResourceDirectory.h"
 #include "os/CriticalSection.h"
+#include "resources/ResourceDirectory.h"
 
 class ResourceDirectory_Win : public ResourceDirectory
 {

@@ -4,9 +4,9 @@
 // its type when it looks for, tests or reads its data. Mode 0 finds the location only, 1 tests
 // existence, 2 opens the data and reads a new object.
 
+#include "address/ResourceConcreteLocation.h"
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
-#include "address/ResourceConcreteLocation.h"
 #include "streams/DataStream.h"
 
 #include <cstdint>
@@ -24,10 +24,10 @@ struct ResourceInfoRequest
     Symbol mName;
     Ptr<ResourceConcreteLocation> mpLocation; // filled in when null
     Ptr<DataStream> mpStream;
-    const void* mpCipherContext = nullptr;    // the stream cipher context of enciphered legacy data
-    void* mpObject = nullptr;                 // the object a read created
-    uint64_t mSize = 0;                       // bytes that reading the object consumed
-    bool mbResult = false;                    // mode 1: the location holds the name; mode 2: a stream was opened
+    const void* mpCipherContext = nullptr; // the stream cipher context of enciphered legacy data
+    void* mpObject = nullptr;              // the object a read created
+    uint64_t mSize = 0;                    // bytes that reading the object consumed
+    bool mbResult = false;                 // mode 1: the location holds the name; mode 2: a stream was opened
 };
 
 class HandleObjectInfo;

@@ -14,10 +14,10 @@
 #include "meta/MetaFwd.h"
 
 // The stored name of `Type` and the declaration of its description's getter.
-#define RESOURCE_STAND_IN_DECLARATIONS(Type, name)                                                 \
-    constexpr const char* MetaTypeNameOf(MetaTypeTag<Type>)                                        \
-    {                                                                                              \
-        return name;                                                                               \
-    }                                                                                              \
-    template <>                                                                                    \
+#define RESOURCE_STAND_IN_DECLARATIONS(Type, name)          \
+    constexpr const char* MetaTypeNameOf(MetaTypeTag<Type>) \
+    {                                                       \
+        return name;                                        \
+    }                                                       \
+    template <>                                             \
     MetaClassDescription* GetMetaClassDescription<Type>();

@@ -20,8 +20,8 @@ inline void DescribeResourceStandIn(MetaClassDescription* d, const char* pName, 
 }
 
 // Defines GetMetaClassDescription<Type>() as a stand-in description.
-#define RESOURCE_STAND_IN_GETTER(Type, extension, flags)                                           \
-    META_DESCRIPTION_GETTER(Type, ([](MetaClassDescription* d) {                                   \
-                                DescribeResourceStandIn(d, MetaTypeNameOf(MetaTypeTag<Type>{}), extension, \
-                                                        flags, static_cast<int32_t>(sizeof(Type))); \
+#define RESOURCE_STAND_IN_GETTER(Type, extension, flags)                                                          \
+    META_DESCRIPTION_GETTER(Type, ([](MetaClassDescription* d) {                                                  \
+                                DescribeResourceStandIn(d, MetaTypeNameOf(MetaTypeTag<Type>{}), extension, flags, \
+                                                        static_cast<int32_t>(sizeof(Type)));                      \
                             }))

@@ -13,9 +13,9 @@
 #include "resources/archive/ArchiveContainers.h"
 #include "resources/bundle/BundleStartUp.h"
 #include "resources/eventstorage/EventStorageContainers.h"
-#include "resources/preload/PreloadPackage.h"
 #include "resources/framer/ResourceFramerStartUp.h"
 #include "resources/language/LanguageResLocal.h"
+#include "resources/preload/PreloadPackage.h"
 #include "streams/StreamsStartUp.h"
 
 inline constexpr EngineStartUpRank kResourcesStartUpRank = 40;
@@ -25,7 +25,8 @@ inline constexpr std::array kResourcesOwnStartUpRows{
     EngineStartUpRow{"archives", &RegisterArchiveTypes, nullptr, nullptr},
     EngineStartUpRow{"resource sets", &RegisterResourceSetTypes, &StartResourceSets, &StopResourceSets},
     EngineStartUpRow{"resource framer", nullptr, &StartResourceFramer, &StopResourceFramer},
-    EngineStartUpRow{"handle table", &RegisterHandleRecordTypes, &HandleObjectInfoTable::Initialize, &HandleObjectInfoTable::Shutdown},
+    EngineStartUpRow{"handle table", &RegisterHandleRecordTypes, &HandleObjectInfoTable::Initialize,
+                     &HandleObjectInfoTable::Shutdown},
     EngineStartUpRow{"object cache", nullptr, &ObjCacheMgr::Initialize, &ObjCacheMgr::Destroy},
     EngineStartUpRow{"bundles", &RegisterBundleTypes, nullptr, &StopBundles},
     EngineStartUpRow{"async load queue", nullptr, &AsyncLoadQueue::Create, &AsyncLoadQueue::Shutdown},

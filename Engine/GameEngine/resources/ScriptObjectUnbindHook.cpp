@@ -2,7 +2,8 @@
 
 #include "core/object/HookSlot.h"
 
-namespace {
+namespace
+{
 HookSlot<ScriptObjectUnbindFn> gUnbind;
 } // namespace
 

@@ -62,9 +62,18 @@ public:
     uint32_t mEndNodeId = 0;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<PathBase>) { return "PathBase"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<PathSegment>) { return "PathSegment"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<HermiteCurvePathSegment>) { return "HermiteCurvePathSegment"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<PathBase>)
+{
+    return "PathBase";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<PathSegment>)
+{
+    return "PathSegment";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<HermiteCurvePathSegment>)
+{
+    return "HermiteCurvePathSegment";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<PathBase>();
 template <>

@@ -45,16 +45,19 @@ void DescribePathSegment(MetaClassDescription* d)
     static MetaMemberDescription sMembers[5];
     static MetaOperationDescription sOperations[1];
     BeginDescription<PathSegment>(d, "PathSegment");
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_PathBase", 0, &GetMetaClassDescription<PathBase>, MetaMemberDescription::eFlag_BaseClass},
-        {"mStart", offsetof(PathSegment, mStart), &GetMetaClassDescription<Vector3>},
-        {"mEnd", offsetof(PathSegment, mEnd), &GetMetaClassDescription<Vector3>},
-        {"mStartNodeId", offsetof(PathSegment, mStartNodeId), &GetMetaClassDescription<uint32_t>},
-        {"mEndNodeId", offsetof(PathSegment, mEndNodeId), &GetMetaClassDescription<uint32_t>},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_Serialize, &PathSegmentSerialize<PathSegment, false>, nullptr},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"Baseclass_PathBase", 0, &GetMetaClassDescription<PathBase>, MetaMemberDescription::eFlag_BaseClass},
+            {"mStart", offsetof(PathSegment, mStart), &GetMetaClassDescription<Vector3>},
+            {"mEnd", offsetof(PathSegment, mEnd), &GetMetaClassDescription<Vector3>},
+            {"mStartNodeId", offsetof(PathSegment, mStartNodeId), &GetMetaClassDescription<uint32_t>},
+            {"mEndNodeId", offsetof(PathSegment, mEndNodeId), &GetMetaClassDescription<uint32_t>},
+        });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_Serialize, &PathSegmentSerialize<PathSegment, false>, nullptr},
+                     });
 }
 
 void DescribeHermiteCurvePathSegment(MetaClassDescription* d)
@@ -63,18 +66,21 @@ void DescribeHermiteCurvePathSegment(MetaClassDescription* d)
     static MetaMemberDescription sMembers[7];
     static MetaOperationDescription sOperations[1];
     BeginDescription<Curve>(d, "HermiteCurvePathSegment");
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_PathBase", 0, &GetMetaClassDescription<PathBase>, MetaMemberDescription::eFlag_BaseClass},
-        {"mStart", offsetof(Curve, mStart), &GetMetaClassDescription<Vector3>},
-        {"mEnd", offsetof(Curve, mEnd), &GetMetaClassDescription<Vector3>},
-        {"mStartDir", offsetof(Curve, mStartDir), &GetMetaClassDescription<Vector3>},
-        {"mEndDir", offsetof(Curve, mEndDir), &GetMetaClassDescription<Vector3>},
-        {"mStartNodeId", offsetof(Curve, mStartNodeId), &GetMetaClassDescription<uint32_t>},
-        {"mEndNodeId", offsetof(Curve, mEndNodeId), &GetMetaClassDescription<uint32_t>},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_Serialize, &PathSegmentSerialize<Curve, true>, nullptr},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"Baseclass_PathBase", 0, &GetMetaClassDescription<PathBase>, MetaMemberDescription::eFlag_BaseClass},
+            {"mStart", offsetof(Curve, mStart), &GetMetaClassDescription<Vector3>},
+            {"mEnd", offsetof(Curve, mEnd), &GetMetaClassDescription<Vector3>},
+            {"mStartDir", offsetof(Curve, mStartDir), &GetMetaClassDescription<Vector3>},
+            {"mEndDir", offsetof(Curve, mEndDir), &GetMetaClassDescription<Vector3>},
+            {"mStartNodeId", offsetof(Curve, mStartNodeId), &GetMetaClassDescription<uint32_t>},
+            {"mEndNodeId", offsetof(Curve, mEndNodeId), &GetMetaClassDescription<uint32_t>},
+        });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_Serialize, &PathSegmentSerialize<Curve, true>, nullptr},
+                     });
 }
 #pragma GCC diagnostic pop
 

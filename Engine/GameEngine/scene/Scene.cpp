@@ -1,13 +1,13 @@
 #include "scene/Scene.h"
 
 #include "properties/EnginePropertyKeys.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheMgr.h"
+#include "scene/SceneUniqueIds.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentPropertySets.h"
 #include "scene/agent/AgentRegistry.h"
 #include "scene/agent/LocationInfo.h"
-#include "scene/SceneUniqueIds.h"
-#include "resources/HandleObjectInfo.h"
-#include "resources/ObjCacheMgr.h"
 
 namespace
 {
@@ -140,8 +140,8 @@ Scene::AgentInfo* Scene::AddAgentInfo(const String& name, const Handle<PropertyS
 }
 
 Scene::AgentInfo* Scene::CreateAgentInternal(const String& name, const Handle<PropertySet>& hClassProps,
-                                             const Vector3& position, const Quaternion& orientation,
-                                             bool bTransient, bool bHidden, const IdleAgentRemap* pIdleRemap)
+                                             const Vector3& position, const Quaternion& orientation, bool bTransient,
+                                             bool bHidden, const IdleAgentRemap* pIdleRemap)
 {
     if (name.empty())
         return nullptr;

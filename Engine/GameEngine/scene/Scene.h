@@ -14,7 +14,8 @@
 #include <set>
 #include <vector>
 
-
+#include "address/ResourceAddress.h"
+#include "containers/DCArray.h"
 #include "core/object/Flags.h"
 #include "core/object/ListNode.h"
 #include "core/object/Ptr.h"
@@ -23,19 +24,16 @@
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
 #include "properties/PropertySet.h"
-#include "address/ResourceAddress.h"
-#include "containers/DCArray.h"
 #include "resources/Handle.h"
+#include "resources/HandleLock.h"
 #include "resources/HandleLockDescriber.h"
 #include "resources/preload/PreloadPackage.h"
+#include "scene/SceneAgentQualitySettings.h"
+#include "scene/SceneKeyValues.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/camera/CameraLayer.h"
-#include "scene/SceneKeyValues.h"
 #include "scene/render/SceneRenderRecords.h"
-#include "scene/SceneAgentQualitySettings.h"
-#include "resources/HandleLock.h"
-#include "resources/preload/PreloadPackage.h"
 
 #include "containers/Map.h"
 
@@ -134,12 +132,12 @@ public:
     // (SceneDuplicateAgent.cpp, SceneAgentPlacement.cpp, SceneReferences.cpp, ScenePreload.cpp)
     struct DuplicateOptions
     {
-        String mPrefix;                   // a free name is made from it when none is given
-        bool mbCopyAttachments = false;   // agents attached below the source's root are copied too
-        bool mbCopySceneProps = false;    // the new info imports the source's scene properties
-        bool mbKeepAllClassSets = false;  // every class set, not only the first
-        bool mbFollowReferences = false;  // a referenced source takes its class sets from below
-        Node* mpTargetNode = nullptr;     // attached there, placed by the source's local transform
+        String mPrefix;                     // a free name is made from it when none is given
+        bool mbCopyAttachments = false;     // agents attached below the source's root are copied too
+        bool mbCopySceneProps = false;      // the new info imports the source's scene properties
+        bool mbKeepAllClassSets = false;    // every class set, not only the first
+        bool mbFollowReferences = false;    // a referenced source takes its class sets from below
+        Node* mpTargetNode = nullptr;       // attached there, placed by the source's local transform
         lua_State* mpNamingState = nullptr; // with the index of a function naming the duplicate
         int mNamingFunctionIndex = 0;
     };
@@ -453,9 +451,15 @@ private:
 // Scenes are not counted: a Ptr<Scene> keeps nothing alive.
 inline void PtrModifyRefCount(Scene*, int) {}
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Scene>) { return "Scene"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Scene>)
+{
+    return "Scene";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<Scene>();
-constexpr const char* MetaTypeNameOf(MetaTypeTag<SceneAgentInfo>) { return "Scene::AgentInfo"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<SceneAgentInfo>)
+{
+    return "Scene::AgentInfo";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<SceneAgentInfo>();

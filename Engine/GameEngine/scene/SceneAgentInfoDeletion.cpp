@@ -1,7 +1,7 @@
 // Deleting one agent info of a scene on request (a script edits the scene's records).
 
-#include "scene/agent/AgentPropertySets.h"
 #include "scene/Scene.h"
+#include "scene/agent/AgentPropertySets.h"
 
 void Scene::DeleteAgentInfo(AgentInfo* pInfo)
 {

@@ -4,11 +4,11 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Vector3.h"
 #include "properties/EnginePropertyKeys.h"
+#include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentPropertySets.h"
 #include "scene/agent/LocationInfo.h"
 #include "scene/agent/Node.h"
-#include "scene/Scene.h"
 
 namespace
 {

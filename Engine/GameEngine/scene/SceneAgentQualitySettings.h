@@ -15,6 +15,9 @@ struct SceneAgentQualitySettings
     Flags mFlags;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<SceneAgentQualitySettings>) { return "Scene::AgentQualitySettings"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<SceneAgentQualitySettings>)
+{
+    return "Scene::AgentQualitySettings";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<SceneAgentQualitySettings>();

@@ -6,13 +6,13 @@
 
 #include "lua.hpp"
 #include "properties/EnginePropertyKeys.h"
+#include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentPropertySets.h"
 #include "scene/agent/LocationInfo.h"
 #include "scene/agent/Node.h"
-#include "scene/Scene.h"
-#include "script/lua/LuaArguments.h"
 #include "script/host/ScriptManager.h"
+#include "script/lua/LuaArguments.h"
 
 namespace
 {

@@ -10,8 +10,8 @@ namespace
 void DescribeHBAOBlurQuality(MetaClassDescription* d)
 {
     static const EnumValueName kNames[] = {
-        {"eHBAOBlurQualityNone", 0},   {"eHBAOBlurQualityNarrow", 1},    {"eHBAOBlurQualityMedium", 2},
-        {"eHBAOBlurQualityWide", 3},   {"eHBAOBlurQualityExtraWide", 4},
+        {"eHBAOBlurQualityNone", 0}, {"eHBAOBlurQualityNarrow", 1},    {"eHBAOBlurQualityMedium", 2},
+        {"eHBAOBlurQualityWide", 3}, {"eHBAOBlurQualityExtraWide", 4},
     };
     DescribeEnumWrapper<EnumHBAOBlurQuality>(d, "EnumHBAOBlurQuality", kNames);
 }

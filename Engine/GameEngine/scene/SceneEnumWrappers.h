@@ -33,10 +33,22 @@ struct EnumTonemapType : EnumBase
     int32_t mVal;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumHBAOBlurQuality>) { return "EnumHBAOBlurQuality"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumHBAODeinterleaving>) { return "EnumHBAODeinterleaving"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumHBAOPerPixelNormals>) { return "EnumHBAOPerPixelNormals"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumTonemapType>) { return "EnumTonemapType"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumHBAOBlurQuality>)
+{
+    return "EnumHBAOBlurQuality";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumHBAODeinterleaving>)
+{
+    return "EnumHBAODeinterleaving";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumHBAOPerPixelNormals>)
+{
+    return "EnumHBAOPerPixelNormals";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EnumTonemapType>)
+{
+    return "EnumTonemapType";
+}
 
 template <>
 MetaClassDescription* GetMetaClassDescription<EnumHBAOBlurQuality>();

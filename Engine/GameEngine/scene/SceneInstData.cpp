@@ -3,10 +3,10 @@
 #include <new>
 
 #include "meta/MetaDescriptionTables.h"
-#include "scene/agent/AgentModules.h"
-#include "scene/agent/Node.h"
 #include "scene/Scene.h"
 #include "scene/SceneKeys.h"
+#include "scene/agent/AgentModules.h"
+#include "scene/agent/Node.h"
 
 SceneInstData::SceneInstData(Agent* pAgent) : mpAgent(pAgent), mpScene(pAgent ? pAgent->GetScene() : nullptr)
 {

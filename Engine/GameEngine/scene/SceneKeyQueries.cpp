@@ -1,7 +1,7 @@
 // What the renderer and the sound system ask of a scene's key values beyond the fields themselves.
 
-#include "scene/camera/Camera.h"
 #include "scene/Scene.h"
+#include "scene/camera/Camera.h"
 
 void Scene::SetCameraColorOverrideEnabled(bool bEnabled)
 {

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "core/object/FunctionBase.h"
+#include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
 #include "scene/Scene.h"
-#include "playback/PlaybackController.h"
 
 namespace
 {

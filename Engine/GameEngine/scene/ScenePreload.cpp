@@ -3,12 +3,12 @@
 #include "core/diag/Diagnostics.h"
 #include "core/jobs/MTQueuedAction.h"
 #include "core/jobs/MTQueuedActionQueue.h"
+#include "meta/MetaOperations.h"
 #include "resources/AsyncLoadQueue.h"
 #include "resources/async/AsyncLoadingOfHandleComplete.h"
 #include "resources/preload/PreloadPackage.h"
-#include "meta/MetaOperations.h"
-#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
+#include "scene/agent/Agent.h"
 
 #include <new>
 
@@ -29,7 +29,8 @@ public:
     {
         Scene* scene = mhScene.IsEmpty() ? nullptr : mhScene.GetObject();
         if (!PreloadSceneRuntimeData(scene, mPriority, mIndex, false))
-            EngineLog(LogLevel::Ordinary, nullptr, "ScenePreload: could not preload scene %s\n", mhScene.GetObjectName().AsString());
+            EngineLog(LogLevel::Ordinary, nullptr, "ScenePreload: could not preload scene %s\n",
+                      mhScene.GetObjectName().AsString());
     }
 
 private:

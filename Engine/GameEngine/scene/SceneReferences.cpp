@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "resources/HandleObjectInfo.h"
-#include "scene/agent/AgentPropertySets.h"
 #include "scene/Scene.h"
+#include "scene/agent/AgentPropertySets.h"
 
 namespace
 {

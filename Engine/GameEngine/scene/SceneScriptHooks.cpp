@@ -1,8 +1,8 @@
 #include "scene/SceneScriptHooks.h"
 
 #include "playback/SceneTimeFactorHook.h"
-#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
+#include "scene/agent/Agent.h"
 #include "script/ScriptHostHooks.h"
 #include "script/host/ScriptObject.h"
 

@@ -124,8 +124,7 @@ void Scene::SetSceneRecord(HandleObjectInfo* pRecord)
 
 namespace SceneStoredForm
 {
-int32_t Serialize(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
-                  void* pUserData)
+int32_t Serialize(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext, void* pUserData)
 {
     auto* stream = static_cast<MetaStream*>(pUserData);
     if (!pObj || !stream)

@@ -58,10 +58,12 @@ void DescribeTetrahedralMesh(MetaClassDescription* d)
     static MetaMemberDescription sMembers[2];
     static MetaOperationDescription sOperations[1];
     BeginDescription<TetrahedralMeshData>(d, "TetrahedralMeshData");
-    AddMemberRows(d, sMembers, {
-        {"mTetrahedraCount", offsetof(TetrahedralMeshData, mTetrahedraCount), &GetMetaClassDescription<int32_t>},
-        {"mVertexCount", offsetof(TetrahedralMeshData, mVertexCount), &GetMetaClassDescription<int32_t>},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mTetrahedraCount", offsetof(TetrahedralMeshData, mTetrahedraCount), &GetMetaClassDescription<int32_t>},
+            {"mVertexCount", offsetof(TetrahedralMeshData, mVertexCount), &GetMetaClassDescription<int32_t>},
+        });
     AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &SerializeTetrahedralMesh, nullptr}});
 }
 } // namespace

@@ -6,16 +6,16 @@
 // handle types and containers, the scene script functions, the camera module's set-up, the
 // selectable module's and the trigger module's.
 
-#include "scene/camera/Camera.h"
 #include "scene/PathSegment.h"
 #include "scene/SceneHandleTypes.h"
 #include "scene/SceneInstData.h"
-#include "scene/functions/SceneScriptFunctions.h"
 #include "scene/SceneScriptHooks.h"
 #include "scene/SceneTypes.h"
+#include "scene/camera/Camera.h"
+#include "scene/functions/SceneScriptFunctions.h"
 #include "scene/logic/Rules.h"
-#include "scene/select/Selectable.h"
 #include "scene/logic/Trigger.h"
+#include "scene/select/Selectable.h"
 #include "script/ScriptStartUp.h"
 #include "sound/SoundStartUp.h"
 
@@ -25,8 +25,7 @@ inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"scene types", &RegisterSceneTypes, &InstallSceneScriptHooks, &RemoveSceneScriptHooks},
     EngineStartUpRow{"scene keys", nullptr, &InstallSceneModuleSetup, &RemoveSceneModuleSetup},
     EngineStartUpRow{"scene handles and containers", &RegisterSceneHandleTypes, nullptr, nullptr},
-    EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions,
-                     &RemoveSceneScriptFunctions},
+    EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions, &RemoveSceneScriptFunctions},
     EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},
     EngineStartUpRow{"selectable module", nullptr, &InstallSelectableModule, &RemoveSelectableModule},
     EngineStartUpRow{"trigger module", nullptr, &InstallTriggerModule, &RemoveTriggerModule},

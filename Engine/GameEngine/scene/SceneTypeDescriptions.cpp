@@ -17,15 +17,15 @@
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
-#include "scene/agent/Agent.h"
-#include "scene/camera/Camera.h"
-#include "scene/agent/LocationInfo.h"
-#include "scene/logic/LogicGroup.h"
-#include "scene/agent/Node.h"
 #include "scene/Scene.h"
 #include "scene/SceneEnumWrappers.h"
 #include "scene/SceneSerialize.h"
 #include "scene/SceneTypes.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/LocationInfo.h"
+#include "scene/agent/Node.h"
+#include "scene/camera/Camera.h"
+#include "scene/logic/LogicGroup.h"
 
 #include <new>
 
@@ -42,12 +42,13 @@ void DescribeNode(MetaClassDescription* d)
     BeginDescription(d, "Node", 0, static_cast<int32_t>(sizeof(Node)), &kSceneNoObjectFunctions);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mName", offsetof(Node, mName), &GetMetaClassDescription<Symbol>},
-        {"mFlags", offsetof(Node, mFlags), &GetMetaClassDescription<uint16_t>},
-        {"mLocalXform", offsetof(Node, mLocalXform), &GetMetaClassDescription<Transform>},
-        {"mGlobalXform", offsetof(Node, mGlobalXform), &GetMetaClassDescription<Transform>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mName", offsetof(Node, mName), &GetMetaClassDescription<Symbol>},
+                      {"mFlags", offsetof(Node, mFlags), &GetMetaClassDescription<uint16_t>},
+                      {"mLocalXform", offsetof(Node, mLocalXform), &GetMetaClassDescription<Transform>},
+                      {"mGlobalXform", offsetof(Node, mGlobalXform), &GetMetaClassDescription<Transform>},
+                  });
 #pragma GCC diagnostic pop
 }
 
@@ -55,12 +56,14 @@ void DescribeLocationInfo(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[3];
     BeginDescription<LocationInfo>(d, "LocationInfo");
-    AddMemberRows(d, sMembers, {
-        {"mAttachmentAgent", offsetof(LocationInfo, mAttachmentAgent), &GetMetaClassDescription<String>, 0x1000},
-        {"mAttachmentNode", offsetof(LocationInfo, mAttachmentNode), &GetMetaClassDescription<Symbol>},
-        {"mInitialLocalTransform", offsetof(LocationInfo, mInitialLocalTransform),
-         &GetMetaClassDescription<Transform>},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mAttachmentAgent", offsetof(LocationInfo, mAttachmentAgent), &GetMetaClassDescription<String>, 0x1000},
+            {"mAttachmentNode", offsetof(LocationInfo, mAttachmentNode), &GetMetaClassDescription<Symbol>},
+            {"mInitialLocalTransform", offsetof(LocationInfo, mInitialLocalTransform),
+             &GetMetaClassDescription<Transform>},
+        });
 }
 
 int32_t AgentScriptLock(void* pObj, MetaClassDescription*, MetaMemberDescription*, void*)
@@ -92,24 +95,27 @@ void DescribeAgent(MetaClassDescription* d)
     constexpr auto kLockedSet = &GetMetaClassDescription<HandleLock<PropertySet>>;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mName", offsetof(Agent, mName), &GetMetaClassDescription<String>},
-        {"mNameSymbol", offsetof(Agent, mNameSymbol), &GetMetaClassDescription<Symbol>},
-        {"mpNode", offsetof(Agent, mpNode), kPointer},
-        {"mpScene", offsetof(Agent, mpScene), kPointer},
-        {"mhAgentProps", offsetof(Agent, mhAgentProps), kLockedSet},
-        {"mAgentTransientProps", offsetof(Agent, mAgentTransientProps), &GetMetaClassDescription<PropertySet>},
-        {"mhRuntimeProps", offsetof(Agent, mhRuntimeProps), kLockedSet},
-        {"mbHidden", offsetof(Agent, mbHidden), &GetMetaClassDescription<bool>},
-        {"mbReferenced", offsetof(Agent, mbReferenced), &GetMetaClassDescription<bool>},
-        {"mScriptLockCount", offsetof(Agent, mScriptLockCount), &GetMetaClassDescription<int32_t>},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mName", offsetof(Agent, mName), &GetMetaClassDescription<String>},
+            {"mNameSymbol", offsetof(Agent, mNameSymbol), &GetMetaClassDescription<Symbol>},
+            {"mpNode", offsetof(Agent, mpNode), kPointer},
+            {"mpScene", offsetof(Agent, mpScene), kPointer},
+            {"mhAgentProps", offsetof(Agent, mhAgentProps), kLockedSet},
+            {"mAgentTransientProps", offsetof(Agent, mAgentTransientProps), &GetMetaClassDescription<PropertySet>},
+            {"mhRuntimeProps", offsetof(Agent, mhRuntimeProps), kLockedSet},
+            {"mbHidden", offsetof(Agent, mbHidden), &GetMetaClassDescription<bool>},
+            {"mbReferenced", offsetof(Agent, mbReferenced), &GetMetaClassDescription<bool>},
+            {"mScriptLockCount", offsetof(Agent, mScriptLockCount), &GetMetaClassDescription<int32_t>},
+        });
 #pragma GCC diagnostic pop
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_ScriptLock, &AgentScriptLock, nullptr},
-        {eMetaOpId_ScriptUnlock, &AgentScriptUnlock, nullptr},
-        {eMetaOpId_GetName, &AgentGetName, nullptr},
-    });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_ScriptLock, &AgentScriptLock, nullptr},
+                         {eMetaOpId_ScriptUnlock, &AgentScriptUnlock, nullptr},
+                         {eMetaOpId_GetName, &AgentGetName, nullptr},
+                     });
 }
 
 // Scenes are resources: the object cache creates and deletes them through the description.
@@ -152,7 +158,8 @@ int32_t AgentListStateCrc(void* pObj, MetaClassDescription*, MetaMemberDescripti
     for (Scene::AgentInfo* info = static_cast<LinkedList<Scene::AgentInfo>*>(pObj)->GetHead(); info;
          info = LinkedList<Scene::AgentInfo>::Next(info))
         ok = PerformMetaOperation(info, type, nullptr, eMetaOpId_StateCrc, &MetaOperation_StateCrc_Default,
-                                  pUserData) != eMetaOp_Fail && ok;
+                                  pUserData) != eMetaOp_Fail &&
+             ok;
     return ok ? eMetaOp_Succeed : eMetaOp_Fail;
 }
 
@@ -171,11 +178,13 @@ void DescribeAgentInfo(MetaClassDescription* d)
     BeginDescription<Scene::AgentInfo>(d, "Scene::AgentInfo");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mpAgent", offsetof(Scene::AgentInfo, mpAgent), &GetMetaClassDescription<Ptr<PtrBase>>},
-        {"mAgentName", offsetof(Scene::AgentInfo, mAgentName), &GetMetaClassDescription<String>},
-        {"mAgentSceneProps", offsetof(Scene::AgentInfo, mAgentSceneProps), &GetMetaClassDescription<PropertySet>},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mpAgent", offsetof(Scene::AgentInfo, mpAgent), &GetMetaClassDescription<Ptr<PtrBase>>},
+            {"mAgentName", offsetof(Scene::AgentInfo, mAgentName), &GetMetaClassDescription<String>},
+            {"mAgentSceneProps", offsetof(Scene::AgentInfo, mAgentSceneProps), &GetMetaClassDescription<PropertySet>},
+        });
 #pragma GCC diagnostic pop
     AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &SceneStoredForm::AgentInfoSerialize, nullptr}});
 }
@@ -186,7 +195,10 @@ struct SceneDescriptionAccess
 {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    static int64_t AgentListOffset() { return static_cast<int64_t>(offsetof(Scene, mAgentList)); }
+    static int64_t AgentListOffset()
+    {
+        return static_cast<int64_t>(offsetof(Scene, mAgentList));
+    }
 #pragma GCC diagnostic pop
 };
 
@@ -203,27 +215,29 @@ void DescribeScene(MetaClassDescription* d)
     constexpr uint32_t kNotStored = MetaMemberDescription::eFlag_NotSerialised;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mTimeScale", offsetof(Scene, mTimeScale), &GetMetaClassDescription<float>, kNotStored},
-        {"mbActive", offsetof(Scene, mbActive), &GetMetaClassDescription<bool>, kNotStored},
-        {"mbHidden", offsetof(Scene, mbHidden), &GetMetaClassDescription<bool>},
-        {"mName", offsetof(Scene, mName), &GetMetaClassDescription<String>},
-        {"mAgentList", SceneDescriptionAccess::AgentListOffset(),
-         &GetMetaClassDescription<LinkedList<Scene::AgentInfo>>, kNotStored},
-        {"mReferencedScenes", offsetof(Scene, mReferencedScenes),
-         &GetMetaClassDescription<DCArray<HandleLock<Scene>>>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mTimeScale", offsetof(Scene, mTimeScale), &GetMetaClassDescription<float>, kNotStored},
+                      {"mbActive", offsetof(Scene, mbActive), &GetMetaClassDescription<bool>, kNotStored},
+                      {"mbHidden", offsetof(Scene, mbHidden), &GetMetaClassDescription<bool>},
+                      {"mName", offsetof(Scene, mName), &GetMetaClassDescription<String>},
+                      {"mAgentList", SceneDescriptionAccess::AgentListOffset(),
+                       &GetMetaClassDescription<LinkedList<Scene::AgentInfo>>, kNotStored},
+                      {"mReferencedScenes", offsetof(Scene, mReferencedScenes),
+                       &GetMetaClassDescription<DCArray<HandleLock<Scene>>>},
+                  });
 #pragma GCC diagnostic pop
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_Serialize, &SceneStoredForm::Serialize, nullptr},
-        {eMetaOpId_SerializeComplete, &SceneStoredForm::SerializeComplete, nullptr},
-        {eMetaOpId_GetLength, &SceneGetLength, nullptr},
-        {eMetaOpId_SetObjectName, &SceneNothingToDo, nullptr},
-        {eMetaOpId_GetName, &SceneGetName, nullptr},
-        {eMetaOpId_HandleObjectSet, &SceneStoredForm::HandleObjectSet, nullptr},
-        {eMetaOpId_SetupChoreResource, &SceneNothingToDo, nullptr},
-        {eMetaOpId_PreloadReferences, &SceneStoredForm::PreloadReferences, nullptr},
-    });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_Serialize, &SceneStoredForm::Serialize, nullptr},
+                         {eMetaOpId_SerializeComplete, &SceneStoredForm::SerializeComplete, nullptr},
+                         {eMetaOpId_GetLength, &SceneGetLength, nullptr},
+                         {eMetaOpId_SetObjectName, &SceneNothingToDo, nullptr},
+                         {eMetaOpId_GetName, &SceneGetName, nullptr},
+                         {eMetaOpId_HandleObjectSet, &SceneStoredForm::HandleObjectSet, nullptr},
+                         {eMetaOpId_SetupChoreResource, &SceneNothingToDo, nullptr},
+                         {eMetaOpId_PreloadReferences, &SceneStoredForm::PreloadReferences, nullptr},
+                     });
 }
 
 // A camera is kept as an agent's owned object. Its description shows the agent (an opaque
@@ -242,77 +256,75 @@ void DescribeCamera(MetaClassDescription* d)
     constexpr auto kVector = &GetMetaClassDescription<Vector3>;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mpAgent", offsetof(Camera, mpAgent), kPointer},
-        {"mHFOV", offsetof(Camera, mHFOV), kFloat},
-        {"mHFOVScale", offsetof(Camera, mHFOVScale), kFloat},
-        {"mNearClip", offsetof(Camera, mNearClip), kFloat},
-        {"mFarClip", offsetof(Camera, mFarClip), kFloat},
-        {"mDOFNear", offsetof(Camera, mDOFNear), kFloat},
-        {"mDOFFar", offsetof(Camera, mDOFFar), kFloat},
-        {"mDOFNearRamp", offsetof(Camera, mDOFNearRamp), kFloat},
-        {"mDOFFarRamp", offsetof(Camera, mDOFFarRamp), kFloat},
-        {"mDOFNearMax", offsetof(Camera, mDOFNearMax), kFloat},
-        {"mDOFFarMax", offsetof(Camera, mDOFFarMax), kFloat},
-        {"mDOFDebug", offsetof(Camera, mDOFDebug), kFloat},
-        {"mDOFCoverageBoost", offsetof(Camera, mDOFCoverageBoost), kFloat},
-        {"mbDOFEnabled", offsetof(Camera, mbDOFEnabled), kBool},
-        {"mUseHQDOF", offsetof(Camera, mUseHQDOF), kBool},
-        {"mUseBokeh", offsetof(Camera, mUseBokeh), kBool},
-        {"mBokehBrightnessDeltaThreshold", offsetof(Camera, mBokehBrightnessDeltaThreshold), kFloat},
-        {"mBokehBrightnessThreshold", offsetof(Camera, mBokehBrightnessThreshold), kFloat},
-        {"mBokehBlurThreshold", offsetof(Camera, mBokehBlurThreshold), kFloat},
-        {"mBokehMinSize", offsetof(Camera, mBokehMinSize), kFloat},
-        {"mBokehMaxSize", offsetof(Camera, mBokehMaxSize), kFloat},
-        {"mBokehFalloff", offsetof(Camera, mBokehFalloff), kFloat},
-        {"mBokehAberrationOffsetsX", offsetof(Camera, mBokehAberrationOffsetsX), kVector},
-        {"mBokehAberrationOffsetsY", offsetof(Camera, mBokehAberrationOffsetsY), kVector},
-        {"mMaxBokehBufferVertexAmount", offsetof(Camera, mMaxBokehBufferVertexAmount), kFloat},
-        {"mFXColorActive", offsetof(Camera, mFXColorActive), kBool},
-        {"mFXColor", offsetof(Camera, mFXColor), kColor},
-        {"mFXColorOpacity", offsetof(Camera, mFXColorOpacity), kFloat},
-        {"mFXLevelsActive", offsetof(Camera, mFXLevelsActive), kBool},
-        {"mFXLevelsBlack", offsetof(Camera, mFXLevelsBlack), kFloat},
-        {"mFXLevelsWhite", offsetof(Camera, mFXLevelsWhite), kFloat},
-        {"mFXLevelsIntensity", offsetof(Camera, mFXLevelsIntensity), kFloat},
-        {"mFXRadialBlurActive", offsetof(Camera, mFXRadialBlurActive), kBool},
-        {"mFXRadialBlurInnerRadius", offsetof(Camera, mFXRadialBlurInnerRadius), kFloat},
-        {"mFXRadialBlurOuterRadius", offsetof(Camera, mFXRadialBlurOuterRadius), kFloat},
-        {"mFXRadialBlurIntensity", offsetof(Camera, mFXRadialBlurIntensity), kFloat},
-        {"mFXRadialBlurTint", offsetof(Camera, mFXRadialBlurTint), kColor},
-        {"mFXRadialBlurTintIntensity", offsetof(Camera, mFXRadialBlurTintIntensity), kFloat},
-        {"mFXRadialBlurScale", offsetof(Camera, mFXRadialBlurScale), kFloat},
-        {"mbHBAOEnabled", offsetof(Camera, mbHBAOEnabled), kBool},
-        {"mbHBAODebug", offsetof(Camera, mbHBAODebug), kBool},
-        {"mHBAORadius", offsetof(Camera, mHBAORadius), kFloat},
-        {"mHBAOMaxRadiusPercent", offsetof(Camera, mHBAOMaxRadiusPercent), kFloat},
-        {"mHBAOHemisphereBias", offsetof(Camera, mHBAOHemisphereBias), kFloat},
-        {"mHBAOIntensity", offsetof(Camera, mHBAOIntensity), kFloat},
-        {"mHBAOOcclusionScale", offsetof(Camera, mHBAOOcclusionScale), kFloat},
-        {"mHBAOLuminanceScale", offsetof(Camera, mHBAOLuminanceScale), kFloat},
-        {"mHBAOMaxDistance", offsetof(Camera, mHBAOMaxDistance), kFloat},
-        {"mHBAODistanceFalloff", offsetof(Camera, mHBAODistanceFalloff), kFloat},
-        {"mHBAONormalsType", offsetof(Camera, mHBAONormalsType), &GetMetaClassDescription<EnumHBAOPerPixelNormals>},
-        {"mHBAOBlurQuality", offsetof(Camera, mHBAOBlurQuality), &GetMetaClassDescription<EnumHBAOBlurQuality>},
-        {"mHBAOBlurSharpness", offsetof(Camera, mHBAOBlurSharpness), kFloat},
-        {"mHBAODeinterleaving", offsetof(Camera, mHBAODeinterleaving), &GetMetaClassDescription<EnumHBAODeinterleaving>},
-        {"mAmbientHBAOColor", offsetof(Camera, mAmbientHBAOColor), kColor},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mpAgent", offsetof(Camera, mpAgent), kPointer},
+            {"mHFOV", offsetof(Camera, mHFOV), kFloat},
+            {"mHFOVScale", offsetof(Camera, mHFOVScale), kFloat},
+            {"mNearClip", offsetof(Camera, mNearClip), kFloat},
+            {"mFarClip", offsetof(Camera, mFarClip), kFloat},
+            {"mDOFNear", offsetof(Camera, mDOFNear), kFloat},
+            {"mDOFFar", offsetof(Camera, mDOFFar), kFloat},
+            {"mDOFNearRamp", offsetof(Camera, mDOFNearRamp), kFloat},
+            {"mDOFFarRamp", offsetof(Camera, mDOFFarRamp), kFloat},
+            {"mDOFNearMax", offsetof(Camera, mDOFNearMax), kFloat},
+            {"mDOFFarMax", offsetof(Camera, mDOFFarMax), kFloat},
+            {"mDOFDebug", offsetof(Camera, mDOFDebug), kFloat},
+            {"mDOFCoverageBoost", offsetof(Camera, mDOFCoverageBoost), kFloat},
+            {"mbDOFEnabled", offsetof(Camera, mbDOFEnabled), kBool},
+            {"mUseHQDOF", offsetof(Camera, mUseHQDOF), kBool},
+            {"mUseBokeh", offsetof(Camera, mUseBokeh), kBool},
+            {"mBokehBrightnessDeltaThreshold", offsetof(Camera, mBokehBrightnessDeltaThreshold), kFloat},
+            {"mBokehBrightnessThreshold", offsetof(Camera, mBokehBrightnessThreshold), kFloat},
+            {"mBokehBlurThreshold", offsetof(Camera, mBokehBlurThreshold), kFloat},
+            {"mBokehMinSize", offsetof(Camera, mBokehMinSize), kFloat},
+            {"mBokehMaxSize", offsetof(Camera, mBokehMaxSize), kFloat},
+            {"mBokehFalloff", offsetof(Camera, mBokehFalloff), kFloat},
+            {"mBokehAberrationOffsetsX", offsetof(Camera, mBokehAberrationOffsetsX), kVector},
+            {"mBokehAberrationOffsetsY", offsetof(Camera, mBokehAberrationOffsetsY), kVector},
+            {"mMaxBokehBufferVertexAmount", offsetof(Camera, mMaxBokehBufferVertexAmount), kFloat},
+            {"mFXColorActive", offsetof(Camera, mFXColorActive), kBool},
+            {"mFXColor", offsetof(Camera, mFXColor), kColor},
+            {"mFXColorOpacity", offsetof(Camera, mFXColorOpacity), kFloat},
+            {"mFXLevelsActive", offsetof(Camera, mFXLevelsActive), kBool},
+            {"mFXLevelsBlack", offsetof(Camera, mFXLevelsBlack), kFloat},
+            {"mFXLevelsWhite", offsetof(Camera, mFXLevelsWhite), kFloat},
+            {"mFXLevelsIntensity", offsetof(Camera, mFXLevelsIntensity), kFloat},
+            {"mFXRadialBlurActive", offsetof(Camera, mFXRadialBlurActive), kBool},
+            {"mFXRadialBlurInnerRadius", offsetof(Camera, mFXRadialBlurInnerRadius), kFloat},
+            {"mFXRadialBlurOuterRadius", offsetof(Camera, mFXRadialBlurOuterRadius), kFloat},
+            {"mFXRadialBlurIntensity", offsetof(Camera, mFXRadialBlurIntensity), kFloat},
+            {"mFXRadialBlurTint", offsetof(Camera, mFXRadialBlurTint), kColor},
+            {"mFXRadialBlurTintIntensity", offsetof(Camera, mFXRadialBlurTintIntensity), kFloat},
+            {"mFXRadialBlurScale", offsetof(Camera, mFXRadialBlurScale), kFloat},
+            {"mbHBAOEnabled", offsetof(Camera, mbHBAOEnabled), kBool},
+            {"mbHBAODebug", offsetof(Camera, mbHBAODebug), kBool},
+            {"mHBAORadius", offsetof(Camera, mHBAORadius), kFloat},
+            {"mHBAOMaxRadiusPercent", offsetof(Camera, mHBAOMaxRadiusPercent), kFloat},
+            {"mHBAOHemisphereBias", offsetof(Camera, mHBAOHemisphereBias), kFloat},
+            {"mHBAOIntensity", offsetof(Camera, mHBAOIntensity), kFloat},
+            {"mHBAOOcclusionScale", offsetof(Camera, mHBAOOcclusionScale), kFloat},
+            {"mHBAOLuminanceScale", offsetof(Camera, mHBAOLuminanceScale), kFloat},
+            {"mHBAOMaxDistance", offsetof(Camera, mHBAOMaxDistance), kFloat},
+            {"mHBAODistanceFalloff", offsetof(Camera, mHBAODistanceFalloff), kFloat},
+            {"mHBAONormalsType", offsetof(Camera, mHBAONormalsType), &GetMetaClassDescription<EnumHBAOPerPixelNormals>},
+            {"mHBAOBlurQuality", offsetof(Camera, mHBAOBlurQuality), &GetMetaClassDescription<EnumHBAOBlurQuality>},
+            {"mHBAOBlurSharpness", offsetof(Camera, mHBAOBlurSharpness), kFloat},
+            {"mHBAODeinterleaving", offsetof(Camera, mHBAODeinterleaving),
+             &GetMetaClassDescription<EnumHBAODeinterleaving>},
+            {"mAmbientHBAOColor", offsetof(Camera, mAmbientHBAOColor), kColor},
+        });
 #pragma GCC diagnostic pop
 }
 
 // The scene layer's place in the engine's order of description getters.
 const MetaRegistrationRow kSceneGetters[] = {
-    {19, &DescribeMetaType<LocationInfo>},
-    {138, &DescribeMetaType<PreloadPackage::ResourceKey>},
-    {166, &DescribeMetaType<Scene::AgentInfo>},
-    {167, &DescribeMetaType<Scene::AgentQualitySettings>},
-    {106, &DescribeMetaType<EnumTonemapType>},
-    {126, &DescribeMetaType<LogicGroup>},
-    {176, &DescribeMetaType<TetrahedralMeshData>},
-    {191, &DescribeMetaType<EnumHBAODeinterleaving>},
-    {192, &DescribeMetaType<EnumHBAOBlurQuality>},
-    {193, &DescribeMetaType<EnumHBAOPerPixelNormals>},
+    {19, &DescribeMetaType<LocationInfo>},         {138, &DescribeMetaType<PreloadPackage::ResourceKey>},
+    {166, &DescribeMetaType<Scene::AgentInfo>},    {167, &DescribeMetaType<Scene::AgentQualitySettings>},
+    {106, &DescribeMetaType<EnumTonemapType>},     {126, &DescribeMetaType<LogicGroup>},
+    {176, &DescribeMetaType<TetrahedralMeshData>}, {191, &DescribeMetaType<EnumHBAODeinterleaving>},
+    {192, &DescribeMetaType<EnumHBAOBlurQuality>}, {193, &DescribeMetaType<EnumHBAOPerPixelNormals>},
 };
 
 } // namespace

@@ -15,7 +15,7 @@ using lua_CFunction = int (*)(lua_State* L);
 
 struct ScriptFunctionEntry
 {
-    const char* name;      // as scripts see it, case-sensitive
+    const char* name; // as scripts see it, case-sensitive
     lua_CFunction function;
 };
 

@@ -14,17 +14,10 @@ namespace
 // The built categories, in increasing number: the order in which every boot assigns them. A new
 // unit adds its category here when its functions are built.
 const ScriptFunctionCategory* const kBuiltCategories[] = {
-    &kTableScriptFunctions,
-    &kEngineScriptFunctions,
-    &kPropertyScriptFunctions,
-    &kResourceScriptFunctions,
-    &kResourceSetScriptFunctions,
-    &kResourceLocationScriptFunctions,
-    &kThreadScriptFunctions,
-    &kContainerScriptFunctions,
-    &kMathScriptFunctions,
-    &kEngineCallbackScriptFunctions,
-    &kMetaObjectScriptFunctions,
+    &kTableScriptFunctions,          &kEngineScriptFunctions,      &kPropertyScriptFunctions,
+    &kResourceScriptFunctions,       &kResourceSetScriptFunctions, &kResourceLocationScriptFunctions,
+    &kThreadScriptFunctions,         &kContainerScriptFunctions,   &kMathScriptFunctions,
+    &kEngineCallbackScriptFunctions, &kMetaObjectScriptFunctions,
 };
 
 // The categories contributed by upper layers, in the order they were added. Main thread only, like
@@ -57,8 +50,8 @@ void RegisterScriptFunctionCategory(lua_State* L, const ScriptFunctionCategory& 
         if (!lua_istable(L, -1))
         {
             lua_pop(L, 1);
-            EngineLog(LogLevel::Ordinary, "ScriptError", "script functions of category %d: no global table \"%s\"\n", category.number,
-                      category.tableName);
+            EngineLog(LogLevel::Ordinary, "ScriptError", "script functions of category %d: no global table \"%s\"\n",
+                      category.number, category.tableName);
             return;
         }
         const luaL_Reg reg[2] = {{entry.name, entry.function}, {nullptr, nullptr}};
@@ -93,8 +86,9 @@ std::vector<const ScriptFunctionCategory*> GetRegisteredScriptFunctionCategories
 {
     std::vector<const ScriptFunctionCategory*> categories(std::begin(kBuiltCategories), std::end(kBuiltCategories));
     categories.insert(categories.end(), Contributions().begin(), Contributions().end());
-    std::stable_sort(categories.begin(), categories.end(),
-                     [](const ScriptFunctionCategory* a, const ScriptFunctionCategory* b) { return a->number < b->number; });
+    std::stable_sort(
+        categories.begin(), categories.end(),
+        [](const ScriptFunctionCategory* a, const ScriptFunctionCategory* b) { return a->number < b->number; });
     return categories;
 }
 

@@ -13,6 +13,9 @@ public:
     float mLength = 0.0f;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<AudioData>) { return "AudioData"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<AudioData>)
+{
+    return "AudioData";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<AudioData>();

@@ -7,7 +7,8 @@
 
 #include "resources/ResourceStandIn.h"
 
-namespace SoundAmbience {
+namespace SoundAmbience
+{
 
 class AmbienceDefinition
 {

@@ -8,7 +8,8 @@
 
 #include "resources/ResourceStandIn.h"
 
-namespace SoundBusSnapshot {
+namespace SoundBusSnapshot
+{
 
 class Snapshot
 {

@@ -26,7 +26,10 @@ public:
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundData>) { return "SoundData"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundData>)
+{
+    return "SoundData";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<SoundData>();
 

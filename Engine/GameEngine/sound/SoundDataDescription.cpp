@@ -55,13 +55,14 @@ void DescribeSoundData(MetaClassDescription* d)
     static MetaOperationDescription sOperations[5];
     BeginDescription<SoundData>(d, "SoundData", kSoundDataClassFlags);
     d->mpExt = "wav";
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_GetLength, &SoundDataGetLength, nullptr},
-        {eMetaOpId_HandleObjectSet, &SoundDataHandleObjectSet, nullptr},
-        {kSoundDataAnswersZeroOperation, &SoundDataWritesAnswer<0>, nullptr},
-        {eMetaOpId_Load, &SoundDataLoad, nullptr},
-        {kSoundDataAnswersTwoOperation, &SoundDataWritesAnswer<2>, nullptr},
-    });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_GetLength, &SoundDataGetLength, nullptr},
+                         {eMetaOpId_HandleObjectSet, &SoundDataHandleObjectSet, nullptr},
+                         {kSoundDataAnswersZeroOperation, &SoundDataWritesAnswer<0>, nullptr},
+                         {eMetaOpId_Load, &SoundDataLoad, nullptr},
+                         {kSoundDataAnswersTwoOperation, &SoundDataWritesAnswer<2>, nullptr},
+                     });
 }
 } // namespace
 

@@ -20,10 +20,11 @@ void DescribeAudioData(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
     BeginDescription<AudioData>(d, "AudioData");
-    AddMemberRows(d, sMembers, {
-        {"mFilename", offsetof(AudioData, mFilename), &GetMetaClassDescription<String>},
-        {"mLength", offsetof(AudioData, mLength), &GetMetaClassDescription<float>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mFilename", offsetof(AudioData, mFilename), &GetMetaClassDescription<String>},
+                      {"mLength", offsetof(AudioData, mLength), &GetMetaClassDescription<float>},
+                  });
 }
 
 // Members first; a read then keeps whatever follows them in the current section as the packets.
@@ -62,21 +63,24 @@ void DescribeVoiceData(MetaClassDescription* d)
     BeginDescription<VoiceData>(d, "VoiceData");
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mbEncrypted", offsetof(VoiceData, mbEncrypted), &GetMetaClassDescription<bool>},
-        {"mLength", offsetof(VoiceData, mLength), &GetMetaClassDescription<float>},
-        {"mAllPacketsSize", offsetof(VoiceData, mAllPacketsSize), &GetMetaClassDescription<int32_t>},
-        {"mPacketSamples", offsetof(VoiceData, mPacketSamples), &GetMetaClassDescription<int32_t>},
-        {"mSampleRate", offsetof(VoiceData, mSampleRate), &GetMetaClassDescription<int32_t>},
-        {"mMode", offsetof(VoiceData, mMode), &GetMetaClassDescription<int32_t>},
-        {"mPacketPositions", offsetof(VoiceData, mPacketPositions), &GetMetaClassDescription<DArray<int>>},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mbEncrypted", offsetof(VoiceData, mbEncrypted), &GetMetaClassDescription<bool>},
+            {"mLength", offsetof(VoiceData, mLength), &GetMetaClassDescription<float>},
+            {"mAllPacketsSize", offsetof(VoiceData, mAllPacketsSize), &GetMetaClassDescription<int32_t>},
+            {"mPacketSamples", offsetof(VoiceData, mPacketSamples), &GetMetaClassDescription<int32_t>},
+            {"mSampleRate", offsetof(VoiceData, mSampleRate), &GetMetaClassDescription<int32_t>},
+            {"mMode", offsetof(VoiceData, mMode), &GetMetaClassDescription<int32_t>},
+            {"mPacketPositions", offsetof(VoiceData, mPacketPositions), &GetMetaClassDescription<DArray<int>>},
+        });
 #pragma GCC diagnostic pop
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_Serialize, &VoiceDataSerialize, nullptr},
-        {eMetaOpId_HandleObjectSet, &VoiceDataHandleObjectSet, nullptr},
-        {kVoiceDataAcknowledgedOperation, &VoiceDataAcknowledge, nullptr},
-    });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_Serialize, &VoiceDataSerialize, nullptr},
+                         {eMetaOpId_HandleObjectSet, &VoiceDataHandleObjectSet, nullptr},
+                         {kVoiceDataAcknowledgedOperation, &VoiceDataAcknowledge, nullptr},
+                     });
 }
 } // namespace
 

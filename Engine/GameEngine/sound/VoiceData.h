@@ -31,7 +31,10 @@ public:
     Ptr<DataStream> mpPacketStream;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<VoiceData>) { return "VoiceData"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<VoiceData>)
+{
+    return "VoiceData";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<VoiceData>();
 

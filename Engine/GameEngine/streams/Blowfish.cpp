@@ -13,7 +13,8 @@ const char Blowfish::kDefaultLegacyKey[Blowfish::kKeyBytes + 1] = {
     '\x75', '\xE7', '\x9F', '\xF4', '\x56', '\x3A', '\xD1', '\x0F', '\x59', '\x9A', '\xCC', '\xE3', '\xC0', '\x43',
     '\xC2', '\x48', '\x25', '\x9E', '\xCD', '\xA6', '\x3F', '\x0D', '\x60', '\x41', '\xA1', '\xBF', '\x9B', '\0'};
 
-namespace {
+namespace
+{
 
 // Rounds 2 to 5 of the buffer routines take these subkeys in place of P[1], P[2], P[3], P[4].
 constexpr int kBufferSubkey1 = 3;

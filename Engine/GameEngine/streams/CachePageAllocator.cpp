@@ -6,7 +6,8 @@
 #include <atomic>
 #include <new>
 
-namespace {
+namespace
+{
 
 std::atomic<CachePageAllocator*> gCachePageAllocator{nullptr};
 

@@ -9,7 +9,8 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
-namespace {
+namespace
+{
 
 constexpr int kDeflateLevel = 1;
 constexpr int kDeflateWindowBits = -15; // raw deflate, 32 KiB window
@@ -57,7 +58,8 @@ struct ThreadInflater
 
 void* OodleAlloc(int64_t size, int32_t alignment)
 {
-    return MainHeapAlloc(static_cast<size_t>(size), AllocParams{-1, static_cast<uint64_t>(alignment < 8 ? 8 : alignment)});
+    return MainHeapAlloc(static_cast<size_t>(size),
+                         AllocParams{-1, static_cast<uint64_t>(alignment < 8 ? 8 : alignment)});
 }
 
 void OodleFree(void* block)
@@ -73,9 +75,7 @@ void* ZlibScratchAlloc(void* opaque, unsigned items, unsigned size)
     return ScratchOrGroup(static_cast<AsyncHeapGroup*>(opaque), bytes, 4);
 }
 
-void ZlibScratchFree(void*, void*)
-{
-}
+void ZlibScratchFree(void*, void*) {}
 
 bool CompressDeflate(void* destination, uint32_t* destinationLength, const void* source, uint32_t sourceLength)
 {
@@ -91,7 +91,8 @@ bool CompressDeflate(void* destination, uint32_t* destinationLength, const void*
     stream.zalloc = ZlibScratchAlloc;
     stream.zfree = ZlibScratchFree;
     stream.opaque = memory.Group();
-    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kDeflateWindowBits, kDeflateMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, kDeflateWindowBits, kDeflateMemLevel, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
         return false;
     if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
     {
@@ -114,8 +115,8 @@ bool DecompressDeflate(void* destination, uint32_t destinationLength, const void
             return false;
     }
     // No actual-length argument: anything but exactly destinationLength bytes is a failure.
-    return libdeflate_deflate_decompress(inflater.mpDecompressor, source, sourceLength, destination,
-                                         destinationLength, nullptr) == LIBDEFLATE_SUCCESS;
+    return libdeflate_deflate_decompress(inflater.mpDecompressor, source, sourceLength, destination, destinationLength,
+                                         nullptr) == LIBDEFLATE_SUCCESS;
 }
 
 bool CompressOodle(void* destination, uint32_t* compressedLength, const void* source, uint32_t sourceLength)
@@ -138,7 +139,8 @@ bool DecompressOodle(void* destination, uint32_t rawLength, const void* source, 
     if (compressor == OodleLZ_Compressor_Invalid)
         return false;
     const int32_t decoderSize = OodleLZDecoder_MemorySizeNeeded(compressor, rawLength);
-    void* decoderMemory = decoderSize > 0 ? ScratchOrGroup(memory.Group(), static_cast<uint64_t>(decoderSize), 8) : nullptr;
+    void* decoderMemory =
+        decoderSize > 0 ? ScratchOrGroup(memory.Group(), static_cast<uint64_t>(decoderSize), 8) : nullptr;
     void* output = destination;
     if ((reinterpret_cast<uintptr_t>(destination) & 15) != 0)
     {
@@ -146,8 +148,8 @@ bool DecompressOodle(void* destination, uint32_t rawLength, const void* source, 
         if (output == nullptr)
             return false;
     }
-    const int64_t n = OodleLZ_Decompress(source, sourceLength, output, rawLength, 1, 0, 0, nullptr, 0, nullptr,
-                                         nullptr, decoderMemory, decoderMemory != nullptr ? decoderSize : 0, 3);
+    const int64_t n = OodleLZ_Decompress(source, sourceLength, output, rawLength, 1, 0, 0, nullptr, 0, nullptr, nullptr,
+                                         decoderMemory, decoderMemory != nullptr ? decoderSize : 0, 3);
     if (output != destination && n > 0)
         std::memcpy(destination, output, static_cast<size_t>(n < rawLength ? n : rawLength));
     return n == static_cast<int64_t>(rawLength);

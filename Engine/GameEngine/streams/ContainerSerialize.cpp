@@ -42,7 +42,7 @@ bool ContainerSerializeDetail::SerializePlainElements(MetaStream* pStream, MetaC
 }
 
 uint32_t ContainerSerializeDetail::StoredElementMinimum(MetaStream* pStream, MetaClassDescription* pElement,
-                                                       uint32_t wireMinimum)
+                                                        uint32_t wireMinimum)
 {
     // The JSON stream counts values, not bytes; intrinsic and hand-written forms never change.
     if (wireMinimum <= 1 || !pStream || !pElement || pStream->GetStreamType() != 0 || !pStream->IsRead() ||

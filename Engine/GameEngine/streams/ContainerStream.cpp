@@ -15,7 +15,8 @@
 #include <cstring>
 #include <new>
 
-namespace {
+namespace
+{
 
 using namespace ContainerFormat;
 
@@ -332,7 +333,8 @@ uint64_t WriteContainerStream(const ContainerWriteParams& params, JobWorker* wor
     return written;
 }
 
-namespace {
+namespace
+{
 
 DataStream_Container* AsContainer(const Ptr<DataStream>& stream)
 {

@@ -25,7 +25,8 @@ struct ContainerWriteParams
     uint32_t mCompressionType = 0;
 };
 
-namespace ContainerFormat {
+namespace ContainerFormat
+{
 
 constexpr uint32_t kMaxWindowSize = 0xFFFFF;
 constexpr uint32_t kMaxChunkCount = 0xFFFFF;

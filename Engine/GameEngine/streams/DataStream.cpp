@@ -8,7 +8,8 @@
 #include "streams/StreamJobs.h"
 #include "streams/StreamTransferJobs.h"
 
-namespace {
+namespace
+{
 
 constexpr uint64_t kHeapBounceBytes = 8192;
 constexpr uint64_t kMaxBounceBytes = 0x80000;

@@ -10,11 +10,11 @@
 // thread, so that every transfer obeys the job scheduler's queues and order, whichever thread asks;
 // AsyncRead, AsyncWrite and AsyncCopy queue the jobs and return their handle at once.
 
+#include "address/ResourceAddress.h"
 #include "core/jobs/JobHandle.h"
 #include "core/memory/PooledAllocation.h"
 #include "core/object/Ptr.h"
 #include "core/object/WeakPtr.h"
-#include "address/ResourceAddress.h"
 #include "streams/DataStreamInfo.h"
 #include "streams/DataStreamOp.h"
 #include "streams/DataStreamRange.h"

@@ -4,7 +4,8 @@
 
 #include <new>
 
-namespace {
+namespace
+{
 
 DataStreamContainerCache* gCache = nullptr;
 

@@ -5,9 +5,9 @@
 // window buffers cut from one preallocated block (other sizes come from the heap).
 
 #include "core/jobs/JobHandle.h"
-#include "core/object/Ptr.h"
 #include "core/memory/PooledAllocation.h"
 #include "core/memory/VHAllocator.h"
+#include "core/object/Ptr.h"
 #include "os/CriticalSection.h"
 #include "streams/DataStreamContainerImpl.h"
 #include "streams/DataStreamOp.h"

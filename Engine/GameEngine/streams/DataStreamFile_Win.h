@@ -45,8 +45,8 @@ public:
     uint64_t mSize = 0; // 0: to the end of the file
 
 private:
-    DataStreamFile_Win(const ResourceAddress& address, const Ptr<FileHandle_Win>& handle, int32_t kind,
-                       uint64_t start, uint64_t size)
+    DataStreamFile_Win(const ResourceAddress& address, const Ptr<FileHandle_Win>& handle, int32_t kind, uint64_t start,
+                       uint64_t size)
         : DataStream(address), mpHandle(handle), mFile(handle->GetFile()), mKind(kind), mStart(start), mSize(size)
     {
     }
@@ -55,8 +55,8 @@ private:
 // Opens a file as a stream: access bit 0 read, bit 1 write; disposition 0 creates or replaces,
 // 1 opens or creates, 2 opens an existing file, 3 replaces the file whole or not at all (opened for
 // writing, its streams write a temporary file beside it, which takes its place when the last stream
-// goes, unless a write failed: os/FileReplacement.h; for reading only it is 0). Opening for reading only never truncates. Null
-// when the file cannot be opened or the disposition is unknown.
+// goes, unless a write failed: os/FileReplacement.h; for reading only it is 0). Opening for reading only never
+// truncates. Null when the file cannot be opened or the disposition is unknown.
 Ptr<DataStream> OpenFileHandle(const String& path, uint32_t access, uint32_t disposition);
 // An anonymous temporary file, gone when its last stream is released; null on failure.
 Ptr<DataStream> CreateTempFileStream(const ResourceAddress& address);

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 enum class Treatment
 {
@@ -35,9 +36,21 @@ bool DataStreamLegacyEncrypted::GetScheme(uint32_t version, uint32_t& blockSize,
 {
     switch (version)
     {
-    case 1: blockSize = 0x40; cipherEvery = 0x40; complementEvery = 0x64; return true;
-    case 2: blockSize = 0x80; cipherEvery = 0x20; complementEvery = 0x50; return true;
-    case 3: blockSize = 0x100; cipherEvery = 0x08; complementEvery = 0x18; return true;
+    case 1:
+        blockSize = 0x40;
+        cipherEvery = 0x40;
+        complementEvery = 0x64;
+        return true;
+    case 2:
+        blockSize = 0x80;
+        cipherEvery = 0x20;
+        complementEvery = 0x50;
+        return true;
+    case 3:
+        blockSize = 0x100;
+        cipherEvery = 0x08;
+        complementEvery = 0x18;
+        return true;
     default: return false;
     }
 }

@@ -1,7 +1,7 @@
 #include "streams/DataStreamReader.h"
 
-#include "core/text/String.h"
 #include "core/memory/TempBuffer.h"
+#include "core/text/String.h"
 #include "streams/DataStream.h"
 
 #include <cstring>
@@ -119,7 +119,8 @@ bool DataStreamWriter::WriteString(const String& text)
     return Write(text.c_str(), length, &count) && count == length;
 }
 
-namespace {
+namespace
+{
 
 // One 4-byte write per component; false at the first that does not transfer 4 bytes.
 bool WriteFloats(DataStreamWriter& writer, const float* values, int count)

@@ -39,7 +39,8 @@ private:
 };
 
 // Range arithmetic shared by the streams that map a range onto a larger one.
-namespace StreamRange {
+namespace StreamRange
+{
 
 // The bytes of a request of `size` at `offset` that lie inside a range of `rangeSize` bytes
 // (0: unbounded).

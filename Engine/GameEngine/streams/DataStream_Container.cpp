@@ -11,7 +11,8 @@
 #include <cstring>
 #include <new>
 
-namespace {
+namespace
+{
 
 // The window jobs of one read.
 class HandleList
@@ -334,8 +335,8 @@ JobHandle<DataStreamOp> DataStream_Container::AsyncRead(const DataStreamOp& op)
     if (request.mpBuffer == nullptr && len > 0)
     {
         VHAllocator* allocator = request.mpAllocator != nullptr ? request.mpAllocator : GetAsyncHeapAllocator();
-        void* buffer = allocator != nullptr && len <= 0x7FFFFFFFu ? allocator->Alloc(static_cast<int32_t>(len), 16)
-                                                                  : nullptr;
+        void* buffer =
+            allocator != nullptr && len <= 0x7FFFFFFFu ? allocator->Alloc(static_cast<int32_t>(len), 16) : nullptr;
         if (buffer == nullptr)
             return JobHandle<DataStreamOp>(JobHandleBase::Adopt(scheduler->GetStaticJob(3)));
         request.mpAllocator = allocator;

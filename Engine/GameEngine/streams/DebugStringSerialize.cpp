@@ -17,4 +17,3 @@ int32_t DebugString::MetaOperation_Serialize(void*, MetaClassDescription*, MetaM
     }
     return eMetaOp_Succeed;
 }
-

@@ -1,19 +1,20 @@
 #include "streams/DiskCache.h"
 
+#include "address/ResourceConcreteLocation.h"
+#include "address/ResourceLocationInfo.h"
 #include "containers/Set.h"
-#include "core/memory/AsyncHeap.h"
 #include "core/jobs/JobHandle.h"
 #include "core/jobs/JobScheduler.h"
-#include "address/ResourceConcreteLocation.h"
+#include "core/memory/AsyncHeap.h"
+#include "os/Sleep.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamContainerImpl.h"
-#include "address/ResourceLocationInfo.h"
 #include "streams/StreamJobs.h"
-#include "os/Sleep.h"
 
 #include <new>
 
-namespace {
+namespace
+{
 
 DiskCache* gDiskCache = nullptr;
 
@@ -450,7 +451,8 @@ void DiskCache::PostCompletion(Request* request, CallbackToken& token, const Job
         scheduler->Wait(job);
     const int32_t state = JobScheduler::Get() != nullptr ? JobScheduler::Get()->GetState(job) : 0;
     const DataStreamOp* result = JobHandle<DataStreamOp>(job).GetResult();
-    const bool shortRead = &token == &request->mReadToken && (result == nullptr || result->mProcessed != request->mReadSize);
+    const bool shortRead =
+        &token == &request->mReadToken && (result == nullptr || result->mProcessed != request->mReadSize);
     request->mPending.fetch_sub(1);
     if (state != 0 || shortRead)
         request->mFailed.fetch_add(1);
@@ -499,7 +501,8 @@ bool DiskCache::Step(Request* request)
     if (complete && mpLocation->Rename(Symbol(request->mTempName), request->mFileName))
     {
         OnDiskCacheChanged();
-        Ptr<DataStream> copy = mpLocation->Open(Symbol(request->mFileName), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+        Ptr<DataStream> copy =
+            mpLocation->Open(Symbol(request->mFileName), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
         if (copy && DataStreamContainerImpl::SwitchToCopy(request->mpOwner, copy))
             request->mState = 2;
     }

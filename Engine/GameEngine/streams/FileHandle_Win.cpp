@@ -58,4 +58,3 @@ void FileHandle_Win::ModifyRefCount(int32_t delta)
     if (mRefCount.fetch_add(delta, std::memory_order_acq_rel) + delta == 0)
         delete this;
 }
-

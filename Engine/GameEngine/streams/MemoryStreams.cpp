@@ -1,7 +1,7 @@
 #include "streams/MemoryStreams.h"
 
-#include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
+#include "core/text/Symbol.h"
 #include "streams/CachePageAllocator.h"
 #include "streams/DataStreamBuffer.h"
 #include "streams/DataStreamCached.h"

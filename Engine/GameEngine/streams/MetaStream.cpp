@@ -3,18 +3,18 @@
 #include <cstring>
 #include <new>
 
-#include "core/jobs/Job.h"
-#include "core/jobs/JobScheduler.h"
-#include "core/text/Symbol.h"
-#include "core/object/WeakPtr.h"
-#include "meta/MetaClassDescription.h"
 #include "address/ResourceAddressString.h"
 #include "address/ResourceConcreteLocation.h"
+#include "core/diag/Diagnostics.h"
+#include "core/jobs/Job.h"
+#include "core/jobs/JobScheduler.h"
+#include "core/object/WeakPtr.h"
+#include "core/text/Symbol.h"
+#include "meta/MetaClassDescription.h"
 #include "streams/Blowfish.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
-#include "core/diag/Diagnostics.h"
 #include "streams/MetaStreamSerializeDefault.h"
 #include "streams/SerializedVersionInfo.h"
 #include "streams/StreamJobs.h"
@@ -246,7 +246,8 @@ bool MetaStream::Attach(const Ptr<DataStream>& stream, int mode, const MetaStrea
         mStreamVersion = level->mHeaderVersion;
         if (!OpenSections(*level, stream, 0, false))
             return false;
-        mStreamFlags = (mStreamFlags & ~eMetaStreamFlag_VersionsMatch) | (level->mbVersionsMatch ? static_cast<uint32_t>(eMetaStreamFlag_VersionsMatch) : 0u);
+        mStreamFlags = (mStreamFlags & ~eMetaStreamFlag_VersionsMatch) |
+                       (level->mbVersionsMatch ? static_cast<uint32_t>(eMetaStreamFlag_VersionsMatch) : 0u);
         mpAttachedStream = stream;
         level->mCurrentSection = eSection_Default;
         UpdateCurrent();
@@ -363,8 +364,8 @@ bool MetaStream::FinishLevel(SubStreamInfo& level, DCArray<uint8_t>& header, Job
         // section of 2 GiB or more could be written but never read back.
         if (s.mSize >= kMaxSectionSize)
         {
-            EngineLog(LogLevel::Ordinary, "MetaStream", "MetaStream: section %d of %llu bytes is too large to store\n", i,
-                            static_cast<unsigned long long>(s.mSize));
+            EngineLog(LogLevel::Ordinary, "MetaStream", "MetaStream: section %d of %llu bytes is too large to store\n",
+                      i, static_cast<unsigned long long>(s.mSize));
             ok = false;
         }
         s.mbCompressed = false;
@@ -374,8 +375,8 @@ bool MetaStream::FinishLevel(SubStreamInfo& level, DCArray<uint8_t>& header, Job
     }
     if (static_cast<uint32_t>(level.mVersionInfo.mSize) > kMaxClasses)
     {
-        EngineLog(LogLevel::Ordinary, "MetaStream", "MetaStream: %d classes exceed the limit of %u\n", level.mVersionInfo.mSize,
-                        kMaxClasses);
+        EngineLog(LogLevel::Ordinary, "MetaStream", "MetaStream: %d classes exceed the limit of %u\n",
+                  level.mVersionInfo.mSize, kMaxClasses);
         ok = false;
     }
     if (!ok)
@@ -431,7 +432,8 @@ uint64_t MetaStream::Close()
                 SectionInfo& s = level->mSection[i];
                 if (!s.mpStream || s.mStoredSize == 0)
                     continue;
-                const uint64_t copied = s.mpStream->CopyToStream(mpAttachedStream, offset, s.mSectionOffset, s.mStoredSize);
+                const uint64_t copied =
+                    s.mpStream->CopyToStream(mpAttachedStream, offset, s.mSectionOffset, s.mStoredSize);
                 ok = copied == s.mStoredSize;
                 offset += copied;
             }
@@ -562,7 +564,8 @@ JobHandleBase MetaStream::CloseAndDetachStreamAndCopyAsync(std::unique_ptr<MetaS
     if (!stream || !target || stream->mMode != eMetaStreamMode_Write)
         return StaticJobHandle(scheduler, eStreamJobState_Failed);
     stream->ReportMessages();
-    CloseAndDetachJob* job = new (std::nothrow) CloseAndDetachJob(std::move(stream), target, offset, priority, deadline);
+    CloseAndDetachJob* job =
+        new (std::nothrow) CloseAndDetachJob(std::move(stream), target, offset, priority, deadline);
     if (!job)
         return StaticJobHandle(scheduler, eStreamJobState_OutOfMemory);
     SetStreamJobKey(job, priority, deadline, 0);
@@ -883,18 +886,54 @@ void MetaStream::SerializeVersionInfo(const SerializedVersionInfo* pInfo)
         mbWriteFailed = true;
 }
 
-void MetaStream::SerializeFloat(float* pValue) { Transfer(pValue, 4); }
-void MetaStream::SerializeDouble(double* pValue) { Transfer(pValue, 8); }
-void MetaStream::SerializeSignedLong(int32_t* pValue) { Transfer(pValue, 4); }
-void MetaStream::SerializeUnsignedLong(uint32_t* pValue) { Transfer(pValue, 4); }
-void MetaStream::SerializeInt8(int8_t* pValue) { Transfer(pValue, 1); }
-void MetaStream::SerializeUInt8(uint8_t* pValue) { Transfer(pValue, 1); }
-void MetaStream::SerializeInt16(int16_t* pValue) { Transfer(pValue, 2); }
-void MetaStream::SerializeUInt16(uint16_t* pValue) { Transfer(pValue, 2); }
-void MetaStream::SerializeInt32(int32_t* pValue) { Transfer(pValue, 4); }
-void MetaStream::SerializeUInt32(uint32_t* pValue) { Transfer(pValue, 4); }
-void MetaStream::SerializeInt64(int64_t* pValue) { Transfer(pValue, 8); }
-void MetaStream::SerializeUInt64(uint64_t* pValue) { Transfer(pValue, 8); }
+void MetaStream::SerializeFloat(float* pValue)
+{
+    Transfer(pValue, 4);
+}
+void MetaStream::SerializeDouble(double* pValue)
+{
+    Transfer(pValue, 8);
+}
+void MetaStream::SerializeSignedLong(int32_t* pValue)
+{
+    Transfer(pValue, 4);
+}
+void MetaStream::SerializeUnsignedLong(uint32_t* pValue)
+{
+    Transfer(pValue, 4);
+}
+void MetaStream::SerializeInt8(int8_t* pValue)
+{
+    Transfer(pValue, 1);
+}
+void MetaStream::SerializeUInt8(uint8_t* pValue)
+{
+    Transfer(pValue, 1);
+}
+void MetaStream::SerializeInt16(int16_t* pValue)
+{
+    Transfer(pValue, 2);
+}
+void MetaStream::SerializeUInt16(uint16_t* pValue)
+{
+    Transfer(pValue, 2);
+}
+void MetaStream::SerializeInt32(int32_t* pValue)
+{
+    Transfer(pValue, 4);
+}
+void MetaStream::SerializeUInt32(uint32_t* pValue)
+{
+    Transfer(pValue, 4);
+}
+void MetaStream::SerializeInt64(int64_t* pValue)
+{
+    Transfer(pValue, 8);
+}
+void MetaStream::SerializeUInt64(uint64_t* pValue)
+{
+    Transfer(pValue, 8);
+}
 
 void MetaStream::SerializeBytes(void* pData, uint32_t size)
 {
@@ -1036,8 +1075,8 @@ bool MetaStream::ReportMessages()
     {
         const Message& message = mMessages[i];
         error = error || message.mKind == 0;
-        EngineLog(LogLevel::Report, "MetaStream", "%s%s\n", message.mKind == 0 ? "ERROR: " : "WARNING: ",
-                        message.mText.c_str());
+        EngineLog(LogLevel::Report, "MetaStream", "%s%s\n",
+                  message.mKind == 0 ? "ERROR: " : "WARNING: ", message.mText.c_str());
     }
     mMessages.Truncate(0);
     return error;

@@ -22,11 +22,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "address/ResourceAddress.h"
 #include "containers/DCArray.h"
 #include "core/jobs/JobHandleBase.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
-#include "address/ResourceAddress.h"
 #include "streams/DataStreamOp.h"
 #include "streams/MetaStreamFormat.h"
 #include "streams/MetaVersionInfo.h"
@@ -99,9 +99,9 @@ public:
         // Read mode: where the level's data starts in its source and how long it is stored.
         uint64_t mStreamStart = 0;
         uint64_t mHeaderSize = 0;
-        int32_t mHeaderVersion = 6;    // version of this level's header
-        bool mbVersionsMatch = false;  // read mode: every class record has its current layout
-        Ptr<DataStream> mpDeciphered;  // read mode: the deciphering view of an enciphered old stream
+        int32_t mHeaderVersion = 6;   // version of this level's header
+        bool mbVersionsMatch = false; // read mode: every class record has its current layout
+        Ptr<DataStream> mpDeciphered; // read mode: the deciphering view of an enciphered old stream
     };
 
     MetaStream();
@@ -248,8 +248,9 @@ public:
     // or the copy's total). A closed (or reading) stream, a null target or a null stream gives the
     // already-finished static job of eJobState_Failed, an unallocatable job the one of
     // eJobState_OutOfMemory; without a job scheduler the stream is deleted and the handle is empty.
-    static JobHandleBase CloseAndDetachStreamAndCopyAsync(std::unique_ptr<MetaStream> stream, const Ptr<DataStream>& target,
-                                                          uint64_t offset, DataStreamPriority priority, float deadline);
+    static JobHandleBase CloseAndDetachStreamAndCopyAsync(std::unique_ptr<MetaStream> stream,
+                                                          const Ptr<DataStream>& target, uint64_t offset,
+                                                          DataStreamPriority priority, float deadline);
 
     // Reads a stream header from `source` starting at `start`, given the bytes the stream spans
     // from there (total) and the bytes at hand (available). Fills the level's class table and

@@ -4,13 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "core/diag/Diagnostics.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamLegacyEncrypted.h"
 #include "streams/MetaStream.h"
-#include "core/diag/Diagnostics.h"
 #include "streams/SerializedVersionInfo.h"
 
 using namespace MetaStreamFormat;
@@ -145,18 +145,33 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
     {
     case kMagicNIBM: version = 1; break;
     case kMagicERTM: version = 3; break;
-    case kMagicMOCM: version = 3; extraWord = true; break;
+    case kMagicMOCM:
+        version = 3;
+        extraWord = true;
+        break;
     case kMagic4VSM: version = 4; break;
     case kMagic5VSM: version = 5; break;
     case kMagic6VSM: version = 6; break;
-    case kMagicSEBM: version = 1; enciphered = true; break;
+    case kMagicSEBM:
+        version = 1;
+        enciphered = true;
+        break;
     case kMagicLegacy2a:
     case kMagicLegacy2b:
-    case kMagicLegacy2c: version = 2; enciphered = true; break;
-    case kMagicLegacy3: version = 3; enciphered = true; break;
-    case kMagicLegacy3Ext: version = 3; enciphered = true; extraWord = true; break;
-    default:
-        return RefuseData(kHeaderLog, "unknown magic 0x%08x", magic);
+    case kMagicLegacy2c:
+        version = 2;
+        enciphered = true;
+        break;
+    case kMagicLegacy3:
+        version = 3;
+        enciphered = true;
+        break;
+    case kMagicLegacy3Ext:
+        version = 3;
+        enciphered = true;
+        extraWord = true;
+        break;
+    default: return RefuseData(kHeaderLog, "unknown magic 0x%08x", magic);
     }
     if (extraWord)
     {
@@ -170,8 +185,7 @@ int MetaStream::ReadHeader(SubStreamInfo& level, const Ptr<DataStream>& source, 
         // The rest of the header and the default section are read through the deciphering view,
         // which keeps the positions of the stream it wraps.
         deciphered = new DataStreamLegacyEncrypted(source, source->GetAddress(), mpCipher,
-                                                                  static_cast<uint32_t>(version),
-                                                                  static_cast<uint32_t>(in.mPos));
+                                                   static_cast<uint32_t>(version), static_cast<uint32_t>(in.mPos));
         if (!deciphered)
             return 0;
         in.mpSource = deciphered.Get();

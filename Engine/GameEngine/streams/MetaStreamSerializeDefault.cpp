@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "core/diag/Diagnostics.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "streams/MetaStream.h"
-#include "core/diag/Diagnostics.h"
 #include "streams/SerializedVersionInfo.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the binary stream stores numbers as the host does");
@@ -22,11 +22,11 @@ inline MetaStream* StreamOf(void* pUserData)
 
 // --- eMetaOpId_Serialize of the intrinsic types --------------------------------------------------
 
-#define META_SERIALIZE_INTRINSIC(Name, Type, Call)                                                  \
-    int32_t Name(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)         \
-    {                                                                                               \
-        StreamOf(pUserData)->Call(static_cast<Type*>(pObj));                                        \
-        return eMetaOp_Succeed;                                                                     \
+#define META_SERIALIZE_INTRINSIC(Name, Type, Call)                                           \
+    int32_t Name(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData) \
+    {                                                                                        \
+        StreamOf(pUserData)->Call(static_cast<Type*>(pObj));                                 \
+        return eMetaOp_Succeed;                                                              \
     }
 
 META_SERIALIZE_INTRINSIC(SerializeFloat, float, SerializeFloat)
@@ -128,9 +128,9 @@ int32_t SerializeStoredLayout(char* pObj, MetaClassDescription* pType, const Ser
                 MetaOperationConvertFrom convert;
                 convert.mpFrom = temp;
                 convert.mpFromDescription = storedType;
-                const int32_t converted = PerformMetaOperation(pObj + member->mOffset, memberType, nullptr,
-                                                               eMetaOpId_ConvertFrom, &MetaOperation_ConvertFrom_Default,
-                                                               &convert);
+                const int32_t converted =
+                    PerformMetaOperation(pObj + member->mOffset, memberType, nullptr, eMetaOpId_ConvertFrom,
+                                         &MetaOperation_ConvertFrom_Default, &convert);
                 allWell = allWell && read == eMetaOp_Succeed && converted == eMetaOp_Succeed;
                 storedType->Delete(temp);
                 if (stored.mbBlocked)
@@ -223,7 +223,8 @@ const MetaSerializeListEntry* BuildSerializeList(MetaClassDescription* pDescript
     if (count == 0)
         return nullptr;
     // Freed with std::free when the descriptions are shut down.
-    auto* list = static_cast<MetaSerializeListEntry*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(MetaSerializeListEntry)));
+    auto* list = static_cast<MetaSerializeListEntry*>(
+        std::calloc(static_cast<size_t>(count) + 1, sizeof(MetaSerializeListEntry)));
     if (!list)
         return nullptr;
     int32_t i = 0;
@@ -257,14 +258,14 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
     // container's own serialiser (RegisterContainerSerialize) may move it.
     if (pObjDescription->mFlags & MetaClassDescription::eFlag_Container)
     {
-        EngineLog(LogLevel::Ordinary, "MetaStream", "%s: container %s has no serialiser\n", stream->GetName().AsString(),
-                  pObjDescription->GetName().c_str());
+        EngineLog(LogLevel::Ordinary, "MetaStream", "%s: container %s has no serialiser\n",
+                  stream->GetName().AsString(), pObjDescription->GetName().c_str());
         return eMetaOp_Fail;
     }
     if (!stream->EnterNesting())
     {
-        EngineLog(LogLevel::Ordinary, "MetaStream", "%s: objects nested deeper than %d levels\n", stream->GetName().AsString(),
-                  MetaStream::kMaxNesting);
+        EngineLog(LogLevel::Ordinary, "MetaStream", "%s: objects nested deeper than %d levels\n",
+                  stream->GetName().AsString(), MetaStream::kMaxNesting);
         return eMetaOp_Fail;
     }
     const bool named = pContextDescription && pContextDescription->mpName;
@@ -295,8 +296,9 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
         {
             memberPath = false;
             storedLayout = SerializedVersionInfo::FindStored(record->mTypeSymbolCrc, record->mVersionCrc);
-            result = storedLayout ? SerializeStoredLayout(static_cast<char*>(pObj), pObjDescription, *storedLayout, stream)
-                                  : eMetaOp_Fail;
+            result = storedLayout
+                         ? SerializeStoredLayout(static_cast<char*>(pObj), pObjDescription, *storedLayout, stream)
+                         : eMetaOp_Fail;
         }
     }
     if (memberPath)
@@ -339,8 +341,8 @@ int32_t MetaOperation_SerializeCompleteDefault(void* pObj, MetaClassDescription*
         if (e->mbCompleteDoesNothing)
             continue;
         MetaMemberDescription* member = e->mpMember;
-        const int32_t r = e->mpSerializeComplete(static_cast<char*>(pObj) + member->mOffset, member->mpMemberDesc,
-                                                 member, pUserData);
+        const int32_t r =
+            e->mpSerializeComplete(static_cast<char*>(pObj) + member->mOffset, member->mpMemberDesc, member, pUserData);
         if (r != eMetaOp_Succeed)
             return r;
     }

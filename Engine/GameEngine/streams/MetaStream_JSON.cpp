@@ -5,13 +5,13 @@
 #include <new>
 #include <type_traits>
 
+#include "address/ResourceAddressString.h"
+#include "core/diag/Diagnostics.h"
 #include "core/text/Base64.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
-#include "address/ResourceAddressString.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
-#include "core/diag/Diagnostics.h"
 #include "streams/MetaStream_JSONBuffer.h"
 #include "streams/MetaStream_JSONDocument.h"
 #include "streams/MetaStream_JSONEmitter.h"
@@ -61,7 +61,9 @@ bool ParseNonFinite(Value& value, double* pOut)
         return false;
     uint32_t length = 0;
     const char* text = value.Text(&length);
-    const auto is = [&](const char* word) { return std::strlen(word) == length && std::memcmp(text, word, length) == 0; };
+    const auto is = [&](const char* word) {
+        return std::strlen(word) == length && std::memcmp(text, word, length) == 0;
+    };
     if (is("NaN"))
         *pOut = __builtin_nan("");
     else if (is("Infinity"))
@@ -124,8 +126,7 @@ bool ConvertValue(Value& value, T* pOut)
             return true;
         }
         return false;
-    case Value::eRaw:
-        return false;
+    case Value::eRaw: return false;
     default:
         if constexpr (std::is_same_v<T, bool>)
             *pOut = value.mInteger != 0;
@@ -323,7 +324,8 @@ uint64_t MetaStream_JSON::Close()
             {
                 const char* mpData;
                 size_t mSize;
-            } pieces[] = {{body.GetData(), split}, {table.GetData(), table.GetSize()},
+            } pieces[] = {{body.GetData(), split},
+                          {table.GetData(), table.GetSize()},
                           {body.GetData() + split, body.GetSize() - split}};
             uint64_t done = 0;
             bool ok = true;
@@ -562,8 +564,8 @@ MetaStream_JSON::Node* MetaStream_JSON::FindOtherMember(const JSONName& key)
     }
     // A name the document lacks reads as a placeholder, in front of the members still to be read:
     // its values keep the destination.
-    EngineLog(LogLevel::Diagnostic, "MetaStream", "%s: member %.*s is missing\n", doc.mName.AsString(), static_cast<int>(key.mLength),
-              key.mpText);
+    EngineLog(LogLevel::Diagnostic, "MetaStream", "%s: member %.*s is missing\n", doc.mName.AsString(),
+              static_cast<int>(key.mLength), key.mpText);
     child = doc.NewNode();
     if (child)
     {
@@ -733,17 +735,50 @@ void MetaStream_JSON::SerializeNumber(T* pValue, int type)
     }
 }
 
-void MetaStream_JSON::SerializeFloat(float* pValue) { SerializeNumber(pValue, Value::eFloat); }
-void MetaStream_JSON::SerializeDouble(double* pValue) { SerializeNumber(pValue, Value::eDouble); }
-void MetaStream_JSON::SerializeSignedLong(int32_t* pValue) { SerializeNumber(pValue, Value::eInt32); }
-void MetaStream_JSON::SerializeUnsignedLong(uint32_t* pValue) { SerializeNumber(pValue, Value::eUInt32); }
-void MetaStream_JSON::SerializeInt8(int8_t* pValue) { SerializeNumber(pValue, Value::eInt8); }
-void MetaStream_JSON::SerializeUInt8(uint8_t* pValue) { SerializeNumber(pValue, Value::eUInt8); }
-void MetaStream_JSON::SerializeInt16(int16_t* pValue) { SerializeNumber(pValue, Value::eInt16); }
-void MetaStream_JSON::SerializeUInt16(uint16_t* pValue) { SerializeNumber(pValue, Value::eUInt16); }
-void MetaStream_JSON::SerializeInt32(int32_t* pValue) { SerializeNumber(pValue, Value::eInt32); }
-void MetaStream_JSON::SerializeUInt32(uint32_t* pValue) { SerializeNumber(pValue, Value::eUInt32); }
-void MetaStream_JSON::SerializeBool(bool* pValue) { SerializeNumber(pValue, Value::eBool); }
+void MetaStream_JSON::SerializeFloat(float* pValue)
+{
+    SerializeNumber(pValue, Value::eFloat);
+}
+void MetaStream_JSON::SerializeDouble(double* pValue)
+{
+    SerializeNumber(pValue, Value::eDouble);
+}
+void MetaStream_JSON::SerializeSignedLong(int32_t* pValue)
+{
+    SerializeNumber(pValue, Value::eInt32);
+}
+void MetaStream_JSON::SerializeUnsignedLong(uint32_t* pValue)
+{
+    SerializeNumber(pValue, Value::eUInt32);
+}
+void MetaStream_JSON::SerializeInt8(int8_t* pValue)
+{
+    SerializeNumber(pValue, Value::eInt8);
+}
+void MetaStream_JSON::SerializeUInt8(uint8_t* pValue)
+{
+    SerializeNumber(pValue, Value::eUInt8);
+}
+void MetaStream_JSON::SerializeInt16(int16_t* pValue)
+{
+    SerializeNumber(pValue, Value::eInt16);
+}
+void MetaStream_JSON::SerializeUInt16(uint16_t* pValue)
+{
+    SerializeNumber(pValue, Value::eUInt16);
+}
+void MetaStream_JSON::SerializeInt32(int32_t* pValue)
+{
+    SerializeNumber(pValue, Value::eInt32);
+}
+void MetaStream_JSON::SerializeUInt32(uint32_t* pValue)
+{
+    SerializeNumber(pValue, Value::eUInt32);
+}
+void MetaStream_JSON::SerializeBool(bool* pValue)
+{
+    SerializeNumber(pValue, Value::eBool);
+}
 
 void MetaStream_JSON::SerializeUInt64(uint64_t* pValue)
 {

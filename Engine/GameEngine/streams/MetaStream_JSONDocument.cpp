@@ -6,8 +6,8 @@
 
 #include "core/text/DecimalDigits.h"
 #include "core/text/SameText.h"
-#include "streams/MetaStream_JSONValue.h"
 #include "streams/MetaStream_JSONTextParser.h"
+#include "streams/MetaStream_JSONValue.h"
 
 using Document = MetaStream_JSON::Document;
 using Node = MetaStream_JSON::Node;

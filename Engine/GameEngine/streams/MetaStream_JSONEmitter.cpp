@@ -48,9 +48,7 @@ void WriteScalar(JSONTextWriter& out, const JSONScalar& value)
 {
     switch (value.mType)
     {
-    case Value::eBool:
-        out.Bool(value.mInteger != 0);
-        break;
+    case Value::eBool: out.Bool(value.mInteger != 0); break;
     case Value::eInt8:
     case Value::eUInt8:
     case Value::eInt16:
@@ -71,15 +69,11 @@ void WriteScalar(JSONTextWriter& out, const JSONScalar& value)
         break;
     }
     case Value::eFloat:
-    case Value::eDouble:
-        out.Double(value.mDouble);
-        break;
+    case Value::eDouble: out.Double(value.mDouble); break;
     case Value::eString:
         out.String(value.mpBytes ? static_cast<const char*>(value.mpBytes) : "", value.mByteCount);
         break;
-    case Value::eRaw:
-        out.Base64(value.mpBytes, value.mByteCount);
-        break;
+    case Value::eRaw: out.Base64(value.mpBytes, value.mByteCount); break;
     }
 }
 
@@ -238,9 +232,7 @@ void JSONEmitter::AddValue(int32_t index, const JSONScalar& value)
         frame.mState = eOpen;
         Record(index, mBody.GetSize(), 0, false);
         return;
-    case eValues:
-        mBody.Raw(',');
-        break;
+    case eValues: mBody.Raw(','); break;
     case eOpen:
     {
         if (!Versioned())
@@ -334,11 +326,8 @@ void JSONEmitter::PrepareForChild(Frame& frame)
             frame.mState = eOpen;
         }
         break;
-    case eValues:
-        CloseValueList(frame);
-        break;
-    case eOpen:
-        break;
+    case eValues: CloseValueList(frame); break;
+    case eOpen: break;
     }
     if (frame.mbNeedComma)
         mBody.Raw(',');
@@ -438,16 +427,10 @@ void JSONEmitter::Close(Frame& frame)
 {
     switch (frame.mState)
     {
-    case eEmpty:
-        mBody.Raw(OpenBracket(frame.mbArray));
-        break;
-    case eSingle:
-        return;
-    case eValues:
-        CloseValueList(frame);
-        break;
-    case eOpen:
-        break;
+    case eEmpty: mBody.Raw(OpenBracket(frame.mbArray)); break;
+    case eSingle: return;
+    case eValues: CloseValueList(frame); break;
+    case eOpen: break;
     }
     mBody.Raw(CloseBracket(frame.mbArray));
 }

@@ -20,7 +20,7 @@ namespace
 // Character classes of the lexer.
 enum : uint8_t
 {
-    eSpace = 1,    // white space between tokens
+    eSpace = 1,     // white space between tokens
     eStringEnd = 2, // ends the plain run of a string: '"', '\\' or a control character
     eHex = 4,
 };

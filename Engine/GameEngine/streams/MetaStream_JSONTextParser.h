@@ -3,8 +3,8 @@
 // JSONTextParser: one pass over a whole JSON text, handing each token to a handler as it is met,
 // the way the JSON meta stream has always read documents: comments (/* */ and //) allowed, strings
 // not checked for UTF-8 (control characters are refused), integers as signed 32-bit values (a
-// larger integer is an error, as "integer overflow"), null skipped unless the handler has OnNull. Nesting deeper than kMaxDepth
-// is refused so that a hostile text cannot build a tree too deep to walk.
+// larger integer is an error, as "integer overflow"), null skipped unless the handler has OnNull. Nesting deeper than
+// kMaxDepth is refused so that a hostile text cannot build a tree too deep to walk.
 //
 // Nothing is copied: strings and keys are handed over as views of their raw text between the
 // quotes, with a flag telling whether it holds escapes; Unescape decodes such a text when (and if)

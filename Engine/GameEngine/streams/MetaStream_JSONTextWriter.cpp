@@ -34,8 +34,8 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Exact powers of ten.
 constexpr long double kLongPowersOfTen[] = {1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L, 1e10L};
-constexpr uint64_t kIntegerPowersOfTen[] = {1,         10,         100,         1000,         10000,         100000,
-                                     1000000,   10000000,   100000000,   1000000000,   10000000000};
+constexpr uint64_t kIntegerPowersOfTen[] = {1,       10,       100,       1000,       10000,      100000,
+                                            1000000, 10000000, 100000000, 1000000000, 10000000000};
 
 __extension__ typedef unsigned __int128 UInt128;
 

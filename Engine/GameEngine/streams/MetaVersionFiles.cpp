@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "containers/DCArray.h"
-#include "core/thread/ScopedLock.h"
 #include "core/text/String.h"
+#include "core/thread/ScopedLock.h"
 #include "os/CriticalSection.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamFile_Win.h"
@@ -41,8 +41,8 @@ Ptr<DataStream> FindAndOpen(const String& name)
     ScopedLock guard(&list.mLock);
     for (int32_t i = 0; i < list.mFolders.mSize; ++i)
     {
-        Ptr<DataStream> stream =
-            OpenFileHandle(JoinPath(list.mFolders[i], name), DataStreamFile_Win::kAccessRead, DataStreamFile_Win::kOpenExisting);
+        Ptr<DataStream> stream = OpenFileHandle(JoinPath(list.mFolders[i], name), DataStreamFile_Win::kAccessRead,
+                                                DataStreamFile_Win::kOpenExisting);
         if (stream)
             return stream;
     }

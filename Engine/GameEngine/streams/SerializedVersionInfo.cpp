@@ -4,14 +4,14 @@
 #include <new>
 
 #include "containers/Map.h"
+#include "core/diag/Diagnostics.h"
 #include "core/hashing/CRC.h"
-#include "core/thread/ScopedLock.h"
 #include "core/text/Symbol.h"
+#include "core/thread/ScopedLock.h"
 #include "meta/MetaClassDescription.h"
 #include "os/CriticalSection.h"
 #include "streams/DataStream.h"
 #include "streams/MetaStream.h"
-#include "core/diag/Diagnostics.h"
 #include "streams/MetaVersionFiles.h"
 
 namespace
@@ -70,10 +70,9 @@ int32_t SerializedVersionInfo::Build(void*, MetaClassDescription* pDescription, 
     record->mTypeSymbolCrc = pDescription->mHash;
     record->mSize = static_cast<uint32_t>(pDescription->mClassSize);
     record->mbBlocked = (pDescription->mFlags & MetaClassDescription::eFlag_NoSizeBlock) == 0;
-    const uint8_t head[4] = {static_cast<uint8_t>(record->mbBlocked ? 0xFF : 0),
-                             static_cast<uint8_t>(record->mbBlocked ? 0xFF : 0),
-                             static_cast<uint8_t>(record->mbBlocked ? 0xFF : 0),
-                             static_cast<uint8_t>(record->mbBlocked ? 0xFF : 0)};
+    const uint8_t head[4] = {
+        static_cast<uint8_t>(record->mbBlocked ? 0xFF : 0), static_cast<uint8_t>(record->mbBlocked ? 0xFF : 0),
+        static_cast<uint8_t>(record->mbBlocked ? 0xFF : 0), static_cast<uint8_t>(record->mbBlocked ? 0xFF : 0)};
     uint32_t crc = CRC32(0, head, 4);
     for (MetaMemberDescription* m = pDescription->mpFirstMember; m; m = m->mpNextMember)
     {
@@ -106,7 +105,8 @@ SerializedVersionInfo* GetSerializedVersionInfo(MetaClassDescription* pDescripti
 {
     if (!pDescription)
         return &gEmptyInfo;
-    SerializedVersionInfo* held = __atomic_load_n(&pDescription->mpCompiledVersionSerializedVersionInfo, __ATOMIC_ACQUIRE);
+    SerializedVersionInfo* held =
+        __atomic_load_n(&pDescription->mpCompiledVersionSerializedVersionInfo, __ATOMIC_ACQUIRE);
     if (held)
         return held;
     SerializedVersionInfo* info = new (std::nothrow) SerializedVersionInfo();

@@ -4,7 +4,8 @@
 #include "core/memory/TempBuffer.h"
 #include "streams/DataStream.h"
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kChunkBytes = 0x80000;
 

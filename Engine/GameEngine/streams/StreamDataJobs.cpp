@@ -8,7 +8,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kDataJobBufferAlignment = 16;
 

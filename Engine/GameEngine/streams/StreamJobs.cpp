@@ -8,7 +8,8 @@
 
 #include <new>
 
-namespace {
+namespace
+{
 
 // Queues a prepared job after dependency (none: at once); the handle holds the creator's reference.
 JobHandle<DataStreamOp> Enqueue(const JobHandleBase& dependency, Job* job)
@@ -82,16 +83,14 @@ JobHandle<DataStreamOp> SubmitDecompressJob(const JobHandleBase& dependency, con
     return Enqueue(dependency, new (std::nothrow) DecompressJob(params, flags));
 }
 
-JobHandle<DataStreamOp> SubmitEncryptJob(const JobHandleBase& dependency, const CipherJobParams& params,
-                                         uint32_t flags)
+JobHandle<DataStreamOp> SubmitEncryptJob(const JobHandleBase& dependency, const CipherJobParams& params, uint32_t flags)
 {
     if (JobScheduler::Get() == nullptr)
         return JobHandle<DataStreamOp>();
     return Enqueue(dependency, new (std::nothrow) EncryptJob(params, flags));
 }
 
-JobHandle<DataStreamOp> SubmitDecryptJob(const JobHandleBase& dependency, const CipherJobParams& params,
-                                         uint32_t flags)
+JobHandle<DataStreamOp> SubmitDecryptJob(const JobHandleBase& dependency, const CipherJobParams& params, uint32_t flags)
 {
     if (JobScheduler::Get() == nullptr)
         return JobHandle<DataStreamOp>();

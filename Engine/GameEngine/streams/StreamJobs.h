@@ -40,9 +40,9 @@ enum StreamJobState : int32_t
 
 struct CompressJobParams
 {
-    int32_t mCompressionType = 0;     // 0 raw deflate, 1 Oodle
+    int32_t mCompressionType = 0; // 0 raw deflate, 1 Oodle
     VHAllocator* mpAllocator = nullptr;
-    void* mpOutput = nullptr;         // null: the job allocates it
+    void* mpOutput = nullptr; // null: the job allocates it
     uint32_t mInputSize = 0;
     DataStreamPriority mPriority = eDataStreamPriority_Default;
     float mDeadline = 0.0f;

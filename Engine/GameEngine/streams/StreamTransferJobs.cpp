@@ -8,7 +8,8 @@
 
 #include <new>
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kReadInfoFlags = 6;
 constexpr uint32_t kTransferBufferAlignment = 16;

@@ -10,7 +10,8 @@
 #include "streams/DataStreamNull.h"
 #include "streams/DataStreamSubStream.h"
 
-namespace StreamWindow {
+namespace StreamWindow
+{
 
 // The size the window reports when what it looks into holds `fullSize` bytes.
 inline uint64_t VisibleSize(uint64_t fullSize, uint64_t start, uint64_t size)

@@ -10,7 +10,8 @@
 #include "streams/StreamMetaRegistration.h"
 #include "streams/StreamTypeRegistration.h"
 
-namespace StreamsStartUp {
+namespace StreamsStartUp
+{
 
 inline bool StartCachePages()
 {

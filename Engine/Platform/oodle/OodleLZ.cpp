@@ -5,7 +5,8 @@
 #include <cstring>
 #include <zstd.h>
 
-namespace {
+namespace
+{
 
 constexpr int kHeaderBytes = 1;
 constexpr int kZstdLevel = 1;

@@ -2,7 +2,8 @@
 
 #include <time.h>
 
-namespace os {
+namespace os
+{
 
 uint64_t MonotonicTicks()
 {

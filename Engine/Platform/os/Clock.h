@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-namespace os {
+namespace os
+{
 
 // A monotonic high-resolution counter (never goes back, unaffected by changes of the wall clock).
 uint64_t MonotonicTicks();

@@ -12,7 +12,8 @@ CriticalSection::~CriticalSection()
     Delete();
 }
 
-namespace {
+namespace
+{
 // A distinct non-zero value per live thread: the address of a thread-local byte.
 uintptr_t ThreadToken()
 {

@@ -3,7 +3,8 @@
 #include <cerrno>
 #include <time.h>
 
-namespace os {
+namespace os
+{
 
 timespec MonotonicDeadline(uint32_t ms)
 {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <pthread.h>
 #include <cstdint>
+#include <pthread.h>
 
-namespace os {
+namespace os
+{
 
 // A manual-reset event: once set it stays signalled, releasing every waiter, until it is reset.
 class Event

@@ -9,7 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace os {
+namespace os
+{
 
 int OpenFile(const char* path, uint32_t access, FileDisposition disposition)
 {
@@ -26,11 +27,8 @@ int OpenFile(const char* path, uint32_t access, FileDisposition disposition)
         if (write)
             flags |= O_TRUNC;
         break;
-    case FileDisposition::OpenAlways:
-        flags |= O_CREAT;
-        break;
-    case FileDisposition::OpenExisting:
-        break;
+    case FileDisposition::OpenAlways: flags |= O_CREAT; break;
+    case FileDisposition::OpenExisting: break;
     }
     int fd;
     do
@@ -69,7 +67,8 @@ bool ReadFileAt(int file, void* buffer, uint32_t size, uint64_t offset, uint32_t
     bool result = true;
     while (done < size)
     {
-        const ssize_t n = ::pread(file, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+        const ssize_t n =
+            ::pread(file, static_cast<char*>(buffer) + done, size - done, static_cast<off_t>(offset + done));
         if (n < 0)
         {
             if (errno == EINTR)

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-namespace os {
+namespace os
+{
 
 enum FileAccess : uint32_t
 {

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace os {
+namespace os
+{
 
-namespace {
+namespace
+{
 
 // The random part mkostemp fills in.
 constexpr size_t kReplacementSuffixBytes = 6;

@@ -9,13 +9,14 @@
 #include <cstddef>
 #include <string>
 
-namespace os {
+namespace os
+{
 
 struct FileReplacement
 {
-    int file = -1;          // the temporary file, open for reading and writing
-    std::string target;     // the path it replaces
-    std::string temporary;  // its own path, in the target's folder: ".<name>.XXXXXX"
+    int file = -1;         // the temporary file, open for reading and writing
+    std::string target;    // the path it replaces
+    std::string temporary; // its own path, in the target's folder: ".<name>.XXXXXX"
 };
 
 // Creates the temporary file beside path, with the target's permissions (for a new file newFileMode

@@ -2,7 +2,8 @@
 
 #include <sys/stat.h>
 
-namespace os {
+namespace os
+{
 
 bool CreateFolderPath(const std::string& path)
 {

@@ -2,7 +2,8 @@
 
 #include <string>
 
-namespace os {
+namespace os
+{
 
 // Creates the folder and every missing folder above it, readable by the user only. True when the
 // folder exists afterwards.

@@ -5,9 +5,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-namespace os {
+namespace os
+{
 
-namespace {
+namespace
+{
 
 bool Exists(const std::string& path)
 {
@@ -74,8 +76,8 @@ std::string ResolvePathCaseInsensitive(const std::string& path)
         if (!component.empty())
         {
             std::string folder = resolved;
-            std::string candidate = resolved.empty() || resolved.back() == '/' ? resolved + component
-                                                                                : resolved + "/" + component;
+            std::string candidate =
+                resolved.empty() || resolved.back() == '/' ? resolved + component : resolved + "/" + component;
             if (searching && !Exists(candidate) && component != "." && component != "..")
             {
                 std::string match = FindNoCase(folder, component);

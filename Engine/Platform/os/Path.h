@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace os {
+namespace os
+{
 
 // The native form of a Windows path: the "\\?\" prefix is dropped ("\\?\UNC\" becomes "//") and
 // every '\' becomes '/'.

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <pthread.h>
 
-namespace os {
-namespace {
+namespace os
+{
+namespace
+{
 
 // Statically initialised so that allocations made by static constructors find a working lock.
 pthread_mutex_t gHeapMutex = PTHREAD_MUTEX_INITIALIZER;

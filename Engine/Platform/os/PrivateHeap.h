@@ -6,7 +6,8 @@
 // The operating system's private, growable heap under the engine's general heap. Its operations do
 // no locking of their own: the caller serialises them with PrivateHeapLock/PrivateHeapUnlock, and
 // the lock may be taken before anything else in the process has been constructed.
-namespace os {
+namespace os
+{
 
 void PrivateHeapLock();
 void PrivateHeapUnlock();

@@ -6,9 +6,11 @@
 
 #include <atomic>
 
-namespace os {
+namespace os
+{
 
-namespace {
+namespace
+{
 
 std::atomic<int> gBarrierState{0}; // 0: not asked yet, 1: available, -1: unavailable
 std::atomic<bool> gBarrierRefused{false};

@@ -1,6 +1,7 @@
 #pragma once
 
-namespace os {
+namespace os
+{
 
 // A memory barrier run on every processor that currently runs a thread of this process, as if
 // each of those threads had issued a full fence where it stands. It lets a rare path pay for the

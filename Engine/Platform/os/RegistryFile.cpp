@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace os {
+namespace os
+{
 
-namespace {
+namespace
+{
 
 bool IsControlByte(unsigned char c)
 {

@@ -19,7 +19,8 @@
 #include <map>
 #include <string>
 
-namespace os {
+namespace os
+{
 
 class RegistryFile
 {

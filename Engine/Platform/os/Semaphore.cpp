@@ -4,7 +4,8 @@
 
 #include <cerrno>
 
-namespace os {
+namespace os
+{
 
 Semaphore::Semaphore(int32_t initialCount, int32_t maximumCount)
     : mCount(initialCount < 0 ? 0 : initialCount), mMaximum(maximumCount < 1 ? 1 : maximumCount)

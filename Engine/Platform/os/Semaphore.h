@@ -5,7 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-namespace os {
+namespace os
+{
 
 // A counting semaphore with a maximum count. Waits take one count, blocking while it is 0.
 class Semaphore

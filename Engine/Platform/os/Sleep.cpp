@@ -4,9 +4,11 @@
 #include <sched.h>
 #include <time.h>
 
-namespace os {
+namespace os
+{
 
-namespace {
+namespace
+{
 
 // Sleeps the whole interval, resuming after a signal.
 void SleepFor(timespec request)

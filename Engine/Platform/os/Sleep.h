@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-namespace os {
+namespace os
+{
 
 // Suspends the calling thread for at least ms milliseconds; 0 gives up the rest of its time slice.
 void SleepMilliseconds(uint32_t ms);

@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace os {
+namespace os
+{
 
-namespace {
+namespace
+{
 
 std::string CutDescription(std::string text)
 {

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <string>
 
-namespace os {
+namespace os
+{
 
 constexpr size_t kMaxDescriptionBytes = 255;
 

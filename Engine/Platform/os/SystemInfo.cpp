@@ -5,7 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace os {
+namespace os
+{
 
 bool QueryMemoryStatus(MemoryStatus& status)
 {

@@ -3,7 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace os {
+namespace os
+{
 
 // The machine's memory as the engine's heap budget needs it.
 struct MemoryStatus

@@ -9,9 +9,11 @@
 #include <new>
 #include <unistd.h>
 
-namespace os {
+namespace os
+{
 
-namespace {
+namespace
+{
 
 // Thread stacks are reserved address space and only touched pages cost memory, so the floor is
 // generous: libc, the sanitizers' larger frames and signal delivery all run on the thread's stack.

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <pthread.h>
 #include <cstddef>
 #include <cstdint>
+#include <pthread.h>
 
-namespace os {
+namespace os
+{
 
 using ThreadStartRoutine = void (*)(void* argument);
 

@@ -1,6 +1,7 @@
 #include "os/TlsSlot.h"
 
-namespace os {
+namespace os
+{
 
 bool TlsSlot::Allocate()
 {

@@ -2,7 +2,8 @@
 
 #include <pthread.h>
 
-namespace os {
+namespace os
+{
 
 // One thread-local storage slot: a pointer-sized value per thread, null until a thread sets it.
 class TlsSlot

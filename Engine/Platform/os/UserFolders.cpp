@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace os {
+namespace os
+{
 
-namespace {
+namespace
+{
 
 void TrimTrailingSlashes(std::string& path)
 {
@@ -48,8 +50,8 @@ std::string FindUserDirsEntry(const std::string& text, const char* entryName, co
             end = text.size();
         const std::string line = text.substr(start, end - start);
         start = end + 1;
-        if (line.compare(0, nameLength, entryName) != 0 || line.size() < nameLength + 3 ||
-            line[nameLength] != '=' || line[nameLength + 1] != '"' || line.back() != '"')
+        if (line.compare(0, nameLength, entryName) != 0 || line.size() < nameLength + 3 || line[nameLength] != '=' ||
+            line[nameLength + 1] != '"' || line.back() != '"')
             continue;
         std::string value = line.substr(nameLength + 2, line.size() - nameLength - 3);
         if (value.find('"') != std::string::npos)

@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace os {
+namespace os
+{
 
 // $XDG_CONFIG_HOME when absolute, else $HOME/.config.
 std::string GetUserConfigFolder();

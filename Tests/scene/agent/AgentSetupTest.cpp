@@ -217,7 +217,8 @@ TEST_F(AgentSetupTest, ModuleStepsRunInTableOrderForAgentsThatHaveTheModule)
 
     // The dialog module's file as the game data would give it: a loaded set under its name.
     ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol("module_dialog.prop"), ResourceAddress::eScheme_Locator),
-                                  GetMetaClassDescription<PropertySet>()->New(), GetMetaClassDescription<PropertySet>());
+                                  GetMetaClassDescription<PropertySet>()->New(),
+                                  GetMetaClassDescription<PropertySet>());
     ASSERT_TRUE(LoadModulePropertySets());
     Handle<PropertySet>& dialog = GetModulePropertyHandle(ModuleId::Dialog);
     ASSERT_NE(dialog.GetObject(), nullptr);
@@ -281,7 +282,8 @@ bool UsableAroundDialog(ModuleId id)
 TEST_F(AgentSetupTest, ASetupChangingTheTableIsSeenByTheRestOfThePass)
 {
     const std::vector<ModuleId> other = GetAgentModuleSetupOrder(ModuleSetupPass::Other);
-    const size_t dialogAt = static_cast<size_t>(std::find(other.begin(), other.end(), ModuleId::Dialog) - other.begin());
+    const size_t dialogAt =
+        static_cast<size_t>(std::find(other.begin(), other.end(), ModuleId::Dialog) - other.begin());
     ASSERT_LT(dialogAt, other.size());
     for (size_t i = 0; i < dialogAt && gEarlyModule == ModuleId::Count; ++i)
         if (UsableAroundDialog(other[i]) && std::count(other.begin(), other.end(), other[i]) == 1)

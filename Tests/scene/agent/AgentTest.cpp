@@ -235,8 +235,7 @@ TEST_F(AgentTest, KeysThroughTheAgentSetLandInTheRuntimeSetAndReadTheWholeChain)
     const Scene::AgentInfo* info = scene->FindAgentInfo(Symbol("Hero"));
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->mAgentSceneProps.mPropertyFlags.Test(kAgentScenePropsFlag));
-    EXPECT_EQ(RuntimePropertySetName("Hero", "chain.scene"),
-              Symbol("\"Hero:chain.scene\" Runtime Properties"));
+    EXPECT_EQ(RuntimePropertySetName("Hero", "chain.scene"), Symbol("\"Hero:chain.scene\" Runtime Properties"));
 }
 
 // The set names are Symbols of "\"<agent>:<scene>\" Runtime Properties" and "... Agent Properties",

@@ -346,13 +346,10 @@ TEST_F(NodeTest, SearchesWalkTheSubtreeThenLaterSiblings)
         Node* expected;
     };
     const Case cases[] = {
-        {root, "deep", deep},
-        {root, "ROOT", root},
-        {c, "a", a},      // a later sibling of c
-        {c, "deep", deep}, // inside a later sibling
-        {b, "c", nullptr}, // an earlier sibling is not walked
-        {a, "b", nullptr},
-        {deep, "a", nullptr}, // the parent is not walked
+        {root, "deep", deep},       {root, "ROOT", root}, {c, "a", a}, // a later sibling of c
+        {c, "deep", deep},                                             // inside a later sibling
+        {b, "c", nullptr},                                             // an earlier sibling is not walked
+        {a, "b", nullptr},          {deep, "a", nullptr},              // the parent is not walked
         {root, "missing", nullptr},
     };
     for (const Case& k : cases)

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "CameraTestSupport.h"
 #include "../SceneTestSupport.h"
+#include "CameraTestSupport.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/CameraLayer.h"
 
@@ -181,7 +181,7 @@ TEST_F(CameraLayerTest, TheActiveCameraKeyPutsAnAgentsCameraOnNamedLayers)
         Scene::SetLegacyChoreCameraLayers(c.legacy);
         mScene->ActivateCamera(Cam(0));
         CameraLayer* layer = c.layer == std::string("stage.scene") ? mScene->GetFirstCameraLayer()
-                                                                  : mScene->FindOrCreateCameraLayer(c.layer, 0);
+                                                                   : mScene->FindOrCreateCameraLayer(c.layer, 0);
         mScene->SetActiveCameraFromKey(c.value);
         Camera* top = layer->GetTopCamera();
         Camera* expected = c.expectedTop ? agentCamera(c.expectedTop) : nullptr;
@@ -209,8 +209,8 @@ TEST_F(CameraLayerTest, CutsCompareMovesAndTurnsWithTheThresholds)
         bool cut;
     };
     const Case cases[] = {
-        {Vector3(2, 0, 0), 0.0f, false},     // exactly the threshold
-        {Vector3(4.01f, 0, 0), 0.0f, true},  // 2.01 further
+        {Vector3(2, 0, 0), 0.0f, false},    // exactly the threshold
+        {Vector3(4.01f, 0, 0), 0.0f, true}, // 2.01 further
         {Vector3(4.01f, 0, 0), 29.0f, false},
         {Vector3(4.01f, 0, 0), 60.0f, true}, // 31 more
     };

@@ -10,8 +10,8 @@
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
-#include "scene/camera/Camera.h"
 #include "scene/SceneEnumWrappers.h"
+#include "scene/camera/Camera.h"
 #include "support/TestFolderLocation.h"
 
 namespace

@@ -9,17 +9,17 @@
 #include <memory>
 #include <string>
 
-#include "CameraTestSupport.h"
 #include "../SceneTestSupport.h"
+#include "CameraTestSupport.h"
 #include "core/geometry/Frustum.h"
 #include "core/geometry/Sphere.h"
 #include "core/math/Transform.h"
 #include "properties/ModulePropertyFiles.h"
 #include "resources/ObjCacheMgr.h"
 #include "scene/agent/AgentModules.h"
+#include "scene/agent/Node.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/CameraLayer.h"
-#include "scene/agent/Node.h"
 #include "scene/render/RenderView.h"
 
 using scenetest::SceneHolder;

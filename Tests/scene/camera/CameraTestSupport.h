@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "../SceneTestSupport.h"
+#include "scene/agent/Node.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/CameraLayer.h"
-#include "scene/agent/Node.h"
 
 namespace scenetest
 {

@@ -9,9 +9,9 @@
 
 #include "../SceneTestSupport.h"
 #include "properties/EnginePropertyKeys.h"
+#include "scene/SceneScriptHooks.h"
 #include "scene/agent/LocationInfo.h"
 #include "scene/agent/Node.h"
-#include "scene/SceneScriptHooks.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptObject.h"
 #include "support/ConsoleCapture.h"
@@ -234,7 +234,7 @@ TEST_F(AgentHierarchyScriptFunctionsTest, UnusableAgentsGiveTheNeutralResults)
         const char* function;
         const char* shape;
     } functions[] = {
-        {"AgentGetAttachments", "1:nil"}, {"AgentGetChildren", "1:nil"}, {"AgentGetChild", "1:nil"},
+        {"AgentGetAttachments", "1:nil"}, {"AgentGetChildren", "1:nil"},   {"AgentGetChild", "1:nil"},
         {"AgentHasChild", "1:nil"},       {"AgentGetParentNode", "1:nil"}, {"AgentGetParent", "1:nil"},
         {"AgentIsAncestor", "1:nil"},     {"AgentDetach", "0:nil"},        {"AgentAttachToNode", "0:nil"},
         {"AgentAttach", "0:nil"},

@@ -57,7 +57,10 @@ TEST_F(AgentLifecycleScriptTest, CreateTakesOnlyTheArgumentsItsCountCovers)
         {"AgentCreate('C6', CLASS, nil, nil, SCENE, false, false)", {0, 0, 0}, 0, false, true},
         // Eight arguments or more: none past the property set counts.
         {"AgentCreate('C7', CLASS, VectorScale('1,2,3', 1), VectorScale('0,90,0', 1), SCENE, true, false, 8)",
-         {0, 0, 0}, 0, true, true},
+         {0, 0, 0},
+         0,
+         true,
+         true},
     };
     for (const Case& c : cases)
     {
@@ -211,9 +214,9 @@ TEST_F(AgentLifecycleScriptTest, RestoreTakesBackLocationVisibilityOrBoth)
         bool bVisible;
     };
     const Case cases[] = {
-        {"AgentRestore('Walker', 0)", true, true},    {"AgentRestore('Walker', 1)", true, true},
-        {"AgentRestore('Walker', 2)", false, false},  {"AgentRestore('Walker', 7)", false, false},
-        {"AgentRestore('Walker')", true, false},      {"AgentRestore('Nobody')", false, true},
+        {"AgentRestore('Walker', 0)", true, true},   {"AgentRestore('Walker', 1)", true, true},
+        {"AgentRestore('Walker', 2)", false, false}, {"AgentRestore('Walker', 7)", false, false},
+        {"AgentRestore('Walker')", true, false},     {"AgentRestore('Nobody')", false, true},
     };
     for (const Case& c : cases)
     {

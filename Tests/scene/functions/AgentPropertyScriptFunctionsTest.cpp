@@ -29,7 +29,8 @@ protected:
         base.FindKeyInfo(kHollowKey, PropertySet::eFind_Create);
         mHero = AddAgent("Hero");
         mBox = AddAgent("Box");
-        Run(std::string("CLASS = SaveLoadGetRuntimeProperties('") + kClassName + "') COUNT = 'agent script count' WHICH = 'agent script which'"
+        Run(std::string("CLASS = SaveLoadGetRuntimeProperties('") + kClassName +
+            "') COUNT = 'agent script count' WHICH = 'agent script which'"
             " INHERITED = 'agent script inherited' HOLLOW = 'agent script hollow'");
     }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "AgentScreenScriptTestSupport.h"
 #include "../camera/CameraTestSupport.h"
+#include "AgentScreenScriptTestSupport.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
 

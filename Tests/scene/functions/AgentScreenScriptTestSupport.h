@@ -12,8 +12,8 @@
 #include "../select/SelectableTestSupport.h"
 #include "scene/functions/AgentScriptArguments.h"
 #include "scene/select/CursorPosition.h"
-#include "script/lua/LuaArguments.h"
 #include "script/host/ScriptManager.h"
+#include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
 

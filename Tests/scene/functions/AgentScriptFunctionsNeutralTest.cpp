@@ -90,8 +90,7 @@ TEST_F(AgentScriptNeutralTest, EveryFunctionGivesItsNeutralResultWithoutAnAgent)
         {"AgentIsParentProperty", "1 false"},
     };
     // The later arguments name nothing usable either (a missing agent, a missing set).
-    const char* badAgents[] = {"",     "nil",  "42",    "'Nobody'", "''",    "{}",
-                               "{x = 1}", "true", "print", "ghost",    "foreign"};
+    const char* badAgents[] = {"", "nil", "42", "'Nobody'", "''", "{}", "{x = 1}", "true", "print", "ghost", "foreign"};
     for (const Case& c : cases)
         for (const char* agent : badAgents)
         {

@@ -13,8 +13,8 @@
 #include "core/math/Quaternion.h"
 #include "core/math/Vector3.h"
 #include "resources/ObjCacheMgr.h"
-#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
+#include "scene/agent/Agent.h"
 #include "script/host/ScriptManager.h"
 
 namespace agentscripttest
@@ -63,7 +63,10 @@ protected:
     }
 
     // An agent of the scene with the test's class set.
-    Agent* AddAgent(const char* name) { return mScene->CreateAgent(name, mClass, Vector3(), Quaternion(), false, false); }
+    Agent* AddAgent(const char* name)
+    {
+        return mScene->CreateAgent(name, mClass, Vector3(), Quaternion(), false, false);
+    }
 
     // The first result of a chunk, "" when it has none.
     static std::string Run(const std::string& chunk) { return scenetest::FirstScriptResult(chunk.c_str()); }
@@ -96,7 +99,7 @@ inline ::testing::AssertionResult VectorNear(const Vector3& a, const Vector3& b,
 {
     if (std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance && std::fabs(a.z - b.z) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                         << ", " << b.z << ")";
 }
 } // namespace agentscripttest

@@ -8,9 +8,9 @@
 
 #include "AgentScriptTestSupport.h"
 #include "core/thread/FrameTimer.h"
-#include "scene/functions/AgentScriptFunctions.h"
 #include "scene/agent/Node.h"
 #include "scene/agent/NodeListener.h"
+#include "scene/functions/AgentScriptFunctions.h"
 
 using agentscripttest::AgentScriptTest;
 using agentscripttest::DescribedQuaternion;
@@ -149,7 +149,8 @@ TEST_F(AgentTransformScriptTest, WorldTransformsFollowTheParent)
     EXPECT_TRUE(VectorNear(mBox->GetWorldPosition(), Vector3(10, 0, 5), 1e-5f));
     Run("AgentSetWorldRot('Box', '0,0,0')");
     EXPECT_TRUE(mBox->GetWorldTransform().mRot.IsEquivalent(Quaternion(), 0.01f));
-    EXPECT_TRUE(mBox->GetNode()->mLocalXform.mRot.IsEquivalent(Quaternion(0.0f, -0.70710677f, 0.0f, 0.70710677f), 0.01f));
+    EXPECT_TRUE(
+        mBox->GetNode()->mLocalXform.mRot.IsEquivalent(Quaternion(0.0f, -0.70710677f, 0.0f, 0.70710677f), 0.01f));
     Run("AgentSetWorldRotFromQuat('Box', {x = 0, y = 1, z = 0, w = 0})");
     EXPECT_TRUE(mBox->GetWorldTransform().mRot.IsEquivalent(Quaternion(0, 1, 0, 0), 0.01f));
 
@@ -162,16 +163,11 @@ TEST_F(AgentTransformScriptTest, WorldTransformsFollowTheParent)
         Vector3 expected;
     };
     const Case cases[] = {
-        {"AgentGetForwardVec('Box')", {0, 0, 1}},
-        {"AgentGetForwardVec('Box', true)", {1, 0, 0}},
-        {"AgentGetForwardVec('Box', true, 1)", {0, 0, 1}},
-        {"AgentGetRightVec('Box')", {-1, 0, 0}},
-        {"AgentGetRightVec('Box', true)", {0, 0, 1}},
-        {"AgentLocalToWorld('Hero', '0,0,2')", {12, 0, 0}},
-        {"AgentLocalToWorld('Hero')", {10, 0, 0}},
-        {"AgentWorldToLocal('Hero', '12,0,0')", {0, 0, 2}},
-        {"AgentRotateToWorld('Hero', '0,0,2')", {2, 0, 0}},
-        {"AgentRotateToLocal('Hero', '2,0,0')", {0, 0, 2}},
+        {"AgentGetForwardVec('Box')", {0, 0, 1}},           {"AgentGetForwardVec('Box', true)", {1, 0, 0}},
+        {"AgentGetForwardVec('Box', true, 1)", {0, 0, 1}},  {"AgentGetRightVec('Box')", {-1, 0, 0}},
+        {"AgentGetRightVec('Box', true)", {0, 0, 1}},       {"AgentLocalToWorld('Hero', '0,0,2')", {12, 0, 0}},
+        {"AgentLocalToWorld('Hero')", {10, 0, 0}},          {"AgentWorldToLocal('Hero', '12,0,0')", {0, 0, 2}},
+        {"AgentRotateToWorld('Hero', '0,0,2')", {2, 0, 0}}, {"AgentRotateToLocal('Hero', '2,0,0')", {0, 0, 2}},
     };
     for (const Case& c : cases)
         EXPECT_TRUE(VectorNear(DescribedVector(Describe(c.call)), c.expected, 1e-5f)) << c.call;
@@ -218,7 +214,8 @@ TEST_F(AgentTransformScriptTest, SteeringTurnsByTheFramesStep)
         EXPECT_NEAR(std::fabs(ay * 57.295776f), c.yawAfter, 1e-3f) << c.call << " at " << c.frameTime;
     }
     Run("AgentSetRot('Hero', '0,0,0') AgentFacePos('Hero', '3,0,0')");
-    EXPECT_TRUE(VectorNear(RotateVector(Vector3(0, 0, 1), mHero->GetNode()->mLocalXform.mRot), Vector3(1, 0, 0), 1e-5f));
+    EXPECT_TRUE(
+        VectorNear(RotateVector(Vector3(0, 0, 1), mHero->GetNode()->mLocalXform.mRot), Vector3(1, 0, 0), 1e-5f));
     // Facing the node's own position leaves no turn.
     Run("AgentFacePos('Hero', '0,0,0')");
     EXPECT_EQ(mHero->GetNode()->mLocalXform.mRot, Quaternion());

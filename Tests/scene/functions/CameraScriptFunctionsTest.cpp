@@ -7,14 +7,14 @@
 #include <cmath>
 #include <string>
 
-#include "../camera/CameraTestSupport.h"
 #include "../SceneTestSupport.h"
+#include "../camera/CameraTestSupport.h"
 #include "meta/EnumWrapperTables.h"
 #include "properties/EnginePropertyKeys.h"
+#include "scene/agent/Node.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/CameraLayer.h"
 #include "scene/functions/CameraScriptFunctions.h"
-#include "scene/agent/Node.h"
 #include "scene/render/RenderView.h"
 #include "script/host/ScriptManager.h"
 

@@ -165,8 +165,10 @@ TEST_F(RulesScriptFunctionsTest, SingleRulesTestExecuteAndAct)
 
 TEST_F(RulesScriptFunctionsTest, GameLogicIsChosenReadAndCleared)
 {
-    Handle<PropertySet> chapter = AddRulesScriptTestResource(("chapter_" + mRulesName + ".prop").c_str(), new PropertySet());
-    Handle<PropertySet> other = AddRulesScriptTestResource(("other_" + mRulesName + ".prop").c_str(), new PropertySet());
+    Handle<PropertySet> chapter =
+        AddRulesScriptTestResource(("chapter_" + mRulesName + ".prop").c_str(), new PropertySet());
+    Handle<PropertySet> other =
+        AddRulesScriptTestResource(("other_" + mRulesName + ".prop").c_str(), new PropertySet());
     ASSERT_TRUE(chapter.GetObject() && other.GetObject());
     const std::string chapterName = "chapter_" + mRulesName;
     const std::string otherName = "other_" + mRulesName;
@@ -180,10 +182,8 @@ TEST_F(RulesScriptFunctionsTest, GameLogicIsChosenReadAndCleared)
         const char* parentsAfter;
     };
     const Case cases[] = {
-        {"GameLogicSet('" + chapterName + "')", true, "chapter"},
-        {"GameLogicSet(GameLogicGet())", true, "chapter"},
-        {"GameLogicSet('" + otherName + "')", false, "other"},
-        {"GameLogicSet(nil)", false, ""},
+        {"GameLogicSet('" + chapterName + "')", true, "chapter"}, {"GameLogicSet(GameLogicGet())", true, "chapter"},
+        {"GameLogicSet('" + otherName + "')", false, "other"},    {"GameLogicSet(nil)", false, ""},
         {"GameLogicSet('nothing_of_that_name')", false, ""},
     };
     for (const Case& c : cases)
@@ -239,10 +239,18 @@ TEST_F(RulesScriptFunctionsTest, UnusableArgumentsGiveTheNeutralResult)
         const char* result; // count of results, then the first one's type
     };
     const Case cases[] = {
-        {"GameLogicSetChangedCallback", "0"},  {"GameLogicClear", "0"},        {"GameLogicGet", "1 table"},
-        {"GameLogicSetAgent", "0"},            {"GameLogicSet", "0"},          {"RulesAddAgentSelectionFilter", "0"},
-        {"RulesEdit", "0"},                    {"RulePerformActions", "0"},    {"RuleTestCondition", "1 boolean true"},
-        {"RuleExecute", "0"},                  {"RulesExecute", "0"},          {"RulesSetActive", "0"},
+        {"GameLogicSetChangedCallback", "0"},
+        {"GameLogicClear", "0"},
+        {"GameLogicGet", "1 table"},
+        {"GameLogicSetAgent", "0"},
+        {"GameLogicSet", "0"},
+        {"RulesAddAgentSelectionFilter", "0"},
+        {"RulesEdit", "0"},
+        {"RulePerformActions", "0"},
+        {"RuleTestCondition", "1 boolean true"},
+        {"RuleExecute", "0"},
+        {"RulesExecute", "0"},
+        {"RulesSetActive", "0"},
     };
     const char* const arguments[] = {"nil", "42", "'text'", "{}", "staleRule", ""};
     for (const Case& c : cases)

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "CachedSceneScriptFixture.h"
 #include "../camera/CameraTestSupport.h"
+#include "CachedSceneScriptFixture.h"
 #include "scene/render/SceneRenderRecords.h"
 #include "support/ConsoleCapture.h"
 

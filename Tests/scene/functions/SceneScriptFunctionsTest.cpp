@@ -11,8 +11,8 @@
 #include "resources/ObjCacheMgr.h"
 #include "resources/preload/PreloadPackage.h"
 #include "script/host/ScriptManager.h"
-#include "script/host/ScriptObject.h"
 #include "script/host/ScriptManagerState.h"
+#include "script/host/ScriptObject.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 
 #include "../SceneTestSupport.h"
 #include "core/object/FunctionBase.h"
-#include "scene/logic/LogicGroup.h"
 #include "scene/RuntimePropertySets.h"
+#include "scene/logic/LogicGroup.h"
 
 namespace
 {
@@ -106,10 +106,14 @@ TEST_F(LogicGroupTest, OperatorsCombineItemsAndChildGroups)
         bool result;
     };
     const Case cases[] = {
-        {LogicGroup::eOp_All, true, true, true},   {LogicGroup::eOp_All, false, true, false},
-        {LogicGroup::eOp_All, true, false, false}, {LogicGroup::eOp_Any, true, false, true},
-        {LogicGroup::eOp_Any, false, true, true},  {LogicGroup::eOp_Any, false, false, false},
-        {7, true, false, false},                   {7, false, true, true},
+        {LogicGroup::eOp_All, true, true, true},
+        {LogicGroup::eOp_All, false, true, false},
+        {LogicGroup::eOp_All, true, false, false},
+        {LogicGroup::eOp_Any, true, false, true},
+        {LogicGroup::eOp_Any, false, true, true},
+        {LogicGroup::eOp_Any, false, false, false},
+        {7, true, false, false},
+        {7, false, true, true},
     };
     for (const Case& c : cases)
     {
@@ -195,10 +199,14 @@ TEST_F(LogicGroupTest, ActionsSetAddAndSubtractFiringCallbacksOnlyOnChange)
         bool result;
     };
     const Case cases[] = {
-        {LogicGroup::eAction_Set, 4, 2, 2, true},       {LogicGroup::eAction_Add, 4, 2, 6, true},
-        {LogicGroup::eAction_Subtract, 4, 2, 2, true},  {LogicGroup::eAction_Subtract, 4, 5, -1, true},
-        {LogicGroup::eAction_Set, 4, 4, 4, true},       {LogicGroup::eAction_Add, 4, 0, 4, true},
-        {3, 4, 2, 4, false},                            {-1, 4, 2, 4, false},
+        {LogicGroup::eAction_Set, 4, 2, 2, true},
+        {LogicGroup::eAction_Add, 4, 2, 6, true},
+        {LogicGroup::eAction_Subtract, 4, 2, 2, true},
+        {LogicGroup::eAction_Subtract, 4, 5, -1, true},
+        {LogicGroup::eAction_Set, 4, 4, 4, true},
+        {LogicGroup::eAction_Add, 4, 0, 4, true},
+        {3, 4, 2, 4, false},
+        {-1, 4, 2, 4, false},
     };
     for (const Case& c : cases)
     {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../SceneTestSupport.h"
-#include "scene/logic/Rules.h"
 #include "scene/RuntimePropertySets.h"
+#include "scene/logic/Rules.h"
 #include "support/MetaStreamTestSupport.h"
 
 namespace
@@ -189,8 +189,8 @@ TEST_F(RulesTest, TheDescriptionStoresTheAgentCategoryLast)
     std::vector<std::string> names;
     for (MetaMemberDescription* m = d->mpFirstMember; m; m = m->mpNextMember)
         names.push_back(m->mpName);
-    const std::vector<std::string> expected = {"mName",    "mRuntimePropName", "mFlags",       "mConditions",
-                                               "mActions", "mElse",            "mAgentCategory"};
+    const std::vector<std::string> expected = {"mName", "mRuntimePropName", "mFlags", "mConditions", "mActions",
+                                               "mElse", "mAgentCategory"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(d->mFlags & 0x804u, 0x804u);
 

@@ -11,10 +11,10 @@
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
 #include "resources/HandleObjectInfo.h"
-#include "scene/functions/AgentScriptArguments.h"
 #include "scene/agent/Node.h"
-#include "scene/select/Selectable.h"
+#include "scene/functions/AgentScriptArguments.h"
 #include "scene/logic/Trigger.h"
+#include "scene/select/Selectable.h"
 #include "script/host/ScriptManager.h"
 #include "support/TestFolderLocation.h"
 

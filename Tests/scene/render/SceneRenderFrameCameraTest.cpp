@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "../camera/CameraTestSupport.h"
 #include "../SceneTestSupport.h"
+#include "../camera/CameraTestSupport.h"
 #include "scene/camera/Camera.h"
 #include "scene/render/SceneRenderRecords.h"
 

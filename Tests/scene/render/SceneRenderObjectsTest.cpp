@@ -65,7 +65,7 @@ TEST(SceneRenderObjectsTest, DirtyBitsReachEachObjectOncePerFrame)
         int32_t expectedChanges;
     };
     const Step steps[] = {
-        {0x1, false, 0x1, 1}, {0x1, false, 0x1, 1},   {0x21, false, 0x21, 2},
+        {0x1, false, 0x1, 1},   {0x1, false, 0x1, 1}, {0x21, false, 0x21, 2},
         {0x20, false, 0x21, 2}, {0x1, true, 0x21, 3}, {0x88, false, 0xA9, 4},
     };
     for (const Step& step : steps)

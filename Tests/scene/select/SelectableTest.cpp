@@ -63,12 +63,12 @@ TEST_F(SelectableTest, ListPutsBlockersFirstNewestGameSelectablesNextAndOthersLa
     };
     // "Blocker" with a capital letter is an ordinary name; entries that are not game-selectable go to
     // the tail as they come, like a trigger's box.
-    const Step steps[] = {{"door", true},  {"blocker_a", true}, {"chair", true},   {"wall", false},
+    const Step steps[] = {{"door", true},      {"blocker_a", true}, {"chair", true},   {"wall", false},
                           {"blocker_b", true}, {"Blocker_c", true}, {"trigger", false}};
     for (const Step& step : steps)
         ASSERT_NE(AddSelectable(mScene, step.name, Vector3(), Vector3(1, 1, 1), Vector3(), step.bGame), nullptr);
-    EXPECT_EQ(ListNames(), (std::vector<std::string>{"blocker_a", "blocker_b", "Blocker_c", "chair", "door", "wall",
-                                                     "trigger"}));
+    EXPECT_EQ(ListNames(),
+              (std::vector<std::string>{"blocker_a", "blocker_b", "Blocker_c", "chair", "door", "wall", "trigger"}));
     EXPECT_EQ(Selectable::List().GetCount(), 7);
 }
 
@@ -287,9 +287,9 @@ TEST_F(SelectableTest, CornersBehindTheCameraAreMovedJustInFrontOfIt)
 TEST_F(SelectableTest, ModuleSetupGivesOnlyAgentsOfTheModuleASelectable)
 {
     // The module's file as the game data would give it: a loaded set under its name.
-    ObjCacheMgr::Get()->AddObject(
-        ResourceAddress(Symbol("module_selectable.prop"), ResourceAddress::eScheme_Locator),
-        GetMetaClassDescription<PropertySet>()->New(), GetMetaClassDescription<PropertySet>());
+    ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol("module_selectable.prop"), ResourceAddress::eScheme_Locator),
+                                  GetMetaClassDescription<PropertySet>()->New(),
+                                  GetMetaClassDescription<PropertySet>());
     ASSERT_TRUE(LoadModulePropertySets());
     Handle<PropertySet>& module = GetModulePropertyHandle(ModuleId::Selectable);
     ASSERT_NE(module.GetObject(), nullptr);

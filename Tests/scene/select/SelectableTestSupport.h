@@ -7,10 +7,10 @@
 
 #include "../SceneTestSupport.h"
 #include "core/thread/FrameTimer.h"
-#include "scene/camera/Camera.h"
-#include "scene/agent/Node.h"
-#include "scene/render/RenderView.h"
 #include "scene/RuntimePropertySets.h"
+#include "scene/agent/Node.h"
+#include "scene/camera/Camera.h"
+#include "scene/render/RenderView.h"
 #include "scene/select/Selectable.h"
 
 namespace selectabletest

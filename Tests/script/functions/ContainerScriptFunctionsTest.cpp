@@ -155,13 +155,13 @@ TEST(ContainerScriptFunctions, UnusableArgumentsAreReportedAndChangeNothing)
         size_t reports;
     };
     const ReportCase cases[] = {
-        {"ContainerInsertElement(numbers, {})", 1},     // a table is no int
-        {"ContainerInsertElement(numbers, true)", 1},   // nor is a boolean
-        {"ContainerSetElement(numbers, 7, 1)", 1},      // past the end
-        {"ContainerRemoveElement(numbers, 3)", 1},      // past the end
-        {"ContainerGetNumElements({})", 1},             // not a script object
-        {"ContainerGetNumElements(nil)", 0},            // nil is silent
-        {"ContainerGetNumElements()", 1},               // absent is not
+        {"ContainerInsertElement(numbers, {})", 1},   // a table is no int
+        {"ContainerInsertElement(numbers, true)", 1}, // nor is a boolean
+        {"ContainerSetElement(numbers, 7, 1)", 1},    // past the end
+        {"ContainerRemoveElement(numbers, 3)", 1},    // past the end
+        {"ContainerGetNumElements({})", 1},           // not a script object
+        {"ContainerGetNumElements(nil)", 0},          // nil is silent
+        {"ContainerGetNumElements()", 1},             // absent is not
         {"ContainerGetNumElements(print)", 1},
     };
     for (const ReportCase& c : cases)

@@ -3,8 +3,8 @@
 // the frame number beside the engine-and-system one, and the cache flush that hands back its
 // arguments.
 
-#include "../ScriptTestSupport.h"
 #include "../ScriptTestState.h"
+#include "../ScriptTestSupport.h"
 
 #include "core/thread/FrameTimer.h"
 #include "script/host/ScriptManagerState.h"
@@ -82,8 +82,9 @@ TEST_F(EngineCallbackScriptFunctionsTest, AnotherStateNeitherAddsNorRemoves)
 {
     Run("function f() end EngineAddOnAgentSetupCallback(f)");
     ScriptTestState other;
-    EXPECT_EQ(other.Run("function f() end EngineAddOnAgentSetupCallback(f) return EngineRemoveOnAgentSetupCallback(nil)"),
-              "false");
+    EXPECT_EQ(
+        other.Run("function f() end EngineAddOnAgentSetupCallback(f) return EngineRemoveOnAgentSetupCallback(nil)"),
+        "false");
     EXPECT_EQ(ListSize(), 1);
     // A coroutine of the booted state is the booted state.
     EXPECT_EQ(Run("local co = coroutine.create(function() return EngineRemoveOnAgentSetupCallback(f) end) "
@@ -135,7 +136,8 @@ TEST_F(EngineCallbackScriptFunctionsTest, FlushingTheCacheHandsBackItsArguments)
 
 TEST_F(EngineCallbackScriptFunctionsTest, UnusableArgumentsGiveTheNeutralResults)
 {
-    Run("function f() end EngineAddOnAgentSetupCallback(f) stale = setmetatable({}, {__index = function() error('x') end})");
+    Run("function f() end EngineAddOnAgentSetupCallback(f) stale = setmetatable({}, {__index = function() error('x') "
+        "end})");
     const char* const arguments[] = {"nil", "0", "-1.5", "'f'", "''", "{}", "stale", "{__ScriptObject = 1}"};
     for (const char* argument : arguments)
     {

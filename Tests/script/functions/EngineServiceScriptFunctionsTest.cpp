@@ -112,9 +112,14 @@ TEST_F(EngineServiceScriptFunctionsTest, TimeScaleScalesTimedFramesAndRestartsTh
         float frameTime;
         float average;
     } frames[] = {
-        {"SetTimeScale(1)", 100, 0.1f, NAN}, {"", 50, 0.05f, 0.05f},  {"", 100, 0.1f, 0.075f},
-        {"SetTimeScale(2)", 50, 0.1f, NAN},  {"", 50, 0.1f, 0.1f},     {"", 3000, 0.2f, 0.15f},
-        {"SetTimeScale(0.5)", 100, 0.05f, NAN}, {"SetTimeScale(99)", 100, 1.0f, NAN},
+        {"SetTimeScale(1)", 100, 0.1f, NAN},
+        {"", 50, 0.05f, 0.05f},
+        {"", 100, 0.1f, 0.075f},
+        {"SetTimeScale(2)", 50, 0.1f, NAN},
+        {"", 50, 0.1f, 0.1f},
+        {"", 3000, 0.2f, 0.15f},
+        {"SetTimeScale(0.5)", 100, 0.05f, NAN},
+        {"SetTimeScale(99)", 100, 1.0f, NAN},
     };
     for (const auto& f : frames)
     {
@@ -230,8 +235,8 @@ TEST_F(EngineServiceScriptFunctionsTest, ThinFunctionsAllocateNothing)
     lua_State* L = GetLuaState();
     CountingAllocator counter;
     counter.inner = lua_getallocf(L, &counter.innerData);
-    const lua_CFunction functions[] = {&luaRandomInt, &luaRandomFloat, &luaPerfReset, &luaPerfElapsed,
-                                       &luaPerfElapsedAndReset, &luaGetFrameNumber};
+    const lua_CFunction functions[] = {&luaRandomInt,   &luaRandomFloat,         &luaPerfReset,
+                                       &luaPerfElapsed, &luaPerfElapsedAndReset, &luaGetFrameNumber};
     lua_checkstack(L, 8);
     lua_setallocf(L, &CountingAllocator::Alloc, &counter);
     for (lua_CFunction function : functions)
@@ -310,7 +315,10 @@ TEST_F(EngineServiceScriptFunctionsTest, TheKeyedHashUsesTheKeyTextAsItStands)
     {
         const char* text;
         size_t length;
-    } refused[] = {{other, 63}, {"zz", 2}, {nullptr, 64}, {"g0112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", 64}};
+    } refused[] = {{other, 63},
+                   {"zz", 2},
+                   {nullptr, 64},
+                   {"g0112233445566778899aabbccddeeff00112233445566778899aabbccddeeff", 64}};
     for (const auto& r : refused)
         EXPECT_FALSE(SetScriptHashKey(r.text, r.length));
     ASSERT_TRUE(SetScriptHashKey(key, 64));

@@ -210,10 +210,13 @@ TEST_F(MathScriptFunctionsTest, RayAndLineQueries)
     const char* const chunks[] = {
         "return MathPointLineDistance(Vector(0, 1, 0), Vector(0, 0, 0), Vector(2, 0, 0)) == 1",
         "local d = MathPointLineDistance(Vector(0, 1, 0), Vector(1, 1, 1), Vector(1, 1, 1)) return d ~= d",
-        "return near(MathRayPlaneIntersect(Vector(1, 5, 2), Vector(0, -1, 0), Vector(0, 0, 0), Vector(0, 2, 0)), 1, 0, 2)",
+        "return near(MathRayPlaneIntersect(Vector(1, 5, 2), Vector(0, -1, 0), Vector(0, 0, 0), Vector(0, 2, 0)), 1, 0, "
+        "2)",
         // Behind the origin too.
-        "return near(MathRayPlaneIntersect(Vector(1, 5, 2), Vector(0, 1, 0), Vector(0, 0, 0), Vector(0, 2, 0)), 1, 0, 2)",
-        "return near(MathRayPlaneIntersect(Vector(1, 5, 2), Vector(1, 0, 0), Vector(0, 0, 0), Vector(0, 1, 0)), 0, 0, 0)",
+        "return near(MathRayPlaneIntersect(Vector(1, 5, 2), Vector(0, 1, 0), Vector(0, 0, 0), Vector(0, 2, 0)), 1, 0, "
+        "2)",
+        "return near(MathRayPlaneIntersect(Vector(1, 5, 2), Vector(1, 0, 0), Vector(0, 0, 0), Vector(0, 1, 0)), 0, 0, "
+        "0)",
         "return MathDoRayAndPlaneIntersect(Vector(), Vector(1, 0, 0), Vector(), Vector(0, 1, 0)) == false",
         "return MathDoRayAndPlaneIntersect(Vector(), Vector(1, 1, 0), Vector(), Vector(0, 1, 0)) == true",
         "return MathDoRayAndPlaneIntersect(Vector(), Vector(0/0, 1, 0), Vector(), Vector(1, 1, 0)) == false",

@@ -14,8 +14,8 @@
 #include "resources/Handle.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
-#include "script/lua/LuaArguments.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/LuaArguments.h"
 #include "streams/MetaStream.h"
 
 #include <cstddef>
@@ -47,7 +47,10 @@ struct MetaObjectSample : MetaObjectSampleBase
     MetaObjectPinned pinned;
 };
 
-#define META_OBJECT_MEMBER(T, name) {#name, offsetof(T, name), &GetMetaClassDescription<decltype(T::name)>}
+#define META_OBJECT_MEMBER(T, name)                                             \
+    {                                                                           \
+#name, offsetof(T, name), &GetMetaClassDescription < decltype(T::name)> \
+    }
 
 template <>
 struct MetaTypeDescriber<MetaObjectSampleBase>
@@ -81,9 +84,12 @@ struct MetaTypeDescriber<MetaObjectSample>
         AddMemberRows(d, sMembers,
                       {{"Baseclass_MetaObjectSampleBase", 0, &GetMetaClassDescription<MetaObjectSampleBase>,
                         MetaMemberDescription::eFlag_BaseClass},
-                       META_OBJECT_MEMBER(MetaObjectSample, count), META_OBJECT_MEMBER(MetaObjectSample, ratio),
-                       META_OBJECT_MEMBER(MetaObjectSample, label), META_OBJECT_MEMBER(MetaObjectSample, position),
-                       META_OBJECT_MEMBER(MetaObjectSample, list), META_OBJECT_MEMBER(MetaObjectSample, pinned)});
+                       META_OBJECT_MEMBER(MetaObjectSample, count),
+                       META_OBJECT_MEMBER(MetaObjectSample, ratio),
+                       META_OBJECT_MEMBER(MetaObjectSample, label),
+                       META_OBJECT_MEMBER(MetaObjectSample, position),
+                       META_OBJECT_MEMBER(MetaObjectSample, list),
+                       META_OBJECT_MEMBER(MetaObjectSample, pinned)});
     }
 };
 
@@ -191,8 +197,9 @@ TEST_F(MetaObjectScriptFunctionsTest, AResourceStandsForItsObject)
 {
     ASSERT_EQ(Run("return Create('members.prop')"), "true");
     ASSERT_EQ(Run("held = Load('vhcache:members.prop') return type(held)"), "table");
-    HandleObjectInfo* record =
-        ObjCacheMgr::Get()->Find(ResourceAddress("members.prop", ResourceAddress::eScheme_VHCache)).GetHandleObjectInfo();
+    HandleObjectInfo* record = ObjCacheMgr::Get()
+                                   ->Find(ResourceAddress("members.prop", ResourceAddress::eScheme_VHCache))
+                                   .GetHandleObjectInfo();
     ASSERT_NE(record, nullptr);
     auto* set = static_cast<PropertySet*>(record->GetObject());
     ASSERT_NE(set, nullptr);

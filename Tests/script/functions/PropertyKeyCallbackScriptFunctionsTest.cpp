@@ -150,7 +150,7 @@ TEST_F(PropertyKeyCallbackScriptFunctionsTest, MultiKeyBindingsTakeTheirKeysFrom
     const struct
     {
         const char* call;
-        const char* bound;   // keys with a binding on s afterwards
+        const char* bound; // keys with a binding on s afterwards
     } cases[] = {
         {"PropertyAddMultiKeyCallback(s, nil, f)", "a b"},
         {"PropertyAddMultiKeyCallback(s, nil, f, false)", "b"},
@@ -159,9 +159,10 @@ TEST_F(PropertyKeyCallbackScriptFunctionsTest, MultiKeyBindingsTakeTheirKeysFrom
     for (const auto& c : cases)
     {
         Run(c.call);
-        EXPECT_EQ(Run("local out = {} for _, k in ipairs({'a', 'b', 'c'}) do "
-                      "if PropertyHasKeyCallback(s, k, f) then out[#out + 1] = k end end return table.concat(out, ' ')"),
-                  c.bound)
+        EXPECT_EQ(
+            Run("local out = {} for _, k in ipairs({'a', 'b', 'c'}) do "
+                "if PropertyHasKeyCallback(s, k, f) then out[#out + 1] = k end end return table.concat(out, ' ')"),
+            c.bound)
             << c.call;
         EXPECT_EQ(Run("return PropertyHasKeyCallback(o, 'c', f) or PropertyHasKeyCallback(g, 'a', f)"), "false");
         Run((std::string(c.call).replace(8, 3, "Remove")).c_str());

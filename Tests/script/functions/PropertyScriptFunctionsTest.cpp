@@ -90,8 +90,8 @@ TEST_F(PropertyScriptFunctionsTest, AssignmentsFollowTheKeysThatExist)
     {
         const char* chunk;
         const char* result;
-        size_t errors;   // "ScriptError" reports
-        size_t plain;    // reports without a category
+        size_t errors; // "ScriptError" reports
+        size_t plain;  // reports without a category
     } cases[] = {
         // A key only a parent holds is stored in the set itself; the parent keeps its value.
         {"PropertySet(s, 'speed', 4) return PropertyGet(s, 'speed') .. ' ' .. PropertyGet(g, 'speed')", "4 2", 0, 0},
@@ -151,7 +151,8 @@ TEST_F(PropertyScriptFunctionsTest, ExistenceLocalityAndWhereKeysLive)
         // The defining set is the first parent that has the key; the value's set is the set itself.
         "return rawequal(PropertyGetKeyPropertySet(s, 'near'), p)",
         "return rawequal(PropertyGetValuePropertySet(s, 'near'), s)",
-        "return rawequal(PropertyGetKeyPropertySet(s, 'far'), g) and rawequal(PropertyGetValuePropertySet(s, 'far'), g)",
+        "return rawequal(PropertyGetKeyPropertySet(s, 'far'), g) and rawequal(PropertyGetValuePropertySet(s, 'far'), "
+        "g)",
         "return rawequal(PropertyGetKeyPropertySet(s, 'mine'), s)",
         "return PropertyGetValuePropertySet(s, 'absent') == nil",
         "return PropertyGetKeyType(s, 'absent') == nil",
@@ -222,10 +223,8 @@ TEST_F(PropertyScriptFunctionsTest, RemovingAParentByMode)
         const char* call;
         bool keepsOwnKey;
     } cases[] = {
-        {"PropertyRemoveGlobal(s, p, 1)", true},
-        {"PropertyRemoveGlobal(s, p, 2)", false},
-        {"PropertyRemoveGlobal(s, p)", false},
-        {"PropertyRemoveGlobal(s, p, 7)", false},
+        {"PropertyRemoveGlobal(s, p, 1)", true},   {"PropertyRemoveGlobal(s, p, 2)", false},
+        {"PropertyRemoveGlobal(s, p)", false},     {"PropertyRemoveGlobal(s, p, 7)", false},
         {"PropertyRemoveGlobal(s, p, 1.9)", true},
     };
     mParent.SetKeyValue(Symbol("k"), 1.0f);

@@ -7,8 +7,8 @@
 #include "../ScriptTestSupport.h"
 
 #include "properties/PropertySet.h"
-#include "script/lua/LuaResourceArguments.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/LuaResourceArguments.h"
 
 #include <string>
 #include <vector>

@@ -14,10 +14,10 @@
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/async/AsyncLoadRequest.h"
 #include "resources/framer/ResourcePathPolicy.h"
-#include "script/lua/LuaArguments.h"
 #include "script/ScriptHostHooks.h"
-#include "support/WorkerServices.h"
+#include "script/lua/LuaArguments.h"
 #include "streams/MetaStream.h"
+#include "support/WorkerServices.h"
 
 #include <filesystem>
 #include <fstream>

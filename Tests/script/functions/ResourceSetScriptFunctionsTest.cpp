@@ -55,8 +55,10 @@ TEST_F(ResourceSetFunctionsTest, CreateTakesFlagsFromItsArgumentsOnce)
     const Case cases[] = {
         {"ResourceSetCreate('Dev', -9999)", "Dev", -9999, ResourcePatchSet::eFlag_Dynamic},
         {"ResourceSetCreate('X', 0, false, false, false)", "X", 0, 0},
-        {"ResourceSetCreate('Boot', 3, true, true, false)", "Boot", 3, ResourcePatchSet::eFlag_Dynamic | ResourcePatchSet::eFlag_Bootable},
-        {"ResourceSetCreate('Lang', 1, true, false, true)", "Lang", 1, ResourcePatchSet::eFlag_Dynamic | ResourcePatchSet::eFlag_Sticky},
+        {"ResourceSetCreate('Boot', 3, true, true, false)", "Boot", 3,
+         ResourcePatchSet::eFlag_Dynamic | ResourcePatchSet::eFlag_Bootable},
+        {"ResourceSetCreate('Lang', 1, true, false, true)", "Lang", 1,
+         ResourcePatchSet::eFlag_Dynamic | ResourcePatchSet::eFlag_Sticky},
         {"ResourceSetCreate('Nil', nil, nil)", "Nil", 0, ResourcePatchSet::eFlag_Dynamic},
         {"ResourceSetCreate('Huge', 1e30)", "Huge", INT32_MAX, ResourcePatchSet::eFlag_Dynamic},
         {"ResourceSetCreate('Tiny', -1e30)", "Tiny", INT32_MIN, ResourcePatchSet::eFlag_Dynamic},
@@ -75,8 +77,9 @@ TEST_F(ResourceSetFunctionsTest, CreateTakesFlagsFromItsArgumentsOnce)
     mLua.Run("ResourceSetCreate('x', 12, true, true, true)");
     EXPECT_EQ(ResourcePatchSet::Find(Symbol("X"))->GetFlags(), 0u);
     EXPECT_EQ(ResourcePatchSet::Find(Symbol("X"))->GetPriority(), 0);
-    EXPECT_EQ(mLua.Run("return ResourceSetIsDynamic('Dev'), ResourceSetIsBootable('Boot'), ResourceSetIsSticky('Lang')"),
-              "true");
+    EXPECT_EQ(
+        mLua.Run("return ResourceSetIsDynamic('Dev'), ResourceSetIsBootable('Boot'), ResourceSetIsSticky('Lang')"),
+        "true");
     EXPECT_EQ(mLua.Run("return select('#', ResourceSetIsBootable('Dev')), ResourceSetIsBootable('Dev')"), "1");
 
     ConsoleCapture console;
@@ -140,7 +143,8 @@ TEST_F(ResourceSetFunctionsTest, GetAllListsByNameWithFilters)
     {
         SCOPED_TRACE(c.call);
         std::set<std::string> expected;
-        std::string chunk = "local t = " + std::string(c.call) + " local seen = {} "
+        std::string chunk = "local t = " + std::string(c.call) +
+                            " local seen = {} "
                             "for i, v in ipairs(t) do seen[#seen + 1] = tostring(v) end "
                             "return #t .. ':' .. table.concat(seen, ',')";
         std::string names;
@@ -172,8 +176,9 @@ TEST_F(ResourceSetFunctionsTest, GetAllListsByNameWithFilters)
 TEST_F(ResourceSetFunctionsTest, EnableMapsAndKeepsThePriorityOfAnEnabledSet)
 {
     std::ofstream(mGame.mPath / "hero.prop") << "hero";
-    ASSERT_EQ(mLua.Run(("return ResourceCreateConcreteDirectoryLocation('<Game>/', '" + mGame.mPath.string() + "')").c_str()),
-              "true");
+    ASSERT_EQ(
+        mLua.Run(("return ResourceCreateConcreteDirectoryLocation('<Game>/', '" + mGame.mPath.string() + "')").c_str()),
+        "true");
     mLua.Run("ResourceSetCreate('Game', 0, false) ResourceSetMapLocation('Game', '<>', '<Game>/')");
     EXPECT_EQ(mLua.Run("return ResourceSetEnabled('Game'), ResourceSetResourceExists('Game', 'HERO.prop')"), "false");
     EXPECT_EQ(mLua.Run("return ResourceSetResourceExists('Game', 'HERO.prop')"), "true");
@@ -185,7 +190,8 @@ TEST_F(ResourceSetFunctionsTest, EnableMapsAndKeepsThePriorityOfAnEnabledSet)
     mLua.Run("ResourceSetEnable('Game', 99)");
     EXPECT_EQ(ResourcePatchSet::Find(Symbol("Game"))->GetPriority(), 7);
 
-    EXPECT_EQ(mLua.Run("return ResourceSetResourceGetLocationID('Game', 'hero.prop') == ResourceSetResourceGetLocationID('Game', 'HERO.PROP')"),
+    EXPECT_EQ(mLua.Run("return ResourceSetResourceGetLocationID('Game', 'hero.prop') == "
+                       "ResourceSetResourceGetLocationID('Game', 'HERO.PROP')"),
               "true");
     lua_settop(mLua.L, 0);
     ASSERT_EQ(luaL_dostring(mLua.L, "return ResourceSetResourceGetLocationID('Game', 'hero.prop')"), 0);
@@ -232,8 +238,10 @@ TEST_F(ResourceSetFunctionsTest, LocationsReachOnlyFoldersInsideTheRoots)
     EXPECT_EQ(std::string(existing->GetDirectory()->mPath.c_str()).find(outside.mPath.string()), std::string::npos)
         << "the existing location is left as it was";
 
-    mLua.Run("ResourceCreateLogicalLocation('<Mine>') ResourceCreateLogicalLocation('<Mine>') ResourceCreateLogicalLocation('')");
-    EXPECT_EQ(mLua.Run("return ResourceExistsLogicalLocation('<MINE>'), ResourceExistsLogicalLocation('<Other>')"), "true");
+    mLua.Run("ResourceCreateLogicalLocation('<Mine>') ResourceCreateLogicalLocation('<Mine>') "
+             "ResourceCreateLogicalLocation('')");
+    EXPECT_EQ(mLua.Run("return ResourceExistsLogicalLocation('<MINE>'), ResourceExistsLogicalLocation('<Other>')"),
+              "true");
     EXPECT_EQ(mLua.Run("return ResourceExistsLogicalLocation('<Other>')"), "false");
     EXPECT_FALSE(ResourceLogicalLocation::Find(Symbol("")));
 
@@ -253,7 +261,8 @@ TEST_F(ResourceSetFunctionsTest, ArchiveLocationsReportWhatStopsThem)
         const char* part;
     };
     const Case cases[] = {
-        {"ResourceCreateConcreteArchiveLocation('<Game>/', 'data.vharch', '<Game>/', 'mem')", "location <Game>/ exists already"},
+        {"ResourceCreateConcreteArchiveLocation('<Game>/', 'data.vharch', '<Game>/', 'mem')",
+         "location <Game>/ exists already"},
         {"ResourceCreateConcreteArchiveLocation('<A>/', 'data.vharch', '<Nowhere>/')", "no location <Nowhere>/"},
         {"ResourceCreateConcreteArchiveLocation('<A>/', 'missing.vharch', '<Game>/', 'hdd')", "cannot open"},
         {"ResourceCreateConcreteArchiveLocation('<A>/', 'data.vharch', '<Game>/', 'hdd')", "is not mounted"},
@@ -322,12 +331,13 @@ TEST_F(ResourceSetFunctionsTest, HostileDescriptionTablesGiveDefaultsNeverErrors
         {"{ priority = 0/0, localDirExclude = { {}, true, 'ok', 3 } }", "", 0, 2},
         {"{ priority = -1e40, localDirExclude = setmetatable({}, { __index = function() error('no') end }) }", "",
          INT32_MIN, 0},
-        {"setmetatable({ name = 'raw' }, { __index = function() error('no') end, __pairs = function() error('no') end })",
+        {"setmetatable({ name = 'raw' }, { __index = function() error('no') end, __pairs = function() error('no') end "
+         "})",
          "raw", 0, 0},
         {"{ name = setmetatable({}, { __tostring = function() error('no') end }) }", "", 0, 0},
         {"{ name = string.rep('n', 100000) }", nullptr, 0, 0},
-        {"(function() local t = {} for i = 1, 5000 do t[i] = 'd' .. i end return { localDirExclude = t } end)()", "",
-         0, 5000},
+        {"(function() local t = {} for i = 1, 5000 do t[i] = 'd' .. i end return { localDirExclude = t } end)()", "", 0,
+         5000},
         {"(function() local t = {} t.name = 'self' t.localDirExclude = t return t end)()", "self", 0, 1},
     };
     size_t expectedCount = 0;

@@ -88,11 +88,8 @@ TEST_F(ThreadScriptFunctionsTest, WaitsEndWhenTheirConditionHolds)
         float delta;
         int framesBefore; // updates that leave the thread waiting
     } cases[] = {
-        {"Sleep(1)", 0.25f, 3},
-        {"Sleep(0)", 0.25f, 0},
-        {"Sleep(-1)", 0.25f, 0},
-        {"WaitForNextFrame()", 0.25f, 0},
-        {"Yield()", 0.0f, 0},
+        {"Sleep(1)", 0.25f, 3},           {"Sleep(0)", 0.25f, 0}, {"Sleep(-1)", 0.25f, 0},
+        {"WaitForNextFrame()", 0.25f, 0}, {"Yield()", 0.0f, 0},
     };
     for (const auto& c : cases)
     {
@@ -166,14 +163,10 @@ TEST_F(ThreadScriptFunctionsTest, OutsideAThreadWaitsReportOrReturn)
         const char* result;
         size_t reports;
     } cases[] = {
-        {"return WaitForCallbacks()", "nil", 1},
-        {"return WaitForNextFrame()", "nil", 1},
-        {"return select('#', Sleep(1))", "0", 0},
-        {"return select('#', Yield(1, 2, 3))", "3", 0},
-        {"return GetCurrentThread()", "nil", 0},
-        {"return select('#', GetCurrentThread('a', 'b'))", "3", 0},
-        {"return GetCurrentThread('a')", "a", 0},
-        {"return select('#', ThreadSleepAll(1, 2))", "2", 0},
+        {"return WaitForCallbacks()", "nil", 1},  {"return WaitForNextFrame()", "nil", 1},
+        {"return select('#', Sleep(1))", "0", 0}, {"return select('#', Yield(1, 2, 3))", "3", 0},
+        {"return GetCurrentThread()", "nil", 0},  {"return select('#', GetCurrentThread('a', 'b'))", "3", 0},
+        {"return GetCurrentThread('a')", "a", 0}, {"return select('#', ThreadSleepAll(1, 2))", "2", 0},
         {"return ThreadWakeAll('x')", "x", 0},
     };
     for (const auto& c : cases)
@@ -244,14 +237,10 @@ TEST_F(ThreadScriptFunctionsTest, ThreadIsRunningLooksAtEveryArgumentUnlessTheFi
         const char* chunk;
         const char* result;
     } cases[] = {
-        {"return ThreadIsRunning(t)", "true"},
-        {"return ThreadIsRunning(nil, t)", "false"},
-        {"return ThreadIsRunning(dead, t)", "true"},
-        {"return ThreadIsRunning(dead)", "false"},
-        {"return ThreadIsRunning()", "false"},
-        {"return ThreadIsRunning(42, {})", "false"},
-        {"return ThreadIsSleeping({})", "false"},
-        {"return ThreadIsSleeping(dead)", "false"},
+        {"return ThreadIsRunning(t)", "true"},       {"return ThreadIsRunning(nil, t)", "false"},
+        {"return ThreadIsRunning(dead, t)", "true"}, {"return ThreadIsRunning(dead)", "false"},
+        {"return ThreadIsRunning()", "false"},       {"return ThreadIsRunning(42, {})", "false"},
+        {"return ThreadIsSleeping({})", "false"},    {"return ThreadIsSleeping(dead)", "false"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.chunk), c.result) << c.chunk;

@@ -54,7 +54,7 @@ TEST_F(PlaybackControllerTest, AnUnheldScriptLockedControllerIsEndedWholeAndKept
     Ptr<PC> rescued;
     float lengthSeen = 0.0f;
     OnRing(c->GetStoppedCallbacks(), [&](PC* firing) {
-        lengthSeen = firing->mLength;  // still whole
+        lengthSeen = firing->mLength; // still whole
         rescued = firing;
     });
     const int before = PC::CountControllers();

@@ -61,9 +61,9 @@ TEST_F(QueuedCallsTest, CallsRunInQueueOrderWithCopiedArguments)
         ASSERT_TRUE(QueueScriptCall(call));
         EXPECT_FALSE(QueueScriptCall(call)); // already queued
     }
-    QueueScriptCall(new QueuedScriptCall());                  // empty name: nothing happens
-    QueueScriptCall(NewQueuedCall("NotAFunction", 1));              // not a global function: dropped
-    QueueScriptCall(NewQueuedCall("log", 2));                       // a table, not a function: dropped
+    QueueScriptCall(new QueuedScriptCall());           // empty name: nothing happens
+    QueueScriptCall(NewQueuedCall("NotAFunction", 1)); // not a global function: dropped
+    QueueScriptCall(NewQueuedCall("log", 2));          // a table, not a function: dropped
     QueueScriptCall(NewQueuedCall("Record", 3, "last"));
     EXPECT_EQ(GetQueuedScriptCallCount(), 5);
     const int top = lua_gettop(lua.L);

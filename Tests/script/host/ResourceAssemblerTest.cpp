@@ -78,7 +78,9 @@ protected:
     static std::string LoadByBareName(const char* name)
     {
         Ptr<ResourceConcreteLocation> location = ResourceFindLocation(Symbol(name));
-        Ptr<DataStream> stream = location ? location->Open(Symbol(name), ResourceOpenMode::Read, ResourceDisposition::OpenExisting) : Ptr<DataStream>();
+        Ptr<DataStream> stream =
+            location ? location->Open(Symbol(name), ResourceOpenMode::Read, ResourceDisposition::OpenExisting)
+                     : Ptr<DataStream>();
         if (!stream)
             return "<none>";
         std::string bytes(stream->GetSize(), '\0');
@@ -352,8 +354,8 @@ TEST_F(AssemblerTest, DescriptionsRunInNameOrderEachSeeingItsOwnFolder)
     EXPECT_TRUE(Mount());
     EXPECT_TRUE(IsScriptingActive()) << "a host that was running stays";
     ASSERT_TRUE(lua.Run("return table.concat(order, '|'), _registerCollections")) << lua.error;
-    const std::string expected = "_resa.lua@" + FolderText(mFirst) + "|_resb.lua@" + FolderText(mFirst) +
-                                 "|_resb.lua@" + FolderText(mSecond);
+    const std::string expected =
+        "_resa.lua@" + FolderText(mFirst) + "|_resb.lua@" + FolderText(mFirst) + "|_resb.lua@" + FolderText(mSecond);
     EXPECT_EQ(lua_tostring(lua.L, -2), expected);
     EXPECT_TRUE(lua_toboolean(lua.L, -1));
 }
@@ -378,7 +380,8 @@ TEST_F(AssemblerTest, TheHigherDescriptionPriorityWinsWhicheverRunsFirst)
         ResetResourceSets();
         for (TempFolder* folder : {&mFirst, &mSecond})
             ResourcePathPolicy::SetRoot(ResourcePathPolicy::Root::GameData, String(folder->mPath.c_str()));
-        for (auto [folder, priority, tag] : {std::tuple{&mFirst, c.first, "first"}, std::tuple{&mSecond, c.second, "second"}})
+        for (auto [folder, priority, tag] :
+             {std::tuple{&mFirst, c.first, "first"}, std::tuple{&mSecond, c.second, "second"}})
             Write(*folder, "_resshared.lua",
                   "local set = CreateSetDescription('Shared')\nset.descriptionPriority = " + std::to_string(priority) +
                       "\nset.tag = '" + tag + "'\nRegisterSetDescription(set)\n");

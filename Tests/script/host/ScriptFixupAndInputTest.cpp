@@ -2,7 +2,8 @@
 
 #include "../ScriptTestSupport.h"
 
-namespace {
+namespace
+{
 
 struct FixupCase
 {
@@ -10,7 +11,8 @@ struct FixupCase
     const char* expected; // null: nothing to change
 };
 
-const char kMark[] = "--FIXUP 5.1; Please refactor code in this file not to use the arg parameter for var-arg functions\n";
+const char kMark[] =
+    "--FIXUP 5.1; Please refactor code in this file not to use the arg parameter for var-arg functions\n";
 
 } // namespace
 
@@ -21,8 +23,10 @@ TEST_F(ScriptStateTest, OlderScriptsAreRewritten)
         {"for _, v in self.list.items do end", "for _, v in pairs( self.list.items ) do end"},
         {"for k, v in pairs(t) do end", nullptr},
         {"for i = 1, 10 do end", nullptr},
-        {"function f(...) return arg.n end", "function f(...) local arg = {n = select('#', ...), ...} return arg.n end"},
-        {"g = function(a, ...) return arg[1] end", "g = function(a, ...) local arg = {n = select('#', ...), ...} return arg[1] end"},
+        {"function f(...) return arg.n end",
+         "function f(...) local arg = {n = select('#', ...), ...} return arg.n end"},
+        {"g = function(a, ...) return arg[1] end",
+         "g = function(a, ...) local arg = {n = select('#', ...), ...} return arg[1] end"},
         {"function h(... --[[ rest ]]) return arg end",
          "function h(... --[[ rest ]]) local arg = {n = select('#', ...), ...} return arg end"},
         // No use of arg, or already marked: left alone.

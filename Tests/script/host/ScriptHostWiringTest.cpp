@@ -13,11 +13,11 @@
 #include "meta/MetaClassDescription.h"
 #include "properties/GlobalPrefs.h"
 #include "resources/ScriptCollectorHook.h"
-#include "script/lua/LuaFunction.h"
-#include "script/lua/LuaRef.h"
+#include "script/ScriptStartUp.h"
 #include "script/host/QueuedScriptCall.h"
 #include "script/host/ScriptObject.h"
-#include "script/ScriptStartUp.h"
+#include "script/lua/LuaFunction.h"
+#include "script/lua/LuaRef.h"
 
 #include <cstring>
 #include <string>

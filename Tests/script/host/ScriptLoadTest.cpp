@@ -12,7 +12,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The bytes of a chunk compiled by this build.
 std::string CompileChunk(const char* source)
@@ -21,12 +22,13 @@ std::string CompileChunk(const char* source)
     std::string bytes;
     if (luaL_loadstring(L, source) == LUA_OK)
     {
-        lua_dump(L,
-                 [](lua_State*, const void* p, size_t size, void* out) {
-                     static_cast<std::string*>(out)->append(static_cast<const char*>(p), size);
-                     return 0;
-                 },
-                 &bytes);
+        lua_dump(
+            L,
+            [](lua_State*, const void* p, size_t size, void* out) {
+                static_cast<std::string*>(out)->append(static_cast<const char*>(p), size);
+                return 0;
+            },
+            &bytes);
     }
     lua_close(L);
     return bytes;
@@ -53,7 +55,10 @@ protected:
 class SizedStream : public DataStream
 {
 public:
-    explicit SizedStream(uint64_t size) : DataStream(ResourceAddress(Symbol("sized"), ResourceAddress::eScheme_Memory)), mSize(size) {}
+    explicit SizedStream(uint64_t size)
+        : DataStream(ResourceAddress(Symbol("sized"), ResourceAddress::eScheme_Memory)), mSize(size)
+    {
+    }
     bool ReadBlocking(DataStreamOp& op) override
     {
         ++mReads;
@@ -69,10 +74,16 @@ public:
 class SizedLocation : public ResourceConcreteLocation
 {
 public:
-    explicit SizedLocation(uint64_t size) : ResourceConcreteLocation(Symbol("sized location")), mpStream(new SizedStream(size)) {}
+    explicit SizedLocation(uint64_t size)
+        : ResourceConcreteLocation(Symbol("sized location")), mpStream(new SizedStream(size))
+    {
+    }
     ResourceAddress GetAddress() override { return ResourceAddress(Symbol("sized"), ResourceAddress::eScheme_Memory); }
     bool HasResource(const Symbol& name) override { return name == Symbol("huge.lua"); }
-    Ptr<DataStream> Open(const Symbol&, ResourceOpenMode, ResourceDisposition) override { return Ptr<DataStream>(mpStream.Get()); }
+    Ptr<DataStream> Open(const Symbol&, ResourceOpenMode, ResourceDisposition) override
+    {
+        return Ptr<DataStream>(mpStream.Get());
+    }
     Ptr<SizedStream> mpStream;
 };
 
@@ -377,16 +388,16 @@ TEST_F(ScriptStateTest, PrecompiledFunctionsMayNestOnlyAsDeepAsTheCompilerNests)
         appendInt(zero);
         appendInt(zero);
         nested.append(3, '\0');
-        appendInt(zero); // instructions
-        appendInt(zero); // constants
+        appendInt(zero);                       // instructions
+        appendInt(zero);                       // constants
         appendInt(i + 1 < depth ? one : zero); // functions
     }
     std::string tail;
     for (int i = 0; i < depth; ++i)
     {
-        tail.append(4, '\0'); // upvalues
+        tail.append(4, '\0');              // upvalues
         tail.append(sizeof(size_t), '\0'); // source
-        tail.append(12, '\0'); // line info, locals, upvalue names
+        tail.append(12, '\0');             // line info, locals, upvalue names
     }
     WriteFile("deep.lua", header + nested + tail);
     lua_State* L = GetLuaState();
@@ -416,18 +427,19 @@ TEST_F(ScriptStateTest, TextsFromScriptsLoadAsSourceOnly)
     EXPECT_EQ(Run("return load('return 40', 'x', 'b', {})() + loadstring('return 2')()"), "42");
 }
 
-namespace {
+namespace
+{
 
 // A function of a precompiled chunk, written field by field as Lua's dump writes it.
 struct HandChunkFunction
 {
     uint8_t parameters = 0;
     uint8_t stackSize = 2;
-    int32_t instructions = 1;    // each a copy of the compiled "return"
-    int32_t lines = -1;          // -1: one per instruction
+    int32_t instructions = 1; // each a copy of the compiled "return"
+    int32_t lines = -1;       // -1: one per instruction
     std::vector<HandChunkFunction> functions;
     std::vector<std::pair<uint8_t, uint8_t>> upvalues; // in stack, index
-    int32_t upvalueNames = -1;   // -1: one per upvalue
+    int32_t upvalueNames = -1;                         // -1: one per upvalue
 };
 
 void AppendHandChunkFunction(std::string& out, const HandChunkFunction& f, uint32_t returnInstruction)

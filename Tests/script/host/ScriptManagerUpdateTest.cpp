@@ -5,7 +5,8 @@
 
 #include "script/host/ScriptManagerState.h"
 
-namespace {
+namespace
+{
 
 double gNow = 0.0;
 double Now()

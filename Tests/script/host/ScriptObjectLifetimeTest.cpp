@@ -3,6 +3,7 @@
 
 #include "../ScriptTestSupport.h"
 
+#include "address/ResourceAddress.h"
 #include "containers/DCArray.h"
 #include "meta/ContainerInstantiations.h"
 #include "properties/PropertySet.h"
@@ -10,11 +11,10 @@
 #include "resources/HandleTypeSupport.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/ScriptObjectUnbindHook.h"
-#include "address/ResourceAddress.h"
+#include "script/host/ScriptObject.h"
 #include "script/lua/LuaPropertyValues.h"
 #include "script/lua/LuaResourceArguments.h"
 #include "script/lua/LuaValueConversion.h"
-#include "script/host/ScriptObject.h"
 
 #include <string>
 
@@ -219,7 +219,8 @@ TEST_F(ScriptObjectTest, TypeNamesAndTypedAccess)
     int value = 1;
     Ptr<ScriptObject> number = GetOrCreateScriptObject(&value, GetMetaClassDescription<int>());
     ScriptObject unbound(nullptr, nullptr);
-    EXPECT_EQ(record->GetTypeName(), String("Handle<") + GetMetaClassDescription<PropertySet>()->GetName() + String(">"));
+    EXPECT_EQ(record->GetTypeName(),
+              String("Handle<") + GetMetaClassDescription<PropertySet>()->GetName() + String(">"));
     EXPECT_EQ(number->GetTypeName(), GetMetaClassDescription<int>()->GetName());
     EXPECT_TRUE(unbound.GetTypeName().empty());
 

@@ -6,12 +6,13 @@
 
 #include "core/math/RandomGenerator.h"
 #include "core/memory/MainHeap.h"
-#include "script/lua/EngineMetatables.h"
 #include "script/host/LuaSmallBlockPool.h"
+#include "script/lua/EngineMetatables.h"
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 struct StateSetupCase
 {
@@ -81,7 +82,8 @@ TEST_F(ScriptStateTest, RandomFollowsTheEngineGenerator)
     EXPECT_EQ(Run("math.randomseed(7) return math.random(1000)"), std::to_string(first % 1000 + 1));
     EXPECT_EQ(Run("return math.random(10, 20)"), std::to_string(10 + second % 11));
     // Same seed, same sequence; seed 0 restores the initial state.
-    EXPECT_EQ(Run("math.randomseed(9) local a = math.random(1e6) math.randomseed(9) return a == math.random(1e6)"), "true");
+    EXPECT_EQ(Run("math.randomseed(9) local a = math.random(1e6) math.randomseed(9) return a == math.random(1e6)"),
+              "true");
     RandomGenerator initial;
     EXPECT_EQ(Run("math.randomseed(0) return math.random(100)"), std::to_string(initial.Next() % 100 + 1));
 
@@ -97,7 +99,8 @@ TEST_F(ScriptStateTest, RandomFollowsTheEngineGenerator)
 TEST_F(ScriptStateTest, RandomWithoutArgumentsStaysBelowOne)
 {
     // Draws near 2^32 round up to 2^32 as floats; the result must still be below 1.
-    EXPECT_EQ(Run("for i = 1, 20000 do local r = math.random() if r < 0 or r >= 1 then return r end end return 'ok'"), "ok");
+    EXPECT_EQ(Run("for i = 1, 20000 do local r = math.random() if r < 0 or r >= 1 then return r end end return 'ok'"),
+              "ok");
 }
 
 TEST_F(ScriptStateTest, FileFunctionsLoadThroughTheResourceLocations)
@@ -120,7 +123,8 @@ TEST_F(ScriptStateTest, FileFunctionsLoadThroughTheResourceLocations)
 TEST_F(ScriptStateTest, RegistryReferencesAndMetatablesExist)
 {
     lua_State* L = GetLuaState();
-    const int keys[] = {GetLuaKeyX(), GetLuaKeyY(), GetLuaKeyZ(), GetLuaKeyRef(LuaKey::AgentName), GetLuaKeyRef(LuaKey::Max)};
+    const int keys[] = {GetLuaKeyX(), GetLuaKeyY(), GetLuaKeyZ(), GetLuaKeyRef(LuaKey::AgentName),
+                        GetLuaKeyRef(LuaKey::Max)};
     const char* names[] = {"x", "y", "z", "agentName", "max"};
     for (size_t i = 0; i < std::size(keys); ++i)
     {
@@ -146,7 +150,11 @@ TEST_F(ScriptStateTest, RegistryReferencesAndMetatablesExist)
 TEST_F(ScriptStateTest, SuppliedMetatableFieldsAreInstalledAtBoot)
 {
     static const luaL_Reg fields[] = {
-        {"__tostring", [](lua_State* L) { lua_pushliteral(L, "a symbol"); return 1; }},
+        {"__tostring",
+         [](lua_State* L) {
+             lua_pushliteral(L, "a symbol");
+             return 1;
+         }},
         {nullptr, nullptr},
     };
     SetEngineMetatableFields(EngineMetatable::Symbol, fields);

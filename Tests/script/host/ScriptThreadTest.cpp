@@ -10,7 +10,8 @@
 #include <atomic>
 #include <thread>
 
-namespace {
+namespace
+{
 
 class ScriptThreadTest : public ScriptStateTest
 {
@@ -47,7 +48,11 @@ struct GatedHandler : ScriptSleepHandlerThreaded
 {
     static inline std::atomic<int> sLive{0};
     static inline std::atomic<int> sAbandoned{0};
-    explicit GatedHandler(int32_t pool) : ScriptSleepHandlerThreaded(pool) { ++sLive; sAbandoned = 0; }
+    explicit GatedHandler(int32_t pool) : ScriptSleepHandlerThreaded(pool)
+    {
+        ++sLive;
+        sAbandoned = 0;
+    }
     ~GatedHandler() override { --sLive; }
     void Abandon() override { ++sAbandoned; }
     void Run() override

@@ -22,7 +22,8 @@ public:
     float mTimeScale = 1.0f;
 };
 
-namespace {
+namespace
+{
 
 String WaitTestSceneName(const Scene* scene)
 {

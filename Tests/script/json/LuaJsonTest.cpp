@@ -6,9 +6,9 @@
 
 #include "core/text/Symbol.h"
 #include "meta/MetaTypeDescriber.h"
+#include "script/host/ScriptObject.h"
 #include "script/json/LuaJson.h"
 #include "script/json/LuaJsonWriter.h"
-#include "script/host/ScriptObject.h"
 
 #include <yajl/yajl_gen.h>
 
@@ -289,7 +289,8 @@ TEST(LuaJsonWriter, StringsAndNumbersMatchYajlAndPrintf)
         const unsigned char* buffer = nullptr;
         size_t length = 0;
         yajl_gen_get_buf(gen, &buffer, &length);
-        const std::string expected = status == yajl_gen_status_ok ? std::string(reinterpret_cast<const char*>(buffer), length) : "";
+        const std::string expected =
+            status == yajl_gen_status_ok ? std::string(reinterpret_cast<const char*>(buffer), length) : "";
         lua_pushlstring(lua.L, text.data(), text.size());
         const String& written = writer.Write(lua.L, -1);
         lua_pop(lua.L, 1);
@@ -301,8 +302,8 @@ TEST(LuaJsonWriter, StringsAndNumbersMatchYajlAndPrintf)
     // stray sequences.
     for (int byte = 0; byte < 256; ++byte)
         ASSERT_TRUE(checkString(std::string("a") + static_cast<char>(byte) + "z"));
-    const unsigned char interesting[] = {0x00, 0x1F, 0x20, '"', '/', '\\', 0x7F, 0x80, 0xBF, 0xC0, 0xC2,
-                                         0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF7, 0xF8, 0xFF};
+    const unsigned char interesting[] = {0x00, 0x1F, 0x20, '"',  '/',  '\\', 0x7F, 0x80, 0xBF, 0xC0,
+                                         0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF7, 0xF8, 0xFF};
     for (unsigned char a : interesting)
         for (unsigned char b : interesting)
             for (const char* tail : {"", "x", "\x80", "\x80\x80", "\x80\x80\x80"})

@@ -5,9 +5,9 @@
 #include "../ScriptTestSupport.h"
 
 #include "core/text/String.h"
-#include "script/lua/LuaValueConversion.h"
 #include "playback/PlaybackController.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/LuaValueConversion.h"
 
 #include <functional>
 #include <string>

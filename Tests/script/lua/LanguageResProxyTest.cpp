@@ -89,8 +89,8 @@ TEST_F(LanguageResProxyTest, TheTextFormIsTheLanguageLineOrEmpty)
         const char* text;
         int lookups;
     } cases[] = {
-        {42, true, "Hello there", 1}, {0xFFFFFFFFu, true, "Last line", 1}, {43, true, "", 1},
-        {0, true, "", 0},             {42, false, "", 0},
+        {42, true, "Hello there", 1}, {0xFFFFFFFFu, true, "Last line", 1}, {43, true, "", 1}, {0, true, "", 0},
+        {42, false, "", 0},
     };
     for (const auto& c : cases)
     {

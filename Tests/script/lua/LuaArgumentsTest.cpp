@@ -28,8 +28,15 @@ TEST(LuaArguments, NumbersReadAsFloatsAndTruncatedIntegers)
         int32_t asInt;
     };
     const Case cases[] = {
-        {2.9, 2}, {-2.9, -2}, {0.5, 0}, {16777217.0, 16777216}, {1e30, INT32_MAX}, {-1e30, INT32_MIN},
-        {NAN, 0}, {INFINITY, INT32_MAX}, {2147483648.0, INT32_MAX},
+        {2.9, 2},
+        {-2.9, -2},
+        {0.5, 0},
+        {16777217.0, 16777216},
+        {1e30, INT32_MAX},
+        {-1e30, INT32_MIN},
+        {NAN, 0},
+        {INFINITY, INT32_MAX},
+        {2147483648.0, INT32_MAX},
     };
     for (const Case& c : cases)
     {
@@ -91,7 +98,8 @@ TEST(LuaArguments, SymbolsRoundTripAndReportOtherValues)
     EXPECT_EQ(GetSymbolFromLua(lua.L, -1), Symbol("Agent"));
     lua_setglobal(lua.L, "sym");
     EXPECT_EQ(lua.Run("return sym == sym"), "true");
-    EXPECT_EQ(lua.Run("return tostring(sym)"), std::string("symbol: \"") + String(Symbol("Agent").GetCRC()).c_str() + "\"");
+    EXPECT_EQ(lua.Run("return tostring(sym)"),
+              std::string("symbol: \"") + String(Symbol("Agent").GetCRC()).c_str() + "\"");
     lua_settop(lua.L, 0);
 
     // Userdata of another kind is no symbol, even of the same size.
@@ -109,13 +117,8 @@ TEST(LuaArguments, TextSymbolsAreTheSymbolsOfTheTextsWhereverTheyStand)
 {
     // Asked twice, each text gives Symbol's hash: case folded, up to the first zero byte, remembered
     // or not (longer than Lua's interned texts).
-    const std::string cases[] = {"speed",
-                                 "SPEED",
-                                 "",
-                                 std::string("a\0b", 3),
-                                 std::string(40, 'k'),
-                                 std::string(41, 'k'),
-                                 "Enable V-Sync"};
+    const std::string cases[] = {
+        "speed", "SPEED", "", std::string("a\0b", 3), std::string(40, 'k'), std::string(41, 'k'), "Enable V-Sync"};
     for (const std::string& text : cases)
         for (int pass = 0; pass < 2; ++pass)
             EXPECT_EQ(SymbolOfLuaText(text.c_str(), text.size()), Symbol(text.c_str())) << text << " pass " << pass;
@@ -218,7 +221,8 @@ TEST(ScriptObjectArguments, ReadingScriptObjects)
     DCArray<int> numbers; // outlives the state, which deletes its script object
     ScriptTestState lua;
     lua.BindContainer("numbers", numbers);
-    lua.Run("plain = {} marked = {__ScriptObject = 5} forged = {__ScriptObject = newproxy and newproxy() or io.stdout}");
+    lua.Run(
+        "plain = {} marked = {__ScriptObject = 5} forged = {__ScriptObject = newproxy and newproxy() or io.stdout}");
     struct Case
     {
         const char* global;

@@ -49,10 +49,8 @@ TEST(LuaBuildConfig, NumbersAreSinglePrecision)
         const char* expected;
     };
     const Case cases[] = {
-        {"return tostring(0.1)", "0.10000000149012"},
-        {"return tostring(16777217)", "16777216"},
-        {"return tostring(1/3)", "0.33333334326744"},
-        {"return tostring(tonumber('2.5') * 2)", "5"},
+        {"return tostring(0.1)", "0.10000000149012"}, {"return tostring(16777217)", "16777216"},
+        {"return tostring(1/3)", "0.33333334326744"}, {"return tostring(tonumber('2.5') * 2)", "5"},
         {"return string.format('%d', 3.75)", "3"},
     };
     for (const Case& c : cases)

@@ -49,7 +49,7 @@ TEST_F(ScriptCallbacksTest, RingsCallScriptFunctionsWithTheirArgument)
     ASSERT_TRUE(ring.AddLuaCallback(String("Record")));
     ASSERT_TRUE(ring.AddLuaCallbackFromStack(lua.L, Global("Other")));
     lua_pop(lua.L, 1);
-    ASSERT_TRUE(ring.AddLuaCallback(String("Fails"))); // stops its own thread only
+    ASSERT_TRUE(ring.AddLuaCallback(String("Fails")));  // stops its own thread only
     ASSERT_TRUE(ring.AddLuaCallback(String("Record"))); // the same name twice: called twice
     const int top = lua_gettop(lua.L);
 
@@ -168,12 +168,8 @@ TEST_F(ScriptCallbacksTest, LuaRefFromLuaFunctionTakesFunctionsOrTheirGlobalName
         bool set;
     };
     const Case cases[] = {
-        {"return Record", true},
-        {"return 'Record'", true},
-        {"return 'notAFunction'", false},
-        {"return 'NoSuchGlobal'", false},
-        {"return 12", false},
-        {"return {}", false},
+        {"return Record", true},          {"return 'Record'", true}, {"return 'notAFunction'", false},
+        {"return 'NoSuchGlobal'", false}, {"return 12", false},      {"return {}", false},
     };
     for (const Case& c : cases)
     {

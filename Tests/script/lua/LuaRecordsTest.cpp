@@ -68,7 +68,7 @@ TEST(LuaRecords, EnumerationNumbers)
         const char* chunk;
         int32_t expected;
     };
-    const Case cases[] = {{"return 0", 1}, {"return 3", 4}, {"return 4", 0}, {"return 1.5", 0},
+    const Case cases[] = {{"return 0", 1},  {"return 3", 4},   {"return 4", 0},  {"return 1.5", 0},
                           {"return -1", 0}, {"return '2'", 0}, {"return 0/0", 0}};
     for (const Case& c : cases)
     {

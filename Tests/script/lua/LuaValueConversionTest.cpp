@@ -41,7 +41,7 @@ TEST(LuaValueConversion, FromLuaByLuaType)
         int32_t value;
     };
     const IntCase intCases[] = {
-        {"return 7.9", true, 7},   {"return -1e30", true, INT32_MIN}, {"return '12'", true, 12},
+        {"return 7.9", true, 7},    {"return -1e30", true, INT32_MIN}, {"return '12'", true, 12},
         {"return true", false, -5}, {"return {}", false, -5},          {"return nil", false, -5},
     };
     for (const IntCase& c : intCases)
@@ -97,12 +97,9 @@ TEST(LuaValueConversion, ToLuaPushesOneValue)
         const char* expected;
     };
     const Case cases[] = {
-        {&number, GetMetaClassDescription<int>(), "-3"},
-        {&fraction, GetMetaClassDescription<float>(), "0.25"},
-        {&flag, GetMetaClassDescription<bool>(), "true"},
-        {&text, GetMetaClassDescription<String>(), "words"},
-        {nullptr, GetMetaClassDescription<int>(), "nil"},
-        {&number, nullptr, "nil"},
+        {&number, GetMetaClassDescription<int>(), "-3"},  {&fraction, GetMetaClassDescription<float>(), "0.25"},
+        {&flag, GetMetaClassDescription<bool>(), "true"}, {&text, GetMetaClassDescription<String>(), "words"},
+        {nullptr, GetMetaClassDescription<int>(), "nil"}, {&number, nullptr, "nil"},
     };
     for (const Case& c : cases)
     {

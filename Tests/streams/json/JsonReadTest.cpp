@@ -148,13 +148,8 @@ TEST_F(JsonReadTest, ScalarConversions)
         bool asBool;
     };
     const Case cases[] = {
-        {"5", 5, 5.0f, true},
-        {"0", 0, 0.0f, false},
-        {"true", 1, 1.0f, true},
-        {"false", 0, 0.0f, false},
-        {"2.7", 2, 2.7f, true},
-        {"-2.7", -2, -2.7f, true},
-        {"1e2", 100, 100.0f, true},
+        {"5", 5, 5.0f, true},   {"0", 0, 0.0f, false},     {"true", 1, 1.0f, true},    {"false", 0, 0.0f, false},
+        {"2.7", 2, 2.7f, true}, {"-2.7", -2, -2.7f, true}, {"1e2", 100, 100.0f, true},
     };
     for (const Case& c : cases)
     {
@@ -316,7 +311,8 @@ TEST_F(JsonReadTest, VersionTableUnderLiteralOrHashedKey)
     const std::string row = "[{\"Stream Data\":[\"AAAAAAAAAAE=\",5]}]";
     for (const std::string& key : {std::string("\"_metaVersionInfo\""), K("_metaVersionInfo")})
     {
-        const std::string text = "{" + key + ":{\"Stream Data\":[1]," + K("DCArray") + ":" + row + "}," + K("a") + ":4}";
+        const std::string text =
+            "{" + key + ":{\"Stream Data\":[1]," + K("DCArray") + ":" + row + "}," + K("a") + ":4}";
         JsonInt i;
         MetaStream_JSON stream(MetaStream_JSON::eFormat_Plain);
         ASSERT_EQ(ReadJson(text, i, &stream, MetaStream_JSON::eFormat_Plain), 1) << key;
@@ -351,7 +347,7 @@ TEST_F(JsonReadTest, MalformedTextFailsTheAttach)
         "{\"1\":5,}",
         "{\"1\":5} trailing",
         "[1,2",
-        "{\"1\":2147483648}",   // beyond 32-bit integers
+        "{\"1\":2147483648}", // beyond 32-bit integers
         "{\"1\":\"unterminated}",
         "nul",
     };

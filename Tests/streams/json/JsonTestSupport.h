@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "support/MetaStreamTestSupport.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaDescriptionTables.h"
 #include "streams/MetaStream_JSON.h"
+#include "support/MetaStreamTestSupport.h"
 
 // The described test types hold engine containers (not standard layout); their member offsets are
 // still fixed, which is all the descriptions need.
@@ -59,7 +59,10 @@ struct JsonBool
 };
 
 // One member row named after the member, of the member's declared type.
-#define JSON_MEMBER(T, name) {#name, offsetof(T, name), &GetMetaClassDescription<decltype(T::name)>}
+#define JSON_MEMBER(T, name)                                                    \
+    {                                                                           \
+#name, offsetof(T, name), &GetMetaClassDescription < decltype(T::name)> \
+    }
 
 template <>
 struct MetaTypeDescriber<JsonSample>
@@ -99,16 +102,16 @@ struct MetaTypeDescriber<JsonAll>
     }
 };
 
-#define JSON_SINGLE(T)                                                                                               \
-    template <>                                                                                                      \
-    struct MetaTypeDescriber<T>                                                                                      \
-    {                                                                                                                \
-        static void Describe(MetaClassDescription* d)                                                                \
-        {                                                                                                            \
-            static MetaMemberDescription sMembers[1];                                                                \
-            BeginDescription<T>(d, #T);                                                                              \
-            AddMemberRows(d, sMembers, {JSON_MEMBER(T, a)});                                                         \
-        }                                                                                                            \
+#define JSON_SINGLE(T)                                       \
+    template <>                                              \
+    struct MetaTypeDescriber<T>                              \
+    {                                                        \
+        static void Describe(MetaClassDescription* d)        \
+        {                                                    \
+            static MetaMemberDescription sMembers[1];        \
+            BeginDescription<T>(d, #T);                      \
+            AddMemberRows(d, sMembers, {JSON_MEMBER(T, a)}); \
+        }                                                    \
     };
 JSON_SINGLE(JsonInt)
 JSON_SINGLE(JsonFloat)

@@ -97,12 +97,12 @@ TEST(JsonTextParserTest, EscapesAreDecodedOnDemand)
 TEST(JsonTextParserTest, MalformedStringsAreRefused)
 {
     const char* const texts[] = {
-        R"(["\x"])",         // unknown escape
-        R"(["\u12G4"])",     // not hex
-        R"(["\u12"])",       // cut short
-        "[\"a\tb\"]",        // raw control character
+        R"(["\x"])",     // unknown escape
+        R"(["\u12G4"])", // not hex
+        R"(["\u12"])",   // cut short
+        "[\"a\tb\"]",    // raw control character
         "[\"a\nb\"]",
-        "[\"abc",            // unterminated
+        "[\"abc", // unterminated
         "[\"abc\\",
     };
     for (const char* text : texts)
@@ -137,8 +137,12 @@ TEST(JsonTextParserTest, Numbers)
     for (const Case& c : cases)
         EXPECT_EQ(Parse(c.text), c.events) << c.text;
     const char* const malformed[] = {
-        "[2147483648]", "[-2147483649]", "[99999999999999999999]", "[1e400]", "[01]", "[1.]", "[.5]", "[-]", "[1e]",
-        "[1e+]", "[+1]", "[0x10]", "[12.]", "[12e]", "[-12.5e]", "[12.x]",
+        "[2147483648]", "[-2147483649]", "[99999999999999999999]",
+        "[1e400]",      "[01]",          "[1.]",
+        "[.5]",         "[-]",           "[1e]",
+        "[1e+]",        "[+1]",          "[0x10]",
+        "[12.]",        "[12e]",         "[-12.5e]",
+        "[12.x]",
     };
     for (const char* text : malformed)
         EXPECT_EQ(Parse(text), "error") << text;
@@ -194,9 +198,31 @@ TEST(JsonTextParserTest, CommentsAndLiterals)
 TEST(JsonTextParserTest, MalformedStructureIsRefused)
 {
     const char* const texts[] = {
-        "", " ", "[1,]", "[,1]", "{\"a\" 1}", "{\"a\":}", "{1:2}", "{\"a\":1,}", "[}", "{]", "[1]]", "\"a\" \"b\"",
-        "[1 2]", "{\"a\":1 \"b\":2}", ":", ",", "]", "[1:2]", "{\"a\",1}",
-        "{\"a\"::1}", "[1,,2]", "{\"a\":1}}", "[1]\"x\"", "{\"a\":[1}]}", "[{\"a\":1]}",
+        "",
+        " ",
+        "[1,]",
+        "[,1]",
+        "{\"a\" 1}",
+        "{\"a\":}",
+        "{1:2}",
+        "{\"a\":1,}",
+        "[}",
+        "{]",
+        "[1]]",
+        "\"a\" \"b\"",
+        "[1 2]",
+        "{\"a\":1 \"b\":2}",
+        ":",
+        ",",
+        "]",
+        "[1:2]",
+        "{\"a\",1}",
+        "{\"a\"::1}",
+        "[1,,2]",
+        "{\"a\":1}}",
+        "[1]\"x\"",
+        "{\"a\":[1}]}",
+        "[{\"a\":1]}",
     };
     for (const char* text : texts)
         EXPECT_EQ(Parse(text), "error") << "'" << text << "'";
@@ -222,8 +248,7 @@ TEST(JsonTextParserTest, NestingLimit)
 // (each prefix is parsed from its own block, so the sanitizers see any such read).
 TEST(JsonTextParserTest, EveryTruncationIsRefused)
 {
-    const std::string text =
-        R"({"a":[1,-2.5e3,"x\u00e9\"y",true,false,null,{"b":{}}],/*c*/"d":"\uD83D\uDE00"})";
+    const std::string text = R"({"a":[1,-2.5e3,"x\u00e9\"y",true,false,null,{"b":{}}],/*c*/"d":"\uD83D\uDE00"})";
     ASSERT_NE(Parse(text), "error");
     for (size_t length = 0; length < text.size(); ++length)
     {

@@ -116,26 +116,95 @@ TEST_F(JsonWriteTest, ValueFormats)
         std::string expected;
     };
     const Case cases[] = {
-        {"uint64 1", [] { return WriteOne([](MetaStream& s) { uint64_t v = 1; s.SerializeUInt64(&v); }); },
+        {"uint64 1",
+         [] {
+             return WriteOne([](MetaStream& s) {
+                 uint64_t v = 1;
+                 s.SerializeUInt64(&v);
+             });
+         },
          "\"AAAAAAAAAAE=\""},
-        {"int32", [] { return WriteOne([](MetaStream& s) { int32_t v = -17; s.SerializeInt32(&v); }); }, "-17"},
-        {"uint32 above int32", [] { return WriteOne([](MetaStream& s) { uint32_t v = 0x80000000u; s.SerializeUInt32(&v); }); },
+        {"int32",
+         [] {
+             return WriteOne([](MetaStream& s) {
+                 int32_t v = -17;
+                 s.SerializeInt32(&v);
+             });
+         },
+         "-17"},
+        {"uint32 above int32",
+         [] {
+             return WriteOne([](MetaStream& s) {
+                 uint32_t v = 0x80000000u;
+                 s.SerializeUInt32(&v);
+             });
+         },
          "-2147483648"},
-        {"uint8", [] { return WriteOne([](MetaStream& s) { uint8_t v = 200; s.SerializeUInt8(&v); }); }, "200"},
-        {"float %g", [] { return WriteOne([](MetaStream& s) { float v = 0.1f; s.SerializeFloat(&v); }); }, "0.1"},
-        {"double %g", [] { return WriteOne([](MetaStream& s) { double v = 1234567.0; s.SerializeDouble(&v); }); },
+        {"uint8",
+         [] {
+             return WriteOne([](MetaStream& s) {
+                 uint8_t v = 200;
+                 s.SerializeUInt8(&v);
+             });
+         },
+         "200"},
+        {"float %g",
+         [] {
+             return WriteOne([](MetaStream& s) {
+                 float v = 0.1f;
+                 s.SerializeFloat(&v);
+             });
+         },
+         "0.1"},
+        {"double %g",
+         [] {
+             return WriteOne([](MetaStream& s) {
+                 double v = 1234567.0;
+                 s.SerializeDouble(&v);
+             });
+         },
          "1.23457e+06"},
-        {"bool", [] { return WriteOne([](MetaStream& s) { bool v = true; s.SerializeBool(&v); }); }, "true"},
+        {"bool",
+         [] {
+             return WriteOne([](MetaStream& s) {
+                 bool v = true;
+                 s.SerializeBool(&v);
+             });
+         },
+         "true"},
         {"string escaping",
-         [] { return WriteOne([](MetaStream& s) { String v("a\"b\\c/d\n\x01"); s.SerializeString(&v); }); },
+         [] {
+             return WriteOne([](MetaStream& s) {
+                 String v("a\"b\\c/d\n\x01");
+                 s.SerializeString(&v);
+             });
+         },
          "\"a\\\"b\\\\c\\/d\\n\\u0001\""},
         {"raw bytes", [] { return WriteOne([](MetaStream& s) { s.WriteData("abc", 3); }); }, "\"YWJj\""},
         {"raw bytes empty", [] { return WriteOne([](MetaStream& s) { s.WriteData("", 0); }); }, "\"\""},
-        {"NaN", [] { return WriteOne([](MetaStream& s) { double v = std::nan(""); s.SerializeDouble(&v); }); },
+        {"NaN",
+         [] {
+             return WriteOne([](MetaStream& s) {
+                 double v = std::nan("");
+                 s.SerializeDouble(&v);
+             });
+         },
          "\"NaN\""},
-        {"-inf", [] { return WriteOne([](MetaStream& s) { float v = -std::numeric_limits<float>::infinity(); s.SerializeFloat(&v); }); },
+        {"-inf",
+         [] {
+             return WriteOne([](MetaStream& s) {
+                 float v = -std::numeric_limits<float>::infinity();
+                 s.SerializeFloat(&v);
+             });
+         },
          "\"-Infinity\""},
-        {"symbol", [] { return WriteOne([](MetaStream& s) { Symbol v(uint64_t{0x0102030405060708ull}); s.SerializeSymbol(&v); }); },
+        {"symbol",
+         [] {
+             return WriteOne([](MetaStream& s) {
+                 Symbol v(uint64_t{0x0102030405060708ull});
+                 s.SerializeSymbol(&v);
+             });
+         },
          "\"AQIDBAUGBwg=\""},
     };
     for (const Case& c : cases)

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "support/MetaStreamTestSupport.h"
 #include "MetaStreamTestTypes.h"
 #include "core/math/Color.h"
-#include "core/text/Symbol.h"
 #include "core/math/Vector3.h"
+#include "core/text/Symbol.h"
+#include "support/MetaStreamTestSupport.h"
 
 namespace
 {

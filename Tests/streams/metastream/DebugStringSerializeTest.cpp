@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "support/MetaStreamTestSupport.h"
 #include "core/text/String.h"
 #include "meta/DebugString.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "streams/StreamMetaRegistration.h"
+#include "support/MetaStreamTestSupport.h"
 #include <vector>
 
 #include "streams/DataStream.h"
@@ -36,8 +36,8 @@ std::vector<uint8_t> StreamAround(const std::vector<uint8_t>& section)
 int32_t ReadDebugString(std::vector<uint8_t> bytes, DebugString& value)
 {
     bytes.reserve(bytes.size() + 1);
-    Ptr<DataStream> source =
-        CreateBufferStream(ResourceAddress(Symbol("debug.bin"), ResourceAddress::eScheme_Memory), bytes.data(), bytes.size());
+    Ptr<DataStream> source = CreateBufferStream(ResourceAddress(Symbol("debug.bin"), ResourceAddress::eScheme_Memory),
+                                                bytes.data(), bytes.size());
     MetaStream stream;
     if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()))
         return -1;
@@ -57,7 +57,8 @@ protected:
 TEST_F(DebugStringStreamThreadedTest, SerializeWithoutAnOpenStreamDoesNothing)
 {
     DebugString value("unchanged");
-    EXPECT_EQ(DebugString::MetaOperation_Serialize(&value, GetMetaClassDescription<DebugString>(), nullptr, nullptr), 1);
+    EXPECT_EQ(DebugString::MetaOperation_Serialize(&value, GetMetaClassDescription<DebugString>(), nullptr, nullptr),
+              1);
     EXPECT_EQ(value.mText, "unchanged");
 }
 

@@ -9,11 +9,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "support/MetaStreamTestSupport.h"
 #include "MetaStreamTestTypes.h"
 #include "core/hashing/CRC.h"
 #include "core/text/Symbol.h"
 #include "streams/MetaVersionFiles.h"
+#include "support/MetaStreamTestSupport.h"
 #include "support/StoredLayoutSupport.h"
 
 namespace
@@ -92,8 +92,8 @@ TEST_F(DefaultSerializationThreadedTest, LayoutCrcChangesWithFlagsNamesAndTypes)
     };
     MetaClassDescription* text = GetMetaClassDescription<String>();
     const uint32_t base = crcOf("second", text, 0);
-    EXPECT_NE(crcOf("second", text, 0x2), base);  // blocked byte changes
-    EXPECT_NE(crcOf("renamed", text, 0), base);   // member name
+    EXPECT_NE(crcOf("second", text, 0x2), base);                            // blocked byte changes
+    EXPECT_NE(crcOf("renamed", text, 0), base);                             // member name
     EXPECT_NE(crcOf("second", GetMetaClassDescription<Symbol>(), 0), base); // member type
     LocalDescription withoutSecond("CrcVariant", 0);
     withoutSecond.Add("first", GetMetaClassDescription<int>());
@@ -215,9 +215,9 @@ TEST_F(DefaultSerializationThreadedTest, SerializeCompleteCallsEveryMemberThatCa
     {
         object.counted.v = v;
         const int before = gCountedCompleteCalls;
-        EXPECT_EQ(MetaOperation_SerializeCompleteDefault(&object, GetMetaClassDescription<TestCompletes>(), nullptr,
-                                                         nullptr),
-                  v == 2 ? 2 : 1);
+        EXPECT_EQ(
+            MetaOperation_SerializeCompleteDefault(&object, GetMetaClassDescription<TestCompletes>(), nullptr, nullptr),
+            v == 2 ? 2 : 1);
         EXPECT_EQ(gCountedCompleteCalls, before + 1);
     }
 }
@@ -243,9 +243,9 @@ protected:
     void SetUp() override
     {
         DefaultSerializationThreadedTest::SetUp();
-        mFolder = std::filesystem::temp_directory_path() /
-                  ("metastream_vers_" + std::to_string(::getpid()) + "_" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mFolder =
+            std::filesystem::temp_directory_path() / ("metastream_vers_" + std::to_string(::getpid()) + "_" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(mFolder);
         ClearVersionFileFolders();
         AddVersionFileFolder(String(mFolder.c_str()));
@@ -309,8 +309,10 @@ TEST_F(VersionFileThreadedTest, FileNames)
     EXPECT_STREQ(SerializedVersionInfo::MakeFileName(String("X"), 0).c_str(), "X(0).vers");
     EXPECT_STREQ(SerializedVersionInfo::MakeFileName(String("X"), 0x12345678).c_str(), "X(51u7i0).vers");
     MetaClassDescription* array = GetMetaClassDescription<DCArray<String>>();
-    EXPECT_STREQ(SerializedVersionInfo::GetFileName(array->mHash, 0x12345678, false).c_str(), "DCArray_String_(51u7i0).vers");
-    EXPECT_STREQ(SerializedVersionInfo::GetFileName(array->mHash, 0x12345678, true).c_str(), "DCArray_String_(51u7i0).vers");
+    EXPECT_STREQ(SerializedVersionInfo::GetFileName(array->mHash, 0x12345678, false).c_str(),
+                 "DCArray_String_(51u7i0).vers");
+    EXPECT_STREQ(SerializedVersionInfo::GetFileName(array->mHash, 0x12345678, true).c_str(),
+                 "DCArray_String_(51u7i0).vers");
     static MetaClassDescription sFoo;
     sFoo.Initialize("struct Foo");
     sFoo.Insert();
@@ -403,18 +405,29 @@ TEST_F(VersionFileThreadedTest, LayoutsThatHoldTheirOwnClassFail)
         const char* c;
     } cases[] = {
         {"removed member stored as the class itself",
-         {StoredLayout(versioned, 0x1010, {{"a", integer, false}, {"x", versioned, false}, {"c", text, true}})}, 0, ""},
+         {StoredLayout(versioned, 0x1010, {{"a", integer, false}, {"x", versioned, false}, {"c", text, true}})},
+         0,
+         ""},
         {"member whose stored type is the class itself",
-         {StoredLayout(versioned, 0x1011, {{"a", integer, false}, {"c", versioned, false}})}, 0, ""},
+         {StoredLayout(versioned, 0x1011, {{"a", integer, false}, {"c", versioned, false}})},
+         0,
+         ""},
         {"blocked removed member stored as the class itself",
-         {StoredLayout(versioned, 0x1012, {{"a", integer, false}, {"x", versioned, true}})}, 1, ""},
+         {StoredLayout(versioned, 0x1012, {{"a", integer, false}, {"x", versioned, true}})},
+         1,
+         ""},
         {"blocked member whose stored type is the class itself",
-         {StoredLayout(versioned, 0x1013, {{"a", integer, false}, {"c", versioned, true}})}, 0, ""},
+         {StoredLayout(versioned, 0x1013, {{"a", integer, false}, {"c", versioned, true}})},
+         0,
+         ""},
         {"removed members leading round through another class",
          {StoredLayout(versioned, 0x1014, {{"a", integer, false}, {"y", ab, false}}),
           StoredLayout(ab, 0x1015, {{"z", versioned, false}})},
-         0, ""},
-        {"the plain case still reads", {StoredLayout(versioned, 0x1016, {{"a", integer, false}, {"c", text, true}})}, 1,
+         0,
+         ""},
+        {"the plain case still reads",
+         {StoredLayout(versioned, 0x1016, {{"a", integer, false}, {"c", text, true}})},
+         1,
          "kept"},
     };
     for (const auto& c : cases)
@@ -466,11 +479,21 @@ TEST_F(VersionFileThreadedTest, OlderFileFormatsAndShortFiles)
     MetaClassDescription* type = GetMetaClassDescription<TestVersioned>();
     // Format 0: a dropped text, then type names instead of type CRCs; it ends after the members.
     const Bytes format0 = ByteWriter()
-                              .U32(3).Raw("abc")
-                              .Text("TestVersioned").U32(0x2000).U32(40).U8('1').U32(1)
-                              .Text("a").Text("int32").U32(4).U8('0').U32(0)
+                              .U32(3)
+                              .Raw("abc")
+                              .Text("TestVersioned")
+                              .U32(0x2000)
+                              .U32(40)
+                              .U8('1')
+                              .U32(1)
+                              .Text("a")
+                              .Text("int32")
+                              .U32(4)
+                              .U8('0')
+                              .U32(0)
                               .mBytes;
-    WriteVersionFile(mFolder / SerializedVersionInfo::GetFileName(type->mHash, 0x2000, false).c_str(), MakeStream(format0));
+    WriteVersionFile(mFolder / SerializedVersionInfo::GetFileName(type->mHash, 0x2000, false).c_str(),
+                     MakeStream(format0));
     const SerializedVersionInfo* stored = SerializedVersionInfo::FindStored(type->mHash, 0x2000);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->mTypeSymbolCrc, type->mHash);
@@ -480,10 +503,13 @@ TEST_F(VersionFileThreadedTest, OlderFileFormatsAndShortFiles)
 
     // Format 2 is refused; so is a member count the file cannot hold.
     const Bytes format2 = ByteWriter().U32(0xFFFFFFFF).U32(2).U64(type->mHash).U32(0x2001).U32(0).U8('1').U32(0).mBytes;
-    WriteVersionFile(mFolder / SerializedVersionInfo::GetFileName(type->mHash, 0x2001, false).c_str(), MakeStream(format2));
+    WriteVersionFile(mFolder / SerializedVersionInfo::GetFileName(type->mHash, 0x2001, false).c_str(),
+                     MakeStream(format2));
     EXPECT_EQ(SerializedVersionInfo::FindStored(type->mHash, 0x2001), nullptr);
-    const Bytes hugeCount = ByteWriter().U32(0xFFFFFFFF).U32(1).U64(type->mHash).U32(0x2002).U32(0).U8('1').U32(0x7FFFFFFF).mBytes;
-    WriteVersionFile(mFolder / SerializedVersionInfo::GetFileName(type->mHash, 0x2002, false).c_str(), MakeStream(hugeCount));
+    const Bytes hugeCount =
+        ByteWriter().U32(0xFFFFFFFF).U32(1).U64(type->mHash).U32(0x2002).U32(0).U8('1').U32(0x7FFFFFFF).mBytes;
+    WriteVersionFile(mFolder / SerializedVersionInfo::GetFileName(type->mHash, 0x2002, false).c_str(),
+                     MakeStream(hugeCount));
     EXPECT_EQ(SerializedVersionInfo::FindStored(type->mHash, 0x2002), nullptr);
 }
 } // namespace

@@ -5,13 +5,13 @@
 
 #include <memory>
 
-#include "support/MetaStreamTestSupport.h"
-#include "core/thread/EventPool.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/text/Symbol.h"
+#include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
 #include "streams/DataStreamInfo.h"
 #include "streams/StreamJobs.h"
+#include "support/MetaStreamTestSupport.h"
 
 namespace
 {
@@ -42,7 +42,6 @@ public:
 class MetaStreamAsyncCloseThreadedTest : public SerialisationWithJobsTest
 {
 protected:
-
     static JobScheduler* Scheduler() { return JobScheduler::Get(); }
 
     // Strings, a Symbol and (when large) enough repetitive bytes to be compressed.
@@ -104,7 +103,7 @@ TEST_F(MetaStreamAsyncCloseThreadedTest, CopyAtTheOffsetHoldsWhatCloseWrites)
     const Case cases[] = {
         {0, false, 0, false},
         {100, false, 17, true},
-        {0x9000, true, 5, false},  // compressed at close, inside the job
+        {0x9000, true, 5, false}, // compressed at close, inside the job
         {0x20000, true, 0, true},
     };
     for (const Case& c : cases)
@@ -124,9 +123,8 @@ TEST_F(MetaStreamAsyncCloseThreadedTest, CopyAtTheOffsetHoldsWhatCloseWrites)
             ASSERT_TRUE(target->Write(op));
         }
 
-        JobHandleBase handle = MetaStream::CloseAndDetachStreamAndCopyAsync(Prepared(c.bulk, c.compress, c.attached),
-                                                                            target, c.offset,
-                                                                            eDataStreamPriority_Default, 0.0f);
+        JobHandleBase handle = MetaStream::CloseAndDetachStreamAndCopyAsync(
+            Prepared(c.bulk, c.compress, c.attached), target, c.offset, eDataStreamPriority_Default, 0.0f);
         ASSERT_FALSE(handle.IsEmpty());
         EXPECT_EQ(Scheduler()->Wait(handle), eStreamJobState_Done);
         EXPECT_TRUE(Scheduler()->IsComplete(handle));
@@ -169,8 +167,8 @@ TEST_F(MetaStreamAsyncCloseThreadedTest, StreamThatCannotBeStoredGivesAFailedSta
         stream->SerializeVersionInfo(&info);
     }
     Ptr<DataStream> target = NewMemoryStream();
-    JobHandleBase handle = MetaStream::CloseAndDetachStreamAndCopyAsync(std::move(stream), target, 0,
-                                                                        eDataStreamPriority_Default, 0.0f);
+    JobHandleBase handle =
+        MetaStream::CloseAndDetachStreamAndCopyAsync(std::move(stream), target, 0, eDataStreamPriority_Default, 0.0f);
     EXPECT_EQ(Scheduler()->Wait(handle), eStreamJobState_Failed);
     EXPECT_EQ(Scheduler()->GetResult(handle), nullptr);
     EXPECT_EQ(target->GetSize(), 0u);

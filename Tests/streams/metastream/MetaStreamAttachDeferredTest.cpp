@@ -6,11 +6,11 @@
 
 #include <algorithm>
 
-#include "support/MetaStreamTestSupport.h"
-#include "core/thread/EventPool.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/text/Symbol.h"
+#include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
+#include "support/MetaStreamTestSupport.h"
 
 namespace
 {
@@ -19,7 +19,6 @@ constexpr uint32_t kDefaultValues = 64;
 class MetaStreamAttachDeferredThreadedTest : public SerialisationWithJobsTest
 {
 protected:
-
     static uint8_t AsyncByte(uint32_t i) { return static_cast<uint8_t>((i / 97) ^ (i % 13)); }
 
     // A stream of kDefaultValues uint32 values and one Symbol in the default section (so the
@@ -162,11 +161,13 @@ TEST_F(MetaStreamAttachDeferredThreadedTest, DefaultSectionComesFromHeadAndAsync
         Bytes fullBytes = bytes;
         const size_t header = 20 + 12 * static_cast<size_t>(ReadU32(bytes, 16));
         const size_t beforeAsync = header + (ReadU32(bytes, 4) & 0x7FFFFFFFu) + (ReadU32(bytes, 8) & 0x7FFFFFFFu);
-        std::fill(fullBytes.begin() + static_cast<long>(header), fullBytes.begin() + static_cast<long>(beforeAsync), 0xEE);
+        std::fill(fullBytes.begin() + static_cast<long>(header), fullBytes.begin() + static_cast<long>(beforeAsync),
+                  0xEE);
         // A compressed async section's leading bytes (its container header and chunk table) that
         // head holds are spoilt in full as well: they must be read from head.
         if (c.compress)
-            std::fill(fullBytes.begin() + static_cast<long>(beforeAsync), fullBytes.begin() + static_cast<long>(needed), 0xEE);
+            std::fill(fullBytes.begin() + static_cast<long>(beforeAsync), fullBytes.begin() + static_cast<long>(needed),
+                      0xEE);
 
         ByteSource head(headBytes);
         ByteSource full(fullBytes);

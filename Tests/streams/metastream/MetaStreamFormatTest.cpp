@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "support/ConsoleCapture.h"
-#include "support/MetaStreamTestSupport.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
 #include "streams/DataStreamLegacyEncrypted.h"
+#include "support/ConsoleCapture.h"
+#include "support/MetaStreamTestSupport.h"
 
 using namespace MetaStreamFormat;
 
@@ -212,7 +212,9 @@ TEST_F(MetaStreamFormatThreadedTest, VersionOneClassNamesAreNormalisedUpToALengt
 {
     MetaClassDescription* symbol = GetMetaClassDescription<Symbol>();
     const uint32_t crc = GetSerializedVersionInfo(symbol)->mVersionCrc;
-    auto padded = [](const std::string& front, size_t length) { return front + std::string(length - front.size(), ' '); };
+    auto padded = [](const std::string& front, size_t length) {
+        return front + std::string(length - front.size(), ' ');
+    };
     std::string repeated;
     while (repeated.size() < 1000000)
         repeated += "class ";
@@ -298,9 +300,12 @@ TEST_F(MetaStreamFormatThreadedTest, BadFilesFailCleanly)
         {"default past the end", ByteWriter().Raw("6VSM").U32(100).U32(0).U32(0).U32(0).U32(1).mBytes},
         {"async past the end", ByteWriter().Raw("6VSM").U32(0).U32(0).U32(0x7FFFFFFF).U32(0).mBytes},
         // In 32 bits these sizes wrap around to a small total.
-        {"v5 sizes wrapping in 32 bits", ByteWriter().Raw("5VSM").U32(0x7FFFFFFF).U32(0x7FFFFFFF).U32(2).U32(0).U32(0).mBytes},
-        {"v4 sizes wrapping in 32 bits", ByteWriter().Raw("4VSM").U32(0x7FFFFFF0).U32(0x7FFFFFF0).U32(0).U32(0).U32(0).mBytes},
-        {"compressed section that is no container", ByteWriter().Raw("6VSM").U32(0x80000004).U32(0).U32(0).U32(0).U32(1234).mBytes},
+        {"v5 sizes wrapping in 32 bits",
+         ByteWriter().Raw("5VSM").U32(0x7FFFFFFF).U32(0x7FFFFFFF).U32(2).U32(0).U32(0).mBytes},
+        {"v4 sizes wrapping in 32 bits",
+         ByteWriter().Raw("4VSM").U32(0x7FFFFFF0).U32(0x7FFFFFF0).U32(0).U32(0).U32(0).mBytes},
+        {"compressed section that is no container",
+         ByteWriter().Raw("6VSM").U32(0x80000004).U32(0).U32(0).U32(0).U32(1234).mBytes},
         {"enciphered, truncated", ByteWriter().Raw("SEBM").U8(1).mBytes},
     };
     for (const Case& c : cases)
@@ -329,12 +334,15 @@ TEST_F(MetaStreamFormatThreadedTest, RefusedFilesLogWhy)
     };
     const Case cases[] = {
         {"three bytes", {'6', 'V', 'S'}, {"MetaStream: 3 bytes are too few for a header"}},
-        {"wrong magic", ByteWriter().Raw("7VSM").U32(0).U32(0).U32(0).U32(0).mBytes,
+        {"wrong magic",
+         ByteWriter().Raw("7VSM").U32(0).U32(0).U32(0).U32(0).mBytes,
          {"MetaStream: unknown magic 0x4d535637"}},
         {"class count 1001", thousand.mBytes, {"MetaStream: 1001 classes exceed the limit of 1000"}},
-        {"async past the end", ByteWriter().Raw("6VSM").U32(0).U32(0).U32(0x7FFFFFFF).U32(0).mBytes,
+        {"async past the end",
+         ByteWriter().Raw("6VSM").U32(0).U32(0).U32(0x7FFFFFFF).U32(0).mBytes,
          {"MetaStream: async section of 2147483647 bytes exceeds the stream"}},
-        {"truncated class table", ByteWriter().Raw("6VSM").U32(0).U32(0).U32(0).U32(2).U64(1).U32(0).mBytes,
+        {"truncated class table",
+         ByteWriter().Raw("6VSM").U32(0).U32(0).U32(0).U32(2).U64(1).U32(0).mBytes,
          {"MetaStream: type of class 1 cannot be read"}},
         {"compressed section that is no container",
          ByteWriter().Raw("6VSM").U32(0x80000004).U32(0).U32(0).U32(0).U32(1234).mBytes,

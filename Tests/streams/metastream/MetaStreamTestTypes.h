@@ -160,8 +160,5 @@ struct MetaTypeDescriber<TestFailing>
 template <>
 struct MetaTypeDescriber<TestBig>
 {
-    static void Describe(MetaClassDescription* d)
-    {
-        BeginDescription<TestBig>(d, "TestBig");
-    }
+    static void Describe(MetaClassDescription* d) { BeginDescription<TestBig>(d, "TestBig"); }
 };

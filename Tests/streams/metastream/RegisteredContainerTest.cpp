@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "support/MetaStreamTestSupport.h"
-#include "support/MetaTestSupport.h"
 #include "containers/StringCompareCaseInsensitive.h"
 #include "core/math/TRange.h"
 #include "core/math/Transform.h"
@@ -17,6 +15,8 @@
 #include "meta/ContainerInstantiationTables.h"
 #include "meta/ContainerRegistrationTable.h"
 #include "meta/MetaDescriptionTables.h"
+#include "support/MetaStreamTestSupport.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {

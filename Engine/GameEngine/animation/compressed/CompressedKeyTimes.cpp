@@ -3,7 +3,8 @@
 #include "animation/compressed/Dequantise.h"
 #include "animation/compressed/PackedStreamLoad.h"
 
-namespace {
+namespace
+{
 
 // Block scales by the header's scale index; index 7 stores a raw float in each block.
 constexpr uint32_t kRawScaleIndex = 7;
@@ -64,7 +65,8 @@ void CompressedKeyTimes::ReadBlockHeader()
         if (mScaleIndex == kRawScaleIndex)
             mBlockScale = mBits.ReadFloat();
         else
-            mBlockScale = UnpackFixedPoint(mBits.ReadBits(mScaleFieldBits), mScaleFieldBits, kTimeScaleTable[mScaleIndex]);
+            mBlockScale =
+                UnpackFixedPoint(mBits.ReadBits(mScaleFieldBits), mScaleFieldBits, kTimeScaleTable[mScaleIndex]);
     }
 }
 

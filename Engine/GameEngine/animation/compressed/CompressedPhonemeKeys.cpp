@@ -10,7 +10,8 @@
 #include "meta/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kMaxPhonemeFieldBits = 32;
 
@@ -69,7 +70,9 @@ void CompressedPhonemeKeys::DecodeKey()
     for (uint32_t f = 0; f < 4; ++f)
     {
         const uint32_t width = mWidths[f];
-        fields[f] = width > 0 ? static_cast<float>(mValues.ReadBits(width)) / static_cast<float>(QuantisationMask(width)) : -1.0f;
+        fields[f] = width > 0
+                        ? static_cast<float>(mValues.ReadBits(width)) / static_cast<float>(QuantisationMask(width))
+                        : -1.0f;
     }
     const float scale = mBlockScale;
     key.mFadeInTime = mWidths[eFadeIn] > 0 ? fields[eFadeIn] * scale : scale;

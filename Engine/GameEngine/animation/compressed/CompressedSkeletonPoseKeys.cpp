@@ -64,7 +64,8 @@ bool ReadPoseBlobLayout(const uint8_t* blob, uint32_t size, PoseBlobLayout& layo
     const int64_t runsAt = timesAt + int64_t{4} * keys;
     const int64_t end = runsAt + int64_t{4} * runs;
     if (end > size)
-        return RefuseData(kPoseBlobCategory, "parts end at byte %lld of a %u-byte blob", static_cast<long long>(end), size);
+        return RefuseData(kPoseBlobCategory, "parts end at byte %lld of a %u-byte blob", static_cast<long long>(end),
+                          size);
 
     // Walk the key order once: every key it reads must be stored.
     int32_t due = LoadPoseBlobI32(blob + runsAt);

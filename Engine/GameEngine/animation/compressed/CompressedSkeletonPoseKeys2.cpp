@@ -143,8 +143,8 @@ CSPK2Context* CompressedSkeletonPoseKeys2::FindOrCreateContext(PlaybackControlle
     }
     const int64_t groups = (mLayout.mBones + 3) / 4;
     const size_t channelBytes = sizeof(PoseChannelGroup) * static_cast<size_t>(groups);
-    void* block = ::operator new(channelBytes + 8 * static_cast<size_t>(groups) + 32, kPoseChannelAlignment,
-                                 std::nothrow);
+    void* block =
+        ::operator new(channelBytes + 8 * static_cast<size_t>(groups) + 32, kPoseChannelAlignment, std::nothrow);
     if (block == nullptr || (created && !controller.AddObjData(name, context)))
     {
         if (block != nullptr)
@@ -208,12 +208,8 @@ void CompressedSkeletonPoseKeys2::NextValue(CSPK2Context& context, CSPK2Context:
             case CSPK2Context::eKind_AbsoluteTranslation:
                 context.mAbsTrans.Apply(UnpackAbsoluteCodes(w0, LoadPoseBlobU32(block + 16 + 4 * lane)), v);
                 break;
-            case CSPK2Context::eKind_DeltaTranslation:
-                context.mDeltaTrans.Apply(UnpackDeltaCodes(w0), v);
-                break;
-            case CSPK2Context::eKind_DeltaRotation:
-                context.mDeltaRot.Apply(UnpackDeltaCodes(w0), v);
-                break;
+            case CSPK2Context::eKind_DeltaTranslation: context.mDeltaTrans.Apply(UnpackDeltaCodes(w0), v); break;
+            case CSPK2Context::eKind_DeltaRotation: context.mDeltaRot.Apply(UnpackDeltaCodes(w0), v); break;
             case CSPK2Context::eKind_AbsoluteRotation:
             {
                 const PoseKeyCodes q = UnpackAbsoluteCodes(w0, LoadPoseBlobU32(block + 16 + 4 * lane));
@@ -292,7 +288,8 @@ void CompressedSkeletonPoseKeys2::ConsumeRecords(CSPK2Context& context, float ti
             NextValue(context, kind, value);
             for (int32_t i = 0; i < 3; ++i)
             {
-                const float v = kind == CSPK2Context::eKind_DeltaTranslation ? c.mPrevTrans[i][lane] + value[i] : value[i];
+                const float v =
+                    kind == CSPK2Context::eKind_DeltaTranslation ? c.mPrevTrans[i][lane] + value[i] : value[i];
                 c.mNextTrans[i][lane] = v;
                 if (first)
                     c.mPrevTrans[i][lane] = v;

@@ -3,6 +3,7 @@
 // registration.
 
 #include "animation/AnimatedValueDescriber.h"
+#include "animation/SkeletonPose.h"
 #include "animation/compressed/CompressedPhonemeKeys.h"
 #include "animation/compressed/CompressedQuaternionKeys2.h"
 #include "animation/compressed/CompressedSkeletonPoseKeys.h"
@@ -12,10 +13,10 @@
 #include "animation/compressed/CompressedVector3Keys2.h"
 #include "animation/compressed/CompressedVertexNormalKeys.h"
 #include "animation/compressed/CompressedVertexPositionKeys.h"
-#include "animation/SkeletonPose.h"
 #include "meta/MetaTypeRegistration.h"
 
-namespace {
+namespace
+{
 
 template <class C>
 void DescribePackedTrack(MetaClassDescription* d)
@@ -25,14 +26,10 @@ void DescribePackedTrack(MetaClassDescription* d)
 }
 
 const MetaRegistrationRow kPackedTrackGetters[] = {
-    {23, &DescribeMetaType<CompressedPhonemeKeys>},
-    {24, &DescribeMetaType<CompressedQuaternionKeys2>},
-    {25, &DescribeMetaType<CompressedSkeletonPoseKeys>},
-    {26, &DescribeMetaType<CompressedSkeletonPoseKeys2>},
-    {27, &DescribeMetaType<CompressedTransformKeys>},
-    {28, &DescribeMetaType<CompressedVector3Keys2>},
-    {29, &DescribeMetaType<CompressedVertexNormalKeys>},
-    {30, &DescribeMetaType<CompressedVertexPositionKeys>},
+    {23, &DescribeMetaType<CompressedPhonemeKeys>},      {24, &DescribeMetaType<CompressedQuaternionKeys2>},
+    {25, &DescribeMetaType<CompressedSkeletonPoseKeys>}, {26, &DescribeMetaType<CompressedSkeletonPoseKeys2>},
+    {27, &DescribeMetaType<CompressedTransformKeys>},    {28, &DescribeMetaType<CompressedVector3Keys2>},
+    {29, &DescribeMetaType<CompressedVertexNormalKeys>}, {30, &DescribeMetaType<CompressedVertexPositionKeys>},
 };
 
 // The pose decoders' per-controller states are made and freed through their descriptions when their

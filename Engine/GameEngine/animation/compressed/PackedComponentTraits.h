@@ -12,10 +12,17 @@
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
 
-namespace PackedComponentMath {
+namespace PackedComponentMath
+{
 
-inline Vector3 LoadVector(const float* v) { return Vector3(v[0], v[1], v[2]); }
-inline Quaternion LoadRotation(const float* v) { return Quaternion(v[0], v[1], v[2], v[3]); }
+inline Vector3 LoadVector(const float* v)
+{
+    return Vector3(v[0], v[1], v[2]);
+}
+inline Quaternion LoadRotation(const float* v)
+{
+    return Quaternion(v[0], v[1], v[2], v[3]);
+}
 inline void StoreRotation(float* v, const Quaternion& q)
 {
     v[0] = q.x;
@@ -90,7 +97,10 @@ struct PackedComponentTraits<Quaternion>
     }
     static Quaternion Value(const float* v) { return PackedComponentMath::LoadRotation(v); }
     static Quaternion Empty() { return Quaternion(); }
-    static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float u) { return PackedComponentMath::SlerpOf(a, b, u); }
+    static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float u)
+    {
+        return PackedComponentMath::SlerpOf(a, b, u);
+    }
     static Quaternion Reflect(const Quaternion& of, const Quaternion& through)
     {
         return PackedComponentMath::SlerpOf(of, through, 2.0f);

@@ -9,7 +9,8 @@
 #include "containers/DArray.h"
 #include "streams/MetaStream.h"
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kVertexStride = PackedVertexKeys::kFloatsPerVertex * sizeof(float);
 

@@ -33,8 +33,8 @@ public:
             output.mContribution = 0.0f;
             return;
         }
-        QXVertexSampleDataBase* data = QXVertexSampleDataBase::MakeUnique(output.mValue.mpData,
-                                                                          QXVertexSampleDataBase::GetHeapAllocator());
+        QXVertexSampleDataBase* data =
+            QXVertexSampleDataBase::MakeUnique(output.mValue.mpData, QXVertexSampleDataBase::GetHeapAllocator());
         if (data == nullptr || !data->Resize(mKeys.GetVertexCount()) || data->mVertSize != kVertexBytes)
         {
             output.mContribution = 0.0f;

@@ -8,7 +8,8 @@
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kMaxComponentBits = 32;
 // Bases closer than this (squared) are the same vertex split for the renderer.
@@ -56,7 +57,10 @@ struct VertexRun
         return mBits.ReadBits(mCountBits);
     }
 
-    float Code(uint32_t component) { return Dequantise(mBits.ReadBits(mWidths[component]), mWidths[component], mRange, true); }
+    float Code(uint32_t component)
+    {
+        return Dequantise(mBits.ReadBits(mWidths[component]), mWidths[component], mRange, true);
+    }
 
     template <class Entry>
     bool Decode(uint32_t count, Entry entry)
@@ -105,8 +109,8 @@ bool DecodeVector3Deltas(uint8_t* pOut, uint32_t count, uint32_t outStride, BitB
     });
 }
 
-bool DecodeVector3Offsets(uint8_t* pOut, const uint8_t* pBases, uint32_t count, uint32_t outStride,
-                          uint32_t baseStride, BitBuffer& bits)
+bool DecodeVector3Offsets(uint8_t* pOut, const uint8_t* pBases, uint32_t count, uint32_t outStride, uint32_t baseStride,
+                          BitBuffer& bits)
 {
     VertexRun run(bits, 3);
     Vector3 lastBase;
@@ -138,8 +142,8 @@ bool DecodeSphericalDeltas(uint8_t* pOut, uint32_t count, uint32_t outStride, Bi
     });
 }
 
-bool DecodeNormalOffsets(uint8_t* pOut, const uint8_t* pBases, uint32_t count, uint32_t outStride,
-                         uint32_t baseStride, BitBuffer& bits)
+bool DecodeNormalOffsets(uint8_t* pOut, const uint8_t* pBases, uint32_t count, uint32_t outStride, uint32_t baseStride,
+                         BitBuffer& bits)
 {
     VertexRun run(bits, 3);
     return run.Decode(count, [&](uint32_t i) {

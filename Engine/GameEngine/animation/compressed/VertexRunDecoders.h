@@ -15,8 +15,8 @@
 class BitBuffer;
 
 bool DecodeVector3Deltas(uint8_t* pOut, uint32_t count, uint32_t outStride, BitBuffer& bits);
-bool DecodeVector3Offsets(uint8_t* pOut, const uint8_t* pBases, uint32_t count, uint32_t outStride,
-                          uint32_t baseStride, BitBuffer& bits);
+bool DecodeVector3Offsets(uint8_t* pOut, const uint8_t* pBases, uint32_t count, uint32_t outStride, uint32_t baseStride,
+                          BitBuffer& bits);
 bool DecodeSphericalDeltas(uint8_t* pOut, uint32_t count, uint32_t outStride, BitBuffer& bits);
-bool DecodeNormalOffsets(uint8_t* pOut, const uint8_t* pBases, uint32_t count, uint32_t outStride,
-                         uint32_t baseStride, BitBuffer& bits);
+bool DecodeNormalOffsets(uint8_t* pOut, const uint8_t* pBases, uint32_t count, uint32_t outStride, uint32_t baseStride,
+                         BitBuffer& bits);

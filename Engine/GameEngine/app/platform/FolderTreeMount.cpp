@@ -49,7 +49,7 @@ FolderTreeMountResult MountFolderTree(const String& root, int32_t maxDepth, int3
         }
     }
     if (result.depthCut || result.countCut)
-        EngineLog(LogLevel::Report, "Platform", "Mounting %s stopped at %d folders (%s)\n", root.c_str(), result.mounted,
-                  result.countCut ? "folder limit" : "depth limit");
+        EngineLog(LogLevel::Report, "Platform", "Mounting %s stopped at %d folders (%s)\n", root.c_str(),
+                  result.mounted, result.countCut ? "folder limit" : "depth limit");
     return result;
 }

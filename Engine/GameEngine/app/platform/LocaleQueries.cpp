@@ -2,7 +2,8 @@
 
 #include "os/SystemDescription.h"
 
-namespace {
+namespace
+{
 
 struct LanguageRow
 {
@@ -11,8 +12,8 @@ struct LanguageRow
 };
 
 const LanguageRow kLanguageRows[] = {
-    {"ar", 13}, {"zh", 7},  {"de", 3},  {"es", 4},  {"fr", 1},  {"it", 2},
-    {"ja", 5},  {"ko", 8},  {"nl", 6},  {"pl", 11}, {"pt", 9},  {"ru", 10},
+    {"ar", 13}, {"zh", 7}, {"de", 3}, {"es", 4},  {"fr", 1}, {"it", 2},
+    {"ja", 5},  {"ko", 8}, {"nl", 6}, {"pl", 11}, {"pt", 9}, {"ru", 10},
 };
 
 struct TerritoryRow

@@ -4,7 +4,8 @@
 #include "app/platform/PlatformData.h"
 #include "app/platform/PlatformSettings.h"
 
-namespace {
+namespace
+{
 
 Platform_PC* gPlatform = nullptr;
 Platform::RequestResetFunction gRequestReset = nullptr;
@@ -12,7 +13,8 @@ Platform::IsResetRequestedFunction gIsResetRequested = nullptr;
 
 } // namespace
 
-namespace Platform {
+namespace Platform
+{
 
 PlatformSettings& GetSettings()
 {

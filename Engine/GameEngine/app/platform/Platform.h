@@ -7,7 +7,8 @@
 
 class Platform_PC;
 
-namespace Platform {
+namespace Platform
+{
 
 // Creates the PC platform and installs it, unless one exists.
 void Create();

@@ -6,7 +6,8 @@
 #include "resources/Handle.h"
 #include "resources/HandleObjectInfo.h"
 
-namespace {
+namespace
+{
 
 PlatformData gPlatformData;
 
@@ -86,7 +87,8 @@ void PlatformData::ReadFrom(PropertySet& set)
     TakeTextureHandle(set, Symbol("Reset Texture"), resetTexture);
 }
 
-namespace Platform {
+namespace Platform
+{
 
 PlatformData& GetPlatformData()
 {

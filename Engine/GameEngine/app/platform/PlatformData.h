@@ -41,7 +41,8 @@ struct PlatformData
     static String LanguageKey(const char* baseKey, int32_t index);
 };
 
-namespace Platform {
+namespace Platform
+{
 
 PlatformData& GetPlatformData();
 

@@ -2,7 +2,8 @@
 
 #include "core/text/Symbol.h"
 
-namespace {
+namespace
+{
 
 struct PlatformNameRow
 {
@@ -15,18 +16,19 @@ struct PlatformNameRow
 const PlatformNameRow* GetPlatformNameRows()
 {
     static const PlatformNameRow kRows[Platform::kPlatformCount] = {
-        {"None", Symbol("None"), 0},      {"All", Symbol("All"), 1},       {"PC", Symbol("PC"), 2},
-        {"Wii", Symbol("Wii"), 3},        {"Xbox", Symbol("Xbox"), 4},     {"PS3", Symbol("PS3"), 5},
-        {"Mac", Symbol("Mac"), 6},        {"iPhone", Symbol("iPhone"), 7}, {"Android", Symbol("Android"), 8},
-        {"Vita", Symbol("Vita"), 9},      {"Linux", Symbol("Linux"), 10},  {"PS4", Symbol("PS4"), 11},
-        {"XBOne", Symbol("XBOne"), 12},   {"WiiU", Symbol("WiiU"), 13},    {"Win10", Symbol("Win10"), 14},
+        {"None", Symbol("None"), 0},    {"All", Symbol("All"), 1},       {"PC", Symbol("PC"), 2},
+        {"Wii", Symbol("Wii"), 3},      {"Xbox", Symbol("Xbox"), 4},     {"PS3", Symbol("PS3"), 5},
+        {"Mac", Symbol("Mac"), 6},      {"iPhone", Symbol("iPhone"), 7}, {"Android", Symbol("Android"), 8},
+        {"Vita", Symbol("Vita"), 9},    {"Linux", Symbol("Linux"), 10},  {"PS4", Symbol("PS4"), 11},
+        {"XBOne", Symbol("XBOne"), 12}, {"WiiU", Symbol("WiiU"), 13},    {"Win10", Symbol("Win10"), 14},
     };
     return kRows;
 }
 
 } // namespace
 
-namespace Platform {
+namespace Platform
+{
 
 const char* GetPlatformName(int32_t id)
 {

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-namespace Platform {
+namespace Platform
+{
 
 constexpr int32_t kPlatformCount = 15;
 // The platform this engine runs as.

@@ -37,7 +37,8 @@ struct PlatformSettings
     int32_t mountMaxFolders = 10000;
 };
 
-namespace Platform {
+namespace Platform
+{
 // The settings of this process.
 PlatformSettings& GetSettings();
 } // namespace Platform

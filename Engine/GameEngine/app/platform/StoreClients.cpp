@@ -2,7 +2,8 @@
 
 #include "lua.hpp"
 
-namespace {
+namespace
+{
 
 void PushEmptyAchievementTable(lua_State* L)
 {

@@ -3,7 +3,8 @@
 #include "app/headless/GameWindow_WTL.h"
 #include "app/platform/SystemMessageBase.h"
 
-namespace {
+namespace
+{
 SystemMessageCollectionBase* gSystemMessageCollection = nullptr;
 }
 

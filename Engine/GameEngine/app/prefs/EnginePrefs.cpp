@@ -255,7 +255,8 @@ void ApplyPrefs(bool reload)
     Handle<PropertySet> gameWindow = Handle<PropertySet>::HandleFromName(Symbol(kProjectGameWindowFile));
     if (PropertySet* window = gameWindow.GetObject())
     {
-        const Vector2 screen = hooks.platform.getPrimaryScreenSize != nullptr ? hooks.platform.getPrimaryScreenSize() : Vector2();
+        const Vector2 screen =
+            hooks.platform.getPrimaryScreenSize != nullptr ? hooks.platform.getPrimaryScreenSize() : Vector2();
         window->SetKeyValue(Symbol("Fullscreen Size"), screen);
         window->SetKeyValue(Symbol("Window Size"), Vector2(screen.x * 0.5f, screen.y * 0.5f));
         window->SetKeyValue(Symbol("Windowed"), false);

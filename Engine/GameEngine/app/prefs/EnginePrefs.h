@@ -53,7 +53,6 @@ float GetSceneAudioMusicVolume();
 float GetSceneAudioAmbientVolume();
 void ResetSceneAudioVolumes();
 
-
 // The shell's start and stop of the preferences: the script host's way to save them, and the wait
 // for saves in flight.
 void StartEnginePrefs();

@@ -1,13 +1,13 @@
 #include "app/shell/EnginePlatformSteps.h"
 
+#include "address/ResourceConcreteLocation.h"
 #include "app/GameEngine.h"
-#include "app/headless/HeadlessRenderDevice.h"
 #include "app/Platform_PC.h"
+#include "app/headless/HeadlessRenderDevice.h"
 #include "app/platform/PendingSystemMessages.h"
 #include "app/platform/Platform.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "app/shell/EngineSteps.h"
-#include "address/ResourceConcreteLocation.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/VHPlatform.h"
 #include "scene/render/RenderView.h"
@@ -72,6 +72,7 @@ bool InstallEnginePlatform()
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
     hooks.platform.createUserLocation = &PlatformFolder<&Platform_PC::CreateUserLocation, kUserFolderLocationName>;
     hooks.platform.getTempFolder = &PlatformFolder<&Platform_PC::GetTempFolder, kTempFolderLocationName>;
-    hooks.platform.getDiskCacheLocation = &PlatformFolder<&Platform_PC::GetDiskCacheLocation, kDiskCacheFolderLocationName>;
+    hooks.platform.getDiskCacheLocation =
+        &PlatformFolder<&Platform_PC::GetDiskCacheLocation, kDiskCacheFolderLocationName>;
     return all;
 }

@@ -10,6 +10,7 @@
 #include "core/jobs/CallbackQueues.h"
 #include "core/jobs/MTQueuedActionQueue.h"
 #include "core/thread/FrameTimer.h"
+#include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
 #include "resources/AsyncLoadQueue.h"
@@ -17,7 +18,6 @@
 #include "resources/ObjCacheMgr.h"
 #include "scene/Scene.h"
 #include "scene/logic/Trigger.h"
-#include "playback/PlaybackController.h"
 #include "script/host/ScriptManager.h"
 #include "streams/DiskCache.h"
 

@@ -13,8 +13,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <string>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace

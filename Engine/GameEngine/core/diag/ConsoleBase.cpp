@@ -1,13 +1,14 @@
 #include "core/diag/ConsoleBase.h"
 
-#include "core/thread/ScopedLock.h"
 #include "core/text/Symbol.h"
+#include "core/thread/ScopedLock.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 std::atomic<ConsoleBase*> gpEngineConsole{nullptr};
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/diag/LogLevel.h"
+#include "core/diag/TextBuffer.h"
 #include "core/object/Callbacks.h"
 #include "core/text/String.h"
-#include "core/diag/TextBuffer.h"
-#include "core/diag/LogLevel.h"
 #include "os/CriticalSection.h"
 
 #include <cstdarg>

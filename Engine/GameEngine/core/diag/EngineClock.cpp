@@ -4,7 +4,8 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 struct ClockState
 {
     EngineClockSource mSource;

@@ -1,13 +1,13 @@
-#include "core/Assert.h"
 #include "core/diag/EventLogger.h"
+#include "core/Assert.h"
 #include "core/diag/EventLoggerEvent.h"
 
-#include "core/thread/FrameTimer.h"
-#include "core/memory/StdAllocator.h"
 #include "core/diag/EventLog.h"
 #include "core/memory/LinearHeap.h"
-#include "core/thread/ScopedLock.h"
+#include "core/memory/StdAllocator.h"
 #include "core/text/String.h"
+#include "core/thread/FrameTimer.h"
+#include "core/thread/ScopedLock.h"
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadSlotKey.h"
 #include "os/CriticalSection.h"
@@ -16,7 +16,8 @@
 #include <new>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct EventLoggerRegistry
 {
@@ -85,8 +86,7 @@ void CombineValue(EventValue* held, const EventValue& value, int32_t mode)
             held->mSymbol = value.mSymbol;
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -179,8 +179,7 @@ void NumberEvent(EventLoggerRegistry* registry, EventLoggerEvent* event)
 
 } // namespace
 
-EventLoggerThreadFrame::EventLoggerThreadFrame()
-    : mpHeap(new (std::nothrow) LinearHeap(kHeapPageSize, -1, eMiscAlloc))
+EventLoggerThreadFrame::EventLoggerThreadFrame() : mpHeap(new (std::nothrow) LinearHeap(kHeapPageSize, -1, eMiscAlloc))
 {
 }
 
@@ -189,7 +188,8 @@ EventLoggerThreadFrame::~EventLoggerThreadFrame()
     delete mpHeap;
 }
 
-namespace EventLogger {
+namespace EventLogger
+{
 
 const Symbol kKeyAgent("Agent");
 const Symbol kKeyResource("Resource");
@@ -338,8 +338,7 @@ int32_t EndEvent()
         {
             NumberEvent(registry, event);
             StoreValue(event, GetEventFrameKey(),
-                       EventValue::MakeInt(static_cast<int64_t>(FrameTimer::GetFrameNumber()), 0),
-                       eEventMode_Collect);
+                       EventValue::MakeInt(static_cast<int64_t>(FrameTimer::GetFrameNumber()), 0), eEventMode_Collect);
             registry->lock.Enter();
             ScopedLock guard(&registry->lock);
             for (int32_t i = 0; i < static_cast<int32_t>(registry->logs.size()); ++i)

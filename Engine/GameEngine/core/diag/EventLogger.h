@@ -32,15 +32,16 @@ struct EventLoggerThreadFrame
     int32_t mOpenCount = 0;
     EventLoggerEvent* mpBottom = nullptr;
     EventLoggerEvent* mpTop = nullptr;
-    LinearHeap* mpHeap = nullptr;  // 512 KiB pages, "Heap All", eMiscAlloc
-    int32_t mReentrancy = 0;       // above 0 while inside the front end or suspended
+    LinearHeap* mpHeap = nullptr; // 512 KiB pages, "Heap All", eMiscAlloc
+    int32_t mReentrancy = 0;      // above 0 while inside the front end or suspended
 };
 
 // The telemetry front end: per-thread nested events of Symbol-keyed typed values with levels. An
 // event reaches the registered logs when it ends and a value of level 1 or more was added to it; a
 // value of level 20 or more reaches them at once. Opening, filling and closing events take no lock;
 // the registry lock is held only while logs are added, removed or called.
-namespace EventLogger {
+namespace EventLogger
+{
 
 constexpr int32_t kDeliverLevel = 1;
 constexpr int32_t kImmediateLevel = 20;
@@ -89,10 +90,10 @@ void UpdateLogs();
 EventLoggerThreadFrame* GetThreadFrame();
 
 // Keys of the front end.
-Symbol GetEventFrameKey(); // "EventFrame": the frame number added to every delivered event
-extern const Symbol kKeyAgent;      // "Agent"
-extern const Symbol kKeyResource;   // "Resource"
-extern const Symbol kKeyController; // "Controller"
+Symbol GetEventFrameKey();           // "EventFrame": the frame number added to every delivered event
+extern const Symbol kKeyAgent;       // "Agent"
+extern const Symbol kKeyResource;    // "Resource"
+extern const Symbol kKeyController;  // "Controller"
 extern const Symbol kKeyDescription; // "Description" (read by nothing)
 extern const Symbol kKeySystem;      // "System" (read by nothing)
 extern const Symbol kKeyTag;         // "Tag" (read by nothing)

@@ -60,7 +60,7 @@ public:
     int32_t mGroupCount = 0;
     EventKeyGroup* mpFirstGroup = nullptr; // most recently created key first
     EventKeyGroup* mpLastGroup = nullptr;
-    Ptr<EventLoggerEvent> mpOuterEvent;    // the event that was on top when this one opened
+    Ptr<EventLoggerEvent> mpOuterEvent; // the event that was on top when this one opened
     LinearHeap* mpHeap = nullptr;
     int32_t mHoldCount = 0; // while above 0 no value can be added
 

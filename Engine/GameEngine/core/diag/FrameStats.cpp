@@ -2,7 +2,8 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 constexpr int32_t kRingSize = 8;
 std::atomic<int32_t> gCurrent{0};
 std::atomic<int32_t> gRing[kRingSize];

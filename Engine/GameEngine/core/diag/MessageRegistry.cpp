@@ -1,8 +1,8 @@
 #include "core/diag/MessageRegistry.h"
 
-#include "core/memory/StdAllocator.h"
 #include "core/hashing/CRC.h"
 #include "core/memory/MainHeap.h"
+#include "core/memory/StdAllocator.h"
 #include "core/thread/ScopedLock.h"
 #include "os/CriticalSection.h"
 
@@ -16,7 +16,8 @@ struct MessageRegistry::SuppressedIds
     std::set<unsigned long long, std::less<unsigned long long>, StdAllocator<unsigned long long>> ids;
 };
 
-namespace {
+namespace
+{
 
 constexpr size_t kMessageAlignment = 32;
 

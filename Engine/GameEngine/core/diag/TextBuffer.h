@@ -5,8 +5,8 @@
 #include <cstdint>
 
 // A fixed-size history of text lines kept as a ring of records inside one buffer (each record on
-// an 8-byte boundary after the text of the one before): new text overwrites the oldest lines, never allocating except for the temporary copy made when a line
-// reaches the end of the buffer and moves to its start.
+// an 8-byte boundary after the text of the one before): new text overwrites the oldest lines, never allocating except
+// for the temporary copy made when a line reaches the end of the buffer and moves to its start.
 class TextBuffer
 {
 public:
@@ -15,12 +15,12 @@ public:
     {
         static constexpr uint32_t kFlag_Stale = 0x1000; // a dead copy left behind when the line moved
 
-        int32_t mLength;         // text bytes including the terminating zero (1 when empty)
+        int32_t mLength; // text bytes including the terminating zero (1 when empty)
         uint32_t mFlags;
-        const char* mpCategory;  // stamped when the line is completed
-        int32_t mLevel;          // stamped when the line is completed
+        const char* mpCategory; // stamped when the line is completed
+        int32_t mLevel;         // stamped when the line is completed
         int32_t mReserved;
-        Line* mpNext;            // the record after this one; for the current line, the oldest line
+        Line* mpNext; // the record after this one; for the current line, the oldest line
 
         // The line's type description, handed to console listeners with each line. The type
         // descriptions fill it when they register; it is null before.

@@ -28,8 +28,8 @@ struct FacePlane
 };
 
 // The order in which segment tests try the faces.
-constexpr FacePlane kFaceOrder[6] = {
-    {4, 0, false}, {8, 0, true}, {2, 1, false}, {1, 1, true}, {16, 2, false}, {32, 2, true}};
+constexpr FacePlane kFaceOrder[6] = {{4, 0, false}, {8, 0, true},   {2, 1, false},
+                                     {1, 1, true},  {16, 2, false}, {32, 2, true}};
 
 // Where the segment meets the face plane, and whether that point lies on the face.
 bool CrossFace(const BoundingBox& box, const FacePlane& face, const Vector3& p0, const Vector3& d, float& t)
@@ -176,8 +176,7 @@ bool BoundingBox::IntersectsTriangle(const Vector3& a, const Vector3& b, const V
         return false;
     if (oa == 0 || ob == 0 || oc == 0)
         return true;
-    if (SegmentCrossesFaces(a, b, oa ^ ob) || SegmentCrossesFaces(b, c, ob ^ oc) ||
-        SegmentCrossesFaces(c, a, oa ^ oc))
+    if (SegmentCrossesFaces(a, b, oa ^ ob) || SegmentCrossesFaces(b, c, ob ^ oc) || SegmentCrossesFaces(c, a, oa ^ oc))
         return true;
 
     // A triangle larger than the box can cut it with no corner or edge inside: look for a box

@@ -4,10 +4,10 @@
 
 #include "core/memory/StdAllocator.h"
 
-#include <set>
 #include "core/geometry/BarycentricWeights.h"
 #include "core/geometry/CellMeshBlock.h"
 #include "core/math/Vector2.h"
+#include <set>
 
 static_assert(sizeof(Vector2) == 8, "the block stores vertices as two packed floats");
 
@@ -16,8 +16,14 @@ namespace
 constexpr float kParallelLimit = 1e-6f;
 constexpr float kBehindTolerance = -1e-6f;
 
-inline float Dot(const Vector2& a, const Vector2& b) { return a.x * b.x + a.y * b.y; }
-inline float Length(const Vector2& a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+inline float Dot(const Vector2& a, const Vector2& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+inline float Length(const Vector2& a)
+{
+    return std::sqrt(a.x * a.x + a.y * a.y);
+}
 
 void Barycentric2(float out[3], const Vector2& p, const Vector2& a, const Vector2& b, const Vector2& c)
 {
@@ -50,8 +56,8 @@ int UsedTriangleCorners(const DelaunayTriangleSet::Triangle& cell)
 
 CellMeshBlock<DelaunayTriangleSet::Triangle, Vector2> Storage(DelaunayTriangleSet& set)
 {
-    return {set.mTriCount, set.mVertexCount, set.mpTriangles, set.mpVertices,
-            set.mpHullVectors, set.mpBlock,  set.mBlockSize};
+    return {set.mTriCount,     set.mVertexCount, set.mpTriangles, set.mpVertices,
+            set.mpHullVectors, set.mpBlock,      set.mBlockSize};
 }
 } // namespace
 
@@ -88,7 +94,8 @@ void DelaunayTriangleSet::Free()
 
 bool DelaunayTriangleSet::Validate() const
 {
-    return CellMeshBlock<Triangle, Vector2>::Validate(mpTriangles, mTriCount, mpVertices, mVertexCount, UsedTriangleCorners);
+    return CellMeshBlock<Triangle, Vector2>::Validate(mpTriangles, mTriCount, mpVertices, mVertexCount,
+                                                      UsedTriangleCorners);
 }
 
 MeshLoadResult DelaunayTriangleSet::LoadFromBytes(const void* pData, size_t size, size_t* pConsumed)
@@ -101,8 +108,7 @@ void DelaunayTriangleSet::ComputeWeights(const Triangle& cell, const Vector2& po
     const Vector2 x = point;
     if (!IsHull(cell))
     {
-        Barycentric2(w, x, mpVertices[cell.mCorners[0]], mpVertices[cell.mCorners[1]],
-                     mpVertices[cell.mCorners[2]]);
+        Barycentric2(w, x, mpVertices[cell.mCorners[0]], mpVertices[cell.mCorners[1]], mpVertices[cell.mCorners[2]]);
         return;
     }
 

@@ -19,8 +19,8 @@ public:
 
     struct Triangle
     {
-        int32_t mNeighbours[3];   // cell across the edge opposite corner 0..2
-        uint16_t mCorners[3];     // vertex indices c0..c2
+        int32_t mNeighbours[3]; // cell across the edge opposite corner 0..2
+        uint16_t mCorners[3];   // vertex indices c0..c2
         uint16_t mUnused;
     };
     static_assert(sizeof(Triangle) == 20, "stored cell record is 20 bytes");

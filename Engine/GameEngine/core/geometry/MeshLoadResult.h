@@ -5,10 +5,10 @@
 enum MeshLoadResult
 {
     eMeshLoad_OK = 0,
-    eMeshLoad_Truncated,     // fewer bytes than the counts require
-    eMeshLoad_BadCounts,     // a negative count, or a block too large to describe
-    eMeshLoad_BadIndex,      // a neighbour or corner index outside its array
-    eMeshLoad_OutOfMemory,   // the block could not be allocated
+    eMeshLoad_Truncated,   // fewer bytes than the counts require
+    eMeshLoad_BadCounts,   // a negative count, or a block too large to describe
+    eMeshLoad_BadIndex,    // a neighbour or corner index outside its array
+    eMeshLoad_OutOfMemory, // the block could not be allocated
 };
 
 // Printable name of a load result, for log lines and test messages.

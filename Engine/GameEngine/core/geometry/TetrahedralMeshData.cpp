@@ -35,8 +35,7 @@ CellMeshBlock<TetrahedralMeshData::Tetrahedron, Vector3> Storage(TetrahedralMesh
 }
 } // namespace
 
-void BarycentricInTriangle(float outWeights[3], const Vector3& p, const Vector3& a, const Vector3& b,
-                           const Vector3& c)
+void BarycentricInTriangle(float outWeights[3], const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c)
 {
     Barycentric3(outWeights, p, a, b, c);
 }
@@ -64,7 +63,7 @@ void TetrahedralMeshData::Free()
 bool TetrahedralMeshData::Validate() const
 {
     return CellMeshBlock<Tetrahedron, Vector3>::Validate(mpTetrahedra, mTetrahedraCount, mpVertices, mVertexCount,
-                                                          UsedTetrahedronCorners);
+                                                         UsedTetrahedronCorners);
 }
 
 MeshLoadResult TetrahedralMeshData::LoadFromBytes(const void* pData, size_t size, size_t* pConsumed)

@@ -21,9 +21,9 @@ public:
 
     struct Tetrahedron
     {
-        float mRows[3][4];        // weight matrix rows (interior) or polynomial rows (hull)
-        int32_t mNeighbours[4];   // cell across the face opposite corner 0..3
-        uint16_t mCorners[4];     // vertex indices c0..c3; c3 >= kHullQuadratic marks a hull cell
+        float mRows[3][4];      // weight matrix rows (interior) or polynomial rows (hull)
+        int32_t mNeighbours[4]; // cell across the face opposite corner 0..3
+        uint16_t mCorners[4];   // vertex indices c0..c3; c3 >= kHullQuadratic marks a hull cell
     };
     static_assert(sizeof(Tetrahedron) == 72, "stored cell record is 72 bytes");
 
@@ -65,5 +65,4 @@ private:
 };
 
 // Barycentric weights (of a, b, c) of p projected onto the plane of the triangle a, b, c.
-void BarycentricInTriangle(float outWeights[3], const Vector3& p, const Vector3& a, const Vector3& b,
-                           const Vector3& c);
+void BarycentricInTriangle(float outWeights[3], const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c);

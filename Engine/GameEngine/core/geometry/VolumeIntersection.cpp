@@ -1,8 +1,8 @@
 #include "core/geometry/VolumeIntersection.h"
 
 #include "core/geometry/BoundingBox.h"
-#include "core/math/Matrix4.h"
 #include "core/geometry/Sphere.h"
+#include "core/math/Matrix4.h"
 #include "core/math/Transform.h"
 
 #include <cmath>
@@ -145,8 +145,7 @@ bool OrientedBoxesIntersect(const BoundingBox& a, const Transform& ta, const Bou
     return true;
 }
 
-bool BoxContainsTransformedBox(const BoundingBox& a, const Transform& ta, const BoundingBox& b,
-                               const Transform& tb)
+bool BoxContainsTransformedBox(const BoundingBox& a, const Transform& ta, const BoundingBox& b, const Transform& tb)
 {
     const Transform relative = Transform::Relative(tb, ta);
     const Vector3 lo = relative.TransformPoint(b.mMin);

@@ -24,5 +24,4 @@ bool SphereContainsBox(const Sphere& sphere, const Transform& sphereTransform, c
 bool OrientedBoxesIntersect(const BoundingBox& a, const Transform& ta, const BoundingBox& b, const Transform& tb);
 // Whether the axis-aligned span (in a's space) of b's two transformed extreme corners lies in a.
 // Exact when the relative rotation maps axes onto axes.
-bool BoxContainsTransformedBox(const BoundingBox& a, const Transform& ta, const BoundingBox& b,
-                               const Transform& tb);
+bool BoxContainsTransformedBox(const BoundingBox& a, const Transform& ta, const BoundingBox& b, const Transform& tb);

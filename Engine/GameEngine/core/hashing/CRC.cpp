@@ -107,11 +107,11 @@ inline uint64_t FoldWord(uint64_t w)
 {
     constexpr uint64_t ones = 0x0101010101010101ull;
     constexpr uint64_t high = 0x8080808080808080ull;
-    const uint64_t low7 = w & ~high;                       // each byte below 0x80, no carries below
-    const uint64_t aboveZ = low7 + ones * (0x7F - 'Z');    // high bit set when byte > 'Z'
-    const uint64_t fromA = low7 + ones * (0x80 - 'A');     // high bit set when byte >= 'A'
-    const uint64_t upper = (fromA ^ aboveZ) & ~w & high;   // 'A'..'Z' and the byte itself is ASCII
-    return w | (upper >> 2);                               // 0x80 >> 2 == 0x20
+    const uint64_t low7 = w & ~high;                     // each byte below 0x80, no carries below
+    const uint64_t aboveZ = low7 + ones * (0x7F - 'Z');  // high bit set when byte > 'Z'
+    const uint64_t fromA = low7 + ones * (0x80 - 'A');   // high bit set when byte >= 'A'
+    const uint64_t upper = (fromA ^ aboveZ) & ~w & high; // 'A'..'Z' and the byte itself is ASCII
+    return w | (upper >> 2);                             // 0x80 >> 2 == 0x20
 }
 
 inline uint64_t Crc64Step8(uint64_t crc, uint64_t bigEndianWord)
@@ -129,10 +129,9 @@ inline uint64_t Crc64Step16(uint64_t crc, uint64_t first, uint64_t second)
     const uint64_t y = second;
     return kCrc64.t[15][x >> 56] ^ kCrc64.t[14][(x >> 48) & 0xFF] ^ kCrc64.t[13][(x >> 40) & 0xFF] ^
            kCrc64.t[12][(x >> 32) & 0xFF] ^ kCrc64.t[11][(x >> 24) & 0xFF] ^ kCrc64.t[10][(x >> 16) & 0xFF] ^
-           kCrc64.t[9][(x >> 8) & 0xFF] ^ kCrc64.t[8][x & 0xFF] ^ kCrc64.t[7][y >> 56] ^
-           kCrc64.t[6][(y >> 48) & 0xFF] ^ kCrc64.t[5][(y >> 40) & 0xFF] ^ kCrc64.t[4][(y >> 32) & 0xFF] ^
-           kCrc64.t[3][(y >> 24) & 0xFF] ^ kCrc64.t[2][(y >> 16) & 0xFF] ^ kCrc64.t[1][(y >> 8) & 0xFF] ^
-           kCrc64.t[0][y & 0xFF];
+           kCrc64.t[9][(x >> 8) & 0xFF] ^ kCrc64.t[8][x & 0xFF] ^ kCrc64.t[7][y >> 56] ^ kCrc64.t[6][(y >> 48) & 0xFF] ^
+           kCrc64.t[5][(y >> 40) & 0xFF] ^ kCrc64.t[4][(y >> 32) & 0xFF] ^ kCrc64.t[3][(y >> 24) & 0xFF] ^
+           kCrc64.t[2][(y >> 16) & 0xFF] ^ kCrc64.t[1][(y >> 8) & 0xFF] ^ kCrc64.t[0][y & 0xFF];
 }
 
 inline uint64_t Crc64Byte(uint64_t crc, uint8_t byte)

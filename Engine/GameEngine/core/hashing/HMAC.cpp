@@ -18,14 +18,14 @@ struct HashVariant
     static void Finish(Context* c, uint8_t* digest) { Final(c, digest); }
 };
 
-using Sha224Variant = HashVariant<Sha224Context, SHA224_BLOCK_SIZE, SHA224_DIGEST_SIZE, Sha224Init, Sha224Update,
-                                  Sha224Final>;
-using Sha256Variant = HashVariant<Sha256Context, SHA256_BLOCK_SIZE, SHA256_DIGEST_SIZE, Sha256Init, Sha256Update,
-                                  Sha256Final>;
-using Sha384Variant = HashVariant<Sha384Context, SHA384_BLOCK_SIZE, SHA384_DIGEST_SIZE, Sha384Init, Sha384Update,
-                                  Sha384Final>;
-using Sha512Variant = HashVariant<Sha512Context, SHA512_BLOCK_SIZE, SHA512_DIGEST_SIZE, Sha512Init, Sha512Update,
-                                  Sha512Final>;
+using Sha224Variant =
+    HashVariant<Sha224Context, SHA224_BLOCK_SIZE, SHA224_DIGEST_SIZE, Sha224Init, Sha224Update, Sha224Final>;
+using Sha256Variant =
+    HashVariant<Sha256Context, SHA256_BLOCK_SIZE, SHA256_DIGEST_SIZE, Sha256Init, Sha256Update, Sha256Final>;
+using Sha384Variant =
+    HashVariant<Sha384Context, SHA384_BLOCK_SIZE, SHA384_DIGEST_SIZE, Sha384Init, Sha384Update, Sha384Final>;
+using Sha512Variant =
+    HashVariant<Sha512Context, SHA512_BLOCK_SIZE, SHA512_DIGEST_SIZE, Sha512Init, Sha512Update, Sha512Final>;
 
 template <typename Variant, typename HmacContext>
 void KeySetup(HmacContext* context, const void* key, uint32_t keyLength)
@@ -82,8 +82,7 @@ bool Finish(HmacContext* context, uint8_t* mac, uint32_t macSize)
 }
 
 template <typename Variant, typename HmacContext>
-bool OneShot(const void* key, uint32_t keyLength, const void* message, uint32_t length, uint8_t* mac,
-             uint32_t macSize)
+bool OneShot(const void* key, uint32_t keyLength, const void* message, uint32_t length, uint8_t* mac, uint32_t macSize)
 {
     if (macSize > Variant::kDigestSize)
         return false;
@@ -102,7 +101,10 @@ void HmacSha224Init(HmacSha224Context* context, const void* key, uint32_t keyLen
     KeySetup<Sha224Variant>(context, key, keyLength);
 }
 
-void HmacSha224Reinit(HmacSha224Context* context) { Restart(context); }
+void HmacSha224Reinit(HmacSha224Context* context)
+{
+    Restart(context);
+}
 
 void HmacSha224Update(HmacSha224Context* context, const void* message, uint32_t length)
 {
@@ -127,7 +129,10 @@ void HmacSha256Init(HmacSha256Context* context, const void* key, uint32_t keyLen
     KeySetup<Sha256Variant>(context, key, keyLength);
 }
 
-void HmacSha256Reinit(HmacSha256Context* context) { Restart(context); }
+void HmacSha256Reinit(HmacSha256Context* context)
+{
+    Restart(context);
+}
 
 void HmacSha256Update(HmacSha256Context* context, const void* message, uint32_t length)
 {
@@ -152,7 +157,10 @@ void HmacSha384Init(HmacSha384Context* context, const void* key, uint32_t keyLen
     KeySetup<Sha384Variant>(context, key, keyLength);
 }
 
-void HmacSha384Reinit(HmacSha384Context* context) { Restart(context); }
+void HmacSha384Reinit(HmacSha384Context* context)
+{
+    Restart(context);
+}
 
 void HmacSha384Update(HmacSha384Context* context, const void* message, uint32_t length)
 {
@@ -177,7 +185,10 @@ void HmacSha512Init(HmacSha512Context* context, const void* key, uint32_t keyLen
     KeySetup<Sha512Variant>(context, key, keyLength);
 }
 
-void HmacSha512Reinit(HmacSha512Context* context) { Restart(context); }
+void HmacSha512Reinit(HmacSha512Context* context)
+{
+    Restart(context);
+}
 
 void HmacSha512Update(HmacSha512Context* context, const void* message, uint32_t length)
 {

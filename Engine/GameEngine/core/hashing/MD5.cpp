@@ -18,7 +18,10 @@ inline void StoreLE32(uint8_t* p, uint32_t v)
     p[3] = uint8_t(v >> 24);
 }
 
-inline uint32_t Rotl(uint32_t x, unsigned n) { return (x << n) | (x >> (32 - n)); }
+inline uint32_t Rotl(uint32_t x, unsigned n)
+{
+    return (x << n) | (x >> (32 - n));
+}
 
 // The four auxiliary functions of RFC 1321 in forms with shorter dependency chains: F and G select
 // bit by bit, so their two halves can be computed apart.
@@ -27,8 +30,8 @@ inline uint32_t Rotl(uint32_t x, unsigned n) { return (x << n) | (x >> (32 - n))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 
-#define MD5_STEP(f, a, b, c, d, word, constant, shift)                                                             \
-    (a) += f((b), (c), (d)) + (word) + (constant);                                                                  \
+#define MD5_STEP(f, a, b, c, d, word, constant, shift) \
+    (a) += f((b), (c), (d)) + (word) + (constant);     \
     (a) = Rotl((a), (shift)) + (b)
 
 void Compress(uint32_t state[4], const uint8_t* blocks, uint32_t blockCount)

@@ -49,20 +49,20 @@ void Sha512Transform(Sha512Context* context, const uint8_t* blocks, uint32_t blo
 
 void Sha224Init(Sha224Context* context);
 void Sha224Update(Sha224Context* context, const void* message, uint32_t length);
-void Sha224Final(Sha224Context* context, uint8_t* digest);              // 28 bytes
+void Sha224Final(Sha224Context* context, uint8_t* digest); // 28 bytes
 void Sha224(const void* message, uint32_t length, uint8_t* digest);
 
 void Sha256Init(Sha256Context* context);
 void Sha256Update(Sha256Context* context, const void* message, uint32_t length);
-void Sha256Final(Sha256Context* context, uint8_t* digest);              // 32 bytes
+void Sha256Final(Sha256Context* context, uint8_t* digest); // 32 bytes
 void Sha256(const void* message, uint32_t length, uint8_t* digest);
 
 void Sha384Init(Sha384Context* context);
 void Sha384Update(Sha384Context* context, const void* message, uint32_t length);
-void Sha384Final(Sha384Context* context, uint8_t* digest);              // 48 bytes
+void Sha384Final(Sha384Context* context, uint8_t* digest); // 48 bytes
 void Sha384(const void* message, uint32_t length, uint8_t* digest);
 
 void Sha512Init(Sha512Context* context);
 void Sha512Update(Sha512Context* context, const void* message, uint32_t length);
-void Sha512Final(Sha512Context* context, uint8_t* digest);              // 64 bytes
+void Sha512Final(Sha512Context* context, uint8_t* digest); // 64 bytes
 void Sha512(const void* message, uint32_t length, uint8_t* digest);

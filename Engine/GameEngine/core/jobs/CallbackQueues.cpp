@@ -1,14 +1,15 @@
 #include "core/jobs/CallbackQueues.h"
 
-#include "core/thread/EventPool.h"
 #include "core/jobs/JobScheduler.h"
 #include "core/memory/MainHeap.h"
+#include "core/thread/EventPool.h"
 #include "os/CriticalSection.h"
 #include "os/Sleep.h"
 
 #include <new>
 
-namespace {
+namespace
+{
 
 struct CallbackQueue
 {
@@ -273,8 +274,8 @@ void CallbackQueues::CancelToken(CallbackToken& token, int32_t queue)
                 break;
             }
         }
-        if (record->delivery.compare_exchange_weak(word, reinterpret_cast<uint64_t>(&waiter),
-                                                   std::memory_order_acq_rel, std::memory_order_acquire))
+        if (record->delivery.compare_exchange_weak(word, reinterpret_cast<uint64_t>(&waiter), std::memory_order_acq_rel,
+                                                   std::memory_order_acquire))
         {
             EventPool::Wait(waiter.event);
             break;

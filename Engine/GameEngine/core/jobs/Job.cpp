@@ -7,7 +7,8 @@ Job::Job(uint32_t jobFlags, int32_t jobClass) : flags(jobFlags), priorityClass(j
     key.deadline = FrameTimer::GetGameClock();
 }
 
-Job::Job(uint32_t jobFlags, int32_t jobClass, const JobKey& jobKey) : flags(jobFlags), priorityClass(jobClass), key(jobKey)
+Job::Job(uint32_t jobFlags, int32_t jobClass, const JobKey& jobKey)
+    : flags(jobFlags), priorityClass(jobClass), key(jobKey)
 {
 }
 

@@ -6,7 +6,8 @@
 #include <atomic>
 #include <new>
 
-namespace {
+namespace
+{
 
 constexpr uint64_t kGroupTag = 2;
 

@@ -164,7 +164,8 @@ void JobScheduler::State::UnparkClass(int32_t c)
     {
         JobThreadGroup* g = &groups[gi];
         // Cleared before the look: a worker that parks after it sets the flag again.
-        if (!g->mayHoldParked.load(std::memory_order_seq_cst) || !g->mayHoldParked.exchange(false, std::memory_order_seq_cst))
+        if (!g->mayHoldParked.load(std::memory_order_seq_cst) ||
+            !g->mayHoldParked.exchange(false, std::memory_order_seq_cst))
             continue;
         for (int32_t wi = 0; wi < workersPerGroup; ++wi)
         {

@@ -305,8 +305,7 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
     JobThreadGroup* g = w->group;
     const int32_t oldFlags = w->jobFlags;
     w->job.store(nullptr, std::memory_order_relaxed);
-    if (next != nullptr &&
-        (stopping || (next->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0))
+    if (next != nullptr && (stopping || (next->status.load(std::memory_order_relaxed) & eJobStatus_Cancelled) != 0))
     {
         cancelled = next;
         next = nullptr;

@@ -8,7 +8,8 @@ void PtrModifyRefCount(MTQACondition* condition, int delta)
         delete condition;
 }
 
-namespace {
+namespace
+{
 bool TestOf(MTQACondition* condition)
 {
     return condition != nullptr && condition->Test();
@@ -30,9 +31,7 @@ bool NOTCondition::Test()
     return !TestOf(mInner);
 }
 
-TimerCondition::TimerCondition(float seconds) : mSeconds(seconds), mStart(os::MonotonicTicks())
-{
-}
+TimerCondition::TimerCondition(float seconds) : mSeconds(seconds), mStart(os::MonotonicTicks()) {}
 
 bool TimerCondition::Test()
 {

@@ -5,7 +5,8 @@
 
 #include <exception>
 
-namespace {
+namespace
+{
 
 std::atomic<int32_t> gNextId{0};
 
@@ -24,9 +25,7 @@ struct ActionWaiter
 
 // --- MTQueuedAction --------------------------------------------------------------------------------------
 
-MTQueuedAction::MTQueuedAction() : mQueue(MTQueuedActionQueue::GetPrimary())
-{
-}
+MTQueuedAction::MTQueuedAction() : mQueue(MTQueuedActionQueue::GetPrimary()) {}
 
 MTQueuedAction::~MTQueuedAction() = default;
 
@@ -56,9 +55,7 @@ void MTQueuedAction::Complete()
 
 // --- MTQueuedActionQueue -------------------------------------------------------------------------------
 
-MTQueuedActionQueue::MTQueuedActionQueue(int32_t secondary) : mSecondary(secondary)
-{
-}
+MTQueuedActionQueue::MTQueuedActionQueue(int32_t secondary) : mSecondary(secondary) {}
 
 MTQueuedActionQueue* MTQueuedActionQueue::GetPrimary()
 {

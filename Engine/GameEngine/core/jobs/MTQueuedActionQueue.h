@@ -1,14 +1,14 @@
 #pragma once
 
-#include "core/memory/StdAllocator.h"
 #include "core/jobs/MTQueuedAction.h"
+#include "core/memory/StdAllocator.h"
 #include "core/object/Ptr.h"
 #include "core/thread/SyncSemaphore.h"
 #include "os/CriticalSection.h"
 
 #include <atomic>
-#include <deque>
 #include <cstdint>
+#include <deque>
 
 // Work handed back to the main thread. The primary queue runs in order and blocks at its first
 // action that is not ready; the secondary queue moves such an action behind the others.

@@ -30,9 +30,15 @@ Matrix4 MakeConstant(const Quaternion& q)
 Matrix4& SetRows(Matrix4& out, const Vector3& x, const Vector3& y, const Vector3& z)
 {
     out.SetIdentity();
-    out.m[0][0] = x.x; out.m[0][1] = x.y; out.m[0][2] = x.z;
-    out.m[1][0] = y.x; out.m[1][1] = y.y; out.m[1][2] = y.z;
-    out.m[2][0] = z.x; out.m[2][1] = z.y; out.m[2][2] = z.z;
+    out.m[0][0] = x.x;
+    out.m[0][1] = x.y;
+    out.m[0][2] = x.z;
+    out.m[1][0] = y.x;
+    out.m[1][1] = y.y;
+    out.m[1][2] = y.z;
+    out.m[2][0] = z.x;
+    out.m[2][1] = z.y;
+    out.m[2][2] = z.z;
     return out;
 }
 
@@ -112,8 +118,8 @@ Matrix4& Matrix4::Multiply(Matrix4& out, const Matrix4& other) const
     Matrix4 r;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            r.m[i][j] = m[i][0] * other.m[0][j] + m[i][1] * other.m[1][j] + m[i][2] * other.m[2][j] +
-                        m[i][3] * other.m[3][j];
+            r.m[i][j] =
+                m[i][0] * other.m[0][j] + m[i][1] * other.m[1][j] + m[i][2] * other.m[2][j] + m[i][3] * other.m[3][j];
     out = r;
     return out;
 }
@@ -495,9 +501,15 @@ Matrix4& Matrix4::LookAtDirection(const Vector3& eye, const Vector3& direction, 
     const Vector3 x = SafeNormalize(Cross(up, z));
     const Vector3 y = Cross(z, x);
     SetIdentity();
-    m[0][0] = x.x; m[0][1] = y.x; m[0][2] = z.x;
-    m[1][0] = x.y; m[1][1] = y.y; m[1][2] = z.y;
-    m[2][0] = x.z; m[2][1] = y.z; m[2][2] = z.z;
+    m[0][0] = x.x;
+    m[0][1] = y.x;
+    m[0][2] = z.x;
+    m[1][0] = x.y;
+    m[1][1] = y.y;
+    m[1][2] = z.y;
+    m[2][0] = x.z;
+    m[2][1] = y.z;
+    m[2][2] = z.z;
     m[3][0] = -Dot(x, eye);
     m[3][1] = -Dot(y, eye);
     m[3][2] = -Dot(z, eye);

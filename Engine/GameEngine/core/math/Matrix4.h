@@ -8,7 +8,8 @@ struct Quaternion;
 // the images of the x, y and z axes, row 3 holds the translation, and A * B applies A first.
 struct Matrix4
 {
-    float m[4][4] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    float m[4][4] = {
+        {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
 
     constexpr Matrix4() = default;
 
@@ -20,7 +21,7 @@ struct Matrix4
     Matrix4& SetZero();
     Matrix4& Multiply(Matrix4& out, const Matrix4& other) const; // out = this * other
     Matrix4& operator*=(const Matrix4& other);
-    Matrix4& Divide(Matrix4& out, const Matrix4& other) const;   // out = this * inverse(other)
+    Matrix4& Divide(Matrix4& out, const Matrix4& other) const; // out = this * inverse(other)
     Matrix4& operator/=(const Matrix4& other);
     Matrix4& Add(Matrix4& out, const Matrix4& other) const;
     Matrix4& Subtract(Matrix4& out, const Matrix4& other) const;

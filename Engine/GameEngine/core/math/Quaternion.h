@@ -19,19 +19,15 @@ struct Quaternion
     // Hamilton product: (a * b) rotates by b first, then by a.
     constexpr Quaternion operator*(const Quaternion& b) const
     {
-        return Quaternion(w * b.x + x * b.w + y * b.z - z * b.y,
-                          w * b.y - x * b.z + y * b.w + z * b.x,
-                          w * b.z + x * b.y - y * b.x + z * b.w,
-                          w * b.w - x * b.x - y * b.y - z * b.z);
+        return Quaternion(w * b.x + x * b.w + y * b.z - z * b.y, w * b.y - x * b.z + y * b.w + z * b.x,
+                          w * b.z + x * b.y - y * b.x + z * b.w, w * b.w - x * b.x - y * b.y - z * b.z);
     }
     // The same product written term by term in the engine's stored order, so that node transforms
     // compose to the same bits everywhere: x = a.x*b.w + a.w*b.x + a.y*b.z - a.z*b.y, and so on.
     static constexpr Quaternion Multiply(const Quaternion& a, const Quaternion& b)
     {
-        return Quaternion(a.x * b.w + a.w * b.x + a.y * b.z - a.z * b.y,
-                          a.y * b.w + a.w * b.y + a.z * b.x - a.x * b.z,
-                          a.z * b.w + a.w * b.z + a.x * b.y - a.y * b.x,
-                          a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+        return Quaternion(a.x * b.w + a.w * b.x + a.y * b.z - a.z * b.y, a.y * b.w + a.w * b.y + a.z * b.x - a.x * b.z,
+                          a.z * b.w + a.w * b.z + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
     }
     constexpr Quaternion Conjugate() const { return Quaternion(-x, -y, -z, w); }
     constexpr Quaternion operator-() const { return Quaternion(-x, -y, -z, -w); }

@@ -141,8 +141,7 @@ uint64_t CompressQuaternionWide(Quaternion& q)
     uint64_t signs = VectorSignBits(q);
     if (q.w < 0.0f)
         signs |= 8u;
-    const uint64_t wCode =
-        static_cast<uint64_t>(Truncate(SqrtNonNegative(1.0f - std::fabs(q.w)) * 4095.0f)) & 0xFFFu;
+    const uint64_t wCode = static_cast<uint64_t>(Truncate(SqrtNonNegative(1.0f - std::fabs(q.w)) * 4095.0f)) & 0xFFFu;
     int64_t row, slot;
     DirectionCell(std::fabs(q.x), std::fabs(q.y), std::fabs(q.z), 65534, row, slot);
     const uint64_t index = static_cast<uint64_t>(row * row + slot) & 0xFFFFFFFFu;

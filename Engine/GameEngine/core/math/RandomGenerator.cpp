@@ -1,8 +1,6 @@
 #include "core/math/RandomGenerator.h"
 
-RandomGenerator::RandomGenerator() : x(123456789u), y(362436069u), z(521288629u), w(88675123u)
-{
-}
+RandomGenerator::RandomGenerator() : x(123456789u), y(362436069u), z(521288629u), w(88675123u) {}
 
 RandomGenerator::RandomGenerator(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {

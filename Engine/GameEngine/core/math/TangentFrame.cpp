@@ -38,8 +38,8 @@ Vector3 Bitangent(const Edges& k)
 }
 } // namespace
 
-void ComputeTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector2& t0,
-                         const Vector2& t1, const Vector2& t2, Vector3& tangent, Vector3& bitangent)
+void ComputeTangentFrame(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector2& t0, const Vector2& t1,
+                         const Vector2& t2, Vector3& tangent, Vector3& bitangent)
 {
     Edges k;
     if (!ComputeEdges(k, p0, p1, p2, t0, t1, t2))
@@ -61,8 +61,8 @@ void ComputeTangent(Vector3& tangent, const Vector3& p0, const Vector3& p1, cons
     tangent = ComputeEdges(k, p0, p1, p2, t0, t1, t2) ? SafeNormalize(Tangent(k)) : Vector3::Zero;
 }
 
-void ComputeBitangent(Vector3& bitangent, const Vector3& p0, const Vector3& p1, const Vector3& p2,
-                      const Vector2& t0, const Vector2& t1, const Vector2& t2)
+void ComputeBitangent(Vector3& bitangent, const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector2& t0,
+                      const Vector2& t1, const Vector2& t2)
 {
     Edges k;
     bitangent = ComputeEdges(k, p0, p1, p2, t0, t1, t2) ? SafeNormalize(Bitangent(k)) : Vector3::Zero;

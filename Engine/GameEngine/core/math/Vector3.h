@@ -18,9 +18,27 @@ struct Vector3
     constexpr Vector3 operator*(float s) const { return Vector3(x * s, y * s, z * s); }
     constexpr Vector3 operator/(float s) const { return Vector3(x / s, y / s, z / s); }
     constexpr Vector3 operator-() const { return Vector3(-x, -y, -z); }
-    constexpr Vector3& operator+=(const Vector3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    constexpr Vector3& operator-=(const Vector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    constexpr Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    constexpr Vector3& operator+=(const Vector3& o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    constexpr Vector3& operator-=(const Vector3& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    constexpr Vector3& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
 
     // Exact component-wise comparison.
     constexpr bool operator==(const Vector3& o) const { return x == o.x && y == o.y && z == o.z; }
@@ -55,9 +73,15 @@ inline constexpr Vector3 Vector3::XAxis{1.0f, 0.0f, 0.0f};
 inline constexpr Vector3 Vector3::NegXAxis{-1.0f, 0.0f, 0.0f};
 inline constexpr Vector3 Vector3::UnitScale{1.0f, 1.0f, 1.0f};
 
-constexpr Vector3 operator*(float s, const Vector3& v) { return v * s; }
+constexpr Vector3 operator*(float s, const Vector3& v)
+{
+    return v * s;
+}
 
-constexpr float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr float Dot(const Vector3& a, const Vector3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 constexpr Vector3 Cross(const Vector3& a, const Vector3& b)
 {

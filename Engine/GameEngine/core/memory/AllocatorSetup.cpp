@@ -1,12 +1,13 @@
 #include "core/memory/AllocatorSetup.h"
 
-#include "core/thread/ThreadContext.h"
 #include "core/memory/ThreadTempAlloc.h"
 #include "core/memory/VHAllocator.h"
+#include "core/thread/ThreadContext.h"
 
 #include <new>
 
-namespace {
+namespace
+{
 
 constexpr int64_t kMainThreadScratchSize = 4194304;
 

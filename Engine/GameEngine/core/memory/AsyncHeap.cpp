@@ -4,14 +4,14 @@
 #include <new>
 
 #include "core/memory/MainHeap.h"
-#include "core/thread/ScopedLock.h"
 #include "core/memory/SubHeap.h"
 #include "core/memory/VHAllocator.h"
+#include "core/thread/ScopedLock.h"
 #include "os/CriticalSection.h"
 
 namespace
 {
-constexpr HeapID kSubHeapID = 0;   // "Heap GP1"
+constexpr HeapID kSubHeapID = 0;        // "Heap GP1"
 constexpr HeapID kAsyncRegionHeap = -1; // "Heap All"
 constexpr uint64_t kHeaderBytes = 40;
 constexpr float kPressureFraction = 0.9f;
@@ -37,7 +37,10 @@ struct AsyncHeapState
 
 std::atomic<AsyncHeapState*> gAsyncHeap{nullptr};
 
-AsyncBlockHeader* HeaderOf(void* block) { return reinterpret_cast<AsyncBlockHeader*>(static_cast<char*>(block) - kHeaderBytes); }
+AsyncBlockHeader* HeaderOf(void* block)
+{
+    return reinterpret_cast<AsyncBlockHeader*>(static_cast<char*>(block) - kHeaderBytes);
+}
 
 void Unlink(AsyncHeapGroup* group, void* block)
 {
@@ -157,7 +160,10 @@ void AsyncHeap::Destroy()
     MainHeapFree(heap);
 }
 
-void* AsyncHeap::Alloc(uint64_t size, uint32_t alignment) { return AllocateBlock(nullptr, size, alignment); }
+void* AsyncHeap::Alloc(uint64_t size, uint32_t alignment)
+{
+    return AllocateBlock(nullptr, size, alignment);
+}
 
 void* AsyncHeap::AllocInGroup(AsyncHeapGroup* group, uint64_t size, uint32_t alignment)
 {
@@ -222,4 +228,7 @@ void* VHAllocator_AsyncHeap::Alloc(int32_t size, uint32_t alignment)
     return AsyncHeap::Alloc(static_cast<uint64_t>(size), alignment);
 }
 
-void VHAllocator_AsyncHeap::Free(void* block) { AsyncHeap::Free(block); }
+void VHAllocator_AsyncHeap::Free(void* block)
+{
+    AsyncHeap::Free(block);
+}

@@ -4,7 +4,8 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 std::atomic<HeapFigures::Reader> gHeapSize{nullptr};
 std::atomic<HeapFigures::Reader> gAllocated{nullptr};
 } // namespace

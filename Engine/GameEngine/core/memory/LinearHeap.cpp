@@ -4,7 +4,8 @@
 
 #include <climits>
 
-namespace {
+namespace
+{
 
 constexpr size_t kPageAlignment = 32;
 
@@ -66,8 +67,8 @@ void* LinearHeap::Alloc(int32_t size, uint32_t alignment)
         // Aligned in absolute terms: the data area is only 32-byte aligned, so larger alignments are
         // measured from the address, not from the page start.
         const uintptr_t data = reinterpret_cast<uintptr_t>(page->Data());
-        const uintptr_t address = (data + static_cast<uintptr_t>(offset) + alignment - 1) &
-                                  ~(static_cast<uintptr_t>(alignment) - 1);
+        const uintptr_t address =
+            (data + static_cast<uintptr_t>(offset) + alignment - 1) & ~(static_cast<uintptr_t>(alignment) - 1);
         const int64_t aligned = static_cast<int64_t>(address - data);
         if (aligned + size <= page->capacity)
         {

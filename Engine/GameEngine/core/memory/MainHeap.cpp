@@ -7,7 +7,8 @@
 #include <cstring>
 #include <new>
 
-namespace {
+namespace
+{
 
 // Constant-initialised, so that allocations made by static constructors that run before this file's
 // own initialisers find a consistent state.
@@ -33,8 +34,7 @@ void EnsureMainHeapLocked()
         return;
     os::MemoryStatus status;
     const bool ok = os::QueryMemoryStatus(status);
-    gBudget.store(ComputeMainHeapBudget(ok, status.totalPhysical, status.totalVirtual),
-                  std::memory_order_relaxed);
+    gBudget.store(ComputeMainHeapBudget(ok, status.totalPhysical, status.totalVirtual), std::memory_order_relaxed);
     gHeapCreated = true;
 }
 
@@ -226,11 +226,11 @@ const char* GetHeapName(HeapID heap)
 const char* GetAllocationCategoryName(AllocationCategory category)
 {
     static const char* const kNames[] = {
-        "eErrorAlloc",   "eLuaAlloc",      "eGraphicsAlloc",  "eTextureAlloc",     "eEffectAlloc",
-        "eMeshAlloc",    "eContainerAlloc", "ePoolAlloc",     "eStringAlloc",      "eUnknownCachedResource",
-        "eAnimation",    "eAudio",         "eChore",          "eSceneAlloc",       "eDlgAlloc",
-        "ePropertySet",  "eSkeletonAlloc", "eFontAlloc",      "eLanguageAlloc",    "eInputMapperAlloc",
-        "eActingAlloc",  "eBundleAlloc",   "eMiscAlloc",      "eOverhead",
+        "eErrorAlloc",  "eLuaAlloc",       "eGraphicsAlloc", "eTextureAlloc",  "eEffectAlloc",
+        "eMeshAlloc",   "eContainerAlloc", "ePoolAlloc",     "eStringAlloc",   "eUnknownCachedResource",
+        "eAnimation",   "eAudio",          "eChore",         "eSceneAlloc",    "eDlgAlloc",
+        "ePropertySet", "eSkeletonAlloc",  "eFontAlloc",     "eLanguageAlloc", "eInputMapperAlloc",
+        "eActingAlloc", "eBundleAlloc",    "eMiscAlloc",     "eOverhead",
     };
     const int32_t index = static_cast<int32_t>(category) + 1;
     if (index < 0 || index >= static_cast<int32_t>(sizeof(kNames) / sizeof(kNames[0])))

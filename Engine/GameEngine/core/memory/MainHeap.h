@@ -46,10 +46,10 @@ struct AllocParams
 // The 16 bytes immediately before every block of the general heap.
 struct BlockHeader
 {
-    int32_t offset;      // from the header back to the start of the underlying block (zero or negative)
-    uint32_t alignment;  // as requested
-    uint32_t size;       // requested size in bytes
-    uint32_t magic;      // kMagic; never tested
+    int32_t offset;     // from the header back to the start of the underlying block (zero or negative)
+    uint32_t alignment; // as requested
+    uint32_t size;      // requested size in bytes
+    uint32_t magic;     // kMagic; never tested
     static constexpr uint32_t kMagic = 0x8912FEDCu;
 };
 static_assert(sizeof(BlockHeader) == 16, "BlockHeader must be 16 bytes");

@@ -62,7 +62,10 @@ void* ReadLink(const void* block)
     std::memcpy(&next, block, sizeof(next));
     return next;
 }
-void WriteLink(void* block, void* next) { std::memcpy(block, &next, sizeof(next)); }
+void WriteLink(void* block, void* next)
+{
+    std::memcpy(block, &next, sizeof(next));
+}
 
 // The index's sequence count is odd while it changes. Every slot and count store that follows
 // the odd store is a release, so a reader that loads a changed value (with acquire) also sees
@@ -242,8 +245,8 @@ struct ObjectPoolRegistry
             for (size_t i = 0; i < kSizeClassCount; ++i)
             {
                 const PoolSpec& spec = kSizeClassPools[i];
-                new (storage[i]) ObjectPool(true, spec.name, spec.elementSize, spec.firstPageBlocks,
-                                            spec.growthBlocks, spec.heap);
+                new (storage[i])
+                    ObjectPool(true, spec.name, spec.elementSize, spec.firstPageBlocks, spec.growthBlocks, spec.heap);
             }
             return true;
         }();
@@ -336,8 +339,7 @@ struct ObjectPoolThreadCache
         {
             const CacheEntry& entry = table->entries[pool->mCacheSlot];
             if (entry.poolId.load(std::memory_order_relaxed) == pool->mCacheId)
-                total += entry.count.load(std::memory_order_relaxed) +
-                         entry.spareCount.load(std::memory_order_relaxed);
+                total += entry.count.load(std::memory_order_relaxed) + entry.spareCount.load(std::memory_order_relaxed);
         }
         lock.Leave();
         return total;
@@ -346,12 +348,8 @@ struct ObjectPoolThreadCache
 
 ObjectPool::ObjectPool(bool joinSizeClassList, const char* name, int32_t elementSize, int32_t firstPageBlocks,
                        int32_t growthBlocks, HeapID heap)
-    : mLock(4000),
-      mBatchLock(4000),
-      mElementSize(elementSize < kMinBlockSize ? kMinBlockSize : elementSize),
-      mFirstPageBlocks(firstPageBlocks),
-      mGrowthCount(growthBlocks < 0 ? 0 : growthBlocks),
-      mHeap(heap),
+    : mLock(4000), mBatchLock(4000), mElementSize(elementSize < kMinBlockSize ? kMinBlockSize : elementSize),
+      mFirstPageBlocks(firstPageBlocks), mGrowthCount(growthBlocks < 0 ? 0 : growthBlocks), mHeap(heap),
       mInSizeClassList(joinSizeClassList)
 {
     (void)name; // the name only documents the pool
@@ -860,9 +858,7 @@ void ObjectPool::TrimLocked()
     const int32_t count = mPageCount.load(std::memory_order_relaxed);
     // Entirely free pages other than the newest are dropped from the index first (readers never
     // find them again: none of their blocks is held), then released.
-    auto removable = [this](const PoolPage* page) {
-        return page != mNewest && page->freeCount == page->blockCount;
-    };
+    auto removable = [this](const PoolPage* page) { return page != mNewest && page->freeCount == page->blockCount; };
     int32_t firstRemovable = 0;
     while (firstRemovable < count && !removable(slots[firstRemovable].page.load(std::memory_order_relaxed)))
         ++firstRemovable;

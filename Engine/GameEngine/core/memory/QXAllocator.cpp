@@ -18,15 +18,11 @@ void* QXFastTempAllocator::Allocate(int32_t size)
     return size < 0 ? nullptr : ThreadTempAlloc(static_cast<size_t>(size), 4);
 }
 
-void QXFastTempAllocator::Free(void*)
-{
-}
+void QXFastTempAllocator::Free(void*) {}
 
 void* QXNullAllocator::Allocate(int32_t)
 {
     return nullptr;
 }
 
-void QXNullAllocator::Free(void*)
-{
-}
+void QXNullAllocator::Free(void*) {}

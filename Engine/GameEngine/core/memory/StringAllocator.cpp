@@ -10,8 +10,8 @@
 
 namespace
 {
-constexpr HeapID kStringRegionHeap = 1;     // "Heap GP2"
-constexpr HeapID kFallbackHeap = -2;  // "Heap GP2Preferred"
+constexpr HeapID kStringRegionHeap = 1; // "Heap GP2"
+constexpr HeapID kFallbackHeap = -2;    // "Heap GP2Preferred"
 
 // The region pointer is published once and never changes, so Deallocate can decide where a block
 // belongs before it takes the lock.

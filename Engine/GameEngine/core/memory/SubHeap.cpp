@@ -29,7 +29,8 @@ struct QuickLimits
         for (int i = 0; i < kQuickListCount; ++i)
         {
             const size_t byBytes = kQuickListBytes / (kQuickSmallest + static_cast<size_t>(i) * kQuickStep);
-            limit[i] = byBytes < static_cast<size_t>(kQuickListBlocks) ? static_cast<int32_t>(byBytes) : kQuickListBlocks;
+            limit[i] =
+                byBytes < static_cast<size_t>(kQuickListBlocks) ? static_cast<int32_t>(byBytes) : kQuickListBlocks;
         }
     }
     int32_t limit[kQuickListCount] = {};

@@ -58,30 +58,69 @@ struct Control
 
 static_assert(sizeof(Control) == 6536, "control structure size");
 
-int FindFirstSet(unsigned int word) { return __builtin_ctz(word); }
-int FindLastSet(size_t word) { return 63 - __builtin_clzll(static_cast<unsigned long long>(word)); }
+int FindFirstSet(unsigned int word)
+{
+    return __builtin_ctz(word);
+}
+int FindLastSet(size_t word)
+{
+    return 63 - __builtin_clzll(static_cast<unsigned long long>(word));
+}
 
-char* Bytes(void* p) { return static_cast<char*>(p); }
+char* Bytes(void* p)
+{
+    return static_cast<char*>(p);
+}
 
-size_t BlockSize(const TlsfBlockHeader* block) { return block->size & ~(kBlockFreeBit | kBlockPrevFreeBit); }
+size_t BlockSize(const TlsfBlockHeader* block)
+{
+    return block->size & ~(kBlockFreeBit | kBlockPrevFreeBit);
+}
 void BlockSetSize(TlsfBlockHeader* block, size_t size)
 {
     block->size = size | (block->size & (kBlockFreeBit | kBlockPrevFreeBit));
 }
-bool BlockIsLast(const TlsfBlockHeader* block) { return BlockSize(block) == 0; }
-bool BlockIsFree(const TlsfBlockHeader* block) { return (block->size & kBlockFreeBit) != 0; }
-void BlockSetFree(TlsfBlockHeader* block) { block->size |= kBlockFreeBit; }
-void BlockSetUsed(TlsfBlockHeader* block) { block->size &= ~kBlockFreeBit; }
-bool BlockIsPrevFree(const TlsfBlockHeader* block) { return (block->size & kBlockPrevFreeBit) != 0; }
-void BlockSetPrevFree(TlsfBlockHeader* block) { block->size |= kBlockPrevFreeBit; }
-void BlockSetPrevUsed(TlsfBlockHeader* block) { block->size &= ~kBlockPrevFreeBit; }
+bool BlockIsLast(const TlsfBlockHeader* block)
+{
+    return BlockSize(block) == 0;
+}
+bool BlockIsFree(const TlsfBlockHeader* block)
+{
+    return (block->size & kBlockFreeBit) != 0;
+}
+void BlockSetFree(TlsfBlockHeader* block)
+{
+    block->size |= kBlockFreeBit;
+}
+void BlockSetUsed(TlsfBlockHeader* block)
+{
+    block->size &= ~kBlockFreeBit;
+}
+bool BlockIsPrevFree(const TlsfBlockHeader* block)
+{
+    return (block->size & kBlockPrevFreeBit) != 0;
+}
+void BlockSetPrevFree(TlsfBlockHeader* block)
+{
+    block->size |= kBlockPrevFreeBit;
+}
+void BlockSetPrevUsed(TlsfBlockHeader* block)
+{
+    block->size &= ~kBlockPrevFreeBit;
+}
 
 TlsfBlockHeader* BlockFromPtr(const void* ptr)
 {
     return reinterpret_cast<TlsfBlockHeader*>(const_cast<char*>(static_cast<const char*>(ptr)) - kBlockStartOffset);
 }
-void* BlockToPtr(TlsfBlockHeader* block) { return Bytes(block) + kBlockStartOffset; }
-TlsfBlockHeader* OffsetToBlock(void* ptr, ptrdiff_t offset) { return reinterpret_cast<TlsfBlockHeader*>(Bytes(ptr) + offset); }
+void* BlockToPtr(TlsfBlockHeader* block)
+{
+    return Bytes(block) + kBlockStartOffset;
+}
+TlsfBlockHeader* OffsetToBlock(void* ptr, ptrdiff_t offset)
+{
+    return reinterpret_cast<TlsfBlockHeader*>(Bytes(ptr) + offset);
+}
 
 TlsfBlockHeader* BlockNext(TlsfBlockHeader* block)
 {
@@ -106,8 +145,14 @@ void BlockMarkAsUsed(TlsfBlockHeader* block)
     BlockSetUsed(block);
 }
 
-size_t AlignUp(size_t x, size_t align) { return (x + (align - 1)) & ~(align - 1); }
-size_t AlignDown(size_t x, size_t align) { return x - (x & (align - 1)); }
+size_t AlignUp(size_t x, size_t align)
+{
+    return (x + (align - 1)) & ~(align - 1);
+}
+size_t AlignDown(size_t x, size_t align)
+{
+    return x - (x & (align - 1));
+}
 void* AlignPtr(void* ptr, size_t align)
 {
     const uintptr_t aligned = (reinterpret_cast<uintptr_t>(ptr) + (align - 1)) & ~(uintptr_t(align) - 1);
@@ -219,7 +264,10 @@ void BlockInsert(Control* control, TlsfBlockHeader* block)
     InsertFreeBlock(control, block, fl, sl);
 }
 
-bool BlockCanSplit(const TlsfBlockHeader* block, size_t size) { return BlockSize(block) >= kMinSplitRemainder + size; }
+bool BlockCanSplit(const TlsfBlockHeader* block, size_t size)
+{
+    return BlockSize(block) >= kMinSplitRemainder + size;
+}
 
 // Splits *block* after *size* bytes and returns the (free) remainder.
 TlsfBlockHeader* BlockSplit(TlsfBlockHeader* block, size_t size)
@@ -323,7 +371,10 @@ void* BlockPrepareUsed(Control* control, TlsfBlockHeader* block, size_t size)
     return BlockToPtr(block);
 }
 
-bool IsAligned(const void* p, size_t align) { return (reinterpret_cast<uintptr_t>(p) & (align - 1)) == 0; }
+bool IsAligned(const void* p, size_t align)
+{
+    return (reinterpret_cast<uintptr_t>(p) & (align - 1)) == 0;
+}
 
 void DefaultWalker(void* ptr, size_t size, int used, void*)
 {
@@ -351,12 +402,30 @@ void CheckWalker(void* ptr, size_t size, int used, void* user)
 }
 } // namespace
 
-size_t tlsf_size() { return sizeof(Control); }
-size_t tlsf_align_size() { return kAlignSize; }
-size_t tlsf_block_size_min() { return kBlockSizeMin; }
-size_t tlsf_block_size_max() { return kBlockSizeMax; }
-size_t tlsf_pool_overhead() { return kPoolOverhead; }
-size_t tlsf_alloc_overhead() { return kBlockHeaderOverhead; }
+size_t tlsf_size()
+{
+    return sizeof(Control);
+}
+size_t tlsf_align_size()
+{
+    return kAlignSize;
+}
+size_t tlsf_block_size_min()
+{
+    return kBlockSizeMin;
+}
+size_t tlsf_block_size_max()
+{
+    return kBlockSizeMax;
+}
+size_t tlsf_pool_overhead()
+{
+    return kPoolOverhead;
+}
+size_t tlsf_alloc_overhead()
+{
+    return kBlockHeaderOverhead;
+}
 
 tlsf_t tlsf_create(void* memory)
 {
@@ -392,7 +461,10 @@ tlsf_t tlsf_create_with_pool(void* memory, size_t bytes)
     return tlsf;
 }
 
-pool_t tlsf_get_pool(tlsf_t tlsf) { return tlsf ? Bytes(tlsf) + tlsf_size() : nullptr; }
+pool_t tlsf_get_pool(tlsf_t tlsf)
+{
+    return tlsf ? Bytes(tlsf) + tlsf_size() : nullptr;
+}
 
 pool_t tlsf_add_pool(tlsf_t tlsf, void* memory, size_t bytes)
 {
@@ -529,7 +601,10 @@ void* tlsf_realloc(tlsf_t tlsf, void* block, size_t bytes)
     return block;
 }
 
-size_t tlsf_block_size(void* block) { return block ? BlockSize(BlockFromPtr(block)) : 0; }
+size_t tlsf_block_size(void* block)
+{
+    return block ? BlockSize(BlockFromPtr(block)) : 0;
+}
 
 void tlsf_walk_pool(pool_t pool, tlsf_walker walker, void* user)
 {

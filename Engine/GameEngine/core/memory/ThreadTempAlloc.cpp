@@ -3,7 +3,8 @@
 #include "core/memory/MainHeap.h"
 #include "core/thread/ThreadContext.h"
 
-namespace {
+namespace
+{
 
 constexpr HeapID kScratchHeap = 1; // "Heap GP2"
 constexpr size_t kScratchAlignment = 32;
@@ -81,8 +82,8 @@ void ThreadTempCreate(ThreadContext& context, int64_t size)
     ThreadScratch& scratch = context.scratch;
     if (scratch.buffer != nullptr || size <= 0)
         return;
-    scratch.buffer = static_cast<uint8_t*>(
-        MainHeapAlloc(static_cast<size_t>(size), AllocParams{kScratchHeap, kScratchAlignment}));
+    scratch.buffer =
+        static_cast<uint8_t*>(MainHeapAlloc(static_cast<size_t>(size), AllocParams{kScratchHeap, kScratchAlignment}));
     scratch.size = scratch.buffer != nullptr ? static_cast<uint64_t>(size) : 0;
     scratch.offset = 0;
     scratch.locked = 0;

@@ -4,14 +4,15 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 
 // A pass of Callbacks::Call in progress on this thread. Passes nest when a delegate calls a ring
 // again; removals consult them so that a pass never steps onto a delegate that has been deleted.
 struct CallPass
 {
     const Callbacks* pRing;
-    FunctionBase* pNext;  // the delegate to call next; null when the pass is done
+    FunctionBase* pNext; // the delegate to call next; null when the pass is done
     CallPass* pOuter;
 };
 
@@ -44,7 +45,7 @@ void DeleteChain(FunctionBase* pFirst)
     }
 }
 
-}  // namespace
+} // namespace
 
 Callbacks::~Callbacks()
 {
@@ -89,13 +90,13 @@ void Callbacks::Unlink(FunctionBase* pPrev, FunctionBase* pDelegate)
     FunctionBase* successor = nullptr;
     if (pDelegate == pPrev)
     {
-        mpTail = nullptr;  // it was the only delegate
+        mpTail = nullptr; // it was the only delegate
     }
     else
     {
         pPrev->mpNext = pDelegate->mpNext;
         if (pDelegate == mpTail)
-            mpTail = pPrev;  // a pass that reached the old tail stops there
+            mpTail = pPrev; // a pass that reached the old tail stops there
         else
             successor = pDelegate->mpNext;
     }
@@ -132,7 +133,7 @@ int Callbacks::RemoveCallbacksOfObject(const void* pObject)
     if (!mpTail || !pObject)
         return 0;
     int removed = 0;
-    FunctionBase* doomed = nullptr;  // unlinked matches, deleted after the walk
+    FunctionBase* doomed = nullptr; // unlinked matches, deleted after the walk
     FunctionBase* prev = mpTail;
     FunctionBase* current = mpTail->mpNext;
     bool last = false;
@@ -278,8 +279,7 @@ int Callbacks::CallQualifying(Qualifies qualifies, void* pPropertySet, const Sym
 
 int Callbacks::CallForObject(const void* pObject, void* pPropertySet, const Symbol& key, bool* pOtherObjects)
 {
-    return CallQualifying([pObject](const void* bound) { return bound == pObject; }, pPropertySet, key,
-                          pOtherObjects);
+    return CallQualifying([pObject](const void* bound) { return bound == pObject; }, pPropertySet, key, pOtherObjects);
 }
 
 int Callbacks::CallForObjects(const void* const* ppObjects, int count, void* pPropertySet, const Symbol& key,

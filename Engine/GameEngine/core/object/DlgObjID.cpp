@@ -6,6 +6,4 @@ const DlgObjID& DlgObjID::GetNullID()
     return sNullID;
 }
 
-DlgObjID::DlgObjID() : mID(GetNullID().mID)
-{
-}
+DlgObjID::DlgObjID() : mID(GetNullID().mID) {}

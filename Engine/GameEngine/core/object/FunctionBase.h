@@ -121,10 +121,7 @@ public:
         return other && other->mpFunction == mpFunction;
     }
 
-    MetaClassDescription* GetArgumentDescription() const override
-    {
-        return DelegateArgument<Arg>::Description();
-    }
+    MetaClassDescription* GetArgumentDescription() const override { return DelegateArgument<Arg>::Description(); }
 
     void Call(const void* pArg) override { Run(pArg); }
     void Call(const void* pArg, MetaClassDescription*) override { Run(pArg); }
@@ -134,9 +131,8 @@ public:
         if (!mpFunction)
             return;
         Function function = mpFunction;
-        DelegateArgument<Arg>::Invoke(pArg, [function](auto&&... value) {
-            function(std::forward<decltype(value)>(value)...);
-        });
+        DelegateArgument<Arg>::Invoke(
+            pArg, [function](auto&&... value) { function(std::forward<decltype(value)>(value)...); });
     }
 
     POOLED_ALLOCATION("FunctionImpl")
@@ -146,7 +142,7 @@ public:
 
 template <class Arg>
 FunctionImpl(void (*)(Arg)) -> FunctionImpl<Arg>;
-FunctionImpl(void (*)()) -> FunctionImpl<void>;
+FunctionImpl(void (*)())->FunctionImpl<void>;
 
 // Member-function delegates of one signature, whatever their class; two of them are equal when
 // they call the same member function on the same object.
@@ -154,10 +150,7 @@ template <class Arg>
 class MethodImplBase : public FunctionBase
 {
 public:
-    MetaClassDescription* GetArgumentDescription() const override
-    {
-        return DelegateArgument<Arg>::Description();
-    }
+    MetaClassDescription* GetArgumentDescription() const override { return DelegateArgument<Arg>::Description(); }
 };
 
 // The target object and member function shared by both member-function kinds.
@@ -184,9 +177,8 @@ public:
             return;
         C* object = mpObject;
         Method method = mpMethod;
-        DelegateArgument<Arg>::Invoke(pArg, [object, method](auto&&... value) {
-            (object->*method)(std::forward<decltype(value)>(value)...);
-        });
+        DelegateArgument<Arg>::Invoke(
+            pArg, [object, method](auto&&... value) { (object->*method)(std::forward<decltype(value)>(value)...); });
     }
 
     C* mpObject;
@@ -239,8 +231,7 @@ MethodImplBase<Arg>* NewMethodDelegate(std::type_identity_t<C>* pObject, void (C
 }
 
 template <class C>
-MethodImplBase<void>* NewMethodDelegate(std::type_identity_t<C>* pObject, void (C::*pMethod)(),
-                                        void* pOwner = nullptr)
+MethodImplBase<void>* NewMethodDelegate(std::type_identity_t<C>* pObject, void (C::*pMethod)(), void* pOwner = nullptr)
 {
     if (!pOwner || pOwner == static_cast<void*>(pObject))
         return new MethodOptimizedImpl<C, void>(pObject, pMethod);

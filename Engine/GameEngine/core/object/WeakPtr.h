@@ -18,8 +18,8 @@ class WeakPointerID;
 
 struct WeakPointerSlot
 {
-    WeakPointerID* mpObj;  // the target; null once the target is gone
-    int32_t mWeakCount;    // how many weak pointers hold the slot
+    WeakPointerID* mpObj; // the target; null once the target is gone
+    int32_t mWeakCount;   // how many weak pointers hold the slot
 
     // Blocks of the "WeakPointerSlot" pool; Allocate answers null when the pool is exhausted.
     static WeakPointerSlot* Allocate();

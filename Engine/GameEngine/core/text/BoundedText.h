@@ -12,8 +12,7 @@ namespace BoundedText
 // Formats into buffer; returns the length written when it fits, otherwise (or when formatting
 // fails) stores a zero byte in the last position and returns size - 1.
 int snprintf(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
-int vsnprintf(char* buffer, size_t size, const char* format, va_list arguments)
-    __attribute__((format(printf, 3, 0)));
+int vsnprintf(char* buffer, size_t size, const char* format, va_list arguments) __attribute__((format(printf, 3, 0)));
 } // namespace BoundedText
 
 // Copies at most size - 1 bytes of text and terminates; returns the number of bytes copied.

@@ -33,7 +33,8 @@ inline bool SameText(const char* a, const char* b, size_t length)
     if (length >= sizeof(uint32_t))
     {
         const size_t last = length - sizeof(uint32_t);
-        return LoadWord<uint32_t>(a) == LoadWord<uint32_t>(b) && LoadWord<uint32_t>(a + last) == LoadWord<uint32_t>(b + last);
+        return LoadWord<uint32_t>(a) == LoadWord<uint32_t>(b) &&
+               LoadWord<uint32_t>(a + last) == LoadWord<uint32_t>(b + last);
     }
     for (size_t i = 0; i < length; ++i)
         if (a[i] != b[i])

@@ -97,7 +97,7 @@ String::String(uint64_t value) : String()
 
 String::String(float value) : String()
 {
-    char text[64];  // "%f" of the largest float is 47 bytes
+    char text[64]; // "%f" of the largest float is 47 bytes
     const int n = std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
     if (n > 0 && static_cast<size_t>(n) < sizeof text)
         assign(text, static_cast<size_t>(n));
@@ -479,7 +479,7 @@ int String::Compare(const char* a, size_t aLength, const char* b, size_t bLength
     const size_t common = aLength < bLength ? aLength : bLength;
     if (common)
     {
-        const int c = std::memcmp(a, b, common);  // memcmp compares unsigned bytes
+        const int c = std::memcmp(a, b, common); // memcmp compares unsigned bytes
         if (c != 0)
             return c < 0 ? -1 : 1;
     }

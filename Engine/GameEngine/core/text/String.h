@@ -12,7 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-template <typename T> class DCArray;
+template <typename T>
+class DCArray;
 
 class String
 {
@@ -27,15 +28,15 @@ public:
     static const String EmptyString;
 
     constexpr String() noexcept : mBuf{}, mLength(0), mCapacity(kInlineCapacity) {}
-    String(const char* text);                        // null gives the empty String
-    String(const char* text, size_t count);          // count bytes (null text gives the empty String)
-    String(const char* first, const char* last);     // the bytes in [first, last)
+    String(const char* text);                    // null gives the empty String
+    String(const char* text, size_t count);      // count bytes (null text gives the empty String)
+    String(const char* first, const char* last); // the bytes in [first, last)
     String(const String& other);
     String(String&& other) noexcept;
-    explicit String(int32_t value);                  // decimal, '-' when negative
-    explicit String(uint32_t value);                 // decimal
-    explicit String(uint64_t value);                 // decimal
-    explicit String(float value);                    // "%f"
+    explicit String(int32_t value);  // decimal, '-' when negative
+    explicit String(uint32_t value); // decimal
+    explicit String(uint64_t value); // decimal
+    explicit String(float value);    // "%f"
     ~String();
 
     // A failed copy (no memory) leaves the target unchanged.
@@ -63,9 +64,9 @@ public:
         return data()[index];
     }
 
-    bool reserve(size_t count);                      // capacity at least count
+    bool reserve(size_t count); // capacity at least count
     bool resize(size_t count, char fill = '\0');
-    void clear();                                    // length 0, keeps the block
+    void clear(); // length 0, keeps the block
     void swap(String& other) noexcept;
 
     // --- Standard byte-string editing (false: no memory or position beyond the length) -------
@@ -77,10 +78,10 @@ public:
     bool append(const String& other);
     bool append(size_t count, char ch);
     bool push_back(char ch);
-    bool insert(size_t pos, const char* text, size_t count);   // false when pos > length()
+    bool insert(size_t pos, const char* text, size_t count); // false when pos > length()
     bool insert(size_t pos, const String& other);
-    bool erase(size_t pos = 0, size_t count = npos);           // false when pos > length()
-    bool replace(size_t pos, size_t count, const char* text, size_t textCount);  // pos > length(): false
+    bool erase(size_t pos = 0, size_t count = npos);                            // false when pos > length()
+    bool replace(size_t pos, size_t count, const char* text, size_t textCount); // pos > length(): false
     bool replace(size_t pos, size_t count, const String& other);
     // pos beyond the length gives the empty String (as does a failed allocation).
     String substr(size_t pos = 0, size_t count = npos) const;
@@ -122,8 +123,7 @@ public:
     // Wildcard test: '*' any run of bytes, '?' any byte but '.', other bytes in either ASCII case.
     // patternEnd (or the pattern's zero byte) ends the pattern. Mode 0 and 3: the whole text;
     // mode 1: the pattern occurs anywhere in the text; mode 2: the text ends with a match.
-    static bool MatchesWildcard(const char* pattern, const char* text, const char* patternEnd = nullptr,
-                                int mode = 0);
+    static bool MatchesWildcard(const char* pattern, const char* text, const char* patternEnd = nullptr, int mode = 0);
     // This String is the name tested against the ';'-separated option list (see ::MatchesOptionList).
     bool MatchesOptionList(const char* list, int mode = 0, bool* excluded = nullptr) const;
 
@@ -179,10 +179,22 @@ private:
 
 bool operator==(const String& a, const String& b);
 bool operator==(const String& a, const char* b);
-inline bool operator<(const String& a, const String& b) { return a.Compare(b) < 0; }
-inline bool operator>(const String& a, const String& b) { return a.Compare(b) > 0; }
-inline bool operator<=(const String& a, const String& b) { return a.Compare(b) <= 0; }
-inline bool operator>=(const String& a, const String& b) { return a.Compare(b) >= 0; }
+inline bool operator<(const String& a, const String& b)
+{
+    return a.Compare(b) < 0;
+}
+inline bool operator>(const String& a, const String& b)
+{
+    return a.Compare(b) > 0;
+}
+inline bool operator<=(const String& a, const String& b)
+{
+    return a.Compare(b) <= 0;
+}
+inline bool operator>=(const String& a, const String& b)
+{
+    return a.Compare(b) >= 0;
+}
 
 // Concatenations; when memory runs out the result holds the left operand only.
 String operator+(const String& a, const String& b);

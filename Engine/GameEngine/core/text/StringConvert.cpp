@@ -21,7 +21,7 @@ bool String::FromUInt64Radix(String& out, uint64_t value, uint32_t radix)
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     if (radix < 2 || radix > 36)
         return false;
-    char text[65];  // 64 binary digits and the zero byte
+    char text[65]; // 64 binary digits and the zero byte
     char* p = text + sizeof text;
     *--p = '\0';
     do

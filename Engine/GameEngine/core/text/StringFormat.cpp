@@ -41,8 +41,8 @@ String String::Format(const char* format, ...)
     const uint64_t freeBytes = ThreadTempGetFree();
     if (char* area = static_cast<char*>(ThreadTempLock()))
     {
-        const size_t limit = freeBytes > static_cast<uint64_t>(INT_MAX) ? static_cast<size_t>(INT_MAX)
-                                                                        : static_cast<size_t>(freeBytes);
+        const size_t limit =
+            freeBytes > static_cast<uint64_t>(INT_MAX) ? static_cast<size_t>(INT_MAX) : static_cast<size_t>(freeBytes);
         va_list attempt;
         va_copy(attempt, arguments);
         const int written = std::vsnprintf(area, limit, format, attempt);

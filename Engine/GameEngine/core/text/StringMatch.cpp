@@ -41,8 +41,8 @@ bool MatchGreedy(const char* pattern, const char* end, const char* text, bool fl
 {
     const char* p = pattern;
     const char* t = text;
-    const char* resumePattern = floatingStart ? pattern : nullptr;  // after the last '*'
-    const char* resumeText = text;                                  // where that '*' run started
+    const char* resumePattern = floatingStart ? pattern : nullptr; // after the last '*'
+    const char* resumeText = text;                                 // where that '*' run started
 
     for (;;)
     {
@@ -53,7 +53,7 @@ bool MatchGreedy(const char* pattern, const char* end, const char* text, bool fl
                 while (p < end && *p == '*')
                     ++p;
                 if (p == end)
-                    return true;  // a trailing '*' matches the rest
+                    return true; // a trailing '*' matches the rest
                 resumePattern = p;
                 resumeText = t;
                 continue;
@@ -105,7 +105,8 @@ void SetRunMasks(const char* segment, size_t length, bool set)
         if (c == '?')
             continue;
         const unsigned char upper = kUpper.map[c];
-        const unsigned char lower = (upper >= 'A' && upper <= 'Z') ? static_cast<unsigned char>(upper + ('a' - 'A')) : upper;
+        const unsigned char lower =
+            (upper >= 'A' && upper <= 'Z') ? static_cast<unsigned char>(upper + ('a' - 'A')) : upper;
         const uint64_t bit = set ? uint64_t{1} << i : 0;
         tByteMasks[upper] = set ? tByteMasks[upper] | bit : 0;
         tByteMasks[lower] = set ? tByteMasks[lower] | bit : 0;
@@ -117,7 +118,7 @@ void SetRunMasks(const char* segment, size_t length, bool set)
 // Returns the start of the occurrence, or null.
 const char* FindSegment(const char* segment, size_t length, const char* text, const char* textEnd)
 {
-    uint64_t anyButDot = 0;  // the '?' positions
+    uint64_t anyButDot = 0; // the '?' positions
     for (size_t i = 0; i < length; ++i)
         if (segment[i] == '?')
             anyButDot |= uint64_t{1} << i;
@@ -268,7 +269,7 @@ bool MatchesOptionList(const char* name, const char* list, int mode, bool* exclu
             ++start;
 
         if (start == segmentEnd && last)
-            break;  // a trailing ';' or a lone '-' ends the list
+            break; // a trailing ';' or a lone '-' ends the list
 
         if (mode == 3)
             if (const void* slash = std::memchr(start, '/', static_cast<size_t>(segmentEnd - start)))
@@ -276,8 +277,8 @@ bool MatchesOptionList(const char* name, const char* list, int mode, bool* exclu
 
         if (!matched || exclusion)
         {
-            const bool hit = (start == segmentEnd) ? (*name == '\0')
-                                                   : String::MatchesWildcard(start, name, segmentEnd, mode);
+            const bool hit =
+                (start == segmentEnd) ? (*name == '\0') : String::MatchesWildcard(start, name, segmentEnd, mode);
             if (hit)
             {
                 if (exclusion)

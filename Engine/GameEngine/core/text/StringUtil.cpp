@@ -69,8 +69,7 @@ bool String::ContainsNoCase(const String& other) const
 bool String::IsGUID() const
 {
     const char* d = c_str();
-    return length() == 38 && d[0] == '{' && d[37] == '}' && d[9] == '-' && d[14] == '-' && d[19] == '-' &&
-           d[24] == '-';
+    return length() == 38 && d[0] == '{' && d[37] == '}' && d[9] == '-' && d[14] == '-' && d[19] == '-' && d[24] == '-';
 }
 
 String& String::ToLower()

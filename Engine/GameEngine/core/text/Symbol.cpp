@@ -1,7 +1,7 @@
 #include "core/text/Symbol.h"
 
-#include "core/text/AsString.h"
 #include "core/hashing/CRC.h"
+#include "core/text/AsString.h"
 #include "core/text/String.h"
 
 #include <atomic>

@@ -14,8 +14,8 @@ public:
 
     constexpr Symbol() noexcept : mCrc64(0) {}
     explicit constexpr Symbol(uint64_t crc) noexcept : mCrc64(crc) {}
-    Symbol(const char* text);          // null gives 0
-    Symbol(const String& text);        // the text up to its first zero byte
+    Symbol(const char* text);   // null gives 0
+    Symbol(const String& text); // the text up to its first zero byte
     constexpr Symbol(const Symbol&) noexcept = default;
     constexpr Symbol& operator=(const Symbol&) noexcept = default;
 

@@ -5,7 +5,8 @@
 #include <atomic>
 #include <map>
 
-namespace {
+namespace
+{
 std::atomic<int32_t> gNextClockId{1};
 
 CriticalSection& RegistryLock()

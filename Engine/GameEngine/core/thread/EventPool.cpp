@@ -7,7 +7,8 @@
 #include <atomic>
 #include <new>
 
-namespace {
+namespace
+{
 
 struct EventBlock
 {

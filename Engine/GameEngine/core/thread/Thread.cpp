@@ -13,7 +13,8 @@ struct ThreadShared
     ThreadParams params;
 };
 
-namespace {
+namespace
+{
 
 void ReleaseShared(ThreadShared* shared)
 {

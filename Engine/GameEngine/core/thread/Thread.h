@@ -9,15 +9,15 @@
 // The start record of an engine thread, with the defaults every starter begins from.
 struct ThreadParams
 {
-    String name;                          // context name (31 characters kept) and platform name
+    String name; // context name (31 characters kept) and platform name
     void (*entry)(void* userData) = nullptr;
     void* userData = nullptr;
-    int32_t index = -1;                   // copied into the context's index
-    uint32_t flags = 0;                   // copied into the context's flags
-    int32_t threadClass = 0;              // carried, not applied
-    int32_t stackSize = 8192;             // bytes; raised to the platform minimum
-    int32_t scratchSize = 8192;           // scratch buffer bytes; 0 means none
-    int32_t processor = -1;               // carried, not applied
+    int32_t index = -1;         // copied into the context's index
+    uint32_t flags = 0;         // copied into the context's flags
+    int32_t threadClass = 0;    // carried, not applied
+    int32_t stackSize = 8192;   // bytes; raised to the platform minimum
+    int32_t scratchSize = 8192; // scratch buffer bytes; 0 means none
+    int32_t processor = -1;     // carried, not applied
 };
 
 struct ThreadShared;

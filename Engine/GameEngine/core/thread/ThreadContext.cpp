@@ -1,7 +1,7 @@
 #include "core/thread/ThreadContext.h"
 
-#include "core/text/BoundedText.h"
 #include "core/memory/ThreadTempAlloc.h"
+#include "core/text/BoundedText.h"
 #include "os/CriticalSection.h"
 #include "os/Thread.h"
 #include "os/TlsSlot.h"
@@ -10,7 +10,8 @@
 #include <new>
 #include <pthread.h>
 
-namespace {
+namespace
+{
 
 using ThreadContexts::kBorrowRecordCount;
 
@@ -45,8 +46,7 @@ ThreadContext* CurrentContext()
 {
     ThreadContext* context = static_cast<ThreadContext*>(gTls.Get());
     const int32_t borrowed = BorrowedIndex(context);
-    if (borrowed >= 0 &&
-        gBorrowOwner[borrowed].load(std::memory_order_acquire) != os::Thread::CurrentThreadId())
+    if (borrowed >= 0 && gBorrowOwner[borrowed].load(std::memory_order_acquire) != os::Thread::CurrentThreadId())
     {
         gTls.Set(nullptr);
         return nullptr;
@@ -56,7 +56,8 @@ ThreadContext* CurrentContext()
 
 } // namespace
 
-namespace ThreadContexts {
+namespace ThreadContexts
+{
 
 void SetCurrent(ThreadContext* context)
 {

@@ -33,11 +33,11 @@ struct ThreadContext
 // Thread indices.
 enum ThreadIndex : int32_t
 {
-    eThreadIndex_Main = 0,         // also every borrowed context
+    eThreadIndex_Main = 0, // also every borrowed context
     eThreadIndex_Render = 1,
-    eThreadIndex_Other = -1,       // job-scheduler and thread-pool workers; the ThreadParams default
+    eThreadIndex_Other = -1, // job-scheduler and thread-pool workers; the ThreadParams default
     eThreadIndex_Audio = -2,
-    eThreadIndex_NoContext = -3,   // what GetThreadIndex answers for a thread without a context
+    eThreadIndex_NoContext = -3, // what GetThreadIndex answers for a thread without a context
 };
 
 constexpr uint32_t kThreadFlag_MainThread = 1;
@@ -72,7 +72,8 @@ bool AttachThreadContext();
 // Anything that is not a live borrowed record, null included, is ignored.
 void DetachThreadContext(ThreadContext* context);
 
-namespace ThreadContexts {
+namespace ThreadContexts
+{
 
 constexpr int32_t kBorrowRecordCount = 32;
 

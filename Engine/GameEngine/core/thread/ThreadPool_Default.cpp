@@ -1,9 +1,9 @@
 #include "core/thread/ThreadPool_Default.h"
 
-#include "core/thread/PlatformProcessorInfo.h"
-#include "core/thread/VHPlatform.h"
 #include "core/memory/ObjectPool.h"
+#include "core/thread/PlatformProcessorInfo.h"
 #include "core/thread/Thread.h"
+#include "core/thread/VHPlatform.h"
 
 #include <atomic>
 
@@ -16,7 +16,8 @@ struct WorkItem
 };
 static_assert(sizeof(WorkItem) == 32, "work items come from the 32-byte size class");
 
-namespace {
+namespace
+{
 
 std::atomic<ThreadPool*> gPools[1];
 
@@ -85,9 +86,7 @@ void DestroyHttpThreadPool()
     ThreadPool::Set(0, nullptr);
 }
 
-ThreadPool_Default::ThreadPool_Default(int32_t unused, const char* name) : mName(name), mUnused(unused)
-{
-}
+ThreadPool_Default::ThreadPool_Default(int32_t unused, const char* name) : mName(name), mUnused(unused) {}
 
 ThreadPool_Default::~ThreadPool_Default()
 {
@@ -149,8 +148,7 @@ bool ThreadPool_Default::SetThreadCount(int32_t count, uint32_t threadFlags)
 {
     mThreadCount.store(count, std::memory_order_relaxed);
     mControlLock.Enter();
-    while (mThreadsStarted < count && mThreadsStarted < kMaxThreads &&
-           mStopping.load(std::memory_order_acquire) == 0)
+    while (mThreadsStarted < count && mThreadsStarted < kMaxThreads && mStopping.load(std::memory_order_acquire) == 0)
     {
         PlatformProcessorInfo info;
         VHPlatform::QueryDeviceInfo(info);

@@ -1,6 +1,7 @@
 #include "core/thread/ThreadSlotKey.h"
 
-namespace {
+namespace
+{
 
 int32_t gNextSlotIndex = 0;
 

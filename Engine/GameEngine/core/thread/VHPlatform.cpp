@@ -4,12 +4,25 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 std::atomic<VHPlatform*> gPlatform{nullptr};
 
 const char* const kLanguageCodeNames[VHPlatform::kLanguageCount] = {
-    "english", "french",  "italian", "german",     "spanish", "japanese", "dutch",
-    "chinese", "korean", "portuguese", "russian", "polish",  "traditional_chinese", "arabic",
+    "english",
+    "french",
+    "italian",
+    "german",
+    "spanish",
+    "japanese",
+    "dutch",
+    "chinese",
+    "korean",
+    "portuguese",
+    "russian",
+    "polish",
+    "traditional_chinese",
+    "arabic",
 };
 } // namespace
 

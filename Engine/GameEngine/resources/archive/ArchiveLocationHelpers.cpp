@@ -1,7 +1,7 @@
 #include "resources/archive/ArchiveLocationHelpers.h"
 
-#include "containers/Set.h"
 #include "address/ResourceConcreteLocation.h"
+#include "containers/Set.h"
 #include "resources/archive/ResourceLocation_VHArchive.h"
 #include "resources/archive/VHArchive2.h"
 #include "streams/DataStream.h"
@@ -21,7 +21,8 @@ Ptr<ResourceConcreteLocation>& CreateConcreteArchiveLocation(Ptr<ResourceConcret
 
     const ResourceAddress& fileAddress = stream->GetAddress();
     String archiveName;
-    if (Ptr<ResourceConcreteLocation> holder = ResourceConcreteLocationFindByAddress(*fileAddress.GetConcreteLocation()))
+    if (Ptr<ResourceConcreteLocation> holder =
+            ResourceConcreteLocationFindByAddress(*fileAddress.GetConcreteLocation()))
         archiveName = holder->GetFileName(fileAddress.GetResourceName());
 
     ResourceLocation_VHArchive* location = new (std::nothrow) ResourceLocation_VHArchive(name, archiveName);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 constexpr size_t kKeyBytes = 8;
 // The "rest" of a name that continues past the key: larger than any length that ends within it.

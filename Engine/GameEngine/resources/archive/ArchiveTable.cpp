@@ -10,7 +10,8 @@
 #include <cstring>
 #include <new>
 
-namespace {
+namespace
+{
 
 constexpr const char* kLog = "Archive";
 
@@ -21,9 +22,15 @@ uint32_t LoadU32(const uint8_t* p)
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-uint16_t LoadU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t LoadU16(const uint8_t* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
 
-uint64_t LoadU64(const uint8_t* p) { return uint64_t(LoadU32(p)) | (uint64_t(LoadU32(p + 4)) << 32); }
+uint64_t LoadU64(const uint8_t* p)
+{
+    return uint64_t(LoadU32(p)) | (uint64_t(LoadU32(p + 4)) << 32);
+}
 
 // Reads size bytes at offset; the bytes that arrived (a failed read counts what it transferred).
 uint32_t ReadAt(const Ptr<DataStream>& stream, uint64_t offset, void* buffer, uint32_t size)
@@ -40,14 +47,10 @@ int32_t VersionIndexOf(uint32_t magic)
 {
     switch (magic)
     {
-    case kMagicV2:
-        return 0;
-    case kMagicV3:
-        return 1;
-    case kMagicV4:
-        return 2;
-    default:
-        return -1;
+    case kMagicV2: return 0;
+    case kMagicV3: return 1;
+    case kMagicV4: return 2;
+    default: return -1;
     }
 }
 
@@ -212,8 +215,8 @@ bool VHArchiveTableLoader::CheckEntries(uint64_t dataSize) const
     {
         const VHArchiveEntry& entry = table.mEntries[int32_t(i)];
         if (entry.mOffset > dataSize || entry.mSize > dataSize - entry.mOffset)
-            return RefuseData(kLog, "entry %u: %u bytes at %" PRIu64 " lie outside the data area of %" PRIu64 " bytes", i,
-                              entry.mSize, entry.mOffset, dataSize);
+            return RefuseData(kLog, "entry %u: %u bytes at %" PRIu64 " lie outside the data area of %" PRIu64 " bytes",
+                              i, entry.mSize, entry.mOffset, dataSize);
         if (entry.mNamePageIndex >= table.mPageCount ||
             entry.mNamePageOffset >= table.GetPageLength(entry.mNamePageIndex))
             return RefuseData(kLog, "entry %u: name at page %u offset %u lies outside the name table", i,
@@ -246,7 +249,8 @@ Ptr<VHArchiveTable> VHArchiveTable::Load(const Ptr<DataStream>& file, const Reso
     const uint64_t dataStart = nameStart + header.nameTableSize;
     // A cut header reads as zeros and gives an empty table, so only promised bytes are checked.
     if ((header.entryCount > 0 || header.nameTableSize > 0) && dataStart > loader.contentSize)
-        return RefuseDataWith<VHArchiveTable*>(nullptr, kLog, "entries and names need %" PRIu64 " bytes, the file has %" PRIu64,
+        return RefuseDataWith<VHArchiveTable*>(nullptr, kLog,
+                                               "entries and names need %" PRIu64 " bytes, the file has %" PRIu64,
                                                dataStart, loader.contentSize);
 
     std::unique_ptr<uint32_t[]> nameOffsets;

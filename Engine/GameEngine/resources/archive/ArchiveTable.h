@@ -13,9 +13,9 @@
 // converted at load into the 64 KiB zero-terminated name pages that versions 3 and 4 store, so
 // every later name access works alike.
 
-#include "core/object/Ptr.h"
 #include "address/ResourceAddress.h"
 #include "containers/DCArray.h"
+#include "core/object/Ptr.h"
 
 #include <atomic>
 #include <cstdint>
@@ -36,13 +36,20 @@ struct VHArchiveEntry
 };
 static_assert(sizeof(VHArchiveEntry) == 24, "an entry costs 24 bytes of memory");
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<VHArchiveEntry>) { return "VHArchive2::ResourceEntry"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<VHArchiveEntry>)
+{
+    return "VHArchive2::ResourceEntry";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<VHArchiveEntry>();
 
-namespace VHArchiveFormat {
+namespace VHArchiveFormat
+{
 
-constexpr uint32_t Magic(char version) { return 0x56484100u | uint8_t(version); }
+constexpr uint32_t Magic(char version)
+{
+    return 0x56484100u | uint8_t(version);
+}
 constexpr uint32_t kMagicV2 = Magic('2');
 constexpr uint32_t kMagicV3 = Magic('3');
 constexpr uint32_t kMagicV4 = Magic('4');
@@ -53,7 +60,10 @@ constexpr uint32_t kEntryRecordSize = 28;
 constexpr uint32_t kPageSize = 0x10000;
 
 // 16 for versions 2 and 3 (index 0 and 1), 12 for version 4 (index 2).
-constexpr uint32_t HeaderSize(int32_t versionIndex) { return versionIndex == 2 ? 12u : 16u; }
+constexpr uint32_t HeaderSize(int32_t versionIndex)
+{
+    return versionIndex == 2 ? 12u : 16u;
+}
 
 } // namespace VHArchiveFormat
 

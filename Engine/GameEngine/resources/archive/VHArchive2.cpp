@@ -1,10 +1,10 @@
 #include "resources/archive/VHArchive2.h"
 #include "resources/archive/ArchiveNameOrder.h"
 
-#include "containers/Set.h"
-#include "core/text/String.h"
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceLocationInfo.h"
+#include "containers/Set.h"
+#include "core/text/String.h"
 #include "core/thread/ScopedLock.h"
 #include "streams/ContainerStream.h"
 #include "streams/DataStream.h"
@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 using VHArchiveFormat::kPageSize;
 
@@ -64,7 +65,8 @@ VHArchive2::~VHArchive2() = default;
 
 std::unique_ptr<VHArchive2> VHArchive2::Create(const Ptr<DataStream>& stream)
 {
-    std::unique_ptr<VHArchive2> reader(new (std::nothrow) VHArchive2(stream ? stream->GetAddress() : ResourceAddress()));
+    std::unique_ptr<VHArchive2> reader(new (std::nothrow)
+                                           VHArchive2(stream ? stream->GetAddress() : ResourceAddress()));
     if (!reader)
         return nullptr;
     if (stream && !ResourceConcreteLocationFindByAddress(*reader->mFileAddress.GetConcreteLocation()))

@@ -9,10 +9,10 @@
 // guarded by the reader's lock. Every query takes the current table by reference, so an unload
 // (a disabled location) frees nothing a running query or listing still reads.
 
-#include "core/object/Ptr.h"
-#include "core/text/Symbol.h"
 #include "address/ResourceAddress.h"
 #include "address/ResourceLogicalLocation.h"
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
 #include "os/CriticalSection.h"
 #include "resources/archive/ArchiveTable.h"
 

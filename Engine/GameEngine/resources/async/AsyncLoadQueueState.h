@@ -6,8 +6,8 @@
 #include "os/CriticalSection.h"
 
 #include <atomic>
-#include <set>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 class AsyncLoadRequest;

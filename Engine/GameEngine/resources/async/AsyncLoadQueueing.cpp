@@ -99,8 +99,8 @@ bool IsNaN(float value)
 
 void HandleObjectInfo::NoteRequest(int32_t batchCount, float time, float deadline, int32_t requestIndex)
 {
-    const int32_t batch = SaturatingFloatToInt32(
-        static_cast<double>(smCurrentPreloadBatch.load(std::memory_order_relaxed)) + batchCount);
+    const int32_t batch =
+        SaturatingFloatToInt32(static_cast<double>(smCurrentPreloadBatch.load(std::memory_order_relaxed)) + batchCount);
     mPreloadBatch = std::max(mPreloadBatch, batch);
     if (time != 0.0f && !IsNaN(time))
     {
@@ -176,7 +176,8 @@ bool QueueAsyncLoad(AsyncLoadQueue* pQueue, AsyncLoadRequest* pParent, HandleObj
         {
             ++state.mPendingCount;
             if (location)
-                created->mpStream = location->Open(pRecord->GetName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+                created->mpStream =
+                    location->Open(pRecord->GetName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
             if (created->mpStream)
             {
                 DataStreamInfo info;
@@ -221,8 +222,8 @@ bool AsyncLoadQueue::QueueHandle(HandleObjectInfo* pRecord, int32_t priority, fl
     return false;
 }
 
-bool AsyncLoadQueue::QueueHandleCopy(const HandleBase& handle, int32_t priority, float timeOffset,
-                                     float deadlineOffset, int32_t batchCount)
+bool AsyncLoadQueue::QueueHandleCopy(const HandleBase& handle, int32_t priority, float timeOffset, float deadlineOffset,
+                                     int32_t batchCount)
 {
     return QueueHandle(handle.GetHandleObjectInfo(), priority, timeOffset, deadlineOffset, batchCount);
 }

@@ -47,7 +47,7 @@ void QueueSoundPreload(const ResourceAddress& address, MetaClassDescription* pTy
     const AsyncLoadHooks& hooks = GetAsyncLoadHooks();
     if (IsTypeNamed(pType, kSoundData) && hooks.sound.mQueueSoundDataForPreload != nullptr)
         hooks.sound.mQueueSoundDataForPreload(batch, address.GetResourceName(), LocationNameOf(address), time, deadline,
-                                        soundOption);
+                                              soundOption);
     else if (IsTypeNamed(pType, kSoundEventData) && hooks.sound.mQueueSoundEventDataForPreload != nullptr)
         hooks.sound.mQueueSoundEventDataForPreload(batch, address.GetResourceName(), time, deadline, soundOption);
 }

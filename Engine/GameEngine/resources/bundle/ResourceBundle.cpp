@@ -37,7 +37,6 @@ struct BundleList
 };
 BundleList gBundles;
 
-
 MetaClassDescription* BundleType()
 {
     return GetMetaClassDescription<ResourceBundle>();
@@ -113,8 +112,7 @@ ResourceBundle::ResourceBundle()
 }
 
 ResourceBundle::ResourceBundle(const ResourceBundle& other)
-    : mVersion(other.mVersion), mName(other.mName), mResourceInfo(other.mResourceInfo),
-      mpDataStream(other.mpDataStream)
+    : mVersion(other.mVersion), mName(other.mName), mResourceInfo(other.mResourceInfo), mpDataStream(other.mpDataStream)
 {
     // A copy is a detached bundle: no location, no record, and the entries' handles stay behind.
     for (ResourceInfo& entry : Entries())
@@ -351,8 +349,7 @@ Ptr<DataStream> ResourceBundle::OpenResourceStream(const Symbol& name, const Res
     ResourceInfo* entry = FindEntry(name);
     if (entry == nullptr || entry->mState != ResourceInfo::eState_Stored || !mpDataStream)
         return nullptr;
-    const ResourceAddress* parent =
-        ResourceAddress::Intern(pParent != nullptr ? *pParent : mpDataStream->GetAddress());
+    const ResourceAddress* parent = ResourceAddress::Intern(pParent != nullptr ? *pParent : mpDataStream->GetAddress());
     const ResourceAddress address(ResourceAddress::eScheme_Bundle, name, parent);
     // A sub-stream of size 0 would reach to the end of the data: an empty entry is an empty stream.
     if (entry->mStreamSize == 0)

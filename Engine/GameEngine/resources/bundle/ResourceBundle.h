@@ -185,7 +185,10 @@ private:
     HandleObjectInfo* mpRecord = nullptr;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourceBundle>) { return "ResourceBundle"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourceBundle>)
+{
+    return "ResourceBundle";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<ResourceBundle>();
 constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourceBundle::ResourceInfo>)

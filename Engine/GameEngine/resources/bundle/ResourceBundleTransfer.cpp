@@ -180,8 +180,8 @@ void ResourceBundle::SetPendingToken(const CallbackToken& token, int32_t depth)
         if (entry.mpType != GetMetaClassDescription<ResourceBundle>())
             continue;
         HandleObjectInfo* record = entry.mHandle.GetHandleObjectInfo();
-        auto* nested = record != nullptr && record->IsLoaded() ? static_cast<ResourceBundle*>(record->GetObject())
-                                                               : nullptr;
+        auto* nested =
+            record != nullptr && record->IsLoaded() ? static_cast<ResourceBundle*>(record->GetObject()) : nullptr;
         if (nested != nullptr && nested != this)
             nested->SetPendingToken(token, depth + 1);
     }
@@ -246,7 +246,8 @@ BundleTransfer* ResourceBundle::PrepareWrite(ResourceSaveRequest& request, const
     if (folder == nullptr || !folder->GetDirectory())
     {
         // Not a folder on disk: the location's own stream, created anew.
-        transfer->mpDestination = request.mpLocation->Open(request.mName, ResourceOpenMode::ReadWrite, ResourceDisposition::CreateAlways);
+        transfer->mpDestination =
+            request.mpLocation->Open(request.mName, ResourceOpenMode::ReadWrite, ResourceDisposition::CreateAlways);
         if (!transfer->mpDestination)
             return nullptr;
     }
@@ -389,7 +390,8 @@ void ResourceBundle::OnCopyReadDone(void* pTransfer)
             copy->Launch(transfer, &OnCopyReadDone);
             return;
         }
-        EngineLog(LogLevel::Report, "ResourceBundle", "reading the data of %s failed", transfer->mTargetName.AsString());
+        EngineLog(LogLevel::Report, "ResourceBundle", "reading the data of %s failed",
+                  transfer->mTargetName.AsString());
         OnBundleTransferFailed();
         saves.EndSave();
         gPendingTransfers.fetch_sub(1);

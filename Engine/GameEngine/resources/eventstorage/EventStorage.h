@@ -39,8 +39,14 @@ public:
     EventStoragePage& EnsureCurrentPage();
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EventStorage>) { return "EventStorage"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EventStorage::PageEntry>) { return "EventStorage::PageEntry"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EventStorage>)
+{
+    return "EventStorage";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EventStorage::PageEntry>)
+{
+    return "EventStorage::PageEntry";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<EventStorage>();
 template <>

@@ -61,8 +61,7 @@ int32_t EventStoragePageAnswersOne(void*, MetaClassDescription*, MetaMemberDescr
 }
 
 // The members, whether the current page follows, then that page (a reader without one makes it).
-int32_t EventStorageSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,
-                              void* pUserData)
+int32_t EventStorageSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember, void* pUserData)
 {
     auto* store = static_cast<EventStorage*>(pObj);
     auto* stream = static_cast<MetaStream*>(pUserData);
@@ -105,15 +104,18 @@ void DescribeEventStoragePage(MetaClassDescription* d)
     static MetaOperationDescription sOperations[2];
     BeginDescription<EventStoragePage>(d, "EventStoragePage");
     d->mpExt = "epage";
-    AddMemberRows(d, sMembers, {
-        {"mVersion", offsetof(EventStoragePage, mVersion), &GetMetaClassDescription<int32_t>},
-        {"mSessionID", offsetof(EventStoragePage, mSessionID), &GetMetaClassDescription<uint64_t>},
-        {"mFlushedNameOnDisk", offsetof(EventStoragePage, mFlushedNameOnDisk), &GetMetaClassDescription<String>},
-    });
-    AddOperationRows(d, sOperations, {
-        {kEventStoragePageAnswersOneOperation, &EventStoragePageAnswersOne, nullptr},
-        {eMetaOpId_Serialize, &EventStoragePageSerialize, nullptr},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mVersion", offsetof(EventStoragePage, mVersion), &GetMetaClassDescription<int32_t>},
+            {"mSessionID", offsetof(EventStoragePage, mSessionID), &GetMetaClassDescription<uint64_t>},
+            {"mFlushedNameOnDisk", offsetof(EventStoragePage, mFlushedNameOnDisk), &GetMetaClassDescription<String>},
+        });
+    AddOperationRows(d, sOperations,
+                     {
+                         {kEventStoragePageAnswersOneOperation, &EventStoragePageAnswersOne, nullptr},
+                         {eMetaOpId_Serialize, &EventStoragePageSerialize, nullptr},
+                     });
 }
 
 void DescribePageEntry(MetaClassDescription* d)
@@ -121,10 +123,11 @@ void DescribePageEntry(MetaClassDescription* d)
     using Entry = EventStorage::PageEntry;
     static MetaMemberDescription sMembers[2];
     BeginDescription<Entry>(d, MetaTypeNameOf(MetaTypeTag<Entry>{}));
-    AddMemberRows(d, sMembers, {
-        {"mhPage", offsetof(Entry, mhPage), &GetMetaClassDescription<Handle<EventStoragePage>>},
-        {"mMaxEventID", offsetof(Entry, mMaxEventID), &GetMetaClassDescription<uint32_t>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mhPage", offsetof(Entry, mhPage), &GetMetaClassDescription<Handle<EventStoragePage>>},
+                      {"mMaxEventID", offsetof(Entry, mMaxEventID), &GetMetaClassDescription<uint32_t>},
+                  });
 }
 
 void DescribeEventStorage(MetaClassDescription* d)
@@ -133,19 +136,22 @@ void DescribeEventStorage(MetaClassDescription* d)
     static MetaOperationDescription sOperations[3];
     BeginDescription<EventStorage>(d, "EventStorage");
     d->mpExt = "estore";
-    AddMemberRows(d, sMembers, {
-        {"mVersion", offsetof(EventStorage, mVersion), &GetMetaClassDescription<int32_t>},
-        {"mSessionID", offsetof(EventStorage, mSessionID), &GetMetaClassDescription<uint64_t>},
-        {"mPages", offsetof(EventStorage, mPages), &GetMetaClassDescription<DCArray<EventStorage::PageEntry>>},
-        {"mName", offsetof(EventStorage, mName), &GetMetaClassDescription<String>},
-        {"mLastEventID", offsetof(EventStorage, mLastEventID), &GetMetaClassDescription<uint32_t>},
-        {"mEventStoragePageSize", offsetof(EventStorage, mEventStoragePageSize), &GetMetaClassDescription<int32_t>},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_Serialize, &EventStorageSerialize, nullptr},
-        {eMetaOpId_SetObjectName, &EventStorageSetObjectName, nullptr},
-        {eMetaOpId_HandleObjectSet, &EventStorageHandleObjectSet, nullptr},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mVersion", offsetof(EventStorage, mVersion), &GetMetaClassDescription<int32_t>},
+            {"mSessionID", offsetof(EventStorage, mSessionID), &GetMetaClassDescription<uint64_t>},
+            {"mPages", offsetof(EventStorage, mPages), &GetMetaClassDescription<DCArray<EventStorage::PageEntry>>},
+            {"mName", offsetof(EventStorage, mName), &GetMetaClassDescription<String>},
+            {"mLastEventID", offsetof(EventStorage, mLastEventID), &GetMetaClassDescription<uint32_t>},
+            {"mEventStoragePageSize", offsetof(EventStorage, mEventStoragePageSize), &GetMetaClassDescription<int32_t>},
+        });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_Serialize, &EventStorageSerialize, nullptr},
+                         {eMetaOpId_SetObjectName, &EventStorageSetObjectName, nullptr},
+                         {eMetaOpId_HandleObjectSet, &EventStorageHandleObjectSet, nullptr},
+                     });
 }
 #pragma GCC diagnostic pop
 

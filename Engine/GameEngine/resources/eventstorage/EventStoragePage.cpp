@@ -19,22 +19,16 @@ constexpr uint32_t kLargestEventHeapPage = 1u << 20;
 EventStoragePage::EventStoragePage(uint32_t pageSize) : mPageSize(pageSize) {}
 
 EventStoragePage::EventStoragePage(const EventStoragePage& other)
-    : mVersion(other.mVersion),
-      mSessionID(other.mSessionID),
-      mFlushedNameOnDisk(other.mFlushedNameOnDisk),
+    : mVersion(other.mVersion), mSessionID(other.mSessionID), mFlushedNameOnDisk(other.mFlushedNameOnDisk),
       mPageSize(other.mPageSize)
 {
     CopyEventsFrom(other);
 }
 
 EventStoragePage::EventStoragePage(EventStoragePage&& other) noexcept
-    : mVersion(other.mVersion),
-      mSessionID(other.mSessionID),
-      mFlushedNameOnDisk(std::move(other.mFlushedNameOnDisk)),
-      mPageSize(other.mPageSize),
-      mpEventHeap(std::move(other.mpEventHeap)),
-      mEventCount(std::exchange(other.mEventCount, 0)),
-      mpFirstEvent(std::exchange(other.mpFirstEvent, nullptr)),
+    : mVersion(other.mVersion), mSessionID(other.mSessionID), mFlushedNameOnDisk(std::move(other.mFlushedNameOnDisk)),
+      mPageSize(other.mPageSize), mpEventHeap(std::move(other.mpEventHeap)),
+      mEventCount(std::exchange(other.mEventCount, 0)), mpFirstEvent(std::exchange(other.mpFirstEvent, nullptr)),
       mpLastEvent(std::exchange(other.mpLastEvent, nullptr))
 {
 }

@@ -63,7 +63,10 @@ private:
     EventLoggerEvent* mpLastEvent = nullptr;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<EventStoragePage>) { return "EventStoragePage"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<EventStoragePage>)
+{
+    return "EventStoragePage";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<EventStoragePage>();
 

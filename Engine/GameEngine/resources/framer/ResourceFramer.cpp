@@ -1,8 +1,8 @@
 #include "resources/framer/ResourceFramer.h"
 
-#include "core/diag/Diagnostics.h"
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceRootLocation.h"
+#include "core/diag/Diagnostics.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceDirectory.h"
 #include "resources/archive/ArchiveLocationHelpers.h"
@@ -116,7 +116,8 @@ bool MountArchiveByAddress(Symbol locationName, const ResourceAddress& archiveAd
                                                : Ptr<ResourceConcreteLocation>();
     if (!holder)
         return false;
-    Ptr<DataStream> file = holder->Open(archiveAddress.GetResourceName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    Ptr<DataStream> file =
+        holder->Open(archiveAddress.GetResourceName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     if (!file)
         return false;
     Ptr<ResourceConcreteLocation> location;
@@ -135,7 +136,8 @@ bool ResourceFramer::MountGameData()
         ResourceFileNameSet names;
         if (!directory->GetResourceNames(names, &pattern))
         {
-            EngineLog(LogLevel::Ordinary, "Resources", "game data: cannot list the folder %s\n", directory->mPath.c_str());
+            EngineLog(LogLevel::Ordinary, "Resources", "game data: cannot list the folder %s\n",
+                      directory->mPath.c_str());
             continue;
         }
         if (names.empty())
@@ -144,7 +146,8 @@ bool ResourceFramer::MountGameData()
         Ptr<ResourceConcreteLocation> location = FindOrCreateDirectoryLocation(Symbol(mountName.c_str()), directory);
         if (directory->GetOrigin() != ResourceDirectory::Origin::Local)
         {
-            EngineLog(LogLevel::Ordinary, "Resources", "game data: the set descriptions of %s are not run (not a local folder)\n",
+            EngineLog(LogLevel::Ordinary, "Resources",
+                      "game data: the set descriptions of %s are not run (not a local folder)\n",
                       directory->mPath.c_str());
             continue;
         }
@@ -159,8 +162,9 @@ bool ResourceFramer::MountGameData()
             files.push_back({name, DescriptionDirectoryOf(fullPath), location});
         }
     }
-    std::stable_sort(files.begin(), files.end(),
-                     [](const DescriptionFile& a, const DescriptionFile& b) { return a.fileName.Compare(b.fileName) < 0; });
+    std::stable_sort(files.begin(), files.end(), [](const DescriptionFile& a, const DescriptionFile& b) {
+        return a.fileName.Compare(b.fileName) < 0;
+    });
 
     ResourceFramerScriptHost& host = GetResourceFramerScriptHost();
     const bool scripting = host.runChunk != nullptr && host.isActive != nullptr && host.boot != nullptr &&
@@ -169,7 +173,8 @@ bool ResourceFramer::MountGameData()
                            host.logAssemblyReports != nullptr;
     bool started = false;
     if (!scripting)
-        EngineLog(LogLevel::Ordinary, "Resources", "game data: no script host, %zu set descriptions not run\n", files.size());
+        EngineLog(LogLevel::Ordinary, "Resources", "game data: no script host, %zu set descriptions not run\n",
+                  files.size());
     else if (!host.isActive())
     {
         host.boot();
@@ -205,7 +210,7 @@ bool ResourceFramer::MountGameData()
     // Shader packages of the new locations would load here; the effect cache does not exist yet.
 
     for (const Ptr<ResourcePatchSet>& set : ResourcePatchSet::GetPending())
-        EngineLog(LogLevel::Ordinary, "Resources", "game data: resource set %s waits for a location that is not mounted\n",
-                  set->GetName().AsString());
+        EngineLog(LogLevel::Ordinary, "Resources",
+                  "game data: resource set %s waits for a location that is not mounted\n", set->GetName().AsString());
     return true;
 }

@@ -12,11 +12,11 @@
 // a game-data root (ResourcePathPolicy), so that its descriptions may map it and its sub-folders.
 // Main thread only.
 
+#include "address/ResourceAddress.h"
 #include "containers/Set.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
-#include "address/ResourceAddress.h"
 #include "meta/MetaFwd.h"
 
 #include <cstdint>

@@ -29,8 +29,8 @@ PolicyRoots& GetPolicyRoots()
     return *sRoots;
 }
 
-// The absolute, symlink-resolved form of a folder path, its letter case as on disk, or empty when the path is refused: any ".."
-// component is refused outright rather than resolved, so a path never climbs out of where it looks.
+// The absolute, symlink-resolved form of a folder path, its letter case as on disk, or empty when the path is refused:
+// any ".." component is refused outright rather than resolved, so a path never climbs out of where it looks.
 fs::path ResolvePolicyPath(const String& text)
 {
     try
@@ -92,12 +92,8 @@ void ResourcePathPolicy::SetRoot(Root root, const String& folder)
         if (std::find(roots.mGameData.begin(), roots.mGameData.end(), resolved) == roots.mGameData.end())
             roots.mGameData.push_back(resolved);
         break;
-    case Root::User:
-        roots.mUser = resolved;
-        break;
-    case Root::Temp:
-        roots.mTemp = resolved;
-        break;
+    case Root::User: roots.mUser = resolved; break;
+    case Root::Temp: roots.mTemp = resolved; break;
     }
 }
 

@@ -3,12 +3,12 @@
 // The type descriptions that come with resource sets and the framer: the container instantiations
 // of resources/framer/ResourceSetContainerList.inl, compiled once in resources/framer/ResourceSetTypes.cpp.
 
+#include "address/ResourceAddress.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "containers/Set.h"
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
-#include "address/ResourceAddress.h"
 #include "meta/ContainerInstantiations.h"
 #include "resources/ResourceDirectory.h"
 #include "resources/framer/ResourceFramer.h"

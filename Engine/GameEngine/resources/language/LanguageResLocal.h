@@ -14,7 +14,10 @@ public:
     LocalizeInfo mLocalInfo;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageResLocal>) { return "LanguageResLocal"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageResLocal>)
+{
+    return "LanguageResLocal";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<LanguageResLocal>();
 

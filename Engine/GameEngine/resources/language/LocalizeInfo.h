@@ -53,6 +53,9 @@ struct InstalledLanguages
 // Installs the languages' description (the caller keeps it alive), or removes it with null.
 void SetInstalledLanguages(const InstalledLanguages* pLanguages);
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LocalizeInfo>) { return "LocalizeInfo"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LocalizeInfo>)
+{
+    return "LocalizeInfo";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<LocalizeInfo>();

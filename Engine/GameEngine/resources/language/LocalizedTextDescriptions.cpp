@@ -46,23 +46,26 @@ void DescribeLocalizeInfo(MetaClassDescription* d)
     static MetaMemberDescription sMembers[1];
     static MetaOperationDescription sOperations[1];
     BeginDescription<LocalizeInfo>(d, "LocalizeInfo");
-    AddMemberRows(d, sMembers, {
-        {"mFlags", offsetof(LocalizeInfo, mFlags), &GetMetaClassDescription<Flags>},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_ConvertFrom, &LocalizeInfoConvertFrom, nullptr},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mFlags", offsetof(LocalizeInfo, mFlags), &GetMetaClassDescription<Flags>},
+                  });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_ConvertFrom, &LocalizeInfoConvertFrom, nullptr},
+                     });
 }
 
 void DescribeLanguageResLocal(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[3];
     BeginDescription<LanguageResLocal>(d, "LanguageResLocal", kLanguageResLocalClassFlags);
-    AddMemberRows(d, sMembers, {
-        {"mPrefix", offsetof(LanguageResLocal, mPrefix), &GetMetaClassDescription<String>},
-        {"mText", offsetof(LanguageResLocal, mText), &GetMetaClassDescription<String>},
-        {"mLocalInfo", offsetof(LanguageResLocal, mLocalInfo), &GetMetaClassDescription<LocalizeInfo>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mPrefix", offsetof(LanguageResLocal, mPrefix), &GetMetaClassDescription<String>},
+                      {"mText", offsetof(LanguageResLocal, mText), &GetMetaClassDescription<String>},
+                      {"mLocalInfo", offsetof(LanguageResLocal, mLocalInfo), &GetMetaClassDescription<LocalizeInfo>},
+                  });
 }
 #pragma GCC diagnostic pop
 } // namespace

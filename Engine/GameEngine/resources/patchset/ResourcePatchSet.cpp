@@ -1,10 +1,10 @@
 #include "resources/patchset/ResourcePatchSet.h"
 
+#include "address/ResourceConcreteLocation.h"
+#include "address/ResourceRootLocation.h"
 #include "containers/Map.h"
 #include "containers/Set.h"
 #include "core/diag/Diagnostics.h"
-#include "address/ResourceConcreteLocation.h"
-#include "address/ResourceRootLocation.h"
 #include "resources/HandleBase.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleObjectInfoTable.h"
@@ -59,7 +59,8 @@ void ResourcePatchSet::Print()
 {
     EngineLog(LogLevel::Ordinary, nullptr, "resource set %s\n", mName.AsString());
     for (const SetData& mapping : mSetData)
-        EngineLog(LogLevel::Ordinary, nullptr, "  %s <- %s\n", mapping.mDstLocation.AsString(), mapping.mSrcLocation.AsString());
+        EngineLog(LogLevel::Ordinary, nullptr, "  %s <- %s\n", mapping.mDstLocation.AsString(),
+                  mapping.mSrcLocation.AsString());
 }
 
 void ResourcePatchSet::AddMapping(Symbol source, Symbol destination)
@@ -234,7 +235,7 @@ bool ResourcePatchSet::ReleaseAffectedResources(DCArray<Symbol>* blocking)
                 progress = true;
                 continue;
             }
-            if (int32_t (*collect)(HandleObjectInfo*, ResourceAddressMap&) =
+            if (int32_t(*collect)(HandleObjectInfo*, ResourceAddressMap&) =
                     GetResourcePatchSetHooks().properties.collectLoadedParents)
             {
                 record->TouchFrame();
@@ -248,11 +249,13 @@ bool ResourcePatchSet::ReleaseAffectedResources(DCArray<Symbol>* blocking)
         return true;
     for (const auto& entry : pending)
     {
-        EngineLog(LogLevel::Ordinary, nullptr, "resource set %s: %s is in use\n", mName.AsString(), entry.first.AsString());
+        EngineLog(LogLevel::Ordinary, nullptr, "resource set %s: %s is in use\n", mName.AsString(),
+                  entry.first.AsString());
         if (blocking != nullptr)
             blocking->Push(entry.first);
     }
-    EngineLog(LogLevel::Ordinary, nullptr, "resource set %s cannot change while its resources are in use\n", mName.AsString());
+    EngineLog(LogLevel::Ordinary, nullptr, "resource set %s cannot change while its resources are in use\n",
+              mName.AsString());
     return false;
 }
 

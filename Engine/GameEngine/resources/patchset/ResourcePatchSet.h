@@ -9,12 +9,12 @@
 // whose last enable found a location missing is pending; the framer retries pending sets after each
 // mount. Main thread only (the reference count alone is atomic).
 
+#include "address/ResourceAddress.h"
+#include "address/ResourceLogicalLocation.h"
 #include "containers/DCArray.h"
 #include "core/object/ListNode.h"
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
-#include "address/ResourceAddress.h"
-#include "address/ResourceLogicalLocation.h"
 #include "meta/MetaFwd.h"
 
 #include <atomic>
@@ -103,9 +103,15 @@ private:
 
 void PtrModifyRefCount(ResourcePatchSet* set, int delta);
 // Named only, for the containers of counted pointers to sets; it has no description of its own.
-constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourcePatchSet>) { return "ResourcePatchSet"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourcePatchSet>)
+{
+    return "ResourcePatchSet";
+}
 
 // Described with its two members under their own names (ResourcePatchSetDescription.cpp).
-constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourcePatchSet::SetData>) { return "ResourcePatchSet::SetData"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<ResourcePatchSet::SetData>)
+{
+    return "ResourcePatchSet::SetData";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<ResourcePatchSet::SetData>();

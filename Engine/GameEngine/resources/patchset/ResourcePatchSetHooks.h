@@ -6,8 +6,8 @@
 // sets) and property sets (whose loaded parents must be released with them). Each owner fills its
 // group when it starts and clears it when it stops; an empty slot does nothing. Main thread only.
 
-#include "core/text/Symbol.h"
 #include "address/ResourceLogicalLocation.h"
+#include "core/text/Symbol.h"
 
 #include <cstdint>
 

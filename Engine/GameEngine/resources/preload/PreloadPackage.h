@@ -103,7 +103,10 @@ struct PreloadPackage
     static void RegisterTypes();
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<PreloadPackage::ResourceKey>) { return "PreloadPackage::ResourceKey"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<PreloadPackage::ResourceKey>)
+{
+    return "PreloadPackage::ResourceKey";
+}
 constexpr const char* MetaTypeNameOf(MetaTypeTag<PreloadPackage::ResourceSeenTimes>)
 {
     return "PreloadPackage::ResourceSeenTimes";

@@ -76,13 +76,12 @@ void DescribeStartNodeOffset(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[3];
     BeginDescription<Package::StartNodeOffset>(d, "PreloadPackage::StartNodeOffset");
-    AddMemberRows(d, sMembers,
-                  {{"mStartNodeChain", offsetof(Package::StartNodeOffset, mStartNodeChain),
-                    &GetMetaClassDescription<DlgObjID>},
-                   {"fStartTimeSeconds", offsetof(Package::StartNodeOffset, fStartTimeSeconds),
-                    &GetMetaClassDescription<float>},
-                   {"mfMinDurationToPreload", offsetof(Package::StartNodeOffset, mfMinDurationToPreload),
-                    &GetMetaClassDescription<float>}});
+    AddMemberRows(
+        d, sMembers,
+        {{"mStartNodeChain", offsetof(Package::StartNodeOffset, mStartNodeChain), &GetMetaClassDescription<DlgObjID>},
+         {"fStartTimeSeconds", offsetof(Package::StartNodeOffset, fStartTimeSeconds), &GetMetaClassDescription<float>},
+         {"mfMinDurationToPreload", offsetof(Package::StartNodeOffset, mfMinDurationToPreload),
+          &GetMetaClassDescription<float>}});
 }
 
 void DescribeScene(MetaClassDescription* d)

@@ -4,8 +4,8 @@
 
 #include "resources/preload/PreloadPackage.h"
 
-#include "core/jobs/JobScheduler.h"
 #include "address/ResourceAddress.h"
+#include "core/jobs/JobScheduler.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/AsyncLoadQueue.h"
 #include "resources/HandleBase.h"
@@ -67,7 +67,8 @@ void RunDialogPass(const DialogPass& pass)
     if (queue == nullptr)
         return;
     const DialogRequest& request = pass.mRequest;
-    const DCArray<Dialog::DialogResourceInfo>& entries = pass.mpPackage->mDialogResourceVectors[pass.mVectorIndex].mVector;
+    const DCArray<Dialog::DialogResourceInfo>& entries =
+        pass.mpPackage->mDialogResourceVectors[pass.mVectorIndex].mVector;
     AsyncPreloadList list;
     list.mClockId = pass.mClock.mClockId;
     list.mTimeBase = pass.mClock.mTime;

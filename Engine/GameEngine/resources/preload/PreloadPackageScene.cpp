@@ -4,8 +4,8 @@
 
 #include "resources/preload/PreloadPackage.h"
 
-#include "core/jobs/JobScheduler.h"
 #include "address/ResourceAddress.h"
+#include "core/jobs/JobScheduler.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/AsyncLoadQueue.h"
 #include "resources/HandleBase.h"

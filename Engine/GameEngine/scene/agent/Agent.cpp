@@ -4,10 +4,10 @@
 #include <map>
 
 #include "core/Assert.h"
-#include "core/thread/ThreadContext.h"
 #include "core/memory/ObjectPool.h"
-#include "scene/agent/AgentRegistry.h"
+#include "core/thread/ThreadContext.h"
 #include "scene/Scene.h"
+#include "scene/agent/AgentRegistry.h"
 #include "script/host/ScriptObject.h"
 
 namespace

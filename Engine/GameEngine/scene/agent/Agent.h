@@ -168,7 +168,6 @@ private:
     LinkedList<Agent, eAgentList_New>* mpNewList = nullptr;
 
 public:
-
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* pBlock);
 
@@ -194,6 +193,9 @@ void DestroyAgent(Ptr<Agent>& pAgent);
 // name index's agent; otherwise null.
 Agent* FindAgentInScene(const Symbol& name, Scene* pScene, bool bFallback);
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Agent>) { return "Agent"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Agent>)
+{
+    return "Agent";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<Agent>();

@@ -94,8 +94,7 @@ std::vector<ModuleId> GetAgentModuleSetupOrder(ModuleSetupPass pass)
         if (rows[i].mSecondSetupOrder > 0)
             places.emplace_back(rows[i].mSecondSetupOrder, rows[i].mId);
     }
-    std::sort(places.begin(), places.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<ModuleId> order;
     for (const auto& place : places)
         order.push_back(place.second);

@@ -9,8 +9,8 @@
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleTypeSupport.h"
 #include "resources/ObjCacheMgr.h"
-#include "scene/agent/Agent.h"
 #include "scene/RuntimePropertySets.h"
+#include "scene/agent/Agent.h"
 
 namespace
 {
@@ -98,8 +98,7 @@ Symbol AgentPropertySetName(const String& agentName, const String& sceneName)
 
 Handle<PropertySet> CreateAgentPropertySet(const String& agentName, const String& sceneName)
 {
-    Handle<PropertySet> handle =
-        GetOrCreateCachedSet(AgentPropertySetName(agentName, sceneName), kAgentSetCreateFlag);
+    Handle<PropertySet> handle = GetOrCreateCachedSet(AgentPropertySetName(agentName, sceneName), kAgentSetCreateFlag);
     PropertySet* set = handle.GetObject();
     if (!set)
         return handle;

@@ -35,8 +35,8 @@ void AgentRegistry::JoinName(Agent* pAgent)
     Agent* after = entry.mAgents.GetTail();
     while (after && after->mCreationIndex > pAgent->mCreationIndex)
         after = LinkedList<Agent, eAgentList_SameName>::Prev(after);
-    entry.mAgents.InsertBefore(pAgent, after ? LinkedList<Agent, eAgentList_SameName>::Next(after)
-                                             : entry.mAgents.GetHead());
+    entry.mAgents.InsertBefore(pAgent,
+                               after ? LinkedList<Agent, eAgentList_SameName>::Next(after) : entry.mAgents.GetHead());
     const int32_t current = entry.mpEntry ? PriorityOf(entry.mpEntry) : INT_MIN;
     if (IsIndexable(pAgent) && current < PriorityOf(pAgent))
         entry.mpEntry = pAgent;

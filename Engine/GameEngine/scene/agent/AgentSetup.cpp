@@ -6,12 +6,12 @@
 #include "core/object/FunctionBase.h"
 #include "lua.hpp"
 #include "properties/EnginePropertyKeys.h"
+#include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentPropertySets.h"
 #include "scene/agent/AgentRegistry.h"
 #include "scene/agent/LocationInfo.h"
 #include "scene/agent/Node.h"
-#include "scene/Scene.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 #include "script/host/ScriptObject.h"
@@ -93,7 +93,8 @@ void Agent::BindLocationCallback()
 void Agent::AttachToLocationNode()
 {
     PropertySet* runtime = GetRuntimeProps();
-    const LocationInfo* location = runtime ? runtime->GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo) : nullptr;
+    const LocationInfo* location =
+        runtime ? runtime->GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo) : nullptr;
     if (Node* target = location ? location->GetAttachedNode(mpScene) : nullptr)
         GetNode()->SetParent(target, false);
 }
@@ -223,8 +224,8 @@ void Agent::AttachToNode(Node* pTarget, bool bKeepWorld)
     if (bKeepWorld)
     {
         const Transform world = GetNode()->GetGlobalTransform();
-        value.mInitialLocalTransform =
-            pTarget ? Transform::Relative(world, pTarget->GetGlobalTransform()) : Transform::Relative(world, Transform());
+        value.mInitialLocalTransform = pTarget ? Transform::Relative(world, pTarget->GetGlobalTransform())
+                                               : Transform::Relative(world, Transform());
     }
     runtime->SetKeyValue(PropertyKeys::SceneLocationInfo, value);
     runtime->CallPendingKeyCallbacks(true);

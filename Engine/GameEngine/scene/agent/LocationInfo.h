@@ -13,8 +13,8 @@ class Scene;
 
 struct LocationInfo
 {
-    String mAttachmentAgent;       // the agent attached to; empty for none
-    Symbol mAttachmentNode;        // that agent's node; empty for its root node
+    String mAttachmentAgent; // the agent attached to; empty for none
+    Symbol mAttachmentNode;  // that agent's node; empty for its root node
     Transform mInitialLocalTransform;
 
     // The node this value attaches to in the scene: the named node of the attachment agent (its
@@ -22,6 +22,9 @@ struct LocationInfo
     Node* GetAttachedNode(Scene* pScene) const;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LocationInfo>) { return "LocationInfo"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LocationInfo>)
+{
+    return "LocationInfo";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<LocationInfo>();

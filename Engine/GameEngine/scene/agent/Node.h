@@ -136,6 +136,9 @@ inline void PtrModifyRefCount(Node* pNode, int delta)
 // False when `pNode` is met walking up from `pStart` through the parents (pStart included).
 bool NodeIsNotAncestor(const Node* pStart, const Node* pNode);
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Node>) { return "Node"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Node>)
+{
+    return "Node";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<Node>();

@@ -8,9 +8,9 @@
 #include "core/math/AngleConstants.h"
 #include "core/math/Transform.h"
 #include "properties/PropertySet.h"
+#include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/Node.h"
-#include "scene/Scene.h"
 
 namespace
 {

@@ -10,10 +10,10 @@
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
+#include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/agent/Node.h"
-#include "scene/Scene.h"
 
 namespace
 {
@@ -167,8 +167,7 @@ const CameraKeyRow kCameraKeys[] = {
      &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbFXMotionBlurRotationThresholdEnabled>>, BoolDefault(true)},
     {"FX Motion Blur Rotation Threshold",
      &MakeCameraDelegate<&Camera::StoreFloat<&Camera::mFXMotionBlurRotationThreshold>>, FloatDefault(12.0f)},
-    {"FX Delay Motion Blur", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbFXDelayMotionBlur>>,
-     BoolDefault(false)},
+    {"FX Delay Motion Blur", &MakeCameraDelegate<&Camera::StoreBool<&Camera::mbFXDelayMotionBlur>>, BoolDefault(false)},
     {"Audio Listener Override", &MakeCameraDelegate<&Camera::SetAudioListenerOverride>, EmptyDefault<String>()},
     {"Audio Player Origin Override", &MakeCameraDelegate<&Camera::SetAudioPlayerOriginOverride>,
      EmptyDefault<String>()},

@@ -6,9 +6,9 @@
 #include <new>
 
 #include "lua.hpp"
+#include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/camera/CameraLayer.h"
-#include "scene/Scene.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 

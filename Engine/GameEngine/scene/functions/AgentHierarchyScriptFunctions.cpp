@@ -6,13 +6,13 @@
 
 #include "scene/functions/AgentHierarchyScriptFunctions.h"
 
-#include "scene/agent/Agent.h"
-#include "scene/functions/AgentScriptArguments.h"
-#include "scene/agent/Node.h"
 #include "scene/SceneScriptHooks.h"
-#include "script/lua/LuaArguments.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/Node.h"
+#include "scene/functions/AgentScriptArguments.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
+#include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
 

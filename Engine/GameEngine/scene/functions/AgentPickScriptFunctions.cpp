@@ -8,14 +8,14 @@
 #include "core/math/Vector2.h"
 #include "scene/agent/Agent.h"
 #include "scene/functions/AgentScriptArguments.h"
-#include "scene/select/CursorPosition.h"
-#include "scene/render/RenderView.h"
 #include "scene/functions/SceneScriptArguments.h"
+#include "scene/render/RenderView.h"
+#include "scene/select/CursorPosition.h"
 #include "scene/select/Selectable.h"
 #include "scene/select/SelectablePick.h"
-#include "script/lua/LuaRecords.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
+#include "script/lua/LuaRecords.h"
 
 #include "lua.hpp"
 

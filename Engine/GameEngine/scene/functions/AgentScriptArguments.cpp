@@ -1,10 +1,10 @@
 #include "scene/functions/AgentScriptArguments.h"
 
-#include "scene/agent/Agent.h"
 #include "scene/SceneScriptHooks.h"
+#include "scene/agent/Agent.h"
+#include "script/host/ScriptObject.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaRecords.h"
-#include "script/host/ScriptObject.h"
 
 #include "lua.hpp"
 

@@ -10,19 +10,20 @@
 #include "resources/HandleTypeSupport.h"
 #include "scene/agent/Agent.h"
 #include "scene/functions/AgentScriptArguments.h"
+#include "script/ScriptFunctionCategory.h"
+#include "script/ScriptFunctionRegistration.h"
+#include "script/host/ScriptError.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaPropertyValues.h"
 #include "script/lua/LuaResourceArguments.h"
-#include "script/host/ScriptError.h"
-#include "script/ScriptFunctionCategory.h"
-#include "script/ScriptFunctionRegistration.h"
 
 #include "lua.hpp"
 
 namespace
 {
 // Parents of scene properties that are no class sets.
-constexpr uint32_t kAgentScriptNotClassSetFlags = PropertySet::ePropFlag_Excluded | PropertySet::ePropFlag_ParentNotStored;
+constexpr uint32_t kAgentScriptNotClassSetFlags =
+    PropertySet::ePropFlag_Excluded | PropertySet::ePropFlag_ParentNotStored;
 
 using PropertySetHandles = Set<Handle<PropertySet>, std::less<Handle<PropertySet>>>;
 
@@ -293,8 +294,7 @@ const ScriptFunctionEntry kAgentPropertyScriptFunctionEntries[] = {
 
 const ScriptFunctionCategory kAgentPropertyScriptFunctions = {
     3, nullptr, kAgentPropertyScriptFunctionEntries,
-    static_cast<int32_t>(sizeof(kAgentPropertyScriptFunctionEntries) /
-                         sizeof(kAgentPropertyScriptFunctionEntries[0]))};
+    static_cast<int32_t>(sizeof(kAgentPropertyScriptFunctionEntries) / sizeof(kAgentPropertyScriptFunctionEntries[0]))};
 } // namespace
 
 void ContributeAgentPropertyScriptFunctions()

@@ -10,13 +10,13 @@
 #include "core/math/Vector3.h"
 #include "core/thread/FrameTimer.h"
 #include "scene/agent/Agent.h"
-#include "scene/functions/AgentScriptArguments.h"
 #include "scene/agent/Node.h"
-#include "script/lua/LuaArguments.h"
-#include "script/lua/LuaRecords.h"
-#include "script/host/ScriptError.h"
+#include "scene/functions/AgentScriptArguments.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
+#include "script/host/ScriptError.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaRecords.h"
 
 #include "lua.hpp"
 
@@ -359,14 +359,10 @@ Vector3 ConvertFrame(const Transform& world, const Vector3& v, FrameConversion c
 {
     switch (conversion)
     {
-    case FrameConversion::ePointToWorld:
-        return RotateVector(v, world.mRot) + world.mTrans;
-    case FrameConversion::ePointToLocal:
-        return RotateVector(v - world.mTrans, world.mRot.Conjugate());
-    case FrameConversion::eDirectionToWorld:
-        return RotateVector(v, world.mRot);
-    case FrameConversion::eDirectionToLocal:
-        break;
+    case FrameConversion::ePointToWorld: return RotateVector(v, world.mRot) + world.mTrans;
+    case FrameConversion::ePointToLocal: return RotateVector(v - world.mTrans, world.mRot.Conjugate());
+    case FrameConversion::eDirectionToWorld: return RotateVector(v, world.mRot);
+    case FrameConversion::eDirectionToLocal: break;
     }
     return RotateVector(v, world.mRot.Conjugate());
 }

@@ -11,12 +11,12 @@
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
 #include "scene/agent/Agent.h"
-#include "scene/functions/AgentScriptArguments.h"
 #include "scene/camera/Camera.h"
+#include "scene/functions/AgentScriptArguments.h"
 #include "scene/select/Selectable.h"
+#include "script/ScriptFunctionCategory.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaPropertyValues.h"
-#include "script/ScriptFunctionCategory.h"
 
 #include "lua.hpp"
 

@@ -12,12 +12,12 @@
 #include "scene/functions/AgentScriptArguments.h"
 #include "scene/logic/GameLogic.h"
 #include "scene/logic/Rules.h"
-#include "script/lua/LuaArguments.h"
-#include "script/lua/LuaResourceArguments.h"
-#include "script/host/ScriptError.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
+#include "script/host/ScriptError.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaResourceArguments.h"
 
 #include "lua.hpp"
 

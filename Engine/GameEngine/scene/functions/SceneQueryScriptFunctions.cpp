@@ -10,18 +10,18 @@
 
 #include "core/diag/Diagnostics.h"
 #include "core/math/Transform.h"
+#include "scene/Scene.h"
 #include "scene/agent/Agent.h"
-#include "scene/functions/AgentScreenScriptFunctions.h"
-#include "scene/functions/AgentScriptArguments.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/CameraLayer.h"
+#include "scene/functions/AgentScreenScriptFunctions.h"
+#include "scene/functions/AgentScriptArguments.h"
 #include "scene/functions/CameraScriptFunctions.h"
-#include "scene/Scene.h"
 #include "scene/functions/SceneScriptArguments.h"
 #include "scene/select/Selectable.h"
-#include "script/lua/LuaArguments.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
+#include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
 
@@ -265,8 +265,8 @@ int luaSceneAddOnCameraChangeCallback(lua_State* L)
         return 0;
     scene->mCameraChangeCallbacks.push_back(name);
     if (scene->mCameraChangeCallbacks.size() > kCameraChangeCallbackWarnCount)
-        EngineLog(LogLevel::Ordinary, "ScriptWarning", "scene %s holds %d camera-change callbacks\n", scene->GetName().c_str(),
-                  static_cast<int>(scene->mCameraChangeCallbacks.size()));
+        EngineLog(LogLevel::Ordinary, "ScriptWarning", "scene %s holds %d camera-change callbacks\n",
+                  scene->GetName().c_str(), static_cast<int>(scene->mCameraChangeCallbacks.size()));
     return 0;
 }
 

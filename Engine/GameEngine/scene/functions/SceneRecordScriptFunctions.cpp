@@ -6,16 +6,16 @@
 
 #include "containers/Set.h"
 #include "properties/EnginePropertyKeys.h"
-#include "scene/agent/Agent.h"
-#include "scene/functions/AgentScriptArguments.h"
-#include "scene/agent/LocationInfo.h"
 #include "scene/Scene.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/LocationInfo.h"
+#include "scene/functions/AgentScriptArguments.h"
 #include "scene/functions/SceneScriptArguments.h"
-#include "script/lua/LuaArguments.h"
-#include "script/lua/LuaResourceArguments.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaResourceArguments.h"
 
 #include "lua.hpp"
 

@@ -1,9 +1,9 @@
 #include "scene/functions/SceneScriptArguments.h"
 
-#include "scene/agent/Agent.h"
 #include "scene/Scene.h"
-#include "script/lua/LuaResourceArguments.h"
+#include "scene/agent/Agent.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/LuaResourceArguments.h"
 
 #include "lua.hpp"
 

@@ -5,10 +5,10 @@
 
 #include "lua.hpp"
 #include "scene/RuntimePropertySets.h"
-#include "script/lua/LuaArguments.h"
-#include "script/lua/LuaResourceArguments.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaResourceArguments.h"
 
 namespace
 {

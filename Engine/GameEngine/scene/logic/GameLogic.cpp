@@ -71,7 +71,8 @@ void GameLogic::Clear()
         return;
     // Clearing an agent's set wipes that agent's own state: say so, since scripts rarely mean it.
     if (!State().mAgentName.empty())
-        EngineLog(LogLevel::Ordinary, nullptr, "GameLogicClear: clearing the property set of agent %s\n", State().mAgentName.c_str());
+        EngineLog(LogLevel::Ordinary, nullptr, "GameLogicClear: clearing the property set of agent %s\n",
+                  State().mAgentName.c_str());
     current->ClearParents(0);
     current->ClearKeys(true);
 }

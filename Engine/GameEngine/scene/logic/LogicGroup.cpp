@@ -34,7 +34,7 @@ bool IsGameLogicName(const String& name)
 // What an item reads and writes.
 struct LogicTarget
 {
-    PropertySet* mpSet = nullptr;  // the set values are read from (null for a dialog node)
+    PropertySet* mpSet = nullptr;   // the set values are read from (null for a dialog node)
     PropertySet* mpWrite = nullptr; // the set values are written to
     bool mbDialogNode = false;
     int32_t mExecutionCount = 0;
@@ -63,7 +63,8 @@ LogicTarget ResolveTarget(const String& name, const Handle<PropertySet>& hProps)
         return target;
     }
     if (WarnedAgentNames().insert(agentName).second)
-        EngineLog(LogLevel::Ordinary, nullptr, "Logic item names agent %s, which does not exist: using the given set\n", name.c_str());
+        EngineLog(LogLevel::Ordinary, nullptr, "Logic item names agent %s, which does not exist: using the given set\n",
+                  name.c_str());
     return target;
 }
 
@@ -230,7 +231,8 @@ bool LogicGroup::LogicItem::PerformActions(const Handle<PropertySet>& hProps)
             // Arithmetic needs both operands of the item's type and a type that has it; otherwise the
             // key keeps its value.
             MetaOperationArithmetic record;
-            record.mOperation = action == eAction_Add ? MetaOperationArithmetic::eAdd : MetaOperationArithmetic::eSubtract;
+            record.mOperation =
+                action == eAction_Add ? MetaOperationArithmetic::eAdd : MetaOperationArithmetic::eSubtract;
             record.mpOther = expected;
             if (!sameType || !computed.SetType(nullptr, type))
             {

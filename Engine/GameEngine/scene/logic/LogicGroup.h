@@ -97,8 +97,14 @@ private:
     bool HasGameLogicKeysAt(PropertySet& props, int32_t depth);
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LogicGroup>) { return "LogicGroup"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<LogicGroup::LogicItem>) { return "LogicGroup::LogicItem"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LogicGroup>)
+{
+    return "LogicGroup";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<LogicGroup::LogicItem>)
+{
+    return "LogicGroup::LogicItem";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<LogicGroup>();
 template <>

@@ -23,7 +23,10 @@
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Rule*>) { return "Rule*"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Rule*>)
+{
+    return "Rule*";
+}
 
 #define CONTAINER_LIST "scene/logic/LogicContainerList.inl"
 #define CONTAINER_LIST_REGISTER RegisterLogicContainers
@@ -76,27 +79,31 @@ void DescribeLogicItem(MetaClassDescription* d)
     using Item = LogicGroup::LogicItem;
     static MetaMemberDescription sMembers[5];
     BeginDescription<Item>(d, "LogicGroup::LogicItem");
-    AddMemberRows(d, sMembers, {
-        {"Baseclass_PropertySet", 0, &GetMetaClassDescription<PropertySet>, MetaMemberDescription::eFlag_BaseClass},
-        {"mName", offsetof(Item, mName), &GetMetaClassDescription<String>},
-        {"mKeyNegateList", offsetof(Item, mKeyNegateList), &GetMetaClassDescription<Map<Symbol, bool>>},
-        {"mKeyComparisonList", offsetof(Item, mKeyComparisonList), &GetMetaClassDescription<Map<Symbol, int>>},
-        {"mKeyActionList", offsetof(Item, mKeyActionList), &GetMetaClassDescription<Map<Symbol, int>>},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"Baseclass_PropertySet", 0, &GetMetaClassDescription<PropertySet>, MetaMemberDescription::eFlag_BaseClass},
+            {"mName", offsetof(Item, mName), &GetMetaClassDescription<String>},
+            {"mKeyNegateList", offsetof(Item, mKeyNegateList), &GetMetaClassDescription<Map<Symbol, bool>>},
+            {"mKeyComparisonList", offsetof(Item, mKeyComparisonList), &GetMetaClassDescription<Map<Symbol, int>>},
+            {"mKeyActionList", offsetof(Item, mKeyActionList), &GetMetaClassDescription<Map<Symbol, int>>},
+        });
 }
 
 void DescribeLogicGroup(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[6];
     BeginDescription<LogicGroup>(d, "LogicGroup");
-    AddMemberRows(d, sMembers, {
-        {"mOperator", offsetof(LogicGroup, mOperator), &GetMetaClassDescription<int32_t>},
-        {"mItems", offsetof(LogicGroup, mItems), &GetMetaClassDescription<Map<String, LogicGroup::LogicItem>>},
-        {"mLogicGroups", offsetof(LogicGroup, mLogicGroups), &GetMetaClassDescription<DCArray<LogicGroup>>},
-        {"mGroupOperator", offsetof(LogicGroup, mGroupOperator), &GetMetaClassDescription<int32_t>},
-        {"mType", offsetof(LogicGroup, mType), &GetMetaClassDescription<int32_t>},
-        {"mName", offsetof(LogicGroup, mName), &GetMetaClassDescription<String>},
-    });
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mOperator", offsetof(LogicGroup, mOperator), &GetMetaClassDescription<int32_t>},
+            {"mItems", offsetof(LogicGroup, mItems), &GetMetaClassDescription<Map<String, LogicGroup::LogicItem>>},
+            {"mLogicGroups", offsetof(LogicGroup, mLogicGroups), &GetMetaClassDescription<DCArray<LogicGroup>>},
+            {"mGroupOperator", offsetof(LogicGroup, mGroupOperator), &GetMetaClassDescription<int32_t>},
+            {"mType", offsetof(LogicGroup, mType), &GetMetaClassDescription<int32_t>},
+            {"mName", offsetof(LogicGroup, mName), &GetMetaClassDescription<String>},
+        });
 }
 
 void DescribeRule(MetaClassDescription* d)
@@ -104,21 +111,23 @@ void DescribeRule(MetaClassDescription* d)
     static MetaMemberDescription sMembers[7];
     static MetaOperationDescription sOperations[4];
     BeginDescription<Rule>(d, "Rule", 0x804);
-    AddMemberRows(d, sMembers, {
-        {"mName", offsetof(Rule, mName), &GetMetaClassDescription<String>},
-        {"mRuntimePropName", offsetof(Rule, mRuntimePropName), &GetMetaClassDescription<String>},
-        {"mFlags", offsetof(Rule, mFlags), &GetMetaClassDescription<Flags>},
-        {"mConditions", offsetof(Rule, mConditions), &GetMetaClassDescription<LogicGroup>},
-        {"mActions", offsetof(Rule, mActions), &GetMetaClassDescription<LogicGroup>},
-        {"mElse", offsetof(Rule, mElse), &GetMetaClassDescription<LogicGroup>},
-        {"mAgentCategory", offsetof(Rule, mAgentCategory), &GetMetaClassDescription<String>},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_ScriptLock, &RuleScriptLock, nullptr},
-        {eMetaOpId_ScriptUnlock, &RuleScriptUnlock, nullptr},
-        {eMetaOpId_Serialize, &RuleSerialize, nullptr},
-        {eMetaOpId_SerializeComplete, &RuleSerializeComplete, nullptr},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mName", offsetof(Rule, mName), &GetMetaClassDescription<String>},
+                      {"mRuntimePropName", offsetof(Rule, mRuntimePropName), &GetMetaClassDescription<String>},
+                      {"mFlags", offsetof(Rule, mFlags), &GetMetaClassDescription<Flags>},
+                      {"mConditions", offsetof(Rule, mConditions), &GetMetaClassDescription<LogicGroup>},
+                      {"mActions", offsetof(Rule, mActions), &GetMetaClassDescription<LogicGroup>},
+                      {"mElse", offsetof(Rule, mElse), &GetMetaClassDescription<LogicGroup>},
+                      {"mAgentCategory", offsetof(Rule, mAgentCategory), &GetMetaClassDescription<String>},
+                  });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_ScriptLock, &RuleScriptLock, nullptr},
+                         {eMetaOpId_ScriptUnlock, &RuleScriptUnlock, nullptr},
+                         {eMetaOpId_Serialize, &RuleSerialize, nullptr},
+                         {eMetaOpId_SerializeComplete, &RuleSerializeComplete, nullptr},
+                     });
 }
 
 void DescribeRules(MetaClassDescription* d)
@@ -127,16 +136,18 @@ void DescribeRules(MetaClassDescription* d)
     static MetaOperationDescription sOperations[2];
     BeginDescription<Rules>(d, "Rules");
     d->mpExt = "rules";
-    AddMemberRows(d, sMembers, {
-        {"mFlags", offsetof(Rules, mFlags), &GetMetaClassDescription<Flags>},
-        {"mhLogicProps", offsetof(Rules, mhLogicProps), &GetMetaClassDescription<Handle<PropertySet>>},
-        {"mRuleMap", offsetof(Rules, mRuleMap), &GetMetaClassDescription<Map<String, Rule*>>,
-         MetaMemberDescription::eFlag_NotSerialised},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_Serialize, &RulesSerialize, nullptr},
-        {eMetaOpId_SetObjectName, &RulesNothingToDo, nullptr},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mFlags", offsetof(Rules, mFlags), &GetMetaClassDescription<Flags>},
+                      {"mhLogicProps", offsetof(Rules, mhLogicProps), &GetMetaClassDescription<Handle<PropertySet>>},
+                      {"mRuleMap", offsetof(Rules, mRuleMap), &GetMetaClassDescription<Map<String, Rule*>>,
+                       MetaMemberDescription::eFlag_NotSerialised},
+                  });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_Serialize, &RulesSerialize, nullptr},
+                         {eMetaOpId_SetObjectName, &RulesNothingToDo, nullptr},
+                     });
 }
 #pragma GCC diagnostic pop
 } // namespace

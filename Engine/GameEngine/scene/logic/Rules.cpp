@@ -5,8 +5,8 @@
 #include "meta/ContainerInstantiations.h"
 #include "meta/MetaOperations.h"
 #include "resources/HandleObjectInfo.h"
-#include "scene/logic/GameLogic.h"
 #include "scene/RuntimePropertySets.h"
+#include "scene/logic/GameLogic.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
@@ -148,7 +148,8 @@ int32_t Rule::Serialize(MetaStream& stream)
         if (dropped)
         {
             stream.SetStreamFlag(eMetaStreamFlag_Converted);
-            EngineLog(LogLevel::Ordinary, nullptr, "Rule %s: groups holding items lost their child groups\n", mName.c_str());
+            EngineLog(LogLevel::Ordinary, nullptr, "Rule %s: groups holding items lost their child groups\n",
+                      mName.c_str());
         }
     }
     if (stream.IsRead() && !mFlags.Test(eFlag_NoRuntimeProps))
@@ -254,7 +255,8 @@ bool Rules::RenameRule(const String& oldName, const String& newName)
         return true;
     if (mRuleMap.find(newName) != mRuleMap.end())
     {
-        EngineLog(LogLevel::Ordinary, nullptr, "Rules: cannot rename %s to %s, which is taken\n", oldName.c_str(), newName.c_str());
+        EngineLog(LogLevel::Ordinary, nullptr, "Rules: cannot rename %s to %s, which is taken\n", oldName.c_str(),
+                  newName.c_str());
         return false;
     }
     Rule* rule = it->second;

@@ -96,8 +96,14 @@ public:
     Map<String, Rule*> mRuleMap;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Rule>) { return "Rule"; }
-constexpr const char* MetaTypeNameOf(MetaTypeTag<Rules>) { return "Rules"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Rule>)
+{
+    return "Rule";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Rules>)
+{
+    return "Rules";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<Rule>();
 template <>

@@ -15,10 +15,10 @@
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
+#include "scene/SceneOpenHooks.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/agent/Node.h"
-#include "scene/SceneOpenHooks.h"
 #include "scene/select/Selectable.h"
 
 namespace
@@ -48,13 +48,17 @@ void WriteEmptyTriggerText(PropertySet& props, const Symbol& key)
 // In the order the keys are written and the callbacks added.
 const TriggerKeyRow kTriggerKeys[] = {
     {"Game Selectable", nullptr, [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, false); }},
-    {"Selection Color", nullptr, [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Color(1.0f, 0.25f, 0.25f, 1.0f)); }},
-    {"Extents Max", nullptr, [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Vector3(0.5f, 0.25f, 0.5f)); }},
-    {"Extents Min", nullptr, [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Vector3(-0.5f, 0.0f, -0.5f)); }},
+    {"Selection Color", nullptr,
+     [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Color(1.0f, 0.25f, 0.25f, 1.0f)); }},
+    {"Extents Max", nullptr,
+     [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Vector3(0.5f, 0.25f, 0.5f)); }},
+    {"Extents Min", nullptr,
+     [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Vector3(-0.5f, 0.0f, -0.5f)); }},
     {"Trigger Entered Callback", &MakeTriggerDelegate<&Trigger::SetEnteredCallback>, &WriteEmptyTriggerText},
     {"Trigger Exited Callback", &MakeTriggerDelegate<&Trigger::SetExitedCallback>, &WriteEmptyTriggerText},
     {"Trigger Target Name", &MakeTriggerDelegate<&Trigger::SetTargetName>, &WriteEmptyTriggerText},
-    {"Trigger Enabled", &MakeTriggerDelegate<&Trigger::SetEnabled>, [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, true); }},
+    {"Trigger Enabled", &MakeTriggerDelegate<&Trigger::SetEnabled>,
+     [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, true); }},
 };
 } // namespace
 
@@ -100,8 +104,9 @@ void Trigger::AttachToAgent(Agent* pAgent)
 
 bool Trigger::IsInside(const Selectable* pSelectable) const
 {
-    return pSelectable && std::any_of(mInside.begin(), mInside.end(),
-                                      [pSelectable](const WeakPtr<Selectable>& entry) { return entry.Get() == pSelectable; });
+    return pSelectable && std::any_of(mInside.begin(), mInside.end(), [pSelectable](const WeakPtr<Selectable>& entry) {
+               return entry.Get() == pSelectable;
+           });
 }
 
 void Trigger::RemoveSelectable(const Selectable* pSelectable)
@@ -187,12 +192,13 @@ void DescribeTrigger(MetaClassDescription* d)
     // Members of a class with virtual bases: their offsets are fixed for this compiler.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mEnteredCallback", offsetof(Trigger, mEnteredCallback), &GetMetaClassDescription<String>},
-        {"mExitedCallback", offsetof(Trigger, mExitedCallback), &GetMetaClassDescription<String>},
-        {"mTargetName", offsetof(Trigger, mTargetName), &GetMetaClassDescription<String>},
-        {"mbEnabled", offsetof(Trigger, mbEnabled), &GetMetaClassDescription<bool>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mEnteredCallback", offsetof(Trigger, mEnteredCallback), &GetMetaClassDescription<String>},
+                      {"mExitedCallback", offsetof(Trigger, mExitedCallback), &GetMetaClassDescription<String>},
+                      {"mTargetName", offsetof(Trigger, mTargetName), &GetMetaClassDescription<String>},
+                      {"mbEnabled", offsetof(Trigger, mbEnabled), &GetMetaClassDescription<bool>},
+                  });
 #pragma GCC diagnostic pop
 }
 } // namespace

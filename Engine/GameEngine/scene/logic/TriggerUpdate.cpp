@@ -4,11 +4,11 @@
 
 #include "core/geometry/VolumeIntersection.h"
 #include "core/text/Symbol.h"
+#include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/Node.h"
-#include "scene/Scene.h"
-#include "scene/select/Selectable.h"
 #include "scene/logic/Trigger.h"
+#include "scene/select/Selectable.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptObject.h"
 

@@ -6,8 +6,8 @@
 
 #include "core/diag/Diagnostics.h"
 #include "render/RenderFeatures.h"
-#include "scene/camera/Camera.h"
 #include "scene/Scene.h"
+#include "scene/camera/Camera.h"
 
 LightManager* Scene::GetLightManager()
 {

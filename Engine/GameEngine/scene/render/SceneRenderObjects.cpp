@@ -3,10 +3,10 @@
 #include <new>
 
 #include "meta/MetaDescriptionTables.h"
-#include "scene/agent/Agent.h"
-#include "scene/camera/Camera.h"
-#include "scene/agent/Node.h"
 #include "scene/Scene.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/Node.h"
+#include "scene/camera/Camera.h"
 
 namespace
 {
@@ -97,8 +97,7 @@ void Scene::InvalidateAllLights(uint32_t flags)
 
 void Scene::InvalidateAllTextLayouts()
 {
-    for (Agent* agent = Agent::AllAgents().GetHead(); agent;
-         agent = LinkedList<Agent, eAgentList_All>::Next(agent))
+    for (Agent* agent = Agent::AllAgents().GetHead(); agent; agent = LinkedList<Agent, eAgentList_All>::Next(agent))
     {
         Node* node = agent->GetNode();
         if (auto* text = node ? node->GetObjData<RenderObject_Text2>(Symbol()) : nullptr)

@@ -123,7 +123,10 @@ public:
     int32_t mCachedPageCount = 0;
 };
 
-constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderObject_Text2>) { return "RenderObject_Text2"; }
+constexpr const char* MetaTypeNameOf(MetaTypeTag<RenderObject_Text2>)
+{
+    return "RenderObject_Text2";
+}
 template <>
 MetaClassDescription* GetMetaClassDescription<RenderObject_Text2>();
 

@@ -12,10 +12,10 @@
 #include "meta/MetaDescriptionTables.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertySet.h"
+#include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/agent/Node.h"
-#include "scene/Scene.h"
 
 namespace
 {
@@ -47,10 +47,14 @@ void WriteSelectableDefault(PropertySet& props, const Symbol& key)
 
 // In the order the keys are written and the callbacks added.
 const SelectableKeyRow kSelectableKeys[] = {
-    {"Extents Min", &MakeSelectableDelegate<&Selectable::SetExtentsMin>, [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Vector3(-0.5f, -0.5f, -0.5f)); }},
-    {"Extents Max", &MakeSelectableDelegate<&Selectable::SetExtentsMax>, [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Vector3(0.5f, 0.5f, 0.5f)); }},
-    {"Selection Color", nullptr, [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Color(1.0f, 1.0f, 0.0f, 1.0f)); }},
-    {"Game Selectable", &MakeSelectableDelegate<&Selectable::OnGameSelectableChanged>, &WriteSelectableDefault<bool, true>},
+    {"Extents Min", &MakeSelectableDelegate<&Selectable::SetExtentsMin>,
+     [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Vector3(-0.5f, -0.5f, -0.5f)); }},
+    {"Extents Max", &MakeSelectableDelegate<&Selectable::SetExtentsMax>,
+     [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Vector3(0.5f, 0.5f, 0.5f)); }},
+    {"Selection Color", nullptr,
+     [](PropertySet& props, const Symbol& key) { props.SetKeyValue(key, Color(1.0f, 1.0f, 0.0f, 1.0f)); }},
+    {"Game Selectable", &MakeSelectableDelegate<&Selectable::OnGameSelectableChanged>,
+     &WriteSelectableDefault<bool, true>},
     {"Selectable force draw", nullptr, &WriteSelectableDefault<bool, false>},
 };
 } // namespace
@@ -175,11 +179,12 @@ void DescribeSelectable(MetaClassDescription* d)
     // Members of a class with virtual bases: their offsets are fixed for this compiler.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    AddMemberRows(d, sMembers, {
-        {"mbGameSelectable", offsetof(Selectable, mbGameSelectable), &GetMetaClassDescription<bool>},
-        {"mSelectionOrder", offsetof(Selectable, mSelectionOrder), &GetMetaClassDescription<int32_t>},
-        {"mBoundingBox", offsetof(Selectable, mBoundingBox), &GetMetaClassDescription<BoundingBox>},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mbGameSelectable", offsetof(Selectable, mbGameSelectable), &GetMetaClassDescription<bool>},
+                      {"mSelectionOrder", offsetof(Selectable, mSelectionOrder), &GetMetaClassDescription<int32_t>},
+                      {"mBoundingBox", offsetof(Selectable, mBoundingBox), &GetMetaClassDescription<BoundingBox>},
+                  });
 #pragma GCC diagnostic pop
 }
 } // namespace

@@ -7,8 +7,8 @@
 #include "core/math/Transform.h"
 #include "core/thread/FrameTimer.h"
 #include "scene/agent/Agent.h"
-#include "scene/camera/Camera.h"
 #include "scene/agent/Node.h"
+#include "scene/camera/Camera.h"
 #include "scene/select/Selectable.h"
 
 namespace
@@ -118,10 +118,9 @@ void Selectable::UpdateScreenHull()
         const Vector3 screen = camera->WorldPosToScreenPos(c);
         projected[corner] = {screen.x, screen.y, screen.z};
     }
-    std::stable_sort(std::begin(projected), std::end(projected),
-                     [](const ScreenHullPoint& l, const ScreenHullPoint& r) {
-                         return l.x < r.x || (l.x == r.x && l.y < r.y);
-                     });
+    std::stable_sort(
+        std::begin(projected), std::end(projected),
+        [](const ScreenHullPoint& l, const ScreenHullPoint& r) { return l.x < r.x || (l.x == r.x && l.y < r.y); });
     mHullCount = ConvexHull2D(projected, 8, mScreenHull);
     mHullFrame = frame;
 }

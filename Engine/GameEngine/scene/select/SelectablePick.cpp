@@ -7,10 +7,10 @@
 
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
-#include "scene/agent/Agent.h"
-#include "scene/camera/Camera.h"
-#include "scene/agent/Node.h"
 #include "scene/Scene.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/Node.h"
+#include "scene/camera/Camera.h"
 #include "scene/select/Selectable.h"
 #include "scene/select/SelectablePickCache.h"
 
@@ -186,7 +186,10 @@ constexpr int32_t kPickPrefetchAhead = 8;
 template <class OnHit>
 struct PixelHitWalk
 {
-    PixelHitWalk(int32_t xIn, int32_t yIn, Scene* pFilter, OnHit& hit) : x(xIn), y(yIn), pSceneFilter(pFilter), onHit(hit) {}
+    PixelHitWalk(int32_t xIn, int32_t yIn, Scene* pFilter, OnHit& hit)
+        : x(xIn), y(yIn), pSceneFilter(pFilter), onHit(hit)
+    {
+    }
 
     int32_t x;
     int32_t y;

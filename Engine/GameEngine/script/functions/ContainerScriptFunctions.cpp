@@ -3,15 +3,15 @@
 // keyed containers whose keys are Strings also take a text key. Every index is checked against the
 // size before it reaches the container.
 
+#include "script/ScriptFunctionCategory.h"
+#include "script/functions/ScriptFunctionUnits.h"
+#include "script/host/ScriptError.h"
+#include "script/host/ScriptObject.h"
 #include "script/lua/ContainerElementAccess.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaPropertyValues.h"
 #include "script/lua/LuaResourceArguments.h"
 #include "script/lua/LuaValueConversion.h"
-#include "script/host/ScriptError.h"
-#include "script/ScriptFunctionCategory.h"
-#include "script/functions/ScriptFunctionUnits.h"
-#include "script/host/ScriptObject.h"
 
 #include "containers/ContainerInterface.h"
 #include "core/text/String.h"
@@ -126,15 +126,12 @@ int luaContainerSetElement(lua_State* L)
 }
 
 const ScriptFunctionEntry kContainerEntries[] = {
-    {"ContainerSetElement", &luaContainerSetElement},
-    {"ContainerRemoveElement", &luaContainerRemoveElement},
-    {"ContainerInsertElement", &luaContainerInsertElement},
-    {"ContainerClear", &luaContainerClear},
-    {"ContainerGetElementName", &luaContainerGetElementName},
-    {"ContainerGetElement", &luaContainerGetElement},
+    {"ContainerSetElement", &luaContainerSetElement},         {"ContainerRemoveElement", &luaContainerRemoveElement},
+    {"ContainerInsertElement", &luaContainerInsertElement},   {"ContainerClear", &luaContainerClear},
+    {"ContainerGetElementName", &luaContainerGetElementName}, {"ContainerGetElement", &luaContainerGetElement},
     {"ContainerGetNumElements", &luaContainerGetNumElements},
 };
 } // namespace
 
-extern const ScriptFunctionCategory kContainerScriptFunctions = {32, nullptr, kContainerEntries,
-                                                                 sizeof(kContainerEntries) / sizeof(kContainerEntries[0])};
+extern const ScriptFunctionCategory kContainerScriptFunctions = {
+    32, nullptr, kContainerEntries, sizeof(kContainerEntries) / sizeof(kContainerEntries[0])};

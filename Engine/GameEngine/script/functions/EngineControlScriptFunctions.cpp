@@ -1,12 +1,12 @@
 #include "script/functions/EngineControlScriptFunctions.h"
 
 #include "script/EngineControl.h"
-#include "script/lua/LuaFunction.h"
-#include "script/lua/LuaArguments.h"
-#include "script/lua/LuaRef.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaFunction.h"
+#include "script/lua/LuaRef.h"
 
 #include "core/diag/ConsoleBase.h"
 #include "meta/MetaClassDescription.h"

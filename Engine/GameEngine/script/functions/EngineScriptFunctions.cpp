@@ -1,9 +1,9 @@
 // Category 16, engine and system: the functions built so far, in the order of the script interface.
 
+#include "script/ScriptFunctionCategory.h"
 #include "script/functions/EngineControlScriptFunctions.h"
 #include "script/functions/EngineServiceScriptFunctions.h"
 #include "script/functions/HeapScriptFunctions.h"
-#include "script/ScriptFunctionCategory.h"
 #include "script/functions/ScriptFunctionUnits.h"
 
 namespace

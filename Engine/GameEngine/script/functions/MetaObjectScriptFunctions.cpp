@@ -7,11 +7,11 @@
 // copy cannot replace whole are refused: containers (their script objects may be held by scripts),
 // base-class sub-objects, and types without the object functions of a copy.
 
-#include "script/lua/LuaArguments.h"
-#include "script/lua/LuaValueConversion.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/functions/ScriptFunctionUnits.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaValueConversion.h"
 
 #include "meta/MetaClassDescription.h"
 #include "resources/HandleObjectInfo.h"

@@ -5,9 +5,9 @@
 
 #include "script/functions/PropertyScriptFunctions.h"
 
-#include "script/lua/LuaPropertyKeyCallback.h"
-#include "script/lua/LuaArguments.h"
 #include "script/host/ScriptError.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaPropertyKeyCallback.h"
 
 #include "containers/Set.h"
 #include "properties/PropertySet.h"

@@ -4,14 +4,14 @@
 
 #include "script/functions/PropertyScriptFunctions.h"
 
+#include "script/ScriptFunctionCategory.h"
+#include "script/functions/ScriptFunctionUnits.h"
+#include "script/host/ScriptError.h"
+#include "script/host/ScriptManager.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaPropertyValues.h"
 #include "script/lua/LuaResourceArguments.h"
 #include "script/lua/LuaValueConversion.h"
-#include "script/host/ScriptError.h"
-#include "script/ScriptFunctionCategory.h"
-#include "script/functions/ScriptFunctionUnits.h"
-#include "script/host/ScriptManager.h"
 
 #include "containers/Set.h"
 #include "core/diag/Diagnostics.h"
@@ -62,8 +62,9 @@ void AssignFromArgument(lua_State* L, const PropertySetAndKey& args, int valueIn
 {
     if (!args.set->ExistKey(args.key, true))
     {
-        EngineLog(LogLevel::Ordinary, "", "%sproperty %s does not exist in %s\n", ScriptManager::GetCallerLocation(L).c_str(),
-                  args.key.AsString(), args.handle.GetObjectName().AsString());
+        EngineLog(LogLevel::Ordinary, "", "%sproperty %s does not exist in %s\n",
+                  ScriptManager::GetCallerLocation(L).c_str(), args.key.AsString(),
+                  args.handle.GetObjectName().AsString());
         return;
     }
     SetPropertyValueFromLua(L, args.handle, args.key, valueIndex);

@@ -3,9 +3,9 @@
 
 #include "script/functions/MathScriptFunctions.h"
 
+#include "script/host/ScriptObject.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaRecords.h"
-#include "script/host/ScriptObject.h"
 
 #include "core/geometry/BoundingBox.h"
 #include "core/math/Quaternion.h"

@@ -4,12 +4,12 @@
 // wait for their caching. Folders reached from scripts must lie inside the game-data, user or
 // temporary roots (ResourcePathPolicy); anything else is refused with a console line.
 
-#include "script/lua/LuaArguments.h"
-#include "script/host/ScriptError.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/functions/ScriptFunctionUnits.h"
+#include "script/host/ScriptError.h"
 #include "script/host/ScriptSleepHandler.h"
 #include "script/host/ScriptThread.h"
+#include "script/lua/LuaArguments.h"
 
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceLogicalLocation.h"
@@ -42,8 +42,9 @@ int luaResourceCreateConcreteDirectoryLocation(lua_State* L)
     if (name.empty())
         LogScriptError(L, "ResourceCreateConcreteDirectoryLocation: a location needs a name");
     else if (!made && !ResourcePathPolicy::IsMountableFolder(folder))
-        LogScriptError(L, "ResourceCreateConcreteDirectoryLocation: %s is outside the game data, user and temporary folders",
-                       folder.c_str());
+        LogScriptError(
+            L, "ResourceCreateConcreteDirectoryLocation: %s is outside the game data, user and temporary folders",
+            folder.c_str());
     else if (!made)
         made = ResourceConcreteLocation_Directory::Create(symbol, folder, false) != nullptr;
     lua_pushboolean(L, made ? 1 : 0);
@@ -242,8 +243,9 @@ int luaResourceLocationInjectIntoResourceSystem(lua_State* L)
     lua_settop(L, 0);
     if (!ResourcePathPolicy::IsMountableFolder(folder))
     {
-        LogScriptError(L, "ResourceLocationInjectIntoResourceSystem: %s is outside the game data, user and temporary folders",
-                       folder.c_str());
+        LogScriptError(
+            L, "ResourceLocationInjectIntoResourceSystem: %s is outside the game data, user and temporary folders",
+            folder.c_str());
         lua_pushboolean(L, 0);
         return 1;
     }

@@ -4,14 +4,14 @@
 
 #include "script/functions/ResourceScriptFunctions.h"
 
-#include "script/lua/LuaArguments.h"
-#include "script/lua/LuaResourceArguments.h"
-#include "script/host/ScriptError.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/functions/ScriptFunctionUnits.h"
+#include "script/host/ScriptError.h"
 #include "script/host/ScriptObject.h"
 #include "script/host/ScriptSleepHandler.h"
 #include "script/host/ScriptThread.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaResourceArguments.h"
 
 #include "address/ResourceAddressString.h"
 #include "address/ResourceConcreteLocation.h"
@@ -338,5 +338,5 @@ const ScriptFunctionEntry kResourceEntries[] = {
 };
 } // namespace
 
-extern const ScriptFunctionCategory kResourceScriptFunctions = {
-    19, nullptr, kResourceEntries, sizeof(kResourceEntries) / sizeof(kResourceEntries[0])};
+extern const ScriptFunctionCategory kResourceScriptFunctions = {19, nullptr, kResourceEntries,
+                                                                sizeof(kResourceEntries) / sizeof(kResourceEntries[0])};

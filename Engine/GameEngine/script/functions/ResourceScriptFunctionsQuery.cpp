@@ -3,15 +3,15 @@
 
 #include "script/functions/ResourceScriptFunctions.h"
 
-#include "script/lua/LuaArguments.h"
 #include "script/host/ScriptError.h"
+#include "script/lua/LuaArguments.h"
 
 #include "address/ResourceAddressString.h"
-#include "containers/Map.h"
-#include "containers/Set.h"
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceLogicalLocation.h"
 #include "address/ResourceRootLocation.h"
+#include "containers/Map.h"
+#include "containers/Set.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/patchset/ResourcePatchSet.h"
 
@@ -111,9 +111,9 @@ int luaResourceGetName(lua_State* L)
     const HandleBase handle = ResourceArgument(L, 1);
     lua_settop(L, 0);
     HandleObjectInfo* record = handle.GetHandleObjectInfo();
-    Ptr<ResourceConcreteLocation> location =
-        record != nullptr && record->GetHandleObjectPointer() != nullptr ? record->GetLocation()
-                                                                         : Ptr<ResourceConcreteLocation>();
+    Ptr<ResourceConcreteLocation> location = record != nullptr && record->GetHandleObjectPointer() != nullptr
+                                                 ? record->GetLocation()
+                                                 : Ptr<ResourceConcreteLocation>();
     if (!location)
     {
         LogScriptNote(L, "ResourceGetName: %s is not loaded from a location", text.c_str());
@@ -146,7 +146,7 @@ int luaResourcePrintLocations(lua_State* L)
             {
                 const String held = holder->GetAddress().CreateChild(name).ToString();
                 LogScriptNote(L, "    %s (set %s, priority %d)", held.c_str(), set->GetName().AsString(),
-                                   static_cast<int>(set->GetPriority()));
+                              static_cast<int>(set->GetPriority()));
             }
     }
     return 0;

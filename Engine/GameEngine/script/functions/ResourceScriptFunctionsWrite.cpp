@@ -3,9 +3,9 @@
 
 #include "script/functions/ResourceScriptFunctions.h"
 
-#include "script/lua/LuaArguments.h"
-#include "script/host/ScriptError.h"
 #include "script/ScriptHostHooks.h"
+#include "script/host/ScriptError.h"
+#include "script/lua/LuaArguments.h"
 
 #include "address/ResourceAddressString.h"
 #include "address/ResourceConcreteLocation.h"
@@ -137,10 +137,8 @@ int luaRevert(lua_State* L)
         {
         case ResourceAddress::eScheme_None:
         case ResourceAddress::eScheme_Locator:
-        case ResourceAddress::eScheme_VHCache:
-            return PushBool(L, false);
-        default:
-            break;
+        case ResourceAddress::eScheme_VHCache: return PushBool(L, false);
+        default: break;
         }
         if (!ResourceConcreteLocationFindByAddress(address) && !LocationOf(address))
             return PushBool(L, false);
@@ -178,8 +176,10 @@ int luaResourceCopy(lua_State* L)
         return PushBool(L, false);
     if (!ScriptMayWriteThrough(L, destLocation, destText.c_str()))
         return PushBool(L, false);
-    Ptr<DataStream> from = sourceLocation->Open(sourceAddress.GetResourceName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
-    Ptr<DataStream> to = from ? destLocation->Create(dest.GetResourceName(), ResourceOpenMode::Write) : Ptr<DataStream>();
+    Ptr<DataStream> from = sourceLocation->Open(sourceAddress.GetResourceName(), ResourceOpenMode::Read,
+                                                ResourceDisposition::OpenExisting);
+    Ptr<DataStream> to =
+        from ? destLocation->Create(dest.GetResourceName(), ResourceOpenMode::Write) : Ptr<DataStream>();
     if (!from || !to)
         return PushBool(L, false);
     const uint64_t size = from->GetSize();

@@ -3,10 +3,10 @@
 // read as texts (hashed case-insensitively) or Symbols; integers saturate. No function raises a
 // Lua error: unknown sets give the documented results with a console line.
 
-#include "script/lua/LuaArguments.h"
-#include "script/host/ScriptError.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/functions/ScriptFunctionUnits.h"
+#include "script/host/ScriptError.h"
+#include "script/lua/LuaArguments.h"
 
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceRootLocation.h"
@@ -133,15 +133,9 @@ void ReadDescriptionField(lua_State* L, const DescriptionField& field, Configura
             configuration.*field.text = text;
         break;
     }
-    case DescriptionFieldKind::Integer:
-        configuration.*field.integer = LuaReadInt(L, -1);
-        break;
-    case DescriptionFieldKind::Flag:
-        configuration.*field.flag = LuaReadBool(L, -1);
-        break;
-    case DescriptionFieldKind::TextSet:
-        ReadDescriptionTextSet(L, -1, configuration.*field.set);
-        break;
+    case DescriptionFieldKind::Integer: configuration.*field.integer = LuaReadInt(L, -1); break;
+    case DescriptionFieldKind::Flag: configuration.*field.flag = LuaReadBool(L, -1); break;
+    case DescriptionFieldKind::TextSet: ReadDescriptionTextSet(L, -1, configuration.*field.set); break;
     }
 }
 

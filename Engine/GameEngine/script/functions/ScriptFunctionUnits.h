@@ -4,14 +4,14 @@
 
 struct ScriptFunctionCategory;
 
-extern const ScriptFunctionCategory kTableScriptFunctions;     // 1: fields of the table "table"
-extern const ScriptFunctionCategory kEngineScriptFunctions;    // 16: engine and system
-extern const ScriptFunctionCategory kPropertyScriptFunctions;  // 18: property sets
-extern const ScriptFunctionCategory kResourceScriptFunctions;  // 19: resources (globals)
+extern const ScriptFunctionCategory kTableScriptFunctions;            // 1: fields of the table "table"
+extern const ScriptFunctionCategory kEngineScriptFunctions;           // 16: engine and system
+extern const ScriptFunctionCategory kPropertyScriptFunctions;         // 18: property sets
+extern const ScriptFunctionCategory kResourceScriptFunctions;         // 19: resources (globals)
 extern const ScriptFunctionCategory kResourceSetScriptFunctions;      // 20: resource sets
 extern const ScriptFunctionCategory kResourceLocationScriptFunctions; // 21: resource locations
-extern const ScriptFunctionCategory kThreadScriptFunctions;    // 27: script threads
-extern const ScriptFunctionCategory kContainerScriptFunctions; // 32: engine containers
-extern const ScriptFunctionCategory kMathScriptFunctions;      // 40: vector and quaternion maths
-extern const ScriptFunctionCategory kEngineCallbackScriptFunctions; // 42: engine callbacks
-extern const ScriptFunctionCategory kMetaObjectScriptFunctions;     // 55: meta-described objects
+extern const ScriptFunctionCategory kThreadScriptFunctions;           // 27: script threads
+extern const ScriptFunctionCategory kContainerScriptFunctions;        // 32: engine containers
+extern const ScriptFunctionCategory kMathScriptFunctions;             // 40: vector and quaternion maths
+extern const ScriptFunctionCategory kEngineCallbackScriptFunctions;   // 42: engine callbacks
+extern const ScriptFunctionCategory kMetaObjectScriptFunctions;       // 55: meta-described objects

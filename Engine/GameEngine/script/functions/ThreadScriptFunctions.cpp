@@ -2,11 +2,11 @@
 // stopping and asking. These functions only set a thread's wait state and yield; the host's frame
 // update decides when the thread runs again.
 
-#include "script/lua/LuaArguments.h"
-#include "script/host/ScriptError.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/functions/ScriptFunctionUnits.h"
+#include "script/host/ScriptError.h"
 #include "script/host/ScriptThread.h"
+#include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
 

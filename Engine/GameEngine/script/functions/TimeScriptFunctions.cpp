@@ -2,9 +2,9 @@
 
 #include "script/functions/EngineServiceScriptFunctions.h"
 
+#include "script/host/ScriptManagerState.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaRecords.h"
-#include "script/host/ScriptManagerState.h"
 
 #include "core/diag/EngineClock.h"
 #include "core/math/Color.h"

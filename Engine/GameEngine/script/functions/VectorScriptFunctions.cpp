@@ -5,10 +5,10 @@
 
 #include "script/functions/MathScriptFunctions.h"
 
-#include "script/lua/LuaArguments.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/functions/ScriptFunctionUnits.h"
 #include "script/host/ScriptManager.h"
+#include "script/lua/LuaArguments.h"
 
 #include "core/math/Vector3.h"
 
@@ -26,8 +26,8 @@ Vector3 MathVectorArgument(lua_State* L, int index)
 // In double: a (practically) zero vector counts as length 1 and so stays as it is.
 double MathGuardedLength(const Vector3& v)
 {
-    const double squared = static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
-                           static_cast<double>(v.z) * v.z;
+    const double squared =
+        static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y + static_cast<double>(v.z) * v.z;
     return squared - 1e-20 >= 0.0 ? std::sqrt(squared) : 1.0;
 }
 

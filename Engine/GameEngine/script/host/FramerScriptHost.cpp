@@ -65,7 +65,8 @@ void RunDescriptionFile(const Ptr<ResourceConcreteLocation>& location, const Str
 {
     if (!location)
         return;
-    Ptr<DataStream> stream = location->Open(Symbol(fileName.c_str()), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+    Ptr<DataStream> stream =
+        location->Open(Symbol(fileName.c_str()), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
     const uint64_t size = stream ? stream->GetSize() : 0;
     if (!stream || size > kMaxDescriptionBytes)
     {

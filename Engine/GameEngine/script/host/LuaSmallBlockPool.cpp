@@ -2,7 +2,8 @@
 
 #include "core/memory/MainHeap.h"
 
-namespace {
+namespace
+{
 
 constexpr HeapID kPoolHeap = 1;
 constexpr size_t kPoolAlignment = 32;

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Header: signature, version, format, byte order, then the sizes of int, size_t, instruction and
 // number, the integral-number flag, and a six-byte tail.
@@ -161,16 +162,11 @@ private:
         const int type = *mpAt++;
         switch (type)
         {
-        case LUA_TNIL:
-            return true;
-        case LUA_TBOOLEAN:
-            return Skip(1);
-        case LUA_TNUMBER:
-            return Skip(sizeof(lua_Number));
-        case LUA_TSTRING:
-            return Text(false);
-        default:
-            return Fail("a constant of unknown kind");
+        case LUA_TNIL: return true;
+        case LUA_TBOOLEAN: return Skip(1);
+        case LUA_TNUMBER: return Skip(sizeof(lua_Number));
+        case LUA_TSTRING: return Text(false);
+        default: return Fail("a constant of unknown kind");
         }
     }
 

@@ -1,13 +1,13 @@
 #include "script/host/QueuedScriptCall.h"
 
 #include "core/Assert.h"
-#include "core/thread/ThreadContext.h"
 #include "core/memory/MainHeap.h"
+#include "core/thread/ThreadContext.h"
 #include "meta/MetaClassDescription.h"
 #include "os/CriticalSection.h"
+#include "script/host/ScriptManager.h"
 #include "script/lua/LuaProtectedCall.h"
 #include "script/lua/LuaValueConversion.h"
-#include "script/host/ScriptManager.h"
 
 #include "lua.hpp"
 

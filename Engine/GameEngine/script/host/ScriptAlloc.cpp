@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr size_t kSmallBlockLimit = 4096;
 constexpr HeapID kScriptHeapTag = -2;

@@ -1,31 +1,32 @@
 #include "core/diag/Diagnostics.h"
 #include "core/object/Callbacks.h"
+#include "playback/PlaybackController.h"
 #include "properties/PropertySetHooks.h"
 #include "resources/ScriptCollectorHook.h"
 #include "resources/ScriptObjectUnbindHook.h"
-#include "script/lua/EngineMetatables.h"
-#include "script/lua/LuaFunction.h"
-#include "script/lua/LuaPropertyKeyCallback.h"
-#include "script/lua/LuaLibraryReplacements.h"
-#include "script/lua/LuaPropertyValues.h"
-#include "script/lua/LuaRef.h"
-#include "script/host/LuaSmallBlockPool.h"
-#include "playback/PlaybackController.h"
-#include "script/host/QueuedScriptCall.h"
-#include "script/host/ScriptObject.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/ScriptHostHooks.h"
+#include "script/host/LuaSmallBlockPool.h"
+#include "script/host/QueuedScriptCall.h"
 #include "script/host/ScriptInterrupt.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
+#include "script/host/ScriptObject.h"
 #include "script/host/ScriptThread.h"
+#include "script/lua/EngineMetatables.h"
+#include "script/lua/LuaFunction.h"
+#include "script/lua/LuaLibraryReplacements.h"
+#include "script/lua/LuaPropertyKeyCallback.h"
+#include "script/lua/LuaPropertyValues.h"
+#include "script/lua/LuaRef.h"
 
 #include "lua.hpp"
 
-namespace {
+namespace
+{
 
 // In the order they are referenced; LuaKey follows it.
-const char* const kKeyNames[] = {"x",    "y",    "z",          "w",     "r",         "g",   "b",     "a",   "code",
+const char* const kKeyNames[] = {"x",    "y",          "z",     "w",         "r",   "g",     "b",   "a",  "code",
                                  "type", "controller", "agent", "agentName", "yaw", "pitch", "min", "max"};
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == static_cast<size_t>(LuaKey::Count));
 

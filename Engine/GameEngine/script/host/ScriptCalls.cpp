@@ -3,17 +3,18 @@
 #include "core/text/Symbol.h"
 #include "properties/GlobalPrefs.h"
 #include "resources/HandleLock.h"
-#include "script/lua/LuaRecords.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 #include "script/host/ScriptThread.h"
+#include "script/lua/LuaRecords.h"
 
 #include "lua.hpp"
 
 #include <cstring>
 #include <initializer_list>
 
-namespace {
+namespace
+{
 
 // Pushes the global of that name by a raw read of the globals table.
 void PushRawGlobal(lua_State* L, const char* name)

@@ -4,7 +4,8 @@
 
 #include "lua.hpp"
 
-namespace {
+namespace
+{
 
 constexpr const char* kRichErrorMetatable = "__vhg_RichError";
 
@@ -104,10 +105,8 @@ String ScriptErrorText(lua_State* L, int index)
     switch (lua_type(L, index))
     {
     case LUA_TSTRING:
-    case LUA_TNUMBER:
-        return String(lua_tostring(L, index));
-    default:
-        return String::Format("(error value of type %s)", luaL_typename(L, index));
+    case LUA_TNUMBER: return String(lua_tostring(L, index));
+    default: return String::Format("(error value of type %s)", luaL_typename(L, index));
     }
 }
 

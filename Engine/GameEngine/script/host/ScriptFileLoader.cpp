@@ -14,7 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 constexpr unsigned char kEncipheredSource[4] = {0x1B, 'L', 'E', 'o'};
 constexpr unsigned char kEncipheredChunk[4] = {0x1B, 'L', 'E', 'n'};
@@ -125,7 +126,8 @@ int LoadScriptFile(lua_State* L, const char* name)
     // Chunks are handed to Lua with a 32-bit length, and the scratch buffer takes a signed one.
     if (size > static_cast<uint64_t>(INT32_MAX))
     {
-        RefuseData("ScriptError", "%s: script file of %llu bytes is too large", name, static_cast<unsigned long long>(size));
+        RefuseData("ScriptError", "%s: script file of %llu bytes is too large", name,
+                   static_cast<unsigned long long>(size));
         lua_pushfstring(L, "Couldn't read file: %s", name);
         return LUA_ERRFILE;
     }

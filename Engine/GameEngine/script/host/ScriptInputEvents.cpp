@@ -3,7 +3,8 @@
 
 #include "lua.hpp"
 
-namespace {
+namespace
+{
 
 struct EventField
 {

@@ -3,7 +3,8 @@
 
 #include "lua.hpp"
 
-namespace {
+namespace
+{
 
 // Rewrites the two forms of older Lua that game scripts still use. Rule 1 (Lua 5.0): a generic for
 // over a single, possibly dotted, name iterates the table with pairs. Rule 2 (Lua 5.1): var-arg

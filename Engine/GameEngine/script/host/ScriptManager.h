@@ -38,7 +38,23 @@ lua_State* GetLuaState();
 // Registry references of common table keys, made at every boot.
 enum class LuaKey : int
 {
-    X, Y, Z, W, R, G, B, A, Code, Type, Controller, Agent, AgentName, Yaw, Pitch, Min, Max,
+    X,
+    Y,
+    Z,
+    W,
+    R,
+    G,
+    B,
+    A,
+    Code,
+    Type,
+    Controller,
+    Agent,
+    AgentName,
+    Yaw,
+    Pitch,
+    Min,
+    Max,
     Count
 };
 int GetLuaKeyRef(LuaKey key);

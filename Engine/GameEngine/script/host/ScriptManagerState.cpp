@@ -8,7 +8,8 @@
 
 #include <chrono>
 
-namespace {
+namespace
+{
 
 double SteadySeconds()
 {
@@ -54,8 +55,8 @@ void AddAgentSetupCallback(int32_t ref)
     callbacks.Push(ref);
     const int32_t past = callbacks.GetSize() - 1;
     if (past >= 64 && (past & (past - 1)) == 0)
-        EngineLog(LogLevel::Report, "ScriptError", "%d agent set-up callbacks registered: are scripts adding them repeatedly?\n",
-                  callbacks.GetSize());
+        EngineLog(LogLevel::Report, "ScriptError",
+                  "%d agent set-up callbacks registered: are scripts adding them repeatedly?\n", callbacks.GetSize());
 }
 
 RandomGenerator& GetScriptRandomGenerator()

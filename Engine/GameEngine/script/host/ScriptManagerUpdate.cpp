@@ -1,14 +1,15 @@
 #include "core/diag/Diagnostics.h"
+#include "script/ScriptHostHooks.h"
 #include "script/host/LuaSmallBlockPool.h"
 #include "script/host/QueuedScriptCall.h"
-#include "script/ScriptHostHooks.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 #include "script/host/ScriptThread.h"
 
 #include "lua.hpp"
 
-namespace {
+namespace
+{
 
 constexpr int64_t kCollectHeapBytes = 0x500000;
 constexpr float kCollectPoolFraction = 0.8f;
@@ -85,7 +86,8 @@ int ScriptManager::GarbageCollect(int mode)
     return steps;
 }
 
-void ScriptManager::ResumeThread(lua_State* L, ScriptThread* thread, int argumentCount, int resultCount, bool withFunction)
+void ScriptManager::ResumeThread(lua_State* L, ScriptThread* thread, int argumentCount, int resultCount,
+                                 bool withFunction)
 {
     if (L == nullptr || thread == nullptr)
         return;

@@ -10,8 +10,8 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeDescriber.h"
-#include "resources/HandleBase.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleBase.h"
 #include "resources/HandleLock.h"
 #include "resources/HandleObjectInfo.h"
 

@@ -41,8 +41,8 @@ class ScriptObject : public ListNode<ScriptObject, 0>, public WeakPointerID
 public:
     enum : uint32_t
     {
-        eFlag_Collectable = 0x1,      // the proxy table is held weakly
-        eFlag_Collected = 0x2,        // the collector finalised the userdata (on the way to deletion)
+        eFlag_Collectable = 0x1, // the proxy table is held weakly
+        eFlag_Collected = 0x2,   // the collector finalised the userdata (on the way to deletion)
         eFlag_InStrongList = 0x200,
         eFlag_InCollectableList = 0x800,
     };
@@ -115,7 +115,10 @@ private:
     void UpdateList();
     // True when mTableRef is an entry of the weak object table rather than a registry reference.
     bool RefIsWeakIndex() const;
-    bool IsWeaklyHeld() const { return (mFlags & (eFlag_Collectable | eFlag_Collected | eFlag_InCollectableList)) != 0; }
+    bool IsWeaklyHeld() const
+    {
+        return (mFlags & (eFlag_Collectable | eFlag_Collected | eFlag_InCollectableList)) != 0;
+    }
 
     int32_t mRefCount = 0;
     uint32_t mFlags = 0;
@@ -191,4 +194,3 @@ ScriptObject* ScriptObjectOfLua(lua_State* L, int index, bool quiet);
 ScriptObject* ScriptObjectOfTable(lua_State* L, int index, bool quiet);
 // GetScriptObjectFromLua, then ScriptObject::GetAgent.
 Agent* GetAgentFromScriptObject(lua_State* L, int index);
-

@@ -1,11 +1,11 @@
 #include "script/host/ScriptThread.h"
 
 #include "core/Assert.h"
-#include "core/thread/ThreadContext.h"
 #include "core/diag/Diagnostics.h"
 #include "core/object/Callbacks.h"
 #include "core/object/FunctionBase.h"
 #include "core/thread/FrameTimer.h"
+#include "core/thread/ThreadContext.h"
 #include "properties/PropertySet.h"
 #include "script/ScriptHostHooks.h"
 #include "script/host/ScriptManager.h"
@@ -17,7 +17,8 @@
 #include <cstring>
 #include <utility>
 
-namespace {
+namespace
+{
 
 LinkedList<ScriptThread> gThreads;
 LinkedList<ScriptSleepHandler> gOrphanedHandlers;
@@ -354,8 +355,9 @@ void ScriptThread::WaitOnController(Ptr<PlaybackController> controller)
     const Scene* scene = controller->GetScene();
     const ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     if (scene != nullptr && hooks.isSceneStalled && hooks.isSceneStalled(scene))
-        EngineLog(LogLevel::Ordinary, nullptr, "%swaiting on controller %s in scene %s, which is inactive or stopped in time: "
-                              "the wait may never end\n",
+        EngineLog(LogLevel::Ordinary, nullptr,
+                  "%swaiting on controller %s in scene %s, which is inactive or stopped in time: "
+                  "the wait may never end\n",
                   ScriptManager::GetCallerLocation(mpState).c_str(), controller->mName.AsString(),
                   hooks.getSceneName ? hooks.getSceneName(scene).c_str() : "");
     if (!AddEndDelegate(controller->GetEndCallbacks(), new ControllerEndDelegate(this, &ScriptThread::OnControllerEnd)))

@@ -259,8 +259,7 @@ int OnStartArray(void* context)
 
 // Every number arrives as text, so that integers can be range-checked and the rest narrowed.
 const yajl_callbacks kCallbacks = {
-    OnNull,   OnBoolean,  nullptr,    nullptr,      OnNumber,  OnString,
-    OnStartMap, OnMapKey, CloseTable, OnStartArray, CloseTable,
+    OnNull, OnBoolean, nullptr, nullptr, OnNumber, OnString, OnStartMap, OnMapKey, CloseTable, OnStartArray, CloseTable,
 };
 
 // Frees the parser however Parse is left.

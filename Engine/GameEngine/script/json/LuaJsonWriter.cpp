@@ -2,8 +2,8 @@
 
 #include "core/diag/Diagnostics.h"
 #include "core/text/Symbol.h"
-#include "script/lua/LuaArguments.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
 
@@ -263,7 +263,8 @@ struct Walk
         char text[32];
         size_t length = 0;
         if (value == std::floor(value) && std::fabs(value) < 2147483648.0)
-            length = static_cast<size_t>(std::to_chars(text, text + sizeof(text), static_cast<int32_t>(value)).ptr - text);
+            length =
+                static_cast<size_t>(std::to_chars(text, text + sizeof(text), static_cast<int32_t>(value)).ptr - text);
         else
             length = static_cast<size_t>(std::snprintf(text, sizeof(text), "%.9g", value));
         return Text(text, length);

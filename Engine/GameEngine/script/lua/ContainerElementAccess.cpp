@@ -1,10 +1,10 @@
 #include "script/lua/ContainerElementAccess.h"
 
+#include "script/host/ScriptError.h"
+#include "script/host/ScriptObject.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaPropertyValues.h"
 #include "script/lua/LuaValueConversion.h"
-#include "script/host/ScriptError.h"
-#include "script/host/ScriptObject.h"
 
 #include "containers/ContainerInterface.h"
 #include "core/text/String.h"
@@ -141,4 +141,3 @@ void StoreContainerElementFromLua(lua_State* L, int containerArg, int indexArg, 
     else
         LogScriptError(L, "container index %d out of range (size %d)", index, size);
 }
-

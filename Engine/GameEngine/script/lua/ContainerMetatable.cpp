@@ -1,8 +1,8 @@
 #include "script/lua/ContainerMetatable.h"
 
+#include "script/host/ScriptObject.h"
 #include "script/lua/ContainerElementAccess.h"
 #include "script/lua/LuaValueConversion.h"
-#include "script/host/ScriptObject.h"
 
 #include "containers/ContainerInterface.h"
 
@@ -117,11 +117,10 @@ int luaContainerNewIndex(lua_State*)
 
 const luaL_Reg* GetContainerMetatableFields()
 {
-    static const luaL_Reg kFunctions[] = {
-        {"__index", &luaContainerIndex},
-        {"__newindex", &luaContainerNewIndex},
-        {"__tostring", &ScriptObjectToString},
-        {nullptr, nullptr}};
+    static const luaL_Reg kFunctions[] = {{"__index", &luaContainerIndex},
+                                          {"__newindex", &luaContainerNewIndex},
+                                          {"__tostring", &ScriptObjectToString},
+                                          {nullptr, nullptr}};
     return kFunctions;
 }
 

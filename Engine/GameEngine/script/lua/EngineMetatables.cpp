@@ -1,12 +1,13 @@
 #include "script/lua/EngineMetatables.h"
 
+#include "script/host/ScriptObject.h"
 #include "script/lua/ContainerMetatable.h"
 #include "script/lua/LuaArguments.h"
-#include "script/host/ScriptObject.h"
 
 #include "lua.hpp"
 
-namespace {
+namespace
+{
 
 constexpr int kCount = static_cast<int>(EngineMetatable::Count);
 
@@ -67,8 +68,8 @@ void CreateEngineMetatables(lua_State* L)
     {
         luaL_newmetatable(L, kNames[i]);
         const luaL_Reg* fields = gSuppliedFields[i] != nullptr ? gSuppliedFields[i]
-                                 : kOwnFields[i] != nullptr   ? kOwnFields[i]()
-                                                              : nullptr;
+                                 : kOwnFields[i] != nullptr    ? kOwnFields[i]()
+                                                               : nullptr;
         if (fields != nullptr)
             luaL_setfuncs(L, fields, 0);
         if (i == static_cast<int>(EngineMetatable::Vector3))

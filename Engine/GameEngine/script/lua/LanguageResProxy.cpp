@@ -34,13 +34,15 @@ void DescribeLanguageResProxy(MetaClassDescription* d)
     static MetaMemberDescription sMembers[1];
     static MetaOperationDescription sOperations[2];
     BeginDescription<LanguageResProxy>(d, "LanguageResProxy");
-    AddMemberRows(d, sMembers, {
-        {"mID", offsetof(LanguageResProxy, mID), &GetMetaClassDescription<uint32_t>},
-    });
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_StateCrc, &LanguageResProxyStateCrc, nullptr},
-        {eMetaOpId_ToString, &LanguageResProxyToString, nullptr},
-    });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mID", offsetof(LanguageResProxy, mID), &GetMetaClassDescription<uint32_t>},
+                  });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_StateCrc, &LanguageResProxyStateCrc, nullptr},
+                         {eMetaOpId_ToString, &LanguageResProxyToString, nullptr},
+                     });
 }
 } // namespace
 

@@ -1,7 +1,7 @@
 #include "script/lua/LuaArguments.h"
 
-#include "script/lua/LuaTextSymbols.h"
 #include "script/host/ScriptError.h"
+#include "script/lua/LuaTextSymbols.h"
 
 #include "core/math/SaturatingConvert.h"
 #include "core/math/Vector3.h"
@@ -349,8 +349,10 @@ bool GetVector3FromLuaCopy(lua_State* L, int index, Vector3& out)
 
 const luaL_Reg* GetSymbolMetatableFields()
 {
-    static const luaL_Reg kSymbolFunctions[] = {
-        {"__eq", &luaSymbolEq}, {"__concat", &luaSymbolConcat}, {"__tostring", &luaSymbolMetaToString}, {nullptr, nullptr}};
+    static const luaL_Reg kSymbolFunctions[] = {{"__eq", &luaSymbolEq},
+                                                {"__concat", &luaSymbolConcat},
+                                                {"__tostring", &luaSymbolMetaToString},
+                                                {nullptr, nullptr}};
     return kSymbolFunctions;
 }
 

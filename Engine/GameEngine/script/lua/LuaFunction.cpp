@@ -3,10 +3,10 @@
 #include "core/memory/ObjectPool.h"
 #include "core/object/Callbacks.h"
 #include "core/text/String.h"
+#include "script/host/ScriptManager.h"
 #include "script/lua/LuaPropertyKeyCallback.h"
 #include "script/lua/LuaProtectedCall.h"
 #include "script/lua/LuaValueConversion.h"
-#include "script/host/ScriptManager.h"
 
 #include "lua.hpp"
 

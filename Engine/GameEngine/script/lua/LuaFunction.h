@@ -19,9 +19,9 @@ public:
     static constexpr int kNoRef = -1;
 
     LUAFunction();
-    explicit LUAFunction(const String& globalName);       // SetFromGlobalName
-    explicit LUAFunction(int mainStateIndex);             // a value on the main state's stack
-    LUAFunction(lua_State* L, int index);                 // SetFromLua
+    explicit LUAFunction(const String& globalName); // SetFromGlobalName
+    explicit LUAFunction(int mainStateIndex);       // a value on the main state's stack
+    LUAFunction(lua_State* L, int index);           // SetFromLua
     ~LUAFunction() override;
 
     // The same value: equal references, or references to raw-equal values.

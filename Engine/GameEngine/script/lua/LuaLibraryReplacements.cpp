@@ -11,7 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 int DoFileContinuation(lua_State* L)
 {
@@ -255,7 +256,8 @@ int LuaRandom(lua_State* L)
     {
         const lua_Integer m = luaL_checkinteger(L, 1);
         luaL_argcheck(L, m >= 1, 1, "interval is empty");
-        lua_pushnumber(L, static_cast<lua_Number>(static_cast<lua_Integer>(random.Next() % static_cast<uint64_t>(m)) + 1));
+        lua_pushnumber(L,
+                       static_cast<lua_Number>(static_cast<lua_Integer>(random.Next() % static_cast<uint64_t>(m)) + 1));
         return 1;
     }
     case 2:
@@ -268,8 +270,7 @@ int LuaRandom(lua_State* L)
         lua_pushnumber(L, static_cast<lua_Number>(low + static_cast<lua_Integer>(draw)));
         return 1;
     }
-    default:
-        return luaL_error(L, "wrong number of arguments");
+    default: return luaL_error(L, "wrong number of arguments");
     }
 }
 

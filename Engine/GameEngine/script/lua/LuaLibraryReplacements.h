@@ -6,14 +6,14 @@
 
 struct lua_State;
 
-int LuaDoFile(lua_State* L);       // dofile
-int LuaLoadFile(lua_State* L);     // loadfile
-int LuaPrint(lua_State* L);        // print
-int LuaError(lua_State* L);        // error
-int LuaRandom(lua_State* L);       // math.random
-int LuaRandomSeed(lua_State* L);   // math.randomseed
-int LuaTraceback(lua_State* L);    // debug.traceback
-int LuaExit(lua_State* L);         // os.exit: the engine's own quit with the code asked (the script goes on)
+int LuaDoFile(lua_State* L);         // dofile
+int LuaLoadFile(lua_State* L);       // loadfile
+int LuaPrint(lua_State* L);          // print
+int LuaError(lua_State* L);          // error
+int LuaRandom(lua_State* L);         // math.random
+int LuaRandomSeed(lua_State* L);     // math.randomseed
+int LuaTraceback(lua_State* L);      // debug.traceback
+int LuaExit(lua_State* L);           // os.exit: the engine's own quit with the code asked (the script goes on)
 int LuaModuleSearcher(lua_State* L); // the only entry of package.searchers
 
 // Installs the replacements (os.exit quits through the engine, whose run then ends with the code

@@ -3,10 +3,10 @@
 #include "core/memory/ObjectPool.h"
 #include "core/text/String.h"
 #include "properties/PropertySet.h"
+#include "script/host/ScriptManager.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaPropertyValues.h"
 #include "script/lua/LuaProtectedCall.h"
-#include "script/host/ScriptManager.h"
 
 #include "lua.hpp"
 

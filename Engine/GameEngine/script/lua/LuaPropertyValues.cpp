@@ -1,11 +1,11 @@
 #include "script/lua/LuaPropertyValues.h"
 
-#include "script/lua/LuaArguments.h"
-#include "script/lua/LuaResourceArguments.h"
-#include "script/lua/LuaValueConversion.h"
 #include "script/host/ScriptError.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaResourceArguments.h"
+#include "script/lua/LuaValueConversion.h"
 
 #include "core/diag/Diagnostics.h"
 #include "meta/MetaClassDescription.h"
@@ -120,8 +120,8 @@ void PushPropertyValue(lua_State* L, PropertySet& set, HandleObjectInfo* pHold, 
     if (type == nullptr)
     {
         if (warn)
-            EngineLog(LogLevel::Ordinary, "ScriptOutput", "%s property %s has no value\n", ScriptManager::GetCallerLocation(L).c_str(),
-                      key.AsString());
+            EngineLog(LogLevel::Ordinary, "ScriptOutput", "%s property %s has no value\n",
+                      ScriptManager::GetCallerLocation(L).c_str(), key.AsString());
         lua_pushnil(L);
         return;
     }

@@ -1,7 +1,7 @@
 #include "script/lua/LuaRecords.h"
 
-#include "script/lua/LuaArguments.h"
 #include "script/host/ScriptError.h"
+#include "script/lua/LuaArguments.h"
 
 #include "core/math/Color.h"
 #include "core/math/Quaternion.h"

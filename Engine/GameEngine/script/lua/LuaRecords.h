@@ -26,10 +26,10 @@ int PushFloatFields(lua_State* L, const char* const* names, const float* values,
 bool ReadFloatFields(lua_State* L, int index, const char* const* names, float* values, int count, const char* what);
 
 // Each pusher makes a new table sized for its fields and returns the new stack top.
-int PushVector2(lua_State* L, const Vector2& v);           // x, y
-int PushQuaternion(lua_State* L, const Quaternion& q);     // x, y, z, w
-int PushColor(lua_State* L, const Color& c);               // r, g, b, a
-int PushFloatRange(lua_State* L, const TRange<float>& r);  // min, max
+int PushVector2(lua_State* L, const Vector2& v);          // x, y
+int PushQuaternion(lua_State* L, const Quaternion& q);    // x, y, z, w
+int PushColor(lua_State* L, const Color& c);              // r, g, b, a
+int PushFloatRange(lua_State* L, const TRange<float>& r); // min, max
 
 // A table with the fields (read with metamethods); Vector2 also takes the first two floats of a
 // Vector3 userdata, Quaternion also a text "x,y,z,w".

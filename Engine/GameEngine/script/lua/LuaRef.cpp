@@ -1,9 +1,9 @@
 #include "script/lua/LuaRef.h"
 
 #include "containers/DCArray.h"
+#include "script/host/ScriptManager.h"
 #include "script/lua/LuaProtectedCall.h"
 #include "script/lua/LuaValueConversion.h"
-#include "script/host/ScriptManager.h"
 
 #include "lua.hpp"
 

@@ -60,7 +60,8 @@ public:
     static int32_t GetSlotCount(int32_t slot);
 
 private:
-    bool CallWith(lua_State* L, int argumentCount, const void* const* pValues, MetaClassDescription* const* pTypes) const;
+    bool CallWith(lua_State* L, int argumentCount, const void* const* pValues,
+                  MetaClassDescription* const* pTypes) const;
 
     int32_t mSlot = 0;
 };

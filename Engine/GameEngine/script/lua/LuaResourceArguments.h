@@ -5,8 +5,8 @@
 // as a name (text or number), a name Symbol, or that script object. Nothing here loads a resource.
 
 #include "resources/Handle.h"
-#include "script/lua/LuaArguments.h"
 #include "script/host/ScriptObject.h"
+#include "script/lua/LuaArguments.h"
 
 class HandleBase;
 class HandleObjectInfo;

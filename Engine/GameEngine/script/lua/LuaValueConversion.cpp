@@ -1,10 +1,10 @@
 #include "script/lua/LuaValueConversion.h"
 
+#include "playback/PlaybackController.h"
 #include "script/lua/LanguageResProxy.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaRecords.h"
 #include "script/lua/LuaValueConversionHooks.h"
-#include "playback/PlaybackController.h"
 #include "script/lua/ScriptClassTables.h"
 
 #include "containers/ContainerInterface.h"
@@ -148,7 +148,8 @@ Ptr<ScriptObject> PushScriptObject(lua_State* L, Ptr<ScriptObject> object, bool 
 bool TableFromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* pType)
 {
     if (pType == GetMetaClassDescription<Vector3>())
-        *static_cast<Vector3*>(pTarget) = Vector3{ReadField(L, index, "x"), ReadField(L, index, "y"), ReadField(L, index, "z")};
+        *static_cast<Vector3*>(pTarget) =
+            Vector3{ReadField(L, index, "x"), ReadField(L, index, "y"), ReadField(L, index, "z")};
     else if (pType == GetMetaClassDescription<Vector2>())
         return GetVector2FromLua(L, index, *static_cast<Vector2*>(pTarget));
     else if (pType == GetMetaClassDescription<Quaternion>())
@@ -256,8 +257,8 @@ Ptr<ScriptObject> ToLua(lua_State* L, const void* pValue, MetaClassDescription* 
     {
         // Scripts decide how long the table of a container value lives: a container reached
         // through another one would otherwise keep its script object until shutdown.
-        auto* pContainer = static_cast<ContainerInterface*>(
-            pType->CastToBase(pValue, GetMetaClassDescription<ContainerInterface>()));
+        auto* pContainer =
+            static_cast<ContainerInterface*>(pType->CastToBase(pValue, GetMetaClassDescription<ContainerInterface>()));
         return PushScriptObject(L, GetContainerScriptObject(pContainer), true);
     }
     else if (IsText(pType))
@@ -298,8 +299,7 @@ bool FromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* pType
             return false;
         *static_cast<bool*>(pTarget) = lua_toboolean(L, index) != 0;
         return true;
-    case LUA_TNUMBER:
-        return NumberFromLua(L, index, pTarget, pType);
+    case LUA_TNUMBER: return NumberFromLua(L, index, pTarget, pType);
     case LUA_TSTRING:
     {
         String text;
@@ -310,9 +310,7 @@ bool FromLua(lua_State* L, int index, void* pTarget, MetaClassDescription* pType
         if (IsScriptObjectTable(L, index))
             return ScriptObjectFromLua(L, index, pTarget, pType);
         return TableFromLua(L, index, pTarget, pType);
-    case LUA_TUSERDATA:
-        return UserdataFromLua(L, index, pTarget, pType);
-    default:
-        return false;
+    case LUA_TUSERDATA: return UserdataFromLua(L, index, pTarget, pType);
+    default: return false;
     }
 }

@@ -3,25 +3,28 @@
 
 #include <cstddef>
 
-#include "script/lua/ScriptEnum.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
+#include "script/lua/ScriptEnum.h"
 
-namespace {
+namespace
+{
 
 void DescribeScriptEnum(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[1];
     static MetaOperationDescription sOperations[3];
     BeginDescription<ScriptEnum>(d, "ScriptEnum", MetaClassDescription::eFlag_ScriptEnum);
-    AddOperationRows(d, sOperations, {
-        {eMetaOpId_Equivalence, &ScriptEnumEquivalence, nullptr},
-        {eMetaOpId_ToString, &ScriptEnumToString, nullptr},
-        {eMetaOpId_FromString, &ScriptEnumFromString, nullptr},
-    });
-    AddMemberRows(d, sMembers, {
-        {"mCurValue", offsetof(ScriptEnum, mCurValue), &GetMetaClassDescription<String>},
-    });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_Equivalence, &ScriptEnumEquivalence, nullptr},
+                         {eMetaOpId_ToString, &ScriptEnumToString, nullptr},
+                         {eMetaOpId_FromString, &ScriptEnumFromString, nullptr},
+                     });
+    AddMemberRows(d, sMembers,
+                  {
+                      {"mCurValue", offsetof(ScriptEnum, mCurValue), &GetMetaClassDescription<String>},
+                  });
 }
 
 } // namespace
