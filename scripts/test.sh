@@ -9,12 +9,15 @@
 # The sanitizer builds stop at the foundation so that their cost grows with it, not with the whole
 # engine; the threads of the layers above run on the foundation's jobs, queues and locks. The CI
 # builds compile 32 sources in one unit.
+# Before anything is built, every C++ source is checked against .clang-format.
 # Each test case is a CTest test of its own, run in a random order with a time limit. ccache keeps
 # a second run, or a fresh clone on the same machine, quick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+# Every C++ source must match .clang-format (a few seconds; scripts/check-format.sh --fix mends it).
+scripts/check-format.sh
 
 # The build passes this to ccache too; exported so that any compile run from here shares the cache.
 export CCACHE_BASEDIR="$PWD"
