@@ -146,10 +146,8 @@ public:
     // The name, flags and counts lead the record so that a lookup and its reference touch one
     // cache line. The flag word is atomic although only the main thread changes it: a release on
     // any thread reads it (temporary, external, non-purgable) to decide what the release sets off,
-    // and may do so while the main thread unloads the record (a job that gives back its lock and
-    // then its reference races the cache's eviction). Every access is a whole-word atomic, so no
-    // reader sees a torn or stale-by-compiler word; the count's release/acquire still orders the
-    // last release's reads after everything the other holders wrote.
+    // and a job may give back its reference just as the main thread unloads the record (a scene
+    // preload job returns the package's lock first, so the cache may evict the package meanwhile).
     Symbol mObjectName;
     std::atomic<uint32_t> mFlags{0};
 
