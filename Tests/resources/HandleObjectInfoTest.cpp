@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <thread>
 
 #include "ResourceTestSupport.h"
 #include "core/text/String.h"
@@ -200,5 +201,42 @@ TEST_F(HandleObjectInfoTest, GeneratedNamesSpellAddressAndTypeHash)
     MetaClassDescription type;
     type.mHash = 0x1122334455667788ull;
     EXPECT_EQ(GenerateTemporaryResourceName(object, &type), Symbol("resefcdab8967452301.8877665544332211"));
+}
+
+class HandleObjectInfoThreadedTest : public ResourceTableTest
+{
+};
+
+// A job may give back its reference to a record just as the main thread unloads that record (the
+// lock was already returned, so the cache may evict it): the release reads the flag word the unload
+// rewrites. Nothing orders the two; the threaded build's race detector checks that they may overlap.
+TEST_F(HandleObjectInfoThreadedTest, AReleaseOnAnotherThreadMayOverlapTheMainThreadsUnload)
+{
+    TestLocation location("/release-race/");
+    const struct
+    {
+        const char* name;
+        bool keepHandle; // false: the worker's release leaves the table's reference alone
+    } cases[] = {{"kept.scene", true}, {"table-only.scene", false}};
+    for (const auto& c : cases)
+    {
+        location.Add(c.name);
+        HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress(c.name), SceneType());
+        Info* record = handle.GetHandleObjectInfo();
+        ASSERT_NE(handle.GetObject(), nullptr) << c.name;
+        record->ModifyRefCount(1);
+        if (!c.keepHandle)
+            handle.Clear();
+        const int32_t afterRelease = record->GetRefCount() - 1;
+        std::thread worker([record] { record->ModifyRefCount(-1); });
+        EXPECT_TRUE(record->Unload()) << c.name;
+        worker.join();
+        EXPECT_EQ(record->GetRefCount(), afterRelease) << c.name;
+        EXPECT_FALSE(record->IsLoaded()) << c.name;
+        EXPECT_NE(record->mFlags & Info::eFlag_Unloaded, 0u) << c.name;
+    }
+    EXPECT_EQ(TestScene::sLive, 0);
+    EraseAllRecords();
+    EXPECT_EQ(location.GetRefCount(), 0);
 }
 } // namespace

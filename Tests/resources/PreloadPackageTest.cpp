@@ -14,6 +14,7 @@
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
 
+#include <memory>
 #include <string>
 
 namespace
@@ -317,7 +318,20 @@ namespace
 class PreloadPackageThreadedTest : public PreloadPackageTest
 {
 protected:
-    WorkerServices mWorkers;
+    void SetUp() override
+    {
+        PreloadPackageTest::SetUp();
+        mWorkers = std::make_unique<WorkerServices>();
+    }
+    // A scene job gives the package's lock back before its reference, so a test that has seen the
+    // lock return may still have the job releasing the record. The workers are joined before the
+    // base erases every record and shuts the table down, so no job outlives the records it holds.
+    void TearDown() override
+    {
+        mWorkers.reset();
+        PreloadPackageTest::TearDown();
+    }
+    std::unique_ptr<WorkerServices> mWorkers;
 };
 
 TEST_F(PreloadPackageThreadedTest, LargeScenePackagesArePreloadedInAJobThatKeepsThePackageLocked)

@@ -144,9 +144,12 @@ public:
     void ReleaseLocation();
 
     // The name, flags and counts lead the record so that a lookup and its reference touch one
-    // cache line.
+    // cache line. The flag word is atomic although only the main thread changes it: a release on
+    // any thread reads it (temporary, external, non-purgable) to decide what the release sets off,
+    // and a job may give back its reference just as the main thread unloads the record (a scene
+    // preload job returns the package's lock first, so the cache may evict the package meanwhile).
     Symbol mObjectName;
-    uint32_t mFlags = 0;
+    std::atomic<uint32_t> mFlags{0};
 
 private:
     std::atomic<int32_t> mRefCount{0};

@@ -265,12 +265,33 @@ TEST_F(ScriptThreadTest, AThreadWaitsOnItsHandlerAndReceivesItsResults)
     EXPECT_EQ(CountOrphanedSleepHandlers(), orphans);
 }
 
-// Handlers whose work runs on another thread.
-using ScriptThreadWorkerThreadedTest = ScriptThreadTest;
+// Handlers whose work runs on another thread: the "HTTP" pool's. The test program's start-up leaves
+// the pool to the engine shell, so the fixture makes it and destroys it again: its threads would
+// otherwise outlive the test and could still be starting (taking their thread contexts) when the
+// program's shutdown frees the thread-local slot behind them.
+class ScriptThreadWorkerThreadedTest : public ScriptThreadTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptThreadTest::SetUp();
+        mbOwnPool = ThreadPool::Get(0) == nullptr;
+        CreateHttpThreadPool();
+        ASSERT_NE(ThreadPool::Get(0), nullptr);
+    }
+    void TearDown() override
+    {
+        if (mbOwnPool)
+            DestroyHttpThreadPool();
+        ScriptThreadTest::TearDown();
+    }
+
+private:
+    bool mbOwnPool = false;
+};
 
 TEST_F(ScriptThreadWorkerThreadedTest, AKilledThreadsWorkingHandlerIsFreedOnlyOnceDone)
 {
-    CreateHttpThreadPool();
     const int orphans = CountOrphanedSleepHandlers();
     auto* handler = new GatedHandler(0);
     ScriptThread* thread = Start("Wait()");
@@ -290,7 +311,6 @@ TEST_F(ScriptThreadWorkerThreadedTest, AKilledThreadsWorkingHandlerIsFreedOnlyOn
 
 TEST_F(ScriptThreadWorkerThreadedTest, AWorkingHandlerGivenOutsideAThreadIsFreedOnceDone)
 {
-    CreateHttpThreadPool();
     const int orphans = CountOrphanedSleepHandlers();
     auto* handler = new GatedHandler(0);
     handler->Start();
