@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchScale.h"
+#include "BenchSupport.h"
 #include "chore/ChoreStartUp.h"
 #include "language/LanguageDB.h"
 #include "streams/DataStream.h"
@@ -277,13 +278,7 @@ LandbBytes WriteLandb(LanguageDB& db)
     stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
     MetaSerializeObject(&stream, &db, GetMetaClassDescription<LanguageDB>());
     stream.Close();
-    LandbBytes bytes(target->GetSize());
-    DataStreamOp op;
-    op.mpBuffer = bytes.data();
-    op.mSize = static_cast<uint32_t>(bytes.size());
-    target->Read(op);
-    bytes.resize(op.mProcessed);
-    return bytes;
+    return ReadWholeStream<LandbBytes>(target);
 }
 
 struct LandbReadFixture
