@@ -4,7 +4,9 @@
 //     beside 20 std::unordered_map<uint32_t, LanguageRes*> searched in the same list order with
 //     the same alias hop;
 //   - by resource name over 10,000 lines, beside a std::unordered_map keyed by Symbol that gives
-//     the scan's answer.
+//     the scan's answer, and beside the bare scan of the lines' names in id order that the
+//     lookup's answer rests on (lines can be renamed with no word to their database, so every
+//     lookup reads the names again up to the first match).
 
 #include <benchmark/benchmark.h>
 
@@ -196,6 +198,31 @@ void BM_LanguageFindByResName_UnorderedMap(benchmark::State& state)
         i = (i + 1) & 255;
     }
 }
+void BM_LanguageFindByResName_BareScan(benchmark::State& state)
+{
+    LanguageNameFixture& fixture = NameFixture();
+    size_t i = 0;
+    size_t linesRead = 0;
+    for (auto _ : state)
+    {
+        const Symbol name = fixture.mNames[i];
+        LanguageRes* found = nullptr;
+        for (auto& [id, line] : fixture.mDB.mLanguageResources)
+        {
+            ++linesRead;
+            if (line.mResName == name)
+            {
+                found = &line;
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+        i = (i + 1) & 255;
+    }
+    // Time per line read: the scan's floor per line.
+    state.counters["lines_read"] =
+        benchmark::Counter(static_cast<double>(linesRead), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
 BENCHMARK(BM_LanguageFindById_Engine);
@@ -204,3 +231,4 @@ BENCHMARK(BM_LanguageFindByIdReported_Engine);
 BENCHMARK(BM_LanguageFindByIdReported_UnorderedMaps);
 BENCHMARK(BM_LanguageFindByResName_Engine);
 BENCHMARK(BM_LanguageFindByResName_UnorderedMap);
+BENCHMARK(BM_LanguageFindByResName_BareScan);

@@ -136,6 +136,28 @@ TEST(LanguageDBTest, LinesAreFoundByResourceNameAndByFileName)
     EXPECT_EQ(holding[0], db.get());
 }
 
+TEST(LanguageDBTest, ANameSharedByTwoLinesAnswersTheFirstInIdOrderAndFollowsRenames)
+{
+    const uint32_t early = MakeLanguageResID(1, 2, 3);
+    const uint32_t late = MakeLanguageResID(1, 2, 9);
+    auto db = MakeLoadedDB(1, 2, {early, late});
+    const Symbol shared("shared.lang");
+    LanguageRes* earlyLine = db->GetLanguageRes(early);
+    LanguageRes* lateLine = db->GetLanguageRes(late);
+    lateLine->mResName = shared;
+    earlyLine->mResName = shared;
+    EXPECT_EQ(LanguageDB::FindLanguageResByResName(shared, nullptr, false), earlyLine);
+    // Renamed with no word to the database, the earlier line gives the name up to the later one...
+    earlyLine->mResName = Symbol("renamed.lang");
+    EXPECT_EQ(LanguageDB::FindLanguageResByResName(shared, nullptr, false), lateLine);
+    EXPECT_EQ(LanguageDB::FindLanguageResByResName(Symbol("renamed.lang"), nullptr, false), earlyLine);
+    // ...takes it back when named so again, and a name nobody carries any more finds nothing.
+    earlyLine->mResName = shared;
+    lateLine->mResName = Symbol("other.lang");
+    EXPECT_EQ(LanguageDB::FindLanguageResByResName(shared, nullptr, false), earlyLine);
+    EXPECT_EQ(LanguageDB::FindLanguageResByResName(Symbol("renamed.lang"), nullptr, false), nullptr);
+}
+
 TEST(LanguageDBTest, IdRangesIdsAndClearing)
 {
     LanguageDB db;

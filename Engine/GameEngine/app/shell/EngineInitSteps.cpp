@@ -6,6 +6,7 @@
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/platform/Platform.h"
 #include "app/prefs/EnginePrefsHooks.h"
+#include "app/shell/ConsoleEcho.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "core/CoreStartUp.h"
