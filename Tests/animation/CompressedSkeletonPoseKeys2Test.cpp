@@ -301,4 +301,70 @@ TEST(CompressedSkeletonPoseKeys2Test, LoadsItsBlobAndAContextCopyStartsEmpty)
     EXPECT_EQ(copy.mpBoneMap, nullptr);
 }
 
+TEST(CompressedSkeletonPoseKeys2Test, SerializeDataWritesTheCountAndBlobAndReadsAnOwnedCopy)
+{
+    Format2 blob = ChannelBlob(4);
+    blob.Key(0, false, false, 0, TransX(2.0f));
+    const auto bytes = blob.Write();
+    CompressedSkeletonPoseKeys2 original;
+    ASSERT_TRUE(original.Attach(bytes.data(), static_cast<uint32_t>(bytes.size())));
+
+    int32_t written = 0;
+    const Bytes stream = WriteStreamWith([&](MetaStream& s) { return original.SerializeData(s); }, &written);
+    EXPECT_EQ(written, eMetaOp_Succeed);
+    const Bytes section = DefaultSection(stream);
+    ASSERT_EQ(section.size(), 4 + bytes.size());
+    EXPECT_EQ(ReadU32(section, 0), bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), section.begin() + 4));
+
+    auto loaded = std::make_unique<CompressedSkeletonPoseKeys2>();
+    ASSERT_EQ(ReadStreamWith(stream, [&](MetaStream& s) { return loaded->SerializeData(s); }), eMetaOp_Succeed);
+    EXPECT_EQ(loaded->GetDataSize(), bytes.size());
+    EXPECT_EQ(loaded->GetLayout().mRecordCount, original.GetLayout().mRecordCount);
+    PoseTestSkeleton skeleton(4);
+    Pose2Probe fromOriginal(skeleton);
+    fromOriginal.Compute(original, 0.0f);
+    Pose2Probe fromLoaded(skeleton);
+    fromLoaded.Compute(*loaded, 0.0f);
+    EXPECT_EQ(fromLoaded.Bone(0), fromOriginal.Bone(0));
+    EXPECT_NEAR(fromLoaded.Bone(0).mTrans.x, 2.0f, 1e-3f); // quantised
+    // The copy belongs to the track: reading again over it, and the destructor, free it (the
+    // sanitizer build would report a leak or a double free).
+    ASSERT_EQ(ReadStreamWith(stream, [&](MetaStream& s) { return loaded->SerializeData(s); }), eMetaOp_Succeed);
+    loaded.reset();
+}
+
+TEST(CompressedSkeletonPoseKeys2Test, SerializeDataRefusesABrokenOrTruncatedBlob)
+{
+    Format2 blob = ChannelBlob(4);
+    blob.Key(0, false, false, 0, TransX(1.0f));
+    auto bytes = blob.Write();
+    struct Case
+    {
+        const char* mName;
+        Bytes mSection;
+    };
+    ByteWriter broken;
+    broken.U32(8).U32(0).U32(0); // too short to hold a header
+    ByteWriter truncated;
+    truncated.U32(static_cast<uint32_t>(bytes.size()) + 64).Append(Bytes(bytes.begin(), bytes.end()));
+    ByteWriter empty;
+    empty.U32(0);
+    const Case cases[] = {
+        {"a blob that breaks its layout", broken.mBytes},
+        {"a count beyond the section", truncated.mBytes},
+        {"no blob at all", empty.mBytes},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        CompressedSkeletonPoseKeys2 track;
+        ASSERT_TRUE(track.Attach(bytes.data(), static_cast<uint32_t>(bytes.size())));
+        EXPECT_EQ(ReadStreamWith(MakeStream(c.mSection), [&](MetaStream& s) { return track.SerializeData(s); }),
+                  eMetaOp_Fail);
+        EXPECT_TRUE(track.IsEmpty());
+        EXPECT_EQ(track.GetDataSize(), 0u);
+    }
+}
+
 } // namespace

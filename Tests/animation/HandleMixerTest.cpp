@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "MixerTestSupport.h"
@@ -153,6 +155,56 @@ TEST(HandleMixerTest, OperationSevenMakesMixersOfTheMixedHandlesOnly)
     for (MetaOperationDescription* op = handle->mMetaOperationsList; op != nullptr; op = op->mpNext)
         sevens += op->id == eMetaOpId_CreateAnimMixer;
     EXPECT_EQ(sevens, 1);
+}
+
+TEST(HandleMixerTest, AComputedHandleHoldsItsOwnReferenceAndAppliesWhateverTheWeight)
+{
+    const SoundHandle a = SoundHandle::HandleFromName(Symbol("computed_a.wav"));
+    const int32_t base = References(a);
+    {
+        const ComputedValue<SoundHandle> made(a, 0.25f);
+        EXPECT_EQ(made.mValue.GetHandleObjectInfo(), a.GetHandleObjectInfo());
+        EXPECT_EQ(References(a), base + 1);
+        EXPECT_TRUE(made.mAdditiveValue.IsNull());
+        EXPECT_EQ(made.mContribution, 0.25f);
+        EXPECT_EQ(made.mAdditiveMix, 1.0f);
+    }
+    EXPECT_EQ(References(a), base);
+
+    // Any real, non-zero contribution counts in full; zero and not-a-number count nothing.
+    struct Case
+    {
+        float mContribution;
+        float mExpected;
+    } const cases[] = {
+        {0.0f, 0.0f}, {std::nanf(""), 0.0f}, {-0.5f, 1.0f}, {0.25f, 1.0f}, {3.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mContribution);
+        ComputedValueDerived<SoundHandle> computed;
+        computed.mContribution = c.mContribution;
+        EXPECT_EQ(computed.GetContribution(), c.mExpected);
+        EXPECT_EQ(computed.GetValue(), computed.GetComputedValue());
+    }
+
+    // A weight of 0 still applies the handle, and a null computed handle clears the target.
+    const SoundHandle b = SoundHandle::HandleFromName(Symbol("computed_b.wav"));
+    {
+        ComputedValueDerived<SoundHandle> computed;
+        EXPECT_TRUE(computed.mValue.IsNull());
+        EXPECT_EQ(computed.mContribution, 0.0f);
+        EXPECT_EQ(computed.mAdditiveMix, 1.0f);
+        SoundHandle target = b;
+        computed.mValue = a;
+        computed.ApplyTo(&target, 0.0f);
+        EXPECT_EQ(target.GetHandleObjectInfo(), a.GetHandleObjectInfo());
+        EXPECT_EQ(References(a), base + 2);
+        computed.mValue = SoundHandle();
+        computed.ApplyTo(&target, 1.0f);
+        EXPECT_TRUE(target.IsNull());
+    }
+    EXPECT_EQ(References(a), base);
 }
 
 } // namespace

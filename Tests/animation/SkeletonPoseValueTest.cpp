@@ -289,4 +289,45 @@ TEST(SkeletonPoseValueTest, LoadRefusesSamplesThatDisagreeWithTheBoneEntries)
     EXPECT_EQ(loaded.SerializeInAnimation(load.mContext, 0), eMetaOp_Fail);
 }
 
+TEST(SkeletonPoseValueTest, SerializeKeysWritesAndReadsTheWholeValue)
+{
+    SkeletonPoseValue original;
+    FillPoseValue(original, {0, 1}, {{0, {Moved(1), Moved(2)}}, {1, {Moved(3), Moved(4)}}});
+    original.mBones[1].mFlags = SkeletonPoseValue::eBoneEntry_SkipName;
+    original.mSamples[1].mTangents[0] = 2;
+    int32_t written = 0;
+    const Bytes stream = WriteStreamWith([&](MetaStream& s) { return original.SerializeKeys(s); }, &written);
+    ASSERT_EQ(written, eMetaOp_Succeed);
+    // The same bytes as the member-wise serialisation of the value's description.
+    EXPECT_EQ(DefaultSection(stream), DefaultSection(WriteObject(original)));
+
+    SkeletonPoseValue loaded;
+    ASSERT_EQ(ReadStreamWith(stream, [&](MetaStream& s) { return loaded.SerializeKeys(s); }), eMetaOp_Succeed);
+    ASSERT_EQ(loaded.mBones.GetSize(), 2);
+    for (int32_t b = 0; b < 2; ++b)
+    {
+        EXPECT_EQ(loaded.mBones[b].mName, original.mBones[b].mName);
+        EXPECT_EQ(loaded.mBones[b].mFlags, original.mBones[b].mFlags);
+    }
+    ASSERT_EQ(loaded.mSamples.GetSize(), 2);
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(loaded.mSamples[k].mTime, original.mSamples[k].mTime);
+        EXPECT_EQ(loaded.mSamples[k].mRecipTimeToNextSample, original.mSamples[k].mRecipTimeToNextSample);
+        for (int32_t b = 0; b < 2; ++b)
+        {
+            EXPECT_EQ(loaded.mSamples[k].mValues[b], original.mSamples[k].mValues[b]);
+            EXPECT_EQ(loaded.mSamples[k].mTangents[b], original.mSamples[k].mTangents[b]);
+        }
+    }
+
+    // Samples that disagree with the bone entries are refused when read back.
+    SkeletonPoseValue bad;
+    FillPoseValue(bad, {0, 1}, {{0, {Moved(1), Moved(2)}}, {1, {Moved(3)}}});
+    const Bytes badStream = WriteObject(bad);
+    SkeletonPoseValue refused;
+    EXPECT_EQ(ReadStreamWith(badStream, [&](MetaStream& s) { return refused.SerializeKeys(s); }), eMetaOp_Fail);
+}
+
 } // namespace

@@ -126,28 +126,45 @@ inline uint64_t ReadU64(const Bytes& bytes, size_t at)
     return v;
 }
 
-// Writes one object with MetaSerializeObject into a complete stream and answers its bytes.
-template <class T>
-Bytes WriteObject(T& object, int32_t* pResult = nullptr)
+// Runs serialize(stream) on a write stream and answers the complete stream's bytes.
+template <class Serialize>
+Bytes WriteStreamWith(Serialize&& serialize, int32_t* pResult = nullptr)
 {
     Ptr<DataStream> target = NewMemoryStream();
     MetaStream stream;
     stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-    const int32_t result = MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>());
+    const int32_t result = serialize(stream);
     if (pResult)
         *pResult = result;
     stream.Close();
     return StreamBytes(target);
 }
 
-template <class T>
-int32_t ReadObject(const Bytes& bytes, T& object)
+// Runs serialize(stream) on a read stream over bytes; -1 when the stream does not open.
+template <class Serialize>
+int32_t ReadStreamWith(const Bytes& bytes, Serialize&& serialize)
 {
     ByteSource source(bytes);
     MetaStream stream;
     if (!stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()))
         return -1;
-    return MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>());
+    return serialize(stream);
+}
+
+// Writes one object with MetaSerializeObject into a complete stream and answers its bytes.
+template <class T>
+Bytes WriteObject(T& object, int32_t* pResult = nullptr)
+{
+    return WriteStreamWith(
+        [&](MetaStream& stream) { return MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>()); },
+        pResult);
+}
+
+template <class T>
+int32_t ReadObject(const Bytes& bytes, T& object)
+{
+    return ReadStreamWith(
+        bytes, [&](MetaStream& stream) { return MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>()); });
 }
 
 // The default section of a written stream (header without classes or with the given count).

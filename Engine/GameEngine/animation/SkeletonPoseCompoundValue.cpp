@@ -21,7 +21,7 @@ SkeletonPoseCompoundValue::~SkeletonPoseCompoundValue()
 SkeletonPoseCompoundValue* SkeletonPoseCompoundValue::Create(const Symbol& name,
                                                              const AnimationValueInterfaceBase* firstBoneValue)
 {
-    auto* compound = new (std::nothrow) SkeletonPoseCompoundValue();
+    auto* compound = new SkeletonPoseCompoundValue();
     if (compound == nullptr)
         return nullptr;
     compound->mName = name;

@@ -8,6 +8,7 @@
 
 #include "animation/AnimationValueInterfaceBase.h"
 #include "containers/DCArray.h"
+#include "core/memory/PooledAllocation.h"
 
 class PoseSkeleton;
 
@@ -21,6 +22,9 @@ public:
         eCompound_CopiedBits = 0x180000,
     };
     static constexpr int32_t kValueKind = 8;
+    // Made afresh for every pose offered to an agent or a pose mixer: small records from the
+    // size-class pools.
+    POOLED_ALLOCATION("SkeletonPoseCompoundValue")
 
     struct Entry
     {

@@ -60,6 +60,9 @@ public:
     // Reads the members, then refuses a value whose samples do not hold one value and one tangent
     // mode per bone entry.
     int32_t SerializeInAnimation(AnimationValueSerializeContext& context, int32_t typeVersion) override;
+    // Reads or writes the whole value through its description's serialiser (member by member),
+    // refusing samples that do not hold one value and one tangent mode per bone entry.
+    int32_t SerializeKeys(MetaStream& stream);
     // pOutput is the SkeletonPose to write; pWeights one weight per skeleton bone. The controller
     // keeps the binding and says whether to mirror; without one nothing is written.
     void ComputeValue(void* pOutput, PlaybackController* pController, float time, const float* pWeights) override;

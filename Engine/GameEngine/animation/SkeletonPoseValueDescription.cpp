@@ -10,7 +10,10 @@
 #include "core/diag/Diagnostics.h"
 #include "meta/ContainerDescriber.h"
 #include "meta/MetaDescriptionTables.h"
+#include "meta/MetaOperations.h"
 #include "streams/ContainerSerialize.h"
+#include "streams/MetaStream.h"
+#include "streams/MetaStreamSerializeDefault.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -99,9 +102,10 @@ MetaClassDescription* SkeletonPoseValue::GetMetaClassDescription() const
     return ::GetMetaClassDescription<SkeletonPoseValue>();
 }
 
-int32_t SkeletonPoseValue::SerializeInAnimation(AnimationValueSerializeContext& context, int32_t typeVersion)
+int32_t SkeletonPoseValue::SerializeKeys(MetaStream& stream)
 {
-    const int32_t result = AnimationValueInterfaceBase::SerializeInAnimation(context, typeVersion);
+    const int32_t result = PerformMetaOperation(GetObjectPointer(), GetMetaClassDescription(), nullptr,
+                                                eMetaOpId_Serialize, &MetaOperation_SerializeDefault, &stream);
     if (result != eMetaOp_Succeed)
         return result;
     if (!SamplesMatchBones())
@@ -111,4 +115,9 @@ int32_t SkeletonPoseValue::SerializeInAnimation(AnimationValueSerializeContext& 
                               mName.AsString());
     }
     return eMetaOp_Succeed;
+}
+
+int32_t SkeletonPoseValue::SerializeInAnimation(AnimationValueSerializeContext& context, int32_t)
+{
+    return context.mpStream != nullptr ? SerializeKeys(*context.mpStream) : eMetaOp_Fail;
 }

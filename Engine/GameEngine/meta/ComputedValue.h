@@ -70,6 +70,11 @@ struct ComputedValueDefaults<Transform>
 template <class T>
 struct ComputedValue
 {
+    ComputedValue() = default;
+    // A record holding a value with a contribution; the additive part is the one that adds
+    // nothing and the additive mix is whole.
+    ComputedValue(const T& value, float contribution) : mValue(value), mContribution(contribution) {}
+
     T mValue = ComputedValueDefaults<T>::Value();
     T mAdditiveValue = ComputedValueDefaults<T>::Additive();
     float mContribution = 0.0f;

@@ -227,7 +227,7 @@ CompressedSkeletonPoseContext* CompressedSkeletonPoseKeys::FindOrBuildContext(Pl
     auto* context = controller.GetObjData<CompressedSkeletonPoseContext>(name);
     if (context == nullptr)
     {
-        context = new (std::nothrow) CompressedSkeletonPoseContext();
+        context = new CompressedSkeletonPoseContext();
         if (context == nullptr)
             return nullptr;
         if (!BuildContext(*context, pose, mirrored) || !controller.AddObjData(name, context))

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "animation/AnimationValueInterfaceBase.h"
+#include "core/memory/PooledAllocation.h"
 
 class PlaybackController;
 class PoseSkeleton;
@@ -45,6 +46,8 @@ uint8_t* LoadPoseBlobBytes(AnimationValueSerializeContext& context, uint32_t siz
 struct CompressedSkeletonPoseContext
 {
     static constexpr int32_t kNotDecoded = 0xFFFFFF;
+    // Every controller playing a track holds one: small records from the size-class pools.
+    POOLED_ALLOCATION("CompressedSkeletonPoseContext")
 
     CompressedSkeletonPoseContext() = default;
     CompressedSkeletonPoseContext(const CompressedSkeletonPoseContext&) {}

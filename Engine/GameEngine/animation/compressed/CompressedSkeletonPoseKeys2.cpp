@@ -103,10 +103,22 @@ CompressedSkeletonPoseKeys2::CompressedSkeletonPoseKeys2()
     SetMixFlags(8);
 }
 
-bool CompressedSkeletonPoseKeys2::Attach(const uint8_t* blob, uint32_t size)
+CompressedSkeletonPoseKeys2::~CompressedSkeletonPoseKeys2()
 {
+    ReleaseBlob();
+}
+
+void CompressedSkeletonPoseKeys2::ReleaseBlob()
+{
+    delete[] mpOwnedBlob;
+    mpOwnedBlob = nullptr;
     mpBlob = nullptr;
     mBlobSize = 0;
+}
+
+bool CompressedSkeletonPoseKeys2::Attach(const uint8_t* blob, uint32_t size)
+{
+    ReleaseBlob();
     if (!ReadPoseBlob2Layout(blob, size, mLayout))
         return false;
     mpBlob = blob;
@@ -114,10 +126,40 @@ bool CompressedSkeletonPoseKeys2::Attach(const uint8_t* blob, uint32_t size)
     return true;
 }
 
+int32_t CompressedSkeletonPoseKeys2::SerializeData(MetaStream& stream)
+{
+    if (stream.IsWrite())
+    {
+        uint32_t size = mBlobSize;
+        stream.SerializeUInt32(&size);
+        if (size != 0)
+            stream.SerializeBytes(const_cast<uint8_t*>(mpBlob), size);
+        return eMetaOp_Succeed;
+    }
+    if (!stream.IsRead())
+        return eMetaOp_Fail;
+    ReleaseBlob();
+    mLayout = PoseBlob2Layout();
+    uint32_t size = 0;
+    stream.SerializeUInt32(&size);
+    if (size == 0 || !stream.CountFits(size, 1))
+        return eMetaOp_Fail;
+    auto* blob = new (std::nothrow) uint8_t[size];
+    if (blob == nullptr)
+        return eMetaOp_Fail;
+    stream.SerializeBytes(blob, size);
+    if (!Attach(blob, size))
+    {
+        delete[] blob;
+        return eMetaOp_Fail;
+    }
+    mpOwnedBlob = blob;
+    return eMetaOp_Succeed;
+}
+
 int32_t CompressedSkeletonPoseKeys2::SerializeInAnimation(AnimationValueSerializeContext& context, int32_t)
 {
-    mpBlob = nullptr;
-    mBlobSize = 0;
+    ReleaseBlob();
     mLayout = PoseBlob2Layout();
     if (context.mpStream == nullptr)
         return eMetaOp_Fail;

@@ -100,6 +100,7 @@ class CompressedSkeletonPoseKeys2 : public AnimationValueInterfaceBase
 {
 public:
     CompressedSkeletonPoseKeys2();
+    ~CompressedSkeletonPoseKeys2() override;
     CompressedSkeletonPoseKeys2(const CompressedSkeletonPoseKeys2&) = delete;
     CompressedSkeletonPoseKeys2& operator=(const CompressedSkeletonPoseKeys2&) = delete;
 
@@ -116,6 +117,9 @@ public:
     // layout.
     bool Attach(const uint8_t* blob, uint32_t size);
     uint32_t GetDataSize() const { return mBlobSize; }
+    // The byte count, then the blob's bytes, in the stream's direction. A blob read this way
+    // belongs to the track; one that breaks its layout is refused and leaves the track empty.
+    int32_t SerializeData(MetaStream& stream);
     const PoseBlob2Layout& GetLayout() const { return mLayout; }
 
 private:
@@ -125,8 +129,13 @@ private:
     void ConsumeRecords(CSPK2Context& context, float time) const;
     void NextValue(CSPK2Context& context, CSPK2Context::Kind kind, float out[4]) const;
 
+    // Forgets the blob, freeing it when the track owns it.
+    void ReleaseBlob();
+
     const uint8_t* mpBlob = nullptr;
     uint32_t mBlobSize = 0;
+    // The blob read by SerializeData (null when the blob lives in a key buffer or with a caller).
+    uint8_t* mpOwnedBlob = nullptr;
     PoseBlob2Layout mLayout;
 };
 
