@@ -346,7 +346,8 @@ struct LandbReadFixture
         {
             const auto it = plain.mLines.find(static_cast<uint32_t>(id));
             if (it == plain.mLines.end() || it->second.mResName != line.mResName.GetCRC() ||
-                it->second.mIDAlias != line.mIDAlias || it->second.mLocalData.size() != line.mLocalData.GetSize() ||
+                it->second.mIDAlias != line.mIDAlias ||
+                it->second.mLocalData.size() != static_cast<size_t>(line.mLocalData.GetSize()) ||
                 it->second.mLocalData[0].mText != line.mLocalData[0].mText.c_str() ||
                 it->second.mRecordingStatus != line.mRecordingStatus.mVal)
                 return false;
