@@ -324,10 +324,14 @@ TEST(PackedComponentKeysTest, LongRotationTracksWithBlockScalesAndModes)
     for (uint32_t k : SampleOrder(kKeys, {60u, 3u, 119u, 29u, 30u, 31u, 0u, 97u, 110u}))
     {
         if (stepped(k))
+        {
             EXPECT_EQ(Sample<Quaternion>(track, static_cast<float>(k) + 0.5f).mValue, stream.mKeys[k]) << k;
+        }
         // A key's own time ends the segment before it, which a stepped key holds.
         if (k == 0 || stepped(k - 1))
+        {
             EXPECT_EQ(Sample<Quaternion>(track, static_cast<float>(k)).mValue, stream.mKeys[k == 0 ? 0 : k - 1]) << k;
+        }
     }
     EXPECT_EQ(Sample<Quaternion>(track, 100.5f).mValue,
               PackedComponentTraits<Quaternion>::Lerp(stream.mKeys[100], stream.mKeys[101], 0.5f));

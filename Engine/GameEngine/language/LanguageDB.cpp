@@ -130,7 +130,7 @@ LanguageRes* FollowAlias(LanguageRes* line, LanguageDB** ppDB, int32_t hopsLeft)
 LanguageDB::LanguageDB() : mProjectID(gCurrentProjectID) {}
 
 LanguageDB::LanguageDB(const LanguageDB& other)
-    : UID::Owner(other), UID::Generator(other), mLanguageResources(other.mLanguageResources),
+    : UID::Owner(other), UID::Generator(other), ListNode<LanguageDB>(), mLanguageResources(other.mLanguageResources),
       mRegistry(other.mRegistry), mCachedLocalizeInfo(other.mCachedLocalizeInfo), mProjectID(other.mProjectID),
       mFlags(other.mFlags), mbLocalizeInfoCached(other.mbLocalizeInfoCached),
       mExpandedIDRanges(other.mExpandedIDRanges), mOwner(other.mOwner)
