@@ -1,5 +1,7 @@
 #include "os/FileReplacement.h"
 
+#include "os/FolderPath.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
@@ -15,20 +17,6 @@ namespace
 
 // The random part mkostemp fills in.
 constexpr size_t kReplacementSuffixBytes = 6;
-
-std::string FolderOfPath(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOfPath(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // A rename is durable only once the folder that holds the name is synced.
 bool SyncFolder(const std::string& folder)

@@ -9,4 +9,9 @@ namespace os
 // folder exists afterwards.
 bool CreateFolderPath(const std::string& path);
 
+// The folder that holds a path's last name ("." for a bare name, "/" for a name at the root), and
+// that last name.
+std::string FolderOfPath(const std::string& path);
+std::string NameOfPath(const std::string& path);
+
 } // namespace os

@@ -318,9 +318,7 @@ bool SaveRegistryFile(const std::string& path, const RegistryFile& registry)
 {
     if (path.empty())
         return false;
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        CreateFolderPath(path.substr(0, slash));
+    CreateFolderPath(FolderOfPath(path));
     const std::string bytes = registry.Serialize();
     return ReplaceFileContents(path.c_str(), bytes.data(), bytes.size(), 0600);
 }
