@@ -5,6 +5,7 @@
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/MessageLoop.h"
+#include "chore/ChoreSharedStatics.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/MessageRegistry.h"
@@ -102,6 +103,7 @@ bool StopSceneLayer()
 {
     ReleaseModulePropertySets();
     RemoveMoverRouting();
+    RemoveSubtitleCallbackClearing();
     StopSceneLayerRows();
     return true;
 }
