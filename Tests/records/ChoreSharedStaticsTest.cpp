@@ -67,8 +67,12 @@ TEST(ChoreSharedStatics, SubtitleListsAreFourDistinctListsEmptyAtStart)
         EXPECT_TRUE(a.get().IsEmpty()) << a.tag;
         EXPECT_EQ(&a.get(), &a.get());
         for (const SubtitleList& b : kSubtitleLists)
+        {
             if (a.tag != b.tag)
+            {
                 EXPECT_NE(&a.get(), &b.get());
+            }
+        }
     }
 }
 
