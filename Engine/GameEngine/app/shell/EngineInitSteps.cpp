@@ -10,6 +10,7 @@
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "chore/ChoreSharedStatics.h"
+#include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/ConsoleBase.h"
 #include "core/diag/EventLogger.h"
@@ -179,13 +180,14 @@ bool RegisterGlobalPrefsCallbacks()
 // here, before scripting boots (step 64), so that "_boot.lua" finds the scene functions. The movers
 // join the animation manager's routing with them, so agents' root motion reaches a mover in every
 // life. The script host empties the subtitle callback lists whenever it closes its state from then
-// on.
+// on, and finds the idle slot defaults functions when it boots.
 bool StartSceneLayer()
 {
     ResetSceneUniqueIds();
     StartSceneLayerRows();
     InstallMoverRouting();
     InstallSubtitleCallbackClearing();
+    ContributeIdleSlotDefaultsScriptFunctions();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "app/shell/GameEngineState.h"
 #include "app/shell/MessageLoop.h"
 #include "chore/ChoreSharedStatics.h"
+#include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/MessageRegistry.h"
@@ -104,6 +105,7 @@ bool StopSceneLayer()
     ReleaseModulePropertySets();
     RemoveMoverRouting();
     RemoveSubtitleCallbackClearing();
+    RemoveIdleSlotDefaultsScriptFunctions();
     StopSceneLayerRows();
     return true;
 }
