@@ -10,6 +10,7 @@
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "chore/ChoreSharedStatics.h"
+#include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/ConsoleBase.h"
@@ -180,7 +181,7 @@ bool RegisterGlobalPrefsCallbacks()
 // here, before scripting boots (step 64), so that "_boot.lua" finds the scene functions. The movers
 // join the animation manager's routing with them, so agents' root motion reaches a mover in every
 // life. The script host empties the subtitle callback lists whenever it closes its state from then
-// on, and finds the idle slot defaults functions when it boots.
+// on, and finds the idle slot defaults and playback controller functions when it boots.
 bool StartSceneLayer()
 {
     ResetSceneUniqueIds();
@@ -188,6 +189,7 @@ bool StartSceneLayer()
     InstallMoverRouting();
     InstallSubtitleCallbackClearing();
     ContributeIdleSlotDefaultsScriptFunctions();
+    ContributeControllerScriptFunctions();
     return true;
 }
 

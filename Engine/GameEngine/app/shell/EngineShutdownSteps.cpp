@@ -6,6 +6,7 @@
 #include "app/shell/GameEngineState.h"
 #include "app/shell/MessageLoop.h"
 #include "chore/ChoreSharedStatics.h"
+#include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/EventLogger.h"
@@ -106,6 +107,7 @@ bool StopSceneLayer()
     RemoveMoverRouting();
     RemoveSubtitleCallbackClearing();
     RemoveIdleSlotDefaultsScriptFunctions();
+    RemoveControllerScriptFunctions();
     StopSceneLayerRows();
     return true;
 }
