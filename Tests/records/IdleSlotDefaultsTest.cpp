@@ -6,13 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "address/ResourceAddress.h"
 #include "chore/IdleSlotDefaults.h"
+#include "language/LanguageTestSupport.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
-#include "resources/ObjCacheMgr.h"
 #include "script/host/ScriptManager.h"
 #include "support/MetaStreamTestSupport.h"
 
@@ -117,24 +116,9 @@ TEST(IdleSlotRecords, WordsOfTransitionsAndStyles)
     EXPECT_EQ(IdleTransitionStyleFromWord(""), 0);
 }
 
-// A property set in the object cache under the name, emptied when it exists already.
-Handle<PropertySet> IdleTestSet(const char* name)
-{
-    Handle<PropertySet> existing = Handle<PropertySet>::HandleFromName(Symbol(name));
-    if (PropertySet* set = existing.IsLoaded() ? existing.GetObject() : nullptr)
-    {
-        set->ClearKeys(false);
-        return existing;
-    }
-    const ResourceAddress address(Symbol(name), ResourceAddress::eScheme_Locator);
-    MetaClassDescription* type = GetMetaClassDescription<PropertySet>();
-    ObjCacheMgr::Get()->AddObject(address, type->New(), type);
-    return Handle<PropertySet>(address);
-}
-
 Handle<PropertySet> IdleTestPrefs()
 {
-    static Handle<PropertySet> sPrefs = IdleTestSet("idle_test_prefs.prop");
+    static Handle<PropertySet> sPrefs = MakeCachedPropertySet("idle_test_prefs.prop");
     return sPrefs;
 }
 
@@ -147,7 +131,7 @@ class IdleSlotDefaultsScriptTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mProject = IdleTestSet("idle_test_project_idle.prop");
+        mProject = MakeCachedPropertySet("idle_test_project_idle.prop");
         IdleTestPrefs().GetObject()->ClearParents(0);
         ASSERT_TRUE(IdleTestPrefs().GetObject()->AddParent(mProject, false, true, false, false));
         mProject.GetObject()->SetKeyValue(Symbol(kIdleSlot1), IdleSlotDefaults());

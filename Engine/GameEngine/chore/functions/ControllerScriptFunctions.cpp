@@ -201,7 +201,9 @@ int32_t ControllerFadeModeArgument(lua_State* L, int index)
     return lua_gettop(L) >= index && LuaReadBool(L, index) ? 1 : 0;
 }
 
-int luaControllerFadeIn(lua_State* L)
+// ControllerFadeIn and ControllerFadeOut: seconds, then the eased mode.
+template <void (PlaybackController::*Fade)(float, int32_t)>
+int luaControllerFade(lua_State* L)
 {
     Ptr<PlaybackController> held;
     PlaybackController* controller = ControllerArgument(L, held);
@@ -209,19 +211,7 @@ int luaControllerFadeIn(lua_State* L)
     const int32_t mode = ControllerFadeModeArgument(L, 3);
     lua_settop(L, 0);
     if (controller != nullptr)
-        controller->FadeIn(seconds, mode);
-    return 0;
-}
-
-int luaControllerFadeOut(lua_State* L)
-{
-    Ptr<PlaybackController> held;
-    PlaybackController* controller = ControllerArgument(L, held);
-    const float seconds = LuaReadNumber(L, 2);
-    const int32_t mode = ControllerFadeModeArgument(L, 3);
-    lua_settop(L, 0);
-    if (controller != nullptr)
-        controller->FadeOut(seconds, mode);
+        (controller->*Fade)(seconds, mode);
     return 0;
 }
 
@@ -357,8 +347,8 @@ const ScriptFunctionEntry kControllerScriptFunctionEntries[] = {
     {"ControllerKill", &luaControllerKill},
     {"ControllerSetTimeScale", &luaControllerSetNumber<&ControllerApplyTimeScale>},
     {"ControllerFadeTo", &luaControllerFadeTo},
-    {"ControllerFadeOut", &luaControllerFadeOut},
-    {"ControllerFadeIn", &luaControllerFadeIn},
+    {"ControllerFadeOut", &luaControllerFade<&PlaybackController::FadeOut>},
+    {"ControllerFadeIn", &luaControllerFade<&PlaybackController::FadeIn>},
     {"ControllerWait", &luaControllerWait},
     {"ControllerStop", &luaControllerAct<&PlaybackController::Stop>},
     {"ControllerPause", &luaControllerAct<&PlaybackController::Pause>},

@@ -34,13 +34,18 @@ String IdleWordArgument(lua_State* L, int index)
     return word;
 }
 
-int luaIdleSetSlotDefaultsTransitionTime(lua_State* L)
+// Arguments 1 and 2 of the transition setters: the transition of the record that the word names.
+IdleTransitionSettings* IdleTransitionArgument(lua_State* L)
 {
     IdleSlotDefaults* defaults = IdleSlotDefaultsArgument(L);
-    const String which = IdleWordArgument(L, 2);
+    return defaults != nullptr ? defaults->FindTransition(IdleWordArgument(L, 2).c_str()) : nullptr;
+}
+
+int luaIdleSetSlotDefaultsTransitionTime(lua_State* L)
+{
+    IdleTransitionSettings* transition = IdleTransitionArgument(L);
     const float seconds = LuaReadNumber(L, 3);
     lua_settop(L, 0);
-    IdleTransitionSettings* transition = defaults != nullptr ? defaults->FindTransition(which.c_str()) : nullptr;
     if (transition != nullptr)
         transition->mTransitionTime = seconds;
     return 0;
@@ -48,11 +53,9 @@ int luaIdleSetSlotDefaultsTransitionTime(lua_State* L)
 
 int luaIdleSetSlotDefaultsTransitionStyle(lua_State* L)
 {
-    IdleSlotDefaults* defaults = IdleSlotDefaultsArgument(L);
-    const String which = IdleWordArgument(L, 2);
+    IdleTransitionSettings* transition = IdleTransitionArgument(L);
     const int32_t style = IdleTransitionStyleFromWord(IdleWordArgument(L, 3).c_str());
     lua_settop(L, 0);
-    IdleTransitionSettings* transition = defaults != nullptr ? defaults->FindTransition(which.c_str()) : nullptr;
     if (transition != nullptr && style != 0)
         transition->mTransitionStyle = style;
     return 0;
