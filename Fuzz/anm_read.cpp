@@ -89,7 +89,7 @@ void WriteSeeds(const char* folder)
         KeyframedValue<Quaternion> turn;
         KeyframedValue<Transform> bone;
         KeyframedValue<LocationInfo> place;
-        KeyframedValue<CompressedPathBlockingValue::CompressedPathInfoKey> focus;
+        KeyframedValue<CompressedPathInfoKey> focus;
         KeyframedValue<String> text;
         SingleVector3Value still;
         still.mValue = Vector3(1, 2, 3);
@@ -101,7 +101,7 @@ void WriteSeeds(const char* folder)
         LocationInfo there;
         there.mAttachmentAgent = "nobody";
         AddTrack<LocationInfo>(writer, place, "place", {LocationInfo(), there});
-        AddTrack<CompressedPathBlockingValue::CompressedPathInfoKey>(writer, focus, "focus", {{}, {}});
+        AddTrack<CompressedPathInfoKey>(writer, focus, "focus", {{}, {}});
         AddTrack<String>(writer, text, "text", {String("a"), String("b")});
         writer.AddValue(still, Symbol("still")).AddValue(steady, Symbol("steady"));
         // A packed vector track: its value stream (7 bytes) and time stream (3 bytes) come from the

@@ -226,7 +226,7 @@ TEST(KeyTypeFamiliesTest, FontAndPhonemeTableHandlesNameTheirResourceTypes)
 
 TEST(KeyTypeFamiliesTest, PathInfoKeyDefaultsMembersAndStoredForm)
 {
-    using PathInfoKey = CompressedPathBlockingValue::CompressedPathInfoKey;
+    using PathInfoKey = CompressedPathInfoKey;
     const PathInfoKey fresh;
     EXPECT_EQ(fresh.mFocusAgentName, Symbol());
     EXPECT_EQ(fresh.mFocusAgentBoneName, Symbol());

@@ -12,7 +12,7 @@
 namespace transformtracks
 {
 
-using PathKey = CompressedPathBlockingValue::CompressedPathInfoKey;
+using PathKey = CompressedPathInfoKey;
 
 constexpr float kQuarterTurn = 1.5707963f;
 

@@ -4,6 +4,5 @@
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
 PENDING("BGM_HeadTurn_Value", "animated values")
-PENDING("CompressedPathBlockingValue", "animated values")
 PENDING("Procedural_LookAt_Value", "animated values")
 PENDING("HandleLock<Animation>", "containers")

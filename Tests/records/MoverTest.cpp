@@ -163,10 +163,12 @@ TEST_F(MoverTest, TheStartUpRowFillsTheRoutingAndItsStopEmptiesIt)
     ASSERT_NE(row.stop, nullptr);
     EXPECT_NE(GetAnimationRoutingHooks().mover.attachController, nullptr);
     EXPECT_NE(GetAnimationRoutingHooks().mover.addValue, nullptr);
+    EXPECT_NE(GetAnimationRoutingHooks().mover.rotation, nullptr);
 
     row.stop();
     EXPECT_EQ(GetAnimationRoutingHooks().mover.attachController, nullptr);
     EXPECT_EQ(GetAnimationRoutingHooks().mover.addValue, nullptr);
+    EXPECT_EQ(GetAnimationRoutingHooks().mover.rotation, nullptr);
     Apply(PlayingMoverController("unrouted"), RootMotion({0}), AnimationManager::eApply_All);
     EXPECT_EQ(AgentMover(), nullptr);
 
@@ -174,6 +176,25 @@ TEST_F(MoverTest, TheStartUpRowFillsTheRoutingAndItsStopEmptiesIt)
     Apply(PlayingMoverController("routed"), RootMotion({0}), AnimationManager::eApply_All);
     ASSERT_NE(AgentMover(), nullptr);
     EXPECT_EQ(CountContributions(AgentMover()->GetMixer(0)), 1);
+}
+
+// The path blocking value turns an agent from its mover's rotation: none without a mover (and the
+// question makes none), else the rotation of the mover's placement.
+TEST_F(MoverTest, RotationIsTheMoversPlacementAndNoneWithoutAMover)
+{
+    auto rotationOf = GetAnimationRoutingHooks().mover.rotation;
+    ASSERT_NE(rotationOf, nullptr);
+    Quaternion rotation(1.0f, 2.0f, 3.0f, 4.0f);
+    EXPECT_FALSE(rotationOf(mAgent, rotation));
+    EXPECT_EQ(rotation, Quaternion(1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(AgentMover(), nullptr);
+    EXPECT_FALSE(rotationOf(nullptr, rotation));
+
+    Apply(PlayingMoverController("placed"), RootMotion({}), AnimationManager::eApply_Mover);
+    ASSERT_NE(AgentMover(), nullptr);
+    AgentMover()->mPlacement.mRot = Quaternion(0.0f, 0.6f, 0.0f, 0.8f);
+    EXPECT_TRUE(rotationOf(mAgent, rotation));
+    EXPECT_EQ(rotation, Quaternion(0.0f, 0.6f, 0.0f, 0.8f));
 }
 
 } // namespace

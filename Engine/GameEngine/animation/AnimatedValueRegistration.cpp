@@ -1,5 +1,6 @@
 #include "animation/AnimatedValueRegistration.h"
 
+#include "animation/CompressedPathBlockingValue.h"
 #include "animation/Guide.h"
 #include "animation/KeyframedValueInstantiations.h"
 #include "animation/SingleQuaternionValue.h"
@@ -49,7 +50,7 @@ MetaClassDescription* (*const kAnimatedFamilies[])() = {
     &DescribeAnimatedFamily<Vector3>,
     &DescribeAnimatedFamily<Vector4>,
     &DescribeAnimatedFamily<Polar>,
-    &DescribeAnimatedFamily<CompressedPathBlockingValue::CompressedPathInfoKey>,
+    &DescribeAnimatedFamily<CompressedPathInfoKey>,
 };
 
 // The transition map resource with its handle, and the handle of the group record it reads.
@@ -66,6 +67,7 @@ void RunAnimatedValueRegistration()
 }
 
 const MetaRegistrationRow kAnimatedValueGetters[] = {
+    {31, &DescribeMetaType<CompressedPathBlockingValue>},
     {122, &DescribeMetaType<KeyframedValue<QXNormalSample>>},
     {123, &DescribeMetaType<KeyframedValue<Handle<Chore>>>},
     {134, &DescribeMetaType<PhonemeKey>},

@@ -9,7 +9,7 @@
 namespace
 {
 
-using PathInfoKey = CompressedPathBlockingValue::CompressedPathInfoKey;
+using PathInfoKey = CompressedPathInfoKey;
 
 void DescribePathInfoKey(MetaClassDescription* d)
 {
@@ -27,4 +27,4 @@ void DescribePathInfoKey(MetaClassDescription* d)
 
 } // namespace
 
-META_DESCRIPTION_GETTER(CompressedPathBlockingValue::CompressedPathInfoKey, &DescribePathInfoKey)
+META_DESCRIPTION_GETTER(CompressedPathInfoKey, &DescribePathInfoKey)

@@ -27,30 +27,30 @@
 #include "core/text/Symbol.h"
 
 // The key types other than the handles of AnimatedHandleKeyTypes.h.
-#define ANIMATED_VALUE_PLAIN_TYPES(X)                     \
-    X(bool)                                               \
-    X(int32_t)                                            \
-    X(uint64_t)                                           \
-    X(float)                                              \
-    X(Vector2)                                            \
-    X(Vector3)                                            \
-    X(Vector4)                                            \
-    X(Color)                                              \
-    X(Quaternion)                                         \
-    X(String)                                             \
-    X(Symbol)                                             \
-    X(ScriptEnum)                                         \
-    X(PhonemeKey)                                         \
-    X(QXPositionSample)                                   \
-    X(QXNormalSample)                                     \
-    X(Transform)                                          \
-    X(LocationInfo)                                       \
-    X(CompressedPathBlockingValue::CompressedPathInfoKey) \
-    X(Handle<Chore>)                                      \
-    X(SoundEventName<0>)                                  \
-    X(SoundEventName<1>)                                  \
-    X(SoundEventName<2>)                                  \
-    X(Polar)                                              \
+#define ANIMATED_VALUE_PLAIN_TYPES(X) \
+    X(bool)                           \
+    X(int32_t)                        \
+    X(uint64_t)                       \
+    X(float)                          \
+    X(Vector2)                        \
+    X(Vector3)                        \
+    X(Vector4)                        \
+    X(Color)                          \
+    X(Quaternion)                     \
+    X(String)                         \
+    X(Symbol)                         \
+    X(ScriptEnum)                     \
+    X(PhonemeKey)                     \
+    X(QXPositionSample)               \
+    X(QXNormalSample)                 \
+    X(Transform)                      \
+    X(LocationInfo)                   \
+    X(CompressedPathInfoKey)          \
+    X(Handle<Chore>)                  \
+    X(SoundEventName<0>)              \
+    X(SoundEventName<1>)              \
+    X(SoundEventName<2>)              \
+    X(Polar)                          \
     X(AnimOrChore)
 
 #define ANIMATED_VALUE_INSTANTIATION_TYPES(X) ANIMATED_VALUE_PLAIN_TYPES(X) ANIMATED_HANDLE_KEY_TYPES(X)

@@ -55,11 +55,10 @@ struct AnimatedKeyRules<Transform> : AnimatedKeyRulesBase<Transform, AnimatedKey
 // A focus key keeps the names of its first operand (P0 on a spline) and blends the offset and the
 // damping as numbers.
 template <>
-struct AnimatedKeyRules<CompressedPathBlockingValue::CompressedPathInfoKey>
-    : AnimatedKeyRulesBase<CompressedPathBlockingValue::CompressedPathInfoKey,
-                           AnimatedKeyRules<CompressedPathBlockingValue::CompressedPathInfoKey>>
+struct AnimatedKeyRules<CompressedPathInfoKey>
+    : AnimatedKeyRulesBase<CompressedPathInfoKey, AnimatedKeyRules<CompressedPathInfoKey>>
 {
-    using Key = CompressedPathBlockingValue::CompressedPathInfoKey;
+    using Key = CompressedPathInfoKey;
 
     static Key Interpolate(const Key& a, const Key& b, float u)
     {

@@ -1,10 +1,16 @@
 #pragma once
 
 // The acting rows of the start-up table, over the animation rows (one library): the descriptions of
-// the agent map records, then of the localised lines (which share the library).
+// the agent map records, the script host's way to empty the subtitle callback lists, the idle slot
+// records with their script functions and the playback controller script functions, then the
+// localised lines (which share the library).
 
 #include "animation/AnimationStartUp.h"
 #include "chore/ChoreRecordTypes.h"
+#include "chore/ChoreSharedStatics.h"
+#include "chore/IdleSlotDefaults.h"
+#include "chore/functions/ControllerScriptFunctions.h"
+#include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "language/ActorAgentMapper.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageDatabase.h"
@@ -19,6 +25,12 @@ inline constexpr EngineStartUpRank kChoreStartUpRank = 110;
 
 inline constexpr std::array kChoreOwnStartUpRows{
     EngineStartUpRow{"agent map records", &RegisterChoreRecordTypes, nullptr, nullptr},
+    EngineStartUpRow{"subtitle callback lists", nullptr, &InstallSubtitleCallbackClearing,
+                     &RemoveSubtitleCallbackClearing},
+    EngineStartUpRow{"idle slot defaults", &RegisterIdleSlotDefaultsTypes, &ContributeIdleSlotDefaultsScriptFunctions,
+                     &RemoveIdleSlotDefaultsScriptFunctions},
+    EngineStartUpRow{"controller script functions", nullptr, &ContributeControllerScriptFunctions,
+                     &RemoveControllerScriptFunctions},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
     EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
     EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},

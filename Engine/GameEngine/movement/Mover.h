@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "containers/Set.h"
+#include "core/math/Transform.h"
 #include "core/object/Flags.h"
 #include "core/object/Ptr.h"
 #include "meta/MetaFwd.h"
@@ -66,6 +67,10 @@ public:
 
     Agent* mpAgent = nullptr;
     Flags mFlags;
+    // Where the mover has taken its agent so far; the path blocking value turns the agent from its
+    // rotation. The frame step that accumulates it comes with walking: until then it stays where
+    // it was set.
+    Transform mPlacement;
 
 private:
     Set<Ptr<PlaybackController>> mControllers;

@@ -19,6 +19,16 @@ Mover* AttachControllerToAgentMover(Agent* agent, PlaybackController* controller
     return mover;
 }
 
+bool GetAgentMoverRotation(Agent* agent, Quaternion& rotation)
+{
+    Node* node = agent != nullptr ? agent->GetNode() : nullptr;
+    const Mover* mover = node != nullptr ? node->GetObjData<Mover>(Symbol()) : nullptr;
+    if (mover == nullptr)
+        return false;
+    rotation = mover->mPlacement.mRot;
+    return true;
+}
+
 bool AddRootMotionValueToMover(Mover* mover, PlaybackController* controller, AnimationValueInterfaceBase* value)
 {
     return mover != nullptr && mover->AddAnimationValue(controller, value);
@@ -30,6 +40,7 @@ bool InstallMoverRouting()
     AnimationRoutingMoverHooks& hooks = GetAnimationRoutingHooks().mover;
     hooks.attachController = &AttachControllerToAgentMover;
     hooks.addValue = &AddRootMotionValueToMover;
+    hooks.rotation = &GetAgentMoverRotation;
     return true;
 }
 

@@ -1,14 +1,63 @@
 #pragma once
 
-// Stand-in for the played sound event until sound events are built: its described name and the
-// flags of a resource without a file of its own that preloading hands to the sound system, so that
-// handles and animated values can name events. Its description has no members and no object
-// functions, so no event object is created yet; the full description comes with the sound system.
+// SoundEventData: a sound event as a resource. An event has no data of its own: asking for one by
+// name makes it, and the sound system tells whether the event exists when it plays. The object keeps
+// the event's name (twice: the name and the event it stands for, kept equal), the length the sound
+// system reported and the record it belongs to.
+//
+// The sound system sits beside the resource (below the chores that play events), so what the event
+// asks of it goes through slots it fills: the length of an event, and the play of an event for a
+// chore resource. An empty slot answers a length of 0, which is never kept, and channel 0.
+//
+// Main thread only, apart from the slots (set once by their owners, read from any thread).
 
-#include "resources/ResourceStandIn.h"
+#include <cstdint>
+
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
+#include "resources/HandleObjectInfo.h"
 
 class SoundEventData
 {
+public:
+    // The sound system's length of an event in seconds (0 while it is disabled).
+    using LengthQuery = float (*)(const Symbol& eventName);
+    static void SetLengthQuery(LengthQuery query);
+
+    // Plays the event for a chore resource: the request is the chore's attach request (its type
+    // belongs to the chores, above the sound layer); the answer is the channel the event plays on,
+    // attached to the request's controller by the player.
+    using ChoreResourcePlayer = int32_t (*)(SoundEventData& event, void* attachRequest);
+    static void SetChoreResourcePlayer(ChoreResourcePlayer player);
+    // Runs the chore resource player; 0 while it is empty.
+    int32_t PlayForChoreResource(void* attachRequest);
+
+    SoundEventData() = default;
+    // An event made by name, as a request for it builds one: no length, no record.
+    explicit SoundEventData(const Symbol& eventName) : mEventName(eventName), mEvent(eventName) {}
+
+    // The kept length while it is above 0 and no recompute is asked, else the sound system's answer,
+    // which is kept.
+    float GetLength(bool recompute = false);
+
+    Symbol mEventName;
+    // The event the object stands for; always equal to mEventName.
+    Symbol mEvent;
+    // Seconds; 0 or below: not known yet.
+    float mLength = 0.0f;
+    // The record the object is attached to (set when it is).
+    Ptr<HandleObjectInfo> mpHandleObjectInfo;
 };
 
-RESOURCE_STAND_IN_DECLARATIONS(SoundEventData, "SoundEventData")
+constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundEventData>)
+{
+    return "SoundEventData";
+}
+// No members, no extension, flags 0x3000000 (no file of its own, never preloaded); its operations
+// (sound/SoundEventDataDescription.cpp).
+template <>
+MetaClassDescription* GetMetaClassDescription<SoundEventData>();
+
+// Start-up: builds the description of SoundEventData.
+void RegisterSoundEventDataType();

@@ -3,12 +3,9 @@
 #include "resources/ResourceStandInDescription.h"
 #include "sound/SoundAmbience.h"
 #include "sound/SoundBusSnapshot.h"
-#include "sound/SoundEventData.h"
 #include "sound/SoundEventSnapshotData.h"
 #include "sound/SoundReverbDefinition.h"
 
-RESOURCE_STAND_IN_GETTER(SoundEventData, nullptr,
-                         MetaClassDescription::eFlag_NoResourceFile | MetaClassDescription::eFlag_NoAsyncPreload)
 RESOURCE_STAND_IN_GETTER(SoundEventSnapshotData, nullptr,
                          MetaClassDescription::eFlag_NoResourceFile | MetaClassDescription::eFlag_NoAsyncPreload)
 RESOURCE_STAND_IN_GETTER(SoundAmbience::AmbienceDefinition, "ambience", 0)

@@ -1,10 +1,11 @@
 #pragma once
 
 // The sound layer's rows of the start-up table, over the resource layer's: the descriptions of the
-// sound records and of the sound resource.
+// sound records, of the sound resource and of the sound event resource.
 
 #include "resources/ResourcesStartUp.h"
 #include "sound/SoundData.h"
+#include "sound/SoundEventData.h"
 #include "sound/SoundRecordTypes.h"
 
 inline constexpr EngineStartUpRank kSoundStartUpRank = 80;
@@ -12,6 +13,7 @@ inline constexpr EngineStartUpRank kSoundStartUpRank = 80;
 inline constexpr std::array kSoundOwnStartUpRows{
     EngineStartUpRow{"sound records", &RegisterSoundRecordTypes, nullptr, nullptr},
     EngineStartUpRow{"sound data", &RegisterSoundDataType, nullptr, nullptr},
+    EngineStartUpRow{"sound events", &RegisterSoundEventDataType, nullptr, nullptr},
 };
 inline constexpr auto kSoundStartUpRows =
     JoinStartUpRows<kSoundStartUpRank, kSoundOwnStartUpRows, kResourcesStartUpRows>();

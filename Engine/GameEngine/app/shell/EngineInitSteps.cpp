@@ -9,6 +9,9 @@
 #include "app/shell/ConsoleEcho.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
+#include "chore/ChoreSharedStatics.h"
+#include "chore/functions/ControllerScriptFunctions.h"
+#include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/ConsoleBase.h"
 #include "core/diag/EventLogger.h"
@@ -177,12 +180,16 @@ bool RegisterGlobalPrefsCallbacks()
 // The scene layer's first step: scene ids count from 1 again, and the layer's own start rows run
 // here, before scripting boots (step 64), so that "_boot.lua" finds the scene functions. The movers
 // join the animation manager's routing with them, so agents' root motion reaches a mover in every
-// life.
+// life. The script host empties the subtitle callback lists whenever it closes its state from then
+// on, and finds the idle slot defaults and playback controller functions when it boots.
 bool StartSceneLayer()
 {
     ResetSceneUniqueIds();
     StartSceneLayerRows();
     InstallMoverRouting();
+    InstallSubtitleCallbackClearing();
+    ContributeIdleSlotDefaultsScriptFunctions();
+    ContributeControllerScriptFunctions();
     return true;
 }
 

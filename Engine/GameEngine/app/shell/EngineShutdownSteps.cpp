@@ -5,6 +5,9 @@
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/MessageLoop.h"
+#include "chore/ChoreSharedStatics.h"
+#include "chore/functions/ControllerScriptFunctions.h"
+#include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/MessageRegistry.h"
@@ -102,6 +105,9 @@ bool StopSceneLayer()
 {
     ReleaseModulePropertySets();
     RemoveMoverRouting();
+    RemoveSubtitleCallbackClearing();
+    RemoveIdleSlotDefaultsScriptFunctions();
+    RemoveControllerScriptFunctions();
     StopSceneLayerRows();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "core/diag/EventLogger.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/jobs/MTQueuedActionQueue.h"
+#include "core/object/Periodic.h"
 #include "core/thread/FrameTimer.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
@@ -58,6 +59,12 @@ bool UpdatePlaybackControllers()
 bool RefreshAnimationManagers()
 {
     AnimationManager::RefreshAll(AnimationManager::eApply_All & ~AnimationManager::eApply_Skeleton);
+    return true;
+}
+
+bool UpdatePeriodics()
+{
+    Periodic::UpdateAll();
     return true;
 }
 
@@ -177,7 +184,7 @@ const EngineStep kFrameSteps[] = {
     {"7.20", "NavCam::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
     {"7.21", "Mover::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},
     {"7.22", "Trigger::UpdateAll", "scene", &UpdateTriggers, &PositiveDelta},
-    {"7.23", "Periodic::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
+    {"7.23", "Periodic::UpdateAll", "scene", &UpdatePeriodics, &PositiveDelta},
     {"7.24", "WalkAnimator::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},
     {"7.25", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
     {"7.26", "EventLogFileBudget::Update", "save", &EngineStepStandIn, &PositiveDelta},
