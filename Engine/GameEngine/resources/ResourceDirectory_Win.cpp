@@ -1,6 +1,7 @@
 #include "resources/ResourceDirectory_Win.h"
 
 #include "address/ResourceLocationInfo.h"
+#include "address/RootNameCache.h"
 #include "containers/Set.h"
 #include "os/Path.h"
 #include "streams/DataStream.h"
@@ -114,13 +115,17 @@ bool ResourceDirectory_Win::ScanNames()
     mNames.clear();
     std::vector<std::string> names;
     if (!ListFolder(mPath.c_str(), EntryKind::File, names))
+    {
+        NoteResourceNamesChanged();
         return false;
+    }
     for (const std::string& name : names)
     {
         if (mPath.length() + name.size() >= kMaxFullPathBytes)
             continue; // a path that could not be named in full
         mNames.insert_or_assign(Symbol(name.c_str()), String(name.c_str()));
     }
+    NoteResourceNamesChanged();
     return true;
 }
 
@@ -163,7 +168,10 @@ bool ResourceDirectory_Win::Lookup(const Symbol& name)
 bool ResourceDirectory_Win::Exists(const Symbol& name, bool)
 {
     FolderLockScope lock(mLock);
-    return Lookup(name);
+    // The index only ever takes names whose full path fits, so existence needs no path built.
+    if (name == mLastName)
+        return mbLastFound;
+    return mNames.find(name) != mNames.end();
 }
 
 bool ResourceDirectory_Win::GetResourceNames(ResourceFileNameSet& out, const String* pattern)
@@ -253,6 +261,7 @@ bool ResourceDirectory_Win::Delete(const Symbol& name)
         return false;
     ResetLookup();
     mNames.erase(name);
+    NoteResourceNamesChanged();
     return true;
 }
 
@@ -269,6 +278,7 @@ bool ResourceDirectory_Win::Rename(const Symbol& name, const String& newFileName
     mFullPath = target;
     mNames.erase(name);
     mNames.insert_or_assign(mLastName, newFileName);
+    NoteResourceNamesChanged();
     return true;
 }
 
@@ -293,7 +303,11 @@ Ptr<DataStream> ResourceDirectory_Win::CreateResource(const String& fileName, Re
     mLastName = name;
     mFullPath = path;
     mbLastFound = true;
-    mNames.insert_or_assign(name, storedName);
+    if (known == mNames.end())
+    {
+        mNames.insert_or_assign(name, storedName);
+        NoteResourceNamesChanged();
+    }
     return stream;
 }
 

@@ -27,6 +27,8 @@ public:
     static Ptr<ResourceDirectory> CreateFolder(const String& path, bool createFolders);
 
     void Refresh() override;
+    // The index changes only through this class, which reports each change.
+    bool ReportsNameChanges() const override { return true; }
     bool GetResourceNames(ResourceFileNameSet& out, const String* pattern) override;
     bool ListSubdirectories(ResourceFileNameSet& out, const String* pattern) override;
     bool Exists(const Symbol& name, bool unused = false) override;
