@@ -6,53 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include "LocationTestSupport.h"
-#include "ResourceTestSupport.h"
-#include "address/ResourceRootLocation.h"
-#include "resources/ResourceConcreteLocation_Directory.h"
+#include "RootMountTest.h"
 #include "resources/ResourceDirectory.h"
 #include "streams/DataStream.h"
 
 namespace
 {
-// Base (0) and patch (10) folders under "<Project>", a user folder mapped into the root above it.
-class RootNameCacheTest : public ResourceTableTest
+// The game-like mounts (hero.scene in patch and base, patch above), and one more folder a step may
+// map above everything.
+class RootNameCacheTest : public RootMountTest
 {
 protected:
-    void SetUp() override
-    {
-        ResourceTableTest::SetUp();
-        WriteTextFile(mBase.mPath / "hero.scene", "base");
-        WriteTextFile(mPatch.mPath / "hero.scene", "patch");
-        WriteTextFile(mBase.mPath / "shared.scene", "base");
-        WriteTextFile(mPatch.mPath / "shared.scene", "patch");
-        mpBase = MountFolder("<cache base>/", mBase);
-        mpPatch = MountFolder("<cache patch>/", mPatch);
-        mpUser = MountFolder("<cache user>/", mUser);
-        mpProject = std::make_unique<ResourceLogicalLocation>(Symbol("<Cache Project>"));
-        ASSERT_TRUE(mpProject->AddChild(Symbol("Base"), 0, mpBase.Get()));
-        ASSERT_TRUE(mpProject->AddChild(Symbol("Patch"), 10, mpPatch.Get()));
-        ASSERT_TRUE(GetRootLocation()->AddChild(Symbol("Project"), 0, mpProject.get()));
-        ASSERT_TRUE(GetRootLocation()->AddChild(Symbol("User"), 10000, mpUser.Get()));
-    }
     void TearDown() override
     {
-        EraseAllRecords();
-        GetRootLocation()->RemoveChild(Symbol("Project"), mpProject.get());
-        GetRootLocation()->RemoveChild(Symbol("User"), mpUser.Get());
-        GetRootLocation()->RemoveChild(Symbol("Extra"), mpExtra.Get());
-        mpProject.reset();
-        for (Ptr<ResourceConcreteLocation>* mount : {&mpBase, &mpPatch, &mpUser, &mpExtra})
-            if (*mount)
-                delete mount->Detach();
-        ResourceTableTest::TearDown();
-    }
-    static Ptr<ResourceConcreteLocation> MountFolder(const char* name, const TempFolder& folder)
-    {
-        return ResourceConcreteLocation_Directory::Create(Symbol(name), String(folder.mPath.c_str()), false);
+        if (mpExtra)
+        {
+            Root()->RemoveChild(Symbol("Extra"), mpExtra.Get());
+            delete mpExtra.Detach();
+        }
+        RootMountTest::TearDown();
     }
 
     // Every root query about the name agrees with the location expected and with a walk through
@@ -60,7 +34,7 @@ protected:
     static void ExpectHolder(const char* name, ResourceConcreteLocation* expected, const char* step)
     {
         const Symbol symbol(name);
-        const Ptr<ResourceConcreteLocation> walked = GetRootLocation()->LocateResource(symbol);
+        const Ptr<ResourceConcreteLocation> walked = Root()->LocateResource(symbol);
         EXPECT_EQ(walked.Get(), expected) << step << ": " << name;
         EXPECT_EQ(ResourceFindLocation(symbol).Get(), expected) << step << ": " << name;
         EXPECT_EQ(ResourceExistsAnywhere(symbol), expected != nullptr) << step << ": " << name;
@@ -69,15 +43,8 @@ protected:
             << step << ": " << name;
     }
 
-    TempFolder mBase{"cache_base"};
-    TempFolder mPatch{"cache_patch"};
-    TempFolder mUser{"cache_user"};
     TempFolder mExtraFolder{"cache_extra"};
-    Ptr<ResourceConcreteLocation> mpBase;
-    Ptr<ResourceConcreteLocation> mpPatch;
-    Ptr<ResourceConcreteLocation> mpUser;
     Ptr<ResourceConcreteLocation> mpExtra;
-    std::unique_ptr<ResourceLogicalLocation> mpProject;
 };
 
 TEST_F(RootNameCacheTest, EveryChangeThatMovesANameIsSeenByTheNextLookup)
@@ -100,10 +67,36 @@ TEST_F(RootNameCacheTest, EveryChangeThatMovesANameIsSeenByTheNextLookup)
     auto extra = [this] { return mpExtra.Get(); };
     auto none = []() -> ResourceConcreteLocation* { return nullptr; };
     const Step steps[] = {
-        {"a folder deletes its file",
-         [&] { ASSERT_TRUE(mpPatch->Delete(Symbol("hero.scene"))); },
+        {"a priority change puts patch below base",
+         [&] {
+             mpProject->RemoveChild(Symbol("Patch"), mpPatch.Get());
+             ASSERT_TRUE(mpProject->AddChild(Symbol("Patch"), -1, mpPatch.Get()));
+         },
          {{"hero.scene", patch}},
          {{"hero.scene", base}}},
+        {"a folder mapped above everything",
+         [&] {
+             WriteTextFile(mExtraFolder.mPath / "hero.scene", "extra");
+             mpExtra = Mount("<cache extra>/", mExtraFolder);
+             ASSERT_TRUE(Root()->AddChild(Symbol("Extra"), 20000, mpExtra.Get()));
+         },
+         {{"hero.scene", base}},
+         {{"hero.scene", extra}}},
+        {"the project disabled and enabled again",
+         [&] {
+             mpProject->Disable();
+             mpProject->Enable();
+         },
+         {{"hero.scene", extra}, {"only_base.scene", base}},
+         {{"hero.scene", extra}, {"only_base.scene", base}}},
+        {"the folder unmapped",
+         [&] { Root()->RemoveChild(Symbol("Extra"), mpExtra.Get()); },
+         {{"hero.scene", extra}},
+         {{"hero.scene", base}}},
+        {"a folder deletes its file",
+         [&] { ASSERT_TRUE(mpBase->Delete(Symbol("hero.scene"))); },
+         {{"hero.scene", base}},
+         {{"hero.scene", patch}}},
         {"a folder creates a file",
          [&] { ASSERT_TRUE(mpBase->CreateResource(String("Fresh.scene"), ResourceOpenMode::ReadWrite)); },
          {{"fresh.scene", none}},
@@ -119,39 +112,13 @@ TEST_F(RootNameCacheTest, EveryChangeThatMovesANameIsSeenByTheNextLookup)
          },
          {{"late.scene", none}},
          {{"late.scene", user}}},
-        {"a priority change puts base above patch",
-         [&] {
-             mpProject->RemoveChild(Symbol("Patch"), mpPatch.Get());
-             ASSERT_TRUE(mpProject->AddChild(Symbol("Patch"), -1, mpPatch.Get()));
-         },
-         {{"shared.scene", patch}},
-         {{"shared.scene", base}}},
-        {"a folder mapped above everything",
-         [&] {
-             WriteTextFile(mExtraFolder.mPath / "shared.scene", "extra");
-             mpExtra = MountFolder("<cache extra>/", mExtraFolder);
-             ASSERT_TRUE(GetRootLocation()->AddChild(Symbol("Extra"), 20000, mpExtra.Get()));
-         },
-         {{"shared.scene", base}},
-         {{"shared.scene", extra}}},
-        {"the project disabled and enabled again",
-         [&] {
-             mpProject->Disable();
-             mpProject->Enable();
-         },
-         {{"shared.scene", extra}, {"moved.scene", base}},
-         {{"shared.scene", extra}, {"moved.scene", base}}},
-        {"the folder unmapped",
-         [&] { GetRootLocation()->RemoveChild(Symbol("Extra"), mpExtra.Get()); },
-         {{"shared.scene", extra}},
-         {{"shared.scene", base}}},
         {"the base location deleted",
          [&] {
              ResourceConcreteLocation* gone = mpBase.Detach();
              delete gone;
          },
-         {{"moved.scene", base}, {"shared.scene", base}},
-         {{"moved.scene", none}, {"shared.scene", patch}}},
+         {{"moved.scene", base}, {"only_base.scene", base}},
+         {{"moved.scene", none}, {"only_base.scene", none}}},
     };
     for (const Step& step : steps)
     {
@@ -168,7 +135,7 @@ TEST_F(RootNameCacheTest, EveryChangeThatMovesANameIsSeenByTheNextLookup)
 TEST_F(RootNameCacheTest, AKindThatDoesNotReportItsChangesIsAskedEveryTime)
 {
     Ptr<HeldNamesLocation> held(new HeldNamesLocation("<cache held>"));
-    ASSERT_TRUE(GetRootLocation()->AddChild(Symbol("Held"), 30000, held.Get()));
+    ASSERT_TRUE(Root()->AddChild(Symbol("Held"), 30000, held.Get()));
     ExpectHolder("hero.scene", mpPatch.Get(), "before holding");
     ExpectHolder("held.scene", nullptr, "before holding");
     held->Hold("hero.scene").Hold("held.scene");
@@ -176,7 +143,7 @@ TEST_F(RootNameCacheTest, AKindThatDoesNotReportItsChangesIsAskedEveryTime)
     ExpectHolder("held.scene", held.Get(), "after holding");
     held->mNames.clear();
     ExpectHolder("hero.scene", mpPatch.Get(), "after letting go");
-    GetRootLocation()->RemoveChild(Symbol("Held"), held.Get());
+    Root()->RemoveChild(Symbol("Held"), held.Get());
     delete held.Detach();
     // Remembering resumes without it, and still follows a folder's changes.
     ExpectHolder("hero.scene", mpPatch.Get(), "unmapped");
