@@ -93,7 +93,9 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.json")):
         medians[b["run_name"]] = b["real_time"] * scale[b.get("time_unit", "ns")]
 
 def split(name):
-    # BM_<Thing>_<Variant>[/args...] -> (Thing + args, Variant)
+    # BM_<Thing>_<Variant>[/args...] -> (Thing + args, Variant); the time a benchmark measures by
+    # (".../real_time") is no argument.
+    name = re.sub(r"/(real_time|process_time|manual_time)$", "", name)
     base, _, args = name.partition("/")
     # A templated benchmark BM_<Thing><EngineType> / BM_<Thing><OtherType> pairs the same way.
     m = re.match(r"BM_(.+)_([A-Za-z0-9]+)$", base) or re.match(r"BM_(.+)<(\w+)>$", base)
@@ -146,8 +148,8 @@ print(line(head))
 print(line(["-" * w for w in widths]))
 for r in rows:
     print(line(r))
-# Growth: an engine benchmark measured at several sizes (one numeric argument), each size against
-# the one before it: time ratio beside size ratio (equal means linear growth).
+# Growth: an engine benchmark measured at several values of one numeric argument (sizes, mostly),
+# each against the one before it: time ratio beside argument ratio (equal means linear growth).
 growth = []
 by_base = {}
 for name, ns in medians.items():
@@ -159,10 +161,13 @@ for name, ns in medians.items():
         by_base.setdefault(base, []).append((int(args), ns))
 for base in sorted(by_base):
     sizes = sorted(by_base[base])
+    if len(sizes) > 1:
+        shown = {"BM_%s_Engine/%d" % (base, size) for size, _ in sizes}
+        unpaired = [n for n in unpaired if re.sub(r"/(real_time|process_time|manual_time)$", "", n) not in shown]
     for (a, ta), (b, tb) in zip(sizes, sizes[1:]):
         growth.append(("%s %d -> %d" % (base, a, b), fmt(ta), fmt(tb), "%.2f" % (tb / ta), "%.2f" % (b / a)))
 if growth:
-    head = ("growth", "smaller", "larger", "time ratio", "size ratio")
+    head = ("growth", "smaller", "larger", "time ratio", "argument ratio")
     widths = [max(len(str(r[i])) for r in growth + [head]) for i in range(len(head))]
     print()
     print(line(head))
