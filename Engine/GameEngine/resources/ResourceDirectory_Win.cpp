@@ -113,6 +113,7 @@ bool ResourceDirectory_Win::ScanNames()
 {
     FolderLockScope lock(mLock);
     mNames.clear();
+    mNameCrcs.clear();
     std::vector<std::string> names;
     if (!ListFolder(mPath.c_str(), EntryKind::File, names))
     {
@@ -123,7 +124,9 @@ bool ResourceDirectory_Win::ScanNames()
     {
         if (mPath.length() + name.size() >= kMaxFullPathBytes)
             continue; // a path that could not be named in full
-        mNames.insert_or_assign(Symbol(name.c_str()), String(name.c_str()));
+        const Symbol symbol(name.c_str());
+        mNames.insert_or_assign(symbol, String(name.c_str()));
+        mNameCrcs.insert(symbol.GetCRC());
     }
     NoteResourceNamesChanged();
     return true;
@@ -171,7 +174,7 @@ bool ResourceDirectory_Win::Exists(const Symbol& name, bool)
     // The index only ever takes names whose full path fits, so existence needs no path built.
     if (name == mLastName)
         return mbLastFound;
-    return mNames.find(name) != mNames.end();
+    return mNameCrcs.count(name.GetCRC()) != 0;
 }
 
 bool ResourceDirectory_Win::GetResourceNames(ResourceFileNameSet& out, const String* pattern)
@@ -261,6 +264,7 @@ bool ResourceDirectory_Win::Delete(const Symbol& name)
         return false;
     ResetLookup();
     mNames.erase(name);
+    mNameCrcs.erase(name.GetCRC());
     NoteResourceNamesChanged();
     return true;
 }
@@ -277,7 +281,9 @@ bool ResourceDirectory_Win::Rename(const Symbol& name, const String& newFileName
     mLastName = Symbol(newFileName);
     mFullPath = target;
     mNames.erase(name);
+    mNameCrcs.erase(name.GetCRC());
     mNames.insert_or_assign(mLastName, newFileName);
+    mNameCrcs.insert(mLastName.GetCRC());
     NoteResourceNamesChanged();
     return true;
 }
@@ -306,6 +312,7 @@ Ptr<DataStream> ResourceDirectory_Win::CreateResource(const String& fileName, Re
     if (known == mNames.end())
     {
         mNames.insert_or_assign(name, storedName);
+        mNameCrcs.insert(name.GetCRC());
         NoteResourceNamesChanged();
     }
     return stream;
