@@ -1,3 +1,4 @@
+// bench: threaded (scripts/bench.sh runs this file on every processor it is given).
 // Reading a deflate container stream (64 KiB windows) beside zlib's raw inflate of the same data
 // as one deflate stream, on one worker group and on several, and beside libdeflate inflating the
 // same 64 KiB windows one after the other on one thread (the floor of the container's cost: what
@@ -153,7 +154,7 @@ void BM_ContainerReadOneProcessor_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_ContainerReadOneProcessor_Engine)->Arg(1)->UseRealTime();
 
-void BM_RawInflate_Zlib(benchmark::State& state)
+void BM_ContainerRead_Zlib(benchmark::State& state)
 {
     std::vector<uint8_t>& payload = Payload();
     std::vector<uint8_t> compressed(compressBound(kTotal));
@@ -181,16 +182,16 @@ void BM_RawInflate_Zlib(benchmark::State& state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
 }
-BENCHMARK(BM_RawInflate_Zlib)->UseRealTime();
+BENCHMARK(BM_ContainerRead_Zlib)->UseRealTime();
 
-void BM_RawInflateOneProcessor_Zlib(benchmark::State& state)
+void BM_ContainerReadOneProcessor_Zlib(benchmark::State& state)
 {
     OneProcessor pin;
-    BM_RawInflate_Zlib(state);
+    BM_ContainerRead_Zlib(state);
 }
-BENCHMARK(BM_RawInflateOneProcessor_Zlib)->UseRealTime();
+BENCHMARK(BM_ContainerReadOneProcessor_Zlib)->UseRealTime();
 
-void BM_RawInflate_Libdeflate(benchmark::State& state)
+void BM_ContainerRead_Libdeflate(benchmark::State& state)
 {
     std::vector<uint8_t>& payload = Payload();
     constexpr size_t kWindow = 0x10000;
@@ -221,6 +222,6 @@ void BM_RawInflate_Libdeflate(benchmark::State& state)
     libdeflate_free_decompressor(inflater);
     state.SetBytesProcessed(int64_t(state.iterations()) * kTotal);
 }
-BENCHMARK(BM_RawInflate_Libdeflate)->UseRealTime();
+BENCHMARK(BM_ContainerRead_Libdeflate)->UseRealTime();
 
 } // namespace

@@ -1,3 +1,4 @@
+// bench: threaded (scripts/bench.sh runs this file on every processor it is given).
 // The job scheduler against std::async and a plain mutex-and-condition-variable queue: independent
 // empty jobs submitted and completed, a chain of jobs each depending on the one before, and a chain
 // in which each job enqueues the next (the way the plain queue chains).

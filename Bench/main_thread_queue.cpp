@@ -1,3 +1,4 @@
+// bench: threaded (scripts/bench.sh runs this file on every processor it is given).
 // Work handed back to the main thread: actions posted from a worker thread and drained by the main
 // thread, against a plain locked deque of std::function.
 

@@ -1,7 +1,9 @@
 // A bare name looked up through the root with 30 resource sets enabled, each mapping a folder of
 // 10,000 files (set priorities all different), against probing the 30 folder locations directly in
 // priority order for the same names, in a fixed random order. Both find the same location; the
-// root adds the logical-location walk and the sets' ordering on top of the folders' own indexes.
+// root adds the logical-location walk and the sets' ordering on top of the folders' own indexes,
+// and remembers its answers until a mount or a folder changes. Also whether a name exists
+// anywhere (ResourceExists) through the same 30 sets, against access() on the same file.
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +34,7 @@ struct PatchSetsFixture
 {
     std::filesystem::path mRoot;
     std::vector<Symbol> mNames;
+    std::vector<std::string> mPaths;
     std::vector<Ptr<ResourceConcreteLocation>> mByPriority; // highest first
     std::vector<uint32_t> mOrder;
 
@@ -48,6 +51,7 @@ struct PatchSetsFixture
             {
                 const std::string name = "S" + std::to_string(set) + "_" + std::to_string(i * 7919 % 100003) + ".scene";
                 mNames.emplace_back(name.c_str());
+                mPaths.push_back((folder / name).string());
                 if (FILE* file = std::fopen((folder / name).c_str(), "wb"))
                     std::fclose(file);
             }
@@ -106,4 +110,28 @@ void BM_BareNameThroughSets_DirectProbe(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareNameThroughSets_DirectProbe);
+
+void BM_ExistsThroughSets_Engine(benchmark::State& state)
+{
+    PatchSetsFixture& fixture = GetPatchSetsFixture();
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const Symbol name = fixture.mNames[fixture.mOrder[i++ & (fixture.mOrder.size() - 1)]];
+        benchmark::DoNotOptimize(ResourceExistsAnywhere(name));
+    }
+}
+BENCHMARK(BM_ExistsThroughSets_Engine);
+
+void BM_ExistsThroughSets_Access(benchmark::State& state)
+{
+    PatchSetsFixture& fixture = GetPatchSetsFixture();
+    size_t i = 0;
+    for (auto _ : state)
+    {
+        const std::string& path = fixture.mPaths[fixture.mOrder[i++ & (fixture.mOrder.size() - 1)]];
+        benchmark::DoNotOptimize(access(path.c_str(), F_OK));
+    }
+}
+BENCHMARK(BM_ExistsThroughSets_Access);
 } // namespace

@@ -1,3 +1,4 @@
+// bench: threaded (scripts/bench.sh runs this file on every processor it is given).
 // Size-class pool allocate+free beside glibc malloc+free of the same sizes. The global operator new
 // goes to the engine heap, so the alternative is called as ::malloc/::free directly.
 #include <benchmark/benchmark.h>

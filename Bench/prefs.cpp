@@ -1,3 +1,4 @@
+// bench: threaded (scripts/bench.sh runs this file on every processor it is given).
 // Saving the user's preferences (200 keys of mixed types) as the engine does: a snapshot serialised
 // into a meta stream, written to "prefs.prop" by a job, its completion waited for on the main
 // thread; beside write + fsync, and write alone, of the same file bytes, made once before the loop.

@@ -3,9 +3,11 @@
 // side does the same number of map probes). A set keeps its keys in a sorted index by name CRC,
 // so a lookup is a binary search per set on the way.
 //
-// Reading 10,000 keys of mixed types (int32, float, String, bool): the engine's stored form into a
-// fresh set, beside RapidJSON parsing the same keys as a JSON object and building the set from its
-// DOM; and the engine's JSON import of that text, beside RapidJSON's parse alone.
+// Reading 1,000, 10,000 and 100,000 keys of mixed types (int32, float, String, bool): the engine's
+// stored form into a fresh set, beside RapidJSON parsing the same keys as a JSON object and
+// building the set from its DOM in bulk (appended, then sorted once, as the engine's readers do),
+// so that both sides grow with their work alone; and the engine's JSON import of the 10,000-key
+// text, beside RapidJSON's parse alone.
 
 #include <benchmark/benchmark.h>
 
@@ -13,17 +15,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "BenchScale.h"
 #include "BenchSupport.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaOperations.h"
 #include "properties/PropertiesStartUp.h"
 #include "properties/PropertySet.h"
+#include "properties/PropertySetKeyBatch.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
 
@@ -171,20 +176,21 @@ void BM_PropMissThroughForty_UnorderedMap(benchmark::State& state)
 BENCHMARK(BM_PropMissThroughForty_UnorderedMap);
 constexpr int kFileKeys = 10000;
 
-// The 10,000-key set in the engine's stored form and the same keys and values as JSON text.
+// A set of `keys` keys in the engine's stored form and the same keys and values as JSON text.
 // Floats are never whole numbers, so the JSON import reads them as numbers with a fraction.
 struct FileData
 {
     std::vector<uint8_t> mStored;
     std::string mJson;
+    int mKeys;
 
-    FileData()
+    explicit FileData(int keys) : mKeys(keys)
     {
         StartUpToProperties();
         PropertySet set;
         mJson = "{";
         char buffer[64];
-        for (int i = 0; i < kFileKeys; ++i)
+        for (int i = 0; i < keys; ++i)
         {
             const std::string name = "key " + std::to_string(i);
             const Symbol key(name.c_str());
@@ -230,10 +236,14 @@ struct FileData
     }
 };
 
-FileData& GetFile()
+// The data of a benchmark argument (a key count, smaller in a smoke run), made once per count.
+FileData& GetFile(int64_t keys = kFileKeys)
 {
-    static FileData* sData = new FileData();
-    return *sData;
+    static std::map<int64_t, FileData*> sData;
+    FileData*& data = sData[keys];
+    if (data == nullptr)
+        data = new FileData(static_cast<int>(BenchSize(static_cast<size_t>(keys))));
+    return *data;
 }
 
 Ptr<DataStream> SourceOver(void* pBytes, size_t size)
@@ -241,9 +251,9 @@ Ptr<DataStream> SourceOver(void* pBytes, size_t size)
     return CreateBufferStream(ResourceAddress(Symbol("bench.src"), ResourceAddress::eScheme_Memory), pBytes, size);
 }
 
-void BM_PropFileRead10k_Engine(benchmark::State& state)
+void BM_PropFileRead_Engine(benchmark::State& state)
 {
-    FileData& data = GetFile();
+    FileData& data = GetFile(state.range(0));
     for (auto _ : state)
     {
         PropertySet set;
@@ -251,7 +261,7 @@ void BM_PropFileRead10k_Engine(benchmark::State& state)
         if (!stream.Attach(SourceOver(data.mStored.data(), data.mStored.size()), eMetaStreamMode_Read,
                            MetaStreamParams()) ||
             MetaSerializeObject(&stream, &set, GetMetaClassDescription<PropertySet>()) != 1 ||
-            set.GetNumKeys(false) != kFileKeys)
+            set.GetNumKeys(false) != data.mKeys)
         {
             state.SkipWithError("read failed");
             return;
@@ -259,11 +269,15 @@ void BM_PropFileRead10k_Engine(benchmark::State& state)
         benchmark::DoNotOptimize(&set);
     }
 }
-BENCHMARK(BM_PropFileRead10k_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PropFileRead_Engine)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
 
-void BM_PropFileRead10k_RapidJson(benchmark::State& state)
+void BM_PropFileRead_RapidJson(benchmark::State& state)
 {
-    FileData& data = GetFile();
+    FileData& data = GetFile(state.range(0));
+    MetaClassDescription* const intType = GetMetaClassDescription<int32_t>();
+    MetaClassDescription* const floatType = GetMetaClassDescription<float>();
+    MetaClassDescription* const stringType = GetMetaClassDescription<String>();
+    MetaClassDescription* const boolType = GetMetaClassDescription<bool>();
     for (auto _ : state)
     {
         rapidjson::Document document;
@@ -274,20 +288,34 @@ void BM_PropFileRead10k_RapidJson(benchmark::State& state)
             return;
         }
         PropertySet set;
+        PropertySetKeyBatch batch(&set);
+        batch.Reserve(document.MemberCount());
         for (auto it = document.MemberBegin(); it != document.MemberEnd(); ++it)
         {
             const Symbol key(it->name.GetString());
             const rapidjson::Value& value = it->value;
             if (value.IsInt())
-                set.SetKeyValue(key, static_cast<int32_t>(value.GetInt()));
+            {
+                const int32_t number = value.GetInt();
+                batch.Store(key, &number, intType, true);
+            }
             else if (value.IsNumber())
-                set.SetKeyValue(key, value.GetFloat());
+            {
+                const float number = value.GetFloat();
+                batch.Store(key, &number, floatType, true);
+            }
             else if (value.IsString())
-                set.SetKeyValue(key, String(value.GetString(), value.GetStringLength()));
+            {
+                batch.StoreString(key, String(value.GetString(), value.GetStringLength()), stringType, true);
+            }
             else if (value.IsBool())
-                set.SetKeyValue(key, value.GetBool());
+            {
+                const bool flag = value.GetBool();
+                batch.Store(key, &flag, boolType, true);
+            }
         }
-        if (set.GetNumKeys(false) != kFileKeys)
+        batch.Merge();
+        if (set.GetNumKeys(false) != data.mKeys)
         {
             state.SkipWithError("set incomplete");
             return;
@@ -295,7 +323,7 @@ void BM_PropFileRead10k_RapidJson(benchmark::State& state)
         benchmark::DoNotOptimize(&set);
     }
 }
-BENCHMARK(BM_PropFileRead10k_RapidJson)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PropFileRead_RapidJson)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
 
 void BM_PropJsonImport10k_Engine(benchmark::State& state)
 {
@@ -304,7 +332,7 @@ void BM_PropJsonImport10k_Engine(benchmark::State& state)
     {
         PropertySet set;
         Ptr<DataStream> source = SourceOver(data.mJson.data(), data.mJson.size());
-        if (!set.ImportJSON(source) || set.GetNumKeys(false) != kFileKeys)
+        if (!set.ImportJSON(source) || set.GetNumKeys(false) != data.mKeys)
         {
             state.SkipWithError("import failed");
             return;

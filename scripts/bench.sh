@@ -1,29 +1,78 @@
 #!/usr/bin/env bash
-# Builds the optimised preset and runs every benchmark program, then prints one table: each engine
-# benchmark beside the alternatives it is paired with, as medians of several repetitions.
+# Builds the optimised preset and runs every benchmark, then prints one table: each engine
+# benchmark beside the alternatives it is paired with, as medians of several repetitions, and how
+# each engine benchmark with several sizes grows from one size to the next.
 #
 # Pairing is by name: BM_<Thing>_Engine is the engine's figure and every BM_<Thing>_<Alternative>
 # (same Thing, same arguments) an alternative (a templated BM_<Thing><EngineType> beside
-# BM_<Thing><OtherType> likewise); ratio = engine time / alternative time, so below 1
-# means the engine is faster. Extra arguments go to every benchmark program
-# (e.g. --benchmark_filter=Map).
+# BM_<Thing><OtherType> likewise); an alternative without arguments stands beside every argument
+# of the engine's. ratio = engine time / alternative time, so below 1 means the engine is faster.
+#
+# Each file of Bench/ runs in a process of its own, so that what one file leaves behind (mounted
+# locations, written files, started threads, warmed caches) never shows in another's figures.
+# Usage: scripts/bench.sh [--cpus LIST] [benchmark options...]
+#   --cpus LIST  the processors to run on, as taskset takes them (default: those this shell may
+#                use). A file marked "// bench: threaded" runs on all of them; every other file is
+#                pinned to the first, so that single-threaded figures never move between cores.
+#   A --benchmark_filter=REGEX option picks benchmarks by name (without arguments); every other
+#   option goes to every process (e.g. --benchmark_min_time=0.1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+cpus=""
+filter=""
+pass=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --cpus) cpus="$2"; shift 2 ;;
+    --cpus=*) cpus="${1#--cpus=}"; shift ;;
+    --benchmark_filter=*) filter="${1#--benchmark_filter=}"; shift ;;
+    *) pass+=("$1"); shift ;;
+  esac
+done
+if [ -z "$cpus" ]; then
+  cpus=$(python3 -c 'import os; print(",".join(str(c) for c in sorted(os.sched_getaffinity(0))))')
+fi
+first_cpu=$(python3 - "$cpus" <<'PY'
+import sys
+part = sys.argv[1].split(",")[0]
+print(part.split("-")[0])
+PY
+)
+cpu_count=$(taskset -c "$cpus" nproc)
 
 scripts/setup.sh
 export CCACHE_BASEDIR="$PWD"
 preset=bench
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build --preset "$preset" -j "$cpu_count"
+program=build/"$preset"/bench_engine
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for program in build/"$preset"/bench_*; do
-  [ -x "$program" ] || continue
-  echo "bench: $(basename "$program")" >&2
-  "$program" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_out="$out/$(basename "$program").json" --benchmark_out_format=json "$@" >/dev/null 2>"$out/$(basename "$program").log" ||
-    { cat "$out/$(basename "$program").log" >&2; exit 1; }
+for source in Bench/*.cpp; do
+  family=$(basename "$source" .cpp)
+  # The names the file registers (as the CTest smoke run selects them), narrowed by the filter.
+  names=$(python3 - "$source" "$filter" <<'PY'
+import re, sys
+text = open(sys.argv[1]).read()
+names = []
+for line in text.splitlines():
+    m = re.match(r"BENCHMARK(?:_TEMPLATE)?\((BM_[A-Za-z0-9_]+)", line)
+    if m and m.group(1) not in names:
+        names.append(m.group(1))
+if sys.argv[2]:
+    names = [n for n in names if re.search(sys.argv[2], n)]
+print("|".join(names))
+PY
+)
+  [ -n "$names" ] || continue
+  if grep -q '^// bench: threaded' "$source"; then on="$cpus"; else on="$first_cpu"; fi
+  echo "bench: $family (processors $on)" >&2
+  taskset -c "$on" "$program" "--benchmark_filter=^($names)([/<]|\$)" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_out="$out/$family.json" --benchmark_out_format=json \
+    "${pass[@]}" >/dev/null 2>"$out/$family.log" ||
+    { cat "$out/$family.log" >&2; exit 1; }
 done
 
 python3 - "$out" <<'PY'
@@ -44,7 +93,9 @@ for path in sorted(glob.glob(sys.argv[1] + "/*.json")):
         medians[b["run_name"]] = b["real_time"] * scale[b.get("time_unit", "ns")]
 
 def split(name):
-    # BM_<Thing>_<Variant>[/args...] -> (Thing + args, Variant)
+    # BM_<Thing>_<Variant>[/args...] -> (Thing + args, Variant); the time a benchmark measures by
+    # (".../real_time") is no argument.
+    name = re.sub(r"/(real_time|process_time|manual_time)$", "", name)
     base, _, args = name.partition("/")
     # A templated benchmark BM_<Thing><EngineType> / BM_<Thing><OtherType> pairs the same way.
     m = re.match(r"BM_(.+)_([A-Za-z0-9]+)$", base) or re.match(r"BM_(.+)<(\w+)>$", base)
@@ -58,6 +109,17 @@ for name, ns in medians.items():
     key = split(name)
     if key:
         groups.setdefault(key[0], {})[key[1]] = ns
+# An alternative measured without arguments stands beside each argument of the engine's.
+for thing in list(groups):
+    base, _, args = thing.partition("/")
+    if args and base in groups:
+        for alt, ns in groups[base].items():
+            if alt != "Engine":
+                groups[thing].setdefault(alt, ns)
+paired_bases = {t for t in groups if "/" not in t and "Engine" not in groups[t]
+                and any(k.partition("/")[0] == t and "Engine" in groups[k] for k in groups)}
+for t in paired_bases:
+    del groups[t]
 
 def fmt(ns):
     for unit, div in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
@@ -86,6 +148,32 @@ print(line(head))
 print(line(["-" * w for w in widths]))
 for r in rows:
     print(line(r))
+# Growth: an engine benchmark measured at several values of one numeric argument (sizes, mostly),
+# each against the one before it: time ratio beside argument ratio (equal means linear growth).
+growth = []
+by_base = {}
+for name, ns in medians.items():
+    key = split(name)
+    if not key or key[1] != "Engine":
+        continue
+    base, _, args = key[0].partition("/")
+    if args.isdigit():
+        by_base.setdefault(base, []).append((int(args), ns))
+for base in sorted(by_base):
+    sizes = sorted(by_base[base])
+    if len(sizes) > 1:
+        shown = {"BM_%s_Engine/%d" % (base, size) for size, _ in sizes}
+        unpaired = [n for n in unpaired if re.sub(r"/(real_time|process_time|manual_time)$", "", n) not in shown]
+    for (a, ta), (b, tb) in zip(sizes, sizes[1:]):
+        growth.append(("%s %d -> %d" % (base, a, b), fmt(ta), fmt(tb), "%.2f" % (tb / ta), "%.2f" % (b / a)))
+if growth:
+    head = ("growth", "smaller", "larger", "time ratio", "argument ratio")
+    widths = [max(len(str(r[i])) for r in growth + [head]) for i in range(len(head))]
+    print()
+    print(line(head))
+    print(line(["-" * w for w in widths]))
+    for r in growth:
+        print(line(r))
 if unpaired:
     print("\nnot paired (name them BM_<Thing>_Engine / BM_<Thing>_<Alternative>): " + ", ".join(sorted(unpaired)))
 PY

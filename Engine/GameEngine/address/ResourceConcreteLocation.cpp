@@ -1,4 +1,5 @@
 #include "address/ResourceConcreteLocation.h"
+#include "address/RootNameCache.h"
 
 #include "address/ResourceLocationInfo.h"
 #include "address/ResourceRootLocation.h"
@@ -79,6 +80,8 @@ ResourceConcreteLocation::ResourceConcreteLocation(Symbol name, int32_t listInde
 
 ResourceConcreteLocation::~ResourceConcreteLocation()
 {
+    // Answers naming this location are dropped before it starts to go.
+    NoteResourceNamesChanged();
     ForgetDefaultLocation(this);
     ConcreteLock lock;
     ResourceConcreteLocationList::Get().mLists[mListIndex].Remove(this);

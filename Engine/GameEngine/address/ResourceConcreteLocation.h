@@ -56,6 +56,10 @@ public:
     // A child that holds the name, else this location when it holds it, else null.
     Ptr<ResourceConcreteLocation> LocateResource(const Symbol& name) override;
 
+    // A kind whose names can change without a report (the base, kinds made elsewhere) is asked
+    // on every lookup.
+    bool ReportsNameChanges() override { return false; }
+
     // The address of the location itself.
     virtual ResourceAddress GetAddress() = 0;
     virtual bool HasResource(const Symbol& name) = 0;

@@ -1,6 +1,7 @@
 #include "address/ResourceLogicalLocation.h"
 
 #include "address/ResourceConcreteLocation.h"
+#include "address/RootNameCache.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "containers/Set.h"
@@ -65,15 +66,19 @@ ResourceLogicalLocation::ResourceLogicalLocation(Symbol name) : mName(name)
 
 ResourceLogicalLocation::~ResourceLogicalLocation()
 {
-    Children released;
-    LogicalLock lock;
-    ResourceLogicalLocationList& list = ResourceLogicalLocationList::Get();
-    list.Unlink(this);
-    released.swap(mChildren);
-    // Parents that still map this location forget it, so that no lookup reaches a dead child.
-    for (ResourceLogicalLocation* parent = list.mList.GetHead(); parent != nullptr; parent = list.mList.Next(parent))
-        std::erase_if(parent->mChildren,
-                      [this](const Ptr<ChildEntry>& entry) { return entry->mpLocation.Get() == this; });
+    {
+        Children released;
+        LogicalLock lock;
+        ResourceLogicalLocationList& list = ResourceLogicalLocationList::Get();
+        list.Unlink(this);
+        released.swap(mChildren);
+        // Parents that still map this location forget it, so that no lookup reaches a dead child.
+        for (ResourceLogicalLocation* parent = list.mList.GetHead(); parent != nullptr;
+             parent = list.mList.Next(parent))
+            std::erase_if(parent->mChildren,
+                          [this](const Ptr<ChildEntry>& entry) { return entry->mpLocation.Get() == this; });
+    }
+    NoteResourceNamesChanged();
 }
 
 void ResourceLogicalLocation::Enable()
@@ -82,6 +87,7 @@ void ResourceLogicalLocation::Enable()
     for (const Ptr<ChildEntry>& entry : mChildren)
         entry->mpLocation->Enable();
     mbEnabled = true;
+    NoteResourceNamesChanged();
 }
 
 void ResourceLogicalLocation::Disable()
@@ -90,12 +96,23 @@ void ResourceLogicalLocation::Disable()
     for (const Ptr<ChildEntry>& entry : mChildren)
         entry->mpLocation->Disable();
     mbEnabled = false;
+    NoteResourceNamesChanged();
 }
 
 ResourceLogicalLocation::Children ResourceLogicalLocation::SnapshotChildren()
 {
     LogicalLock lock;
     return mChildren;
+}
+
+bool ResourceLogicalLocation::AllReportNameChanges()
+{
+    if (!ReportsNameChanges())
+        return false;
+    for (const Ptr<ChildEntry>& entry : SnapshotChildren())
+        if (!entry->mpLocation->AllReportNameChanges())
+            return false;
+    return true;
 }
 
 bool ResourceLogicalLocation::Reaches(const ResourceLogicalLocation* target)
@@ -173,6 +190,7 @@ bool ResourceLogicalLocation::AddChild(Symbol setName, int32_t priority, const P
     auto before = std::find_if(mChildren.begin(), mChildren.end(),
                                [&](const Ptr<ChildEntry>& other) { return other->mPriority < priority; });
     mChildren.insert(before, entry);
+    NoteResourceNamesChanged();
     return true;
 }
 
@@ -186,6 +204,7 @@ void ResourceLogicalLocation::RemoveChild(Symbol setName, const Ptr<ResourceLogi
         return;
     Ptr<ChildEntry> removed = *match;
     mChildren.erase(match);
+    NoteResourceNamesChanged();
 
     // A child that another mapping still holds stays as it is: that parent still sees it.
     ResourceLogicalLocationList& list = ResourceLogicalLocationList::Get();
@@ -198,9 +217,12 @@ void ResourceLogicalLocation::RemoveChild(Symbol setName, const Ptr<ResourceLogi
 
 void ResourceLogicalLocation::RemoveAllChildren()
 {
-    Children released;
-    LogicalLock lock;
-    released.swap(mChildren);
+    {
+        Children released;
+        LogicalLock lock;
+        released.swap(mChildren);
+    }
+    NoteResourceNamesChanged();
 }
 
 void ResourceLogicalLocation::GetChildren(DCArray<Symbol>& childNames, DCArray<Symbol>& setNames,

@@ -75,6 +75,12 @@ public:
     virtual ResourceAddress GetResourceAddress(const Symbol& name);
     // The concrete location that holds the name: the first child that knows it, or null.
     virtual Ptr<ResourceConcreteLocation> LocateResource(const Symbol& name);
+    // Whether every change to the names this location itself answers for is reported through
+    // NoteResourceNamesChanged (address/RootNameCache.h). A logical location holds no names: its
+    // answers follow its mappings, whose changes are reported.
+    virtual bool ReportsNameChanges() { return true; }
+    // ReportsNameChanges of this location and of everything mapped beneath it.
+    bool AllReportNameChanges();
 
     // Maps a child under a set name and priority, after every child of greater or equal priority;
     // a child mapped into an enabled location is enabled. Refused (false) for a null child and for

@@ -1,5 +1,7 @@
 #include "address/ResourceRootLocation.h"
 
+#include "address/RootNameCache.h"
+
 #include "os/CriticalSection.h"
 
 namespace
@@ -29,6 +31,7 @@ void CreateRootLocation()
     ResourceLockScope lock;
     if (gRoot.load() == nullptr)
         gRoot.store(new ResourceLogicalLocation(Symbol(kRootLocationName)));
+    NoteResourceNamesChanged();
 }
 
 void DestroyRootLocation()
@@ -36,6 +39,7 @@ void DestroyRootLocation()
     ResourceLockScope lock;
     gRoot.store(nullptr);
     gDefaultLocation = nullptr;
+    NoteResourceNamesChanged();
 }
 
 Ptr<ResourceLogicalLocation> GetRootLocation()
@@ -46,7 +50,7 @@ Ptr<ResourceLogicalLocation> GetRootLocation()
 Ptr<ResourceConcreteLocation> ResourceFindLocation(const Symbol& name)
 {
     Ptr<ResourceLogicalLocation> root = GetRootLocation();
-    return root ? root->LocateResource(name) : nullptr;
+    return root ? LocateThroughRootNameCache(root, name) : nullptr;
 }
 
 bool ResourceExistsAnywhere(const Symbol& name)
@@ -85,8 +89,9 @@ bool GetRootResourceAddresses(ResourceAddressMap& out, const String* pattern)
 
 ResourceAddress ResolveRootResourceAddress(const Symbol& name)
 {
-    Ptr<ResourceLogicalLocation> root = GetRootLocation();
-    return root ? root->GetResourceAddress(name) : ResourceAddress::sEmpty;
+    // The root is a plain logical location: its address of a name is the holder's address of it.
+    Ptr<ResourceConcreteLocation> location = ResourceFindLocation(name);
+    return location ? location->GetAddress().CreateChild(name) : ResourceAddress::sEmpty;
 }
 
 void SetDefaultLocation(Ptr<ResourceConcreteLocation> location)

@@ -19,6 +19,7 @@
 #include "core/text/String.h"
 #include "meta/MetaOperations.h"
 #include "properties/PropertyContainers.h"
+#include "properties/PropertySetKeyBatch.h"
 #include "properties/PropertySetTypeSupport.h"
 #include "resources/HandleObjectInfo.h"
 #include "streams/MetaStream.h"
@@ -134,7 +135,9 @@ bool ReadName(MetaStream* pStream, int32_t version, bool typeName, Symbol& out)
     return true;
 }
 
-int32_t ReadGroups(PropertySet* pSet, MetaStream* pStream)
+// Keys go in through a batch: a stored set of many keys would otherwise be sorted into the index
+// one key at a time.
+int32_t ReadGroupsInto(PropertySet* pSet, PropertySetKeyBatch& batch, MetaStream* pStream)
 {
     const int32_t version = pSet->mPropVersion;
     uint32_t typeCount = 0xFFFFFFFFu;
@@ -161,16 +164,15 @@ int32_t ReadGroups(PropertySet* pSet, MetaStream* pStream)
         if (!pStream->CountFits(keyCount, 4))
             return Refuse("more keys than the data can hold");
         MetaOperation serialize = GetSerializeOperation(type);
+        const bool plain = PropertySet::IsPlainValueType(type);
         for (uint32_t k = 0; k < keyCount; ++k)
         {
             Symbol key;
             if (!ReadName(pStream, version, false, key))
                 return Refuse("a key is cut off");
-            PropertySet* owner = nullptr;
-            PropertySet::KeyInfo* info = pSet->FindKeyInfo(key, PropertySet::eFind_Create, &owner);
+            PropertySet::KeyInfo* info = batch.Reset(key, type, plain);
             if (info == nullptr)
                 return eMetaOp_OutOfMemory;
-            info->SetValue(owner, nullptr, type);
             pStream->BeginObject(key, info->mValue.GetValuePtr());
             const int32_t read = serialize(info->mValue.GetValuePtr(), type, nullptr, pStream);
             pStream->EndObject(key);
@@ -179,6 +181,15 @@ int32_t ReadGroups(PropertySet* pSet, MetaStream* pStream)
         }
     }
     return eMetaOp_Succeed;
+}
+
+int32_t ReadGroups(PropertySet* pSet, MetaStream* pStream)
+{
+    PropertySetKeyBatch batch(pSet);
+    const int32_t result = ReadGroupsInto(pSet, batch, pStream);
+    // Keys read before a failure stay, as they always have.
+    batch.Merge();
+    return result;
 }
 
 int32_t ReadSetBody(PropertySet* pSet, MetaClassDescription* pType, MetaStream* pStream)

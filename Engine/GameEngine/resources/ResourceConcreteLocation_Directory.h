@@ -20,6 +20,7 @@ public:
     bool GetResourceFileNames(ResourceFileNameSet& out, const String* pattern) override;
     ResourceAddress GetAddress() override;
     bool HasResource(const Symbol& name) override;
+    bool ReportsNameChanges() override { return mpDirectory->ReportsNameChanges(); }
     int GetAccess(const Symbol& name) override;
     bool SetAccess(const Symbol& name, int access) override;
     // Makes an existing file writable through SetAccess.

@@ -39,6 +39,9 @@ public:
 
     // Rereads the folder (the base holds nothing to reread).
     virtual void Refresh() {}
+    // Whether every change to the names Exists answers for is reported through
+    // NoteResourceNamesChanged (address/RootNameCache.h).
+    virtual bool ReportsNameChanges() const { return false; }
     // Deletes every listed file; true only if every deletion succeeded.
     virtual bool DeleteAll();
     // The stored file names that match the wildcard pattern (null: all).

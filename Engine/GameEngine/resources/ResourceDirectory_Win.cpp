@@ -1,6 +1,7 @@
 #include "resources/ResourceDirectory_Win.h"
 
 #include "address/ResourceLocationInfo.h"
+#include "address/RootNameCache.h"
 #include "containers/Set.h"
 #include "os/Path.h"
 #include "streams/DataStream.h"
@@ -112,15 +113,22 @@ bool ResourceDirectory_Win::ScanNames()
 {
     FolderLockScope lock(mLock);
     mNames.clear();
+    mNameCrcs.clear();
     std::vector<std::string> names;
     if (!ListFolder(mPath.c_str(), EntryKind::File, names))
+    {
+        NoteResourceNamesChanged();
         return false;
+    }
     for (const std::string& name : names)
     {
         if (mPath.length() + name.size() >= kMaxFullPathBytes)
             continue; // a path that could not be named in full
-        mNames.insert_or_assign(Symbol(name.c_str()), String(name.c_str()));
+        const Symbol symbol(name.c_str());
+        mNames.insert_or_assign(symbol, String(name.c_str()));
+        mNameCrcs.insert(symbol.GetCRC());
     }
+    NoteResourceNamesChanged();
     return true;
 }
 
@@ -163,7 +171,10 @@ bool ResourceDirectory_Win::Lookup(const Symbol& name)
 bool ResourceDirectory_Win::Exists(const Symbol& name, bool)
 {
     FolderLockScope lock(mLock);
-    return Lookup(name);
+    // The index only ever takes names whose full path fits, so existence needs no path built.
+    if (name == mLastName)
+        return mbLastFound;
+    return mNameCrcs.count(name.GetCRC()) != 0;
 }
 
 bool ResourceDirectory_Win::GetResourceNames(ResourceFileNameSet& out, const String* pattern)
@@ -253,6 +264,8 @@ bool ResourceDirectory_Win::Delete(const Symbol& name)
         return false;
     ResetLookup();
     mNames.erase(name);
+    mNameCrcs.erase(name.GetCRC());
+    NoteResourceNamesChanged();
     return true;
 }
 
@@ -268,7 +281,10 @@ bool ResourceDirectory_Win::Rename(const Symbol& name, const String& newFileName
     mLastName = Symbol(newFileName);
     mFullPath = target;
     mNames.erase(name);
+    mNameCrcs.erase(name.GetCRC());
     mNames.insert_or_assign(mLastName, newFileName);
+    mNameCrcs.insert(mLastName.GetCRC());
+    NoteResourceNamesChanged();
     return true;
 }
 
@@ -293,7 +309,12 @@ Ptr<DataStream> ResourceDirectory_Win::CreateResource(const String& fileName, Re
     mLastName = name;
     mFullPath = path;
     mbLastFound = true;
-    mNames.insert_or_assign(name, storedName);
+    if (known == mNames.end())
+    {
+        mNames.insert_or_assign(name, storedName);
+        mNameCrcs.insert(name.GetCRC());
+        NoteResourceNamesChanged();
+    }
     return stream;
 }
 

@@ -10,6 +10,9 @@
 // Read only means no write permission bit is set. Full paths of 260 bytes or more (with the zero
 // byte) are refused, never cut. Every operation runs under the folder's own recursive lock.
 
+#include <cstdint>
+#include <unordered_set>
+
 #include "containers/Map.h"
 #include "os/CriticalSection.h"
 #include "resources/ResourceDirectory.h"
@@ -27,6 +30,8 @@ public:
     static Ptr<ResourceDirectory> CreateFolder(const String& path, bool createFolders);
 
     void Refresh() override;
+    // The index changes only through this class, which reports each change.
+    bool ReportsNameChanges() const override { return true; }
     bool GetResourceNames(ResourceFileNameSet& out, const String* pattern) override;
     bool ListSubdirectories(ResourceFileNameSet& out, const String* pattern) override;
     bool Exists(const Symbol& name, bool unused = false) override;
@@ -53,4 +58,6 @@ private:
     String mFullPath;
     bool mbLastFound = false;
     Map<Symbol, String, std::less<Symbol>> mNames;
+    // The same names by CRC, for existence: one probe instead of a walk down the tree.
+    std::unordered_set<uint64_t> mNameCrcs;
 };

@@ -1,5 +1,6 @@
 #include "resources/archive/ResourceLocation_VHArchive.h"
 
+#include "address/RootNameCache.h"
 #include "core/thread/ScopedLock.h"
 #include "resources/archive/VHArchive2.h"
 #include "streams/DataStream.h"
@@ -76,6 +77,7 @@ uint32_t ResourceLocation_VHArchive::GetCount()
 VHArchive2* ResourceLocation_VHArchive::SetArchive(std::unique_ptr<VHArchive2> reader)
 {
     mpArchive = std::move(reader);
+    NoteResourceNamesChanged();
     return mpArchive.get();
 }
 

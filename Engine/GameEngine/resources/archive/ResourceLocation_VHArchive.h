@@ -45,6 +45,8 @@ public:
     bool GetResourceFileNames(ResourceFileNameSet& out, const String* pattern) override;
     ResourceAddress GetAddress() override;
     bool HasResource(const Symbol& name) override;
+    // The names are the open archive's, which changes only through SetArchive (reported).
+    bool ReportsNameChanges() override { return true; }
     int GetAccess(const Symbol& name) override;
     bool SetAccess(const Symbol& name, int access) override;
     bool PrepareWrite(const Symbol& name) override;

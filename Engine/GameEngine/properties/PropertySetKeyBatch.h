@@ -1,0 +1,274 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/text/String.h"
+#include "properties/PropertyBucketSort.h"
+#include "properties/PropertySet.h"
+
+// The keys a read stores into one set (a JSON import, a stored set, a benchmark's builder). A set
+// nobody can watch while the read runs (no key callbacks, no children, no redirect) gets its new
+// keys made, filled and notified one by one in the order read, as the ordinary calls do, but they
+// are appended to its key index unsorted and sorted into it together by Merge (a sorted insert per
+// key would move the index once per key, which grows with the square of the keys); until then the
+// batch finds them itself, so a key read twice is the same key, as with the ordinary calls. Any
+// other set takes each key through the ordinary calls. The owner calls Merge before anything else
+// looks at the set's keys.
+class PropertySetKeyBatch
+{
+public:
+    explicit PropertySetKeyBatch(PropertySet* pSet)
+        : mpSet(pSet), mSorted(pSet->mKeyMap.size()),
+          mBatched(pSet->mpOldestCallbacks == nullptr && pSet->mChildList.empty() && pSet->ResolveRedirect() == nullptr)
+    {
+    }
+
+    // Makes room for about `keys` new keys, so that the index and the slot table are not
+    // reallocated (and their fresh pages touched) again and again as they grow.
+    // The estimate counts nested members too, so it is capped, and an index left mostly empty is
+    // given back when the set's container closes.
+    void Reserve(size_t keys)
+    {
+        constexpr size_t kMaxReserved = size_t(1) << 20;
+        keys = std::min(keys, kMaxReserved);
+        if (!mBatched || keys == 0)
+            return;
+        mReserved = true;
+        PropertySet::KeyMap& map = mpSet->mKeyMap;
+        map.reserve(map.size() + keys);
+        size_t slots = 64;
+        while (slots < keys * 2)
+            slots *= 2;
+        if (slots > mSlots.size())
+        {
+            mSlots.assign(slots, Slot{});
+            for (size_t i = mSorted; i < map.size(); ++i)
+                Place(i);
+        }
+    }
+
+    // Stores a copy of the value in the key, made when missing, as SetKeyValueIfAbsent with force.
+    // `plain` tells that the type is a plain value type (PropertySet::IsPlainValueType).
+    void Store(Symbol key, const void* pValue, MetaClassDescription* pType, bool plain)
+    {
+        if (!mBatched)
+        {
+            mpSet->SetKeyValueIfAbsent(key, pValue, pType, true);
+            return;
+        }
+        bool created = false;
+        PropertySet::KeyInfo* info = FindOrCreate(key, &created);
+        if (info == nullptr)
+            return;
+        if (created && plain)
+            StoreFresh(info, pValue, pType);
+        else
+            info->SetValue(mpSet, pValue, pType);
+    }
+
+    // Store for a String the reader has just decoded: a key this batch makes takes the text
+    // over instead of a copy of it (a fresh key has no old value to compare with, so storing an
+    // empty String and then moving the text in ends the same as storing a copy).
+    void StoreString(Symbol key, String&& value, MetaClassDescription* type, bool plain)
+    {
+        if (!mBatched)
+        {
+            mpSet->SetKeyValueIfAbsent(key, &value, type, true);
+            return;
+        }
+        bool created = false;
+        PropertySet::KeyInfo* info = FindOrCreate(key, &created);
+        if (info == nullptr)
+            return;
+        if (!created)
+        {
+            info->SetValue(mpSet, &value, type);
+            return;
+        }
+        if (plain)
+            StoreFresh(info, nullptr, type);
+        else
+            info->SetValue(mpSet, nullptr, type);
+        if (info->mValue.GetType() == type)
+            *static_cast<String*>(info->mValue.GetValuePtr()) = std::move(value);
+    }
+
+    // The key made when missing and given a default value of the type, as
+    // FindKeyInfo(key, eFind_Create) and KeyInfo::SetValue(owner, nullptr, type) do, for a reader
+    // that then reads the value in place. Null when the key pool is exhausted.
+    PropertySet::KeyInfo* Reset(Symbol key, MetaClassDescription* pType, bool plain)
+    {
+        if (!mBatched)
+        {
+            PropertySet* owner = nullptr;
+            PropertySet::KeyInfo* info = mpSet->FindKeyInfo(key, PropertySet::eFind_Create, &owner);
+            if (info != nullptr)
+                info->SetValue(owner, nullptr, pType);
+            return info;
+        }
+        bool created = false;
+        PropertySet::KeyInfo* info = FindOrCreate(key, &created);
+        if (info == nullptr)
+            return nullptr;
+        if (created && plain)
+            StoreFresh(info, nullptr, pType);
+        else
+            info->SetValue(mpSet, nullptr, pType);
+        return info;
+    }
+
+    // Asks the memory for the slot where the key made next will be looked up: its name is known a
+    // value ahead of the Store, so the slot table (too large for the nearest cache in a big
+    // import) is read while the value is being parsed.
+    void Prefetch(uint64_t crc) const
+    {
+        if (!mSlots.empty())
+            __builtin_prefetch(&mSlots[Home(crc)]);
+    }
+
+    // The embedded set stored in the key after Store (null when there is none).
+    PropertySet* GetPropertySet(Symbol key)
+    {
+        if (!mBatched)
+            return mpSet->GetKeyValuePropertySet(key, false);
+        PropertySet::KeyInfo* info = Find(key.GetCRC());
+        return info != nullptr ? info->mValue.GetPropertySet() : nullptr;
+    }
+
+    // Sorts the keys made so far into the set's index.
+    void Merge()
+    {
+        PropertySet::KeyMap& map = mpSet->mKeyMap;
+        if (!mBatched)
+            return;
+        if (map.size() != mSorted)
+        {
+            mpSet->ForgetLookupsThrough();
+            const auto middle = map.begin() + static_cast<ptrdiff_t>(mSorted);
+            SortByCrc(&*middle, map.size() - mSorted);
+            std::inplace_merge(map.begin(), middle, map.end(), ByCrc);
+            mSorted = map.size();
+        }
+        mSlots.clear();
+        if (mReserved && map.capacity() > map.size() * 2 + 64)
+            map.shrink_to_fit();
+        mReserved = false;
+    }
+
+private:
+    // KeyInfo::SetValue for a key this batch has just made (its value is empty: nothing to compare
+    // with or let go of) and a plain value type (no embedded record to register, no container
+    // delegate to bind); the notification, in a set nobody watches, is the dirty mark its
+    // creation has already set.
+    void StoreFresh(PropertySet::KeyInfo* pInfo, const void* pValue, MetaClassDescription* pType)
+    {
+        pInfo->mValue.SetType(pValue, pType);
+        mpSet->KeepRecordOfChange();
+    }
+
+    static bool ByCrc(const PropertySet::KeyEntry& a, const PropertySet::KeyEntry& b) { return a.mCrc < b.mCrc; }
+
+    // Key CRCs are spread evenly: a large batch is sorted by buckets (a comparison sort of the
+    // whole batch costs several times as much).
+    void SortByCrc(PropertySet::KeyEntry* pFirst, size_t count)
+    {
+        if (count < 256 ||
+            !BucketSortByKey(
+                pFirst, count, [](const PropertySet::KeyEntry& entry) { return entry.mCrc; }, mScratch, mBucketStarts))
+            std::sort(pFirst, pFirst + count, ByCrc);
+    }
+
+    PropertySet::KeyInfo* Find(uint64_t crc)
+    {
+        const PropertySet::KeyMap& map = mpSet->mKeyMap;
+        const auto sortedEnd = map.begin() + static_cast<ptrdiff_t>(mSorted);
+        const auto at =
+            std::lower_bound(map.begin(), sortedEnd, crc,
+                             [](const PropertySet::KeyEntry& entry, uint64_t value) { return entry.mCrc < value; });
+        if (at != sortedEnd && at->mCrc == crc)
+            return at->mpInfo;
+        if (mSlots.empty())
+            return nullptr;
+        const uint32_t tag = Tag(crc);
+        for (size_t slot = Home(crc);; slot = (slot + 1) & (mSlots.size() - 1))
+        {
+            const Slot& entry = mSlots[slot];
+            if (entry.mIndex < 0)
+                return nullptr;
+            if (entry.mTag == tag && map[static_cast<size_t>(entry.mIndex)].mCrc == crc)
+                return map[static_cast<size_t>(entry.mIndex)].mpInfo;
+        }
+    }
+
+    PropertySet::KeyInfo* FindOrCreate(Symbol key, bool* pCreated = nullptr)
+    {
+        const uint64_t crc = key.GetCRC();
+        if (PropertySet::KeyInfo* info = Find(crc))
+            return info;
+        PropertySet::KeyInfo* info = PropertySet::KeyInfo::Create(key);
+        if (info == nullptr)
+            return nullptr;
+        if (mpSet->mPropertyFlags.Test(PropertySet::ePropFlag_Excluded))
+            info->mFlags = PropertySet::KeyInfo::eKeyFlag_CreatedInExcluded;
+        PropertySet::KeyMap& map = mpSet->mKeyMap;
+        mpSet->ForgetLookupsThrough();
+        map.push_back(PropertySet::KeyEntry{crc, info});
+        // The slot table of the unsorted keys stays at most half full.
+        const size_t unsorted = map.size() - mSorted;
+        if (unsorted * 2 > mSlots.size())
+        {
+            size_t slots = mSlots.empty() ? 64 : mSlots.size() * 2;
+            while (slots < unsorted * 2)
+                slots *= 2;
+            mSlots.assign(slots, Slot{});
+            for (size_t i = mSorted; i < map.size(); ++i)
+                Place(i);
+        }
+        else
+        {
+            Place(map.size() - 1);
+        }
+        // What NotifyModified does for a set without callbacks, children or redirect.
+        if (mpSet->mPropertyFlags.Test(PropertySet::ePropFlag_RunTime))
+            mpSet->mModifiedFlags |= PropertySet::eMod_Dirty;
+        if (pCreated != nullptr)
+            *pCreated = true;
+        return info;
+    }
+
+    // The key CRC is already well mixed: its low bits pick the first slot.
+    size_t Home(uint64_t crc) const { return static_cast<size_t>(crc) & (mSlots.size() - 1); }
+
+    // The high half of the CRC, kept in the slot so that a probe past another key rarely has to
+    // read the index.
+    static uint32_t Tag(uint64_t crc) { return static_cast<uint32_t>(crc >> 32); }
+
+    void Place(size_t index)
+    {
+        const uint64_t crc = mpSet->mKeyMap[index].mCrc;
+        size_t slot = Home(crc);
+        while (mSlots[slot].mIndex >= 0)
+            slot = (slot + 1) & (mSlots.size() - 1);
+        mSlots[slot] = Slot{Tag(crc), static_cast<int32_t>(index)};
+    }
+
+    PropertySet* mpSet;
+    // The index is sorted up to here; the keys after it were made by this batch, and the slot
+    // table (open addressing, index -1 free) holds their positions for finding them by CRC.
+    struct Slot
+    {
+        uint32_t mTag = 0;
+        int32_t mIndex = -1;
+    };
+    size_t mSorted;
+    bool mBatched;
+    // Whether Reserve made room that the next Merge may find unused.
+    bool mReserved = false;
+    std::vector<Slot> mSlots;
+    // Working space of SortByCrc.
+    std::vector<uint32_t> mBucketStarts;
+    std::vector<PropertySet::KeyEntry> mScratch;
+};
