@@ -1,10 +1,12 @@
 #pragma once
 
 // The acting rows of the start-up table, over the animation rows (one library): the descriptions of
-// the agent map records, then of the localised lines (which share the library).
+// the agent map records and of the chore resource's records, then of the localised lines (which
+// share the library).
 
 #include "animation/AnimationStartUp.h"
 #include "chore/ChoreRecordTypes.h"
+#include "chore/ChoreTypes.h"
 #include "language/ActorAgentMapper.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageDatabase.h"
@@ -19,6 +21,7 @@ inline constexpr EngineStartUpRank kChoreStartUpRank = 110;
 
 inline constexpr std::array kChoreOwnStartUpRows{
     EngineStartUpRow{"agent map records", &RegisterChoreRecordTypes, nullptr, nullptr},
+    EngineStartUpRow{"chore resources", &RegisterChoreTypes, nullptr, nullptr},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
     EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
     EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},
