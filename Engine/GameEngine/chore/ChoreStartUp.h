@@ -5,7 +5,9 @@
 // share the library).
 
 #include "animation/AnimationStartUp.h"
+#include "chore/ChoreInst.h"
 #include "chore/ChoreRecordTypes.h"
+#include "chore/ChoreScriptFunctions.h"
 #include "chore/ChoreTypes.h"
 #include "language/ActorAgentMapper.h"
 #include "language/LanguageDB.h"
@@ -22,6 +24,8 @@ inline constexpr EngineStartUpRank kChoreStartUpRank = 110;
 inline constexpr std::array kChoreOwnStartUpRows{
     EngineStartUpRow{"agent map records", &RegisterChoreRecordTypes, nullptr, nullptr},
     EngineStartUpRow{"chore resources", &RegisterChoreTypes, nullptr, nullptr},
+    EngineStartUpRow{"chore playing", &RegisterChorePlaying, &ContributeChoreScriptFunctions,
+                     &RemoveChoreScriptFunctions},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
     EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
     EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},
