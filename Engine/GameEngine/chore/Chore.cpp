@@ -34,7 +34,7 @@ bool IsLineType(const MetaClassDescription* type)
 
 void ReportChoreTooDeep(const char* walk, const String& name)
 {
-    EngineLog(LogLevel::Warning, "Chore", "%s stopped at depth %d in chore \"%s\"", walk, Chore::kMaxNestingDepth,
+    EngineLog(LogLevel::Warning, "Chore", "%s stopped at depth %d in chore \"%s\"\n", walk, Chore::kMaxNestingDepth,
               name.c_str());
 }
 } // namespace

@@ -185,7 +185,7 @@ bool ChoreResource::HasNoAudio(int32_t depth) const
         return true;
     if (depth + 1 >= Chore::kMaxNestingDepth)
     {
-        EngineLog(LogLevel::Warning, "Chore", "The audio search stopped at depth %d", Chore::kMaxNestingDepth);
+        EngineLog(LogLevel::Warning, "Chore", "The audio search stopped at depth %d\n", Chore::kMaxNestingDepth);
         return true;
     }
     Chore* chore = Handle<Chore>::HandleFromName(mResName).GetObject();

@@ -161,7 +161,7 @@ void DropInvalidAgentIndices(Chore& chore)
         agent.mResources.Truncate(kept);
     }
     if (dropped > 0)
-        EngineLog(LogLevel::Ordinary, "Chore", "chore \"%s\": dropped %d agent resource indices outside [0, %d)",
+        EngineLog(LogLevel::Ordinary, "Chore", "chore \"%s\": dropped %d agent resource indices outside [0, %d)\n",
                   chore.mName.c_str(), dropped, chore.mNumResources);
 }
 } // namespace
@@ -199,9 +199,22 @@ int32_t ChoreStream::SerializeChore(void* pObj, MetaClassDescription* pType, Met
                                     void* pUserData)
 {
     auto* chore = static_cast<Chore*>(pObj);
-    auto* stream = static_cast<MetaStream*>(pUserData);
-    if (chore == nullptr || stream == nullptr)
+    if (chore == nullptr || pUserData == nullptr)
         return eMetaOp_Fail;
+    const int32_t result = SerializeChoreParts(*chore, pType, pMember, *static_cast<MetaStream*>(pUserData));
+    // Whatever a failed read left, the counts describe the lists.
+    chore->mNumResources = chore->mResources.GetSize();
+    chore->mNumAgents = chore->mAgents.GetSize();
+    return result;
+}
+
+int32_t ChoreStream::SerializeChoreParts(Chore& choreRef, MetaClassDescription* pType, MetaMemberDescription* pMember,
+                                         MetaStream& streamRef)
+{
+    Chore* chore = &choreRef;
+    MetaStream* stream = &streamRef;
+    void* pObj = chore;
+    void* pUserData = stream;
     const bool reading = !stream->IsWrite();
     if (!reading)
     {
@@ -231,7 +244,6 @@ int32_t ChoreStream::SerializeChore(void* pObj, MetaClassDescription* pType, Met
             if (resource == nullptr || chore->mResources.Push(Ptr<ChoreResource>(resource)) == nullptr)
             {
                 delete resource;
-                chore->mNumResources = chore->mResources.GetSize();
                 return eMetaOp_OutOfMemory;
             }
             resource->mpChore = chore;
@@ -244,10 +256,7 @@ int32_t ChoreStream::SerializeChore(void* pObj, MetaClassDescription* pType, Met
         if (reading && result == eMetaOp_Succeed && resource->mFlags.Test(ChoreResource::eFlag_Cut))
             chore->mCuts.Push(Ptr<ChoreResource>(resource));
         if (result != eMetaOp_Succeed)
-        {
-            chore->mNumResources = chore->mResources.GetSize();
             return result;
-        }
     }
 
     if (reading && !chore->mFlags.Test(Chore::eFlag_SkipClipLinking | Chore::eFlag_IsCut))
@@ -280,7 +289,6 @@ int32_t ChoreStream::SerializeChore(void* pObj, MetaClassDescription* pType, Met
             if (agent == nullptr || chore->mAgents.Push(Ptr<ChoreAgent>(agent)) == nullptr)
             {
                 delete agent;
-                chore->mNumAgents = chore->mAgents.GetSize();
                 return eMetaOp_OutOfMemory;
             }
         }
@@ -291,10 +299,7 @@ int32_t ChoreStream::SerializeChore(void* pObj, MetaClassDescription* pType, Met
         result = SerializeChoreElement(*stream, agent, agentType);
         agent->mpChore = chore;
         if (result != eMetaOp_Succeed)
-        {
-            chore->mNumAgents = chore->mAgents.GetSize();
             return result;
-        }
     }
     if (reading)
         DropInvalidAgentIndices(*chore);

@@ -5,7 +5,12 @@
 // left, rebuilds the cut list and the cuts' base chores, links clip resources and drops agent
 // resource indices that point outside the chore. Read and write run the same steps.
 
+#include <cstdint>
+
 #include "meta/MetaFwd.h"
+
+class Chore;
+class MetaStream;
 
 class ChoreStream
 {
@@ -18,4 +23,8 @@ public:
     // could fit in the bytes left are refused before anything is reserved.
     static constexpr uint32_t kMinResourceBytes = 16;
     static constexpr uint32_t kMinAgentBytes = 12;
+
+private:
+    static int32_t SerializeChoreParts(Chore& chore, MetaClassDescription* pType, MetaMemberDescription* pMember,
+                                       MetaStream& stream);
 };
