@@ -1,5 +1,6 @@
 #include "app/GameEngine.h"
 
+#include "animation/AnimationScriptFunctions.h"
 #include "app/Platform_PC.h"
 #include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
@@ -9,6 +10,7 @@
 #include "app/shell/ConsoleEcho.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
+#include "chore/ChoreScriptFunctions.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/ConsoleBase.h"
 #include "core/diag/EventLogger.h"
@@ -177,12 +179,14 @@ bool RegisterGlobalPrefsCallbacks()
 // The scene layer's first step: scene ids count from 1 again, and the layer's own start rows run
 // here, before scripting boots (step 64), so that "_boot.lua" finds the scene functions. The movers
 // join the animation manager's routing with them, so agents' root motion reaches a mover in every
-// life.
+// life. The animation and chore script functions are contributed here too, for the same reason.
 bool StartSceneLayer()
 {
     ResetSceneUniqueIds();
     StartSceneLayerRows();
     InstallMoverRouting();
+    ContributeAnimationScriptFunctions();
+    ContributeChoreScriptFunctions();
     return true;
 }
 

@@ -1,10 +1,12 @@
 #include "app/GameEngine.h"
 
+#include "animation/AnimationScriptFunctions.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/MessageLoop.h"
+#include "chore/ChoreScriptFunctions.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/MessageRegistry.h"
@@ -101,6 +103,8 @@ bool ShutdownScriptHost()
 bool StopSceneLayer()
 {
     ReleaseModulePropertySets();
+    RemoveChoreScriptFunctions();
+    RemoveAnimationScriptFunctions();
     RemoveMoverRouting();
     StopSceneLayerRows();
     return true;
