@@ -2,8 +2,9 @@
 
 // The acting rows of the start-up table, over the animation rows (one library): the descriptions of
 // the agent map records and of the chore resource's records, the script host's way to empty the
-// subtitle callback lists, the idle slot records with their script functions and the playback
-// controller script functions, then the localised lines (which share the library).
+// subtitle callback lists, the idle slot records with their script functions, the idle manager's
+// containers, the playback controller script functions, then the localised lines (which share the
+// library).
 
 #include "animation/AnimationStartUp.h"
 #include "chore/ChoreInst.h"
@@ -11,6 +12,7 @@
 #include "chore/ChoreScriptFunctions.h"
 #include "chore/ChoreSharedStatics.h"
 #include "chore/ChoreTypes.h"
+#include "chore/IdleManager.h"
 #include "chore/IdleSlotDefaults.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
@@ -35,6 +37,7 @@ inline constexpr std::array kChoreOwnStartUpRows{
                      &RemoveSubtitleCallbackClearing},
     EngineStartUpRow{"idle slot defaults", &RegisterIdleSlotDefaultsTypes, &ContributeIdleSlotDefaultsScriptFunctions,
                      &RemoveIdleSlotDefaultsScriptFunctions},
+    EngineStartUpRow{"idles", &RegisterIdleTypes, nullptr, nullptr},
     EngineStartUpRow{"controller script functions", nullptr, &ContributeControllerScriptFunctions,
                      &RemoveControllerScriptFunctions},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
