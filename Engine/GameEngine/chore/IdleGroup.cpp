@@ -1,7 +1,5 @@
 #include "chore/IdleGroup.h"
 
-#include <vector>
-
 IdleGroup::~IdleGroup()
 {
     RemoveAllInstances();
@@ -9,8 +7,7 @@ IdleGroup::~IdleGroup()
 
 IdleInstance* IdleGroup::FindInstance(int32_t slot) const
 {
-    const auto found = mInstances.find(slot);
-    return found != mInstances.end() ? found->second.Get() : nullptr;
+    return FindOwnedIdleEntry(mInstances, slot);
 }
 
 IdleInstance* IdleGroup::GetInstance(int32_t slot)
@@ -33,23 +30,12 @@ IdleInstance* IdleGroup::CreateInstance(int32_t slot)
 
 bool IdleGroup::RemoveInstance(int32_t slot)
 {
-    const auto found = mInstances.find(slot);
-    if (found == mInstances.end())
-        return false;
-    IdleInstance* instance = found->second.Get();
-    mInstances.erase(found);
-    delete instance;
-    return true;
+    return DeleteOwnedIdleEntry(mInstances, slot);
 }
 
 void IdleGroup::RemoveAllInstances()
 {
-    std::vector<int32_t> slots;
-    slots.reserve(mInstances.size());
-    for (const auto& entry : mInstances)
-        slots.push_back(entry.first);
-    for (const int32_t slot : slots)
-        RemoveInstance(slot);
+    DeleteAllOwnedIdleEntries(mInstances);
 }
 
 void IdleGroup::StopAllInstances(int32_t style, float time)

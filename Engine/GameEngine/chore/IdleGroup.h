@@ -5,6 +5,7 @@
 // the idle manager. Main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "chore/IdleInstance.h"
 #include "containers/Map.h"
@@ -40,6 +41,40 @@ private:
     Symbol mName;
     Map<int, Ptr<IdleInstance>, std::less<int>> mInstances;
 };
+
+// The idle manager's and the groups' owning maps: the object under the key, or null; and taking the
+// entry out before deleting its object (whose destructor stops idles, which may run callbacks), false
+// when there was none.
+template <class OwningMap, class Key>
+auto FindOwnedIdleEntry(const OwningMap& map, const Key& key)
+{
+    const auto found = map.find(key);
+    return found != map.end() ? found->second.Get() : nullptr;
+}
+
+template <class OwningMap, class Key>
+bool DeleteOwnedIdleEntry(OwningMap& map, const Key& key)
+{
+    const auto found = map.find(key);
+    if (found == map.end())
+        return false;
+    auto* object = found->second.Get();
+    map.erase(found);
+    delete object;
+    return true;
+}
+
+// Every key collected first, then each entry deleted as above.
+template <class OwningMap>
+void DeleteAllOwnedIdleEntries(OwningMap& map)
+{
+    std::vector<typename OwningMap::key_type> keys;
+    keys.reserve(map.size());
+    for (const auto& entry : map)
+        keys.push_back(entry.first);
+    for (const auto& key : keys)
+        DeleteOwnedIdleEntry(map, key);
+}
 
 // Owned by the manager: Ptr counts nothing.
 inline void PtrModifyRefCount(IdleGroup*, int) {}

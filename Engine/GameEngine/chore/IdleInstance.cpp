@@ -47,6 +47,18 @@ DCArray<Ptr<PlaybackController>> TakeAllIdleControllers(DCArray<Ptr<PlaybackCont
     return taken;
 }
 
+// A slot value: the instance's own when set, else the slot defaults' when there are some and it is
+// set there, else the built-in one.
+template <class Read, class T>
+T ResolveIdleSlotValue(const IdleSlotDefaults& own, const IdleSlotDefaults* defaults, Read read, T unset, T builtIn)
+{
+    if (read(own) != unset)
+        return read(own);
+    if (defaults != nullptr && read(*defaults) != unset)
+        return read(*defaults);
+    return builtIn;
+}
+
 void StopAndKillIdleController(PlaybackController* controller)
 {
     if (controller == nullptr)
@@ -83,34 +95,24 @@ IdleSlotDefaults* IdleInstance::GetSlotDefaults() const
 
 float IdleInstance::ResolveTransitionTime(IdleTransitionSettings IdleSlotDefaults::*which) const
 {
-    const float own = (mOverrides.*which).mTransitionTime;
-    if (own != IdleTransitionSettings::kUnsetTime)
-        return own;
-    if (const IdleSlotDefaults* defaults = GetSlotDefaults())
-        if ((defaults->*which).mTransitionTime != IdleTransitionSettings::kUnsetTime)
-            return (defaults->*which).mTransitionTime;
-    return IdleTransitionSettings::kDefaultTime;
+    return ResolveIdleSlotValue(
+        mOverrides, GetSlotDefaults(), [which](const IdleSlotDefaults& d) { return (d.*which).mTransitionTime; },
+        IdleTransitionSettings::kUnsetTime, IdleTransitionSettings::kDefaultTime);
 }
 
 int32_t IdleInstance::ResolveTransitionStyle(IdleTransitionSettings IdleSlotDefaults::*which) const
 {
-    const int32_t own = (mOverrides.*which).mTransitionStyle;
-    if (own != IdleTransitionSettings::eStyle_UseDefault)
-        return own;
-    if (const IdleSlotDefaults* defaults = GetSlotDefaults())
-        if ((defaults->*which).mTransitionStyle != IdleTransitionSettings::eStyle_UseDefault)
-            return (defaults->*which).mTransitionStyle;
-    return IdleTransitionSettings::eStyle_Ease;
+    return ResolveIdleSlotValue(
+        mOverrides, GetSlotDefaults(), [which](const IdleSlotDefaults& d) { return (d.*which).mTransitionStyle; },
+        static_cast<int32_t>(IdleTransitionSettings::eStyle_UseDefault),
+        static_cast<int32_t>(IdleTransitionSettings::eStyle_Ease));
 }
 
 int32_t IdleInstance::ResolveBasePriority() const
 {
-    if (mOverrides.mBasePriority != IdleSlotDefaults::kUnsetBasePriority)
-        return mOverrides.mBasePriority;
-    if (const IdleSlotDefaults* defaults = GetSlotDefaults())
-        if (defaults->mBasePriority != IdleSlotDefaults::kUnsetBasePriority)
-            return defaults->mBasePriority;
-    return IdleSlotDefaults::kDefaultBasePriority;
+    return ResolveIdleSlotValue(
+        mOverrides, GetSlotDefaults(), [](const IdleSlotDefaults& d) { return d.mBasePriority; },
+        IdleSlotDefaults::kUnsetBasePriority, IdleSlotDefaults::kDefaultBasePriority);
 }
 
 bool IdleInstance::IsActive() const

@@ -37,8 +37,7 @@ void IdleManager::Update()
 
 IdleGroup* IdleManager::FindIdleGroup(const Symbol& name) const
 {
-    const auto found = mIdleGroups.find(name);
-    return found != mIdleGroups.end() ? found->second.Get() : nullptr;
+    return FindOwnedIdleEntry(mIdleGroups, name);
 }
 
 IdleGroup* IdleManager::GetIdleGroup(const Symbol& name, bool create)
@@ -61,22 +60,12 @@ IdleGroup* IdleManager::CreateIdleGroup(const Symbol& name)
 
 bool IdleManager::RemoveIdleGroup(const Symbol& name)
 {
-    const auto found = mIdleGroups.find(name);
-    if (found == mIdleGroups.end())
-        return false;
-    IdleGroup* group = found->second.Get();
-    mIdleGroups.erase(found);
-    delete group;
-    return true;
+    return DeleteOwnedIdleEntry(mIdleGroups, name);
 }
 
 void IdleManager::RemoveAllIdleGroups()
 {
-    DCArray<Symbol> names;
-    for (const auto& entry : mIdleGroups)
-        names.Push(entry.first);
-    for (int32_t i = 0; i < names.GetSize(); ++i)
-        RemoveIdleGroup(names[i]);
+    DeleteAllOwnedIdleEntries(mIdleGroups);
 }
 
 bool IdleManager::CreateProjectIdleProps(const Ptr<ResourceConcreteLocation>& location)
