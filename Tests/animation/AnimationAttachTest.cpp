@@ -10,8 +10,11 @@
 #include "animation/Animation.h"
 #include "animation/AnimationAttach.h"
 #include "animation/ChoreAttachRequest.h"
+#include "animation/SkeletonPoseCompoundValue.h"
+#include "core/memory/ObjectPool.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "playback/PlaybackController.h"
 
 namespace animationattach
 {
@@ -27,46 +30,62 @@ struct Offer
 class RecordingRequest : public ChoreAttachRequest
 {
 public:
-    uint32_t GetControllerFlags() const override { return mControllerFlags; }
+    RecordingRequest() : mController(PlaybackController::New()) {}
+    ~RecordingRequest() override
+    {
+        mTaken.clear();
+        mController = nullptr;
+        PlaybackController::FlushDeleted();
+    }
+
+    PlaybackController* GetController() const override { return mController.Get(); }
     uint32_t GetChoreResourceFlags() const override { return mChoreFlags; }
-    void AddResourceLock(HandleObjectInfo& record) override { mLocks.push_back(&record); }
     String RemapAgentName(const String& name) const override { return name == String("old") ? String("new") : name; }
     bool ApplyResources(AnimationValueInterfaceBase& value, bool created) override
     {
         mOffers.push_back({value.mName, value.GetValueKind(), created, value.mFlags.mFlags});
+        mRefCountsDuringOffers.push_back(mController->GetRefCount());
         if (mRefuse)
             return false;
         if (created)
             mTaken.emplace_back(&value);
         return true;
     }
-    AnimationValueInterfaceBase* CreatePoseCompound() override
+
+    void SetControllerFlags(uint32_t flags) { mController->mFlags.Set(flags); }
+    // The compounds taken, in offer order.
+    std::vector<SkeletonPoseCompoundValue*> Compounds() const
     {
-        ++mCompoundsMade;
-        return new KeyframedValue<float>();
+        std::vector<SkeletonPoseCompoundValue*> compounds;
+        for (const auto& value : mTaken)
+            if (auto* compound = dynamic_cast<SkeletonPoseCompoundValue*>(value.get()))
+                compounds.push_back(compound);
+        return compounds;
     }
-    bool AddToPoseCompound(AnimationValueInterfaceBase&, AnimationValueInterfaceBase& pose, float weight) override
+    // The names and weights of the one compound taken.
+    std::vector<Symbol> CompoundEntries() const
     {
-        mCompoundEntries.push_back(pose.mName);
-        mWeights.push_back(weight);
-        return true;
+        std::vector<Symbol> names;
+        for (SkeletonPoseCompoundValue* compound : Compounds())
+            for (int32_t i = 0; i < compound->mBlendEntries.GetSize(); ++i)
+                names.push_back(compound->mBlendEntries[i].mpBoneValue->mName);
+        return names;
     }
-    void DestroyPoseCompound(AnimationValueInterfaceBase* compound) override
+    std::vector<float> CompoundWeights() const
     {
-        ++mCompoundsDestroyed;
-        delete compound;
+        std::vector<float> weights;
+        for (SkeletonPoseCompoundValue* compound : Compounds())
+            for (int32_t i = 0; i < compound->mBlendEntries.GetSize(); ++i)
+                weights.push_back(compound->mBlendEntries[i].mEntryWeight);
+        return weights;
     }
 
-    uint32_t mControllerFlags = 0;
+    Ptr<PlaybackController> mController;
     uint32_t mChoreFlags = 0;
     bool mRefuse = false;
-    std::vector<HandleObjectInfo*> mLocks;
     std::vector<Offer> mOffers;
+    std::vector<int32_t> mRefCountsDuringOffers;
     std::vector<std::unique_ptr<AnimationValueInterfaceBase>> mTaken;
-    std::vector<Symbol> mCompoundEntries;
-    std::vector<float> mWeights;
-    int mCompoundsMade = 0;
-    int mCompoundsDestroyed = 0;
 };
 
 // A value of the animation: a two-key float track (one key when `constant`) of the given kind and
@@ -80,6 +99,9 @@ void AddValue(Animation& animation, const char* name, int32_t kind, uint32_t fla
         track->AddSample(1.0f, Transform(), eTangentKnot);
     track->SetMixFlags(static_cast<uint32_t>(kind));
     track->mFlags.Set(flags);
+    // Per-bone values of one skeleton: the compound takes homogeneous ones only.
+    if (kind == eAttachKind_SkeletonPose)
+        track->mFlags.Set(SkeletonPoseCompoundValue::eCompound_Homogeneous);
     animation.mValues.Push(Ptr<AnimationValueInterfaceBase>(track));
 }
 
@@ -138,11 +160,11 @@ TEST(AnimationAttachTest, ValuesTakePartByTheControllersAndTheChoresFlags)
         AddValue(animation, "placer", 0, kAttachValueMovesAgent);
         AddValue(animation, "bone", eAttachKind_SkeletonPose);
         RecordingRequest request;
-        request.mControllerFlags = c.mControllerFlags;
+        request.SetControllerFlags(c.mControllerFlags);
         request.mChoreFlags = c.mChoreFlags;
         AttachAnimationToController(animation, request);
         EXPECT_EQ(OfferedNames(request), Names(c.mOffered));
-        EXPECT_EQ(request.mCompoundEntries, Names({"bone"}));
+        EXPECT_EQ(request.CompoundEntries(), Names({"bone"}));
     }
 }
 
@@ -154,9 +176,9 @@ TEST(AnimationAttachTest, PoseValuesGoIntoOneCompoundOfferedLastAndTheRootIsCopi
     AddValue(animation, "arm", eAttachKind_SkeletonPose, 0x100000);
     RecordingRequest request;
     AttachAnimationToController(animation, request);
-    EXPECT_EQ(request.mCompoundsMade, 1);
-    EXPECT_EQ(request.mCompoundEntries, Names({"root", "arm"}));
-    EXPECT_EQ(request.mWeights, (std::vector<float>{1.0f, 1.0f}));
+    EXPECT_EQ(request.Compounds().size(), 1u);
+    EXPECT_EQ(request.CompoundEntries(), Names({"root", "arm"}));
+    EXPECT_EQ(request.CompoundWeights(), (std::vector<float>{1.0f, 1.0f}));
     ASSERT_EQ(OfferedNames(request), Names({"root", "plain", "SkeletonPose"}));
     const Offer& root = request.mOffers[0];
     EXPECT_EQ(root.mKind, eAttachKind_RootPose);
@@ -165,8 +187,10 @@ TEST(AnimationAttachTest, PoseValuesGoIntoOneCompoundOfferedLastAndTheRootIsCopi
     const Offer& compound = request.mOffers[2];
     EXPECT_EQ(compound.mKind, eAttachKind_PoseCompound);
     EXPECT_TRUE(compound.mCreated);
-    // The created bit and the pose-space bits of the first pose value.
-    EXPECT_EQ(compound.mFlags & 0xFFFFFF, kAttachValueCreated | 0x80000);
+    // The created bit and the pose-space bits of the first pose value, and the mark of a compound
+    // of homogeneous per-bone values.
+    EXPECT_EQ(compound.mFlags & 0xFFFFFF,
+              kAttachValueCreated | 0x80000 | static_cast<uint32_t>(SkeletonPoseCompoundValue::eCompound_Homogeneous));
     // The animation's own root value keeps its kind.
     EXPECT_EQ(animation.mValues[0]->GetValueKind(), eAttachKind_SkeletonPose);
 }
@@ -177,7 +201,7 @@ TEST(AnimationAttachTest, AnimationWithoutPoseValuesMakesNoCompound)
     AddValue(animation, "plain", 0);
     RecordingRequest request;
     AttachAnimationToController(animation, request);
-    EXPECT_EQ(request.mCompoundsMade, 0);
+    EXPECT_TRUE(request.Compounds().empty());
     EXPECT_EQ(OfferedNames(request), Names({"plain"}));
 }
 
@@ -220,15 +244,31 @@ TEST(AnimationAttachTest, RefusedValuesMadeHereAreDestroyedAndTheOperationAnswer
     AddLocationTrack(animation, "place", {"old"});
     RecordingRequest request;
     request.mRefuse = true;
+    ObjectPool* compoundPool = FindPoolForSize(sizeof(SkeletonPoseCompoundValue));
+    ASSERT_NE(compoundPool, nullptr);
+    const uint64_t compoundBytes = compoundPool->GetUsedBytes();
     MetaClassDescription* description = GetMetaClassDescription<Animation>();
     ASSERT_NE(description->GetOperation(eMetaOpId_AttachToController), nullptr);
     EXPECT_EQ(PerformMetaOperation(&animation, description, nullptr, eMetaOpId_AttachToController, nullptr, &request),
               eMetaOp_Succeed);
-    EXPECT_EQ(request.mOffers.size(), 3u);
-    EXPECT_EQ(request.mCompoundsDestroyed, 1);
+    EXPECT_EQ(OfferedNames(request), Names({"root", "place", "SkeletonPose"}));
+    // The refused compound went back to its pool.
+    EXPECT_EQ(compoundPool->GetUsedBytes(), compoundBytes);
     EXPECT_TRUE(request.mTaken.empty());
-    EXPECT_TRUE(request.mLocks.empty());
+    EXPECT_EQ(request.mController->GetResourceLockCount(), 0);
     EXPECT_EQ(animation.mValues.GetSize(), 2);
+}
+
+TEST(AnimationAttachTest, TheControllerIsHeldWhileValuesAreOffered)
+{
+    Animation animation;
+    AddValue(animation, "plain", 0);
+    AddValue(animation, "bone", eAttachKind_SkeletonPose);
+    RecordingRequest request;
+    const int32_t outside = request.mController->GetRefCount();
+    AttachAnimationToController(animation, request);
+    EXPECT_EQ(request.mRefCountsDuringOffers, (std::vector<int32_t>{outside + 1, outside + 1}));
+    EXPECT_EQ(request.mController->GetRefCount(), outside);
 }
 
 } // namespace animationattach

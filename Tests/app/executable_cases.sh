@@ -171,7 +171,7 @@ LUA
   ;;
 scenes)
   # The boot script opens e2e.scene and adds e2e_side.scene (both written by MakeE2EData with the
-  # engine's scene writer); asked to, it quits once the side scene is in.
+  # engine's scene writer); asked to, it quits once the side scene is in and the chore has played.
   echo 'E2EQuitWhenDone = true' >>"$game/_boot.lua"
   "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
   rc=$?
@@ -180,8 +180,18 @@ scenes)
   # Then the agents: both of e2e.scene found, a property read through Hero's sets, a move read back.
   expected=$'EngineOnScenePreOpen e2e.scene\ne2e()\nEngineOnSceneOpenFinished\nEngineOnSceneAddFinished\ne2e value 0'
   expected+=$'\nAgentFind Hero ANA\nAgentGetProperty true\nAgentGetPos 1 0 0\nLangGetCurLanguage english'
-  trace=$(cat "$game/e2e.txt" 2>/dev/null)
-  [ "$trace" = "$expected" ] || fail "scene trace: got"$'\n'"$trace"
+  # Then "wave.chore" played and waited on in a script thread: it leaves Hero's value at the end of
+  # the wave, its controller is gone a frame later, and the wait took as many frames as waiting on
+  # "wave.anm" played directly: the half second at the 1/30 s step, the controller's pending frame
+  # and the frame that fires its end (0.0333333 falls just short of 1/30, so one step more).
+  expected+=$'\nwave.chore e2e value 1\nwave.chore controller nil'
+  trace=$(grep -v ' frames ' "$game/e2e.txt" 2>/dev/null)
+  [ "$trace" = "$expected" ] || fail "scene trace: got"$'\n'"$(cat "$game/e2e.txt")"
+  chore_frames=$(sed -n 's/^wave.chore frames //p' "$game/e2e.txt")
+  anim_frames=$(sed -n 's/^wave.anm frames //p' "$game/e2e.txt")
+  [ -n "$chore_frames" ] && [ "$chore_frames" = "$anim_frames" ] ||
+    fail "the chore's wait took $chore_frames frames, the animation's $anim_frames"
+  [ "$chore_frames" -ge 15 ] && [ "$chore_frames" -le 18 ] || fail "the chore's wait took $chore_frames frames"
   ;;
 no_home)
   env -i "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10

@@ -20,7 +20,7 @@ ChoreInst* NewChoreInstOf(HandleObjectInfo* chore, PlaybackController* controlle
     {
         inst->mhChore = Handle<Chore>(chore);
         inst->mpController = Ptr<PlaybackController>(controller);
-        inst->mAgentRemap[String("default")] = String("Walker");
+        inst->mAgentNameRemap[String("default")] = String("Walker");
     }
     return inst;
 }
@@ -32,7 +32,10 @@ protected:
 
     HandleObjectInfo mChore{ResourceAddress(Symbol("walk.chore"), ResourceAddress::eScheme_Memory),
                             GetMetaClassDescription<Chore>(), nullptr, true};
-    PlaybackController mOwner;
+    // Held: an instance that still refers to its controller kills it and flushes the deleted
+    // controllers, which takes every unheld one.
+    Ptr<PlaybackController> mOwnerHeld{PlaybackController::New()};
+    PlaybackController& mOwner = *mOwnerHeld;
     Ptr<PlaybackController> mPlayed{PlaybackController::New()};
 };
 
@@ -53,7 +56,8 @@ TEST_F(ChoreInstTest, OnlyAChoreInstUnderTheEmptyNameCounts)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mName);
-        PlaybackController controller;
+        Ptr<PlaybackController> held(PlaybackController::New());
+        PlaybackController& controller = *held;
         EXPECT_FALSE(HasChoreInst(controller));
         const Symbol name = c.mEmptyName ? Symbol() : Symbol("chore");
         if (c.mChoreInst)
@@ -105,7 +109,7 @@ TEST_F(ChoreInstTest, TheDescriptionNamesItAndCopiesWithALockAReferenceAndTheRem
     auto* copy = reinterpret_cast<ChoreInst*>(storage);
     EXPECT_EQ(copy->mhChore.GetHandleObjectInfo(), &mChore);
     EXPECT_EQ(copy->mpController.Get(), mPlayed.Get());
-    EXPECT_EQ(copy->mAgentRemap, original->mAgentRemap);
+    EXPECT_EQ(copy->mAgentNameRemap, original->mAgentNameRemap);
     EXPECT_EQ(mChore.GetLockCount(), locks + 2);
     EXPECT_EQ(mPlayed->GetRefCount(), references + 2);
     d->Destroy(copy);

@@ -6,4 +6,3 @@
 PENDING("EnumDepthOfFieldType", "scenes")
 PENDING("FileName<SoundEventBankDummy>", "scenes")
 PENDING("SoundReverbPreset", "scenes")
-PENDING("Map<Symbol,WalkPath,less<Symbol>>", "logic, paths and dates")

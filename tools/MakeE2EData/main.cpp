@@ -2,19 +2,26 @@
 // engine's own writers: the set description ("_resgame.lua"), the project and boot scripts
 // ("_project.lua", "_boot.lua") through a folder location, the project properties ("project.prop")
 // and the declared languages ("project_localization.prop") through the property set's save
-// operation, and two scenes ("e2e.scene" with the agents "Hero"
-// and "ANA", "e2e_side.scene" with "Lamp") through the scene's own serialiser.
+// operation, two scenes ("e2e.scene" with the agents "Hero"
+// and "ANA", "e2e_side.scene" with "Lamp") through the scene's own serialiser, the animation
+// "wave.anm" and the chore "wave.chore" that plays it on Hero, through the chore's own serialiser.
 //
 //   MakeE2EData FOLDER
 //
 // The scripts leave their trace in "out.txt" in the folder: "project" from the project script,
 // then "boot" and the value of the global "loaded" from the boot script. The boot script opens
 // "e2e.scene", then adds "e2e_side.scene", and records the scene hooks, the open script and what
-// Hero's runtime set reads in "e2e.txt"; it quits the engine once the side scene is in when the
-// global E2EQuitWhenDone is set.
+// Hero's runtime set reads in "e2e.txt"; once the side scene is in, a script thread plays
+// "wave.chore" and waits for it, then records the frames it took, the value it left on Hero, a
+// frame later whether the chore's controller is still found, and then the frames that waiting on
+// "wave.anm" played directly takes. It quits the engine then when the global
+// E2EQuitWhenDone is set.
 
 #include "address/ResourceConcreteLocation.h"
 #include "animation/KeyframedValueInstantiations.h"
+#include "chore/Chore.h"
+#include "chore/ChoreAgent.h"
+#include "chore/ChoreResource.h"
 #include "core/CoreRuntime.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/math/Vector2.h"
@@ -77,7 +84,18 @@ function EngineOnSceneAddFinished()
   local pos = AgentGetPos("Hero")
   record("AgentGetPos", tostring(pos.x), tostring(pos.y), tostring(pos.z))
   record("LangGetCurLanguage", LangGetCurLanguage())
-  if E2EQuitWhenDone then EngineQuit() end
+  ThreadStart(function()
+    local before = GetFrameNumber()
+    ChorePlayAndWait("wave.chore")
+    record("wave.chore frames", tostring(GetFrameNumber() - before))
+    record("wave.chore e2e value", tostring(AgentGetProperty("Hero", "e2e value")))
+    WaitForNextFrame()
+    record("wave.chore controller", tostring(ControllerFind and ControllerFind("wave.chore")))
+    before = GetFrameNumber()
+    PlayAnimationAndWait("Hero", "wave.anm")
+    record("wave.anm frames", tostring(GetFrameNumber() - before))
+    if E2EQuitWhenDone then EngineQuit() end
+  end)
 end
 SceneOpen("e2e.scene")
 )lua";
@@ -212,6 +230,36 @@ bool WriteWaveAnimation(const Ptr<ResourceConcreteLocation>& location)
     return meta.Close() > 0 && written;
 }
 
+// "wave.chore": half a second of "wave.anm" on Hero, in one block. The resource has no control
+// curves, so its time is the chore's.
+bool WriteWaveChore(const Ptr<ResourceConcreteLocation>& location)
+{
+    Chore chore;
+    chore.mName = "wave.chore";
+    const int32_t agent = chore.AddAgent(String("Hero"));
+    const int32_t index = chore.AddResource(Symbol("wave.anm"), GetMetaClassDescription<Animation>(), 0, HandleBase());
+    ChoreResource* resource = chore.GetResource(index);
+    if (agent < 0 || resource == nullptr)
+        return false;
+    chore.GetAgent(agent)->AddResource(index);
+    resource->mResLength = 0.5f;
+    resource->mControlAnimation.ReleaseValues();
+    ChoreResource::Block block;
+    block.mStartTime = 0.0f;
+    block.mEndTime = 0.5f;
+    if (!resource->mBlocks.Push(block))
+        return false;
+    chore.mLength = 0.5f;
+    Ptr<DataStream> stream = location->Create(String("wave.chore"), ResourceOpenMode::Write);
+    if (!stream)
+        return false;
+    MetaStream meta;
+    if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
+        return false;
+    const bool written = MetaSerializeObject(&meta, &chore, GetMetaClassDescription<Chore>()) == eMetaOp_Succeed;
+    return meta.Close() > 0 && written;
+}
+
 bool WriteSampleGame(const char* folder)
 {
     std::error_code error;
@@ -243,6 +291,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteWaveAnimation(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write wave.anm\n");
+        return false;
+    }
+    if (!WriteWaveChore(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write wave.chore\n");
         return false;
     }
     if (!WriteProjectProps(location))

@@ -5,7 +5,13 @@
 #include "animation/Animation.h"
 #include "animation/ChoreAttachRequest.h"
 #include "animation/KeyframedValueInstantiations.h"
+#include "animation/SkeletonPoseCompoundValue.h"
+#include "core/object/Ptr.h"
 #include "meta/MetaClassDescription.h"
+#include "playback/PlaybackController.h"
+
+// What the walk creates is owned by whoever takes it, as every value a mixer contribution holds.
+static_assert(kAttachValueCreated == eAnimValue_OwnedByHolder);
 
 namespace
 {
@@ -29,9 +35,9 @@ void OfferCreated(ChoreAttachRequest& request, AnimationValueInterfaceBase* valu
         delete value;
 }
 
-bool TakesPart(const AnimationValueInterfaceBase& value, const ChoreAttachRequest& request)
+bool TakesPart(const AnimationValueInterfaceBase& value, const ChoreAttachRequest& request, uint32_t controllerFlags)
 {
-    if ((request.GetControllerFlags() & ChoreAttachRequest::kControllerSkipsConstants) && value.IsConstant())
+    if ((controllerFlags & ChoreAttachRequest::kControllerSkipsConstants) && value.IsConstant())
         return false;
     if ((request.GetChoreResourceFlags() & ChoreAttachRequest::kChoreSkipsPlacement) &&
         (value.GetValueKind() == eAttachKind_Mover || value.mFlags.Test(kAttachValueMovesAgent)))
@@ -68,25 +74,26 @@ AnimationValueInterfaceBase* RenamedLocationTrack(AnimationValueInterfaceBase& v
 
 void AttachAnimationToController(Animation& animation, ChoreAttachRequest& request)
 {
-    if (HandleObjectInfo* record = animation.GetHandleObjectInfo())
-        request.AddResourceLock(*record);
+    // Held for the whole walk: an offer may run callbacks that let go of the controller.
+    const Ptr<PlaybackController> controller(request.GetController());
+    const uint32_t controllerFlags = controller ? controller->mFlags.mFlags : 0;
+    if (HandleObjectInfo* record = animation.GetHandleObjectInfo(); record != nullptr && controller)
+        controller->AddResourceLock(record);
     MetaClassDescription* locationTrack = GetMetaClassDescription<KeyframedValue<LocationInfo>>();
-    AnimationValueInterfaceBase* compound = nullptr;
+    SkeletonPoseCompoundValue* compound = nullptr;
     for (int32_t i = 0; i < animation.mValues.GetSize(); ++i)
     {
         AnimationValueInterfaceBase* value = animation.mValues[i].Get();
-        if (value == nullptr || !TakesPart(*value, request))
+        if (value == nullptr || !TakesPart(*value, request, controllerFlags))
             continue;
         if (value->GetValueKind() == eAttachKind_SkeletonPose && value->AsMixerBase() == nullptr)
         {
-            if (compound == nullptr && (compound = request.CreatePoseCompound()) != nullptr)
-            {
-                compound->mName = PoseCompoundName();
-                compound->SetMixFlags(eAttachKind_PoseCompound);
-                compound->mFlags.Set(kAttachValueCreated | (value->mFlags.mFlags & kAttachValuePoseSpace));
-            }
+            // Named, kind 8, created (owned by its holder) and with this first value's pose bits.
+            if (compound == nullptr)
+                compound = SkeletonPoseCompoundValue::Create(PoseCompoundName(), value);
+            // A value the compound refuses is simply left out of it.
             if (compound != nullptr)
-                request.AddToPoseCompound(*compound, *value, 1.0f);
+                compound->AddEntry(value, 1.0f);
             if (value->mName == RootPoseName())
             {
                 // Values that cannot be cloned (packed tracks, constants) get no root copy.
@@ -109,8 +116,7 @@ void AttachAnimationToController(Animation& animation, ChoreAttachRequest& reque
         }
         request.ApplyResources(*value, false);
     }
-    if (compound != nullptr && !request.ApplyResources(*compound, true))
-        request.DestroyPoseCompound(compound);
+    OfferCreated(request, compound);
 }
 
 int32_t AnimationAttachToController(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)

@@ -1,8 +1,10 @@
-// The description of ChoreInst (name, size and object functions, no members), and the controller's
-// questions about its running chore.
+// The description of ChoreInst (name, size and object functions, no members), and the chore's
+// operation that plays it as a resource of another chore.
 
 #include "chore/ChoreInst.h"
+#include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
+#include "meta/MetaOperations.h"
 
 namespace
 {
@@ -16,12 +18,15 @@ void DescribeChoreInst(MetaClassDescription* d)
 
 META_DESCRIPTION_GETTER(ChoreInst, &DescribeChoreInst)
 
-bool HasChoreInst(const PlaybackController& controller)
+void RegisterChorePlaying()
 {
-    return controller.GetObjData<ChoreInst>(Symbol()) != nullptr;
-}
-
-bool RemoveChoreInst(PlaybackController& controller)
-{
-    return controller.RemoveObjData<ChoreInst>(Symbol());
+    GetMetaClassDescription<ChoreInst>();
+    // A chore that is a resource of another chore plays through this operation.
+    static MetaOperationDescription sAttach;
+    MetaClassDescription* chore = GetMetaClassDescription<Chore>();
+    if (chore != nullptr && chore->GetOperation(eMetaOpId_AttachToController) == nullptr)
+    {
+        sAttach = {eMetaOpId_AttachToController, &Chore::MetaOperation_AttachToController, nullptr};
+        chore->AddOperation(&sAttach);
+    }
 }

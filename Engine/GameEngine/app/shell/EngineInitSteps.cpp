@@ -1,5 +1,6 @@
 #include "app/GameEngine.h"
 
+#include "animation/AnimationScriptFunctions.h"
 #include "app/Platform_PC.h"
 #include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
@@ -9,6 +10,7 @@
 #include "app/shell/ConsoleEcho.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
+#include "chore/ChoreScriptFunctions.h"
 #include "chore/ChoreSharedStatics.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
@@ -180,7 +182,8 @@ bool RegisterGlobalPrefsCallbacks()
 // The scene layer's first step: scene ids count from 1 again, and the layer's own start rows run
 // here, before scripting boots (step 64), so that "_boot.lua" finds the scene functions. The movers
 // join the animation manager's routing with them, so agents' root motion reaches a mover in every
-// life. The script host empties the subtitle callback lists whenever it closes its state from then
+// life. The animation and chore script functions are contributed here too, for the same reason.
+// The script host empties the subtitle callback lists whenever it closes its state from then
 // on, and finds the idle slot defaults and playback controller functions when it boots.
 bool StartSceneLayer()
 {
@@ -190,6 +193,8 @@ bool StartSceneLayer()
     InstallSubtitleCallbackClearing();
     ContributeIdleSlotDefaultsScriptFunctions();
     ContributeControllerScriptFunctions();
+    ContributeAnimationScriptFunctions();
+    ContributeChoreScriptFunctions();
     return true;
 }
 

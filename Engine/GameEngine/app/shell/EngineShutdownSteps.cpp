@@ -1,10 +1,12 @@
 #include "app/GameEngine.h"
 
+#include "animation/AnimationScriptFunctions.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/MessageLoop.h"
+#include "chore/ChoreScriptFunctions.h"
 #include "chore/ChoreSharedStatics.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
@@ -104,6 +106,8 @@ bool ShutdownScriptHost()
 bool StopSceneLayer()
 {
     ReleaseModulePropertySets();
+    RemoveChoreScriptFunctions();
+    RemoveAnimationScriptFunctions();
     RemoveMoverRouting();
     RemoveSubtitleCallbackClearing();
     RemoveIdleSlotDefaultsScriptFunctions();

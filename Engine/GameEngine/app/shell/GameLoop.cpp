@@ -6,6 +6,7 @@
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/GameLoopState.h"
+#include "chore/ChoreInst.h"
 #include "core/diag/EventLogger.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/jobs/MTQueuedActionQueue.h"
@@ -52,6 +53,13 @@ bool UpdateTriggers()
 bool UpdatePlaybackControllers()
 {
     PlaybackController::UpdateAll(FrameTimer::GetFrameDelta(), FrameTimer::GetRawFrameTime());
+    return true;
+}
+
+// The resource controllers of every playing chore follow their chore's time.
+bool UpdateChoreInstances()
+{
+    ChoreInst::UpdateAll();
     return true;
 }
 
@@ -177,7 +185,7 @@ const EngineStep kFrameSteps[] = {
     {"7.13", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.14", "DialogManager::Update", "dialog", &EngineStepStandIn, &PositiveDelta},
     {"7.15", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
-    {"7.16", "ChoreInst::UpdateAll", "chore", &EngineStepStandIn, &PositiveDelta},
+    {"7.16", "ChoreInst::UpdateAll", "chore", &UpdateChoreInstances, &PositiveDelta},
     {"7.17", "AnimationManager::RefreshAll", "animation", &RefreshAnimationManagers, &PositiveDelta},
     {"7.18", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.19", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
