@@ -1,17 +1,21 @@
 // libFuzzer target of chore files ("chore"): the input is read as a binary meta stream into a Chore
 // (resource and agent records, embedded objects and cuts, clip links). A chore that loads has its
 // length computed, its state checksum and object walk run, its master cut and audio answered, and
-// must write and read back. With CHORE_READ_FUZZ_SEEDS=<folder> set, chores written by the
+// must write and read back, and a copy of it starts playing on a scene without agents (its agents
+// made without agents) and is let go. With CHORE_READ_FUZZ_SEEDS=<folder> set, chores written by the
 // engine's writer go there first.
 
 #include "FuzzSupport.h"
 #include "animation/Animation.h"
 #include "chore/Chore.h"
 #include "chore/ChoreAgent.h"
+#include "chore/ChoreInst.h"
 #include "chore/ChoreResource.h"
 #include "chore/ChoreStartUp.h"
 #include "meta/MetaOperations.h"
+#include "playback/PlaybackController.h"
 #include "resources/HandleObjectInfoTable.h"
+#include "scene/Scene.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
 
@@ -93,6 +97,26 @@ void WriteSeeds(const char* folder)
     }
 }
 
+// A copy of the chore in a record of its own (so that an instance can lock it) played on an empty
+// scene, every chore agent made without an agent, for one update; then the instance goes.
+void PlayOnAgentlessScene(const Chore& chore)
+{
+    auto* copy = new Chore(chore);
+    HandleBase owned = HandleObjectInfoTable::Get()->CreateRecord(Symbol("played.chore"), copy,
+                                                                  GetMetaClassDescription<Chore>(), true);
+    Scene scene;
+    scene.SetName("fuzz_agentless.scene");
+    Ptr<PlaybackController> controller(PlaybackController::New());
+    RequireFuzzSetUp(controller.Get() != nullptr, "a controller");
+    Ptr<ChoreInst> inst;
+    copy->CreateInstance(inst, &scene, 0, nullptr, controller, true);
+    controller->Play();
+    ChoreInst::UpdateAll();
+    RemoveChoreInst(*controller);
+    controller = nullptr;
+    PlaybackController::FlushDeleted();
+}
+
 int32_t ReadChoreFrom(const uint8_t* data, size_t size, Chore& chore)
 {
     Ptr<DataStream> source = CreateBufferStream(ResourceAddress(Symbol("input.chore"), ResourceAddress::eScheme_Memory),
@@ -135,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     collected.Release();
     (void)chore.GetMasterCut();
     (void)chore.HasNoAudio();
+    PlayOnAgentlessScene(chore);
 
     Ptr<DataStream> target =
         CreateMemoryStream(ResourceAddress(Symbol("output.chore"), ResourceAddress::eScheme_Memory), nullptr);
