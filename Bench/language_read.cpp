@@ -13,6 +13,7 @@
 
 #include "BenchScale.h"
 #include "BenchSupport.h"
+#include "MetaBytesCursor.h"
 #include "chore/ChoreStartUp.h"
 #include "language/LanguageDB.h"
 #include "streams/DataStream.h"
@@ -58,94 +59,14 @@ struct PlainLandb
     std::vector<std::pair<uint32_t, int32_t>> mExpandedRanges;
 };
 
-// A cursor over the default section: a read past the section's end fails the whole read, and a
-// block's end is kept inside the section.
-class LandbCursor
-{
-public:
-    LandbCursor(const uint8_t* begin, const uint8_t* end) : mBegin(begin), mPos(begin), mEnd(end) {}
-
-    bool Ok() const { return mbOk; }
-    size_t Left() const { return mbOk ? static_cast<size_t>(mEnd - mPos) : 0; }
-
-    uint32_t U32()
-    {
-        uint32_t v = 0;
-        Raw(&v, 4);
-        return v;
-    }
-    uint64_t U64()
-    {
-        uint64_t v = 0;
-        Raw(&v, 8);
-        return v;
-    }
-    float F32()
-    {
-        float v = 0.0f;
-        Raw(&v, 4);
-        return v;
-    }
-    void Text(std::string& out)
-    {
-        const uint32_t size = U32();
-        if (size > Left())
-        {
-            mbOk = false;
-            return;
-        }
-        out.assign(reinterpret_cast<const char*>(mPos), size);
-        mPos += size;
-    }
-    // Element counts are bounded by the bytes left (each element takes at least minBytes).
-    uint32_t Count(size_t minBytes)
-    {
-        const uint32_t count = U32();
-        if (count > Left() / minBytes)
-            mbOk = false;
-        return mbOk ? count : 0;
-    }
-
-    const uint8_t* BeginBlock()
-    {
-        const uint8_t* start = mPos;
-        uint32_t size = U32();
-        if (size < 4)
-            size = 4;
-        return static_cast<size_t>(mEnd - start) < size ? mEnd : start + size;
-    }
-    void EndBlock(const uint8_t* end)
-    {
-        if (mbOk)
-            mPos = end;
-    }
-
-private:
-    void Raw(void* out, size_t size)
-    {
-        if (Left() < size)
-        {
-            mbOk = false;
-            return;
-        }
-        std::memcpy(out, mPos, size);
-        mPos += size;
-    }
-
-    const uint8_t* mBegin;
-    const uint8_t* mPos;
-    const uint8_t* mEnd;
-    bool mbOk = true;
-};
-
-void ParseBlockedText(LandbCursor& in, std::string& out)
+void ParseBlockedText(MetaBytesCursor& in, std::string& out)
 {
     const uint8_t* end = in.BeginBlock();
     in.Text(out);
     in.EndBlock(end);
 }
 
-uint32_t ParseBlockedU32(LandbCursor& in)
+uint32_t ParseBlockedU32(MetaBytesCursor& in)
 {
     const uint8_t* end = in.BeginBlock();
     const uint32_t v = in.U32();
@@ -153,7 +74,7 @@ uint32_t ParseBlockedU32(LandbCursor& in)
     return v;
 }
 
-uint64_t ParseBlockedU64(LandbCursor& in)
+uint64_t ParseBlockedU64(MetaBytesCursor& in)
 {
     const uint8_t* end = in.BeginBlock();
     const uint64_t v = in.U64();
@@ -161,14 +82,14 @@ uint64_t ParseBlockedU64(LandbCursor& in)
     return v;
 }
 
-void ParseLocal(LandbCursor& in, PlainLocal& out)
+void ParseLocal(MetaBytesCursor& in, PlainLocal& out)
 {
     ParseBlockedText(in, out.mPrefix);
     ParseBlockedText(in, out.mText);
     out.mLocalInfo = ParseBlockedU32(in);
 }
 
-void ParseLine(LandbCursor& in, PlainLine& out)
+void ParseLine(MetaBytesCursor& in, PlainLine& out)
 {
     out.mResName = in.U64();
     out.mID = in.U32();
@@ -193,37 +114,13 @@ void ParseLine(LandbCursor& in, PlainLine& out)
     out.mFlags = in.U32();
 }
 
-// The class table the reader knows: (type, version) pairs of the stream's header.
-struct LandbClass
+bool ParseLandb(const LandbBytes& bytes, const std::vector<MetaBytesClass>& known, PlainLandb& out)
 {
-    uint64_t mType;
-    uint32_t mVersion;
-};
-
-bool ParseLandb(const LandbBytes& bytes, const std::vector<LandbClass>& known, PlainLandb& out)
-{
-    if (bytes.size() < 20 || std::memcmp(bytes.data(), "6VSM", 4) != 0)
+    const uint8_t* section = nullptr;
+    const uint8_t* sectionEnd = nullptr;
+    if (!OpenDefaultSection(bytes.data(), bytes.size(), known, section, sectionEnd))
         return false;
-    uint32_t header[4];
-    std::memcpy(header, bytes.data() + 4, sizeof(header));
-    const uint64_t defaultSize = header[0] & 0x7FFFFFFF;
-    const uint64_t classes = header[3];
-    const uint64_t tableEnd = 20 + 12 * classes;
-    if (classes > (bytes.size() - 20) / 12 || tableEnd + defaultSize + header[1] > bytes.size())
-        return false;
-    for (uint64_t i = 0; i < classes; ++i)
-    {
-        LandbClass entry{};
-        std::memcpy(&entry.mType, bytes.data() + 20 + 12 * i, 8);
-        std::memcpy(&entry.mVersion, bytes.data() + 28 + 12 * i, 4);
-        bool matched = false;
-        for (const LandbClass& k : known)
-            matched = matched || (k.mType == entry.mType && k.mVersion == entry.mVersion);
-        if (!matched)
-            return false;
-    }
-    const uint8_t* section = bytes.data() + tableEnd;
-    LandbCursor in(section, section + defaultSize);
+    MetaBytesCursor in(section, sectionEnd);
     out.mID = static_cast<int32_t>(ParseBlockedU32(in));
     out.mNextID = static_cast<int32_t>(ParseBlockedU32(in));
     const uint8_t* linesEnd = in.BeginBlock();
@@ -284,7 +181,7 @@ LandbBytes WriteLandb(LanguageDB& db)
 struct LandbReadFixture
 {
     LandbBytes mBytes;
-    std::vector<LandbClass> mKnownClasses;
+    std::vector<MetaBytesClass> mKnownClasses;
     size_t mLines = 0;
 
     LandbReadFixture()
@@ -322,15 +219,7 @@ struct LandbReadFixture
         }
         db.GetNextUniqueID(true);
         mBytes = WriteLandb(db);
-        uint32_t classes = 0;
-        std::memcpy(&classes, mBytes.data() + 16, 4);
-        for (uint32_t i = 0; i < classes; ++i)
-        {
-            LandbClass entry{};
-            std::memcpy(&entry.mType, mBytes.data() + 20 + 12 * i, 8);
-            std::memcpy(&entry.mVersion, mBytes.data() + 28 + 12 * i, 4);
-            mKnownClasses.push_back(entry);
-        }
+        mKnownClasses = StreamClasses(mBytes.data(), mBytes.size());
     }
 
     // Both readers give the same lines, ids, names and texts.

@@ -83,7 +83,9 @@ TEST(ClipResourceFilterTest, AgentsTakePartByEntryOrByExclusiveModeInAnyCase)
         EXPECT_EQ(entry != nullptr, c.mHasEntry);
         EXPECT_EQ(filter.IncludesResource(String(c.mAgent), Symbol("wave.anm")), c.mWavePasses);
         if (c.mHasEntry)
+        {
             EXPECT_FALSE(filter.IncludesResource(String(c.mAgent), Symbol("other.anm")));
+        }
     }
 }
 

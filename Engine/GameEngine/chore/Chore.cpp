@@ -97,7 +97,6 @@ Chore::~Chore()
         delete mAgents[i].Get();
         mAgents.RemoveLast();
     }
-    SetHandleMember(nullptr);
 }
 
 ChoreAgent* Chore::GetAgent(int32_t index) const
@@ -384,19 +383,12 @@ Chore* Chore::GetMasterCutAtDepth(int32_t depth)
 
 Handle<Chore> Chore::GetHandle() const
 {
-    return Handle<Chore>(mpHandleObjectInfo);
+    return Handle<Chore>(mhOwnRecord.GetHandleObjectInfo());
 }
 
 void Chore::SetHandleMember(HandleObjectInfo* pRecord)
 {
-    if (pRecord == mpHandleObjectInfo)
-        return;
-    if (pRecord != nullptr)
-        pRecord->AddReference();
-    HandleObjectInfo* old = mpHandleObjectInfo;
-    mpHandleObjectInfo = pRecord;
-    if (old != nullptr)
-        old->ReleaseReference();
+    mhOwnRecord.SetObject(pRecord);
 }
 
 ChoreResource* Chore::GetCut(int32_t index) const

@@ -110,7 +110,7 @@ public:
     Chore* GetMasterCut();
     // A handle on the chore's own record; empty when it has none.
     Handle<Chore> GetHandle() const;
-    HandleObjectInfo* GetHandleObjectInfo() const { return mpHandleObjectInfo; }
+    HandleObjectInfo* GetHandleObjectInfo() const { return mhOwnRecord.GetHandleObjectInfo(); }
     // Keeps a counted pointer to the chore's own record (null releases it).
     void SetHandleMember(HandleObjectInfo* pRecord);
     void SetBaseChore(Chore* pBase) { mpBaseChore = pBase; }
@@ -182,7 +182,7 @@ private:
 
     DCArray<Ptr<ChoreResource>> mCuts; // not owned
     Chore* mpBaseChore = nullptr;
-    HandleObjectInfo* mpHandleObjectInfo = nullptr; // counted
+    HandleBase mhOwnRecord; // the record that holds this chore
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<Chore>)

@@ -42,16 +42,8 @@ Scene* SceneOwnedBy(Agent* agent)
 ChoreAgentInst::~ChoreAgentInst()
 {
     EmptySyncs();
-    while (ResourceGroupEntry* entry = mResourceGroupEntries.GetHead())
-    {
-        mResourceGroupEntries.Remove(entry);
-        if (entry->mpWeights != &entry->mfWeight)
-            delete[] entry->mpWeights;
-        delete entry;
-    }
     SetController(nullptr);
     mAnimation.ReleaseValues();
-    mResourceLoadEntries.Truncate(0);
     mpAgent = nullptr;
     mpChoreAgent = nullptr;
     mpChoreInst = nullptr;

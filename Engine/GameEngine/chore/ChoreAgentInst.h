@@ -4,9 +4,8 @@
 // animated values to the instance's own animation (one mixer per distinct name, value type, kind
 // and pose-space bits), which the agent's animation manager then plays under the chore controller.
 // It keeps the sync values through which each resource controller follows the chore's time along
-// the resource's "time", "contribution" and "additive" curves, the resource-group weights of the
-// values it mixes, and it answers the chore controller's play state: the chore camera layer and
-// attaching the agent to another agent while the chore plays.
+// the resource's "time", "contribution" and "additive" curves, and it answers the chore controller's play state: the
+// chore camera layer and attaching the agent to another agent while the chore plays.
 //
 // Owned by its ChoreInst's agent list; Ptr<ChoreAgentInst> counts nothing. Main thread only.
 
@@ -14,13 +13,11 @@
 
 #include "animation/Animation.h"
 #include "chore/ChoreFwd.h"
-#include "containers/DCArray.h"
 #include "core/memory/PooledAllocation.h"
 #include "core/object/ListNode.h"
 #include "core/object/Ptr.h"
 #include "meta/MetaFwd.h"
 #include "playback/PlaybackController.h"
-#include "resources/HandleBase.h"
 
 class Agent;
 class AnimationValueInterfaceBase;
@@ -39,18 +36,6 @@ public:
         POOLED_ALLOCATION("SyncValue")
         Ptr<PlaybackController> mpController;
         AnimationValueInterfaceBase* mpValue = nullptr; // the resource's control curve, not owned
-    };
-    // The weights one mixed value is taken with when resource groups weigh it partly.
-    struct ResourceGroupEntry : ListNode<ResourceGroupEntry, 0>
-    {
-        POOLED_ALLOCATION("ResourceGroupEntry")
-        float* mpWeights = &mfWeight;
-        float mfWeight = 1.0f;
-    };
-    // Nothing adds to it; kept for the record's shape.
-    struct ResourceLoadEntry
-    {
-        HandleBase mhResource;
     };
     enum SyncKind : int32_t
     {
@@ -100,7 +85,6 @@ public:
     ChoreAgent* GetChoreAgent() const { return mpChoreAgent.Get(); }
     Agent* GetAgent() const { return mpAgent.Get(); }
     PlaybackController* GetController() const { return mpController.Get(); }
-    int32_t CountResourceGroupEntries() const { return mResourceGroupEntries.GetCount(); }
 
     ChoreInst* mpChoreInst = nullptr;
     Animation mAnimation;
@@ -108,7 +92,7 @@ public:
 private:
     void EmptySyncs();
     void RemoveSyncsOf(SyncKind kind, PlaybackController* controller, bool free);
-    // Weights of one value by the resource's groups: the unit table, a new entry, or refused (null).
+    // Weights of one value by the resource's groups: the unit table, or refused (null).
     const float* WeightsFor(const ChoreResource& resource, const AnimationValueInterfaceBase& value);
     void PushCameraLayer();
     void ReleaseCameraLayer();
@@ -117,8 +101,6 @@ private:
     Ptr<Agent> mpAgent;
     Ptr<PlaybackController> mpController;
     LinkedList<SyncValue> mSyncs[eSync_Count];
-    LinkedList<ResourceGroupEntry> mResourceGroupEntries;
-    DCArray<ResourceLoadEntry> mResourceLoadEntries;
     bool mbCameraLayerPushed = false;
 };
 

@@ -111,26 +111,26 @@ int luaChoreSetAttachmentQuaternion(lua_State* L)
     return 0;
 }
 
-int luaChoreSetAttachmentPreserveWorldPos(lua_State* L)
+// Argument 3 as a boolean into one flag of the chore agent's attachment.
+int SetAttachmentFlag(lua_State* L, bool ChoreAgent::Attachment::*flag)
 {
     Handle<Chore> handle;
     ChoreAgent* agent = AttachmentTarget(L, handle);
     const bool on = lua_toboolean(L, 3) != 0;
     lua_settop(L, 0);
     if (agent != nullptr)
-        agent->mAttachment.mbAttachPreserveWorldPos = on;
+        agent->mAttachment.*flag = on;
     return 0;
+}
+
+int luaChoreSetAttachmentPreserveWorldPos(lua_State* L)
+{
+    return SetAttachmentFlag(L, &ChoreAgent::Attachment::mbAttachPreserveWorldPos);
 }
 
 int luaChoreSetAttachmentLeaveAttached(lua_State* L)
 {
-    Handle<Chore> handle;
-    ChoreAgent* agent = AttachmentTarget(L, handle);
-    const bool on = lua_toboolean(L, 3) != 0;
-    lua_settop(L, 0);
-    if (agent != nullptr)
-        agent->mAttachment.mbLeaveAttachedWhenComplete = on;
-    return 0;
+    return SetAttachmentFlag(L, &ChoreAgent::Attachment::mbLeaveAttachedWhenComplete);
 }
 
 // The agent resource's "Scene: Location Info" track, made (kind 5, moving the agent, behaviour by

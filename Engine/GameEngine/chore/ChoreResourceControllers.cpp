@@ -14,6 +14,7 @@
 #include "chore/ClipResourceFilter.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "scene/agent/Agent.h"
 #include "scene/logic/Rules.h"
 
 namespace

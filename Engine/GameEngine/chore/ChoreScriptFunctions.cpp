@@ -90,49 +90,42 @@ Ptr<PlaybackController> StartChore(Chore& chore, int32_t priority, const Map<Str
     return controller;
 }
 
-int luaChorePlay(lua_State* L)
+// Steps shared by ChorePlay and ChorePlayAndWait: the chore, its priority (100 when not given) and
+// the remap pairs read, the stack cleared, the chore started playing, not looping; null when
+// nothing plays (no chore).
+Ptr<PlaybackController> PlayFromArguments(lua_State* L)
 {
     Handle<Chore> handle;
     Chore* chore = ChoreFromLua(L, 1, handle);
-    if (chore == nullptr)
-    {
-        lua_settop(L, 0);
-        lua_pushnil(L);
-        return 1;
-    }
     const int32_t priority = lua_gettop(L) < 2 ? kChoreDefaultPriority : LuaReadInt(L, 2);
     const Map<String, String> remap = RemapPairs(L, 3);
     lua_settop(L, 0);
+    if (chore == nullptr)
+        return Ptr<PlaybackController>();
     Ptr<PlaybackController> controller = StartChore(*chore, priority, remap);
+    if (!controller)
+        return controller;
+    controller->Play();
+    controller->mFlags.Clear(PlaybackController::eController_Looping);
+    return controller;
+}
+
+int luaChorePlay(lua_State* L)
+{
+    Ptr<PlaybackController> controller = PlayFromArguments(L);
     if (!controller)
     {
         lua_pushnil(L);
         return 1;
     }
-    controller->Play();
-    controller->mFlags.Clear(PlaybackController::eController_Looping);
     ToLua(L, controller.Get(), GetMetaClassDescription<PlaybackController>());
     return 1;
 }
 
 int luaChorePlayAndWait(lua_State* L)
 {
-    Handle<Chore> handle;
-    Chore* chore = ChoreFromLua(L, 1, handle);
-    if (chore == nullptr)
-    {
-        lua_settop(L, 0);
-        return 0;
-    }
-    const int32_t priority = lua_gettop(L) < 2 ? kChoreDefaultPriority : LuaReadInt(L, 2);
-    const Map<String, String> remap = RemapPairs(L, 3);
-    lua_settop(L, 0);
-    Ptr<PlaybackController> controller = StartChore(*chore, priority, remap);
-    if (!controller)
-        return 0;
-    controller->Play();
-    controller->mFlags.Clear(PlaybackController::eController_Looping);
-    ScriptThread* thread = GetCurrentScriptThread(L);
+    Ptr<PlaybackController> controller = PlayFromArguments(L);
+    ScriptThread* thread = controller ? GetCurrentScriptThread(L) : nullptr;
     if (thread == nullptr)
         return 0;
     thread->WaitOnController(controller);

@@ -142,6 +142,38 @@ int32_t CheckChoreCount(MetaStream& stream, int32_t count, uint32_t minBytes, co
     return eMetaOp_Succeed;
 }
 
+// Reads (a new element per record, owned by the list, its chore set first) or writes the records
+// of one of the chore's lists.
+template <class T>
+int32_t SerializeChoreList(MetaStream& stream, Chore& chore, DCArray<Ptr<T>>& list, int32_t count, uint32_t minBytes,
+                           const char* what)
+{
+    const bool reading = !stream.IsWrite();
+    if (reading)
+    {
+        const int32_t checked = CheckChoreCount(stream, count, minBytes, what);
+        if (checked != eMetaOp_Succeed)
+            return checked;
+        if (!ReserveChoreList(list, count))
+            return eMetaOp_OutOfMemory;
+    }
+    MetaClassDescription* type = GetMetaClassDescription<T>();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        T* element = reading ? new (std::nothrow) T() : list[i].Get();
+        if (reading && (element == nullptr || list.Push(Ptr<T>(element)) == nullptr))
+        {
+            delete element;
+            return eMetaOp_OutOfMemory;
+        }
+        element->mpChore = &chore;
+        const int32_t result = SerializeChoreElement(stream, element, type);
+        if (result != eMetaOp_Succeed)
+            return result;
+    }
+    return eMetaOp_Succeed;
+}
+
 // Agent resource indices must name a resource of the chore; others are dropped with one line.
 void DropInvalidAgentIndices(Chore& chore)
 {
@@ -208,100 +240,43 @@ int32_t ChoreStream::SerializeChore(void* pObj, MetaClassDescription* pType, Met
     return result;
 }
 
-int32_t ChoreStream::SerializeChoreParts(Chore& choreRef, MetaClassDescription* pType, MetaMemberDescription* pMember,
-                                         MetaStream& streamRef)
+int32_t ChoreStream::SerializeChoreParts(Chore& chore, MetaClassDescription* pType, MetaMemberDescription* pMember,
+                                         MetaStream& stream)
 {
-    Chore* chore = &choreRef;
-    MetaStream* stream = &streamRef;
-    void* pObj = chore;
-    void* pUserData = stream;
-    const bool reading = !stream->IsWrite();
+    const bool reading = !stream.IsWrite();
     if (!reading)
     {
-        chore->mNumResources = chore->mResources.GetSize();
-        chore->mNumAgents = chore->mAgents.GetSize();
+        chore.mNumResources = chore.mResources.GetSize();
+        chore.mNumAgents = chore.mAgents.GetSize();
     }
-    int32_t result = MetaOperation_SerializeDefault(pObj, pType, pMember, pUserData);
+    int32_t result = MetaOperation_SerializeDefault(&chore, pType, pMember, &stream);
+    if (result != eMetaOp_Succeed)
+        return result;
+    result = SerializeChoreList(stream, chore, chore.mResources, chore.mNumResources, kMinResourceBytes, "resource");
+    if (reading)
+    {
+        for (int32_t i = 0; i < chore.GetNumResources(); ++i)
+        {
+            if (chore.mResources[i]->mFlags.Test(ChoreResource::eFlag_Cut))
+                chore.mCuts.Push(chore.mResources[i]);
+        }
+    }
     if (result != eMetaOp_Succeed)
         return result;
 
-    MetaClassDescription* resourceType = GetMetaClassDescription<ChoreResource>();
-    const int32_t resourceCount = chore->mNumResources;
-    if (reading)
+    if (reading && !chore.mFlags.Test(Chore::eFlag_SkipClipLinking | Chore::eFlag_IsCut))
     {
-        result = CheckChoreCount(*stream, resourceCount, kMinResourceBytes, "resource");
-        if (result != eMetaOp_Succeed)
-            return result;
-        if (!ReserveChoreList(chore->mResources, resourceCount))
-            return eMetaOp_OutOfMemory;
-    }
-    for (int32_t i = 0; i < resourceCount; ++i)
-    {
-        ChoreResource* resource = nullptr;
-        if (reading)
+        Chore::LinkClipResources(chore);
+        for (int32_t c = 0; c < chore.GetNumCuts(); ++c)
         {
-            resource = new (std::nothrow) ChoreResource();
-            if (resource == nullptr || chore->mResources.Push(Ptr<ChoreResource>(resource)) == nullptr)
-            {
-                delete resource;
-                return eMetaOp_OutOfMemory;
-            }
-            resource->mpChore = chore;
-        }
-        else
-        {
-            resource = chore->mResources[i].Get();
-        }
-        result = SerializeChoreElement(*stream, resource, resourceType);
-        if (reading && result == eMetaOp_Succeed && resource->mFlags.Test(ChoreResource::eFlag_Cut))
-            chore->mCuts.Push(Ptr<ChoreResource>(resource));
-        if (result != eMetaOp_Succeed)
-            return result;
-    }
-
-    if (reading && !chore->mFlags.Test(Chore::eFlag_SkipClipLinking | Chore::eFlag_IsCut))
-    {
-        Chore::LinkClipResources(*chore);
-        for (int32_t c = 0; c < chore->GetNumCuts(); ++c)
-        {
-            Chore* cut = chore->GetCutChore(c);
-            if (cut != nullptr && cut != chore)
+            Chore* cut = chore.GetCutChore(c);
+            if (cut != nullptr && cut != &chore)
                 Chore::LinkClipResources(*cut);
         }
     }
 
-    MetaClassDescription* agentType = GetMetaClassDescription<ChoreAgent>();
-    const int32_t agentCount = chore->mNumAgents;
-    if (reading)
-    {
-        result = CheckChoreCount(*stream, agentCount, kMinAgentBytes, "agent");
-        if (result != eMetaOp_Succeed)
-            return result;
-        if (!ReserveChoreList(chore->mAgents, agentCount))
-            return eMetaOp_OutOfMemory;
-    }
-    for (int32_t i = 0; i < agentCount; ++i)
-    {
-        ChoreAgent* agent = nullptr;
-        if (reading)
-        {
-            agent = new (std::nothrow) ChoreAgent();
-            if (agent == nullptr || chore->mAgents.Push(Ptr<ChoreAgent>(agent)) == nullptr)
-            {
-                delete agent;
-                return eMetaOp_OutOfMemory;
-            }
-        }
-        else
-        {
-            agent = chore->mAgents[i].Get();
-        }
-        result = SerializeChoreElement(*stream, agent, agentType);
-        agent->mpChore = chore;
-        if (result != eMetaOp_Succeed)
-            return result;
-    }
-    if (reading)
-        DropInvalidAgentIndices(*chore);
-    return eMetaOp_Succeed;
+    result = SerializeChoreList(stream, chore, chore.mAgents, chore.mNumAgents, kMinAgentBytes, "agent");
+    if (result == eMetaOp_Succeed && reading)
+        DropInvalidAgentIndices(chore);
+    return result;
 }
