@@ -341,7 +341,37 @@ void BM_ChoreRead300_HandWritten(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fixture.mBytes.size()));
 }
+// The floor under the engine's read: building the same resources and agents and resolving each
+// resource's handle by name and type in the record table, with no bytes read at all.
+void BM_ChoreRead300_BuildOnlyFloor(benchmark::State& state)
+{
+    const ChoreReadFixture& fixture = ChoreFixture();
+    std::vector<Symbol> names;
+    for (int32_t i = 0; i < fixture.mResources; ++i)
+        names.push_back(Symbol(String::Format("clip_%d.anm", i)));
+    MetaClassDescription* animationType = GetMetaClassDescription<Animation>();
+    for (auto _ : state)
+    {
+        Chore chore;
+        for (const Symbol& name : names)
+        {
+            auto* resource = new ChoreResource();
+            resource->mpChore = &chore;
+            resource->mResName = name;
+            resource->mhObject.SetObject(ResourceAddress(name), animationType);
+            chore.mResources.Push(Ptr<ChoreResource>(resource));
+        }
+        for (int32_t a = 0; a < 4; ++a)
+        {
+            auto* agent = new ChoreAgent();
+            agent->mpChore = &chore;
+            chore.mAgents.Push(Ptr<ChoreAgent>(agent));
+        }
+        benchmark::DoNotOptimize(chore.GetNumResources());
+    }
+}
 } // namespace
 
 BENCHMARK(BM_ChoreRead300_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ChoreRead300_HandWritten)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChoreRead300_BuildOnlyFloor)->Unit(benchmark::kMicrosecond);
