@@ -160,4 +160,23 @@ void BM_ThousandWaitingThreads_LuaResume(benchmark::State& state)
 }
 BENCHMARK(BM_ThousandWaitingThreads_LuaResume);
 
+// A thousand script threads asleep for longer than the run: the engine tests each one's time in C++
+// and resumes none until it is over; the alternative (bench_stock_lua) resumes each coroutine every
+// frame to test its time in Lua, as scripts do without such waits.
+void BM_ThousandSleepingThreads_Engine(benchmark::State& state)
+{
+    lua_State* L = BootedState();
+    luaL_dostring(L, "function SleepLong() Sleep(1000000) end");
+    for (int i = 0; i < kWaitingThreads; ++i)
+    {
+        lua_getglobal(L, "SleepLong");
+        ScriptManager::CallFunction(L, lua_gettop(L));
+    }
+    for (auto _ : state)
+        UpdateScriptThreads(L);
+    state.counters["threads"] = CountRunningThreads();
+    StopAllScriptThreads(L);
+}
+BENCHMARK(BM_ThousandSleepingThreads_Engine);
+
 } // namespace
