@@ -151,9 +151,13 @@ TEST(LuaYieldAndUnwind, ErrorsUnwindEveryGuardedFrameTheyCross)
         EXPECT_EQ(yields, c.yields);
         EXPECT_EQ(gUnwindGuardsDestroyed, c.guardsDestroyed);
         if (c.caught != nullptr)
+        {
             EXPECT_NE(state.Global("caught").find(c.caught), std::string::npos) << state.Global("caught");
+        }
         else if (status != LUA_OK)
+        {
             EXPECT_NE(lua_tostring(co, -1), nullptr);
+        }
     }
 }
 
