@@ -121,19 +121,26 @@ BENCHMARK(BM_TableChurn_LuaDefault);
 constexpr int kWaitingThreads = 1000;
 constexpr const char* kWaiter = "function WaitEveryFrame() while true do coroutine.yield() end end";
 
-void BM_ThousandWaitingThreads_Engine(benchmark::State& state)
+// Defines the script's function, starts it as a thousand script threads and runs one thread update
+// per iteration.
+void RunThousandScriptThreads(benchmark::State& state, const char* script, const char* function)
 {
     lua_State* L = BootedState();
-    luaL_dostring(L, kWaiter);
+    luaL_dostring(L, script);
     for (int i = 0; i < kWaitingThreads; ++i)
     {
-        lua_getglobal(L, "WaitEveryFrame");
+        lua_getglobal(L, function);
         ScriptManager::CallFunction(L, lua_gettop(L));
     }
     for (auto _ : state)
         UpdateScriptThreads(L);
     state.counters["threads"] = CountRunningThreads();
     StopAllScriptThreads(L);
+}
+
+void BM_ThousandWaitingThreads_Engine(benchmark::State& state)
+{
+    RunThousandScriptThreads(state, kWaiter, "WaitEveryFrame");
 }
 BENCHMARK(BM_ThousandWaitingThreads_Engine);
 
@@ -159,5 +166,14 @@ void BM_ThousandWaitingThreads_LuaResume(benchmark::State& state)
     lua_settop(L, holder - 1);
 }
 BENCHMARK(BM_ThousandWaitingThreads_LuaResume);
+
+// A thousand script threads asleep for longer than the run: the engine tests each one's time in C++
+// and resumes none until it is over; the alternative (bench_stock_lua) resumes each coroutine every
+// frame to test its time in Lua, as scripts do without such waits.
+void BM_ThousandSleepingThreads_Engine(benchmark::State& state)
+{
+    RunThousandScriptThreads(state, "function SleepLong() Sleep(1000000) end", "SleepLong");
+}
+BENCHMARK(BM_ThousandSleepingThreads_Engine);
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/diag/EngineClock.h"
 #include "core/thread/FrameTimer.h"
 #include "movement/MovementStartUp.h"
+#include "stock_lua/SampleGameStart.h"
 
 #include <atomic>
 #include <filesystem>
@@ -106,6 +107,31 @@ void BM_EngineRestart_NewProcess(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EngineRestart_NewProcess)->Unit(benchmark::kMillisecond);
+
+// The executable started on the sample game until its first frame has run the boot script, beside
+// stock Lua running the same three scripts with the engine calls stubbed (bench_stock_lua).
+void BM_SampleFirstFrame_Engine(benchmark::State& state)
+{
+    const std::string engine = SampleStartProgramFolder() + "/engine";
+    const std::string& folder = SampleGameFolder();
+    if (folder.empty() || access(engine.c_str(), X_OK) != 0)
+    {
+        state.SkipWithError("the engine or MakeE2EData is not built beside the benchmarks");
+        return;
+    }
+    const std::string lock = folder + "/bench.lock";
+    const char* arguments[] = {engine.c_str(), "--data",    folder.c_str(), "--lock-file", lock.c_str(),
+                               "--fixed-step", "0.0333333", "--watchdog",   "30",          nullptr};
+    for (auto _ : state)
+    {
+        if (!RunSampleUntilFirstFrame(arguments, folder))
+        {
+            state.SkipWithError("the sample game did not reach its first frame");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SampleFirstFrame_Engine)->Unit(benchmark::kMillisecond);
 
 // Frames with time on a clock that moves 16 ms a frame.
 class FrameClock

@@ -62,3 +62,31 @@ if(benchmark_FOUND)
     set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300 ENVIRONMENT ENGINE_BENCH_SMOKE=1)
   endforeach()
 endif()
+
+# Stock Lua compiled as C, the alternative of the script-thread benchmarks, in a program of its own:
+# it defines the same C names as the engine's Lua, whose number configuration it does not take.
+if(benchmark_FOUND)
+  file(GLOB stock_lua_sources ${ENGINE_LUA_SOURCE_DIR}/src/*.c)
+  list(FILTER stock_lua_sources EXCLUDE REGEX "/luac?\\.c$")
+  add_library(stock_lua_c STATIC ${stock_lua_sources})
+  set_source_files_properties(${stock_lua_sources} PROPERTIES LANGUAGE C)
+  target_compile_definitions(stock_lua_c PUBLIC LUA_USE_POSIX)
+  target_compile_options(stock_lua_c PRIVATE -w)
+  # The package's luaconf.h names the multiarch header its own build generates (cmake/Lua.cmake
+  # writes it); only that header is taken from the engine's Lua build.
+  configure_file(${CMAKE_BINARY_DIR}/lua/src/lua5.2-deb-multiarch.h ${CMAKE_BINARY_DIR}/stock_lua/lua5.2-deb-multiarch.h
+    COPYONLY)
+  target_include_directories(stock_lua_c PUBLIC ${ENGINE_LUA_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/stock_lua)
+  target_link_libraries(stock_lua_c PUBLIC m)
+  file(GLOB STOCK_LUA_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Bench/stock_lua/*.cpp)
+  add_executable(bench_stock_lua ${STOCK_LUA_BENCH_SOURCES})
+  # Its own main also runs the sample's scripts for the start-up alternative.
+  target_link_libraries(bench_stock_lua PRIVATE stock_lua_c benchmark::benchmark)
+  target_include_directories(bench_stock_lua PRIVATE ${CMAKE_SOURCE_DIR}/Bench)
+  add_dependencies(benchmarks bench_stock_lua)
+  # Both start-up benchmarks run the sample game that MakeE2EData writes.
+  add_dependencies(bench_stock_lua MakeE2EData)
+  add_dependencies(bench_engine MakeE2EData engine)
+  add_test(NAME bench.stock_lua COMMAND bench_stock_lua --benchmark_min_time=0.001)
+  set_tests_properties(bench.stock_lua PROPERTIES LABELS bench TIMEOUT 300 ENVIRONMENT ENGINE_BENCH_SMOKE=1)
+endif()

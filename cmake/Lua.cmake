@@ -1,6 +1,7 @@
 # engine_lua: Lua 5.2.4 from Debian's lua5.2 source package (fetched by scripts/setup.sh into the
-# user's cache), compiled as C++ so that errors and yields unwind destructors, with the engine's
-# number configuration (Engine/Lua/EngineLuaConfig.h) appended to the package's luaconf.h.
+# user's cache), compiled as C++ so that errors unwind destructors (yields leave by a long jump, which
+# crosses no C++ object: see Engine/Lua/EngineLuaConfig.h), with the engine's number configuration
+# and error handling (Engine/Lua/EngineLuaConfig.h) appended to the package's luaconf.h.
 #
 # Compatibility aliases stay off (the script host makes the few the game needs), and no dynamic
 # loading is compiled in. The overrides include one core header (the saturating conversions), from

@@ -57,3 +57,34 @@ static inline unsigned int EngineLuaNumberToUnsigned(double n)
 #define luai_nummod(L, a, b) ((lua_Number)((double)(a)-floor((double)(a) / (double)(b)) * (double)(b)))
 #undef luai_numpow
 #define luai_numpow(L, a, b) ((lua_Number)pow((double)(a), (double)(b)))
+
+/* Errors unwind as C++ exceptions, so the destructors of every C++ frame between the error and the
+** protected call that catches it run. A yield instead leaves by a long jump straight to the resume
+** that started the coroutine: a yield only ever crosses Lua's own frames and the one C function
+** that yields (calls that may not yield raise an error instead), and a script function yields only
+** when it holds no object with a destructor (the script host's ScriptYield.h says how). This keeps
+** a resume and yield pair as cheap as in Lua built as C, where a thrown yield costs microseconds. */
+#if defined(__cplusplus)
+#include <setjmp.h>
+#define luai_jmpbuf jmp_buf
+#define LUAI_THROW(L, c)              \
+    do                                \
+    {                                 \
+        if ((c)->status == LUA_YIELD) \
+            _longjmp((c)->b, 1);      \
+        throw(c);                     \
+    } while (0)
+#define LUAI_TRY(L, c, a)         \
+    if (_setjmp((c)->b) == 0)     \
+    {                             \
+        try                       \
+        {                         \
+            a                     \
+        }                         \
+        catch (...)               \
+        {                         \
+            if ((c)->status == 0) \
+                (c)->status = -1; \
+        }                         \
+    }
+#endif

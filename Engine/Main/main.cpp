@@ -15,6 +15,7 @@
 #include "app/shell/EngineLaunch.h"
 #include "app/shell/MessageLoop.h"
 #include "app/shell/UnattendedRun.h"
+#include "os/ProcessBarrier.h"
 
 #include <climits>
 #include <csignal>
@@ -45,6 +46,9 @@ std::string ExecutablePath(const char* argv0)
 
 int main(int argc, char** argv)
 {
+    // Registering for the process-wide barrier waits for every processor running a thread of the
+    // process; with the main thread alone that is at once, later it can cost milliseconds.
+    os::EnableProcessBarrier();
     EngineLaunchOptions options;
     std::string error;
     if (!ParseEngineLaunchOptions(argc, argv, options, error))

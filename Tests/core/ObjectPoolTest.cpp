@@ -4,11 +4,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/memory/MainHeap.h"
 #include "core/memory/ObjectPool.h"
@@ -128,6 +131,59 @@ TEST(ObjectPoolThreadedTest, FirstPageServesItsBlocksThenAGrowthPageIsAdded)
         EXPECT_TRUE(pool.Free(p));
     EXPECT_TRUE(pool.Free(extra));
     EXPECT_EQ(pool.GetUsedBytes(), 0u);
+}
+
+TEST(ObjectPoolThreadedTest, ANewPageHandsOutItsBlocksInAddressOrder)
+{
+    struct Case
+    {
+        int32_t elementSize;
+        int32_t firstPageBlocks;
+    };
+    const Case cases[] = {{16, 64}, {48, 1000}, {256, 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.elementSize);
+        ObjectPool pool(false, "TestBumpOrder", c.elementSize, c.firstPageBlocks, 8, -2);
+        const std::vector<void*> blocks = AllocateBlocks(pool, c.elementSize, c.firstPageBlocks);
+        for (int32_t i = 0; i < c.firstPageBlocks; ++i)
+            ASSERT_EQ(static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[0]), int64_t{i} * c.elementSize) << i;
+        for (void* block : blocks)
+            EXPECT_TRUE(pool.Free(block));
+        EXPECT_EQ(pool.GetUsedBytes(), 0u);
+    }
+}
+
+namespace
+{
+// Resident memory of the process, from the kernel's page counts.
+uint64_t ResidentBytesOfProcess()
+{
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr)
+        return 0;
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    const int read = std::fscanf(file, "%llu %llu", &size, &resident);
+    std::fclose(file);
+    return read == 2 ? resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+} // namespace
+
+TEST(ObjectPoolThreadedTest, APageIsNotTouchedBeyondTheBlocksHandedOut)
+{
+    constexpr int32_t kBlocks = 1 << 19;
+    constexpr int32_t kSize = 64;
+    const uint64_t before = ResidentBytesOfProcess();
+    ASSERT_GT(before, 0u);
+    ObjectPool pool(false, "TestUntouched", kSize, kBlocks, 0, -2);
+    ASSERT_EQ(pool.GetCapacityBytes(), uint64_t{kBlocks} * kSize);
+    const std::vector<void*> blocks = AllocateBlocks(pool, kSize, 1000);
+    const uint64_t grown = ResidentBytesOfProcess() - before;
+    // The page is 32 MB; what was handed out is 64 KB.
+    EXPECT_LT(grown, uint64_t{kBlocks} * kSize / 8) << grown;
+    for (void* block : blocks)
+        EXPECT_TRUE(pool.Free(block));
 }
 
 TEST(ObjectPoolThreadedTest, FreeOfAForeignPointerInAGrowingPoolIsRefused)

@@ -220,6 +220,34 @@ TEST_F(ResourceScriptFunctionsTest, WaitingYieldsOnlyAScriptThreadWithAPendingRe
     EXPECT_EQ(Global("step"), "2");
 }
 
+TEST_F(ResourceScriptFunctionsTest, AThreadThatWaitedOnAResourceKeepsNoReferenceToIt)
+{
+    // Each wait on a resource of its own; every record ends held as much as the first one.
+    int32_t settled = -1;
+    for (int i = 0; i < 6; ++i)
+    {
+        const std::string file = "held" + std::to_string(i) + ".prop";
+        const std::string name = "'" + file + "'";
+        WriteProp(file.c_str());
+        const std::string wait = i % 2 == 0 ? "LoadAsyncAndWait(" + name + ", 0, 10)"
+                                            : "_LoadAsync(" + name + ", 0, 10) WaitForResource(" + name + ")";
+        const std::string chunk = "step = 1 " + wait + " step = 2";
+        SCOPED_TRACE(chunk);
+        ASSERT_EQ(luaL_loadstring(L(), chunk.c_str()), LUA_OK);
+        ASSERT_NE(RunFunctionAsThread(L(), lua_gettop(L()), 0), nullptr);
+        HandleObjectInfo* record = Record(file.c_str());
+        ASSERT_NE(record, nullptr);
+        ASSERT_TRUE(record->HasAsyncRequest());
+        EXPECT_EQ(Global("step"), "1");
+        AsyncLoadQueue::Get()->FinishNow(*record);
+        UpdateScriptThreads(L());
+        EXPECT_EQ(Global("step"), "2");
+        if (settled < 0)
+            settled = record->GetRefCount();
+        EXPECT_EQ(record->GetRefCount(), settled);
+    }
+}
+
 TEST_F(ResourceScriptFunctionsTest, ListingsAreSortedAndAnUnknownLocationGivesAnEmptyTable)
 {
     WriteProp("b_list.prop");

@@ -11,7 +11,10 @@ struct PoolPage
     char* memoryEnd = nullptr;
     int32_t blockCount = 0;
     int32_t freeCount = 0;
+    // Blocks freed since the page was made, chained by index; then the never-used tail from
+    // `untouched` on, handed out in address order without having been written before.
     int32_t firstFree = -1;
+    int32_t untouched = 0;
     PoolPage* availablePrev = nullptr;
     PoolPage* availableNext = nullptr;
 };
@@ -493,13 +496,10 @@ PoolPage* ObjectPool::CreatePageLocked(int32_t blocks)
     page->memoryEnd = memory + bytes;
     page->blockCount = blocks;
     page->freeCount = blocks;
-    page->firstFree = 0;
-    for (int32_t i = 0; i < blocks; ++i)
-    {
-        char* block = memory + static_cast<size_t>(i) * static_cast<size_t>(mElementSize);
-        WriteWord(block, 0, static_cast<uint32_t>(i + 1 < blocks ? i + 1 : -1));
-        WriteWord(block, 4, kFreeMarker);
-    }
+    // Nothing of the page is written until its blocks are handed out, so its memory is touched
+    // only as far as it is used.
+    page->firstFree = -1;
+    page->untouched = 0;
     if (!InsertPageLocked(page))
     {
         MainHeapFree(memory);
@@ -567,8 +567,14 @@ void* ObjectPool::PopFromPagesLocked()
     PoolPage* page = mAvailable;
     if (page == nullptr)
         return nullptr;
-    char* block = page->memory + static_cast<size_t>(page->firstFree) * static_cast<size_t>(mElementSize);
-    page->firstFree = ReadWord(block, 0);
+    char* block;
+    if (page->firstFree >= 0)
+    {
+        block = page->memory + static_cast<size_t>(page->firstFree) * static_cast<size_t>(mElementSize);
+        page->firstFree = ReadWord(block, 0);
+    }
+    else
+        block = page->memory + static_cast<size_t>(page->untouched++) * static_cast<size_t>(mElementSize);
     WriteWord(block, 4, 0);
     if (--page->freeCount == 0)
     {

@@ -61,12 +61,13 @@ inline constexpr int32_t kObjectPoolCacheSlots = 64;
 // point there and always miss.
 extern thread_local constinit ObjectPoolCacheEntry tObjectPoolCache[kObjectPoolCacheSlots + 1];
 
-// A pool of fixed-size blocks carved from pages of many blocks. Free blocks are chained by index
+// A pool of fixed-size blocks carved from pages of many blocks. Freed blocks are chained by index
 // inside the blocks themselves (first word: next free index, -1 ends; second word: 0x12345678),
-// so blocks cost no header. A pool grows by whole pages of the growth count (never, when that is
-// 0: a full pool then serves blocks from the general heap), and TrimAll gives back pages that
-// have become entirely free. Blocks lie at memory + i * element size, so they are only as aligned
-// as their size allows.
+// so blocks cost no header; a page's never-used blocks follow them in address order, handed out by
+// an index into the page's untouched tail, so a new page costs no write to its blocks. A pool grows by whole pages of
+// the growth count (never, when that is 0: a full pool then serves blocks from the general heap), and TrimAll gives
+// back pages that have become entirely free. Blocks lie at memory + i * element size, so they are only as aligned as
+// their size allows.
 //
 // Every operation may be called from any thread. Each thread keeps a short list of blocks it
 // freed to each pool and hands those out again first, so the common allocate/free pair touches

@@ -9,6 +9,7 @@
 #include "script/host/ScriptError.h"
 #include "script/host/ScriptSleepHandler.h"
 #include "script/host/ScriptThread.h"
+#include "script/host/ScriptYield.h"
 #include "script/lua/LuaArguments.h"
 
 #include "address/ResourceConcreteLocation.h"
@@ -171,7 +172,8 @@ private:
     Ptr<ResourceLocation_VHArchive> mpArchive;
 };
 
-int luaResourceArchiveWaitForCaching(lua_State* L)
+// The wait step holds the archive; the script function that yields after it holds nothing.
+int TakeArchiveCachingWait(lua_State* L)
 {
     String archiveName;
     Ptr<ResourceLocation_VHArchive> archive = ArchiveArgument(L, 1, archiveName);
@@ -183,7 +185,12 @@ int luaResourceArchiveWaitForCaching(lua_State* L)
     if (handler == nullptr)
         return 0;
     thread->WaitOnHandler(handler);
-    return lua_yield(L, 0);
+    return kScriptYield;
+}
+
+int luaResourceArchiveWaitForCaching(lua_State* L)
+{
+    return RunScriptWaitStep(L, &TakeArchiveCachingWait);
 }
 
 int luaResourceArchiveSetCacheMode(lua_State* L)

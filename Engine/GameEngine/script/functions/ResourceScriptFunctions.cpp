@@ -10,6 +10,7 @@
 #include "script/host/ScriptObject.h"
 #include "script/host/ScriptSleepHandler.h"
 #include "script/host/ScriptThread.h"
+#include "script/host/ScriptYield.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaResourceArguments.h"
 
@@ -76,8 +77,8 @@ bool HasPendingRequest(const HandleBase& handle)
     return record != nullptr && record->HasAsyncRequest();
 }
 
-// Makes the calling script thread wait while the record has a pending request; returns the
-// function's result count (the yield when it waits).
+// Makes the calling script thread wait while the record has a pending request; answers
+// kScriptYield when it waits, else the function's result count (none).
 int WaitWhilePending(lua_State* L, const HandleBase& handle)
 {
     ScriptThread* thread = HasPendingRequest(handle) ? GetCurrentScriptThread(L) : nullptr;
@@ -87,7 +88,7 @@ int WaitWhilePending(lua_State* L, const HandleBase& handle)
     if (handler == nullptr)
         return 0;
     thread->WaitOnHandler(handler);
-    return lua_yield(L, 0);
+    return kScriptYield;
 }
 
 // The object behind the record, loaded when it is not in memory; null when it cannot be had.
@@ -208,7 +209,8 @@ int luaLoadAsync(lua_State* L)
     return 0;
 }
 
-int luaLoadAsyncAndWait(lua_State* L)
+// The wait steps hold the handle; the script functions that yield after them hold nothing.
+int TakeLoadAsyncWait(lua_State* L)
 {
     const HandleBase handle = ResourceArgument(L, 1);
     QueueFromArguments(L, handle);
@@ -216,11 +218,21 @@ int luaLoadAsyncAndWait(lua_State* L)
     return WaitWhilePending(L, handle);
 }
 
-int luaWaitForResource(lua_State* L)
+int TakeResourceWait(lua_State* L)
 {
     const HandleBase handle = ResourceArgument(L, 1);
     lua_settop(L, 0);
     return WaitWhilePending(L, handle);
+}
+
+int luaLoadAsyncAndWait(lua_State* L)
+{
+    return RunScriptWaitStep(L, &TakeLoadAsyncWait);
+}
+
+int luaWaitForResource(lua_State* L)
+{
+    return RunScriptWaitStep(L, &TakeResourceWait);
 }
 
 int lua_LoadAsync(lua_State* L)

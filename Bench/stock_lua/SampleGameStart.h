@@ -1,0 +1,106 @@
+#pragma once
+
+// Starting a process on the sample game until its first frame has run the game's scripts: shared by
+// the engine's start-up benchmark and its stock Lua alternative, which run the same three scripts
+// from the same folder. The sample game is written once per program by MakeE2EData (built beside
+// the benchmark programs). The first frame is over when the boot script has written "boot" to
+// out.txt; the process is then killed, so that what it does afterwards (more frames, shutdown) is
+// not measured.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+// The folder of the running program.
+inline std::string SampleStartProgramFolder()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return ".";
+    std::string text(path, static_cast<size_t>(length));
+    return text.substr(0, text.rfind('/'));
+}
+
+// Spawns the program with its arguments; 0 when it could not be started.
+inline pid_t SpawnSampleStartProgram(const char* const* arguments)
+{
+    pid_t child = 0;
+    if (posix_spawn(&child, arguments[0], nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0)
+        return 0;
+    return child;
+}
+
+// The sample game's folder (in lower case: set descriptions name folders so), written on first use;
+// empty when MakeE2EData is missing or failed.
+inline const std::string& SampleGameFolder()
+{
+    static const std::string folder = [] {
+        const std::string path = "/tmp/gameengine-bench-sample-" + std::to_string(getpid());
+        const std::string maker = SampleStartProgramFolder() + "/MakeE2EData";
+        const char* arguments[] = {maker.c_str(), path.c_str(), nullptr};
+        const pid_t child = access(maker.c_str(), X_OK) == 0 ? SpawnSampleStartProgram(arguments) : 0;
+        int status = 1;
+        if (child == 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return std::string();
+        return path;
+    }();
+    return folder;
+}
+
+// True when out.txt in the folder has the boot script's line.
+inline bool SampleBootLineWritten(const std::string& folder)
+{
+    std::ifstream file(folder + "/out.txt");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return text.find("boot\n") != std::string::npos;
+}
+
+// Runs the program (arguments[0] its path) until the sample's boot script has written its line, then
+// kills it. False when it did not start, or ended or stalled for 30 s without writing the line.
+inline bool RunSampleUntilFirstFrame(const char* const* arguments, const std::string& folder)
+{
+    std::remove((folder + "/out.txt").c_str());
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE) < 0)
+    {
+        if (watch >= 0)
+            close(watch);
+        return false;
+    }
+    const pid_t child = SpawnSampleStartProgram(arguments);
+    bool booted = false;
+    while (child != 0 && !booted)
+    {
+        pollfd ready = {watch, POLLIN, 0};
+        const int polled = poll(&ready, 1, 30000);
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            break;
+        char events[4096];
+        if (read(watch, events, sizeof(events)) <= 0)
+            break;
+        booted = SampleBootLineWritten(folder);
+    }
+    close(watch);
+    if (child != 0)
+    {
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+    }
+    return booted;
+}
