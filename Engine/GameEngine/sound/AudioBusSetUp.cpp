@@ -196,7 +196,7 @@ Ptr<LowLevelBus> CreateLowLevelBus(State& state, LowLevelBus* parent, const char
     {
         if (depth + 1 >= kMaxBusTreeDepth)
             EngineLog(LogLevel::Ordinary, "Sound",
-                      "bus description \"%s\" is nested deeper than %d buses; its children are left out", name,
+                      "bus description \"%s\" is nested deeper than %d buses; its children are left out\n", name,
                       kMaxBusTreeDepth);
         else
             for (const auto& [childName, child] : description.children)

@@ -117,7 +117,7 @@ bool InitFmodStudio(State& state)
         return false;
     int32_t drivers = 0;
     if (state.mpLowLevel->getNumDrivers(&drivers) == FMOD_OK && drivers == 0)
-        EngineLog(LogLevel::Report, "Sound", "no audio output device could be opened; sound runs muted");
+        EngineLog(LogLevel::Report, "Sound", "no audio output device could be opened; sound runs muted\n");
     return true;
 }
 

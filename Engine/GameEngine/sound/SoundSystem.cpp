@@ -106,7 +106,7 @@ void SoundSystem::Implementation::StartAudioThread()
     mbResourcesChanged = gPendingPatchSetChanged;
     if (!SoundSystemInternal::AudioThread::StartAudioThread(mAudioThread))
     {
-        EngineLog(LogLevel::Ordinary, "Sound", "the audio thread could not start; sound is disabled");
+        EngineLog(LogLevel::Ordinary, "Sound", "the audio thread could not start; sound is disabled\n");
         mbDisabled = true;
         return;
     }
@@ -116,7 +116,7 @@ void SoundSystem::Implementation::StartAudioThread()
         if (ElapsedSecondsSince(start) * 1000.0 > kAudioInitTimeoutMilliseconds)
         {
             // The thread still runs; it is told to quit and joined when the system goes.
-            EngineLog(LogLevel::Ordinary, "Sound", "the audio thread did not finish starting; sound is disabled");
+            EngineLog(LogLevel::Ordinary, "Sound", "the audio thread did not finish starting; sound is disabled\n");
             mbDisabled = true;
             return;
         }
