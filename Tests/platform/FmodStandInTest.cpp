@@ -435,6 +435,7 @@ TEST(FmodBankManifest, ReadsWhatItWritesAndRefusesBadLines)
         {"VHBANK 1\nsound " + guid + " a\n", fmodstandin::BankManifestRead::Refused, 0},
         {"VHBANK 1\nbus {0000000g-0000-0000-0000-000000000000} bus:/\n", fmodstandin::BankManifestRead::Refused, 0},
         {"VHBANK 1\nevent " + guid + " 1234567890 event:/a\n", fmodstandin::BankManifestRead::Refused, 0},
+        {"VHBANK 1\nbus " + guid + " bus:/a\r\r\n", fmodstandin::BankManifestRead::Refused, 0},
     };
     for (const Case& c : cases)
     {

@@ -63,6 +63,9 @@ bool ReadManifestLine(const std::string& line, fmodstandin::BankManifestEntry& e
     }
     if (pathStart >= line.size() || line.size() - pathStart > kBankManifestMaxPath)
         return false;
+    // A carriage return belongs to the line's end only; inside a path the writer could not keep it.
+    if (line.find('\r', pathStart) != std::string::npos)
+        return false;
     entry.path = line.substr(pathStart);
     return true;
 }
