@@ -1,7 +1,7 @@
 #include "sound/MessageQueue.h"
 
 #include "core/thread/SyncEvent.h"
-#include "os/Sleep.h"
+#include "os/BackOff.h"
 
 #include <new>
 #include <utility>
@@ -101,13 +101,6 @@ uint32_t MessageQueue::DispatchBuffer(const MessageBuffer& buffer, const Message
 
 void MessageBackOff(uint32_t& attempt)
 {
-    if (attempt < 1000)
-        os::CpuPause();
-    else if (attempt < 1010)
-        os::YieldThread();
-    else if (attempt < 1020)
-        os::SleepMilliseconds(0);
-    else
-        os::SleepMilliseconds(1);
+    os::BackOff(attempt);
     ++attempt;
 }

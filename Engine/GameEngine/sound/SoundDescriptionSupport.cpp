@@ -1,6 +1,6 @@
 #include "sound/SoundDescriptionSupport.h"
 
-#include "meta/MetaOperations.h"
+#include "meta/MetaClassDescription.h"
 
 int32_t SoundOperationSucceeds(void*, MetaClassDescription*, MetaMemberDescription*, void*)
 {
