@@ -9,6 +9,7 @@ packages=(
   libssl-dev
   zlib1g-dev libdeflate-dev libzstd-dev libyajl-dev rapidjson-dev
   libzip-dev
+  libsdl2-dev
 )
 
 missing=()

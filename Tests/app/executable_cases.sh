@@ -193,6 +193,17 @@ scenes)
     fail "the chore's wait took $chore_frames frames, the animation's $anim_frames"
   [ "$chore_frames" -ge 15 ] && [ "$chore_frames" -le 18 ] || fail "the chore's wait took $chore_frames frames"
   ;;
+sound_disabled)
+  # FMOD does not start: the sound system stays disabled and the game runs and quits as before, its
+  # audio thread joined at shutdown.
+  echo 'E2EQuitWhenDone = true' >>"$game/_boot.lua"
+  VH_FMOD_FAIL=Studio::System::initialize "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 \
+    2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 0 ] || fail "a game without sound quits with 0 once its scenes are in, got $rc"
+  expect_boot_trace
+  grep -q "Sound" "$work/stderr" && fail "a disabled sound system shows nothing to the user"
+  ;;
 no_home)
   env -i "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10
   rc=$?

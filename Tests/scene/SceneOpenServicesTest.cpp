@@ -127,7 +127,6 @@ TEST_F(SceneOpenServicesTest, AnOpenIsLoggedWithTheSceneItOpens)
 TEST_F(SceneOpenServicesTest, SubsystemsStopInOrderBeforeAnOpenAndWhenAllScenesGo)
 {
     SceneOpenHooks& hooks = GetSceneOpenHooks();
-    hooks.sound.applySceneAudioBuses = [] { gSceneHookCalls.push_back("audio"); };
     hooks.acting.deleteActingPaletteStatus = [] { gSceneHookCalls.push_back("acting"); };
     hooks.dialogs.stopDialogs = [] { gSceneHookCalls.push_back("dialogs"); };
     hooks.triggers.clearSelectableEntries = [] { gSceneHookCalls.push_back("selectables"); };
@@ -143,7 +142,7 @@ TEST_F(SceneOpenServicesTest, SubsystemsStopInOrderBeforeAnOpenAndWhenAllScenesG
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"open", true, {"audio", "acting", "dialogs", "selectables", "physics", "subtitles"}},
+        {"open", true, {"acting", "dialogs", "selectables", "physics", "subtitles"}},
         {"remove all", false, {"acting", "dialogs", "selectables", "physics"}},
     };
     for (const Case& c : cases)

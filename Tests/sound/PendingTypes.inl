@@ -5,8 +5,6 @@
 
 PENDING("FootSteps::FootstepBank", "sound")
 PENDING("Footsteps2::FootstepBank", "sound")
-PENDING("SoundBusSystem::BusDescription", "sound")
-PENDING("SoundBusSystem::BusHolder", "sound")
 PENDING("SoundBankWaveMap", "sound")
 PENDING("SoundEventBankMap", "sound")
 PENDING("DCArray<Handle<SoundData>>", "containers")

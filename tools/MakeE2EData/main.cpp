@@ -25,6 +25,7 @@
 #include "core/CoreRuntime.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/math/Vector2.h"
+#include "fmod/FmodBankManifest.h"
 #include "language/LanguageContainers.h"
 #include "meta/MetaOperations.h"
 #include "movement/MovementStartUp.h"
@@ -260,6 +261,30 @@ bool WriteWaveChore(const Ptr<ResourceConcreteLocation>& location)
     return meta.Close() > 0 && written;
 }
 
+// The Studio master banks, in the FMOD stand-in's manifest format: the sound system runs in event
+// mode on them (a music event, a pause snapshot and the usual buses).
+bool WriteMasterBanks(const Ptr<ResourceConcreteLocation>& location)
+{
+    auto guid = [](uint32_t n) {
+        FMOD_GUID g;
+        g.Data1 = 0x5A3D0000u + n;
+        g.Data2 = 0xE2E0;
+        g.Data4[7] = static_cast<uint8_t>(n);
+        return g;
+    };
+    fmodstandin::BankManifest master;
+    master.entries.push_back({false, guid(1), 3000, "event:/Music/Theme"});
+    master.entries.push_back({false, guid(2), 0, "snapshot:/Pause"});
+    const char* buses[] = {"bus:/", "bus:/Music", "bus:/SFX", "bus:/Voice", "bus:/Ambience"};
+    uint32_t n = 10;
+    for (const char* bus : buses)
+        master.entries.push_back({true, guid(n++), 0, bus});
+    const std::string masterText = fmodstandin::WriteBankManifest(master);
+    const std::string stringsText = fmodstandin::WriteBankManifest(fmodstandin::BankManifest());
+    return WriteText(location, {"Master Bank.bank", masterText.c_str()}) &&
+           WriteText(location, {"Master Bank.strings.bank", stringsText.c_str()});
+}
+
 bool WriteSampleGame(const char* folder)
 {
     std::error_code error;
@@ -306,6 +331,11 @@ bool WriteSampleGame(const char* folder)
     if (!WriteProjectLocalization(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write project_localization.prop\n");
+        return false;
+    }
+    if (!WriteMasterBanks(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write the master banks\n");
         return false;
     }
     return true;

@@ -15,22 +15,10 @@
 #include "core/object/WeakPtr.h"
 #include "render/QXTexture.h"
 #include "resources/Handle.h"
+#include "sound/SoundSceneAudioVolumes.h"
 
 class Agent;
 class LightProbeData;
-
-// The scene volumes of the five sound buses: process-wide, they keep what the last scene set.
-enum class SceneAudioBus : int32_t
-{
-    Master,
-    Voice,
-    SFX,
-    Music,
-    Ambient,
-    Count,
-};
-float GetSceneAudioVolume(SceneAudioBus bus);
-void SetSceneAudioVolume(SceneAudioBus bus, float volume);
 
 struct SceneKeyValues
 {

@@ -19,8 +19,6 @@ using KeyType = SceneKeyType;
 
 constexpr float kTonemapWhitePointMin = 0.000001f;
 
-float gSceneAudioVolumes[static_cast<size_t>(SceneAudioBus::Count)] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
-
 // A row with where it stores: the member of its type (one is set), or the bus of a volume.
 struct SceneKeyEntry
 {
@@ -537,17 +535,6 @@ template <size_t Row, class Arg>
 void Scene::OnSceneKey(Arg value)
 {
     ApplySceneKeyValue(*this, kSceneKeys[Row], value);
-}
-
-float GetSceneAudioVolume(SceneAudioBus bus)
-{
-    return bus < SceneAudioBus::Count ? gSceneAudioVolumes[static_cast<size_t>(bus)] : 0.0f;
-}
-
-void SetSceneAudioVolume(SceneAudioBus bus, float volume)
-{
-    if (bus < SceneAudioBus::Count)
-        gSceneAudioVolumes[static_cast<size_t>(bus)] = volume;
 }
 
 size_t GetSceneKeyCount()

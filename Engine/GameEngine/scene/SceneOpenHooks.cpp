@@ -1,6 +1,8 @@
 #include "scene/SceneOpenHooks.h"
 
 #include "core/thread/FrameTimer.h"
+#include "scene/SceneAudioBuses.h"
+#include "sound/SoundSystem.h"
 
 namespace
 {
@@ -27,8 +29,8 @@ void StopSceneActivities(bool bForOpen)
     {
         // The frame statistics of the old scenes say nothing about the new one.
         FrameTimer::RequestAverageReset();
-        if (hooks.sound.applySceneAudioBuses)
-            hooks.sound.applySceneAudioBuses();
+        // Sound sits below scenes and is called directly.
+        ApplySceneAudioBuses(SoundSystem::Get());
     }
     for (SceneHookSlot slot : kStopSlots)
     {

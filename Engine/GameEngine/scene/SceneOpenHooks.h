@@ -7,13 +7,6 @@
 //
 // Main thread only.
 
-// Filled by sound (waiting for its owner).
-struct SceneOpenSoundHooks
-{
-    // Before an open replaces the open scenes, only then (StopSceneActivities); empty: nothing.
-    void (*applySceneAudioBuses)() = nullptr;
-};
-
 // Filled by acting (waiting for its owner).
 struct SceneOpenActingHooks
 {
@@ -63,7 +56,6 @@ struct SceneOpenEffectCacheHooks
 
 struct SceneOpenHooks
 {
-    SceneOpenSoundHooks sound;
     SceneOpenActingHooks acting;
     SceneOpenDialogHooks dialogs;
     SceneOpenTriggerHooks triggers;

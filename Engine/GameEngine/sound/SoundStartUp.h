@@ -1,12 +1,14 @@
 #pragma once
 
 // The sound layer's rows of the start-up table, over the resource layer's: the descriptions of the
-// sound records, of the sound resource and of the sound event resource.
+// sound records, of the sound resource and of the sound event resource, and the sound system's types
+// and patch-set slots.
 
 #include "resources/ResourcesStartUp.h"
 #include "sound/SoundData.h"
 #include "sound/SoundEventData.h"
 #include "sound/SoundRecordTypes.h"
+#include "sound/SoundSystemStartUp.h"
 
 inline constexpr EngineStartUpRank kSoundStartUpRank = 80;
 
@@ -14,6 +16,7 @@ inline constexpr std::array kSoundOwnStartUpRows{
     EngineStartUpRow{"sound records", &RegisterSoundRecordTypes, nullptr, nullptr},
     EngineStartUpRow{"sound data", &RegisterSoundDataType, nullptr, nullptr},
     EngineStartUpRow{"sound events", &RegisterSoundEventDataType, nullptr, nullptr},
+    EngineStartUpRow{"sound system", &RegisterSoundSystemTypes, &InstallSoundSystemHooks, &RemoveSoundSystemHooks},
 };
 inline constexpr auto kSoundStartUpRows =
     JoinStartUpRows<kSoundStartUpRank, kSoundOwnStartUpRows, kResourcesStartUpRows>();

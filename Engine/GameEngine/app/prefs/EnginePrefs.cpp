@@ -15,6 +15,7 @@
 #include "resources/ObjCacheMgr.h"
 #include "resources/patchset/UserDataLocations.h"
 #include "script/ScriptHostHooks.h"
+#include "sound/SoundSceneAudioVolumes.h"
 
 #include <cstring>
 
@@ -321,15 +322,36 @@ void ResetSceneAudioVolumes()
     GetSceneAudioVolumes() = SceneAudioVolumes();
 }
 
+namespace
+{
+// The preferences' part of a sound user control's volume (0 master, 1 music, 2 voice, 3 ambient,
+// 4 sfx).
+float UserControlPreferenceVolume(int32_t control)
+{
+    const EnginePrefValues& values = GetEnginePrefValues();
+    switch (control)
+    {
+    case 0: return values.mixMaster * values.volumeMaster;
+    case 1: return values.mixMusic * values.volumeMusic * GetSceneAudioMusicVolume();
+    case 2: return values.mixVoice * values.volumeVoice * GetSceneAudioVoiceVolume();
+    case 3: return values.mixAmbient * values.volumeAmbient * GetSceneAudioAmbientVolume();
+    case 4: return values.mixSound * values.volumeSound * GetSceneAudioSFXVolume();
+    default: return 1.0f;
+    }
+}
+} // namespace
+
 void StartEnginePrefs()
 {
     GetScriptHostHooks().prefs.savePrefs = &SaveUserPrefsFromScript;
+    SetUserControlPreferenceQuery(&UserControlPreferenceVolume);
 }
 
 void StopEnginePrefs()
 {
     WaitForAsyncSavePrefs();
     GetScriptHostHooks().prefs.savePrefs = nullptr;
+    SetUserControlPreferenceQuery(nullptr);
     ClearProjectNameCache();
     ResetSceneAudioVolumes();
 }

@@ -51,6 +51,7 @@
 #include "scene/logic/GameLogic.h"
 #include "script/host/FramerScriptHost.h"
 #include "script/host/ScriptManager.h"
+#include "sound/SoundSystem.h"
 #include "streams/Blowfish.h"
 #include "streams/CachePageAllocator.h"
 #include "streams/DataStreamContainerCache.h"
@@ -296,7 +297,7 @@ const EngineStep kInitializeSteps[] = {
     {"49", "SessionEventLog::Initialize", "save", &EngineStepStandIn, nullptr},
     {"50", "LoadDefaultFont", "text", &EngineStepStandIn, nullptr},
     {"51", "InitEffects", "render", &EngineStepStandIn, nullptr},
-    {"52", "SoundSystem::Initialize", "sound", &EngineStepStandIn, nullptr},
+    {"52", "SoundSystem::Initialize", "sound", &EngineStepCall<&SoundSystem::Initialize>, nullptr},
     {"53", "RegisterRawInput", "input", &EngineStepStandIn, nullptr},
     {"54", "DirectInput game pads", "input", &EngineStepStandIn, nullptr},
     {"55", "PlatformInputMapper::BuildPCMappings", "input", &EngineStepStandIn, nullptr},

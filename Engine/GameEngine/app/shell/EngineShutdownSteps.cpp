@@ -44,6 +44,7 @@
 #include "script/host/ScriptManager.h"
 #include "script/lua/LuaFunction.h"
 #include "script/lua/LuaRef.h"
+#include "sound/SoundSystem.h"
 #include "streams/Blowfish.h"
 #include "streams/CachePageAllocator.h"
 #include "streams/DataStreamContainerCache.h"
@@ -51,6 +52,14 @@
 
 namespace
 {
+
+// The sound system goes (its audio thread joined), then the controllers it released.
+bool ShutdownSoundSystem()
+{
+    SoundSystem::Shutdown();
+    PlaybackController::FlushDeleted();
+    return true;
+}
 
 bool ContinueWhenInitialized()
 {
@@ -236,8 +245,7 @@ const EngineStep kShutdownSteps[] = {
     {"29", "GameEngine::ShutdownRender", "shell", &ShutdownRender, nullptr},
     {"30", "PlaybackController::FlushDeleted", "script", &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
     {"31", "wait for asynchronous preference saves", "prefs", nullptr, nullptr},
-    {"32", "SoundSystem::Shutdown, PlaybackController::FlushDeleted", "sound",
-     &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
+    {"32", "SoundSystem::Shutdown, PlaybackController::FlushDeleted", "sound", &ShutdownSoundSystem, nullptr},
     {"33", "note categories emptied", "language", &EngineStepCall<&NoteCategories::Clear>, nullptr},
     {"34", "mail object released", "network", &EngineStepStandIn, nullptr},
     {"35", "ApplicationEnd", "shell", &EngineStepCall<&ApplicationEnd>, nullptr},

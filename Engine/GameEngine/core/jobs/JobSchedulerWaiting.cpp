@@ -3,6 +3,7 @@
 #include "core/memory/MainHeap.h"
 #include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
+#include "os/BackOff.h"
 #include "os/Sleep.h"
 
 #include <new>
@@ -156,14 +157,7 @@ bool JobScheduler::State::AllFinished(const JobHandleBase& handle)
 
 void JobScheduler::State::Backoff(int32_t attempt)
 {
-    if (attempt < 1000)
-        os::CpuPause();
-    else if (attempt < 1010)
-        os::YieldThread();
-    else if (attempt < 1020)
-        os::SleepMilliseconds(0);
-    else
-        os::SleepMilliseconds(1);
+    os::BackOff(static_cast<uint32_t>(attempt));
 }
 
 Job* JobScheduler::State::SignalEvent(void* userData, int32_t)

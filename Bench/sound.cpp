@@ -1,0 +1,224 @@
+// The sound system's hot paths beside hand-written alternatives: the message transport (post,
+// flush, dispatch) against appending the same bytes to a preallocated buffer and finding each
+// handler in a std::map; a round trip to the idle audio thread against a bare two-thread ping-pong
+// on an event and an atomic slot; an audio-thread pass over 32 low-level buses and 4 snapshots
+// against a loop doing the same fades and mix.
+
+#include "core/thread/SyncEvent.h"
+#include "fmod/FmodStudio.h"
+#include "sound/AudioBusSetUp.h"
+#include "sound/AudioLowLevelBus.h"
+#include "sound/AudioThreadState.h"
+#include "sound/MessageQueue.h"
+#include "sound/SoundBusDescription.h"
+#include "sound/SoundStartUp.h"
+#include "sound/SoundSystem.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int64_t kSoundBenchMessages = 100000;
+constexpr int64_t kSoundBenchFlushes = 10;
+constexpr uint64_t kSoundBenchPayload = 8; // 16-byte header + 8 bytes: 24-byte messages
+
+int64_t gSoundBenchHandled = 0;
+void SoundBenchHandler(void*, const uint8_t* payload)
+{
+    gSoundBenchHandled += payload[0];
+}
+
+const char* const kSoundBenchNames[] = {"Heartbeat", "ChangeBusParameter", "UpdateListener", "ChangeReverb"};
+
+void BM_SoundMessages_Engine(benchmark::State& state)
+{
+    MessageQueue queue(kSoundBenchMessages / kSoundBenchFlushes * 24 + 64, false);
+    MessageHandlerTable table;
+    const MessageHandlerRow rows[] = {{kSoundBenchNames[0], &SoundBenchHandler},
+                                      {kSoundBenchNames[1], &SoundBenchHandler},
+                                      {kSoundBenchNames[2], &SoundBenchHandler},
+                                      {kSoundBenchNames[3], &SoundBenchHandler}};
+    table.Register(nullptr, rows);
+    const Symbol ids[] = {Symbol(kSoundBenchNames[0]), Symbol(kSoundBenchNames[1]), Symbol(kSoundBenchNames[2]),
+                          Symbol(kSoundBenchNames[3])};
+    const uint8_t payload[kSoundBenchPayload] = {1};
+    for (auto _ : state)
+    {
+        for (int64_t flush = 0; flush < kSoundBenchFlushes; ++flush)
+        {
+            MessageBuffer* buffer = queue.GetWriteBuffer();
+            for (int64_t i = 0; i < kSoundBenchMessages / kSoundBenchFlushes; ++i)
+                buffer->Post(ids[i & 3], payload, sizeof(payload));
+            queue.Flush();
+            queue.Dispatch(table);
+        }
+        benchmark::DoNotOptimize(gSoundBenchHandled);
+    }
+    state.SetItemsProcessed(state.iterations() * kSoundBenchMessages);
+}
+BENCHMARK(BM_SoundMessages_Engine);
+
+void BM_SoundMessages_MapLoop(benchmark::State& state)
+{
+    std::vector<uint8_t> buffer(static_cast<size_t>(kSoundBenchMessages / kSoundBenchFlushes * 24 + 64));
+    std::map<uint64_t, void (*)(void*, const uint8_t*)> table;
+    const uint64_t ids[] = {Symbol(kSoundBenchNames[0]).GetCRC(), Symbol(kSoundBenchNames[1]).GetCRC(),
+                            Symbol(kSoundBenchNames[2]).GetCRC(), Symbol(kSoundBenchNames[3]).GetCRC()};
+    for (uint64_t id : ids)
+        table[id] = &SoundBenchHandler;
+    const uint8_t payload[kSoundBenchPayload] = {1};
+    for (auto _ : state)
+    {
+        for (int64_t flush = 0; flush < kSoundBenchFlushes; ++flush)
+        {
+            size_t size = 0;
+            for (int64_t i = 0; i < kSoundBenchMessages / kSoundBenchFlushes; ++i)
+            {
+                const uint64_t header[2] = {ids[i & 3], kSoundBenchPayload};
+                std::memcpy(buffer.data() + size, header, 16);
+                std::memcpy(buffer.data() + size + 16, payload, kSoundBenchPayload);
+                size += 24;
+            }
+            for (size_t at = 0; at + 16 <= size;)
+            {
+                uint64_t header[2];
+                std::memcpy(header, buffer.data() + at, 16);
+                table.find(header[0])->second(nullptr, buffer.data() + at + 16);
+                at += 16 + header[1];
+            }
+        }
+        benchmark::DoNotOptimize(gSoundBenchHandled);
+    }
+    state.SetItemsProcessed(state.iterations() * kSoundBenchMessages);
+}
+BENCHMARK(BM_SoundMessages_MapLoop);
+
+void BM_SoundEventLengthRoundTrip_Engine(benchmark::State& state)
+{
+    StartUpToSound();
+    SoundSystem::Initialize();
+    SoundSystem* system = SoundSystem::Get();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SoundSystem::QuerySoundEventLength(system, Symbol("bench event")));
+    SoundSystem::Shutdown();
+}
+BENCHMARK(BM_SoundEventLengthRoundTrip_Engine)->UseRealTime();
+
+void BM_SoundEventLengthRoundTrip_PingPong(benchmark::State& state)
+{
+    SyncEvent wake;
+    std::atomic<float*> slot{nullptr};
+    std::atomic<bool> quit{false};
+    std::thread answerer([&] {
+        while (!quit.load())
+        {
+            if (!wake.WaitFor(20))
+                continue;
+            wake.Reset();
+            if (float* result = slot.load())
+            {
+                *result = 0.0f;
+                slot.store(nullptr);
+            }
+        }
+    });
+    for (auto _ : state)
+    {
+        float result = -1.0f;
+        slot.store(&result);
+        wake.Set();
+        for (uint32_t attempt = 0; slot.load() != nullptr;)
+            MessageBackOff(attempt);
+        benchmark::DoNotOptimize(result);
+    }
+    quit.store(true);
+    wake.Set();
+    answerer.join();
+}
+BENCHMARK(BM_SoundEventLengthRoundTrip_PingPong)->UseRealTime();
+
+constexpr int kSoundBenchBuses = 32;
+constexpr int kSoundBenchSnapshots = 4;
+
+void BM_AudioBusPass_Engine(benchmark::State& state)
+{
+    StartUpToSound();
+    FMOD::Studio::System* studio = nullptr;
+    FMOD::Studio::System::create(&studio);
+    SoundSystemInternal::AudioThread::State audio;
+    studio->getLowLevelSystem(&audio.mpLowLevel);
+    studio->initialize(32, 0, 0, nullptr);
+    SoundBusSystem::BusHolder holder;
+    for (int i = 0; i < kSoundBenchBuses - 5; ++i)
+        holder.masterBus.children[String(("bus" + std::to_string(i)).c_str())];
+    audio.mpBusHolder = &holder;
+    SoundSystemInternal::AudioThread::CreateLowLevelBuses(audio);
+    for (int s = 0; s < kSoundBenchSnapshots; ++s)
+    {
+        Ptr<SoundSystemInternal::AudioThread::SnapshotDefinition> definition(
+            new SoundSystemInternal::AudioThread::SnapshotDefinition);
+        for (int i = s; i < kSoundBenchBuses - 5; i += 2)
+            definition->mLevels[Symbol(("bus" + std::to_string(i)).c_str())] = -3.0f * static_cast<float>(s + 1);
+        definition->mFadeTime = 1.0f;
+        audio.mSnapshotMix.StartSnapshot(definition, 1.0f);
+    }
+    int64_t pass = 0;
+    for (auto _ : state)
+    {
+        // Each pass changes one snapshot's intensity, so the mix runs every time.
+        audio.mSnapshotMix.SetSnapshotIntensity(static_cast<int32_t>(pass % kSoundBenchSnapshots),
+                                                0.5f + 0.5f * static_cast<float>(pass & 1));
+        ++pass;
+        audio.mWakeEvent.Set();
+        SoundSystemInternal::AudioThread::ProcessMessages(audio);
+    }
+    SoundSystemInternal::AudioThread::DestroyBuses(audio);
+    studio->release();
+}
+BENCHMARK(BM_AudioBusPass_Engine);
+
+void BM_AudioBusPass_HandLoop(benchmark::State& state)
+{
+    struct HandBus
+    {
+        float level = 0.0f;
+        float target = 0.0f;
+        float rate = 0.0f;
+        float volume = 1.0f;
+    };
+    std::vector<HandBus> buses(kSoundBenchBuses);
+    float levels[kSoundBenchSnapshots][kSoundBenchBuses] = {};
+    for (int s = 0; s < kSoundBenchSnapshots; ++s)
+        for (int i = s; i < kSoundBenchBuses; i += 2)
+            levels[s][i] = -3.0f * static_cast<float>(s + 1);
+    float intensity[kSoundBenchSnapshots] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int64_t pass = 0;
+    for (auto _ : state)
+    {
+        intensity[pass % kSoundBenchSnapshots] = 0.5f + 0.5f * static_cast<float>(pass & 1);
+        ++pass;
+        for (int i = 0; i < kSoundBenchBuses; ++i)
+        {
+            float lowest = 0.0f;
+            for (int s = 0; s < kSoundBenchSnapshots; ++s)
+                lowest = std::min(lowest, levels[s][i] * intensity[s]);
+            HandBus& bus = buses[static_cast<size_t>(i)];
+            bus.target = lowest;
+            bus.rate = std::fabs(bus.target - bus.level);
+            bus.level += (bus.target - bus.level) * 0.01f;
+            bus.volume = std::pow(10.0f, bus.level / 20.0f);
+        }
+        benchmark::DoNotOptimize(buses.data());
+    }
+}
+BENCHMARK(BM_AudioBusPass_HandLoop);
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+// The low-level snapshot mix: snapshots started on the audio thread lower bus levels (in decibels,
+// scaled by their intensity); per bus the lowest level of the active snapshots wins and the bus
+// fades to it over the winner's fade time.
+
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+
+namespace SoundSystemInternal
+{
+namespace AudioThread
+{
+
+class Bus;
+
+// What one snapshot does: a level per bus name, and the time it takes to fade in or out.
+struct SnapshotDefinition
+{
+    std::atomic<int32_t> mRefCount{0};
+    std::map<Symbol, float> mLevels;
+    float mFadeTime = 0.0f;
+};
+void PtrModifyRefCount(SnapshotDefinition* definition, int delta);
+
+struct SnapshotEntry
+{
+    int32_t id = 0;
+    Ptr<SnapshotDefinition> definition;
+    float intensity = 1.0f;
+    bool removed = false;
+    bool isNew = true;
+};
+
+class SnapshotMix
+{
+public:
+    int32_t StartSnapshot(const Ptr<SnapshotDefinition>& definition, float intensity);
+    void ReleaseSnapshot(int32_t id);
+    void SetSnapshotIntensity(int32_t id, float intensity);
+    // Recomputes the mix over the buses when something changed since the last time.
+    void Update(std::map<Symbol, Ptr<Bus>>& buses);
+
+    const std::map<int32_t, SnapshotEntry>& GetEntries() const { return mEntries; }
+    bool IsDirty() const { return mbDirty; }
+
+private:
+    std::map<int32_t, SnapshotEntry> mEntries;
+    int32_t mNextId = 0;
+    bool mbDirty = false;
+};
+
+} // namespace AudioThread
+} // namespace SoundSystemInternal

@@ -1,0 +1,8 @@
+// The container instantiations of the sound layer, expanded like meta/ContainerInstantiationList.inl
+// (CONTAINER for sequences, SORTED_CONTAINER for maps and sets): extern declarations in
+// sound/SoundContainers.h, compiled descriptions, start-up rows and stream operations in
+// sound/SoundContainers.cpp. New lines go at the end.
+//
+// (No include guard: the file is included once per expansion.)
+
+SORTED_CONTAINER(Map<String, SoundBusSystem::BusDescription, std::less<String>>)

@@ -1,0 +1,8 @@
+#include "sound/SoundContainers.h"
+
+#include "containers/Map.h"
+#include "core/text/String.h"
+
+#define CONTAINER_LIST "sound/SoundContainerList.inl"
+#define CONTAINER_LIST_REGISTER RegisterSoundContainers
+#include "streams/ContainerListDefinitions.inl"

@@ -1,0 +1,13 @@
+#pragma once
+
+// The container descriptions of the sound layer, compiled once in sound/SoundContainers.cpp (see
+// sound/SoundContainerList.inl).
+
+#include "meta/ContainerInstantiations.h"
+#include "sound/SoundBusDescription.h"
+
+#define CONTAINER_LIST "sound/SoundContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"
+
+// Builds the descriptions of the list in order and adds their container stream operations.
+void RegisterSoundContainers();

@@ -1,0 +1,56 @@
+#pragma once
+
+// The sound system: one global object, created at engine start and destroyed at shutdown. Its
+// main-thread half keeps the engine's view of buses and banks; the audio thread alone talks to
+// FMOD. Everything outside sound reaches it through these static operations; where the system may be
+// absent, callers check IsInitialized.
+
+#include "core/text/Symbol.h"
+
+#include <cstdint>
+
+class SoundSystem
+{
+public:
+    class Implementation;
+
+    static void Initialize();
+    static void Shutdown();
+    static bool IsInitialized();
+    static SoundSystem* Get();
+
+    // Ignored when the system is absent or disabled; each waits until the audio thread took it.
+    static void MuteSystem(SoundSystem* system, bool mute);
+    static void PauseSystem(SoundSystem* system, bool paused);
+    static void ShutdownTemporarily(SoundSystem* system);
+    static void RestartFromTemporaryShutdown(SoundSystem* system);
+    // Parks the audio thread while the value is stored as its pause threshold.
+    static void SetAudioThreadPauseThreshold(SoundSystem* system, float seconds);
+    // Parks the audio thread, reloads both master banks from their current locations and rebuilds
+    // the Studio catalogue (after the mounted resources changed).
+    static void Synchronize(SoundSystem* system);
+    static void NotifyPatchSetChanged(SoundSystem* system);
+    static void NotifyPatchSetDisabled(SoundSystem* system);
+    // Every bank the owner loaded is to be unloaded (scene deletion).
+    static void UnloadOwnerEventBanks(SoundSystem* system, Symbol owner);
+    static void MarkEventPreloadFoldersChanged(SoundSystem* system);
+    static bool IsEventMode();
+    static bool IsReadyForPlayback(SoundSystem* system);
+    static int32_t GetOutputSampleRate();
+    static int32_t GetOutputRawSpeakerCount();
+
+    // Round trips to the audio thread: an event's length in seconds (0 when unknown or disabled)
+    // and the GUID-text key of a Studio path (empty when unknown or disabled).
+    static float QuerySoundEventLength(SoundSystem* system, Symbol eventGuid);
+    static Symbol GetEventGuidFromDisplayName(SoundSystem* system, Symbol path);
+
+    Implementation* GetImplementation() { return mpImplementation; }
+
+    SoundSystem(const SoundSystem&) = delete;
+    SoundSystem& operator=(const SoundSystem&) = delete;
+
+private:
+    SoundSystem() = default;
+    ~SoundSystem();
+    Implementation* mpImplementation = nullptr;
+};

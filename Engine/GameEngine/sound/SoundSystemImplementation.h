@@ -1,0 +1,69 @@
+#pragma once
+
+// The main-thread half of the sound system, with the audio thread's state embedded.
+
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
+#include "sound/AudioThreadState.h"
+#include "sound/MessageQueue.h"
+#include "sound/SoundMainThreadBus.h"
+#include "sound/SoundSystem.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
+
+namespace SoundBusSystem
+{
+class BusDescription;
+class BusHolder;
+} // namespace SoundBusSystem
+
+inline constexpr uint64_t kReplyQueueCapacity = 81920;
+// How long start-up waits for the audio thread's InitComplete before running without sound.
+inline constexpr uint32_t kAudioInitTimeoutMilliseconds = 10000;
+
+class SoundSystem::Implementation
+{
+public:
+    Implementation();
+    ~Implementation();
+    Implementation(const Implementation&) = delete;
+    Implementation& operator=(const Implementation&) = delete;
+
+    // Starts the audio thread and handles its replies until InitComplete (or the time-out).
+    void StartAudioThread();
+    // Handles the published reply buffer, if any.
+    void DispatchReplies();
+
+    using BankSets = std::map<Symbol, std::set<Symbol>>;
+
+    int32_t mNextChannelId = 0;
+    std::map<Symbol, SoundSystemInternal::MainThread::Bus> mBuses;
+    SoundSystemInternal::MainThread::Bus* mpWellKnownBuses[5] = {};
+    BankSets mLoadedBanks;
+    BankSets mBanksToUnload;
+    BankSets mBanksToLoad;
+
+    bool mbEventPreloadFoldersChanged = false;
+    bool mbResourcesChanged = false;
+    std::atomic<bool> mbInitComplete{false};
+    bool mbDisabled = false;
+    bool mbMixerMode = false;
+    bool mbEventMode = false;
+    bool mbBanksSettled = false;
+    bool mbSoundLengthsArrived = false;
+    bool mbPatchSetDisabled = false;
+    int32_t mLastValue = -1;
+
+    SyncEvent* mpWakeEvent = nullptr;
+    MessageHandlerTable mReplyHandlers;
+    MessageQueue mReplyQueue{kReplyQueueCapacity, false};
+    MessageQueue* mpCommandQueue = nullptr;
+    MessageQueue* mpImmediateQueue = nullptr;
+    SoundSystemInternal::AudioThread::State mAudioThread;
+};
+
+// The root bus description (created by Initialize), read by the audio thread's bus set-up.
+const SoundBusSystem::BusDescription* GetRootBusDescription();

@@ -1,0 +1,104 @@
+#pragma once
+
+// The Studio half of the FMOD stand-in. Banks load only through the low-level system's file hooks,
+// on a loader thread of the Studio system's own; a bank in the manifest format of
+// fmod/FmodBankManifest.h brings its events, snapshots and buses, any other bank loads empty. A
+// Studio bus exists while some loaded bank lists it; locking it gives it a channel group under the
+// master group. Handles are invalid once their object is released or its bank unloaded.
+
+#include "fmod/FmodLowLevel.h"
+#include "fmod/FmodTypes.h"
+
+namespace FMOD
+{
+namespace Studio
+{
+
+class Bank;
+class Bus;
+class EventDescription;
+
+class EventDescription
+{
+public:
+    bool isValid();
+    FMOD_RESULT getID(FMOD_GUID* id);
+    // Milliseconds.
+    FMOD_RESULT getLength(int32_t* length);
+    FMOD_RESULT getPath(char* path, int32_t size, int32_t* retrieved);
+
+    EventDescription() = delete;
+};
+
+class Bus
+{
+public:
+    bool isValid();
+    FMOD_RESULT getID(FMOD_GUID* id);
+    FMOD_RESULT setFaderLevel(float level);
+    FMOD_RESULT getFaderLevel(float* level);
+    FMOD_RESULT setPaused(bool paused);
+    FMOD_RESULT getPaused(bool* paused);
+    FMOD_RESULT setMute(bool mute);
+    FMOD_RESULT getMute(bool* mute);
+    // FMOD_ERR_STUDIO_NOT_LOADED while the bus is not locked.
+    FMOD_RESULT getChannelGroup(ChannelGroup** group);
+    FMOD_RESULT lockChannelGroup();
+    FMOD_RESULT unlockChannelGroup();
+
+    Bus() = delete;
+};
+
+class Bank
+{
+public:
+    bool isValid();
+    FMOD_RESULT getLoadingState(int32_t* state);
+    FMOD_RESULT getEventCount(int32_t* count);
+    FMOD_RESULT getEventList(EventDescription** array, int32_t capacity, int32_t* count);
+    FMOD_RESULT getBusCount(int32_t* count);
+    FMOD_RESULT getBusList(Bus** array, int32_t capacity, int32_t* count);
+    FMOD_RESULT unload();
+
+    Bank() = delete;
+};
+
+class System
+{
+public:
+    // Refused with FMOD_ERR_HEADER_MISMATCH for another header version.
+    static FMOD_RESULT create(System** system, uint32_t headerVersion = FMOD_VERSION);
+
+    bool isValid();
+    // Opens the output device (a failure leaves the system running without one) and starts the
+    // bank loader thread.
+    FMOD_RESULT initialize(int32_t maxChannels, uint32_t studioFlags, uint32_t flags, void* extraDriverData);
+    FMOD_RESULT getLowLevelSystem(FMOD::System** system);
+    FMOD_RESULT update();
+    FMOD_RESULT flushCommands();
+    // Unloads every bank, closes the output, stops the loader and releases the low-level system.
+    FMOD_RESULT release();
+    // Reads the file through the file hooks on the loader thread and waits for it (flags unused).
+    FMOD_RESULT loadBankFile(const char* fileName, uint32_t flags, Bank** bank);
+    FMOD_RESULT getBankCount(int32_t* count);
+    FMOD_RESULT getBankList(Bank** array, int32_t capacity, int32_t* count);
+    FMOD_RESULT getEventByID(const FMOD_GUID* id, EventDescription** event);
+    FMOD_RESULT getBusByID(const FMOD_GUID* id, Bus** bus);
+    // The path of a GUID; with a null buffer only the length (with its terminating zero).
+    FMOD_RESULT lookupPath(const FMOD_GUID* id, char* path, int32_t size, int32_t* retrieved);
+    FMOD_RESULT setListenerAttributes(int32_t listener, const FMOD_3D_ATTRIBUTES* attributes);
+    FMOD_RESULT getListenerAttributes(int32_t listener, FMOD_3D_ATTRIBUTES* attributes);
+
+    System() = delete;
+};
+
+} // namespace Studio
+} // namespace FMOD
+
+namespace fmodstandin
+{
+// The number of Studio systems that exist.
+int32_t StudioSystemCount();
+// The number of update calls a Studio system has seen.
+int64_t StudioUpdateCount(FMOD::Studio::System* system);
+} // namespace fmodstandin

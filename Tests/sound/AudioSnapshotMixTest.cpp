@@ -1,0 +1,114 @@
+#include "sound/AudioBus.h"
+#include "sound/AudioSnapshotMix.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace
+{
+
+using SoundSystemInternal::AudioThread::Bus;
+using SoundSystemInternal::AudioThread::SnapshotDefinition;
+using SoundSystemInternal::AudioThread::SnapshotMix;
+
+// A bus that records the fades the mix asks of it.
+class FadeRecordingBus : public Bus
+{
+public:
+    struct Fade
+    {
+        float level;
+        float seconds;
+    };
+    void FadeSnapshotLevel(float level, float seconds) override { fades.push_back({level, seconds}); }
+    std::vector<Fade> fades;
+};
+
+Ptr<SnapshotDefinition> MakeSnapshot(std::map<Symbol, float> levels, float fade)
+{
+    Ptr<SnapshotDefinition> definition(new SnapshotDefinition);
+    definition->mLevels = std::move(levels);
+    definition->mFadeTime = fade;
+    return definition;
+}
+
+class AudioSnapshotMix : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"music", "sfx"})
+        {
+            auto* bus = new FadeRecordingBus;
+            mBuses[Symbol(name)] = Ptr<Bus>(bus);
+            mRecorders[name] = bus;
+        }
+    }
+    std::map<Symbol, Ptr<Bus>> mBuses;
+    std::map<std::string, FadeRecordingBus*> mRecorders;
+    SnapshotMix mMix;
+};
+
+TEST_F(AudioSnapshotMix, TheLowerLevelWinsAndAReleasedWinnerFadesWithItsOwnTime)
+{
+    const int32_t quiet = mMix.StartSnapshot(MakeSnapshot({{Symbol("music"), -20.0f}}, 2.0f), 1.0f);
+    const int32_t soft =
+        mMix.StartSnapshot(MakeSnapshot({{Symbol("music"), -6.0f}, {Symbol("sfx"), -3.0f}}, 0.5f), 1.0f);
+    mMix.Update(mBuses);
+    FadeRecordingBus& music = *mRecorders["music"];
+    ASSERT_EQ(music.fades.size(), 1u);
+    EXPECT_EQ(music.fades[0].level, -20.0f);
+    EXPECT_EQ(music.fades[0].seconds, 2.0f); // a new winner fades in over its own time
+    EXPECT_EQ(music.mAppliedSnapshotId, quiet);
+    EXPECT_EQ(mRecorders["sfx"]->mAppliedSnapshotId, soft);
+
+    mMix.Update(mBuses); // nothing changed: nothing happens
+    EXPECT_EQ(music.fades.size(), 1u);
+
+    mMix.ReleaseSnapshot(quiet);
+    mMix.Update(mBuses);
+    ASSERT_EQ(music.fades.size(), 2u);
+    EXPECT_EQ(music.fades[1].level, -6.0f);
+    EXPECT_EQ(music.fades[1].seconds, 2.0f); // the released snapshot's fade time
+    EXPECT_EQ(music.mAppliedSnapshotId, soft);
+    EXPECT_EQ(mMix.GetEntries().count(quiet), 0u);
+    EXPECT_FALSE(mMix.GetEntries().at(soft).isNew);
+}
+
+TEST_F(AudioSnapshotMix, IntensityChangesDoNotRefadeTheAppliedWinner)
+{
+    const int32_t id = mMix.StartSnapshot(MakeSnapshot({{Symbol("sfx"), -10.0f}}, 1.0f), 0.5f);
+    mMix.Update(mBuses);
+    FadeRecordingBus& sfx = *mRecorders["sfx"];
+    ASSERT_EQ(sfx.fades.size(), 1u);
+    EXPECT_EQ(sfx.fades[0].level, -5.0f);
+    mMix.SetSnapshotIntensity(id, 1.0f);
+    EXPECT_TRUE(mMix.IsDirty());
+    mMix.Update(mBuses);
+    EXPECT_EQ(sfx.fades.size(), 1u);
+
+    // Released with nothing else: the bus fades back to 0 dB over the released one's time.
+    mMix.ReleaseSnapshot(id);
+    mMix.Update(mBuses);
+    ASSERT_EQ(sfx.fades.size(), 2u);
+    EXPECT_EQ(sfx.fades[1].level, 0.0f);
+    EXPECT_EQ(sfx.fades[1].seconds, 1.0f);
+    EXPECT_EQ(sfx.mAppliedSnapshotId, -1);
+    EXPECT_TRUE(mMix.GetEntries().empty());
+}
+
+TEST_F(AudioSnapshotMix, EntriesWithoutADefinitionOrForUnknownBusesChangeNothing)
+{
+    mMix.StartSnapshot(Ptr<SnapshotDefinition>(), 1.0f);
+    mMix.StartSnapshot(MakeSnapshot({{Symbol("nowhere"), -10.0f}}, 1.0f), 1.0f);
+    mMix.Update(mBuses);
+    EXPECT_TRUE(mRecorders["music"]->fades.empty());
+    EXPECT_TRUE(mRecorders["sfx"]->fades.empty());
+    EXPECT_EQ(mMix.GetEntries().size(), 1u); // the one without a definition is gone
+    mMix.ReleaseSnapshot(12345);
+    mMix.SetSnapshotIntensity(12345, 0.5f);
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "AudioThreadTestSupport.h"
+
+#include "sound/SoundSystem.h"
+#include "sound/SoundSystemImplementation.h"
+
+#include <cstring>
+
+void OnReplyCreateBus(void* owner, const uint8_t* payload);
+
+namespace
+{
+
+class SoundSystemLife : public ::testing::Test
+{
+protected:
+    void SetUp() override { fmodstandin::ClearInjectedFailures(); }
+    void TearDown() override
+    {
+        SoundSystem::Shutdown();
+        fmodstandin::ClearInjectedFailures();
+    }
+    SoundSystem::Implementation& Impl() { return *SoundSystem::Get()->GetImplementation(); }
+};
+
+TEST_F(SoundSystemLife, StartsTheAudioThreadAndLearnsItsBusesThreaded)
+{
+    SoundSystem::Shutdown(); // without a system: nothing happens
+    EXPECT_FALSE(SoundSystem::IsInitialized());
+    SoundSystem::Initialize();
+    ASSERT_TRUE(SoundSystem::IsInitialized());
+    SoundSystem* first = SoundSystem::Get();
+    SoundSystem::Initialize();
+    EXPECT_EQ(SoundSystem::Get(), first);
+
+    SoundSystem::Implementation& impl = Impl();
+    EXPECT_TRUE(impl.mbInitComplete.load());
+    EXPECT_FALSE(impl.mbDisabled);
+    EXPECT_FALSE(SoundSystem::IsEventMode());
+    EXPECT_TRUE(SoundSystem::IsReadyForPlayback(first));
+    ASSERT_EQ(impl.mBuses.size(), 5u);
+    const char* names[] = {"master", "music", "voice", "ambient", "sfx"};
+    for (int kind = 0; kind < 5; ++kind)
+    {
+        ASSERT_NE(impl.mpWellKnownBuses[kind], nullptr) << kind;
+        EXPECT_STREQ(impl.mpWellKnownBuses[kind]->mName.c_str(), names[kind]);
+        EXPECT_EQ(impl.mpWellKnownBuses[kind]->mUserControlKind, kind);
+    }
+    EXPECT_EQ(SoundSystem::GetOutputSampleRate(), 48000);
+    EXPECT_EQ(SoundSystem::GetOutputRawSpeakerCount(), 2);
+}
+
+TEST_F(SoundSystemLife, SystemRequestsReachTheRunningAudioThreadThreaded)
+{
+    SoundSystem::Initialize();
+    SoundSystem* system = SoundSystem::Get();
+    SoundSystem::MuteSystem(system, true);
+    SoundSystem::PauseSystem(system, true);
+    SoundSystem::SetAudioThreadPauseThreshold(system, 2.5f);
+    // The parked thread saw the threshold; the mute and pause were taken before it.
+    EXPECT_EQ(Impl().mAudioThread.mPauseThreshold, 2.5);
+    SoundSystem::SetAudioThreadPauseThreshold(system, 0.5f); // handled only after both above
+    SoundSystemInternal::AudioThread::State& state = Impl().mAudioThread;
+    EXPECT_TRUE(state.mbMixerSuspended);
+    EXPECT_EQ(state.mUserControlBuses[0]->mbSystemMute, 1);
+    SoundSystem::PauseSystem(system, false);
+    SoundSystem::MuteSystem(system, false);
+
+    SoundSystem::ShutdownTemporarily(system);
+    SoundSystem::SetAudioThreadPauseThreshold(system, 1.0f);
+    EXPECT_TRUE(state.mbShutDownTemporarily);
+    EXPECT_EQ(state.mpStudio, nullptr);
+    SoundSystem::RestartFromTemporaryShutdown(system);
+    SoundSystem::SetAudioThreadPauseThreshold(system, 1.0f);
+    EXPECT_FALSE(state.mbShutDownTemporarily);
+    EXPECT_NE(state.mpStudio, nullptr);
+    EXPECT_EQ(state.mBuses.size(), 5u);
+    EXPECT_EQ(SoundSystem::QuerySoundEventLength(system, Symbol("unknown")), 0.0f);
+    EXPECT_EQ(SoundSystem::GetEventGuidFromDisplayName(system, Symbol("/nothing")), Symbol());
+
+    SoundSystem::Shutdown();
+    EXPECT_FALSE(SoundSystem::IsInitialized());
+    EXPECT_EQ(fmodstandin::StudioSystemCount(), 0); // the thread was joined after releasing FMOD
+}
+
+TEST_F(SoundSystemLife, AFailedFmodStartLeavesTheSystemDisabledThreaded)
+{
+    fmodstandin::InjectFailure("Studio::System::create", FMOD_ERR_MEMORY);
+    SoundSystem::Initialize();
+    ASSERT_TRUE(SoundSystem::IsInitialized());
+    SoundSystem* system = SoundSystem::Get();
+    SoundSystem::Implementation& impl = Impl();
+    EXPECT_TRUE(impl.mbDisabled);
+    EXPECT_TRUE(impl.mBuses.empty());
+
+    SoundSystem::MuteSystem(system, true);
+    SoundSystem::PauseSystem(system, true);
+    SoundSystem::ShutdownTemporarily(system);
+    SoundSystem::RestartFromTemporaryShutdown(system);
+    SoundSystem::SetAudioThreadPauseThreshold(system, 3.0f);
+    SoundSystem::Synchronize(system);
+    EXPECT_EQ(SoundSystem::QuerySoundEventLength(system, Symbol("x")), 0.0f);
+    EXPECT_EQ(SoundSystem::GetEventGuidFromDisplayName(system, Symbol("/x")), Symbol());
+    // Nothing was posted.
+    EXPECT_TRUE(impl.mpImmediateQueue->IsWriteBufferEmpty());
+    EXPECT_TRUE(impl.mpImmediateQueue->IsHandOverEmpty());
+    EXPECT_TRUE(impl.mpCommandQueue->IsWriteBufferEmpty());
+    EXPECT_EQ(impl.mAudioThread.mPauseThreshold, 1.0);
+}
+
+TEST_F(SoundSystemLife, EventModeAnswersFromTheMasterBanksAndSynchronizeReloadsThemThreaded)
+{
+    StudioTestProject project({"bus:/", "bus:/SFX"});
+    SoundSystem::Initialize();
+    SoundSystem* system = SoundSystem::Get();
+    ASSERT_TRUE(SoundSystem::IsEventMode());
+    EXPECT_FALSE(SoundSystem::IsReadyForPlayback(system)); // no bank settled yet
+    const Symbol theme(SoundSystemInternal::AudioThread::FormatGuidText(StudioTestProject::Guid(1)));
+    EXPECT_FLOAT_EQ(SoundSystem::QuerySoundEventLength(system, theme), 2.5f);
+    EXPECT_EQ(SoundSystem::GetEventGuidFromDisplayName(system, Symbol("/Music/Theme")), theme);
+    EXPECT_EQ(Impl().mBuses.size(), 2u);
+
+    // A changed master bank is read again from where it lies now.
+    fmodstandin::BankManifest manifest;
+    manifest.entries.push_back({false, StudioTestProject::Guid(7), 4000, "event:/Music/Other"});
+    std::ofstream(project.folder / "Master Bank.bank", std::ios::binary | std::ios::trunc)
+        << fmodstandin::WriteBankManifest(manifest);
+    SoundSystem::Synchronize(system);
+    const Symbol other(SoundSystemInternal::AudioThread::FormatGuidText(StudioTestProject::Guid(7)));
+    EXPECT_FLOAT_EQ(SoundSystem::QuerySoundEventLength(system, other), 4.0f);
+    EXPECT_EQ(SoundSystem::QuerySoundEventLength(system, theme), 0.0f);
+}
+
+TEST_F(SoundSystemLife, PatchSetNoticesAndOwnerBanksThreaded)
+{
+    SoundSystem::NotifyPatchSetChanged(nullptr); // before start: remembered
+    SoundSystem::NotifyPatchSetDisabled(nullptr);
+    SoundSystem::Initialize();
+    SoundSystem* system = SoundSystem::Get();
+    SoundSystem::Implementation& impl = Impl();
+    EXPECT_TRUE(impl.mbResourcesChanged);
+    EXPECT_FALSE(impl.mbPatchSetDisabled);
+    SoundSystem::NotifyPatchSetDisabled(system);
+    EXPECT_TRUE(impl.mbPatchSetDisabled);
+    SoundSystem::MarkEventPreloadFoldersChanged(system);
+    EXPECT_TRUE(impl.mbEventPreloadFoldersChanged);
+
+    impl.mLoadedBanks[Symbol("scene")] = {Symbol("a.bank"), Symbol("b.bank")};
+    SoundSystem::UnloadOwnerEventBanks(system, Symbol("nobody"));
+    EXPECT_TRUE(impl.mBanksToUnload.empty());
+    SoundSystem::UnloadOwnerEventBanks(system, Symbol("scene"));
+    ASSERT_EQ(impl.mBanksToUnload.count(Symbol("scene")), 1u);
+    EXPECT_EQ(impl.mBanksToUnload[Symbol("scene")].size(), 2u);
+}
+
+TEST(SoundMainThreadBuses, CreateBusRepliesMakeOrOverwriteRecords)
+{
+    SoundSystem::Implementation* impl = new SoundSystem::Implementation;
+    auto post = [&](const char* name, uint64_t key, int32_t kind, uint8_t lowPass) {
+        uint8_t payload[56] = {};
+        std::memcpy(payload, name, strnlen(name, 31));
+        std::memcpy(payload + 32, &key, 8);
+        const uint64_t parent = Symbol("master").GetCRC();
+        std::memcpy(payload + 40, &parent, 8);
+        std::memcpy(payload + 48, &kind, 4);
+        payload[52] = lowPass;
+        OnReplyCreateBus(impl, payload);
+    };
+    post("music", 1, 1, 0);
+    impl->mBuses[Symbol("music")].SetVolume(0.5f);
+    EXPECT_EQ(impl->mBuses[Symbol("music")].mDirty, 0x1u);
+    post("music", 2, 1, 1); // a second report overwrites the record
+    const SoundSystemInternal::MainThread::Bus& music = impl->mBuses[Symbol("music")];
+    EXPECT_EQ(music.mVolume, 1.0f);
+    EXPECT_EQ(music.mDirty, 0u);
+    EXPECT_TRUE(music.mbHasLowPass);
+    EXPECT_EQ(impl->mpWellKnownBuses[1], &music);
+    post("", 0xABCDu, -1, 0); // a Studio bus: keyed by the audio thread's key
+    EXPECT_EQ(impl->mBuses.count(Symbol(uint64_t{0xABCD})), 1u);
+    const std::string longName(40, 'x');
+    post(longName.c_str(), 3, 7, 0);
+    EXPECT_EQ(impl->mBuses.count(Symbol(std::string(31, 'x').c_str())), 1u);
+    EXPECT_EQ(impl->mBuses.size(), 3u);
+    delete impl;
+}
+
+} // namespace
