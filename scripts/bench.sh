@@ -46,12 +46,14 @@ export CCACHE_BASEDIR="$PWD"
 preset=bench
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$cpu_count"
-program=build/"$preset"/bench_engine
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for source in Bench/*.cpp; do
+# Stock Lua is built as C in a program of its own (its names clash with the engine's Lua).
+for source in Bench/*.cpp Bench/stock_lua/*.cpp; do
   family=$(basename "$source" .cpp)
+  case $source in Bench/stock_lua/*) program=build/"$preset"/bench_stock_lua family=stock_lua_$family ;;
+                  *) program=build/"$preset"/bench_engine ;; esac
   # The names the file registers (as the CTest smoke run selects them), narrowed by the filter.
   names=$(python3 - "$source" "$filter" <<'PY'
 import re, sys

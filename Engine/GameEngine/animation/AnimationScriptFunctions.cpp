@@ -17,6 +17,7 @@
 #include "script/ScriptFunctionRegistration.h"
 #include "script/host/ScriptError.h"
 #include "script/host/ScriptThread.h"
+#include "script/host/ScriptYield.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaResourceArguments.h"
 #include "script/lua/LuaValueConversion.h"
@@ -125,7 +126,7 @@ int PlayWithRecipe(lua_State* L, const AnimationPlayRecipe& recipe)
         if (thread == nullptr)
             return 0;
         thread->WaitOnController(controller);
-        return lua_yield(L, 0);
+        return kScriptYield;
     }
     ToLua(L, controller.Get(), GetMetaClassDescription<PlaybackController>());
     return 1;
@@ -146,9 +147,15 @@ int luaPlayAnimationMirrored(lua_State* L)
     return PlayWithRecipe(L, kPlayMirroredRecipe);
 }
 
-int luaPlayAnimationAndWait(lua_State* L)
+// The handles and the controller are held only inside the step: the yield leaves by a long jump.
+int TakePlayAnimationWait(lua_State* L)
 {
     return PlayWithRecipe(L, kPlayAndWaitRecipe);
+}
+
+int luaPlayAnimationAndWait(lua_State* L)
+{
+    return RunScriptWaitStep(L, &TakePlayAnimationWait);
 }
 
 int luaAnimationCreate(lua_State* L)

@@ -23,6 +23,7 @@
 #include "script/host/ScriptError.h"
 #include "script/host/ScriptManagerState.h"
 #include "script/host/ScriptThread.h"
+#include "script/host/ScriptYield.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaResourceArguments.h"
 #include "script/lua/LuaValueConversion.h"
@@ -122,14 +123,20 @@ int luaChorePlay(lua_State* L)
     return 1;
 }
 
-int luaChorePlayAndWait(lua_State* L)
+// The controller is held only inside the step: the yield leaves by a long jump.
+int TakeChorePlayWait(lua_State* L)
 {
     Ptr<PlaybackController> controller = PlayFromArguments(L);
     ScriptThread* thread = controller ? GetCurrentScriptThread(L) : nullptr;
     if (thread == nullptr)
         return 0;
     thread->WaitOnController(controller);
-    return lua_yield(L, 0);
+    return kScriptYield;
+}
+
+int luaChorePlayAndWait(lua_State* L)
+{
+    return RunScriptWaitStep(L, &TakeChorePlayWait);
 }
 
 int luaChoreGoToPauseAndKill(lua_State* L)

@@ -15,6 +15,7 @@
 #include "script/ScriptFunctionRegistration.h"
 #include "script/host/ScriptObject.h"
 #include "script/host/ScriptThread.h"
+#include "script/host/ScriptYield.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaValueConversion.h"
 
@@ -230,7 +231,7 @@ int luaControllerFadeTo(lua_State* L)
 
 // Waits only inside a script thread, and only on a controller that plays or is about to: the thread
 // resumes when the controller's end callbacks fire.
-int luaControllerWait(lua_State* L)
+int TakeControllerWait(lua_State* L)
 {
     Ptr<PlaybackController> held;
     PlaybackController* controller = ControllerArgument(L, held);
@@ -238,7 +239,12 @@ int luaControllerWait(lua_State* L)
     if (controller == nullptr || !ControllerIsPlayingOrPending(*controller) || GetCurrentScriptThread(L) == nullptr)
         return 0;
     WaitOnController(L, held);
-    return lua_yield(L, 0);
+    return kScriptYield;
+}
+
+int luaControllerWait(lua_State* L)
+{
+    return RunScriptWaitStep(L, &TakeControllerWait);
 }
 
 int luaControllerSetName(lua_State* L)

@@ -6,6 +6,7 @@
 #include "script/functions/ScriptFunctionUnits.h"
 #include "script/host/ScriptError.h"
 #include "script/host/ScriptThread.h"
+#include "script/host/ScriptYield.h"
 #include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
@@ -16,7 +17,7 @@ using ThreadWait = void (ScriptThread::*)();
 
 // The waits that only a running thread can take: outside one the call is reported and returns.
 
-int WaitAndYield(lua_State* L, ThreadWait wait, const char* name)
+int TakeThreadWait(lua_State* L, ThreadWait wait, const char* name)
 {
     lua_settop(L, 0);
     ScriptThread* thread = GetCurrentScriptThread(L);
@@ -26,7 +27,7 @@ int WaitAndYield(lua_State* L, ThreadWait wait, const char* name)
         return 0;
     }
     (thread->*wait)();
-    return lua_yield(L, 0);
+    return kScriptYield;
 }
 
 int luaThreadStart(lua_State* L)
@@ -65,27 +66,34 @@ int luaGetCurrentThread(lua_State* L)
     return lua_gettop(L);
 }
 
-int luaYield(lua_State* L)
+int TakeYield(lua_State* L)
 {
     ScriptThread* thread = GetCurrentScriptThread(L);
     if (thread == nullptr)
         return lua_gettop(L);
     thread->CheckYield(L);
     lua_settop(L, 0);
-    return lua_yield(L, 0);
+    return kScriptYield;
+}
+
+int luaYield(lua_State* L)
+{
+    return RunScriptWaitStep(L, &TakeYield);
 }
 
 int luaWaitForCallbacks(lua_State* L)
 {
-    return WaitAndYield(L, &ScriptThread::WaitForCallbacks, "WaitForCallbacks");
+    return RunScriptWaitStep(
+        L, [](lua_State* state) { return TakeThreadWait(state, &ScriptThread::WaitForCallbacks, "WaitForCallbacks"); });
 }
 
 int luaWaitForNextFrame(lua_State* L)
 {
-    return WaitAndYield(L, &ScriptThread::WaitForNextFrame, "WaitForNextFrame");
+    return RunScriptWaitStep(
+        L, [](lua_State* state) { return TakeThreadWait(state, &ScriptThread::WaitForNextFrame, "WaitForNextFrame"); });
 }
 
-int luaSleep(lua_State* L)
+int TakeSleep(lua_State* L)
 {
     const float seconds = LuaReadNumber(L, 1);
     lua_settop(L, 0);
@@ -93,7 +101,12 @@ int luaSleep(lua_State* L)
     if (thread == nullptr)
         return 0;
     thread->SleepFor(seconds);
-    return lua_yield(L, 0);
+    return kScriptYield;
+}
+
+int luaSleep(lua_State* L)
+{
+    return RunScriptWaitStep(L, &TakeSleep);
 }
 
 int luaThreadSleep(lua_State* L)

@@ -11,8 +11,9 @@
 //
 // The step makes the thread wait by the thread's own waits (a time, the next frame, a controller,
 // a dialog, or a ScriptSleepHandler for any condition the engine tests each frame); the thread is
-// not resumed until the wait is over. A script function whose frame holds nothing with a destructor
-// (only pointers and numbers) may equally end with `return lua_yield(L, 0);`.
+// not resumed until the wait is over. RunScriptWaitStep is the engine's only caller of lua_yield
+// (the yield_sites test holds every other engine file to that), so no yield can leave a live
+// object behind.
 
 struct lua_State;
 
