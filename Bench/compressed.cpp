@@ -20,6 +20,7 @@
 #include "animation/compressed/CompressedQuaternionKeys2.h"
 #include "animation/compressed/CompressedTransformKeys.h"
 #include "animation/compressed/CompressedVector3Keys2.h"
+#include "animation/compressed/PackedComponentTraits.h"
 
 namespace
 {
@@ -302,6 +303,39 @@ void BM_PackedRewind_Memcpy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPackedKeys);
 }
 
+// The floor of a rotation re-decode: the same 8-bit codes of track 0 already unpacked into bytes,
+// each turned into a change by the same arithmetic and every key normalised by
+// Quaternion::Normalize, without reading bits, blocks or modes (reported per key).
+void BM_PackedQuaternionRewind_BareLoop(benchmark::State& state)
+{
+    const float scale = PackedComponentTraits<Quaternion>::kScales[5];
+    const float mask = 255.0f;
+    std::vector<uint8_t> codes;
+    for (uint32_t key = 0; key < kPackedKeys; ++key)
+    {
+        for (uint32_t c = 0; c < 4; ++c)
+            codes.push_back(static_cast<uint8_t>((key * 37 + c * 11) % 256));
+    }
+    std::vector<Quaternion> keys(kPackedKeys);
+    for (auto _ : state)
+    {
+        Quaternion q;
+        for (uint32_t key = 0; key < kPackedKeys; ++key)
+        {
+            const uint8_t* code = &codes[key * 4];
+            q.x += static_cast<float>(code[0]) / mask * (2.0f * scale) - scale;
+            q.y += static_cast<float>(code[1]) / mask * (2.0f * scale) - scale;
+            q.z += static_cast<float>(code[2]) / mask * (2.0f * scale) - scale;
+            q.w += static_cast<float>(code[3]) / mask * (2.0f * scale) - scale;
+            q.Normalize();
+            keys[key] = q;
+        }
+        benchmark::DoNotOptimize(keys.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kPackedKeys);
+}
+
 BENCHMARK(BM_PackedKeyTimesNext_Engine);
 BENCHMARK(BM_PackedKeyTimesNext_RawFloats);
 BENCHMARK(BM_PackedFloatSample_Engine);
@@ -323,4 +357,5 @@ int RegisterPackedTrackBenchmarks(const std::string& kind)
 [[maybe_unused]] const int kPackedTrackBenchmarks[] = {RegisterPackedTrackBenchmarks<PackedVectors>("Vector3"),
                                                        RegisterPackedTrackBenchmarks<PackedRotations>("Quaternion"),
                                                        RegisterPackedTrackBenchmarks<PackedTransforms>("Transform")};
+BENCHMARK(BM_PackedQuaternionRewind_BareLoop);
 } // namespace

@@ -6,6 +6,7 @@
 #include "animation/KeyframedValueInterface.h"
 #include "animation/compressed/Dequantise.h"
 #include "animation/compressed/PackedComponentTraits.h"
+#include "animation/compressed/PackedLanes.h"
 #include "animation/compressed/PackedResultStore.h"
 #include "animation/compressed/PackedStreamLoad.h"
 #include "meta/MetaClassDescription.h"
@@ -113,8 +114,36 @@ template <bool kDeltaBlock, class ReadCode>
 inline void PackedComponentKeys<T>::AddCodes(const float* previous, float* slot, float* running, const uint8_t* widths,
                                              const float* quantisers, float scale, ReadCode read)
 {
+    uint32_t c = 0;
+    if constexpr (kComponents >= 4)
+    {
+        // The first four components as lanes: their codes read in order, then one packed
+        // divide (or multiply) for all four.
+        PackedLanes codes = {};
+        PackedLaneBits present = {};
+#pragma GCC unroll 4
+        for (; c < 4; ++c)
+        {
+            if (widths[c] > 0)
+            {
+                codes[c] = static_cast<float>(read(widths[c]));
+                present[c] = ~0u;
+            }
+        }
+        const PackedLanes q = LoadPackedLanes(quantisers);
+        PackedLanes delta;
+        if constexpr (Traits::kReciprocalWidths)
+            delta = codes * (2.0f * scale) * q - scale;
+        else
+            delta = codes / q * (2.0f * scale) - scale;
+        delta = KeepPackedLanes(delta, present);
+        if constexpr (kDeltaBlock)
+            delta += LoadPackedLanes(running);
+        StorePackedLanes(running, delta);
+        StorePackedLanes(slot, LoadPackedLanes(previous) + delta);
+    }
 #pragma GCC unroll 8
-    for (uint32_t c = 0; c < kComponents; ++c)
+    for (; c < kComponents; ++c)
     {
         const uint32_t width = widths[c];
         float delta = 0.0f;

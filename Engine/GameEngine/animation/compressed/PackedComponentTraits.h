@@ -8,6 +8,7 @@
 
 #include "animation/AnimatedKeyRules.h"
 #include "animation/compressed/PackedComponentKeys.h"
+#include "animation/compressed/PackedLanes.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
@@ -89,12 +90,8 @@ struct PackedComponentTraits<Quaternion>
     static constexpr float kScales[15] = {0.01f, 0.05f, 0.1f, 0.5f, 0.7f, 0.8f, 1.0f, 1.5f,
                                           2.0f,  2.5f,  3.0f, 4.0f, 5.0f, 6.0f, 8.0f};
     static void Start(float* v) { PackedComponentMath::StoreRotation(v, Quaternion()); }
-    static void Finish(float* v)
-    {
-        Quaternion q = PackedComponentMath::LoadRotation(v);
-        q.Normalize();
-        PackedComponentMath::StoreRotation(v, q);
-    }
+    // Quaternion::Normalize, bit for bit, with one packed divide.
+    static void Finish(float* v) { StorePackedLanes(v, NormalizeRotationLanes(LoadPackedLanes(v))); }
     static Quaternion Value(const float* v) { return PackedComponentMath::LoadRotation(v); }
     static Quaternion Empty() { return Quaternion(); }
     static Quaternion Lerp(const Quaternion& a, const Quaternion& b, float u)
