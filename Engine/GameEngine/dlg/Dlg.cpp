@@ -134,8 +134,8 @@ DlgNode* Dlg::FindNodeByName(const Symbol& name) const
         static Set<Symbol> sReported;
         std::lock_guard<std::mutex> guard(sReportedLock);
         if (sReported.insert(name).second)
-            EngineLog(LogLevel::Ordinary, "Dlg", "%s: more than one node is named %s; the first is used", mName.c_str(),
-                      name.AsString());
+            EngineLog(LogLevel::Ordinary, "Dlg", "%s: more than one node is named %s; the first is used\n",
+                      mName.c_str(), name.AsString());
     }
     return found->second[0];
 }

@@ -50,46 +50,42 @@ DlgObjID FindChainParentID(Dlg& dialog, const DlgObjID& nodeID)
 
 DlgObjID DlgNodeJump::GetJumpTarget(const Handle<Dlg>& dialog, Handle<Dlg>* pDialogOut, int32_t* pFound)
 {
-    DlgObjID result;
     Handle<Dlg> searched = dialog;
     if (!mhJumpToDlg.IsEmpty() && mhJumpToDlg.GetObject() != nullptr)
         searched = mhJumpToDlg;
     if (pDialogOut != nullptr)
         *pDialogOut = searched;
     Dlg* target = searched.GetObject();
-    if (target != nullptr)
-    {
-        switch (mJumpTargetClass)
-        {
-        case eToName:
-            if (!mJumpToName.IsEmpty())
-            {
-                if (DlgNode* node = target->FindNodeByName(mJumpToName))
-                    result = node->mDlgObjID;
-            }
-            break;
-        case eToParent: result = FindChainParentID(*target, mDlgObjID); break;
-        case eToNodeAfterParentWaitNode:
-        {
-            const DlgObjID parent = FindChainParentID(*target, mDlgObjID);
-            DlgNode* node = parent.IsNull() ? nullptr : target->FindNode(parent);
-            for (int32_t steps = target->GetStepLimit(); node != nullptr && steps > 0; --steps)
-            {
-                if (node->GetType() == eDlgNode_Wait)
-                {
-                    result = node->mNext.mDlgObjID;
-                    break;
-                }
-                node = target->FindNode(node->mNext.mDlgObjID);
-            }
-            break;
-        }
-        default: break;
-        }
-    }
+    const DlgObjID result = target != nullptr ? FindJumpTargetIn(*target) : DlgObjID();
     if (pFound != nullptr)
         *pFound = result.IsNull() ? 0 : 1;
     return result;
+}
+
+DlgObjID DlgNodeJump::FindJumpTargetIn(Dlg& dialog) const
+{
+    switch (mJumpTargetClass)
+    {
+    case eToName:
+    {
+        DlgNode* node = mJumpToName.IsEmpty() ? nullptr : dialog.FindNodeByName(mJumpToName);
+        return node != nullptr ? node->mDlgObjID : DlgObjID();
+    }
+    case eToParent: return FindChainParentID(dialog, mDlgObjID);
+    case eToNodeAfterParentWaitNode:
+    {
+        const DlgObjID parent = FindChainParentID(dialog, mDlgObjID);
+        DlgNode* node = parent.IsNull() ? nullptr : dialog.FindNode(parent);
+        for (int32_t steps = dialog.GetStepLimit(); node != nullptr && steps > 0; --steps)
+        {
+            if (node->GetType() == eDlgNode_Wait)
+                return node->mNext.mDlgObjID;
+            node = dialog.FindNode(node->mNext.mDlgObjID);
+        }
+        return DlgObjID();
+    }
+    default: return DlgObjID();
+    }
 }
 
 DlgNodeConditional::DlgNodeConditional()

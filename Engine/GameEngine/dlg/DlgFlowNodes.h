@@ -58,6 +58,8 @@ public:
     // The node the jump leads to in the dialog it searches (its own unless mhJumpToDlg can be
     // loaded), or the null id; *pDialogOut names the searched dialog, *pFound 1 when found.
     DlgObjID GetJumpTarget(const Handle<Dlg>& dialog, Handle<Dlg>* pDialogOut = nullptr, int32_t* pFound = nullptr);
+    // The target within one dialog, by the target class; the null id when there is none.
+    DlgObjID FindJumpTargetIn(Dlg& dialog) const;
 
     DlgNodeLink mJumpToLink;
     Symbol mJumpToName;
@@ -215,12 +217,14 @@ public:
     bool mbExecuteOnInstanceRetire = false;
 };
 
-#define DLG_FLOW_NODE_NAMES(X)                                                                                      \
-    X(DlgNodeStart)                                                                                                 \
-    X(DlgNodeExit) X(DlgNodeMarker) X(DlgNodeJump) X(DlgConditionalCase) X(DlgChildSetConditionalCase)              \
-        X(DlgNodeConditional) X(DlgNodeSequence) X(DlgNodeSequence::Element) X(DlgNodeSequence::DlgChildSetElement) \
-            X(DlgNodeParallel) X(DlgNodeParallel::PElement) X(DlgNodeParallel::DlgChildSetElement) X(DlgNodeLogic)  \
-                X(DlgNodeWait) X(DlgNodeCancelChoices) X(DlgNodeScript)
+#define DLG_FLOW_NODE_NAMES(X)                                                                                  \
+    X(DlgNodeStart)                                                                                             \
+    X(DlgNodeExit)                                                                                              \
+    X(DlgNodeMarker)                                                                                            \
+    X(DlgNodeJump) X(DlgConditionalCase) X(DlgChildSetConditionalCase) X(DlgNodeConditional) X(DlgNodeSequence) \
+        X(DlgNodeSequence::Element) X(DlgNodeSequence::DlgChildSetElement) X(DlgNodeParallel)                   \
+            X(DlgNodeParallel::PElement) X(DlgNodeParallel::DlgChildSetElement) X(DlgNodeLogic) X(DlgNodeWait)  \
+                X(DlgNodeCancelChoices) X(DlgNodeScript)
 
 #include "dlg/DlgDescribed.h"
 DLG_FLOW_NODE_NAMES(DLG_DESCRIBED)

@@ -59,8 +59,9 @@ public:
 };
 
 #include "dlg/DlgDescribed.h"
-#define DLG_CHOICES_NAMES(X)                                                                        \
-    X(DlgChoice)                                                                                    \
-    X(DlgChoicesChildPre) X(DlgChoicesChildPost) X(DlgChildSetChoice) X(DlgChildSetChoicesChildPre) \
-        X(DlgChildSetChoicesChildPost) X(DlgNodeChoices)
+#define DLG_CHOICES_NAMES(X) \
+    X(DlgChoice)             \
+    X(DlgChoicesChildPre)    \
+    X(DlgChoicesChildPost)   \
+    X(DlgChildSetChoice) X(DlgChildSetChoicesChildPre) X(DlgChildSetChoicesChildPost) X(DlgNodeChoices)
 DLG_CHOICES_NAMES(DLG_DESCRIBED)

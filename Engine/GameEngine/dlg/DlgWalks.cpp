@@ -11,7 +11,7 @@ namespace
 void ReportBrokenChain()
 {
     EngineLog(LogLevel::Ordinary, "Dlg",
-              "Error, node chain ended abruptly when traversing backwards in Dlg::FindChainFirstNode");
+              "Error, node chain ended abruptly when traversing backwards in Dlg::FindChainFirstNode\n");
 }
 } // namespace
 
