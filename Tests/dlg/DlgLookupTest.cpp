@@ -11,7 +11,13 @@ namespace
 class DlgLookupTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { E2EDialog::Build(mDialog); }
+    // The lookups run on the sample dialog as read back from its stored form.
+    void SetUp() override
+    {
+        Dlg built;
+        E2EDialog::Build(built);
+        ASSERT_EQ(DlgTest::Read(DlgTest::Write(built), mDialog), eMetaOp_Succeed);
+    }
 
     DlgObjID Id(const char* name) const { return E2EDialog::ID(name); }
     std::vector<std::string> Names(const DCArray<DlgNode*>& nodes) const

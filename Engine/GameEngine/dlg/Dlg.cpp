@@ -35,7 +35,7 @@ MetaClassDescription* Dlg::GetMetaClassDescription()
 
 void Dlg::Clear(bool clearLines)
 {
-    mChildOwners.clear();
+    ClearChildOwnerTable();
     mNameTable.clear();
     mNodeTable.clear();
     for (int32_t i = 0; i < mNodes.GetSize(); ++i)
@@ -98,7 +98,11 @@ void Dlg::RebuildIDTables()
     {
         DlgFolder* folder = mFolders[f].Get();
         for (int32_t i = 0; i < folder->GetNumChildren(); ++i)
-            SetChildOwner(folder->GetChild(i)->mDlgObjID, folder->mDlgObjID);
+        {
+            DlgChild* child = folder->GetChild(i);
+            SetChildOwner(child->mDlgObjID, folder->mDlgObjID);
+            mChildTable[child->mDlgObjID.mID.GetCRC()] = child;
+        }
         mChildCount += folder->GetNumChildren();
     }
     Set<DlgChild*> children;
@@ -110,7 +114,10 @@ void Dlg::RebuildIDTables()
         children.clear();
         node->CollectChildren(children);
         for (DlgChild* child : children)
+        {
             SetChildOwner(child->mDlgObjID, node->mDlgObjID);
+            mChildTable[child->mDlgObjID.mID.GetCRC()] = child;
+        }
         mChildCount += static_cast<int32_t>(children.size());
     }
 }
@@ -155,17 +162,8 @@ bool Dlg::FindChildOwner(const DlgObjID& childID, DlgNode** ppNode, DlgFolder** 
 
 DlgChild* Dlg::FindChild(const DlgObjID& id) const
 {
-    DlgNode* node = nullptr;
-    DlgFolder* folder = nullptr;
-    if (!FindChildOwner(id, &node, &folder))
-        return nullptr;
-    if (node != nullptr)
-    {
-        Symbol name;
-        DlgChildSet* set = node->FindChildSetOfChild(id, &name, nullptr);
-        return set != nullptr ? set->FindChild(id) : nullptr;
-    }
-    return folder->FindChild(id);
+    auto found = mChildTable.find(id.mID.GetCRC());
+    return found != mChildTable.end() ? found->second : nullptr;
 }
 
 DlgChild* Dlg::FindChildByName(const Symbol& name) const

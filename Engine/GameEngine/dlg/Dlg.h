@@ -58,7 +58,11 @@ public:
     // Fills the child-owner table from the folders and the nodes with child sets.
     void RebuildIDTables();
     void SetChildOwner(const DlgObjID& child, const DlgObjID& owner) { mChildOwners[child.mID.GetCRC()] = owner; }
-    void ClearChildOwnerTable() { mChildOwners.clear(); }
+    void ClearChildOwnerTable()
+    {
+        mChildOwners.clear();
+        mChildTable.clear();
+    }
 
     // --- Lookups -----------------------------------------------------------------------------------
     DlgNode* FindNode(const DlgObjID& id) const;
@@ -147,6 +151,8 @@ private:
     std::unordered_map<uint64_t, DlgNode*> mNodeTable;
     std::unordered_map<uint64_t, DCArray<DlgNode*>> mNameTable;
     std::unordered_map<uint64_t, DlgObjID> mChildOwners;
+    // Child id -> child, filled with the owner table (a child lookup is one hash lookup).
+    std::unordered_map<uint64_t, DlgChild*> mChildTable;
     int32_t mChildCount = 0;
 };
 

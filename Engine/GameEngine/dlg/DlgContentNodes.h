@@ -159,10 +159,11 @@ void SetExchangeChoreAgentRemap(const Map<String, String>& remap);
 void ClearExchangeChoreAgentRemap();
 
 #include "dlg/DlgDescribed.h"
-#define DLG_CONTENT_NODE_NAMES(X)                                                                              \
-    X(DlgNodeExchange)                                                                                         \
-    X(DlgNodeExchange::Entry)                                                                                  \
-    X(DlgNodeChore)                                                                                            \
-    X(DlgNodeIdle) X(DlgNodeText) X(DlgNodeNotes) X(DlgNodeStoryBoard) X(DlgNodeStats) X(DlgNodeStats::Cohort) \
-        X(DlgNodeStats::DlgChildSetCohort)
+#define DLG_CONTENT_NODE_NAMES(X) \
+    X(DlgNodeExchange)            \
+    X(DlgNodeExchange::Entry)     \
+    X(DlgNodeChore)               \
+    X(DlgNodeIdle)                \
+    X(DlgNodeText)                \
+    X(DlgNodeNotes) X(DlgNodeStoryBoard) X(DlgNodeStats) X(DlgNodeStats::Cohort) X(DlgNodeStats::DlgChildSetCohort)
 DLG_CONTENT_NODE_NAMES(DLG_DESCRIBED)
