@@ -217,3 +217,34 @@ TEST(DlgFormatTest, EmptyPropGroupsAndEmptyCollectionsStayOutOfTheFile)
     EXPECT_FALSE(node->mFlags.Test(eDlgNodeFlags_HasNotes));
 }
 } // namespace
+
+namespace
+{
+TEST(DlgLanguageTest, ASideFileDialogPointsAtItsLanguagesDatabaseAndNeverAtAPath)
+{
+    Dlg dialog;
+    dialog.mName = "Intro.dlog";
+    dialog.mFlags.Set(Dlg::eFlag_LanguageSideFile);
+    dialog.mLangDB.AddToLoadedList();
+    for (const char* bad : {"../french", "a/b", "a\\b"})
+    {
+        SCOPED_TRACE(bad);
+        dialog.ReloadLangDB(String(bad));
+        EXPECT_TRUE(dialog.mhLangDBSideFile.IsEmpty());
+        EXPECT_TRUE(dialog.mLangDB.IsInLoadedList());
+    }
+    dialog.ReloadLangDB(String("French"));
+    EXPECT_EQ(dialog.mhLangDBSideFile.GetObjectName(), Symbol("intro_french.landb"));
+    EXPECT_FALSE(dialog.mLangDB.IsInLoadedList());
+    // Until the side file loads, the lines are the embedded ones.
+    EXPECT_EQ(dialog.GetLangDB(), &dialog.mLangDB);
+    Dlg::OnLanguageChanged(String("german"));
+    EXPECT_EQ(dialog.mhLangDBSideFile.GetObjectName(), Symbol("intro_german.landb"));
+
+    Dlg embedded;
+    embedded.mName = "plain.dlog";
+    embedded.ReloadLangDB(String("french"));
+    EXPECT_TRUE(embedded.mhLangDBSideFile.IsEmpty());
+    EXPECT_EQ(Dlg::FindByLangDB(&embedded.mLangDB), &embedded);
+}
+} // namespace
