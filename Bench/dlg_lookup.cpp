@@ -73,61 +73,62 @@ DlgLookupFixture& DlgLookupFixtureData()
     return sFixture;
 }
 
+// Looks ids of `ids` up in random order, through `find`.
+template <class Find>
+void RunDlgLookups(benchmark::State& state, const std::vector<DlgObjID>& ids, const std::vector<uint32_t>& order,
+                   Find&& find)
+{
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(find(ids[order[i++ & 1023]]));
+}
+
+template <class Value>
+Value* FindInMap(const std::unordered_map<uint64_t, Value*>& map, uint64_t key)
+{
+    auto found = map.find(key);
+    return found != map.end() ? found->second : nullptr;
+}
+
 void BM_DlgFindNode_Engine(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
-    size_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.mDialog.FindNode(f.mNodeIDs[f.mOrder[i++ & 1023]]));
+    RunDlgLookups(state, f.mNodeIDs, f.mOrder, [&](const DlgObjID& id) { return f.mDialog.FindNode(id); });
 }
 
 void BM_DlgFindNode_UnorderedMap(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        auto found = f.mNodes.find(f.mNodeIDs[f.mOrder[i++ & 1023]].mID.GetCRC());
-        benchmark::DoNotOptimize(found != f.mNodes.end() ? found->second : nullptr);
-    }
+    RunDlgLookups(state, f.mNodeIDs, f.mOrder,
+                  [&](const DlgObjID& id) { return FindInMap(f.mNodes, id.mID.GetCRC()); });
 }
 
+// A name's first node, the name taken from a node in random order.
 void BM_DlgFindNodeByName_Engine(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
-    size_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.mDialog.FindNodeByName(f.mDialog.GetNode(f.mOrder[i++ & 1023])->mName));
+    RunDlgLookups(state, f.mNodeIDs, f.mOrder,
+                  [&](const DlgObjID& id) { return f.mDialog.FindNodeByName(f.mNodes[id.mID.GetCRC()]->mName); });
 }
 
 void BM_DlgFindNodeByName_UnorderedMap(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        auto found = f.mNames.find(f.mDialog.GetNode(f.mOrder[i++ & 1023])->mName.GetCRC());
-        benchmark::DoNotOptimize(found != f.mNames.end() ? found->second : nullptr);
-    }
+    RunDlgLookups(state, f.mNodeIDs, f.mOrder,
+                  [&](const DlgObjID& id) { return FindInMap(f.mNames, f.mNodes[id.mID.GetCRC()]->mName.GetCRC()); });
 }
 
 void BM_DlgFindChild_Engine(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
-    size_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.mDialog.FindChild(f.mChildIDs[f.mChildOrder[i++ & 1023]]));
+    RunDlgLookups(state, f.mChildIDs, f.mChildOrder, [&](const DlgObjID& id) { return f.mDialog.FindChild(id); });
 }
 
 void BM_DlgFindChild_UnorderedMap(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
-    size_t i = 0;
-    for (auto _ : state)
-    {
-        auto found = f.mChildren.find(f.mChildIDs[f.mChildOrder[i++ & 1023]].mID.GetCRC());
-        benchmark::DoNotOptimize(found != f.mChildren.end() ? found->second : nullptr);
-    }
+    RunDlgLookups(state, f.mChildIDs, f.mChildOrder,
+                  [&](const DlgObjID& id) { return FindInMap(f.mChildren, id.mID.GetCRC()); });
 }
 
 void BM_DlgCollectNodes_Engine(benchmark::State& state)

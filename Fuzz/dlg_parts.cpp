@@ -17,27 +17,6 @@
 
 namespace
 {
-template <class T>
-Ptr<DataStream> WriteDlgPart(T& object)
-{
-    Ptr<DataStream> target =
-        CreateMemoryStream(ResourceAddress(Symbol("fuzz.dlgpart"), ResourceAddress::eScheme_Memory), nullptr);
-    MetaStream stream;
-    stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-    MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>());
-    stream.Close();
-    return target;
-}
-
-template <class T>
-bool ReadDlgPart(const Ptr<DataStream>& source, T& object)
-{
-    MetaStream stream;
-    if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()))
-        return false;
-    return MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>()) == eMetaOp_Succeed;
-}
-
 void UseDlgPart(DlgConditionSet& set)
 {
     DlgConditionSetInstance instance(&set);
@@ -56,22 +35,13 @@ void UseDlgPart(T&)
 template <class T>
 void ReadWriteAndCompareDlgPart(const uint8_t* data, size_t size)
 {
-    Ptr<DataStream> source = CreateBufferStream(
-        ResourceAddress(Symbol("input.dlgpart"), ResourceAddress::eScheme_Memory), const_cast<uint8_t*>(data), size);
-    T object;
-    if (!ReadDlgPart(source, object))
-        return;
-    UseDlgPart(object);
-    const Ptr<DataStream> first = WriteDlgPart(object);
-    T again;
-    if (!ReadDlgPart(first, again) || StreamBytes(WriteDlgPart(again)) != StreamBytes(first))
-        std::abort();
+    ReadWriteAndCompareFuzzObject<T>(data, size, [](T& object) { UseDlgPart(object); });
 }
 
 template <class T>
 void WriteDlgPartSeed(const char* folder, int seed, uint8_t kind, T& object)
 {
-    std::vector<uint8_t> bytes = StreamBytes(WriteDlgPart(object));
+    std::vector<uint8_t> bytes = StreamBytes(WriteFuzzObject(object));
     bytes.insert(bytes.begin(), kind);
     WriteSeedBytes(folder, seed, ".bin", bytes);
 }

@@ -16,25 +16,6 @@
 
 namespace
 {
-Ptr<DataStream> WriteFuzzDialog(Dlg& dialog)
-{
-    Ptr<DataStream> target =
-        CreateMemoryStream(ResourceAddress(Symbol("fuzz.dlog"), ResourceAddress::eScheme_Memory), nullptr);
-    MetaStream stream;
-    stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-    MetaSerializeObject(&stream, &dialog, GetMetaClassDescription<Dlg>());
-    stream.Close();
-    return target;
-}
-
-bool ReadFuzzDialog(const Ptr<DataStream>& source, Dlg& dialog)
-{
-    MetaStream stream;
-    if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()))
-        return false;
-    return MetaSerializeObject(&stream, &dialog, GetMetaClassDescription<Dlg>()) == eMetaOp_Succeed;
-}
-
 // Every id the dialog holds: its own, folders, their children, nodes, their children and links.
 void CollectFuzzIDs(Dlg& dialog, DCArray<DlgObjID>& ids)
 {
@@ -106,7 +87,7 @@ void WriteKindSeed(const char* folder, int seed)
     DlgFolder* main = dialog.AddFolder(Symbol("Main"), E2EDialog::ID("Main"), false);
     DlgFolderChild* top = main->AddFolderChild(E2EDialog::ID("top"), DlgObjID());
     E2EDialog::AddNode<T>(dialog, "node", nullptr, top);
-    WriteSeedFile(folder, seed, ".dlog", WriteFuzzDialog(dialog));
+    WriteSeedFile(folder, seed, ".dlog", WriteFuzzObject(dialog));
 }
 
 void WriteSeeds(const char* folder)
@@ -133,10 +114,10 @@ void WriteSeeds(const char* folder)
     WriteKindSeed<DlgNodeStats>(folder, seed++);
     Dlg all;
     DlgTest::BuildAllKinds(all);
-    WriteSeedFile(folder, seed++, ".dlog", WriteFuzzDialog(all));
+    WriteSeedFile(folder, seed++, ".dlog", WriteFuzzObject(all));
     Dlg road;
     E2EDialog::Build(road);
-    WriteSeedFile(folder, seed++, ".dlog", WriteFuzzDialog(road));
+    WriteSeedFile(folder, seed++, ".dlog", WriteFuzzObject(road));
 }
 } // namespace
 
@@ -150,15 +131,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Ptr<DataStream> source = CreateBufferStream(ResourceAddress(Symbol("input.dlog"), ResourceAddress::eScheme_Memory),
-                                                const_cast<uint8_t*>(data), size);
-    Dlg dialog;
-    if (!ReadFuzzDialog(source, dialog))
-        return 0;
-    AskEverything(dialog);
-    const Ptr<DataStream> first = WriteFuzzDialog(dialog);
-    Dlg again;
-    if (!ReadFuzzDialog(first, again) || StreamBytes(WriteFuzzDialog(again)) != StreamBytes(first))
-        std::abort();
+    ReadWriteAndCompareFuzzObject<Dlg>(data, size, &AskEverything);
     return 0;
 }
