@@ -84,7 +84,7 @@ void RunDlgLookups(benchmark::State& state, const std::vector<DlgObjID>& ids, co
 }
 
 template <class Value>
-Value* FindInMap(const std::unordered_map<uint64_t, Value*>& map, uint64_t key)
+Value* FindInDlgBenchMap(const std::unordered_map<uint64_t, Value*>& map, uint64_t key)
 {
     auto found = map.find(key);
     return found != map.end() ? found->second : nullptr;
@@ -100,7 +100,7 @@ void BM_DlgFindNode_UnorderedMap(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
     RunDlgLookups(state, f.mNodeIDs, f.mOrder,
-                  [&](const DlgObjID& id) { return FindInMap(f.mNodes, id.mID.GetCRC()); });
+                  [&](const DlgObjID& id) { return FindInDlgBenchMap(f.mNodes, id.mID.GetCRC()); });
 }
 
 // A name's first node, the name taken from a node in random order.
@@ -114,8 +114,9 @@ void BM_DlgFindNodeByName_Engine(benchmark::State& state)
 void BM_DlgFindNodeByName_UnorderedMap(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
-    RunDlgLookups(state, f.mNodeIDs, f.mOrder,
-                  [&](const DlgObjID& id) { return FindInMap(f.mNames, f.mNodes[id.mID.GetCRC()]->mName.GetCRC()); });
+    RunDlgLookups(state, f.mNodeIDs, f.mOrder, [&](const DlgObjID& id) {
+        return FindInDlgBenchMap(f.mNames, f.mNodes[id.mID.GetCRC()]->mName.GetCRC());
+    });
 }
 
 void BM_DlgFindChild_Engine(benchmark::State& state)
@@ -128,7 +129,7 @@ void BM_DlgFindChild_UnorderedMap(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
     RunDlgLookups(state, f.mChildIDs, f.mChildOrder,
-                  [&](const DlgObjID& id) { return FindInMap(f.mChildren, id.mID.GetCRC()); });
+                  [&](const DlgObjID& id) { return FindInDlgBenchMap(f.mChildren, id.mID.GetCRC()); });
 }
 
 void BM_DlgCollectNodes_Engine(benchmark::State& state)

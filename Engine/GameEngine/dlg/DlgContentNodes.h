@@ -159,11 +159,17 @@ void SetExchangeChoreAgentRemap(const Map<String, String>& remap);
 void ClearExchangeChoreAgentRemap();
 
 #include "dlg/DlgDescribed.h"
+// clang-format off
 #define DLG_CONTENT_NODE_NAMES(X) \
-    X(DlgNodeExchange)            \
-    X(DlgNodeExchange::Entry)     \
-    X(DlgNodeChore)               \
-    X(DlgNodeIdle)                \
-    X(DlgNodeText)                \
-    X(DlgNodeNotes) X(DlgNodeStoryBoard) X(DlgNodeStats) X(DlgNodeStats::Cohort) X(DlgNodeStats::DlgChildSetCohort)
+    X(DlgNodeExchange) \
+    X(DlgNodeExchange::Entry) \
+    X(DlgNodeChore) \
+    X(DlgNodeIdle) \
+    X(DlgNodeText) \
+    X(DlgNodeNotes) \
+    X(DlgNodeStoryBoard) \
+    X(DlgNodeStats) \
+    X(DlgNodeStats::Cohort) \
+    X(DlgNodeStats::DlgChildSetCohort)
+// clang-format on
 DLG_CONTENT_NODE_NAMES(DLG_DESCRIBED)

@@ -217,16 +217,26 @@ public:
     bool mbExecuteOnInstanceRetire = false;
 };
 
-#define DLG_FLOW_NODE_NAMES(X)                                                                                  \
-    X(DlgNodeStart)                                                                                             \
-    X(DlgNodeExit)                                                                                              \
-    X(DlgNodeMarker)                                                                                            \
-    X(DlgNodeJump)                                                                                              \
-    X(DlgConditionalCase)                                                                                       \
-    X(DlgChildSetConditionalCase)                                                                               \
-    X(DlgNodeConditional) X(DlgNodeSequence) X(DlgNodeSequence::Element) X(DlgNodeSequence::DlgChildSetElement) \
-        X(DlgNodeParallel) X(DlgNodeParallel::PElement) X(DlgNodeParallel::DlgChildSetElement) X(DlgNodeLogic)  \
-            X(DlgNodeWait) X(DlgNodeCancelChoices) X(DlgNodeScript)
+// clang-format off
+#define DLG_FLOW_NODE_NAMES(X) \
+    X(DlgNodeStart) \
+    X(DlgNodeExit) \
+    X(DlgNodeMarker) \
+    X(DlgNodeJump) \
+    X(DlgConditionalCase) \
+    X(DlgChildSetConditionalCase) \
+    X(DlgNodeConditional) \
+    X(DlgNodeSequence) \
+    X(DlgNodeSequence::Element) \
+    X(DlgNodeSequence::DlgChildSetElement) \
+    X(DlgNodeParallel) \
+    X(DlgNodeParallel::PElement) \
+    X(DlgNodeParallel::DlgChildSetElement) \
+    X(DlgNodeLogic) \
+    X(DlgNodeWait) \
+    X(DlgNodeCancelChoices) \
+    X(DlgNodeScript)
+// clang-format on
 
 #include "dlg/DlgDescribed.h"
 DLG_FLOW_NODE_NAMES(DLG_DESCRIBED)

@@ -59,9 +59,14 @@ public:
 };
 
 #include "dlg/DlgDescribed.h"
+// clang-format off
 #define DLG_CHOICES_NAMES(X) \
-    X(DlgChoice)             \
-    X(DlgChoicesChildPre)    \
-    X(DlgChoicesChildPost)   \
-    X(DlgChildSetChoice) X(DlgChildSetChoicesChildPre) X(DlgChildSetChoicesChildPost) X(DlgNodeChoices)
+    X(DlgChoice) \
+    X(DlgChoicesChildPre) \
+    X(DlgChoicesChildPost) \
+    X(DlgChildSetChoice) \
+    X(DlgChildSetChoicesChildPre) \
+    X(DlgChildSetChoicesChildPost) \
+    X(DlgNodeChoices)
+// clang-format on
 DLG_CHOICES_NAMES(DLG_DESCRIBED)
