@@ -31,6 +31,7 @@
 #include "dlg/DlgSerializeSupport.h"
 #include "meta/MetaOperations.h"
 #include "resources/HandleBase.h"
+#include "resources/HandleTypeSupport.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
 

@@ -26,6 +26,7 @@
 #include "dlg/DlgFlowNodes.h"
 #include "dlg/DlgNodeDescriptionRows.h"
 #include "meta/MetaOperations.h"
+#include "resources/HandleTypeSupport.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
 int32_t DlgNodeSerializeMembers(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,

@@ -9,6 +9,7 @@
 #include "containers/DCArray.h"
 #include "core/object/Flags.h"
 #include "meta/MetaFwd.h"
+#include "properties/PropertyContainers.h"
 #include "properties/PropertySet.h"
 
 class DlgObjectProps
