@@ -8,6 +8,7 @@
 
 #include "DlgBenchSupport.h"
 #include "dlg/DlgSerializeSupport.h"
+#include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"

@@ -88,7 +88,7 @@ void Dlg::AddNode(DlgNode* pNode)
 void Dlg::RegisterNode(DlgNode* pNode)
 {
     mNodeTable[pNode->mDlgObjID.mID.GetCRC()] = pNode;
-    mNameTable[pNode->mName.GetCRC()].Push(pNode);
+    mNameTable[pNode->mName.GetCRC()].mNodes.Push(pNode);
 }
 
 void Dlg::RebuildIDTables()
@@ -133,10 +133,12 @@ DlgNode* Dlg::FindNode(const DlgObjID& id) const
 DlgNode* Dlg::FindNodeByName(const Symbol& name) const
 {
     auto found = mNameTable.find(name.GetCRC());
-    if (found == mNameTable.end() || found->second.GetSize() == 0)
+    if (found == mNameTable.end() || found->second.mNodes.GetSize() == 0)
         return nullptr;
-    if (found->second.GetSize() > 1 && !name.IsEmpty())
+    const NameEntry& entry = found->second;
+    if (entry.mNodes.GetSize() > 1 && !name.IsEmpty() && !entry.mbReportChecked)
     {
+        entry.mbReportChecked = true;
         static std::mutex sReportedLock;
         static Set<Symbol> sReported;
         std::lock_guard<std::mutex> guard(sReportedLock);
@@ -144,7 +146,7 @@ DlgNode* Dlg::FindNodeByName(const Symbol& name) const
             EngineLog(LogLevel::Ordinary, "Dlg", "%s: more than one node is named %s; the first is used\n",
                       mName.c_str(), name.AsString());
     }
-    return found->second[0];
+    return entry.mNodes[0];
 }
 
 bool Dlg::FindChildOwner(const DlgObjID& childID, DlgNode** ppNode, DlgFolder** ppFolder) const

@@ -149,7 +149,14 @@ private:
 
     // Ids are Symbols: keyed by their 64-bit value.
     std::unordered_map<uint64_t, DlgNode*> mNodeTable;
-    std::unordered_map<uint64_t, DCArray<DlgNode*>> mNameTable;
+    // The nodes of a name in registration order; whether a duplicated name was checked for its
+    // once-per-process report (so later lookups skip the shared set).
+    struct NameEntry
+    {
+        DCArray<DlgNode*> mNodes;
+        mutable bool mbReportChecked = false;
+    };
+    std::unordered_map<uint64_t, NameEntry> mNameTable;
     std::unordered_map<uint64_t, DlgObjID> mChildOwners;
     // Child id -> child, filled with the owner table (a child lookup is one hash lookup).
     std::unordered_map<uint64_t, DlgChild*> mChildTable;

@@ -173,7 +173,8 @@ int32_t DlgNode::CollectLinkedIDs(DCArray<DlgObjID>& out)
 {
     const int32_t before = out.GetSize();
     DCArray<DlgChildSet*> sets;
-    GetChildSets(sets);
+    if (GetTypeFlags().Test(eDlgNodeFlag_HasChildSets))
+        GetChildSets(sets);
     for (int32_t s = 0; s < sets.GetSize(); ++s)
     {
         for (int32_t i = 0; i < sets[s]->GetNumChildren(); ++i)
