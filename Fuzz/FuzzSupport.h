@@ -17,6 +17,8 @@
 #include "meta/MetaClassDescription.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamContainerCache.h"
+#include "streams/MemoryStreams.h"
+#include "streams/MetaStream.h"
 #include "streams/MetaVersionFiles.h"
 #include "streams/SerializedVersionInfo.h"
 #include "streams/StreamsStartUp.h"
@@ -134,4 +136,49 @@ inline void WriteSeedBytes(const char* folder, int seed, const char* extension, 
 inline void WriteSeedFile(const char* folder, int seed, const char* extension, const Ptr<DataStream>& written)
 {
     WriteSeedBytes(folder, seed, extension, StreamBytes(written));
+}
+
+// One described object written as a complete meta stream in memory.
+template <class T>
+Ptr<DataStream> WriteFuzzObject(T& object)
+{
+    Ptr<DataStream> target =
+        CreateMemoryStream(ResourceAddress(Symbol("fuzz.object"), ResourceAddress::eScheme_Memory), nullptr);
+    MetaStream stream;
+    stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
+    MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>());
+    stream.Close();
+    return target;
+}
+
+// One described object read from a complete meta stream; true when it read whole.
+template <class T>
+bool ReadFuzzObject(const Ptr<DataStream>& source, T& object)
+{
+    MetaStream stream;
+    if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()))
+        return false;
+    return MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>()) == eMetaOp_Succeed;
+}
+
+// A read stream over the fuzz input (not copied).
+inline Ptr<DataStream> FuzzInputStream(const uint8_t* data, size_t size)
+{
+    return CreateBufferStream(ResourceAddress(Symbol("fuzz.input"), ResourceAddress::eScheme_Memory),
+                              const_cast<uint8_t*>(data), size);
+}
+
+// Reads an object of T from the input; one that reads is handed to `use`, then written, read
+// back and written again, and the two writings must be equal.
+template <class T, class Use>
+void ReadWriteAndCompareFuzzObject(const uint8_t* data, size_t size, Use&& use)
+{
+    T object;
+    if (!ReadFuzzObject(FuzzInputStream(data, size), object))
+        return;
+    use(object);
+    const Ptr<DataStream> first = WriteFuzzObject(object);
+    T again;
+    if (!ReadFuzzObject(first, again) || StreamBytes(WriteFuzzObject(again)) != StreamBytes(first))
+        std::abort();
 }

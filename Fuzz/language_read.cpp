@@ -22,38 +22,9 @@
 namespace
 {
 template <class T>
-Ptr<DataStream> WriteLanguageObject(T& object)
-{
-    Ptr<DataStream> target =
-        CreateMemoryStream(ResourceAddress(Symbol("fuzz.language"), ResourceAddress::eScheme_Memory), nullptr);
-    MetaStream stream;
-    stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-    MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>());
-    stream.Close();
-    return target;
-}
-
-template <class T>
-bool ReadLanguageObject(const Ptr<DataStream>& source, T& object)
-{
-    MetaStream stream;
-    if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()))
-        return false;
-    return MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>()) == eMetaOp_Succeed;
-}
-
-template <class T>
 void ReadWriteAndCompare(const uint8_t* data, size_t size)
 {
-    Ptr<DataStream> source = CreateBufferStream(
-        ResourceAddress(Symbol("input.language"), ResourceAddress::eScheme_Memory), const_cast<uint8_t*>(data), size);
-    T object;
-    if (!ReadLanguageObject(source, object))
-        return;
-    const Ptr<DataStream> first = WriteLanguageObject(object);
-    T again;
-    if (!ReadLanguageObject(first, again) || StreamBytes(WriteLanguageObject(again)) != StreamBytes(first))
-        std::abort();
+    ReadWriteAndCompareFuzzObject<T>(data, size, [](T&) {});
 }
 
 using LanguageTable = Map<Symbol, Localization::Language>;
@@ -71,7 +42,7 @@ void WriteSeeds(const char* folder)
     older.mName = "english.langdb";
     older.mLanguageResources[3].SetID(3);
     older.mLanguageResources[3].SetText(String("Hello [waves]."));
-    WriteLanguageSeed(folder, 0, 0, WriteLanguageObject(older));
+    WriteLanguageSeed(folder, 0, 0, WriteFuzzObject(older));
 
     LanguageDB newer;
     newer.miUniqueID = 2;
@@ -82,38 +53,38 @@ void WriteSeeds(const char* folder)
     line.mLocalData.AddDefault()->mText = "{silent 2.5}";
     newer.mExpandedIDRanges.Push(ProjectDatabaseIDPair{1, 3});
     newer.mRegistry.mFlagIndexMap[Symbol("censored")] = 1;
-    WriteLanguageSeed(folder, 1, 1, WriteLanguageObject(newer));
+    WriteLanguageSeed(folder, 1, 1, WriteFuzzObject(newer));
 
     LanguageRegister languageRegister;
     languageRegister.GetNextUniqueID(true);
-    WriteLanguageSeed(folder, 2, 2, WriteLanguageObject(languageRegister));
+    WriteLanguageSeed(folder, 2, 2, WriteFuzzObject(languageRegister));
 
     LocalizationRegistry registry;
     registry.mFlagIndexMap[Symbol("censored")] = 0;
     registry.mFlagIndexMapReverse[0] = Symbol("censored");
-    WriteLanguageSeed(folder, 3, 3, WriteLanguageObject(registry));
+    WriteLanguageSeed(folder, 3, 3, WriteFuzzObject(registry));
 
     LanguageLookupMap lookup;
     LanguageLookupMap::FindOrAddDlgIDSet(lookup.mIDSets, Handle<Dlg>::HandleFromName(Symbol("a.dlog")), true)
         ->mAdditionalIDs.insert(5u);
-    WriteLanguageSeed(folder, 4, 4, WriteLanguageObject(lookup));
+    WriteLanguageSeed(folder, 4, 4, WriteFuzzObject(lookup));
 
     ActorAgentMapper mapper;
     SetPropertyString(mapper.mActorAgentMap, String("Ana"), String("Anabel"));
     mapper.mActionActors.insert(String("Crowd"));
-    WriteLanguageSeed(folder, 5, 5, WriteLanguageObject(mapper));
+    WriteLanguageSeed(folder, 5, 5, WriteFuzzObject(mapper));
 
     LanguageTable languages;
     languages[Symbol("english")].mName = "english";
     languages[Symbol("english")].mIndex = 1;
-    WriteLanguageSeed(folder, 6, 7, WriteLanguageObject(languages));
+    WriteLanguageSeed(folder, 6, 7, WriteFuzzObject(languages));
 
     NoteCollection notes;
     Note* note = nullptr;
     notes.AddNote(&note);
     note->mName = "todo";
     note->AddEntry()->mText = "Check the line.";
-    WriteLanguageSeed(folder, 7, 6, WriteLanguageObject(notes));
+    WriteLanguageSeed(folder, 7, 6, WriteFuzzObject(notes));
 }
 
 constexpr int kLanguageReadKinds = 8;

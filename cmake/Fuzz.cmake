@@ -3,6 +3,8 @@ file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Fuzz/*.cpp)
 # Formats the engine only reads take their seeds from the tests' builders ("support/...").
 set(FUZZ_BUILDER_SOURCES_archive_table ${CMAKE_SOURCE_DIR}/Tests/support/ArchiveBuilder.cpp)
 set(FUZZ_BUILDER_SOURCES_pose_blobs ${CMAKE_SOURCE_DIR}/Tests/support/PoseBlobBuilder.h)
+set(FUZZ_BUILDER_SOURCES_dlog_load ${CMAKE_SOURCE_DIR}/Tests/support/DlgAllKinds.h)
+set(FUZZ_BUILDER_SOURCES_dlg_parts ${CMAKE_SOURCE_DIR}/Tests/support/DlgAllKinds.h)
 foreach(source ${FUZZ_SOURCES})
   get_filename_component(name ${source} NAME_WE)
   add_executable(fuzz_${name} ${source} ${FUZZ_BUILDER_SOURCES_${name}})

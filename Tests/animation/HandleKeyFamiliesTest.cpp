@@ -153,7 +153,6 @@ constexpr uint32_t kHandleKeyNoFileNoPreload =
 const HandleKeyStandInRow kHandleKeyStandIns[] = {
     HANDLE_KEY_STAND_IN_ROW(D3DMesh, "D3DMesh", "d3dmesh", MetaClassDescription::eFlag_RenderResource),
     HANDLE_KEY_STAND_IN_ROW(QXTexture, "QXTexture", "d3dtx", MetaClassDescription::eFlag_RenderResource),
-    HANDLE_KEY_STAND_IN_ROW(Dlg, "Dlg", "dlog", MetaClassDescription::eFlag_Flag8),
     HANDLE_KEY_STAND_IN_ROW(SoundEventSnapshotData, "SoundEventSnapshotData", nullptr, kHandleKeyNoFileNoPreload),
     HANDLE_KEY_STAND_IN_ROW(SoundAmbience::AmbienceDefinition, "SoundAmbience::AmbienceDefinition", "ambience", 0u),
     HANDLE_KEY_STAND_IN_ROW(SoundReverbDefinition, "SoundReverbDefinition", "reverb", 0u),

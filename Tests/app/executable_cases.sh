@@ -204,6 +204,18 @@ sound_disabled)
   expect_boot_trace
   grep -q "Sound" "$work/stderr" && fail "a disabled sound system shows nothing to the user"
   ;;
+dialog_data)
+  # The dialog step: MakeE2EData wrote e2e.dlog with the engine's dialog writer; loading it brings
+  # its embedded line in, whose text (annotations left out) the boot script records.
+  [ -f "$game/e2e.dlog" ] || fail "no e2e.dlog in the sample game"
+  [ -f "$game/dialog_system_info.prop" ] || fail "no dialog_system_info.prop in the sample game"
+  echo 'E2EDialogStep()' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 30
+  rc=$?
+  [ $rc -eq 2 ] || fail "a frame limit ends with 2, got $rc"
+  grep -qx 'LangGetTextFromID Hello there.' "$game/e2e.txt" 2>/dev/null ||
+    fail "the dialog's line: got"$'\n'"$(cat "$game/e2e.txt" 2>/dev/null)"
+  ;;
 no_home)
   env -i "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10
   rc=$?

@@ -16,6 +16,10 @@
 // frame later whether the chore's controller is still found, and then the frames that waiting on
 // "wave.anm" played directly takes. It quits the engine then when the global
 // E2EQuitWhenDone is set.
+//
+// The dialog step: "dialog_system_info.prop" selects the newer dialog system and "e2e.dlog" is the
+// sample dialog (Tests/support/E2EDialog.h) written by the dialog's own serialiser; the boot
+// script's E2EDialogStep loads it and records the text of its line in "e2e.txt".
 
 #include "address/ResourceConcreteLocation.h"
 #include "animation/KeyframedValueInstantiations.h"
@@ -36,6 +40,7 @@
 #include "streams/DataStream.h"
 #include "streams/MetaStream.h"
 #include "support/AnimFixtureWriter.h"
+#include "support/E2EDialog.h"
 
 #include <chrono>
 #include <cstdio>
@@ -99,6 +104,13 @@ function EngineOnSceneAddFinished()
   end)
 end
 SceneOpen("e2e.scene")
+
+-- The dialog step (E2EDialogStep() appended by the dialog case): loading the dialog brings in its
+-- embedded lines.
+function E2EDialogStep()
+  Load("e2e.dlog")
+  record("LangGetTextFromID", LangGetTextFromID("2101249"))
+end
 )lua";
 
 struct TextFile
@@ -285,6 +297,46 @@ bool WriteMasterBanks(const Ptr<ResourceConcreteLocation>& location)
            WriteText(location, {"Master Bank.strings.bank", stringsText.c_str()});
 }
 
+// --- The dialog step ------------------------------------------------------------------------------
+
+// "dialog_system_info.prop": the newer dialog system ("Dialog System Version" 2).
+bool WriteDialogSystemInfo(const Ptr<ResourceConcreteLocation>& location)
+{
+    PropertySet info;
+    info.SetKeyValue(Symbol("Dialog System Version"), int32_t{2});
+    return SavePropertySet(location, "dialog_system_info.prop", info);
+}
+
+// "e2e.dlog", the sample dialog, through the dialog's own serialiser.
+bool WriteDialog(const Ptr<ResourceConcreteLocation>& location)
+{
+    Dlg dialog;
+    E2EDialog::Build(dialog);
+    Ptr<DataStream> stream = location->Create(String("e2e.dlog"), ResourceOpenMode::Write);
+    if (!stream)
+        return false;
+    MetaStream meta;
+    if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
+        return false;
+    const bool written = MetaSerializeObject(&meta, &dialog, GetMetaClassDescription<Dlg>()) == eMetaOp_Succeed;
+    return meta.Close() > 0 && written;
+}
+
+bool WriteDialogStep(const Ptr<ResourceConcreteLocation>& location)
+{
+    if (!WriteDialogSystemInfo(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write dialog_system_info.prop\n");
+        return false;
+    }
+    if (!WriteDialog(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e.dlog\n");
+        return false;
+    }
+    return true;
+}
+
 bool WriteSampleGame(const char* folder)
 {
     std::error_code error;
@@ -338,6 +390,8 @@ bool WriteSampleGame(const char* folder)
         std::fprintf(stderr, "MakeE2EData: cannot write the master banks\n");
         return false;
     }
+    if (!WriteDialogStep(location))
+        return false;
     return true;
 }
 

@@ -57,15 +57,6 @@ struct ValueObjectFunctions
     static constexpr MetaObjectFunctions kTable = Make();
 };
 
-// Offset of the base part B inside an object of type C.
-template <class C, class B>
-int64_t BaseOffset()
-{
-    alignas(C) static const unsigned char sProbe[sizeof(C)] = {};
-    const C* object = reinterpret_cast<const C*>(sProbe);
-    return reinterpret_cast<const unsigned char*>(static_cast<const B*>(object)) - sProbe;
-}
-
 // Begins a description named by the generic name builder.
 template <class C>
 void BeginNamed(MetaClassDescription* d, const MetaObjectFunctions* pFunctions)

@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "chore/ChoreFwd.h"
-#include "chore/DependencyLoader.h"
 #include "chore/WalkPath.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
@@ -21,6 +20,7 @@
 #include "meta/MetaFwd.h"
 #include "meta/ToolProps.h"
 #include "properties/PropertySet.h"
+#include "resources/DependencyLoader.h"
 #include "resources/Handle.h"
 #include "resources/HandleBase.h"
 #include "resources/language/LocalizeInfo.h"

@@ -9,7 +9,6 @@
 #include "chore/ChoreResource.h"
 #include "chore/ChoreStream.h"
 #include "chore/ClipResourceFilter.h"
-#include "chore/DependencyLoader.h"
 #include "chore/WalkPath.h"
 #include "core/diag/Diagnostics.h"
 #include "meta/MetaDescriptionTables.h"
@@ -21,10 +20,6 @@ namespace
 {
 // Member flags kept in the descriptions: the attachment's target agent carries 0x1000.
 constexpr uint32_t kAttachToMemberFlag = 0x1000;
-// Class flag of the dependency list's description.
-constexpr uint32_t kDependencyLoaderClassFlag = 0x100000;
-// The operation that deletes the dependency list a loader owns.
-constexpr int32_t kDeleteDependenciesOpId = 59;
 
 int32_t ChoreAgentLoadNothing(void*, MetaClassDescription*, MetaMemberDescription*, void*)
 {
@@ -172,49 +167,6 @@ void DescribeWalkPath(MetaClassDescription* d)
     AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &MetaOperation_SerializeDefault, nullptr}});
 }
 
-int32_t DependencyLoaderSerialize(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    auto* loader = static_cast<DependencyLoader<1>*>(pObj);
-    auto* stream = static_cast<MetaStream*>(pUserData);
-    if (loader == nullptr || stream == nullptr)
-        return eMetaOp_Fail;
-    MetaClassDescription* listType = GetMetaClassDescription<DCArray<String>>();
-    bool present = loader->Get() != nullptr;
-    stream->SerializeBool(&present);
-    if (!present)
-    {
-        loader->Reset();
-        return eMetaOp_Succeed;
-    }
-    Symbol typeName = listType->GetNameSymbol();
-    stream->SerializeSymbol(&typeName);
-    if (!stream->IsWrite() && FindMetaClassDescription(typeName) != listType)
-        return RefuseDataWith(eMetaOp_Fail, "Chore", "a dependency list of another type");
-    DCArray<String>* list = loader->GetOrCreate();
-    if (list == nullptr)
-        return eMetaOp_OutOfMemory;
-    return MetaSerializeObject(stream, list, listType);
-}
-
-int32_t DependencyLoaderDelete(void* pObj, MetaClassDescription*, MetaMemberDescription*, void*)
-{
-    if (pObj == nullptr)
-        return eMetaOp_Fail;
-    static_cast<DependencyLoader<1>*>(pObj)->Reset();
-    return eMetaOp_Succeed;
-}
-
-void DescribeDependencyLoader(MetaClassDescription* d)
-{
-    static MetaOperationDescription sOperations[2];
-    BeginDescription<DependencyLoader<1>>(d, "DependencyLoader<1>", kDependencyLoaderClassFlag);
-    AddOperationRows(d, sOperations,
-                     {
-                         {eMetaOpId_Serialize, &DependencyLoaderSerialize, nullptr},
-                         {kDeleteDependenciesOpId, &DependencyLoaderDelete, nullptr},
-                     });
-}
-
 void DescribeClipResourceFilter(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
@@ -281,6 +233,5 @@ META_DESCRIPTION_GETTER(ChoreResource::Block, &DescribeChoreResourceBlock)
 META_DESCRIPTION_GETTER(AutoActStatus, &DescribeAutoActStatus)
 META_DESCRIPTION_GETTER(ChoreResource, &DescribeChoreResource)
 META_DESCRIPTION_GETTER(WalkPath, &DescribeWalkPath)
-META_DESCRIPTION_GETTER(DependencyLoader<1>, &DescribeDependencyLoader)
 META_DESCRIPTION_GETTER(ClipResourceFilter, &DescribeClipResourceFilter)
 META_DESCRIPTION_GETTER(PerAgentClipResourceFilter, &DescribePerAgentClipResourceFilter)

@@ -1,14 +1,203 @@
 #pragma once
 
-// Stand-in for the dialog resource until dialogs are built: its described name, extension ("dlog")
-// and class flag, so that handles and animated values can name dialogs. Its description has no
-// members and no object functions, so no dialog is created or loaded yet; the full description
-// comes with the dialog graphs.
+// Dlg: the resource of a branching dialog ("dlog"). It owns its folders and nodes, resolves every
+// dialog object id through its id tables, walks node chains, and ties the dialog to its localised
+// lines (the embedded language database, or a side file per language when mFlags has 0x4).
+//
+// Every walk is iterative and bounded by a step limit (nodes + children + folders), so malformed
+// links (a cycle, a missing target) end a walk instead of hanging it; loading refuses a dialog
+// whose chain links (mNext) form a cycle. Main thread, except reading.
 
-#include "resources/ResourceStandIn.h"
+#include <cstdint>
+#include <unordered_map>
 
-class Dlg
+#include "containers/DCArray.h"
+#include "containers/Set.h"
+#include "core/object/Flags.h"
+#include "core/object/ListNode.h"
+#include "dlg/DlgFolder.h"
+#include "dlg/DlgNode.h"
+#include "dlg/JiraRecordManager.h"
+#include "dlg/TaskOwner.h"
+#include "language/LanguageDB.h"
+#include "properties/PropertySet.h"
+#include "resources/DependencyLoader.h"
+#include "resources/HandleLock.h"
+#include "resources/preload/PreloadPackage.h"
+
+class MetaStream;
+
+class Dlg : public DlgObjIDOwner, public TaskOwner, public ListNode<Dlg, 0>
 {
+public:
+    enum : uint32_t
+    {
+        // The lines live in a language side file per language instead of mLangDB.
+        eFlag_LanguageSideFile = 4,
+    };
+
+    Dlg();
+    Dlg(const Dlg&) = delete;
+    Dlg& operator=(const Dlg&) = delete;
+    ~Dlg() override;
+
+    MetaClassDescription* GetMetaClassDescription() override;
+    void* GetObjectPointer() override { return this; }
+
+    // --- Ownership ---------------------------------------------------------------------------------
+    // Empties the tables, deletes every node and folder; with clearLines also the current
+    // database's lines.
+    void Clear(bool clearLines);
+    // A new empty folder (a fresh id when the id is null and makeID asks).
+    DlgFolder* AddFolder(const Symbol& name, const DlgObjID& id, bool makeID);
+    // Deletes the folder at the index and removes its entry.
+    void DeleteFolderAt(int32_t index);
+    // Takes over a node: appended and entered into the id and name tables.
+    void AddNode(DlgNode* pNode);
+    void RegisterNode(DlgNode* pNode);
+    // Fills the child-owner table from the folders and the nodes with child sets.
+    void RebuildIDTables();
+    void SetChildOwner(const DlgObjID& child, const DlgObjID& owner) { mChildOwners[child.mID.GetCRC()] = owner; }
+    void ClearChildOwnerTable()
+    {
+        mChildOwners.clear();
+        mChildTable.clear();
+    }
+
+    // --- Lookups -----------------------------------------------------------------------------------
+    DlgNode* FindNode(const DlgObjID& id) const;
+    // The first node registered under the name (a duplicated name is reported once per process).
+    DlgNode* FindNodeByName(const Symbol& name) const;
+    DlgChild* FindChild(const DlgObjID& id) const;
+    DlgChild* FindChildByName(const Symbol& name) const;
+    bool FindChildOwner(const DlgObjID& childID, DlgNode** ppNode, DlgFolder** ppFolder) const;
+    DlgFolder* GetFolder(int32_t index) const { return mFolders[index].Get(); }
+    int32_t GetNumFolders() const { return mFolders.GetSize(); }
+    int32_t GetNumNodes() const { return mNodes.GetSize(); }
+    DlgNode* GetNode(int32_t index) const { return mNodes[index].Get(); }
+    DlgFolder* FindFolder(const DlgObjID& id, int32_t* pIndex = nullptr) const;
+    DlgFolder* FindFolderByName(const String& name) const;
+    DlgFolder* GetDefaultFolder() const { return FindFolder(mDefFolderID); }
+    DlgFolder* FindFolderOfChild(const DlgObjID& childID) const;
+    DlgFolder* FindFolderOfChainStart(const DlgObjID& nodeID) const;
+    MetaClassDescription* GetObjectDescription(const DlgObjID& id) const;
+    DlgObjID GetNextID(const DlgObjID& id) const;
+    DlgObjID GetPrevID(const DlgObjID& nodeID) const;
+    DlgObjID GetParentNodeID(const DlgObjID& childID) const;
+    void GetChildIDs(const DlgObjID& nodeID, Set<DlgObjID, DlgObjIDLess>& out) const;
+    DlgObjID GetLastNodeID(const DlgObjID& nodeID) const;
+    DlgNode* FindNodeInChain(const DlgObjID& target, const DlgObjID& start, const DlgObjID& stop) const;
+    // The first node of the top-level chain holding the node or child (climbing out of nested
+    // chains); a broken chain is reported on every call and gives null.
+    DlgNode* FindChainFirstNode(const DlgObjID& id) const;
+    DlgChild* FindChainHead(const DlgObjID& id) const;
+    DlgChild* FindChildLinkingTo(const DlgObjID& nodeID) const;
+    // The ids from the dialog down to the target (dialog, folder, chain nodes, child, ...).
+    bool FindPath(DCArray<DlgObjID>& path, const DlgObjID& target) const;
+    LanguageDB* GetLangDB();
+    bool IsAvailable();
+
+    // --- Walks ---------------------------------------------------------------------------------------
+    // Every node downstream of the start, depth first (a node's children's chains before its next
+    // node); the visitor may stop the walk by answering false. False when the step limit ended it.
+    template <class Visitor>
+    bool VisitDownstream(const DlgObjID& start, Visitor&& visit) const;
+    // Every node reachable from the folders (kind 1..19 filters, any other kind takes all).
+    void CollectNodes(DCArray<DlgNode*>& out, int32_t kind) const;
+    // 1 unspecified, 2 action, 3 data: the last categorised node downstream of the start decides.
+    int32_t ClassifyDownstream(const DlgObjID& id) const;
+    // Whether the chain links (mNext) of the loaded nodes form a cycle.
+    bool HasChainCycle() const;
+    // Most steps any walk may take.
+    int32_t GetStepLimit() const { return mNodes.GetSize() + mFolders.GetSize() + mChildCount + 1; }
+
+    // --- Languages -----------------------------------------------------------------------------------
+    // Points the side file at the language's database (flag 0x4 only); a language that could name
+    // a path forms no name and changes nothing.
+    void ReloadLangDB(const String& language);
+    static void OnLanguageChanged(const String& language);
+    static Dlg* FindByLangDB(const LanguageDB* pDB);
+
+    // --- Stored form -----------------------------------------------------------------------------------
+    int32_t Serialize(MetaStream& stream);
+    int32_t SerializeComplete(MetaStream& stream);
+
+    static LinkedList<Dlg, 0>& GetLiveDialogs();
+
+    String mName;
+    int32_t mVersion = 1;
+    DlgObjID mDefFolderID;
+    LanguageDB mLangDB;
+    uint32_t mProjectID;
+    Symbol mResourceLocationID;
+    int32_t mChronology = 0;
+    Flags mFlags;
+    DependencyLoader<1> mDependencies;
+    PropertySet mProdReportProps;
+    JiraRecordManager mJiraRecordManager;
+    bool mbHasToolOnlyData = false;
+
+    DCArray<Ptr<DlgNode>> mNodes;
+    DCArray<Ptr<DlgFolder>> mFolders;
+    HandleLock<LanguageDB> mhLangDBSideFile;
+    Handle<PreloadPackage::RuntimeDataDialog> mhPreload;
+
+private:
+    DlgNode* ReadNode(MetaStream& stream, int32_t* pResult);
+    int32_t WriteNode(MetaStream& stream, DlgNode* pNode);
+    bool NodeIsOwner(const DlgObjID& owner) const { return FindNode(owner) != nullptr; }
+
+    // Ids are Symbols: keyed by their 64-bit value.
+    std::unordered_map<uint64_t, DlgNode*> mNodeTable;
+    // The nodes of a name in registration order; whether a duplicated name was checked for its
+    // once-per-process report (so later lookups skip the shared set).
+    struct NameEntry
+    {
+        DCArray<DlgNode*> mNodes;
+        mutable bool mbReportChecked = false;
+    };
+    std::unordered_map<uint64_t, NameEntry> mNameTable;
+    std::unordered_map<uint64_t, DlgObjID> mChildOwners;
+    // Child id -> child, filled with the owner table (a child lookup is one hash lookup).
+    std::unordered_map<uint64_t, DlgChild*> mChildTable;
+    int32_t mChildCount = 0;
 };
 
-RESOURCE_STAND_IN_DECLARATIONS(Dlg, "Dlg")
+// Dialogs are owned by the object cache.
+inline void PtrModifyRefCount(Dlg*, int) {}
+
+template <class Visitor>
+bool Dlg::VisitDownstream(const DlgObjID& start, Visitor&& visit) const
+{
+    DlgNode* first = FindNode(start);
+    if (first == nullptr)
+        return true;
+    DCArray<DlgNode*> stack;
+    DCArray<DlgObjID> linked;
+    stack.Push(first);
+    int32_t steps = GetStepLimit();
+    while (stack.GetSize() > 0)
+    {
+        if (--steps < 0)
+            return false;
+        DlgNode* node = stack[stack.GetSize() - 1];
+        stack.RemoveLast();
+        if (!visit(node))
+            return true;
+        linked.Truncate(0);
+        node->CollectLinkedIDs(linked);
+        for (int32_t i = linked.GetSize() - 1; i >= 0; --i)
+        {
+            if (DlgNode* next = FindNode(linked[i]))
+                stack.Push(next);
+        }
+    }
+    return true;
+}
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Dlg>)
+{
+    return "Dlg";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<Dlg>();

@@ -1,22 +1,35 @@
 #include "dlg/DlgObjIDOwner.h"
 
-#include "meta/MetaDescriptionTables.h"
+#include "dlg/DlgNodeLink.h"
+#include "dlg/TaskOwner.h"
 
 void DlgObjIDOwner::RenewID()
 {
     mDlgObjID = DlgObjID(Symbol::CreateUnique());
 }
 
-namespace
+MetaClassDescription* DlgObjIDOwner::GetMetaClassDescription()
 {
-void DescribeDlgObjIDOwner(MetaClassDescription* d)
-{
-    static MetaMemberDescription sMembers[1];
-    BeginDescription<DlgObjIDOwner>(d, "DlgObjIDOwner");
-    const DlgObjIDOwner probe;
-    const int64_t offset = reinterpret_cast<const char*>(&probe.mDlgObjID) - reinterpret_cast<const char*>(&probe);
-    AddMemberRows(d, sMembers, {{"mDlgObjID", offset, &GetMetaClassDescription<DlgObjID>}});
+    return ::GetMetaClassDescription<DlgObjIDOwner>();
 }
-} // namespace
 
-META_DESCRIPTION_GETTER(DlgObjIDOwner, &DescribeDlgObjIDOwner)
+DlgChainHead::DlgChainHead(bool makeID) : mLink(DlgObjID(), eDlgChainContext_Unspecified)
+{
+    if (makeID)
+        RenewID();
+}
+
+MetaClassDescription* DlgNodeLink::GetMetaClassDescription()
+{
+    return ::GetMetaClassDescription<DlgNodeLink>();
+}
+
+MetaClassDescription* DlgChainHead::GetMetaClassDescription()
+{
+    return ::GetMetaClassDescription<DlgChainHead>();
+}
+
+MetaClassDescription* TaskOwner::GetMetaClassDescription()
+{
+    return ::GetMetaClassDescription<TaskOwner>();
+}

@@ -12,6 +12,16 @@
 
 #include "meta/MetaClassDescription.h"
 
+// Offset of the base part B inside an object of type C (the base-class member rows of a
+// description).
+template <class C, class B>
+int64_t BaseOffset()
+{
+    alignas(C) static const unsigned char sProbe[sizeof(C)] = {};
+    const C* object = reinterpret_cast<const C*>(sProbe);
+    return reinterpret_cast<const unsigned char*>(static_cast<const B*>(object)) - sProbe;
+}
+
 // One member: its name, its byte offset in the object, the getter of its type's description and
 // its member flags.
 struct MetaMemberRow

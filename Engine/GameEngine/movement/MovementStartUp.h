@@ -1,9 +1,9 @@
 #pragma once
 
-// The walking layer's rows of the start-up table, over the acting rows: the descriptions of the
+// The walking layer's rows of the start-up table, over the acting and dialog data rows: the descriptions of the
 // locomotion records; the mover's description and its place in the animation manager's routing.
 
-#include "chore/ChoreStartUp.h"
+#include "dlg/DlgStartUp.h"
 #include "movement/MovementRecordTypes.h"
 #include "movement/MoverRouting.h"
 
@@ -14,7 +14,7 @@ inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},
 };
 inline constexpr auto kMovementStartUpRows =
-    JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kChoreStartUpRows>();
+    JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kDlgStartUpRows>();
 
 inline bool StartUpToMovement()
 {

@@ -1,0 +1,230 @@
+// Lookups and walks of a generated 10,000-node dialog, each beside a plain alternative giving the
+// same answer: FindNode, FindNodeByName (a name's first node) and FindChild beside
+// std::unordered_map; CollectNodes(22) and FindPath beside a depth-first walk of a plain adjacency
+// array of the same graph (same order, same step limit).
+
+#include <benchmark/benchmark.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "BenchRandom.h"
+#include "DlgBenchSupport.h"
+
+namespace
+{
+struct DlgLookupFixture
+{
+    DlgLookupFixture()
+    {
+        BuildDlgBenchDialog(mDialog, BenchSize(10000));
+        for (int32_t i = 0; i < mDialog.GetNumNodes(); ++i)
+        {
+            DlgNode* node = mDialog.GetNode(i);
+            mNodeIDs.push_back(node->mDlgObjID);
+            mNodes.emplace(node->mDlgObjID.mID.GetCRC(), node);
+            mNames.emplace(node->mName.GetCRC(), node); // keeps the first of a name
+            mIndex.emplace(node, static_cast<int32_t>(i));
+            Set<DlgChild*> children;
+            node->CollectChildren(children);
+            for (DlgChild* child : children)
+            {
+                mChildIDs.push_back(child->mDlgObjID);
+                mChildren.emplace(child->mDlgObjID.mID.GetCRC(), child);
+            }
+        }
+        // The adjacency array: per node, the nodes its children's chains start at, then its next.
+        mAdjacency.resize(mNodeIDs.size());
+        DCArray<DlgObjID> linked;
+        for (size_t i = 0; i < mNodeIDs.size(); ++i)
+        {
+            linked.Truncate(0);
+            mDialog.GetNode(static_cast<int32_t>(i))->CollectLinkedIDs(linked);
+            for (int32_t k = 0; k < linked.GetSize(); ++k)
+                if (DlgNode* next = mDialog.FindNode(linked[k]))
+                    mAdjacency[i].push_back(mIndex[next]);
+        }
+        for (int32_t i = 0; i < mDialog.GetFolder(0)->GetNumChildren(); ++i)
+            mRoots.push_back(mIndex[mDialog.FindNode(mDialog.GetFolder(0)->GetChild(i)->mLink.mDlgObjID)]);
+        BenchRandom random(7);
+        for (int i = 0; i < 1024; ++i)
+        {
+            mOrder.push_back(static_cast<uint32_t>(random.Next(0.0f, 1.0f) * static_cast<float>(mNodeIDs.size())));
+            mChildOrder.push_back(
+                static_cast<uint32_t>(random.Next(0.0f, 1.0f) * static_cast<float>(mChildIDs.size())));
+        }
+        mTarget = mNodeIDs[mNodeIDs.size() * 3 / 4];
+    }
+
+    Dlg mDialog;
+    std::vector<DlgObjID> mNodeIDs, mChildIDs;
+    std::unordered_map<uint64_t, DlgNode*> mNodes, mNames;
+    std::unordered_map<uint64_t, DlgChild*> mChildren;
+    std::unordered_map<DlgNode*, int32_t> mIndex;
+    std::vector<std::vector<int32_t>> mAdjacency;
+    std::vector<int32_t> mRoots;
+    std::vector<uint32_t> mOrder, mChildOrder;
+    DlgObjID mTarget;
+};
+
+DlgLookupFixture& DlgLookupFixtureData()
+{
+    static DlgLookupFixture sFixture;
+    return sFixture;
+}
+
+// Looks ids of `ids` up in random order, through `find`.
+template <class Find>
+void RunDlgLookups(benchmark::State& state, const std::vector<DlgObjID>& ids, const std::vector<uint32_t>& order,
+                   Find&& find)
+{
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(find(ids[order[i++ & 1023]]));
+}
+
+template <class Value>
+Value* FindInDlgBenchMap(const std::unordered_map<uint64_t, Value*>& map, uint64_t key)
+{
+    auto found = map.find(key);
+    return found != map.end() ? found->second : nullptr;
+}
+
+void BM_DlgFindNode_Engine(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    RunDlgLookups(state, f.mNodeIDs, f.mOrder, [&](const DlgObjID& id) { return f.mDialog.FindNode(id); });
+}
+
+void BM_DlgFindNode_UnorderedMap(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    RunDlgLookups(state, f.mNodeIDs, f.mOrder,
+                  [&](const DlgObjID& id) { return FindInDlgBenchMap(f.mNodes, id.mID.GetCRC()); });
+}
+
+// A name's first node, the name taken from a node in random order.
+void BM_DlgFindNodeByName_Engine(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    RunDlgLookups(state, f.mNodeIDs, f.mOrder,
+                  [&](const DlgObjID& id) { return f.mDialog.FindNodeByName(f.mNodes[id.mID.GetCRC()]->mName); });
+}
+
+void BM_DlgFindNodeByName_UnorderedMap(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    RunDlgLookups(state, f.mNodeIDs, f.mOrder, [&](const DlgObjID& id) {
+        return FindInDlgBenchMap(f.mNames, f.mNodes[id.mID.GetCRC()]->mName.GetCRC());
+    });
+}
+
+void BM_DlgFindChild_Engine(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    RunDlgLookups(state, f.mChildIDs, f.mChildOrder, [&](const DlgObjID& id) { return f.mDialog.FindChild(id); });
+}
+
+void BM_DlgFindChild_UnorderedMap(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    RunDlgLookups(state, f.mChildIDs, f.mChildOrder,
+                  [&](const DlgObjID& id) { return FindInDlgBenchMap(f.mChildren, id.mID.GetCRC()); });
+}
+
+void BM_DlgCollectNodes_Engine(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    DCArray<DlgNode*> nodes;
+    for (auto _ : state)
+    {
+        f.mDialog.CollectNodes(nodes, eDlgNode_AnyNode);
+        benchmark::DoNotOptimize(nodes.GetSize());
+    }
+}
+
+void BM_DlgCollectNodes_AdjacencyArray(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    std::vector<DlgNode*> nodes;
+    std::vector<int32_t> stack;
+    const int32_t limit = f.mDialog.GetStepLimit();
+    for (auto _ : state)
+    {
+        nodes.clear();
+        for (int32_t root : f.mRoots)
+        {
+            stack.assign(1, root);
+            int32_t steps = limit;
+            while (!stack.empty() && --steps >= 0)
+            {
+                const int32_t at = stack.back();
+                stack.pop_back();
+                nodes.push_back(f.mDialog.GetNode(at));
+                const std::vector<int32_t>& next = f.mAdjacency[static_cast<size_t>(at)];
+                for (size_t k = next.size(); k-- > 0;)
+                    stack.push_back(next[k]);
+            }
+        }
+        benchmark::DoNotOptimize(nodes.size());
+    }
+}
+
+void BM_DlgFindPath_Engine(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    DCArray<DlgObjID> path;
+    for (auto _ : state)
+    {
+        path.Truncate(0);
+        benchmark::DoNotOptimize(f.mDialog.FindPath(path, f.mTarget));
+    }
+}
+
+void BM_DlgFindPath_AdjacencyArray(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    const int32_t target = f.mIndex[f.mDialog.FindNode(f.mTarget)];
+    std::vector<int32_t> path;
+    std::vector<std::pair<int32_t, size_t>> frames;
+    for (auto _ : state)
+    {
+        bool found = false;
+        int32_t budget = 2 * f.mDialog.GetStepLimit();
+        for (size_t r = 0; r < f.mRoots.size() && !found; ++r)
+        {
+            path.assign(1, f.mRoots[r]);
+            frames.assign(1, {f.mRoots[r], 0});
+            found = f.mRoots[r] == target;
+            while (!found && !frames.empty() && --budget >= 0)
+            {
+                auto& [at, next] = frames.back();
+                const std::vector<int32_t>& links = f.mAdjacency[static_cast<size_t>(at)];
+                if (next >= links.size())
+                {
+                    frames.pop_back();
+                    path.pop_back();
+                    continue;
+                }
+                const int32_t to = links[next++];
+                path.push_back(to);
+                found = to == target;
+                frames.push_back({to, 0});
+            }
+        }
+        benchmark::DoNotOptimize(found);
+        benchmark::DoNotOptimize(path.size());
+    }
+}
+} // namespace
+
+BENCHMARK(BM_DlgFindNode_Engine);
+BENCHMARK(BM_DlgFindNode_UnorderedMap);
+BENCHMARK(BM_DlgFindNodeByName_Engine);
+BENCHMARK(BM_DlgFindNodeByName_UnorderedMap);
+BENCHMARK(BM_DlgFindChild_Engine);
+BENCHMARK(BM_DlgFindChild_UnorderedMap);
+BENCHMARK(BM_DlgCollectNodes_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DlgCollectNodes_AdjacencyArray)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DlgFindPath_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DlgFindPath_AdjacencyArray)->Unit(benchmark::kMicrosecond);

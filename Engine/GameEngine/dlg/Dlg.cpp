@@ -1,0 +1,336 @@
+#include "dlg/Dlg.h"
+
+#include <mutex>
+#include <new>
+
+#include "core/diag/Diagnostics.h"
+
+LinkedList<Dlg, 0>& Dlg::GetLiveDialogs()
+{
+    static LinkedList<Dlg, 0> sLive;
+    return sLive;
+}
+
+Dlg::Dlg() : mProjectID(GetCurrentProjectID())
+{
+    LinkedList<Dlg, 0>& live = GetLiveDialogs();
+    for (Dlg* dialog = live.GetHead(); dialog != nullptr; dialog = LinkedList<Dlg, 0>::Next(dialog))
+    {
+        if (dialog == this)
+            return;
+    }
+    live.AddTail(this);
+}
+
+Dlg::~Dlg()
+{
+    Clear(false);
+    GetLiveDialogs().Remove(this);
+}
+
+MetaClassDescription* Dlg::GetMetaClassDescription()
+{
+    return ::GetMetaClassDescription<Dlg>();
+}
+
+void Dlg::Clear(bool clearLines)
+{
+    ClearChildOwnerTable();
+    mNameTable.clear();
+    mNodeTable.clear();
+    for (int32_t i = 0; i < mNodes.GetSize(); ++i)
+        delete mNodes[i].Get();
+    mNodes.Truncate(0);
+    for (int32_t i = 0; i < mFolders.GetSize(); ++i)
+        delete mFolders[i].Get();
+    mFolders.Truncate(0);
+    mChildCount = 0;
+    if (clearLines)
+    {
+        if (LanguageDB* db = GetLangDB())
+            db->ClearResources();
+    }
+}
+
+DlgFolder* Dlg::AddFolder(const Symbol& name, const DlgObjID& id, bool makeID)
+{
+    DlgFolder* folder = new (std::nothrow) DlgFolder();
+    if (folder == nullptr)
+        return nullptr;
+    if (!id.IsNull())
+        folder->mDlgObjID = id;
+    else if (makeID)
+        folder->RenewID();
+    if (!name.IsEmpty())
+        folder->mName = name;
+    mFolders.Push(Ptr<DlgFolder>(folder));
+    return folder;
+}
+
+void Dlg::DeleteFolderAt(int32_t index)
+{
+    if (index < 0 || index >= mFolders.GetSize())
+        return;
+    delete mFolders[index].Get();
+    for (int32_t i = index + 1; i < mFolders.GetSize(); ++i)
+        mFolders[i - 1] = mFolders[i];
+    mFolders.RemoveLast();
+}
+
+void Dlg::AddNode(DlgNode* pNode)
+{
+    if (pNode == nullptr)
+        return;
+    mNodes.Push(Ptr<DlgNode>(pNode));
+    RegisterNode(pNode);
+}
+
+void Dlg::RegisterNode(DlgNode* pNode)
+{
+    mNodeTable[pNode->mDlgObjID.mID.GetCRC()] = pNode;
+    mNameTable[pNode->mName.GetCRC()].mNodes.Push(pNode);
+}
+
+void Dlg::RebuildIDTables()
+{
+    mChildCount = 0;
+    for (int32_t f = 0; f < mFolders.GetSize(); ++f)
+    {
+        DlgFolder* folder = mFolders[f].Get();
+        for (int32_t i = 0; i < folder->GetNumChildren(); ++i)
+        {
+            DlgChild* child = folder->GetChild(i);
+            SetChildOwner(child->mDlgObjID, folder->mDlgObjID);
+            mChildTable[child->mDlgObjID.mID.GetCRC()] = child;
+        }
+        mChildCount += folder->GetNumChildren();
+    }
+    Set<DlgChild*> children;
+    for (int32_t n = 0; n < mNodes.GetSize(); ++n)
+    {
+        DlgNode* node = mNodes[n].Get();
+        if (!node->GetTypeFlags().Test(eDlgNodeFlag_HasChildSets))
+            continue;
+        children.clear();
+        node->CollectChildren(children);
+        for (DlgChild* child : children)
+        {
+            SetChildOwner(child->mDlgObjID, node->mDlgObjID);
+            mChildTable[child->mDlgObjID.mID.GetCRC()] = child;
+        }
+        mChildCount += static_cast<int32_t>(children.size());
+    }
+}
+
+// --- Lookups -------------------------------------------------------------------------------------------
+
+DlgNode* Dlg::FindNode(const DlgObjID& id) const
+{
+    auto found = mNodeTable.find(id.mID.GetCRC());
+    return found != mNodeTable.end() ? found->second : nullptr;
+}
+
+DlgNode* Dlg::FindNodeByName(const Symbol& name) const
+{
+    auto found = mNameTable.find(name.GetCRC());
+    if (found == mNameTable.end() || found->second.mNodes.GetSize() == 0)
+        return nullptr;
+    const NameEntry& entry = found->second;
+    if (entry.mNodes.GetSize() > 1 && !name.IsEmpty() && !entry.mbReportChecked)
+    {
+        entry.mbReportChecked = true;
+        static std::mutex sReportedLock;
+        static Set<Symbol> sReported;
+        std::lock_guard<std::mutex> guard(sReportedLock);
+        if (sReported.insert(name).second)
+            EngineLog(LogLevel::Ordinary, "Dlg", "%s: more than one node is named %s; the first is used\n",
+                      mName.c_str(), name.AsString());
+    }
+    return entry.mNodes[0];
+}
+
+bool Dlg::FindChildOwner(const DlgObjID& childID, DlgNode** ppNode, DlgFolder** ppFolder) const
+{
+    *ppNode = nullptr;
+    *ppFolder = nullptr;
+    auto found = mChildOwners.find(childID.mID.GetCRC());
+    if (found == mChildOwners.end())
+        return false;
+    *ppNode = FindNode(found->second);
+    if (*ppNode == nullptr)
+        *ppFolder = FindFolder(found->second);
+    return *ppNode != nullptr || *ppFolder != nullptr;
+}
+
+DlgChild* Dlg::FindChild(const DlgObjID& id) const
+{
+    auto found = mChildTable.find(id.mID.GetCRC());
+    return found != mChildTable.end() ? found->second : nullptr;
+}
+
+DlgChild* Dlg::FindChildByName(const Symbol& name) const
+{
+    for (int32_t i = 0; i < mNodes.GetSize(); ++i)
+    {
+        DlgNode* node = mNodes[i].Get();
+        if (!node->GetTypeFlags().Test(eDlgNodeFlag_HasChildSets))
+            continue;
+        if (DlgChild* child = node->FindChildByName(name))
+            return child;
+    }
+    return nullptr;
+}
+
+DlgFolder* Dlg::FindFolder(const DlgObjID& id, int32_t* pIndex) const
+{
+    for (int32_t i = 0; i < mFolders.GetSize(); ++i)
+    {
+        if (mFolders[i]->mDlgObjID == id)
+        {
+            if (pIndex != nullptr)
+                *pIndex = i;
+            return mFolders[i].Get();
+        }
+    }
+    return nullptr;
+}
+
+DlgFolder* Dlg::FindFolderByName(const String& name) const
+{
+    const Symbol wanted(name);
+    for (int32_t i = 0; i < mFolders.GetSize(); ++i)
+    {
+        if (mFolders[i]->mName == wanted)
+            return mFolders[i].Get();
+    }
+    return nullptr;
+}
+
+DlgFolder* Dlg::FindFolderOfChild(const DlgObjID& childID) const
+{
+    for (int32_t i = 0; i < mFolders.GetSize(); ++i)
+    {
+        if (mFolders[i]->FindChild(childID) != nullptr)
+            return mFolders[i].Get();
+    }
+    return nullptr;
+}
+
+DlgFolder* Dlg::FindFolderOfChainStart(const DlgObjID& nodeID) const
+{
+    for (int32_t i = 0; i < mFolders.GetSize(); ++i)
+    {
+        if (mFolders[i]->FindChildByChainStart(nodeID) != nullptr)
+            return mFolders[i].Get();
+    }
+    return nullptr;
+}
+
+MetaClassDescription* Dlg::GetObjectDescription(const DlgObjID& id) const
+{
+    if (id == mDlgObjID)
+        return ::GetMetaClassDescription<Dlg>();
+    if (DlgNode* node = FindNode(id))
+        return node->GetMetaClassDescription();
+    if (DlgFolder* folder = FindFolder(id))
+        return folder->GetMetaClassDescription();
+    if (DlgChild* child = FindChild(id))
+        return child->GetMetaClassDescription();
+    return nullptr;
+}
+
+DlgObjID Dlg::GetNextID(const DlgObjID& id) const
+{
+    if (DlgNode* node = FindNode(id))
+        return node->mNext.mDlgObjID;
+    if (DlgChild* child = FindChild(id))
+        return child->mLink.mDlgObjID;
+    return DlgObjID();
+}
+
+DlgObjID Dlg::GetPrevID(const DlgObjID& nodeID) const
+{
+    DlgNode* node = FindNode(nodeID);
+    return node != nullptr ? node->mPrev.mDlgObjID : DlgObjID();
+}
+
+DlgObjID Dlg::GetParentNodeID(const DlgObjID& childID) const
+{
+    DlgNode* node = nullptr;
+    DlgFolder* folder = nullptr;
+    FindChildOwner(childID, &node, &folder);
+    return node != nullptr ? node->mDlgObjID : DlgObjID();
+}
+
+void Dlg::GetChildIDs(const DlgObjID& nodeID, Set<DlgObjID, DlgObjIDLess>& out) const
+{
+    out.clear();
+    DlgNode* node = FindNode(nodeID);
+    if (node == nullptr)
+        return;
+    DCArray<DlgObjID> ids;
+    node->CollectObjectIDs(ids, false);
+    for (int32_t i = 0; i < ids.GetSize(); ++i)
+        out.insert(ids[i]);
+}
+
+DlgObjID Dlg::GetLastNodeID(const DlgObjID& nodeID) const
+{
+    DlgNode* node = FindNode(nodeID);
+    if (node == nullptr)
+        return DlgObjID();
+    for (int32_t steps = GetStepLimit(); steps > 0; --steps)
+    {
+        DlgNode* next = FindNode(node->mNext.mDlgObjID);
+        if (next == nullptr)
+            break;
+        node = next;
+    }
+    return node->mDlgObjID;
+}
+
+DlgNode* Dlg::FindNodeInChain(const DlgObjID& target, const DlgObjID& start, const DlgObjID& stop) const
+{
+    DlgNode* current = FindNode(start);
+    if (current == nullptr)
+    {
+        if (DlgChild* child = FindChild(start))
+            current = FindNode(child->mLink.mDlgObjID);
+    }
+    for (int32_t steps = GetStepLimit(); current != nullptr && steps > 0; --steps)
+    {
+        if (current->mDlgObjID == stop)
+            return nullptr;
+        if (current->mDlgObjID == target)
+            return current;
+        current = FindNode(current->mNext.mDlgObjID);
+    }
+    return nullptr;
+}
+
+LanguageDB* Dlg::GetLangDB()
+{
+    if (mFlags.Test(eFlag_LanguageSideFile) && !mhLangDBSideFile.IsEmpty())
+    {
+        if (LanguageDB* side = mhLangDBSideFile.GetObject())
+            return side;
+    }
+    return &mLangDB;
+}
+
+bool Dlg::IsAvailable()
+{
+    LanguageDB* db = GetLangDB();
+    return db != nullptr && !db->mFlags.Test(LanguageDB::eFlag_Disabled);
+}
+
+Dlg* Dlg::FindByLangDB(const LanguageDB* pDB)
+{
+    LinkedList<Dlg, 0>& live = GetLiveDialogs();
+    for (Dlg* dialog = live.GetHead(); dialog != nullptr; dialog = LinkedList<Dlg, 0>::Next(dialog))
+    {
+        if (dialog->GetLangDB() == pDB)
+            return dialog;
+    }
+    return nullptr;
+}

@@ -1,0 +1,10 @@
+// The container instantiations of the dialog data, expanded like meta/ContainerInstantiationList.inl
+// (CONTAINER for sequences, SORTED_CONTAINER for maps and sets): extern declarations in
+// dlg/DlgContainers.h, compiled descriptions, start-up rows and stream operations in
+// dlg/DlgRegistration.cpp. New lines go at the end.
+//
+// (No include guard: the file is included once per expansion.)
+
+CONTAINER(DCArray<Ptr<DlgChild>>)
+CONTAINER(DCArray<DlgNodeExchange::Entry>)
+SORTED_CONTAINER(Map<int, DlgLine, std::less<int>>)

@@ -1,0 +1,13 @@
+#pragma once
+
+// The container descriptions of the dialog data, compiled once in dlg/DlgRegistration.cpp (see
+// dlg/DlgContainerList.inl).
+
+#include "containers/DCArray.h"
+#include "containers/Map.h"
+#include "dlg/DlgChild.h"
+#include "dlg/DlgContentNodes.h"
+#include "dlg/DlgLine.h"
+
+#define CONTAINER_LIST "dlg/DlgContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"

@@ -1,0 +1,167 @@
+// The stored form of a dialog: its members, the folder count and folders, the node count and node
+// records (each the class-name Symbol and the node through its own class), then, after a read, the
+// id tables, the language side file and the preload handle.
+
+#include "core/diag/Diagnostics.h"
+#include "core/thread/ThreadContext.h"
+#include "dlg/Dlg.h"
+#include "dlg/DlgSerializeSupport.h"
+#include "language/Localization.h"
+#include "meta/MetaNewDerivedFrom.h"
+#include "resources/HandleObjectInfo.h"
+#include "streams/MetaStream.h"
+#include "streams/MetaStreamSerializeDefault.h"
+
+namespace
+{
+// The fewest bytes a stored folder and a node record take (the folder's id block, a record's
+// class Symbol).
+constexpr uint32_t kDlgFolderMinimumBytes = 16;
+constexpr uint32_t kDlgNodeMinimumBytes = 8;
+} // namespace
+
+DlgNode* Dlg::ReadNode(MetaStream& stream, int32_t* pResult)
+{
+    Symbol className;
+    stream.SerializeSymbol(&className);
+    MetaClassDescription* type = FindMetaClassDescription(className);
+    if (type == nullptr)
+    {
+        *pResult = RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: a node names an unregistered class", mName.c_str());
+        return nullptr;
+    }
+    if (!type->IsDerivedFrom(::GetMetaClassDescription<DlgNode>()))
+    {
+        *pResult = RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: a node names a class that is not a node", mName.c_str());
+        return nullptr;
+    }
+    void* whole = nullptr;
+    DlgNode* node = NewDerivedFrom<DlgNode>(type, &whole);
+    if (node == nullptr)
+    {
+        *pResult = eMetaOp_OutOfMemory;
+        return nullptr;
+    }
+    *pResult = SerializeDescribedObject(stream, type, whole);
+    if (*pResult != eMetaOp_Succeed)
+    {
+        type->Delete(whole);
+        return nullptr;
+    }
+    return node;
+}
+
+int32_t Dlg::WriteNode(MetaStream& stream, DlgNode* pNode)
+{
+    MetaClassDescription* type = pNode->GetMetaClassDescription();
+    Symbol className = type->GetNameSymbol();
+    stream.SerializeSymbol(&className);
+    return SerializeDescribedObject(stream, type, pNode->GetObjectPointer());
+}
+
+int32_t Dlg::Serialize(MetaStream& stream)
+{
+    MetaClassDescription* own = ::GetMetaClassDescription<Dlg>();
+    if (!stream.IsRead())
+    {
+        const int32_t members = MetaOperation_SerializeDefault(this, own, nullptr, &stream);
+        int32_t folders = mFolders.GetSize();
+        stream.SerializeInt32(&folders);
+        for (int32_t i = 0; i < folders; ++i)
+            SerializeDescribedObject(stream, mFolders[i]->GetMetaClassDescription(), mFolders[i].Get());
+        int32_t nodes = mNodes.GetSize();
+        stream.SerializeInt32(&nodes);
+        for (int32_t i = 0; i < nodes; ++i)
+            WriteNode(stream, mNodes[i].Get());
+        return members == eMetaOp_Succeed ? eMetaOp_Succeed : eMetaOp_Fail;
+    }
+
+    Clear(true);
+    const int32_t members = MetaOperation_SerializeDefault(this, own, nullptr, &stream);
+
+    int32_t folders = 0;
+    stream.SerializeInt32(&folders);
+    if (folders < 0 || !stream.CountFits(folders, kDlgFolderMinimumBytes))
+        return RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: %d folders do not fit in the bytes left", mName.c_str(),
+                              folders);
+    if (!mFolders.AddCapacity(folders))
+        return eMetaOp_OutOfMemory;
+    for (int32_t i = 0; i < folders; ++i)
+    {
+        DlgFolder* folder = AddFolder(Symbol(), DlgObjID(), false);
+        if (folder == nullptr)
+            return eMetaOp_OutOfMemory;
+        const int32_t result = SerializeDescribedObject(stream, folder->GetMetaClassDescription(), folder);
+        if (result != eMetaOp_Succeed)
+            return result;
+    }
+
+    int32_t nodes = 0;
+    stream.SerializeInt32(&nodes);
+    if (nodes < 0 || !stream.CountFits(nodes, kDlgNodeMinimumBytes))
+        return RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: %d nodes do not fit in the bytes left", mName.c_str(), nodes);
+    if (!mNodes.AddCapacity(nodes))
+        return eMetaOp_OutOfMemory;
+    for (int32_t i = 0; i < nodes; ++i)
+    {
+        int32_t result = eMetaOp_Succeed;
+        DlgNode* node = ReadNode(stream, &result);
+        if (node == nullptr)
+            return result;
+        AddNode(node);
+    }
+    RebuildIDTables();
+    if (HasChainCycle())
+        return RefuseDataWith(eMetaOp_Fail, "Dlg", "%s: the chain links of its nodes form a cycle", mName.c_str());
+
+    if (mFlags.Test(eFlag_LanguageSideFile))
+        ReloadLangDB(GetCurLanguage());
+    mhPreload.Clear();
+    if (!mName.empty())
+    {
+        const String preloadName = mName + ".preloadpackagertd";
+        mhPreload.SetObject(ResourceAddress(preloadName),
+                            ::GetMetaClassDescription<PreloadPackage::RuntimeDataDialog>());
+    }
+    return members == eMetaOp_Succeed ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
+int32_t Dlg::SerializeComplete(MetaStream& stream)
+{
+    MetaClassDescription* own = ::GetMetaClassDescription<Dlg>();
+    bool ok = MetaOperation_SerializeCompleteDefault(this, own, nullptr, &stream) == eMetaOp_Succeed;
+    for (int32_t i = 0; i < mFolders.GetSize(); ++i)
+        ok = SerializeCompleteDescribedObject(stream, mFolders[i]->GetMetaClassDescription(), mFolders[i].Get()) && ok;
+    for (int32_t i = 0; i < mNodes.GetSize(); ++i)
+        ok = SerializeCompleteDescribedObject(stream, mNodes[i]->GetMetaClassDescription(),
+                                              mNodes[i]->GetObjectPointer()) &&
+             ok;
+    if (stream.IsRead())
+        ReloadLangDB(GetCurLanguage());
+    return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+}
+
+void Dlg::ReloadLangDB(const String& language)
+{
+    if (!mFlags.Test(eFlag_LanguageSideFile))
+        return;
+    const String name = MakeLanguageDBFileName(mName, language);
+    if (name.empty())
+        return;
+    // The lines come from the side file: the embedded database leaves the lookups.
+    mLangDB.RemoveFromLoadedList();
+    if (!mhLangDBSideFile.IsEmpty() && mhLangDBSideFile.GetObjectName() == Symbol(name))
+        return;
+    mhLangDBSideFile = Handle<LanguageDB>(ResourceAddress(name));
+    if (!IsMainThread())
+        return;
+    if (HandleObjectInfo* record = mhLangDBSideFile.GetHandleObjectInfo())
+        record->Load();
+}
+
+void Dlg::OnLanguageChanged(const String& language)
+{
+    LinkedList<Dlg, 0>& live = GetLiveDialogs();
+    for (Dlg* dialog = live.GetHead(); dialog != nullptr; dialog = LinkedList<Dlg, 0>::Next(dialog))
+        dialog->ReloadLangDB(language);
+}

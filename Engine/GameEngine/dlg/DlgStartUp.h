@@ -1,0 +1,25 @@
+#pragma once
+
+// The dialog data's rows of the start-up table, over the acting rows (the dialog data names chores
+// and embeds language databases): the descriptions, and the node and child kind registries, filled
+// when the dialog system starts and emptied when it stops.
+
+#include "chore/ChoreStartUp.h"
+
+// The descriptions of the dialog data and its containers.
+void RegisterDlgTypes();
+// Fills the node kinds' and child kinds' records and registries (a second start adds nothing).
+bool RegisterDlgKinds();
+void UnregisterDlgKinds();
+
+inline constexpr EngineStartUpRank kDlgStartUpRank = 115;
+
+inline constexpr std::array kDlgOwnStartUpRows{
+    EngineStartUpRow{"dialog data", &RegisterDlgTypes, &RegisterDlgKinds, &UnregisterDlgKinds},
+};
+inline constexpr auto kDlgStartUpRows = JoinStartUpRows<kDlgStartUpRank, kDlgOwnStartUpRows, kChoreStartUpRows>();
+
+inline bool StartUpToDlg()
+{
+    return StartEngineUpTo(kDlgStartUpRows);
+}

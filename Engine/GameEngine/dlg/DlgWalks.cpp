@@ -1,0 +1,260 @@
+// The chain walks of a dialog. Each is iterative and bounded by the dialog's step limit, so a
+// malformed graph (a cycle, a link to nothing) ends the walk instead of hanging it.
+
+#include <unordered_map>
+
+#include "core/diag/Diagnostics.h"
+#include "dlg/Dlg.h"
+
+namespace
+{
+void ReportBrokenChain()
+{
+    EngineLog(LogLevel::Ordinary, "Dlg",
+              "Error, node chain ended abruptly when traversing backwards in Dlg::FindChainFirstNode\n");
+}
+} // namespace
+
+DlgNode* Dlg::FindChainFirstNode(const DlgObjID& id) const
+{
+    DlgNode* current = FindNode(id);
+    if (current == nullptr)
+    {
+        DlgNode* owner = nullptr;
+        DlgFolder* folder = nullptr;
+        FindChildOwner(id, &owner, &folder);
+        if (owner == nullptr)
+            return nullptr;
+        current = owner;
+    }
+    for (int32_t steps = GetStepLimit(); steps > 0; --steps)
+    {
+        if (!current->IsChainStart())
+        {
+            DlgNode* prev = FindNode(current->mPrev.mDlgObjID);
+            if (prev == nullptr)
+            {
+                ReportBrokenChain();
+                return nullptr;
+            }
+            current = prev;
+            continue;
+        }
+        DlgNode* owner = nullptr;
+        DlgFolder* folder = nullptr;
+        if (!FindChildOwner(current->mPrev.mDlgObjID, &owner, &folder))
+        {
+            ReportBrokenChain();
+            return nullptr;
+        }
+        if (folder != nullptr)
+            return current;
+        current = owner;
+    }
+    ReportBrokenChain();
+    return nullptr;
+}
+
+DlgChild* Dlg::FindChainHead(const DlgObjID& id) const
+{
+    DlgNode* node = FindNode(id);
+    if (node == nullptr)
+        return FindChild(id);
+    for (int32_t steps = GetStepLimit(); steps > 0; --steps)
+    {
+        if (node->IsChainStart())
+            return FindChild(node->mPrev.mDlgObjID);
+        node = FindNode(node->mPrev.mDlgObjID);
+        if (node == nullptr)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+DlgChild* Dlg::FindChildLinkingTo(const DlgObjID& nodeID) const
+{
+    DlgNode* node = FindNode(nodeID);
+    if (node != nullptr && node->IsChainStart())
+        return FindChild(node->mPrev.mDlgObjID);
+    for (int32_t i = 0; i < mFolders.GetSize(); ++i)
+    {
+        if (DlgChild* child = mFolders[i]->FindChildByChainStart(nodeID))
+            return child;
+    }
+    Set<DlgChildSet*> sets;
+    for (int32_t n = 0; n < mNodes.GetSize(); ++n)
+    {
+        DlgNode* owner = mNodes[n].Get();
+        if (!owner->GetTypeFlags().Test(eDlgNodeFlag_HasChildSets))
+            continue;
+        sets.clear();
+        owner->CollectChildSets(sets);
+        for (DlgChildSet* set : sets)
+        {
+            if (DlgChild* child = set->FindChildByChainStart(nodeID))
+                return child;
+        }
+    }
+    return nullptr;
+}
+
+namespace
+{
+// One level of the path search: its candidates are flat[mFirst .. mFirst + mCount), the next to
+// try at mNext.
+struct DlgPathFrame
+{
+    int32_t mFirst;
+    int32_t mCount;
+    int32_t mNext;
+};
+
+// Appends what the search steps into from the id: a node's children and then its next node, a
+// child's first node; nothing for anything else.
+int32_t AppendPathCandidates(const Dlg& dialog, const DlgObjID& id, DCArray<DlgObjID>& flat)
+{
+    const int32_t before = flat.GetSize();
+    if (DlgNode* node = dialog.FindNode(id))
+    {
+        node->CollectObjectIDs(flat, false);
+        if (!node->mNext.IsNull())
+            flat.Push(node->mNext.mDlgObjID);
+    }
+    else if (DlgChild* child = dialog.FindChild(id))
+    {
+        flat.Push(child->mLink.mDlgObjID);
+    }
+    return flat.GetSize() - before;
+}
+
+// Depth first from the path's last id; on failure the path is as it was.
+bool SearchPathDown(const Dlg& dialog, DCArray<DlgObjID>& path, const DlgObjID& target, int32_t& budget)
+{
+    if (path[path.GetSize() - 1] == target)
+        return true;
+    const int32_t base = path.GetSize();
+    DCArray<DlgObjID> flat;
+    DCArray<DlgPathFrame> frames;
+    frames.Push(DlgPathFrame{0, AppendPathCandidates(dialog, path[base - 1], flat), 0});
+    while (frames.GetSize() > 0)
+    {
+        DlgPathFrame& top = frames[frames.GetSize() - 1];
+        if (top.mNext >= top.mCount)
+        {
+            flat.Truncate(top.mFirst);
+            frames.RemoveLast();
+            if (path.GetSize() > base)
+                path.RemoveLast();
+            continue;
+        }
+        const DlgObjID id = flat[top.mFirst + top.mNext++];
+        if (--budget < 0)
+            break;
+        path.Push(id);
+        if (id == target)
+            return true;
+        const int32_t first = flat.GetSize();
+        frames.Push(DlgPathFrame{first, AppendPathCandidates(dialog, id, flat), 0});
+    }
+    path.Truncate(base);
+    return false;
+}
+} // namespace
+
+bool Dlg::FindPath(DCArray<DlgObjID>& path, const DlgObjID& target) const
+{
+    int32_t budget = 2 * GetStepLimit();
+    if (path.GetSize() > 0)
+        return SearchPathDown(*this, path, target, budget);
+    path.Push(mDlgObjID);
+    if (mDlgObjID == target)
+        return true;
+    for (int32_t f = 0; f < mFolders.GetSize(); ++f)
+    {
+        DlgFolder* folder = mFolders[f].Get();
+        path.Push(folder->mDlgObjID);
+        if (folder->mDlgObjID == target)
+            return true;
+        for (int32_t i = 0; i < folder->GetNumChildren(); ++i)
+        {
+            path.Push(folder->GetChild(i)->mLink.mDlgObjID);
+            if (SearchPathDown(*this, path, target, budget))
+                return true;
+            path.RemoveLast();
+        }
+        path.RemoveLast();
+    }
+    path.RemoveLast();
+    return false;
+}
+
+void Dlg::CollectNodes(DCArray<DlgNode*>& out, int32_t kind) const
+{
+    out.Truncate(0);
+    const bool anyKind = kind < eDlgNode_Choices || kind > eDlgNode_Stats;
+    for (int32_t f = 0; f < mFolders.GetSize(); ++f)
+    {
+        DlgFolder* folder = mFolders[f].Get();
+        for (int32_t i = 0; i < folder->GetNumChildren(); ++i)
+        {
+            VisitDownstream(folder->GetChild(i)->mLink.mDlgObjID, [&](DlgNode* node) {
+                if (anyKind || node->GetType() == kind)
+                    out.Push(node);
+                return true;
+            });
+        }
+    }
+}
+
+int32_t Dlg::ClassifyDownstream(const DlgObjID& id) const
+{
+    DlgObjID start;
+    if (FindNode(id) != nullptr)
+    {
+        start = id;
+    }
+    else
+    {
+        DlgNode* owner = nullptr;
+        DlgFolder* folder = nullptr;
+        if (!FindChildOwner(id, &owner, &folder))
+            return eDlgChainContext_Unspecified;
+        if (owner != nullptr)
+            start = owner->mDlgObjID;
+        else if (DlgChild* child = folder->FindChild(id))
+            start = child->mLink.mDlgObjID;
+    }
+    int32_t category = eDlgChainContext_Unspecified;
+    VisitDownstream(start, [&](DlgNode* node) {
+        const Flags& flags = node->GetTypeFlags();
+        if (flags.Test(eDlgNodeFlag_ActionCategory))
+            category = eDlgChainContext_Action;
+        else if (flags.Test(eDlgNodeFlag_DataCategory))
+            category = eDlgChainContext_Data;
+        return true;
+    });
+    return category;
+}
+
+bool Dlg::HasChainCycle() const
+{
+    // Each node is stamped with the walk that reached it first; a walk that meets its own stamp
+    // went round a cycle.
+    std::unordered_map<const DlgNode*, int32_t> stamps;
+    stamps.reserve(static_cast<size_t>(mNodes.GetSize()));
+    for (int32_t n = 0; n < mNodes.GetSize(); ++n)
+    {
+        const int32_t walk = n + 1;
+        for (const DlgNode* node = mNodes[n].Get(); node != nullptr; node = FindNode(node->mNext.mDlgObjID))
+        {
+            auto [slot, fresh] = stamps.emplace(node, walk);
+            if (!fresh)
+            {
+                if (slot->second == walk)
+                    return true;
+                break;
+            }
+        }
+    }
+    return false;
+}

@@ -1,0 +1,250 @@
+// The stored form of a dialog: its layout, a round trip of every kind, rereading, and refused input.
+
+#include <gtest/gtest.h>
+
+#include "DlgTestSupport.h"
+#include "streams/MetaStreamSerializeDefault.h"
+
+namespace
+{
+// The default section of a written stream, and where it starts in the stream.
+size_t SectionStart(const Bytes& stream)
+{
+    return 20 + 12 * static_cast<size_t>(ReadU32(stream, 16));
+}
+
+TEST(DlgFormatTest, AnEmptyDialogIsItsMembersAndTwoZeroCounts)
+{
+    Dlg dialog;
+    dialog.mName = "empty.dlog";
+    int32_t result = 0;
+    const Bytes whole = DlgTest::Write(dialog, &result);
+    ASSERT_EQ(result, eMetaOp_Succeed);
+    const Bytes members = WriteStreamWith([&](MetaStream& stream) {
+        return MetaOperation_SerializeDefault(&dialog, GetMetaClassDescription<Dlg>(), nullptr, &stream);
+    });
+    Bytes expected = DefaultSection(members);
+    expected.insert(expected.end(), 8, 0);
+    EXPECT_EQ(DefaultSection(whole), expected);
+}
+
+TEST(DlgFormatTest, EveryKindSurvivesWriteReadWriteByteForByte)
+{
+    Dlg original;
+    DlgTest::BuildAllKinds(original);
+    int32_t result = 0;
+    const Bytes first = DlgTest::Write(original, &result);
+    ASSERT_EQ(result, eMetaOp_Succeed);
+    Dlg copy;
+    ASSERT_EQ(DlgTest::Read(first, copy), eMetaOp_Succeed);
+    EXPECT_EQ(copy.GetNumNodes(), original.GetNumNodes());
+    EXPECT_EQ(copy.GetNumFolders(), 1);
+    for (int32_t i = 0; i < original.GetNumNodes(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(copy.GetNode(i)->mDlgObjID, original.GetNode(i)->mDlgObjID);
+        EXPECT_EQ(copy.GetNode(i)->GetType(), original.GetNode(i)->GetType());
+        EXPECT_EQ(copy.GetNode(i)->mNext.mDlgObjID, original.GetNode(i)->mNext.mDlgObjID);
+        EXPECT_EQ(copy.GetNode(i)->mPrev.mDlgObjID, original.GetNode(i)->mPrev.mDlgObjID);
+    }
+    auto* choices = static_cast<DlgNodeChoices*>(copy.FindNodeByName(Symbol("choices")));
+    ASSERT_NE(choices, nullptr);
+    ASSERT_EQ(choices->mChoices.GetNumChildren(), 1);
+    auto* choice = static_cast<DlgChoice*>(choices->mChoices.GetChild(0));
+    ASSERT_EQ(choice->GetNumConditions(), 3);
+    EXPECT_EQ(choice->GetCondition(1)->GetMetaClassDescription(), GetMetaClassDescription<DlgConditionTime>());
+    EXPECT_EQ(static_cast<DlgConditionTime*>(choice->GetCondition(1))->mSeconds, 4.5f);
+    EXPECT_EQ(choice->mVisCond.mScriptVisCond, String("gShow"));
+    auto* exchange = static_cast<DlgNodeExchange*>(copy.FindNodeByName(Symbol("exchange")));
+    ASSERT_NE(exchange, nullptr);
+    ASSERT_NE(exchange->FindLine(5), nullptr);
+    EXPECT_EQ(exchange->FindLine(5)->mLangResProxy.mID, 77u);
+    EXPECT_EQ(exchange->mEntries.GetSize(), 2);
+    EXPECT_EQ(copy.FindChild(E2EDialog::ID("cohort"))->GetType(), eDlgChild_Cohort);
+
+    const Bytes second = DlgTest::Write(copy, &result);
+    ASSERT_EQ(result, eMetaOp_Succeed);
+    EXPECT_EQ(DefaultSection(second), DefaultSection(first));
+}
+
+TEST(DlgFormatTest, ReadingTwiceKeepsOnlyTheSecondContent)
+{
+    Dlg original;
+    E2EDialog::Build(original);
+    const Bytes bytes = DlgTest::Write(original);
+    Dlg target;
+    ASSERT_EQ(DlgTest::Read(bytes, target), eMetaOp_Succeed);
+    ASSERT_EQ(DlgTest::Read(bytes, target), eMetaOp_Succeed);
+    EXPECT_EQ(target.GetNumNodes(), original.GetNumNodes());
+    EXPECT_EQ(target.GetNumFolders(), 1);
+    ASSERT_NE(target.FindNodeByName(Symbol("EA")), nullptr);
+    // The embedded database joined the loaded list once.
+    int32_t listed = 0;
+    for (LanguageDB* db = LanguageDB::GetFirstLoaded(); db != nullptr; db = db->GetNextLoaded())
+        listed += db == &target.mLangDB ? 1 : 0;
+    EXPECT_EQ(listed, 1);
+}
+
+// A dialog of no folders and one exit node; the offset of its node count in the stream.
+Bytes OneNodeDialog(size_t* pNodeCountAt)
+{
+    Dlg empty;
+    empty.mName = "one.dlog";
+    const Bytes emptyBytes = DlgTest::Write(empty);
+    Dlg dialog;
+    dialog.mName = "one.dlog";
+    E2EDialog::AddNode<DlgNodeExit>(dialog, "only", nullptr, nullptr);
+    const Bytes bytes = DlgTest::Write(dialog);
+    *pNodeCountAt = SectionStart(bytes) + DefaultSection(emptyBytes).size() - 4;
+    return bytes;
+}
+
+TEST(DlgFormatTest, BadNodeRecordsAndCountsFailTheRead)
+{
+    size_t countAt = 0;
+    const Bytes good = OneNodeDialog(&countAt);
+    {
+        Dlg check;
+        ASSERT_EQ(DlgTest::Read(good, check), eMetaOp_Succeed);
+        ASSERT_EQ(check.GetNumNodes(), 1);
+    }
+    struct Case
+    {
+        const char* mpName;
+        size_t mAt;
+        uint64_t mValue;
+        int mWidth;
+    };
+    const Case cases[] = {
+        {"an unregistered class", countAt + 4, Symbol("DlgNodeNoSuchKind").GetCRC(), 8},
+        {"a class that is not a node", countAt + 4, Symbol("DlgFolderChild").GetCRC(), 8},
+        {"a class that is no dialog type at all", countAt + 4, Symbol("Scene").GetCRC(), 8},
+        {"a node count of -1", countAt, 0xFFFFFFFFu, 4},
+        {"a node count of 0x7FFFFFFF", countAt, 0x7FFFFFFFu, 4},
+        {"a folder count of -1", countAt - 4, 0xFFFFFFFFu, 4},
+        {"a folder count of 0x7FFFFFFF", countAt - 4, 0x7FFFFFFFu, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mpName);
+        Bytes bad = good;
+        for (int i = 0; i < c.mWidth; ++i)
+            bad[c.mAt + static_cast<size_t>(i)] = static_cast<uint8_t>(c.mValue >> (8 * i));
+        Dlg dialog;
+        EXPECT_EQ(DlgTest::Read(bad, dialog), eMetaOp_Fail);
+        EXPECT_EQ(dialog.GetNumNodes(), 0);
+    }
+}
+
+TEST(DlgFormatTest, AChainCycleFailsTheLoadWhileBrokenLinksLoad)
+{
+    Dlg cyclic;
+    DlgNode* a = E2EDialog::AddNode<DlgNodeExit>(cyclic, "a", nullptr, nullptr);
+    DlgNode* b = E2EDialog::AddNode<DlgNodeExit>(cyclic, "b", a, nullptr);
+    b->mNext.mDlgObjID = a->mDlgObjID;
+    Dlg read;
+    EXPECT_EQ(DlgTest::Read(DlgTest::Write(cyclic), read), eMetaOp_Fail);
+
+    Dlg broken;
+    DlgNode* c = E2EDialog::AddNode<DlgNodeExit>(broken, "c", nullptr, nullptr);
+    c->mNext.mDlgObjID = E2EDialog::ID("nowhere");
+    c->mPrev.mDlgObjID = E2EDialog::ID("nothing");
+    Dlg readBroken;
+    EXPECT_EQ(DlgTest::Read(DlgTest::Write(broken), readBroken), eMetaOp_Succeed);
+    EXPECT_EQ(readBroken.GetNumNodes(), 1);
+}
+
+TEST(DlgFormatTest, ChildSetsAndConditionSetsRefuseForeignClasses)
+{
+    // A choice whose condition and a choices node whose child name classes of another family.
+    Dlg dialog;
+    dialog.mName = "foreign.dlog";
+    auto* choices = E2EDialog::AddNode<DlgNodeChoices>(dialog, "c", nullptr, nullptr);
+    DlgChoice* choice = E2EDialog::AddChoice(choices, "A");
+    const uint64_t inputName = Symbol("DlgConditionInput").GetCRC();
+    const uint64_t choiceName = Symbol("DlgChoice").GetCRC();
+    const Bytes good = DlgTest::Write(dialog);
+    (void)choice;
+    struct Case
+    {
+        const char* mpName;
+        uint64_t mFind;
+        uint64_t mReplace;
+    };
+    const Case cases[] = {
+        {"a condition that is a node", inputName, Symbol("DlgNodeExit").GetCRC()},
+        {"a condition of no class", inputName, Symbol("DlgConditionNone").GetCRC()},
+        {"a child that is a condition", choiceName, inputName},
+        {"a child that is a node", choiceName, Symbol("DlgNodeExit").GetCRC()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mpName);
+        Bytes bad = good;
+        bool replaced = false;
+        for (size_t at = SectionStart(bad); at + 8 <= bad.size() && !replaced; ++at)
+        {
+            if (ReadU64(bad, at) != c.mFind)
+                continue;
+            for (int i = 0; i < 8; ++i)
+                bad[at + static_cast<size_t>(i)] = static_cast<uint8_t>(c.mReplace >> (8 * i));
+            replaced = true;
+        }
+        ASSERT_TRUE(replaced);
+        Dlg read;
+        EXPECT_EQ(DlgTest::Read(bad, read), eMetaOp_Fail);
+    }
+}
+
+TEST(DlgFormatTest, EmptyPropGroupsAndEmptyCollectionsStayOutOfTheFile)
+{
+    Dlg dialog;
+    dialog.mName = "groups.dlog";
+    DlgNodeExchange* exchange = E2EDialog::AddNode<DlgNodeExchange>(dialog, "x", nullptr, nullptr);
+    exchange->mDlgObjectProps.GetOrCreateProps(DlgObjectProps::eUserProps);
+    exchange->GetOrCreateNotes();
+    exchange->mEntries.Push(DlgNodeExchange::Entry{1, DlgNodeExchange::Entry::eNote});
+    const Bytes bytes = DlgTest::Write(dialog);
+    // Kept in memory after the write, but not stored.
+    EXPECT_TRUE(exchange->mDlgObjectProps.HasGroup(DlgObjectProps::eUserProps));
+    EXPECT_EQ(exchange->mpNotes, nullptr);
+    EXPECT_EQ(exchange->mEntries.GetSize(), 0);
+    Dlg read;
+    ASSERT_EQ(DlgTest::Read(bytes, read), eMetaOp_Succeed);
+    DlgNode* node = read.FindNodeByName(Symbol("x"));
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(node->mDlgObjectProps.HasGroup(DlgObjectProps::eUserProps));
+    EXPECT_FALSE(node->mFlags.Test(eDlgNodeFlags_HasNotes));
+}
+} // namespace
+
+namespace
+{
+TEST(DlgLanguageTest, ASideFileDialogPointsAtItsLanguagesDatabaseAndNeverAtAPath)
+{
+    Dlg dialog;
+    dialog.mName = "Intro.dlog";
+    dialog.mFlags.Set(Dlg::eFlag_LanguageSideFile);
+    dialog.mLangDB.AddToLoadedList();
+    for (const char* bad : {"../french", "a/b", "a\\b"})
+    {
+        SCOPED_TRACE(bad);
+        dialog.ReloadLangDB(String(bad));
+        EXPECT_TRUE(dialog.mhLangDBSideFile.IsEmpty());
+        EXPECT_TRUE(dialog.mLangDB.IsInLoadedList());
+    }
+    dialog.ReloadLangDB(String("French"));
+    EXPECT_EQ(dialog.mhLangDBSideFile.GetObjectName(), Symbol("intro_french.landb"));
+    EXPECT_FALSE(dialog.mLangDB.IsInLoadedList());
+    // Until the side file loads, the lines are the embedded ones.
+    EXPECT_EQ(dialog.GetLangDB(), &dialog.mLangDB);
+    Dlg::OnLanguageChanged(String("german"));
+    EXPECT_EQ(dialog.mhLangDBSideFile.GetObjectName(), Symbol("intro_german.landb"));
+
+    Dlg embedded;
+    embedded.mName = "plain.dlog";
+    embedded.ReloadLangDB(String("french"));
+    EXPECT_TRUE(embedded.mhLangDBSideFile.IsEmpty());
+    EXPECT_EQ(Dlg::FindByLangDB(&embedded.mLangDB), &embedded);
+}
+} // namespace
