@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -466,7 +468,7 @@ TEST(FmodBankManifest, GuidTextRoundTrips)
 // silence until sounds play.
 TEST(FmodOutputThreaded, DiskDriverWritesSilenceWhileTheSystemRuns)
 {
-    const std::string file = ::testing::TempDir() + "fmod_output_disk.raw";
+    const std::string file = ::testing::TempDir() + "fmod_output_disk_" + std::to_string(getpid()) + ".raw";
     std::remove(file.c_str());
     const char* previous = std::getenv("SDL_AUDIODRIVER");
     const std::string kept = previous != nullptr ? previous : "";

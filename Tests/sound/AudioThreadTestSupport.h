@@ -77,9 +77,8 @@ struct StudioTestProject
 {
     explicit StudioTestProject(const std::vector<std::string>& busPaths, bool withStrings = true)
     {
-        folder = std::filesystem::path(::testing::TempDir()) / "studio_test_project";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        // A folder of this process's own: the test shards run side by side.
+        folder = std::make_unique<TempFolder>("studio_test_project");
         fmodstandin::BankManifest manifest;
         manifest.entries.push_back({false, Guid(1), 2500, "event:/Music/Theme"});
         manifest.entries.push_back({false, Guid(2), 0, "snapshot:/Pause"});
@@ -88,16 +87,12 @@ struct StudioTestProject
         uint32_t n = 10;
         for (const std::string& path : busPaths)
             manifest.entries.push_back({true, Guid(n++), 0, path});
-        std::ofstream(folder / "Master Bank.bank", std::ios::binary) << fmodstandin::WriteBankManifest(manifest);
+        std::ofstream(folder->mPath / "Master Bank.bank", std::ios::binary) << fmodstandin::WriteBankManifest(manifest);
         if (withStrings)
-            std::ofstream(folder / "Master Bank.strings.bank", std::ios::binary) << "strings of another tool";
-        location = std::make_unique<TestFolderLocation>(folder, "<StudioProject>");
+            std::ofstream(folder->mPath / "Master Bank.strings.bank", std::ios::binary) << "strings of another tool";
+        location = std::make_unique<TestFolderLocation>(folder->mPath, "<StudioProject>");
     }
-    ~StudioTestProject()
-    {
-        location.reset();
-        std::filesystem::remove_all(folder);
-    }
+    ~StudioTestProject() { location.reset(); }
     static FMOD_GUID Guid(uint32_t n)
     {
         FMOD_GUID guid;
@@ -107,7 +102,7 @@ struct StudioTestProject
     }
     Symbol Location() const { return Symbol("<StudioProject>"); }
 
-    std::filesystem::path folder;
+    std::unique_ptr<TempFolder> folder;
     std::unique_ptr<TestFolderLocation> location;
 };
 

@@ -19,15 +19,15 @@ class FmodFileHooks : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mFolder = std::filesystem::path(::testing::TempDir()) / "fmod_file_hooks";
-        std::filesystem::create_directories(mFolder);
-        std::ofstream(mFolder / "bank.bank", std::ios::binary) << "0123456789";
-        mLocation = new TestFolderLocation(mFolder, "<FmodHooks>");
+        // A folder of this process's own: the test shards run side by side.
+        mFolder = std::make_unique<TempFolder>("fmod_file_hooks");
+        std::ofstream(mFolder->mPath / "bank.bank", std::ios::binary) << "0123456789";
+        mLocation = new TestFolderLocation(mFolder->mPath, "<FmodHooks>");
     }
     void TearDown() override
     {
         delete mLocation;
-        std::filesystem::remove_all(mFolder);
+        mFolder.reset();
     }
 
     std::string NameOf(const char* resource) const
@@ -38,7 +38,7 @@ protected:
         return text;
     }
 
-    std::filesystem::path mFolder;
+    std::unique_ptr<TempFolder> mFolder;
     TestFolderLocation* mLocation = nullptr;
 };
 

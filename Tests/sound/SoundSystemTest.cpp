@@ -122,7 +122,7 @@ TEST_F(SoundSystemLife, EventModeAnswersFromTheMasterBanksAndSynchronizeReloadsT
     // A changed master bank is read again from where it lies now.
     fmodstandin::BankManifest manifest;
     manifest.entries.push_back({false, StudioTestProject::Guid(7), 4000, "event:/Music/Other"});
-    std::ofstream(project.folder / "Master Bank.bank", std::ios::binary | std::ios::trunc)
+    std::ofstream(project.folder->mPath / "Master Bank.bank", std::ios::binary | std::ios::trunc)
         << fmodstandin::WriteBankManifest(manifest);
     SoundSystem::Synchronize(system);
     const Symbol other(SoundSystemInternal::AudioThread::FormatGuidText(StudioTestProject::Guid(7)));
