@@ -37,7 +37,7 @@ inline constexpr std::array kChoreOwnStartUpRows{
                      &RemoveSubtitleCallbackClearing},
     EngineStartUpRow{"idle slot defaults", &RegisterIdleSlotDefaultsTypes, &ContributeIdleSlotDefaultsScriptFunctions,
                      &RemoveIdleSlotDefaultsScriptFunctions},
-    EngineStartUpRow{"idles", &RegisterIdleTypes, nullptr, nullptr},
+    EngineStartUpRow{"idles", &RegisterIdleTypes, nullptr, &StopIdles},
     EngineStartUpRow{"controller script functions", nullptr, &ContributeControllerScriptFunctions,
                      &RemoveControllerScriptFunctions},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
