@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "IdleTestSupport.h"
+#include "chore/ChoreStartUp.h"
 #include "chore/IdleContainers.h"
 #include "core/object/FunctionBase.h"
 #include "meta/MetaClassDescription.h"
@@ -206,6 +207,34 @@ TEST_F(IdleManagerTest, ProjectIdleFileHoldsEverySlotAtTheProjectPriority)
         EXPECT_EQ(IdleInstance(row.slot).ResolveBasePriority(), -998);
     }
     EXPECT_FALSE(IdleManager::CreateProjectIdleProps(Ptr<ResourceConcreteLocation>()));
+}
+
+// The idles row of the start-up table stops every idle still playing when the engine shuts down,
+// before the controllers' own rows go.
+TEST_F(IdleManagerTest, TheIdlesRowStopKillsEveryIdleStillPlaying)
+{
+    const EngineStartUpRow* idles = nullptr;
+    for (const EngineStartUpRow& row : kChoreStartUpRows)
+        if (std::string(row.name) == "idles")
+            idles = &row;
+    ASSERT_NE(idles, nullptr);
+    ASSERT_NE(idles->stop, nullptr);
+
+    IdleManager& manager = IdleManager::Get();
+    manager.GetIdleGroup(Symbol("idle stopped one"), true)->GetInstance(1)->Play(A(), 2, 0.0f);
+    manager.GetIdleGroup(Symbol("idle stopped two"), true)->GetInstance(3)->Play(B(), 3, 1.0f);
+    Ptr<PlaybackController> current(
+        manager.FindIdleGroup(Symbol("idle stopped one"))->GetInstance(1)->GetCurrentController());
+    Ptr<PlaybackController> fading =
+        manager.FindIdleGroup(Symbol("idle stopped two"))->GetInstance(3)->GetFadingInControllers()[0];
+    ASSERT_TRUE(current && fading);
+    idles->stop();
+    EXPECT_TRUE(manager.GetIdleGroups().empty());
+    for (const Ptr<PlaybackController>& controller : {current, fading})
+    {
+        EXPECT_FALSE(controller->IsPlaying());
+        EXPECT_TRUE(controller->GetFadeDoneCallbacks().IsEmpty());
+    }
 }
 
 TEST_F(IdleManagerTest, ContainersAreDescribed)

@@ -77,6 +77,10 @@ public:
     // when the flags or the resource groups refuse it (the caller keeps a refused value).
     bool ApplyResources(AttachToControllerInfo& record, AnimationValueInterfaceBase& value);
 
+    // The dialog sound event the agent speaks the resource's language line with (the empty Symbol
+    // for an agent that is no voice speaker): what a line played as a chore resource syncs to.
+    static Symbol CreateSyncValue(ChoreResource& resource, Agent& agent);
+
     // The two callbacks of the chore controller.
     void OnControllerStopped(PlaybackController* controller);
     void OnControllerPlayStateChanged(PlaybackController* controller);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The acting rows of the start-up table, over the animation rows (one library): the descriptions of
-// the agent map records and of the chore resource's records, the script host's way to empty the
+// the agent map records and of the chore resource's records, the chores' player of sound event
+// resources, the script host's way to empty the
 // subtitle callback lists, the idle slot records with their script functions, the idle manager's
 // containers, the playback controller script functions, then the localised lines (which share the
 // library).
@@ -14,6 +15,7 @@
 #include "chore/ChoreTypes.h"
 #include "chore/IdleManager.h"
 #include "chore/IdleSlotDefaults.h"
+#include "chore/SoundEventChorePlayer.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "language/ActorAgentMapper.h"
@@ -30,14 +32,15 @@ inline constexpr EngineStartUpRank kChoreStartUpRank = 110;
 
 inline constexpr std::array kChoreOwnStartUpRows{
     EngineStartUpRow{"agent map records", &RegisterChoreRecordTypes, nullptr, nullptr},
-    EngineStartUpRow{"chore resources", &RegisterChoreTypes, nullptr, nullptr},
+    EngineStartUpRow{"chore resources", &RegisterChoreTypes, &InstallSoundEventChorePlayer,
+                     &RemoveSoundEventChorePlayer},
     EngineStartUpRow{"chore playing", &RegisterChorePlaying, &ContributeChoreScriptFunctions,
                      &RemoveChoreScriptFunctions},
     EngineStartUpRow{"subtitle callback lists", nullptr, &InstallSubtitleCallbackClearing,
                      &RemoveSubtitleCallbackClearing},
     EngineStartUpRow{"idle slot defaults", &RegisterIdleSlotDefaultsTypes, &ContributeIdleSlotDefaultsScriptFunctions,
                      &RemoveIdleSlotDefaultsScriptFunctions},
-    EngineStartUpRow{"idles", &RegisterIdleTypes, nullptr, nullptr},
+    EngineStartUpRow{"idles", &RegisterIdleTypes, nullptr, &StopIdles},
     EngineStartUpRow{"controller script functions", nullptr, &ContributeControllerScriptFunctions,
                      &RemoveControllerScriptFunctions},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},

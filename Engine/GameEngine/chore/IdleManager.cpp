@@ -68,6 +68,11 @@ void IdleManager::RemoveAllIdleGroups()
     DeleteAllOwnedIdleEntries(mIdleGroups);
 }
 
+void StopIdles()
+{
+    IdleManager::Get().RemoveAllIdleGroups();
+}
+
 bool IdleManager::CreateProjectIdleProps(const Ptr<ResourceConcreteLocation>& location)
 {
     PropertySet set;

@@ -59,6 +59,9 @@ Symbol DialogContextIdleGroupName(int32_t contextId);
 
 // Start-up: the descriptions of the manager's, groups' and instances' containers.
 void RegisterIdleTypes();
+// Shutdown: deletes every group, killing the idles still playing while the controllers, their
+// scenes and their pools are still there (the global manager itself outlives the engine).
+void StopIdles();
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<IdleManager>)
 {

@@ -1,9 +1,12 @@
 #include "chore/SpeakingSoundEvent.h"
 
 #include "animation/SoundEventName.h"
+#include "chore/ChoreAgentInst.h"
+#include "chore/ChoreResource.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertySet.h"
+#include "scene/agent/Agent.h"
 
 namespace
 {
@@ -25,4 +28,9 @@ Symbol ChooseSpeakingSoundEvent(PropertySet* resourceProperties, PropertySet* ag
             chosen = event3d->mEventGuid;
     }
     return chosen;
+}
+
+Symbol ChoreAgentInst::CreateSyncValue(ChoreResource& resource, Agent& agent)
+{
+    return ChooseSpeakingSoundEvent(&resource.GetResourceProperties(), agent.GetAgentProps());
 }

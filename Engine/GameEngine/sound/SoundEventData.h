@@ -6,17 +6,52 @@
 // system reported and the record it belongs to.
 //
 // The sound system sits beside the resource (below the chores that play events), so what the event
-// asks of it goes through slots it fills: the length of an event, and the play of an event for a
-// chore resource. An empty slot answers a length of 0, which is never kept, and channel 0.
+// asks of it goes through slots: the length of an event and the play of a prepared request, which
+// the sound system fills, and the filling of that request for a chore resource, which the chores
+// fill. An empty slot answers a length of 0, which is never kept, and channel 0.
 //
 // Main thread only, apart from the slots (set once by their owners, read from any thread).
 
 #include <cstdint>
 
+#include "containers/DCArray.h"
 #include "core/object/Ptr.h"
+#include "core/object/WeakPtr.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
+#include "resources/HandleBase.h"
 #include "resources/HandleObjectInfo.h"
+
+class Agent;
+class ChoreResource;
+class PlaybackController;
+class PropertySet;
+
+// A sound that a chore plays, prepared for the sound system: who plays it (the agent, the chore
+// resource and its property set, the resource's controller and the parent whose time the ranges
+// follow), which sound, and the ranges of chore time in which it plays. A voice line adds its
+// animation's name, its id and its voice. Built on the stack for one play; the sound system takes
+// its own references on what it keeps.
+struct SoundPlayRequest
+{
+    struct Range
+    {
+        float mStart = 0.0f;
+        float mEnd = 0.0f;
+    };
+
+    HandleBase mhSound;
+    const PropertySet* mpProperties = nullptr;
+    WeakPtr<Agent> mpAgent;
+    PlaybackController* mpController = nullptr;
+    PlaybackController* mpParentController = nullptr;
+    ChoreResource* mpChoreResource = nullptr;
+    DCArray<Range> mRanges;
+    bool mbLanguage = false;
+    Symbol mLineAnimationName;
+    uint32_t mLineId = 0;
+    HandleBase mhVoiceData;
+};
 
 class SoundEventData
 {
@@ -25,9 +60,16 @@ public:
     using LengthQuery = float (*)(const Symbol& eventName);
     static void SetLengthQuery(LengthQuery query);
 
+    // The sound system's play of a prepared request: the channel the sound plays on, which it
+    // attaches to the request's controller.
+    using PreparedPlayer = int32_t (*)(SoundPlayRequest& request);
+    static void SetPreparedPlayer(PreparedPlayer player);
+    // Runs the prepared player; channel 0 while it is empty.
+    static int32_t PlayPrepared(SoundPlayRequest& request);
+
     // Plays the event for a chore resource: the request is the chore's attach request (its type
-    // belongs to the chores, above the sound layer); the answer is the channel the event plays on,
-    // attached to the request's controller by the player.
+    // belongs to the chores, above the sound layer); the player fills a SoundPlayRequest from it and
+    // answers the channel PlayPrepared gave.
     using ChoreResourcePlayer = int32_t (*)(SoundEventData& event, void* attachRequest);
     static void SetChoreResourcePlayer(ChoreResourcePlayer player);
     // Runs the chore resource player; 0 while it is empty.

@@ -18,6 +18,7 @@ namespace
 {
 std::atomic<SoundEventData::LengthQuery> gSoundEventLengthQuery{nullptr};
 std::atomic<SoundEventData::ChoreResourcePlayer> gSoundEventChoreResourcePlayer{nullptr};
+std::atomic<SoundEventData::PreparedPlayer> gSoundEventPreparedPlayer{nullptr};
 
 constexpr uint32_t kSoundEventDataClassFlags =
     MetaClassDescription::eFlag_NoResourceFile | MetaClassDescription::eFlag_NoAsyncPreload;
@@ -102,6 +103,17 @@ void SoundEventData::SetLengthQuery(LengthQuery query)
 void SoundEventData::SetChoreResourcePlayer(ChoreResourcePlayer player)
 {
     gSoundEventChoreResourcePlayer.store(player);
+}
+
+void SoundEventData::SetPreparedPlayer(PreparedPlayer player)
+{
+    gSoundEventPreparedPlayer.store(player);
+}
+
+int32_t SoundEventData::PlayPrepared(SoundPlayRequest& request)
+{
+    const PreparedPlayer player = gSoundEventPreparedPlayer.load();
+    return player != nullptr ? player(request) : 0;
 }
 
 int32_t SoundEventData::PlayForChoreResource(void* attachRequest)

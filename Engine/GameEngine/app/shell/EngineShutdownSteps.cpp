@@ -8,6 +8,7 @@
 #include "app/shell/MessageLoop.h"
 #include "chore/ChoreScriptFunctions.h"
 #include "chore/ChoreSharedStatics.h"
+#include "chore/IdleManager.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
@@ -220,6 +221,7 @@ const EngineStep kShutdownSteps[] = {
     {"7", "timed-text preferences", "shell", &ResetTimedTextPrefs, nullptr},
     {"8", "GameEngine::SavePrefs", "prefs", nullptr, nullptr},
     {"9", "shutdown script function, LUAFunction::ReleaseAll", "shell", &CallShutdownCallback, nullptr},
+    {"9.1", "IdleManager::RemoveAllIdleGroups", "chore", &EngineStepCall<&StopIdles>, nullptr},
     {"10", "Scene::RemoveAllScenes", "scene", &EngineStepCall<&Scene::RemoveAllScenes>, nullptr},
     {"11", "language database purgable", "language", &EngineStepCall<&ReleaseLanguageDatabaseHold>, nullptr},
     {"12", "InputMapper::ShutdownAll", "input", &EngineStepStandIn, nullptr},

@@ -1,0 +1,75 @@
+#include "chore/SoundEventChorePlayer.h"
+
+#include "chore/AttachToControllerInfo.h"
+#include "chore/ChoreAgentInst.h"
+#include "chore/ChoreResource.h"
+#include "language/LanguageRes.h"
+#include "language/LipSync2.h"
+#include "meta/MetaClassDescription.h"
+#include "playback/PlaybackController.h"
+#include "scene/agent/Agent.h"
+#include "sound/SoundEventData.h"
+
+namespace
+{
+bool HoldsLanguageLine(const ChoreResource& resource)
+{
+    return resource.GetObjectHandle().GetTypeDescription() == GetMetaClassDescription<LanguageRes>();
+}
+} // namespace
+
+void FillSoundPlayRequestFromChoreResource(SoundPlayRequest& request, ChoreResource& resource, Agent* agent,
+                                           PlaybackController* controller, const HandleBase& sound)
+{
+    const bool lineBuffers = HoldsLanguageLine(resource) && LipSync2::AreLineBuffersEnabled();
+    request = SoundPlayRequest();
+    request.mpProperties = &resource.GetResourceProperties();
+    request.mhSound = sound;
+    request.mpAgent = agent;
+    request.mpController = controller;
+    PlaybackController* parent = controller != nullptr ? controller->GetParent().Get() : nullptr;
+    if (lineBuffers)
+        parent = parent != nullptr ? parent->GetParent().Get() : nullptr;
+    request.mpParentController = parent;
+    request.mpChoreResource = &resource;
+    const float startBuffer = lineBuffers ? LipSync2::GetLineBufferTimeA() : 0.0f;
+    const float endBuffer = lineBuffers ? LipSync2::GetLineBufferTimeB() : 0.0f;
+    for (int32_t i = 0; i < resource.mBlocks.GetSize(); ++i)
+    {
+        const ChoreResource::Block& block = resource.mBlocks[i];
+        request.mRanges.Push({block.mStartTime + startBuffer, block.mEndTime - endBuffer});
+    }
+}
+
+int32_t PlaySoundEventForChoreResource(SoundEventData& event, void* attachRequest)
+{
+    auto* record = static_cast<AttachToControllerInfo*>(attachRequest);
+    if (record == nullptr || record->mpResource == nullptr || record->mpController == nullptr)
+        return 0;
+    SoundPlayRequest request;
+    Agent* agent = record->mpAgentInst != nullptr ? record->mpAgentInst->GetAgent() : nullptr;
+    FillSoundPlayRequestFromChoreResource(request, *record->mpResource, agent, record->mpController,
+                                          HandleBase(event.mpHandleObjectInfo.Get()));
+    if (HoldsLanguageLine(*record->mpResource))
+    {
+        if (const auto* res = static_cast<const LanguageRes*>(record->mpResource->GetObjectHandle().GetObject()))
+        {
+            request.mbLanguage = true;
+            request.mLineAnimationName = res->CopyAnimationHandle().GetObjectName();
+            request.mLineId = res->mIDAlias != 0 ? res->mIDAlias : res->mID;
+            request.mhVoiceData = res->GetVoiceHandle(false);
+        }
+    }
+    return SoundEventData::PlayPrepared(request);
+}
+
+bool InstallSoundEventChorePlayer()
+{
+    SoundEventData::SetChoreResourcePlayer(&PlaySoundEventForChoreResource);
+    return true;
+}
+
+void RemoveSoundEventChorePlayer()
+{
+    SoundEventData::SetChoreResourcePlayer(nullptr);
+}

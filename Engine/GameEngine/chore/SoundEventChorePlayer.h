@@ -1,0 +1,30 @@
+#pragma once
+
+// How a chore plays its sound resources: the request a sound resource hands the sound system is
+// filled from the chore resource playing it, and a sound event resource plays through the sound
+// event's slot, which the chore rows fill at start-up.
+
+#include <cstdint>
+
+class Agent;
+class ChoreResource;
+class HandleBase;
+class PlaybackController;
+class SoundEventData;
+struct SoundPlayRequest;
+
+// Fills the request from the chore resource: its property set, the sound, the agent, the resource's
+// controller, the parent whose time the ranges follow, and one range per time block. A language
+// line's resource, with line buffers on, plays under its controller's grandparent and shortens each
+// range by the two line-buffer times.
+void FillSoundPlayRequestFromChoreResource(SoundPlayRequest& request, ChoreResource& resource, Agent* agent,
+                                           PlaybackController* controller, const HandleBase& sound);
+
+// Plays a sound event for the chore resource an attach request (an AttachToControllerInfo)
+// describes; a language line adds its animation's name, id and voice. Answers the channel the sound
+// system gave (0 without one, or without a request, resource or controller).
+int32_t PlaySoundEventForChoreResource(SoundEventData& event, void* attachRequest);
+
+// Start-up: fill and empty the sound event's chore resource slot.
+bool InstallSoundEventChorePlayer();
+void RemoveSoundEventChorePlayer();
