@@ -49,6 +49,16 @@ cmake --build --preset "$preset" -j "$cpu_count"
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
+touch "$out/claimed.txt"
+# Runs one family's benchmarks ($3, names joined by "|") of $program on the processors $2.
+run_family() {
+  echo "bench: $1 (processors $2)" >&2
+  taskset -c "$2" "$program" "--benchmark_filter=^($3)([/<]|\$)" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true --benchmark_out="$out/$1.json" --benchmark_out_format=json \
+    "${pass[@]}" >/dev/null 2>"$out/$1.log" ||
+    { cat "$out/$1.log" >&2; exit 1; }
+}
+
 # Stock Lua is built as C in a program of its own (its names clash with the engine's Lua).
 for source in Bench/*.cpp Bench/stock_lua/*.cpp; do
   family=$(basename "$source" .cpp)
@@ -69,13 +79,24 @@ print("|".join(names))
 PY
 )
   [ -n "$names" ] || continue
+  echo "$names" | tr '|' '\n' >>"$out/claimed.txt"
   if grep -q '^// bench: threaded' "$source"; then on="$cpus"; else on="$first_cpu"; fi
-  echo "bench: $family (processors $on)" >&2
-  taskset -c "$on" "$program" "--benchmark_filter=^($names)([/<]|\$)" --benchmark_repetitions=5 \
-    --benchmark_report_aggregates_only=true --benchmark_out="$out/$family.json" --benchmark_out_format=json \
-    "${pass[@]}" >/dev/null 2>"$out/$family.log" ||
-    { cat "$out/$family.log" >&2; exit 1; }
+  run_family "$family" "$on" "$names"
 done
+
+# Benchmarks registered while the program starts (names built at run time, which no BENCHMARK line
+# shows) run together in one more process, pinned like the single-threaded files.
+program=build/"$preset"/bench_engine
+names=$("$program" --benchmark_list_tests | python3 -c '
+import re, sys
+claimed = set(open(sys.argv[1]).read().split())
+rest = []
+for line in sys.stdin:
+    base = re.split(r"[/<]", line.strip())[0]
+    if base and base not in claimed and base not in rest and (not sys.argv[2] or re.search(sys.argv[2], base)):
+        rest.append(base)
+print("|".join(rest))' "$out/claimed.txt" "$filter")
+[ -z "$names" ] || run_family registered_at_start "$first_cpu" "$names"
 
 python3 - "$out" <<'PY'
 import glob, json, re, sys

@@ -1,12 +1,14 @@
 #include "sound/SoundEventDataKeys.h"
 
+#include <cstddef>
+
 namespace
 {
 const Symbol kSoundTriggerKeys[] = {Symbol("Stop Trigger"), Symbol("LangRes Trigger")};
 const Symbol kReservedChoreControlKeys[] = {Symbol("time"), Symbol("contribution"), Symbol("voice time"),
                                             Symbol("voice contribution"), Symbol("LangRes Volume")};
 
-template <size_t N>
+template <std::size_t N>
 bool IsOneOf(const Symbol& key, const Symbol (&keys)[N])
 {
     for (const Symbol& reserved : keys)
