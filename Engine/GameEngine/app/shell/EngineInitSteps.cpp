@@ -27,6 +27,7 @@
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadPool.h"
+#include "dlg/Dlg.h"
 #include "dlg/DlgSystem.h"
 #include "language/LanguageDatabase.h"
 #include "language/LanguageStartUp.h"
@@ -224,12 +225,15 @@ bool RunProjectScript()
 }
 
 // The project's languages; the preferences' language slots are filled before the preference step
-// (62) binds them, and the language script functions before scripting boots (64).
+// (62) binds them, and the language script functions before scripting boots (64). Loaded dialogs
+// whose lines live in a side file follow "Game Language" (a fallback to English writes the key
+// again, so they follow that too).
 bool StartLocalizationForLife()
 {
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
     hooks.language.setLanguageDatabase = &SetLanguageDatabase;
     hooks.language.setCurLanguage = static_cast<void (*)(const String&)>(&SetCurLanguage);
+    hooks.language.repointLanguageDatabases = &Dlg::OnLanguageChanged;
     hooks.language.applyPlatformLanguage = &LoadProjectLanguageSettings;
     LipSync2::InstallProjectCallbacks();
     StartLocalization();

@@ -1,0 +1,36 @@
+#include "app/shell/ModuleDefaultFiles.h"
+
+#include "address/ResourceConcreteLocation.h"
+#include "animation/Animation.h"
+#include "chore/IdleManager.h"
+#include "language/DialogModuleDefaults.h"
+#include "language/LipSync2.h"
+#include "scene/camera/Camera.h"
+#include "scene/logic/Trigger.h"
+
+namespace
+{
+// The agent modules' files, then the project-wide settings files.
+const DefaultFileWriterRow kDefaultFileWriters[] = {
+    {"module_camera.prop", &RegisterCameraModule},
+    {"module_trigger.prop", &RegisterTriggerModule},
+    {"module_dialog.prop", &RegisterDialogModule},
+    {"module_animation.prop", &Animation::RegisterModuleProps},
+    {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
+    {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
+};
+} // namespace
+
+const DefaultFileWriterRow* GetDefaultFileWriterRows(size_t& count)
+{
+    count = sizeof(kDefaultFileWriters) / sizeof(kDefaultFileWriters[0]);
+    return kDefaultFileWriters;
+}
+
+bool WriteModuleDefaultFiles(const Ptr<ResourceConcreteLocation>& location)
+{
+    bool all = true;
+    for (const DefaultFileWriterRow& row : kDefaultFileWriters)
+        all = row.mWrite(location) && all;
+    return all;
+}
