@@ -159,3 +159,33 @@ TEST_F(SoundReverbStoredFormTest, NamingAReverbChangesNothing)
               eMetaOp_Succeed);
     ExpectSameReverbBits(reverb, DisabledWithOddFloats());
 }
+
+TEST_F(SoundReverbStoredFormTest, APresetStoresItsNumberAlone)
+{
+    MetaClassDescription* d = GetMetaClassDescription<SoundReverbPreset>();
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->GetName().c_str(), "SoundReverbPreset");
+    EXPECT_EQ(d->mpExt, nullptr);
+    ASSERT_NE(d->mpFirstMember, nullptr);
+    EXPECT_STREQ(d->mpFirstMember->mpName, "mPreset");
+    EXPECT_EQ(d->mpFirstMember->mpMemberDesc, GetMetaClassDescription<int32_t>());
+    EXPECT_EQ(d->mpFirstMember->mpNextMember, nullptr);
+    EXPECT_EQ(SoundReverbPreset().mPreset, 0);
+
+    const int32_t numbers[] = {0, 7, SoundReverbDefinition::kPresetCount - 1, -1, 1000};
+    for (int32_t number : numbers)
+    {
+        SCOPED_TRACE(number);
+        SoundReverbPreset written;
+        written.mPreset = number;
+        ByteWriter expected;
+        expected.U32(static_cast<uint32_t>(number));
+        const Bytes stream = WriteObject(written);
+        EXPECT_EQ(DefaultSection(stream), expected.mBytes);
+
+        SoundReverbPreset back;
+        back.mPreset = 12345;
+        EXPECT_EQ(ReadObject(stream, back), eMetaOp_Succeed);
+        EXPECT_EQ(back.mPreset, number);
+    }
+}

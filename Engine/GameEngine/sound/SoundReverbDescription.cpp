@@ -1,5 +1,6 @@
-// Description of SoundReverbDefinition ("reverb"): the switch, then the thirteen floats in member
-// order, none in a block. Naming a reverb changes nothing in it.
+// Descriptions of SoundReverbDefinition ("reverb": the switch, then the thirteen floats in member
+// order, none in a block; naming a reverb changes nothing in it) and of SoundReverbPreset (its
+// number alone, no files of its own).
 
 #include <cstddef>
 
@@ -39,6 +40,14 @@ void DescribeSoundReverbDefinition(MetaClassDescription* d)
         });
     AddOperationRows(d, sOperations, {{eMetaOpId_SetObjectName, &SoundOperationSucceeds, nullptr}});
 }
+
+void DescribeSoundReverbPreset(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[1];
+    BeginDescription<SoundReverbPreset>(d, "SoundReverbPreset");
+    AddMemberRows(d, sMembers, {{"mPreset", offsetof(SoundReverbPreset, mPreset), &GetMetaClassDescription<int32_t>}});
+}
 } // namespace
 
 META_DESCRIPTION_GETTER(SoundReverbDefinition, &DescribeSoundReverbDefinition)
+META_DESCRIPTION_GETTER(SoundReverbPreset, &DescribeSoundReverbPreset)

@@ -6,9 +6,11 @@
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
+#include "meta/MetaTypeRegistration.h"
 #include "sound/SoundBusSnapshot.h"
 #include "sound/SoundContainers.h"
 #include "sound/SoundDescriptionSupport.h"
+#include "sound/SoundReverbDefinition.h"
 
 namespace
 {
@@ -47,7 +49,20 @@ void DescribeBusSnapshotSuite(MetaClassDescription* d)
 #pragma GCC diagnostic pop
     AddOperationRows(d, sOperations, {{eMetaOpId_SetObjectName, &SoundOperationSucceeds, nullptr}});
 }
+
+// The scene sound settings in the master registration's order.
+const MetaRegistrationRow kSoundSceneSettingGetters[] = {
+    {155, &DescribeMetaType<SoundReverbPreset>},
+    {158, &DescribeMetaType<SoundReverbDefinition>},
+    {159, &DescribeMetaType<SoundBusSnapshot::Snapshot>},
+    {160, &DescribeMetaType<SoundBusSnapshot::SnapshotSuite>},
+};
 } // namespace
 
 META_DESCRIPTION_GETTER(SoundBusSnapshot::Snapshot, &DescribeBusSnapshot)
 META_DESCRIPTION_GETTER(SoundBusSnapshot::SnapshotSuite, &DescribeBusSnapshotSuite)
+
+void ContributeSoundSceneSettingTypes()
+{
+    ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kSoundSceneSettingGetters);
+}
