@@ -155,12 +155,8 @@ const HandleKeyStandInRow kHandleKeyStandIns[] = {
     HANDLE_KEY_STAND_IN_ROW(QXTexture, "QXTexture", "d3dtx", MetaClassDescription::eFlag_RenderResource),
     HANDLE_KEY_STAND_IN_ROW(SoundEventSnapshotData, "SoundEventSnapshotData", nullptr, kHandleKeyNoFileNoPreload),
     HANDLE_KEY_STAND_IN_ROW(SoundAmbience::AmbienceDefinition, "SoundAmbience::AmbienceDefinition", "ambience", 0u),
-    HANDLE_KEY_STAND_IN_ROW(SoundReverbDefinition, "SoundReverbDefinition", "reverb", 0u),
-    HANDLE_KEY_STAND_IN_ROW(SoundBusSnapshot::Snapshot, "SoundBusSnapshot::Snapshot", "bussnapshot", 0u),
-    HANDLE_KEY_STAND_IN_ROW(SoundBusSnapshot::SnapshotSuite, "SoundBusSnapshot::SnapshotSuite", "snapshotsuite", 0u),
     HANDLE_KEY_STAND_IN_ROW(WalkBoxes, "WalkBoxes", "wbox", 0u),
 };
-#undef HANDLE_KEY_STAND_IN_ROW
 
 constexpr uint32_t kHandleKeyDescribedFlags =
     MetaClassDescription::eFlag_RenderResource | MetaClassDescription::eFlag_Flag8 |
@@ -192,6 +188,30 @@ TEST(HandleKeyFamiliesTest, StandInsGiveNameExtensionAndFlagsAndNothingElse)
         EXPECT_TRUE(handle->mFlags & MetaClassDescription::eFlag_Handle);
     }
 }
+
+// A resource that left the stand-ins keeps its name, extension and flags; its handle stays a handle.
+TEST(HandleKeyFamiliesTest, DescribedResourcesKeepTheirNameExtensionAndHandle)
+{
+    const HandleKeyStandInRow rows[] = {
+        HANDLE_KEY_STAND_IN_ROW(SoundReverbDefinition, "SoundReverbDefinition", "reverb", 0u),
+        HANDLE_KEY_STAND_IN_ROW(SoundBusSnapshot::Snapshot, "SoundBusSnapshot::Snapshot", "bussnapshot", 0u),
+        HANDLE_KEY_STAND_IN_ROW(SoundBusSnapshot::SnapshotSuite, "SoundBusSnapshot::SnapshotSuite", "snapshotsuite",
+                                0u),
+    };
+    for (const HandleKeyStandInRow& row : rows)
+    {
+        SCOPED_TRACE(row.mpName);
+        MetaClassDescription* d = row.mpType();
+        EXPECT_EQ(FindMetaClassDescription(Symbol(row.mpName)), d);
+        EXPECT_EQ(d->mFlags & kHandleKeyDescribedFlags, row.mFlags);
+        EXPECT_STREQ(d->mpExt, row.mpExtension);
+        EXPECT_EQ(FindMetaClassDescriptionByExtension(row.mpExtension), d);
+        MetaClassDescription* handle = row.mpHandle();
+        EXPECT_STREQ(handle->GetName().c_str(), (std::string("Handle<") + row.mpName + ">").c_str());
+        EXPECT_TRUE(handle->mFlags & MetaClassDescription::eFlag_Handle);
+    }
+}
+#undef HANDLE_KEY_STAND_IN_ROW
 
 TEST(HandleKeyFamiliesTest, AStandInLoadsNothingEvenWhenItsFileIsThere)
 {

@@ -5,4 +5,3 @@
 
 PENDING("EnumDepthOfFieldType", "scenes")
 PENDING("FileName<SoundEventBankDummy>", "scenes")
-PENDING("SoundReverbPreset", "scenes")

@@ -1,8 +1,12 @@
 // Descriptions of the bus records: AssetCollection ("acol"), SoundBusSystem::BusDescription (its
 // floats and switches, then its children and masks, the stored order) and SoundBusSystem::BusHolder
-// ("audiobus", whose name is not stored).
+// ("audiobus", whose name is not stored, and whose layout CRC carries one more byte than the
+// standard record's).
 
 #include <cstddef>
+#include <cstdint>
+
+#include "core/hashing/CRC.h"
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
@@ -10,6 +14,7 @@
 #include "sound/SoundBusDescription.h"
 #include "sound/SoundContainers.h"
 #include "sound/SoundDescriptionSupport.h"
+#include "streams/SerializedVersionInfo.h"
 
 namespace
 {
@@ -53,11 +58,24 @@ void DescribeBusDescription(MetaClassDescription* d)
 #pragma GCC diagnostic pop
 }
 
+// The standard layout record, its CRC continued over one byte of value 1, so that holders written
+// against this layout are told apart from records that only share its members.
+int32_t BusHolderVersionInfo(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember, void* pUserData)
+{
+    const int32_t result = SerializedVersionInfo::Build(pObj, pType, pMember, pUserData);
+    if (result != eMetaOp_Succeed)
+        return result;
+    auto* record = static_cast<SerializedVersionInfo*>(pUserData);
+    const uint8_t extra = 1;
+    record->mVersionCrc = CRC32(record->mVersionCrc, &extra, 1);
+    return result;
+}
+
 void DescribeBusHolder(MetaClassDescription* d)
 {
     using Holder = SoundBusSystem::BusHolder;
     static MetaMemberDescription sMembers[2];
-    static MetaOperationDescription sOperations[1];
+    static MetaOperationDescription sOperations[2];
     BeginDescription<Holder>(d, "SoundBusSystem::BusHolder");
     d->mpExt = "audiobus";
 #pragma GCC diagnostic push
@@ -69,7 +87,11 @@ void DescribeBusHolder(MetaClassDescription* d)
             {"assetMap", offsetof(Holder, assetMap), &GetMetaClassDescription<Map<Symbol, Symbol>>},
         });
 #pragma GCC diagnostic pop
-    AddOperationRows(d, sOperations, {{eMetaOpId_SetObjectName, &SoundOperationSucceeds, nullptr}});
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_SetObjectName, &SoundOperationSucceeds, nullptr},
+                         {eMetaOpId_SerializedVersionInfo, &BusHolderVersionInfo, nullptr},
+                     });
 }
 
 const MetaRegistrationRow kSoundBusGetters[] = {

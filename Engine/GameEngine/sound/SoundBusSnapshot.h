@@ -1,25 +1,44 @@
 #pragma once
 
-// Stand-ins for a scene's bus snapshot resources until scene sound settings are built: the
-// described names and extensions ("bussnapshot", "snapshotsuite"), so that handles and animated
-// values can name snapshots and suites. Their descriptions have no members and no object
-// functions, so none is created or loaded yet; the full descriptions come with the scene's sound
-// settings.
+// A scene's bus snapshot ("bussnapshot"): a volume per sound bus and the time to fade to them; and
+// a suite of named snapshots ("snapshotsuite"). Scenes name both; the audio thread applies them.
 
-#include "resources/ResourceStandIn.h"
+#include <cstdint>
+
+#include "containers/Map.h"
+#include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
+#include "resources/Handle.h"
 
 namespace SoundBusSnapshot
 {
 
 class Snapshot
 {
+public:
+    float mfFadeTime = 1.0f;
+    Map<Symbol, float> mBusVolumes;
+    // Working state of whoever applies the snapshot: zero when made, neither described nor stored.
+    uintptr_t mWorkingState[2] = {};
 };
 
 class SnapshotSuite
 {
+public:
+    Map<Symbol, Handle<Snapshot>> mSnapshotMap;
 };
 
 } // namespace SoundBusSnapshot
 
-RESOURCE_STAND_IN_DECLARATIONS(SoundBusSnapshot::Snapshot, "SoundBusSnapshot::Snapshot")
-RESOURCE_STAND_IN_DECLARATIONS(SoundBusSnapshot::SnapshotSuite, "SoundBusSnapshot::SnapshotSuite")
+constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundBusSnapshot::Snapshot>)
+{
+    return "SoundBusSnapshot::Snapshot";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundBusSnapshot::SnapshotSuite>)
+{
+    return "SoundBusSnapshot::SnapshotSuite";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<SoundBusSnapshot::Snapshot>();
+template <>
+MetaClassDescription* GetMetaClassDescription<SoundBusSnapshot::SnapshotSuite>();

@@ -6,3 +6,5 @@
 // (No include guard: the file is included once per expansion.)
 
 SORTED_CONTAINER(Map<String, SoundBusSystem::BusDescription, std::less<String>>)
+SORTED_CONTAINER(Map<Symbol, float, std::less<Symbol>>)
+SORTED_CONTAINER(Map<Symbol, Handle<SoundBusSnapshot::Snapshot>, std::less<Symbol>>)

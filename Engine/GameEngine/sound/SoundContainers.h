@@ -4,7 +4,9 @@
 // sound/SoundContainerList.inl).
 
 #include "meta/ContainerInstantiations.h"
+#include "resources/HandleTypeSupport.h"
 #include "sound/SoundBusDescription.h"
+#include "sound/SoundBusSnapshot.h"
 
 #define CONTAINER_LIST "sound/SoundContainerList.inl"
 #include "streams/ContainerListDeclarations.inl"

@@ -2,13 +2,8 @@
 
 #include "resources/ResourceStandInDescription.h"
 #include "sound/SoundAmbience.h"
-#include "sound/SoundBusSnapshot.h"
 #include "sound/SoundEventSnapshotData.h"
-#include "sound/SoundReverbDefinition.h"
 
 RESOURCE_STAND_IN_GETTER(SoundEventSnapshotData, nullptr,
                          MetaClassDescription::eFlag_NoResourceFile | MetaClassDescription::eFlag_NoAsyncPreload)
 RESOURCE_STAND_IN_GETTER(SoundAmbience::AmbienceDefinition, "ambience", 0)
-RESOURCE_STAND_IN_GETTER(SoundReverbDefinition, "reverb", 0)
-RESOURCE_STAND_IN_GETTER(SoundBusSnapshot::Snapshot, "bussnapshot", 0)
-RESOURCE_STAND_IN_GETTER(SoundBusSnapshot::SnapshotSuite, "snapshotsuite", 0)

@@ -54,3 +54,17 @@ constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundReverbDefinition>)
 }
 template <>
 MetaClassDescription* GetMetaClassDescription<SoundReverbDefinition>();
+
+// A reverb chosen by preset number: FromPreset(mPreset) gives its definition.
+class SoundReverbPreset
+{
+public:
+    int32_t mPreset = 0;
+};
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<SoundReverbPreset>)
+{
+    return "SoundReverbPreset";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<SoundReverbPreset>();

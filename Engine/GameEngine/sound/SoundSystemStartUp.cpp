@@ -7,6 +7,7 @@
 #include "sound/SoundSystem.h"
 
 void ContributeSoundBusMetaTypes();
+void ContributeSoundSceneSettingTypes();
 
 namespace
 {
@@ -30,6 +31,7 @@ void RegisterSoundSystemTypes()
 {
     RegisterSoundContainers();
     ContributeSoundBusMetaTypes();
+    ContributeSoundSceneSettingTypes();
     RegisterMetaTypes();
     GetMetaClassDescription<AssetCollection>();
 }
