@@ -298,12 +298,14 @@ Agent* Scene::CreateAgentFromInfo(AgentInfo* pInfo, bool bSetupCallbackFlag)
     agent->mpAgentInfo = pInfo;
     pInfo->mAgentSceneProps.mPropertyFlags.Set(kAgentScenePropsFlag);
 
-    Handle<PropertySet> hAgentProps = CreateAgentPropertySet(agent->mName, mName);
+    // The agent is named after its info, so both sets share the info's name.
+    const AgentSetNames setNames = AgentSetNamesOf(pInfo->mAgentName, mName);
+    Handle<PropertySet> hAgentProps = CreateAgentPropertySet(setNames.mAgentProps);
     if (PropertySet* agentProps = hAgentProps.GetObject())
         agentProps->AddParent(agent->mAgentTransientProps.GetHandle(), false, false, false, false);
 
     if (!pInfo->mhRuntimeProps.IsLoaded())
-        pInfo->mhRuntimeProps = GetOrCreateCachePropertySet(RuntimePropertySetName(pInfo->mAgentName, mName));
+        pInfo->mhRuntimeProps = GetOrCreateCachePropertySet(setNames.mRuntimeProps);
     PropertySet* runtime = pInfo->mhRuntimeProps.GetObject();
     if (runtime)
     {

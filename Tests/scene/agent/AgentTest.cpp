@@ -266,6 +266,10 @@ TEST(AgentPropertySetNames, AreTheSymbolsOfTheQuotedPairTexts)
         const String quoted = String("\"") + c.agent + ":" + c.scene + "\"";
         EXPECT_EQ(RuntimePropertySetName(c.agent, c.scene), Symbol(quoted + " Runtime Properties")) << c.agent.c_str();
         EXPECT_EQ(AgentPropertySetName(c.agent, c.scene), Symbol(quoted + " Agent Properties")) << c.agent.c_str();
+        // Both at once, from the one sum of their shared start: the same two names.
+        const AgentSetNames both = AgentSetNamesOf(c.agent, c.scene);
+        EXPECT_EQ(both.mAgentProps, Symbol(quoted + " Agent Properties")) << c.agent.c_str();
+        EXPECT_EQ(both.mRuntimeProps, Symbol(quoted + " Runtime Properties")) << c.agent.c_str();
     }
     EXPECT_NE(RuntimePropertySetName("Guard", "city"), RuntimePropertySetName("Guard", String("ci\0ty", 5)));
 }

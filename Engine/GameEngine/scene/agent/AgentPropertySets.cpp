@@ -26,19 +26,19 @@ size_t CTextLength(const String& text)
     return zero ? static_cast<size_t>(static_cast<const char*>(zero) - text.c_str()) : text.length();
 }
 
-// The Symbol of "\"<agent>:<scene>\"<suffix>": every agent names two such sets as it opens, and the
-// text itself is never needed. As for the Symbol of a String, the text ends at its first zero
-// byte, so a name holding one ends it there. A name that fits a stack buffer is checksummed in one
-// pass; a longer one piece by piece (the checksum continues, so both give the same Symbol).
-Symbol QuotedPairName(const String& agentName, const String& sceneName, const char* suffix)
+// The checksum of "\"<agent>:<scene>", the start both set names of an agent share, so that it is
+// summed once for the two. As for the Symbol of a String, the text ends at its first zero byte:
+// `*pEnded` tells that it ended inside a name, and then nothing may follow it.
+uint64_t QuotedPairPrefixCrc(const String& agentName, const String& sceneName, bool* pEnded)
 {
     const size_t agentLength = CTextLength(agentName);
     const bool agentEnds = agentLength != agentName.length();
     const size_t sceneLength = CTextLength(sceneName);
-    const bool sceneEnds = sceneLength != sceneName.length();
-    const size_t suffixLength = std::strlen(suffix);
+    *pEnded = agentEnds || sceneLength != sceneName.length();
+    // A prefix that fits a stack buffer is checksummed in one pass; a longer one piece by piece
+    // (the checksum continues, so both give the same sum).
     char text[192];
-    if (1 + agentLength + 1 + sceneLength + suffixLength <= sizeof(text))
+    if (1 + agentLength + 1 + sceneLength <= sizeof(text))
     {
         size_t length = 0;
         const auto append = [&text, &length](const char* piece, size_t count) {
@@ -51,19 +51,23 @@ Symbol QuotedPairName(const String& agentName, const String& sceneName, const ch
         {
             append(":", 1);
             append(sceneName.c_str(), sceneLength);
-            if (!sceneEnds)
-                append(suffix, suffixLength);
         }
-        return Symbol(CRC64LowerCase(0, text, length));
+        return CRC64LowerCase(0, text, length);
     }
-    Symbol name("\"");
-    name.Concat(agentName.c_str());
+    uint64_t crc = CRC64LowerCase(0, "\"", 1);
+    crc = CRC64LowerCase(crc, agentName.c_str(), agentLength);
     if (agentEnds)
-        return name;
-    name.Concat(":").Concat(sceneName.c_str());
-    if (sceneEnds)
-        return name;
-    return name.Concat(suffix);
+        return crc;
+    crc = CRC64LowerCase(crc, ":", 1);
+    return CRC64LowerCase(crc, sceneName.c_str(), sceneLength);
+}
+
+constexpr char kRuntimeSetSuffix[] = "\" Runtime Properties";
+constexpr char kAgentSetSuffix[] = "\" Agent Properties";
+
+Symbol QuotedPairName(uint64_t prefixCrc, bool prefixEnded, const char* suffix, size_t suffixLength)
+{
+    return Symbol(prefixEnded ? prefixCrc : CRC64LowerCase(prefixCrc, suffix, suffixLength));
 }
 
 bool FindBoolAt(PropertySet* pSet, const Symbol& key, bool* pValue, int32_t depth)
@@ -88,17 +92,34 @@ bool FindBoolAt(PropertySet* pSet, const Symbol& key, bool* pValue, int32_t dept
 
 Symbol RuntimePropertySetName(const String& agentName, const String& sceneName)
 {
-    return QuotedPairName(agentName, sceneName, "\" Runtime Properties");
+    bool ended = false;
+    const uint64_t prefix = QuotedPairPrefixCrc(agentName, sceneName, &ended);
+    return QuotedPairName(prefix, ended, kRuntimeSetSuffix, sizeof(kRuntimeSetSuffix) - 1);
 }
 
 Symbol AgentPropertySetName(const String& agentName, const String& sceneName)
 {
-    return QuotedPairName(agentName, sceneName, "\" Agent Properties");
+    bool ended = false;
+    const uint64_t prefix = QuotedPairPrefixCrc(agentName, sceneName, &ended);
+    return QuotedPairName(prefix, ended, kAgentSetSuffix, sizeof(kAgentSetSuffix) - 1);
+}
+
+AgentSetNames AgentSetNamesOf(const String& agentName, const String& sceneName)
+{
+    bool ended = false;
+    const uint64_t prefix = QuotedPairPrefixCrc(agentName, sceneName, &ended);
+    return {QuotedPairName(prefix, ended, kAgentSetSuffix, sizeof(kAgentSetSuffix) - 1),
+            QuotedPairName(prefix, ended, kRuntimeSetSuffix, sizeof(kRuntimeSetSuffix) - 1)};
 }
 
 Handle<PropertySet> CreateAgentPropertySet(const String& agentName, const String& sceneName)
 {
-    Handle<PropertySet> handle = GetOrCreateCachedSet(AgentPropertySetName(agentName, sceneName), kAgentSetCreateFlag);
+    return CreateAgentPropertySet(AgentPropertySetName(agentName, sceneName));
+}
+
+Handle<PropertySet> CreateAgentPropertySet(const Symbol& setName)
+{
+    Handle<PropertySet> handle = GetOrCreateCachedSet(setName, kAgentSetCreateFlag);
     PropertySet* set = handle.GetObject();
     if (!set)
         return handle;

@@ -20,9 +20,19 @@ inline constexpr uint32_t kClassSetForwardsParents = 0x2;
 Symbol RuntimePropertySetName(const String& agentName, const String& sceneName);
 Symbol AgentPropertySetName(const String& agentName, const String& sceneName);
 
+// Both names at once, from one checksum of the start they share.
+struct AgentSetNames
+{
+    Symbol mAgentProps;
+    Symbol mRuntimeProps;
+};
+AgentSetNames AgentSetNamesOf(const String& agentName, const String& sceneName);
+
 // The agent property set: an empty in-memory set (flags 0x80 and 0x28280) whose record is
 // non-purgeable; an existing set of that name is reused and cleared.
 Handle<PropertySet> CreateAgentPropertySet(const String& agentName, const String& sceneName);
+// The same, under a name AgentPropertySetName (or AgentSetNamesOf) made.
+Handle<PropertySet> CreateAgentPropertySet(const Symbol& setName);
 
 // Clears the scene properties' parents and adds the class set (or, for a set flagged
 // kClassSetForwardsParents, its own direct parents).
