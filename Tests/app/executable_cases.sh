@@ -182,8 +182,9 @@ scenes)
   expected+=$'\nAgentFind Hero ANA\nAgentGetProperty true\nAgentGetPos 1 0 0\nLangGetCurLanguage english'
   # Then "wave.chore" played and waited on in a script thread: it leaves Hero's value at the end of
   # the wave, its controller is gone a frame later, and the wait took as many frames as waiting on
-  # "wave.anm" played directly: the half second at the 1/30 s step, the controller's pending frame
-  # and the frame that fires its end (0.0333333 falls just short of 1/30, so one step more).
+  # "wave.anm" played directly: eighteen. The frame after the play only clears the controller's
+  # pending bit; fifteen steps of 1/30 s reach the half second but do not pass it, so a sixteenth
+  # step reaches the end; the frame after that fires the end callbacks, which resume the thread.
   expected+=$'\nwave.chore e2e value 1\nwave.chore controller nil'
   trace=$(grep -v ' frames ' "$game/e2e.txt" 2>/dev/null)
   [ "$trace" = "$expected" ] || fail "scene trace: got"$'\n'"$(cat "$game/e2e.txt")"
@@ -191,7 +192,7 @@ scenes)
   anim_frames=$(sed -n 's/^wave.anm frames //p' "$game/e2e.txt")
   [ -n "$chore_frames" ] && [ "$chore_frames" = "$anim_frames" ] ||
     fail "the chore's wait took $chore_frames frames, the animation's $anim_frames"
-  [ "$chore_frames" -ge 15 ] && [ "$chore_frames" -le 18 ] || fail "the chore's wait took $chore_frames frames"
+  [ "$chore_frames" -eq 18 ] || fail "the chore's wait took $chore_frames frames, not 18"
   ;;
 sound_disabled)
   # FMOD does not start: the sound system stays disabled and the game runs and quits as before, its

@@ -43,6 +43,48 @@ TEST_F(PlaybackControllerTest, PlayingToTheEndFiresEndPlayStateAndStoppedThenCom
     EXPECT_FALSE(c->mFlags.Test(PC::eController_EndReached));
 }
 
+// A wait on a half-second controller at a thirtieth-of-a-second step: the frame after `Play` only
+// clears the pending bit, fifteen steps land on the length itself (not past it, so not the end), a
+// sixteenth passes it, and the frame after that fires the end callbacks: eighteen frame updates.
+TEST_F(PlaybackControllerTest, AHalfSecondAtAThirtiethStepEndsOnTheEighteenthFrameUpdate)
+{
+    const struct
+    {
+        const char* name;
+        float delta;
+    } cases[] = {
+        {"a thirtieth", 1.0f / 30.0f},
+        {"seven decimals of it", 0.0333333f},
+        {"whole microseconds of it", 0.033333f},
+    };
+    constexpr int kPendingFrame = 1;
+    constexpr int kStepsToTheLength = 15;
+    constexpr int kStepPastTheLength = 1;
+    constexpr int kEndFrame = 1;
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        PC* c = Make(0.5f);
+        Record(c, "c");
+        c->Play();
+        mLog.clear();
+        int updates = 0;
+        for (; updates < kPendingFrame + kStepsToTheLength; ++updates)
+            PC::UpdateAll(k.delta, k.delta);
+        EXPECT_LE(c->mTime, 0.5f);
+        EXPECT_GT(c->mTime, 0.5f - k.delta);
+        EXPECT_FALSE(c->mFlags.Test(PC::eController_EndReached));
+        while (mLog.empty() && updates < 100)
+        {
+            PC::UpdateAll(k.delta, k.delta);
+            ++updates;
+        }
+        EXPECT_EQ(updates, kPendingFrame + kStepsToTheLength + kStepPastTheLength + kEndFrame);
+        EXPECT_EQ(c->mTime, 0.5f);
+        EXPECT_TRUE(c->IsCompleted());
+    }
+}
+
 TEST_F(PlaybackControllerTest, AnEndPausedControllerHoldsItsLastTimeAndKeepsPlaying)
 {
     PC* c = Make(2.0f, PC::eController_EndPause);

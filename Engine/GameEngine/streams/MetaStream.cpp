@@ -1014,7 +1014,11 @@ void MetaStream::SerializeBool(bool* pValue)
         return;
     }
     uint8_t bytes[4] = {0, 0, 0, 0};
-    if (ReadRaw(bytes, 1) != 1)
+    // Most booleans sit in the read buffer: take the byte there, as the typed transfers do.
+    SectionInfo* s = mpCurrent;
+    if (s && s->mBufferPos < s->mBufferFill)
+        bytes[0] = s->mBuffer[s->mBufferPos++];
+    else if (ReadRaw(bytes, 1) != 1)
         return;
     if (bytes[0] == '0' || bytes[0] == '1')
     {

@@ -1,6 +1,7 @@
 #include "streams/MetaStreamSerializeDefault.h"
 
 #include <cstdlib>
+#include <typeinfo>
 
 #include "core/diag/Diagnostics.h"
 #include "core/text/String.h"
@@ -303,6 +304,9 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
     }
     if (memberPath)
     {
+        // The binary stream itself keeps no names, so its member brackets do nothing: only a
+        // stream that overrides them (the text form, recording streams) is told of each member.
+        const bool bracketsMembers = typeid(*stream) != typeid(MetaStream);
         const MetaSerializeListEntry* list = BuildSerializeList(pObjDescription);
         for (const MetaSerializeListEntry* e = list; e && e->mpSerialize; ++e)
         {
@@ -311,9 +315,11 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
             const bool blocked = !IsUnblocked(type, member);
             if (blocked)
                 stream->BeginBlock();
-            stream->BeginObject(member->mpName, nullptr);
+            if (bracketsMembers)
+                stream->BeginObject(member->mpName, nullptr);
             const int32_t r = e->mpSerialize(static_cast<char*>(pObj) + member->mOffset, type, member, stream);
-            stream->EndObject(member->mpName);
+            if (bracketsMembers)
+                stream->EndObject(member->mpName);
             if (blocked)
                 stream->EndBlock();
             if (r != eMetaOp_Succeed)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/jobs/JobScheduler.h"
 #include "core/text/Symbol.h"
@@ -432,6 +433,44 @@ TEST_F(MetaStreamFormatThreadedTest, BooleansOfBothForms)
         stream.SerializeBool(&value);
         EXPECT_EQ(value, c.expected);
         EXPECT_EQ(stream.GetPos(), c.consumed);
+    }
+}
+
+// A run of booleans longer than the read buffer, with a four-byte one placed at each offset across
+// the buffer's end: every value and the position after it come out the same.
+TEST_F(MetaStreamFormatThreadedTest, BooleansAcrossTheReadBufferEnd)
+{
+    for (uint32_t wideAt = kReadBufferSize - 4; wideAt <= kReadBufferSize; ++wideAt)
+    {
+        SCOPED_TRACE(wideAt);
+        Bytes bytes;
+        std::vector<bool> expected;
+        for (uint32_t i = 0; i < wideAt; ++i)
+        {
+            expected.push_back(i % 3 == 0);
+            bytes.push_back(expected.back() ? 0x31 : 0x30);
+        }
+        expected.push_back(true);
+        bytes.insert(bytes.end(), {0x00, 0x01, 0x00, 0x00});
+        for (uint32_t i = 0; i < 8; ++i)
+        {
+            expected.push_back(i % 2 == 1);
+            bytes.push_back(expected.back() ? 0x31 : 0x30);
+        }
+        ByteSource source(MakeStream(bytes));
+        MetaStream stream;
+        ASSERT_TRUE(AttachRead(stream, source));
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            bool value = !expected[i];
+            stream.SerializeBool(&value);
+            ASSERT_EQ(value, expected[i]) << "boolean " << i;
+        }
+        EXPECT_EQ(stream.GetPos(), bytes.size());
+        bool untouched = true;
+        stream.SerializeBool(&untouched);
+        EXPECT_TRUE(untouched);
+        EXPECT_EQ(stream.GetPos(), bytes.size());
     }
 }
 
