@@ -1,5 +1,7 @@
 #include "sound/SoundEventDataKeys.h"
 
+#include <cstddef>
+
 namespace
 {
 const Symbol kSoundTriggerKeys[] = {Symbol("Stop Trigger"), Symbol("LangRes Trigger")};
