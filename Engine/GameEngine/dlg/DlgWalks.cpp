@@ -192,12 +192,13 @@ void Dlg::CollectNodes(DCArray<DlgNode*>& out, int32_t kind) const
 {
     out.Truncate(0);
     const bool anyKind = kind < eDlgNode_Choices || kind > eDlgNode_Stats;
+    WalkBuffers buffers;
     for (int32_t f = 0; f < mFolders.GetSize(); ++f)
     {
         DlgFolder* folder = mFolders[f].Get();
         for (int32_t i = 0; i < folder->GetNumChildren(); ++i)
         {
-            VisitDownstream(folder->GetChild(i)->mLink.mDlgObjID, [&](DlgNode* node) {
+            VisitDownstream(folder->GetChild(i)->mLink.mDlgObjID, buffers, [&](DlgNode* node) {
                 if (anyKind || node->GetType() == kind)
                     out.Push(node);
                 return true;
