@@ -151,9 +151,11 @@ void BM_DlgCollectNodes_Engine(benchmark::State& state)
     }
 }
 
-void BM_DlgCollectNodes_AdjacencyArray(benchmark::State& state)
+// The depth-first walk of the plain alternatives; pushLinks(at, stack) pushes the node's links
+// last first.
+template <class PushLinks>
+void RunDlgAdjacencyCollect(benchmark::State& state, DlgLookupFixture& f, PushLinks&& pushLinks)
 {
-    DlgLookupFixture& f = DlgLookupFixtureData();
     std::vector<DlgNode*> nodes;
     std::vector<int32_t> stack;
     const int32_t limit = f.mDialog.GetStepLimit();
@@ -169,45 +171,36 @@ void BM_DlgCollectNodes_AdjacencyArray(benchmark::State& state)
                 const int32_t at = stack.back();
                 stack.pop_back();
                 nodes.push_back(f.mDialog.GetNode(at));
-                const std::vector<int32_t>& next = f.mAdjacency[static_cast<size_t>(at)];
-                for (size_t k = next.size(); k-- > 0;)
-                    stack.push_back(next[k]);
+                pushLinks(static_cast<size_t>(at), stack);
             }
         }
         benchmark::DoNotOptimize(nodes.size());
     }
 }
 
+void BM_DlgCollectNodes_AdjacencyArray(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    RunDlgAdjacencyCollect(state, f, [&](size_t at, std::vector<int32_t>& stack) {
+        const std::vector<int32_t>& next = f.mAdjacency[at];
+        for (size_t k = next.size(); k-- > 0;)
+            stack.push_back(next[k]);
+    });
+}
+
 // The floor of a walk whose links are ids: the adjacency walk, each link resolved by hash.
 void BM_DlgCollectNodes_HashedLinks(benchmark::State& state)
 {
     DlgLookupFixture& f = DlgLookupFixtureData();
-    std::vector<DlgNode*> nodes;
-    std::vector<int32_t> stack;
-    const int32_t limit = f.mDialog.GetStepLimit();
-    for (auto _ : state)
-    {
-        nodes.clear();
-        for (int32_t root : f.mRoots)
+    RunDlgAdjacencyCollect(state, f, [&](size_t at, std::vector<int32_t>& stack) {
+        const std::vector<uint64_t>& next = f.mLinkKeys[at];
+        for (size_t k = next.size(); k-- > 0;)
         {
-            stack.assign(1, root);
-            int32_t steps = limit;
-            while (!stack.empty() && --steps >= 0)
-            {
-                const int32_t at = stack.back();
-                stack.pop_back();
-                nodes.push_back(f.mDialog.GetNode(at));
-                const std::vector<uint64_t>& next = f.mLinkKeys[static_cast<size_t>(at)];
-                for (size_t k = next.size(); k-- > 0;)
-                {
-                    auto found = f.mKeyIndex.find(next[k]);
-                    if (found != f.mKeyIndex.end())
-                        stack.push_back(found->second);
-                }
-            }
+            auto found = f.mKeyIndex.find(next[k]);
+            if (found != f.mKeyIndex.end())
+                stack.push_back(found->second);
         }
-        benchmark::DoNotOptimize(nodes.size());
-    }
+    });
 }
 
 void BM_DlgFindPath_Engine(benchmark::State& state)
