@@ -35,6 +35,7 @@ struct DlgLookupFixture
         }
         // The adjacency array: per node, the nodes its children's chains start at, then its next.
         mAdjacency.resize(mNodeIDs.size());
+        mLinkKeys.resize(mNodeIDs.size());
         DCArray<DlgObjID> linked;
         for (size_t i = 0; i < mNodeIDs.size(); ++i)
         {
@@ -42,7 +43,11 @@ struct DlgLookupFixture
             mDialog.GetNode(static_cast<int32_t>(i))->CollectLinkedIDs(linked);
             for (int32_t k = 0; k < linked.GetSize(); ++k)
                 if (DlgNode* next = mDialog.FindNode(linked[k]))
+                {
                     mAdjacency[i].push_back(mIndex[next]);
+                    mLinkKeys[i].push_back(linked[k].mID.GetCRC());
+                    mKeyIndex.emplace(linked[k].mID.GetCRC(), mIndex[next]);
+                }
         }
         for (int32_t i = 0; i < mDialog.GetFolder(0)->GetNumChildren(); ++i)
             mRoots.push_back(mIndex[mDialog.FindNode(mDialog.GetFolder(0)->GetChild(i)->mLink.mDlgObjID)]);
@@ -62,6 +67,9 @@ struct DlgLookupFixture
     std::unordered_map<uint64_t, DlgChild*> mChildren;
     std::unordered_map<DlgNode*, int32_t> mIndex;
     std::vector<std::vector<int32_t>> mAdjacency;
+    // The same links as stored ids, resolved through a hash table as the dialog must.
+    std::vector<std::vector<uint64_t>> mLinkKeys;
+    std::unordered_map<uint64_t, int32_t> mKeyIndex;
     std::vector<int32_t> mRoots;
     std::vector<uint32_t> mOrder, mChildOrder;
     DlgObjID mTarget;
@@ -143,9 +151,11 @@ void BM_DlgCollectNodes_Engine(benchmark::State& state)
     }
 }
 
-void BM_DlgCollectNodes_AdjacencyArray(benchmark::State& state)
+// The depth-first walk of the plain alternatives; pushLinks(at, stack) pushes the node's links
+// last first.
+template <class PushLinks>
+void RunDlgAdjacencyCollect(benchmark::State& state, DlgLookupFixture& f, PushLinks&& pushLinks)
 {
-    DlgLookupFixture& f = DlgLookupFixtureData();
     std::vector<DlgNode*> nodes;
     std::vector<int32_t> stack;
     const int32_t limit = f.mDialog.GetStepLimit();
@@ -161,13 +171,36 @@ void BM_DlgCollectNodes_AdjacencyArray(benchmark::State& state)
                 const int32_t at = stack.back();
                 stack.pop_back();
                 nodes.push_back(f.mDialog.GetNode(at));
-                const std::vector<int32_t>& next = f.mAdjacency[static_cast<size_t>(at)];
-                for (size_t k = next.size(); k-- > 0;)
-                    stack.push_back(next[k]);
+                pushLinks(static_cast<size_t>(at), stack);
             }
         }
         benchmark::DoNotOptimize(nodes.size());
     }
+}
+
+void BM_DlgCollectNodes_AdjacencyArray(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    RunDlgAdjacencyCollect(state, f, [&](size_t at, std::vector<int32_t>& stack) {
+        const std::vector<int32_t>& next = f.mAdjacency[at];
+        for (size_t k = next.size(); k-- > 0;)
+            stack.push_back(next[k]);
+    });
+}
+
+// The floor of a walk whose links are ids: the adjacency walk, each link resolved by hash.
+void BM_DlgCollectNodes_HashedLinks(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    RunDlgAdjacencyCollect(state, f, [&](size_t at, std::vector<int32_t>& stack) {
+        const std::vector<uint64_t>& next = f.mLinkKeys[at];
+        for (size_t k = next.size(); k-- > 0;)
+        {
+            auto found = f.mKeyIndex.find(next[k]);
+            if (found != f.mKeyIndex.end())
+                stack.push_back(found->second);
+        }
+    });
 }
 
 void BM_DlgFindPath_Engine(benchmark::State& state)
@@ -226,5 +259,6 @@ BENCHMARK(BM_DlgFindChild_Engine);
 BENCHMARK(BM_DlgFindChild_UnorderedMap);
 BENCHMARK(BM_DlgCollectNodes_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgCollectNodes_AdjacencyArray)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DlgCollectNodes_HashedLinks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_AdjacencyArray)->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 
 #include "DlgTestSupport.h"
 #include "dlg/DlgKeys.h"
+#include "dlg/DlgKindNames.h"
 
 namespace
 {
@@ -69,6 +70,54 @@ TEST(DlgKindsTest, NodeRegistryListsTheNineteenKindsInRegistrationOrder)
     for (int32_t missing : {0, 20, 21, 22, 100})
         EXPECT_EQ(DlgNodeClassInfo::FindByKind(missing), nullptr) << missing;
     EXPECT_EQ(DlgNodeClassInfo::FindByName(Symbol("Folder")), nullptr);
+}
+
+TEST(DlgKindsTest, NodeKindNamesMapToNumbersAndBackInAnyCase)
+{
+    for (const NodeKindCase& c : kNodeKinds)
+    {
+        SCOPED_TRACE(c.mpName);
+        String lower(c.mpName), upper(c.mpName);
+        lower.ToLower();
+        upper.ToUpper();
+        EXPECT_EQ(DlgKindSymbolToNumber(Symbol(c.mpName)), c.mKind);
+        EXPECT_EQ(DlgKindSymbolToNumber(lower), c.mKind);
+        EXPECT_EQ(DlgKindSymbolToNumber(upper), c.mKind);
+        EXPECT_EQ(DlgKindNumberToSymbol(c.mKind), Symbol(c.mpName));
+    }
+    struct GroupCase
+    {
+        const char* mpName;
+        int32_t mKind;
+    };
+    const GroupCase groups[] = {{"all", 22}, {"ALL", 22}, {"choices child", 23}, {"Conditional Child", 24}};
+    for (const GroupCase& g : groups)
+    {
+        EXPECT_EQ(DlgKindSymbolToNumber(String(g.mpName)), g.mKind) << g.mpName;
+        EXPECT_EQ(DlgKindNumberToSymbol(g.mKind), Symbol(g.mpName)) << g.mpName;
+    }
+    // Child kind names, the folder, and nothing at all name no node kind.
+    for (const char* unknown : {"Choice", "Case", "Folder", "", "Choices "})
+        EXPECT_EQ(DlgKindSymbolToNumber(String(unknown)), eDlgNode_NoKind) << unknown;
+    for (int32_t none : {-1, 0, 20, 21, 25, 100})
+        EXPECT_TRUE(DlgKindNumberToSymbol(none).IsEmpty()) << none;
+}
+
+TEST(DlgKindsTest, ChildKindNamesMapToNumbersAndBack)
+{
+    const DCArray<DlgChildClassInfo*>& registry = DlgChildClassInfo::Registry();
+    ASSERT_GT(registry.GetSize(), 0);
+    for (int32_t i = 0; i < registry.GetSize(); ++i)
+    {
+        const DlgChildClassInfo* info = registry[i];
+        EXPECT_EQ(DlgChildKindSymbolToNumber(info->mName), info->mKind);
+        EXPECT_EQ(DlgChildKindNumberToSymbol(info->mKind), info->mName);
+    }
+    EXPECT_EQ(DlgChildKindSymbolToNumber(Symbol("pre-choice")), 101);
+    for (const char* unknown : {"Folder Child", "Choices", "", "Exit"})
+        EXPECT_EQ(DlgChildKindSymbolToNumber(Symbol(unknown)), 108) << unknown;
+    for (int32_t none : {0, 99, 105, 108, 1})
+        EXPECT_TRUE(DlgChildKindNumberToSymbol(none).IsEmpty()) << none;
 }
 
 TEST(DlgKindsTest, ChildRegistryHoldsSevenKindsAndLeavesTheFolderChildOut)

@@ -102,6 +102,15 @@ public:
     // node); the visitor may stop the walk by answering false. False when the step limit ended it.
     template <class Visitor>
     bool VisitDownstream(const DlgObjID& start, Visitor&& visit) const;
+    // The working arrays of a walk, kept by a caller that walks from many starts.
+    struct WalkBuffers
+    {
+        DCArray<DlgNode*> mStack;
+        DCArray<DlgObjID> mLinked;
+        DCArray<DlgChildSet*> mSets;
+    };
+    template <class Visitor>
+    bool VisitDownstream(const DlgObjID& start, WalkBuffers& buffers, Visitor&& visit) const;
     // Every node reachable from the folders (kind 1..19 filters, any other kind takes all).
     void CollectNodes(DCArray<DlgNode*>& out, int32_t kind) const;
     // 1 unspecified, 2 action, 3 data: the last categorised node downstream of the start decides.
@@ -169,11 +178,19 @@ inline void PtrModifyRefCount(Dlg*, int) {}
 template <class Visitor>
 bool Dlg::VisitDownstream(const DlgObjID& start, Visitor&& visit) const
 {
+    WalkBuffers buffers;
+    return VisitDownstream(start, buffers, visit);
+}
+
+template <class Visitor>
+bool Dlg::VisitDownstream(const DlgObjID& start, WalkBuffers& buffers, Visitor&& visit) const
+{
     DlgNode* first = FindNode(start);
     if (first == nullptr)
         return true;
-    DCArray<DlgNode*> stack;
-    DCArray<DlgObjID> linked;
+    DCArray<DlgNode*>& stack = buffers.mStack;
+    DCArray<DlgObjID>& linked = buffers.mLinked;
+    stack.Truncate(0);
     stack.Push(first);
     int32_t steps = GetStepLimit();
     while (stack.GetSize() > 0)
@@ -185,7 +202,7 @@ bool Dlg::VisitDownstream(const DlgObjID& start, Visitor&& visit) const
         if (!visit(node))
             return true;
         linked.Truncate(0);
-        node->CollectLinkedIDs(linked);
+        node->CollectLinkedIDs(linked, buffers.mSets);
         for (int32_t i = linked.GetSize() - 1; i >= 0; --i)
         {
             if (DlgNode* next = FindNode(linked[i]))

@@ -171,8 +171,14 @@ int32_t DlgNode::CollectObjectIDs(DCArray<DlgObjID>& out, bool includeSelf) cons
 
 int32_t DlgNode::CollectLinkedIDs(DCArray<DlgObjID>& out)
 {
-    const int32_t before = out.GetSize();
     DCArray<DlgChildSet*> sets;
+    return CollectLinkedIDs(out, sets);
+}
+
+int32_t DlgNode::CollectLinkedIDs(DCArray<DlgObjID>& out, DCArray<DlgChildSet*>& sets)
+{
+    const int32_t before = out.GetSize();
+    sets.Truncate(0);
     if (GetTypeFlags().Test(eDlgNodeFlag_HasChildSets))
         GetChildSets(sets);
     for (int32_t s = 0; s < sets.GetSize(); ++s)

@@ -129,6 +129,8 @@ public:
     DlgChild* FindChildByName(const Symbol& name) const;
     int32_t CollectObjectIDs(DCArray<DlgObjID>& out, bool includeSelf) const;
     int32_t CollectLinkedIDs(DCArray<DlgObjID>& out);
+    // The same, gathering the child sets in the caller's array (a walk reuses one for every node).
+    int32_t CollectLinkedIDs(DCArray<DlgObjID>& out, DCArray<DlgChildSet*>& sets);
     void UpdateChildSetParents();
     void SetChainContextType(int32_t type);
     bool AdoptChainContextType(int32_t type);

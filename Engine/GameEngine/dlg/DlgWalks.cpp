@@ -127,14 +127,24 @@ int32_t AppendPathCandidates(const Dlg& dialog, const DlgObjID& id, DCArray<DlgO
     return flat.GetSize() - before;
 }
 
+// The working arrays of a path search, kept across its starts.
+struct DlgPathBuffers
+{
+    DCArray<DlgObjID> mFlat;
+    DCArray<DlgPathFrame> mFrames;
+};
+
 // Depth first from the path's last id; on failure the path is as it was.
-bool SearchPathDown(const Dlg& dialog, DCArray<DlgObjID>& path, const DlgObjID& target, int32_t& budget)
+bool SearchPathDown(const Dlg& dialog, DCArray<DlgObjID>& path, const DlgObjID& target, int32_t& budget,
+                    DlgPathBuffers& buffers)
 {
     if (path[path.GetSize() - 1] == target)
         return true;
     const int32_t base = path.GetSize();
-    DCArray<DlgObjID> flat;
-    DCArray<DlgPathFrame> frames;
+    DCArray<DlgObjID>& flat = buffers.mFlat;
+    DCArray<DlgPathFrame>& frames = buffers.mFrames;
+    flat.Truncate(0);
+    frames.Truncate(0);
     frames.Push(DlgPathFrame{0, AppendPathCandidates(dialog, path[base - 1], flat), 0});
     while (frames.GetSize() > 0)
     {
@@ -164,8 +174,9 @@ bool SearchPathDown(const Dlg& dialog, DCArray<DlgObjID>& path, const DlgObjID& 
 bool Dlg::FindPath(DCArray<DlgObjID>& path, const DlgObjID& target) const
 {
     int32_t budget = 2 * GetStepLimit();
+    DlgPathBuffers buffers;
     if (path.GetSize() > 0)
-        return SearchPathDown(*this, path, target, budget);
+        return SearchPathDown(*this, path, target, budget, buffers);
     path.Push(mDlgObjID);
     if (mDlgObjID == target)
         return true;
@@ -178,7 +189,7 @@ bool Dlg::FindPath(DCArray<DlgObjID>& path, const DlgObjID& target) const
         for (int32_t i = 0; i < folder->GetNumChildren(); ++i)
         {
             path.Push(folder->GetChild(i)->mLink.mDlgObjID);
-            if (SearchPathDown(*this, path, target, budget))
+            if (SearchPathDown(*this, path, target, budget, buffers))
                 return true;
             path.RemoveLast();
         }
@@ -192,12 +203,13 @@ void Dlg::CollectNodes(DCArray<DlgNode*>& out, int32_t kind) const
 {
     out.Truncate(0);
     const bool anyKind = kind < eDlgNode_Choices || kind > eDlgNode_Stats;
+    WalkBuffers buffers;
     for (int32_t f = 0; f < mFolders.GetSize(); ++f)
     {
         DlgFolder* folder = mFolders[f].Get();
         for (int32_t i = 0; i < folder->GetNumChildren(); ++i)
         {
-            VisitDownstream(folder->GetChild(i)->mLink.mDlgObjID, [&](DlgNode* node) {
+            VisitDownstream(folder->GetChild(i)->mLink.mDlgObjID, buffers, [&](DlgNode* node) {
                 if (anyKind || node->GetType() == kind)
                     out.Push(node);
                 return true;
