@@ -88,6 +88,12 @@ LinkedList<Trigger, 0>& Trigger::List()
     return gTriggers;
 }
 
+// Out of line: the weak pointer needs the whole agent class, which the header only declares.
+Agent* Trigger::GetAgent() const
+{
+    return mpAgent.Get();
+}
+
 void Trigger::AttachToAgent(Agent* pAgent)
 {
     if (!pAgent)

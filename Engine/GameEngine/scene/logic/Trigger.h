@@ -52,7 +52,7 @@ public:
 
     // Holds the agent, binds the four trigger keys and fires them once.
     void AttachToAgent(Agent* pAgent);
-    Agent* GetAgent() const { return mpAgent.Get(); }
+    Agent* GetAgent() const;
 
     // The tests and callbacks of this trigger alone.
     void Update();
