@@ -73,6 +73,28 @@ void ReleaseGroup(void* handle)
         system->groups.erase(std::remove(system->groups.begin(), system->groups.end(), handle), system->groups.end());
     fmodstandin::RemoveObject(handle);
 }
+// A plain getter and setter of one field of a live channel group.
+template <class Field>
+FMOD_RESULT ReadGroupField(const void* handle, Field* out, Field ChannelGroupState::*field)
+{
+    FmodLock lock(fmodstandin::ObjectLock());
+    ChannelGroupState* group = GroupOf(handle);
+    if (group == nullptr || out == nullptr)
+        return group == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
+    *out = group->*field;
+    return FMOD_OK;
+}
+
+template <class Field>
+FMOD_RESULT WriteGroupField(const void* handle, Field ChannelGroupState::*field, Field value)
+{
+    FmodLock lock(fmodstandin::ObjectLock());
+    ChannelGroupState* group = GroupOf(handle);
+    if (group == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    group->*field = value;
+    return FMOD_OK;
+}
 } // namespace
 
 namespace FMOD
@@ -80,62 +102,32 @@ namespace FMOD
 
 FMOD_RESULT ChannelControl::setVolume(float volume)
 {
-    FmodLock lock(fmodstandin::ObjectLock());
-    ChannelGroupState* group = GroupOf(this);
-    if (group == nullptr)
-        return FMOD_ERR_INVALID_HANDLE;
-    group->volume = volume;
-    return FMOD_OK;
+    return WriteGroupField(this, &ChannelGroupState::volume, volume);
 }
 
 FMOD_RESULT ChannelControl::getVolume(float* volume)
 {
-    FmodLock lock(fmodstandin::ObjectLock());
-    ChannelGroupState* group = GroupOf(this);
-    if (group == nullptr || volume == nullptr)
-        return group == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
-    *volume = group->volume;
-    return FMOD_OK;
+    return ReadGroupField(this, volume, &ChannelGroupState::volume);
 }
 
 FMOD_RESULT ChannelControl::setMute(bool mute)
 {
-    FmodLock lock(fmodstandin::ObjectLock());
-    ChannelGroupState* group = GroupOf(this);
-    if (group == nullptr)
-        return FMOD_ERR_INVALID_HANDLE;
-    group->mute = mute;
-    return FMOD_OK;
+    return WriteGroupField(this, &ChannelGroupState::mute, mute);
 }
 
 FMOD_RESULT ChannelControl::getMute(bool* mute)
 {
-    FmodLock lock(fmodstandin::ObjectLock());
-    ChannelGroupState* group = GroupOf(this);
-    if (group == nullptr || mute == nullptr)
-        return group == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
-    *mute = group->mute;
-    return FMOD_OK;
+    return ReadGroupField(this, mute, &ChannelGroupState::mute);
 }
 
 FMOD_RESULT ChannelControl::setPaused(bool paused)
 {
-    FmodLock lock(fmodstandin::ObjectLock());
-    ChannelGroupState* group = GroupOf(this);
-    if (group == nullptr)
-        return FMOD_ERR_INVALID_HANDLE;
-    group->paused = paused;
-    return FMOD_OK;
+    return WriteGroupField(this, &ChannelGroupState::paused, paused);
 }
 
 FMOD_RESULT ChannelControl::getPaused(bool* paused)
 {
-    FmodLock lock(fmodstandin::ObjectLock());
-    ChannelGroupState* group = GroupOf(this);
-    if (group == nullptr || paused == nullptr)
-        return group == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
-    *paused = group->paused;
-    return FMOD_OK;
+    return ReadGroupField(this, paused, &ChannelGroupState::paused);
 }
 
 FMOD_RESULT ChannelControl::addDSP(int32_t index, DSP* dspHandle)

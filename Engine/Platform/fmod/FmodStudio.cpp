@@ -200,6 +200,30 @@ FMOD_RESULT StudioCopyText(const std::string& text, char* buffer, int32_t size, 
     buffer[n] = '\0';
     return n < text.size() ? FMOD_ERR_INVALID_PARAM : FMOD_OK;
 }
+// A plain getter: one field of a live object, or the handle or argument error.
+template <class State, class Field>
+FMOD_RESULT ReadStudioField(const void* handle, Field* out, Field State::*field)
+{
+    StudioLock lock(fmodstandin::ObjectLock());
+    State* state = Find<State>(handle);
+    if (state == nullptr || out == nullptr)
+        return state == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
+    *out = state->*field;
+    return FMOD_OK;
+}
+
+// A bus setter: one field of a live bus, then the bus applied to its channel group.
+template <class Field>
+FMOD_RESULT WriteStudioBusField(const void* handle, Field StudioBusState::*field, Field value)
+{
+    StudioLock lock(fmodstandin::ObjectLock());
+    StudioBusState* bus = Find<StudioBusState>(handle);
+    if (bus == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    bus->*field = value;
+    ApplyStudioBusToGroup(*bus);
+    return FMOD_OK;
+}
 } // namespace
 
 namespace FMOD
@@ -214,22 +238,12 @@ bool EventDescription::isValid()
 
 FMOD_RESULT EventDescription::getID(FMOD_GUID* id)
 {
-    StudioLock lock(fmodstandin::ObjectLock());
-    EventDescriptionState* event = Find<EventDescriptionState>(this);
-    if (event == nullptr || id == nullptr)
-        return event == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
-    *id = event->guid;
-    return FMOD_OK;
+    return ReadStudioField(this, id, &EventDescriptionState::guid);
 }
 
 FMOD_RESULT EventDescription::getLength(int32_t* length)
 {
-    StudioLock lock(fmodstandin::ObjectLock());
-    EventDescriptionState* event = Find<EventDescriptionState>(this);
-    if (event == nullptr || length == nullptr)
-        return event == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
-    *length = event->lengthMs;
-    return FMOD_OK;
+    return ReadStudioField(this, length, &EventDescriptionState::lengthMs);
 }
 
 FMOD_RESULT EventDescription::getPath(char* path, int32_t size, int32_t* retrieved)
@@ -248,75 +262,37 @@ bool Bus::isValid()
 
 FMOD_RESULT Bus::getID(FMOD_GUID* id)
 {
-    StudioLock lock(fmodstandin::ObjectLock());
-    StudioBusState* bus = Find<StudioBusState>(this);
-    if (bus == nullptr || id == nullptr)
-        return bus == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
-    *id = bus->guid;
-    return FMOD_OK;
+    return ReadStudioField(this, id, &StudioBusState::guid);
 }
 
 FMOD_RESULT Bus::setFaderLevel(float level)
 {
-    StudioLock lock(fmodstandin::ObjectLock());
-    StudioBusState* bus = Find<StudioBusState>(this);
-    if (bus == nullptr)
-        return FMOD_ERR_INVALID_HANDLE;
-    bus->fader = level;
-    ApplyStudioBusToGroup(*bus);
-    return FMOD_OK;
+    return WriteStudioBusField(this, &StudioBusState::fader, level);
 }
 
 FMOD_RESULT Bus::getFaderLevel(float* level)
 {
-    StudioLock lock(fmodstandin::ObjectLock());
-    StudioBusState* bus = Find<StudioBusState>(this);
-    if (bus == nullptr || level == nullptr)
-        return bus == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
-    *level = bus->fader;
-    return FMOD_OK;
+    return ReadStudioField(this, level, &StudioBusState::fader);
 }
 
 FMOD_RESULT Bus::setPaused(bool paused)
 {
-    StudioLock lock(fmodstandin::ObjectLock());
-    StudioBusState* bus = Find<StudioBusState>(this);
-    if (bus == nullptr)
-        return FMOD_ERR_INVALID_HANDLE;
-    bus->paused = paused;
-    ApplyStudioBusToGroup(*bus);
-    return FMOD_OK;
+    return WriteStudioBusField(this, &StudioBusState::paused, paused);
 }
 
 FMOD_RESULT Bus::getPaused(bool* paused)
 {
-    StudioLock lock(fmodstandin::ObjectLock());
-    StudioBusState* bus = Find<StudioBusState>(this);
-    if (bus == nullptr || paused == nullptr)
-        return bus == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
-    *paused = bus->paused;
-    return FMOD_OK;
+    return ReadStudioField(this, paused, &StudioBusState::paused);
 }
 
 FMOD_RESULT Bus::setMute(bool mute)
 {
-    StudioLock lock(fmodstandin::ObjectLock());
-    StudioBusState* bus = Find<StudioBusState>(this);
-    if (bus == nullptr)
-        return FMOD_ERR_INVALID_HANDLE;
-    bus->mute = mute;
-    ApplyStudioBusToGroup(*bus);
-    return FMOD_OK;
+    return WriteStudioBusField(this, &StudioBusState::mute, mute);
 }
 
 FMOD_RESULT Bus::getMute(bool* mute)
 {
-    StudioLock lock(fmodstandin::ObjectLock());
-    StudioBusState* bus = Find<StudioBusState>(this);
-    if (bus == nullptr || mute == nullptr)
-        return bus == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
-    *mute = bus->mute;
-    return FMOD_OK;
+    return ReadStudioField(this, mute, &StudioBusState::mute);
 }
 
 FMOD_RESULT Bus::getChannelGroup(ChannelGroup** group)
