@@ -180,7 +180,7 @@ TEST(AnimOrChoreTest, ConvertsFromEitherHandleType)
     EXPECT_EQ(value.mhChore.GetHandleObjectInfo(), chore.GetHandleObjectInfo());
 }
 
-TEST(AnimOrChoreTest, EquivalenceComparesAddresses)
+TEST(AnimOrChoreTest, EquivalenceComparesAddressesAndNames)
 {
     MetaClassDescription* type = GetMetaClassDescription<AnimOrChore>();
     AnimOrChore a, b, c;
@@ -194,6 +194,17 @@ TEST(AnimOrChoreTest, EquivalenceComparesAddresses)
     MetaOperationEquivalence ac{true, &c};
     PerformMetaOperation(&a, type, nullptr, eMetaOpId_Equivalence, nullptr, &ac);
     EXPECT_FALSE(ac.mbEqual);
+
+    // A clip without an address is told from the empty value, and equals itself, by its name.
+    AnimOrChore unplaced, unplacedAgain, empty;
+    unplaced.SetChore(MissingClip<Chore>("unplaced.chore"));
+    unplacedAgain.SetChore(MissingClip<Chore>("unplaced.chore"));
+    MetaOperationEquivalence toEmpty{true, &empty};
+    PerformMetaOperation(&unplaced, type, nullptr, eMetaOpId_Equivalence, nullptr, &toEmpty);
+    EXPECT_FALSE(toEmpty.mbEqual);
+    MetaOperationEquivalence toSame{false, &unplacedAgain};
+    PerformMetaOperation(&unplaced, type, nullptr, eMetaOpId_Equivalence, nullptr, &toSame);
+    EXPECT_TRUE(toSame.mbEqual);
 }
 
 TEST(AnimOrChoreTest, FromStringParsesAnAddress)

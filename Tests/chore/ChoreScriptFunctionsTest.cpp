@@ -6,7 +6,10 @@
 
 #include <cmath>
 
+#include "animation/AnimOrChore.h"
 #include "core/math/Quaternion.h"
+#include "properties/EnginePropertyKeys.h"
+#include "properties/PropertySet.h"
 #include "scene/agent/LocationInfo.h"
 #include "script/host/ScriptManager.h"
 #include "support/ConsoleCapture.h"
@@ -22,7 +25,7 @@ protected:
     {
         ChorePlaybackTest::SetUp();
         BootScripting(false, false);
-        AddAgent("Hero");
+        mHero = AddAgent("Hero");
         AddAnimation("csf_wave.anm", "Wave", 1.0f);
         mChore = AddChore("csf.chore", 2.0f);
         AddAnimationResource(*mChore, "Hero", "csf_wave.anm", {}, {});
@@ -52,6 +55,7 @@ protected:
     ChoreAgent* Agent(const char* name) const { return mChore->GetAgent(mChore->FindAgentIndex(Symbol(name))); }
 
     Chore* mChore = nullptr;
+    ::Agent* mHero = nullptr;
 };
 } // namespace
 
@@ -235,5 +239,31 @@ TEST_F(ChoreScriptFunctionsTest, GoToPauseAndKillShowsOneMomentAtTopPriority)
     EXPECT_FLOAT_EQ(controller->mTime, 2.0f);
     EXPECT_TRUE(controller->mFlags.Test(PlaybackController::eController_EndReached));
     EXPECT_TRUE(HasChoreInst(*controller));
+}
+} // namespace choreplaytest
+
+namespace choreplaytest
+{
+TEST_F(ChoreScriptFunctionsTest, CameraSetNavChoreWritesTheNavigationAnimation)
+{
+    ASSERT_NE(mHero, nullptr);
+    PropertySet* props = mHero->GetAgentProps();
+    ASSERT_NE(props, nullptr);
+
+    // An unusable chore argument writes an empty clip.
+    Run("CameraSetNavChore('Hero', nil)");
+    const AnimOrChore* clip = props->GetKeyValue<AnimOrChore>(PropertyKeys::NavCamAnimation);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->mhChore.GetObject(), nullptr);
+    EXPECT_EQ(clip->mhAnim.GetObject(), nullptr);
+
+    Run("CameraSetNavChore('Hero', 'csf')");
+    clip = props->GetKeyValue<AnimOrChore>(PropertyKeys::NavCamAnimation);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->mhChore.GetObject(), mChore);
+    EXPECT_EQ(clip->mhAnim.GetObject(), nullptr);
+
+    // No agent: nothing is written anywhere, and the call does not fail.
+    EXPECT_EQ(Run("CameraSetNavChore('Nobody', 'csf') return 'done'"), "done");
 }
 } // namespace choreplaytest

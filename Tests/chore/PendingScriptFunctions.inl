@@ -6,4 +6,3 @@
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
 PENDING_SCRIPT_CATEGORY(2) // actor and agent mapping, style idles
-PENDING_SCRIPT_FUNCTION("CameraSetNavChore") // cameras: the navigation chore

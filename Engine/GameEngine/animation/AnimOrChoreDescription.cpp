@@ -37,8 +37,10 @@ int32_t AnimOrChoreEquivalence(void* pObj, MetaClassDescription*, MetaMemberDesc
     auto* record = static_cast<MetaOperationEquivalence*>(pUserData);
     if (pObj == nullptr || record == nullptr || record->mpOther == nullptr)
         return eMetaOp_Fail;
-    record->mbEqual = static_cast<const AnimOrChore*>(pObj)->GetResourceAddress() ==
-                      static_cast<const AnimOrChore*>(record->mpOther)->GetResourceAddress();
+    // The names too: a record made in memory has no address, and must not equal the empty value.
+    const auto* a = static_cast<const AnimOrChore*>(pObj);
+    const auto* b = static_cast<const AnimOrChore*>(record->mpOther);
+    record->mbEqual = a->GetResourceAddress() == b->GetResourceAddress() && a->GetName() == b->GetName();
     return eMetaOp_Succeed;
 }
 

@@ -12,6 +12,7 @@
 #include "chore/ChoreInst.h"
 #include "chore/ChoreResource.h"
 #include "chore/ChoreScriptArguments.h"
+#include "chore/functions/CameraChoreScriptFunctions.h"
 #include "core/math/Transform.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
@@ -496,11 +497,13 @@ bool ContributeChoreScriptFunctions()
     // A second start (the contribution is still there) is no failure.
     AddScriptFunctionContribution(kChoreScriptFunctions);
     ContributeChoreAttachmentScriptFunctions();
+    ContributeCameraChoreScriptFunctions();
     return true;
 }
 
 void RemoveChoreScriptFunctions()
 {
+    RemoveCameraChoreScriptFunctions();
     RemoveChoreAttachmentScriptFunctions();
     RemoveScriptFunctionContribution(kChoreScriptFunctions);
     ClearChoreAgentRemap();

@@ -240,7 +240,8 @@ int luaCameraSetNavResetOnActivate(lua_State* L)
     return 0;
 }
 
-// In the order of the interface's list of the cameras category (the chore setter waits for chores).
+// In the order of the interface's list of the cameras category; the chore setter joins it from the
+// chore layer.
 const ScriptFunctionEntry kCameraScriptFunctionEntries[] = {
     {"CameraGetWorldPosFromLogicalScreenPos", &luaCameraGetWorldPosFromLogicalScreenPos},
     {"CameraGetLogicalScreenPos", &luaCameraGetLogicalScreenPos},
