@@ -93,7 +93,10 @@ bool ChoreAgentInst::ApplyResources(AttachToControllerInfo& record, AnimationVal
         mAnimation.mValues.Push(Ptr<AnimationValueInterfaceBase>(created));
         mixer = created;
     }
-    mixer->AddValue(record.mpController, std::unique_ptr<AnimationValueInterfaceBase>(&value),
+    // A wrapper keeps the value's name, type, kind and pose bits, so it goes to the same mixer; it
+    // is made only once the value is sure to be taken, so a refused value is never wrapped.
+    AnimationValueInterfaceBase* mixed = kind == kMoverKind ? PrepareMoverValue(record, value) : &value;
+    mixer->AddValue(record.mpController, std::unique_ptr<AnimationValueInterfaceBase>(mixed),
                     TransitionMapOf(*resource), weights);
     return true;
 }
