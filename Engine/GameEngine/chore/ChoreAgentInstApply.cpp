@@ -14,6 +14,7 @@
 #include "animation/TransitionMap.h"
 #include "chore/AttachToControllerInfo.h"
 #include "chore/ChoreAgent.h"
+#include "chore/ChoreKeys.h"
 #include "chore/ChoreResource.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
@@ -73,11 +74,9 @@ bool ChoreAgentInst::ApplyResources(AttachToControllerInfo& record, AnimationVal
     if (weights == nullptr)
         return false;
 
-    static const Symbol sAbsoluteNode("absoluteNode");
-    static const Symbol sRelativeNode("relativeNode");
     const Symbol mixingName =
-        value.mName == sAbsoluteNode && (resource->GetFlags() & ChoreResource::eFlag_AbsoluteNodeAsRelative)
-            ? sRelativeNode
+        value.mName == ChoreKeys::kAbsoluteNode && (resource->GetFlags() & ChoreResource::eFlag_AbsoluteNodeAsRelative)
+            ? ChoreKeys::kRelativeNode
             : value.mName;
     MetaClassDescription* valueType = value.GetValueClassDescription();
     const uint32_t poseBits = value.mFlags.mFlags & kPoseSpaceBits;

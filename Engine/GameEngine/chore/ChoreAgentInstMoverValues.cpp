@@ -10,24 +10,13 @@
 #include "chore/AttachToControllerInfo.h"
 #include "chore/ChoreAgent.h"
 #include "chore/ChoreAgentInst.h"
+#include "chore/ChoreKeys.h"
 #include "chore/ChoreResource.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
 
 namespace
 {
-const Symbol& MoverAbsoluteNodeName()
-{
-    static const Symbol sName("absoluteNode");
-    return sName;
-}
-
-const Symbol& PathDistanceNodeName()
-{
-    static const Symbol sName("pathDistanceNode");
-    return sName;
-}
-
 // Attachments decide only while the legacy preference exists and is off.
 bool AttachmentsDecideWrapping()
 {
@@ -56,7 +45,7 @@ bool ChoreAgentInst::AttachmentBlocksWrapping(const AttachToControllerInfo& reco
 AnimationValueInterfaceBase* ChoreAgentInst::PrepareMoverValue(AttachToControllerInfo& record,
                                                                AnimationValueInterfaceBase& value)
 {
-    if (value.mName == MoverAbsoluteNodeName())
+    if (value.mName == ChoreKeys::kAbsoluteNode)
     {
         if (record.mpAbsoluteNodeValue == nullptr || AttachmentBlocksWrapping(record))
             return &value;
@@ -68,7 +57,8 @@ AnimationValueInterfaceBase* ChoreAgentInst::PrepareMoverValue(AttachToControlle
         wrapper->mFlags.Set(eAnimValue_OwnedByHolder);
         return wrapper;
     }
-    if (value.mName == PathDistanceNodeName() && !(record.mpResource->GetFlags() & ChoreResource::eFlag_PathBlocking) &&
+    if (value.mName == ChoreKeys::kPathDistanceNode &&
+        !(record.mpResource->GetFlags() & ChoreResource::eFlag_PathBlocking) &&
         value.GetMetaClassDescription() == GetMetaClassDescription<CompressedPathBlockingValue>())
         static_cast<CompressedPathBlockingValue&>(value).AttachToController(record.mpController);
     return &value;
