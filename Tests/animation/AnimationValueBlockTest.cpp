@@ -194,8 +194,13 @@ TEST(AnimationValueBlockTest, WritingStoresVersionFiveAndTheValuesInOrder)
     EXPECT_EQ(static_cast<KeyframedValue<float>*>(read.mValues[3].Get())->GetNumKeys(), 0);
     EXPECT_EQ(WriteObject(read), bytes);
 
-    // A block that stores only the count, as older writers left it, reads as an animation without
-    // values.
+    // An animation without values stores only the count; such a block reads as an animation without
+    // values whatever the count says.
+    Animation empty;
+    EXPECT_EQ(WriteObject(empty), WriteHandMadeBlock([](MetaStream& s) {
+                  int32_t count = 0;
+                  s.SerializeInt32(&count);
+              }));
     const Bytes countOnly = WriteHandMadeBlock([](MetaStream& s) {
         int32_t count = 1;
         s.SerializeInt32(&count);

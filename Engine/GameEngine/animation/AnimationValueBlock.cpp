@@ -254,7 +254,8 @@ int32_t ReadValueBlock(MetaStream& stream, Animation& animation)
     const ValueBlockBounds bounds = BeginValueBlock(stream);
     int32_t valueCount = 0;
     stream.SerializeInt32(&valueCount);
-    // A block that stores only the count (as older writers left it) is an animation without values.
+    // A block that stores only the count (as the writer leaves an animation without values) holds
+    // no values, whatever the count says.
     if (bounds.BytesLeft() == 0)
         return EndValueBlock(stream, eMetaOp_Succeed);
     // Each value has at least a flag word (version 3 on) or a byte of payload.
@@ -325,6 +326,13 @@ int32_t WriteValueBlock(MetaStream& stream, Animation& animation)
 
     stream.BeginBlock();
     int32_t valueCount = values.GetSize();
+    // Without values the block holds only the count, as it always has: the bytes of an animation
+    // without values stay what they were.
+    if (valueCount == 0)
+    {
+        stream.SerializeInt32(&valueCount);
+        return EndValueBlock(stream, eMetaOp_Succeed);
+    }
     int32_t keyBufferSize = 0;
     int32_t typeCount = runs.GetSize();
     stream.SerializeInt32(&valueCount);
