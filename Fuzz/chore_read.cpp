@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "animation/Animation.h"
+#include "animation/KeyframedValueInstantiations.h"
 #include "chore/Chore.h"
 #include "chore/ChoreAgent.h"
 #include "chore/ChoreInst.h"
@@ -52,7 +53,8 @@ void WriteSeeds(const char* folder)
         WriteSeedBytes(folder, seed++, ".chore", WrittenChore(empty));
     }
     {
-        // The sample game's wave: one agent playing one animation in one block.
+        // The sample game's wave: one agent playing one animation in one block, its time and
+        // contribution keyed.
         Chore wave;
         wave.mName = "wave.chore";
         wave.mLength = 0.5f;
@@ -61,6 +63,13 @@ void WriteSeeds(const char* folder)
         ChoreResource::Block block;
         block.mEndTime = 0.5f;
         wave.GetResource(index)->mBlocks.Push(block);
+        for (const char* name : {"time", "contribution"})
+            if (auto* curve =
+                    dynamic_cast<KeyframedValue<float>*>(wave.GetResource(index)->GetControlValue(Symbol(name), 0)))
+            {
+                curve->AddSample(0.0f, 0.0f, eTangentKnot);
+                curve->AddSample(0.5f, 1.0f, eTangentKnot);
+            }
         wave.GetAgent(wave.AddAgent("Hero"))->AddResource(index);
         WriteSeedBytes(folder, seed++, ".chore", WrittenChore(wave));
     }

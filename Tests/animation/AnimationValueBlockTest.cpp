@@ -8,6 +8,7 @@
 #include "animation/Animation.h"
 #include "animation/compressed/CompressedVector3Keys2.h"
 #include "support/AnimFixtureWriter.h"
+#include "support/ConsoleCapture.h"
 
 namespace
 {
@@ -134,23 +135,79 @@ TEST(AnimationValueBlockTest, AnEmptyTypedBlockAllocatesNothing)
     EXPECT_EQ(animation.GetKeyBuffer(), nullptr);
 }
 
-TEST(AnimationValueBlockTest, WritingStoresVersionFiveAndOnlyTheCount)
+TEST(AnimationValueBlockTest, WritingStoresVersionFiveAndTheValuesInOrder)
 {
     Animation written;
     written.mVersion = 2;
     written.mLength = 3.0f;
-    auto* value = new SingleValue<float>(1.0f);
-    written.mValues.Push(Ptr<AnimationValueInterfaceBase>(value));
+    auto* rise = new KeyframedValue<float>();
+    FillTrack<float>(*rise, {{0.0f, 0.0f, eTangentKnot}, {2.0f, 4.0f, eTangentKnot}});
+    rise->mName = Symbol("rise");
+    rise->mFlags.mFlags = AnimFixtureWriter::kCurrentValueFlags | (7u << kAnimValueKindShift);
+    auto* held = new SingleValue<float>(1.0f);
+    held->mName = Symbol("held");
+    held->mFlags.mFlags = AnimFixtureWriter::kCurrentValueFlags | eAnimValue_Additive;
+    // A packed track only a read can build: it is left out, with one line.
+    auto* packed = new CompressedVector3Keys2();
+    packed->mName = Symbol("packed");
+    auto* fall = new KeyframedValue<float>();
+    FillTrack<float>(*fall, {{0.0f, 8.0f, eTangentKnot}, {1.0f, 0.0f, eTangentKnot}});
+    fall->mName = Symbol("fall");
+    fall->mFlags.mFlags = AnimFixtureWriter::kCurrentValueFlags;
+    // Not owned by the animation that writes it; a file's values belong to whoever reads them.
+    KeyframedValue<float> borrowed;
+    borrowed.mName = Symbol("borrowed");
+    borrowed.mFlags.mFlags = AnimFixtureWriter::kCurrentValueFlags | eAnimValue_NotOwned;
+    for (AnimationValueInterfaceBase* value :
+         std::initializer_list<AnimationValueInterfaceBase*>{rise, held, packed, fall, &borrowed})
+        written.mValues.Push(Ptr<AnimationValueInterfaceBase>(value));
+
     int32_t result = 0;
-    const Bytes bytes = WriteObject(written, &result);
+    Bytes bytes;
+    {
+        ConsoleCapture console;
+        bytes = WriteObject(written, &result);
+        EXPECT_EQ(console.TextsOf("Animation").size(), 1u);
+    }
     EXPECT_EQ(result, eMetaOp_Succeed);
     EXPECT_EQ(written.mVersion, 5);
-    // Such a block reads as an animation without values.
+
     Animation read;
     EXPECT_EQ(LoadAnimation(bytes, read).mResult, eMetaOp_Succeed);
     EXPECT_EQ(read.mVersion, 5);
     EXPECT_EQ(read.mLength, 3.0f);
-    EXPECT_EQ(read.mValues.GetSize(), 0);
+    // Runs of one class keep the order: float track, single value, float track, float track.
+    ASSERT_EQ(read.mValues.GetSize(), 4);
+    const Symbol names[] = {Symbol("rise"), Symbol("held"), Symbol("fall"), Symbol("borrowed")};
+    const uint32_t flags[] = {rise->mFlags.mFlags, held->mFlags.mFlags, fall->mFlags.mFlags,
+                              AnimFixtureWriter::kCurrentValueFlags};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(read.mValues[i]->mName, names[i]) << i;
+        EXPECT_EQ(read.mValues[i]->mFlags.mFlags, flags[i]) << i;
+        EXPECT_TRUE(LiesInBlock(read, read.mValues[i].Get())) << i;
+    }
+    EXPECT_EQ(read.GetKeyBuffer(), nullptr);
+    EXPECT_EQ(SampleTrack(*static_cast<KeyframedValue<float>*>(read.mValues[0].Get()), 1.0f).mValue, 2.0f);
+    EXPECT_EQ(SampleTrack(*static_cast<SingleValue<float>*>(read.mValues[1].Get()), 0.0f).mAdditiveValue, 1.0f);
+    EXPECT_EQ(SampleTrack(*static_cast<KeyframedValue<float>*>(read.mValues[2].Get()), 0.5f).mValue, 4.0f);
+    EXPECT_EQ(static_cast<KeyframedValue<float>*>(read.mValues[3].Get())->GetNumKeys(), 0);
+    EXPECT_EQ(WriteObject(read), bytes);
+
+    // An animation without values stores only the count; such a block reads as an animation without
+    // values whatever the count says.
+    Animation empty;
+    EXPECT_EQ(WriteObject(empty), WriteHandMadeBlock([](MetaStream& s) {
+                  int32_t count = 0;
+                  s.SerializeInt32(&count);
+              }));
+    const Bytes countOnly = WriteHandMadeBlock([](MetaStream& s) {
+        int32_t count = 1;
+        s.SerializeInt32(&count);
+    });
+    Animation old;
+    EXPECT_EQ(LoadAnimation(countOnly, old).mResult, eMetaOp_Succeed);
+    EXPECT_EQ(old.mValues.GetSize(), 0);
 }
 
 TEST(AnimationValueBlockTest, FlagWordsWithoutAFormAreUpgradedAndNamesMayBeAbsent)

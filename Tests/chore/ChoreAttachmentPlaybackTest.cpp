@@ -3,6 +3,8 @@
 
 #include "ChorePlaybackSupport.h"
 
+#include "animation/AnimationMixerBase.h"
+#include "animation/BlockingValue.h"
 #include "scene/agent/LocationInfo.h"
 
 namespace choreplaytest
@@ -104,6 +106,45 @@ TEST_F(ChoreAttachmentPlaybackTest, ControlCurvesAndPlacementValuesNeverReachThe
         for (const char* name : c.mMixed)
             expected.push_back(Symbol(name).AsString());
         EXPECT_EQ(names, expected) << run;
+    }
+}
+
+TEST_F(ChoreAttachmentPlaybackTest, AnAbsoluteNodeTrackPlaysInsideTheResourcesOffsetWrapper)
+{
+    AddAgent("Hero");
+    AddAnimation("cap_absolute.anm", "Wave", 1.0f);
+    Animation* animation = Handle<Animation>(scenetest::LocatorAddress("cap_absolute.anm")).GetObject();
+    ASSERT_NE(animation, nullptr);
+    AnimationValueInterfaceBase* track = animmanagertest::AddRootMotionValue(animation, 0);
+    track->mName = Symbol("absoluteNode");
+
+    // The offset is the resource's own "absoluteNode" control value (kind 7); without it the track
+    // plays bare.
+    for (const bool offset : {false, true})
+    {
+        SCOPED_TRACE(offset);
+        Chore* chore = AddChore(offset ? "cap_absolute_offset.chore" : "cap_absolute_bare.chore", 1.0f);
+        ChoreResource* resource = AddAnimationResource(*chore, "Hero", "cap_absolute.anm", {}, {});
+        if (offset)
+        {
+            auto* control = new KeyframedValue<Transform>();
+            control->mName = Symbol("absoluteNode");
+            control->SetMixFlags(7);
+            resource->GetControlAnimation().mValues.Push(Ptr<AnimationValueInterfaceBase>(control));
+        }
+        Ptr<PlaybackController> controller = Play(*chore);
+        const Animation& mixed = GetChoreInst(*controller)->GetAgentInsts().GetHead()->mAnimation;
+        AnimationValueInterfaceBase* mixer = mixed.FindValue(track->mName, nullptr, 0, 0);
+        ASSERT_NE(mixer, nullptr);
+        ASSERT_NE(mixer->AsMixerBase(), nullptr);
+        const AnimationMixerValueInfo* entry = mixer->AsMixerBase()->mInactiveValues.mpHead != nullptr
+                                                   ? mixer->AsMixerBase()->mInactiveValues.mpHead
+                                                   : mixer->AsMixerBase()->mActiveValues.mpHead;
+        ASSERT_NE(entry, nullptr);
+        const bool wrapped = entry->mpValue->GetMetaClassDescription() == GetMetaClassDescription<BlockingValue>();
+        EXPECT_EQ(wrapped, offset);
+        EXPECT_EQ(wrapped ? static_cast<BlockingValue*>(entry->mpValue)->mpChildValue : entry->mpValue, track);
+        Frame(0.1f);
     }
 }
 

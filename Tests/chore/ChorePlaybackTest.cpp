@@ -138,6 +138,30 @@ TEST_F(ChorePlaybackTest, OnlyPlayingInstancesAreSyncedAndAStoppedOneLeavesTheWa
     EXPECT_EQ(inst->GetAgentInsts().GetHead()->CountSyncs(ChoreAgentInst::eSync_Time), 0);
 }
 
+TEST_F(ChorePlaybackTest, AChoreIsPlayingFromItsStartUntilItsControllerStops)
+{
+    AddAgent("Hero");
+    AddAnimation("cp_is_playing.anm", "Wave", 2.0f);
+    Chore* chore = AddChore("cp_is_playing.chore", 2.0f);
+    AddAnimationResource(*chore, "Hero", "cp_is_playing.anm", {}, {});
+    const Symbol name("cp_is_playing.chore");
+
+    // Made but not started: not playing.
+    Ptr<PlaybackController> controller(PlaybackController::New());
+    Ptr<ChoreInst> inst;
+    chore->CreateInstance(inst, mScene, 0, nullptr, controller);
+    EXPECT_FALSE(IsChorePlaying(name));
+    controller->Play();
+    EXPECT_TRUE(IsChorePlaying(name));
+    EXPECT_FALSE(IsChorePlaying(Symbol("cp_other.chore")));
+    Frame(0.1f);
+    EXPECT_TRUE(controller->IsPlaying());
+    EXPECT_TRUE(IsChorePlaying(name));
+    controller->Stop();
+    controller->Complete();
+    EXPECT_FALSE(IsChorePlaying(name));
+}
+
 TEST_F(ChorePlaybackTest, TheWalkSurvivesAnUpdateThatStopsOtherChores)
 {
     AddAgent("Hero");

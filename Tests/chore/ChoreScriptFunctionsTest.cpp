@@ -200,6 +200,29 @@ TEST_F(ChoreScriptFunctionsTest, BlockingKeysMakeTheBlockingResourceWhenMissing)
               "0,2,1,2,3,0,0,0,1");
 }
 
+TEST_F(ChoreScriptFunctionsTest, PropertyKeysAreListedAsTimeModeAndTextFromTheAgentsOwnResource)
+{
+    // Without the agent's own resource, or the agent, or a keyed value: nil.
+    EXPECT_EQ(Run("return tostring(ChoreGetPropertyKeysAsStrings('csf', 'Sidekick', 'Volume'))"), "nil");
+    EXPECT_EQ(Run("return tostring(ChoreGetPropertyKeysAsStrings('csf', 'Nobody', 'Volume'))"), "nil");
+    ChoreResource* own =
+        mChore->GetResource(mChore->AddResource(Symbol("Sidekick"), nullptr, Chore::eAdd_AgentResource, HandleBase()));
+    Agent("Sidekick")->AddResource(mChore->GetNumResources() - 1);
+    auto* volume = new KeyframedValue<float>();
+    volume->mName = Symbol("Volume");
+    own->GetControlAnimation().mValues.Push(Ptr<AnimationValueInterfaceBase>(volume));
+    EXPECT_EQ(Run("return tostring(ChoreGetPropertyKeysAsStrings('csf', 'Sidekick', 'Volume'))"), "nil");
+
+    // Tangent modes as stored (1 stepped, 2 knot); values in the float type's text form.
+    volume->AddSample(0.5f, 0.25f, eTangentStepped);
+    volume->AddSample(1.5f, 2.0f, eTangentKnot);
+    EXPECT_EQ(Run("local t = ChoreGetPropertyKeysAsStrings('csf', 'Sidekick', 'volume') "
+                  "return #t .. ':' .. t[1] .. ',' .. t[2] .. ',' .. type(t[3]) .. t[3] .. ',' .. t[4] .. ',' .. "
+                  "t[5] .. ',' .. type(t[6]) .. t[6]"),
+              "6:0.5,1,string0.250000,1.5,2,string2.000000");
+    EXPECT_EQ(Run("return tostring(ChoreGetPropertyKeysAsStrings('csf', 'Sidekick', 'Pitch'))"), "nil");
+}
+
 TEST_F(ChoreScriptFunctionsTest, EditsAreRefusedWhileAnInstanceLives)
 {
     ConsoleCapture console;

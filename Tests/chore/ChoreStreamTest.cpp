@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "animation/Animation.h"
+#include "animation/KeyframedValueInstantiations.h"
 #include "chore/ChoreKeys.h"
 #include "chore/ChoreTestSupport.h"
 #include "support/ConsoleCapture.h"
@@ -59,10 +62,39 @@ void FillStreamChore(Chore& chore)
     hero->mAttachment.mAttachPos = Vector3(1.0f, 2.0f, 3.0f);
     hero->mAABinding.mActorName = "actor";
 
-    // The animation writer stores a value count without the values, so control curves do not
-    // survive a round trip: the chores compared here carry none.
-    for (int32_t i = 0; i < chore.GetNumResources(); ++i)
-        chore.GetResource(i)->mControlAnimation.ReleaseValues();
+    // Control curves: the named resource plays its first half over the block, fades in and mixes
+    // additively at the end; the others keep the keyless "time" and "contribution" they were given.
+    const std::pair<const char*, std::vector<std::pair<float, float>>> curves[] = {
+        {"time", {{0.0f, 0.0f}, {0.5f, 0.5f}}},
+        {"contribution", {{0.0f, 0.0f}, {0.25f, 1.0f}}},
+        {"additive", {{0.0f, 1.0f}, {0.4f, 1.0f}, {0.5f, 0.0f}}},
+    };
+    for (const auto& [name, keys] : curves)
+    {
+        auto* curve = static_cast<KeyframedValue<float>*>(named->GetControlValue(Symbol(name), 0));
+        if (curve == nullptr)
+            curve = named->AddControlValue(Symbol(name), 0);
+        for (const auto& [time, value] : keys)
+        {
+            KeyframedValueSample<float>* key = curve->mSamples.AddDefault();
+            key->mTime = time;
+            key->mValue = value;
+        }
+        curve->FixupSamples();
+    }
+}
+
+// The control curve of that name of a resource, as key times and values.
+std::vector<std::pair<float, float>> CurveKeys(const ChoreResource& resource, const Symbol& name)
+{
+    std::vector<std::pair<float, float>> keys;
+    AnimationValueInterfaceBase* value = resource.GetControlValue(name, 0);
+    if (value == nullptr || value->GetMetaClassDescription() != GetMetaClassDescription<KeyframedValue<float>>())
+        return keys;
+    const auto* curve = static_cast<KeyframedValue<float>*>(value);
+    for (int32_t i = 0; i < curve->mSamples.GetSize(); ++i)
+        keys.emplace_back(curve->mSamples[i].mTime, curve->mSamples[i].mValue);
+    return keys;
 }
 
 // The offset of the resource count: it follows the marked length in the default section.
@@ -117,6 +149,24 @@ TEST(ChoreStreamTest, AnEngineWrittenChoreReadsBackEqual)
         EXPECT_EQ(read.GetResource(i)->mVersion, ChoreResource::kWrittenVersion);
         EXPECT_EQ(read.GetResource(i)->GetChore(), &read);
     }
+
+    // Every resource's control curves, in order, with their names, kinds and keys.
+    for (int32_t i = 0; i < read.GetNumResources(); ++i)
+    {
+        const Animation& readControl = read.GetResource(i)->mControlAnimation;
+        const Animation& writtenControl = written.GetResource(i)->mControlAnimation;
+        ASSERT_EQ(readControl.mValues.GetSize(), writtenControl.mValues.GetSize()) << i;
+        for (int32_t v = 0; v < readControl.mValues.GetSize(); ++v)
+        {
+            const AnimationValueInterfaceBase& curve = *readControl.mValues[v];
+            EXPECT_EQ(curve.mName, writtenControl.mValues[v]->mName) << i << " " << v;
+            EXPECT_EQ(curve.mFlags.mFlags, writtenControl.mValues[v]->mFlags.mFlags) << i << " " << v;
+            EXPECT_EQ(CurveKeys(*read.GetResource(i), curve.mName), CurveKeys(*written.GetResource(i), curve.mName))
+                << i << " " << v;
+        }
+    }
+    EXPECT_EQ(read.GetResource(0)->mControlAnimation.mValues.GetSize(), 3);
+    EXPECT_EQ(CurveKeys(*read.GetResource(0), Symbol("additive")).size(), 3u);
 
     const ChoreResource& named = *read.GetResource(0);
     EXPECT_EQ(named.mResName, Symbol("wave.anm"));

@@ -1,7 +1,8 @@
 #pragma once
 
 // Writes animation files for tests and sample data, in the current typed layout that shipped
-// animations use (the engine itself stores only the value count). Values are grouped into type
+// animations use, with what the engine's writer never stores under the test's control: packed
+// payloads in a key buffer, chosen flag words, absent names and wrong sizes. Values are grouped into type
 // records by class, in the order each class first appears; payloads are written by the values'
 // own serialise operations, or given as bytes for packed tracks. The key buffer size is worked out
 // as a load carves it: before each value the used count is rounded up to 32, and each array the

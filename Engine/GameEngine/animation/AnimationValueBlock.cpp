@@ -1,8 +1,11 @@
 #include "animation/AnimationValueBlock.h"
 
+#include <cstdint>
+
 #include "animation/Animation.h"
 #include "animation/compressed/KeyBufferCarving.h"
 #include "containers/DCArray.h"
+#include "core/diag/Diagnostics.h"
 #include "core/text/String.h"
 #include "meta/MetaClassDescription.h"
 #include "streams/MetaStream.h"
@@ -251,7 +254,8 @@ int32_t ReadValueBlock(MetaStream& stream, Animation& animation)
     const ValueBlockBounds bounds = BeginValueBlock(stream);
     int32_t valueCount = 0;
     stream.SerializeInt32(&valueCount);
-    // The engine stores only the count: such a block is an animation without values.
+    // A block that stores only the count (as the writer leaves an animation without values) holds
+    // no values, whatever the count says.
     if (bounds.BytesLeft() == 0)
         return EndValueBlock(stream, eMetaOp_Succeed);
     // Each value has at least a flag word (version 3 on) or a byte of payload.
@@ -268,15 +272,109 @@ int32_t ReadValueBlock(MetaStream& stream, Animation& animation)
     return EndValueBlock(stream, ReadValueFlagsAndNames(stream, animation));
 }
 
+// A run of values of one class, stored as one type record so that a read builds the values back
+// in the animation's order.
+struct WrittenRun
+{
+    MetaClassDescription* mpClass = nullptr;
+    uint16_t mCount = 0;
+};
+
+// A value the writer can store: one whose class a read constructs, and whose stored form is its own
+// members (a packed track's keys were carved from the key buffer of the file it came from).
+bool IsWritableValue(AnimationValueInterfaceBase* value)
+{
+    if (value == nullptr || value->HasPackedStoredForm())
+        return false;
+    MetaClassDescription* pClass = value->GetMetaClassDescription();
+    return IsAnimationValueClass(pClass) && pClass->mpVTable->mpConstruct != nullptr;
+}
+
+// The writable values in order, and their runs of one class (no run longer than a stored count).
+int32_t CollectWrittenValues(Animation& animation, DCArray<AnimationValueInterfaceBase*>& values,
+                             DCArray<WrittenRun>& runs)
+{
+    int32_t leftOut = 0;
+    for (int32_t i = 0; i < animation.mValues.GetSize(); ++i)
+    {
+        AnimationValueInterfaceBase* value = animation.mValues[i].Get();
+        if (!IsWritableValue(value))
+        {
+            ++leftOut;
+            continue;
+        }
+        values.Push(value);
+        MetaClassDescription* pClass = value->GetMetaClassDescription();
+        WrittenRun* last = runs.GetSize() > 0 ? &runs[runs.GetSize() - 1] : nullptr;
+        if (last != nullptr && last->mpClass == pClass && last->mCount < UINT16_MAX)
+            ++last->mCount;
+        else
+            runs.Push(WrittenRun{pClass, 1});
+    }
+    return leftOut;
+}
+
+// The typed layout without a key buffer: type records, payloads, flag words, names.
+int32_t WriteValueBlock(MetaStream& stream, Animation& animation)
+{
+    DCArray<AnimationValueInterfaceBase*> values;
+    DCArray<WrittenRun> runs;
+    if (const int32_t leftOut = CollectWrittenValues(animation, values, runs); leftOut > 0)
+        EngineLog(LogLevel::Ordinary, "Animation",
+                  "animation \"%s\": %d packed or unreadable values left out of the written file\n",
+                  animation.mName.AsString(), leftOut);
+
+    stream.BeginBlock();
+    int32_t valueCount = values.GetSize();
+    // Without values the block holds only the count, as it always has: the bytes of an animation
+    // without values stay what they were.
+    if (valueCount == 0)
+    {
+        stream.SerializeInt32(&valueCount);
+        return EndValueBlock(stream, eMetaOp_Succeed);
+    }
+    int32_t keyBufferSize = 0;
+    int32_t typeCount = runs.GetSize();
+    stream.SerializeInt32(&valueCount);
+    stream.SerializeInt32(&keyBufferSize);
+    stream.SerializeInt32(&typeCount);
+    for (int32_t r = 0; r < runs.GetSize(); ++r)
+    {
+        Symbol className = runs[r].mpClass->GetNameSymbol();
+        uint16_t typeVersion = 0;
+        stream.SerializeSymbol(&className);
+        stream.SerializeUInt16(&runs[r].mCount);
+        stream.SerializeUInt16(&typeVersion);
+    }
+    AnimationValueSerializeContext context;
+    context.mpStream = &stream;
+    for (int32_t i = 0; i < values.GetSize(); ++i)
+    {
+        // Who owns a value is its holder's business, never the file's: the bit stays out of the
+        // payload (which may hold the flag word too) as it does out of the flag words below.
+        Flags& flags = values[i]->mFlags;
+        const uint32_t held = flags.mFlags;
+        flags.Clear(eAnimValue_NotOwned);
+        const int32_t result = values[i]->SerializeInAnimation(context, 0);
+        flags.mFlags = held;
+        if (result != eMetaOp_Succeed)
+            return EndValueBlock(stream, result);
+    }
+    for (int32_t i = 0; i < values.GetSize(); ++i)
+    {
+        uint32_t word = values[i]->mFlags.mFlags & ~static_cast<uint32_t>(eAnimValue_NotOwned);
+        stream.SerializeUInt32(&word);
+    }
+    uint16_t namesAbsent = 0;
+    stream.SerializeUInt16(&namesAbsent);
+    for (int32_t i = 0; i < values.GetSize(); ++i)
+        stream.SerializeSymbol(&values[i]->mName);
+    return EndValueBlock(stream, eMetaOp_Succeed);
+}
+
 } // namespace
 
 int32_t SerializeAnimationValueBlock(MetaStream& stream, Animation& animation)
 {
-    if (stream.IsRead())
-        return ReadValueBlock(stream, animation);
-    stream.BeginBlock();
-    int32_t count = animation.mValues.GetSize();
-    stream.SerializeInt32(&count);
-    stream.EndBlock();
-    return eMetaOp_Succeed;
+    return stream.IsRead() ? ReadValueBlock(stream, animation) : WriteValueBlock(stream, animation);
 }

@@ -63,6 +63,9 @@ public:
     // The whole object through its own class's serialise operation (or the member-wise default).
     // typeVersion is the stored version of the value's type, for the classes whose form changed.
     virtual int32_t SerializeInAnimation(AnimationValueSerializeContext& context, int32_t typeVersion);
+    // Whether the stored form is a packed one that only a read builds (key streams or a pose blob
+    // taken with the animation's shared key buffer): the animation writer leaves such values out.
+    virtual bool HasPackedStoredForm() const { return false; }
     virtual void Refresh() {}
     // pOutput is the AnimatedValueOutput<T> of the value's type; pContribution is read, never
     // written.

@@ -98,6 +98,13 @@ private:
     void RemoveSyncsOf(SyncKind kind, PlaybackController* controller, bool free);
     // Weights of one value by the resource's groups: the unit table, or refused (null).
     const float* WeightsFor(const ChoreResource& resource, const AnimationValueInterfaceBase& value);
+    // What a mover value (kind 4) is mixed as: the absolute-node track wrapped so that the chore's
+    // offset applies (a new value owned by its holder, which owns the track), or the value itself,
+    // a path-distance track then bound to the resource controller's parent.
+    AnimationValueInterfaceBase* PrepareMoverValue(AttachToControllerInfo& record, AnimationValueInterfaceBase& value);
+    // Whether an attachment of this agent (or of the nested chore's agent) keeps the absolute-node
+    // track unwrapped.
+    bool AttachmentBlocksWrapping(const AttachToControllerInfo& record) const;
     void PushCameraLayer();
     void ReleaseCameraLayer();
 

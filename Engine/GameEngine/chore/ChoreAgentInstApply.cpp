@@ -14,6 +14,7 @@
 #include "animation/TransitionMap.h"
 #include "chore/AttachToControllerInfo.h"
 #include "chore/ChoreAgent.h"
+#include "chore/ChoreKeys.h"
 #include "chore/ChoreResource.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
@@ -73,11 +74,9 @@ bool ChoreAgentInst::ApplyResources(AttachToControllerInfo& record, AnimationVal
     if (weights == nullptr)
         return false;
 
-    static const Symbol sAbsoluteNode("absoluteNode");
-    static const Symbol sRelativeNode("relativeNode");
     const Symbol mixingName =
-        value.mName == sAbsoluteNode && (resource->GetFlags() & ChoreResource::eFlag_AbsoluteNodeAsRelative)
-            ? sRelativeNode
+        value.mName == ChoreKeys::kAbsoluteNode && (resource->GetFlags() & ChoreResource::eFlag_AbsoluteNodeAsRelative)
+            ? ChoreKeys::kRelativeNode
             : value.mName;
     MetaClassDescription* valueType = value.GetValueClassDescription();
     const uint32_t poseBits = value.mFlags.mFlags & kPoseSpaceBits;
@@ -93,7 +92,10 @@ bool ChoreAgentInst::ApplyResources(AttachToControllerInfo& record, AnimationVal
         mAnimation.mValues.Push(Ptr<AnimationValueInterfaceBase>(created));
         mixer = created;
     }
-    mixer->AddValue(record.mpController, std::unique_ptr<AnimationValueInterfaceBase>(&value),
+    // A wrapper keeps the value's name, type, kind and pose bits, so it goes to the same mixer; it
+    // is made only once the value is sure to be taken, so a refused value is never wrapped.
+    AnimationValueInterfaceBase* mixed = kind == kMoverKind ? PrepareMoverValue(record, value) : &value;
+    mixer->AddValue(record.mpController, std::unique_ptr<AnimationValueInterfaceBase>(mixed),
                     TransitionMapOf(*resource), weights);
     return true;
 }

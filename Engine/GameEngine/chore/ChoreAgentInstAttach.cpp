@@ -8,6 +8,7 @@
 #include "chore/ChoreAgent.h"
 #include "chore/ChoreInst.h"
 #include "chore/ChoreInstHooks.h"
+#include "chore/ChoreKeys.h"
 #include "properties/PropertySet.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/LocationInfo.h"
@@ -19,12 +20,6 @@ const Symbol& LocationInfoKey()
 {
     static const Symbol sKey("Scene: Location Info");
     return sKey;
-}
-
-const Symbol& AbsoluteNodeName()
-{
-    static const Symbol sName("absoluteNode");
-    return sName;
 }
 
 bool NamesNothing(const String& name)
@@ -92,7 +87,7 @@ void ChoreAgentInst::OnControllerPlayStateChanged(PlaybackController* controller
     if (agent == nullptr || controller == nullptr)
         return;
     const bool playing = controller->IsPlaying();
-    if (playing && mAnimation.FindValue(AbsoluteNodeName(), nullptr, 0, 0) != nullptr)
+    if (playing && mAnimation.FindValue(ChoreKeys::kAbsoluteNode, nullptr, 0, 0) != nullptr)
         if (const auto refresh = GetChoreInstHooks().requestWalkRefresh)
             refresh(agent);
     const ChoreAgent* choreAgent = mpChoreAgent.Get();

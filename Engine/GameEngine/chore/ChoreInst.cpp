@@ -230,6 +230,21 @@ bool RemoveChoreInst(PlaybackController& controller)
     return controller.RemoveObjData<ChoreInst>(Symbol());
 }
 
+bool IsChorePlaying(const Symbol& choreName)
+{
+    constexpr uint32_t kStartingOrPlaying =
+        PlaybackController::eController_PlayPending | PlaybackController::eController_Playing;
+    for (ChoreInst* inst = ChoreInstances().GetHead(); inst != nullptr; inst = LinkedList<ChoreInst>::Next(inst))
+    {
+        if (!inst->mpController || !inst->mpController->mFlags.Test(kStartingOrPlaying))
+            continue;
+        const Chore* chore = inst->GetChore();
+        if (chore != nullptr && Symbol(chore->mName.c_str()) == choreName)
+            return true;
+    }
+    return false;
+}
+
 void SetChoreAgentRemap(const Map<String, String>& remap)
 {
     GlobalChoreAgentRemap() = remap;

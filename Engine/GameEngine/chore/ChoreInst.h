@@ -109,6 +109,9 @@ ChoreInst* GetChoreInst(const PlaybackController& controller);
 // Unlinks the first such record and deletes its instance through the ChoreInst description; false
 // when the controller holds none.
 bool RemoveChoreInst(PlaybackController& controller);
+// Whether a listed instance whose controller is starting or effectively playing plays the chore of
+// that name (the chore is loaded on demand).
+bool IsChorePlaying(const Symbol& choreName);
 
 // Start-up: the instance's description and the chore's attach operation.
 void RegisterChorePlaying();

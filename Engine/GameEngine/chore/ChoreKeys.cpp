@@ -14,6 +14,9 @@ const Symbol kContribution("contribution");
 const Symbol kAdditive("additive");
 const Symbol kVoiceTime("voice time");
 const Symbol kVoiceContribution("voice contribution");
+const Symbol kAbsoluteNode("absoluteNode");
+const Symbol kRelativeNode("relativeNode");
+const Symbol kPathDistanceNode("pathDistanceNode");
 
 const Symbol kVolume("Chore Volume");
 const Symbol kLanguageVolume("Chore Language Volume");

@@ -24,6 +24,11 @@ extern const Symbol kContribution;
 extern const Symbol kAdditive;
 extern const Symbol kVoiceTime;
 extern const Symbol kVoiceContribution;
+// Names of an agent's mover tracks: its absolute transform (mixed as "relativeNode" where a
+// resource asks for it) and its path distance.
+extern const Symbol kAbsoluteNode;
+extern const Symbol kRelativeNode;
+extern const Symbol kPathDistanceNode;
 
 // Chore-wide audio values: general, language lines, sound effects.
 extern const Symbol kVolume, kLanguageVolume, kSfxVolume;

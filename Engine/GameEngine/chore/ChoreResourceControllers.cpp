@@ -10,6 +10,7 @@
 #include "chore/ChoreAgent.h"
 #include "chore/ChoreAgentInst.h"
 #include "chore/ChoreInst.h"
+#include "chore/ChoreKeys.h"
 #include "chore/ChoreResource.h"
 #include "chore/ClipResourceFilter.h"
 #include "meta/MetaClassDescription.h"
@@ -114,7 +115,7 @@ void Chore::CreateResourceControllers(const Ptr<ChoreAgentInst>& agentInst, cons
         record.mpController = own.Get();
         record.mpTimeValue = time;
         record.mpAbsoluteNodeValue =
-            control.FindValue(Symbol("absoluteNode"), GetMetaClassDescription<Transform>(), kAbsoluteNodeKind, 0);
+            control.FindValue(ChoreKeys::kAbsoluteNode, GetMetaClassDescription<Transform>(), kAbsoluteNodeKind, 0);
         record.mpTargetedBlockingValue = properties.GetKeyValue<KeyframedValue<uint64_t>>(TargetedBlockingKey());
 
         if (!resource->IsAgentResource())

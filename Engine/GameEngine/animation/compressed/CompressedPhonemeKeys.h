@@ -26,6 +26,7 @@ public:
     // The value stream and key times into the key buffer; fails (0) only when the key buffer
     // cannot hold them. A stream cut short or malformed leaves the track without keys.
     int32_t SerializeInAnimation(AnimationValueSerializeContext& context, int32_t typeVersion) override;
+    bool HasPackedStoredForm() const override { return true; }
     // The key whose segment holds the time (at a key's own time, the key before it).
     void ComputeValue(void* pOutput, PlaybackController* pController, float time, const float* pContribution) override;
     // Every key's time plus 1e-6, flat modes, and the keys (PhonemeKey objects constructed in

@@ -84,6 +84,7 @@ public:
     // The byte count, then the blob into the animation's key buffer; a blob that breaks its layout
     // fails the load.
     int32_t SerializeInAnimation(AnimationValueSerializeContext& context, int32_t typeVersion) override;
+    bool HasPackedStoredForm() const override { return true; }
     // pOutput is the SkeletonPose to write (its bone weights are the mask of the bones wanted);
     // pWeights one weight per skeleton bone.
     void ComputeValue(void* pOutput, PlaybackController* pController, float time, const float* pWeights) override;

@@ -53,6 +53,7 @@ public:
     // The value stream and the key times into the key buffer. Fails (0) only when the key buffer
     // cannot hold them; a stream that is cut short or malformed leaves the track empty.
     int32_t SerializeInAnimation(AnimationValueSerializeContext& context, int32_t typeVersion) override;
+    bool HasPackedStoredForm() const override { return true; }
     void ComputeValue(void* pOutput, PlaybackController* pController, float time, const float* pContribution) override;
 
     // Reads the streams from bytes kept by the caller (as SerializeInAnimation does from the key

@@ -24,6 +24,7 @@ public:
     {
         return mKeys.Load(context) ? eMetaOp_Succeed : eMetaOp_Fail;
     }
+    bool HasPackedStoredForm() const override { return true; }
     void ComputeValue(void* pOutput, PlaybackController*, float time, const float* pContribution) override
     {
         auto& output = *static_cast<AnimatedValueOutput<S>*>(pOutput);

@@ -29,6 +29,9 @@ const DefaultFileWriterRow* GetDefaultFileWriterRows(size_t& count)
 
 bool WriteModuleDefaultFiles(const Ptr<ResourceConcreteLocation>& location)
 {
+    // Nothing to write into: no writer is asked (they build their sets before they look).
+    if (!location)
+        return false;
     bool all = true;
     for (const DefaultFileWriterRow& row : kDefaultFileWriters)
         all = row.mWrite(location) && all;
