@@ -10,6 +10,8 @@
 // Owned by its ChoreInst's agent list; Ptr<ChoreAgentInst> counts nothing. Main thread only.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "animation/Animation.h"
 #include "chore/ChoreFwd.h"
@@ -91,13 +93,20 @@ public:
     PlaybackController* GetController() const { return mpController.Get(); }
 
     ChoreInst* mpChoreInst = nullptr;
+    // The weights of values that the resource groups let through in part; the mixers of mAnimation
+    // read them, so they are declared first and go last.
+    std::vector<std::unique_ptr<float[]>> mResourceGroupWeights;
     Animation mAnimation;
 
 private:
     void EmptySyncs();
     void RemoveSyncsOf(SyncKind kind, PlaybackController* controller, bool free);
-    // Weights of one value by the resource's groups: the unit table, or refused (null).
+    // Weights of one value by the resource's groups: the unit table, weights kept in
+    // mResourceGroupWeights, or refused (null).
     const float* WeightsFor(const ChoreResource& resource, const AnimationValueInterfaceBase& value);
+    // A copy of `count` weights kept for the instance's life (padded to whole groups of four); null
+    // when no block can be had.
+    const float* KeepWeights(const float* weights, int32_t count);
     void PushCameraLayer();
     void ReleaseCameraLayer();
 
