@@ -10,6 +10,7 @@
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
 #include "resources/HandleTypeSupport.h"
+#include "skeleton/JointKey.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonContainers.h"
 #include "skeleton/SkeletonInstance.h"
@@ -121,6 +122,7 @@ void RegisterSkeletonTypes()
 {
     RegisterSkeletonContainers();
     ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kSkeletonGroups);
+    ContributeJointKeyMetaTypes();
     GetMetaClassDescription<Skeleton>();
     GetMetaClassDescription<SkeletonInstance>();
     RegisterMetaTypes();
