@@ -58,6 +58,7 @@ SkeletonInstance::SkeletonInstance(const SkeletonInstance& other)
       mArmWidth(other.mArmWidth), mLegWidth(other.mLegWidth), mShareSkeletonAgentName(other.mShareSkeletonAgentName),
       mbUseAnimationConstraints(other.mbUseAnimationConstraints)
 {
+    UpdateInverseRests();
 }
 
 SkeletonInstance::~SkeletonInstance()
@@ -173,6 +174,14 @@ void SkeletonInstance::BuildJoints(Skeleton& skeleton, Node* pParentNode)
             joint.mpParentData = &mNodes[parent];
         }
     }
+    UpdateInverseRests();
+}
+
+void SkeletonInstance::UpdateInverseRests()
+{
+    mInverseRestXforms.resize(static_cast<size_t>(mNodes.GetSize()));
+    for (int32_t i = 0; i < mNodes.GetSize(); ++i)
+        mInverseRestXforms[static_cast<size_t>(i)] = Transform::InverseRotateTranslate(mNodes[i].mRestXform);
 }
 
 // ---- Routing ------------------------------------------------------------------------------------
@@ -382,4 +391,5 @@ void SkeletonInstance::ResetHomogenousInfo(const Handle<Skeleton>& hSkeleton)
         joint->mFlags = static_cast<int32_t>(entry.mFlags.mFlags);
         joint->SetRestFromEntry(entry);
     }
+    UpdateInverseRests();
 }

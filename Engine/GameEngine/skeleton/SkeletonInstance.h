@@ -154,6 +154,9 @@ public:
     bool mbUseAnimationConstraints = false;
     // The instance whose matrices a sharing instance borrows.
     WeakPtr<SkeletonInstance> mpMatrixSource;
+    // The inverse of each joint's rest transform, kept with the rest transforms (the skinning loop
+    // reads them every full update).
+    std::vector<Transform> mInverseRestXforms;
 
 private:
     friend class Skeleton;
@@ -166,6 +169,7 @@ private:
     void CopyPoseFromSource(SkeletonInstance& source, bool rootOnly);
     void EnsureOwnMatrices();
     void ReleaseMatrices();
+    void UpdateInverseRests();
     // Matrix of joint i from the agent's global transform; corners when asked.
     void ComputeSkinningMatrix(int32_t joint, const Transform& agentGlobal, bool corners);
     Transform AgentGlobalTransform() const;

@@ -259,8 +259,9 @@ void SkeletonInstance::EnsureOwnMatrices()
 void SkeletonInstance::ComputeSkinningMatrix(int32_t joint, const Transform& agentGlobal, bool corners)
 {
     SklNodeData& data = mNodes[joint];
-    const Transform skin = corners
-                               ? ComputeCornerTransform(data, agentGlobal)
-                               : SkinningTransform(data.GetNode().GetGlobalTransform(), agentGlobal, data.mRestXform);
+    const Transform skin =
+        corners ? ComputeCornerTransform(data, agentGlobal)
+                : Transform::Multiply(Transform::Relative(data.GetNode().GetGlobalTransform(), agentGlobal),
+                                      mInverseRestXforms[static_cast<size_t>(joint)]);
     mpSkinningMatrices[joint].FromRotationTranslation(skin.mRot, skin.mTrans);
 }
