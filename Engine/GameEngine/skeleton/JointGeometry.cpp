@@ -9,26 +9,19 @@ constexpr float kTinyDirectionSquared = 1e-12f;
 constexpr float kNearlyOppositeDot = -1.0f + 0.00015230484f; // within one degree of opposite
 constexpr float kTinyAngle = 1e-6f;
 constexpr float kLargestBend = 3.1415927f - 1e-4f;
-
-Vector3 Normalised(const Vector3& v)
-{
-    Vector3 out = v;
-    out.Normalize();
-    return out;
-}
 } // namespace
 
 float AngleBetween(const Vector3& u, const Vector3& v)
 {
-    return std::acos(std::clamp(Dot(Normalised(u), Normalised(v)), -1.0f, 1.0f));
+    return std::acos(std::clamp(Dot(SafeNormalize(u), SafeNormalize(v)), -1.0f, 1.0f));
 }
 
 Quaternion RotationBetween(const Vector3& u, const Vector3& v)
 {
     if (u.LengthSquared() < kTinyDirectionSquared || v.LengthSquared() < kTinyDirectionSquared)
         return Quaternion();
-    const Vector3 a = Normalised(u);
-    const Vector3 b = Normalised(v);
+    const Vector3 a = SafeNormalize(u);
+    const Vector3 b = SafeNormalize(v);
     const float d = Dot(a, b);
     if (d > kNearlyOppositeDot)
     {
@@ -53,7 +46,7 @@ bool PerpendicularDirection(const Vector3& a, const Vector3& b, const Vector3& c
     if (lineSquared <= 1e-6f)
         return false;
     const Vector3 toA = a - b;
-    out = Normalised(toA - line * (Dot(toA, line) / lineSquared));
+    out = SafeNormalize(toA - line * (Dot(toA, line) / lineSquared));
     return true;
 }
 
@@ -66,7 +59,7 @@ Vector3 PlaceBendJoint(const Vector3& a, const Vector3& b, const Vector3& c, flo
     {
         const float radius = ((b - c).Length() * 0.5f) / std::sin(bend);
         const Vector3 centre = (b + c) * 0.5f - side * (radius * std::cos(bend));
-        return centre + Normalised(a - centre) * radius;
+        return centre + SafeNormalize(a - centre) * radius;
     }
     const float m = (a - b).Length();
     const float n = (c - a).Length();

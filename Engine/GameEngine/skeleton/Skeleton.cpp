@@ -9,14 +9,6 @@ namespace
 {
 constexpr float kSkeletonPi = 3.1415927f;
 
-// Normalised; a squared length below 1e-20 counts as length 1 (the vector is kept).
-Vector3 NormalisedOrKept(const Vector3& v)
-{
-    Vector3 out = v;
-    out.Normalize();
-    return out;
-}
-
 bool WithinRestOffset(const Vector3& v)
 {
     for (float c : {v.x, v.y, v.z})
@@ -25,12 +17,13 @@ bool WithinRestOffset(const Vector3& v)
     return true;
 }
 
-// The per-component divisor of an animation scale: a component 0 counts as 1.
-float ScaleDivisor(float s)
-{
-    return s == 0.0f ? 1.0f : s;
-}
 } // namespace
+
+Vector3 DivideByTranslationScale(const Vector3& v, const Vector3& scale)
+{
+    return Vector3(v.x / (scale.x == 0.0f ? 1.0f : scale.x), v.y / (scale.y == 0.0f ? 1.0f : scale.y),
+                   v.z / (scale.z == 0.0f ? 1.0f : scale.z));
+}
 
 BoneContraints::BoneContraints()
 {
@@ -195,15 +188,14 @@ void Skeleton::ComputeRestData()
             const Transform& parent = global[static_cast<size_t>(p)];
             d = RotateVector(d - parent.mTrans, parent.mRot.Conjugate());
         }
-        const Vector3 u = NormalisedOrKept(d);
+        const Vector3 u = SafeNormalize(d);
         const Vector3& s = entry.mAnimTranslationScale;
-        const Vector3 w =
-            NormalisedOrKept(Vector3(u.x / ScaleDivisor(s.x), u.y / ScaleDivisor(s.y), u.z / ScaleDivisor(s.z)));
+        const Vector3 w = SafeNormalize(DivideByTranslationScale(u, s));
         const float dot = Dot(w, u);
         if (dot < 1.0f)
         {
             const float angle = std::acos(std::clamp(dot, -1.0f, 1.0f));
-            const Vector3 axis = NormalisedOrKept(Cross(w, u)) * std::sin(angle * 0.5f);
+            const Vector3 axis = SafeNormalize(Cross(w, u)) * std::sin(angle * 0.5f);
             Quaternion frame(axis.x, axis.y, axis.z, std::cos(angle * 0.5f));
             frame.Normalize();
             entry.mTranslationFrame = frame;

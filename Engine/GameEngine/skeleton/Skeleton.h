@@ -158,5 +158,9 @@ MetaClassDescription* GetMetaClassDescription<Skeleton::Entry>();
 template <>
 MetaClassDescription* GetMetaClassDescription<BoneContraints>();
 
+// v divided per component by an animation translation scale; a scale component 0 counts as 1, so a
+// degenerate scale maps nothing to infinity.
+Vector3 DivideByTranslationScale(const Vector3& v, const Vector3& scale);
+
 // The descriptions of the skeleton resource, its records, containers and handle.
 void RegisterSkeletonTypes();

@@ -42,13 +42,6 @@ const CornerJointRow* FindCornerRow(const Symbol& name)
             return &row;
     return nullptr;
 }
-
-Vector3 Direction(const Vector3& from, const Vector3& to)
-{
-    Vector3 d = to - from;
-    d.Normalize();
-    return d;
-}
 } // namespace
 
 Transform SkeletonInstance::ComputeCornerTransform(SklNodeData& joint, const Transform& agentGlobal) const
@@ -64,8 +57,8 @@ Transform SkeletonInstance::ComputeCornerTransform(SklNodeData& joint, const Tra
     const Vector3 p = parent->GetGlobalPosition();
     const Vector3 m = partner->GetGlobalPosition();
     const Vector3 c = child->GetGlobalPosition();
-    const Vector3 u = Direction(p, m);
-    const Vector3 v = Direction(m, c);
+    const Vector3 u = SafeNormalize(m - p);
+    const Vector3 v = SafeNormalize(c - m);
     const float width = row->mbArm ? mArmWidth : mLegWidth;
     float k = std::tan(std::acos(std::clamp(Dot(v, u), -1.0f, 1.0f)) * 0.5f) * width * 0.5f;
     Quaternion rotation = parent->GetGlobalTransform().mRot;

@@ -11,13 +11,6 @@ Vector3 MultiplyComponents(const Vector3& a, const Vector3& b)
 {
     return Vector3(a.x * b.x, a.y * b.y, a.z * b.z);
 }
-
-// Per component; a scale component 0 counts as 1, so a degenerate scale maps nothing to infinity.
-Vector3 DivideComponents(const Vector3& a, const Vector3& b)
-{
-    return Vector3(a.x / (b.x == 0.0f ? 1.0f : b.x), a.y / (b.y == 0.0f ? 1.0f : b.y),
-                   a.z / (b.z == 0.0f ? 1.0f : b.z));
-}
 } // namespace
 
 SklNodeData::SklNodeData()
@@ -75,7 +68,8 @@ void SklNodeData::SetupFromEntry(const Skeleton::Entry& entry)
     }
     SetRestFromEntry(entry);
     mPoseRot = entry.mLocalQuat;
-    mPoseTrans = RotateVector(DivideComponents(entry.mLocalPos, mTranslationScale), mTranslationFrame.Conjugate());
+    mPoseTrans =
+        RotateVector(DivideByTranslationScale(entry.mLocalPos, mTranslationScale), mTranslationFrame.Conjugate());
 }
 
 bool SklNodeData::SetTranslationMode(bool boneFrame, const Vector3& animScale)
@@ -86,14 +80,15 @@ bool SklNodeData::SetTranslationMode(bool boneFrame, const Vector3& animScale)
         if (boneFrame)
         {
             mFlags |= eFlag_BoneFrameTranslation;
-            mPoseTrans = RotateVector(DivideComponents(local.mTrans, mTranslationScale), mTranslationFrame.Conjugate());
+            mPoseTrans =
+                RotateVector(DivideByTranslationScale(local.mTrans, mTranslationScale), mTranslationFrame.Conjugate());
         }
         else
         {
             mFlags |= eFlag_ScaleTranslation;
             mTranslationScale = animScale;
             mTranslationFrame = Quaternion();
-            mPoseTrans = DivideComponents(local.mTrans, animScale);
+            mPoseTrans = DivideByTranslationScale(local.mTrans, animScale);
         }
         mPoseRot = local.mRot;
         return true;
