@@ -6,6 +6,7 @@
 // SKELETON_READ_FUZZ_SEEDS=<folder> set, skeletons written by the engine's writer go there first.
 
 #include "FuzzSupport.h"
+#include "animation/SkeletonPose.h"
 #include "animation/SkeletonPoseValue.h"
 #include "playback/PlaybackController.h"
 #include "resources/HandleObjectInfoTable.h"
