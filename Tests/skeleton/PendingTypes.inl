@@ -3,8 +3,6 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("BallJointKey", "skeletons, inverse kinematics and look-at")
-PENDING("HingeJointKey", "skeletons, inverse kinematics and look-at")
 PENDING("InverseKinematics", "skeletons, inverse kinematics and look-at")
 PENDING("InverseKinematicsAttach", "skeletons, inverse kinematics and look-at")
 PENDING("ParticleInverseKinematics", "skeletons, inverse kinematics and look-at")
@@ -15,4 +13,3 @@ PENDING("ProceduralEyes", "skeletons, inverse kinematics and look-at")
 PENDING("InverseKinematicsBase", "skeletons, inverse kinematics and look-at")
 PENDING("InverseKinematicsDerived", "skeletons, inverse kinematics and look-at")
 PENDING("Procedural_LookAt::EnumLookAtComputeStage", "skeletons, inverse kinematics and look-at (described with Procedural_LookAt)")
-PENDING("Handle<Skeleton>", "typed handles of Skeleton")

@@ -11,6 +11,7 @@
 #include "animation/AnimationMixerBase.h"
 #include "animation/AnimationRoutingHooks.h"
 #include "animation/MixerValueTypes.h"
+#include "animation/SkeletonPose.h"
 #include "core/diag/EventLogger.h"
 #include "core/memory/TempBuffer.h"
 #include "meta/ComputedValue.h"
@@ -23,6 +24,7 @@
 #include "scene/agent/Agent.h"
 #include "scene/agent/LocationInfo.h"
 #include "scene/agent/Node.h"
+#include "skeleton/SkeletonInstance.h"
 
 namespace
 {
@@ -46,6 +48,13 @@ void RemoveManagerDelegate(PlaybackController* controller, AnimationManager* man
 {
     MethodOptimizedImpl<AnimationManager, PlaybackController*> pattern(manager, &AnimationManager::RemoveController);
     controller->GetStoppedCallbacks().RemoveCallback(&pattern);
+}
+
+// Values of one bone, a whole skeleton pose or the root go to the agent's skeleton instance.
+bool IsSkeletonValueKind(int32_t kind)
+{
+    return kind == SkeletonInstance::kBoneValueKind || kind == SkeletonInstance::kPoseValueKind ||
+           kind == SkeletonInstance::kRootValueKind;
 }
 
 bool MixerIsEmpty(const AnimationMixerBase* mixer)
@@ -124,9 +133,11 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController> controller, Animat
         return;
     if (c->GetScene() == nullptr && mpAgent->GetScene() != nullptr)
         c->SetScene(mpAgent->GetScene());
-    // The skeleton instance and the mesh are not built: those targets are never found, so their
-    // bits are cleared for the call.
-    flags &= ~(eApply_Skeleton | eApply_Mesh);
+    // The mesh is not built: that target is never found, so its bit is cleared for the call.
+    flags &= ~eApply_Mesh;
+    SkeletonInstance* skeleton = (flags & eApply_Skeleton) != 0 ? SkeletonInstance::FindForAgent(mpAgent) : nullptr;
+    if (skeleton == nullptr)
+        flags &= ~eApply_Skeleton;
     const AnimationRoutingMoverHooks& moverHooks = GetAnimationRoutingHooks().mover;
     Mover* mover = nullptr;
     if ((flags & eApply_Mover) != 0 && moverHooks.attachController != nullptr)
@@ -143,6 +154,11 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController> controller, Animat
             AnimationValueInterfaceBase* value = anim->mValues[i].Get();
             if (value == nullptr)
                 continue;
+            const int32_t kind = value->GetValueKind();
+            if (skeleton != nullptr && IsSkeletonValueKind(kind))
+                skeleton->AddAnimationValue(c, value, hTransitionMap,
+                                            kind == SkeletonInstance::kPoseValueKind ? PoseUnitWeights()
+                                                                                     : UnitWeights());
             if ((flags & eApply_Mover) != 0 && value->GetValueKind() == kMoverValueKind && moverHooks.addValue)
                 moverHooks.addValue(mover, c, value);
             if ((flags & eApply_Properties) != 0 && value->GetValueKind() == kPropertyValueKind)
@@ -216,6 +232,8 @@ void AnimationManager::RemoveController(PlaybackController* controller)
     // Hold the controller while its entries go: the set may hold the last reference.
     Ptr<PlaybackController> keep(controller);
     mpControllers.erase(keep);
+    if (SkeletonInstance* skeleton = SkeletonInstance::FindForAgent(mpAgent))
+        skeleton->RemoveController(controller);
     RemoveControllerFromTree(controller, mRuntimePropertyValues, nullptr);
     RemoveControllerFromTree(controller, mTransientPropertyValues,
                              mpAgent != nullptr ? &mpAgent->mAgentTransientProps : nullptr);
@@ -277,7 +295,10 @@ void AnimationManager::Refresh(int32_t flags)
 {
     if (mpAgent == nullptr || mpAgent->GetScene() == nullptr || !mpAgent->GetScene()->IsActive())
         return;
-    // Skeleton and mesh updates belong to objects the engine does not build yet.
+    if ((flags & eApply_Skeleton) != 0)
+        if (SkeletonInstance* skeleton = SkeletonInstance::FindForAgent(mpAgent))
+            skeleton->Update();
+    // Mesh updates belong to objects the engine does not build yet.
     if ((flags & eApply_Properties) == 0)
         return;
     PropertySet* runtime = mpAgent->GetRuntimeProps();

@@ -7,8 +7,9 @@
 // frame RefreshAll blends them and writes the results into the agent's property sets, a key being
 // written only when its value changed (or a new contribution arrived since the last write).
 //
-// Targets that the engine does not build yet (skeleton instance, mesh, style) are simply never
-// found. The mover sits in the movement layer, above this one: it is reached through the routing
+// Values of skeleton kinds go to the agent's skeleton instance (skeleton/SkeletonInstance.h), which
+// Refresh updates when asked. Targets that the engine does not build yet (mesh, style) are simply
+// never found. The mover sits in the movement layer, above this one: it is reached through the routing
 // hooks that layer fills (animation/AnimationRoutingHooks.h).
 //
 // Every manager is in one global list in creation order. A manager lives as the object data of its

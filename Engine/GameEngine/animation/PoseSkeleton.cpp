@@ -2,13 +2,22 @@
 
 #include <atomic>
 
+namespace
+{
+std::atomic<uint32_t> gPoseSkeletonSerials{1};
+} // namespace
+
 uint32_t PoseSkeleton::NextSerial()
 {
-    static std::atomic<uint32_t> sCounter{1};
-    uint32_t serial = sCounter.fetch_add(1, std::memory_order_relaxed);
+    uint32_t serial = gPoseSkeletonSerials.fetch_add(1, std::memory_order_relaxed);
     while (serial == 0)
-        serial = sCounter.fetch_add(1, std::memory_order_relaxed);
+        serial = gPoseSkeletonSerials.fetch_add(1, std::memory_order_relaxed);
     return serial;
+}
+
+void PoseSkeleton::RestartSerialsAt(uint32_t next)
+{
+    gPoseSkeletonSerials.store(next, std::memory_order_relaxed);
 }
 
 int32_t PoseSkeleton::FindEntryIndex(const Symbol& name) const

@@ -39,6 +39,13 @@ public:
     uint32_t GetSerial() const { return mSerial; }
     // A reloaded skeleton is a new one for every cache that keyed on the old serial.
     void Renew() { mSerial = NextSerial(); }
+    // The serial the next skeleton takes (tests of the wrap past the largest serial).
+    static void RestartSerialsAt(uint32_t next);
+
+protected:
+    // A skeleton that is the same data under the same identity (a resource's copy) keeps its
+    // source's serial, so indices cached against the source stay valid for it.
+    void KeepSerialOf(const PoseSkeleton& other) { mSerial = other.mSerial; }
 
 private:
     // A global counter that skips 0 when it wraps.

@@ -10,6 +10,8 @@
 // Owned by its ChoreInst's agent list; Ptr<ChoreAgentInst> counts nothing. Main thread only.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "animation/Animation.h"
 #include "chore/ChoreFwd.h"
@@ -91,12 +93,16 @@ public:
     PlaybackController* GetController() const { return mpController.Get(); }
 
     ChoreInst* mpChoreInst = nullptr;
+    // The weights of values that the resource groups let through in part; the mixers of mAnimation
+    // read them, so they are declared first and go last.
+    std::vector<std::unique_ptr<float[]>> mResourceGroupWeights;
     Animation mAnimation;
 
 private:
     void EmptySyncs();
     void RemoveSyncsOf(SyncKind kind, PlaybackController* controller, bool free);
-    // Weights of one value by the resource's groups: the unit table, or refused (null).
+    // Weights of one value by the resource's groups: the unit table, weights kept in
+    // mResourceGroupWeights, or refused (null).
     const float* WeightsFor(const ChoreResource& resource, const AnimationValueInterfaceBase& value);
     // What a mover value (kind 4) is mixed as: the absolute-node track wrapped so that the chore's
     // offset applies (a new value owned by its holder, which owns the track), or the value itself,
@@ -105,6 +111,9 @@ private:
     // Whether an attachment of this agent (or of the nested chore's agent) keeps the absolute-node
     // track unwrapped.
     bool AttachmentBlocksWrapping(const AttachToControllerInfo& record) const;
+    // A copy of `count` weights kept for the instance's life (padded to whole groups of four); null
+    // when no block can be had.
+    const float* KeepWeights(const float* weights, int32_t count);
     void PushCameraLayer();
     void ReleaseCameraLayer();
 

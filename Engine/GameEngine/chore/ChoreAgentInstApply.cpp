@@ -2,12 +2,16 @@
 // and the resource's groups let through, the mixer of the instance's animation that mixes it, and
 // the weights and transition map it is mixed with.
 //
-// Skeletons are not built yet: no agent has one, so joint and pose values are weighed like any
-// other value of an agent without skeleton (the non-skeleton rule of resource groups).
+// Resource groups weigh joint and pose values by the memberships of the agent's skeleton joints
+// (or extra nodes); a joint value of an agent without a skeleton instance is refused, and other
+// values pass by the non-skeleton rule.
 
 #include "chore/ChoreAgentInst.h"
 
+#include <algorithm>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "animation/AnimationMixerBase.h"
 #include "animation/MixerValueTypes.h"
@@ -18,6 +22,7 @@
 #include "chore/ChoreResource.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
+#include "skeleton/SkeletonInstance.h"
 
 namespace
 {
@@ -48,12 +53,95 @@ Handle<TransitionMap> TransitionMapOf(ChoreResource& resource)
     const auto* handle = resource.mResourceProperties.GetKeyValue<Handle<TransitionMap>>(sKey);
     return handle != nullptr ? *handle : Handle<TransitionMap>();
 }
+
+// The included groups' weights times the memberships (groups the map lacks count 0).
+float IncludedGroupSum(const Map<String, float>& include, const Map<String, float>& membership)
+{
+    float sum = 0.0f;
+    for (const auto& group : include)
+    {
+        const auto found = membership.find(group.first);
+        if (found != membership.end())
+            sum += group.second * found->second;
+    }
+    return sum;
+}
+
+bool IsJointValueKind(int32_t kind)
+{
+    return kind == SkeletonInstance::kBoneValueKind || kind == SkeletonInstance::kRootValueKind;
+}
 } // namespace
 
-const float* ChoreAgentInst::WeightsFor(const ChoreResource& resource, const AnimationValueInterfaceBase&)
+const float* ChoreAgentInst::KeepWeights(const float* weights, int32_t count)
 {
-    if (resource.mResourceGroupInclude.empty())
+    const size_t padded = (static_cast<size_t>(count) + 3) & ~static_cast<size_t>(3);
+    std::unique_ptr<float[]> kept(new (std::nothrow) float[padded]());
+    if (!kept)
+        return nullptr;
+    std::copy(weights, weights + count, kept.get());
+    mResourceGroupWeights.push_back(std::move(kept));
+    return mResourceGroupWeights.back().get();
+}
+
+const float* ChoreAgentInst::WeightsFor(const ChoreResource& resource, const AnimationValueInterfaceBase& value)
+{
+    const Map<String, float>& include = resource.mResourceGroupInclude;
+    if (include.empty())
         return Animation::sUnitWeights.data();
+    const int32_t kind = value.GetValueKind();
+    SkeletonInstance* instance = SkeletonInstance::FindForAgent(mpAgent.Get());
+    Skeleton* skeleton = instance != nullptr ? instance->GetSkeleton() : nullptr;
+    if (IsJointValueKind(kind))
+    {
+        if (skeleton == nullptr)
+            return nullptr;
+        const int32_t joint = skeleton->FindEntryIndex(value.mName);
+        const SklExtraNodeData* extra = joint < 0 ? instance->GetOrCreateExtraNode(value.mName, false) : nullptr;
+        if (joint < 0 && extra == nullptr)
+            return nullptr;
+        const float sum = IncludedGroupSum(include, joint >= 0 ? skeleton->GetEntry(joint).mResourceGroupMembership
+                                                               : extra->mGroupMembership);
+        if (sum <= 0.0f)
+            return nullptr;
+        return sum >= 1.0f ? Animation::sUnitWeights.data() : KeepWeights(&sum, 1);
+    }
+    if (kind == SkeletonInstance::kPoseValueKind && skeleton != nullptr)
+    {
+        const int32_t joints = skeleton->GetEntryCount();
+        if (joints == 0)
+            return nullptr;
+        std::vector<float> weights(static_cast<size_t>(joints), 0.0f);
+        if (skeleton->mResourceGroups.empty())
+        {
+            for (int32_t j = 0; j < joints; ++j)
+                weights[static_cast<size_t>(j)] =
+                    IncludedGroupSum(include, skeleton->GetEntry(j).mResourceGroupMembership);
+        }
+        else
+        {
+            for (const auto& group : include)
+            {
+                const auto found = skeleton->mResourceGroups.find(Symbol(group.first));
+                if (found == skeleton->mResourceGroups.end())
+                    continue;
+                for (const Skeleton::GroupJoint& member : found->second)
+                    if (member.mJoint >= 0 && member.mJoint < joints)
+                        weights[static_cast<size_t>(member.mJoint)] += member.mWeight * group.second;
+            }
+        }
+        bool any = false;
+        bool all = true;
+        for (float& w : weights)
+        {
+            w = std::clamp(w, 0.0f, 1.0f);
+            any = any || w > 0.0f;
+            all = all && w >= 1.0f;
+        }
+        if (!any)
+            return nullptr;
+        return all ? Animation::sUnitWeights.data() : KeepWeights(weights.data(), joints);
+    }
     const bool passes = NonSkeletonValuesPassGroups() ||
                         (mpChoreAgent && (mpChoreAgent->GetFlags() & ChoreAgent::eFlag_NonSkeletonInGroups));
     return passes ? Animation::sUnitWeights.data() : nullptr;

@@ -1,10 +1,10 @@
 #pragma once
 
-// The dialog data's rows of the start-up table, over the acting rows (the dialog data names chores
+// The dialog data's rows of the start-up table, over the skeleton and acting rows (the dialog data names chores
 // and embeds language databases): the descriptions, and the node and child kind registries, filled
 // when the dialog system starts and emptied when it stops.
 
-#include "chore/ChoreStartUp.h"
+#include "skeleton/SkeletonStartUp.h"
 
 // The descriptions of the dialog data and its containers.
 void RegisterDlgTypes();
@@ -17,7 +17,7 @@ inline constexpr EngineStartUpRank kDlgStartUpRank = 115;
 inline constexpr std::array kDlgOwnStartUpRows{
     EngineStartUpRow{"dialog data", &RegisterDlgTypes, &RegisterDlgKinds, &UnregisterDlgKinds},
 };
-inline constexpr auto kDlgStartUpRows = JoinStartUpRows<kDlgStartUpRank, kDlgOwnStartUpRows, kChoreStartUpRows>();
+inline constexpr auto kDlgStartUpRows = JoinStartUpRows<kDlgStartUpRank, kDlgOwnStartUpRows, kSkeletonStartUpRows>();
 
 inline bool StartUpToDlg()
 {

@@ -11,7 +11,8 @@
 // listeners, unforced changes of its transform or parent are refused, and unforced invalidations
 // without a source node stop before it, so it keeps its cached world transform.
 //
-// Nodes live in the "Node" pool and are counted by Ptr<Node>; main thread only, no locks.
+// Nodes live in the "Node" pool and are counted by Ptr<Node> (a skeleton joint's node lives in its
+// joint record instead); main thread only, no locks.
 
 #include <cstdint>
 
@@ -115,6 +116,9 @@ public:
 
 private:
     friend class NodeListener;
+    // A skeleton joint record embeds its node instead of taking one from the pool; it holds one
+    // reference on it for its whole life, so no Ptr<Node> release can reach the pool's delete.
+    friend class SklNodeData;
 
     Node() = default;
     ~Node() override;
