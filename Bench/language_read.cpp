@@ -300,7 +300,64 @@ void BM_LanguageReadLandb_HandWritten(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fixture.mBytes.size()));
 }
+
+// The floor under the engine's read: building the same database (lines in the map by id, their
+// texts, names, handles resolved by name and the registry) from values parsed beforehand, and
+// listing it as loaded as a read does, with no bytes read at all.
+void BuildLandbLocal(const PlainLocal& from, LanguageResLocal& to)
+{
+    to.mPrefix = String(from.mPrefix.c_str());
+    to.mText = String(from.mText.c_str());
+    to.mLocalInfo.mFlags = Flags(from.mLocalInfo);
+}
+
+void BM_LanguageReadLandb_BuildOnlyFloor(benchmark::State& state)
+{
+    const LandbReadFixture& fixture = ReadFixture();
+    PlainLandb plain;
+    if (!ParseLandb(fixture.mBytes, fixture.mKnownClasses, plain))
+    {
+        state.SkipWithError("the parse failed");
+        return;
+    }
+    for (auto _ : state)
+    {
+        LanguageDB db;
+        db.miUniqueID = plain.mID;
+        db.miNextUniqueID = plain.mNextID;
+        for (const auto& [id, from] : plain.mLines)
+        {
+            LanguageRes& line = db.mLanguageResources[static_cast<ulong32>(id)];
+            line.mResName = Symbol(from.mResName);
+            line.mID = from.mID;
+            line.mIDAlias = from.mIDAlias;
+            if (from.mAnimation != 0)
+                line.mhAnimation = Handle<Animation>::HandleFromName(Symbol(from.mAnimation));
+            if (from.mVoice != 0)
+                line.mhVoiceData = Handle<SoundData>::HandleFromName(Symbol(from.mVoice));
+            for (const PlainLocal& local : from.mLocalData)
+                BuildLandbLocal(local, *line.mLocalData.AddDefault());
+            line.mLengthOverride = from.mLengthOverride;
+            BuildLandbLocal(from.mResolved, line.mResolvedLocalData);
+            line.mRecordingStatus.mVal = from.mRecordingStatus;
+            line.mFlags = Flags(from.mFlags);
+        }
+        for (const auto& [name, index] : plain.mFlagIndex)
+            db.mRegistry.mFlagIndexMap[Symbol(name)] = index;
+        for (const auto& [index, name] : plain.mFlagIndexReverse)
+            db.mRegistry.mFlagIndexMapReverse[index] = Symbol(name);
+        db.mFlags = Flags(plain.mFlags);
+        db.mProjectID = plain.mProjectID;
+        for (const auto& [project, database] : plain.mExpandedRanges)
+            db.mExpandedIDRanges.Push(ProjectDatabaseIDPair{project, database});
+        db.AddToLoadedList();
+        if (!db.mbLocalizeInfoCached)
+            db.GetLanguageSelector();
+        benchmark::DoNotOptimize(db.mLanguageResources.size());
+    }
+}
 } // namespace
 
 BENCHMARK(BM_LanguageReadLandb_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LanguageReadLandb_HandWritten)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LanguageReadLandb_BuildOnlyFloor)->Unit(benchmark::kMicrosecond);

@@ -295,14 +295,17 @@ private:
                 }
                 a.Truncate(first);
             }
+            // The binary stream's element brackets do nothing.
+            const bool brackets = !stream->IsBinaryStream();
             for (int32_t i = 0; i < step && result == eMetaOp_Succeed; ++i)
             {
                 if (i > 0 && !stream->CountFits(left - i, minSize))
                     return eMetaOp_Fail;
-                const int id = stream->BeginAnonObject(nullptr);
+                const int id = brackets ? stream->BeginAnonObject(nullptr) : 0;
                 T* slot = a.AddDefault(); // room is reserved: never fails
                 result = op(slot, element, nullptr, stream);
-                stream->EndAnonObject(id);
+                if (brackets)
+                    stream->EndAnonObject(id);
             }
             done += step;
         }
@@ -467,9 +470,8 @@ struct MapSerialize
                     }
                     K key{};
                     const int32_t rk = keyOp(&key, keyType, nullptr, stream);
-                    auto it = map.find(key);
-                    if (it == map.end())
-                        it = map.emplace(key, V()).first;
+                    // A missing entry is made in place with a default value (never built and copied).
+                    auto it = map.try_emplace(key).first;
                     const int token = MapValueMarker<K>::Begin(stream, key);
                     const int32_t rv = valueOp(&it->second, valueType, nullptr, stream);
                     MapValueMarker<K>::End(stream, key, token);

@@ -955,18 +955,34 @@ bool MetaStream::SerializeString(String* pValue)
             WriteRaw(pValue->c_str(), length);
         return true;
     }
-    if (!mpCurrent || ReadRaw(&length, 4) != 4)
+    SectionInfo* s = mpCurrent;
+    if (!s)
+        return false;
+    // Length and text are taken from the read buffer when they are there, as the typed transfers do.
+    if (s->mBufferFill - s->mBufferPos >= 4)
+    {
+        std::memcpy(&length, s->mBuffer + s->mBufferPos, 4);
+        s->mBufferPos += 4;
+    }
+    else if (ReadRaw(&length, 4) != 4)
         return false;
     // The length comes from the data: it must fit in what the section still holds (64-bit
     // arithmetic), otherwise the text would be made of bytes the file never had.
     if (!CountFits(length, 1))
     {
-        SetSectionPos(*mpCurrent, mpCurrent->mSize);
+        SetSectionPos(*s, s->mSize);
         return false;
     }
     if (!pValue->resize(length))
         return false;
-    const uint32_t got = length ? ReadRaw(pValue->data(), length) : 0;
+    if (s->mBufferFill - s->mBufferPos >= length)
+    {
+        if (length)
+            std::memcpy(pValue->data(), s->mBuffer + s->mBufferPos, length);
+        s->mBufferPos += length;
+        return true;
+    }
+    const uint32_t got = ReadRaw(pValue->data(), length);
     if (got != length)
     {
         pValue->resize(got);
@@ -975,9 +991,53 @@ bool MetaStream::SerializeString(String* pValue)
     return true;
 }
 
+bool MetaStream::ReadSymbolFromBuffers(Symbol* pValue)
+{
+    SubStreamInfo* level = GetCurrentLevel();
+    SectionInfo* s = mpCurrent;
+    if (!level || !s || s->mBufferFill - s->mBufferPos < 8)
+        return false;
+    // The text's length follows the checksum; from version 4 on it is in the debug section, which is
+    // entered only from the default section (a debug section nested in another takes the general
+    // path). Where the debug section cannot be entered (not kept while reading, or another
+    // section is current) only the checksum is stored here.
+    SectionInfo* lengthSection = s;
+    uint32_t lengthAt = s->mBufferPos + 8;
+    if (level->mHeaderVersion >= 4)
+    {
+        if (level->mCurrentSection == eSection_Debug && level->mDebugDepth > 0)
+            return false;
+        lengthSection = &level->mSection[eSection_Debug];
+        const bool entersDebug =
+            level->mCurrentSection == eSection_Default && level->mDebugDepth == 0 && lengthSection->mpStream;
+        if (!entersDebug)
+            lengthSection = nullptr;
+        else
+            lengthAt = lengthSection->mBufferPos;
+    }
+    if (lengthSection)
+    {
+        uint32_t length;
+        if (lengthSection->mBufferFill < lengthAt || lengthSection->mBufferFill - lengthAt < 4)
+            return false;
+        std::memcpy(&length, lengthSection->mBuffer + lengthAt, 4);
+        if (length != 0)
+            return false;
+    }
+    uint64_t crc;
+    std::memcpy(&crc, s->mBuffer + s->mBufferPos, 8);
+    s->mBufferPos += 8;
+    if (lengthSection)
+        lengthSection->mBufferPos += 4;
+    pValue->SetCRC(crc);
+    return true;
+}
+
 void MetaStream::SerializeSymbol(Symbol* pValue)
 {
     if (!pValue || mMode == eMetaStreamMode_Closed)
+        return;
+    if (mMode == eMetaStreamMode_Read && IsBinaryStream() && ReadSymbolFromBuffers(pValue))
         return;
     if (mMode == eMetaStreamMode_Write)
         SerializeVersionInfo(GetSerializedVersionInfo(SymbolDescription()));

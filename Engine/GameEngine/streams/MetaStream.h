@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 #include "address/ResourceAddress.h"
 #include "containers/DCArray.h"
@@ -193,6 +194,73 @@ public:
     }
     void LeaveNesting() { --mNesting; }
 
+    // --- The binary stream's reads without virtual calls -------------------------------------
+    // True when the stream is the binary stream itself, not a subclass: its object and member
+    // brackets do nothing and the Binary* reads below stand for its virtual operations.
+    bool IsBinaryStream() const { return typeid(*this) == typeid(MetaStream); }
+    // For walkers that checked IsBinaryStream() in read mode. Each does exactly what the stream's
+    // operation of the same job does (BeginBlock, EndBlock, a number's Serialize*, SerializeBool),
+    // taking the bytes straight from the read buffer when they are there and calling that
+    // operation otherwise; on a subclass they would skip its overrides.
+    void BinaryBeginBlock()
+    {
+        SectionInfo* s = mpCurrent;
+        if (s && s->mBufferFill - s->mBufferPos >= 4 && s->mBlockStack.mSize < s->mBlockStack.mCapacity)
+        {
+            const uint64_t p = s->mPos - (s->mBufferFill - s->mBufferPos);
+            uint32_t size;
+            __builtin_memcpy(&size, s->mBuffer + s->mBufferPos, 4);
+            s->mBufferPos += 4;
+            uint64_t end = p + (size < 4 ? 4u : size);
+            if (end > s->mSize)
+                end = s->mSize;
+            s->mBlockStack.Push(static_cast<int32_t>(end));
+            return;
+        }
+        MetaStream::BeginBlock();
+    }
+    void BinaryEndBlock()
+    {
+        SectionInfo* s = mpCurrent;
+        if (s && s->mBlockStack.mSize > 0)
+        {
+            const uint64_t end = static_cast<uint32_t>(s->mBlockStack[s->mBlockStack.mSize - 1]);
+            if (s->mPos - (s->mBufferFill - s->mBufferPos) == end)
+            {
+                s->mBlockStack.RemoveLast();
+                return;
+            }
+        }
+        MetaStream::EndBlock();
+    }
+    void BinaryReadNumber(void* pValue, uint32_t size) { Transfer(pValue, size); }
+    void BinaryReadBool(bool* pValue)
+    {
+        SectionInfo* s = mpCurrent;
+        if (s && s->mBufferPos < s->mBufferFill)
+        {
+            const uint8_t byte = s->mBuffer[s->mBufferPos];
+            if (byte == '0' || byte == '1')
+            {
+                ++s->mBufferPos;
+                *pValue = byte == '1';
+                return;
+            }
+        }
+        MetaStream::SerializeBool(pValue);
+    }
+    // A run of plain numbers stored back to back and held back to back in memory: one copy when
+    // the buffer holds it all, false otherwise (nothing read; the caller reads them one by one).
+    bool BinaryReadRun(void* pValues, uint32_t size)
+    {
+        SectionInfo* s = mpCurrent;
+        if (!s || s->mBufferFill - s->mBufferPos < size)
+            return false;
+        __builtin_memcpy(pValues, s->mBuffer + s->mBufferPos, size);
+        s->mBufferPos += size;
+        return true;
+    }
+
     // --- Non-virtual operations --------------------------------------------------------------
     // Read attach when only the beginning of the stream (head) is at hand; full is the whole
     // stream, whose size is the stream's length. When head is too short for the header to be read
@@ -307,6 +375,9 @@ protected:
             WriteRaw(pValue, size);
         }
     }
+    // The binary stream's read of a Symbol when its checksum and a zero text length are in the read
+    // buffers (the common case): taken there, true. Otherwise nothing is read and false.
+    bool ReadSymbolFromBuffers(Symbol* pValue);
     uint32_t ReadRaw(void* pData, uint32_t size);
     uint32_t WriteRaw(const void* pData, uint32_t size);
     uint64_t LogicalPos(const SectionInfo& s) const;

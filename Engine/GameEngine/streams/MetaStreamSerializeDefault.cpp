@@ -1,7 +1,6 @@
 #include "streams/MetaStreamSerializeDefault.h"
 
 #include <cstdlib>
-#include <typeinfo>
 
 #include "core/diag/Diagnostics.h"
 #include "core/text/String.h"
@@ -186,6 +185,40 @@ int32_t SerializeStoredLayout(char* pObj, MetaClassDescription* pType, const Ser
     }
     return allWell ? eMetaOp_Succeed : eMetaOp_Fail;
 }
+// The member walk of a binary stream in read mode (the plan of each entry, see
+// MetaSerializeListEntry): blocks, numbers and booleans are read straight from the read buffer,
+// runs of numbers with one copy, every other member through its type's operation.
+int32_t ReadMembersBinary(char* pObj, const MetaSerializeListEntry* list, MetaStream* stream)
+{
+    // An object of plain numbers is its bytes when its class has its current layout and the default
+    // would not refuse to nest one level deeper.
+    const bool plainObjects =
+        (stream->GetStreamFlags() & eMetaStreamFlag_VersionsMatch) && stream->mNesting < MetaStream::kMaxNesting;
+    for (const MetaSerializeListEntry* e = list; e && e->mpSerialize; ++e)
+    {
+        MetaMemberDescription* member = e->mpMember;
+        char* at = pObj + member->mOffset;
+        if (e->mRunEntries > 0 && stream->BinaryReadRun(at, e->mRunBytes))
+        {
+            e += e->mRunEntries - 1;
+            continue;
+        }
+        if (e->mbBlocked)
+            stream->BinaryBeginBlock();
+        int32_t r = eMetaOp_Succeed;
+        if (e->mNumberBytes > 0)
+            stream->BinaryReadNumber(at, e->mNumberBytes);
+        else if (e->mbBool)
+            stream->BinaryReadBool(reinterpret_cast<bool*>(at));
+        else if (!(e->mPlainObjectBytes > 0 && plainObjects && stream->BinaryReadRun(at, e->mPlainObjectBytes)))
+            r = e->mpSerialize(at, member->mpMemberDesc, member, stream);
+        if (e->mbBlocked)
+            stream->BinaryEndBlock();
+        if (r != eMetaOp_Succeed)
+            return r;
+    }
+    return eMetaOp_Succeed;
+}
 } // namespace
 
 MetaOperation GetSerializeOperation(MetaClassDescription* pDescription)
@@ -202,6 +235,31 @@ MetaOperation GetSerializeCompleteOperation(MetaClassDescription* pDescription)
 
 namespace
 {
+// Marks the runs of unblocked numbers that the binary stream can read with one copy: each next
+// member is stored right after the one before and held right after it too.
+void PlanNumberRuns(MetaSerializeListEntry* list, int32_t count)
+{
+    auto plain = [](const MetaSerializeListEntry& e) { return e.mNumberBytes > 0 && !e.mbBlocked; };
+    for (int32_t first = 0; first < count;)
+    {
+        int32_t last = first;
+        int64_t bytes = plain(list[first]) ? list[first].mNumberBytes : 0;
+        while (bytes > 0 && last + 1 < count && plain(list[last + 1]) &&
+               list[last + 1].mpMember->mOffset == list[first].mpMember->mOffset + bytes &&
+               bytes + list[last + 1].mNumberBytes <= MetaStreamFormat::kReadBufferSize)
+        {
+            ++last;
+            bytes += list[last].mNumberBytes;
+        }
+        if (last > first)
+        {
+            list[first].mRunEntries = static_cast<uint16_t>(last - first + 1);
+            list[first].mRunBytes = static_cast<uint32_t>(bytes);
+        }
+        first = last + 1;
+    }
+}
+
 int32_t CountSerialisedMembers(MetaClassDescription* pDescription)
 {
     int32_t count = 0;
@@ -238,8 +296,14 @@ const MetaSerializeListEntry* BuildSerializeList(MetaClassDescription* pDescript
         list[i].mpMember = m;
         list[i].mbCompleteDoesNothing = list[i].mpSerializeComplete == &MetaOperation_SerializeCompleteDefault &&
                                         CountSerialisedMembers(m->mpMemberDesc) == 0;
+        list[i].mbBlocked = !IsUnblocked(m->mpMemberDesc, m);
+        list[i].mbBool = list[i].mpSerialize == &SerializeBool;
+        list[i].mNumberBytes = static_cast<uint8_t>(IntrinsicWireSize(list[i].mpSerialize));
+        if (list[i].mpSerialize == &MetaOperation_SerializeDefault)
+            list[i].mPlainObjectBytes = GetPlainWireSize(m->mpMemberDesc);
         ++i;
     }
+    PlanNumberRuns(list, count);
     void* expected = nullptr;
     if (__atomic_compare_exchange_n(&pDescription->mpSerializeAccelerator, &expected, static_cast<void*>(list), false,
                                     __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
@@ -269,11 +333,15 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
                   stream->GetName().AsString(), MetaStream::kMaxNesting);
         return eMetaOp_Fail;
     }
+    // The binary stream's object brackets do nothing, and reading from it member values are taken
+    // without a call per value where the member's form allows.
+    const bool binary = stream->IsBinaryStream();
+    const bool binaryRead = binary && stream->IsRead();
     const bool named = pContextDescription && pContextDescription->mpName;
     int token = 0;
-    if (named)
+    if (!binary && named)
         stream->BeginObject(pContextDescription->mpName, nullptr);
-    else
+    else if (!binary)
         token = stream->BeginAnonObject(nullptr);
 
     int32_t result = eMetaOp_Succeed;
@@ -302,17 +370,21 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
                          : eMetaOp_Fail;
         }
     }
-    if (memberPath)
+    if (memberPath && binaryRead)
+    {
+        result = ReadMembersBinary(static_cast<char*>(pObj), BuildSerializeList(pObjDescription), stream);
+    }
+    else if (memberPath)
     {
         // The binary stream itself keeps no names, so its member brackets do nothing: only a
         // stream that overrides them (the text form, recording streams) is told of each member.
-        const bool bracketsMembers = typeid(*stream) != typeid(MetaStream);
+        const bool bracketsMembers = !binary;
         const MetaSerializeListEntry* list = BuildSerializeList(pObjDescription);
         for (const MetaSerializeListEntry* e = list; e && e->mpSerialize; ++e)
         {
             MetaMemberDescription* member = e->mpMember;
             MetaClassDescription* type = member->mpMemberDesc;
-            const bool blocked = !IsUnblocked(type, member);
+            const bool blocked = e->mbBlocked;
             if (blocked)
                 stream->BeginBlock();
             if (bracketsMembers)
@@ -330,9 +402,9 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
         }
     }
 
-    if (named)
+    if (!binary && named)
         stream->EndObject(pContextDescription->mpName);
-    else
+    else if (!binary)
         stream->EndAnonObject(token);
     stream->LeaveNesting();
     return result;
@@ -347,6 +419,15 @@ int32_t MetaOperation_SerializeCompleteDefault(void* pObj, MetaClassDescription*
         if (e->mbCompleteDoesNothing)
             continue;
         MetaMemberDescription* member = e->mpMember;
+        uint8_t trivial = __atomic_load_n(&e->mCompleteTrivial, __ATOMIC_RELAXED);
+        if (trivial == 0)
+        {
+            // Worked out outside the list's build: the walk looks into the member types' own lists.
+            trivial = IsSerializeCompleteTrivial(member->mpMemberDesc) ? 1 : 2;
+            __atomic_store_n(&e->mCompleteTrivial, trivial, __ATOMIC_RELAXED);
+        }
+        if (trivial == 1)
+            continue;
         const int32_t r =
             e->mpSerializeComplete(static_cast<char*>(pObj) + member->mOffset, member->mpMemberDesc, member, pUserData);
         if (r != eMetaOp_Succeed)

@@ -19,6 +19,22 @@ struct MetaSerializeListEntry
     // The member's eMetaOpId_SerializeComplete can only answer 1: the default over a type with no
     // serialised member (every intrinsic number), which is then not called at all.
     bool mbCompleteDoesNothing = false;
+    // The read plan of the binary stream, worked out with the list. The member sits in a size block.
+    bool mbBlocked = false;
+    // The member's type reads through the intrinsic bool form.
+    bool mbBool = false;
+    // The member's type reads through an intrinsic number form of this many bytes (0: another form).
+    uint8_t mNumberBytes = 0;
+    // The member's type reads through the default over plain numbers only (GetPlainWireSize): its
+    // wire size, read in one copy while every class of the stream has its current layout (0: no).
+    uint32_t mPlainObjectBytes = 0;
+    // Whether the member's eMetaOpId_SerializeComplete can only answer 1 (IsSerializeCompleteTrivial),
+    // found on first use: 0 not yet known, 1 trivial, 2 not.
+    mutable uint8_t mCompleteTrivial = 0;
+    // On the first of two or more unblocked numbers that are stored back to back and held back to
+    // back from this member's offset on: how many entries the run covers and its bytes (else 0).
+    uint16_t mRunEntries = 0;
+    uint32_t mRunBytes = 0;
 };
 
 // Operation eMetaOpId_Serialize default (user data: the MetaStream).
