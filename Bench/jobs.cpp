@@ -156,16 +156,14 @@ void BM_JobsChain_StdAsync(benchmark::State& state)
 }
 BENCHMARK(BM_JobsChain_StdAsync)->Arg(1000)->UseRealTime();
 
-// Two threads taking std::function tasks from one locked deque.
-class MutexQueuePool
+// The worker threads of a plain queue: started on the owner's loop, and on destruction told to stop
+// (under the owner's lock, with its wake-up) and joined. Declared last in the owner, so that they
+// are gone before anything they use.
+class QueueThreads
 {
 public:
-    explicit MutexQueuePool(int threads)
-    {
-        for (int i = 0; i < threads; ++i)
-            mThreads.emplace_back([this] { Run(); });
-    }
-    ~MutexQueuePool()
+    QueueThreads(std::mutex& mutex, std::condition_variable& wake) : mMutex(mutex), mWake(wake) {}
+    ~QueueThreads()
     {
         {
             std::lock_guard<std::mutex> guard(mMutex);
@@ -174,6 +172,29 @@ public:
         mWake.notify_all();
         for (std::thread& thread : mThreads)
             thread.join();
+    }
+    void Start(int count, const std::function<void()>& loop)
+    {
+        for (int i = 0; i < count; ++i)
+            mThreads.emplace_back(loop);
+    }
+    // Read under the owner's lock.
+    bool Stopping() const { return mStop; }
+
+private:
+    std::mutex& mMutex;
+    std::condition_variable& mWake;
+    std::vector<std::thread> mThreads;
+    bool mStop = false;
+};
+
+// Two threads taking std::function tasks from one locked deque.
+class MutexQueuePool
+{
+public:
+    explicit MutexQueuePool(int threads)
+    {
+        mThreads.Start(threads, [this] { Run(); });
     }
     void Submit(std::function<void()> task)
     {
@@ -192,7 +213,7 @@ private:
             std::function<void()> task;
             {
                 std::unique_lock<std::mutex> lock(mMutex);
-                mWake.wait(lock, [this] { return mStop || !mTasks.empty(); });
+                mWake.wait(lock, [this] { return mThreads.Stopping() || !mTasks.empty(); });
                 if (mTasks.empty())
                     return;
                 task = std::move(mTasks.front());
@@ -205,8 +226,7 @@ private:
     std::mutex mMutex;
     std::condition_variable mWake;
     std::deque<std::function<void()>> mTasks;
-    std::vector<std::thread> mThreads;
-    bool mStop = false;
+    QueueThreads mThreads{mMutex, mWake};
 };
 
 void BM_JobsIndependent_MutexQueue(benchmark::State& state)
@@ -258,18 +278,7 @@ class DependentChainQueue
 public:
     explicit DependentChainQueue(int threads)
     {
-        for (int i = 0; i < threads; ++i)
-            mThreads.emplace_back([this] { Run(); });
-    }
-    ~DependentChainQueue()
-    {
-        {
-            std::lock_guard<std::mutex> guard(mMutex);
-            mStop = true;
-        }
-        mWake.notify_all();
-        for (std::thread& thread : mThreads)
-            thread.join();
+        mThreads.Start(threads, [this] { Run(); });
     }
     // Submits `length` empty tasks, each after the one before, and waits for the last.
     void RunChain(int64_t length)
@@ -313,7 +322,7 @@ private:
         std::unique_lock<std::mutex> lock(mMutex);
         for (;;)
         {
-            mWake.wait(lock, [this] { return mStop || !mReady.empty(); });
+            mWake.wait(lock, [this] { return mThreads.Stopping() || !mReady.empty(); });
             if (mReady.empty())
                 return;
             Task* task = mReady.front();
@@ -338,8 +347,7 @@ private:
     std::deque<Task*> mReady;
     std::vector<Task> mTasks;
     int64_t mLeft = 0;
-    std::vector<std::thread> mThreads;
-    bool mStop = false;
+    QueueThreads mThreads{mMutex, mWake};
 };
 
 void BM_JobsChain_MutexQueueDependent(benchmark::State& state)

@@ -65,6 +65,16 @@ void DiscardRuntimeSets(Scene& scene)
     }
 }
 
+// Outside the timing: deletes the opened scene and discards its runtime sets, so that the next pass
+// opens it as for the first time.
+void CloseUntimed(benchmark::State& state, Scene& scene)
+{
+    state.PauseTiming();
+    scene.Delete();
+    DiscardRuntimeSets(scene);
+    state.ResumeTiming();
+}
+
 // One agent of the open's floor (BM_SceneOpen_Floor); not inlined, so that a profile of the floor
 // counts exactly this.
 [[gnu::noinline]] void OpenAgentFloor(Scene& scene, Scene::AgentInfo& info)
@@ -94,10 +104,7 @@ void BM_SceneOpen_Engine(benchmark::State& state)
     for (auto _ : state)
     {
         scene->StartAdd(false, false, String());
-        state.PauseTiming();
-        scene->Delete();
-        DiscardRuntimeSets(*scene);
-        state.ResumeTiming();
+        CloseUntimed(state, *scene);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
@@ -161,10 +168,7 @@ void BM_SceneOpen_Floor(benchmark::State& state)
         for (Scene::AgentInfo* info = scene->GetAgentInfos().GetHead(); info;
              info = LinkedList<Scene::AgentInfo>::Next(info))
             OpenAgentFloor(*scene, *info);
-        state.PauseTiming();
-        scene->Delete();
-        DiscardRuntimeSets(*scene);
-        state.ResumeTiming();
+        CloseUntimed(state, *scene);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
