@@ -1,6 +1,7 @@
 // bench: threaded (scripts/bench.sh runs this file on every processor it is given).
 // The job scheduler against std::async and a plain mutex-and-condition-variable queue: independent
-// empty jobs submitted and completed, a chain of jobs each depending on the one before, and a chain
+// empty jobs submitted and completed, a chain of jobs each depending on the one before (beside the
+// plain queue's chain and the same chain with its dependencies kept on the plain queue), and a chain
 // in which each job enqueues the next (the way the plain queue chains).
 
 #include "core/CoreStartUp.h"
@@ -155,16 +156,14 @@ void BM_JobsChain_StdAsync(benchmark::State& state)
 }
 BENCHMARK(BM_JobsChain_StdAsync)->Arg(1000)->UseRealTime();
 
-// Two threads taking std::function tasks from one locked deque.
-class MutexQueuePool
+// The worker threads of a plain queue: started on the owner's loop, and on destruction told to stop
+// (under the owner's lock, with its wake-up) and joined. Declared last in the owner, so that they
+// are gone before anything they use.
+class QueueThreads
 {
 public:
-    explicit MutexQueuePool(int threads)
-    {
-        for (int i = 0; i < threads; ++i)
-            mThreads.emplace_back([this] { Run(); });
-    }
-    ~MutexQueuePool()
+    QueueThreads(std::mutex& mutex, std::condition_variable& wake) : mMutex(mutex), mWake(wake) {}
+    ~QueueThreads()
     {
         {
             std::lock_guard<std::mutex> guard(mMutex);
@@ -173,6 +172,29 @@ public:
         mWake.notify_all();
         for (std::thread& thread : mThreads)
             thread.join();
+    }
+    void Start(int count, const std::function<void()>& loop)
+    {
+        for (int i = 0; i < count; ++i)
+            mThreads.emplace_back(loop);
+    }
+    // Read under the owner's lock.
+    bool Stopping() const { return mStop; }
+
+private:
+    std::mutex& mMutex;
+    std::condition_variable& mWake;
+    std::vector<std::thread> mThreads;
+    bool mStop = false;
+};
+
+// Two threads taking std::function tasks from one locked deque.
+class MutexQueuePool
+{
+public:
+    explicit MutexQueuePool(int threads)
+    {
+        mThreads.Start(threads, [this] { Run(); });
     }
     void Submit(std::function<void()> task)
     {
@@ -191,7 +213,7 @@ private:
             std::function<void()> task;
             {
                 std::unique_lock<std::mutex> lock(mMutex);
-                mWake.wait(lock, [this] { return mStop || !mTasks.empty(); });
+                mWake.wait(lock, [this] { return mThreads.Stopping() || !mTasks.empty(); });
                 if (mTasks.empty())
                     return;
                 task = std::move(mTasks.front());
@@ -204,8 +226,7 @@ private:
     std::mutex mMutex;
     std::condition_variable mWake;
     std::deque<std::function<void()>> mTasks;
-    std::vector<std::thread> mThreads;
-    bool mStop = false;
+    QueueThreads mThreads{mMutex, mWake};
 };
 
 void BM_JobsIndependent_MutexQueue(benchmark::State& state)
@@ -247,6 +268,96 @@ void BM_JobsChain_MutexQueue(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_JobsChain_MutexQueue)->Arg(10000)->UseRealTime();
+
+// The engine's chain as the plain queue would have to build it: the submitter hands over every task
+// at once, each after the one before, while the first ones already run. A task whose predecessor
+// has finished goes straight into the queue; any other waits in its predecessor's record, which
+// releases it into the queue as it finishes. One lock guards the queue and the records.
+class DependentChainQueue
+{
+public:
+    explicit DependentChainQueue(int threads)
+    {
+        mThreads.Start(threads, [this] { Run(); });
+    }
+    // Submits `length` empty tasks, each after the one before, and waits for the last.
+    void RunChain(int64_t length)
+    {
+        mTasks.assign(static_cast<size_t>(length), Task{});
+        mLeft = length;
+        for (int64_t i = 0; i < length; ++i)
+        {
+            Task* task = &mTasks[static_cast<size_t>(i)];
+            Task* previous = i > 0 ? task - 1 : nullptr;
+            bool ready = false;
+            {
+                std::lock_guard<std::mutex> guard(mMutex);
+                if (previous == nullptr || previous->finished)
+                {
+                    mReady.push_back(task);
+                    ready = true;
+                }
+                else
+                {
+                    previous->next = task;
+                }
+            }
+            if (ready)
+                mWake.notify_one();
+        }
+        std::unique_lock<std::mutex> lock(mMutex);
+        mDone.wait(lock, [this] { return mLeft == 0; });
+    }
+
+private:
+    struct Task
+    {
+        std::function<void()> work = [] {};
+        Task* next = nullptr;
+        bool finished = false;
+    };
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        for (;;)
+        {
+            mWake.wait(lock, [this] { return mThreads.Stopping() || !mReady.empty(); });
+            if (mReady.empty())
+                return;
+            Task* task = mReady.front();
+            mReady.pop_front();
+            lock.unlock();
+            task->work();
+            lock.lock();
+            task->finished = true;
+            if (task->next != nullptr)
+            {
+                mReady.push_back(task->next);
+                mWake.notify_one();
+            }
+            if (--mLeft == 0)
+                mDone.notify_all();
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    std::condition_variable mDone;
+    std::deque<Task*> mReady;
+    std::vector<Task> mTasks;
+    int64_t mLeft = 0;
+    QueueThreads mThreads{mMutex, mWake};
+};
+
+void BM_JobsChain_MutexQueueDependent(benchmark::State& state)
+{
+    DependentChainQueue queue(2);
+    for (auto _ : state)
+        queue.RunChain(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_JobsChain_MutexQueueDependent)->Arg(10000)->UseRealTime();
 
 // The benchmark table pairs by name: the chain whose jobs queue the next one stands beside the same
 // plain-queue chain.

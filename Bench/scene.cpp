@@ -3,7 +3,7 @@
 // - Opening a scene of 1,000 and of 5,000 agents without modules (infos made beforehand, runtime
 //   sets not yet made), beside creating the same nodes, runtime sets and name-index entries
 //   directly (the open should scale linearly); the asynchronous add of the 5,000, reported per
-//   agent.
+//   agent; and the floor of an open (what every opened agent holds, made without the open's passes).
 // - Deleting a scene of 1,000 and of 5,000 agents (the two should scale linearly), right after the
 //   open and again after the caches were emptied.
 // - Agent::FindAgent over 10,000 agents beside std::map::find over the same name CRCs.
@@ -21,6 +21,8 @@
 
 #include "BenchOrder.h"
 #include "BenchScale.h"
+#include "core/object/FunctionBase.h"
+#include "properties/EnginePropertyKeys.h"
 #include "scene/Scene.h"
 #include "scene/SceneStartUp.h"
 #include "scene/agent/Agent.h"
@@ -63,6 +65,36 @@ void DiscardRuntimeSets(Scene& scene)
     }
 }
 
+// Outside the timing: deletes the opened scene and discards its runtime sets, so that the next pass
+// opens it as for the first time.
+void CloseUntimed(benchmark::State& state, Scene& scene)
+{
+    state.PauseTiming();
+    scene.Delete();
+    DiscardRuntimeSets(scene);
+    state.ResumeTiming();
+}
+
+// One agent of the open's floor (BM_SceneOpen_Floor); not inlined, so that a profile of the floor
+// counts exactly this.
+[[gnu::noinline]] void OpenAgentFloor(Scene& scene, Scene::AgentInfo& info)
+{
+    Agent* agent = Agent::Create(info.mAgentName, &scene, false);
+    info.mpAgent = agent;
+    agent->mpAgentInfo = &info;
+    const AgentSetNames names = AgentSetNamesOf(info.mAgentName, scene.GetName());
+    Handle<PropertySet> hAgentProps = CreateAgentPropertySet(names.mAgentProps);
+    info.mhRuntimeProps = GetOrCreateCachePropertySet(names.mRuntimeProps);
+    PropertySet* runtime = info.mhRuntimeProps.GetObject();
+    hAgentProps.GetObject()->AddParent(agent->mAgentTransientProps.GetHandle(), false, false, false, false);
+    agent->mAgentTransientProps.AddParent(info.mhRuntimeProps, false, false, false, false);
+    runtime->AddParent(info.mAgentSceneProps.GetHandle(), false, false, false, false);
+    agent->SetPropertyHandles(hAgentProps, info.mhRuntimeProps);
+    runtime->SetKeyValue(PropertyKeys::RuntimeVisible, true);
+    hAgentProps.GetObject()->AddKeyCallback(PropertyKeys::RuntimeVisible,
+                                            NewMethodDelegate<Agent, bool>(agent, &Agent::OnRuntimeVisibleChanged));
+}
+
 // Every pass opens the scene as for the first time: without its agents' runtime sets.
 void BM_SceneOpen_Engine(benchmark::State& state)
 {
@@ -72,10 +104,7 @@ void BM_SceneOpen_Engine(benchmark::State& state)
     for (auto _ : state)
     {
         scene->StartAdd(false, false, String());
-        state.PauseTiming();
-        scene->Delete();
-        DiscardRuntimeSets(*scene);
-        state.ResumeTiming();
+        CloseUntimed(state, *scene);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
@@ -122,6 +151,28 @@ void BM_SceneOpen_DirectCreation(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
 }
 BENCHMARK(BM_SceneOpen_DirectCreation)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The floor of an open: per agent only what an opened agent must hold afterwards, written out
+// without the open's passes: the agent with its node and name entry, its two sets in the object
+// cache under their names, the anonymous records of its transient and scene sets, the three parent
+// links of its chain (agent set, transient set, runtime set, scene set), the runtime set as the
+// agent set's redirect, the visibility key and the agent's visibility callback. No modules, no
+// set-up passes, no callbacks called, no checks of what is already there. Cleared like the open.
+void BM_SceneOpen_Floor(benchmark::State& state)
+{
+    StartSceneBench();
+    const size_t count = BenchSize(static_cast<size_t>(state.range(0)));
+    std::unique_ptr<Scene> scene = MakeSceneOfInfos(count, "bench_floor.scene");
+    for (auto _ : state)
+    {
+        for (Scene::AgentInfo* info = scene->GetAgentInfos().GetHead(); info;
+             info = LinkedList<Scene::AgentInfo>::Next(info))
+            OpenAgentFloor(*scene, *info);
+        CloseUntimed(state, *scene);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(count));
+}
+BENCHMARK(BM_SceneOpen_Floor)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_SceneAsyncAddPerAgent_Engine(benchmark::State& state)
 {

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,134 @@ TEST_F(PropertySetCallbacks, AChildMarksAChangeOnlyWhenItSeesIt)
         PropertySet::ProcessModifiedSets();
         EXPECT_EQ(onChild.mCalls, (sees && c.withCallback) ? std::vector<int>{2} : std::vector<int>{});
         EXPECT_EQ(onGrandchild.mCalls, grandchildSees ? std::vector<int>{2} : std::vector<int>{});
+    }
+}
+
+TEST_F(PropertySetCallbacks, AChangeReachesDownAChainOnlyWhereNoSetBetweenHoldsTheKey)
+{
+    // root <- middle <- leaf: the key is stored in `changed`, and `holder` (if any) holds it too.
+    enum Which
+    {
+        eNone = -1,
+        eRoot,
+        eMiddle,
+        eLeaf
+    };
+    struct Case
+    {
+        Which changed;
+        Which holder;
+        bool leafSees;
+    };
+    const Case cases[] = {
+        {eRoot, eNone, true},   {eRoot, eMiddle, false}, {eRoot, eLeaf, false},
+        {eMiddle, eNone, true}, {eMiddle, eRoot, true},  {eMiddle, eLeaf, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "changed " << c.changed << " holder " << c.holder);
+        PropertySet sets[3];
+        if (c.holder != eNone)
+            sets[c.holder].SetKeyValue(Symbol("k"), 50);
+        sets[c.changed].SetKeyValue(Symbol("k"), 1);
+        LinkParent(sets[eMiddle], sets[eRoot]);
+        LinkParent(sets[eLeaf], sets[eMiddle]);
+        Listener onLeaf;
+        onLeaf.Bind(sets[eLeaf], "k");
+        PropertySet::ProcessModifiedSets();
+        sets[c.changed].SetKeyValue(Symbol("k"), 2);
+        PropertySet::ProcessModifiedSets();
+        EXPECT_EQ(onLeaf.mCalls, c.leafSees ? std::vector<int>{2} : std::vector<int>{});
+    }
+}
+
+TEST_F(PropertySetCallbacks, AChildWithAnotherParentFirstSeesTheKeyOfThatParent)
+{
+    PropertySet changed, other, child;
+    changed.SetKeyValue(Symbol("k"), 1);
+    other.SetKeyValue(Symbol("k"), 7);
+    LinkParent(child, other);
+    LinkParent(child, changed);
+    Listener onChild;
+    onChild.Bind(child, "k");
+    changed.SetKeyValue(Symbol("k"), 2);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_TRUE(onChild.mCalls.empty());
+    other.SetKeyValue(Symbol("k"), 8);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_EQ(onChild.mCalls, std::vector<int>{8});
+}
+
+// On its first call, moves a set from one parent to another (no key callback hears of that).
+struct Relinker
+{
+    void OnInt(int value)
+    {
+        mCalls.push_back(value);
+        if (mpSet == nullptr)
+            return;
+        PropertySet* set = mpSet;
+        mpSet = nullptr;
+        set->ClearParents(0);
+        LinkParent(*set, *mpNewParent);
+    }
+    std::vector<int> mCalls;
+    PropertySet* mpSet = nullptr;
+    PropertySet* mpNewParent = nullptr;
+};
+
+TEST_F(PropertySetCallbacks, AnImmediateCallbackThatRelinksASetHidesTheChangeFromLaterChildren)
+{
+    // root <- middle <- {first, second}: first's immediate callback moves middle under another set
+    // holding the key before second hears of root's change, so second no longer sees that change.
+    PropertySet root, other, middle, first, second;
+    root.SetKeyValue(Symbol("k"), 1);
+    other.SetKeyValue(Symbol("k"), 9);
+    LinkParent(middle, root);
+    LinkParent(first, middle);
+    LinkParent(second, middle);
+    first.mPropertyFlags.Set(PropertySet::ePropFlag_ImmediateCallbacks);
+    Relinker onFirst;
+    onFirst.mpSet = &middle;
+    onFirst.mpNewParent = &other;
+    first.AddKeyCallback(Symbol("k"), NewMethodDelegate<Relinker, int>(&onFirst, &Relinker::OnInt));
+    Listener onSecond;
+    onSecond.Bind(second, "k");
+    PropertySet::ProcessModifiedSets();
+    root.SetKeyValue(Symbol("k"), 2);
+    EXPECT_EQ(onFirst.mCalls, std::vector<int>{2});
+    EXPECT_EQ(second.mModifiedFlags & PropertySet::eMod_CallbacksPending, 0u);
+    PropertySet::ProcessModifiedSets();
+    EXPECT_TRUE(onSecond.mCalls.empty());
+    EXPECT_EQ(*IntValue(second, "k"), 9);
+}
+
+TEST_F(PropertySetCallbacks, AChangeReachesAsDeepAsALookupWalks)
+{
+    // A leaf below a chain of only parents sees the root's change when a lookup from it would
+    // reach the root: at most kMaxParentDepth links up.
+    for (const int32_t depth : {PropertySet::kMaxParentDepth, PropertySet::kMaxParentDepth + 1})
+    {
+        SCOPED_TRACE(depth);
+        std::vector<std::unique_ptr<PropertySet>> chain;
+        for (int32_t i = 0; i <= depth; ++i)
+            chain.push_back(std::make_unique<PropertySet>());
+        // Linked from the leaf up, so that every link is made while its parent has no parents.
+        for (int32_t i = 0; i < depth; ++i)
+            ASSERT_TRUE(LinkParent(*chain[i], *chain[i + 1]));
+        PropertySet& root = *chain.back();
+        root.SetKeyValue(Symbol("k"), 1);
+        Listener onLeaf;
+        onLeaf.Bind(*chain.front(), "k");
+        PropertySet::ProcessModifiedSets();
+        root.SetKeyValue(Symbol("k"), 2);
+        const bool reaches = chain.front()->GetKeyValue<int>(Symbol("k")) != nullptr;
+        EXPECT_EQ(reaches, depth <= PropertySet::kMaxParentDepth);
+        EXPECT_EQ((chain.front()->mModifiedFlags & PropertySet::eMod_CallbacksPending) != 0, reaches);
+        PropertySet::ProcessModifiedSets();
+        EXPECT_EQ(onLeaf.mCalls, reaches ? std::vector<int>{2} : std::vector<int>{});
+        for (int32_t i = 0; i < depth; ++i)
+            chain[i]->ClearParents(0);
     }
 }
 

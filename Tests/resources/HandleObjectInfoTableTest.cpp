@@ -87,6 +87,58 @@ TEST_F(HandleObjectInfoTableTest, InsertObjectReplacesFindOrInsertKeeps)
     a.GetHandleObjectInfo()->SetObject(nullptr);
 }
 
+// What FindOrInsertMade's maker hands out, and how often it was asked.
+struct CountingMaker
+{
+    TestScene mScene;
+    int32_t mCalls = 0;
+    static void* Make(void* pMaker)
+    {
+        auto* maker = static_cast<CountingMaker*>(pMaker);
+        ++maker->mCalls;
+        return &maker->mScene;
+    }
+};
+
+TEST_F(HandleObjectInfoTableTest, FindOrInsertMadeMakesOnlyForANameWithoutARecord)
+{
+    CountingMaker maker;
+    const ResourceAddress address("vhcache:made.scene");
+    void* made = nullptr;
+    HandleBase first = Table()->FindOrInsertMade(address, SceneType(), &CountingMaker::Make, &maker, &made);
+    first.GetHandleObjectInfo()->AddFlags(Info::eFlag_NonPurgable);
+    EXPECT_EQ(made, &maker.mScene);
+    EXPECT_EQ(maker.mCalls, 1);
+    EXPECT_EQ(first.GetObject(), &maker.mScene);
+    EXPECT_EQ(Table()->Find(address).GetHandleObjectInfo(), first.GetHandleObjectInfo());
+    EXPECT_NE(first.GetHandleObjectInfo()->mFlags & Info::eFlag_Loaded, 0u);
+    // A listed record answers as it is, whatever it holds: nothing is made.
+    HandleBase again = Table()->FindOrInsertMade(address, SceneType(), &CountingMaker::Make, &maker, &made);
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(again.GetHandleObjectInfo(), first.GetHandleObjectInfo());
+    first.GetHandleObjectInfo()->SetObject(nullptr);
+    EXPECT_EQ(Table()->FindOrInsertMade(address, SceneType(), &CountingMaker::Make, &maker, &made).GetObject(),
+              nullptr);
+    EXPECT_EQ(maker.mCalls, 1);
+    // As Find, no scheme is never listed; as InsertObject, an empty name is made but never listed.
+    const int32_t before = Table()->GetCount();
+    struct EdgeCase
+    {
+        ResourceAddress mAddress;
+        int32_t mCalls;
+    };
+    const EdgeCase cases[] = {{ResourceAddress(Symbol("made.scene"), ResourceAddress::eScheme_None), 1},
+                              {ResourceAddress(Symbol(), ResourceAddress::eScheme_VHCache), 2}};
+    for (const EdgeCase& edge : cases)
+    {
+        HandleBase answer = Table()->FindOrInsertMade(edge.mAddress, SceneType(), &CountingMaker::Make, &maker, &made);
+        EXPECT_EQ(answer.GetHandleObjectInfo(), Info::GetSharedEmptyRecord());
+        EXPECT_EQ(made, edge.mCalls > 1 ? &maker.mScene : nullptr);
+        EXPECT_EQ(maker.mCalls, edge.mCalls);
+    }
+    EXPECT_EQ(Table()->GetCount(), before);
+}
+
 TEST_F(HandleObjectInfoTableTest, ExternalRecordsLeaveWithTheirLastHandle)
 {
     TestScene object;

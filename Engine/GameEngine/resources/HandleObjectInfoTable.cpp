@@ -566,6 +566,28 @@ HandleBase HandleObjectInfoTable::FindOrInsert(const ResourceAddress& address, v
     return HandleBase(record);
 }
 
+HandleBase HandleObjectInfoTable::FindOrInsertMade(const ResourceAddress& address, MetaClassDescription* pType,
+                                                   void* (*pMake)(void*), void* pContext, void** ppMade)
+{
+    *ppMade = nullptr;
+    if (address.GetScheme() == ResourceAddress::eScheme_None)
+        return HandleBase(EmptyRecord());
+    const uint64_t crc = address.GetResourceName().GetCRC();
+    if (crc == 0)
+    {
+        *ppMade = pMake(pContext);
+        return HandleBase(EmptyRecord());
+    }
+    HandleObjectInfoShard& shard = mShards[ShardOf(crc)];
+    ShardGuard guard(shard.mLock);
+    if (HandleObjectInfo* record = FindInShard(shard, address))
+        return HandleBase(record);
+    *ppMade = pMake(pContext);
+    if (*ppMade == nullptr)
+        return HandleBase(EmptyRecord());
+    return HandleBase(InsertInShard(shard, address, *ppMade, pType, 0));
+}
+
 HandleBase HandleObjectInfoTable::AddTemporary(void* pObject, MetaClassDescription* pType, bool keepWhenUnreferenced,
                                                Symbol name)
 {

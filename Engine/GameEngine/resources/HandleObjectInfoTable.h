@@ -70,6 +70,13 @@ public:
     HandleBase InsertObject(const ResourceAddress& address, void* pObject, MetaClassDescription* pType);
     // The listed record (its object left alone), else a new one holding the object.
     HandleBase FindOrInsert(const ResourceAddress& address, void* pObject, MetaClassDescription* pType);
+    // The listed record (its object left alone); when there is none, `pMake(pContext)` makes the
+    // object and a new record lists it, under the same lock, so the name is looked up once.
+    // `*ppMade` is the object made: null when a listed record answered or nothing could be made.
+    // As Find, an address without a scheme answers the empty record; as InsertObject, an empty name
+    // makes the object and answers the empty record.
+    HandleBase FindOrInsertMade(const ResourceAddress& address, MetaClassDescription* pType, void* (*pMake)(void*),
+                                void* pContext, void** ppMade);
     // Lists the object under {"vhcache", name} (a generated name for the empty Symbol). Without
     // keepWhenUnreferenced the record does not own the object and leaves the table with its last
     // outside handle.

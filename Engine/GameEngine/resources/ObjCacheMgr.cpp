@@ -182,6 +182,13 @@ HandleBase ObjCacheMgr::Find(const ResourceAddress& address)
     return Table() != nullptr ? Table()->Find(address) : HandleBase();
 }
 
+HandleBase ObjCacheMgr::FindOrAddMade(const ResourceAddress& address, MetaClassDescription* pType,
+                                      void* (*pMake)(void*), void* pContext, void** ppMade)
+{
+    *ppMade = nullptr;
+    return Table() != nullptr ? Table()->FindOrInsertMade(address, pType, pMake, pContext, ppMade) : HandleBase();
+}
+
 HandleBase ObjCacheMgr::FindByObject(const void* pObject)
 {
     return Table() != nullptr ? Table()->FindByObject(pObject) : HandleBase();

@@ -49,6 +49,9 @@ public:
     HandleBase FindOrCreate(const ResourceAddress& address, MetaClassDescription* pType);
     HandleBase AddObject(const ResourceAddress& address, void* pObject, MetaClassDescription* pType);
     HandleBase Find(const ResourceAddress& address);
+    // HandleObjectInfoTable::FindOrInsertMade: the listed record, else one holding what pMake makes.
+    HandleBase FindOrAddMade(const ResourceAddress& address, MetaClassDescription* pType, void* (*pMake)(void*),
+                             void* pContext, void** ppMade);
     HandleBase FindByObject(const void* pObject);
     void RenameObject(const ResourceAddress& address, Symbol newName);
 

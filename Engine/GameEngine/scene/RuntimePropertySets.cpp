@@ -19,6 +19,18 @@ bool IsRuntimeSetRecord(HandleObjectInfo* pRecord)
     return set && set->mPropertyFlags.Test(PropertySet::ePropFlag_RunTime);
 }
 
+// A new cached set: the given flags, and dirty, as a set nobody has stored yet.
+void* NewCachedSet(void* pFlags)
+{
+    auto* set = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
+    if (set)
+    {
+        set->mPropertyFlags.Set(*static_cast<const uint32_t*>(pFlags));
+        set->mModifiedFlags |= PropertySet::eMod_Dirty;
+    }
+    return set;
+}
+
 int32_t CollectRuntimeSet(HandleObjectInfo* pRecord, void* pUserData)
 {
     if (IsRuntimeSetRecord(pRecord))
@@ -33,34 +45,38 @@ Handle<PropertySet> GetOrCreateCachedSet(const Symbol& name, uint32_t newSetFlag
     if (!cache)
         return Handle<PropertySet>();
     const ResourceAddress address(name, ResourceAddress::eScheme_VHCache);
-    HandleBase found = cache->Find(address);
-    // A missing address answers the table's shared empty record, which is no record of ours.
-    HandleObjectInfo* record = found.IsInTable() ? found.GetHandleObjectInfo() : nullptr;
-    if (!(record && found.GetObject() && found.IsLoaded()))
+    MetaClassDescription* type = GetMetaClassDescription<PropertySet>();
+    // A name with no record gets its new set listed under the lock that looked the name up.
+    void* made = nullptr;
+    HandleBase found = cache->FindOrAddMade(address, type, &NewCachedSet, &newSetFlags, &made);
+    HandleObjectInfo* record = nullptr;
+    if (made)
     {
-        auto* set = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
-        if (!set)
-            return Handle<PropertySet>();
-        set->mPropertyFlags.Set(newSetFlags);
-        set->mModifiedFlags |= PropertySet::eMod_Dirty;
+        record = found.GetHandleObjectInfo();
         if (!record)
         {
-            found = cache->AddObject(address, set, GetMetaClassDescription<PropertySet>());
-            record = found.GetHandleObjectInfo();
-            if (!record)
-            {
-                GetMetaClassDescription<PropertySet>()->Delete(set);
-                return Handle<PropertySet>();
-            }
+            type->Delete(made);
+            return Handle<PropertySet>();
         }
-        else
+        record->AddFlags(HandleObjectInfo::eFlag_Loaded);
+    }
+    else
+    {
+        // A missing address answers the table's shared empty record, which is no record of ours.
+        record = found.IsInTable() ? found.GetHandleObjectInfo() : nullptr;
+        if (!record)
+            return Handle<PropertySet>();
+        if (!(found.GetObject() && found.IsLoaded()))
         {
-            // A record without an object: its load state starts again, and it holds the new set.
+            // A record without an object: its load state starts again, and it holds a new set.
+            auto* set = static_cast<PropertySet*>(NewCachedSet(&newSetFlags));
+            if (!set)
+                return Handle<PropertySet>();
             record->MarkForLoad();
             record->mFlags &= ~static_cast<uint32_t>(HandleObjectInfo::eFlag_LoadOnAccess);
             record->SetObject(set);
+            record->AddFlags(HandleObjectInfo::eFlag_Loaded);
         }
-        record->AddFlags(HandleObjectInfo::eFlag_Loaded);
     }
     record->SetNonPurgable(true);
     return Handle<PropertySet>(record);
