@@ -7,6 +7,7 @@
 #include "resources/HandleTypeSupport.h"
 #include "sound/SoundBusDescription.h"
 #include "sound/SoundBusSnapshot.h"
+#include "sound/SoundEventBankDummy.h"
 
 #define CONTAINER_LIST "sound/SoundContainerList.inl"
 #include "streams/ContainerListDeclarations.inl"

@@ -246,6 +246,14 @@ void SoundSystem::NotifyPatchSetDisabled(SoundSystem* system)
         system->mpImplementation->mbPatchSetDisabled = true;
 }
 
+void SoundSystem::LoadEventBank(SoundSystem* system, Symbol bank, Symbol owner)
+{
+    if (system == nullptr || system->mpImplementation == nullptr)
+        return;
+    system->mpImplementation->mBanksToLoad[owner].insert(bank);
+    system->mpImplementation->mbBanksSettled = false;
+}
+
 void SoundSystem::UnloadOwnerEventBanks(SoundSystem* system, Symbol owner)
 {
     if (system == nullptr || system->mpImplementation == nullptr)

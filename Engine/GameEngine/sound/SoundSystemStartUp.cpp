@@ -4,6 +4,7 @@
 #include "resources/patchset/ResourcePatchSetHooks.h"
 #include "sound/SoundBusDescription.h"
 #include "sound/SoundContainers.h"
+#include "sound/SoundEventBankDummy.h"
 #include "sound/SoundSystem.h"
 
 void ContributeSoundBusMetaTypes();
@@ -32,6 +33,7 @@ void RegisterSoundSystemTypes()
     RegisterSoundContainers();
     ContributeSoundBusMetaTypes();
     ContributeSoundSceneSettingTypes();
+    ContributeSoundEventBankTypes();
     RegisterMetaTypes();
     GetMetaClassDescription<AssetCollection>();
 }
