@@ -5,7 +5,6 @@
 
 PENDING("FootSteps::FootstepBank", "sound")
 PENDING("Footsteps2::FootstepBank", "sound")
-PENDING("SoundBankWaveMap", "sound")
 PENDING("SoundEventBankMap", "sound")
 PENDING("DCArray<Handle<SoundData>>", "containers")
 PENDING("DCArray<SoundAmbience::EventContext>", "containers")
@@ -18,4 +17,3 @@ PENDING("List<Handle<AudioData>>", "containers of typed handles of AudioData")
 PENDING("List<Handle<SoundData>>", "containers of typed handles of SoundData")
 PENDING("Map<Symbol,FootSteps::FootstepBank,less<Symbol>>", "sound")
 PENDING("Map<Symbol,Footsteps2::FootstepBank,less<Symbol>>", "sound")
-PENDING("Map<Symbol,SoundBankWaveMapEntry,less<Symbol>>", "sound")

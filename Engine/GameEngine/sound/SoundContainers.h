@@ -5,6 +5,7 @@
 
 #include "meta/ContainerInstantiations.h"
 #include "resources/HandleTypeSupport.h"
+#include "sound/SoundBankWaveMap.h"
 #include "sound/SoundBusDescription.h"
 #include "sound/SoundBusSnapshot.h"
 #include "sound/SoundEventBankDummy.h"

@@ -8,6 +8,7 @@
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
 #include "resources/ResourceInfoRequest.h"
+#include "sound/SoundDescriptionSupport.h"
 #include "sound/SoundEventBankDummy.h"
 
 namespace
@@ -46,14 +47,6 @@ int32_t SoundEventBankGetResourceInfo(void*, MetaClassDescription*, MetaMemberDe
     }
 }
 
-int32_t SoundEventBankAnswersOne(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    if (pUserData == nullptr)
-        return eMetaOp_Fail;
-    *static_cast<int32_t*>(pUserData) = 1;
-    return eMetaOp_Succeed;
-}
-
 void DescribeSoundEventBankDummy(MetaClassDescription* d)
 {
     static MetaOperationDescription sOperations[2];
@@ -63,7 +56,7 @@ void DescribeSoundEventBankDummy(MetaClassDescription* d)
     AddOperationRows(d, sOperations,
                      {
                          {eMetaOpId_GetResourceInfo, &SoundEventBankGetResourceInfo, nullptr},
-                         {kSoundEventBankAnswersOneOperation, &SoundEventBankAnswersOne, nullptr},
+                         {kSoundEventBankAnswersOneOperation, &SoundOperationWritesAnswer<1>, nullptr},
                      });
 }
 
