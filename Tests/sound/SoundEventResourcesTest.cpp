@@ -48,28 +48,23 @@ TEST(SoundEventSnapshotDataTest, DescriptionHasNoFileNoMembersAndItsOperations)
     EXPECT_EQ(snapshot.mSnapshot, Symbol("{snap}"));
 }
 
-// Every mode answers that the snapshot exists and drops the location; a read makes it by name.
-TEST(SoundEventSnapshotDataTest, ResourceInfoMakesTheSnapshotByName)
+// A handle to any snapshot name loads an object made from the name alone (whatever location might
+// hold a file of that name), attached to the handle's record.
+TEST(SoundEventSnapshotDataTest, AHandleToAnyNameLoadsTheSnapshotByName)
 {
-    for (int32_t mode :
-         {ResourceInfoRequest::eMode_FindLocation, ResourceInfoRequest::eMode_Exists, ResourceInfoRequest::eMode_Read})
-    {
-        SCOPED_TRACE(mode);
-        ResourceInfoRequest request;
-        request.mMode = mode;
-        request.mName = Symbol("{calm}");
-        EXPECT_EQ(PerformSnapshotOperation(nullptr, eMetaOpId_GetResourceInfo, &request), eMetaOp_Succeed);
-        EXPECT_TRUE(request.mbResult);
-        EXPECT_EQ(request.mpLocation.Get(), nullptr);
-        auto* made = static_cast<SoundEventSnapshotData*>(request.mpObject);
-        ASSERT_EQ(made != nullptr, mode == ResourceInfoRequest::eMode_Read);
-        if (made != nullptr)
-        {
-            EXPECT_EQ(made->mSnapshotName, Symbol("{calm}"));
-            EXPECT_EQ(made->mSnapshot, Symbol("{calm}"));
-            GetMetaClassDescription<SoundEventSnapshotData>()->mpVTable->mpDelete(made);
-        }
-    }
+    const Handle<SoundEventSnapshotData> handle(ResourceAddress(Symbol("{calm}")));
+    SoundEventSnapshotData* made = handle.GetObject();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->mSnapshotName, Symbol("{calm}"));
+    EXPECT_EQ(made->mSnapshot, Symbol("{calm}"));
+    EXPECT_EQ(made->mpHandleObjectInfo.Get(), handle.GetHandleObjectInfo());
+
+    ResourceInfoRequest request;
+    request.mMode = ResourceInfoRequest::eMode_Exists;
+    request.mName = Symbol("{anything}");
+    EXPECT_EQ(PerformSnapshotOperation(nullptr, eMetaOpId_GetResourceInfo, &request), eMetaOp_Succeed);
+    EXPECT_TRUE(request.mbResult);
+    EXPECT_EQ(request.mpObject, nullptr);
 }
 
 TEST(SoundEventSnapshotDataTest, AttachingToAChoreRunsTheChoresPlayerWhenThereIsOne)
