@@ -2,9 +2,11 @@
 // flush, dispatch) against appending the same bytes to a preallocated buffer and finding each
 // handler in a std::map; a round trip to the idle audio thread against a bare two-thread ping-pong
 // on an event and an atomic slot; an audio-thread pass over 32 low-level buses and 4 snapshots
-// against a loop doing the same fades and mix.
+// against a loop doing the same fades and mix, and against that loop with the low-level volume call
+// per bus that the pass cannot do without (its floor).
 
 #include "core/thread/SyncEvent.h"
+#include "fmod/FmodLowLevel.h"
 #include "fmod/FmodStudio.h"
 #include "sound/AudioBusSetUp.h"
 #include "sound/AudioLowLevelBus.h"
@@ -220,5 +222,45 @@ void BM_AudioBusPass_HandLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AudioBusPass_HandLoop);
+
+// The floor of the pass: the hand loop, plus the one low-level volume call per fading bus that the
+// pass must make, on channel groups of the FMOD stand-in (which locks and looks the group up per
+// call, as the vendor library does behind its handles).
+void BM_AudioBusPass_FmodFloor(benchmark::State& state)
+{
+    FMOD::Studio::System* studio = nullptr;
+    FMOD::Studio::System::create(&studio);
+    FMOD::System* lowLevel = nullptr;
+    studio->getLowLevelSystem(&lowLevel);
+    studio->initialize(32, 0, 0, nullptr);
+    std::vector<FMOD::ChannelGroup*> groups(kSoundBenchBuses, nullptr);
+    for (int i = 0; i < kSoundBenchBuses; ++i)
+        lowLevel->createChannelGroup(("bus" + std::to_string(i)).c_str(), &groups[static_cast<size_t>(i)]);
+    float levels[kSoundBenchSnapshots][kSoundBenchBuses] = {};
+    for (int s = 0; s < kSoundBenchSnapshots; ++s)
+        for (int i = s; i < kSoundBenchBuses; i += 2)
+            levels[s][i] = -3.0f * static_cast<float>(s + 1);
+    float intensity[kSoundBenchSnapshots] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float level[kSoundBenchBuses] = {};
+    int64_t pass = 0;
+    for (auto _ : state)
+    {
+        intensity[pass % kSoundBenchSnapshots] = 0.5f + 0.5f * static_cast<float>(pass & 1);
+        ++pass;
+        for (int i = 0; i < kSoundBenchBuses; ++i)
+        {
+            float lowest = 0.0f;
+            for (int s = 0; s < kSoundBenchSnapshots; ++s)
+                lowest = std::min(lowest, levels[s][i] * intensity[s]);
+            level[i] += (lowest - level[i]) * 0.01f;
+            groups[static_cast<size_t>(i)]->setVolume(std::pow(10.0f, level[i] / 20.0f));
+        }
+        benchmark::DoNotOptimize(level);
+    }
+    for (FMOD::ChannelGroup* group : groups)
+        group->release();
+    studio->release();
+}
+BENCHMARK(BM_AudioBusPass_FmodFloor);
 
 } // namespace
