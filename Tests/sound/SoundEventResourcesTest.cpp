@@ -1,11 +1,13 @@
-// Played events and snapshots as resources: the snapshot resource's description and operations, and
-// the objects made on demand from a GUID name (found again on the next request, never evicted).
+// Played events and snapshots as resources: the snapshot resource's description and operations, the
+// objects made on demand from a GUID name (found again on the next request, never evicted), and the
+// event parameters the sound code may set on its own.
 
 #include <gtest/gtest.h>
 
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "resources/ResourceInfoRequest.h"
+#include "sound/SoundEventParameters.h"
 #include "sound/SoundEventResources.h"
 
 namespace
@@ -103,4 +105,32 @@ TEST(SoundEventResourcesTest, ANameGivesOneKeptObjectWithBothNames)
     EXPECT_NE(static_cast<void*>(snapshot.GetObject()), static_cast<void*>(event.GetObject()));
 }
 
+} // namespace
+
+namespace
+{
+TEST(SoundEventParametersTest, OnlyGameControlledParametersOtherThanTheTriggersAreRandomized)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t type;
+        bool randomized;
+    };
+    const Case cases[] = {
+        {"Intensity", FMOD_STUDIO_PARAMETER_GAME_CONTROLLED, true},
+        {"Stop Trigger", FMOD_STUDIO_PARAMETER_GAME_CONTROLLED, false},
+        {"langres trigger", FMOD_STUDIO_PARAMETER_GAME_CONTROLLED, false}, // Symbols ignore case
+        {"Distance", 1, false},                                            // set by FMOD
+        {"Stop Trigger", 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FMOD_STUDIO_PARAMETER_DESCRIPTION parameter;
+        parameter.name = c.name;
+        parameter.type = c.type;
+        EXPECT_EQ(IsRandomizableEventParameter(parameter), c.randomized);
+    }
+}
 } // namespace

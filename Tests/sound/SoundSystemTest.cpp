@@ -36,6 +36,8 @@ TEST_F(SoundSystemLife, StartsTheAudioThreadAndLearnsItsBusesThreaded)
     SoundSystem::Implementation& impl = Impl();
     EXPECT_TRUE(impl.mbInitComplete.load());
     EXPECT_FALSE(impl.mbDisabled);
+    EXPECT_EQ(impl.mAudioThread.mpDialogWaveMap, &impl.mDialogWaveMap);
+    EXPECT_TRUE(impl.mDialogWaveMap.IsEmpty());
     EXPECT_FALSE(SoundSystem::IsEventMode());
     EXPECT_TRUE(SoundSystem::IsReadyForPlayback(first));
     ASSERT_EQ(impl.mBuses.size(), 5u);

@@ -85,6 +85,7 @@ SoundSystem::Implementation::Implementation()
     mpCommandQueue = &mAudioThread.mCommandQueue;
     mpImmediateQueue = &mAudioThread.mImmediateQueue;
     mAudioThread.mpReplyQueue = &mReplyQueue;
+    mAudioThread.mpDialogWaveMap = &mDialogWaveMap;
     mAudioThread.mpDefaultBusDescription = GetRootBusDescription();
     mAudioThread.mpBusHolder = GetGlobalBusHolder();
 }
