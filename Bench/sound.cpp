@@ -2,9 +2,11 @@
 // flush, dispatch) against appending the same bytes to a preallocated buffer and finding each
 // handler in a std::map; a round trip to the idle audio thread against a bare two-thread ping-pong
 // on an event and an atomic slot; an audio-thread pass over 32 low-level buses and 4 snapshots
-// against a loop doing the same fades and mix.
+// against a loop doing the same fades and mix, and against that loop with the low-level volume call
+// per bus that the pass cannot do without (its floor).
 
 #include "core/thread/SyncEvent.h"
+#include "fmod/FmodLowLevel.h"
 #include "fmod/FmodStudio.h"
 #include "sound/AudioBusSetUp.h"
 #include "sound/AudioLowLevelBus.h"
@@ -185,6 +187,34 @@ void BM_AudioBusPass_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_AudioBusPass_Engine);
 
+// The snapshot side of the hand-written passes: the same four snapshots over the buses, one
+// intensity changed per pass, and per bus the lowest level.
+struct HandSnapshotMix
+{
+    float levels[kSoundBenchSnapshots][kSoundBenchBuses] = {};
+    float intensity[kSoundBenchSnapshots] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int64_t pass = 0;
+
+    HandSnapshotMix()
+    {
+        for (int s = 0; s < kSoundBenchSnapshots; ++s)
+            for (int i = s; i < kSoundBenchBuses; i += 2)
+                levels[s][i] = -3.0f * static_cast<float>(s + 1);
+    }
+    void NextPass()
+    {
+        intensity[pass % kSoundBenchSnapshots] = 0.5f + 0.5f * static_cast<float>(pass & 1);
+        ++pass;
+    }
+    float Lowest(int bus) const
+    {
+        float lowest = 0.0f;
+        for (int s = 0; s < kSoundBenchSnapshots; ++s)
+            lowest = std::min(lowest, levels[s][bus] * intensity[s]);
+        return lowest;
+    }
+};
+
 void BM_AudioBusPass_HandLoop(benchmark::State& state)
 {
     struct HandBus
@@ -195,23 +225,14 @@ void BM_AudioBusPass_HandLoop(benchmark::State& state)
         float volume = 1.0f;
     };
     std::vector<HandBus> buses(kSoundBenchBuses);
-    float levels[kSoundBenchSnapshots][kSoundBenchBuses] = {};
-    for (int s = 0; s < kSoundBenchSnapshots; ++s)
-        for (int i = s; i < kSoundBenchBuses; i += 2)
-            levels[s][i] = -3.0f * static_cast<float>(s + 1);
-    float intensity[kSoundBenchSnapshots] = {1.0f, 1.0f, 1.0f, 1.0f};
-    int64_t pass = 0;
+    HandSnapshotMix mix;
     for (auto _ : state)
     {
-        intensity[pass % kSoundBenchSnapshots] = 0.5f + 0.5f * static_cast<float>(pass & 1);
-        ++pass;
+        mix.NextPass();
         for (int i = 0; i < kSoundBenchBuses; ++i)
         {
-            float lowest = 0.0f;
-            for (int s = 0; s < kSoundBenchSnapshots; ++s)
-                lowest = std::min(lowest, levels[s][i] * intensity[s]);
             HandBus& bus = buses[static_cast<size_t>(i)];
-            bus.target = lowest;
+            bus.target = mix.Lowest(i);
             bus.rate = std::fabs(bus.target - bus.level);
             bus.level += (bus.target - bus.level) * 0.01f;
             bus.volume = std::pow(10.0f, bus.level / 20.0f);
@@ -220,5 +241,36 @@ void BM_AudioBusPass_HandLoop(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AudioBusPass_HandLoop);
+
+// The floor of the pass: the hand loop, plus the one low-level volume call per fading bus that the
+// pass must make, on channel groups of the FMOD stand-in (which locks and looks the group up per
+// call, as the vendor library does behind its handles).
+void BM_AudioBusPass_FmodFloor(benchmark::State& state)
+{
+    FMOD::Studio::System* studio = nullptr;
+    FMOD::Studio::System::create(&studio);
+    FMOD::System* lowLevel = nullptr;
+    studio->getLowLevelSystem(&lowLevel);
+    studio->initialize(32, 0, 0, nullptr);
+    std::vector<FMOD::ChannelGroup*> groups(kSoundBenchBuses, nullptr);
+    for (int i = 0; i < kSoundBenchBuses; ++i)
+        lowLevel->createChannelGroup(("bus" + std::to_string(i)).c_str(), &groups[static_cast<size_t>(i)]);
+    HandSnapshotMix mix;
+    float level[kSoundBenchBuses] = {};
+    for (auto _ : state)
+    {
+        mix.NextPass();
+        for (int i = 0; i < kSoundBenchBuses; ++i)
+        {
+            level[i] += (mix.Lowest(i) - level[i]) * 0.01f;
+            groups[static_cast<size_t>(i)]->setVolume(std::pow(10.0f, level[i] / 20.0f));
+        }
+        benchmark::DoNotOptimize(level);
+    }
+    for (FMOD::ChannelGroup* group : groups)
+        group->release();
+    studio->release();
+}
+BENCHMARK(BM_AudioBusPass_FmodFloor);
 
 } // namespace

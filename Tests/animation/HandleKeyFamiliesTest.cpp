@@ -147,13 +147,9 @@ struct HandleKeyStandInRow
         &GetMetaClassDescription<R>, &GetMetaClassDescription<Handle<R>>, name, extension, flags \
     }
 
-constexpr uint32_t kHandleKeyNoFileNoPreload =
-    MetaClassDescription::eFlag_NoResourceFile | MetaClassDescription::eFlag_NoAsyncPreload;
-
 const HandleKeyStandInRow kHandleKeyStandIns[] = {
     HANDLE_KEY_STAND_IN_ROW(D3DMesh, "D3DMesh", "d3dmesh", MetaClassDescription::eFlag_RenderResource),
     HANDLE_KEY_STAND_IN_ROW(QXTexture, "QXTexture", "d3dtx", MetaClassDescription::eFlag_RenderResource),
-    HANDLE_KEY_STAND_IN_ROW(SoundEventSnapshotData, "SoundEventSnapshotData", nullptr, kHandleKeyNoFileNoPreload),
     HANDLE_KEY_STAND_IN_ROW(SoundAmbience::AmbienceDefinition, "SoundAmbience::AmbienceDefinition", "ambience", 0u),
     HANDLE_KEY_STAND_IN_ROW(WalkBoxes, "WalkBoxes", "wbox", 0u),
 };

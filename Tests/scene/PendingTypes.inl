@@ -4,4 +4,3 @@
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
 PENDING("EnumDepthOfFieldType", "scenes")
-PENDING("FileName<SoundEventBankDummy>", "scenes")

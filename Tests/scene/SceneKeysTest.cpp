@@ -13,6 +13,9 @@
 #include "scene/SceneKeys.h"
 #include "scene/agent/Node.h"
 #include "scene/render/SceneRenderRecords.h"
+#include "sound/SoundEventBankDummy.h"
+#include "sound/SoundSystem.h"
+#include "sound/SoundSystemImplementation.h"
 
 using scenetest::SceneHolder;
 
@@ -39,6 +42,7 @@ public:
         mScene->RemoveRenderObject(&mObject);
         for (size_t bus = 0; bus < static_cast<size_t>(SceneAudioBus::Count); ++bus)
             SetSceneAudioVolume(static_cast<SceneAudioBus>(bus), 1.0f);
+        SetSceneReverbPreset(0);
     }
 
     void Bind() { SetupSceneModule(mSceneAgent); }
@@ -358,10 +362,6 @@ TEST_F(SceneKeysTest, RowsWithoutTheirValueTypesStayUnbound)
     const std::set<std::string> waiting = {
         "Walk Boxes",
         "Footstep Walk Boxes",
-        "Scene Audio: Snapshot Suite",
-        "Scene Audio: Reverb Definition",
-        "Scene Audio Reverb",
-        "Scene Audio Event Banks",
     };
     std::set<std::string> names;
     std::set<std::string> unbound;
@@ -383,6 +383,69 @@ TEST_F(SceneKeysTest, RowsWithoutTheirValueTypesStayUnbound)
     for (const std::string& name : waiting)
         EXPECT_FALSE(mProps->HasKeyCallback(Symbol(name.c_str()), nullptr)) << name;
     EXPECT_TRUE(mProps->HasKeyCallback(Symbol("Scene Input Enabled"), nullptr));
+}
+
+TEST_F(SceneKeysTest, SoundSettingKeysAreBoundOnlyWhenPresentAtSetUp)
+{
+    using SoundBusSnapshot::SnapshotSuite;
+    const Handle<SnapshotSuite> suite(ResourceAddress(Symbol("calm.snapshotsuite"), ResourceAddress::eScheme_Locator));
+    const Handle<SoundReverbDefinition> hall(ResourceAddress(Symbol("hall.reverb"), ResourceAddress::eScheme_Locator));
+    const Handle<SoundReverbDefinition> cave(ResourceAddress(Symbol("cave.reverb"), ResourceAddress::eScheme_Locator));
+    mProps->SetKeyValue(Symbol("Scene Audio: Snapshot Suite"), suite);
+    mProps->SetKeyValue(Symbol("Scene Audio: Reverb Definition"), hall);
+    mProps->SetKeyValue(Symbol("Scene Audio Reverb"), SoundReverbPreset{7});
+    Bind();
+    EXPECT_EQ(mScene->GetSnapshotSuite().GetObjectName(), Symbol("calm.snapshotsuite"));
+    EXPECT_EQ(mScene->GetReverbDefinition().GetObjectName(), Symbol("hall.reverb"));
+    EXPECT_EQ(GetSceneReverbPreset(), 7);
+
+    Set("Scene Audio: Reverb Definition", cave);
+    EXPECT_EQ(mScene->GetReverbDefinition().GetObjectName(), Symbol("cave.reverb"));
+    Set("Scene Audio Reverb", SoundReverbPreset{-1}); // negatives are ignored
+    EXPECT_EQ(GetSceneReverbPreset(), 7);
+    Set("Scene Audio Reverb", SoundReverbPreset{0});
+    EXPECT_EQ(GetSceneReverbPreset(), 0);
+
+    // Absent at set-up: a later key does nothing.
+    Scene* other = mScenes.Make("SoundSettingKeysOther");
+    Agent* otherAgent = SceneHolder::AddAgent(other, "SoundSettingKeysOther");
+    SetupSceneModule(otherAgent);
+    otherAgent->GetAgentProps()->SetKeyValue(Symbol("Scene Audio: Snapshot Suite"), suite);
+    otherAgent->GetAgentProps()->SetKeyValue(Symbol("Scene Audio Reverb"), SoundReverbPreset{3});
+    PropertySet::ProcessModifiedSets();
+    EXPECT_TRUE(other->GetSnapshotSuite().IsEmpty());
+    EXPECT_EQ(GetSceneReverbPreset(), 0);
+}
+
+// Event banks are requested under the scene's name: a new list drops every bank the scene loaded
+// and asks for each bank it names, so a bank kept in the list is both dropped and asked for.
+TEST_F(SceneKeysTest, TheEventBankListRequestsItsBanksUnderTheScenesNameThreaded)
+{
+    SoundSystem::Initialize();
+    ASSERT_TRUE(SoundSystem::IsInitialized());
+    SoundSystem::Implementation& sound = *SoundSystem::Get()->GetImplementation();
+    const Symbol owner(mName.c_str());
+    auto banks = [](std::initializer_list<const char*> names) {
+        DCArray<FileName<SoundEventBankDummy>> list;
+        for (const char* name : names)
+            list.Push(FileName<SoundEventBankDummy>(Symbol(name)));
+        return list;
+    };
+    using Banks = std::set<Symbol>;
+
+    mProps->SetKeyValue(Symbol("Scene Audio Event Banks"), banks({"Music.bank", "Voices.bank"}));
+    Bind();
+    EXPECT_EQ(sound.mBanksToLoad[owner], (Banks{Symbol("Music.bank"), Symbol("Voices.bank")}));
+    EXPECT_FALSE(sound.mbBanksSettled);
+    EXPECT_EQ(sound.mBanksToUnload.count(owner), 0u);
+
+    // As if the frame had posted them.
+    sound.mLoadedBanks[owner] = sound.mBanksToLoad[owner];
+    sound.mBanksToLoad.clear();
+    Set("Scene Audio Event Banks", banks({"Voices.bank", "Ambience.bank"}));
+    EXPECT_EQ(sound.mBanksToUnload[owner], (Banks{Symbol("Music.bank"), Symbol("Voices.bank")}));
+    EXPECT_EQ(sound.mBanksToLoad[owner], (Banks{Symbol("Voices.bank"), Symbol("Ambience.bank")}));
+    SoundSystem::Shutdown();
 }
 
 TEST_F(SceneKeysTest, TheCameraOverrideReplacesTheColourEffect)

@@ -1,5 +1,5 @@
-// The scene's reverb and snapshot queries, while no scene or camera can carry sound data: every
-// scene answers "none", with or without an active camera.
+// The scene's reverb and snapshot queries of scenes whose agents set no sound keys (the keys
+// themselves: SceneKeysTest): every scene answers "none", with or without an active camera.
 
 #include <gtest/gtest.h>
 

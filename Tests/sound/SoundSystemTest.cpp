@@ -1,5 +1,6 @@
 #include "AudioThreadTestSupport.h"
 
+#include "sound/SoundEventResources.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
 
@@ -35,6 +36,8 @@ TEST_F(SoundSystemLife, StartsTheAudioThreadAndLearnsItsBusesThreaded)
     SoundSystem::Implementation& impl = Impl();
     EXPECT_TRUE(impl.mbInitComplete.load());
     EXPECT_FALSE(impl.mbDisabled);
+    EXPECT_EQ(impl.mAudioThread.mpDialogWaveMap, &impl.mDialogWaveMap);
+    EXPECT_TRUE(impl.mDialogWaveMap.IsEmpty());
     EXPECT_FALSE(SoundSystem::IsEventMode());
     EXPECT_TRUE(SoundSystem::IsReadyForPlayback(first));
     ASSERT_EQ(impl.mBuses.size(), 5u);
@@ -116,6 +119,11 @@ TEST_F(SoundSystemLife, EventModeAnswersFromTheMasterBanksAndSynchronizeReloadsT
     EXPECT_FALSE(SoundSystem::IsReadyForPlayback(system)); // no bank settled yet
     const Symbol theme(SoundSystemInternal::AudioThread::FormatGuidText(StudioTestProject::Guid(1)));
     EXPECT_FLOAT_EQ(SoundSystem::QuerySoundEventLength(system, theme), 2.5f);
+    // An event resource asks the system for its length once and keeps it.
+    const Handle<SoundEventData> themeEvent = FindOrCreateSoundEventData(theme);
+    ASSERT_NE(themeEvent.GetObject(), nullptr);
+    EXPECT_FLOAT_EQ(themeEvent->GetLength(), 2.5f);
+    EXPECT_FLOAT_EQ(themeEvent->mLength, 2.5f);
     EXPECT_EQ(SoundSystem::GetEventGuidFromDisplayName(system, Symbol("/Music/Theme")), theme);
     EXPECT_EQ(Impl().mBuses.size(), 2u);
 
@@ -150,6 +158,14 @@ TEST_F(SoundSystemLife, PatchSetNoticesAndOwnerBanksThreaded)
     SoundSystem::UnloadOwnerEventBanks(system, Symbol("scene"));
     ASSERT_EQ(impl.mBanksToUnload.count(Symbol("scene")), 1u);
     EXPECT_EQ(impl.mBanksToUnload[Symbol("scene")].size(), 2u);
+
+    impl.mbBanksSettled = true;
+    SoundSystem::LoadEventBank(system, Symbol("c.bank"), Symbol("speaker"));
+    SoundSystem::LoadEventBank(system, Symbol("c.bank"), Symbol("speaker"));
+    EXPECT_EQ(impl.mBanksToLoad[Symbol("speaker")], std::set<Symbol>{Symbol("c.bank")});
+    EXPECT_FALSE(impl.mbBanksSettled);
+    SoundSystem::LoadEventBank(nullptr, Symbol("d.bank"), Symbol("speaker")); // no system: nothing
+    EXPECT_EQ(impl.mBanksToLoad[Symbol("speaker")].size(), 1u);
 }
 
 TEST(SoundMainThreadBuses, CreateBusRepliesMakeOrOverwriteRecords)

@@ -1,7 +1,7 @@
 // Operation 7 of the mixed resource handles, in the engine's order of the 48 mixed types. A row
 // exists for each type built so far; the others (actor mappers, blend graphs and modes, dialog
 // resources, input maps, language databases, light probes, locomotion databases, particles, saves,
-// skeletons, event banks, style guides and idle transitions, overlays) add theirs with their types.
+// skeletons, style guides and idle transitions, overlays) add theirs with their types.
 // Requesting a handle's description describes its resource type first; the handles of the agent
 // map, the animation-or-chore, the sound records, the event store, the bundle and the preload
 // packages are described here for the first time.
@@ -33,6 +33,7 @@
 #include "sound/SoundAmbience.h"
 #include "sound/SoundBusSnapshot.h"
 #include "sound/SoundData.h"
+#include "sound/SoundEventBankDummy.h"
 #include "sound/SoundEventData.h"
 #include "sound/SoundEventSnapshotData.h"
 #include "sound/SoundReverbDefinition.h"
@@ -73,6 +74,7 @@ const MetaOperationRow kHandleMixerRows[] = {
     HANDLE_MIXER_ROW(SoundReverbDefinition),             // 37
     HANDLE_MIXER_ROW(SoundBusSnapshot::Snapshot),        // 38
     HANDLE_MIXER_ROW(SoundBusSnapshot::SnapshotSuite),   // 39
+    HANDLE_MIXER_ROW(SoundEventBankDummy),               // 40
     HANDLE_MIXER_ROW(QXTexture),                         // 45
     HANDLE_MIXER_ROW(TransitionMap),                     // 46
     HANDLE_MIXER_ROW(VoiceData),                         // 47

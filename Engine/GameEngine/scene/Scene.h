@@ -400,11 +400,12 @@ public:
     void SetSceneRecord(HandleObjectInfo* pRecord);
 
     // --- Sound queries (SceneSoundQueries.cpp) -------------------------------------------------------
-    // STAND-IN until sound lands: no camera or scene carries a reverb definition, snapshot suite or
-    // reverb event yet (the scene keys that hold them stay unbound), so each query answers "none":
-    // an empty handle, and no event (false, both names empty).
-    HandleBase GetReverbDefinition() const;
-    HandleBase GetSnapshotSuite() const;
+    // The scene's "Scene Audio: Reverb Definition" and "Scene Audio: Snapshot Suite" (empty while the
+    // scene's agent has no such key). STAND-IN until cameras carry audio overrides: a camera's own
+    // reverb definition would win over the scene's; none has one yet.
+    Handle<SoundReverbDefinition> GetReverbDefinition() const;
+    Handle<SoundBusSnapshot::SnapshotSuite> GetSnapshotSuite() const;
+    // STAND-IN until the reverb interface module lands: no event (false, both names empty).
     bool GetReverbEvent(Symbol& eventGuid, Symbol& eventDisplayName) const;
 
 private:

@@ -6,7 +6,8 @@
 // starts with the value the scene holds before any key is applied; a field that the module files
 // always supply starts neutral (zero or false).
 //
-// The walk-box and sound keys keep their fields with the subsystems that own those types.
+// The walk-box keys keep their fields with walking; the scene's reverb preset, bus volumes and event
+// banks are process-wide or the sound system's, so the sound keys that set them have no field here.
 
 #include <cstdint>
 
@@ -15,6 +16,8 @@
 #include "core/object/WeakPtr.h"
 #include "render/QXTexture.h"
 #include "resources/Handle.h"
+#include "sound/SoundBusSnapshot.h"
+#include "sound/SoundReverbDefinition.h"
 #include "sound/SoundSceneAudioVolumes.h"
 
 class Agent;
@@ -28,6 +31,8 @@ struct SceneKeyValues
     // Held weakly: an agent removed meanwhile reads as none.
     WeakPtr<Agent> mpAudioListenerAgent;
     WeakPtr<Agent> mpAudioPlayerOriginAgent;
+    Handle<SoundBusSnapshot::SnapshotSuite> mhSnapshotSuite;
+    Handle<SoundReverbDefinition> mhReverbDefinition;
 
     bool mbAfterEffectsEnabled = false;
     bool mbGenerateNPRLines = false;

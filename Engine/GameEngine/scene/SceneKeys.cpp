@@ -11,6 +11,8 @@
 #include "playback/PlaybackController.h"
 #include "properties/PropertySet.h"
 #include "scene/Scene.h"
+#include "sound/SoundEventBankDummy.h"
+#include "sound/SoundSystem.h"
 
 namespace
 {
@@ -151,10 +153,10 @@ constexpr SceneKeyEntry kSceneKeys[] = {
     SceneVolumeKey("Scene Audio: SFX", SceneAudioBus::SFX),
     SceneVolumeKey("Scene Audio: Music", SceneAudioBus::Music),
     SceneVolumeKey("Scene Audio: Ambient", SceneAudioBus::Ambient),
-    UnboundSceneKey("Scene Audio: Snapshot Suite", true),
-    UnboundSceneKey("Scene Audio: Reverb Definition", true),
-    UnboundSceneKey("Scene Audio Reverb", true),
-    UnboundSceneKey("Scene Audio Event Banks"),
+    KeyRow("Scene Audio: Snapshot Suite", KeyType::SnapshotSuite, KeyRule::Plain, 0, true),
+    KeyRow("Scene Audio: Reverb Definition", KeyType::ReverbDefinition, KeyRule::Plain, 0, true),
+    KeyRow("Scene Audio Reverb", KeyType::ReverbPreset, KeyRule::Plain, 0, true),
+    KeyRow("Scene Audio Event Banks", KeyType::EventBanks, KeyRule::Plain),
     WithKeyType(SceneKey("Scene Preloadable", &Scene::mbPreloadReferences), KeyType::BoolRef),
     SceneKey("After Effects Enabled", &Scene::mbAfterEffectsEnabled),
     SceneKey("Generate NPR Lines", &Scene::mbGenerateNPRLines),
@@ -365,6 +367,26 @@ struct SceneKeyArgument<KeyType::Handle>
 {
     using Arg = const HandleBase&;
 };
+template <>
+struct SceneKeyArgument<KeyType::SnapshotSuite>
+{
+    using Arg = Handle<SoundBusSnapshot::SnapshotSuite>;
+};
+template <>
+struct SceneKeyArgument<KeyType::ReverbDefinition>
+{
+    using Arg = Handle<SoundReverbDefinition>;
+};
+template <>
+struct SceneKeyArgument<KeyType::ReverbPreset>
+{
+    using Arg = SoundReverbPreset;
+};
+template <>
+struct SceneKeyArgument<KeyType::EventBanks>
+{
+    using Arg = const DCArray<FileName<SoundEventBankDummy>>&;
+};
 
 // --- Store rules, one overload per value type -----------------------------------------------------
 
@@ -490,6 +512,33 @@ void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry& entry, const HandleBa
         return;
     default: field = value; return;
     }
+}
+
+void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry&, Handle<SoundBusSnapshot::SnapshotSuite> value)
+{
+    scene.mhSnapshotSuite = value;
+}
+
+void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry&, Handle<SoundReverbDefinition> value)
+{
+    scene.mhReverbDefinition = value;
+}
+
+void ApplySceneKeyValue(Scene&, const SceneKeyEntry&, SoundReverbPreset value)
+{
+    if (value.mPreset >= 0)
+        SetSceneReverbPreset(value.mPreset);
+}
+
+// The scene's banks are its name's: the old list is dropped and the new one asked for, so a bank in
+// both lists cancels out when the requests are reconciled.
+void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry&, const DCArray<FileName<SoundEventBankDummy>>& banks)
+{
+    SoundSystem* sound = SoundSystem::Get();
+    const Symbol owner(scene.GetName());
+    SoundSystem::UnloadOwnerEventBanks(sound, owner);
+    for (int32_t i = 0; i < banks.GetSize(); ++i)
+        SoundSystem::LoadEventBank(sound, banks[i].mFileName, owner);
 }
 
 // --- Delegates ------------------------------------------------------------------------------------

@@ -5,9 +5,9 @@
 // stored. Binding adds one delegate per row to the agent's property set (the delegate calls the
 // scene's setter of that row) and fires them all once, so the scene holds the current values.
 //
-// Keys whose value types belong to subsystems not in the engine yet (walk boxes, sound snapshots,
-// reverb, event banks) have rows without a value type: they are skipped until their owners give
-// them one, in the same place of the binding order.
+// Keys whose value types belong to subsystems not in the engine yet (walk boxes) have rows without a
+// value type: they are skipped until their owners give them one, in the same place of the binding
+// order.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,18 +18,22 @@ class Scene;
 // The type a row's callback takes.
 enum class SceneKeyType : uint8_t
 {
-    Unbound,      // typed by a subsystem that is not built yet
-    Color,        // const Color&
-    MutableColor, // Color& (the fog colour's setter takes it so)
-    String,       // const String&
-    Int,          // int32_t
-    UInt,         // uint32_t
-    Bool,         // bool
-    BoolRef,      // const bool&
-    Float,        // float
-    Vector3,      // const Vector3&
-    Enum,         // an enum wrapper's 32-bit value
-    Handle,       // const HandleBase& (texture and probe-data handles)
+    Unbound,          // typed by a subsystem that is not built yet
+    Color,            // const Color&
+    MutableColor,     // Color& (the fog colour's setter takes it so)
+    String,           // const String&
+    Int,              // int32_t
+    UInt,             // uint32_t
+    Bool,             // bool
+    BoolRef,          // const bool&
+    Float,            // float
+    Vector3,          // const Vector3&
+    Enum,             // an enum wrapper's 32-bit value
+    Handle,           // const HandleBase& (texture and probe-data handles)
+    SnapshotSuite,    // Handle<SoundBusSnapshot::SnapshotSuite>
+    ReverbDefinition, // Handle<SoundReverbDefinition>
+    ReverbPreset,     // SoundReverbPreset
+    EventBanks,       // const DCArray<FileName<SoundEventBankDummy>>&
 };
 
 // How a row stores a new value.

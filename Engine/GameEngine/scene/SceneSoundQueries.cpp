@@ -2,14 +2,14 @@
 
 #include "scene/Scene.h"
 
-HandleBase Scene::GetReverbDefinition() const
+Handle<SoundReverbDefinition> Scene::GetReverbDefinition() const
 {
-    return HandleBase();
+    return mhReverbDefinition;
 }
 
-HandleBase Scene::GetSnapshotSuite() const
+Handle<SoundBusSnapshot::SnapshotSuite> Scene::GetSnapshotSuite() const
 {
-    return HandleBase();
+    return mhSnapshotSuite;
 }
 
 bool Scene::GetReverbEvent(Symbol& eventGuid, Symbol& eventDisplayName) const

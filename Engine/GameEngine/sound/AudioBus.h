@@ -35,7 +35,8 @@ class Bus
 {
 public:
     virtual ~Bus() = default;
-    virtual void Update() {}
+    // One pass of the audio thread; `now` is the pass's performance counter, read once for all buses.
+    virtual void Update(uint64_t) {}
     virtual float GetVolume() { return 1.0f; }
     virtual void SetVolume(float) {}
     virtual void SetUserVolume(float) {}

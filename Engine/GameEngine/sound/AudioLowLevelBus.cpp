@@ -31,13 +31,13 @@ LowLevelBus::~LowLevelBus()
     mChildren.clear();
 }
 
-void LowLevelBus::Update()
+void LowLevelBus::Update(uint64_t now)
 {
-    const uint64_t now = GetPerformanceCounter();
-    const double elapsed = now > mLastUpdate ? static_cast<double>(now - mLastUpdate) * GetSecondsPerCycle() : 0.0;
+    const uint64_t last = mLastUpdate;
     mLastUpdate = now;
     if (mSnapshotRate == 0.0f)
         return;
+    const double elapsed = now > last ? static_cast<double>(now - last) * GetSecondsPerCycle() : 0.0;
     const float step = static_cast<float>(elapsed) * mSnapshotRate;
     if (std::fabs(mSnapshotTarget - mSnapshotLevel) <= step)
     {

@@ -2,7 +2,7 @@
 
 #include "sound/AudioBus.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace SoundSystemInternal
 {
@@ -44,40 +44,43 @@ void SnapshotMix::SetSnapshotIntensity(int32_t id, float intensity)
     mbDirty = true;
 }
 
+void SnapshotMix::CollectWinners()
+{
+    mWinners.clear();
+    mErase.clear();
+    mClearNew.clear();
+    for (const auto& [id, entry] : mEntries)
+    {
+        if (entry.removed || !entry.definition)
+        {
+            mErase.push_back(id);
+            continue;
+        }
+        if (entry.isNew)
+            mClearNew.push_back(id);
+        for (const auto& [bus, level] : entry.definition->mLevels)
+        {
+            const float candidate = level * entry.intensity;
+            auto found = std::lower_bound(mWinners.begin(), mWinners.end(), bus,
+                                          [](const Winner& w, Symbol name) { return w.bus < name; });
+            if (found == mWinners.end() || found->bus != bus)
+                mWinners.insert(found, Winner{bus, candidate, &entry});
+            else if (candidate < found->level)
+                *found = Winner{bus, candidate, &entry};
+        }
+    }
+}
+
 void SnapshotMix::Update(std::map<Symbol, Ptr<Bus>>& buses)
 {
     if (!mbDirty)
         return;
     mbDirty = false;
+    CollectWinners();
 
-    struct Winner
+    for (const Winner& winner : mWinners)
     {
-        float level;
-        const SnapshotEntry* entry;
-    };
-    std::map<Symbol, Winner> winners;
-    std::vector<int32_t> erase;
-    std::vector<int32_t> clearNew;
-    for (const auto& [id, entry] : mEntries)
-    {
-        if (entry.removed || !entry.definition)
-        {
-            erase.push_back(id);
-            continue;
-        }
-        if (entry.isNew)
-            clearNew.push_back(id);
-        for (const auto& [bus, level] : entry.definition->mLevels)
-        {
-            const float candidate = level * entry.intensity;
-            auto found = winners.find(bus);
-            if (found == winners.end() || candidate < found->second.level)
-                winners[bus] = Winner{candidate, &entry};
-        }
-    }
-
-    for (const auto& [name, winner] : winners)
-    {
+        const Symbol& name = winner.bus;
         auto busIt = buses.find(name);
         if (busIt == buses.end() || busIt->second->mAppliedSnapshotId == winner.entry->id)
             continue;
@@ -92,8 +95,11 @@ void SnapshotMix::Update(std::map<Symbol, Ptr<Bus>>& buses)
         bus.mAppliedSnapshotId = winner.entry->id;
     }
 
+    // Only a released snapshot lets go of the buses it still holds.
     for (auto& [name, bus] : buses)
     {
+        if (mErase.empty())
+            break;
         auto applied = mEntries.find(bus->mAppliedSnapshotId);
         if (applied == mEntries.end() || !applied->second.removed)
             continue;
@@ -101,9 +107,9 @@ void SnapshotMix::Update(std::map<Symbol, Ptr<Bus>>& buses)
         bus->mAppliedSnapshotId = -1;
     }
 
-    for (int32_t id : erase)
+    for (int32_t id : mErase)
         mEntries.erase(id);
-    for (int32_t id : clearNew)
+    for (int32_t id : mClearNew)
         if (auto it = mEntries.find(id); it != mEntries.end())
             it->second.isNew = false;
 }

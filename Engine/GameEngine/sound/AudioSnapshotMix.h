@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace SoundSystemInternal
 {
@@ -49,9 +50,23 @@ public:
     bool IsDirty() const { return mbDirty; }
 
 private:
+    // The lowest level a bus got, and from which snapshot.
+    struct Winner
+    {
+        Symbol bus;
+        float level;
+        const SnapshotEntry* entry;
+    };
+    void CollectWinners();
+
     std::map<int32_t, SnapshotEntry> mEntries;
     int32_t mNextId = 0;
     bool mbDirty = false;
+    // Working arrays of Update, kept between passes so that a pass allocates nothing; the winners
+    // sorted by bus name.
+    std::vector<Winner> mWinners;
+    std::vector<int32_t> mErase;
+    std::vector<int32_t> mClearNew;
 };
 
 } // namespace AudioThread

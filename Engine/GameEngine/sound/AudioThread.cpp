@@ -191,8 +191,9 @@ void ProcessMessages(State& state)
     state.mbBusReverbChanged = false;
     if (!state.mbEventSystemMode)
     {
+        const uint64_t now = GetPerformanceCounter();
         for (auto& [key, bus] : state.mBuses)
-            bus->Update();
+            bus->Update(now);
         state.mSnapshotMix.Update(state.mBuses);
     }
     if (state.mpReplyQueue != nullptr)

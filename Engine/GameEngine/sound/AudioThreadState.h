@@ -41,6 +41,8 @@ class BusDescription;
 class BusHolder;
 } // namespace SoundBusSystem
 
+class DialogWaveMap;
+
 namespace SoundSystemInternal
 {
 namespace AudioThread
@@ -110,6 +112,8 @@ public:
     MessageHandlerTable mImmediateHandlers;
     MessageQueue mImmediateQueue{kImmediateQueueCapacity, false};
     MessageQueue* mpReplyQueue = nullptr;
+    // The main thread's dialog wave tables, read by dialog channels; changed only while parked.
+    const DialogWaveMap* mpDialogWaveMap = nullptr;
 
     Catalogue mEventCatalogue;
     Catalogue mSnapshotCatalogue;

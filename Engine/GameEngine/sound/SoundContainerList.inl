@@ -8,3 +8,6 @@
 SORTED_CONTAINER(Map<String, SoundBusSystem::BusDescription, std::less<String>>)
 SORTED_CONTAINER(Map<Symbol, float, std::less<Symbol>>)
 SORTED_CONTAINER(Map<Symbol, Handle<SoundBusSnapshot::Snapshot>, std::less<Symbol>>)
+CONTAINER(DCArray<FileName<SoundEventBankDummy>>)
+SORTED_CONTAINER(Set<FileName<SoundEventBankDummy>, std::less<FileName<SoundEventBankDummy>>>)
+SORTED_CONTAINER(Map<Symbol, SoundBankWaveMapEntry, std::less<Symbol>>)

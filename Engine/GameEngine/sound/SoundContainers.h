@@ -5,8 +5,10 @@
 
 #include "meta/ContainerInstantiations.h"
 #include "resources/HandleTypeSupport.h"
+#include "sound/SoundBankWaveMap.h"
 #include "sound/SoundBusDescription.h"
 #include "sound/SoundBusSnapshot.h"
+#include "sound/SoundEventBankDummy.h"
 
 #define CONTAINER_LIST "sound/SoundContainerList.inl"
 #include "streams/ContainerListDeclarations.inl"

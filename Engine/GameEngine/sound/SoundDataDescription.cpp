@@ -11,6 +11,7 @@
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "resources/DefaultResourceOperations.h"
+#include "sound/SoundDescriptionSupport.h"
 
 namespace
 {
@@ -23,24 +24,6 @@ int32_t SoundDataGetLength(void* pObj, MetaClassDescription*, MetaMemberDescript
     if (pObj == nullptr || pUserData == nullptr)
         return eMetaOp_Fail;
     *static_cast<float*>(pUserData) = static_cast<SoundData*>(pObj)->GetLength();
-    return eMetaOp_Succeed;
-}
-
-int32_t SoundDataHandleObjectSet(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,
-                                 void* pUserData)
-{
-    const int32_t result = RegisterEmbeddedResources(pObj, pType, pMember, pUserData);
-    if (result == eMetaOp_Succeed && pObj != nullptr)
-        static_cast<SoundData*>(pObj)->mpHandleObjectInfo = static_cast<HandleObjectInfo*>(pUserData);
-    return result;
-}
-
-template <int32_t kAnswer>
-int32_t SoundDataWritesAnswer(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    if (pUserData == nullptr)
-        return eMetaOp_Fail;
-    *static_cast<int32_t*>(pUserData) = kAnswer;
     return eMetaOp_Succeed;
 }
 
@@ -58,10 +41,10 @@ void DescribeSoundData(MetaClassDescription* d)
     AddOperationRows(d, sOperations,
                      {
                          {eMetaOpId_GetLength, &SoundDataGetLength, nullptr},
-                         {eMetaOpId_HandleObjectSet, &SoundDataHandleObjectSet, nullptr},
-                         {kSoundDataAnswersZeroOperation, &SoundDataWritesAnswer<0>, nullptr},
+                         {eMetaOpId_HandleObjectSet, &SoundResourceHandleObjectSet<SoundData>, nullptr},
+                         {kSoundDataAnswersZeroOperation, &SoundOperationWritesAnswer<0>, nullptr},
                          {eMetaOpId_Load, &SoundDataLoad, nullptr},
-                         {kSoundDataAnswersTwoOperation, &SoundDataWritesAnswer<2>, nullptr},
+                         {kSoundDataAnswersTwoOperation, &SoundOperationWritesAnswer<2>, nullptr},
                      });
 }
 } // namespace

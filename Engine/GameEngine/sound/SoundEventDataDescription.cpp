@@ -4,15 +4,13 @@
 // set-up (nothing to do), the play for a chore resource, and the fixed answer 0 of operation 30.
 
 #include <atomic>
-#include <new>
 
 #include "sound/SoundEventData.h"
 
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
-#include "resources/DefaultResourceOperations.h"
-#include "resources/ResourceInfoRequest.h"
 #include "sound/SoundData.h"
+#include "sound/SoundDescriptionSupport.h"
 
 namespace
 {
@@ -23,44 +21,11 @@ std::atomic<SoundEventData::PreparedPlayer> gSoundEventPreparedPlayer{nullptr};
 constexpr uint32_t kSoundEventDataClassFlags =
     MetaClassDescription::eFlag_NoResourceFile | MetaClassDescription::eFlag_NoAsyncPreload;
 
-// Every name exists; a read makes the event by name. Any location the request carried is dropped:
-// events are found by the sound system, never at a location.
-int32_t SoundEventDataGetResourceInfo(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    auto* request = static_cast<ResourceInfoRequest*>(pUserData);
-    if (request == nullptr)
-        return eMetaOp_Fail;
-    request->mbResult = true;
-    request->mpLocation = nullptr;
-    if (request->mMode == ResourceInfoRequest::eMode_Read)
-    {
-        request->mpObject = new (std::nothrow) SoundEventData(request->mName);
-        request->mSize = 0;
-        if (request->mpObject == nullptr)
-            return eMetaOp_OutOfMemory;
-    }
-    return eMetaOp_Succeed;
-}
-
 int32_t SoundEventDataGetLength(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     if (pObj == nullptr || pUserData == nullptr)
         return eMetaOp_Fail;
     *static_cast<float*>(pUserData) = static_cast<SoundEventData*>(pObj)->GetLength(true);
-    return eMetaOp_Succeed;
-}
-
-int32_t SoundEventDataHandleObjectSet(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,
-                                      void* pUserData)
-{
-    const int32_t result = RegisterEmbeddedResources(pObj, pType, pMember, pUserData);
-    if (result == eMetaOp_Succeed && pObj != nullptr)
-        static_cast<SoundEventData*>(pObj)->mpHandleObjectInfo = static_cast<HandleObjectInfo*>(pUserData);
-    return result;
-}
-
-int32_t SoundEventDataSetupChoreResource(void*, MetaClassDescription*, MetaMemberDescription*, void*)
-{
     return eMetaOp_Succeed;
 }
 
@@ -71,26 +36,18 @@ int32_t SoundEventDataAttachToController(void* pObj, MetaClassDescription*, Meta
     return eMetaOp_Succeed;
 }
 
-int32_t SoundEventDataAnswersZero(void*, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    if (pUserData == nullptr)
-        return eMetaOp_Fail;
-    *static_cast<int32_t*>(pUserData) = 0;
-    return eMetaOp_Succeed;
-}
-
 void DescribeSoundEventData(MetaClassDescription* d)
 {
     static MetaOperationDescription sOperations[6];
     BeginDescription<SoundEventData>(d, "SoundEventData", kSoundEventDataClassFlags);
     AddOperationRows(d, sOperations,
                      {
-                         {eMetaOpId_GetResourceInfo, &SoundEventDataGetResourceInfo, nullptr},
+                         {eMetaOpId_GetResourceInfo, &SoundNamedResourceGetInfo<SoundEventData>, nullptr},
                          {eMetaOpId_GetLength, &SoundEventDataGetLength, nullptr},
-                         {eMetaOpId_HandleObjectSet, &SoundEventDataHandleObjectSet, nullptr},
-                         {eMetaOpId_SetupChoreResource, &SoundEventDataSetupChoreResource, nullptr},
+                         {eMetaOpId_HandleObjectSet, &SoundResourceHandleObjectSet<SoundEventData>, nullptr},
+                         {eMetaOpId_SetupChoreResource, &SoundOperationSucceeds, nullptr},
                          {eMetaOpId_AttachToController, &SoundEventDataAttachToController, nullptr},
-                         {kSoundDataAnswersZeroOperation, &SoundEventDataAnswersZero, nullptr},
+                         {kSoundDataAnswersZeroOperation, &SoundOperationWritesAnswer<0>, nullptr},
                      });
 }
 } // namespace

@@ -7,6 +7,7 @@
 namespace
 {
 float gSceneAudioVolumes[static_cast<size_t>(SceneAudioBus::Count)] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+int32_t gSceneReverbPreset = 0;
 HookSlot<UserControlPreferenceQuery> gUserControlPreferences;
 constexpr int32_t kUserControlCount = 5;
 } // namespace
@@ -20,6 +21,16 @@ void SetSceneAudioVolume(SceneAudioBus bus, float volume)
 {
     if (bus < SceneAudioBus::Count)
         gSceneAudioVolumes[static_cast<size_t>(bus)] = volume;
+}
+
+int32_t GetSceneReverbPreset()
+{
+    return gSceneReverbPreset;
+}
+
+void SetSceneReverbPreset(int32_t preset)
+{
+    gSceneReverbPreset = preset;
 }
 
 void SetUserControlPreferenceQuery(UserControlPreferenceQuery query)

@@ -19,6 +19,11 @@ enum class SceneAudioBus : int32_t
 float GetSceneAudioVolume(SceneAudioBus bus);
 void SetSceneAudioVolume(SceneAudioBus bus, float volume);
 
+// The reverb preset the last scene chose ("Scene Audio Reverb"), process-wide like the volumes; 0
+// until a scene sets one. The reverb used outside the event and mixer modes is its definition.
+int32_t GetSceneReverbPreset();
+void SetSceneReverbPreset(int32_t preset);
+
 // The preferences' part of a user control's volume: "Audio Mix <bus>" times "Volume <bus>", and for
 // the buses other than the master the preferences' "Scene Audio: <bus>". The preferences (above
 // sound) fill the slot when they start; empty, every part is 1.

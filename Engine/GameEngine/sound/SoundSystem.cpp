@@ -85,6 +85,7 @@ SoundSystem::Implementation::Implementation()
     mpCommandQueue = &mAudioThread.mCommandQueue;
     mpImmediateQueue = &mAudioThread.mImmediateQueue;
     mAudioThread.mpReplyQueue = &mReplyQueue;
+    mAudioThread.mpDialogWaveMap = &mDialogWaveMap;
     mAudioThread.mpDefaultBusDescription = GetRootBusDescription();
     mAudioThread.mpBusHolder = GetGlobalBusHolder();
 }
@@ -244,6 +245,14 @@ void SoundSystem::NotifyPatchSetDisabled(SoundSystem* system)
 {
     if (system != nullptr && system->mpImplementation != nullptr)
         system->mpImplementation->mbPatchSetDisabled = true;
+}
+
+void SoundSystem::LoadEventBank(SoundSystem* system, Symbol bank, Symbol owner)
+{
+    if (system == nullptr || system->mpImplementation == nullptr)
+        return;
+    system->mpImplementation->mBanksToLoad[owner].insert(bank);
+    system->mpImplementation->mbBanksSettled = false;
 }
 
 void SoundSystem::UnloadOwnerEventBanks(SoundSystem* system, Symbol owner)

@@ -31,6 +31,9 @@ public:
     static void Synchronize(SoundSystem* system);
     static void NotifyPatchSetChanged(SoundSystem* system);
     static void NotifyPatchSetDisabled(SoundSystem* system);
+    // The bank is to be loaded for the owner; the requests reach the audio thread with the frame's
+    // bank posting (while the system is disabled they only accumulate).
+    static void LoadEventBank(SoundSystem* system, Symbol bank, Symbol owner);
     // Every bank the owner loaded is to be unloaded (scene deletion).
     static void UnloadOwnerEventBanks(SoundSystem* system, Symbol owner);
     static void MarkEventPreloadFoldersChanged(SoundSystem* system);

@@ -5,6 +5,7 @@
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
 #include "sound/AudioThreadState.h"
+#include "sound/DialogWaveMap.h"
 #include "sound/MessageQueue.h"
 #include "sound/SoundMainThreadBus.h"
 #include "sound/SoundSystem.h"
@@ -45,6 +46,9 @@ public:
     BankSets mLoadedBanks;
     BankSets mBanksToUnload;
     BankSets mBanksToLoad;
+    // The wave tables of the dialog banks loaded per owner; changed only while the audio thread is
+    // parked.
+    DialogWaveMap mDialogWaveMap;
 
     bool mbEventPreloadFoldersChanged = false;
     bool mbResourcesChanged = false;

@@ -2,8 +2,11 @@
 
 #include "meta/MetaTypeRegistration.h"
 #include "resources/patchset/ResourcePatchSetHooks.h"
+#include "sound/SoundBankWaveMap.h"
 #include "sound/SoundBusDescription.h"
 #include "sound/SoundContainers.h"
+#include "sound/SoundEventBankDummy.h"
+#include "sound/SoundEventData.h"
 #include "sound/SoundSystem.h"
 
 void ContributeSoundBusMetaTypes();
@@ -25,6 +28,12 @@ void SynchronizeSoundAfterMount()
 {
     SoundSystem::Synchronize(SoundSystem::Get());
 }
+
+// A sound event's length, asked of the audio thread when the event first needs it.
+float QuerySoundEventLengthOfSystem(const Symbol& eventGuid)
+{
+    return SoundSystem::QuerySoundEventLength(SoundSystem::Get(), eventGuid);
+}
 } // namespace
 
 void RegisterSoundSystemTypes()
@@ -32,6 +41,8 @@ void RegisterSoundSystemTypes()
     RegisterSoundContainers();
     ContributeSoundBusMetaTypes();
     ContributeSoundSceneSettingTypes();
+    ContributeSoundEventBankTypes();
+    ContributeSoundBankWaveMapTypes();
     RegisterMetaTypes();
     GetMetaClassDescription<AssetCollection>();
 }
@@ -42,12 +53,14 @@ bool InstallSoundSystemHooks()
     hooks.notifyPatchSetChanged = &NotifySoundPatchSetChanged;
     hooks.notifyPatchSetDisabled = &NotifySoundPatchSetDisabled;
     hooks.synchronizeSound = &SynchronizeSoundAfterMount;
+    SoundEventData::SetLengthQuery(&QuerySoundEventLengthOfSystem);
     return true;
 }
 
 void RemoveSoundSystemHooks()
 {
     GetResourcePatchSetHooks().sound = ResourcePatchSetSoundHooks();
+    SoundEventData::SetLengthQuery(nullptr);
     // A system the shell did not shut down goes with its layer.
     SoundSystem::Shutdown();
 }

@@ -78,7 +78,7 @@ template <class Field>
 FMOD_RESULT ReadGroupField(const void* handle, Field* out, Field ChannelGroupState::*field)
 {
     FmodLock lock(fmodstandin::ObjectLock());
-    ChannelGroupState* group = GroupOf(handle);
+    ChannelGroupState* group = fmodstandin::FindHeld<ChannelGroupState>(handle);
     if (group == nullptr || out == nullptr)
         return group == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
     *out = group->*field;
@@ -89,7 +89,7 @@ template <class Field>
 FMOD_RESULT WriteGroupField(const void* handle, Field ChannelGroupState::*field, Field value)
 {
     FmodLock lock(fmodstandin::ObjectLock());
-    ChannelGroupState* group = GroupOf(handle);
+    ChannelGroupState* group = fmodstandin::FindHeld<ChannelGroupState>(handle);
     if (group == nullptr)
         return FMOD_ERR_INVALID_HANDLE;
     group->*field = value;

@@ -45,6 +45,11 @@ void* AddObject(std::unique_ptr<Object> object, uint64_t bytes)
 Object* FindObject(const void* handle, ObjectKind kind)
 {
     std::lock_guard<std::recursive_mutex> lock(ObjectLock());
+    return FindObjectHeld(handle, kind);
+}
+
+Object* FindObjectHeld(const void* handle, ObjectKind kind)
+{
     auto& objects = FmodObjectTableInstance().objects;
     auto it = objects.find(reinterpret_cast<uintptr_t>(handle));
     if (it == objects.end() || it->second->kind != kind)

@@ -44,6 +44,13 @@ T* Find(const void* handle)
 {
     return static_cast<T*>(FindObject(handle, T::kKind));
 }
+// The same for a caller that already holds ObjectLock() (a call's one lookup, without locking twice).
+Object* FindObjectHeld(const void* handle, ObjectKind kind);
+template <class T>
+T* FindHeld(const void* handle)
+{
+    return static_cast<T*>(FindObjectHeld(handle, T::kKind));
+}
 // Drops the record and gives its bytes back to the pool.
 void RemoveObject(const void* handle);
 

@@ -77,6 +77,19 @@ struct FMOD_REVERB_PROPERTIES
     float WetLevel = -6.0f;
 };
 
+// What an event parameter is: its name, its index, its range and default, and who sets it (type 0:
+// the game; the others are set by FMOD itself, from distance, direction and the like).
+inline constexpr int32_t FMOD_STUDIO_PARAMETER_GAME_CONTROLLED = 0;
+struct FMOD_STUDIO_PARAMETER_DESCRIPTION
+{
+    const char* name = nullptr;
+    int32_t index = 0;
+    float minimum = 0.0f;
+    float maximum = 0.0f;
+    float defaultvalue = 0.0f;
+    int32_t type = FMOD_STUDIO_PARAMETER_GAME_CONTROLLED;
+};
+
 // Bank loading states; 3 is loaded.
 inline constexpr int32_t FMOD_STUDIO_LOADING_STATE_UNLOADED = 0;
 inline constexpr int32_t FMOD_STUDIO_LOADING_STATE_LOADED = 3;
