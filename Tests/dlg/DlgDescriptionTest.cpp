@@ -6,6 +6,8 @@
 #include <string>
 
 #include "DlgTestSupport.h"
+#include "dlg/DlgElemInstanceData.h"
+#include "dlg/DlgObjectPropsMap.h"
 
 namespace
 {
@@ -101,6 +103,13 @@ const DescriptionCase kDlgDescriptions[] = {
      "mbDiesOff:0 mFlags:20 mDownstreamVisCond:0 mScriptVisCond:0"},
     {&GetMetaClassDescription<DlgObjectProps>, "DlgObjectProps", 8, "mFlags:20"},
     {&GetMetaClassDescription<TaskOwner>, "TaskOwner", 0, "mTaskID:20"},
+    {&GetMetaClassDescription<DlgObjectPropsMap::GroupDefinition>, "DlgObjectPropsMap::GroupDefinition", 8,
+     "Baseclass_UID::Owner:10 mGroupCat:0 mVer:0 mhProps:0"},
+    {&GetMetaClassDescription<DlgObjectPropsMap>, "DlgObjectPropsMap", 0, ""},
+    {&GetMetaClassDescription<DlgSequenceElemInstanceData>, "DlgNodeInstanceSequence::ElemInstanceData", 0,
+     "mElemID:0 miCurNumUsesRemaining:0"},
+    {&GetMetaClassDescription<DlgParallelElemInstanceData>, "DlgNodeInstanceParallel::ElemInstanceData", 0,
+     "mElemID:0"},
     {&GetMetaClassDescription<Dlg>, "Dlg", 8,
      "Baseclass_DlgObjIDOwner:30 Baseclass_TaskOwner:10 mName:20 mVersion:20 mDefFolderID:20 mLangDB:20 "
      "mProjectID:20 mResourceLocationID:20 mChronology:0 mFlags:20 mDependencies:20 mProdReportProps:0 "
