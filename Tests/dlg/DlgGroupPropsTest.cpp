@@ -233,3 +233,31 @@ TEST_F(DlgGroupPropsTest, ADialogRefreshesEveryNodeAndChild)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(DlgObjectPropsGroupTest, GroupOperationsSkipAbsentGroupsAndRunOnPresentOnes)
+{
+    DlgObjectProps props;
+    props.GetOrCreateProps(DlgObjectProps::eUserProps)->SetKeyValue(Symbol("Key"), int32_t{7});
+    const Bytes bytes = WriteStreamWith([&](MetaStream& stream) {
+        const bool ok = props.SerializeGroup(DlgObjectProps::eUserProps, stream) &&
+                        props.SerializeGroup(DlgObjectProps::eToolProps, stream) &&
+                        props.SerializeGroupComplete(DlgObjectProps::eUserProps, stream);
+        return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+    });
+    DlgObjectProps read;
+    read.GetOrCreateProps(DlgObjectProps::eUserProps);
+    ASSERT_EQ(ReadStreamWith(bytes,
+                             [&](MetaStream& stream) {
+                                 const bool ok = read.SerializeGroup(DlgObjectProps::eUserProps, stream) &&
+                                                 read.SerializeGroupComplete(DlgObjectProps::eUserProps, stream);
+                                 return ok ? eMetaOp_Succeed : eMetaOp_Fail;
+                             }),
+              eMetaOp_Succeed);
+    const int32_t* value = read.GetProps(DlgObjectProps::eUserProps)->GetKeyValue<int32_t>(Symbol("Key"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(*value, 7);
+    EXPECT_FALSE(read.HasGroup(DlgObjectProps::eToolProps));
+}
+} // namespace

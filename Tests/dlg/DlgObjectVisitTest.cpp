@@ -56,6 +56,14 @@ TEST_F(DlgObjectVisitTest, ARecursiveVisitOfACycleEndsAtTheStepLimit)
     EXPECT_EQ(static_cast<int32_t>(seen.size()), mDialog.GetStepLimit());
 }
 
+TEST_F(DlgObjectVisitTest, AChainIsSearchedFromAChildsFirstNodeUpToTheStop)
+{
+    const DlgChild& choice = *mDialog.FindChild(E2EDialog::ID("A"));
+    EXPECT_EQ(mDialog.FindNodeInChain(E2EDialog::ID("SA"), choice, DlgObjID()), mDialog.FindNodeByName(Symbol("SA")));
+    EXPECT_EQ(mDialog.FindNodeInChain(E2EDialog::ID("SA"), choice, E2EDialog::ID("CH")), nullptr);
+    EXPECT_EQ(mDialog.FindNodeInChain(E2EDialog::ID("SB"), choice, DlgObjID()), nullptr);
+}
+
 TEST_F(DlgObjectVisitTest, DumpsNameEachKindOfObject)
 {
     ConsoleCapture capture;

@@ -87,6 +87,11 @@ public:
     void GetChildIDs(const DlgObjID& nodeID, Set<DlgObjID, DlgObjIDLess>& out) const;
     DlgObjID GetLastNodeID(const DlgObjID& nodeID) const;
     DlgNode* FindNodeInChain(const DlgObjID& target, const DlgObjID& start, const DlgObjID& stop) const;
+    // The same from the first node of the child's chain.
+    DlgNode* FindNodeInChain(const DlgObjID& target, const DlgChild& start, const DlgObjID& stop) const
+    {
+        return FindNodeInChain(target, start.mLink.mDlgObjID, stop);
+    }
     // The first node of the top-level chain holding the node or child (climbing out of nested
     // chains); a broken chain is reported on every call and gives null.
     DlgNode* FindChainFirstNode(const DlgObjID& id) const;
@@ -223,6 +228,13 @@ bool Dlg::VisitDownstream(const DlgObjID& start, WalkBuffers& buffers, Visitor&&
         stack.RemoveLast();
         if (!visit(node))
             return true;
+        // Most nodes link to their next node only: no gathering of links for them.
+        if (!node->GetTypeFlags().Test(eDlgNodeFlag_HasChildSets))
+        {
+            if (DlgNode* next = node->mNext.IsNull() ? nullptr : FindNode(node->mNext.mDlgObjID))
+                stack.Push(next);
+            continue;
+        }
         linked.Truncate(0);
         node->CollectLinkedIDs(linked, buffers.mSets);
         for (int32_t i = linked.GetSize() - 1; i >= 0; --i)
