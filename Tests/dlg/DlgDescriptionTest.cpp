@@ -195,3 +195,37 @@ TEST(DlgDescriptionTest, FreshIdsRenewOwnIdsAndKeepLinkTargets)
     EXPECT_TRUE(DlgObjIDLess()(DlgObjID(Symbol(0x7FFFFFFFFFFFFFFFull)), DlgObjID(Symbol(0x8000000000000000ull))));
 }
 } // namespace
+
+namespace
+{
+TEST(DlgDescriptionTest, PointerContainersForgetTheirElementsWithoutDeletingThem)
+{
+    DlgNodeExit exit;
+    DCArray<Ptr<DlgNode>> nodes;
+    nodes.Push(Ptr<DlgNode>(&exit));
+    ContainerInterface& asContainer = nodes;
+    asContainer.ClearElements();
+    EXPECT_EQ(nodes.GetSize(), 0);
+    EXPECT_EQ(exit.GetType(), eDlgNode_Exit);
+
+    DlgChoice first;
+    DlgChoice second;
+    Set<Ptr<DlgChild>> children;
+    children.insert(Ptr<DlgChild>(&first));
+    children.insert(Ptr<DlgChild>(&second));
+    ContainerInterface& asSet = children;
+    asSet.RemoveElement(2);
+    EXPECT_EQ(children.size(), 2u);
+    asSet.RemoveElement(0);
+    EXPECT_EQ(children.size(), 1u);
+
+    for (const char* name :
+         {"DCArray<Ptr<DlgNode>>", "DCArray<Ptr<DlgObjectPropsMap::GroupDefinition>>",
+          "Set<Ptr<DlgChildSet>,less<Ptr<DlgChildSet>>>", "DCArray<DlgNodeInstanceSequence::ElemInstanceData>"})
+    {
+        MetaClassDescription* d = FindMetaClassDescription(Symbol(name));
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_EQ(d->mFlags & 0x100, 0x100u) << name;
+    }
+}
+} // namespace
