@@ -32,6 +32,9 @@ const DefaultFileWriterRow* GetDefaultFileWriterRows(size_t& count)
 
 bool WriteModuleDefaultFiles(const Ptr<ResourceConcreteLocation>& location)
 {
+    // Without a location no writer has anywhere to write (nor needs to build its defaults).
+    if (location.Get() == nullptr)
+        return false;
     bool all = true;
     for (const DefaultFileWriterRow& row : kDefaultFileWriters)
         all = row.mWrite(location) && all;
