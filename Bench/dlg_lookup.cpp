@@ -214,9 +214,11 @@ void BM_DlgFindPath_Engine(benchmark::State& state)
     }
 }
 
-void BM_DlgFindPath_AdjacencyArray(benchmark::State& state)
+// The depth-first path search of the plain alternatives; resolve(at, k) gives the index of node
+// at's k-th link, or -1 when it names no node.
+template <class Resolve>
+void RunDlgAdjacencyPath(benchmark::State& state, DlgLookupFixture& f, Resolve&& resolve)
 {
-    DlgLookupFixture& f = DlgLookupFixtureData();
     const int32_t target = f.mIndex[f.mDialog.FindNode(f.mTarget)];
     std::vector<int32_t> path;
     std::vector<std::pair<int32_t, size_t>> frames;
@@ -232,14 +234,15 @@ void BM_DlgFindPath_AdjacencyArray(benchmark::State& state)
             while (!found && !frames.empty() && --budget >= 0)
             {
                 auto& [at, next] = frames.back();
-                const std::vector<int32_t>& links = f.mAdjacency[static_cast<size_t>(at)];
-                if (next >= links.size())
+                if (next >= f.mAdjacency[static_cast<size_t>(at)].size())
                 {
                     frames.pop_back();
                     path.pop_back();
                     continue;
                 }
-                const int32_t to = links[next++];
+                const int32_t to = resolve(static_cast<size_t>(at), next++);
+                if (to < 0)
+                    continue;
                 path.push_back(to);
                 found = to == target;
                 frames.push_back({to, 0});
@@ -248,6 +251,22 @@ void BM_DlgFindPath_AdjacencyArray(benchmark::State& state)
         benchmark::DoNotOptimize(found);
         benchmark::DoNotOptimize(path.size());
     }
+}
+
+void BM_DlgFindPath_AdjacencyArray(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    RunDlgAdjacencyPath(state, f, [&](size_t at, size_t k) { return f.mAdjacency[at][k]; });
+}
+
+// The floor of a path search whose links are ids: the adjacency search, each link resolved by hash.
+void BM_DlgFindPath_HashedLinks(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    RunDlgAdjacencyPath(state, f, [&](size_t at, size_t k) {
+        auto found = f.mKeyIndex.find(f.mLinkKeys[at][k]);
+        return found != f.mKeyIndex.end() ? found->second : -1;
+    });
 }
 } // namespace
 
@@ -262,3 +281,4 @@ BENCHMARK(BM_DlgCollectNodes_AdjacencyArray)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgCollectNodes_HashedLinks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_AdjacencyArray)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DlgFindPath_HashedLinks)->Unit(benchmark::kMicrosecond);

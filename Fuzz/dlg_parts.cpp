@@ -1,12 +1,13 @@
 // libFuzzer target of the parts of dialog files read alone: the first byte picks a child set of
-// each kind, a condition set, a line collection or an exchange node (its collections follow its
-// members); the rest is read as a meta stream holding one such object. An object that reads is
-// written, read back and written again: the two writings must be equal; a condition set that
-// reads is also instanced and evaluated. With DLG_PARTS_FUZZ_SEEDS=<folder> set, seeds are first
-// written there by the engine's writers (the parts of a dialog holding every kind).
+// each kind, a condition set, a line collection, an exchange node (its collections follow its
+// members) or a map of group definitions; the rest is read as a meta stream holding one such object. An object that
+// reads is written, read back and written again: the two writings must be equal; a condition set that reads is also
+// instanced and evaluated. With DLG_PARTS_FUZZ_SEEDS=<folder> set, seeds are first written there by the engine's
+// writers (the parts of a dialog holding every kind).
 
 #include "FuzzSupport.h"
 #include "dlg/DlgConditionInstance.h"
+#include "dlg/DlgObjectPropsMap.h"
 #include "dlg/DlgStartUp.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
@@ -63,9 +64,13 @@ void WriteSeeds(const char* folder)
     auto* exchange = static_cast<DlgNodeExchange*>(all.FindNodeByName(Symbol("exchange")));
     WriteDlgPartSeed(folder, 8, 8, *exchange->mpLines);
     WriteDlgPartSeed(folder, 9, 9, *exchange);
+    DlgObjectPropsMap groups;
+    groups.AddGroupDefinition()->mhProps = Handle<PropertySet>::HandleFromName(Symbol("module_dlgProps_all.prop"));
+    groups.AddGroupDefinition()->mGroupCat = eDlgNode_Exchange;
+    WriteDlgPartSeed(folder, 10, 10, groups);
 }
 
-constexpr int kDlgPartKinds = 10;
+constexpr int kDlgPartKinds = 11;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -93,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 6: ReadWriteAndCompareDlgPart<DlgNodeStats::DlgChildSetCohort>(rest, left); break;
     case 7: ReadWriteAndCompareDlgPart<DlgConditionSet>(rest, left); break;
     case 8: ReadWriteAndCompareDlgPart<DlgLineCollection>(rest, left); break;
-    default: ReadWriteAndCompareDlgPart<DlgNodeExchange>(rest, left); break;
+    case 9: ReadWriteAndCompareDlgPart<DlgNodeExchange>(rest, left); break;
+    default: ReadWriteAndCompareDlgPart<DlgObjectPropsMap>(rest, left); break;
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "app/GameEngine.h"
 #include "app/shell/ModuleDefaultFiles.h"
+#include "dlg/DlgModulePropsFiles.h"
 #include "properties/ModulePropertyFiles.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
@@ -36,8 +37,13 @@ TEST(ModuleDefaultFilesTest, EveryWriterLeavesItsReadableFileAndAgainChangesNoth
             PropertySet read;
             EXPECT_TRUE(ReadPrefsFile(location, String(rows[i].mpFileName), read));
         }
+        // One row writes the dialog objects' group files beside its own.
+        size_t userGroups = 0;
+        size_t productionGroups = 0;
+        GetDlgUserGroupFileRows(userGroups);
+        GetDlgProductionGroupFileRows(productionGroups);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.mPath), std::filesystem::directory_iterator()),
-                  static_cast<std::ptrdiff_t>(count));
+                  static_cast<std::ptrdiff_t>(count + userGroups + productionGroups));
         for (const char* joined : {"module_dialog.prop", "project_lipsync2.prop"})
             EXPECT_EQ(names.count(joined), 1u) << joined;
 

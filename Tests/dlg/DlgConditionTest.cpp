@@ -7,6 +7,8 @@
 #include "core/diag/EngineClock.h"
 #include "core/thread/FrameTimer.h"
 #include "dlg/DlgConditionInstance.h"
+#include "scene/logic/GameLogic.h"
+#include "scene/logic/Rules.h"
 
 namespace
 {
@@ -168,5 +170,20 @@ TEST_F(DlgConditionTimeTest, AFalseRuleStopsTheSetButTimeStillPasses)
     set.Clear();
     Advance(2.0);
     EXPECT_FALSE(timeOnly.EvaluateAll(nullptr));
+}
+TEST(DlgConditionTest, AVisibilityRuleIsMadeOnceOverTheGameLogicValues)
+{
+    DlgVisibilityConditions conditions;
+    EXPECT_FALSE(conditions.HasVisRule(false));
+    Rule* rule = conditions.GetOrCreateVisRule();
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(conditions.HasVisRule(false));
+    EXPECT_FALSE(conditions.HasVisRule(true));
+    EXPECT_EQ(rule->mhGameLogicProps, GetGameLogicProps());
+    EXPECT_FALSE(rule->mFlags.Test(0x2));
+    EXPECT_TRUE(rule->mFlags.Test(0x4));
+    EXPECT_EQ(conditions.GetOrCreateVisRule(), rule);
+    conditions.DeleteVisRule();
+    EXPECT_FALSE(conditions.HasVisRule(false));
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "DlgTestSupport.h"
+#include "dlg/DlgElemInstanceData.h"
+#include "dlg/DlgObjectPropsMap.h"
 
 namespace
 {
@@ -101,6 +103,13 @@ const DescriptionCase kDlgDescriptions[] = {
      "mbDiesOff:0 mFlags:20 mDownstreamVisCond:0 mScriptVisCond:0"},
     {&GetMetaClassDescription<DlgObjectProps>, "DlgObjectProps", 8, "mFlags:20"},
     {&GetMetaClassDescription<TaskOwner>, "TaskOwner", 0, "mTaskID:20"},
+    {&GetMetaClassDescription<DlgObjectPropsMap::GroupDefinition>, "DlgObjectPropsMap::GroupDefinition", 8,
+     "Baseclass_UID::Owner:10 mGroupCat:0 mVer:0 mhProps:0"},
+    {&GetMetaClassDescription<DlgObjectPropsMap>, "DlgObjectPropsMap", 0, ""},
+    {&GetMetaClassDescription<DlgSequenceElemInstanceData>, "DlgNodeInstanceSequence::ElemInstanceData", 0,
+     "mElemID:0 miCurNumUsesRemaining:0"},
+    {&GetMetaClassDescription<DlgParallelElemInstanceData>, "DlgNodeInstanceParallel::ElemInstanceData", 0,
+     "mElemID:0"},
     {&GetMetaClassDescription<Dlg>, "Dlg", 8,
      "Baseclass_DlgObjIDOwner:30 Baseclass_TaskOwner:10 mName:20 mVersion:20 mDefFolderID:20 mLangDB:20 "
      "mProjectID:20 mResourceLocationID:20 mChronology:0 mFlags:20 mDependencies:20 mProdReportProps:0 "
@@ -184,5 +193,39 @@ TEST(DlgDescriptionTest, FreshIdsRenewOwnIdsAndKeepLinkTargets)
     EXPECT_NE(other.mDlgObjID, head.mDlgObjID);
     EXPECT_NE(DlgObjID(), DlgObjID(Symbol()));
     EXPECT_TRUE(DlgObjIDLess()(DlgObjID(Symbol(0x7FFFFFFFFFFFFFFFull)), DlgObjID(Symbol(0x8000000000000000ull))));
+}
+} // namespace
+
+namespace
+{
+TEST(DlgDescriptionTest, PointerContainersForgetTheirElementsWithoutDeletingThem)
+{
+    DlgNodeExit exit;
+    DCArray<Ptr<DlgNode>> nodes;
+    nodes.Push(Ptr<DlgNode>(&exit));
+    ContainerInterface& asContainer = nodes;
+    asContainer.ClearElements();
+    EXPECT_EQ(nodes.GetSize(), 0);
+    EXPECT_EQ(exit.GetType(), eDlgNode_Exit);
+
+    DlgChoice first;
+    DlgChoice second;
+    Set<Ptr<DlgChild>> children;
+    children.insert(Ptr<DlgChild>(&first));
+    children.insert(Ptr<DlgChild>(&second));
+    ContainerInterface& asSet = children;
+    asSet.RemoveElement(2);
+    EXPECT_EQ(children.size(), 2u);
+    asSet.RemoveElement(0);
+    EXPECT_EQ(children.size(), 1u);
+
+    for (const char* name :
+         {"DCArray<Ptr<DlgNode>>", "DCArray<Ptr<DlgObjectPropsMap::GroupDefinition>>",
+          "Set<Ptr<DlgChildSet>,less<Ptr<DlgChildSet>>>", "DCArray<DlgNodeInstanceSequence::ElemInstanceData>"})
+    {
+        MetaClassDescription* d = FindMetaClassDescription(Symbol(name));
+        ASSERT_NE(d, nullptr) << name;
+        EXPECT_EQ(d->mFlags & 0x100, 0x100u) << name;
+    }
 }
 } // namespace

@@ -3,10 +3,4 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("DlgNodeInstanceSequence::ElemInstanceData", "dialog graphs")
-PENDING("DlgNodeInstanceParallel::ElemInstanceData", "dialog graphs")
-PENDING("PreloadPackage::ResourceSeenTimes", "dialog graphs")
-PENDING("PreloadPackage::RuntimeDataDialog::DialogResourceInfo", "dialog graphs")
 PENDING("Handle<DialogResource>", "typed handles of DialogResource")
-PENDING("DCArray<DlgNodeInstanceParallel::ElemInstanceData>", "dialog graphs")
-PENDING("DCArray<DlgNodeInstanceSequence::ElemInstanceData>", "dialog graphs")

@@ -87,6 +87,11 @@ public:
     void GetChildIDs(const DlgObjID& nodeID, Set<DlgObjID, DlgObjIDLess>& out) const;
     DlgObjID GetLastNodeID(const DlgObjID& nodeID) const;
     DlgNode* FindNodeInChain(const DlgObjID& target, const DlgObjID& start, const DlgObjID& stop) const;
+    // The same from the first node of the child's chain.
+    DlgNode* FindNodeInChain(const DlgObjID& target, const DlgChild& start, const DlgObjID& stop) const
+    {
+        return FindNodeInChain(target, start.mLink.mDlgObjID, stop);
+    }
     // The first node of the top-level chain holding the node or child (climbing out of nested
     // chains); a broken chain is reported on every call and gives null.
     DlgNode* FindChainFirstNode(const DlgObjID& id) const;
@@ -115,6 +120,26 @@ public:
     void CollectNodes(DCArray<DlgNode*>& out, int32_t kind) const;
     // 1 unspecified, 2 action, 3 data: the last categorised node downstream of the start decides.
     int32_t ClassifyDownstream(const DlgObjID& id) const;
+    // The object and everything it holds, depth first: the object, then each child of its child
+    // sets (a folder's one set, a node's sets in order) one level deeper with its chain, then a
+    // node's next node or a child's first node. The visitor takes the id and the nesting depth;
+    // unknown ids are skipped. False when the step limit ended the walk.
+    template <class Visitor>
+    bool VisitRecursive(const DlgObjID& id, Visitor&& visit) const;
+    // One pending object of VisitRecursive.
+    struct RecursiveVisit
+    {
+        DlgObjID mID;
+        int32_t mDepth = 0;
+    };
+    // Whether the id names a node, child or folder; when it does, pushes what VisitRecursive visits
+    // after it (in reverse, so that the first comes off the stack first).
+    bool PushRecursiveVisits(const RecursiveVisit& visit, DCArray<RecursiveVisit>& stack) const;
+    // A console line naming the object: a node's kind, a child's type, a folder; its name and id.
+    void DumpObject(const DlgObjID& id) const;
+    // The user groups of every node and of its children take the group definitions' sets as
+    // parents again.
+    void UpdateAllObjectPropParents();
     // Whether the chain links (mNext) of the loaded nodes form a cycle.
     bool HasChainCycle() const;
     // Most steps any walk may take.
@@ -126,6 +151,8 @@ public:
     void ReloadLangDB(const String& language);
     static void OnLanguageChanged(const String& language);
     static Dlg* FindByLangDB(const LanguageDB* pDB);
+    // A handle to the first live dialog with that own id that is available, else an empty handle.
+    static Handle<Dlg> GetHandleByID(const DlgObjID& id);
 
     // --- Stored form -----------------------------------------------------------------------------------
     int32_t Serialize(MetaStream& stream);
@@ -201,6 +228,13 @@ bool Dlg::VisitDownstream(const DlgObjID& start, WalkBuffers& buffers, Visitor&&
         stack.RemoveLast();
         if (!visit(node))
             return true;
+        // Most nodes link to their next node only: no gathering of links for them.
+        if (!node->GetTypeFlags().Test(eDlgNodeFlag_HasChildSets))
+        {
+            if (DlgNode* next = node->mNext.IsNull() ? nullptr : FindNode(node->mNext.mDlgObjID))
+                stack.Push(next);
+            continue;
+        }
         linked.Truncate(0);
         node->CollectLinkedIDs(linked, buffers.mSets);
         for (int32_t i = linked.GetSize() - 1; i >= 0; --i)
@@ -208,6 +242,26 @@ bool Dlg::VisitDownstream(const DlgObjID& start, WalkBuffers& buffers, Visitor&&
             if (DlgNode* next = FindNode(linked[i]))
                 stack.Push(next);
         }
+    }
+    return true;
+}
+
+template <class Visitor>
+bool Dlg::VisitRecursive(const DlgObjID& id, Visitor&& visit) const
+{
+    DCArray<RecursiveVisit> stack;
+    stack.Push(RecursiveVisit{id, 0});
+    int32_t steps = GetStepLimit();
+    while (stack.GetSize() > 0)
+    {
+        const RecursiveVisit next = stack[stack.GetSize() - 1];
+        stack.RemoveLast();
+        // What follows the object is pushed before it is visited: the order off the stack is the same.
+        if (!PushRecursiveVisits(next, stack))
+            continue;
+        if (--steps < 0)
+            return false;
+        visit(next.mID, next.mDepth);
     }
     return true;
 }

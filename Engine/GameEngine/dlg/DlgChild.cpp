@@ -1,4 +1,5 @@
 #include "dlg/DlgChild.h"
+#include "dlg/DlgObjectPropsMap.h"
 
 #include "dlg/DlgClone.h"
 #include "dlg/DlgKeys.h"
@@ -32,7 +33,11 @@ DlgChildInstance* DlgChild::CreateInstance(DlgContext*, const Handle<Dlg>&, DlgN
     return nullptr;
 }
 
-void DlgChild::CollectGroupProps(uint32_t, DCArray<Handle<PropertySet>>&) {}
+void DlgChild::CollectGroupProps(uint32_t kind, DCArray<Handle<PropertySet>>& out)
+{
+    if (DlgObjectPropsMap* map = FindDlgGroupPropsMap(kind))
+        map->CollectChildGroupProps(this, out);
+}
 
 DlgChild* CloneDlgChild(DlgChild* pSource)
 {

@@ -5,9 +5,13 @@
 
 #include "containers/DCArray.h"
 #include "containers/Map.h"
+#include "containers/Set.h"
 #include "dlg/DlgChild.h"
 #include "dlg/DlgContentNodes.h"
+#include "dlg/DlgElemInstanceData.h"
+#include "dlg/DlgFolder.h"
 #include "dlg/DlgLine.h"
+#include "dlg/DlgObjectPropsMap.h"
 
 #define CONTAINER_LIST "dlg/DlgContainerList.inl"
 #include "streams/ContainerListDeclarations.inl"

@@ -1,4 +1,5 @@
 #include "dlg/DlgNode.h"
+#include "dlg/DlgObjectPropsMap.h"
 
 #include "dlg/DlgClone.h"
 
@@ -82,7 +83,11 @@ int32_t DlgNode::GetChildSets(DCArray<DlgChildSet*>& out)
     return out.GetSize();
 }
 
-void DlgNode::CollectGroupProps(uint32_t, DCArray<Handle<PropertySet>>&) {}
+void DlgNode::CollectGroupProps(uint32_t kind, DCArray<Handle<PropertySet>>& out)
+{
+    if (DlgObjectPropsMap* map = FindDlgGroupPropsMap(kind))
+        map->CollectNodeGroupProps(this, out);
+}
 
 DlgChildSet* DlgNode::FindChildSetByChildType(const MetaClassDescription* pChildType) const
 {

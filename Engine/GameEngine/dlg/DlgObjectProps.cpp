@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "meta/MetaOperations.h"
+#include "streams/MetaStreamSerializeDefault.h"
+
 namespace
 {
 constexpr uint32_t kDlgPropsKinds[] = {DlgObjectProps::eUserProps, DlgObjectProps::eProductionProps,
@@ -97,6 +100,28 @@ void DlgObjectProps::RemovePropsIfEmpty(uint32_t kind)
     PropertySet* set = GetProps(kind);
     if (set != nullptr && set->GetNumKeys(false) == 0)
         DeleteProps(kind);
+}
+
+bool DlgObjectProps::SerializeGroup(uint32_t kind, MetaStream& stream)
+{
+    PropertySet* set = GetProps(kind);
+    MetaClassDescription* type = GetMetaClassDescription<PropertySet>();
+    return set == nullptr || GetSerializeOperation(type)(set, type, nullptr, &stream) == eMetaOp_Succeed;
+}
+
+bool DlgObjectProps::SerializeGroupComplete(uint32_t kind, MetaStream& stream)
+{
+    PropertySet* set = GetProps(kind);
+    MetaClassDescription* type = GetMetaClassDescription<PropertySet>();
+    return set == nullptr || GetSerializeCompleteOperation(type)(set, type, nullptr, &stream) == eMetaOp_Succeed;
+}
+
+bool DlgObjectProps::GroupStateCrc(uint32_t kind, void* pCrcContext)
+{
+    PropertySet* set = GetProps(kind);
+    return set == nullptr ||
+           PerformMetaOperation(set, GetMetaClassDescription<PropertySet>(), nullptr, eMetaOpId_StateCrc,
+                                &MetaOperation_StateCrc_Default, pCrcContext) == eMetaOp_Succeed;
 }
 
 void DlgObjectPropsOwner::CollectGroupProps(uint32_t, DCArray<Handle<PropertySet>>&) {}

@@ -12,6 +12,8 @@
 #include "properties/PropertyContainers.h"
 #include "properties/PropertySet.h"
 
+class MetaStream;
+
 class DlgObjectProps
 {
 public:
@@ -37,6 +39,11 @@ public:
     // Every group of the source (with its keys, values and parents) into this object's groups.
     void CopyProps(const DlgObjectProps& source, bool clearFirst);
     void RemovePropsIfEmpty(uint32_t kind);
+    // The group's set through its own stored-form, completion and state-checksum operations; true
+    // when the group is absent or the operation succeeded.
+    bool SerializeGroup(uint32_t kind, MetaStream& stream);
+    bool SerializeGroupComplete(uint32_t kind, MetaStream& stream);
+    bool GroupStateCrc(uint32_t kind, void* pCrcContext);
 
     // The slot of a kind's set, or null for an unknown kind.
     PropertySet** Slot(uint32_t kind);

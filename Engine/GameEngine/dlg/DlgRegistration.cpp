@@ -48,9 +48,16 @@ const MetaRegistrationRow kDlgGetters[] = {
     {62, &DescribeMetaType<DlgNodeCancelChoices>},
     {63, &DescribeMetaType<DlgNodeStats>},
     {64, &DescribeMetaType<DlgNodeStats::Cohort>},
+    {72, &DescribeMetaType<DlgSequenceElemInstanceData>},
+    {73, &DescribeMetaType<DlgParallelElemInstanceData>},
+    {139, &DescribeMetaType<PreloadPackage::ResourceSeenTimes>},
+    {140, &DescribeMetaType<PreloadPackage::RuntimeDataDialog>},
+    {142, &DescribeMetaType<PreloadPackage::RuntimeDataDialog::DialogResourceInfo>},
     // Beyond the master registration's list: the resource and its folders.
     {1000, &DescribeMetaType<Dlg>},
     {1000, &DescribeMetaType<DlgFolder>},
+    {1000, &DescribeMetaType<DlgObjectPropsMap>},
+    {1000, &DescribeMetaType<DlgObjectPropsMap::GroupDefinition>},
 };
 
 // One registered node kind: its record, name, number, factory and prototype.

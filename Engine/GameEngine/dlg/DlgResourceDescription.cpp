@@ -9,6 +9,7 @@
 
 #include "dlg/Dlg.h"
 #include "dlg/DlgDescriptionSupport.h"
+#include "dlg/DlgObjectPropsMap.h"
 #include "dlg/DlgSerializeSupport.h"
 #include "meta/MetaOperations.h"
 #include "resources/DefaultResourceOperations.h"
@@ -186,7 +187,11 @@ MetaClassDescription* DlgFolder::GetChildMetaClassDescription()
     return ::GetMetaClassDescription<DlgFolderChild>();
 }
 
-void DlgFolder::CollectGroupProps(uint32_t, DCArray<Handle<PropertySet>>&) {}
+void DlgFolder::CollectGroupProps(uint32_t kind, DCArray<Handle<PropertySet>>& out)
+{
+    if (DlgObjectPropsMap* map = FindDlgGroupPropsMap(kind))
+        map->CollectFolderGroupProps(this, out);
+}
 
 DlgFolderChild* DlgFolder::AddFolderChild(const DlgObjID& childID, const DlgObjID& firstNodeID)
 {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "scene/logic/GameLogic.h"
 #include "scene/logic/Rules.h"
 
 bool DlgDownstreamVisibilityConditions::HasNodeType(int32_t kind) const
@@ -52,6 +53,11 @@ Rule* DlgVisibilityConditions::GetOrCreateVisRule()
         mpVisRule = new (std::nothrow) Rule();
         if (mpVisRule == nullptr)
             return nullptr;
+        // A visibility rule reads the game's logic values; it is not a default rule (0x2 clear)
+        // and belongs to dialog data (0x4).
+        mpVisRule->SetGameLogicProps(GetGameLogicProps());
+        mpVisRule->mFlags.Clear(0x2);
+        mpVisRule->mFlags.Set(0x4);
     }
     mFlags.Set(eHasVisRule);
     return mpVisRule;

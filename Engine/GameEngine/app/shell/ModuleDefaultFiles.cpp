@@ -3,6 +3,7 @@
 #include "address/ResourceConcreteLocation.h"
 #include "animation/Animation.h"
 #include "chore/IdleManager.h"
+#include "dlg/DlgModulePropsFiles.h"
 #include "language/DialogModuleDefaults.h"
 #include "language/LipSync2.h"
 #include "scene/camera/Camera.h"
@@ -15,6 +16,8 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_camera.prop", &RegisterCameraModule},
     {"module_trigger.prop", &RegisterTriggerModule},
     {"module_dialog.prop", &RegisterDialogModule},
+    // With the presentation set, the dialog objects' group files (dlg/DlgModulePropsFiles.h).
+    {"module_dlg_choice_presentation.prop", &CreateDlgModulePropsFiles},
     {"module_animation.prop", &Animation::RegisterModuleProps},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
