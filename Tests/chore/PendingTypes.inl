@@ -3,11 +3,9 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("ActingOverridablePropOwner", "chores and acting")
 PENDING("BlendEntry", "blend graphs, acting and phonemes")
 PENDING("BlendGraph", "blend graphs, acting and phonemes")
 PENDING("BlendGraphManager", "blend graphs, acting and phonemes")
-PENDING("EnumeTangentModes", "chores and acting")
 PENDING("FilterArea", "blend graphs, acting and phonemes")
 PENDING("Map<Symbol,PhonemeTable::PhonemeEntry,less<Symbol>>", "containers")
 PENDING("StringFilter", "blend graphs, acting and phonemes")

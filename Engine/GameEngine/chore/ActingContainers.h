@@ -1,0 +1,13 @@
+#pragma once
+
+// The container descriptions of the acting data, compiled once in chore/ActingContainers.cpp (see
+// chore/ActingContainerList.inl).
+
+#include "chore/ActingPaletteClass.h"
+#include "meta/ContainerInstantiations.h"
+
+#define CONTAINER_LIST "chore/ActingContainerList.inl"
+#include "streams/ContainerListDeclarations.inl"
+
+// Builds the descriptions of the list in order and adds their container stream operations.
+void RegisterActingContainers();

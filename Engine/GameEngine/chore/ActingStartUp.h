@@ -1,0 +1,6 @@
+#pragma once
+
+// The acting data's start-up row: the descriptions of palettes, palette classes, style guides,
+// their maps and references, and the containers that hold them.
+
+void RegisterActingTypes();
