@@ -15,10 +15,12 @@
 #include "chore/ActingContainers.h"
 #include "chore/ActingSerialization.h"
 #include "chore/ActingStartUp.h"
+#include "chore/StyleGuide.h"
 #include "meta/EnumWrapperSupport.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
+#include "resources/HandleTypeSupport.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
 #pragma GCC diagnostic push
@@ -291,5 +293,7 @@ void RegisterActingTypes()
     RegisterActingContainers();
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kActingGetters);
     GetMetaClassDescription<ActingPaletteClass>();
+    GetMetaClassDescription<StyleGuide>();
+    GetMetaClassDescription<Handle<StyleGuide>>();
     RegisterMetaTypes();
 }
