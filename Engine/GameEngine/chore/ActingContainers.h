@@ -4,6 +4,8 @@
 // chore/ActingContainerList.inl).
 
 #include "chore/ActingPaletteClass.h"
+#include "chore/StyleGuide.h"
+#include "chore/StyleGuideRef.h"
 #include "meta/ContainerInstantiations.h"
 
 #define CONTAINER_LIST "chore/ActingContainerList.inl"

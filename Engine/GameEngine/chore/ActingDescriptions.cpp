@@ -15,7 +15,11 @@
 #include "chore/ActingContainers.h"
 #include "chore/ActingSerialization.h"
 #include "chore/ActingStartUp.h"
+#include "chore/ProjectAgentMap.h"
 #include "chore/StyleGuide.h"
+#include "chore/StyleGuideMapper.h"
+#include "chore/StyleGuideMergeInfo.h"
+#include "chore/StyleGuideRef.h"
 #include "meta/EnumWrapperSupport.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
@@ -295,5 +299,15 @@ void RegisterActingTypes()
     GetMetaClassDescription<ActingPaletteClass>();
     GetMetaClassDescription<StyleGuide>();
     GetMetaClassDescription<Handle<StyleGuide>>();
+    GetMetaClassDescription<MergeInGuideInfo>();
+    GetMetaClassDescription<MergeInMoodInfo>();
+    GetMetaClassDescription<StyleGuideMapper>();
+    GetMetaClassDescription<StyleGuideRef>();
+    GetMetaClassDescription<Handle<StyleGuideRef>>();
     RegisterMetaTypes();
+}
+
+void StopActing()
+{
+    ResetProjectAgentMap();
 }

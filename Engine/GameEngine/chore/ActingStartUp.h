@@ -4,3 +4,5 @@
 // their maps and references, and the containers that hold them.
 
 void RegisterActingTypes();
+// Engine shutdown: forgets the project's agent map (chore/ProjectAgentMap.h).
+void StopActing();

@@ -33,7 +33,7 @@ inline constexpr EngineStartUpRank kChoreStartUpRank = 110;
 
 inline constexpr std::array kChoreOwnStartUpRows{
     EngineStartUpRow{"agent map records", &RegisterChoreRecordTypes, nullptr, nullptr},
-    EngineStartUpRow{"acting data", &RegisterActingTypes, nullptr, nullptr},
+    EngineStartUpRow{"acting data", &RegisterActingTypes, nullptr, &StopActing},
     EngineStartUpRow{"chore resources", &RegisterChoreTypes, &InstallSoundEventChorePlayer,
                      &RemoveSoundEventChorePlayer},
     EngineStartUpRow{"chore playing", &RegisterChorePlaying, &ContributeChoreScriptFunctions,

@@ -1,18 +1,71 @@
 #include "chore/ProjectAgentMap.h"
 
+#include "core/diag/ConsoleBase.h"
+#include "properties/GlobalPrefs.h"
+#include "properties/PropertySet.h"
+#include "resources/HandleLock.h"
+#include "resources/HandleObjectInfo.h"
+
 const char* const kActorToAgentMapKey = "Actor to Agent Map";
+const char* const kAgentMapKey = "Agent Map";
+
+namespace
+{
+struct ProjectAgentMapState
+{
+    bool mbHandleMade = false;
+    bool mbMissingNoted = false;
+    HandleLock<AgentMap> mhResident;
+};
+
+ProjectAgentMapState& ProjectAgentMapStateOf()
+{
+    static ProjectAgentMapState sState;
+    return sState;
+}
+} // namespace
 
 Handle<AgentMap> GetProjectAgentMap()
 {
-    return Handle<AgentMap>();
+    ProjectAgentMapState& state = ProjectAgentMapStateOf();
+    Handle<PropertySet> hPrefs = GetGlobalPrefs();
+    if (HandleObjectInfo* record = hPrefs.GetHandleObjectInfo())
+        record->EnsureLoaded();
+    PropertySet* prefs = hPrefs.GetObject();
+    const String* name = prefs != nullptr ? prefs->GetKeyValue<String>(Symbol(kAgentMapKey)) : nullptr;
+    if (name == nullptr || name->empty())
+    {
+        if (!state.mbMissingNoted)
+        {
+            state.mbMissingNoted = true;
+            if (ConsoleBase* console = GetEngineConsole())
+                console->Printf("The project names no agent map (\"%s\")\n", kAgentMapKey);
+        }
+        return Handle<AgentMap>();
+    }
+    Handle<AgentMap> hMap = Handle<AgentMap>::HandleFromName(Symbol(*name));
+    if (!state.mbHandleMade)
+    {
+        state.mbHandleMade = true;
+        if (HandleObjectInfo* record = hMap.GetHandleObjectInfo())
+        {
+            record->EnsureLoaded();
+            record->SetEmbeddedRegistered(true);
+        }
+        state.mhResident = hMap;
+    }
+    return hMap;
+}
+
+void ResetProjectAgentMap()
+{
+    ProjectAgentMapState& state = ProjectAgentMapStateOf();
+    state.mbHandleMade = false;
+    state.mbMissingNoted = false;
+    state.mhResident.Clear();
 }
 
 String AgentMapActorToAgent(const AgentMap& map, const String& actor)
 {
-    for (const auto& [name, entry] : map.maAgents)
-    {
-        if (entry.mzActor.EqualsNoCase(actor))
-            return entry.mzName;
-    }
-    return String();
+    return map.ActorToAgent(actor);
 }

@@ -11,6 +11,8 @@
 #include "containers/DCArray.h"
 #include "core/text/String.h"
 
+class MergeInGuideInfo;
+
 class StyleGuide : public UID::Generator, public ActingOverridablePropOwner
 {
 public:
@@ -40,6 +42,9 @@ public:
     DCArray<Ptr<ActingPaletteClass>>* GetPaletteClassPtrs() { return &mPaletteClassPtrs; }
     // This guide becomes a deep copy of the other.
     void CopyFrom(StyleGuide& other);
+    // Adds the classes of the record's guide (a MergeInMoodInfo: only the named ones; an exact
+    // MergeInGuideInfo also takes the guide-level values); nothing when that guide does not load.
+    void MergeIn(MergeInGuideInfo& info);
 
     int32_t mDefPaletteClassID = -1;
     bool mbGeneratesLookAts = true;
