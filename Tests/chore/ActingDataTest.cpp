@@ -222,6 +222,9 @@ TEST(ActingPaletteClassStoredFormTest, ReadsRepairWhatTheStoredClassLacks)
     ActingPalette* palette = owner.AddPalette();
     palette->mOverrunAllowed.mVal = 5;
     palette->miUniqueID = 0;
+    ActingPalette* twin = owner.AddPalette();
+    ActingPalette* third = owner.AddPalette();
+    third->miUniqueID = twin->miUniqueID;
     const Bytes written = WriteObject(owner);
     ActingPaletteClass back;
     ReadStreamWith(written, [&](MetaStream& stream) {
@@ -229,9 +232,13 @@ TEST(ActingPaletteClassStoredFormTest, ReadsRepairWhatTheStoredClassLacks)
         EXPECT_NE(stream.GetStreamFlags() & eMetaStreamFlag_Converted, 0u);
         return 0;
     });
-    ASSERT_EQ(back.mPalettePtrs.GetSize(), 1);
+    ASSERT_EQ(back.mPalettePtrs.GetSize(), 3);
     EXPECT_EQ(back.mPalettePtrs[0]->mOverrunAllowed.mVal, 1);
     EXPECT_GT(back.mPalettePtrs[0]->miUniqueID, 0);
+    // A stored id held twice is given to the first only.
+    EXPECT_EQ(back.mPalettePtrs[1]->miUniqueID, twin->miUniqueID);
+    EXPECT_NE(back.mPalettePtrs[2]->miUniqueID, twin->miUniqueID);
+    EXPECT_NE(back.mPalettePtrs[2]->miUniqueID, back.mPalettePtrs[0]->miUniqueID);
 }
 
 TEST(ActingPaletteClassStoredFormTest, OverrideBlocksWithoutTheMarkerAreTheOlderLayout)

@@ -79,6 +79,18 @@ private:
 
 inline void PtrModifyRefCount(ActingPaletteClass*, int) {}
 
+// Whether an object of the list before `upTo` holds the id (load repairs keep ids unique).
+template <class T>
+bool IsUniqueIDTakenBefore(const DCArray<Ptr<T>>& list, int32_t upTo, int32_t id)
+{
+    for (int32_t i = 0; i < upTo; ++i)
+    {
+        if (list[i]->miUniqueID == id)
+            return true;
+    }
+    return false;
+}
+
 // The class's meta stream operations (members, then palettes, accent palettes and groups; load
 // repairs; the second pass re-parents every palette).
 int32_t ActingPaletteClassSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,

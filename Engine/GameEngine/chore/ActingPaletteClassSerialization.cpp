@@ -55,17 +55,21 @@ int32_t SerializeOwnedList(MetaStream& stream, ActingPaletteClass& owner, DCArra
     return eMetaOp_Succeed;
 }
 
+// Ids below 1, and ids an earlier object of the list holds, become the class's next free id.
 template <class T>
 bool RepairIds(ActingPaletteClass& owner, DCArray<Ptr<T>>& list)
 {
     bool repaired = false;
     for (int32_t i = 0; i < list.GetSize(); ++i)
     {
-        if (list[i]->miUniqueID > 0)
+        if (list[i]->miUniqueID > 0 && !IsUniqueIDTakenBefore(list, i, list[i]->miUniqueID))
             continue;
-        list[i]->miUniqueID = owner.GetNextUniqueID(true);
+        int32_t id = owner.GetNextUniqueID(true);
+        while (IsUniqueIDTakenBefore(list, list.GetSize(), id))
+            id = owner.GetNextUniqueID(true);
+        list[i]->miUniqueID = id;
         if (ConsoleBase* console = GetEngineConsole())
-            console->Printf("Acting: \"%s\" had no id and got %d\n", list[i]->mName.c_str(), list[i]->miUniqueID);
+            console->Printf("Acting: \"%s\" had no id of its own and got %d\n", list[i]->mName.c_str(), id);
         repaired = true;
     }
     return repaired;

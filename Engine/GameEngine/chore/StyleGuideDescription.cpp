@@ -113,8 +113,12 @@ int32_t StyleGuideSerialize(void* pObj, MetaClassDescription* pType, MetaMemberD
     DCArray<Ptr<ActingPaletteClass>>& classes = guide->mPaletteClassPtrs;
     for (int32_t i = 0; i < classes.GetSize(); ++i)
     {
-        if (classes[i]->miUniqueID < 1)
-            classes[i]->miUniqueID = guide->GetNextUniqueID(true);
+        if (classes[i]->miUniqueID >= 1 && !IsUniqueIDTakenBefore(classes, i, classes[i]->miUniqueID))
+            continue;
+        int32_t id = guide->GetNextUniqueID(true);
+        while (IsUniqueIDTakenBefore(classes, classes.GetSize(), id))
+            id = guide->GetNextUniqueID(true);
+        classes[i]->miUniqueID = id;
     }
     if (guide->mDefPaletteClassIndex != -1)
     {
