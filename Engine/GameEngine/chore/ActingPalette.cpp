@@ -127,18 +127,31 @@ int32_t ActingPalette::PickRandomResourceIndex()
     return unmarked[drawn % unmarked.size()];
 }
 
-void ActingPalette::CopyFrom(ActingPalette& source, ActingPalette& target, ActingPaletteClass* pClass,
+namespace
+{
+// What copying a palette and an accent palette share: the overrides, a new id from the class, and
+// the fields both kinds hold.
+template <class Palette>
+void CopyCommonPaletteFields(Palette& source, Palette& target, ActingPaletteClass* pClass,
                              const Handle<PropertySet>& hParent)
 {
-    CopyOverridableValues(source, target, hParent);
+    ActingOverridablePropOwner::CopyOverridableValues(source, target, hParent);
     if (pClass != nullptr)
         target.miUniqueID = pClass->GetNextUniqueID(true);
     target.mName = source.mName;
+    target.mActiveDuring = source.mActiveDuring;
+    target.mGroupMembershipUID = source.mGroupMembershipUID;
+    target.mValidIntensityRange = source.mValidIntensityRange;
+}
+} // namespace
+
+void ActingPalette::CopyFrom(ActingPalette& source, ActingPalette& target, ActingPaletteClass* pClass,
+                             const Handle<PropertySet>& hParent)
+{
+    CopyCommonPaletteFields(source, target, pClass, hParent);
     target.mTimeBetweenActions = source.mTimeBetweenActions;
     target.mFirstActionDelayRange = source.mFirstActionDelayRange;
     target.miLastResourceIndex = source.miLastResourceIndex;
-    target.mActiveDuring = source.mActiveDuring;
-    target.mGroupMembershipUID = source.mGroupMembershipUID;
     target.mSpilloutBufPreRange = source.mSpilloutBufPreRange;
     target.mSpilloutBufPostRange = source.mSpilloutBufPostRange;
     target.mLatestStartOffsetRange = source.mLatestStartOffsetRange;
@@ -147,7 +160,6 @@ void ActingPalette::CopyFrom(ActingPalette& source, ActingPalette& target, Actin
     target.mLatestStartOffsetRel = source.mLatestStartOffsetRel;
     target.mMoodOverrunAllowed = source.mMoodOverrunAllowed;
     target.mOverrunAllowed = source.mOverrunAllowed;
-    target.mValidIntensityRange = source.mValidIntensityRange;
     CopyResources(source, target);
 }
 
@@ -175,14 +187,8 @@ void ActingAccentPalette::InitDefaults()
 void ActingAccentPalette::CopyFrom(ActingAccentPalette& source, ActingAccentPalette& target, ActingPaletteClass* pClass,
                                    const Handle<PropertySet>& hParent)
 {
-    CopyOverridableValues(source, target, hParent);
-    if (pClass != nullptr)
-        target.miUniqueID = pClass->GetNextUniqueID(true);
-    target.mName = source.mName;
+    CopyCommonPaletteFields(source, target, pClass, hParent);
     target.mStartOffsetRange = source.mStartOffsetRange;
-    target.mActiveDuring = source.mActiveDuring;
-    target.mGroupMembershipUID = source.mGroupMembershipUID;
-    target.mValidIntensityRange = source.mValidIntensityRange;
     target.mRandomChance = source.mRandomChance;
     CopyResources(source, target);
 }
