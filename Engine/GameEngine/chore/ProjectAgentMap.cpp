@@ -1,5 +1,7 @@
 #include "chore/ProjectAgentMap.h"
 
+#include <new>
+
 #include "core/diag/ConsoleBase.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
@@ -11,11 +13,13 @@ const char* const kAgentMapKey = "Agent Map";
 
 namespace
 {
+// Plain state: the lock is held through a pointer so that nothing is released at process exit,
+// after the object cache may be gone; engine shutdown releases it (ResetProjectAgentMap).
 struct ProjectAgentMapState
 {
     bool mbHandleMade = false;
     bool mbMissingNoted = false;
-    HandleLock<AgentMap> mhResident;
+    HandleLock<AgentMap>* mpResident = nullptr;
 };
 
 ProjectAgentMapState& ProjectAgentMapStateOf()
@@ -52,7 +56,8 @@ Handle<AgentMap> GetProjectAgentMap()
             record->EnsureLoaded();
             record->SetEmbeddedRegistered(true);
         }
-        state.mhResident = hMap;
+        delete state.mpResident;
+        state.mpResident = new (std::nothrow) HandleLock<AgentMap>(hMap);
     }
     return hMap;
 }
@@ -62,7 +67,8 @@ void ResetProjectAgentMap()
     ProjectAgentMapState& state = ProjectAgentMapStateOf();
     state.mbHandleMade = false;
     state.mbMissingNoted = false;
-    state.mhResident.Clear();
+    delete state.mpResident;
+    state.mpResident = nullptr;
 }
 
 String AgentMapActorToAgent(const AgentMap& map, const String& actor)
