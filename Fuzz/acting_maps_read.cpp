@@ -60,11 +60,13 @@ void LookUpAgents(AgentMap& map)
     const String missing("nobody");
     Set<String> names;
     map.GetAgentNames(names);
+    RequireFuzzSetUp(names.size() == map.maAgents.size(), "every key is named");
     (void)map.ComputeCRC();
-    for (const String& name : names)
+    for (const auto& [key, held] : map.maAgents)
     {
+        const String& name = held.mzName;
         const AgentMap::AgentMapEntry* entry = map.FindEntry(name);
-        RequireFuzzSetUp(entry != nullptr, "every agent is found");
+        RequireFuzzSetUp(entry != nullptr, "every agent is found by its name");
         (void)map.ActorToAgent(entry->mzActor);
         (void)map.ActorSymbolToAgent(Symbol(entry->mzActor));
         (void)map.AgentToActor(name);

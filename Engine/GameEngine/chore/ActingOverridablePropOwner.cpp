@@ -5,6 +5,7 @@
 #include "meta/MetaClassDescription.h"
 #include "properties/PropertySet.h"
 #include "resources/HandleObjectInfo.h"
+#include "resources/HandleTypeSupport.h"
 
 namespace ActingKeys
 {

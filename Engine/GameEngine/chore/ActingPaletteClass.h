@@ -91,6 +91,21 @@ bool IsUniqueIDTakenBefore(const DCArray<Ptr<T>>& list, int32_t upTo, int32_t id
     return false;
 }
 
+// The generator's next id that no object of the list holds (a stored generator below 1 restarts at
+// 1 first).
+template <class T>
+int32_t NextFreeUniqueID(UID::Generator& ids, const DCArray<Ptr<T>>& list)
+{
+    for (;;)
+    {
+        if (ids.miNextUniqueID < 1)
+            ids.ResetNextUniqueID();
+        const int32_t id = ids.GetNextUniqueID(true);
+        if (!IsUniqueIDTakenBefore(list, list.GetSize(), id))
+            return id;
+    }
+}
+
 // The class's meta stream operations (members, then palettes, accent palettes and groups; load
 // repairs; the second pass re-parents every palette).
 int32_t ActingPaletteClassSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,

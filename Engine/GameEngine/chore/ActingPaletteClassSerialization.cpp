@@ -64,9 +64,7 @@ bool RepairIds(ActingPaletteClass& owner, DCArray<Ptr<T>>& list)
     {
         if (list[i]->miUniqueID > 0 && !IsUniqueIDTakenBefore(list, i, list[i]->miUniqueID))
             continue;
-        int32_t id = owner.GetNextUniqueID(true);
-        while (IsUniqueIDTakenBefore(list, list.GetSize(), id))
-            id = owner.GetNextUniqueID(true);
+        const int32_t id = NextFreeUniqueID(owner, list);
         list[i]->miUniqueID = id;
         if (ConsoleBase* console = GetEngineConsole())
             console->Printf("Acting: \"%s\" had no id of its own and got %d\n", list[i]->mName.c_str(), id);

@@ -115,10 +115,7 @@ int32_t StyleGuideSerialize(void* pObj, MetaClassDescription* pType, MetaMemberD
     {
         if (classes[i]->miUniqueID >= 1 && !IsUniqueIDTakenBefore(classes, i, classes[i]->miUniqueID))
             continue;
-        int32_t id = guide->GetNextUniqueID(true);
-        while (IsUniqueIDTakenBefore(classes, classes.GetSize(), id))
-            id = guide->GetNextUniqueID(true);
-        classes[i]->miUniqueID = id;
+        classes[i]->miUniqueID = NextFreeUniqueID(*guide, classes);
     }
     if (guide->mDefPaletteClassIndex != -1)
     {
