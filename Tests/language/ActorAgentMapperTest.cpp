@@ -52,11 +52,13 @@ TEST_F(ActorAgentMapperTest, TheProjectMapperAnswersWithoutAnAgentMap)
 
 TEST_F(ActorAgentMapperTest, WithoutAMapperEveryQueryFailsWithOneLine)
 {
+    // A new engine life: the note that the project names no agent map comes once, with the first query.
+    ResetProjectAgentMap();
     ConsoleCapture console;
     EXPECT_TRUE(ActorToAgentName(String("Ana")).empty());
     EXPECT_FALSE(IsKnownActor(String("Ana")));
     EXPECT_FALSE(IsActionActor(String("Crowd")));
-    EXPECT_EQ(console.Lines().size(), 3u);
+    EXPECT_EQ(console.Lines().size(), 3u + 1u);
     EXPECT_EQ(GetProjectActorAgentMap()->GetNumKeys(false), 0);
 }
 

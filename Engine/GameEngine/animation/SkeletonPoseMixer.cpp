@@ -230,10 +230,7 @@ float RemapBoneContribution(const PoseSkeleton& skeleton, int32_t bone, float u,
         if (!skeleton.GetGroupMembership(bone, group, membership) || !(membership >= 0.5f) || info.mPriority <= best)
             continue;
         best = info.mPriority;
-        ComputedValue<float> curve;
-        const float unit = 1.0f;
-        const_cast<KeyframedValue<float>&>(info.mRemapper.mRemapKeys).ComputeValue(&curve, nullptr, u, &unit);
-        result = curve.mValue + curve.mAdditiveValue;
+        result = AnimatedValueHolder::SampleFloat(info.mRemapper.mRemapKeys, u);
     }
     return result;
 }

@@ -13,6 +13,14 @@ TransitionRemapper::TransitionRemapper()
     mRemapKeys.AddSample(1.0f, 1.0f, eTangentSmooth);
 }
 
+float AnimatedValueHolder::SampleFloat(const KeyframedValue<float>& curve, float time)
+{
+    ComputedValue<float> sample;
+    const float unit = 1.0f;
+    const_cast<KeyframedValue<float>&>(curve).ComputeValue(&sample, nullptr, time, &unit);
+    return sample.mValue + sample.mAdditiveValue;
+}
+
 void AssignGroupPriorities(const Handle<TransitionMap>& hMap)
 {
     HandleObjectInfo* info = hMap.GetHandleObjectInfo();

@@ -45,6 +45,13 @@ struct ResourceGroupInfo
     int32_t mPriority = 0;
 };
 
+namespace AnimatedValueHolder
+{
+// The curve's value (plus its additive part) at the time, computed with a unit contribution and no
+// mixer context: how transition remappers are evaluated.
+float SampleFloat(const KeyframedValue<float>& curve, float time);
+} // namespace AnimatedValueHolder
+
 // The name of the property set that holds a ResourceGroupInfo per group name.
 inline constexpr const char* kAnimGroupPropertiesName = "anim_group_properties.prop";
 

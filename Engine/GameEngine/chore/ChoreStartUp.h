@@ -8,6 +8,7 @@
 // library).
 
 #include "animation/AnimationStartUp.h"
+#include "chore/ActingStartUp.h"
 #include "chore/ChoreInst.h"
 #include "chore/ChoreRecordTypes.h"
 #include "chore/ChoreScriptFunctions.h"
@@ -32,6 +33,7 @@ inline constexpr EngineStartUpRank kChoreStartUpRank = 110;
 
 inline constexpr std::array kChoreOwnStartUpRows{
     EngineStartUpRow{"agent map records", &RegisterChoreRecordTypes, nullptr, nullptr},
+    EngineStartUpRow{"acting data", &RegisterActingTypes, nullptr, &StopActing},
     EngineStartUpRow{"chore resources", &RegisterChoreTypes, &InstallSoundEventChorePlayer,
                      &RemoveSoundEventChorePlayer},
     EngineStartUpRow{"chore playing", &RegisterChorePlaying, &ContributeChoreScriptFunctions,

@@ -1,8 +1,9 @@
 #pragma once
 
 // The project's agent map (the preference "Agent Map") and the name of its older actor mapper (the
-// preference "Actor to Agent Map"). Until the acting data are built the project has no agent map:
-// the handle is empty and actor names go to the older mapper.
+// preference "Actor to Agent Map"). The first handle made loads the map and keeps it resident
+// (flagged and locked) for the rest of the engine's life; without the preference the handle is
+// empty (noted on the console once per engine life) and actor names go to the older mapper.
 
 #include "chore/AgentMap.h"
 #include "core/text/String.h"
@@ -10,7 +11,12 @@
 
 // The preference key naming the project's ActorAgentMapper resource.
 extern const char* const kActorToAgentMapKey;
+// The preference key naming the project's agent map.
+extern const char* const kAgentMapKey;
 
 Handle<AgentMap> GetProjectAgentMap();
-// The first entry whose actor equals the name ignoring case gives its agent name; empty when none.
+// Engine shutdown: the next engine life loads and flags the map again.
+void ResetProjectAgentMap();
+// The first entry whose actor equals the name ignoring case gives its agent name; empty when none
+// (AgentMap::ActorToAgent).
 String AgentMapActorToAgent(const AgentMap& map, const String& actor);

@@ -1,0 +1,67 @@
+#pragma once
+
+// StyleGuide (resource extension "style"): the acting resource of a character, a list of palette
+// classes (one of them the default) and the overridable acting values every class inherits. The
+// guide owns its classes and hands out their ids. Older files hold the classes by value and the
+// default class by index; loading converts both.
+
+#include <cstdint>
+
+#include "chore/ActingPaletteClass.h"
+#include "containers/DCArray.h"
+#include "core/text/String.h"
+
+class MergeInGuideInfo;
+
+class StyleGuide : public UID::Generator, public ActingOverridablePropOwner
+{
+public:
+    // mFlags bit 0: the classes follow the members in pointer form.
+    static constexpr uint32_t kClassesAfterMembers = 0x1;
+
+    // The acting keys, the preference defaults when the preferences are loaded, and the three
+    // intensity multiplier ranges at [1, 1].
+    StyleGuide();
+    StyleGuide(const StyleGuide&) = delete;
+    StyleGuide& operator=(const StyleGuide&) = delete;
+    ~StyleGuide() override;
+    MetaClassDescription* GetMetaClassDescription() override;
+    void* GetObjectPointer() override { return this; }
+
+    // A new class with the next id, parented to the guide's set; the default when asked and alone.
+    ActingPaletteClass* AddPaletteClass(bool makeDefaultIfFirst);
+    ActingPaletteClass* FindPaletteClassByID(int32_t id) const;
+    // By name ignoring case, else by an alternate name ignoring case.
+    ActingPaletteClass* FindPaletteClass(const String& name) const;
+    ActingPaletteClass* GetDefaultPaletteClass() const;
+    bool SetDefaultPaletteClass(int32_t id);
+    void RemovePaletteClass(int32_t id);
+    ActingPaletteClass* GetUserPaletteClass();
+    void ResetRandomGroupIDs();
+    bool ClearAllPalettes();
+    DCArray<Ptr<ActingPaletteClass>>* GetPaletteClassPtrs() { return &mPaletteClassPtrs; }
+    // This guide becomes a deep copy of the other.
+    void CopyFrom(StyleGuide& other);
+    // Adds the classes of the record's guide (a MergeInMoodInfo: only the named ones; an exact
+    // MergeInGuideInfo also takes the guide-level values); nothing when that guide does not load.
+    void MergeIn(MergeInGuideInfo& info);
+
+    int32_t mDefPaletteClassID = -1;
+    bool mbGeneratesLookAts = true;
+    DCArray<Ptr<ActingPaletteClass>> mPaletteClassPtrs;
+    Flags mFlags;
+    DCArray<ActingPaletteClass> mPaletteClasses;
+    int32_t mDefPaletteClassIndex = -1;
+
+private:
+    void DeleteClasses();
+};
+
+inline void PtrModifyRefCount(StyleGuide*, int) {}
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<StyleGuide>)
+{
+    return "StyleGuide";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<StyleGuide>();
