@@ -28,6 +28,7 @@
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadPool.h"
 #include "dlg/Dlg.h"
+#include "dlg/DlgManager.h"
 #include "dlg/DlgSystem.h"
 #include "language/LanguageDatabase.h"
 #include "language/LanguageStartUp.h"
@@ -315,7 +316,7 @@ const EngineStep kInitializeSteps[] = {
     {"63", "OverlayManager::Create", "text", &EngineStepStandIn, nullptr},
     {"64", "BootScripting", "script", &BootScriptingForLife, nullptr},
     {"65", "ScriptManager::RunProjectScript", "script", &RunProjectScript, nullptr},
-    {"66", "DlgManager::Create", "dialog", &EngineStepStandIn, &IsDlgSystemEnabled},
+    {"66", "DlgManager::Create", "dialog", &EngineStepCall<&DlgManager::Create>, &IsDlgSystemEnabled},
     {"67", "GetThreadContext", "core", &EngineStepCall<&GetThreadContext>, nullptr},
     {"68", "social browser stub", "network", &MakeSocialStub, nullptr},
 };

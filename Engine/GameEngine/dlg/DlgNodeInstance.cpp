@@ -1,0 +1,200 @@
+#include "dlg/DlgNodeInstance.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "containers/Map.h"
+#include "dlg/Dlg.h"
+#include "dlg/DlgInstance.h"
+#include "dlg/DlgNode.h"
+#include "lua.hpp"
+#include "script/host/ScriptManagerState.h"
+#include "script/host/ScriptThread.h"
+
+namespace
+{
+// The callback keys of every node, of a choice taken and of a case taken.
+constexpr int32_t kDlgCallbackAnyNode = 22;
+constexpr int32_t kDlgCallbackChoiceTaken = 23;
+constexpr int32_t kDlgCallbackCaseTaken = 24;
+
+struct DlgNodeCallbackMaps
+{
+    Map<int, String> mBegin;
+    Map<int, String> mEnd;
+};
+
+DlgNodeCallbackMaps& DlgNodeCallbacks()
+{
+    static DlgNodeCallbackMaps sMaps;
+    return sMaps;
+}
+
+// Pushes the value a dotted name reaches from the globals, one field at a time; false (nothing
+// pushed) when a step is not a table.
+bool PushDlgCallbackFunction(lua_State* L, const String& name)
+{
+    lua_pushglobaltable(L);
+    size_t start = 0;
+    while (true)
+    {
+        const size_t dot = name.find('.', start);
+        const size_t end = dot == String::npos ? name.length() : dot;
+        if (!lua_istable(L, -1))
+        {
+            lua_pop(L, 1);
+            return false;
+        }
+        lua_pushlstring(L, name.c_str() + start, end - start);
+        lua_gettable(L, -2);
+        lua_remove(L, -2);
+        if (dot == String::npos)
+            return true;
+        start = dot + 1;
+    }
+}
+
+void RunDlgNodeCallback(const String& functionName, const String& dialogName, const DlgObjID& id, int32_t instance,
+                        int32_t count)
+{
+    ScriptManagerState& state = GetScriptManagerState();
+    lua_State* L = state.currentThreadState != nullptr ? state.currentThreadState : state.mainState;
+    if (L == nullptr)
+        return;
+    const int top = lua_gettop(L);
+    if (!PushDlgCallbackFunction(L, functionName))
+        return;
+    char idText[40];
+    std::snprintf(idText, sizeof(idText), "dlg_id: %" PRIu64, id.mID.mCrc64);
+    lua_pushlstring(L, dialogName.c_str(), dialogName.length());
+    lua_pushstring(L, idText);
+    lua_pushnumber(L, static_cast<lua_Number>(instance));
+    lua_pushnumber(L, static_cast<lua_Number>(count));
+    // As a script thread, like any line the host runs: the function may wait.
+    RunFunctionAsThread(L, top + 1, 0);
+    lua_settop(L, top);
+}
+} // namespace
+
+DlgNodeInstance::DlgNodeInstance(const Ptr<DlgContext>& parent, const Handle<Dlg>& dialog, DlgNode* pNode)
+    : DlgContext(*parent, dialog), DlgVisibilityConditionsOwnerInstance(pNode != nullptr ? &pNode->mVisCond : nullptr),
+      mpNode(pNode)
+{
+}
+
+DlgNodeInstance::~DlgNodeInstance() = default;
+
+void DlgNodeInstance::Init()
+{
+    if (DlgNode* node = GetNode())
+        EnsureDiedOffKey(*node, node->mDlgObjID);
+}
+
+void DlgNodeInstance::GetActiveInstance(Ptr<DlgNodeInstance>& out)
+{
+    out = this;
+}
+
+Ptr<DlgInstance> DlgNodeInstance::GetSubInstance()
+{
+    return nullptr;
+}
+
+void DlgNodeInstance::ApplyStopRequest()
+{
+    if (!mbStopRequested || mState == eDlgNodeState_Terminated)
+        return;
+    OnStop();
+    mState = eDlgNodeState_Terminated;
+}
+
+bool DlgNodeInstance::RunStepPrologue(bool testVisibility)
+{
+    DlgNode* node = GetNode();
+    if (node == nullptr || !testVisibility || EvaluateVisibility(node, Ptr<DlgContext>(this)))
+        RunVisitorsOnce();
+    ApplyStopRequest();
+    return mState != eDlgNodeState_Terminated;
+}
+
+bool DlgNodeInstance::RunUpdatePrologue(bool testVisibility)
+{
+    if (!RunStepPrologue(testVisibility))
+        return false;
+    if (GetMode() == eDlgMode_Evaluate)
+    {
+        mState = eDlgNodeState_Finished;
+        return false;
+    }
+    if (GetMode() == eDlgMode_EvaluateAndCount)
+    {
+        CountNodeVisit();
+        mState = eDlgNodeState_Finished;
+        return false;
+    }
+    return true;
+}
+
+void DlgNodeInstance::CountNodeVisit()
+{
+    if (mState != eDlgNodeState_Entered)
+        return;
+    if (DlgNode* node = GetNode())
+        CountVisit(node->mDlgObjID);
+}
+
+void DlgNodeInstance::FireBeginCallback()
+{
+    DlgNode* node = GetNode();
+    if (GetMode() != eDlgMode_Execute || node == nullptr)
+        return;
+    Dlg* dialog = GetDlg();
+    FireDlgNodeCallback(true, node->GetType(), dialog != nullptr ? dialog->mName : String(), node->mDlgObjID, GetID(),
+                        GetVisitCount(node->mDlgObjID));
+}
+
+void DlgNodeInstance::FireEndCallback()
+{
+    DlgNode* node = GetNode();
+    if (GetMode() != eDlgMode_Execute || node == nullptr)
+        return;
+    Dlg* dialog = GetDlg();
+    FireDlgNodeCallback(false, node->GetType(), dialog != nullptr ? dialog->mName : String(), node->mDlgObjID, GetID(),
+                        GetVisitCount(node->mDlgObjID));
+}
+
+void DlgSetCallbackNodeBegin(int32_t kind, const String& functionName)
+{
+    DlgNodeCallbacks().mBegin[kind] = functionName;
+}
+
+void DlgSetCallbackNodeEnd(int32_t kind, const String& functionName)
+{
+    DlgNodeCallbacks().mEnd[kind] = functionName;
+}
+
+void ClearDlgNodeCallbacks()
+{
+    DlgNodeCallbacks().mBegin.clear();
+    DlgNodeCallbacks().mEnd.clear();
+}
+
+void FireDlgNodeCallback(bool begin, int32_t kind, const String& dialogName, const DlgObjID& id, int32_t instance,
+                         int32_t count)
+{
+    // Copies: a callback may register others.
+    const Map<int, String>& map = begin ? DlgNodeCallbacks().mBegin : DlgNodeCallbacks().mEnd;
+    const auto own = map.find(kind);
+    const String ownName = own != map.end() ? own->second : String();
+    String anyName;
+    if (kind != kDlgCallbackChoiceTaken && kind != kDlgCallbackCaseTaken)
+    {
+        const auto any = map.find(kDlgCallbackAnyNode);
+        if (any != map.end())
+            anyName = any->second;
+    }
+    if (!ownName.empty())
+        RunDlgNodeCallback(ownName, dialogName, id, instance, count);
+    if (!anyName.empty())
+        RunDlgNodeCallback(anyName, dialogName, id, instance, count);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// Dialog texts run as scripts. Dialog data is code from outside, so every text is loaded as a text
+// chunk only (never precompiled bytecode). Visibility scripts run at every evaluation of every
+// object, so each exact text is compiled once and kept as a registry reference of the script state;
+// a new state (a restart) drops them all. Main thread only.
+
+#include "containers/DCArray.h"
+#include "core/text/String.h"
+
+// Runs the visibility text (compiled on its first use) and collects its results as texts; a text
+// that does not compile gives the one result "FAILED". Nothing without a script state.
+void RunDlgVisibilityChunk(const String& text, DCArray<String>& results);
+// How many compiled visibility texts the current script state keeps.
+int32_t GetDlgVisibilityChunkCount();
