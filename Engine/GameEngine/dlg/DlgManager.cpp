@@ -45,6 +45,18 @@ Callbacks& GetDlgEndCallbacks()
     return sEnd;
 }
 
+Callbacks& GetDlgChoicesAvailableCallbacks()
+{
+    static Callbacks sAvailable;
+    return sAvailable;
+}
+
+Callbacks& GetDlgChoicesChangedCallbacks()
+{
+    static Callbacks sChanged;
+    return sChanged;
+}
+
 Callbacks* FindDlgInstanceEndCallbacks(int32_t instanceID)
 {
     DlgManager* manager = DlgManager::Get();
@@ -84,6 +96,8 @@ void DlgManager::Destroy()
     DlgManager* manager = gpDlgManager;
     if (manager == nullptr || !manager->mbInitialized)
         return;
+    GetDlgChoicesAvailableCallbacks().Clear();
+    GetDlgChoicesChangedCallbacks().Clear();
     GetDlgBeginCallbacks().Clear();
     GetDlgEndCallbacks().Clear();
     ClearDlgNodeCallbacks();

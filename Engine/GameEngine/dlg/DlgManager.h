@@ -65,6 +65,9 @@ private:
 // The scripts' dialog-begin and dialog-end functions, called with the run id of every played run.
 Callbacks& GetDlgBeginCallbacks();
 Callbacks& GetDlgEndCallbacks();
+// The scripts' functions told when a run's choices are on offer, and when they change.
+Callbacks& GetDlgChoicesAvailableCallbacks();
+Callbacks& GetDlgChoicesChangedCallbacks();
 // The end callbacks of a running instance of the manager, for scripts that wait on it; null when
 // none has the id.
 Callbacks* FindDlgInstanceEndCallbacks(int32_t instanceID);

@@ -29,6 +29,7 @@
 #include "core/thread/ThreadPool.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgManager.h"
+#include "dlg/DlgScriptFunctions.h"
 #include "dlg/DlgSystem.h"
 #include "language/LanguageDatabase.h"
 #include "language/LanguageStartUp.h"
@@ -198,6 +199,7 @@ bool StartSceneLayer()
     ContributeControllerScriptFunctions();
     ContributeAnimationScriptFunctions();
     ContributeChoreScriptFunctions();
+    ContributeDlgScriptFunctions();
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
 #include "dlg/DlgManager.h"
+#include "dlg/DlgScriptFunctions.h"
 #include "language/LanguageDatabase.h"
 #include "language/Note.h"
 #include "meta/MetaClassDescription.h"
@@ -118,6 +119,7 @@ bool StopSceneLayer()
 {
     ReleaseModulePropertySets();
     RemoveChoreScriptFunctions();
+    RemoveDlgScriptFunctions();
     RemoveAnimationScriptFunctions();
     RemoveMoverRouting();
     RemoveSubtitleCallbackClearing();
