@@ -7,6 +7,8 @@
 #include "core/diag/EngineClock.h"
 #include "core/thread/FrameTimer.h"
 #include "dlg/DlgScriptChunks.h"
+#include "scene/RuntimePropertySets.h"
+#include "scene/logic/LogicGroup.h"
 #include "support/ConsoleCapture.h"
 
 namespace dlgruntest
@@ -362,6 +364,25 @@ TEST_F(DlgRunFrameTest, APostExitScriptRunsAfterTheDialogEnd)
     ASSERT_GE(trace.size(), 2u);
     EXPECT_EQ(trace[trace.size() - 2], "dialog end");
     EXPECT_EQ(trace.back(), "post exit");
+}
+
+TEST_F(DlgRunFrameTest, LogicItemsNamingANodeReadItsExecutionCount)
+{
+    const char* guid = "{01234567-89AB-CDEF-0123-456789ABCDEF}";
+    DlgNodeStart* s = new (std::nothrow) DlgNodeStart();
+    s->mDlgObjID = DlgObjID(Symbol(guid));
+    mDialog.GetObject()->AddNode(s);
+    LogicGroup::LogicItem item{String(guid)};
+    item.SetKeyValue<int32_t>(Symbol("Execution Count"), 1);
+    item.mKeyComparisonList[Symbol("Execution Count")] = 0;
+    item.mKeyNegateList[Symbol("Execution Count")] = false;
+    item.mKeyActionList[Symbol("Execution Count")] = 0;
+    const Handle<PropertySet> logic = GetOrCreateCachePropertySet(Symbol("dlg_run_logic.prop"));
+    EXPECT_FALSE(item.Evaluate(logic, LogicGroup::eOp_All));
+    Ptr<DlgContext> context(new (std::nothrow) DlgContext(mDialog, eDlgMode_Execute));
+    DlgManager::Get()->StartInstance(context, s->mDlgObjID, false);
+    Frame();
+    EXPECT_TRUE(item.Evaluate(logic, LogicGroup::eOp_All));
 }
 
 TEST_F(DlgRunFrameTest, StartingAtAMissingNodeOrWithoutTheDialogStartsNothing)

@@ -10,6 +10,7 @@
 #include "dlg/DlgSystemSettings.h"
 #include "scene/RuntimePropertySets.h"
 #include "scene/SceneOpenHooks.h"
+#include "scene/logic/LogicGroup.h"
 #include "script/ScriptHostHooks.h"
 #include "script/host/ScriptManager.h"
 
@@ -18,6 +19,11 @@ namespace
 const Symbol kDlgRuntimeStateName("all_dlg_state.prop");
 
 DlgManager* gpDlgManager = nullptr;
+
+int32_t CountDialogNodeExecutions(const Symbol& nodeID)
+{
+    return DlgGetExecutionCount(nullptr, DlgObjID(nodeID));
+}
 
 void StopAllDialogsOfManager()
 {
@@ -88,6 +94,7 @@ void DlgManager::Create()
         return;
     GetSceneOpenHooks().dialogs.stopDialogs = &StopAllDialogsOfManager;
     GetScriptHostHooks().dialogs.findDlgEndCallbacks = &FindDlgInstanceEndCallbacks;
+    SetDialogNodeExecutionCountHook(&CountDialogNodeExecutions);
     gpDlgManager->mbInitialized = true;
 }
 
@@ -104,6 +111,7 @@ void DlgManager::Destroy()
     manager->StopAllNow();
     GetSceneOpenHooks().dialogs.stopDialogs = nullptr;
     GetScriptHostHooks().dialogs.findDlgEndCallbacks = nullptr;
+    SetDialogNodeExecutionCountHook(nullptr);
     manager->mbInitialized = false;
     gpDlgManager = nullptr;
     delete manager;
