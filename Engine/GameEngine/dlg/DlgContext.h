@@ -103,6 +103,8 @@ public:
     Symbol GetIdleGroupName() const;
     int32_t GetID() const { return miUniqueID; }
     int32_t GetMode() const { return mMode; }
+    // An evaluation copy takes its own mode.
+    void SetMode(int32_t mode) { mMode = mode; }
     const LuaRef& GetUserTable() const { return mUserTable; }
     bool WasVisited() const { return mbVisited; }
 

@@ -12,9 +12,22 @@
 #include "core/object/DlgObjID.h"
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
+#include "dlg/DlgContextVisitor.h"
 
+#include "dlg/DlgRequestList.h"
+
+class Dlg;
 class DlgContext;
 class DlgInstance;
+class DlgNode;
+class DlgNodeCriteria;
+
+// What an evaluation to a node found: the node and its dialog (none and empty when nothing).
+struct DlgNodeRef
+{
+    DlgNode* mpNode = nullptr;
+    Handle<Dlg> mhDlg;
+};
 
 // Executor flag bits.
 enum DlgExecutorFlag : int32_t
@@ -63,6 +76,35 @@ public:
     void UpdateInstances();
     int32_t GetRequestMask() const;
 
+    // Evaluations (dlg/DlgRunEvaluation.cpp): the dialog runs inside the call in a copy of the
+    // context in an evaluation mode, at most three steps, and leaves the executor and the run's
+    // requests as they were.
+    void EvaluateFrom(const Ptr<DlgContext>& context, const DlgObjID& nodeID, const DlgObjID& childID);
+    // The first node from the start that passes the criteria (countExecutions: mode 3).
+    DlgNodeRef EvaluateToNode(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                              const DlgNodeCriteria& criteria, const DlgObjID& nodeID, bool countExecutions);
+    DlgNodeRef EvaluateToNodeImpl(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                                  const DlgNodeCriteria& criteria, const DlgObjID& nodeID, const DlgObjID& childID,
+                                  bool countExecutions);
+    DlgNodeRef EvaluateNodeByName(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                                  const DlgNodeCriteria& criteria, const Symbol& nodeName, bool countExecutions);
+    // Every node passing the criteria, in the order reached, appended to out.
+    void CollectNodesOfType(DCArray<DlgObjIDAndDlg>& out, const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                            const DlgNodeCriteria& criteria, const DlgObjID& nodeID, const DlgObjID& childID,
+                            bool countExecutions);
+    // Whether a node passing the criteria that never ran is reachable from the object, looking
+    // behind the visible choices of Choices nodes up to depth levels.
+    bool LeadsToUnplayedNode(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog, const DlgNodeCriteria& criteria,
+                             const DlgObjID& objectID, const DlgObjID& childID, int32_t depth, bool skipVisitedChoices);
+    bool LeadsToUnplayedNodeFrom(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                                 const DlgNodeCriteria& criteria, const DlgObjID& objectID, int32_t depth,
+                                 bool skipVisitedChoices);
+    // The manager's name for EvaluateFrom.
+    void RunEvaluation(const Ptr<DlgContext>& context, const DlgObjID& nodeID, const DlgObjID& childID)
+    {
+        EvaluateFrom(context, nodeID, childID);
+    }
+
     int32_t GetInstanceCount() const;
     // The running instances' ids in visiting order.
     void CollectInstanceIDs(DCArray<int32_t>& out) const;
@@ -71,6 +113,13 @@ public:
 
 private:
     void Compact();
+    bool LeadsToUnplayedNodeImpl(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                                 const DlgNodeCriteria& criteria, const DlgObjID& startID, const DlgObjID& childID,
+                                 int32_t depth, DCArray<DlgObjID>& visited, bool skip);
+    // The finder added to a copy of the context, after the evaluation from the start.
+    Ptr<DlgContextVisitor> FindNodes(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                                     const DlgNodeCriteria& criteria, const DlgObjID& nodeID, const DlgObjID& childID,
+                                     bool countExecutions, bool stopAtFirst);
 
     // In start order; a stopped instance's slot is emptied while a pass walks the array and the
     // array is compacted after it.
