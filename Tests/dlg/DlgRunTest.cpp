@@ -4,6 +4,8 @@
 
 #include "DlgRunTestSupport.h"
 
+#include "chore/IdleGroup.h"
+#include "chore/IdleManager.h"
 #include "core/diag/EngineClock.h"
 #include "core/thread/FrameTimer.h"
 #include "dlg/DlgScriptChunks.h"
@@ -383,6 +385,23 @@ TEST_F(DlgRunFrameTest, LogicItemsNamingANodeReadItsExecutionCount)
     DlgManager::Get()->StartInstance(context, s->mDlgObjID, false);
     Frame();
     EXPECT_TRUE(item.Evaluate(logic, LogicGroup::eOp_All));
+}
+
+TEST_F(DlgRunFrameTest, AnIdleNodePlaysInTheRunsOwnIdleGroup)
+{
+    DlgNode* s = Add<DlgNodeStart>(mDialog, "S", nullptr);
+    DlgNodeIdle* idle = Add<DlgNodeIdle>(mDialog, "T", s);
+    idle->mIdleSlot = 3;
+    DlgNodeWait* wait = Add<DlgNodeWait>(mDialog, "W", idle);
+    wait->AddCondition(new (std::nothrow) DlgConditionInput());
+    const int32_t id = Start(mDialog, "S");
+    Frame();
+    IdleGroup* group = IdleManager::Get().FindIdleGroup(Symbol(("DlgContext" + std::to_string(id)).c_str()));
+    ASSERT_NE(group, nullptr);
+    EXPECT_NE(group->FindInstance(3), nullptr);
+    EXPECT_EQ(DlgGetExecutionCount(nullptr, E2EDialog::ID("T")), 1);
+    DlgManager::Get()->StopInstance(id, true, false);
+    IdleManager::Get().RemoveAllIdleGroups();
 }
 
 TEST_F(DlgRunFrameTest, StartingAtAMissingNodeOrWithoutTheDialogStartsNothing)

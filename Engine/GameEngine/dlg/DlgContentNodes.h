@@ -80,6 +80,7 @@ public:
     };
 
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
     // Idle nodes name no group: the instance uses its context's.
     const Symbol& GetIdleGroupName() const { return Symbol::EmptySymbol; }
 

@@ -1,5 +1,7 @@
 #include "dlg/DlgNodeInstanceFlow.h"
 
+#include "chore/IdleGroup.h"
+#include "chore/IdleManager.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgContentNodes.h"
 #include "dlg/DlgFlowNodes.h"
@@ -12,6 +14,9 @@ namespace
 {
 constexpr int32_t kDlgJumpRequestPriority = 500;
 constexpr int32_t kDlgExitRequestPriority = 1000;
+// The idle slot's own transition.
+constexpr int32_t kDlgIdleDefaultStyle = 1;
+constexpr float kDlgIdleDefaultTime = -1.0f;
 // Running script threads looked at when a script node checks on its own.
 constexpr int kDlgScriptThreadScan = 256;
 
@@ -53,6 +58,7 @@ DLG_NODE_INSTANCE_MAKER(DlgNodeNotes, DlgNodeInstanceNotes)
 DLG_NODE_INSTANCE_MAKER(DlgNodeExit, DlgNodeInstanceExit)
 DLG_NODE_INSTANCE_MAKER(DlgNodeWait, DlgNodeInstanceWait)
 DLG_NODE_INSTANCE_MAKER(DlgNodeLogic, DlgNodeInstanceLogic)
+DLG_NODE_INSTANCE_MAKER(DlgNodeIdle, DlgNodeInstanceIdle)
 DLG_NODE_INSTANCE_MAKER(DlgNodeScript, DlgNodeInstanceScript)
 DLG_NODE_INSTANCE_MAKER(DlgNodeJump, DlgNodeInstanceJump)
 #undef DLG_NODE_INSTANCE_MAKER
@@ -136,6 +142,36 @@ int32_t DlgNodeInstanceWait::Update()
     }
     if (EvaluateAll(this))
         SetState(eDlgNodeState_Finished);
+    return GetState();
+}
+
+void DlgNodeInstanceIdle::Accept(const Ptr<DlgContextVisitor>& visitor)
+{
+    VisitDlgNodeInstance(this, visitor);
+}
+
+int32_t DlgNodeInstanceIdle::Update()
+{
+    if (!RunUpdatePrologue(true))
+        return GetState();
+    if (GetState() != eDlgNodeState_Entered)
+        return GetState();
+    CountNodeVisit();
+    SetState(eDlgNodeState_Finished);
+    auto* node = static_cast<DlgNodeIdle*>(GetNode());
+    if (node == nullptr)
+        return GetState();
+    // Idle nodes name no group of their own: one group per run.
+    const Symbol groupName = node->GetIdleGroupName() != Symbol() ? node->GetIdleGroupName() : GetIdleGroupName();
+    IdleGroup* group = IdleManager::Get().GetIdleGroup(groupName, true);
+    IdleInstance* slot = group != nullptr ? group->GetInstance(node->mIdleSlot) : nullptr;
+    if (slot == nullptr)
+        return GetState();
+    const int32_t style =
+        node->mOverrideOptionStyle == DlgNodeIdle::eOverride ? node->mTransitionStyleOverride : kDlgIdleDefaultStyle;
+    const float time =
+        node->mOverrideOptionTime == DlgNodeIdle::eOverride ? node->mTransitionTimeOverride : kDlgIdleDefaultTime;
+    slot->Play(node->mhIdle, style, time);
     return GetState();
 }
 

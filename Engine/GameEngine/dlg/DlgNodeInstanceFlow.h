@@ -47,6 +47,15 @@ public:
     void Resume() override { ResumeAll(); }
 };
 
+// Plays its idle in the run's idle group (stopped when the run ends) and passes.
+class DlgNodeInstanceIdle final : public DlgNodeInstance
+{
+public:
+    using DlgNodeInstance::DlgNodeInstance;
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
+    int32_t Update() override;
+};
+
 class DlgNodeInstanceLogic final : public DlgNodeInstance
 {
 public:
