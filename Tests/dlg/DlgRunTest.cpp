@@ -387,6 +387,26 @@ TEST_F(DlgRunFrameTest, LogicItemsNamingANodeReadItsExecutionCount)
     EXPECT_TRUE(item.Evaluate(logic, LogicGroup::eOp_All));
 }
 
+TEST_F(DlgRunFrameTest, AJumpThatReturnsRunsItsTargetBelowItselfAndGoesOnAfterIt)
+{
+    // S -> J (execute and return to T) -> M; T -> B (jump back: return)
+    DlgNode* s = Add<DlgNodeStart>(mDialog, "S", nullptr);
+    DlgNodeJump* jump = Add<DlgNodeJump>(mDialog, "J1", s);
+    jump->mJumpToName = Symbol("T");
+    jump->mJumpBehavior = DlgNodeJump::eJumpExecuteAndReturn;
+    Add<DlgNodeMarker>(mDialog, "M", jump);
+    DlgNode* t = Add<DlgNodeMarker>(mDialog, "T", nullptr);
+    Add<DlgNodeJump>(mDialog, "B", t)->mJumpBehavior = DlgNodeJump::eReturn;
+    Name("B");
+    const int32_t id = Start(mDialog, "S");
+    TakeTrace();
+    Frame();
+    EXPECT_EQ(TakeTrace(), (Trace{"begin S 0", "end S 1", "begin J1 0", "begin T 0", "end T 1", "begin B 0"}));
+    Frame();
+    EXPECT_EQ(TakeTrace(), (Trace{"end J1 1", "begin M 0", "end M 1", "dialog end"}));
+    EXPECT_EQ(DlgManager::Get()->GetInstance(id), nullptr);
+}
+
 TEST_F(DlgRunFrameTest, AnIdleNodePlaysInTheRunsOwnIdleGroup)
 {
     DlgNode* s = Add<DlgNodeStart>(mDialog, "S", nullptr);

@@ -269,6 +269,57 @@ ScriptThread* DlgNodeInstanceScript::StartScript(const String& text)
     return IsDlgScriptThreadRunning(thread) ? thread : nullptr;
 }
 
+DlgNodeInstanceJump::DlgNodeInstanceJump(const Ptr<DlgContext>& parent, const Handle<Dlg>& dialog, DlgNode* pNode)
+    : DlgNodeInstance(parent, dialog, pNode)
+{
+    // The chain a jump runs applies go-to and return requests, never the run's exit.
+    mExecutor.mFlags = eDlgExecutor_AppliesJumps;
+}
+
+void DlgNodeInstanceJump::GetActiveInstance(Ptr<DlgNodeInstance>& out)
+{
+    Ptr<DlgInstance> nested = mExecutor.GetSoleInstance();
+    if (nested != nullptr && nested->GetCurrentNodeInstance() != nullptr)
+        nested->GetCurrentNodeInstance()->GetActiveInstance(out);
+    else
+        out = this;
+}
+
+int32_t DlgNodeInstanceJump::UpdateOrganized()
+{
+    bool started = false;
+    if (GetState() == eDlgNodeState_Entered)
+    {
+        if (GetMode() != eDlgMode_Evaluate)
+            CountNodeVisit();
+        const DlgObjID start = GetTarget();
+        if (start.IsNull())
+            SetState(eDlgNodeState_Finished);
+        else
+        {
+            const Handle<Dlg> own = GetDlgHandle();
+            SetDlgHandle(GetJumpDialog());
+            const int32_t id = mExecutor.StartInstance(Ptr<DlgContext>(this), start, true);
+            SetDlgHandle(own);
+            Ptr<DlgInstance> nested = id != -1 ? mExecutor.GetInstance(id) : nullptr;
+            // A target that does not start finishes the jump rather than leaving it entered.
+            if (nested == nullptr || nested->GetState() == eDlgInstance_Finished)
+                SetState(eDlgNodeState_Finished);
+            else if (nested->GetState() == eDlgInstance_Running)
+                SetState(eDlgNodeState_Running);
+            started = true;
+        }
+    }
+    if (GetState() == eDlgNodeState_Running)
+    {
+        if (mExecutor.GetInstanceCount() > 0 && !started)
+            mExecutor.UpdateInstances();
+        if (mExecutor.GetInstanceCount() == 0)
+            SetState(eDlgNodeState_Finished);
+    }
+    return GetState();
+}
+
 void DlgNodeInstanceJump::Accept(const Ptr<DlgContextVisitor>& visitor)
 {
     VisitDlgNodeInstance(this, visitor);
@@ -322,10 +373,17 @@ int32_t DlgNodeInstanceJump::Update()
     }
     if (node->mJumpBehavior == DlgNodeJump::eJumpExecuteAndReturn)
     {
-        // Running the target as a nested chain is not built: the run ends here as at a missing
-        // node.
-        SetState(eDlgNodeState_Terminated);
-        return GetState();
+        if (GetState() == eDlgNodeState_Entered && mExecutor.GetInstanceCount() == 0)
+        {
+            const DlgObjID target = GetTarget();
+            if (!target.IsNull() && node->mVisibilityBehavior == DlgNodeJump::eObeyVisibility &&
+                !CanJumpTo(GetJumpDialog(), target, Ptr<DlgContext>(this), true))
+            {
+                SetState(eDlgNodeState_Finished);
+                return GetState();
+            }
+        }
+        return UpdateOrganized();
     }
     if (GetState() == eDlgNodeState_Entered)
     {

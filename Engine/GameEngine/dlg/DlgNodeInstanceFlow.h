@@ -7,6 +7,7 @@
 
 #include "dlg/DlgConditionInstance.h"
 #include "dlg/DlgNodeInstance.h"
+#include "dlg/DlgRunExecutor.h"
 
 class ScriptThread;
 
@@ -82,13 +83,22 @@ private:
 class DlgNodeInstanceJump final : public DlgNodeInstance
 {
 public:
-    using DlgNodeInstance::DlgNodeInstance;
+    DlgNodeInstanceJump(const Ptr<DlgContext>& parent, const Handle<Dlg>& dialog, DlgNode* pNode);
     void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     int32_t Update() override;
+    // While the target's chain runs below the jump, the node instance that executes there.
+    void GetActiveInstance(Ptr<DlgNodeInstance>& out) override;
 
     Handle<Dlg> GetJumpDialog();
     DlgObjID GetTarget();
     // Whether the target exists in the dialog and, when visibility is obeyed, is visible.
     static bool CanJumpTo(const Handle<Dlg>& dialog, const DlgObjID& target, const Ptr<DlgContext>& context,
                           bool obeyVisibility);
+
+private:
+    // Execute-and-return: the target's chain runs as a nested instance, and the jump finishes
+    // when it ends (or returns).
+    int32_t UpdateOrganized();
+
+    DlgExecutor mExecutor;
 };
