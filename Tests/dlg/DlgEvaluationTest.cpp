@@ -4,6 +4,7 @@
 #include "DlgRunTestSupport.h"
 
 #include "dlg/DlgContextVisitorNodeFinder.h"
+#include "dlg/DlgContextVisitorPropCollector.h"
 
 namespace dlgruntest
 {
@@ -101,6 +102,35 @@ TEST_F(DlgEvaluationTest, AtDepthZeroOnlyTheNodesTheChainReachesCount)
         DlgManager::Get()->LeadsToUnplayedNodeFrom(mContext, Handle<Dlg>(), text, E2EDialog::ID("S"), 0, false));
     EXPECT_FALSE(
         DlgManager::Get()->LeadsToUnplayedNodeFrom(mContext, Handle<Dlg>(), text, E2EDialog::ID("S"), -1, false));
+}
+
+TEST_F(DlgEvaluationTest, APropertyCollectorMergesTheGroupOfEachNodeLaterOverridingEarlier)
+{
+    const Symbol a("a"), b("b"), c("c");
+    PropertySet* m = mDialog.GetObject()->FindNode(E2EDialog::ID("M"))->mDlgObjectProps.GetOrCreateProps(1);
+    m->SetKeyValue(a, int32_t(1));
+    m->SetKeyValue(b, int32_t(1));
+    PropertySet* t = mpText->mDlgObjectProps.GetOrCreateProps(1);
+    t->SetKeyValue(a, int32_t(2));
+    t->SetKeyValue(c, int32_t(2));
+    for (const bool filtered : {false, true})
+    {
+        Ptr<DlgContext> evaluation(new (std::nothrow) DlgContext(*mContext, Handle<Dlg>()));
+        evaluation->SetMode(eDlgMode_Evaluate);
+        Ptr<DlgContextVisitor> visitor = evaluation->AddVisitor(DlgVisitorPropCollectorFactory::Get());
+        auto* collector = static_cast<DlgVisitorPropCollector*>(visitor.Get());
+        collector->mPropsGroup = 1;
+        if (filtered)
+        {
+            collector->mFilter.SetKeyValue(a, int32_t(0));
+            collector->mFilter.SetKeyValue(b, int32_t(0));
+        }
+        DlgManager::Get()->EvaluateFrom(evaluation, E2EDialog::ID("S"), DlgObjID());
+        ASSERT_NE(collector->mResult.GetKeyValue<int32_t>(a), nullptr) << filtered;
+        EXPECT_EQ(*collector->mResult.GetKeyValue<int32_t>(a), 2) << filtered;
+        EXPECT_NE(collector->mResult.GetKeyValue<int32_t>(b), nullptr) << filtered;
+        EXPECT_EQ(collector->mResult.GetKeyValue<int32_t>(c) != nullptr, !filtered) << filtered;
+    }
 }
 
 TEST(DlgNodeCriteriaTest, KindsFlagsAndDefaultsDecideAsTheTableSays)

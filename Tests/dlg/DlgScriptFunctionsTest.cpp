@@ -70,6 +70,21 @@ TEST_F(DlgScriptFunctionsTest, AWaitingThreadWakesWhenTheRunEndsUnlessStoppedWit
     }
 }
 
+TEST_F(DlgScriptFunctionsTest, AScriptNodesStopTakesEffectAtTheEndOfThePass)
+{
+    Handle<Dlg> dialog = MakeDialog("lua_stop.dlog");
+    DlgNode* s = Add<DlgNodeStart>(dialog, "S", nullptr);
+    DlgNodeScript* script = Add<DlgNodeScript>(dialog, "T", s);
+    script->mScriptText = String("DlgStop(gID) gStillRunning = DlgIsRunning(gID)");
+    script->mbBlocking = false;
+    DlgNodeWait* w = Add<DlgNodeWait>(dialog, "W", script);
+    w->AddCondition(new (std::nothrow) DlgConditionInput());
+    RunLua("gID = DlgRun('lua_stop', 'S') gStillRunning = nil");
+    Frame();
+    EXPECT_EQ(RunLua("return tostring(gStillRunning)"), "true");
+    EXPECT_EQ(RunLua("return tostring(DlgIsRunning(gID))"), "false");
+}
+
 TEST_F(DlgScriptFunctionsTest, NodeCallbacksTakeKindNamesAndIgnoreUnknownOnes)
 {
     RunLua("trace = {} function OnStart(d, id, inst, n) trace[#trace + 1] = 'start ' .. d end "

@@ -8,8 +8,8 @@
 #include "dlg/DlgInstance.h"
 #include "dlg/DlgNode.h"
 #include "lua.hpp"
+#include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
-#include "script/host/ScriptThread.h"
 
 namespace
 {
@@ -70,8 +70,7 @@ void RunDlgNodeCallback(const String& functionName, const String& dialogName, co
     lua_pushstring(L, idText);
     lua_pushnumber(L, static_cast<lua_Number>(instance));
     lua_pushnumber(L, static_cast<lua_Number>(count));
-    // As a script thread, like any line the host runs: the function may wait.
-    RunFunctionAsThread(L, top + 1, 0);
+    ScriptManager::ProtectedCall(L, 4, 0);
     lua_settop(L, top);
 }
 } // namespace

@@ -1,22 +1,30 @@
 #include "dlg/DlgScriptChunks.h"
 
 #include <string>
+#include <string_view>
+#include <strings.h>
 #include <unordered_map>
 
 #include "lua.hpp"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
-#include "script/host/ScriptThread.h"
 #include "script/lua/LuaRecords.h"
 
 namespace
 {
+// Looks texts up without copying them.
+struct DlgChunkTextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 struct DlgChunkCache
 {
     lua_State* mpMainState = nullptr;
     uint32_t mBootCount = 0;
     // LUA_NOREF for a text that does not compile.
-    std::unordered_map<std::string, int> mRefs;
+    std::unordered_map<std::string, int, DlgChunkTextHash, std::equal_to<>> mRefs;
 };
 
 DlgChunkCache& DlgChunks()
@@ -44,39 +52,49 @@ int CompileDlgChunk(lua_State* L, const String& text)
 {
     if (luaL_loadbufferx(L, text.c_str(), text.length(), text.c_str(), "t") != LUA_OK)
     {
+        LogScriptError(L, -1, "");
         lua_pop(L, 1);
         return LUA_NOREF;
     }
     return luaL_ref(L, LUA_REGISTRYINDEX);
 }
+
+// A result that hides the object: nil, false, or a value whose text reads so.
+bool DlgResultHides(lua_State* L, int index)
+{
+    const int type = lua_type(L, index);
+    if (type == LUA_TNIL)
+        return true;
+    if (type == LUA_TBOOLEAN)
+        return lua_toboolean(L, index) == 0;
+    if (type == LUA_TNUMBER)
+        return false;
+    const String text = LuaValueToString(L, index);
+    return strcasecmp(text.c_str(), "false") == 0 || strcasecmp(text.c_str(), "nil") == 0;
+}
 } // namespace
 
-void RunDlgVisibilityChunk(const String& text, DCArray<String>& results)
+bool RunDlgVisibilityChunk(const String& text)
 {
     ScriptManagerState& state = GetScriptManagerState();
     if (state.mainState == nullptr)
-        return;
+        return true;
     lua_State* L = state.currentThreadState != nullptr ? state.currentThreadState : state.mainState;
     DlgChunkCache& cache = CurrentDlgChunks(state.mainState);
-    auto found = cache.mRefs.find(std::string(text.c_str(), text.length()));
+    const std::string_view key(text.c_str(), text.length());
+    auto found = cache.mRefs.find(key);
     if (found == cache.mRefs.end())
-        found = cache.mRefs.emplace(std::string(text.c_str(), text.length()), CompileDlgChunk(L, text)).first;
+        found = cache.mRefs.emplace(std::string(key), CompileDlgChunk(L, text)).first;
     if (found->second == LUA_NOREF)
-    {
-        results.Push(String("FAILED"));
-        return;
-    }
+        return true;
     const int top = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, found->second);
-    ScriptThread* thread = RunFunctionAsThread(L, top + 1, LUA_MULTRET);
-    if (thread != nullptr)
-    {
-        for (int i = top + 1; i <= lua_gettop(L); ++i)
-            results.Push(LuaValueToString(L, i));
-        if (lua_gettop(L) > top)
-            thread->Stop(L);
-    }
+    bool visible = true;
+    if (ScriptManager::ProtectedCall(L, 0, LUA_MULTRET))
+        for (int i = top + 1; i <= lua_gettop(L) && visible; ++i)
+            visible = !DlgResultHides(L, i);
     lua_settop(L, top);
+    return visible;
 }
 
 int32_t GetDlgVisibilityChunkCount()

@@ -8,8 +8,9 @@
 #include "containers/DCArray.h"
 #include "core/text/String.h"
 
-// Runs the visibility text (compiled on its first use) and collects its results as texts; a text
-// that does not compile gives the one result "FAILED". Nothing without a script state.
-void RunDlgVisibilityChunk(const String& text, DCArray<String>& results);
+// Runs the visibility text (compiled on its first use) in a protected call: false when one of its
+// results reads "false" or "nil" in any case; true when it passes, returns nothing, does not
+// compile, fails, or there is no script state.
+bool RunDlgVisibilityChunk(const String& text);
 // How many compiled visibility texts the current script state keeps.
 int32_t GetDlgVisibilityChunkCount();

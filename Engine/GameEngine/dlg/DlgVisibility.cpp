@@ -1,6 +1,6 @@
 #include "dlg/DlgVisibility.h"
 
-#include <strings.h>
+#include <cstring>
 
 #include "dlg/DlgContext.h"
 #include "dlg/DlgScriptChunks.h"
@@ -86,16 +86,19 @@ void DlgVisibilityConditionsOwnerInstance::SaveDiedOff(DlgStatePropKeyOwner* pOw
 
 bool EvaluateDlgVisibilityScript(const String& script)
 {
+    if (script.empty())
+        return true;
+    // Most texts are stored trimmed and as statements: they run as they are, without a copy.
+    const char* blanks = " \t\r\n";
+    const bool trimmed =
+        script.find_first_of(blanks) != 0 && std::strchr(blanks, script[script.length() - 1]) == nullptr;
+    if (trimmed && script.find("return ") != String::npos)
+        return RunDlgVisibilityChunk(script);
     String text = script;
     text.Trim();
     if (text.empty())
         return true;
     if (text.find("return ") == String::npos)
         text = String("return ") + text + "\n";
-    DCArray<String> results;
-    RunDlgVisibilityChunk(text, results);
-    for (int32_t i = 0; i < results.GetSize(); ++i)
-        if (strcasecmp(results[i].c_str(), "false") == 0 || strcasecmp(results[i].c_str(), "nil") == 0)
-            return false;
-    return true;
+    return RunDlgVisibilityChunk(text);
 }
