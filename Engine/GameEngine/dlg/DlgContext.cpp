@@ -132,13 +132,18 @@ void DlgContext::SetDlgHandle(const Handle<Dlg>& dialog)
     mhDlg = dialog;
 }
 
-Dlg* DlgContext::GetDlg() const
+Dlg* LoadDlg(const Handle<Dlg>& dialog)
 {
-    HandleObjectInfo* record = mhDlg.GetHandleObjectInfo();
+    HandleObjectInfo* record = dialog.GetHandleObjectInfo();
     if (record == nullptr)
         return nullptr;
     record->EnsureLoaded();
-    return mhDlg.GetObject();
+    return dialog.GetObject();
+}
+
+Dlg* DlgContext::GetDlg() const
+{
+    return LoadDlg(mhDlg);
 }
 
 PropertySet* DlgContext::GetRunProps()

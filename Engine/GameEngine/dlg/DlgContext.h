@@ -124,6 +124,9 @@ private:
 
 void PtrModifyRefCount(DlgContext* context, int delta);
 
+// The handle's dialog, loaded when needed; null for an empty handle or one that does not load.
+Dlg* LoadDlg(const Handle<Dlg>& dialog);
+
 // The execution counts of a state set: found in it or its parents, else made empty in the set (a
 // value of another type under the key is replaced by an empty map, with a console line).
 DlgExecutionCountMap* DlgGetExecutionCountMap(PropertySet* pStateProps);

@@ -16,11 +16,7 @@ constexpr int32_t kDlgMinTransitionLimit = 1000;
 
 DlgNode* FindDlgNodeIn(const Handle<Dlg>& dialog, const DlgObjID& id)
 {
-    HandleObjectInfo* record = dialog.GetHandleObjectInfo();
-    if (record == nullptr)
-        return nullptr;
-    record->EnsureLoaded();
-    Dlg* loaded = dialog.GetObject();
+    Dlg* loaded = LoadDlg(dialog);
     return loaded != nullptr ? loaded->FindNode(id) : nullptr;
 }
 

@@ -39,28 +39,40 @@ bool ReadDlgRunFlag(DlgInstance& instance, const Symbol& key)
 }
 } // namespace
 
+namespace
+{
+// The four rings of the scripts' dialog callbacks.
+enum DlgScriptRing
+{
+    eDlgRing_ChoicesAvailable,
+    eDlgRing_ChoicesChanged,
+    eDlgRing_DialogBegin,
+    eDlgRing_DialogEnd,
+    eDlgRing_Count,
+};
+
+Callbacks& DlgScriptRingAt(int32_t ring)
+{
+    static Callbacks sRings[eDlgRing_Count];
+    return sRings[ring];
+}
+} // namespace
+
 Callbacks& GetDlgBeginCallbacks()
 {
-    static Callbacks sBegin;
-    return sBegin;
+    return DlgScriptRingAt(eDlgRing_DialogBegin);
 }
-
 Callbacks& GetDlgEndCallbacks()
 {
-    static Callbacks sEnd;
-    return sEnd;
+    return DlgScriptRingAt(eDlgRing_DialogEnd);
 }
-
 Callbacks& GetDlgChoicesAvailableCallbacks()
 {
-    static Callbacks sAvailable;
-    return sAvailable;
+    return DlgScriptRingAt(eDlgRing_ChoicesAvailable);
 }
-
 Callbacks& GetDlgChoicesChangedCallbacks()
 {
-    static Callbacks sChanged;
-    return sChanged;
+    return DlgScriptRingAt(eDlgRing_ChoicesChanged);
 }
 
 Callbacks* FindDlgInstanceEndCallbacks(int32_t instanceID)
@@ -103,10 +115,8 @@ void DlgManager::Destroy()
     DlgManager* manager = gpDlgManager;
     if (manager == nullptr || !manager->mbInitialized)
         return;
-    GetDlgChoicesAvailableCallbacks().Clear();
-    GetDlgChoicesChangedCallbacks().Clear();
-    GetDlgBeginCallbacks().Clear();
-    GetDlgEndCallbacks().Clear();
+    for (int32_t ring = 0; ring < eDlgRing_Count; ++ring)
+        DlgScriptRingAt(ring).Clear();
     ClearDlgNodeCallbacks();
     manager->StopAllNow();
     GetSceneOpenHooks().dialogs.stopDialogs = nullptr;

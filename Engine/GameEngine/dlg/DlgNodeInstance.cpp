@@ -142,23 +142,13 @@ void DlgNodeInstance::CountNodeVisit()
         CountVisit(node->mDlgObjID);
 }
 
-void DlgNodeInstance::FireBeginCallback()
+void DlgNodeInstance::FireNodeCallback(bool begin)
 {
     DlgNode* node = GetNode();
     if (GetMode() != eDlgMode_Execute || node == nullptr)
         return;
     Dlg* dialog = GetDlg();
-    FireDlgNodeCallback(true, node->GetType(), dialog != nullptr ? dialog->mName : String(), node->mDlgObjID, GetID(),
-                        GetVisitCount(node->mDlgObjID));
-}
-
-void DlgNodeInstance::FireEndCallback()
-{
-    DlgNode* node = GetNode();
-    if (GetMode() != eDlgMode_Execute || node == nullptr)
-        return;
-    Dlg* dialog = GetDlg();
-    FireDlgNodeCallback(false, node->GetType(), dialog != nullptr ? dialog->mName : String(), node->mDlgObjID, GetID(),
+    FireDlgNodeCallback(begin, node->GetType(), dialog != nullptr ? dialog->mName : String(), node->mDlgObjID, GetID(),
                         GetVisitCount(node->mDlgObjID));
 }
 

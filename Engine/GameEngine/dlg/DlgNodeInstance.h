@@ -57,11 +57,12 @@ public:
     bool RunStepPrologue(bool testVisibility);
 
     // In execute mode with the node present: the scripts' node-begin and node-end functions.
-    void FireBeginCallback();
-    void FireEndCallback();
+    void FireBeginCallback() { FireNodeCallback(true); }
+    void FireEndCallback() { FireNodeCallback(false); }
 
 protected:
     void SetState(int32_t state) { mState = state; }
+    void FireNodeCallback(bool begin);
     // Counts the node's visit once, when it leaves the entered state.
     void CountNodeVisit();
 

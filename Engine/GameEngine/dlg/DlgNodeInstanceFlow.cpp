@@ -54,7 +54,7 @@ DLG_NODE_INSTANCE_MAKER(DlgNodeText, DlgNodeInstancePassThrough)
 DLG_NODE_INSTANCE_MAKER(DlgNodeMarker, DlgNodeInstancePassThrough)
 DLG_NODE_INSTANCE_MAKER(DlgNodeStoryBoard, DlgNodeInstancePassThrough)
 DLG_NODE_INSTANCE_MAKER(DlgNodeStats, DlgNodeInstancePassThrough)
-DLG_NODE_INSTANCE_MAKER(DlgNodeNotes, DlgNodeInstanceNotes)
+DLG_NODE_INSTANCE_MAKER(DlgNodeNotes, DlgNodeInstancePassThrough)
 DLG_NODE_INSTANCE_MAKER(DlgNodeExit, DlgNodeInstanceExit)
 DLG_NODE_INSTANCE_MAKER(DlgNodeWait, DlgNodeInstanceWait)
 DLG_NODE_INSTANCE_MAKER(DlgNodeLogic, DlgNodeInstanceLogic)
@@ -69,20 +69,6 @@ void DlgNodeInstancePassThrough::Accept(const Ptr<DlgContextVisitor>& visitor)
 }
 
 int32_t DlgNodeInstancePassThrough::Update()
-{
-    RunVisitorsOnce();
-    if (GetMode() != eDlgMode_Evaluate)
-        CountNodeVisit();
-    SetState(eDlgNodeState_Finished);
-    return GetState();
-}
-
-void DlgNodeInstanceNotes::Accept(const Ptr<DlgContextVisitor>& visitor)
-{
-    VisitDlgNodeInstance(this, visitor);
-}
-
-int32_t DlgNodeInstanceNotes::Update()
 {
     RunVisitorsOnce();
     if (GetMode() != eDlgMode_Evaluate)
@@ -328,13 +314,8 @@ void DlgNodeInstanceJump::Accept(const Ptr<DlgContextVisitor>& visitor)
 Handle<Dlg> DlgNodeInstanceJump::GetJumpDialog()
 {
     DlgNodeJump* node = static_cast<DlgNodeJump*>(GetNode());
-    if (node != nullptr)
-        if (HandleObjectInfo* record = node->mhJumpToDlg.GetHandleObjectInfo())
-        {
-            record->EnsureLoaded();
-            if (node->mhJumpToDlg.GetObject() != nullptr)
-                return node->mhJumpToDlg;
-        }
+    if (node != nullptr && LoadDlg(node->mhJumpToDlg) != nullptr)
+        return node->mhJumpToDlg;
     return GetDlgHandle();
 }
 
@@ -347,11 +328,7 @@ DlgObjID DlgNodeInstanceJump::GetTarget()
 bool DlgNodeInstanceJump::CanJumpTo(const Handle<Dlg>& dialog, const DlgObjID& target, const Ptr<DlgContext>& context,
                                     bool obeyVisibility)
 {
-    HandleObjectInfo* record = dialog.GetHandleObjectInfo();
-    if (record == nullptr || context == nullptr)
-        return false;
-    record->EnsureLoaded();
-    Dlg* loaded = dialog.GetObject();
+    Dlg* loaded = context != nullptr ? LoadDlg(dialog) : nullptr;
     DlgNode* node = loaded != nullptr ? loaded->FindNode(target) : nullptr;
     if (node == nullptr)
         return false;

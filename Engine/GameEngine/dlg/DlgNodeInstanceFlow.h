@@ -11,17 +11,9 @@
 
 class ScriptThread;
 
-// Start, Text, Marker, StoryBoard and Stats: counted and finished in their first step (a start
-// node would also ask for its preload, which needs the dialog's preload data).
+// Start, Text, Marker, StoryBoard, Stats and Notes: counted and finished in their first step (a
+// start node would also ask for its preload, which needs the dialog's preload data).
 class DlgNodeInstancePassThrough final : public DlgNodeInstance
-{
-public:
-    using DlgNodeInstance::DlgNodeInstance;
-    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
-    int32_t Update() override;
-};
-
-class DlgNodeInstanceNotes final : public DlgNodeInstance
 {
 public:
     using DlgNodeInstance::DlgNodeInstance;

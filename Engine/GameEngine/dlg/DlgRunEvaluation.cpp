@@ -12,15 +12,6 @@ namespace
 // Steps an evaluation instance takes inside the call.
 constexpr int32_t kDlgEvaluationSteps = 3;
 
-Dlg* LoadEvaluatedDlg(const Handle<Dlg>& dialog)
-{
-    HandleObjectInfo* record = dialog.GetHandleObjectInfo();
-    if (record == nullptr)
-        return nullptr;
-    record->EnsureLoaded();
-    return dialog.GetObject();
-}
-
 // Accepts Choices nodes only.
 const DlgNodeCriteria& ChoicesNodeCriteria()
 {
@@ -80,7 +71,7 @@ Ptr<DlgContextVisitor> DlgExecutor::FindNodes(const Ptr<DlgContext>& context, co
     if (context == nullptr)
         return nullptr;
     const Handle<Dlg>& used = dialog.GetHandleObjectInfo() != nullptr ? dialog : context->GetDlgHandle();
-    if (LoadEvaluatedDlg(used) == nullptr)
+    if (LoadDlg(used) == nullptr)
         return nullptr;
     Ptr<DlgContext> evaluation(new (std::nothrow) DlgContext(*context, used));
     if (evaluation == nullptr)
@@ -112,7 +103,7 @@ DlgNodeRef DlgExecutor::EvaluateToNodeImpl(const Ptr<DlgContext>& context, const
     if (finder == nullptr || finder->mFoundNodes.GetSize() == 0)
         return result;
     const DlgObjIDAndDlg& first = finder->mFoundNodes[0];
-    if (Dlg* found = LoadEvaluatedDlg(first.mhDlg))
+    if (Dlg* found = LoadDlg(first.mhDlg))
     {
         result.mpNode = found->FindNode(first.mID);
         result.mhDlg = first.mhDlg;
@@ -127,7 +118,7 @@ DlgNodeRef DlgExecutor::EvaluateNodeByName(const Ptr<DlgContext>& context, const
     if (context == nullptr)
         return DlgNodeRef();
     const Handle<Dlg>& used = dialog.GetHandleObjectInfo() != nullptr ? dialog : context->GetDlgHandle();
-    Dlg* loaded = LoadEvaluatedDlg(used);
+    Dlg* loaded = LoadDlg(used);
     DlgNode* node = loaded != nullptr ? loaded->FindNodeByName(nodeName) : nullptr;
     if (node == nullptr)
         return DlgNodeRef();
@@ -180,7 +171,7 @@ bool DlgExecutor::LeadsToUnplayedNodeImpl(const Ptr<DlgContext>& context, const 
     DCArray<DlgChildSet*> sets;
     for (int32_t i = 0; i < choices.GetSize(); ++i)
     {
-        Dlg* holder = LoadEvaluatedDlg(choices[i].mhDlg);
+        Dlg* holder = LoadDlg(choices[i].mhDlg);
         DlgNode* node = holder != nullptr ? holder->FindNode(choices[i].mID) : nullptr;
         if (node == nullptr)
             continue;

@@ -46,20 +46,11 @@ struct DlgScriptObject
     DlgNode* mpChildOwner = nullptr;
 };
 
-Dlg* LoadDlgOf(const Handle<Dlg>& dialog)
-{
-    HandleObjectInfo* record = dialog.GetHandleObjectInfo();
-    if (record == nullptr)
-        return nullptr;
-    record->EnsureLoaded();
-    return dialog.GetObject();
-}
-
 DlgScriptObject GetDlgObjectFromLua(lua_State* L, int dialogIndex, int objectIndex)
 {
     DlgScriptObject found;
     GetHandleFromLua(found.mhDlg, L, dialogIndex);
-    Dlg* dialog = LoadDlgOf(found.mhDlg);
+    Dlg* dialog = LoadDlg(found.mhDlg);
     if (dialog == nullptr)
         return found;
     DlgObjID id;
@@ -293,7 +284,7 @@ int luaDlgGetCurrentDialog(lua_State* L)
     const int32_t id = DlgInstanceIDFromLua(L, 1);
     lua_settop(L, 0);
     Ptr<DlgNodeInstance> active = ActiveDlgNodeInstance(manager, id);
-    if (active == nullptr || LoadDlgOf(active->GetDlgHandle()) == nullptr)
+    if (active == nullptr || LoadDlg(active->GetDlgHandle()) == nullptr)
         lua_pushnil(L);
     else
         PushHandle(L, active->GetDlgHandle());
