@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -166,14 +168,18 @@ void BM_DlgNodeCallback_Engine(benchmark::State& state)
     ClearDlgNodeCallbacks();
 }
 
+// The same call by hand: the global, the dialog's name, the id's text, the run and the count.
 void BM_DlgNodeCallback_LuaApi(benchmark::State& state)
 {
     lua_State* L = DlgRunBenchData().L;
+    const DlgObjID id = DlgRunBenchID("wait", 0);
     for (auto _ : state)
     {
         lua_getglobal(L, "DlgRunBenchCallback");
         lua_pushstring(L, "dlg_run_bench_wait.dlog");
-        lua_pushstring(L, "dlg_id: 1234567890123456789");
+        char idText[40];
+        std::snprintf(idText, sizeof(idText), "dlg_id: %llu", static_cast<unsigned long long>(id.mID.mCrc64));
+        lua_pushstring(L, idText);
         lua_pushnumber(L, 1);
         lua_pushnumber(L, 0);
         lua_pcall(L, 4, 0, 0);

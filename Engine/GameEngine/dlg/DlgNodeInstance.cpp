@@ -1,8 +1,5 @@
 #include "dlg/DlgNodeInstance.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "containers/Map.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgInstance.h"
@@ -10,6 +7,7 @@
 #include "lua.hpp"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
+#include "script/lua/LuaRecords.h"
 
 namespace
 {
@@ -34,6 +32,11 @@ DlgNodeCallbackMaps& DlgNodeCallbacks()
 // pushed) when a step is not a table.
 bool PushDlgCallbackFunction(lua_State* L, const String& name)
 {
+    if (name.find('.') == String::npos)
+    {
+        lua_getglobal(L, name.c_str());
+        return true;
+    }
     lua_pushglobaltable(L);
     size_t start = 0;
     while (true)
@@ -64,10 +67,8 @@ void RunDlgNodeCallback(const String& functionName, const String& dialogName, co
     const int top = lua_gettop(L);
     if (!PushDlgCallbackFunction(L, functionName))
         return;
-    char idText[40];
-    std::snprintf(idText, sizeof(idText), "dlg_id: %" PRIu64, id.mID.mCrc64);
     lua_pushlstring(L, dialogName.c_str(), dialogName.length());
-    lua_pushstring(L, idText);
+    PushSymbolText(L, id);
     lua_pushnumber(L, static_cast<lua_Number>(instance));
     lua_pushnumber(L, static_cast<lua_Number>(count));
     ScriptManager::ProtectedCall(L, 4, 0);
@@ -171,19 +172,15 @@ void ClearDlgNodeCallbacks()
 void FireDlgNodeCallback(bool begin, int32_t kind, const String& dialogName, const DlgObjID& id, int32_t instance,
                          int32_t count)
 {
-    // Copies: a callback may register others.
+    // Each entry is looked up again just before it runs: a callback may register others. Its name
+    // is read before the call, so the entry may change meanwhile.
     const Map<int, String>& map = begin ? DlgNodeCallbacks().mBegin : DlgNodeCallbacks().mEnd;
     const auto own = map.find(kind);
-    const String ownName = own != map.end() ? own->second : String();
-    String anyName;
-    if (kind != kDlgCallbackChoiceTaken && kind != kDlgCallbackCaseTaken)
-    {
-        const auto any = map.find(kDlgCallbackAnyNode);
-        if (any != map.end())
-            anyName = any->second;
-    }
-    if (!ownName.empty())
-        RunDlgNodeCallback(ownName, dialogName, id, instance, count);
-    if (!anyName.empty())
-        RunDlgNodeCallback(anyName, dialogName, id, instance, count);
+    if (own != map.end() && !own->second.empty())
+        RunDlgNodeCallback(own->second, dialogName, id, instance, count);
+    if (kind == kDlgCallbackChoiceTaken || kind == kDlgCallbackCaseTaken)
+        return;
+    const auto any = map.find(kDlgCallbackAnyNode);
+    if (any != map.end() && !any->second.empty())
+        RunDlgNodeCallback(any->second, dialogName, id, instance, count);
 }

@@ -23,7 +23,7 @@ struct DlgChunkCache
 {
     lua_State* mpMainState = nullptr;
     uint32_t mBootCount = 0;
-    // LUA_NOREF for a text that does not compile.
+    // By the script's exact text; LUA_NOREF for a text that does not compile.
     std::unordered_map<std::string, int, DlgChunkTextHash, std::equal_to<>> mRefs;
 };
 
@@ -48,8 +48,17 @@ DlgChunkCache& CurrentDlgChunks(lua_State* mainState)
     return cache;
 }
 
-int CompileDlgChunk(lua_State* L, const String& text)
+// A blank script: nothing to run.
+constexpr int kDlgBlankChunk = LUA_REFNIL;
+
+int CompileDlgChunk(lua_State* L, const String& script)
 {
+    String text = script;
+    text.Trim();
+    if (text.empty())
+        return kDlgBlankChunk;
+    if (text.find("return ") == String::npos)
+        text = String("return ") + text + "\n";
     if (luaL_loadbufferx(L, text.c_str(), text.length(), text.c_str(), "t") != LUA_OK)
     {
         LogScriptError(L, -1, "");
@@ -74,18 +83,18 @@ bool DlgResultHides(lua_State* L, int index)
 }
 } // namespace
 
-bool RunDlgVisibilityChunk(const String& text)
+bool RunDlgVisibilityChunk(const String& script)
 {
     ScriptManagerState& state = GetScriptManagerState();
     if (state.mainState == nullptr)
         return true;
     lua_State* L = state.currentThreadState != nullptr ? state.currentThreadState : state.mainState;
     DlgChunkCache& cache = CurrentDlgChunks(state.mainState);
-    const std::string_view key(text.c_str(), text.length());
+    const std::string_view key(script.c_str(), script.length());
     auto found = cache.mRefs.find(key);
     if (found == cache.mRefs.end())
-        found = cache.mRefs.emplace(std::string(key), CompileDlgChunk(L, text)).first;
-    if (found->second == LUA_NOREF)
+        found = cache.mRefs.emplace(std::string(key), CompileDlgChunk(L, script)).first;
+    if (found->second == LUA_NOREF || found->second == kDlgBlankChunk)
         return true;
     const int top = lua_gettop(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, found->second);

@@ -8,9 +8,10 @@
 #include "containers/DCArray.h"
 #include "core/text/String.h"
 
-// Runs the visibility text (compiled on its first use) in a protected call: false when one of its
-// results reads "false" or "nil" in any case; true when it passes, returns nothing, does not
+// Runs the visibility script (compiled on the first use of its exact text: trimmed, and made
+// "return <text>" when it holds no "return ") in a protected call: false when one of its results
+// reads "false" or "nil" in any case; true when it passes, returns nothing, is blank, does not
 // compile, fails, or there is no script state.
-bool RunDlgVisibilityChunk(const String& text);
+bool RunDlgVisibilityChunk(const String& script);
 // How many compiled visibility texts the current script state keeps.
 int32_t GetDlgVisibilityChunkCount();

@@ -1,7 +1,5 @@
 #include "dlg/DlgVisibility.h"
 
-#include <cstring>
-
 #include "dlg/DlgContext.h"
 #include "dlg/DlgScriptChunks.h"
 #include "dlg/DlgStatePropKeyOwner.h"
@@ -86,19 +84,5 @@ void DlgVisibilityConditionsOwnerInstance::SaveDiedOff(DlgStatePropKeyOwner* pOw
 
 bool EvaluateDlgVisibilityScript(const String& script)
 {
-    if (script.empty())
-        return true;
-    // Most texts are stored trimmed and as statements: they run as they are, without a copy.
-    const char* blanks = " \t\r\n";
-    const bool trimmed =
-        script.find_first_of(blanks) != 0 && std::strchr(blanks, script[script.length() - 1]) == nullptr;
-    if (trimmed && script.find("return ") != String::npos)
-        return RunDlgVisibilityChunk(script);
-    String text = script;
-    text.Trim();
-    if (text.empty())
-        return true;
-    if (text.find("return ") == String::npos)
-        text = String("return ") + text + "\n";
-    return RunDlgVisibilityChunk(text);
+    return script.empty() || RunDlgVisibilityChunk(script);
 }
