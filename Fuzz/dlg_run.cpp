@@ -9,6 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "dlg/DlgContext.h"
+#include "dlg/DlgInstance.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgNodeCriteria.h"
 #include "dlg/DlgStartUp.h"

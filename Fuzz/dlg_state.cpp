@@ -7,6 +7,7 @@
 
 #include "FuzzSupport.h"
 #include "dlg/DlgContext.h"
+#include "dlg/DlgInstance.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgStartUp.h"
 #include "dlg/DlgSystemSettings.h"

@@ -6,6 +6,7 @@
 #include "dlg/DlgKeys.h"
 #include "properties/PropertyFileIO.h"
 #include "resources/HandleObjectInfo.h"
+#include "resources/HandleTypeSupport.h"
 
 namespace
 {
