@@ -217,6 +217,37 @@ dialog_data)
   grep -qx 'LangGetTextFromID Hello there.' "$game/e2e.txt" 2>/dev/null ||
     fail "the dialog's line: got"$'\n'"$(cat "$game/e2e.txt" 2>/dev/null)"
   ;;
+dialog_run | dialog_run_from_project)
+  # The linear dialog plays from a boot-script thread: the begin callback before DlgRun returns,
+  # each node's begin with the dialog, its id, the run id and the count before it, the script's
+  # global, the 0.5 s wait over 15 frames of 1/30 s, the run still found right after DlgWait
+  # and gone a frame later, each node counted once in "all_dlg_state.prop". The variant switches
+  # the dialog system on from the project script.
+  if [ "$case_name" = dialog_run_from_project ]; then
+    rm -f "$game/dialog_system_info.prop"
+    echo 'DlgEnable20System()' >>"$game/_project.lua"
+  fi
+  echo 'E2ELinearDialogStep()' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
+  rc=$?
+  [ $rc -eq 0 ] || fail "the dialog run quits with 0, got $rc"
+  trace=$(grep -E '^(DlgRun|node |DlgWait|a frame later)' "$game/e2e.txt" 2>/dev/null)
+  show() { echo "$trace"; }
+  [ "$(show | sed -n 1p)" = "DlgRun 1 DialogBegin first true" ] || fail "DlgRun: $(show)"
+  id_re='dlg_id: [0-9]+'
+  for n in 2 4 6; do
+    show | sed -n ${n}p | grep -Eqx "node begin e2e_linear.dlog $id_re 1 0" || fail "node begin $n: $(show)"
+    show | sed -n $((n + 1))p | grep -Eqx "node end e2e_linear.dlog $id_re 1 1" || fail "node end $n: $(show)"
+  done
+  show | sed -n 8p | grep -Eqx "node begin e2e_linear.dlog $id_re 1 0" || fail "the exit's begin: $(show)"
+  [ "$(show | sed -n 2p | cut -d' ' -f4-5)" != "$(show | sed -n 4p | cut -d' ' -f4-5)" ] || fail "node ids repeat"
+  wait_line=$(show | grep '^DlgWait over')
+  [ "$(echo "$wait_line" | cut -d' ' -f3-6)" = "running true gX 1" ] || fail "after DlgWait: $wait_line"
+  frames=$(echo "$wait_line" | awk '{print $NF}')
+  [ "$frames" -ge 14 ] && [ "$frames" -le 16 ] || fail "the wait took $frames frames, not 15"
+  [ "$(show | tail -1)" = "a frame later running false" ] || fail "a frame later: $(show)"
+  grep -qx 'execution counts 1 1 1 1' "$game/e2e.txt" || fail "all_dlg_state.prop's counts: $(cat "$game/e2e.txt")"
+  ;;
 no_home)
   env -i "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10
   rc=$?

@@ -5,4 +5,11 @@
 //   PENDING_SCRIPT_FUNCTION("name")                      one name of an otherwise built category
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
-PENDING_SCRIPT_CATEGORY(48) // Dlg dialogs
+// Dlg dialogs: the names built so far
+PARTLY_BUILT_SCRIPT_CATEGORY(48,
+    "DlgSetScriptNodeBlockingDefault", "DlgGetCurrentNode", "DlgGetCurrentDialog", "DlgGetUserTable", "DlgSetTrace",
+    "DlgClearRuntimeState", "DlgResume", "DlgPause", "DlgStopAfterNodeCompletes", "DlgStop", "DlgIsRunning",
+    "DlgWait", "DlgRunAndWait", "DlgRun", "DlgSetCallbackNodeEnd", "DlgSetCallbackNodeBegin",
+    "DlgAddCallbackDialogEnd", "DlgAddCallbackDialogBegin", "DlgAddCallbackChoicesChanged",
+    "DlgAddCallbackChoicesAvailable", "DlgIs20SystemEnabled", "DlgEnable20System",
+    "DlgSetBehaviorAllowEndlessLangAliasChain")

@@ -19,7 +19,10 @@
 //
 // The dialog step: "dialog_system_info.prop" selects the newer dialog system and "e2e.dlog" is the
 // sample dialog (Tests/support/E2EDialog.h) written by the dialog's own serialiser; the boot
-// script's E2EDialogStep loads it and records the text of its line in "e2e.txt".
+// script's E2EDialogStep loads it and records the text of its line in "e2e.txt". "e2e_linear.dlog"
+// is a dialog that plays without choices: Start, Script "gX = 1", Wait (0.5 s), Exit; the boot
+// script's E2ELinearDialogStep runs it from a script thread, waits for it and records the node
+// callbacks, the frames the wait took and the execution counts in "e2e.txt", then quits.
 
 #include "address/ResourceConcreteLocation.h"
 #include "animation/KeyframedValueInstantiations.h"
@@ -102,8 +105,40 @@ function EngineOnSceneAddFinished()
     record("wave.anm frames", tostring(GetFrameNumber() - before))
     if E2EQuitWhenDone then EngineQuit() end
   end)
+  if E2EAfterScenes then E2EAfterScenes() end
 end
 SceneOpen("e2e.scene")
+
+-- The linear dialog (E2ELinearDialogStep() appended by the dialog run cases): played from a
+-- thread; the node callbacks and the run's end are recorded, then the engine quits.
+function E2ELinearBegun(id) gLinearBegun = id end
+function E2ELinearNodeBegin(dlg, node, instance, count)
+  record("node begin", dlg, node, tostring(instance), tostring(count))
+  if gWaitNode == nil and gNodesBegun == 2 then gWaitNode = node gWaitBegan = GetFrameNumber() end
+  gNodesBegun = (gNodesBegun or 0) + 1
+end
+function E2ELinearNodeEnd(dlg, node, instance, count) record("node end", dlg, node, tostring(instance), tostring(count)) end
+-- Opening a scene stops every dialog, so the run starts once the scenes are in.
+function E2ELinearDialogStep() E2EAfterScenes = E2ELinearDialogRun end
+function E2ELinearDialogRun()
+  DlgAddCallbackDialogBegin("E2ELinearBegun")
+  DlgSetCallbackNodeBegin("E2ELinearNodeBegin", "all")
+  DlgSetCallbackNodeEnd("E2ELinearNodeEnd", "all")
+  ThreadStart(function()
+    local id = DlgRun("e2e_linear", "start")
+    record("DlgRun", tostring(id), "DialogBegin first", tostring(gLinearBegun == id))
+    DlgWait(id)
+    record("DlgWait over", "running", tostring(DlgIsRunning(id)), "gX", tostring(gX),
+      "wait frames", tostring(GetFrameNumber() - gWaitBegan))
+    WaitForNextFrame()
+    record("a frame later", "running", tostring(DlgIsRunning(id)))
+    local counts = PropertyGet(SaveLoadGetRuntimeProperties("all_dlg_state.prop"), "id_execution_count_map")
+    local listed = {}
+    for i = 0, ContainerGetNumElements(counts) - 1 do listed[#listed + 1] = tostring(ContainerGetElement(counts, i)) end
+    record("execution counts", table.concat(listed, " "))
+    EngineQuit()
+  end)
+end
 
 -- The dialog step (E2EDialogStep() appended by the dialog case): loading the dialog brings in its
 -- embedded lines.
@@ -307,12 +342,10 @@ bool WriteDialogSystemInfo(const Ptr<ResourceConcreteLocation>& location)
     return SavePropertySet(location, "dialog_system_info.prop", info);
 }
 
-// "e2e.dlog", the sample dialog, through the dialog's own serialiser.
-bool WriteDialog(const Ptr<ResourceConcreteLocation>& location)
+// A dialog through its own serialiser.
+bool WriteDialogFile(const Ptr<ResourceConcreteLocation>& location, const char* name, Dlg& dialog)
 {
-    Dlg dialog;
-    E2EDialog::Build(dialog);
-    Ptr<DataStream> stream = location->Create(String("e2e.dlog"), ResourceOpenMode::Write);
+    Ptr<DataStream> stream = location->Create(String(name), ResourceOpenMode::Write);
     if (!stream)
         return false;
     MetaStream meta;
@@ -320,6 +353,54 @@ bool WriteDialog(const Ptr<ResourceConcreteLocation>& location)
         return false;
     const bool written = MetaSerializeObject(&meta, &dialog, GetMetaClassDescription<Dlg>()) == eMetaOp_Succeed;
     return meta.Close() > 0 && written;
+}
+
+// "e2e.dlog", the sample dialog.
+bool WriteDialog(const Ptr<ResourceConcreteLocation>& location)
+{
+    Dlg dialog;
+    E2EDialog::Build(dialog);
+    return WriteDialogFile(location, "e2e.dlog", dialog);
+}
+
+DlgObjID LinearDialogID(const char* name)
+{
+    return DlgObjID(Symbol(String("e2e_linear.dlog:") + name));
+}
+
+// Names the node and links it after `prev`.
+template <class T>
+T* AddLinearNode(Dlg& dialog, const char* name, DlgNode* prev)
+{
+    T* node = new (std::nothrow) T();
+    node->mDlgObjID = LinearDialogID(name);
+    node->mName = Symbol(name);
+    if (prev != nullptr)
+    {
+        node->mPrev.mDlgObjID = prev->mDlgObjID;
+        prev->mNext.mDlgObjID = node->mDlgObjID;
+    }
+    dialog.AddNode(node);
+    return node;
+}
+
+// "e2e_linear.dlog": Start, Script "gX = 1", Wait on 0.5 s, Exit.
+bool WriteLinearDialog(const Ptr<ResourceConcreteLocation>& location)
+{
+    Dlg dialog;
+    dialog.mName = "e2e_linear.dlog";
+    dialog.mDlgObjID = LinearDialogID("dialog");
+    DlgNode* start = AddLinearNode<DlgNodeStart>(dialog, "start", nullptr);
+    DlgNodeScript* script = AddLinearNode<DlgNodeScript>(dialog, "script", start);
+    script->mScriptText = String("gX = 1");
+    script->mbBlocking = false;
+    DlgNodeWait* wait = AddLinearNode<DlgNodeWait>(dialog, "W", script);
+    DlgConditionTime* time = new (std::nothrow) DlgConditionTime();
+    time->mDlgObjID = LinearDialogID("W.time");
+    time->mSeconds = 0.5f;
+    wait->AddCondition(time);
+    AddLinearNode<DlgNodeExit>(dialog, "exit", wait);
+    return WriteDialogFile(location, "e2e_linear.dlog", dialog);
 }
 
 bool WriteDialogStep(const Ptr<ResourceConcreteLocation>& location)
@@ -332,6 +413,11 @@ bool WriteDialogStep(const Ptr<ResourceConcreteLocation>& location)
     if (!WriteDialog(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write e2e.dlog\n");
+        return false;
+    }
+    if (!WriteLinearDialog(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e_linear.dlog\n");
         return false;
     }
     return true;

@@ -80,6 +80,7 @@ public:
     };
 
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
     // Idle nodes name no group: the instance uses its context's.
     const Symbol& GetIdleGroupName() const { return Symbol::EmptySymbol; }
 
@@ -95,6 +96,7 @@ class DlgNodeText final : public DlgNode
 {
 public:
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
 
     LanguageResProxy mLangResProxy;
 };
@@ -103,6 +105,7 @@ class DlgNodeNotes final : public DlgNode
 {
 public:
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
 
     String mNoteText;
 };
@@ -111,6 +114,7 @@ class DlgNodeStoryBoard final : public DlgNode
 {
 public:
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
 
     Symbol mStoryBoardImage;
 };
@@ -144,6 +148,7 @@ public:
     DlgNodeStats();
     DlgNodeStats(const DlgNodeStats& other);
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
     int32_t GetChildSets(DCArray<DlgChildSet*>& out) override;
     DlgChildSet* GetDefaultChildSet() override { return &mCohorts; }
 

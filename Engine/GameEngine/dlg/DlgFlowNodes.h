@@ -15,6 +15,7 @@ class DlgNodeStart final : public DlgNode
 {
 public:
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
     // The production group's "Output Index" when it holds an int32, else 10000.
     int32_t GetOutputIndex() const;
 
@@ -25,12 +26,14 @@ class DlgNodeExit final : public DlgNode
 {
 public:
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
 };
 
 class DlgNodeMarker final : public DlgNode
 {
 public:
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
 };
 
 class DlgNodeJump final : public DlgNode
@@ -55,6 +58,7 @@ public:
     };
 
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
     // The node the jump leads to in the dialog it searches (its own unless mhJumpToDlg can be
     // loaded), or the null id; *pDialogOut names the searched dialog, *pFound 1 when found.
     DlgObjID GetJumpTarget(const Handle<Dlg>& dialog, Handle<Dlg>* pDialogOut = nullptr, int32_t* pFound = nullptr);
@@ -184,6 +188,7 @@ class DlgNodeLogic final : public DlgNode
 {
 public:
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
 
     Rule mRule;
 };
@@ -192,6 +197,7 @@ class DlgNodeWait final : public DlgNode, public DlgConditionSet
 {
 public:
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
 };
 
 class DlgNodeCancelChoices final : public DlgNode
@@ -207,6 +213,7 @@ class DlgNodeScript final : public DlgNode
 public:
     DlgNodeScript();
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
 
     // The blocking default that new script nodes take (the dialog system's setting).
     static void SetBlockingDefault(bool blocking);

@@ -10,6 +10,8 @@
 #include "meta/EnumWrapperTables.h"
 #include "meta/MetaFwd.h"
 
+class DlgNode;
+
 class DlgNodeCriteria
 {
 public:
@@ -29,6 +31,11 @@ public:
         eDefaultToNotPass = 2,
         eDefaultToNotPassUnlessTransparent = 3,
     };
+
+    // Whether the node passes (dlg/DlgVisibilityCriteria.cpp); false for null.
+    bool Test(DlgNode* pNode) const;
+    void AddClassID(int32_t kind) { mClassIDs.insert(kind); }
+    void ClearClasses();
 
     DlgNodeCriteria_EnumTestT mTestType{{}, eRequired};
     DlgNodeCriteria_EnumThresholdT mFlagsThreshold{{}, eAny};

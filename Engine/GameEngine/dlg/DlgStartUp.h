@@ -8,6 +8,9 @@
 
 // The descriptions of the dialog data and its containers.
 void RegisterDlgTypes();
+// The run-control script functions of the dialog category (dlg/DlgScriptFunctions.h).
+bool ContributeDlgScriptFunctions();
+void RemoveDlgScriptFunctions();
 // Fills the node kinds' and child kinds' records and registries (a second start adds nothing).
 bool RegisterDlgKinds();
 void UnregisterDlgKinds();
@@ -16,6 +19,7 @@ inline constexpr EngineStartUpRank kDlgStartUpRank = 115;
 
 inline constexpr std::array kDlgOwnStartUpRows{
     EngineStartUpRow{"dialog data", &RegisterDlgTypes, &RegisterDlgKinds, &UnregisterDlgKinds},
+    EngineStartUpRow{"dialog script functions", nullptr, &ContributeDlgScriptFunctions, &RemoveDlgScriptFunctions},
 };
 inline constexpr auto kDlgStartUpRows = JoinStartUpRows<kDlgStartUpRank, kDlgOwnStartUpRows, kSkeletonStartUpRows>();
 

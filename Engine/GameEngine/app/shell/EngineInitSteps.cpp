@@ -29,6 +29,8 @@
 #include "core/thread/ThreadPool.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgChoicePresentation.h"
+#include "dlg/DlgManager.h"
+#include "dlg/DlgScriptFunctions.h"
 #include "dlg/DlgSystem.h"
 #include "language/LanguageDatabase.h"
 #include "language/LanguageStartUp.h"
@@ -198,6 +200,7 @@ bool StartSceneLayer()
     ContributeControllerScriptFunctions();
     ContributeAnimationScriptFunctions();
     ContributeChoreScriptFunctions();
+    ContributeDlgScriptFunctions();
     return true;
 }
 
@@ -318,7 +321,7 @@ const EngineStep kInitializeSteps[] = {
     {"63", "OverlayManager::Create", "text", &EngineStepStandIn, nullptr},
     {"64", "BootScripting", "script", &BootScriptingForLife, nullptr},
     {"65", "ScriptManager::RunProjectScript", "script", &RunProjectScript, nullptr},
-    {"66", "DlgManager::Create", "dialog", &EngineStepStandIn, &IsDlgSystemEnabled},
+    {"66", "DlgManager::Create", "dialog", &EngineStepCall<&DlgManager::Create>, &IsDlgSystemEnabled},
     {"67", "GetThreadContext", "core", &EngineStepCall<&GetThreadContext>, nullptr},
     {"68", "social browser stub", "network", &MakeSocialStub, nullptr},
 };

@@ -20,6 +20,8 @@
 #include "core/text/String.h"
 #include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
+#include "dlg/DlgManager.h"
+#include "dlg/DlgScriptFunctions.h"
 #include "language/LanguageDatabase.h"
 #include "language/Note.h"
 #include "meta/MetaClassDescription.h"
@@ -117,6 +119,7 @@ bool StopSceneLayer()
 {
     ReleaseModulePropertySets();
     RemoveChoreScriptFunctions();
+    RemoveDlgScriptFunctions();
     RemoveAnimationScriptFunctions();
     RemoveMoverRouting();
     RemoveSubtitleCallbackClearing();
@@ -236,7 +239,7 @@ const EngineStep kShutdownSteps[] = {
     {"19", "VarnNetDestroy", "network", &EngineStepStandIn, nullptr},
     {"20", "ActingPaletteClass::DeleteAllStatus", "chore", &EngineStepStandIn, nullptr},
     {"21", "legacy dialog update, DialogManager::TouchGlobalProps", "dialog", &EngineStepStandIn, nullptr},
-    {"22", "DestroyDialogGlobalProps, DlgManager::Destroy", "dialog", &EngineStepStandIn, nullptr},
+    {"22", "DestroyDialogGlobalProps, DlgManager::Destroy", "dialog", &EngineStepCall<&DlgManager::Destroy>, nullptr},
     {"23", "runtime game logic released", "scene", &EngineStepCall<&GameLogic::Shutdown>, nullptr},
     {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script", &FlushControllersAndLanguageDatabase,
      nullptr},

@@ -1,6 +1,7 @@
 #include "app/GameEngine.h"
 #include "app/commandline/CommandLine.h"
 #include "app/commandline/EngineCommands.h"
+#include "app/prefs/EnginePrefsHooks.h"
 #include "app/prefs/EnginePrefsSteps.h"
 #include "app/shell/EnginePlatformSteps.h"
 
@@ -10,6 +11,7 @@
 #include "core/diag/EventLogger.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
+#include "dlg/DlgSystemSettings.h"
 #include "script/host/ScriptManager.h"
 
 #include <cstdio>
@@ -79,10 +81,20 @@ bool IsShellNotRestarting()
     return !GetGameEngineState().restartRequested;
 }
 
+// The dialog project keys tell the dialog system directly: the shell sits above it.
+static void InstallDialogPrefsHooks()
+{
+    EnginePrefsDialogHooks& dialogs = GetEnginePrefsHooks().dialogs;
+    dialogs.enableDlgSystem = &EnableDlgSystem;
+    dialogs.setDlgDebugging = &SetDlgDebugging;
+    dialogs.setChoicePresentation = &SetDlgChoicePresentation;
+}
+
 int GameEngine::Main(const char* commandLine)
 {
     InstallEnginePrefs();
     InstallEnginePlatform();
+    InstallDialogPrefsHooks();
     GetEngineCommandHooks().requestRun = &ShowGameWindowForRun;
     GameEngineState& state = GetGameEngineState();
     for (;;)

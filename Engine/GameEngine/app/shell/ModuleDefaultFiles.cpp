@@ -4,6 +4,7 @@
 #include "animation/Animation.h"
 #include "chore/IdleManager.h"
 #include "dlg/DlgModulePropsFiles.h"
+#include "dlg/DlgSystemSettings.h"
 #include "language/DialogModuleDefaults.h"
 #include "language/LipSync2.h"
 #include "scene/camera/Camera.h"
@@ -21,6 +22,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_animation.prop", &Animation::RegisterModuleProps},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
+    {"project_dlg.prop", &WriteDlgProjectDefaults},
 };
 } // namespace
 

@@ -12,11 +12,12 @@ namespace
 const char* const kGameLogicItemName = "Game Logic";
 const Symbol kExecutionCountKey("Execution Count");
 
-// The execution count the dialog system keeps for a node; dialogs do not run yet, so every node
-// reads as never run.
-int32_t DialogNodeExecutionCount(const Symbol&)
+DialogNodeExecutionCountHook gDialogNodeExecutionCountHook = nullptr;
+
+// The execution count the dialog system keeps for a node; 0 while no dialog manager answers.
+int32_t DialogNodeExecutionCount(const Symbol& nodeID)
 {
-    return 0;
+    return gDialogNodeExecutionCountHook != nullptr ? gDialogNodeExecutionCountHook(nodeID) : 0;
 }
 
 // Names of missing agents already reported, so that each is warned about once.
@@ -125,6 +126,11 @@ V ListValue(const Map<Symbol, V>& list, Symbol key, V fallback)
     return it == list.end() ? fallback : it->second;
 }
 } // namespace
+
+void SetDialogNodeExecutionCountHook(DialogNodeExecutionCountHook hook)
+{
+    gDialogNodeExecutionCountHook = hook;
+}
 
 // --- LogicItem ------------------------------------------------------------------------------------
 

@@ -109,3 +109,8 @@ template <>
 MetaClassDescription* GetMetaClassDescription<LogicGroup>();
 template <>
 MetaClassDescription* GetMetaClassDescription<LogicGroup::LogicItem>();
+
+// How many times the dialog system has run a dialog node (its id as a Symbol), for logic items that
+// name a node: the dialog manager fills the slot while it exists (main thread only); empty: 0.
+using DialogNodeExecutionCountHook = int32_t (*)(const Symbol& nodeID);
+void SetDialogNodeExecutionCountHook(DialogNodeExecutionCountHook hook);

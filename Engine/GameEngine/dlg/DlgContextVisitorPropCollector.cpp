@@ -1,0 +1,39 @@
+#include "dlg/DlgContextVisitorPropCollector.h"
+
+#include <new>
+
+#include "dlg/DlgNode.h"
+#include "dlg/DlgNodeInstance.h"
+#include "dlg/DlgObjectProps.h"
+
+DlgVisitorPropCollector::DlgVisitorPropCollector() : mhFilter(mFilter.GetHandle()) {}
+
+DlgVisitorPropCollector::~DlgVisitorPropCollector() = default;
+
+void DlgVisitorPropCollector::VisitNodeInstance(const Ptr<DlgNodeInstance>& instance)
+{
+    if (instance != nullptr)
+        Merge(instance->GetNode());
+}
+
+void DlgVisitorPropCollector::Merge(DlgObjectPropsOwner* pOwner)
+{
+    if (pOwner == nullptr || !pOwner->mDlgObjectProps.HasGroup(mPropsGroup))
+        return;
+    PropertySet* group = pOwner->mDlgObjectProps.GetOrCreateProps(mPropsGroup);
+    if (group == nullptr)
+        return;
+    const bool filtered = mFilter.GetNumKeys(true) > 0;
+    mResult.ImportKeyValues(*group, true, false, filtered ? mhFilter : Handle<PropertySet>(), true);
+}
+
+Ptr<DlgContextVisitor> DlgVisitorPropCollectorFactory::Create()
+{
+    return Ptr<DlgContextVisitor>(new (std::nothrow) DlgVisitorPropCollector());
+}
+
+DlgVisitorPropCollectorFactory& DlgVisitorPropCollectorFactory::Get()
+{
+    static DlgVisitorPropCollectorFactory sFactory;
+    return sFactory;
+}

@@ -1,0 +1,186 @@
+#include "dlg/DlgNodeInstance.h"
+
+#include "containers/Map.h"
+#include "dlg/Dlg.h"
+#include "dlg/DlgInstance.h"
+#include "dlg/DlgNode.h"
+#include "lua.hpp"
+#include "script/host/ScriptManager.h"
+#include "script/host/ScriptManagerState.h"
+#include "script/lua/LuaRecords.h"
+
+namespace
+{
+// The callback keys of every node, of a choice taken and of a case taken.
+constexpr int32_t kDlgCallbackAnyNode = 22;
+constexpr int32_t kDlgCallbackChoiceTaken = 23;
+constexpr int32_t kDlgCallbackCaseTaken = 24;
+
+struct DlgNodeCallbackMaps
+{
+    Map<int, String> mBegin;
+    Map<int, String> mEnd;
+};
+
+DlgNodeCallbackMaps& DlgNodeCallbacks()
+{
+    static DlgNodeCallbackMaps sMaps;
+    return sMaps;
+}
+
+// Pushes the value a dotted name reaches from the globals, one field at a time; false (nothing
+// pushed) when a step is not a table.
+bool PushDlgCallbackFunction(lua_State* L, const String& name)
+{
+    if (name.find('.') == String::npos)
+    {
+        lua_getglobal(L, name.c_str());
+        return true;
+    }
+    lua_pushglobaltable(L);
+    size_t start = 0;
+    while (true)
+    {
+        const size_t dot = name.find('.', start);
+        const size_t end = dot == String::npos ? name.length() : dot;
+        if (!lua_istable(L, -1))
+        {
+            lua_pop(L, 1);
+            return false;
+        }
+        lua_pushlstring(L, name.c_str() + start, end - start);
+        lua_gettable(L, -2);
+        lua_remove(L, -2);
+        if (dot == String::npos)
+            return true;
+        start = dot + 1;
+    }
+}
+
+void RunDlgNodeCallback(const String& functionName, const String& dialogName, const DlgObjID& id, int32_t instance,
+                        int32_t count)
+{
+    ScriptManagerState& state = GetScriptManagerState();
+    lua_State* L = state.currentThreadState != nullptr ? state.currentThreadState : state.mainState;
+    if (L == nullptr)
+        return;
+    const int top = lua_gettop(L);
+    if (!PushDlgCallbackFunction(L, functionName))
+        return;
+    lua_pushlstring(L, dialogName.c_str(), dialogName.length());
+    PushSymbolText(L, id);
+    lua_pushnumber(L, static_cast<lua_Number>(instance));
+    lua_pushnumber(L, static_cast<lua_Number>(count));
+    ScriptManager::ProtectedCall(L, 4, 0);
+    lua_settop(L, top);
+}
+} // namespace
+
+DlgNodeInstance::DlgNodeInstance(const Ptr<DlgContext>& parent, const Handle<Dlg>& dialog, DlgNode* pNode)
+    : DlgContext(*parent, dialog), DlgVisibilityConditionsOwnerInstance(pNode != nullptr ? &pNode->mVisCond : nullptr),
+      mpNode(pNode)
+{
+}
+
+DlgNodeInstance::~DlgNodeInstance() = default;
+
+void DlgNodeInstance::Init()
+{
+    if (DlgNode* node = GetNode())
+        EnsureDiedOffKey(*node, node->mDlgObjID);
+}
+
+void DlgNodeInstance::GetActiveInstance(Ptr<DlgNodeInstance>& out)
+{
+    out = this;
+}
+
+Ptr<DlgInstance> DlgNodeInstance::GetSubInstance()
+{
+    return nullptr;
+}
+
+void DlgNodeInstance::ApplyStopRequest()
+{
+    if (!mbStopRequested || mState == eDlgNodeState_Terminated)
+        return;
+    OnStop();
+    mState = eDlgNodeState_Terminated;
+}
+
+bool DlgNodeInstance::RunStepPrologue(bool testVisibility)
+{
+    DlgNode* node = GetNode();
+    if (node == nullptr || !testVisibility || EvaluateVisibility(node, Ptr<DlgContext>(this)))
+        RunVisitorsOnce();
+    ApplyStopRequest();
+    return mState != eDlgNodeState_Terminated;
+}
+
+bool DlgNodeInstance::RunUpdatePrologue(bool testVisibility)
+{
+    if (!RunStepPrologue(testVisibility))
+        return false;
+    if (GetMode() == eDlgMode_Evaluate)
+    {
+        mState = eDlgNodeState_Finished;
+        return false;
+    }
+    if (GetMode() == eDlgMode_EvaluateAndCount)
+    {
+        CountNodeVisit();
+        mState = eDlgNodeState_Finished;
+        return false;
+    }
+    return true;
+}
+
+void DlgNodeInstance::CountNodeVisit()
+{
+    if (mState != eDlgNodeState_Entered)
+        return;
+    if (DlgNode* node = GetNode())
+        CountVisit(node->mDlgObjID);
+}
+
+void DlgNodeInstance::FireNodeCallback(bool begin)
+{
+    DlgNode* node = GetNode();
+    if (GetMode() != eDlgMode_Execute || node == nullptr)
+        return;
+    Dlg* dialog = GetDlg();
+    FireDlgNodeCallback(begin, node->GetType(), dialog != nullptr ? dialog->mName : String(), node->mDlgObjID, GetID(),
+                        GetVisitCount(node->mDlgObjID));
+}
+
+void DlgSetCallbackNodeBegin(int32_t kind, const String& functionName)
+{
+    DlgNodeCallbacks().mBegin[kind] = functionName;
+}
+
+void DlgSetCallbackNodeEnd(int32_t kind, const String& functionName)
+{
+    DlgNodeCallbacks().mEnd[kind] = functionName;
+}
+
+void ClearDlgNodeCallbacks()
+{
+    DlgNodeCallbacks().mBegin.clear();
+    DlgNodeCallbacks().mEnd.clear();
+}
+
+void FireDlgNodeCallback(bool begin, int32_t kind, const String& dialogName, const DlgObjID& id, int32_t instance,
+                         int32_t count)
+{
+    // Each entry is looked up again just before it runs: a callback may register others. Its name
+    // is read before the call, so the entry may change meanwhile.
+    const Map<int, String>& map = begin ? DlgNodeCallbacks().mBegin : DlgNodeCallbacks().mEnd;
+    const auto own = map.find(kind);
+    if (own != map.end() && !own->second.empty())
+        RunDlgNodeCallback(own->second, dialogName, id, instance, count);
+    if (kind == kDlgCallbackChoiceTaken || kind == kDlgCallbackCaseTaken)
+        return;
+    const auto any = map.find(kDlgCallbackAnyNode);
+    if (any != map.end() && !any->second.empty())
+        RunDlgNodeCallback(any->second, dialogName, id, instance, count);
+}

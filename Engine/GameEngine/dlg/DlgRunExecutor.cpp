@@ -1,0 +1,266 @@
+#include "dlg/DlgRunExecutor.h"
+
+#include "core/diag/Diagnostics.h"
+#include "dlg/Dlg.h"
+#include "dlg/DlgChild.h"
+#include "dlg/DlgContext.h"
+#include "dlg/DlgInstance.h"
+#include "dlg/DlgNode.h"
+#include "dlg/DlgNodeInstance.h"
+#include "properties/PropertySet.h"
+
+namespace
+{
+bool IsDlgRunPaused(DlgInstance& instance)
+{
+    PropertySet* props = instance.GetRunProps();
+    const bool* paused = props != nullptr ? props->GetKeyValue<bool>(DlgRunKeys::kIsPaused) : nullptr;
+    return paused != nullptr && *paused;
+}
+
+void SetDlgRunPaused(DlgInstance& instance, bool paused)
+{
+    if (PropertySet* props = instance.GetRunProps())
+        props->SetKeyValue(DlgRunKeys::kIsPaused, paused);
+}
+} // namespace
+
+DlgExecutor::~DlgExecutor()
+{
+    StopAllNow();
+}
+
+int32_t DlgExecutor::GetRequestMask() const
+{
+    int32_t mask = 0;
+    if ((mFlags & (eDlgExecutor_TopLevel | eDlgExecutor_AppliesJumps)) != 0)
+        mask |= eDlgMask_GoToNode;
+    // Bit 2 of the flags is never set by any executor; it would let exits through too.
+    if ((mFlags & (eDlgExecutor_TopLevel | 0x4)) != 0)
+        mask |= eDlgMask_Exit;
+    if ((mFlags & eDlgExecutor_AppliesJumps) != 0 && (mFlags & eDlgExecutor_TopLevel) == 0)
+        mask |= eDlgMask_Return;
+    return mask;
+}
+
+int32_t DlgExecutor::StartInstance(Ptr<DlgContext> context, const DlgObjID& nodeID, bool runNow)
+{
+    if (context == nullptr)
+        return -1;
+    Dlg* dialog = context->GetDlg();
+    DlgNode* node = dialog != nullptr ? dialog->FindNode(nodeID) : nullptr;
+    if (node == nullptr)
+        return -1;
+    Ptr<DlgInstance> instance(new (std::nothrow) DlgInstance(context, Handle<Dlg>(), nodeID));
+    if (instance == nullptr)
+        return -1;
+    instance->Begin();
+    const int32_t id = context->GetID();
+    mInstances.Push(instance);
+    OnInstanceStarted(instance);
+    if (runNow)
+    {
+        const int32_t mask = GetRequestMask();
+        instance->Advance();
+        instance->ProcessNextRequest(mask);
+    }
+    return id;
+}
+
+int32_t DlgExecutor::StartInstanceAtChild(Ptr<DlgContext> context, const DlgObjID& nodeID, const DlgObjID& childID,
+                                          bool runNow)
+{
+    if (context == nullptr)
+        return -1;
+    Dlg* dialog = context->GetDlg();
+    DlgNode* node = dialog != nullptr ? dialog->FindNode(nodeID) : nullptr;
+    int32_t index = -1;
+    DlgChildSet* set = node != nullptr ? node->FindChildSetOfChild(childID, nullptr, &index) : nullptr;
+    DlgChild* child = set != nullptr && index >= 0 ? set->GetChild(index) : nullptr;
+    if (child == nullptr)
+        return -1;
+    if (context->GetMode() == eDlgMode_Execute)
+    {
+        // The child is used: with dies-off conditions it is hidden from now on.
+        EnsureDiedOffKey(*child, child->mDlgObjID);
+        DlgVisibilityConditionsOwnerInstance visibility(&child->mVisCond);
+        visibility.MarkDiedOff(child, context);
+    }
+    return StartInstance(std::move(context), child->mLink.mDlgObjID, runNow);
+}
+
+int32_t DlgExecutor::StartInstanceByName(Ptr<DlgContext> context, const Symbol& nodeName, bool runNow)
+{
+    Dlg* dialog = context != nullptr ? context->GetDlg() : nullptr;
+    DlgNode* node = dialog != nullptr ? dialog->FindNodeByName(nodeName) : nullptr;
+    if (node == nullptr)
+        return -1;
+    return StartInstance(std::move(context), node->mDlgObjID, runNow);
+}
+
+void DlgExecutor::StopInstance(int32_t id, bool now, bool notify)
+{
+    if (Ptr<DlgInstance> instance = GetInstance(id))
+    {
+        instance->StopCurrentNode();
+        if (notify)
+            instance->GetEndCallbacks().Call(&id, ::GetMetaClassDescription<int32_t>());
+    }
+    if (now)
+        StopInstanceNow(id);
+    else
+        mIDsToStop.Push(id);
+}
+
+void DlgExecutor::StopInstanceNow(int32_t id)
+{
+    for (int32_t i = 0; i < mInstances.GetSize(); ++i)
+    {
+        if (mInstances[i] == nullptr || mInstances[i]->GetID() != id)
+            continue;
+        const Ptr<DlgInstance> instance = mInstances[i];
+        if (mPassDepth > 0)
+        {
+            mInstances[i] = nullptr;
+            mbHoles = true;
+        }
+        else
+            mInstances.RemoveElement(i);
+        OnInstanceStopped(instance);
+        return;
+    }
+}
+
+void DlgExecutor::StopAll()
+{
+    DCArray<int32_t> ids;
+    CollectInstanceIDs(ids);
+    for (int32_t i = 0; i < ids.GetSize(); ++i)
+        StopInstance(ids[i], true, false);
+}
+
+void DlgExecutor::StopAllNow()
+{
+    DCArray<int32_t> ids;
+    CollectInstanceIDs(ids);
+    for (int32_t i = 0; i < ids.GetSize(); ++i)
+        StopInstanceNow(ids[i]);
+}
+
+Ptr<DlgInstance> DlgExecutor::GetInstance(int32_t id) const
+{
+    for (int32_t i = 0; i < mInstances.GetSize(); ++i)
+        if (mInstances[i] != nullptr && mInstances[i]->GetID() == id)
+            return mInstances[i];
+    return nullptr;
+}
+
+Ptr<DlgInstance> DlgExecutor::GetSoleInstance() const
+{
+    return GetInstanceCount() == 1 ? GetInstance(mInstances[0] != nullptr ? mInstances[0]->GetID() : -1) : nullptr;
+}
+
+int32_t DlgExecutor::GetInstanceCount() const
+{
+    int32_t count = 0;
+    for (int32_t i = 0; i < mInstances.GetSize(); ++i)
+        count += mInstances[i] != nullptr ? 1 : 0;
+    return count;
+}
+
+void DlgExecutor::CollectInstanceIDs(DCArray<int32_t>& out) const
+{
+    out.Truncate(0);
+    for (int32_t i = 0; i < mInstances.GetSize(); ++i)
+        if (mInstances[i] != nullptr)
+            out.Push(mInstances[i]->GetID());
+}
+
+void DlgExecutor::Pause(int32_t id)
+{
+    Ptr<DlgInstance> instance = GetInstance(id);
+    if (instance == nullptr)
+        return;
+    SetDlgRunPaused(*instance, true);
+    instance->GetInnermostInstance()->PauseCurrentNode();
+}
+
+void DlgExecutor::Resume(int32_t id)
+{
+    Ptr<DlgInstance> instance = GetInstance(id);
+    if (instance == nullptr)
+        return;
+    instance->GetInnermostInstance()->ResumeCurrentNode();
+    SetDlgRunPaused(*instance, false);
+}
+
+void DlgExecutor::StopAfterNodeCompletes(int32_t id, bool flag)
+{
+    if (Ptr<DlgInstance> instance = GetInstance(id))
+        instance->StopAfterNodeCompletes(true, flag);
+}
+
+void DlgExecutor::OnInstanceStarted(const Ptr<DlgInstance>&) {}
+
+void DlgExecutor::OnInstanceStopped(const Ptr<DlgInstance>&) {}
+
+void DlgExecutor::UpdateInstances()
+{
+    const int32_t mask = GetRequestMask();
+    mIDsToFinish.Truncate(0);
+    ++mPassDepth;
+    // By index: runs started during the pass are appended and advanced in it.
+    for (int32_t i = 0; i < mInstances.GetSize(); ++i)
+    {
+        const Ptr<DlgInstance> instance = mInstances[i];
+        if (instance == nullptr || IsDlgRunPaused(*instance))
+            continue;
+        int32_t applied = 0;
+        bool finished = false;
+        while (true)
+        {
+            if (instance->Advance() == eDlgInstance_Finished)
+            {
+                finished = true;
+                break;
+            }
+            if (!instance->ProcessNextRequest(mask) || ++applied == kDlgMaxAppliedRequestsPerPass)
+                break;
+        }
+        const bool looping = applied == kDlgMaxAppliedRequestsPerPass || instance->EndedAsLoop();
+        if (finished && !looping)
+            mIDsToFinish.Push(instance->GetID());
+        if (looping)
+        {
+            mIDsToFinish.Push(instance->GetID());
+            EngineLog(LogLevel::Ordinary, nullptr,
+                      "Warning, dialog instance %d appears to be in an infinite loop w/o a node that relinquishes "
+                      "control.  Terminating.\n",
+                      instance->GetID());
+        }
+    }
+    --mPassDepth;
+    for (int32_t i = 0; i < mIDsToFinish.GetSize(); ++i)
+        StopInstanceNow(mIDsToFinish[i]);
+    const DCArray<int32_t> toStop = mIDsToStop;
+    mIDsToStop.Truncate(0);
+    for (int32_t i = 0; i < toStop.GetSize(); ++i)
+        StopInstanceNow(toStop[i]);
+    Compact();
+}
+
+void DlgExecutor::Compact()
+{
+    if (!mbHoles || mPassDepth > 0)
+        return;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < mInstances.GetSize(); ++i)
+        if (mInstances[i] != nullptr)
+        {
+            if (kept != i)
+                mInstances[kept] = mInstances[i];
+            ++kept;
+        }
+    mInstances.Truncate(kept);
+    mbHoles = false;
+}

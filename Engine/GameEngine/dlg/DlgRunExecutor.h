@@ -1,0 +1,131 @@
+#pragma once
+
+// DlgExecutor: a set of running dialog instances. It starts them at a node (or a child) of a
+// dialog, advances each once per pass and applies the requests their nodes queue, as far as its
+// request mask allows, and stops them. The dialog manager is the global executor; node instances
+// that run sub-chains own executors of their own. Instances are kept and visited in start order,
+// so a run started during a pass is advanced in it. Main thread only.
+
+#include <cstdint>
+
+#include "containers/DCArray.h"
+#include "core/object/DlgObjID.h"
+#include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
+#include "dlg/DlgContextVisitor.h"
+
+#include "dlg/DlgRequestList.h"
+
+class Dlg;
+class DlgContext;
+class DlgInstance;
+class DlgNode;
+class DlgNodeCriteria;
+
+// What an evaluation to a node found: the node and its dialog (none and empty when nothing).
+struct DlgNodeRef
+{
+    DlgNode* mpNode = nullptr;
+    Handle<Dlg> mhDlg;
+};
+
+// Executor flag bits.
+enum DlgExecutorFlag : int32_t
+{
+    eDlgExecutor_TopLevel = 0x1,
+    eDlgExecutor_AppliesJumps = 0x2,
+};
+
+// Request mask bits: which request kinds an executor applies.
+enum DlgRequestMaskBit : int32_t
+{
+    eDlgMask_GoToNode = 0x1,
+    eDlgMask_Exit = 0x2,
+    eDlgMask_Return = 0x4,
+};
+
+// Applied requests in one pass after which a run counts as looping.
+inline constexpr int32_t kDlgMaxAppliedRequestsPerPass = 25;
+
+class DlgExecutor
+{
+public:
+    DlgExecutor() = default;
+    DlgExecutor(const DlgExecutor&) = delete;
+    DlgExecutor& operator=(const DlgExecutor&) = delete;
+    // Stops every instance at once (as a plain executor: the manager's reports are gone by then).
+    virtual ~DlgExecutor();
+
+    virtual void StopInstance(int32_t id, bool now, bool notify);
+    virtual void OnInstanceStarted(const Ptr<DlgInstance>& instance);
+    virtual void OnInstanceStopped(const Ptr<DlgInstance>& instance);
+
+    // The run id, or -1 when nothing starts.
+    int32_t StartInstance(Ptr<DlgContext> context, const DlgObjID& nodeID, bool runNow);
+    int32_t StartInstanceAtChild(Ptr<DlgContext> context, const DlgObjID& nodeID, const DlgObjID& childID, bool runNow);
+    int32_t StartInstanceByName(Ptr<DlgContext> context, const Symbol& nodeName, bool runNow);
+
+    void StopInstanceNow(int32_t id);
+    void StopAll();
+    void StopAllNow();
+    Ptr<DlgInstance> GetInstance(int32_t id) const;
+    Ptr<DlgInstance> GetSoleInstance() const;
+    void Pause(int32_t id);
+    void Resume(int32_t id);
+    void StopAfterNodeCompletes(int32_t id, bool flag);
+    void UpdateInstances();
+    int32_t GetRequestMask() const;
+
+    // Evaluations (dlg/DlgRunEvaluation.cpp): the dialog runs inside the call in a copy of the
+    // context in an evaluation mode, at most three steps, and leaves the executor and the run's
+    // requests as they were.
+    void EvaluateFrom(const Ptr<DlgContext>& context, const DlgObjID& nodeID, const DlgObjID& childID);
+    // The first node from the start that passes the criteria (countExecutions: mode 3).
+    DlgNodeRef EvaluateToNode(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                              const DlgNodeCriteria& criteria, const DlgObjID& nodeID, bool countExecutions);
+    DlgNodeRef EvaluateToNodeImpl(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                                  const DlgNodeCriteria& criteria, const DlgObjID& nodeID, const DlgObjID& childID,
+                                  bool countExecutions);
+    DlgNodeRef EvaluateNodeByName(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                                  const DlgNodeCriteria& criteria, const Symbol& nodeName, bool countExecutions);
+    // Every node passing the criteria, in the order reached, appended to out.
+    void CollectNodesOfType(DCArray<DlgObjIDAndDlg>& out, const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                            const DlgNodeCriteria& criteria, const DlgObjID& nodeID, const DlgObjID& childID,
+                            bool countExecutions);
+    // Whether a node passing the criteria that never ran is reachable from the object, looking
+    // behind the visible choices of Choices nodes up to depth levels.
+    bool LeadsToUnplayedNode(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog, const DlgNodeCriteria& criteria,
+                             const DlgObjID& objectID, const DlgObjID& childID, int32_t depth, bool skipVisitedChoices);
+    bool LeadsToUnplayedNodeFrom(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                                 const DlgNodeCriteria& criteria, const DlgObjID& objectID, int32_t depth,
+                                 bool skipVisitedChoices);
+    // The manager's name for EvaluateFrom.
+    void RunEvaluation(const Ptr<DlgContext>& context, const DlgObjID& nodeID, const DlgObjID& childID)
+    {
+        EvaluateFrom(context, nodeID, childID);
+    }
+
+    int32_t GetInstanceCount() const;
+    // The running instances' ids in visiting order.
+    void CollectInstanceIDs(DCArray<int32_t>& out) const;
+
+    int32_t mFlags = 0;
+
+private:
+    void Compact();
+    bool LeadsToUnplayedNodeImpl(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                                 const DlgNodeCriteria& criteria, const DlgObjID& startID, const DlgObjID& childID,
+                                 int32_t depth, DCArray<DlgObjID>& visited, bool skip);
+    // The finder added to a copy of the context, after the evaluation from the start.
+    Ptr<DlgContextVisitor> FindNodes(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
+                                     const DlgNodeCriteria& criteria, const DlgObjID& nodeID, const DlgObjID& childID,
+                                     bool countExecutions, bool stopAtFirst);
+
+    // In start order; a stopped instance's slot is emptied while a pass walks the array and the
+    // array is compacted after it.
+    DCArray<Ptr<DlgInstance>> mInstances;
+    DCArray<int32_t> mIDsToStop;
+    DCArray<int32_t> mIDsToFinish;
+    int32_t mPassDepth = 0;
+    bool mbHoles = false;
+};

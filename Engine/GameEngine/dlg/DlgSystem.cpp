@@ -1,6 +1,0 @@
-#include "dlg/DlgSystem.h"
-
-bool IsDlgSystemEnabled()
-{
-    return false;
-}

@@ -1,0 +1,88 @@
+#include "dlg/DlgVisibility.h"
+
+#include "dlg/DlgContext.h"
+#include "dlg/DlgScriptChunks.h"
+#include "dlg/DlgStatePropKeyOwner.h"
+#include "properties/PropertySet.h"
+#include "scene/logic/Rules.h"
+
+namespace
+{
+const char* const kDlgDiedOffSuffix = "vis died off";
+
+PropertySet* DlgStateOf(const Ptr<DlgContext>& context)
+{
+    return context != nullptr ? context->GetStateProps() : nullptr;
+}
+} // namespace
+
+Symbol EnsureDiedOffKey(DlgStatePropKeyOwner& owner, const DlgObjID& id)
+{
+    owner.AddStatePropKey(id, kDlgDiedOffStateID, kDlgDiedOffSuffix);
+    return owner.GetStatePropKey(kDlgDiedOffStateID);
+}
+
+bool DlgVisibilityConditionsOwnerInstance::EvaluateVisibility(DlgStatePropKeyOwner* pOwner,
+                                                              const Ptr<DlgContext>& context)
+{
+    DlgVisibilityConditions* conditions = mpConditions.Get();
+    if (conditions == nullptr)
+        return true;
+    if (HasDiedOffKey(pOwner, context))
+        LoadDiedOff(pOwner, context);
+    bool visible = true;
+    if (conditions->mFlags.Test(DlgVisibilityConditions::eHasVisRule))
+        if (Rule* rule = conditions->GetOrCreateVisRule())
+            visible = rule->Evaluate();
+    if (conditions->mbDiesOff)
+        visible = visible && !mbDiedOff;
+    if (conditions->mDownstreamVisCond.mNodeTypeFlags.mFlags != 0)
+        visible = EvaluateDownstream() && visible;
+    if (!EvaluateDlgVisibilityScript(conditions->mScriptVisCond))
+        visible = false;
+    return visible;
+}
+
+void DlgVisibilityConditionsOwnerInstance::MarkDiedOff(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context)
+{
+    DlgVisibilityConditions* conditions = mpConditions.Get();
+    if (conditions == nullptr || !conditions->mbDiesOff)
+        return;
+    mbDiedOff = true;
+    SaveDiedOff(pOwner, context);
+}
+
+bool DlgVisibilityConditionsOwnerInstance::HasDiedOffKey(DlgStatePropKeyOwner* pOwner,
+                                                         const Ptr<DlgContext>& context) const
+{
+    PropertySet* state = DlgStateOf(context);
+    if (state == nullptr || pOwner == nullptr)
+        return false;
+    const Symbol& key = pOwner->GetStatePropKey(kDlgDiedOffStateID);
+    return key != Symbol() && state->ExistKey(key, true);
+}
+
+void DlgVisibilityConditionsOwnerInstance::LoadDiedOff(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context)
+{
+    PropertySet* state = DlgStateOf(context);
+    if (state == nullptr || pOwner == nullptr)
+        return;
+    if (const bool* diedOff = state->GetKeyValue<bool>(pOwner->GetStatePropKey(kDlgDiedOffStateID)))
+        mbDiedOff = *diedOff;
+}
+
+void DlgVisibilityConditionsOwnerInstance::SaveDiedOff(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context)
+{
+    PropertySet* state = DlgStateOf(context);
+    if (state == nullptr || pOwner == nullptr)
+        return;
+    const Symbol& key = pOwner->GetStatePropKey(kDlgDiedOffStateID);
+    if (key == Symbol())
+        return;
+    state->SetKeyValue(key, mbDiedOff);
+}
+
+bool EvaluateDlgVisibilityScript(const String& script)
+{
+    return script.empty() || RunDlgVisibilityChunk(script);
+}

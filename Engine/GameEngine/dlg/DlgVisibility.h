@@ -1,0 +1,53 @@
+#pragma once
+
+// The run-time side of a dialog object's visibility conditions: each node, child, choice and case
+// instance has one. It tests the object's rule, died-off state, downstream demand and script
+// against the running dialog, and keeps the died-off state in the run's state property set under
+// the object's key 256 ("<id> vis died off"), so a died-off object stays hidden in every later run
+// that shares the state. Main thread only.
+
+#include "core/object/DlgObjID.h"
+#include "core/object/Ptr.h"
+#include "core/object/WeakPtr.h"
+#include "core/text/Symbol.h"
+#include "dlg/DlgVisibilityConditions.h"
+
+class DlgContext;
+class DlgStatePropKeyOwner;
+
+// The state id of the died-off key of a node or child.
+inline constexpr int32_t kDlgDiedOffStateID = 256;
+
+// The object's died-off key, made once per object.
+Symbol EnsureDiedOffKey(DlgStatePropKeyOwner& owner, const DlgObjID& id);
+
+class DlgVisibilityConditionsOwnerInstance
+{
+public:
+    explicit DlgVisibilityConditionsOwnerInstance(DlgVisibilityConditions* pConditions) : mpConditions(pConditions) {}
+    virtual ~DlgVisibilityConditionsOwnerInstance() = default;
+    DlgVisibilityConditionsOwnerInstance(const DlgVisibilityConditionsOwnerInstance&) = delete;
+    DlgVisibilityConditionsOwnerInstance& operator=(const DlgVisibilityConditionsOwnerInstance&) = delete;
+
+    // Every part is evaluated (rule, died-off, downstream, script); an object without conditions is
+    // visible. A script that fails or returns nothing never hides the object.
+    virtual bool EvaluateVisibility(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context);
+    // Whether the demanded node kinds are still reachable; this base: true.
+    virtual bool EvaluateDownstream() { return true; }
+
+    // The object has run: with dies-off conditions, it is died off from now on in the run's state.
+    void MarkDiedOff(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context);
+    bool HasDiedOffKey(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context) const;
+    void LoadDiedOff(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context);
+    void SaveDiedOff(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context);
+
+    bool IsDiedOff() const { return mbDiedOff; }
+
+private:
+    bool mbDiedOff = false;
+    WeakPtr<DlgVisibilityConditions> mpConditions;
+};
+
+// A visibility script's verdict: false when a result reads "false" or "nil" in any case. A text
+// without "return " is run as an expression.
+bool EvaluateDlgVisibilityScript(const String& script);

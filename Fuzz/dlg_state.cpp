@@ -1,0 +1,95 @@
+// libFuzzer target of hostile dialog state ("all_dlg_state.prop"): the bytes are read as a meta
+// stream holding one property set, which becomes the state set of runs of a dialog whose nodes die
+// off, count their visits and test visibility: execution counts are read, counted, cleared and the
+// runs played 20 frames each; keys of the wrong type must be replaced or ignored, never trusted.
+// With DLG_STATE_FUZZ_SEEDS=<folder> set, seeds are first written there: the state a played run
+// leaves.
+
+#include "FuzzSupport.h"
+#include "dlg/DlgContext.h"
+#include "dlg/DlgInstance.h"
+#include "dlg/DlgManager.h"
+#include "dlg/DlgStartUp.h"
+#include "dlg/DlgSystemSettings.h"
+#include "resources/ObjCacheMgr.h"
+#include "support/DlgAllKinds.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+constexpr int32_t kDlgStateFuzzFrames = 20;
+
+Handle<Dlg>& DlgStateFuzzDialog()
+{
+    static Handle<Dlg> sDialog;
+    return sDialog;
+}
+
+// Start S -> Marker M (dies off) -> Notes N -> Exit X.
+void MakeDlgStateFuzzDialog()
+{
+    Dlg* dialog = new (std::nothrow) Dlg();
+    RequireFuzzSetUp(dialog != nullptr, "the dialog");
+    dialog->mName = "fuzz_state.dlog";
+    DlgNode* s = E2EDialog::AddNode<DlgNodeStart>(*dialog, "S", nullptr, nullptr);
+    DlgNode* m = E2EDialog::AddNode<DlgNodeMarker>(*dialog, "M", s, nullptr);
+    m->mVisCond.mbDiesOff = true;
+    DlgNode* n = E2EDialog::AddNode<DlgNodeNotes>(*dialog, "N", m, nullptr);
+    E2EDialog::AddNode<DlgNodeExit>(*dialog, "X", n, nullptr);
+    HandleBase added = ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol("fuzz_state.dlog")), dialog,
+                                                     GetMetaClassDescription<Dlg>());
+    DlgStateFuzzDialog() = Handle<Dlg>(added.GetHandleObjectInfo());
+}
+
+void PlayOnState(PropertySet& state)
+{
+    DlgManager* manager = DlgManager::Get();
+    for (int32_t run = 0; run < 2; ++run)
+    {
+        Ptr<DlgContext> context(new (std::nothrow) DlgContext(DlgStateFuzzDialog(), eDlgMode_Execute, nullptr, &state));
+        const int32_t id = manager->StartInstance(context, E2EDialog::ID("S"), false);
+        for (int32_t frame = 0; frame < kDlgStateFuzzFrames && manager->GetInstance(id) != nullptr; ++frame)
+            manager->Update();
+        manager->StopInstance(id, true, false);
+    }
+    for (const char* node : {"S", "M", "N", "X"})
+    {
+        if (DlgGetExecutionCount(&state, E2EDialog::ID(node)) < 0)
+            std::abort();
+        DlgClearExecutionCount(&state, E2EDialog::ID(node));
+    }
+}
+
+void WriteDlgStateSeeds(const char* folder)
+{
+    PropertySet state;
+    state.mPropertyFlags.Set(PropertySet::ePropFlag_RunTime);
+    PlayOnState(state);
+    WriteSeedFile(folder, 0, ".prop", WriteFuzzObject(state));
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    StartFuzzEngine(&StartUpToDlg);
+    EnableDlgSystem(true);
+    DlgManager::Create();
+    RequireFuzzSetUp(DlgManager::Get() != nullptr, "the dialog manager");
+    MakeDlgStateFuzzDialog();
+    if (const char* folder = std::getenv("DLG_STATE_FUZZ_SEEDS"))
+        WriteDlgStateSeeds(folder);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    PropertySet state;
+    if (!ReadFuzzObject(FuzzInputStream(data, size), state))
+        return 0;
+    state.mPropertyFlags.Set(PropertySet::ePropFlag_RunTime);
+    PlayOnState(state);
+    return 0;
+}
