@@ -25,7 +25,6 @@ struct DlgSystemSettingsState
 {
     int32_t mVersion = kDlgVersionUnread;
     bool mbDebugging = false;
-    Handle<PropertySet> mhChoicePresentation;
 };
 
 DlgSystemSettingsState& DlgSettings()
@@ -93,16 +92,6 @@ void SetDlgDebugging(bool on)
 bool GetDlgDebugging()
 {
     return DlgSettings().mbDebugging;
-}
-
-void SetDlgChoicePresentation(const Handle<PropertySet>& properties)
-{
-    DlgSettings().mhChoicePresentation = properties;
-}
-
-const Handle<PropertySet>& GetDlgChoicePresentation()
-{
-    return DlgSettings().mhChoicePresentation;
 }
 
 bool WriteDlgProjectDefaults(const Ptr<ResourceConcreteLocation>& location)

@@ -19,12 +19,10 @@ void EnableDlgSystem(bool on);
 // Forgets the cached version, so that the next IsDlgSystemEnabled reads the file again.
 void ResetDlgSystemVersion();
 
-// The project keys' values the preferences hand over: the debugging switch has no effect in the
-// engine; the choice presentation properties are what choices on offer present themselves with.
+// The debugging switch the preferences hand over; it has no effect in the engine. (The choice
+// presentation preference goes to OnChoicePresentationPropsChanged.)
 void SetDlgDebugging(bool on);
 bool GetDlgDebugging();
-void SetDlgChoicePresentation(const Handle<PropertySet>& properties);
-const Handle<PropertySet>& GetDlgChoicePresentation();
 
 // Writes "project_dlg.prop" into the location with the four project keys at their defaults (merged
 // into a file already there).

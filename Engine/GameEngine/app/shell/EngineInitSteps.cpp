@@ -28,7 +28,6 @@
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadPool.h"
 #include "dlg/Dlg.h"
-#include "dlg/DlgChoicePresentation.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgScriptFunctions.h"
 #include "dlg/DlgSystem.h"
@@ -231,15 +230,13 @@ bool RunProjectScript()
 // The project's languages; the preferences' language slots are filled before the preference step
 // (62) binds them, and the language script functions before scripting boots (64). Loaded dialogs
 // whose lines live in a side file follow "Game Language" (a fallback to English writes the key
-// again, so they follow that too). A choice's display text is a localised line shown through the
-// presentation set, which follows "Choice Presentation Properties".
+// again, so they follow that too).
 bool StartLocalizationForLife()
 {
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
     hooks.language.setLanguageDatabase = &SetLanguageDatabase;
     hooks.language.setCurLanguage = static_cast<void (*)(const String&)>(&SetCurLanguage);
     hooks.language.repointLanguageDatabases = &Dlg::OnLanguageChanged;
-    hooks.dialogs.setChoicePresentation = &OnChoicePresentationPropsChanged;
     hooks.language.applyPlatformLanguage = &LoadProjectLanguageSettings;
     LipSync2::InstallProjectCallbacks();
     StartLocalization();

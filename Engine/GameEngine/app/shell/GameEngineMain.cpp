@@ -11,6 +11,7 @@
 #include "core/diag/EventLogger.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
+#include "dlg/DlgChoicePresentation.h"
 #include "dlg/DlgSystemSettings.h"
 #include "script/host/ScriptManager.h"
 
@@ -87,7 +88,7 @@ static void InstallDialogPrefsHooks()
     EnginePrefsDialogHooks& dialogs = GetEnginePrefsHooks().dialogs;
     dialogs.enableDlgSystem = &EnableDlgSystem;
     dialogs.setDlgDebugging = &SetDlgDebugging;
-    dialogs.setChoicePresentation = &SetDlgChoicePresentation;
+    dialogs.setChoicePresentation = &OnChoicePresentationPropsChanged;
 }
 
 int GameEngine::Main(const char* commandLine)
