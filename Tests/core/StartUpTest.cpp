@@ -158,3 +158,27 @@ TEST(StartUpTable, TheThreadThatStartsTheEngineIsTheMainThread)
 }
 
 } // namespace
+
+// A start-up remembers a bounded number of rows: the first row past the bound is refused (the start
+// answers false) and nothing already started is lost.
+TEST(StartUpCapacityTest, ARowPastTheBoundIsRefusedAndTheStartedStay)
+{
+    constexpr size_t kCount = EngineStartUp::kMaxStartedRows + 1;
+    std::vector<std::string> names;
+    names.reserve(kCount);
+    std::vector<EngineStartUpRow> rows;
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        names.push_back("capacity row " + std::to_string(i));
+        rows.push_back(EngineStartUpRow{names.back().c_str(), nullptr, nullptr, nullptr});
+    }
+    EngineStartUp startUp;
+    EXPECT_FALSE(startUp.StartUpTo(rows.data(), rows.size()));
+    EXPECT_EQ(startUp.GetStartedCount(), EngineStartUp::kMaxStartedRows);
+    EXPECT_TRUE(startUp.IsStarted(names.front().c_str()));
+    EXPECT_FALSE(startUp.IsStarted(names.back().c_str()));
+    // Rows already known start again within the bound.
+    EXPECT_TRUE(startUp.StartUpTo(rows.data(), EngineStartUp::kMaxStartedRows));
+    startUp.ShutDown();
+    EXPECT_EQ(startUp.GetStartedCount(), 0u);
+}

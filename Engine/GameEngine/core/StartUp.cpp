@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/diag/Diagnostics.h"
+
 bool EngineStartUp::StartUpTo(const EngineStartUpRow* rows, size_t count)
 {
     for (size_t i = 0; i < count; ++i)
@@ -9,7 +11,11 @@ bool EngineStartUp::StartUpTo(const EngineStartUpRow* rows, size_t count)
         const EngineStartUpRow& row = rows[i];
         const bool known = IsStarted(row.name);
         if (!known && mStartedCount == kMaxStartedRows)
+        {
+            EngineLog(LogLevel::Ordinary, "Start-up", "more than %zu start-up rows: \"%s\" not started\n",
+                      kMaxStartedRows, row.name);
             return false;
+        }
         if (row.registerTypes != nullptr)
             row.registerTypes();
         if (row.start != nullptr && !row.start())

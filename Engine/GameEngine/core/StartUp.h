@@ -25,7 +25,7 @@ struct EngineStartUpRow
 class EngineStartUp
 {
 public:
-    static constexpr size_t kMaxStartedRows = 64;
+    static constexpr size_t kMaxStartedRows = 128;
 
     // Registers and starts every row, in order. Registering again adds nothing and starting a
     // running service keeps it, so a row runs again harmlessly, and brings back a service that was

@@ -143,6 +143,8 @@ consteval auto JoinStartUpRows()
                   "a layer's rank must be above the ranks of the layers it uses");
     static_assert(StartUpTableJoin::SharedRanksAgree(tables), "two layers share a rank");
     constexpr size_t kJoined = StartUpTableJoin::CountNewRows(tables);
+    static_assert(kJoined + Own.size() <= EngineStartUp::kMaxStartedRows,
+                  "more rows than a start-up remembers: raise EngineStartUp::kMaxStartedRows");
 
     EngineStartUpTable<kJoined + Own.size()> table{};
     size_t filled = 0;

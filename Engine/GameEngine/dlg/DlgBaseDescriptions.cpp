@@ -16,10 +16,12 @@
 #include "dlg/DlgDescriptionSupport.h"
 #include "dlg/DlgNodeLink.h"
 #include "dlg/DlgObjectProps.h"
+#include "dlg/DlgSystemSettingsResource.h"
 #include "dlg/DlgVisibilityConditions.h"
 #include "dlg/JiraRecordManager.h"
 #include "dlg/TaskOwner.h"
 #include "meta/MetaOperations.h"
+#include "resources/HandleObjectInfo.h"
 #include "scene/logic/Rules.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
@@ -202,6 +204,17 @@ int32_t DlgObjectPropsStateCrc(void* pObj, MetaClassDescription* pType, MetaMemb
     return eMetaOp_Succeed;
 }
 
+// The members, then a request for the project's group definitions, which the objects' user groups
+// take parents from: loaded now on the main thread, else queued with the stream being read.
+int32_t DlgPropsOwnerSerialize(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember, void* pUserData)
+{
+    const int32_t result = MetaOperation_SerializeDefault(pObj, pType, pMember, pUserData);
+    const Handle<DlgSystemSettings> settings = GetDlgSystemSettings();
+    if (HandleObjectInfo* record = settings.GetHandleObjectInfo())
+        record->LoadOrQueueRead(static_cast<MetaStream*>(pUserData));
+    return result;
+}
+
 int32_t DlgPropsOwnerSerializeComplete(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember,
                                        void* pUserData)
 {
@@ -366,7 +379,7 @@ void DescribeDlgObjectPropsOwner(MetaClassDescription* d)
                   {{"mDlgObjectProps", offsetof(T, mDlgObjectProps), &GetMetaClassDescription<DlgObjectProps>}});
     AddOperationRows(d, sOperations,
                      {
-                         {eMetaOpId_Serialize, &MetaOperation_SerializeDefault, nullptr},
+                         {eMetaOpId_Serialize, &DlgPropsOwnerSerialize, nullptr},
                          {eMetaOpId_SerializeComplete, &DlgPropsOwnerSerializeComplete, nullptr},
                      });
 }

@@ -8,6 +8,7 @@
 #include "dlg/DlgKindInfo.h"
 #include "dlg/DlgNodeChoices.h"
 #include "dlg/DlgStartUp.h"
+#include "dlg/DlgSystemSettingsResource.h"
 #include "meta/MetaTypeRegistration.h"
 
 #define CONTAINER_LIST "dlg/DlgContainerList.inl"
@@ -58,6 +59,7 @@ const MetaRegistrationRow kDlgGetters[] = {
     {1000, &DescribeMetaType<DlgFolder>},
     {1000, &DescribeMetaType<DlgObjectPropsMap>},
     {1000, &DescribeMetaType<DlgObjectPropsMap::GroupDefinition>},
+    {1000, &DescribeMetaType<DlgSystemSettings>},
 };
 
 // One registered node kind: its record, name, number, factory and prototype.

@@ -14,11 +14,15 @@ void RemoveDlgScriptFunctions();
 // Fills the node kinds' and child kinds' records and registries (a second start adds nothing).
 bool RegisterDlgKinds();
 void UnregisterDlgKinds();
+// Dialog objects take their group definitions from the project's dialog system settings.
+bool UseDlgSystemSettingsGroups();
+void ForgetDlgSystemSettingsGroups();
 
 inline constexpr EngineStartUpRank kDlgStartUpRank = 115;
 
 inline constexpr std::array kDlgOwnStartUpRows{
     EngineStartUpRow{"dialog data", &RegisterDlgTypes, &RegisterDlgKinds, &UnregisterDlgKinds},
+    EngineStartUpRow{"dialog system settings", nullptr, &UseDlgSystemSettingsGroups, &ForgetDlgSystemSettingsGroups},
     EngineStartUpRow{"dialog script functions", nullptr, &ContributeDlgScriptFunctions, &RemoveDlgScriptFunctions},
 };
 inline constexpr auto kDlgStartUpRows = JoinStartUpRows<kDlgStartUpRank, kDlgOwnStartUpRows, kSkeletonStartUpRows>();
