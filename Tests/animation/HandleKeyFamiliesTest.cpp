@@ -155,7 +155,6 @@ const HandleKeyStandInRow kHandleKeyStandIns[] = {
     HANDLE_KEY_STAND_IN_ROW(QXTexture, "QXTexture", "d3dtx", MetaClassDescription::eFlag_RenderResource),
     HANDLE_KEY_STAND_IN_ROW(SoundEventSnapshotData, "SoundEventSnapshotData", nullptr, kHandleKeyNoFileNoPreload),
     HANDLE_KEY_STAND_IN_ROW(SoundAmbience::AmbienceDefinition, "SoundAmbience::AmbienceDefinition", "ambience", 0u),
-    HANDLE_KEY_STAND_IN_ROW(WalkBoxes, "WalkBoxes", "wbox", 0u),
 };
 
 constexpr uint32_t kHandleKeyDescribedFlags =
@@ -197,6 +196,7 @@ TEST(HandleKeyFamiliesTest, DescribedResourcesKeepTheirNameExtensionAndHandle)
         HANDLE_KEY_STAND_IN_ROW(SoundBusSnapshot::Snapshot, "SoundBusSnapshot::Snapshot", "bussnapshot", 0u),
         HANDLE_KEY_STAND_IN_ROW(SoundBusSnapshot::SnapshotSuite, "SoundBusSnapshot::SnapshotSuite", "snapshotsuite",
                                 0u),
+        HANDLE_KEY_STAND_IN_ROW(WalkBoxes, "WalkBoxes", "wbox", 0u),
     };
     for (const HandleKeyStandInRow& row : rows)
     {
