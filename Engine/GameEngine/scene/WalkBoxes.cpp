@@ -11,6 +11,10 @@
 
 #include "scene/WalkBoxes.h"
 
+#include "core/geometry/BoundingBox.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Transform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -315,6 +319,22 @@ bool WalkBoxes::SetVertexPos(int32_t index, const Vector3& position)
     mVerts[index].mPos = position;
     mbEdgeDataStale = true;
     return true;
+}
+
+void WalkBoxes::SetAreaAroundAgentEnabled(const BoundingBox& box, const Transform& transform, bool switchOn)
+{
+    const Quaternion inverse = transform.mRot.Conjugate();
+    const auto local = [&](int vert) { return RotateVector(mVerts[vert].mPos - transform.mTrans, inverse); };
+    for (int32_t t = 0; t < mTris.GetSize(); ++t)
+    {
+        Tri& tri = mTris[t];
+        if (!box.IntersectsTriangle(local(tri.mVerts[0]), local(tri.mVerts[1]), local(tri.mVerts[2])))
+            continue;
+        if (switchOn)
+            tri.mFlags.Clear(eTriFlag_Disabled);
+        else
+            tri.mFlags.Set(eTriFlag_Disabled);
+    }
 }
 
 void WalkBoxes::EnsureEdgeData()

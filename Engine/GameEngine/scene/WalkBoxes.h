@@ -21,6 +21,9 @@
 #include "meta/MetaFwd.h"
 #include "sound/SoundFootsteps.h"
 
+class BoundingBox;
+struct Transform;
+
 class WalkBoxes
 {
 public:
@@ -103,6 +106,10 @@ public:
     // The triangle whose plane projection of the position lies inside it (the nearest such
     // projection when several do), -1 when none. Triangle flags are not considered.
     int32_t FindTriangle(const Vector3& position);
+
+    // Switches on (or off) every triangle whose corners, taken into the space of `transform`
+    // (the inverse rotation of their offset from its translation), form a triangle meeting `box`.
+    void SetAreaAroundAgentEnabled(const BoundingBox& box, const Transform& transform, bool switchOn);
 
     // Rebuilds the derived data when an edit left it stale.
     void EnsureEdgeData();
