@@ -85,7 +85,7 @@ float WalkBoxCornerScale(const Vector3& u, const Vector3& v)
     return s > 0.0f ? 1.0f / s : std::numeric_limits<float>::infinity();
 }
 
-void ComputeTriangleGeometry(WalkBoxes& boxes, WalkBoxes::Tri& tri, WalkBoxVectorPool& pool)
+void ComputeWalkBoxTriangle(WalkBoxes& boxes, WalkBoxes::Tri& tri, WalkBoxVectorPool& pool)
 {
     Vector3 corners[3];
     for (int i = 0; i < 3; ++i)
@@ -262,7 +262,7 @@ void WalkBoxes::UpdateEdgeInfo()
 {
     WalkBoxVectorPool pool(mNormals);
     for (int32_t t = 0; t < mTris.GetSize(); ++t)
-        ComputeTriangleGeometry(*this, mTris[t], pool);
+        ComputeWalkBoxTriangle(*this, mTris[t], pool);
     LinkWalkBoxNeighbours(*this);
     mbEdgeDataStale = false;
 }
