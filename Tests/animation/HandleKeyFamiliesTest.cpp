@@ -151,7 +151,6 @@ const HandleKeyStandInRow kHandleKeyStandIns[] = {
     HANDLE_KEY_STAND_IN_ROW(D3DMesh, "D3DMesh", "d3dmesh", MetaClassDescription::eFlag_RenderResource),
     HANDLE_KEY_STAND_IN_ROW(QXTexture, "QXTexture", "d3dtx", MetaClassDescription::eFlag_RenderResource),
     HANDLE_KEY_STAND_IN_ROW(SoundAmbience::AmbienceDefinition, "SoundAmbience::AmbienceDefinition", "ambience", 0u),
-    HANDLE_KEY_STAND_IN_ROW(WalkBoxes, "WalkBoxes", "wbox", 0u),
 };
 
 constexpr uint32_t kHandleKeyDescribedFlags =
@@ -193,6 +192,7 @@ TEST(HandleKeyFamiliesTest, DescribedResourcesKeepTheirNameExtensionAndHandle)
         HANDLE_KEY_STAND_IN_ROW(SoundBusSnapshot::Snapshot, "SoundBusSnapshot::Snapshot", "bussnapshot", 0u),
         HANDLE_KEY_STAND_IN_ROW(SoundBusSnapshot::SnapshotSuite, "SoundBusSnapshot::SnapshotSuite", "snapshotsuite",
                                 0u),
+        HANDLE_KEY_STAND_IN_ROW(WalkBoxes, "WalkBoxes", "wbox", 0u),
     };
     for (const HandleKeyStandInRow& row : rows)
     {

@@ -1,16 +1,20 @@
 #pragma once
 
 // The walking layer's rows of the start-up table, over the acting and dialog data rows: the descriptions of the
-// locomotion records; the mover's description and its place in the animation manager's routing.
+// locomotion records; the mover's description and its place in the animation manager's routing; the
+// walk-box script functions.
 
 #include "dlg/DlgStartUp.h"
 #include "movement/MovementRecordTypes.h"
 #include "movement/MoverRouting.h"
+#include "movement/WalkBoxScriptFunctions.h"
 
 inline constexpr EngineStartUpRank kMovementStartUpRank = 120;
 
 inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"locomotion records", &RegisterMovementRecordTypes, nullptr, nullptr},
+    EngineStartUpRow{"walk-box script functions", nullptr, &ContributeWalkBoxScriptFunctions,
+                     &RemoveWalkBoxScriptFunctions},
     EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},
 };
 inline constexpr auto kMovementStartUpRows =

@@ -1,14 +1,152 @@
 #pragma once
 
-// Stand-in for the walk-box resource (a scene's walkable area) until walk boxes are built: its
-// described name and extension ("wbox"), so that handles and animated values can name walk boxes.
-// Its description has no members and no object functions, so none is created or loaded yet; the
-// full description comes with walking and navigation.
+// WalkBoxes: a scene's walkable area ("wbox"), a triangle mesh over which agents walk. Vertices are
+// shared between triangles; every triangle knows its three edges, the neighbour across each edge,
+// and derived data (unit normal, edge directions, corner bisectors and scales, clearance radii)
+// held as indices into one pool of unit vectors, `mNormals`.
+//
+// Authored quads are stored in `mQuads`; reading a walk box turns each quad (a, b, c, d) into the
+// triangles (a, b, c) and (d, c, b), empties `mQuads` and rebuilds the derived data once
+// (scene/WalkBoxesDescriptions.cpp). Data that names a vertex outside `mVerts` fails the read.
+//
+// Edits that move vertices mark the derived data stale; the next search rebuilds it.
 
-#include "resources/ResourceStandIn.h"
+#include <cstdint>
+
+#include "containers/DCArray.h"
+#include "containers/SArray.h"
+#include "core/math/Vector3.h"
+#include "core/object/Flags.h"
+#include "core/text/String.h"
+#include "meta/MetaFwd.h"
+#include "sound/SoundFootsteps.h"
+
+class BoundingBox;
+struct Transform;
 
 class WalkBoxes
 {
+public:
+    enum : uint32_t
+    {
+        eTriFlag_Disabled = 0x20,
+        eTriFlag_Degenerate = 0x40,
+        eEdgeFlag_HasNeighbour = 0x2,
+    };
+
+    struct Edge
+    {
+        uint32_t mFlags = 0; // never stored: rebuilt with the connectivity
+        int32_t mV1 = 0;
+        int32_t mV2 = 0;
+        int32_t mEdgeDest = 0;
+        int32_t mEdgeDestEdge = 0;
+        int32_t mEdgeDir = 0;
+        float mMaxRadius = 0.0f;
+    };
+
+    struct Tri
+    {
+        SoundFootsteps::EnumMaterial mFootstepMaterial{};
+        Flags mFlags;
+        int32_t mNormal = -1;
+        int32_t mQuadBuddy = -1;
+        float mMaxRadius = 0.0f;
+        SArray<int, 3> mVerts;
+        SArray<Edge, 3> mEdgeInfo;
+        SArray<int, 3> mVertOffsets;
+        SArray<float, 3> mVertScales;
+    };
+
+    struct Vert
+    {
+        Flags mFlags;
+        Vector3 mPos;
+    };
+
+    struct Quad
+    {
+        SArray<int, 4> mVerts;
+    };
+
+    String mName;
+    DCArray<Tri> mTris;
+    DCArray<Vert> mVerts;
+    DCArray<Vector3> mNormals;
+    DCArray<Quad> mQuads;
+    bool mbEdgeDataStale = false; // not stored
+
+    // Appends the triangle (a, b, c), its corners found or added with FindOrAddVertex, and
+    // rebuilds the connectivity. Returns its index, or -1 when an array cannot grow.
+    int32_t AddTriangle(const Vector3& a, const Vector3& b, const Vector3& c, bool merge);
+
+    // With `merge`, the first vertex within squared distance 1e-12 of the position; otherwise (or
+    // when none is) a new vertex at it. -1 when the array cannot grow.
+    int32_t FindOrAddVertex(const Vector3& position, bool merge);
+
+    // Rebuilds every derived field from the vertex positions: the unit vector pool, each
+    // triangle's normal, degenerate flag, edges and neighbours, corner bisectors and scales, and
+    // the clearance radii. Needs every triangle's vertex indices inside `mVerts`.
+    void UpdateEdgeInfo();
+
+    // True when every triangle's and every quad's vertex indices lie inside `mVerts`.
+    bool IndicesAreValid() const;
+
+    // Turns the quads into triangle pairs (after the stored triangles, in quad order), empties
+    // `mQuads` and rebuilds the connectivity once. False when an array cannot grow.
+    bool ConvertQuads();
+
+    // Clears the switched-off flag of every triangle.
+    void EnableAll();
+
+    // Moves one vertex; the derived data is rebuilt by the next search. False for an index
+    // outside `mVerts`.
+    bool SetVertexPos(int32_t index, const Vector3& position);
+
+    // The triangle whose plane projection of the position lies inside it (the nearest such
+    // projection when several do), -1 when none. Triangle flags are not considered.
+    int32_t FindTriangle(const Vector3& position);
+
+    // Switches on (or off) every triangle whose corners, taken into the space of `transform`
+    // (the inverse rotation of their offset from its translation), form a triangle meeting `box`.
+    void SetAreaAroundAgentEnabled(const BoundingBox& box, const Transform& transform, bool switchOn);
+
+    // Rebuilds the derived data when an edit left it stale.
+    void EnsureEdgeData();
+
+private:
+    // Appends a default triangle on three vertex indices; -1 when one is -1 or the array cannot grow.
+    int32_t AppendTriangle(const int32_t (&indices)[3]);
 };
 
-RESOURCE_STAND_IN_DECLARATIONS(WalkBoxes, "WalkBoxes")
+constexpr const char* MetaTypeNameOf(MetaTypeTag<WalkBoxes>)
+{
+    return "WalkBoxes";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<WalkBoxes::Edge>)
+{
+    return "WalkBoxes::Edge";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<WalkBoxes::Tri>)
+{
+    return "WalkBoxes::Tri";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<WalkBoxes::Vert>)
+{
+    return "WalkBoxes::Vert";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<WalkBoxes::Quad>)
+{
+    return "WalkBoxes::Quad";
+}
+
+template <>
+MetaClassDescription* GetMetaClassDescription<WalkBoxes>();
+template <>
+MetaClassDescription* GetMetaClassDescription<WalkBoxes::Edge>();
+template <>
+MetaClassDescription* GetMetaClassDescription<WalkBoxes::Tri>();
+template <>
+MetaClassDescription* GetMetaClassDescription<WalkBoxes::Vert>();
+template <>
+MetaClassDescription* GetMetaClassDescription<WalkBoxes::Quad>();

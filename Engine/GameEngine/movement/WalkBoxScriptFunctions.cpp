@@ -1,0 +1,156 @@
+#include "movement/WalkBoxScriptFunctions.h"
+
+#include "core/geometry/BoundingBox.h"
+#include "core/math/Vector3.h"
+#include "resources/Handle.h"
+#include "scene/WalkBoxes.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/Node.h"
+#include "scene/functions/AgentScreenScriptFunctions.h"
+#include "scene/functions/AgentScriptArguments.h"
+#include "scene/select/Selectable.h"
+#include "script/ScriptFunctionCategory.h"
+#include "script/ScriptFunctionRegistration.h"
+#include "script/lua/LuaArguments.h"
+#include "script/lua/LuaResourceArguments.h"
+
+#include "lua.hpp"
+
+namespace
+{
+// The walk boxes of argument 1 when they can be had, else null.
+WalkBoxes* WalkBoxesArgument(lua_State* L, Handle<WalkBoxes>& handle)
+{
+    GetHandleFromLua(handle, L, 1);
+    return handle.GetObject();
+}
+
+// An index argument: the number as a 32-bit float, truncated toward zero.
+int32_t WalkBoxIndexArgument(lua_State* L, int index)
+{
+    return static_cast<int32_t>(LuaReadNumber(L, index));
+}
+
+// A position argument; the zero vector (with a script error) when it cannot be read.
+Vector3 WalkBoxPositionArgument(lua_State* L, int index)
+{
+    Vector3 position;
+    GetVector3FromLuaCopy(L, index, position);
+    return position;
+}
+
+int luaWalkBoxesEnableAll(lua_State* L)
+{
+    Handle<WalkBoxes> handle;
+    WalkBoxes* boxes = WalkBoxesArgument(L, handle);
+    lua_settop(L, 0);
+    if (boxes)
+        boxes->EnableAll();
+    return 0;
+}
+
+int luaWalkBoxesDisableTri(lua_State* L)
+{
+    const bool switchOff = lua_gettop(L) >= 3 ? lua_toboolean(L, 3) != 0 : true;
+    Handle<WalkBoxes> handle;
+    WalkBoxes* boxes = WalkBoxesArgument(L, handle);
+    const int32_t index = WalkBoxIndexArgument(L, 2);
+    lua_settop(L, 0);
+    if (!boxes || index < 0 || index >= boxes->mTris.GetSize())
+        return 0;
+    if (switchOff)
+        boxes->mTris[index].mFlags.Set(WalkBoxes::eTriFlag_Disabled);
+    else
+        boxes->mTris[index].mFlags.Clear(WalkBoxes::eTriFlag_Disabled);
+    return 0;
+}
+
+int luaWalkBoxesValidatePosition(lua_State* L)
+{
+    Handle<WalkBoxes> handle;
+    WalkBoxes* boxes = WalkBoxesArgument(L, handle);
+    const Vector3 position = WalkBoxPositionArgument(L, 2);
+    lua_settop(L, 0);
+    const int32_t tri = boxes ? boxes->FindTriangle(position) : -1;
+    lua_pushboolean(L, tri >= 0 && !boxes->mTris[tri].mFlags.Test(WalkBoxes::eTriFlag_Disabled));
+    return 1;
+}
+
+int luaWalkBoxesSetVertexPos(lua_State* L)
+{
+    Handle<WalkBoxes> handle;
+    WalkBoxes* boxes = WalkBoxesArgument(L, handle);
+    const int32_t index = WalkBoxIndexArgument(L, 2);
+    const Vector3 position = WalkBoxPositionArgument(L, 3);
+    lua_settop(L, 0);
+    if (boxes)
+        boxes->SetVertexPos(index, position);
+    return 0;
+}
+
+// Switches the triangles meeting the agent's selection box (grown by the margin on every side) on
+// or off.
+void SetWalkBoxAreaAroundAgent(WalkBoxes* boxes, Agent* agent, const Vector3& margin, bool switchOn)
+{
+    Selectable* selectable = boxes && agent ? GetAgentSelectable(agent) : nullptr;
+    if (!selectable)
+        return;
+    BoundingBox box = selectable->mBoundingBox;
+    box.mMin -= margin;
+    box.mMax += margin;
+    boxes->SetAreaAroundAgentEnabled(box, agent->GetNode()->GetGlobalTransform(), switchOn);
+}
+
+int luaWalkBoxesDisableAreaAroundAgent(lua_State* L)
+{
+    Handle<WalkBoxes> handle;
+    WalkBoxes* boxes = WalkBoxesArgument(L, handle);
+    Agent* agent = GetAgentFromLua(L, 2);
+    Vector3 margin;
+    float scalar = 0.0f;
+    if (lua_gettop(L) >= 3)
+    {
+        if (lua_type(L, 3) == LUA_TNUMBER)
+            scalar = LuaReadNumber(L, 3);
+        else
+            margin = WalkBoxPositionArgument(L, 3);
+    }
+    lua_settop(L, 0);
+    SetWalkBoxAreaAroundAgent(boxes, agent, margin + Vector3(scalar, scalar, scalar), false);
+    return 0;
+}
+
+int luaWalkBoxesEnableAreaAroundAgent(lua_State* L)
+{
+    Handle<WalkBoxes> handle;
+    WalkBoxes* boxes = WalkBoxesArgument(L, handle);
+    Agent* agent = GetAgentFromLua(L, 2);
+    lua_settop(L, 0);
+    SetWalkBoxAreaAroundAgent(boxes, agent, Vector3(), true);
+    return 0;
+}
+
+// In the order of the interface's list of the category.
+const ScriptFunctionEntry kWalkBoxScriptFunctionEntries[] = {
+    {"WalkBoxesSetVertexPos", &luaWalkBoxesSetVertexPos},
+    {"WalkBoxesValidatePosition", &luaWalkBoxesValidatePosition},
+    {"WalkBoxesEnableAreaAroundAgent", &luaWalkBoxesEnableAreaAroundAgent},
+    {"WalkBoxesDisableAreaAroundAgent", &luaWalkBoxesDisableAreaAroundAgent},
+    {"WalkBoxesDisableTri", &luaWalkBoxesDisableTri},
+    {"WalkBoxesEnableAll", &luaWalkBoxesEnableAll},
+};
+
+const ScriptFunctionCategory kWalkBoxScriptFunctions = {
+    29, nullptr, kWalkBoxScriptFunctionEntries,
+    static_cast<int32_t>(sizeof(kWalkBoxScriptFunctionEntries) / sizeof(kWalkBoxScriptFunctionEntries[0]))};
+} // namespace
+
+bool ContributeWalkBoxScriptFunctions()
+{
+    return AddScriptFunctionContribution(kWalkBoxScriptFunctions);
+}
+
+void RemoveWalkBoxScriptFunctions()
+{
+    RemoveScriptFunctionContribution(kWalkBoxScriptFunctions);
+}

@@ -1,0 +1,378 @@
+// Building a walk box's triangles and rebuilding its derived data (see scene/WalkBoxes.h).
+//
+// Neighbours: two triangles are neighbours across an edge when the edges join the same two vertex
+// indices (in either order). Where more than two triangles share an edge, each takes the
+// highest-numbered other one, which is what comparing every pair of triangles in order gives. The
+// edges are sorted by their vertex pair once instead of compared pair by pair, so a rebuild costs
+// n log n in the edge count.
+//
+// Clearance radii: a triangle's radius is its inscribed circle's; an edge with a neighbour allows
+// half its length (a circle of that radius fits through the opening), an outer edge 0.
+
+#include "scene/WalkBoxes.h"
+
+#include "core/geometry/BoundingBox.h"
+#include "core/math/Quaternion.h"
+#include "core/math/Transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+namespace
+{
+constexpr float kWalkBoxMergeDistanceSquared = 1e-12f;
+constexpr float kWalkBoxDegenerateDot = 0.99999f;
+
+Vector3 WalkBoxUnit(const Vector3& v)
+{
+    Vector3 unit = v;
+    unit.Normalize();
+    return unit;
+}
+
+// The pool of unit vectors: each distinct vector (by its bits) stored once, in order of first use.
+class WalkBoxVectorPool
+{
+public:
+    explicit WalkBoxVectorPool(DCArray<Vector3>& pool) : mPool(pool) { mPool.Truncate(0); }
+
+    int32_t IndexOf(const Vector3& v)
+    {
+        Key key{};
+        std::memcpy(key.bits, &v, sizeof(key.bits));
+        const auto [it, added] = mIndices.try_emplace(key, mPool.GetSize());
+        if (added && !mPool.Push(v))
+        {
+            mIndices.erase(it);
+            return -1;
+        }
+        return it->second;
+    }
+
+private:
+    struct Key
+    {
+        uint32_t bits[3];
+        bool operator==(const Key& o) const
+        {
+            return bits[0] == o.bits[0] && bits[1] == o.bits[1] && bits[2] == o.bits[2];
+        }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const
+        {
+            uint64_t h = k.bits[0];
+            h = h * 0x9E3779B97F4A7C15ull ^ k.bits[1];
+            h = h * 0x9E3779B97F4A7C15ull ^ k.bits[2];
+            return static_cast<size_t>(h ^ (h >> 29));
+        }
+    };
+    DCArray<Vector3>& mPool;
+    std::unordered_map<Key, int32_t, KeyHash> mIndices;
+};
+
+// 1 / sin(half the angle between two unit directions); infinite when they coincide (a corner of
+// no area), never NaN for finite input.
+float WalkBoxCornerScale(const Vector3& u, const Vector3& v)
+{
+    const float halfAngle = 0.5f * std::atan2(Cross(u, v).Length(), Dot(u, v));
+    const float s = std::sin(halfAngle);
+    return s > 0.0f ? 1.0f / s : std::numeric_limits<float>::infinity();
+}
+
+void ComputeWalkBoxTriangle(WalkBoxes& boxes, WalkBoxes::Tri& tri, WalkBoxVectorPool& pool)
+{
+    Vector3 corners[3];
+    for (int i = 0; i < 3; ++i)
+        corners[i] = boxes.mVerts[tri.mVerts[i]].mPos;
+    Vector3 dirs[3];
+    float lengths[3];
+    for (int l = 0; l < 3; ++l)
+    {
+        const Vector3 edge = corners[(l + 1) % 3] - corners[l];
+        lengths[l] = edge.Length();
+        dirs[l] = WalkBoxUnit(edge);
+    }
+    const Vector3 normal = Cross(corners[1] - corners[0], corners[2] - corners[0]);
+    tri.mNormal = pool.IndexOf(WalkBoxUnit(normal));
+    // The two edges leaving corner 0: edge 0 forward and edge 2 backward.
+    if (Dot(dirs[0], -dirs[2]) >= kWalkBoxDegenerateDot)
+        tri.mFlags.Set(WalkBoxes::eTriFlag_Degenerate);
+    else
+        tri.mFlags.Clear(WalkBoxes::eTriFlag_Degenerate);
+
+    for (int l = 0; l < 3; ++l)
+    {
+        WalkBoxes::Edge& edge = tri.mEdgeInfo[l];
+        edge.mV1 = tri.mVerts[l];
+        edge.mV2 = tri.mVerts[(l + 1) % 3];
+        edge.mEdgeDir = pool.IndexOf(dirs[l]);
+        edge.mFlags &= ~static_cast<uint32_t>(WalkBoxes::eEdgeFlag_HasNeighbour);
+        edge.mEdgeDest = -1;
+        edge.mEdgeDestEdge = -1;
+        edge.mMaxRadius = 0.0f;
+    }
+    for (int corner = 0; corner < 3; ++corner)
+    {
+        const Vector3 out = dirs[corner];
+        const Vector3 back = -dirs[(corner + 2) % 3];
+        tri.mVertOffsets[corner] = pool.IndexOf(WalkBoxUnit(out + back));
+        const bool hasArea = lengths[corner] > 0.0f && lengths[(corner + 2) % 3] > 0.0f;
+        tri.mVertScales[corner] = hasArea ? WalkBoxCornerScale(out, back) : std::numeric_limits<float>::infinity();
+    }
+    const float perimeter = lengths[0] + lengths[1] + lengths[2];
+    tri.mMaxRadius = perimeter > 0.0f ? normal.Length() / perimeter : 0.0f;
+}
+
+// Finds what FindOrAddVertex with merging would among the vertices present when it was made: the
+// lowest index within squared distance 1e-12. Only vertices within 2e-6 in x can be that close,
+// so the search looks at a sorted window instead of every vertex. A quad's corners are vertices
+// already, so converting quads finds them all (bar corners that match nothing, not even
+// themselves: NaN), and vertices appended meanwhile never need finding.
+class WalkBoxVertexFinder
+{
+public:
+    explicit WalkBoxVertexFinder(const DCArray<WalkBoxes::Vert>& verts) : mVerts(verts)
+    {
+        mByX.reserve(static_cast<size_t>(verts.GetSize()));
+        for (int32_t i = 0; i < verts.GetSize(); ++i)
+            if (!std::isnan(verts[i].mPos.x))
+                mByX.push_back({verts[i].mPos.x, i});
+        std::sort(mByX.begin(), mByX.end(),
+                  [](const Entry& a, const Entry& b) { return a.x != b.x ? a.x < b.x : a.index < b.index; });
+    }
+
+    int32_t Find(const Vector3& position) const
+    {
+        if (std::isnan(position.x))
+            return -1;
+        const float low = position.x - 2e-6f;
+        auto it = std::lower_bound(mByX.begin(), mByX.end(), low, [](const Entry& e, float x) { return e.x < x; });
+        int32_t best = -1;
+        for (; it != mByX.end() && it->x <= position.x + 2e-6f; ++it)
+            if ((best < 0 || it->index < best) &&
+                (mVerts[it->index].mPos - position).LengthSquared() < kWalkBoxMergeDistanceSquared)
+                best = it->index;
+        return best;
+    }
+
+private:
+    struct Entry
+    {
+        float x;
+        int32_t index;
+    };
+    const DCArray<WalkBoxes::Vert>& mVerts;
+    std::vector<Entry> mByX;
+};
+
+struct WalkBoxEdgeRef
+{
+    uint64_t key;
+    int32_t tri;
+    int32_t edge;
+};
+
+void LinkWalkBoxNeighbours(WalkBoxes& boxes)
+{
+    const int32_t count = boxes.mTris.GetSize();
+    std::vector<WalkBoxEdgeRef> edges;
+    edges.reserve(static_cast<size_t>(count) * 3);
+    for (int32_t t = 0; t < count; ++t)
+        for (int32_t l = 0; l < 3; ++l)
+        {
+            const WalkBoxes::Edge& e = boxes.mTris[t].mEdgeInfo[l];
+            const uint32_t lo = static_cast<uint32_t>(std::min(e.mV1, e.mV2));
+            const uint32_t hi = static_cast<uint32_t>(std::max(e.mV1, e.mV2));
+            edges.push_back({(static_cast<uint64_t>(lo) << 32) | hi, t, l});
+        }
+    // Sorted by pair, then triangle, then edge: the last entry of a run is the one a pairwise
+    // comparison in order would keep.
+    std::sort(edges.begin(), edges.end(), [](const WalkBoxEdgeRef& a, const WalkBoxEdgeRef& b) {
+        if (a.key != b.key)
+            return a.key < b.key;
+        return a.tri != b.tri ? a.tri < b.tri : a.edge < b.edge;
+    });
+    for (size_t begin = 0; begin < edges.size();)
+    {
+        size_t end = begin + 1;
+        while (end < edges.size() && edges[end].key == edges[begin].key)
+            ++end;
+        for (size_t i = begin; end - begin > 1 && i < end; ++i)
+        {
+            size_t j = end;
+            while (j > begin && edges[j - 1].tri == edges[i].tri)
+                --j;
+            if (j == begin)
+                continue;
+            const WalkBoxEdgeRef& other = edges[j - 1];
+            WalkBoxes::Tri& tri = boxes.mTris[edges[i].tri];
+            WalkBoxes::Edge& edge = tri.mEdgeInfo[edges[i].edge];
+            edge.mFlags |= WalkBoxes::eEdgeFlag_HasNeighbour;
+            edge.mEdgeDest = other.tri;
+            edge.mEdgeDestEdge = other.edge;
+            const Vector3 span = boxes.mVerts[edge.mV2].mPos - boxes.mVerts[edge.mV1].mPos;
+            edge.mMaxRadius = 0.5f * span.Length();
+        }
+        begin = end;
+    }
+}
+} // namespace
+
+int32_t WalkBoxes::FindOrAddVertex(const Vector3& position, bool merge)
+{
+    if (merge)
+        for (int32_t i = 0; i < mVerts.GetSize(); ++i)
+            if ((mVerts[i].mPos - position).LengthSquared() < kWalkBoxMergeDistanceSquared)
+                return i;
+    Vert* vert = mVerts.AddDefault();
+    if (!vert)
+        return -1;
+    vert->mPos = position;
+    return mVerts.GetSize() - 1;
+}
+
+int32_t WalkBoxes::AppendTriangle(const int32_t (&indices)[3])
+{
+    if (indices[0] < 0 || indices[1] < 0 || indices[2] < 0)
+        return -1;
+    Tri* tri = mTris.AddDefault();
+    if (!tri)
+        return -1;
+    for (int i = 0; i < 3; ++i)
+        tri->mVerts[i] = indices[i];
+    return mTris.GetSize() - 1;
+}
+
+int32_t WalkBoxes::AddTriangle(const Vector3& a, const Vector3& b, const Vector3& c, bool merge)
+{
+    const int32_t indices[3] = {FindOrAddVertex(a, merge), FindOrAddVertex(b, merge), FindOrAddVertex(c, merge)};
+    const int32_t index = AppendTriangle(indices);
+    if (index >= 0)
+        UpdateEdgeInfo();
+    return index;
+}
+
+void WalkBoxes::UpdateEdgeInfo()
+{
+    WalkBoxVectorPool pool(mNormals);
+    for (int32_t t = 0; t < mTris.GetSize(); ++t)
+        ComputeWalkBoxTriangle(*this, mTris[t], pool);
+    LinkWalkBoxNeighbours(*this);
+    mbEdgeDataStale = false;
+}
+
+bool WalkBoxes::IndicesAreValid() const
+{
+    const int32_t count = mVerts.GetSize();
+    const auto inside = [count](int index) { return index >= 0 && index < count; };
+    for (int32_t t = 0; t < mTris.GetSize(); ++t)
+        if (!std::all_of(mTris[t].mVerts.begin(), mTris[t].mVerts.end(), inside))
+            return false;
+    for (int32_t q = 0; q < mQuads.GetSize(); ++q)
+        if (!std::all_of(mQuads[q].mVerts.begin(), mQuads[q].mVerts.end(), inside))
+            return false;
+    return true;
+}
+
+bool WalkBoxes::ConvertQuads()
+{
+    if (mQuads.GetSize() == 0)
+    {
+        UpdateEdgeInfo();
+        return true;
+    }
+    const WalkBoxVertexFinder finder(mVerts);
+    const auto corner = [&](int stored) {
+        // Copied first: adding a vertex may move the array.
+        const Vector3 position = mVerts[stored].mPos;
+        const int32_t found = finder.Find(position);
+        return found >= 0 ? found : FindOrAddVertex(position, false);
+    };
+    for (int32_t q = 0; q < mQuads.GetSize(); ++q)
+    {
+        const SArray<int, 4> v = mQuads[q].mVerts;
+        const int32_t a = corner(v[0]), b = corner(v[1]), c = corner(v[2]), d = corner(v[3]);
+        if (AppendTriangle({a, b, c}) < 0 || AppendTriangle({d, c, b}) < 0)
+            return false;
+    }
+    mQuads.Truncate(0);
+    UpdateEdgeInfo();
+    return true;
+}
+
+void WalkBoxes::EnableAll()
+{
+    for (int32_t t = 0; t < mTris.GetSize(); ++t)
+        mTris[t].mFlags.Clear(eTriFlag_Disabled);
+}
+
+bool WalkBoxes::SetVertexPos(int32_t index, const Vector3& position)
+{
+    if (index < 0 || index >= mVerts.GetSize())
+        return false;
+    mVerts[index].mPos = position;
+    mbEdgeDataStale = true;
+    return true;
+}
+
+void WalkBoxes::SetAreaAroundAgentEnabled(const BoundingBox& box, const Transform& transform, bool switchOn)
+{
+    const Quaternion inverse = transform.mRot.Conjugate();
+    const auto local = [&](int vert) { return RotateVector(mVerts[vert].mPos - transform.mTrans, inverse); };
+    for (int32_t t = 0; t < mTris.GetSize(); ++t)
+    {
+        Tri& tri = mTris[t];
+        if (!box.IntersectsTriangle(local(tri.mVerts[0]), local(tri.mVerts[1]), local(tri.mVerts[2])))
+            continue;
+        if (switchOn)
+            tri.mFlags.Clear(eTriFlag_Disabled);
+        else
+            tri.mFlags.Set(eTriFlag_Disabled);
+    }
+}
+
+void WalkBoxes::EnsureEdgeData()
+{
+    if (mbEdgeDataStale)
+        UpdateEdgeInfo();
+}
+
+int32_t WalkBoxes::FindTriangle(const Vector3& position)
+{
+    EnsureEdgeData();
+    int32_t best = -1;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    for (int32_t t = 0; t < mTris.GetSize(); ++t)
+    {
+        const Tri& tri = mTris[t];
+        const Vector3 a = mVerts[tri.mVerts[0]].mPos;
+        const Vector3 b = mVerts[tri.mVerts[1]].mPos;
+        const Vector3 c = mVerts[tri.mVerts[2]].mPos;
+        const Vector3 n = Cross(b - a, c - a);
+        const float area2 = n.LengthSquared();
+        if (!(area2 > 0.0f))
+            continue;
+        // Signed areas of the projected point against each edge, relative to the whole.
+        const float height = Dot(position - a, n) / area2;
+        const Vector3 p = position - n * height;
+        const float wa = Dot(Cross(c - b, p - b), n) / area2;
+        const float wb = Dot(Cross(a - c, p - c), n) / area2;
+        const float wc = 1.0f - wa - wb;
+        constexpr float kTolerance = -1e-5f;
+        if (wa < kTolerance || wb < kTolerance || wc < kTolerance)
+            continue;
+        const float distance = (position - p).LengthSquared();
+        if (distance < bestDistance)
+        {
+            bestDistance = distance;
+            best = t;
+        }
+    }
+    return best;
+}
