@@ -48,6 +48,21 @@ struct ReadPathSymbolThenNumber
     int32_t after = 0;
 };
 
+// Objects the default reads member by member that are not plain numbers, nested in blocks and bare.
+struct ReadPathLabel
+{
+    String label;
+    Symbol tag;
+    int32_t n = 0;
+};
+
+struct ReadPathLabels
+{
+    ReadPathLabel blocked;
+    ReadPathLabel bare;
+    int32_t after = 0;
+};
+
 // Completion of a member whose own members hold one that completes.
 struct ReadPathHolder
 {
@@ -135,6 +150,37 @@ struct MetaTypeDescriber<ReadPathSymbolThenNumber>
         BeginDescription<M>(d, "ReadPathSymbolThenNumber");
         AddMemberRows(d, sMembers,
                       {{"name", offsetof(M, name), &GetMetaClassDescription<Symbol>},
+                       {"after", offsetof(M, after), &GetMetaClassDescription<int>}});
+    }
+};
+
+template <>
+struct MetaTypeDescriber<ReadPathLabel>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        using M = ReadPathLabel;
+        static MetaMemberDescription sMembers[3];
+        BeginDescription<M>(d, "ReadPathLabel");
+        AddMemberRows(d, sMembers,
+                      {{"label", offsetof(M, label), &GetMetaClassDescription<String>},
+                       {"tag", offsetof(M, tag), &GetMetaClassDescription<Symbol>},
+                       {"n", offsetof(M, n), &GetMetaClassDescription<int>}});
+    }
+};
+
+template <>
+struct MetaTypeDescriber<ReadPathLabels>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        using M = ReadPathLabels;
+        static MetaMemberDescription sMembers[3];
+        BeginDescription<M>(d, "ReadPathLabels");
+        AddMemberRows(d, sMembers,
+                      {{"blocked", offsetof(M, blocked), &GetMetaClassDescription<ReadPathLabel>},
+                       {"bare", offsetof(M, bare), &GetMetaClassDescription<ReadPathLabel>,
+                        MetaMemberDescription::eFlag_NoSizeBlock},
                        {"after", offsetof(M, after), &GetMetaClassDescription<int>}});
     }
 };
@@ -354,6 +400,89 @@ TEST_F(BinaryReadPathTest, PlainObjectsFollowTheClassTable)
     EXPECT_EQ(b.mPos, d.mPos);
     ExpectSameMix(binary, derived);
     EXPECT_EQ(binary.blockedBits.bits, 0);
+}
+
+ReadPathLabels FullLabels()
+{
+    ReadPathLabels m;
+    m.blocked = {"first label", Symbol("first_tag"), 3};
+    m.bare = {"second", Symbol("second_tag"), -4};
+    m.after = 99;
+    return m;
+}
+
+void ExpectSameLabels(const ReadPathLabels& x, const ReadPathLabels& y)
+{
+    for (const auto member : {&ReadPathLabels::blocked, &ReadPathLabels::bare})
+    {
+        EXPECT_STREQ((x.*member).label.c_str(), (y.*member).label.c_str());
+        EXPECT_EQ((x.*member).tag.GetCRC(), (y.*member).tag.GetCRC());
+        EXPECT_EQ((x.*member).n, (y.*member).n);
+    }
+    EXPECT_EQ(x.after, y.after);
+}
+
+// Nested objects with texts and symbols, whole and cut anywhere: both paths give the same answer,
+// position and values, and the derived stream is told of each nested object and its members.
+TEST_F(BinaryReadPathTest, NestedObjectsReadTheSameOnBothPaths)
+{
+    ReadPathLabels written = FullLabels();
+    const WrittenParts parts = SplitWritten(WriteObject(written));
+    for (size_t cut = 0; cut <= parts.mDefault.size(); ++cut)
+    {
+        SCOPED_TRACE(cut);
+        const Bytes shorter(parts.mDefault.begin(), parts.mDefault.begin() + static_cast<long>(cut));
+        const Bytes bytes = MakeStream(shorter, parts.mClasses, parts.mDebug);
+        ReadPathLabels binary;
+        ReadPathLabels derived;
+        const ReadOutcome b = ReadWith<MetaStream>(bytes, binary);
+        const ReadOutcome d = ReadWith<ReadPathDerivedStream>(bytes, derived);
+        EXPECT_EQ(b.mResult, d.mResult);
+        EXPECT_EQ(b.mPos, d.mPos);
+        ExpectSameLabels(binary, derived);
+        if (cut == parts.mDefault.size())
+        {
+            EXPECT_EQ(b.mResult, eMetaOp_Succeed);
+            ExpectSameLabels(binary, written);
+            EXPECT_EQ(d.mBrackets, 3 + 2 * (1 + 3));
+        }
+    }
+}
+
+// Reads bytes into object with a stream of the given kind that starts at the given nesting, which
+// the read must leave as it found it.
+template <class Stream>
+ReadOutcome ReadNestedFrom(const Bytes& bytes, ReadPathLabels& object, int32_t nesting)
+{
+    ByteSource source(bytes);
+    Stream stream;
+    ReadOutcome outcome;
+    if (!stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()))
+        return outcome;
+    stream.mNesting = nesting;
+    outcome.mResult = MetaSerializeObject(&stream, &object, GetMetaClassDescription<ReadPathLabels>());
+    outcome.mPos = stream.GetPos();
+    EXPECT_EQ(stream.mNesting, nesting);
+    return outcome;
+}
+
+// A nested object one level past the deepest nesting allowed fails on both paths alike.
+TEST_F(BinaryReadPathTest, NestedObjectsStopAtTheNestingLimit)
+{
+    ReadPathLabels written = FullLabels();
+    const Bytes bytes = WriteObject(written);
+    for (const int32_t start : {MetaStream::kMaxNesting - 2, MetaStream::kMaxNesting - 1})
+    {
+        SCOPED_TRACE(start);
+        ReadPathLabels binary;
+        ReadPathLabels derived;
+        const ReadOutcome b = ReadNestedFrom<MetaStream>(bytes, binary, start);
+        const ReadOutcome d = ReadNestedFrom<ReadPathDerivedStream>(bytes, derived, start);
+        EXPECT_EQ(b.mResult, start == MetaStream::kMaxNesting - 1 ? eMetaOp_Fail : eMetaOp_Succeed);
+        EXPECT_EQ(b.mResult, d.mResult);
+        EXPECT_EQ(b.mPos, d.mPos);
+        ExpectSameLabels(binary, derived);
+    }
 }
 
 // Completion passes over members that can only answer 1, but reaches one nested two levels down.
