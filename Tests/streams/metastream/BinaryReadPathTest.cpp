@@ -48,18 +48,11 @@ struct ReadPathSymbolThenNumber
     int32_t after = 0;
 };
 
-// Objects the default reads member by member that are not plain numbers, nested in blocks and bare.
-struct ReadPathLabel
+// Objects the default reads member by member that are not plain numbers, nested in a block and bare.
+struct ReadPathMixes
 {
-    String label;
-    Symbol tag;
-    int32_t n = 0;
-};
-
-struct ReadPathLabels
-{
-    ReadPathLabel blocked;
-    ReadPathLabel bare;
+    ReadPathMix blocked;
+    ReadPathMix bare;
     int32_t after = 0;
 };
 
@@ -155,31 +148,16 @@ struct MetaTypeDescriber<ReadPathSymbolThenNumber>
 };
 
 template <>
-struct MetaTypeDescriber<ReadPathLabel>
+struct MetaTypeDescriber<ReadPathMixes>
 {
     static void Describe(MetaClassDescription* d)
     {
-        using M = ReadPathLabel;
+        using M = ReadPathMixes;
         static MetaMemberDescription sMembers[3];
-        BeginDescription<M>(d, "ReadPathLabel");
+        BeginDescription<M>(d, "ReadPathMixes");
         AddMemberRows(d, sMembers,
-                      {{"label", offsetof(M, label), &GetMetaClassDescription<String>},
-                       {"tag", offsetof(M, tag), &GetMetaClassDescription<Symbol>},
-                       {"n", offsetof(M, n), &GetMetaClassDescription<int>}});
-    }
-};
-
-template <>
-struct MetaTypeDescriber<ReadPathLabels>
-{
-    static void Describe(MetaClassDescription* d)
-    {
-        using M = ReadPathLabels;
-        static MetaMemberDescription sMembers[3];
-        BeginDescription<M>(d, "ReadPathLabels");
-        AddMemberRows(d, sMembers,
-                      {{"blocked", offsetof(M, blocked), &GetMetaClassDescription<ReadPathLabel>},
-                       {"bare", offsetof(M, bare), &GetMetaClassDescription<ReadPathLabel>,
+                      {{"blocked", offsetof(M, blocked), &GetMetaClassDescription<ReadPathMix>},
+                       {"bare", offsetof(M, bare), &GetMetaClassDescription<ReadPathMix>,
                         MetaMemberDescription::eFlag_NoSizeBlock},
                        {"after", offsetof(M, after), &GetMetaClassDescription<int>}});
     }
@@ -303,25 +281,33 @@ TEST_F(BinaryReadPathTest, BinaryAndDerivedStreamsReadTheSameObject)
     EXPECT_EQ(d.mBrackets, 12 + 2 * 2);
 }
 
-// Every cut of the default section, through the middle of the run, of blocks, of the symbol and of
-// the text: both paths give the same answer, position and values.
-TEST_F(BinaryReadPathTest, CutSectionsReadTheSameOnBothPaths)
+// Reads every cut of the written object's default section (the whole one included) on both
+// paths: the same answer, position and values (expectSame) each time.
+template <class T>
+void ExpectEveryCutReadsAlike(T& written, void (*expectSame)(const T&, const T&))
 {
-    ReadPathMix written = FullMix();
     const WrittenParts parts = SplitWritten(WriteObject(written));
     for (size_t cut = 0; cut <= parts.mDefault.size(); ++cut)
     {
         SCOPED_TRACE(cut);
         const Bytes shorter(parts.mDefault.begin(), parts.mDefault.begin() + static_cast<long>(cut));
         const Bytes bytes = MakeStream(shorter, parts.mClasses, parts.mDebug);
-        ReadPathMix binary;
-        ReadPathMix derived;
+        T binary;
+        T derived;
         const ReadOutcome b = ReadWith<MetaStream>(bytes, binary);
         const ReadOutcome d = ReadWith<ReadPathDerivedStream>(bytes, derived);
         EXPECT_EQ(b.mResult, d.mResult);
         EXPECT_EQ(b.mPos, d.mPos);
-        ExpectSameMix(binary, derived);
+        expectSame(binary, derived);
     }
+}
+
+// Every cut of the default section, through the middle of the run, of blocks, of the symbol and of
+// the text: both paths give the same answer, position and values.
+TEST_F(BinaryReadPathTest, CutSectionsReadTheSameOnBothPaths)
+{
+    ReadPathMix written = FullMix();
+    ExpectEveryCutReadsAlike(written, &ExpectSameMix);
 }
 
 // Two symbols in a row, their texts' lengths (and texts) in the debug section: a stored text is
@@ -402,23 +388,21 @@ TEST_F(BinaryReadPathTest, PlainObjectsFollowTheClassTable)
     EXPECT_EQ(binary.blockedBits.bits, 0);
 }
 
-ReadPathLabels FullLabels()
+ReadPathMixes FullMixes()
 {
-    ReadPathLabels m;
-    m.blocked = {"first label", Symbol("first_tag"), 3};
-    m.bare = {"second", Symbol("second_tag"), -4};
+    ReadPathMixes m;
+    m.blocked = FullMix();
+    m.bare = FullMix();
+    m.bare.text = "other text";
+    m.bare.name = Symbol("other_name");
     m.after = 99;
     return m;
 }
 
-void ExpectSameLabels(const ReadPathLabels& x, const ReadPathLabels& y)
+void ExpectSameMixes(const ReadPathMixes& x, const ReadPathMixes& y)
 {
-    for (const auto member : {&ReadPathLabels::blocked, &ReadPathLabels::bare})
-    {
-        EXPECT_STREQ((x.*member).label.c_str(), (y.*member).label.c_str());
-        EXPECT_EQ((x.*member).tag.GetCRC(), (y.*member).tag.GetCRC());
-        EXPECT_EQ((x.*member).n, (y.*member).n);
-    }
+    ExpectSameMix(x.blocked, y.blocked);
+    ExpectSameMix(x.bare, y.bare);
     EXPECT_EQ(x.after, y.after);
 }
 
@@ -426,33 +410,21 @@ void ExpectSameLabels(const ReadPathLabels& x, const ReadPathLabels& y)
 // position and values, and the derived stream is told of each nested object and its members.
 TEST_F(BinaryReadPathTest, NestedObjectsReadTheSameOnBothPaths)
 {
-    ReadPathLabels written = FullLabels();
-    const WrittenParts parts = SplitWritten(WriteObject(written));
-    for (size_t cut = 0; cut <= parts.mDefault.size(); ++cut)
-    {
-        SCOPED_TRACE(cut);
-        const Bytes shorter(parts.mDefault.begin(), parts.mDefault.begin() + static_cast<long>(cut));
-        const Bytes bytes = MakeStream(shorter, parts.mClasses, parts.mDebug);
-        ReadPathLabels binary;
-        ReadPathLabels derived;
-        const ReadOutcome b = ReadWith<MetaStream>(bytes, binary);
-        const ReadOutcome d = ReadWith<ReadPathDerivedStream>(bytes, derived);
-        EXPECT_EQ(b.mResult, d.mResult);
-        EXPECT_EQ(b.mPos, d.mPos);
-        ExpectSameLabels(binary, derived);
-        if (cut == parts.mDefault.size())
-        {
-            EXPECT_EQ(b.mResult, eMetaOp_Succeed);
-            ExpectSameLabels(binary, written);
-            EXPECT_EQ(d.mBrackets, 3 + 2 * (1 + 3));
-        }
-    }
+    ReadPathMixes written = FullMixes();
+    const Bytes bytes = WriteObject(written);
+    ReadPathMixes binary;
+    ReadPathMixes derived;
+    EXPECT_EQ(ReadWith<MetaStream>(bytes, binary).mResult, eMetaOp_Succeed);
+    EXPECT_EQ(ReadWith<ReadPathDerivedStream>(bytes, derived).mBrackets, 3 + 2 * (1 + 12 + 2 * 2));
+    ExpectSameMixes(binary, written);
+    ExpectSameMixes(derived, written);
+    ExpectEveryCutReadsAlike(written, &ExpectSameMixes);
 }
 
 // Reads bytes into object with a stream of the given kind that starts at the given nesting, which
 // the read must leave as it found it.
 template <class Stream>
-ReadOutcome ReadNestedFrom(const Bytes& bytes, ReadPathLabels& object, int32_t nesting)
+ReadOutcome ReadNestedFrom(const Bytes& bytes, ReadPathMixes& object, int32_t nesting)
 {
     ByteSource source(bytes);
     Stream stream;
@@ -460,28 +432,29 @@ ReadOutcome ReadNestedFrom(const Bytes& bytes, ReadPathLabels& object, int32_t n
     if (!stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()))
         return outcome;
     stream.mNesting = nesting;
-    outcome.mResult = MetaSerializeObject(&stream, &object, GetMetaClassDescription<ReadPathLabels>());
+    outcome.mResult = MetaSerializeObject(&stream, &object, GetMetaClassDescription<ReadPathMixes>());
     outcome.mPos = stream.GetPos();
     EXPECT_EQ(stream.mNesting, nesting);
     return outcome;
 }
 
-// A nested object one level past the deepest nesting allowed fails on both paths alike.
+// Objects three levels down (the holder, a mix, its objects of plain numbers) read only while the
+// stream may nest three levels deeper, on both paths alike.
 TEST_F(BinaryReadPathTest, NestedObjectsStopAtTheNestingLimit)
 {
-    ReadPathLabels written = FullLabels();
+    ReadPathMixes written = FullMixes();
     const Bytes bytes = WriteObject(written);
-    for (const int32_t start : {MetaStream::kMaxNesting - 2, MetaStream::kMaxNesting - 1})
+    for (const int32_t start : {MetaStream::kMaxNesting - 3, MetaStream::kMaxNesting - 2, MetaStream::kMaxNesting - 1})
     {
         SCOPED_TRACE(start);
-        ReadPathLabels binary;
-        ReadPathLabels derived;
+        ReadPathMixes binary;
+        ReadPathMixes derived;
         const ReadOutcome b = ReadNestedFrom<MetaStream>(bytes, binary, start);
         const ReadOutcome d = ReadNestedFrom<ReadPathDerivedStream>(bytes, derived, start);
-        EXPECT_EQ(b.mResult, start == MetaStream::kMaxNesting - 1 ? eMetaOp_Fail : eMetaOp_Succeed);
+        EXPECT_EQ(b.mResult, start == MetaStream::kMaxNesting - 3 ? eMetaOp_Succeed : eMetaOp_Fail);
         EXPECT_EQ(b.mResult, d.mResult);
         EXPECT_EQ(b.mPos, d.mPos);
-        ExpectSameLabels(binary, derived);
+        ExpectSameMixes(binary, derived);
     }
 }
 
