@@ -238,7 +238,8 @@ struct ChoreReadFixture
             const int32_t index =
                 chore.AddResource(Symbol(name), GetMetaClassDescription<Animation>(), 0, HandleBase());
             ChoreResource* resource = chore.GetResource(index);
-            // The animation writer stores no control values: leave none to store.
+            // The writer stores the control values a new resource is given, and the hand-written
+            // side builds no values: leave none, so that both sides read an empty value block.
             resource->mControlAnimation.ReleaseValues();
             resource->mPriority = 1 + i % 3;
             ChoreResource::Block block;

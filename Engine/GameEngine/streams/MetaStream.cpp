@@ -967,8 +967,10 @@ bool MetaStream::SerializeString(String* pValue)
     else if (ReadRaw(&length, 4) != 4)
         return false;
     // The length comes from the data: it must fit in what the section still holds (64-bit
-    // arithmetic), otherwise the text would be made of bytes the file never had.
-    if (!CountFits(length, 1))
+    // arithmetic), otherwise the text would be made of bytes the file never had. A text wholly in
+    // the read buffer is made of the section's own bytes, which the binary stream's check passes.
+    const bool buffered = s->mBufferFill - s->mBufferPos >= length && IsBinaryStream();
+    if (!buffered && !CountFits(length, 1))
     {
         SetSectionPos(*s, s->mSize);
         return false;

@@ -270,14 +270,11 @@ int32_t CountSerialisedMembers(MetaClassDescription* pDescription)
     }
     return count;
 }
-} // namespace
 
-const MetaSerializeListEntry* BuildSerializeList(MetaClassDescription* pDescription)
+// Builds and publishes a class's list: kept out of line so that the lookup of a list already
+// built stays small enough to be inlined into the walks of this file.
+[[gnu::noinline]] const MetaSerializeListEntry* BuildSerializeListFirst(MetaClassDescription* pDescription)
 {
-    if (!pDescription)
-        return nullptr;
-    if (void* held = __atomic_load_n(&pDescription->mpSerializeAccelerator, __ATOMIC_ACQUIRE))
-        return static_cast<const MetaSerializeListEntry*>(held);
     const int32_t count = CountSerialisedMembers(pDescription);
     if (count == 0)
         return nullptr;
@@ -310,6 +307,16 @@ const MetaSerializeListEntry* BuildSerializeList(MetaClassDescription* pDescript
         return list;
     std::free(list);
     return static_cast<const MetaSerializeListEntry*>(expected);
+}
+} // namespace
+
+const MetaSerializeListEntry* BuildSerializeList(MetaClassDescription* pDescription)
+{
+    if (!pDescription)
+        return nullptr;
+    if (void* held = __atomic_load_n(&pDescription->mpSerializeAccelerator, __ATOMIC_ACQUIRE))
+        return static_cast<const MetaSerializeListEntry*>(held);
+    return BuildSerializeListFirst(pDescription);
 }
 
 int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDescription,

@@ -48,6 +48,14 @@ struct ReadPathSymbolThenNumber
     int32_t after = 0;
 };
 
+// Objects the default reads member by member that are not plain numbers, nested in a block and bare.
+struct ReadPathMixes
+{
+    ReadPathMix blocked;
+    ReadPathMix bare;
+    int32_t after = 0;
+};
+
 // Completion of a member whose own members hold one that completes.
 struct ReadPathHolder
 {
@@ -135,6 +143,22 @@ struct MetaTypeDescriber<ReadPathSymbolThenNumber>
         BeginDescription<M>(d, "ReadPathSymbolThenNumber");
         AddMemberRows(d, sMembers,
                       {{"name", offsetof(M, name), &GetMetaClassDescription<Symbol>},
+                       {"after", offsetof(M, after), &GetMetaClassDescription<int>}});
+    }
+};
+
+template <>
+struct MetaTypeDescriber<ReadPathMixes>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        using M = ReadPathMixes;
+        static MetaMemberDescription sMembers[3];
+        BeginDescription<M>(d, "ReadPathMixes");
+        AddMemberRows(d, sMembers,
+                      {{"blocked", offsetof(M, blocked), &GetMetaClassDescription<ReadPathMix>},
+                       {"bare", offsetof(M, bare), &GetMetaClassDescription<ReadPathMix>,
+                        MetaMemberDescription::eFlag_NoSizeBlock},
                        {"after", offsetof(M, after), &GetMetaClassDescription<int>}});
     }
 };
@@ -257,25 +281,33 @@ TEST_F(BinaryReadPathTest, BinaryAndDerivedStreamsReadTheSameObject)
     EXPECT_EQ(d.mBrackets, 12 + 2 * 2);
 }
 
-// Every cut of the default section, through the middle of the run, of blocks, of the symbol and of
-// the text: both paths give the same answer, position and values.
-TEST_F(BinaryReadPathTest, CutSectionsReadTheSameOnBothPaths)
+// Reads every cut of the written object's default section (the whole one included) on both
+// paths: the same answer, position and values (expectSame) each time.
+template <class T>
+void ExpectEveryCutReadsAlike(T& written, void (*expectSame)(const T&, const T&))
 {
-    ReadPathMix written = FullMix();
     const WrittenParts parts = SplitWritten(WriteObject(written));
     for (size_t cut = 0; cut <= parts.mDefault.size(); ++cut)
     {
         SCOPED_TRACE(cut);
         const Bytes shorter(parts.mDefault.begin(), parts.mDefault.begin() + static_cast<long>(cut));
         const Bytes bytes = MakeStream(shorter, parts.mClasses, parts.mDebug);
-        ReadPathMix binary;
-        ReadPathMix derived;
+        T binary;
+        T derived;
         const ReadOutcome b = ReadWith<MetaStream>(bytes, binary);
         const ReadOutcome d = ReadWith<ReadPathDerivedStream>(bytes, derived);
         EXPECT_EQ(b.mResult, d.mResult);
         EXPECT_EQ(b.mPos, d.mPos);
-        ExpectSameMix(binary, derived);
+        expectSame(binary, derived);
     }
+}
+
+// Every cut of the default section, through the middle of the run, of blocks, of the symbol and of
+// the text: both paths give the same answer, position and values.
+TEST_F(BinaryReadPathTest, CutSectionsReadTheSameOnBothPaths)
+{
+    ReadPathMix written = FullMix();
+    ExpectEveryCutReadsAlike(written, &ExpectSameMix);
 }
 
 // Two symbols in a row, their texts' lengths (and texts) in the debug section: a stored text is
@@ -354,6 +386,76 @@ TEST_F(BinaryReadPathTest, PlainObjectsFollowTheClassTable)
     EXPECT_EQ(b.mPos, d.mPos);
     ExpectSameMix(binary, derived);
     EXPECT_EQ(binary.blockedBits.bits, 0);
+}
+
+ReadPathMixes FullMixes()
+{
+    ReadPathMixes m;
+    m.blocked = FullMix();
+    m.bare = FullMix();
+    m.bare.text = "other text";
+    m.bare.name = Symbol("other_name");
+    m.after = 99;
+    return m;
+}
+
+void ExpectSameMixes(const ReadPathMixes& x, const ReadPathMixes& y)
+{
+    ExpectSameMix(x.blocked, y.blocked);
+    ExpectSameMix(x.bare, y.bare);
+    EXPECT_EQ(x.after, y.after);
+}
+
+// Nested objects with texts and symbols, whole and cut anywhere: both paths give the same answer,
+// position and values, and the derived stream is told of each nested object and its members.
+TEST_F(BinaryReadPathTest, NestedObjectsReadTheSameOnBothPaths)
+{
+    ReadPathMixes written = FullMixes();
+    const Bytes bytes = WriteObject(written);
+    ReadPathMixes binary;
+    ReadPathMixes derived;
+    EXPECT_EQ(ReadWith<MetaStream>(bytes, binary).mResult, eMetaOp_Succeed);
+    EXPECT_EQ(ReadWith<ReadPathDerivedStream>(bytes, derived).mBrackets, 3 + 2 * (1 + 12 + 2 * 2));
+    ExpectSameMixes(binary, written);
+    ExpectSameMixes(derived, written);
+    ExpectEveryCutReadsAlike(written, &ExpectSameMixes);
+}
+
+// Reads bytes into object with a stream of the given kind that starts at the given nesting, which
+// the read must leave as it found it.
+template <class Stream>
+ReadOutcome ReadNestedFrom(const Bytes& bytes, ReadPathMixes& object, int32_t nesting)
+{
+    ByteSource source(bytes);
+    Stream stream;
+    ReadOutcome outcome;
+    if (!stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()))
+        return outcome;
+    stream.mNesting = nesting;
+    outcome.mResult = MetaSerializeObject(&stream, &object, GetMetaClassDescription<ReadPathMixes>());
+    outcome.mPos = stream.GetPos();
+    EXPECT_EQ(stream.mNesting, nesting);
+    return outcome;
+}
+
+// Objects three levels down (the holder, a mix, its objects of plain numbers) read only while the
+// stream may nest three levels deeper, on both paths alike.
+TEST_F(BinaryReadPathTest, NestedObjectsStopAtTheNestingLimit)
+{
+    ReadPathMixes written = FullMixes();
+    const Bytes bytes = WriteObject(written);
+    for (const int32_t start : {MetaStream::kMaxNesting - 3, MetaStream::kMaxNesting - 2, MetaStream::kMaxNesting - 1})
+    {
+        SCOPED_TRACE(start);
+        ReadPathMixes binary;
+        ReadPathMixes derived;
+        const ReadOutcome b = ReadNestedFrom<MetaStream>(bytes, binary, start);
+        const ReadOutcome d = ReadNestedFrom<ReadPathDerivedStream>(bytes, derived, start);
+        EXPECT_EQ(b.mResult, start == MetaStream::kMaxNesting - 3 ? eMetaOp_Succeed : eMetaOp_Fail);
+        EXPECT_EQ(b.mResult, d.mResult);
+        EXPECT_EQ(b.mPos, d.mPos);
+        ExpectSameMixes(binary, derived);
+    }
 }
 
 // Completion passes over members that can only answer 1, but reaches one nested two levels down.
