@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "animation/SoundEventName.h"
+#include "chore/SoundEventChorePlayer.h"
 #include "chore/SpeakingSoundEvent.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
@@ -150,6 +151,9 @@ int32_t RecordingChorePlayer(SoundEventData& event, void* request)
 
 TEST(SoundEventDataChorePlay, AttachPlaysThroughTheChoresSlotAndSucceedsWithout)
 {
+    // The engine's start-up installs the chores' player; this test plays without one, then with its
+    // own, and gives the chores theirs back.
+    RemoveSoundEventChorePlayer();
     SoundEventData event(Symbol("shout"));
     int request = 0;
     EXPECT_EQ(event.PlayForChoreResource(&request), 0);
@@ -160,6 +164,7 @@ TEST(SoundEventDataChorePlay, AttachPlaysThroughTheChoresSlotAndSucceedsWithout)
     EXPECT_EQ(event.PlayForChoreResource(&request), 42);
     EXPECT_EQ(PerformEventOperation(&event, eMetaOpId_AttachToController, &request), eMetaOp_Succeed);
     SoundEventData::SetChoreResourcePlayer(nullptr);
+    InstallSoundEventChorePlayer();
     EXPECT_EQ(gChorePlays, 2);
     EXPECT_EQ(gChorePlayEvent, &event);
     EXPECT_EQ(gChorePlayRequest, &request);
