@@ -9,6 +9,7 @@
 #include "dlg/DlgModulePropsFiles.h"
 #include "dlg/DlgStartUp.h"
 #include "dlg/DlgSystemSettingsResource.h"
+#include "resources/HandleObjectInfoTable.h"
 #include "support/TestFolderLocation.h"
 
 namespace
@@ -48,6 +49,12 @@ TEST(DlgSystemSettingsResourceTest, ChildrenGetThePresentationSetOnlyWhenALocati
     EXPECT_EQ(definition->mGroupCat, DlgObjectPropsMap::eAllChildren);
     EXPECT_EQ(definition->mhProps.GetObjectName(), Symbol(DlgKeys::kChoicePresentationFile));
     EXPECT_EQ(settings.mPropsMapProduction.GetNumGroupDefinitions(), 0);
+
+    // The presentation set's record was resolved into this test's folder, which goes with the test:
+    // later tests must find it again where they mount it.
+    HandleBase presentation = definition->mhProps;
+    settings.mPropsMapUser.ClearGroupDefinitions();
+    HandleObjectInfoTable::Get()->ReleaseAndRemove(presentation);
 }
 
 TEST(DlgSystemSettingsResourceTest, TheStoredFormIsTheTwoMapsInOrder)
