@@ -69,6 +69,24 @@ TEST(StyleGuideTest, ClassesAreFoundByNameAlternateNameAndId)
     EXPECT_EQ(guide.mDefPaletteClassID, -1);
 }
 
+TEST(StyleGuideTest, TheTextNamesTheClassesThenTheDefault)
+{
+    StyleGuide empty;
+    String emptyText;
+    empty.AppendText(emptyText);
+    EXPECT_EQ(emptyText, String("Default: "));
+
+    StyleGuide guide;
+    BuildStyleGuide(guide);
+    String text("> ");
+    guide.AppendText(text);
+    EXPECT_EQ(text, String("> calm angry sad Default: calm "));
+    ASSERT_TRUE(guide.SetDefaultPaletteClass(guide.mPaletteClassPtrs[2]->miUniqueID));
+    String changed;
+    guide.AppendText(changed);
+    EXPECT_EQ(changed, String("calm angry sad Default: sad "));
+}
+
 TEST(StyleGuideTest, CopiesAreDeepAndKeepIds)
 {
     StyleGuide guide;

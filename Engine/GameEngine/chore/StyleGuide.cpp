@@ -129,6 +129,22 @@ ActingPaletteClass* StyleGuide::GetDefaultPaletteClass() const
     return FindPaletteClassByID(mDefPaletteClassID);
 }
 
+void StyleGuide::AppendText(String& out) const
+{
+    for (int32_t i = 0; i < mPaletteClassPtrs.GetSize(); ++i)
+        if (const ActingPaletteClass* paletteClass = mPaletteClassPtrs[i].Get())
+        {
+            out.append(paletteClass->mName);
+            out.append(" ");
+        }
+    out.append("Default: ");
+    if (const ActingPaletteClass* defaultClass = GetDefaultPaletteClass())
+    {
+        out.append(defaultClass->mName);
+        out.append(" ");
+    }
+}
+
 bool StyleGuide::SetDefaultPaletteClass(int32_t id)
 {
     if (FindPaletteClassByID(id) == nullptr)

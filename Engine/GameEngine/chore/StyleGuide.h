@@ -40,6 +40,9 @@ public:
     void ResetRandomGroupIDs();
     bool ClearAllPalettes();
     DCArray<Ptr<ActingPaletteClass>>* GetPaletteClassPtrs() { return &mPaletteClassPtrs; }
+    // Appends the class names, each followed by a blank, then "Default: " and the default class's
+    // name with a blank (nothing after "Default: " without a default class).
+    void AppendText(String& out) const;
     // This guide becomes a deep copy of the other.
     void CopyFrom(StyleGuide& other);
     // Adds the classes of the record's guide (a MergeInMoodInfo: only the named ones; an exact

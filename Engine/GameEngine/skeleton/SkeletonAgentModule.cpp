@@ -1,6 +1,7 @@
 #include "skeleton/SkeletonAgentModule.h"
 
 #include "properties/PropertySet.h"
+#include "resources/HandleTypeSupport.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/functions/AgentScriptFunctions.h"
