@@ -242,3 +242,17 @@ TEST(DlgKindsTest, ChildSetsFindByIdAndChainStartAndCollectIds)
     EXPECT_EQ(node.mCases.mParent.mDlgObjID, node.mDlgObjID);
 }
 } // namespace
+
+// Script nodes start non-blocking; a changed default reaches only nodes made afterwards.
+TEST(DlgKindsTest, ScriptNodesTakeTheBlockingDefaultWhenMade)
+{
+    ASSERT_FALSE(DlgNodeScript::GetBlockingDefault());
+    DlgNodeScript before;
+    EXPECT_FALSE(before.mbBlocking);
+    DlgNodeScript::SetBlockingDefault(true);
+    DlgNodeScript after;
+    DlgNodeScript::SetBlockingDefault(false);
+    EXPECT_TRUE(after.mbBlocking);
+    EXPECT_FALSE(before.mbBlocking);
+    EXPECT_FALSE(DlgNodeScript().mbBlocking);
+}

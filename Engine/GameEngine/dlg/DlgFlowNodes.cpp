@@ -141,7 +141,9 @@ int32_t DlgNodeParallel::GetChildSets(DCArray<DlgChildSet*>& out)
 
 namespace
 {
-bool gDlgScriptBlockingDefault = true;
+// Script nodes made from now on do not wait for their scripts unless a project asks
+// (DlgSetScriptNodeBlockingDefault); nodes read from a file keep their stored flag.
+bool gDlgScriptBlockingDefault = false;
 } // namespace
 
 DlgNodeScript::DlgNodeScript() : mbBlocking(gDlgScriptBlockingDefault) {}
