@@ -100,6 +100,11 @@ protected:
         SetGlobalPrefsGetter(&LanguageTestPrefs);
         LipSync2::InstallProjectCallbacks();
         PropertySet& prefs = *LanguageTestPrefs().GetObject();
+        // The preferences outlive the test while the settings are reset after it: storing values
+        // equal to the ones left from an earlier run would notify nobody.
+        for (const char* key : {"Enable Lipsync Line Buffers", "Lipsync Line Start Buffer", "Lipsync Line End Buffer"})
+            prefs.RemoveKey(Symbol(key));
+        PropertySet::ProcessModifiedSets();
         prefs.SetKeyValue(Symbol("Enable Lipsync Line Buffers"), true);
         prefs.SetKeyValue(Symbol("Lipsync Line Start Buffer"), start);
         prefs.SetKeyValue(Symbol("Lipsync Line End Buffer"), end);
