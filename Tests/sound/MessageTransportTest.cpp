@@ -177,6 +177,38 @@ TEST(MessageHandlerTable, FirstRegistrationOfAnIdHolds)
     EXPECT_EQ(table.Find(Symbol("Third")), nullptr);
 }
 
+template <int K>
+void RecordTableRow(void* owner, const uint8_t*)
+{
+    *static_cast<int*>(owner) = K;
+}
+
+constexpr MessageHandlerRow kSizedTableRows[] = {
+    {"Row0", &RecordTableRow<0>}, {"Row1", &RecordTableRow<1>}, {"Row2", &RecordTableRow<2>},
+    {"Row3", &RecordTableRow<3>}, {"Row4", &RecordTableRow<4>}, {"Row5", &RecordTableRow<5>},
+    {"Row6", &RecordTableRow<6>}, {"Row7", &RecordTableRow<7>}, {"Row8", &RecordTableRow<8>}};
+
+TEST(MessageHandlerTable, FindsEveryRowAndNothingBetweenThemAtEverySize)
+{
+    constexpr size_t kRowCount = sizeof(kSizedTableRows) / sizeof(kSizedTableRows[0]);
+    for (size_t size = 0; size <= kRowCount; ++size)
+    {
+        SCOPED_TRACE(size);
+        MessageHandlerTable table;
+        table.Register(nullptr, kSizedTableRows, size);
+        EXPECT_EQ(table.GetCount(), size);
+        for (size_t row = 0; row < kRowCount; ++row)
+        {
+            const uint64_t crc = Symbol(kSizedTableRows[row].name).GetCRC();
+            EXPECT_EQ(table.Find(Symbol(crc)), row < size ? kSizedTableRows[row].handler : nullptr);
+            EXPECT_EQ(table.Find(Symbol(crc - 1)), nullptr);
+            EXPECT_EQ(table.Find(Symbol(crc + 1)), nullptr);
+        }
+        EXPECT_EQ(table.Find(Symbol(uint64_t{0})), nullptr);
+        EXPECT_EQ(table.Find(Symbol(~uint64_t{0})), nullptr);
+    }
+}
+
 struct RoundTripConsumer
 {
     MessageQueue queue{1024, false};

@@ -16,11 +16,3 @@ void MessageHandlerTable::Register(void* owner, const MessageHandlerRow* rows, s
         mRows.insert(at, Entry{id, rows[i].handler});
     }
 }
-
-MessageHandler MessageHandlerTable::Find(Symbol id) const
-{
-    const uint64_t key = id.GetCRC();
-    auto at = std::lower_bound(mRows.begin(), mRows.end(), key,
-                               [](const Entry& entry, uint64_t wanted) { return entry.id < wanted; });
-    return at != mRows.end() && at->id == key ? at->handler : nullptr;
-}

@@ -30,8 +30,24 @@ public:
         Register(owner, rows, N);
     }
 
-    // Null when the id has no handler.
-    MessageHandler Find(Symbol id) const;
+    // Null when the id has no handler. Inline, and a search by halves without a branch on the
+    // comparison: dispatch looks up every message, and ids in a buffer arrive in no order a
+    // predictor could follow.
+    MessageHandler Find(Symbol id) const
+    {
+        const uint64_t key = id.GetCRC();
+        size_t count = mRows.size();
+        if (count == 0)
+            return nullptr;
+        const Entry* first = mRows.data();
+        while (count > 1)
+        {
+            const size_t half = count / 2;
+            first = first[half - 1].id < key ? first + half : first;
+            count -= half;
+        }
+        return first->id == key ? first->handler : nullptr;
+    }
     void* GetOwner() const { return mpOwner; }
     size_t GetCount() const { return mRows.size(); }
 
