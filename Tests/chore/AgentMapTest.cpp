@@ -39,6 +39,27 @@ TEST(AgentMapTest, ActorsAndAgentsTranslateIgnoringCase)
     EXPECT_EQ(AgentMapActorToAgent(map, String("bob")), String("Bob"));
 }
 
+TEST(AgentMapTest, ActorToAgentAnswersTheFirstAgentInKeyOrder)
+{
+    AgentMap map;
+    const char* const kCast[][2] = {{"Gamma", "ann"},
+                                    {"Beta", "Ann"},
+                                    {"Alpha", "ANNA"},
+                                    {"Epsilon", "ANNA LONG NAME Y"},
+                                    {"Delta", "anna long name x"}};
+    for (const auto& [agent, actor] : kCast)
+        map.SetActor(String(actor), String(agent));
+    const char* const kAsked[][2] = {{"ann", "Beta"},
+                                     {"anna", "Alpha"},
+                                     {"Anna long name Y", "Epsilon"},
+                                     {"ANNA LONG NAME x", "Delta"},
+                                     {"anna long name", ""},
+                                     {"an", ""},
+                                     {"", ""}};
+    for (const auto& [actor, agent] : kAsked)
+        EXPECT_EQ(map.ActorToAgent(String(actor)), String(agent)) << actor;
+}
+
 TEST(AgentMapTest, NextNamesWalkEachSetInOrder)
 {
     const AgentMap map = MakeAgentMap();

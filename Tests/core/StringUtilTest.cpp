@@ -40,6 +40,32 @@ TEST(StringUtil, CaseInsensitiveAndSubstringTests)
     EXPECT_FALSE(String("Hello").ContainsNoCase(String("lol")));
 }
 
+// Texts are compared a word at a time: every byte value, beside its other-case twin and its
+// neighbours (the letters' edges '@', '[', '`', '{' among them), at every position of texts
+// shorter than, as long as and longer than a word, against a byte-by-byte fold.
+TEST(StringUtil, EqualsNoCaseFoldsOnlyAsciiLettersAtEveryPosition)
+{
+    const auto lower = [](int c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    for (size_t length : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 24u})
+    {
+        for (size_t at = 0; at < length; ++at)
+        {
+            for (int c = 0; c < 256; ++c)
+            {
+                for (int d : {c, c ^ 0x20, (c + 1) & 0xFF, (c + 255) & 0xFF})
+                {
+                    std::string a(length, 'q'), b(length, 'Q');
+                    a[at] = static_cast<char>(c);
+                    b[at] = static_cast<char>(d);
+                    const bool expected = lower(c) == lower(d);
+                    ASSERT_EQ(String(a.data(), length).EqualsNoCase(String(b.data(), length)), expected)
+                        << "length " << length << " at " << at << " bytes " << c << ", " << d;
+                }
+            }
+        }
+    }
+}
+
 TEST(StringUtil, IsGUIDChecksShapeOnly)
 {
     EXPECT_TRUE(String("{12345678-1234-1234-1234-123456789012}").IsGUID());

@@ -104,9 +104,12 @@ AgentEntry* AgentMap::FindEntry(const String& agent)
 
 String AgentMap::ActorToAgent(const String& actor) const
 {
+    // Asked for every line a character speaks: testing the length here spares the call for the
+    // entries whose actor has another length.
+    const size_t length = actor.length();
     for (const auto& [key, entry] : maAgents)
     {
-        if (entry.mzActor.EqualsNoCase(actor))
+        if (entry.mzActor.length() == length && entry.mzActor.EqualsNoCase(actor))
             return entry.mzName;
     }
     return String();

@@ -2,6 +2,8 @@
 
 #include "core/text/String.h"
 
+#include "core/text/SameText.h"
+
 #include <cstring>
 
 namespace
@@ -16,8 +18,33 @@ inline unsigned char UpperAscii(unsigned char c)
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
 }
 
+// Each byte of the word with 'A'..'Z' lowered; every other byte, high ones included, unchanged.
+inline uint64_t LowerAsciiWord(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = kOnes * 0x80;
+    const uint64_t low7 = word & ~kHigh;
+    // A byte's top bit ends set in aboveA when its low seven bits are at least 'A', in aboveZ when
+    // above 'Z'; neither sum carries into the next byte.
+    const uint64_t aboveA = low7 + kOnes * (0x80 - 'A');
+    const uint64_t aboveZ = low7 + kOnes * (0x80 - 'Z' - 1);
+    const uint64_t upper = (aboveA & ~aboveZ) & ~word & kHigh;
+    return word | (upper >> 2);
+}
+
+// Eight bytes at a time (the last word overlapping the one before it, so no read passes either
+// text), the short rest byte by byte; names compared here are mostly longer than a word.
 bool EqualNoCase(const char* a, const char* b, size_t count)
 {
+    using SameTextDetail::LoadWord;
+    if (count >= sizeof(uint64_t))
+    {
+        for (size_t i = 0; i + sizeof(uint64_t) < count; i += sizeof(uint64_t))
+            if (LowerAsciiWord(LoadWord<uint64_t>(a + i)) != LowerAsciiWord(LoadWord<uint64_t>(b + i)))
+                return false;
+        const size_t last = count - sizeof(uint64_t);
+        return LowerAsciiWord(LoadWord<uint64_t>(a + last)) == LowerAsciiWord(LoadWord<uint64_t>(b + last));
+    }
     for (size_t i = 0; i < count; ++i)
         if (LowerAscii(static_cast<unsigned char>(a[i])) != LowerAscii(static_cast<unsigned char>(b[i])))
             return false;
