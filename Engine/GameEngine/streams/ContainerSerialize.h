@@ -471,7 +471,11 @@ struct MapSerialize
                     K key{};
                     const int32_t rk = keyOp(&key, keyType, nullptr, stream);
                     // A missing entry is made in place with a default value (never built and copied).
-                    auto it = map.try_emplace(key).first;
+                    // The engine writes keys in the map's order, so the end is where each new one
+                    // goes: the hint makes that insert constant time. A key out of order or met
+                    // again lands exactly as without the hint (a repeated key reads its value into
+                    // the entry already there).
+                    auto it = map.try_emplace(map.end(), key);
                     const int token = MapValueMarker<K>::Begin(stream, key);
                     const int32_t rv = valueOp(&it->second, valueType, nullptr, stream);
                     MapValueMarker<K>::End(stream, key, token);
@@ -495,15 +499,19 @@ struct MapSerialize
             return eMetaOp_Succeed;
         MetaClassDescription* keyType = ElementDescription<K>();
         MetaClassDescription* valueType = ElementDescription<V>();
-        if (IsSerializeCompleteTrivial(keyType) && IsSerializeCompleteTrivial(valueType))
+        // A side whose completion can only answer success is not called (map keys nearly always).
+        const bool keyTrivial = IsSerializeCompleteTrivial(keyType);
+        const bool valueTrivial = IsSerializeCompleteTrivial(valueType);
+        if (keyTrivial && valueTrivial)
             return eMetaOp_Succeed;
         MetaOperation keyOp = GetSerializeCompleteOperation(keyType);
         MetaOperation valueOp = GetSerializeCompleteOperation(valueType);
         bool ok = true;
         for (auto& entry : map)
         {
-            const int32_t rk = keyOp(const_cast<K*>(&entry.first), keyType, nullptr, pUserData);
-            const int32_t rv = valueOp(&entry.second, valueType, nullptr, pUserData);
+            const int32_t rk =
+                keyTrivial ? eMetaOp_Succeed : keyOp(const_cast<K*>(&entry.first), keyType, nullptr, pUserData);
+            const int32_t rv = valueTrivial ? eMetaOp_Succeed : valueOp(&entry.second, valueType, nullptr, pUserData);
             ok = ok && rk == eMetaOp_Succeed && rv == eMetaOp_Succeed;
         }
         return ok ? eMetaOp_Succeed : eMetaOp_Fail;

@@ -271,13 +271,30 @@ int32_t CountSerialisedMembers(MetaClassDescription* pDescription)
     return count;
 }
 
+// Held by a class with no serialised member in place of a list, so that its answer (no list) is
+// worked out once: the class's completion and every map key of such a type ask again and again.
+// Never freed; the list terminator alone.
+const MetaSerializeListEntry kNoSerialisedMember{};
+
+void ReleaseSerializeList(void* pList)
+{
+    if (pList != &kNoSerialisedMember)
+        std::free(pList);
+}
+
 // Builds and publishes a class's list: kept out of line so that the lookup of a list already
 // built stays small enough to be inlined into the walks of this file.
 [[gnu::noinline]] const MetaSerializeListEntry* BuildSerializeListFirst(MetaClassDescription* pDescription)
 {
     const int32_t count = CountSerialisedMembers(pDescription);
     if (count == 0)
+    {
+        void* expected = nullptr;
+        __atomic_compare_exchange_n(&pDescription->mpSerializeAccelerator, &expected,
+                                    const_cast<MetaSerializeListEntry*>(&kNoSerialisedMember), false, __ATOMIC_ACQ_REL,
+                                    __ATOMIC_ACQUIRE);
         return nullptr;
+    }
     // Freed with std::free when the descriptions are shut down.
     auto* list = static_cast<MetaSerializeListEntry*>(
         std::calloc(static_cast<size_t>(count) + 1, sizeof(MetaSerializeListEntry)));
@@ -315,7 +332,7 @@ const MetaSerializeListEntry* BuildSerializeList(MetaClassDescription* pDescript
     if (!pDescription)
         return nullptr;
     if (void* held = __atomic_load_n(&pDescription->mpSerializeAccelerator, __ATOMIC_ACQUIRE))
-        return static_cast<const MetaSerializeListEntry*>(held);
+        return held != &kNoSerialisedMember ? static_cast<const MetaSerializeListEntry*>(held) : nullptr;
     return BuildSerializeListFirst(pDescription);
 }
 
@@ -538,5 +555,5 @@ void RegisterSerializeOperations()
     SetMetaSerializeDefaults(&MetaOperation_SerializeDefault, &MetaOperation_SerializeCompleteDefault);
     // Layout records and serialise lists hang on the descriptions until shutdown frees them.
     MetaClassDescription::SetAttachmentReleasers([](SerializedVersionInfo* pInfo) { delete pInfo; },
-                                                 [](void* pList) { std::free(pList); });
+                                                 &ReleaseSerializeList);
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "MetaStreamTestTypes.h"
 #include "core/math/Color.h"
@@ -169,6 +171,27 @@ TEST_F(ContainerSerializeThreadedTest, MapMarkersAndDuplicateKeys)
     EXPECT_EQ(log, "AB(List)[]AaE(List)aAB(List)[]AaE(List)a");
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(std::vector<int>(lists[5].begin(), lists[5].end()), (std::vector<int>{10, 11}));
+}
+
+// Keys out of order, repeated, and before or after entries the map already holds: each lands in
+// key order, and a repeated or held key reads its value into the entry that is there.
+TEST_F(ContainerSerializeThreadedTest, MapReadPlacesUnsortedAndRepeatedKeys)
+{
+    Map<int, List<int>> lists;
+    lists[7].push_back(1);
+    lists[20].push_back(2);
+    ByteWriter in;
+    in.U32(6);
+    for (const auto& [key, value] :
+         std::vector<std::pair<int, int>>{{9, 90}, {3, 30}, {7, 70}, {3, 31}, {25, 250}, {20, 200}})
+        in.U32(static_cast<uint32_t>(key)).U32(1).U32(static_cast<uint32_t>(value));
+    EXPECT_EQ(ReadContainer(in.mBytes, lists), 1);
+    std::vector<std::pair<int, std::vector<int>>> held;
+    for (const auto& [key, list] : lists)
+        held.emplace_back(key, std::vector<int>(list.begin(), list.end()));
+    const std::vector<std::pair<int, std::vector<int>>> expected = {
+        {3, {30, 31}}, {7, {1, 70}}, {9, {90}}, {20, {2, 200}}, {25, {250}}};
+    EXPECT_EQ(held, expected);
 }
 
 TEST_F(ContainerSerializeThreadedTest, SetsAndDequesRoundTrip)
