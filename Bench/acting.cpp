@@ -110,13 +110,7 @@ BenchGuideData& GetBenchGuide()
         BenchGuideData data;
         StyleGuide guide;
         BuildBenchGuide(guide);
-        Ptr<DataStream> target =
-            CreateMemoryStream(ResourceAddress(Symbol("bench.style"), ResourceAddress::eScheme_Memory), nullptr);
-        MetaStream stream;
-        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-        MetaSerializeObject(&stream, &guide, GetMetaClassDescription<StyleGuide>());
-        stream.Close();
-        data.mStored = ReadWholeStream<std::vector<uint8_t>>(target);
+        data.mStored = WriteObjectStreamBytes<std::vector<uint8_t>>("bench.style", guide);
         data.mJson = BenchGuideJson();
         return data;
     }();

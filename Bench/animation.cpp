@@ -14,6 +14,7 @@
 
 #include "BenchOrder.h"
 #include "BenchScale.h"
+#include "BenchSupport.h"
 #include "UpperBoundLerp.h"
 #include "animation/KeyframedValueInstantiations.h"
 #include "chore/ChoreStartUp.h"
@@ -213,17 +214,7 @@ struct FastReadFixture
             key->mValue = KeyValue<Vector3>(i);
             key->mTangentMode = eTangentKnot;
         }
-        Ptr<DataStream> target =
-            CreateMemoryStream(ResourceAddress(Symbol("bench.anm"), ResourceAddress::eScheme_Memory), nullptr);
-        MetaStream stream;
-        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-        MetaSerializeObject(&stream, &track, GetMetaClassDescription<KeyframedValue<Vector3>>());
-        stream.Close();
-        mBytes.resize(target->GetSize());
-        DataStreamOp op;
-        op.mpBuffer = mBytes.data();
-        op.mSize = static_cast<uint32_t>(mBytes.size());
-        target->Read(op);
+        mBytes = WriteObjectStreamBytes<std::vector<uint8_t>>("bench.anm", track);
     }
 };
 

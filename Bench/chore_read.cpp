@@ -249,13 +249,7 @@ struct ChoreReadFixture
             chore.GetAgent(i % 4)->AddResource(index);
         }
         chore.SetLength(0.0f);
-        Ptr<DataStream> target =
-            CreateMemoryStream(ResourceAddress(Symbol("bench.chore"), ResourceAddress::eScheme_Memory), nullptr);
-        MetaStream stream;
-        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-        MetaSerializeObject(&stream, &chore, GetMetaClassDescription<Chore>());
-        stream.Close();
-        mBytes = ReadWholeStream<ChoreBytes>(target);
+        mBytes = WriteObjectStreamBytes<ChoreBytes>("bench.chore", chore);
         mKnownClasses = StreamClasses(mBytes.data(), mBytes.size());
     }
 

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "BenchSupport.h"
 #include "DlgBenchSupport.h"
 #include "dlg/DlgSerializeSupport.h"
 #include "streams/DataStream.h"
@@ -21,17 +22,7 @@ struct DlgReadFixture
     {
         Dlg dialog;
         BuildDlgBenchDialog(dialog, BenchSize(10000));
-        Ptr<DataStream> target =
-            CreateMemoryStream(ResourceAddress(Symbol("bench.dlog"), ResourceAddress::eScheme_Memory), nullptr);
-        MetaStream stream;
-        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-        MetaSerializeObject(&stream, &dialog, GetMetaClassDescription<Dlg>());
-        stream.Close();
-        mBytes.resize(target->GetSize());
-        DataStreamOp op;
-        op.mpBuffer = mBytes.data();
-        op.mSize = static_cast<uint32_t>(mBytes.size());
-        target->Read(op);
+        mBytes = WriteObjectStreamBytes<std::vector<uint8_t>>("bench.dlog", dialog);
         mNodes = dialog.GetNumNodes();
     }
 

@@ -169,13 +169,7 @@ constexpr int32_t kLandbDatabase = 17;
 
 LandbBytes WriteLandb(LanguageDB& db)
 {
-    Ptr<DataStream> target =
-        CreateMemoryStream(ResourceAddress(Symbol("bench.landb"), ResourceAddress::eScheme_Memory), nullptr);
-    MetaStream stream;
-    stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-    MetaSerializeObject(&stream, &db, GetMetaClassDescription<LanguageDB>());
-    stream.Close();
-    return ReadWholeStream<LandbBytes>(target);
+    return WriteObjectStreamBytes<LandbBytes>("bench.landb", db);
 }
 
 struct LandbReadFixture

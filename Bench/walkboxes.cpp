@@ -54,13 +54,7 @@ WalkBoxBenchData& GetWalkBoxBenchData()
         const int side = static_cast<int>(BenchSize(kWalkBoxBenchSide * 100) / 100);
         data.grid = MakeWalkBoxGrid(side > 0 ? side : 1);
         WalkBoxes toWrite = data.grid;
-        Ptr<DataStream> target =
-            CreateMemoryStream(ResourceAddress(Symbol("bench.wbox"), ResourceAddress::eScheme_Memory), nullptr);
-        MetaStream stream;
-        stream.Attach(target, eMetaStreamMode_Write, MetaStreamParams());
-        MetaSerializeObject(&stream, &toWrite, GetMetaClassDescription<WalkBoxes>());
-        stream.Close();
-        data.bytes = ReadWholeStream<std::vector<uint8_t>>(target);
+        data.bytes = WriteObjectStreamBytes<std::vector<uint8_t>>("bench.wbox", toWrite);
         return data;
     }();
     return sData;
