@@ -75,6 +75,8 @@ public:
     static const char* GetVersionFromExecutable();
     // The build branch, fixed when the executable is built.
     static const char* GetBuildBranch();
+    // The build's 40-hex-digit source revision, fixed when the executable is built.
+    static const char* GetBuildRevision();
     // The renderer module's path: no renderer module is loaded separately, so the executable's.
     static const char* GetRendererModulePath();
 

@@ -1,6 +1,7 @@
 #include "app/GameEngine.h"
 #include "app/commandline/CommandLine.h"
 #include "app/commandline/EngineCommands.h"
+#include "app/platform/CrashDumps.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "app/prefs/EnginePrefsSteps.h"
 #include "app/shell/EnginePlatformSteps.h"
@@ -93,6 +94,8 @@ static void InstallDialogPrefsHooks()
 
 int GameEngine::Main(const char* commandLine)
 {
+    // Once for the life of the process: restarts keep the handler.
+    InitializeCrashDumps();
     InstallEnginePrefs();
     InstallEnginePlatform();
     InstallDialogPrefsHooks();
@@ -241,6 +244,11 @@ const char* GameEngine::GetVersionFromExecutable()
 const char* GameEngine::GetBuildBranch()
 {
     return kBuildBranch;
+}
+
+const char* GameEngine::GetBuildRevision()
+{
+    return kBuildRevision;
 }
 
 const char* GameEngine::GetRendererModulePath()
