@@ -6,6 +6,7 @@
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformData.h"
 #include "app/platform/PlatformSettings.h"
+#include "app/platform/SteamAchievements.h"
 #include "app/platform/StoreClients.h"
 #include "containers/DCArray.h"
 #include "core/diag/Diagnostics.h"
@@ -174,7 +175,7 @@ void Platform_PC::GetAchievements(lua_State* L, const DCArray<String>* pNames)
             SteamRegisterAchievement((*pNames)[i]);
             GogRegisterAchievement((*pNames)[i]);
         }
-    if (IsSteamClientActive())
+    if (IsSteamActive())
         SteamPushAchievementTable(L);
     else
         GogPushAchievementTable(L);
@@ -195,6 +196,8 @@ bool Platform_PC::IsConnectedToInternet()
 
 void Platform_PC::OpenURL(const String& url)
 {
+    if (IsSteamActive() && SteamOpenURLInOverlay(url))
+        return;
     // Nothing is launched on behalf of game data; the request is only noted.
     EngineLog(LogLevel::Diagnostic, "Platform", "OpenURL %s (not opened)\n", url.c_str());
 }
@@ -260,7 +263,89 @@ String Platform_PC::GetGPUInfo()
 
 int32_t Platform_PC::GetSystemLanguageIndex()
 {
+    // The first language query starts the Steam client, even before the external platforms.
+    if (!IsSteamActive())
+    {
+        StartSteamClient();
+        UpdateSteamClient();
+    }
+    if (IsSteamActive())
+    {
+        ISteamApps* apps = SteamApps();
+        const int32_t steamIndex =
+            LanguageIndexOfSteamLanguage(apps != nullptr ? apps->GetCurrentGameLanguage() : nullptr);
+        if (steamIndex >= 0)
+            return steamIndex;
+    }
     return GetLanguageIndexOfLocale(LocaleName().c_str());
+}
+
+String Platform_PC::GetPlatformString()
+{
+    String text("PC");
+    if (IsSteamActive())
+        text.append("-steam");
+    if (IsGalaxyActive())
+        text.append("-galaxy");
+    return text;
+}
+
+String Platform_PC::GetUserID()
+{
+    if (IsSteamActive())
+        return String(std::to_string(SteamGetUserID()).c_str());
+    return String();
+}
+
+bool Platform_PC::UnlockAchievement(const String& name)
+{
+    SteamUnlockAchievement(name);
+    return false; // the GOG Galaxy result, and Galaxy is never active here
+}
+
+bool Platform_PC::SetStatInt(const String& name, int32_t value)
+{
+    SteamSetStatInt(name, value);
+    return false; // the GOG Galaxy result
+}
+
+bool Platform_PC::SetStatFloat(const String& name, float value)
+{
+    SteamSetStatFloat(name, value);
+    return false; // the GOG Galaxy result
+}
+
+bool Platform_PC::GetStatInt(const String& name, int32_t& value)
+{
+    return IsSteamActive() && SteamGetStatInt(name, value);
+}
+
+bool Platform_PC::GetStatFloat(const String& name, float& value)
+{
+    return IsSteamActive() && SteamGetStatFloat(name, value);
+}
+
+void Platform_PC::ResetStatsAndAchievements(bool achievementsToo)
+{
+    SteamResetStatsAndAchievements(achievementsToo);
+}
+
+void Platform_PC::StartExternalPlatforms()
+{
+    if (Platform::IsEngineResetRequested())
+        return;
+    StartSteamClient();
+    StartGalaxyClient();
+}
+
+void Platform_PC::OpenAchievementUI()
+{
+    SteamOpenAchievementUI();
+}
+
+void Platform_PC::SetUserContext(const String& key, const String& value)
+{
+    SteamSetRichPresence(key, value);
 }
 
 bool Platform_PC::IsRunningFromPack()

@@ -55,6 +55,21 @@ public:
     void MountWorkingDirectory() override;
     void GetUserDataFolder(String& folder, const String& profile) override;
 
+    // The store clients (Steam first, then GOG Galaxy where both are asked).
+    String GetPlatformString() override;
+    String GetUserID() override;
+    bool UnlockAchievement(const String& name) override;
+    bool SetStatInt(const String& name, int32_t value) override;
+    bool SetStatFloat(const String& name, float value) override;
+    bool GetStatInt(const String& name, int32_t& value) override;
+    bool GetStatFloat(const String& name, float& value) override;
+    void ResetStatsAndAchievements(bool achievementsToo) override;
+    // Creates the store client holders (not during an engine restart); the clients start in the next
+    // frames. No thread is pinned to a processor.
+    void StartExternalPlatforms() override;
+    void OpenAchievementUI() override;
+    void SetUserContext(const String& key, const String& value) override;
+
     // The operations on higher layers' types.
     // Registers each name (in order) with the Steam achievement cache and then with the GOG Galaxy
     // one, then pushes onto L the achievement table of Steam when its client is active, else of GOG

@@ -116,7 +116,7 @@ uint32_t CrashDumpBuildNumber(const char* revision)
 
 bool CrashDumpCallback(const char*, const char*, void*, const crashkit::CrashContext* crash, const void*, bool)
 {
-    if (IsSteamClientActive())
+    if (IsSteamActive())
     {
         const uint32_t code = crash != nullptr ? static_cast<uint32_t>(crash->signal) : 0;
         SteamAPI_WriteMiniDump(code, crash, CrashDumpBuildNumber(GameEngine::GetBuildRevision()));

@@ -2,6 +2,8 @@
 
 #include "os/SystemDescription.h"
 
+#include <cstring>
+
 namespace
 {
 
@@ -39,6 +41,27 @@ int32_t GetLanguageIndexOfLocale(const char* locale)
             return row.index;
     }
     return 0;
+}
+
+int32_t LanguageIndexOfSteamLanguage(const char* steamLanguage)
+{
+    struct SteamLanguageRow
+    {
+        const char* name;
+        int32_t index;
+    };
+    static constexpr SteamLanguageRow kSteamLanguages[] = {
+        {"english", 0},  {"french", 1},    {"italian", 2},    {"german", 3},    {"spanish", 4},  {"japanese", 5},
+        {"russian", 10}, {"brazilian", 9}, {"portuguese", 9}, {"tchinese", 12}, {"schinese", 7}, {"arabic", 13},
+    };
+    if (steamLanguage == nullptr)
+        return -1;
+    for (const SteamLanguageRow& row : kSteamLanguages)
+    {
+        if (std::strcmp(steamLanguage, row.name) == 0)
+            return row.index;
+    }
+    return -1;
 }
 
 int32_t GetGeoIdOfLocale(const char* locale)

@@ -9,6 +9,10 @@
 // the engine's list, and "C", give 0 ("english"). Every Chinese locale gives 7 ("chinese").
 int32_t GetLanguageIndexOfLocale(const char* locale);
 
+// The system language index of Steam's game language name, compared exactly ("english" 0,
+// "schinese" 7, "brazilian" and "portuguese" 9, ...); -1 for a null text or any other name.
+int32_t LanguageIndexOfSteamLanguage(const char* steamLanguage);
+
 // The geographic nation id of a locale's territory ("US" 244, "CA" 39, "MX" 166, as the platform's
 // region rule counts them); 0 for any other.
 int32_t GetGeoIdOfLocale(const char* locale);

@@ -1,28 +1,44 @@
 #pragma once
 
-// The store clients (Steam and GOG Galaxy) as the platform object reaches them: their achievement
-// caches, the script tables made from those caches, and their shutdown. No client library exists on
-// this machine, so no client holder is ever made and no client becomes active: registering a name
-// reaches no cache, each table is the empty table of a client without statistics, and shutting down
-// finds no holder. The names and results are those a real client gives while it is not active, so
-// callers stay unchanged when the clients are built.
+// The two store clients, Steam and GOG Galaxy: their holders, loading and initialising each client
+// library once, pumping each active client every frame, and ending them at process end. Which
+// client is active depends only on which library loads and starts (our stand-ins, which load only
+// when the run enables them); a client that failed is never tried again in the process. Holders,
+// libraries and managers survive an engine restart. Main thread only.
+//
+// The GOG Galaxy library has no stand-in yet: trying it finds no library, so Galaxy stays inactive.
 
 #include "core/text/String.h"
 
+#include <cstdint>
+
 struct lua_State;
 
-bool IsSteamClientActive();
-bool IsGalaxyClientActive();
+// Creates the holder when there is none; the library is tried by the next update.
+void StartSteamClient();
+// Tries the library once (on success: the achievement manager and the mini-dump comment), then,
+// while active, delivers the client's callbacks and stores a pending unlock.
+void UpdateSteamClient();
+// Ends the manager and the library and deletes the holder (nothing without a holder).
+void ShutdownSteamClient();
+bool IsSteamActive();
 
-// Adds the name to the active client's achievement cache (nothing without a client).
-void SteamRegisterAchievement(const String& name);
+void StartGalaxyClient();
+void UpdateGalaxyClient();
+void ShutdownGalaxyClient();
+bool IsGalaxyActive();
+// The Galaxy library loaded once (stays true when its initialisation then failed).
+bool IsGalaxyLoaded();
+
+// Ends both clients and forgets that their libraries were tried, as in a new process (tests).
+void ForgetStoreClientsForTesting();
+
+// The engine frame's store step: Steam, then GOG Galaxy.
+void UpdateStoreClients();
+
+// The GOG Galaxy achievement cache and table: nothing and an empty table while Galaxy is inactive.
 void GogRegisterAchievement(const String& name);
-
-// Pushes the client's achievement table: name to {id, achieved}; empty without a client or before
-// its statistics arrived.
-void SteamPushAchievementTable(lua_State* L);
 void GogPushAchievementTable(lua_State* L);
 
-// Ends the client and deletes its holder (nothing without a holder).
-void ShutdownSteamClient();
-void ShutdownGalaxyClient();
+// The mini-dump comment the Steam client is given when it starts: "<branch> - Autobuild - <revision>".
+String FormatSteamMiniDumpComment();

@@ -3,6 +3,7 @@
 #include "animation/AnimationManager.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
+#include "app/platform/StoreClients.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/GameLoopState.h"
@@ -160,6 +161,12 @@ bool RecordFrameTelemetry()
     return true;
 }
 
+bool UpdateStores()
+{
+    UpdateStoreClients();
+    return true;
+}
+
 bool PostUpdateScript()
 {
     GameLoop::RunPostUpdateScript();
@@ -171,7 +178,7 @@ const EngineStep kFrameSteps[] = {
     {"5", "RenderDevice::ApplyWindowed", "render", &ApplyWindowedPreference, &ThirdTimedFrame},
     {"6", "PlaybackController::UpdateAll", "animation", &UpdatePlaybackControllers, nullptr},
     {"7.1", "SoundSystem::Update", "sound", &EngineStepStandIn, &PositiveDelta},
-    {"7.2", "StoreClients::Update", "store", &EngineStepStandIn, &PositiveDelta},
+    {"7.2", "StoreClients::Update", "store", &UpdateStores, &PositiveDelta},
     {"7.3", "MTQueuedActionQueue::RunSecondary+RunPrimary", "core", &RunQueuedActions, &PositiveDelta},
     {"7.4", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.5", "InputMapper::ProcessEvents", "input", &EngineStepStandIn, &PositiveDelta},
