@@ -1,4 +1,5 @@
-// The achievement table of 500 named achievements with the Steam stand-in active: the platform
+// The store pump with both stand-ins active and nothing pending beside calling the two stand-ins'
+// pumps directly, and the achievement table of 500 named achievements with the Steam stand-in active: the platform
 // object's GetAchievements (register each name in the cache, then push the table) beside building
 // the same Lua table directly from the same cache's names and flags.
 #include <benchmark/benchmark.h>
@@ -7,6 +8,9 @@
 #include "app/platform/SteamAchievements.h"
 #include "app/platform/StoreClients.h"
 #include "containers/DCArray.h"
+#include "galaxy/GalaxyApi.h"
+#include "galaxy/GalaxyStandIn.h"
+#include "steam/SteamApi.h"
 #include "steam/SteamStandIn.h"
 
 #include "lua.hpp"
@@ -85,5 +89,50 @@ void BM_AchievementTable500_DirectFromCache(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kAchievementCount);
 }
 BENCHMARK(BM_AchievementTable500_DirectFromCache);
+
+// Both clients active, signed in, with their statistics: nothing is pending from then on.
+struct BothClientsActive
+{
+    BothClientsActive()
+    {
+        ForgetStoreClientsForTesting();
+        steam_standin::Settings steam;
+        steam.libraryPresent = true;
+        steam_standin::Configure(steam);
+        galaxy_standin::Settings galaxy;
+        galaxy.libraryPresent = true;
+        galaxy_standin::Configure(galaxy);
+        StartSteamClient();
+        StartGalaxyClient();
+        for (int frame = 0; frame < 3; ++frame)
+            UpdateStoreClients();
+    }
+    ~BothClientsActive()
+    {
+        ForgetStoreClientsForTesting();
+        steam_standin::Configure(steam_standin::Settings());
+        galaxy_standin::Configure(galaxy_standin::Settings());
+    }
+};
+
+void BM_StorePump_Engine(benchmark::State& state)
+{
+    const BothClientsActive clients;
+    for (auto _ : state)
+        UpdateStoreClients();
+}
+BENCHMARK(BM_StorePump_Engine);
+
+void BM_StorePump_DirectPumps(benchmark::State& state)
+{
+    const BothClientsActive clients;
+    galaxy::api::IGalaxy* galaxy = galaxy::api::GalaxyFactory::GetInstance();
+    for (auto _ : state)
+    {
+        SteamAPI_RunCallbacks();
+        galaxy->ProcessData();
+    }
+}
+BENCHMARK(BM_StorePump_DirectPumps);
 
 } // namespace

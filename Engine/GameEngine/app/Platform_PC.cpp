@@ -1,6 +1,7 @@
 #include "app/Platform_PC.h"
 
 #include "app/platform/FolderTreeMount.h"
+#include "app/platform/GogAchievements.h"
 #include "app/platform/LocaleQueries.h"
 #include "app/platform/MachineId.h"
 #include "app/platform/Platform.h"
@@ -294,40 +295,43 @@ String Platform_PC::GetUserID()
 {
     if (IsSteamActive())
         return String(std::to_string(SteamGetUserID()).c_str());
+    if (IsGalaxyActive())
+        return String(std::to_string(GogGetUserID()).c_str());
     return String();
 }
 
 bool Platform_PC::UnlockAchievement(const String& name)
 {
     SteamUnlockAchievement(name);
-    return false; // the GOG Galaxy result, and Galaxy is never active here
+    return GogUnlockAchievement(name);
 }
 
 bool Platform_PC::SetStatInt(const String& name, int32_t value)
 {
     SteamSetStatInt(name, value);
-    return false; // the GOG Galaxy result
+    return GogSetStatInt(name, value);
 }
 
 bool Platform_PC::SetStatFloat(const String& name, float value)
 {
     SteamSetStatFloat(name, value);
-    return false; // the GOG Galaxy result
+    return GogSetStatFloat(name, value);
 }
 
 bool Platform_PC::GetStatInt(const String& name, int32_t& value)
 {
-    return IsSteamActive() && SteamGetStatInt(name, value);
+    return IsSteamActive() ? SteamGetStatInt(name, value) : GogGetStatInt(name, value);
 }
 
 bool Platform_PC::GetStatFloat(const String& name, float& value)
 {
-    return IsSteamActive() && SteamGetStatFloat(name, value);
+    return IsSteamActive() ? SteamGetStatFloat(name, value) : GogGetStatFloat(name, value);
 }
 
 void Platform_PC::ResetStatsAndAchievements(bool achievementsToo)
 {
     SteamResetStatsAndAchievements(achievementsToo);
+    GogResetStatsAndAchievements(achievementsToo);
 }
 
 void Platform_PC::StartExternalPlatforms()
@@ -346,6 +350,7 @@ void Platform_PC::OpenAchievementUI()
 void Platform_PC::SetUserContext(const String& key, const String& value)
 {
     SteamSetRichPresence(key, value);
+    GogSetRichPresence(key, value);
 }
 
 bool Platform_PC::IsRunningFromPack()

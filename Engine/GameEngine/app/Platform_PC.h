@@ -55,7 +55,8 @@ public:
     void MountWorkingDirectory() override;
     void GetUserDataFolder(String& folder, const String& profile) override;
 
-    // The store clients (Steam first, then GOG Galaxy where both are asked).
+    // The store clients: Steam first, then GOG Galaxy where both are asked (results are Galaxy's);
+    // reads from Steam while it is active, else from Galaxy.
     String GetPlatformString() override;
     String GetUserID() override;
     bool UnlockAchievement(const String& name) override;

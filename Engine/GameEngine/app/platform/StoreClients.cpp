@@ -1,12 +1,13 @@
 #include "app/platform/StoreClients.h"
 
 #include "app/GameEngine.h"
+#include "app/platform/GogAchievements.h"
 #include "app/platform/SteamAchievements.h"
 #include "core/text/BoundedText.h"
+#include "galaxy/GalaxyApi.h"
+#include "galaxy/GalaxyStandIn.h"
 #include "steam/SteamApi.h"
 #include "steam/SteamStandIn.h"
-
-#include "lua.hpp"
 
 #include <memory>
 
@@ -19,11 +20,41 @@ struct StoreClientState
     bool attempted = false;
     bool active = false;
     bool loaded = false;
+};
+
+struct SteamClientState : StoreClientState
+{
     std::unique_ptr<Steam::AchievementManager> manager;
 };
 
-StoreClientState gSteam;
-StoreClientState gGalaxy;
+struct GalaxyClientState : StoreClientState
+{
+    std::unique_ptr<GogAchievementManager> manager;
+};
+
+SteamClientState gSteam;
+GalaxyClientState gGalaxy;
+
+// Creates and initialises the Galaxy instance (errors raised as exceptions); true when an instance
+// exists afterwards without an error.
+bool InitialiseGalaxy()
+{
+    using galaxy::api::GalaxyFactory;
+    try
+    {
+        galaxy::api::IGalaxy* instance = GalaxyFactory::CreateInstance();
+        if (instance != nullptr)
+            instance->Init(ENGINE_GALAXY_CLIENT_ID, ENGINE_GALAXY_CLIENT_SECRET, true);
+        if (GalaxyFactory::GetErrorManager()->GetLastError() != nullptr)
+            GalaxyFactory::ResetInstance();
+    }
+    catch (const galaxy::api::IError&)
+    {
+        GalaxyFactory::ResetInstance();
+        return false;
+    }
+    return GalaxyIsInitialized();
+}
 
 } // namespace
 
@@ -85,14 +116,51 @@ void StartGalaxyClient()
 
 void UpdateGalaxyClient()
 {
-    if (!gGalaxy.holder || gGalaxy.attempted)
+    if (!gGalaxy.holder)
         return;
-    // No Galaxy library exists here: the one attempt finds none, and the client stays inactive.
-    gGalaxy.attempted = true;
+    if (!gGalaxy.attempted)
+    {
+        gGalaxy.attempted = true;
+        if (galaxy_standin::LoadLibrary())
+        {
+            gGalaxy.loaded = true;
+            if (InitialiseGalaxy())
+            {
+                gGalaxy.active = true;
+                gGalaxy.manager = std::make_unique<GogAchievementManager>();
+                gGalaxy.manager->Start();
+            }
+            else
+            {
+                galaxy_standin::FreeLibrary();
+            }
+        }
+    }
+    if (gGalaxy.active && gGalaxy.manager != nullptr)
+    {
+        try
+        {
+            gGalaxy.manager->Update();
+        }
+        catch (const galaxy::api::IError&)
+        {
+        }
+    }
 }
 
 void ShutdownGalaxyClient()
 {
+    if (!gGalaxy.holder)
+        return;
+    std::unique_ptr<GogAchievementManager> manager = std::move(gGalaxy.manager);
+    if (gGalaxy.active && manager != nullptr)
+        manager->UnregisterListeners();
+    manager.reset();
+    if (gGalaxy.active)
+    {
+        gGalaxy.active = false;
+        galaxy_standin::FreeLibrary();
+    }
     gGalaxy.holder = false;
 }
 
@@ -110,22 +178,14 @@ void ForgetStoreClientsForTesting()
 {
     ShutdownSteamClient();
     ShutdownGalaxyClient();
-    gSteam = StoreClientState();
-    gGalaxy = StoreClientState();
+    gSteam = SteamClientState();
+    gGalaxy = GalaxyClientState();
 }
 
 void UpdateStoreClients()
 {
     UpdateSteamClient();
     UpdateGalaxyClient();
-}
-
-void GogRegisterAchievement(const String&) {}
-
-void GogPushAchievementTable(lua_State* L)
-{
-    if (lua_checkstack(L, 1))
-        lua_newtable(L);
 }
 
 String FormatSteamMiniDumpComment()

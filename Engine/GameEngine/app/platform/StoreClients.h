@@ -5,14 +5,10 @@
 // client is active depends only on which library loads and starts (our stand-ins, which load only
 // when the run enables them); a client that failed is never tried again in the process. Holders,
 // libraries and managers survive an engine restart. Main thread only.
-//
-// The GOG Galaxy library has no stand-in yet: trying it finds no library, so Galaxy stays inactive.
 
 #include "core/text/String.h"
 
 #include <cstdint>
-
-struct lua_State;
 
 // Creates the holder when there is none; the library is tried by the next update.
 void StartSteamClient();
@@ -35,10 +31,6 @@ void ForgetStoreClientsForTesting();
 
 // The engine frame's store step: Steam, then GOG Galaxy.
 void UpdateStoreClients();
-
-// The GOG Galaxy achievement cache and table: nothing and an empty table while Galaxy is inactive.
-void GogRegisterAchievement(const String& name);
-void GogPushAchievementTable(lua_State* L);
 
 // The mini-dump comment the Steam client is given when it starts: "<branch> - Autobuild - <revision>".
 String FormatSteamMiniDumpComment();
