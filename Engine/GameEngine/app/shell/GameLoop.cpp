@@ -4,6 +4,7 @@
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/platform/StoreClients.h"
+#include "app/platform/TextEntryDialogs.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/GameLoopState.h"
@@ -254,7 +255,12 @@ bool GameEngine::Loop()
 
 bool GameEngine::Render()
 {
-    return RenderFrame();
+    const bool rendered = RenderFrame();
+    // The text-entry dialogs: the provider answers an open one when its frames are up (a player
+    // would be typing meanwhile), and a requested one opens now.
+    UpdateTextEntryDialogs();
+    OpenRequestedTextEntryDialog();
+    return rendered;
 }
 
 bool GameEngine::RenderFrame()
