@@ -6,6 +6,7 @@
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/platform/Platform.h"
+#include "app/platform/SocialService.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "app/shell/ConsoleEcho.h"
 #include "app/shell/EngineStepTables.h"
@@ -244,10 +245,10 @@ bool StartLocalizationForLife()
     return true;
 }
 
-// Made once per process; nothing is built behind it.
-bool MakeSocialStub()
+// Made by the first initialisation and kept across restarts.
+bool MakeSocialService()
 {
-    GetGameEngineState().socialStubMade = true;
+    CreateSocialService();
     return true;
 }
 
@@ -320,7 +321,7 @@ const EngineStep kInitializeSteps[] = {
     {"65", "ScriptManager::RunProjectScript", "script", &RunProjectScript, nullptr},
     {"66", "DlgManager::Create", "dialog", &EngineStepCall<&DlgManager::Create>, &IsDlgSystemEnabled},
     {"67", "GetThreadContext", "core", &EngineStepCall<&GetThreadContext>, nullptr},
-    {"68", "social browser stub", "network", &MakeSocialStub, nullptr},
+    {"68", "CreateSocialService", "network", &MakeSocialService, nullptr},
 };
 
 bool WindowMissingOrNew()

@@ -3,6 +3,7 @@
 #include "animation/AnimationScriptFunctions.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
+#include "app/platform/MailService.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/MessageLoop.h"
@@ -213,6 +214,13 @@ bool FlushControllersAndLanguageDatabase()
     return true;
 }
 
+bool ShutdownMail()
+{
+    if (VHGMail* mail = VHGMail::Get())
+        mail->Shutdown();
+    return true;
+}
+
 const EngineStep kShutdownSteps[] = {
     {"1", "return unless initialised", "shell", &ContinueWhenInitialized, nullptr},
     {"2", "MTQueuedActionQueue::Shutdown, MessageRegistry::Destroy", "core", &StopQueuedActionsAndMessages, nullptr},
@@ -252,7 +260,7 @@ const EngineStep kShutdownSteps[] = {
     {"31", "wait for asynchronous preference saves", "prefs", nullptr, nullptr},
     {"32", "SoundSystem::Shutdown, PlaybackController::FlushDeleted", "sound", &ShutdownSoundSystem, nullptr},
     {"33", "note categories emptied", "language", &EngineStepCall<&NoteCategories::Clear>, nullptr},
-    {"34", "mail object released", "network", &EngineStepStandIn, nullptr},
+    {"34", "VHGMail::Shutdown", "network", &ShutdownMail, nullptr},
     {"35", "ApplicationEnd", "shell", &EngineStepCall<&ApplicationEnd>, nullptr},
     {"36", "destroy the game window", "shell", &DestroyGameWindow, &IsShellNotRestarting},
     {"37", "Http, credentials, network resources, documents, cloud sync", "network", &EngineStepStandIn, nullptr},

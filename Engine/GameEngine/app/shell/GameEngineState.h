@@ -23,7 +23,6 @@ struct GameEngineState
     int64_t startTime = 0;
     Handle<PropertySet> globalPrefs;
     bool suspended = false;
-    bool socialStubMade = false;
     bool dialogSystemWasEnabled = false;
 };
 
