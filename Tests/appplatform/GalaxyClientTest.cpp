@@ -2,6 +2,7 @@
 // back-off, the statistics, the cache keyed by the game's names with Galaxy's "_" forms, stores,
 // resets, rich presence, errors raised as exceptions, and the platform object with both clients.
 
+#include "AchievementTableText.h"
 #include "app/Platform_PC.h"
 #include "app/platform/GogAchievements.h"
 #include "app/platform/StoreClients.h"
@@ -69,26 +70,11 @@ protected:
 
     GogAchievementManager* Manager() { return GogAchievementManager::GetCurrent(); }
 
-    // The achievement table as "key:id:achieved " in key order.
     std::string TableText()
     {
         if (L == nullptr)
             L = luaL_newstate();
-        lua_settop(L, 0);
-        platform.GetAchievements(L, nullptr);
-        std::map<std::string, std::string> entries;
-        lua_pushnil(L);
-        while (lua_next(L, 1) != 0)
-        {
-            lua_getfield(L, -1, "id");
-            lua_getfield(L, -2, "achieved");
-            entries[lua_tostring(L, -4)] = std::string(lua_tostring(L, -2)) + ":" + (lua_toboolean(L, -1) ? "1" : "0");
-            lua_pop(L, 3);
-        }
-        std::string text;
-        for (const auto& [key, entry] : entries)
-            text += key + ":" + entry + " ";
-        return text;
+        return AchievementTableText(L, platform, nullptr);
     }
 
     bool ConsoleHas(const std::string& text) const

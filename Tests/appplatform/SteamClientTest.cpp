@@ -2,6 +2,7 @@
 // unlocks and stores, the statistics callbacks (other games, refused values, progress notices),
 // rich presence, the overlay, the user id and language, and the platform object's store operations.
 
+#include "AchievementTableText.h"
 #include "app/Platform_PC.h"
 #include "app/platform/SteamAchievements.h"
 #include "app/platform/StoreClients.h"
@@ -59,27 +60,11 @@ protected:
         return *manager;
     }
 
-    // The achievement table as "name:id:achieved " entries in name order.
     std::string TableText(const DCArray<String>* names)
     {
         if (L == nullptr)
             L = luaL_newstate();
-        lua_settop(L, 0);
-        platform.GetAchievements(L, names);
-        EXPECT_EQ(lua_gettop(L), 1);
-        std::map<std::string, std::string> entries;
-        lua_pushnil(L);
-        while (lua_next(L, 1) != 0)
-        {
-            lua_getfield(L, -1, "id");
-            lua_getfield(L, -2, "achieved");
-            entries[lua_tostring(L, -4)] = std::string(lua_tostring(L, -2)) + ":" + (lua_toboolean(L, -1) ? "1" : "0");
-            lua_pop(L, 3);
-        }
-        std::string text;
-        for (const auto& [name, entry] : entries)
-            text += name + ":" + entry + " ";
-        return text;
+        return AchievementTableText(L, platform, names);
     }
 
     Platform_PC platform;
