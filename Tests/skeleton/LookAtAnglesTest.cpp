@@ -8,22 +8,18 @@
 #include <random>
 #include <vector>
 
+#include "LookAtTestSupport.h"
 #include "skeleton/LookAtAngles.h"
 #include "skeleton/LookAtFade.h"
 
 namespace
 {
-constexpr float kToRadians = 0.017453292f;
 constexpr float kAngleTolerance = 1e-3f;
 const LookAtWindow kDefaultWindow{30.0f, -30.0f, 35.0f, -20.0f, 0.0f, 0.0f};
 
-// The direction in the host frame at a yaw (towards +x) and pitch (towards +y), in degrees.
-Vector3 DirectionAt(float yaw, float pitch)
+Vector3 HostDirection(float yaw, float pitch)
 {
-    const float cosPitch = std::cos(pitch * kToRadians);
-    return Vector3(std::sin(yaw * kToRadians) * cosPitch, std::sin(pitch * kToRadians),
-                   std::cos(yaw * kToRadians) * cosPitch) *
-           5.0f;
+    return lookattest::DirectionAt(yaw, pitch, 5.0f);
 }
 
 LookAtAngles Angles(const std::vector<LookAtWindow>& windows, const Vector3& direction, bool fullPath,
@@ -58,7 +54,7 @@ TEST(LookAtAnglesTest, TheDefaultWindowClampsAndWeighsBothAxesOnBothPaths)
         for (const auto& c : cases)
         {
             SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " pitch " << c.pitch << " full " << fullPath);
-            ExpectAngles(Angles({kDefaultWindow}, DirectionAt(c.yaw, c.pitch), fullPath), c.want);
+            ExpectAngles(Angles({kDefaultWindow}, HostDirection(c.yaw, c.pitch), fullPath), c.want);
         }
 }
 
@@ -66,7 +62,7 @@ TEST(LookAtAnglesTest, NoWindowsOrDegenerateWindowsLeaveBothAnglesAndWeightsAtZe
 {
     const LookAtWindow flat{10.0f, 10.0f, -5.0f, -5.0f, 7.0f, 7.0f};
     for (const std::vector<LookAtWindow>& windows : {std::vector<LookAtWindow>{}, std::vector<LookAtWindow>{flat}})
-        for (const Vector3& direction : {DirectionAt(70.0f, 20.0f), DirectionAt(-120.0f, -40.0f)})
+        for (const Vector3& direction : {HostDirection(70.0f, 20.0f), HostDirection(-120.0f, -40.0f)})
         {
             EXPECT_EQ(ChooseLookAtWindow(windows.data(), static_cast<int32_t>(windows.size()), 70.0f, 20.0f).mWindow,
                       -1);
@@ -88,9 +84,9 @@ TEST(LookAtAnglesTest, TheLastWindowThatImprovesAnAxisGivesLimitsAndOffsetsForBo
     // legacy path, clamped on the full one.
     const float leftRight = 40.0f + 2.0f;
     const float upDown = 30.0f + 3.0f;
-    ExpectAngles(Angles(windows, DirectionAt(40.0f, 30.0f), false),
+    ExpectAngles(Angles(windows, HostDirection(40.0f, 30.0f), false),
                  {leftRight, upDown, leftRight / 10.0f, upDown / 60.0f});
-    ExpectAngles(Angles(windows, DirectionAt(40.0f, 30.0f), true), {leftRight, upDown, 1.0f, upDown / 60.0f});
+    ExpectAngles(Angles(windows, HostDirection(40.0f, 30.0f), true), {leftRight, upDown, 1.0f, upDown / 60.0f});
 }
 
 TEST(LookAtAnglesTest, ATieKeepsTheEarlierWindow)
@@ -107,8 +103,8 @@ TEST(LookAtAnglesTest, AWindowWithMinAboveMaxIsOrderedFirst)
     const LookAtWindow reversed{-30.0f, 30.0f, -20.0f, 35.0f, 0.0f, 0.0f};
     for (bool fullPath : {true, false})
         for (float yaw : {45.0f, -45.0f, 12.0f})
-            ExpectAngles(Angles({reversed}, DirectionAt(yaw, 50.0f), fullPath),
-                         Angles({kDefaultWindow}, DirectionAt(yaw, 50.0f), fullPath));
+            ExpectAngles(Angles({reversed}, HostDirection(yaw, 50.0f), fullPath),
+                         Angles({kDefaultWindow}, HostDirection(yaw, 50.0f), fullPath));
 }
 
 TEST(LookAtAnglesTest, ATargetStraightAboveHasNoYawAndAQuarterTurnOfPitch)
@@ -120,14 +116,14 @@ TEST(LookAtAnglesTest, ATargetStraightAboveHasNoYawAndAQuarterTurnOfPitch)
     for (bool fullPath : {true, false})
         EXPECT_NEAR(ComputeLookAtYawPitch(Vector3(1e-12f, 1.0f, 0.0f), fullPath).mPitch, 90.0f, kAngleTolerance);
     // Behind the host the yaw is a half turn with the side's sign.
-    EXPECT_NEAR(ComputeLookAtYawPitch(DirectionAt(170.0f, 0.0f), true).mYaw, 170.0f, kAngleTolerance);
-    EXPECT_NEAR(ComputeLookAtYawPitch(DirectionAt(-170.0f, 0.0f), true).mYaw, -170.0f, kAngleTolerance);
+    EXPECT_NEAR(ComputeLookAtYawPitch(HostDirection(170.0f, 0.0f), true).mYaw, 170.0f, kAngleTolerance);
+    EXPECT_NEAR(ComputeLookAtYawPitch(HostDirection(-170.0f, 0.0f), true).mYaw, -170.0f, kAngleTolerance);
 }
 
 TEST(LookAtAnglesTest, TheRateLimitTurnsAtMostTheBufferSpeedOnTheFullPathOnly)
 {
     const std::vector<LookAtWindow> wide{{170.0f, -170.0f, 80.0f, -80.0f, 0.0f, 0.0f}};
-    const Vector3 target = DirectionAt(30.0f, 0.0f);
+    const Vector3 target = HostDirection(30.0f, 0.0f);
     const float step = 0.1f;
     const struct
     {

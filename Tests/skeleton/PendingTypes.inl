@@ -9,7 +9,6 @@ PENDING("ParticleInverseKinematics", "skeletons, inverse kinematics and look-at"
 PENDING("Procedural_LookAt", "skeletons, inverse kinematics and look-at")
 PENDING("Procedural_LookAt::Constraint", "skeletons, inverse kinematics and look-at")
 PENDING("DCArray<Procedural_LookAt::Constraint>", "containers")
-PENDING("ProceduralEyes", "skeletons, inverse kinematics and look-at")
 PENDING("InverseKinematicsBase", "skeletons, inverse kinematics and look-at")
 PENDING("InverseKinematicsDerived", "skeletons, inverse kinematics and look-at")
 PENDING("Procedural_LookAt::EnumLookAtComputeStage", "skeletons, inverse kinematics and look-at (described with Procedural_LookAt)")

@@ -11,6 +11,7 @@
 #include "meta/MetaTypeRegistration.h"
 #include "resources/HandleTypeSupport.h"
 #include "skeleton/JointKey.h"
+#include "skeleton/ProceduralEyes.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonContainers.h"
 #include "skeleton/SkeletonInstance.h"
@@ -123,6 +124,7 @@ void RegisterSkeletonTypes()
     RegisterSkeletonContainers();
     ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kSkeletonGroups);
     ContributeJointKeyMetaTypes();
+    ContributeEyesMetaTypes();
     GetMetaClassDescription<Skeleton>();
     GetMetaClassDescription<SkeletonInstance>();
     RegisterMetaTypes();
