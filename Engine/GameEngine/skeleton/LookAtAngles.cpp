@@ -62,7 +62,7 @@ float AxisWeight(float angle, float min, float max)
 // Moves the angles from the last result at most the buffer's speed times the time step.
 void LimitRate(LookAtWindowChoice& angles, const LookAtAngles& last, const LookAtRateLimit& rate)
 {
-    using namespace AngleConstants;
+    using AngleConstants::kDegreesToRadians;
     float speed = rate.mBufferAngle;
     if (rate.mMinBufferAngle > 0.0f)
         speed = rate.mMinBufferAngle + (rate.mBufferAngle - rate.mMinBufferAngle) *
@@ -85,7 +85,7 @@ void LimitRate(LookAtWindowChoice& angles, const LookAtAngles& last, const LookA
 
 LookAtYawPitch ComputeLookAtYawPitch(const Vector3& direction, bool fullPath)
 {
-    using namespace AngleConstants;
+    using AngleConstants::kRadiansToDegrees;
     const Vector3 level = SafeNormalize(Vector3(direction.x, 0.0f, direction.z));
     const float c = std::clamp(Dot(level, Vector3::Forward), -1.0f, 1.0f);
     const float side = direction.x > 0.0f ? 1.0f : (direction.x < 0.0f ? -1.0f : 0.0f);

@@ -7,6 +7,7 @@
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
 #include "skeleton/NodeFrameDirection.h"
+#include "skeleton/Procedural_LookAt_Value.h"
 #include "skeleton/SkeletonInstance.h"
 
 namespace
@@ -59,6 +60,11 @@ void Procedural_Eyes_Value::ComputeValue(void* pOutput, PlaybackController*, flo
     output.mValue.mRot = mpEyes != nullptr ? mpEyes->ComputeRotation() : Quaternion();
     output.mTransContribution = 0.0f;
     output.mRotContribution = EyeRotationWeight(c, mbScaleWeight, mFixedWeight);
+}
+
+MetaClassDescription* Procedural_Eyes_Value::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<Procedural_LookAt_Value>();
 }
 
 ProceduralEyes::ProceduralEyes()

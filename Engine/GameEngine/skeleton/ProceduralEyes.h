@@ -35,6 +35,8 @@ public:
     // The rotation towards the camera; translation weight 0, rotation weight w x c with
     // w = min(10 c, 1) (or the fixed weight) and c the contribution.
     void ComputeValue(void* pOutput, PlaybackController* pController, float time, const float* pContribution) override;
+    // The eyes' values are described as the look-at's procedural value.
+    MetaClassDescription* GetMetaClassDescription() const override;
 
     bool mbScaleWeight = true;
     float mFixedWeight = 0.0f;

@@ -12,6 +12,8 @@
 #include "resources/HandleTypeSupport.h"
 #include "skeleton/JointKey.h"
 #include "skeleton/ProceduralEyes.h"
+#include "skeleton/Procedural_LookAt.h"
+#include "skeleton/Procedural_LookAt_Value.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonContainers.h"
 #include "skeleton/SkeletonInstance.h"
@@ -125,6 +127,8 @@ void RegisterSkeletonTypes()
     ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kSkeletonGroups);
     ContributeJointKeyMetaTypes();
     ContributeEyesMetaTypes();
+    ContributeLookAtValueMetaTypes();
+    ContributeLookAtMetaTypes();
     GetMetaClassDescription<Skeleton>();
     GetMetaClassDescription<SkeletonInstance>();
     RegisterMetaTypes();
