@@ -14,6 +14,7 @@
 #include "core/memory/ThreadTempAlloc.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/camera/Camera.h"
+#include "skeleton/LookAtWalkAnimatorHooks.h"
 #include "skeleton/Procedural_LookAt.h"
 #include "skeleton/Procedural_LookAt_Value.h"
 #include "skeleton/SkeletonInstance.h"
@@ -318,5 +319,118 @@ TEST_F(ProceduralLookAtTest, TheWholePoseOutputWritesOnlyTheHostBoneAndLooksItUp
     EXPECT_EQ(value.mBoneIndex, -1);
     EXPECT_EQ(pose.mCoverage, ePoseCoverage_None);
     mLookAt.mpProceduralValue = nullptr;
+}
+} // namespace
+
+namespace
+{
+// A walk animator for the host only, through the look-at hooks: it keeps the bones it is handed.
+struct FakeWalkAnimator
+{
+    static inline Agent* spOwner = nullptr;
+    static inline std::vector<Transform> sPose;
+    static inline bool sbHasPose = false;
+    static inline int sClears = 0;
+
+    static bool Has(Agent* agent) { return agent == spOwner; }
+    static void Set(Agent*, const SkeletonPose& pose, int32_t boneCount)
+    {
+        sPose.resize(static_cast<size_t>(boneCount));
+        for (int32_t bone = 0; bone < boneCount; ++bone)
+            pose.GetBoneTransform(bone, sPose[static_cast<size_t>(bone)]);
+        sbHasPose = true;
+    }
+    static void Clear(Agent*)
+    {
+        sbHasPose = false;
+        ++sClears;
+    }
+    static bool Bone(Agent*, int32_t bone, Transform& out)
+    {
+        if (!sbHasPose || bone < 0 || static_cast<size_t>(bone) >= sPose.size())
+            return false;
+        out = sPose[static_cast<size_t>(bone)];
+        return true;
+    }
+};
+
+class ProceduralLookAtWalkTest : public ProceduralLookAtTest
+{
+protected:
+    void SetUp() override
+    {
+        ProceduralLookAtTest::SetUp();
+        FakeWalkAnimator::spOwner = mHost;
+        FakeWalkAnimator::sbHasPose = false;
+        FakeWalkAnimator::sClears = 0;
+        GetLookAtWalkAnimatorHooks() = {&FakeWalkAnimator::Has, &FakeWalkAnimator::Set, &FakeWalkAnimator::Clear,
+                                        &FakeWalkAnimator::Bone};
+    }
+    void TearDown() override
+    {
+        GetLookAtWalkAnimatorHooks() = LookAtWalkAnimatorHooks();
+        ProceduralLookAtTest::TearDown();
+    }
+};
+
+TEST_F(ProceduralLookAtWalkTest, AnIdleLookAtLeavesItsPoseWithTheWalkAnimatorOnlyUnderAWalkPoseController)
+{
+    mLookAt.mbUsePrivateNode = false;
+    mLookAt.mLookAtComputeStage = Procedural_LookAt::eComputeStage_Idle;
+    Procedural_LookAt_Value value;
+    value.mpLookAt = &mLookAt;
+    value.NameForHost(mLookAt);
+    PlaceTargetFromHead(25.0f, 0.0f);
+    SkeletonPose pose(mhSkeleton.GetObject());
+    FrameTempScope scope;
+    ASSERT_TRUE(pose.AllocateMain(scope));
+    std::vector<float> contributions(static_cast<size_t>(pose.mBoneCapacity), 1.0f);
+
+    value.ComputeFor(mData, &pose, contributions.data(), 0.0f, 1, true);
+    ASSERT_TRUE(FakeWalkAnimator::sbHasPose);
+    ASSERT_EQ(FakeWalkAnimator::sPose.size(), 3u);
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    lookattest::YawPitchOf(FakeWalkAnimator::sPose[2].mRot, yaw, pitch);
+    EXPECT_NEAR(yaw, 25.0f, 1e-2f);
+
+    value.ComputeFor(mData, &pose, contributions.data(), 0.0f, 2, false);
+    EXPECT_FALSE(FakeWalkAnimator::sbHasPose);
+
+    // Other stages, or the legacy path, leave the walk animator alone.
+    FakeWalkAnimator::sClears = 0;
+    mLookAt.mLookAtComputeStage = Procedural_LookAt::eComputeStage_Final;
+    value.ComputeFor(mData, &pose, contributions.data(), 0.0f, 3, false);
+    Procedural_LookAt::SetAnimatedLookAtOn(false);
+    mLookAt.mLookAtComputeStage = Procedural_LookAt::eComputeStage_Idle;
+    value.ComputeFor(mData, &pose, contributions.data(), 0.0f, 4, false);
+    Procedural_LookAt::SetAnimatedLookAtOn(true);
+    EXPECT_EQ(FakeWalkAnimator::sClears, 0);
+
+    // Switched off with no fade: the walk animator's pose goes and the bone gets weight 0.
+    mData.mFade.SetFadeTime(0.0f);
+    mData.SetLookAtActive(false);
+    value.ComputeFor(mData, &pose, contributions.data(), 0.0f, 5, true);
+    EXPECT_EQ(FakeWalkAnimator::sClears, 1);
+    EXPECT_EQ(pose.mCoverage, ePoseCoverage_None);
+    EXPECT_EQ(pose.mpContribution[2], 0.0f);
+}
+
+TEST_F(ProceduralLookAtWalkTest, TheDialogStageMeasuresFromTheWalkAnimatorsPoseOverTheRecords)
+{
+    mLookAt.mbRotateHostNode = false;
+    mLookAt.mbUsePrivateNode = false;
+    mLookAt.mLookAtComputeStage = Procedural_LookAt::eComputeStage_DialogChore;
+    PlaceTargetFromHead(0.0f, 0.0f);
+    LookAtAngles angles;
+    // No pose kept: the records, which face the target.
+    ASSERT_TRUE(mLookAt.ComputeAngles(mData, 0.0f, angles));
+    EXPECT_NEAR(angles.mLeftRight, 0.0f, 1e-2f);
+    // A kept pose turning the neck by -20 degrees: the target is 20 degrees to the side.
+    FakeWalkAnimator::sPose.assign(3, Transform());
+    FakeWalkAnimator::sPose[1].mRot.SetEuler(0.0f, -20.0f * AngleConstants::kDegreesToRadians, 0.0f);
+    FakeWalkAnimator::sbHasPose = true;
+    ASSERT_TRUE(mLookAt.ComputeAngles(mData, 0.0f, angles));
+    EXPECT_NEAR(angles.mLeftRight, 20.0f, 1e-2f);
 }
 } // namespace

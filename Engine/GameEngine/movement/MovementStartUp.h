@@ -7,6 +7,7 @@
 #include "dlg/DlgStartUp.h"
 #include "movement/MovementRecordTypes.h"
 #include "movement/MoverRouting.h"
+#include "movement/WalkAnimator.h"
 #include "movement/WalkBoxScriptFunctions.h"
 
 inline constexpr EngineStartUpRank kMovementStartUpRank = 120;
@@ -16,6 +17,8 @@ inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"walk-box script functions", nullptr, &ContributeWalkBoxScriptFunctions,
                      &RemoveWalkBoxScriptFunctions},
     EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},
+    EngineStartUpRow{"walk animator look-at poses", nullptr, &InstallWalkAnimatorLookAtHooks,
+                     &RemoveWalkAnimatorLookAtHooks},
 };
 inline constexpr auto kMovementStartUpRows =
     JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kDlgStartUpRows>();

@@ -17,13 +17,14 @@
 
 #include "core/math/Vector3.h"
 
-// One angle window, in degrees (the stored member order of the look-at's constraint record).
+// One angle window, in degrees (the stored member order of the look-at's constraint record). A new
+// window is the look-at module's default one.
 struct LookAtWindow
 {
-    float mMaxLeftRight = 0.0f;
-    float mMinLeftRight = 0.0f;
-    float mMaxUp = 0.0f;
-    float mMinUp = 0.0f;
+    float mMaxLeftRight = 30.0f;
+    float mMinLeftRight = -30.0f;
+    float mMaxUp = 35.0f;
+    float mMinUp = -20.0f;
     float mLeftRightFixedOffsset = 0.0f;
     float mUpDownFixedOffsset = 0.0f;
 };

@@ -52,6 +52,17 @@ Transform RecordLocalTransform(const SklNodeData& record, const Transform* pBone
 
 Procedural_LookAt::Procedural_LookAt() = default;
 
+Procedural_LookAt::Procedural_LookAt(const Procedural_LookAt& other)
+    : mHostNode(other.mHostNode), mHostNodeSymbol(other.mHostNodeSymbol), mPrivateNodeSymbol(other.mPrivateNodeSymbol),
+      mTargetAgent(other.mTargetAgent), mTargetNode(other.mTargetNode), mTargetOffset(other.mTargetOffset),
+      mbUsePrivateNode(other.mbUsePrivateNode), mSavedHostRotation(other.mSavedHostRotation),
+      mConstraints(other.mConstraints), mhXAxisChore(other.mhXAxisChore), mhYAxisChore(other.mhYAxisChore),
+      mbRotateHostNode(other.mbRotateHostNode), mLastLRAngle(other.mLastLRAngle), mLastUDAngle(other.mLastUDAngle),
+      mLastLRWeight(other.mLastLRWeight), mLastUDWeight(other.mLastUDWeight),
+      mLookAtComputeStage(other.mLookAtComputeStage), mpProceduralValue(other.mpProceduralValue)
+{
+}
+
 Procedural_LookAt::~Procedural_LookAt()
 {
     if (PropertySet* props = mpProps.Get())

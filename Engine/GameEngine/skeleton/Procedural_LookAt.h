@@ -81,7 +81,9 @@ public:
     static constexpr const char* kCameraTargetName = "cam";
 
     Procedural_LookAt();
-    Procedural_LookAt(const Procedural_LookAt&) = delete;
+    // Copies the settings, the last result and the weak pointer to the value; the copy listens to
+    // no keys of its own.
+    Procedural_LookAt(const Procedural_LookAt& other);
     Procedural_LookAt& operator=(const Procedural_LookAt&) = delete;
     virtual ~Procedural_LookAt();
     virtual MetaClassDescription* GetMetaClassDescription() const;

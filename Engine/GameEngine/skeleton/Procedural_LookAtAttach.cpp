@@ -8,6 +8,7 @@
 #include "chore/ChoreAgentInst.h"
 #include "chore/ChoreResource.h"
 #include "playback/PlaybackController.h"
+#include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
 #include "scene/agent/Agent.h"
 #include "skeleton/Procedural_LookAt.h"
@@ -28,11 +29,6 @@ const Symbol kYAxisChoreKey("Y Axis Chore");
 const Symbol kHostNodeKey("Host Agent Node");
 const Symbol kConstraintsKey("Constraints");
 const Symbol kComputeStageKey("Compute Stage");
-
-const Symbol kLookAtActiveKey("Look-at Active");
-const Symbol kBufferAngleKey("Look-at Buffer Angle");
-const Symbol kMinBufferAngleKey("Look-at Min Buffer Angle");
-const Symbol kFadeTimeKey("Look-at Fade Time");
 } // namespace
 
 void Procedural_LookAt::ListenToProps(PropertySet* pProps)
@@ -63,11 +59,14 @@ void Procedural_LookAt_InstanceData::ListenToHostAgent()
     if (props == nullptr)
         return;
     props->RemoveAllCallbacks(this, Symbol());
-    props->AddKeyCallback(kLookAtActiveKey, NewMethodDelegate(this, &Procedural_LookAt_InstanceData::SetLookAtActive));
-    props->AddKeyCallback(kBufferAngleKey, NewMethodDelegate(this, &Procedural_LookAt_InstanceData::SetBufferAngle));
-    props->AddKeyCallback(kMinBufferAngleKey,
+    props->AddKeyCallback(PropertyKeys::LookAtActive,
+                          NewMethodDelegate(this, &Procedural_LookAt_InstanceData::SetLookAtActive));
+    props->AddKeyCallback(PropertyKeys::LookAtBufferAngle,
+                          NewMethodDelegate(this, &Procedural_LookAt_InstanceData::SetBufferAngle));
+    props->AddKeyCallback(PropertyKeys::LookAtMinBufferAngle,
                           NewMethodDelegate(this, &Procedural_LookAt_InstanceData::SetMinBufferAngle));
-    props->AddKeyCallback(kFadeTimeKey, NewMethodDelegate(this, &Procedural_LookAt_InstanceData::SetFadeTime));
+    props->AddKeyCallback(PropertyKeys::LookAtFadeTime,
+                          NewMethodDelegate(this, &Procedural_LookAt_InstanceData::SetFadeTime));
     props->CallAllCallbacks(static_cast<const void*>(this));
 }
 
