@@ -1,8 +1,10 @@
 // A look resource played by a chore on an agent with a skeleton: the resource's keys set up the
 // look-at, the procedural value reaches the skeleton instance, and the host joint turns towards the
-// target within the window.
+// target within the window; an eyes resource turns the eyes towards the camera.
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "LookAtTestSupport.h"
 #include "SkeletonTestSupport.h"
@@ -11,6 +13,8 @@
 #include "chore/ChorePlaybackSupport.h"
 #include "core/thread/FrameTimer.h"
 #include "properties/EnginePropertyKeys.h"
+#include "scene/camera/Camera.h"
+#include "skeleton/ProceduralEyes.h"
 #include "skeleton/Procedural_LookAt.h"
 #include "skeleton/Procedural_LookAt_Value.h"
 #include "skeleton/SkeletonInstance.h"
@@ -134,5 +138,61 @@ TEST_F(LookAtChoreTest, TheHostAgentsLookAtKeysReachThePlayingInstance)
     EXPECT_EQ(instance->mFade.mFadeTime, 2.0f);
     EXPECT_EQ(instance->mFade.mFadeTimer, 2.0f);
     EXPECT_EQ(instance->mBufferAngle, 90.0f);
+}
+} // namespace
+
+namespace
+{
+class EyesChoreTest : public choreplaytest::ChorePlaybackTest
+{
+protected:
+    void TearDown() override
+    {
+        mCamera.reset();
+        choreplaytest::ChorePlaybackTest::TearDown();
+    }
+    std::unique_ptr<Camera> mCamera;
+};
+
+TEST_F(EyesChoreTest, APlayedEyesResourceTurnsBothEyesTowardsTheCameraWithinTheCone)
+{
+    auto* skeleton = new Skeleton();
+    skeletontest::AddJoints(*skeleton, {{"Head", -1, Vector3(0.0f, 1.6f, 0.0f)},
+                                        {"Eye L", 0, Vector3(0.03f, 0.1f, 0.08f)},
+                                        {"Eye R", 0, Vector3(-0.03f, 0.1f, 0.08f)}});
+    skeleton->ComputeRestData();
+    Handle<Skeleton> hSkeleton = skeletontest::HeldSkeleton("chore_eyes.skl", skeleton);
+    Agent* face = AddAgent("Face");
+    SkeletonInstance* instance = skeleton->CreateInstance(face, face->GetNode(), hSkeleton);
+    ASSERT_NE(instance, nullptr);
+    mScene->InsertIntoOpenScenes();
+    mScene->FindOrCreateCameraLayer("eyes", 0);
+    mCamera = std::make_unique<Camera>(AddAgent("Watcher"));
+    mScene->ActivateCamera(mCamera.get());
+    Node& rightEye = instance->FindNodeData(Symbol("Eye R"))->GetNode();
+    Node* cameraNode = mCamera->GetAgent()->GetNode();
+    cameraNode->mLocalXform.mTrans = rightEye.GetGlobalPosition() + lookattest::DirectionAt(60.0f, 0.0f, 2.0f);
+    cameraNode->Invalidate();
+
+    ProceduralEyes* eyes = Cache("face.eyes", new ProceduralEyes());
+    Chore* chore = AddChore("eyes.chore", 1.0f);
+    const int32_t index =
+        chore->AddResource(Symbol("face.eyes"), GetMetaClassDescription<ProceduralEyes>(), 0, HandleBase());
+    chore->GetAgent(chore->AddAgent(String("Face")))->AddResource(index);
+    Ptr<PlaybackController> controller = Play(*chore);
+    EXPECT_EQ(eyes->mpHostAgent.Get(), face);
+    EXPECT_FLOAT_EQ(eyes->mpThirdValue->mFixedWeight, eyes->mThirdValueWeight);
+    Frame(0.1f);
+    FrameTimer::Advance(0.0f);
+    AnimationManager::RefreshAll(AnimationManager::eApply_Skeleton);
+    instance->UpdateForced(false, true);
+    for (const char* joint : {"Eye L", "Eye R"})
+    {
+        float yaw = 0.0f;
+        float pitch = 0.0f;
+        lookattest::YawPitchOf(instance->FindNodeData(Symbol(joint))->GetNode().mLocalXform.mRot, yaw, pitch);
+        EXPECT_NEAR(yaw, 40.0f, 0.05f) << joint;
+        EXPECT_NEAR(pitch, 0.0f, 0.05f) << joint;
+    }
 }
 } // namespace

@@ -8,9 +8,12 @@
 
 #include "SkeletonTestSupport.h"
 #include "meta/MetaClassDescription.h"
+#include "properties/PropertyFileIO.h"
+#include "properties/PropertySet.h"
 #include "skeleton/ProceduralEyes.h"
 #include "skeleton/Procedural_LookAt.h"
 #include "skeleton/Procedural_LookAt_Value.h"
+#include "support/TestFolderLocation.h"
 
 namespace
 {
@@ -123,5 +126,39 @@ TEST(LookAtDescriptionTest, ANewLookAtHasItsDefaultsAndACopyKeepsSettingsAndValu
     }
     // The copy deleted the value it shared; the source's weak pointer sees it gone.
     EXPECT_EQ(lookAt.mpProceduralValue.Get(), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST(LookAtModulePropsTest, TheModuleFileHoldsTheKeysWithTheirDefaults)
+{
+    TempFolder temp("look_at_module");
+    Ptr<TestFolderLocation> folder(new TestFolderLocation(temp.mPath, "<look-at module test>/"));
+    const Ptr<ResourceConcreteLocation> location(folder.Get());
+    ASSERT_TRUE(Procedural_LookAt::CreateModuleProps(location));
+    PropertySet read;
+    ASSERT_TRUE(ReadPrefsFile(location, String(Procedural_LookAt::kModulePropsName), read));
+    ASSERT_NE(read.GetKeyValue<String>(Symbol("Target Agent Node")), nullptr);
+    EXPECT_EQ(*read.GetKeyValue<String>(Symbol("Target Agent Node")), String("LookHere"));
+    EXPECT_EQ(*read.GetKeyValue<String>(Symbol("Target Agent")), String());
+    EXPECT_EQ(*read.GetKeyValue<String>(Symbol("Host Agent Node")), String());
+    EXPECT_EQ(*read.GetKeyValue<Vector3>(Symbol("Target Agent Node Offset")), Vector3::Zero);
+    EXPECT_TRUE(*read.GetKeyValue<bool>(Symbol("Use Private Node")));
+    EXPECT_TRUE(*read.GetKeyValue<bool>(Symbol("Rotate Host Node")));
+    EXPECT_EQ(*read.GetKeyValue<float>(Symbol("Maximum Per Second Angle Increment")), 300.0f);
+    ASSERT_NE(read.GetKeyValue<AnimOrChore>(Symbol("X Axis Chore")), nullptr);
+    ASSERT_NE(read.GetKeyValue<AnimOrChore>(Symbol("Y Axis Chore")), nullptr);
+    const auto* stage = read.GetKeyValue<Procedural_LookAt_EnumLookAtComputeStage>(Symbol("Compute Stage"));
+    ASSERT_NE(stage, nullptr);
+    EXPECT_EQ(stage->mVal, Procedural_LookAt::eComputeStage_DialogChore);
+    const auto* windows = read.GetKeyValue<DCArray<Procedural_LookAt::Constraint>>(Symbol("Constraints"));
+    ASSERT_NE(windows, nullptr);
+    ASSERT_EQ(windows->GetSize(), 1);
+    const Procedural_LookAt::Constraint& window = (*windows)[0];
+    EXPECT_EQ(window.mMaxLeftRight, 30.0f);
+    EXPECT_EQ(window.mMinLeftRight, -30.0f);
+    EXPECT_EQ(window.mMaxUp, 35.0f);
+    EXPECT_EQ(window.mMinUp, -20.0f);
 }
 } // namespace

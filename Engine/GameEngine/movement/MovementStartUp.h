@@ -14,11 +14,11 @@ inline constexpr EngineStartUpRank kMovementStartUpRank = 120;
 
 inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"locomotion records", &RegisterMovementRecordTypes, nullptr, nullptr},
+    EngineStartUpRow{"walk animator look-at poses", nullptr, &InstallWalkAnimatorLookAtHooks,
+                     &RemoveWalkAnimatorLookAtHooks},
     EngineStartUpRow{"walk-box script functions", nullptr, &ContributeWalkBoxScriptFunctions,
                      &RemoveWalkBoxScriptFunctions},
     EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},
-    EngineStartUpRow{"walk animator look-at poses", nullptr, &InstallWalkAnimatorLookAtHooks,
-                     &RemoveWalkAnimatorLookAtHooks},
 };
 inline constexpr auto kMovementStartUpRows =
     JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kDlgStartUpRows>();

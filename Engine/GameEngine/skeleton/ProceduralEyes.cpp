@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animation/SkeletonPoseCompoundValue.h"
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
@@ -76,6 +77,9 @@ ProceduralEyes::ProceduralEyes()
         auto* value = new Procedural_Eyes_Value();
         value->mName = Symbol(kEyeValueNames[i]);
         value->SetMixFlags(kEyeValueKind);
+        // Bound like an animation's joint values, which the whole-pose compound takes only when
+        // homogeneous (their translations, here never weighted, in the bone frame).
+        value->mFlags.Set(SkeletonPoseCompoundValue::eCompound_Homogeneous);
         value->mpEyes = this;
         *slots[i] = value;
         mValues.Push(Ptr<AnimationValueInterfaceBase>(value));

@@ -18,6 +18,7 @@
 #include "animation/AnimOrChore.h"
 #include "containers/DCArray.h"
 #include "core/math/Transform.h"
+#include "core/object/Ptr.h"
 #include "core/object/WeakPtr.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
@@ -32,6 +33,7 @@ class ChoreInst;
 class Node;
 class PlaybackController;
 class PropertySet;
+class ResourceConcreteLocation;
 class Procedural_LookAt_Value;
 class SkeletonInstance;
 class SklNodeData;
@@ -79,6 +81,10 @@ public:
     };
     static constexpr const char* kPrivateNodeSuffix = ":procedural look";
     static constexpr const char* kCameraTargetName = "cam";
+    static constexpr const char* kModulePropsName = "module_procedual_look_at.prop";
+
+    // Writes the module's property file into the location (skeleton/LookAtModuleProps.cpp).
+    static bool CreateModuleProps(const Ptr<ResourceConcreteLocation>& location);
 
     Procedural_LookAt();
     // Copies the settings, the last result and the weak pointer to the value; the copy listens to
