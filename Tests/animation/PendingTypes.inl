@@ -4,5 +4,4 @@
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
 PENDING("BGM_HeadTurn_Value", "animated values")
-PENDING("Procedural_LookAt_Value", "animated values")
 PENDING("HandleLock<Animation>", "containers")

@@ -12,20 +12,8 @@
 
 namespace
 {
-struct DescribedMember
-{
-    std::string mName;
-    uint32_t mFlags;
-    std::string mType;
-};
-
-std::vector<DescribedMember> MembersOf(const MetaClassDescription* d)
-{
-    std::vector<DescribedMember> members;
-    for (const MetaMemberDescription* m = d->mpFirstMember; m != nullptr; m = m->mpNextMember)
-        members.push_back({m->mpName, m->mFlags, m->mpMemberDesc != nullptr ? m->mpMemberDesc->mpTypeInfoName : ""});
-    return members;
-}
+using skeletontest::DescribedMember;
+using skeletontest::MembersOf;
 
 TEST(SkeletonDescriptionTest, MembersComeInStoredOrderWithTheirTypesAndFlags)
 {

@@ -5,7 +5,10 @@
 // it through a handle.
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
+#include "meta/MetaClassDescription.h"
 #include "resources/Handle.h"
 #include "resources/HandleObjectInfoTable.h"
 #include "skeleton/Skeleton.h"
@@ -52,5 +55,21 @@ inline Handle<Skeleton> HeldSkeleton(const char* name, Skeleton* skeleton)
     HandleBase owned =
         HandleObjectInfoTable::Get()->CreateRecord(Symbol(name), skeleton, GetMetaClassDescription<Skeleton>(), true);
     return Handle<Skeleton>(owned.GetHandleObjectInfo());
+}
+
+// A described member: name, flags and type name, in description order.
+struct DescribedMember
+{
+    std::string mName;
+    uint32_t mFlags;
+    std::string mType;
+};
+
+inline std::vector<DescribedMember> MembersOf(const MetaClassDescription* d)
+{
+    std::vector<DescribedMember> members;
+    for (const MetaMemberDescription* m = d->mpFirstMember; m != nullptr; m = m->mpNextMember)
+        members.push_back({m->mpName, m->mFlags, m->mpMemberDesc != nullptr ? m->mpMemberDesc->mpTypeInfoName : ""});
+    return members;
 }
 } // namespace skeletontest

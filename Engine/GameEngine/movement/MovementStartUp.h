@@ -7,12 +7,15 @@
 #include "dlg/DlgStartUp.h"
 #include "movement/MovementRecordTypes.h"
 #include "movement/MoverRouting.h"
+#include "movement/WalkAnimator.h"
 #include "movement/WalkBoxScriptFunctions.h"
 
 inline constexpr EngineStartUpRank kMovementStartUpRank = 120;
 
 inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"locomotion records", &RegisterMovementRecordTypes, nullptr, nullptr},
+    EngineStartUpRow{"walk animator look-at poses", nullptr, &InstallWalkAnimatorLookAtHooks,
+                     &RemoveWalkAnimatorLookAtHooks},
     EngineStartUpRow{"walk-box script functions", nullptr, &ContributeWalkBoxScriptFunctions,
                      &RemoveWalkBoxScriptFunctions},
     EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},

@@ -7,3 +7,4 @@
 
 CONTAINER(DCArray<Skeleton::Entry>)
 CONTAINER(DCArray<SklNodeData>)
+CONTAINER(DCArray<Procedural_LookAt::Constraint>)

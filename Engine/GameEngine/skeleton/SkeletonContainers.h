@@ -5,6 +5,7 @@
 
 #include "containers/DCArray.h"
 #include "meta/ContainerInstantiations.h"
+#include "skeleton/Procedural_LookAt.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SklNodeData.h"
 

@@ -11,6 +11,9 @@
 #include "meta/MetaTypeRegistration.h"
 #include "resources/HandleTypeSupport.h"
 #include "skeleton/JointKey.h"
+#include "skeleton/ProceduralEyes.h"
+#include "skeleton/Procedural_LookAt.h"
+#include "skeleton/Procedural_LookAt_Value.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonContainers.h"
 #include "skeleton/SkeletonInstance.h"
@@ -123,6 +126,9 @@ void RegisterSkeletonTypes()
     RegisterSkeletonContainers();
     ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kSkeletonGroups);
     ContributeJointKeyMetaTypes();
+    ContributeEyesMetaTypes();
+    ContributeLookAtValueMetaTypes();
+    ContributeLookAtMetaTypes();
     GetMetaClassDescription<Skeleton>();
     GetMetaClassDescription<SkeletonInstance>();
     RegisterMetaTypes();

@@ -122,8 +122,13 @@ void SklNodeData::Apply(const Transform& value, const Transform* pSecond, float 
     if (mNode.IsStatic())
         return;
     mNode.mLocalXform.mRot = r;
-    mNode.mLocalXform.mTrans = RotateVector(MultiplyComponents(t, mTranslationScale), mTranslationFrame);
+    mNode.mLocalXform.mTrans = LocalTranslationOf(t);
     mNode.Invalidate();
+}
+
+Vector3 SklNodeData::LocalTranslationOf(const Vector3& poseTrans) const
+{
+    return RotateVector(MultiplyComponents(poseTrans, mTranslationScale), mTranslationFrame);
 }
 
 void SklNodeData::ApplyPoseTransform(const Transform& value, float translationWeight, float rotationWeight)

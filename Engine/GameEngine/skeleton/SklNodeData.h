@@ -47,6 +47,10 @@ public:
     void ApplyPoseTransformPair(const Transform& value, const Transform& second, float translationWeight,
                                 float rotationWeight);
 
+    // The node's local translation for a pose translation: scaled per component, then turned by the
+    // translation frame.
+    Vector3 LocalTranslationOf(const Vector3& poseTrans) const;
+
     Node& GetNode() { return mNode; }
     const Node& GetNode() const { return mNode; }
 

@@ -9,6 +9,7 @@
 #include "language/LipSync2.h"
 #include "scene/camera/Camera.h"
 #include "scene/logic/Trigger.h"
+#include "skeleton/Procedural_LookAt.h"
 
 namespace
 {
@@ -20,6 +21,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     // With the presentation set, the dialog objects' group files (dlg/DlgModulePropsFiles.h).
     {"module_dlg_choice_presentation.prop", &CreateDlgModulePropsFiles},
     {"module_animation.prop", &Animation::RegisterModuleProps},
+    {"module_procedual_look_at.prop", &Procedural_LookAt::CreateModuleProps},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},

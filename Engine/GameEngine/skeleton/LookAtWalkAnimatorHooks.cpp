@@ -1,0 +1,7 @@
+#include "skeleton/LookAtWalkAnimatorHooks.h"
+
+LookAtWalkAnimatorHooks& GetLookAtWalkAnimatorHooks()
+{
+    static LookAtWalkAnimatorHooks sHooks;
+    return sHooks;
+}

@@ -1,0 +1,59 @@
+// The descriptions of the look-at's procedural value (its stored form is nothing: serialising answers
+// success without reading) and of the per-controller instance data the value finds through its
+// controller.
+
+#include "animation/AnimatedValueDescriber.h"
+#include "meta/MetaDescriptionTables.h"
+#include "meta/MetaOperations.h"
+#include "meta/MetaTypeRegistration.h"
+#include "skeleton/Procedural_LookAt.h"
+#include "skeleton/Procedural_LookAt_Value.h"
+
+namespace
+{
+int32_t LookAtValueSerialize(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    return eMetaOp_Succeed;
+}
+
+void DescribeLookAtValue(MetaClassDescription* d)
+{
+    using C = Procedural_LookAt_Value;
+    static MetaMemberDescription sMembers[1];
+    static MetaOperationDescription sOperations[1];
+    BeginDescription<C>(d, "Procedural_LookAt_Value");
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"Baseclass_AnimatedValueInterface<Transform>", BaseOffset<C, AnimatedValueInterface<Transform>>(),
+             &GetMetaClassDescription<AnimatedValueInterface<Transform>>, MetaMemberDescription::eFlag_BaseClass},
+        });
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_Serialize, &LookAtValueSerialize, nullptr},
+                     });
+}
+
+void DescribeLookAtInstanceData(MetaClassDescription* d)
+{
+    BeginDescription<Procedural_LookAt_InstanceData>(d, "Procedural_LookAt_InstanceData");
+}
+
+constexpr int32_t kLookAtValueGetterPosition = 146;
+const MetaRegistrationRow kLookAtValueGetters[] = {
+    {kLookAtValueGetterPosition, &DescribeMetaType<Procedural_LookAt_Value>},
+};
+} // namespace
+
+META_DESCRIPTION_GETTER(Procedural_LookAt_Value, &DescribeLookAtValue)
+META_DESCRIPTION_GETTER(Procedural_LookAt_InstanceData, &DescribeLookAtInstanceData)
+
+MetaClassDescription* Procedural_LookAt_Value::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<Procedural_LookAt_Value>();
+}
+
+void ContributeLookAtValueMetaTypes()
+{
+    ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kLookAtValueGetters);
+}
