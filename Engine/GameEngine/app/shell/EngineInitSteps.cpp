@@ -35,6 +35,7 @@
 #include "language/LanguageStartUp.h"
 #include "language/LipSync2.h"
 #include "language/Localization.h"
+#include "language/SubtitleStartUp.h"
 #include "movement/MovementStartUp.h"
 #include "movement/MoverRouting.h"
 #include "properties/GlobalPrefs.h"
@@ -195,6 +196,7 @@ bool StartSceneLayer()
     StartSceneLayerRows();
     InstallMoverRouting();
     InstallSubtitleCallbackClearing();
+    InstallSubtitleHooks();
     ContributeIdleSlotDefaultsScriptFunctions();
     ContributeControllerScriptFunctions();
     ContributeAnimationScriptFunctions();

@@ -24,6 +24,7 @@
 #include "dlg/DlgScriptFunctions.h"
 #include "language/LanguageDatabase.h"
 #include "language/Note.h"
+#include "language/SubtitleStartUp.h"
 #include "meta/MetaClassDescription.h"
 #include "movement/MoverRouting.h"
 #include "playback/PlaybackController.h"
@@ -123,6 +124,7 @@ bool StopSceneLayer()
     RemoveAnimationScriptFunctions();
     RemoveMoverRouting();
     RemoveSubtitleCallbackClearing();
+    RemoveSubtitleHooks();
     RemoveIdleSlotDefaultsScriptFunctions();
     RemoveControllerScriptFunctions();
     StopSceneLayerRows();
