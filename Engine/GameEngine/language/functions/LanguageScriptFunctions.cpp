@@ -3,6 +3,8 @@
 
 #include "language/functions/LanguageScriptFunctions.h"
 
+#include "language/functions/SubtitleScriptFunctions.h"
+
 #include "language/LanguageDB.h"
 #include "language/LanguageDatabase.h"
 #include "language/LanguageResIDText.h"
@@ -261,7 +263,7 @@ int luaLangGetTextFromID(lua_State* L)
 }
 
 // In the order of the interface's list of the language-database category (the subtitles' advance
-// and the phoneme tables' function come with their owners).
+// comes with them, SubtitleScriptFunctions.cpp; the phoneme tables' function with its owner).
 const ScriptFunctionEntry kLanguageScriptFunctionEntries[] = {
     {"LangGetTextFromID", &luaLangGetTextFromID},
     {"LangGetPrefixFromID", &luaLangGetPrefixFromID},
@@ -291,11 +293,13 @@ void RemoveLocalizationScriptFunctions();
 bool ContributeLanguageScriptFunctions()
 {
     AddScriptFunctionContribution(kLanguageScriptFunctions);
+    ContributeSubtitleScriptFunctions();
     return ContributeLocalizationScriptFunctions();
 }
 
 void RemoveLanguageScriptFunctions()
 {
     RemoveLocalizationScriptFunctions();
+    RemoveSubtitleScriptFunctions();
     RemoveScriptFunctionContribution(kLanguageScriptFunctions);
 }
