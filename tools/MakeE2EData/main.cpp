@@ -309,27 +309,30 @@ bool WriteWaveAnimation(const Ptr<ResourceConcreteLocation>& location)
     return meta.Close() > 0 && written;
 }
 
-// "wave.chore": half a second of "wave.anm" on Hero, in one block. The resource has no control
-// curves, so its time is the chore's.
-bool WriteWaveChore(const Ptr<ResourceConcreteLocation>& location)
+// A chore of one resource on one agent, played whole in one block from 0, through the chore's own
+// serialiser. The resource has no control curves, so its time is the chore's.
+bool WriteOneResourceChore(const Ptr<ResourceConcreteLocation>& location, const char* name, const char* agentName,
+                           const char* resourceName, MetaClassDescription* resourceType, float length,
+                           uint32_t resourceFlags)
 {
     Chore chore;
-    chore.mName = "wave.chore";
-    const int32_t agent = chore.AddAgent(String("Hero"));
-    const int32_t index = chore.AddResource(Symbol("wave.anm"), GetMetaClassDescription<Animation>(), 0, HandleBase());
+    chore.mName = name;
+    const int32_t agent = chore.AddAgent(String(agentName));
+    const int32_t index = chore.AddResource(Symbol(resourceName), resourceType, 0, HandleBase());
     ChoreResource* resource = chore.GetResource(index);
     if (agent < 0 || resource == nullptr)
         return false;
     chore.GetAgent(agent)->AddResource(index);
-    resource->mResLength = 0.5f;
+    resource->mResLength = length;
+    resource->mFlags.mFlags |= resourceFlags;
     resource->mControlAnimation.ReleaseValues();
     ChoreResource::Block block;
     block.mStartTime = 0.0f;
-    block.mEndTime = 0.5f;
+    block.mEndTime = length;
     if (!resource->mBlocks.Push(block))
         return false;
-    chore.mLength = 0.5f;
-    Ptr<DataStream> stream = location->Create(String("wave.chore"), ResourceOpenMode::Write);
+    chore.mLength = length;
+    Ptr<DataStream> stream = location->Create(String(name), ResourceOpenMode::Write);
     if (!stream)
         return false;
     MetaStream meta;
@@ -337,6 +340,13 @@ bool WriteWaveChore(const Ptr<ResourceConcreteLocation>& location)
         return false;
     const bool written = MetaSerializeObject(&meta, &chore, GetMetaClassDescription<Chore>()) == eMetaOp_Succeed;
     return meta.Close() > 0 && written;
+}
+
+// "wave.chore": half a second of "wave.anm" on Hero.
+bool WriteWaveChore(const Ptr<ResourceConcreteLocation>& location)
+{
+    return WriteOneResourceChore(location, "wave.chore", "Hero", "wave.anm", GetMetaClassDescription<Animation>(), 0.5f,
+                                 0);
 }
 
 // The Studio master banks, in the FMOD stand-in's manifest format: the sound system runs in event
@@ -386,38 +396,13 @@ bool WriteDialogFile(const Ptr<ResourceConcreteLocation>& location, const char* 
     return meta.Close() > 0 && written;
 }
 
-// "intro_line.chore": the dialog's line 2101249 ("intro_line_1.lang") spoken by ANA for 2.5 s, in
-// one block; the resource begins and ends a subtitle sequence (flags 0x100 and 0x200).
+// "intro_line.chore": the dialog's line 2101249 ("intro_line_1.lang") spoken by ANA for 2.5 s; the
+// resource begins and ends a subtitle sequence (flags 0x100 and 0x200).
 bool WriteIntroLineChore(const Ptr<ResourceConcreteLocation>& location)
 {
-    constexpr float kLineLength = 2.5f;
     constexpr uint32_t kSequenceFlags = 0x100 | 0x200;
-    Chore chore;
-    chore.mName = "intro_line.chore";
-    const int32_t agent = chore.AddAgent(String("ANA"));
-    const int32_t index =
-        chore.AddResource(Symbol("intro_line_1.lang"), GetMetaClassDescription<LanguageRes>(), 0, HandleBase());
-    ChoreResource* resource = chore.GetResource(index);
-    if (agent < 0 || resource == nullptr)
-        return false;
-    chore.GetAgent(agent)->AddResource(index);
-    resource->mResLength = kLineLength;
-    resource->mFlags.mFlags |= kSequenceFlags;
-    resource->mControlAnimation.ReleaseValues();
-    ChoreResource::Block block;
-    block.mStartTime = 0.0f;
-    block.mEndTime = kLineLength;
-    if (!resource->mBlocks.Push(block))
-        return false;
-    chore.mLength = kLineLength;
-    Ptr<DataStream> stream = location->Create(String("intro_line.chore"), ResourceOpenMode::Write);
-    if (!stream)
-        return false;
-    MetaStream meta;
-    if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
-        return false;
-    const bool written = MetaSerializeObject(&meta, &chore, GetMetaClassDescription<Chore>()) == eMetaOp_Succeed;
-    return meta.Close() > 0 && written;
+    return WriteOneResourceChore(location, "intro_line.chore", "ANA", "intro_line_1.lang",
+                                 GetMetaClassDescription<LanguageRes>(), 2.5f, kSequenceFlags);
 }
 
 // "e2e.dlog", the sample dialog.

@@ -44,40 +44,36 @@ ActingCommandSequence::Context::Context(const String& command, const String& act
     ParseActingCommands(*this, command, actor);
 }
 
-bool ActingCommandSequence::Context::GetFloatParam(const String& key, float& value) const
+template <class T, class Read>
+bool ReadActingParam(const Map<String, String>& params, const String& key, T& value, Read read)
 {
-    const String* text = FindActingParam(mParams, key);
+    const String* text = FindActingParam(params, key);
     if (text == nullptr)
         return false;
-    value = ReadActingNumber(text->c_str());
+    value = read(text->c_str());
     return true;
+}
+
+bool ActingCommandSequence::Context::GetFloatParam(const String& key, float& value) const
+{
+    return ReadActingParam(mParams, key, value, [](const char* text) { return ReadActingNumber(text); });
 }
 
 bool ActingCommandSequence::Context::GetIntParam(const String& key, int32_t& value) const
 {
-    const String* text = FindActingParam(mParams, key);
-    if (text == nullptr)
-        return false;
-    value = static_cast<int32_t>(std::strtol(text->c_str(), nullptr, 10));
-    return true;
+    return ReadActingParam(mParams, key, value,
+                           [](const char* text) { return static_cast<int32_t>(std::strtol(text, nullptr, 10)); });
 }
 
 bool ActingCommandSequence::Context::GetUIntParam(const String& key, uint32_t& value) const
 {
-    const String* text = FindActingParam(mParams, key);
-    if (text == nullptr)
-        return false;
-    value = static_cast<uint32_t>(std::strtoul(text->c_str(), nullptr, 10));
-    return true;
+    return ReadActingParam(mParams, key, value,
+                           [](const char* text) { return static_cast<uint32_t>(std::strtoul(text, nullptr, 10)); });
 }
 
 bool ActingCommandSequence::Context::GetStringParam(const String& key, String& value) const
 {
-    const String* text = FindActingParam(mParams, key);
-    if (text == nullptr)
-        return false;
-    value = *text;
-    return true;
+    return ReadActingParam(mParams, key, value, [](const char* text) { return String(text); });
 }
 
 bool ActingCommandSequence::Context::IsParamSubsetOf(const Context& other) const

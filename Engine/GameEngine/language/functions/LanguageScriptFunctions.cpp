@@ -23,20 +23,10 @@
 namespace
 {
 const Symbol kScriptGameLanguageDatabaseKey("Game Language Database");
-const Symbol kStripDirectorsCommentsKey("Strip director's comments");
 
 void PushWholeText(lua_State* L, const String& text)
 {
     lua_pushlstring(L, text.c_str(), text.length());
-}
-
-// Texts are stripped unless the preference holds false.
-bool StripByPreference()
-{
-    Handle<PropertySet> prefsHandle = GetGlobalPrefs();
-    PropertySet* prefs = prefsHandle.GetObject();
-    const bool* strip = prefs != nullptr ? prefs->GetKeyValue<bool>(kStripDirectorsCommentsKey) : nullptr;
-    return strip == nullptr || *strip;
 }
 
 LanguageDatabase* DatabaseArgument(lua_State* L, Handle<LanguageDatabase>& held)
@@ -147,7 +137,7 @@ int luaLanguageGetTextFromID(lua_State* L)
     const int count = lua_gettop(L);
     Handle<LanguageDatabase> held;
     const LanguageResource* line = LineArgument(DatabaseArgument(L, held), L, 2);
-    const bool strip = count >= 3 ? LuaReadBool(L, 3) : StripByPreference();
+    const bool strip = count >= 3 ? LuaReadBool(L, 3) : StripDirectorsCommentsByPreference();
     lua_settop(L, 0);
     String text = line != nullptr ? line->mText : String();
     if (strip)
@@ -253,7 +243,7 @@ int luaLangGetTextFromID(lua_State* L)
     const int count = lua_gettop(L);
     LocalizeInfo selector;
     LanguageRes* line = NewerLineArgument(L, selector);
-    const bool strip = count >= 2 ? LuaReadBool(L, 2) : StripByPreference();
+    const bool strip = count >= 2 ? LuaReadBool(L, 2) : StripDirectorsCommentsByPreference();
     lua_settop(L, 0);
     String text = line != nullptr ? line->GetText(selector) : String();
     if (strip)
@@ -286,6 +276,15 @@ const ScriptFunctionCategory kLanguageScriptFunctions = {
     25, nullptr, kLanguageScriptFunctionEntries,
     static_cast<int32_t>(sizeof(kLanguageScriptFunctionEntries) / sizeof(kLanguageScriptFunctionEntries[0]))};
 } // namespace
+
+bool StripDirectorsCommentsByPreference()
+{
+    static const Symbol sKey("Strip director's comments");
+    Handle<PropertySet> prefsHandle = GetGlobalPrefs();
+    PropertySet* prefs = prefsHandle.GetObject();
+    const bool* strip = prefs != nullptr ? prefs->GetKeyValue<bool>(sKey) : nullptr;
+    return strip == nullptr || *strip;
+}
 
 bool ContributeLocalizationScriptFunctions();
 void RemoveLocalizationScriptFunctions();

@@ -4,14 +4,14 @@
 
 #include "language/functions/SubtitleScriptFunctions.h"
 
+#include "language/functions/LanguageScriptFunctions.h"
+
 #include "core/object/Callbacks.h"
 #include "language/ActorAgentMapper.h"
 #include "language/LanguageDB.h"
 #include "language/Subtitle.h"
 #include "language/TextAnnotations.h"
 #include "meta/MetaClassDescription.h"
-#include "properties/GlobalPrefs.h"
-#include "properties/PropertySet.h"
 #include "scene/functions/AgentScriptArguments.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
@@ -22,8 +22,6 @@
 
 namespace
 {
-const Symbol kSubtitleStripCommentsKey("Strip director's comments");
-
 // The line of a subtitle, as its text and prefix.
 struct SubtitleLine
 {
@@ -63,14 +61,6 @@ void PushSubtitleText(lua_State* L, const String& text)
     lua_pushlstring(L, text.c_str(), text.length());
 }
 
-bool StripSubtitleComments()
-{
-    Handle<PropertySet> prefsHandle = GetGlobalPrefs();
-    PropertySet* prefs = prefsHandle.GetObject();
-    const bool* strip = prefs != nullptr ? prefs->GetKeyValue<bool>(kSubtitleStripCommentsKey) : nullptr;
-    return strip == nullptr || *strip;
-}
-
 // ---- The four rings --------------------------------------------------------------------------------
 
 template <Callbacks& (*Ring)()>
@@ -89,7 +79,7 @@ int luaSubtitleSetRing(lua_State* L)
 
 int luaSubtitleGetText(lua_State* L)
 {
-    const bool strip = StripSubtitleComments();
+    const bool strip = StripDirectorsCommentsByPreference();
     SubtitleLine line = ReadSubtitleLine(SubtitleArgument(L));
     if (strip)
         StripTextAnnotations(line.mText);
