@@ -248,6 +248,24 @@ dialog_run | dialog_run_from_project)
   [ "$(show | tail -1)" = "a frame later running false" ] || fail "a frame later: $(show)"
   grep -qx 'execution counts 1 1 1 1' "$game/e2e.txt" || fail "all_dlg_state.prop's counts: $(cat "$game/e2e.txt")"
   ;;
+line)
+  # The line step: ANA speaks "intro_line.chore" (line 2101249 of the dialog's database, 2.5 s).
+  # Its subtitle begins its sequence, is created with the line's text, prefix, comments, id, no
+  # dialog instance (played by a script, not a dialog) and the chore's length, is destroyed and ends
+  # the sequence, each once and in that order, before the thread goes on; the scenes still load.
+  [ -f "$game/intro_line.chore" ] || fail "no intro_line.chore in the sample game"
+  echo 'E2ELineStep()' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 0 ] || fail "the line step quits with 0, got $rc"
+  expect_boot_trace
+  trace=$(grep -E '^(subtitle|line over)' "$game/e2e.txt" 2>/dev/null)
+  expected=$'subtitle begin\nsubtitle create Hello there. ANA smiles 2101249 nil 2.5\nsubtitle destroy true'
+  expected+=$'\nsubtitle end\nline over'
+  [ "$trace" = "$expected" ] || fail "the line's subtitle: got"$'\n'"$trace"
+  grep -qx 'AgentFind Hero ANA' "$game/e2e.txt" || fail "the scenes' agents: $(cat "$game/e2e.txt")"
+  grep -q "LipSync2" "$work/stderr" && fail "a line without lip sync 2 names no LipSync2 record"
+  ;;
 no_home)
   env -i "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10
   rc=$?

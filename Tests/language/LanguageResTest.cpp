@@ -119,7 +119,7 @@ TEST_F(LanguageResLengthTest, LengthsComeFromTheOverrideASilentCommandOrTheText)
         {"20 bytes of text", "twenty bytes of text", false, 1.5f},
         {"short text", "Hi.", false, 1.0f},
         {"silent with a length", "{silent 2.5}", true, 2.5f},
-        {"only the first silent command counts", "{act wave} {silent linelength=2.5} {silent 4}", true, 2.5f},
+        {"only the first silent command counts", "{act wave} {s 2.5} {silent 4}", true, 2.5f},
         {"a first silent command without a length", "{s} {silent 4}", true, 14 * 0.075f},
         {"a length on a voiced line", "{silent 2.5}", false, 1.0f},
     };

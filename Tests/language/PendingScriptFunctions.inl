@@ -5,6 +5,4 @@
 //   PENDING_SCRIPT_FUNCTION("name")                      one name of an otherwise built category
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
-PENDING_SCRIPT_FUNCTION("LangAdvanceCurrentLine") // waits for the subtitles that play lines
 PENDING_SCRIPT_FUNCTION("PhonemeTableAddAnimation") // waits for lip sync
-PENDING_SCRIPT_CATEGORY(31) // subtitles

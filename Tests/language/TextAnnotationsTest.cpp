@@ -44,7 +44,9 @@ TEST(TextAnnotationsTest, SpansAreFoundInOrderAndUnclosedOnesDropped)
     EXPECT_EQ(ranges[0].mMax, 8);
 }
 
-TEST(ActingCommandTest, OnlyTheSilentCommandIsKnownUntilTheActingData)
+// The silent commands a line's length comes from ("name=value" is no form of the grammar: the
+// word after "s" must be a number for the command to give a length).
+TEST(ActingCommandTest, SilentCommandsGiveTheLineLength)
 {
     struct Case
     {
@@ -53,15 +55,17 @@ TEST(ActingCommandTest, OnlyTheSilentCommandIsKnownUntilTheActingData)
         bool mHasLength;
         float mLength;
     };
-    for (const Case& c : {Case{"silent 2.5", true, true, 2.5f}, Case{"s linelength=1.25", true, true, 1.25f},
-                          Case{"silent", true, false, 0.0f}, Case{"SILENT 2", false, false, 0.0f},
-                          Case{"act wave", false, false, 0.0f}, Case{"", false, false, 0.0f}})
+    for (const Case& c :
+         {Case{"silent 2.5", true, true, 2.5f}, Case{"s linelength=1.25", true, false, 0.0f},
+          Case{"s 1.25", true, true, 1.25f}, Case{"silent", true, false, 0.0f}, Case{"SILENT 2", false, false, 0.0f},
+          Case{"act wave", false, false, 0.0f}, Case{"", false, false, 0.0f}})
     {
         SCOPED_TRACE(c.mpPiece);
-        const ActingCommand command = ParseActingCommands(String(c.mpPiece), String());
-        EXPECT_EQ(command.mbValid, c.mValid);
+        ActingCommand command;
+        EXPECT_EQ(ParseActingCommands(command, String(c.mpPiece), String()), c.mValid);
+        EXPECT_EQ(command.mbParsed, c.mValid);
         float length = 0.0f;
-        EXPECT_EQ(command.GetFloatParam("linelength", length), c.mHasLength);
+        EXPECT_EQ(command.GetFloatParam(String("linelength"), length), c.mHasLength);
         EXPECT_EQ(length, c.mLength);
     }
 }

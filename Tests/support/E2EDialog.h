@@ -4,7 +4,8 @@
 // writer stores it and the dialog tests read it back. In folder "Main":
 //
 //   Start S -> Choices C -> Wait W (time, indefinitely) -> Exit X
-//   choice A (input): Exchange EA (line 2101249) -> Chore CH ("wave.chore") -> Script SA -> Jump J
+//   choice A (input): Exchange EA (line 2101249, "intro_line.chore") -> Chore CH ("wave.chore") -> Script SA
+//                     -> Jump J
 //   choice B (input, visible while gAllowB): Exchange EB -> Script SB -> Jump J2
 //
 // Both jumps lead to the node after their parent's wait node (X). The embedded language database
@@ -111,6 +112,7 @@ inline void Build(Dlg& dialog)
 
     DlgChoice* a = AddChoice(choices, "A");
     DlgNodeExchange* ea = AddExchange(dialog, "EA", a, kLineID);
+    ea->mhChore = Handle<Chore>::HandleFromName(Symbol("intro_line.chore"));
     DlgNodeChore* chore = AddNode<DlgNodeChore>(dialog, "CH", ea, nullptr);
     chore->mChore = Handle<Chore>::HandleFromName(Symbol("wave.chore"));
     DlgNodeScript* sa = AddScript(dialog, "SA", chore, "gResult = 'A'");

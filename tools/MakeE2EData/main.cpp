@@ -23,6 +23,10 @@
 // is a dialog that plays without choices: Start, Script "gX = 1", Wait (0.5 s), Exit; the boot
 // script's E2ELinearDialogStep runs it from a script thread, waits for it and records the node
 // callbacks, the frames the wait took and the execution counts in "e2e.txt", then quits.
+//
+// The line step: "intro_line.chore" plays the dialog's line 2101249 on ANA (the dialog's exchange
+// EA names it); the boot script's E2ELineStep loads the dialog, sets the four subtitle callbacks,
+// plays the chore and records what the callbacks see in "e2e.txt", then quits.
 
 #include "address/ResourceConcreteLocation.h"
 #include "animation/KeyframedValueInstantiations.h"
@@ -34,6 +38,7 @@
 #include "core/math/Vector2.h"
 #include "fmod/FmodBankManifest.h"
 #include "language/LanguageContainers.h"
+#include "language/LanguageRes.h"
 #include "meta/MetaOperations.h"
 #include "movement/MovementStartUp.h"
 #include "properties/PropertySet.h"
@@ -136,6 +141,32 @@ function E2ELinearDialogRun()
     local listed = {}
     for i = 0, ContainerGetNumElements(counts) - 1 do listed[#listed + 1] = tostring(ContainerGetElement(counts, i)) end
     record("execution counts", table.concat(listed, " "))
+    EngineQuit()
+  end)
+end
+
+-- The line step (E2ELineStep() appended by the line case): with the dialog's lines loaded, ANA
+-- speaks "intro_line.chore" from a thread; the four subtitle callbacks record what they see, the
+-- engine quits a frame after the chore.
+function E2ELineBegin(id) record("subtitle begin") end
+function E2ELineEnd(id) record("subtitle end") end
+function E2ELineDestroy(id) record("subtitle destroy", tostring(id == gLineSubtitle)) end
+function E2ELineCreate(id)
+  gLineSubtitle = id
+  record("subtitle create", SubtitleGetText(id), SubtitleGetPrefix(id), SubtitleGetTextComments(id),
+    SubtitleGetLangResID(id), tostring(SubtitleGetDlgInstanceID(id)), tostring(SubtitleGetLength(id)))
+end
+function E2ELineStep() E2EAfterScenes = E2ELineRun end
+function E2ELineRun()
+  Load("e2e.dlog")
+  SubtitleSetBeginSequenceCallback("E2ELineBegin")
+  SubtitleSetCreateCallback("E2ELineCreate")
+  SubtitleSetDestroyCallback("E2ELineDestroy")
+  SubtitleSetEndSequenceCallback("E2ELineEnd")
+  ThreadStart(function()
+    ChorePlayAndWait("intro_line.chore")
+    WaitForNextFrame()
+    record("line over")
     EngineQuit()
   end)
 end
@@ -278,27 +309,30 @@ bool WriteWaveAnimation(const Ptr<ResourceConcreteLocation>& location)
     return meta.Close() > 0 && written;
 }
 
-// "wave.chore": half a second of "wave.anm" on Hero, in one block. The resource has no control
-// curves, so its time is the chore's.
-bool WriteWaveChore(const Ptr<ResourceConcreteLocation>& location)
+// A chore of one resource on one agent, played whole in one block from 0, through the chore's own
+// serialiser. The resource has no control curves, so its time is the chore's.
+bool WriteOneResourceChore(const Ptr<ResourceConcreteLocation>& location, const char* name, const char* agentName,
+                           const char* resourceName, MetaClassDescription* resourceType, float length,
+                           uint32_t resourceFlags)
 {
     Chore chore;
-    chore.mName = "wave.chore";
-    const int32_t agent = chore.AddAgent(String("Hero"));
-    const int32_t index = chore.AddResource(Symbol("wave.anm"), GetMetaClassDescription<Animation>(), 0, HandleBase());
+    chore.mName = name;
+    const int32_t agent = chore.AddAgent(String(agentName));
+    const int32_t index = chore.AddResource(Symbol(resourceName), resourceType, 0, HandleBase());
     ChoreResource* resource = chore.GetResource(index);
     if (agent < 0 || resource == nullptr)
         return false;
     chore.GetAgent(agent)->AddResource(index);
-    resource->mResLength = 0.5f;
+    resource->mResLength = length;
+    resource->mFlags.mFlags |= resourceFlags;
     resource->mControlAnimation.ReleaseValues();
     ChoreResource::Block block;
     block.mStartTime = 0.0f;
-    block.mEndTime = 0.5f;
+    block.mEndTime = length;
     if (!resource->mBlocks.Push(block))
         return false;
-    chore.mLength = 0.5f;
-    Ptr<DataStream> stream = location->Create(String("wave.chore"), ResourceOpenMode::Write);
+    chore.mLength = length;
+    Ptr<DataStream> stream = location->Create(String(name), ResourceOpenMode::Write);
     if (!stream)
         return false;
     MetaStream meta;
@@ -306,6 +340,13 @@ bool WriteWaveChore(const Ptr<ResourceConcreteLocation>& location)
         return false;
     const bool written = MetaSerializeObject(&meta, &chore, GetMetaClassDescription<Chore>()) == eMetaOp_Succeed;
     return meta.Close() > 0 && written;
+}
+
+// "wave.chore": half a second of "wave.anm" on Hero.
+bool WriteWaveChore(const Ptr<ResourceConcreteLocation>& location)
+{
+    return WriteOneResourceChore(location, "wave.chore", "Hero", "wave.anm", GetMetaClassDescription<Animation>(), 0.5f,
+                                 0);
 }
 
 // The Studio master banks, in the FMOD stand-in's manifest format: the sound system runs in event
@@ -353,6 +394,15 @@ bool WriteDialogFile(const Ptr<ResourceConcreteLocation>& location, const char* 
         return false;
     const bool written = MetaSerializeObject(&meta, &dialog, GetMetaClassDescription<Dlg>()) == eMetaOp_Succeed;
     return meta.Close() > 0 && written;
+}
+
+// "intro_line.chore": the dialog's line 2101249 ("intro_line_1.lang") spoken by ANA for 2.5 s; the
+// resource begins and ends a subtitle sequence (flags 0x100 and 0x200).
+bool WriteIntroLineChore(const Ptr<ResourceConcreteLocation>& location)
+{
+    constexpr uint32_t kSequenceFlags = 0x100 | 0x200;
+    return WriteOneResourceChore(location, "intro_line.chore", "ANA", "intro_line_1.lang",
+                                 GetMetaClassDescription<LanguageRes>(), 2.5f, kSequenceFlags);
 }
 
 // "e2e.dlog", the sample dialog.
@@ -418,6 +468,11 @@ bool WriteDialogStep(const Ptr<ResourceConcreteLocation>& location)
     if (!WriteLinearDialog(location))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write e2e_linear.dlog\n");
+        return false;
+    }
+    if (!WriteIntroLineChore(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write intro_line.chore\n");
         return false;
     }
     return true;

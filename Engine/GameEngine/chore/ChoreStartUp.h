@@ -28,6 +28,7 @@
 #include "language/LanguageStartUp.h"
 #include "language/Localization.h"
 #include "language/Note.h"
+#include "language/SubtitleStartUp.h"
 
 inline constexpr EngineStartUpRank kChoreStartUpRank = 110;
 
@@ -48,6 +49,7 @@ inline constexpr std::array kChoreOwnStartUpRows{
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
     EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
     EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},
+    EngineStartUpRow{"subtitles", &RegisterSubtitleTypes, &InstallSubtitleHooks, &RemoveSubtitleHooks},
     EngineStartUpRow{"language databases", &RegisterLanguageDBTypes, nullptr, nullptr},
     EngineStartUpRow{"older language databases", &RegisterLanguageDatabaseTypes, nullptr, &ClearLanguageDatabase},
     EngineStartUpRow{"actor mappers", &RegisterActorAgentMapperTypes, nullptr, nullptr},

@@ -177,11 +177,11 @@ void LanguageRes::UpdateLengthOverride(const LocalizeInfo& selector)
     for (int32_t i = 0; i < pieces.GetSize(); ++i)
     {
         pieces[i].Trim();
-        const ActingCommand command = ParseActingCommands(pieces[i], local->mPrefix);
-        if (!command.mbValid || command.mKind != ActingCommand::eKind_Silent)
+        ActingCommand command;
+        if (!ParseActingCommands(command, pieces[i], local->mPrefix) || command.mKind != ActingCommand::eKind_Silent)
             continue;
         float length = 0.0f;
-        if (command.GetFloatParam("linelength", length) && length > 0.0f)
+        if (command.GetFloatParam(String("linelength"), length) && length > 0.0f)
             mLengthOverride = length;
         return;
     }

@@ -18,6 +18,7 @@
 #include "resources/language/LocalizeInfo.h"
 #include "sound/SoundData.h"
 
+class AttachToControllerInfo;
 class HandleObjectInfo;
 
 class LanguageRes
@@ -74,6 +75,11 @@ public:
     float EstimateLengthFromText(const LocalizeInfo& selector);
     // A silent line takes its length once from its first silent acting command's "linelength".
     void UpdateLengthOverride(const LocalizeInfo& selector);
+
+    // Plays the line on the controller chore playback made for it (the attach operation): 1 when set
+    // up, 2 when the record lacks an agent instance, resource or controller or no loaded database
+    // holds the line.
+    int32_t AddToChore(AttachToControllerInfo& context);
 
     // Back to a fresh record, detached from its handle record.
     void Clear();

@@ -1,13 +1,12 @@
 // The description of a localised line: extension "lang", class flags 0x2000008, its ten members
 // in stored order (the last a flag set), and its operations.
-//
-// Not built yet, and so left unregistered until line playback lands: adding the line to a chore.
 
 #include <cstddef>
 
 #include "language/LanguageContainers.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageRes.h"
+#include "language/LanguageResAttach.h"
 #include "language/LineDescriptionSupport.h"
 #include "resources/ResourceInfoRequest.h"
 
@@ -108,7 +107,7 @@ void DescribeLanguageRes(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[10];
     static MetaEnumDescription sFlagNames[kLineFlagNameCount];
-    static MetaOperationDescription sOperations[9];
+    static MetaOperationDescription sOperations[10];
     BeginDescription(d, "LanguageRes", kLanguageResClassFlags, static_cast<int32_t>(sizeof(LanguageRes)),
                      &kLanguageResObjectFunctions);
     d->mpExt = "lang";
@@ -136,6 +135,7 @@ void DescribeLanguageRes(MetaClassDescription* d)
                          {eMetaOpId_ScriptUnlock, &LineAnswersSuccess, nullptr},
                          {eMetaOpId_GetLength, &LanguageResGetLength, nullptr},
                          {eMetaOpId_SetupChoreResource, &LineAnswersSuccess, nullptr},
+                         {eMetaOpId_AttachToController, &LanguageResAttachToController, nullptr},
                          {eMetaOpId_Load, &LanguageResLoad, nullptr},
                          {eMetaOpId_GetResourceInfo, &LanguageResGetResourceInfo, nullptr},
                          {eMetaOpId_HandleObjectSet, &LanguageResHandleObjectSet, nullptr},

@@ -36,6 +36,7 @@
 #include "language/LanguageStartUp.h"
 #include "language/LipSync2.h"
 #include "language/Localization.h"
+#include "language/SubtitleStartUp.h"
 #include "movement/MovementStartUp.h"
 #include "movement/MoverRouting.h"
 #include "properties/GlobalPrefs.h"
@@ -196,6 +197,7 @@ bool StartSceneLayer()
     StartSceneLayerRows();
     InstallMoverRouting();
     InstallSubtitleCallbackClearing();
+    InstallSubtitleHooks();
     ContributeIdleSlotDefaultsScriptFunctions();
     ContributeControllerScriptFunctions();
     ContributeAnimationScriptFunctions();

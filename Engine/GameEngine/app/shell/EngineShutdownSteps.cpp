@@ -25,6 +25,7 @@
 #include "dlg/DlgScriptFunctions.h"
 #include "language/LanguageDatabase.h"
 #include "language/Note.h"
+#include "language/SubtitleStartUp.h"
 #include "meta/MetaClassDescription.h"
 #include "movement/MoverRouting.h"
 #include "playback/PlaybackController.h"
@@ -124,6 +125,7 @@ bool StopSceneLayer()
     RemoveAnimationScriptFunctions();
     RemoveMoverRouting();
     RemoveSubtitleCallbackClearing();
+    RemoveSubtitleHooks();
     RemoveIdleSlotDefaultsScriptFunctions();
     RemoveControllerScriptFunctions();
     StopSceneLayerRows();

@@ -3,6 +3,8 @@
 
 #include "language/functions/LanguageScriptFunctions.h"
 
+#include "language/functions/SubtitleScriptFunctions.h"
+
 #include "language/LanguageDB.h"
 #include "language/LanguageDatabase.h"
 #include "language/LanguageResIDText.h"
@@ -21,20 +23,10 @@
 namespace
 {
 const Symbol kScriptGameLanguageDatabaseKey("Game Language Database");
-const Symbol kStripDirectorsCommentsKey("Strip director's comments");
 
 void PushWholeText(lua_State* L, const String& text)
 {
     lua_pushlstring(L, text.c_str(), text.length());
-}
-
-// Texts are stripped unless the preference holds false.
-bool StripByPreference()
-{
-    Handle<PropertySet> prefsHandle = GetGlobalPrefs();
-    PropertySet* prefs = prefsHandle.GetObject();
-    const bool* strip = prefs != nullptr ? prefs->GetKeyValue<bool>(kStripDirectorsCommentsKey) : nullptr;
-    return strip == nullptr || *strip;
 }
 
 LanguageDatabase* DatabaseArgument(lua_State* L, Handle<LanguageDatabase>& held)
@@ -145,7 +137,7 @@ int luaLanguageGetTextFromID(lua_State* L)
     const int count = lua_gettop(L);
     Handle<LanguageDatabase> held;
     const LanguageResource* line = LineArgument(DatabaseArgument(L, held), L, 2);
-    const bool strip = count >= 3 ? LuaReadBool(L, 3) : StripByPreference();
+    const bool strip = count >= 3 ? LuaReadBool(L, 3) : StripDirectorsCommentsByPreference();
     lua_settop(L, 0);
     String text = line != nullptr ? line->mText : String();
     if (strip)
@@ -251,7 +243,7 @@ int luaLangGetTextFromID(lua_State* L)
     const int count = lua_gettop(L);
     LocalizeInfo selector;
     LanguageRes* line = NewerLineArgument(L, selector);
-    const bool strip = count >= 2 ? LuaReadBool(L, 2) : StripByPreference();
+    const bool strip = count >= 2 ? LuaReadBool(L, 2) : StripDirectorsCommentsByPreference();
     lua_settop(L, 0);
     String text = line != nullptr ? line->GetText(selector) : String();
     if (strip)
@@ -261,7 +253,7 @@ int luaLangGetTextFromID(lua_State* L)
 }
 
 // In the order of the interface's list of the language-database category (the subtitles' advance
-// and the phoneme tables' function come with their owners).
+// comes with them, SubtitleScriptFunctions.cpp; the phoneme tables' function with its owner).
 const ScriptFunctionEntry kLanguageScriptFunctionEntries[] = {
     {"LangGetTextFromID", &luaLangGetTextFromID},
     {"LangGetPrefixFromID", &luaLangGetPrefixFromID},
@@ -285,17 +277,28 @@ const ScriptFunctionCategory kLanguageScriptFunctions = {
     static_cast<int32_t>(sizeof(kLanguageScriptFunctionEntries) / sizeof(kLanguageScriptFunctionEntries[0]))};
 } // namespace
 
+bool StripDirectorsCommentsByPreference()
+{
+    static const Symbol sKey("Strip director's comments");
+    Handle<PropertySet> prefsHandle = GetGlobalPrefs();
+    PropertySet* prefs = prefsHandle.GetObject();
+    const bool* strip = prefs != nullptr ? prefs->GetKeyValue<bool>(sKey) : nullptr;
+    return strip == nullptr || *strip;
+}
+
 bool ContributeLocalizationScriptFunctions();
 void RemoveLocalizationScriptFunctions();
 
 bool ContributeLanguageScriptFunctions()
 {
     AddScriptFunctionContribution(kLanguageScriptFunctions);
+    ContributeSubtitleScriptFunctions();
     return ContributeLocalizationScriptFunctions();
 }
 
 void RemoveLanguageScriptFunctions()
 {
     RemoveLocalizationScriptFunctions();
+    RemoveSubtitleScriptFunctions();
     RemoveScriptFunctionContribution(kLanguageScriptFunctions);
 }

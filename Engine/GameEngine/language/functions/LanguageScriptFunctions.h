@@ -5,3 +5,7 @@
 // script host while localisation runs.
 bool ContributeLanguageScriptFunctions();
 void RemoveLanguageScriptFunctions();
+
+// Texts shown to scripts are stripped of annotations unless the preference "Strip director's
+// comments" holds false (no preferences: stripped).
+bool StripDirectorsCommentsByPreference();

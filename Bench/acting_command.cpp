@@ -1,0 +1,76 @@
+// Acting commands: parsing a command of three to six words (no agent map, no agents: every word
+// goes through the classifier's rules and the grammar), beside strtok_r splitting the same text
+// with one lookup per word in a 40-entry std::map of transitions and one case-folded lookup in a
+// 200-entry std::map of actors.
+
+#include <benchmark/benchmark.h>
+
+#include <strings.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "chore/ActingCommand.h"
+#include "chore/ChoreStartUp.h"
+
+namespace
+{
+const char* const kActingBenchCommands[] = {"look at cam", "slightly look at cam", "stop look at cam now",
+                                            "pause 2 then stop look", "act slightly Intensity_high very soon now"};
+
+void StartActingCommandBench()
+{
+    static const bool sStarted = StartUpToChore();
+    (void)sStarted;
+}
+
+void BM_ActingCommandParse_Engine(benchmark::State& state)
+{
+    StartActingCommandBench();
+    String texts[5];
+    for (int i = 0; i < 5; ++i)
+        texts[i] = kActingBenchCommands[i];
+    const String actor;
+    int i = 0;
+    for (auto _ : state)
+    {
+        ActingCommand command;
+        benchmark::DoNotOptimize(ParseActingCommands(command, texts[i], actor));
+        i = (i + 1) % 5;
+    }
+}
+BENCHMARK(BM_ActingCommandParse_Engine);
+
+struct ActingActorNameLess
+{
+    bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
+};
+
+void BM_ActingCommandParse_StrtokMaps(benchmark::State& state)
+{
+    std::map<std::string, std::string> transitions;
+    for (int s = 0; s < 40; ++s)
+        transitions["STATE" + std::to_string(s % 10) + "/class" + std::to_string(s)] = "STATE" + std::to_string(s);
+    std::map<std::string, std::string, ActingActorNameLess> actors;
+    for (int a = 0; a < 200; ++a)
+        actors["Actor" + std::to_string(a)] = "Agent" + std::to_string(a);
+    char buffer[128];
+    int i = 0;
+    for (auto _ : state)
+    {
+        std::strncpy(buffer, kActingBenchCommands[i], sizeof(buffer) - 1);
+        buffer[sizeof(buffer) - 1] = '\0';
+        char* save = nullptr;
+        int found = 0;
+        for (char* word = strtok_r(buffer, ", ", &save); word != nullptr; word = strtok_r(nullptr, ", ", &save))
+        {
+            found += actors.count(word) != 0 ? 1 : 0;
+            found += transitions.count(std::string("STATE0/") + word) != 0 ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(found);
+        i = (i + 1) % 5;
+    }
+}
+BENCHMARK(BM_ActingCommandParse_StrtokMaps);
+} // namespace

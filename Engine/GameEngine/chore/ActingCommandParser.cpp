@@ -1,0 +1,386 @@
+// The acting command parser: the words of a command, their classes, and the acting grammar walked
+// over them. The grammar is built once and only read afterwards; each parse keeps its own cursor
+// (the state reached and whether it accepts) and its own copy of the text, so commands of any
+// length parse and a parse may start inside another.
+
+#include "chore/ActingCommand.h"
+
+#include "chore/AgentMap.h"
+#include "chore/ProjectAgentMap.h"
+#include "chore/StyleGuide.h"
+#include "chore/StyleGuideMapper.h"
+#include "language/ActorAgentMapper.h"
+#include "scene/agent/Agent.h"
+
+namespace
+{
+constexpr double kActingNumberEpsilon = 0.000001;
+constexpr size_t kIntensityPrefixAndSeparator = 10;
+
+ActingCommand& ActingRecord(void* pContext)
+{
+    return *static_cast<ActingCommand*>(pContext);
+}
+
+bool IsAnyOfNoCase(const String& word, std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (word.EqualsNoCase(String(name)))
+            return true;
+    return false;
+}
+
+bool IsActingNumber(const String& word)
+{
+    const double value = ReadActingNumber(word.c_str());
+    return value < -kActingNumberEpsilon || value > kActingNumberEpsilon || IsAnyOfNoCase(word, {"0", ".0", "0.0"});
+}
+
+String UpperCased(String text)
+{
+    return text.ToUpper();
+}
+
+String LowerCased(String text)
+{
+    return text.ToLower();
+}
+
+// The guide the agent map gives the actor's agent (its body guide when asked), replaced by the
+// project's override when that one loads; null when none loads.
+StyleGuide* ActorStyleGuide(const String& actor, bool body, Handle<StyleGuide>& held)
+{
+    Handle<AgentMap> map = GetProjectAgentMap();
+    const AgentMap* agentMap = map.IsEmpty() ? nullptr : map.GetObject();
+    if (agentMap == nullptr)
+        return nullptr;
+    const String agent = agentMap->ActorToAgent(actor);
+    held = body ? agentMap->GetBodyStyleGuide(agent) : agentMap->GetStyleGuide(agent);
+    if (held.IsEmpty() || held.GetObject() == nullptr)
+        return nullptr;
+    Handle<StyleGuide> replacement = GetStyleGuideOverride(held);
+    if (!replacement.IsEmpty() && replacement.GetObject() != nullptr)
+        held = replacement;
+    return held.GetObject();
+}
+
+bool IsMoodOfActor(const String& word, const String& actor)
+{
+    const size_t dash = word.find('-');
+    Handle<StyleGuide> held;
+    StyleGuide* guide = ActorStyleGuide(actor, dash != String::npos, held);
+    return guide != nullptr && guide->FindPaletteClass(dash != String::npos ? word.substr(dash + 1) : word) != nullptr;
+}
+
+// ---- Entry actions ---------------------------------------------------------------------------------
+
+void SetActingParam(ActingCommand& record, const char* key, const String& value)
+{
+    record.mParams[String(key)] = value;
+}
+
+void OnActorWord(const String& word, void* pContext)
+{
+    ActingRecord(pContext).mActor = UpperCased(word);
+}
+
+template <int32_t Channel>
+void OnChannelWord(const String&, void* pContext)
+{
+    ActingRecord(pContext).mChannel = Channel;
+}
+
+template <int32_t Kind>
+void OnKindWord(const String&, void* pContext)
+{
+    ActingRecord(pContext).mKind = Kind;
+}
+
+void OnNatLangModWord(const String& word, void* pContext)
+{
+    SetActingParam(ActingRecord(pContext), "natlangmod", LowerCased(word));
+}
+
+void OnPaletteClassWord(const String& word, void* pContext)
+{
+    ActingCommand& record = ActingRecord(pContext);
+    record.mChannel = ActingCommand::eChannel_Acting;
+    if (word.StartsWith(String("Intensity")) || word.StartsWith(String("FaceAccent")) ||
+        word.StartsWith(String("BodyAccent")))
+        return;
+    const bool body = LowerCased(word).StartsWith(String("body-"));
+    const String className = body ? word.substr(5) : word;
+    String styleName = record.mActor;
+    if (body)
+        styleName += "-body";
+    Handle<StyleGuide> held;
+    StyleGuide* guide = ActorStyleGuide(styleName, body, held);
+    const bool found = guide != nullptr && guide->FindPaletteClass(className) != nullptr;
+    SetActingParam(record, "palclass", word);
+    SetActingParam(record, "stylename", found ? styleName : String());
+}
+
+void OnIntensityWord(const String& word, void* pContext)
+{
+    ActingCommand& record = ActingRecord(pContext);
+    record.mChannel = ActingCommand::eChannel_Acting;
+    if (word.StartsWith(String("Intensity")))
+        SetActingParam(record, "intensity",
+                       word.length() > kIntensityPrefixAndSeparator ? word.substr(kIntensityPrefixAndSeparator)
+                                                                    : String());
+}
+
+template <const char* Prefix, const char* Key>
+void OnAccentWord(const String& word, void* pContext)
+{
+    ActingCommand& record = ActingRecord(pContext);
+    record.mChannel = ActingCommand::eChannel_Acting;
+    if (word.StartsWith(String(Prefix)))
+        SetActingParam(record, Key, word);
+}
+
+void OnLookTargetWord(const String& word, void* pContext)
+{
+    SetActingParam(ActingRecord(pContext), "looktarget", IsKnownActor(word) ? UpperCased(word) : word);
+}
+
+template <const char* Key>
+void OnParamWord(const String& word, void* pContext)
+{
+    SetActingParam(ActingRecord(pContext), Key, word);
+}
+
+void OnImmediatelyWord(const String&, void* pContext)
+{
+    ActingCommand& record = ActingRecord(pContext);
+    record.mKind = ActingCommand::eKind_Pause;
+    SetActingParam(record, "pausetime", String("0"));
+}
+
+constexpr char kFaceAccentPrefix[] = "FaceAccent";
+constexpr char kBodyAccentPrefix[] = "BodyAccent";
+constexpr char kFaceAccentKey[] = "faceaccent";
+constexpr char kBodyAccentKey[] = "bodyaccent";
+constexpr char kPauseTimeKey[] = "pausetime";
+constexpr char kLineLengthKey[] = "linelength";
+constexpr char kAliasIDKey[] = "aliasid";
+
+// ---- The grammar as data ---------------------------------------------------------------------------
+
+struct ActingStateRow
+{
+    const char* mpName;
+    bool mbAccepting;
+    ActingGrammar::EnterCallback mpOnEnter;
+};
+
+const ActingStateRow kActingStates[] = {
+    {"START", false, nullptr},
+    {"ACTOR", false, &OnActorWord},
+    {"LOOK", true, &OnChannelWord<ActingCommand::eChannel_LookAt>},
+    {"ACT", false, &OnChannelWord<ActingCommand::eChannel_Acting>},
+    {"STOP", true, &OnKindWord<ActingCommand::eKind_Stop>},
+    {"PAUSE", true, &OnKindWord<ActingCommand::eKind_Pause>},
+    {"SILENT", true, &OnKindWord<ActingCommand::eKind_Silent>},
+    {"STOPLOOK", true, &OnChannelWord<ActingCommand::eChannel_LookAt>},
+    {"STOPACT", true, &OnChannelWord<ActingCommand::eChannel_Acting>},
+    {"LOOKPREPOSITION", false, nullptr},
+    {"NATLANGMOD", false, &OnNatLangModWord},
+    {"PALCLASS", true, &OnPaletteClassWord},
+    {"INTENSITY", true, &OnIntensityWord},
+    {"FACEACCENT", true, &OnAccentWord<kFaceAccentPrefix, kFaceAccentKey>},
+    {"BODYACCENT", true, &OnAccentWord<kBodyAccentPrefix, kBodyAccentKey>},
+    {"LOOKTARGET", true, &OnLookTargetWord},
+    {"MODPALCLASS", true, &OnPaletteClassWord},
+    {"PAUSETIME", true, &OnParamWord<kPauseTimeKey>},
+    {"IMMEDIATELY", true, &OnImmediatelyWord},
+    {"LINELENGTH", true, &OnParamWord<kLineLengthKey>},
+    {"ALIAS", false, &OnKindWord<ActingCommand::eKind_Alias>},
+    {"ALIASID", true, &OnParamWord<kAliasIDKey>},
+};
+
+struct ActingTransitionRow
+{
+    const char* mpFrom;
+    const char* mpClass;
+    const char* mpTo;
+};
+
+// "moods" stands for the four mood classes, each leading to its own state.
+const ActingTransitionRow kActingTransitions[] = {
+    {"START", "actor", "ACTOR"},
+    {"START", "look", "LOOK"},
+    {"START", "act", "ACT"},
+    {"START", "moods", nullptr},
+    {"START", "stop", "STOP"},
+    {"START", "natlangmod", "NATLANGMOD"},
+    {"START", "pause", "PAUSE"},
+    {"START", "immediately", "IMMEDIATELY"},
+    {"START", "silent", "SILENT"},
+    {"START", "alias", "ALIAS"},
+    {"ACTOR", "look", "LOOK"},
+    {"ACTOR", "act", "ACT"},
+    {"ACTOR", "moods", nullptr},
+    {"ACTOR", "stop", "STOP"},
+    {"ACTOR", "natlangmod", "NATLANGMOD"},
+    {"LOOK", "preposition", "LOOKPREPOSITION"},
+    {"LOOK", "agent", "LOOKTARGET"},
+    {"LOOK", "actor", "LOOKTARGET"},
+    {"LOOK", "cam", "LOOKTARGET"},
+    {"LOOK", "stop", "STOPLOOK"},
+    {"ACT", "natlangmod", "NATLANGMOD"},
+    {"ACT", "moods", nullptr},
+    {"STOP", "look", "STOPLOOK"},
+    {"STOP", "act", "STOPACT"},
+    {"STOP", "moods", nullptr},
+    {"STOP", "natlangmod", "NATLANGMOD"},
+    {"PAUSE", "float", "PAUSETIME"},
+    {"SILENT", "float", "LINELENGTH"},
+    {"STOPLOOK", "preposition", "LOOKPREPOSITION"},
+    {"STOPLOOK", "agent", "LOOKTARGET"},
+    {"STOPLOOK", "actor", "LOOKTARGET"},
+    {"STOPLOOK", "cam", "LOOKTARGET"},
+    {"STOPACT", "natlangmod", "NATLANGMOD"},
+    {"STOPACT", "moods", nullptr},
+    {"LOOKPREPOSITION", "agent", "LOOKTARGET"},
+    {"LOOKPREPOSITION", "actor", "LOOKTARGET"},
+    {"LOOKPREPOSITION", "cam", "LOOKTARGET"},
+    {"NATLANGMOD", "palclass", "MODPALCLASS"},
+    {"ALIAS", "float", "ALIASID"},
+};
+
+const char* const kActingMoodClasses[][2] = {
+    {"palclass", "PALCLASS"},
+    {"intensity", "INTENSITY"},
+    {"faceaccent", "FACEACCENT"},
+    {"bodyaccent", "BODYACCENT"},
+};
+
+ActingGrammar BuildActingGrammar()
+{
+    ActingGrammar grammar;
+    grammar.mStartState = "START";
+    grammar.mpfnTranslate = &ClassifyActingWord;
+    for (const ActingStateRow& row : kActingStates)
+        grammar.AddState(String(row.mpName), row.mbAccepting, row.mpOnEnter);
+    for (const ActingTransitionRow& row : kActingTransitions)
+    {
+        if (row.mpTo != nullptr)
+        {
+            grammar.AddTransition(String(row.mpFrom), String(row.mpClass), String(row.mpTo));
+            continue;
+        }
+        for (const auto& mood : kActingMoodClasses)
+            grammar.AddTransition(String(row.mpFrom), String(mood[0]), String(mood[1]));
+    }
+    grammar.Reset();
+    return grammar;
+}
+
+// One parse's place in the grammar.
+struct ActingCursor
+{
+    String mState;
+    bool mbAccepted = false;
+};
+
+bool FeedActingWord(const ActingGrammar& grammar, ActingCursor& cursor, const String& word, ActingCommand& record)
+{
+    auto state = grammar.mStates.find(cursor.mState);
+    if (state == grammar.mStates.end())
+        return false;
+    String wordClass;
+    ClassifyActingWord(word, wordClass, &record);
+    auto transition = state->second.mTransitions.find(wordClass);
+    if (transition == state->second.mTransitions.end())
+        return false;
+    // A target the grammar does not hold is an empty state: it accepts nothing and does nothing.
+    auto next = grammar.mStates.find(transition->second);
+    cursor.mState = transition->second;
+    cursor.mbAccepted = next != grammar.mStates.end() && next->second.mbAccepting;
+    if (next != grammar.mStates.end() && next->second.mpfnOnEnter != nullptr)
+        next->second.mpfnOnEnter(word, &record);
+    return true;
+}
+
+// The words of the text between blanks and commas (no empty words).
+DCArray<String> SplitActingWords(const String& text)
+{
+    DCArray<String> words;
+    size_t start = text.find_first_not_of(" ,");
+    while (start != String::npos)
+    {
+        const size_t end = text.find_first_of(" ,", start);
+        words.Push(text.substr(start, end == String::npos ? String::npos : end - start));
+        start = end == String::npos ? String::npos : text.find_first_not_of(" ,", end);
+    }
+    return words;
+}
+} // namespace
+
+const ActingGrammar& GetActingGrammar()
+{
+    static const ActingGrammar sGrammar = BuildActingGrammar();
+    return sGrammar;
+}
+
+void ClassifyActingWord(const String& word, String& wordClass, void* pContext)
+{
+    const ActingCommand* record = static_cast<const ActingCommand*>(pContext);
+    if (IsKnownActor(word))
+        wordClass = "actor";
+    else if (Agent::FindAgent(Symbol(word)) != nullptr)
+        wordClass = "agent";
+    else if (IsAnyOfNoCase(word, {"look", "looking"}) || word.StartsWith(String("LookAt")))
+        wordClass = "look";
+    else if (IsAnyOfNoCase(word, {"act", "acting"}))
+        wordClass = "act";
+    else if (IsAnyOfNoCase(word, {"stop"}))
+        wordClass = "stop";
+    else if (IsAnyOfNoCase(word, {"s"}))
+        wordClass = "silent";
+    else if (IsAnyOfNoCase(word, {"slightly", "very"}))
+        wordClass = "natlangmod";
+    else if (IsAnyOfNoCase(word, {"at", "towards", "in", "on"}))
+        wordClass = "preposition";
+    else if (IsActingNumber(word))
+        wordClass = "float";
+    else if (word.StartsWith(String("Intensity")))
+        wordClass = "intensity";
+    else if (word.StartsWith(String("FaceAccent")))
+        wordClass = "faceaccent";
+    else if (word.StartsWith(String("BodyAccent")))
+        wordClass = "bodyaccent";
+    else if (record != nullptr && !record->mActor.empty() && IsMoodOfActor(word, record->mActor))
+        wordClass = "palclass";
+    else
+        wordClass = word;
+}
+
+bool ParseActingCommands(ActingCommand& command, const String& text, const String& actor)
+{
+    command.mActor = actor;
+    const ActingGrammar& grammar = GetActingGrammar();
+    ActingCursor cursor;
+    cursor.mState = grammar.mStartState;
+    auto start = grammar.mStates.find(cursor.mState);
+    cursor.mbAccepted = start != grammar.mStates.end() && start->second.mbAccepting;
+    DCArray<String> pending;
+    const DCArray<String> words = SplitActingWords(text);
+    for (int32_t w = 0; w < words.GetSize(); ++w)
+    {
+        bool accepted = FeedActingWord(grammar, cursor, words[w], command);
+        for (int32_t p = 0; !accepted && p < pending.GetSize(); ++p)
+        {
+            pending[p] += " ";
+            pending[p] += words[w];
+            accepted = FeedActingWord(grammar, cursor, pending[p], command);
+        }
+        if (accepted)
+            pending.Truncate(0);
+        else
+            pending.Push(words[w]);
+    }
+    command.mbParsed = cursor.mbAccepted;
+    return command.mbParsed;
+}

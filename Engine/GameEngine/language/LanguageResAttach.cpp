@@ -1,0 +1,207 @@
+// The line player: a newer line attached to the controller chore playback made for it (the line's
+// attach operation). It finds the line in the loaded databases, marks the controller as a voice,
+// splits off a voice controller when line buffers are on, tags the controller with the dialog
+// instance being created, gives the line its subtitle, attaches the lip-sync animation (first
+// generation) and the voice. Everything that plays attaches itself through its own type's attach
+// operation; this unit only builds the pieces and hands them on, in that order.
+
+#include "language/LanguageResAttach.h"
+
+#include <cstdio>
+
+#include "animation/AnimOrChore.h"
+#include "chore/AttachToControllerInfo.h"
+#include "chore/Chore.h"
+#include "chore/ChoreAgentInst.h"
+#include "chore/ChoreInst.h"
+#include "chore/ChoreResource.h"
+#include "dialog/DialogInstance.h"
+#include "dlg/DlgManager.h"
+#include "language/LanguageDB.h"
+#include "language/LanguageRes.h"
+#include "language/LipSync2.h"
+#include "language/Subtitle.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
+#include "scene/agent/Agent.h"
+
+namespace
+{
+constexpr int32_t kLinePriority = 10000;
+constexpr uint32_t kNoLipSyncResourceFlags = 0x2 | 0x400;
+constexpr uint32_t kBeginsSequenceResourceFlag = 0x100;
+constexpr uint32_t kEndsSequenceResourceFlag = 0x200;
+
+// Runs the attach operation of the type on the object (a type without one does nothing).
+void AttachLinePiece(void* object, MetaClassDescription* type, AttachToControllerInfo& context)
+{
+    if (object != nullptr && type != nullptr && type->GetOperation(eMetaOpId_AttachToController) != nullptr)
+        PerformMetaOperation(object, type, nullptr, eMetaOpId_AttachToController, nullptr, &context);
+}
+
+template <class T>
+void AttachLineHandle(const Handle<T>& handle, AttachToControllerInfo& context)
+{
+    if (!handle.IsEmpty())
+        AttachLinePiece(handle.GetObject(), GetMetaClassDescription<T>(), context);
+}
+
+// A child of the line controller that plays along with it for the line without its buffers: the
+// voice controller, and the lip controller of the second-generation lip sync.
+Ptr<PlaybackController> MakeLineChildController(PlaybackController& line, const ChoreResource& resource, float length)
+{
+    Ptr<PlaybackController> child(PlaybackController::New());
+    if (!child)
+        return child;
+    child->mFlags.Set(PlaybackController::eController_ExternallyDriven);
+    child->SetParent(Ptr<PlaybackController>(&line));
+    child->SetLength(length);
+    child->SetPriority(line.mPriority);
+    if (line.mFlags.Test(PlaybackController::eController_NoPose))
+        child->mFlags.Set(PlaybackController::eController_NoPose);
+    child->SetName(resource.GetResName());
+    child->FollowParentPlayState();
+    child->CompleteWithParentToo();
+    return child;
+}
+
+void SyncVoiceController(ChoreAgentInst& agentInst, ChoreResource& resource, const Ptr<PlaybackController>& voice)
+{
+    Animation& control = resource.GetControlAnimation();
+    if (AnimationValueInterfaceBase* time = control.FindValue(Symbol("voice time"), nullptr, 0, 0))
+        agentInst.AddSync(ChoreAgentInst::eSync_Time, voice, time);
+    else
+        voice->SyncTimeToParent();
+    if (AnimationValueInterfaceBase* contribution = control.FindValue(Symbol("voice contribution"), nullptr, 0, 0))
+        agentInst.AddSync(ChoreAgentInst::eSync_Contribution, voice, contribution);
+}
+
+String PlayingChoreName(const ChoreAgentInst& agentInst)
+{
+    const ChoreInst* inst = agentInst.GetChoreInst();
+    const Chore* chore = inst != nullptr ? inst->GetChore() : nullptr;
+    return chore != nullptr ? chore->mName : String();
+}
+
+void TagDialogInstance(PlaybackController& controller)
+{
+    const DlgManager* manager = DlgManager::Get();
+    if (manager == nullptr || manager->mCurrentInstanceID == -1)
+        return;
+    auto* record = new DialogInstance::InstanceID;
+    if (record == nullptr)
+        return;
+    record->mID = manager->mCurrentInstanceID;
+    if (!controller.AddObjData(Symbol("dialog_instance"), record))
+        delete record;
+}
+
+void AddLineSubtitle(PlaybackController& controller, const ChoreAgentInst& agentInst, const ChoreResource& resource,
+                     const LanguageRes& line, LanguageDB* db)
+{
+    auto* subtitle = new Subtitle;
+    if (subtitle == nullptr)
+        return;
+    if (resource.GetFlags() & kBeginsSequenceResourceFlag)
+        subtitle->mFlags |= Subtitle::eFlag_BeginsSequence;
+    if (resource.GetFlags() & kEndsSequenceResourceFlag)
+        subtitle->mFlags |= Subtitle::eFlag_EndsSequence;
+    subtitle->mChoreName = PlayingChoreName(agentInst);
+    subtitle->Setup(Ptr<PlaybackController>(&controller), Handle<LanguageRes>::HandleFromName(line.mResName), db);
+    if (!AddObjDataAnon(controller, subtitle))
+        delete subtitle;
+}
+
+// The agent's property holding a playable clip, or null.
+const AnimOrChore* AgentClipProperty(Agent& agent, const char* key)
+{
+    PropertySet* props = agent.GetAgentProps();
+    return props != nullptr ? props->GetKeyValue<AnimOrChore>(Symbol(key)) : nullptr;
+}
+
+void AttachClip(const AnimOrChore& clip, AttachToControllerInfo& context)
+{
+    if (!clip.mhAnim.IsEmpty() && clip.mhAnim.GetObject() != nullptr)
+        AttachLineHandle(clip.mhAnim, context);
+    else if (!clip.mhChore.IsEmpty())
+        AttachLineHandle(clip.mhChore, context);
+}
+
+// First-generation lip sync: the line's animation and the agent's phoneme base clip on the
+// effective controller. The second generation plays through the agent's LipSync2 record, which no
+// agent carries until that lip sync lands.
+void StartLipSync(Agent& agent, const Handle<Animation>& animation, AttachToControllerInfo& effective)
+{
+    if (LipSync2::IsLipSync2Enabled())
+        return;
+    AttachLineHandle(animation, effective);
+    if (const AnimOrChore* base = AgentClipProperty(agent, "Phoneme Base Animation"))
+        AttachClip(*base, effective);
+}
+
+void StartVoice(const LanguageRes& line, AttachToControllerInfo& effective)
+{
+    // No agent carries a voice speaker module yet, so no dialog event names the voice: the line's
+    // own sound plays.
+    AttachLineHandle(line.GetVoiceHandle(true), effective);
+}
+} // namespace
+
+bool AddObjDataAnon(PlaybackController& controller, Subtitle* subtitle)
+{
+    char name[32];
+    std::snprintf(name, sizeof(name), "anon%p", static_cast<void*>(subtitle));
+    return controller.AddObjData(Symbol(name), subtitle);
+}
+
+int32_t LanguageRes::AddToChore(AttachToControllerInfo& context)
+{
+    ChoreAgentInst* agentInst = context.mpAgentInst;
+    ChoreResource* resource = context.mpResource;
+    PlaybackController* lineController = context.mpController;
+    if (agentInst == nullptr || resource == nullptr || lineController == nullptr)
+        return eMetaOp_Skipped;
+    LanguageDB* db = nullptr;
+    LanguageRes* line = LanguageDB::FindLanguageRes(mID, &db, mIDAlias != 0);
+    if (line == nullptr)
+        return eMetaOp_Skipped;
+
+    const Ptr<PlaybackController> keep(lineController);
+    lineController->SetPriority(kLinePriority);
+    const bool buffers = LipSync2::AreLineBuffersEnabled();
+    float length = lineController->mLength;
+    if (buffers)
+        length -= LipSync2::GetLineBufferTimeA() + LipSync2::GetLineBufferTimeB();
+    Ptr<PlaybackController> voice;
+    if (buffers)
+    {
+        voice = MakeLineChildController(*lineController, *resource, length);
+        if (voice)
+            SyncVoiceController(*agentInst, *resource, voice);
+    }
+    lineController->mFlags.Set(PlaybackController::eController_Voice);
+    PlaybackController& effectiveController = voice ? *voice : *lineController;
+    AttachToControllerInfo effective = context;
+    effective.mpController = &effectiveController;
+
+    TagDialogInstance(effectiveController);
+    AddLineSubtitle(effectiveController, *agentInst, *resource, *line, db);
+
+    Agent* agent = agentInst->GetAgent();
+    if (agent == nullptr)
+        return eMetaOp_Succeed;
+    const bool silent = line->mFlags.Test(eFlag_IsSilent);
+    if ((resource->GetFlags() & kNoLipSyncResourceFlags) == 0)
+        StartLipSync(*agent, line->GetAnimation(), effective);
+    if (!silent)
+        StartVoice(*line, effective);
+    return eMetaOp_Succeed;
+}
+
+int32_t LanguageResAttachToController(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (pObj == nullptr || pUserData == nullptr)
+        return eMetaOp_Skipped;
+    auto* context = dynamic_cast<AttachToControllerInfo*>(static_cast<ChoreAttachRequest*>(pUserData));
+    return context != nullptr ? static_cast<LanguageRes*>(pObj)->AddToChore(*context) : eMetaOp_Skipped;
+}
