@@ -9,6 +9,7 @@
 #include "chore/ChoreScriptFunctions.h"
 #include "chore/ChoreSharedStatics.h"
 #include "chore/IdleManager.h"
+#include "chore/StyleGuide.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
@@ -84,6 +85,7 @@ bool ReleaseGlobalPrefsObjects()
 
 bool UnregisterPrefsCallbacks()
 {
+    StyleGuide::UnregisterPreviewCallbacks();
     PropertySet::UnregisterGlobalPrefsCallbacks();
     return true;
 }

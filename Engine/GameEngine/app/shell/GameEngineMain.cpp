@@ -8,6 +8,7 @@
 #include "app/shell/EngineSteps.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/MessageLoop.h"
+#include "chore/StyleGuide.h"
 #include "core/diag/EventLogger.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
@@ -89,6 +90,7 @@ static void InstallDialogPrefsHooks()
     dialogs.enableDlgSystem = &EnableDlgSystem;
     dialogs.setDlgDebugging = &SetDlgDebugging;
     dialogs.setChoicePresentation = &OnChoicePresentationPropsChanged;
+    dialogs.registerStyleGuidePreviewCallbacks = &StyleGuide::RegisterPreviewCallbacks;
 }
 
 int GameEngine::Main(const char* commandLine)
