@@ -12,6 +12,8 @@
 #include "app/shell/GameEngineState.h"
 #include "chore/ChoreScriptFunctions.h"
 #include "chore/ChoreSharedStatics.h"
+#include "chore/PaletteClassStatus.h"
+#include "chore/StyleSwitches.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
@@ -195,6 +197,7 @@ bool StartSceneLayer()
     StartSceneLayerRows();
     InstallMoverRouting();
     InstallSubtitleCallbackClearing();
+    InstallPaletteStatusHooks();
     ContributeIdleSlotDefaultsScriptFunctions();
     ContributeControllerScriptFunctions();
     ContributeAnimationScriptFunctions();
@@ -206,6 +209,7 @@ bool StartSceneLayer()
 bool LoadAgentModulePropertySets()
 {
     LoadModulePropertySets();
+    ReadUseNewStyleIdles();
     return true;
 }
 
