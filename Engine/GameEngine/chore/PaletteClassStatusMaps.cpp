@@ -147,12 +147,6 @@ bool SameClip(const AnimOrChore& a, const AnimOrChore& b)
         return address == b.GetResourceAddress();
     return a.GetName() == b.GetName();
 }
-
-const Symbol* const kDialogClearedStyleKeys[] = {
-    &PropertyKeys::StyleIdle,  &PropertyKeys::StyleGuide,  &PropertyKeys::StyleIdle2, &PropertyKeys::StyleGuide2,
-    &PropertyKeys::StyleIdle3, &PropertyKeys::StyleGuide3, &PropertyKeys::StyleIdle4, &PropertyKeys::StyleGuide4,
-    &PropertyKeys::StyleIdle5, &PropertyKeys::StyleGuide5,
-};
 } // namespace
 
 ActingPaletteClass::PaletteClassStatus* ActingPaletteClass::FindStatus(int32_t kind, Agent* pAgent)
@@ -266,7 +260,7 @@ void ActingPaletteClass::StopAllStatusForDialog(int32_t dialogID)
             if (props == nullptr)
                 continue;
             SetStyleIdlesOnKey(props, false);
-            for (const Symbol* key : kDialogClearedStyleKeys)
+            for (const Symbol* key : kStyleSlotKeys)
                 props->SetKeyValue(*key, String());
         }
     PurgeFinishedStatus();

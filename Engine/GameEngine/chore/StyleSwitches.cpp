@@ -4,6 +4,12 @@
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
 
+const Symbol* const kStyleSlotKeys[kStyleSlotKeyCount] = {
+    &PropertyKeys::StyleIdle,  &PropertyKeys::StyleGuide,  &PropertyKeys::StyleIdle2, &PropertyKeys::StyleGuide2,
+    &PropertyKeys::StyleIdle3, &PropertyKeys::StyleGuide3, &PropertyKeys::StyleIdle4, &PropertyKeys::StyleGuide4,
+    &PropertyKeys::StyleIdle5, &PropertyKeys::StyleGuide5,
+};
+
 namespace
 {
 struct StyleSwitchState

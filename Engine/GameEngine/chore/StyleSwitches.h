@@ -9,8 +9,12 @@
 #include <cstdint>
 
 class PropertySet;
+class Symbol;
 
 inline constexpr int32_t kStyleIdleSlots = 5;
+// The slots' idle and guide keys, slot 1 first, each slot's idle key before its guide key.
+inline constexpr int32_t kStyleSlotKeyCount = 2 * kStyleIdleSlots;
+extern const Symbol* const kStyleSlotKeys[kStyleSlotKeyCount];
 
 // Copies "Use New Style Idles" of the global preferences when they load and hold it as a bool;
 // leaves the switch as it is otherwise.
