@@ -115,9 +115,31 @@ float StopFadeTime()
     return IsUnsetStyleIdleTime(time) ? -1.0f : time;
 }
 
+// A stop request: the slot's current status fades out over the preferences' out override.
+bool StopSlotStatus(PaletteClassStatus* current)
+{
+    if (current != nullptr)
+        current->Stop(StopFadeTime());
+    return true;
+}
+
+// Null when no status can be had.
+PaletteClassStatus* NewSlotStatus(int32_t mode, int32_t groupID, int32_t dialogID)
+{
+    auto* status = new PaletteClassStatus();
+    if (status == nullptr)
+        return nullptr;
+    status->mMode = mode;
+    status->mPaletteGroupID = groupID;
+    status->mDialogID = dialogID;
+    return status;
+}
+
 // The new status of a slot over its previous one, stepped once.
 bool StartStatus(int32_t kind, StatusMap& map, Agent& agent, PaletteClassStatus* status, PaletteClassStatus* previous)
 {
+    if (status == nullptr)
+        return false;
     if (previous != nullptr && previous->mState == PaletteClassStatus::eState_Finished)
         previous = nullptr;
     AppendStatus(map, agent, status);
@@ -183,19 +205,13 @@ bool ActingPaletteClass::SetStatusPaletteClass(int32_t kind, Agent* pAgent, cons
         current->ApplyGroupChange();
     }
     if (pClass == nullptr)
+        return StopSlotStatus(current);
+    PaletteClassStatus* status = NewSlotStatus(PaletteClassStatus::eMode_Class, groupID, dialogID);
+    if (status != nullptr)
     {
-        if (current != nullptr)
-            current->Stop(StopFadeTime());
-        return true;
+        status->mpPaletteClass = pClass;
+        status->mhStyleGuide = hGuide;
     }
-    auto* status = new PaletteClassStatus();
-    if (status == nullptr)
-        return false;
-    status->mpPaletteClass = pClass;
-    status->mPaletteGroupID = groupID;
-    status->mDialogID = dialogID;
-    status->mhStyleGuide = hGuide;
-    status->mMode = PaletteClassStatus::eMode_Class;
     return StartStatus(kind, *map, *pAgent, status, current);
 }
 
@@ -210,18 +226,10 @@ bool ActingPaletteClass::SetStatusResource(int32_t kind, Agent* pAgent, const An
         current->mResource.GetName() != Symbol() && SameClip(current->mResource, resource))
         return false;
     if (resource.GetName() == Symbol())
-    {
-        if (current != nullptr)
-            current->Stop(StopFadeTime());
-        return true;
-    }
-    auto* status = new PaletteClassStatus();
-    if (status == nullptr)
-        return false;
-    status->mPaletteGroupID = UID::kInvalidUniqueID;
-    status->mDialogID = dialogID;
-    status->mResource = resource;
-    status->mMode = PaletteClassStatus::eMode_Resource;
+        return StopSlotStatus(current);
+    PaletteClassStatus* status = NewSlotStatus(PaletteClassStatus::eMode_Resource, UID::kInvalidUniqueID, dialogID);
+    if (status != nullptr)
+        status->mResource = resource;
     return StartStatus(kind, *map, *pAgent, status, current);
 }
 
