@@ -133,6 +133,7 @@ void ActingPaletteClass::TakeOwned(ActingPaletteClass& other) noexcept
 
 ActingPaletteClass::~ActingPaletteClass()
 {
+    DeleteStatusOfClass(this);
     DeleteOwned();
 }
 

@@ -12,6 +12,9 @@
 #include "containers/DCArray.h"
 #include "core/object/Ptr.h"
 
+class Agent;
+class StyleGuide;
+
 class ActingPaletteClass : public UID::Generator, public UID::Owner, public ActingOverridablePropOwner
 {
 public:
@@ -61,6 +64,27 @@ public:
     // with a new id of its own from the owner's generator.
     static void CopyFrom(const ActingPaletteClass& source, ActingPaletteClass& destination, UID::Generator& owner,
                          const Handle<PropertySet>& hParent);
+
+    // The run-time record of one style idle slot of one agent (chore/PaletteClassStatus.h), and
+    // the status operations over the four slot maps (chore/PaletteClassStatusMaps.cpp).
+    class PaletteClassStatus;
+    static constexpr int32_t kStatusSlotKinds = 4;
+    // Makes the agent's slot `kind` (1 to 4) play the class's group (-1: the default group), or
+    // stops it when the class is null. False only when nothing changes.
+    static bool SetStatusPaletteClass(int32_t kind, Agent* pAgent, const Handle<StyleGuide>& hGuide,
+                                      ActingPaletteClass* pClass, bool flag, int32_t groupID, int32_t dialogID);
+    // The same for one animation or chore; an empty one stops the slot.
+    static bool SetStatusResource(int32_t kind, Agent* pAgent, const AnimOrChore& resource, bool flag,
+                                  int32_t dialogID);
+    // The current status of the agent's slot, or null.
+    static PaletteClassStatus* FindStatus(int32_t kind, Agent* pAgent);
+    static void UpdateAllStatus(float timeStep);
+    static void StopAllStatusForDialog(int32_t dialogID);
+    static void DeleteAllStatus();
+    static void PurgeFinishedStatus();
+    static int32_t CountStatus();
+    // Deletes every status that plays a group of the class (a class going away).
+    static void DeleteStatusOfClass(const ActingPaletteClass* pClass);
 
     String mName;
     DCArray<Ptr<ActingPalette>> mPalettePtrs;

@@ -51,6 +51,13 @@ public:
     AnimOrChore mTransitionOut;
     float mRandomAutoMin = 0.0f;
     float mRandomAutoMax = 0.0f;
+
+    // The group's own idle transition override (0 or more), else the preferences' "Style Idle
+    // Transition Time" (0.5 s when missing), with `usedDefault` saying which.
+    float GetIdleTransitionTime(bool& usedDefault) const;
+    // The fade between two groups (either may be null): the destination's own override wins,
+    // else the source decides (its override, or the default).
+    static float FindTransitionTime(const ActingPaletteGroup* from, const ActingPaletteGroup* to);
 };
 
 inline void PtrModifyRefCount(ActingPaletteGroup*, int) {}

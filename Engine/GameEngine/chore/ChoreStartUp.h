@@ -16,6 +16,7 @@
 #include "chore/ChoreTypes.h"
 #include "chore/IdleManager.h"
 #include "chore/IdleSlotDefaults.h"
+#include "chore/PaletteClassStatus.h"
 #include "chore/SoundEventChorePlayer.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
@@ -44,6 +45,7 @@ inline constexpr std::array kChoreOwnStartUpRows{
     EngineStartUpRow{"idle slot defaults", &RegisterIdleSlotDefaultsTypes, &ContributeIdleSlotDefaultsScriptFunctions,
                      &RemoveIdleSlotDefaultsScriptFunctions},
     EngineStartUpRow{"idles", &RegisterIdleTypes, nullptr, &StopIdles},
+    EngineStartUpRow{"palette class statuses", nullptr, &InstallPaletteStatusHooks, &StopPaletteStatuses},
     EngineStartUpRow{"controller script functions", nullptr, &ContributeControllerScriptFunctions,
                      &RemoveControllerScriptFunctions},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},

@@ -12,6 +12,7 @@
 #include "core/text/String.h"
 
 class MergeInGuideInfo;
+class ResourceConcreteLocation;
 
 class StyleGuide : public UID::Generator, public ActingOverridablePropOwner
 {
@@ -48,6 +49,14 @@ public:
     // Adds the classes of the record's guide (a MergeInMoodInfo: only the named ones; an exact
     // MergeInGuideInfo also takes the guide-level values); nothing when that guide does not load.
     void MergeIn(MergeInGuideInfo& info);
+
+    // Writes the project's acting defaults ("project_auto_acting.prop") into the location, merged
+    // into a file already there (chore/ActingProjectProps.cpp). False when nothing could be written.
+    static bool CreateProjectProps(const Ptr<ResourceConcreteLocation>& location);
+    // The preferences' look-at keys drive the look-at switches (chore/ActingProjectProps.h) from
+    // start-up, once the project's files joined the preferences, to shutdown.
+    static void RegisterPreviewCallbacks();
+    static void UnregisterPreviewCallbacks();
 
     int32_t mDefPaletteClassID = -1;
     bool mbGeneratesLookAts = true;

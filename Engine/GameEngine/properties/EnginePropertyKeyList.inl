@@ -398,6 +398,8 @@ PROPERTY_KEY(TalkingIdleTransitionTime, "Talking Idle Transition Time", ActingPr
 PROPERTY_KEY(UseNewAutoActing, "Use New Auto Acting", ActingProject)
 PROPERTY_KEY(ValidateEmbeddedCommandsOnEntry, "Validate embedded commands on entry", ActingProject)
 PROPERTY_KEY(ValidateVoiceBeforeAutoActing, "Validate Voice before Auto-acting", ActingProject)
+PROPERTY_KEY(StyleGuidePreviewAgent, "Style Guide Preview Agent", ActingProject)
+PROPERTY_KEY(StyleGuidePreviewLipSync, "Style Guide Preview Lip Sync", ActingProject)
 
 PROPERTY_KEY(ActTuningPlayAnimOrChoreIntensityContributionMultiplierRange, "Act Tuning Play Anim Or Chore- Intensity- Contribution Multiplier Range", ActingResources)
 PROPERTY_KEY(ActTuningPlayAnimOrChoreIntensityScaleMultiplierRange, "Act Tuning Play Anim Or Chore- Intensity- Scale Multiplier Range", ActingResources)
@@ -411,6 +413,7 @@ PROPERTY_KEY(PreDelay, "Pre-Delay", ActingResources)
 PROPERTY_KEY(Priority, "Priority", ActingResources)
 PROPERTY_KEY(ResourceGroups, "Resource Groups", ActingResources)
 PROPERTY_KEY(ScaleRange, "Scale Range", ActingResources)
+PROPERTY_KEY(TransitionMapMap, "Transition Map- Map", ActingResources)
 
 PROPERTY_KEY(StyleBaseIdle, "Style Base Idle", Style)
 PROPERTY_KEY(StyleGuide, "Style Guide", Style)

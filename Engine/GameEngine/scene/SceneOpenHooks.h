@@ -7,7 +7,7 @@
 //
 // Main thread only.
 
-// Filled by acting (waiting for its owner).
+// Filled by the palette class statuses (chore/PaletteClassStatusMaps.cpp).
 struct SceneOpenActingHooks
 {
     // Before an open and when every scene is removed, first (StopSceneActivities); empty: nothing.

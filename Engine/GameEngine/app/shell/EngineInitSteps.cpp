@@ -13,6 +13,8 @@
 #include "app/shell/GameEngineState.h"
 #include "chore/ChoreScriptFunctions.h"
 #include "chore/ChoreSharedStatics.h"
+#include "chore/PaletteClassStatus.h"
+#include "chore/StyleSwitches.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
@@ -198,6 +200,7 @@ bool StartSceneLayer()
     InstallMoverRouting();
     InstallSubtitleCallbackClearing();
     InstallSubtitleHooks();
+    InstallPaletteStatusHooks();
     ContributeIdleSlotDefaultsScriptFunctions();
     ContributeControllerScriptFunctions();
     ContributeAnimationScriptFunctions();
@@ -209,6 +212,7 @@ bool StartSceneLayer()
 bool LoadAgentModulePropertySets()
 {
     LoadModulePropertySets();
+    ReadUseNewStyleIdles();
     return true;
 }
 

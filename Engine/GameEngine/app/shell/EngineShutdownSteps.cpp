@@ -10,6 +10,8 @@
 #include "chore/ChoreScriptFunctions.h"
 #include "chore/ChoreSharedStatics.h"
 #include "chore/IdleManager.h"
+#include "chore/PaletteClassStatus.h"
+#include "chore/StyleGuide.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
@@ -86,6 +88,7 @@ bool ReleaseGlobalPrefsObjects()
 
 bool UnregisterPrefsCallbacks()
 {
+    StyleGuide::UnregisterPreviewCallbacks();
     PropertySet::UnregisterGlobalPrefsCallbacks();
     return true;
 }
@@ -126,6 +129,7 @@ bool StopSceneLayer()
     RemoveMoverRouting();
     RemoveSubtitleCallbackClearing();
     RemoveSubtitleHooks();
+    RemovePaletteStatusHooks();
     RemoveIdleSlotDefaultsScriptFunctions();
     RemoveControllerScriptFunctions();
     StopSceneLayerRows();
@@ -247,7 +251,8 @@ const EngineStep kShutdownSteps[] = {
      nullptr},
     {"18", "ShutdownScripting, LuaRef::ClearAll", "script", &ShutdownScriptHost, nullptr},
     {"19", "VarnNetDestroy", "network", &EngineStepStandIn, nullptr},
-    {"20", "ActingPaletteClass::DeleteAllStatus", "chore", &EngineStepStandIn, nullptr},
+    {"20", "ActingPaletteClass::DeleteAllStatus", "chore", &EngineStepCall<&ActingPaletteClass::DeleteAllStatus>,
+     nullptr},
     {"21", "legacy dialog update, DialogManager::TouchGlobalProps", "dialog", &EngineStepStandIn, nullptr},
     {"22", "DestroyDialogGlobalProps, DlgManager::Destroy", "dialog", &EngineStepCall<&DlgManager::Destroy>, nullptr},
     {"23", "runtime game logic released", "scene", &EngineStepCall<&GameLogic::Shutdown>, nullptr},

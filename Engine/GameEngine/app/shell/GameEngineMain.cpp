@@ -9,6 +9,8 @@
 #include "app/shell/EngineSteps.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/MessageLoop.h"
+#include "chore/PaletteClassStatus.h"
+#include "chore/StyleGuide.h"
 #include "core/diag/EventLogger.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
@@ -90,6 +92,9 @@ static void InstallDialogPrefsHooks()
     dialogs.enableDlgSystem = &EnableDlgSystem;
     dialogs.setDlgDebugging = &SetDlgDebugging;
     dialogs.setChoicePresentation = &OnChoicePresentationPropsChanged;
+    dialogs.registerStyleGuidePreviewCallbacks = &StyleGuide::RegisterPreviewCallbacks;
+    // The palettes' special transition compares the game name the scripts set.
+    GetPaletteSpecialTransition().mpGetGameName = &GameEngine::GetGameName;
 }
 
 int GameEngine::Main(const char* commandLine)
