@@ -75,6 +75,14 @@ DlgContext::DlgContext(const Handle<Dlg>& dialog, int32_t mode, UID::Generator* 
     mUserTable = MakeDlgUserTable();
 }
 
+DlgContext::DlgContext(const Handle<Dlg>& dialog, int32_t mode, const Handle<PropertySet>& state,
+                       const DCArray<Ptr<DlgContextVisitor>>& visitors)
+    : DlgContext(dialog, mode, nullptr, state.GetHandleObjectInfo() != nullptr ? state.GetObject() : nullptr)
+{
+    for (int32_t i = 0; i < visitors.GetSize(); ++i)
+        InsertVisitor(visitors[i]);
+}
+
 DlgContext::DlgContext(const DlgContext& parent, const Handle<Dlg>& dialog)
     : UID::Owner(parent), mpStateProps(parent.mpStateProps), mpRunPropsHolder(HoldOnce(parent.mpRunPropsHolder)),
       mpRequestListHolder(HoldOnce(parent.mpRequestListHolder)), mMode(parent.mMode), mhDlg(parent.mhDlg),
@@ -101,15 +109,20 @@ void DlgContext::Accept(const Ptr<DlgContextVisitor>&) {}
 Ptr<DlgContextVisitor> DlgContext::AddVisitor(DlgContextVisitorFactory& factory)
 {
     Ptr<DlgContextVisitor> visitor = factory.Create();
+    InsertVisitor(visitor);
+    return visitor;
+}
+
+void DlgContext::InsertVisitor(const Ptr<DlgContextVisitor>& visitor)
+{
     if (visitor == nullptr)
-        return visitor;
+        return;
     int32_t at = 0;
     while (at < mVisitors.GetSize() && mVisitors[at].Get() < visitor.Get())
         ++at;
     if (at < mVisitors.GetSize() && mVisitors[at].Get() == visitor.Get())
-        return visitor;
+        return;
     mVisitors.AddElement(at, nullptr, &visitor, nullptr);
-    return visitor;
 }
 
 void DlgContext::RunVisitors()
