@@ -43,6 +43,19 @@ public:
     virtual bool PeekNextChild(DlgObjID&) { return false; }
     // Undoes what the node started.
     virtual void OnStop() {}
+    // The node's downstream demand, from the child that would run next when there is one and it
+    // passes, else from the node's next node; false when the node is gone.
+    bool EvaluateDownstream() override;
+
+    // The node's persistent state in the run's state set: kinds that keep one (sequences) read,
+    // write and test it and make its keys; this base keeps none.
+    virtual void LoadState() {}
+    virtual void SaveState() {}
+    virtual bool HasSavedState() { return false; }
+    virtual void RegisterStateKeys() {}
+    // Asks the dialog's preload data to queue what the content after the node needs, over the
+    // node's "Preload - Seconds of Content" (0 when absent); nothing without preload data.
+    virtual void RequestPreload();
 
     DlgNode* GetNode() const { return mpNode.Get(); }
     int32_t GetState() const { return mState; }
