@@ -88,7 +88,8 @@ DlgContext::DlgContext(const DlgContext& parent, const Handle<Dlg>& dialog)
       mpRequestListHolder(HoldOnce(parent.mpRequestListHolder)), mMode(parent.mMode), mhDlg(parent.mhDlg),
       mVisitors(parent.mVisitors), mUserTable(parent.mUserTable)
 {
-    if (dialog.GetHandleObjectInfo() != nullptr)
+    // Nodes are mostly made for their parent's own dialog: the lock stays where it is.
+    if (dialog.GetHandleObjectInfo() != nullptr && dialog.GetHandleObjectInfo() != mhDlg.GetHandleObjectInfo())
         mhDlg = dialog;
 }
 
@@ -136,7 +137,11 @@ void DlgContext::RunVisitors()
 
 void DlgContext::RunVisitorsOnce()
 {
-    if (!mbVisited)
+    if (mbVisited)
+        return;
+    if (mVisitors.GetSize() == 0)
+        mbVisited = true;
+    else
         RunVisitors();
 }
 
@@ -172,7 +177,10 @@ DlgRequestList* DlgContext::GetRequestList()
 void DlgContext::SetNodeCountRemaining(int32_t count)
 {
     if (PropertySet* props = GetRunProps())
+    {
         props->SetKeyValue(DlgRunKeys::kNodeCountRemaining, count);
+        mpRunPropsHolder->mbNodeCountSet = true;
+    }
 }
 
 int32_t DlgContext::GetNodeCountRemaining()
@@ -184,6 +192,8 @@ int32_t DlgContext::GetNodeCountRemaining()
 
 int32_t DlgContext::ConsumeNodeCount()
 {
+    if (mpRunPropsHolder == nullptr || !mpRunPropsHolder->mbNodeCountSet)
+        return kDlgNoNodeLimit;
     PropertySet* props = GetRunProps();
     int32_t* count = props != nullptr ? props->GetKeyValue<int32_t>(DlgRunKeys::kNodeCountRemaining) : nullptr;
     if (count == nullptr || *count == kDlgNoNodeLimit)

@@ -55,6 +55,8 @@ public:
     PropertySet* GetRunProps();
 
     int32_t mRefCount = 0;
+    // Whether the run was ever given a node budget: without one, taking a node looks up nothing.
+    bool mbNodeCountSet = false;
 
 private:
     PropertySet* mpRunProps = nullptr;

@@ -183,25 +183,47 @@ void DlgNodeInstance::FireNodeCallback(bool begin)
     DlgNode* node = GetNode();
     if (GetMode() != eDlgMode_Execute || node == nullptr)
         return;
+    const int32_t kind = node->GetType();
+    // Most nodes have no function to call: nothing is looked up for them.
+    if (!HasDlgNodeCallback(begin, kind))
+        return;
+    static const String sNoName;
     Dlg* dialog = GetDlg();
-    FireDlgNodeCallback(begin, node->GetType(), dialog != nullptr ? dialog->mName : String(), node->mDlgObjID, GetID(),
+    FireDlgNodeCallback(begin, kind, dialog != nullptr ? dialog->mName : sNoName, node->mDlgObjID, GetID(),
                         GetVisitCount(node->mDlgObjID));
 }
 
 void DlgSetCallbackNodeBegin(int32_t kind, const String& functionName)
 {
     DlgNodeCallbacks().mBegin[kind] = functionName;
+    gDlgAnyNodeCallback = true;
 }
 
 void DlgSetCallbackNodeEnd(int32_t kind, const String& functionName)
 {
     DlgNodeCallbacks().mEnd[kind] = functionName;
+    gDlgAnyNodeCallback = true;
 }
 
 void ClearDlgNodeCallbacks()
 {
     DlgNodeCallbacks().mBegin.clear();
     DlgNodeCallbacks().mEnd.clear();
+    gDlgAnyNodeCallback = false;
+}
+
+bool HasDlgNodeCallback(bool begin, int32_t kind)
+{
+    const Map<int, String>& map = begin ? DlgNodeCallbacks().mBegin : DlgNodeCallbacks().mEnd;
+    if (map.empty())
+        return false;
+    const auto own = map.find(kind);
+    if (own != map.end() && !own->second.empty())
+        return true;
+    if (kind == kDlgCallbackChoiceTaken || kind == kDlgCallbackCaseTaken)
+        return false;
+    const auto any = map.find(kDlgCallbackAnyNode);
+    return any != map.end() && !any->second.empty();
 }
 
 void FireDlgNodeCallback(bool begin, int32_t kind, const String& dialogName, const DlgObjID& id, int32_t instance,

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/memory/PooledAllocation.h"
 #include "core/object/WeakPtr.h"
 #include "dlg/DlgContext.h"
 #include "dlg/DlgVisibility.h"
@@ -23,9 +24,16 @@ enum DlgNodeInstanceState : int32_t
     eDlgNodeState_Terminated = 4,
 };
 
+// Whether any node callback was registered since the callbacks were last cleared: while none was,
+// a node passes without looking for one.
+inline bool gDlgAnyNodeCallback = false;
+
 class DlgNodeInstance : public DlgContext, public WeakPointerID, public DlgVisibilityConditionsOwnerInstance
 {
 public:
+    // A run makes and drops one per node it passes.
+    POOLED_ALLOCATION("DlgNodeInstance");
+
     // A context of the parent's run for the node; a non-empty handle replaces the parent's dialog.
     DlgNodeInstance(const Ptr<DlgContext>& parent, const Handle<Dlg>& dialog, DlgNode* pNode);
     ~DlgNodeInstance() override;
@@ -70,8 +78,16 @@ public:
     bool RunStepPrologue(bool testVisibility);
 
     // In execute mode with the node present: the scripts' node-begin and node-end functions.
-    void FireBeginCallback() { FireNodeCallback(true); }
-    void FireEndCallback() { FireNodeCallback(false); }
+    void FireBeginCallback()
+    {
+        if (gDlgAnyNodeCallback)
+            FireNodeCallback(true);
+    }
+    void FireEndCallback()
+    {
+        if (gDlgAnyNodeCallback)
+            FireNodeCallback(false);
+    }
 
 protected:
     void SetState(int32_t state) { mState = state; }
@@ -102,6 +118,8 @@ DlgNodeInstance* MakeDlgNodeInstance(DlgContext* pParent, const Handle<Dlg>& dia
 void DlgSetCallbackNodeBegin(int32_t kind, const String& functionName);
 void DlgSetCallbackNodeEnd(int32_t kind, const String& functionName);
 void ClearDlgNodeCallbacks();
+// Whether FireDlgNodeCallback would run any function for the kind.
+bool HasDlgNodeCallback(bool begin, int32_t kind);
 // Runs the kind's function, then the any-node function (not for 23 and 24), each with the dialog's
 // name, "dlg_id: <id>", the instance id and the count.
 void FireDlgNodeCallback(bool begin, int32_t kind, const String& dialogName, const DlgObjID& id, int32_t instance,
