@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "DlgTestSupport.h"
+#include "dlg/DlgRuleSerialize.h"
+#include "scene/logic/Rules.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
 namespace
@@ -247,4 +249,35 @@ TEST(DlgLanguageTest, ASideFileDialogPointsAtItsLanguagesDatabaseAndNeverAtAPath
     EXPECT_TRUE(embedded.mhLangDBSideFile.IsEmpty());
     EXPECT_EQ(Dlg::FindByLangDB(&embedded.mLangDB), &embedded);
 }
+TEST(DlgFormatTest, ARuleGoesThroughBothStreamPassesAndBackAndNullsFail)
+{
+    Rule rule;
+    rule.mName = "visible when";
+    rule.mRuntimePropName = "rule_state.prop";
+    rule.mAgentCategory = "actors";
+    int32_t result = 0;
+    const Bytes bytes = WriteStreamWith(
+        [&](MetaStream& stream) {
+            const int32_t first = SerializeRule(&stream, &rule);
+            return first == eMetaOp_Succeed ? SerializeRuleComplete(&stream, &rule) : first;
+        },
+        &result);
+    ASSERT_EQ(result, eMetaOp_Succeed);
+    Rule read;
+    ASSERT_EQ(ReadStreamWith(bytes,
+                             [&](MetaStream& stream) {
+                                 const int32_t first = SerializeRule(&stream, &read);
+                                 return first == eMetaOp_Succeed ? SerializeRuleComplete(&stream, &read) : first;
+                             }),
+              eMetaOp_Succeed);
+    EXPECT_EQ(read.mName, rule.mName);
+    EXPECT_EQ(read.mRuntimePropName, rule.mRuntimePropName);
+    EXPECT_EQ(read.mAgentCategory, rule.mAgentCategory);
+    MetaStream unattached;
+    EXPECT_EQ(SerializeRule(nullptr, &rule), eMetaOp_Fail);
+    EXPECT_EQ(SerializeRule(&unattached, nullptr), eMetaOp_Fail);
+    EXPECT_EQ(SerializeRuleComplete(nullptr, &rule), eMetaOp_Fail);
+    EXPECT_EQ(SerializeRuleComplete(&unattached, nullptr), eMetaOp_Fail);
+}
+
 } // namespace

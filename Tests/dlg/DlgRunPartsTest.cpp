@@ -7,6 +7,7 @@
 
 #include "address/ResourceConcreteLocation.h"
 #include "properties/PropertyFileIO.h"
+#include "scene/RuntimePropertySets.h"
 #include "support/ConsoleCapture.h"
 #include "support/TestFolderLocation.h"
 
@@ -162,6 +163,40 @@ TEST_F(DlgContextTest, ClearingTheRuntimeStateForgetsEveryCount)
     EXPECT_EQ(DlgGetExecutionCount(nullptr, E2EDialog::ID("a")), 1);
     DlgManager::Get()->ClearRuntimeState();
     EXPECT_EQ(DlgGetExecutionCount(nullptr, E2EDialog::ID("a")), 0);
+}
+class DlgNodeVisitCounter final : public DlgContextVisitor
+{
+public:
+    void VisitNodeInstance(const Ptr<DlgNodeInstance>&) override { ++mVisits; }
+    int32_t mVisits = 0;
+};
+
+TEST_F(DlgContextTest, AContextGivenAStateHandleAndVisitorsCountsThereAndIsVisited)
+{
+    const Handle<Dlg> dialog = MakeDialog("state_handle_test.dlog");
+    DlgNode* s = Add<DlgNodeStart>(dialog, "S", nullptr);
+    Add<DlgNodeExit>(dialog, "X", Add<DlgNodeMarker>(dialog, "M", s));
+    const ResourceAddress stateAddress{Symbol("state_handle_test_state.prop")};
+    mAddresses.push_back(stateAddress);
+    const Handle<PropertySet> state = GetOrCreateCachePropertySet(stateAddress.GetResourceName());
+    ASSERT_NE(state.GetObject(), nullptr);
+    Ptr<DlgContextVisitor> counter(new (std::nothrow) DlgNodeVisitCounter());
+    DCArray<Ptr<DlgContextVisitor>> visitors;
+    visitors.Push(counter);
+    visitors.Push(counter);
+    Ptr<DlgContext> context(new (std::nothrow) DlgContext(dialog, eDlgMode_EvaluateAndCount, state, visitors));
+    EXPECT_EQ(context->GetStateProps(), state.GetObject());
+    DlgManager::Get()->EvaluateFrom(context, E2EDialog::ID("S"), DlgObjID());
+    // Once per node instance, though the visitor was given twice.
+    EXPECT_EQ(static_cast<DlgNodeVisitCounter*>(counter.Get())->mVisits, 3);
+    EXPECT_EQ(DlgGetExecutionCount(state.GetObject(), E2EDialog::ID("M")), 1);
+    EXPECT_EQ(DlgGetExecutionCount(nullptr, E2EDialog::ID("M")), 0);
+
+    Ptr<DlgContext> defaulted(new (std::nothrow) DlgContext(dialog, eDlgMode_Evaluate, Handle<PropertySet>(),
+                                                            DCArray<Ptr<DlgContextVisitor>>()));
+    EXPECT_EQ(defaulted->GetStateProps(), DlgManager::Get()->GetRuntimeStateProps().GetObject());
+    EXPECT_EQ(defaulted->GetMode(), eDlgMode_Evaluate);
+    EXPECT_NE(defaulted->GetID(), context->GetID());
 }
 } // namespace
 } // namespace dlgruntest

@@ -44,5 +44,7 @@ bool ResizePlainArrayStorage(void*& pStorage, int64_t count, size_t elementSize,
 
 void FreeArrayStorage(void* pStorage)
 {
-    MainHeapFree(pStorage);
+    // Most arrays that go never had a block.
+    if (pStorage != nullptr)
+        MainHeapFree(pStorage);
 }

@@ -16,6 +16,7 @@
 #include "dlg/DlgDescriptionSupport.h"
 #include "dlg/DlgNodeLink.h"
 #include "dlg/DlgObjectProps.h"
+#include "dlg/DlgRuleSerialize.h"
 #include "dlg/DlgSystemSettingsResource.h"
 #include "dlg/DlgVisibilityConditions.h"
 #include "dlg/JiraRecordManager.h"
@@ -68,7 +69,7 @@ int32_t DlgVisibilitySerialize(void* pObj, MetaClassDescription* pType, MetaMemb
     if (conditions->mFlags.Test(DlgVisibilityConditions::eHasVisRule))
     {
         if (Rule* rule = conditions->GetOrCreateVisRule())
-            GetSerializeOperation(DlgRuleType())(rule, DlgRuleType(), nullptr, stream);
+            SerializeRule(stream, rule);
     }
     if (dropRule)
     {
@@ -88,8 +89,7 @@ int32_t DlgVisibilitySerializeComplete(void* pObj, MetaClassDescription* pType, 
         conditions->mFlags.Test(DlgVisibilityConditions::eHasVisRule) &&
         (stream->IsRead() || !conditions->mpVisRule->IsEmpty()))
     {
-        if (GetSerializeCompleteOperation(DlgRuleType())(conditions->mpVisRule, DlgRuleType(), nullptr, stream) !=
-            eMetaOp_Succeed)
+        if (SerializeRuleComplete(stream, conditions->mpVisRule) != eMetaOp_Succeed)
             result = eMetaOp_Fail;
     }
     return result;

@@ -75,12 +75,21 @@ DlgContext::DlgContext(const Handle<Dlg>& dialog, int32_t mode, UID::Generator* 
     mUserTable = MakeDlgUserTable();
 }
 
+DlgContext::DlgContext(const Handle<Dlg>& dialog, int32_t mode, const Handle<PropertySet>& state,
+                       const DCArray<Ptr<DlgContextVisitor>>& visitors)
+    : DlgContext(dialog, mode, nullptr, state.GetHandleObjectInfo() != nullptr ? state.GetObject() : nullptr)
+{
+    for (int32_t i = 0; i < visitors.GetSize(); ++i)
+        InsertVisitor(visitors[i]);
+}
+
 DlgContext::DlgContext(const DlgContext& parent, const Handle<Dlg>& dialog)
     : UID::Owner(parent), mpStateProps(parent.mpStateProps), mpRunPropsHolder(HoldOnce(parent.mpRunPropsHolder)),
       mpRequestListHolder(HoldOnce(parent.mpRequestListHolder)), mMode(parent.mMode), mhDlg(parent.mhDlg),
       mVisitors(parent.mVisitors), mUserTable(parent.mUserTable)
 {
-    if (dialog.GetHandleObjectInfo() != nullptr)
+    // Nodes are mostly made for their parent's own dialog: the lock stays where it is.
+    if (dialog.GetHandleObjectInfo() != nullptr && dialog.GetHandleObjectInfo() != mhDlg.GetHandleObjectInfo())
         mhDlg = dialog;
 }
 
@@ -101,15 +110,20 @@ void DlgContext::Accept(const Ptr<DlgContextVisitor>&) {}
 Ptr<DlgContextVisitor> DlgContext::AddVisitor(DlgContextVisitorFactory& factory)
 {
     Ptr<DlgContextVisitor> visitor = factory.Create();
+    InsertVisitor(visitor);
+    return visitor;
+}
+
+void DlgContext::InsertVisitor(const Ptr<DlgContextVisitor>& visitor)
+{
     if (visitor == nullptr)
-        return visitor;
+        return;
     int32_t at = 0;
     while (at < mVisitors.GetSize() && mVisitors[at].Get() < visitor.Get())
         ++at;
     if (at < mVisitors.GetSize() && mVisitors[at].Get() == visitor.Get())
-        return visitor;
+        return;
     mVisitors.AddElement(at, nullptr, &visitor, nullptr);
-    return visitor;
 }
 
 void DlgContext::RunVisitors()
@@ -123,7 +137,11 @@ void DlgContext::RunVisitors()
 
 void DlgContext::RunVisitorsOnce()
 {
-    if (!mbVisited)
+    if (mbVisited)
+        return;
+    if (mVisitors.GetSize() == 0)
+        mbVisited = true;
+    else
         RunVisitors();
 }
 
@@ -159,7 +177,10 @@ DlgRequestList* DlgContext::GetRequestList()
 void DlgContext::SetNodeCountRemaining(int32_t count)
 {
     if (PropertySet* props = GetRunProps())
+    {
         props->SetKeyValue(DlgRunKeys::kNodeCountRemaining, count);
+        mpRunPropsHolder->mbNodeCountSet = true;
+    }
 }
 
 int32_t DlgContext::GetNodeCountRemaining()
@@ -171,6 +192,8 @@ int32_t DlgContext::GetNodeCountRemaining()
 
 int32_t DlgContext::ConsumeNodeCount()
 {
+    if (mpRunPropsHolder == nullptr || !mpRunPropsHolder->mbNodeCountSet)
+        return kDlgNoNodeLimit;
     PropertySet* props = GetRunProps();
     int32_t* count = props != nullptr ? props->GetKeyValue<int32_t>(DlgRunKeys::kNodeCountRemaining) : nullptr;
     if (count == nullptr || *count == kDlgNoNodeLimit)

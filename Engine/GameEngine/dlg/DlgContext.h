@@ -55,6 +55,8 @@ public:
     PropertySet* GetRunProps();
 
     int32_t mRefCount = 0;
+    // Whether the run was ever given a node budget: without one, taking a node looks up nothing.
+    bool mbNodeCountSet = false;
 
 private:
     PropertySet* mpRunProps = nullptr;
@@ -67,6 +69,10 @@ public:
     // manager's runtime state set), fresh holders and a new script user table.
     DlgContext(const Handle<Dlg>& dialog, int32_t mode, UID::Generator* pGenerator = nullptr,
                PropertySet* pStateProps = nullptr);
+    // The same with the state set given by handle (empty: the manager's runtime state set) and the
+    // visitors it starts with; the caller keeps the state set alive while the run lasts.
+    DlgContext(const Handle<Dlg>& dialog, int32_t mode, const Handle<PropertySet>& state,
+               const DCArray<Ptr<DlgContextVisitor>>& visitors);
     // A context of the parent's run; a non-empty handle replaces the parent's dialog.
     DlgContext(const DlgContext& parent, const Handle<Dlg>& dialog);
     DlgContext& operator=(const DlgContext&) = delete;
@@ -111,6 +117,9 @@ public:
     std::atomic<int32_t> mRefCount{0};
 
 private:
+    // Into the set ordered by address; a visitor already there is not added twice.
+    void InsertVisitor(const Ptr<DlgContextVisitor>& visitor);
+
     PropertySet* mpStateProps = nullptr;
     DlgRunPropsHolder* mpRunPropsHolder = nullptr;
     DlgRequestListHolder* mpRequestListHolder = nullptr;

@@ -8,6 +8,7 @@
 #include "dlg/DlgInstance.h"
 #include "dlg/DlgNodeInstance.h"
 #include "dlg/DlgSystemSettings.h"
+#include "dlg/DlgVisibilityConditions.h"
 #include "scene/RuntimePropertySets.h"
 #include "scene/SceneOpenHooks.h"
 #include "scene/logic/LogicGroup.h"
@@ -104,6 +105,7 @@ void DlgManager::Create()
     gpDlgManager = new (std::nothrow) DlgManager();
     if (gpDlgManager == nullptr)
         return;
+    FillDlgNodeKindMasks();
     GetSceneOpenHooks().dialogs.stopDialogs = &StopAllDialogsOfManager;
     GetScriptHostHooks().dialogs.findDlgEndCallbacks = &FindDlgInstanceEndCallbacks;
     SetDialogNodeExecutionCountHook(&CountDialogNodeExecutions);

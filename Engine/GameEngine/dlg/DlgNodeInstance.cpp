@@ -2,6 +2,7 @@
 
 #include "containers/Map.h"
 #include "dlg/Dlg.h"
+#include "dlg/DlgChildInstance.h"
 #include "dlg/DlgInstance.h"
 #include "dlg/DlgNode.h"
 #include "lua.hpp"
@@ -11,6 +12,8 @@
 
 namespace
 {
+const Symbol kDlgPreloadSecondsKey("Preload - Seconds of Content");
+
 // The callback keys of every node, of a choice taken and of a case taken.
 constexpr int32_t kDlgCallbackAnyNode = 22;
 constexpr int32_t kDlgCallbackChoiceTaken = 23;
@@ -90,6 +93,38 @@ void DlgNodeInstance::Init()
         EnsureDiedOffKey(*node, node->mDlgObjID);
 }
 
+bool DlgNodeInstance::EvaluateDownstream()
+{
+    DlgNode* node = GetNode();
+    if (node == nullptr)
+        return false;
+    const DlgDownstreamVisibilityConditions& downstream = node->mVisCond.mDownstreamVisCond;
+    // One budget for both tests.
+    int32_t budget = downstream.mMaxNumNodeEvals;
+    DlgObjID nextChild;
+    if (PeekNextChild(nextChild))
+        if (DlgChild* child = FindDlgChildOfNode(node, nextChild))
+            if (downstream.Evaluate(Ptr<DlgContext>(this), budget, node, child))
+                return true;
+    return downstream.Evaluate(Ptr<DlgContext>(this), budget, node, nullptr);
+}
+
+void DlgNodeInstance::RequestPreload()
+{
+    Dlg* dialog = GetDlg();
+    PreloadPackage::RuntimeDataDialog* preload = dialog != nullptr ? dialog->mhPreload.GetObject() : nullptr;
+    if (preload == nullptr)
+        return;
+    float seconds = 0.0f;
+    DlgNode* node = GetNode();
+    if (node != nullptr)
+        if (PropertySet* user = node->mDlgObjectProps.GetOrCreateProps(DlgObjectProps::eUserProps))
+            if (const float* value = user->GetKeyValue<float>(kDlgPreloadSecondsKey))
+                seconds = *value;
+    // Fixed arguments: no start offset, -1, a job rather than at once, on the bottom scene's clock.
+    preload->PreloadDialog(node != nullptr ? node->mDlgObjID : DlgObjID(), 0.0f, seconds, -1, false, false, true);
+}
+
 void DlgNodeInstance::GetActiveInstance(Ptr<DlgNodeInstance>& out)
 {
     out = this;
@@ -148,25 +183,47 @@ void DlgNodeInstance::FireNodeCallback(bool begin)
     DlgNode* node = GetNode();
     if (GetMode() != eDlgMode_Execute || node == nullptr)
         return;
+    const int32_t kind = node->GetType();
+    // Most nodes have no function to call: nothing is looked up for them.
+    if (!HasDlgNodeCallback(begin, kind))
+        return;
+    static const String sNoName;
     Dlg* dialog = GetDlg();
-    FireDlgNodeCallback(begin, node->GetType(), dialog != nullptr ? dialog->mName : String(), node->mDlgObjID, GetID(),
+    FireDlgNodeCallback(begin, kind, dialog != nullptr ? dialog->mName : sNoName, node->mDlgObjID, GetID(),
                         GetVisitCount(node->mDlgObjID));
 }
 
 void DlgSetCallbackNodeBegin(int32_t kind, const String& functionName)
 {
     DlgNodeCallbacks().mBegin[kind] = functionName;
+    gDlgAnyNodeCallback = true;
 }
 
 void DlgSetCallbackNodeEnd(int32_t kind, const String& functionName)
 {
     DlgNodeCallbacks().mEnd[kind] = functionName;
+    gDlgAnyNodeCallback = true;
 }
 
 void ClearDlgNodeCallbacks()
 {
     DlgNodeCallbacks().mBegin.clear();
     DlgNodeCallbacks().mEnd.clear();
+    gDlgAnyNodeCallback = false;
+}
+
+bool HasDlgNodeCallback(bool begin, int32_t kind)
+{
+    const Map<int, String>& map = begin ? DlgNodeCallbacks().mBegin : DlgNodeCallbacks().mEnd;
+    if (map.empty())
+        return false;
+    const auto own = map.find(kind);
+    if (own != map.end() && !own->second.empty())
+        return true;
+    if (kind == kDlgCallbackChoiceTaken || kind == kDlgCallbackCaseTaken)
+        return false;
+    const auto any = map.find(kDlgCallbackAnyNode);
+    return any != map.end() && !any->second.empty();
 }
 
 void FireDlgNodeCallback(bool begin, int32_t kind, const String& dialogName, const DlgObjID& id, int32_t instance,

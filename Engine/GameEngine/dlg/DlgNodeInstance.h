@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/memory/PooledAllocation.h"
 #include "core/object/WeakPtr.h"
 #include "dlg/DlgContext.h"
 #include "dlg/DlgVisibility.h"
@@ -23,9 +24,16 @@ enum DlgNodeInstanceState : int32_t
     eDlgNodeState_Terminated = 4,
 };
 
+// Whether any node callback was registered since the callbacks were last cleared: while none was,
+// a node passes without looking for one.
+inline bool gDlgAnyNodeCallback = false;
+
 class DlgNodeInstance : public DlgContext, public WeakPointerID, public DlgVisibilityConditionsOwnerInstance
 {
 public:
+    // A run makes and drops one per node it passes.
+    POOLED_ALLOCATION("DlgNodeInstance");
+
     // A context of the parent's run for the node; a non-empty handle replaces the parent's dialog.
     DlgNodeInstance(const Ptr<DlgContext>& parent, const Handle<Dlg>& dialog, DlgNode* pNode);
     ~DlgNodeInstance() override;
@@ -43,6 +51,19 @@ public:
     virtual bool PeekNextChild(DlgObjID&) { return false; }
     // Undoes what the node started.
     virtual void OnStop() {}
+    // The node's downstream demand, from the child that would run next when there is one and it
+    // passes, else from the node's next node; false when the node is gone.
+    bool EvaluateDownstream() override;
+
+    // The node's persistent state in the run's state set: kinds that keep one (sequences) read,
+    // write and test it and make its keys; this base keeps none.
+    virtual void LoadState() {}
+    virtual void SaveState() {}
+    virtual bool HasSavedState() { return false; }
+    virtual void RegisterStateKeys() {}
+    // Asks the dialog's preload data to queue what the content after the node needs, over the
+    // node's "Preload - Seconds of Content" (0 when absent); nothing without preload data.
+    virtual void RequestPreload();
 
     DlgNode* GetNode() const { return mpNode.Get(); }
     int32_t GetState() const { return mState; }
@@ -57,8 +78,16 @@ public:
     bool RunStepPrologue(bool testVisibility);
 
     // In execute mode with the node present: the scripts' node-begin and node-end functions.
-    void FireBeginCallback() { FireNodeCallback(true); }
-    void FireEndCallback() { FireNodeCallback(false); }
+    void FireBeginCallback()
+    {
+        if (gDlgAnyNodeCallback)
+            FireNodeCallback(true);
+    }
+    void FireEndCallback()
+    {
+        if (gDlgAnyNodeCallback)
+            FireNodeCallback(false);
+    }
 
 protected:
     void SetState(int32_t state) { mState = state; }
@@ -89,6 +118,8 @@ DlgNodeInstance* MakeDlgNodeInstance(DlgContext* pParent, const Handle<Dlg>& dia
 void DlgSetCallbackNodeBegin(int32_t kind, const String& functionName);
 void DlgSetCallbackNodeEnd(int32_t kind, const String& functionName);
 void ClearDlgNodeCallbacks();
+// Whether FireDlgNodeCallback would run any function for the kind.
+bool HasDlgNodeCallback(bool begin, int32_t kind);
 // Runs the kind's function, then the any-node function (not for 23 and 24), each with the dialog's
 // name, "dlg_id: <id>", the instance id and the count.
 void FireDlgNodeCallback(bool begin, int32_t kind, const String& dialogName, const DlgObjID& id, int32_t instance,

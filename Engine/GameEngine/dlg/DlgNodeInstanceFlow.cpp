@@ -49,7 +49,7 @@ bool IsDlgScriptThreadRunning(const ScriptThread* thread)
     {                                                                                     \
         return MakeDlgNodeInstance<Instance>(pParent, dialog, this);                      \
     }
-DLG_NODE_INSTANCE_MAKER(DlgNodeStart, DlgNodeInstancePassThrough)
+DLG_NODE_INSTANCE_MAKER(DlgNodeStart, DlgNodeInstanceStart)
 DLG_NODE_INSTANCE_MAKER(DlgNodeText, DlgNodeInstancePassThrough)
 DLG_NODE_INSTANCE_MAKER(DlgNodeMarker, DlgNodeInstancePassThrough)
 DLG_NODE_INSTANCE_MAKER(DlgNodeStoryBoard, DlgNodeInstancePassThrough)
@@ -74,6 +74,15 @@ int32_t DlgNodeInstancePassThrough::Update()
     if (GetMode() != eDlgMode_Evaluate)
         CountNodeVisit();
     SetState(eDlgNodeState_Finished);
+    return GetState();
+}
+
+int32_t DlgNodeInstanceStart::Update()
+{
+    const bool played = GetState() == eDlgNodeState_Entered && GetMode() == eDlgMode_Execute;
+    DlgNodeInstancePassThrough::Update();
+    if (played)
+        RequestPreload();
     return GetState();
 }
 
@@ -140,6 +149,7 @@ int32_t DlgNodeInstanceIdle::Update()
 {
     if (!RunUpdatePrologue(true))
         return GetState();
+    RequestPreload();
     if (GetState() != eDlgNodeState_Entered)
         return GetState();
     CountNodeVisit();

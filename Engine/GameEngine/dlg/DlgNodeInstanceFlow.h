@@ -11,13 +11,20 @@
 
 class ScriptThread;
 
-// Start, Text, Marker, StoryBoard, Stats and Notes: counted and finished in their first step (a
-// start node would also ask for its preload, which needs the dialog's preload data).
-class DlgNodeInstancePassThrough final : public DlgNodeInstance
+// Start, Text, Marker, StoryBoard, Stats and Notes: counted and finished in their first step.
+class DlgNodeInstancePassThrough : public DlgNodeInstance
 {
 public:
     using DlgNodeInstance::DlgNodeInstance;
     void Accept(const Ptr<DlgContextVisitor>& visitor) override;
+    int32_t Update() override;
+};
+
+// The start node passes like the others and, when played, asks for the dialog's preloads from it.
+class DlgNodeInstanceStart final : public DlgNodeInstancePassThrough
+{
+public:
+    using DlgNodeInstancePassThrough::DlgNodeInstancePassThrough;
     int32_t Update() override;
 };
 

@@ -2,13 +2,15 @@
 
 #include "properties/PropertySet.h"
 
-void DlgStatePropKeyOwner::AddStatePropKey(const DlgObjID& owner, int32_t id, const char* suffix)
+const Symbol& DlgStatePropKeyOwner::AddStatePropKey(const DlgObjID& owner, int32_t id, const char* suffix)
 {
-    if (mStatePropKeys.find(id) != mStatePropKeys.end())
-        return;
-    Symbol key = owner.mID;
-    key.Concat(suffix);
-    mStatePropKeys[id] = key;
+    const auto [at, added] = mStatePropKeys.try_emplace(id);
+    if (added)
+    {
+        at->second = owner.mID;
+        at->second.Concat(suffix);
+    }
+    return at->second;
 }
 
 const Symbol& DlgStatePropKeyOwner::GetStatePropKey(int32_t id) const

@@ -16,8 +16,9 @@ class DlgStatePropKeyOwner
 public:
     virtual ~DlgStatePropKeyOwner() = default;
 
-    // The key of the owner's id continued with the suffix, unless the id has one already.
-    void AddStatePropKey(const DlgObjID& owner, int32_t id, const char* suffix);
+    // The key of the owner's id continued with the suffix, unless the id has one already; answers
+    // the id's key either way.
+    const Symbol& AddStatePropKey(const DlgObjID& owner, int32_t id, const char* suffix);
     // The stored key, or the empty Symbol.
     const Symbol& GetStatePropKey(int32_t id) const;
     // Removes every stored key from the set.

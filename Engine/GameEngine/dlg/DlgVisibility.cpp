@@ -18,8 +18,7 @@ PropertySet* DlgStateOf(const Ptr<DlgContext>& context)
 
 Symbol EnsureDiedOffKey(DlgStatePropKeyOwner& owner, const DlgObjID& id)
 {
-    owner.AddStatePropKey(id, kDlgDiedOffStateID, kDlgDiedOffSuffix);
-    return owner.GetStatePropKey(kDlgDiedOffStateID);
+    return owner.AddStatePropKey(id, kDlgDiedOffStateID, kDlgDiedOffSuffix);
 }
 
 bool DlgVisibilityConditionsOwnerInstance::EvaluateVisibility(DlgStatePropKeyOwner* pOwner,
@@ -28,7 +27,8 @@ bool DlgVisibilityConditionsOwnerInstance::EvaluateVisibility(DlgStatePropKeyOwn
     DlgVisibilityConditions* conditions = mpConditions.Get();
     if (conditions == nullptr)
         return true;
-    if (HasDiedOffKey(pOwner, context))
+    // The died-off state matters only to conditions that die off.
+    if (conditions->mbDiesOff && HasDiedOffKey(pOwner, context))
         LoadDiedOff(pOwner, context);
     bool visible = true;
     if (conditions->mFlags.Test(DlgVisibilityConditions::eHasVisRule))

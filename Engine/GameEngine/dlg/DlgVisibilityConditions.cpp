@@ -7,17 +7,17 @@
 
 bool DlgDownstreamVisibilityConditions::HasNodeType(int32_t kind) const
 {
-    return kind >= 1 && kind <= 19 && mNodeTypeFlags.Test(1u << (kind - 1));
+    return DlgNodeKindBit(kind) != 0 && mNodeTypeFlags.Test(DlgNodeKindBit(kind));
 }
 
 void DlgDownstreamVisibilityConditions::SetNodeType(int32_t kind, bool on)
 {
-    if (kind < 1 || kind > 19)
+    if (DlgNodeKindBit(kind) == 0)
         return;
     if (on)
-        mNodeTypeFlags.Set(1u << (kind - 1));
+        mNodeTypeFlags.Set(DlgNodeKindBit(kind));
     else
-        mNodeTypeFlags.Clear(1u << (kind - 1));
+        mNodeTypeFlags.Clear(DlgNodeKindBit(kind));
 }
 
 DlgVisibilityConditions::DlgVisibilityConditions(const DlgVisibilityConditions& other) : WeakPointerID(other)

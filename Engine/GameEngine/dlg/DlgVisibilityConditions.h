@@ -8,11 +8,25 @@
 #include <cstdint>
 
 #include "core/object/Flags.h"
+#include "core/object/Ptr.h"
 #include "core/object/WeakPtr.h"
 #include "core/text/String.h"
 #include "meta/MetaFwd.h"
 
+class DlgChild;
+class DlgContext;
+class DlgNode;
 class Rule;
+
+// The downstream flag bit of node kind k (1 to 19); 0 for any other number.
+constexpr uint32_t DlgNodeKindBit(int32_t kind)
+{
+    return kind >= 1 && kind <= 19 ? 1u << (kind - 1) : 0u;
+}
+// The kind masks a downstream evaluation reads: entry k is DlgNodeKindBit(k) once the dialog
+// manager has filled the table (FillDlgNodeKindMasks), 0 before; kinds outside 0 to 31 read 0.
+uint32_t GetDlgNodeKindMask(int32_t kind);
+void FillDlgNodeKindMasks();
 
 class DlgDownstreamVisibilityConditions
 {
@@ -23,6 +37,11 @@ public:
     {
         mNodeTypeFlags.mFlags |= other.mNodeTypeFlags.mFlags;
     }
+    // Whether a node of a demanded kind is reached by an evaluation of the context's dialog from
+    // the child's chain (or, without a child, from the node's next node); true without demands,
+    // false when nothing can be evaluated. The budget is the evaluation's node budget (-999: none)
+    // and holds what is left of it afterwards (dlg/DlgDownstreamEvaluation.cpp).
+    bool Evaluate(const Ptr<DlgContext>& context, int32_t& budget, DlgNode* pNode, DlgChild* pChild) const;
 
     // Bit k-1 stands for node kind k (1 to 19); 0 means no downstream condition.
     Flags mNodeTypeFlags;

@@ -8,8 +8,9 @@
 namespace
 {
 
-// Pooled classes come in a handful of small sizes; each such size finds its size-class pool once.
-constexpr size_t kCachedSizes = 65;
+// Pooled classes come in a handful of sizes; each size up to the largest size class (768 bytes)
+// finds its size-class pool once.
+constexpr size_t kCachedSizes = 769;
 std::atomic<ObjectPool*> sPoolBySize[kCachedSizes];
 
 ObjectPool* PoolForSize(size_t size)
