@@ -9,6 +9,7 @@
 #include "language/LipSync2.h"
 #include "scene/camera/Camera.h"
 #include "scene/logic/Trigger.h"
+#include "skeleton/AnimationConstraintsModule.h"
 
 namespace
 {
@@ -16,6 +17,7 @@ namespace
 const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_camera.prop", &RegisterCameraModule},
     {"module_trigger.prop", &RegisterTriggerModule},
+    {"module_animation_constraints.prop", &RegisterAnimationConstraintsModule},
     {"module_dialog.prop", &RegisterDialogModule},
     // With the presentation set, the dialog objects' group files (dlg/DlgModulePropsFiles.h).
     {"module_dlg_choice_presentation.prop", &CreateDlgModulePropsFiles},
