@@ -5,4 +5,3 @@
 
 PENDING("BGM_HeadTurn_Value", "animated values")
 PENDING("Procedural_LookAt_Value", "animated values")
-PENDING("HandleLock<Animation>", "containers")

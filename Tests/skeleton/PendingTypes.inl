@@ -3,13 +3,8 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("InverseKinematics", "skeletons, inverse kinematics and look-at")
-PENDING("InverseKinematicsAttach", "skeletons, inverse kinematics and look-at")
-PENDING("ParticleInverseKinematics", "skeletons, inverse kinematics and look-at")
 PENDING("Procedural_LookAt", "skeletons, inverse kinematics and look-at")
 PENDING("Procedural_LookAt::Constraint", "skeletons, inverse kinematics and look-at")
 PENDING("DCArray<Procedural_LookAt::Constraint>", "containers")
 PENDING("ProceduralEyes", "skeletons, inverse kinematics and look-at")
-PENDING("InverseKinematicsBase", "skeletons, inverse kinematics and look-at")
-PENDING("InverseKinematicsDerived", "skeletons, inverse kinematics and look-at")
 PENDING("Procedural_LookAt::EnumLookAtComputeStage", "skeletons, inverse kinematics and look-at (described with Procedural_LookAt)")

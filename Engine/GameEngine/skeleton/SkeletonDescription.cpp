@@ -10,6 +10,7 @@
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
 #include "resources/HandleTypeSupport.h"
+#include "skeleton/InverseKinematicsTypes.h"
 #include "skeleton/JointKey.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SkeletonContainers.h"
@@ -123,6 +124,7 @@ void RegisterSkeletonTypes()
     RegisterSkeletonContainers();
     ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kSkeletonGroups);
     ContributeJointKeyMetaTypes();
+    ContributeInverseKinematicsMetaTypes();
     GetMetaClassDescription<Skeleton>();
     GetMetaClassDescription<SkeletonInstance>();
     RegisterMetaTypes();

@@ -47,6 +47,11 @@ public:
     void ApplyPoseTransformPair(const Transform& value, const Transform& second, float translationWeight,
                                 float rotationWeight);
 
+    // An animation translation mapped into the joint's space (scale, then translation frame), and a
+    // joint translation mapped back (a zero scale component leaves its component alone).
+    Vector3 ToJointTranslation(const Vector3& animation) const;
+    Vector3 ToAnimationTranslation(const Vector3& joint) const;
+
     Node& GetNode() { return mNode; }
     const Node& GetNode() const { return mNode; }
 

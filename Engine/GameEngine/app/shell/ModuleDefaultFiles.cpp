@@ -10,6 +10,7 @@
 #include "scene/camera/Camera.h"
 #include "scene/logic/Trigger.h"
 #include "skeleton/AnimationConstraintsModule.h"
+#include "skeleton/InverseKinematics.h"
 
 namespace
 {
@@ -18,6 +19,9 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_camera.prop", &RegisterCameraModule},
     {"module_trigger.prop", &RegisterTriggerModule},
     {"module_animation_constraints.prop", &RegisterAnimationConstraintsModule},
+    {"module_inversekinematics.prop", &RegisterInverseKinematicsModule},
+    {"module_inversekinematicsattach.prop", &RegisterInverseKinematicsAttachModule},
+    {"module_particleinversekinematics.prop", &RegisterParticleInverseKinematicsModule},
     {"module_dialog.prop", &RegisterDialogModule},
     // With the presentation set, the dialog objects' group files (dlg/DlgModulePropsFiles.h).
     {"module_dlg_choice_presentation.prop", &CreateDlgModulePropsFiles},
