@@ -29,6 +29,9 @@ const JointKey* FindParticleJointKey(SkeletonInstance& instance, const IKParticl
 
 void MoveMiddleJoint(IKParticle& joint, IKParticle& parent, const IKParticle* pChild, const Vector3& position)
 {
+    // Limits far beyond any body (or not numbers) can overflow a correction: it is dropped.
+    if (!std::isfinite(position.x) || !std::isfinite(position.y) || !std::isfinite(position.z))
+        return;
     const Vector3 old = joint.mWorkXform.mTrans;
     if (pChild != nullptr)
     {
@@ -86,7 +89,8 @@ Vector3 RelativeAngularVelocity(const IKParticle& joint, const IKParticle* pRefe
 
 bool LimitLength(Vector3& v, float limit)
 {
-    if (limit < 0.0f)
+    // Negative, infinite or NaN: no limit.
+    if (!(limit >= 0.0f) || !std::isfinite(limit))
         return false;
     const float length = v.Length();
     if (length <= limit)

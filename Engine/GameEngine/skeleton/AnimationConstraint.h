@@ -56,5 +56,6 @@ Vector3 RelativeVelocity(const IKParticle& joint, const IKParticle* pReference, 
 // transforms are valid.
 Vector3 RelativeAngularVelocity(const IKParticle& joint, const IKParticle* pReference, float invDeltaTime);
 
-// Scales v down to `limit` when the limit is not negative and |v| exceeds it; true when it did.
+// Scales v down to `limit` when the limit is finite and not negative and |v| exceeds it; true when it
+// did.
 bool LimitLength(Vector3& v, float limit);

@@ -1,7 +1,19 @@
 #include "skeleton/BoneLengthConstraint.h"
 
+#include <cmath>
+
 #include "skeleton/JointKey.h"
 #include "skeleton/SkeletonInstance.h"
+
+namespace
+{
+// An inverse mass that is negative, infinite or not a number counts as 0 (fixed), so each share
+// stays within [0, 1] and the corrections cannot grow from pass to pass.
+float UsableInverseMass(float value)
+{
+    return std::isfinite(value) && value > 0.0f ? value : 0.0f;
+}
+} // namespace
 
 BoneLengthConstraint::BoneLengthConstraint(SklNodeData* pParentJoint, SklNodeData* pJoint, float restLength)
     : mpParentJoint(pParentJoint), mpJoint(pJoint), mRestLength(restLength)
@@ -16,8 +28,8 @@ float BoneLengthConstraint::Prepare(SkeletonInstance& instance)
     mbEnabled = key != nullptr && key->mBoneLengthConstraint_Enabled;
     if (!mbEnabled)
         return 0.0f;
-    const float n = key->mBoneLengthConstraint_NodeInverseMass;
-    const float p = key->mBoneLengthConstraint_ParentInverseMass;
+    const float n = UsableInverseMass(key->mBoneLengthConstraint_NodeInverseMass);
+    const float p = UsableInverseMass(key->mBoneLengthConstraint_ParentInverseMass);
     mJointShare = n + p > 1e-6f ? n / (n + p) : 0.5f;
     mParentShare = n + p > 1e-6f ? p / (n + p) : 0.5f;
     if (key->mBoneLengthConstraint_RestRelative)
