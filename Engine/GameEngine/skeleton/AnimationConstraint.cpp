@@ -6,6 +6,7 @@
 #include "scene/agent/Agent.h"
 #include "skeleton/JointGeometry.h"
 #include "skeleton/JointKey.h"
+#include "skeleton/ParticleIKSkeleton.h"
 #include "skeleton/SkeletonInstance.h"
 
 const JointKey* FindParticleJointKey(SkeletonInstance& instance, const IKParticle& particle)
@@ -85,6 +86,15 @@ Vector3 RelativeAngularVelocity(const IKParticle& joint, const IKParticle* pRefe
     Vector3 v;
     turn.ToRotationVector(v);
     return v * invDeltaTime;
+}
+
+const IKParticle* ReferenceParticle(int32_t referenceFrame, ParticleIKSkeleton& skeleton, const SklNodeData* pParent)
+{
+    if (referenceFrame == JointKey::eReferenceFrame_Root)
+        return skeleton.GetRootParticle();
+    if (referenceFrame == JointKey::eReferenceFrame_Parent)
+        return ParticleOf(pParent);
+    return nullptr;
 }
 
 bool LimitLength(Vector3& v, float limit)

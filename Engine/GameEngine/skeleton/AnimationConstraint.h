@@ -56,6 +56,10 @@ Vector3 RelativeVelocity(const IKParticle& joint, const IKParticle* pReference, 
 // transforms are valid.
 Vector3 RelativeAngularVelocity(const IKParticle& joint, const IKParticle* pReference, float invDeltaTime);
 
+// The particle a speed limit measures against: the root joint's (frame Root), the parent's (frame
+// Parent), or none (World, and any other value).
+const IKParticle* ReferenceParticle(int32_t referenceFrame, ParticleIKSkeleton& skeleton, const SklNodeData* pParent);
+
 // Scales v down to `limit` when the limit is finite and not negative and |v| exceeds it; true when it
 // did.
 bool LimitLength(Vector3& v, float limit);

@@ -28,11 +28,7 @@ float JointRotationConstraint::Prepare(SkeletonInstance& instance)
 
 const IKParticle* JointRotationConstraint::ReferenceParticle() const
 {
-    if (mReferenceFrame == JointKey::eReferenceFrame_Root)
-        return mpSkeleton->GetRootParticle();
-    if (mReferenceFrame == JointKey::eReferenceFrame_Parent)
-        return ParticleOf(mpParentJoint);
-    return nullptr;
+    return ::ReferenceParticle(mReferenceFrame, *mpSkeleton, mpParentJoint);
 }
 
 Vector3 JointRotationConstraint::RelativeAngularVelocity(float invDeltaTime) const

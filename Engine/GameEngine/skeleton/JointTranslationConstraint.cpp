@@ -26,11 +26,7 @@ float JointTranslationConstraint::Prepare(SkeletonInstance& instance)
 
 const IKParticle* JointTranslationConstraint::ReferenceParticle() const
 {
-    if (mReferenceFrame == JointKey::eReferenceFrame_Root)
-        return mpSkeleton->GetRootParticle();
-    if (mReferenceFrame == JointKey::eReferenceFrame_Parent)
-        return ParticleOf(mpParentJoint);
-    return nullptr;
+    return ::ReferenceParticle(mReferenceFrame, *mpSkeleton, mpParentJoint);
 }
 
 Vector3 JointTranslationConstraint::RelativeVelocity(float invDeltaTime) const
