@@ -10,6 +10,9 @@
 
 #include "SkeletonTestSupport.h"
 #include "animation/MixerTestSupport.h"
+#include "chore/AttachToControllerInfo.h"
+#include "chore/ChoreAgentInst.h"
+#include "chore/ChoreResource.h"
 #include "meta/ComputedValue.h"
 #include "meta/MetaOperations.h"
 #include "properties/PropertySet.h"
@@ -141,6 +144,31 @@ TEST_F(InverseKinematicsModuleTest, AChainWalksToTheRootAndDrivesItsFirstJoints)
         for (const char* joint : {"root", "spine", "arm", "hand"})
             EXPECT_FALSE(Driven(joint)) << "stopping clears the flag";
     }
+}
+
+TEST_F(InverseKinematicsModuleTest, TheDescriptionsAttachTakesTheChoreAgentAndTheResourcesKeys)
+{
+    ChoreResource resource;
+    resource.GetResourceProperties().SetKeyValue(Symbol("Target Node"), Symbol("arm"));
+    resource.GetResourceProperties().SetKeyValue(Symbol("Chain Length"), int32_t{2});
+    ChoreAgentInst agentInst;
+    agentInst.SetChoreAgentAndAgent(Ptr<ChoreAgent>(), Ptr<Agent>(mAgent));
+    Ptr<PlaybackController> controller = MakePlayingController(1);
+    AttachToControllerInfo record;
+    record.mpAgentInst = &agentInst;
+    record.mpResource = &resource;
+    record.mpController = controller.Get();
+    InverseKinematicsAttach module;
+    EXPECT_EQ(PerformMetaOperation(&module, GetMetaClassDescription<InverseKinematicsAttach>(), nullptr,
+                                   eMetaOpId_AttachToController, nullptr, &record),
+              eMetaOp_Succeed);
+    EXPECT_TRUE(module.IsAttached());
+    EXPECT_EQ(module.GetController(), controller.Get());
+    EXPECT_EQ(ValueNames(module), (std::vector<Symbol>{Symbol("arm"), Symbol("spine")}));
+    EXPECT_TRUE(Driven("spine"));
+    controller->Complete();
+    EXPECT_FALSE(Driven("spine"));
+    agentInst.SetChoreAgentAndAgent(Ptr<ChoreAgent>(), Ptr<Agent>());
 }
 
 TEST_F(InverseKinematicsModuleTest, WithoutATargetAnimationOrAnInstanceNothingIsBuilt)
