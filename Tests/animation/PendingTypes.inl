@@ -4,4 +4,3 @@
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
 PENDING("BGM_HeadTurn_Value", "animated values")
-PENDING("HandleLock<Animation>", "containers")

@@ -3,9 +3,3 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("InverseKinematics", "skeletons, inverse kinematics and look-at")
-PENDING("InverseKinematicsAttach", "skeletons, inverse kinematics and look-at")
-PENDING("ParticleInverseKinematics", "skeletons, inverse kinematics and look-at")
-PENDING("InverseKinematicsBase", "skeletons, inverse kinematics and look-at")
-PENDING("InverseKinematicsDerived", "skeletons, inverse kinematics and look-at")
-

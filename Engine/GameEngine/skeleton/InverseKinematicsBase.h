@@ -1,19 +1,68 @@
 #pragma once
 
-// What a skeleton instance asks of an inverse-kinematics module attached to it (the IK resources
-// implement it). The instance keeps its modules until their controllers stop.
+// InverseKinematicsBase: the part every IK resource shares. It embeds an Animation holding one
+// IKAnimatedValue per joint it drives; attaching to a chore's controller binds those values to the
+// agent's joints as an animation's values are bound, reads the module's keys from the chore
+// resource's properties and registers the module with the agent's skeleton instance, which flags
+// the driven joints and keeps the module until its controller stops (or the instance dies), when
+// it detaches it.
+//
+// A copy is a new, unattached module with the source's settings: no values, no instance, no
+// controller, no chain solver (two modules never share what one of them owns or is registered as).
 
-class PlaybackController;
+#include <cstdint>
+
+#include "animation/Animation.h"
+#include "core/object/Ptr.h"
+#include "playback/PlaybackController.h"
+
+class Agent;
+class AttachToControllerInfo;
+class ChoreAttachRequest;
+class PropertySet;
 class SkeletonInstance;
 
 class InverseKinematicsBase
 {
 public:
-    virtual ~InverseKinematicsBase() = default;
-    // Sets the IK flag (SklNodeData::eFlag_DrivenByIK) on every joint the module drives.
-    virtual void MarkJoints(SkeletonInstance& instance) = 0;
-    // The instance lets the module go (its controller stopped, or the instance dies).
-    virtual void Detach() = 0;
+    InverseKinematicsBase() = default;
+    InverseKinematicsBase(const InverseKinematicsBase& other);
+    InverseKinematicsBase& operator=(const InverseKinematicsBase&) = delete;
+    virtual ~InverseKinematicsBase();
+
+    // Sets the IK flag (SklNodeData::eFlag_DrivenByIK) on the joint each value names.
+    virtual void MarkJoints(SkeletonInstance& instance);
+    // The instance lets the module go: key callbacks removed, instance, controller and properties
+    // released.
+    virtual void Detach();
     // The controller whose stop ends the module.
-    virtual PlaybackController* GetController() const = 0;
+    virtual PlaybackController* GetController() const { return mpController.Get(); }
+    // One step of the module, the copy of a solution into its values, and weights back to 0. No
+    // code of the engine calls these three yet (the values keep weight 0 and pass lower values on).
+    virtual void Update() {}
+    virtual void ApplySolution() {}
+    virtual void ResetWeights();
+    // Registers and fires the module's key callbacks on the resource's properties, then builds.
+    virtual void SetupKeys() {}
+
+    // The chore's attach: the request's agent instance, resource and controller.
+    virtual bool AttachToController(AttachToControllerInfo& record);
+    // The same with the parts given (no request: values are not bound); true when nothing refuses.
+    bool Attach(Agent* pAgent, PropertySet* pResourceProps, PlaybackController* pController,
+                ChoreAttachRequest* pRequest);
+
+    // What a module lets go of before each attach (the derived modules: values and solver).
+    virtual void ReleaseAttachment() {}
+
+    bool IsAttached() const { return mpSkeletonInstance != nullptr; }
+    // Appends a value for the joint to the module's animation.
+    void AddJointValue(const Symbol& joint);
+
+    Animation mAnimation;
+    SkeletonInstance* mpSkeletonInstance = nullptr;
+    Ptr<PlaybackController> mpController;
+    PropertySet* mpProps = nullptr; // the chore resource's properties while attached
+
+protected:
+    void RemoveKeyCallbacks();
 };

@@ -46,7 +46,7 @@ Transform RecordLocalTransform(const SklNodeData& record, const Transform* pBone
         translation = record.mPoseTrans + RotateVector(pBone->mTrans, record.mPoseRot);
         rotation = record.mPoseRot * pBone->mRot;
     }
-    return Transform(rotation, record.LocalTranslationOf(translation));
+    return Transform(rotation, record.ToJointTranslation(translation));
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/functions/AgentScriptFunctions.h"
+#include "skeleton/AnimationConstraintsModule.h"
 #include "skeleton/SkeletonInstance.h"
 
 namespace
@@ -54,6 +55,7 @@ void SetupSkeletonModule(Agent* pAgent)
 bool StartSkeletons()
 {
     SetAgentModuleSetup(ModuleId::Skeleton, &SetupSkeletonModule);
+    SetAgentModuleSetup(ModuleId::AnimationConstraints, &SetupAnimationConstraintsModule);
     SetAgentJointNodeLookup(&FindSkeletonJointNode);
     return true;
 }
@@ -61,5 +63,6 @@ bool StartSkeletons()
 void StopSkeletons()
 {
     SetAgentJointNodeLookup(nullptr);
+    SetAgentModuleSetup(ModuleId::AnimationConstraints, nullptr);
     SetAgentModuleSetup(ModuleId::Skeleton, nullptr);
 }

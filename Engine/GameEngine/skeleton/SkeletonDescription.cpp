@@ -10,6 +10,7 @@
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
 #include "resources/HandleTypeSupport.h"
+#include "skeleton/InverseKinematicsTypes.h"
 #include "skeleton/JointKey.h"
 #include "skeleton/ProceduralEyes.h"
 #include "skeleton/Procedural_LookAt.h"
@@ -129,6 +130,7 @@ void RegisterSkeletonTypes()
     ContributeEyesMetaTypes();
     ContributeLookAtValueMetaTypes();
     ContributeLookAtMetaTypes();
+    ContributeInverseKinematicsMetaTypes();
     GetMetaClassDescription<Skeleton>();
     GetMetaClassDescription<SkeletonInstance>();
     RegisterMetaTypes();

@@ -4,6 +4,8 @@
 
 #include "skeleton/SkeletonInstance.h"
 
+#include <algorithm>
+
 #include <memory>
 
 #include "animation/AnimationMixerBase.h"
@@ -364,8 +366,28 @@ void SkeletonInstance::OnIKControllerStopped(PlaybackController* pController)
         module->Detach();
         removed = true;
     }
-    if (!removed)
+    if (removed)
+        RemarkIKJoints();
+}
+
+void SkeletonInstance::RemoveIKModule(InverseKinematicsBase* pModule)
+{
+    const auto end = std::remove(mIKModules.begin(), mIKModules.end(), pModule);
+    if (end == mIKModules.end())
         return;
+    mIKModules.erase(end, mIKModules.end());
+    PlaybackController* controller = pModule->GetController();
+    const bool shared = std::any_of(mIKModules.begin(), mIKModules.end(), [controller](InverseKinematicsBase* other) {
+        return other->GetController() == controller;
+    });
+    if (controller != nullptr && !shared)
+        RemoveStoppedDelegate(controller, this);
+    pModule->Detach();
+    RemarkIKJoints();
+}
+
+void SkeletonInstance::RemarkIKJoints()
+{
     for (int32_t i = 0; i < mNodes.GetSize(); ++i)
         mNodes[i].mFlags &= ~SklNodeData::eFlag_DrivenByIK;
     for (InverseKinematicsBase* module : mIKModules)

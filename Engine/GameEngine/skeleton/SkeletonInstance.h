@@ -110,6 +110,8 @@ public:
     IKSkeleton* GetIKSkeleton() const { return mpIKSkeleton.get(); }
     void AddIKModule(InverseKinematicsBase* pModule);
     void OnIKControllerStopped(PlaybackController* pController);
+    // Lets one module go (detached), as its controller's stop would, leaving the others.
+    void RemoveIKModule(InverseKinematicsBase* pModule);
 
     // Joint selection of the drawn meshes (SkeletonInstanceJoints.cpp).
     void SetJointRequestRowCount(const Symbol& requestName, int32_t rows);
@@ -175,6 +177,8 @@ private:
     Transform AgentGlobalTransform() const;
     SkeletonInstance* ParentAgentInstance() const;
     void DestroyMixers();
+    // After modules left: the remaining ones mark their joints again; the last takes the IK skeleton.
+    void RemarkIKJoints();
 
     // Key callbacks.
     void SetUseProceduralJointCorners(bool value) { mbUseProceduralJointCorners = value; }

@@ -122,13 +122,20 @@ void SklNodeData::Apply(const Transform& value, const Transform* pSecond, float 
     if (mNode.IsStatic())
         return;
     mNode.mLocalXform.mRot = r;
-    mNode.mLocalXform.mTrans = LocalTranslationOf(t);
+    mNode.mLocalXform.mTrans = ToJointTranslation(t);
     mNode.Invalidate();
 }
 
-Vector3 SklNodeData::LocalTranslationOf(const Vector3& poseTrans) const
+Vector3 SklNodeData::ToJointTranslation(const Vector3& animation) const
 {
-    return RotateVector(MultiplyComponents(poseTrans, mTranslationScale), mTranslationFrame);
+    return RotateVector(MultiplyComponents(animation, mTranslationScale), mTranslationFrame);
+}
+
+Vector3 SklNodeData::ToAnimationTranslation(const Vector3& joint) const
+{
+    const Vector3 r = RotateVector(joint, mTranslationFrame.Conjugate());
+    const Vector3& s = mTranslationScale;
+    return Vector3(s.x != 0.0f ? r.x / s.x : r.x, s.y != 0.0f ? r.y / s.y : r.y, s.z != 0.0f ? r.z / s.z : r.z);
 }
 
 void SklNodeData::ApplyPoseTransform(const Transform& value, float translationWeight, float rotationWeight)

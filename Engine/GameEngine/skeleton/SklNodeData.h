@@ -47,9 +47,10 @@ public:
     void ApplyPoseTransformPair(const Transform& value, const Transform& second, float translationWeight,
                                 float rotationWeight);
 
-    // The node's local translation for a pose translation: scaled per component, then turned by the
-    // translation frame.
-    Vector3 LocalTranslationOf(const Vector3& poseTrans) const;
+    // An animation translation mapped into the joint's space (scale, then translation frame), and a
+    // joint translation mapped back (a zero scale component leaves its component alone).
+    Vector3 ToJointTranslation(const Vector3& animation) const;
+    Vector3 ToAnimationTranslation(const Vector3& joint) const;
 
     Node& GetNode() { return mNode; }
     const Node& GetNode() const { return mNode; }

@@ -10,6 +10,8 @@
 #include "scene/camera/Camera.h"
 #include "scene/logic/Trigger.h"
 #include "skeleton/Procedural_LookAt.h"
+#include "skeleton/AnimationConstraintsModule.h"
+#include "skeleton/InverseKinematics.h"
 
 namespace
 {
@@ -17,6 +19,10 @@ namespace
 const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_camera.prop", &RegisterCameraModule},
     {"module_trigger.prop", &RegisterTriggerModule},
+    {"module_animation_constraints.prop", &RegisterAnimationConstraintsModule},
+    {"module_inversekinematics.prop", &RegisterInverseKinematicsModule},
+    {"module_inversekinematicsattach.prop", &RegisterInverseKinematicsAttachModule},
+    {"module_particleinversekinematics.prop", &RegisterParticleInverseKinematicsModule},
     {"module_dialog.prop", &RegisterDialogModule},
     // With the presentation set, the dialog objects' group files (dlg/DlgModulePropsFiles.h).
     {"module_dlg_choice_presentation.prop", &CreateDlgModulePropsFiles},
