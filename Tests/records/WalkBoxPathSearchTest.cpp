@@ -254,6 +254,13 @@ TEST(WalkBoxPathSearchTest, PointsSnapOntoTheUsableTriangles)
         EXPECT_NEAR(result.y, expected.y, 1e-5f);
         EXPECT_NEAR(result.z, expected.z, 1e-5f);
     }
+    // However large the radius, the point stays in its triangle.
+    Vector3 inside;
+    ASSERT_TRUE(
+        boxes.PosOnWalkBoxes(Vector3(3, 0, 1.2f), std::numeric_limits<float>::infinity(), &inside, false, -1.0f));
+    EXPECT_GT(inside.x, 1.0f);
+    EXPECT_LT(inside.x, 2.0f);
+    EXPECT_TRUE(std::isfinite(inside.z));
     // Switched off, the triangle gives its point to the nearest usable neighbour.
     Vector3 moved;
     ASSERT_TRUE(boxes.PosOnWalkBoxes(Vector3(0.1f, 0, 0.1f), 0.0f, &moved, false, -1.0f));

@@ -120,8 +120,9 @@ public:
 
     // The point of the walk boxes nearest `position` (the search of walking's end points): over
     // the usable triangles, and with `height` of 0 or more only those whose nearest point lies
-    // within `height` of the position vertically. With a `radius`, a point nearer than it to an
-    // outer edge (no usable neighbour across it) is moved inward, staying in its triangle. False
+    // within `height` of the position vertically. With a `radius`, a point nearer than it (or than
+    // its triangle's inscribed radius) to an outer edge (no usable neighbour across it) is moved
+    // inward, staying in its triangle. False
     // (and `*result` untouched) when no triangle qualifies or the position is not finite. The
     // triangle of the point goes to `*triangle` when given.
     bool PosOnWalkBoxes(const Vector3& position, float radius, Vector3* result, bool includeDisabled, float height,

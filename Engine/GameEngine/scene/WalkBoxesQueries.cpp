@@ -1,5 +1,6 @@
 // The walk boxes' point queries: the nearest point on them, and where a ray meets them.
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -88,8 +89,10 @@ bool WalkBoxes::PosOnWalkBoxes(const Vector3& position, float radius, Vector3* r
         return false;
     if (radius > 0.0f)
     {
-        // Push away from each outer edge nearer than the radius, then back into the triangle.
+        // Push away from each outer edge nearer than the radius (at most the triangle's inscribed
+        // radius), then back into the triangle.
         const Tri& tri = mTris[best];
+        const float keep = std::min(radius, tri.mMaxRadius);
         const Vector3 normal = Cross(mVerts[tri.mVerts[1]].mPos - mVerts[tri.mVerts[0]].mPos,
                                      mVerts[tri.mVerts[2]].mPos - mVerts[tri.mVerts[0]].mPos);
         for (int l = 0; l < 3; ++l)
@@ -108,8 +111,8 @@ bool WalkBoxes::PosOnWalkBoxes(const Vector3& position, float radius, Vector3* r
                 continue;
             const Vector3 inward = across / length;
             const float distance = Dot(bestPoint - v1, inward);
-            if (distance < radius)
-                bestPoint += inward * (radius - distance);
+            if (distance < keep)
+                bestPoint += inward * (keep - distance);
         }
         bestPoint = ClosestPointOnTriangle(best, bestPoint);
     }
