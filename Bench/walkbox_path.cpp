@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BenchScale.h"
+#include "WalkBoxBenchGrid.h"
 #include "chore/WalkPath.h"
 #include "movement/WalkBoxPathSearch.h"
 #include "scene/WalkBoxes.h"
@@ -36,19 +37,7 @@ WalkPathBenchData& GetWalkPathBenchData()
     static WalkPathBenchData sData = [] {
         WalkPathBenchData data;
         const int side = std::max(4, static_cast<int>(BenchSize(kWalkPathBenchSide * 100) / 100));
-        for (int z = 0; z <= side; ++z)
-            for (int x = 0; x <= side; ++x)
-                data.boxes.mVerts.AddDefault()->mPos = Vector3(static_cast<float>(x), 0.0f, static_cast<float>(z));
-        for (int z = 0; z < side; ++z)
-            for (int x = 0; x < side; ++x)
-            {
-                const int a = z * (side + 1) + x;
-                WalkBoxes::Quad* quad = data.boxes.mQuads.AddDefault();
-                quad->mVerts[0] = a;
-                quad->mVerts[1] = a + 1;
-                quad->mVerts[2] = a + side + 1;
-                quad->mVerts[3] = a + side + 2;
-            }
+        data.boxes = MakeWalkBoxGrid(side);
         data.boxes.ConvertQuads();
         // The wall: the column of cells at x = side / 2, bar the last row.
         const int wall = side / 2;

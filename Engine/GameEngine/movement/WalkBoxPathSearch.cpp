@@ -39,6 +39,29 @@ bool ApexOnPortal(const Vector3& apex, const Vector3& left, const Vector3& right
     return std::fabs(PortalArea2(apex, left, right)) <= 1e-6f * scale && lx * rx + lz * rz <= 0.0f;
 }
 
+// A side of the string-pulling funnel: its point and the portal it came from.
+struct WalkBoxFunnelSide
+{
+    Vector3 mPoint;
+    size_t mIndex;
+};
+
+// Meets one side of the funnel (sign 1 the right, -1 the left) with the next portal's point on that
+// side: the side stays when the point widens the funnel, moves to it when it narrows it, and the
+// answer is true when the point lies past the other side.
+bool FunnelSideCrosses(float sign, const Vector3& apex, WalkBoxFunnelSide& side, const WalkBoxFunnelSide& other,
+                       const Vector3& next, size_t index)
+{
+    if (sign * PortalArea2(apex, side.mPoint, next) > 0.0f)
+        return false;
+    if (PortalPointsEqual(apex, side.mPoint) || sign * PortalArea2(apex, other.mPoint, next) > 0.0f)
+    {
+        side = {next, index};
+        return false;
+    }
+    return true;
+}
+
 class WalkBoxSearch
 {
 public:
@@ -205,8 +228,8 @@ void PullWalkBoxString(const std::vector<WalkBoxPortal>& portals, std::vector<Ve
         if (points->empty() || points->back() != p)
             points->push_back(p);
     };
-    Vector3 apex = portals[0].mLeft, left = portals[0].mLeft, right = portals[0].mRight;
-    size_t apexIndex = 0, leftIndex = 0, rightIndex = 0;
+    Vector3 apex = portals[0].mLeft;
+    WalkBoxFunnelSide left{portals[0].mLeft, 0}, right{portals[0].mRight, 0};
     add(apex);
     for (size_t i = 1; i < portals.size(); ++i)
     {
@@ -215,43 +238,16 @@ void PullWalkBoxString(const std::vector<WalkBoxPortal>& portals, std::vector<Ve
         // A portal the apex lies on (a start on an edge, a corner's own edge) bounds nothing.
         if (i + 1 < portals.size() && ApexOnPortal(apex, newLeft, newRight))
             continue;
-        if (PortalArea2(apex, right, newRight) <= 0.0f)
-        {
-            if (PortalPointsEqual(apex, right) || PortalArea2(apex, left, newRight) > 0.0f)
-            {
-                right = newRight; // the funnel tightens
-                rightIndex = i;
-            }
-            else
-            {
-                // The right side crossed the left: the left point is a corner of the path.
-                apex = left;
-                apexIndex = leftIndex;
-                add(apex);
-                right = left = apex;
-                rightIndex = leftIndex = apexIndex;
-                i = apexIndex;
-                continue;
-            }
-        }
-        if (PortalArea2(apex, left, newLeft) >= 0.0f)
-        {
-            if (PortalPointsEqual(apex, left) || PortalArea2(apex, right, newLeft) < 0.0f)
-            {
-                left = newLeft;
-                leftIndex = i;
-            }
-            else
-            {
-                apex = right;
-                apexIndex = rightIndex;
-                add(apex);
-                right = left = apex;
-                rightIndex = leftIndex = apexIndex;
-                i = apexIndex;
-                continue;
-            }
-        }
+        const bool rightCrossed = FunnelSideCrosses(1.0f, apex, right, left, newRight, i);
+        if (!rightCrossed && !FunnelSideCrosses(-1.0f, apex, left, right, newLeft, i))
+            continue;
+        // One side crossed the other: the other's point is a corner of the path, and the scan
+        // starts again from it.
+        const WalkBoxFunnelSide corner = rightCrossed ? left : right;
+        apex = corner.mPoint;
+        add(apex);
+        left = right = corner;
+        i = corner.mIndex;
     }
     add(portals.back().mLeft);
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+// A floor of side x side unit quads at y = 0 as walk boxes store it before a read converts it: the
+// vertices row by row, each quad (a, a + 1, a + side + 1, a + side + 2).
+
+#include "scene/WalkBoxes.h"
+
+inline WalkBoxes MakeWalkBoxGrid(int side)
+{
+    WalkBoxes grid;
+    for (int z = 0; z <= side; ++z)
+        for (int x = 0; x <= side; ++x)
+            grid.mVerts.AddDefault()->mPos = Vector3(static_cast<float>(x), 0.0f, static_cast<float>(z));
+    for (int z = 0; z < side; ++z)
+        for (int x = 0; x < side; ++x)
+        {
+            const int a = z * (side + 1) + x;
+            WalkBoxes::Quad* quad = grid.mQuads.AddDefault();
+            quad->mVerts[0] = a;
+            quad->mVerts[1] = a + 1;
+            quad->mVerts[2] = a + side + 1;
+            quad->mVerts[3] = a + side + 2;
+        }
+    return grid;
+}
