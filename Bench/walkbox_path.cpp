@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "BenchScale.h"
-#include "WalkBoxBenchGrid.h"
 #include "chore/WalkPath.h"
 #include "movement/WalkBoxPathSearch.h"
 #include "scene/WalkBoxes.h"
+#include "support/WalkBoxGrid.h"
 
 namespace
 {

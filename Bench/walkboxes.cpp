@@ -11,11 +11,11 @@
 
 #include "BenchScale.h"
 #include "BenchSupport.h"
-#include "WalkBoxBenchGrid.h"
 #include "scene/SceneStartUp.h"
 #include "scene/WalkBoxes.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
+#include "support/WalkBoxGrid.h"
 
 namespace
 {

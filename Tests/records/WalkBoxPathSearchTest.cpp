@@ -13,34 +13,14 @@
 #include "movement/WalkBoxPathSearch.h"
 #include "scene/PathSegment.h"
 #include "scene/WalkBoxes.h"
+#include "support/WalkBoxGrid.h"
 
 namespace
 {
-struct WalkBoxCell
-{
-    int x;
-    int z;
-};
-
-// A floor of side x side unit quads at y = 0, without the cells listed.
+// A converted floor of side x side unit quads without the cells listed.
 WalkBoxes MakeWalkBoxFloor(int side, const std::vector<WalkBoxCell>& holes)
 {
-    WalkBoxes boxes;
-    for (int z = 0; z <= side; ++z)
-        for (int x = 0; x <= side; ++x)
-            boxes.mVerts.AddDefault()->mPos = Vector3(static_cast<float>(x), 0.0f, static_cast<float>(z));
-    for (int z = 0; z < side; ++z)
-        for (int x = 0; x < side; ++x)
-        {
-            if (std::any_of(holes.begin(), holes.end(), [&](const WalkBoxCell& c) { return c.x == x && c.z == z; }))
-                continue;
-            const int a = z * (side + 1) + x;
-            WalkBoxes::Quad* quad = boxes.mQuads.AddDefault();
-            quad->mVerts[0] = a;
-            quad->mVerts[1] = a + 1;
-            quad->mVerts[2] = a + side + 1;
-            quad->mVerts[3] = a + side + 2;
-        }
+    WalkBoxes boxes = MakeWalkBoxGrid(side, holes);
     boxes.ConvertQuads();
     return boxes;
 }
