@@ -16,8 +16,8 @@ inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"locomotion records", &RegisterMovementRecordTypes, nullptr, nullptr},
     EngineStartUpRow{"walk-box script functions", nullptr, &ContributeWalkBoxScriptFunctions,
                      &RemoveWalkBoxScriptFunctions},
-    EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},
     EngineStartUpRow{"physics moves", nullptr, &ContributePhysicsScriptFunctions, &RemovePhysicsScriptFunctions},
+    EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},
 };
 inline constexpr auto kMovementStartUpRows =
     JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kDlgStartUpRows>();
