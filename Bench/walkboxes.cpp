@@ -15,29 +15,11 @@
 #include "scene/WalkBoxes.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
+#include "support/WalkBoxGrid.h"
 
 namespace
 {
 constexpr int kWalkBoxBenchSide = 32;
-
-WalkBoxes MakeWalkBoxGrid(int side)
-{
-    WalkBoxes grid;
-    for (int z = 0; z <= side; ++z)
-        for (int x = 0; x <= side; ++x)
-            grid.mVerts.AddDefault()->mPos = Vector3(static_cast<float>(x), 0.0f, static_cast<float>(z));
-    for (int z = 0; z < side; ++z)
-        for (int x = 0; x < side; ++x)
-        {
-            const int a = z * (side + 1) + x;
-            WalkBoxes::Quad* quad = grid.mQuads.AddDefault();
-            quad->mVerts[0] = a;
-            quad->mVerts[1] = a + 1;
-            quad->mVerts[2] = a + side + 1;
-            quad->mVerts[3] = a + side + 2;
-        }
-    return grid;
-}
 
 struct WalkBoxBenchData
 {

@@ -1,15 +1,18 @@
 // libFuzzer target of walk boxes ("wbox"): the input is read as a meta stream of WalkBoxes. What
 // reads must hold only vertex indices inside its vertices and no quads, answer triangle searches
 // at points from the input (NaN among them) with -1 or a triangle, give no NaN corner scale for
-// triangles of moderate size, survive a vertex edit and a search after it, and write and read back
-// with the same counts. With WALKBOXES_READ_FUZZ_SEEDS=<folder> set, seeds written by the engine's
-// own writer are put there.
+// triangles of moderate size, survive a vertex edit and a search after it, plan paths between points
+// from the input that are finite and no longer than asked (or no path at all), snap points onto
+// them finitely, and write and read back with the same counts. With WALKBOXES_READ_FUZZ_SEEDS=<folder> set, seeds
+// written by the engine's own writer are put there.
 
 #include <cmath>
 #include <cstring>
 
 #include "FuzzSupport.h"
-#include "scene/SceneStartUp.h"
+#include "chore/WalkPath.h"
+#include "movement/MovementStartUp.h"
+#include "movement/WalkBoxPathSearch.h"
 #include "scene/WalkBoxes.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
@@ -69,6 +72,30 @@ void CheckWalkBoxes(WalkBoxes& boxes, const uint8_t* data, size_t size)
         if (found < -1 || found >= boxes.mTris.GetSize())
             std::abort();
     }
+    // Paths between pairs of input points, and points snapped onto the walk boxes: finite.
+    for (size_t at = 0; at + 28 <= size && at < 28 * 4; at += 28)
+    {
+        WalkBoxPathRequest request;
+        std::memcpy(&request.mStart, data + at, sizeof(Vector3));
+        std::memcpy(&request.mGoal, data + at + 12, sizeof(Vector3));
+        std::memcpy(&request.mWalkRadius, data + at + 24, sizeof(float));
+        WalkPath path;
+        const WalkBoxPathResult result = FindWalkBoxPath(boxes, request, &path);
+        const float length = path.GetLength();
+        if (result == WalkBoxPathResult::NoPath ? path.GetSegmentCount() != 0
+                                                : !std::isfinite(length) || length > request.mMaxLength)
+            std::abort();
+        for (float d = 0.0f; d <= length && d < 64.0f; d += 0.5f)
+        {
+            const Vector3 p = path.GetPosition(d);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                std::abort();
+        }
+        Vector3 snapped;
+        if (boxes.PosOnWalkBoxes(request.mStart, request.mWalkRadius, &snapped, false, -1.0f) &&
+            (std::isnan(snapped.x) || std::isnan(snapped.y) || std::isnan(snapped.z)))
+            std::abort();
+    }
     // Corners of moderate size give scales that are finite or infinite (no area), never NaN.
     const auto moderate = [&boxes](int index) {
         const Vector3& p = boxes.mVerts[index].mPos;
@@ -88,7 +115,7 @@ void CheckWalkBoxes(WalkBoxes& boxes, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StartFuzzEngine(&StartUpToScene);
+    StartFuzzEngine(&StartUpToMovement);
     if (const char* folder = std::getenv("WALKBOXES_READ_FUZZ_SEEDS"))
         WriteWalkBoxSeeds(folder);
     return 0;

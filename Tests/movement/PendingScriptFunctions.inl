@@ -5,9 +5,4 @@
 //   PENDING_SCRIPT_FUNCTION("name")                      one name of an otherwise built category
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
-// walk boxes: the names built so far
-PARTLY_BUILT_SCRIPT_CATEGORY(29, "WalkBoxesSetVertexPos", "WalkBoxesValidatePosition",
-                             "WalkBoxesEnableAreaAroundAgent", "WalkBoxesDisableAreaAroundAgent",
-                             "WalkBoxesDisableTri", "WalkBoxesEnableAll")
 PENDING_SCRIPT_CATEGORY(36) // path agents
-PENDING_SCRIPT_CATEGORY(43) // physics moves

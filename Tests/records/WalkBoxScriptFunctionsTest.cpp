@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -177,4 +178,44 @@ TEST_F(WalkBoxScriptFunctionsTest, TheAreaAroundAnAgentSwitchesOffGrownAndOnAsIt
         for (int32_t t = 0; t < 4; ++t)
             EXPECT_EQ(Disabled(t), c.disabled[t]) << t;
     }
+}
+
+TEST_F(WalkBoxScriptFunctionsTest, PositionsSnapOntoTheWalkBoxesGiven)
+{
+    ASSERT_EQ(Scene::GetBottomScene(), nullptr);
+    struct Case
+    {
+        const char* call;
+        Vector3 expected;
+    };
+    const Case cases[] = {
+        {"WalkBoxesPosOnWalkBoxes('3,0,0.5', 0, wb)", Vector3(2, 0, 0.5f)},
+        // Kept the radius in from the outer edge.
+        {"WalkBoxesPosOnWalkBoxes('3,0,0.5', 0.25, wb)", Vector3(1.75f, 0, 0.5f)},
+        {"WalkBoxesPosOnWalkBoxes('1,5,0.5', 0, wb, 6)", Vector3(1, 0, 0.5f)},
+        // Too far above for the height given, no walk boxes, or none in a bottom scene: zero.
+        {"WalkBoxesPosOnWalkBoxes('1,5,0.5', 0, wb, 2)", Vector3()},
+        {"WalkBoxesPosOnWalkBoxes('1,5,0.5')", Vector3()},
+        {"WalkBoxesPosOnWalkBoxes('1,5,0.5', 0)", Vector3()},
+        {"WalkBoxesPosOnWalkBoxes('1,5,0.5', 0, 'missing')", Vector3()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.call);
+        const std::string text =
+            Run(std::string("local v = ") + c.call + " return string.format('%.6g %.6g %.6g', v.x, v.y, v.z)");
+        Vector3 v(9, 9, 9);
+        ASSERT_EQ(std::sscanf(text.c_str(), "%f %f %f", &v.x, &v.y, &v.z), 3) << text;
+        EXPECT_NEAR(v.x, c.expected.x, 1e-5f);
+        EXPECT_NEAR(v.y, c.expected.y, 1e-5f);
+        EXPECT_NEAR(v.z, c.expected.z, 1e-5f);
+    }
+}
+
+TEST_F(WalkBoxScriptFunctionsTest, AClickWithoutASceneCameraGivesNil)
+{
+    // Walk boxes given but no scene to look through, none at all, or a scene that is no scene.
+    for (const char* call :
+         {"WalkBoxesGetClickPos(wb)", "WalkBoxesGetClickPos()", "WalkBoxesGetClickPos(wb, 'nowhere')"})
+        EXPECT_EQ(Run(std::string("return tostring(") + call + ")"), "nil") << call;
 }

@@ -1,5 +1,5 @@
 // The scene's property keys: binding through the scene's own agent, the store rules (clamps, signs,
-// volumes), render-dirty marks, and the rows still waiting for their value types.
+// volumes), render-dirty marks, every row's value type, and the walk-box keys' locks.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,10 @@
 
 #include "SceneTestSupport.h"
 #include "playback/PlaybackController.h"
+#include "resources/ObjCacheMgr.h"
 #include "scene/SceneInstData.h"
 #include "scene/SceneKeys.h"
+#include "scene/WalkBoxes.h"
 #include "scene/agent/Node.h"
 #include "scene/render/SceneRenderRecords.h"
 #include "sound/SoundEventBankDummy.h"
@@ -357,12 +359,8 @@ TEST_F(SceneKeysTest, OnlyTheScenesOwnAgentGetsTheRecord)
     EXPECT_EQ(mScene->mFogFar, 0.0f);
 }
 
-TEST_F(SceneKeysTest, RowsWithoutTheirValueTypesStayUnbound)
+TEST_F(SceneKeysTest, EveryRowHasItsValueTypeOnce)
 {
-    const std::set<std::string> waiting = {
-        "Walk Boxes",
-        "Footstep Walk Boxes",
-    };
     std::set<std::string> names;
     std::set<std::string> unbound;
     for (size_t i = 0; i < GetSceneKeyCount(); ++i)
@@ -373,16 +371,52 @@ TEST_F(SceneKeysTest, RowsWithoutTheirValueTypesStayUnbound)
             unbound.insert(row.mpName);
     }
     EXPECT_EQ(names.size(), 169u);
-    EXPECT_EQ(unbound, waiting);
+    EXPECT_TRUE(unbound.empty());
     EXPECT_EQ(std::string(GetSceneKeyRow(0).mpName), "Ambient Color");
     EXPECT_EQ(std::string(GetSceneKeyRow(GetSceneKeyCount() - 1).mpName), "Camera Cut Rotation Threshold");
-
-    for (const std::string& name : waiting)
-        mProps->SetKeyValue(Symbol(name.c_str()), 1.0f);
     Bind();
-    for (const std::string& name : waiting)
-        EXPECT_FALSE(mProps->HasKeyCallback(Symbol(name.c_str()), nullptr)) << name;
     EXPECT_TRUE(mProps->HasKeyCallback(Symbol("Scene Input Enabled"), nullptr));
+}
+
+TEST_F(SceneKeysTest, WalkBoxKeysLockAndLoadTheWalkBoxesTheyName)
+{
+    const auto cached = [](const char* name) {
+        const ResourceAddress address(Symbol(name), ResourceAddress::eScheme_Locator);
+        ObjCacheMgr::Get()->AddObject(address, new WalkBoxes(), GetMetaClassDescription<WalkBoxes>());
+        return Handle<WalkBoxes>(address);
+    };
+    const Handle<WalkBoxes> floor = cached("keys_floor.wbox");
+    const Handle<WalkBoxes> steps = cached("keys_steps.wbox");
+    Bind();
+    EXPECT_TRUE(mProps->HasKeyCallback(Symbol("Walk Boxes"), nullptr));
+    EXPECT_TRUE(mProps->HasKeyCallback(Symbol("Footstep Walk Boxes"), nullptr));
+    EXPECT_TRUE(mScene->GetWalkBoxesHandle().IsNull() || mScene->GetWalkBoxesHandle().GetObject() == nullptr);
+
+    const int32_t floorLocks = floor.GetHandleObjectInfo()->GetLockCount();
+    Set("Walk Boxes", floor);
+    Set("Footstep Walk Boxes", steps);
+    EXPECT_EQ(mScene->GetWalkBoxesHandle(), floor);
+    EXPECT_EQ(mScene->mhFootstepWalkBoxes, steps);
+    EXPECT_EQ(floor.GetHandleObjectInfo()->GetLockCount(), floorLocks + 1);
+
+    // Another handle moves the lock; the old walk boxes get theirs back.
+    const int32_t stepLocks = steps.GetHandleObjectInfo()->GetLockCount();
+    Set("Walk Boxes", steps);
+    EXPECT_EQ(floor.GetHandleObjectInfo()->GetLockCount(), floorLocks);
+    EXPECT_EQ(steps.GetHandleObjectInfo()->GetLockCount(), stepLocks + 1);
+
+    // A scene's end releases what its keys held.
+    {
+        SceneHolder other;
+        Scene* scene = other.Make("WalkBoxKeysSecondScene");
+        Agent* own = SceneHolder::AddAgent(scene, "WalkBoxKeysSecondScene");
+        ASSERT_NE(own, nullptr);
+        SetupSceneModule(own);
+        own->GetAgentProps()->SetKeyValue(Symbol("Walk Boxes"), floor);
+        PropertySet::ProcessModifiedSets();
+        EXPECT_EQ(floor.GetHandleObjectInfo()->GetLockCount(), floorLocks + 1);
+    }
+    EXPECT_EQ(floor.GetHandleObjectInfo()->GetLockCount(), floorLocks);
 }
 
 TEST_F(SceneKeysTest, SoundSettingKeysAreBoundOnlyWhenPresentAtSetUp)

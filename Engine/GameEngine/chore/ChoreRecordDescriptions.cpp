@@ -158,6 +158,10 @@ void DescribeChoreResource(MetaClassDescription* d)
     AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &ChoreStream::SerializeResource, nullptr}});
 }
 
+// A walk path's run-time part (its segments) makes it a class offsetof is only conditionally
+// supported on; g++ supports it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void DescribeWalkPath(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[1];
@@ -166,6 +170,7 @@ void DescribeWalkPath(MetaClassDescription* d)
     AddMemberRows(d, sMembers, {{"mName", offsetof(WalkPath, mName), &GetMetaClassDescription<String>}});
     AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &MetaOperation_SerializeDefault, nullptr}});
 }
+#pragma GCC diagnostic pop
 
 void DescribeClipResourceFilter(MetaClassDescription* d)
 {

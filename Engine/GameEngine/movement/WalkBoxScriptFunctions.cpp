@@ -1,13 +1,18 @@
 #include "movement/WalkBoxScriptFunctions.h"
 
+#include "core/diag/Diagnostics.h"
 #include "core/geometry/BoundingBox.h"
 #include "core/math/Vector3.h"
 #include "resources/Handle.h"
+#include "scene/Scene.h"
 #include "scene/WalkBoxes.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/Node.h"
+#include "scene/camera/Camera.h"
 #include "scene/functions/AgentScreenScriptFunctions.h"
 #include "scene/functions/AgentScriptArguments.h"
+#include "scene/functions/SceneScriptArguments.h"
+#include "scene/select/CursorPosition.h"
 #include "scene/select/Selectable.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
@@ -130,6 +135,71 @@ int luaWalkBoxesEnableAreaAroundAgent(lua_State* L)
     return 0;
 }
 
+// Searches leave out switched-off triangles; a height of -1 takes every height.
+constexpr float kWalkBoxAnyHeight = -1.0f;
+
+int luaWalkBoxesPosOnWalkBoxes(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    const Vector3 position = WalkBoxPositionArgument(L, 1);
+    const float radius = count >= 2 ? LuaReadNumber(L, 2) : 0.0f;
+    Handle<WalkBoxes> handle;
+    float height = kWalkBoxAnyHeight;
+    if (count == 2)
+    {
+        if (Scene* bottom = Scene::GetBottomScene())
+            handle = bottom->GetWalkBoxesHandle();
+    }
+    else if (count >= 3)
+    {
+        GetHandleFromLua(handle, L, 3);
+        if (count >= 4)
+            height = LuaReadNumber(L, 4);
+    }
+    lua_settop(L, 0);
+    Vector3 result;
+    if (WalkBoxes* boxes = handle.GetObject())
+        boxes->PosOnWalkBoxes(position, radius, &result, false, height);
+    return PushVector3(L, result);
+}
+
+// The point of the walk boxes under cursor 0, through the scene's camera: with one argument the walk
+// boxes given and the bottom scene's camera, with two the scene of argument 2 and its walk boxes,
+// otherwise the bottom scene's. Without walk boxes, a scene or a camera it reports and gives nil.
+int luaWalkBoxesGetClickPos(lua_State* L)
+{
+    const int count = lua_gettop(L);
+    Scene* scene = Scene::GetBottomScene();
+    Handle<WalkBoxes> handle;
+    if (count == 1)
+        GetHandleFromLua(handle, L, 1);
+    else if (count == 2)
+    {
+        scene = GetSceneFromLua(L, 2);
+        if (scene)
+            handle = scene->GetWalkBoxesHandle();
+    }
+    else if (scene)
+        handle = scene->GetWalkBoxesHandle();
+    lua_settop(L, 0);
+    WalkBoxes* boxes = handle.GetObject();
+    Camera* camera = scene ? scene->GetCamera() : nullptr;
+    Agent* eye = camera ? camera->GetAgent() : nullptr;
+    if (!boxes || !eye)
+    {
+        EngineLog(LogLevel::Ordinary, "ScriptError", "%s", "");
+        lua_pushnil(L);
+        return 1;
+    }
+    const Vector3 origin = eye->GetNode()->GetGlobalTransform().mTrans;
+    int32_t x = 0, y = 0;
+    GetCursorPosition(x, y);
+    const Vector3 direction = camera->ScreenPosToWorldRay(x, y);
+    Vector3 result;
+    boxes->GetClickPos(origin, direction, 0.0f, &result, false, kWalkBoxAnyHeight);
+    return PushVector3(L, result);
+}
+
 // In the order of the interface's list of the category.
 const ScriptFunctionEntry kWalkBoxScriptFunctionEntries[] = {
     {"WalkBoxesSetVertexPos", &luaWalkBoxesSetVertexPos},
@@ -138,6 +208,8 @@ const ScriptFunctionEntry kWalkBoxScriptFunctionEntries[] = {
     {"WalkBoxesDisableAreaAroundAgent", &luaWalkBoxesDisableAreaAroundAgent},
     {"WalkBoxesDisableTri", &luaWalkBoxesDisableTri},
     {"WalkBoxesEnableAll", &luaWalkBoxesEnableAll},
+    {"WalkBoxesPosOnWalkBoxes", &luaWalkBoxesPosOnWalkBoxes},
+    {"WalkBoxesGetClickPos", &luaWalkBoxesGetClickPos},
 };
 
 const ScriptFunctionCategory kWalkBoxScriptFunctions = {

@@ -3,6 +3,7 @@
 #include "properties/EnginePropertyKeys.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
+#include "scene/SceneKeys.h"
 #include "scene/SceneUniqueIds.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentPropertySets.h"
@@ -24,6 +25,9 @@ Scene::~Scene()
 {
     mbDeleting = true;
     LeaveSceneList();
+    // The walk-box keys' lock counts go with the scene.
+    SetLockedWalkBoxes(mhWalkBoxes, Handle<WalkBoxes>());
+    SetLockedWalkBoxes(mhFootstepWalkBoxes, Handle<WalkBoxes>());
     DeleteCameraLayers();
     DeleteLightGroups();
     while (AgentInfo* info = mAgentList.GetTail())

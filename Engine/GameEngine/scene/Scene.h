@@ -405,6 +405,9 @@ public:
     // reverb definition would win over the scene's; none has one yet.
     Handle<SoundReverbDefinition> GetReverbDefinition() const;
     Handle<SoundBusSnapshot::SnapshotSuite> GetSnapshotSuite() const;
+
+    // The scene's "Walk Boxes" (empty while its agent names none).
+    const Handle<WalkBoxes>& GetWalkBoxesHandle() const { return mhWalkBoxes; }
     // STAND-IN until the reverb interface module lands: no event (false, both names empty).
     bool GetReverbEvent(Symbol& eventGuid, Symbol& eventDisplayName) const;
 

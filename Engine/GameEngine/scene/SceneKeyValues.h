@@ -6,8 +6,8 @@
 // starts with the value the scene holds before any key is applied; a field that the module files
 // always supply starts neutral (zero or false).
 //
-// The walk-box keys keep their fields with walking; the scene's reverb preset, bus volumes and event
-// banks are process-wide or the sound system's, so the sound keys that set them have no field here.
+// The scene's reverb preset, bus volumes and event banks are process-wide or the sound system's, so
+// the sound keys that set them have no field here.
 
 #include <cstdint>
 
@@ -16,6 +16,7 @@
 #include "core/object/WeakPtr.h"
 #include "render/QXTexture.h"
 #include "resources/Handle.h"
+#include "scene/WalkBoxes.h"
 #include "sound/SoundBusSnapshot.h"
 #include "sound/SoundReverbDefinition.h"
 #include "sound/SoundSceneAudioVolumes.h"
@@ -28,6 +29,9 @@ struct SceneKeyValues
     Color mAmbientColor;
     Color mShadowColor;
     int32_t miRenderLayer = 0;
+    // Each holds a lock count on its walk boxes while it names them (SceneKeys.cpp).
+    Handle<WalkBoxes> mhWalkBoxes;
+    Handle<WalkBoxes> mhFootstepWalkBoxes;
     // Held weakly: an agent removed meanwhile reads as none.
     WeakPtr<Agent> mpAudioListenerAgent;
     WeakPtr<Agent> mpAudioPlayerOriginAgent;

@@ -34,6 +34,7 @@ struct SceneKeyEntry
     bool (Scene::*mpSigns)[3] = nullptr;
     Handle<QXTexture> Scene::*mpTexture = nullptr;
     Handle<LightProbeData> Scene::*mpProbe = nullptr;
+    Handle<WalkBoxes> Scene::*mpWalkBoxes = nullptr;
     WeakPtr<Agent> Scene::*mpAgent = nullptr;
     SceneAudioBus mBus = SceneAudioBus::Count;
 };
@@ -109,6 +110,13 @@ constexpr SceneKeyEntry SceneAudioAgentKey(const char* name, WeakPtr<Agent> Scen
     return entry;
 }
 
+constexpr SceneKeyEntry SceneWalkBoxesKey(const char* name, Handle<WalkBoxes> Scene::*field)
+{
+    SceneKeyEntry entry = KeyRow(name, KeyType::WalkBoxes, KeyRule::Plain);
+    entry.mpWalkBoxes = field;
+    return entry;
+}
+
 constexpr SceneKeyEntry SceneVolumeKey(const char* name, SceneAudioBus bus)
 {
     SceneKeyEntry entry = KeyRow(name, KeyType::Float, KeyRule::AudioVolume, 0, true);
@@ -139,8 +147,8 @@ constexpr SceneKeyEntry kSceneKeys[] = {
     SceneKey("Ambient Color", &Scene::mAmbientColor, KeyRule::Dirty, 0x8),
     SceneKey("Shadow Color", &Scene::mShadowColor),
     KeyRow("Active Camera", KeyType::String, KeyRule::ActiveCamera),
-    UnboundSceneKey("Walk Boxes"),
-    UnboundSceneKey("Footstep Walk Boxes"),
+    SceneWalkBoxesKey("Walk Boxes", &Scene::mhWalkBoxes),
+    SceneWalkBoxesKey("Footstep Walk Boxes", &Scene::mhFootstepWalkBoxes),
     SceneKey("Scene Render Priority", &Scene::mRenderOrder, KeyRule::RenderOrder),
     SceneKey("Scene Render Layer", &Scene::miRenderLayer),
     KeyRow("Exclude From Save Games", KeyType::Bool, KeyRule::SaveGameExclusion),
@@ -387,6 +395,11 @@ struct SceneKeyArgument<KeyType::EventBanks>
 {
     using Arg = const DCArray<FileName<SoundEventBankDummy>>&;
 };
+template <>
+struct SceneKeyArgument<KeyType::WalkBoxes>
+{
+    using Arg = Handle<WalkBoxes>;
+};
 
 // --- Store rules, one overload per value type -----------------------------------------------------
 
@@ -530,6 +543,11 @@ void ApplySceneKeyValue(Scene&, const SceneKeyEntry&, SoundReverbPreset value)
         SetSceneReverbPreset(value.mPreset);
 }
 
+void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry& entry, Handle<WalkBoxes> value)
+{
+    SetLockedWalkBoxes(scene.*entry.mpWalkBoxes, value);
+}
+
 // The scene's banks are its name's: the old list is dropped and the new one asked for, so a bank in
 // both lists cancels out when the requests are reconciled.
 void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry&, const DCArray<FileName<SoundEventBankDummy>>& banks)
@@ -584,6 +602,18 @@ template <size_t Row, class Arg>
 void Scene::OnSceneKey(Arg value)
 {
     ApplySceneKeyValue(*this, kSceneKeys[Row], value);
+}
+
+void SetLockedWalkBoxes(Handle<WalkBoxes>& field, const Handle<WalkBoxes>& value)
+{
+    if (HandleObjectInfo* old = field.GetHandleObjectInfo())
+        old->ModifyLockCount(-1);
+    field = value;
+    if (HandleObjectInfo* record = field.GetHandleObjectInfo())
+    {
+        record->ModifyLockCount(1);
+        field.GetObject();
+    }
 }
 
 size_t GetSceneKeyCount()

@@ -5,15 +5,17 @@
 // stored. Binding adds one delegate per row to the agent's property set (the delegate calls the
 // scene's setter of that row) and fires them all once, so the scene holds the current values.
 //
-// Keys whose value types belong to subsystems not in the engine yet (walk boxes) have rows without a
-// value type: they are skipped until their owners give them one, in the same place of the binding
-// order.
+// A key whose value type belongs to a subsystem not in the engine yet has a row without a value
+// type: it is skipped until its owner gives it one, in the same place of the binding order.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "resources/Handle.h"
+
 class PropertySet;
 class Scene;
+class WalkBoxes;
 
 // The type a row's callback takes.
 enum class SceneKeyType : uint8_t
@@ -34,6 +36,7 @@ enum class SceneKeyType : uint8_t
     ReverbDefinition, // Handle<SoundReverbDefinition>
     ReverbPreset,     // SoundReverbPreset
     EventBanks,       // const DCArray<FileName<SoundEventBankDummy>>&
+    WalkBoxes,        // Handle<WalkBoxes>: locked and loaded while the scene names it
 };
 
 // How a row stores a new value.
@@ -74,3 +77,7 @@ const SceneKeyRow& GetSceneKeyRow(size_t index);
 void BindSceneKeys(Scene* pScene, PropertySet* pSet);
 // Removes every callback the set holds for the scene.
 void UnbindSceneKeys(Scene* pScene, PropertySet* pSet);
+
+// What the walk-box keys do with a new handle: the old walk boxes lose the lock count the field held,
+// the new ones gain one and are loaded at once. An empty `value` only releases.
+void SetLockedWalkBoxes(Handle<WalkBoxes>& field, const Handle<WalkBoxes>& value);

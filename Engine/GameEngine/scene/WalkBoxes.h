@@ -114,6 +114,28 @@ public:
     // Rebuilds the derived data when an edit left it stale.
     void EnsureEdgeData();
 
+    // Whether a search may use the triangle: it has area and, unless `includeDisabled`, is not
+    // switched off.
+    bool IsUsableTriangle(int32_t tri, bool includeDisabled) const;
+
+    // The point of the walk boxes nearest `position` (the search of walking's end points): over
+    // the usable triangles, and with `height` of 0 or more only those whose nearest point lies
+    // within `height` of the position vertically. With a `radius`, a point nearer than it (or than
+    // its triangle's inscribed radius) to an outer edge (no usable neighbour across it) is moved
+    // inward, staying in its triangle. False
+    // (and `*result` untouched) when no triangle qualifies or the position is not finite. The
+    // triangle of the point goes to `*triangle` when given.
+    bool PosOnWalkBoxes(const Vector3& position, float radius, Vector3* result, bool includeDisabled, float height,
+                        int32_t* triangle = nullptr);
+
+    // Where the ray from `origin` along `direction` first meets a usable triangle, snapped as
+    // PosOnWalkBoxes does with `radius` and `height`; false when it meets none.
+    bool GetClickPos(const Vector3& origin, const Vector3& direction, float radius, Vector3* result,
+                     bool includeDisabled, float height);
+
+    // The point of triangle `tri` nearest `position`.
+    Vector3 ClosestPointOnTriangle(int32_t tri, const Vector3& position) const;
+
 private:
     // Appends a default triangle on three vertex indices; -1 when one is -1 or the array cannot grow.
     int32_t AppendTriangle(const int32_t (&indices)[3]);
