@@ -479,8 +479,8 @@ TEST_F(BinaryReadPathTest, NestedObjectsReadTheSameOnBothPaths)
 
 // Reads bytes into object with a stream of the given kind that starts at the given nesting, which
 // the read must leave as it found it.
-template <class Stream>
-ReadOutcome ReadNestedFrom(const Bytes& bytes, ReadPathMixes& object, int32_t nesting)
+template <class Stream, class T>
+ReadOutcome ReadNestedFrom(const Bytes& bytes, T& object, int32_t nesting)
 {
     ByteSource source(bytes);
     Stream stream;
@@ -488,7 +488,7 @@ ReadOutcome ReadNestedFrom(const Bytes& bytes, ReadPathMixes& object, int32_t ne
     if (!stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()))
         return outcome;
     stream.mNesting = nesting;
-    outcome.mResult = MetaSerializeObject(&stream, &object, GetMetaClassDescription<ReadPathMixes>());
+    outcome.mResult = MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>());
     outcome.mPos = stream.GetPos();
     EXPECT_EQ(stream.mNesting, nesting);
     return outcome;
@@ -564,21 +564,10 @@ TEST_F(BinaryReadPathTest, WrappedNumbersAndEmptyObjectsReadTheSameOnBothPaths)
     for (const int32_t start : {MetaStream::kMaxNesting - 3, MetaStream::kMaxNesting - 2})
     {
         SCOPED_TRACE(start);
-        auto readFrom = [&](MetaStream& stream, ReadPathWrappers& into) {
-            ByteSource source(bytes);
-            EXPECT_TRUE(stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()));
-            stream.mNesting = start;
-            ReadOutcome outcome;
-            outcome.mResult = MetaSerializeObject(&stream, &into, GetMetaClassDescription<ReadPathWrappers>());
-            outcome.mPos = stream.GetPos();
-            return outcome;
-        };
-        MetaStream binaryStream;
-        ReadPathDerivedStream derivedStream;
         ReadPathWrappers nestedBinary;
         ReadPathWrappers nestedDerived;
-        const ReadOutcome b = readFrom(binaryStream, nestedBinary);
-        const ReadOutcome d = readFrom(derivedStream, nestedDerived);
+        const ReadOutcome b = ReadNestedFrom<MetaStream>(bytes, nestedBinary, start);
+        const ReadOutcome d = ReadNestedFrom<ReadPathDerivedStream>(bytes, nestedDerived, start);
         EXPECT_EQ(b.mResult, start == MetaStream::kMaxNesting - 3 ? eMetaOp_Succeed : eMetaOp_Fail);
         EXPECT_EQ(b.mResult, d.mResult);
         EXPECT_EQ(b.mPos, d.mPos);
