@@ -1,9 +1,10 @@
 // Acting data: reading a style guide of 20 classes x 5 palettes x 4 resources with override sets
 // from its stored bytes, beside RapidJSON parsing the same guide as JSON and building the same
-// objects; an overridable value asked of a resource and found in its guide (resource, palette,
-// class, guide), beside the property-set lookup of the same key through the same parents; and an
-// actor's agent among 1,000 agent map entries, beside a walk of a std::map<std::string, Entry> in
-// key order comparing actors ignoring case.
+// objects, and beside building those objects alone (the floor under both reads); an overridable
+// value asked of a resource and found in its guide (resource, palette, class, guide), beside the
+// property-set lookup of the same key through the same parents; and an actor's agent among 1,000
+// agent map entries, beside a walk of a std::map<std::string, Entry> in key order comparing actors
+// ignoring case.
 
 #include <benchmark/benchmark.h>
 
@@ -191,6 +192,25 @@ void BM_StyleGuideRead_RapidJson(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StyleGuideRead_RapidJson)->Unit(benchmark::kMicrosecond);
+
+// The floor under both reads: building the same guide (the same classes, groups, palettes,
+// resources and override keys, with the same owners) from values at hand, with nothing parsed.
+void BM_StyleGuideRead_BuildOnlyFloor(benchmark::State& state)
+{
+    StartActingBench();
+    for (auto _ : state)
+    {
+        StyleGuide guide;
+        BuildBenchGuide(guide);
+        if (!BenchGuideComplete(guide))
+        {
+            state.SkipWithError("guide incomplete");
+            return;
+        }
+        benchmark::DoNotOptimize(&guide);
+    }
+}
+BENCHMARK(BM_StyleGuideRead_BuildOnlyFloor)->Unit(benchmark::kMicrosecond);
 
 // A guide holding "Fade Time", one class, palette and resource under it.
 struct OverridableChain

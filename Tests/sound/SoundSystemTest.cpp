@@ -4,6 +4,10 @@
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
 
+#include "address/ResourceAddress.h"
+#include "meta/MetaClassDescription.h"
+#include "resources/HandleBase.h"
+
 #include <cstring>
 
 void OnReplyCreateBus(void* owner, const uint8_t* payload);
@@ -166,6 +170,23 @@ TEST_F(SoundSystemLife, PatchSetNoticesAndOwnerBanksThreaded)
     EXPECT_FALSE(impl.mbBanksSettled);
     SoundSystem::LoadEventBank(nullptr, Symbol("d.bank"), Symbol("speaker")); // no system: nothing
     EXPECT_EQ(impl.mBanksToLoad[Symbol("speaker")].size(), 1u);
+}
+
+TEST_F(SoundSystemLife, HoldsTheSoundDataModuleForItsLifeThreaded)
+{
+    HandleBase watcher;
+    watcher.SetObject(ResourceAddress(kSoundDataModuleName), FindMetaClassDescriptionByExtension("prop"));
+    ASSERT_NE(watcher.GetHandleObjectInfo(), nullptr);
+    const int32_t alone = watcher.GetHandleObjectInfo()->GetRefCount();
+
+    SoundSystem::Initialize();
+    const HandleBase& held = Impl().mhSoundDataModule;
+    EXPECT_EQ(held, watcher); // the same record: the module's name, typed as a property set
+    EXPECT_EQ(held.GetObjectName(), Symbol("module_sound_data.prop"));
+    EXPECT_EQ(watcher.GetHandleObjectInfo()->GetRefCount(), alone + 1);
+
+    SoundSystem::Shutdown();
+    EXPECT_EQ(watcher.GetHandleObjectInfo()->GetRefCount(), alone);
 }
 
 TEST(SoundMainThreadBuses, CreateBusRepliesMakeOrOverwriteRecords)

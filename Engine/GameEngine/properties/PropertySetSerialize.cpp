@@ -202,9 +202,15 @@ int32_t ReadSetBody(PropertySet* pSet, MetaClassDescription* pType, MetaStream* 
     if (pSet->mPropVersion > 2)
         pSet->mPropVersion = 1;
 
-    pStream->BeginBlock();
+    // The binary stream's block brackets and an empty parent list (its count alone) are taken
+    // straight from the read buffer: most stored sets have no parent.
+    const bool binary = pStream->IsBinaryStream();
+    if (binary)
+        pStream->BinaryBeginBlock();
+    else
+        pStream->BeginBlock();
     StoredParents parents;
-    if (SerializeParentList(pStream, parents) != eMetaOp_Succeed)
+    if (!(binary && pStream->BinaryTakeZeroCount()) && SerializeParentList(pStream, parents) != eMetaOp_Succeed)
         result = eMetaOp_Fail;
     pSet->ClearParents(0);
     for (const Handle<PropertySet>& parent : parents)
@@ -217,7 +223,10 @@ int32_t ReadSetBody(PropertySet* pSet, MetaClassDescription* pType, MetaStream* 
         PropertySet extra;
         result = SerializePropertySet(pStream, extra);
     }
-    pStream->EndBlock();
+    if (binary)
+        pStream->BinaryEndBlock();
+    else
+        pStream->EndBlock();
     if (result != eMetaOp_Succeed)
         return result;
 

@@ -400,16 +400,19 @@ public:
     void SetSceneRecord(HandleObjectInfo* pRecord);
 
     // --- Sound queries (SceneSoundQueries.cpp) -------------------------------------------------------
-    // The scene's "Scene Audio: Reverb Definition" and "Scene Audio: Snapshot Suite" (empty while the
-    // scene's agent has no such key). STAND-IN until cameras carry audio overrides: a camera's own
-    // reverb definition would win over the scene's; none has one yet.
-    Handle<SoundReverbDefinition> GetReverbDefinition() const;
+    // The active camera's own reverb ("Audio Reverb Override") while its resource is there, else the
+    // scene's "Scene Audio: Reverb Definition" (empty while the scene's agent has no such key). Not
+    // const: finding the active camera refreshes its cache.
+    Handle<SoundReverbDefinition> GetReverbDefinition();
+    // The scene's "Scene Audio: Snapshot Suite" (empty while the scene's agent has no such key).
     Handle<SoundBusSnapshot::SnapshotSuite> GetSnapshotSuite() const;
 
     // The scene's "Walk Boxes" (empty while its agent names none).
     const Handle<WalkBoxes>& GetWalkBoxesHandle() const { return mhWalkBoxes; }
-    // STAND-IN until the reverb interface module lands: no event (false, both names empty).
-    bool GetReverbEvent(Symbol& eventGuid, Symbol& eventDisplayName) const;
+    // The active camera's "Audio Reverb Event Snapshot Override" when its event id is set (true,
+    // with its id and display name); else false with both names empty. STAND-IN for the rest until
+    // the reverb interface module lands: the reverb agent's snapshot event is not asked yet.
+    bool GetReverbEvent(Symbol& eventGuid, Symbol& eventDisplayName);
 
 private:
     friend struct SceneDescriptionAccess;

@@ -1,9 +1,20 @@
 // What the sound update asks a scene about its reverb and bus snapshots.
 
+#include "meta/MetaClassDescription.h"
+#include "properties/PropertySet.h"
 #include "scene/Scene.h"
+#include "scene/agent/Agent.h"
+#include "scene/camera/Camera.h"
 
-Handle<SoundReverbDefinition> Scene::GetReverbDefinition() const
+Handle<SoundReverbDefinition> Scene::GetReverbDefinition()
 {
+    // The active camera's own reverb wins while its resource can be had.
+    if (const Camera* camera = GetCamera())
+    {
+        const Handle<SoundReverbDefinition>& own = camera->GetAudioReverbOverride();
+        if (!own.IsEmpty() && own.GetObject() != nullptr)
+            return own;
+    }
     return mhReverbDefinition;
 }
 
@@ -12,8 +23,70 @@ Handle<SoundBusSnapshot::SnapshotSuite> Scene::GetSnapshotSuite() const
     return mhSnapshotSuite;
 }
 
-bool Scene::GetReverbEvent(Symbol& eventGuid, Symbol& eventDisplayName) const
+namespace
 {
+// Where a class holding `base` (itself or through base classes) keeps it; -1 when it holds none.
+int64_t OffsetOfBase(const MetaClassDescription* type, const MetaClassDescription* base, int depth = 0)
+{
+    if (type == base)
+        return 0;
+    if (type == nullptr || depth > 8)
+        return -1;
+    for (const MetaMemberDescription* m = type->mpFirstMember; m; m = m->mpNextMember)
+    {
+        if ((m->mFlags & MetaMemberDescription::eFlag_BaseClass) == 0)
+            continue;
+        const int64_t inner = OffsetOfBase(m->mpMemberDesc, base, depth + 1);
+        if (inner >= 0)
+            return m->mOffset + inner;
+    }
+    return -1;
+}
+
+// A Symbol member of the class, or null.
+const Symbol* SymbolMember(const char* object, const MetaClassDescription* type, const char* name)
+{
+    const MetaMemberDescription* member = type->FindMember(name);
+    if (member == nullptr || member->mpMemberDesc != GetMetaClassDescription<Symbol>())
+        return nullptr;
+    return reinterpret_cast<const Symbol*>(object + member->mOffset);
+}
+
+// The two names of a sound event name held in a key: the animated values describe that type above
+// this layer, so it is reached through its description ("SoundEventNameBase": its event's id and
+// display name). False when the key is missing or holds another type.
+bool ReadSoundEventNameKey(PropertySet& props, const Symbol& key, Symbol& eventGuid, Symbol& eventDisplayName)
+{
+    PropertySet::KeyInfo* info = props.FindKeyInfo(key, PropertySet::eFind_WithParents);
+    const MetaClassDescription* base = FindMetaClassDescription(Symbol("SoundEventNameBase"));
+    if (info == nullptr || base == nullptr || info->mValue.GetValuePtr() == nullptr)
+        return false;
+    const int64_t offset = OffsetOfBase(info->mValue.GetType(), base);
+    if (offset < 0)
+        return false;
+    const char* object = static_cast<const char*>(info->mValue.GetValuePtr()) + offset;
+    const Symbol* guid = SymbolMember(object, base, "mEventGuid");
+    const Symbol* name = SymbolMember(object, base, "mEventDisplayName");
+    if (guid == nullptr || name == nullptr)
+        return false;
+    eventGuid = *guid;
+    eventDisplayName = *name;
+    return true;
+}
+} // namespace
+
+bool Scene::GetReverbEvent(Symbol& eventGuid, Symbol& eventDisplayName)
+{
+    eventGuid = Symbol();
+    eventDisplayName = Symbol();
+    // The active camera's own event, when it names one.
+    Camera* camera = GetCamera();
+    Agent* agent = camera ? camera->GetAgent() : nullptr;
+    PropertySet* props = agent ? agent->GetAgentProps() : nullptr;
+    static const Symbol sOverrideKey("Audio Reverb Event Snapshot Override");
+    if (props != nullptr && ReadSoundEventNameKey(*props, sOverrideKey, eventGuid, eventDisplayName) &&
+        !eventGuid.IsEmpty())
+        return true;
     eventGuid = Symbol();
     eventDisplayName = Symbol();
     return false;

@@ -1,10 +1,12 @@
 #include "sound/SoundSystem.h"
 
+#include "address/ResourceAddress.h"
 #include "address/ResourceConcreteLocation.h"
 #include "core/diag/Diagnostics.h"
 #include "core/diag/EngineClock.h"
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodStudio.h"
+#include "meta/MetaClassDescription.h"
 #include "os/CriticalSection.h"
 #include "os/Sleep.h"
 #include "sound/MessageRoundTrip.h"
@@ -80,6 +82,8 @@ void OnReplyInitComplete(void* owner, const uint8_t* payload)
 SoundSystem::Implementation::Implementation()
 {
     mReplyHandlers.Register(this, kReplyRows);
+    // The property-set type is found by its extension: property sets live in a layer above sound.
+    mhSoundDataModule.SetObject(ResourceAddress(kSoundDataModuleName), FindMetaClassDescriptionByExtension("prop"));
     LoadGlobalBusHolder();
     mpWakeEvent = &mAudioThread.mWakeEvent;
     mpCommandQueue = &mAudioThread.mCommandQueue;
@@ -93,6 +97,7 @@ SoundSystem::Implementation::Implementation()
 SoundSystem::Implementation::~Implementation()
 {
     SoundSystemInternal::AudioThread::StopAudioThread(mAudioThread);
+    mhSoundDataModule.Clear();
     mAudioThread.mpBusHolder = nullptr;
     ReleaseGlobalBusHolder();
 }

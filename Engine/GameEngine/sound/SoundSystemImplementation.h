@@ -4,6 +4,7 @@
 
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
+#include "resources/HandleBase.h"
 #include "sound/AudioThreadState.h"
 #include "sound/DialogWaveMap.h"
 #include "sound/MessageQueue.h"
@@ -22,6 +23,7 @@ class BusHolder;
 } // namespace SoundBusSystem
 
 inline constexpr uint64_t kReplyQueueCapacity = 81920;
+inline constexpr const char* kSoundDataModuleName = "module_sound_data.prop";
 // How long start-up waits for the audio thread's InitComplete before running without sound.
 inline constexpr uint32_t kAudioInitTimeoutMilliseconds = 10000;
 
@@ -49,6 +51,9 @@ public:
     // The wave tables of the dialog banks loaded per owner; changed only while the audio thread is
     // parked.
     DialogWaveMap mDialogWaveMap;
+    // "module_sound_data.prop", the property set every sound's own properties descend from; held
+    // for the system's life so that the module stays known while sounds check against it.
+    HandleBase mhSoundDataModule;
 
     bool mbEventPreloadFoldersChanged = false;
     bool mbResourcesChanged = false;

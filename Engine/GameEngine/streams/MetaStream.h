@@ -261,6 +261,38 @@ public:
         return true;
     }
 
+    // A number of `size` bytes followed by an empty block (an enum wrapper's value and its empty
+    // base): taken in one step when the buffer holds both and the block's size word keeps it
+    // empty, true. Otherwise nothing is read and false (the caller reads them one by one).
+    bool BinaryReadValueBeforeEmptyBlock(void* pValue, uint32_t size)
+    {
+        SectionInfo* s = mpCurrent;
+        if (!s || s->mBufferFill - s->mBufferPos < size + 4)
+            return false;
+        uint32_t block;
+        __builtin_memcpy(&block, s->mBuffer + s->mBufferPos + size, 4);
+        if (block > 4)
+            return false;
+        __builtin_memcpy(pValue, s->mBuffer + s->mBufferPos, size);
+        s->mBufferPos += size + 4;
+        return true;
+    }
+
+    // A container's stored count of 0 (an int32) next in the buffer: taken, true (the container
+    // is empty and nothing else of it is stored). Otherwise nothing is read and false.
+    bool BinaryTakeZeroCount()
+    {
+        SectionInfo* s = mpCurrent;
+        if (!s || s->mBufferFill - s->mBufferPos < 4)
+            return false;
+        uint32_t count;
+        __builtin_memcpy(&count, s->mBuffer + s->mBufferPos, 4);
+        if (count != 0)
+            return false;
+        s->mBufferPos += 4;
+        return true;
+    }
+
     // --- Non-virtual operations --------------------------------------------------------------
     // Read attach when only the beginning of the stream (head) is at hand; full is the whole
     // stream, whose size is the stream's length. When head is too short for the header to be read

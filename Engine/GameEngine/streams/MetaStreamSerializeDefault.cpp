@@ -210,7 +210,10 @@ int32_t ReadMembersBinary(char* pObj, const MetaSerializeListEntry* list, MetaSt
             stream->BinaryReadNumber(at, e->mNumberBytes);
         else if (e->mbBool)
             stream->BinaryReadBool(reinterpret_cast<bool*>(at));
-        else if (!(e->mPlainObjectBytes > 0 && plainObjects && stream->BinaryReadRun(at, e->mPlainObjectBytes)))
+        else if (!(e->mbEmptyObject && plainObjects) &&
+                 !(e->mPlainObjectBytes > 0 && plainObjects && stream->BinaryReadRun(at, e->mPlainObjectBytes)) &&
+                 !(e->mValueBeforeEmptyBytes > 0 && plainObjects && stream->mNesting + 1 < MetaStream::kMaxNesting &&
+                   stream->BinaryReadValueBeforeEmptyBlock(at + e->mValueBeforeEmptyOffset, e->mValueBeforeEmptyBytes)))
             r = e->mpSerialize(at, member->mpMemberDesc, member, stream);
         if (e->mbBlocked)
             stream->BinaryEndBlock();
@@ -271,6 +274,43 @@ int32_t CountSerialisedMembers(MetaClassDescription* pDescription)
     return count;
 }
 
+// A class of the default read with nothing to read in it (no serialised member, not a container).
+bool IsEmptyDefaultObject(MetaClassDescription* pType)
+{
+    return pType && GetSerializeOperation(pType) == &MetaOperation_SerializeDefault &&
+           (pType->mFlags & MetaClassDescription::eFlag_Container) == 0 && CountSerialisedMembers(pType) == 0;
+}
+
+// For a class of the default read whose serialised members are one unblocked number and then one
+// blocked empty object: the number's wire size, and its offset in the class. False otherwise.
+bool FindValueBeforeEmptyBlock(MetaClassDescription* pType, uint8_t& bytes, uint32_t& offset)
+{
+    if (!pType || GetSerializeOperation(pType) != &MetaOperation_SerializeDefault ||
+        (pType->mFlags & MetaClassDescription::eFlag_Container))
+        return false;
+    MetaMemberDescription* found[2] = {};
+    int32_t count = 0;
+    for (MetaMemberDescription* m = pType->mpFirstMember; m; m = m->mpNextMember)
+    {
+        if (IsNotSerialised(m->mpMemberDesc, m))
+            continue;
+        if (count == 2)
+            return false;
+        found[count++] = m;
+    }
+    if (count != 2)
+        return false;
+    MetaMemberDescription* value = found[0];
+    MetaMemberDescription* empty = found[1];
+    const uint32_t size = IntrinsicWireSize(GetSerializeOperation(value->mpMemberDesc));
+    if (size == 0 || !IsUnblocked(value->mpMemberDesc, value) || IsUnblocked(empty->mpMemberDesc, empty) ||
+        !IsEmptyDefaultObject(empty->mpMemberDesc) || value->mOffset < 0)
+        return false;
+    bytes = static_cast<uint8_t>(size);
+    offset = static_cast<uint32_t>(value->mOffset);
+    return true;
+}
+
 // Held by a class with no serialised member in place of a list, so that its answer (no list) is
 // worked out once: the class's completion and every map key of such a type ask again and again.
 // Never freed; the list terminator alone.
@@ -314,7 +354,11 @@ void ReleaseSerializeList(void* pList)
         list[i].mbBool = list[i].mpSerialize == &SerializeBool;
         list[i].mNumberBytes = static_cast<uint8_t>(IntrinsicWireSize(list[i].mpSerialize));
         if (list[i].mpSerialize == &MetaOperation_SerializeDefault)
+        {
             list[i].mPlainObjectBytes = GetPlainWireSize(m->mpMemberDesc);
+            list[i].mbEmptyObject = IsEmptyDefaultObject(m->mpMemberDesc);
+            FindValueBeforeEmptyBlock(m->mpMemberDesc, list[i].mValueBeforeEmptyBytes, list[i].mValueBeforeEmptyOffset);
+        }
         ++i;
     }
     PlanNumberRuns(list, count);

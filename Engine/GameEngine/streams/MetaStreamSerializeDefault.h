@@ -28,6 +28,15 @@ struct MetaSerializeListEntry
     // The member's type reads through the default over plain numbers only (GetPlainWireSize): its
     // wire size, read in one copy while every class of the stream has its current layout (0: no).
     uint32_t mPlainObjectBytes = 0;
+    // The member's type reads through the default and has no serialised member (an empty base such
+    // as EnumBase): while every class of the stream has its current layout, nothing is read for it
+    // but its block.
+    bool mbEmptyObject = false;
+    // The member's type reads through the default as one unblocked number followed by a blocked
+    // member with nothing to read (an enum wrapper): the number's bytes and where it is held in the
+    // member (0: another form). Taken in one step under the same condition as plain objects.
+    uint8_t mValueBeforeEmptyBytes = 0;
+    uint32_t mValueBeforeEmptyOffset = 0;
     // Whether the member's eMetaOpId_SerializeComplete can only answer 1 (IsSerializeCompleteTrivial),
     // found on first use: 0 not yet known, 1 trivial, 2 not.
     mutable uint8_t mCompleteTrivial = 0;

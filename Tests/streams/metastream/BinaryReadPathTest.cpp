@@ -63,6 +63,25 @@ struct ReadPathHolder
     TestCompletes inner;
 };
 
+// A class with nothing to read, and a number held with it as its base (an enum wrapper's shape:
+// the number, then the base in a block of its own).
+struct ReadPathEmpty
+{
+};
+
+struct ReadPathWrapped : ReadPathEmpty
+{
+    int32_t mVal = 0;
+};
+
+struct ReadPathWrappers
+{
+    ReadPathWrapped blocked;
+    ReadPathWrapped bare;
+    ReadPathEmpty empty;
+    int32_t after = 0;
+};
+
 // The general path: every operation virtual, each member bracketed.
 class ReadPathDerivedStream : public MetaStream
 {
@@ -173,6 +192,43 @@ struct MetaTypeDescriber<ReadPathHolder>
         AddMemberRows(d, sMembers,
                       {{"n", offsetof(ReadPathHolder, n), &GetMetaClassDescription<int>},
                        {"inner", offsetof(ReadPathHolder, inner), &GetMetaClassDescription<TestCompletes>}});
+    }
+};
+
+template <>
+struct MetaTypeDescriber<ReadPathEmpty>
+{
+    static void Describe(MetaClassDescription* d) { BeginDescription<ReadPathEmpty>(d, "ReadPathEmpty"); }
+};
+
+template <>
+struct MetaTypeDescriber<ReadPathWrapped>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        static MetaMemberDescription sMembers[2];
+        BeginDescription<ReadPathWrapped>(d, "ReadPathWrapped");
+        AddMemberRows(d, sMembers,
+                      {{"mVal", offsetof(ReadPathWrapped, mVal), &GetMetaClassDescription<int>},
+                       {"Baseclass_ReadPathEmpty", 0, &GetMetaClassDescription<ReadPathEmpty>,
+                        MetaMemberDescription::eFlag_BaseClass}});
+    }
+};
+
+template <>
+struct MetaTypeDescriber<ReadPathWrappers>
+{
+    static void Describe(MetaClassDescription* d)
+    {
+        using M = ReadPathWrappers;
+        static MetaMemberDescription sMembers[4];
+        BeginDescription<M>(d, "ReadPathWrappers");
+        AddMemberRows(d, sMembers,
+                      {{"blocked", offsetof(M, blocked), &GetMetaClassDescription<ReadPathWrapped>},
+                       {"bare", offsetof(M, bare), &GetMetaClassDescription<ReadPathWrapped>,
+                        MetaMemberDescription::eFlag_NoSizeBlock},
+                       {"empty", offsetof(M, empty), &GetMetaClassDescription<ReadPathEmpty>},
+                       {"after", offsetof(M, after), &GetMetaClassDescription<int>}});
     }
 };
 
@@ -423,8 +479,8 @@ TEST_F(BinaryReadPathTest, NestedObjectsReadTheSameOnBothPaths)
 
 // Reads bytes into object with a stream of the given kind that starts at the given nesting, which
 // the read must leave as it found it.
-template <class Stream>
-ReadOutcome ReadNestedFrom(const Bytes& bytes, ReadPathMixes& object, int32_t nesting)
+template <class Stream, class T>
+ReadOutcome ReadNestedFrom(const Bytes& bytes, T& object, int32_t nesting)
 {
     ByteSource source(bytes);
     Stream stream;
@@ -432,7 +488,7 @@ ReadOutcome ReadNestedFrom(const Bytes& bytes, ReadPathMixes& object, int32_t ne
     if (!stream.Attach(source.mStream, eMetaStreamMode_Read, MetaStreamParams()))
         return outcome;
     stream.mNesting = nesting;
-    outcome.mResult = MetaSerializeObject(&stream, &object, GetMetaClassDescription<ReadPathMixes>());
+    outcome.mResult = MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>());
     outcome.mPos = stream.GetPos();
     EXPECT_EQ(stream.mNesting, nesting);
     return outcome;
@@ -471,6 +527,84 @@ TEST_F(BinaryReadPathTest, CompletionReachesNestedMembersThatComplete)
         const int before = gCountedCompleteCalls;
         EXPECT_EQ(MetaOperation_SerializeCompleteDefault(&object, holder, nullptr, nullptr), v == 2 ? 2 : 1);
         EXPECT_EQ(gCountedCompleteCalls, before + 1);
+    }
+}
+
+ReadPathWrappers FullWrappers()
+{
+    ReadPathWrappers w;
+    w.blocked.mVal = -12;
+    w.bare.mVal = 0x7EADBEEF;
+    w.after = 55;
+    return w;
+}
+
+void ExpectSameWrappers(const ReadPathWrappers& x, const ReadPathWrappers& y)
+{
+    EXPECT_EQ(x.blocked.mVal, y.blocked.mVal);
+    EXPECT_EQ(x.bare.mVal, y.bare.mVal);
+    EXPECT_EQ(x.after, y.after);
+}
+
+// Numbers with an empty base and objects with nothing to read, whole, cut anywhere and near the
+// nesting limit: both paths give the same answer, position and values.
+TEST_F(BinaryReadPathTest, WrappedNumbersAndEmptyObjectsReadTheSameOnBothPaths)
+{
+    ReadPathWrappers written = FullWrappers();
+    const Bytes bytes = WriteObject(written);
+    ReadPathWrappers binary;
+    ReadPathWrappers derived;
+    EXPECT_EQ(ReadWith<MetaStream>(bytes, binary).mResult, eMetaOp_Succeed);
+    EXPECT_EQ(ReadWith<ReadPathDerivedStream>(bytes, derived).mResult, eMetaOp_Succeed);
+    ExpectSameWrappers(binary, written);
+    ExpectSameWrappers(derived, written);
+    ExpectEveryCutReadsAlike(written, &ExpectSameWrappers);
+
+    // The holder, a wrapper and its base are three levels: refused on both paths one level short.
+    for (const int32_t start : {MetaStream::kMaxNesting - 3, MetaStream::kMaxNesting - 2})
+    {
+        SCOPED_TRACE(start);
+        ReadPathWrappers nestedBinary;
+        ReadPathWrappers nestedDerived;
+        const ReadOutcome b = ReadNestedFrom<MetaStream>(bytes, nestedBinary, start);
+        const ReadOutcome d = ReadNestedFrom<ReadPathDerivedStream>(bytes, nestedDerived, start);
+        EXPECT_EQ(b.mResult, start == MetaStream::kMaxNesting - 3 ? eMetaOp_Succeed : eMetaOp_Fail);
+        EXPECT_EQ(b.mResult, d.mResult);
+        EXPECT_EQ(b.mPos, d.mPos);
+        ExpectSameWrappers(nestedBinary, nestedDerived);
+    }
+}
+
+// An empty base's block that holds more than its size word (outside data) is passed to its end,
+// and one whose size word is below 4 ends right after it: the same on both paths.
+TEST_F(BinaryReadPathTest, EmptyBlocksOfAnySizeReadTheSameOnBothPaths)
+{
+    ReadPathWrappers written = FullWrappers();
+    const WrittenParts parts = SplitWritten(WriteObject(written));
+    struct Case
+    {
+        uint32_t baseBlock;
+        uint32_t extraBytes;
+    };
+    for (const Case c : {Case{4, 0}, Case{12, 8}, Case{2, 0}, Case{0, 0}})
+    {
+        SCOPED_TRACE(c.baseBlock);
+        ByteWriter section;
+        section.U32(12).U32(static_cast<uint32_t>(-12)).U32(4); // blocked wrapper: its block, value, empty base
+        section.U32(0x7EADBEEF).U32(c.baseBlock);               // bare wrapper: value, its base's block
+        for (uint32_t i = 0; i < c.extraBytes; ++i)
+            section.U8(0xEE);
+        section.U32(4).U32(55); // the empty object's block, then the last number
+        const Bytes bytes = MakeStream(section.mBytes, parts.mClasses, parts.mDebug);
+        ReadPathWrappers binary;
+        ReadPathWrappers derived;
+        const ReadOutcome b = ReadWith<MetaStream>(bytes, binary);
+        const ReadOutcome d = ReadWith<ReadPathDerivedStream>(bytes, derived);
+        EXPECT_EQ(b.mResult, eMetaOp_Succeed);
+        EXPECT_EQ(b.mResult, d.mResult);
+        EXPECT_EQ(b.mPos, d.mPos);
+        ExpectSameWrappers(binary, written);
+        ExpectSameWrappers(derived, written);
     }
 }
 } // namespace

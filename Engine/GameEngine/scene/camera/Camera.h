@@ -31,7 +31,9 @@
 #include "core/object/WeakPtr.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
+#include "resources/Handle.h"
 #include "scene/agent/NodeListener.h"
+#include "sound/SoundReverbDefinition.h"
 
 class Agent;
 class PropertySet;
@@ -144,6 +146,8 @@ public:
     bool IsSceneFXOwner() const { return mbSceneFXOwner; }
     Agent* GetAudioListenerOverride() const;
     Agent* GetAudioPlayerOriginOverride() const;
+    // The camera's own reverb ("Audio Reverb Override"); empty when it sets none.
+    const Handle<SoundReverbDefinition>& GetAudioReverbOverride() const { return mhAudioReverbOverride; }
 
     // --- Key callbacks (CameraKeys.cpp); each is also an ordinary operation ----------------------------
     void SetPushed(bool bPushed);
@@ -160,6 +164,7 @@ public:
     void SetFXRadialBlurScale(float scale);
     void SetAudioListenerOverride(String name);
     void SetAudioPlayerOriginOverride(String name);
+    void SetAudioReverbOverride(Handle<SoundReverbDefinition> reverb) { mhAudioReverbOverride = std::move(reverb); }
     // Stores a key's value into a member as it comes.
     template <float Camera::*Member>
     void StoreFloat(float value)
@@ -267,6 +272,7 @@ public:
     Vector3 mBokehAberrationOffsetsY;
     WeakPtr<Agent> mpAudioListenerOverride;
     WeakPtr<Agent> mpAudioPlayerOriginOverride;
+    Handle<SoundReverbDefinition> mhAudioReverbOverride;
 
 private:
     void MarkProjectionDirty();

@@ -67,6 +67,14 @@ constexpr CameraKeyDefault EmptyDefault()
     return {&WriteEmptyDefault<T>, 0.0f, Color()};
 }
 
+void WriteNoDefault(PropertySet&, const Symbol&, const CameraKeyDefault&) {}
+
+// A key the camera listens to but the module does not carry: only a camera's own set gives it.
+constexpr CameraKeyDefault NotInModule()
+{
+    return {&WriteNoDefault, 0.0f, Color()};
+}
+
 // One camera key: the operation its changes call (none for keys only the module carries) and
 // its default in the module's property set.
 struct CameraKeyRow
@@ -171,6 +179,7 @@ const CameraKeyRow kCameraKeys[] = {
     {"Audio Listener Override", &MakeCameraDelegate<&Camera::SetAudioListenerOverride>, EmptyDefault<String>()},
     {"Audio Player Origin Override", &MakeCameraDelegate<&Camera::SetAudioPlayerOriginOverride>,
      EmptyDefault<String>()},
+    {"Audio Reverb Override", &MakeCameraDelegate<&Camera::SetAudioReverbOverride>, NotInModule()},
 
     // Module keys that other subsystems read; the camera ignores them.
     {"Exclude from Auto Director", nullptr, BoolDefault(false)},
