@@ -195,6 +195,10 @@ foreach(dir ${TEST_DIRS})
     target_link_libraries(${target} PRIVATE test_support)
   endif()
   # OpenSSL serves some tests as a reference implementation; the engine never links it for digests.
+  # The window-system tests drive SDL itself (events pushed into its queue).
+  if(subsystem STREQUAL "platform")
+    target_link_libraries(${target} PRIVATE PkgConfig::SDL2)
+  endif()
   if(OpenSSL_FOUND)
     target_link_libraries(${target} PRIVATE OpenSSL::Crypto)
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_HAVE_OPENSSL=1)
