@@ -3,6 +3,7 @@
 #include "animation/AnimationManager.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
+#include "app/input/InputSteps.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
 #include "app/shell/GameLoopState.h"
@@ -174,7 +175,7 @@ const EngineStep kFrameSteps[] = {
     {"7.2", "StoreClients::Update", "store", &EngineStepStandIn, &PositiveDelta},
     {"7.3", "MTQueuedActionQueue::RunSecondary+RunPrimary", "core", &RunQueuedActions, &PositiveDelta},
     {"7.4", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
-    {"7.5", "InputMapper::ProcessEvents", "input", &EngineStepStandIn, &PositiveDelta},
+    {"7.5", "InputMapper::ProcessEvents", "input", &ProcessInputEventsStep, &PositiveDelta},
     {"7.6", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.7", "Scene::UpdateAll", "scene", &UpdateScenes, &PositiveDelta},
     {"7.8", "UpdateAgents", "scene", &EngineStepStandIn, &PositiveDelta},
