@@ -3,6 +3,7 @@
 #include "app/input/Cursors.h"
 #include "app/input/Gamepads.h"
 #include "app/input/InputMapper.h"
+#include "app/input/InputScriptFunctions.h"
 #include "app/input/PlatformInputMapper.h"
 #include "app/input/RawMice.h"
 #include "app/window/GameWindow.h"
@@ -91,7 +92,7 @@ bool StartCursorsStep()
     ScriptInputHooks& hooks = GetScriptHostHooks().input;
     hooks.releaseInputHandlers = &InputMapper::ReleaseAllHandlers;
     hooks.clearCursorTexts = &ClearRolloverCallbacks;
-    return true;
+    return AddInputScriptFunctions();
 }
 
 bool ProcessInputEventsStep()
@@ -113,6 +114,7 @@ void ShutdownCursorsAndDevices()
     GetInputFrameSources() = InputFrameSources();
     SetCursorPositionQuery(nullptr);
     GetScriptHostHooks().input = ScriptInputHooks();
+    RemoveInputScriptFunctions();
 }
 
 void DestroyPlatformInputMapping()
