@@ -108,7 +108,9 @@ int luaCursorConfine(lua_State* L)
     return 0;
 }
 
-int luaCursorGetPos(lua_State* L)
+// A position of the cursor named by argument 1 as a Vector3 (z 0), or nil without the cursor.
+template <Vector2 (*Position)(const Cursor& cursor)>
+int luaCursorPosition(lua_State* L)
 {
     Cursor* cursor = CursorArgument(L, 1);
     lua_settop(L, 0);
@@ -117,23 +119,20 @@ int luaCursorGetPos(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    const Vector2 screen = cursor->GetScreenPosition();
-    PushVector3(L, Vector3(screen.x, screen.y, 0.0f));
+    const Vector2 position = Position(*cursor);
+    PushVector3(L, Vector3(position.x, position.y, 0.0f));
     return 1;
 }
 
-int luaCursorGetDevicePos(lua_State* L)
+Vector2 CursorScreenPosition(const Cursor& cursor)
 {
-    Cursor* cursor = CursorArgument(L, 1);
-    lua_settop(L, 0);
-    if (cursor == nullptr)
-    {
-        lua_pushnil(L);
-        return 1;
-    }
-    const PixelPosition device = cursor->GetDevicePosition();
-    PushVector3(L, Vector3(static_cast<float>(device.x), static_cast<float>(device.y), 0.0f));
-    return 1;
+    return cursor.GetScreenPosition();
+}
+
+Vector2 CursorDevicePosition(const Cursor& cursor)
+{
+    const PixelPosition device = cursor.GetDevicePosition();
+    return Vector2(static_cast<float>(device.x), static_cast<float>(device.y));
 }
 
 int luaCursorSetAtScreenCenter(lua_State* L)
@@ -160,45 +159,28 @@ int luaCursorSetPos(lua_State* L)
     return 0;
 }
 
-int luaCursorHide(lua_State* L)
+// A flag of the cursor named by argument 2 set from the boolean argument 1 (inverted for Hide).
+template <void (Cursor::*Set)(bool), bool Invert>
+int luaCursorSetFlag(lua_State* L)
 {
-    const bool hide = lua_toboolean(L, 1) != 0;
+    const bool value = (lua_toboolean(L, 1) != 0) != Invert;
     Cursor* cursor = CursorArgument(L, 2);
     lua_settop(L, 0);
     if (cursor != nullptr)
-        cursor->SetVisible(!hide);
+        (cursor->*Set)(value);
     return 0;
 }
 
-int luaCursorHidden(lua_State* L)
+// A flag of the cursor named by argument 1 (inverted for Hidden), nil without the cursor.
+template <bool (Cursor::*Get)() const, bool Invert>
+int luaCursorGetFlag(lua_State* L)
 {
     Cursor* cursor = CursorArgument(L, 1);
     lua_settop(L, 0);
     if (cursor == nullptr)
         lua_pushnil(L);
     else
-        lua_pushboolean(L, !cursor->IsVisible());
-    return 1;
-}
-
-int luaCursorEnable(lua_State* L)
-{
-    const bool enable = lua_toboolean(L, 1) != 0;
-    Cursor* cursor = CursorArgument(L, 2);
-    lua_settop(L, 0);
-    if (cursor != nullptr)
-        cursor->SetEnabled(enable);
-    return 0;
-}
-
-int luaCursorIsEnabled(lua_State* L)
-{
-    Cursor* cursor = CursorArgument(L, 1);
-    lua_settop(L, 0);
-    if (cursor == nullptr)
-        lua_pushnil(L);
-    else
-        lua_pushboolean(L, cursor->IsEnabled());
+        lua_pushboolean(L, (cursor->*Get)() != Invert);
     return 1;
 }
 
@@ -326,14 +308,14 @@ const ScriptFunctionEntry kCursorScriptFunctionEntries[] = {
     {"CursorGetTexture", &luaCursorGetTexture},
     {"CursorSetOffset", &luaCursorSetOffset},
     {"CursorSetTexture", &luaCursorSetTexture},
-    {"CursorIsEnabled", &luaCursorIsEnabled},
-    {"CursorEnable", &luaCursorEnable},
-    {"CursorHidden", &luaCursorHidden},
-    {"CursorHide", &luaCursorHide},
+    {"CursorIsEnabled", &luaCursorGetFlag<&Cursor::IsEnabled, false>},
+    {"CursorEnable", &luaCursorSetFlag<&Cursor::SetEnabled, false>},
+    {"CursorHidden", &luaCursorGetFlag<&Cursor::IsVisible, true>},
+    {"CursorHide", &luaCursorSetFlag<&Cursor::SetVisible, true>},
     {"CursorSetPos", &luaCursorSetPos},
     {"CursorSetAtScreenCenter", &luaCursorSetAtScreenCenter},
-    {"CursorGetDevicePos", &luaCursorGetDevicePos},
-    {"CursorGetPos", &luaCursorGetPos},
+    {"CursorGetDevicePos", &luaCursorPosition<&CursorDevicePosition>},
+    {"CursorGetPos", &luaCursorPosition<&CursorScreenPosition>},
     {"CursorConfine", &luaCursorConfine},
     {"CursorReset", &luaCursorReset},
     {"CursorSet", &luaCursorSet},
