@@ -2,7 +2,9 @@
 
 #include "app/input/RawMice.h"
 #include "app/window/GameWindow.h"
+#include "resources/HandleTypeSupport.h"
 #include "scene/SceneScriptHooks.h"
+#include "scene/agent/Agent.h"
 #include "scene/render/RenderView.h"
 #include "script/host/ScriptManager.h"
 
@@ -123,6 +125,11 @@ void Cursor::ClearHandles()
     mhDefaultProps = Handle<PropertySet>();
     mhProps = Handle<PropertySet>();
     mhTexture = Handle<QXTexture>();
+}
+
+Agent* Cursor::GetRolloverAgent() const
+{
+    return mRolloverAgent.Get();
 }
 
 void Cursor::RollOn(Agent* agent)

@@ -59,7 +59,7 @@ public:
     void RollOff();
     // The check of one frame: the agent under the cursor rolls on, none rolls off.
     void CheckRollover();
-    Agent* GetRolloverAgent() const { return mRolloverAgent.Get(); }
+    Agent* GetRolloverAgent() const;
     void ResetRolloverStatus() { mRolloverAgent = nullptr; }
 
     int32_t mIndex = 0;

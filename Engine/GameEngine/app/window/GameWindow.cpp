@@ -2,6 +2,7 @@
 
 #include "app/input/Cursors.h"
 #include "app/input/Gamepads.h"
+#include "app/input/RawMice.h"
 #include "app/window/GameWindowModes.h"
 #include "core/thread/FrameTimer.h"
 #include "properties/GlobalPrefs.h"

@@ -3,6 +3,7 @@
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/Cursors.h"
 #include "app/window/GameWindow.h"
+#include "scene/agent/Agent.h"
 #include "scene/functions/AgentScreenScriptFunctions.h"
 #include "scene/select/Selectable.h"
 #include "scene/select/SelectablePick.h"
