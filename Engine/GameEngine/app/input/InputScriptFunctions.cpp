@@ -170,6 +170,8 @@ const ScriptFunctionCategory kInputScriptFunctions = {
 
 bool AddInputScriptFunctions()
 {
+    // A life restarted in place contributes again what its previous life left contributed.
+    RemoveInputScriptFunctions();
     return AddScriptFunctionContribution(kInputScriptFunctions) &&
            AddScriptFunctionContribution(kCursorScriptFunctions);
 }
