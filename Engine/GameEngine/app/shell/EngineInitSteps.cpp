@@ -338,6 +338,11 @@ bool WindowMissingOrNew()
 
 bool CreateGameWindow()
 {
+    // What the window's own messages ask of the shell: closing quits, power suspends.
+    GameWindowHooks& hooks = GetGameWindowHooks();
+    hooks.quit = &GameEngine::RequestQuit;
+    hooks.setSuspended = &GameEngine::SetSuspended;
+    hooks.isWindowed = &HeadlessRenderDevice::IsWindowed;
     GameWindow_WTL::Create(GetGameEngineState().globalPrefs.GetObject());
     return true;
 }

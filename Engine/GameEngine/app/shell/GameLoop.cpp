@@ -274,6 +274,8 @@ bool GameEngine::RenderFrame()
     bool submitted = false;
     if (GameWindow_WTL::Get() != nullptr)
     {
+        // Until frames are built the mode's overlay draws nothing: it runs the cursors' roll-over.
+        GameWindow_WTL::Get()->DrawModeOverlay();
         submitted = HeadlessRenderDevice::SubmitRenderFrame();
         ++loop.renderFrame;
         UpdateDiskCache();
