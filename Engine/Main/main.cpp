@@ -2,7 +2,8 @@
 // run's options and hands over to the engine main.
 //
 //   engine [--data DIR] [--fixed-step SECONDS] [--frame-limit N] [--time-limit SECONDS]
-//          [--watchdog SECONDS] [--lock-file PATH] [--fail-device] [--] [command line...]
+//          [--watchdog SECONDS] [--lock-file PATH] [--fail-device] [--window] [--input-script FILE]
+//          [--] [command line...]
 //   engine --help      (the options, one line each; an unknown option prints them too, on stderr)
 //
 // Exit codes: 0 after a quit (script, window close, SIGTERM or SIGINT), 1 after a fatal start-up or
@@ -79,6 +80,11 @@ int main(int argc, char** argv)
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 
+    if (!InstallLaunchWindowSystem(options, error))
+    {
+        std::fprintf(stderr, "engine: %s\n", error.c_str());
+        return UnattendedRun::kExitFatal;
+    }
     SetExecutablePath(executable.c_str());
     HeadlessRenderDevice::SetFailSettings(options.failDevice);
     if (options.unattended.fixedStepSeconds > 0.0)

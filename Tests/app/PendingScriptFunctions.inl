@@ -5,8 +5,18 @@
 //   PENDING_SCRIPT_FUNCTION("name")                      one name of an otherwise built category
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
-PENDING_SCRIPT_CATEGORY(12) // cursor
-PENDING_SCRIPT_CATEGORY(14) // input
+PARTLY_BUILT_SCRIPT_CATEGORY(12, "CursorEnableRelativeMode", "CursorGetAgent", "CursorGet3DDirection",
+                             "CursorGet3DOrigin", "ScreenPosToWorldDir", "CursorSetColor", "CursorSetSize",
+                             "CursorGetTexture", "CursorSetOffset", "CursorSetTexture", "CursorIsEnabled", "CursorEnable",
+                             "CursorHidden", "CursorHide", "CursorSetPos", "CursorSetAtScreenCenter", "CursorGetDevicePos",
+                             "CursorGetPos", "CursorConfine", "CursorReset", "CursorSet", "CursorEnableMultiple") // cursor
+PARTLY_BUILT_SCRIPT_CATEGORY(14, "InputSupportsMouse", "InputHasMouse", "InputSupportsTouch", "InputHasTouch",
+                             "InputSupportsKeyboard", "InputHasKeyboard", "InputSupportsJoystick", "InputHasJoystick",
+                             "AppleGameControllerSetDisconnectedCallback", "AppleGameControllerSetConnectedCallback",
+                             "AppleControllerIsConnected", "InputSetVibration", "InputEnableNunchuk",
+                             "InputPCMouseButtonsAreSwapped", "InputPCIsVKeyPressed", "InputMapperQueueEvent",
+                             "InputPlatformSupportsEvent", "InputMapperDeactivateAll", "InputMapperGetActiveMapperNames",
+                             "IsJoystickXbox", "InputGetInputCodeName") // input: the mapper functions wait for the imap resource
 PENDING_SCRIPT_CATEGORY(41) // install information
 PENDING_SCRIPT_CATEGORY(44) // platform services
 PENDING_SCRIPT_CATEGORY(64) // console services

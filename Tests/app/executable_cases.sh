@@ -441,6 +441,42 @@ LUA
   [ $rc -eq 2 ] || fail "the run ends at its frame limit, got $rc: $(cat "$work/stderr")"
   [ "$(cat "$game/registry.txt" 2>/dev/null)" = "reached:" ] || fail "scripts reach $(cat "$game/registry.txt")"
   ;;
+input_script)
+  # Window messages by frame reach the headless window: a key held from frame 5 to frame 12 and a
+  # pointer moved at frame 8; the boot script watches them frame by frame. A script line that does
+  # not parse is a fatal start-up error.
+  cat >"$work/input.txt" <<'INPUT'
+# frame message wParam lParam
+5 WM_KEYDOWN 13 0
+6 WM_KEYDOWN 13 0x40000000
+8 WM_MOUSEMOVE 0 256,144
+12 WM_KEYUP 13 0
+INPUT
+  cat >>"$game/_boot.lua" <<'LUA'
+ThreadStart(function()
+  local seen = {}
+  for frame = 1, 15 do
+    local p = CursorGetPos()
+    seen[#seen + 1] = (InputPCIsVKeyPressed(13) and "K" or "-") .. string.format("%.2f", p.x)
+    Yield()
+  end
+  local f = io.open("input.txt", "w") f:write(table.concat(seen, " "), "\n") f:close()
+end)
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 20 --input-script "$work/input.txt" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "the run ends at its frame limit, got $rc: $(cat "$work/stderr")"
+  seen=$(cat "$game/input.txt" 2>/dev/null)
+  echo "$seen" | grep -q -- "-0.00" || fail "no frame before the key: $seen"
+  echo "$seen" | grep -q "K0.00" || fail "the key is never held before the move: $seen"
+  echo "$seen" | grep -q "K0.25" || fail "the pointer never reaches 0.25 while the key is held: $seen"
+  echo "$seen" | grep -q -- "-0.25" || fail "the key is never released after the move: $seen"
+  echo "1 WM_KEYDOWN" >"$work/bad.txt"
+  "$engine" "${unattended[@]}" --frame-limit 5 --input-script "$work/bad.txt" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 1 ] || fail "a bad input script is refused with 1, got $rc"
+  grep -q "line 1" "$work/stderr" || fail "the refused line is not named: $(cat "$work/stderr")"
+  ;;
 lock_symlink)
   # A game folder whose default lock file ("engine.lock") is a dangling symbolic link: the engine does
   # not create the file it points to, and runs.

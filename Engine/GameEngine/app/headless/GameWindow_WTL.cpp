@@ -1,10 +1,8 @@
 #include "app/headless/GameWindow_WTL.h"
 
 #include "app/shell/MessageLoop.h"
-#include "core/math/Vector2.h"
-#include "properties/PropertySet.h"
+#include "window/WindowSystem.h"
 
-#include <cmath>
 #include <new>
 
 namespace
@@ -12,11 +10,6 @@ namespace
 
 GameWindow_WTL* gpGameWindow = nullptr;
 uintptr_t gNextHandle = 0x100;
-
-bool IsUsableExtent(float extent)
-{
-    return std::isfinite(extent) && extent >= 1.0f && extent <= GameWindow_WTL::kMaxClientExtent;
-}
 
 } // namespace
 
@@ -31,8 +24,15 @@ GameWindow_WTL* GameWindow_WTL::Create(PropertySet* pPrefs)
     gpGameWindow = new (std::nothrow) GameWindow_WTL;
     if (gpGameWindow == nullptr)
         return nullptr;
+    int32_t width = kDefaultClientWidth;
+    int32_t height = kDefaultClientHeight;
+    ReadClientSize(pPrefs, width, height);
+    if (!GetWindowSystem().Open("Game Window", width, height))
+        return gpGameWindow; // no system window: a null handle, as every user checks
     gpGameWindow->mHandle = gNextHandle++;
-    ReadClientSize(pPrefs, gpGameWindow->mClientWidth, gpGameWindow->mClientHeight);
+    GetWindowSystem().SetTitle(GetWindowName().c_str());
+    gpGameWindow->RefreshClientRect();
+    gpGameWindow->EnterModes();
     return gpGameWindow;
 }
 
@@ -42,15 +42,12 @@ void GameWindow_WTL::Destroy()
     gpGameWindow = nullptr;
 }
 
-void GameWindow_WTL::ReadClientSize(PropertySet* pPrefs, int32_t& width, int32_t& height)
+GameWindow_WTL::~GameWindow_WTL()
 {
-    width = kDefaultClientWidth;
-    height = kDefaultClientHeight;
-    const Vector2* size = pPrefs != nullptr ? pPrefs->GetKeyValue<Vector2>(Symbol("Window Size")) : nullptr;
-    if (size == nullptr || !IsUsableExtent(size->x) || !IsUsableExtent(size->y))
-        return;
-    width = static_cast<int32_t>(size->x);
-    height = static_cast<int32_t>(size->y);
+    if (mHandle != 0)
+        GetWindowSystem().Close();
+    if (gpGameWindow == this)
+        gpGameWindow = nullptr;
 }
 
 void GameWindow_WTL::PostQuit()

@@ -1,44 +1,41 @@
 #pragma once
 
-// The game window, headless: it exists, is visible and active once shown, and has the client size
-// the preferences give ("Window Size", 1024 x 576 when missing or unusable). It has no on-screen
-// surface; its handle is a number that stays the same for the window's life, so that a restart in
-// place can tell that it kept its window.
+// The game window of the engine shell: the game window (app/window/GameWindow.h) over the window
+// system in use, headless unless --window installed SDL's. Headless it exists, is visible and
+// active once shown, and has the client size the preferences give ("Window Size", 1024 x 576 when
+// missing or unusable). Its handle is a number that stays the same for the window's life, so that
+// a restart in place can tell that it kept its window.
+
+#include "app/window/GameWindow.h"
 
 #include <cstdint>
 
 class PropertySet;
 
-class GameWindow_WTL
+class GameWindow_WTL final : public GameWindow
 {
 public:
-    static constexpr int32_t kDefaultClientWidth = 1024;
-    static constexpr int32_t kDefaultClientHeight = 576;
-    static constexpr float kMaxClientExtent = 16384.0f;
-
     // The game window of the run, or null; the shell creates and destroys it.
     static GameWindow_WTL* Get();
+    // Opens the system window with the preferences' size and enters the play mode.
     static GameWindow_WTL* Create(PropertySet* pPrefs);
     static void Destroy();
-
-    // The client size "Window Size" asks for: each extent within 1 to 16384, otherwise (missing,
-    // not a number, negative, zero or huge) the default size.
-    static void ReadClientSize(PropertySet* pPrefs, int32_t& width, int32_t& height);
 
     uintptr_t GetHandle() const { return mHandle; }
     void Show(bool show) { mVisible = show; }
     bool IsVisible() const { return mVisible; }
-    bool IsActive() const { return mHandle != 0 && mVisible; }
-    bool GetCursorVisible() const { return mCursorVisible; }
-    int32_t GetClientWidth() const { return mClientWidth; }
-    int32_t GetClientHeight() const { return mClientHeight; }
+    bool IsActive() const override { return mHandle != 0 && mVisible && GameWindow::IsActive(); }
+    bool GetCursorVisible() const { return GetShowSystemCursor() != 0; }
+    int32_t GetClientWidth() const { return GetClientRect().right - GetClientRect().left; }
+    int32_t GetClientHeight() const { return GetClientRect().bottom - GetClientRect().top; }
     // Posts the quit message to the message loop.
     void PostQuit();
 
+    ~GameWindow_WTL() override;
+
 private:
+    GameWindow_WTL() = default;
+
     uintptr_t mHandle = 0;
     bool mVisible = false;
-    bool mCursorVisible = true;
-    int32_t mClientWidth = kDefaultClientWidth;
-    int32_t mClientHeight = kDefaultClientHeight;
 };

@@ -5,6 +5,7 @@
 #include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
+#include "app/input/InputSteps.h"
 #include "app/platform/Platform.h"
 #include "app/platform/SocialService.h"
 #include "app/prefs/EnginePrefsHooks.h"
@@ -312,12 +313,12 @@ const EngineStep kInitializeSteps[] = {
     {"50", "LoadDefaultFont", "text", &EngineStepStandIn, nullptr},
     {"51", "InitEffects", "render", &EngineStepStandIn, nullptr},
     {"52", "SoundSystem::Initialize", "sound", &EngineStepCall<&SoundSystem::Initialize>, nullptr},
-    {"53", "RegisterRawInput", "input", &EngineStepStandIn, nullptr},
-    {"54", "DirectInput game pads", "input", &EngineStepStandIn, nullptr},
-    {"55", "PlatformInputMapper::BuildPCMappings", "input", &EngineStepStandIn, nullptr},
+    {"53", "RegisterRawInput", "input", &RegisterRawInputStep, nullptr},
+    {"54", "DirectInput game pads", "input", &InitGamepadsStep, nullptr},
+    {"55", "PlatformInputMapper::BuildPCMappings", "input", &BuildPlatformInputMappingStep, nullptr},
     {"56", "LoadModulePropertySets", "scene", &LoadAgentModulePropertySets, nullptr},
     {"57", "InitUnitWeightTable", "animation", &EngineStepStandIn, nullptr},
-    {"58", "cursor start-up", "input", &EngineStepStandIn, nullptr},
+    {"58", "cursor start-up", "input", &StartCursorsStep, nullptr},
     {"59", "RegisterEngineCommands", "prefs", nullptr, nullptr},
     {"60", "runtime game logic", "scene", &InitializeGameLogic, nullptr},
     {"61", "SaveLoadManager::Initialize", "save", &EngineStepStandIn, nullptr},
@@ -344,6 +345,11 @@ bool WindowMissingOrNew()
 
 bool CreateGameWindow()
 {
+    // What the window's own messages ask of the shell: closing quits, power suspends.
+    GameWindowHooks& hooks = GetGameWindowHooks();
+    hooks.quit = &GameEngine::RequestQuit;
+    hooks.setSuspended = &GameEngine::SetSuspended;
+    hooks.isWindowed = &HeadlessRenderDevice::IsWindowed;
     GameWindow_WTL::Create(GetGameEngineState().globalPrefs.GetObject());
     return true;
 }

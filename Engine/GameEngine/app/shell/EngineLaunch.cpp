@@ -1,5 +1,12 @@
 #include "app/shell/EngineLaunch.h"
 
+#include "window/HeadlessWindowSystem.h"
+#include "window/InputScript.h"
+#include "window/SdlWindowSystem.h"
+
+#include <fstream>
+#include <sstream>
+
 #include "app/platform/PlatformSettings.h"
 
 #include <algorithm>
@@ -23,6 +30,8 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--watchdog", "SECONDS", "end the run with 3 when no frame comes for this many real seconds"},
     {"--lock-file", "PATH", "the single-instance lock (default: <executable>.lock in the data folder)"},
     {"--fail-device", nullptr, "make the render device refuse its settings, a fatal start-up error"},
+    {"--window", nullptr, "open a real window (SDL2) instead of the headless one"},
+    {"--input-script", "FILE", "window messages by frame for the headless window (frame, message, wParam, lParam)"},
     {"--help", nullptr, "print these options and exit"},
     {"--", nullptr, "end of the options: what follows is the game's command line"},
 };
@@ -71,12 +80,19 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
             options.failDevice = true;
             continue;
         }
+        if (option == "--window")
+        {
+            options.realWindow = true;
+            continue;
+        }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         bool ok = value != nullptr;
         if (option == "--data")
             options.dataFolder = ok ? value : "";
         else if (option == "--lock-file")
             options.lockFile = ok ? value : "";
+        else if (option == "--input-script")
+            options.inputScript = ok ? value : "";
         else if (option == "--fixed-step")
             ok = ok && ReadSeconds(value, options.unattended.fixedStepSeconds);
         else if (option == "--time-limit")
@@ -93,7 +109,9 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         }
         if (!ok)
         {
-            error = "option " + option + " needs a value: a number of 0 or more (a whole one for a count)";
+            error = "option " + option +
+                    (value == nullptr ? " needs a value"
+                                      : " needs a value: a number of 0 or more (a whole one for a count)");
             return false;
         }
         ++i;
@@ -156,4 +174,33 @@ bool AcquireSingleInstanceLock(const EngineLaunchOptions& options, const std::st
 void SetShellDataFolder(const char* folder)
 {
     Platform::GetSettings().workingFolder = folder != nullptr ? folder : "";
+}
+
+bool InstallLaunchWindowSystem(const EngineLaunchOptions& options, std::string& error)
+{
+    if (options.realWindow)
+    {
+        static SdlWindowSystem sSdlWindowSystem;
+        SetWindowSystem(&sSdlWindowSystem);
+    }
+    if (options.inputScript.empty())
+        return true;
+    std::ifstream file(options.inputScript, std::ios::binary);
+    if (!file)
+    {
+        error = "cannot read the input script " + options.inputScript;
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string content = text.str();
+    InputScriptParse parse = ParseInputScript(content);
+    if (!parse.refusedLines.empty())
+    {
+        error = "input script " + options.inputScript + ": line " + std::to_string(parse.refusedLines.front()) +
+                " is not <frame> <message> <wParam> <lParam>";
+        return false;
+    }
+    GetHeadlessWindowSystem().SetInputScript(std::move(parse.records));
+    return true;
 }

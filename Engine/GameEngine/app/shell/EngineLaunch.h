@@ -12,6 +12,8 @@ struct EngineLaunchOptions
     std::string dataFolder;
     std::string lockFile; // empty: "<executable name>.lock" in the data folder
     bool failDevice = false;
+    bool realWindow = false;    // --window: the SDL2 window system instead of the headless one
+    std::string inputScript;    // --input-script: window messages by frame for the headless window
     bool showHelp = false;      // --help: print the options and run nothing
     bool unknownOption = false; // the refusal was for an option the engine does not take
     UnattendedRunOptions unattended;
@@ -41,3 +43,8 @@ bool AcquireSingleInstanceLock(const EngineLaunchOptions& options, const std::st
 
 // The game-data folder the platform mounts as its working folder ("" the current folder).
 void SetShellDataFolder(const char* folder);
+
+// The window system the options ask for: SDL2's with --window, otherwise the headless one, given
+// the records of --input-script. False with a reason when the script cannot be read or has lines
+// that do not parse.
+bool InstallLaunchWindowSystem(const EngineLaunchOptions& options, std::string& error);

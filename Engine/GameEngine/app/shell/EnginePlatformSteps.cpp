@@ -4,6 +4,7 @@
 #include "app/GameEngine.h"
 #include "app/Platform_PC.h"
 #include "app/headless/HeadlessRenderDevice.h"
+#include "app/input/InputSteps.h"
 #include "app/platform/PendingSystemMessages.h"
 #include "app/platform/Platform.h"
 #include "app/prefs/EnginePrefsHooks.h"
@@ -50,13 +51,21 @@ constexpr char kUserFolderLocationName[] = "<User>/";
 constexpr char kTempFolderLocationName[] = "<Temp>/";
 constexpr char kDiskCacheFolderLocationName[] = "<DiskCache>/";
 
+// The cursors and the game pad go first, then the platform's resources, then the PC input mapping.
+bool ReleaseCursorsPlatformAndInputMapping()
+{
+    ShutdownCursorsAndDevices();
+    Platform::ReleaseResources();
+    DestroyPlatformInputMapping();
+    return true;
+}
+
 const EngineStepFill kEnginePlatformSteps[] = {
     {EngineStepTable::Initialize, "16", &EngineStepCall<&Platform::Create>},
     {EngineStepTable::Initialize, "33", &PlatformStep<&VHPlatform::MountWorkingDirectory>},
     {EngineStepTable::Initialize, "35", &EngineStepCall<&Platform::LoadPlatformData>},
     {EngineStepTable::Shutdown, "3", &PlatformStep<&VHPlatform::OnEngineShutdown>},
-    // Cursors and the PC input mapping are not built: only the platform's resources are released.
-    {EngineStepTable::Shutdown, "27", &EngineStepCall<&Platform::ReleaseResources>},
+    {EngineStepTable::Shutdown, "27", &ReleaseCursorsPlatformAndInputMapping},
     {EngineStepTable::Shutdown, "45", &EngineStepCall<&Platform::Destroy>},
     {EngineStepTable::Frame, "8", &UpdateSystemMessages},
 };

@@ -3,6 +3,7 @@
 #include "animation/AnimationScriptFunctions.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
+#include "app/input/InputSteps.h"
 #include "app/platform/MailService.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
@@ -241,7 +242,7 @@ const EngineStep kShutdownSteps[] = {
     {"9.1", "IdleManager::RemoveAllIdleGroups", "chore", &EngineStepCall<&StopIdles>, nullptr},
     {"10", "Scene::RemoveAllScenes", "scene", &EngineStepCall<&Scene::RemoveAllScenes>, nullptr},
     {"11", "language database purgable", "language", &EngineStepCall<&ReleaseLanguageDatabaseHold>, nullptr},
-    {"12", "InputMapper::ShutdownAll", "input", &EngineStepStandIn, nullptr},
+    {"12", "InputMapper::ShutdownAll", "input", &ShutdownInputMappersStep, nullptr},
     {"13", "PlaybackController::KillAll", "animation", &EngineStepStandIn, nullptr},
     {"14", "DestroyEngineCommands", "prefs", nullptr, nullptr},
     {"15", "PropertySet::ProcessModifiedSets", "properties", &EngineStepCall<&PropertySet::ProcessModifiedSets>,

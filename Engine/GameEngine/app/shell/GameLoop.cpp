@@ -3,6 +3,7 @@
 #include "animation/AnimationManager.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
+#include "app/input/InputSteps.h"
 #include "app/platform/StoreClients.h"
 #include "app/platform/TextEntryDialogs.h"
 #include "app/shell/EngineStepTables.h"
@@ -182,7 +183,7 @@ const EngineStep kFrameSteps[] = {
     {"7.2", "StoreClients::Update", "store", &UpdateStores, &PositiveDelta},
     {"7.3", "MTQueuedActionQueue::RunSecondary+RunPrimary", "core", &RunQueuedActions, &PositiveDelta},
     {"7.4", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
-    {"7.5", "InputMapper::ProcessEvents", "input", &EngineStepStandIn, &PositiveDelta},
+    {"7.5", "InputMapper::ProcessEvents", "input", &ProcessInputEventsStep, &PositiveDelta},
     {"7.6", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.7", "Scene::UpdateAll", "scene", &UpdateScenes, &PositiveDelta},
     {"7.8", "UpdateAgents", "scene", &EngineStepStandIn, &PositiveDelta},
@@ -286,6 +287,8 @@ bool GameEngine::RenderFrame()
     bool submitted = false;
     if (GameWindow_WTL::Get() != nullptr)
     {
+        // Until frames are built the mode's overlay draws nothing: it runs the cursors' roll-over.
+        GameWindow_WTL::Get()->DrawModeOverlay();
         submitted = HeadlessRenderDevice::SubmitRenderFrame();
         ++loop.renderFrame;
         UpdateDiskCache();

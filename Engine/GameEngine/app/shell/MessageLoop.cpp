@@ -98,6 +98,8 @@ void MessageLoop::PumpMessages()
     if (gApplication.pumpDepth > 0)
         return;
     ++gApplication.pumpDepth;
+    if (GameWindow_WTL* window = GameWindow_WTL::Get())
+        window->PumpMessages();
     if (gQuitPosted.exchange(false))
         gApplication.quit = true;
     --gApplication.pumpDepth;

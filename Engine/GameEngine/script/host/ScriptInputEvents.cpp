@@ -17,7 +17,8 @@ void PushInputEvent(lua_State* L, int code, int type, float x, float y, int cont
 {
     const ScriptSceneHooks& hooks = GetScriptHostHooks().scene;
     lua_createtable(L, 0, 7);
-    const EventField integers[] = {{LuaKey::Code, code}, {LuaKey::Type, type}, {LuaKey::Controller, controller}};
+    // Filled in the order scripts walking the table have always met the keys.
+    const EventField integers[] = {{LuaKey::Code, code}, {LuaKey::Type, type}};
     for (const EventField& field : integers)
     {
         lua_rawgeti(L, LUA_REGISTRYINDEX, GetLuaKeyRef(field.key));
@@ -29,6 +30,9 @@ void PushInputEvent(lua_State* L, int code, int type, float x, float y, int cont
     lua_rawset(L, -3);
     lua_rawgeti(L, LUA_REGISTRYINDEX, GetLuaKeyY());
     lua_pushnumber(L, y);
+    lua_rawset(L, -3);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, GetLuaKeyRef(LuaKey::Controller));
+    lua_pushnumber(L, static_cast<lua_Number>(controller));
     lua_rawset(L, -3);
 
     lua_rawgeti(L, LUA_REGISTRYINDEX, GetLuaKeyRef(LuaKey::Agent));

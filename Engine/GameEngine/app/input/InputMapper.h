@@ -1,0 +1,170 @@
+#pragma once
+
+// The input mapper: the single road by which input reaches game scripts. Every input source (window
+// messages, pads, the cursor code, scripts) queues raw events; once per frame ProcessEvents polls
+// the devices, tracks the agent under the first cursor and hands every queued event to every active
+// mapper, oldest activation first. A mapper holds event mappings: when this code arrives with this
+// event type, call this script function (or its handler tables' method of that name) and its engine
+// delegates.
+//
+// A mapper is inactive (in no list), pending (activated since the last ProcessEvents) or active.
+// Main thread only: window messages, the frame and script functions all run there.
+
+#include "core/object/Callbacks.h"
+#include "core/object/WeakPtr.h"
+#include "core/text/String.h"
+#include "meta/MetaFwd.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+class Agent;
+class InputMapper;
+
+// One queued input event.
+struct InputRawEvent
+{
+    int32_t mKey = 0;  // engine input code
+    int32_t mType = 0; // event type
+    float mX = 0.0f;   // normalised position, or the axis values of a stick or trigger
+    float mY = 0.0f;
+    int32_t mController = -1;
+    // When set, only this mapper receives the event.
+    InputMapper* mpTarget = nullptr;
+    WeakPtr<Agent> mAgent;
+};
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<InputRawEvent>)
+{
+    return "InputMapper::RawEvent";
+}
+// Its numbers (app/input/InputRawEventDescription.cpp).
+template <>
+MetaClassDescription* GetMetaClassDescription<InputRawEvent>();
+
+// What ProcessEvents asks of the devices, the cursors and the picking; the input start-up fills
+// it, tests fill their own. An empty slot does nothing (no pad, no cursor, no agent).
+struct InputFrameSources
+{
+    // Step 1: the pads, the raw mice and the cursor positions.
+    void (*pollDevices)() = nullptr;
+    // Whether a game window exists (roll-over needs one).
+    bool (*hasGameWindow)() = nullptr;
+    // The first cursor's client pixel position.
+    bool (*getFirstCursorPixel)(int32_t& x, int32_t& y) = nullptr;
+    // The game-selectable agent at a client pixel, or null.
+    Agent* (*findAgentAtPixel)(int32_t x, int32_t y) = nullptr;
+    // A client pixel as a normalised position.
+    void (*pixelToScreen)(int32_t x, int32_t y, float& outX, float& outY) = nullptr;
+};
+InputFrameSources& GetInputFrameSources();
+
+class InputMapper
+{
+public:
+    struct EventMapping
+    {
+        int32_t mInputCode = 0;
+        int32_t mEvent = 0;
+        String mScriptFunction;
+        // The global's registry reference (0: not resolved); one per resolved "<AGENT>" text.
+        int32_t mScriptFunctionRef = 0;
+        std::vector<std::pair<String, int32_t>> mAgentFunctionRefs;
+        Callbacks mCallbacks;
+        int32_t mControllerIndexOverride = -1;
+
+        EventMapping() = default;
+        ~EventMapping();
+        EventMapping(const EventMapping&) = delete;
+        EventMapping& operator=(const EventMapping&) = delete;
+        // Lets go of every cached script reference.
+        void ReleaseReferences();
+    };
+
+    // Events queued while a pass dispatches, beyond which the pass drops them (a handler that
+    // queues an event for every event it gets would otherwise never end the frame).
+    static constexpr int32_t kMaxEventsQueuedDuringDispatch = 1024;
+    // Longest function name SetMappingCallback keeps.
+    static constexpr size_t kMaxCallbackTextLength = 999;
+
+    InputMapper() = default;
+    // Copies the name and the mappings (without their references or delegates); the copy is inactive.
+    InputMapper(const InputMapper& other);
+    InputMapper& operator=(const InputMapper&) = delete;
+    ~InputMapper();
+
+    // --- The queue --------------------------------------------------------------------------------
+    // Platform codes go through the platform input mapper; engine codes are queued while input is
+    // enabled, for the mapper in the target slot only when it holds one. The slot is cleared.
+    static void QueueEvent(int32_t code, int32_t event, float x, float y, Agent* pAgent, int32_t controller,
+                           InputMapper** ppTarget);
+    static void ProcessEvents();
+    static void DispatchEvent(InputMapper* pMapper, const InputRawEvent& event);
+
+    static void SetInputEnabled(bool enabled);
+    static bool IsInputEnabled();
+    static int32_t GetQueuedEventCount();
+    static const InputRawEvent* GetQueuedEvent(int32_t index);
+    static Agent* GetRolloverAgent();
+
+    // --- Activation -------------------------------------------------------------------------------
+    static void SetActive(InputMapper* pMapper, bool active);
+    bool IsActive() const { return mbActive; }
+    static void DeactivateAll();
+    // The active mappers in dispatch order (pending ones are not listed).
+    static std::vector<InputMapper*> GetActiveMappers();
+    static int32_t GetPendingMapperCount();
+
+    // --- Handlers ---------------------------------------------------------------------------------
+    static void AddHandler(InputMapper* pMapper, int32_t reference);
+    // Erases and releases the reference; the last one gone deactivates the mapper.
+    static void RemoveHandler(InputMapper* pMapper, int32_t reference);
+    static void ReleaseAllHandlers();
+    static void ShutdownAll();
+    const std::set<int32_t>& GetHandlers() const { return mHandlers; }
+
+    // --- Mappings ---------------------------------------------------------------------------------
+    int32_t AddEvent(int32_t code, int32_t event, const String& functionName, int32_t controllerOverride);
+    int32_t AddEventCallback(int32_t code, int32_t event, FunctionBase* pDelegate, int32_t controllerOverride);
+    void DeleteEvent(int32_t index);
+    void Clear();
+    void SetMappingInput(int32_t index, int32_t code);
+    void SetMappingEvent(int32_t index, int32_t event);
+    void SetMappingControllerOverride(int32_t index, int32_t value);
+    void SetMappingCallback(int32_t index, const String& name);
+    void SetMappingCallbackAndReference(int32_t index, const String& name, int32_t reference);
+    void AddMappingCallback(int32_t index, FunctionBase* pDelegate);
+    int32_t GetMappingCount() const { return static_cast<int32_t>(mMappedEvents.size()); }
+    // Null for an index out of range.
+    EventMapping* GetMapping(int32_t index);
+    const EventMapping* GetMapping(int32_t index) const;
+
+    const String& GetName() const { return mName; }
+    void SetName(const String& name) { mName = name; }
+
+private:
+    friend struct InputMapperLists;
+
+    void ReleaseMappingReferences();
+    // Removes mappings [first, last); during a dispatch they are kept until it is over.
+    void RetireMappings(size_t first, size_t last);
+    // Whether the mapper still exists after its mappings were called.
+    static bool DispatchEventToMapper(InputMapper* pMapper, const InputRawEvent& event);
+    // The mapping's script reference for the resolved text, resolved and cached on first use.
+    int32_t ResolveFunctionReference(EventMapping& mapping, const String& text, bool substituted);
+
+    InputMapper* mpPrev = nullptr;
+    InputMapper* mpNext = nullptr;
+    // Which list holds the mapper: 0 none, 1 pending, 2 active.
+    int32_t mList = 0;
+    std::set<int32_t> mHandlers;
+    String mName;
+    bool mbActive = false;
+    std::vector<std::unique_ptr<EventMapping>> mMappedEvents;
+};
+
+// "<AGENT>" in a mapping's function name replaced by the agent's name, then every space made "_".
+String SubstituteInputAgentName(const String& functionName, const String& agentName);

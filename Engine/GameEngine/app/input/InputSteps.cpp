@@ -1,0 +1,123 @@
+#include "app/input/InputSteps.h"
+
+#include "app/input/Cursors.h"
+#include "app/input/Gamepads.h"
+#include "app/input/InputMapper.h"
+#include "app/input/InputScriptFunctions.h"
+#include "app/input/PlatformInputMapper.h"
+#include "app/input/RawMice.h"
+#include "app/window/GameWindow.h"
+#include "app/window/ScreenPositions.h"
+#include "scene/select/CursorPosition.h"
+#include "script/ScriptHostHooks.h"
+#include "window/Gamepad.h"
+
+namespace
+{
+
+void PollInputDevices()
+{
+    Gamepads::Poll();
+    EmitRawMouseMoves();
+    UpdateCursorPositions();
+}
+
+bool HasGameWindowForInputPass()
+{
+    return GameWindow::Get() != nullptr;
+}
+
+bool FirstCursorPixel(int32_t& x, int32_t& y)
+{
+    const PixelPosition position = GetCursorPosition(0);
+    x = position.x;
+    y = position.y;
+    return GetFirstCursor() != nullptr;
+}
+
+Agent* GameSelectableAgentAt(int32_t x, int32_t y)
+{
+    return FindAgentAtScreenPos(x, y, true, nullptr);
+}
+
+void PixelToScreen(int32_t x, int32_t y, float& outX, float& outY)
+{
+    const Vector2 screen = PixelPosToScreenPos(x, y);
+    outX = screen.x;
+    outY = screen.y;
+}
+
+// The scene functions' cursor position: the first cursor's pixel in the back buffer.
+bool SceneCursorPosition(int32_t& x, int32_t& y)
+{
+    const Cursor* cursor = GetFirstCursor();
+    if (cursor == nullptr)
+        return false;
+    x = cursor->mPosition.x;
+    y = cursor->mPosition.y;
+    return true;
+}
+
+} // namespace
+
+bool RegisterRawInputStep()
+{
+    ResetRawMice();
+    return true;
+}
+
+bool InitGamepadsStep()
+{
+    // No pad is not a failure of the start-up.
+    Gamepads::Initialize(GetSdlGamepadSource());
+    return true;
+}
+
+bool BuildPlatformInputMappingStep()
+{
+    PlatformInputMapper::BuildPCMappings();
+    return PlatformInputMapper::Get() != nullptr;
+}
+
+bool StartCursorsStep()
+{
+    InitCursors();
+    InputFrameSources& sources = GetInputFrameSources();
+    sources.pollDevices = &PollInputDevices;
+    sources.hasGameWindow = &HasGameWindowForInputPass;
+    sources.getFirstCursorPixel = &FirstCursorPixel;
+    sources.findAgentAtPixel = &GameSelectableAgentAt;
+    sources.pixelToScreen = &PixelToScreen;
+    SetCursorPositionQuery(&SceneCursorPosition);
+    ScriptInputHooks& hooks = GetScriptHostHooks().input;
+    hooks.releaseInputHandlers = &InputMapper::ReleaseAllHandlers;
+    hooks.clearCursorTexts = &ClearRolloverCallbacks;
+    return AddInputScriptFunctions();
+}
+
+bool ProcessInputEventsStep()
+{
+    InputMapper::ProcessEvents();
+    return true;
+}
+
+bool ShutdownInputMappersStep()
+{
+    InputMapper::ShutdownAll();
+    return true;
+}
+
+void ShutdownCursorsAndDevices()
+{
+    ShutdownCursors();
+    Gamepads::Shutdown();
+    GetInputFrameSources() = InputFrameSources();
+    SetCursorPositionQuery(nullptr);
+    GetScriptHostHooks().input = ScriptInputHooks();
+    RemoveInputScriptFunctions();
+}
+
+void DestroyPlatformInputMapping()
+{
+    PlatformInputMapper::Destroy();
+}

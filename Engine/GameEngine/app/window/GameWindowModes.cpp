@@ -1,0 +1,215 @@
+#include "app/window/GameWindowModes.h"
+
+#include "app/input/Cursors.h"
+#include "app/input/InputCodes.h"
+#include "app/input/InputMapper.h"
+#include "app/input/RawMice.h"
+#include "app/window/GameWindow.h"
+#include "app/window/ScreenPositions.h"
+
+namespace
+{
+
+constexpr int64_t kOneShotHandled = 1;
+
+// The raw input packet a WM_INPUT record points at.
+const RawMousePacket* RawPacketOf(const WindowMessage& message)
+{
+    return reinterpret_cast<const RawMousePacket*>(static_cast<uintptr_t>(message.lParam));
+}
+
+} // namespace
+
+// --- Play mode ------------------------------------------------------------------------------------
+
+void GameWindow_PlayMode::Enter()
+{
+    InputMapper::SetInputEnabled(true);
+    mWindow.SetShowSystemCursor(0);
+}
+
+void GameWindow_PlayMode::Leave()
+{
+    InputMapper::SetInputEnabled(false);
+    mWindow.SetShowSystemCursor(1);
+}
+
+void GameWindow_PlayMode::DrawOverlay()
+{
+    // Until frames are built the overlay only runs the cursors' roll-over checks.
+    CheckCursorRollovers();
+}
+
+void GameWindow_PlayMode::QueuePointerEvent(int32_t code, int32_t event, bool fromCursorModule)
+{
+    // A press takes the cursor module's position, every other button the window's own.
+    const PixelPosition pixel = fromCursorModule ? GetCursorPosition(0) : mWindow.GetCursorPosition(0);
+    const Vector2 screen = fromCursorModule ? GetNormalizedCursorPosition(0) : mWindow.GetNormalizedCursorPosition(0);
+    InputMapper::QueueEvent(code, event, screen.x, screen.y, FindAgentAtScreenPos(pixel.x, pixel.y, true, nullptr), -1,
+                            nullptr);
+}
+
+bool GameWindow_PlayMode::HandleMessage(const WindowMessage& message, int64_t& result, int32_t mapId)
+{
+    if (mapId != 0)
+        return false;
+    const bool multiple = Cursor::IsMultipleEnabled();
+    WindowSystem& system = GetWindowSystem();
+    switch (message.message)
+    {
+    case WindowMessageId::kActivate:
+        if (message.wParam != 0)
+            mWindow.SetShowSystemCursor(0);
+        break;
+    case WindowMessageId::kInput:
+        if (multiple && message.lParam != 0)
+            HandleRawInput(*RawPacketOf(message));
+        break;
+    case WindowMessageId::kKeyDown:
+        if ((message.lParam & kKeyRepeatBit) == 0)
+            InputMapper::QueueEvent(MapVirtualKeyToInputCode(static_cast<uint32_t>(message.wParam)), eInputEvent_Begin,
+                                    0.0f, 0.0f, nullptr, -1, nullptr);
+        break;
+    case WindowMessageId::kKeyUp:
+        InputMapper::QueueEvent(MapVirtualKeyToInputCode(static_cast<uint32_t>(message.wParam)), eInputEvent_End, 0.0f,
+                                0.0f, nullptr, -1, nullptr);
+        break;
+    case WindowMessageId::kMouseMove:
+    {
+        if (multiple || !mWindow.IsActive())
+            break;
+        const Vector2 screen = PixelPosToScreenPos(UnpackClientX(message.lParam), UnpackClientY(message.lParam));
+        InputMapper::QueueEvent(InputCode::kMouseMove, eInputEvent_Begin, screen.x, screen.y, nullptr, -1, nullptr);
+        mWindow.SetShowSystemCursor(0);
+        break;
+    }
+    case WindowMessageId::kLButtonDown:
+        if (!multiple)
+        {
+            system.SetCapture(true);
+            QueuePointerEvent(InputCode::kLeftClick, eInputEvent_Begin, true);
+        }
+        break;
+    case WindowMessageId::kLButtonUp:
+        if (!multiple)
+        {
+            system.SetCapture(false);
+            QueuePointerEvent(InputCode::kLeftClick, eInputEvent_End, false);
+        }
+        break;
+    case WindowMessageId::kLButtonDblClk:
+        if (!multiple)
+        {
+            system.SetCapture(true);
+            QueuePointerEvent(InputCode::kMouseDoubleLeftButton, eInputEvent_End, false);
+        }
+        break;
+    case WindowMessageId::kRButtonDown:
+    case WindowMessageId::kRButtonUp:
+        if (!multiple)
+            QueuePointerEvent(InputCode::kRightClick,
+                              message.message == WindowMessageId::kRButtonDown ? eInputEvent_Begin : eInputEvent_End,
+                              false);
+        break;
+    case WindowMessageId::kMButtonDown:
+    case WindowMessageId::kMButtonUp:
+        if (!multiple)
+            QueuePointerEvent(InputCode::kMouseMiddleButton,
+                              message.message == WindowMessageId::kMButtonDown ? eInputEvent_Begin : eInputEvent_End,
+                              false);
+        break;
+    case WindowMessageId::kMouseWheel:
+        if (!multiple)
+        {
+            const auto delta = static_cast<uint16_t>((message.wParam >> 16) & 0xFFFF);
+            QueuePointerEvent(delta < 0x7FFF ? InputCode::kMouseWheelUp : InputCode::kMouseWheelDown, eInputEvent_End,
+                              false);
+        }
+        break;
+    case WindowMessageId::kMouseLeave:
+        if (!multiple)
+        {
+            InputMapper::QueueEvent(InputCode::kMouseMove, eInputEvent_End, 0.0f, 0.0f, nullptr, -1, nullptr);
+            mWindow.SetShowSystemCursor(1);
+        }
+        break;
+    default: return false;
+    }
+    result = kOneShotHandled;
+    return true;
+}
+
+// --- System-message mode --------------------------------------------------------------------------
+
+void GameWindow_SystemMessageMode::Enter()
+{
+    InputMapper::SetInputEnabled(false);
+}
+
+void GameWindow_SystemMessageMode::Leave()
+{
+    InputMapper::SetInputEnabled(true);
+}
+
+bool GameWindow_SystemMessageMode::HandleMessage(const WindowMessage& message, int64_t& result, int32_t mapId)
+{
+    if (mapId != 0 || message.message != WindowMessageId::kKeyUp)
+        return false;
+    result = 1;
+    return true;
+}
+
+// --- The mode holder ------------------------------------------------------------------------------
+
+GameWindow_GameMode::GameWindow_GameMode(GameWindow& window)
+{
+    mModes[eMode_Play] = new GameWindow_PlayMode(window);
+    mModes[eMode_SystemMessage] = new GameWindow_SystemMessageMode;
+}
+
+GameWindow_GameMode::~GameWindow_GameMode()
+{
+    for (GameWindowMode*& mode : mModes)
+    {
+        delete mode;
+        mode = nullptr;
+    }
+}
+
+GameWindowMode* GameWindow_GameMode::Active() const
+{
+    return mActiveIndex >= 0 && mActiveIndex < eModeCount ? mModes[mActiveIndex] : nullptr;
+}
+
+void GameWindow_GameMode::Enter()
+{
+    if (GameWindowMode* mode = Active())
+        mode->Enter();
+}
+
+void GameWindow_GameMode::Leave()
+{
+    if (GameWindowMode* mode = Active())
+        mode->Leave();
+}
+
+void GameWindow_GameMode::DrawOverlay()
+{
+    if (GameWindowMode* mode = Active())
+        mode->DrawOverlay();
+}
+
+bool GameWindow_GameMode::HandleMessage(const WindowMessage& message, int64_t& result, int32_t mapId)
+{
+    GameWindowMode* mode = Active();
+    return mode != nullptr && mode->HandleMessage(message, result, mapId);
+}
+
+void GameWindow_GameMode::SetActiveMode(int32_t index)
+{
+    if (index == mActiveIndex || index < 0 || index >= eModeCount)
+        return;
+    Leave();
+    mActiveIndex = index;
+    Enter();
+}

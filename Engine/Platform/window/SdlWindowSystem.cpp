@@ -1,0 +1,303 @@
+#include "window/SdlWindowSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr uint32_t kSdlWindowSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
+struct ScancodeRange
+{
+    int32_t firstScancode;
+    int32_t lastScancode;
+    uint32_t firstVirtualKey;
+};
+
+// Runs of scancodes whose virtual keys follow each other.
+constexpr ScancodeRange kSdlScancodeRanges[] = {
+    {SDL_SCANCODE_A, SDL_SCANCODE_Z, 'A'},      {SDL_SCANCODE_1, SDL_SCANCODE_9, '1'},
+    {SDL_SCANCODE_0, SDL_SCANCODE_0, '0'},      {SDL_SCANCODE_F1, SDL_SCANCODE_F12, 112},
+    {SDL_SCANCODE_KP_1, SDL_SCANCODE_KP_9, 97}, {SDL_SCANCODE_KP_0, SDL_SCANCODE_KP_0, 96},
+};
+
+struct ScancodeKey
+{
+    int32_t scancode;
+    uint32_t virtualKey;
+};
+
+constexpr ScancodeKey kSdlScancodeKeys[] = {
+    {SDL_SCANCODE_RETURN, 13},        {SDL_SCANCODE_ESCAPE, 27},
+    {SDL_SCANCODE_BACKSPACE, 8},      {SDL_SCANCODE_TAB, 9},
+    {SDL_SCANCODE_SPACE, 32},         {SDL_SCANCODE_MINUS, 189},
+    {SDL_SCANCODE_EQUALS, 187},       {SDL_SCANCODE_LEFTBRACKET, 219},
+    {SDL_SCANCODE_RIGHTBRACKET, 221}, {SDL_SCANCODE_BACKSLASH, 220},
+    {SDL_SCANCODE_SEMICOLON, 186},    {SDL_SCANCODE_APOSTROPHE, 222},
+    {SDL_SCANCODE_GRAVE, 192},        {SDL_SCANCODE_COMMA, 188},
+    {SDL_SCANCODE_PERIOD, 190},       {SDL_SCANCODE_SLASH, 191},
+    {SDL_SCANCODE_CAPSLOCK, 20},      {SDL_SCANCODE_PRINTSCREEN, 44},
+    {SDL_SCANCODE_SCROLLLOCK, 145},   {SDL_SCANCODE_PAUSE, 19},
+    {SDL_SCANCODE_INSERT, 45},        {SDL_SCANCODE_HOME, 36},
+    {SDL_SCANCODE_PAGEUP, 33},        {SDL_SCANCODE_DELETE, 46},
+    {SDL_SCANCODE_END, 35},           {SDL_SCANCODE_PAGEDOWN, 34},
+    {SDL_SCANCODE_RIGHT, 39},         {SDL_SCANCODE_LEFT, 37},
+    {SDL_SCANCODE_DOWN, 40},          {SDL_SCANCODE_UP, 38},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 144}, {SDL_SCANCODE_KP_DIVIDE, 111},
+    {SDL_SCANCODE_KP_MULTIPLY, 106},  {SDL_SCANCODE_KP_MINUS, 109},
+    {SDL_SCANCODE_KP_PLUS, 107},      {SDL_SCANCODE_KP_ENTER, 13},
+    {SDL_SCANCODE_KP_PERIOD, 110},    {SDL_SCANCODE_APPLICATION, 93},
+    {SDL_SCANCODE_LCTRL, 162},        {SDL_SCANCODE_LSHIFT, 160},
+    {SDL_SCANCODE_LALT, 164},         {SDL_SCANCODE_LGUI, 91},
+    {SDL_SCANCODE_RCTRL, 163},        {SDL_SCANCODE_RSHIFT, 161},
+    {SDL_SCANCODE_RALT, 165},         {SDL_SCANCODE_RGUI, 92},
+};
+
+void PushSdlMessage(std::deque<WindowMessage>& out, uint32_t message, uint64_t wParam, int64_t lParam)
+{
+    out.push_back(WindowMessage{message, wParam, lParam});
+}
+
+void TranslateSdlWindowEvent(const SDL_WindowEvent& window, std::deque<WindowMessage>& out)
+{
+    switch (window.event)
+    {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        PushSdlMessage(out, WindowMessageId::kActivateApp, 1, 0);
+        PushSdlMessage(out, WindowMessageId::kActivate, 1, 0);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        PushSdlMessage(out, WindowMessageId::kActivate, 0, 0);
+        PushSdlMessage(out, WindowMessageId::kActivateApp, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        PushSdlMessage(out, WindowMessageId::kSize, 0, PackClientPosition(window.data1, window.data2));
+        PushSdlMessage(out, WindowMessageId::kExitSizeMove, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        PushSdlMessage(out, WindowMessageId::kMove, 0, PackClientPosition(window.data1, window.data2));
+        PushSdlMessage(out, WindowMessageId::kExitSizeMove, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_LEAVE: PushSdlMessage(out, WindowMessageId::kMouseLeave, 0, 0); break;
+    case SDL_WINDOWEVENT_CLOSE: PushSdlMessage(out, WindowMessageId::kClose, 0, 0); break;
+    default: break;
+    }
+}
+
+void TranslateSdlButton(const SDL_MouseButtonEvent& button, std::deque<WindowMessage>& out)
+{
+    const bool down = button.type == SDL_MOUSEBUTTONDOWN;
+    const int64_t position = PackClientPosition(button.x, button.y);
+    uint32_t message = 0;
+    switch (button.button)
+    {
+    case SDL_BUTTON_LEFT:
+        message = down ? (button.clicks == 2 ? WindowMessageId::kLButtonDblClk : WindowMessageId::kLButtonDown)
+                       : WindowMessageId::kLButtonUp;
+        break;
+    case SDL_BUTTON_RIGHT: message = down ? WindowMessageId::kRButtonDown : WindowMessageId::kRButtonUp; break;
+    case SDL_BUTTON_MIDDLE: message = down ? WindowMessageId::kMButtonDown : WindowMessageId::kMButtonUp; break;
+    default: return;
+    }
+    PushSdlMessage(out, message, 0, position);
+}
+
+} // namespace
+
+uint32_t VirtualKeyOfSdlScancode(int32_t scancode)
+{
+    for (const ScancodeRange& range : kSdlScancodeRanges)
+        if (scancode >= range.firstScancode && scancode <= range.lastScancode)
+            return range.firstVirtualKey + static_cast<uint32_t>(scancode - range.firstScancode);
+    for (const ScancodeKey& key : kSdlScancodeKeys)
+        if (key.scancode == scancode)
+            return key.virtualKey;
+    return 0;
+}
+
+void SdlWindowSystem::TranslateEvent(const SDL_Event& event, uint32_t windowId, std::deque<WindowMessage>& out)
+{
+    switch (event.type)
+    {
+    case SDL_QUIT: PushSdlMessage(out, WindowMessageId::kClose, 0, 0); break;
+    case SDL_WINDOWEVENT:
+        if (event.window.windowID == windowId)
+            TranslateSdlWindowEvent(event.window, out);
+        break;
+    case SDL_MOUSEMOTION:
+        PushSdlMessage(out, WindowMessageId::kMouseMove, 0, PackClientPosition(event.motion.x, event.motion.y));
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: TranslateSdlButton(event.button, out); break;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.y != 0)
+            PushSdlMessage(out, WindowMessageId::kMouseWheel, PackWheelDelta(event.wheel.y > 0 ? 120 : -120), 0);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    {
+        const uint32_t virtualKey = VirtualKeyOfSdlScancode(event.key.keysym.scancode);
+        if (virtualKey == 0)
+            break;
+        const bool down = event.type == SDL_KEYDOWN;
+        const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0 && virtualKey != 164 && virtualKey != 165;
+        const uint32_t message =
+            down ? (alt ? WindowMessageId::kSysKeyDown : WindowMessageId::kKeyDown) : WindowMessageId::kKeyUp;
+        PushSdlMessage(out, message, virtualKey, down && event.key.repeat != 0 ? kKeyRepeatBit : 0);
+        break;
+    }
+    default: break;
+    }
+}
+
+SdlWindowSystem::~SdlWindowSystem()
+{
+    Close();
+}
+
+bool SdlWindowSystem::Open(const char* title, int32_t clientWidth, int32_t clientHeight)
+{
+    if (mpWindow != nullptr)
+        return true;
+    if (SDL_InitSubSystem(kSdlWindowSubsystems) != 0)
+        return false;
+    mpWindow = SDL_CreateWindow(title != nullptr ? title : "", 30, 30, std::max(clientWidth, 1),
+                                std::max(clientHeight, 1), SDL_WINDOW_SHOWN);
+    if (mpWindow == nullptr)
+    {
+        SDL_QuitSubSystem(kSdlWindowSubsystems);
+        return false;
+    }
+    return true;
+}
+
+void SdlWindowSystem::Close()
+{
+    if (mpWindow == nullptr)
+        return;
+    SDL_SetWindowGrab(mpWindow, SDL_FALSE);
+    SDL_CaptureMouse(SDL_FALSE);
+    SDL_DestroyWindow(mpWindow);
+    mpWindow = nullptr;
+    mPending.clear();
+    SDL_QuitSubSystem(kSdlWindowSubsystems);
+}
+
+bool SdlWindowSystem::PollMessage(WindowMessage& out)
+{
+    if (mpWindow == nullptr)
+        return false;
+    SDL_Event event;
+    while (mPending.empty() && SDL_PollEvent(&event) != 0)
+        TranslateEvent(event, SDL_GetWindowID(mpWindow), mPending);
+    if (mPending.empty())
+        return false;
+    out = mPending.front();
+    mPending.pop_front();
+    return true;
+}
+
+bool SdlWindowSystem::IsActive() const
+{
+    return mpWindow != nullptr && (SDL_GetWindowFlags(mpWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void SdlWindowSystem::GetClientSize(int32_t& width, int32_t& height) const
+{
+    width = 0;
+    height = 0;
+    if (mpWindow != nullptr)
+        SDL_GetWindowSize(mpWindow, &width, &height);
+}
+
+void SdlWindowSystem::SetClientSize(int32_t width, int32_t height)
+{
+    if (mpWindow != nullptr)
+        SDL_SetWindowSize(mpWindow, std::max(width, 1), std::max(height, 1));
+}
+
+void SdlWindowSystem::GetPosition(int32_t& x, int32_t& y) const
+{
+    x = 0;
+    y = 0;
+    if (mpWindow != nullptr)
+        SDL_GetWindowPosition(mpWindow, &x, &y);
+}
+
+void SdlWindowSystem::SetPosition(int32_t x, int32_t y)
+{
+    if (mpWindow != nullptr)
+        SDL_SetWindowPosition(mpWindow, x, y);
+}
+
+void SdlWindowSystem::SetTitle(const char* title)
+{
+    if (mpWindow != nullptr)
+        SDL_SetWindowTitle(mpWindow, title != nullptr ? title : "");
+}
+
+void SdlWindowSystem::GetCursorPosition(int32_t& x, int32_t& y) const
+{
+    int globalX = 0;
+    int globalY = 0;
+    SDL_GetGlobalMouseState(&globalX, &globalY);
+    int32_t windowX = 0;
+    int32_t windowY = 0;
+    GetPosition(windowX, windowY);
+    x = globalX - windowX;
+    y = globalY - windowY;
+}
+
+void SdlWindowSystem::SetCursorPosition(int32_t x, int32_t y)
+{
+    if (mpWindow != nullptr)
+        SDL_WarpMouseInWindow(mpWindow, x, y);
+}
+
+void SdlWindowSystem::ClipCursor(const WindowRect* pRect)
+{
+    if (mpWindow == nullptr)
+        return;
+    if (pRect == nullptr)
+    {
+        SDL_SetWindowMouseRect(mpWindow, nullptr);
+        return;
+    }
+    // SDL confines within the window: the rectangle comes in screen pixels.
+    int32_t windowX = 0;
+    int32_t windowY = 0;
+    GetPosition(windowX, windowY);
+    const SDL_Rect rect{pRect->left - windowX, pRect->top - windowY, pRect->right - pRect->left,
+                        pRect->bottom - pRect->top};
+    SDL_SetWindowMouseRect(mpWindow, &rect);
+}
+
+void SdlWindowSystem::SetCapture(bool capture)
+{
+    mbCapture = capture;
+    SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+}
+
+int32_t SdlWindowSystem::ShowCursor(bool show)
+{
+    mShowCount += show ? 1 : -1;
+    SDL_ShowCursor(mShowCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return mShowCount;
+}
+
+bool SdlWindowSystem::IsVirtualKeyDown(uint32_t virtualKey) const
+{
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    if (keys == nullptr || virtualKey == 0)
+        return false;
+    for (int scancode = 0; scancode < count; ++scancode)
+        if (keys[scancode] != 0 && VirtualKeyOfSdlScancode(scancode) == virtualKey)
+            return true;
+    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    return (virtualKey == 1 && (buttons & SDL_BUTTON_LMASK) != 0) ||
+           (virtualKey == 2 && (buttons & SDL_BUTTON_RMASK) != 0) ||
+           (virtualKey == 4 && (buttons & SDL_BUTTON_MMASK) != 0);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// The SDL2 window system (--window): a real window whose SDL events (mouse, keyboard, wheel, focus,
+// resize, move, close) become the same window messages the headless one delivers, and whose
+// pointer position, confinement, capture, display counter and key state are SDL's. It starts and
+// quits only its own SDL subsystems (video and events), as the sound output does audio. Under
+// SDL's "dummy" video driver it runs without a display.
+
+#include "window/WindowSystem.h"
+
+#include <deque>
+
+struct SDL_Window;
+union SDL_Event;
+
+class SdlWindowSystem final : public WindowSystem
+{
+public:
+    ~SdlWindowSystem() override;
+
+    bool Open(const char* title, int32_t clientWidth, int32_t clientHeight) override;
+    void Close() override;
+    bool IsOpen() const override { return mpWindow != nullptr; }
+
+    bool PollMessage(WindowMessage& out) override;
+
+    bool IsActive() const override;
+    void GetClientSize(int32_t& width, int32_t& height) const override;
+    void SetClientSize(int32_t width, int32_t height) override;
+    void GetPosition(int32_t& x, int32_t& y) const override;
+    void SetPosition(int32_t x, int32_t y) override;
+    void SetTitle(const char* title) override;
+
+    void GetCursorPosition(int32_t& x, int32_t& y) const override;
+    void SetCursorPosition(int32_t x, int32_t y) override;
+    void ClipCursor(const WindowRect* pRect) override;
+    void SetCapture(bool capture) override;
+    bool HasCapture() const override { return mbCapture; }
+    int32_t ShowCursor(bool show) override;
+    bool IsVirtualKeyDown(uint32_t virtualKey) const override;
+    bool AreMouseButtonsSwapped() const override { return false; }
+
+    // The messages one SDL event becomes (none for events the engine does not read).
+    static void TranslateEvent(const SDL_Event& event, uint32_t windowId, std::deque<WindowMessage>& out);
+
+private:
+    SDL_Window* mpWindow = nullptr;
+    bool mbCapture = false;
+    int32_t mShowCount = 0;
+    std::deque<WindowMessage> mPending;
+};
+
+// The Windows virtual key of an SDL scancode, 0 when it has none.
+uint32_t VirtualKeyOfSdlScancode(int32_t scancode);
