@@ -8,5 +8,4 @@
 PENDING_SCRIPT_CATEGORY(12) // cursor
 PENDING_SCRIPT_CATEGORY(14) // input
 PENDING_SCRIPT_CATEGORY(41) // install information
-PENDING_SCRIPT_CATEGORY(44) // platform services
 PENDING_SCRIPT_CATEGORY(64) // console services

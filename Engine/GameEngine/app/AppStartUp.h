@@ -1,0 +1,13 @@
+#pragma once
+
+// What the application layer adds to the started engine outside the shell's own steps: the script
+// categories it contributes (the shell contributes them with the steps that make what they call).
+// The whole-engine checks start the engine this way so that they see every category.
+
+#include "app/platform/PlatformScriptFunctions.h"
+#include "movement/MovementStartUp.h"
+
+inline bool StartUpToApp()
+{
+    return StartUpToMovement() && AddPlatformScriptFunctions();
+}
