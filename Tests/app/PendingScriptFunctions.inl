@@ -18,5 +18,4 @@ PARTLY_BUILT_SCRIPT_CATEGORY(14, "InputSupportsMouse", "InputHasMouse", "InputSu
                              "InputPlatformSupportsEvent", "InputMapperDeactivateAll", "InputMapperGetActiveMapperNames",
                              "IsJoystickXbox", "InputGetInputCodeName") // input: the mapper functions wait for the imap resource
 PENDING_SCRIPT_CATEGORY(41) // install information
-PENDING_SCRIPT_CATEGORY(44) // platform services
 PENDING_SCRIPT_CATEGORY(64) // console services

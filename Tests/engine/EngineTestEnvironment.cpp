@@ -1,5 +1,5 @@
-// The whole engine's checks run with every layer started (and the application's contributions), so that what any layer
-// describes or registers is there to be found.
+// The whole engine's checks run with every layer started (and the application's contributions), so
+// that what any layer describes or registers is there to be found.
 #include "support/EngineTestEnvironment.h"
 #include "app/AppStartUp.h"
 

@@ -20,6 +20,7 @@
 #include "os/UserFolders.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -197,6 +198,15 @@ bool Platform_PC::IsConnectedToInternet()
 
 void Platform_PC::OpenURL(const String& url)
 {
+    // Game data may name web pages only: http or https, nothing a shell could read as more.
+    const bool web = url.find("http://") == 0 || url.find("https://") == 0;
+    const bool control = std::any_of(url.c_str(), url.c_str() + url.size(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+    if (!web || control)
+    {
+        EngineLog(LogLevel::Report, "Platform", "OpenURL refused: not a plain http(s) address\n");
+        return;
+    }
     if (IsSteamActive() && SteamOpenURLInOverlay(url))
         return;
     // Nothing is launched on behalf of game data; the request is only noted.
@@ -379,6 +389,11 @@ bool Platform_PC::SetGlobalData(const String& key, const String& name, int32_t v
     return SetRegistryValue(key, name, String(value));
 }
 
+String Platform_PC::GetDocumentsFolder() const
+{
+    return SettingOr(Platform::GetSettings().documentsFolder, os::GetUserDocumentsFolder());
+}
+
 String Platform_PC::GetRegistryFilePath() const
 {
     const String folder = SettingOr(Platform::GetSettings().configFolder, os::GetUserConfigFolder());
@@ -437,7 +452,7 @@ void Platform_PC::ReleaseUserLocation()
 
 void Platform_PC::GetUserDataFolder(String& folder, const String&)
 {
-    String base = SettingOr(Platform::GetSettings().documentsFolder, os::GetUserDocumentsFolder());
+    String base = GetDocumentsFolder();
     if (base.empty())
         base = String(os::GetTempFolder().c_str()); // no home: the run keeps its files in the temp folder
     if (base[base.length() - 1] != '/')

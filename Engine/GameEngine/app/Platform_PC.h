@@ -71,6 +71,10 @@ public:
     void OpenAchievementUI() override;
     void SetUserContext(const String& key, const String& value) override;
 
+    // Whether the game shows a message when the network goes away (scripts set it).
+    bool GetShowNetworkDisconnectMessage() const { return mbShowNetworkDisconnectMessage; }
+    void SetShowNetworkDisconnectMessage(bool show) { mbShowNetworkDisconnectMessage = show; }
+
     // The operations on higher layers' types.
     // Registers each name (in order) with the Steam achievement cache and then with the GOG Galaxy
     // one, then pushes onto L the achievement table of Steam when its client is active, else of GOG
@@ -91,6 +95,8 @@ public:
     const Ptr<ResourceConcreteLocation>& GetUserLocation() const { return mpUserLocation; }
     // Lets go of the user location (before the resource system goes down, which frees locations).
     void ReleaseUserLocation();
+    // The user's documents folder (the settings' when set; empty when unknown).
+    String GetDocumentsFolder() const;
     // The path of the registry file (empty when the user has no config folder).
     String GetRegistryFilePath() const;
     // The text of a fatal error kind, as ShowMessageBox writes it.
@@ -100,4 +106,5 @@ private:
     Ptr<ResourceConcreteLocation> mpUserLocation;
     String mUserDataFolder;
     int32_t mbRunningFromPack = 0;
+    bool mbShowNetworkDisconnectMessage = false;
 };

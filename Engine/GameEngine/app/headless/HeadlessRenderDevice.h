@@ -41,4 +41,8 @@ public:
     static bool IsWindowed();
     static int64_t GetPresentCount();
     static int32_t GetRenderThreadStarts();
+    // The adapter class the device determined (0: unknown; there is no adapter here) and the video
+    // memory it reports in bytes (none).
+    static int32_t GetGpuClass() { return 0; }
+    static uint64_t GetVideoMemoryBytes() { return 0; }
 };

@@ -7,6 +7,7 @@
 #include "app/input/InputSteps.h"
 #include "app/platform/PendingSystemMessages.h"
 #include "app/platform/Platform.h"
+#include "app/platform/PlatformScriptFunctions.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "app/shell/EngineSteps.h"
 #include "core/thread/FrameTimer.h"
@@ -60,13 +61,28 @@ bool ReleaseCursorsPlatformAndInputMapping()
     return true;
 }
 
+// The platform's script functions come and go with the platform object they call.
+bool CreatePlatformWithScriptFunctions()
+{
+    Platform::Create();
+    AddPlatformScriptFunctions();
+    return true;
+}
+
+bool DestroyPlatformWithScriptFunctions()
+{
+    RemovePlatformScriptFunctions();
+    Platform::Destroy();
+    return true;
+}
+
 const EngineStepFill kEnginePlatformSteps[] = {
-    {EngineStepTable::Initialize, "16", &EngineStepCall<&Platform::Create>},
+    {EngineStepTable::Initialize, "16", &CreatePlatformWithScriptFunctions},
     {EngineStepTable::Initialize, "33", &PlatformStep<&VHPlatform::MountWorkingDirectory>},
     {EngineStepTable::Initialize, "35", &EngineStepCall<&Platform::LoadPlatformData>},
     {EngineStepTable::Shutdown, "3", &PlatformStep<&VHPlatform::OnEngineShutdown>},
     {EngineStepTable::Shutdown, "27", &ReleaseCursorsPlatformAndInputMapping},
-    {EngineStepTable::Shutdown, "45", &EngineStepCall<&Platform::Destroy>},
+    {EngineStepTable::Shutdown, "45", &DestroyPlatformWithScriptFunctions},
     {EngineStepTable::Frame, "8", &UpdateSystemMessages},
 };
 
