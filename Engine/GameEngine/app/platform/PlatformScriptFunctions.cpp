@@ -8,6 +8,7 @@
 #include "core/diag/ConsoleBase.h"
 #include "core/diag/EventLogger.h"
 #include "core/thread/FrameTimer.h"
+#include "core/thread/PlatformProcessorInfo.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
