@@ -4,6 +4,7 @@
 #include "animation/SkeletonPose.h"
 #include "animation/SkeletonPoseCompoundValue.h"
 #include "animation/SkeletonPoseValue.h"
+#include "core/memory/ThreadTempAlloc.h"
 #include "support/ConsoleCapture.h"
 #include "support/PoseTestSkeleton.h"
 

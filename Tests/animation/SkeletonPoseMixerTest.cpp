@@ -7,6 +7,7 @@
 #include "animation/SkeletonPoseCompoundValue.h"
 #include "animation/SkeletonPoseMixer.h"
 #include "animation/TransitionMap.h"
+#include "core/memory/ThreadTempAlloc.h"
 #include "support/PoseTestSkeleton.h"
 
 namespace

@@ -10,6 +10,7 @@
 #include "animation/SkeletonPoseMixer.h"
 #include "animation/SkeletonPoseValue.h"
 #include "animation/compressed/CompressedSkeletonPoseKeys.h"
+#include "core/memory/ThreadTempAlloc.h"
 #include "support/PoseBlobBuilder.h"
 #include "support/PoseTestSkeleton.h"
 

@@ -9,9 +9,9 @@
 #include "language/LipSync2.h"
 #include "scene/camera/Camera.h"
 #include "scene/logic/Trigger.h"
-#include "skeleton/Procedural_LookAt.h"
 #include "skeleton/AnimationConstraintsModule.h"
 #include "skeleton/InverseKinematics.h"
+#include "skeleton/Procedural_LookAt.h"
 
 namespace
 {
