@@ -21,7 +21,7 @@
 #include "meta/MetaFwd.h"
 #include "sound/SoundFootsteps.h"
 
-class BoundingBox;
+struct BoundingBox;
 struct Transform;
 
 class WalkBoxes

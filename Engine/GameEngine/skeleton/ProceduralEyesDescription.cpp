@@ -10,6 +10,7 @@
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
+#include "scene/agent/Agent.h"
 #include "skeleton/ProceduralEyes.h"
 
 namespace
