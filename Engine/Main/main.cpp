@@ -86,6 +86,11 @@ int main(int argc, char** argv)
         return UnattendedRun::kExitFatal;
     }
     SetExecutablePath(executable.c_str());
+    if (!ApplyEngineServiceOptions(options, error))
+    {
+        std::fprintf(stderr, "engine: %s\n", error.c_str());
+        return UnattendedRun::kExitFatal;
+    }
     HeadlessRenderDevice::SetFailSettings(options.failDevice);
     if (options.unattended.fixedStepSeconds > 0.0)
         HeadlessRenderDevice::SetPresentInterval(0.0);

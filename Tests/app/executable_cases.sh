@@ -477,6 +477,50 @@ LUA
   [ $rc -eq 1 ] || fail "a bad input script is refused with 1, got $rc"
   grep -q "line 1" "$work/stderr" || fail "the refused line is not named: $(cat "$work/stderr")"
   ;;
+store_clients)
+  # With the Steam stand-in let load and the text-entry dialogs answered OK: the boot script starts the
+  # external platforms, waits for the statistics, unlocks an achievement and waits for its store, then
+  # shows a password box and polls it to its results. Without the options no store runs and the
+  # achievement table stays empty.
+  cat >>"$game/_boot.lua" <<'LUA'
+ThreadStart(function()
+  StartExternalPlatforms()
+  local lines = {"steam " .. tostring(IsRunningSteam()) .. " gog " .. tostring(IsRunningGog())}
+  local frames = 0
+  while next(PlatformGetAchievements({"ACH_1"})) == nil and frames < 30 do frames = frames + 1 Yield() end
+  PlatformUnlockAchievement("ACH_1")
+  local t = PlatformGetAchievements({"ACH_1"})
+  while frames < 60 and not (t.ACH_1 and t.ACH_1.achieved) do
+    frames = frames + 1
+    Yield()
+    t = PlatformGetAchievements({"ACH_1"})
+  end
+  lines[#lines + 1] = "achieved " .. tostring(t.ACH_1 ~= nil and t.ACH_1.achieved)
+  ShowPasswordBox("", "Log in", true)
+  while not IsPasswordBoxFinished() and frames < 90 do frames = frames + 1 Yield() end
+  local email, password, confirm = GetPasswordBoxResults()
+  lines[#lines + 1] = "password " .. tostring(email) .. " " .. tostring(password) .. " " .. tostring(confirm)
+  local f = io.open("store.txt", "w") f:write(table.concat(lines, "\n"), "\n") f:close()
+  EngineQuit()
+end)
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 200 --store-stand-ins steam \
+    --entry-dialog-answer "ok:a@b.c,pw,pw" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 0 ] || fail "the run quits with 0, got $rc: $(cat "$work/stderr")"
+  expected=$(printf 'steam true gog false\nachieved true\npassword a@b.c pw pw')
+  [ "$(cat "$game/store.txt" 2>/dev/null)" = "$expected" ] || fail "with the stand-in: $(cat "$game/store.txt" 2>/dev/null)"
+  grep -q "pw" "$work/stderr" && fail "a password reached the console: $(cat "$work/stderr")"
+  rm -f "$game/store.txt"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 200 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 0 ] || fail "the run without stores quits with 0, got $rc: $(cat "$work/stderr")"
+  expected=$(printf 'steam false gog false\nachieved false\npassword nil nil nil')
+  [ "$(cat "$game/store.txt" 2>/dev/null)" = "$expected" ] || fail "without the stand-in: $(cat "$game/store.txt" 2>/dev/null)"
+  "$engine" "${unattended[@]}" --frame-limit 5 --store-stand-ins epic 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 1 ] || fail "an unknown store is refused with 1, got $rc"
+  ;;
 lock_symlink)
   # A game folder whose default lock file ("engine.lock") is a dangling symbolic link: the engine does
   # not create the file it points to, and runs.

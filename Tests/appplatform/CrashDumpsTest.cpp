@@ -3,7 +3,9 @@
 
 #include "app/GameEngine.h"
 #include "app/platform/CrashDumps.h"
+#include "app/platform/StoreClients.h"
 #include "steam/SteamCrashReporting.h"
+#include "steam/SteamStandIn.h"
 #include "support/CrashDumpReader.h"
 #include "support/TestFolderLocation.h"
 
@@ -142,7 +144,7 @@ struct CrashRun
 
 // A child enters the folder, sets the environment, sets up crash dumps as the engine main does, and
 // writes through a null pointer.
-CrashRun CrashAfterSetUp(const std::filesystem::path& folder, const char* fullDumpSetting)
+CrashRun CrashAfterSetUp(const std::filesystem::path& folder, const char* fullDumpSetting, bool steamRunning = false)
 {
     const pid_t pid = fork();
     if (pid == 0)
@@ -156,6 +158,14 @@ CrashRun CrashAfterSetUp(const std::filesystem::path& folder, const char* fullDu
         else
             unsetenv("VARNHOLT_ENABLE_FULLDUMP");
         steam_standin::SetMiniDumpRecordFile("steam_minidumps.txt");
+        if (steamRunning)
+        {
+            steam_standin::Settings steam;
+            steam.libraryPresent = true;
+            steam_standin::Configure(steam);
+            StartSteamClient();
+            UpdateSteamClient();
+        }
         InitializeCrashDumps();
         InitializeCrashDumps(); // a second set-up changes nothing
         raise(SIGSEGV);
@@ -204,6 +214,21 @@ TEST(CrashDumps, FullDumpSettingReachesTheDump)
         ASSERT_EQ(run.dumpsAfter.size(), 1u) << c.setting;
         EXPECT_EQ(ReadCrashDumpFile((folder.mPath / run.dumpsAfter[0]).string()).header.dumpType, c.mask);
     }
+}
+
+TEST(CrashDumps, WhileSteamRunsTheCrashGoesToItsReportingWithTheBuildNumber)
+{
+    TempFolder folder("crash_steam");
+    const CrashRun run = CrashAfterSetUp(folder.mPath, nullptr, true);
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+    EXPECT_EQ(WTERMSIG(run.status), SIGSEGV);
+    EXPECT_EQ(run.dumpsAfter.size(), 1u);
+    std::ifstream record(folder.mPath / "steam_minidumps.txt");
+    std::string line;
+    ASSERT_TRUE(std::getline(record, line));
+    EXPECT_EQ(line,
+              std::to_string(SIGSEGV) + " " + std::to_string(CrashDumpBuildNumber(GameEngine::GetBuildRevision())));
+    EXPECT_FALSE(std::getline(record, line)); // one report
 }
 
 TEST(CrashDumps, SteamStandInRecordsWhatItIsHanded)

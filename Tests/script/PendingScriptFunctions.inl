@@ -23,5 +23,5 @@ PARTLY_BUILT_SCRIPT_CATEGORY(16,
     "ResetSystemHardware", "ResetEngine", "GetNeedResetEngine", "ScriptEnumSetValues", "DoString",
     "EngineQuit", "Print", "LuaSTFU", "LoadScript", "ScriptManagerSetCurrentScriptName",
     "ScriptManagerGetCurrentScriptName", "ValidateQXObject", "ConsoleSetVerbosity", "GarbageCollect",
-    "SetSourceSafeNoToAll", "ResetSourceSafe", "DbgSetFakeSlowIOFactors", "DbgSetAssertLevel", "LuaNotTrace",
+    "SetSourceSafeNoToAll", "ResetSourceSafe", "IsRunningGog", "IsRunningSteam", "DbgSetFakeSlowIOFactors", "DbgSetAssertLevel", "LuaNotTrace",
     "LuaSetTrace")

@@ -75,6 +75,15 @@ struct ScriptSessionHooks
     void (*processSessionUploads)() = nullptr;
 };
 
+// Filled by the platform object (app/platform/) while it exists.
+struct ScriptStoreHooks
+{
+    // Whether the Steam client is active, and whether the GOG Galaxy library was loaded (for
+    // IsRunningSteam, IsRunningGog); empty: false.
+    bool (*isSteamActive)() = nullptr;
+    bool (*isGalaxyLoaded)() = nullptr;
+};
+
 // Filled by the application's preferences (app/prefs/).
 struct ScriptPrefsHooks
 {
@@ -91,6 +100,7 @@ struct ScriptHostHooks
     ScriptInputHooks input;
     ScriptSessionHooks session;
     ScriptPrefsHooks prefs;
+    ScriptStoreHooks stores;
 };
 
 // The one set of slots. Main thread only.

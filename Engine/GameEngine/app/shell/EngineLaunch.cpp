@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "app/platform/PlatformSettings.h"
+#include "app/platform/TextEntryDialogs.h"
+#include "galaxy/GalaxyStandIn.h"
+#include "steam/SteamStandIn.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -32,6 +36,8 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--fail-device", nullptr, "make the render device refuse its settings, a fatal start-up error"},
     {"--window", nullptr, "open a real window (SDL2) instead of the headless one"},
     {"--input-script", "FILE", "window messages by frame for the headless window (frame, message, wParam, lParam)"},
+    {"--store-stand-ins", "LIST", "let the store stand-ins load: steam, galaxy or steam,galaxy"},
+    {"--entry-dialog-answer", "ANSWER", "answer text-entry dialogs: cancel, ok or ok:TEXT,TEXT,TEXT"},
     {"--help", nullptr, "print these options and exit"},
     {"--", nullptr, "end of the options: what follows is the game's command line"},
 };
@@ -53,6 +59,20 @@ bool ReadCount(const char* text, int64_t& value)
         return false;
     value = static_cast<int64_t>(number);
     return true;
+}
+
+std::vector<std::string> SplitAtCommas(const std::string& text)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t comma = text.find(',', start);
+        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            return parts;
+        start = comma + 1;
+    }
 }
 
 } // namespace
@@ -93,6 +113,10 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
             options.lockFile = ok ? value : "";
         else if (option == "--input-script")
             options.inputScript = ok ? value : "";
+        else if (option == "--store-stand-ins")
+            options.storeStandIns = ok ? value : "";
+        else if (option == "--entry-dialog-answer")
+            options.entryDialogAnswer = ok ? value : "";
         else if (option == "--fixed-step")
             ok = ok && ReadSeconds(value, options.unattended.fixedStepSeconds);
         else if (option == "--time-limit")
@@ -121,6 +145,50 @@ bool ParseEngineLaunchOptions(int argc, const char* const* argv, EngineLaunchOpt
         if (!options.commandLine.empty())
             options.commandLine += ' ';
         options.commandLine += argv[i];
+    }
+    return true;
+}
+
+bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& error)
+{
+    if (!options.storeStandIns.empty())
+    {
+        steam_standin::Settings steam;
+        galaxy_standin::Settings galaxy;
+        for (const std::string& name : SplitAtCommas(options.storeStandIns))
+        {
+            if (name == "steam")
+                steam.libraryPresent = true;
+            else if (name == "galaxy")
+                galaxy.libraryPresent = true;
+            else
+            {
+                error = "--store-stand-ins names no store: " + name;
+                return false;
+            }
+        }
+        steam_standin::Configure(steam);
+        galaxy_standin::Configure(galaxy);
+    }
+    if (!options.entryDialogAnswer.empty())
+    {
+        const std::string& answer = options.entryDialogAnswer;
+        TextEntryDialogAnswer dialogAnswer;
+        if (answer == "cancel")
+            dialogAnswer.ok = false;
+        else if (answer == "ok" || answer.rfind("ok:", 0) == 0)
+        {
+            dialogAnswer.ok = true;
+            if (answer.size() > 3)
+                for (const std::string& text : SplitAtCommas(answer.substr(3)))
+                    dialogAnswer.texts.push_back(String(text.c_str()));
+        }
+        else
+        {
+            error = "--entry-dialog-answer is cancel, ok or ok:TEXT,TEXT,TEXT";
+            return false;
+        }
+        SetTextEntryDialogAnswer(dialogAnswer);
     }
     return true;
 }

@@ -12,10 +12,12 @@ struct EngineLaunchOptions
     std::string dataFolder;
     std::string lockFile; // empty: "<executable name>.lock" in the data folder
     bool failDevice = false;
-    bool realWindow = false;    // --window: the SDL2 window system instead of the headless one
-    std::string inputScript;    // --input-script: window messages by frame for the headless window
-    bool showHelp = false;      // --help: print the options and run nothing
-    bool unknownOption = false; // the refusal was for an option the engine does not take
+    bool realWindow = false;       // --window: the SDL2 window system instead of the headless one
+    std::string inputScript;       // --input-script: window messages by frame for the headless window
+    std::string storeStandIns;     // --store-stand-ins: "steam", "galaxy" or "steam,galaxy" can load
+    std::string entryDialogAnswer; // --entry-dialog-answer: "cancel", "ok" or "ok:TEXT,TEXT,TEXT"
+    bool showHelp = false;         // --help: print the options and run nothing
+    bool unknownOption = false;    // the refusal was for an option the engine does not take
     UnattendedRunOptions unattended;
     std::string commandLine; // what follows the options, joined by spaces
 };
@@ -34,6 +36,11 @@ struct EngineLaunchOptionRow
 const EngineLaunchOptionRow* GetEngineLaunchOptionRows(size_t& count);
 // The usage text: a first line, then one line per option.
 std::string EngineLaunchUsage();
+
+// Applies the run's store and dialog options: the named store stand-ins' libraries load, and the
+// text-entry dialogs are answered as asked (unchanged when the options are empty). False for a
+// value that names no store or no answer.
+bool ApplyEngineServiceOptions(const EngineLaunchOptions& options, std::string& error);
 
 // Takes an exclusive lock (flock) on the lock file and keeps it open for the life of the process;
 // false when another process holds it. A lock file that cannot be opened admits the run; a lock

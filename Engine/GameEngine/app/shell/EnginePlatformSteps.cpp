@@ -8,11 +8,13 @@
 #include "app/platform/PendingSystemMessages.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformScriptFunctions.h"
+#include "app/platform/StoreClients.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "app/shell/EngineSteps.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/VHPlatform.h"
 #include "scene/render/RenderView.h"
+#include "script/ScriptHostHooks.h"
 
 namespace
 {
@@ -62,15 +64,18 @@ bool ReleaseCursorsPlatformAndInputMapping()
 }
 
 // The platform's script functions come and go with the platform object they call.
+// So do the script host's store queries.
 bool CreatePlatformWithScriptFunctions()
 {
     Platform::Create();
     AddPlatformScriptFunctions();
+    GetScriptHostHooks().stores = ScriptStoreHooks{&IsSteamActive, &IsGalaxyLoaded};
     return true;
 }
 
 bool DestroyPlatformWithScriptFunctions()
 {
+    GetScriptHostHooks().stores = ScriptStoreHooks();
     RemovePlatformScriptFunctions();
     Platform::Destroy();
     return true;

@@ -1,6 +1,7 @@
 #include "script/functions/EngineControlScriptFunctions.h"
 
 #include "script/EngineControl.h"
+#include "script/ScriptHostHooks.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 #include "script/host/ScriptObject.h"
@@ -342,3 +343,19 @@ template int luaEngineSwitchWithoutEffect<EngineSwitch::ZymFunc3>(lua_State*);
 template int luaEngineSwitchAnsweringFalse<EngineSwitch::ToolCommConnect>(lua_State*);
 template int luaEngineSwitchAnsweringFalse<EngineSwitch::GameCommSend>(lua_State*);
 template int luaEngineSwitchAnsweringFalse<EngineSwitch::GetNeedResetEngine>(lua_State*);
+
+int luaIsRunningSteam(lua_State* L)
+{
+    lua_settop(L, 0);
+    const ScriptStoreHooks& stores = GetScriptHostHooks().stores;
+    lua_pushboolean(L, stores.isSteamActive != nullptr && stores.isSteamActive());
+    return 1;
+}
+
+int luaIsRunningGog(lua_State* L)
+{
+    lua_settop(L, 0);
+    const ScriptStoreHooks& stores = GetScriptHostHooks().stores;
+    lua_pushboolean(L, stores.isGalaxyLoaded != nullptr && stores.isGalaxyLoaded());
+    return 1;
+}

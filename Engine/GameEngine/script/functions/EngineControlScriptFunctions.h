@@ -30,6 +30,9 @@ int luaScriptManagerGetCurrentScriptName(lua_State* L);
 int luaValidateQXObject(lua_State* L);
 int luaConsoleSetVerbosity(lua_State* L);
 int luaGarbageCollect(lua_State* L);
+// Whether the Steam client is active / the GOG Galaxy library was loaded (the platform's answers).
+int luaIsRunningSteam(lua_State* L);
+int luaIsRunningGog(lua_State* L);
 
 // The functions that do nothing in this engine but clear the stack (and answer false where their
 // scripts expect an answer). Each name has an instantiation of its own: the registration keeps one C

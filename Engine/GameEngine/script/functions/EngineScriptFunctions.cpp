@@ -66,6 +66,8 @@ const ScriptFunctionEntry kEngineEntries[] = {
     {"GetTimeScale", &luaGetTimeScale},
     {"SetSourceSafeNoToAll", &luaEngineSwitchWithoutEffect<EngineSwitch::SetSourceSafeNoToAll>},
     {"ResetSourceSafe", &luaEngineSwitchWithoutEffect<EngineSwitch::ResetSourceSafe>},
+    {"IsRunningGog", &luaIsRunningGog},
+    {"IsRunningSteam", &luaIsRunningSteam},
     {"GetHeapSizeMB", &luaGetHeapSizeMB},
     {"gic", &luagic},
     {"DbgSetFakeSlowIOFactors", &luaEngineSwitchWithoutEffect<EngineSwitch::DbgSetFakeSlowIOFactors>},
