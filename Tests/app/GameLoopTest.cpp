@@ -4,6 +4,7 @@
 #include "ShellTestSupport.h"
 
 #include "app/headless/HeadlessRenderDevice.h"
+#include "app/platform/StoreClients.h"
 #include "app/shell/GameLoopState.h"
 #include "core/diag/EventLog.h"
 #include "core/diag/EventLogger.h"
@@ -12,6 +13,7 @@
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
 #include "script/host/ScriptManager.h"
+#include "steam/SteamStandIn.h"
 
 #include "lua.hpp"
 
@@ -114,6 +116,25 @@ public:
     int32_t frameTimes = 0;
 };
 } // namespace
+
+TEST_F(GameLoopTest, OnlyFramesWithTimePumpTheStoreClients)
+{
+    ForgetStoreClientsForTesting();
+    steam_standin::Settings steam;
+    steam.libraryPresent = true;
+    steam_standin::Configure(steam);
+    StartSteamClient();
+    UpdateSteamClient();
+    ASSERT_TRUE(IsSteamActive());
+    Frame(); // the first frame after start-up
+    const int before = steam_standin::GetRecorded().runCallbacksCalls;
+    GameEngine::Loop(); // no time passed: a zero frame
+    EXPECT_EQ(steam_standin::GetRecorded().runCallbacksCalls, before);
+    Frame();
+    EXPECT_EQ(steam_standin::GetRecorded().runCallbacksCalls, before + 1);
+    ForgetStoreClientsForTesting();
+    steam_standin::Configure(steam_standin::Settings());
+}
 
 TEST_F(GameLoopTest, FrameOfMoreThanHalfASecondRecordsFrameTime)
 {

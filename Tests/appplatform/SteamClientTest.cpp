@@ -4,6 +4,7 @@
 
 #include "AchievementTableText.h"
 #include "app/Platform_PC.h"
+#include "app/platform/Platform.h"
 #include "app/platform/SteamAchievements.h"
 #include "app/platform/StoreClients.h"
 #include "containers/DCArray.h"
@@ -286,6 +287,27 @@ TEST_F(SteamClient, SteamLanguageComesBeforeTheLocale)
         EXPECT_EQ(platform.GetSystemLanguageIndex(), c.index >= 0 ? c.index : localeIndex) << c.steam;
         EXPECT_TRUE(IsSteamActive()); // the language query started the client
     }
+}
+
+TEST_F(SteamClient, AnEngineRestartKeepsTheClientsAndMakesNoHolders)
+{
+    StartAndUpdate();
+    ASSERT_TRUE(IsSteamActive());
+    Platform::SetEngineResetHooks(nullptr, [] { return true; });
+    {
+        Platform_PC restarting; // destroyed while a restart is pending: the client stays
+    }
+    EXPECT_TRUE(IsSteamActive());
+    EXPECT_EQ(steam_standin::RegisteredCallbackCount(), 3u);
+    ShutdownSteamClient();
+    platform.StartExternalPlatforms(); // during a restart: no holder is made
+    UpdateStoreClients();
+    EXPECT_FALSE(IsSteamActive());
+    Platform::SetEngineResetHooks(nullptr, nullptr);
+    {
+        Platform_PC ending;
+    }
+    EXPECT_EQ(steam_standin::GetRecorded().initCalls, 1);
 }
 
 TEST_F(SteamClient, ExternalPlatformsMakeHoldersThatTheNextFrameStarts)
