@@ -284,7 +284,9 @@ TEST_F(DlgRunFrameTest, AnExitOutranksAGoToQueuedInTheSamePass)
     requests->QueueRequest(eDlgRequest_Exit, 1000);
     Frame();
     EXPECT_EQ(TakeTrace(), Trace{"dialog end"});
-    EXPECT_EQ(requests->GetCount(), 0);
+    // The exit ended the instance, and its request list (with the go-to) went with it: reading the
+    // list now would read freed memory.
+    EXPECT_EQ(DlgManager::Get()->GetInstance(id), nullptr);
 }
 
 TEST_F(DlgRunFrameTest, AnInvisibleNodeIsSkippedAndItsScriptIsCompiledOnce)
