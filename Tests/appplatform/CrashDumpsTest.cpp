@@ -160,6 +160,7 @@ CrashRun CrashAfterSetUp(const std::filesystem::path& folder, const char* fullDu
         steam_standin::SetMiniDumpRecordFile("steam_minidumps.txt");
         if (steamRunning)
         {
+            ForgetStoreClientsForTesting(); // whatever earlier tests left tried
             steam_standin::Settings steam;
             steam.libraryPresent = true;
             steam_standin::Configure(steam);

@@ -390,6 +390,16 @@ int32_t EraseRecordOfPlatformTestFolder(HandleObjectInfo* pRecord, void* pLocati
     return HandleObjectInfoTable::eWalk_EraseContinue;
 }
 
+// The record a search for the platform file left when no location had it: a later test that mounts
+// one must find the file afresh.
+int32_t EraseUnfoundPlatformFileRecord(HandleObjectInfo* pRecord, void*)
+{
+    if (pRecord->GetLocation() != nullptr || pRecord->GetName() != Symbol("platform.prop"))
+        return HandleObjectInfoTable::eWalk_Continue;
+    pRecord->Unload();
+    return HandleObjectInfoTable::eWalk_EraseContinue;
+}
+
 TEST_F(PlatformPCTest, LoadsThePlatformFileThroughTheResourceSystem)
 {
     {
@@ -422,6 +432,8 @@ TEST_F(PlatformPCTest, LoadingWithoutAPlatformFileKeepsTheDefaults)
     EXPECT_STREQ(Platform::GetSaveGameIcon().c_str(), "icon.png");
     EXPECT_EQ(Platform::GetSaveGameSize(), 67108864);
     EXPECT_FALSE(Platform::GetRequireSignIn());
+    if (HandleObjectInfoTable* table = HandleObjectInfoTable::Get())
+        table->ForEach(&EraseUnfoundPlatformFileRecord, nullptr);
 }
 
 TEST(PlatformPCMessageBox, TextsOfTheFatalErrorKinds)
