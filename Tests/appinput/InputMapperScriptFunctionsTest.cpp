@@ -6,6 +6,7 @@
 #include "address/ResourceAddress.h"
 #include "app/input/InputScriptFunctions.h"
 #include "resources/Handle.h"
+#include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
 
 #include <string>
@@ -170,6 +171,19 @@ TEST_F(InputMapperScriptFunctions, ActivationIsSeenAtOnceButListedAfterTheNextPr
     Run("InputMapperActivate(m, true) InputMapperDeactivate(m)");
     EXPECT_EQ(Run("return tostring(InputMapperIsActive(m)) .. tostring(InputMapperIsActive('missing_mapper'))"),
               "falsefalse");
+}
+
+TEST_F(InputMapperScriptFunctions, AnActiveMapperHoldsOneLockOnItsRecord)
+{
+    HandleObjectInfo* info = mhMapper.GetHandleObjectInfo();
+    ASSERT_NE(info, nullptr);
+    const int32_t unlocked = info->GetLockCount();
+    Run("InputMapperActivate(m)");
+    EXPECT_EQ(info->GetLockCount(), unlocked + 1);
+    Run("InputMapperActivate(m)");
+    EXPECT_EQ(info->GetLockCount(), unlocked + 1);
+    Run("InputMapperDeactivate(m)");
+    EXPECT_EQ(info->GetLockCount(), unlocked);
 }
 
 TEST_F(InputMapperScriptFunctions, TheFirstHandlerActivatesAndTheLastRemovedDeactivates)
