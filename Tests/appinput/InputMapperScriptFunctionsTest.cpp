@@ -10,6 +10,7 @@
 #include "resources/ObjCacheMgr.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -184,6 +185,33 @@ TEST_F(InputMapperScriptFunctions, AnActiveMapperHoldsOneLockOnItsRecord)
     EXPECT_EQ(info->GetLockCount(), unlocked + 1);
     Run("InputMapperDeactivate(m)");
     EXPECT_EQ(info->GetLockCount(), unlocked);
+}
+
+// Sees the lock count of the record while the mapping's delegates run.
+struct InputLockWatcher
+{
+    HandleObjectInfo* record = nullptr;
+    std::vector<int32_t> seen;
+    void Watch(const InputRawEvent&) { seen.push_back(record->GetLockCount()); }
+};
+
+TEST_F(InputMapperScriptFunctions, DispatchLocksTheRecordWhileTheMappingsRun)
+{
+    InputLockWatcher watcher;
+    watcher.record = mhMapper.GetHandleObjectInfo();
+    ASSERT_NE(watcher.record, nullptr);
+    InputMapper* mapper = mhMapper.GetObject();
+    mapper->AddEventCallback(
+        13, 0, NewMethodDelegate<InputLockWatcher, const InputRawEvent&>(&watcher, &InputLockWatcher::Watch), -1);
+    Run("InputMapperActivate(m)");
+    InputMapper::ProcessEvents();
+    const int32_t active = watcher.record->GetLockCount();
+    InputMapper::QueueEvent(13, 0, 0.0f, 0.0f, nullptr, -1, nullptr);
+    InputMapper::ProcessEvents();
+    EXPECT_EQ(watcher.seen, (std::vector<int32_t>{active + 1}));
+    EXPECT_EQ(watcher.record->GetLockCount(), active);
+    // The cached mapper outlives the watcher.
+    mapper->Clear();
 }
 
 TEST_F(InputMapperScriptFunctions, TheFirstHandlerActivatesAndTheLastRemovedDeactivates)

@@ -516,6 +516,10 @@ bool InputMapper::DispatchEventToMapper(InputMapper* pMapper, const InputRawEven
     if (event.mpTarget != nullptr && event.mpTarget != pMapper)
         return true;
     InputMapperLists& lists = Lists();
+    // The record stays loaded while the mapper's mappings run, even if a script lets it go.
+    HandleObjectInfo* const record = pMapper->mpHandleObjectInfo;
+    if (record != nullptr)
+        record->ModifyLockCount(1);
     InputMapper* const outerDispatching = lists.dispatching;
     const bool outerGone = lists.bDispatchingGone;
     lists.dispatching = pMapper;
@@ -567,6 +571,9 @@ bool InputMapper::DispatchEventToMapper(InputMapper* pMapper, const InputRawEven
             break;
     }
     const bool survived = !lists.bDispatchingGone;
+    // A mapper destroyed meanwhile may have taken its record with it: only a survivor unlocks.
+    if (record != nullptr && survived)
+        record->ModifyLockCount(-1);
     if (--lists.dispatchDepth == 0)
         lists.retired.clear();
     lists.dispatching = outerDispatching;
