@@ -10,12 +10,5 @@ PARTLY_BUILT_SCRIPT_CATEGORY(12, "CursorEnableRelativeMode", "CursorGetAgent", "
                              "CursorGetTexture", "CursorSetOffset", "CursorSetTexture", "CursorIsEnabled", "CursorEnable",
                              "CursorHidden", "CursorHide", "CursorSetPos", "CursorSetAtScreenCenter", "CursorGetDevicePos",
                              "CursorGetPos", "CursorConfine", "CursorReset", "CursorSet", "CursorEnableMultiple") // cursor
-PARTLY_BUILT_SCRIPT_CATEGORY(14, "InputSupportsMouse", "InputHasMouse", "InputSupportsTouch", "InputHasTouch",
-                             "InputSupportsKeyboard", "InputHasKeyboard", "InputSupportsJoystick", "InputHasJoystick",
-                             "AppleGameControllerSetDisconnectedCallback", "AppleGameControllerSetConnectedCallback",
-                             "AppleControllerIsConnected", "InputSetVibration", "InputEnableNunchuk",
-                             "InputPCMouseButtonsAreSwapped", "InputPCIsVKeyPressed", "InputMapperQueueEvent",
-                             "InputPlatformSupportsEvent", "InputMapperDeactivateAll", "InputMapperGetActiveMapperNames",
-                             "IsJoystickXbox", "InputGetInputCodeName") // input: the mapper functions wait for the imap resource
 PENDING_SCRIPT_CATEGORY(41) // install information
 PENDING_SCRIPT_CATEGORY(64) // console services

@@ -3,5 +3,3 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("InputMapper::EventMapping", "input mapping")
-PENDING("Handle<InputMapper>", "typed handles of InputMapper")

@@ -5,11 +5,15 @@
 // input at its cursor start-up, the platform services with the platform object). The whole-engine
 // checks start the engine this way so that they see every category.
 
+#include "app/input/InputMapper.h"
 #include "app/input/InputScriptFunctions.h"
 #include "app/platform/PlatformScriptFunctions.h"
 #include "movement/MovementStartUp.h"
 
 inline bool StartUpToApp()
 {
-    return StartUpToMovement() && AddInputScriptFunctions() && AddPlatformScriptFunctions();
+    if (!StartUpToMovement())
+        return false;
+    RegisterInputMapperTypes();
+    return AddInputScriptFunctions() && AddPlatformScriptFunctions();
 }

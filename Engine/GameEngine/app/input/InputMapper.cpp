@@ -3,6 +3,7 @@
 #include "app/input/InputCodes.h"
 #include "app/input/PlatformInputMapper.h"
 #include "core/diag/Diagnostics.h"
+#include "resources/HandleObjectInfo.h"
 #include "scene/agent/Agent.h"
 #include "script/host/ScriptManager.h"
 
@@ -46,8 +47,9 @@ struct InputMapperLists
     bool bInPass = false;
     int32_t queuedDuringPass = 0;
     bool bCapReported = false;
-    // Mappings removed while a dispatch may still be calling them: freed once it is over.
-    std::vector<std::unique_ptr<InputMapper::EventMapping>> retired;
+    // Delegate rings of mappings removed while a dispatch may still be calling them: freed once it
+    // is over.
+    std::vector<std::unique_ptr<Callbacks>> retired;
     int32_t dispatchDepth = 0;
 
     static void Append(List& list, InputMapper* mapper)
@@ -143,10 +145,66 @@ String SubstituteInputAgentName(const String& functionName, const String& agentN
 
 // --- Mappings -------------------------------------------------------------------------------------
 
+InputMapper::EventMapping::EventMapping(const EventMapping& other)
+    : mInputCode(other.mInputCode), mEvent(other.mEvent), mScriptFunction(other.mScriptFunction),
+      mControllerIndexOverride(other.mControllerIndexOverride)
+{
+}
+
+InputMapper::EventMapping& InputMapper::EventMapping::operator=(const EventMapping& other)
+{
+    if (this == &other)
+        return *this;
+    Discard();
+    mpCallbacks = std::make_unique<Callbacks>();
+    mInputCode = other.mInputCode;
+    mEvent = other.mEvent;
+    mScriptFunction = other.mScriptFunction;
+    mControllerIndexOverride = other.mControllerIndexOverride;
+    return *this;
+}
+
+InputMapper::EventMapping::EventMapping(EventMapping&& other) noexcept
+    : mInputCode(other.mInputCode), mEvent(other.mEvent), mScriptFunction(std::move(other.mScriptFunction)),
+      mScriptFunctionRef(std::exchange(other.mScriptFunctionRef, 0)),
+      mAgentFunctionRefs(std::move(other.mAgentFunctionRefs)), mpCallbacks(std::move(other.mpCallbacks)),
+      mControllerIndexOverride(other.mControllerIndexOverride)
+{
+    other.mAgentFunctionRefs.clear();
+}
+
+InputMapper::EventMapping& InputMapper::EventMapping::operator=(EventMapping&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    Discard();
+    mInputCode = other.mInputCode;
+    mEvent = other.mEvent;
+    mScriptFunction = std::move(other.mScriptFunction);
+    mScriptFunctionRef = std::exchange(other.mScriptFunctionRef, 0);
+    mAgentFunctionRefs = std::move(other.mAgentFunctionRefs);
+    other.mAgentFunctionRefs.clear();
+    mpCallbacks = std::move(other.mpCallbacks);
+    mControllerIndexOverride = other.mControllerIndexOverride;
+    return *this;
+}
+
 InputMapper::EventMapping::~EventMapping()
 {
+    Discard();
+}
+
+void InputMapper::EventMapping::Discard()
+{
     ReleaseReferences();
-    mCallbacks.Clear();
+    if (mpCallbacks == nullptr)
+        return;
+    InputMapperLists& lists = Lists();
+    // The ring may be mid-call: clearing is safe there, deleting it is not.
+    mpCallbacks->Clear();
+    if (lists.dispatchDepth > 0)
+        lists.retired.push_back(std::move(mpCallbacks));
+    mpCallbacks.reset();
 }
 
 void InputMapper::EventMapping::ReleaseReferences()
@@ -159,18 +217,19 @@ void InputMapper::EventMapping::ReleaseReferences()
 
 InputMapper::InputMapper(const InputMapper& other) : mName(other.mName)
 {
-    for (const std::unique_ptr<EventMapping>& source : other.mMappedEvents)
-        AddEvent(source->mInputCode, source->mEvent, source->mScriptFunction, source->mControllerIndexOverride);
+    for (int32_t i = 0; i < other.GetMappingCount(); ++i)
+        mMappedEvents.Push(other.mMappedEvents[i]);
 }
 
 InputMapper::~InputMapper()
 {
     InputMapperLists& lists = Lists();
     SetActive(this, false);
+    mpHandleObjectInfo = nullptr;
     lists.Unlink(this);
     if (lists.dispatching == this)
         lists.bDispatchingGone = true;
-    RetireMappings(0, mMappedEvents.size());
+    mMappedEvents.ClearElements();
     for (InputRawEvent& event : lists.events)
         if (event.mpTarget == this)
             event.mpTarget = GoneInputTarget();
@@ -178,22 +237,24 @@ InputMapper::~InputMapper()
 
 InputMapper::EventMapping* InputMapper::GetMapping(int32_t index)
 {
-    return index >= 0 && index < GetMappingCount() ? mMappedEvents[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < GetMappingCount() ? &mMappedEvents[index] : nullptr;
 }
 
 const InputMapper::EventMapping* InputMapper::GetMapping(int32_t index) const
 {
-    return index >= 0 && index < GetMappingCount() ? mMappedEvents[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < GetMappingCount() ? &mMappedEvents[index] : nullptr;
 }
 
 int32_t InputMapper::AddEvent(int32_t code, int32_t event, const String& functionName, int32_t controllerOverride)
 {
-    auto mapping = std::make_unique<EventMapping>();
-    mapping->mInputCode = code;
-    mapping->mEvent = event;
-    mapping->mScriptFunction = functionName;
-    mapping->mControllerIndexOverride = controllerOverride;
-    mMappedEvents.push_back(std::move(mapping));
+    EventMapping mapping;
+    mapping.mInputCode = code;
+    mapping.mEvent = event;
+    mapping.mScriptFunction = functionName;
+    mapping.mControllerIndexOverride = controllerOverride;
+    if (!mMappedEvents.Resize(GetMappingCount() + 1))
+        return -1;
+    mMappedEvents[GetMappingCount() - 1] = std::move(mapping);
     return GetMappingCount() - 1;
 }
 
@@ -204,30 +265,15 @@ int32_t InputMapper::AddEventCallback(int32_t code, int32_t event, FunctionBase*
     return index;
 }
 
-void InputMapper::RetireMappings(size_t first, size_t last)
-{
-    InputMapperLists& lists = Lists();
-    if (lists.dispatchDepth > 0)
-        for (size_t i = first; i < last; ++i)
-        {
-            // The ring may be mid-call: clearing is safe there, deleting it is not.
-            mMappedEvents[i]->ReleaseReferences();
-            mMappedEvents[i]->mCallbacks.Clear();
-            lists.retired.push_back(std::move(mMappedEvents[i]));
-        }
-    mMappedEvents.erase(mMappedEvents.begin() + static_cast<std::ptrdiff_t>(first),
-                        mMappedEvents.begin() + static_cast<std::ptrdiff_t>(last));
-}
-
 void InputMapper::DeleteEvent(int32_t index)
 {
     if (GetMapping(index) != nullptr)
-        RetireMappings(static_cast<size_t>(index), static_cast<size_t>(index) + 1);
+        mMappedEvents.RemoveElement(index);
 }
 
 void InputMapper::Clear()
 {
-    RetireMappings(0, mMappedEvents.size());
+    mMappedEvents.ClearElements();
 }
 
 void InputMapper::SetMappingInput(int32_t index, int32_t code)
@@ -271,7 +317,7 @@ void InputMapper::SetMappingCallbackAndReference(int32_t index, const String& na
 void InputMapper::AddMappingCallback(int32_t index, FunctionBase* pDelegate)
 {
     if (EventMapping* mapping = GetMapping(index))
-        mapping->mCallbacks.AddCallback(pDelegate);
+        mapping->mpCallbacks->AddCallback(pDelegate);
     else
         delete pDelegate;
 }
@@ -280,8 +326,8 @@ void InputMapper::AddMappingCallback(int32_t index, FunctionBase* pDelegate)
 
 void InputMapper::ReleaseMappingReferences()
 {
-    for (std::unique_ptr<EventMapping>& mapping : mMappedEvents)
-        mapping->ReleaseReferences();
+    for (int32_t i = 0; i < GetMappingCount(); ++i)
+        mMappedEvents[i].ReleaseReferences();
 }
 
 void InputMapper::SetActive(InputMapper* pMapper, bool active)
@@ -291,6 +337,9 @@ void InputMapper::SetActive(InputMapper* pMapper, bool active)
     InputMapperLists& lists = Lists();
     pMapper->ReleaseMappingReferences();
     pMapper->mbActive = active;
+    // An active mapper keeps its record loaded.
+    if (pMapper->mpHandleObjectInfo != nullptr)
+        pMapper->mpHandleObjectInfo->ModifyLockCount(active ? 1 : -1);
     if (active)
     {
         if (pMapper->mList == lists.active.id)
@@ -467,6 +516,10 @@ bool InputMapper::DispatchEventToMapper(InputMapper* pMapper, const InputRawEven
     if (event.mpTarget != nullptr && event.mpTarget != pMapper)
         return true;
     InputMapperLists& lists = Lists();
+    // The record stays loaded while the mapper's mappings run, even if a script lets it go.
+    HandleObjectInfo* const record = pMapper->mpHandleObjectInfo;
+    if (record != nullptr)
+        record->ModifyLockCount(1);
     InputMapper* const outerDispatching = lists.dispatching;
     const bool outerGone = lists.bDispatchingGone;
     lists.dispatching = pMapper;
@@ -474,9 +527,14 @@ bool InputMapper::DispatchEventToMapper(InputMapper* pMapper, const InputRawEven
     ++lists.dispatchDepth;
     for (int32_t i = 0; !lists.bDispatchingGone && i < pMapper->GetMappingCount(); ++i)
     {
-        EventMapping& mapping = *pMapper->mMappedEvents[static_cast<size_t>(i)];
+        EventMapping& mapping = pMapper->mMappedEvents[i];
         if (mapping.mInputCode != event.mKey || mapping.mEvent != event.mType)
             continue;
+        // A call may add or remove mappings, moving this one: keep what the calls need, and the
+        // ring, whose place does not change, to find the mapping again.
+        const int32_t code = mapping.mInputCode;
+        const int32_t type = mapping.mEvent;
+        Callbacks* const ring = mapping.mpCallbacks.get();
         Agent* agent = event.mAgent.Get();
         const bool substituted = agent != nullptr && mapping.mScriptFunction.find(kAgentMarker) != String::npos;
         const String text =
@@ -493,26 +551,29 @@ bool InputMapper::DispatchEventToMapper(InputMapper* pMapper, const InputRawEven
                     break;
                 if (reference == -1 || pMapper->mHandlers.count(reference) == 0)
                     continue;
-                ScriptManager::CallInputEventMethod(mapping.mInputCode, mapping.mEvent, event.mX, event.mY, controller,
-                                                    event.mAgent.Get(), reference, text.c_str());
+                ScriptManager::CallInputEventMethod(code, type, event.mX, event.mY, controller, event.mAgent.Get(),
+                                                    reference, text.c_str());
             }
         }
         else
         {
             const int32_t reference = pMapper->ResolveFunctionReference(mapping, text, substituted);
             if (reference != 0)
-                ScriptManager::CallInputEventFunction(reference, mapping.mInputCode, mapping.mEvent, event.mX, event.mY,
-                                                      controller, event.mAgent.Get());
+                ScriptManager::CallInputEventFunction(reference, code, type, event.mX, event.mY, controller,
+                                                      event.mAgent.Get());
         }
         // The script may have deleted the mapper or its mappings: look again before going on.
         if (lists.bDispatchingGone)
             break;
-        if (EventMapping* still = pMapper->GetMapping(i); still == &mapping)
-            mapping.mCallbacks.Call(&event, nullptr);
+        if (EventMapping* still = pMapper->GetMapping(i); still != nullptr && still->mpCallbacks.get() == ring)
+            ring->Call(&event, nullptr);
         if (lists.bDispatchingGone || !pMapper->mbActive)
             break;
     }
     const bool survived = !lists.bDispatchingGone;
+    // A mapper destroyed meanwhile may have taken its record with it: only a survivor unlocks.
+    if (record != nullptr && survived)
+        record->ModifyLockCount(-1);
     if (--lists.dispatchDepth == 0)
         lists.retired.clear();
     lists.dispatching = outerDispatching;

@@ -10,6 +10,7 @@
 // A mapper is inactive (in no list), pending (activated since the last ProcessEvents) or active.
 // Main thread only: window messages, the frame and script functions all run there.
 
+#include "containers/DCArray.h"
 #include "core/object/Callbacks.h"
 #include "core/object/WeakPtr.h"
 #include "core/text/String.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 class Agent;
+class HandleObjectInfo;
 class InputMapper;
 
 // One queued input event.
@@ -70,18 +72,27 @@ public:
         int32_t mInputCode = 0;
         int32_t mEvent = 0;
         String mScriptFunction;
-        // The global's registry reference (0: not resolved); one per resolved "<AGENT>" text.
+        // The global's registry reference (0: not resolved); one per resolved "<AGENT>" text. Not
+        // stored; a copy starts unresolved, a move takes the references along.
         int32_t mScriptFunctionRef = 0;
         std::vector<std::pair<String, int32_t>> mAgentFunctionRefs;
-        Callbacks mCallbacks;
+        // The engine delegates, not stored. Kept on the heap so that a ring a dispatch is calling
+        // stays where it is while the array of mappings grows or closes a gap.
+        std::unique_ptr<Callbacks> mpCallbacks = std::make_unique<Callbacks>();
         int32_t mControllerIndexOverride = -1;
 
         EventMapping() = default;
+        // The stored fields only: no references, no delegates.
+        EventMapping(const EventMapping& other);
+        EventMapping& operator=(const EventMapping& other);
+        EventMapping(EventMapping&& other) noexcept;
+        EventMapping& operator=(EventMapping&& other) noexcept;
         ~EventMapping();
-        EventMapping(const EventMapping&) = delete;
-        EventMapping& operator=(const EventMapping&) = delete;
         // Lets go of every cached script reference.
         void ReleaseReferences();
+        // Releases the references and drops the delegates (a ring being called is kept until the
+        // dispatch is over).
+        void Discard();
     };
 
     // Events queued while a pass dispatches, beyond which the pass drops them (a handler that
@@ -137,7 +148,7 @@ public:
     void SetMappingCallback(int32_t index, const String& name);
     void SetMappingCallbackAndReference(int32_t index, const String& name, int32_t reference);
     void AddMappingCallback(int32_t index, FunctionBase* pDelegate);
-    int32_t GetMappingCount() const { return static_cast<int32_t>(mMappedEvents.size()); }
+    int32_t GetMappingCount() const { return mMappedEvents.GetSize(); }
     // Null for an index out of range.
     EventMapping* GetMapping(int32_t index);
     const EventMapping* GetMapping(int32_t index) const;
@@ -149,8 +160,6 @@ private:
     friend struct InputMapperLists;
 
     void ReleaseMappingReferences();
-    // Removes mappings [first, last); during a dispatch they are kept until it is over.
-    void RetireMappings(size_t first, size_t last);
     // Whether the mapper still exists after its mappings were called.
     static bool DispatchEventToMapper(InputMapper* pMapper, const InputRawEvent& event);
     // The mapping's script reference for the resolved text, resolved and cached on first use.
@@ -163,8 +172,29 @@ private:
     std::set<int32_t> mHandlers;
     String mName;
     bool mbActive = false;
-    std::vector<std::unique_ptr<EventMapping>> mMappedEvents;
+    DCArray<EventMapping> mMappedEvents;
+    // The object-cache record that owns the mapper, once it is attached to one; an active mapper
+    // holds one lock on it.
+    HandleObjectInfo* mpHandleObjectInfo = nullptr;
+
+    friend struct InputMapperDescriptionAccess;
 };
 
 // "<AGENT>" in a mapping's function name replaced by the agent's name, then every space made "_".
 String SubstituteInputAgentName(const String& functionName, const String& agentName);
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<InputMapper>)
+{
+    return "InputMapper";
+}
+constexpr const char* MetaTypeNameOf(MetaTypeTag<InputMapper::EventMapping>)
+{
+    return "InputMapper::EventMapping";
+}
+// The resource ("imap") and its mapping (app/input/InputMapperDescription.cpp).
+template <>
+MetaClassDescription* GetMetaClassDescription<InputMapper>();
+template <>
+MetaClassDescription* GetMetaClassDescription<InputMapper::EventMapping>();
+// Describes the mapper, its mapping, their array and the typed handle, at start-up.
+void RegisterInputMapperTypes();

@@ -1,6 +1,6 @@
 // The input category: queued synthetic events, the active mappers' names, what the platform offers
-// (devices, codes, key states) and the names of codes. The functions that take a mapper argument
-// come with the mapper resource.
+// (devices, codes, key states) and the names of codes; the functions that take a mapper argument are
+// in app/input/InputMapperScriptFunctions.cpp.
 
 #include "app/input/InputScriptFunctions.h"
 
@@ -8,6 +8,7 @@
 #include "app/input/Gamepads.h"
 #include "app/input/InputCodes.h"
 #include "app/input/InputMapper.h"
+#include "app/input/InputMapperScriptFunctions.h"
 #include "app/input/PlatformInputMapper.h"
 #include "scene/functions/AgentScriptArguments.h"
 #include "script/ScriptFunctionCategory.h"
@@ -155,9 +156,29 @@ const ScriptFunctionEntry kInputScriptFunctionEntries[] = {
     {"InputPCMouseButtonsAreSwapped", &luaInputPCMouseButtonsAreSwapped},
     {"InputPCIsVKeyPressed", &luaInputPCIsVKeyPressed},
     {"InputMapperQueueEvent", &luaInputMapperQueueEvent},
+    {"InputMapperGetInput", &luaInputMapperGetInput},
+    {"InputMapperGetEventType", &luaInputMapperGetEventType},
+    {"InputMapperGetControllerOverride", &luaInputMapperGetControllerOverride},
+    {"InputMapperGetCallback", &luaInputMapperGetCallback},
+    {"InputMapperGetAllEvents", &luaInputMapperGetAllEvents},
+    {"InputMapperGetEventMapping", &luaInputMapperGetEventMapping},
+    {"InputMapperGetNumEvents", &luaInputMapperGetNumEvents},
+    {"InputMapperSetControllerOverride", &luaInputMapperSetControllerOverride},
+    {"InputMapperSetCallback", &luaInputMapperSetCallback},
     {"InputPlatformSupportsEvent", &luaInputPlatformSupportsEvent},
+    {"InputMapperSetEventType", &luaInputMapperSetEventType},
+    {"InputMapperSetEvent", &luaInputMapperSetEvent},
+    {"InputMapperSetInput", &luaInputMapperSetInput},
+    {"InputMapperDeleteEvent", &luaInputMapperDeleteEvent},
+    {"InputMapperAddEvent", &luaInputMapperAddEvent},
+    {"InputMapperClear", &luaInputMapperClear},
+    {"InputMapperRemoveHandler", &luaInputMapperRemoveHandler},
+    {"InputMapperAddHandler", &luaInputMapperAddHandler},
     {"InputMapperDeactivateAll", &luaInputMapperDeactivateAll},
+    {"InputMapperDeactivate", &luaInputMapperDeactivate},
+    {"InputMapperActivate", &luaInputMapperActivate},
     {"InputMapperGetActiveMapperNames", &luaInputMapperGetActiveMapperNames},
+    {"InputMapperIsActive", &luaInputMapperIsActive},
     {"IsJoystickXbox", &luaIsJoystickXbox},
     {"InputGetInputCodeName", &luaInputGetInputCodeName},
 };

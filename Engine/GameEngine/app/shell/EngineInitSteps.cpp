@@ -5,6 +5,7 @@
 #include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
+#include "app/input/InputMapper.h"
 #include "app/input/InputSteps.h"
 #include "app/platform/Platform.h"
 #include "app/platform/SocialService.h"
@@ -105,6 +106,7 @@ bool RegisterEveryType()
         if (row.registerTypes != nullptr)
             row.registerTypes();
     }
+    RegisterInputMapperTypes();
     return true;
 }
 
