@@ -2,11 +2,13 @@
 
 #include "ShellTestSupport.h"
 
+#include "address/ResourceAddress.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "core/text/Symbol.h"
 #include "core/thread/FrameTimer.h"
 #include "streams/ContainerStream.h"
+#include "streams/DataStream.h"
 #include "streams/DataStreamContainerCache.h"
 #include "streams/MemoryStreams.h"
 
