@@ -30,10 +30,12 @@
 class Agent;
 class ChoreAttachRequest;
 class ChoreInst;
+class ChoreResource;
 class Node;
 class PlaybackController;
 class PropertySet;
 class ResourceConcreteLocation;
+class Procedural_AnimatedLookAt_Value;
 class Procedural_LookAt_Value;
 class SkeletonInstance;
 class SklNodeData;
@@ -42,7 +44,7 @@ class SklNodeData;
 class Procedural_LookAt_InstanceData
 {
 public:
-    // Removes the agent key callbacks while the host agent lives.
+    // Removes the agent key callbacks while the host agent lives and deletes the axis-chore value.
     virtual ~Procedural_LookAt_InstanceData();
 
     // "Look-at Active": a change restarts the fade.
@@ -55,9 +57,13 @@ public:
     void ListenToHostAgent();
 
     ChoreInst* mpChoreInst = nullptr; // for agent-name remapping
+    // The chore resource that plays the look-at (its priority and no-pose flag go to the axes).
+    ChoreResource* mpResource = nullptr;
     PlaybackController* mpController = nullptr;
     WeakPtr<Agent> mpHostAgent;
     WeakPtr<SkeletonInstance> mpSkeletonInstance;
+    // The axis-chore value, owned here.
+    WeakPtr<Procedural_AnimatedLookAt_Value> mpAnimatedValue;
     // The host joint's entry index, then its parents' up to the root.
     std::vector<int32_t> mHostChain;
     LookAtFade mFade;
