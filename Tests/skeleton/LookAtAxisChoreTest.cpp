@@ -109,9 +109,27 @@ TEST_F(LookAtAxisChoreTest, AttachMakesOneAxisControllerUnderTheLookAtsControlle
     EXPECT_EQ(axis->mLength, kAxisLength);
     EXPECT_EQ(axis->mName, Symbol("attach.look.anm"));
     EXPECT_EQ(axis->GetResourceLockCount(), 1);
+    // The host's pose depends on the target while the axis value follows it.
+    ASSERT_EQ(mInstance->mDependencies.GetCount(), 1);
+    EXPECT_EQ(mInstance->mDependencies.GetHead(), &instance->mDependency);
+    EXPECT_EQ(instance->mDependency.GetDependentAgent(), mTarget);
     // Both single-joint values of the axis animation are mixed as one compound pose value.
     const AnimationMixer<SkeletonPose>& mixer = value->GetMixer();
     EXPECT_EQ(mixer.mActiveValues.mCount + mixer.mInactiveValues.mCount, 1);
+}
+
+TEST_F(LookAtAxisChoreTest, WithoutAxesTheDependencyNamesNoAgentAndLeavesWithThePlayingInstance)
+{
+    Ptr<PlaybackController> controller = PlayLookAt("plain.look", true);
+    Procedural_LookAt_InstanceData* instance = FindInstance(controller.Get());
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->mpAnimatedValue.Get(), nullptr);
+    ASSERT_EQ(mInstance->mDependencies.GetCount(), 1);
+    EXPECT_EQ(mInstance->mDependencies.GetHead()->GetDependentAgent(), nullptr);
+    controller = nullptr;
+    PlaybackController::KillAll();
+    PlaybackController::FlushDeleted();
+    EXPECT_EQ(mInstance->mDependencies.GetCount(), 0);
 }
 
 TEST_F(LookAtAxisChoreTest, TheLeftRightWeightScrubsTheXAxisFromStartThroughMiddleToEnd)

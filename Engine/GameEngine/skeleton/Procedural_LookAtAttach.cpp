@@ -14,6 +14,7 @@
 #include "skeleton/Procedural_AnimatedLookAt_Value.h"
 #include "skeleton/Procedural_LookAt.h"
 #include "skeleton/Procedural_LookAt_Value.h"
+#include "skeleton/SkeletonInstance.h"
 
 namespace
 {
@@ -73,6 +74,8 @@ void Procedural_LookAt_InstanceData::ListenToHostAgent()
 
 Procedural_LookAt_InstanceData::~Procedural_LookAt_InstanceData()
 {
+    if (SkeletonInstance* skeletonInstance = mpSkeletonInstance.Get())
+        skeletonInstance->mDependencies.Remove(&mDependency);
     Agent* host = mpHostAgent.Get();
     if (PropertySet* props = host != nullptr ? host->GetAgentProps() : nullptr)
         props->RemoveAllCallbacks(this, Symbol());
@@ -103,6 +106,7 @@ void Procedural_LookAt::AttachToController(ChoreAttachRequest& request)
         BindHost(*instance, agent);
     instance->mpChoreInst = info->mpAgentInst != nullptr ? info->mpAgentInst->GetChoreInst() : nullptr;
     instance->mpResource = info->mpResource;
+    instance->mpLookAt = this;
     instance->mpController = controller;
     if (agent != nullptr)
         instance->ListenToHostAgent();
