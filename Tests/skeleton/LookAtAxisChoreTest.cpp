@@ -77,6 +77,14 @@ protected:
         return instance;
     }
 
+    // The X axis controller of the look-at the chore controller plays, or null.
+    PlaybackController* XAxisOf(PlaybackController* controller)
+    {
+        Procedural_LookAt_InstanceData* instance = FindInstance(controller);
+        Procedural_AnimatedLookAt_Value* value = instance != nullptr ? instance->mpAnimatedValue.Get() : nullptr;
+        return value != nullptr ? value->GetAxisController(Procedural_AnimatedLookAt_Value::eAxis_X) : nullptr;
+    }
+
     // The target at `yaw` degrees from the head, then one frame mixed into the skeleton.
     void LookAndUpdate(float yaw)
     {
@@ -135,9 +143,7 @@ TEST_F(LookAtAxisChoreTest, WithoutAxesTheDependencyNamesNoAgentAndLeavesWithThe
 TEST_F(LookAtAxisChoreTest, TheLeftRightWeightScrubsTheXAxisFromStartThroughMiddleToEnd)
 {
     Ptr<PlaybackController> controller = PlayWithXAxis("scrub.look");
-    Procedural_LookAt_InstanceData* instance = FindInstance(controller.Get());
-    ASSERT_NE(instance, nullptr);
-    PlaybackController* axis = instance->mpAnimatedValue->GetAxisController(Procedural_AnimatedLookAt_Value::eAxis_X);
+    PlaybackController* axis = XAxisOf(controller.Get());
     ASSERT_NE(axis, nullptr);
     // The window holds the yaw to [-30, 30]: -60 gives weight -1, 0 gives 0 and 60 gives 1.
     const struct
@@ -157,9 +163,7 @@ TEST_F(LookAtAxisChoreTest, TheLeftRightWeightScrubsTheXAxisFromStartThroughMidd
 TEST_F(LookAtAxisChoreTest, ALookAtSwitchedOffParksTheAxesAtTheirMiddle)
 {
     Ptr<PlaybackController> controller = PlayWithXAxis("off.look");
-    Procedural_LookAt_InstanceData* instance = FindInstance(controller.Get());
-    ASSERT_NE(instance, nullptr);
-    PlaybackController* axis = instance->mpAnimatedValue->GetAxisController(Procedural_AnimatedLookAt_Value::eAxis_X);
+    PlaybackController* axis = XAxisOf(controller.Get());
     ASSERT_NE(axis, nullptr);
     LookAndUpdate(60.0f);
     ASSERT_NEAR(axis->mTime, kAxisLength, 1e-4f);
