@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "LookAtChoreSupport.h"
 #include "LookAtTestSupport.h"
 #include "SkeletonTestSupport.h"
 #include "animation/AnimationManager.h"
@@ -21,56 +22,7 @@
 
 namespace
 {
-class LookAtChoreTest : public choreplaytest::ChorePlaybackTest
-{
-protected:
-    void SetUp() override
-    {
-        choreplaytest::ChorePlaybackTest::SetUp();
-        auto* skeleton = new Skeleton();
-        skeletontest::AddJoints(*skeleton, {{"Spine", -1, Vector3(0.0f, 1.0f, 0.0f)},
-                                            {"Neck", 0, Vector3(0.0f, 0.5f, 0.0f)},
-                                            {"Head", 1, Vector3(0.0f, 0.2f, 0.0f)}});
-        skeleton->ComputeRestData();
-        mhSkeleton = skeletontest::HeldSkeleton("chore_look.skl", skeleton);
-        mHost = AddAgent("Host");
-        mTarget = AddAgent("Target");
-        mInstance = skeleton->CreateInstance(mHost, mHost->GetNode(), mhSkeleton);
-        ASSERT_NE(mInstance, nullptr);
-    }
-
-    // A chore of one look resource on the host with the keys given.
-    Ptr<PlaybackController> PlayLookAt(const char* name, bool usePrivateNode)
-    {
-        mLookAt = Cache(name, new Procedural_LookAt());
-        Chore* chore = AddChore(std::string(name) + ".chore", 1.0f);
-        const int32_t index =
-            chore->AddResource(Symbol(name), GetMetaClassDescription<Procedural_LookAt>(), 0, HandleBase());
-        ChoreResource* resource = chore->GetResource(index);
-        chore->GetAgent(chore->AddAgent(String("Host")))->AddResource(index);
-        PropertySet& keys = resource->GetResourceProperties();
-        keys.SetKeyValue(Symbol("Target Agent"), String("Target"));
-        keys.SetKeyValue(Symbol("Host Agent Node"), String("Head"));
-        keys.SetKeyValue(Symbol("Use Private Node"), usePrivateNode);
-        keys.SetKeyValue(Symbol("Rotate Host Node"), true);
-        DCArray<Procedural_LookAt::Constraint> windows;
-        windows.Push(Procedural_LookAt::Constraint());
-        keys.SetKeyValue(Symbol("Constraints"), windows);
-        return Play(*chore);
-    }
-
-    static void Place(Agent* agent, const Vector3& position)
-    {
-        agent->GetNode()->mLocalXform.mTrans = position;
-        agent->GetNode()->Invalidate();
-    }
-
-    Handle<Skeleton> mhSkeleton;
-    Agent* mHost = nullptr;
-    Agent* mTarget = nullptr;
-    SkeletonInstance* mInstance = nullptr;
-    Procedural_LookAt* mLookAt = nullptr;
-};
+using lookattest::LookAtChoreTest;
 
 TEST_F(LookAtChoreTest, APlayedLookResourceTurnsThePrivateNodeAboveTheHostJointWithinItsWindow)
 {

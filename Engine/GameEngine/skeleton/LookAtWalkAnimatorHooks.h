@@ -29,3 +29,12 @@ struct LookAtWalkAnimatorHooks
 };
 
 LookAtWalkAnimatorHooks& GetLookAtWalkAnimatorHooks();
+
+// Whether the agent (may be null) has a walk animator.
+bool LookAtHasWalkAnimator(Agent* agent);
+// The walk animator drops its look-at pose (nothing without one).
+void ClearLookAtWalkPose(Agent* agent);
+// What an idle look-at does with the pose it computed: with `handOver` (the calling controller's
+// walk-pose flag) the walk animator keeps the pose, else it drops its look-at pose. Nothing without
+// a walk animator.
+void HandLookAtPoseToWalkAnimator(Agent* agent, const SkeletonPose& pose, bool handOver);

@@ -50,6 +50,13 @@ Transform RecordLocalTransform(const SklNodeData& record, const Transform* pBone
 }
 } // namespace
 
+Agent* Procedural_LookAt_Dependency::GetDependentAgent() const
+{
+    if (!mpInstance->mpAnimatedValue || mpInstance->mpLookAt == nullptr)
+        return nullptr;
+    return mpInstance->mpLookAt->GetTargetAgent(*mpInstance);
+}
+
 Procedural_LookAt::Procedural_LookAt() = default;
 
 Procedural_LookAt::Procedural_LookAt(const Procedural_LookAt& other)
@@ -95,6 +102,8 @@ void Procedural_LookAt::BindHost(Procedural_LookAt_InstanceData& instance, Agent
     {
         instance.mpHostAgent = pHostAgent;
         instance.mpSkeletonInstance = SkeletonInstance::FindForAgent(pHostAgent);
+        if (SkeletonInstance* skeletonInstance = instance.mpSkeletonInstance.Get())
+            skeletonInstance->mDependencies.AddTail(&instance.mDependency);
     }
     instance.mHostChain.clear();
     SkeletonInstance* skeletonInstance = instance.mpSkeletonInstance.Get();

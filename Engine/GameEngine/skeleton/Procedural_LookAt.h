@@ -24,25 +24,47 @@
 #include "core/text/Symbol.h"
 #include "meta/EnumWrapperTables.h"
 #include "meta/MetaFwd.h"
+#include "skeleton/AnimationDependency.h"
 #include "skeleton/LookAtAngles.h"
 #include "skeleton/LookAtFade.h"
 
 class Agent;
 class ChoreAttachRequest;
 class ChoreInst;
+class ChoreResource;
 class Node;
 class PlaybackController;
 class PropertySet;
 class ResourceConcreteLocation;
+class Procedural_AnimatedLookAt_Value;
 class Procedural_LookAt_Value;
 class SkeletonInstance;
 class SklNodeData;
+
+class Procedural_LookAt;
+class Procedural_LookAt_InstanceData;
+
+// The look-at's pose dependency on its target: linked into the host's skeleton instance from the
+// binding of the host until the instance data dies; it names the target agent while the look-at
+// has an axis-chore value (whose pose follows the target), else none.
+class Procedural_LookAt_Dependency : public AnimationDependency
+{
+public:
+    explicit Procedural_LookAt_Dependency(Procedural_LookAt_InstanceData& instance) : mpInstance(&instance) {}
+    Agent* GetDependentAgent() const override;
+
+    Procedural_LookAt_InstanceData* mpInstance;
+};
 
 // What one playing controller of a look-at keeps (object data of the controller, empty name).
 class Procedural_LookAt_InstanceData
 {
 public:
-    // Removes the agent key callbacks while the host agent lives.
+    Procedural_LookAt_InstanceData() = default;
+    Procedural_LookAt_InstanceData(const Procedural_LookAt_InstanceData&) = delete;
+    Procedural_LookAt_InstanceData& operator=(const Procedural_LookAt_InstanceData&) = delete;
+    // Unlinks the dependency, removes the agent key callbacks while the host agent lives and
+    // deletes the axis-chore value.
     virtual ~Procedural_LookAt_InstanceData();
 
     // "Look-at Active": a change restarts the fade.
@@ -55,9 +77,16 @@ public:
     void ListenToHostAgent();
 
     ChoreInst* mpChoreInst = nullptr; // for agent-name remapping
+    // The chore resource that plays the look-at (its priority and no-pose flag go to the axes).
+    ChoreResource* mpResource = nullptr;
     PlaybackController* mpController = nullptr;
     WeakPtr<Agent> mpHostAgent;
     WeakPtr<SkeletonInstance> mpSkeletonInstance;
+    // The axis-chore value, owned here.
+    WeakPtr<Procedural_AnimatedLookAt_Value> mpAnimatedValue;
+    // The look-at that plays here (set by attach; the target's owner for the dependency).
+    Procedural_LookAt* mpLookAt = nullptr;
+    Procedural_LookAt_Dependency mDependency{*this};
     // The host joint's entry index, then its parents' up to the root.
     std::vector<int32_t> mHostChain;
     LookAtFade mFade;

@@ -11,8 +11,10 @@
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
 #include "scene/agent/Agent.h"
+#include "skeleton/Procedural_AnimatedLookAt_Value.h"
 #include "skeleton/Procedural_LookAt.h"
 #include "skeleton/Procedural_LookAt_Value.h"
+#include "skeleton/SkeletonInstance.h"
 
 namespace
 {
@@ -72,9 +74,12 @@ void Procedural_LookAt_InstanceData::ListenToHostAgent()
 
 Procedural_LookAt_InstanceData::~Procedural_LookAt_InstanceData()
 {
+    if (SkeletonInstance* skeletonInstance = mpSkeletonInstance.Get())
+        skeletonInstance->mDependencies.Remove(&mDependency);
     Agent* host = mpHostAgent.Get();
     if (PropertySet* props = host != nullptr ? host->GetAgentProps() : nullptr)
         props->RemoveAllCallbacks(this, Symbol());
+    delete mpAnimatedValue.Get();
 }
 
 void Procedural_LookAt::AttachToController(ChoreAttachRequest& request)
@@ -100,6 +105,8 @@ void Procedural_LookAt::AttachToController(ChoreAttachRequest& request)
     if (!instance->mpHostAgent && agent != nullptr)
         BindHost(*instance, agent);
     instance->mpChoreInst = info->mpAgentInst != nullptr ? info->mpAgentInst->GetChoreInst() : nullptr;
+    instance->mpResource = info->mpResource;
+    instance->mpLookAt = this;
     instance->mpController = controller;
     if (agent != nullptr)
         instance->ListenToHostAgent();
@@ -116,6 +123,21 @@ void Procedural_LookAt::AttachToController(ChoreAttachRequest& request)
             mpProceduralValue = value;
             value->mpLookAt = this;
             SetHostNode(mHostNode);
+            value->mFlags.Clear(eAnimValue_OwnedByHolder);
+            value->mFlags.Set(kLookAtValueRefreshFlag);
+        }
+        info->ApplyResources(*value, false);
+    }
+    if (mhXAxisChore.HasObject() || mhYAxisChore.HasObject())
+    {
+        Procedural_AnimatedLookAt_Value* value = instance->mpAnimatedValue.Get();
+        if (value == nullptr)
+        {
+            value = new Procedural_AnimatedLookAt_Value(*this, *instance);
+            instance->mpAnimatedValue = value;
+            value->mName = Symbol("SkeletonPose");
+            value->SetMixFlags(Procedural_AnimatedLookAt_Value::kPoseKind);
+            value->mFlags.Set(eAnimValue_SkipNameGather);
             value->mFlags.Clear(eAnimValue_OwnedByHolder);
             value->mFlags.Set(kLookAtValueRefreshFlag);
         }

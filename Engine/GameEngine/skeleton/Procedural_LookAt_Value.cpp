@@ -13,18 +13,6 @@ namespace
 constexpr float kMinBoneContribution = 1e-5f;
 constexpr float kMinPoseWeight = 1e-6f;
 const Symbol kWholePoseName("SkeletonPose");
-
-bool HasWalkAnimator(Agent* pAgent)
-{
-    const LookAtWalkAnimatorHooks& hooks = GetLookAtWalkAnimatorHooks();
-    return pAgent != nullptr && hooks.hasWalkAnimator != nullptr && hooks.hasWalkAnimator(pAgent);
-}
-
-void ClearWalkLookAtPose(Agent* pAgent)
-{
-    if (HasWalkAnimator(pAgent) && GetLookAtWalkAnimatorHooks().clearLookAtPose != nullptr)
-        GetLookAtWalkAnimatorHooks().clearLookAtPose(pAgent);
-}
 } // namespace
 
 void Procedural_LookAt_Value::NameForHost(const Procedural_LookAt& lookAt)
@@ -71,7 +59,7 @@ void Procedural_LookAt_Value::ComputeFor(Procedural_LookAt_InstanceData& instanc
     const bool wholePose = GetValueKind() == kPoseKind;
     if (!weight)
     {
-        ClearWalkLookAtPose(host);
+        ClearLookAtWalkPose(host);
         if (wholePose)
             WritePose(pOutput, pContribution, Transform(), 0.0f);
         else
@@ -92,15 +80,9 @@ void Procedural_LookAt_Value::ComputeFor(Procedural_LookAt_InstanceData& instanc
         return;
     }
     WritePose(pOutput, pContribution, value, *weight);
-    if (!Procedural_LookAt::IsAnimatedLookAtOn() ||
-        mpLookAt->mLookAtComputeStage != Procedural_LookAt::eComputeStage_Idle || !HasWalkAnimator(host))
-        return;
-    const auto& pose = *static_cast<const SkeletonPose*>(pOutput);
-    const LookAtWalkAnimatorHooks& hooks = GetLookAtWalkAnimatorHooks();
-    if (walkPoseController && hooks.setLookAtPose != nullptr && pose.mpSkeleton != nullptr)
-        hooks.setLookAtPose(host, pose, pose.mpSkeleton->GetBoneCount());
-    else
-        ClearWalkLookAtPose(host);
+    if (Procedural_LookAt::IsAnimatedLookAtOn() &&
+        mpLookAt->mLookAtComputeStage == Procedural_LookAt::eComputeStage_Idle)
+        HandLookAtPoseToWalkAnimator(host, *static_cast<const SkeletonPose*>(pOutput), walkPoseController);
 }
 
 void Procedural_LookAt_Value::WritePose(void* pOutput, const float* pContribution, const Transform& value, float weight)

@@ -67,6 +67,8 @@ SkeletonInstance::~SkeletonInstance()
 {
     mpActiveSubset.reset();
     ReleaseMatrices();
+    while (AnimationDependency* dependency = mDependencies.GetHead())
+        mDependencies.Remove(dependency);
     while (SklExtraNodeData* extra = mExtraNodes.GetHead())
     {
         mExtraNodes.Remove(extra);

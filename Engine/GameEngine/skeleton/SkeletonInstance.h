@@ -27,6 +27,7 @@
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
 #include "resources/HandleLock.h"
+#include "skeleton/AnimationDependency.h"
 #include "skeleton/Skeleton.h"
 #include "skeleton/SklNodeData.h"
 
@@ -135,6 +136,8 @@ public:
     Matrix4* mpSkinningMatrices = nullptr;
     DCArray<SklNodeData> mNodes;
     LinkedList<SklExtraNodeData> mExtraNodes;
+    // The pose dependencies linked by their owners (unlinked, not deleted, when the instance dies).
+    LinkedList<AnimationDependency> mDependencies;
     std::vector<InverseKinematicsBase*> mIKModules;
     AnimationMixerBase* mpPoseMixer = nullptr; // owned, "SkeletonPose"
     AnimationMixerBase* mpRootMixer = nullptr; // owned, "RootNodeSkeletonPose"
