@@ -3,6 +3,7 @@
 // rich presence, the overlay, the user id and language, and the platform object's store operations.
 
 #include "AchievementTableText.h"
+#include "app/GameEngine.h"
 #include "app/Platform_PC.h"
 #include "app/platform/Platform.h"
 #include "app/platform/SteamAchievements.h"
