@@ -7,9 +7,9 @@
 
 #include "app/input/InputScriptFunctions.h"
 #include "app/platform/PlatformScriptFunctions.h"
-#include "movement/MovementStartUp.h"
+#include "save/SaveStartUp.h"
 
 inline bool StartUpToApp()
 {
-    return StartUpToMovement() && AddInputScriptFunctions() && AddPlatformScriptFunctions();
+    return StartUpToSave() && AddInputScriptFunctions() && AddPlatformScriptFunctions();
 }
