@@ -13,24 +13,10 @@
 #include "save/SaveContainers.h"
 #include "save/SaveGame.h"
 #include "streams/MetaStreamSerializeDefault.h"
+#include "support/RecordDescriptionChecks.h"
 
 namespace
 {
-struct SaveMemberRow
-{
-    const char* mpName;
-    MetaClassDescription* (*mpType)();
-};
-
-struct SaveRecordRow
-{
-    MetaClassDescription* (*mpGetter)();
-    const char* mpName;
-    const char* mpExtension; // null: none
-    std::vector<SaveMemberRow> mMembers;
-    std::vector<int32_t> mOperations;
-};
-
 std::vector<int32_t> SortedOperationIds(const MetaClassDescription* d)
 {
     std::vector<int32_t> ids;
@@ -42,58 +28,31 @@ std::vector<int32_t> SortedOperationIds(const MetaClassDescription* d)
 
 TEST(SaveGameDescription, RecordsNameTheirMembersInStoredOrder)
 {
-    const std::vector<SaveRecordRow> table = {
+    const RecordExpectation records[] = {
         {&GetMetaClassDescription<SaveGame>,
          "SaveGame",
          "save",
-         {{"mLuaDoFile", &GetMetaClassDescription<String>},
-          {"mAgentInfo", &GetMetaClassDescription<DCArray<SaveGame::AgentInfo>>},
-          {"mRuntimePropNames", &GetMetaClassDescription<Set<Symbol>>},
-          {"mEnabledDynamicSets", &GetMetaClassDescription<Set<Symbol>>}},
-         {eMetaOpId_SetObjectName, eMetaOpId_Serialize}},
+         {{"mLuaDoFile", &GetMetaClassDescription<String>, 0},
+          {"mAgentInfo", &GetMetaClassDescription<DCArray<SaveGame::AgentInfo>>, 0},
+          {"mRuntimePropNames", &GetMetaClassDescription<Set<Symbol>>, 0},
+          {"mEnabledDynamicSets", &GetMetaClassDescription<Set<Symbol>>, 0}}},
         {&GetMetaClassDescription<SaveGame::AgentInfo>,
          "SaveGame::AgentInfo",
          nullptr,
-         {{"mAgentName", &GetMetaClassDescription<Symbol>},
-          {"mSceneName", &GetMetaClassDescription<Symbol>},
-          {"mPosition", &GetMetaClassDescription<Vector3>},
-          {"mQuaternion", &GetMetaClassDescription<Quaternion>},
-          {"mbAttached", &GetMetaClassDescription<bool>},
-          {"mAttachedToAgent", &GetMetaClassDescription<Symbol>},
-          {"mAttachedToNode", &GetMetaClassDescription<Symbol>}},
-         {}},
+         {{"mAgentName", &GetMetaClassDescription<Symbol>, 0},
+          {"mSceneName", &GetMetaClassDescription<Symbol>, 0},
+          {"mPosition", &GetMetaClassDescription<Vector3>, 0},
+          {"mQuaternion", &GetMetaClassDescription<Quaternion>, 0},
+          {"mbAttached", &GetMetaClassDescription<bool>, 0},
+          {"mAttachedToAgent", &GetMetaClassDescription<Symbol>, 0},
+          {"mAttachedToNode", &GetMetaClassDescription<Symbol>, 0}}},
     };
-    for (const SaveRecordRow& row : table)
-    {
-        SCOPED_TRACE(row.mpName);
-        MetaClassDescription* d = row.mpGetter();
-        ASSERT_TRUE(d->IsInitialised());
-        EXPECT_EQ(std::string(d->GetName().c_str()), row.mpName);
-        EXPECT_EQ(FindMetaClassDescription(Symbol(row.mpName)), d);
-        if (row.mpExtension)
-        {
-            ASSERT_NE(d->mpExt, nullptr);
-            EXPECT_STREQ(d->mpExt, row.mpExtension);
-            EXPECT_EQ(FindMetaClassDescriptionByExtension(row.mpExtension), d);
-        }
-        else
-        {
-            EXPECT_EQ(d->mpExt, nullptr);
-        }
-        const MetaMemberDescription* member = d->mpFirstMember;
-        for (const SaveMemberRow& expected : row.mMembers)
-        {
-            ASSERT_NE(member, nullptr) << "missing " << expected.mpName;
-            EXPECT_STREQ(member->mpName, expected.mpName);
-            EXPECT_EQ(member->mpMemberDesc, expected.mpType()) << expected.mpName;
-            EXPECT_EQ(member->mFlags, 0u) << expected.mpName;
-            member = member->mpNextMember;
-        }
-        EXPECT_EQ(member, nullptr) << "more members than expected";
-        std::vector<int32_t> operations = row.mOperations;
-        std::sort(operations.begin(), operations.end());
-        EXPECT_EQ(SortedOperationIds(d), operations);
-    }
+    for (const RecordExpectation& record : records)
+        ExpectRecordDescription(record);
+    // The record's own operations: its serialisation and its naming; the agent records have none.
+    EXPECT_EQ(SortedOperationIds(GetMetaClassDescription<SaveGame>()),
+              (std::vector<int32_t>{eMetaOpId_SetObjectName, eMetaOpId_Serialize}));
+    EXPECT_TRUE(SortedOperationIds(GetMetaClassDescription<SaveGame::AgentInfo>()).empty());
 }
 
 TEST(SaveGameDescription, RecordIsStoredMemberWiseAndIgnoresItsName)
