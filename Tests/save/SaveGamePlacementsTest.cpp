@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "movement/Mover.h"
 #include "properties/EnginePropertyKeys.h"
 #include "save/SaveGamePlacements.h"
 #include "scene/SceneTestSupport.h"
@@ -103,6 +104,29 @@ TEST_F(SaveGamePlacementsTest, OnlyAgentsAwayFromTheirScenePlacementAreRecorded)
     EXPECT_EQ(record.mAgentInfo.mSize, next);
 }
 
+TEST_F(SaveGamePlacementsTest, AMoverPlacementStandsForTheNodes)
+{
+    Scene* scene = OpenScene("mover.scene");
+    const Transform placed = At(Vector3(1.0f, 0.0f, 1.0f));
+    // The node stands where the scene says; its mover has taken it elsewhere.
+    Agent* walker = PlacedAgent(scene, "Walker", placed, placed);
+    Mover* mover = walker->GetNode()->GetOrCreateObjData<Mover>(Symbol());
+    ASSERT_NE(mover, nullptr);
+    mover->mPlacement = At(Vector3(4.0f, 0.0f, -2.0f), Quaternion(0.0f, 0.6f, 0.0f, 0.8f));
+    // A mover under another name is not the agent's.
+    Agent* named = PlacedAgent(scene, "Named", placed, placed);
+    Mover* other = named->GetNode()->GetOrCreateObjData<Mover>(Symbol("other"));
+    ASSERT_NE(other, nullptr);
+    other->mPlacement = At(Vector3(9.0f, 0.0f, 9.0f));
+
+    SaveGame record;
+    CaptureAgentPlacements(record);
+    ASSERT_EQ(record.mAgentInfo.mSize, 1);
+    EXPECT_EQ(record.mAgentInfo[0].mAgentName, Symbol("Walker"));
+    EXPECT_EQ(record.mAgentInfo[0].mPosition, mover->mPlacement.mTrans);
+    EXPECT_EQ(record.mAgentInfo[0].mQuaternion, mover->mPlacement.mRot);
+}
+
 TEST_F(SaveGamePlacementsTest, ExcludedAndTransientAgentsAreMarkedNotRecorded)
 {
     const Transform moved = At(Vector3(3.0f, 0.0f, 0.0f));
@@ -125,6 +149,22 @@ TEST_F(SaveGamePlacementsTest, ExcludedAndTransientAgentsAreMarkedNotRecorded)
     EXPECT_TRUE(IsMarkedDontSave(inExcluded));
     EXPECT_TRUE(IsMarkedDontSave(transient));
     EXPECT_FALSE(IsMarkedDontSave(kept)); // recorded agents are saved
+}
+
+TEST_F(SaveGamePlacementsTest, AnAgentItsSceneHoldsNoRecordOfIsNeitherRecordedNorMarked)
+{
+    // In a scene excluded from save games, which would mark an agent it holds a record of.
+    Scene* scene = OpenScene("stray.scene");
+    scene->mSceneFlags.Set(0x1);
+    Agent* agent = PlacedAgent(scene, "Listed", Transform(), At(Vector3(6.0f, 0.0f, 0.0f)));
+    agent->Rename("Stray"); // the info keeps the old name
+    ASSERT_EQ(scene->FindAgentInfo(Symbol("Stray")), nullptr);
+    agent->GetRuntimeProps()->mPropertyFlags.Clear(PropertySet::ePropFlag_DontSaveInSaveGames);
+
+    SaveGame record;
+    CaptureAgentPlacements(record);
+    EXPECT_EQ(record.mAgentInfo.mSize, 0);
+    EXPECT_FALSE(IsMarkedDontSave(agent));
 }
 
 TEST_F(SaveGamePlacementsTest, AttachmentsNameTheOwningAgentAndANodeOtherThanItsRoot)
