@@ -160,6 +160,8 @@ CrashRun CrashAfterSetUp(const std::filesystem::path& folder, const char* fullDu
         steam_standin::SetMiniDumpRecordFile("steam_minidumps.txt");
         if (steamRunning)
         {
+            // The child inherits the store clients of the cases run before it in this process.
+            ForgetStoreClientsForTesting();
             steam_standin::Settings steam;
             steam.libraryPresent = true;
             steam_standin::Configure(steam);
