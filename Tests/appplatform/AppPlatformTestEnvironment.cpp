@@ -1,10 +1,10 @@
-#include "movement/MovementStartUp.h"
+#include "save/SaveStartUp.h"
 #include "support/EngineTestEnvironment.h"
 
 namespace
 {
 
 ::testing::Environment* const gAppPlatformEnvironment =
-    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToMovement>);
+    ::testing::AddGlobalTestEnvironment(new EngineTestEnvironment<&StartUpToSave>);
 
 } // namespace

@@ -17,24 +17,10 @@
 #include "resources/HandleObjectInfo.h"
 #include "sound/AudioData.h"
 #include "sound/VoiceData.h"
+#include "support/RecordDescriptionChecks.h"
 
 namespace
 {
-struct MemberExpectation
-{
-    const char* mpName;
-    MetaClassDescription* (*mpType)();
-    uint32_t mFlags;
-};
-
-struct RecordExpectation
-{
-    MetaClassDescription* (*mpGetter)();
-    const char* mpName;
-    const char* mpExtension; // null: none
-    std::vector<MemberExpectation> mMembers;
-};
-
 using AnimationInfoMap = Map<String, LocomotionDB::AnimationInfo>;
 using AgentEntryMap = Map<String, AgentMap::AgentMapEntry>;
 
@@ -96,33 +82,7 @@ std::vector<RecordExpectation> RecordTable()
 TEST(RecordDescriptions, NamesExtensionsAndMembersInStoredOrder)
 {
     for (const RecordExpectation& record : RecordTable())
-    {
-        SCOPED_TRACE(record.mpName);
-        MetaClassDescription* d = record.mpGetter();
-        ASSERT_TRUE(d->IsInitialised());
-        EXPECT_EQ(std::string(d->GetName().c_str()), record.mpName);
-        EXPECT_EQ(FindMetaClassDescription(Symbol(record.mpName)), d);
-        if (record.mpExtension)
-        {
-            ASSERT_NE(d->mpExt, nullptr);
-            EXPECT_STREQ(d->mpExt, record.mpExtension);
-            EXPECT_EQ(FindMetaClassDescriptionByExtension(record.mpExtension), d);
-        }
-        else
-        {
-            EXPECT_EQ(d->mpExt, nullptr);
-        }
-        const MetaMemberDescription* member = d->mpFirstMember;
-        for (const MemberExpectation& expected : record.mMembers)
-        {
-            ASSERT_NE(member, nullptr) << "missing " << expected.mpName;
-            EXPECT_STREQ(member->mpName, expected.mpName);
-            EXPECT_EQ(member->mpMemberDesc, expected.mpType()) << expected.mpName;
-            EXPECT_EQ(member->mFlags, expected.mFlags) << expected.mpName;
-            member = member->mpNextMember;
-        }
-        EXPECT_EQ(member, nullptr) << "more members than expected";
-    }
+        ExpectRecordDescription(record);
 }
 
 TEST(RecordDescriptions, OnlyVoiceDataRegistersOperationsOfItsOwn)

@@ -88,18 +88,6 @@ Bytes WithMoreInDefaultSection(const Bytes& stream, const Bytes& extra)
     return out;
 }
 
-// The stream with its default section cut to its first `keep` bytes.
-Bytes WithDefaultSectionCut(const Bytes& stream, uint32_t keep)
-{
-    const uint32_t classes = ReadU32(stream, 16);
-    const size_t header = 20 + 12 * static_cast<size_t>(classes);
-    const uint32_t size = ReadU32(stream, 4);
-    Bytes out(stream.begin(), stream.begin() + static_cast<long>(header + keep));
-    out.insert(out.end(), stream.begin() + static_cast<long>(header + size), stream.end());
-    std::memcpy(out.data() + 4, &keep, 4);
-    return out;
-}
-
 // Reads a VoiceData from a source that outlives the read, as a file does: its packet stream reads
 // from that source afterwards.
 int32_t ReadVoice(const ByteSource& source, VoiceData& voice)

@@ -178,6 +178,18 @@ inline Bytes DefaultSection(const Bytes& stream)
     return Bytes(stream.begin() + static_cast<long>(header), stream.begin() + static_cast<long>(header + size));
 }
 
+// The stream with its default section cut to its first `keep` bytes.
+inline Bytes WithDefaultSectionCut(const Bytes& stream, uint32_t keep)
+{
+    const uint32_t classes = ReadU32(stream, 16);
+    const size_t header = 20 + 12 * static_cast<size_t>(classes);
+    const uint32_t size = ReadU32(stream, 4);
+    Bytes out(stream.begin(), stream.begin() + static_cast<long>(header + keep));
+    out.insert(out.end(), stream.begin() + static_cast<long>(header + size), stream.end());
+    std::memcpy(out.data() + 4, &keep, 4);
+    return out;
+}
+
 // A complete version 6 stream around a default section, listing the given classes.
 inline Bytes MakeStream(const Bytes& defaultSection, const std::vector<MetaVersionInfo>& classes = {},
                         const Bytes& debugSection = {})

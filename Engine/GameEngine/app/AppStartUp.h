@@ -8,11 +8,11 @@
 #include "app/input/InputMapper.h"
 #include "app/input/InputScriptFunctions.h"
 #include "app/platform/PlatformScriptFunctions.h"
-#include "movement/MovementStartUp.h"
+#include "save/SaveStartUp.h"
 
 inline bool StartUpToApp()
 {
-    if (!StartUpToMovement())
+    if (!StartUpToSave())
         return false;
     RegisterInputMapperTypes();
     return AddInputScriptFunctions() && AddPlatformScriptFunctions();

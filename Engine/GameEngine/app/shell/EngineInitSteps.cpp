@@ -41,7 +41,6 @@
 #include "language/LipSync2.h"
 #include "language/Localization.h"
 #include "language/SubtitleStartUp.h"
-#include "movement/MovementStartUp.h"
 #include "movement/MoverRouting.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -54,6 +53,7 @@
 #include "resources/ResourceLocationsStartUp.h"
 #include "resources/framer/ResourceFramer.h"
 #include "resources/framer/ResourceFramerStartUp.h"
+#include "save/SaveStartUp.h"
 #include "scene/SceneStartUp.h"
 #include "scene/SceneUniqueIds.h"
 #include "scene/agent/AgentModules.h"
@@ -101,7 +101,7 @@ bool TakeStartTime()
 // Every layer's registration calls, in the start-up table's order.
 bool RegisterEveryType()
 {
-    for (const EngineStartUpRow& row : kMovementStartUpRows)
+    for (const EngineStartUpRow& row : kSaveStartUpRows)
     {
         if (row.registerTypes != nullptr)
             row.registerTypes();

@@ -1,0 +1,19 @@
+#pragma once
+
+// The save layer's rows of the start-up table, over the walking layer's rows: the descriptions of the
+// save-game record and its agent records.
+
+#include "movement/MovementStartUp.h"
+#include "save/SaveRecordTypes.h"
+
+inline constexpr EngineStartUpRank kSaveStartUpRank = 125;
+
+inline constexpr std::array kSaveOwnStartUpRows{
+    EngineStartUpRow{"save-game records", &RegisterSaveRecordTypes, nullptr, nullptr},
+};
+inline constexpr auto kSaveStartUpRows = JoinStartUpRows<kSaveStartUpRank, kSaveOwnStartUpRows, kMovementStartUpRows>();
+
+inline bool StartUpToSave()
+{
+    return StartEngineUpTo(kSaveStartUpRows);
+}
