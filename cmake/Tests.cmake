@@ -21,7 +21,7 @@ find_package(OpenSSL)
 
 # Headers compiled once per layer and reused by every test program of that layer: the test framework
 # and the standard headers most tests include, then the most-included engine headers the layer sees
-# (core's for core and the platform, the type descriptions for every layer from meta up).
+# (core's for core, the type descriptions for every layer from meta up; none for the platform).
 set(ENGINE_TEST_PCH_COMMON <gtest/gtest.h> <vector> <string> <cstring> <cstdint> <thread> <atomic>)
 set(ENGINE_TEST_PCH_core [["core/text/String.h"]] [["core/text/Symbol.h"]])
 set(ENGINE_TEST_PCH_meta ${ENGINE_TEST_PCH_core} [["meta/MetaClassDescription.h"]])
@@ -213,7 +213,9 @@ foreach(dir ${TEST_DIRS})
     if(test_pch_owner_${layer})
       target_precompile_headers(${target} REUSE_FROM ${test_pch_owner_${layer}})
     elseif(source_count GREATER_EQUAL 3)
-      if(layer STREQUAL "core" OR layer STREQUAL "platform")
+      if(layer STREQUAL "platform")
+        set(layer_pch) # the platform's programs see no engine folder
+      elseif(layer STREQUAL "core")
         set(layer_pch ${ENGINE_TEST_PCH_core})
       else()
         set(layer_pch ${ENGINE_TEST_PCH_meta})

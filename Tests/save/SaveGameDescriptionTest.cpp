@@ -10,6 +10,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "resources/Handle.h"
+#include "resources/HandleTypeSupport.h"
 #include "save/SaveContainers.h"
 #include "save/SaveGame.h"
 #include "streams/MetaStreamSerializeDefault.h"

@@ -15,6 +15,7 @@
 #include "core/thread/FrameTimer.h"
 #include "properties/EnginePropertyKeys.h"
 #include "skeleton/Procedural_AnimatedLookAt_Value.h"
+#include "skeleton/Procedural_LookAt_Value.h"
 
 namespace
 {

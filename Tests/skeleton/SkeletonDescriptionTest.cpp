@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SkeletonTestSupport.h"
+#include "resources/HandleTypeSupport.h"
 #include "skeleton/SkeletonContainers.h"
 #include "skeleton/SkeletonInstance.h"
 

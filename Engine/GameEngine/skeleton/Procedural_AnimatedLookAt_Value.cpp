@@ -12,6 +12,7 @@
 #include "core/memory/ThreadTempAlloc.h"
 #include "core/object/FunctionBase.h"
 #include "core/thread/FrameTimer.h"
+#include "scene/agent/Agent.h"
 #include "skeleton/LookAtWalkAnimatorHooks.h"
 #include "skeleton/Procedural_LookAt.h"
 #include "skeleton/Procedural_LookAt_Value.h"

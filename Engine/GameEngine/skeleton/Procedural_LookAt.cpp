@@ -11,6 +11,7 @@
 #include "scene/camera/Camera.h"
 #include "skeleton/LookAtWalkAnimatorHooks.h"
 #include "skeleton/NodeFrameDirection.h"
+#include "skeleton/Procedural_AnimatedLookAt_Value.h"
 #include "skeleton/Procedural_LookAt_Value.h"
 #include "skeleton/SkeletonInstance.h"
 
