@@ -6,6 +6,7 @@
 
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "resources/HandleTypeSupport.h"
 #include "resources/ResourceInfoRequest.h"
 #include "sound/SoundEventParameters.h"
 #include "sound/SoundEventResources.h"

@@ -5,6 +5,7 @@
 #include "sound/SoundSystemImplementation.h"
 
 #include "address/ResourceAddress.h"
+#include "fmod/FmodStudio.h"
 #include "meta/MetaClassDescription.h"
 #include "resources/HandleBase.h"
 
