@@ -6,7 +6,6 @@
 
 #include "lua.hpp"
 
-#include <algorithm>
 #include <cstdarg>
 
 using galaxy::api::GalaxyFactory;
@@ -27,11 +26,12 @@ __attribute__((format(printf, 1, 2))) void GogConsole(const char* format, ...)
     va_end(arguments);
 }
 
-String ReplaceAll(const String& text, char from, char to)
+// The name with every `from` turned into `to` (Galaxy's "_" form of a dotted name, and back).
+String WithSeparator(const String& name, const char* from, const char* to)
 {
-    std::string copy(text.c_str(), text.size());
-    std::replace(copy.begin(), copy.end(), from, to);
-    return String(copy.c_str(), copy.size());
+    String text(name);
+    text.ReplaceAll(String(from), String(to));
+    return text;
 }
 
 bool NoGalaxyError()
@@ -197,7 +197,7 @@ GogAchievement& GogAchievementManager::FindOrAddAchievement(const String& name)
     if (found != mCache.end())
         return found->second;
     GogAchievement& entry = mCache[name];
-    entry.mApiName = ReplaceAll(name, '.', '_');
+    entry.mApiName = WithSeparator(name, ".", "_");
     entry.mbAchieved = false;
     if (mbSignedIn)
         RefreshAchievement(entry);
@@ -253,7 +253,7 @@ void GogAchievementManager::OnAchievementStored(const char* name)
     const String key(name);
     GogAchievement& entry = mCache[key];
     if (entry.mApiName.empty())
-        entry.mApiName = ReplaceAll(key, '.', '_');
+        entry.mApiName = WithSeparator(key, ".", "_");
     entry.mbAchieved = true;
 }
 
@@ -308,7 +308,7 @@ void GogAchievementManager::PushTable(lua_State* L) const
     {
         lua_pushlstring(L, entry.mApiName.c_str(), entry.mApiName.size());
         lua_createtable(L, 0, 2);
-        const String id = ReplaceAll(entry.mApiName, '_', '.');
+        const String id = WithSeparator(entry.mApiName, "_", ".");
         lua_pushlstring(L, id.c_str(), id.size());
         lua_setfield(L, -2, "id");
         lua_pushboolean(L, entry.mbAchieved ? 1 : 0);
