@@ -34,6 +34,7 @@ public:
     DlgNodeExchange(const DlgNodeExchange& other);
     ~DlgNodeExchange() override;
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
 
     // Appends the ids of the entries of that type in order; answers how many.
     int32_t GetEntryIDsOfType(int32_t type, DCArray<int>& out) const;
@@ -64,6 +65,7 @@ class DlgNodeChore final : public DlgNode
 {
 public:
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
 
     Handle<Chore> mChore;
     int32_t mPriority = 100;

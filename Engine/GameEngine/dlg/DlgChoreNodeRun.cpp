@@ -1,0 +1,80 @@
+#include "chore/Chore.h"
+#include "chore/ChoreFadeTime.h"
+#include "chore/ChoreInst.h"
+#include "dlg/DlgContentNodes.h"
+#include "dlg/DlgNodeInstanceChore.h"
+
+DlgNodeInstance* DlgNodeChore::CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog)
+{
+    return MakeDlgNodeInstance<DlgNodeInstanceChore>(pParent, dialog, this);
+}
+
+void DlgNodeInstanceChore::Accept(const Ptr<DlgContextVisitor>& visitor)
+{
+    if (visitor != nullptr)
+        visitor->VisitNodeInstance(Ptr<DlgNodeInstance>(this));
+}
+
+DlgNodeChore* DlgNodeInstanceChore::GetChoreNode() const
+{
+    DlgNode* node = GetNode();
+    return node != nullptr && node->GetType() == eDlgNode_Chore ? static_cast<DlgNodeChore*>(node) : nullptr;
+}
+
+void DlgNodeInstanceChore::GetChoreHandle(Handle<Chore>& out)
+{
+    DlgNodeChore* node = GetChoreNode();
+    out = node != nullptr ? node->mChore : Handle<Chore>();
+}
+
+int32_t DlgNodeInstanceChore::Update()
+{
+    if (!RunStepPrologue(true))
+        return GetState();
+    if (GetMode() == eDlgMode_Execute)
+        RequestPreload();
+    if (GetMode() == eDlgMode_EvaluateAndCount)
+        CountNodeVisit();
+    if (GetMode() != eDlgMode_Execute)
+    {
+        SetState(eDlgNodeState_Finished);
+        return GetState();
+    }
+    if (GetState() == eDlgNodeState_Entered)
+        StartChore();
+    else if (GetState() == eDlgNodeState_Running)
+        UpdatePlaying();
+    return GetState();
+}
+
+void DlgNodeInstanceChore::StartChore()
+{
+    CountNodeVisit();
+    SetState(eDlgNodeState_Finished);
+    Handle<Chore> handle;
+    GetChoreHandle(handle);
+    Chore* chore = handle.GetObject();
+    DlgNodeChore* node = GetChoreNode();
+    if (chore == nullptr || node == nullptr)
+        return;
+    const float fade = chore->mFlags.Test(Chore::eFlag_BackgroundFade) ? GetDefaultChoreFadeTime() : 0.0f;
+    PlaybackController* controller = nullptr;
+    {
+        DlgCurrentInstanceScope scope(GetID());
+        controller = TakeNewController();
+        if (controller == nullptr)
+            return;
+        Ptr<ChoreInst> instance;
+        chore->CreateInstance(instance, nullptr, node->mPriority, nullptr, GetController());
+    }
+    if (node->mLooping)
+        controller->mFlags.Set(PlaybackController::eController_Looping);
+    else
+        controller->mFlags.Clear(PlaybackController::eController_Looping);
+    if (fade > 0.0f)
+        controller->FadeIn(fade, 0);
+    else
+        controller->Play();
+    FindCrossfadeTime();
+    SetState(eDlgNodeState_Running);
+}
