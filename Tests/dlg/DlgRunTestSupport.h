@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "DlgTestSupport.h"
+#include "dlg/DlgChoicePresentation.h"
 #include "dlg/DlgContext.h"
 #include "dlg/DlgInstance.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgNodeInstance.h"
 #include "dlg/DlgSystemSettings.h"
+#include "resources/HandleObjectInfoTable.h"
 #include "resources/ObjCacheMgr.h"
 #include "script/host/ScriptManager.h"
 
@@ -53,6 +55,10 @@ protected:
         ShutdownScripting();
         for (const ResourceAddress& address : mAddresses)
             ObjCacheMgr::Get()->DropObjectByAddress(address);
+        // Offered choices look the presentation set up by name; its failed load is forgotten so
+        // that a later test that writes the set finds it.
+        HandleBase presentation = GetChoicePresentationProps();
+        HandleObjectInfoTable::Get()->ReleaseAndRemove(presentation);
     }
 
     // A dialog of the object cache under the name.

@@ -7,6 +7,7 @@
 #include "containers/Map.h"
 #include "containers/Set.h"
 #include "dlg/DlgChild.h"
+#include "dlg/DlgChoiceInstance.h"
 #include "dlg/DlgContentNodes.h"
 #include "dlg/DlgElemInstanceData.h"
 #include "dlg/DlgFolder.h"

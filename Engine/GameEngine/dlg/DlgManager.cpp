@@ -4,6 +4,7 @@
 
 #include "chore/IdleGroup.h"
 #include "chore/IdleManager.h"
+#include "dlg/DlgChoiceOffers.h"
 #include "dlg/DlgContentNodes.h"
 #include "dlg/DlgInstance.h"
 #include "dlg/DlgNodeInstance.h"
@@ -140,7 +141,11 @@ void DlgManager::Update()
 
 void DlgManager::ProcessChoiceSelections()
 {
-    // Choices on offer queue their taken choice here once choices run.
+    DCArray<int32_t> ids;
+    CollectInstanceIDs(ids);
+    for (int32_t i = 0; i < ids.GetSize(); ++i)
+        if (Ptr<DlgInstance> instance = GetInstance(ids[i]))
+            ProcessChoiceSelection(instance.Get());
 }
 
 void DlgManager::FlushStopCommands()
@@ -214,6 +219,7 @@ void DlgManager::OnInstanceStopped(const Ptr<DlgInstance>& instance)
     const int32_t id = instance->GetID();
     if (IdleGroup* group = IdleManager::Get().FindIdleGroup(instance->GetIdleGroupName()))
         group->StopAllInstances(1, -1.0f);
+    ClearDlgChoices(instance.Get());
     GetDlgEndCallbacks().Call(&id, ::GetMetaClassDescription<int32_t>());
     DCArray<String> calls;
     instance->GetPostExitScriptCalls(calls);

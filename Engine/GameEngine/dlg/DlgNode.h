@@ -121,6 +121,12 @@ public:
 
     void AddChildSet(const Symbol& name, DlgChildSet* pSet) { mChildSetMap[name] = pSet; }
     bool RemoveChildSet(const Symbol& name) { return mChildSetMap.erase(name) != 0; }
+    // The set registered under the name; null when none.
+    DlgChildSet* FindChildSet(const Symbol& name) const
+    {
+        const auto found = mChildSetMap.find(name);
+        return found != mChildSetMap.end() ? found->second : nullptr;
+    }
     DlgChildSet* FindChildSetByChildType(const MetaClassDescription* pChildType) const;
     DlgChildSet* FindChildSetOfChild(const DlgObjID& childID, Symbol* pName = nullptr, int32_t* pIndex = nullptr) const;
     int32_t CollectChildSets(Set<DlgChildSet*>& out) const;

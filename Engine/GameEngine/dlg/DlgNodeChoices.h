@@ -14,6 +14,8 @@ public:
     void* GetObjectPointer() override { return this; }
     int32_t GetType() override { return eDlgChild_Choice; }
     DlgChildClassInfo* GetClassInfo() override;
+    DlgChildInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog, DlgNode* pParentNode,
+                                     const DlgObjID& childID) override;
     const String& GetLabel() override;
 };
 
@@ -24,6 +26,8 @@ public:
     void* GetObjectPointer() override { return this; }
     int32_t GetType() override { return eDlgChild_PreChoice; }
     DlgChildClassInfo* GetClassInfo() override;
+    DlgChildInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog, DlgNode* pParentNode,
+                                     const DlgObjID& childID) override;
     const String& GetLabel() override;
 };
 
@@ -34,6 +38,8 @@ public:
     void* GetObjectPointer() override { return this; }
     int32_t GetType() override { return eDlgChild_PostChoice; }
     DlgChildClassInfo* GetClassInfo() override;
+    DlgChildInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog, DlgNode* pParentNode,
+                                     const DlgObjID& childID) override;
     const String& GetLabel() override;
 };
 
@@ -47,6 +53,7 @@ public:
     DlgNodeChoices();
     DlgNodeChoices(const DlgNodeChoices& other);
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
     // Appends pre, choices, post.
     int32_t GetChildSets(DCArray<DlgChildSet*>& out) override;
     DlgChildSet* GetDefaultChildSet() override { return &mChoices; }

@@ -3,6 +3,7 @@
 #include "core/diag/Diagnostics.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgChild.h"
+#include "dlg/DlgChoiceOffers.h"
 #include "dlg/DlgContext.h"
 #include "dlg/DlgInstance.h"
 #include "dlg/DlgNode.h"
@@ -183,6 +184,7 @@ void DlgExecutor::Pause(int32_t id)
         return;
     SetDlgRunPaused(*instance, true);
     instance->GetInnermostInstance()->PauseCurrentNode();
+    PauseDlgChoices(instance.Get(), true);
 }
 
 void DlgExecutor::Resume(int32_t id)
@@ -191,6 +193,7 @@ void DlgExecutor::Resume(int32_t id)
     if (instance == nullptr)
         return;
     instance->GetInnermostInstance()->ResumeCurrentNode();
+    PauseDlgChoices(instance.Get(), false);
     SetDlgRunPaused(*instance, false);
 }
 
