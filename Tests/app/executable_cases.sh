@@ -248,6 +248,50 @@ dialog_run | dialog_run_from_project)
   [ "$(show | tail -1)" = "a frame later running false" ] || fail "a frame later: $(show)"
   grep -qx 'execution counts 1 1 1 1' "$game/e2e.txt" || fail "all_dlg_state.prop's counts: $(cat "$game/e2e.txt")"
   ;;
+dialog_choice | dialog_choice_b)
+  # The dialog with a choice plays from a boot-script thread: DialogBegin before DlgRun returns;
+  # in the run's first frame S, C and W begin with count 0 and the choices are offered while C
+  # runs (A alone, unless gAllowB shows B too); OnChoices selects the last one, which is taken in
+  # the next frame (the choice's callback, then ChoicesChanged). A's exchange speaks its line for
+  # the run, its chore node's wave.chore takes Hero's "e2e value" to 1; B's exchange has no chore
+  # and plays an empty one. The run is over a frame after DlgWait; its nodes are counted once.
+  echo 'E2EChoiceDialogStep()' >>"$game/_boot.lua"
+  choice=A
+  if [ "$case_name" = dialog_choice_b ]; then
+    echo 'gAllowB = true' >>"$game/_boot.lua"
+    choice=B
+  fi
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 600
+  rc=$?
+  [ $rc -eq 0 ] || fail "the dialog with a choice quits with 0, got $rc"
+  trace=$(grep '^choice run ' "$game/e2e.txt" 2>/dev/null | cut -d' ' -f3-)
+  show() { echo "$trace"; }
+  id_re='dlg_id: [0-9]+'
+  show | sed -n 1p | grep -Eqx "DlgRun [0-9]+ DialogBegin first true" || fail "DlgRun: $(show)"
+  first=$(show | sed -n 2p | cut -d' ' -f1)
+  show | sed -n 2p | grep -Eqx "$first node begin $id_re 0" || fail "S's begin: $(show)"
+  show | sed -n 3p | grep -Eqx "$first node begin $id_re 0" || fail "C's begin: $(show)"
+  offered=1
+  [ $choice = B ] && offered=2
+  [ "$(show | sed -n 4p)" = "$first ChoicesAvailable true offered $offered" ] || fail "the offer inside C: $(show)"
+  show | sed -n 5p | grep -Eqx "$first node begin $id_re 0" || fail "W's begin: $(show)"
+  second=$((first + 1))
+  show | sed -n 6p | grep -Eqx "$second choice taken $id_re 0 0" || fail "the taken choice: $(show)"
+  [ "$(show | sed -n 7p)" = "$second ChoicesChanged true" ] || fail "ChoicesChanged: $(show)"
+  show | grep -Eqx "[0-9]+ DialogEnd true" || fail "no DialogEnd: $(show)"
+  after=$(show | grep '^after ')
+  if [ $choice = A ]; then
+    show | grep -qx 'subtitle Hello there. dialog true' || fail "A's line is not the run's: $(show)"
+    # Fixed steps of 1/30 s land on the chore's end within a float's rounding.
+    [ "${after% e2e value *}" = "after running false gResult A" ] || fail "after: $(show)"
+    awk -v v="${after##* }" 'BEGIN { exit !(v > 0.9999 && v <= 1) }' || fail "CH's e2e value: $(show)"
+  else
+    [ "$after" = "after running false gResult B e2e value nil" ] || fail "after: $(show)"
+  fi
+  counted=8
+  [ $choice = B ] && counted=7
+  [ "$(show | tail -1)" = "counted nodes $counted" ] || fail "the counts: $(show)"
+  ;;
 line)
   # The line step: ANA speaks "intro_line.chore" (line 2101249 of the dialog's database, 2.5 s).
   # Its subtitle begins its sequence, is created with the line's text, prefix, comments, id, no

@@ -171,6 +171,62 @@ function E2ELineRun()
   end)
 end
 
+-- The dialog with a choice (E2EChoiceDialogStep() appended by the choice cases): "e2e.dlog" plays
+-- from a thread once the scenes are in; the begin, end, choice and node callbacks record the frame
+-- (counted from DlgRun) with what they see, OnChoices selects the last offered choice, and a frame
+-- after the run the branch's result, the highest "e2e value" of Hero while A's chore node ran and
+-- the run's state are recorded, then the engine quits.
+function E2EChoiceFrame() return tostring(GetFrameNumber() - gChoiceStart) end
+function E2EChoiceBegun(id) gChoiceBegun = id end
+function E2EChoiceEnded(id) record("choice run", E2EChoiceFrame(), "DialogEnd", tostring(id == gChoiceID)) end
+function E2EChoiceNodeBegin(dlg, node, instance, count)
+  record("choice run", E2EChoiceFrame(), "node begin", node, tostring(count))
+  gChoiceNodes = (gChoiceNodes or 0) + 1
+end
+function E2EChoiceTaken(dlg, node, instance, count)
+  record("choice run", E2EChoiceFrame(), "choice taken", node, tostring(instance), tostring(count))
+end
+function OnChoices(id)
+  local offered = DlgGetChoices(id)
+  record("choice run", E2EChoiceFrame(), "ChoicesAvailable", tostring(id == gChoiceID), "offered", tostring(#offered))
+  DlgSelectChoice(id, offered[#offered]["Choice ID"])
+end
+function E2EChoicesChanged(id) record("choice run", E2EChoiceFrame(), "ChoicesChanged", tostring(id == gChoiceID)) end
+function E2EChoiceSubtitle(id)
+  record("choice run", "subtitle", SubtitleGetText(id), "dialog", tostring(SubtitleGetDlgInstanceID(id) == gChoiceID))
+end
+function E2EChoiceDialogStep() E2EAfterScenes = E2EChoiceDialogRun end
+function E2EChoiceDialogRun()
+  Load("e2e.dlog")
+  DlgAddCallbackDialogBegin("E2EChoiceBegun")
+  DlgAddCallbackDialogEnd("E2EChoiceEnded")
+  DlgAddCallbackChoicesAvailable("OnChoices")
+  DlgAddCallbackChoicesChanged("E2EChoicesChanged")
+  DlgSetCallbackNodeBegin("E2EChoiceNodeBegin", "all")
+  DlgSetCallbackNodeBegin("E2EChoiceTaken", "choices child")
+  SubtitleSetCreateCallback("E2EChoiceSubtitle")
+  -- Hero's "e2e value" at its highest while the fifth node (A's chore node CH) runs.
+  ThreadStart(function()
+    while gChoiceID == nil or DlgIsRunning(gChoiceID) do
+      if gChoiceNodes == 5 then gChoreValue = math.max(gChoreValue or 0, AgentGetProperty("Hero", "e2e value")) end
+      WaitForNextFrame()
+    end
+  end)
+  ThreadStart(function()
+    gChoiceStart = GetFrameNumber()
+    gChoiceID = DlgRun("e2e", "S")
+    record("choice run", "DlgRun", tostring(gChoiceID), "DialogBegin first", tostring(gChoiceBegun == gChoiceID))
+    DlgWait(gChoiceID)
+    WaitForNextFrame()
+    record("choice run", "after", "running", tostring(DlgIsRunning(gChoiceID)), "gResult", tostring(gResult),
+      "e2e value", tostring(gChoreValue))
+    local state = SaveLoadGetRuntimeProperties("all_dlg_state.prop")
+    local counts = PropertyGet(state, "id_execution_count_map")
+    record("choice run", "counted nodes", tostring(ContainerGetNumElements(counts)))
+    EngineQuit()
+  end)
+end
+
 -- The dialog step (E2EDialogStep() appended by the dialog case): loading the dialog brings in its
 -- embedded lines.
 function E2EDialogStep()

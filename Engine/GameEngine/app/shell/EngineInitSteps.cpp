@@ -33,6 +33,7 @@
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadPool.h"
 #include "dlg/Dlg.h"
+#include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgScriptFunctions.h"
 #include "dlg/DlgSystem.h"
@@ -209,6 +210,7 @@ bool StartSceneLayer()
     ContributeAnimationScriptFunctions();
     ContributeChoreScriptFunctions();
     ContributeDlgScriptFunctions();
+    ContributeDlgChoiceScriptFunctions();
     return true;
 }
 

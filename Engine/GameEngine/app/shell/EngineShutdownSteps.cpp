@@ -24,6 +24,7 @@
 #include "core/text/String.h"
 #include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
+#include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgScriptFunctions.h"
 #include "language/LanguageDatabase.h"
@@ -126,6 +127,7 @@ bool StopSceneLayer()
     ReleaseModulePropertySets();
     RemoveChoreScriptFunctions();
     RemoveDlgScriptFunctions();
+    RemoveDlgChoiceScriptFunctions();
     RemoveAnimationScriptFunctions();
     RemoveMoverRouting();
     RemoveSubtitleCallbackClearing();
