@@ -41,31 +41,6 @@ namespace
 constexpr int kDlgChoicesBenchAgents = 4;
 constexpr int kDlgChoicesBenchChain = 3;
 
-DlgObjID DlgChoicesBenchID(const std::string& name)
-{
-    return DlgObjID(Symbol(("dlg_choices_bench:" + name).c_str()));
-}
-
-template <class T>
-T* AddDlgChoicesBenchNode(Dlg& dialog, const std::string& name, DlgNode* prev, DlgChild* head)
-{
-    T* node = new (std::nothrow) T();
-    node->mDlgObjID = DlgChoicesBenchID(name);
-    node->mName = Symbol(name.c_str());
-    if (prev != nullptr)
-    {
-        node->mPrev.mDlgObjID = prev->mDlgObjID;
-        prev->mNext.mDlgObjID = node->mDlgObjID;
-    }
-    else if (head != nullptr)
-    {
-        node->mFlags.Set(eDlgNodeFlags_ChainStart);
-        head->mLink.mDlgObjID = node->mDlgObjID;
-    }
-    dialog.AddNode(node);
-    return node;
-}
-
 Handle<Dlg> AddDlgChoicesBenchDialog(const char* name)
 {
     Dlg* dialog = new (std::nothrow) Dlg();
@@ -95,7 +70,7 @@ struct DlgChoicesBench
                                                          GetMetaClassDescription<Chore>());
         mChore = Handle<Chore>(added.GetHandleObjectInfo());
         mChoreDialog = AddDlgChoicesBenchDialog("dlg_choices_bench_chore.dlog");
-        mpChoreNode = AddDlgChoicesBenchNode<DlgNodeChore>(*mChoreDialog.GetObject(), "chore", nullptr, nullptr);
+        mpChoreNode = E2EDialog::AddNode<DlgNodeChore>(*mChoreDialog.GetObject(), "chore", nullptr, nullptr);
         mpChoreNode->mChore = mChore;
         for (const int count : {4, 10})
         {
@@ -109,19 +84,19 @@ struct DlgChoicesBench
     static DlgNodeChoices* MakeChoices(Dlg& dialog, int count)
     {
         const std::string prefix = "c" + std::to_string(count) + "_";
-        auto* node = AddDlgChoicesBenchNode<DlgNodeChoices>(dialog, prefix + "choices", nullptr, nullptr);
+        auto* node = E2EDialog::AddNode<DlgNodeChoices>(dialog, (prefix + "choices").c_str(), nullptr, nullptr);
         for (int i = 0; i < count; ++i)
         {
             auto* choice = new (std::nothrow) DlgChoice();
-            choice->mDlgObjID = DlgChoicesBenchID(prefix + "choice" + std::to_string(i));
+            choice->mDlgObjID = E2EDialog::ID((prefix + "choice" + std::to_string(i)).c_str());
             choice->mParent = DlgNodeLink(node->mDlgObjID, eDlgChainContext_Unspecified);
             choice->AddCondition(new (std::nothrow) DlgConditionInput());
             choice->mVisCond.mScriptVisCond = "gDlgChoicesBenchHidden ~= true";
             node->mChoices.AddChild(choice);
             DlgNode* prev = nullptr;
             for (int k = 0; k < kDlgChoicesBenchChain; ++k)
-                prev = AddDlgChoicesBenchNode<DlgNodeMarker>(
-                    dialog, prefix + "marker" + std::to_string(i) + "_" + std::to_string(k), prev,
+                prev = E2EDialog::AddNode<DlgNodeMarker>(
+                    dialog, (prefix + "marker" + std::to_string(i) + "_" + std::to_string(k)).c_str(), prev,
                     prev == nullptr ? choice : nullptr);
         }
         node->UpdateChildSetParents();

@@ -9,12 +9,6 @@ DlgNodeInstance* DlgNodeChore::CreateInstance(DlgContext* pParent, const Handle<
     return MakeDlgNodeInstance<DlgNodeInstanceChore>(pParent, dialog, this);
 }
 
-void DlgNodeInstanceChore::Accept(const Ptr<DlgContextVisitor>& visitor)
-{
-    if (visitor != nullptr)
-        visitor->VisitNodeInstance(Ptr<DlgNodeInstance>(this));
-}
-
 DlgNodeChore* DlgNodeInstanceChore::GetChoreNode() const
 {
     DlgNode* node = GetNode();
@@ -27,30 +21,8 @@ void DlgNodeInstanceChore::GetChoreHandle(Handle<Chore>& out)
     out = node != nullptr ? node->mChore : Handle<Chore>();
 }
 
-int32_t DlgNodeInstanceChore::Update()
+void DlgNodeInstanceChore::StartPlaying()
 {
-    if (!RunStepPrologue(true))
-        return GetState();
-    if (GetMode() == eDlgMode_Execute)
-        RequestPreload();
-    if (GetMode() == eDlgMode_EvaluateAndCount)
-        CountNodeVisit();
-    if (GetMode() != eDlgMode_Execute)
-    {
-        SetState(eDlgNodeState_Finished);
-        return GetState();
-    }
-    if (GetState() == eDlgNodeState_Entered)
-        StartChore();
-    else if (GetState() == eDlgNodeState_Running)
-        UpdatePlaying();
-    return GetState();
-}
-
-void DlgNodeInstanceChore::StartChore()
-{
-    CountNodeVisit();
-    SetState(eDlgNodeState_Finished);
     Handle<Chore> handle;
     GetChoreHandle(handle);
     Chore* chore = handle.GetObject();

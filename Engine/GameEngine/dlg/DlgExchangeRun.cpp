@@ -26,12 +26,6 @@ DlgNodeInstance* DlgNodeExchange::CreateInstance(DlgContext* pParent, const Hand
     return MakeDlgNodeInstance<DlgNodeInstanceExchange>(pParent, dialog, this);
 }
 
-void DlgNodeInstanceExchange::Accept(const Ptr<DlgContextVisitor>& visitor)
-{
-    if (visitor != nullptr)
-        visitor->VisitNodeInstance(Ptr<DlgNodeInstance>(this));
-}
-
 DlgNodeExchange* DlgNodeInstanceExchange::GetExchangeNode() const
 {
     DlgNode* node = GetNode();
@@ -44,33 +38,11 @@ void DlgNodeInstanceExchange::GetChoreHandle(Handle<Chore>& out)
     out = node != nullptr ? node->mhChore : Handle<Chore>();
 }
 
-int32_t DlgNodeInstanceExchange::Update()
+void DlgNodeInstanceExchange::StartPlaying()
 {
-    if (!RunStepPrologue(true))
-        return GetState();
-    if (GetMode() == eDlgMode_Execute)
-        RequestPreload();
-    if (GetMode() == eDlgMode_EvaluateAndCount)
-        CountNodeVisit();
-    if (GetMode() != eDlgMode_Execute)
-    {
-        SetState(eDlgNodeState_Finished);
-        return GetState();
-    }
-    if (GetState() == eDlgNodeState_Entered)
-        StartExchange();
-    else if (GetState() == eDlgNodeState_Running)
-        UpdatePlaying();
-    return GetState();
-}
-
-void DlgNodeInstanceExchange::StartExchange()
-{
-    SetState(eDlgNodeState_Finished);
     DlgNodeExchange* node = GetExchangeNode();
     if (node == nullptr)
         return;
-    CountVisit(node->mDlgObjID);
     PlaybackController* controller = nullptr;
     if (Chore* authored = node->mhChore.GetObject())
     {

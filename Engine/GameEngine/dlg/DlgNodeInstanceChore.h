@@ -13,14 +13,12 @@ class DlgNodeInstanceChore final : public DlgNodeInstanceChorePlayer
 public:
     using DlgNodeInstanceChorePlayer::DlgNodeInstanceChorePlayer;
 
-    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
-    int32_t Update() override;
     void GetChoreHandle(Handle<Chore>& out) override;
 
     // The node, when it is still there and a chore node.
     DlgNodeChore* GetChoreNode() const;
 
-private:
-    // The first played step: the chore starts (state 2) or nothing can play (state 3).
-    void StartChore();
+protected:
+    // The chore starts faded in when it asks for it, looping as the node says.
+    void StartPlaying() override;
 };

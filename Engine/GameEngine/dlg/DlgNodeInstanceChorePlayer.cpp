@@ -27,6 +27,36 @@ DlgNodeInstanceChorePlayer::DlgNodeInstanceChorePlayer(const Ptr<DlgContext>& pa
 
 DlgNodeInstanceChorePlayer::~DlgNodeInstanceChorePlayer() = default;
 
+void DlgNodeInstanceChorePlayer::Accept(const Ptr<DlgContextVisitor>& visitor)
+{
+    if (visitor != nullptr)
+        visitor->VisitNodeInstance(Ptr<DlgNodeInstance>(this));
+}
+
+int32_t DlgNodeInstanceChorePlayer::Update()
+{
+    if (!RunStepPrologue(true))
+        return GetState();
+    if (GetMode() == eDlgMode_Execute)
+        RequestPreload();
+    if (GetMode() == eDlgMode_EvaluateAndCount)
+        CountNodeVisit();
+    if (GetMode() != eDlgMode_Execute)
+    {
+        SetState(eDlgNodeState_Finished);
+        return GetState();
+    }
+    if (GetState() == eDlgNodeState_Entered)
+    {
+        CountNodeVisit();
+        SetState(eDlgNodeState_Finished);
+        StartPlaying();
+    }
+    else if (GetState() == eDlgNodeState_Running)
+        UpdatePlaying();
+    return GetState();
+}
+
 void DlgNodeInstanceChorePlayer::Pause()
 {
     if (mpController != nullptr)

@@ -20,6 +20,11 @@ public:
     // plays to its end on its own.
     ~DlgNodeInstanceChorePlayer() override;
 
+    // The node instance hook of the visitors.
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
+    // Played: the first step counts the visit and starts the kind's chore (StartPlaying), later
+    // steps watch the crossfade point and completion. Evaluations finish at once, never playing.
+    int32_t Update() override;
     void Pause() override;
     void Resume() override;
     // Stops and kills a controller that has not completed (its end callbacks fire), then lets it go.
@@ -32,6 +37,9 @@ public:
     float GetCrossfadeTime() const { return mCrossfadeTime; }
 
 protected:
+    // The kind's first played step, entered with the visit counted and the state finished: it
+    // starts the chore (state running) or leaves nothing to play.
+    virtual void StartPlaying() = 0;
     // A new controller from the pool, on the bottom scene when there is one; it replaces (and lets
     // go) an earlier one. Null when the pool is exhausted.
     PlaybackController* TakeNewController();

@@ -13,8 +13,6 @@ class DlgNodeInstanceExchange final : public DlgNodeInstanceChorePlayer
 public:
     using DlgNodeInstanceChorePlayer::DlgNodeInstanceChorePlayer;
 
-    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
-    int32_t Update() override;
     // Also lets a built chore go: its own handle is cleared.
     void OnStop() override;
     // The authored chore only; empty while a built chore plays.
@@ -24,7 +22,7 @@ public:
     // A temporary empty chore for an exchange with lines; empty when there are none.
     void BuildExchangeChore(Handle<Chore>& out);
 
-private:
-    // The first played step: a chore plays (state 2) or nothing can (state 3).
-    void StartExchange();
+protected:
+    // The authored chore plays once; without one, an empty chore built for the lines.
+    void StartPlaying() override;
 };
