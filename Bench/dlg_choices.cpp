@@ -10,7 +10,8 @@
 // evaluations, choice instances, the run's choice set) and withdrawn. The alternative does the
 // same work per choice by hand: the same visibility script through the same cached chunk, the
 // chain walked by id, the offer test on its first node, the presentation keys of its nodes merged
-// into a PropertySet, the condition instances made, records kept in an std::vector.
+// into a PropertySet, the condition instances made, records kept in an std::vector. A third
+// figure shows the floor of the engine's way: its two look-ahead evaluations per choice alone.
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +27,7 @@
 #include "dlg/DlgConditionInstance.h"
 #include "dlg/DlgContentNodes.h"
 #include "dlg/DlgFlowNodes.h"
+#include "dlg/DlgInstance.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgNodeChoices.h"
 #include "dlg/DlgNodeInstanceChoices.h"
@@ -164,6 +166,26 @@ void BM_DlgChoiceOffer_Engine(benchmark::State& state)
     DlgManager::Get()->ClearRuntimeState();
 }
 
+// The floor the offer's rules set: only its two look-ahead evaluations per choice (each a temporary
+// dialog instance run inside the call), nothing offered.
+void BM_DlgChoiceOffer_EvaluationsOnly(benchmark::State& state)
+{
+    const int slot = state.range(0) == 4 ? 0 : 1;
+    DlgNodeChoices* node = DlgChoicesBenchData().mChoices[slot];
+    const Handle<Dlg>& dialog = DlgChoicesBenchData().mChoicesDialogs[slot];
+    Ptr<DlgContext> run(new (std::nothrow) DlgContext(dialog, eDlgMode_Evaluate));
+    DlgExecutor executor;
+    for (auto _ : state)
+        for (int32_t i = 0; i < node->mChoices.GetNumChildren(); ++i)
+        {
+            DlgChild* choice = node->mChoices.GetChild(i);
+            benchmark::DoNotOptimize(
+                executor.EvaluateToNode(run, Handle<Dlg>(), DlgChoiceOfferCriteria(), choice->mLink.mDlgObjID, false));
+            benchmark::DoNotOptimize(executor.EvaluateToNodeImpl(run, Handle<Dlg>(), DlgChoiceDisplayCriteria(),
+                                                                 node->mDlgObjID, choice->mDlgObjID, false));
+        }
+}
+
 // One offered choice by hand.
 struct DlgChoicesBenchRecord
 {
@@ -211,3 +233,4 @@ BENCHMARK(BM_DlgChoreNodeStart_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgChoreNodeStart_Direct)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgChoiceOffer_Engine)->Arg(4)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgChoiceOffer_HandWritten)->Arg(4)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DlgChoiceOffer_EvaluationsOnly)->Arg(4)->Arg(10)->Unit(benchmark::kMicrosecond);
