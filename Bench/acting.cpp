@@ -127,27 +127,68 @@ bool BenchGuideComplete(StyleGuide& guide)
            last->mResourcePtrs[kBenchResources - 1]->GetPreDelay() == 0.375f && last->GetPriority() == 4;
 }
 
+// One whole read per call, the guide destroyed before it returns; each side of this file is kept
+// out of line so that an instruction profile (callgrind) prices one read of it.
+[[gnu::noinline]] bool ReadGuideOnceWithEngine(BenchGuideData& data)
+{
+    Ptr<DataStream> source = CreateBufferStream(ResourceAddress(Symbol("bench.style"), ResourceAddress::eScheme_Memory),
+                                                data.mStored.data(), data.mStored.size());
+    MetaStream stream;
+    StyleGuide guide;
+    if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()) ||
+        MetaSerializeObject(&stream, &guide, GetMetaClassDescription<StyleGuide>()) != eMetaOp_Succeed ||
+        !BenchGuideComplete(guide))
+        return false;
+    benchmark::DoNotOptimize(&guide);
+    return true;
+}
+
 void BM_StyleGuideRead_Engine(benchmark::State& state)
 {
     BenchGuideData& data = GetBenchGuide();
     for (auto _ : state)
     {
-        Ptr<DataStream> source =
-            CreateBufferStream(ResourceAddress(Symbol("bench.style"), ResourceAddress::eScheme_Memory),
-                               data.mStored.data(), data.mStored.size());
-        MetaStream stream;
-        StyleGuide guide;
-        if (!stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()) ||
-            MetaSerializeObject(&stream, &guide, GetMetaClassDescription<StyleGuide>()) != eMetaOp_Succeed ||
-            !BenchGuideComplete(guide))
+        if (!ReadGuideOnceWithEngine(data))
         {
             state.SkipWithError("guide incomplete");
             return;
         }
-        benchmark::DoNotOptimize(&guide);
     }
 }
 BENCHMARK(BM_StyleGuideRead_Engine)->Unit(benchmark::kMicrosecond);
+
+[[gnu::noinline]] bool ReadGuideOnceWithRapidJson(const BenchGuideData& data, MetaClassDescription* animation)
+{
+    rapidjson::Document document;
+    document.Parse(data.mJson.c_str(), data.mJson.size());
+    if (document.HasParseError())
+        return false;
+    StyleGuide guide;
+    for (const rapidjson::Value& c : document["classes"].GetArray())
+    {
+        ActingPaletteClass* mood = guide.AddPaletteClass(true);
+        mood->mName = c["name"].GetString();
+        mood->SetFadeTime(c["Fade Time"].GetFloat());
+        ActingPaletteGroup* group = mood->AddGroup(String(c["group"].GetString()));
+        for (const rapidjson::Value& p : c["palettes"].GetArray())
+        {
+            ActingPalette* palette = mood->AddPalette();
+            palette->mName = p["name"].GetString();
+            palette->mGroupMembershipUID = group->miUniqueID;
+            palette->SetPriority(p["Priority"].GetInt());
+            for (const rapidjson::Value& r : p["resources"].GetArray())
+            {
+                ActingResource* resource = palette->AddResource(Symbol(r["name"].GetString()), animation);
+                resource->mValidIntensityRange = {r["min"].GetFloat(), r["max"].GetFloat()};
+                resource->SetPreDelay(r["Pre-Delay"].GetFloat());
+            }
+        }
+    }
+    if (!BenchGuideComplete(guide))
+        return false;
+    benchmark::DoNotOptimize(&guide);
+    return true;
+}
 
 void BM_StyleGuideRead_RapidJson(benchmark::State& state)
 {
@@ -155,59 +196,37 @@ void BM_StyleGuideRead_RapidJson(benchmark::State& state)
     MetaClassDescription* animation = GetMetaClassDescription<Animation>();
     for (auto _ : state)
     {
-        rapidjson::Document document;
-        document.Parse(data.mJson.c_str(), data.mJson.size());
-        if (document.HasParseError())
-        {
-            state.SkipWithError("parse failed");
-            return;
-        }
-        StyleGuide guide;
-        for (const rapidjson::Value& c : document["classes"].GetArray())
-        {
-            ActingPaletteClass* mood = guide.AddPaletteClass(true);
-            mood->mName = c["name"].GetString();
-            mood->SetFadeTime(c["Fade Time"].GetFloat());
-            ActingPaletteGroup* group = mood->AddGroup(String(c["group"].GetString()));
-            for (const rapidjson::Value& p : c["palettes"].GetArray())
-            {
-                ActingPalette* palette = mood->AddPalette();
-                palette->mName = p["name"].GetString();
-                palette->mGroupMembershipUID = group->miUniqueID;
-                palette->SetPriority(p["Priority"].GetInt());
-                for (const rapidjson::Value& r : p["resources"].GetArray())
-                {
-                    ActingResource* resource = palette->AddResource(Symbol(r["name"].GetString()), animation);
-                    resource->mValidIntensityRange = {r["min"].GetFloat(), r["max"].GetFloat()};
-                    resource->SetPreDelay(r["Pre-Delay"].GetFloat());
-                }
-            }
-        }
-        if (!BenchGuideComplete(guide))
+        if (!ReadGuideOnceWithRapidJson(data, animation))
         {
             state.SkipWithError("guide incomplete");
             return;
         }
-        benchmark::DoNotOptimize(&guide);
     }
 }
 BENCHMARK(BM_StyleGuideRead_RapidJson)->Unit(benchmark::kMicrosecond);
 
 // The floor under both reads: building the same guide (the same classes, groups, palettes,
 // resources and override keys, with the same owners) from values at hand, with nothing parsed.
+[[gnu::noinline]] bool BuildGuideOnce()
+{
+    StyleGuide guide;
+    BuildBenchGuide(guide);
+    if (!BenchGuideComplete(guide))
+        return false;
+    benchmark::DoNotOptimize(&guide);
+    return true;
+}
+
 void BM_StyleGuideRead_BuildOnlyFloor(benchmark::State& state)
 {
     StartActingBench();
     for (auto _ : state)
     {
-        StyleGuide guide;
-        BuildBenchGuide(guide);
-        if (!BenchGuideComplete(guide))
+        if (!BuildGuideOnce())
         {
             state.SkipWithError("guide incomplete");
             return;
         }
-        benchmark::DoNotOptimize(&guide);
     }
 }
 BENCHMARK(BM_StyleGuideRead_BuildOnlyFloor)->Unit(benchmark::kMicrosecond);

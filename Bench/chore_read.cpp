@@ -300,6 +300,24 @@ ChoreReadFixture& ChoreFixture()
     return sFixture;
 }
 
+// One whole read per call, the result destroyed before it returns, kept out of line so that an
+// instruction profile (callgrind) gives each side's cost per read apart from the agreement check.
+[[gnu::noinline]] bool ReadChoreOnceWithEngine(const ChoreReadFixture& fixture)
+{
+    Chore chore;
+    const bool ok = fixture.ReadWithEngine(chore);
+    benchmark::DoNotOptimize(chore.GetNumResources());
+    return ok;
+}
+
+[[gnu::noinline]] bool ReadChoreOnceByHand(const ChoreReadFixture& fixture)
+{
+    PlainChore plain;
+    const bool ok = ParseChore(fixture.mBytes, fixture.mKnownClasses, plain);
+    benchmark::DoNotOptimize(plain.mResources.size());
+    return ok;
+}
+
 void BM_ChoreRead300_Engine(benchmark::State& state)
 {
     const ChoreReadFixture& fixture = ChoreFixture();
@@ -310,13 +328,11 @@ void BM_ChoreRead300_Engine(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        Chore chore;
-        if (!fixture.ReadWithEngine(chore))
+        if (!ReadChoreOnceWithEngine(fixture))
         {
             state.SkipWithError("the read failed");
             break;
         }
-        benchmark::DoNotOptimize(chore.GetNumResources());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fixture.mBytes.size()));
 }
@@ -326,16 +342,35 @@ void BM_ChoreRead300_HandWritten(benchmark::State& state)
     const ChoreReadFixture& fixture = ChoreFixture();
     for (auto _ : state)
     {
-        PlainChore plain;
-        if (!ParseChore(fixture.mBytes, fixture.mKnownClasses, plain))
+        if (!ReadChoreOnceByHand(fixture))
         {
             state.SkipWithError("the read failed");
             break;
         }
-        benchmark::DoNotOptimize(plain.mResources.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fixture.mBytes.size()));
 }
+// One build of the floor below, out of line for the same reason as the reads above.
+[[gnu::noinline]] void BuildChoreOnce(const std::vector<Symbol>& names, MetaClassDescription* animationType)
+{
+    Chore chore;
+    for (const Symbol& name : names)
+    {
+        auto* resource = new ChoreResource();
+        resource->mpChore = &chore;
+        resource->mResName = name;
+        resource->mhObject.SetObject(ResourceAddress(name), animationType);
+        chore.mResources.Push(Ptr<ChoreResource>(resource));
+    }
+    for (int32_t a = 0; a < 4; ++a)
+    {
+        auto* agent = new ChoreAgent();
+        agent->mpChore = &chore;
+        chore.mAgents.Push(Ptr<ChoreAgent>(agent));
+    }
+    benchmark::DoNotOptimize(chore.GetNumResources());
+}
+
 // The floor under the engine's read: building the same resources and agents and resolving each
 // resource's handle by name and type in the record table, with no bytes read at all.
 void BM_ChoreRead300_BuildOnlyFloor(benchmark::State& state)
@@ -346,24 +381,7 @@ void BM_ChoreRead300_BuildOnlyFloor(benchmark::State& state)
         names.push_back(Symbol(String::Format("clip_%d.anm", i)));
     MetaClassDescription* animationType = GetMetaClassDescription<Animation>();
     for (auto _ : state)
-    {
-        Chore chore;
-        for (const Symbol& name : names)
-        {
-            auto* resource = new ChoreResource();
-            resource->mpChore = &chore;
-            resource->mResName = name;
-            resource->mhObject.SetObject(ResourceAddress(name), animationType);
-            chore.mResources.Push(Ptr<ChoreResource>(resource));
-        }
-        for (int32_t a = 0; a < 4; ++a)
-        {
-            auto* agent = new ChoreAgent();
-            agent->mpChore = &chore;
-            chore.mAgents.Push(Ptr<ChoreAgent>(agent));
-        }
-        benchmark::DoNotOptimize(chore.GetNumResources());
-    }
+        BuildChoreOnce(names, animationType);
 }
 } // namespace
 

@@ -257,6 +257,25 @@ LandbReadFixture& ReadFixture()
     return sFixture;
 }
 
+// One whole read per call, the result destroyed before it returns, kept out of line so that an
+// instruction profile (callgrind) gives each side's cost per read apart from the agreement check.
+[[gnu::noinline]] bool ReadOnceWithEngine(const LandbReadFixture& fixture)
+{
+    // Read into a fresh database, which joins the loaded list and leaves it when destroyed.
+    LanguageDB db;
+    const bool ok = fixture.ReadWithEngine(db);
+    benchmark::DoNotOptimize(db.mLanguageResources.size());
+    return ok;
+}
+
+[[gnu::noinline]] bool ReadOnceByHand(const LandbReadFixture& fixture)
+{
+    PlainLandb plain;
+    const bool ok = ParseLandb(fixture.mBytes, fixture.mKnownClasses, plain);
+    benchmark::DoNotOptimize(plain.mLines.size());
+    return ok;
+}
+
 void BM_LanguageReadLandb_Engine(benchmark::State& state)
 {
     const LandbReadFixture& fixture = ReadFixture();
@@ -267,14 +286,11 @@ void BM_LanguageReadLandb_Engine(benchmark::State& state)
     }
     for (auto _ : state)
     {
-        // Read into a fresh database, which joins the loaded list and leaves it when destroyed.
-        LanguageDB db;
-        if (!fixture.ReadWithEngine(db))
+        if (!ReadOnceWithEngine(fixture))
         {
             state.SkipWithError("the read failed");
             break;
         }
-        benchmark::DoNotOptimize(db.mLanguageResources.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fixture.mBytes.size()));
 }
@@ -284,13 +300,11 @@ void BM_LanguageReadLandb_HandWritten(benchmark::State& state)
     const LandbReadFixture& fixture = ReadFixture();
     for (auto _ : state)
     {
-        PlainLandb plain;
-        if (!ParseLandb(fixture.mBytes, fixture.mKnownClasses, plain))
+        if (!ReadOnceByHand(fixture))
         {
             state.SkipWithError("the read failed");
             break;
         }
-        benchmark::DoNotOptimize(plain.mLines.size());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fixture.mBytes.size()));
 }

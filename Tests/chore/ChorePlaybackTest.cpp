@@ -4,6 +4,7 @@
 
 #include "ChorePlaybackSupport.h"
 
+#include "animation/TransitionMap.h"
 #include "scene/camera/CameraLayer.h"
 
 namespace choreplaytest
@@ -136,6 +137,49 @@ TEST_F(ChorePlaybackTest, OnlyPlayingInstancesAreSyncedAndAStoppedOneLeavesTheWa
     ASSERT_EQ(GetChoreInst(*controller), inst);
     EXPECT_EQ(inst->GetAgentInsts().GetHead()->GetController(), nullptr);
     EXPECT_EQ(inst->GetAgentInsts().GetHead()->CountSyncs(ChoreAgentInst::eSync_Time), 0);
+}
+
+// The apply target reaches the agent's mixer contributions as their transition map; a handle of
+// another type, or none, leaves them without one.
+TEST_F(ChorePlaybackTest, TheApplyTargetIsTheTransitionMapOfEveryContribution)
+{
+    Agent* hero = AddAgent("Hero");
+    AddAnimation("cp_target.anm", "Wave", 2.0f);
+    Chore* chore = AddChore("cp_target.chore", 2.0f);
+    AddAnimationResource(*chore, "Hero", "cp_target.anm", {}, {});
+    const Handle<TransitionMap> map = Handle<TransitionMap>::HandleFromName(Symbol("cp_target.tmap"));
+    const Handle<Chore> notAMap = Handle<Chore>::HandleFromName(Symbol("cp_target.chore"));
+    struct Case
+    {
+        const char* mName;
+        const HandleBase* mTarget;
+        HandleObjectInfo* mExpected;
+    };
+    const HandleBase none;
+    const Case cases[] = {
+        {"transition map", &map, map.GetHandleObjectInfo()},
+        {"handle of another type", &notAMap, nullptr},
+        {"no handle", &none, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Ptr<PlaybackController> controller(PlaybackController::New());
+        Ptr<ChoreInst> inst;
+        chore->CreateInstance(inst, mScene, 0, nullptr, controller, false, false, *c.mTarget,
+                              AnimationManager::eApply_All);
+        AnimationManager* manager = AnimationManager::GetOrCreate(hero);
+        ASSERT_NE(manager, nullptr);
+        const AnimatedPropertyTree& tree = manager->GetRuntimePropertyValues();
+        ASSERT_EQ(tree.size(), 1u);
+        const AnimationMixerBase* mixer = tree.begin()->second->mpMixer;
+        const AnimationMixerValueInfo* contribution =
+            mixer->mInactiveValues.mpHead != nullptr ? mixer->mInactiveValues.mpHead : mixer->mActiveValues.mpHead;
+        ASSERT_NE(contribution, nullptr);
+        EXPECT_EQ(contribution->mhTransitionMap.GetHandleObjectInfo(), c.mExpected);
+        controller->Stop();
+        controller->Complete();
+    }
 }
 
 TEST_F(ChorePlaybackTest, AChoreIsPlayingFromItsStartUntilItsControllerStops)

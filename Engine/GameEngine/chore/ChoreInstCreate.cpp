@@ -5,10 +5,12 @@
 #include "chore/ChoreInst.h"
 
 #include "animation/AnimationManager.h"
+#include "animation/TransitionMap.h"
 #include "chore/ChoreAgent.h"
 #include "core/diag/EventLogger.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "resources/HandleObjectInfo.h"
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/Node.h"
@@ -138,14 +140,24 @@ ChoreInst* Chore::CreateInstance(Ptr<ChoreInst>& out, Scene* pScene, int32_t pri
     return inst;
 }
 
-// The animation manager routes to every target of the flags; it takes no target of its own yet, so
-// the apply target is not used.
+// The apply target is the transition map every mixer contribution of the chore carries. A handle
+// of another type is not one: reading its object as a map would misread memory, so it counts as
+// no map.
+static Handle<TransitionMap> ApplyTargetTransitionMap(const HandleBase& applyTarget)
+{
+    HandleObjectInfo* record = applyTarget.GetHandleObjectInfo();
+    if (record == nullptr || record->GetType() != GetMetaClassDescription<TransitionMap>())
+        return Handle<TransitionMap>();
+    return Handle<TransitionMap>(record);
+}
+
 void ChoreInst::CreateAgentInsts(Scene* scene, const Map<String, String>* remap, bool createWithoutAgents,
-                                 const HandleBase& /*applyTarget*/, int32_t applyFlags)
+                                 const HandleBase& applyTarget, int32_t applyFlags)
 {
     Chore* chore = GetChore();
     if (chore == nullptr)
         return;
+    const Handle<TransitionMap> transitionMap = ApplyTargetTransitionMap(applyTarget);
     for (int32_t index = 0; index < chore->GetNumAgents(); ++index)
     {
         Ptr<ChoreAgent> choreAgent(chore->GetAgent(index));
@@ -173,7 +185,7 @@ void ChoreInst::CreateAgentInsts(Scene* scene, const Map<String, String>* remap,
         if (AnimationManager* manager = AnimationManager::GetOrCreate(agent))
         {
             manager->SetAgent(agent);
-            manager->ApplyAnimation(mpController, &agentInst->mAnimation, applyFlags, Handle<TransitionMap>());
+            manager->ApplyAnimation(mpController, &agentInst->mAnimation, applyFlags, transitionMap);
         }
     }
 }
