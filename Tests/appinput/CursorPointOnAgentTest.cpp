@@ -15,7 +15,6 @@
 
 namespace
 {
-using inputtest::GameWindowFixture;
 using inputtest::InputScriptResult;
 
 constexpr float kHalfSqrt2 = 0.70710678f;
@@ -58,22 +57,9 @@ TEST(CursorPointOnAgent, SegmentEntersTheBoxInItsPlacement)
     }
 }
 
-class CursorPointOnAgentFromLua : public GameWindowFixture
+class CursorPointOnAgentFromLua : public inputtest::InputScriptFixture
 {
 protected:
-    void SetUp() override
-    {
-        GameWindowFixture::SetUp();
-        ASSERT_TRUE(AddInputScriptFunctions());
-        BootScripting(false, false);
-    }
-    void TearDown() override
-    {
-        ShutdownScripting();
-        RemoveInputScriptFunctions();
-        GameWindowFixture::TearDown();
-    }
-
     // An agent holding a selectable of the box (-1, -1, -1)..(1, 1, 1) standing at `position`.
     Selectable* MakeBoxAgent(const char* name, const Vector3& position, bool bGameSelectable)
     {

@@ -291,6 +291,20 @@ bool WriteProjectLocalization(const Ptr<ResourceConcreteLocation>& location)
     return SavePropertySet(location, "project_localization.prop", localization);
 }
 
+// One described object as a meta stream file of the folder.
+template <class T>
+bool WriteMetaFile(const Ptr<ResourceConcreteLocation>& location, const char* name, T& object)
+{
+    Ptr<DataStream> stream = location->Create(String(name), ResourceOpenMode::Write);
+    if (!stream)
+        return false;
+    MetaStream meta;
+    if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
+        return false;
+    const bool written = MetaSerializeObject(&meta, &object, GetMetaClassDescription<T>()) == eMetaOp_Succeed;
+    return meta.Close() > 0 && written;
+}
+
 struct SceneAgent
 {
     const char* name;
@@ -328,14 +342,7 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
         hero->mAgentSceneProps.SetKeyValue(Symbol("Extents Min"), Vector3(-1.0f, -1.0f, -1.0f));
         hero->mAgentSceneProps.SetKeyValue(Symbol("Extents Max"), Vector3(1.0f, 1.0f, 1.0f));
     }
-    Ptr<DataStream> stream = location->Create(String(file.name), ResourceOpenMode::Write);
-    if (!stream)
-        return false;
-    MetaStream meta;
-    if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
-        return false;
-    const bool written = MetaSerializeObject(&meta, &scene, GetMetaClassDescription<Scene>()) == eMetaOp_Succeed;
-    return meta.Close() > 0 && written;
+    return WriteMetaFile(location, file.name, scene);
 }
 
 // "wave.anm": "e2e value" rises from 0 at 0 s to 1 at 0.5 s. The value is of the property kind (5),
@@ -541,14 +548,7 @@ bool WriteInputMapper(const Ptr<ResourceConcreteLocation>& location)
     mapper.SetName("e2e.imap");
     mapper.AddEvent(13, eInputEvent_Begin, String("OnReturn"), -1);
     mapper.AddEvent(768, eInputEvent_Begin, String("OnClick_<AGENT>"), -1);
-    Ptr<DataStream> stream = location->Create(String("e2e.imap"), ResourceOpenMode::Write);
-    if (!stream)
-        return false;
-    MetaStream meta;
-    if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
-        return false;
-    const bool written = MetaSerializeObject(&meta, &mapper, GetMetaClassDescription<InputMapper>()) == eMetaOp_Succeed;
-    return meta.Close() > 0 && written;
+    return WriteMetaFile(location, "e2e.imap", mapper);
 }
 
 bool WriteInputStep(const Ptr<ResourceConcreteLocation>& location)
