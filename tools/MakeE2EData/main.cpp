@@ -451,14 +451,7 @@ bool WriteDialogSystemInfo(const Ptr<ResourceConcreteLocation>& location)
 // A dialog through its own serialiser.
 bool WriteDialogFile(const Ptr<ResourceConcreteLocation>& location, const char* name, Dlg& dialog)
 {
-    Ptr<DataStream> stream = location->Create(String(name), ResourceOpenMode::Write);
-    if (!stream)
-        return false;
-    MetaStream meta;
-    if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
-        return false;
-    const bool written = MetaSerializeObject(&meta, &dialog, GetMetaClassDescription<Dlg>()) == eMetaOp_Succeed;
-    return meta.Close() > 0 && written;
+    return WriteMetaFile(location, name, dialog);
 }
 
 // "intro_line.chore": the dialog's line 2101249 ("intro_line_1.lang") spoken by ANA for 2.5 s; the
