@@ -5,10 +5,5 @@
 //   PENDING_SCRIPT_FUNCTION("name")                      one name of an otherwise built category
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
-PARTLY_BUILT_SCRIPT_CATEGORY(12, "CursorEnableRelativeMode", "CursorGetAgent", "CursorGet3DDirection",
-                             "CursorGet3DOrigin", "ScreenPosToWorldDir", "CursorSetColor", "CursorSetSize",
-                             "CursorGetTexture", "CursorSetOffset", "CursorSetTexture", "CursorIsEnabled", "CursorEnable",
-                             "CursorHidden", "CursorHide", "CursorSetPos", "CursorSetAtScreenCenter", "CursorGetDevicePos",
-                             "CursorGetPos", "CursorConfine", "CursorReset", "CursorSet", "CursorEnableMultiple") // cursor
 PENDING_SCRIPT_CATEGORY(41) // install information
 PENDING_SCRIPT_CATEGORY(64) // console services

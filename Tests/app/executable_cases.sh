@@ -521,6 +521,30 @@ LUA
   [ $rc -eq 1 ] || fail "a bad input script is refused with 1, got $rc"
   grep -q "line 1" "$work/stderr" || fail "the refused line is not named: $(cat "$work/stderr")"
   ;;
+input_mapper)
+  # "e2e.imap" (written by MakeE2EData with the mapper's writer) is activated once the scenes are in,
+  # with the camera looking at Hero; the input script moves the pointer over Hero's box, clicks and
+  # presses Return. The click reaches OnClick_Hero with Hero substituted and as the event's agent;
+  # Return reaches OnReturn, which quits.
+  cat >"$work/input.txt" <<'INPUT'
+40 WM_MOUSEMOVE 0 512,288
+41 WM_LBUTTONDOWN 1 512,288
+42 WM_LBUTTONUP 0 512,288
+50 WM_KEYDOWN 13 0
+51 WM_KEYUP 13 0
+INPUT
+  echo 'E2EInputStep()' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 120 --input-script "$work/input.txt" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 0 ] || fail "OnReturn quits with 0, got $rc: $(cat "$work/stderr")"
+  grep -q '^input ready true$' "$game/e2e.txt" || fail "the mapper is not active: $(cat "$game/e2e.txt")"
+  expected=$'project\nboot\nloaded false'
+  expected+=$'\nOnClick_Hero code 768 type 0 controller -1 agentName Hero agent Hero x 0.50 y 0.50'
+  expected+=$'\nCursorGetAgent Hero\nCursorGetPointOnAgent 1.00 0.00 -1.00'
+  expected+=$'\nOnReturn code 13 type 0 controller -1 agentName  agent nil x 0.00 y 0.00'
+  [ "$(cat "$game/out.txt")" = "$expected" ] || fail "the event tables differ"
+  ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the run logged: $(cat "$work/stderr")"
+  ;;
 store_clients)
   # With the Steam stand-in let load and the text-entry dialogs answered OK: the boot script starts the
   # external platforms, waits for the statistics, unlocks an achievement and waits for its store, then

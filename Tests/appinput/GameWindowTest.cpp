@@ -7,6 +7,7 @@
 #include "app/input/Gamepads.h"
 #include "app/input/InputCodes.h"
 #include "core/thread/FrameTimer.h"
+#include "window/InputSettings.h"
 
 namespace
 {
@@ -206,10 +207,10 @@ TEST_F(GameWindowMessages, CursorPositionsBySource)
     GetHeadlessWindowSystem().SetCursorPosition(30, 40);
     EXPECT_EQ(window->GetCursorPosition(0), (PixelPosition{30, 40}));
     EXPECT_EQ(window->GetCursorPosition(1), (PixelPosition{0, 0}));
-    Gamepads::SetJoystickEnabled(false);
+    SetJoystickEnabled(false);
     Gamepads::SetPadCursorPosition(640.7f, 480.2f);
     EXPECT_EQ(window->GetCursorPosition(0), (PixelPosition{640, 480}));
-    Gamepads::SetJoystickEnabled(true);
+    SetJoystickEnabled(true);
     window->SetCursorPosition(5, PixelPosition{1, 2}); // no cursor has that id
     EXPECT_EQ(window->GetCursorPosition(0), (PixelPosition{30, 40}));
     window->SetCursorPosition(0, PixelPosition{7, 9});

@@ -9,6 +9,7 @@
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/Cursors.h"
+#include "app/input/InputScriptFunctions.h"
 #include "app/input/RawMice.h"
 #include "app/window/GameWindow.h"
 #include "app/window/GameWindowModes.h"
@@ -90,6 +91,24 @@ protected:
         }
         InputMapper::ProcessEvents();
         return queued;
+    }
+};
+
+// A game window fixture with the input and cursor categories contributed and a booted script state.
+class InputScriptFixture : public GameWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameWindowFixture::SetUp();
+        ASSERT_TRUE(AddInputScriptFunctions());
+        BootScripting(false, false);
+    }
+    void TearDown() override
+    {
+        ShutdownScripting();
+        RemoveInputScriptFunctions();
+        GameWindowFixture::TearDown();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "app/input/InputCodes.h"
 #include "core/thread/FrameTimer.h"
 #include "window/Gamepad.h"
+#include "window/InputSettings.h"
 #include "window/VirtualGamepad.h"
 
 #include <cmath>
@@ -187,14 +188,14 @@ TEST_F(GamepadsTest, HatDirectionsAndBackBeforeStart)
 TEST_F(GamepadsTest, StickDrivenCursorMovesEightPixelsAFrameWithinItsLimits)
 {
     PollOnce();
-    Gamepads::SetJoystickEnabled(false);
+    SetJoystickEnabled(false);
     mPad.SetAxis(VirtualGamepad::eAxis_LeftX, 32767);
     std::vector<QueuedPadEvent> events = PollOnce();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].code, InputCode::kMouseMove);
     EXPECT_FLOAT_EQ(events[0].x, 648.0f);
     EXPECT_FLOAT_EQ(events[0].y, 480.0f);
-    Gamepads::SetCursorLimits(0.0f, 0.0f, 650.0f, 960.0f);
+    SetCursorLimits(0.0f, 0.0f, 650.0f, 960.0f);
     events = PollOnce();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_FLOAT_EQ(events[0].x, 650.0f);

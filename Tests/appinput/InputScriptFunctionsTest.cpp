@@ -9,22 +9,7 @@ namespace
 using inputtest::GameWindowFixture;
 using inputtest::InputScriptResult;
 
-class InputScriptFunctions : public GameWindowFixture
-{
-protected:
-    void SetUp() override
-    {
-        GameWindowFixture::SetUp();
-        ASSERT_TRUE(AddInputScriptFunctions());
-        BootScripting(false, false);
-    }
-    void TearDown() override
-    {
-        ShutdownScripting();
-        RemoveInputScriptFunctions();
-        GameWindowFixture::TearDown();
-    }
-};
+using InputScriptFunctions = inputtest::InputScriptFixture;
 
 TEST_F(InputScriptFunctions, CursorVisibilityAndMissingCursors)
 {

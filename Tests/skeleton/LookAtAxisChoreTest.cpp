@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "LookAtChoreSupport.h"
 #include "LookAtTestSupport.h"
@@ -12,6 +13,10 @@
 #include "animation/AnimationManager.h"
 #include "animation/KeyframedValue.h"
 #include "animation/SkeletonPoseCompoundValue.h"
+#include "chore/Chore.h"
+#include "chore/ChoreAgent.h"
+#include "chore/ChoreAgentInst.h"
+#include "chore/ChoreInst.h"
 #include "core/thread/FrameTimer.h"
 #include "properties/EnginePropertyKeys.h"
 #include "skeleton/Procedural_AnimatedLookAt_Value.h"
@@ -58,14 +63,43 @@ protected:
         return axis;
     }
 
-    // Plays a look-at that does not rotate its host joint, with the X axis animation only.
-    Ptr<PlaybackController> PlayWithXAxis(const char* name)
+    // An axis chore whose agents (the first of them playing the axis animation) are named in
+    // `agents`.
+    AnimOrChore AddAxisChore(const std::string& name, std::initializer_list<const char*> agents)
     {
-        const AnimOrChore axis = AddAxisAnimation(std::string(name) + ".anm");
+        AddAxisAnimation(name + ".anm");
+        Chore* chore = AddChore(name + ".chore", kAxisLength);
+        for (const char* agent : agents)
+            chore->AddAgent(String(agent));
+        // The resource follows the chore time from its start to its end at full weight.
+        AddAnimationResource(*chore, *agents.begin(), name + ".anm", {{0.0f, 0.0f}, {kAxisLength, 1.0f}},
+                             {{0.0f, 1.0f}});
+        Handle<Chore> handle(scenetest::LocatorAddress((name + ".chore").c_str()));
+        AnimOrChore axis;
+        axis.SetChore(handle);
+        return axis;
+    }
+
+    // Plays a look-at that does not rotate its host joint, with the X axis only (an animation when
+    // none is given); `remap` is the look resource's agent-name remap.
+    Ptr<PlaybackController> PlayWithXAxis(const char* name, AnimOrChore axis = AnimOrChore(),
+                                          const Map<String, String>& remap = Map<String, String>())
+    {
+        if (axis.mhAnim.IsNull() && axis.mhChore.IsNull())
+            axis = AddAxisAnimation(std::string(name) + ".anm");
         // Switching the look-at off takes effect at once.
         mHost->GetAgentProps()->SetKeyValue(PropertyKeys::LookAtFadeTime, 0.0f);
-        return PlayLookAt(name, false, false,
-                          [&axis](PropertySet& keys) { keys.SetKeyValue(Symbol("X Axis Chore"), axis); });
+        return PlayLookAt(name, false, false, [&axis, &remap](PropertySet& keys) {
+            keys.SetKeyValue(Symbol("X Axis Chore"), axis);
+            if (!remap.empty())
+                keys.SetKeyValue(PropertyKeys::ChoreAgentNameRemap, remap);
+        });
+    }
+
+    Procedural_AnimatedLookAt_Value* AnimatedValueOf(PlaybackController* controller)
+    {
+        Procedural_LookAt_InstanceData* instance = FindInstance(controller);
+        return instance != nullptr ? instance->mpAnimatedValue.Get() : nullptr;
     }
 
     Procedural_LookAt_InstanceData* FindInstance(PlaybackController* controller)
@@ -81,8 +115,7 @@ protected:
     // The X axis controller of the look-at the chore controller plays, or null.
     PlaybackController* XAxisOf(PlaybackController* controller)
     {
-        Procedural_LookAt_InstanceData* instance = FindInstance(controller);
-        Procedural_AnimatedLookAt_Value* value = instance != nullptr ? instance->mpAnimatedValue.Get() : nullptr;
+        Procedural_AnimatedLookAt_Value* value = AnimatedValueOf(controller);
         return value != nullptr ? value->GetAxisController(Procedural_AnimatedLookAt_Value::eAxis_X) : nullptr;
     }
 
@@ -189,5 +222,59 @@ TEST_F(LookAtAxisChoreTest, AnAxisControllerThatStopsIsDroppedWithItsValues)
     // Without axes the value leaves the pose alone: the look-at still plays.
     LookAndUpdate(60.0f);
     EXPECT_NEAR(NeckZ(), 0.0f, 1e-4f);
+}
+
+TEST_F(LookAtAxisChoreTest, AChoreAxisPlaysTheHostsChoreAgentThroughAChoreInstanceOfItsOwn)
+{
+    Map<String, String> remap;
+    remap[String("Partner")] = String("Someone");
+    Ptr<PlaybackController> controller =
+        PlayWithXAxis("chore.look", AddAxisChore("chore_axis", {"default", "Partner"}), remap);
+    Procedural_AnimatedLookAt_Value* value = AnimatedValueOf(controller.Get());
+    ASSERT_NE(value, nullptr);
+    PlaybackController* axis = value->GetAxisController(Procedural_AnimatedLookAt_Value::eAxis_X);
+    ASSERT_NE(axis, nullptr);
+    ChoreInst* choreInst = GetChoreInst(*axis);
+    ASSERT_NE(choreInst, nullptr);
+    EXPECT_EQ(choreInst->GetController(), axis);
+    ASSERT_NE(choreInst->GetChore(), nullptr);
+    EXPECT_EQ(choreInst->GetChore()->mName, String("chore_axis.chore"));
+    // The look resource's remap reaches the axis chore's instance.
+    EXPECT_EQ(choreInst->RemapAgentName(String("Partner"), false), String("Someone"));
+    // No chore agent is named after the host: the "default" one plays for it.
+    ASSERT_NE(value->mpXAgentInst, nullptr);
+    EXPECT_EQ(value->mpXAgentInst->GetChoreAgent()->mAgentName, String("default"));
+    EXPECT_EQ(value->mpXAgentInst->GetAgent(), mHost);
+    const AnimationMixer<SkeletonPose>& mixer = value->GetMixer();
+    EXPECT_GE(mixer.mActiveValues.mCount + mixer.mInactiveValues.mCount, 1);
+
+    // The left-right weight scrubs the chore through its agent instance.
+    for (const auto& [yaw, neckZ] : {std::pair{-60.0f, kNeckKeys[0]}, {0.0f, kNeckKeys[1]}, {60.0f, kNeckKeys[2]}})
+    {
+        LookAndUpdate(yaw);
+        EXPECT_NEAR(NeckZ(), neckZ, 1e-3f) << yaw;
+    }
+}
+
+TEST_F(LookAtAxisChoreTest, AChoreAxisWithoutTheHostsOrADefaultAgentHasAControllerButNoValues)
+{
+    Ptr<PlaybackController> controller = PlayWithXAxis("other.look", AddAxisChore("other_axis", {"Other"}));
+    Procedural_AnimatedLookAt_Value* value = AnimatedValueOf(controller.Get());
+    ASSERT_NE(value, nullptr);
+    PlaybackController* axis = value->GetAxisController(Procedural_AnimatedLookAt_Value::eAxis_X);
+    ASSERT_NE(axis, nullptr);
+    EXPECT_NE(GetChoreInst(*axis), nullptr);
+    EXPECT_EQ(value->mpXAgentInst, nullptr);
+    const AnimationMixer<SkeletonPose>& mixer = value->GetMixer();
+    EXPECT_EQ(mixer.mActiveValues.mCount + mixer.mInactiveValues.mCount, 0);
+}
+
+TEST_F(LookAtAxisChoreTest, AChoreAgentNamedAfterTheHostIsPreferredToTheDefaultOne)
+{
+    Ptr<PlaybackController> controller = PlayWithXAxis("host.look", AddAxisChore("host_axis", {"Host", "default"}));
+    Procedural_AnimatedLookAt_Value* value = AnimatedValueOf(controller.Get());
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(value->mpXAgentInst, nullptr);
+    EXPECT_EQ(value->mpXAgentInst->GetChoreAgent()->mAgentName, String("Host"));
 }
 } // namespace

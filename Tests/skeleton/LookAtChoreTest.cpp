@@ -15,6 +15,7 @@
 #include "core/thread/FrameTimer.h"
 #include "properties/EnginePropertyKeys.h"
 #include "scene/camera/Camera.h"
+#include "skeleton/LookAtForcedConstraint.h"
 #include "skeleton/ProceduralEyes.h"
 #include "skeleton/Procedural_LookAt.h"
 #include "skeleton/Procedural_LookAt_Value.h"
@@ -66,6 +67,38 @@ TEST_F(LookAtChoreTest, WithoutThePrivateNodeTheLookAtWritesTheHostJointInTheWho
     lookattest::YawPitchOf(head.mLocalXform.mRot, yaw, pitch);
     EXPECT_NEAR(yaw, -20.0f, 0.05f);
     EXPECT_NEAR(pitch, 10.0f, 0.05f);
+}
+
+TEST_F(LookAtChoreTest, ForcingAConstraintReachesTheLookAtsOfTheNamedChoreAndValueOnly)
+{
+    Ptr<PlaybackController> controller = PlayLookAt("force.look", true);
+    ASSERT_TRUE(controller);
+    ASSERT_NE(mLookAt->mpProceduralValue.Get(), nullptr);
+    EXPECT_EQ(mLookAt->mForcedConstraintIndex, -1);
+    const Symbol chore("force.look.chore");
+    const Symbol value = mLookAt->mpProceduralValue->mName;
+    EXPECT_EQ(ForceLookAtConstraint(mHost, chore, value, 2), 1);
+    EXPECT_EQ(mLookAt->mForcedConstraintIndex, 2);
+    // A missing step changes nothing.
+    const struct
+    {
+        const char* what;
+        Agent* agent;
+        Symbol controller;
+        Symbol value;
+    } misses[] = {
+        {"no agent", nullptr, chore, value},
+        {"no such controller", mHost, Symbol("other.chore"), value},
+        {"no such value", mHost, chore, Symbol("Neck:procedural look")},
+        {"an agent the chore does not play", mTarget, chore, value},
+    };
+    for (const auto& miss : misses)
+    {
+        EXPECT_EQ(ForceLookAtConstraint(miss.agent, miss.controller, miss.value, 5), 0) << miss.what;
+        EXPECT_EQ(mLookAt->mForcedConstraintIndex, 2) << miss.what;
+    }
+    EXPECT_EQ(ForceLookAtConstraint(mHost, chore, value, -1), 1);
+    EXPECT_EQ(mLookAt->mForcedConstraintIndex, -1);
 }
 
 TEST_F(LookAtChoreTest, TheHostAgentsLookAtKeysReachThePlayingInstance)

@@ -27,9 +27,18 @@
 // The line step: "intro_line.chore" plays the dialog's line 2101249 on ANA (the dialog's exchange
 // EA names it); the boot script's E2ELineStep loads the dialog, sets the four subtitle callbacks,
 // plays the chore and records what the callbacks see in "e2e.txt", then quits.
+//
+// The input step: Hero is selectable (a box of 1 around its origin, "module_selectable.prop") and
+// "e2e.scene" holds the camera agent E2ECam ("module_camera.prop"); "e2e.imap" is an input mapper
+// written by the mapper's own serialiser (Return pressed calls OnReturn, the abstract confirm
+// pressed calls OnClick_<AGENT>). The boot script's E2EInputStep activates the camera 10 units
+// from Hero and the mapper; the handlers record their event tables (and, for the click, the agent
+// under the cursor and the point on Hero's box) in "out.txt", and OnReturn quits.
 
 #include "address/ResourceConcreteLocation.h"
 #include "animation/KeyframedValueInstantiations.h"
+#include "app/input/InputCodes.h"
+#include "app/input/InputMapper.h"
 #include "chore/Chore.h"
 #include "chore/ChoreAgent.h"
 #include "chore/ChoreResource.h"
@@ -44,7 +53,10 @@
 #include "properties/PropertySet.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
+#include "scene/RuntimePropertySets.h"
 #include "scene/Scene.h"
+#include "scene/camera/Camera.h"
+#include "scene/select/Selectable.h"
 #include "streams/DataStream.h"
 #include "streams/MetaStream.h"
 #include "support/AnimFixtureWriter.h"
@@ -227,6 +239,38 @@ function E2EChoiceDialogRun()
   end)
 end
 
+-- The input step (E2EInputStep() appended by the input mapper case): once the scenes are in, the
+-- camera looks at Hero from 10 units away (down +z) and "e2e.imap" is active; a click on Hero and
+-- Return record their event tables in out.txt (the click also the agent under the cursor and where
+-- the line of sight meets Hero's box), and Return quits.
+local function recordEvent(name, e)
+  local out = io.open("out.txt", "a")
+  out:write(name, " code ", tostring(e.code), " type ", tostring(e.type), " controller ", tostring(e.controller),
+    " agentName ", tostring(e.agentName), " agent ", e.agent and AgentGetName(e.agent) or "nil",
+    " x ", string.format("%.2f", e.x), " y ", string.format("%.2f", e.y), "\n")
+  out:close()
+end
+function OnClick_Hero(e)
+  recordEvent("OnClick_Hero", e)
+  local agent = CursorGetAgent()
+  local point = CursorGetPointOnAgent("Hero")
+  local out = io.open("out.txt", "a")
+  out:write("CursorGetAgent ", agent and AgentGetName(agent) or "nil", "\n")
+  out:write("CursorGetPointOnAgent ", string.format("%.2f %.2f %.2f", point.x, point.y, point.z), "\n")
+  out:close()
+end
+function OnReturn(e)
+  recordEvent("OnReturn", e)
+  EngineQuit()
+end
+function E2EInputStep() E2EAfterScenes = E2EInputRun end
+function E2EInputRun()
+  AgentSetPos("E2ECam", {x = 1, y = 0, z = -10})
+  CameraActivate("E2ECam")
+  InputMapperActivate("e2e.imap")
+  record("input ready", tostring(InputMapperIsActive("e2e.imap")))
+end
+
 -- The dialog step (E2EDialogStep() appended by the dialog case): loading the dialog brings in its
 -- embedded lines.
 function E2EDialogStep()
@@ -303,37 +347,58 @@ bool WriteProjectLocalization(const Ptr<ResourceConcreteLocation>& location)
     return SavePropertySet(location, "project_localization.prop", localization);
 }
 
-struct SceneFile
+// One described object as a meta stream file of the folder.
+template <class T>
+bool WriteMetaFile(const Ptr<ResourceConcreteLocation>& location, const char* name, T& object)
 {
-    const char* name;
-    const char* agents[2];
-};
-
-const SceneFile kSceneFiles[] = {
-    {"e2e.scene", {"Hero", "ANA"}},
-    {"e2e_side.scene", {"Lamp", nullptr}},
-};
-
-// Agents without class sets: no module parents. Hero's scene properties hold "e2e value".
-bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& file)
-{
-    Scene scene;
-    scene.SetName(file.name);
-    for (const char* agent : file.agents)
-    {
-        if (agent && !scene.AddAgentInfo(agent, Handle<PropertySet>()))
-            return false;
-    }
-    if (Scene::AgentInfo* hero = scene.FindAgentInfo(Symbol("Hero")))
-        hero->mAgentSceneProps.SetKeyValue(Symbol("e2e value"), 0.0f);
-    Ptr<DataStream> stream = location->Create(String(file.name), ResourceOpenMode::Write);
+    Ptr<DataStream> stream = location->Create(String(name), ResourceOpenMode::Write);
     if (!stream)
         return false;
     MetaStream meta;
     if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
         return false;
-    const bool written = MetaSerializeObject(&meta, &scene, GetMetaClassDescription<Scene>()) == eMetaOp_Succeed;
+    const bool written = MetaSerializeObject(&meta, &object, GetMetaClassDescription<T>()) == eMetaOp_Succeed;
     return meta.Close() > 0 && written;
+}
+
+struct SceneAgent
+{
+    const char* name;
+    const char* classSet; // a module file, or null for none
+};
+
+struct SceneFile
+{
+    const char* name;
+    SceneAgent agents[3];
+};
+
+const SceneFile kSceneFiles[] = {
+    {"e2e.scene", {{"Hero", "module_selectable.prop"}, {"ANA", nullptr}, {"E2ECam", "module_camera.prop"}}},
+    {"e2e_side.scene", {{"Lamp", nullptr}}},
+};
+
+// Agents whose one class set is a module's file, or none. Hero's scene properties hold "e2e value"
+// and its selection box.
+bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& file)
+{
+    Scene scene;
+    scene.SetName(file.name);
+    for (const SceneAgent& agent : file.agents)
+    {
+        // The module sets WriteInputModules keeps in the object cache.
+        const Handle<PropertySet> classSet =
+            agent.classSet != nullptr ? GetOrCreateCachePropertySet(Symbol(agent.classSet)) : Handle<PropertySet>();
+        if (agent.name != nullptr && !scene.AddAgentInfo(agent.name, classSet))
+            return false;
+    }
+    if (Scene::AgentInfo* hero = scene.FindAgentInfo(Symbol("Hero")))
+    {
+        hero->mAgentSceneProps.SetKeyValue(Symbol("e2e value"), 0.0f);
+        hero->mAgentSceneProps.SetKeyValue(Symbol("Extents Min"), Vector3(-1.0f, -1.0f, -1.0f));
+        hero->mAgentSceneProps.SetKeyValue(Symbol("Extents Max"), Vector3(1.0f, 1.0f, 1.0f));
+    }
+    return WriteMetaFile(location, file.name, scene);
 }
 
 // "wave.anm": "e2e value" rises from 0 at 0 s to 1 at 0.5 s. The value is of the property kind (5),
@@ -442,14 +507,7 @@ bool WriteDialogSystemInfo(const Ptr<ResourceConcreteLocation>& location)
 // A dialog through its own serialiser.
 bool WriteDialogFile(const Ptr<ResourceConcreteLocation>& location, const char* name, Dlg& dialog)
 {
-    Ptr<DataStream> stream = location->Create(String(name), ResourceOpenMode::Write);
-    if (!stream)
-        return false;
-    MetaStream meta;
-    if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
-        return false;
-    const bool written = MetaSerializeObject(&meta, &dialog, GetMetaClassDescription<Dlg>()) == eMetaOp_Succeed;
-    return meta.Close() > 0 && written;
+    return WriteMetaFile(location, name, dialog);
 }
 
 // "intro_line.chore": the dialog's line 2101249 ("intro_line_1.lang") spoken by ANA for 2.5 s; the
@@ -509,6 +567,49 @@ bool WriteLinearDialog(const Ptr<ResourceConcreteLocation>& location)
     return WriteDialogFile(location, "e2e_linear.dlog", dialog);
 }
 
+// The modules the input step's agents use, with their defaults: kept in the object cache under
+// their names (a scene takes a class set as a parent only when it has the set) and saved.
+bool WriteInputModules(const Ptr<ResourceConcreteLocation>& location)
+{
+    const struct
+    {
+        const char* name;
+        void (*writeDefaults)(PropertySet&);
+    } modules[] = {
+        {"module_selectable.prop", &WriteSelectableModuleDefaults},
+        {"module_camera.prop", &WriteCameraModuleDefaults},
+    };
+    for (const auto& module : modules)
+    {
+        PropertySet* set = GetOrCreateCachePropertySet(Symbol(module.name)).GetObject();
+        if (set == nullptr)
+            return false;
+        module.writeDefaults(*set);
+        if (!SavePropertySet(location, module.name, *set))
+            return false;
+    }
+    return true;
+}
+
+bool WriteInputMapper(const Ptr<ResourceConcreteLocation>& location)
+{
+    InputMapper mapper;
+    mapper.SetName("e2e.imap");
+    mapper.AddEvent(13, eInputEvent_Begin, String("OnReturn"), -1);
+    mapper.AddEvent(768, eInputEvent_Begin, String("OnClick_<AGENT>"), -1);
+    return WriteMetaFile(location, "e2e.imap", mapper);
+}
+
+bool WriteInputStep(const Ptr<ResourceConcreteLocation>& location)
+{
+    if (!WriteInputMapper(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e.imap\n");
+        return false;
+    }
+    return true;
+}
+
 bool WriteDialogStep(const Ptr<ResourceConcreteLocation>& location)
 {
     if (!WriteDialogSystemInfo(location))
@@ -554,6 +655,12 @@ bool WriteSampleGame(const char* folder)
             return false;
         }
     }
+    // The scenes name the modules' files as class sets, so those exist first.
+    if (!WriteInputModules(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write the input step's module files\n");
+        return false;
+    }
     for (const SceneFile& file : kSceneFiles)
     {
         if (!WriteScene(location, file))
@@ -589,7 +696,7 @@ bool WriteSampleGame(const char* folder)
     }
     if (!WriteDialogStep(location))
         return false;
-    return true;
+    return WriteInputStep(location);
 }
 
 } // namespace
@@ -607,6 +714,8 @@ int main(int argc, char** argv)
         ShutdownCoreRuntime();
         return 1;
     }
+    // The input mapper's description belongs to the application layer, above the start-up table's.
+    RegisterInputMapperTypes();
     const bool written = WriteSampleGame(argv[1]);
     ShutdownCoreRuntime();
     if (written)

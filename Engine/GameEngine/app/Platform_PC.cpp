@@ -1,4 +1,6 @@
 #include "app/Platform_PC.h"
+#include "app/input/Gamepads.h"
+#include "app/input/InputCodes.h"
 
 #include "app/platform/FolderTreeMount.h"
 #include "app/platform/GogAchievements.h"
@@ -375,13 +377,18 @@ bool Platform_PC::IsDebuggerAttached()
 
 bool Platform_PC::HasJoystick()
 {
-    return false; // headless: no pad is connected
+    return Gamepads::IsConnected();
 }
 
 bool Platform_PC::SupportsInputEvent(int32_t inputCode)
 {
-    // The extra buttons need a Logitech-layout pad, and none is connected.
-    return inputCode != kLogitechButton8 && inputCode != kLogitechButton9;
+    // The extra buttons exist only on a Logitech-layout pad.
+    return (inputCode != kLogitechButton8 && inputCode != kLogitechButton9) || Gamepads::IsLogitechLayout();
+}
+
+bool Platform_PC::IsVirtualKeyPressed(int32_t inputCode)
+{
+    return IsInputCodeKeyDown(inputCode);
 }
 
 bool Platform_PC::SetGlobalData(const String& key, const String& name, int32_t value)

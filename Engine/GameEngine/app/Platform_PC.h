@@ -49,6 +49,7 @@ public:
     bool IsDebuggerAttached() override;
     bool HasJoystick() override;
     bool SupportsInputEvent(int32_t inputCode) override;
+    bool IsVirtualKeyPressed(int32_t inputCode) override;
     bool SetGlobalData(const String& key, const String& name, int32_t value) override;
     bool SetRegistryValue(const String& key, const String& name, const String& value) override;
     bool GetRegistryValue(const String& key, const String& name, String& value) override;

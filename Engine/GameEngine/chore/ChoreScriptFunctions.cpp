@@ -4,7 +4,6 @@
 
 #include "chore/ChoreScriptFunctions.h"
 
-#include "animation/AnimationManager.h"
 #include "animation/KeyframedValueInterface.h"
 #include "chore/Chore.h"
 #include "chore/ChoreAgent.h"
@@ -28,6 +27,7 @@
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaResourceArguments.h"
 #include "script/lua/LuaValueConversion.h"
+#include "skeleton/LookAtForcedConstraint.h"
 #include "sound/SoundData.h"
 
 #include "lua.hpp"
@@ -450,14 +450,14 @@ int luaChoreAgentEnableRandomSFX(lua_State* L)
     return 0;
 }
 
-// Look-at values do not exist yet: the function finds the chore instance's mixer of the value and
-// has no look-at entry in it to force.
 int luaChoreForceLookAtConstraint(lua_State* L)
 {
     Agent* agent = GetAgentFromLua(L, 1);
+    const Symbol controllerName = GetSymbolFromLua(L, 2);
+    const Symbol valueName = GetSymbolFromLua(L, 3);
+    const auto index = static_cast<int32_t>(LuaReadNumber(L, 4));
     lua_settop(L, 0);
-    if (agent != nullptr)
-        AnimationManager::GetOrCreate(agent);
+    ForceLookAtConstraint(agent, controllerName, valueName, index);
     return 0;
 }
 

@@ -1,17 +1,22 @@
 #include "skeleton/Procedural_AnimatedLookAt_Value.h"
 
 #include <memory>
+#include <new>
 
 #include "animation/AnimOrChore.h"
 #include "animation/AnimationAttach.h"
 #include "animation/MixerScratch.h"
 #include "animation/MixerTypeRules.h"
 #include "animation/SkeletonPoseCompoundValue.h"
+#include "chore/Chore.h"
+#include "chore/ChoreAgent.h"
 #include "chore/ChoreAgentInst.h"
+#include "chore/ChoreInst.h"
 #include "chore/ChoreResource.h"
 #include "core/memory/ThreadTempAlloc.h"
 #include "core/object/FunctionBase.h"
 #include "core/thread/FrameTimer.h"
+#include "properties/EnginePropertyKeys.h"
 #include "scene/agent/Agent.h"
 #include "skeleton/LookAtWalkAnimatorHooks.h"
 #include "skeleton/Procedural_LookAt.h"
@@ -30,6 +35,34 @@ bool IsEmptyAxis(const AnimOrChore& axis)
     return axis.mhAnim.IsNull() && axis.mhChore.IsNull();
 }
 
+constexpr const char* kDefaultChoreAgentName = "default";
+
+// Every agent of the axis chore whose name the look resource's remap (its parents searched), then
+// the playing chore instance's remap chain, turn into another.
+Map<String, String> AxisAgentRemap(const Procedural_LookAt_InstanceData& instance, const Chore& chore)
+{
+    const Map<String, String>* names =
+        instance.mpResource != nullptr ? instance.mpResource->GetResourceProperties().GetKeyValue<Map<String, String>>(
+                                             PropertyKeys::ChoreAgentNameRemap)
+                                       : nullptr;
+    Map<String, String> remap;
+    for (int32_t i = 0; i < chore.GetNumAgents(); ++i)
+    {
+        const ChoreAgent* agent = chore.GetAgent(i);
+        if (agent == nullptr)
+            continue;
+        String name = agent->mAgentName;
+        if (names != nullptr)
+            if (const auto found = names->find(name); found != names->end())
+                name = found->second;
+        if (instance.mpChoreInst != nullptr)
+            name = instance.mpChoreInst->RemapAgentName(name, true);
+        if (name != agent->mAgentName)
+            remap[agent->mAgentName] = name;
+    }
+    return remap;
+}
+
 void RemoveAxisStoppedDelegate(PlaybackController* controller, Procedural_AnimatedLookAt_Value* value)
 {
     MethodOptimizedImpl<Procedural_AnimatedLookAt_Value, PlaybackController*> pattern(
@@ -46,8 +79,8 @@ Procedural_AnimatedLookAt_Value::Procedural_AnimatedLookAt_Value(Procedural_Look
     mMixer.mpParentNode = this;
     mpXController = CreateAxisController(instance, lookAt.mhXAxisChore);
     mpYController = CreateAxisController(instance, lookAt.mhYAxisChore);
-    BindAxisResource(lookAt.mhXAxisChore, mpXController.Get(), eAxis_X);
-    BindAxisResource(lookAt.mhYAxisChore, mpYController.Get(), eAxis_Y);
+    BindAxisResource(instance, lookAt.mhXAxisChore, mpXController.Get(), eAxis_X);
+    BindAxisResource(instance, lookAt.mhYAxisChore, mpYController.Get(), eAxis_Y);
     Refresh();
 }
 
@@ -91,14 +124,17 @@ Ptr<PlaybackController> Procedural_AnimatedLookAt_Value::CreateAxisController(Pr
     return controller;
 }
 
-void Procedural_AnimatedLookAt_Value::BindAxisResource(const AnimOrChore& axis, PlaybackController* pController, Axis)
+void Procedural_AnimatedLookAt_Value::BindAxisResource(Procedural_LookAt_InstanceData& instance,
+                                                       const AnimOrChore& axis, PlaybackController* pController,
+                                                       Axis which)
 {
     if (IsEmptyAxis(axis) || pController == nullptr)
         return;
     if (HandleObjectInfo* record = axis.GetHandle().GetHandleObjectInfo())
         pController->AddResourceLock(record);
-    // A chore axis keeps its controller but brings no values: its agent instances are not made.
-    if (Animation* animation = axis.mhAnim.GetObject())
+    if (Chore* chore = axis.mhChore.GetObject())
+        (which == eAxis_X ? mpXAgentInst : mpYAgentInst) = BindAxisChore(instance, *chore, pController);
+    else if (Animation* animation = axis.mhAnim.GetObject())
     {
         SkeletonPoseCompoundValue* compound = nullptr;
         for (int32_t i = 0; i < animation->mValues.GetSize(); ++i)
@@ -125,6 +161,46 @@ void Procedural_AnimatedLookAt_Value::BindAxisResource(const AnimOrChore& axis, 
         this, &Procedural_AnimatedLookAt_Value::OnAxisControllerStopped);
     if (delegate != nullptr && !pController->GetStoppedCallbacks().AddCallback(delegate))
         delete delegate;
+}
+
+ChoreAgentInst* Procedural_AnimatedLookAt_Value::BindAxisChore(Procedural_LookAt_InstanceData& instance, Chore& chore,
+                                                               PlaybackController* pController)
+{
+    auto* choreInst = new (std::nothrow) ChoreInst();
+    if (choreInst == nullptr)
+        return nullptr;
+    if (!pController->AddObjData(Symbol(), choreInst))
+    {
+        delete choreInst;
+        return nullptr;
+    }
+    choreInst->SetChore(chore.GetHandle());
+    choreInst->SetController(Ptr<PlaybackController>(pController));
+    const Map<String, String> remap = AxisAgentRemap(instance, chore);
+    Agent* host = instance.mpHostAgent.Get();
+    String hostName = host != nullptr ? host->GetName() : String(kDefaultChoreAgentName);
+    if (const auto found = remap.find(hostName); found != remap.end())
+        hostName = found->second;
+    int32_t index = chore.FindAgentIndex(Symbol(hostName.c_str()));
+    if (index < 0 && hostName != String(kDefaultChoreAgentName))
+        index = chore.FindAgentIndex(Symbol(kDefaultChoreAgentName));
+    if (index < 0)
+        return nullptr;
+    Ptr<ChoreAgentInst> agentInst;
+    choreInst->CreateAgentInst(agentInst, Ptr<ChoreAgent>(chore.GetAgent(index)), Ptr<Agent>(host), &remap);
+    if (!agentInst)
+        return nullptr;
+    Animation& animation = agentInst->mAnimation;
+    if (HandleObjectInfo* record = animation.GetHandleObjectInfo())
+        pController->AddResourceLock(record);
+    for (int32_t i = 0; i < animation.mValues.GetSize(); ++i)
+    {
+        AnimationValueInterfaceBase* value = animation.mValues[i].Get();
+        if (value != nullptr && value->GetValueKind() == kPoseKind)
+            mMixer.AddValue(pController, std::unique_ptr<AnimationValueInterfaceBase>(value), HandleBase(),
+                            PoseUnitWeights());
+    }
+    return agentInst.Get();
 }
 
 void Procedural_AnimatedLookAt_Value::DropAxisController(Ptr<PlaybackController>& controller)

@@ -20,6 +20,7 @@
 #include "playback/PlaybackController.h"
 
 class AnimOrChore;
+class Chore;
 class ChoreAgentInst;
 class Procedural_LookAt;
 class Procedural_LookAt_InstanceData;
@@ -48,8 +49,12 @@ public:
     static Ptr<PlaybackController> CreateAxisController(Procedural_LookAt_InstanceData& instance,
                                                         const AnimOrChore& axis);
     // Locks the axis resource on its controller and adds an animation's whole-pose values to the
-    // mixer (its single-joint values gathered into one compound pose value).
-    void BindAxisResource(const AnimOrChore& axis, PlaybackController* pController, Axis which);
+    // mixer (its single-joint values gathered into one compound pose value). A chore plays on its
+    // controller through a chore instance of its own, which makes the agent instance of the host's
+    // chore agent (or the "default" one) with the look-at's agent-name remap; that agent
+    // instance's whole-pose values are added.
+    void BindAxisResource(Procedural_LookAt_InstanceData& instance, const AnimOrChore& axis,
+                          PlaybackController* pController, Axis which);
     // An axis controller stopped: it is dropped with its values.
     void OnAxisControllerStopped(PlaybackController* pController);
 
@@ -83,6 +88,9 @@ private:
     void ParkAxes(float percent);
     void SetAxisTime(PlaybackController* pController, ChoreAgentInst* pAgentInst, float weight);
     void DropAxisController(Ptr<PlaybackController>& controller);
+    // The agent instance the axis chore plays for the host, or null.
+    ChoreAgentInst* BindAxisChore(Procedural_LookAt_InstanceData& instance, Chore& chore,
+                                  PlaybackController* pController);
 
     AnimationMixer<SkeletonPose> mMixer;
 };

@@ -67,7 +67,8 @@ Procedural_LookAt::Procedural_LookAt(const Procedural_LookAt& other)
       mConstraints(other.mConstraints), mhXAxisChore(other.mhXAxisChore), mhYAxisChore(other.mhYAxisChore),
       mbRotateHostNode(other.mbRotateHostNode), mLastLRAngle(other.mLastLRAngle), mLastUDAngle(other.mLastUDAngle),
       mLastLRWeight(other.mLastLRWeight), mLastUDWeight(other.mLastUDWeight),
-      mLookAtComputeStage(other.mLookAtComputeStage), mpProceduralValue(other.mpProceduralValue)
+      mLookAtComputeStage(other.mLookAtComputeStage), mForcedConstraintIndex(other.mForcedConstraintIndex),
+      mpProceduralValue(other.mpProceduralValue)
 {
 }
 

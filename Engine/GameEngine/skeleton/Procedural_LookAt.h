@@ -174,6 +174,9 @@ public:
     float mLastLRWeight = 0.0f;
     float mLastUDWeight = 0.0f;
     int32_t mLookAtComputeStage = eComputeStage_DialogChore; // a Procedural_LookAt::EnumLookAtComputeStage
+    // An index into mConstraints that scripts force (ChoreForceLookAtConstraint); -1 forces none.
+    // Only kept: the angle computation does not read it.
+    int32_t mForcedConstraintIndex = -1;
     WeakPtr<Procedural_LookAt_Value> mpProceduralValue;
 
     // Attaching to a chore resource's controller: reads the resource's keys, binds the host agent,

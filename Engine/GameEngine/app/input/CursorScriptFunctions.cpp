@@ -6,6 +6,7 @@
 #include "app/input/InputScriptFunctions.h"
 
 #include "app/input/Cursors.h"
+#include "app/window/CursorPointOnAgent.h"
 #include "app/window/GameWindow.h"
 #include "app/window/ScreenPositions.h"
 #include "scene/Scene.h"
@@ -296,9 +297,18 @@ int luaCursorGetAgent(lua_State* L)
     return 1;
 }
 
+int luaCursorGetPointOnAgent(lua_State* L)
+{
+    Agent* agent = GetAgentFromLua(L, 1);
+    lua_settop(L, 0);
+    PushVector3(L, GetCursorPointOnAgent(agent));
+    return 1;
+}
+
 // In the order of the interface's list of the cursor category.
 const ScriptFunctionEntry kCursorScriptFunctionEntries[] = {
     {"CursorEnableRelativeMode", &luaCursorEnableRelativeMode},
+    {"CursorGetPointOnAgent", &luaCursorGetPointOnAgent},
     {"CursorGetAgent", &luaCursorGetAgent},
     {"CursorGet3DDirection", &luaCursorGet3DDirection},
     {"CursorGet3DOrigin", &luaCursorGet3DOrigin},

@@ -5,6 +5,7 @@
 #include "app/input/PlatformInputMapper.h"
 #include "core/thread/FrameTimer.h"
 #include "window/Gamepad.h"
+#include "window/InputSettings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,9 +57,6 @@ struct GamepadState
     uint32_t lastHat = 0;
     Vector2 padCursor{640.0f, 480.0f};
     Vector2 lastPadCursor{640.0f, 480.0f};
-    Vector2 cursorLimitMin{0.0f, 0.0f};
-    Vector2 cursorLimitMax{1280.0f, 960.0f};
-    bool bJoystickEnabled = true;
     float deadZone[2] = {Gamepads::kDefaultDeadZone, Gamepads::kDefaultDeadZone};
     float lastConfirmPressTime = -1.0f;
 };
@@ -142,8 +140,9 @@ void MovePadCursor(float lx, float ly)
 {
     GamepadState& pad = Pad();
     Vector2 next(pad.padCursor.x + lx * Gamepads::kPadCursorSpeed, pad.padCursor.y + ly * Gamepads::kPadCursorSpeed);
-    next.x = std::min(std::max(next.x, pad.cursorLimitMin.x), pad.cursorLimitMax.x);
-    next.y = std::min(std::max(next.y, pad.cursorLimitMin.y), pad.cursorLimitMax.y);
+    const CursorLimits limits = GetCursorLimits();
+    next.x = std::min(std::max(next.x, limits.minX), limits.maxX);
+    next.y = std::min(std::max(next.y, limits.minY), limits.maxY);
     pad.padCursor = next;
     if (next.x == pad.lastPadCursor.x && next.y == pad.lastPadCursor.y)
         return;
@@ -167,7 +166,7 @@ void QueueGamepadSticks(const JoystickState& state)
         pad.lastSticks[4] = trigger;
         InputMapper::QueueEvent(InputCode::kTriggerMove, eInputEvent_Begin, trigger, 0.0f, nullptr, -1, nullptr);
     }
-    if (!pad.bJoystickEnabled)
+    if (!IsJoystickEnabled())
     {
         MovePadCursor(lx, ly);
         return;
@@ -240,6 +239,7 @@ void Shutdown()
     if (pad.source != nullptr)
         pad.source->Shutdown();
     pad = GamepadState();
+    ResetInputSettings();
 }
 
 void Poll()
@@ -289,22 +289,6 @@ float ApplyDeadZone(float value, float deadZone)
     if (value >= -deadZone && value <= deadZone)
         return 0.0f;
     return value > deadZone ? (value - deadZone) / (1.0f - deadZone) : (value + deadZone) / (1.0f - deadZone);
-}
-
-void SetCursorLimits(float minX, float minY, float maxX, float maxY)
-{
-    Pad().cursorLimitMin = Vector2(minX, minY);
-    Pad().cursorLimitMax = Vector2(maxX, maxY);
-}
-
-void SetJoystickEnabled(bool enabled)
-{
-    Pad().bJoystickEnabled = enabled;
-}
-
-bool IsJoystickEnabled()
-{
-    return Pad().bJoystickEnabled;
 }
 
 Vector2 GetPadCursorPosition()

@@ -31,7 +31,8 @@ Identification Identify(const GamepadIdentity& identity);
 
 // Enumerates the source's controllers and opens the first suitable one; false when none is taken.
 bool Initialize(GamepadSource& source);
-// Forgets the pad and every remembered value (the stick-driven cursor and its limits included).
+// Forgets the pad and every remembered value (the stick-driven cursor, its limits and the joystick
+// switch of window/InputSettings.h included).
 void Shutdown();
 void Poll();
 
@@ -43,9 +44,6 @@ bool IsLogitechLayout();
 float ScaleAxis(int32_t value);
 float ApplyDeadZone(float value, float deadZone);
 
-void SetCursorLimits(float minX, float minY, float maxX, float maxY);
-void SetJoystickEnabled(bool enabled);
-bool IsJoystickEnabled();
 Vector2 GetPadCursorPosition();
 void SetPadCursorPosition(float x, float y);
 } // namespace Gamepads

@@ -82,3 +82,6 @@ const char* FindPlatformInputCodeName(int32_t code);
 // Windows virtual-key numbers to engine codes and back; 0 when there is none.
 int32_t MapVirtualKeyToInputCode(uint32_t virtualKey);
 uint32_t MapInputCodeToVirtualKey(int32_t code);
+// Whether the key behind the code is down now (the window system's key state); false for a code
+// without a key.
+bool IsInputCodeKeyDown(int32_t code);

@@ -88,7 +88,8 @@ struct InputMapperLists
 namespace
 {
 
-InputMapperLists& Lists()
+// Inlined: every input call starts here, the empty pass of every frame among them.
+[[gnu::always_inline]] inline InputMapperLists& Lists()
 {
     static InputMapperLists lists;
     return lists;
@@ -509,6 +510,17 @@ void InputMapper::DispatchEvent(InputMapper* pMapper, const InputRawEvent& event
     DispatchEventToMapper(pMapper, event);
 }
 
+int32_t InputMapper::FindMatchingMapping(const InputRawEvent& event, int32_t from) const
+{
+    const int32_t count = mMappedEvents.GetSize();
+    const int32_t key = event.mKey;
+    const int32_t type = event.mType;
+    for (int32_t i = from; i < count; ++i)
+        if (mMappedEvents[i].mInputCode == key && mMappedEvents[i].mEvent == type)
+            return i;
+    return count;
+}
+
 bool InputMapper::DispatchEventToMapper(InputMapper* pMapper, const InputRawEvent& event)
 {
     if (pMapper == nullptr || !pMapper->mbActive)
@@ -525,11 +537,10 @@ bool InputMapper::DispatchEventToMapper(InputMapper* pMapper, const InputRawEven
     lists.dispatching = pMapper;
     lists.bDispatchingGone = false;
     ++lists.dispatchDepth;
-    for (int32_t i = 0; !lists.bDispatchingGone && i < pMapper->GetMappingCount(); ++i)
+    for (int32_t i = pMapper->FindMatchingMapping(event, 0); !lists.bDispatchingGone && i < pMapper->GetMappingCount();
+         i = pMapper->FindMatchingMapping(event, i + 1))
     {
         EventMapping& mapping = pMapper->mMappedEvents[i];
-        if (mapping.mInputCode != event.mKey || mapping.mEvent != event.mType)
-            continue;
         // A call may add or remove mappings, moving this one: keep what the calls need, and the
         // ring, whose place does not change, to find the mapping again.
         const int32_t code = mapping.mInputCode;
@@ -593,11 +604,23 @@ void InputMapper::ProcessEvents()
         return;
     }
     const bool hasWindow = HasGameWindowForInput(sources);
+    // Nothing to activate, no roll-over to check and nothing queued: the pass has no more to do.
+    if (!hasWindow && lists.pending.head == nullptr && lists.events.empty())
+        return;
+    RunInputPass(hasWindow);
+}
+
+void InputMapper::RunInputPass(bool hasWindow)
+{
+    InputMapperLists& lists = Lists();
+    const InputFrameSources& sources = lists.sources;
     int32_t px = 0;
     int32_t py = 0;
     float x = 0.0f;
     float y = 0.0f;
-    FirstCursorScreenPosition(sources, px, py, x, y);
+    // The cursor's place serves the roll-over check and its events, which need a window.
+    if (hasWindow)
+        FirstCursorScreenPosition(sources, px, py, x, y);
 
     while (InputMapper* mapper = lists.pending.head)
     {

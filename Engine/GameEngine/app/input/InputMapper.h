@@ -160,6 +160,12 @@ private:
     friend struct InputMapperLists;
 
     void ReleaseMappingReferences();
+    // The first mapping from `from` on that the event's code and type select, or the mapping
+    // count: a scan over the array alone, since nothing between two matches can change it.
+    int32_t FindMatchingMapping(const InputRawEvent& event, int32_t from) const;
+    // The pass once there is something to do: activations, the roll-over check, the dispatch. Kept
+    // out of ProcessEvents so that a frame without input pays for no more than its checks.
+    [[gnu::noinline]] static void RunInputPass(bool hasWindow);
     // Whether the mapper still exists after its mappings were called.
     static bool DispatchEventToMapper(InputMapper* pMapper, const InputRawEvent& event);
     // The mapping's script reference for the resolved text, resolved and cached on first use.

@@ -66,8 +66,7 @@ int luaInputPCMouseButtonsAreSwapped(lua_State* L)
 int luaInputPCIsVKeyPressed(lua_State* L)
 {
     const int32_t code = MapVirtualKeyToInputCode(static_cast<uint32_t>(LuaReadNumber(L, 1)));
-    const uint32_t key = MapInputCodeToVirtualKey(code);
-    return PushInputBoolean(L, key != 0 && GetWindowSystem().IsVirtualKeyDown(key));
+    return PushInputBoolean(L, IsInputCodeKeyDown(code));
 }
 
 int luaInputMapperQueueEvent(lua_State* L)

@@ -3,6 +3,8 @@
 
 #include "app/input/InputCodes.h"
 
+#include "window/WindowSystem.h"
+
 namespace
 {
 
@@ -69,4 +71,10 @@ uint32_t MapInputCodeToVirtualKey(int32_t code)
     if (virtualKey >= kFirstWindowsKey && virtualKey <= kLastWindowsKey)
         return 0;
     return IsIdentityVirtualKey(virtualKey) ? virtualKey : 0;
+}
+
+bool IsInputCodeKeyDown(int32_t code)
+{
+    const uint32_t virtualKey = MapInputCodeToVirtualKey(code);
+    return virtualKey != 0 && GetWindowSystem().IsVirtualKeyDown(virtualKey);
 }

@@ -9,6 +9,7 @@
 #include "properties/PropertySet.h"
 #include "scene/render/RenderView.h"
 #include "sound/SoundSystem.h"
+#include "window/InputSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,7 +240,7 @@ int32_t GameWindow::FindCursorIndex(int32_t id) const
 
 PixelPosition GameWindow::GetCursorPosition(int32_t index) const
 {
-    if (!Gamepads::IsJoystickEnabled() && index == 0)
+    if (!IsJoystickEnabled() && index == 0)
     {
         const Vector2 pad = Gamepads::GetPadCursorPosition();
         return PixelPosition{static_cast<int32_t>(pad.x), static_cast<int32_t>(pad.y)};
