@@ -20,6 +20,8 @@
 #include "core/hashing/CRC.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
+#include "scene/PathSegment.h"
+#include "skeleton/InverseKinematics.h"
 #include "skeleton/Procedural_LookAt_Value.h"
 #include "streams/SerializedVersionInfo.h"
 #include "support/DescriptionDump.h"
@@ -42,6 +44,7 @@ const FirstUseGetter kFirstUseGetters[] = {
 const char* const kFamilies[] = {
     "animated-values.txt",
     "acting-and-idles.txt",
+    "head-builders-and-small-records.txt",
 };
 
 std::vector<DumpedType> ReadGolden(const char* pFamily)
@@ -137,6 +140,53 @@ TEST(TypeTableCastTest, ValuesCastToThemselvesThroughTheirFamilysInterface)
     ExpectCastThrough<KeyframedValueInterface>(keyframed);
     CompressedPathBlockingValue blocking;
     ExpectCastThrough<KeyframedValueInterface>(blocking);
+}
+
+TEST(TypeTableCastTest, TheValueInterfacesCastWhatTheyHoldToTheWholeValue)
+{
+    KeyframedValue<Transform> keyframed;
+    CompressedPathBlockingValue blocking;
+    Procedural_LookAt_Value lookAt;
+    struct Case
+    {
+        AnimationValueInterfaceBase* mpView;
+        void* mpWhole;
+        MetaClassDescription* mpDescription;
+    } const cases[] = {
+        {&keyframed, &keyframed, GetMetaClassDescription<KeyframedValue<Transform>>()},
+        {&blocking, &blocking, GetMetaClassDescription<CompressedPathBlockingValue>()},
+        {&lookAt, &lookAt, GetMetaClassDescription<Procedural_LookAt_Value>()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mpDescription->GetName().c_str());
+        void* object = c.mpView;
+        MetaClassDescription* description = GetMetaClassDescription<AnimationValueInterfaceBase>();
+        description->CastToConcreteObject(&object, &description);
+        EXPECT_EQ(object, c.mpWhole);
+        EXPECT_EQ(description, c.mpDescription);
+    }
+    // The keyframed view casts the same way.
+    void* object = static_cast<KeyframedValueInterface*>(&blocking);
+    MetaClassDescription* description = GetMetaClassDescription<KeyframedValueInterface>();
+    description->CastToConcreteObject(&object, &description);
+    EXPECT_EQ(object, static_cast<void*>(&blocking));
+    EXPECT_EQ(description, GetMetaClassDescription<CompressedPathBlockingValue>());
+}
+
+TEST(TypeTableCastTest, PathSegmentsAndInverseKinematicsCastThroughTheirBase)
+{
+    PathSegment straight;
+    ExpectCastThrough<PathBase>(straight);
+    HermiteCurvePathSegment curve;
+    ExpectCastThrough<PathBase>(curve);
+    InverseKinematicsAttach attach;
+    ExpectCastThrough<InverseKinematicsBase>(attach);
+    ParticleInverseKinematics particle;
+    ExpectCastThrough<InverseKinematicsBase>(particle);
+    // A module held by its base answers its own description through the base.
+    const InverseKinematicsBase& base = attach;
+    EXPECT_EQ(base.GetMetaClassDescription(), GetMetaClassDescription<InverseKinematicsAttach>());
 }
 
 TEST(TypeTableDumpParsingTest, ADumpReadsBackIntoTheSameLines)
