@@ -1,8 +1,11 @@
-// libFuzzer target of the registered container, bit-set and range instantiations: the first byte
-// picks one (the instantiation tables, then the start-up container list), the rest is read into a
-// fresh object of it as a binary meta stream and as a JSON document of both formats. With
-// REGISTERED_CONTAINER_FUZZ_SEEDS=<folder> set, seeds are first written there by the engine's own
-// writers: every instantiation empty, with one element and with three.
+// libFuzzer target of the registered container, bit-set and range instantiations and of the rows
+// the type tables hold family by family: the first byte picks a container (the instantiation
+// tables, then the start-up container list), or, when it is 0xFF, the second byte picks a row of
+// the families (animated values and their samples, acting and idle records, head builders and
+// small records); the rest is read into a fresh object of it as a binary meta stream and as a JSON
+// document of both formats. With REGISTERED_CONTAINER_FUZZ_SEEDS=<folder> set, seeds are first
+// written there by the engine's own writers: every instantiation empty, with one element and with
+// three, and every row's new object.
 
 #include "FuzzSupport.h"
 #include "containers/ContainerInterface.h"
@@ -11,6 +14,7 @@
 #include "meta/ContainerRegistrationTable.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "movement/MovementStartUp.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
@@ -25,6 +29,54 @@
 namespace
 {
 std::vector<MetaClassDescription*> gTypes;
+std::vector<MetaClassDescription*> gTableRows;
+constexpr uint8_t kTableRowSelector = 0xFF;
+
+// The rows the type tables' golden files hold (types that make no object by type are left out).
+const char* const kTableRowNames[] = {
+    "KeyframedValue<CompressedPathBlockingValue::CompressedPathInfoKey>",
+    "KeyframedValue<Handle<Chore>>",
+    "KeyframedValue<QXVertexBufferSample<QXNormalSampleData,QXHeapAllocator>>",
+    "KeyframedValue<Transform>",
+    "KeyframedValue<CompressedPathBlockingValue::CompressedPathInfoKey>::Sample",
+    "KeyframedValue<Handle<Chore>>::Sample",
+    "KeyframedValue<QXVertexBufferSample<QXNormalSampleData,QXHeapAllocator>>::Sample",
+    "KeyframedValue<Transform>::Sample",
+    "CompressedPathBlockingValue",
+    "CompressedPathBlockingValue::CompressedPathInfoKey",
+    "SkeletonPoseValue",
+    "SkeletonPoseValue::BoneEntry",
+    "SkeletonPoseValue::Sample",
+    "CompressedSkeletonPoseKeys",
+    "SingleQuaternionValue",
+    "SingleVector3Value",
+    "QXVertexBufferSample<QXNormalSampleData,QXHeapAllocator>",
+    "QXVertexBufferSample<QXPositionSampleData,QXHeapAllocator>",
+    "AutoActStatus",
+    "Guide",
+    "IdleSlotDefaults",
+    "IdleTransitionSettings",
+    "PhonemeKey",
+    "ClipResourceFilter",
+    "PerAgentClipResourceFilter",
+    "FilterArea",
+    "StringFilter",
+    "LanguageLookupMap",
+    "DlgNodeInstanceParallel::ElemInstanceData",
+    "Matrix4",
+    "ResourceGroups",
+    "LogicGroup",
+};
+
+void CollectTableRows()
+{
+    for (const char* name : kTableRowNames)
+    {
+        MetaClassDescription* type = FindMetaClassDescription(Symbol(name));
+        if (type && type->mpVTable && type->mpVTable->mpNew)
+            gTableRows.push_back(type);
+    }
+}
 
 void CollectTypes()
 {
@@ -54,7 +106,7 @@ void Fill(void* object, MetaClassDescription* type, int elements)
         container->AddElement(container->GetSize(), nullptr, nullptr, nullptr);
 }
 
-void WriteSeed(const char* folder, int& seed, uint8_t selector, MetaStream& stream, void* object,
+void WriteSeed(const char* folder, int& seed, const std::vector<uint8_t>& selector, MetaStream& stream, void* object,
                MetaClassDescription* type)
 {
     Ptr<DataStream> target = CreateMemoryStream(ResourceAddress(), nullptr);
@@ -62,14 +114,42 @@ void WriteSeed(const char* folder, int& seed, uint8_t selector, MetaStream& stre
     MetaSerializeObject(&stream, object, type);
     stream.Close();
     std::vector<uint8_t> bytes = StreamBytes(target);
-    bytes.insert(bytes.begin(), selector);
+    bytes.insert(bytes.begin(), selector.begin(), selector.end());
     WriteSeedBytes(folder, seed++, ".bin", bytes);
+}
+
+// One object's seeds: binary, then JSON of both formats.
+void WriteObjectSeeds(const char* folder, int& seed, const std::vector<uint8_t>& selector, void* object,
+                      MetaClassDescription* type)
+{
+    MetaStream binary;
+    WriteSeed(folder, seed, selector, binary, object, type);
+    for (int format : {MetaStream_JSON::eFormat_Versioned, MetaStream_JSON::eFormat_Plain})
+    {
+        MetaStream_JSON json(format);
+        WriteSeed(folder, seed, selector, json, object, type);
+    }
+}
+
+void WriteTableRowSeeds(const char* folder, int& seed)
+{
+    for (size_t r = 0; r < gTableRows.size() && r < 256; ++r)
+    {
+        MetaClassDescription* type = gTableRows[r];
+        void* object = type->New();
+        if (!object)
+            continue;
+        WriteObjectSeeds(folder, seed, {kTableRowSelector, static_cast<uint8_t>(r)}, object, type);
+        type->Delete(object);
+    }
 }
 
 void WriteSeeds(const char* folder)
 {
     int seed = 0;
-    for (size_t t = 0; t < gTypes.size() && t < 256; ++t)
+    WriteTableRowSeeds(folder, seed);
+    // Selector 0xFF is the rows' escape.
+    for (size_t t = 0; t < gTypes.size() && t < kTableRowSelector; ++t)
     {
         MetaClassDescription* type = gTypes[t];
         for (int elements : {0, 1, 3})
@@ -78,14 +158,7 @@ void WriteSeeds(const char* folder)
             if (!object)
                 continue;
             Fill(object, type, elements);
-            const uint8_t selector = static_cast<uint8_t>(t);
-            MetaStream binary;
-            WriteSeed(folder, seed, selector, binary, object, type);
-            for (int format : {MetaStream_JSON::eFormat_Versioned, MetaStream_JSON::eFormat_Plain})
-            {
-                MetaStream_JSON json(format);
-                WriteSeed(folder, seed, selector, json, object, type);
-            }
+            WriteObjectSeeds(folder, seed, {static_cast<uint8_t>(t)}, object, type);
             type->Delete(object);
         }
     }
@@ -108,9 +181,10 @@ void ReadInto(MetaStream& stream, MetaClassDescription* type, const uint8_t* dat
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    StartMetaStreamFuzz();
+    StartFuzzEngine(&StartUpToMovement);
     RegisterContainerInstantiationTables();
     CollectTypes();
+    CollectTableRows();
     if (const char* folder = std::getenv("REGISTERED_CONTAINER_FUZZ_SEEDS"))
         WriteSeeds(folder);
     return 0;
@@ -121,6 +195,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1 || gTypes.empty())
         return 0;
     MetaClassDescription* type = gTypes[data[0] % gTypes.size()];
+    if (data[0] == kTableRowSelector && size >= 2 && !gTableRows.empty())
+    {
+        type = gTableRows[data[1] % gTableRows.size()];
+        ++data;
+        --size;
+    }
     {
         MetaStream binary;
         ReadInto(binary, type, data + 1, size - 1);

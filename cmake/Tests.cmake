@@ -246,6 +246,11 @@ foreach(dir ${TEST_DIRS})
   add_custom_target(tests_${subsystem} DEPENDS ${target})
 endforeach()
 
+# The type tables' golden dumps, one file per family.
+if(TARGET test_engine)
+  target_compile_definitions(test_engine PRIVATE ENGINE_TYPE_TABLE_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/Tests/engine/golden")
+endif()
+
 # The shell's golden traces, and the engine executable run in temporary folders (each case a CTest
 # test of its own, on a copy of the sample game that MakeE2EData writes once for all of them).
 if(TARGET test_app)

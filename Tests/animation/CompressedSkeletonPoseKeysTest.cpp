@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "MixerTestSupport.h"
 #include "PackedTrackSupport.h"
@@ -88,6 +91,57 @@ TEST(CompressedSkeletonPoseKeysTest, AbsoluteKeysInterpolateAndExtrapolate)
         EXPECT_EQ(probe.mPose.mpContribution[2], 1.0f);
         EXPECT_EQ(probe.mPose.mCoverage, ePoseCoverage_Full);
     }
+}
+
+TEST(CompressedSkeletonPoseKeysTest, ACopyOwnsItsBlobAndOutlivesTheSourceBytes)
+{
+    PoseTestSkeleton skeleton(4);
+    auto bytes = std::make_unique<std::vector<uint8_t>>(LinearBlob(4, {0.0f, 10.0f}).Write());
+    auto source = std::make_unique<CompressedSkeletonPoseKeys>();
+    ASSERT_TRUE(source->Attach(bytes->data(), static_cast<uint32_t>(bytes->size())));
+    source->mName = Symbol("pose");
+
+    // Copied by hand and through the description (its CopyConstruct slot).
+    CompressedSkeletonPoseKeys copy(*source);
+    MetaClassDescription* d = GetMetaClassDescription<CompressedSkeletonPoseKeys>();
+    alignas(CompressedSkeletonPoseKeys) unsigned char storage[sizeof(CompressedSkeletonPoseKeys)];
+    d->CopyConstruct(storage, source.get());
+    auto* described = reinterpret_cast<CompressedSkeletonPoseKeys*>(storage);
+
+    const uint32_t size = static_cast<uint32_t>(bytes->size());
+    source.reset();
+    std::fill(bytes->begin(), bytes->end(), uint8_t{0xCD});
+    bytes.reset();
+    PoseProbe probe(skeleton);
+    for (CompressedSkeletonPoseKeys* track : {&copy, described})
+    {
+        EXPECT_EQ(track->mName, Symbol("pose"));
+        EXPECT_EQ(track->GetBlobSize(), size);
+        EXPECT_EQ(track->GetLayout().mKeys, 2);
+        probe.Compute(*track, 0.5f);
+        EXPECT_NEAR(probe.Bone(1).mTrans.x, 5.0f, 1e-3f);
+    }
+    d->Destroy(described);
+
+    // An empty track copies as empty, owning nothing.
+    CompressedSkeletonPoseKeys empty;
+    CompressedSkeletonPoseKeys emptyCopy(empty);
+    EXPECT_TRUE(emptyCopy.IsEmpty());
+    EXPECT_EQ(emptyCopy.GetBlobSize(), 0u);
+}
+
+TEST(CompressedSkeletonPoseKeysTest, TheDescribedByteCountIsTheBlobSize)
+{
+    const auto bytes = LinearBlob(4, {1.0f, 2.0f, 3.0f}).Write();
+    CompressedSkeletonPoseKeys track;
+    ASSERT_TRUE(track.Attach(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    const MetaMemberDescription* member =
+        GetMetaClassDescription<CompressedSkeletonPoseKeys>()->FindMember("mDataSize");
+    ASSERT_NE(member, nullptr);
+    EXPECT_EQ(member->mpMemberDesc, GetMetaClassDescription<int32_t>());
+    int32_t described = 0;
+    std::memcpy(&described, reinterpret_cast<const uint8_t*>(&track) + member->mOffset, sizeof(described));
+    EXPECT_EQ(described, static_cast<int32_t>(bytes.size()));
 }
 
 TEST(CompressedSkeletonPoseKeysTest, OneKeyGivesKeyZeroAtEveryTime)

@@ -57,7 +57,9 @@ TEST(ClipResourceFilterTest, AResourcePassesWhenListedDiffersFromExclusive)
 TEST(ClipResourceFilterTest, AgentsTakePartByEntryOrByExclusiveModeInAnyCase)
 {
     PerAgentClipResourceFilter filter;
+    // Hero's entry passes only its listed resource (a new entry is exclusive: it passes the rest).
     filter.mIncludedAgents[String("Hero")].mResources = Symbols({"wave.anm"});
+    filter.mIncludedAgents[String("Hero")].mbExclusiveMode = false;
     filter.mExcludedAgents.insert(String("Guard"));
 
     struct Case
@@ -135,3 +137,26 @@ TEST(ClipResourceFilterTest, OtherSourcesUseTheDefaultConversion)
               eMetaOp_Fail);
     EXPECT_TRUE(filter.mbExclusiveMode);
 }
+
+namespace
+{
+TEST(ClipResourceFilterTest, NewFiltersAreExclusiveAndPassEverything)
+{
+    // Made in place, and made by type as containers and property sets make them.
+    ClipResourceFilter filter;
+    EXPECT_TRUE(filter.mbExclusiveMode);
+    EXPECT_TRUE(filter.Includes(Symbol("any_resource")));
+    auto* described = static_cast<ClipResourceFilter*>(GetMetaClassDescription<ClipResourceFilter>()->New());
+    ASSERT_NE(described, nullptr);
+    EXPECT_TRUE(described->mbExclusiveMode);
+    EXPECT_TRUE(described->mResources.empty());
+    GetMetaClassDescription<ClipResourceFilter>()->Delete(described);
+
+    PerAgentClipResourceFilter perAgent;
+    EXPECT_TRUE(perAgent.mbExclusiveMode);
+    ClipResourceFilter* entry = &filter;
+    EXPECT_TRUE(perAgent.IncludesAgent(String("anyone"), &entry));
+    EXPECT_EQ(entry, nullptr);
+    EXPECT_TRUE(perAgent.IncludesResource(String("anyone"), Symbol("any_resource")));
+}
+} // namespace

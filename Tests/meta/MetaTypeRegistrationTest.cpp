@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -374,6 +375,54 @@ TEST_F(MetaTypeRegistrationTest, RowsRunInPositionOrderAcrossContributions)
     // Stage 3 rows sorted by position, equal positions in contribution order; stage 4 after.
     EXPECT_EQ(RunLog(), (std::vector<int>{1, 2, 3, 5, 55, 9, 70}));
     EXPECT_TRUE(HasMetaTypeRegistrationBegun());
+}
+
+} // namespace
+
+// A type of our own that the engine's fixed order does not list, as an owner above the meta layer
+// names it.
+namespace BeyondCatalogueTest
+{
+struct Probe
+{
+    int32_t mValue = 0;
+};
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Probe>)
+{
+    return "BeyondCatalogueTest::Probe";
+}
+} // namespace BeyondCatalogueTest
+
+namespace
+{
+TEST_F(MetaTypeRegistrationTest, AGetterRowBeyondTheCatalogueRunsAfterEveryListedGetter)
+{
+    int32_t lastListed = 0;
+#define CATALOGUE_ORDER(position, registered, owner) lastListed = std::max(lastListed, position);
+#include "support/RegisteredTypeCatalogue.inl"
+#undef CATALOGUE_ORDER
+    static const MetaRegistrationRow kOwnGetters[] = {MetaDescriptionGetterRow<BeyondCatalogueTest::Probe>()};
+    static const MetaRegistrationRow kListed[] = {{lastListed, &LogStep<1001>}};
+    static const MetaRegistrationRow kLater[] = {{kMetaGetterPositionBeyondCatalogue, &LogStep<1002>}};
+    EXPECT_GT(kOwnGetters[0].mPosition, lastListed);
+    EXPECT_EQ(MetaDescriptionGetterRow<BeyondCatalogueTest::Probe>(7).mPosition, 7);
+    ASSERT_EQ(Find("BeyondCatalogueTest::Probe"), nullptr);
+    // Contributed before a listed row, still run after it.
+    ASSERT_TRUE(ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kLater));
+    ASSERT_TRUE(ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kListed));
+    ASSERT_TRUE(ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kOwnGetters));
+    RunLog().clear();
+    gLogging = true;
+    RegisterMetaTypes();
+    gLogging = false;
+    // Rows other cases contributed run too; these two keep their order.
+    std::vector<int> own;
+    std::copy_if(RunLog().begin(), RunLog().end(), std::back_inserter(own), [](int step) { return step > 1000; });
+    EXPECT_EQ(own, (std::vector<int>{1001, 1002}));
+    MetaClassDescription* d = Find("BeyondCatalogueTest::Probe");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d, GetMetaClassDescription<BeyondCatalogueTest::Probe>());
+    EXPECT_EQ(d->mClassSize, static_cast<int32_t>(sizeof(BeyondCatalogueTest::Probe)));
 }
 
 TEST_F(MetaTypeRegistrationTest, RegisteringAgainDescribesNothingNew)

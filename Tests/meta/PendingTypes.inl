@@ -3,6 +3,5 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("Matrix4", "math types")
 PENDING("ZTestFunction", "reflection")
 PENDING("Set<Color,less<Color>>", "containers")

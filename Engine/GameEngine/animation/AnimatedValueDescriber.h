@@ -28,6 +28,7 @@
 #include "animation/CompressedKeys.h"
 #include "animation/KeyframedValue.h"
 #include "animation/SingleValue.h"
+#include "meta/CastThroughView.h"
 #include "meta/MetaDescriptionTables.h"
 #include "streams/ContainerSerialize.h"
 #include "streams/MetaStream.h"
@@ -37,25 +38,7 @@ namespace AnimatedValueDescriberDetail
 // The object functions of a polymorphic value class C, with the cast through the view V that
 // generic code holds the object by.
 template <class C, class V>
-struct ValueObjectFunctions
-{
-    static void CastToConcrete(void** ppObj, MetaClassDescription** ppDescription)
-    {
-        if (ppObj == nullptr || *ppObj == nullptr)
-            return;
-        V* view = static_cast<V*>(static_cast<C*>(*ppObj));
-        if (ppDescription != nullptr)
-            *ppDescription = view->GetMetaClassDescription();
-        *ppObj = view->GetObjectPointer();
-    }
-    static constexpr MetaObjectFunctions Make()
-    {
-        MetaObjectFunctions functions = MetaDetail::ObjectFunctionsOf<C>::kTable;
-        functions.mpCastToConcreteObject = &CastToConcrete;
-        return functions;
-    }
-    static constexpr MetaObjectFunctions kTable = Make();
-};
+using ValueObjectFunctions = CastThroughViewObjectFunctions<C, V>;
 
 // Begins a description named by the generic name builder.
 template <class C>

@@ -1,8 +1,11 @@
 // The descriptions of the two untyped value interfaces: the base with the name and flag word, and
-// the key view, which holds no data and is neither stored nor hashed.
+// the key view, which holds no data and is neither stored nor hashed. Generic code holding a value
+// by either interface reaches the whole value and its own description through the interface's
+// cast (its description and object answers).
 
 #include "animation/AnimationValueInterfaceBase.h"
 #include "animation/KeyframedValueInterface.h"
+#include "meta/CastThroughView.h"
 #include "meta/MetaDescriptionTables.h"
 
 namespace
@@ -14,7 +17,7 @@ void DescribeAnimationValueInterfaceBase(MetaClassDescription* d)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     BeginDescription(d, "AnimationValueInterfaceBase", 0, static_cast<int32_t>(sizeof(AnimationValueInterfaceBase)),
-                     &MetaDetail::ObjectFunctionsOf<AnimationValueInterfaceBase>::kTable);
+                     &CastThroughViewObjectFunctions<AnimationValueInterfaceBase, AnimationValueInterfaceBase>::kTable);
     AddMemberRows(d, sMembers,
                   {
                       {"mName", offsetof(AnimationValueInterfaceBase, mName), &GetMetaClassDescription<Symbol>},
@@ -28,7 +31,7 @@ void DescribeKeyframedValueInterface(MetaClassDescription* d)
     BeginDescription(d, "KeyframedValueInterface",
                      MetaClassDescription::eFlag_NotSerialised | MetaClassDescription::eFlag_NoStateCrc,
                      static_cast<int32_t>(sizeof(KeyframedValueInterface)),
-                     &MetaDetail::ObjectFunctionsOf<KeyframedValueInterface>::kTable);
+                     &CastThroughViewObjectFunctions<KeyframedValueInterface, KeyframedValueInterface>::kTable);
 }
 
 } // namespace

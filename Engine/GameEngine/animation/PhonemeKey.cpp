@@ -74,10 +74,10 @@ void DescribePhonemeKey(MetaClassDescription* d)
         });
     AddOperationRows(d, sOperations,
                      {
-                         {eMetaOpId_Equivalence, &PhonemeKeyEquivalence, nullptr},
-                         {eMetaOpId_FromString, &PhonemeKeyFromString, nullptr},
                          {eMetaOpId_ToString, &PhonemeKeyToString, nullptr},
                          {eMetaOpId_Serialize, &MetaOperation_SerializeDefault, nullptr},
+                         {eMetaOpId_FromString, &PhonemeKeyFromString, nullptr},
+                         {eMetaOpId_Equivalence, &PhonemeKeyEquivalence, nullptr},
                      });
 }
 

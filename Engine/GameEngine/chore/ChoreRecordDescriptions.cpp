@@ -117,7 +117,9 @@ void DescribeAutoActStatus(MetaClassDescription* d)
     static MetaMemberDescription sMembers[1];
     static MetaOperationDescription sOperations[1];
     BeginDescription<AutoActStatus>(d, "AutoActStatus");
-    AddMemberRows(d, sMembers, {{"m_Status", offsetof(AutoActStatus, m_Status), &GetMetaClassDescription<int32_t>}});
+    AddMemberRows(d, sMembers,
+                  {{"m_Status", offsetof(AutoActStatus, m_Status), &GetMetaClassDescription<int32_t>,
+                    MetaMemberDescription::eFlag_Enum}});
     AddOperationRows(d, sOperations, {{eMetaOpId_ConvertFrom, &AutoActStatusConvertFrom, nullptr}});
 }
 

@@ -5,6 +5,8 @@
 #include "chore/ChoreContainers.h"
 #include "chore/ChoreResource.h"
 #include "chore/ClipResourceFilter.h"
+#include "chore/FilterArea.h"
+#include "chore/StringFilter.h"
 #include "chore/WalkPath.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaTypeRegistration.h"
@@ -12,10 +14,9 @@
 namespace
 {
 const MetaRegistrationRow kChoreRecordGetters[] = {
-    {2, &DescribeMetaType<AutoActStatus>},
-    {20, &DescribeMetaType<ClipResourceFilter>},
-    {133, &DescribeMetaType<PerAgentClipResourceFilter>},
-    {175, &DescribeMetaType<WalkPath>},
+    {2, &DescribeMetaType<AutoActStatus>},  {20, &DescribeMetaType<ClipResourceFilter>},
+    {112, &DescribeMetaType<FilterArea>},   {133, &DescribeMetaType<PerAgentClipResourceFilter>},
+    {164, &DescribeMetaType<StringFilter>}, {175, &DescribeMetaType<WalkPath>},
 };
 } // namespace
 

@@ -12,14 +12,14 @@
 #include "meta/MetaFwd.h"
 
 // One agent's resource filter: without exclusive mode only the listed resources pass, with it every
-// resource but the listed ones.
+// resource but the listed ones. A new filter is exclusive and lists nothing: it passes everything.
 class ClipResourceFilter
 {
 public:
     bool Includes(Symbol resourceName) const { return (mResources.count(resourceName) != 0) != mbExclusiveMode; }
 
     Set<Symbol> mResources;
-    bool mbExclusiveMode = false;
+    bool mbExclusiveMode = true;
 };
 
 class PerAgentClipResourceFilter
@@ -39,7 +39,8 @@ public:
 
     Map<String, ClipResourceFilter, StringCompareCaseInsensitive> mIncludedAgents;
     Set<String, StringCompareCaseInsensitive> mExcludedAgents;
-    bool mbExclusiveMode = false;
+    // A new filter is exclusive and excludes nobody: every agent takes part.
+    bool mbExclusiveMode = true;
 
 private:
     void AddAgentEntry(const String& agentName, const Set<Symbol>& resources);

@@ -1,4 +1,5 @@
-// Descriptions of the core value types: Symbol, the small vectors, Color, Quaternion and DlgObjID.
+// Descriptions of the core value types: Symbol, the small vectors, Matrix4, Color, Quaternion and
+// DlgObjID.
 
 #include <cstddef>
 #include <new>
@@ -6,6 +7,7 @@
 #include "core/diag/EventLoggerEvent.h"
 #include "core/diag/TextBuffer.h"
 #include "core/math/Color.h"
+#include "core/math/Matrix4.h"
 #include "core/math/Quaternion.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
@@ -183,6 +185,13 @@ void DescribeVector3(MetaClassDescription* d)
                       {eMetaOpId_Equivalence, &Vector3Equivalence, nullptr}});
 }
 
+// A matrix has no members: it is stored as its sixteen floats by the serialiser the stream layer
+// adds, with no size block.
+void DescribeMatrix4(MetaClassDescription* d)
+{
+    BeginDescription<Matrix4>(d, "Matrix4", MetaClassDescription::eFlag_NoSizeBlock);
+}
+
 void DescribeVector4(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[4];
@@ -258,6 +267,7 @@ META_DESCRIPTION_GETTER(DlgObjID, &DescribeDlgObjID)
 META_DESCRIPTION_GETTER(Vector2, &DescribeVector2)
 META_DESCRIPTION_GETTER(Vector3, &DescribeVector3)
 META_DESCRIPTION_GETTER(Vector4, &DescribeVector4)
+META_DESCRIPTION_GETTER(Matrix4, &DescribeMatrix4)
 META_DESCRIPTION_GETTER(Color, &DescribeColor)
 META_DESCRIPTION_GETTER(Quaternion, &DescribeQuaternion)
 

@@ -6,6 +6,7 @@
 #include "core/geometry/Sphere.h"
 #include "core/math/Color.h"
 #include "core/math/ColorHDR.h"
+#include "core/math/Matrix4.h"
 #include "core/math/Quaternion.h"
 #include "core/math/TRange.h"
 #include "core/math/Transform.h"
@@ -51,8 +52,8 @@ const MetaRegistrationRow kRegistrars[] = {
     {11, &RegisterArithmeticOperations},
 };
 
-// Positions past the catalogue: types described at start-up that no catalogued type reaches yet.
-constexpr int32_t kBeyond = 1000;
+// Types described at start-up that no catalogued type reaches yet go past the catalogue.
+constexpr int32_t kBeyond = kMetaGetterPositionBeyondCatalogue;
 
 const MetaRegistrationRow kMetaLayerGetters[] = {
     {4, &DescribeMetaType<BitSetBase<1>>},
@@ -91,6 +92,7 @@ const MetaRegistrationRow kMetaLayerGetters[] = {
     {105, &DescribeMetaType<EnumTextOrientationType>},
     {107, &DescribeMetaType<EnumParticleGeometryType>},
     {108, &DescribeMetaType<EnumRenderTextureResolution>},
+    {127, &DescribeMetaType<Matrix4>},
     {130, &DescribeMetaType<NavCam_EnumMode>},
     {165, &DescribeMetaType<Symbol>},
     {170, &DescribeMetaType<TRange<float>>},

@@ -34,6 +34,7 @@ struct Color;
 struct Vector2;
 struct Vector3;
 struct Vector4;
+struct Matrix4;
 struct Quaternion;
 struct ColorHDR;
 class Flags;
@@ -101,6 +102,7 @@ META_TYPE_NAME(Color, "Color");
 META_TYPE_NAME(Vector2, "Vector2");
 META_TYPE_NAME(Vector3, "Vector3");
 META_TYPE_NAME(Vector4, "Vector4");
+META_TYPE_NAME(Matrix4, "Matrix4");
 META_TYPE_NAME(Quaternion, "Quaternion");
 META_TYPE_NAME(DlgObjID, "DlgObjID");
 META_TYPE_NAME(DlgObjIDLess, "DlgObjIDLess");
@@ -311,6 +313,8 @@ template <>
 MetaClassDescription* GetMetaClassDescription<Vector3>();
 template <>
 MetaClassDescription* GetMetaClassDescription<Vector4>();
+template <>
+MetaClassDescription* GetMetaClassDescription<Matrix4>();
 template <>
 MetaClassDescription* GetMetaClassDescription<Quaternion>();
 template <>

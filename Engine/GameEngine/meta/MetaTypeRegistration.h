@@ -48,6 +48,20 @@ void DescribeMetaType()
     GetMetaClassDescription<T>();
 }
 
+// The stage-3 place of a type that the engine's fixed order does not list (a type of our own, or a
+// base or member type whose holders come later): after every listed getter, in contribution order.
+inline constexpr int32_t kMetaGetterPositionBeyondCatalogue = 1000;
+
+// A stage-3 row for T at `position` (a catalogue place, or the place beyond it). An owner lists
+// its rows in a table of its own and contributes that table from its start-up row:
+//   const MetaRegistrationRow kMyGetters[] = {MetaDescriptionGetterRow<MyValue>()};
+//   ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kMyGetters);
+template <class T>
+constexpr MetaRegistrationRow MetaDescriptionGetterRow(int32_t position = kMetaGetterPositionBeyondCatalogue)
+{
+    return {position, &DescribeMetaType<T>};
+}
+
 // Adds a table of rows to a stage. A table already contributed (same address) is not added again.
 // False when the fixed storage is full (a program error, also asserted).
 bool ContributeMetaRegistrationRows(MetaRegistrationStage stage, const MetaRegistrationRow* pRows, size_t count);

@@ -37,6 +37,10 @@ public:
     virtual void Recompute() {}
     // A copy of the whole segment, unlinked; null when memory runs out.
     virtual PathBase* Clone() const = 0;
+    // The description of the whole segment and its address: what its description's cast answers
+    // for a segment held by its PathBase part.
+    virtual MetaClassDescription* GetMetaClassDescription() const;
+    virtual void* GetObjectPointer() { return this; }
 
     PathBase* mpPrev = nullptr;
     PathBase* mpNext = nullptr;
@@ -46,6 +50,8 @@ public:
 class PathSegment : public PathBase
 {
 public:
+    MetaClassDescription* GetMetaClassDescription() const override;
+    void* GetObjectPointer() override { return this; }
     Vector3 GetStart() const override { return mStart; }
     Vector3 GetEnd() const override { return mEnd; }
     float GetLength() override { return mLength; }
@@ -74,6 +80,8 @@ class HermiteCurvePathSegment : public PathBase
 public:
     static constexpr int kLengthChords = 16;
 
+    MetaClassDescription* GetMetaClassDescription() const override;
+    void* GetObjectPointer() override { return this; }
     Vector3 GetStart() const override { return mStart; }
     Vector3 GetEnd() const override { return mEnd; }
     float GetLength() override;

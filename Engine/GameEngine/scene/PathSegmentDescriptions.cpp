@@ -11,6 +11,7 @@
 
 #include "scene/PathSegment.h"
 
+#include "meta/CastThroughView.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
 #include "streams/MetaStream.h"
@@ -35,7 +36,8 @@ int32_t PathSegmentSerialize(void* pObj, MetaClassDescription* pDescription, Met
 
 void DescribePathBase(MetaClassDescription* d)
 {
-    BeginDescription<PathBase>(d, "PathBase", 0x100000);
+    BeginDescription(d, "PathBase", 0x100000, static_cast<int32_t>(sizeof(PathBase)),
+                     &CastThroughViewObjectFunctions<PathBase, PathBase>::kTable);
 }
 
 #pragma GCC diagnostic push
@@ -44,7 +46,8 @@ void DescribePathSegment(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[5];
     static MetaOperationDescription sOperations[1];
-    BeginDescription<PathSegment>(d, "PathSegment");
+    BeginDescription(d, "PathSegment", 0, static_cast<int32_t>(sizeof(PathSegment)),
+                     &CastThroughViewObjectFunctions<PathSegment, PathBase>::kTable);
     AddMemberRows(
         d, sMembers,
         {
@@ -65,7 +68,8 @@ void DescribeHermiteCurvePathSegment(MetaClassDescription* d)
     using Curve = HermiteCurvePathSegment;
     static MetaMemberDescription sMembers[7];
     static MetaOperationDescription sOperations[1];
-    BeginDescription<Curve>(d, "HermiteCurvePathSegment");
+    BeginDescription(d, "HermiteCurvePathSegment", 0, static_cast<int32_t>(sizeof(Curve)),
+                     &CastThroughViewObjectFunctions<Curve, PathBase>::kTable);
     AddMemberRows(
         d, sMembers,
         {
@@ -93,6 +97,21 @@ const MetaRegistrationRow kPathSegmentGetters[] = {
 META_DESCRIPTION_GETTER(PathBase, &DescribePathBase)
 META_DESCRIPTION_GETTER(PathSegment, &DescribePathSegment)
 META_DESCRIPTION_GETTER(HermiteCurvePathSegment, &DescribeHermiteCurvePathSegment)
+
+MetaClassDescription* PathBase::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<PathBase>();
+}
+
+MetaClassDescription* PathSegment::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<PathSegment>();
+}
+
+MetaClassDescription* HermiteCurvePathSegment::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<HermiteCurvePathSegment>();
+}
 
 void RegisterPathSegmentTypes()
 {

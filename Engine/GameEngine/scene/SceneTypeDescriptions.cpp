@@ -26,6 +26,7 @@
 #include "scene/agent/Node.h"
 #include "scene/camera/Camera.h"
 #include "scene/logic/LogicGroup.h"
+#include "scene/logic/ResourceGroups.h"
 
 #include <new>
 
@@ -325,6 +326,7 @@ const MetaRegistrationRow kSceneGetters[] = {
     {106, &DescribeMetaType<EnumTonemapType>},     {126, &DescribeMetaType<LogicGroup>},
     {176, &DescribeMetaType<TetrahedralMeshData>}, {191, &DescribeMetaType<EnumHBAODeinterleaving>},
     {192, &DescribeMetaType<EnumHBAOBlurQuality>}, {193, &DescribeMetaType<EnumHBAOPerPixelNormals>},
+    {150, &DescribeMetaType<ResourceGroups>},
 };
 
 } // namespace

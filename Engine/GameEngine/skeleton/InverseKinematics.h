@@ -33,6 +33,8 @@ public:
     // A copy owns no chain solver of its own (the source keeps its).
     InverseKinematicsDerived(const InverseKinematicsDerived& other);
     ~InverseKinematicsDerived() override;
+    MetaClassDescription* GetMetaClassDescription() const override;
+    void* GetObjectPointer() override { return this; }
 
     // Before each attach: the previous attachment's values and solver go.
     void ReleaseAttachment() override;
@@ -54,6 +56,8 @@ protected:
 class InverseKinematics final : public InverseKinematicsDerived
 {
 public:
+    MetaClassDescription* GetMetaClassDescription() const override;
+    void* GetObjectPointer() override { return this; }
     struct ChainEntry
     {
         AnimationValueInterfaceBase* mpTargetValue = nullptr; // of the target animation, or none
@@ -87,6 +91,8 @@ private:
 class InverseKinematicsAttach final : public InverseKinematicsDerived
 {
 public:
+    MetaClassDescription* GetMetaClassDescription() const override;
+    void* GetObjectPointer() override { return this; }
     void SetupKeys() override;
     void Update() override;
     void BuildValues();
@@ -108,6 +114,8 @@ private:
 class ParticleInverseKinematics final : public InverseKinematicsBase
 {
 public:
+    MetaClassDescription* GetMetaClassDescription() const override;
+    void* GetObjectPointer() override { return this; }
     void SetupKeys() override;
     void ApplySolution() override;
     // With animation constraints on: the instance's particle IK skeleton, bound and constrained.

@@ -30,6 +30,11 @@ public:
     InverseKinematicsBase& operator=(const InverseKinematicsBase&) = delete;
     virtual ~InverseKinematicsBase();
 
+    // The description of the whole module and its address: what its description's cast answers for
+    // a module held by its InverseKinematicsBase part.
+    virtual MetaClassDescription* GetMetaClassDescription() const;
+    virtual void* GetObjectPointer() { return this; }
+
     // Sets the IK flag (SklNodeData::eFlag_DrivenByIK) on the joint each value names.
     virtual void MarkJoints(SkeletonInstance& instance);
     // The instance lets the module go: key callbacks removed, instance, controller and properties

@@ -7,6 +7,7 @@
 
 #include "address/ResourceConcreteLocation.h"
 #include "chore/AttachToControllerInfo.h"
+#include "meta/CastThroughView.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
@@ -52,19 +53,23 @@ int32_t InverseKinematicsLength(void* pObj, MetaClassDescription*, MetaMemberDes
 
 void DescribeInverseKinematicsBase(MetaClassDescription* d)
 {
-    BeginDescription<InverseKinematicsBase>(d, "InverseKinematicsBase", kIKNotStored);
+    BeginDescription(d, "InverseKinematicsBase", kIKNotStored, static_cast<int32_t>(sizeof(InverseKinematicsBase)),
+                     &CastThroughViewObjectFunctions<InverseKinematicsBase, InverseKinematicsBase>::kTable);
 }
 
 void DescribeInverseKinematicsDerived(MetaClassDescription* d)
 {
-    BeginDescription<InverseKinematicsDerived>(d, "InverseKinematicsDerived", kIKNotStored);
+    BeginDescription(d, "InverseKinematicsDerived", kIKNotStored,
+                     static_cast<int32_t>(sizeof(InverseKinematicsDerived)),
+                     &CastThroughViewObjectFunctions<InverseKinematicsDerived, InverseKinematicsBase>::kTable);
 }
 
 void DescribeInverseKinematics(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[2];
     static MetaOperationDescription sOperations[3];
-    BeginDescription<InverseKinematics>(d, "InverseKinematics");
+    BeginDescription(d, "InverseKinematics", 0, static_cast<int32_t>(sizeof(InverseKinematics)),
+                     &CastThroughViewObjectFunctions<InverseKinematics, InverseKinematicsBase>::kTable);
     d->mpExt = "ik";
     AddMemberRows(d, sMembers,
                   {
@@ -85,7 +90,8 @@ void DescribeInverseKinematicsAttach(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[1];
     static MetaOperationDescription sOperations[2];
-    BeginDescription<InverseKinematicsAttach>(d, "InverseKinematicsAttach");
+    BeginDescription(d, "InverseKinematicsAttach", 0, static_cast<int32_t>(sizeof(InverseKinematicsAttach)),
+                     &CastThroughViewObjectFunctions<InverseKinematicsAttach, InverseKinematicsBase>::kTable);
     AddMemberRows(
         d, sMembers,
         {
@@ -103,7 +109,8 @@ void DescribeParticleInverseKinematics(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[1];
     static MetaOperationDescription sOperations[2];
-    BeginDescription<ParticleInverseKinematics>(d, "ParticleInverseKinematics");
+    BeginDescription(d, "ParticleInverseKinematics", 0, static_cast<int32_t>(sizeof(ParticleInverseKinematics)),
+                     &CastThroughViewObjectFunctions<ParticleInverseKinematics, InverseKinematicsBase>::kTable);
     d->mpExt = "ik";
     AddMemberRows(
         d, sMembers,
@@ -136,6 +143,27 @@ META_DESCRIPTION_GETTER(InverseKinematicsDerived, &DescribeInverseKinematicsDeri
 META_DESCRIPTION_GETTER(InverseKinematics, &DescribeInverseKinematics)
 META_DESCRIPTION_GETTER(InverseKinematicsAttach, &DescribeInverseKinematicsAttach)
 META_DESCRIPTION_GETTER(ParticleInverseKinematics, &DescribeParticleInverseKinematics)
+
+MetaClassDescription* InverseKinematicsBase::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<InverseKinematicsBase>();
+}
+MetaClassDescription* InverseKinematicsDerived::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<InverseKinematicsDerived>();
+}
+MetaClassDescription* InverseKinematics::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<InverseKinematics>();
+}
+MetaClassDescription* InverseKinematicsAttach::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<InverseKinematicsAttach>();
+}
+MetaClassDescription* ParticleInverseKinematics::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<ParticleInverseKinematics>();
+}
 
 #pragma GCC diagnostic pop
 

@@ -32,6 +32,7 @@ public:
     // Finds the controller's instance data and computes with the scene's scaled time step.
     void ComputeValue(void* pOutput, PlaybackController* pController, float time, const float* pContribution) override;
     MetaClassDescription* GetMetaClassDescription() const override;
+    void* GetObjectPointer() override { return this; }
 
     // The computation for one instance: pOutput is the SkeletonPose (kind 8) or the transform
     // output (kind 3); the fade steps once for `frame`.

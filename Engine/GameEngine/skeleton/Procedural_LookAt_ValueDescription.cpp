@@ -21,7 +21,9 @@ void DescribeLookAtValue(MetaClassDescription* d)
     using C = Procedural_LookAt_Value;
     static MetaMemberDescription sMembers[1];
     static MetaOperationDescription sOperations[1];
-    BeginDescription<C>(d, "Procedural_LookAt_Value");
+    // Reached through its value interface, it casts to itself through it.
+    BeginDescription(d, "Procedural_LookAt_Value", 0, static_cast<int32_t>(sizeof(C)),
+                     &AnimatedValueDescriberDetail::ValueObjectFunctions<C, AnimationValueInterfaceBase>::kTable);
     AddMemberRows(
         d, sMembers,
         {

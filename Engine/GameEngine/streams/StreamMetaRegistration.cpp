@@ -15,4 +15,5 @@ void RegisterStreamMetaOperations()
     sDebugStringSerialize.id = eMetaOpId_Serialize;
     sDebugStringSerialize.mpOpFn = &DebugString::MetaOperation_Serialize;
     GetMetaClassDescription<DebugString>()->AddOperation(&sDebugStringSerialize);
+    RegisterMatrix4SerializeOperation();
 }

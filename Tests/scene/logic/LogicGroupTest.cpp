@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "../SceneTestSupport.h"
@@ -307,6 +308,63 @@ TEST_F(LogicGroupTest, CopiesAndImportsCarryKeysAndLists)
     PropertySet none;
     group.AddItemKeys(none, String("Other"));
     EXPECT_EQ(group.FindItem(String("Other"), false), nullptr);
+}
+
+TEST_F(LogicGroupTest, ACopyOwnsItsNestedGroupsAndItemsAndEitherSideMayGoFirst)
+{
+    for (bool sourceFirst : {true, false})
+    {
+        SCOPED_TRACE(sourceFirst ? "source destroyed first" : "copy destroyed first");
+        auto source = std::make_unique<LogicGroup>(LogicGroup::eOp_Any, LogicGroup::eType_Condition);
+        LogicGroup child;
+        child.mName = "child";
+        child.mItems.emplace(String("inner"), IntItem("inner", kY, 4));
+        LogicGroup grandChild;
+        grandChild.mName = "grandchild";
+        child.mLogicGroups.Push(grandChild);
+        source->mLogicGroups.Push(child);
+        source->mItems.emplace(String("outer"), IntItem("outer", kX, 3));
+
+        // Through the description, as containers and streams copy groups.
+        MetaClassDescription* d = GetMetaClassDescription<LogicGroup>();
+        auto* copy = static_cast<LogicGroup*>(d->New());
+        ASSERT_NE(copy, nullptr);
+        copy->~LogicGroup();
+        d->CopyConstruct(copy, source.get());
+        ASSERT_EQ(copy->mLogicGroups.GetSize(), 1);
+        EXPECT_NE(&copy->mLogicGroups[0], &source->mLogicGroups[0]);
+        ASSERT_EQ(copy->mLogicGroups[0].mLogicGroups.GetSize(), 1);
+        EXPECT_EQ(copy->mLogicGroups[0].mLogicGroups[0].mName, String("grandchild"));
+        EXPECT_EQ(copy->mOperator, LogicGroup::eOp_Any);
+
+        // Changing one side leaves the other as it was.
+        copy->mLogicGroups[0].mName = "changed";
+        EXPECT_EQ(source->mLogicGroups[0].mName, String("child"));
+
+        LogicGroup* survivor = sourceFirst ? copy : source.get();
+        if (sourceFirst)
+            source.reset();
+        else
+            d->Delete(copy);
+        ASSERT_EQ(survivor->mLogicGroups.GetSize(), 1);
+        LogicGroup::LogicItem& inner = survivor->mLogicGroups[0].mItems.find(String("inner"))->second;
+        ASSERT_NE(inner.GetKeyValue<int32_t>(kY), nullptr);
+        EXPECT_EQ(*inner.GetKeyValue<int32_t>(kY), 4);
+        EXPECT_EQ(*survivor->mItems.find(String("outer"))->second.GetKeyValue<int32_t>(kX), 3);
+        if (sourceFirst)
+            d->Delete(copy);
+    }
+}
+
+TEST_F(LogicGroupTest, ItemsMadeByTheirDescriptionAreNewItems)
+{
+    MetaClassDescription* d = GetMetaClassDescription<LogicGroup::LogicItem>();
+    auto* item = static_cast<LogicGroup::LogicItem*>(d->New());
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->mName.empty());
+    EXPECT_TRUE(item->mPropertyFlags.Test(LogicGroup::kItemPropertyFlag));
+    EXPECT_TRUE(item->mKeyNegateList.empty());
+    d->Delete(item);
 }
 
 TEST_F(LogicGroupTest, GameLogicItemsTakeTheSetAsTheirOnlyParent)

@@ -114,6 +114,25 @@ void CompressedSkeletonPoseContext::FreeTables()
     mUsedBones = 0;
 }
 
+CompressedSkeletonPoseKeys::CompressedSkeletonPoseKeys(const CompressedSkeletonPoseKeys& other)
+    : AnimationValueInterfaceBase(other)
+{
+    if (other.mpBlob == nullptr || other.mBlobSize == 0)
+        return;
+    mpOwnedBlob = new (std::nothrow) uint8_t[other.mBlobSize];
+    if (mpOwnedBlob == nullptr)
+        return;
+    std::memcpy(mpOwnedBlob, other.mpBlob, other.mBlobSize);
+    mpBlob = mpOwnedBlob;
+    mBlobSize = other.mBlobSize;
+    mLayout = other.mLayout;
+}
+
+CompressedSkeletonPoseKeys::~CompressedSkeletonPoseKeys()
+{
+    delete[] mpOwnedBlob;
+}
+
 bool CompressedSkeletonPoseKeys::Attach(const uint8_t* blob, uint32_t size)
 {
     mpBlob = nullptr;

@@ -7,6 +7,7 @@
 // decodes each key once. The blob is checked against its header once, when it is attached: a blob
 // that breaks its layout is refused and the track writes nothing.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "animation/AnimationValueInterfaceBase.h"
@@ -76,8 +77,11 @@ class CompressedSkeletonPoseKeys : public AnimationValueInterfaceBase
 {
 public:
     CompressedSkeletonPoseKeys() = default;
-    CompressedSkeletonPoseKeys(const CompressedSkeletonPoseKeys&) = delete;
+    // A copy holds its own copy of the blob (the source's may live in an animation's key buffer
+    // that goes before the copy does); it decodes from the first key like any new track.
+    CompressedSkeletonPoseKeys(const CompressedSkeletonPoseKeys& other);
     CompressedSkeletonPoseKeys& operator=(const CompressedSkeletonPoseKeys&) = delete;
+    ~CompressedSkeletonPoseKeys() override;
 
     MetaClassDescription* GetValueClassDescription() const override;
     MetaClassDescription* GetMetaClassDescription() const override;
@@ -105,9 +109,23 @@ private:
     Symbol BoneName(int32_t bone) const;
 
     const uint8_t* mpBlob = nullptr;
+    // The blob's byte count: the one member the description lists ("mDataSize", an int32).
     uint32_t mBlobSize = 0;
     PoseBlobLayout mLayout;
+    // The bytes a copy owns (mpBlob points at them), or null.
+    uint8_t* mpOwnedBlob = nullptr;
+
+public:
+    static constexpr size_t DataSizeOffset();
 };
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr size_t CompressedSkeletonPoseKeys::DataSizeOffset()
+{
+    return offsetof(CompressedSkeletonPoseKeys, mBlobSize);
+}
+#pragma GCC diagnostic pop
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<CompressedSkeletonPoseKeys>)
 {

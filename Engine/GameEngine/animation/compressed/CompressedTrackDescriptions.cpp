@@ -1,6 +1,6 @@
 // The descriptions of the packed tracks read by animations: each lists only its base class (the
-// keys are reached through SerializeInAnimation), and is described at its place in the master
-// registration.
+// keys are reached through SerializeInAnimation; the first pose format adds its blob's byte count),
+// and is described at its place in the master registration.
 
 #include "animation/AnimatedValueDescriber.h"
 #include "animation/SkeletonPose.h"
@@ -25,6 +25,20 @@ void DescribePackedTrack(MetaClassDescription* d)
     DescribeValueBaseOnly<C>(d, &ValueObjectFunctions<C, AnimationValueInterfaceBase>::kTable);
 }
 
+void DescribeFirstPoseTrack(MetaClassDescription* d)
+{
+    using C = CompressedSkeletonPoseKeys;
+    using namespace AnimatedValueDescriberDetail;
+    static MetaMemberDescription sMembers[2];
+    BeginNamed<C>(d, &ValueObjectFunctions<C, AnimationValueInterfaceBase>::kTable);
+    AddMemberRows(d, sMembers,
+                  {
+                      {"Baseclass_AnimationValueInterfaceBase", BaseOffset<C, AnimationValueInterfaceBase>(),
+                       &GetMetaClassDescription<AnimationValueInterfaceBase>, MetaMemberDescription::eFlag_BaseClass},
+                      {"mDataSize", static_cast<int64_t>(C::DataSizeOffset()), &GetMetaClassDescription<int32_t>},
+                  });
+}
+
 const MetaRegistrationRow kPackedTrackGetters[] = {
     {23, &DescribeMetaType<CompressedPhonemeKeys>},      {24, &DescribeMetaType<CompressedQuaternionKeys2>},
     {25, &DescribeMetaType<CompressedSkeletonPoseKeys>}, {26, &DescribeMetaType<CompressedSkeletonPoseKeys2>},
@@ -46,7 +60,7 @@ void DescribeCSPK2Context(MetaClassDescription* d)
 
 } // namespace
 
-META_DESCRIPTION_GETTER(CompressedSkeletonPoseKeys, &DescribePackedTrack<CompressedSkeletonPoseKeys>)
+META_DESCRIPTION_GETTER(CompressedSkeletonPoseKeys, &DescribeFirstPoseTrack)
 META_DESCRIPTION_GETTER(CompressedSkeletonPoseKeys2, &DescribePackedTrack<CompressedSkeletonPoseKeys2>)
 META_DESCRIPTION_GETTER(CompressedSkeletonPoseContext, &DescribeCompressedSkeletonPoseContext)
 META_DESCRIPTION_GETTER(CSPK2Context, &DescribeCSPK2Context)

@@ -15,6 +15,7 @@
 
 #include "containers/DCArray.h"
 #include "containers/Map.h"
+#include "core/memory/PooledAllocation.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "properties/PropertySet.h"
@@ -43,9 +44,12 @@ public:
     // Flag that a new item's property set carries.
     static constexpr uint32_t kItemPropertyFlag = 0x20;
 
+    // Items are made from the property sets' pool, as the sets they are.
     class LogicItem : public PropertySet
     {
     public:
+        POOLED_ALLOCATION("PropertySet")
+
         LogicItem();
         explicit LogicItem(const String& name);
         LogicItem(const LogicItem& other);

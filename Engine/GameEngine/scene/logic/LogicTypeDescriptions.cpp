@@ -8,12 +8,14 @@
 //   Rule (flags 0x804)      mName, mRuntimePropName, mFlags, mConditions, mActions,    serialise, second
 //                           mElse, mAgentCategory                                      pass, script lock
 //   Rules ("rules")         mFlags, mhLogicProps, mRuleMap (0x1: stored by Rules)      serialise, name
+//   ResourceGroups (0x20)   mGroups                                                    operation 4
 //
 // Every group is one level of the meta stream's object nesting, which ends a stored form nested
 // deeper than the stream allows: such a rule neither writes nor reads.
 
 #include <cstddef>
 
+#include "scene/logic/ResourceGroups.h"
 #include "scene/logic/Rules.h"
 
 #include "meta/ContainerInstantiations.h"
@@ -150,8 +152,30 @@ void DescribeRules(MetaClassDescription* d)
                      });
 }
 #pragma GCC diagnostic pop
+// The resource groups' type flag 0x20 (the tables give it; nothing reads it).
+constexpr uint32_t kResourceGroupsTypeFlags = 0x20;
+
+// The rules answer operation 4 of the resource groups: nothing to do.
+int32_t ResourceGroupsNoName4(void*, MetaClassDescription*, MetaMemberDescription*, void*)
+{
+    return eMetaOp_Succeed;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void DescribeResourceGroups(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[1];
+    static MetaOperationDescription sOperations[1];
+    BeginDescription<ResourceGroups>(d, "ResourceGroups", kResourceGroupsTypeFlags);
+    AddMemberRows(d, sMembers,
+                  {{"mGroups", offsetof(ResourceGroups, mGroups), &GetMetaClassDescription<Map<String, float>>}});
+    AddOperationRows(d, sOperations, {{eMetaOpId_NoName4, &ResourceGroupsNoName4, nullptr}});
+}
+#pragma GCC diagnostic pop
 } // namespace
 
+META_DESCRIPTION_GETTER(ResourceGroups, &DescribeResourceGroups)
 META_DESCRIPTION_GETTER(LogicGroup::LogicItem, &DescribeLogicItem)
 META_DESCRIPTION_GETTER(LogicGroup, &DescribeLogicGroup)
 META_DESCRIPTION_GETTER(Rule, &DescribeRule)
