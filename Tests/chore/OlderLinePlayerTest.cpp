@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ChorePlaybackSupport.h"
+#include "LinePlayerSupport.h"
 #include "dialog/DialogInstance.h"
 #include "dialog/LegacyDialogInstanceID.h"
 #include "language/LanguageDatabase.h"
@@ -15,6 +16,8 @@
 namespace
 {
 using choreplaytest::ChorePlaybackTest;
+using lineplayertest::LineController;
+using lineplayertest::SubtitleOf;
 
 // The attach operations of animations and sounds record what attached to which controller while a
 // case runs (pushed at the head of the type's operations, taken off again at the end).
@@ -105,18 +108,6 @@ protected:
         resource->mResLength = 2.5f;
         resource->mFlags.mFlags |= resourceFlags;
         return chore;
-    }
-
-    static PlaybackController* LineController(PlaybackController* choreController)
-    {
-        PlaybackController* found = nullptr;
-        PlaybackController::ForEachChildOf(choreController, [&found](PlaybackController* c) { found = c; });
-        return found;
-    }
-
-    static Subtitle* SubtitleOf(PlaybackController* controller)
-    {
-        return static_cast<Subtitle*>(controller->GetObjDataOfType(GetMetaClassDescription<Subtitle>()));
     }
 
     LanguageDatabase* mDB = nullptr;

@@ -13,24 +13,7 @@
 
 namespace
 {
-class LanguageDatabaseTest : public LocalizationFixture
-{
-protected:
-    void SetUp() override
-    {
-        LocalizationFixture::SetUp();
-        ClearLanguageDatabase();
-        AddPatchSet("english");
-        AddPatchSet("french");
-        Localization::RegisterLanguage(MakeLanguage("english", 1));
-        Localization::RegisterLanguage(MakeLanguage("french", 3));
-    }
-    void TearDown() override
-    {
-        ClearLanguageDatabase();
-        LocalizationFixture::TearDown();
-    }
-};
+using LanguageDatabaseTest = OlderLanguageDatabaseFixture;
 
 TEST_F(LanguageDatabaseTest, SwitchingSetsTheLocaleWordAndTheLanguageOnce)
 {

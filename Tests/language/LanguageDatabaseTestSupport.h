@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "LanguageTestSupport.h"
 #include "address/ResourceAddress.h"
 #include "language/LanguageDatabase.h"
 #include "resources/ObjCacheMgr.h"
@@ -29,3 +30,24 @@ inline LanguageDatabase* MakeCachedDatabase(const char* name, std::initializer_l
     }
     return db;
 }
+
+// Cases around the current older database: english and french declared, no database current at
+// either end.
+class OlderLanguageDatabaseFixture : public LocalizationFixture
+{
+protected:
+    void SetUp() override
+    {
+        LocalizationFixture::SetUp();
+        ClearLanguageDatabase();
+        AddPatchSet("english");
+        AddPatchSet("french");
+        Localization::RegisterLanguage(MakeLanguage("english", 1));
+        Localization::RegisterLanguage(MakeLanguage("french", 3));
+    }
+    void TearDown() override
+    {
+        ClearLanguageDatabase();
+        LocalizationFixture::TearDown();
+    }
+};

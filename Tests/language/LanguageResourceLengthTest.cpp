@@ -10,32 +10,11 @@
 
 namespace
 {
-class LanguageResourceLengthTest : public LocalizationFixture
-{
-protected:
-    void TearDown() override
-    {
-        for (const char* name : mCachedSounds)
-            ObjCacheMgr::Get()->DropObjectByAddress(ResourceAddress(Symbol(name), ResourceAddress::eScheme_Locator));
-        LocalizationFixture::TearDown();
-    }
-
-    // A loaded sound of the length under the name.
-    void CacheSound(const char* name, float length)
-    {
-        MetaClassDescription* type = GetMetaClassDescription<SoundData>();
-        auto* sound = static_cast<SoundData*>(type->New());
-        sound->mLength = length;
-        ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol(name), ResourceAddress::eScheme_Locator), sound, type);
-        mCachedSounds.push_back(name);
-    }
-
-    std::vector<const char*> mCachedSounds;
-};
+using LanguageResourceLengthTest = LocalizationFixture;
 
 TEST_F(LanguageResourceLengthTest, LengthsComeFromASilentCommandTheVoiceOrTheText)
 {
-    CacheSound("older_line_voice.wav", 4.0f);
+    CacheNew<SoundData>("older_line_voice.wav")->mLength = 4.0f;
     struct Case
     {
         const char* mpWhat;

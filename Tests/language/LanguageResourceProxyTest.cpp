@@ -11,17 +11,12 @@
 
 namespace
 {
-class LanguageResourceProxyTest : public LocalizationFixture
+class LanguageResourceProxyTest : public OlderLanguageDatabaseFixture
 {
 protected:
     void SetUp() override
     {
-        LocalizationFixture::SetUp();
-        ClearLanguageDatabase();
-        AddPatchSet("english");
-        AddPatchSet("french");
-        Localization::RegisterLanguage(MakeLanguage("english", 1));
-        Localization::RegisterLanguage(MakeLanguage("french", 3));
+        OlderLanguageDatabaseFixture::SetUp();
         mEnglish = MakeCachedDatabase("proxy_english.langdb", {7, 8});
         mFrench = MakeCachedDatabase("proxy_french.langdb", {7});
         LanguageResource& line = mEnglish->mLanguageResources[7];
@@ -35,12 +30,6 @@ protected:
         mFrench->mLanguageResources[7].SetText(String("Bonjour."));
         SetLanguageDatabase(String("proxy_english.langdb"));
     }
-    void TearDown() override
-    {
-        ClearLanguageDatabase();
-        LocalizationFixture::TearDown();
-    }
-
     static LanguageResourceProxy ProxyOf(int32_t id)
     {
         LanguageResourceProxy proxy;
@@ -58,8 +47,8 @@ TEST_F(LanguageResourceProxyTest, ANewProxyNamesNoLineAndHoldsAnEmptyCopy)
     EXPECT_EQ(proxy.mLangID, -1);
     EXPECT_EQ(proxy.mProxyFlags, 0u);
     EXPECT_TRUE(proxy.GetText(false).empty());
-    EXPECT_FALSE(proxy.mbCachedAllowSharing);
-    EXPECT_TRUE(proxy.mhCachedAnimation.IsEmpty());
+    EXPECT_FALSE(proxy.mCache.mbAllowSharing);
+    EXPECT_TRUE(proxy.mCache.mhAnimation.IsEmpty());
     EXPECT_FALSE(proxy.HasResource());
 }
 
@@ -69,13 +58,13 @@ TEST_F(LanguageResourceProxyTest, ARefreshCopiesTheWholeLineOfTheCurrentDatabase
     EXPECT_TRUE(proxy.GetText(false).empty());
     EXPECT_EQ(proxy.GetText(true), String("Hello there."));
     EXPECT_EQ(proxy.GetPrefix(false), String("ANA"));
-    EXPECT_TRUE(proxy.mbCachedShared);
-    EXPECT_TRUE(proxy.mbCachedAllowSharing);
-    EXPECT_TRUE(proxy.mbCachedNoAnim);
-    EXPECT_EQ(proxy.mCachedFlags.mFlags, uint32_t{LanguageResource::eFlag_IsSilent});
+    EXPECT_TRUE(proxy.mCache.mbShared);
+    EXPECT_TRUE(proxy.mCache.mbAllowSharing);
+    EXPECT_TRUE(proxy.mCache.mbNoAnim);
+    EXPECT_EQ(proxy.mCache.mFlags.mFlags, uint32_t{LanguageResource::eFlag_IsSilent});
     // The stored handle, not the line's effective animation.
-    EXPECT_EQ(proxy.mhCachedAnimation.GetObjectName(), Symbol("hello.anm"));
-    EXPECT_TRUE(proxy.mhCachedVoiceData.IsEmpty());
+    EXPECT_EQ(proxy.mCache.mhAnimation.GetObjectName(), Symbol("hello.anm"));
+    EXPECT_TRUE(proxy.mCache.mhVoiceData.IsEmpty());
     EXPECT_EQ(proxy.GetResource(), mEnglish->GetLanguageResource(7));
 }
 
@@ -97,7 +86,7 @@ TEST_F(LanguageResourceProxyTest, AMissingLineEmptiesTheCopyAndNoDatabaseChanges
     // The French database lacks line 8.
     SetLanguageDatabase(String("proxy_french.langdb"));
     EXPECT_FALSE(proxy.HasResource());
-    proxy.mbCachedShared = true;
+    proxy.mCache.mbShared = true;
     EXPECT_FALSE(proxy.GetShared()) << "the shared flag is read after a refresh";
     EXPECT_TRUE(proxy.GetText(false).empty());
 
@@ -162,7 +151,7 @@ TEST_F(LanguageResourceProxyTest, OnlyTheIdIsStoredAndLoadingCopiesTheCurrentLin
 
     // A line the current database lacks leaves the copy as it was.
     LanguageResourceProxy kept = ProxyOf(8);
-    kept.mCachedText = "kept";
+    kept.mCache.mText = "kept";
     const Bytes missing = WriteObject(kept);
     ASSERT_EQ(ReadObject(missing, kept), eMetaOp_Succeed);
     EXPECT_EQ(kept.mLangID, 8);

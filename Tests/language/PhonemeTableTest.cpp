@@ -11,28 +11,7 @@
 
 namespace
 {
-class PhonemeTableTest : public LocalizationFixture
-{
-protected:
-    void TearDown() override
-    {
-        for (const char* name : mCached)
-            ObjCacheMgr::Get()->DropObjectByAddress(ResourceAddress(Symbol(name), ResourceAddress::eScheme_Locator));
-        LocalizationFixture::TearDown();
-    }
-
-    template <class T>
-    T* Cache(const char* name)
-    {
-        MetaClassDescription* type = GetMetaClassDescription<T>();
-        auto* object = static_cast<T*>(type->New());
-        ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol(name), ResourceAddress::eScheme_Locator), object, type);
-        mCached.push_back(name);
-        return object;
-    }
-
-    std::vector<const char*> mCached;
-};
+using PhonemeTableTest = LocalizationFixture;
 
 TEST_F(PhonemeTableTest, TheStandardPhonemesComeInTrackOrder)
 {
@@ -67,8 +46,8 @@ TEST_F(PhonemeTableTest, ANewTableHasTwelveEmptyEntriesAndNothingToCollect)
 
 TEST_F(PhonemeTableTest, AnEntryHoldsOneClipAndOnlyClipsThatLoadAreCollected)
 {
-    Cache<Animation>("pt_aa.anm");
-    Cache<Chore>("pt_ee.chore");
+    CacheNew<Animation>("pt_aa.anm");
+    CacheNew<Chore>("pt_ee.chore");
     PhonemeTable table;
     table.AddAnimation(Symbol("EE"), Handle<Animation>::HandleFromName(Symbol("pt_aa.anm")));
     table.AddChore(Symbol("EE"), Handle<Chore>::HandleFromName(Symbol("pt_ee.chore")));
@@ -120,7 +99,7 @@ TEST_F(PhonemeTableTest, TheResourceTakesItsNameAndLoadsItsClips)
     String name("mouth.ptable");
     EXPECT_EQ(PerformMetaOperation(&table, type, nullptr, eMetaOpId_SetObjectName, nullptr, &name), eMetaOp_Succeed);
     EXPECT_EQ(table.mName, name);
-    Cache<Animation>("pt_load.anm");
+    CacheNew<Animation>("pt_load.anm");
     table.AddAnimation(Symbol("AA"), Handle<Animation>::HandleFromName(Symbol("pt_load.anm")));
     EXPECT_EQ(PerformMetaOperation(&table, type, nullptr, eMetaOpId_Load, nullptr, nullptr), eMetaOp_Succeed);
     EXPECT_TRUE(table.mAnimations[Symbol("AA")].mAnimation.mhAnim.IsLoaded());
@@ -133,10 +112,10 @@ TEST_F(PhonemeTableTest, TheResourceTakesItsNameAndLoadsItsClips)
 TEST_F(PhonemeTableTest, TheScriptFunctionAddsAnimationsAndChoresOnly)
 {
     BootScripting(false, false);
-    PhonemeTable* table = Cache<PhonemeTable>("pt_script.ptable");
-    Cache<Animation>("pt_script.anm");
-    Cache<Chore>("pt_script.chore");
-    Cache<SoundData>("pt_script.wav");
+    PhonemeTable* table = CacheNew<PhonemeTable>("pt_script.ptable");
+    CacheNew<Animation>("pt_script.anm");
+    CacheNew<Chore>("pt_script.chore");
+    CacheNew<SoundData>("pt_script.wav");
     ScriptManager::ExecuteForResults("PhonemeTableAddAnimation('pt_script.ptable', 'AA', 'pt_script.anm')");
     ScriptManager::ExecuteForResults("PhonemeTableAddAnimation('pt_script.ptable', 'FV', 'pt_script.chore')");
     ScriptManager::ExecuteForResults("PhonemeTableAddAnimation('pt_script.ptable', 'EE', 'pt_script.wav')");

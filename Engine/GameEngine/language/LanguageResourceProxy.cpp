@@ -12,9 +12,9 @@ LanguageDatabase* LoadedCurrentDatabase()
 }
 } // namespace
 
-LanguageResourceProxy::LanguageResourceProxy(const LanguageResourceProxy& other) : mLangID(other.mLangID)
+LanguageResourceProxy::LanguageResourceProxy(const LanguageResourceProxy& other)
+    : mLangID(other.mLangID), mCache(other.mCache)
 {
-    CopyCache(other);
 }
 
 LanguageResourceProxy& LanguageResourceProxy::operator=(const LanguageResourceProxy& other)
@@ -22,65 +22,41 @@ LanguageResourceProxy& LanguageResourceProxy::operator=(const LanguageResourcePr
     if (this != &other)
     {
         mLangID = other.mLangID;
-        CopyCache(other);
+        mCache = other.mCache;
     }
     return *this;
 }
 
-void LanguageResourceProxy::CopyCache(const LanguageResourceProxy& other)
-{
-    mCachedPrefix = other.mCachedPrefix;
-    mCachedText = other.mCachedText;
-    mbCachedShared = other.mbCachedShared;
-    mbCachedAllowSharing = other.mbCachedAllowSharing;
-    mbCachedNoAnim = other.mbCachedNoAnim;
-    mCachedFlags = other.mCachedFlags;
-    mhCachedAnimation = other.mhCachedAnimation;
-    mhCachedVoiceData = other.mhCachedVoiceData;
-}
-
 void LanguageResourceProxy::CopyLine(const LanguageResource& line)
 {
-    mCachedPrefix = line.mPrefix;
-    mCachedText = line.mText;
-    mbCachedShared = line.mShared;
-    mbCachedAllowSharing = line.mAllowSharing;
-    mbCachedNoAnim = line.mbNoAnim;
-    mCachedFlags = line.mFlags;
-    mhCachedAnimation = line.mhAnimation;
-    mhCachedVoiceData = line.mhVoiceData;
-}
-
-void LanguageResourceProxy::ClearCache()
-{
-    mCachedPrefix.clear();
-    mCachedText.clear();
-    mbCachedShared = false;
-    mbCachedAllowSharing = false;
-    mbCachedNoAnim = false;
-    mCachedFlags = Flags();
-    mhCachedAnimation.Clear();
-    mhCachedVoiceData.Clear();
+    mCache.mPrefix = line.mPrefix;
+    mCache.mText = line.mText;
+    mCache.mbShared = line.mShared;
+    mCache.mbAllowSharing = line.mAllowSharing;
+    mCache.mbNoAnim = line.mbNoAnim;
+    mCache.mFlags = line.mFlags;
+    mCache.mhAnimation = line.mhAnimation;
+    mCache.mhVoiceData = line.mhVoiceData;
 }
 
 const String& LanguageResourceProxy::GetPrefix(bool refresh)
 {
     if (refresh)
         Refresh();
-    return mCachedPrefix;
+    return mCache.mPrefix;
 }
 
 const String& LanguageResourceProxy::GetText(bool refresh)
 {
     if (refresh)
         Refresh();
-    return mCachedText;
+    return mCache.mText;
 }
 
 bool LanguageResourceProxy::GetShared()
 {
     Refresh();
-    return mbCachedShared;
+    return mCache.mbShared;
 }
 
 void LanguageResourceProxy::Refresh()
@@ -91,7 +67,7 @@ void LanguageResourceProxy::Refresh()
     if (const LanguageResource* line = db->GetLanguageResource(mLangID))
         CopyLine(*line);
     else
-        ClearCache();
+        mCache = Cache();
 }
 
 void LanguageResourceProxy::RefreshAfterLoad()

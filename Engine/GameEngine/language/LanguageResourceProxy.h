@@ -44,22 +44,26 @@ public:
     // After loading: copies the line when the current database has it, else keeps the copy.
     void RefreshAfterLoad();
 
+    // The copy of the line.
+    struct Cache
+    {
+        String mPrefix;
+        String mText;
+        bool mbShared = false;
+        bool mbAllowSharing = false;
+        bool mbNoAnim = false;
+        Flags mFlags;
+        Handle<Animation> mhAnimation;
+        Handle<SoundData> mhVoiceData;
+    };
+
     int32_t mLangID = kNoLine;
     // Not stored.
     uint32_t mProxyFlags = 0;
-    String mCachedPrefix;
-    String mCachedText;
-    bool mbCachedShared = false;
-    bool mbCachedAllowSharing = false;
-    bool mbCachedNoAnim = false;
-    Flags mCachedFlags;
-    Handle<Animation> mhCachedAnimation;
-    Handle<SoundData> mhCachedVoiceData;
+    Cache mCache;
 
 private:
-    void CopyCache(const LanguageResourceProxy& other);
     void CopyLine(const LanguageResource& line);
-    void ClearCache();
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageResourceProxy>)
