@@ -7,6 +7,7 @@
 #include "language/LipSync.h"
 #include "language/LipSyncTableEntry.h"
 #include "language/PhonemeTable.h"
+#include "resources/HandleTypeSupport.h"
 
 namespace
 {

@@ -159,7 +159,7 @@ TEST_F(OlderLinePlayerTest, SilenceAndTheResourceFlagsChooseWhatPlays)
     {
         SCOPED_TRACE(c.mpWhat);
         OlderLineAttachLog().clear();
-        Line().mFlags = Flags(c.mSilent ? LanguageResource::eFlag_IsSilent : 0);
+        Line().mFlags = Flags(c.mSilent ? uint32_t{LanguageResource::eFlag_IsSilent} : 0u);
         Ptr<PlaybackController> played = Play(*AddLineChore(c.mResourceFlags));
         PlaybackController* line = LineController(played.Get());
         ASSERT_NE(line, nullptr);

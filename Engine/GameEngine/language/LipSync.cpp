@@ -7,6 +7,7 @@
 #include "language/PhonemeTable.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleTypeSupport.h"
 
 namespace
 {

@@ -42,6 +42,8 @@ int32_t PhonemeTablePreloadReferences(void* pObj, MetaClassDescription*, MetaMem
     return eMetaOp_Succeed;
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void DescribePhonemeEntry(MetaClassDescription* d)
 {
     using T = PhonemeTable::PhonemeEntry;
@@ -77,6 +79,7 @@ void DescribePhonemeTable(MetaClassDescription* d)
                          {eMetaOpId_Serialize, &MetaOperation_SerializeDefault, nullptr},
                      });
 }
+#pragma GCC diagnostic pop
 } // namespace
 
 META_DESCRIPTION_GETTER(PhonemeTable::PhonemeEntry, &DescribePhonemeEntry)
