@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ChorePlaybackSupport.h"
+#include "LinePlayerSupport.h"
 #include "dialog/DialogInstance.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgSystemSettings.h"
@@ -17,6 +18,7 @@
 namespace
 {
 using choreplaytest::ChorePlaybackTest;
+using lineplayertest::LineController;
 
 class LinePlayerTest : public ChorePlaybackTest
 {
@@ -63,14 +65,6 @@ protected:
         block.mEndTime = 2.5f;
         resource->mBlocks.Push(block);
         return chore;
-    }
-
-    // The controller chore playback made for the line resource.
-    static PlaybackController* LineController(PlaybackController* choreController)
-    {
-        PlaybackController* found = nullptr;
-        PlaybackController::ForEachChildOf(choreController, [&found](PlaybackController* c) { found = c; });
-        return found;
     }
 
     std::unique_ptr<LanguageDB> mDB;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LanguageDatabaseTestSupport.h"
 #include "LanguageTestSupport.h"
 #include "language/LanguageDatabase.h"
 #include "meta/MetaOperations.h"
@@ -12,46 +13,7 @@
 
 namespace
 {
-// A loaded database in the object cache under the name, with lines of the given ids.
-LanguageDatabase* MakeCachedDatabase(const char* name, std::initializer_list<int32_t> ids)
-{
-    Handle<LanguageDatabase> existing = Handle<LanguageDatabase>::HandleFromName(Symbol(name));
-    LanguageDatabase* db = existing.IsLoaded() ? existing.GetObject() : nullptr;
-    if (db == nullptr)
-    {
-        MetaClassDescription* type = GetMetaClassDescription<LanguageDatabase>();
-        db = static_cast<LanguageDatabase*>(type->New());
-        ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol(name), ResourceAddress::eScheme_Locator), db, type);
-    }
-    db->mLanguageResources.clear();
-    db->mName = name;
-    for (int32_t id : ids)
-    {
-        LanguageResource& line = db->mLanguageResources[id];
-        line.SetID(id);
-        line.SetText(String::Format("line %d", id));
-    }
-    return db;
-}
-
-class LanguageDatabaseTest : public LocalizationFixture
-{
-protected:
-    void SetUp() override
-    {
-        LocalizationFixture::SetUp();
-        ClearLanguageDatabase();
-        AddPatchSet("english");
-        AddPatchSet("french");
-        Localization::RegisterLanguage(MakeLanguage("english", 1));
-        Localization::RegisterLanguage(MakeLanguage("french", 3));
-    }
-    void TearDown() override
-    {
-        ClearLanguageDatabase();
-        LocalizationFixture::TearDown();
-    }
-};
+using LanguageDatabaseTest = OlderLanguageDatabaseFixture;
 
 TEST_F(LanguageDatabaseTest, SwitchingSetsTheLocaleWordAndTheLanguageOnce)
 {

@@ -5,6 +5,7 @@
 // that starts every case from an empty language table.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -59,9 +60,24 @@ protected:
     }
     void TearDown() override
     {
+        for (const std::string& name : mCachedNames)
+            ObjCacheMgr::Get()->DropObjectByAddress(
+                ResourceAddress(Symbol(name.c_str()), ResourceAddress::eScheme_Locator));
+        mCachedNames.clear();
         SetGlobalPrefsGetter(nullptr);
         mPatchSets.clear();
         Localization::ClearLanguageTables();
+    }
+
+    // A new object of the type in the object cache under the name for the rest of the case.
+    template <class T>
+    T* CacheNew(const char* name)
+    {
+        MetaClassDescription* type = GetMetaClassDescription<T>();
+        auto* object = static_cast<T*>(type->New());
+        ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol(name), ResourceAddress::eScheme_Locator), object, type);
+        mCachedNames.emplace_back(name);
+        return object;
     }
 
     // A patch set of the name for the rest of the case.
@@ -82,4 +98,5 @@ protected:
     }
 
     std::vector<std::unique_ptr<ResourcePatchSet>> mPatchSets;
+    std::vector<std::string> mCachedNames;
 };

@@ -5,8 +5,8 @@
 // share one implementation over Handle<T> and differ only in the resource type. The chore handle is
 // not here: only its keyframed values exist, and they come with chores.
 
-#include "animation/PhonemeTable.h"
 #include "dlg/Dlg.h"
+#include "language/PhonemeTableFwd.h"
 #include "properties/PropertySet.h"
 #include "render/D3DMesh.h"
 #include "render/Font.h"

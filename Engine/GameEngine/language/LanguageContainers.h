@@ -10,6 +10,7 @@
 #include "language/LanguageResource.h"
 #include "language/Localization.h"
 #include "language/Note.h"
+#include "language/PhonemeTable.h"
 #include "resources/language/LanguageResLocal.h"
 
 #define CONTAINER_LIST "language/LanguageContainerList.inl"

@@ -2,36 +2,20 @@
 
 #include <cmath>
 
-#include "chore/ActingCommand.h"
+#include "language/LineLength.h"
 #include "language/LipSync2.h"
-#include "language/TextAnnotations.h"
 #include "meta/MetaClassDescription.h"
-#include "properties/GlobalPrefs.h"
-#include "properties/PropertySet.h"
 #include "resources/HandleObjectInfo.h"
 #include "sound/SoundWaveLengths.h"
 
 namespace
 {
-constexpr float kDefaultTimedTextMinSeconds = 1.0f;
-constexpr float kDefaultTimedTextSecondsPerLetter = 0.075f;
 constexpr float kLengthOverrideEpsilon = 1e-6f;
 
 const String& EmptyLineText()
 {
     static const String sEmpty;
     return sEmpty;
-}
-
-// A float preference, or the fallback when the preferences or the key are not there.
-float TimedTextPreference(const char* key, float fallback)
-{
-    Handle<PropertySet> prefsHandle = GetGlobalPrefs();
-    PropertySet* prefs = prefsHandle.GetObject();
-    if (prefs == nullptr)
-        return fallback;
-    const float* value = prefs->GetKeyValue<float>(Symbol(key));
-    return value != nullptr ? *value : fallback;
 }
 
 template <class T>
@@ -160,11 +144,7 @@ float LanguageRes::GetVoiceLength() const
 float LanguageRes::EstimateLengthFromText(const LocalizeInfo& selector)
 {
     const LanguageResLocal* local = GetLocalData(selector);
-    const size_t bytes = local != nullptr ? local->mText.length() : 0;
-    const float minimum = TimedTextPreference("Timed Text Min Seconds", kDefaultTimedTextMinSeconds);
-    const float perLetter = TimedTextPreference("Timed Text Seconds Per Letter", kDefaultTimedTextSecondsPerLetter);
-    const float estimate = static_cast<float>(bytes) * perLetter;
-    return estimate > minimum ? estimate : minimum;
+    return EstimateLineLengthFromText(local != nullptr ? local->mText.length() : 0);
 }
 
 void LanguageRes::UpdateLengthOverride(const LocalizeInfo& selector)
@@ -172,19 +152,9 @@ void LanguageRes::UpdateLengthOverride(const LocalizeInfo& selector)
     const LanguageResLocal* local = GetLocalData(selector);
     if (local == nullptr || !mFlags.Test(eFlag_IsSilent) || std::fabs(mLengthOverride) > kLengthOverrideEpsilon)
         return;
-    DCArray<String> pieces;
-    ExtractDelimitedText(local->mText, pieces, "{", "}");
-    for (int32_t i = 0; i < pieces.GetSize(); ++i)
-    {
-        pieces[i].Trim();
-        ActingCommand command;
-        if (!ParseActingCommands(command, pieces[i], local->mPrefix) || command.mKind != ActingCommand::eKind_Silent)
-            continue;
-        float length = 0.0f;
-        if (command.GetFloatParam(String("linelength"), length) && length > 0.0f)
-            mLengthOverride = length;
-        return;
-    }
+    float length = 0.0f;
+    if (FindSilentLineLength(local->mText, local->mPrefix, length) && length > 0.0f)
+        mLengthOverride = length;
 }
 
 float LanguageRes::GetLength(const LocalizeInfo& selector, bool withLineBuffers)

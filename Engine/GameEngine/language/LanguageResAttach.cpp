@@ -5,20 +5,14 @@
 // generation) and the voice. Everything that plays attaches itself through its own type's attach
 // operation; this unit only builds the pieces and hands them on, in that order.
 
-#include "language/LanguageResAttach.h"
-
-#include <cstdio>
-
 #include "animation/AnimOrChore.h"
 #include "chore/AttachToControllerInfo.h"
-#include "chore/Chore.h"
 #include "chore/ChoreAgentInst.h"
-#include "chore/ChoreInst.h"
 #include "chore/ChoreResource.h"
-#include "dialog/DialogInstance.h"
 #include "dlg/DlgManager.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageRes.h"
+#include "language/LinePieces.h"
 #include "language/LipSync2.h"
 #include "language/Subtitle.h"
 #include "meta/MetaClassDescription.h"
@@ -27,25 +21,6 @@
 
 namespace
 {
-constexpr int32_t kLinePriority = 10000;
-constexpr uint32_t kNoLipSyncResourceFlags = 0x2 | 0x400;
-constexpr uint32_t kBeginsSequenceResourceFlag = 0x100;
-constexpr uint32_t kEndsSequenceResourceFlag = 0x200;
-
-// Runs the attach operation of the type on the object (a type without one does nothing).
-void AttachLinePiece(void* object, MetaClassDescription* type, AttachToControllerInfo& context)
-{
-    if (object != nullptr && type != nullptr && type->GetOperation(eMetaOpId_AttachToController) != nullptr)
-        PerformMetaOperation(object, type, nullptr, eMetaOpId_AttachToController, nullptr, &context);
-}
-
-template <class T>
-void AttachLineHandle(const Handle<T>& handle, AttachToControllerInfo& context)
-{
-    if (!handle.IsEmpty())
-        AttachLinePiece(handle.GetObject(), GetMetaClassDescription<T>(), context);
-}
-
 // A child of the line controller that plays along with it for the line without its buffers: the
 // voice controller, and the lip controller of the second-generation lip sync.
 Ptr<PlaybackController> MakeLineChildController(PlaybackController& line, const ChoreResource& resource, float length)
@@ -74,42 +49,6 @@ void SyncVoiceController(ChoreAgentInst& agentInst, ChoreResource& resource, con
         voice->SyncTimeToParent();
     if (AnimationValueInterfaceBase* contribution = control.FindValue(Symbol("voice contribution"), nullptr, 0, 0))
         agentInst.AddSync(ChoreAgentInst::eSync_Contribution, voice, contribution);
-}
-
-String PlayingChoreName(const ChoreAgentInst& agentInst)
-{
-    const ChoreInst* inst = agentInst.GetChoreInst();
-    const Chore* chore = inst != nullptr ? inst->GetChore() : nullptr;
-    return chore != nullptr ? chore->mName : String();
-}
-
-void TagDialogInstance(PlaybackController& controller)
-{
-    const DlgManager* manager = DlgManager::Get();
-    if (manager == nullptr || manager->mCurrentInstanceID == -1)
-        return;
-    auto* record = new DialogInstance::InstanceID;
-    if (record == nullptr)
-        return;
-    record->mID = manager->mCurrentInstanceID;
-    if (!controller.AddObjData(Symbol("dialog_instance"), record))
-        delete record;
-}
-
-void AddLineSubtitle(PlaybackController& controller, const ChoreAgentInst& agentInst, const ChoreResource& resource,
-                     const LanguageRes& line, LanguageDB* db)
-{
-    auto* subtitle = new Subtitle;
-    if (subtitle == nullptr)
-        return;
-    if (resource.GetFlags() & kBeginsSequenceResourceFlag)
-        subtitle->mFlags |= Subtitle::eFlag_BeginsSequence;
-    if (resource.GetFlags() & kEndsSequenceResourceFlag)
-        subtitle->mFlags |= Subtitle::eFlag_EndsSequence;
-    subtitle->mChoreName = PlayingChoreName(agentInst);
-    subtitle->Setup(Ptr<PlaybackController>(&controller), Handle<LanguageRes>::HandleFromName(line.mResName), db);
-    if (!AddObjDataAnon(controller, subtitle))
-        delete subtitle;
 }
 
 // The agent's property holding a playable clip, or null.
@@ -147,13 +86,6 @@ void StartVoice(const LanguageRes& line, AttachToControllerInfo& effective)
 }
 } // namespace
 
-bool AddObjDataAnon(PlaybackController& controller, Subtitle* subtitle)
-{
-    char name[32];
-    std::snprintf(name, sizeof(name), "anon%p", static_cast<void*>(subtitle));
-    return controller.AddObjData(Symbol(name), subtitle);
-}
-
 int32_t LanguageRes::AddToChore(AttachToControllerInfo& context)
 {
     ChoreAgentInst* agentInst = context.mpAgentInst;
@@ -167,7 +99,7 @@ int32_t LanguageRes::AddToChore(AttachToControllerInfo& context)
         return eMetaOp_Skipped;
 
     const Ptr<PlaybackController> keep(lineController);
-    lineController->SetPriority(kLinePriority);
+    lineController->SetPriority(kLineControllerPriority);
     const bool buffers = LipSync2::AreLineBuffersEnabled();
     float length = lineController->mLength;
     if (buffers)
@@ -184,24 +116,23 @@ int32_t LanguageRes::AddToChore(AttachToControllerInfo& context)
     AttachToControllerInfo effective = context;
     effective.mpController = &effectiveController;
 
-    TagDialogInstance(effectiveController);
-    AddLineSubtitle(effectiveController, *agentInst, *resource, *line, db);
+    const DlgManager* manager = DlgManager::Get();
+    TagLineDialogInstance(effectiveController, manager != nullptr ? manager->mCurrentInstanceID : -1);
+    if (Subtitle* subtitle = NewLineSubtitle(*agentInst, resource->GetFlags()))
+    {
+        subtitle->Setup(Ptr<PlaybackController>(&effectiveController),
+                        Handle<LanguageRes>::HandleFromName(line->mResName), db);
+        if (!AddObjDataAnon(effectiveController, subtitle))
+            delete subtitle;
+    }
 
     Agent* agent = agentInst->GetAgent();
     if (agent == nullptr)
         return eMetaOp_Succeed;
     const bool silent = line->mFlags.Test(eFlag_IsSilent);
-    if ((resource->GetFlags() & kNoLipSyncResourceFlags) == 0)
+    if ((resource->GetFlags() & kLineNoAnimationResourceFlags) == 0)
         StartLipSync(*agent, line->GetAnimation(), effective);
     if (!silent)
         StartVoice(*line, effective);
     return eMetaOp_Succeed;
-}
-
-int32_t LanguageResAttachToController(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
-{
-    if (pObj == nullptr || pUserData == nullptr)
-        return eMetaOp_Skipped;
-    auto* context = dynamic_cast<AttachToControllerInfo*>(static_cast<ChoreAttachRequest*>(pUserData));
-    return context != nullptr ? static_cast<LanguageRes*>(pObj)->AddToChore(*context) : eMetaOp_Skipped;
 }

@@ -6,8 +6,8 @@
 #include "language/LanguageContainers.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageRes.h"
-#include "language/LanguageResAttach.h"
 #include "language/LineDescriptionSupport.h"
+#include "language/LinePieces.h"
 #include "resources/ResourceInfoRequest.h"
 
 #include "meta/ContainerInstantiations.h"
@@ -135,7 +135,7 @@ void DescribeLanguageRes(MetaClassDescription* d)
                          {eMetaOpId_ScriptUnlock, &LineAnswersSuccess, nullptr},
                          {eMetaOpId_GetLength, &LanguageResGetLength, nullptr},
                          {eMetaOpId_SetupChoreResource, &LineAnswersSuccess, nullptr},
-                         {eMetaOpId_AttachToController, &LanguageResAttachToController, nullptr},
+                         {eMetaOpId_AttachToController, &AttachLineToController<LanguageRes>, nullptr},
                          {eMetaOpId_Load, &LanguageResLoad, nullptr},
                          {eMetaOpId_GetResourceInfo, &LanguageResGetResourceInfo, nullptr},
                          {eMetaOpId_HandleObjectSet, &LanguageResHandleObjectSet, nullptr},

@@ -1,5 +1,6 @@
 #include "language/LanguageResource.h"
 
+#include "language/LineLength.h"
 #include "meta/MetaClassDescription.h"
 
 Symbol LanguageResource::NameForID(int32_t id)
@@ -10,12 +11,14 @@ Symbol LanguageResource::NameForID(int32_t id)
 void LanguageResource::SetID(int32_t id)
 {
     mId = id;
+    mbLengthKnown = false;
     mName = NameForID(id);
 }
 
 void LanguageResource::SetText(const String& text)
 {
     mText = text;
+    mbLengthKnown = false;
     mText.ReplaceAll(String("\r\n"), String("\n"));
     mText.ReplaceAll(String("\r"), String("\n"));
     mText.Trim();
@@ -39,4 +42,20 @@ Handle<SoundData> LanguageResource::GetVoiceHandle() const
     Handle<SoundData> voice =
         Handle<SoundData>::HandleFromName(Symbol(String::Format("%d.%s", mId, extension ? extension : "")));
     return voice.GetObject() != nullptr ? voice : mhVoiceData;
+}
+
+float LanguageResource::GetLength()
+{
+    if (mFlags.Test(eFlag_IsSilent) && !mbLengthKnown)
+    {
+        mCachedLength = -1.0f;
+        FindSilentLineLength(mText, mPrefix, mCachedLength);
+        mbLengthKnown = true;
+    }
+    if (mCachedLength > 0.0f)
+        return mCachedLength;
+    Handle<SoundData> voice = GetVoiceHandle();
+    if (SoundData* sound = voice.IsEmpty() ? nullptr : voice.GetObject())
+        return sound->GetLength();
+    return EstimateLineLengthFromText(mText.length());
 }

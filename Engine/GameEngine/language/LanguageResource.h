@@ -16,6 +16,8 @@
 #include "resources/Handle.h"
 #include "sound/SoundData.h"
 
+class AttachToControllerInfo;
+
 class LanguageResource
 {
 public:
@@ -47,9 +49,21 @@ public:
     // The line's voice: mhVoiceData when it names one, else the sound named "<id>.wav" when it can
     // be loaded, else the empty handle.
     Handle<SoundData> GetVoiceHandle() const;
-    void SetAnimation(const Handle<Animation>& animation) { mhAnimation = animation; }
-    void SetVoiceData(const Handle<SoundData>& voice) { mhVoiceData = voice; }
-    void SetShared(bool shared) { mShared = shared; }
+    void SetAnimation(const Handle<Animation>& animation)
+    {
+        mhAnimation = animation;
+        mbLengthKnown = false;
+    }
+    void SetVoiceData(const Handle<SoundData>& voice)
+    {
+        mhVoiceData = voice;
+        mbLengthKnown = false;
+    }
+    void SetShared(bool shared)
+    {
+        mShared = shared;
+        mbLengthKnown = false;
+    }
     // The three stored bools as one word, one byte each in stored order (mShared, mAllowSharing,
     // mbNoAnim): a byte that is not 0 sets its bool.
     void SetFlagsValue(uint32_t value)
@@ -57,7 +71,15 @@ public:
         mShared = (value & 0xFF) != 0;
         mAllowSharing = (value & 0xFF00) != 0;
         mbNoAnim = (value & 0xFF0000) != 0;
+        mbLengthKnown = false;
     }
+
+    // Seconds: a silent line's acting command's "linelength" (found once, until a setter runs),
+    // else the voice's length, else the text's estimate.
+    float GetLength();
+    // Plays the line on the controller chore playback made for it (the attach operation): 1 when
+    // set up, 2 when the record lacks an agent instance or controller.
+    int32_t AddToChore(AttachToControllerInfo& context);
 
     // The name of a line resource with the id.
     static Symbol NameForID(int32_t id);
@@ -65,6 +87,8 @@ public:
 private:
     // Not stored.
     Symbol mName;
+    float mCachedLength = -1.0f;
+    bool mbLengthKnown = false;
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<LanguageResource>)

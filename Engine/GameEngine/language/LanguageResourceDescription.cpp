@@ -1,15 +1,13 @@
 // The description of a line of the older language database: extension "langres", class flags
 // 0x2000000, its ten members in stored order (the lip-sync pointer described but never stored, the
 // last a flag set), and its operations; then its typed handle.
-//
-// Not built yet, and so left unregistered until line playback lands: the line's length and playing
-// the line under a chore's controller.
 
 #include <cstddef>
 
 #include "language/LanguageDatabase.h"
 #include "language/LanguageResource.h"
 #include "language/LineDescriptionSupport.h"
+#include "language/LinePieces.h"
 #include "resources/ResourceInfoRequest.h"
 
 #include "meta/MetaDescriptionTables.h"
@@ -53,13 +51,21 @@ int32_t LanguageResourceGetResourceInfo(void*, MetaClassDescription*, MetaMember
     return AnswerLineResourceInfo(*request, db->FindResourceByName(request->mName), "LanguageResource");
 }
 
+int32_t LanguageResourceGetLength(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    if (pObj == nullptr || pUserData == nullptr)
+        return eMetaOp_Fail;
+    *static_cast<float*>(pUserData) = static_cast<LanguageResource*>(pObj)->GetLength();
+    return eMetaOp_Succeed;
+}
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void DescribeLanguageResource(MetaClassDescription* d)
 {
     static MetaMemberDescription sMembers[10];
     static MetaEnumDescription sFlagNames[kLanguageResourceFlagNameCount];
-    static MetaOperationDescription sOperations[5];
+    static MetaOperationDescription sOperations[7];
     BeginDescription(d, "LanguageResource", kLanguageResourceClassFlags, static_cast<int32_t>(sizeof(LanguageResource)),
                      &kLanguageResourceObjectFunctions);
     d->mpExt = "langres";
@@ -85,6 +91,8 @@ void DescribeLanguageResource(MetaClassDescription* d)
                          {eMetaOpId_ScriptLock, &LineAnswersSuccess, nullptr},
                          {eMetaOpId_ScriptUnlock, &LineAnswersSuccess, nullptr},
                          {eMetaOpId_SetupChoreResource, &LineAnswersSuccess, nullptr},
+                         {eMetaOpId_GetLength, &LanguageResourceGetLength, nullptr},
+                         {eMetaOpId_AttachToController, &AttachLineToController<LanguageResource>, nullptr},
                          {eMetaOpId_GetResourceInfo, &LanguageResourceGetResourceInfo, nullptr},
                          {eMetaOpId_Serialize, &LanguageResourceSerialize, nullptr},
                      });

@@ -1,6 +1,7 @@
 #include "language/LanguageStartUp.h"
 
 #include "language/LanguageDB.h"
+#include "language/LipSyncModule.h"
 #include "language/Localization.h"
 #include "language/functions/LanguageScriptFunctions.h"
 #include "script/lua/LanguageResProxy.h"
@@ -23,12 +24,14 @@ bool StartLocalization()
 {
     InstallLanguageIndices();
     SetLanguageResTextHook(&LanguageResProxyText);
+    StartLipSyncModule();
     return ContributeLanguageScriptFunctions();
 }
 
 void StopLocalization()
 {
     RemoveLanguageScriptFunctions();
+    StopLipSyncModule();
     SetLanguageResTextHook(nullptr);
     RemoveLanguageIndices();
 }

@@ -6,6 +6,7 @@
 #include "dlg/DlgModulePropsFiles.h"
 #include "dlg/DlgSystemSettings.h"
 #include "language/DialogModuleDefaults.h"
+#include "language/LipSync.h"
 #include "language/LipSync2.h"
 #include "scene/camera/Camera.h"
 #include "scene/logic/Trigger.h"
@@ -28,6 +29,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_dlg_choice_presentation.prop", &CreateDlgModulePropsFiles},
     {"module_animation.prop", &Animation::RegisterModuleProps},
     {"module_procedual_look_at.prop", &Procedural_LookAt::CreateModuleProps},
+    {"module_lipsync.prop", &RegisterLipSyncModule},
     {"project_lipsync2.prop", &RegisterLipSync2ProjectProps},
     {"project_idle.prop", &IdleManager::CreateProjectIdleProps},
     {"project_dlg.prop", &WriteDlgProjectDefaults},

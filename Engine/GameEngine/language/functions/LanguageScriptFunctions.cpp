@@ -9,9 +9,11 @@
 #include "language/LanguageDatabase.h"
 #include "language/LanguageResIDText.h"
 #include "language/Localization.h"
+#include "language/PhonemeTable.h"
 #include "language/TextAnnotations.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleObjectInfo.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/host/ScriptObject.h"
@@ -192,6 +194,27 @@ int luaLanguageSetAnimationFile(lua_State* L)
     return 0;
 }
 
+// The table's entry for the phoneme names the resource when it is an animation or a chore (other
+// resources, or a table or resource that does not load, change nothing).
+int luaPhonemeTableAddAnimation(lua_State* L)
+{
+    Handle<PhonemeTable> table;
+    GetHandleFromLua(table, L, 1);
+    const Symbol phoneme(FileNameArgument(L, 2));
+    HandleBase resource;
+    GetHandleObjectInfoFromLua(resource, L, 3);
+    lua_settop(L, 0);
+    PhonemeTable* tableObject = table.GetObject();
+    HandleObjectInfo* record = resource.GetHandleObjectInfo();
+    if (tableObject == nullptr || record == nullptr || resource.GetObject() == nullptr)
+        return 0;
+    if (record->GetType() == GetMetaClassDescription<Animation>())
+        tableObject->AddAnimation(phoneme, Handle<Animation>(record));
+    else if (record->GetType() == GetMetaClassDescription<Chore>())
+        tableObject->AddChore(phoneme, Handle<Chore>(record));
+    return 0;
+}
+
 int luaLangGetCurLanguage(lua_State* L)
 {
     lua_settop(L, 0);
@@ -253,7 +276,7 @@ int luaLangGetTextFromID(lua_State* L)
 }
 
 // In the order of the interface's list of the language-database category (the subtitles' advance
-// comes with them, SubtitleScriptFunctions.cpp; the phoneme tables' function with its owner).
+// comes with them, SubtitleScriptFunctions.cpp).
 const ScriptFunctionEntry kLanguageScriptFunctionEntries[] = {
     {"LangGetTextFromID", &luaLangGetTextFromID},
     {"LangGetPrefixFromID", &luaLangGetPrefixFromID},
@@ -270,6 +293,7 @@ const ScriptFunctionEntry kLanguageScriptFunctionEntries[] = {
     {"LanguageGetCurLanguage", &luaLanguageGetCurLanguage},
     {"LanguageGetDatabase", &luaLanguageGetDatabase},
     {"LanguageSetDatabase", &luaLanguageSetDatabase},
+    {"PhonemeTableAddAnimation", &luaPhonemeTableAddAnimation},
 };
 
 const ScriptFunctionCategory kLanguageScriptFunctions = {
