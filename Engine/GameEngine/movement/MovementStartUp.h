@@ -2,11 +2,13 @@
 
 // The walking layer's rows of the start-up table, over the acting and dialog data rows: the descriptions of the
 // locomotion records; the mover's description and its place in the animation manager's routing; the
-// walk-box script functions; the physics moves' script functions (whose stop ends every move).
+// walk-box script functions; the path movers, the path-to module and the path-agent script functions; the physics
+// moves' script functions (whose stop ends every move).
 
 #include "dlg/DlgStartUp.h"
 #include "movement/MovementRecordTypes.h"
 #include "movement/MoverRouting.h"
+#include "movement/PathAgentScriptFunctions.h"
 #include "movement/PhysicsScriptFunctions.h"
 #include "movement/WalkAnimator.h"
 #include "movement/WalkBoxScriptFunctions.h"
@@ -19,6 +21,7 @@ inline constexpr std::array kMovementOwnStartUpRows{
                      &RemoveWalkAnimatorLookAtHooks},
     EngineStartUpRow{"walk-box script functions", nullptr, &ContributeWalkBoxScriptFunctions,
                      &RemoveWalkBoxScriptFunctions},
+    EngineStartUpRow{"path agents", &RegisterPathAgentTypes, &StartPathAgents, &StopPathAgents},
     EngineStartUpRow{"physics moves", nullptr, &ContributePhysicsScriptFunctions, &RemovePhysicsScriptFunctions},
     EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},
 };
