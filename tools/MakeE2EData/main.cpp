@@ -24,6 +24,13 @@
 // script's E2ELinearDialogStep runs it from a script thread, waits for it and records the node
 // callbacks, the frames the wait took and the execution counts in "e2e.txt", then quits.
 //
+// The walk step: "e2e.wbox" is a 6 x 6 floor of unit quads with a 2 x 2 hole in the middle, written
+// by the walk boxes' own serialiser; Hero's scene properties in "e2e.scene" name it in the key
+// "Walk Animator - Walk Boxes". The boot script's E2EWalkStep walks Hero
+// across the hole with PathAgentToAndWait from a script thread and records in "e2e.txt" whether
+// the path reaches its goal, how far Hero ends from it, whether every point of the path at 0.25
+// steps lies on the walk boxes and how long the path is against the straight line, then quits.
+//
 // The line step: "intro_line.chore" plays the dialog's line 2101249 on ANA (the dialog's exchange
 // EA names it); the boot script's E2ELineStep loads the dialog, sets the four subtitle callbacks,
 // plays the chore and records what the callbacks see in "e2e.txt", then quits.
@@ -45,10 +52,12 @@
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
 #include "scene/Scene.h"
+#include "scene/WalkBoxes.h"
 #include "streams/DataStream.h"
 #include "streams/MetaStream.h"
 #include "support/AnimFixtureWriter.h"
 #include "support/E2EDialog.h"
+#include "support/WalkBoxGrid.h"
 
 #include <chrono>
 #include <cstdio>
@@ -171,6 +180,37 @@ function E2ELineRun()
   end)
 end
 
+-- The walk step (E2EWalkStep() appended by the walking case): Hero walks across the hole of the
+-- scene's walk boxes from a thread; the path's facts are recorded, then the engine quits.
+function E2EWalkStep() E2EAfterScenes = E2EWalkRun end
+function E2EWalkRun()
+  ThreadStart(function()
+    AgentSetPos("Hero", {x = 1, y = 0, z = 3})
+    local goal = {x = 5, y = 0, z = 3}
+    local before = GetFrameNumber()
+    PathAgentToAndWait("Hero", goal)
+    record("walk frames", tostring(GetFrameNumber() - before))
+    record("walk reaches", tostring(PathAgentDoesPathReachDestination("Hero")))
+    local pos = AgentGetPos("Hero")
+    local dx, dz = pos.x - goal.x, pos.z - goal.z
+    record("walk ends near goal", tostring(math.sqrt(dx * dx + dz * dz) < 0.01))
+    local boxes = PathAgentGetWalkBoxes("Hero")
+    local valid, length, last, d = true, 0, PathAgentSamplePath("Hero", 0), 0
+    while d < 100 do
+      d = d + 0.25
+      local p = PathAgentSamplePath("Hero", d)
+      valid = valid and WalkBoxesValidatePosition(boxes, p)
+      local sx, sz = p.x - last.x, p.z - last.z
+      length = length + math.sqrt(sx * sx + sz * sz)
+      last = p
+      if math.abs(p.x - goal.x) < 0.001 and math.abs(p.z - goal.z) < 0.001 then break end
+    end
+    record("walk samples valid", tostring(valid))
+    record("walk longer than straight", tostring(length > 4.01))
+    EngineQuit()
+  end)
+end
+
 -- The dialog step (E2EDialogStep() appended by the dialog case): loading the dialog brings in its
 -- embedded lines.
 function E2EDialogStep()
@@ -251,11 +291,12 @@ struct SceneFile
 {
     const char* name;
     const char* agents[2];
+    const char* walkBoxes; // what Hero walks on, or null
 };
 
 const SceneFile kSceneFiles[] = {
-    {"e2e.scene", {"Hero", "ANA"}},
-    {"e2e_side.scene", {"Lamp", nullptr}},
+    {"e2e.scene", {"Hero", "ANA"}, "e2e.wbox"},
+    {"e2e_side.scene", {"Lamp", nullptr}, nullptr},
 };
 
 // Agents without class sets: no module parents. Hero's scene properties hold "e2e value".
@@ -270,6 +311,13 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
     }
     if (Scene::AgentInfo* hero = scene.FindAgentInfo(Symbol("Hero")))
         hero->mAgentSceneProps.SetKeyValue(Symbol("e2e value"), 0.0f);
+    Scene::AgentInfo* walker = scene.FindAgentInfo(Symbol("Hero"));
+    if (file.walkBoxes != nullptr && walker != nullptr)
+    {
+        // Hero walks on them: the walk animator's walk-box key names them.
+        const ResourceAddress boxes(Symbol(file.walkBoxes), ResourceAddress::eScheme_Locator);
+        walker->mAgentSceneProps.SetKeyValue(Symbol("Walk Animator - Walk Boxes"), Handle<WalkBoxes>(boxes));
+    }
     Ptr<DataStream> stream = location->Create(String(file.name), ResourceOpenMode::Write);
     if (!stream)
         return false;
@@ -277,6 +325,21 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
     if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
         return false;
     const bool written = MetaSerializeObject(&meta, &scene, GetMetaClassDescription<Scene>()) == eMetaOp_Succeed;
+    return meta.Close() > 0 && written;
+}
+
+// "e2e.wbox": 6 x 6 unit quads at y = 0 without the 2 x 2 cells at x, z from 2 to 4.
+bool WriteWalkStep(const Ptr<ResourceConcreteLocation>& location)
+{
+    WalkBoxes floor = MakeWalkBoxGrid(6, {{2, 2}, {3, 2}, {2, 3}, {3, 3}});
+    floor.mName = "e2e.wbox";
+    Ptr<DataStream> stream = location->Create(String("e2e.wbox"), ResourceOpenMode::Write);
+    if (!stream)
+        return false;
+    MetaStream meta;
+    if (!meta.Attach(stream, eMetaStreamMode_Write, MetaStreamParams()))
+        return false;
+    const bool written = MetaSerializeObject(&meta, &floor, GetMetaClassDescription<WalkBoxes>()) == eMetaOp_Succeed;
     return meta.Close() > 0 && written;
 }
 
@@ -505,6 +568,11 @@ bool WriteSampleGame(const char* folder)
             std::fprintf(stderr, "MakeE2EData: cannot write %s\n", file.name);
             return false;
         }
+    }
+    if (!WriteWalkStep(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e.wbox\n");
+        return false;
     }
     if (!WriteWaveAnimation(location))
     {

@@ -34,3 +34,25 @@ inline bool StartUpToMovement()
 {
     return StartEngineUpTo(kMovementStartUpRows);
 }
+
+// The walking layer's own rows alone, for the shell, which starts the layers below itself: their
+// start functions in order, and their stop functions in the mirror order.
+inline bool StartMovementLayerRows()
+{
+    bool all = true;
+    for (const EngineStartUpRow& row : kMovementOwnStartUpRows)
+    {
+        if (row.start != nullptr)
+            all = row.start() && all;
+    }
+    return all;
+}
+
+inline void StopMovementLayerRows()
+{
+    for (size_t i = kMovementOwnStartUpRows.size(); i > 0; --i)
+    {
+        if (kMovementOwnStartUpRows[i - 1].stop != nullptr)
+            kMovementOwnStartUpRows[i - 1].stop();
+    }
+}

@@ -30,7 +30,7 @@
 #include "language/Note.h"
 #include "language/SubtitleStartUp.h"
 #include "meta/MetaClassDescription.h"
-#include "movement/MoverRouting.h"
+#include "movement/MovementStartUp.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -127,7 +127,7 @@ bool StopSceneLayer()
     RemoveChoreScriptFunctions();
     RemoveDlgScriptFunctions();
     RemoveAnimationScriptFunctions();
-    RemoveMoverRouting();
+    StopMovementLayerRows();
     RemoveSubtitleCallbackClearing();
     RemoveSubtitleHooks();
     RemovePaletteStatusHooks();
