@@ -83,6 +83,7 @@ TEST(BlendGraphRecordsTest, NewRecordsStartEmptyAndAtZero)
     EXPECT_EQ(graph.mEntries.GetSize(), 0);
     EXPECT_TRUE(graph.GetHandle().IsNull());
     const BlendGraphManager manager;
+    EXPECT_FLOAT_EQ(manager.mfTransitionTime, 0.3f);
     EXPECT_TRUE(manager.mhFreewalkLoopGraph.IsNull());
     EXPECT_TRUE(manager.GetHandle().IsNull());
 }

@@ -93,13 +93,7 @@ protected:
         DCArray<String> results = ScriptManager::ExecuteForResults(chunk.c_str());
         return results.GetSize() > 0 ? std::string(results[0].c_str()) : std::string("<none>");
     }
-    static Vector3 RunVector(const std::string& call)
-    {
-        const std::string text = Run("local v = " + call + " return string.format('%.9g %.9g %.9g', v.x, v.y, v.z)");
-        Vector3 v(9, 9, 9);
-        EXPECT_EQ(std::sscanf(text.c_str(), "%f %f %f", &v.x, &v.y, &v.z), 3) << text;
-        return v;
-    }
+    static Vector3 RunVector(const std::string& call) { return scenetest::ScriptVectorResult(call); }
     static Vector3 Position(Agent* agent) { return agent->GetNode()->GetGlobalPosition(); }
     static PathMover* MoverOf(Agent* agent) { return agent->GetNode()->GetObjData<PathMover>(Symbol()); }
     // Frames of 0.1 s until the agent stops pathing (at most `limit`); the frames taken.

@@ -25,7 +25,8 @@ public:
     Handle<BlendGraphManager> GetHandle() const;
 
     int32_t mVersion = 0;
-    float mfTransitionTime = 0.0f;
+    // The cross-fade from one graph to the next, in seconds.
+    float mfTransitionTime = 0.3f;
     AnimOrChore mIdleAnimOrChore;
     Handle<BlendGraph> mhFreewalkStartGraph;
     Handle<BlendGraph> mhFreewalkLoopGraph;

@@ -39,20 +39,10 @@ inline bool StartUpToMovement()
 // start functions in order, and their stop functions in the mirror order.
 inline bool StartMovementLayerRows()
 {
-    bool all = true;
-    for (const EngineStartUpRow& row : kMovementOwnStartUpRows)
-    {
-        if (row.start != nullptr)
-            all = row.start() && all;
-    }
-    return all;
+    return StartOwnStartUpRows(kMovementOwnStartUpRows);
 }
 
 inline void StopMovementLayerRows()
 {
-    for (size_t i = kMovementOwnStartUpRows.size(); i > 0; --i)
-    {
-        if (kMovementOwnStartUpRows[i - 1].stop != nullptr)
-            kMovementOwnStartUpRows[i - 1].stop();
-    }
+    StopOwnStartUpRows(kMovementOwnStartUpRows);
 }
