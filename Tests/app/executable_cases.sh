@@ -310,6 +310,20 @@ line)
   grep -qx 'AgentFind Hero ANA' "$game/e2e.txt" || fail "the scenes' agents: $(cat "$game/e2e.txt")"
   grep -q "LipSync2" "$work/stderr" && fail "a line without lip sync 2 names no LipSync2 record"
   ;;
+walking)
+  # The walk step: Hero's scene properties name e2e.wbox (a 6 x 6 floor with a 2 x 2 hole) as the
+  # walk boxes it walks on; Hero walks from (1, 0, 3) to (5, 0, 3) with PathAgentToAndWait. The path reaches
+  # its goal, Hero ends within 0.01 of it, every point of the path at 0.25 steps is on the walk
+  # boxes, and the path goes round the hole (longer than the straight 4).
+  [ -f "$game/e2e.wbox" ] || fail "no e2e.wbox in the sample game"
+  echo 'E2EWalkStep()' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 600
+  rc=$?
+  [ $rc -eq 0 ] || fail "the walk step quits with 0, got $rc"
+  trace=$(grep -E '^walk (reaches|ends|samples|longer)' "$game/e2e.txt" 2>/dev/null)
+  expected=$'walk reaches true\nwalk ends near goal true\nwalk samples valid true\nwalk longer than straight true'
+  [ "$trace" = "$expected" ] || fail "the walk: got"$'\n'"$(cat "$game/e2e.txt" 2>/dev/null)"
+  ;;
 no_home)
   env -i "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10
   rc=$?

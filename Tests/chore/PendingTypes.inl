@@ -3,15 +3,7 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("BlendEntry", "blend graphs, acting and phonemes")
-PENDING("BlendGraph", "blend graphs, acting and phonemes")
-PENDING("BlendGraphManager", "blend graphs, acting and phonemes")
 PENDING("StyleIdleTransitionsRes", "blend graphs, acting and phonemes")
-PENDING("BlendGraph::EnumBlendGraphType", "blend graphs (described with BlendGraph)")
-PENDING("CorrespondencePoint", "blend graphs, acting and phonemes")
-PENDING("DCArray<BlendEntry>", "containers")
-PENDING("DCArray<CorrespondencePoint>", "containers")
-PENDING("Handle<BlendGraph>", "containers")
 PENDING("Handle<BlendGraphManager>", "typed handles of BlendGraphManager")
 PENDING("Handle<StyleIdleTransitionsRes>", "typed handles of StyleIdleTransitionsRes")
 PENDING("DCArray<Handle<AnimOrChore>>", "containers of typed handles of AnimOrChore")

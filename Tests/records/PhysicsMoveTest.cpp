@@ -17,6 +17,7 @@
 #include "resources/ObjCacheMgr.h"
 #include "scene/RuntimePropertySets.h"
 #include "scene/Scene.h"
+#include "scene/SceneTestSupport.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/Node.h"
 #include "script/host/ScriptManager.h"
@@ -63,13 +64,7 @@ protected:
         DCArray<String> results = ScriptManager::ExecuteForResults(chunk.c_str());
         return results.GetSize() > 0 ? std::string(results[0].c_str()) : std::string("<none>");
     }
-    static Vector3 RunVector(const std::string& call)
-    {
-        const std::string text = Run("local v = " + call + " return string.format('%.9g %.9g %.9g', v.x, v.y, v.z)");
-        Vector3 v(9, 9, 9);
-        EXPECT_EQ(std::sscanf(text.c_str(), "%f %f %f", &v.x, &v.y, &v.z), 3) << text;
-        return v;
-    }
+    static Vector3 RunVector(const std::string& call) { return scenetest::ScriptVectorResult(call); }
     Agent* AgentNamed(const char* name) { return mScene->FindAgentInfo(Symbol(name))->mpAgent.Get(); }
     Vector3 Local(const char* name) { return AgentNamed(name)->GetNode()->mLocalXform.mTrans; }
 

@@ -2,15 +2,17 @@
 
 // Shared by the scene tests: scenes that delete their agents (and leave the registries empty)
 // when the test ends, a fixture around them, an in-memory class property set, resource addresses
-// by name and the first result of a script chunk.
+// by name, and the first result of a script chunk (or its vector).
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "address/ResourceAddress.h"
+#include "core/math/Vector3.h"
 #include "core/text/String.h"
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
@@ -70,6 +72,17 @@ inline std::string FirstScriptResult(const char* text)
 {
     DCArray<String> results = ScriptManager::ExecuteForResults(text);
     return results.GetSize() > 0 ? std::string(results[0].c_str()) : std::string();
+}
+
+// The x, y and z of a script expression's vector, read back through text ((9, 9, 9) when it gives
+// none).
+inline Vector3 ScriptVectorResult(const std::string& expression)
+{
+    const std::string text = FirstScriptResult(
+        ("local v = " + expression + " return string.format('%.9g %.9g %.9g', v.x, v.y, v.z)").c_str());
+    Vector3 v(9, 9, 9);
+    EXPECT_EQ(std::sscanf(text.c_str(), "%f %f %f", &v.x, &v.y, &v.z), 3) << text;
+    return v;
 }
 
 // A class property set of the object cache under a test name.

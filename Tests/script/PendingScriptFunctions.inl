@@ -24,4 +24,9 @@ PARTLY_BUILT_SCRIPT_CATEGORY(16,
     "EngineQuit", "Print", "LuaSTFU", "LoadScript", "ScriptManagerSetCurrentScriptName",
     "ScriptManagerGetCurrentScriptName", "ValidateQXObject", "ConsoleSetVerbosity", "GarbageCollect",
     "SetSourceSafeNoToAll", "ResetSourceSafe", "IsRunningGog", "IsRunningSteam", "DbgSetFakeSlowIOFactors", "DbgSetAssertLevel", "LuaNotTrace",
-    "LuaSetTrace")
+    "LuaSetTrace", "MemorySetReclaimParams", "MemorySetIncrementalParams", "SetBlockedAssetLogging",
+    "MemoryReclaimVram", "MemoryReclaimHeap", "GetDevicePhysicalSize", "GetDeviceDimensions", "GetViewportDimensions",
+    "ViewportToScreen", "ScreenToViewport", "ViewportToDevice", "DeviceToViewport", "AgentGetLookAtPosition",
+    "AgentGetForwardAnimVelocity", "AgentGetWalkAnimatorForwardController", "AgentGetWalkAnimatorIdleController",
+    "AgentSetWalkAnimatorPrevPos", "WalkAnimatorUsePrioritiesVer2", "WalkAnimatorUseCurrentPriorities",
+    "GetVramAllocated", "GetHeapAllocated")

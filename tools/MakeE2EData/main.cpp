@@ -24,6 +24,13 @@
 // script's E2ELinearDialogStep runs it from a script thread, waits for it and records the node
 // callbacks, the frames the wait took and the execution counts in "e2e.txt", then quits.
 //
+// The walk step: "e2e.wbox" is a 6 x 6 floor of unit quads with a 2 x 2 hole in the middle, written
+// by the walk boxes' own serialiser; Hero's scene properties in "e2e.scene" name it in the key
+// "Walk Animator - Walk Boxes". The boot script's E2EWalkStep walks Hero
+// across the hole with PathAgentToAndWait from a script thread and records in "e2e.txt" whether
+// the path reaches its goal, how far Hero ends from it, whether every point of the path at 0.25
+// steps lies on the walk boxes and how long the path is against the straight line, then quits.
+//
 // The line step: "intro_line.chore" plays the dialog's line 2101249 on ANA (the dialog's exchange
 // EA names it); the boot script's E2ELineStep loads the dialog, sets the four subtitle callbacks,
 // plays the chore and records what the callbacks see in "e2e.txt", then quits.
@@ -57,10 +64,12 @@
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 #include "scene/select/Selectable.h"
+#include "scene/WalkBoxes.h"
 #include "streams/DataStream.h"
 #include "streams/MetaStream.h"
 #include "support/AnimFixtureWriter.h"
 #include "support/E2EDialog.h"
+#include "support/WalkBoxGrid.h"
 
 #include <chrono>
 #include <cstdio>
@@ -239,6 +248,37 @@ function E2EChoiceDialogRun()
   end)
 end
 
+-- The walk step (E2EWalkStep() appended by the walking case): Hero walks across the hole of the
+-- scene's walk boxes from a thread; the path's facts are recorded, then the engine quits.
+function E2EWalkStep() E2EAfterScenes = E2EWalkRun end
+function E2EWalkRun()
+  ThreadStart(function()
+    AgentSetPos("Hero", {x = 1, y = 0, z = 3})
+    local goal = {x = 5, y = 0, z = 3}
+    local before = GetFrameNumber()
+    PathAgentToAndWait("Hero", goal)
+    record("walk frames", tostring(GetFrameNumber() - before))
+    record("walk reaches", tostring(PathAgentDoesPathReachDestination("Hero")))
+    local pos = AgentGetPos("Hero")
+    local dx, dz = pos.x - goal.x, pos.z - goal.z
+    record("walk ends near goal", tostring(math.sqrt(dx * dx + dz * dz) < 0.01))
+    local boxes = PathAgentGetWalkBoxes("Hero")
+    local valid, length, last, d = true, 0, PathAgentSamplePath("Hero", 0), 0
+    while d < 100 do
+      d = d + 0.25
+      local p = PathAgentSamplePath("Hero", d)
+      valid = valid and WalkBoxesValidatePosition(boxes, p)
+      local sx, sz = p.x - last.x, p.z - last.z
+      length = length + math.sqrt(sx * sx + sz * sz)
+      last = p
+      if math.abs(p.x - goal.x) < 0.001 and math.abs(p.z - goal.z) < 0.001 then break end
+    end
+    record("walk samples valid", tostring(valid))
+    record("walk longer than straight", tostring(length > 4.01))
+    EngineQuit()
+  end)
+end
+
 -- The input step (E2EInputStep() appended by the input mapper case): once the scenes are in, the
 -- camera looks at Hero from 10 units away (down +z) and "e2e.imap" is active; a click on Hero and
 -- Return record their event tables in out.txt (the click also the agent under the cursor and where
@@ -371,15 +411,16 @@ struct SceneFile
 {
     const char* name;
     SceneAgent agents[3];
+    const char* walkBoxes; // what Hero walks on, or null
 };
 
 const SceneFile kSceneFiles[] = {
-    {"e2e.scene", {{"Hero", "module_selectable.prop"}, {"ANA", nullptr}, {"E2ECam", "module_camera.prop"}}},
-    {"e2e_side.scene", {{"Lamp", nullptr}}},
+    {"e2e.scene", {{"Hero", "module_selectable.prop"}, {"ANA", nullptr}, {"E2ECam", "module_camera.prop"}}, "e2e.wbox"},
+    {"e2e_side.scene", {{"Lamp", nullptr}}, nullptr},
 };
 
-// Agents whose one class set is a module's file, or none. Hero's scene properties hold "e2e value"
-// and its selection box.
+// Agents whose one class set is a module's file, or none. Hero's scene properties hold "e2e value",
+// its selection box and the walk boxes it walks on.
 bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& file)
 {
     Scene scene;
@@ -397,8 +438,21 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
         hero->mAgentSceneProps.SetKeyValue(Symbol("e2e value"), 0.0f);
         hero->mAgentSceneProps.SetKeyValue(Symbol("Extents Min"), Vector3(-1.0f, -1.0f, -1.0f));
         hero->mAgentSceneProps.SetKeyValue(Symbol("Extents Max"), Vector3(1.0f, 1.0f, 1.0f));
+        // The walk animator's walk-box key names them.
+        if (file.walkBoxes != nullptr)
+            hero->mAgentSceneProps.SetKeyValue(
+                Symbol("Walk Animator - Walk Boxes"),
+                Handle<WalkBoxes>(ResourceAddress(Symbol(file.walkBoxes), ResourceAddress::eScheme_Locator)));
     }
     return WriteMetaFile(location, file.name, scene);
+}
+
+// "e2e.wbox": 6 x 6 unit quads at y = 0 without the 2 x 2 cells at x, z from 2 to 4.
+bool WriteWalkStep(const Ptr<ResourceConcreteLocation>& location)
+{
+    WalkBoxes floor = MakeWalkBoxGrid(6, {{2, 2}, {3, 2}, {2, 3}, {3, 3}});
+    floor.mName = "e2e.wbox";
+    return WriteMetaFile(location, "e2e.wbox", floor);
 }
 
 // "wave.anm": "e2e value" rises from 0 at 0 s to 1 at 0.5 s. The value is of the property kind (5),
@@ -668,6 +722,11 @@ bool WriteSampleGame(const char* folder)
             std::fprintf(stderr, "MakeE2EData: cannot write %s\n", file.name);
             return false;
         }
+    }
+    if (!WriteWalkStep(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write e2e.wbox\n");
+        return false;
     }
     if (!WriteWaveAnimation(location))
     {

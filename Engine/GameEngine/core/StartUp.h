@@ -68,3 +68,27 @@ inline void ShutDownEngine()
 {
     GetEngineStartUp().ShutDown();
 }
+
+// A layer's own rows alone, outside the runner, for a caller that registers the types and starts
+// the layers below itself (the shell): every start call in order, false when one failed (the
+// others still start); every stop call in the mirror order.
+template <class Rows>
+bool StartOwnStartUpRows(const Rows& rows)
+{
+    bool all = true;
+    for (const EngineStartUpRow& row : rows)
+    {
+        if (row.start != nullptr)
+            all = row.start() && all;
+    }
+    return all;
+}
+template <class Rows>
+void StopOwnStartUpRows(const Rows& rows)
+{
+    for (size_t i = rows.size(); i > 0; --i)
+    {
+        if (rows[i - 1].stop != nullptr)
+            rows[i - 1].stop();
+    }
+}

@@ -7,3 +7,5 @@
 
 SORTED_CONTAINER(Map<String, LocomotionDB::AnimationInfo, std::less<String>>)
 CONTAINER(DCArray<LocomotionDB::AnimationInfo*>)
+CONTAINER(DCArray<CorrespondencePoint>)
+CONTAINER(DCArray<BlendEntry>)

@@ -4,6 +4,7 @@
 // (see movement/LocomotionContainerList.inl).
 
 #include "meta/ContainerInstantiations.h"
+#include "movement/BlendGraph.h"
 #include "movement/LocomotionDB.h"
 
 #define CONTAINER_LIST "movement/LocomotionContainerList.inl"

@@ -80,4 +80,5 @@ void RegisterMovementRecordTypes()
     RegisterLocomotionContainers();
     GetMetaClassDescription<LocomotionDB::AnimationInfo>();
     GetMetaClassDescription<LocomotionDB>();
+    RegisterBlendGraphTypes();
 }

@@ -2,11 +2,13 @@
 
 // The walking layer's rows of the start-up table, over the acting and dialog data rows: the descriptions of the
 // locomotion records; the mover's description and its place in the animation manager's routing; the
-// walk-box script functions; the physics moves' script functions (whose stop ends every move).
+// walk animators' script slots of the engine category; the walk-box script functions; the path movers, the path-to
+// module and the path-agent script functions; the physics moves' script functions (whose stop ends every move).
 
 #include "dlg/DlgStartUp.h"
 #include "movement/MovementRecordTypes.h"
 #include "movement/MoverRouting.h"
+#include "movement/PathAgentScriptFunctions.h"
 #include "movement/PhysicsScriptFunctions.h"
 #include "movement/WalkAnimator.h"
 #include "movement/WalkBoxScriptFunctions.h"
@@ -17,8 +19,11 @@ inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"locomotion records", &RegisterMovementRecordTypes, nullptr, nullptr},
     EngineStartUpRow{"walk animator look-at poses", nullptr, &InstallWalkAnimatorLookAtHooks,
                      &RemoveWalkAnimatorLookAtHooks},
+    EngineStartUpRow{"walking-agent script slots", nullptr, &InstallWalkingAgentScriptSlots,
+                     &RemoveWalkingAgentScriptSlots},
     EngineStartUpRow{"walk-box script functions", nullptr, &ContributeWalkBoxScriptFunctions,
                      &RemoveWalkBoxScriptFunctions},
+    EngineStartUpRow{"path agents", &RegisterPathAgentTypes, &StartPathAgents, &StopPathAgents},
     EngineStartUpRow{"physics moves", nullptr, &ContributePhysicsScriptFunctions, &RemovePhysicsScriptFunctions},
     EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},
 };
@@ -28,4 +33,16 @@ inline constexpr auto kMovementStartUpRows =
 inline bool StartUpToMovement()
 {
     return StartEngineUpTo(kMovementStartUpRows);
+}
+
+// The walking layer's own rows alone, for the shell, which starts the layers below itself: their
+// start functions in order, and their stop functions in the mirror order.
+inline bool StartMovementLayerRows()
+{
+    return StartOwnStartUpRows(kMovementOwnStartUpRows);
+}
+
+inline void StopMovementLayerRows()
+{
+    StopOwnStartUpRows(kMovementOwnStartUpRows);
 }

@@ -9,6 +9,18 @@
 
 namespace
 {
+struct WalkAnimatorPriorities
+{
+    uint32_t mMode = 0;
+    bool mbVer2 = false;
+};
+
+WalkAnimatorPriorities& GetWalkAnimatorPriorities()
+{
+    static WalkAnimatorPriorities sPriorities;
+    return sPriorities;
+}
+
 void DescribeWalkAnimator(MetaClassDescription* d)
 {
     BeginDescription<WalkAnimator>(d, "WalkAnimator");
@@ -43,6 +55,33 @@ bool LookAtPoseBone(Agent* pAgent, int32_t bone, Transform& out)
 } // namespace
 
 META_DESCRIPTION_GETTER(WalkAnimator, &DescribeWalkAnimator)
+
+void WalkAnimator::UseCurrentPriorities()
+{
+    GetWalkAnimatorPriorities().mMode |= ePriorities_Current | ePriorities_Set;
+}
+
+void WalkAnimator::UsePrioritiesVer2()
+{
+    UseCurrentPriorities();
+    GetWalkAnimatorPriorities().mbVer2 = true;
+}
+
+uint32_t WalkAnimator::GetPriorityMode()
+{
+    return GetWalkAnimatorPriorities().mMode;
+}
+
+int32_t WalkAnimator::GetWalkControllerPriority(int32_t index)
+{
+    const int32_t slot = index == 1 ? 1 : 0;
+    return GetWalkAnimatorPriorities().mbVer2 ? kWalkControllerPrioritiesVer2[slot] : kWalkControllerPriorities[slot];
+}
+
+void WalkAnimator::ResetPriorities()
+{
+    GetWalkAnimatorPriorities() = WalkAnimatorPriorities();
+}
 
 WalkAnimator* WalkAnimator::FindForAgent(const Agent* pAgent)
 {

@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "core/math/Transform.h"
+#include "core/math/Vector3.h"
+#include "core/object/Ptr.h"
 #include "meta/MetaFwd.h"
+#include "playback/PlaybackController.h"
 
 class Agent;
 class PropertySet;
@@ -26,6 +29,26 @@ public:
     static constexpr float kLookAtBufferAngleDefault = 0.0f;
     static constexpr float kLookAtMinBufferAngleDefault = 0.0f;
     static constexpr float kLookAtFadeTimeDefault = 1.0f;
+
+    // Bits of the priority-mode word all walk animators share.
+    enum : uint32_t
+    {
+        ePriorities_Current = 0x1,
+        ePriorities_Set = 0x2,
+    };
+    // The priorities of the two walk controllers, before and after UsePrioritiesVer2.
+    static constexpr int32_t kWalkControllerPriorities[2] = {-599, -598};
+    static constexpr int32_t kWalkControllerPrioritiesVer2[2] = {-549, -548};
+
+    // Sets both bits of the priority-mode word.
+    static void UseCurrentPriorities();
+    // The same, and the walk controllers take the second pair of priorities.
+    static void UsePrioritiesVer2();
+    static uint32_t GetPriorityMode();
+    // The priority of walk controller 0 or 1.
+    static int32_t GetWalkControllerPriority(int32_t index);
+    // Back to the start values (a new run of the engine).
+    static void ResetPriorities();
 
     // The agent's walk animator, or null.
     static WalkAnimator* FindForAgent(const Agent* pAgent);
@@ -41,10 +64,26 @@ public:
     // The kept pose, or null.
     const std::vector<Transform>* GetLookAtPose() const { return mbLookAtPoseValid ? &mLookAtPose : nullptr; }
 
+    // The controllers of the idle and the forward walk while they play, else null.
+    PlaybackController* GetIdleController() const { return mpIdleController.Get(); }
+    PlaybackController* GetForwardController() const { return mpForwardController.Get(); }
+    // The root velocity of the forward animation (metres a second, in the agent's space).
+    const Vector3& GetForwardAnimVelocity() const { return mForwardAnimVelocity; }
+
+    // Where the agent stood at the last update: its motion is measured from there.
+    Vector3 mPrevPos;
+    Ptr<PlaybackController> mpIdleController;
+    Ptr<PlaybackController> mpForwardController;
+    Vector3 mForwardAnimVelocity;
+
 private:
     std::vector<Transform> mLookAtPose;
     bool mbLookAtPoseValid = false;
 };
+
+// Fills and empties the walking-agent slots of the script host's engine category.
+bool InstallWalkingAgentScriptSlots();
+void RemoveWalkingAgentScriptSlots();
 
 // Fills and empties the look-at hooks of the skeleton layer (start-up row of movement).
 bool InstallWalkAnimatorLookAtHooks();

@@ -45,20 +45,10 @@ inline bool StartUpToScene()
 // and stops them, last first, in its shutdown, after scripting is gone.
 inline bool StartSceneLayerRows()
 {
-    bool all = true;
-    for (const EngineStartUpRow& row : kSceneOwnStartUpRows)
-    {
-        if (row.start != nullptr)
-            all = row.start() && all;
-    }
-    return all;
+    return StartOwnStartUpRows(kSceneOwnStartUpRows);
 }
 
 inline void StopSceneLayerRows()
 {
-    for (size_t i = kSceneOwnStartUpRows.size(); i > 0; --i)
-    {
-        if (kSceneOwnStartUpRows[i - 1].stop != nullptr)
-            kSceneOwnStartUpRows[i - 1].stop();
-    }
+    StopOwnStartUpRows(kSceneOwnStartUpRows);
 }

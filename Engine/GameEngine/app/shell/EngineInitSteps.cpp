@@ -42,7 +42,7 @@
 #include "language/LipSync2.h"
 #include "language/Localization.h"
 #include "language/SubtitleStartUp.h"
-#include "movement/MoverRouting.h"
+#include "movement/MovementStartUp.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 #include "properties/PatchSetPreferences.h"
@@ -192,16 +192,17 @@ bool RegisterGlobalPrefsCallbacks()
 }
 
 // The scene layer's first step: scene ids count from 1 again, and the layer's own start rows run
-// here, before scripting boots (step 64), so that "_boot.lua" finds the scene functions. The movers
-// join the animation manager's routing with them, so agents' root motion reaches a mover in every
-// life. The animation and chore script functions are contributed here too, for the same reason.
-// The script host empties the subtitle callback lists whenever it closes its state from then
-// on, and finds the idle slot defaults and playback controller functions when it boots.
+// here, before scripting boots (step 64), so that "_boot.lua" finds the scene functions. The walking
+// layer's own rows start with them: the movers join the animation manager's routing, so agents'
+// root motion reaches a mover in every life, and the walking script functions are there to boot. The animation and
+// chore script functions are contributed here too, for the same reason. The script host empties the subtitle callback
+// lists whenever it closes its state from then on, and finds the idle slot defaults and playback controller functions
+// when it boots.
 bool StartSceneLayer()
 {
     ResetSceneUniqueIds();
     StartSceneLayerRows();
-    InstallMoverRouting();
+    StartMovementLayerRows();
     InstallSubtitleCallbackClearing();
     InstallSubtitleHooks();
     InstallPaletteStatusHooks();

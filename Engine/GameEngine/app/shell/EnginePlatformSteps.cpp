@@ -11,6 +11,7 @@
 #include "app/platform/StoreClients.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "app/shell/EngineSteps.h"
+#include "app/window/ViewportScriptFigures.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/VHPlatform.h"
 #include "scene/render/RenderView.h"
@@ -98,6 +99,7 @@ bool InstallEnginePlatform()
     const bool all = FillEngineSteps(kEnginePlatformSteps);
     FrameTimer::SetSuspendedQuery(&IsPlatformSuspended);
     SetRenderViewQuery(&HeadlessRenderDevice::QueryRenderView);
+    InstallViewportScriptFigures();
     Platform::SetEngineResetHooks(&GameEngine::RequestReset, &GameEngine::IsResetRequested);
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
     hooks.platform.createUserLocation = &PlatformFolder<&Platform_PC::CreateUserLocation, kUserFolderLocationName>;

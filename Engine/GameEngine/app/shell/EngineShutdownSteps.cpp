@@ -31,7 +31,7 @@
 #include "language/Note.h"
 #include "language/SubtitleStartUp.h"
 #include "meta/MetaClassDescription.h"
-#include "movement/MoverRouting.h"
+#include "movement/MovementStartUp.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -129,7 +129,7 @@ bool StopSceneLayer()
     RemoveDlgScriptFunctions();
     RemoveDlgChoiceScriptFunctions();
     RemoveAnimationScriptFunctions();
-    RemoveMoverRouting();
+    StopMovementLayerRows();
     RemoveSubtitleCallbackClearing();
     RemoveSubtitleHooks();
     RemovePaletteStatusHooks();

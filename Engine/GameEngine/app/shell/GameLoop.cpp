@@ -15,6 +15,7 @@
 #include "core/jobs/MTQueuedActionQueue.h"
 #include "core/object/Periodic.h"
 #include "core/thread/FrameTimer.h"
+#include "movement/PathMover.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
@@ -113,6 +114,13 @@ bool RunPrimaryActions()
     return true;
 }
 
+// Walking agents advance along their paths before the scripts that wait on them run.
+bool UpdatePathMovers()
+{
+    PathMover::UpdateAll(FrameTimer::GetFrameDelta());
+    return true;
+}
+
 bool UpdateScripts()
 {
     ScriptManager::Update();
@@ -189,7 +197,7 @@ const EngineStep kFrameSteps[] = {
     {"7.8", "UpdateAgents", "scene", &EngineStepStandIn, &PositiveDelta},
     {"7.9", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
     {"7.10", "SaveLoadManager::Update", "save", &EngineStepStandIn, &PositiveDelta},
-    {"7.11", "PathMover::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},
+    {"7.11", "PathMover::UpdateAll", "movement", &UpdatePathMovers, &PositiveDelta},
     {"7.12", "ScriptManager::Update", "script", &UpdateScripts, &PositiveDelta},
     {"7.13", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.14", "DialogManager::Update", "dialog", &EngineStepStandIn, &PositiveDelta},

@@ -3,8 +3,11 @@
 #include "script/ScriptFunctionCategory.h"
 #include "script/functions/EngineControlScriptFunctions.h"
 #include "script/functions/EngineServiceScriptFunctions.h"
+#include "script/functions/EngineServiceSlots.h"
 #include "script/functions/HeapScriptFunctions.h"
+#include "script/functions/MemoryScriptFunctions.h"
 #include "script/functions/ScriptFunctionUnits.h"
+#include "script/functions/ViewportScriptFunctions.h"
 
 namespace
 {
@@ -14,6 +17,11 @@ const ScriptFunctionEntry kEngineEntries[] = {
     {"GameComm_Send", &luaEngineSwitchAnsweringFalse<EngineSwitch::GameCommSend>},
     {"ToolComm_Connect", &luaEngineSwitchAnsweringFalse<EngineSwitch::ToolCommConnect>},
     {"DbgTracePropChanges", &luaEngineSwitchWithoutEffect<EngineSwitch::DbgTracePropChanges>},
+    {"MemorySetReclaimParams", &luaMemorySetReclaimParams},
+    {"MemorySetIncrementalParams", &luaMemorySetIncrementalParams},
+    {"SetBlockedAssetLogging", &luaSetBlockedAssetLogging},
+    {"MemoryReclaimVram", &luaMemoryReclaimVram},
+    {"MemoryReclaimHeap", &luaMemoryReclaimHeap},
     {"ZymFunc3", &luaEngineSwitchWithoutEffect<EngineSwitch::ZymFunc3>},
     {"ZymFunc2", &luaEngineSwitchWithoutEffect<EngineSwitch::ZymFunc2>},
     {"ZymFunc", &luaEngineSwitchWithoutEffect<EngineSwitch::ZymFunc>},
@@ -22,9 +30,21 @@ const ScriptFunctionEntry kEngineEntries[] = {
     {"DoLoad", &luaDoLoad},
     {"RegisterSuspendCallback", &luaRegisterSuspendCallback},
     {"RegisterShutdownCallback", &luaRegisterShutdownCallback},
+    {"GetDevicePhysicalSize", &luaGetDevicePhysicalSize},
+    {"GetDeviceDimensions", &luaGetDeviceDimensions},
+    {"GetViewportDimensions", &luaGetViewportDimensions},
+    {"ViewportToScreen", &luaViewportToScreen},
+    {"ScreenToViewport", &luaScreenToViewport},
+    {"ViewportToDevice", &luaViewportToDevice},
+    {"DeviceToViewport", &luaDeviceToViewport},
+    {"AgentGetLookAtPosition", &luaAgentGetLookAtPosition},
     {"IsScriptObject", &luaIsScriptObject},
     {"SendQueuedTaskNotifications", &luaEngineSwitchWithoutEffect<EngineSwitch::SendQueuedTaskNotifications>},
     {"TypeName", &luaTypeName},
+    {"AgentGetForwardAnimVelocity", &luaAgentGetForwardAnimVelocity},
+    {"AgentGetWalkAnimatorForwardController", &luaAgentGetWalkAnimatorForwardController},
+    {"AgentGetWalkAnimatorIdleController", &luaAgentGetWalkAnimatorIdleController},
+    {"AgentSetWalkAnimatorPrevPos", &luaAgentSetWalkAnimatorPrevPos},
     {"SetDoPostUpdateScriptCall", &luaSetDoPostUpdateScriptCall},
     {"SymbolToCRC", &luaSymbolToCRC},
     {"CRCToSymbol", &luaCRCToSymbol},
@@ -52,6 +72,8 @@ const ScriptFunctionEntry kEngineEntries[] = {
     {"GetFrameNumber", &luaGetFrameNumber},
     {"ScriptManagerSetCurrentScriptName", &luaScriptManagerSetCurrentScriptName},
     {"ScriptManagerGetCurrentScriptName", &luaScriptManagerGetCurrentScriptName},
+    {"WalkAnimatorUsePrioritiesVer2", &luaWalkAnimatorUsePrioritiesVer2},
+    {"WalkAnimatorUseCurrentPriorities", &luaWalkAnimatorUseCurrentPriorities},
     {"ValidateQXObject", &luaValidateQXObject},
     {"RandomFloat", &luaRandomFloat},
     {"RandomInt", &luaRandomInt},
@@ -68,6 +90,8 @@ const ScriptFunctionEntry kEngineEntries[] = {
     {"ResetSourceSafe", &luaEngineSwitchWithoutEffect<EngineSwitch::ResetSourceSafe>},
     {"IsRunningGog", &luaIsRunningGog},
     {"IsRunningSteam", &luaIsRunningSteam},
+    {"GetVramAllocated", &luaGetVramAllocated},
+    {"GetHeapAllocated", &luaGetHeapAllocated},
     {"GetHeapSizeMB", &luaGetHeapSizeMB},
     {"gic", &luagic},
     {"DbgSetFakeSlowIOFactors", &luaEngineSwitchWithoutEffect<EngineSwitch::DbgSetFakeSlowIOFactors>},

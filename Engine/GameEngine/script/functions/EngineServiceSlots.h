@@ -1,0 +1,54 @@
+#pragma once
+
+// What the memory, viewport and walking-agent script functions of the engine-and-system category
+// ask of layers above the script host: the sizes of the window, the back buffer and the render view
+// (filled by the application shell with the device), and the walking and look-at functions of an
+// agent (filled by the walking layer, which owns walk animators). Each owner fills its slots when it
+// starts and empties them when it stops; an empty slot answers as if there were no window, or no
+// agent.
+
+#include <cstdint>
+
+struct lua_State;
+
+// Pixel sizes: the back buffer, the render view inside it (centred) and the window's client area.
+struct ScriptViewportFigures
+{
+    int32_t mBackBufferWidth = 0;
+    int32_t mBackBufferHeight = 0;
+    int32_t mViewWidth = 0;
+    int32_t mViewHeight = 0;
+    int32_t mClientWidth = 0;
+    int32_t mClientHeight = 0;
+    bool mbHasWindow = false;
+};
+
+struct ScriptViewportSlots
+{
+    // Fills the figures; empty: no window and every size 0.
+    void (*getFigures)(ScriptViewportFigures& figures) = nullptr;
+};
+
+// Each slot is the whole script function; empty: the function's result without an agent.
+struct ScriptWalkingAgentSlots
+{
+    int (*agentGetLookAtPosition)(lua_State* L) = nullptr;
+    int (*agentGetForwardAnimVelocity)(lua_State* L) = nullptr;
+    int (*agentGetWalkAnimatorForwardController)(lua_State* L) = nullptr;
+    int (*agentGetWalkAnimatorIdleController)(lua_State* L) = nullptr;
+    int (*agentSetWalkAnimatorPrevPos)(lua_State* L) = nullptr;
+    int (*walkAnimatorUsePrioritiesVer2)(lua_State* L) = nullptr;
+    int (*walkAnimatorUseCurrentPriorities)(lua_State* L) = nullptr;
+};
+
+ScriptViewportSlots& GetScriptViewportSlots();
+ScriptWalkingAgentSlots& GetScriptWalkingAgentSlots();
+
+// The walking-agent script functions of the category: each calls its slot.
+int luaAgentGetLookAtPosition(lua_State* L);
+int luaAgentGetForwardAnimVelocity(lua_State* L);
+int luaAgentGetWalkAnimatorForwardController(lua_State* L);
+int luaAgentGetWalkAnimatorIdleController(lua_State* L);
+int luaAgentSetWalkAnimatorPrevPos(lua_State* L);
+int luaWalkAnimatorUsePrioritiesVer2(lua_State* L);
+int luaWalkAnimatorUseCurrentPriorities(lua_State* L);
