@@ -4,8 +4,8 @@
 // the agent map records and of the chore resource's records, the chores' player of sound event
 // resources, the script host's way to empty the
 // subtitle callback lists, the idle slot records with their script functions, the idle manager's
-// containers, the playback controller script functions, then the localised lines (which share the
-// library).
+// containers, the palette class statuses, the style idle module, the
+// playback controller script functions, then the localised lines (which share the library).
 
 #include "animation/AnimationStartUp.h"
 #include "chore/ActingStartUp.h"
@@ -18,6 +18,7 @@
 #include "chore/IdleSlotDefaults.h"
 #include "chore/PaletteClassStatus.h"
 #include "chore/SoundEventChorePlayer.h"
+#include "chore/StyleStartUp.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "language/ActorAgentMapper.h"
@@ -46,6 +47,7 @@ inline constexpr std::array kChoreOwnStartUpRows{
                      &RemoveIdleSlotDefaultsScriptFunctions},
     EngineStartUpRow{"idles", &RegisterIdleTypes, nullptr, &StopIdles},
     EngineStartUpRow{"palette class statuses", nullptr, &InstallPaletteStatusHooks, &StopPaletteStatuses},
+    EngineStartUpRow{"style idles", &RegisterStyleTypes, &StartStyleModule, &StopStyleModule},
     EngineStartUpRow{"controller script functions", nullptr, &ContributeControllerScriptFunctions,
                      &RemoveControllerScriptFunctions},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},
