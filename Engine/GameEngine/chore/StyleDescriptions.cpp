@@ -1,11 +1,12 @@
 // The type descriptions of the style idle module: the per-agent Style, the style idle manager's
-// fade record, the style idle transitions resource ("trans") with its three operations, and its
+// fade record and maps, the style idle transitions resource ("trans") with its three operations, and its
 // run-time instance; and their start-up registration.
 
 #include <cstddef>
 
 #include "chore/AttachToControllerInfo.h"
 #include "chore/Style.h"
+#include "chore/StyleIdleContainers.h"
 #include "chore/StyleIdleTransitionsRes.h"
 #include "chore/StyleIdleTransitionsResInst.h"
 #include "chore/StyleStartUp.h"
@@ -113,6 +114,7 @@ META_DESCRIPTION_GETTER(StyleIdleTransitionsResInst, &DescribeStyleIdleTransitio
 
 void RegisterStyleTypes()
 {
+    RegisterStyleIdleContainers();
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kStyleGetters);
     ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kStyleGroups);
     GetMetaClassDescription<Style>();

@@ -109,8 +109,8 @@ StyleIdleManager::~StyleIdleManager()
         UnhookStopAndKill(doomed[i].Get());
     DCArray<StyleIdleTransitionsResInst*> attached;
     for (auto& [slot, instance] : mTransitions)
-        if (instance != nullptr)
-            attached.Push(instance);
+        if (instance)
+            attached.Push(instance.Get());
     for (int32_t i = 0; i < attached.GetSize(); ++i)
         attached[i]->Detach();
     mCurrentControllers.clear();
@@ -387,7 +387,7 @@ void StyleIdleManager::OnIdleStopped(PlaybackController* controller)
         if (noOutgoing && current != mCurrentControllers.end() && current->second)
             current->second->SetPriority(kBaseIdlePriority);
         auto transitions = mTransitions.find(slot);
-        if (transitions != mTransitions.end() && transitions->second != nullptr)
+        if (transitions != mTransitions.end() && transitions->second)
             transitions->second->OnIdleControllerStopped(controller);
     }
     else
@@ -396,7 +396,7 @@ void StyleIdleManager::OnIdleStopped(PlaybackController* controller)
             RemoveFirst(list, controller);
         ClearFirstCurrent(mCurrentControllers, controller);
         for (auto& [slot, instance] : mTransitions)
-            if (instance != nullptr)
+            if (instance)
                 instance->OnIdleControllerStopped(controller);
     }
     Unhook(controller);
@@ -410,7 +410,7 @@ void StyleIdleManager::Update()
     // whatever the kills' callbacks do to the other maps.
     for (auto& [slot, instance] : mTransitions)
     {
-        if (instance == nullptr || !instance->mTransitioning || !HasTransitionProperties(instance))
+        if (!instance || !instance->mTransitioning || !HasTransitionProperties(instance.Get()))
             continue;
         auto outgoing = mOutgoingControllers.find(instance->GetGuideSymbol());
         if (outgoing == mOutgoingControllers.end() || outgoing->second.GetSize() == 0)
@@ -430,9 +430,9 @@ void StyleIdleManager::Update()
 void StyleIdleManager::PlayTransitionIdle(Symbol slot, const String& name)
 {
     auto found = mTransitions.find(slot);
-    if (found == mTransitions.end() || found->second == nullptr)
+    if (found == mTransitions.end() || !found->second)
         return;
-    StyleIdleTransitionsResInst* instance = found->second;
+    StyleIdleTransitionsResInst* instance = found->second.Get();
     int32_t kind = 0;
     if (slot == PropertyKeys::StyleGuide)
         kind = 1;
@@ -449,9 +449,9 @@ void StyleIdleManager::PlayTransitionIdle(Symbol slot, const String& name)
 void StyleIdleManager::StopTransition(Symbol slot)
 {
     auto found = mTransitions.find(slot);
-    if (found == mTransitions.end() || found->second == nullptr || !found->second->mTransitioning)
+    if (found == mTransitions.end() || !found->second || !found->second->mTransitioning)
         return;
-    StyleIdleTransitionsResInst* instance = found->second;
+    StyleIdleTransitionsResInst* instance = found->second.Get();
     instance->mTransitioning = false;
     if (PlaybackController* current = GetIdleController(slot))
         current->SetContribution(1.0f);
@@ -488,9 +488,9 @@ void StyleIdleManager::EndTransition(StyleIdleTransitionsResInst* pInstance)
 void StyleIdleManager::DetachTransitions(Symbol slot)
 {
     auto found = mTransitions.find(slot);
-    if (found == mTransitions.end() || found->second == nullptr)
+    if (found == mTransitions.end() || !found->second)
         return;
-    StyleIdleTransitionsResInst* instance = found->second;
+    StyleIdleTransitionsResInst* instance = found->second.Get();
     if (instance->mTransitioning)
         EndTransition(instance);
     instance->ClearManager();
@@ -514,7 +514,7 @@ void StyleIdleManager::ClearTransitions(Symbol slot)
 StyleIdleTransitionsResInst* StyleIdleManager::GetTransitions(Symbol slot) const
 {
     auto found = mTransitions.find(slot);
-    return found != mTransitions.end() ? found->second : nullptr;
+    return found != mTransitions.end() ? found->second.Get() : nullptr;
 }
 
 void StyleIdleManager::ReleasePropertySetTransitions(PropertySet* pProps)
@@ -522,7 +522,7 @@ void StyleIdleManager::ReleasePropertySetTransitions(PropertySet* pProps)
     if (pProps == nullptr)
         return;
     for (auto& [slot, instance] : mTransitions)
-        if (instance != nullptr && instance->GetTransitionProperties() == pProps)
+        if (instance && instance->GetTransitionProperties() == pProps)
             instance->ReleaseTransitionProperties();
 }
 

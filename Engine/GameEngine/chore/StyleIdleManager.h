@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "chore/StyleIdleTransitionsResInst.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
 #include "core/object/Periodic.h"
@@ -32,7 +33,6 @@ class Agent;
 class AnimOrChore;
 class PropertySet;
 class Style;
-class StyleIdleTransitionsResInst;
 class TransitionMap;
 
 class StyleIdleManager : public Periodic
@@ -57,7 +57,8 @@ public:
 
     using ControllerMap = Map<Symbol, Ptr<PlaybackController>>;
     using OutgoingMap = Map<Symbol, DCArray<Ptr<PlaybackController>>>;
-    using TransitionsMap = Map<Symbol, StyleIdleTransitionsResInst*>;
+    // The transitions instances count no references (they belong to their resource controllers).
+    using TransitionsMap = Map<Symbol, Ptr<StyleIdleTransitionsResInst>>;
 
     StyleIdleManager() = default;
     // Shares the controllers and transitions instances of the other manager, and its Style.
