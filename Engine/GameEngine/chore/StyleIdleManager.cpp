@@ -257,6 +257,7 @@ Ptr<PlaybackController> StyleIdleManager::PlayIdle(const AnimOrChore& idle, int3
     constexpr int32_t kApplyFlags = -3; // everything but the mover
 
     Ptr<PlaybackController> controller;
+    bool appliedAnimation = false;
     if (Animation* animation = idle.mhAnim.GetObject())
     {
         controller = PlaybackController::New();
@@ -266,6 +267,7 @@ Ptr<PlaybackController> StyleIdleManager::PlayIdle(const AnimOrChore& idle, int3
         controller->SetPriority(priority);
         if (manager != nullptr)
             manager->ApplyAnimation(controller, animation, kApplyFlags, hTransitionMap);
+        appliedAnimation = true;
         controller->SetName(idle.mhAnim.GetObjectName());
     }
     else if (Chore* chore = idle.mhChore.GetObject())
@@ -283,7 +285,9 @@ Ptr<PlaybackController> StyleIdleManager::PlayIdle(const AnimOrChore& idle, int3
 
     controller->Play();
     controller->mFlags.Set(PlaybackController::eController_Looping);
-    if (manager != nullptr)
+    // ApplyAnimation has just put the one removal delegate on the new controller's stopped ring; a
+    // chore's controller gets it here, once.
+    if (manager != nullptr && !appliedAnimation)
     {
         Callbacks& stopped = controller->GetStoppedCallbacks();
         const MethodOptimizedImpl<AnimationManager, PlaybackController*> pattern(manager,
