@@ -207,6 +207,24 @@ TEST_F(StyleIdleTransitionsTest, AStartMarkPlaysTheNextIdleUnderTheIncomingCurve
     EXPECT_EQ(manager.GetOutgoingControllers(PropertyKeys::StyleGuide)->GetSize(), 0);
 }
 
+TEST_F(StyleIdleTransitionsTest, ATransitionValueThatIsNotAStringCurveIsRefused)
+{
+    Chore& chore = MakeTransitionChore();
+    ChoreResource* trans = chore.GetResource(1);
+    Animation& control = trans->GetControlAnimation();
+    Ptr<AnimationValueInterfaceBase> stringCurve(mpTransition);
+    control.RemoveValue(stringCurve);
+    AddControlValue<KeyframedValue<float>>(*trans, "Style Guide:Transition", AnimationManager::kPropertyValueKind);
+    ConsoleCapture console;
+    Ptr<PlaybackController> controller = Play(chore);
+    StyleIdleTransitionsResInst* inst = Instance();
+    ASSERT_NE(inst, nullptr);
+    EXPECT_EQ(inst->mpTransitionTrack, nullptr);
+    EXPECT_EQ(console.Lines().size(), 1u);
+    // The key is still made and watched.
+    ASSERT_NE(Props().GetKeyValue<String>(Symbol("Style Guide:Transition")), nullptr);
+}
+
 TEST_F(StyleIdleTransitionsTest, AResourceOnAChoreAgentWithoutAnAgentIsRefused)
 {
     StyleIdleTransitionsRes res;

@@ -160,6 +160,9 @@ TEST_F(StyleModuleTest, TheOlderSystemPlaysAPaletteClassAndItsGroupByEitherSpell
     ConsoleCapture console;
     EXPECT_FALSE(style->PlaySlotIdle(3, String("Missing"), String("Calm"), false));
     EXPECT_EQ(console.Lines().size(), 1u);
+    // The statuses cover slots 1 to 4 only.
+    EXPECT_FALSE(style->PlaySlotIdle(5, String("Guides"), String("Calm"), false));
+    EXPECT_FALSE(style->PlaySlotIdle(5, String("Guides"), String(mIdles[2].c_str()), false));
 }
 
 TEST_F(StyleModuleTest, TheBaseIdlePlaysUnderneathWhileStyleIdlesAreOn)

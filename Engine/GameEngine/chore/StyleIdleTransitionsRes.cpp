@@ -125,10 +125,11 @@ bool StyleIdleTransitionsRes::AttachToController(AttachToControllerInfo& record)
     inst->mfOutgoingContribution = 1.0f;
 
     const String transitionKey = inst->GetKeyName("Transition");
-    if (AnimationValueInterfaceBase* value = controlValue("Transition"))
+    // A transition value of another type than a string curve is refused (with a console line).
+    if (KeyframedValue<String>* track = FindStringControlTrack(control, transitionKey.c_str(), "transition"))
     {
-        HandOver(record, value);
-        inst->SetTransitionTrack(FindStringControlTrack(control, transitionKey.c_str(), "transition"));
+        HandOver(record, track);
+        inst->SetTransitionTrack(track);
     }
     WriteKey(*props, keyOf("Transition"), String());
     HookOnce<String>(*props, keyOf("Transition"), inst, &Inst::OnTransitionChanged);

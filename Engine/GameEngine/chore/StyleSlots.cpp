@@ -67,6 +67,9 @@ bool Style::PlaySlotIdle(int32_t slot, const String& guideName, const String& id
         return mIdleManager.PlayStyleIdle(slot, resolved, mpAgent, -1.0f, transitions);
     }
 
+    // The palette class statuses cover slots 1 to 4: a request for slot 5 makes nothing.
+    if (slot > ActingPaletteClass::kStatusSlotKinds)
+        return false;
     const String extension = resolved.Extension();
     MetaClassDescription* type = extension.empty() ? nullptr : FindMetaClassDescriptionByExtension(extension.c_str());
     if (type != nullptr && (type == GetMetaClassDescription<Chore>() || type == GetMetaClassDescription<Animation>()))
