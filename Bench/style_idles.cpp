@@ -233,40 +233,26 @@ void BM_StyleIdleChange_Engine(benchmark::State& state)
     });
 }
 
-void BM_StyleIdleChange_ByHand(benchmark::State& state)
-{
-    RunStyleIdleChange(state, [&](StyleBenchIdles& idles, StyleBenchAgent& agent) {
-        Ptr<PlaybackController> current;
-        int next = 0;
-        for (auto _ : state)
-        {
-            next = (next + 1) % 3;
-            Ptr<PlaybackController> controller(PlaybackController::New());
-            controller->SetLength(idles.Get(next)->mLength);
-            controller->SetPriority(current ? current->mPriority + 1 : StyleIdleManager::kBaseIdlePriority);
-            agent.mManager->ApplyAnimation(controller, idles.Get(next), -3, Handle<TransitionMap>());
-            controller->SetName(idles.mIdles[next].GetName());
-            controller->Play();
-            controller->mFlags.Set(PlaybackController::eController_Looping);
-            controller->FadeIn(current ? kStyleBenchFadeIn : 0.0f, 0);
-            if (current)
-            {
-                current->Stop();
-                current->Kill();
-            }
-            current = controller;
-            PlaybackController::FlushDeleted();
-        }
-    });
-}
-// The floor the manager's bookkeeping sets: the work by hand plus what every new idle must carry,
-// its fade record (object data of the controller) and its fade-done and stopped delegates.
+// The fade record (object data of the controller) and the fade-done and stopped delegates that every
+// idle the manager starts carries: what the floor of its bookkeeping adds to the work by hand.
 struct StyleBenchDelegateTarget
 {
     void OnController(PlaybackController*) {}
 };
 
-void BM_StyleIdleChange_ByHandWithRecords(benchmark::State& state)
+void AddStyleBenchRecords(PlaybackController& controller, StyleBenchDelegateTarget& target)
+{
+    auto* fade = new StyleIdleManager::FadeData();
+    fade->mSlot = StyleIdleManager::SlotOfKind(1);
+    controller.AddObjData<StyleIdleManager::FadeData>(Symbol(), fade);
+    for (Callbacks* ring : {&controller.GetFadeDoneCallbacks(), &controller.GetStoppedCallbacks()})
+        ring->AddCallback(NewMethodDelegate<StyleBenchDelegateTarget, PlaybackController*>(
+            &target, &StyleBenchDelegateTarget::OnController));
+}
+
+// The slot's idle changed by hand: a controller made, the animation applied, the priority one above
+// the old idle, the fade-in started (with the manager's records when asked), the old one killed.
+void ChangeIdleByHand(benchmark::State& state, bool withRecords)
 {
     RunStyleIdleChange(state, [&](StyleBenchIdles& idles, StyleBenchAgent& agent) {
         StyleBenchDelegateTarget target;
@@ -283,12 +269,8 @@ void BM_StyleIdleChange_ByHandWithRecords(benchmark::State& state)
             controller->Play();
             controller->mFlags.Set(PlaybackController::eController_Looping);
             controller->FadeIn(current ? kStyleBenchFadeIn : 0.0f, 0);
-            auto* fade = new StyleIdleManager::FadeData();
-            fade->mSlot = StyleIdleManager::SlotOfKind(1);
-            controller->AddObjData<StyleIdleManager::FadeData>(Symbol(), fade);
-            for (Callbacks* ring : {&controller->GetFadeDoneCallbacks(), &controller->GetStoppedCallbacks()})
-                ring->AddCallback(NewMethodDelegate<StyleBenchDelegateTarget, PlaybackController*>(
-                    &target, &StyleBenchDelegateTarget::OnController));
+            if (withRecords)
+                AddStyleBenchRecords(*controller, target);
             if (current)
             {
                 current->Stop();
@@ -301,6 +283,16 @@ void BM_StyleIdleChange_ByHandWithRecords(benchmark::State& state)
         PlaybackController::KillAll();
         PlaybackController::FlushDeleted();
     });
+}
+
+void BM_StyleIdleChange_ByHand(benchmark::State& state)
+{
+    ChangeIdleByHand(state, false);
+}
+
+void BM_StyleIdleChange_ByHandWithRecords(benchmark::State& state)
+{
+    ChangeIdleByHand(state, true);
 }
 } // namespace
 

@@ -32,7 +32,7 @@ void BuildTrack(FuzzProgram& program, KeyframedValue<String>& track, const char*
             return;
         key->mTime = time;
         key->mValue = String(names[program.Byte() % nameCount]);
-        key->mTangentMode = program.Byte() % 5;
+        key->mTangentMode = static_cast<TangentMode>(program.Byte() % 5);
         time += static_cast<float>(program.Byte() % 16) / 8.0f;
     }
     track.FixupSamples();
