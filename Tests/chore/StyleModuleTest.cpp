@@ -2,6 +2,8 @@
 // style idle manager or by palette class statuses, the base idle, and chores whose style values
 // drive a slot's keys until they stop.
 
+#include <string>
+
 #include "StyleIdleTestSupport.h"
 #include "animation/AnimationManager.h"
 #include "chore/Style.h"
@@ -11,6 +13,7 @@
 #include "properties/ModulePropertyFiles.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/agent/Node.h"
+#include "script/host/ScriptManager.h"
 #include "support/ConsoleCapture.h"
 
 namespace
@@ -244,6 +247,24 @@ TEST_F(StyleModuleTest, AChoresStyleValueDrivesTheSlotAndItsReleaseResetsTheKeys
     EXPECT_TRUE(Props().GetKeyValue<String>(PropertyKeys::StyleGuide)->empty());
     PlaybackController::KillAll();
     PlaybackController::FlushDeleted();
+}
+
+TEST_F(StyleModuleTest, ScriptsSettingTheGuideTheSwitchAndTheIdlePlayTheNamedIdle)
+{
+    Style* style = SetUpStyle();
+    ASSERT_NE(style, nullptr);
+    BootScripting(false, false);
+    const std::string chunk = "AgentSetProperty('Idler', 'Style Guide', 'Calm') "
+                              "AgentSetProperty('Idler', 'Style Idles On', true) "
+                              "AgentSetProperty('Idler', 'Style Idle', '" +
+                              mIdles[2] + "')";
+    ScriptManager::ExecuteForResults(chunk.c_str());
+    Frames(1, 0.01f);
+    ShutdownScripting();
+    PlaybackController* idle = style->GetIdleManager().GetIdleController(PropertyKeys::StyleGuide);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(idle->mName, Symbol(mIdles[2].c_str()));
+    EXPECT_EQ(idle->mPriority, -600);
 }
 
 TEST_F(StyleModuleTest, ManualControlKeepsTheSwitchWhereTheScriptsPutIt)
