@@ -3,9 +3,7 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("StyleIdleTransitionsRes", "blend graphs, acting and phonemes")
 PENDING("Handle<BlendGraphManager>", "typed handles of BlendGraphManager")
-PENDING("Handle<StyleIdleTransitionsRes>", "typed handles of StyleIdleTransitionsRes")
 PENDING("DCArray<Handle<AnimOrChore>>", "containers of typed handles of AnimOrChore")
 PENDING("DCArray<Handle<Chore>>", "containers of typed handles of Chore")
 PENDING("List<Handle<AnimOrChore>>", "containers of typed handles of AnimOrChore")

@@ -2,8 +2,8 @@
 
 // Shared by the style idle tests: in-memory preferences the case fills, an agent in the active
 // scene, idle animations (4 s, animating "Wave") and chores in the object cache, a palette class
-// whose groups play them, and frames on an injected clock that run the controllers and the
-// periodic objects.
+// whose groups play them, the style module's set on request, and frames on an injected clock that
+// run the controllers and the periodic objects.
 
 #include <string>
 
@@ -15,6 +15,8 @@
 #include "core/object/Periodic.h"
 #include "language/LanguageTestSupport.h"
 #include "properties/GlobalPrefs.h"
+#include "properties/ModulePropertyFiles.h"
+#include "resources/HandleObjectInfo.h"
 
 namespace styleidletest
 {
@@ -101,6 +103,32 @@ protected:
             Frame(delta);
             Periodic::UpdateAll();
         }
+    }
+
+    // The style module's set, made in memory for its handle and made a parent of the agents' class
+    // set; returned for the case to fill. RemoveStyleModule frees it and clears the handles.
+    PropertySet* InstallStyleModule()
+    {
+        if (!PointModulePropertyHandles())
+            return nullptr;
+        HandleObjectInfo* record = GetModulePropertyHandle(ModuleId::Style).GetHandleObjectInfo();
+        if (record == nullptr)
+            return nullptr;
+        if (record->GetObject() == nullptr)
+            record->SetObject(GetMetaClassDescription<PropertySet>()->New());
+        mClass.GetObject()->AddParent(GetModulePropertyHandle(ModuleId::Style), false, true, false, false);
+        return static_cast<PropertySet*>(record->GetObject());
+    }
+    static void RemoveStyleModule()
+    {
+        HandleObjectInfo* record = GetModulePropertyHandle(ModuleId::Style).GetHandleObjectInfo();
+        if (record != nullptr && record->GetObject() != nullptr)
+        {
+            void* set = record->GetObject();
+            record->SetObject(nullptr);
+            GetMetaClassDescription<PropertySet>()->Delete(set);
+        }
+        ClearModulePropertyHandles();
     }
 
     Agent* mAgent = nullptr;

@@ -12,6 +12,7 @@
 #include "animation/AnimationRoutingHooks.h"
 #include "animation/MixerValueTypes.h"
 #include "animation/SkeletonPose.h"
+#include "chore/Style.h"
 #include "core/diag/EventLogger.h"
 #include "core/memory/TempBuffer.h"
 #include "meta/ComputedValue.h"
@@ -149,6 +150,7 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController> controller, Animat
     {
         if (HandleObjectInfo* record = anim->GetHandleObjectInfo())
             c->AddResourceLock(record);
+        Style* style = nullptr;
         for (int32_t i = 0; i < anim->mValues.GetSize(); ++i)
         {
             AnimationValueInterfaceBase* value = anim->mValues[i].Get();
@@ -161,6 +163,13 @@ void AnimationManager::ApplyAnimation(Ptr<PlaybackController> controller, Animat
                                                                                      : UnitWeights());
             if ((flags & eApply_Mover) != 0 && value->GetValueKind() == kMoverValueKind && moverHooks.addValue)
                 moverHooks.addValue(mover, c, value);
+            if (value->mFlags.Test(eAnimValue_StyleValue))
+            {
+                if (style == nullptr)
+                    style = Style::FindForAgent(mpAgent);
+                if (style != nullptr)
+                    style->AddAnimationValue(c, value);
+            }
             if ((flags & eApply_Properties) != 0 && value->GetValueKind() == kPropertyValueKind)
                 AddPropertyValue(c, value, hTransitionMap);
         }
@@ -237,6 +246,8 @@ void AnimationManager::RemoveController(PlaybackController* controller)
     RemoveControllerFromTree(controller, mRuntimePropertyValues, nullptr);
     RemoveControllerFromTree(controller, mTransientPropertyValues,
                              mpAgent != nullptr ? &mpAgent->mAgentTransientProps : nullptr);
+    if (Style* style = Style::FindForAgent(mpAgent))
+        style->RemoveController(controller);
     RemoveManagerDelegate(controller, this);
 }
 

@@ -8,9 +8,10 @@
 // written only when its value changed (or a new contribution arrived since the last write).
 //
 // Values of skeleton kinds go to the agent's skeleton instance (skeleton/SkeletonInstance.h), which
-// Refresh updates when asked. Targets that the engine does not build yet (mesh, style) are simply
-// never found. The mover sits in the movement layer, above this one: it is reached through the routing
-// hooks that layer fills (animation/AnimationRoutingHooks.h).
+// Refresh updates when asked; values flagged as style values also go to the agent's Style
+// (chore/Style.h). The target that the engine does not build yet (mesh) is simply never found. The mover sits in the
+// movement layer, above this one: it is reached through the routing hooks that layer fills
+// (animation/AnimationRoutingHooks.h).
 //
 // Every manager is in one global list in creation order. A manager lives as the object data of its
 // agent's node (type AnimationManager, empty name). Main thread only.

@@ -23,6 +23,7 @@ class MixerHierarchyNode;
 enum AnimationValueFlags : uint32_t
 {
     eAnimValue_SkipNameGather = 0x200,     // left out by AddValueNames
+    eAnimValue_StyleValue = 0x1000,        // also handed to the agent's Style (a style idle slot key)
     eAnimValue_OwnedByHolder = 0x4000,     // deleted with the mixer contribution that holds it
     eAnimValue_NeedsRefresh = 0x8000,      // Refresh runs before a computed result is stored
     eAnimValue_Additive = 0x10000,         // results go to the additive part of the output

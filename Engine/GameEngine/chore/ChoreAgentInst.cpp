@@ -151,7 +151,7 @@ void ChoreAgentInst::RemoveSyncsOf(SyncKind kind, PlaybackController* controller
         {
             mSyncs[kind].Remove(sync);
             if (free)
-                delete sync;
+                ReleaseSync(sync);
         }
         sync = next;
     }
@@ -188,8 +188,24 @@ void ChoreAgentInst::EmptySyncs()
         while (SyncValue* sync = list.GetHead())
         {
             list.Remove(sync);
-            delete sync;
+            ReleaseSync(sync);
         }
+}
+
+void ChoreAgentInst::ReleaseSync(SyncValue* sync)
+{
+    if (!sync->mbBorrowed)
+    {
+        delete sync;
+        return;
+    }
+    sync->mpController = nullptr;
+}
+
+void ChoreAgentInst::LinkBorrowedContributionSync(SyncValue* sync)
+{
+    sync->mbBorrowed = true;
+    mSyncs[eSync_Contribution].InsertBefore(sync, mSyncs[eSync_Contribution].GetHead());
 }
 
 void ChoreAgentInst::OnControllerStopped(PlaybackController*)

@@ -38,6 +38,9 @@ public:
         POOLED_ALLOCATION("SyncValue")
         Ptr<PlaybackController> mpController;
         AnimationValueInterfaceBase* mpValue = nullptr; // the resource's control curve, not owned
+        // Lent by another owner (LinkBorrowedContributionSync): the instance unlinks it and drops its
+        // controller, but never frees it.
+        bool mbBorrowed = false;
     };
     enum SyncKind : int32_t
     {
@@ -72,6 +75,8 @@ public:
     void UnlinkTimeSync(Ptr<PlaybackController> controller);
     void UnlinkContributionSync(Ptr<PlaybackController> controller);
     void UnlinkAdditiveSync(Ptr<PlaybackController> controller);
+    // Puts a sync value that its lender keeps owning at the front of the contribution list.
+    void LinkBorrowedContributionSync(SyncValue* sync);
     int32_t CountSyncs(SyncKind kind) const { return mSyncs[kind].GetCount(); }
     const LinkedList<SyncValue>& GetSyncs(SyncKind kind) const { return mSyncs[kind]; }
 
@@ -100,6 +105,8 @@ public:
 
 private:
     void EmptySyncs();
+    // Frees an unlinked sync value, or hands a borrowed one back without its controller.
+    static void ReleaseSync(SyncValue* sync);
     void RemoveSyncsOf(SyncKind kind, PlaybackController* controller, bool free);
     // Weights of one value by the resource's groups: the unit table, weights kept in
     // mResourceGroupWeights, or refused (null).

@@ -4,8 +4,8 @@
 // the agent map records and of the chore resource's records, the chores' player of sound event
 // resources, the script host's way to empty the
 // subtitle callback lists, the idle slot records with their script functions, the idle manager's
-// containers, the playback controller script functions, then the localised lines (which share the
-// library).
+// containers, the palette class statuses, the style idle module with its script functions, the
+// playback controller script functions, then the localised lines (which share the library).
 
 #include "animation/AnimationStartUp.h"
 #include "chore/ActingStartUp.h"
@@ -18,8 +18,10 @@
 #include "chore/IdleSlotDefaults.h"
 #include "chore/PaletteClassStatus.h"
 #include "chore/SoundEventChorePlayer.h"
+#include "chore/StyleStartUp.h"
 #include "chore/functions/ControllerScriptFunctions.h"
 #include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
+#include "chore/functions/StyleIdleScriptFunctions.h"
 #include "language/ActorAgentMapper.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageDatabase.h"
@@ -46,6 +48,9 @@ inline constexpr std::array kChoreOwnStartUpRows{
                      &RemoveIdleSlotDefaultsScriptFunctions},
     EngineStartUpRow{"idles", &RegisterIdleTypes, nullptr, &StopIdles},
     EngineStartUpRow{"palette class statuses", nullptr, &InstallPaletteStatusHooks, &StopPaletteStatuses},
+    EngineStartUpRow{"style idles", &RegisterStyleTypes, &StartStyleModule, &StopStyleModule},
+    EngineStartUpRow{"style idle script functions", nullptr, &ContributeStyleIdleScriptFunctions,
+                     &RemoveStyleIdleScriptFunctions},
     EngineStartUpRow{"controller script functions", nullptr, &ContributeControllerScriptFunctions,
                      &RemoveControllerScriptFunctions},
     EngineStartUpRow{"languages", &RegisterLocalizationTypes, &StartLocalization, &StopLocalization},

@@ -4,6 +4,7 @@
 
 #include "animation/AnimationManager.h"
 #include "chore/ChoreInst.h"
+#include "chore/IdleAgentRemap.h"
 #include "chore/StyleGuide.h"
 #include "chore/StyleIdlePrefs.h"
 #include "core/object/FunctionBase.h"
@@ -53,15 +54,6 @@ void RemovePreviousDoneDelegate(PaletteClassStatus& previous, PaletteClassStatus
     previous.mDoneCallbacks.RemoveCallback(&pattern);
 }
 
-// Chore idles play on the agent under the chore's default agent names.
-Map<String, String> DefaultAgentRemap(const Agent* pAgent)
-{
-    Map<String, String> remap;
-    if (pAgent != nullptr)
-        for (const char* name : {"default", "Default", "DEFAULT"})
-            remap[String(name)] = pAgent->mName;
-    return remap;
-}
 } // namespace
 
 namespace
@@ -308,7 +300,7 @@ Ptr<PlaybackController> PaletteClassStatus::PlayResource(const AnimOrChore& reso
     Chore* chore = resource.mhChore.GetObject();
     if (chore == nullptr)
         return controller;
-    const Map<String, String> remap = DefaultAgentRemap(pAgent);
+    const Map<String, String> remap = DefaultIdleAgentRemap(pAgent);
     controller = PlaybackController::New();
     if (!controller)
         return controller;

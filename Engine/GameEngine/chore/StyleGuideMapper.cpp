@@ -23,6 +23,9 @@ Handle<StyleGuide> GetStyleGuideOverride(const Handle<StyleGuide>& hGuide)
     return found != map->mStyleGuideMap.end() ? found->second : Handle<StyleGuide>();
 }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
 namespace
 {
 void DescribeStyleGuideMapper(MetaClassDescription* d)
@@ -38,3 +41,5 @@ void DescribeStyleGuideMapper(MetaClassDescription* d)
 } // namespace
 
 META_DESCRIPTION_GETTER(StyleGuideMapper, &DescribeStyleGuideMapper)
+
+#pragma GCC diagnostic pop

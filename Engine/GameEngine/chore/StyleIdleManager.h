@@ -1,0 +1,130 @@
+#pragma once
+
+// StyleIdleManager: plays the style idles of one agent, embedded in the agent's Style module
+// (chore/Style.h) and stepped once per frame as a Periodic. Idles play in slots: kind 1 in the
+// slot keyed "Style Guide", kind 2 in "Style Guide2", every other kind in the slot with the empty
+// key. A slot has at most one current idle; a new one replaces it by a cross-fade: the new
+// controller gets the old one's priority + 1 and fades in, and once its fade-in is done the old
+// one fades out within 0.01 s; when the last replaced idle has stopped, the current one returns to
+// the base priority. While a slot's transitions instance (chore/StyleIdleTransitionsResInst.h) is
+// attached and has transition properties, the chore's contribution curves drive the incoming and
+// outgoing idles instead, and the manager only cuts outgoing idles whose contribution reached zero.
+//
+// An idle is an animation or a chore resource, or the name of a style idle entry: a property set
+// in the agent's style idle set (the project agent map's) naming the idle, its transition settings,
+// and the agent's talking idle and mumble-mouth animation.
+//
+// Main thread only.
+
+#include <cstdint>
+
+#include "chore/StyleIdleTransitionsResInst.h"
+#include "containers/DCArray.h"
+#include "containers/Map.h"
+#include "core/object/Periodic.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
+#include "core/text/Symbol.h"
+#include "meta/MetaFwd.h"
+#include "playback/PlaybackController.h"
+#include "resources/Handle.h"
+
+class Agent;
+class AnimOrChore;
+class PropertySet;
+class Style;
+class TransitionMap;
+
+class StyleIdleManager : public Periodic
+{
+public:
+    // The object data of every controller made current in a slot (empty name): the controller it
+    // replaced, until that one is faded out, and the slot key.
+    struct FadeData
+    {
+        Ptr<PlaybackController> mpPrevController;
+        Symbol mSlot;
+    };
+
+    static constexpr int32_t kBaseIdlePriority = -600;
+    static constexpr float kDefaultFadeTime = 0.5f;
+    static constexpr float kQuickFadeOutTime = 0.01f;
+    // Fade times below this ask for the entry's override or the preference (callers pass -1).
+    static constexpr float kFadeTimeNotGiven = -1e-6f;
+    static constexpr float kZeroContribution = 1e-6f;
+    static constexpr int32_t kLinearFade = 0;
+    static constexpr int32_t kEasedFade = 1;
+
+    using ControllerMap = Map<Symbol, Ptr<PlaybackController>>;
+    using OutgoingMap = Map<Symbol, DCArray<Ptr<PlaybackController>>>;
+    // The transitions instances count no references (they belong to their resource controllers).
+    using TransitionsMap = Map<Symbol, Ptr<StyleIdleTransitionsResInst>>;
+
+    StyleIdleManager() = default;
+    // Shares the controllers and transitions instances of the other manager, and its Style.
+    StyleIdleManager(const StyleIdleManager& other);
+    StyleIdleManager& operator=(const StyleIdleManager&) = delete;
+    // Stops and kills every idle and detaches every transitions instance.
+    ~StyleIdleManager() override;
+
+    // The slot key of a kind: "Style Guide" for 1, "Style Guide2" for 2, else the empty Symbol.
+    static Symbol SlotOfKind(int32_t kind);
+
+    // Plays the idle the name designates (a resource name or a style idle entry) in the slot of the
+    // kind; "" and " " empty the slot. A fade time below kFadeTimeNotGiven asks for the configured
+    // one. False while the slot's transition runs or when an entry cannot be resolved.
+    bool PlayStyleIdle(int32_t kind, const String& name, Agent* pAgent, float fadeTime,
+                       StyleIdleTransitionsResInst* pTransitions);
+    // Starts the idle in the slot and makes it the current one; null when the slot already plays
+    // it or the idle has neither a loadable animation nor a loadable chore.
+    Ptr<PlaybackController> PlayIdle(const AnimOrChore& idle, int32_t priority, Agent* pAgent, float fadeTime,
+                                     int32_t fadeMode, const Handle<TransitionMap>& hTransitionMap, Symbol slot,
+                                     bool syncTime, StyleIdleTransitionsResInst* pTransitions);
+    // The slot's transitions instance plays the idle of a transition (slots of kinds 1 and 2 only).
+    void PlayTransitionIdle(Symbol slot, const String& name);
+    // Ends a running transition at once: the current idle at full contribution, the outgoing gone.
+    void StopTransition(Symbol slot);
+
+    void SetTransitions(Symbol slot, StyleIdleTransitionsResInst* pInstance);
+    void ClearTransitions(Symbol slot);
+    StyleIdleTransitionsResInst* GetTransitions(Symbol slot) const;
+
+    Symbol GetIdleName(Symbol slot) const;
+    PlaybackController* GetIdleController(Symbol slot) const;
+    // The controllers the slot's current idle replaced that have not stopped yet, oldest first.
+    const DCArray<Ptr<PlaybackController>>* GetOutgoingControllers(Symbol slot) const;
+
+    // Cuts, per transitioning slot, the oldest outgoing idle once its contribution is zero.
+    void Update() override;
+
+    // Every transitions instance watching the set leaves it.
+    void ReleasePropertySetTransitions(PropertySet* pProps);
+
+    // The entry's transition time: its override, a negative one replaced by the preference.
+    static void GetTransitionTime(PropertySet& entry, float& time);
+
+    void OnIdleFadeDone(PlaybackController* controller);
+    void OnIdleStopped(PlaybackController* controller);
+
+    ControllerMap mCurrentControllers;
+    OutgoingMap mOutgoingControllers;
+    TransitionsMap mTransitions;
+    Style* mpStyle = nullptr;
+
+private:
+    void SetIdleController(Symbol slot, const Ptr<PlaybackController>& controller, bool syncTime,
+                           StyleIdleTransitionsResInst* pTransitions);
+    void EndTransition(StyleIdleTransitionsResInst* pInstance);
+    void DetachTransitions(Symbol slot);
+    void ClearSlot(Symbol slot);
+    void Unhook(PlaybackController* controller);
+    void UnhookStopAndKill(PlaybackController* controller);
+    Agent* StyleAgent() const;
+};
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<StyleIdleManager::FadeData>)
+{
+    return "StyleIdleManager::FadeData";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<StyleIdleManager::FadeData>();

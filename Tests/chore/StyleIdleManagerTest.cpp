@@ -1,0 +1,248 @@
+// The style idle manager on an injected clock: the first idle of a slot at full contribution, cross-
+// fades between idles with their priorities, replacements of idles still fading in, emptying a slot,
+// the slots of the kinds, and style idle entries of the agent's style idle set.
+
+#include "StyleIdleTestSupport.h"
+#include "chore/AgentMap.h"
+#include "chore/ProjectAgentMap.h"
+#include "chore/StyleIdleManager.h"
+#include "properties/EnginePropertyKeys.h"
+
+namespace
+{
+class StyleIdleManagerTest : public styleidletest::StyleIdleTest
+{
+protected:
+    void TearDown() override
+    {
+        delete mpManager;
+        mpManager = nullptr;
+        ResetProjectAgentMap();
+        StyleIdleTest::TearDown();
+    }
+
+    StyleIdleManager& Manager()
+    {
+        if (mpManager == nullptr)
+            mpManager = new StyleIdleManager();
+        return *mpManager;
+    }
+    bool Play(int32_t kind, size_t idle, float fadeTime = -1.0f)
+    {
+        return Manager().PlayStyleIdle(kind, String(mIdles[idle].c_str()), mAgent, fadeTime, nullptr);
+    }
+    PlaybackController* Current(int32_t kind = 1)
+    {
+        return Manager().GetIdleController(StyleIdleManager::SlotOfKind(kind));
+    }
+    int32_t OutgoingCount(int32_t kind = 1)
+    {
+        const auto* list = Manager().GetOutgoingControllers(StyleIdleManager::SlotOfKind(kind));
+        return list != nullptr ? list->GetSize() : 0;
+    }
+
+    // The agent's style idle set (through a project agent map) with one entry "Happy" playing idle 1.
+    PropertySet& MakeStyleIdleEntry()
+    {
+        mMap.SetActor(String("IDLER"), String("Idler"));
+        mMap.AddStyleIdle(String("idler-idles.prop"), String("Idler"));
+        Cache("style_test.amap", new AgentMap(mMap));
+        Prefs().SetKeyValue(Symbol(kAgentMapKey), String("style_test.amap"));
+        mStyleSet = MakeCachedPropertySet("idler-idles.prop");
+        PropertySet entry;
+        entry.SetKeyValue(PropertyKeys::StyleIdleEntryMoodIdle, IdleAnimation(1));
+        mStyleSet.GetObject()->SetKeyValue(Symbol("Happy"), entry);
+        return *mStyleSet.GetObject()->GetKeyValue<PropertySet>(Symbol("Happy"));
+    }
+
+    StyleIdleManager* mpManager = nullptr;
+    AgentMap mMap;
+    Handle<PropertySet> mStyleSet;
+};
+
+TEST_F(StyleIdleManagerTest, TheSecondIdleCrossFadesOverTheFirstWhichGoesOnceTheNewOneIsIn)
+{
+    ASSERT_TRUE(Play(1, 0));
+    PlaybackController* first = Current();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mName, Symbol(mIdles[0].c_str()));
+    EXPECT_EQ(first->mPriority, -600);
+    EXPECT_TRUE(first->mFlags.Test(PlaybackController::eController_Looping));
+    Frames(1, 0.1f);
+    // The first idle in an empty slot is not faded in.
+    EXPECT_FLOAT_EQ(first->mEffectiveContribution, 1.0f);
+
+    ASSERT_TRUE(Play(1, 1));
+    PlaybackController* second = Current();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->mPriority, -599);
+    EXPECT_EQ(first->mPriority, -600);
+    EXPECT_FLOAT_EQ(second->mFadeDuration, 0.5f);
+    EXPECT_EQ(OutgoingCount(), 1);
+    Frames(3, 0.1f);
+    EXPECT_LT(second->mEffectiveContribution, 1.0f);
+    EXPECT_FLOAT_EQ(first->mEffectiveContribution, 1.0f);
+    Frames(3, 0.1f);
+    // Fully in: the first fades out within 0.01 s and leaves the slot; the second returns to -600.
+    EXPECT_FLOAT_EQ(second->mEffectiveContribution, 1.0f);
+    Frames(2, 0.1f);
+    EXPECT_EQ(OutgoingCount(), 0);
+    EXPECT_EQ(Current(), second);
+    EXPECT_EQ(second->mPriority, -600);
+}
+
+TEST_F(StyleIdleManagerTest, PlayingTheSameIdleAgainChangesNothing)
+{
+    ASSERT_TRUE(Play(1, 0));
+    PlaybackController* first = Current();
+    const Ptr<PlaybackController> again =
+        Manager().PlayIdle(IdleAnimation(0), -600, mAgent, 0.5f, 0, Handle<TransitionMap>(),
+                           StyleIdleManager::SlotOfKind(1), false, nullptr);
+    EXPECT_FALSE(again);
+    EXPECT_TRUE(Play(1, 0));
+    EXPECT_EQ(Current(), first);
+    EXPECT_EQ(OutgoingCount(), 0);
+}
+
+TEST_F(StyleIdleManagerTest, ReplacingAnIdleStillFadingInFadesOutWhatItReplacedAndFreezesItsOwnFade)
+{
+    ASSERT_TRUE(Play(1, 0));
+    PlaybackController* first = Current();
+    ASSERT_TRUE(Play(1, 1));
+    PlaybackController* second = Current();
+    Frames(2, 0.1f);
+    const float frozen = second->mEffectiveContribution;
+    ASSERT_GT(frozen, 0.0f);
+    ASSERT_LT(frozen, 1.0f);
+    ASSERT_TRUE(Play(1, 2));
+    PlaybackController* third = Current();
+    EXPECT_EQ(third->mPriority, -598);
+    EXPECT_TRUE(first->mFlags.Test(PlaybackController::eController_FadingOut));
+    EXPECT_FLOAT_EQ(first->mFadeDuration, 0.01f);
+    EXPECT_FALSE(second->mFlags.Test(PlaybackController::eController_FadingIn));
+    // A fade-out ends at the end of its frame; the controller stops in the next.
+    Frames(2, 0.1f);
+    EXPECT_FLOAT_EQ(second->mEffectiveContribution, frozen);
+    EXPECT_EQ(OutgoingCount(), 1);
+    Frames(7, 0.1f);
+    EXPECT_EQ(OutgoingCount(), 0);
+    EXPECT_EQ(third->mPriority, -600);
+}
+
+TEST_F(StyleIdleManagerTest, ASpaceOrAnEmptyNameEmptiesTheSlotAtOnce)
+{
+    for (const char* empty : {" ", ""})
+    {
+        SCOPED_TRACE(testing::Message() << "name \"" << empty << "\"");
+        ASSERT_TRUE(Play(1, 0));
+        ASSERT_TRUE(Play(1, 1));
+        Ptr<PlaybackController> current(Current());
+        EXPECT_FALSE(Manager().PlayStyleIdle(1, String(empty), mAgent, -1.0f, nullptr));
+        EXPECT_EQ(Current(), nullptr);
+        EXPECT_EQ(OutgoingCount(), 0);
+        EXPECT_FALSE(current->IsPlaying());
+        // The next idle in the emptied slot starts at full contribution again.
+        ASSERT_TRUE(Play(1, 2));
+        EXPECT_FLOAT_EQ(Current()->mFadeDuration, 0.0f);
+        EXPECT_FALSE(Manager().PlayStyleIdle(1, String(" "), mAgent, -1.0f, nullptr));
+    }
+}
+
+TEST_F(StyleIdleManagerTest, KindsThreeToFiveShareTheSlotWithTheEmptyKey)
+{
+    ASSERT_TRUE(Play(3, 0));
+    PlaybackController* three = Current(3);
+    ASSERT_TRUE(Play(4, 1));
+    EXPECT_NE(Current(5), three);
+    EXPECT_EQ(Current(5), Current(4));
+    EXPECT_EQ(OutgoingCount(5), 1);
+    EXPECT_EQ(Current(1), nullptr);
+    // Without a style idle set, only resource names play there, always over 0.5 s.
+    EXPECT_FALSE(Manager().PlayStyleIdle(5, String("Happy"), mAgent, -1.0f, nullptr));
+    ASSERT_TRUE(Play(3, 2, 0.25f));
+    EXPECT_FLOAT_EQ(Current(3)->mFadeDuration, 0.5f);
+}
+
+TEST_F(StyleIdleManagerTest, AnIdleThatCannotLoadLeavesTheSlotAsItWas)
+{
+    ASSERT_TRUE(Play(1, 0));
+    PlaybackController* first = Current();
+    EXPECT_TRUE(Manager().PlayStyleIdle(1, String("nowhere.anm"), mAgent, -1.0f, nullptr));
+    EXPECT_EQ(Current(), first);
+    EXPECT_EQ(OutgoingCount(), 0);
+}
+
+struct FadeTimeCase
+{
+    const char* what;
+    bool hasOverride;
+    float overrideTime;
+    float fadeTime;
+    float expected;
+};
+
+TEST_F(StyleIdleManagerTest, AStyleIdleEntryTakesItsFadeTimeFromTheArgumentTheOverrideOrThePreference)
+{
+    Prefs().SetKeyValue(PropertyKeys::StyleIdleTransitionTime, 1.25f);
+    const FadeTimeCase cases[] = {
+        {"override -1 asks the preference", true, -1.0f, -1.0f, 1.25f},
+        {"override 2", true, 2.0f, -1.0f, 2.0f},
+        {"no override", false, 0.0f, -1.0f, 0.5f},
+        {"a given fade time wins", true, 2.0f, 0.25f, 0.25f},
+        {"a NaN override is unset", true, NAN, -1.0f, 0.5f},
+    };
+    for (const FadeTimeCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PropertySet& entry = MakeStyleIdleEntry();
+        if (c.hasOverride)
+            entry.SetKeyValue(PropertyKeys::StyleIdleEntryTransitionTimeOverride, c.overrideTime);
+        ASSERT_TRUE(Play(1, 0));
+        ASSERT_TRUE(Manager().PlayStyleIdle(1, String("Happy"), mAgent, c.fadeTime, nullptr));
+        EXPECT_FLOAT_EQ(Current()->mFadeDuration, c.expected);
+        delete mpManager;
+        mpManager = nullptr;
+        ResetProjectAgentMap();
+    }
+}
+
+TEST_F(StyleIdleManagerTest, AStyleIdleEntryContinuesAtThePhaseOfTheIdleItReplacesAndSetsTheTalkingIdle)
+{
+    PropertySet& entry = MakeStyleIdleEntry();
+    entry.SetKeyValue(PropertyKeys::StyleIdleEntryTalkingIdle, IdleAnimation(2));
+    entry.SetKeyValue(PropertyKeys::StyleIdleEntryTransitionKind, 2);
+    ASSERT_TRUE(Play(1, 0));
+    Frames(10, 0.1f);
+    const float phase = Current()->mEffectiveTime / Current()->mLength;
+    ASSERT_TRUE(Manager().PlayStyleIdle(1, String("Happy"), mAgent, -1.0f, nullptr));
+    EXPECT_EQ(Current()->mName, Symbol(mIdles[1].c_str()));
+    EXPECT_NEAR(Current()->mTime / Current()->mLength, phase, 1e-4f);
+    EXPECT_EQ(Current()->mFadeMode, 1);
+    PropertySet* props = mAgent->GetAgentProps();
+    ASSERT_NE(props->GetKeyValue<AnimOrChore>(PropertyKeys::TalkingIdle), nullptr);
+    EXPECT_EQ(props->GetKeyValue<AnimOrChore>(PropertyKeys::TalkingIdle)->GetName(), Symbol(mIdles[2].c_str()));
+    // No mumble-mouth value: the key holds an empty clip.
+    ASSERT_NE(props->GetKeyValue<AnimOrChore>(PropertyKeys::MumbleMouthAnimation), nullptr);
+    EXPECT_TRUE(props->GetKeyValue<AnimOrChore>(PropertyKeys::MumbleMouthAnimation)->GetName().IsEmpty());
+    // An entry the set does not have plays nothing.
+    EXPECT_FALSE(Manager().PlayStyleIdle(1, String("Sad"), mAgent, -1.0f, nullptr));
+}
+
+TEST_F(StyleIdleManagerTest, AKilledIdleLeavesTheSlotAndTheDestructorStopsEveryIdle)
+{
+    ASSERT_TRUE(Play(1, 0));
+    ASSERT_TRUE(Play(1, 1));
+    Ptr<PlaybackController> outgoing(Current());
+    ASSERT_TRUE(Play(2, 2));
+    Ptr<PlaybackController> other(Current(2));
+    Ptr<PlaybackController> first = (*Manager().GetOutgoingControllers(StyleIdleManager::SlotOfKind(1)))[0];
+    first->Stop();
+    first->Kill();
+    EXPECT_EQ(OutgoingCount(), 0);
+    delete mpManager;
+    mpManager = nullptr;
+    EXPECT_FALSE(outgoing->IsPlaying());
+    EXPECT_FALSE(other->IsPlaying());
+    EXPECT_TRUE(outgoing->GetFadeDoneCallbacks().IsEmpty());
+}
+} // namespace
