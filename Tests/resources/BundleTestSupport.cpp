@@ -5,7 +5,7 @@
 #include "meta/MetaOperations.h"
 #include "resources/bundle/BundleFileWriter.h"
 #include "resources/bundle/BundlePlatformHooks.h"
-#include "resources/bundle/SaveLoadManager.h"
+#include "resources/bundle/SaveBundleState.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
@@ -79,7 +79,7 @@ void BundleTest::SetUp()
     ObjCacheTest::SetUp();
     PropType();
     BundleType();
-    SaveLoadManager::Get().Reset();
+    SaveBundleState::Get().Reset();
     ResetBundlePlatformCounts();
     ResetBundleWriteFaults();
     mFolder = std::make_unique<TempFolder>("bundle");
@@ -92,7 +92,7 @@ void BundleTest::SetUp()
 
 void BundleTest::TearDown()
 {
-    SaveLoadManager::Get().Reset();
+    SaveBundleState::Get().Reset();
     ResetBundleWriteFaults();
     GetRootLocation()->RemoveChild(Symbol("bundle tests"), Ptr<ResourceLogicalLocation>(mpLocation.Get()));
     mpLocation = nullptr;

@@ -16,6 +16,7 @@
 #include "script/host/ScriptThread.h"
 #include "script/host/ScriptYield.h"
 #include "script/lua/LuaArguments.h"
+#include "script/lua/LuaFixedAnswer.h"
 #include "script/lua/LuaRef.h"
 
 #include "lua.hpp"
@@ -41,31 +42,7 @@ String TextArgument(lua_State* L, int index)
 }
 
 // Fixed answers of functions that do nothing on this platform.
-enum class Fixed
-{
-    Nothing,
-    Nil,
-    False,
-    True,
-    EmptyText,
-    Unknown,
-};
-
-template <Fixed answer>
-int luaFixedAnswer(lua_State* L)
-{
-    lua_settop(L, 0);
-    switch (answer)
-    {
-    case Fixed::Nothing: return 0;
-    case Fixed::Nil: lua_pushnil(L); break;
-    case Fixed::False:
-    case Fixed::True: lua_pushboolean(L, answer == Fixed::True); break;
-    case Fixed::EmptyText: lua_pushliteral(L, ""); break;
-    case Fixed::Unknown: lua_pushliteral(L, "unknown"); break;
-    }
-    return 1;
-}
+using Fixed = LuaFixed;
 
 void PushString(lua_State* L, const String& text)
 {
