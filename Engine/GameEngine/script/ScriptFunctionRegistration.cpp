@@ -14,9 +14,12 @@ namespace
 // The built categories, in increasing number: the order in which every boot assigns them. A new
 // unit adds its category here when its functions are built.
 const ScriptFunctionCategory* const kBuiltCategories[] = {
-    &kTableScriptFunctions,          &kEngineScriptFunctions,      &kPropertyScriptFunctions,
-    &kResourceScriptFunctions,       &kResourceSetScriptFunctions, &kResourceLocationScriptFunctions,
-    &kThreadScriptFunctions,         &kContainerScriptFunctions,   &kMathScriptFunctions,
+    &kTableScriptFunctions,          &kEngineScriptFunctions,
+    &kPropertyScriptFunctions,       &kResourceScriptFunctions,
+    &kResourceSetScriptFunctions,    &kResourceLocationScriptFunctions,
+    &kThreadScriptFunctions,         &kContainerScriptFunctions,
+    &kDebugScriptFunctions,          &kSqlScriptFunctions,
+    &kMathScriptFunctions,           &kInstallScriptFunctions,
     &kEngineCallbackScriptFunctions, &kMetaObjectScriptFunctions,
 };
 
