@@ -5,6 +5,7 @@
 struct ScriptFunctionCategory;
 
 extern const ScriptFunctionCategory kTableScriptFunctions;            // 1: fields of the table "table"
+extern const ScriptFunctionCategory kMailScriptFunctions;             // 15: mail
 extern const ScriptFunctionCategory kEngineScriptFunctions;           // 16: engine and system
 extern const ScriptFunctionCategory kPropertyScriptFunctions;         // 18: property sets
 extern const ScriptFunctionCategory kResourceScriptFunctions;         // 19: resources (globals)

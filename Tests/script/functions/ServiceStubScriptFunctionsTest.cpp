@@ -1,5 +1,5 @@
-// The debugging and SQL categories (they only read their arguments) and the install information the
-// installer left in the registry.
+// The debugging and SQL categories (they only read their arguments), the install information the
+// installer left in the registry, and mail, which this platform does not have.
 
 #include "../ScriptTestState.h"
 
@@ -81,5 +81,37 @@ TEST(InstallScriptFunctions, ReadTheProductsRegistryValuesAndGiveNilForMissingOr
     for (const auto& c : cases)
         EXPECT_EQ(state.Run(c.chunk), c.result) << c.chunk;
     VHPlatform::Set(previous);
+}
+} // namespace
+
+namespace
+{
+TEST(MailScriptFunctions, AnswerNoContactsNoMailAndNothingSentAndKnowTheirNames)
+{
+    ScriptTestState state;
+    const struct
+    {
+        const char* chunk;
+        const char* result;
+    } cases[] = {
+        {"return select('#', MailInit())", "0"},
+        {"return tostring(MailBeginSession())", "false"},
+        {"return #MailGetAllContactIDs()", "0"},
+        {"return MailGetContactName(3) == ''", "true"},
+        {"return MailGetContactProps(3)", "(nil)"},
+        {"return MailCreateEmail('PUBLIC_EMAIL')", "0"},
+        {"return MailCreateEmail('console_app')", "0"},
+        {"return MailCreateEmail('fax')", "(nil)"},
+        {"return tostring(MailSetEmailSubject(0, 'hi'))", "false"},
+        {"return tostring(MailAddEmailFileAttachment(0, {}))", "false"},
+        {"MailCreateEmail('public_email') return MailSendAllEmails()", "0"},
+        {"return #MailGetMailboxEmailIDs('OutBox')", "0"},
+        {"return MailGetMailboxEmailIDs('trash')", "(nil)"},
+        {"return MailGetNumMailboxEmails('inbox', 'public_email', true)", "0"},
+        {"return MailGetMailboxEmailNumAttachments('inbox', 0)", "0"},
+        {"return tostring(MailDeleteMailboxEmail('inbox', 0))", "false"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(state.Run(c.chunk), c.result) << c.chunk;
 }
 } // namespace
