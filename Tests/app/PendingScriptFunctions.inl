@@ -10,4 +10,3 @@ PARTLY_BUILT_SCRIPT_CATEGORY(12, "CursorEnableRelativeMode", "CursorGetAgent", "
                              "CursorGetTexture", "CursorSetOffset", "CursorSetTexture", "CursorIsEnabled", "CursorEnable",
                              "CursorHidden", "CursorHide", "CursorSetPos", "CursorSetAtScreenCenter", "CursorGetDevicePos",
                              "CursorGetPos", "CursorConfine", "CursorReset", "CursorSet", "CursorEnableMultiple") // cursor
-PENDING_SCRIPT_CATEGORY(64) // console services

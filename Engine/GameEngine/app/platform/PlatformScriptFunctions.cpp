@@ -3,6 +3,7 @@
 #include "app/Platform_PC.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/platform/Platform.h"
+#include "app/platform/PlatformWaitStep.h"
 #include "app/platform/TextEntryDialogs.h"
 #include "containers/DCArray.h"
 #include "core/diag/ConsoleBase.h"
@@ -244,14 +245,6 @@ int luaPlatformSetStat(lua_State* L)
     else
         platform->SetStatFloat(name, static_cast<float>(number));
     return 0;
-}
-
-// The step of the functions that may leave the thread waiting on the platform: yields when the
-// platform put the calling thread into a wait, else returns what was pushed.
-int AnswerOrWait(lua_State* L, int pushed)
-{
-    ScriptThread* thread = GetCurrentScriptThread(L);
-    return thread != nullptr && (thread->mFlags & ScriptThread::kWaitBits) != 0 ? kScriptYield : pushed;
 }
 
 int TakeAchievements(lua_State* L)

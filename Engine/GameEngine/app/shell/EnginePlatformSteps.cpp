@@ -5,6 +5,7 @@
 #include "app/Platform_PC.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/InputSteps.h"
+#include "app/platform/ConsoleServiceScriptFunctions.h"
 #include "app/platform/PendingSystemMessages.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformScriptFunctions.h"
@@ -69,6 +70,7 @@ bool CreatePlatformWithScriptFunctions()
 {
     Platform::Create();
     AddPlatformScriptFunctions();
+    AddConsoleServiceScriptFunctions();
     GetScriptHostHooks().stores = ScriptStoreHooks{&IsSteamActive, &IsGalaxyLoaded};
     return true;
 }
@@ -76,6 +78,7 @@ bool CreatePlatformWithScriptFunctions()
 bool DestroyPlatformWithScriptFunctions()
 {
     GetScriptHostHooks().stores = ScriptStoreHooks();
+    RemoveConsoleServiceScriptFunctions();
     RemovePlatformScriptFunctions();
     Platform::Destroy();
     return true;
