@@ -6,7 +6,6 @@
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
 PENDING_SCRIPT_CATEGORY(28) // (no functions)
-PENDING_SCRIPT_CATEGORY(50) // strings and symbols
 PENDING_SCRIPT_CATEGORY(57) // profiler
 PENDING_SCRIPT_CATEGORY(59) // (no functions)
 // engine and system: the names built so far

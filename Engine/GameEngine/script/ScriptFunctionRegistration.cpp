@@ -28,6 +28,7 @@ const ScriptFunctionCategory* const kBuiltCategories[] = {
     &kMathScriptFunctions,
     &kInstallScriptFunctions,
     &kEngineCallbackScriptFunctions,
+    &kStringSymbolScriptFunctions,
     &kMetaObjectScriptFunctions,
 };
 

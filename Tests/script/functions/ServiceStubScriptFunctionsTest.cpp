@@ -1,5 +1,5 @@
 // The debugging and SQL categories (they only read their arguments), the install information the
-// installer left in the registry, and mail, which this platform does not have.
+// installer left in the registry, mail, which this platform does not have, and the strings category.
 
 #include "../ScriptTestState.h"
 
@@ -110,6 +110,38 @@ TEST(MailScriptFunctions, AnswerNoContactsNoMailAndNothingSentAndKnowTheirNames)
         {"return MailGetNumMailboxEmails('inbox', 'public_email', true)", "0"},
         {"return MailGetMailboxEmailNumAttachments('inbox', 0)", "0"},
         {"return tostring(MailDeleteMailboxEmail('inbox', 0))", "false"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(state.Run(c.chunk), c.result) << c.chunk;
+}
+} // namespace
+
+namespace
+{
+TEST(StringSymbolScriptFunctions, PathPartsSymbolsAndUtf8CodePoints)
+{
+    ScriptTestState state;
+    const struct
+    {
+        const char* chunk;
+        const char* result;
+    } cases[] = {
+        {"return StringPath('a\\\\b/c.txt')", "a\\"},
+        {"return StringPath('c.txt') == ''", "true"},
+        {"return StringFilename('pak!dir/x.txt')", "dir/x.txt"},
+        {"return StringFilename('a/b\\\\c.txt')", "c.txt"},
+        {"return tostring(SymbolStringCompare('Hero', 'hero'))", "true"},
+        {"return tostring(SymbolCompare('Hero', 'Ana'))", "false"},
+        {"return UTF8Length('h\\195\\169llo')", "5"},
+        {"return UTF8Length('a\\128b')", "3"},
+        // A lead byte claiming more bytes than remain still counts once, and nothing past the text.
+        {"return UTF8Length('ab\\240')", "3"},
+        {"return UTF8Length('')", "0"},
+        {"return UTF8Truncate('h\\195\\169llo', 2)", "h\xC3\xA9"},
+        {"return UTF8Truncate('h\\195\\169llo', 0) == ''", "true"},
+        {"return UTF8Truncate('h\\195\\169llo', -3) == ''", "true"},
+        {"return UTF8Truncate('h\\195\\169llo', 5)", "h\xC3\xA9llo"},
+        {"return UTF8Truncate('ab\\240', 3)", "ab\xF0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(state.Run(c.chunk), c.result) << c.chunk;

@@ -18,4 +18,5 @@ extern const ScriptFunctionCategory kSqlScriptFunctions;              // 39: SQL
 extern const ScriptFunctionCategory kMathScriptFunctions;             // 40: vector and quaternion maths
 extern const ScriptFunctionCategory kInstallScriptFunctions;          // 41: install information
 extern const ScriptFunctionCategory kEngineCallbackScriptFunctions;   // 42: engine callbacks
+extern const ScriptFunctionCategory kStringSymbolScriptFunctions;     // 50: strings and symbols
 extern const ScriptFunctionCategory kMetaObjectScriptFunctions;       // 55: meta-described objects
