@@ -22,7 +22,6 @@
 #include "save/SaveLoadManager.h"
 #include "scene/RuntimePropertySets.h"
 #include "streams/DataStream.h"
-#include "support/ResourceSetsReset.h"
 #include "support/TestFolderLocation.h"
 
 namespace savetest
@@ -67,8 +66,14 @@ protected:
         VHPlatform::Set(mpPrevious);
         GetRootLocation()->RemoveChild(Symbol("save tests"), Ptr<ResourceLogicalLocation>(mpUser.Get()));
         mpUser = nullptr;
-        if (mbPatchSetsMade)
-            ResetResourceSets();
+        // Only the sets made here go: restarting the locations would leave the cache's records of
+        // saves pointing at addresses that went with them.
+        for (ResourcePatchSet* set : mPatchSets)
+        {
+            set->Disable(true);
+            delete set;
+        }
+        mPatchSets.clear();
     }
 
     static TempFolder& UserFolder()
@@ -130,8 +135,8 @@ protected:
     // A patch set with the flags, enabled when they say so.
     ResourcePatchSet* PatchSet(const char* name, uint32_t flags)
     {
-        mbPatchSetsMade = true;
         auto* set = new ResourcePatchSet();
+        mPatchSets.push_back(set);
         set->SetName(Symbol(name));
         if ((flags & ResourcePatchSet::eFlag_Enabled) != 0)
             set->Enable(false, true);
@@ -146,6 +151,6 @@ protected:
     VHPlatform* mpPrevious = nullptr;
     std::vector<HandleBase> mBundles;
     std::vector<Handle<PropertySet>> mSets;
-    bool mbPatchSetsMade = false;
+    std::vector<ResourcePatchSet*> mPatchSets;
 };
 } // namespace savetest
