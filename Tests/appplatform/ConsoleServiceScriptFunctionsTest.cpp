@@ -5,7 +5,7 @@
 #include "app/platform/ConsoleServiceScriptFunctions.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformSettings.h"
-#include "containers/DCArray.h"
+#include "scene/SceneTestSupport.h"
 #include "script/host/ScriptManager.h"
 #include "support/TestFolderLocation.h"
 
@@ -35,14 +35,7 @@ protected:
         Gamepads::SetJoystickEnabled(true);
     }
 
-    static std::string Run(const std::string& chunk)
-    {
-        const DCArray<String> results = ScriptManager::ExecuteForResults(chunk.c_str());
-        std::string text;
-        for (int32_t i = 0; i < results.GetSize(); ++i)
-            text += (i > 0 ? "|" : "") + std::string(results[i].c_str());
-        return text;
-    }
+    static std::string Run(const std::string& chunk) { return scenetest::FirstScriptResult(chunk.c_str()); }
 
     TempFolder folder{"console_services"};
     PlatformSettings mSavedSettings;

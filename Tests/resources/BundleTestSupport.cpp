@@ -9,6 +9,7 @@
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
+#include "support/BundleEntryBytes.h"
 
 #include <cstddef>
 #include <fstream>
@@ -131,16 +132,7 @@ BundleProp* BundleTest::AddProp(ResourceBundle& bundle, const char* name, int32_
 
 std::string BundleTest::EntryBytes(ResourceBundle& bundle, const char* name)
 {
-    Ptr<DataStream> stream = bundle.OpenResourceStream(Symbol(name));
-    if (!stream)
-        return {};
-    std::string bytes(static_cast<size_t>(stream->GetSize()), '\0');
-    DataStreamOp op;
-    op.mpBuffer = bytes.data();
-    op.mSize = static_cast<uint32_t>(bytes.size());
-    if (!bytes.empty() && (!stream->Read(op) || op.mProcessed != bytes.size()))
-        return {};
-    return bytes;
+    return BundleEntryBytes(bundle, name);
 }
 
 void BundleTest::UnloadEverything()

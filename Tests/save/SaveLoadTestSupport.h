@@ -21,7 +21,7 @@
 #include "save/OverlayManager.h"
 #include "save/SaveLoadManager.h"
 #include "scene/RuntimePropertySets.h"
-#include "streams/DataStream.h"
+#include "support/BundleEntryBytes.h"
 #include "support/TestFolderLocation.h"
 
 namespace savetest
@@ -110,16 +110,7 @@ protected:
     static std::string EntryBytes(const HandleBase& bundle, const char* name)
     {
         ResourceBundle* source = BundleOf(bundle);
-        Ptr<DataStream> stream = source != nullptr ? source->OpenResourceStream(Symbol(name)) : nullptr;
-        if (!stream)
-            return {};
-        std::string bytes(static_cast<size_t>(stream->GetSize()), '\0');
-        DataStreamOp op;
-        op.mpBuffer = bytes.data();
-        op.mSize = static_cast<uint32_t>(bytes.size());
-        if (!bytes.empty() && (!stream->Read(op) || op.mProcessed != bytes.size()))
-            return {};
-        return bytes;
+        return source != nullptr ? BundleEntryBytes(*source, name) : std::string();
     }
 
     // A runtime property set of the name with one integer key (none when `key` is null).

@@ -18,6 +18,7 @@
 #include "scene/RuntimePropertySets.h"
 #include "scene/agent/Agent.h"
 #include "script/host/ScriptManagerState.h"
+#include "streams/DataStream.h"
 
 #include <vector>
 

@@ -18,14 +18,6 @@ namespace
 // A load skips rendering this many frames at least, so the torn-down world is never drawn.
 constexpr int32_t kLoadRenderDelayFrames = 3;
 
-String SaveTextArgument(lua_State* L, int index)
-{
-    String text;
-    if (lua_gettop(L) >= index)
-        LuaReadText(L, index, text);
-    return text;
-}
-
 // The bundle argument, locked and loaded on demand for the holder's life.
 class LockedBundle
 {
@@ -70,7 +62,7 @@ List<Symbol> EnabledDynamicPatchSetNames()
 
 int luaSaveGame(lua_State* L)
 {
-    String name = SaveTextArgument(L, 1).FileName();
+    String name = LuaTextArgument(L, 1).FileName();
     lua_settop(L, 0);
     Ptr<ResourceConcreteLocation> user = ResourceLocationFind(Symbol("<User>/"));
     // An empty name (or a folder) names no save.
@@ -111,7 +103,7 @@ int luaLoadGame(lua_State* L)
 
 int luaNewGame(lua_State* L)
 {
-    const String file = SaveTextArgument(L, 1);
+    const String file = LuaTextArgument(L, 1);
     lua_settop(L, 0);
     SaveLoadManager::NewGame(file, EnabledDynamicPatchSetNames());
     return 0;
@@ -119,7 +111,7 @@ int luaNewGame(lua_State* L)
 
 int luaResetGame(lua_State* L)
 {
-    const String file = SaveTextArgument(L, 1);
+    const String file = LuaTextArgument(L, 1);
     List<Symbol> names;
     if (lua_type(L, 2) == LUA_TTABLE)
     {
@@ -151,7 +143,7 @@ int luaSaveLoadPostSave(lua_State* L)
 
 int luaSetSaveFinishedCallback(lua_State* L)
 {
-    const String text = SaveTextArgument(L, 1);
+    const String text = LuaTextArgument(L, 1);
     lua_settop(L, 0);
     SaveLoadManager::SetSaveFinishedCallback(text);
     return 0;
@@ -167,7 +159,7 @@ int luaIsSaving(lua_State* L)
 int luaBundleCreateResource(lua_State* L)
 {
     LockedBundle bundle(L, 1);
-    const String name = SaveTextArgument(L, 2);
+    const String name = LuaTextArgument(L, 2);
     lua_settop(L, 0);
     const String extension = name.Extension();
     MetaClassDescription* type = FindMetaClassDescriptionByExtension(extension.c_str());

@@ -16,14 +16,6 @@
 
 namespace
 {
-String ConsoleTextArgument(lua_State* L, int index)
-{
-    String text;
-    if (lua_gettop(L) >= index)
-        LuaReadText(L, index, text);
-    return text;
-}
-
 template <bool playing>
 int TakeSignedInUser(lua_State* L)
 {
@@ -102,7 +94,7 @@ int luaGetAchievements(lua_State* L)
 
 int luaWriteAchievement(lua_State* L)
 {
-    const String id = ConsoleTextArgument(L, 1);
+    const String id = LuaTextArgument(L, 1);
     lua_settop(L, 0);
     if (Platform_PC* platform = Platform::Get())
         platform->UnlockAchievement(id);
@@ -111,7 +103,7 @@ int luaWriteAchievement(lua_State* L)
 
 int luaSetRichPresenceGameState(lua_State* L)
 {
-    const String state = ConsoleTextArgument(L, 1);
+    const String state = LuaTextArgument(L, 1);
     lua_settop(L, 0);
     if (Platform_PC* platform = Platform::Get())
         platform->SetUserContext(String("GameState"), state);

@@ -33,15 +33,6 @@ constexpr const char* kPlatformTelemetryFile = "Engine/GameEngine/LuaPlatform";
 constexpr int32_t kPlatformTelemetryLevel = 10;
 constexpr int32_t kPlatformTelemetryMode = 1;
 
-// The text of an argument; the empty text when absent or not text.
-String TextArgument(lua_State* L, int index)
-{
-    String text;
-    if (lua_gettop(L) >= index)
-        LuaReadText(L, index, text);
-    return text;
-}
-
 // Fixed answers of functions that do nothing on this platform.
 using Fixed = LuaFixed;
 
@@ -54,8 +45,8 @@ void PushString(lua_State* L, const String& text)
 
 int luaPlatformGlobalDataSet(lua_State* L)
 {
-    const String key = TextArgument(L, 1);
-    const String name = TextArgument(L, 2);
+    const String key = LuaTextArgument(L, 1);
+    const String name = LuaTextArgument(L, 2);
     String value;
     const bool isText = lua_gettop(L) >= 3 && LuaReadText(L, 3, value);
     lua_settop(L, 0);
@@ -66,8 +57,8 @@ int luaPlatformGlobalDataSet(lua_State* L)
 
 int luaPlatformGlobalDataGet(lua_State* L)
 {
-    const String key = TextArgument(L, 1);
-    const String name = TextArgument(L, 2);
+    const String key = LuaTextArgument(L, 1);
+    const String name = LuaTextArgument(L, 2);
     lua_settop(L, 0);
     String value;
     Platform_PC* platform = Platform::Get();
@@ -89,8 +80,8 @@ int luaStartExternalPlatforms(lua_State* L)
 
 int luaShowPasswordBox(lua_State* L)
 {
-    const String email = TextArgument(L, 1);
-    const String message = TextArgument(L, 2);
+    const String email = LuaTextArgument(L, 1);
+    const String message = LuaTextArgument(L, 2);
     const bool confirm = lua_gettop(L) >= 3 && lua_toboolean(L, 3) != 0;
     lua_settop(L, 0);
     ShowPasswordDialog(email, message, confirm);
@@ -126,8 +117,8 @@ int luaGetPasswordBoxResults(lua_State* L)
 
 int luaShowGenericTextBox(lua_State* L)
 {
-    const String text = TextArgument(L, 1);
-    const String message = TextArgument(L, 2);
+    const String text = LuaTextArgument(L, 1);
+    const String message = LuaTextArgument(L, 2);
     lua_settop(L, 0);
     ShowGenericTextDialog(text, message);
     return 0;
@@ -156,7 +147,7 @@ int luaGetGenericTextBoxResults(lua_State* L)
 
 int luaPlatformUnlockAchievement(lua_State* L)
 {
-    const String id = TextArgument(L, 1);
+    const String id = LuaTextArgument(L, 1);
     lua_settop(L, 0);
     EventLogger::BeginEvent(kPlatformTelemetryFile, 0);
     EventLogger::AddValue(Symbol("Achievement"), Symbol(id.c_str()), kPlatformTelemetryLevel, kPlatformTelemetryMode);
@@ -180,7 +171,7 @@ bool StatTypeIsInt(lua_State* L, int index)
 {
     if (lua_gettop(L) < index || lua_isnil(L, index))
         return false;
-    const String type = TextArgument(L, index);
+    const String type = LuaTextArgument(L, index);
     if (type == String("int"))
         return true;
     if (type != String("float"))
@@ -190,7 +181,7 @@ bool StatTypeIsInt(lua_State* L, int index)
 
 int luaPlatformGetStat(lua_State* L)
 {
-    const String name = TextArgument(L, 1);
+    const String name = LuaTextArgument(L, 1);
     const bool isInt = StatTypeIsInt(L, 2);
     lua_settop(L, 0);
     Platform_PC* platform = Platform::Get();
@@ -213,7 +204,7 @@ int luaPlatformGetStat(lua_State* L)
 
 int luaPlatformSetStat(lua_State* L)
 {
-    const String name = TextArgument(L, 1);
+    const String name = LuaTextArgument(L, 1);
     const bool isInt = StatTypeIsInt(L, 3);
     const int valueType = lua_type(L, 2);
     double number = 0.0;
@@ -281,8 +272,8 @@ int luaPlatformGetAchievements(lua_State* L)
 
 int luaPlatformSetUserContext(lua_State* L)
 {
-    const String key = TextArgument(L, 1);
-    const String value = TextArgument(L, 2);
+    const String key = LuaTextArgument(L, 1);
+    const String value = LuaTextArgument(L, 2);
     lua_settop(L, 0);
     if (Platform_PC* platform = Platform::Get())
         platform->SetUserContext(key, value);
@@ -445,7 +436,7 @@ int luaPlatformSetShowNetworkDisconnectMessage(lua_State* L)
 
 int luaPlatformOpenURL(lua_State* L)
 {
-    const String url = TextArgument(L, 1);
+    const String url = LuaTextArgument(L, 1);
     lua_settop(L, 0);
     EventLogger::BeginEvent(kPlatformTelemetryFile, 1);
     EventLogger::AddValue(Symbol("Platform Open URL"), Symbol(url.c_str()), kPlatformTelemetryLevel,

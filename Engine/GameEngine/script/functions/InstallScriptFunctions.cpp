@@ -21,9 +21,7 @@ constexpr size_t kInstallValueBytes = 1024;
 // The value of the product's key, or nil when it is missing or empty.
 int PushInstallValue(lua_State* L, const char* valueName)
 {
-    String product;
-    if (lua_gettop(L) >= 1)
-        LuaReadText(L, 1, product);
+    const String product = LuaTextArgument(L, 1);
     lua_settop(L, 0);
     String key("Software\\Varnholt Games\\");
     key.append(product.c_str());
@@ -40,41 +38,22 @@ int PushInstallValue(lua_State* L, const char* valueName)
     return 1;
 }
 
-int luaInstallGetUninstaller(lua_State* L)
-{
-    return PushInstallValue(L, "Uninstaller");
-}
+// The registry value each function reads, by the function's place in the category.
+const char* const kInstallValueNames[] = {"Uninstaller", "Registration", "Readme",
+                                          "Manual",      "Language",     "Install Location"};
 
-int luaInstallGetRegistration(lua_State* L)
+// Each name a function of its own.
+template <int I>
+int luaInstallValue(lua_State* L)
 {
-    return PushInstallValue(L, "Registration");
-}
-
-int luaInstallGetReadme(lua_State* L)
-{
-    return PushInstallValue(L, "Readme");
-}
-
-int luaInstallGetManual(lua_State* L)
-{
-    return PushInstallValue(L, "Manual");
-}
-
-int luaInstallGetLanguage(lua_State* L)
-{
-    return PushInstallValue(L, "Language");
-}
-
-int luaInstallGetPath(lua_State* L)
-{
-    return PushInstallValue(L, "Install Location");
+    return PushInstallValue(L, kInstallValueNames[I]);
 }
 
 // In the order of the interface's list of the category.
 const ScriptFunctionEntry kInstallEntries[] = {
-    {"InstallGetUninstaller", &luaInstallGetUninstaller}, {"InstallGetRegistration", &luaInstallGetRegistration},
-    {"InstallGetReadme", &luaInstallGetReadme},           {"InstallGetManual", &luaInstallGetManual},
-    {"InstallGetLanguage", &luaInstallGetLanguage},       {"InstallGetPath", &luaInstallGetPath},
+    {"InstallGetUninstaller", &luaInstallValue<0>}, {"InstallGetRegistration", &luaInstallValue<1>},
+    {"InstallGetReadme", &luaInstallValue<2>},      {"InstallGetManual", &luaInstallValue<3>},
+    {"InstallGetLanguage", &luaInstallValue<4>},    {"InstallGetPath", &luaInstallValue<5>},
 };
 } // namespace
 
