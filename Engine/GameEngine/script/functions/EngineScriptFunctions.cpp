@@ -68,6 +68,8 @@ const ScriptFunctionEntry kEngineEntries[] = {
     {"ResetSourceSafe", &luaEngineSwitchWithoutEffect<EngineSwitch::ResetSourceSafe>},
     {"IsRunningGog", &luaIsRunningGog},
     {"IsRunningSteam", &luaIsRunningSteam},
+    // The engine never runs as a tool.
+    {"ToolModeGet", &luaEngineSwitchAnsweringFalse<EngineSwitch::ToolModeGet>},
     {"GetHeapSizeMB", &luaGetHeapSizeMB},
     {"gic", &luagic},
     {"DbgSetFakeSlowIOFactors", &luaEngineSwitchWithoutEffect<EngineSwitch::DbgSetFakeSlowIOFactors>},
