@@ -330,6 +330,27 @@ no_home)
   [ $rc -eq 2 ] || fail "a run without HOME ends as any other, got $rc"
   expect_boot_trace
   ;;
+save_load)
+  # The save step: after the scenes, Hero and ANA move to (2, 0, 3), the game logic records "e2e
+  # saved", SaveGame("e2e") writes e2e.bundle in the user folder and LoadGame loads it. The restarted
+  # boot script ("loaded" true) opens the scene again without the scene step's move, finds ANA where
+  # the save left it, the key, and the bundle's record and game-logic set, and quits.
+  echo 'E2ESaveStep()' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
+  rc=$?
+  [ $rc -eq 0 ] || fail "the loaded game quits with 0, got $rc"
+  [ "$(cat "$game/out.txt" 2>/dev/null)" = $'project\nboot\nloaded false\nboot\nloaded true' ] ||
+    fail "out.txt: $(cat "$game/out.txt" 2>/dev/null)"
+  scene=$'EngineOnScenePreOpen e2e.scene\ne2e()\nEngineOnSceneOpenFinished\nEngineOnSceneAddFinished\ne2e value 0'
+  scene+=$'\nAgentFind Hero ANA\nAgentGetProperty true'
+  expected="$scene"$'\nAgentGetPos 1 0 0\nLangGetCurLanguage english\nSaveGame e2e.bundle'
+  expected+=$'\n'"$scene"$'\nLangGetCurLanguage english\nloaded ANA 2 0 3\nloaded e2e saved true\nloaded bundle 2 true true'
+  # Hero carries a mover, whose placement nothing moves before walking lands; "IsSaving" depends on
+  # when the write's job runs.
+  trace=$(grep -v -E '^(wave\.|IsSaving |AgentGetPos 0 0 0|AgentGetPos 2 0 3|loaded Hero )' "$game/e2e.txt" 2>/dev/null)
+  [ "$trace" = "$expected" ] || fail "save trace: got"$'\n'"$(cat "$game/e2e.txt" 2>/dev/null)"
+  [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
+  ;;
 bad_option)
   # The whole table of refused values is the launch test's; here the executable's answer to two.
   for arguments in "--frame-limit -3" "--frames 3"; do

@@ -3,7 +3,7 @@
 #include "BundleTestSupport.h"
 #include "resources/bundle/BundleFileWriter.h"
 #include "resources/bundle/BundlePlatformHooks.h"
-#include "resources/bundle/SaveLoadManager.h"
+#include "resources/bundle/SaveBundleState.h"
 
 #include <cerrno>
 #include <chrono>
@@ -65,7 +65,7 @@ TEST_F(BundleReliabilityTest, AWriteFailingAfterAnyByteCountLeavesTheOldBundle)
         ++failures;
         ASSERT_EQ(ReadFileBytes(PathOf("cut.bundle")), before) << "cut after " << limit << " bytes";
         ASSERT_EQ(StrayFiles(mFolder->mPath, "cut.bundle"), 0u) << limit;
-        ASSERT_EQ(SaveLoadManager::Get().GetSaveNesting(), 0) << limit;
+        ASSERT_EQ(SaveBundleState::Get().GetSaveNesting(), 0) << limit;
         ASSERT_EQ(GetBundleTransferFailedCount(), failures) << limit;
     }
     ResetBundleWriteFaults();
@@ -80,7 +80,7 @@ TEST_F(BundleReliabilityTest, AFullDiskIsReportedOnceAndEndsTheSave)
 {
     SaveFirstGeneration("full.bundle", 1, 16);
     HandleBase pending = NewBundle("pending.bundle");
-    SaveLoadManager& saves = SaveLoadManager::Get();
+    SaveBundleState& saves = SaveBundleState::Get();
     saves.SetPendingBundle(pending);
     const int32_t begun = saves.GetBeginSaveCount();
 

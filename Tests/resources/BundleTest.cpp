@@ -5,7 +5,7 @@
 #include "address/ResourceAddressString.h"
 #include "address/ResourceLocationInfo.h"
 #include "resources/bundle/ResourceConcreteLocation_Bundle.h"
-#include "resources/bundle/SaveLoadManager.h"
+#include "resources/bundle/SaveBundleState.h"
 #include "streams/DataStream.h"
 
 #include <cstring>
@@ -62,8 +62,8 @@ TEST_F(BundleTest, CarriedOverEntriesCopyTheCurrentBundlesBytes)
     AddProp(*BundleOf(current), "state.prop", 99, "saved state");
     ASSERT_TRUE(current.Save());
     UnloadEverything();
-    SaveLoadManager::Get().SetCurrentBundle(BundleHandle("slot0.bundle"));
-    ResourceBundle* source = SaveLoadManager::Get().GetCurrentBundle();
+    SaveBundleState::Get().SetCurrentBundle(BundleHandle("slot0.bundle"));
+    ResourceBundle* source = SaveBundleState::Get().GetCurrentBundle();
     ASSERT_NE(source, nullptr);
     const std::string stored = EntryBytes(*source, "state.prop");
     ASSERT_FALSE(stored.empty());
@@ -96,7 +96,7 @@ TEST_F(BundleTest, CopyingABundleKeepsEveryEntrysBytes)
     const std::string target = PathOf("copy.bundle").string();
     ASSERT_TRUE(Cache().CopyResource(source, ResourceAddressString(String(target.c_str()))));
     EXPECT_EQ(ResourceBundle::GetPendingTransferCount(), 0);
-    EXPECT_EQ(SaveLoadManager::Get().GetSaveNesting(), 0);
+    EXPECT_EQ(SaveBundleState::Get().GetSaveNesting(), 0);
 
     ResourceBundle* copy = BundleOf(BundleHandle("copy.bundle"));
     ASSERT_NE(copy, nullptr);

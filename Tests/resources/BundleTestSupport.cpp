@@ -5,10 +5,11 @@
 #include "meta/MetaOperations.h"
 #include "resources/bundle/BundleFileWriter.h"
 #include "resources/bundle/BundlePlatformHooks.h"
-#include "resources/bundle/SaveLoadManager.h"
+#include "resources/bundle/SaveBundleState.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
+#include "support/BundleEntryBytes.h"
 
 #include <cstddef>
 #include <fstream>
@@ -79,7 +80,7 @@ void BundleTest::SetUp()
     ObjCacheTest::SetUp();
     PropType();
     BundleType();
-    SaveLoadManager::Get().Reset();
+    SaveBundleState::Get().Reset();
     ResetBundlePlatformCounts();
     ResetBundleWriteFaults();
     mFolder = std::make_unique<TempFolder>("bundle");
@@ -92,7 +93,7 @@ void BundleTest::SetUp()
 
 void BundleTest::TearDown()
 {
-    SaveLoadManager::Get().Reset();
+    SaveBundleState::Get().Reset();
     ResetBundleWriteFaults();
     GetRootLocation()->RemoveChild(Symbol("bundle tests"), Ptr<ResourceLogicalLocation>(mpLocation.Get()));
     mpLocation = nullptr;
@@ -131,16 +132,7 @@ BundleProp* BundleTest::AddProp(ResourceBundle& bundle, const char* name, int32_
 
 std::string BundleTest::EntryBytes(ResourceBundle& bundle, const char* name)
 {
-    Ptr<DataStream> stream = bundle.OpenResourceStream(Symbol(name));
-    if (!stream)
-        return {};
-    std::string bytes(static_cast<size_t>(stream->GetSize()), '\0');
-    DataStreamOp op;
-    op.mpBuffer = bytes.data();
-    op.mSize = static_cast<uint32_t>(bytes.size());
-    if (!bytes.empty() && (!stream->Read(op) || op.mProcessed != bytes.size()))
-        return {};
-    return bytes;
+    return BundleEntryBytes(bundle, name);
 }
 
 void BundleTest::UnloadEverything()

@@ -6,7 +6,7 @@
 #include "resources/HandleObjectInfo.h"
 #include "resources/bundle/BundleFileWriter.h"
 #include "resources/bundle/BundlePlatformHooks.h"
-#include "resources/bundle/SaveLoadManager.h"
+#include "resources/bundle/SaveBundleState.h"
 #include "streams/DataStream.h"
 #include "support/WorkerServices.h"
 
@@ -49,7 +49,7 @@ TEST_F(BundleTransferThreadedTest, ASaveWritesInAJobAndCompletesOnTheMainThread)
     BundleProp* prop = AddProp(*BundleOf(bundle), "a.prop", 10, "async");
     ASSERT_NE(prop, nullptr);
     HandleBase pending = NewBundle("pending.bundle");
-    SaveLoadManager& saves = SaveLoadManager::Get();
+    SaveBundleState& saves = SaveBundleState::Get();
     saves.SetPendingBundle(pending);
     const int32_t ended = saves.GetEndSaveCount();
 
@@ -79,7 +79,7 @@ TEST_F(BundleTransferThreadedTest, ASaveOrAReadCompletesThePendingWriteFirst)
     HandleBase bundle = SavedBundle("again.bundle");
     auto* prop = static_cast<BundleProp*>(BundleOf(bundle)->FindResource(Symbol("one.prop")).GetObject());
     ASSERT_NE(prop, nullptr);
-    SaveLoadManager& saves = SaveLoadManager::Get();
+    SaveBundleState& saves = SaveBundleState::Get();
 
     prop->mValue = 11;
     ASSERT_TRUE(bundle.Save());
@@ -134,7 +134,7 @@ TEST_F(BundleTransferThreadedTest, AWriteThatKeepsFailingIsReportedOnceAfterItsL
     auto* prop = static_cast<BundleProp*>(BundleOf(bundle)->FindResource(Symbol("one.prop")).GetObject());
     ASSERT_NE(prop, nullptr);
     HandleBase pending = NewBundle("pending.bundle");
-    SaveLoadManager& saves = SaveLoadManager::Get();
+    SaveBundleState& saves = SaveBundleState::Get();
     saves.SetPendingBundle(pending);
 
     BundleWriteFaults faults;
@@ -179,7 +179,7 @@ TEST_F(BundleTransferThreadedTest, ACopyReadsInAJobThenSavesAndReloadsItsMetadat
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->HasPendingTransfer());
     EXPECT_EQ(ResourceBundle::GetPendingTransferCount(), transfersBefore + 1);
-    EXPECT_EQ(SaveLoadManager::Get().GetSaveNesting(), 1);
+    EXPECT_EQ(SaveBundleState::Get().GetSaveNesting(), 1);
 
     // Records made before the copy completes: only the metadata one is loaded again.
     HandleBase metadata = copy->FindResource(Symbol("metadata_save.prop"));
@@ -191,7 +191,7 @@ TEST_F(BundleTransferThreadedTest, ACopyReadsInAJobThenSavesAndReloadsItsMetadat
     copy->CompletePendingTransfer();
     EXPECT_FALSE(copy->HasPendingTransfer());
     EXPECT_EQ(ResourceBundle::GetPendingTransferCount(), transfersBefore);
-    EXPECT_EQ(SaveLoadManager::Get().GetSaveNesting(), 0);
+    EXPECT_EQ(SaveBundleState::Get().GetSaveNesting(), 0);
     EXPECT_TRUE(metadata.GetHandleObjectInfo()->IsLoaded());
     EXPECT_FALSE(plain.GetHandleObjectInfo()->IsLoaded());
     auto* reloaded = static_cast<BundleProp*>(metadata.GetHandleObjectInfo()->GetObject());

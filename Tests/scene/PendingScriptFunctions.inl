@@ -28,9 +28,6 @@ PARTLY_BUILT_SCRIPT_CATEGORY(3,
     "AgentGetScreenPos", "AgentContaining", "AgentCollide", "AgentSelectionIsOccluded",
     "IsAgentAtLogicalScreenPos", "AgentsAtLogicalScreenPos", "AgentAtLogicalScreenPos", "AgentAtScreenPos",
     "AgentIsUnderCursor", "AgentAtCursorPos")
-// save and load: the names built so far
-PARTLY_BUILT_SCRIPT_CATEGORY(46,
-    "SaveLoadGetRuntimeProperties", "SaveLoadClearRuntimeProperties")
 // scenes: the names built so far
 PARTLY_BUILT_SCRIPT_CATEGORY(23,
     "SceneSetAsyncRemoveSpeed", "SceneSetAsyncAddSpeed", "ScenePreload",

@@ -58,7 +58,7 @@ TEST(RuntimePropertySetsTest, ClearingReleasesUnheldSetsAndEmptiesHeldOnes)
     Handle<PropertySet> plain = GetOrCreateCachedSet(Symbol("runtime_test_plain"), 0);
     plain.GetObject()->SetKeyValue(Symbol("Gold"), 2);
 
-    SaveLoadManager::ClearRuntimeProperties(false);
+    ClearRuntimePropertySets(false);
     EXPECT_EQ(held.GetObject()->GetNumKeys(false), 0);
     EXPECT_FALSE(held.GetObject()->mPropertyFlags.Test(PropertySet::ePropFlag_DontSaveInSaveGames));
     EXPECT_NE(held.GetHandleObjectInfo()->mFlags & HandleObjectInfo::eFlag_NonPurgable, 0u);
@@ -66,7 +66,7 @@ TEST(RuntimePropertySetsTest, ClearingReleasesUnheldSetsAndEmptiesHeldOnes)
     EXPECT_FALSE(ObjCacheMgr::Get()->IsCached(ResourceAddress(looseName, ResourceAddress::eScheme_VHCache)));
     EXPECT_EQ(plain.GetObject()->GetNumKeys(false), 1);
 
-    SaveLoadManager::ClearRuntimeProperties(true);
+    ClearRuntimePropertySets(true);
     EXPECT_EQ(held.GetHandleObjectInfo()->mFlags & HandleObjectInfo::eFlag_NonPurgable, 0u);
     DiscardCachePropertySet(held);
     DiscardCachePropertySet(plain);

@@ -6,8 +6,6 @@
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
 
 PENDING_SCRIPT_CATEGORY(28) // (no functions)
-PENDING_SCRIPT_CATEGORY(38) // debugging
-PENDING_SCRIPT_CATEGORY(50) // strings and symbols
 PENDING_SCRIPT_CATEGORY(57) // profiler
 PENDING_SCRIPT_CATEGORY(59) // (no functions)
 // engine and system: the names built so far
@@ -16,7 +14,7 @@ PARTLY_BUILT_SCRIPT_CATEGORY(16,
     "SymbolToString", "PerfElapsedAndReset", "PerfElapsed", "PerfReset", "GetTotalTime", "GetAverageFrameTime",
     "GetFrameTime", "GetFrameNumber", "RandomFloat", "RandomInt", "RandomSeed", "Color",
     "EnableControllerTimeCheats", "DbgSetMinFrameTime", "DbgSetFixedTimeStep", "SetTimeScale", "GetTimeScale",
-    "GetHeapSizeMB", "gic", "GameEngine_GetBuildVersionInfo", "GameEngine_AddBuildVersionInfo",
+    "ToolModeGet", "GetHeapSizeMB", "gic", "GameEngine_GetBuildVersionInfo", "GameEngine_AddBuildVersionInfo",
     "GameComm_Send", "ToolComm_Connect", "DbgTracePropChanges", "ZymFunc3", "ZymFunc2", "ZymFunc", "DoLoad",
     "RegisterSuspendCallback", "RegisterShutdownCallback", "IsScriptObject", "SendQueuedTaskNotifications",
     "TypeName", "SetDoPostUpdateScriptCall", "GetResetUserBit", "SetResetUserBit", "GetResetCode",

@@ -115,7 +115,8 @@ function EngineOnSceneAddFinished()
   record("e2e value", tostring(PropertyGet(hero, "e2e value")))
   record("AgentFind", AgentGetName(AgentFind("Hero")), AgentGetName(AgentFind("ANA")))
   record("AgentGetProperty", tostring(AgentGetProperty("Hero", "e2e value") == 0))
-  AgentSetPos("Hero", {x = 1, y = 0, z = 0})
+  -- A loaded game finds Hero where the save left him.
+  if not loaded then AgentSetPos("Hero", {x = 1, y = 0, z = 0}) end
   local pos = AgentGetPos("Hero")
   record("AgentGetPos", tostring(pos.x), tostring(pos.y), tostring(pos.z))
   record("LangGetCurLanguage", LangGetCurLanguage())
@@ -309,6 +310,34 @@ function E2EInputRun()
   CameraActivate("E2ECam")
   InputMapperActivate("e2e.imap")
   record("input ready", tostring(InputMapperIsActive("e2e.imap")))
+end
+
+-- The save step (E2ESaveStep() appended by the save case): Hero and ANA move on and the game logic
+-- remembers it, the game is saved and loaded from the save. The restarted boot script ("loaded"
+-- true) finds them where the save left them, the key and the save's entries, and quits.
+function E2ESaveStep() E2EAfterScenes = E2ESaveRun end
+local function recordPos(label, agent)
+  local pos = AgentGetPos(agent)
+  record(label, agent, tostring(pos.x), tostring(pos.y), tostring(pos.z))
+end
+function E2ESaveRun()
+  if loaded then
+    recordPos("loaded", "Hero")
+    recordPos("loaded", "ANA")
+    record("loaded e2e saved", tostring(PropertyGet(GameLogicGet(), "e2e saved")))
+    record("loaded bundle", tostring(#BundleGetResources("e2e.bundle")),
+      tostring(BundleGetResource("e2e.bundle", "default.save") ~= nil),
+      tostring(BundleGetResource("e2e.bundle", "runtime_game_logic.prop") ~= nil))
+    EngineQuit()
+    return
+  end
+  AgentSetPos("Hero", {x = 2, y = 0, z = 3})
+  AgentSetPos("ANA", {x = 2, y = 0, z = 3})
+  PropertyCreate(GameLogicGet(), "e2e saved", "bool", true)
+  local name = SaveGame("e2e")
+  record("SaveGame", tostring(name))
+  record("IsSaving", tostring(IsSaving()))
+  LoadGame(name)
 end
 
 -- The dialog step (E2EDialogStep() appended by the dialog case): loading the dialog brings in its

@@ -7,6 +7,7 @@
 
 #include "app/input/InputMapper.h"
 #include "app/input/InputScriptFunctions.h"
+#include "app/platform/ConsoleServiceScriptFunctions.h"
 #include "app/platform/PlatformScriptFunctions.h"
 #include "save/SaveStartUp.h"
 
@@ -15,5 +16,5 @@ inline bool StartUpToApp()
     if (!StartUpToSave())
         return false;
     RegisterInputMapperTypes();
-    return AddInputScriptFunctions() && AddPlatformScriptFunctions();
+    return AddInputScriptFunctions() && AddPlatformScriptFunctions() && AddConsoleServiceScriptFunctions();
 }

@@ -7,9 +7,7 @@
 #include "resources/HandleObjectInfoTable.h"
 #include "resources/ObjCacheMgr.h"
 
-namespace
-{
-bool IsRuntimeSetRecord(HandleObjectInfo* pRecord)
+bool IsRuntimePropertySetRecord(HandleObjectInfo* pRecord)
 {
     constexpr uint32_t kRecordFlags = HandleObjectInfo::eFlag_Loaded | HandleObjectInfo::eFlag_LocatedByName;
     if (pRecord->GetType() != GetMetaClassDescription<PropertySet>() ||
@@ -18,6 +16,9 @@ bool IsRuntimeSetRecord(HandleObjectInfo* pRecord)
     auto* set = static_cast<PropertySet*>(pRecord->GetHandleObjectPointer());
     return set && set->mPropertyFlags.Test(PropertySet::ePropFlag_RunTime);
 }
+
+namespace
+{
 
 // A new cached set: the given flags, and dirty, as a set nobody has stored yet.
 void* NewCachedSet(void* pFlags)
@@ -33,7 +34,7 @@ void* NewCachedSet(void* pFlags)
 
 int32_t CollectRuntimeSet(HandleObjectInfo* pRecord, void* pUserData)
 {
-    if (IsRuntimeSetRecord(pRecord))
+    if (IsRuntimePropertySetRecord(pRecord))
         static_cast<std::vector<Handle<PropertySet>>*>(pUserData)->emplace_back(pRecord);
     return HandleObjectInfoTable::eWalk_Continue;
 }
@@ -106,7 +107,7 @@ bool DiscardCachePropertySet(Handle<PropertySet>& hSet)
     return cache->ReleaseHandle(hSet);
 }
 
-void SaveLoadManager::ClearRuntimeProperties(bool bReleaseAll)
+void ClearRuntimePropertySets(bool bReleaseAll)
 {
     ObjCacheMgr* cache = ObjCacheMgr::Get();
     HandleObjectInfoTable* table = HandleObjectInfoTable::Get();

@@ -13,6 +13,11 @@
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
 
+class HandleObjectInfo;
+
+// Whether the record holds a runtime property set (its object loaded on demand for the test).
+bool IsRuntimePropertySetRecord(HandleObjectInfo* pRecord);
+
 // The in-memory set of the object cache under {"vhcache", name}: the loaded one, or a new set with
 // `newSetFlags` given to a record that has none, or registered under the name. Never purged.
 Handle<PropertySet> GetOrCreateCachedSet(const Symbol& name, uint32_t newSetFlags);
@@ -25,9 +30,7 @@ void ReleaseCachePropertySet(const Handle<PropertySet>& hSet);
 // Never-purge cleared and the handle released (the record goes when only the table holds it).
 bool DiscardCachePropertySet(Handle<PropertySet>& hSet);
 
-namespace SaveLoadManager
-{
 // Every runtime set: released when only the cache holds it; otherwise emptied, its don't-save bit
-// cleared, and (with release-all) no longer protected from eviction.
-void ClearRuntimeProperties(bool bReleaseAll);
-} // namespace SaveLoadManager
+// cleared, and (with release-all) no longer protected from eviction. The save/load manager's
+// ClearRuntimeProperties (save layer) is this.
+void ClearRuntimePropertySets(bool bReleaseAll);

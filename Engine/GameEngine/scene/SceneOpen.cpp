@@ -501,6 +501,7 @@ void Scene::BindAddedAgents()
     while (Agent* agent = mPendingAgents.GetHead())
         agent->MoveToNewList(nullptr);
     PropertySet::ProcessModifiedSets();
+    RunAgentsSetUpHook();
 }
 
 void Scene::OnAddFinished()

@@ -14,10 +14,22 @@ namespace
 // The built categories, in increasing number: the order in which every boot assigns them. A new
 // unit adds its category here when its functions are built.
 const ScriptFunctionCategory* const kBuiltCategories[] = {
-    &kTableScriptFunctions,          &kEngineScriptFunctions,      &kPropertyScriptFunctions,
-    &kResourceScriptFunctions,       &kResourceSetScriptFunctions, &kResourceLocationScriptFunctions,
-    &kThreadScriptFunctions,         &kContainerScriptFunctions,   &kMathScriptFunctions,
-    &kEngineCallbackScriptFunctions, &kMetaObjectScriptFunctions,
+    &kTableScriptFunctions,
+    &kMailScriptFunctions,
+    &kEngineScriptFunctions,
+    &kPropertyScriptFunctions,
+    &kResourceScriptFunctions,
+    &kResourceSetScriptFunctions,
+    &kResourceLocationScriptFunctions,
+    &kThreadScriptFunctions,
+    &kContainerScriptFunctions,
+    &kDebugScriptFunctions,
+    &kSqlScriptFunctions,
+    &kMathScriptFunctions,
+    &kInstallScriptFunctions,
+    &kEngineCallbackScriptFunctions,
+    &kStringSymbolScriptFunctions,
+    &kMetaObjectScriptFunctions,
 };
 
 // The categories contributed by upper layers, in the order they were added. Main thread only, like

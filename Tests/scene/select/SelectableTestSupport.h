@@ -43,7 +43,7 @@ protected:
         EXPECT_EQ(Agent::AllAgents().GetCount(), 0);
         // An agent's runtime properties outlive it under its name: the next test's agent of the same
         // name must not inherit them.
-        SaveLoadManager::ClearRuntimeProperties(true);
+        ClearRuntimePropertySets(true);
         SetRenderViewQuery(nullptr);
         FrameTimer::ResetForTest();
     }

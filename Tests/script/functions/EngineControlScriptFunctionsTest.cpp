@@ -421,6 +421,7 @@ TEST_F(EngineControlScriptFunctionsTest, SwitchesWithoutEffectGiveTheirFixedResu
         {"ZymFunc2()", "0:"},
         {"ZymFunc3('a')", "0:"},
         {"GetNeedResetEngine()", "1:false"},
+        {"ToolModeGet()", "1:false"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Results(c.call), c.expected) << c.call;

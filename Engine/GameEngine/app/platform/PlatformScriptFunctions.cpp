@@ -3,6 +3,7 @@
 #include "app/Platform_PC.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/platform/Platform.h"
+#include "app/platform/PlatformWaitStep.h"
 #include "app/platform/TextEntryDialogs.h"
 #include "containers/DCArray.h"
 #include "core/diag/ConsoleBase.h"
@@ -16,6 +17,7 @@
 #include "script/host/ScriptThread.h"
 #include "script/host/ScriptYield.h"
 #include "script/lua/LuaArguments.h"
+#include "script/lua/LuaFixedAnswer.h"
 #include "script/lua/LuaRef.h"
 
 #include "lua.hpp"
@@ -31,41 +33,8 @@ constexpr const char* kPlatformTelemetryFile = "Engine/GameEngine/LuaPlatform";
 constexpr int32_t kPlatformTelemetryLevel = 10;
 constexpr int32_t kPlatformTelemetryMode = 1;
 
-// The text of an argument; the empty text when absent or not text.
-String TextArgument(lua_State* L, int index)
-{
-    String text;
-    if (lua_gettop(L) >= index)
-        LuaReadText(L, index, text);
-    return text;
-}
-
 // Fixed answers of functions that do nothing on this platform.
-enum class Fixed
-{
-    Nothing,
-    Nil,
-    False,
-    True,
-    EmptyText,
-    Unknown,
-};
-
-template <Fixed answer>
-int luaFixedAnswer(lua_State* L)
-{
-    lua_settop(L, 0);
-    switch (answer)
-    {
-    case Fixed::Nothing: return 0;
-    case Fixed::Nil: lua_pushnil(L); break;
-    case Fixed::False:
-    case Fixed::True: lua_pushboolean(L, answer == Fixed::True); break;
-    case Fixed::EmptyText: lua_pushliteral(L, ""); break;
-    case Fixed::Unknown: lua_pushliteral(L, "unknown"); break;
-    }
-    return 1;
-}
+using Fixed = LuaFixed;
 
 void PushString(lua_State* L, const String& text)
 {
@@ -76,8 +45,8 @@ void PushString(lua_State* L, const String& text)
 
 int luaPlatformGlobalDataSet(lua_State* L)
 {
-    const String key = TextArgument(L, 1);
-    const String name = TextArgument(L, 2);
+    const String key = LuaTextArgument(L, 1);
+    const String name = LuaTextArgument(L, 2);
     String value;
     const bool isText = lua_gettop(L) >= 3 && LuaReadText(L, 3, value);
     lua_settop(L, 0);
@@ -88,8 +57,8 @@ int luaPlatformGlobalDataSet(lua_State* L)
 
 int luaPlatformGlobalDataGet(lua_State* L)
 {
-    const String key = TextArgument(L, 1);
-    const String name = TextArgument(L, 2);
+    const String key = LuaTextArgument(L, 1);
+    const String name = LuaTextArgument(L, 2);
     lua_settop(L, 0);
     String value;
     Platform_PC* platform = Platform::Get();
@@ -111,8 +80,8 @@ int luaStartExternalPlatforms(lua_State* L)
 
 int luaShowPasswordBox(lua_State* L)
 {
-    const String email = TextArgument(L, 1);
-    const String message = TextArgument(L, 2);
+    const String email = LuaTextArgument(L, 1);
+    const String message = LuaTextArgument(L, 2);
     const bool confirm = lua_gettop(L) >= 3 && lua_toboolean(L, 3) != 0;
     lua_settop(L, 0);
     ShowPasswordDialog(email, message, confirm);
@@ -148,8 +117,8 @@ int luaGetPasswordBoxResults(lua_State* L)
 
 int luaShowGenericTextBox(lua_State* L)
 {
-    const String text = TextArgument(L, 1);
-    const String message = TextArgument(L, 2);
+    const String text = LuaTextArgument(L, 1);
+    const String message = LuaTextArgument(L, 2);
     lua_settop(L, 0);
     ShowGenericTextDialog(text, message);
     return 0;
@@ -178,7 +147,7 @@ int luaGetGenericTextBoxResults(lua_State* L)
 
 int luaPlatformUnlockAchievement(lua_State* L)
 {
-    const String id = TextArgument(L, 1);
+    const String id = LuaTextArgument(L, 1);
     lua_settop(L, 0);
     EventLogger::BeginEvent(kPlatformTelemetryFile, 0);
     EventLogger::AddValue(Symbol("Achievement"), Symbol(id.c_str()), kPlatformTelemetryLevel, kPlatformTelemetryMode);
@@ -202,7 +171,7 @@ bool StatTypeIsInt(lua_State* L, int index)
 {
     if (lua_gettop(L) < index || lua_isnil(L, index))
         return false;
-    const String type = TextArgument(L, index);
+    const String type = LuaTextArgument(L, index);
     if (type == String("int"))
         return true;
     if (type != String("float"))
@@ -212,7 +181,7 @@ bool StatTypeIsInt(lua_State* L, int index)
 
 int luaPlatformGetStat(lua_State* L)
 {
-    const String name = TextArgument(L, 1);
+    const String name = LuaTextArgument(L, 1);
     const bool isInt = StatTypeIsInt(L, 2);
     lua_settop(L, 0);
     Platform_PC* platform = Platform::Get();
@@ -235,7 +204,7 @@ int luaPlatformGetStat(lua_State* L)
 
 int luaPlatformSetStat(lua_State* L)
 {
-    const String name = TextArgument(L, 1);
+    const String name = LuaTextArgument(L, 1);
     const bool isInt = StatTypeIsInt(L, 3);
     const int valueType = lua_type(L, 2);
     double number = 0.0;
@@ -267,14 +236,6 @@ int luaPlatformSetStat(lua_State* L)
     else
         platform->SetStatFloat(name, static_cast<float>(number));
     return 0;
-}
-
-// The step of the functions that may leave the thread waiting on the platform: yields when the
-// platform put the calling thread into a wait, else returns what was pushed.
-int AnswerOrWait(lua_State* L, int pushed)
-{
-    ScriptThread* thread = GetCurrentScriptThread(L);
-    return thread != nullptr && (thread->mFlags & ScriptThread::kWaitBits) != 0 ? kScriptYield : pushed;
 }
 
 int TakeAchievements(lua_State* L)
@@ -311,8 +272,8 @@ int luaPlatformGetAchievements(lua_State* L)
 
 int luaPlatformSetUserContext(lua_State* L)
 {
-    const String key = TextArgument(L, 1);
-    const String value = TextArgument(L, 2);
+    const String key = LuaTextArgument(L, 1);
+    const String value = LuaTextArgument(L, 2);
     lua_settop(L, 0);
     if (Platform_PC* platform = Platform::Get())
         platform->SetUserContext(key, value);
@@ -475,7 +436,7 @@ int luaPlatformSetShowNetworkDisconnectMessage(lua_State* L)
 
 int luaPlatformOpenURL(lua_State* L)
 {
-    const String url = TextArgument(L, 1);
+    const String url = LuaTextArgument(L, 1);
     lua_settop(L, 0);
     EventLogger::BeginEvent(kPlatformTelemetryFile, 1);
     EventLogger::AddValue(Symbol("Platform Open URL"), Symbol(url.c_str()), kPlatformTelemetryLevel,

@@ -9,6 +9,7 @@
 #include "app/input/InputSteps.h"
 #include "app/platform/Platform.h"
 #include "app/platform/SocialService.h"
+#include "app/prefs/EnginePrefs.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "app/shell/ConsoleEcho.h"
 #include "app/shell/EngineStepTables.h"
@@ -222,6 +223,13 @@ bool LoadAgentModulePropertySets()
     return true;
 }
 
+// The manager saves the preferences after every save to an address.
+bool StartSaveLoadManagerForLife()
+{
+    SaveLoadManager::SetPrefsWriter(&SavePrefs);
+    return StartSaveLoadManager();
+}
+
 bool InitializeGameLogic()
 {
     GameLogic::Initialize();
@@ -326,7 +334,7 @@ const EngineStep kInitializeSteps[] = {
     {"58", "cursor start-up", "input", &StartCursorsStep, nullptr},
     {"59", "RegisterEngineCommands", "prefs", nullptr, nullptr},
     {"60", "runtime game logic", "scene", &InitializeGameLogic, nullptr},
-    {"61", "SaveLoadManager::Initialize", "save", &EngineStepStandIn, nullptr},
+    {"61", "SaveLoadManager::Initialize", "save", &StartSaveLoadManagerForLife, nullptr},
     {"62", "GameEngine::ApplyPrefs", "prefs", nullptr, nullptr},
     {"63", "OverlayManager::Create", "text", &EngineStepStandIn, nullptr},
     {"64", "BootScripting", "script", &BootScriptingForLife, nullptr},

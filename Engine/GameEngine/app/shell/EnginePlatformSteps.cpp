@@ -5,6 +5,7 @@
 #include "app/Platform_PC.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/InputSteps.h"
+#include "app/platform/ConsoleServiceScriptFunctions.h"
 #include "app/platform/PendingSystemMessages.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformScriptFunctions.h"
@@ -70,6 +71,7 @@ bool CreatePlatformWithScriptFunctions()
 {
     Platform::Create();
     AddPlatformScriptFunctions();
+    AddConsoleServiceScriptFunctions();
     GetScriptHostHooks().stores = ScriptStoreHooks{&IsSteamActive, &IsGalaxyLoaded};
     return true;
 }
@@ -77,6 +79,7 @@ bool CreatePlatformWithScriptFunctions()
 bool DestroyPlatformWithScriptFunctions()
 {
     GetScriptHostHooks().stores = ScriptStoreHooks();
+    RemoveConsoleServiceScriptFunctions();
     RemovePlatformScriptFunctions();
     Platform::Destroy();
     return true;

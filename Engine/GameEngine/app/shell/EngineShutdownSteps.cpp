@@ -44,6 +44,7 @@
 #include "resources/ResourceLocationsStartUp.h"
 #include "resources/bundle/BundleStartUp.h"
 #include "resources/framer/ResourceFramerStartUp.h"
+#include "save/SaveLoadManager.h"
 #include "scene/Scene.h"
 #include "scene/SceneStartUp.h"
 #include "scene/agent/AgentModules.h"
@@ -136,6 +137,13 @@ bool StopSceneLayer()
     RemoveIdleSlotDefaultsScriptFunctions();
     RemoveControllerScriptFunctions();
     StopSceneLayerRows();
+    return true;
+}
+
+bool StopSaveLoadManagerForLife()
+{
+    StopSaveLoadManager();
+    SaveLoadManager::SetPrefsWriter(nullptr);
     return true;
 }
 
@@ -262,7 +270,7 @@ const EngineStep kShutdownSteps[] = {
     {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script", &FlushControllersAndLanguageDatabase,
      nullptr},
     {"25", "agent-module property sets released", "scene", &StopSceneLayer, nullptr},
-    {"26", "SaveLoadManager::Shutdown", "save", &EngineStepStandIn, nullptr},
+    {"26", "SaveLoadManager::Shutdown", "save", &StopSaveLoadManagerForLife, nullptr},
     {"27", "cursors, Platform::ReleaseResources, PC input mapping", "platform", nullptr, nullptr},
     {"28", "AsyncLoadQueue::Shutdown", "resources", &EngineStepCall<&AsyncLoadQueue::Shutdown>, nullptr},
     {"29", "GameEngine::ShutdownRender", "shell", &ShutdownRender, nullptr},

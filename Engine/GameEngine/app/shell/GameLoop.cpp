@@ -22,6 +22,7 @@
 #include "resources/AsyncLoadQueue.h"
 #include "resources/MemoryReclaim.h"
 #include "resources/ObjCacheMgr.h"
+#include "save/SaveLoadManager.h"
 #include "scene/Scene.h"
 #include "scene/logic/Trigger.h"
 #include "script/host/ScriptManager.h"
@@ -121,6 +122,13 @@ bool UpdatePathMovers()
     return true;
 }
 
+// The save/load manager serves a request after the agents and before the scripts run.
+bool ServeSaveLoadRequests()
+{
+    SaveLoadManager::Update();
+    return true;
+}
+
 bool UpdateScripts()
 {
     ScriptManager::Update();
@@ -196,7 +204,7 @@ const EngineStep kFrameSteps[] = {
     {"7.7", "Scene::UpdateAll", "scene", &UpdateScenes, &PositiveDelta},
     {"7.8", "UpdateAgents", "scene", &EngineStepStandIn, &PositiveDelta},
     {"7.9", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
-    {"7.10", "SaveLoadManager::Update", "save", &EngineStepStandIn, &PositiveDelta},
+    {"7.10", "SaveLoadManager::Update", "save", &ServeSaveLoadRequests, &PositiveDelta},
     {"7.11", "PathMover::UpdateAll", "movement", &UpdatePathMovers, &PositiveDelta},
     {"7.12", "ScriptManager::Update", "script", &UpdateScripts, &PositiveDelta},
     {"7.13", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},

@@ -2,7 +2,7 @@
 
 #include "resources/bundle/BundleContainers.h"
 #include "resources/bundle/ResourceBundle.h"
-#include "resources/bundle/SaveLoadManager.h"
+#include "resources/bundle/SaveBundleState.h"
 
 void RegisterBundleTypes()
 {
@@ -13,5 +13,5 @@ void RegisterBundleTypes()
 
 void StopBundles()
 {
-    SaveLoadManager::Get().Reset();
+    SaveBundleState::Get().Reset();
 }

@@ -9,7 +9,7 @@
 #include "resources/ObjCacheMgr.h"
 #include "resources/ResourceInfoRequest.h"
 #include "resources/bundle/ResourceConcreteLocation_Bundle.h"
-#include "resources/bundle/SaveLoadManager.h"
+#include "resources/bundle/SaveBundleState.h"
 #include "streams/DataStream.h"
 #include "streams/DataStreamInfo.h"
 #include "streams/MemoryStreams.h"
@@ -429,7 +429,7 @@ bool ResourceBundle::WriteBytes(MetaStream& stream, ResourceBundle& source, cons
 
 void ResourceBundle::WriteCarriedOver(MetaStream& stream, ResourceInfo& entry)
 {
-    ResourceBundle* current = SaveLoadManager::Get().GetCurrentBundle();
+    ResourceBundle* current = SaveBundleState::Get().GetCurrentBundle();
     if (current != nullptr)
     {
         if (ResourceInfo* stored = current->FindEntry(entry.mResNameSymbol))

@@ -16,7 +16,7 @@
 #include "resources/bundle/BundleFileWriter.h"
 #include "resources/bundle/BundlePlatformHooks.h"
 #include "resources/bundle/ResourceBundle.h"
-#include "resources/bundle/SaveLoadManager.h"
+#include "resources/bundle/SaveBundleState.h"
 #include "streams/DataStream.h"
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
@@ -295,7 +295,7 @@ int32_t ResourceBundle::Save(ResourceSaveRequest& request)
     if (transfer == nullptr)
         return eMetaOp_Fail;
 
-    SaveLoadManager::Get().BeginSave();
+    SaveBundleState::Get().BeginSave();
     gPendingTransfers.fetch_add(1);
     int32_t outcome = -1;
     transfer->mpOutcome = &outcome;
@@ -313,7 +313,7 @@ void ResourceBundle::OnWriteDone(void* pTransfer)
     ResourceBundle* bundle = transfer->mpBundle;
     bundle->SetPendingToken(CallbackToken());
     gPendingTransfers.fetch_sub(1);
-    SaveLoadManager& saves = SaveLoadManager::Get();
+    SaveBundleState& saves = SaveBundleState::Get();
     if (Succeeded(*transfer))
     {
         auto* folder = dynamic_cast<ResourceConcreteLocation_Directory*>(transfer->mpTarget.Get());
@@ -359,7 +359,7 @@ int32_t ResourceBundle::CopyTo(ResourceCopyRequest& request)
     transfer->mpTarget = Ptr<ResourceConcreteLocation>(request.mpTarget);
     transfer->mTargetName = request.mTargetName;
 
-    SaveLoadManager::Get().BeginSave();
+    SaveBundleState::Get().BeginSave();
     gPendingTransfers.fetch_add(1);
     int32_t outcome = -1;
     BundleTransfer* started = transfer.release();
@@ -381,7 +381,7 @@ void ResourceBundle::OnCopyReadDone(void* pTransfer)
     auto* transfer = static_cast<BundleTransfer*>(pTransfer);
     ResourceBundle* copy = transfer->mpBundle;
     copy->SetPendingToken(CallbackToken());
-    SaveLoadManager& saves = SaveLoadManager::Get();
+    SaveBundleState& saves = SaveBundleState::Get();
     if (!Succeeded(*transfer))
     {
         // The count stays raised while the read is tried again.

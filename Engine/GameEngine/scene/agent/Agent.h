@@ -182,8 +182,15 @@ private:
 };
 
 // The per-frame processing of new agents: their visibility, the set-up of those whose scene is
-// live, their location callbacks and attachment; guarded against re-entry.
+// live, their location callbacks and attachment; guarded against re-entry. It ends with the
+// agents-set-up slot.
 void UpdateAgents();
+
+// The slot that ends every agent set-up pass (UpdateAgents, and a scene opened asynchronously once
+// its agents are set up): the save layer applies a loaded game's placements there while its
+// manager exists. Empty: nothing.
+void SetAgentsSetUpHook(void (*hook)());
+void RunAgentsSetUpHook();
 
 // Tears the agent down (its node's attachments, destroy callbacks, owned objects, agent property
 // set) and deletes it; the pointer is cleared. Nothing for a null pointer.

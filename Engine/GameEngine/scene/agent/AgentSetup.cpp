@@ -4,6 +4,7 @@
 
 #include "core/jobs/CallbackQueues.h"
 #include "core/object/FunctionBase.h"
+#include "core/object/HookSlot.h"
 #include "lua.hpp"
 #include "properties/EnginePropertyKeys.h"
 #include "scene/Scene.h"
@@ -256,6 +257,22 @@ void Agent::SetHiddenRecursive(bool bHidden, Node* pStart)
     }
 }
 
+namespace
+{
+HookSlot<void (*)()> gAgentsSetUpHook;
+} // namespace
+
+void SetAgentsSetUpHook(void (*hook)())
+{
+    gAgentsSetUpHook.Set(hook);
+}
+
+void RunAgentsSetUpHook()
+{
+    if (void (*hook)() = gAgentsSetUpHook.Get())
+        hook();
+}
+
 void UpdateAgents()
 {
     AgentRegistry& registry = AgentRegistry::Get();
@@ -286,4 +303,5 @@ void UpdateAgents()
         agent->AttachToLocationNode();
     PropertySet::ProcessModifiedSets();
     registry.mbUpdatingAgents = false;
+    RunAgentsSetUpHook();
 }

@@ -31,7 +31,7 @@ int luaSaveLoadGetRuntimeProperties(lua_State* L)
 int luaSaveLoadClearRuntimeProperties(lua_State* L)
 {
     lua_settop(L, 0);
-    SaveLoadManager::ClearRuntimeProperties(false);
+    ClearRuntimePropertySets(false);
     return 0;
 }
 

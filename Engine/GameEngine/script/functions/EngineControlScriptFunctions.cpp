@@ -343,6 +343,7 @@ template int luaEngineSwitchWithoutEffect<EngineSwitch::ZymFunc3>(lua_State*);
 template int luaEngineSwitchAnsweringFalse<EngineSwitch::ToolCommConnect>(lua_State*);
 template int luaEngineSwitchAnsweringFalse<EngineSwitch::GameCommSend>(lua_State*);
 template int luaEngineSwitchAnsweringFalse<EngineSwitch::GetNeedResetEngine>(lua_State*);
+template int luaEngineSwitchAnsweringFalse<EngineSwitch::ToolModeGet>(lua_State*);
 
 int luaIsRunningSteam(lua_State* L)
 {

@@ -55,6 +55,7 @@ enum class EngineSwitch
     ToolCommConnect,
     GameCommSend,
     GetNeedResetEngine,
+    ToolModeGet,
 };
 template <EngineSwitch Which>
 int luaEngineSwitchWithoutEffect(lua_State* L);

@@ -92,6 +92,8 @@ const ScriptFunctionEntry kEngineEntries[] = {
     {"IsRunningSteam", &luaIsRunningSteam},
     {"GetVramAllocated", &luaGetVramAllocated},
     {"GetHeapAllocated", &luaGetHeapAllocated},
+    // The engine never runs as a tool.
+    {"ToolModeGet", &luaEngineSwitchAnsweringFalse<EngineSwitch::ToolModeGet>},
     {"GetHeapSizeMB", &luaGetHeapSizeMB},
     {"gic", &luagic},
     {"DbgSetFakeSlowIOFactors", &luaEngineSwitchWithoutEffect<EngineSwitch::DbgSetFakeSlowIOFactors>},

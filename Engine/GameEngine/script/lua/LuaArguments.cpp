@@ -246,6 +246,14 @@ bool LuaReadText(lua_State* L, int index, String& out)
     return true;
 }
 
+String LuaTextArgument(lua_State* L, int index)
+{
+    String text;
+    if (lua_gettop(L) >= index)
+        LuaReadText(L, index, text);
+    return text;
+}
+
 void PushSymbol(lua_State* L, Symbol symbol)
 {
     const uint64_t crc = symbol.GetCRC();

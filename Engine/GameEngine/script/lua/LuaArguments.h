@@ -26,6 +26,8 @@ bool LuaReadBool(lua_State* L, int index);
 bool LuaIsString(lua_State* L, int index);
 // The text of a string or a number into out; false (out unchanged) for anything else.
 bool LuaReadText(lua_State* L, int index, String& out);
+// The text of an argument; the empty text when it is absent or not text.
+String LuaTextArgument(lua_State* L, int index);
 
 // Symbols travel as 8-byte userdata with the metatable "SymbolMetaTable".
 void PushSymbol(lua_State* L, Symbol symbol);

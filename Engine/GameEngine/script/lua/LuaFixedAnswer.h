@@ -1,0 +1,32 @@
+#pragma once
+
+// Script functions of features this platform does not have: they keep their names so that scripts
+// written for other platforms run unchanged, ignore their arguments and give one fixed answer.
+
+#include "lua.hpp"
+
+enum class LuaFixed
+{
+    Nothing,
+    Nil,
+    False,
+    True,
+    EmptyText,
+    Unknown,
+};
+
+template <LuaFixed answer>
+int luaFixedAnswer(lua_State* L)
+{
+    lua_settop(L, 0);
+    switch (answer)
+    {
+    case LuaFixed::Nothing: return 0;
+    case LuaFixed::Nil: lua_pushnil(L); break;
+    case LuaFixed::False:
+    case LuaFixed::True: lua_pushboolean(L, answer == LuaFixed::True); break;
+    case LuaFixed::EmptyText: lua_pushliteral(L, ""); break;
+    case LuaFixed::Unknown: lua_pushliteral(L, "unknown"); break;
+    }
+    return 1;
+}
