@@ -344,7 +344,9 @@ save_load)
   scene=$'EngineOnScenePreOpen e2e.scene\ne2e()\nEngineOnSceneOpenFinished\nEngineOnSceneAddFinished\ne2e value 0'
   scene+=$'\nAgentFind Hero ANA\nAgentGetProperty true'
   expected="$scene"$'\nAgentGetPos 1 0 0\nLangGetCurLanguage english\nSaveGame e2e.bundle'
-  expected+=$'\n'"$scene"$'\nLangGetCurLanguage english\nloaded ANA 2 0 3\nloaded e2e saved true\nloaded bundle 2 true true'
+  # The bundle: "default.save", the game logic, and the runtime sets of Hero and the camera agent,
+  # which their module class sets fill with keys.
+  expected+=$'\n'"$scene"$'\nLangGetCurLanguage english\nloaded ANA 2 0 3\nloaded e2e saved true\nloaded bundle 4 true true'
   # Hero carries a mover, whose placement nothing moves before walking lands; "IsSaving" depends on
   # when the write's job runs.
   trace=$(grep -v -E '^(wave\.|IsSaving |AgentGetPos 0 0 0|AgentGetPos 2 0 3|loaded Hero )' "$game/e2e.txt" 2>/dev/null)

@@ -1,7 +1,6 @@
 #include "app/platform/ConsoleServiceScriptFunctions.h"
 
 #include "app/Platform_PC.h"
-#include "window/InputSettings.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformWaitStep.h"
 #include "core/math/Vector2.h"
@@ -11,6 +10,7 @@
 #include "script/ScriptFunctionRegistration.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaFixedAnswer.h"
+#include "window/InputSettings.h"
 
 #include "lua.hpp"
 

@@ -90,10 +90,10 @@ const ScriptFunctionEntry kEngineEntries[] = {
     {"ResetSourceSafe", &luaEngineSwitchWithoutEffect<EngineSwitch::ResetSourceSafe>},
     {"IsRunningGog", &luaIsRunningGog},
     {"IsRunningSteam", &luaIsRunningSteam},
-    {"GetVramAllocated", &luaGetVramAllocated},
-    {"GetHeapAllocated", &luaGetHeapAllocated},
     // The engine never runs as a tool.
     {"ToolModeGet", &luaEngineSwitchAnsweringFalse<EngineSwitch::ToolModeGet>},
+    {"GetVramAllocated", &luaGetVramAllocated},
+    {"GetHeapAllocated", &luaGetHeapAllocated},
     {"GetHeapSizeMB", &luaGetHeapSizeMB},
     {"gic", &luagic},
     {"DbgSetFakeSlowIOFactors", &luaEngineSwitchWithoutEffect<EngineSwitch::DbgSetFakeSlowIOFactors>},
