@@ -158,6 +158,21 @@ TEST_F(LookAtAxisChoreTest, AttachMakesOneAxisControllerUnderTheLookAtsControlle
     // Both single-joint values of the axis animation are mixed as one compound pose value.
     const AnimationMixer<SkeletonPose>& mixer = value->GetMixer();
     EXPECT_EQ(mixer.mActiveValues.mCount + mixer.mInactiveValues.mCount, 1);
+    // Its own registered description, of one base-class member; through the value interface it
+    // casts to itself.
+    MetaClassDescription* own = value->GetMetaClassDescription();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(FindMetaClassDescription(Symbol("Procedural_AnimatedLookAt_Value")), own);
+    ASSERT_NE(own->mpFirstMember, nullptr);
+    EXPECT_STREQ(own->mpFirstMember->mpName, "Baseclass_AnimationValueInterfaceBase");
+    EXPECT_EQ(own->mpFirstMember->mFlags,
+              static_cast<decltype(own->mpFirstMember->mFlags)>(MetaMemberDescription::eFlag_BaseClass));
+    EXPECT_EQ(own->mpFirstMember->mpNextMember, nullptr);
+    void* object = static_cast<AnimationValueInterfaceBase*>(value);
+    MetaClassDescription* description = GetMetaClassDescription<AnimationValueInterfaceBase>();
+    description->CastToConcreteObject(&object, &description);
+    EXPECT_EQ(object, static_cast<void*>(value));
+    EXPECT_EQ(description, own);
 }
 
 TEST_F(LookAtAxisChoreTest, WithoutAxesTheDependencyNamesNoAgentAndLeavesWithThePlayingInstance)

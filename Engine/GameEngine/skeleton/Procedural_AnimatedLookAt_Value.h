@@ -59,6 +59,8 @@ public:
     void OnAxisControllerStopped(PlaybackController* pController);
 
     MetaClassDescription* GetValueClassDescription() const override;
+    // Its own type description (the value's class, not the pose it computes).
+    MetaClassDescription* GetMetaClassDescription() const override;
     // The held mixer's contributions decide whether the value takes part.
     void Refresh() override;
     bool RemoveValuesOfController(PlaybackController* pController) override;
@@ -94,3 +96,10 @@ private:
 
     AnimationMixer<SkeletonPose> mMixer;
 };
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<Procedural_AnimatedLookAt_Value>)
+{
+    return "Procedural_AnimatedLookAt_Value";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<Procedural_AnimatedLookAt_Value>();

@@ -6,6 +6,7 @@
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
+#include "skeleton/Procedural_AnimatedLookAt_Value.h"
 #include "skeleton/Procedural_LookAt.h"
 #include "skeleton/Procedural_LookAt_Value.h"
 
@@ -36,6 +37,21 @@ void DescribeLookAtValue(MetaClassDescription* d)
                      });
 }
 
+// The axis-chore value is made by the look-at's attach and never stored; reached through its value
+// interface, it casts to itself through it.
+void DescribeAnimatedLookAtValue(MetaClassDescription* d)
+{
+    using C = Procedural_AnimatedLookAt_Value;
+    static MetaMemberDescription sMembers[1];
+    BeginDescription(d, "Procedural_AnimatedLookAt_Value", 0, static_cast<int32_t>(sizeof(C)),
+                     &AnimatedValueDescriberDetail::ValueObjectFunctions<C, AnimationValueInterfaceBase>::kTable);
+    AddMemberRows(d, sMembers,
+                  {
+                      {"Baseclass_AnimationValueInterfaceBase", BaseOffset<C, AnimationValueInterfaceBase>(),
+                       &GetMetaClassDescription<AnimationValueInterfaceBase>, MetaMemberDescription::eFlag_BaseClass},
+                  });
+}
+
 void DescribeLookAtInstanceData(MetaClassDescription* d)
 {
     BeginDescription<Procedural_LookAt_InstanceData>(d, "Procedural_LookAt_InstanceData");
@@ -44,11 +60,18 @@ void DescribeLookAtInstanceData(MetaClassDescription* d)
 constexpr int32_t kLookAtValueGetterPosition = 146;
 const MetaRegistrationRow kLookAtValueGetters[] = {
     {kLookAtValueGetterPosition, &DescribeMetaType<Procedural_LookAt_Value>},
+    MetaDescriptionGetterRow<Procedural_AnimatedLookAt_Value>(),
 };
 } // namespace
 
 META_DESCRIPTION_GETTER(Procedural_LookAt_Value, &DescribeLookAtValue)
 META_DESCRIPTION_GETTER(Procedural_LookAt_InstanceData, &DescribeLookAtInstanceData)
+META_DESCRIPTION_GETTER(Procedural_AnimatedLookAt_Value, &DescribeAnimatedLookAtValue)
+
+MetaClassDescription* Procedural_AnimatedLookAt_Value::GetMetaClassDescription() const
+{
+    return ::GetMetaClassDescription<Procedural_AnimatedLookAt_Value>();
+}
 
 MetaClassDescription* Procedural_LookAt_Value::GetMetaClassDescription() const
 {
