@@ -8,6 +8,8 @@
 #include "chore/ActingPaletteClass.h"
 #include "chore/ActingSerialization.h"
 #include "properties/PropertySet.h"
+#include "scene/logic/ResourceGroups.h"
+#include "scene/logic/ResourceGroups.h"
 #include "script/host/ScriptManagerState.h"
 #include "support/MetaStreamTestSupport.h"
 
@@ -40,6 +42,20 @@ TEST(ActingOverridableTest, GettersFallBackThroughParentsToFixedDefaults)
     // A range absent everywhere is made locally.
     ASSERT_NE(palette->GetStartOffsetRange(), nullptr);
     EXPECT_NE(palette->mpOverridableValues->FindLocalKeyInfo(ActingKeys::StartOffsetRange()), nullptr);
+    // So are the resource groups, empty; a parent's groups are found through it.
+    const ResourceGroups* groups = palette->GetResourceGroups();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->mGroups.size(), 0u);
+    EXPECT_NE(palette->mpOverridableValues->FindLocalKeyInfo(ActingKeys::ResourceGroups()), nullptr);
+    ResourceGroups named;
+    named.mGroups[String("crowd")] = 0.5f;
+    owner.GetOverridableValues()->SetKeyValue(ActingKeys::ResourceGroups(), named);
+    ActingPalette* other = owner.AddPalette();
+    const ResourceGroups* inherited = other->GetResourceGroups();
+    ASSERT_NE(inherited, nullptr);
+    ASSERT_EQ(inherited->mGroups.size(), 1u);
+    EXPECT_FLOAT_EQ(inherited->mGroups.begin()->second, 0.5f);
+    EXPECT_EQ(other->mpOverridableValues->FindLocalKeyInfo(ActingKeys::ResourceGroups()), nullptr);
 }
 
 TEST(ActingOverridableTest, CopyingFromAnOwnerWithoutOverridesDropsTheTargetsSet)

@@ -41,6 +41,11 @@ TEST(StyleGuideTest, NewGuidesSetOnlyTheMultiplierRangesWithoutPreferences)
     EXPECT_FLOAT_EQ(multiplier->max, 1.0f);
     EXPECT_TRUE(guide.mbGeneratesLookAts);
     EXPECT_EQ(guide.mDefPaletteClassID, -1);
+    // Every overridable key is made in the guide's own set, the resource groups among them.
+    ASSERT_NE(guide.mpOverridableValues, nullptr);
+    for (const Symbol& key : {ActingKeys::Priority(), ActingKeys::ContributionRange(), ActingKeys::ResourceGroups(),
+                              ActingKeys::ScaleMultiplierRange()})
+        EXPECT_NE(guide.mpOverridableValues->FindLocalKeyInfo(key), nullptr) << key.AsString();
 }
 
 TEST(StyleGuideTest, ClassesAreFoundByNameAlternateNameAndId)

@@ -6,6 +6,7 @@
 #include "properties/PropertySet.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/HandleTypeSupport.h"
+#include "scene/logic/ResourceGroups.h"
 
 namespace ActingKeys
 {
@@ -42,6 +43,11 @@ const Symbol& Blending()
 const Symbol& ContributionRange()
 {
     static const Symbol sKey("Contribution Range");
+    return sKey;
+}
+const Symbol& ResourceGroups()
+{
+    static const Symbol sKey("Resource Groups");
     return sKey;
 }
 const Symbol& StartOffsetRange()
@@ -166,6 +172,7 @@ void ActingOverridablePropOwner::CreateOverridableKeys()
     set.CreateKey(ActingKeys::ScaleRange(), ::GetMetaClassDescription<TRange<float>>());
     set.CreateKey(ActingKeys::Blending(), ::GetMetaClassDescription<EnumeTangentModes>());
     set.CreateKey(ActingKeys::ContributionRange(), ::GetMetaClassDescription<TRange<float>>());
+    set.CreateKey(ActingKeys::ResourceGroups(), ::GetMetaClassDescription<::ResourceGroups>());
     set.CreateKey(ActingKeys::StartOffsetRange(), ::GetMetaClassDescription<TRange<float>>());
     set.CreateKey(ActingKeys::TimeBetweenActionsMultiplierRange(), ::GetMetaClassDescription<TRange<float>>());
     set.CreateKey(ActingKeys::ContributionMultiplierRange(), ::GetMetaClassDescription<TRange<float>>());
@@ -315,6 +322,10 @@ const TRange<float>* ActingOverridablePropOwner::GetScaleRange()
 const TRange<float>* ActingOverridablePropOwner::GetContributionRange()
 {
     return FindOrCreateValue<TRange<float>>(ActingKeys::ContributionRange());
+}
+const ::ResourceGroups* ActingOverridablePropOwner::GetResourceGroups()
+{
+    return FindOrCreateValue<::ResourceGroups>(ActingKeys::ResourceGroups());
 }
 const TRange<float>* ActingOverridablePropOwner::GetStartOffsetRange()
 {

@@ -5,8 +5,7 @@
 // a property set of the owner's own, made on demand, whose single parent is the owner's owner's set,
 // so that a value asked of a resource falls back through its palette, class and guide.
 //
-// Eleven keys have typed getters ("Resource Groups" joins them with the type it holds, which the
-// render layer describes); with fixed defaults; a getter never writes into a parent, a setter
+// Twelve keys have typed getters, with fixed defaults; a getter never writes into a parent, a setter
 // makes the key in the owner's own set. Main thread only.
 
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "resources/Handle.h"
 
 class PropertySet;
+struct ResourceGroups;
 
 // The tangent mode enumeration of keyframes as a described value ("Blending" of the acting values).
 struct EnumeTangentModes : EnumBase
@@ -37,6 +37,7 @@ const Symbol& PostDelay();
 const Symbol& ScaleRange();
 const Symbol& Blending();
 const Symbol& ContributionRange();
+const Symbol& ResourceGroups();
 const Symbol& StartOffsetRange();
 const Symbol& TimeBetweenActionsMultiplierRange();
 const Symbol& ContributionMultiplierRange();
@@ -99,6 +100,7 @@ public:
     const TRange<float>* GetTimeBetweenActionsMultiplierRange();
     const TRange<float>* GetContributionMultiplierRange();
     const TRange<float>* GetScaleMultiplierRange();
+    const ::ResourceGroups* GetResourceGroups();
     void SetRange(Symbol key, const TRange<float>& value);
 
     Flags mSerializationFlags;
