@@ -9,7 +9,6 @@
 #include "chore/ActingSerialization.h"
 #include "properties/PropertySet.h"
 #include "scene/logic/ResourceGroups.h"
-#include "scene/logic/ResourceGroups.h"
 #include "script/host/ScriptManagerState.h"
 #include "support/MetaStreamTestSupport.h"
 
