@@ -136,6 +136,23 @@ TEST_F(DlgConditionalRunTest, AResetWhileACaseRunsReplacesTheCaseInstancesAndKee
     EXPECT_EQ(instance->mExecutor.GetInstanceCount(), 0);
 }
 
+TEST_F(DlgConditionalRunTest, TheScriptResetGivesTheRunsCurrentConditionalFreshCases)
+{
+    MakeConditional();
+    RunLua("p1 = true");
+    AddWait(mDialog.GetObject()->FindNode(E2EDialog::ID("E1")), "W1", -1.0f);
+    const int32_t id = Start(mDialog, "S");
+    Frame();
+    Ptr<DlgInstance> run = DlgManager::Get()->GetInstance(id);
+    ASSERT_NE(run, nullptr);
+    auto* conditional = dynamic_cast<DlgNodeInstanceConditional*>(run->GetCurrentNodeInstance().Get());
+    ASSERT_NE(conditional, nullptr);
+    Ptr<DlgConditionalCaseInstance> before = conditional->GetCaseInstances().begin()->second;
+    RunLua(("DlgResetConditionNodeElements(" + std::to_string(id) + ")").c_str());
+    EXPECT_NE(conditional->GetCaseInstances().begin()->second, before);
+    EXPECT_EQ(conditional->mExecutor.GetInstanceCount(), 1);
+}
+
 TEST_F(DlgConditionalRunTest, CancelChoicesEmptiesTheOfferInExecuteModeOnly)
 {
     DlgNodeCancelChoices* cancel = MakeBranch<DlgNodeCancelChoices>();

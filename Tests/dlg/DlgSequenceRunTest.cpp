@@ -192,9 +192,13 @@ TEST_F(DlgSequenceRunTest, FirstAndLastKeepTheirPlacesAndAShuffleNeverStartsWith
         const std::string middle = {order[4], order[7], order[10]};
         EXPECT_TRUE(std::is_permutation(middle.begin(), middle.end(), std::string("234").begin())) << order;
         if (lastOfShuffle != 0)
+        {
             EXPECT_NE(middle[0], lastOfShuffle) << order;
+        }
         if (!nextFinal.IsNull())
+        {
             EXPECT_EQ(nextFinal, E2EDialog::ID((std::string("E") + middle[2] + "c").c_str())) << order;
+        }
         lastOfShuffle = middle[2];
         // The last visit of a cycle already shuffled the next order.
         nextFinal = *Key<DlgObjID>(DlgNodeInstanceSequence::eKey_FinalShuffle);
@@ -267,6 +271,23 @@ TEST_F(DlgSequenceRunTest, EvaluationConsumesNoUseAndResetStartsAFreshOrder)
     EXPECT_EQ(instance->mCurElemIndex, 0);
     EXPECT_EQ(instance->mElemOrder[0]->mData.miCurNumUsesRemaining, 2);
     EXPECT_EQ(*Key<int32_t>(DlgNodeInstanceSequence::eKey_CurElemIndex), 0);
+}
+
+TEST_F(DlgSequenceRunTest, TheScriptResetStartsTheRunsCurrentSequenceAfreshAndLeavesOtherNodesAlone)
+{
+    MakeSequence(DlgNodeSequence::eSequential, DlgNodeSequence::eLooping, {{}, {}});
+    AddWait(mDialog.GetObject()->FindNode(E2EDialog::ID("E1")), "W1", -1.0f);
+    const int32_t id = Start(mDialog, "S");
+    Frame();
+    const std::string call = "DlgResetSequenceNodeElements(" + std::to_string(id) + ")";
+    EXPECT_EQ(*Key<int32_t>(DlgNodeInstanceSequence::eKey_CurElemIndex), 1);
+    RunLua(call.c_str());
+    EXPECT_EQ(*Key<int32_t>(DlgNodeInstanceSequence::eKey_CurElemIndex), 0);
+    // A conditional reset names another kind: the sequence keeps its state.
+    State()->SetKeyValue(mSeq->GetStatePropKey(DlgNodeInstanceSequence::eKey_CurElemIndex), int32_t(1));
+    RunLua(("DlgResetConditionNodeElements(" + std::to_string(id) + ")").c_str());
+    RunLua("DlgResetSequenceNodeElements(-5)");
+    EXPECT_EQ(*Key<int32_t>(DlgNodeInstanceSequence::eKey_CurElemIndex), 1);
 }
 
 TEST_F(DlgSequenceRunTest, StartingUsesFollowTheRepeat)

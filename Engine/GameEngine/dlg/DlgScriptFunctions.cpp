@@ -9,6 +9,7 @@
 #include "dlg/DlgManager.h"
 #include "dlg/DlgNode.h"
 #include "dlg/DlgNodeInstance.h"
+#include "dlg/DlgScriptArgs.h"
 #include "dlg/DlgSystemSettings.h"
 #include "lua.hpp"
 #include "script/ScriptFunctionCategory.h"
@@ -22,63 +23,6 @@
 namespace
 {
 constexpr int32_t kDlgScriptNoKind = 21;
-
-// The manager, or null with one ScriptError line naming the function.
-DlgManager* DlgManagerFor(lua_State* L, const char* function)
-{
-    DlgManager* manager = DlgManager::Get();
-    if (manager == nullptr)
-        LogScriptError(L, "%s: the dialog system is not running", function);
-    return manager;
-}
-
-int32_t DlgInstanceIDFromLua(lua_State* L, int index)
-{
-    return lua_isnumber(L, index) ? SaturatingFloatToInt32(lua_tonumber(L, index)) : -1;
-}
-
-// What a dialog argument and an object argument name: a node, or a child with its owning node.
-struct DlgScriptObject
-{
-    Handle<Dlg> mhDlg;
-    DlgNode* mpNode = nullptr;
-    DlgChild* mpChild = nullptr;
-    DlgNode* mpChildOwner = nullptr;
-};
-
-DlgScriptObject GetDlgObjectFromLua(lua_State* L, int dialogIndex, int objectIndex)
-{
-    DlgScriptObject found;
-    GetHandleFromLua(found.mhDlg, L, dialogIndex);
-    Dlg* dialog = LoadDlg(found.mhDlg);
-    if (dialog == nullptr)
-        return found;
-    DlgObjID id;
-    Symbol name;
-    const int kind = GetSymbolFromLuaExt(L, objectIndex, id, name);
-    if (kind == 2)
-    {
-        found.mpNode = dialog->FindNodeByName(name);
-        if (found.mpNode != nullptr)
-            return found;
-        // Children of nodes only, nodes in their stored order.
-        for (int32_t i = 0; i < dialog->GetNumNodes() && found.mpChild == nullptr; ++i)
-            if (DlgNode* node = dialog->GetNode(i))
-                if ((found.mpChild = node->FindChildByName(name)) != nullptr)
-                    found.mpChildOwner = node;
-        return found;
-    }
-    if (kind == 1 && !id.IsNull())
-    {
-        found.mpNode = dialog->FindNode(id);
-        if (found.mpNode != nullptr)
-            return found;
-        found.mpChild = dialog->FindChild(id);
-        if (found.mpChild != nullptr)
-            dialog->FindChildOwner(id, &found.mpChildOwner, nullptr);
-    }
-    return found;
-}
 
 // Starts a played run at what the arguments name; -1 when nothing starts. *pResolved tells
 // whether a node or child was named at all.

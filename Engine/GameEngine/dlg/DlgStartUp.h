@@ -11,6 +11,9 @@ void RegisterDlgTypes();
 // The run-control script functions of the dialog category (dlg/DlgScriptFunctions.h).
 bool ContributeDlgScriptFunctions();
 void RemoveDlgScriptFunctions();
+// The branching nodes' reset functions of the dialog category (dlg/DlgNodeResetScriptFunctions.cpp).
+bool ContributeDlgNodeResetScriptFunctions();
+void RemoveDlgNodeResetScriptFunctions();
 // Fills the node kinds' and child kinds' records and registries (a second start adds nothing).
 bool RegisterDlgKinds();
 void UnregisterDlgKinds();
@@ -24,6 +27,8 @@ inline constexpr std::array kDlgOwnStartUpRows{
     EngineStartUpRow{"dialog data", &RegisterDlgTypes, &RegisterDlgKinds, &UnregisterDlgKinds},
     EngineStartUpRow{"dialog system settings", nullptr, &UseDlgSystemSettingsGroups, &ForgetDlgSystemSettingsGroups},
     EngineStartUpRow{"dialog script functions", nullptr, &ContributeDlgScriptFunctions, &RemoveDlgScriptFunctions},
+    EngineStartUpRow{"dialog node reset script functions", nullptr, &ContributeDlgNodeResetScriptFunctions,
+                     &RemoveDlgNodeResetScriptFunctions},
 };
 inline constexpr auto kDlgStartUpRows = JoinStartUpRows<kDlgStartUpRank, kDlgOwnStartUpRows, kSkeletonStartUpRows>();
 

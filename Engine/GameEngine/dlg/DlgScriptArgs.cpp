@@ -1,0 +1,58 @@
+#include "dlg/DlgScriptArgs.h"
+
+#include "core/math/SaturatingConvert.h"
+#include "dlg/Dlg.h"
+#include "dlg/DlgChild.h"
+#include "dlg/DlgManager.h"
+#include "dlg/DlgNode.h"
+#include "lua.hpp"
+#include "script/host/ScriptError.h"
+#include "script/lua/LuaRecords.h"
+#include "script/lua/LuaResourceArguments.h"
+
+DlgManager* DlgManagerFor(lua_State* L, const char* function)
+{
+    DlgManager* manager = DlgManager::Get();
+    if (manager == nullptr)
+        LogScriptError(L, "%s: the dialog system is not running", function);
+    return manager;
+}
+
+int32_t DlgInstanceIDFromLua(lua_State* L, int index)
+{
+    return lua_isnumber(L, index) ? SaturatingFloatToInt32(lua_tonumber(L, index)) : -1;
+}
+
+DlgScriptObject GetDlgObjectFromLua(lua_State* L, int dialogIndex, int objectIndex)
+{
+    DlgScriptObject found;
+    GetHandleFromLua(found.mhDlg, L, dialogIndex);
+    Dlg* dialog = LoadDlg(found.mhDlg);
+    if (dialog == nullptr)
+        return found;
+    DlgObjID id;
+    Symbol name;
+    const int kind = GetSymbolFromLuaExt(L, objectIndex, id, name);
+    if (kind == 2)
+    {
+        found.mpNode = dialog->FindNodeByName(name);
+        if (found.mpNode != nullptr)
+            return found;
+        // Children of nodes only, nodes in their stored order.
+        for (int32_t i = 0; i < dialog->GetNumNodes() && found.mpChild == nullptr; ++i)
+            if (DlgNode* node = dialog->GetNode(i))
+                if ((found.mpChild = node->FindChildByName(name)) != nullptr)
+                    found.mpChildOwner = node;
+        return found;
+    }
+    if (kind == 1 && !id.IsNull())
+    {
+        found.mpNode = dialog->FindNode(id);
+        if (found.mpNode != nullptr)
+            return found;
+        found.mpChild = dialog->FindChild(id);
+        if (found.mpChild != nullptr)
+            dialog->FindChildOwner(id, &found.mpChildOwner, nullptr);
+    }
+    return found;
+}
