@@ -4,6 +4,7 @@
 
 #include "chore/IdleGroup.h"
 #include "chore/IdleManager.h"
+#include "dlg/DlgChainContext.h"
 #include "dlg/DlgContentNodes.h"
 #include "dlg/DlgInstance.h"
 #include "dlg/DlgNodeInstance.h"
@@ -106,6 +107,7 @@ void DlgManager::Create()
     if (gpDlgManager == nullptr)
         return;
     FillDlgNodeKindMasks();
+    RegisterDlgNodeChainContexts();
     GetSceneOpenHooks().dialogs.stopDialogs = &StopAllDialogsOfManager;
     GetScriptHostHooks().dialogs.findDlgEndCallbacks = &FindDlgInstanceEndCallbacks;
     SetDialogNodeExecutionCountHook(&CountDialogNodeExecutions);
