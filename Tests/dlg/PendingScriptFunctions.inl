@@ -12,4 +12,4 @@ PARTLY_BUILT_SCRIPT_CATEGORY(48,
     "DlgWait", "DlgRunAndWait", "DlgRun", "DlgSetCallbackNodeEnd", "DlgSetCallbackNodeBegin",
     "DlgAddCallbackDialogEnd", "DlgAddCallbackDialogBegin", "DlgAddCallbackChoicesChanged",
     "DlgAddCallbackChoicesAvailable", "DlgIs20SystemEnabled", "DlgEnable20System",
-    "DlgSetBehaviorAllowEndlessLangAliasChain", "DlgResetSequenceNodeElements", "DlgResetConditionNodeElements")
+    "DlgSetBehaviorAllowEndlessLangAliasChain", "DlgResetSequenceNodeElements", "DlgResetConditionNodeElements", "DlgPreload")

@@ -14,6 +14,9 @@ void RemoveDlgScriptFunctions();
 // The branching nodes' reset functions of the dialog category (dlg/DlgNodeResetScriptFunctions.cpp).
 bool ContributeDlgNodeResetScriptFunctions();
 void RemoveDlgNodeResetScriptFunctions();
+// DlgPreload (dlg/DlgPreloadScriptFunction.cpp).
+bool ContributeDlgPreloadScriptFunctions();
+void RemoveDlgPreloadScriptFunctions();
 // Fills the node kinds' and child kinds' records and registries (a second start adds nothing).
 bool RegisterDlgKinds();
 void UnregisterDlgKinds();
@@ -29,6 +32,8 @@ inline constexpr std::array kDlgOwnStartUpRows{
     EngineStartUpRow{"dialog script functions", nullptr, &ContributeDlgScriptFunctions, &RemoveDlgScriptFunctions},
     EngineStartUpRow{"dialog node reset script functions", nullptr, &ContributeDlgNodeResetScriptFunctions,
                      &RemoveDlgNodeResetScriptFunctions},
+    EngineStartUpRow{"dialog preload script function", nullptr, &ContributeDlgPreloadScriptFunctions,
+                     &RemoveDlgPreloadScriptFunctions},
 };
 inline constexpr auto kDlgStartUpRows = JoinStartUpRows<kDlgStartUpRank, kDlgOwnStartUpRows, kSkeletonStartUpRows>();
 
