@@ -12,4 +12,8 @@ PARTLY_BUILT_SCRIPT_CATEGORY(48,
     "DlgWait", "DlgRunAndWait", "DlgRun", "DlgSetCallbackNodeEnd", "DlgSetCallbackNodeBegin",
     "DlgAddCallbackDialogEnd", "DlgAddCallbackDialogBegin", "DlgAddCallbackChoicesChanged",
     "DlgAddCallbackChoicesAvailable", "DlgIs20SystemEnabled", "DlgEnable20System",
-    "DlgSetBehaviorAllowEndlessLangAliasChain", "DlgResetSequenceNodeElements", "DlgResetConditionNodeElements", "DlgPreload")
+    "DlgSetBehaviorAllowEndlessLangAliasChain", "DlgResetSequenceNodeElements", "DlgResetConditionNodeElements", "DlgPreload",
+    "DlgStartGetOutputIndex", "DlgGetJumpBehavior", "DlgIsObjVisible", "DlgGetNodeName", "DlgGetChainHeadNodes",
+    "DlgCollectAllNodesInChain", "DlgCollectNodesOfType", "DlgEvaluateToNodeMultiType", "DlgEvaluateToNode",
+    "DlgNodeGetJumpTarget", "DlgNodeGetChildNodes", "DlgNodeGetParentNode", "DlgNodeGetPrevNode", "DlgNodeGetNextNode",
+    "DlgFindNode")

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/object/DlgObjID.h"
 #include "resources/Handle.h"
 
 struct lua_State;
@@ -28,6 +29,11 @@ struct DlgScriptObject
     DlgChild* mpChild = nullptr;
     DlgNode* mpChildOwner = nullptr;
 };
+
+// The script's table of a dialog object: "Node ID" and "NodeID" (the id's text), "Dlog" (the
+// dialog's script object) and "Type" (the node's or child's kind as a Symbol). Pushes nil when the
+// id names neither a node nor a child of the dialog.
+void PushDlgNodeTable(lua_State* L, const DlgObjID& id, const Handle<Dlg>& dialog);
 
 // A name finds a node first, then a child of the nodes in their stored order; an id finds a node,
 // then a child.

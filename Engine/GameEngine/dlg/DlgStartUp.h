@@ -17,6 +17,9 @@ void RemoveDlgNodeResetScriptFunctions();
 // DlgPreload (dlg/DlgPreloadScriptFunction.cpp).
 bool ContributeDlgPreloadScriptFunctions();
 void RemoveDlgPreloadScriptFunctions();
+// The graph queries, navigation and evaluations (dlg/DlgQueryScriptFunctions.cpp).
+bool ContributeDlgQueryScriptFunctions();
+void RemoveDlgQueryScriptFunctions();
 // Fills the node kinds' and child kinds' records and registries (a second start adds nothing).
 bool RegisterDlgKinds();
 void UnregisterDlgKinds();
@@ -34,6 +37,8 @@ inline constexpr std::array kDlgOwnStartUpRows{
                      &RemoveDlgNodeResetScriptFunctions},
     EngineStartUpRow{"dialog preload script function", nullptr, &ContributeDlgPreloadScriptFunctions,
                      &RemoveDlgPreloadScriptFunctions},
+    EngineStartUpRow{"dialog query script functions", nullptr, &ContributeDlgQueryScriptFunctions,
+                     &RemoveDlgQueryScriptFunctions},
 };
 inline constexpr auto kDlgStartUpRows = JoinStartUpRows<kDlgStartUpRank, kDlgOwnStartUpRows, kSkeletonStartUpRows>();
 
