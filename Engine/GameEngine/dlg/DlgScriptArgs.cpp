@@ -53,8 +53,9 @@ DlgScriptObject GetDlgObjectFromLua(lua_State* L, int dialogIndex, int objectInd
         if (found.mpNode != nullptr)
             return found;
         found.mpChild = dialog->FindChild(id);
+        DlgFolder* folder = nullptr;
         if (found.mpChild != nullptr)
-            dialog->FindChildOwner(id, &found.mpChildOwner, nullptr);
+            dialog->FindChildOwner(id, &found.mpChildOwner, &folder);
     }
     return found;
 }
