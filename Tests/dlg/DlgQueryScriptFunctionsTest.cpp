@@ -199,5 +199,24 @@ TEST_F(DlgQueryScriptFunctionsTest, CollectingGathersEveryNodeOfTheKindInWalkOrd
     EXPECT_EQ(RunLua("return Ids(DlgCollectNodesOfType('query', 'ES', 'Logic', false))"), "nil");
     EXPECT_EQ(RunLua("return Ids(DlgCollectNodesOfType('query', 'ES', 'no such kind', false))"), "nil");
 }
+TEST_F(DlgQueryScriptFunctionsTest, EditingFunctionsAnswerTheirFixedResultAndChangeNothing)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"DlgAddNode()", "nil"},
+        {"DlgSetNodeIdle('query', 'S')", "false"},
+        {"DlgInsertNode('query', 'S', 'Marker')", "nil"},
+        {"DlgTextNodeSetText('query', 'S', 'new')", "nil"},
+        {"DlgSetNodeName('query', 'S', 'Renamed')", "false"},
+        {"DlgSetJumpData('query', 'J', 'a', 'b')", "false"},
+        {"DlgSetChore(nil, 7, {})", "false"},
+        {"DlgSetTimeCondition('nothing', 'S', 2)", "false"},
+        {"DlgForceSequenceNodeConditional('query', 'QS', true)", "false"},
+        {"DlgNodeSetIntRuleVisibility('query', 'S', 'a', 'b', 3)", "false"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Ask(text), expected) << text;
+    EXPECT_EQ(Ask("DlgFindNode('query', 'Renamed')"), "nil");
+    EXPECT_EQ(Ask("DlgNodeGetJumpTarget('query', 'J')"), "T");
+}
 } // namespace
 } // namespace dlgruntest

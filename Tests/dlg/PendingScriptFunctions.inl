@@ -16,4 +16,8 @@ PARTLY_BUILT_SCRIPT_CATEGORY(48,
     "DlgStartGetOutputIndex", "DlgGetJumpBehavior", "DlgIsObjVisible", "DlgGetNodeName", "DlgGetChainHeadNodes",
     "DlgCollectAllNodesInChain", "DlgCollectNodesOfType", "DlgEvaluateToNodeMultiType", "DlgEvaluateToNode",
     "DlgNodeGetJumpTarget", "DlgNodeGetChildNodes", "DlgNodeGetParentNode", "DlgNodeGetPrevNode", "DlgNodeGetNextNode",
-    "DlgFindNode")
+    "DlgFindNode", "DlgTextNodeSetText", "DlgInsertNode", "DlgSetNodeIdle", "DlgForceSequenceNodeConditional",
+    "DlgSetConditionNodeConditionalData", "DlgSetSequenceNodeConditionalData", "DlgSetSequenceNodeData",
+    "DlgSetTimeCondition", "DlgAddExchangeText", "DlgSetScriptText", "DlgSetNodeName", "DlgNodeSetFloatRuleVisibility",
+    "DlgNodeSetIntRuleVisibility", "DlgNodeSetScriptRuleVisibility", "DlgNodeSetBoolRuleVisibility",
+    "DlgSetBoolRuleCondition", "DlgSetChore", "DlgSetJumpData", "DlgAddNode")

@@ -20,6 +20,9 @@ void RemoveDlgPreloadScriptFunctions();
 // The graph queries, navigation and evaluations (dlg/DlgQueryScriptFunctions.cpp).
 bool ContributeDlgQueryScriptFunctions();
 void RemoveDlgQueryScriptFunctions();
+// The editing functions, each with a fixed result (dlg/DlgEditScriptFunctions.cpp).
+bool ContributeDlgEditScriptFunctions();
+void RemoveDlgEditScriptFunctions();
 // Fills the node kinds' and child kinds' records and registries (a second start adds nothing).
 bool RegisterDlgKinds();
 void UnregisterDlgKinds();
@@ -39,6 +42,8 @@ inline constexpr std::array kDlgOwnStartUpRows{
                      &RemoveDlgPreloadScriptFunctions},
     EngineStartUpRow{"dialog query script functions", nullptr, &ContributeDlgQueryScriptFunctions,
                      &RemoveDlgQueryScriptFunctions},
+    EngineStartUpRow{"dialog edit script functions", nullptr, &ContributeDlgEditScriptFunctions,
+                     &RemoveDlgEditScriptFunctions},
 };
 inline constexpr auto kDlgStartUpRows = JoinStartUpRows<kDlgStartUpRank, kDlgOwnStartUpRows, kSkeletonStartUpRows>();
 
