@@ -20,4 +20,9 @@ PARTLY_BUILT_SCRIPT_CATEGORY(48,
     "DlgSetConditionNodeConditionalData", "DlgSetSequenceNodeConditionalData", "DlgSetSequenceNodeData",
     "DlgSetTimeCondition", "DlgAddExchangeText", "DlgSetScriptText", "DlgSetNodeName", "DlgNodeSetFloatRuleVisibility",
     "DlgNodeSetIntRuleVisibility", "DlgNodeSetScriptRuleVisibility", "DlgNodeSetBoolRuleVisibility",
-    "DlgSetBoolRuleCondition", "DlgSetChore", "DlgSetJumpData", "DlgAddNode")
+    "DlgSetBoolRuleCondition", "DlgSetChore", "DlgSetJumpData", "DlgAddNode",
+    "DlgGetActorAgentNames", "DlgFindAliases", "DlgClearExchangeChoreAgentRemap", "DlgSetExchangeChoreAgentRemap",
+    "DlgGetExchangeNodeSpeakerNames", "DlgGetExchangeNodeSpeakers", "DlgGetExchangeNodeTextIDs",
+    "DlgGetExchangeNodeText", "DlgExchangeGetChore", "DlgGetTextNodeText", "DlgObjectPropsGetProductionProps",
+    "DlgObjectPropsGetToolProps", "DlgObjectPropsGetUserProps", "DlgUserPropIsLocal", "DlgSetObjUserPropsValue",
+    "DlgGetObjUserPropsValue")

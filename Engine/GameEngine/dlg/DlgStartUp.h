@@ -23,6 +23,9 @@ void RemoveDlgQueryScriptFunctions();
 // The editing functions, each with a fixed result (dlg/DlgEditScriptFunctions.cpp).
 bool ContributeDlgEditScriptFunctions();
 void RemoveDlgEditScriptFunctions();
+// The object properties, texts and exchange readers (dlg/DlgObjectScriptFunctions.cpp).
+bool ContributeDlgObjectScriptFunctions();
+void RemoveDlgObjectScriptFunctions();
 // Fills the node kinds' and child kinds' records and registries (a second start adds nothing).
 bool RegisterDlgKinds();
 void UnregisterDlgKinds();
@@ -44,6 +47,8 @@ inline constexpr std::array kDlgOwnStartUpRows{
                      &RemoveDlgQueryScriptFunctions},
     EngineStartUpRow{"dialog edit script functions", nullptr, &ContributeDlgEditScriptFunctions,
                      &RemoveDlgEditScriptFunctions},
+    EngineStartUpRow{"dialog object script functions", nullptr, &ContributeDlgObjectScriptFunctions,
+                     &RemoveDlgObjectScriptFunctions},
 };
 inline constexpr auto kDlgStartUpRows = JoinStartUpRows<kDlgStartUpRank, kDlgOwnStartUpRows, kSkeletonStartUpRows>();
 
