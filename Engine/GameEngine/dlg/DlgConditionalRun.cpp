@@ -43,41 +43,11 @@ DlgNodeConditional* DlgNodeInstanceConditional::GetConditional() const
     return static_cast<DlgNodeConditional*>(GetNode());
 }
 
-void DlgNodeInstanceConditional::Accept(const Ptr<DlgContextVisitor>& visitor)
-{
-    if (visitor != nullptr)
-        visitor->VisitNodeInstance(Ptr<DlgNodeInstance>(this));
-}
-
 void DlgNodeInstanceConditional::Init()
 {
     const DlgContextHold hold(*this);
     DlgNodeInstance::Init();
     ResetCaseElements();
-}
-
-int32_t DlgNodeInstanceConditional::Update()
-{
-    if (!RunStepPrologue(true))
-        return GetState();
-    SetState(UpdateOrganized(*this));
-    return GetState();
-}
-
-void DlgNodeInstanceConditional::GetActiveInstance(Ptr<DlgNodeInstance>& out)
-{
-    out = GetNestedActiveInstance();
-}
-
-void DlgNodeInstanceConditional::Stop()
-{
-    mExecutor.StopAll();
-    OnStop();
-}
-
-Ptr<DlgInstance> DlgNodeInstanceConditional::GetSubInstance()
-{
-    return GetSoleInstance();
 }
 
 bool DlgNodeInstanceConditional::PeekNextChild(DlgObjID& childID)

@@ -20,20 +20,14 @@ public:
     using DlgChildInstance::DlgChildInstance;
 };
 
-class DlgNodeInstanceConditional final : public DlgNodeInstance, public DlgNodeInstanceOrganizer
+class DlgNodeInstanceConditional final : public DlgOrganizedNodeInstance
 {
 public:
     using CaseMap = Map<DlgObjID, Ptr<DlgConditionalCaseInstance>, DlgObjIDLess>;
 
-    using DlgNodeInstance::DlgNodeInstance;
+    using DlgOrganizedNodeInstance::DlgOrganizedNodeInstance;
 
-    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     void Init() override;
-    int32_t Update() override;
-    // The innermost node instance of the taken case's chain; null before a case runs.
-    void GetActiveInstance(Ptr<DlgNodeInstance>& out) override;
-    void Stop() override;
-    Ptr<DlgInstance> GetSubInstance() override;
     bool PeekNextChild(DlgObjID& childID) override;
 
     // The first passing case's chain start (the null id when none passes).

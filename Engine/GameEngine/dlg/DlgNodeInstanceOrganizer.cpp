@@ -59,3 +59,33 @@ Ptr<DlgNodeInstance> DlgNodeInstanceOrganizer::GetNestedActiveInstance() const
         nested->GetCurrentNodeInstance()->GetActiveInstance(out);
     return out;
 }
+
+void DlgOrganizedNodeInstance::Accept(const Ptr<DlgContextVisitor>& visitor)
+{
+    if (visitor != nullptr)
+        visitor->VisitNodeInstance(Ptr<DlgNodeInstance>(this));
+}
+
+int32_t DlgOrganizedNodeInstance::Update()
+{
+    if (!RunStepPrologue(true))
+        return GetState();
+    SetState(UpdateOrganized(*this));
+    return GetState();
+}
+
+void DlgOrganizedNodeInstance::GetActiveInstance(Ptr<DlgNodeInstance>& out)
+{
+    out = GetNestedActiveInstance();
+}
+
+void DlgOrganizedNodeInstance::Stop()
+{
+    mExecutor.StopAll();
+    OnStop();
+}
+
+Ptr<DlgInstance> DlgOrganizedNodeInstance::GetSubInstance()
+{
+    return GetSoleInstance();
+}

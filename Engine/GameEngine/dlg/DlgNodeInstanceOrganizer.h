@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/object/DlgObjID.h"
+#include "dlg/DlgNodeInstance.h"
 #include "dlg/DlgRunExecutor.h"
 #include "resources/Handle.h"
 
@@ -40,4 +41,20 @@ public:
     Ptr<DlgNodeInstance> GetNestedActiveInstance() const;
 
     DlgExecutor mExecutor;
+};
+
+// A node instance whose step is the organizer's (sequences and conditionals): the common prologue,
+// then UpdateOrganized; stopping stops the nested run; the sub-instance and the active instance are
+// the nested run's.
+class DlgOrganizedNodeInstance : public DlgNodeInstance, public DlgNodeInstanceOrganizer
+{
+public:
+    using DlgNodeInstance::DlgNodeInstance;
+
+    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
+    int32_t Update() override;
+    // The innermost node instance of the nested run; null before one runs.
+    void GetActiveInstance(Ptr<DlgNodeInstance>& out) override;
+    void Stop() override;
+    Ptr<DlgInstance> GetSubInstance() override;
 };

@@ -17,7 +17,7 @@
 
 class DlgNodeSequence;
 
-class DlgNodeInstanceSequence final : public DlgNodeInstance, public DlgNodeInstanceOrganizer
+class DlgNodeInstanceSequence final : public DlgOrganizedNodeInstance
 {
 public:
     // One element of the order with its uses left (-1 unlimited, 0 used up).
@@ -42,12 +42,7 @@ public:
 
     DlgNodeInstanceSequence(const Ptr<DlgContext>& parent, const Handle<Dlg>& dialog, DlgNode* pNode);
 
-    void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     void Init() override;
-    int32_t Update() override;
-    void GetActiveInstance(Ptr<DlgNodeInstance>& out) override;
-    void Stop() override;
-    Ptr<DlgInstance> GetSubInstance() override;
     bool PeekNextChild(DlgObjID& childID) override;
     void LoadState() override;
     void SaveState() override;

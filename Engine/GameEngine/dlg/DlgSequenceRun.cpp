@@ -69,19 +69,13 @@ DlgNodeInstanceSequence::ElemInstance::ElemInstance(const Ptr<DlgContext>& paren
 
 DlgNodeInstanceSequence::DlgNodeInstanceSequence(const Ptr<DlgContext>& parent, const Handle<Dlg>& dialog,
                                                  DlgNode* pNode)
-    : DlgNodeInstance(parent, dialog, pNode)
+    : DlgOrganizedNodeInstance(parent, dialog, pNode)
 {
 }
 
 DlgNodeSequence* DlgNodeInstanceSequence::GetSequence() const
 {
     return static_cast<DlgNodeSequence*>(GetNode());
-}
-
-void DlgNodeInstanceSequence::Accept(const Ptr<DlgContextVisitor>& visitor)
-{
-    if (visitor != nullptr)
-        visitor->VisitNodeInstance(Ptr<DlgNodeInstance>(this));
 }
 
 void DlgNodeInstanceSequence::Init()
@@ -100,30 +94,6 @@ void DlgNodeInstanceSequence::Init()
     DlgObjID child;
     ChooseNext(start, eDlgMode_Evaluate, child, false, false, nullptr);
     SaveState();
-}
-
-int32_t DlgNodeInstanceSequence::Update()
-{
-    if (!RunStepPrologue(true))
-        return GetState();
-    SetState(UpdateOrganized(*this));
-    return GetState();
-}
-
-void DlgNodeInstanceSequence::GetActiveInstance(Ptr<DlgNodeInstance>& out)
-{
-    out = GetNestedActiveInstance();
-}
-
-void DlgNodeInstanceSequence::Stop()
-{
-    mExecutor.StopAll();
-    OnStop();
-}
-
-Ptr<DlgInstance> DlgNodeInstanceSequence::GetSubInstance()
-{
-    return GetSoleInstance();
 }
 
 bool DlgNodeInstanceSequence::PeekNextChild(DlgObjID& childID)
