@@ -9,6 +9,7 @@
 #include "dlg/Dlg.h"
 #include "dlg/DlgChild.h"
 #include "dlg/DlgContentNodes.h"
+#include "dlg/DlgContext.h"
 #include "dlg/DlgLangResRefs.h"
 #include "dlg/DlgLine.h"
 #include "dlg/DlgNode.h"

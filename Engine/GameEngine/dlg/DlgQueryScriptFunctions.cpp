@@ -17,6 +17,7 @@
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
 #include "script/lua/LuaRecords.h"
+#include "script/lua/LuaResourceArguments.h"
 
 #include <new>
 

@@ -3,6 +3,7 @@
 #include "core/math/SaturatingConvert.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgChild.h"
+#include "dlg/DlgContext.h"
 #include "dlg/DlgKindNames.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgNode.h"
