@@ -1,7 +1,8 @@
 // libFuzzer target of dialogs played: the bytes are read as a meta stream holding one dialog; a
 // dialog that reads is put in the object cache and a run is started at each of its nodes (at most
 // 64), executed 60 frames each by the dialog manager, then stopped; an evaluation to the first
-// Text node runs from each start too. Nodes that keep finishing at once must be ended by the run's
+// Text node runs from each start too. Sequences shuffle on the engine's generator, seeded from the
+// input so that a failing input plays the same way again. Nodes that keep finishing at once must be ended by the run's
 // transition limit (a hang is a failure), and the manager must hold no run afterwards. No script
 // state is booted, so script texts of the input are never run. With DLG_RUN_FUZZ_SEEDS=<folder>
 // set, seeds are first written there by the engine's dialog writer: one dialog per node kind, one
@@ -15,6 +16,7 @@
 #include "dlg/DlgStartUp.h"
 #include "dlg/DlgSystemSettings.h"
 #include "resources/ObjCacheMgr.h"
+#include "script/host/ScriptManagerState.h"
 #include "support/DlgAllKinds.h"
 
 #include <cstdint>
@@ -80,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         delete dialog;
         return 0;
     }
+    uint32_t seed = static_cast<uint32_t>(size);
+    for (size_t i = 0; i < size; ++i)
+        seed = seed * 16777619u ^ data[i];
+    GetScriptRandomGenerator().Seed(seed, 0, 0, 0);
     const ResourceAddress address{Symbol("fuzz_run.dlog")};
     HandleBase added = ObjCacheMgr::Get()->AddObject(address, dialog, GetMetaClassDescription<Dlg>());
     const Handle<Dlg> handle(added.GetHandleObjectInfo());

@@ -1,7 +1,9 @@
 // libFuzzer target of hostile dialog state ("all_dlg_state.prop"): the bytes are read as a meta
 // stream holding one property set, which becomes the state set of runs of a dialog whose nodes die
 // off, count their visits and test visibility: execution counts are read, counted, cleared and the
-// runs played 20 frames each; keys of the wrong type must be replaced or ignored, never trusted.
+// runs played 20 frames each; keys of the wrong type must be replaced or ignored, never trusted. A
+// sequence's saved state (an element array of the wrong size or naming removed elements, a cursor
+// out of range) must be rebuilt, never followed.
 // With DLG_STATE_FUZZ_SEEDS=<folder> set, seeds are first written there: the state a played run
 // leaves.
 
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace
 {
@@ -28,14 +31,35 @@ Handle<Dlg>& DlgStateFuzzDialog()
     return sDialog;
 }
 
-// Start S -> Marker M (dies off) -> Notes N -> Exit X.
+// Start S -> Sequence Q (three shuffled elements, one of them dying off) -> Marker M (dies off)
+// -> Notes N -> Exit X: the state holds the sequence's keys ("elem data", "cur elem index"...).
+void AddDlgStateFuzzSequence(Dlg& dialog, DlgNodeSequence* sequence)
+{
+    sequence->mPlaybackMode = DlgNodeSequence::eShuffle;
+    sequence->mLifetimeMode = DlgNodeSequence::eLooping;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        auto* element = new (std::nothrow) DlgNodeSequence::Element();
+        RequireFuzzSetUp(element != nullptr, "a sequence element");
+        const std::string name = "Q" + std::to_string(i);
+        element->mDlgObjID = E2EDialog::ID(name.c_str());
+        element->mRepeat = DlgNodeSequence::Element::eOne + i;
+        element->mVisCond.mbDiesOff = i == 1;
+        element->mParent = DlgNodeLink(sequence->mDlgObjID, eDlgChainContext_Unspecified);
+        sequence->mElements.AddChild(element);
+        E2EDialog::AddNode<DlgNodeMarker>(dialog, (name + "m").c_str(), nullptr, element);
+    }
+}
+
 void MakeDlgStateFuzzDialog()
 {
     Dlg* dialog = new (std::nothrow) Dlg();
     RequireFuzzSetUp(dialog != nullptr, "the dialog");
     dialog->mName = "fuzz_state.dlog";
     DlgNode* s = E2EDialog::AddNode<DlgNodeStart>(*dialog, "S", nullptr, nullptr);
-    DlgNode* m = E2EDialog::AddNode<DlgNodeMarker>(*dialog, "M", s, nullptr);
+    auto* q = E2EDialog::AddNode<DlgNodeSequence>(*dialog, "Q", s, nullptr);
+    AddDlgStateFuzzSequence(*dialog, q);
+    DlgNode* m = E2EDialog::AddNode<DlgNodeMarker>(*dialog, "M", q, nullptr);
     m->mVisCond.mbDiesOff = true;
     DlgNode* n = E2EDialog::AddNode<DlgNodeNotes>(*dialog, "N", m, nullptr);
     E2EDialog::AddNode<DlgNodeExit>(*dialog, "X", n, nullptr);
@@ -47,7 +71,7 @@ void MakeDlgStateFuzzDialog()
 void PlayOnState(PropertySet& state)
 {
     DlgManager* manager = DlgManager::Get();
-    for (int32_t run = 0; run < 2; ++run)
+    for (int32_t run = 0; run < 4; ++run)
     {
         Ptr<DlgContext> context(new (std::nothrow) DlgContext(DlgStateFuzzDialog(), eDlgMode_Execute, nullptr, &state));
         const int32_t id = manager->StartInstance(context, E2EDialog::ID("S"), false);
@@ -55,7 +79,7 @@ void PlayOnState(PropertySet& state)
             manager->Update();
         manager->StopInstance(id, true, false);
     }
-    for (const char* node : {"S", "M", "N", "X"})
+    for (const char* node : {"S", "Q", "M", "N", "X"})
     {
         if (DlgGetExecutionCount(&state, E2EDialog::ID(node)) < 0)
             std::abort();

@@ -14,6 +14,7 @@
 #include "streams/MemoryStreams.h"
 #include "streams/MetaStream.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -231,12 +232,14 @@ TEST_F(PreloadPackageTest, AChainRequestQueuesWhatItsWindowCovers)
         float latest;
     };
     const Seen seen[] = {
-        {"c_early.adoc", 2.0f, 5.0f},   // needed and done before the start time
-        {"c_span.adoc", 4.0f, 11.0f},   // needed before the start, still needed after it
-        {"c_start.adoc", 10.0f, 10.5f}, // at the start time
-        {"c_mid.adoc", 11.0f, 20.0f},   // inside the window
-        {"c_end.adoc", 12.0f, 13.0f},   // at the window's end
-        {"c_late.adoc", 12.5f, 14.0f},  // after the window
+        {"c_early.adoc", 2.0f, 5.0f},                                  // needed and done before the start time
+        {"c_span.adoc", 4.0f, 11.0f},                                  // needed before the start, still needed after it
+        {"c_start.adoc", 10.0f, 10.5f},                                // at the start time
+        {"c_mid.adoc", 11.0f, 20.0f},                                  // inside the window
+        {"c_inf.adoc", 11.5f, std::numeric_limits<float>::infinity()}, // times that are no times:
+        {"c_nan.adoc", 11.8f, std::numeric_limits<float>::quiet_NaN()}, // no resource
+        {"c_end.adoc", 12.0f, 13.0f},                                   // at the window's end
+        {"c_late.adoc", 12.5f, 14.0f},                                  // after the window
     };
     struct Case
     {

@@ -167,6 +167,14 @@ public:
     uint32_t mProjectID;
     Symbol mResourceLocationID;
     int32_t mChronology = 0;
+    // The preload package beside the dialog: "<name>.preloadpackagertd". The handle, set when the
+    // dialog is read, loads nothing by itself.
+    Handle<PreloadPackage::RuntimeDataDialog> GetPreloadData() const { return mhPreload; }
+    Handle<PreloadPackage::RuntimeDataDialog> GetPreloadPackageHandle() const { return mhPreload; }
+    String GetPreloadDataName() const;
+    // The package's name for a dialog's resource name: its hash continued over the extension.
+    static Symbol GetPreloadSymbol(const Symbol& dialogName);
+
     Flags mFlags;
     DependencyLoader<1> mDependencies;
     PropertySet mProdReportProps;

@@ -86,6 +86,8 @@ public:
     int32_t GetType() override { return eDlgChild_Case; }
     DlgChildClassInfo* GetClassInfo() override;
     const String& GetLabel() override;
+    DlgChildInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog, DlgNode* pParentNode,
+                                     const DlgObjID& childID) override;
 };
 DLG_CHILD_SET_CLASS(DlgChildSetConditionalCase);
 
@@ -95,6 +97,7 @@ public:
     DlgNodeConditional();
     DlgNodeConditional(const DlgNodeConditional& other);
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
     int32_t GetChildSets(DCArray<DlgChildSet*>& out) override;
     DlgChildSet* GetDefaultChildSet() override { return &mCases; }
 
@@ -151,6 +154,7 @@ public:
     DlgNodeSequence();
     DlgNodeSequence(const DlgNodeSequence& other);
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
     int32_t GetChildSets(DCArray<DlgChildSet*>& out) override;
     DlgChildSet* GetDefaultChildSet() override { return &mElements; }
 
@@ -177,6 +181,7 @@ public:
     DlgNodeParallel();
     DlgNodeParallel(const DlgNodeParallel& other);
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
     int32_t GetChildSets(DCArray<DlgChildSet*>& out) override;
     DlgChildSet* GetDefaultChildSet() override { return &mPElements; }
 
@@ -204,6 +209,7 @@ class DlgNodeCancelChoices final : public DlgNode
 {
 public:
     DLG_NODE_KIND_DECLARATIONS();
+    DlgNodeInstance* CreateInstance(DlgContext* pParent, const Handle<Dlg>& dialog) override;
 
     int32_t mCancelGroup = 1;
 };

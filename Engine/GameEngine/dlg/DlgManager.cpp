@@ -4,6 +4,7 @@
 
 #include "chore/IdleGroup.h"
 #include "chore/IdleManager.h"
+#include "dlg/DlgChainContext.h"
 #include "dlg/DlgChoiceOffers.h"
 #include "dlg/DlgContentNodes.h"
 #include "dlg/DlgInstance.h"
@@ -107,6 +108,7 @@ void DlgManager::Create()
     if (gpDlgManager == nullptr)
         return;
     FillDlgNodeKindMasks();
+    RegisterDlgNodeChainContexts();
     GetSceneOpenHooks().dialogs.stopDialogs = &StopAllDialogsOfManager;
     GetScriptHostHooks().dialogs.findDlgEndCallbacks = &FindDlgInstanceEndCallbacks;
     SetDialogNodeExecutionCountHook(&CountDialogNodeExecutions);

@@ -4,10 +4,12 @@
 #include "dlg/Dlg.h"
 #include "dlg/DlgChild.h"
 #include "dlg/DlgContext.h"
+#include "dlg/DlgKindNames.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgNode.h"
 #include "lua.hpp"
 #include "script/host/ScriptError.h"
+#include "script/lua/LuaArguments.h"
 #include "script/lua/LuaRecords.h"
 #include "script/lua/LuaResourceArguments.h"
 
@@ -52,8 +54,9 @@ DlgScriptObject GetDlgObjectFromLua(lua_State* L, int dialogIndex, int objectInd
         if (found.mpNode != nullptr)
             return found;
         found.mpChild = dialog->FindChild(id);
+        DlgFolder* folder = nullptr;
         if (found.mpChild != nullptr)
-            dialog->FindChildOwner(id, &found.mpChildOwner, nullptr);
+            dialog->FindChildOwner(id, &found.mpChildOwner, &folder);
     }
     return found;
 }
@@ -67,4 +70,33 @@ DlgNodeCriteria MakeDlgKindCriteria(int32_t kind)
     criteria.mDefaultResult.mVal = DlgNodeCriteria::eDefaultToNotPass;
     criteria.AddClassID(kind);
     return criteria;
+}
+
+void PushDlgNodeTable(lua_State* L, const DlgObjID& id, const Handle<Dlg>& dialog)
+{
+    Dlg* loaded = LoadDlg(dialog);
+    DlgNode* node = loaded != nullptr ? loaded->FindNode(id) : nullptr;
+    DlgChild* child = loaded != nullptr && node == nullptr ? loaded->FindChild(id) : nullptr;
+    if (node == nullptr && child == nullptr)
+    {
+        lua_pushnil(L);
+        return;
+    }
+    lua_newtable(L);
+    const int table = lua_gettop(L);
+    PushSymbolText(L, id);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, table, "Node ID");
+    lua_setfield(L, table, "NodeID");
+    PushHandle(L, dialog);
+    lua_settop(L, table + 1);
+    lua_setfield(L, table, "Dlog");
+    // The folder child has no kind record: its name is given here.
+    static const Symbol sFolderChildKind("Folder Child");
+    if (node != nullptr)
+        PushSymbol(L, DlgKindNumberToSymbol(node->GetType()));
+    else
+        PushSymbol(L, child->GetType() == eDlgChild_FolderChild ? sFolderChildKind
+                                                                : DlgChildKindNumberToSymbol(child->GetType()));
+    lua_setfield(L, table, "Type");
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/object/DlgObjID.h"
 #include "dlg/DlgNodeCriteria.h"
 #include "resources/Handle.h"
 
@@ -33,6 +34,11 @@ struct DlgScriptObject
 // The object named by id text or by name (nodes first, then the children of nodes in stored
 // order) in the dialog argument; nothing found when the dialog does not load.
 DlgScriptObject GetDlgObjectFromLua(lua_State* L, int dialogIndex, int objectIndex);
+
+// The script's table of a dialog object: "Node ID" and "NodeID" (the id's text), "Dlog" (the
+// dialog's script object) and "Type" (the node's or child's kind as a Symbol). Pushes nil when the
+// id names neither a node nor a child of the dialog.
+void PushDlgNodeTable(lua_State* L, const DlgObjID& id, const Handle<Dlg>& dialog);
 
 // Criteria passing the nodes of the kind (22: every node): required, any, not passing by default.
 DlgNodeCriteria MakeDlgKindCriteria(int32_t kind);

@@ -119,8 +119,7 @@ int32_t Dlg::Serialize(MetaStream& stream)
     mhPreload.Clear();
     if (!mName.empty())
     {
-        const String preloadName = mName + ".preloadpackagertd";
-        mhPreload.SetObject(ResourceAddress(preloadName),
+        mhPreload.SetObject(ResourceAddress(GetPreloadDataName()),
                             ::GetMetaClassDescription<PreloadPackage::RuntimeDataDialog>());
     }
     return members == eMetaOp_Succeed ? eMetaOp_Succeed : eMetaOp_Fail;

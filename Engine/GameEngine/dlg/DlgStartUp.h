@@ -14,6 +14,21 @@ void RemoveDlgScriptFunctions();
 // The choices script functions of the dialog category (dlg/DlgChoiceScriptFunctions.h).
 bool ContributeDlgChoiceScriptFunctions();
 void RemoveDlgChoiceScriptFunctions();
+// The branching nodes' reset functions of the dialog category (dlg/DlgNodeResetScriptFunctions.cpp).
+bool ContributeDlgNodeResetScriptFunctions();
+void RemoveDlgNodeResetScriptFunctions();
+// DlgPreload (dlg/DlgPreloadScriptFunction.cpp).
+bool ContributeDlgPreloadScriptFunctions();
+void RemoveDlgPreloadScriptFunctions();
+// The graph queries, navigation and evaluations (dlg/DlgQueryScriptFunctions.cpp).
+bool ContributeDlgQueryScriptFunctions();
+void RemoveDlgQueryScriptFunctions();
+// The editing functions, each with a fixed result (dlg/DlgEditScriptFunctions.cpp).
+bool ContributeDlgEditScriptFunctions();
+void RemoveDlgEditScriptFunctions();
+// The object properties, texts and exchange readers (dlg/DlgObjectScriptFunctions.cpp).
+bool ContributeDlgObjectScriptFunctions();
+void RemoveDlgObjectScriptFunctions();
 // Fills the node kinds' and child kinds' records and registries (a second start adds nothing).
 bool RegisterDlgKinds();
 void UnregisterDlgKinds();
@@ -29,6 +44,16 @@ inline constexpr std::array kDlgOwnStartUpRows{
     EngineStartUpRow{"dialog script functions", nullptr, &ContributeDlgScriptFunctions, &RemoveDlgScriptFunctions},
     EngineStartUpRow{"dialog choice script functions", nullptr, &ContributeDlgChoiceScriptFunctions,
                      &RemoveDlgChoiceScriptFunctions},
+    EngineStartUpRow{"dialog node reset script functions", nullptr, &ContributeDlgNodeResetScriptFunctions,
+                     &RemoveDlgNodeResetScriptFunctions},
+    EngineStartUpRow{"dialog preload script function", nullptr, &ContributeDlgPreloadScriptFunctions,
+                     &RemoveDlgPreloadScriptFunctions},
+    EngineStartUpRow{"dialog query script functions", nullptr, &ContributeDlgQueryScriptFunctions,
+                     &RemoveDlgQueryScriptFunctions},
+    EngineStartUpRow{"dialog edit script functions", nullptr, &ContributeDlgEditScriptFunctions,
+                     &RemoveDlgEditScriptFunctions},
+    EngineStartUpRow{"dialog object script functions", nullptr, &ContributeDlgObjectScriptFunctions,
+                     &RemoveDlgObjectScriptFunctions},
 };
 inline constexpr auto kDlgStartUpRows = JoinStartUpRows<kDlgStartUpRank, kDlgOwnStartUpRows, kSkeletonStartUpRows>();
 

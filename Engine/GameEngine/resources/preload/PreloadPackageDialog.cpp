@@ -13,6 +13,7 @@
 #include "resources/preload/PreloadPackageClock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -97,6 +98,9 @@ void RunDialogPass(const DialogPass& pass)
         if (type == nullptr)
             continue;
         const PreloadPackage::ResourceSeenTimes& seen = entry.mResourceSeenTimes;
+        // Times that are no numbers name no moment to load at: the entry counts as no resource.
+        if (!std::isfinite(seen.mfEarliest) || !std::isfinite(seen.mfLatest))
+            continue;
         if (request.mWindow > 0.0f && seen.mfEarliest > request.mStartTime + request.mWindow)
             break;
         if (request.mStartTime > seen.mfLatest)
