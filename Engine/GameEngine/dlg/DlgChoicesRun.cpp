@@ -3,6 +3,7 @@
 #include "dlg/DlgChoiceOffers.h"
 #include "dlg/DlgChoicePresentation.h"
 #include "dlg/DlgContextVisitorPropCollector.h"
+#include "dlg/DlgInstance.h"
 #include "dlg/DlgKeys.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgNodeChoices.h"
