@@ -7,6 +7,7 @@
 
 #include "ChorePlaybackSupport.h"
 #include "LinePlayerSupport.h"
+#include "chore/AttachToControllerInfo.h"
 #include "dialog/DialogInstance.h"
 #include "dialog/LegacyDialogInstanceID.h"
 #include "language/LanguageDatabase.h"

@@ -7,6 +7,7 @@
 #include "language/PhonemeTable.h"
 #include "meta/MetaOperations.h"
 #include "script/host/ScriptManager.h"
+#include "sound/SoundData.h"
 #include "support/MetaStreamTestSupport.h"
 
 namespace

@@ -5,6 +5,7 @@
 #include "chore/ChoreAgent.h"
 #include "chore/ChoreResource.h"
 #include "dlg/DlgManager.h"
+#include "dlg/DlgNode.h"
 #include "scene/Scene.h"
 
 namespace

@@ -22,6 +22,7 @@
 #include "movement/BlendGraphManager.h"
 #include "movement/LocomotionContainers.h"
 #include "resources/HandleBase.h"
+#include "resources/HandleTypeSupport.h"
 
 namespace
 {
