@@ -337,6 +337,25 @@ protected:
     std::unique_ptr<WorkerServices> mWorkers;
 };
 
+// A job reads a dialog package after the preload returns, so a package with no record to lock (one
+// no loaded dialog holds) is read before it returns and may go at once.
+TEST_F(PreloadPackageThreadedTest, ADialogPackageWithoutARecordIsReadBeforeThePreloadReturns)
+{
+    auto dialog = std::make_unique<Dialog>();
+    Dialog::DlgObjIdAndResourceVector* vector = dialog->mDialogResourceVectors.AddDefault();
+    const DlgObjID id(Symbol("unowned dialog"));
+    vector->mID = id;
+    AddSeen(*vector, "unowned.adoc", 0.0f, 1.0f);
+    ASSERT_EQ(dialog->mpHandleObjectInfo, nullptr);
+    dialog->PreloadDialog(id, 0.0f, 0.0f, 0, false, false, false);
+    dialog.reset();
+    EXPECT_TRUE(IsQueued("unowned.adoc"));
+    mpQueue->WaitForHandles(std::vector<HandleBase>());
+    FrameTimer::Advance(1.0f);
+    while (mpQueue->GetPendingCount() + mpQueue->GetReadyCount() != 0)
+        mpQueue->UpdateAsyncLoads();
+}
+
 TEST_F(PreloadPackageThreadedTest, LargeScenePackagesArePreloadedInAJobThatKeepsThePackageLocked)
 {
     struct Case

@@ -48,10 +48,11 @@ void RewriteTransitionMarks(const KeyframedValue<String>& idle, KeyframedValue<S
     const String startMark(StyleIdleTransitionsResInst::kStartMark);
     if (idle.mSamples.GetSize() == 0 || transition.mSamples.GetSize() == 0)
         return;
+    // The first key ends as a plain end mark at 0, also when it already is an end mark before 0.
     auto& first = transition.mSamples[0];
     if (first.mTime > 0.0f)
         transition.AddSample(0.0f, endMark, static_cast<TangentMode>(first.mTangentMode));
-    else if (first.mValue != endMark)
+    else if (first.mValue != endMark || first.mTime != 0.0f)
     {
         first.mTime = 0.0f;
         first.mValue = endMark;

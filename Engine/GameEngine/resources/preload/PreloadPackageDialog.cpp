@@ -144,19 +144,20 @@ bool QueueDialogRequest(const Dialog& package, const DialogRequest& request)
         return false;
     DialogPass pass{&package, request, index, request.mbSceneClock ? SceneOrCacheClock() : CacheClock()};
     JobScheduler* scheduler = JobScheduler::Get();
-    DialogPass* job = request.mbWait || scheduler == nullptr ? nullptr : new (std::nothrow) DialogPass(pass);
+    // A job reads the package after this returns, so only a package whose record it can lock (one
+    // held by a loaded dialog) is passed to one; any other is read here.
+    const bool lockable = package.mpHandleObjectInfo != nullptr;
+    DialogPass* job =
+        request.mbWait || scheduler == nullptr || !lockable ? nullptr : new (std::nothrow) DialogPass(pass);
     if (job == nullptr)
     {
         RunDialogPass(pass);
     }
     else
     {
-        if (package.mpHandleObjectInfo != nullptr)
-        {
-            package.mpHandleObjectInfo->ModifyRefCount(1);
-            package.mpHandleObjectInfo->ModifyLockCount(1);
-            job->mpLockedRecord = package.mpHandleObjectInfo;
-        }
+        package.mpHandleObjectInfo->ModifyRefCount(1);
+        package.mpHandleObjectInfo->ModifyLockCount(1);
+        job->mpLockedRecord = package.mpHandleObjectInfo;
         JobHandleBase handle = scheduler->EnqueueFunction(&DialogJob, job, 1, JobKey{}, 0);
         if (handle.IsEmpty())
             DialogJob(job);
