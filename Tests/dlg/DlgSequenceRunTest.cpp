@@ -273,6 +273,18 @@ TEST_F(DlgSequenceRunTest, EvaluationConsumesNoUseAndResetStartsAFreshOrder)
     EXPECT_EQ(*Key<int32_t>(DlgNodeInstanceSequence::eKey_CurElemIndex), 0);
 }
 
+// An element whose chain names no node starts nothing: the sequence is over, in a run and in an
+// evaluation, which consumes nothing and so would otherwise choose that element for ever.
+TEST_F(DlgSequenceRunTest, AnElementWhoseChainCannotStartEndsTheSequence)
+{
+    MakeSequence(DlgNodeSequence::eSequential, DlgNodeSequence::eLooping, {{}});
+    ElemAt(0)->mLink.mDlgObjID = E2EDialog::ID("nowhere");
+    Ptr<DlgContext> evaluation(new (std::nothrow) DlgContext(mDialog, eDlgMode_Evaluate));
+    DlgManager::Get()->EvaluateFrom(evaluation, E2EDialog::ID("S"), DlgObjID());
+    EXPECT_EQ(Visit(), "");
+    EXPECT_EQ(DlgManager::Get()->GetInstanceCount(), 0);
+}
+
 TEST_F(DlgSequenceRunTest, TheScriptResetStartsTheRunsCurrentSequenceAfreshAndLeavesOtherNodesAlone)
 {
     MakeSequence(DlgNodeSequence::eSequential, DlgNodeSequence::eLooping, {{}, {}});

@@ -28,11 +28,11 @@ int32_t DlgNodeInstanceOrganizer::UpdateOrganized(DlgNodeInstance& node)
             node.SetDlgHandle(dialog);
             const int32_t id = mExecutor.StartInstance(Ptr<DlgContext>(&node), start, true);
             node.SetDlgHandle(own);
+            // A chain that could not start, or stopped at once, is over: staying entered would
+            // choose the same element again at every step, for ever where nothing is consumed.
             Ptr<DlgInstance> nested = id != -1 ? mExecutor.GetInstance(id) : nullptr;
-            if (nested != nullptr && nested->GetState() == eDlgInstance_Finished)
-                state = eDlgNodeState_Finished;
-            else if (nested != nullptr && nested->GetState() == eDlgInstance_Running)
-                state = eDlgNodeState_Running;
+            state = nested != nullptr && nested->GetState() == eDlgInstance_Running ? eDlgNodeState_Running
+                                                                                    : eDlgNodeState_Finished;
             started = true;
         }
     }
