@@ -204,6 +204,39 @@ TEST_F(PaletteClassStatusTest, SlotFiveHasNoMapAndMakesNothing)
     EXPECT_EQ(ActingPaletteClass::CountStatus(), 0);
 }
 
+TEST_F(PaletteClassStatusTest, TheSlotKeyIsTheAgentsNameAColonAndItsScenesNameWithNothingBetween)
+{
+    const String expected = String("Idler:") + mScene->GetName();
+    EXPECT_EQ(ActingPaletteClass::MakeAgentSceneKey(mAgent), expected);
+    EXPECT_EQ(ActingPaletteClass::MakeAgentSceneKey(nullptr), String());
+}
+
+TEST_F(PaletteClassStatusTest, StoringAnArrayInsertsAMissingKeyAndReplacesAnExistingOnesStatuses)
+{
+    ActingPaletteClass::StatusMap map;
+    ActingPaletteClass::StatusArray two;
+    two.Push(Ptr<Status>(new Status()));
+    two.Push(Ptr<Status>(new Status()));
+    Status* const first = two[0].Get();
+    Status* const second = two[1].Get();
+    ActingPaletteClass::StorePaletteClassStatusArray(map, String("A:S"), two);
+    ASSERT_EQ(map.size(), 1u);
+    ASSERT_EQ(map[String("A:S")].GetSize(), 2);
+    EXPECT_EQ(map[String("A:S")][1].Get(), second);
+
+    ActingPaletteClass::StatusArray one;
+    one.Push(Ptr<Status>(second));
+    ActingPaletteClass::StorePaletteClassStatusArray(map, String("A:S"), one);
+    ActingPaletteClass::StorePaletteClassStatusArray(map, String("A:T"), ActingPaletteClass::StatusArray());
+    ASSERT_EQ(map.size(), 2u);
+    ASSERT_EQ(map[String("A:S")].GetSize(), 1);
+    EXPECT_EQ(map[String("A:S")][0].Get(), second);
+    // An entry stays even with no statuses.
+    EXPECT_EQ(map[String("A:T")].GetSize(), 0);
+    delete first;
+    delete second;
+}
+
 TEST_F(PaletteClassStatusTest, ADialogsEndStopsOnlyItsStatusesAndClearsTheAgentsStyleKeys)
 {
     PropertySet& props = *mAgent->GetAgentProps();

@@ -10,6 +10,7 @@
 #include "chore/ActingPalette.h"
 #include "chore/ActingPaletteGroup.h"
 #include "containers/DCArray.h"
+#include "containers/Map.h"
 #include "core/object/Ptr.h"
 
 class Agent;
@@ -69,6 +70,13 @@ public:
     // the status operations over the four slot maps (chore/PaletteClassStatusMaps.cpp).
     class PaletteClassStatus;
     static constexpr int32_t kStatusSlotKinds = 4;
+    // One slot map: per "<agent name>:<scene name>", the slot's statuses in creation order.
+    using StatusArray = DCArray<Ptr<PaletteClassStatus>>;
+    using StatusMap = Map<String, StatusArray, std::less<String>>;
+    // The slot maps' key of the agent: its name, ":" and its scene's name (empty for no agent).
+    static String MakeAgentSceneKey(const Agent* pAgent);
+    // Finds or inserts the key and gives it the array; both arguments are consumed.
+    static void StorePaletteClassStatusArray(StatusMap& map, String key, StatusArray statuses);
     // Makes the agent's slot `kind` (1 to 4) play the class's group (-1: the default group), or
     // stops it when the class is null. False only when nothing changes.
     static bool SetStatusPaletteClass(int32_t kind, Agent* pAgent, const Handle<StyleGuide>& hGuide,

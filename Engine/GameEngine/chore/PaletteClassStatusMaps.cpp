@@ -22,8 +22,8 @@ using PaletteClassStatus = ActingPaletteClass::PaletteClassStatus;
 
 namespace
 {
-using StatusArray = DCArray<Ptr<PaletteClassStatus>>;
-using StatusMap = Map<String, StatusArray, std::less<String>>;
+using StatusArray = ActingPaletteClass::StatusArray;
+using StatusMap = ActingPaletteClass::StatusMap;
 using StatusSnapshot = std::vector<std::pair<PaletteClassStatus*, uint64_t>>;
 
 constexpr int32_t kRevivedFixPriority = -601;
@@ -44,18 +44,9 @@ StatusMap* StatusMapOf(int32_t kind)
     return kind >= 1 && kind <= ActingPaletteClass::kStatusSlotKinds ? &gStatusMaps[kind - 1] : nullptr;
 }
 
-String StatusKey(const Agent& agent)
-{
-    String key(agent.mName);
-    key.append(":");
-    if (const Scene* scene = agent.GetScene())
-        key.append(scene->GetName());
-    return key;
-}
-
 void AppendStatus(StatusMap& map, const Agent& agent, PaletteClassStatus* status)
 {
-    StatusArray& statuses = map[StatusKey(agent)];
+    StatusArray& statuses = map[ActingPaletteClass::MakeAgentSceneKey(&agent)];
     statuses.Push(Ptr<PaletteClassStatus>(status));
 }
 
@@ -101,7 +92,7 @@ void DeleteStatusesIf(Pick pick)
             }
             if (doomed.empty())
                 continue;
-            statuses = kept;
+            ActingPaletteClass::StorePaletteClassStatusArray(map, entry.first, std::move(kept));
             for (const auto& [status, serial] : doomed)
                 if (PaletteClassStatus::IsLive(status, serial))
                     delete status;
@@ -171,12 +162,28 @@ bool SameClip(const AnimOrChore& a, const AnimOrChore& b)
 }
 } // namespace
 
+String ActingPaletteClass::MakeAgentSceneKey(const Agent* pAgent)
+{
+    if (pAgent == nullptr)
+        return String();
+    String key(pAgent->mName);
+    key.append(":");
+    if (const Scene* scene = pAgent->GetScene())
+        key.append(scene->GetName());
+    return key;
+}
+
+void ActingPaletteClass::StorePaletteClassStatusArray(StatusMap& map, String key, StatusArray statuses)
+{
+    map[std::move(key)] = std::move(statuses);
+}
+
 ActingPaletteClass::PaletteClassStatus* ActingPaletteClass::FindStatus(int32_t kind, Agent* pAgent)
 {
     StatusMap* map = StatusMapOf(kind);
     if (map == nullptr || pAgent == nullptr)
         return nullptr;
-    const auto found = map->find(StatusKey(*pAgent));
+    const auto found = map->find(MakeAgentSceneKey(pAgent));
     if (found == map->end() || found->second.GetSize() == 0)
         return nullptr;
     return found->second[found->second.GetSize() - 1].Get();
