@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "NavCamTestSupport.h"
 #include "animation/Animation.h"
 #include "animation/AnimationManager.h"
+#include "chore/Chore.h"
+#include "chore/ChoreAgent.h"
+#include "chore/ChoreAgentInst.h"
 #include "movement/Mover.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
@@ -212,6 +216,57 @@ TEST_F(NavCamModuleTest, TheNavigationAnimationIsLockedByTheCamerasOwnCopy)
     EXPECT_EQ(navCam->mpNavAnimation, nullptr);
     EXPECT_EQ(navCam->mpAnimTransformValue, nullptr);
     EXPECT_FALSE(navCam->mbMoving);
+}
+
+TEST_F(NavCamModuleTest, AChoreSuppliesTheAnimationOfTheChoreAgentNamedLikeTheCamera)
+{
+    const struct
+    {
+        const char* camera;
+        std::vector<const char*> choreAgents;
+        const char* used; // null: no navigation animation
+    } cases[] = {
+        {"Cam1", {"default", "Cam1"}, "Cam1"},
+        {"Cam2", {"default", "Cam1"}, "default"},
+        {"Cam3", {"Other"}, "Other"},
+        {"Cam4", {}, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.camera);
+        NavCam* navCam = GetAgentNavCam(AddCameraAgent(c.camera, Vector3()));
+        ASSERT_NE(navCam, nullptr);
+        const std::string name = std::string("navcam_module_") + c.camera + ".chore";
+        auto* chore = new Chore();
+        chore->mName = name.c_str();
+        chore->mLength = 3.0f;
+        for (const char* agent : c.choreAgents)
+            chore->AddAgent(String(agent));
+        const ResourceAddress address(Symbol(name.c_str()), ResourceAddress::eScheme_Locator);
+        ObjCacheMgr::Get()->AddObject(address, chore, GetMetaClassDescription<Chore>());
+        AnimOrChore clip;
+        clip.SetChore(Handle<Chore>(address));
+        navCam->mbMoving = false;
+        navCam->SetAnimation(clip);
+        // Something was given, so the camera moves toward it either way.
+        EXPECT_TRUE(navCam->mbMoving);
+        const ChoreAgentInst* instance = navCam->GetNavChoreAgentInst();
+        if (c.used == nullptr)
+        {
+            EXPECT_EQ(instance, nullptr);
+            EXPECT_EQ(navCam->mpNavAnimation, nullptr);
+            continue;
+        }
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(instance->GetChoreAgent()->GetAgentName(), String(c.used));
+        EXPECT_EQ(instance->GetAgent(), navCam->mpAgent.Get());
+        EXPECT_EQ(navCam->mpNavAnimation, &instance->mAnimation);
+        EXPECT_FLOAT_EQ(navCam->mpController->mLength, 3.0f);
+        // The chore's instance has no "absoluteNode": the camera keeps its computed placement.
+        EXPECT_EQ(navCam->mpAnimTransformValue, nullptr);
+        navCam->SetAnimation(AnimOrChore());
+        EXPECT_EQ(navCam->GetNavChoreAgentInst(), nullptr);
+    }
 }
 
 TEST_F(NavCamModuleTest, ACopyOwnsCopiesOfTheTwoValuesAndJoinsTheList)

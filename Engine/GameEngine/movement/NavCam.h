@@ -183,6 +183,9 @@ public:
     int32_t mOrbitFlags = 0;
     Polar mPendingOrbitPos;
 
+    // The chore agent instance that supplies the navigation animation, null for none.
+    const ChoreAgentInst* GetNavChoreAgentInst() const { return mpChoreAgentInst; }
+
 private:
     // The chore agent instance whose animation is the navigation animation (owned), or null.
     ChoreAgentInst* mpChoreAgentInst = nullptr;
