@@ -314,14 +314,16 @@ walking)
   # The walk step: Hero's scene properties name e2e.wbox (a 6 x 6 floor with a 2 x 2 hole) as the
   # walk boxes it walks on; Hero walks from (1, 0, 3) to (5, 0, 3) with PathAgentToAndWait. The path reaches
   # its goal, Hero ends within 0.01 of it, every point of the path at 0.25 steps is on the walk
-  # boxes, and the path goes round the hole (longer than the straight 4).
+  # boxes, and the path goes round the hole (longer than the straight 4). Then the navigation camera
+  # E2ENavCam (mode 3, orbiting Hero) becomes current, moves and settles within 60 frames.
   [ -f "$game/e2e.wbox" ] || fail "no e2e.wbox in the sample game"
   echo 'E2EWalkStep()' >>"$game/_boot.lua"
   "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 600
   rc=$?
   [ $rc -eq 0 ] || fail "the walk step quits with 0, got $rc"
-  trace=$(grep -E '^walk (reaches|ends|samples|longer)' "$game/e2e.txt" 2>/dev/null)
+  trace=$(grep -E '^(walk (reaches|ends|samples|longer)|navcam )' "$game/e2e.txt" 2>/dev/null)
   expected=$'walk reaches true\nwalk ends near goal true\nwalk samples valid true\nwalk longer than straight true'
+  expected+=$'\nnavcam moved true\nnavcam settles within 60 frames true'
   [ "$trace" = "$expected" ] || fail "the walk: got"$'\n'"$(cat "$game/e2e.txt" 2>/dev/null)"
   ;;
 no_home)
@@ -344,9 +346,9 @@ save_load)
   scene=$'EngineOnScenePreOpen e2e.scene\ne2e()\nEngineOnSceneOpenFinished\nEngineOnSceneAddFinished\ne2e value 0'
   scene+=$'\nAgentFind Hero ANA\nAgentGetProperty true'
   expected="$scene"$'\nAgentGetPos 1 0 0\nLangGetCurLanguage english\nSaveGame e2e.bundle'
-  # The bundle: "default.save", the game logic, and the runtime sets of Hero and the camera agent,
-  # which their module class sets fill with keys.
-  expected+=$'\n'"$scene"$'\nLangGetCurLanguage english\nloaded ANA 2 0 3\nloaded e2e saved true\nloaded bundle 4 true true'
+  # The bundle: "default.save", the game logic, and the runtime sets of Hero and the two camera
+  # agents (E2ECam, E2ENavCam), which their class sets fill with keys.
+  expected+=$'\n'"$scene"$'\nLangGetCurLanguage english\nloaded ANA 2 0 3\nloaded e2e saved true\nloaded bundle 5 true true'
   # Hero carries a mover, whose placement nothing moves before walking lands; "IsSaving" depends on
   # when the write's job runs.
   trace=$(grep -v -E '^(wave\.|IsSaving |AgentGetPos 0 0 0|AgentGetPos 2 0 3|loaded Hero )' "$game/e2e.txt" 2>/dev/null)

@@ -75,10 +75,8 @@ protected:
 
     Agent* AddAgent(const char* name, const Vector3& position)
     {
-        Agent* agent = scenetest::SceneHolder::AddAgent(mScene, name);
+        Agent* agent = scenetest::SceneHolder::AddAgentAt(mScene, name, position);
         EXPECT_NE(agent, nullptr);
-        if (agent != nullptr)
-            agent->GetNode()->SetWorldTransform(Transform(Quaternion(), position));
         return agent;
     }
     // Gives the agent the path-to module and sets it up.

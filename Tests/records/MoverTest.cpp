@@ -1,7 +1,8 @@
 // The agent's mover as the animation manager reaches it through the movement layer's routing: made
 // on the agent's node when the mover bit asks for it, the controllers recorded once, root-motion
-// values in the mixer their flags select, a stopped controller leaving with its values, and the
-// routing filled and emptied by the layer's start-up row.
+// values in the mixer their flags select, absolute placements written into the node by the update, a
+// stopped controller leaving with its values, and the routing filled and emptied by the layer's
+// start-up row.
 
 #include <cstring>
 #include <initializer_list>
@@ -11,6 +12,8 @@
 
 #include "animation/AnimationManagerTestSupport.h"
 #include "animation/AnimationRoutingHooks.h"
+#include "animation/SingleValue.h"
+#include "animation/TransformKeyRules.h"
 #include "meta/MetaClassDescription.h"
 #include "movement/MovementStartUp.h"
 #include "movement/Mover.h"
@@ -107,6 +110,43 @@ TEST_F(MoverTest, RootMotionGoesToTheMixerItsFlagsSelect)
         controller->Kill();
         EXPECT_EQ(CountContributions(mover->GetMixer(0)) + CountContributions(mover->GetMixer(1)), 0);
     }
+}
+
+TEST_F(MoverTest, AbsoluteValuesPlaceTheNodeWhileTheirControllerPlays)
+{
+    Quaternion turn;
+    QuaternionFromEuler(turn, 0.0f, 0.7f, 0.0f);
+    const Transform placement(turn, Vector3(1.0f, 2.0f, 3.0f));
+    Animation* animation = Keep(std::make_unique<Animation>());
+    auto* absolute = new SingleValue<Transform>(placement);
+    absolute->mName = Symbol("absoluteNode");
+    absolute->SetMixFlags(AnimationManager::kMoverValueKind);
+    absolute->mFlags.Set(Mover::kAbsoluteValueFlag);
+    animation->mValues.Push(Ptr<AnimationValueInterfaceBase>(absolute));
+    animmanagertest::AddRootMotionValue(animation, 0);
+
+    Ptr<PlaybackController> controller = PlayingMoverController("absolute");
+    Apply(controller, animation, AnimationManager::eApply_All);
+    Mover* mover = AgentMover();
+    ASSERT_NE(mover, nullptr);
+    // The root motion keeps to its mixer; the placement has one of its own.
+    EXPECT_EQ(CountContributions(mover->GetMixer(0)), 1);
+    EXPECT_EQ(CountContributions(mover->GetMixer(Mover::kAbsoluteMixer)), 1);
+
+    Node* node = mAgent->GetNode();
+    node->mLocalXform = Transform();
+    node->Invalidate(nullptr, true);
+    mover->Update(0.0f);
+    EXPECT_EQ(node->mLocalXform.mTrans, placement.mTrans);
+    EXPECT_TRUE(node->mLocalXform.mRot.IsEquivalent(turn, 1.0f));
+    EXPECT_EQ(node->GetGlobalPosition(), placement.mTrans);
+
+    // Gone with its controller: the node stays where it was put.
+    controller->Kill();
+    EXPECT_EQ(CountContributions(mover->GetMixer(Mover::kAbsoluteMixer)), 0);
+    node->mLocalXform.mTrans = Vector3(-1.0f, 0.0f, 0.0f);
+    Mover::UpdateAll(0.02f);
+    EXPECT_EQ(node->mLocalXform.mTrans, Vector3(-1.0f, 0.0f, 0.0f));
 }
 
 TEST_F(MoverTest, AValueOfAnotherTypeIsNotTaken)

@@ -19,6 +19,7 @@
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentPropertySets.h"
+#include "scene/agent/Node.h"
 #include "script/host/ScriptManager.h"
 
 namespace scenetest
@@ -42,6 +43,14 @@ public:
     {
         Scene::AgentInfo* info = scene->AddAgentInfo(name, classProps);
         return info ? scene->CreateAgentFromInfo(info, false) : nullptr;
+    }
+    // The same, the agent placed at the position with no rotation.
+    static Agent* AddAgentAt(Scene* scene, const char* name, const Vector3& position)
+    {
+        Agent* agent = AddAgent(scene, name);
+        if (agent != nullptr)
+            agent->GetNode()->SetWorldTransform(Transform(Quaternion(), position));
+        return agent;
     }
 
 private:

@@ -29,7 +29,10 @@
 // "Walk Animator - Walk Boxes". The boot script's E2EWalkStep walks Hero
 // across the hole with PathAgentToAndWait from a script thread and records in "e2e.txt" whether
 // the path reaches its goal, how far Hero ends from it, whether every point of the path at 0.25
-// steps lies on the walk boxes and how long the path is against the straight line, then quits.
+// steps lies on the walk boxes and how long the path is against the straight line; then the camera
+// agent E2ENavCam ("e2e_nav_camera.prop": the camera and navigation camera modules, orbiting Hero
+// in mode 3) becomes current and the step records that it moved and settled within 60 frames, then
+// quits.
 //
 // The line step: "intro_line.chore" plays the dialog's line 2101249 on ANA (the dialog's exchange
 // EA names it); the boot script's E2ELineStep loads the dialog, sets the four subtitle callbacks,
@@ -57,6 +60,8 @@
 #include "language/LanguageRes.h"
 #include "meta/MetaOperations.h"
 #include "movement/MovementStartUp.h"
+#include "movement/NavCam.h"
+#include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
 #include "resources/ResourceInfoRequest.h"
@@ -276,6 +281,17 @@ function E2EWalkRun()
     end
     record("walk samples valid", tostring(valid))
     record("walk longer than straight", tostring(length > 4.01))
+    -- The navigation camera orbits Hero where the walk left it, turning toward it without a snap.
+    CameraActivate("E2ENavCam")
+    WaitForNextFrame()
+    local moved = not CameraGetSettled("E2ENavCam")
+    local frames = 1
+    while not CameraGetSettled("E2ENavCam") and frames < 60 do
+      WaitForNextFrame()
+      frames = frames + 1
+    end
+    record("navcam moved", tostring(moved))
+    record("navcam settles within 60 frames", tostring(CameraGetSettled("E2ENavCam")))
     EngineQuit()
   end)
 end
@@ -439,12 +455,17 @@ struct SceneAgent
 struct SceneFile
 {
     const char* name;
-    SceneAgent agents[3];
+    SceneAgent agents[4];
     const char* walkBoxes; // what Hero walks on, or null
 };
 
 const SceneFile kSceneFiles[] = {
-    {"e2e.scene", {{"Hero", "module_selectable.prop"}, {"ANA", nullptr}, {"E2ECam", "module_camera.prop"}}, "e2e.wbox"},
+    {"e2e.scene",
+     {{"Hero", "module_selectable.prop"},
+      {"ANA", nullptr},
+      {"E2ECam", "module_camera.prop"},
+      {"E2ENavCam", "e2e_nav_camera.prop"}},
+     "e2e.wbox"},
     {"e2e_side.scene", {{"Lamp", nullptr}}, nullptr},
 };
 
@@ -652,6 +673,23 @@ bool WriteLinearDialog(const Ptr<ResourceConcreteLocation>& location)
 
 // The modules the input step's agents use, with their defaults: kept in the object cache under
 // their names (a scene takes a class set as a parent only when it has the set) and saved.
+// "e2e_nav_camera.prop": the class set of E2ENavCam, a camera with a navigation camera that orbits
+// Hero (mode 3) and damps from its first frame (no snap when it becomes current).
+bool WriteNavCameraClass(const Ptr<ResourceConcreteLocation>& location)
+{
+    // A set of its own, not a run-time one of the cache: a run-time set stores no parents.
+    PropertySet set;
+    for (const char* module : {"module_camera.prop", "module_nav_cam.prop"})
+        if (!set.AddParent(GetOrCreateCachePropertySet(Symbol(module)), false, true, false, false))
+            return false;
+    NavCam_EnumMode orbit;
+    orbit.mVal = NavCam::eOrbit;
+    set.SetKeyValue(PropertyKeys::NavCamMode, orbit);
+    set.SetKeyValue(PropertyKeys::NavCamTargetAgent, String("Hero"));
+    set.SetKeyValue(PropertyKeys::NavCamResetOnActivate, false);
+    return SavePropertySet(location, "e2e_nav_camera.prop", set);
+}
+
 bool WriteInputModules(const Ptr<ResourceConcreteLocation>& location)
 {
     const struct
@@ -661,6 +699,7 @@ bool WriteInputModules(const Ptr<ResourceConcreteLocation>& location)
     } modules[] = {
         {"module_selectable.prop", &WriteSelectableModuleDefaults},
         {"module_camera.prop", &WriteCameraModuleDefaults},
+        {"module_nav_cam.prop", &WriteNavCamModuleDefaults},
     };
     for (const auto& module : modules)
     {
@@ -671,7 +710,7 @@ bool WriteInputModules(const Ptr<ResourceConcreteLocation>& location)
         if (!SavePropertySet(location, module.name, *set))
             return false;
     }
-    return true;
+    return WriteNavCameraClass(location);
 }
 
 bool WriteInputMapper(const Ptr<ResourceConcreteLocation>& location)

@@ -208,9 +208,13 @@ void ChoreInst::OnControllerStopped(PlaybackController*)
     if (const Chore* chore = GetChore())
     {
         RaiseRenderDelayFrames(chore->mRenderDelay);
-        // No navigation cameras yet: resetting them only keeps the next frame from being drawn.
         if (chore->mFlags.Test(Chore::eFlag_ResetNavCamsOnExit))
-            RaiseRenderDelayFrames(1);
+        {
+            if (const auto reset = GetChoreInstHooks().resetNavCams)
+                reset();
+            else
+                RaiseRenderDelayFrames(1);
+        }
     }
     Unlist();
 }

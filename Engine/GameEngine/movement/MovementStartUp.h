@@ -3,11 +3,13 @@
 // The walking layer's rows of the start-up table, over the acting and dialog data rows: the descriptions of the
 // locomotion records; the mover's description and its place in the animation manager's routing; the
 // walk animators' script slots of the engine category; the walk-box script functions; the path movers, the path-to
-// module and the path-agent script functions; the physics moves' script functions (whose stop ends every move).
+// module and the path-agent script functions; the physics moves' script functions (whose stop ends every move); the
+// navigation camera (its descriptions; at its start the module's set-up step and the settle script functions).
 
 #include "dlg/DlgStartUp.h"
 #include "movement/MovementRecordTypes.h"
 #include "movement/MoverRouting.h"
+#include "movement/NavCamStartUp.h"
 #include "movement/PathAgentScriptFunctions.h"
 #include "movement/PhysicsScriptFunctions.h"
 #include "movement/WalkAnimator.h"
@@ -26,6 +28,7 @@ inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"path agents", &RegisterPathAgentTypes, &StartPathAgents, &StopPathAgents},
     EngineStartUpRow{"physics moves", nullptr, &ContributePhysicsScriptFunctions, &RemovePhysicsScriptFunctions},
     EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},
+    EngineStartUpRow{"navigation cameras", &RegisterNavCamTypes, &StartNavCams, &StopNavCams},
 };
 inline constexpr auto kMovementStartUpRows =
     JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kDlgStartUpRows>();

@@ -10,6 +10,10 @@
 #include "core/math/Transform.h"
 #include "core/object/FunctionBase.h"
 #include "meta/MetaClassDescription.h"
+#include "scene/agent/Agent.h"
+#include "scene/agent/Node.h"
+
+#include <algorithm>
 
 Mover::~Mover()
 {
@@ -40,7 +44,9 @@ bool Mover::AddAnimationValue(PlaybackController* controller, AnimationValueInte
     MetaClassDescription* transformType = GetMetaClassDescription<Transform>();
     if (value == nullptr || value->GetValueClassDescription() != transformType)
         return false;
-    AnimationMixerBase*& mixer = mpMixers[value->mFlags.Test(kSecondMixerValueFlag) ? 1 : 0];
+    const int32_t index =
+        value->mFlags.Test(kAbsoluteValueFlag) ? kAbsoluteMixer : (value->mFlags.Test(kSecondMixerValueFlag) ? 1 : 0);
+    AnimationMixerBase*& mixer = mpMixers[index];
     if (mixer == nullptr)
         mixer = CreateAnimationMixer(transformType);
     if (mixer == nullptr)
@@ -61,6 +67,43 @@ void Mover::RemoveController(PlaybackController* controller)
             mixer->RemoveValuesOfController(controller);
     MethodOptimizedImpl<Mover, PlaybackController*> pattern(this, &Mover::RemoveController);
     controller->GetStoppedCallbacks().RemoveCallback(&pattern);
+}
+
+void Mover::Update(float /*seconds*/)
+{
+    AnimationMixerBase* mixer = mpMixers[kAbsoluteMixer];
+    Node* node = mpAgent != nullptr ? mpAgent->GetNode() : nullptr;
+    if (mixer == nullptr || node == nullptr)
+        return;
+    ComputedValue<Transform> output;
+    mixer->ComputeValue(&output, nullptr, 0.0f, Animation::sUnitWeights.data());
+    const float rotWeight = std::min(output.mRotContribution, 1.0f);
+    const float transWeight = std::min(output.mTransContribution, 1.0f);
+    if (!(rotWeight > 0.0f) && !(transWeight > 0.0f))
+        return;
+    Transform& local = node->mLocalXform;
+    if (rotWeight > 0.0f)
+    {
+        Quaternion blended = output.mValue.mRot;
+        if (rotWeight < 1.0f)
+            Slerp(blended, local.mRot, output.mValue.mRot, rotWeight);
+        local.mRot = blended;
+    }
+    if (transWeight > 0.0f)
+        local.mTrans = local.mTrans + (output.mValue.mTrans - local.mTrans) * transWeight;
+    node->Invalidate(nullptr, false);
+}
+
+void Mover::UpdateAll(float seconds)
+{
+    for (Agent* agent = Agent::AllAgents().GetHead(); agent != nullptr;)
+    {
+        Agent* next = LinkedList<Agent, eAgentList_All>::Next(agent);
+        Node* node = agent->GetNode();
+        if (Mover* mover = node != nullptr ? node->GetObjData<Mover>(Symbol()) : nullptr)
+            mover->Update(seconds);
+        agent = next;
+    }
 }
 
 AnimationMixerBase* Mover::GetMixer(int32_t index) const

@@ -3,10 +3,12 @@
 // Mover: an agent's root motion. The animation manager hands it the controllers of the animations
 // applied to its agent and their root-motion values (kind 4), which it keeps in two transform
 // mixers, each made on first use: the first for ordinary values, the second for values flagged
-// kSecondMixerValueFlag. A controller leaves the mover, with its values, when it stops.
+// kSecondMixerValueFlag. Values flagged kAbsoluteValueFlag are not motion but the node's whole
+// local transform (a navigation camera's placement): they go to a third mixer, whose blend the
+// update writes into the node. A controller leaves the mover, with its values, when it stops.
 //
-// The frame step that moves the agent's node by the mixed root motion comes with walking; until
-// then a mover only collects. A mover is the object data of its agent's node (type Mover, empty
+// Moving the agent's node by the mixed root motion comes with walking; until then the update
+// applies only the absolute values. A mover is the object data of its agent's node (type Mover, empty
 // name), made through its type description by whoever needs it first. Main thread only.
 
 #include <cstdint>
@@ -39,7 +41,10 @@ public:
 
     // The flag of a root-motion value that selects the second mixer.
     static constexpr uint32_t kSecondMixerValueFlag = 0x100000;
-    static constexpr int32_t kMixerCount = 2;
+    // The flag of a value that gives the node's local transform itself.
+    static constexpr uint32_t kAbsoluteValueFlag = 0x80000;
+    static constexpr int32_t kAbsoluteMixer = 2;
+    static constexpr int32_t kMixerCount = 3;
 
     Mover() = default;
     // Leaves the stopped callbacks of its controllers and deletes its mixers (their contributions
@@ -60,6 +65,12 @@ public:
     bool AddAnimationValue(PlaybackController* controller, AnimationValueInterfaceBase* value);
     // Takes the controller and its values out of the mover (the body of its stopped delegate).
     void RemoveController(PlaybackController* controller);
+
+    // Writes the blend of the absolute values into the agent node's local transform, each part by
+    // its weight (nothing while no value contributes).
+    void Update(float seconds);
+    // Update for the mover of every agent.
+    static void UpdateAll(float seconds);
 
     // The mixer of that index, null until a value needed it.
     AnimationMixerBase* GetMixer(int32_t index) const;

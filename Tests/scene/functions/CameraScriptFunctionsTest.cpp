@@ -9,6 +9,7 @@
 
 #include "../SceneTestSupport.h"
 #include "../camera/CameraTestSupport.h"
+#include "CameraNeutralResults.h"
 #include "meta/EnumWrapperTables.h"
 #include "properties/EnginePropertyKeys.h"
 #include "scene/agent/Node.h"
@@ -243,36 +244,14 @@ TEST_F(CameraScriptFunctionsTest, NavigationSettersWriteTheCameraAgentsKeys)
     EXPECT_FALSE(*mRock->GetAgentProps()->GetKeyValue<bool>(PropertyKeys::NavCamResetOnActivate));
 }
 
-TEST_F(CameraScriptFunctionsTest, SettlingWithoutANavigationCameraIsSettled)
-{
-    for (const char* call : {"CameraSettle('Lens')", "CameraSettle('Lens', false)", "CameraSettle(nil)"})
-    {
-        FirstScriptResult(call);
-        EXPECT_EQ(FirstScriptResult("return tostring(CameraGetSettled('Lens'))"), "true") << call;
-    }
-}
-
 // Every function with no usable camera agent: how many results and what they are.
 TEST_F(CameraScriptFunctionsTest, EveryFunctionGivesItsNeutralResultWithoutACamera)
 {
-    FirstScriptResult("function Describe(...)"
-                      " local r = table.pack(...) local parts = {tostring(r.n)}"
-                      " for i = 1, r.n do local v = r[i]"
-                      "  if type(v) == 'userdata' then v = string.format('(%g %g %g)', v.x, v.y, v.z) end"
-                      "  parts[#parts + 1] = tostring(v) end"
-                      " return table.concat(parts, ' ') end");
-    struct Case
-    {
-        const char* function;
-        const char* neutral;      // the described results
-        bool bAgentWithoutCamera; // whether a camera-less agent also gives the neutral result
-    };
-    const Case cases[] = {
+    scenetest::DefineCameraResultDescriber();
+    const scenetest::CameraNeutralCase cases[] = {
         {"CameraActivate", "0", true},
         {"CameraPush", "0", true},
         {"CameraPop", "0", true},
-        {"CameraSettle", "0", true},
-        {"CameraGetSettled", "1 true", true},
         {"CameraGetFOV", "1 0", true},
         {"CameraSetFOV", "0", true},
         {"CameraGetScreenPosFromWorldPos", "1 nil", true},
@@ -287,21 +266,7 @@ TEST_F(CameraScriptFunctionsTest, EveryFunctionGivesItsNeutralResultWithoutACame
     // An agent of its own: runtime keys outlive agents, and another test writes to "Rock".
     Agent* plain = SceneHolder::AddAgent(mScene, "Pebble");
     ASSERT_NE(plain, nullptr);
-    const char* badAgents[] = {"", "nil", "42", "'Nobody'", "{}", "{x = 1}", "true", "print"};
-    for (const Case& c : cases)
-    {
-        for (const char* agent : badAgents)
-        {
-            const std::string chunk =
-                std::string("return Describe(") + c.function + "(" + agent + (agent[0] ? ", " : "") + "'1,2,3', 4, 5))";
-            EXPECT_EQ(FirstScriptResult(chunk.c_str()), c.neutral) << chunk;
-        }
-        if (c.bAgentWithoutCamera)
-        {
-            const std::string chunk = std::string("return Describe(") + c.function + "('Pebble', '1,2,3', 4, 5))";
-            EXPECT_EQ(FirstScriptResult(chunk.c_str()), c.neutral) << chunk;
-        }
-    }
+    scenetest::ExpectCameraNeutralResults(cases, "Pebble");
     // None of it touched a key of the camera-less agent or the stack.
     EXPECT_EQ(plain->GetAgentProps()->GetKeyValue<bool>(PropertyKeys::NavCamResetOnActivate), nullptr);
     EXPECT_TRUE(BaseStack().empty());

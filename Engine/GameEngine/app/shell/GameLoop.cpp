@@ -15,6 +15,8 @@
 #include "core/jobs/MTQueuedActionQueue.h"
 #include "core/object/Periodic.h"
 #include "core/thread/FrameTimer.h"
+#include "movement/Mover.h"
+#include "movement/NavCam.h"
 #include "movement/PathMover.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
@@ -122,6 +124,20 @@ bool UpdatePathMovers()
     return true;
 }
 
+// Navigation cameras place themselves after the animation managers have refreshed, and the
+// movers then carry their placements (and any other absolute placement) to the agents' nodes.
+bool UpdateNavCams()
+{
+    NavCam::UpdateAll();
+    return true;
+}
+
+bool UpdateMovers()
+{
+    Mover::UpdateAll(FrameTimer::GetFrameDelta());
+    return true;
+}
+
 // The save/load manager serves a request after the agents and before the scripts run.
 bool ServeSaveLoadRequests()
 {
@@ -214,8 +230,8 @@ const EngineStep kFrameSteps[] = {
     {"7.17", "AnimationManager::RefreshAll", "animation", &RefreshAnimationManagers, &PositiveDelta},
     {"7.18", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.19", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
-    {"7.20", "NavCam::UpdateAll", "scene", &EngineStepStandIn, &PositiveDelta},
-    {"7.21", "Mover::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},
+    {"7.20", "NavCam::UpdateAll", "scene", &UpdateNavCams, &PositiveDelta},
+    {"7.21", "Mover::UpdateAll", "movement", &UpdateMovers, &PositiveDelta},
     {"7.22", "Trigger::UpdateAll", "scene", &UpdateTriggers, &PositiveDelta},
     {"7.23", "Periodic::UpdateAll", "scene", &UpdatePeriodics, &PositiveDelta},
     {"7.24", "WalkAnimator::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},

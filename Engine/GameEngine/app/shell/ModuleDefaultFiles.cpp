@@ -8,6 +8,7 @@
 #include "language/DialogModuleDefaults.h"
 #include "language/LipSync.h"
 #include "language/LipSync2.h"
+#include "movement/NavCam.h"
 #include "scene/camera/Camera.h"
 #include "scene/logic/Trigger.h"
 #include "skeleton/AnimationConstraintsModule.h"
@@ -19,6 +20,7 @@ namespace
 // The agent modules' files, then the project-wide settings files.
 const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_camera.prop", &RegisterCameraModule},
+    {"module_nav_cam.prop", &RegisterNavCamModule},
     {"module_trigger.prop", &RegisterTriggerModule},
     {"module_animation_constraints.prop", &RegisterAnimationConstraintsModule},
     {"module_inversekinematics.prop", &RegisterInverseKinematicsModule},

@@ -1,7 +1,6 @@
 // Cameras from scripts. A function that acts on the camera itself reports a camera agent that has
-// no camera; a missing agent only gives the function's neutral result. The navigation camera is not
-// built yet: a camera settles nothing and always counts as settled, and its setters only write the
-// keys the navigation camera will read.
+// no camera; a missing agent only gives the function's neutral result. The navigation camera's setters
+// only write the keys it reads; settling it is the walking layer's part of the category.
 
 #include "scene/functions/CameraScriptFunctions.h"
 
@@ -83,19 +82,6 @@ int luaCameraPush(lua_State* L)
 int luaCameraPop(lua_State* L)
 {
     return CameraStackCall(L, &Scene::PopCamera, false);
-}
-
-int luaCameraSettle(lua_State* L)
-{
-    lua_settop(L, 0);
-    return 0;
-}
-
-int luaCameraGetSettled(lua_State* L)
-{
-    lua_settop(L, 0);
-    lua_pushboolean(L, 1);
-    return 1;
 }
 
 int luaCameraGetFOV(lua_State* L)
@@ -241,11 +227,10 @@ int luaCameraSetNavResetOnActivate(lua_State* L)
 }
 
 // In the order of the interface's list of the cameras category; the chore setter joins it from the
-// chore layer.
+// chore layer, settling from the walking layer.
 const ScriptFunctionEntry kCameraScriptFunctionEntries[] = {
     {"CameraGetWorldPosFromLogicalScreenPos", &luaCameraGetWorldPosFromLogicalScreenPos},
     {"CameraGetLogicalScreenPos", &luaCameraGetLogicalScreenPos},
-    {"CameraGetSettled", &luaCameraGetSettled},
     {"CameraSetNavResetOnActivate", &luaCameraSetNavResetOnActivate},
     {"CameraSetNavMode", &luaCameraSetNavMode},
     {"CameraSetNavHome", &luaCameraSetNavHome},
@@ -253,7 +238,6 @@ const ScriptFunctionEntry kCameraScriptFunctionEntries[] = {
     {"CameraSetNavTarget", &luaCameraSetNavTarget},
     {"CameraSetFOV", &luaCameraSetFOV},
     {"CameraGetFOV", &luaCameraGetFOV},
-    {"CameraSettle", &luaCameraSettle},
     {"CameraPop", &luaCameraPop},
     {"CameraPush", &luaCameraPush},
     {"CameraGetScreenPosFromWorldPos", &luaCameraGetScreenPosFromWorldPos},
