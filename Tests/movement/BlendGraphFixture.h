@@ -17,6 +17,7 @@
 #include "core/math/Vector2.h"
 #include "movement/BlendGraphGeometry.h"
 #include "movement/BlendGraphInst.h"
+#include "movement/BlendGraphManager.h"
 #include "properties/PropertySet.h"
 #include "resources/HandleObjectInfoTable.h"
 #include "scene/SceneTestSupport.h"
@@ -154,6 +155,40 @@ protected:
         if (play)
             controller->Play();
         return mInstances.back().get();
+    }
+
+    Handle<BlendGraph> LocomotionGraph(std::initializer_list<Point> points, bool looping)
+    {
+        BlendGraph* graph = MakeKeyGraph({{0.0f, 0}}, looping);
+        graph->mEntries.Push(MakeEntry(AddAnimation(1.0f), 1.0f, points));
+        return AddGraph(graph);
+    }
+
+    // The walking manager: a start graph easing out in window A (0.4 to 0.8), a loop easing in at A
+    // and out at B (0.5 to 0.9), a stop easing in at B; `chored` also fills the chored-movement
+    // family, `freeStop` the free-walk stop. Registered, with its handle set.
+    BlendGraphManager* MakeWalkingManager(float transitionTime = 0.3f, bool chored = false, bool freeStop = true)
+    {
+        constexpr uint32_t kOutAStart = 0x10000, kOutAEnd = 0x20000, kInAStart = 0x100000, kInAEnd = 0x200000;
+        constexpr uint32_t kOutBStart = 0x40000, kOutBEnd = 0x80000, kInBStart = 0x400000, kInBEnd = 0x800000;
+        auto* resource = new BlendGraphManager();
+        resource->mfTransitionTime = transitionTime;
+        const Handle<BlendGraph> start = LocomotionGraph({{0.0f}, {0.4f, kOutAStart}, {0.8f, kOutAEnd}, {1.0f}}, false);
+        const Handle<BlendGraph> loop =
+            LocomotionGraph({{0.0f, kInAStart}, {0.5f, kInAEnd | kOutBStart}, {0.9f, kOutBEnd}, {1.0f}}, true);
+        const Handle<BlendGraph> stop = LocomotionGraph({{0.0f, kInBStart}, {0.5f, kInBEnd}, {1.0f}}, false);
+        resource->mhFreewalkStartGraph = start;
+        resource->mhFreewalkLoopGraph = loop;
+        if (freeStop)
+            resource->mhFreewalkStopGraph = stop;
+        if (chored)
+        {
+            resource->mhChoredMovementStartGraph = start;
+            resource->mhChoredMovementLoopGraph = loop;
+            resource->mhChoredMovementStopGraph = stop;
+        }
+        resource->SetHandle(Register(resource, GetMetaClassDescription<BlendGraphManager>(), "manager", "bgm"));
+        return resource;
     }
 
     void SetParameter(const char* key, float value) { mAgent->GetAgentProps()->SetKeyValue(Symbol(key), value); }

@@ -11,53 +11,18 @@
 
 namespace
 {
-using blendtest::Point;
-constexpr uint32_t kOutAStart = 0x10000, kOutAEnd = 0x20000, kInAStart = 0x100000, kInAEnd = 0x200000;
-constexpr uint32_t kOutBStart = 0x40000, kOutBEnd = 0x80000, kInBStart = 0x400000, kInBEnd = 0x800000;
 
 class BlendGraphManagerTest : public blendtest::BlendGraphFixture
 {
 protected:
-    Handle<BlendGraph> Graph(std::initializer_list<Point> points, bool looping)
-    {
-        BlendGraph* graph = MakeKeyGraph({{0.0f, 0}}, looping);
-        graph->mEntries.Push(MakeEntry(AddAnimation(1.0f), 1.0f, points));
-        return AddGraph(graph);
-    }
-
-    // The walking fixture: a start graph easing out in window A, a loop easing in at A and out at
-    // B, a stop easing in at B; `chored` also fills the chored-movement family, `freeStop` the
-    // free-walk stop.
     BlendGraphManagerInst* MakeManager(float transitionTime = 0.3f, bool chored = false, bool freeStop = true)
     {
-        auto* resource = new BlendGraphManager();
-        resource->mfTransitionTime = transitionTime;
-        const Handle<BlendGraph> start = Graph({{0.0f}, {0.4f, kOutAStart}, {0.8f, kOutAEnd}, {1.0f}}, false);
-        const Handle<BlendGraph> loop =
-            Graph({{0.0f, kInAStart}, {0.5f, kInAEnd | kOutBStart}, {0.9f, kOutBEnd}, {1.0f}}, true);
-        const Handle<BlendGraph> stop = Graph({{0.0f, kInBStart}, {0.5f, kInBEnd}, {1.0f}}, false);
-        resource->mhFreewalkStartGraph = start;
-        resource->mhFreewalkLoopGraph = loop;
-        if (freeStop)
-            resource->mhFreewalkStopGraph = stop;
-        if (chored)
-        {
-            resource->mhChoredMovementStartGraph = start;
-            resource->mhChoredMovementLoopGraph = loop;
-            resource->mhChoredMovementStopGraph = stop;
-        }
-        const HandleBase record =
-            HandleObjectInfoTable::Get()->CreateRecord(Symbol(blendtest::UniqueName("manager", "bgm").c_str()),
-                                                       resource, GetMetaClassDescription<BlendGraphManager>(), true);
-        mManagers.push_back(record);
-        resource->SetHandle(record.GetHandleObjectInfo());
+        BlendGraphManager* resource = MakeWalkingManager(transitionTime, chored, freeStop);
         Ptr<PlaybackController> controller = NewController();
         BlendGraphManagerInst* manager = BlendGraphManagerInst::Create(*resource, Ptr<Agent>(mAgent), controller);
         controller->Play();
         return manager;
     }
-
-    std::vector<HandleBase> mManagers;
 };
 } // namespace
 

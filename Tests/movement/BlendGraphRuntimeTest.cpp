@@ -133,7 +133,7 @@ TEST_F(BlendGraphRuntimeTest, StoppingTheGraphControllerTearsTheEntriesDown)
         EXPECT_EQ(entry->mpEntry, nullptr);
         EXPECT_EQ(entry->mSortedPoints.GetSize(), 0);
     }
-    EXPECT_FALSE(entryController->IsPlaying());
+    EXPECT_TRUE(entryController->IsCompleted());
     AnimationManager* manager = AnimationManager::GetOrCreate(mAgent);
     EXPECT_EQ(manager->mpControllers.count(graphController), 0u);
     // An emptied graph no longer updates.

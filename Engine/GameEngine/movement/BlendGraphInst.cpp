@@ -10,6 +10,7 @@
 #include "chore/ChoreAgent.h"
 #include "chore/ChoreAgentInst.h"
 #include "chore/ChoreInst.h"
+#include "chore/IdleAgentRemap.h"
 #include "containers/Map.h"
 #include "core/diag/Diagnostics.h"
 #include "core/object/FunctionBase.h"
@@ -245,9 +246,7 @@ Ptr<ChoreAgentInst> BlendGraphInst::CreateChoreEntry(const BlendEntry& entry,
     if (chore == nullptr || agent == nullptr)
         return Ptr<ChoreAgentInst>();
     // The chore's agent of this name plays here; a chore made for any agent names it "default".
-    Map<String, String> remap;
-    for (const char* key : {"default", "Default", "DEFAULT"})
-        remap[String(key)] = agent->GetName();
+    const Map<String, String> remap = DefaultIdleAgentRemap(agent);
     int32_t index = chore->FindAgentIndex(agent->GetNameSymbol());
     if (index < 0 && agent->GetName() != String("default"))
         index = chore->FindAgentIndex(Symbol("default"));

@@ -1,9 +1,10 @@
 #pragma once
 
 // The walking layer's rows of the start-up table, over the acting and dialog data rows: the descriptions of the
-// locomotion records; the mover's description and its place in the animation manager's routing; the
-// walk animators' script slots of the engine category; the walk-box script functions; the path movers, the path-to
-// module and the path-agent script functions; the physics moves' script functions (whose stop ends every move).
+// locomotion records; the walk animator's look-at hooks, module set-up and chore slots; the mover's description and
+// its place in the animation manager's routing; the walk animators' script slots of the engine category; the
+// walk-box script functions; the path movers, the path-to module and the path-agent script functions; the physics
+// moves' script functions (whose stop ends every move).
 
 #include "dlg/DlgStartUp.h"
 #include "movement/MovementRecordTypes.h"
@@ -19,6 +20,7 @@ inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"locomotion records", &RegisterMovementRecordTypes, nullptr, nullptr},
     EngineStartUpRow{"walk animator look-at poses", nullptr, &InstallWalkAnimatorLookAtHooks,
                      &RemoveWalkAnimatorLookAtHooks},
+    EngineStartUpRow{"walk animator module", nullptr, &InstallWalkAnimatorModule, &RemoveWalkAnimatorModule},
     EngineStartUpRow{"walking-agent script slots", nullptr, &InstallWalkingAgentScriptSlots,
                      &RemoveWalkingAgentScriptSlots},
     EngineStartUpRow{"walk-box script functions", nullptr, &ContributeWalkBoxScriptFunctions,
