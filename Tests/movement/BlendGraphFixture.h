@@ -118,7 +118,8 @@ protected:
         return graph;
     }
 
-    // A two-parameter graph ("Speed", "Turn") over one triangle of entries 0, 1, 2 at (0,0), (1,0), (0,1).
+    // A two-parameter graph ("Speed", "Turn") over one triangle of entries 0, 1, 2 at (0,0), (1,0), (0,1)
+    // (its own neighbour across every edge: a set without hull cells).
     static BlendGraph* MakeTriangleGraph()
     {
         auto* graph = new BlendGraph();
@@ -131,7 +132,7 @@ protected:
         set.mTriCount = 1;
         set.mVertexCount = 3;
         EXPECT_TRUE(set.Allocate());
-        set.mpTriangles[0] = DelaunayTriangleSet::Triangle{{-1, -1, -1}, {0, 1, 2}, 0};
+        set.mpTriangles[0] = DelaunayTriangleSet::Triangle{{0, 0, 0}, {0, 1, 2}, 0};
         set.mpVertices[0] = Vector2(0, 0);
         set.mpVertices[1] = Vector2(1, 0);
         set.mpVertices[2] = Vector2(0, 1);

@@ -114,6 +114,14 @@ BlendGraphInst::~BlendGraphInst()
         RemoveBlendStoppedDelegate(*mpController, this, &BlendGraphInst::OnControllerStopped);
         mpController->Kill();
     }
+    // The entry controllers go with their entries (each entry first leaves its controller's ring).
+    for (std::unique_ptr<BlendEntryInst>& entry : mEntryInsts)
+    {
+        Ptr<PlaybackController> controller = entry->mpController;
+        entry.reset();
+        if (controller)
+            controller->Kill();
+    }
     mEntryInsts.clear();
     mAnimation.ReleaseValues();
 }
