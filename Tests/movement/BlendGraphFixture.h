@@ -20,6 +20,7 @@
 #include "movement/BlendGraphManager.h"
 #include "properties/PropertySet.h"
 #include "resources/HandleObjectInfoTable.h"
+#include "resources/ObjCacheMgr.h"
 #include "scene/SceneTestSupport.h"
 
 namespace blendtest
@@ -208,10 +209,11 @@ private:
         return value;
     }
 
+    // Cached under a locator address of its own, so that a stored handle naming it finds it again.
     HandleObjectInfo* Register(void* object, MetaClassDescription* type, const char* stem, const char* extension)
     {
-        mRecords.push_back(HandleObjectInfoTable::Get()->CreateRecord(Symbol(UniqueName(stem, extension).c_str()),
-                                                                      object, type, true));
+        const ResourceAddress address(Symbol(UniqueName(stem, extension).c_str()), ResourceAddress::eScheme_Locator);
+        mRecords.push_back(ObjCacheMgr::Get()->AddObject(address, object, type));
         return mRecords.back().GetHandleObjectInfo();
     }
 

@@ -13,6 +13,7 @@
 #include "movement/WalkAnimator.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentModules.h"
+#include "support/MetaStreamTestSupport.h"
 #include "support/ModulePropertySetsSupport.h"
 
 namespace
@@ -64,6 +65,39 @@ TEST_F(WalkAnimatorBlendGraphTest, WalkingAndHaltingPassesThroughEveryState)
                                                "Stop Scheduled", "Stopping", "Inactive"};
     EXPECT_EQ(states, expected);
     EXPECT_TRUE(walk->GetBlendGraphManagerInst()->mbReset);
+}
+
+TEST_F(WalkAnimatorBlendGraphTest, AStoredManagerNamesItsGraphsAndWalksTheSame)
+{
+    // The manager as a "bgm" stream: its graphs are stored by name and found again by name.
+    BlendGraphManager* original = MakeWalkingManager(0.25f);
+    const Bytes bytes = WriteObject(*original);
+    auto* loaded = new BlendGraphManager();
+    ASSERT_EQ(ReadObject(bytes, *loaded), eMetaOp_Succeed);
+    EXPECT_EQ(loaded->mfTransitionTime, 0.25f);
+    EXPECT_EQ(loaded->mhFreewalkLoopGraph.GetObject(), original->mhFreewalkLoopGraph.GetObject());
+    EXPECT_TRUE(loaded->mhChoredMovementStartGraph.IsNull());
+    const HandleBase record =
+        HandleObjectInfoTable::Get()->CreateRecord(Symbol(blendtest::UniqueName("stored", "bgm").c_str()), loaded,
+                                                   GetMetaClassDescription<BlendGraphManager>(), true);
+
+    WalkAnimator* walk = WalkAnimator::GetOrCreateForAgent(mAgent);
+    ASSERT_TRUE(walk->SetBlendGraphManager(mAgent, Handle<BlendGraphManager>(record.GetHandleObjectInfo())));
+    std::vector<std::string> states;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        walk->UpdateBlendGraphs(0.15f, true, 1.0f);
+        Record(states, *walk);
+    }
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        walk->UpdateBlendGraphs(0.15f, false, 0.0f);
+        Record(states, *walk);
+    }
+    const std::vector<std::string> expected = {"Starting",       "Loop Scheduled", "Looping",
+                                               "Stop Scheduled", "Stopping",       "Inactive"};
+    EXPECT_EQ(states, expected);
+    walk->SetBlendGraphManager(mAgent, Handle<BlendGraphManager>());
 }
 
 TEST_F(WalkAnimatorBlendGraphTest, MovingAgainCancelsAQueuedStop)
