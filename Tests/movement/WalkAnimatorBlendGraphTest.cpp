@@ -33,6 +33,17 @@ protected:
         return resource->GetHandle();
     }
 
+    // Eight frames of walking, then twenty of halting, recording the states.
+    static void WalkThenHalt(WalkAnimator& walk, std::vector<std::string>& states)
+    {
+        for (int frame = 0; frame < 28; ++frame)
+        {
+            const bool moving = frame < 8;
+            walk.UpdateBlendGraphs(0.15f, moving, moving ? 1.0f : 0.0f);
+            Record(states, walk);
+        }
+    }
+
     // The state texts in the order they appear, each once.
     static void Record(std::vector<std::string>& states, const WalkAnimator& walk)
     {
@@ -51,16 +62,7 @@ TEST_F(WalkAnimatorBlendGraphTest, WalkingAndHaltingPassesThroughEveryState)
     ASSERT_NE(walk->GetBlendGraphManagerInst(), nullptr);
     std::vector<std::string> states;
     Record(states, *walk);
-    for (int frame = 0; frame < 8; ++frame)
-    {
-        walk->UpdateBlendGraphs(0.15f, true, 1.0f);
-        Record(states, *walk);
-    }
-    for (int frame = 0; frame < 20; ++frame)
-    {
-        walk->UpdateBlendGraphs(0.15f, false, 0.0f);
-        Record(states, *walk);
-    }
+    WalkThenHalt(*walk, states);
     const std::vector<std::string> expected = {"Inactive",       "Starting", "Loop Scheduled", "Looping",
                                                "Stop Scheduled", "Stopping", "Inactive"};
     EXPECT_EQ(states, expected);
@@ -84,16 +86,7 @@ TEST_F(WalkAnimatorBlendGraphTest, AStoredManagerNamesItsGraphsAndWalksTheSame)
     WalkAnimator* walk = WalkAnimator::GetOrCreateForAgent(mAgent);
     ASSERT_TRUE(walk->SetBlendGraphManager(mAgent, Handle<BlendGraphManager>(record.GetHandleObjectInfo())));
     std::vector<std::string> states;
-    for (int frame = 0; frame < 8; ++frame)
-    {
-        walk->UpdateBlendGraphs(0.15f, true, 1.0f);
-        Record(states, *walk);
-    }
-    for (int frame = 0; frame < 20; ++frame)
-    {
-        walk->UpdateBlendGraphs(0.15f, false, 0.0f);
-        Record(states, *walk);
-    }
+    WalkThenHalt(*walk, states);
     const std::vector<std::string> expected = {"Starting",       "Loop Scheduled", "Looping",
                                                "Stop Scheduled", "Stopping",       "Inactive"};
     EXPECT_EQ(states, expected);
