@@ -209,6 +209,7 @@ private:
         return value;
     }
 
+protected:
     // Cached under a locator address of its own, so that a stored handle naming it finds it again.
     HandleObjectInfo* Register(void* object, MetaClassDescription* type, const char* stem, const char* extension)
     {

@@ -7,6 +7,8 @@
 #include "animation/AnimationManager.h"
 #include "animation/AnimationMixerBase.h"
 #include "animation/SkeletonPoseCompoundValue.h"
+#include "chore/Chore.h"
+#include "chore/ChoreInst.h"
 
 namespace
 {
@@ -138,4 +140,34 @@ TEST_F(BlendGraphRuntimeTest, StoppingTheGraphControllerTearsTheEntriesDown)
     EXPECT_EQ(manager->mpControllers.count(graphController), 0u);
     // An emptied graph no longer updates.
     EXPECT_FALSE(instance->Update(0.1f));
+}
+
+TEST_F(BlendGraphRuntimeTest, ChoreEntriesPlayTheChoreAgentOfTheAgentOrTheDefaultOne)
+{
+    const struct
+    {
+        const char* choreAgent;
+        bool played;
+    } cases[] = {{"Walker", true}, {"default", true}, {"Somebody", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.choreAgent);
+        auto* chore = new Chore();
+        chore->mLength = 1.0f;
+        chore->AddAgent(c.choreAgent);
+        HandleObjectInfo* record = Register(chore, GetMetaClassDescription<Chore>(), "chore", "chore");
+        BlendGraph* graph = MakeKeyGraph({{0.0f, 0}});
+        BlendEntry entry = MakeEntry(Handle<Animation>(), 1.0f, {{0.0f}, {1.0f}});
+        entry.mAnimOrChore.SetChore(Handle<Chore>(record));
+        graph->mEntries.Push(entry);
+        BlendGraphInst* instance = Instantiate(AddGraph(graph));
+        ASSERT_EQ(instance->mEntryInsts.size(), 1u);
+        const BlendEntryInst& created = *instance->mEntryInsts[0];
+        ASSERT_TRUE(created.mpController);
+        // The chore plays under the entry controller whether or not one of its agents is ours.
+        const ChoreInst* choreInst = GetChoreInst(*created.mpController);
+        ASSERT_NE(choreInst, nullptr);
+        EXPECT_EQ(choreInst->GetChore(), chore);
+        EXPECT_EQ(static_cast<bool>(created.mpChoreAgentInst), c.played);
+    }
 }
