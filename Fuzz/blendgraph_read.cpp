@@ -1,15 +1,17 @@
-// libFuzzer target of blend graphs ("bgh"): the input is read as a binary meta stream into a
-// BlendGraph. A graph that loads must write and read back to the same bytes; then its entries are
-// pointed at one empty animation (their stored handles name nothing loadable), it is instanced on
-// an agent and updated 100 times with parameters taken from the input: the weights, the phase and
-// the entry times must stay finite. With BLENDGRAPH_READ_FUZZ_SEEDS=<folder> set, graphs written by
-// the engine's writer go there first.
+// libFuzzer target of blend graphs ("bgh") and their managers ("bgm"): the input is read as a binary
+// meta stream into a BlendGraph and into a BlendGraphManager; whatever loads must write and read back
+// to the same bytes. A graph's entries are then pointed at one empty animation (their stored
+// handles name nothing loadable), it is instanced on an agent and updated 100 times with parameters
+// taken from the input: the weights and the entry contributions must stay finite. With
+// BLENDGRAPH_READ_FUZZ_SEEDS=<folder> set, graphs and a manager written by the engine's writer go
+// there first.
 
 #include "FuzzSupport.h"
 #include "animation/Animation.h"
 #include "core/math/Vector2.h"
 #include "movement/BlendGraphGeometry.h"
 #include "movement/BlendGraphInst.h"
+#include "movement/BlendGraphManager.h"
 #include "movement/MovementStartUp.h"
 #include "playback/PlaybackController.h"
 #include "resources/HandleObjectInfo.h"
@@ -69,6 +71,12 @@ void WriteBlendGraphSeeds(const char* folder)
         triangles.mEntries.Push(SeedEntry(1.0f, {{0.0f, 0}, {0.5f, 0x1}, {1.0f, 0}}));
     triangles.mpGeometry = triangleGeometry;
     WriteSeedFile(folder, 1, ".bgh", WriteFuzzObject(triangles));
+
+    BlendGraphManager manager;
+    manager.mfTransitionTime = 0.25f;
+    manager.mhFreewalkLoopGraph =
+        Handle<BlendGraph>(ResourceAddress(Symbol("walk_loop.bgh"), ResourceAddress::eScheme_Locator));
+    WriteSeedFile(folder, 2, ".bgm", WriteFuzzObject(manager));
 }
 
 struct BlendFuzzWorld
