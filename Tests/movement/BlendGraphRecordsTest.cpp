@@ -45,16 +45,15 @@ TEST(BlendGraphRecordsTest, MembersAreDescribedInStoredOrder)
         {GetMetaClassDescription<CorrespondencePoint>(), "", {"mFlags", "mSteeringFlags", "mfTime", "mComment"}},
         {GetMetaClassDescription<BlendEntry>(),
          "",
-         {"mParameterValues", "mAnimOrChore", "mfAnimOrChoreLength", "mComment", "mCorrespondencePoints"}},
+         {"mParameterValues", "mAnimOrChore", "mCorrespondencePoints", "mfAnimOrChoreLength", "mComment"}},
         {GetMetaClassDescription<BlendGraph>(),
          "bgh",
-         {"mNumDimensions", "mNumGeometryDimensions", "mVersion", "mParameters", "mDampeningConstants", "mEntries",
-          "mBlendGraphType", "mDampen", "mfTimeScale", "mComment"}},
+         {"mNumDimensions", "mParameters", "mDampeningConstants", "mEntries", "mBlendGraphType", "mDampen",
+          "mfTimeScale", "mComment", "mVersion", "mNumGeometryDimensions"}},
         {GetMetaClassDescription<BlendGraphManager>(),
          "bgm",
-         {"mVersion", "mfTransitionTime", "mIdleAnimOrChore", "mhFreewalkStartGraph", "mhFreewalkLoopGraph",
-          "mhFreewalkStopGraph", "mhChoredMovementStartGraph", "mhChoredMovementLoopGraph",
-          "mhChoredMovementStopGraph"}},
+         {"mfTransitionTime", "mIdleAnimOrChore", "mhFreewalkStartGraph", "mhFreewalkLoopGraph", "mhFreewalkStopGraph",
+          "mhChoredMovementStartGraph", "mhChoredMovementLoopGraph", "mhChoredMovementStopGraph", "mVersion"}},
     };
     for (const Case& c : cases)
     {
@@ -62,8 +61,43 @@ TEST(BlendGraphRecordsTest, MembersAreDescribedInStoredOrder)
         EXPECT_EQ(BlendMemberNames(c.type), c.members);
         EXPECT_STREQ(c.type->mpExt != nullptr ? c.type->mpExt : "", c.extension);
     }
-    EXPECT_STREQ(skeletontest::MembersOf(GetMetaClassDescription<BlendGraph>())[6].mType.c_str(),
+    EXPECT_STREQ(skeletontest::MembersOf(GetMetaClassDescription<BlendGraph>())[4].mType.c_str(),
                  "BlendGraph::EnumBlendGraphType");
+}
+
+TEST(BlendGraphRecordsTest, MarkersAndNamedBitsAreDescribed)
+{
+    const struct
+    {
+        MetaClassDescription* type;
+        size_t member;
+        uint32_t flags;
+    } cases[] = {
+        {GetMetaClassDescription<BlendGraph>(), 8, 0x20},
+        {GetMetaClassDescription<BlendGraph>(), 9, 0x20},
+        {GetMetaClassDescription<BlendGraph>(), 0, 0},
+        {GetMetaClassDescription<BlendEntry>(), 3, 0x20},
+        {GetMetaClassDescription<BlendGraphManager>(), 8, 0x20},
+        {GetMetaClassDescription<CorrespondencePoint>(), 0, 0x40000},
+        {GetMetaClassDescription<CorrespondencePoint>(), 1, 0x40000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type->GetName().c_str()) + " " + std::to_string(c.member));
+        EXPECT_EQ(skeletontest::MembersOf(c.type)[c.member].mFlags, c.flags);
+    }
+    // The flag names, walked from the head: the last declared first.
+    const MetaMemberDescription* flags = GetMetaClassDescription<CorrespondencePoint>()->mpFirstMember;
+    std::vector<std::pair<std::string, int32_t>> names;
+    for (const MetaEnumDescription* e = flags->mpEnumDescriptions; e != nullptr; e = e->mpNext)
+        names.emplace_back(e->mpEnumName, e->mEnumIntValue);
+    ASSERT_EQ(names.size(), 31u);
+    EXPECT_EQ(names.front(), std::make_pair(std::string("Ease Out G End"), 0x20));
+    EXPECT_EQ(names.back(), std::make_pair(std::string("Left Foot Down"), 0x2));
+    const MetaEnumDescription* steering = flags->mpNextMember->mpEnumDescriptions;
+    ASSERT_NE(steering, nullptr);
+    EXPECT_STREQ(steering->mpEnumName, "Manual Steering Off");
+    EXPECT_EQ(steering->mpNext->mEnumIntValue, 0x1);
 }
 
 TEST(BlendGraphRecordsTest, NewRecordsStartEmptyAndAtZero)

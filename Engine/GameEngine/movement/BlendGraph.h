@@ -10,6 +10,7 @@
 // instance reached it (SetHandle), which the graph's runtime instance takes as its handle.
 
 #include <cstdint>
+#include <memory>
 
 #include "animation/AnimOrChore.h"
 #include "containers/DCArray.h"
@@ -21,7 +22,13 @@
 #include "meta/MetaFwd.h"
 #include "resources/Handle.h"
 
+class Agent;
+class BlendGraphGeometry;
+class BlendGraphInst;
 class HandleObjectInfo;
+class PlaybackController;
+template <class T>
+class Ptr;
 
 // A point of a clip's phase (its time in seconds) that lines up with the same point of the other
 // clips of the graph; its flags say what happens there (a foot down, a loop point...).
@@ -43,6 +50,10 @@ public:
     float mfAnimOrChoreLength = 0.0f;
     String mComment;
     DCArray<CorrespondencePoint> mCorrespondencePoints;
+
+    // Appends pointers to the points in ascending time; of points with equal times only the last
+    // in array order is kept.
+    void GetSortedCorrespondencePoints(DCArray<const CorrespondencePoint*>& out) const;
 };
 
 class BlendGraph
@@ -61,6 +72,9 @@ public:
     void SetHandle(HandleObjectInfo* pRecord) { mpHandleRecord = pRecord; }
     // A new handle on that record, or an empty handle when none was set.
     Handle<BlendGraph> GetHandle() const;
+    // A running instance of the graph on the agent, driven by the graph controller, through the
+    // graph's handle (movement/BlendGraphInst.cpp). The caller owns it.
+    std::unique_ptr<BlendGraphInst> CreateInstance(Ptr<Agent> agent, Ptr<PlaybackController> controller);
 
     int32_t mNumDimensions = 0;
     int32_t mNumGeometryDimensions = 0;
@@ -68,8 +82,9 @@ public:
     DCArray<Symbol> mParameters;
     DCArray<float> mDampeningConstants;
     DCArray<BlendEntry> mEntries;
-    // Run-time data of the graph, copied with it and never stored.
-    uint64_t mRuntimeData = 0;
+    // The lookup structure (null when the file had none), shared by the graph's copies and never
+    // changed after loading.
+    std::shared_ptr<const BlendGraphGeometry> mpGeometry;
     HandleObjectInfo* mpHandleRecord = nullptr;
     EnumBlendGraphType mBlendGraphType;
     bool mDampen = false;

@@ -1,10 +1,14 @@
 #pragma once
 
-// WalkAnimator, as far as look-at needs it until walking lands: the agent's walk animator (object
-// data of the agent's node, empty name) keeps the whole-skeleton pose an idle look-at computed, so
-// that a dialog-chore look-at measures the host joint's frame from it, and its module defines the
-// four "Look-at ..." keys every look-at reads. It reaches the skeleton layer through the look-at
-// hooks (skeleton/LookAtWalkAnimatorHooks.h), filled at start-up.
+// WalkAnimator: the agent's walk animator (object data of the agent's node, empty name, made by the
+// walk-animator module's set-up). It moves the agent's animation with the blend graphs of its
+// locomotion manager: each frame while the agent moves it queues the start graph when walking
+// begins and updates the graphs; when the agent stops it queues the stop graph and updates until the
+// stop is done, then rests (WalkAnimatorBlendGraphs.cpp). It also keeps the whole-skeleton pose an
+// idle look-at computed, so that a dialog-chore look-at measures the host joint's frame from it, and
+// its module defines the four "Look-at ..." keys every look-at reads. It reaches the skeleton layer
+// through the look-at hooks (skeleton/LookAtWalkAnimatorHooks.h) and the chores through their walk
+// slots, filled at start-up (WalkAnimatorModule.cpp).
 //
 // Main thread only.
 
@@ -16,8 +20,11 @@
 #include "core/object/Ptr.h"
 #include "meta/MetaFwd.h"
 #include "playback/PlaybackController.h"
+#include "resources/Handle.h"
 
 class Agent;
+class BlendGraphManager;
+class BlendGraphManagerInst;
 class PropertySet;
 class SkeletonPose;
 
@@ -57,6 +64,30 @@ public:
     // Adds the four "Look-at ..." keys with their defaults to a module set.
     static void AddLookAtKeys(PropertySet& moduleProps);
 
+    WalkAnimator() = default;
+    // Stops the blend graphs.
+    ~WalkAnimator();
+    WalkAnimator(const WalkAnimator&) = delete;
+    WalkAnimator& operator=(const WalkAnimator&) = delete;
+
+    // ---- Blend graphs (WalkAnimatorBlendGraphs.cpp) ---------------------------------------------
+    // The minimum speed at which a moving agent cancels the stops it queued.
+    static constexpr float kMovingSpeed = 1e-6f;
+
+    // Plays the manager's graphs on the agent from now on (the old manager's graphs stop); an empty
+    // or unloadable handle only stops them. False when a manager was given but could not start.
+    bool SetBlendGraphManager(Agent* pAgent, const Handle<BlendGraphManager>& hManager);
+    // The running manager instance, or null.
+    BlendGraphManagerInst* GetBlendGraphManagerInst() const;
+    // One frame of walking: `moving` while the agent walks at `speed`.
+    void UpdateBlendGraphs(float dt, bool moving, float speed);
+    // The manager's state (0 "Inactive" without one) and its display text.
+    int32_t GetBlendGraphState() const;
+    static const char* StateToText(int32_t state);
+    // Asks the walk animator to take a new look at what drives its agent at its next update.
+    void RequestRefresh() { mbRefreshRequested = true; }
+    bool IsRefreshRequested() const { return mbRefreshRequested; }
+
     // Keeps the first `boneCount` bone transforms of the pose (SetBlendGraphSkeleton).
     void SetLookAtPose(const SkeletonPose& pose, int32_t boneCount);
     // Drops the kept pose (ClearPoseValid).
@@ -77,8 +108,14 @@ public:
     Vector3 mForwardAnimVelocity;
 
 private:
+    void StopBlendGraphs();
+
     std::vector<Transform> mLookAtPose;
     bool mbLookAtPoseValid = false;
+    // The manager controller (the parent of the graph controllers), holding the manager instance.
+    Ptr<PlaybackController> mpBlendGraphController;
+    Handle<BlendGraphManager> mhBlendGraphManager;
+    bool mbRefreshRequested = false;
 };
 
 // Fills and empties the walking-agent slots of the script host's engine category.
@@ -88,6 +125,11 @@ void RemoveWalkingAgentScriptSlots();
 // Fills and empties the look-at hooks of the skeleton layer (start-up row of movement).
 bool InstallWalkAnimatorLookAtHooks();
 void RemoveWalkAnimatorLookAtHooks();
+
+// Fills and empties the walk-animator module's set-up and the chores' walk slots (start-up row of
+// movement).
+bool InstallWalkAnimatorModule();
+void RemoveWalkAnimatorModule();
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<WalkAnimator>)
 {

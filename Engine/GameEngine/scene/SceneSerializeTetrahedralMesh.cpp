@@ -1,56 +1,22 @@
 // The stored form of a light probe's tetrahedral mesh: its two counts member-wise, then the cells,
-// vertices and hull vectors as one run of raw bytes (72 bytes per cell, 24 per vertex). The size
-// comes from counts read from outside, so it is worked out in 64 bits and checked against the
-// bytes left before anything is allocated; a mesh whose indices do not fit its counts is refused.
+// vertices and hull vectors as one run of raw bytes (72 bytes per cell, 24 per vertex), read and
+// written as every cell mesh is (scene/CellMeshSerialize.h).
 
-#include "core/diag/Diagnostics.h"
 #include "core/geometry/TetrahedralMeshData.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
+#include "scene/CellMeshSerialize.h"
 #include "scene/SceneSerialize.h"
-#include "streams/MetaStream.h"
-#include "streams/MetaStreamSerializeDefault.h"
 
 #include <cstddef>
 
 namespace
 {
-int32_t RefuseMesh(TetrahedralMeshData& mesh, int32_t result, const char* why)
-{
-    mesh.Free();
-    return RefuseDataWith(result, "TetrahedralMeshData", "%s", why);
-}
-
 int32_t SerializeTetrahedralMesh(void* pObj, MetaClassDescription* pObjDescription, MetaMemberDescription* pContext,
                                  void* pUserData)
 {
-    auto* stream = static_cast<MetaStream*>(pUserData);
-    if (!pObj || !stream)
-        return eMetaOp_Fail;
-    TetrahedralMeshData& mesh = *static_cast<TetrahedralMeshData*>(pObj);
-    if (stream->IsRead())
-        mesh.Free();
-    const int32_t members = MetaOperation_SerializeDefault(pObj, pObjDescription, pContext, pUserData);
-    if (members != eMetaOp_Succeed)
-        return stream->IsRead() ? RefuseMesh(mesh, members, "counts cut short") : members;
-    const int64_t size = TetrahedralMeshData::BlockSizeFor(mesh.mTetrahedraCount, mesh.mVertexCount);
-    if (!stream->IsRead())
-    {
-        if (size > 0)
-            stream->SerializeBytes(mesh.mpBlock, static_cast<uint32_t>(size));
-        return eMetaOp_Succeed;
-    }
-    if (size < 0)
-        return RefuseMesh(mesh, eMetaOp_Fail, "negative or oversized counts");
-    if (!stream->CountFits(size, 1))
-        return RefuseMesh(mesh, eMetaOp_Fail, "cells and vertices past the bytes left");
-    if (!mesh.Allocate())
-        return RefuseMesh(mesh, eMetaOp_OutOfMemory, "no memory for the cells and vertices");
-    if (size > 0)
-        stream->SerializeBytes(mesh.mpBlock, static_cast<uint32_t>(size));
-    if (!mesh.Validate())
-        return RefuseMesh(mesh, eMetaOp_Fail, "indices outside the mesh");
-    return eMetaOp_Succeed;
+    return SerializeCellMesh<TetrahedralMeshData, &TetrahedralMeshData::mTetrahedraCount>(
+        pObj, pObjDescription, pContext, pUserData, "TetrahedralMeshData");
 }
 
 void DescribeTetrahedralMesh(MetaClassDescription* d)
