@@ -6,6 +6,9 @@
 // the run holds its instance reads as gone. The choice, case and element kinds derive from it.
 // Main thread only.
 
+#include <cstdint>
+#include <memory>
+
 #include "core/object/DlgObjID.h"
 #include "core/object/WeakPtr.h"
 #include "dlg/DlgContext.h"
@@ -40,3 +43,24 @@ private:
 
 // The node's child with the id, or null (no node, or not among its children).
 DlgChild* FindDlgChildOfNode(DlgNode* pNode, const DlgObjID& childID);
+
+// The node's children indexed once by id, for many lookups in a row: Find answers what
+// FindDlgChildOfNode answers (the first holder of the id, in child-set order) while the node's
+// children stay as they were when the index was made.
+class DlgNodeChildIndex
+{
+public:
+    explicit DlgNodeChildIndex(DlgNode* pNode);
+    DlgChild* Find(const DlgObjID& childID) const;
+
+private:
+    struct Entry
+    {
+        uint64_t mID;
+        DlgChild* mpChild;
+    };
+    DlgNode* mpNode;
+    // Sorted by id; null when memory ran out: Find then walks the node's children.
+    std::unique_ptr<Entry[]> mpEntries;
+    int32_t mCount = 0;
+};

@@ -49,7 +49,7 @@ public:
     bool HasSavedState() override;
     void RegisterStateKeys() override;
     // Not while finished: a played-through sequence is hidden.
-    bool EvaluateVisibility(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context) override;
+    bool EvaluateVisibility(DlgStatePropKeyOwner* pOwner, DlgContext* pContext) override;
 
     DlgObjID ChooseNext(DlgObjID& start, int32_t mode, DlgObjID& childID, bool runVisitors, bool consume,
                         Handle<Dlg>* pDialog) override;

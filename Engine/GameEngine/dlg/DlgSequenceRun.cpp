@@ -102,9 +102,9 @@ bool DlgNodeInstanceSequence::PeekNextChild(DlgObjID& childID)
     return !ChooseNext(start, eDlgMode_Evaluate, childID, false, false, nullptr).IsNull();
 }
 
-bool DlgNodeInstanceSequence::EvaluateVisibility(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context)
+bool DlgNodeInstanceSequence::EvaluateVisibility(DlgStatePropKeyOwner* pOwner, DlgContext* pContext)
 {
-    return DlgNodeInstance::EvaluateVisibility(pOwner, context) && !mbFinished;
+    return DlgNodeInstance::EvaluateVisibility(pOwner, pContext) && !mbFinished;
 }
 
 void DlgNodeInstanceSequence::RegisterStateKeys()
@@ -186,11 +186,12 @@ void DlgNodeInstanceSequence::LoadOrBuildElemState()
 bool DlgNodeInstanceSequence::HasInconsistentElemData()
 {
     DlgNodeSequence* node = GetSequence();
+    const DlgNodeChildIndex children(node);
     const int32_t last = mElemOrder.GetSize() - 1;
     for (int32_t i = 0; i <= last; ++i)
     {
         const DlgSequenceElemInstanceData& data = mElemOrder[i]->mData;
-        SeqElem* elem = FindSequenceElement(node, data.mElemID);
+        auto* elem = static_cast<SeqElem*>(children.Find(data.mElemID));
         if (elem == nullptr)
             return true;
         const bool finalForEver = i == last && node->mLifetimeMode == DlgNodeSequence::eSingleSequenceRepeatFinal;
@@ -207,8 +208,9 @@ bool DlgNodeInstanceSequence::ElemOrderMatchesNode()
         return true;
     if (mElemOrder.GetSize() != node->mElements.GetNumChildren())
         return false;
+    const DlgNodeChildIndex children(node);
     for (int32_t i = 0; i < mElemOrder.GetSize(); ++i)
-        if (FindSequenceElement(node, mElemOrder[i]->mData.mElemID) == nullptr)
+        if (children.Find(mElemOrder[i]->mData.mElemID) == nullptr)
             return false;
     return true;
 }
@@ -240,7 +242,7 @@ bool DlgNodeInstanceSequence::IsElemPlayable(ElemInstance* pElem)
     SeqElem* elem = static_cast<SeqElem*>(pElem->GetChild());
     if (elem == nullptr)
         return false;
-    if (!pElem->EvaluateVisibility(elem, Ptr<DlgContext>(pElem)))
+    if (!pElem->EvaluateVisibility(elem, pElem))
         return false;
     return pElem->mData.miCurNumUsesRemaining > 0 || pElem->mData.miCurNumUsesRemaining == -1;
 }
@@ -258,7 +260,7 @@ bool DlgNodeInstanceSequence::ConsumeElemUse(bool markUsed)
     else if (uses != -1)
         return false;
     if (!remain && markUsed)
-        current->MarkDiedOff(elem, Ptr<DlgContext>(current.Get()));
+        current->MarkDiedOff(elem, current.Get());
     ++mElemUsesInCycle;
     return true;
 }
