@@ -78,10 +78,10 @@ bool DlgChildInstance::EvaluateDownstream()
     return child->mVisCond.mDownstreamVisCond.Evaluate(Ptr<DlgContext>(this), budget, GetParentNode(), child);
 }
 
-void DlgChildInstance::Init()
+void DlgChildInstance::InitWithChild(DlgChild* pChild)
 {
-    if (DlgChild* child = GetChild())
-        EnsureDiedOffKey(*child, child->mDlgObjID);
+    if (pChild != nullptr)
+        EnsureDiedOffKey(*pChild, pChild->mDlgObjID);
 }
 
 DlgChild* DlgChildInstance::GetChild() const

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/memory/PooledAllocation.h"
 #include "core/object/DlgObjID.h"
 #include "core/object/WeakPtr.h"
 #include "dlg/DlgContext.h"
@@ -20,6 +21,9 @@ class DlgNode;
 class DlgChildInstance : public DlgContext, public DlgVisibilityConditionsOwnerInstance
 {
 public:
+    // A node's run makes and drops them by the dozen (a sequence, one per element and visit).
+    POOLED_ALLOCATION("DlgChildInstance");
+
     // A context of the parent's run (a non-empty handle replaces its dialog) for the node's child.
     DlgChildInstance(const Ptr<DlgContext>& parent, const Handle<Dlg>& dialog, DlgNode* pParentNode,
                      const DlgObjID& childID);
@@ -30,7 +34,9 @@ public:
     bool EvaluateDownstream() override;
 
     // Makes sure the child's died-off key exists; a second call changes nothing.
-    void Init();
+    void Init() { InitWithChild(GetChild()); }
+    // The same with the child the caller already found (GetChild's answer; null: nothing to do).
+    void InitWithChild(DlgChild* pChild);
     // The child among its node's child sets; null when the node is gone or no longer holds the id.
     DlgChild* GetChild() const;
     DlgNode* GetParentNode() const { return mpParentNode.Get(); }

@@ -68,8 +68,9 @@ public:
     bool AdvanceToPlayableElem();
     void BuildElemOrder();
     void LoadOrBuildElemState();
-    bool HasInconsistentElemData();
-    bool ElemOrderMatchesNode();
+    // Both look the elements up among the node's children, indexed once by the caller.
+    bool HasInconsistentElemData(const DlgNodeChildIndex& children);
+    bool ElemOrderMatchesNode(const DlgNodeChildIndex& children);
 
     int32_t mCurElemIndex = 0;
     int32_t mCompleteCycles = 0;

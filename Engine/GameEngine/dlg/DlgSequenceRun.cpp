@@ -143,17 +143,18 @@ void DlgNodeInstanceSequence::LoadState()
         dataKey != Symbol() ? state->GetKeyValue<DCArray<DlgSequenceElemInstanceData>>(dataKey) : nullptr;
     if (saved == nullptr)
         return;
+    const DlgNodeChildIndex children(node);
+    const Ptr<DlgContext> self(this);
     for (int32_t i = 0; i < saved->GetSize(); ++i)
     {
         const DlgSequenceElemInstanceData& entry = (*saved)[i];
-        Ptr<ElemInstance> elem(
-            new (std::nothrow) ElemInstance(Ptr<DlgContext>(this), node, entry.mElemID, entry.miCurNumUsesRemaining));
+        Ptr<ElemInstance> elem(new (std::nothrow) ElemInstance(self, node, entry.mElemID, entry.miCurNumUsesRemaining));
         if (elem == nullptr)
             continue;
-        elem->Init();
+        elem->InitWithChild(children.Find(entry.mElemID));
         mElemOrder.Push(elem);
     }
-    if (HasInconsistentElemData() || !ElemOrderMatchesNode())
+    if (HasInconsistentElemData(children) || !ElemOrderMatchesNode(children))
         RebuildElemOrder();
 }
 
@@ -183,10 +184,9 @@ void DlgNodeInstanceSequence::LoadOrBuildElemState()
         RebuildElemOrder();
 }
 
-bool DlgNodeInstanceSequence::HasInconsistentElemData()
+bool DlgNodeInstanceSequence::HasInconsistentElemData(const DlgNodeChildIndex& children)
 {
     DlgNodeSequence* node = GetSequence();
-    const DlgNodeChildIndex children(node);
     const int32_t last = mElemOrder.GetSize() - 1;
     for (int32_t i = 0; i <= last; ++i)
     {
@@ -201,14 +201,13 @@ bool DlgNodeInstanceSequence::HasInconsistentElemData()
     return false;
 }
 
-bool DlgNodeInstanceSequence::ElemOrderMatchesNode()
+bool DlgNodeInstanceSequence::ElemOrderMatchesNode(const DlgNodeChildIndex& children)
 {
     DlgNodeSequence* node = GetSequence();
     if (node == nullptr)
         return true;
     if (mElemOrder.GetSize() != node->mElements.GetNumChildren())
         return false;
-    const DlgNodeChildIndex children(node);
     for (int32_t i = 0; i < mElemOrder.GetSize(); ++i)
         if (children.Find(mElemOrder[i]->mData.mElemID) == nullptr)
             return false;
