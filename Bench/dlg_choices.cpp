@@ -210,7 +210,7 @@ void BM_DlgChoiceOffer_HandWritten(benchmark::State& state)
         {
             auto* choice = static_cast<DlgChoice*>(node->mChoices.GetChild(i));
             DlgVisibilityConditionsOwnerInstance visibility(&choice->mVisCond);
-            if (!visibility.EvaluateVisibility(choice, run))
+            if (!visibility.EvaluateVisibility(choice, run.Get()))
                 continue;
             DlgNode* first = data.FindNode(choice->mLink.mDlgObjID);
             if (!offer.Test(first))

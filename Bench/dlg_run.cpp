@@ -169,21 +169,24 @@ void BM_DlgNodeCallback_Engine(benchmark::State& state)
 }
 
 // The same call by hand: the global, the dialog's name, the id's text, the run and the count.
+[[gnu::noinline]] void DlgNodeCallbackLuaApiOnce(lua_State* L, const DlgObjID& id)
+{
+    lua_getglobal(L, "DlgRunBenchCallback");
+    lua_pushstring(L, "dlg_run_bench_wait.dlog");
+    char idText[40];
+    std::snprintf(idText, sizeof(idText), "dlg_id: %llu", static_cast<unsigned long long>(id.mID.mCrc64));
+    lua_pushstring(L, idText);
+    lua_pushnumber(L, 1);
+    lua_pushnumber(L, 0);
+    lua_pcall(L, 4, 0, 0);
+}
+
 void BM_DlgNodeCallback_LuaApi(benchmark::State& state)
 {
     lua_State* L = DlgRunBenchData().L;
     const DlgObjID id = DlgRunBenchID("wait", 0);
     for (auto _ : state)
-    {
-        lua_getglobal(L, "DlgRunBenchCallback");
-        lua_pushstring(L, "dlg_run_bench_wait.dlog");
-        char idText[40];
-        std::snprintf(idText, sizeof(idText), "dlg_id: %llu", static_cast<unsigned long long>(id.mID.mCrc64));
-        lua_pushstring(L, idText);
-        lua_pushnumber(L, 1);
-        lua_pushnumber(L, 0);
-        lua_pcall(L, 4, 0, 0);
-    }
+        DlgNodeCallbackLuaApiOnce(L, id);
 }
 
 const char* const kDlgRunBenchScript = "return gDlgRunBenchShown ~= false";
@@ -225,14 +228,19 @@ void BM_DlgVisibilityScript_CompileEachTime(benchmark::State& state)
     }
 }
 
+// One pass of each side, kept out of line so that an instruction profile (callgrind) of the
+// benchmark shows each side's whole cost under one name.
+[[gnu::noinline]] void DlgInstantChainEngineOnce(DlgRunBench& bench)
+{
+    bench.Start(bench.mChain, DlgRunBenchID("marker", 0));
+    DlgManager::Get()->Update();
+}
+
 void BM_DlgInstantChain_Engine(benchmark::State& state)
 {
     DlgRunBench& bench = DlgRunBenchData();
     for (auto _ : state)
-    {
-        bench.Start(bench.mChain, DlgRunBenchID("marker", 0));
-        DlgManager::Get()->Update();
-    }
+        DlgInstantChainEngineOnce(bench);
     DlgManager::Get()->ClearRuntimeState();
 }
 
@@ -243,6 +251,21 @@ struct DlgRunBenchRecord
     int32_t mState = 1;
 };
 
+[[gnu::noinline]] size_t DlgInstantChainPooledWalkOnce(Dlg& chain, std::vector<DlgRunBenchRecord>& pool,
+                                                       std::map<uint64_t, int>& visits)
+{
+    size_t used = 0;
+    for (const DlgNode* node = chain.FindNode(DlgRunBenchID("marker", 0)); node != nullptr;
+         node = chain.FindNode(node->mNext.mDlgObjID))
+    {
+        DlgRunBenchRecord& record = pool[used++ % pool.size()];
+        record.mpNode = node;
+        record.mState = 3;
+        ++visits[node->mDlgObjID.mID.mCrc64];
+    }
+    return used;
+}
+
 void BM_DlgInstantChain_PooledWalk(benchmark::State& state)
 {
     DlgRunBench& bench = DlgRunBenchData();
@@ -250,18 +273,7 @@ void BM_DlgInstantChain_PooledWalk(benchmark::State& state)
     std::vector<DlgRunBenchRecord> pool(DlgRunBench::kChainLength);
     std::map<uint64_t, int> visits;
     for (auto _ : state)
-    {
-        size_t used = 0;
-        for (const DlgNode* node = chain.FindNode(DlgRunBenchID("marker", 0)); node != nullptr;
-             node = chain.FindNode(node->mNext.mDlgObjID))
-        {
-            DlgRunBenchRecord& record = pool[used++ % pool.size()];
-            record.mpNode = node;
-            record.mState = 3;
-            ++visits[node->mDlgObjID.mID.mCrc64];
-        }
-        benchmark::DoNotOptimize(used);
-    }
+        benchmark::DoNotOptimize(DlgInstantChainPooledWalkOnce(chain, pool, visits));
 }
 } // namespace
 

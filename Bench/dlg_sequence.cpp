@@ -71,19 +71,24 @@ DlgSequenceBench& DlgSequenceBenchData()
     return sBench;
 }
 
+// One visit, kept out of line so that an instruction profile (callgrind) shows its whole cost
+// under one name.
+[[gnu::noinline]] DlgObjID DlgSequenceVisitEngineOnce(DlgSequenceBench& bench)
+{
+    Ptr<DlgNodeInstance> made(bench.mNode->CreateInstance(bench.mContext.Get(), Handle<Dlg>()));
+    auto* instance = static_cast<DlgNodeInstanceSequence*>(made.Get());
+    DlgObjID start;
+    DlgObjID child;
+    instance->ChooseNext(start, eDlgMode_Execute, child, false, true, nullptr);
+    return child;
+}
+
 void BM_DlgSequenceVisit_Engine(benchmark::State& state)
 {
     DlgSequenceBench& bench = DlgSequenceBenchData();
     GetScriptRandomGenerator().Seed(7, 0, 0, 0);
     for (auto _ : state)
-    {
-        Ptr<DlgNodeInstance> made(bench.mNode->CreateInstance(bench.mContext.Get(), Handle<Dlg>()));
-        auto* instance = static_cast<DlgNodeInstanceSequence*>(made.Get());
-        DlgObjID start;
-        DlgObjID child;
-        instance->ChooseNext(start, eDlgMode_Execute, child, false, true, nullptr);
-        benchmark::DoNotOptimize(child);
-    }
+        benchmark::DoNotOptimize(DlgSequenceVisitEngineOnce(bench));
 }
 
 // The same visit by hand: the six keys read, one element played, a fresh shuffle drawn when the

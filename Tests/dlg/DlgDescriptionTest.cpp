@@ -7,6 +7,8 @@
 
 #include "DlgTestSupport.h"
 #include "dlg/DlgElemInstanceData.h"
+#include "dlg/DlgNodeInstanceConditional.h"
+#include "dlg/DlgNodeInstanceParallel.h"
 #include "dlg/DlgObjectPropsMap.h"
 
 namespace
@@ -226,6 +228,42 @@ TEST(DlgDescriptionTest, PointerContainersForgetTheirElementsWithoutDeletingThem
         MetaClassDescription* d = FindMetaClassDescription(Symbol(name));
         ASSERT_NE(d, nullptr) << name;
         EXPECT_EQ(d->mFlags & 0x100, 0x100u) << name;
+    }
+}
+} // namespace
+
+namespace
+{
+// The branching nodes' run-time containers: the conditional's case instances by case id and the
+// parallel's element instances with their executors, described like every engine container.
+TEST(DlgDescriptionTest, BranchingRunTimeContainersAreDescribedOverTheirElements)
+{
+    Map<DlgObjID, Ptr<DlgConditionalCaseInstance>, DlgObjIDLess> cases;
+    DCArray<Ptr<DlgNodeInstanceParallel::ElemInstance>> elems;
+    DCArray<Ptr<DlgExecutor>> executors;
+    const struct
+    {
+        const char* mpName;
+        const ContainerInterface& mContainer;
+        MetaClassDescription* mpKey;
+    } kCases[] = {
+        {"Map<DlgObjID,Ptr<DlgConditionalCaseInstance>,DlgObjIDLess>", cases, GetMetaClassDescription<DlgObjID>()},
+        {"DCArray<Ptr<DlgNodeInstanceParallel::ElemInstance>>", elems, nullptr},
+        {"DCArray<Ptr<DlgExecutor>>", executors, nullptr},
+    };
+    for (const auto& c : kCases)
+    {
+        MetaClassDescription* d = FindMetaClassDescription(Symbol(c.mpName));
+        ASSERT_NE(d, nullptr) << c.mpName;
+        EXPECT_EQ(d->mFlags & 0x100, 0x100u) << c.mpName;
+        EXPECT_EQ(c.mContainer.GetMetaClassDescription(), d) << c.mpName;
+        EXPECT_EQ(c.mContainer.GetContainerDataClassDescription(), GetMetaClassDescription<Ptr<PtrBase>>()) << c.mpName;
+        if (c.mpKey != nullptr)
+            EXPECT_EQ(c.mContainer.GetContainerKeyClassDescription(), c.mpKey) << c.mpName;
+        for (int32_t op : {74, 75, 15, 9})
+            EXPECT_NE(d->GetOperation(op), nullptr) << c.mpName << " operation " << op;
+        ASSERT_NE(d->mpFirstMember, nullptr) << c.mpName;
+        EXPECT_STREQ(d->mpFirstMember->mpName, "Baseclass_ContainerInterface") << c.mpName;
     }
 }
 } // namespace

@@ -139,10 +139,10 @@ TEST_F(DlgDownstreamTest, AChildInstanceFindsItsChildTestsItsChainAndVisitsAsACh
     EXPECT_EQ(choice->GetStatePropKey(kDlgDiedOffStateID), key);
 
     choice->mVisCond.mDownstreamVisCond.SetNodeType(eDlgNode_Exit, true);
-    EXPECT_TRUE(instance->EvaluateVisibility(choice, Ptr<DlgContext>(instance.Get())));
+    EXPECT_TRUE(instance->EvaluateVisibility(choice, instance.Get()));
     choice->mVisCond.mDownstreamVisCond.SetNodeType(eDlgNode_Exit, false);
     choice->mVisCond.mDownstreamVisCond.SetNodeType(eDlgNode_Wait, true);
-    EXPECT_FALSE(instance->EvaluateVisibility(choice, Ptr<DlgContext>(instance.Get())));
+    EXPECT_FALSE(instance->EvaluateVisibility(choice, instance.Get()));
 
     instance->RunVisitorsOnce();
     instance->RunVisitorsOnce();
@@ -154,7 +154,7 @@ TEST_F(DlgDownstreamTest, AChildInstanceFindsItsChildTestsItsChainAndVisitsAsACh
     Ptr<DlgChildInstance> stray(new (std::nothrow)
                                     DlgChildInstance(context, Handle<Dlg>(), choices, E2EDialog::ID("none")));
     EXPECT_EQ(stray->GetChild(), nullptr);
-    EXPECT_TRUE(stray->EvaluateVisibility(choice, Ptr<DlgContext>(stray.Get())));
+    EXPECT_TRUE(stray->EvaluateVisibility(choice, stray.Get()));
     EXPECT_FALSE(stray->EvaluateDownstream());
     Ptr<DlgChildInstance> orphan(new (std::nothrow)
                                      DlgChildInstance(context, Handle<Dlg>(), nullptr, choice->mDlgObjID));

@@ -1,10 +1,13 @@
 // Object properties, texts and exchanges from Lua: the user group made on demand and read through
 // its parents, voiced and silent lines, line ids past 2^31, speakers listed once and sorted, the
-// agent remap replaced whole, and the answers for objects of other kinds.
+// agent remap replaced whole, the alias walk that keeps nothing, and the answers for objects of
+// other kinds.
 
 #include "DlgRunTestSupport.h"
 
+#include "dlg/DlgLangResRefs.h"
 #include "dlg/DlgLine.h"
+#include "language/LanguageDB.h"
 #include "properties/PropertySet.h"
 
 namespace dlgruntest
@@ -131,6 +134,27 @@ TEST_F(DlgObjectScriptFunctionsTest, TheAgentRemapIsReplacedWholeAndEmptiedByAnO
     RunLua("DlgSetExchangeChoreAgentRemap('A', 'B') DlgClearExchangeChoreAgentRemap()");
     EXPECT_TRUE(GetExchangeChoreAgentRemap().empty());
     EXPECT_EQ(RunLua("return select('#', DlgFindAliases('props'))"), "0");
+}
+
+TEST_F(DlgObjectScriptFunctionsTest, FindAliasesWalksTheAliasPairsAndLeavesTheDatabasesAsTheyWere)
+{
+    Dlg& dialog = *mDialog.GetObject();
+    EXPECT_EQ(WalkDlgLangDBAliasPairs(dialog.GetLangDB()), 0);
+    for (const uint32_t id : {kDlgBigLine, kDlgSilentLine})
+        dialog.mLangDB.mLanguageResources[static_cast<ulong32>(id)].mIDAlias = id + 1;
+    EXPECT_EQ(WalkDlgLangDBAliasPairs(dialog.GetLangDB()), 2);
+    EXPECT_EQ(WalkDlgLangDBAliasPairs(nullptr), 0);
+
+    const LanguageDB* head = LanguageDB::GetFirstLoaded();
+    const int32_t loaded = LanguageDB::GetLoadedCount();
+    const size_t lines = dialog.mLangDB.mLanguageResources.size();
+    for (const char* call : {"DlgFindAliases('props')", "DlgFindAliases('no_such_dialog')", "DlgFindAliases()"})
+    {
+        EXPECT_EQ(RunLua((std::string("return select('#', ") + call + ")").c_str()), "0") << call;
+        EXPECT_EQ(LanguageDB::GetFirstLoaded(), head) << call;
+        EXPECT_EQ(LanguageDB::GetLoadedCount(), loaded) << call;
+        EXPECT_EQ(dialog.mLangDB.mLanguageResources.size(), lines) << call;
+    }
 }
 } // namespace
 } // namespace dlgruntest

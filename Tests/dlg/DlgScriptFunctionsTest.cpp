@@ -96,6 +96,40 @@ TEST_F(DlgScriptFunctionsTest, NodeCallbacksTakeKindNamesAndIgnoreUnknownOnes)
     EXPECT_EQ(RunLua("return table.concat(trace, ',')"), "dialog begin,start lua_run.dlog");
 }
 
+TEST_F(DlgScriptFunctionsTest, NodeCallbacksStoreUnderTheKindTheNameLooksUp)
+{
+    struct Case
+    {
+        const char* mpName;
+        int32_t mKind;
+    };
+    const Case cases[] = {{"chore", eDlgNode_Chore},
+                          {"Exchange", eDlgNode_Exchange},
+                          {"all", eDlgNode_AnyNode},
+                          {"conditional child", 24}};
+    for (const Case& c : cases)
+    {
+        ClearDlgNodeCallbacks();
+        RunLua((std::string("DlgSetCallbackNodeEnd('OnEnd', '") + c.mpName + "')").c_str());
+        EXPECT_TRUE(HasDlgNodeCallback(false, c.mKind)) << c.mpName;
+        EXPECT_FALSE(HasDlgNodeCallback(true, c.mKind)) << c.mpName;
+        // Only the named kind (or, for "all", every node kind) has the function.
+        EXPECT_EQ(HasDlgNodeCallback(false, eDlgNode_Wait), c.mKind == eDlgNode_AnyNode) << c.mpName;
+    }
+    ClearDlgNodeCallbacks();
+    RunLua("DlgSetCallbackNodeEnd('OnEnd', 'no such kind')");
+    for (int32_t kind = eDlgNode_Choices; kind <= eDlgNode_AnyNode; ++kind)
+        EXPECT_FALSE(HasDlgNodeCallback(false, kind)) << kind;
+
+    // A chore node's end runs the function stored under the chore kind, and nothing else does.
+    ClearDlgNodeCallbacks();
+    RunLua("ended = {} function OnEnd(d, id) ended[#ended + 1] = id end DlgSetCallbackNodeEnd('OnEnd', 'chore')");
+    FireDlgNodeCallback(false, eDlgNode_Wait, String("lua_run.dlog"), E2EDialog::ID("W"), 1, 0);
+    FireDlgNodeCallback(false, eDlgNode_Chore, String("lua_run.dlog"), E2EDialog::ID("S"), 1, 0);
+    EXPECT_EQ(RunLua("return table.concat(ended, ',')"), "dlg_id: " + std::to_string(E2EDialog::ID("S").mID.mCrc64));
+    ClearDlgNodeCallbacks();
+}
+
 TEST(DlgScriptFunctionsWithoutManagerTest, EveryFunctionGivesItsNeutralResultAndOneErrorLine)
 {
     ASSERT_EQ(DlgManager::Get(), nullptr);

@@ -59,10 +59,10 @@ DlgObjID TakeChoicesSideChain(DlgChild* pChild, DlgNode& node, DlgContext& run, 
         return DlgObjID();
     Ptr<DlgChildInstance> side =
         static_cast<DlgNodeInstanceChoices*>(made.Get())->CreateChildInstance(pChild->mDlgObjID);
-    if (side == nullptr || !side->EvaluateVisibility(pChild, Ptr<DlgContext>(side.Get())))
+    if (side == nullptr || !side->EvaluateVisibility(pChild, side.Get()))
         return DlgObjID();
     side->RunVisitors();
-    side->MarkDiedOff(pChild, Ptr<DlgContext>(&run));
+    side->MarkDiedOff(pChild, &run);
     return pChild->mLink.mDlgObjID;
 }
 
@@ -198,7 +198,7 @@ void ProcessChoiceSelection(DlgContext* pContext)
                                         taken->GetChildID(), 0, 0);
                 }
                 taken->RunVisitors();
-                taken->MarkDiedOff(choice, run);
+                taken->MarkDiedOff(choice, run.Get());
                 QueueTakenChoiceRequest(*taken, *choice, *pContext);
             }
             removals.Push(keys[k]);

@@ -213,7 +213,7 @@ bool IsDlgChoiceShown(DlgManager& manager, const Handle<Dlg>& dialog, DlgNode& n
     if (run == nullptr)
         return false;
     Ptr<DlgChildInstance> instance(child.CreateInstance(run.Get(), Handle<Dlg>(), &node, child.mDlgObjID));
-    if (instance == nullptr || !instance->EvaluateVisibility(&child, Ptr<DlgContext>(instance.Get())))
+    if (instance == nullptr || !instance->EvaluateVisibility(&child, instance.Get()))
         return false;
     Ptr<DlgContext> evaluation(new (std::nothrow) DlgContext(dialog, eDlgMode_Evaluate));
     return evaluation != nullptr &&

@@ -161,7 +161,7 @@ void DlgNodeInstanceChoices::CollectVisibleChoices(DCArray<DlgObjID>& out)
         if (child == nullptr || child->GetType() != eDlgChild_Choice)
             continue;
         Ptr<DlgChildInstance> instance = CreateChildInstance(child->mDlgObjID);
-        if (instance != nullptr && instance->EvaluateVisibility(child, Ptr<DlgContext>(instance.Get())))
+        if (instance != nullptr && instance->EvaluateVisibility(child, instance.Get()))
             out.Push(child->mDlgObjID);
     }
 }

@@ -92,14 +92,14 @@ DlgObjID DlgNodeInstanceConditional::ChooseNext(DlgObjID& start, int32_t, DlgObj
         if (found == mCaseInstances.end() || found->second == nullptr)
             continue;
         Ptr<DlgConditionalCaseInstance> instance = found->second;
-        if (!instance->EvaluateVisibility(child, Ptr<DlgContext>(instance.Get())))
+        if (!instance->EvaluateVisibility(child, instance.Get()))
             continue;
         // The case is tested a second time, found again by id (as the data may have changed in the
         // first test's scripts); a case or instance no longer found passes.
         DlgChild* again = FindDlgChildOfNode(node, child->mDlgObjID);
         const auto foundAgain = mCaseInstances.find(child->mDlgObjID);
         if (again != nullptr && foundAgain != mCaseInstances.end() && foundAgain->second != nullptr &&
-            !foundAgain->second->EvaluateVisibility(again, Ptr<DlgContext>(foundAgain->second.Get())))
+            !foundAgain->second->EvaluateVisibility(again, foundAgain->second.Get()))
             continue;
         if (runVisitors)
             instance->RunVisitors();
@@ -112,7 +112,7 @@ DlgObjID DlgNodeInstanceConditional::ChooseNext(DlgObjID& start, int32_t, DlgObj
                 FireDlgNodeCallback(true, kDlgCaseTakenCallback, dialog != nullptr ? dialog->mName : sNoName,
                                     child->mDlgObjID, GetID(), GetVisitCount(child->mDlgObjID));
             }
-            instance->MarkDiedOff(child, Ptr<DlgContext>(instance.Get()));
+            instance->MarkDiedOff(child, instance.Get());
         }
         start = child->mLink.mDlgObjID;
         childID = child->mDlgObjID;

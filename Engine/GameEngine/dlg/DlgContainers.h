@@ -12,6 +12,8 @@
 #include "dlg/DlgElemInstanceData.h"
 #include "dlg/DlgFolder.h"
 #include "dlg/DlgLine.h"
+#include "dlg/DlgNodeInstanceConditional.h"
+#include "dlg/DlgNodeInstanceParallel.h"
 #include "dlg/DlgObjectPropsMap.h"
 
 #define CONTAINER_LIST "dlg/DlgContainerList.inl"

@@ -1,5 +1,7 @@
 #include "dlg/DlgInstance.h"
 
+#include <utility>
+
 #include "dlg/Dlg.h"
 #include "dlg/DlgNode.h"
 #include "dlg/DlgNodeInstance.h"
@@ -86,7 +88,7 @@ int32_t DlgInstance::Advance()
         if (node->GetState() == eDlgNodeState_Entered)
         {
             DlgNode* data = node->GetNode();
-            skipped = !node->EvaluateVisibility(data, Ptr<DlgContext>(this));
+            skipped = !node->EvaluateVisibility(data, this);
             if (!skipped)
                 node->FireBeginCallback();
         }
@@ -136,12 +138,16 @@ void DlgInstance::MoveToNextNode()
 {
     WeakPtr<DlgNode> walked;
     Handle<Dlg> dialog = GetDlgHandle();
-    if (const Ptr<DlgNodeInstance> node = mpCurrent)
+    if (DlgNodeInstance* node = mpCurrent.Get())
     {
         walked = node->GetNode();
         dialog = node->GetDlgHandle();
-        if (GetMode() == eDlgMode_Execute && walked.Get() != nullptr)
-            node->MarkDiedOff(walked.Get(), Ptr<DlgContext>(node.Get()));
+        // Only a node that dies off is marked: the counted hold is taken for it alone.
+        if (GetMode() == eDlgMode_Execute && walked.Get() != nullptr && node->CanDieOff())
+        {
+            const Ptr<DlgNodeInstance> hold(node);
+            node->MarkDiedOff(walked.Get(), node);
+        }
         mpCurrent = nullptr;
     }
     if (IsHaltRequested())
@@ -155,9 +161,9 @@ void DlgInstance::MoveToNextNode()
         if (!NodeCountAllows(ConsumeNodeCount()))
             break;
         Ptr<DlgNodeInstance> candidate(next->CreateInstance(this, dialog));
-        if (candidate != nullptr && candidate->EvaluateVisibility(next, Ptr<DlgContext>(candidate.Get())))
+        if (candidate != nullptr && candidate->EvaluateVisibility(next, candidate.Get()))
         {
-            mpCurrent = candidate;
+            mpCurrent = std::move(candidate);
             return;
         }
     }

@@ -65,3 +65,13 @@ bool GetDlgLangResIDAlias(const LanguageResProxy& proxy, uint32_t& alias, const 
     alias = pLine != nullptr ? pLine->mIDAlias : 0;
     return alias != 0;
 }
+
+int32_t WalkDlgLangDBAliasPairs(const LanguageDB* pDB)
+{
+    if (pDB == nullptr)
+        return 0;
+    int32_t pairs = 0;
+    for (const auto& entry : pDB->mLanguageResources)
+        pairs += entry.second.mIDAlias != 0 ? 1 : 0;
+    return pairs;
+}

@@ -11,6 +11,7 @@
 #include "core/text/String.h"
 #include "script/lua/LanguageResProxy.h"
 
+class LanguageDB;
 class LanguageRes;
 class LocalizeInfo;
 
@@ -26,3 +27,6 @@ bool HasDlgLangRes(const LanguageResProxy& proxy, bool followAlias);
 // The alias id of the given line, or of the proxy's own line (aliases not followed) when none is
 // given; 0 without a line. True when the alias is not 0.
 bool GetDlgLangResIDAlias(const LanguageResProxy& proxy, uint32_t& alias, const LanguageRes* pLine);
+// Walks the database's alias pairs (each line that names an alias, with that alias), in id order,
+// without looking the aliases up: nothing is loaded or moved. The number of pairs; 0 without one.
+int32_t WalkDlgLangDBAliasPairs(const LanguageDB* pDB);

@@ -146,7 +146,7 @@ void DlgNodeInstance::ApplyStopRequest()
 bool DlgNodeInstance::RunStepPrologue(bool testVisibility)
 {
     DlgNode* node = GetNode();
-    if (node == nullptr || !testVisibility || EvaluateVisibility(node, Ptr<DlgContext>(this)))
+    if (node == nullptr || !testVisibility || EvaluateVisibility(node, this))
         RunVisitorsOnce();
     ApplyStopRequest();
     return mState != eDlgNodeState_Terminated;

@@ -11,6 +11,7 @@
 #include "dlg/DlgChildInstance.h"
 #include "dlg/DlgNodeInstance.h"
 #include "dlg/DlgNodeInstanceOrganizer.h"
+#include "meta/MetaFwd.h"
 
 class DlgNodeConditional;
 
@@ -51,6 +52,11 @@ private:
 
     CaseMap mCaseInstances;
 };
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<DlgConditionalCaseInstance>)
+{
+    return "DlgConditionalCaseInstance";
+}
 
 class DlgNodeInstanceCancelChoices final : public DlgNodeInstance
 {

@@ -345,7 +345,7 @@ bool DlgNodeInstanceJump::CanJumpTo(const Handle<Dlg>& dialog, const DlgObjID& t
     if (!obeyVisibility)
         return true;
     Ptr<DlgNodeInstance> probe(node->CreateInstance(context.Get(), dialog));
-    return probe != nullptr && probe->EvaluateVisibility(node, Ptr<DlgContext>(probe.Get()));
+    return probe != nullptr && probe->EvaluateVisibility(node, probe.Get());
 }
 
 int32_t DlgNodeInstanceJump::Update()
@@ -377,7 +377,7 @@ int32_t DlgNodeInstanceJump::Update()
         // Every mode takes the jump: an evaluation follows it as a played run would.
         CountNodeVisit();
         if (GetMode() == eDlgMode_Execute)
-            MarkDiedOff(node, Ptr<DlgContext>(this));
+            MarkDiedOff(node, this);
         DlgRequestList* requests = GetRequestList();
         if (node->mJumpBehavior == DlgNodeJump::eReturn)
         {

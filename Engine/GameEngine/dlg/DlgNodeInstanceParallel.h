@@ -5,8 +5,6 @@
 // the other in element order, and the node finishes once every one of them is empty. The set of
 // elements is fixed on entry; the node keeps nothing between visits. Main thread only.
 
-#include <memory>
-
 #include "containers/DCArray.h"
 #include "dlg/DlgChildInstance.h"
 #include "dlg/DlgElemInstanceData.h"
@@ -27,6 +25,7 @@ public:
     };
 
     using DlgNodeInstance::DlgNodeInstance;
+    ~DlgNodeInstanceParallel() override;
 
     void Accept(const Ptr<DlgContextVisitor>& visitor) override;
     void Init() override;
@@ -45,8 +44,15 @@ public:
 
 private:
     DlgNodeParallel* GetParallel() const;
+    // Deletes the element executors (stopping their runs) and empties both arrays.
+    void ReleaseElements();
 
     DCArray<Ptr<ElemInstance>> mElemInstances;
-    // At the same indexes as the element instances.
-    DCArray<std::shared_ptr<DlgExecutor>> mElemExecutors;
+    // At the same indexes as the element instances; owned: deleted with the instance.
+    DCArray<Ptr<DlgExecutor>> mElemExecutors;
 };
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<DlgNodeInstanceParallel::ElemInstance>)
+{
+    return "DlgNodeInstanceParallel::ElemInstance";
+}

@@ -49,7 +49,7 @@ public:
     bool HasSavedState() override;
     void RegisterStateKeys() override;
     // Not while finished: a played-through sequence is hidden.
-    bool EvaluateVisibility(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context) override;
+    bool EvaluateVisibility(DlgStatePropKeyOwner* pOwner, DlgContext* pContext) override;
 
     DlgObjID ChooseNext(DlgObjID& start, int32_t mode, DlgObjID& childID, bool runVisitors, bool consume,
                         Handle<Dlg>* pDialog) override;
@@ -68,8 +68,9 @@ public:
     bool AdvanceToPlayableElem();
     void BuildElemOrder();
     void LoadOrBuildElemState();
-    bool HasInconsistentElemData();
-    bool ElemOrderMatchesNode();
+    // Both look the elements up among the node's children, indexed once by the caller.
+    bool HasInconsistentElemData(const DlgNodeChildIndex& children);
+    bool ElemOrderMatchesNode(const DlgNodeChildIndex& children);
 
     int32_t mCurElemIndex = 0;
     int32_t mCompleteCycles = 0;

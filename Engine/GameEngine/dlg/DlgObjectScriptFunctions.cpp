@@ -58,9 +58,9 @@ int luaDlgFindAliases(lua_State* L)
     Handle<Dlg> handle;
     GetHandleFromLua(handle, L, 1);
     lua_settop(L, 0);
-    // The aliases are looked at in the dialog's database and nothing is kept of them.
+    // The alias pairs are walked in the dialog's database and nothing is kept of them.
     if (Dlg* dialog = LoadDlg(handle))
-        dialog->GetLangDB();
+        WalkDlgLangDBAliasPairs(dialog->GetLangDB());
     return 0;
 }
 

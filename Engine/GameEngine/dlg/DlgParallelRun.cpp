@@ -20,6 +20,19 @@ DlgNodeParallel* DlgNodeInstanceParallel::GetParallel() const
     return static_cast<DlgNodeParallel*>(GetNode());
 }
 
+DlgNodeInstanceParallel::~DlgNodeInstanceParallel()
+{
+    ReleaseElements();
+}
+
+void DlgNodeInstanceParallel::ReleaseElements()
+{
+    for (int32_t i = 0; i < mElemExecutors.GetSize(); ++i)
+        delete mElemExecutors[i].Get();
+    mElemExecutors.ClearElements();
+    mElemInstances.ClearElements();
+}
+
 void DlgNodeInstanceParallel::Accept(const Ptr<DlgContextVisitor>& visitor)
 {
     if (visitor != nullptr)
@@ -42,8 +55,7 @@ void DlgNodeInstanceParallel::Init()
     const DlgContextHold hold(*this);
     DlgNodeInstance::Init();
     SetState(eDlgNodeState_Entered);
-    mElemInstances.ClearElements();
-    mElemExecutors.ClearElements();
+    ReleaseElements();
     DlgNodeParallel* node = GetParallel();
     if (node == nullptr)
         return;
@@ -51,13 +63,22 @@ void DlgNodeInstanceParallel::Init()
     {
         DlgChild* elem = node->mPElements.GetChild(i);
         Ptr<ElemInstance> instance = elem != nullptr ? CreateChildInstance(elem->mDlgObjID) : nullptr;
-        if (instance == nullptr || !instance->EvaluateVisibility(elem, Ptr<DlgContext>(instance.Get())))
+        if (instance == nullptr || !instance->EvaluateVisibility(elem, instance.Get()))
             continue;
-        std::shared_ptr<DlgExecutor> executor(new (std::nothrow) DlgExecutor());
+        DlgExecutor* executor = new (std::nothrow) DlgExecutor();
         if (executor == nullptr)
             continue;
-        mElemInstances.Push(instance);
-        mElemExecutors.Push(executor);
+        // Both arrays grow together or not at all, so their indexes stay paired.
+        if (mElemExecutors.Push(Ptr<DlgExecutor>(executor)) == nullptr)
+        {
+            delete executor;
+            continue;
+        }
+        if (mElemInstances.Push(instance) == nullptr)
+        {
+            delete executor;
+            mElemExecutors.Truncate(mElemExecutors.GetSize() - 1);
+        }
     }
 }
 

@@ -63,11 +63,11 @@ bool IsDlgObjectVisible(const DlgScriptObject& object)
     {
         Ptr<DlgNodeInstance> instance(object.mpNode->CreateInstance(context.Get(), Handle<Dlg>()));
         if (instance != nullptr)
-            return instance->EvaluateVisibility(object.mpNode, Ptr<DlgContext>(instance.Get()));
+            return instance->EvaluateVisibility(object.mpNode, instance.Get());
         // Kinds without a run-time instance are judged by their conditions alone.
         DlgVisibilityConditionsOwnerInstance visibility(&object.mpNode->mVisCond);
         EnsureDiedOffKey(*object.mpNode, object.mpNode->mDlgObjID);
-        return visibility.EvaluateVisibility(object.mpNode, context);
+        return visibility.EvaluateVisibility(object.mpNode, context.Get());
     }
     if (object.mpChild == nullptr || object.mpChildOwner == nullptr)
         return false;
@@ -76,7 +76,7 @@ bool IsDlgObjectVisible(const DlgScriptObject& object)
     if (instance == nullptr)
         return false;
     instance->Init();
-    return instance->EvaluateVisibility(object.mpChild, Ptr<DlgContext>(instance.Get()));
+    return instance->EvaluateVisibility(object.mpChild, instance.Get());
 }
 
 int luaDlgStartGetOutputIndex(lua_State* L)

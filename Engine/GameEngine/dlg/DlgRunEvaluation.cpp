@@ -188,7 +188,7 @@ bool DlgExecutor::LeadsToUnplayedNodeImpl(const Ptr<DlgContext>& context, const 
                 if (child == nullptr)
                     continue;
                 DlgVisibilityConditionsOwnerInstance visibility(&child->mVisCond);
-                if (!visibility.EvaluateVisibility(child, context))
+                if (!visibility.EvaluateVisibility(child, context.Get()))
                     continue;
                 if (LeadsToUnplayedNodeImpl(context, choices[i].mhDlg, criteria, node->mDlgObjID, child->mDlgObjID,
                                             depth, visited, skip))

@@ -85,7 +85,7 @@ int32_t DlgExecutor::StartInstanceAtChild(Ptr<DlgContext> context, const DlgObjI
         // The child is used: with dies-off conditions it is hidden from now on.
         EnsureDiedOffKey(*child, child->mDlgObjID);
         DlgVisibilityConditionsOwnerInstance visibility(&child->mVisCond);
-        visibility.MarkDiedOff(child, context);
+        visibility.MarkDiedOff(child, context.Get());
     }
     return StartInstance(std::move(context), child->mLink.mDlgObjID, runNow);
 }

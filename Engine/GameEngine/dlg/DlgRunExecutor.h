@@ -13,8 +13,8 @@
 #include "core/object/Ptr.h"
 #include "core/text/Symbol.h"
 #include "dlg/DlgContextVisitor.h"
-
 #include "dlg/DlgRequestList.h"
+#include "meta/MetaFwd.h"
 
 class Dlg;
 class DlgContext;
@@ -129,3 +129,11 @@ private:
     int32_t mPassDepth = 0;
     bool mbHoles = false;
 };
+
+// An executor is deleted by its one owner: holding one through Ptr counts nothing.
+inline void PtrModifyRefCount(DlgExecutor*, int) {}
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<DlgExecutor>)
+{
+    return "DlgExecutor";
+}

@@ -102,9 +102,9 @@ bool DlgNodeInstanceSequence::PeekNextChild(DlgObjID& childID)
     return !ChooseNext(start, eDlgMode_Evaluate, childID, false, false, nullptr).IsNull();
 }
 
-bool DlgNodeInstanceSequence::EvaluateVisibility(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context)
+bool DlgNodeInstanceSequence::EvaluateVisibility(DlgStatePropKeyOwner* pOwner, DlgContext* pContext)
 {
-    return DlgNodeInstance::EvaluateVisibility(pOwner, context) && !mbFinished;
+    return DlgNodeInstance::EvaluateVisibility(pOwner, pContext) && !mbFinished;
 }
 
 void DlgNodeInstanceSequence::RegisterStateKeys()
@@ -143,17 +143,18 @@ void DlgNodeInstanceSequence::LoadState()
         dataKey != Symbol() ? state->GetKeyValue<DCArray<DlgSequenceElemInstanceData>>(dataKey) : nullptr;
     if (saved == nullptr)
         return;
+    const DlgNodeChildIndex children(node);
+    const Ptr<DlgContext> self(this);
     for (int32_t i = 0; i < saved->GetSize(); ++i)
     {
         const DlgSequenceElemInstanceData& entry = (*saved)[i];
-        Ptr<ElemInstance> elem(
-            new (std::nothrow) ElemInstance(Ptr<DlgContext>(this), node, entry.mElemID, entry.miCurNumUsesRemaining));
+        Ptr<ElemInstance> elem(new (std::nothrow) ElemInstance(self, node, entry.mElemID, entry.miCurNumUsesRemaining));
         if (elem == nullptr)
             continue;
-        elem->Init();
+        elem->InitWithChild(children.Find(entry.mElemID));
         mElemOrder.Push(elem);
     }
-    if (HasInconsistentElemData() || !ElemOrderMatchesNode())
+    if (HasInconsistentElemData(children) || !ElemOrderMatchesNode(children))
         RebuildElemOrder();
 }
 
@@ -183,14 +184,14 @@ void DlgNodeInstanceSequence::LoadOrBuildElemState()
         RebuildElemOrder();
 }
 
-bool DlgNodeInstanceSequence::HasInconsistentElemData()
+bool DlgNodeInstanceSequence::HasInconsistentElemData(const DlgNodeChildIndex& children)
 {
     DlgNodeSequence* node = GetSequence();
     const int32_t last = mElemOrder.GetSize() - 1;
     for (int32_t i = 0; i <= last; ++i)
     {
         const DlgSequenceElemInstanceData& data = mElemOrder[i]->mData;
-        SeqElem* elem = FindSequenceElement(node, data.mElemID);
+        auto* elem = static_cast<SeqElem*>(children.Find(data.mElemID));
         if (elem == nullptr)
             return true;
         const bool finalForEver = i == last && node->mLifetimeMode == DlgNodeSequence::eSingleSequenceRepeatFinal;
@@ -200,7 +201,7 @@ bool DlgNodeInstanceSequence::HasInconsistentElemData()
     return false;
 }
 
-bool DlgNodeInstanceSequence::ElemOrderMatchesNode()
+bool DlgNodeInstanceSequence::ElemOrderMatchesNode(const DlgNodeChildIndex& children)
 {
     DlgNodeSequence* node = GetSequence();
     if (node == nullptr)
@@ -208,7 +209,7 @@ bool DlgNodeInstanceSequence::ElemOrderMatchesNode()
     if (mElemOrder.GetSize() != node->mElements.GetNumChildren())
         return false;
     for (int32_t i = 0; i < mElemOrder.GetSize(); ++i)
-        if (FindSequenceElement(node, mElemOrder[i]->mData.mElemID) == nullptr)
+        if (children.Find(mElemOrder[i]->mData.mElemID) == nullptr)
             return false;
     return true;
 }
@@ -240,7 +241,7 @@ bool DlgNodeInstanceSequence::IsElemPlayable(ElemInstance* pElem)
     SeqElem* elem = static_cast<SeqElem*>(pElem->GetChild());
     if (elem == nullptr)
         return false;
-    if (!pElem->EvaluateVisibility(elem, Ptr<DlgContext>(pElem)))
+    if (!pElem->EvaluateVisibility(elem, pElem))
         return false;
     return pElem->mData.miCurNumUsesRemaining > 0 || pElem->mData.miCurNumUsesRemaining == -1;
 }
@@ -258,7 +259,7 @@ bool DlgNodeInstanceSequence::ConsumeElemUse(bool markUsed)
     else if (uses != -1)
         return false;
     if (!remain && markUsed)
-        current->MarkDiedOff(elem, Ptr<DlgContext>(current.Get()));
+        current->MarkDiedOff(elem, current.Get());
     ++mElemUsesInCycle;
     return true;
 }

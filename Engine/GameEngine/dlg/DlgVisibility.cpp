@@ -10,9 +10,9 @@ namespace
 {
 const char* const kDlgDiedOffSuffix = "vis died off";
 
-PropertySet* DlgStateOf(const Ptr<DlgContext>& context)
+PropertySet* DlgStateOf(DlgContext* pContext)
 {
-    return context != nullptr ? context->GetStateProps() : nullptr;
+    return pContext != nullptr ? pContext->GetStateProps() : nullptr;
 }
 } // namespace
 
@@ -21,15 +21,14 @@ Symbol EnsureDiedOffKey(DlgStatePropKeyOwner& owner, const DlgObjID& id)
     return owner.AddStatePropKey(id, kDlgDiedOffStateID, kDlgDiedOffSuffix);
 }
 
-bool DlgVisibilityConditionsOwnerInstance::EvaluateVisibility(DlgStatePropKeyOwner* pOwner,
-                                                              const Ptr<DlgContext>& context)
+bool DlgVisibilityConditionsOwnerInstance::EvaluateVisibility(DlgStatePropKeyOwner* pOwner, DlgContext* pContext)
 {
     DlgVisibilityConditions* conditions = mpConditions.Get();
     if (conditions == nullptr)
         return true;
     // The died-off state matters only to conditions that die off.
-    if (conditions->mbDiesOff && HasDiedOffKey(pOwner, context))
-        LoadDiedOff(pOwner, context);
+    if (conditions->mbDiesOff && HasDiedOffKey(pOwner, pContext))
+        LoadDiedOff(pOwner, pContext);
     bool visible = true;
     if (conditions->mFlags.Test(DlgVisibilityConditions::eHasVisRule))
         if (Rule* rule = conditions->GetOrCreateVisRule())
@@ -43,37 +42,36 @@ bool DlgVisibilityConditionsOwnerInstance::EvaluateVisibility(DlgStatePropKeyOwn
     return visible;
 }
 
-void DlgVisibilityConditionsOwnerInstance::MarkDiedOff(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context)
+void DlgVisibilityConditionsOwnerInstance::MarkDiedOff(DlgStatePropKeyOwner* pOwner, DlgContext* pContext)
 {
     DlgVisibilityConditions* conditions = mpConditions.Get();
     if (conditions == nullptr || !conditions->mbDiesOff)
         return;
     mbDiedOff = true;
-    SaveDiedOff(pOwner, context);
+    SaveDiedOff(pOwner, pContext);
 }
 
-bool DlgVisibilityConditionsOwnerInstance::HasDiedOffKey(DlgStatePropKeyOwner* pOwner,
-                                                         const Ptr<DlgContext>& context) const
+bool DlgVisibilityConditionsOwnerInstance::HasDiedOffKey(DlgStatePropKeyOwner* pOwner, DlgContext* pContext) const
 {
-    PropertySet* state = DlgStateOf(context);
+    PropertySet* state = DlgStateOf(pContext);
     if (state == nullptr || pOwner == nullptr)
         return false;
     const Symbol& key = pOwner->GetStatePropKey(kDlgDiedOffStateID);
     return key != Symbol() && state->ExistKey(key, true);
 }
 
-void DlgVisibilityConditionsOwnerInstance::LoadDiedOff(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context)
+void DlgVisibilityConditionsOwnerInstance::LoadDiedOff(DlgStatePropKeyOwner* pOwner, DlgContext* pContext)
 {
-    PropertySet* state = DlgStateOf(context);
+    PropertySet* state = DlgStateOf(pContext);
     if (state == nullptr || pOwner == nullptr)
         return;
     if (const bool* diedOff = state->GetKeyValue<bool>(pOwner->GetStatePropKey(kDlgDiedOffStateID)))
         mbDiedOff = *diedOff;
 }
 
-void DlgVisibilityConditionsOwnerInstance::SaveDiedOff(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context)
+void DlgVisibilityConditionsOwnerInstance::SaveDiedOff(DlgStatePropKeyOwner* pOwner, DlgContext* pContext)
 {
-    PropertySet* state = DlgStateOf(context);
+    PropertySet* state = DlgStateOf(pContext);
     if (state == nullptr || pOwner == nullptr)
         return;
     const Symbol& key = pOwner->GetStatePropKey(kDlgDiedOffStateID);

@@ -30,18 +30,25 @@ public:
     DlgVisibilityConditionsOwnerInstance& operator=(const DlgVisibilityConditionsOwnerInstance&) = delete;
 
     // Every part is evaluated (rule, died-off, downstream, script); an object without conditions is
-    // visible. A script that fails or returns nothing never hides the object.
-    virtual bool EvaluateVisibility(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context);
+    // visible. A script that fails or returns nothing never hides the object. The context (whose
+    // state set holds the died-off state) is the caller's to keep alive: nothing here counts it.
+    virtual bool EvaluateVisibility(DlgStatePropKeyOwner* pOwner, DlgContext* pContext);
     // Whether the demanded node kinds are still reachable; this base: true.
     virtual bool EvaluateDownstream() { return true; }
 
     // The object has run: with dies-off conditions, it is died off from now on in the run's state.
-    void MarkDiedOff(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context);
-    bool HasDiedOffKey(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context) const;
-    void LoadDiedOff(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context);
-    void SaveDiedOff(DlgStatePropKeyOwner* pOwner, const Ptr<DlgContext>& context);
+    void MarkDiedOff(DlgStatePropKeyOwner* pOwner, DlgContext* pContext);
+    bool HasDiedOffKey(DlgStatePropKeyOwner* pOwner, DlgContext* pContext) const;
+    void LoadDiedOff(DlgStatePropKeyOwner* pOwner, DlgContext* pContext);
+    void SaveDiedOff(DlgStatePropKeyOwner* pOwner, DlgContext* pContext);
 
     bool IsDiedOff() const { return mbDiedOff; }
+    // Whether MarkDiedOff would mark anything: the object has conditions that die off.
+    bool CanDieOff() const
+    {
+        const DlgVisibilityConditions* conditions = mpConditions.Get();
+        return conditions != nullptr && conditions->mbDiesOff;
+    }
 
 private:
     bool mbDiedOff = false;

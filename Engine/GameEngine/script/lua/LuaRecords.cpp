@@ -16,6 +16,7 @@
 
 #include "lua.hpp"
 
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -165,8 +166,11 @@ int32_t GetEnumFromLuaNumber(lua_State* L, int index)
 
 void PushSymbolText(lua_State* L, const DlgObjID& id)
 {
-    const String digits(id.mID.GetCRC());
-    lua_pushfstring(L, "%s%s", kDlgIdPrefix, digits.c_str());
+    // Formatted whole on the stack: Lua makes one string of it, and nothing is allocated.
+    char text[sizeof(kDlgIdPrefix) + 24];
+    const int n =
+        std::snprintf(text, sizeof text, "%s%llu", kDlgIdPrefix, static_cast<unsigned long long>(id.mID.GetCRC()));
+    lua_pushlstring(L, text, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 int GetSymbolFromLuaExt(lua_State* L, int index, DlgObjID& id, Symbol& symbol)
