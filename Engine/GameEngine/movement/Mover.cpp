@@ -9,6 +9,7 @@
 #include "animation/MixerValueTypes.h"
 #include "core/math/Transform.h"
 #include "core/object/FunctionBase.h"
+#include "meta/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/Node.h"
