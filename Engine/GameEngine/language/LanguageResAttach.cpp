@@ -1,7 +1,7 @@
 // The line player: a newer line attached to the controller chore playback made for it (the line's
 // attach operation). It finds the line in the loaded databases, marks the controller as a voice,
 // splits off a voice controller when line buffers are on, tags the controller with the dialog
-// instance being created, gives the line its subtitle, attaches the lip-sync animation (first
+// instance being created, gives the line its subtitle, starts its lip sync (first or second
 // generation) and the voice. Everything that plays attaches itself through its own type's attach
 // operation; this unit only builds the pieces and hands them on, in that order.
 
@@ -18,6 +18,7 @@
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "scene/agent/Agent.h"
+#include "scene/agent/Node.h"
 
 namespace
 {
@@ -66,16 +67,40 @@ void AttachClip(const AnimOrChore& clip, AttachToControllerInfo& context)
         AttachLineHandle(clip.mhChore, context);
 }
 
-// First-generation lip sync: the line's animation and the agent's phoneme base clip on the
-// effective controller. The second generation plays through the agent's LipSync2 record, which no
-// agent carries until that lip sync lands.
-void StartLipSync(Agent& agent, const Handle<Animation>& animation, AttachToControllerInfo& effective)
+// Lip sync of the line's animation. The first generation attaches the animation and the agent's
+// phoneme base clip to the effective controller; the second hands the animation to the agent's
+// LipSync2 record under a lip controller of its own when line buffers are on (and the animation is
+// the line's own), else under the effective controller. No agent counts as talking until walking
+// offers its talking idle here.
+struct LipSyncLine
 {
-    if (LipSync2::IsLipSync2Enabled())
+    Handle<Animation> mhAnimation;
+    bool mbMumble = false;
+};
+
+void StartLipSync(Agent& agent, const LipSyncLine& line, AttachToControllerInfo& effective,
+                  const AttachToControllerInfo& context, ChoreResource& resource, float length)
+{
+    if (!LipSync2::IsLipSync2Enabled())
+    {
+        AttachLineHandle(line.mhAnimation, effective);
+        if (const AnimOrChore* base = AgentClipProperty(agent, "Phoneme Base Animation"))
+            AttachClip(*base, effective);
         return;
-    AttachLineHandle(animation, effective);
-    if (const AnimOrChore* base = AgentClipProperty(agent, "Phoneme Base Animation"))
-        AttachClip(*base, effective);
+    }
+    Node* node = agent.GetNode();
+    LipSync2* lipSync = node != nullptr ? node->GetObjData<LipSync2>(Symbol()) : nullptr;
+    if (line.mhAnimation.IsEmpty() || line.mhAnimation.GetObject() == nullptr || lipSync == nullptr)
+        return;
+    PlaybackController& lineController = *context.mpController;
+    AttachToControllerInfo copy = context;
+    Ptr<PlaybackController> lip(effective.mpController);
+    if (LipSync2::AreLineBuffersEnabled() && !line.mbMumble)
+    {
+        lip = MakeLineChildController(lineController, resource, length);
+        copy.mpController = lip.Get();
+    }
+    lipSync->PlayLine(line.mhAnimation, Ptr<PlaybackController>(&lineController), lip, copy);
 }
 
 void StartVoice(const LanguageRes& line, AttachToControllerInfo& effective)
@@ -131,7 +156,11 @@ int32_t LanguageRes::AddToChore(AttachToControllerInfo& context)
         return eMetaOp_Succeed;
     const bool silent = line->mFlags.Test(eFlag_IsSilent);
     if ((resource->GetFlags() & kLineNoAnimationResourceFlags) == 0)
-        StartLipSync(*agent, line->GetAnimation(), effective);
+    {
+        LipSyncLine lipSyncLine;
+        lipSyncLine.mhAnimation = line->GetAnimation();
+        StartLipSync(*agent, lipSyncLine, effective, context, *resource, length);
+    }
     if (!silent)
         StartVoice(*line, effective);
     return eMetaOp_Succeed;
