@@ -3,6 +3,7 @@
 // of a line, the end of the component, and the line player handing it a line.
 
 #include "LipSync2TestSupport.h"
+#include "animation/AnimOrChore.h"
 #include "chore/ChoreAgentInst.h"
 #include "core/thread/FrameTimer.h"
 #include "scene/agent/Node.h"
@@ -384,5 +385,126 @@ TEST_F(LipSync2LinePlayerTest, WithLipSync2OffTheAgentsComponentIsNotUsed)
     SetProjectKey("Enable LipSync 2.0", true);
     Play(*AddLineChore(0x400));
     EXPECT_TRUE(Component().mPhonemeAnimations.empty()) << "a line without animation";
+}
+
+class LineAnimationChoiceTest : public LipSync2LinePlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        LipSync2LinePlayerTest::SetUp();
+        mFirst = AddLineAnimation("l2_mumble_a" + mRun + ".anm", {{0.0f, "AA", 0.1f, 0.2f, 0.1f, 1.0f}});
+        mSecond = AddLineAnimation("l2_mumble_b" + mRun + ".anm", {{0.0f, "EE", 0.1f, 0.2f, 0.1f, 1.0f}});
+        for (const Handle<Animation>* animation : {&mFirst, &mSecond})
+            PhonemeChoreName(*animation, mMouth);
+    }
+    void TearDown() override
+    {
+        SetProjectKey("Use New Style Idles", false);
+        LipSync2LinePlayerTest::TearDown();
+    }
+
+    static AnimOrChore Clip(const Handle<Animation>& animation)
+    {
+        AnimOrChore clip;
+        clip.SetAnimation(animation);
+        return clip;
+    }
+    // The talker's own resource in the chore, keyed with mumble mouths or style idles at the times.
+    template <class T>
+    static void KeyOwnResource(Chore& chore, const char* value, const std::vector<std::pair<float, T>>& keys)
+    {
+        const int32_t index = chore.AddResource(Symbol("Talker"), nullptr, Chore::eAdd_AgentResource, HandleBase());
+        ChoreResource* own = chore.GetResource(index);
+        ASSERT_NE(own, nullptr);
+        chore.GetAgent(chore.AddAgent(String("Talker")))->AddResource(index);
+        auto* curve = new KeyframedValue<T>();
+        curve->mName = Symbol(value);
+        for (const auto& [time, key] : keys)
+            curve->AddSample(time, key, eTangentStepped);
+        own->GetControlAnimation().mValues.Push(Ptr<AnimationValueInterfaceBase>(curve));
+    }
+    // The animation the played line's lip sync received, and whether it has a lip controller of its
+    // own (with line buffers on, the effective controller is the voice controller, which holds the
+    // subtitle).
+    std::pair<Handle<Animation>, bool> Played(Chore& chore)
+    {
+        Ptr<PlaybackController> played = Play(chore);
+        if (Component().mPhonemeAnimations.empty())
+            return {Handle<Animation>(), false};
+        const auto& [lip, record] = *Component().mPhonemeAnimations.begin();
+        const bool ownLip = lip != record.mpLineController.Get() && lineplayertest::SubtitleOf(lip) == nullptr;
+        std::pair<Handle<Animation>, bool> result{record.mhLineAnimation, ownLip};
+        played->Complete();
+        Component().mPhonemeAnimations.clear();
+        return result;
+    }
+
+    Handle<Animation> mFirst;
+    Handle<Animation> mSecond;
+};
+
+TEST_F(LineAnimationChoiceTest, ALineWithoutItsOwnAnimationTakesTheMumbleMouthInForceAtItsOnlyBlock)
+{
+    UseLineBuffers(0.25f, 0.25f);
+    LanguageRes& line = mDB->mLanguageResources[static_cast<ulong32>(mLineID)];
+    line.mhAnimation = Handle<Animation>::HandleFromName(Symbol("l2_absent.anm"));
+    using Keys = std::vector<std::pair<float, AnimOrChore>>;
+    struct Case
+    {
+        const char* mpWhat;
+        Keys mKeys;
+        float mBlockStart;
+        int32_t mBlocks;
+        const Handle<Animation>* mpExpected; // null: no lip sync at all
+    };
+    const Case cases[] = {
+        {"the key at the block start", {{0.0f, Clip(mFirst)}, {1.0f, Clip(mSecond)}}, 0.0f, 1, &mFirst},
+        {"the last key not after it", {{0.0f, Clip(mFirst)}, {1.0f, Clip(mSecond)}}, 1.5f, 1, &mSecond},
+        {"the first key when all are later", {{1.0f, Clip(mSecond)}, {2.0f, Clip(mFirst)}}, 0.5f, 1, &mSecond},
+        {"two blocks", {{0.0f, Clip(mFirst)}}, 0.0f, 2, nullptr},
+        {"no keys", {}, 0.0f, 1, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mpWhat);
+        Chore* chore = AddLineChore(0);
+        ChoreResource* resource = chore->GetResource(0);
+        resource->mBlocks[0].mStartTime = c.mBlockStart;
+        if (c.mBlocks == 2)
+            resource->mBlocks.Push(resource->mBlocks[0]);
+        KeyOwnResource(*chore, "Mumble Mouth Animation", c.mKeys);
+        const auto [animation, ownLip] = Played(*chore);
+        if (c.mpExpected == nullptr)
+        {
+            EXPECT_TRUE(animation.IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(animation, *c.mpExpected);
+        EXPECT_FALSE(ownLip) << "a mumble mouth plays under the line's controller";
+    }
+    // The line's own animation comes first, under a lip controller of its own.
+    line.mhAnimation = mAnimation;
+    Chore* chore = AddLineChore(0);
+    KeyOwnResource(*chore, "Mumble Mouth Animation", Keys{{0.0f, Clip(mFirst)}});
+    const auto [animation, ownLip] = Played(*chore);
+    EXPECT_EQ(animation, mAnimation);
+    EXPECT_TRUE(ownLip);
+}
+
+TEST_F(LineAnimationChoiceTest, TheAgentsMumbleMouthNeedsAStyleIdleKeyedOnItsOwnResource)
+{
+    mDB->mLanguageResources[static_cast<ulong32>(mLineID)].mhAnimation =
+        Handle<Animation>::HandleFromName(Symbol("l2_absent.anm"));
+    mTalker->GetAgentProps()->SetKeyValue(Symbol("Mumble Mouth Animation"), Clip(mSecond));
+    using Keys = std::vector<std::pair<float, String>>;
+    EXPECT_TRUE(Played(*AddLineChore(0)).first.IsEmpty()) << "no resource of the agent's own";
+    Chore* keyed = AddLineChore(0);
+    KeyOwnResource(*keyed, "Style Idle", Keys{{0.0f, String("calm")}});
+    EXPECT_EQ(Played(*keyed).first, mSecond) << "older style idles without a style guide keep the property";
+    SetProjectKey("Use New Style Idles", true);
+    Chore* newer = AddLineChore(0);
+    KeyOwnResource(*newer, "Style Idle", Keys{{0.0f, String("calm")}});
+    EXPECT_TRUE(Played(*newer).first.IsEmpty()) << "newer style idles without the agent's style idle set";
 }
 } // namespace

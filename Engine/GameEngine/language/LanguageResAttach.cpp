@@ -1,9 +1,10 @@
 // The line player: a newer line attached to the controller chore playback made for it (the line's
 // attach operation). It finds the line in the loaded databases, marks the controller as a voice,
 // splits off a voice controller when line buffers are on, tags the controller with the dialog
-// instance being created, gives the line its subtitle, starts its lip sync (first or second
-// generation) and the voice. Everything that plays attaches itself through its own type's attach
-// operation; this unit only builds the pieces and hands them on, in that order.
+// instance being created, gives the line its subtitle, chooses its animation (its own or a
+// mumble-mouth substitute), starts its lip sync (first or second generation) and the voice. Everything that plays
+// attaches itself through its own type's attach operation; this unit only builds the pieces and hands them on, in that
+// order.
 
 #include "animation/AnimOrChore.h"
 #include "chore/AttachToControllerInfo.h"
@@ -12,6 +13,7 @@
 #include "dlg/DlgManager.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageRes.h"
+#include "language/LineAnimationChoice.h"
 #include "language/LinePieces.h"
 #include "language/LipSync2.h"
 #include "language/Subtitle.h"
@@ -72,13 +74,7 @@ void AttachClip(const AnimOrChore& clip, AttachToControllerInfo& context)
 // LipSync2 record under a lip controller of its own when line buffers are on (and the animation is
 // the line's own), else under the effective controller. No agent counts as talking until walking
 // offers its talking idle here.
-struct LipSyncLine
-{
-    Handle<Animation> mhAnimation;
-    bool mbMumble = false;
-};
-
-void StartLipSync(Agent& agent, const LipSyncLine& line, AttachToControllerInfo& effective,
+void StartLipSync(Agent& agent, const LineAnimationChoice& line, AttachToControllerInfo& effective,
                   const AttachToControllerInfo& context, ChoreResource& resource, float length)
 {
     if (!LipSync2::IsLipSync2Enabled())
@@ -156,11 +152,8 @@ int32_t LanguageRes::AddToChore(AttachToControllerInfo& context)
         return eMetaOp_Succeed;
     const bool silent = line->mFlags.Test(eFlag_IsSilent);
     if ((resource->GetFlags() & kLineNoAnimationResourceFlags) == 0)
-    {
-        LipSyncLine lipSyncLine;
-        lipSyncLine.mhAnimation = line->GetAnimation();
-        StartLipSync(*agent, lipSyncLine, effective, context, *resource, length);
-    }
+        StartLipSync(*agent, ChooseLineAnimation(*line, *agentInst, *resource, *agent, effective), effective, context,
+                     *resource, length);
     if (!silent)
         StartVoice(*line, effective);
     return eMetaOp_Succeed;
