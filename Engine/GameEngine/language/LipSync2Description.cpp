@@ -1,11 +1,12 @@
 // The descriptions of the second-generation lip sync: the agent's component, which the agent's
-// node holds among its records (the agent and its current table named), and a playing line's record
-// (no members; copies through its own copy constructor).
+// node holds among its records (the agent and its current table named), a playing line's record
+// (no members; copies through its own copy constructor), and index ranges (a plain record).
 
 #include <cstddef>
 
 #include "language/LipSync2.h"
 #include "language/PhonemeTable.h"
+#include "language/Range.h"
 #include "meta/MetaDescriptionTables.h"
 #include "resources/HandleTypeSupport.h"
 
@@ -26,6 +27,17 @@ void DescribeLipSync2(MetaClassDescription* d)
 }
 #pragma GCC diagnostic pop
 
+void DescribeRange(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[2];
+    BeginDescription<Range>(d, "Range", MetaClassDescription::eFlag_NoSizeBlock);
+    AddMemberRows(d, sMembers,
+                  {
+                      {"min", offsetof(Range, min), &GetMetaClassDescription<int32_t>},
+                      {"max", offsetof(Range, max), &GetMetaClassDescription<int32_t>},
+                  });
+}
+
 void DescribeLipSync2PhonemeAnimationData(MetaClassDescription* d)
 {
     BeginDescription<LipSync2::PhonemeAnimationData>(d, "LipSync2::PhonemeAnimationData");
@@ -34,3 +46,4 @@ void DescribeLipSync2PhonemeAnimationData(MetaClassDescription* d)
 
 META_DESCRIPTION_GETTER(LipSync2, &DescribeLipSync2)
 META_DESCRIPTION_GETTER(LipSync2::PhonemeAnimationData, &DescribeLipSync2PhonemeAnimationData)
+META_DESCRIPTION_GETTER(Range, &DescribeRange)
