@@ -38,8 +38,7 @@ protected:
     template <class T>
     void SetKey(const char* key, const T& value)
     {
-        Props().SetKeyValue(Symbol(key), value);
-        PropertySet::ProcessModifiedSets();
+        SetAgentKey(mTalker, key, value);
     }
     void SetTable(const Handle<PhonemeTable>& table) { SetKey("Phoneme Table", table); }
     void SetTransition(const char* value) { SetKey("Style Guide:Transition", String(value)); }

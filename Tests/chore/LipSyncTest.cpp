@@ -184,12 +184,10 @@ protected:
     }
 
     PropertySet& Props() { return *mTalker->GetAgentProps(); }
-    // Key callbacks run when the modified sets are processed.
     template <class T>
     void SetKey(const char* key, const T& value)
     {
-        Props().SetKeyValue(Symbol(key), value);
-        PropertySet::ProcessModifiedSets();
+        SetAgentKey(mTalker, key, value);
     }
     void SetTable(const Handle<PhonemeTable>& table) { SetKey("Phoneme Table", table); }
     void SendKey(const PhonemeKey& key) { SetKey("Phoneme", key); }

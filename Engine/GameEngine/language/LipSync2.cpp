@@ -5,6 +5,7 @@
 #include "language/LipSync2.h"
 
 #include "core/object/FunctionBase.h"
+#include "language/AgentModuleComponent.h"
 #include "language/LipSync2StyleIdle.h"
 #include "language/PhonemeTable.h"
 #include "properties/EnginePropertyKeys.h"
@@ -64,16 +65,7 @@ LipSync2::~LipSync2()
 
 void LipSync2::SetupAgent(Agent* agent, const Handle<PropertySet>& moduleProps)
 {
-    PropertySet* props = agent != nullptr ? agent->GetAgentProps() : nullptr;
-    Node* node = agent != nullptr ? agent->GetNode() : nullptr;
-    if (props == nullptr || node == nullptr || !props->IsMyParent(moduleProps, true))
-        return;
-    auto* lipSync = new LipSync2;
-    if (lipSync == nullptr)
-        return;
-    lipSync->AttachAgent(Ptr<Agent>(agent));
-    if (!node->AddObjData(Symbol(), lipSync))
-        delete lipSync;
+    AddAgentModuleComponent(agent, moduleProps, &LipSync2::AttachAgent);
 }
 
 void LipSync2::AttachAgent(const Ptr<Agent>& agent)
