@@ -5,6 +5,7 @@
 #include "LipSync2TestSupport.h"
 #include "language/LipSync2Containers.h"
 #include "meta/MetaOperations.h"
+#include "support/MetaStreamTestSupport.h"
 
 namespace
 {
@@ -119,5 +120,27 @@ TEST(LipSync2TypeSupportTest, EmptyContainersAreEquivalentAndFoldIntoACrc)
     PerformMetaOperation(&ranges, GetMetaClassDescription<DCArray<Range>>(), nullptr, eMetaOpId_Equivalence, nullptr,
                          &differs);
     EXPECT_FALSE(differs.mbEqual);
+}
+TEST(LipSync2TypeSupportTest, AnEmptyMapIsStoredAsItsCountAloneAndRangesRoundTrip)
+{
+    TableControllers tables;
+    Records records;
+    GatheredAgents agents;
+    const Bytes zero = {0, 0, 0, 0};
+    EXPECT_EQ(DefaultSection(WriteObject(tables)), zero);
+    EXPECT_EQ(DefaultSection(WriteObject(records)), zero);
+    EXPECT_EQ(DefaultSection(WriteObject(agents)), zero);
+    TableControllers read;
+    EXPECT_EQ(ReadObject(WriteObject(tables), read), eMetaOp_Succeed);
+    EXPECT_TRUE(read.empty());
+
+    DCArray<Range> ranges;
+    ranges.Push(Range{0, 4});
+    ranges.Push(Range{6, -9});
+    DCArray<Range> back;
+    ASSERT_EQ(ReadObject(WriteObject(ranges), back), eMetaOp_Succeed);
+    ASSERT_EQ(back.GetSize(), 2);
+    EXPECT_EQ(back[1].min, 6);
+    EXPECT_EQ(back[1].max, -9);
 }
 } // namespace
