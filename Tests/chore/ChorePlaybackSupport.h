@@ -125,6 +125,15 @@ protected:
         return controller;
     }
 
+    // Sets a key on the agent's own properties; key callbacks run when the modified sets are
+    // processed.
+    template <class T>
+    static void SetAgentKey(Agent* agent, const char* key, const T& value)
+    {
+        agent->GetAgentProps()->SetKeyValue(Symbol(key), value);
+        PropertySet::ProcessModifiedSets();
+    }
+
     static float KeyOf(Agent* agent, const char* key)
     {
         const float* value = agent->GetRuntimeProps()->GetKeyValue<float>(Symbol(key));

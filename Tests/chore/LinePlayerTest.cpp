@@ -2,76 +2,16 @@
 // controller (priority, voice flag, the dialog instance, the subtitle and its flags) and what it
 // attaches, in order, to that controller.
 
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "ChorePlaybackSupport.h"
 #include "LinePlayerSupport.h"
 #include "dialog/DialogInstance.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgSystemSettings.h"
-#include "language/LanguageDB.h"
-#include "language/LanguageResID.h"
 #include "language/Subtitle.h"
 
 namespace
 {
-using choreplaytest::ChorePlaybackTest;
 using lineplayertest::LineController;
-
-class LinePlayerTest : public ChorePlaybackTest
-{
-protected:
-    void SetUp() override
-    {
-        ChorePlaybackTest::SetUp();
-        static uint32_t sProject = 700;
-        mDB = std::make_unique<LanguageDB>();
-        mDB->mProjectID = ++sProject;
-        mDB->miUniqueID = 1;
-        mDB->AddToLoadedList();
-        mLineName = "player_line_" + std::to_string(sProject) + ".lang";
-        mLineID = MakeLanguageResID(mDB->mProjectID, mDB->miUniqueID, 1);
-        LanguageRes& line = mDB->mLanguageResources[static_cast<ulong32>(mLineID)];
-        line.mID = mLineID;
-        line.mResName = Symbol(mLineName.c_str());
-        LanguageResLocal* local = line.GetOrCreateLocalData(mDB->GetLanguageSelector(), true);
-        local->mText = "Hello there. [smiles]";
-        local->mPrefix = "ANA";
-        mTalker = AddAgent("Talker");
-    }
-
-    void TearDown() override
-    {
-        ChorePlaybackTest::TearDown();
-        mDB.reset();
-    }
-
-    // A chore of one line resource on the talker, with the resource flags and one block.
-    Chore* AddLineChore(uint32_t resourceFlags)
-    {
-        static int sChore = 0;
-        Chore* chore = AddChore("line_" + std::to_string(++sChore) + ".chore", 2.5f);
-        const int32_t index =
-            chore->AddResource(Symbol(mLineName.c_str()), GetMetaClassDescription<LanguageRes>(), 0, HandleBase());
-        ChoreResource* resource = chore->GetResource(index);
-        EXPECT_NE(resource, nullptr);
-        chore->GetAgent(chore->AddAgent(String("Talker")))->AddResource(index);
-        resource->mResLength = 2.5f;
-        resource->mFlags.mFlags |= resourceFlags;
-        ChoreResource::Block block;
-        block.mStartTime = 0.0f;
-        block.mEndTime = 2.5f;
-        resource->mBlocks.Push(block);
-        return chore;
-    }
-
-    std::unique_ptr<LanguageDB> mDB;
-    std::string mLineName;
-    uint32_t mLineID = 0;
-    Agent* mTalker = nullptr;
-};
+using lineplayertest::LinePlayerTest;
 
 TEST_F(LinePlayerTest, TheLineControllerSpeaksAtLinePriorityWithItsSubtitle)
 {

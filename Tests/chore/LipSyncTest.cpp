@@ -152,6 +152,22 @@ TEST_F(LipSyncTest, TheSamePhonemeTwiceRunsTwoRecordsThatBothReturnToThePool)
     EXPECT_EQ(entry->GetActiveKeyCount(), 0);
 }
 
+TEST_F(LipSyncTest, ARecordCarriesItsIdleNodeWhileItRunsSoARestartAllocatesNone)
+{
+    std::unique_ptr<LipSync::TableEntry> entry = LipSync::TableEntry::Create(Ptr<Agent>(mTalker), mMouth, true);
+    ASSERT_NE(entry, nullptr);
+    const auto* node = &*entry->mIdleKeys.find(Symbol("AA"));
+    LipSync::KeyPlayback* record = entry->StartKey(Key("AA", 0.5f, 0.0f, 0.5f), Ptr<Agent>(mTalker));
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->mIdleNode.empty());
+    EXPECT_EQ(IdleCount(*entry, "AA"), 0u);
+    entry->RetireKey(record);
+    EXPECT_TRUE(record->mIdleNode.empty());
+    ASSERT_EQ(IdleCount(*entry, "AA"), 1u);
+    EXPECT_EQ(&*entry->mIdleKeys.find(Symbol("AA")), node) << "the same node went back";
+    EXPECT_EQ(entry->mIdleKeys.find(Symbol("AA"))->second, record);
+}
+
 class LipSyncComponentTest : public LipSyncTest
 {
 protected:
@@ -168,12 +184,10 @@ protected:
     }
 
     PropertySet& Props() { return *mTalker->GetAgentProps(); }
-    // Key callbacks run when the modified sets are processed.
     template <class T>
     void SetKey(const char* key, const T& value)
     {
-        Props().SetKeyValue(Symbol(key), value);
-        PropertySet::ProcessModifiedSets();
+        SetAgentKey(mTalker, key, value);
     }
     void SetTable(const Handle<PhonemeTable>& table) { SetKey("Phoneme Table", table); }
     void SendKey(const PhonemeKey& key) { SetKey("Phoneme", key); }

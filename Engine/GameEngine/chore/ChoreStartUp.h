@@ -29,6 +29,7 @@
 #include "language/LanguageRes.h"
 #include "language/LanguageResource.h"
 #include "language/LanguageStartUp.h"
+#include "language/LipSyncModule.h"
 #include "language/Localization.h"
 #include "language/Note.h"
 #include "language/SubtitleStartUp.h"
@@ -57,6 +58,7 @@ inline constexpr std::array kChoreOwnStartUpRows{
     EngineStartUpRow{"language lines", &RegisterLanguageResTypes, nullptr, nullptr},
     EngineStartUpRow{"older language lines", &RegisterLanguageResourceTypes, nullptr, nullptr},
     EngineStartUpRow{"subtitles", &RegisterSubtitleTypes, &InstallSubtitleHooks, &RemoveSubtitleHooks},
+    EngineStartUpRow{"second-generation lip sync", &RegisterLipSync2Types, nullptr, nullptr},
     EngineStartUpRow{"language databases", &RegisterLanguageDBTypes, nullptr, nullptr},
     EngineStartUpRow{"older language databases", &RegisterLanguageDatabaseTypes, nullptr, &ClearLanguageDatabase},
     EngineStartUpRow{"actor mappers", &RegisterActorAgentMapperTypes, nullptr, nullptr},

@@ -1,9 +1,10 @@
 // The line player: a newer line attached to the controller chore playback made for it (the line's
 // attach operation). It finds the line in the loaded databases, marks the controller as a voice,
 // splits off a voice controller when line buffers are on, tags the controller with the dialog
-// instance being created, gives the line its subtitle, attaches the lip-sync animation (first
-// generation) and the voice. Everything that plays attaches itself through its own type's attach
-// operation; this unit only builds the pieces and hands them on, in that order.
+// instance being created, gives the line its subtitle, chooses its animation (its own or a
+// mumble-mouth substitute), starts its lip sync (first or second generation) and the voice. Everything that plays
+// attaches itself through its own type's attach operation; this unit only builds the pieces and hands them on, in that
+// order.
 
 #include "animation/AnimOrChore.h"
 #include "chore/AttachToControllerInfo.h"
@@ -12,12 +13,14 @@
 #include "dlg/DlgManager.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageRes.h"
+#include "language/LineAnimationChoice.h"
 #include "language/LinePieces.h"
 #include "language/LipSync2.h"
 #include "language/Subtitle.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "scene/agent/Agent.h"
+#include "scene/agent/Node.h"
 
 namespace
 {
@@ -66,16 +69,34 @@ void AttachClip(const AnimOrChore& clip, AttachToControllerInfo& context)
         AttachLineHandle(clip.mhChore, context);
 }
 
-// First-generation lip sync: the line's animation and the agent's phoneme base clip on the
-// effective controller. The second generation plays through the agent's LipSync2 record, which no
-// agent carries until that lip sync lands.
-void StartLipSync(Agent& agent, const Handle<Animation>& animation, AttachToControllerInfo& effective)
+// Lip sync of the line's animation. The first generation attaches the animation and the agent's
+// phoneme base clip to the effective controller; the second hands the animation to the agent's
+// LipSync2 record under a lip controller of its own when line buffers are on (and the animation is
+// the line's own), else under the effective controller. No agent counts as talking until walking
+// offers its talking idle here.
+void StartLipSync(Agent& agent, const LineAnimationChoice& line, AttachToControllerInfo& effective,
+                  const AttachToControllerInfo& context, ChoreResource& resource, float length)
 {
-    if (LipSync2::IsLipSync2Enabled())
+    if (!LipSync2::IsLipSync2Enabled())
+    {
+        AttachLineHandle(line.mhAnimation, effective);
+        if (const AnimOrChore* base = AgentClipProperty(agent, "Phoneme Base Animation"))
+            AttachClip(*base, effective);
         return;
-    AttachLineHandle(animation, effective);
-    if (const AnimOrChore* base = AgentClipProperty(agent, "Phoneme Base Animation"))
-        AttachClip(*base, effective);
+    }
+    Node* node = agent.GetNode();
+    LipSync2* lipSync = node != nullptr ? node->GetObjData<LipSync2>(Symbol()) : nullptr;
+    if (line.mhAnimation.IsEmpty() || line.mhAnimation.GetObject() == nullptr || lipSync == nullptr)
+        return;
+    PlaybackController& lineController = *context.mpController;
+    AttachToControllerInfo copy = context;
+    Ptr<PlaybackController> lip(effective.mpController);
+    if (LipSync2::AreLineBuffersEnabled() && !line.mbMumble)
+    {
+        lip = MakeLineChildController(lineController, resource, length);
+        copy.mpController = lip.Get();
+    }
+    lipSync->PlayLine(line.mhAnimation, Ptr<PlaybackController>(&lineController), lip, copy);
 }
 
 void StartVoice(const LanguageRes& line, AttachToControllerInfo& effective)
@@ -131,7 +152,8 @@ int32_t LanguageRes::AddToChore(AttachToControllerInfo& context)
         return eMetaOp_Succeed;
     const bool silent = line->mFlags.Test(eFlag_IsSilent);
     if ((resource->GetFlags() & kLineNoAnimationResourceFlags) == 0)
-        StartLipSync(*agent, line->GetAnimation(), effective);
+        StartLipSync(*agent, ChooseLineAnimation(*line, *agentInst, *resource, *agent, effective), effective, context,
+                     *resource, length);
     if (!silent)
         StartVoice(*line, effective);
     return eMetaOp_Succeed;

@@ -3,6 +3,7 @@
 #include "animation/AnimOrChore.h"
 #include "core/object/FunctionBase.h"
 #include "core/thread/FrameTimer.h"
+#include "language/AgentModuleComponent.h"
 #include "language/LipSyncTableEntry.h"
 #include "language/PhonemeTable.h"
 #include "properties/PropertyFileIO.h"
@@ -35,16 +36,7 @@ LipSync::~LipSync()
 
 void LipSync::SetupAgent(Agent* agent, const Handle<PropertySet>& moduleProps)
 {
-    PropertySet* props = agent != nullptr ? agent->GetAgentProps() : nullptr;
-    Node* node = agent != nullptr ? agent->GetNode() : nullptr;
-    if (props == nullptr || node == nullptr || !props->IsMyParent(moduleProps, true))
-        return;
-    auto* lipSync = new LipSync;
-    if (lipSync == nullptr)
-        return;
-    lipSync->SetAgent(Ptr<Agent>(agent));
-    if (!node->AddObjData(Symbol(), lipSync))
-        delete lipSync;
+    AddAgentModuleComponent(agent, moduleProps, &LipSync::SetAgent);
 }
 
 void LipSync::SetAgent(const Ptr<Agent>& agent)

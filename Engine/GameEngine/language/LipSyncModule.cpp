@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "language/LipSync.h"
+#include "language/LipSync2.h"
 #include "language/LipSyncModule.h"
 #include "meta/MetaDescriptionTables.h"
 #include "properties/ModulePropertyFiles.h"
@@ -11,13 +12,17 @@
 
 namespace
 {
-// The module sets up twice, the first generation and then the second; the component is made once.
+// The module sets up both generations, the first and then the second; each component is made once.
 void SetupLipSyncModule(Agent* pAgent)
 {
     Node* node = pAgent != nullptr ? pAgent->GetNode() : nullptr;
-    if (node == nullptr || node->GetObjData<LipSync>(Symbol()) != nullptr)
+    if (node == nullptr)
         return;
-    LipSync::SetupAgent(pAgent, GetModulePropertyHandle(ModuleId::LipSync));
+    const Handle<PropertySet> moduleProps = GetModulePropertyHandle(ModuleId::LipSync);
+    if (node->GetObjData<LipSync>(Symbol()) == nullptr)
+        LipSync::SetupAgent(pAgent, moduleProps);
+    if (node->GetObjData<LipSync2>(Symbol()) == nullptr)
+        LipSync2::SetupAgent(pAgent, moduleProps);
 }
 
 #pragma GCC diagnostic push

@@ -171,7 +171,7 @@ LipSync::KeyPlayback* LipSync::TableEntry::StartKey(const PhonemeKey& key, const
     if (idle != mIdleKeys.end())
     {
         record = idle->second;
-        mIdleKeys.erase(idle);
+        record->mIdleNode = mIdleKeys.extract(idle);
     }
     else
     {
@@ -250,5 +250,12 @@ void LipSync::TableEntry::RetireKey(KeyPlayback* record)
     record->mTargetContribution = 0.0f;
     record->mpController->SetContribution(0.0f);
     record->mpController->SetPriority(kIdlePriority);
-    mIdleKeys.emplace(record->mPhoneme, record);
+    if (record->mIdleNode.empty())
+    {
+        mIdleKeys.emplace(record->mPhoneme, record);
+        return;
+    }
+    record->mIdleNode.key() = record->mPhoneme;
+    record->mIdleNode.mapped() = record;
+    mIdleKeys.insert(std::move(record->mIdleNode));
 }

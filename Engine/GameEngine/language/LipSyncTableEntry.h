@@ -16,7 +16,12 @@
 
 struct LipSync::KeyPlayback : public ListNode<LipSync::KeyPlayback>
 {
+    using IdleMap = std::multimap<Symbol, KeyPlayback*>;
+
     Ptr<PlaybackController> mpController;
+    // While the record runs, the idle map's node it left, so that retiring and starting again move
+    // the same node back and forth instead of allocating one each time.
+    IdleMap::node_type mIdleNode;
     Symbol mPhoneme;
     float mElapsed = 0.0f;
     float mFadeInTime = 0.0f;
@@ -58,7 +63,7 @@ public:
     HandleLock<PhonemeTable> mhTable;
     Animation mMixAnimation;
     Ptr<PlaybackController> mpMasterController;
-    std::multimap<Symbol, KeyPlayback*> mIdleKeys;
+    KeyPlayback::IdleMap mIdleKeys;
     LinkedList<KeyPlayback> mActiveKeys;
 
 private:
