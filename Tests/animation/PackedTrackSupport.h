@@ -4,9 +4,11 @@
 // key buffer (32-byte aligned, filled with a marker so that bytes nobody wrote show).
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "animation/AnimationValueInterfaceBase.h"
+#include "meta/MetaClassDescription.h"
 #include "support/BitWriter.h"
 #include "support/MetaStreamTestSupport.h"
 
@@ -67,3 +69,24 @@ inline Bytes WholeSecondTimes(uint32_t keys)
     }
     return w.Bytes();
 }
+
+// A track copied through its description (the CopyConstruct slot) into storage of its own, and
+// destroyed through it (the Destroy slot) with the holder.
+template <class Track>
+class DescribedTrackCopy
+{
+public:
+    explicit DescribedTrackCopy(const Track& source)
+    {
+        GetMetaClassDescription<Track>()->CopyConstruct(mStorage, &source);
+    }
+    DescribedTrackCopy(const DescribedTrackCopy&) = delete;
+    DescribedTrackCopy& operator=(const DescribedTrackCopy&) = delete;
+    ~DescribedTrackCopy() { GetMetaClassDescription<Track>()->Destroy(Get()); }
+
+    Track* Get() { return std::launder(reinterpret_cast<Track*>(mStorage)); }
+    Track* operator->() { return Get(); }
+
+private:
+    alignas(Track) unsigned char mStorage[sizeof(Track)];
+};

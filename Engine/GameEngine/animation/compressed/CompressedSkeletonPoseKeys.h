@@ -36,6 +36,10 @@ struct PoseBlobLayout
 // every record the key order reads inside the blob. Logs why and answers false when it is not.
 bool ReadPoseBlobLayout(const uint8_t* blob, uint32_t size, PoseBlobLayout& layout);
 
+// A copy of `size` bytes of a blob in new bytes of the general heap (free with delete[]); null when
+// there is nothing to copy or the bytes cannot be had. Pose tracks of both formats copy through it.
+uint8_t* DuplicatePoseBlob(const uint8_t* blob, uint32_t size);
+
 // Reads a pose blob of `size` bytes from the stream into `reserved` bytes of the animation's key
 // buffer (at least the size); null, with the reason logged, when the buffer cannot give them or the
 // stream ends inside the blob. Both pose key formats load through it.

@@ -103,6 +103,17 @@ CompressedSkeletonPoseKeys2::CompressedSkeletonPoseKeys2()
     SetMixFlags(8);
 }
 
+CompressedSkeletonPoseKeys2::CompressedSkeletonPoseKeys2(const CompressedSkeletonPoseKeys2& other)
+    : AnimationValueInterfaceBase(other)
+{
+    mpOwnedBlob = DuplicatePoseBlob(other.mpBlob, other.mBlobSize);
+    if (mpOwnedBlob == nullptr)
+        return;
+    mpBlob = mpOwnedBlob;
+    mBlobSize = other.mBlobSize;
+    mLayout = other.mLayout;
+}
+
 CompressedSkeletonPoseKeys2::~CompressedSkeletonPoseKeys2()
 {
     ReleaseBlob();

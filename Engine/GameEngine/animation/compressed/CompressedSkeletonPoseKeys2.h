@@ -101,7 +101,9 @@ class CompressedSkeletonPoseKeys2 : public AnimationValueInterfaceBase
 public:
     CompressedSkeletonPoseKeys2();
     ~CompressedSkeletonPoseKeys2() override;
-    CompressedSkeletonPoseKeys2(const CompressedSkeletonPoseKeys2&) = delete;
+    // A copy holds its own copy of the blob (the source's may live in an animation's key buffer
+    // that goes before the copy does); it decodes from the first key like any new track.
+    CompressedSkeletonPoseKeys2(const CompressedSkeletonPoseKeys2& other);
     CompressedSkeletonPoseKeys2& operator=(const CompressedSkeletonPoseKeys2&) = delete;
 
     MetaClassDescription* GetValueClassDescription() const override;
