@@ -114,15 +114,7 @@ TEST(PackedComponentKeysTest, ACopyOwnsItsStreamsAndDecodesOnWhicheverGoesFirst)
         EXPECT_EQ((*copy)->GetDecodedKeyIndex(), source->GetDecodedKeyIndex());
         (*copy)->mFlags.Clear(eAnimValue_Additive);
         source->mFlags.Clear(eAnimValue_Additive);
-        AnimationValueInterfaceBase* survivor = sourceFirst ? copy->Get() : source.get();
-        if (sourceFirst)
-        {
-            std::fill(load->mStorage.begin(), load->mStorage.end(), uint8_t{0xEE});
-            source.reset();
-            load.reset();
-        }
-        else
-            copy.reset();
+        AnimationValueInterfaceBase* survivor = EndSourceOrCopy(sourceFirst, load, source, copy);
         for (size_t i = 0; i < std::size(times); ++i)
             EXPECT_EQ(Sample<Vector3>(*survivor, times[i]).mValue, fresh[i]) << times[i];
     }

@@ -3,7 +3,9 @@
 // Packed tracks read as an animation load reads them: a meta stream over hand-made bytes and a
 // key buffer (32-byte aligned, filled with a marker so that bytes nobody wrote show).
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -90,3 +92,21 @@ public:
 private:
     alignas(Track) unsigned char mStorage[sizeof(Track)];
 };
+
+// Ends one of a track loaded from `load` and its described copy: the source (its key buffer
+// scribbled over first, then freed) or the copy. Answers the other one.
+template <class Track>
+Track* EndSourceOrCopy(bool sourceFirst, std::unique_ptr<PackedLoad>& load, std::unique_ptr<Track>& source,
+                       std::unique_ptr<DescribedTrackCopy<Track>>& copy)
+{
+    Track* survivor = sourceFirst ? copy->Get() : source.get();
+    if (sourceFirst)
+    {
+        std::fill(load->mStorage.begin(), load->mStorage.end(), uint8_t{0xEE});
+        source.reset();
+        load.reset();
+    }
+    else
+        copy.reset();
+    return survivor;
+}

@@ -237,15 +237,7 @@ TEST(PackedVertexKeysTest, ACopyOwnsItsStreamsAndDecodedKeysWhicheverGoesFirst)
         EXPECT_EQ((*copy)->mName, Symbol("verts"));
         EXPECT_EQ((*copy)->GetKeys().GetKeyCount(), 3);
         EXPECT_EQ((*copy)->GetKeys().GetDecodedKey(), source->GetKeys().GetDecodedKey());
-        CompressedVertexPositionKeys* survivor = sourceFirst ? copy->Get() : source.get();
-        if (sourceFirst)
-        {
-            std::fill(load->mStorage.begin(), load->mStorage.end(), uint8_t{0xEE});
-            source.reset();
-            load.reset();
-        }
-        else
-            copy.reset();
+        CompressedVertexPositionKeys* survivor = EndSourceOrCopy(sourceFirst, load, source, copy);
         for (const auto& c : cases)
         {
             AnimatedValueOutput<QXPositionSample> output;

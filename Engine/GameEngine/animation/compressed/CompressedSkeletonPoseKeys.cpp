@@ -127,12 +127,7 @@ uint8_t* DuplicatePoseBlob(const uint8_t* blob, uint32_t size)
 CompressedSkeletonPoseKeys::CompressedSkeletonPoseKeys(const CompressedSkeletonPoseKeys& other)
     : AnimationValueInterfaceBase(other)
 {
-    mpOwnedBlob = DuplicatePoseBlob(other.mpBlob, other.mBlobSize);
-    if (mpOwnedBlob == nullptr)
-        return;
-    mpBlob = mpOwnedBlob;
-    mBlobSize = other.mBlobSize;
-    mLayout = other.mLayout;
+    CopyPoseBlobInto(*this, other);
 }
 
 CompressedSkeletonPoseKeys::~CompressedSkeletonPoseKeys()

@@ -106,12 +106,7 @@ CompressedSkeletonPoseKeys2::CompressedSkeletonPoseKeys2()
 CompressedSkeletonPoseKeys2::CompressedSkeletonPoseKeys2(const CompressedSkeletonPoseKeys2& other)
     : AnimationValueInterfaceBase(other)
 {
-    mpOwnedBlob = DuplicatePoseBlob(other.mpBlob, other.mBlobSize);
-    if (mpOwnedBlob == nullptr)
-        return;
-    mpBlob = mpOwnedBlob;
-    mBlobSize = other.mBlobSize;
-    mLayout = other.mLayout;
+    CopyPoseBlobInto(*this, other);
 }
 
 CompressedSkeletonPoseKeys2::~CompressedSkeletonPoseKeys2()

@@ -137,9 +137,13 @@ private:
 
     const uint8_t* mpBlob = nullptr;
     uint32_t mBlobSize = 0;
-    // The blob read by SerializeData (null when the blob lives in a key buffer or with a caller).
+    // The blob read by SerializeData or copied (null when the blob lives in a key buffer or with a
+    // caller).
     uint8_t* mpOwnedBlob = nullptr;
     PoseBlob2Layout mLayout;
+
+    template <class Track>
+    friend void CopyPoseBlobInto(Track& copy, const Track& source);
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<CompressedSkeletonPoseKeys2>)
