@@ -1,5 +1,8 @@
 // Packed lip-sync tracks: whole phoneme keys held from one key time to the next.
 
+#include <algorithm>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "PackedTrackSupport.h"
@@ -135,6 +138,47 @@ TEST(CompressedPhonemeKeysTest, SampleListingsAndGoingBackGiveTheSameKeys)
         keys[i].~PhonemeKey();
     }
     EXPECT_EQ(t.At(0.0f).mValue, forward[0]);
+}
+
+TEST(CompressedPhonemeKeysTest, ACopyOwnsItsStreamsAndKeyWhicheverGoesFirst)
+{
+    const BitWriter stream =
+        PhonemeStream({{1, 1, 1, 1, 1}, {2, 2, 2, 2, 2}, {10, 3, 3, 3, 3}, {11, 0, 1, 2, 3}}, 1.0f, kTwoBits);
+    const float times[] = {2.5f, 3.5f, 0.5f, 1.5f};
+    std::vector<PhonemeKey> fresh;
+    {
+        PhonemeTrack reference(stream, 4);
+        ASSERT_TRUE(reference.mOk);
+        for (float time : times)
+            fresh.push_back(reference.At(time).mValue);
+    }
+    for (bool sourceFirst : {true, false})
+    {
+        SCOPED_TRACE(sourceFirst ? "source destroyed first" : "copy destroyed first");
+        auto source = std::make_unique<PhonemeTrack>(stream, 4);
+        ASSERT_TRUE(source->mOk);
+        source->mTrack.mName = Symbol("lips");
+        source->At(1.5f);
+        auto copy = std::make_unique<DescribedTrackCopy<CompressedPhonemeKeys>>(source->mTrack);
+        EXPECT_EQ((*copy)->mName, Symbol("lips"));
+        EXPECT_EQ((*copy)->GetKeyCount(), 4u);
+        CompressedPhonemeKeys* survivor = sourceFirst ? copy->Get() : &source->mTrack;
+        if (sourceFirst)
+        {
+            std::fill(source->mValues.begin(), source->mValues.end(), uint8_t{0xEE});
+            std::fill(source->mTimes.begin(), source->mTimes.end(), uint8_t{0xEE});
+            source.reset();
+        }
+        else
+            copy.reset();
+        for (size_t i = 0; i < std::size(times); ++i)
+        {
+            ComputedValue<PhonemeKey> out;
+            const float contribution = 1.0f;
+            survivor->ComputeValue(&out, nullptr, times[i], &contribution);
+            EXPECT_EQ(out.mValue, fresh[i]) << times[i];
+        }
+    }
 }
 
 TEST(CompressedPhonemeKeysTest, EmptyShortAndOversizedStreams)

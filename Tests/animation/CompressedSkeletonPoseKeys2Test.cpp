@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "MixerTestSupport.h"
 #include "PackedTrackSupport.h"
@@ -299,6 +301,46 @@ TEST(CompressedSkeletonPoseKeys2Test, LoadsItsBlobAndAContextCopyStartsEmpty)
     CSPK2Context copy(*context);
     EXPECT_EQ(copy.mpChannels, nullptr);
     EXPECT_EQ(copy.mpBoneMap, nullptr);
+}
+
+TEST(CompressedSkeletonPoseKeys2Test, ACopyOwnsItsBlobWhicheverGoesFirst)
+{
+    PoseTestSkeleton skeleton(4);
+    Format2 blob = ChannelBlob(4);
+    for (uint32_t bone = 0; bone < 4; ++bone)
+        blob.Key(bone, true, false, 0, IdentityRotation());
+    blob.Key(1, false, false, TimeCode(0.0f), TransX(0.0f));
+    blob.Key(1, false, false, TimeCode(1.0f), TransX(10.0f));
+    for (bool sourceFirst : {true, false})
+    {
+        SCOPED_TRACE(sourceFirst ? "source destroyed first" : "copy destroyed first");
+        auto bytes = std::make_unique<std::vector<uint8_t>>(blob.Write());
+        auto source = std::make_unique<CompressedSkeletonPoseKeys2>();
+        ASSERT_TRUE(source->Attach(bytes->data(), static_cast<uint32_t>(bytes->size())));
+        source->mName = Symbol("pose");
+        auto copy = std::make_unique<DescribedTrackCopy<CompressedSkeletonPoseKeys2>>(*source);
+        EXPECT_EQ((*copy)->mName, Symbol("pose"));
+        EXPECT_EQ((*copy)->GetValueKind(), 8);
+        EXPECT_EQ((*copy)->GetDataSize(), bytes->size());
+        EXPECT_EQ((*copy)->GetLayout().mRecordCount, source->GetLayout().mRecordCount);
+        CompressedSkeletonPoseKeys2* survivor = sourceFirst ? copy->Get() : source.get();
+        if (sourceFirst)
+        {
+            source.reset();
+            std::fill(bytes->begin(), bytes->end(), uint8_t{0xCD});
+            bytes.reset();
+        }
+        else
+            copy.reset();
+        Pose2Probe probe(skeleton);
+        probe.Compute(*survivor, 0.5f);
+        EXPECT_NEAR(probe.Bone(1).mTrans.x, 5.0f, 2e-3f);
+    }
+    // An empty track copies as empty, owning nothing.
+    CompressedSkeletonPoseKeys2 empty;
+    CompressedSkeletonPoseKeys2 emptyCopy(empty);
+    EXPECT_TRUE(emptyCopy.IsEmpty());
+    EXPECT_EQ(emptyCopy.GetDataSize(), 0u);
 }
 
 TEST(CompressedSkeletonPoseKeys2Test, SerializeDataWritesTheCountAndBlobAndReadsAnOwnedCopy)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,44 @@ TEST(PackedComponentKeysTest, AStoredVectorTrackAndItsDeltaVariant)
             EXPECT_EQ(out.mContribution, 0.5f);
         }
     }
+}
+
+TEST(PackedComponentKeysTest, ACopyOwnsItsStreamsAndDecodesOnWhicheverGoesFirst)
+{
+    const float times[] = {1.5f, 2.0f, 0.0f, 0.5f, 1.0f};
+    std::vector<Vector3> fresh;
+    {
+        PackedLoad load(kVector3Payload);
+        CompressedVector3Keys2 track;
+        ASSERT_TRUE(LoadTrack(track, load));
+        for (float t : times)
+            fresh.push_back(Sample<Vector3>(track, t).mValue);
+    }
+    for (bool sourceFirst : {true, false})
+    {
+        SCOPED_TRACE(sourceFirst ? "source destroyed first" : "copy destroyed first");
+        auto load = std::make_unique<PackedLoad>(kVector3Payload);
+        auto source = std::make_unique<CompressedVector3Keys2>();
+        ASSERT_TRUE(LoadTrack(*source, *load));
+        source->mName = Symbol("translation");
+        source->mFlags.Set(eAnimValue_Additive);
+        // Part way through: the copy carries on from where the source's decoder stands.
+        Sample<Vector3>(*source, 1.2f);
+        auto copy = std::make_unique<DescribedTrackCopy<CompressedVector3Keys2>>(*source);
+        EXPECT_EQ((*copy)->mName, Symbol("translation"));
+        EXPECT_TRUE((*copy)->mFlags.Test(eAnimValue_Additive));
+        EXPECT_EQ((*copy)->GetKeyCount(), 3u);
+        EXPECT_EQ((*copy)->GetDecodedKeyIndex(), source->GetDecodedKeyIndex());
+        (*copy)->mFlags.Clear(eAnimValue_Additive);
+        source->mFlags.Clear(eAnimValue_Additive);
+        AnimationValueInterfaceBase* survivor = EndSourceOrCopy(sourceFirst, load, source, copy);
+        for (size_t i = 0; i < std::size(times); ++i)
+            EXPECT_EQ(Sample<Vector3>(*survivor, times[i]).mValue, fresh[i]) << times[i];
+    }
+    // An empty track copies as empty.
+    CompressedVector3Keys2 empty;
+    DescribedTrackCopy<CompressedVector3Keys2> emptyCopy(empty);
+    EXPECT_EQ(emptyCopy->GetKeyCount(), 0u);
 }
 
 TEST(PackedComponentKeysTest, ForwardPlayDecodesEachKeyOnceAndGoingBackStartsOver)

@@ -3,10 +3,14 @@
 // Packed tracks read as an animation load reads them: a meta stream over hand-made bytes and a
 // key buffer (32-byte aligned, filled with a marker so that bytes nobody wrote show).
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "animation/AnimationValueInterfaceBase.h"
+#include "meta/MetaClassDescription.h"
 #include "support/BitWriter.h"
 #include "support/MetaStreamTestSupport.h"
 
@@ -66,4 +70,43 @@ inline Bytes WholeSecondTimes(uint32_t keys)
             w.Bits(1, 1);
     }
     return w.Bytes();
+}
+
+// A track copied through its description (the CopyConstruct slot) into storage of its own, and
+// destroyed through it (the Destroy slot) with the holder.
+template <class Track>
+class DescribedTrackCopy
+{
+public:
+    explicit DescribedTrackCopy(const Track& source)
+    {
+        GetMetaClassDescription<Track>()->CopyConstruct(mStorage, &source);
+    }
+    DescribedTrackCopy(const DescribedTrackCopy&) = delete;
+    DescribedTrackCopy& operator=(const DescribedTrackCopy&) = delete;
+    ~DescribedTrackCopy() { GetMetaClassDescription<Track>()->Destroy(Get()); }
+
+    Track* Get() { return std::launder(reinterpret_cast<Track*>(mStorage)); }
+    Track* operator->() { return Get(); }
+
+private:
+    alignas(Track) unsigned char mStorage[sizeof(Track)];
+};
+
+// Ends one of a track loaded from `load` and its described copy: the source (its key buffer
+// scribbled over first, then freed) or the copy. Answers the other one.
+template <class Track>
+Track* EndSourceOrCopy(bool sourceFirst, std::unique_ptr<PackedLoad>& load, std::unique_ptr<Track>& source,
+                       std::unique_ptr<DescribedTrackCopy<Track>>& copy)
+{
+    Track* survivor = sourceFirst ? copy->Get() : source.get();
+    if (sourceFirst)
+    {
+        std::fill(load->mStorage.begin(), load->mStorage.end(), uint8_t{0xEE});
+        source.reset();
+        load.reset();
+    }
+    else
+        copy.reset();
+    return survivor;
 }

@@ -1,5 +1,8 @@
 // Packed vertex tracks: frames of vertices decoded in order and blended two at a time.
 
+#include <algorithm>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "PackedTrackSupport.h"
@@ -197,6 +200,56 @@ TEST(PackedVertexKeysTest, PositionTrackGivesEachEvaluationAPrivateBufferInTheVa
         previous.mValue.Share(output.mValue);
     }
     EXPECT_EQ(track.GetValueClassDescription(), GetMetaClassDescription<QXPositionSample>());
+}
+
+// The stored form of a track of the three position frames, keys at whole seconds.
+Bytes StoredThreePositionFrames()
+{
+    const std::vector<uint8_t> values = ThreePositionFrames().Bytes();
+    ByteWriter w;
+    w.U8(static_cast<uint8_t>(values.size())).U8(static_cast<uint8_t>(values.size() >> 8));
+    w.Append(values).U8(3).U8(0).U8(2).U8(0).Append(CountedStream(WholeSecondTimes(3)));
+    return w.mBytes;
+}
+
+TEST(PackedVertexKeysTest, ACopyOwnsItsStreamsAndDecodedKeysWhicheverGoesFirst)
+{
+    const struct
+    {
+        float time;
+        std::vector<float> vertices;
+    } cases[] = {
+        {1.5f, Blend(kKeys[1], kKeys[2], 0.5f)},
+        {2.0f, kKeys[2]},
+        {0.25f, Blend(kKeys[0], kKeys[1], 0.25f)},
+    };
+    for (bool sourceFirst : {true, false})
+    {
+        SCOPED_TRACE(sourceFirst ? "source destroyed first" : "copy destroyed first");
+        auto load = std::make_unique<PackedLoad>(StoredThreePositionFrames());
+        auto source = std::make_unique<CompressedVertexPositionKeys>();
+        ASSERT_EQ(source->SerializeInAnimation(load->mContext, 0), eMetaOp_Succeed);
+        source->mName = Symbol("verts");
+        const float contribution = 1.0f;
+        AnimatedValueOutput<QXPositionSample> first;
+        source->ComputeValue(&first, nullptr, 1.25f, &contribution);
+        auto copy = std::make_unique<DescribedTrackCopy<CompressedVertexPositionKeys>>(*source);
+        EXPECT_EQ((*copy)->mName, Symbol("verts"));
+        EXPECT_EQ((*copy)->GetKeys().GetKeyCount(), 3);
+        EXPECT_EQ((*copy)->GetKeys().GetDecodedKey(), source->GetKeys().GetDecodedKey());
+        CompressedVertexPositionKeys* survivor = EndSourceOrCopy(sourceFirst, load, source, copy);
+        for (const auto& c : cases)
+        {
+            AnimatedValueOutput<QXPositionSample> output;
+            survivor->ComputeValue(&output, nullptr, c.time, &contribution);
+            EXPECT_EQ(OutputVertices(output), c.vertices) << c.time;
+        }
+        EXPECT_EQ(OutputVertices(first), Blend(kKeys[1], kKeys[2], 0.25f)) << "results own their buffers";
+    }
+    // A track without keys copies as one.
+    CompressedVertexNormalKeys empty;
+    DescribedTrackCopy<CompressedVertexNormalKeys> emptyCopy(empty);
+    EXPECT_TRUE(emptyCopy->IsEmpty());
 }
 
 TEST(PackedVertexKeysTest, TrackWithoutKeysGivesNoSamplesAndABufferTooSmallFails)

@@ -4,10 +4,5 @@
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
 PENDING("Handle<BlendGraphManager>", "typed handles of BlendGraphManager")
-PENDING("DCArray<Handle<AnimOrChore>>", "containers of typed handles of AnimOrChore")
-PENDING("DCArray<Handle<Chore>>", "containers of typed handles of Chore")
-PENDING("List<Handle<AnimOrChore>>", "containers of typed handles of AnimOrChore")
-PENDING("List<Handle<Chore>>", "containers of typed handles of Chore")
-PENDING("Map<String,AnimOrChore,less<String>>", "chores and acting")
 PENDING("Map<String,ChorecorderParameters,less<String>>", "chores and acting")
 PENDING("Map<String,PhonemeTable::PhonemeEntry,less<String>>", "blend graphs, acting and phonemes")

@@ -21,6 +21,7 @@
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
 #include "scene/PathSegment.h"
+#include "scene/logic/LogicGroup.h"
 #include "skeleton/InverseKinematics.h"
 #include "skeleton/Procedural_LookAt_Value.h"
 #include "streams/SerializedVersionInfo.h"
@@ -39,12 +40,14 @@ const FirstUseGetter kFirstUseGetters[] = {
     &GetMetaClassDescription<KeyframedValue<Handle<Chore>>::Sample>,
     &GetMetaClassDescription<KeyframedValue<QXNormalSample>::Sample>,
     &GetMetaClassDescription<KeyframedValue<CompressedPathBlockingValue::CompressedPathInfoKey>::Sample>,
+    &GetMetaClassDescription<LogicGroup::LogicItem>,
 };
 
 const char* const kFamilies[] = {
     "animated-values.txt",
     "acting-and-idles.txt",
     "head-builders-and-small-records.txt",
+    "logic-paths-dates-and-bit-sets.txt",
 };
 
 std::vector<DumpedType> ReadGolden(const char* pFamily)

@@ -233,11 +233,20 @@ struct AnimatedKeyRules<Handle<R>> : AnimatedKeyRulesBase<Handle<R>, AnimatedKey
     static Handle<R> KnotRate(const Handle<R>& a, const Handle<R>&, float) { return a; }
 };
 
+// A vertex-sample segment: samples do not blend along a curve, so all four coefficients hold P0's
+// buffer (one reference each) and the segment's value and rate are that buffer, shared.
+template <class Kind, class Allocator>
+struct CatmullRomCoefficients<QXVertexBufferSample<Kind, Allocator>>
+    : CatmullRomFirstPoint<QXVertexBufferSample<Kind, Allocator>>
+{
+    using CatmullRomFirstPoint<QXVertexBufferSample<Kind, Allocator>>::CatmullRomFirstPoint;
+};
+
 // Vertex samples: a blend moves a private copy of the earlier key's samples toward the later
 // key's (near the end of a blend, an earlier key without samples shows the later key's); a spline
-// segment and its rate are a private copy of P0's samples (normals renormalised); a knot-to-knot
-// rate shares the earlier key's. Results are stored by sharing their buffer, never by copying
-// samples. Positions and normals differ only in the renormalising.
+// segment and its rate are a private copy of the segment's samples, P0's (normals renormalised); a
+// knot-to-knot rate shares the earlier key's. Results are stored by sharing their buffer, never by
+// copying samples. Positions and normals differ only in the renormalising.
 template <class S, bool kNormals>
 struct VertexSampleKeyRules : AnimatedKeyRulesBase<S, VertexSampleKeyRules<S, kNormals>>
 {
@@ -257,8 +266,14 @@ struct VertexSampleKeyRules : AnimatedKeyRulesBase<S, VertexSampleKeyRules<S, kN
             data->Lerp(*y.mpData, f);
         return result;
     }
-    static S Spline(const S& p0, const S&, const S&, const S&, float) { return PrivateCopy(p0); }
-    static S SplineDerivative(const S& p0, const S&, const S&, const S&, float) { return PrivateCopy(p0); }
+    static S Spline(const S& p0, const S& p1, const S& p2, const S& p3, float u)
+    {
+        return PrivateCopy(EvaluateSegment<S>(p0, p1, p2, p3, u));
+    }
+    static S SplineDerivative(const S& p0, const S& p1, const S& p2, const S& p3, float u)
+    {
+        return PrivateCopy(EvaluateSegmentDerivative<S>(p0, p1, p2, p3, u));
+    }
     static S KnotRate(const S& a, const S&, float)
     {
         S rate;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "animation/AnimOrChore.h"
+#include "animation/CompressedPathInfoKey.h"
 #include "animation/FloatComponents.h"
 #include "animation/SoundEventName.h"
 #include "core/text/String.h"
@@ -39,6 +40,27 @@ struct SplineKeyOps<Handle<R>>
 {
     static const Handle<R>& Scale(const Handle<R>& v, float) { return v; }
     static const Handle<R>& Add(const Handle<R>&, const Handle<R>& b) { return b; }
+};
+
+// A focus key scales and adds its offset and damping as numbers and keeps the names of its left
+// operand, so every coefficient, and the value and rate built from them, carry P0's names.
+template <>
+struct SplineKeyOps<CompressedPathInfoKey>
+{
+    static CompressedPathInfoKey Scale(const CompressedPathInfoKey& v, float w)
+    {
+        CompressedPathInfoKey out = v;
+        out.mFocusAgentOffset = v.mFocusAgentOffset * w;
+        out.mfDampingFactor = v.mfDampingFactor * w;
+        return out;
+    }
+    static CompressedPathInfoKey Add(const CompressedPathInfoKey& a, const CompressedPathInfoKey& b)
+    {
+        CompressedPathInfoKey out = a;
+        out.mFocusAgentOffset = a.mFocusAgentOffset + b.mFocusAgentOffset;
+        out.mfDampingFactor = a.mfDampingFactor + b.mfDampingFactor;
+        return out;
+    }
 };
 
 // The parameter clamp of the evaluators: -t >= 0 catches 0, -0 and every negative; NaN and

@@ -52,8 +52,8 @@ struct AnimatedKeyRules<Transform> : AnimatedKeyRulesBase<Transform, AnimatedKey
     }
 };
 
-// A focus key keeps the names of its first operand (P0 on a spline) and blends the offset and the
-// damping as numbers.
+// A focus key keeps the names of its first operand and blends the offset and the damping as
+// numbers; its spline segment is the generic one over the key's own scale and add (P0's names).
 template <>
 struct AnimatedKeyRules<CompressedPathInfoKey>
     : AnimatedKeyRulesBase<CompressedPathInfoKey, AnimatedKeyRules<CompressedPathInfoKey>>
@@ -70,15 +70,6 @@ struct AnimatedKeyRules<CompressedPathInfoKey>
         return WithNumbers(w, v.mFocusAgentOffset * 2.0f - w.mFocusAgentOffset,
                            2.0f * v.mfDampingFactor - w.mfDampingFactor);
     }
-    static Key Spline(const Key& p0, const Key& p1, const Key& p2, const Key& p3, float u)
-    {
-        return WithNumbers(p0, Offsets(p0, p1, p2, p3).Evaluate(u), Dampings(p0, p1, p2, p3).Evaluate(u));
-    }
-    static Key SplineDerivative(const Key& p0, const Key& p1, const Key& p2, const Key& p3, float u)
-    {
-        return WithNumbers(p0, Offsets(p0, p1, p2, p3).EvaluateDerivative(u),
-                           Dampings(p0, p1, p2, p3).EvaluateDerivative(u));
-    }
     static Key KnotRate(const Key& a, const Key& b, float recip)
     {
         return WithNumbers(a, (b.mFocusAgentOffset - a.mFocusAgentOffset) * recip,
@@ -94,13 +85,5 @@ private:
         out.mFocusAgentOffset = offset;
         out.mfDampingFactor = damping;
         return out;
-    }
-    static CatmullRomCoefficients<Vector3> Offsets(const Key& p0, const Key& p1, const Key& p2, const Key& p3)
-    {
-        return {p0.mFocusAgentOffset, p1.mFocusAgentOffset, p2.mFocusAgentOffset, p3.mFocusAgentOffset};
-    }
-    static CatmullRomCoefficients<float> Dampings(const Key& p0, const Key& p1, const Key& p2, const Key& p3)
-    {
-        return {p0.mfDampingFactor, p1.mfDampingFactor, p2.mfDampingFactor, p3.mfDampingFactor};
     }
 };

@@ -8,3 +8,8 @@
 CONTAINER(DCArray<ChoreResource::Block>)
 SORTED_CONTAINER(Map<Symbol, WalkPath, std::less<Symbol>>)
 SORTED_CONTAINER(Map<String, ClipResourceFilter, StringCompareCaseInsensitive>)
+CONTAINER(DCArray<Handle<Chore>>)
+CONTAINER(List<Handle<Chore>>)
+CONTAINER(DCArray<Handle<AnimOrChore>>)
+CONTAINER(List<Handle<AnimOrChore>>)
+SORTED_CONTAINER(Map<String, AnimOrChore, std::less<String>>)

@@ -22,12 +22,12 @@ namespace
 {
 using ManagerDelegate = MethodOptimizedImpl<StyleIdleManager, PlaybackController*>;
 
-// Removes the equal delegate from the ring, then adds a new one: each ring holds it at most once.
-void ReplaceManagerDelegate(Callbacks& ring, StyleIdleManager* manager,
-                            void (StyleIdleManager::*method)(PlaybackController*))
+// Adds the manager's delegate to a ring of a controller the manager has just made, which holds none
+// of the manager's delegates yet: no search for an equal one (a search compares the delegate with
+// every other one of the ring, the animation manager's among them, each through a type check).
+void AddManagerDelegate(Callbacks& ring, StyleIdleManager* manager,
+                        void (StyleIdleManager::*method)(PlaybackController*))
 {
-    const ManagerDelegate pattern(manager, method);
-    ring.RemoveCallback(&pattern);
     FunctionBase* delegate = NewMethodDelegate<StyleIdleManager, PlaybackController*>(manager, method);
     if (delegate != nullptr && !ring.AddCallback(delegate))
         delete delegate;
@@ -314,14 +314,16 @@ Ptr<PlaybackController> StyleIdleManager::PlayIdle(const AnimOrChore& idle, int3
 void StyleIdleManager::SetIdleController(Symbol slot, const Ptr<PlaybackController>& controller, bool syncTime,
                                          StyleIdleTransitionsResInst* pTransitions)
 {
-    Ptr<PlaybackController> old;
-    if (auto found = mCurrentControllers.find(slot); found != mCurrentControllers.end())
-        old = found->second;
+    // The slot's entry, found once: nothing below adds or erases entries of the current map.
+    Ptr<PlaybackController>& entry = mCurrentControllers[slot];
+    const Ptr<PlaybackController> old = entry;
     if (old)
     {
         mOutgoingControllers[slot].Push(old);
-        OnIdleFadeDone(old.Get());
+        // Its fade-in counts as done: the manager's fade-done delegate goes (with any other of the
+        // manager's on that ring), and the idles before it fade out.
         old->GetFadeDoneCallbacks().RemoveCallbacksOfObject(this);
+        FadeOutPrevious(old.Get());
         // A fade in progress stops where it is.
         old->mFlags.Clear(PlaybackController::kFadeBits);
         if (syncTime && old->mLength > 0.0f)
@@ -347,15 +349,20 @@ void StyleIdleManager::SetIdleController(Symbol slot, const Ptr<PlaybackControll
     else if (pTransitions != nullptr)
         pTransitions->SetOutgoingController(nullptr);
     if (pTransitions == nullptr)
-        ReplaceManagerDelegate(controller->GetFadeDoneCallbacks(), this, &StyleIdleManager::OnIdleFadeDone);
-    ReplaceManagerDelegate(controller->GetStoppedCallbacks(), this, &StyleIdleManager::OnIdleStopped);
-    mCurrentControllers[slot] = controller;
+        AddManagerDelegate(controller->GetFadeDoneCallbacks(), this, &StyleIdleManager::OnIdleFadeDone);
+    AddManagerDelegate(controller->GetStoppedCallbacks(), this, &StyleIdleManager::OnIdleStopped);
+    entry = controller;
 }
 
 void StyleIdleManager::OnIdleFadeDone(PlaybackController* controller)
 {
     const ManagerDelegate pattern(this, &StyleIdleManager::OnIdleFadeDone);
     controller->GetFadeDoneCallbacks().RemoveCallback(&pattern);
+    FadeOutPrevious(controller);
+}
+
+void StyleIdleManager::FadeOutPrevious(PlaybackController* controller)
+{
     FadeData* fade = FadeDataOf(controller);
     if (fade == nullptr)
         return;

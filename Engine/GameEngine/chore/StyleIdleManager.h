@@ -112,8 +112,11 @@ public:
     Style* mpStyle = nullptr;
 
 private:
+    // Makes the controller, which PlayIdle has just made, the slot's idle.
     void SetIdleController(Symbol slot, const Ptr<PlaybackController>& controller, bool syncTime,
                            StyleIdleTransitionsResInst* pTransitions);
+    // The fade-in of the controller is done: the idles it replaced fade out quickly.
+    void FadeOutPrevious(PlaybackController* controller);
     void EndTransition(StyleIdleTransitionsResInst* pInstance);
     void DetachTransitions(Symbol slot);
     void ClearSlot(Symbol slot);

@@ -1,37 +1,19 @@
 #pragma once
 
 // What the descriptions of the dialog classes share: object functions whose cast to the concrete
-// object goes through the class's virtual description and object answers, and named values of
-// enum members.
+// object goes through the class's virtual description and object answers (of its base Via), and
+// named values of enum members.
 
 #include <cstddef>
 
+#include "meta/CastThroughView.h"
 #include "meta/MetaDescriptionTables.h"
-
-// The generic object functions of T, with the cast to the concrete object asked of its base Via.
-template <class T, class Via>
-struct DlgObjectFunctions
-{
-    static void CastToConcrete(void** ppObj, MetaClassDescription** ppDescription)
-    {
-        Via* via = static_cast<T*>(*ppObj);
-        *ppDescription = via->GetMetaClassDescription();
-        *ppObj = via->GetObjectPointer();
-    }
-    static constexpr MetaObjectFunctions Make()
-    {
-        MetaObjectFunctions table = MetaDetail::ObjectFunctionsOf<T>::kTable;
-        table.mpCastToConcreteObject = &CastToConcrete;
-        return table;
-    }
-    static constexpr MetaObjectFunctions kTable = Make();
-};
 
 // Begins the description of a polymorphic dialog class.
 template <class T, class Via = T>
 void BeginDlgDescription(MetaClassDescription* d, const char* pName, uint32_t flags)
 {
-    BeginDescription(d, pName, flags, static_cast<int32_t>(sizeof(T)), &DlgObjectFunctions<T, Via>::kTable);
+    BeginDescription(d, pName, flags, static_cast<int32_t>(sizeof(T)), &CastThroughViewObjectFunctions<T, Via>::kTable);
 }
 
 struct DlgEnumRow

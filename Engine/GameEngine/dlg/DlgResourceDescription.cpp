@@ -107,7 +107,7 @@ int32_t DlgResourceHandleObjectSet(void* pObj, MetaClassDescription* pType, Meta
 void DlgNoCopy(void*, const void*) {}
 
 constexpr MetaObjectFunctions kDlgFunctions = [] {
-    MetaObjectFunctions table = DlgObjectFunctions<Dlg, DlgObjIDOwner>::kTable;
+    MetaObjectFunctions table = CastThroughViewObjectFunctions<Dlg, DlgObjIDOwner>::kTable;
     table.mpCopyConstruct = &DlgNoCopy;
     return table;
 }();

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "meta/CastThroughView.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaDescriptionTables.h"
 
@@ -27,24 +28,11 @@ MetaClassDescription* UID::Owner::GetMetaClassDescription()
 
 namespace
 {
-// Code holding a UID::Owner reaches the most-derived record and its description.
-void OwnerCastToConcreteObject(void** ppObj, MetaClassDescription** ppDescription)
-{
-    UID::Owner* owner = static_cast<UID::Owner*>(*ppObj);
-    *ppDescription = owner->GetMetaClassDescription();
-    *ppObj = owner->GetObjectPointer();
-}
-
-constexpr MetaObjectFunctions kOwnerFunctions = [] {
-    MetaObjectFunctions table = MetaDetail::ObjectFunctionsOf<UID::Owner>::kTable;
-    table.mpCastToConcreteObject = &OwnerCastToConcreteObject;
-    return table;
-}();
-
 void DescribeOwner(MetaClassDescription* d)
 {
     static MetaMemberDescription sId[1];
-    BeginDescription(d, "UID::Owner", 0, static_cast<int32_t>(sizeof(UID::Owner)), &kOwnerFunctions);
+    BeginDescription(d, "UID::Owner", 0, static_cast<int32_t>(sizeof(UID::Owner)),
+                     &CastThroughViewObjectFunctions<UID::Owner, UID::Owner>::kTable);
     const UID::Owner probe;
     const int64_t offset = reinterpret_cast<const char*>(&probe.miUniqueID) - reinterpret_cast<const char*>(&probe);
     AddMemberRows(d, sId, {{"miUniqueID", offset, &GetMetaClassDescription<int>, MetaMemberDescription::eFlag_Flag20}});

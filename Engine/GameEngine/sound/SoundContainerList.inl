@@ -11,3 +11,7 @@ SORTED_CONTAINER(Map<Symbol, Handle<SoundBusSnapshot::Snapshot>, std::less<Symbo
 CONTAINER(DCArray<FileName<SoundEventBankDummy>>)
 SORTED_CONTAINER(Set<FileName<SoundEventBankDummy>, std::less<FileName<SoundEventBankDummy>>>)
 SORTED_CONTAINER(Map<Symbol, SoundBankWaveMapEntry, std::less<Symbol>>)
+CONTAINER(DCArray<Handle<SoundData>>)
+CONTAINER(List<Handle<SoundData>>)
+CONTAINER(DCArray<Handle<AudioData>>)
+CONTAINER(List<Handle<AudioData>>)

@@ -27,6 +27,19 @@ bool BitBuffer::Allocate(uint32_t byteCount)
     return true;
 }
 
+void BitBuffer::CopyFrom(const BitBuffer& other)
+{
+    if (!Allocate(other.mByteCount))
+    {
+        mbError = true;
+        return;
+    }
+    if (other.mByteCount > 0)
+        std::memcpy(const_cast<uint8_t*>(mpData), other.mpData, other.mByteCount);
+    mReadPosition = other.mReadPosition;
+    mbError = other.mbError;
+}
+
 void BitBuffer::Release()
 {
     if (mbOwnsData)

@@ -13,8 +13,16 @@ class BitBuffer
 {
 public:
     BitBuffer() = default;
-    BitBuffer(const BitBuffer&) = delete;
-    BitBuffer& operator=(const BitBuffer&) = delete;
+    // A copy owns a copy of the bytes (the source's may be borrowed from a key buffer that goes
+    // before the copy does) and reads on from the same position. A copy that cannot have the bytes
+    // is empty with its error set, so the track holding it counts as empty.
+    BitBuffer(const BitBuffer& other) { CopyFrom(other); }
+    BitBuffer& operator=(const BitBuffer& other)
+    {
+        if (this != &other)
+            CopyFrom(other);
+        return *this;
+    }
     ~BitBuffer() { Release(); }
 
     // Reads `byteCount` bytes kept by someone else (freeing owned bytes first).
@@ -81,6 +89,7 @@ public:
     uint32_t ReadFields(uint32_t bit, const uint8_t* widths, uint32_t count, uint32_t* out);
 
 private:
+    void CopyFrom(const BitBuffer& other);
     // Fields that are too wide or start within the last 8 bytes (or past them).
     uint32_t ReadBitsNearEnd(uint32_t bits);
 

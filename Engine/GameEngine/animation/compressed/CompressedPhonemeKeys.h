@@ -19,8 +19,14 @@ public:
     static constexpr uint32_t kFirstBlockAt = 32;
 
     CompressedPhonemeKeys() = default;
-    CompressedPhonemeKeys(const CompressedPhonemeKeys&) = delete;
-    CompressedPhonemeKeys& operator=(const CompressedPhonemeKeys&) = delete;
+    // A copy holds its own copy of both streams and its current key (copied as a key is assigned);
+    // one that cannot have the bytes has no keys.
+    CompressedPhonemeKeys(const CompressedPhonemeKeys& other) : AnimationValueInterfaceBase(other)
+    {
+        *this = other;
+        if (mValues.HasError() || mTimes.HasError())
+            mKeyCount = 0;
+    }
 
     MetaClassDescription* GetValueClassDescription() const override;
     // The value stream and key times into the key buffer; fails (0) only when the key buffer
@@ -39,6 +45,8 @@ public:
     uint32_t GetKeyCount() const { return mKeyCount; }
 
 private:
+    CompressedPhonemeKeys& operator=(const CompressedPhonemeKeys&) = default;
+
     bool CheckStreams();
     void ResetDecoder();
     void ReadBlockHeader();

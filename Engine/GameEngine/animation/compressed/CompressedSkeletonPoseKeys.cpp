@@ -114,18 +114,20 @@ void CompressedSkeletonPoseContext::FreeTables()
     mUsedBones = 0;
 }
 
+uint8_t* DuplicatePoseBlob(const uint8_t* blob, uint32_t size)
+{
+    if (blob == nullptr || size == 0)
+        return nullptr;
+    auto* copy = new (std::nothrow) uint8_t[size];
+    if (copy != nullptr)
+        std::memcpy(copy, blob, size);
+    return copy;
+}
+
 CompressedSkeletonPoseKeys::CompressedSkeletonPoseKeys(const CompressedSkeletonPoseKeys& other)
     : AnimationValueInterfaceBase(other)
 {
-    if (other.mpBlob == nullptr || other.mBlobSize == 0)
-        return;
-    mpOwnedBlob = new (std::nothrow) uint8_t[other.mBlobSize];
-    if (mpOwnedBlob == nullptr)
-        return;
-    std::memcpy(mpOwnedBlob, other.mpBlob, other.mBlobSize);
-    mpBlob = mpOwnedBlob;
-    mBlobSize = other.mBlobSize;
-    mLayout = other.mLayout;
+    CopyPoseBlobInto(*this, other);
 }
 
 CompressedSkeletonPoseKeys::~CompressedSkeletonPoseKeys()

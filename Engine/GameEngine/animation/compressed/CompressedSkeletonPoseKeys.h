@@ -36,6 +36,23 @@ struct PoseBlobLayout
 // every record the key order reads inside the blob. Logs why and answers false when it is not.
 bool ReadPoseBlobLayout(const uint8_t* blob, uint32_t size, PoseBlobLayout& layout);
 
+// A copy of `size` bytes of a blob in new bytes of the general heap (free with delete[]); null when
+// there is nothing to copy or the bytes cannot be had.
+uint8_t* DuplicatePoseBlob(const uint8_t* blob, uint32_t size);
+
+// Gives `copy`, a new pose track of either format, its own copy of the source's blob with the
+// blob's size and layout; it stays empty when the source has no blob or the bytes cannot be had.
+template <class Track>
+void CopyPoseBlobInto(Track& copy, const Track& source)
+{
+    copy.mpOwnedBlob = DuplicatePoseBlob(source.mpBlob, source.mBlobSize);
+    if (copy.mpOwnedBlob == nullptr)
+        return;
+    copy.mpBlob = copy.mpOwnedBlob;
+    copy.mBlobSize = source.mBlobSize;
+    copy.mLayout = source.mLayout;
+}
+
 // Reads a pose blob of `size` bytes from the stream into `reserved` bytes of the animation's key
 // buffer (at least the size); null, with the reason logged, when the buffer cannot give them or the
 // stream ends inside the blob. Both pose key formats load through it.
@@ -114,6 +131,9 @@ private:
     PoseBlobLayout mLayout;
     // The bytes a copy owns (mpBlob points at them), or null.
     uint8_t* mpOwnedBlob = nullptr;
+
+    template <class Track>
+    friend void CopyPoseBlobInto(Track& copy, const Track& source);
 
 public:
     static constexpr size_t DataSizeOffset();

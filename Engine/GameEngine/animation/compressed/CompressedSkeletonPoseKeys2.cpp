@@ -103,6 +103,12 @@ CompressedSkeletonPoseKeys2::CompressedSkeletonPoseKeys2()
     SetMixFlags(8);
 }
 
+CompressedSkeletonPoseKeys2::CompressedSkeletonPoseKeys2(const CompressedSkeletonPoseKeys2& other)
+    : AnimationValueInterfaceBase(other)
+{
+    CopyPoseBlobInto(*this, other);
+}
+
 CompressedSkeletonPoseKeys2::~CompressedSkeletonPoseKeys2()
 {
     ReleaseBlob();

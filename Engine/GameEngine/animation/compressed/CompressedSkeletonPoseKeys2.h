@@ -101,7 +101,9 @@ class CompressedSkeletonPoseKeys2 : public AnimationValueInterfaceBase
 public:
     CompressedSkeletonPoseKeys2();
     ~CompressedSkeletonPoseKeys2() override;
-    CompressedSkeletonPoseKeys2(const CompressedSkeletonPoseKeys2&) = delete;
+    // A copy holds its own copy of the blob (the source's may live in an animation's key buffer
+    // that goes before the copy does); it decodes from the first key like any new track.
+    CompressedSkeletonPoseKeys2(const CompressedSkeletonPoseKeys2& other);
     CompressedSkeletonPoseKeys2& operator=(const CompressedSkeletonPoseKeys2&) = delete;
 
     MetaClassDescription* GetValueClassDescription() const override;
@@ -135,9 +137,13 @@ private:
 
     const uint8_t* mpBlob = nullptr;
     uint32_t mBlobSize = 0;
-    // The blob read by SerializeData (null when the blob lives in a key buffer or with a caller).
+    // The blob read by SerializeData or copied (null when the blob lives in a key buffer or with a
+    // caller).
     uint8_t* mpOwnedBlob = nullptr;
     PoseBlob2Layout mLayout;
+
+    template <class Track>
+    friend void CopyPoseBlobInto(Track& copy, const Track& source);
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<CompressedSkeletonPoseKeys2>)

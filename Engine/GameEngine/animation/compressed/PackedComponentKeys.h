@@ -46,8 +46,14 @@ public:
     static constexpr uint32_t kRawScaleIndex = 15;
 
     PackedComponentKeys() = default;
-    PackedComponentKeys(const PackedComponentKeys&) = delete;
-    PackedComponentKeys& operator=(const PackedComponentKeys&) = delete;
+    // A copy holds its own copy of both streams and carries on decoding where the source stands;
+    // one that cannot have the bytes has no keys.
+    PackedComponentKeys(const PackedComponentKeys& other) : AnimationValueInterfaceBase(other)
+    {
+        *this = other;
+        if (mValues.HasError() || mTimes.HasError())
+            mKeyCount = 0;
+    }
 
     MetaClassDescription* GetValueClassDescription() const override;
     // The value stream and the key times into the key buffer. Fails (0) only when the key buffer
@@ -65,6 +71,8 @@ public:
     int32_t GetDecodedKeyIndex() const { return mDecodedKey; }
 
 private:
+    PackedComponentKeys& operator=(const PackedComponentKeys&) = default;
+
     void ReadStreamHeader();
     bool CheckStreams();
     void ResetDecoder();

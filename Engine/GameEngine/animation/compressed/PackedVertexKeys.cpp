@@ -16,6 +16,25 @@ constexpr uint32_t kVertexStride = PackedVertexKeys::kFloatsPerVertex * sizeof(f
 
 } // namespace
 
+PackedVertexKeys::PackedVertexKeys(const PackedVertexKeys& other)
+    : mKind(other.mKind), mTimes(other.mTimes), mValues(other.mValues), mKeyCount(other.mKeyCount),
+      mVertexCount(other.mVertexCount), mDecodedKey(other.mDecodedKey)
+{
+    const int64_t floats = static_cast<int64_t>(mVertexCount) * kFloatsPerVertex;
+    if (mKeyCount == 0 || other.mpKeyA == nullptr || floats == 0)
+        return;
+    mpKeyA = static_cast<float*>(AllocateArrayStorage(floats, sizeof(float), alignof(float)));
+    mpKeyB = static_cast<float*>(AllocateArrayStorage(floats, sizeof(float), alignof(float)));
+    if (mpKeyA == nullptr || mpKeyB == nullptr || mValues.HasError() || mTimes.HasError())
+    {
+        ReleaseKeys();
+        mKeyCount = 0;
+        return;
+    }
+    std::memcpy(mpKeyA, other.mpKeyA, sizeof(float) * static_cast<size_t>(floats));
+    std::memcpy(mpKeyB, other.mpKeyB, sizeof(float) * static_cast<size_t>(floats));
+}
+
 void PackedVertexKeys::ReleaseKeys()
 {
     FreeArrayStorage(mpKeyA);

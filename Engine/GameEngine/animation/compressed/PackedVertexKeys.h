@@ -26,7 +26,9 @@ public:
     static constexpr uint32_t kFloatsPerVertex = 3;
 
     explicit PackedVertexKeys(Kind kind) : mKind(kind) {}
-    PackedVertexKeys(const PackedVertexKeys&) = delete;
+    // A copy holds its own copy of both streams and of the two decoded keys; one that cannot have
+    // them has no keys.
+    PackedVertexKeys(const PackedVertexKeys& other);
     PackedVertexKeys& operator=(const PackedVertexKeys&) = delete;
     ~PackedVertexKeys() { ReleaseKeys(); }
 

@@ -14,7 +14,8 @@ class PackedVertexTrack : public AnimationValueInterfaceBase
 {
 public:
     PackedVertexTrack() = default;
-    PackedVertexTrack(const PackedVertexTrack&) = delete;
+    // A copy decodes from its own copy of the keys.
+    PackedVertexTrack(const PackedVertexTrack&) = default;
     PackedVertexTrack& operator=(const PackedVertexTrack&) = delete;
 
     MetaClassDescription* GetValueClassDescription() const override { return ::GetMetaClassDescription<S>(); }

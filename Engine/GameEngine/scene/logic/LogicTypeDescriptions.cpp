@@ -125,10 +125,10 @@ void DescribeRule(MetaClassDescription* d)
                   });
     AddOperationRows(d, sOperations,
                      {
-                         {eMetaOpId_ScriptLock, &RuleScriptLock, nullptr},
-                         {eMetaOpId_ScriptUnlock, &RuleScriptUnlock, nullptr},
                          {eMetaOpId_Serialize, &RuleSerialize, nullptr},
                          {eMetaOpId_SerializeComplete, &RuleSerializeComplete, nullptr},
+                         {eMetaOpId_ScriptLock, &RuleScriptLock, nullptr},
+                         {eMetaOpId_ScriptUnlock, &RuleScriptUnlock, nullptr},
                      });
 }
 
