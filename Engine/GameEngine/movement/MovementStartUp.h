@@ -1,11 +1,11 @@
 #pragma once
 
-// The walking layer's rows of the start-up table, over the acting and dialog data rows: the descriptions of the
-// locomotion records; the mover's description and its place in the animation manager's routing; the
-// walk animators' script slots of the engine category; the walk-box script functions; the path movers, the path-to
-// module and the path-agent script functions; the physics moves' script functions (whose stop ends every move).
+// The walking layer's rows of the start-up table, over the acting, dialog data and legacy dialog rows: the descriptions
+// of the locomotion records; the mover's description and its place in the animation manager's routing; the walk
+// animators' script slots of the engine category; the walk-box script functions; the path movers, the path-to module
+// and the path-agent script functions; the physics moves' script functions (whose stop ends every move).
 
-#include "dlg/DlgStartUp.h"
+#include "dialog/DialogStartUp.h"
 #include "movement/MovementRecordTypes.h"
 #include "movement/MoverRouting.h"
 #include "movement/PathAgentScriptFunctions.h"
@@ -28,7 +28,7 @@ inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"movers", &RegisterMoverType, &InstallMoverRouting, &RemoveMoverRouting},
 };
 inline constexpr auto kMovementStartUpRows =
-    JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kDlgStartUpRows>();
+    JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kDialogStartUpRows>();
 
 inline bool StartUpToMovement()
 {

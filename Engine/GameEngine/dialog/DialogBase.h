@@ -1,0 +1,127 @@
+#pragma once
+
+// DialogBase: what every element of a legacy dialog resource has (its kind, unique id, owner, rule,
+// style guides, background chore, descriptive name, flags and task id) and the virtual interface
+// through which the resource and the run time treat the six element classes alike. Elements live
+// in the keyed stores of their DialogResource, which owns them; they name each other by store key
+// (child lists) and by unique id (the parent link). Main thread only.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "chore/Chore.h"
+#include "containers/DArray.h"
+#include "containers/DCArray.h"
+#include "core/object/Flags.h"
+#include "core/object/Ptr.h"
+#include "core/text/String.h"
+#include "resources/Handle.h"
+
+class DialogResource;
+class MetaStream;
+class Rule;
+class StyleGuideRef;
+
+// The element kinds (mDialogElemType).
+enum DialogElemKind : int32_t
+{
+    eDialogElem_Line = 0,
+    eDialogElem_Exchange = 1,
+    eDialogElem_Item = 2,
+    eDialogElem_Branch = 3,
+    eDialogElem_Dialog = 4,
+    eDialogElem_Text = 5,
+};
+
+// Language resource id to the number of its uses.
+using DialogLangIDCounts = std::unordered_map<int32_t, int32_t>;
+
+class DialogBase
+{
+public:
+    // mFlags bit 0: the element carries a rule.
+    static constexpr uint32_t kFlag_HasRule = 0x1;
+
+    DialogBase(DialogResource* pOwner, int32_t kind);
+    // Field-wise, the rule and style guides copied too (the resource's own copy uses it).
+    DialogBase(const DialogBase& other);
+    DialogBase& operator=(const DialogBase&) = delete;
+    virtual ~DialogBase();
+
+    virtual void RemoveChildren() {}
+    virtual void CollectLangIDs(DArray<int>& ids, bool skipOwn, bool recurse);
+    virtual void CountLangIDs(DialogLangIDCounts& counts, bool skipOwn, bool recurse);
+    virtual const String& GetName(bool refresh);
+    virtual bool IsVisible() { return false; }
+    virtual bool HasUIDs() { return mUID != 0; }
+    virtual int32_t GetID() const = 0;
+    virtual void PropagateParentUID() {}
+    virtual MetaClassDescription* GetMetaClassDescription() const = 0;
+    virtual void* GetObjectPointer() { return this; }
+
+    // The rule, created (flag 0x4, the game-logic properties) when absent.
+    Rule* GetRule();
+    void DeleteRule();
+    // The rule's name: "<resource name>:<element name>", or empty for an empty rule.
+    void UpdateRuleName();
+    // The element whose mUID is mParentUID, or null.
+    DialogBase* FindParent() const;
+    // The common part of element assignment (not the ids, descriptive name, task id or guides).
+    void CopyBase(const DialogBase& other);
+    const String& GetResourceName() const;
+
+    // Stream passes of the common part (operations 74 and 75).
+    int32_t SerializeBase(MetaStream& stream);
+    int32_t SerializeBaseComplete(MetaStream& stream);
+
+    int32_t mDialogElemType = 0;
+    Rule* mpRule = nullptr;
+    String mDependentVisBranch;
+    DCArray<StyleGuideRef>* mpStyleGuides = nullptr;
+    bool mbHasStyleGuides = false;
+    uint32_t mUID = 0;
+    uint32_t mParentUID = 0;
+    DialogResource* mpResource = nullptr;
+    String mDescriptiveName;
+    Flags mFlags;
+    uint32_t mTaskID = 0;
+    Handle<Chore> mhBackgroundChore;
+};
+
+inline void PtrModifyRefCount(DialogBase*, int) {}
+
+// The first of prefix + 1, prefix + 2, ... that no element of the list has as its name (ASCII case
+// ignored).
+template <class T>
+String MakeUniqueElementName(const std::vector<T*>& elements, const String& prefix)
+{
+    for (int32_t n = 1;; ++n)
+    {
+        String candidate = prefix;
+        candidate += String(n);
+        bool taken = false;
+        for (const T* element : elements)
+            taken = taken || (element != nullptr && element->mName.EqualsNoCase(candidate));
+        if (!taken)
+            return candidate;
+    }
+}
+
+// A bool of the global preferences (searched through their parents); the fallback when they are
+// not loaded or the key is missing or of another type.
+bool DialogPrefBool(const char* pKey, bool fallback);
+
+// Index of the first occurrence of key, or -1.
+int32_t FindDialogKey(const DArray<int>& list, int32_t key);
+// Takes out the entry at index, later keys moving up one place.
+void EraseDialogKeyAt(DArray<int>& list, int32_t index);
+// Takes out every occurrence of key, keeping the order of the others.
+void EraseDialogKey(DArray<int>& list, int32_t key);
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<DialogBase>)
+{
+    return "DialogBase";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<DialogBase>();
