@@ -104,6 +104,13 @@ void DialogBase::UpdateRuleName()
     mpRule->mName = name;
 }
 
+bool DialogBase::Move(bool up)
+{
+    if (DialogBase* parent = FindParent())
+        return parent->MoveChild(GetID(), up);
+    return mpResource != nullptr && mpResource->MoveTopLevelElement(mUID, up);
+}
+
 DialogBase* DialogBase::FindParent() const
 {
     if (mParentUID == 0 || mpResource == nullptr)
@@ -187,6 +194,17 @@ int32_t DialogBase::SerializeBaseComplete(MetaStream& stream)
         return GetSerializeCompleteOperation(guides)(mpStyleGuides, guides, nullptr, &stream);
     }
     return eMetaOp_Succeed;
+}
+
+bool SwapDialogKey(DArray<int>& list, int32_t index, bool up)
+{
+    const int32_t other = up ? index - 1 : index + 1;
+    if (index < 0 || index >= list.mSize || other < 0 || other >= list.mSize)
+        return false;
+    const int32_t key = list[index];
+    list[index] = list[other];
+    list[other] = key;
+    return true;
 }
 
 int32_t FindDialogKey(const DArray<int>& list, int32_t key)

@@ -20,6 +20,7 @@
 
 class DialogResource;
 class MetaStream;
+class PropertySet;
 class Rule;
 class StyleGuideRef;
 
@@ -49,12 +50,18 @@ public:
     DialogBase& operator=(const DialogBase&) = delete;
     virtual ~DialogBase();
 
+    // The kind's default property set ("Default_Dialog_<Kind>.prop") when it is in the object
+    // cache; none for texts.
+    virtual Handle<PropertySet> GetDefaultProps() const = 0;
     virtual void RemoveChildren() {}
     virtual void CollectLangIDs(DArray<int>& ids, bool skipOwn, bool recurse);
     virtual void CountLangIDs(DialogLangIDCounts& counts, bool skipOwn, bool recurse);
     virtual const String& GetName(bool refresh);
     virtual bool IsVisible() { return false; }
     virtual bool HasUIDs() { return mUID != 0; }
+    // Moves the child with that key one step in its list; true when the key is a child (moved or
+    // not). The base has no children and answers true.
+    virtual bool MoveChild(int32_t, bool) { return true; }
     virtual int32_t GetID() const = 0;
     virtual void PropagateParentUID() {}
     virtual MetaClassDescription* GetMetaClassDescription() const = 0;
@@ -65,6 +72,9 @@ public:
     void DeleteRule();
     // The rule's name: "<resource name>:<element name>", or empty for an empty rule.
     void UpdateRuleName();
+    // One step among its siblings: through the parent's MoveChild, else in the resource's
+    // top-level lists.
+    bool Move(bool up);
     // The element whose mUID is mParentUID, or null.
     DialogBase* FindParent() const;
     // The common part of element assignment (not the ids, descriptive name, task id or guides).
@@ -112,6 +122,20 @@ String MakeUniqueElementName(const std::vector<T*>& elements, const String& pref
 // not loaded or the key is missing or of another type.
 bool DialogPrefBool(const char* pKey, bool fallback);
 
+// Names of the element kinds' default property sets.
+inline constexpr const char* kDefaultDialogDialogProps = "Default_Dialog_Dialog.prop";
+inline constexpr const char* kDefaultDialogBranchProps = "Default_Dialog_Branch.prop";
+inline constexpr const char* kDefaultDialogItemProps = "Default_Dialog_Item.prop";
+inline constexpr const char* kDefaultDialogExchangeProps = "Default_Dialog_Exchange.prop";
+inline constexpr const char* kDefaultDialogLineProps = "Default_Dialog_Line.prop";
+// The object cache's record of a set, a null handle when there is none (never created here).
+Handle<PropertySet> FindDialogDefaultProps(const char* pName);
+// Creates the default property sets of dialogs, branches, items, exchanges and lines, in that
+// order (the item's with the defaults of every item instance's state).
+void CreateDefaultDialogElementProps();
+
+// Swaps the key at index with its neighbour before (up) or after it; false at that end.
+bool SwapDialogKey(DArray<int>& list, int32_t index, bool up);
 // Index of the first occurrence of key, or -1.
 int32_t FindDialogKey(const DArray<int>& list, int32_t key);
 // Takes out the entry at index, later keys moving up one place.

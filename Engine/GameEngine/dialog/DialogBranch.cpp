@@ -307,3 +307,69 @@ void DialogBranch::PropagateParentUID()
             item->PropagateParentUID();
         }
 }
+
+bool DialogDialog::MoveChild(int32_t key, bool up)
+{
+    const int32_t index = FindDialogKey(mBranches, key);
+    if (index < 0)
+        return false;
+    SwapDialogKey(mBranches, index, up);
+    return true;
+}
+
+DialogBranch* DialogDialog::PasteBranch(const DialogBranch* pSource)
+{
+    if (pSource == nullptr)
+        return nullptr;
+    String name = pSource->mName;
+    for (int32_t n = 1; FindBranch(name) != nullptr; ++n)
+        name = pSource->mName + String(n);
+    DialogBranch* branch = AddBranch();
+    if (branch == nullptr)
+        return nullptr;
+    branch->CopyFrom(*pSource);
+    branch->mName = name;
+    return branch;
+}
+
+int32_t DialogBranch::GetItemListKind(const DialogItem* pItem) const
+{
+    if (IndexOfListItem(eList_Enter, pItem) >= 0)
+        return eList_Enter;
+    if (IndexOfListItem(eList_Exit, pItem) >= 0)
+        return eList_Exit;
+    return eList_Items;
+}
+
+bool DialogBranch::MoveItem(const DialogItem* pItem, bool up)
+{
+    for (ItemList list : {eList_Items, eList_Enter, eList_Exit})
+        if (SwapDialogKey(List(list), IndexOfListItem(list, pItem), up))
+            return true;
+    return false;
+}
+
+DialogItem* DialogBranch::PasteItem(const DialogItem* pSource, int32_t listKind)
+{
+    if (pSource == nullptr || listKind < eList_Enter || listKind > eList_Items)
+        return nullptr;
+    String name = pSource->mName;
+    for (int32_t n = 1; FindListItem(eList_Items, name) != nullptr || FindListItem(eList_Enter, name) != nullptr ||
+                        FindListItem(eList_Exit, name) != nullptr;
+         ++n)
+        name = pSource->mName + String(n);
+    DialogItem* item = AddListItem(static_cast<ItemList>(listKind));
+    if (item == nullptr)
+        return nullptr;
+    item->CopyFrom(*pSource);
+    item->mName = name;
+    return item;
+}
+
+bool DialogBranch::MoveChild(int32_t key, bool up)
+{
+    if (!ContainsItemID(key) || mpResource == nullptr)
+        return false;
+    MoveItem(mpResource->GetRes<DialogItem>(key), up);
+    return true;
+}

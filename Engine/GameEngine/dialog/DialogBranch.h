@@ -19,6 +19,8 @@ public:
     DialogDialog(const DialogDialog& other) = default;
     ~DialogDialog() override = default;
 
+    Handle<PropertySet> GetDefaultProps() const override { return FindDialogDefaultProps(kDefaultDialogDialogProps); }
+
     // Deep assignment: this dialog's branches leave the resource, the other's are cloned into it.
     void CopyFrom(const DialogDialog& other);
 
@@ -31,12 +33,20 @@ public:
     DialogBranch* AddBranch();
     void RemoveBranchAt(int32_t index);
     bool RemoveBranch(const DialogBranch* pBranch);
+    bool MoveBranch(const DialogBranch* pBranch, bool up)
+    {
+        return SwapDialogKey(mBranches, IndexOfBranch(pBranch), up);
+    }
+    // A new branch copied from the source (of any resource); a name already used gets the first
+    // free number appended.
+    DialogBranch* PasteBranch(const DialogBranch* pSource);
 
     void RemoveChildren() override;
     void CollectLangIDs(DArray<int>& ids, bool skipOwn, bool recurse) override;
     void CountLangIDs(DialogLangIDCounts& counts, bool skipOwn, bool recurse) override;
     const String& GetName(bool) override { return mName; }
     bool HasUIDs() override;
+    bool MoveChild(int32_t key, bool up) override;
     int32_t GetID() const override;
     void PropagateParentUID() override;
     MetaClassDescription* GetMetaClassDescription() const override;
@@ -63,6 +73,8 @@ public:
     DialogBranch(const DialogBranch& other) = default;
     ~DialogBranch() override = default;
 
+    Handle<PropertySet> GetDefaultProps() const override { return FindDialogDefaultProps(kDefaultDialogBranchProps); }
+
     void CopyFrom(const DialogBranch& other);
 
     DArray<int>& List(ItemList list);
@@ -75,6 +87,14 @@ public:
     void RemoveListItemAt(ItemList list, int32_t index);
     bool RemoveListItem(ItemList list, const DialogItem* pItem);
     bool ContainsItemID(int32_t key) const;
+    // eList_Enter, else eList_Exit, else eList_Items (also for an item the branch does not hold).
+    int32_t GetItemListKind(const DialogItem* pItem) const;
+    // One step in the first list (items, enter items, exit items) that holds the item with a
+    // neighbour on that side; items never move between lists.
+    bool MoveItem(const DialogItem* pItem, bool up);
+    // A new item of the list copied from the source; a name used in any list gets the first free
+    // number appended. Null for a null source or a list kind that is none of the three.
+    DialogItem* PasteItem(const DialogItem* pSource, int32_t listKind);
 
     DialogItem* GetItem(int32_t index) const { return GetListItem(eList_Items, index); }
     DialogItem* GetEnterItem(int32_t index) const { return GetListItem(eList_Enter, index); }
@@ -92,6 +112,7 @@ public:
     void CountLangIDs(DialogLangIDCounts& counts, bool skipOwn, bool recurse) override;
     const String& GetName(bool) override { return mName; }
     bool HasUIDs() override;
+    bool MoveChild(int32_t key, bool up) override;
     int32_t GetID() const override;
     void PropagateParentUID() override;
     MetaClassDescription* GetMetaClassDescription() const override;

@@ -30,6 +30,8 @@ public:
     DialogExchange(const DialogExchange& other) = default;
     ~DialogExchange() override = default;
 
+    Handle<PropertySet> GetDefaultProps() const override { return FindDialogDefaultProps(kDefaultDialogExchangeProps); }
+
     // Deep assignment: lines become new lines of this resource, notes keep their ids; the texture
     // and the actors' style guides stay.
     void CopyFrom(const DialogExchange& other);

@@ -184,3 +184,21 @@ void DialogItem::PropagateParentUID()
         exchange->PropagateParentUID();
     }
 }
+
+DialogExchange* DialogItem::PasteExchange(const DialogExchange* pSource)
+{
+    if (pSource == nullptr)
+        return nullptr;
+    DialogExchange* exchange = AddExchange();
+    if (exchange != nullptr)
+        exchange->CopyFrom(*pSource);
+    return exchange;
+}
+
+bool DialogItem::MoveChild(int32_t key, bool up)
+{
+    if (mpResource == nullptr || !HasExchangeID(key))
+        return false;
+    SwapDialogKey(mExchanges, FindDialogKey(mExchanges, key), up);
+    return true;
+}

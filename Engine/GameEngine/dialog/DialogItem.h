@@ -23,6 +23,8 @@ public:
     DialogItem(const DialogItem& other) = default;
     ~DialogItem() override = default;
 
+    Handle<PropertySet> GetDefaultProps() const override { return FindDialogDefaultProps(kDefaultDialogItemProps); }
+
     // Deep assignment: this item's exchanges leave the resource, the other's are cloned into it.
     // mUserData stays.
     void CopyFrom(const DialogItem& other);
@@ -33,6 +35,12 @@ public:
     DialogExchange* AddExchange();
     void RemoveExchangeAt(int32_t index);
     bool RemoveExchange(const DialogExchange* pExchange);
+    bool MoveExchange(const DialogExchange* pExchange, bool up)
+    {
+        return SwapDialogKey(mExchanges, IndexOfExchange(pExchange), up);
+    }
+    // A new exchange copied from the source (its lines cloned into this resource); null for null.
+    DialogExchange* PasteExchange(const DialogExchange* pSource);
 
     void RemoveChildren() override;
     void CollectLangIDs(DArray<int>& ids, bool skipOwn, bool recurse) override;
@@ -43,6 +51,7 @@ public:
     // Until the item instances exist: the item's rule, true without one.
     bool IsVisible() override;
     bool HasUIDs() override;
+    bool MoveChild(int32_t key, bool up) override;
     int32_t GetID() const override;
     void PropagateParentUID() override;
     MetaClassDescription* GetMetaClassDescription() const override;

@@ -99,6 +99,41 @@ public:
     int32_t NextChoreID();
     bool SanityCheck() const { return true; }
 
+    // Removal by name (the first listed match) or by unique id (the first in key order).
+    void RemoveDialogByName(const String& name);
+    void RemoveDialogByUID(uint32_t uid);
+    void RemoveSoloItemByName(const String& name);
+    void RemoveSoloItemByUID(uint32_t uid);
+    void RemoveTextByName(const String& name);
+    // A deep copy of the source (of any resource) as a new top-level element. A name already used
+    // gets the first free number appended (items and texts only while the preferences "Dialog -
+    // Postfix Solo Items" and "Dialog - Postfix Text Items" are on, as they are without them).
+    DialogDialog* PasteDialog(const DialogDialog& source);
+    DialogItem* PasteSoloItem(const DialogItem& source);
+    DialogText* PasteText(const DialogText& source);
+    // One step within the top-level list; false when the element is not listed or at that end.
+    bool MoveDialog(const DialogDialog* pDialog, bool up) { return MoveListed(mDialogs, GetResID(pDialog), up); }
+    bool MoveSoloItem(const DialogItem* pItem, bool up) { return MoveListed(mSoloItems, GetResID(pItem), up); }
+    bool MoveText(const DialogText* pText, bool up) { return MoveListed(mTexts, GetResID(pText), up); }
+    // Moves the dialog, else the solo item, else the text with that unique id.
+    bool MoveTopLevelElement(uint32_t uid, bool up);
+
+    // The language resource ids the elements use, each element visited directly (no recursion):
+    // collected without duplicates, counted, or the uses of one id.
+    void CollectLangIDs(DArray<int>& ids, bool skipOwn);
+    void CountLangIDs(DialogLangIDCounts& counts);
+    int32_t CountLangIDUses(int32_t id);
+    // Every proxy of the elements naming oldID names newID.
+    void RemapLangID(int32_t oldID, int32_t newID);
+    void MakeTextsLocal();
+    // Flags value 1 on every language resource the elements use; false without a language
+    // database.
+    bool MarkLanguageResources();
+
+    // One row per reported line, in dialog order (each dialog's branches: enter items, items, exit
+    // items), then the solo items; rows are numbered 10, 20, ... (empty rows take no number).
+    void BuildLineReport(DCArray<String>& rows, const LineReportOptions& options);
+
     // Deletes every element (counters and lists stay).
     void ClearAll();
     // Removes, in kind order, every element that no top-level list or parent references.
@@ -132,6 +167,13 @@ public:
 private:
     template <class T>
     void ClearStore();
+    static bool MoveListed(DArray<int>& list, int32_t key, bool up);
+    template <class T>
+    T* PasteTopLevel(const T& source, bool rename);
+    template <class T>
+    void CollectStoreLangIDs(DArray<int>& ids, bool skipOwn);
+    template <class Visit>
+    void ForEachProxy(Visit&& visit);
     // The top-level list of T (dialogs, items, texts), or null.
     template <class T>
     DArray<int>* TopLevelListOf();

@@ -17,6 +17,8 @@ public:
     DialogText(const DialogText& other) = default;
     ~DialogText() override = default;
 
+    Handle<PropertySet> GetDefaultProps() const override { return Handle<PropertySet>(); }
+
     void CopyFrom(const DialogText& other);
     LanguageResourceProxy& GetLangResProxy() { return mLangResProxy; }
 
