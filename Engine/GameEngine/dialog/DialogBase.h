@@ -21,6 +21,7 @@
 class DialogResource;
 class MetaStream;
 class PropertySet;
+class RandomGenerator;
 class Rule;
 class StyleGuideRef;
 
@@ -80,6 +81,19 @@ public:
     // The common part of element assignment (not the ids, descriptive name, task id or guides).
     void CopyBase(const DialogBase& other);
     const String& GetResourceName() const;
+    // The object cache's existing record of the owner's name, a null handle when there is none.
+    Handle<DialogResource> GetResourceHandle() const;
+    // The chore to play in the background: the element's own once loaded, else with inherit the
+    // parent's own (one level), else none.
+    Handle<Chore> GetBackgroundChore(bool inherit) const;
+    // True without a dependent branch name; else whether the first branch of that name (ASCII case
+    // ignored, lowest key of the resource) offers a visible item that is no fallback.
+    bool IsDependentVisBranchSatisfied() const;
+
+    // The text of a line of the current language database: -1 and "" without a database, the id
+    // when the new text is not empty, -1 when it is, 0 (and "") when the database has no such line.
+    static int32_t SetLanguageResourceText(int32_t id, const String& text);
+    static String GetLanguageResourceText(int32_t id);
 
     // Stream passes of the common part (operations 74 and 75).
     int32_t SerializeBase(MetaStream& stream);
@@ -117,6 +131,11 @@ String MakeUniqueElementName(const std::vector<T*>& elements, const String& pref
             return candidate;
     }
 }
+
+// A random float from min to max: min + float(r) * 2^-32 * (max - min) in single precision, r the
+// generator's next output (the engine's shared one when none is given). Since r is rounded to a
+// float first, max itself can come out.
+float RandomRange(float min, float max, RandomGenerator* pGenerator = nullptr);
 
 // A bool of the global preferences (searched through their parents); the fallback when they are
 // not loaded or the key is missing or of another type.

@@ -241,6 +241,16 @@ int32_t DialogResource::CloneRes(const T& source, T** ppOut)
     return key;
 }
 
+class ResourceConcreteLocation;
+
+// A copy of the text whose first occurrence of the pattern, if any, is replaced.
+String ReplaceFirst(const String& text, const String& pattern, const String& replacement);
+// Writes "tool_dialog.prop", the dialog tools' preferences (default item playback mode 0, branch
+// background chores persisting across jumps, solo items and texts postfixed on paste, the
+// cut/paste warning on, the post-localization edit warning not suppressed), into the location:
+// merged into an existing file and saved only when that changed it.
+bool WriteToolDialogProps(const Ptr<ResourceConcreteLocation>& location);
+
 constexpr const char* MetaTypeNameOf(MetaTypeTag<DialogResource>)
 {
     return "DialogResource";
