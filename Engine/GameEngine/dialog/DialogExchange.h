@@ -5,13 +5,40 @@
 // The exchange owns its notes, never its lines.
 
 #include "chore/StyleGuideRef.h"
+#include <vector>
+
 #include "containers/Map.h"
 #include "dialog/DialogBase.h"
 #include "language/LanguageResourceProxy.h"
 #include "language/Note.h"
 #include "render/QXTexture.h"
 
+class Chore;
 class DialogLine;
+class RandomGenerator;
+
+// What times one line of an exchange: whether it has a language resource (lines without one are
+// not placed), its pauses before and after it, and its voice length.
+struct DialogLineTiming
+{
+    bool mbHasResource = false;
+    bool mbStartPause = false;
+    float mStartPause = 0.0f;
+    bool mbEndPause = false;
+    float mEndPause = 0.0f;
+    float mLength = 0.0f;
+};
+
+// The start time of each line (-1 for a line not placed). Lines follow each other with a random
+// gap of 0.25 s to 0.35 s (the first starts at 0); a pause before a line delays it, a pause after
+// one delays the next placed line, and a delayed line starts no earlier than 0.011 s after the
+// previous one started.
+void PlanDialogLineStarts(const std::vector<DialogLineTiming>& lines, std::vector<float>& starts,
+                          RandomGenerator* pGenerator = nullptr);
+// The pauses of a line's text: every "{...}" directive that parses as a pause, lasting its
+// "pausetime" (the default when missing, not a number, infinite or negative), before the line when
+// the directive opens the text, else after it.
+void ReadDialogLinePauses(const String& text, const String& speaker, float defaultPause, DialogLineTiming& timing);
 
 class DialogExchange : public DialogBase
 {
@@ -23,6 +50,14 @@ public:
     {
         int32_t mID = 0;
         int32_t mType = 0;
+    };
+
+    // One spoken line of a chore build.
+    struct LineInfo
+    {
+        String mSpeakerAgentName;
+        StyleGuideRef* mpStyleGuideRef = nullptr;
+        LanguageResourceProxy* mpLangResProxy = nullptr;
     };
 
     DialogExchange() : DialogBase(nullptr, eDialogElem_Exchange) {}
@@ -37,6 +72,15 @@ public:
     void CopyFrom(const DialogExchange& other);
     // Takes the other's elements (lines copied under new keys, notes as they are), leaving it empty.
     void TakeElements(DialogExchange& other);
+
+    // Brings the chore in line with the spoken lines: speaking agents lose their old voices and
+    // bindings, each line's voice is placed at its start time, agents are bound to their actors,
+    // and the chore is saved. Style guides come from the map given (else mActorStyleGuides).
+    void BuildChore(Map<String, StyleGuideRef>* pStyleGuides = nullptr);
+    void PrepareChoreAgents(Chore& chore, const std::vector<LineInfo>& lines);
+    void PlaceLineVoices(Chore& chore, const std::vector<LineInfo>& lines);
+    void BindChoreActors(Chore& chore, const std::vector<LineInfo>& lines);
+    static bool IsSpeaker(const String& name, const std::vector<LineInfo>& lines);
 
     int32_t GetNumLines() const;
     // The n-th line (lines counted alone), or null.
