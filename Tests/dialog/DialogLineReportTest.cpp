@@ -34,6 +34,26 @@ TEST(DialogLineReportTest, RemarksAreStrippedAndListed)
     EXPECT_STREQ(row.c_str(), "42\tinn.dlg\tANA\tHello [smiles] there\t1234567\tfalse");
 }
 
+TEST(DialogLineReportTest, TabsOfTheTextStayInTheRow)
+{
+    DialogResource r;
+    DialogLine* line = LineSaying(r, "ANA", "one\ttwo", 3);
+    String row;
+    line->BuildReportRow(row, 20, 6, LineReportOptions());
+    EXPECT_STREQ(row.c_str(), "3\t\tANA\tone\ttwo\t000020\tfalse");
+}
+
+TEST(DialogLineReportTest, OnlyKnownActorsCanBeAsked)
+{
+    DialogResource r;
+    DialogLine* line = LineSaying(r, "NOBODY_KNOWN", "Hi", 4);
+    LineReportOptions options;
+    options.mbKnownActorsOnly = true;
+    String row("stale");
+    line->BuildReportRow(row, 10, 6, options);
+    EXPECT_TRUE(row.empty());
+}
+
 TEST(DialogLineReportTest, ReportRowsAreNumberedInDialogOrder)
 {
     DialogResource r;
