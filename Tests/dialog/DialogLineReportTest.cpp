@@ -75,3 +75,14 @@ TEST(DialogLineReportTest, LinesWithoutCommandsValidate)
     EXPECT_TRUE(line->ValidateActingCommands(report));
     EXPECT_TRUE(report.empty());
 }
+
+TEST(DialogLineReportTest, CommandsThatDoNotParseAreListed)
+{
+    DialogResource r;
+    DialogLine* line = LineSaying(r, "BOB", "{slightly angry} Well. {pause 2} {angry}", 2);
+    String report;
+    EXPECT_FALSE(line->ValidateActingCommands(report));
+    const std::string expected = std::string("The following acting commands failed to parse:\n") +
+                                 std::string(53, '-') + "\n- slightly angry\n- angry\n";
+    EXPECT_EQ(std::string(report.c_str()), expected);
+}
