@@ -77,3 +77,20 @@ TEST(DialogContainersTest, RemovingPastTheEndOfAStoreChangesNothing)
     EXPECT_EQ(store.GetSize(), 5);
     EXPECT_TRUE(store.IsKeyed());
 }
+
+TEST(DialogContainersTest, CollectingWalksIntoChildrenOnlyWhenAsked)
+{
+    DialogResource r;
+    SmallDialog d(r);
+    for (bool recurse : {false, true})
+    {
+        MetaOperationCollectObjects visit;
+        visit.mpWanted = GetMetaClassDescription<LanguageResourceProxy>();
+        visit.mFlags = recurse ? 0x1u : 0u;
+        PerformMetaOperation(d.mpDialog, GetMetaClassDescription<DialogDialog>(), nullptr, eMetaOpId_CollectObjects,
+                             &CollectObjectsOfType, &visit);
+        // The item's and the exchange's display texts and the two lines.
+        EXPECT_EQ(visit.mCount, recurse ? 4 : 0);
+        visit.Release();
+    }
+}

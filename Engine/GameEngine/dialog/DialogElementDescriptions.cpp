@@ -3,15 +3,15 @@
 //
 //   DialogBase      mDialogElemType (0x40), mUID, mhBackgroundChore, mbHasStyleGuides,
 //                   mDependentVisBranch, mDescriptiveName, mFlags, mTaskID; ops 74, 75
-//   DialogDialog    mName, mBranches
+//   DialogDialog    mName, mBranches; op 28
 //   DialogBranch    mName, mItems, mEnterItemID, mExitItemID, mEnterItems, mExitItems,
-//                   mEnterScript, mExitScript, mPersistBGChore; op 74
+//                   mEnterScript, mExitScript, mPersistBGChore; ops 74, 28
 //   DialogItem      mExchanges, mName, mDispTextProxy, mPlaybackMode, mEnterScript, mExitScript,
 //                   mExitTrigger, mBranchLink, mbSpoken, mbFallbackModeOn, mFallbackInput,
 //                   mbResetCurExchangeOnBranchReEntry, mbAllowAutoActing, mbCutscene, mhTexture,
-//                   mUserData
+//                   mUserData; op 28
 //   DialogExchange  mElems, mBranchLink, mEnterScript, mExitScript, mDispTextProxy, mExitTrigger,
-//                   mhChore, mhTexture, mNotes
+//                   mhChore, mhTexture, mNotes; op 28
 //   DialogLine      mLangResProxy
 //   DialogText      mName, mLangResProxy
 //
@@ -22,6 +22,7 @@
 
 #include "chore/StyleGuideRef.h"
 #include "dialog/DialogElementContainers.h"
+#include "dialog/DialogElementLists.h"
 #include "dialog/DialogResource.h"
 #include "dlg/DlgDescriptionSupport.h"
 #include "meta/DArrayDescriber.h"
@@ -51,6 +52,58 @@ int32_t DialogBranchSerialize(void* pObj, MetaClassDescription*, MetaMemberDescr
     if (pObj == nullptr || pUserData == nullptr)
         return eMetaOp_Fail;
     return static_cast<DialogBranch*>(pObj)->SerializeBranch(*static_cast<MetaStream*>(pUserData));
+}
+
+// The object collection (operation 28) of an element with children: its own members, then, when the
+// visit asks for recursion (flag bit 0), each child through the child kind's own operation.
+constexpr uint32_t kCollectRecursively = 0x1;
+
+template <class Child>
+int32_t CollectWithChildren(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember, void* pUserData,
+                            const std::vector<Child*>& children)
+{
+    const int32_t own = CollectObjectsOfType(pObj, pType, pMember, pUserData);
+    auto* visit = static_cast<MetaOperationCollectObjects*>(pUserData);
+    if (visit == nullptr || (visit->mFlags & kCollectRecursively) == 0)
+        return own;
+    MetaClassDescription* childType = GetMetaClassDescription<Child>();
+    for (Child* child : children)
+        PerformMetaOperation(child, childType, nullptr, eMetaOpId_CollectObjects, &CollectObjectsOfType, pUserData);
+    return own;
+}
+
+int32_t DialogDialogCollect(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember, void* pUserData)
+{
+    auto* dialog = static_cast<DialogDialog*>(pObj);
+    return CollectWithChildren(pObj, pType, pMember, pUserData,
+                               DialogElementLists::ListedChildren<DialogBranch>(dialog->mpResource, dialog->mBranches));
+}
+
+int32_t DialogBranchCollect(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember, void* pUserData)
+{
+    auto* branch = static_cast<DialogBranch*>(pObj);
+    std::vector<DialogItem*> items = DialogElementLists::ListedChildren<DialogItem>(branch->mpResource, branch->mItems);
+    for (const DArray<int>* list : {&branch->mEnterItems, &branch->mExitItems})
+        for (DialogItem* item : DialogElementLists::ListedChildren<DialogItem>(branch->mpResource, *list))
+            items.push_back(item);
+    return CollectWithChildren(pObj, pType, pMember, pUserData, items);
+}
+
+int32_t DialogItemCollect(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember, void* pUserData)
+{
+    auto* item = static_cast<DialogItem*>(pObj);
+    return CollectWithChildren(pObj, pType, pMember, pUserData,
+                               DialogElementLists::ListedChildren<DialogExchange>(item->mpResource, item->mExchanges));
+}
+
+int32_t DialogExchangeCollect(void* pObj, MetaClassDescription* pType, MetaMemberDescription* pMember, void* pUserData)
+{
+    auto* exchange = static_cast<DialogExchange*>(pObj);
+    std::vector<DialogLine*> lines;
+    for (int32_t n = 0; n < exchange->GetNumLines(); ++n)
+        if (DialogLine* line = exchange->GetLine(n))
+            lines.push_back(line);
+    return CollectWithChildren(pObj, pType, pMember, pUserData, lines);
 }
 
 // Object functions that cast through DialogBase, without "new" for the elements only their
@@ -104,6 +157,7 @@ void DescribeDialogDialog(MetaClassDescription* d)
 {
     using T = DialogDialog;
     static MetaMemberDescription sMembers[3];
+    static MetaOperationDescription sOperations[1];
     BeginDlgDescription<T, DialogBase>(d, "DialogDialog", 0);
     AddMemberRows(d, sMembers,
                   {
@@ -111,13 +165,14 @@ void DescribeDialogDialog(MetaClassDescription* d)
                       {"mName", offsetof(T, mName), &GetMetaClassDescription<String>},
                       {"mBranches", offsetof(T, mBranches), &GetMetaClassDescription<DArray<int>>},
                   });
+    AddOperationRows(d, sOperations, {{eMetaOpId_CollectObjects, &DialogDialogCollect, nullptr}});
 }
 
 void DescribeDialogBranch(MetaClassDescription* d)
 {
     using T = DialogBranch;
     static MetaMemberDescription sMembers[10];
-    static MetaOperationDescription sOperations[1];
+    static MetaOperationDescription sOperations[2];
     BeginDescription(d, "DialogBranch", 0, static_cast<int32_t>(sizeof(T)), &kDialogBranchFunctions);
     AddMemberRows(d, sMembers,
                   {
@@ -132,13 +187,18 @@ void DescribeDialogBranch(MetaClassDescription* d)
                       {"mExitScript", offsetof(T, mExitScript), &GetMetaClassDescription<String>},
                       {"mPersistBGChore", offsetof(T, mPersistBGChore), &GetMetaClassDescription<bool>},
                   });
-    AddOperationRows(d, sOperations, {{eMetaOpId_Serialize, &DialogBranchSerialize, nullptr}});
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_Serialize, &DialogBranchSerialize, nullptr},
+                         {eMetaOpId_CollectObjects, &DialogBranchCollect, nullptr},
+                     });
 }
 
 void DescribeDialogItem(MetaClassDescription* d)
 {
     using T = DialogItem;
     static MetaMemberDescription sMembers[17];
+    static MetaOperationDescription sOperations[1];
     BeginDescription(d, "DialogItem", 0, static_cast<int32_t>(sizeof(T)), &kDialogItemFunctions);
     AddMemberRows(
         d, sMembers,
@@ -162,6 +222,7 @@ void DescribeDialogItem(MetaClassDescription* d)
             {"mhTexture", offsetof(T, mhTexture), &GetMetaClassDescription<Handle<QXTexture>>},
             {"mUserData", offsetof(T, mUserData), &GetMetaClassDescription<Symbol>},
         });
+    AddOperationRows(d, sOperations, {{eMetaOpId_CollectObjects, &DialogItemCollect, nullptr}});
 }
 
 void DescribeDialogExchangeElem(MetaClassDescription* d)
@@ -180,6 +241,7 @@ void DescribeDialogExchange(MetaClassDescription* d)
 {
     using T = DialogExchange;
     static MetaMemberDescription sMembers[10];
+    static MetaOperationDescription sOperations[1];
     BeginDescription(d, "DialogExchange", 0, static_cast<int32_t>(sizeof(T)), &kDialogExchangeFunctions);
     AddMemberRows(d, sMembers,
                   {
@@ -194,6 +256,7 @@ void DescribeDialogExchange(MetaClassDescription* d)
                       {"mhTexture", offsetof(T, mhTexture), &GetMetaClassDescription<Handle<QXTexture>>},
                       {"mNotes", offsetof(T, mNotes), &GetMetaClassDescription<NoteCollection>},
                   });
+    AddOperationRows(d, sOperations, {{eMetaOpId_CollectObjects, &DialogExchangeCollect, nullptr}});
 }
 
 void DescribeDialogLine(MetaClassDescription* d)
