@@ -63,19 +63,6 @@ void DialogResource::ClearAll()
 }
 
 template <class T>
-DArray<int>* DialogResource::TopLevelListOf()
-{
-    if constexpr (std::is_same_v<T, DialogDialog>)
-        return &mDialogs;
-    else if constexpr (std::is_same_v<T, DialogItem>)
-        return &mSoloItems;
-    else if constexpr (std::is_same_v<T, DialogText>)
-        return &mTexts;
-    else
-        return nullptr;
-}
-
-template <class T>
 void DialogResource::RemoveRes(int32_t key)
 {
     Store<T>& store = StoreOf<T>();

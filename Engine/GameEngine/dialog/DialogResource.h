@@ -7,6 +7,7 @@
 // out last. Used by one thread at a time.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "containers/DArray.h"
 #include "containers/Map.h"
@@ -201,6 +202,19 @@ DIALOG_RESOURCE_STORE(DialogExchange, mResExchanges, miNextExchangeID)
 DIALOG_RESOURCE_STORE(DialogLine, mResLines, miNextLineID)
 DIALOG_RESOURCE_STORE(DialogText, mResTexts, miNextTextID)
 #undef DIALOG_RESOURCE_STORE
+
+template <class T>
+DArray<int>* DialogResource::TopLevelListOf()
+{
+    if constexpr (std::is_same_v<T, DialogDialog>)
+        return &mDialogs;
+    else if constexpr (std::is_same_v<T, DialogItem>)
+        return &mSoloItems;
+    else if constexpr (std::is_same_v<T, DialogText>)
+        return &mTexts;
+    else
+        return nullptr;
+}
 
 template <class T>
 int32_t DialogResource::TakeKey()
