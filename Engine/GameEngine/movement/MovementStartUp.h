@@ -1,9 +1,9 @@
 #pragma once
 
-// The walking layer's rows of the start-up table, over the acting, dialog data and legacy dialog rows: the descriptions
-// of the locomotion records; the mover's description and its place in the animation manager's routing; the walk
-// animators' script slots of the engine category; the walk-box script functions; the path movers, the path-to module
-// and the path-agent script functions; the physics moves' script functions (whose stop ends every move).
+// The walking layer's rows of the start-up table, over the acting and dialog data rows: the descriptions of the
+// locomotion records; the mover's description and its place in the animation manager's routing; the
+// walk animators' script slots of the engine category; the walk-box script functions; the path movers, the path-to
+// module and the path-agent script functions; the physics moves' script functions (whose stop ends every move).
 
 #include "dialog/DialogStartUp.h"
 #include "movement/MovementRecordTypes.h"
