@@ -24,6 +24,10 @@
 // script's E2ELinearDialogStep runs it from a script thread, waits for it and records the node
 // callbacks, the frames the wait took and the execution counts in "e2e.txt", then quits.
 //
+// The legacy dialog: "e2e_legacy.dlg" (Tests/support/E2ELegacyDialog.h), written by the legacy
+// dialog resource's own serialiser: dialog "Intro" (START: enter item E1, choices C1 and C2, C2
+// ending the dialog) and the unspoken solo item "Greeting".
+//
 // The walk step: "e2e.wbox" is a 6 x 6 floor of unit quads with a 2 x 2 hole in the middle, written
 // by the walk boxes' own serialiser; Hero's scene properties in "e2e.scene" name it in the key
 // "Walk Animator - Walk Boxes". The boot script's E2EWalkStep walks Hero
@@ -74,6 +78,7 @@
 #include "streams/MetaStream.h"
 #include "support/AnimFixtureWriter.h"
 #include "support/E2EDialog.h"
+#include "support/E2ELegacyDialog.h"
 #include "support/WalkBoxGrid.h"
 
 #include <chrono>
@@ -757,6 +762,14 @@ bool WriteDialogStep(const Ptr<ResourceConcreteLocation>& location)
     return true;
 }
 
+// "e2e_legacy.dlg", the sample legacy dialog (support/E2ELegacyDialog.h).
+bool WriteLegacyDialog(const Ptr<ResourceConcreteLocation>& location)
+{
+    DialogResource dialog;
+    E2ELegacyDialog::Build(dialog);
+    return WriteMetaFile(location, E2ELegacyDialog::kFileName, dialog);
+}
+
 bool WriteSampleGame(const char* folder)
 {
     std::error_code error;
@@ -823,6 +836,11 @@ bool WriteSampleGame(const char* folder)
     }
     if (!WriteDialogStep(location))
         return false;
+    if (!WriteLegacyDialog(location))
+    {
+        std::fprintf(stderr, "MakeE2EData: cannot write %s\n", E2ELegacyDialog::kFileName);
+        return false;
+    }
     return WriteInputStep(location);
 }
 

@@ -7,7 +7,7 @@
 // moves' script functions (whose stop ends every move); the navigation camera (its descriptions; at its start the
 // module's set-up step and the settle script functions).
 
-#include "dlg/DlgStartUp.h"
+#include "dialog/DialogStartUp.h"
 #include "movement/MovementRecordTypes.h"
 #include "movement/MoverRouting.h"
 #include "movement/NavCamStartUp.h"
@@ -33,7 +33,7 @@ inline constexpr std::array kMovementOwnStartUpRows{
     EngineStartUpRow{"navigation cameras", &RegisterNavCamTypes, &StartNavCams, &StopNavCams},
 };
 inline constexpr auto kMovementStartUpRows =
-    JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kDlgStartUpRows>();
+    JoinStartUpRows<kMovementStartUpRank, kMovementOwnStartUpRows, kDialogStartUpRows>();
 
 inline bool StartUpToMovement()
 {

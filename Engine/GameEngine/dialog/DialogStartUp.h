@@ -1,0 +1,22 @@
+#pragma once
+
+// The legacy dialogs' rows of the start-up table, over the dialog data rows (and so after the chore
+// rows): the descriptions of the "dlg" resource, its elements and containers.
+
+#include "dlg/DlgStartUp.h"
+
+// The descriptions of the legacy dialog resource, its elements, containers and handle.
+void RegisterDialogResourceTypes();
+
+inline constexpr EngineStartUpRank kDialogStartUpRank = 117;
+
+inline constexpr std::array kDialogOwnStartUpRows{
+    EngineStartUpRow{"legacy dialog resource", &RegisterDialogResourceTypes, nullptr, nullptr},
+};
+inline constexpr auto kDialogStartUpRows =
+    JoinStartUpRows<kDialogStartUpRank, kDialogOwnStartUpRows, kDlgStartUpRows>();
+
+inline bool StartUpToDialog()
+{
+    return StartEngineUpTo(kDialogStartUpRows);
+}

@@ -1,0 +1,131 @@
+// Building an exchange's chore: when each line starts, and what the pauses written into the lines
+// change.
+
+#include <gtest/gtest.h>
+
+#include "DialogTestSupport.h"
+#include "chore/Chore.h"
+#include "chore/ChoreAgent.h"
+#include "core/math/RandomGenerator.h"
+#include "dialog/DialogResource.h"
+#include "resources/ObjCacheMgr.h"
+
+using namespace DialogTest;
+
+namespace
+{
+DialogLineTiming Line(float length, float startPause = -1.0f, float endPause = -1.0f)
+{
+    DialogLineTiming line;
+    line.mbHasResource = true;
+    line.mLength = length;
+    line.mbStartPause = startPause >= 0.0f;
+    line.mStartPause = startPause >= 0.0f ? startPause : 0.0f;
+    line.mbEndPause = endPause >= 0.0f;
+    line.mEndPause = endPause >= 0.0f ? endPause : 0.0f;
+    return line;
+}
+} // namespace
+
+TEST(DialogExchangeChoreTest, LinesFollowEachOtherWithARandomGap)
+{
+    RandomGenerator generator(7, 8, 9, 10);
+    std::vector<float> starts;
+    PlanDialogLineStarts({Line(1.5f), Line(1.0f), Line(2.0f)}, starts, &generator);
+    ASSERT_EQ(starts.size(), 3u);
+    EXPECT_EQ(starts[0], 0.0f);
+    const float firstGap = starts[1] - 1.5f;
+    const float secondGap = starts[2] - starts[1] - 1.0f;
+    for (float gap : {firstGap, secondGap})
+    {
+        EXPECT_GE(gap, 0.2499f);
+        EXPECT_LT(gap, 0.3501f);
+    }
+}
+
+TEST(DialogExchangeChoreTest, PausesDelayTheirOwnOrTheNextLine)
+{
+    struct Case
+    {
+        std::vector<DialogLineTiming> lines;
+        std::vector<float> starts;
+    };
+    const Case cases[] = {
+        // A pause at the start of the first line delays it.
+        {{Line(1.0f, 0.5f)}, {0.5f}},
+        // A pause after a line delays the next placed one: end 1.0 + 0.5.
+        {{Line(1.0f, -1.0f, 0.5f), Line(1.0f)}, {0.0f, 1.5f}},
+        // Two start pauses add up; a line without voice keeps the carried pause for the next.
+        {{Line(1.0f, -1.0f, 0.25f), DialogLineTiming(), Line(1.0f, 0.25f)}, {0.0f, -1.0f, 1.5f}},
+        // A delayed line starts no earlier than 0.011 s after the previous start.
+        {{Line(0.0f, -1.0f, 0.0f), Line(1.0f)}, {0.0f, 0.011f}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<float> starts;
+        PlanDialogLineStarts(c.lines, starts);
+        ASSERT_EQ(starts.size(), c.starts.size());
+        for (size_t i = 0; i < starts.size(); ++i)
+            EXPECT_FLOAT_EQ(starts[i], c.starts[i]) << i;
+    }
+}
+
+TEST(DialogExchangeChoreTest, AFirstLineWithoutVoiceMakesTheNextALaterLine)
+{
+    RandomGenerator generator(1, 1, 1, 1);
+    std::vector<float> starts;
+    PlanDialogLineStarts({DialogLineTiming(), Line(1.0f)}, starts, &generator);
+    EXPECT_EQ(starts[0], -1.0f);
+    EXPECT_GE(starts[1], 0.2499f);
+}
+
+TEST(DialogExchangeChoreTest, OnlyPauseDirectivesCount)
+{
+    struct Case
+    {
+        const char* text;
+        bool start;
+        float startPause;
+        bool end;
+        float endPause;
+    };
+    const Case cases[] = {
+        {"{pause} Hello there", true, 1.0f, false, 0.0f},
+        {"Hello there {pause}", false, 0.0f, true, 1.0f},
+        {"Hello {pause 2} there {pause 0.5}", false, 0.0f, true, 2.5f},
+        {"Hello {look at ANA} there", false, 0.0f, false, 0.0f},
+        {"Hello {pause -3} there", false, 0.0f, true, 1.0f},
+        {"Hello {pause nan} there", false, 0.0f, true, 1.0f},
+        {"Hello there", false, 0.0f, false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        DialogLineTiming timing;
+        ReadDialogLinePauses(String(c.text), String("ANA"), 1.0f, timing);
+        EXPECT_EQ(timing.mbStartPause, c.start) << c.text;
+        EXPECT_FLOAT_EQ(timing.mStartPause, c.startPause) << c.text;
+        EXPECT_EQ(timing.mbEndPause, c.end) << c.text;
+        EXPECT_FLOAT_EQ(timing.mEndPause, c.endPause) << c.text;
+    }
+}
+
+TEST(DialogExchangeChoreTest, AnExchangeWithoutLinesLeavesItsChoreAlone)
+{
+    Chore* chore = static_cast<Chore*>(GetMetaClassDescription<Chore>()->New());
+    ASSERT_NE(chore, nullptr);
+    chore->AddAgent(String("ANA"));
+    chore->GetAgent(0)->mAABinding.mActorName = String("ANA");
+    HandleBase record = ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol("legacy_notes_only.chore")), chore,
+                                                      GetMetaClassDescription<Chore>());
+    DialogResource r;
+    SmallDialog d(r);
+    DialogExchange* notesOnly = d.mpItem->AddExchange();
+    notesOnly->AddNote();
+    notesOnly->mhChore = Handle<Chore>(record.GetHandleObjectInfo());
+    notesOnly->BuildChore();
+    EXPECT_EQ(chore->GetNumAgents(), 1);
+    EXPECT_STREQ(chore->GetAgent(0)->mAABinding.mActorName.c_str(), "ANA");
+    // Without a chore nothing happens either.
+    d.mpExchange->BuildChore();
+    EXPECT_EQ(d.mpExchange->GetNumLines(), 2);
+}
