@@ -111,7 +111,7 @@ int32_t DialogExchangeCollect(void* pObj, MetaClassDescription* pType, MetaMembe
 template <class T>
 constexpr MetaObjectFunctions ResourceMadeElementFunctions()
 {
-    MetaObjectFunctions table = DlgObjectFunctions<T, DialogBase>::kTable;
+    MetaObjectFunctions table = CastThroughViewObjectFunctions<T, DialogBase>::kTable;
     table.mpNew = nullptr;
     return table;
 }
