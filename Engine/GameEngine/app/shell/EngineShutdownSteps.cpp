@@ -24,6 +24,7 @@
 #include "core/text/String.h"
 #include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
+#include "dialog/DialogGlobalProps.h"
 #include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgScriptFunctions.h"
@@ -104,6 +105,14 @@ bool ResetTimedTextPrefs()
         prefs->SetKeyValue(Symbol("Timed Text Seconds Per Letter"), 0.075f);
         prefs->SetKeyValue(Symbol("Timed Text Min Seconds"), 1.0f);
     }
+    return true;
+}
+
+// Both dialog systems' last state: the legacy dialogs' global set and the dialog manager.
+bool DestroyDialogGlobalPropsAndDlgManager()
+{
+    DestroyDialogGlobalProps();
+    DlgManager::Destroy();
     return true;
 }
 
@@ -265,7 +274,7 @@ const EngineStep kShutdownSteps[] = {
     {"20", "ActingPaletteClass::DeleteAllStatus", "chore", &EngineStepCall<&ActingPaletteClass::DeleteAllStatus>,
      nullptr},
     {"21", "legacy dialog update, DialogManager::TouchGlobalProps", "dialog", &EngineStepStandIn, nullptr},
-    {"22", "DestroyDialogGlobalProps, DlgManager::Destroy", "dialog", &EngineStepCall<&DlgManager::Destroy>, nullptr},
+    {"22", "DestroyDialogGlobalProps, DlgManager::Destroy", "dialog", &DestroyDialogGlobalPropsAndDlgManager, nullptr},
     {"23", "runtime game logic released", "scene", &EngineStepCall<&GameLogic::Shutdown>, nullptr},
     {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script", &FlushControllersAndLanguageDatabase,
      nullptr},
