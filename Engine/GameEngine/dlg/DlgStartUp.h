@@ -29,6 +29,9 @@ void RemoveDlgEditScriptFunctions();
 // The object properties, texts and exchange readers (dlg/DlgObjectScriptFunctions.cpp).
 bool ContributeDlgObjectScriptFunctions();
 void RemoveDlgObjectScriptFunctions();
+// The legacy dialog UI's script functions (dialog/DialogUIScriptFunctions.h).
+bool ContributeDialogUIScriptFunctions();
+void RemoveDialogUIScriptFunctions();
 // Fills the node kinds' and child kinds' records and registries (a second start adds nothing).
 bool RegisterDlgKinds();
 void UnregisterDlgKinds();
@@ -54,6 +57,8 @@ inline constexpr std::array kDlgOwnStartUpRows{
                      &RemoveDlgEditScriptFunctions},
     EngineStartUpRow{"dialog object script functions", nullptr, &ContributeDlgObjectScriptFunctions,
                      &RemoveDlgObjectScriptFunctions},
+    EngineStartUpRow{"legacy dialog UI script functions", nullptr, &ContributeDialogUIScriptFunctions,
+                     &RemoveDialogUIScriptFunctions},
 };
 inline constexpr auto kDlgStartUpRows = JoinStartUpRows<kDlgStartUpRank, kDlgOwnStartUpRows, kSkeletonStartUpRows>();
 

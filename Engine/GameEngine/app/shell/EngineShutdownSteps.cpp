@@ -26,6 +26,7 @@
 #include "core/thread/ThreadContext.h"
 #include "dialog/DialogGlobalProps.h"
 #include "dialog/DialogUI.h"
+#include "dialog/DialogUIScriptFunctions.h"
 #include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgScriptFunctions.h"
@@ -157,6 +158,7 @@ bool StopSceneLayer()
     RemoveChoreScriptFunctions();
     RemoveDlgScriptFunctions();
     RemoveDlgChoiceScriptFunctions();
+    RemoveDialogUIScriptFunctions();
     RemoveAnimationScriptFunctions();
     StopMovementLayerRows();
     RemoveSubtitleCallbackClearing();

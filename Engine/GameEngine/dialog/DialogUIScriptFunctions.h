@@ -1,0 +1,8 @@
+#pragma once
+
+// The dialog UI's part of the legacy dialog category of script functions: the nine callback setters,
+// the test function, the timed-text chore switch and the notes of a solo item (always nil).
+// Contributed by the dialog start-up row and by the shell's scene step.
+
+bool ContributeDialogUIScriptFunctions();
+void RemoveDialogUIScriptFunctions();
