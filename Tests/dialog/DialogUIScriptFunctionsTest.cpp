@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "DialogUITestSupport.h"
 #include "dialog/DialogUI.h"
 #include "dialog/TimedText.h"
 #include "script/host/ScriptManager.h"
@@ -12,37 +13,7 @@
 
 namespace
 {
-class DialogUIScriptFunctionsTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        BootScripting(false, false);
-        Run("uiTrace = ''\n"
-            "function UIFirst(id) uiTrace = uiTrace .. 'first' .. id .. ';' end\n"
-            "function UISecond(id) uiTrace = uiTrace .. 'second' .. id .. ';' end\n"
-            "function UITest(a, b) end");
-    }
-    void TearDown() override
-    {
-        DialogUI& ui = DialogUI::Get();
-        for (int32_t event = 0; event < DialogUI::kEventCount; ++event)
-            ui.GetCallbacks(static_cast<DialogUI::Event>(event)).Clear();
-        ui.SetDlgTestCallback(String());
-        ShutdownScripting();
-    }
-    static std::string Run(const char* chunk)
-    {
-        DCArray<String> results = ScriptManager::ExecuteForResults(chunk);
-        return results.GetSize() > 0 ? std::string(results[0].c_str()) : std::string();
-    }
-    static std::string TakeTrace()
-    {
-        const std::string trace = Run("return uiTrace");
-        Run("uiTrace = ''");
-        return trace;
-    }
-};
+using DialogUIScriptFunctionsTest = DialogUIScriptFixture;
 
 TEST_F(DialogUIScriptFunctionsTest, ThreeSettersReplaceTheirFunctionAndSixGatherThem)
 {
@@ -67,8 +38,8 @@ TEST_F(DialogUIScriptFunctionsTest, ThreeSettersReplaceTheirFunctionAndSixGather
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mpSetter);
-        const std::string set =
-            std::string(c.mpSetter) + "('UIFirst') " + c.mpSetter + "('UIFirst') " + c.mpSetter + "('UISecond')";
+        const std::string set = std::string(c.mpSetter) + "('DialogUIFirst') " + c.mpSetter + "('DialogUIFirst') " +
+                                c.mpSetter + "('DialogUISecond')";
         Run(set.c_str());
         ui.Fire(c.mEvent, 6);
         EXPECT_EQ(TakeTrace(), c.mReplaces ? "second6;" : "first6;first6;second6;");
@@ -83,18 +54,18 @@ TEST_F(DialogUIScriptFunctionsTest, ThreeSettersReplaceTheirFunctionAndSixGather
 
 TEST_F(DialogUIScriptFunctionsTest, AGatheringRingWarnsPastSixtyFourFunctions)
 {
-    Run("for i = 1, 64 do DialogUISetItemEndCallback('UIFirst') end");
+    Run("for i = 1, 64 do DialogUISetItemEndCallback('DialogUIFirst') end");
     ConsoleCapture console;
-    Run("DialogUISetItemEndCallback('UIFirst')");
+    Run("DialogUISetItemEndCallback('DialogUIFirst')");
     EXPECT_EQ(console.Lines().size(), 1u);
     EXPECT_EQ(DialogUI::Get().GetCallbacks(DialogUI::eItemEnd).Count(), 65);
 }
 
 TEST_F(DialogUIScriptFunctionsTest, TheTestFunctionIsKeptAndSoloItemNotesAreNil)
 {
-    Run("DialogUISetDlgTestCallback('UITest')");
+    Run("DialogUISetDlgTestCallback('DialogUITest')");
     EXPECT_NE(DialogUI::Get().GetTestCallbackRef(), 0);
-    Run("DialogUISetDlgTestCallback('UIMissing')");
+    Run("DialogUISetDlgTestCallback('DialogUIMissing')");
     EXPECT_EQ(DialogUI::Get().GetTestCallbackRef(), 0);
     EXPECT_EQ(Run("return tostring(DialogGetSoloItemNotes(1, 'x')) .. tostring(DialogGetSoloItemNotes())"), "nilnil");
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogUITestSupport.h"
 #include "TimedTextTestSupport.h"
 #include "core/object/FunctionBase.h"
 #include "properties/PropertyFileIO.h"
@@ -55,34 +56,7 @@ TEST(DialogUITest, EachEventCallsItsOwnRingWithTheInstanceID)
     ui.GetCallbacks(DialogUI::eNewChoice).Clear();
 }
 
-class DialogUIScriptTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        BootScripting(false, false);
-        Run("dialogUITrace = ''\n"
-            "function DialogUIFirst(id) dialogUITrace = dialogUITrace .. 'first' .. id .. ';' end\n"
-            "function DialogUISecond(id) dialogUITrace = dialogUITrace .. 'second' .. id .. ';' end\n"
-            "function DialogUITest(a, b) dialogUITrace = dialogUITrace .. a .. '+' .. b .. ';' end\n"
-            "function DialogUIRef(text) dialogUITrace = dialogUITrace .. 'ref' .. text .. ';' end\n"
-            "dialogUINotAFunction = 5");
-    }
-    void TearDown() override
-    {
-        DialogUI& ui = DialogUI::Get();
-        for (int32_t event = 0; event < DialogUI::kEventCount; ++event)
-            ui.GetCallbacks(static_cast<DialogUI::Event>(event)).Clear();
-        ui.SetDlgTestCallback(String());
-        ShutdownScripting();
-    }
-    static std::string Run(const char* chunk)
-    {
-        DCArray<String> results = ScriptManager::ExecuteForResults(chunk);
-        return results.GetSize() > 0 ? std::string(results[0].c_str()) : std::string();
-    }
-    static std::string Trace() { return Run("return dialogUITrace"); }
-};
+using DialogUIScriptTest = DialogUIScriptFixture;
 
 TEST_F(DialogUIScriptTest, AnEngineSetterKeepsOnlyTheLastFunction)
 {
@@ -92,7 +66,7 @@ TEST_F(DialogUIScriptTest, AnEngineSetterKeepsOnlyTheLastFunction)
     ui.SetDlgEndCallback(String("DialogUIFirst"));
     ui.FireItemBeginCallbacks(7);
     ui.FireDialogEndCallbacks(8);
-    EXPECT_EQ(Trace(), "second7;first8;");
+    EXPECT_EQ(TakeTrace(), "second7;first8;");
     EXPECT_EQ(ui.GetCallbacks(DialogUI::eItemBegin).Count(), 1);
 }
 
@@ -103,7 +77,7 @@ TEST_F(DialogUIScriptTest, TheTestFunctionIsReferencedUntilReplaced)
     ui.SetDlgTestCallback(String("DialogUITest"));
     EXPECT_NE(ui.GetTestCallbackRef(), 0);
     EXPECT_TRUE(ui.CallTestCallback(String("a"), String("b")));
-    EXPECT_EQ(Trace(), "a+b;");
+    EXPECT_EQ(TakeTrace(), "a+b;");
 
     ConsoleCapture console;
     ui.SetDlgTestCallback(String("dialogUINotAFunction"));
@@ -129,7 +103,7 @@ TEST_F(DialogUIScriptTest, ScriptCallbackReferencesAreCalledWithTheValueAsText)
 
     EXPECT_TRUE(SetScriptCallbackRef(String("DialogUIRef"), ref, String("DialogTest")));
     EXPECT_TRUE(CallScriptCallbackRef(ref, -12));
-    EXPECT_EQ(Trace(), "ref-12;");
+    EXPECT_EQ(TakeTrace(), "ref-12;");
     ScriptManager::UnrefRegistry(ref);
 }
 
