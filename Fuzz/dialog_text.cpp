@@ -34,14 +34,16 @@ std::string TakeDialogTextPiece(FuzzProgram& program)
     return piece;
 }
 
+// Spans start in ascending order and lie inside the text (a closing delimiter longer than one
+// character may reach into the next span).
 void CheckDialogTextRanges(const String& text, const DCArray<TextRange>& ranges)
 {
-    int32_t after = 0;
+    int32_t previousStart = -1;
     for (int32_t i = 0; i < ranges.GetSize(); ++i)
     {
-        RequireDialogText(ranges[i].mMin >= after && ranges[i].mMax >= ranges[i].mMin);
+        RequireDialogText(ranges[i].mMin > previousStart && ranges[i].mMax >= ranges[i].mMin);
         RequireDialogText(static_cast<size_t>(ranges[i].mMax) < text.length());
-        after = ranges[i].mMax + 1;
+        previousStart = ranges[i].mMin;
     }
 }
 

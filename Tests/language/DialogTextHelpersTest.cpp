@@ -31,6 +31,7 @@ TEST(DialogTextHelpersTest, RemovingSpansKeepsEverythingElseUnchanged)
         {"a [x] b", "", "]", "a [x] b"},      // empty delimiter counts as missing
         {"a [x] b", "[", "", "a [x] b"},
         {"[whole]", "[", "]", ""},
+        {"abbbbbc", "b", "bb", "abbc"}, // the second span starts inside the first: left in
     };
     for (const Case& c : cases)
     {

@@ -16,11 +16,11 @@
 
 #include "core/object/Periodic.h"
 #include "core/object/Ptr.h"
+#include "playback/PlaybackController.h"
 #include "resources/Handle.h"
 
 class Chore;
 class LanguageResource;
-class PlaybackController;
 class Subtitle;
 class TimedTextLines;
 

@@ -38,17 +38,18 @@ String RemoveTextRanges(const String& text, const DCArray<TextRange>& ranges)
 {
     String copy = text;
     size_t erased = 0;
+    // Spans found with a closing delimiter longer than one character may overlap the next one; a
+    // range that starts inside one already removed is left out.
+    size_t nextFree = 0;
     for (int32_t i = 0; i < ranges.GetSize(); ++i)
     {
         const TextRange& range = ranges[i];
-        if (range.mMin < 0 || range.mMax < range.mMin)
+        if (range.mMin < 0 || range.mMax < range.mMin || static_cast<size_t>(range.mMin) < nextFree)
             continue;
         const size_t count = static_cast<size_t>(range.mMax - range.mMin) + 1;
-        const size_t at = static_cast<size_t>(range.mMin);
-        if (at < erased)
-            continue; // overlaps what went before: not a valid list
-        copy.erase(at - erased, count);
+        copy.erase(static_cast<size_t>(range.mMin) - erased, count);
         erased += count;
+        nextFree = static_cast<size_t>(range.mMax) + 1;
     }
     return copy;
 }

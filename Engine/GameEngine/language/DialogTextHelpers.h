@@ -12,7 +12,8 @@
 
 class ResourceConcreteLocation;
 
-// A copy of the text without the given spans, which must be in ascending order and not overlap.
+// A copy of the text without the given spans, in ascending order; a span that starts inside one
+// removed before it is left out.
 String RemoveTextRanges(const String& text, const DCArray<TextRange>& ranges);
 // A copy of the text without its spans, delimiters included (no space handling). A missing or
 // empty delimiter leaves the copy unchanged.
