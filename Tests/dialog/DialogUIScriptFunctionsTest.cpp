@@ -70,6 +70,15 @@ TEST_F(DialogUIScriptFunctionsTest, TheTestFunctionIsKeptAndSoloItemNotesAreNil)
     EXPECT_EQ(Run("return tostring(DialogGetSoloItemNotes(1, 'x')) .. tostring(DialogGetSoloItemNotes())"), "nilnil");
 }
 
+TEST_F(DialogUIScriptFunctionsTest, TheTestFunctionIsForgottenWhenScriptingShutsDown)
+{
+    Run("DialogUISetDlgTestCallback('DialogUITest')");
+    ASSERT_NE(DialogUI::Get().GetTestCallbackRef(), 0);
+    ShutdownScripting();
+    EXPECT_EQ(DialogUI::Get().GetTestCallbackRef(), 0);
+    BootScripting(false, false);
+}
+
 // The switch stays on for the rest of the process, so the case runs in a process of its own.
 TEST_F(DialogUIScriptFunctionsTest, TimedTextCreatesChoresFromTheScriptsCallOn)
 {

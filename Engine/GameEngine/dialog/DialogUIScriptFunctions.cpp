@@ -6,6 +6,7 @@
 #include "lua.hpp"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
+#include "script/ScriptHostHooks.h"
 #include "script/lua/LuaArguments.h"
 
 namespace
@@ -70,6 +71,12 @@ const ScriptFunctionEntry kDialogUIScriptEntries[] = {
     {"DialogGetSoloItemNotes", &luaDialogGetSoloItemNotes},
 };
 
+// The script state goes away with the test function's reference.
+void ClearDialogUITestCallback()
+{
+    DialogUI::Get().ClearTestCallback();
+}
+
 const ScriptFunctionCategory kDialogUIScriptFunctions = {
     13, nullptr, kDialogUIScriptEntries,
     static_cast<int32_t>(sizeof(kDialogUIScriptEntries) / sizeof(kDialogUIScriptEntries[0]))};
@@ -78,10 +85,12 @@ const ScriptFunctionCategory kDialogUIScriptFunctions = {
 bool ContributeDialogUIScriptFunctions()
 {
     AddScriptFunctionContribution(kDialogUIScriptFunctions);
+    GetScriptHostHooks().dialogs.clearDialogTestCallback = &ClearDialogUITestCallback;
     return true;
 }
 
 void RemoveDialogUIScriptFunctions()
 {
+    GetScriptHostHooks().dialogs.clearDialogTestCallback = nullptr;
     RemoveScriptFunctionContribution(kDialogUIScriptFunctions);
 }
