@@ -44,7 +44,7 @@ TEST(ModuleDefaultFilesTest, EveryWriterLeavesItsReadableFileAndAgainChangesNoth
         GetDlgProductionGroupFileRows(productionGroups);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.mPath), std::filesystem::directory_iterator()),
                   static_cast<std::ptrdiff_t>(count + userGroups + productionGroups));
-        for (const char* joined : {"module_dialog.prop", "project_lipsync2.prop"})
+        for (const char* joined : {"module_dialog.prop", "module_dialog_choice.prop", "project_lipsync2.prop"})
             EXPECT_EQ(names.count(joined), 1u) << joined;
 
         // Everything is there already: a second pass creates no file.

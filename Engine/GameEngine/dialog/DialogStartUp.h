@@ -1,8 +1,10 @@
 #pragma once
 
 // The legacy dialogs' rows of the start-up table, over the dialog data rows (and so after the chore
-// rows): the descriptions of the "dlg" resource, its elements and containers.
+// rows): the descriptions of the "dlg" resource, its elements and containers, and the dialog UI's
+// script functions.
 
+#include "dialog/DialogUIScriptFunctions.h"
 #include "dlg/DlgStartUp.h"
 
 // The descriptions of the legacy dialog resource, its elements, containers and handle.
@@ -12,6 +14,8 @@ inline constexpr EngineStartUpRank kDialogStartUpRank = 117;
 
 inline constexpr std::array kDialogOwnStartUpRows{
     EngineStartUpRow{"legacy dialog resource", &RegisterDialogResourceTypes, nullptr, nullptr},
+    EngineStartUpRow{"legacy dialog UI script functions", nullptr, &ContributeDialogUIScriptFunctions,
+                     &RemoveDialogUIScriptFunctions},
 };
 inline constexpr auto kDialogStartUpRows =
     JoinStartUpRows<kDialogStartUpRank, kDialogOwnStartUpRows, kDlgStartUpRows>();

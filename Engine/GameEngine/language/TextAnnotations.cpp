@@ -35,15 +35,18 @@ void FindDelimitedRanges(const String& text, DCArray<TextRange>& out, const char
     }
 }
 
-void ExtractDelimitedText(const String& text, DCArray<String>& out, const char* open, const char* close)
+void ExtractDelimitedText(const String& text, DCArray<String>& out, const char* open, const char* close,
+                          DCArray<TextRange>* pRanges)
 {
     out.Truncate(0);
-    DCArray<TextRange> ranges;
+    DCArray<TextRange> ownRanges;
+    DCArray<TextRange>& ranges = pRanges != nullptr ? *pRanges : ownRanges;
     FindDelimitedRanges(text, ranges, open, close);
-    const int32_t openLength = static_cast<int32_t>(std::strlen(open));
-    const int32_t closeLength = static_cast<int32_t>(std::strlen(close));
+    // No span was found without both delimiters, so their lengths are read only when there is one.
     for (int32_t i = 0; i < ranges.GetSize(); ++i)
     {
+        const int32_t openLength = static_cast<int32_t>(std::strlen(open));
+        const int32_t closeLength = static_cast<int32_t>(std::strlen(close));
         const int32_t length = ranges[i].mMax - ranges[i].mMin + 1 - openLength - closeLength;
         out.Push(text.substr(static_cast<size_t>(ranges[i].mMin + openLength),
                              static_cast<size_t>(length > 0 ? length : 0)));

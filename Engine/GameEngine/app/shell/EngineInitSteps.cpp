@@ -33,6 +33,7 @@
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadPool.h"
+#include "dialog/DialogUIScriptFunctions.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
@@ -213,6 +214,7 @@ bool StartSceneLayer()
     ContributeChoreScriptFunctions();
     ContributeDlgScriptFunctions();
     ContributeDlgChoiceScriptFunctions();
+    ContributeDialogUIScriptFunctions();
     return true;
 }
 

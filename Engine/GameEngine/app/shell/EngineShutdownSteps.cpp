@@ -24,9 +24,13 @@
 #include "core/text/String.h"
 #include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
+#include "dialog/DialogGlobalProps.h"
+#include "dialog/DialogUI.h"
+#include "dialog/DialogUIScriptFunctions.h"
 #include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgScriptFunctions.h"
+#include "dlg/DlgSystem.h"
 #include "language/LanguageDatabase.h"
 #include "language/Note.h"
 #include "language/SubtitleStartUp.h"
@@ -107,6 +111,31 @@ bool ResetTimedTextPrefs()
     return true;
 }
 
+// The legacy dialogs' timed texts go while the dialog graphs are off (their manager goes with them
+// once it exists).
+bool ClearLegacyDialogs()
+{
+    if (!IsDlgSystemEnabled())
+        DialogUI::Get().ClearTimedTexts();
+    return true;
+}
+
+// One last update of the legacy dialog UI; the runtime state set stays cached for the next life.
+bool UpdateLegacyDialogUIAndPinRuntimeProps()
+{
+    DialogUI::Get().Update();
+    PinDialogRuntimeProps();
+    return true;
+}
+
+// Both dialog systems' last state: the legacy dialogs' global set and the dialog manager.
+bool DestroyDialogGlobalPropsAndDlgManager()
+{
+    DestroyDialogGlobalProps();
+    DlgManager::Destroy();
+    return true;
+}
+
 bool CallShutdownCallback()
 {
     RunScriptShutdownCallback();
@@ -129,6 +158,7 @@ bool StopSceneLayer()
     RemoveChoreScriptFunctions();
     RemoveDlgScriptFunctions();
     RemoveDlgChoiceScriptFunctions();
+    RemoveDialogUIScriptFunctions();
     RemoveAnimationScriptFunctions();
     StopMovementLayerRows();
     RemoveSubtitleCallbackClearing();
@@ -257,15 +287,16 @@ const EngineStep kShutdownSteps[] = {
     {"14", "DestroyEngineCommands", "prefs", nullptr, nullptr},
     {"15", "PropertySet::ProcessModifiedSets", "properties", &EngineStepCall<&PropertySet::ProcessModifiedSets>,
      nullptr},
-    {"16", "DialogManager::Clear", "dialog", &EngineStepStandIn, nullptr},
+    {"16", "DialogManager::Clear", "dialog", &ClearLegacyDialogs, nullptr},
     {"17", "PropertySet::ProcessModifiedSets", "properties", &EngineStepCall<&PropertySet::ProcessModifiedSets>,
      nullptr},
     {"18", "ShutdownScripting, LuaRef::ClearAll", "script", &ShutdownScriptHost, nullptr},
     {"19", "VarnNetDestroy", "network", &EngineStepStandIn, nullptr},
     {"20", "ActingPaletteClass::DeleteAllStatus", "chore", &EngineStepCall<&ActingPaletteClass::DeleteAllStatus>,
      nullptr},
-    {"21", "legacy dialog update, DialogManager::TouchGlobalProps", "dialog", &EngineStepStandIn, nullptr},
-    {"22", "DestroyDialogGlobalProps, DlgManager::Destroy", "dialog", &EngineStepCall<&DlgManager::Destroy>, nullptr},
+    {"21", "legacy dialog update, DialogManager::TouchGlobalProps", "dialog", &UpdateLegacyDialogUIAndPinRuntimeProps,
+     nullptr},
+    {"22", "DestroyDialogGlobalProps, DlgManager::Destroy", "dialog", &DestroyDialogGlobalPropsAndDlgManager, nullptr},
     {"23", "runtime game logic released", "scene", &EngineStepCall<&GameLogic::Shutdown>, nullptr},
     {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script", &FlushControllersAndLanguageDatabase,
      nullptr},

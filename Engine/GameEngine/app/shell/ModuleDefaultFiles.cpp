@@ -3,6 +3,7 @@
 #include "address/ResourceConcreteLocation.h"
 #include "animation/Animation.h"
 #include "chore/IdleManager.h"
+#include "dialog/DialogUI.h"
 #include "dlg/DlgModulePropsFiles.h"
 #include "dlg/DlgSystemSettings.h"
 #include "language/DialogModuleDefaults.h"
@@ -27,6 +28,7 @@ const DefaultFileWriterRow kDefaultFileWriters[] = {
     {"module_inversekinematicsattach.prop", &RegisterInverseKinematicsAttachModule},
     {"module_particleinversekinematics.prop", &RegisterParticleInverseKinematicsModule},
     {"module_dialog.prop", &RegisterDialogModule},
+    {"module_dialog_choice.prop", &RegisterDialogUIModules},
     // With the presentation set, the dialog objects' group files (dlg/DlgModulePropsFiles.h).
     {"module_dlg_choice_presentation.prop", &CreateDlgModulePropsFiles},
     {"module_animation.prop", &Animation::RegisterModuleProps},

@@ -1,0 +1,53 @@
+#include "dialog/DialogGlobalProps.h"
+
+#include "resources/HandleObjectInfo.h"
+#include "scene/RuntimePropertySets.h"
+
+namespace
+{
+PropertySet* gpDialogGlobalProps = nullptr;
+} // namespace
+
+Handle<PropertySet> GetDialogGlobalProps()
+{
+    if (gpDialogGlobalProps == nullptr)
+        gpDialogGlobalProps = static_cast<PropertySet*>(GetMetaClassDescription<PropertySet>()->New());
+    return gpDialogGlobalProps != nullptr ? gpDialogGlobalProps->GetHandle() : Handle<PropertySet>();
+}
+
+void ClearDialogGlobalProps()
+{
+    if (gpDialogGlobalProps != nullptr)
+        gpDialogGlobalProps->Clear(0);
+}
+
+void DestroyDialogGlobalProps()
+{
+    if (gpDialogGlobalProps == nullptr)
+        return;
+    GetMetaClassDescription<PropertySet>()->Delete(gpDialogGlobalProps);
+    gpDialogGlobalProps = nullptr;
+}
+
+bool HasDialogGlobalProps()
+{
+    return gpDialogGlobalProps != nullptr;
+}
+
+Handle<PropertySet> GetDialogRuntimeProps()
+{
+    return GetOrCreateCachePropertySet(Symbol(kDialogRuntimePropsName));
+}
+
+void ClearDialogRuntimeState()
+{
+    if (PropertySet* state = GetDialogRuntimeProps().GetObject())
+        state->Clear(0);
+}
+
+void PinDialogRuntimeProps()
+{
+    Handle<PropertySet> state = GetDialogRuntimeProps();
+    if (HandleObjectInfo* record = state.GetHandleObjectInfo(); record != nullptr && state.GetObject() != nullptr)
+        record->SetNonPurgable(true);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The two property sets of the legacy dialogs.
+//
+// The global set: a plain set from the property-set pool, made on the first request and reached
+// through a handle of an anonymous object-cache record. Engine shutdown destroys it; handles kept
+// past that find an empty record.
+//
+// The runtime state set "runtime_dialog_logic.prop": an in-memory set of the object cache (a
+// runtime set, so save games carry it) holding one embedded set per dialog element with runtime
+// state, keyed by the element instance's name. Found or made whenever it is asked for.
+//
+// Main thread only.
+
+#include "properties/PropertySet.h"
+#include "resources/Handle.h"
+
+// The global set, made when missing; an empty handle when it cannot be made.
+Handle<PropertySet> GetDialogGlobalProps();
+// Every key, parent and child of the global set goes, when the set exists.
+void ClearDialogGlobalProps();
+// Destroys the global set and gives its block back to the pool; the next request makes a new one.
+void DestroyDialogGlobalProps();
+// Whether the global set exists now (it is made only on request).
+bool HasDialogGlobalProps();
+
+// The name of the runtime state set.
+inline constexpr const char* kDialogRuntimePropsName = "runtime_dialog_logic.prop";
+// The runtime state set, found or made in the object cache.
+Handle<PropertySet> GetDialogRuntimeProps();
+// Empties the runtime state set: every key, its parents and its embedded sets.
+void ClearDialogRuntimeState();
+// Keeps the runtime state set from being purged from the cache (it survives an in-place restart
+// while cached).
+void PinDialogRuntimeProps();

@@ -1,0 +1,7 @@
+#include "dialog/DialogManager.h"
+
+const Map<String, String>& DialogManager::GetChoreAgentRemap()
+{
+    static const Map<String, String> sNoRemap;
+    return sNoRemap;
+}
