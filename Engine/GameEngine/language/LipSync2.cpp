@@ -10,6 +10,7 @@
 #include "language/PhonemeTable.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleTypeSupport.h"
 #include "scene/agent/Node.h"
 
 namespace
