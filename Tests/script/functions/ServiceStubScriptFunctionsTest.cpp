@@ -56,14 +56,14 @@ public:
 TEST(InstallScriptFunctions, ReadTheProductsRegistryValuesAndGiveNilForMissingOrEmptyOnes)
 {
     RegistryPlatform platform;
-    platform.mValues["Software\\Varnholt Games\\Game\\|Install Location"] = "/games/game";
-    platform.mValues["Software\\Varnholt Games\\Game\\|Language"] = "english";
-    platform.mValues["Software\\Varnholt Games\\Game\\|Manual"] = "manual.pdf";
-    platform.mValues["Software\\Varnholt Games\\Game\\|Readme"] = "";
-    platform.mValues["Software\\Varnholt Games\\Game\\|Registration"] = "KEY-1";
-    platform.mValues["Software\\Varnholt Games\\\\|Uninstaller"] = "no product";
+    platform.mValues["Game|Install Location"] = "/games/game";
+    platform.mValues["Game|Language"] = "english";
+    platform.mValues["Game|Manual"] = "manual.pdf";
+    platform.mValues["Game|Readme"] = "";
+    platform.mValues["Game|Registration"] = "KEY-1";
+    platform.mValues["|Uninstaller"] = "no product";
     // Longer than the registry buffer, with a two-byte character across its end.
-    platform.mValues["Software\\Varnholt Games\\Long\\|Uninstaller"] = std::string(1023, 'a') + "\xC3\xA9";
+    platform.mValues["Long|Uninstaller"] = std::string(1023, 'a') + "\xC3\xA9";
     VHPlatform* previous = VHPlatform::Get();
     VHPlatform::Set(&platform);
     ScriptTestState state;
