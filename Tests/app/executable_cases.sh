@@ -333,8 +333,9 @@ no_home)
 save_load)
   # The save step: after the scenes, Hero and ANA move to (2, 0, 3), the game logic records "e2e
   # saved", SaveGame("e2e") writes e2e.bundle in the user folder and LoadGame loads it. The restarted
-  # boot script ("loaded" true) opens the scene again without the scene step's move, finds ANA where
-  # the save left it, the key, and the bundle's record and game-logic set, and quits.
+  # boot script ("loaded" true) opens the scene again without the scene step's move, finds Hero and
+  # ANA where the save left them, the key, and the bundle's record and game-logic set, and quits.
+  # SaveGame answers once the bundle is written: nothing is being saved after it.
   echo 'E2ESaveStep()' >>"$game/_boot.lua"
   "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
   rc=$?
@@ -343,13 +344,13 @@ save_load)
     fail "out.txt: $(cat "$game/out.txt" 2>/dev/null)"
   scene=$'EngineOnScenePreOpen e2e.scene\ne2e()\nEngineOnSceneOpenFinished\nEngineOnSceneAddFinished\ne2e value 0'
   scene+=$'\nAgentFind Hero ANA\nAgentGetProperty true'
-  expected="$scene"$'\nAgentGetPos 1 0 0\nLangGetCurLanguage english\nSaveGame e2e.bundle'
+  expected="$scene"$'\nAgentGetPos 1 0 0\nLangGetCurLanguage english\nSaveGame e2e.bundle\nIsSaving false'
   # The bundle: "default.save", the game logic, and the runtime sets of Hero and the camera agent,
-  # which their module class sets fill with keys.
-  expected+=$'\n'"$scene"$'\nLangGetCurLanguage english\nloaded ANA 2 0 3\nloaded e2e saved true\nloaded bundle 4 true true'
-  # Hero carries a mover, whose placement nothing moves before walking lands; "IsSaving" depends on
-  # when the write's job runs.
-  trace=$(grep -v -E '^(wave\.|IsSaving |AgentGetPos 0 0 0|AgentGetPos 2 0 3|loaded Hero )' "$game/e2e.txt" 2>/dev/null)
+  # which their module class sets fill with keys. Hero, who carries a mover since the chore, stands
+  # where the save left him from the scene's open on.
+  expected+=$'\n'"$scene"$'\nAgentGetPos 2 0 3\nLangGetCurLanguage english\nloaded Hero 2 0 3\nloaded ANA 2 0 3'
+  expected+=$'\nloaded e2e saved true\nloaded bundle 4 true true'
+  trace=$(grep -v -E '^wave\.' "$game/e2e.txt" 2>/dev/null)
   [ "$trace" = "$expected" ] || fail "save trace: got"$'\n'"$(cat "$game/e2e.txt" 2>/dev/null)"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
   ;;
