@@ -354,6 +354,29 @@ save_load)
   [ "$trace" = "$expected" ] || fail "save trace: got"$'\n'"$(cat "$game/e2e.txt" 2>/dev/null)"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
   ;;
+corrupt_save)
+  # A save whose record ("default.save") is spoilt: the length of its first text (the script to
+  # restart) is made to claim more bytes than the file holds. Loading it tears the game down and
+  # fails cleanly: no restart, and the run ends at its frame limit with 2.
+  echo 'E2ECorruptSaveStep()' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
+  rc=$?
+  [ $rc -eq 0 ] || fail "the saving run quits with 0, got $rc"
+  grep -q '^SaveGame corrupt.bundle$' "$game/e2e.txt" || fail "no save: $(cat "$game/e2e.txt")"
+  bundle=$(find "$HOME" -name corrupt.bundle | head -1)
+  [ -n "$bundle" ] || fail "no corrupt.bundle under HOME"
+  offset=$(grep -obUa '_boot\.lua' "$bundle" | head -1 | cut -d: -f1)
+  [ -n "$offset" ] || fail "the save names no script"
+  printf '\377\377\377\177' | dd of="$bundle" bs=1 seek=$((offset - 4)) conv=notrunc 2>/dev/null
+  rm -f "$game/out.txt" "$game/e2e.txt"
+  echo 'E2ECorruptLoad = true' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 60 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "a corrupt save's load ends at the frame limit with 2, got $rc"
+  expect_boot_trace
+  grep -q '^LoadGame corrupt.bundle$' "$game/e2e.txt" || fail "no load: $(cat "$game/e2e.txt")"
+  ! grep -q '^restarted$' "$game/e2e.txt" || fail "a corrupt save restarted the game"
+  ;;
 bad_option)
   # The whole table of refused values is the launch test's; here the executable's answer to two.
   for arguments in "--frame-limit -3" "--frames 3"; do
