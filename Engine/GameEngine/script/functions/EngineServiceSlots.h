@@ -1,11 +1,11 @@
 #pragma once
 
-// What the memory, viewport and walking-agent script functions of the engine-and-system category
-// ask of layers above the script host: the sizes of the window, the back buffer and the render view
-// (filled by the application shell with the device), and the walking and look-at functions of an
-// agent (filled by the walking layer, which owns walk animators). Each owner fills its slots when it
-// starts and empties them when it stops; an empty slot answers as if there were no window, or no
-// agent.
+// What the memory, viewport, identity and walking-agent script functions of the engine-and-system
+// category ask of layers above the script host: the sizes of the window, the back buffer and the
+// render view (filled by the application shell with the device), the game's names, modes and keys
+// (filled by the shell once per process), and the walking and look-at functions of an agent (filled
+// by the walking layer, which owns walk animators). Each owner fills its slots when it starts and
+// empties them when it stops; an empty slot answers as if there were no window, or no agent.
 
 #include <cstdint>
 
