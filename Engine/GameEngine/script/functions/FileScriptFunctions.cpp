@@ -13,6 +13,7 @@
 #include "address/ResourceAddressString.h"
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceRootLocation.h"
+#include "containers/Set.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/framer/ResourcePathPolicy.h"
 #include "streams/DataStream.h"
