@@ -3,6 +3,7 @@
 // text files of the resource system, and the requests refused (programs, clicks, tracking).
 
 #include "../ScriptTestSupport.h"
+#include "RegistryTestPlatform.h"
 
 #include "core/math/Color.h"
 #include "core/thread/VHPlatform.h"
@@ -16,23 +17,10 @@
 
 namespace
 {
-// The registry as the platform keeps it, by key and value name.
-class IdentityRegistryPlatform : public VHPlatform
+// The registry as the platform keeps it, the user's data folder and the system language.
+class IdentityRegistryPlatform : public RegistryTestPlatform
 {
 public:
-    bool GetRegistryValue(const String& key, const String& name, String& value) override
-    {
-        auto it = mValues.find(std::string(key.c_str()) + "|" + name.c_str());
-        if (it == mValues.end())
-            return false;
-        value = String(it->second.c_str(), it->second.size());
-        return true;
-    }
-    bool SetRegistryValue(const String& key, const String& name, const String& value) override
-    {
-        mValues[std::string(key.c_str()) + "|" + name.c_str()] = value.c_str();
-        return true;
-    }
     void GetUserDataFolder(String& folder, const String& product) override
     {
         folder = "/home/player/.local/share/";
@@ -40,7 +28,6 @@ public:
     }
     String GetSystemLanguage() override { return String(mLanguage.c_str()); }
 
-    std::map<std::string, std::string> mValues;
     std::string mLanguage = "french";
 };
 

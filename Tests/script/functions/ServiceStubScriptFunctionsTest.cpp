@@ -2,6 +2,7 @@
 // installer left in the registry, mail, which this platform does not have, and the strings category.
 
 #include "../ScriptTestState.h"
+#include "RegistryTestPlatform.h"
 
 #include "core/thread/VHPlatform.h"
 
@@ -39,23 +40,9 @@ TEST(DebugSqlScriptFunctions, AnswerWithTheirArgumentsOrNothing)
         EXPECT_EQ(state.Run(c.chunk), c.result) << c.chunk;
 }
 
-class RegistryPlatform : public VHPlatform
-{
-public:
-    bool GetRegistryValue(const String& key, const String& name, String& value) override
-    {
-        auto it = mValues.find(std::string(key.c_str()) + "|" + name.c_str());
-        if (it == mValues.end())
-            return false;
-        value = String(it->second.c_str());
-        return true;
-    }
-    std::map<std::string, std::string> mValues;
-};
-
 TEST(InstallScriptFunctions, ReadTheProductsRegistryValuesAndGiveNilForMissingOrEmptyOnes)
 {
-    RegistryPlatform platform;
+    RegistryTestPlatform platform;
     platform.mValues["Game|Install Location"] = "/games/game";
     platform.mValues["Game|Language"] = "english";
     platform.mValues["Game|Manual"] = "manual.pdf";
