@@ -12,6 +12,7 @@
 #include "core/thread/FrameTimer.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
+#include "scene/camera/CameraLayer.h"
 #include "script/host/ScriptManager.h"
 #include "steam/SteamStandIn.h"
 
@@ -78,8 +79,8 @@ TEST_F(GameLoopTest, RenderStepFollowsItsSwitchesAndDelay)
 
 TEST_F(GameLoopTest, RaisedRenderDelaySkipsThatManyRenderSteps)
 {
-    RaiseRenderDelay(4);
-    RaiseRenderDelay(2); // only raises
+    RaiseRenderDelayFrames(4);
+    RaiseRenderDelayFrames(2); // only raises
     for (int i = 0; i < 4; ++i)
         EXPECT_FALSE(GameEngine::RenderFrame()) << i;
     EXPECT_TRUE(GameEngine::RenderFrame());
@@ -173,5 +174,5 @@ TEST_F(GameLoopTest, SuspensionCallsTheScriptFunctionOnceEachWayAndDelaysRenderi
     const DCArray<String> calls = ScriptManager::ExecuteForResults("return suspendCalls");
     ASSERT_EQ(calls.GetSize(), 1);
     EXPECT_STREQ(calls[0].c_str(), "true false ");
-    EXPECT_EQ(GetGameLoopState().renderDelay, 4) << "a resume skips the next four render steps";
+    EXPECT_EQ(GetRenderDelayFrames(), 4) << "a resume skips the next four render steps";
 }

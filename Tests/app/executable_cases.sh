@@ -335,8 +335,9 @@ no_home)
 save_load)
   # The save step: after the scenes, Hero and ANA move to (2, 0, 3), the game logic records "e2e
   # saved", SaveGame("e2e") writes e2e.bundle in the user folder and LoadGame loads it. The restarted
-  # boot script ("loaded" true) opens the scene again without the scene step's move, finds ANA where
-  # the save left it, the key, and the bundle's record and game-logic set, and quits.
+  # boot script ("loaded" true) opens the scene again without the scene step's move, finds Hero and
+  # ANA where the save left them, the key, and the bundle's record and game-logic set, and quits.
+  # SaveGame answers once the bundle is written: nothing is being saved after it.
   echo 'E2ESaveStep()' >>"$game/_boot.lua"
   "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
   rc=$?
@@ -345,15 +346,38 @@ save_load)
     fail "out.txt: $(cat "$game/out.txt" 2>/dev/null)"
   scene=$'EngineOnScenePreOpen e2e.scene\ne2e()\nEngineOnSceneOpenFinished\nEngineOnSceneAddFinished\ne2e value 0'
   scene+=$'\nAgentFind Hero ANA\nAgentGetProperty true'
-  expected="$scene"$'\nAgentGetPos 1 0 0\nLangGetCurLanguage english\nSaveGame e2e.bundle'
+  expected="$scene"$'\nAgentGetPos 1 0 0\nLangGetCurLanguage english\nSaveGame e2e.bundle\nIsSaving false'
   # The bundle: "default.save", the game logic, and the runtime sets of Hero and the two camera
-  # agents (E2ECam, E2ENavCam), which their class sets fill with keys.
-  expected+=$'\n'"$scene"$'\nLangGetCurLanguage english\nloaded ANA 2 0 3\nloaded e2e saved true\nloaded bundle 5 true true'
-  # Hero carries a mover, whose placement nothing moves before walking lands; "IsSaving" depends on
-  # when the write's job runs.
-  trace=$(grep -v -E '^(wave\.|IsSaving |AgentGetPos 0 0 0|AgentGetPos 2 0 3|loaded Hero )' "$game/e2e.txt" 2>/dev/null)
+  # agents (E2ECam, E2ENavCam), which their class sets fill with keys. Hero, who carries a mover
+  # since the chore, stands where the save left him from the scene's open on.
+  expected+=$'\n'"$scene"$'\nAgentGetPos 2 0 3\nLangGetCurLanguage english\nloaded Hero 2 0 3\nloaded ANA 2 0 3'
+  expected+=$'\nloaded e2e saved true\nloaded bundle 5 true true'
+  trace=$(grep -v -E '^wave\.' "$game/e2e.txt" 2>/dev/null)
   [ "$trace" = "$expected" ] || fail "save trace: got"$'\n'"$(cat "$game/e2e.txt" 2>/dev/null)"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
+  ;;
+corrupt_save)
+  # A save whose record ("default.save") is spoilt: the length of its first text (the script to
+  # restart) is made to claim more bytes than the file holds. Loading it tears the game down and
+  # fails cleanly: no restart, and the run ends at its frame limit with 2.
+  echo 'E2ECorruptSaveStep()' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
+  rc=$?
+  [ $rc -eq 0 ] || fail "the saving run quits with 0, got $rc"
+  grep -q '^SaveGame corrupt.bundle$' "$game/e2e.txt" || fail "no save: $(cat "$game/e2e.txt")"
+  bundle=$(find "$HOME" -name corrupt.bundle | head -1)
+  [ -n "$bundle" ] || fail "no corrupt.bundle under HOME"
+  offset=$(grep -obUa '_boot\.lua' "$bundle" | head -1 | cut -d: -f1)
+  [ -n "$offset" ] || fail "the save names no script"
+  printf '\377\377\377\177' | dd of="$bundle" bs=1 seek=$((offset - 4)) conv=notrunc 2>/dev/null
+  rm -f "$game/out.txt" "$game/e2e.txt"
+  echo 'E2ECorruptLoad = true' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 60 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "a corrupt save's load ends at the frame limit with 2, got $rc"
+  expect_boot_trace
+  grep -q '^LoadGame corrupt.bundle$' "$game/e2e.txt" || fail "no load: $(cat "$game/e2e.txt")"
+  ! grep -q '^restarted$' "$game/e2e.txt" || fail "a corrupt save restarted the game"
   ;;
 bad_option)
   # The whole table of refused values is the launch test's; here the executable's answer to two.

@@ -127,6 +127,37 @@ TEST_F(SaveGamePlacementsTest, AMoverPlacementStandsForTheNodes)
     EXPECT_EQ(record.mAgentInfo[0].mQuaternion, mover->mPlacement.mRot);
 }
 
+// A script that puts an agent somewhere moves its node through its location info: the mover it
+// carries starts its placement there, so the save records where the agent was put.
+TEST_F(SaveGamePlacementsTest, AMoverStartsItsPlacementWhereTheLocationInfoPutsTheAgent)
+{
+    Scene* scene = OpenScene("placed.scene");
+    const Transform placed = At(Vector3(1.0f, 0.0f, 0.0f));
+    Agent* hero = PlacedAgent(scene, "Hero", placed, placed);
+    Mover* mover = hero->GetNode()->GetOrCreateObjData<Mover>(Symbol());
+    ASSERT_NE(mover, nullptr);
+    mover->mFlags.Clear(Mover::eMover_Changed);
+    LocationInfo location;
+    location.mInitialLocalTransform = At(Vector3(2.0f, 0.0f, 3.0f), Quaternion(0.0f, 0.6f, 0.0f, 0.8f));
+    hero->OnLocationInfoChanged(location);
+    EXPECT_EQ(mover->mPlacement.mTrans, Vector3(2.0f, 0.0f, 3.0f));
+    EXPECT_TRUE(mover->mFlags.Test(Mover::eMover_Changed));
+
+    SaveGame record;
+    CaptureAgentPlacements(record);
+    ASSERT_EQ(record.mAgentInfo.mSize, 1);
+    EXPECT_EQ(record.mAgentInfo[0].mPosition, Vector3(2.0f, 0.0f, 3.0f));
+    EXPECT_EQ(record.mAgentInfo[0].mQuaternion, Quaternion(0.0f, 0.6f, 0.0f, 0.8f));
+
+    // Put on its node directly (as a script's AgentSetPos does) while its mover has not taken its
+    // update: the node is where it stands.
+    hero->GetNode()->mLocalXform.mTrans = Vector3(5.0f, 0.0f, 5.0f);
+    SaveGame again;
+    CaptureAgentPlacements(again);
+    ASSERT_EQ(again.mAgentInfo.mSize, 1);
+    EXPECT_EQ(again.mAgentInfo[0].mPosition, Vector3(5.0f, 0.0f, 5.0f));
+}
+
 TEST_F(SaveGamePlacementsTest, ExcludedAndTransientAgentsAreMarkedNotRecorded)
 {
     const Transform moved = At(Vector3(3.0f, 0.0f, 0.0f));

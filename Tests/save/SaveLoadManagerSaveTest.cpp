@@ -1,9 +1,12 @@
 // Saving into a bundle: which runtime property sets a save lists and how their entries are decided,
 // the save nesting's notifications, and the enabled dynamic patch sets a save remembers.
 
+#include "SaveGameSection.h"
 #include "SaveLoadTestSupport.h"
 
 #include "properties/EnginePropertyKeys.h"
+#include "scene/SceneTestSupport.h"
+#include "scene/agent/Node.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 
@@ -182,5 +185,46 @@ TEST_F(SaveLoadManagerSaveTest, ASaveToAnUnwritableAddressFailsAndEndsTheSave)
     EXPECT_EQ(SaveLoadManager::GetSaveNesting(), 0);
     EXPECT_EQ(mPlatform.mBegins, 1);
     EXPECT_EQ(mPlatform.mEnds, 1);
+}
+// A save of a game whose two agents stand away from their scene's places: the bundle's stored
+// "default.save" holds exactly the section built by hand from them.
+TEST_F(SaveLoadManagerSaveTest, TheDefaultSaveOfATwoAgentGameEqualsAHandBuiltSection)
+{
+    scenetest::SceneHolder scenes;
+    Scene* scene = scenes.Make("two.scene");
+    scene->InsertIntoOpenScenes();
+    Agent* hero = scenetest::SceneHolder::AddAgent(scene, "Hero");
+    Agent* lamp = scenetest::SceneHolder::AddAgent(scene, "Lamp");
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    hero->GetNode()->mLocalXform.mTrans = Vector3(2.0f, 0.0f, 3.0f);
+    hero->GetNode()->mLocalXform.mRot = Quaternion(0.0f, 0.6f, 0.0f, 0.8f);
+    lamp->GetNode()->mLocalXform.mTrans = Vector3(-1.5f, 0.25f, 4.0f);
+    RuntimeSet("gold.prop", "Gold", 7);
+    PatchSet("episode", ResourcePatchSet::eFlag_Enabled | ResourcePatchSet::eFlag_Dynamic);
+    GetScriptManagerState().currentScriptName = String("_boot.lua");
+    const bool saved = SaveLoadManager::SaveToAddress(mpUser->GetAddress().CreateChildString(String("two.bundle")));
+    GetScriptManagerState().currentScriptName = String();
+    ASSERT_TRUE(saved);
+
+    SaveGame expected;
+    expected.mLuaDoFile = "_boot.lua";
+    SaveGame::AgentInfo* first = expected.mAgentInfo.AddDefault();
+    first->mAgentName = Symbol("Hero");
+    first->mSceneName = Symbol("two.scene");
+    first->mPosition = Vector3(2.0f, 0.0f, 3.0f);
+    first->mQuaternion = Quaternion(0.0f, 0.6f, 0.0f, 0.8f);
+    SaveGame::AgentInfo* second = expected.mAgentInfo.AddDefault();
+    second->mAgentName = Symbol("Lamp");
+    second->mSceneName = Symbol("two.scene");
+    second->mPosition = Vector3(-1.5f, 0.25f, 4.0f);
+    expected.mRuntimePropNames.insert(Symbol("gold.prop"));
+    expected.mEnabledDynamicSets.insert(Symbol("episode"));
+
+    const HandleBase bundle = ObjCacheMgr::Get()->Find(mpUser->GetAddress().CreateChild(Symbol("two.bundle")));
+    const std::string stored = EntryBytes(bundle, "default.save");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(DefaultSection(Bytes(stored.begin(), stored.end())), savetest::HandBuiltSection(expected));
+    scene->RemoveFromOpenScenes();
 }
 } // namespace

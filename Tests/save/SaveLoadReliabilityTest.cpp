@@ -11,8 +11,15 @@
 #include "streams/MetaStream.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using savetest::SaveLoadTest;
 
@@ -54,6 +61,15 @@ std::string FileBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The writer's point a child process dies at (BundleWriteFaults::Point), or -1.
+int32_t gKillChildAtPoint = -1;
+
+void KillChildAtWriterPoint(int32_t point)
+{
+    if (point == gKillChildAtPoint)
+        raise(SIGKILL);
+}
+
 class SaveLoadReliabilityTest : public SaveLoadTest
 {
 protected:
@@ -68,6 +84,36 @@ protected:
     bool SaveCut() const
     {
         return SaveLoadManager::SaveToAddress(mpUser->GetAddress().CreateChildString(String("cut.bundle")));
+    }
+
+    // Saves "Gold" = value into cut.bundle in a child process that dies by SIGKILL at the writer's
+    // point, or, with no point (-1), that the test kills after delayMicros (a child that finished
+    // first exits by itself). Answers the gold the file holds afterwards.
+    int32_t GoldAfterAKilledChildSaves(PropertySet& gold, int32_t value, int32_t point, int32_t delayMicros)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            gold.SetKeyValue(Symbol("Gold"), value);
+            gKillChildAtPoint = point;
+            BundleWriteFaults faults;
+            faults.mpAtPoint = &KillChildAtWriterPoint;
+            SetBundleWriteFaults(faults);
+            SaveCut();
+            _exit(0);
+        }
+        if (child < 0)
+            return -4;
+        if (point < 0)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(delayMicros));
+            kill(child, SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (point >= 0)
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "point " << point;
+        return GoldInFile(PathOf("cut.bundle"));
     }
 
     // Loads cut.bundle as a served load request would, and answers the restored gold.
@@ -129,5 +175,39 @@ TEST_F(SaveLoadReliabilityTest, AFailedSaveLeavesTheOldFileThatStillReads)
     ResetBundleWriteFaults();
     // What is on disk is the first save, record and set: read back from the file, not from memory.
     EXPECT_EQ(GoldInFile(PathOf("cut.bundle")), 1);
+}
+// A process killed while it saves generation k + 1 over k leaves one of the two whole on disk: k
+// until the rename, k + 1 from it on; the next save clears what the killed one left behind.
+TEST_F(SaveLoadReliabilityTest, AChildKilledWhileSavingLeavesTheLastSaveOrTheNewOne)
+{
+    PropertySet* gold = RuntimeSet("gold.prop", "Gold", 1);
+    ASSERT_TRUE(SaveCut());
+    const struct
+    {
+        int32_t point;
+        int32_t gold;
+    } points[] = {
+        {BundleWriteFaults::ePoint_MidCopy, 1},
+        {BundleWriteFaults::ePoint_BeforeRename, 1},
+        {BundleWriteFaults::ePoint_AfterRename, 2},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(GoldAfterAKilledChildSaves(*gold, 2, p.point, -1), p.gold) << "point " << p.point;
+
+    // Killed after delays spread over a save's length (a fixed sequence, the same every run).
+    int32_t generation = 2;
+    for (int32_t i = 0; i < 24; ++i)
+    {
+        const int32_t delay = (i * 7919) % 4000;
+        const int32_t found = GoldAfterAKilledChildSaves(*gold, generation + 1, -1, delay);
+        ASSERT_TRUE(found == generation || found == generation + 1) << "delay " << delay << ": " << found;
+        generation = found;
+    }
+
+    gold->SetKeyValue(Symbol("Gold"), 100);
+    ASSERT_TRUE(SaveCut());
+    EXPECT_EQ(GoldInFile(PathOf("cut.bundle")), 100);
+    for (const auto& entry : std::filesystem::directory_iterator(UserFolder().mPath))
+        EXPECT_NE(entry.path().filename().string().rfind(".cut.bundle.", 0), 0u) << entry.path();
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "scene/camera/CameraLayer.h"
 #include "script/host/ScriptManager.h"
 #include "script/lua/LuaResourceArguments.h"
+#include "support/WorkerServices.h"
 
 #include "lua.hpp"
 
@@ -89,6 +90,19 @@ TEST_F(SaveLoadScriptFunctionsTest, SaveGameKeepsTheFileNameAndSavesABundleInThe
             EXPECT_TRUE(std::filesystem::exists(PathOf(c.answer))) << c.name;
     }
     EXPECT_EQ(SaveLoadManager::GetSaveNesting(), 0);
+}
+
+// With workers the bundle's write runs as a job: SaveGame still answers only once it has ended.
+TEST_F(SaveLoadScriptFunctionsTest, ThreadedSaveGameAnswersOnceTheWriteHasEnded)
+{
+    WorkerServices workers;
+    EXPECT_EQ(FirstScriptResult("local name = SaveGame('slot') return tostring(name) .. ' ' .. tostring(IsSaving())"),
+              "slot.bundle false");
+    EXPECT_EQ(SaveLoadManager::GetSaveNesting(), 0);
+    EXPECT_TRUE(std::filesystem::exists(PathOf("slot.bundle")));
+    // A second save over the first likewise.
+    EXPECT_EQ(FirstScriptResult("local name = SaveGame('slot') return tostring(name) .. ' ' .. tostring(IsSaving())"),
+              "slot.bundle false");
 }
 
 TEST_F(SaveLoadScriptFunctionsTest, LoadGameRaisesTheRenderDelayToThreeAndRecordsTheRequest)

@@ -361,6 +361,23 @@ function E2ESaveRun()
   LoadGame(name)
 end
 
+-- The corrupt-save step (E2ECorruptSaveStep() appended by the corrupt save case): the first run
+-- saves and quits; once the case has spoilt the save's record (and set E2ECorruptLoad), the second
+-- run loads it. The load fails: nothing restarts, and the run goes on to its frame limit.
+function E2ECorruptSaveStep() E2EAfterScenes = E2ECorruptSaveRun end
+function E2ECorruptSaveRun()
+  if loaded then
+    record("restarted")
+    EngineQuit()
+  elseif E2ECorruptLoad then
+    LoadGame("corrupt.bundle")
+    record("LoadGame corrupt.bundle")
+  else
+    record("SaveGame", tostring(SaveGame("corrupt")))
+    EngineQuit()
+  end
+end
+
 -- The dialog step (E2EDialogStep() appended by the dialog case): loading the dialog brings in its
 -- embedded lines.
 function E2EDialogStep()

@@ -232,6 +232,12 @@ String Platform_PC::GetRegion()
     return String(GetRegionText(GetGeoIdOfLocale(LocaleName().c_str())));
 }
 
+int32_t Platform_PC::GetUserGeoId(bool nationClass)
+{
+    const String locale = LocaleName();
+    return nationClass ? GetGeoIdOfLocale(locale.c_str()) : GetGeoRegionIdOfLocale(locale.c_str());
+}
+
 String Platform_PC::GetAppVersion()
 {
     return Platform::GetSettings().appVersion;

@@ -37,6 +37,9 @@ public:
     void ResetSystemHardware() override;
     String GetMachineID() override;
     String GetRegion() override;
+    // The user's geographic id of the nation class (true) or the region class (false), from the
+    // locale; 0 when the locale names no nation the engine knows.
+    int32_t GetUserGeoId(bool nationClass);
     String GetAppVersion() override;
     // Writes the error's texts as lines on stderr and in the log, then ends the process with exit
     // code 1. Never blocks and never returns.

@@ -34,6 +34,10 @@ public:
     // cache or made there, filled (Save), written, and the preferences saved. True when the bundle's
     // save operation succeeded.
     static bool SaveToAddress(const ResourceAddressString& address);
+    // SaveToAddress, then waits until the bundle's bytes are on disk and the save's last level has
+    // closed: a script's save answers only then, so nothing is still being saved when it returns.
+    // True when the bundle was written (it became the current save bundle).
+    static bool FinishSave(const ResourceAddressString& address);
     // Fills the bundle's "default.save" and adds the runtime property sets to it; writes nothing.
     // False only when the bundle has no object or cannot hold "default.save".
     static bool Save(const HandleBase& bundle);

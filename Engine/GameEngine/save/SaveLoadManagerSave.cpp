@@ -187,3 +187,16 @@ bool SaveLoadManager::SaveToAddress(const ResourceAddressString& address)
         record->ModifyLockCount(-1);
     return bSaved;
 }
+
+bool SaveLoadManager::FinishSave(const ResourceAddressString& address)
+{
+    if (!SaveToAddress(address))
+        return false;
+    ObjCacheMgr* cache = ObjCacheMgr::Get();
+    HandleBase bundle = cache != nullptr ? cache->Find(ResourceAddress(address)) : HandleBase();
+    auto* written = static_cast<ResourceBundle*>(bundle.GetObject());
+    if (written == nullptr)
+        return false;
+    written->CompletePendingTransfer();
+    return SaveBundleState::Get().GetCurrentBundle() == written;
+}

@@ -71,7 +71,7 @@ int luaSaveGame(lua_State* L)
         lua_pushnil(L);
         return 1;
     }
-    if (!SaveLoadManager::SaveToAddress(user->GetAddress().CreateChildString(name)))
+    if (!SaveLoadManager::FinishSave(user->GetAddress().CreateChildString(name)))
     {
         lua_pushnil(L);
         return 1;

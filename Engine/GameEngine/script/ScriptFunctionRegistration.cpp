@@ -29,6 +29,7 @@ const ScriptFunctionCategory* const kBuiltCategories[] = {
     &kInstallScriptFunctions,
     &kEngineCallbackScriptFunctions,
     &kStringSymbolScriptFunctions,
+    &kFileScriptFunctions,
     &kMetaObjectScriptFunctions,
 };
 

@@ -2,6 +2,7 @@
 // installer left in the registry, mail, which this platform does not have, and the strings category.
 
 #include "../ScriptTestState.h"
+#include "RegistryTestPlatform.h"
 
 #include "core/thread/VHPlatform.h"
 
@@ -39,31 +40,17 @@ TEST(DebugSqlScriptFunctions, AnswerWithTheirArgumentsOrNothing)
         EXPECT_EQ(state.Run(c.chunk), c.result) << c.chunk;
 }
 
-class RegistryPlatform : public VHPlatform
-{
-public:
-    bool GetRegistryValue(const String& key, const String& name, String& value) override
-    {
-        auto it = mValues.find(std::string(key.c_str()) + "|" + name.c_str());
-        if (it == mValues.end())
-            return false;
-        value = String(it->second.c_str());
-        return true;
-    }
-    std::map<std::string, std::string> mValues;
-};
-
 TEST(InstallScriptFunctions, ReadTheProductsRegistryValuesAndGiveNilForMissingOrEmptyOnes)
 {
-    RegistryPlatform platform;
-    platform.mValues["Software\\Varnholt Games\\Game\\|Install Location"] = "/games/game";
-    platform.mValues["Software\\Varnholt Games\\Game\\|Language"] = "english";
-    platform.mValues["Software\\Varnholt Games\\Game\\|Manual"] = "manual.pdf";
-    platform.mValues["Software\\Varnholt Games\\Game\\|Readme"] = "";
-    platform.mValues["Software\\Varnholt Games\\Game\\|Registration"] = "KEY-1";
-    platform.mValues["Software\\Varnholt Games\\\\|Uninstaller"] = "no product";
+    RegistryTestPlatform platform;
+    platform.mValues["Game|Install Location"] = "/games/game";
+    platform.mValues["Game|Language"] = "english";
+    platform.mValues["Game|Manual"] = "manual.pdf";
+    platform.mValues["Game|Readme"] = "";
+    platform.mValues["Game|Registration"] = "KEY-1";
+    platform.mValues["|Uninstaller"] = "no product";
     // Longer than the registry buffer, with a two-byte character across its end.
-    platform.mValues["Software\\Varnholt Games\\Long\\|Uninstaller"] = std::string(1023, 'a') + "\xC3\xA9";
+    platform.mValues["Long|Uninstaller"] = std::string(1023, 'a') + "\xC3\xA9";
     VHPlatform* previous = VHPlatform::Get();
     VHPlatform::Set(&platform);
     ScriptTestState state;

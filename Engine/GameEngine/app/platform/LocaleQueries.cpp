@@ -22,13 +22,26 @@ struct TerritoryRow
 {
     const char* territory;
     int32_t geoId;
+    int32_t regionGeoId; // the id of the region class the nation lies in
 };
 
+// Northern America (23581) and Central America (27082).
 const TerritoryRow kTerritoryRows[] = {
-    {"US", 244},
-    {"CA", 39},
-    {"MX", 166},
+    {"US", 244, 23581},
+    {"CA", 39, 23581},
+    {"MX", 166, 27082},
 };
+
+const TerritoryRow* FindTerritoryRow(const char* locale)
+{
+    const os::LocaleParts parts = os::ParseLocaleName(locale);
+    for (const TerritoryRow& row : kTerritoryRows)
+    {
+        if (parts.territory == row.territory)
+            return &row;
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -66,13 +79,14 @@ int32_t LanguageIndexOfSteamLanguage(const char* steamLanguage)
 
 int32_t GetGeoIdOfLocale(const char* locale)
 {
-    const os::LocaleParts parts = os::ParseLocaleName(locale);
-    for (const TerritoryRow& row : kTerritoryRows)
-    {
-        if (parts.territory == row.territory)
-            return row.geoId;
-    }
-    return 0;
+    const TerritoryRow* row = FindTerritoryRow(locale);
+    return row != nullptr ? row->geoId : 0;
+}
+
+int32_t GetGeoRegionIdOfLocale(const char* locale)
+{
+    const TerritoryRow* row = FindTerritoryRow(locale);
+    return row != nullptr ? row->regionGeoId : 0;
 }
 
 const char* GetRegionText(int32_t geoId)

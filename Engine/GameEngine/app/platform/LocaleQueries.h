@@ -16,5 +16,8 @@ int32_t LanguageIndexOfSteamLanguage(const char* steamLanguage);
 // The geographic nation id of a locale's territory ("US" 244, "CA" 39, "MX" 166, as the platform's
 // region rule counts them); 0 for any other.
 int32_t GetGeoIdOfLocale(const char* locale);
+// The geographic id of the region class that locale's nation lies in (Northern America 23581 for the
+// United States and Canada, Central America 27082 for Mexico); 0 for any other.
+int32_t GetGeoRegionIdOfLocale(const char* locale);
 // "NA" for the United States (244), Canada (39) and Mexico (166); "OTHER" for every other id.
 const char* GetRegionText(int32_t geoId);

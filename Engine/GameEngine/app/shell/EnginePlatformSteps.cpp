@@ -12,6 +12,7 @@
 #include "app/platform/StoreClients.h"
 #include "app/prefs/EnginePrefsHooks.h"
 #include "app/shell/EngineSteps.h"
+#include "app/shell/ShellScriptSlots.h"
 #include "app/window/ViewportScriptFigures.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/VHPlatform.h"
@@ -103,6 +104,7 @@ bool InstallEnginePlatform()
     FrameTimer::SetSuspendedQuery(&IsPlatformSuspended);
     SetRenderViewQuery(&HeadlessRenderDevice::QueryRenderView);
     InstallViewportScriptFigures();
+    InstallShellScriptSlots();
     Platform::SetEngineResetHooks(&GameEngine::RequestReset, &GameEngine::IsResetRequested);
     EnginePrefsHooks& hooks = GetEnginePrefsHooks();
     hooks.platform.createUserLocation = &PlatformFolder<&Platform_PC::CreateUserLocation, kUserFolderLocationName>;

@@ -12,6 +12,7 @@
 #include "chore/PaletteClassStatus.h"
 #include "chore/StyleGuide.h"
 #include "core/diag/EventLogger.h"
+#include "core/text/Utf8Cut.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
 #include "dlg/DlgChoicePresentation.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -233,7 +235,10 @@ void GameEngine::SetGameName(const char* name)
 {
     if (name == nullptr)
         name = "";
-    std::snprintf(gGameName, sizeof(gGameName), "%s", name);
+    // Cut at a character boundary: a name never ends in half a UTF-8 sequence.
+    const size_t length = Utf8PrefixLength(std::string_view(name), sizeof(gGameName) - 1);
+    std::memcpy(gGameName, name, length);
+    gGameName[length] = '\0';
 }
 
 const char* GameEngine::GetGameName()

@@ -26,6 +26,7 @@
 #include "resources/ObjCacheMgr.h"
 #include "save/SaveLoadManager.h"
 #include "scene/Scene.h"
+#include "scene/camera/CameraLayer.h"
 #include "scene/logic/Trigger.h"
 #include "script/host/ScriptManager.h"
 #include "streams/DiskCache.h"
@@ -270,13 +271,6 @@ GameLoopState& GetGameLoopState()
     return sState;
 }
 
-void RaiseRenderDelay(int32_t frames)
-{
-    GameLoopState& loop = GetGameLoopState();
-    if (loop.renderDelay < frames)
-        loop.renderDelay = frames;
-}
-
 bool GameEngine::Loop()
 {
     EventLogger::BeginEvent("Engine/GameEngine/GameLoop", 127);
@@ -308,11 +302,8 @@ bool GameEngine::RenderFrame()
     }
     if (!loop.renderEnabled || loop.renderBlocked)
         return false;
-    if (loop.renderDelay > 0)
-    {
-        --loop.renderDelay;
+    if (TakeRenderDelayFrame())
         return false;
-    }
     if (loop.renderNesting != 0)
         return false;
     ++loop.renderNesting;
@@ -325,7 +316,7 @@ bool GameEngine::RenderFrame()
         ++loop.renderFrame;
         UpdateDiskCache();
     }
-    loop.renderDelay = 0;
+    ResetRenderDelayFrames();
     --loop.renderNesting;
     return submitted;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The frame's own values that other code raises or reads.
+// The frame's own values that other code raises or reads. The count of frames not to render is the
+// scene layer's (RaiseRenderDelayFrames, scene/camera/CameraLayer.h), which every layer raises.
 
 #include <cstdint>
 
@@ -10,7 +11,6 @@ struct GameLoopState
     int32_t engineFrame = 0;
     bool postUpdateCall = false;
     int32_t renderFrame = 0;
-    int32_t renderDelay = 0;
     bool renderEnabled = true;
     bool renderBlocked = false;
     bool deviceSettingsPending = false;
@@ -18,5 +18,3 @@ struct GameLoopState
 };
 
 GameLoopState& GetGameLoopState();
-// Raises the render delay to at least the number of frames.
-void RaiseRenderDelay(int32_t frames);

@@ -8,6 +8,7 @@
 #include "app/shell/GameLoopState.h"
 #include "core/jobs/CallbackQueues.h"
 #include "core/thread/VHPlatform.h"
+#include "scene/camera/CameraLayer.h"
 #include "script/functions/EngineControlScriptFunctions.h"
 #include "script/host/ScriptManager.h"
 
@@ -188,7 +189,7 @@ void GameEngine::SetSuspended(bool suspended)
         HeadlessRenderDevice::LockDevice();
         return;
     }
-    RaiseRenderDelay(4);
+    RaiseRenderDelayFrames(4);
     CallScriptSuspendCallback(false);
 }
 

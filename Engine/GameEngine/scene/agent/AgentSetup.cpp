@@ -9,6 +9,7 @@
 #include "properties/EnginePropertyKeys.h"
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
+#include "scene/agent/AgentPlacementHook.h"
 #include "scene/agent/AgentPropertySets.h"
 #include "scene/agent/AgentRegistry.h"
 #include "scene/agent/LocationInfo.h"
@@ -199,6 +200,7 @@ void Agent::OnLocationInfoChanged(const LocationInfo& value)
             return;
         node->mLocalXform = value.mInitialLocalTransform;
         node->Invalidate();
+        CallAgentPlacedHook(this);
         return;
     }
     if (target)
@@ -209,6 +211,7 @@ void Agent::OnLocationInfoChanged(const LocationInfo& value)
         return;
     node->mLocalXform = value.mInitialLocalTransform;
     node->Invalidate();
+    CallAgentPlacedHook(this);
 }
 
 void Agent::AttachToNode(Node* pTarget, bool bKeepWorld)

@@ -40,8 +40,12 @@ public:
     std::vector<WeakPtr<Camera>> mCameras;
 };
 
-// STAND-IN for the engine frame's count of frames not to render (raised when a camera layer that
-// showed the active camera goes away).
+// The engine frame's one count of coming frames not to render: raised when a camera layer that
+// showed the active camera goes away, by chores, loads and the shell's resume; the render step
+// takes one frame off it per skipped frame and empties it when it renders.
 void RaiseRenderDelayFrames(int32_t atLeast);
 int32_t GetRenderDelayFrames();
 void ResetRenderDelayFrames();
+// The render step's question: true, with one frame taken off the count, while frames are to be
+// skipped.
+bool TakeRenderDelayFrame();

@@ -42,6 +42,14 @@ void ResetRenderDelayFrames()
     gRenderDelayFrames = 0;
 }
 
+bool TakeRenderDelayFrame()
+{
+    if (gRenderDelayFrames <= 0)
+        return false;
+    --gRenderDelayFrames;
+    return true;
+}
+
 // --- Layers -------------------------------------------------------------------------------------------
 
 Camera* CameraLayer::GetTopCamera()

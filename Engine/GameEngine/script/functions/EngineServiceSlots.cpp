@@ -33,6 +33,12 @@ ScriptViewportSlots& GetScriptViewportSlots()
     return sSlots;
 }
 
+ScriptShellSlots& GetScriptShellSlots()
+{
+    static ScriptShellSlots sSlots;
+    return sSlots;
+}
+
 ScriptWalkingAgentSlots& GetScriptWalkingAgentSlots()
 {
     static ScriptWalkingAgentSlots sSlots;

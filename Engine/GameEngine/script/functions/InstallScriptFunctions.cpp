@@ -23,12 +23,10 @@ int PushInstallValue(lua_State* L, const char* valueName)
 {
     const String product = LuaTextArgument(L, 1);
     lua_settop(L, 0);
-    String key("Software\\Varnholt Games\\");
-    key.append(product.c_str());
-    key.append("\\");
+    // The platform reads under "Software\\Varnholt Games\\" + product + "\\".
     String value;
     VHPlatform* platform = VHPlatform::Get();
-    if (platform == nullptr || !platform->GetRegistryValue(key, String(valueName), value) || value.empty())
+    if (platform == nullptr || !platform->GetRegistryValue(product, String(valueName), value) || value.empty())
     {
         lua_pushnil(L);
         return 1;

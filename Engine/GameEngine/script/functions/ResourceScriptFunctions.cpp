@@ -52,6 +52,15 @@ bool ScriptMayWriteThrough(lua_State* L, const Ptr<ResourceConcreteLocation>& lo
     return false;
 }
 
+Ptr<ResourceConcreteLocation> ResolveScriptResourceLocation(const String& text, ResourceAddress& address)
+{
+    address = ResourceAddress{ResourceAddressString(text, ResourceAddress::eScheme_Locator)};
+    if (!address.IsEmpty() && !address.IsFullyConcrete())
+        address = address.Resolve();
+    const ResourceAddress* parent = address.IsEmpty() ? nullptr : address.GetConcreteLocation();
+    return parent != nullptr ? ResourceConcreteLocationFindByAddress(*parent) : Ptr<ResourceConcreteLocation>();
+}
+
 namespace
 {
 // Waits for the handle's record to lose its pending asynchronous request.

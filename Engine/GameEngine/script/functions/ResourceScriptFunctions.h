@@ -9,6 +9,7 @@
 #include "resources/HandleBase.h"
 
 struct lua_State;
+class ResourceAddress;
 class ResourceConcreteLocation;
 
 // The text of argument `index` (a string or a number), empty for anything else.
@@ -18,6 +19,10 @@ HandleBase ResourceArgument(lua_State* L, int index);
 // False, with a console line naming what was refused, when scripts may not write through the
 // location (null included): only folders under the user and temporary roots take writes.
 bool ScriptMayWriteThrough(lua_State* L, const Ptr<ResourceConcreteLocation>& location, const char* what);
+
+// The text parsed as an address (a bare name as a locator), resolved when it is not concrete, into
+// address; the concrete location that holds it, null when none does (or the text is no address).
+Ptr<ResourceConcreteLocation> ResolveScriptResourceLocation(const String& text, ResourceAddress& address);
 
 int luaResourceAdvancePreloadBatch(lua_State* L);
 int luaResourceOpenUser(lua_State* L);

@@ -171,12 +171,8 @@ int luaResourceResolveAddressToConcreteLocationID(lua_State* L)
 {
     const String text = ResourceArgumentText(L, 1);
     lua_settop(L, 0);
-    ResourceAddress address{ResourceAddressString(text, ResourceAddress::eScheme_Locator)};
-    if (!address.IsEmpty() && !address.IsFullyConcrete())
-        address = address.Resolve();
-    const ResourceAddress* parent = address.IsEmpty() ? nullptr : address.GetConcreteLocation();
-    Ptr<ResourceConcreteLocation> location =
-        parent != nullptr ? ResourceConcreteLocationFindByAddress(*parent) : Ptr<ResourceConcreteLocation>();
+    ResourceAddress address;
+    Ptr<ResourceConcreteLocation> location = ResolveScriptResourceLocation(text, address);
     if (!location)
     {
         LogScriptNote(L, "no concrete location for %s", text.c_str());

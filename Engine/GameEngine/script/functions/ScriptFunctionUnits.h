@@ -19,4 +19,5 @@ extern const ScriptFunctionCategory kMathScriptFunctions;             // 40: vec
 extern const ScriptFunctionCategory kInstallScriptFunctions;          // 41: install information
 extern const ScriptFunctionCategory kEngineCallbackScriptFunctions;   // 42: engine callbacks
 extern const ScriptFunctionCategory kStringSymbolScriptFunctions;     // 50: strings and symbols
+extern const ScriptFunctionCategory kFileScriptFunctions;             // 51: files
 extern const ScriptFunctionCategory kMetaObjectScriptFunctions;       // 55: meta-described objects

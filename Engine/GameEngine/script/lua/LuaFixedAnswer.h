@@ -30,3 +30,11 @@ int luaFixedAnswer(lua_State* L)
     }
     return 1;
 }
+
+// The same answer as a function of its own for each name (Name: the name's place in its category),
+// where a category must give every name its own C function.
+template <LuaFixed answer, int Name>
+int luaFixedAnswerOf(lua_State* L)
+{
+    return luaFixedAnswer<answer>(L);
+}
