@@ -6,6 +6,7 @@
 #include "movement/Mover.h"
 #include "properties/EnginePropertyKeys.h"
 #include "save/SaveGamePlacements.h"
+#include "scene/RuntimePropertySets.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/agent/LocationInfo.h"
 #include "scene/agent/Node.h"
@@ -22,6 +23,9 @@ protected:
         for (Scene* scene : mOpened)
             scene->RemoveFromOpenScenes();
         scenetest::SceneHolderTest::TearDown();
+        // Agents' runtime sets outlive them by name: a location left here would place the next
+        // test's agent of the same name.
+        ClearRuntimePropertySets(true);
     }
 
     Scene* OpenScene(const char* name)
