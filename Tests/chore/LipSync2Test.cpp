@@ -4,6 +4,7 @@
 
 #include "LipSync2TestSupport.h"
 #include "animation/AnimOrChore.h"
+#include "chore/AttachToControllerInfo.h"
 #include "chore/ChoreAgentInst.h"
 #include "core/thread/FrameTimer.h"
 #include "scene/agent/Node.h"
