@@ -1,7 +1,8 @@
 // The walk animator on a walking blend graph manager: it starts, loops and stops its agent's graphs
 // as the agent moves and halts, rests when the stop is done, and lets the graphs go when its manager
-// changes or it dies; its module gives module agents a walk animator, and chores reach it for a
-// refresh.
+// changes or it dies; it follows its agent's manager and idle remap keys (the remap is the
+// agent-name map chores take); its module gives module agents a walk animator, and chores reach it
+// for a refresh.
 
 #include "BlendGraphFixture.h"
 
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "chore/ChoreInstHooks.h"
+#include "chore/IdleAgentRemap.h"
 #include "movement/BlendGraphManagerInst.h"
 #include "movement/WalkAnimator.h"
+#include "properties/EnginePropertyKeys.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/AgentModules.h"
 #include "support/MetaStreamTestSupport.h"
@@ -42,6 +45,18 @@ protected:
             walk.UpdateBlendGraphs(0.15f, moving, moving ? 1.0f : 0.0f);
             Record(states, walk);
         }
+    }
+
+    void SetManagerKey(const Handle<BlendGraphManager>& hManager)
+    {
+        mAgent->GetAgentProps()->SetKeyValue(PropertyKeys::LocomotionBlendGraphManager, hManager);
+        mAgent->GetAgentProps()->CallPendingKeyCallbacks(true);
+    }
+
+    void SetRemapKey(const Map<String, String>& remap)
+    {
+        mAgent->GetAgentProps()->SetKeyValue(PropertyKeys::IdleAgentRemap, remap);
+        mAgent->GetAgentProps()->CallPendingKeyCallbacks(true);
     }
 
     // The state texts in the order they appear, each once.
@@ -133,6 +148,63 @@ TEST_F(WalkAnimatorBlendGraphTest, ChoresAskTheWalkAnimatorForARefresh)
     EXPECT_FALSE(walk->IsRefreshRequested());
     hooks.requestWalkRefresh(mAgent);
     EXPECT_TRUE(walk->IsRefreshRequested());
+}
+
+TEST_F(WalkAnimatorBlendGraphTest, TheManagerKeyStartsReplacesAndStopsTheGraphs)
+{
+    WalkAnimator* walk = WalkAnimator::GetOrCreateForAgent(mAgent);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->GetAgent(), mAgent);
+    EXPECT_EQ(walk->GetBlendGraphManagerInst(), nullptr);
+
+    SetManagerKey(MakeWalkingManager()->GetHandle());
+    BlendGraphManagerInst* first = walk->GetBlendGraphManagerInst();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->mpController, nullptr);
+    EXPECT_EQ(first->mpController->mPriority, WalkAnimator::kManagerControllerPriority);
+    EXPECT_TRUE(first->mpController->mFlags.Test(PlaybackController::eController_Looping));
+    for (int frame = 0; frame < 3; ++frame)
+        walk->UpdateBlendGraphs(0.15f, true, 1.0f);
+    EXPECT_NE(walk->GetBlendGraphState(), BlendGraphManagerInst::eState_Inactive);
+
+    SetManagerKey(MakeWalkingManager()->GetHandle());
+    ASSERT_NE(walk->GetBlendGraphManagerInst(), nullptr);
+    EXPECT_EQ(walk->GetBlendGraphState(), BlendGraphManagerInst::eState_Inactive);
+
+    SetManagerKey(Handle<BlendGraphManager>());
+    EXPECT_EQ(walk->GetBlendGraphManagerInst(), nullptr);
+}
+
+TEST_F(WalkAnimatorBlendGraphTest, AManagerAlreadyOnTheAgentStartsWithTheWalkAnimator)
+{
+    SetManagerKey(MakeWalkingManager()->GetHandle());
+    WalkAnimator* walk = WalkAnimator::GetOrCreateForAgent(mAgent);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_NE(walk->GetBlendGraphManagerInst(), nullptr);
+}
+
+TEST_F(WalkAnimatorBlendGraphTest, TheIdleRemapKeyBecomesTheAgentNameMapChoresTake)
+{
+    // Without a walk animator chores map the default names to the agent.
+    EXPECT_EQ(WalkAwareIdleAgentRemap(mAgent), DefaultIdleAgentRemap(mAgent));
+    WalkAnimator* walk = WalkAnimator::GetOrCreateForAgent(mAgent);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(walk->GetAgentRemap(), DefaultIdleAgentRemap(mAgent));
+
+    Map<String, String> remap;
+    remap[String("Default")] = String("Double");
+    remap[String("friend")] = String("Sidekick");
+    SetRemapKey(remap);
+    const Map<String, String> taken = WalkAwareIdleAgentRemap(mAgent);
+    Map<String, String> expected = DefaultIdleAgentRemap(mAgent);
+    expected[String("Default")] = String("Double");
+    expected[String("friend")] = String("Sidekick");
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_EQ(taken, expected);
+
+    // A new remap replaces the old one rather than adding to it.
+    SetRemapKey(Map<String, String>());
+    EXPECT_EQ(WalkAwareIdleAgentRemap(mAgent), DefaultIdleAgentRemap(mAgent));
 }
 
 namespace

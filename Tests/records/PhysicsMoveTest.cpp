@@ -1,13 +1,15 @@
 // Physics moves: arcs that land on their targets, moves that only compute, speeds turned into times,
 // bounces on the ground that end at rest, frames scaled by the scene (and none while it is inactive),
-// the done-moving callbacks on ending and stopping, and non-finite arguments.
+// the done-moving callbacks on ending and stopping, and non-finite or random arguments.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "core/object/Callbacks.h"
@@ -219,4 +221,55 @@ TEST_F(PhysicsMoveTest, NonFiniteArgumentsNeverGiveNonFinitePositions)
     Physics::MoveAgentToByTime(AgentNamed("PhysCat"), Vector3(1, 0, 0), std::numeric_limits<float>::infinity(), {},
                                true);
     EXPECT_EQ(Physics::GetMove(AgentNamed("PhysCat")), nullptr);
+}
+
+TEST_F(PhysicsMoveTest, RandomArgumentsKeepTheAgentFinite)
+{
+    // Any float at all (bit patterns, so huge, tiny and non-finite values come up) into every
+    // argument of every way to start a move, then frames of random lengths.
+    std::mt19937 random(58);
+    std::uniform_int_distribution<uint32_t> bits;
+    std::uniform_real_distribution<float> ordinary(-20.0f, 20.0f);
+    auto draw = [&]() {
+        const uint32_t pattern = bits(random);
+        float value;
+        if (pattern % 2 == 0)
+            return ordinary(random);
+        std::memcpy(&value, &pattern, sizeof value);
+        return value;
+    };
+    auto drawVector = [&]() { return Vector3(draw(), draw(), draw()); };
+    Agent* agent = AgentNamed("PhysDog");
+    Node* node = agent->GetNode();
+    ASSERT_NE(node, nullptr);
+    for (int round = 0; round < 400; ++round)
+    {
+        node->mLocalXform.mTrans = Vector3(ordinary(random), std::abs(ordinary(random)), ordinary(random));
+        node->Invalidate();
+        Physics::MoveParams params;
+        params.mVelocity = drawVector();
+        params.mAcceleration = drawVector();
+        params.mDuration = draw();
+        params.mRestitution = draw();
+        params.mbBounce = round % 3 != 0;
+        params.mEnd = round % 2 == 0 ? Physics::EndCondition::ByTime : Physics::EndCondition::AtRest;
+        switch (round % 3)
+        {
+        case 0: Physics::MoveAgent(agent, params); break;
+        case 1: Physics::MoveAgentToByTime(agent, drawVector(), draw(), params, round % 2 == 0); break;
+        default: Physics::MoveAgentToBySpeed(agent, drawVector(), draw(), params, round % 2 == 0); break;
+        }
+        for (int frame = 0; frame < 8; ++frame)
+        {
+            Physics::State* move = Physics::GetMove(agent);
+            if (move == nullptr)
+                break;
+            if (move->Advance(frame == 7 ? draw() : std::abs(ordinary(random)) * 0.05f))
+                Physics::StopMovingAgent(agent, false);
+            const Vector3& at = node->mLocalXform.mTrans;
+            ASSERT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
+                << "round " << round << " frame " << frame;
+        }
+        Physics::StopMovingAgent(agent, false);
+    }
 }

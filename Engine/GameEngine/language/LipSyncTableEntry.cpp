@@ -1,15 +1,12 @@
 #include "language/LipSyncTableEntry.h"
 
 #include "animation/AnimationManager.h"
-#include "animation/AnimationMixerBase.h"
-#include "animation/MixerValueTypes.h"
-#include "animation/SkeletonPoseCompoundValue.h"
+#include "animation/MixerRouting.h"
 #include "animation/TransitionMap.h"
 
 namespace
 {
 constexpr float kMasterLength = 1.0f;
-constexpr int32_t kSkeletonPoseValueKind = 3;
 constexpr int32_t kAttachApplyFlags = AnimationManager::eApply_Skeleton | AnimationManager::eApply_Mesh;
 
 // The uniform Catmull-Rom segment between p1 and p2 at t.
@@ -75,20 +72,6 @@ std::unique_ptr<LipSync::TableEntry> LipSync::TableEntry::Create(const Ptr<Agent
     return entry;
 }
 
-AnimationMixerBase* LipSync::TableEntry::MixerFor(const AnimationValueInterfaceBase& value, int32_t kind)
-{
-    MetaClassDescription* type = value.GetValueClassDescription();
-    if (AnimationValueInterfaceBase* found = mMixAnimation.FindValue(value.mName, type, kind, 0))
-        return found->AsMixerBase();
-    AnimationMixerBase* mixer = CreateAnimationMixer(type);
-    if (mixer == nullptr)
-        return nullptr;
-    mixer->mName = value.mName;
-    mixer->mFlags = Flags(value.mFlags.mFlags & ~static_cast<uint32_t>(eAnimValue_OwnedByHolder));
-    mMixAnimation.mValues.Push(Ptr<AnimationValueInterfaceBase>(mixer));
-    return mixer;
-}
-
 LipSync::KeyPlayback* LipSync::TableEntry::CreateKeyPlayback(const Symbol& phoneme, const Ptr<Agent>& agent)
 {
     PhonemeTable* table = mhTable.IsEmpty() ? nullptr : mhTable.GetObject();
@@ -125,32 +108,7 @@ LipSync::KeyPlayback* LipSync::TableEntry::CreateKeyPlayback(const Symbol& phone
     record->mpController = controller;
     record->mPhoneme = phoneme;
 
-    SkeletonPoseCompoundValue* compound = nullptr;
-    for (int32_t i = 0; i < animation->mValues.GetSize(); ++i)
-    {
-        AnimationValueInterfaceBase* value = animation->mValues[i].Get();
-        if (value == nullptr)
-            continue;
-        if (value->GetValueKind() == kSkeletonPoseValueKind)
-        {
-            if (compound == nullptr)
-                compound = SkeletonPoseCompoundValue::Create(Symbol("SkeletonPose"), value);
-            if (compound != nullptr)
-                compound->AddEntry(value, 1.0f);
-            continue;
-        }
-        if (AnimationMixerBase* mixer = MixerFor(*value, value->GetValueKind()))
-            mixer->AddValue(controller.Get(), std::unique_ptr<AnimationValueInterfaceBase>(value), HandleBase(),
-                            nullptr);
-    }
-    if (compound != nullptr)
-    {
-        if (AnimationMixerBase* mixer = MixerFor(*compound, SkeletonPoseCompoundValue::kValueKind))
-            mixer->AddValue(controller.Get(), std::unique_ptr<AnimationValueInterfaceBase>(compound), HandleBase(),
-                            nullptr);
-        else
-            delete compound;
-    }
+    RouteValuesIntoMixers(mMixAnimation, *animation, controller.Get(), MixerRoutingFlags());
     return record;
 }
 

@@ -67,7 +67,5 @@ public:
     LinkedList<KeyPlayback> mActiveKeys;
 
 private:
-    // The mixer of mMixAnimation for the value's name, type and kind, made when missing.
-    AnimationMixerBase* MixerFor(const AnimationValueInterfaceBase& value, int32_t kind);
     static void FreeRecord(KeyPlayback* record);
 };

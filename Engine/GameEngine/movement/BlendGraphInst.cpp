@@ -3,9 +3,7 @@
 #include <map>
 
 #include "animation/AnimationManager.h"
-#include "animation/AnimationMixerBase.h"
-#include "animation/MixerValueTypes.h"
-#include "animation/SkeletonPoseCompoundValue.h"
+#include "animation/MixerRouting.h"
 #include "chore/Chore.h"
 #include "chore/ChoreAgent.h"
 #include "chore/ChoreAgentInst.h"
@@ -19,8 +17,6 @@
 
 namespace
 {
-// A bone transform value: the pose of one skeleton bone, gathered into the entry's pose compound.
-constexpr int32_t kBlendBoneValueKind = 3;
 // Bits a pose compound of an entry carries besides its kind.
 constexpr uint32_t kBlendPoseCompoundFlags = 0x84000;
 // Added to every mixer of the composite animation.
@@ -194,46 +190,10 @@ bool BlendGraphInst::CreateEntry(const BlendEntry& entry, int32_t priority, bool
     return true;
 }
 
-AnimationMixerBase* BlendGraphInst::MixerFor(const AnimationValueInterfaceBase& value, int32_t kind)
-{
-    MetaClassDescription* type = value.GetValueClassDescription();
-    if (AnimationValueInterfaceBase* found = mAnimation.FindValue(value.mName, type, kind, 0))
-        return found->AsMixerBase();
-    AnimationMixerBase* mixer = CreateAnimationMixer(type);
-    if (mixer == nullptr)
-        return nullptr;
-    mixer->mName = value.mName;
-    mixer->mFlags.Set((value.mFlags.mFlags & ~static_cast<uint32_t>(eAnimValue_OwnedByHolder)) | kBlendMixerFlag);
-    mAnimation.mValues.Push(Ptr<AnimationValueInterfaceBase>(mixer));
-    return mixer;
-}
-
 void BlendGraphInst::RouteAnimationValues(Animation& animation, PlaybackController* entryController)
 {
-    SkeletonPoseCompoundValue* compound = nullptr;
-    for (int32_t i = 0; i < animation.mValues.GetSize(); ++i)
-    {
-        AnimationValueInterfaceBase* value = animation.mValues[i].Get();
-        if (value == nullptr)
-            continue;
-        if (value->GetValueKind() == kBlendBoneValueKind)
-        {
-            if (compound == nullptr && (compound = SkeletonPoseCompoundValue::Create(Symbol("SkeletonPose"), value)))
-                compound->mFlags.Set(kBlendPoseCompoundFlags);
-            if (compound != nullptr)
-                compound->AddEntry(value, 1.0f);
-            continue;
-        }
-        if (AnimationMixerBase* mixer = MixerFor(*value, value->GetValueKind()))
-            mixer->AddValue(entryController, std::unique_ptr<AnimationValueInterfaceBase>(value), HandleBase(),
-                            nullptr);
-    }
-    if (compound == nullptr)
-        return;
-    if (AnimationMixerBase* mixer = MixerFor(*compound, SkeletonPoseCompoundValue::kValueKind))
-        mixer->AddValue(entryController, std::unique_ptr<AnimationValueInterfaceBase>(compound), HandleBase(), nullptr);
-    else
-        delete compound;
+    RouteValuesIntoMixers(mAnimation, animation, entryController,
+                          MixerRoutingFlags{kBlendMixerFlag, kBlendPoseCompoundFlags});
 }
 
 Ptr<ChoreAgentInst> BlendGraphInst::CreateChoreEntry(const BlendEntry& entry,

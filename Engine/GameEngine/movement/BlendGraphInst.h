@@ -142,7 +142,6 @@ private:
     // Entry creation steps.
     bool CreateEntry(const BlendEntry& entry, int32_t priority, bool looping);
     void RouteAnimationValues(Animation& animation, PlaybackController* entryController);
-    AnimationMixerBase* MixerFor(const AnimationValueInterfaceBase& value, int32_t kind);
     Ptr<ChoreAgentInst> CreateChoreEntry(const BlendEntry& entry, const Ptr<PlaybackController>& entryController);
     // The graph's point j on entry k's time line.
     float EntryPointTime(const BlendEntryInst& entry, int32_t j) const;

@@ -117,6 +117,14 @@ bool State::Advance(float dt)
         mPieceVelocity = velocity;
         mPieceTime = 0.0f;
     }
+    // Finite arguments far out of range (huge speeds, accelerations, restitutions or times) overflow:
+    // the move ends where it stood rather than placing the agent at infinity.
+    if (!PhysicsFinite(mPosition) || !PhysicsFinite(mVelocity))
+    {
+        mPosition = before;
+        mVelocity = Vector3();
+        ended = true;
+    }
     mElapsed += dt;
     if (Agent* agent = mpAgent.Get(); agent && mParams.mbMoveAgent)
     {
@@ -196,6 +204,8 @@ void MoveAgentToByTime(Agent* agent, const Vector3& target, float time, const Mo
         params.mAcceleration = Vector3(0.0f, -kGravity, 0.0f);
         params.mVelocity.y = (target.y - start.y) / time + 0.5f * kGravity * time;
     }
+    if (!PhysicsFinite(params.mVelocity))
+        return;
     if (State* state = new (std::nothrow) State(agent, start, params))
         MovingStates().push_back(state);
 }

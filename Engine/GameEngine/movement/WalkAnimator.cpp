@@ -102,6 +102,7 @@ WalkAnimator* WalkAnimator::GetOrCreateForAgent(Agent* pAgent)
         delete walk;
         return nullptr;
     }
+    walk->SetAgent(Ptr<Agent>(pAgent));
     return walk;
 }
 

@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "containers/Map.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
 #include "core/object/Ptr.h"
+#include "core/text/String.h"
 #include "meta/MetaFwd.h"
 #include "playback/PlaybackController.h"
 #include "resources/Handle.h"
@@ -70,6 +72,21 @@ public:
     WalkAnimator(const WalkAnimator&) = delete;
     WalkAnimator& operator=(const WalkAnimator&) = delete;
 
+    // ---- The agent and the keys it watches (WalkAnimatorKeys.cpp) --------------------------------
+    // The priority of the manager controller a new locomotion manager plays under.
+    static constexpr int32_t kManagerControllerPriority = -549;
+
+    // Watches the agent's "Locomotion Blend Graph Manager" and "Idle Agent Remap" keys from now on
+    // (the old agent's keys no longer); both are read at once. Null only lets go.
+    void SetAgent(const Ptr<Agent>& agent);
+    Agent* GetAgent() const { return mpAgent.Get(); }
+    // The names a chore played for the agent maps to actors: "default", "Default" and "DEFAULT" to
+    // the agent, overridden and extended by the agent's "Idle Agent Remap" key.
+    const Map<String, String>& GetAgentRemap() const { return mAgentRemap; }
+    // Key callbacks: a new locomotion manager replaces the running one; a new remap is taken.
+    void OnLocomotionManagerChanged(Handle<BlendGraphManager> hManager);
+    void OnAgentRemapChanged(const Map<String, String>& remap);
+
     // ---- Blend graphs (WalkAnimatorBlendGraphs.cpp) ---------------------------------------------
     // The minimum speed at which a moving agent cancels the stops it queued.
     static constexpr float kMovingSpeed = 1e-6f;
@@ -109,6 +126,10 @@ public:
 
 private:
     void StopBlendGraphs();
+    void ResetAgentRemap();
+
+    Ptr<Agent> mpAgent;
+    Map<String, String> mAgentRemap;
 
     std::vector<Transform> mLookAtPose;
     bool mbLookAtPoseValid = false;

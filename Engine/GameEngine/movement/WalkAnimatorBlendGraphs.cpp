@@ -7,6 +7,7 @@
 
 WalkAnimator::~WalkAnimator()
 {
+    SetAgent(Ptr<Agent>());
     StopBlendGraphs();
 }
 
@@ -41,6 +42,7 @@ bool WalkAnimator::SetBlendGraphManager(Agent* pAgent, const Handle<BlendGraphMa
         return false;
     controller->SetName(Symbol((pAgent->GetName() + ":Blend Graph Manager").c_str()));
     controller->SetLength(1.0f);
+    controller->SetPriority(kManagerControllerPriority);
     controller->mFlags.Set(PlaybackController::eController_Looping);
     resource->SetHandle(hManager.GetHandleObjectInfo());
     if (BlendGraphManagerInst::Create(*resource, Ptr<Agent>(pAgent), controller) == nullptr)

@@ -1,6 +1,6 @@
 // The walk-animator module: agents that have it get a walk animator on their node when they are
 // set up, and the chores' walk slots reach it (a chore moving its agent by an absolute-node track
-// asks it for a refresh).
+// asks it for a refresh; a chore played for the agent takes its agent-name map).
 
 #include "animation/AnimationRoutingHooks.h"
 #include "chore/ChoreInstHooks.h"
@@ -16,6 +16,15 @@ void SetupWalkAnimatorModule(Agent* pAgent)
         WalkAnimator::GetOrCreateForAgent(pAgent);
 }
 
+bool CopyWalkAnimatorRemap(Agent* pAgent, Map<String, String, std::less<String>>& remap)
+{
+    const WalkAnimator* walk = WalkAnimator::FindForAgent(pAgent);
+    if (walk == nullptr)
+        return false;
+    remap = walk->GetAgentRemap();
+    return true;
+}
+
 void RequestWalkAnimatorRefresh(Agent* pAgent)
 {
     if (WalkAnimator* walk = WalkAnimator::FindForAgent(pAgent))
@@ -28,6 +37,7 @@ bool InstallWalkAnimatorModule()
     SetAgentModuleSetup(ModuleId::WalkAnimator, &SetupWalkAnimatorModule);
     GetChoreInstHooks().requestWalkRefresh = &RequestWalkAnimatorRefresh;
     GetAnimationRoutingHooks().walk.requestRefresh = &RequestWalkAnimatorRefresh;
+    GetAnimationRoutingHooks().walk.agentRemap = &CopyWalkAnimatorRemap;
     return true;
 }
 
@@ -36,4 +46,5 @@ void RemoveWalkAnimatorModule()
     SetAgentModuleSetup(ModuleId::WalkAnimator, nullptr);
     GetChoreInstHooks().requestWalkRefresh = nullptr;
     GetAnimationRoutingHooks().walk.requestRefresh = nullptr;
+    GetAnimationRoutingHooks().walk.agentRemap = nullptr;
 }
