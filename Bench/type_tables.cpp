@@ -5,10 +5,11 @@
 //   - copying a 1,000-sample KeyframedValue<Transform> through its description's CopyConstruct,
 //     against copying a std::vector of the same samples;
 //   - cloning a KeyframedValue<Handle<Chore>> of 1,000 samples, against copying a std::vector of
-//     counted pointers to the same records.
+//     counted pointers to the same records, and against the bare atomic counting it stands on.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <memory>
 #include <new>
 #include <typeinfo>
@@ -176,4 +177,26 @@ void BM_TableChoreTrackClone_StdVectorSharedPtr(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TableChoreTrackClone_StdVectorSharedPtr);
+
+// The floor of the clone: each sample's handle takes a reference and gives it back, an atomic add
+// and an atomic subtract on one of the 16 records, since handles are shared between threads. The
+// standard alternative above pays no atomics while the process has one thread (libstdc++ counts
+// plainly then), so it is the floor of a single-threaded program, not of the engine's.
+void BM_TableChoreTrackClone_AtomicCountFloor(benchmark::State& state)
+{
+    struct alignas(64) BenchCountedRecord
+    {
+        std::atomic<int32_t> mCount{1};
+    };
+    BenchCountedRecord records[16];
+    for (auto _ : state)
+    {
+        for (int32_t i = 0; i < kTableBenchSamples; ++i)
+            records[i & 15].mCount.fetch_add(1, std::memory_order_relaxed);
+        for (int32_t i = 0; i < kTableBenchSamples; ++i)
+            records[i & 15].mCount.fetch_sub(1, std::memory_order_acq_rel);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TableChoreTrackClone_AtomicCountFloor);
 } // namespace

@@ -2,10 +2,10 @@
 // the type tables hold family by family: the first byte picks a container (the instantiation
 // tables, then the start-up container list), or, when it is 0xFF, the second byte picks a row of
 // the families (animated values and their samples, acting and idle records, head builders and
-// small records); the rest is read into a fresh object of it as a binary meta stream and as a JSON
-// document of both formats. With REGISTERED_CONTAINER_FUZZ_SEEDS=<folder> set, seeds are first
-// written there by the engine's own writers: every instantiation empty, with one element and with
-// three, and every row's new object.
+// small records, blend graphs, phoneme tables and style idle transitions); the rest is read into
+// a fresh object of it as a binary meta stream and as a JSON document of both formats. With
+// REGISTERED_CONTAINER_FUZZ_SEEDS=<folder> set, seeds are first written there by the engine's own writers: every
+// instantiation empty, with one element and with three, and every row's new object.
 
 #include "FuzzSupport.h"
 #include "containers/ContainerInterface.h"
@@ -89,6 +89,15 @@ const char* const kTableRowNames[] = {
     "List<Handle<SoundData>>",
     "DCArray<Handle<AudioData>>",
     "List<Handle<AudioData>>",
+    "CorrespondencePoint",
+    "BlendEntry",
+    "BlendGraph",
+    "BlendGraphManager",
+    "PhonemeTable",
+    "PhonemeTable::PhonemeEntry",
+    "StyleIdleTransitionsRes",
+    "Map<Symbol,PhonemeTable::PhonemeEntry,less<Symbol>>",
+    "Map<String,PhonemeTable::PhonemeEntry,less<String>>",
 };
 
 void CollectTableRows()

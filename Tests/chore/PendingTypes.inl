@@ -3,6 +3,4 @@
 // (Tests/engine/TypeRegistrationCompletenessTest.cpp fails while a described type is still listed).
 // Enum wrappers marked "described with" exist already and are described once their holder is.
 
-PENDING("Handle<BlendGraphManager>", "typed handles of BlendGraphManager")
 PENDING("Map<String,ChorecorderParameters,less<String>>", "chores and acting")
-PENDING("Map<String,PhonemeTable::PhonemeEntry,less<String>>", "blend graphs, acting and phonemes")

@@ -19,7 +19,9 @@
 #include "animation/SkeletonPoseValue.h"
 #include "core/hashing/CRC.h"
 #include "core/text/Symbol.h"
+#include "language/PhonemeTable.h"
 #include "meta/MetaClassDescription.h"
+#include "movement/BlendGraph.h"
 #include "scene/PathSegment.h"
 #include "scene/logic/LogicGroup.h"
 #include "skeleton/InverseKinematics.h"
@@ -41,6 +43,8 @@ const FirstUseGetter kFirstUseGetters[] = {
     &GetMetaClassDescription<KeyframedValue<QXNormalSample>::Sample>,
     &GetMetaClassDescription<KeyframedValue<CompressedPathBlockingValue::CompressedPathInfoKey>::Sample>,
     &GetMetaClassDescription<LogicGroup::LogicItem>,
+    &GetMetaClassDescription<CorrespondencePoint>,
+    &GetMetaClassDescription<PhonemeTable::PhonemeEntry>,
 };
 
 const char* const kFamilies[] = {
@@ -48,6 +52,7 @@ const char* const kFamilies[] = {
     "acting-and-idles.txt",
     "head-builders-and-small-records.txt",
     "logic-paths-dates-and-bit-sets.txt",
+    "blend-graphs-phonemes-and-style-idles.txt",
 };
 
 std::vector<DumpedType> ReadGolden(const char* pFamily)

@@ -66,9 +66,9 @@ void DescribeStyleIdleTransitionsRes(MetaClassDescription* d)
                   });
     AddOperationRows(d, sOperations,
                      {
+                         {eMetaOpId_GetLength, &StyleTransitionsLength, nullptr},
                          {eMetaOpId_SetupChoreResource, &StyleTransitionsSetup, nullptr},
                          {eMetaOpId_AttachToController, &StyleTransitionsAttach, nullptr},
-                         {eMetaOpId_GetLength, &StyleTransitionsLength, nullptr},
                      });
 }
 

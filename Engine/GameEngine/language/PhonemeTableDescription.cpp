@@ -12,6 +12,10 @@
 
 namespace
 {
+// A member flag with no engine use, kept because the stored layouts carry it: the name is stored
+// all the same.
+constexpr uint32_t kPhonemeTableMarkerFlag = 0x20;
+
 int32_t PhonemeTableSetObjectName(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     if (pObj == nullptr || pUserData == nullptr)
@@ -66,17 +70,17 @@ void DescribePhonemeTable(MetaClassDescription* d)
     d->mpExt = "ptable";
     AddMemberRows(d, sMembers,
                   {
-                      {"mName", offsetof(T, mName), &GetMetaClassDescription<String>},
+                      {"mName", offsetof(T, mName), &GetMetaClassDescription<String>, kPhonemeTableMarkerFlag},
                       {"mContributionScaler", offsetof(T, mContributionScaler), &GetMetaClassDescription<float>},
                       {"mAnimations", offsetof(T, mAnimations),
                        &GetMetaClassDescription<Map<Symbol, PhonemeTable::PhonemeEntry>>},
                   });
     AddOperationRows(d, sOperations,
                      {
-                         {eMetaOpId_Load, &PhonemeTableLoadDependants, nullptr},
-                         {eMetaOpId_SetObjectName, &PhonemeTableSetObjectName, nullptr},
-                         {eMetaOpId_PreloadReferences, &PhonemeTablePreloadReferences, nullptr},
                          {eMetaOpId_Serialize, &MetaOperation_SerializeDefault, nullptr},
+                         {eMetaOpId_SetObjectName, &PhonemeTableSetObjectName, nullptr},
+                         {eMetaOpId_Load, &PhonemeTableLoadDependants, nullptr},
+                         {eMetaOpId_PreloadReferences, &PhonemeTablePreloadReferences, nullptr},
                      });
 }
 #pragma GCC diagnostic pop

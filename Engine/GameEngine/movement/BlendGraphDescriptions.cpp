@@ -12,7 +12,8 @@
 //                        mVersion (0x20) (the handle record is not described)
 //
 // The master registration describes BlendEntry, BlendGraph and BlendGraphManager at their places
-// of stage 3; a correspondence point is described with its entry.
+// of stage 3 and the manager's handle with the handle types of stage 4 (walk animators hold one);
+// a correspondence point is described with its entry, a graph's handle with the manager.
 
 #include <cstddef>
 #include <iterator>
@@ -183,6 +184,16 @@ const MetaRegistrationRow kBlendGraphGetters[] = {
     {16, &DescribeMetaType<BlendGraphManager>},
 };
 
+void DescribeBlendGraphHandleTypes()
+{
+    GetMetaClassDescription<Handle<BlendGraphManager>>();
+}
+
+constexpr int32_t kBlendGraphHandlePosition = 1;
+const MetaRegistrationRow kBlendGraphGroups[] = {
+    {kBlendGraphHandlePosition, &DescribeBlendGraphHandleTypes},
+};
+
 // A new handle on a record kept without counting.
 template <class T>
 Handle<T> HandleOnRecord(HandleObjectInfo* pRecord)
@@ -209,6 +220,7 @@ Handle<BlendGraphManager> BlendGraphManager::GetHandle() const
 void RegisterBlendGraphTypes()
 {
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kBlendGraphGetters);
+    ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kBlendGraphGroups);
     GetMetaClassDescription<BlendEntry>();
     GetMetaClassDescription<BlendGraph>();
     GetMetaClassDescription<BlendGraphManager>();
