@@ -6,6 +6,7 @@
 #include "animation/AnimOrChore.h"
 #include "chore/ChoreAgentInst.h"
 #include "core/thread/FrameTimer.h"
+#include "language/AgentTalking.h"
 #include "scene/agent/Node.h"
 
 namespace
@@ -384,6 +385,30 @@ TEST_F(LipSync2LinePlayerTest, WithLipSync2OffTheAgentsComponentIsNotUsed)
     SetProjectKey("Enable LipSync 2.0", true);
     Play(*AddLineChore(0x400));
     EXPECT_TRUE(Component().mPhonemeAnimations.empty()) << "a line without animation";
+}
+
+Agent* sAskedWhetherTalking = nullptr;
+bool sAnswerTalking = false;
+bool FakeTalkingQuery(Agent& agent)
+{
+    sAskedWhetherTalking = &agent;
+    return sAnswerTalking;
+}
+
+TEST_F(LipSync2LinePlayerTest, ATalkingAgentKeepsTheFirstGenerationLipSync)
+{
+    SetAgentTalkingQuery(&FakeTalkingQuery);
+    // The talking line first: the component stays without records until the second line.
+    for (const bool talking : {true, false})
+    {
+        SCOPED_TRACE(talking);
+        sAskedWhetherTalking = nullptr;
+        sAnswerTalking = talking;
+        Ptr<PlaybackController> played = Play(*AddLineChore(0));
+        EXPECT_EQ(sAskedWhetherTalking, mTalker);
+        EXPECT_EQ(Component().mPhonemeAnimations.size(), talking ? 0u : 1u);
+    }
+    SetAgentTalkingQuery(nullptr);
 }
 
 class LineAnimationChoiceTest : public LipSync2LinePlayerTest
