@@ -377,6 +377,29 @@ TEST_F(LipSync2LinePlayerTest, WithLineBuffersTheLipControllerFollowsTheChoreThr
     EXPECT_EQ(record.mContributionCurve.mSamples.GetSize(), 4);
 }
 
+TEST_F(LipSync2LinePlayerTest, ALaterLineOfTheSameAnimationTakesTheCachedChoreWithItsLengthAndSyncs)
+{
+    UseLineBuffers(0.5f, 0.25f);
+    Ptr<PlaybackController> first = Play(*AddLineChore(0));
+    Ptr<PlaybackController> second = Play(*AddLineChore(0));
+    ASSERT_EQ(Component().mPhonemeAnimations.size(), 2u);
+    const Chore* chore = nullptr;
+    for (const auto& [lip, record] : Component().mPhonemeAnimations)
+    {
+        PlaybackController* table = record.FindTableController(mMouth);
+        ASSERT_NE(table, nullptr);
+        const ChoreInst* inst = GetChoreInst(*table);
+        ASSERT_NE(inst, nullptr);
+        if (chore == nullptr)
+            chore = inst->GetChore();
+        EXPECT_EQ(inst->GetChore(), chore) << "one phoneme chore for both lines";
+        EXPECT_FLOAT_EQ(lip->mLength, 2.25f);
+        ASSERT_NE(record.mpChoreAgentInst, nullptr);
+        EXPECT_EQ(SyncsOf(*record.mpChoreAgentInst, ChoreAgentInst::eSync_Time, lip), 1);
+        EXPECT_EQ(SyncsOf(*record.mpChoreAgentInst, ChoreAgentInst::eSync_Contribution, lip), 1);
+    }
+}
+
 TEST_F(LipSync2LinePlayerTest, WithLipSync2OffTheAgentsComponentIsNotUsed)
 {
     SetProjectKey("Enable LipSync 2.0", false);
