@@ -14,46 +14,34 @@
 
 namespace
 {
-class WalkAnimatorTalkingTest : public scenetest::SceneHolderTest
-{
-protected:
-    void SetUp() override
-    {
-        mScene = mScenes.Make("talking.scene");
-        mAgent = scenetest::SceneHolder::AddAgent(mScene, "Talker");
-        ASSERT_NE(mAgent, nullptr);
-    }
-    void TearDown() override
-    {
-        ObjCacheMgr::Get()->DropObjectByAddress(scenetest::LocatorAddress(kIdleName));
-        scenetest::SceneHolderTest::TearDown();
-    }
-    void SetTalkingIdle(const char* name)
-    {
-        AnimOrChore idle;
-        idle.SetAnimation(Handle<Animation>::HandleFromName(Symbol(name)));
-        mAgent->GetAgentProps()->SetKeyValue(PropertyKeys::TalkingIdle, idle);
-    }
+using WalkAnimatorTalkingTest = scenetest::SceneHolderTest;
 
-    static constexpr const char* kIdleName = "talking_idle.anm";
-    Scene* mScene = nullptr;
-    Agent* mAgent = nullptr;
-};
+constexpr const char* kTalkingIdleName = "talking_idle.anm";
+
+void SetTalkingIdle(Agent& agent, const char* name)
+{
+    AnimOrChore idle;
+    idle.SetAnimation(Handle<Animation>::HandleFromName(Symbol(name)));
+    agent.GetAgentProps()->SetKeyValue(PropertyKeys::TalkingIdle, idle);
+}
 
 TEST_F(WalkAnimatorTalkingTest, AnAgentTalksWithAWalkAnimatorAndATalkingIdleThatCanPlay)
 {
+    Agent* agent = scenetest::SceneHolder::AddAgent(mScenes.Make("talking.scene"), "Talker");
+    ASSERT_NE(agent, nullptr);
     auto* animation = new Animation();
-    animation->mName = Symbol(kIdleName);
-    ObjCacheMgr::Get()->AddObject(scenetest::LocatorAddress(kIdleName), animation,
+    animation->mName = Symbol(kTalkingIdleName);
+    ObjCacheMgr::Get()->AddObject(scenetest::LocatorAddress(kTalkingIdleName), animation,
                                   GetMetaClassDescription<Animation>());
-    SetTalkingIdle(kIdleName);
-    EXPECT_FALSE(IsAgentTalking(*mAgent)) << "no walk animator";
+    SetTalkingIdle(*agent, kTalkingIdleName);
+    EXPECT_FALSE(IsAgentTalking(*agent)) << "no walk animator";
 
-    ASSERT_NE(WalkAnimator::GetOrCreateForAgent(mAgent), nullptr);
-    EXPECT_TRUE(IsAgentTalking(*mAgent));
-    SetTalkingIdle("talking_idle_missing.anm");
-    EXPECT_FALSE(IsAgentTalking(*mAgent)) << "a talking idle that cannot be had";
-    mAgent->GetAgentProps()->RemoveKey(PropertyKeys::TalkingIdle);
-    EXPECT_FALSE(IsAgentTalking(*mAgent)) << "no talking idle";
+    ASSERT_NE(WalkAnimator::GetOrCreateForAgent(agent), nullptr);
+    EXPECT_TRUE(IsAgentTalking(*agent));
+    SetTalkingIdle(*agent, "talking_idle_missing.anm");
+    EXPECT_FALSE(IsAgentTalking(*agent)) << "a talking idle that cannot be had";
+    agent->GetAgentProps()->RemoveKey(PropertyKeys::TalkingIdle);
+    EXPECT_FALSE(IsAgentTalking(*agent)) << "no talking idle";
+    ObjCacheMgr::Get()->DropObjectByAddress(scenetest::LocatorAddress(kTalkingIdleName));
 }
 } // namespace
