@@ -220,15 +220,15 @@ void BM_LegacyDialogLineReport_HandLoop(benchmark::State& state)
             LanguageResourceProxy& proxy = entry.second->mLangResProxy;
             const String& text = proxy.GetText(true);
             DCArray<String> spans;
-            DCArray<TextRange> ranges;
+            DCArray<Range> ranges;
             ExtractDelimitedText(text, spans, "[", "]");
             FindDelimitedRanges(text, ranges, "[", "]");
             String stripped;
             size_t from = 0;
             for (int32_t i = 0; i < ranges.GetSize(); ++i)
             {
-                stripped.append(text.c_str() + from, static_cast<size_t>(ranges[i].mMin) - from);
-                from = static_cast<size_t>(ranges[i].mMax) + 1;
+                stripped.append(text.c_str() + from, static_cast<size_t>(ranges[i].min) - from);
+                from = static_cast<size_t>(ranges[i].max) + 1;
             }
             stripped.append(text.c_str() + from, text.length() - from);
             DCArray<String> commands;

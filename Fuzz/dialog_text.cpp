@@ -36,25 +36,25 @@ std::string TakeDialogTextPiece(FuzzProgram& program)
 
 // Spans start in ascending order and lie inside the text (a closing delimiter longer than one
 // character may reach into the next span).
-void CheckDialogTextRanges(const String& text, const DCArray<TextRange>& ranges)
+void CheckDialogTextRanges(const String& text, const DCArray<Range>& ranges)
 {
     int32_t previousStart = -1;
     for (int32_t i = 0; i < ranges.GetSize(); ++i)
     {
-        RequireDialogText(ranges[i].mMin > previousStart && ranges[i].mMax >= ranges[i].mMin);
-        RequireDialogText(static_cast<size_t>(ranges[i].mMax) < text.length());
-        previousStart = ranges[i].mMin;
+        RequireDialogText(ranges[i].min > previousStart && ranges[i].max >= ranges[i].min);
+        RequireDialogText(static_cast<size_t>(ranges[i].max) < text.length());
+        previousStart = ranges[i].min;
     }
 }
 
 void CheckDialogTextOperations(const String& text, const char* open, const char* close, const String& key)
 {
-    DCArray<TextRange> ranges;
+    DCArray<Range> ranges;
     FindDelimitedRanges(text, ranges, open, close);
     CheckDialogTextRanges(text, ranges);
 
     DCArray<String> pieces;
-    DCArray<TextRange> extractedRanges;
+    DCArray<Range> extractedRanges;
     ExtractDelimitedText(text, pieces, open, close, &extractedRanges);
     RequireDialogText(pieces.GetSize() == ranges.GetSize() && extractedRanges.GetSize() == ranges.GetSize());
     for (int32_t i = 0; i < pieces.GetSize(); ++i)

@@ -7,6 +7,7 @@
 #include "chore/AttachToControllerInfo.h"
 #include "chore/ChoreAgentInst.h"
 #include "core/thread/FrameTimer.h"
+#include "language/AgentTalking.h"
 #include "scene/agent/Node.h"
 
 namespace
@@ -377,6 +378,29 @@ TEST_F(LipSync2LinePlayerTest, WithLineBuffersTheLipControllerFollowsTheChoreThr
     EXPECT_EQ(record.mContributionCurve.mSamples.GetSize(), 4);
 }
 
+TEST_F(LipSync2LinePlayerTest, ALaterLineOfTheSameAnimationTakesTheCachedChoreWithItsLengthAndSyncs)
+{
+    UseLineBuffers(0.5f, 0.25f);
+    Ptr<PlaybackController> first = Play(*AddLineChore(0));
+    Ptr<PlaybackController> second = Play(*AddLineChore(0));
+    ASSERT_EQ(Component().mPhonemeAnimations.size(), 2u);
+    const Chore* chore = nullptr;
+    for (const auto& [lip, record] : Component().mPhonemeAnimations)
+    {
+        PlaybackController* table = record.FindTableController(mMouth);
+        ASSERT_NE(table, nullptr);
+        const ChoreInst* inst = GetChoreInst(*table);
+        ASSERT_NE(inst, nullptr);
+        if (chore == nullptr)
+            chore = inst->GetChore();
+        EXPECT_EQ(inst->GetChore(), chore) << "one phoneme chore for both lines";
+        EXPECT_FLOAT_EQ(lip->mLength, 2.25f);
+        ASSERT_NE(record.mpChoreAgentInst, nullptr);
+        EXPECT_EQ(SyncsOf(*record.mpChoreAgentInst, ChoreAgentInst::eSync_Time, lip), 1);
+        EXPECT_EQ(SyncsOf(*record.mpChoreAgentInst, ChoreAgentInst::eSync_Contribution, lip), 1);
+    }
+}
+
 TEST_F(LipSync2LinePlayerTest, WithLipSync2OffTheAgentsComponentIsNotUsed)
 {
     SetProjectKey("Enable LipSync 2.0", false);
@@ -385,6 +409,30 @@ TEST_F(LipSync2LinePlayerTest, WithLipSync2OffTheAgentsComponentIsNotUsed)
     SetProjectKey("Enable LipSync 2.0", true);
     Play(*AddLineChore(0x400));
     EXPECT_TRUE(Component().mPhonemeAnimations.empty()) << "a line without animation";
+}
+
+Agent* sAskedWhetherTalking = nullptr;
+bool sAnswerTalking = false;
+bool FakeTalkingQuery(Agent& agent)
+{
+    sAskedWhetherTalking = &agent;
+    return sAnswerTalking;
+}
+
+TEST_F(LipSync2LinePlayerTest, ATalkingAgentKeepsTheFirstGenerationLipSync)
+{
+    SetAgentTalkingQuery(&FakeTalkingQuery);
+    // The talking line first: the component stays without records until the second line.
+    for (const bool talking : {true, false})
+    {
+        SCOPED_TRACE(talking);
+        sAskedWhetherTalking = nullptr;
+        sAnswerTalking = talking;
+        Ptr<PlaybackController> played = Play(*AddLineChore(0));
+        EXPECT_EQ(sAskedWhetherTalking, mTalker);
+        EXPECT_EQ(Component().mPhonemeAnimations.size(), talking ? 0u : 1u);
+    }
+    SetAgentTalkingQuery(nullptr);
 }
 
 class LineAnimationChoiceTest : public LipSync2LinePlayerTest

@@ -1,11 +1,18 @@
-// The type support of the second-generation lip sync: its descriptions, index ranges, and its maps
-// as containers (positions out of range, entries set without a value, empty containers compared and
-// folded into a CRC).
+// The type support of the second-generation lip sync: its descriptions, index ranges, the line
+// handles and their locks, and its maps as containers (entry names, positions out of range, entries
+// set without a value, empty containers compared and folded into a CRC).
+
+#include <algorithm>
+#include <string>
 
 #include "LipSync2TestSupport.h"
+#include "language/LanguageResource.h"
 #include "language/LipSync2Containers.h"
 #include "meta/MetaOperations.h"
+#include "resources/HandleLockDescriber.h"
+#include "resources/HandleObjectInfo.h"
 #include "support/MetaStreamTestSupport.h"
+#include "support/MetaTestSupport.h"
 
 namespace
 {
@@ -142,5 +149,98 @@ TEST(LipSync2TypeSupportTest, AnEmptyMapIsStoredAsItsCountAloneAndRangesRoundTri
     ASSERT_EQ(back.GetSize(), 2);
     EXPECT_EQ(back[1].min, 6);
     EXPECT_EQ(back[1].max, -9);
+}
+
+TEST(LipSync2TypeSupportTest, LineHandlesAndTheirLocksCarryTheirOperations)
+{
+    struct Case
+    {
+        MetaClassDescription* mpType;
+        bool mbHandle;
+        std::vector<int32_t> mOperations;
+    };
+    const std::vector<int32_t> handleOps = {6, 9, 10, 13, 15, 24, 48, 54, 74};
+    // Older lines are also one of the mixed resource handles, which add their animation mixer (7).
+    const std::vector<int32_t> mixedHandleOps = {6, 7, 9, 10, 13, 15, 24, 48, 54, 74};
+    const std::vector<int32_t> lockOps = {6, 9, 10, 15, 74};
+    const Case cases[] = {
+        {GetMetaClassDescription<Handle<LanguageRes>>(), true, handleOps},
+        {GetMetaClassDescription<Handle<LanguageResource>>(), true, mixedHandleOps},
+        {GetMetaClassDescription<HandleLock<LanguageRes>>(), false, lockOps},
+        {GetMetaClassDescription<HandleLock<LanguageResource>>(), false, lockOps},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.mpType, nullptr);
+        SCOPED_TRACE(c.mpType->mpTypeInfoName);
+        EXPECT_EQ(c.mpType->mClassSize, 8);
+        EXPECT_EQ((c.mpType->mFlags & MetaClassDescription::eFlag_Handle) != 0, c.mbHandle);
+        std::vector<int32_t> ids = OperationIds(c.mpType);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.mOperations);
+    }
+}
+
+TEST(LipSync2TypeSupportTest, AStoredLineLockReadsBackHoldingOneMoreLock)
+{
+    const Handle<LanguageRes> line = Handle<LanguageRes>::HandleFromName(Symbol("l2_types_line.lang"));
+    HandleObjectInfo* record = line.GetHandleObjectInfo();
+    ASSERT_NE(record, nullptr);
+    HandleLock<LanguageRes> stored(line);
+    ASSERT_EQ(record->GetLockCount(), 1);
+    const Bytes bytes = WriteObject(stored);
+    {
+        HandleLock<LanguageRes> read;
+        ASSERT_EQ(ReadObject(bytes, read), eMetaOp_Succeed);
+        EXPECT_EQ(read.GetHandleObjectInfo(), record);
+        EXPECT_EQ(record->GetLockCount(), 2);
+    }
+    EXPECT_EQ(record->GetLockCount(), 1);
+}
+
+// A test-only text of a controller, its priority, so that an entry name shows which object named it.
+int32_t ControllerPriorityText(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    *static_cast<String*>(pUserData) =
+        String(std::to_string(static_cast<PlaybackController*>(pObj)->mPriority).c_str());
+    return eMetaOp_Succeed;
+}
+
+TEST(LipSync2TypeSupportTest, MapEntriesAreNamedByTheTextOfTheirKeys)
+{
+    Ptr<PlaybackController> low(PlaybackController::New());
+    Ptr<PlaybackController> high(PlaybackController::New());
+    low->SetPriority(3);
+    high->SetPriority(17);
+    Records records;
+    records[low.Get()];
+    records[high.Get()];
+    // Controllers have no text of their own: an entry is never named after the key's address.
+    EXPECT_TRUE(records.GetElementName(0).empty());
+    EXPECT_TRUE(records.GetElementName(1).empty());
+
+    MetaClassDescription* controllerType = GetMetaClassDescription<PlaybackController>();
+    MetaOperationDescription* const kept = controllerType->mMetaOperationsList;
+    MetaOperationDescription toText{eMetaOpId_ToString, &ControllerPriorityText, nullptr};
+    controllerType->AddOperation(&toText);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const PlaybackController* key = *static_cast<PlaybackController* const*>(records.GetKey(i));
+        EXPECT_EQ(records.GetElementName(i), String(std::to_string(key->mPriority).c_str())) << i;
+    }
+    EXPECT_TRUE(records.GetElementName(2).empty());
+    controllerType->mMetaOperationsList = kept;
+
+    // Table handles have no text either; agents are named by their name.
+    TableControllers tables;
+    tables[Handle<PhonemeTable>::HandleFromName(Symbol("l2_types_named.ptable"))] = low;
+    EXPECT_TRUE(tables.GetElementName(0).empty());
+    GatheredAgents agents;
+    ChoreAgent agent;
+    agents[String("ANA")] = &agent;
+    EXPECT_EQ(agents.GetElementName(0), String("ANA"));
+    low = nullptr;
+    high = nullptr;
+    PlaybackController::FlushDeleted();
 }
 } // namespace

@@ -44,16 +44,16 @@ TEST(DialogTextHelpersTest, RemovingSpansKeepsEverythingElseUnchanged)
 TEST(DialogTextHelpersTest, ExtractingCanHandBackTheSpans)
 {
     DCArray<String> texts;
-    DCArray<TextRange> ranges;
+    DCArray<Range> ranges;
     ExtractDelimitedText(String("Hi [one] there [two]"), texts, "[", "]", &ranges);
     ASSERT_EQ(texts.GetSize(), 2);
     EXPECT_EQ(texts[0], String("one"));
     EXPECT_EQ(texts[1], String("two"));
     ASSERT_EQ(ranges.GetSize(), 2);
-    EXPECT_EQ(ranges[0].mMin, 3);
-    EXPECT_EQ(ranges[0].mMax, 7);
-    EXPECT_EQ(ranges[1].mMin, 15);
-    EXPECT_EQ(ranges[1].mMax, 19);
+    EXPECT_EQ(ranges[0].min, 3);
+    EXPECT_EQ(ranges[0].max, 7);
+    EXPECT_EQ(ranges[1].min, 15);
+    EXPECT_EQ(ranges[1].max, 19);
     EXPECT_EQ(RemoveTextRanges(String("Hi [one] there [two]"), ranges), String("Hi  there "));
 
     ExtractDelimitedStrings(String("{a}"), texts, nullptr, "}");

@@ -37,11 +37,11 @@ TEST(TextAnnotationsTest, SpansAreFoundInOrderAndUnclosedOnesDropped)
     ASSERT_EQ(pieces.GetSize(), 2);
     EXPECT_EQ(pieces[0], String("one"));
     EXPECT_EQ(pieces[1], String("t{wo"));
-    DCArray<TextRange> ranges;
+    DCArray<Range> ranges;
     FindDelimitedRanges(String("x<B>y</b>"), ranges, "<b>", "</B>");
     ASSERT_EQ(ranges.GetSize(), 1);
-    EXPECT_EQ(ranges[0].mMin, 1);
-    EXPECT_EQ(ranges[0].mMax, 8);
+    EXPECT_EQ(ranges[0].min, 1);
+    EXPECT_EQ(ranges[0].max, 8);
 }
 
 // The silent commands a line's length comes from ("name=value" is no form of the grammar: the

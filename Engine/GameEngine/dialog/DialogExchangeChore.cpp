@@ -86,7 +86,7 @@ void PlanDialogLineStarts(const std::vector<DialogLineTiming>& lines, std::vecto
 
 void ReadDialogLinePauses(const String& text, const String& speaker, float defaultPause, DialogLineTiming& timing)
 {
-    DCArray<TextRange> ranges;
+    DCArray<Range> ranges;
     DCArray<String> directives;
     FindDelimitedRanges(text, ranges, "{", "}");
     ExtractDelimitedText(text, directives, "{", "}");
@@ -97,7 +97,7 @@ void ReadDialogLinePauses(const String& text, const String& speaker, float defau
         ActingCommand command;
         if (!ParseActingCommands(command, directive, speaker) || command.mKind != ActingCommand::eKind_Pause)
             continue;
-        const float position = static_cast<float>(ranges[i].mMin) / static_cast<float>(text.length());
+        const float position = static_cast<float>(ranges[i].min) / static_cast<float>(text.length());
         float length = defaultPause;
         if (!command.GetFloatParam(String("pausetime"), length) || !std::isfinite(length) || length < 0.0f)
             length = defaultPause;

@@ -12,16 +12,16 @@
 namespace
 {
 // Removes the given ranges (ascending, not overlapping) from the text, with no space handling.
-String RemoveReportRanges(const String& text, const DCArray<TextRange>& ranges)
+String RemoveReportRanges(const String& text, const DCArray<Range>& ranges)
 {
     String out;
     size_t from = 0;
     for (int32_t i = 0; i < ranges.GetSize(); ++i)
     {
-        const size_t min = static_cast<size_t>(ranges[i].mMin);
+        const size_t min = static_cast<size_t>(ranges[i].min);
         if (min > from)
             out.append(text.c_str() + from, min - from);
-        from = static_cast<size_t>(ranges[i].mMax) + 1;
+        from = static_cast<size_t>(ranges[i].max) + 1;
     }
     if (from < text.length())
         out.append(text.c_str() + from, text.length() - from);
@@ -68,7 +68,7 @@ void DialogLine::BuildReportRow(String& row, int32_t number, int32_t width, cons
     if (options.mbCheckVoiceFile && ResourceFindLocation(Symbol(String(mLangResProxy.mLangID) + ".wav")))
         exists = "EXISTS";
 
-    DCArray<TextRange> ranges;
+    DCArray<Range> ranges;
     DCArray<String> spans;
     String annotations;
     if (options.mbListAnnotations)
@@ -85,7 +85,7 @@ void DialogLine::BuildReportRow(String& row, int32_t number, int32_t width, cons
 
     FindDelimitedRanges(text, ranges, "{", "}");
     ExtractDelimitedText(text, spans, "{", "}");
-    DCArray<TextRange> removed;
+    DCArray<Range> removed;
     String acts;
     String looks;
     for (int32_t i = 0; i < spans.GetSize() && i < ranges.GetSize(); ++i)

@@ -34,7 +34,7 @@ bool ReadAnnotationInteger(String value, int32_t& out)
 }
 } // namespace
 
-String RemoveTextRanges(const String& text, const DCArray<TextRange>& ranges)
+String RemoveTextRanges(const String& text, const DCArray<Range>& ranges)
 {
     String copy = text;
     size_t erased = 0;
@@ -43,20 +43,20 @@ String RemoveTextRanges(const String& text, const DCArray<TextRange>& ranges)
     size_t nextFree = 0;
     for (int32_t i = 0; i < ranges.GetSize(); ++i)
     {
-        const TextRange& range = ranges[i];
-        if (range.mMin < 0 || range.mMax < range.mMin || static_cast<size_t>(range.mMin) < nextFree)
+        const Range& range = ranges[i];
+        if (range.min < 0 || range.max < range.min || static_cast<size_t>(range.min) < nextFree)
             continue;
-        const size_t count = static_cast<size_t>(range.mMax - range.mMin) + 1;
-        copy.erase(static_cast<size_t>(range.mMin) - erased, count);
+        const size_t count = static_cast<size_t>(range.max - range.min) + 1;
+        copy.erase(static_cast<size_t>(range.min) - erased, count);
         erased += count;
-        nextFree = static_cast<size_t>(range.mMax) + 1;
+        nextFree = static_cast<size_t>(range.max) + 1;
     }
     return copy;
 }
 
 String RemoveDelimitedText(const String& text, const char* open, const char* close)
 {
-    DCArray<TextRange> ranges;
+    DCArray<Range> ranges;
     FindDelimitedRanges(text, ranges, open, close);
     return RemoveTextRanges(text, ranges);
 }

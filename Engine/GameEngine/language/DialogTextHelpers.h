@@ -14,7 +14,7 @@ class ResourceConcreteLocation;
 
 // A copy of the text without the given spans, in ascending order; a span that starts inside one
 // removed before it is left out.
-String RemoveTextRanges(const String& text, const DCArray<TextRange>& ranges);
+String RemoveTextRanges(const String& text, const DCArray<Range>& ranges);
 // A copy of the text without its spans, delimiters included (no space handling). A missing or
 // empty delimiter leaves the copy unchanged.
 String RemoveDelimitedText(const String& text, const char* open, const char* close);

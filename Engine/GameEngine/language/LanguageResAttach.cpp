@@ -11,6 +11,7 @@
 #include "chore/ChoreAgentInst.h"
 #include "chore/ChoreResource.h"
 #include "dlg/DlgManager.h"
+#include "language/AgentTalking.h"
 #include "language/LanguageDB.h"
 #include "language/LanguageRes.h"
 #include "language/LineAnimationChoice.h"
@@ -72,12 +73,12 @@ void AttachClip(const AnimOrChore& clip, AttachToControllerInfo& context)
 // Lip sync of the line's animation. The first generation attaches the animation and the agent's
 // phoneme base clip to the effective controller; the second hands the animation to the agent's
 // LipSync2 record under a lip controller of its own when line buffers are on (and the animation is
-// the line's own), else under the effective controller. No agent counts as talking until walking
-// offers its talking idle here.
+// the line's own), else under the effective controller. A talking agent (one whose walk animator
+// has a talking idle) always takes the first generation.
 void StartLipSync(Agent& agent, const LineAnimationChoice& line, AttachToControllerInfo& effective,
                   const AttachToControllerInfo& context, ChoreResource& resource, float length)
 {
-    if (!LipSync2::IsLipSync2Enabled())
+    if (!LipSync2::IsLipSync2Enabled() || IsAgentTalking(agent))
     {
         AttachLineHandle(line.mhAnimation, effective);
         if (const AnimOrChore* base = AgentClipProperty(agent, "Phoneme Base Animation"))

@@ -33,9 +33,12 @@ void DescribeSubtitle(MetaClassDescription* d)
 // The line handles' lock forms come with the subtitle that holds them.
 void DescribeSubtitleHandleTypes()
 {
+    static MetaOperationDescription sLineLockSerialize;
+    static MetaOperationDescription sResourceLockSerialize;
     GetMetaClassDescription<Handle<LanguageRes>>();
-    GetMetaClassDescription<HandleLock<LanguageRes>>();
-    GetMetaClassDescription<HandleLock<LanguageResource>>();
+    HandleLockDescription::AddStoredSerializer(GetMetaClassDescription<HandleLock<LanguageRes>>(), sLineLockSerialize);
+    HandleLockDescription::AddStoredSerializer(GetMetaClassDescription<HandleLock<LanguageResource>>(),
+                                               sResourceLockSerialize);
     GetMetaClassDescription<Subtitle>();
 }
 

@@ -11,7 +11,7 @@ bool DelimiterAt(const String& text, size_t at, const char* delimiter, size_t le
 }
 } // namespace
 
-void FindDelimitedRanges(const String& text, DCArray<TextRange>& out, const char* open, const char* close)
+void FindDelimitedRanges(const String& text, DCArray<Range>& out, const char* open, const char* close)
 {
     out.Truncate(0);
     if (open == nullptr || close == nullptr || *open == '\0' || *close == '\0')
@@ -30,26 +30,26 @@ void FindDelimitedRanges(const String& text, DCArray<TextRange>& out, const char
         else if (inside && DelimiterAt(text, i, close, closeLength))
         {
             inside = false;
-            out.Push(TextRange{static_cast<int32_t>(start), static_cast<int32_t>(i + closeLength - 1)});
+            out.Push(Range{static_cast<int32_t>(start), static_cast<int32_t>(i + closeLength - 1)});
         }
     }
 }
 
 void ExtractDelimitedText(const String& text, DCArray<String>& out, const char* open, const char* close,
-                          DCArray<TextRange>* pRanges)
+                          DCArray<Range>* pRanges)
 {
     out.Truncate(0);
-    DCArray<TextRange> ownRanges;
-    DCArray<TextRange>& ranges = pRanges != nullptr ? *pRanges : ownRanges;
+    DCArray<Range> ownRanges;
+    DCArray<Range>& ranges = pRanges != nullptr ? *pRanges : ownRanges;
     FindDelimitedRanges(text, ranges, open, close);
     // No span was found without both delimiters, so their lengths are read only when there is one.
     for (int32_t i = 0; i < ranges.GetSize(); ++i)
     {
         const int32_t openLength = static_cast<int32_t>(std::strlen(open));
         const int32_t closeLength = static_cast<int32_t>(std::strlen(close));
-        const int32_t length = ranges[i].mMax - ranges[i].mMin + 1 - openLength - closeLength;
-        out.Push(text.substr(static_cast<size_t>(ranges[i].mMin + openLength),
-                             static_cast<size_t>(length > 0 ? length : 0)));
+        const int32_t length = ranges[i].max - ranges[i].min + 1 - openLength - closeLength;
+        out.Push(
+            text.substr(static_cast<size_t>(ranges[i].min + openLength), static_cast<size_t>(length > 0 ? length : 0)));
     }
 }
 

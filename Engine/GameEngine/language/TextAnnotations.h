@@ -5,21 +5,17 @@
 
 #include "containers/DCArray.h"
 #include "core/text/String.h"
+#include "language/Range.h"
 
-// The first and last character index, inclusive, of one span, delimiters included.
-struct TextRange
-{
-    int32_t mMin;
-    int32_t mMax;
-};
+// A span is a Range of character indices: the first and the last, inclusive, delimiters included.
 
 // The spans of the text in order (delimiters compared ignoring ASCII case; spans do not nest; an
 // unclosed span is dropped).
-void FindDelimitedRanges(const String& text, DCArray<TextRange>& out, const char* open, const char* close);
+void FindDelimitedRanges(const String& text, DCArray<Range>& out, const char* open, const char* close);
 // The texts inside the spans, without their delimiters (the list is emptied first); the spans
 // themselves into `pRanges` when it is given. A missing or empty delimiter finds nothing.
 void ExtractDelimitedText(const String& text, DCArray<String>& out, const char* open, const char* close,
-                          DCArray<TextRange>* pRanges = nullptr);
+                          DCArray<Range>* pRanges = nullptr);
 // The text as shown to the player: every "[...]" span, then every "{...}" span, removed with the
 // spaces around it (one space, two after a full stop, stay between words), then trimmed.
 String& StripTextAnnotations(String& text);

@@ -147,8 +147,8 @@ void RemoveWalkingAgentScriptSlots();
 bool InstallWalkAnimatorLookAtHooks();
 void RemoveWalkAnimatorLookAtHooks();
 
-// Fills and empties the walk-animator module's set-up and the chores' walk slots (start-up row of
-// movement).
+// Fills and empties the walk-animator module's set-up, the chores' walk slots and the line player's
+// talking query (start-up row of movement).
 bool InstallWalkAnimatorModule();
 void RemoveWalkAnimatorModule();
 

@@ -55,4 +55,12 @@ int32_t Serialize(void* pObj, MetaClassDescription* pObjDescription, MetaMemberD
     }
     return result;
 }
+
+void AddStoredSerializer(MetaClassDescription* pLockDescription, MetaOperationDescription& record)
+{
+    if (pLockDescription == nullptr || pLockDescription->GetOperation(eMetaOpId_Serialize) != nullptr)
+        return;
+    record = {eMetaOpId_Serialize, &Serialize, nullptr};
+    pLockDescription->AddOperation(&record);
+}
 } // namespace HandleLockDescription

@@ -28,6 +28,9 @@ void Describe(MetaClassDescription* pDescription, MetaClassDescription* pResourc
 // handle's stored form; a read lets go of the lock on the record held before and locks the record
 // it read, so the lock counts stay balanced.
 MetaOperationFn Serialize;
+// Gives a lock handle's description that serialiser through the caller's record, once: a
+// description that already serialises keeps its own.
+void AddStoredSerializer(MetaClassDescription* pLockDescription, MetaOperationDescription& record);
 } // namespace HandleLockDescription
 
 template <class T>

@@ -10,11 +10,6 @@ void RegisterSceneHandleTypes()
 {
     static MetaOperationDescription sLockSerialize;
     GetMetaClassDescription<Handle<Scene>>();
-    MetaClassDescription* lock = GetMetaClassDescription<HandleLock<Scene>>();
-    if (lock != nullptr && lock->GetOperation(eMetaOpId_Serialize) == nullptr)
-    {
-        sLockSerialize = {eMetaOpId_Serialize, &HandleLockDescription::Serialize, nullptr};
-        lock->AddOperation(&sLockSerialize);
-    }
+    HandleLockDescription::AddStoredSerializer(GetMetaClassDescription<HandleLock<Scene>>(), sLockSerialize);
     RegisterSceneContainers();
 }
