@@ -8,13 +8,22 @@
 
 using namespace DialogTest;
 
-TEST(DialogElementRemovalTest, EachBranchListIsFoundAndEmptiedOnItsOwn)
+namespace
 {
+// The small dialog's START branch with one enter item and one exit item besides its choice.
+class DialogElementRemovalTest : public ::testing::Test
+{
+protected:
     DialogResource r;
-    SmallDialog d(r);
+    SmallDialog d{r};
     DialogBranch* branch = d.mpBranch;
     DialogItem* enter = branch->AddEnterItem();
     DialogItem* exit = branch->AddExitItem();
+};
+} // namespace
+
+TEST_F(DialogElementRemovalTest, EachBranchListIsFoundAndEmptiedOnItsOwn)
+{
     EXPECT_EQ(branch->FindEnterItem(String("ENTER 1")), enter);
     EXPECT_EQ(branch->FindExitItem(String("exit 1")), exit);
     EXPECT_EQ(branch->FindItem(String("Enter 1")), nullptr);
@@ -47,14 +56,9 @@ TEST(DialogElementRemovalTest, EachBranchListIsFoundAndEmptiedOnItsOwn)
     }
 }
 
-TEST(DialogElementRemovalTest, AnyItemIsTakenFromWhicheverListHoldsIt)
+TEST_F(DialogElementRemovalTest, AnyItemIsTakenFromWhicheverListHoldsIt)
 {
-    DialogResource r;
-    SmallDialog d(r);
-    DialogBranch* branch = d.mpBranch;
     DialogItem* first = branch->AddItem();
-    DialogItem* enter = branch->AddEnterItem();
-    DialogItem* exit = branch->AddExitItem();
     const int32_t last = branch->AddItem()->GetID();
     for (DialogItem* item : {exit, enter, first})
     {
@@ -69,10 +73,8 @@ TEST(DialogElementRemovalTest, AnyItemIsTakenFromWhicheverListHoldsIt)
     EXPECT_FALSE(branch->RemoveAnyItem(nullptr));
 }
 
-TEST(DialogElementRemovalTest, TheLastBranchOrExchangeGoesWithItsChildren)
+TEST_F(DialogElementRemovalTest, TheLastBranchOrExchangeGoesWithItsChildren)
 {
-    DialogResource r;
-    SmallDialog d(r);
     DialogExchange* later = d.mpItem->AddExchange();
     const int32_t laterKey = later->GetID();
     EXPECT_TRUE(d.mpItem->RemoveLastExchange());
@@ -93,10 +95,8 @@ TEST(DialogElementRemovalTest, TheLastBranchOrExchangeGoesWithItsChildren)
     EXPECT_FALSE(d.mpDialog->RemoveLastBranch());
 }
 
-TEST(DialogElementRemovalTest, TheExchangeHandsOutItsChoreHandleInPlace)
+TEST_F(DialogElementRemovalTest, TheExchangeHandsOutItsChoreHandleInPlace)
 {
-    DialogResource r;
-    SmallDialog d(r);
     Handle<Chore>* handle = d.mpExchange->GetChoreHandle();
     EXPECT_EQ(handle, &d.mpExchange->mhChore);
     *handle = Handle<Chore>::HandleFromName(Symbol("legacy_in_place.chore"));
