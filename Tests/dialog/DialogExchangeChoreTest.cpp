@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "DialogTestSupport.h"
+#include "chore/ActingTestSupport.h"
+#include "chore/AgentMap.h"
 #include "chore/Chore.h"
 #include "chore/ChoreAgent.h"
+#include "chore/ProjectAgentMap.h"
 #include "core/math/RandomGenerator.h"
 #include "dialog/DialogResource.h"
+#include "language/ActorAgentMapper.h"
 #include "resources/ObjCacheMgr.h"
+#include "support/ConsoleCapture.h"
+#include "support/TestFolderLocation.h"
 
 using namespace DialogTest;
 
@@ -25,6 +31,32 @@ DialogLineTiming Line(float length, float startPause = -1.0f, float endPause = -
     line.mEndPause = endPause >= 0.0f ? endPause : 0.0f;
     return line;
 }
+
+// Chores built with the project's actors: the global preferences of the test, the project's agent
+// map forgotten before and after.
+class DialogExchangeChoreActorsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ResetProjectAgentMap(); }
+    void TearDown() override { ResetProjectAgentMap(); }
+
+    // Both lines of the small dialog spoken by these actors.
+    static void Speakers(SmallDialog& d, const char* first, const char* second)
+    {
+        d.mpFirstLine->mLangResProxy.mCache.mPrefix = String(first);
+        d.mpSecondLine->mLangResProxy.mCache.mPrefix = String(second);
+    }
+
+    static bool Reported(const ConsoleCapture& console, const std::string& text)
+    {
+        for (const std::string& line : console.TextsOf("Dialog System"))
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    ActingPrefsScope mPrefs;
+};
 } // namespace
 
 TEST(DialogExchangeChoreTest, LinesFollowEachOtherWithARandomGap)
@@ -128,4 +160,63 @@ TEST(DialogExchangeChoreTest, AnExchangeWithoutLinesLeavesItsChoreAlone)
     // Without a chore nothing happens either.
     d.mpExchange->BuildChore();
     EXPECT_EQ(d.mpExchange->GetNumLines(), 2);
+}
+
+TEST_F(DialogExchangeChoreActorsTest, ASpeakersStyleGuideIsFoundThroughTheProjectsAgentMap)
+{
+    CachedActingObject<AgentMap> map{"legacy_chore_test.amap"};
+    map.object.SetActor(String("ANA"), String("Anabel"));
+    map.object.AddGuide(String("legacy_anabel-body.style"), String("Anabel"));
+    map.object.AddGuide(String("legacy_anabel.style"), String("Anabel"));
+    mPrefs.Prefs().SetKeyValue(Symbol(kAgentMapKey), String("legacy_chore_test.amap"));
+    CachedActingObject<StyleGuide> guide{"legacy_anabel.style"};
+    CachedActingObject<Chore> chore{"legacy_guide_route.chore"};
+    const int32_t anabel = chore.object.AddAgent(String("Anabel"));
+    DialogResource r;
+    SmallDialog d(r);
+    Speakers(d, "ANA", "ana");
+    d.mpExchange->mhChore = chore.handle;
+    {
+        ConsoleCapture console;
+        d.mpExchange->BuildChore();
+        EXPECT_FALSE(Reported(console, "No style guide for actor")) << "the agent's guide without '-'";
+    }
+    // The agent that the map names for the actor is bound to it.
+    EXPECT_STREQ(chore.object.GetAgent(anabel)->mAABinding.mActorName.c_str(), "ANA");
+    // Without a guide in the map the actor's own name is tried, and there is no "ANA.style".
+    map.object.ClearGuides(String("Anabel"));
+    ConsoleCapture console;
+    d.mpExchange->BuildChore();
+    EXPECT_TRUE(Reported(console, "No style guide for actor ANA"));
+    ResetProjectAgentMap();
+}
+
+TEST_F(DialogExchangeChoreActorsTest, ActionActorsLeaveTheChoreUnsaved)
+{
+    CachedActingObject<ActorAgentMapper> mapper{"legacy_chore_test.aam"};
+    mapper.object.mActionActors.insert(String("NARRATOR"));
+    mPrefs.Prefs().SetKeyValue(Symbol(kActorToAgentMapKey), String("legacy_chore_test.aam"));
+    TempFolder temp("legacy_unsaved_chore");
+    Chore original;
+    original.AddAgent(String("GUARD"));
+    original.AddAgent(String("BOB"));
+    WriteBytesFile(temp.mPath / "legacy_unsaved.chore", WriteObject(original));
+    auto* folder = new TestFolderLocation(temp.mPath);
+    Ptr<ResourceConcreteLocation> held(folder);
+    Handle<Chore> chore = Handle<Chore>::HandleFromName(Symbol("legacy_unsaved.chore"));
+    ASSERT_NE(chore.GetObject(), nullptr);
+    DialogResource r;
+    SmallDialog d(r);
+    Speakers(d, "narrator", "NARRATOR");
+    d.mpExchange->mhChore = chore;
+    const int opens = folder->mOpens;
+    d.mpExchange->BuildChore();
+    EXPECT_EQ(folder->mOpens, opens);
+    EXPECT_EQ(chore->GetNumAgents(), 2);
+    EXPECT_TRUE(chore->GetAgent(1)->mAABinding.mActorName.empty());
+    // One line of a speaking actor is enough to build and save it.
+    Speakers(d, "narrator", "BOB");
+    d.mpExchange->BuildChore();
+    EXPECT_GT(folder->mOpens, opens);
+    EXPECT_STREQ(chore->GetAgent(1)->mAABinding.mActorName.c_str(), "BOB");
 }

@@ -5,6 +5,7 @@
 
 #include "DialogTestSupport.h"
 #include "dialog/DialogResource.h"
+#include "meta/MetaOperations.h"
 
 using namespace DialogTest;
 
@@ -241,4 +242,37 @@ TEST(DialogResourceStoreTest, ParentLinksFollowTheChildLists)
     d.mpFirstLine->mUID = 1;
     d.mpSecondLine->mUID = 2;
     EXPECT_TRUE(d.mpDialog->HasUIDs());
+}
+
+TEST(DialogResourceStoreTest, ObjectsAreCollectedFromTheResourceThenEachStoreInKindOrder)
+{
+    DialogResource r;
+    SmallDialog first(r);
+    SmallDialog second(r);
+    DialogText* text = r.CreateText();
+    struct Case
+    {
+        MetaClassDescription* wanted;
+        std::vector<void*> expected;
+    };
+    const Case cases[] = {
+        {GetMetaClassDescription<DialogResource>(), {&r}},
+        // Each element is visited once, without its children.
+        {GetMetaClassDescription<DialogLine>(),
+         {first.mpFirstLine, first.mpSecondLine, second.mpFirstLine, second.mpSecondLine}},
+        {GetMetaClassDescription<DialogText>(), {text}},
+        {GetMetaClassDescription<LanguageResourceProxy>(),
+         {&first.mpItem->mDispTextProxy, &second.mpItem->mDispTextProxy, &first.mpExchange->mDispTextProxy,
+          &second.mpExchange->mDispTextProxy, &first.mpFirstLine->mLangResProxy, &first.mpSecondLine->mLangResProxy,
+          &second.mpFirstLine->mLangResProxy, &second.mpSecondLine->mLangResProxy, &text->mLangResProxy}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.wanted->mpTypeInfoName);
+        MetaOperationCollectObjects visit;
+        visit.mpWanted = c.wanted;
+        r.CollectObjects(visit);
+        EXPECT_EQ(std::vector<void*>(visit.mppObjects, visit.mppObjects + visit.mCount), c.expected);
+        visit.Release();
+    }
 }

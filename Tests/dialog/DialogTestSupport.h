@@ -4,6 +4,8 @@
 // and small resources built with the resource's own editing operations.
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "dialog/DialogResource.h"
 #include "support/MetaStreamTestSupport.h"
@@ -19,6 +21,13 @@ inline size_t DefaultSectionOffset(const Bytes& stream)
 inline void PatchI32(Bytes& stream, size_t sectionOffset, int32_t value)
 {
     std::memcpy(stream.data() + DefaultSectionOffset(stream) + sectionOffset, &value, 4);
+}
+
+// A file of game data holding the bytes, as the engine's writer made them.
+inline void WriteBytesFile(const std::filesystem::path& path, const Bytes& bytes)
+{
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 template <class T>

@@ -6,6 +6,7 @@
 #include "chore/StyleGuideRef.h"
 #include "dialog/DialogResource.h"
 #include "dlg/DlgRuleSerialize.h"
+#include "language/DialogTextHelpers.h"
 #include "meta/MetaOperations.h"
 #include "scene/logic/GameLogic.h"
 #include "scene/logic/Rules.h"
@@ -19,21 +20,7 @@ constexpr uint32_t kDialogRuleFlag = 0x4;
 // Bit of the stream's flags that marks data that had to be completed while it was read.
 constexpr uint32_t kStreamFlag_Changed = 0x1;
 const String kNoDialogElementName;
-
-// Whether the dialog database is used locally only: then an element read without a unique id is
-// not a change of the data.
-bool DialogReadsOnlyLocalDatabase()
-{
-    return DialogPrefBool("SQL Use Only Local Database", false);
-}
 } // namespace
-
-bool DialogPrefBool(const char* pKey, bool fallback)
-{
-    PropertySet* prefs = LoadedGlobalPrefs();
-    const bool* value = prefs != nullptr ? prefs->GetKeyValue<bool>(Symbol(pKey)) : nullptr;
-    return value != nullptr ? *value : fallback;
-}
 
 DialogBase::DialogBase(DialogResource* pOwner, int32_t kind) : mDialogElemType(kind), mpResource(pOwner) {}
 
@@ -171,7 +158,7 @@ int32_t DialogBase::SerializeBase(MetaStream& stream)
         if (result != eMetaOp_Succeed)
             return result;
     }
-    if (!stream.IsWrite() && (mUID == 0 || mUID == 0xFFFFFFFFu) && !DialogReadsOnlyLocalDatabase())
+    if (!stream.IsWrite() && (mUID == 0 || mUID == 0xFFFFFFFFu) && !UseOnlyLocalDialogDatabase())
         stream.SetStreamFlag(kStreamFlag_Changed);
     return eMetaOp_Succeed;
 }

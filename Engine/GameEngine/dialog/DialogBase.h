@@ -16,6 +16,7 @@
 #include "core/object/Flags.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
+#include "dialog/DialogKeys.h"
 #include "resources/Handle.h"
 
 class DialogResource;
@@ -137,16 +138,6 @@ String MakeUniqueElementName(const std::vector<T*>& elements, const String& pref
 // float first, max itself can come out.
 float RandomRange(float min, float max, RandomGenerator* pGenerator = nullptr);
 
-// A bool of the global preferences (searched through their parents); the fallback when they are
-// not loaded or the key is missing or of another type.
-bool DialogPrefBool(const char* pKey, bool fallback);
-
-// Names of the element kinds' default property sets.
-inline constexpr const char* kDefaultDialogDialogProps = "Default_Dialog_Dialog.prop";
-inline constexpr const char* kDefaultDialogBranchProps = "Default_Dialog_Branch.prop";
-inline constexpr const char* kDefaultDialogItemProps = "Default_Dialog_Item.prop";
-inline constexpr const char* kDefaultDialogExchangeProps = "Default_Dialog_Exchange.prop";
-inline constexpr const char* kDefaultDialogLineProps = "Default_Dialog_Line.prop";
 // The object cache's record of a set, a null handle when there is none (never created here).
 Handle<PropertySet> FindDialogDefaultProps(const char* pName);
 // Creates the default property sets of dialogs, branches, items, exchanges and lines, in that

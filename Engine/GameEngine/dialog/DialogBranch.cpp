@@ -2,6 +2,7 @@
 
 #include "dialog/DialogElementLists.h"
 #include "dialog/DialogResource.h"
+#include "language/DialogTextHelpers.h"
 #include "streams/MetaStream.h"
 #include "streams/MetaStreamSerializeDefault.h"
 
@@ -101,6 +102,14 @@ bool DialogDialog::RemoveBranch(const DialogBranch* pBranch)
     return true;
 }
 
+bool DialogDialog::RemoveLastBranch()
+{
+    if (mBranches.mSize == 0)
+        return false;
+    RemoveBranchAt(mBranches.mSize - 1);
+    return true;
+}
+
 void DialogDialog::RemoveChildren()
 {
     RemoveListedChildren<DialogBranch>(mpResource, mBranches);
@@ -146,7 +155,7 @@ void DialogDialog::PropagateParentUID()
 
 DialogBranch::DialogBranch(DialogResource* pOwner, const String& name)
     : DialogBase(pOwner, eDialogElem_Branch), mName(name),
-      mPersistBGChore(DialogPrefBool("Default Branch Background Chore Persist Across Jumps", true))
+      mPersistBGChore(DialogPrefBool(DialogKeys::kBranchBackgroundChorePersists, true))
 {
 }
 
@@ -237,6 +246,21 @@ bool DialogBranch::RemoveListItem(ItemList list, const DialogItem* pItem)
         return false;
     RemoveListItemAt(list, index);
     return true;
+}
+
+bool DialogBranch::RemoveLastListItem(ItemList list)
+{
+    const int32_t size = List(list).mSize;
+    if (size == 0)
+        return false;
+    RemoveListItemAt(list, size - 1);
+    return true;
+}
+
+bool DialogBranch::RemoveAnyItem(const DialogItem* pItem)
+{
+    return RemoveListItem(eList_Items, pItem) || RemoveListItem(eList_Enter, pItem) ||
+           RemoveListItem(eList_Exit, pItem);
 }
 
 bool DialogBranch::ContainsItemID(int32_t key) const

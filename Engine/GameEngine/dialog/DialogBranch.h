@@ -19,7 +19,10 @@ public:
     DialogDialog(const DialogDialog& other) = default;
     ~DialogDialog() override = default;
 
-    Handle<PropertySet> GetDefaultProps() const override { return FindDialogDefaultProps(kDefaultDialogDialogProps); }
+    Handle<PropertySet> GetDefaultProps() const override
+    {
+        return FindDialogDefaultProps(DialogKeys::kDefaultDialogProps);
+    }
 
     // Deep assignment: this dialog's branches leave the resource, the other's are cloned into it.
     void CopyFrom(const DialogDialog& other);
@@ -33,6 +36,8 @@ public:
     DialogBranch* AddBranch();
     void RemoveBranchAt(int32_t index);
     bool RemoveBranch(const DialogBranch* pBranch);
+    // False when there is no branch.
+    bool RemoveLastBranch();
     bool MoveBranch(const DialogBranch* pBranch, bool up)
     {
         return SwapDialogKey(mBranches, IndexOfBranch(pBranch), up);
@@ -73,7 +78,10 @@ public:
     DialogBranch(const DialogBranch& other) = default;
     ~DialogBranch() override = default;
 
-    Handle<PropertySet> GetDefaultProps() const override { return FindDialogDefaultProps(kDefaultDialogBranchProps); }
+    Handle<PropertySet> GetDefaultProps() const override
+    {
+        return FindDialogDefaultProps(DialogKeys::kDefaultBranchProps);
+    }
 
     void CopyFrom(const DialogBranch& other);
 
@@ -86,6 +94,11 @@ public:
     DialogItem* AddListItem(ItemList list);
     void RemoveListItemAt(ItemList list, int32_t index);
     bool RemoveListItem(ItemList list, const DialogItem* pItem);
+    // False when the list is empty.
+    bool RemoveLastListItem(ItemList list);
+    // The item out of whichever list holds it (items, then enter items, then exit items); false
+    // when none does.
+    bool RemoveAnyItem(const DialogItem* pItem);
     bool ContainsItemID(int32_t key) const;
     // eList_Enter, else eList_Exit, else eList_Items (also for an item the branch does not hold).
     int32_t GetItemListKind(const DialogItem* pItem) const;
@@ -100,6 +113,17 @@ public:
     DialogItem* GetEnterItem(int32_t index) const { return GetListItem(eList_Enter, index); }
     DialogItem* GetExitItem(int32_t index) const { return GetListItem(eList_Exit, index); }
     DialogItem* FindItem(const String& name) const { return FindListItem(eList_Items, name); }
+    DialogItem* FindEnterItem(const String& name) const { return FindListItem(eList_Enter, name); }
+    DialogItem* FindExitItem(const String& name) const { return FindListItem(eList_Exit, name); }
+    void RemoveItemAt(int32_t index) { RemoveListItemAt(eList_Items, index); }
+    void RemoveEnterItemAt(int32_t index) { RemoveListItemAt(eList_Enter, index); }
+    void RemoveExitItemAt(int32_t index) { RemoveListItemAt(eList_Exit, index); }
+    bool RemoveItem(const DialogItem* pItem) { return RemoveListItem(eList_Items, pItem); }
+    bool RemoveEnterItem(const DialogItem* pItem) { return RemoveListItem(eList_Enter, pItem); }
+    bool RemoveExitItem(const DialogItem* pItem) { return RemoveListItem(eList_Exit, pItem); }
+    bool RemoveLastItem() { return RemoveLastListItem(eList_Items); }
+    bool RemoveLastEnterItem() { return RemoveLastListItem(eList_Enter); }
+    bool RemoveLastExitItem() { return RemoveLastListItem(eList_Exit); }
     DialogItem* AddItem() { return AddListItem(eList_Items); }
     DialogItem* AddEnterItem() { return AddListItem(eList_Enter); }
     DialogItem* AddExitItem() { return AddListItem(eList_Exit); }

@@ -21,12 +21,13 @@ Handle<PropertySet> FindDialogDefaultProps(const char* pName)
 
 void CreateDefaultDialogElementProps()
 {
-    for (const char* name : {kDefaultDialogDialogProps, kDefaultDialogBranchProps, kDefaultDialogItemProps,
-                             kDefaultDialogExchangeProps, kDefaultDialogLineProps})
+    for (const char* name :
+         {DialogKeys::kDefaultDialogProps, DialogKeys::kDefaultBranchProps, DialogKeys::kDefaultItemProps,
+          DialogKeys::kDefaultExchangeProps, DialogKeys::kDefaultLineProps})
     {
         Handle<PropertySet> set = GetOrCreateCachePropertySet(Symbol(name));
         PropertySet* props = set.GetObject();
-        if (props == nullptr || name != kDefaultDialogItemProps)
+        if (props == nullptr || name != DialogKeys::kDefaultItemProps)
             continue;
         props->SetKeyValue(Symbol("dlg visible"), true);
         props->SetKeyValue(Symbol("dlg current exchange index"), int32_t{0});

@@ -65,7 +65,10 @@ public:
     DialogExchange(const DialogExchange& other) = default;
     ~DialogExchange() override = default;
 
-    Handle<PropertySet> GetDefaultProps() const override { return FindDialogDefaultProps(kDefaultDialogExchangeProps); }
+    Handle<PropertySet> GetDefaultProps() const override
+    {
+        return FindDialogDefaultProps(DialogKeys::kDefaultExchangeProps);
+    }
 
     // Deep assignment: lines become new lines of this resource, notes keep their ids; the texture
     // and the actors' style guides stay.
@@ -81,6 +84,9 @@ public:
     void PlaceLineVoices(Chore& chore, const std::vector<LineInfo>& lines);
     void BindChoreActors(Chore& chore, const std::vector<LineInfo>& lines);
     static bool IsSpeaker(const String& name, const std::vector<LineInfo>& lines);
+
+    // The chore's handle itself, for callers that set it in place.
+    Handle<Chore>* GetChoreHandle() { return &mhChore; }
 
     int32_t GetNumLines() const;
     // The n-th line (lines counted alone), or null.

@@ -10,6 +10,7 @@
 #include "chore/Chore.h"
 #include "chore/ChoreAgent.h"
 #include "chore/ChoreResource.h"
+#include "chore/ProjectAgentMap.h"
 #include "core/diag/Diagnostics.h"
 #include "dialog/DialogResource.h"
 #include "language/ActorAgentMapper.h"
@@ -34,6 +35,21 @@ float DefaultPauseLength()
 void ReportChoreBuild(const char* format, const char* name)
 {
     EngineLog(LogLevel::Ordinary, kChoreBuildCategory, format, name);
+}
+
+// The actor's style guide: through the project's agent map (the agent playing the actor and its
+// first guide that is no body guide), else the guide named after the actor.
+Handle<StyleGuide> ActorStyleGuideForChoreBuild(const String& actor)
+{
+    Handle<AgentMap> projectMap = GetProjectAgentMap();
+    if (const AgentMap* map = projectMap.GetObject())
+    {
+        const String agent = AgentMapActorToAgent(*map, actor);
+        Handle<StyleGuide> guide = agent.empty() ? Handle<StyleGuide>() : map->GetStyleGuide(agent);
+        if (!guide.IsEmpty())
+            return guide;
+    }
+    return Handle<StyleGuide>::HandleFromName(Symbol(actor + ".style"));
 }
 
 ChoreAgent* SpeakingAgent(Chore& chore, const String& agentName)
@@ -88,8 +104,7 @@ void ReadDialogLinePauses(const String& text, const String& speaker, float defau
 {
     DCArray<Range> ranges;
     DCArray<String> directives;
-    FindDelimitedRanges(text, ranges, "{", "}");
-    ExtractDelimitedText(text, directives, "{", "}");
+    ExtractDelimitedText(text, directives, "{", "}", &ranges);
     for (int32_t i = 0; i < directives.GetSize() && i < ranges.GetSize(); ++i)
     {
         String directive = directives[i];
@@ -156,7 +171,7 @@ void DialogExchange::BuildChore(Map<String, StyleGuideRef>* pStyleGuides)
             guide = &found->second;
         else
         {
-            Handle<StyleGuide> handle = Handle<StyleGuide>::HandleFromName(Symbol(actor + ".style"));
+            Handle<StyleGuide> handle = ActorStyleGuideForChoreBuild(actor);
             if (LoadedStyleGuide(handle) != nullptr)
             {
                 StyleGuideRef& ref = made[actor];

@@ -115,6 +115,14 @@ bool DialogItem::RemoveExchange(const DialogExchange* pExchange)
     return true;
 }
 
+bool DialogItem::RemoveLastExchange()
+{
+    if (mExchanges.mSize == 0)
+        return false;
+    RemoveExchangeAt(mExchanges.mSize - 1);
+    return true;
+}
+
 void DialogItem::RemoveChildren()
 {
     RemoveListedChildren<DialogExchange>(mpResource, mExchanges);

@@ -23,7 +23,10 @@ public:
     DialogItem(const DialogItem& other) = default;
     ~DialogItem() override = default;
 
-    Handle<PropertySet> GetDefaultProps() const override { return FindDialogDefaultProps(kDefaultDialogItemProps); }
+    Handle<PropertySet> GetDefaultProps() const override
+    {
+        return FindDialogDefaultProps(DialogKeys::kDefaultItemProps);
+    }
 
     // Deep assignment: this item's exchanges leave the resource, the other's are cloned into it.
     // mUserData stays.
@@ -35,6 +38,8 @@ public:
     DialogExchange* AddExchange();
     void RemoveExchangeAt(int32_t index);
     bool RemoveExchange(const DialogExchange* pExchange);
+    // False when there is no exchange.
+    bool RemoveLastExchange();
     bool MoveExchange(const DialogExchange* pExchange, bool up)
     {
         return SwapDialogKey(mExchanges, IndexOfExchange(pExchange), up);

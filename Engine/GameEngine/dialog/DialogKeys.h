@@ -14,6 +14,7 @@ inline constexpr const char* kUsedExchangeIDs = "dlg used exchange IDs";
 inline constexpr const char* kPlayedMarkPrefix = "sp_";
 
 // Default property sets of the element kinds.
+inline constexpr const char* kDefaultDialogProps = "Default_Dialog_Dialog.prop";
 inline constexpr const char* kDefaultBranchProps = "Default_Dialog_Branch.prop";
 inline constexpr const char* kDefaultExchangeProps = "Default_Dialog_Exchange.prop";
 inline constexpr const char* kDefaultItemProps = "Default_Dialog_Item.prop";

@@ -29,7 +29,10 @@ public:
     DialogLine(const DialogLine& other) = default;
     ~DialogLine() override = default;
 
-    Handle<PropertySet> GetDefaultProps() const override { return FindDialogDefaultProps(kDefaultDialogLineProps); }
+    Handle<PropertySet> GetDefaultProps() const override
+    {
+        return FindDialogDefaultProps(DialogKeys::kDefaultLineProps);
+    }
 
     // The common part and the proxy.
     void CopyFrom(const DialogLine& other);

@@ -7,27 +7,10 @@
 #include "containers/DCArray.h"
 #include "dialog/DialogResource.h"
 #include "language/ActorAgentMapper.h"
-#include "language/TextAnnotations.h"
+#include "language/DialogTextHelpers.h"
 
 namespace
 {
-// Removes the given ranges (ascending, not overlapping) from the text, with no space handling.
-String RemoveReportRanges(const String& text, const DCArray<Range>& ranges)
-{
-    String out;
-    size_t from = 0;
-    for (int32_t i = 0; i < ranges.GetSize(); ++i)
-    {
-        const size_t min = static_cast<size_t>(ranges[i].min);
-        if (min > from)
-            out.append(text.c_str() + from, min - from);
-        from = static_cast<size_t>(ranges[i].max) + 1;
-    }
-    if (from < text.length())
-        out.append(text.c_str() + from, text.length() - from);
-    return out;
-}
-
 void AppendListed(String& column, const char* open, const String& inner, const char* close)
 {
     if (!column.empty())
@@ -78,13 +61,9 @@ void DialogLine::BuildReportRow(String& row, int32_t number, int32_t width, cons
             AppendListed(annotations, "[", spans[i], "]");
     }
     if (options.mbStripAnnotations)
-    {
-        FindDelimitedRanges(text, ranges, "[", "]");
-        text = RemoveReportRanges(text, ranges);
-    }
+        text = RemoveDelimitedText(text, "[", "]");
 
-    FindDelimitedRanges(text, ranges, "{", "}");
-    ExtractDelimitedText(text, spans, "{", "}");
+    ExtractDelimitedText(text, spans, "{", "}", &ranges);
     DCArray<Range> removed;
     String acts;
     String looks;
@@ -105,7 +84,7 @@ void DialogLine::BuildReportRow(String& row, int32_t number, int32_t width, cons
         if (strip)
             removed.Push(ranges[i]);
     }
-    text = RemoveReportRanges(text, removed);
+    text = RemoveTextRanges(text, removed);
 
     row = String(mLangResProxy.mLangID);
     row += "\t";

@@ -19,6 +19,7 @@
 #include "dialog/DialogText.h"
 
 class DialogResource;
+struct MetaOperationCollectObjects;
 inline void PtrModifyRefCount(DialogResource*, int) {}
 
 class DialogResource
@@ -134,6 +135,10 @@ public:
     // One row per reported line, in dialog order (each dialog's branches: enter items, items, exit
     // items), then the solo items; rows are numbered 10, 20, ... (empty rows take no number).
     void BuildLineReport(DCArray<String>& rows, const LineReportOptions& options);
+
+    // The object collection over the resource's own members, then over every element of the six
+    // stores, in kind order, each with its kind's description.
+    void CollectObjects(MetaOperationCollectObjects& visit);
 
     // Deletes every element (counters and lists stay).
     void ClearAll();
@@ -264,6 +269,14 @@ String ReplaceFirst(const String& text, const String& pattern, const String& rep
 // cut/paste warning on, the post-localization edit warning not suppressed), into the location:
 // merged into an existing file and saved only when that changed it.
 bool WriteToolDialogProps(const Ptr<ResourceConcreteLocation>& location);
+
+// The language resource ids of every dialog resource of the game data (each file the root location
+// lists with the resource's extension, opened by its file name; one that does not load is
+// skipped): collected into one list without duplicates, counted into one map, or collected per
+// file name (a list already there is emptied first).
+void CollectLangIDsOfAllDialogResources(DArray<int>& ids, bool skipOwn);
+void CountLangIDsOfAllDialogResources(DialogLangIDCounts& counts);
+void CollectLangIDsPerDialogResource(Map<String, DArray<int>>& idsByFile, bool skipOwn);
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<DialogResource>)
 {

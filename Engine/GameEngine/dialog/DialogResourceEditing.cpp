@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dialog/DialogResource.h"
+#include "language/DialogTextHelpers.h"
 #include "language/LanguageDatabase.h"
 #include "language/LanguageResource.h"
 
@@ -68,12 +69,12 @@ DialogDialog* DialogResource::PasteDialog(const DialogDialog& source)
 
 DialogItem* DialogResource::PasteSoloItem(const DialogItem& source)
 {
-    return PasteTopLevel(source, DialogPrefBool("Dialog - Postfix Solo Items", true));
+    return PasteTopLevel(source, DialogPrefBool(DialogKeys::kPostfixSoloItems, true));
 }
 
 DialogText* DialogResource::PasteText(const DialogText& source)
 {
-    return PasteTopLevel(source, DialogPrefBool("Dialog - Postfix Text Items", true));
+    return PasteTopLevel(source, DialogPrefBool(DialogKeys::kPostfixTextItems, true));
 }
 
 bool DialogResource::MoveListed(DArray<int>& list, int32_t key, bool up)

@@ -1,4 +1,5 @@
 #include "address/ResourceConcreteLocation.h"
+#include "dialog/DialogKeys.h"
 #include "dialog/DialogResource.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
@@ -19,11 +20,11 @@ bool WriteToolDialogProps(const Ptr<ResourceConcreteLocation>& location)
     PropertySet props;
     DialogItem::EnumPlaybackMode mode;
     mode.mVal = 0;
-    props.SetKeyValue(Symbol("Default Item Playback Mode"), mode);
-    props.SetKeyValue(Symbol("Default Branch Background Chore Persist Across Jumps"), true);
-    props.SetKeyValue(Symbol("Dialog - Postfix Solo Items"), true);
-    props.SetKeyValue(Symbol("Dialog - Postfix Text Items"), true);
-    props.SetKeyValue(Symbol("Cut/Paste Between Editors Warning On"), true);
-    props.SetKeyValue(Symbol("Suppress post-localization edit warning"), false);
-    return WritePropertySetToLocation(location, String("tool_dialog.prop"), props);
+    props.SetKeyValue(Symbol(DialogKeys::kDefaultItemPlaybackMode), mode);
+    props.SetKeyValue(Symbol(DialogKeys::kBranchBackgroundChorePersists), true);
+    props.SetKeyValue(Symbol(DialogKeys::kPostfixSoloItems), true);
+    props.SetKeyValue(Symbol(DialogKeys::kPostfixTextItems), true);
+    props.SetKeyValue(Symbol(DialogKeys::kCutPasteWarning), true);
+    props.SetKeyValue(Symbol(DialogKeys::kSuppressPostLocalizationWarning), false);
+    return WritePropertySetToLocation(location, String(DialogKeys::kToolDialogProps), props);
 }

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "address/ResourceConcreteLocation.h"
+#include "chore/ActingPalette.h"
 #include "core/diag/Diagnostics.h"
 #include "dialog/DialogKeys.h"
-#include "properties/GlobalPrefs.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
 
@@ -117,13 +117,16 @@ int32_t FindAnnotationValue(const String& text, const String& key, const char* o
     return found ? result : -1;
 }
 
+bool DialogPrefBool(const char* pKey, bool fallback)
+{
+    PropertySet* prefs = LoadedGlobalPrefs();
+    const bool* value = prefs != nullptr ? prefs->GetKeyValue<bool>(Symbol(pKey)) : nullptr;
+    return value != nullptr ? *value : fallback;
+}
+
 bool UseOnlyLocalDialogDatabase()
 {
-    Handle<PropertySet> prefs = GetGlobalPrefs();
-    if (prefs.GetObject() == nullptr)
-        return false;
-    const bool* value = prefs->GetKeyValue<bool>(Symbol(DialogKeys::kSqlUseOnlyLocalDatabase));
-    return value != nullptr && *value;
+    return DialogPrefBool(DialogKeys::kSqlUseOnlyLocalDatabase, false);
 }
 
 bool WriteToolSqlProps(const Ptr<ResourceConcreteLocation>& location)

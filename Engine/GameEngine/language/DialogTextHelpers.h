@@ -48,6 +48,9 @@ inline String StripDelimitedText(const String& text, const char* open, const cha
     return RemoveDelimitedText(text, open, close);
 }
 
+// A bool of the global preferences (searched through their parents); the fallback when they are
+// not loaded or the key is missing or of another type. The dialog tools' switches are read here.
+bool DialogPrefBool(const char* pKey, bool fallback);
 // "SQL Use Only Local Database" of the engine preferences, through their parents; false without
 // preferences or when the key is absent or no bool.
 bool UseOnlyLocalDialogDatabase();
