@@ -6,6 +6,7 @@
 #include "dialog/DialogItem.h"
 #include "dialog/DialogResource.h"
 #include "meta/MetaClassDescription.h"
+#include "playback/PlaybackController.h"
 
 namespace
 {
@@ -19,6 +20,7 @@ DialogInstance::DialogInstance(const Handle<DialogResource>& resource, FunctionB
 
 DialogInstance::~DialogInstance()
 {
+    ReleaseAllBackgroundChores();
     delete mpNewChoicesCallback;
 }
 

@@ -17,14 +17,19 @@
 
 #include <cstdint>
 
+#include "containers/DArray.h"
+#include "containers/Map.h"
 #include "core/object/Callbacks.h"
+#include "core/object/Ptr.h"
 #include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
 #include "resources/HandleLock.h"
 
 class DialogItem;
 class DialogResource;
 class FunctionBase;
+class PlaybackController;
 
 class DialogInstance
 {
@@ -34,9 +39,18 @@ public:
         int32_t mID = -1;
     };
 
+    // One background chore: the priorities of its requesters in push order (the top is the
+    // controller's priority) and the controller that plays it.
+    struct BGChoreState
+    {
+        DArray<int> mPriorityStack;
+        Ptr<PlaybackController> mChorePBC;
+    };
+
     // Takes one lock count on the resource and owns the new-choices delegate (may be null).
     DialogInstance(const Handle<DialogResource>& resource, FunctionBase* newChoicesCallback);
-    // Deletes the new-choices delegate and the end callbacks without calling them.
+    // Releases the background chores once each, deletes the new-choices delegate and the end
+    // callbacks without calling them.
     ~DialogInstance();
     DialogInstance(const DialogInstance&) = delete;
     DialogInstance& operator=(const DialogInstance&) = delete;
@@ -48,7 +62,8 @@ public:
     // Finds the visible solo item of the name and plays it; stops the instance when the resource
     // cannot be loaded or no such item passes its visibility test. Nothing while dialogs play.
     void StartSoloItem(const String& itemName);
-    // Once a frame, stopped instances too.
+    // Once a frame, stopped instances too. Nothing advances yet: the branch and item instances
+    // that play the elements are still to come.
     void Update();
     // Calls the end callbacks with the instance's id (every time it runs) and marks the instance
     // stopped; the current dialog's name is emptied.
@@ -71,6 +86,18 @@ public:
     DialogItem* GetSoloItem() const { return mpSoloItem; }
     bool HasSoloItem() const { return mpSoloItem != nullptr; }
 
+    // Background chores by chore name. Playing one already held only pushes the priority (the
+    // controller takes it); the first request loads the chore and plays it, fading in when the
+    // chore asks to, looping when it asks to. Releasing pops the top priority; the last release
+    // fades the chore out (or kills it) and forgets it.
+    bool HasBackgroundChore(Symbol name) const;
+    const BGChoreState* FindBackgroundChore(Symbol name) const;
+    void PlayBackgroundChore(Symbol name, int32_t priority);
+    void ReleaseBackgroundChore(Symbol name);
+    // Names each chore on the console and releases it once: a chore pushed more than once keeps
+    // playing at its next lower priority until the instance goes.
+    void ReleaseAllBackgroundChores();
+
 private:
     bool mbItemSpoken = true;
     bool mbStopped = false;
@@ -80,6 +107,7 @@ private:
     String mCurDialogName;
     DialogItem* mpSoloItem = nullptr;
     InstanceID mInstanceID;
+    Map<Symbol, BGChoreState> mBGChores;
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<DialogInstance::InstanceID>)

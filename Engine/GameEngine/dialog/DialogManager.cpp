@@ -18,11 +18,11 @@
 namespace
 {
 constexpr const char* kDialogManagerCategory = "Dialog System";
-constexpr int32_t kLastInstanceID = 2147483647;
+constexpr int32_t kLastDialogInstanceID = 2147483647;
 
-int32_t NextAfter(int32_t id)
+int32_t NextDialogInstanceIDAfter(int32_t id)
 {
-    return id == kLastInstanceID ? 1 : id + 1;
+    return id == kLastDialogInstanceID ? 1 : id + 1;
 }
 } // namespace
 
@@ -274,8 +274,8 @@ int32_t DialogManager::NextInstanceID()
 {
     int32_t id = miNextInstanceID;
     while (mRunningInstances.find(id) != mRunningInstances.end())
-        id = NextAfter(id);
-    miNextInstanceID = NextAfter(id);
+        id = NextDialogInstanceIDAfter(id);
+    miNextInstanceID = NextDialogInstanceIDAfter(id);
     return id;
 }
 
