@@ -76,7 +76,7 @@ bool Style::PlaySlotIdle(int32_t slot, const String& guideName, const String& id
     {
         AnimOrChore resource;
         resource.SetFromAddressString(ResourceAddressString(resolved));
-        ActingPaletteClass::SetStatusResource(slot, mpAgent, resource, refresh, DialogManager::GetActiveMainID());
+        ActingPaletteClass::SetStatusResource(slot, mpAgent, resource, refresh, DialogManager::Get().GetActiveMainID());
         return true;
     }
 
@@ -101,7 +101,7 @@ bool Style::PlaySlotIdle(int32_t slot, const String& guideName, const String& id
             EngineLog(LogLevel::Ordinary, "Style", "Palette group %s not found\n", group.c_str());
     }
     ActingPaletteClass::SetStatusPaletteClass(slot, mpAgent, hGuide, paletteClass, refresh, groupID,
-                                              DialogManager::GetActiveMainID());
+                                              DialogManager::Get().GetActiveMainID());
     return true;
 }
 

@@ -287,7 +287,7 @@ void TimedText::OnDialogEnded(int32_t dialogInstanceID)
 bool TimedText::PlayLineAnimation(LanguageResource& line, const Ptr<PlaybackController>& controller)
 {
     String agentName = ActorToAgentName(line.mPrefix);
-    const Map<String, String>& remap = DialogManager::GetChoreAgentRemap();
+    const Map<String, String>& remap = DialogManager::Get().GetChoreAgentRemap();
     if (auto mapped = remap.find(agentName); mapped != remap.end())
         agentName = mapped->second;
     Agent* agent = Agent::FindAgent(Symbol(agentName.c_str()));
