@@ -77,7 +77,6 @@ struct StyleBenchIdles
         for (const char* name : kStyleBenchIdles)
             ObjCacheMgr::Get()->DropObjectByAddress(StyleBenchAddress(name));
     }
-    Animation* Get(int i) const { return mIdles[i].mhAnim.GetObject(); }
 };
 
 bool IsCrossFading(size_t agent)
@@ -210,25 +209,32 @@ void RunStyleIdleChange(benchmark::State& state, Loop loop)
     loop(idles, agent);
 }
 
+// One change by the manager; kept out of line, as the change by hand, so that an instruction count
+// (callgrind, inclusive) gives each side's cost per change.
+[[gnu::noinline]] void ChangeIdleByManager(StyleIdleManager& manager, const AnimOrChore& idle, Agent* agent)
+{
+    const Symbol slot = StyleIdleManager::SlotOfKind(1);
+    manager.PlayIdle(idle, StyleIdleManager::kBaseIdlePriority, agent, kStyleBenchFadeIn, 0, Handle<TransitionMap>(),
+                     slot, false, nullptr);
+    const auto* outgoing = manager.GetOutgoingControllers(slot);
+    if (outgoing != nullptr && outgoing->GetSize() > 0)
+    {
+        Ptr<PlaybackController> old = (*outgoing)[0];
+        old->Stop();
+        old->Kill();
+    }
+    PlaybackController::FlushDeleted();
+}
+
 void BM_StyleIdleChange_Engine(benchmark::State& state)
 {
     RunStyleIdleChange(state, [&](StyleBenchIdles& idles, StyleBenchAgent& agent) {
         StyleIdleManager manager;
-        const Symbol slot = StyleIdleManager::SlotOfKind(1);
         int next = 0;
         for (auto _ : state)
         {
             next = (next + 1) % 3;
-            manager.PlayIdle(idles.mIdles[next], StyleIdleManager::kBaseIdlePriority, agent.mAgent, kStyleBenchFadeIn,
-                             0, Handle<TransitionMap>(), slot, false, nullptr);
-            const auto* outgoing = manager.GetOutgoingControllers(slot);
-            if (outgoing != nullptr && outgoing->GetSize() > 0)
-            {
-                Ptr<PlaybackController> old = (*outgoing)[0];
-                old->Stop();
-                old->Kill();
-            }
-            PlaybackController::FlushDeleted();
+            ChangeIdleByManager(manager, idles.mIdles[next], agent.mAgent);
         }
     });
 }
@@ -251,7 +257,43 @@ void AddStyleBenchRecords(PlaybackController& controller, StyleBenchDelegateTarg
 }
 
 // The slot's idle changed by hand: a controller made, the animation applied, the priority one above
-// the old idle, the fade-in started (with the manager's records when asked), the old one killed.
+// the old idle, the fade-in started (with the manager's records when given a target), the old one
+// killed.
+void ChangeIdleByHandOnce(Ptr<PlaybackController>& current, const AnimOrChore& idle, AnimationManager& manager,
+                          StyleBenchDelegateTarget* target)
+{
+    Animation* animation = idle.mhAnim.GetObject();
+    Ptr<PlaybackController> controller(PlaybackController::New());
+    controller->SetLength(animation->mLength);
+    controller->SetPriority(current ? current->mPriority + 1 : StyleIdleManager::kBaseIdlePriority);
+    manager.ApplyAnimation(controller, animation, -3, Handle<TransitionMap>());
+    controller->SetName(idle.GetName());
+    controller->Play();
+    controller->mFlags.Set(PlaybackController::eController_Looping);
+    controller->FadeIn(current ? kStyleBenchFadeIn : 0.0f, 0);
+    if (target != nullptr)
+        AddStyleBenchRecords(*controller, *target);
+    if (current)
+    {
+        current->Stop();
+        current->Kill();
+    }
+    current = controller;
+    PlaybackController::FlushDeleted();
+}
+
+[[gnu::noinline]] void ChangeIdleByHandOnly(Ptr<PlaybackController>& current, const AnimOrChore& idle,
+                                            AnimationManager& manager)
+{
+    ChangeIdleByHandOnce(current, idle, manager, nullptr);
+}
+
+[[gnu::noinline]] void ChangeIdleByHandWithRecords(Ptr<PlaybackController>& current, const AnimOrChore& idle,
+                                                   AnimationManager& manager, StyleBenchDelegateTarget& target)
+{
+    ChangeIdleByHandOnce(current, idle, manager, &target);
+}
+
 void ChangeIdleByHand(benchmark::State& state, bool withRecords)
 {
     RunStyleIdleChange(state, [&](StyleBenchIdles& idles, StyleBenchAgent& agent) {
@@ -261,23 +303,10 @@ void ChangeIdleByHand(benchmark::State& state, bool withRecords)
         for (auto _ : state)
         {
             next = (next + 1) % 3;
-            Ptr<PlaybackController> controller(PlaybackController::New());
-            controller->SetLength(idles.Get(next)->mLength);
-            controller->SetPriority(current ? current->mPriority + 1 : StyleIdleManager::kBaseIdlePriority);
-            agent.mManager->ApplyAnimation(controller, idles.Get(next), -3, Handle<TransitionMap>());
-            controller->SetName(idles.mIdles[next].GetName());
-            controller->Play();
-            controller->mFlags.Set(PlaybackController::eController_Looping);
-            controller->FadeIn(current ? kStyleBenchFadeIn : 0.0f, 0);
             if (withRecords)
-                AddStyleBenchRecords(*controller, target);
-            if (current)
-            {
-                current->Stop();
-                current->Kill();
-            }
-            current = controller;
-            PlaybackController::FlushDeleted();
+                ChangeIdleByHandWithRecords(current, idles.mIdles[next], *agent.mManager, target);
+            else
+                ChangeIdleByHandOnly(current, idles.mIdles[next], *agent.mManager);
         }
         current = nullptr;
         PlaybackController::KillAll();

@@ -366,18 +366,16 @@ void StyleIdleManager::FadeOutPrevious(PlaybackController* controller)
     FadeData* fade = FadeDataOf(controller);
     if (fade == nullptr)
         return;
+    if (!fade->mpPrevController)
+        return; // nothing left to fade out, and no callback ran that could have touched the record
     const Ptr<PlaybackController> previous = fade->mpPrevController;
-    if (previous)
+    if (FadeData* previousFade = FadeDataOf(previous.Get()); previousFade != nullptr && previousFade->mpPrevController)
     {
-        if (FadeData* previousFade = FadeDataOf(previous.Get());
-            previousFade != nullptr && previousFade->mpPrevController)
-        {
-            const Ptr<PlaybackController> older = previousFade->mpPrevController;
-            previousFade->mpPrevController = nullptr;
-            older->FadeOut(kQuickFadeOutTime, kLinearFade);
-        }
-        previous->FadeOut(kQuickFadeOutTime, kLinearFade);
+        const Ptr<PlaybackController> older = previousFade->mpPrevController;
+        previousFade->mpPrevController = nullptr;
+        older->FadeOut(kQuickFadeOutTime, kLinearFade);
     }
+    previous->FadeOut(kQuickFadeOutTime, kLinearFade);
     // Looked up again: the fade-outs may have stopped controllers and run their callbacks.
     if (FadeData* again = FadeDataOf(controller))
         again->mpPrevController = nullptr;
@@ -395,8 +393,17 @@ void StyleIdleManager::OnIdleStopped(PlaybackController* controller)
         ClearFirstCurrent(mCurrentControllers, controller);
         const bool noOutgoing = outgoing == mOutgoingControllers.end() || outgoing->second.GetSize() == 0;
         auto current = mCurrentControllers.find(slot);
-        if (noOutgoing && current != mCurrentControllers.end() && current->second)
-            current->second->SetPriority(kBaseIdlePriority);
+        if (current != mCurrentControllers.end() && current->second)
+        {
+            // A stopped idle has nothing left to fade out: the idle that replaced it lets it go now
+            // rather than at its own fade-in's end, so the controller is not kept alive a while for a
+            // fade-out that can no longer be seen.
+            if (FadeData* currentFade = FadeDataOf(current->second.Get());
+                currentFade != nullptr && currentFade->mpPrevController.Get() == controller)
+                currentFade->mpPrevController = nullptr;
+            if (noOutgoing)
+                current->second->SetPriority(kBaseIdlePriority);
+        }
         auto transitions = mTransitions.find(slot);
         if (transitions != mTransitions.end() && transitions->second)
             transitions->second->OnIdleControllerStopped(controller);
