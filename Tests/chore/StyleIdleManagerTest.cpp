@@ -246,22 +246,4 @@ TEST_F(StyleIdleManagerTest, AKilledIdleLeavesTheSlotAndTheDestructorStopsEveryI
     EXPECT_TRUE(outgoing->GetFadeDoneCallbacks().IsEmpty());
 }
 
-TEST_F(StyleIdleManagerTest, AKilledOutgoingIdleIsNoLongerHeldByTheIdleThatReplacedIt)
-{
-    ASSERT_TRUE(Play(1, 0));
-    ASSERT_TRUE(Play(1, 1));
-    const StyleIdleManager::FadeData* fade = Current()->GetObjData<StyleIdleManager::FadeData>(Symbol());
-    ASSERT_NE(fade, nullptr);
-    Ptr<PlaybackController> first = (*Manager().GetOutgoingControllers(StyleIdleManager::SlotOfKind(1)))[0];
-    EXPECT_EQ(fade->mpPrevController.Get(), first.Get());
-    first->Stop();
-    first->Kill();
-    EXPECT_EQ(fade->mpPrevController.Get(), nullptr);
-    EXPECT_EQ(Current()->mPriority, StyleIdleManager::kBaseIdlePriority);
-    // A third idle then replaces the second without touching the killed one.
-    const float contribution = first->mEffectiveContribution;
-    ASSERT_TRUE(Play(1, 2));
-    EXPECT_FALSE(first->mFlags.Test(PlaybackController::eController_FadingOut));
-    EXPECT_EQ(first->mEffectiveContribution, contribution);
-}
 } // namespace

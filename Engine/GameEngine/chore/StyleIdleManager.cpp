@@ -393,17 +393,8 @@ void StyleIdleManager::OnIdleStopped(PlaybackController* controller)
         ClearFirstCurrent(mCurrentControllers, controller);
         const bool noOutgoing = outgoing == mOutgoingControllers.end() || outgoing->second.GetSize() == 0;
         auto current = mCurrentControllers.find(slot);
-        if (current != mCurrentControllers.end() && current->second)
-        {
-            // A stopped idle has nothing left to fade out: the idle that replaced it lets it go now
-            // rather than at its own fade-in's end, so the controller is not kept alive a while for a
-            // fade-out that can no longer be seen.
-            if (FadeData* currentFade = FadeDataOf(current->second.Get());
-                currentFade != nullptr && currentFade->mpPrevController.Get() == controller)
-                currentFade->mpPrevController = nullptr;
-            if (noOutgoing)
-                current->second->SetPriority(kBaseIdlePriority);
-        }
+        if (noOutgoing && current != mCurrentControllers.end() && current->second)
+            current->second->SetPriority(kBaseIdlePriority);
         auto transitions = mTransitions.find(slot);
         if (transitions != mTransitions.end() && transitions->second)
             transitions->second->OnIdleControllerStopped(controller);
