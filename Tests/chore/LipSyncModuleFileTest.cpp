@@ -13,6 +13,7 @@
 #include "language/PhonemeTable.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleTypeSupport.h"
 #include "support/TestFolderLocation.h"
 
 namespace

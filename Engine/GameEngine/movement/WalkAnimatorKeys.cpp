@@ -3,9 +3,11 @@
 
 #include "chore/IdleAgentRemap.h"
 #include "core/object/FunctionBase.h"
+#include "movement/BlendGraphManager.h"
 #include "movement/WalkAnimator.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleTypeSupport.h"
 #include "scene/agent/Agent.h"
 
 namespace
