@@ -57,6 +57,10 @@ protected:
             controller->Kill();
         mControllers.clear();
         PlaybackController::FlushDeleted();
+        // The agent's set outlives the agent by name: keys left in it (parameters, the manager, a
+        // remap) would reach the next test's "Walker".
+        if (PropertySet* props = mAgent != nullptr ? mAgent->GetAgentProps() : nullptr)
+            props->ClearKeys(false);
         scenetest::SceneHolderTest::TearDown();
     }
     // Instances a test keeps elsewhere go before the agent does.
