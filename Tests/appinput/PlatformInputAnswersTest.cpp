@@ -72,7 +72,9 @@ TEST_F(PlatformInputAnswers, PadPresenceAndTheExtraButtonsFollowTheConnectedPad)
         const char* what = c.pad != nullptr ? c.pad : "no pad";
         ListedPadSource source(c.pad, c.deviceType);
         if (c.pad != nullptr)
+        {
             ASSERT_TRUE(Gamepads::Initialize(source)) << what;
+        }
         EXPECT_EQ(mPlatform.HasJoystick(), c.hasJoystick) << what;
         EXPECT_EQ(mPlatform.SupportsInputEvent(InputCode::kButton8), c.button8) << what;
         EXPECT_EQ(mPlatform.SupportsInputEvent(InputCode::kButton9), c.button8) << what;

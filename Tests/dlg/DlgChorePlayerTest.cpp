@@ -129,7 +129,9 @@ TEST_F(DlgChorePlayerTest, AChoreNodeFadesInWhenItsChoreAsksAndLoopsAsTheNodeSay
         EXPECT_EQ(controller->mFlags.Test(PlaybackController::eController_Looping), r.looping);
         EXPECT_EQ(controller->mFlags.Test(PlaybackController::eController_FadingIn), r.fade > 0.0f);
         if (r.fade > 0.0f)
+        {
             EXPECT_EQ(controller->mFadeDuration, r.fade);
+        }
         EXPECT_EQ(DlgGetExecutionCount(nullptr, node->mDlgObjID), 1);
         EXPECT_EQ(DlgManager::Get()->mCurrentInstanceID, -1);
         DlgManager::Get()->ClearRuntimeState();

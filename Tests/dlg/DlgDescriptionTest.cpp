@@ -259,7 +259,9 @@ TEST(DlgDescriptionTest, BranchingRunTimeContainersAreDescribedOverTheirElements
         EXPECT_EQ(c.mContainer.GetMetaClassDescription(), d) << c.mpName;
         EXPECT_EQ(c.mContainer.GetContainerDataClassDescription(), GetMetaClassDescription<Ptr<PtrBase>>()) << c.mpName;
         if (c.mpKey != nullptr)
+        {
             EXPECT_EQ(c.mContainer.GetContainerKeyClassDescription(), c.mpKey) << c.mpName;
+        }
         for (int32_t op : {74, 75, 15, 9})
             EXPECT_NE(d->GetOperation(op), nullptr) << c.mpName << " operation " << op;
         ASSERT_NE(d->mpFirstMember, nullptr) << c.mpName;

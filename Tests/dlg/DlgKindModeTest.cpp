@@ -129,13 +129,17 @@ TEST_F(DlgKindModeTest, EachKindStepsCountsAndStopsAsItsModeSays)
         EXPECT_EQ(instance->Update(), row.second);
         EXPECT_EQ(DlgGetExecutionCount(nullptr, mpNode->mDlgObjID), row.visits);
         if (row.kind == eDlgNode_Script)
+        {
             EXPECT_EQ(RunLua("return gKindModeRuns"), row.mode == kOne ? "1" : "0");
+        }
 
         Ptr<DlgNodeInstance> stopped = MakeInstance(row.kind, row.mode);
         stopped->RequestStop();
         EXPECT_EQ(stopped->Update(), row.stopped);
         if (row.stopped == eDlgNodeState_Terminated)
+        {
             EXPECT_EQ(stopped->Update(), eDlgNodeState_Terminated);
+        }
         DlgManager::Get()->ClearRuntimeState();
     }
 }

@@ -106,7 +106,9 @@ TEST_F(MoverTest, RootMotionGoesToTheMixerItsFlagsSelect)
         EXPECT_EQ(CountContributions(mover->GetMixer(1)), c.mSecond);
         for (int32_t i = 0; i < Mover::kMixerCount; ++i)
             if (mover->GetMixer(i) != nullptr)
+            {
                 EXPECT_EQ(mover->GetMixer(i)->GetValueClassDescription(), GetMetaClassDescription<Transform>());
+            }
         controller->Kill();
         EXPECT_EQ(CountContributions(mover->GetMixer(0)) + CountContributions(mover->GetMixer(1)), 0);
     }

@@ -112,7 +112,9 @@ protected:
         int status = 0;
         waitpid(child, &status, 0);
         if (point >= 0)
+        {
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "point " << point;
+        }
         return GoldInFile(PathOf("cut.bundle"));
     }
 

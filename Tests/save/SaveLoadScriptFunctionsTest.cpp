@@ -87,7 +87,9 @@ TEST_F(SaveLoadScriptFunctionsTest, SaveGameKeepsTheFileNameAndSavesABundleInThe
         const std::string call = std::string("return tostring(SaveGame('") + c.name + "'))";
         EXPECT_EQ(FirstScriptResult(call.c_str()), c.answer) << c.name;
         if (std::string(c.answer) != "nil")
+        {
             EXPECT_TRUE(std::filesystem::exists(PathOf(c.answer))) << c.name;
+        }
     }
     EXPECT_EQ(SaveLoadManager::GetSaveNesting(), 0);
 }

@@ -364,7 +364,9 @@ TEST(InverseKinematicsTypesTest, DescriptionsNameTheirBasesAndAnswerTheirLengths
             members.push_back(m->mpName);
         EXPECT_EQ(members, c.members) << c.type->mpTypeInfoName;
         if (c.ext != nullptr)
+        {
             EXPECT_STREQ(c.type->mpExt, c.ext);
+        }
         EXPECT_NE(c.type->GetOperation(eMetaOpId_AttachToController), nullptr);
     }
     const auto length = [](void* object, MetaClassDescription* type) {
