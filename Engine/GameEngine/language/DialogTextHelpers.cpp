@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "address/ResourceConcreteLocation.h"
-#include "chore/ActingPalette.h"
+#include "chore/StyleIdlePrefs.h"
 #include "core/diag/Diagnostics.h"
 #include "dialog/DialogKeys.h"
 #include "properties/PropertyFileIO.h"
@@ -119,9 +119,7 @@ int32_t FindAnnotationValue(const String& text, const String& key, const char* o
 
 bool DialogPrefBool(const char* pKey, bool fallback)
 {
-    PropertySet* prefs = LoadedGlobalPrefs();
-    const bool* value = prefs != nullptr ? prefs->GetKeyValue<bool>(Symbol(pKey)) : nullptr;
-    return value != nullptr ? *value : fallback;
+    return StyleIdlePrefBool(Symbol(pKey), fallback);
 }
 
 bool UseOnlyLocalDialogDatabase()
