@@ -17,6 +17,7 @@
 #include "meta/MetaClassDescription.h"
 #include "movement/MovementStartUp.h"
 #include "movement/Mover.h"
+#include "scene/agent/LocationInfo.h"
 #include "scene/agent/Node.h"
 
 namespace
@@ -60,6 +61,34 @@ protected:
     }
 
     Mover* AgentMover() const { return mAgent->GetNode()->GetObjData<Mover>(Symbol()); }
+
+public:
+    // The ways the agent's placement changes under a mover that exists.
+    void PlaceByLocationInfo(const Quaternion& rotation)
+    {
+        LocationInfo location;
+        location.mInitialLocalTransform = Transform(rotation, Vector3(2.0f, 0.0f, 3.0f));
+        mAgent->OnLocationInfoChanged(location);
+    }
+    // As a script's AgentSetRot turns the node, then a chore joins the mover.
+    void TurnNodeThenJoinController(const Quaternion& rotation)
+    {
+        mAgent->GetNode()->mLocalXform.mRot = rotation;
+        Apply(PlayingMoverController("joining"), RootMotion({}), AnimationManager::eApply_Mover);
+    }
+    // An absolute value (a navigation camera's placement) written into the node by the update.
+    void PlaceByUpdate(const Quaternion& rotation)
+    {
+        Animation* animation = Keep(std::make_unique<Animation>());
+        auto* absolute = new SingleValue<Transform>(Transform(rotation, Vector3(1.0f, 0.0f, 0.0f)));
+        absolute->mName = Symbol("absoluteNode");
+        absolute->SetMixFlags(AnimationManager::kMoverValueKind);
+        absolute->mFlags.Set(Mover::kAbsoluteValueFlag);
+        animation->mValues.Push(Ptr<AnimationValueInterfaceBase>(absolute));
+        Apply(PlayingMoverController("placing"), animation, AnimationManager::eApply_Mover);
+        AgentMover()->mFlags.Clear(Mover::eMover_Changed);
+        AgentMover()->Update(0.0f);
+    }
 };
 
 TEST_F(MoverTest, OnlyTheMoverBitMakesTheAgentsMover)
@@ -234,9 +263,54 @@ TEST_F(MoverTest, RotationIsTheMoversPlacementAndNoneWithoutAMover)
 
     Apply(PlayingMoverController("placed"), RootMotion({}), AnimationManager::eApply_Mover);
     ASSERT_NE(AgentMover(), nullptr);
+    // A mover that has taken in its changes stands at its placement, wherever its node is.
+    AgentMover()->mFlags.Clear(Mover::eMover_Changed);
     AgentMover()->mPlacement.mRot = Quaternion(0.0f, 0.6f, 0.0f, 0.8f);
     EXPECT_TRUE(rotationOf(mAgent, rotation));
     EXPECT_EQ(rotation, Quaternion(0.0f, 0.6f, 0.0f, 0.8f));
+}
+
+// A rotation asked for after the agent's placement changed sees the new placement, whatever changed
+// it: its location info, a direct turn of its node followed by a controller joining the mover, or the
+// mover's own update placing the node. The save's agent placements read the same.
+TEST_F(MoverTest, ARotationAfterAPlacementChangeSeesTheNewPlacement)
+{
+    auto rotationOf = GetAnimationRoutingHooks().mover.rotation;
+    ASSERT_NE(rotationOf, nullptr);
+    const Quaternion turned(0.0f, 0.6f, 0.0f, 0.8f);
+    const struct
+    {
+        const char* mName;
+        void (MoverTest::*mChange)(const Quaternion& rotation);
+    } cases[] = {
+        {"location info", &MoverTest::PlaceByLocationInfo},
+        {"node turned, then a controller joins", &MoverTest::TurnNodeThenJoinController},
+        {"the update places the node", &MoverTest::PlaceByUpdate},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        Node* node = mAgent->GetNode();
+        node->RemoveObjData<Mover>(Symbol());
+        node->mLocalXform = Transform();
+        node->Invalidate(nullptr, true);
+        Apply(PlayingMoverController("first"), RootMotion({}), AnimationManager::eApply_Mover);
+        Mover* mover = AgentMover();
+        ASSERT_NE(mover, nullptr);
+        // The mover has taken in where it started: no change pending.
+        mover->mFlags.Clear(Mover::eMover_Changed);
+        Quaternion rotation(1.0f, 2.0f, 3.0f, 4.0f);
+        ASSERT_TRUE(rotationOf(mAgent, rotation));
+        ASSERT_EQ(rotation, Quaternion());
+
+        (this->*c.mChange)(turned);
+        ASSERT_EQ(AgentMover(), mover);
+        ASSERT_TRUE(node->mLocalXform.mRot.IsEquivalent(turned, 1.0f));
+        ASSERT_TRUE(rotationOf(mAgent, rotation));
+        EXPECT_TRUE(rotation.IsEquivalent(turned, 1.0f))
+            << rotation.x << " " << rotation.y << " " << rotation.z << " " << rotation.w;
+        EXPECT_TRUE(mover->CurrentPlacement(*node).mRot.IsEquivalent(turned, 1.0f));
+    }
 }
 
 } // namespace

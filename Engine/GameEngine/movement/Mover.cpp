@@ -93,6 +93,13 @@ void Mover::Update(float /*seconds*/)
     if (transWeight > 0.0f)
         local.mTrans = local.mTrans + (output.mValue.mTrans - local.mTrans) * transWeight;
     node->Invalidate(nullptr, false);
+    // The mover put the node there: that is where it has taken its agent.
+    mPlacement = local;
+}
+
+const Transform& Mover::CurrentPlacement(const Node& ownNode) const
+{
+    return mFlags.Test(eMover_Changed) ? ownNode.mLocalXform : mPlacement;
 }
 
 void Mover::UpdateAll(float seconds)

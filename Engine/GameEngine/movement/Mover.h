@@ -22,6 +22,7 @@
 
 class Agent;
 class AnimationMixerBase;
+class Node;
 class AnimationValueInterfaceBase;
 
 class Mover
@@ -78,9 +79,14 @@ public:
 
     Agent* mpAgent = nullptr;
     Flags mFlags;
-    // Where the mover has taken its agent so far; the path blocking value turns the agent from its
-    // rotation. The frame step that accumulates it comes with walking: until then it stays where
-    // it was set.
+    // Where the mover stands now, given its own node: its placement, except while it is flagged
+    // changed (a controller joined, or the agent was put somewhere), when the node, which took the
+    // change, is where it stands. What reads the mover's placement (the path blocking value's
+    // rotation, a save's agent placements) reads it through here.
+    const Transform& CurrentPlacement(const Node& ownNode) const;
+
+    // Where the mover has taken its agent so far. The frame step that accumulates root motion comes
+    // with walking: until then it is where it was set, or where the update last put the node.
     Transform mPlacement;
 
 private:

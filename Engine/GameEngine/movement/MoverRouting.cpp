@@ -32,7 +32,7 @@ bool GetAgentMoverRotation(Agent* agent, Quaternion& rotation)
     const Mover* mover = node != nullptr ? node->GetObjData<Mover>(Symbol()) : nullptr;
     if (mover == nullptr)
         return false;
-    rotation = mover->mPlacement.mRot;
+    rotation = mover->CurrentPlacement(*node).mRot;
     return true;
 }
 

@@ -18,17 +18,13 @@ constexpr float kPlacementSquaredDistanceTolerance = 1e-12f;
 
 constexpr uint32_t kSceneExcludedFromSaveGames = 0x1;
 
-// Where the agent stands now: its mover's placement when it has one, else its node's local transform.
-// A mover flagged changed (a controller joined, or the node was put somewhere) takes its placement
-// from the node at its next update: until then the node is where it stands.
+// Where the agent stands now: its mover's current placement when it has one, else its node's local
+// transform.
 Transform CurrentPlacement(Agent& agent)
 {
     Node* node = agent.GetNode();
     if (Mover* mover = node->GetObjData<Mover>(Symbol()))
-    {
-        if (!mover->mFlags.Test(Mover::eMover_Changed))
-            return mover->mPlacement;
-    }
+        return mover->CurrentPlacement(*node);
     return node->mLocalXform;
 }
 
