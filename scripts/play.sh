@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Plays the sample game headless and unattended: installs what is missing, builds the engine and
-# MakeE2EData, writes the sample game folder, runs the engine on it with a fixed 1/30 s step until
-# the frame limit, then prints the trace the game's scripts left (out.txt: the project and boot
-# scripts; e2e.txt: the scenes opening, their hooks and the animated value an agent reads), the
+# MakeE2EData, writes the sample game folder, plays its whole road (the scenes, a chore, a dialog
+# with a choice and a spoken line, a save and its load; the game quits once the loaded game is in)
+# with a fixed 1/30 s step, at most until the frame limit, then prints the trace the game's scripts
+# left (out.txt: the project and boot scripts of each engine life; e2e.txt: each step's lines), the
 # engine's exit code and where the user preferences live.
-#   scripts/play.sh [FRAMES]      (default 90: three seconds of game time)
+#   scripts/play.sh [FRAMES]      (default 300: ten seconds of game time; the road takes under five)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
-frames=${1:-90}
+frames=${1:-300}
 scripts/setup.sh || exit 1
 
 export CCACHE_BASEDIR="$PWD"
@@ -20,6 +21,8 @@ cmake --build --preset default -j "$(nproc 2>/dev/null || echo 2)" --target engi
 game="/tmp/gameengine-play-$(id -u)/game"
 rm -rf "$game"
 build/default/MakeE2EData "$game" >/dev/null || exit 1
+# The boot script plays the road when asked, as the executable's road case asks it.
+echo 'E2ERoadStep()' >>"$game/_boot.lua"
 
 started="$game.started"
 touch "$started"

@@ -33,6 +33,51 @@ wait_for_boot() {
   fail "the boot script did not run"
 }
 
+# Compares the file line by line with the expectations read from stdin (a file: a pipe would run
+# this in a subshell, whose fail ends only the subshell), one a line: "= TEXT", a line
+# equal to TEXT; "~ RE", a line the extended regular expression RE matches whole. The file has no
+# line more or less.
+expect_trace() {
+  local file=$1 n=0 expectation kind text line
+  while IFS= read -r expectation; do
+    n=$((n + 1))
+    kind=${expectation%% *}
+    text=${expectation#* }
+    line=$(sed -n "${n}p" "$file")
+    case $kind in
+    =) [ "$line" = "$text" ] ;;
+    '~') [[ $line =~ ^($text)$ ]] ;;
+    *) fail "bad expectation '$expectation'" ;;
+    esac || fail "$(basename "$file") line $n is '$line', expected $kind '$text'; the file:"$'\n'"$(cat "$file")"
+  done
+  [ "$(wc -l <"$file")" -eq "$n" ] || fail "$(basename "$file") has $(wc -l <"$file") lines, not $n:"$'\n'"$(cat "$file")"
+}
+
+# The expected lines of the road's steps in e2e.txt, for expect_trace.
+# The scenes: both opened, the hooks, Hero's set, Hero where the boot script or the save ($1) put him.
+scene_step_trace() {
+  printf '= %s\n' 'EngineOnScenePreOpen e2e.scene' 'e2e()' EngineOnSceneOpenFinished EngineOnSceneAddFinished \
+    'e2e value 0' 'AgentFind Hero ANA' 'AgentGetProperty true' "AgentGetPos $1" 'LangGetCurLanguage english'
+}
+# The chore: "wave.chore" played and waited on leaves Hero's value at the end of the wave, its
+# controller gone a frame later; both waits take eighteen frames of 1/30 s (see the scenes case).
+chore_step_trace() {
+  printf '= %s\n' 'wave.chore frames 18' 'wave.chore e2e value 1' 'wave.chore controller nil' 'wave.anm frames 18'
+}
+# The save: the bundle's name, nothing being saved once SaveGame answers.
+save_step_trace() {
+  printf '= %s\n' 'SaveGame e2e.bundle' 'IsSaving false'
+}
+# The loaded game: Hero and ANA where the save left them, the game logic's key, the number of the
+# bundle's entries ($1) and those of them that the loaded game looks for: the record, and sets with
+# keys (the game logic, the dialogs' state when a dialog ran ($2 "dialog"), the modules' defaults).
+loaded_step_trace() {
+  printf '= %s\n' 'loaded Hero 2 0 3' 'loaded ANA 2 0 3' 'loaded e2e saved true' "loaded bundle $1 true true" \
+    'loaded entry default.save record' 'loaded entry runtime_game_logic.prop keys true'
+  [ "${2:-}" = dialog ] && echo '= loaded entry all_dlg_state.prop keys true'
+  printf '= loaded entry %s keys true\n' module_selectable.prop module_camera.prop module_nav_cam.prop
+}
+
 # Starts the engine in real time in the background and waits for its boot; sets $pid.
 start_interactive() {
   "$engine" "${unattended[@]}" &
@@ -336,24 +381,68 @@ save_load)
   # The save step: after the scenes, Hero and ANA move to (2, 0, 3), the game logic records "e2e
   # saved", SaveGame("e2e") writes e2e.bundle in the user folder and LoadGame loads it. The restarted
   # boot script ("loaded" true) opens the scene again without the scene step's move, finds Hero and
-  # ANA where the save left them, the key, and the bundle's record and game-logic set, and quits.
-  # SaveGame answers once the bundle is written: nothing is being saved after it.
+  # ANA where the save left them, the key, and the bundle's record and sets, and quits. SaveGame
+  # answers once the bundle is written: nothing is being saved after it. Hero, who carries a mover
+  # since the chore, stands where the save left him from the scene's open on. The chore's thread
+  # runs beside the step: its lines are left out.
   echo 'E2ESaveStep()' >>"$game/_boot.lua"
   "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
   rc=$?
   [ $rc -eq 0 ] || fail "the loaded game quits with 0, got $rc"
   [ "$(cat "$game/out.txt" 2>/dev/null)" = $'project\nboot\nloaded false\nboot\nloaded true' ] ||
     fail "out.txt: $(cat "$game/out.txt" 2>/dev/null)"
-  scene=$'EngineOnScenePreOpen e2e.scene\ne2e()\nEngineOnSceneOpenFinished\nEngineOnSceneAddFinished\ne2e value 0'
-  scene+=$'\nAgentFind Hero ANA\nAgentGetProperty true'
-  expected="$scene"$'\nAgentGetPos 1 0 0\nLangGetCurLanguage english\nSaveGame e2e.bundle\nIsSaving false'
-  # The bundle: "default.save", the game logic, and the runtime sets of Hero and the two camera
-  # agents (E2ECam, E2ENavCam), which their class sets fill with keys. Hero, who carries a mover
-  # since the chore, stands where the save left him from the scene's open on.
-  expected+=$'\n'"$scene"$'\nAgentGetPos 2 0 3\nLangGetCurLanguage english\nloaded Hero 2 0 3\nloaded ANA 2 0 3'
-  expected+=$'\nloaded e2e saved true\nloaded bundle 5 true true'
-  trace=$(grep -v -E '^wave\.' "$game/e2e.txt" 2>/dev/null)
-  [ "$trace" = "$expected" ] || fail "save trace: got"$'\n'"$(cat "$game/e2e.txt" 2>/dev/null)"
+  grep -v -E '^wave\.' "$game/e2e.txt" >"$work/trace" 2>/dev/null
+  { scene_step_trace '1 0 0'; save_step_trace; scene_step_trace '2 0 3'; loaded_step_trace 5; } >"$work/expected"
+  expect_trace "$work/trace" <"$work/expected"
+  [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
+  ;;
+road)
+  # The whole road in one run, each step after the one before: the boot, the scenes (Hero put at
+  # (1, 0, 0)), the chore, the dialog with its choice (A, the one offered) whose exchange speaks its
+  # line with the four subtitle callbacks of the line step, and the save: Hero and ANA at (2, 0, 3),
+  # "e2e saved", SaveGame, IsSaving and LoadGame; the loaded game's boot opens the scenes without the
+  # move and records what the save left, and quits. e2e.txt is every step's lines and nothing else;
+  # the game quits within the frame limit that scripts/play.sh plays the road with by default.
+  play_frames=$(sed -n 's/^frames=\${1:-\([0-9]*\)}$/\1/p' "$(dirname "$0")/../../scripts/play.sh")
+  [ -n "$play_frames" ] || fail "no default frame limit in scripts/play.sh"
+  echo 'E2ERoadStep()' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit "$play_frames" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 0 ] || fail "the road quits with 0 within $play_frames frames, got $rc: $(cat "$work/stderr")"
+  [ "$(cat "$game/out.txt" 2>/dev/null)" = $'project\nboot\nloaded false\nboot\nloaded true' ] ||
+    fail "out.txt: $(cat "$game/out.txt" 2>/dev/null)"
+  node='dlg_id: [0-9]+'
+  {
+    scene_step_trace '1 0 0'
+    chore_step_trace
+    # In the run's first frame S, C (offering A alone) and W begin; A is taken in the next; its
+    # exchange EA speaks the line for the run; its chore node, script, jump and the exit follow.
+    echo '~ choice run DlgRun [0-9]+ DialogBegin first true'
+    for _ in S C; do echo "~ choice run 0 node begin $node 0"; done
+    echo '= choice run 0 ChoicesAvailable true offered 1'
+    echo "~ choice run 0 node begin $node 0"
+    echo "~ choice run 1 choice taken $node 0 0"
+    echo '= choice run 1 ChoicesChanged true'
+    echo "~ choice run 1 node begin $node 0"
+    echo '= subtitle begin'
+    echo '~ subtitle create Hello there\. ANA smiles 2101249 [0-9]+ 2\.5'
+    echo '= choice run subtitle Hello there. dialog true'
+    printf '= %s\n' 'subtitle destroy true' 'subtitle end'
+    for _ in CH SA J X; do echo "~ choice run [0-9]+ node begin $node 0"; done
+    echo '~ choice run [0-9]+ DialogEnd true'
+    # Fixed steps of 1/30 s land on the chore's end within a float's rounding.
+    echo '~ choice run after running false gResult A e2e value (1|0\.9999[0-9]*)'
+    echo '= choice run counted nodes 8'
+    save_step_trace
+    scene_step_trace '2 0 3'
+    loaded_step_trace 6 dialog
+  } >"$work/expected"
+  expect_trace "$game/e2e.txt" <"$work/expected"
+  # The line's subtitle belongs to the run.
+  run=$(sed -n 's/^choice run DlgRun \([0-9]*\) .*/\1/p' "$game/e2e.txt")
+  grep -qx "subtitle create Hello there. ANA smiles 2101249 $run 2.5" "$game/e2e.txt" ||
+    fail "the line's subtitle is not the run's ($run)"
+  ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the road logged: $(cat "$work/stderr")"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
   ;;
 corrupt_save)

@@ -48,6 +48,11 @@
 // pressed calls OnClick_<AGENT>). The boot script's E2EInputStep activates the camera 10 units
 // from Hero and the mapper; the handlers record their event tables (and, for the click, the agent
 // under the cursor and the point on Hero's box) in "out.txt", and OnReturn quits.
+//
+// The save step: E2ESaveStep moves Hero and ANA, records a game-logic key, saves into "e2e.bundle"
+// and loads it; the loaded game records where they stand, the key and the bundle's entries, and
+// quits. The whole road: E2ERoadStep runs the chore, the dialog with its choice and line, and the
+// save step one after the other in one run.
 
 #include "address/ResourceConcreteLocation.h"
 #include "animation/KeyframedValueInstantiations.h"
@@ -140,6 +145,7 @@ function EngineOnSceneAddFinished()
     before = GetFrameNumber()
     PlayAnimationAndWait("Hero", "wave.anm")
     record("wave.anm frames", tostring(GetFrameNumber() - before))
+    gChoreStepDone = true
     if E2EQuitWhenDone then EngineQuit() end
   end)
   if E2EAfterScenes then E2EAfterScenes() end
@@ -228,7 +234,8 @@ function E2EChoiceSubtitle(id)
   record("choice run", "subtitle", SubtitleGetText(id), "dialog", tostring(SubtitleGetDlgInstanceID(id) == gChoiceID))
 end
 function E2EChoiceDialogStep() E2EAfterScenes = E2EChoiceDialogRun end
-function E2EChoiceDialogRun()
+-- Quits when the run is over and recorded, unless given what to do then.
+function E2EChoiceDialogRun(after)
   Load("e2e.dlog")
   DlgAddCallbackDialogBegin("E2EChoiceBegun")
   DlgAddCallbackDialogEnd("E2EChoiceEnded")
@@ -255,7 +262,7 @@ function E2EChoiceDialogRun()
     local state = SaveLoadGetRuntimeProperties("all_dlg_state.prop")
     local counts = PropertyGet(state, "id_execution_count_map")
     record("choice run", "counted nodes", tostring(ContainerGetNumElements(counts)))
-    EngineQuit()
+    if after then after() else EngineQuit() end
   end)
 end
 
@@ -337,6 +344,13 @@ end
 -- remembers it, the game is saved and loaded from the save. The restarted boot script ("loaded"
 -- true) finds them where the save left them, the key and the save's entries, and quits.
 function E2ESaveStep() E2EAfterScenes = E2ESaveRun end
+-- What the save may hold besides its record: the game logic, the dialogs' state, the modules' default
+-- sets, and the agents' runtime sets.
+E2ESaveEntries = {"default.save", "runtime_game_logic.prop", "all_dlg_state.prop", "module_selectable.prop",
+  "module_camera.prop", "module_nav_cam.prop"}
+for _, agent in ipairs({"Hero:e2e.scene", "ANA:e2e.scene", "E2ECam:e2e.scene", "E2ENavCam:e2e.scene"}) do
+  E2ESaveEntries[#E2ESaveEntries + 1] = '"' .. agent .. '" Runtime Properties'
+end
 local function recordPos(label, agent)
   local pos = AgentGetPos(agent)
   record(label, agent, tostring(pos.x), tostring(pos.y), tostring(pos.z))
@@ -349,6 +363,13 @@ function E2ESaveRun()
     record("loaded bundle", tostring(#BundleGetResources("e2e.bundle")),
       tostring(BundleGetResource("e2e.bundle", "default.save") ~= nil),
       tostring(BundleGetResource("e2e.bundle", "runtime_game_logic.prop") ~= nil))
+    -- The entries it holds of those it may hold, each set with whether it has keys.
+    for _, name in ipairs(E2ESaveEntries) do
+      local entry = BundleGetResource("e2e.bundle", name)
+      if entry ~= nil then
+        record("loaded entry", name, name:match("%.save$") and "record" or "keys " .. tostring(PropertyNumKeys(entry) > 0))
+      end
+    end
     EngineQuit()
     return
   end
@@ -359,6 +380,31 @@ function E2ESaveRun()
   record("SaveGame", tostring(name))
   record("IsSaving", tostring(IsSaving()))
   LoadGame(name)
+end
+
+-- The whole road (E2ERoadStep() appended by the road case and by scripts/play.sh): the steps one
+-- after the other in one run. Once the scenes are in and the chore step's thread is over, the dialog
+-- with its choice plays, its line recording the four subtitle callbacks as the line step does; once
+-- the run is over, the save step saves and loads. The loaded game records what the save left and
+-- quits.
+function E2ERoadStep() E2EAfterScenes = E2ERoadRun end
+function E2ERoadSubtitle(id)
+  E2ELineCreate(id)
+  E2EChoiceSubtitle(id)
+end
+function E2ERoadRun()
+  if loaded then
+    E2ESaveRun()
+    return
+  end
+  ThreadStart(function()
+    while not gChoreStepDone do WaitForNextFrame() end
+    E2EChoiceDialogRun(E2ESaveRun)
+    SubtitleSetBeginSequenceCallback("E2ELineBegin")
+    SubtitleSetCreateCallback("E2ERoadSubtitle")
+    SubtitleSetDestroyCallback("E2ELineDestroy")
+    SubtitleSetEndSequenceCallback("E2ELineEnd")
+  end)
 end
 
 -- The corrupt-save step (E2ECorruptSaveStep() appended by the corrupt save case): the first run
