@@ -3,6 +3,12 @@
 // sets serialised by the engine's writers into one buffer, then write, fsync, rename and a folder
 // fsync. Once with every set changed since the last save, once with none changed (the engine then
 // carries the stored entries over; the hand-written save writes everything again).
+//
+// Restoring that save, beside the same work by hand: the engine reads the bundle file, serves the
+// load (the running game's runtime sets emptied, the record and the saved sets read back) and
+// applies the 100 placements to the agents of the open scene; by hand, read() of the bundle file,
+// the same record and sets read from memory by the engine's readers, and the 100 placements set on
+// the agents' nodes.
 
 #include <benchmark/benchmark.h>
 
@@ -13,21 +19,29 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "BenchScale.h"
 #include "BenchSupport.h"
 #include "address/ResourceConcreteLocation.h"
+#include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
+#include "resources/ObjCacheMgr.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
+#include "resources/bundle/ResourceBundle.h"
+#include "resources/bundle/SaveBundleState.h"
 #include "save/SaveGame.h"
 #include "save/SaveLoadManager.h"
 #include "save/SaveStartUp.h"
 #include "scene/RuntimePropertySets.h"
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
+#include "scene/agent/LocationInfo.h"
 #include "scene/agent/Node.h"
 #include "script/host/ScriptManagerState.h"
+#include "streams/MemoryStreams.h"
+#include "streams/MetaStream.h"
 
 namespace
 {
@@ -60,7 +74,10 @@ struct SaveGameBench
                 mScene->AddAgentInfo(("bench_save_agent_" + std::to_string(i)).c_str(), Handle<PropertySet>());
             Agent* agent = info != nullptr ? mScene->CreateAgentFromInfo(info, false) : nullptr;
             if (agent != nullptr && i < moved)
+            {
                 agent->GetNode()->mLocalXform.mTrans = Vector3(static_cast<float>(i), 0.0f, 1.0f);
+                mMovedAgents.push_back(agent);
+            }
         }
         const std::string text(kSaveBenchSetText, 'v');
         for (size_t i = 0; i < BenchSize(kSaveBenchSets); ++i)
@@ -108,6 +125,8 @@ struct SaveGameBench
     ResourceAddressString mAddress;
     std::unique_ptr<Scene> mScene;
     std::vector<Handle<PropertySet>> mSets;
+    // The agents the save places, in the order of the record's placements.
+    std::vector<Agent*> mMovedAgents;
 };
 
 SaveGameBench& SaveBench()
@@ -183,4 +202,174 @@ void BM_SaveGameUnchanged_ByHand(benchmark::State& state)
     SaveGameByHand(state);
 }
 BENCHMARK(BM_SaveGameUnchanged_ByHand)->Unit(benchmark::kMillisecond);
+
+// --- Restoring the save ---------------------------------------------------------------------------
+
+constexpr const char kRestoreBenchBundle[] = "restore.bundle";
+
+// The save to restore, written once through the engine (every set from memory), and the bytes its
+// record and sets have in it, for the hand-written restore.
+struct RestoreBench
+{
+    RestoreBench()
+    {
+        SaveGameBench& game = SaveBench();
+        mPath = (game.mFolder / kRestoreBenchBundle).string();
+        game.MarkSetsChanged();
+        mSaved =
+            SaveLoadManager::FinishSave(game.mpLocation->GetAddress().CreateChildString(String(kRestoreBenchBundle)));
+        SaveGame record = game.Record();
+        mRecordBytes = WriteObjectStreamBytes<std::vector<uint8_t>>("record", record);
+        for (Handle<PropertySet>& set : game.mSets)
+            mSetBytes.push_back(WriteObjectStreamBytes<std::vector<uint8_t>>("set", *set.GetObject()));
+    }
+
+    std::string mPath;
+    bool mSaved = false;
+    std::vector<uint8_t> mRecordBytes;
+    std::vector<std::vector<uint8_t>> mSetBytes;
+};
+
+RestoreBench& GetRestoreBench()
+{
+    static RestoreBench sRestore;
+    return sRestore;
+}
+
+// Where the moved agent stands after a restore: the engine's restore stores its placement as the
+// agent's runtime location (which its set-up's callback hands to its node in a running game; the
+// bench's agents are not set up); the hand-written one sets the node itself.
+Vector3 RestoredPosition(Agent* agent, bool byEngine)
+{
+    if (!byEngine)
+        return agent->GetNode()->mLocalXform.mTrans;
+    const LocationInfo* location = agent->GetRuntimeProps()->GetKeyValue<LocationInfo>(PropertyKeys::SceneLocationInfo);
+    return location != nullptr ? location->mInitialLocalTransform.mTrans : Vector3();
+}
+
+// The moved agents are where the save put them, and the first set holds its text again.
+bool RestoredAsSaved(SaveGameBench& game, bool byEngine)
+{
+    for (size_t i = 0; i < game.mMovedAgents.size(); ++i)
+        if (!(RestoredPosition(game.mMovedAgents[i], byEngine) == Vector3(static_cast<float>(i), 0.0f, 1.0f)))
+            return false;
+    const String* text = game.mSets.empty() ? nullptr : game.mSets[0]->GetKeyValue<String>(Symbol("Text"));
+    return game.mSets.empty() || (text != nullptr && text->length() == kSaveBenchSetText);
+}
+
+// Each round starts from a game that has not loaded anything: no bundle in memory (the file is
+// read again), the moved agents back where their scene puts them.
+void ForgetTheLoadedGame(SaveGameBench& game)
+{
+    SaveBundleState::Get().Reset();
+    SaveLoadManager::Initialize();
+    ObjCacheMgr::Get()->UnloadAllOfType(GetMetaClassDescription<ResourceBundle>());
+    for (Agent* agent : game.mMovedAgents)
+    {
+        agent->GetNode()->mLocalXform = Transform();
+        agent->GetNode()->Invalidate(nullptr, true);
+    }
+}
+
+void BM_SaveGameRestore_Engine(benchmark::State& state)
+{
+    SaveGameBench& game = SaveBench();
+    RestoreBench& restore = GetRestoreBench();
+    if (!restore.mSaved)
+    {
+        state.SkipWithError("the save to restore was not written");
+        return;
+    }
+    const ResourceAddress address = game.mpLocation->GetAddress().CreateChild(Symbol(kRestoreBenchBundle));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ForgetTheLoadedGame(game);
+        state.ResumeTiming();
+        SaveLoadManager::Load(ObjCacheMgr::Get()->FindOrCreate(address, GetMetaClassDescription<ResourceBundle>()));
+        // Serving the load removes the open scenes. The bench's scene is its own: it steps out for
+        // that and back in, as when the loaded game's script reopens it (which is not measured: the
+        // placements applied at the end of its set-up are).
+        state.PauseTiming();
+        game.mScene->RemoveFromOpenScenes();
+        state.ResumeTiming();
+        const bool loaded = SaveLoadManager::Update();
+        state.PauseTiming();
+        game.mScene->InsertIntoOpenScenes();
+        state.ResumeTiming();
+        SaveLoadManager::UpdateAgentsFromSaveGame();
+        if (!loaded)
+        {
+            state.SkipWithError("the load was not served");
+            return;
+        }
+    }
+    if (!RestoredAsSaved(game, true))
+        state.SkipWithError("the game was not restored as saved");
+}
+BENCHMARK(BM_SaveGameRestore_Engine)->Unit(benchmark::kMillisecond);
+
+// read() of the whole file.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(info.st_size));
+    const bool read = ::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return ::close(fd) == 0 && read;
+}
+
+template <class T>
+bool ReadObjectFromBytes(std::vector<uint8_t>& bytes, T& object)
+{
+    Ptr<DataStream> source = CreateBufferStream(ResourceAddress(Symbol("restore"), ResourceAddress::eScheme_Memory),
+                                                bytes.data(), bytes.size());
+    MetaStream stream;
+    return stream.Attach(source, eMetaStreamMode_Read, MetaStreamParams()) &&
+           MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>()) == eMetaOp_Succeed;
+}
+
+void BM_SaveGameRestore_ByHand(benchmark::State& state)
+{
+    SaveGameBench& game = SaveBench();
+    RestoreBench& restore = GetRestoreBench();
+    std::vector<uint8_t> file;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ForgetTheLoadedGame(game);
+        state.ResumeTiming();
+        SaveGame record;
+        bool read = ReadWholeFile(restore.mPath, file) && ReadObjectFromBytes(restore.mRecordBytes, record);
+        for (size_t i = 0; i < game.mSets.size() && read; ++i)
+        {
+            PropertySet* set = game.mSets[i].GetObject();
+            set->ClearKeys(true);
+            read = ReadObjectFromBytes(restore.mSetBytes[i], *set);
+        }
+        const int32_t placements = std::min<int32_t>(record.mAgentInfo.mSize, game.mMovedAgents.size());
+        for (int32_t i = 0; i < placements; ++i)
+        {
+            const SaveGame::AgentInfo& info = record.mAgentInfo[i];
+            Node* node = game.mMovedAgents[static_cast<size_t>(i)]->GetNode();
+            node->mLocalXform = Transform(info.mQuaternion, info.mPosition);
+            node->Invalidate();
+        }
+        if (!read)
+        {
+            state.SkipWithError("the save was not read");
+            return;
+        }
+    }
+    if (!RestoredAsSaved(game, false))
+        state.SkipWithError("the game was not restored as saved");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_SaveGameRestore_ByHand)->Unit(benchmark::kMillisecond);
 } // namespace
