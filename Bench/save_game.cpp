@@ -271,6 +271,20 @@ void ForgetTheLoadedGame(SaveGameBench& game)
     }
 }
 
+// Each side's measured work is kept out of line, so that an instruction profile (callgrind, by
+// these names) prices it alone. The engine: the bundle read from its file and the load served.
+[[gnu::noinline]] bool ServeTheLoadWithEngine(const ResourceAddress& address)
+{
+    SaveLoadManager::Load(ObjCacheMgr::Get()->FindOrCreate(address, GetMetaClassDescription<ResourceBundle>()));
+    return SaveLoadManager::Update();
+}
+
+// The engine: the loaded game's placements applied to the agents of its open scene.
+[[gnu::noinline]] void ApplyPlacementsWithEngine()
+{
+    SaveLoadManager::UpdateAgentsFromSaveGame();
+}
+
 void BM_SaveGameRestore_Engine(benchmark::State& state)
 {
     SaveGameBench& game = SaveBench();
@@ -283,21 +297,18 @@ void BM_SaveGameRestore_Engine(benchmark::State& state)
     const ResourceAddress address = game.mpLocation->GetAddress().CreateChild(Symbol(kRestoreBenchBundle));
     for (auto _ : state)
     {
-        state.PauseTiming();
-        ForgetTheLoadedGame(game);
-        state.ResumeTiming();
-        SaveLoadManager::Load(ObjCacheMgr::Get()->FindOrCreate(address, GetMetaClassDescription<ResourceBundle>()));
         // Serving the load removes the open scenes. The bench's scene is its own: it steps out for
         // that and back in, as when the loaded game's script reopens it (which is not measured: the
         // placements applied at the end of its set-up are).
         state.PauseTiming();
+        ForgetTheLoadedGame(game);
         game.mScene->RemoveFromOpenScenes();
         state.ResumeTiming();
-        const bool loaded = SaveLoadManager::Update();
+        const bool loaded = ServeTheLoadWithEngine(address);
         state.PauseTiming();
         game.mScene->InsertIntoOpenScenes();
         state.ResumeTiming();
-        SaveLoadManager::UpdateAgentsFromSaveGame();
+        ApplyPlacementsWithEngine();
         if (!loaded)
         {
             state.SkipWithError("the load was not served");
@@ -335,33 +346,43 @@ bool ReadObjectFromBytes(std::vector<uint8_t>& bytes, T& object)
            MetaSerializeObject(&stream, &object, GetMetaClassDescription<T>()) == eMetaOp_Succeed;
 }
 
+// By hand: read() of the file, the record and the sets read from memory, the placements set. The
+// file's buffer is new each time, as the engine's is: a game restores once, into memory it did not
+// hold before.
+[[gnu::noinline]] bool RestoreByHand(SaveGameBench& game, RestoreBench& restore, size_t& fileSize)
+{
+    std::vector<uint8_t> file;
+    SaveGame record;
+    bool read = ReadWholeFile(restore.mPath, file) && ReadObjectFromBytes(restore.mRecordBytes, record);
+    for (size_t i = 0; i < game.mSets.size() && read; ++i)
+    {
+        PropertySet* set = game.mSets[i].GetObject();
+        set->ClearKeys(true);
+        read = ReadObjectFromBytes(restore.mSetBytes[i], *set);
+    }
+    const int32_t placements = std::min<int32_t>(record.mAgentInfo.mSize, game.mMovedAgents.size());
+    for (int32_t i = 0; i < placements; ++i)
+    {
+        const SaveGame::AgentInfo& info = record.mAgentInfo[i];
+        Node* node = game.mMovedAgents[static_cast<size_t>(i)]->GetNode();
+        node->mLocalXform = Transform(info.mQuaternion, info.mPosition);
+        node->Invalidate();
+    }
+    fileSize = file.size();
+    return read;
+}
+
 void BM_SaveGameRestore_ByHand(benchmark::State& state)
 {
     SaveGameBench& game = SaveBench();
     RestoreBench& restore = GetRestoreBench();
-    std::vector<uint8_t> file;
+    size_t fileSize = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
         ForgetTheLoadedGame(game);
         state.ResumeTiming();
-        SaveGame record;
-        bool read = ReadWholeFile(restore.mPath, file) && ReadObjectFromBytes(restore.mRecordBytes, record);
-        for (size_t i = 0; i < game.mSets.size() && read; ++i)
-        {
-            PropertySet* set = game.mSets[i].GetObject();
-            set->ClearKeys(true);
-            read = ReadObjectFromBytes(restore.mSetBytes[i], *set);
-        }
-        const int32_t placements = std::min<int32_t>(record.mAgentInfo.mSize, game.mMovedAgents.size());
-        for (int32_t i = 0; i < placements; ++i)
-        {
-            const SaveGame::AgentInfo& info = record.mAgentInfo[i];
-            Node* node = game.mMovedAgents[static_cast<size_t>(i)]->GetNode();
-            node->mLocalXform = Transform(info.mQuaternion, info.mPosition);
-            node->Invalidate();
-        }
-        if (!read)
+        if (!RestoreByHand(game, restore, fileSize))
         {
             state.SkipWithError("the save was not read");
             return;
@@ -369,7 +390,7 @@ void BM_SaveGameRestore_ByHand(benchmark::State& state)
     }
     if (!RestoredAsSaved(game, false))
         state.SkipWithError("the game was not restored as saved");
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileSize));
 }
 BENCHMARK(BM_SaveGameRestore_ByHand)->Unit(benchmark::kMillisecond);
 } // namespace
