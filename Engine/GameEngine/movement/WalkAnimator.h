@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "containers/Map.h"
+#include "containers/Set.h"
+#include "core/math/Quaternion.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
 #include "core/object/Ptr.h"
@@ -86,6 +88,29 @@ public:
     // Key callbacks: a new locomotion manager replaces the running one; a new remap is taken.
     void OnLocomotionManagerChanged(Handle<BlendGraphManager> hManager);
     void OnAgentRemapChanged(const Map<String, String>& remap);
+    // The agent's animation manager takes the names of "Walk Animation - Animation Set".
+    void OnAnimationSetChanged(const Set<String>& names);
+
+    // ---- Each frame (WalkAnimatorMotion.cpp) ----------------------------------------------------
+    // Every agent's walk animator, by the frame delta (frame step after the periodics).
+    static void UpdateAll(float dt);
+    // Measures how the agent moved since the last update, writes the motion keys ("Walk Animator -
+    // Forward Velocity" and the rest), plays the blend graphs and the idle and forward controllers
+    // from it. Nothing for a non-positive or non-finite delta or a switched-off walk animator.
+    void Update(float dt);
+    // The agent's motion of the last update, in its own frame: metres and degrees a second.
+    struct Motion
+    {
+        float mSpeed = 0.0f;
+        float mForwardVelocity = 0.0f;
+        float mLateralVelocity = 0.0f;
+        float mAngularVelocity = 0.0f;
+        bool mbMoving = false;
+    };
+    const Motion& GetMotion() const { return mMotion; }
+    // The next motion is measured from this position and the agent's present rotation (a script
+    // that places its agent says so, and the jump is no walk).
+    void SetPrevPos(const Vector3& position);
 
     // ---- Blend graphs (WalkAnimatorBlendGraphs.cpp) ---------------------------------------------
     // The minimum speed at which a moving agent cancels the stops it queued.
@@ -112,6 +137,16 @@ public:
     // The kept pose, or null.
     const std::vector<Transform>* GetLookAtPose() const { return mbLookAtPoseValid ? &mLookAtPose : nullptr; }
 
+    // ---- The idle and forward controllers (WalkAnimatorControllers.cpp) -------------------------
+    // Fade times without the "Walk Animation - Fade In Time" and "Fade Out Time" keys.
+    static constexpr float kDefaultFadeInTime = 0.25f;
+    static constexpr float kDefaultFadeOutTime = 0.25f;
+    // Walking fades the forward clip ("Walk Animation - Forward") in and the idle ("Walk Animation -
+    // Idle") out; halting does the reverse once the blend graphs are at rest (their stop played).
+    void UpdateWalkControllers(bool moving);
+    // Ends both controllers at once (a refresh plays them again from the keys).
+    void StopWalkControllers();
+
     // The controllers of the idle and the forward walk while they play, else null.
     PlaybackController* GetIdleController() const { return mpIdleController.Get(); }
     PlaybackController* GetForwardController() const { return mpForwardController.Get(); }
@@ -120,6 +155,7 @@ public:
 
     // Where the agent stood at the last update: its motion is measured from there.
     Vector3 mPrevPos;
+    Quaternion mPrevQuat;
     Ptr<PlaybackController> mpIdleController;
     Ptr<PlaybackController> mpForwardController;
     Vector3 mForwardAnimVelocity;
@@ -127,6 +163,8 @@ public:
 private:
     void StopBlendGraphs();
     void ResetAgentRemap();
+    void MeasureMotion(float dt);
+    void WriteMotionKeys(float angularStep, float forwardStep);
 
     Ptr<Agent> mpAgent;
     Map<String, String> mAgentRemap;
@@ -137,6 +175,11 @@ private:
     Ptr<PlaybackController> mpBlendGraphController;
     Handle<BlendGraphManager> mhBlendGraphManager;
     bool mbRefreshRequested = false;
+    Motion mMotion;
+    // False until the first update has taken the agent's placement.
+    bool mbHasPrevPlacement = false;
+    float mForwardDistance = 0.0f;
+    float mAngularDistance = 0.0f;
 };
 
 // Fills and empties the walking-agent slots of the script host's engine category.

@@ -1,0 +1,90 @@
+// The walk animator's two clip controllers: the idle ("Walk Animation - Idle") while the agent
+// stands, the forward walk ("Walk Animation - Forward") while it moves. Each is a looping controller
+// of the walk controllers' priorities (idle the first, forward the second) that fades in when its
+// state begins and fades out, then ends, when it is over; the idle waits until the blend graphs are
+// at rest, so a stop graph plays out before the agent stands idle.
+
+#include "animation/AnimOrChore.h"
+#include "chore/PaletteClassStatus.h"
+#include "movement/BlendGraphManagerInst.h"
+#include "movement/WalkAnimator.h"
+#include "properties/EnginePropertyKeys.h"
+#include "properties/PropertySet.h"
+#include "scene/agent/Agent.h"
+
+namespace
+{
+// A fade of the controllers runs in a straight line.
+constexpr int32_t kWalkControllerLinearFade = 0;
+
+float WalkFadeTime(PropertySet* props, const Symbol& key, float fallback)
+{
+    const float* seconds = props != nullptr ? props->GetKeyValue<float>(key) : nullptr;
+    return seconds != nullptr && *seconds >= 0.0f ? *seconds : fallback;
+}
+
+// Lets go of a controller that ended (its fade-out over, or stopped by someone else).
+void ForgetEndedWalkController(Ptr<PlaybackController>& controller)
+{
+    if (controller && controller->IsCompleted())
+        controller = nullptr;
+}
+
+// Fades the controller out (it ends at the end of the fade) unless it already fades out.
+void FadeOutWalkController(const Ptr<PlaybackController>& controller, float seconds)
+{
+    if (controller && !controller->mFlags.Test(PlaybackController::eController_FadingOut))
+        controller->FadeOut(seconds, kWalkControllerLinearFade);
+}
+} // namespace
+
+void WalkAnimator::UpdateWalkControllers(bool moving)
+{
+    ForgetEndedWalkController(mpIdleController);
+    ForgetEndedWalkController(mpForwardController);
+    Agent* agent = mpAgent.Get();
+    PropertySet* props = agent != nullptr ? agent->GetAgentProps() : nullptr;
+    if (props == nullptr)
+        return;
+    const float fadeIn = WalkFadeTime(props, PropertyKeys::WalkAnimationFadeInTime, kDefaultFadeInTime);
+    const float fadeOut = WalkFadeTime(props, PropertyKeys::WalkAnimationFadeOutTime, kDefaultFadeOutTime);
+    const bool idling = !moving && GetBlendGraphState() == BlendGraphManagerInst::eState_Inactive;
+    const struct
+    {
+        Ptr<PlaybackController>& controller;
+        const Symbol& clipKey;
+        int32_t priorityIndex;
+        bool wanted;
+    } rows[] = {
+        {mpIdleController, PropertyKeys::WalkAnimationIdle, 0, idling},
+        {mpForwardController, PropertyKeys::WalkAnimationForward, 1, moving},
+    };
+    for (const auto& row : rows)
+    {
+        if (!row.wanted)
+        {
+            FadeOutWalkController(row.controller, fadeOut);
+            continue;
+        }
+        // A controller fading out is replaced by a new one fading in, as a cross-fade would.
+        if (row.controller && !row.controller->mFlags.Test(PlaybackController::eController_FadingOut))
+            continue;
+        const AnimOrChore* clip = props->GetKeyValue<AnimOrChore>(row.clipKey);
+        if (clip == nullptr || !clip->HasObject())
+            continue;
+        Ptr<PlaybackController> started = ActingPaletteClass::PaletteClassStatus::PlayResource(
+            *clip, GetWalkControllerPriority(row.priorityIndex), agent, Handle<StyleGuide>(), fadeIn, false);
+        if (started)
+            row.controller = started;
+    }
+}
+
+void WalkAnimator::StopWalkControllers()
+{
+    for (Ptr<PlaybackController>* controller : {&mpIdleController, &mpForwardController})
+    {
+        if (*controller)
+            (*controller)->Kill();
+        *controller = nullptr;
+    }
+}
