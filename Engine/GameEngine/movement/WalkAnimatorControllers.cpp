@@ -30,11 +30,13 @@ void ForgetEndedWalkController(Ptr<PlaybackController>& controller)
         controller = nullptr;
 }
 
-// Fades the controller out (it ends at the end of the fade) unless it already fades out.
-void FadeOutWalkController(const Ptr<PlaybackController>& controller, float seconds)
+// Fades the controller out (it ends at the end of the fade) unless it already fades out; one
+// without a say yet ends at once.
+void FadeOutWalkController(Ptr<PlaybackController>& controller, float seconds)
 {
     if (controller && !controller->mFlags.Test(PlaybackController::eController_FadingOut))
         controller->FadeOut(seconds, kWalkControllerLinearFade);
+    ForgetEndedWalkController(controller);
 }
 } // namespace
 
