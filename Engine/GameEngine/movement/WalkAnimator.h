@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "animation/AnimOrChore.h"
 #include "containers/Map.h"
 #include "containers/Set.h"
 #include "core/math/Quaternion.h"
+#include "core/math/TRange.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector3.h"
 #include "core/object/Ptr.h"
@@ -153,11 +155,36 @@ public:
     // The root velocity of the forward animation (metres a second, in the agent's space).
     const Vector3& GetForwardAnimVelocity() const { return mForwardAnimVelocity; }
 
+    // ---- Its description and the clips it keeps (WalkAnimator.cpp) -----------------------------
+    // Defaults of "Idle Scale Range" and "Idle Force Start".
+    static constexpr TRange<float> kIdleScaleRangeDefault = {0.85f, 1.15f};
+    static constexpr float kIdleForceStartDefault = -1.0f;
+    // The members in described order (pointers, placement, idle timing); the preload and the
+    // referenced-resource operations visit the five clips below.
+    static void DescribeMembers(MetaClassDescription* d);
+    // Takes the five clips and the idle timing from the agent's keys.
+    void ReadAgentClips();
+    // The clips of "Walk Animation - Idle", "Walk Animation - Idle Face", "Walk Animation - Forward",
+    // "Walk Animation - Eyes" and "Talking Idle", in that order.
+    static constexpr int32_t kClipCount = 5;
+    static constexpr int32_t kClipIdle = 0;
+    static constexpr int32_t kClipForward = 2;
+    const AnimOrChore& GetClip(int32_t index) const { return mClips[index]; }
+
+    Ptr<Agent> mpAgent;
+    Ptr<PlaybackController> mpIdleController;
+    // Kept for the idle stand of blend graphs, the face idle, the eyes and talking; nothing plays
+    // them yet.
+    Ptr<PlaybackController> mpBGMIdleStandController;
+    Ptr<PlaybackController> mpFaceIdleController;
+    Ptr<PlaybackController> mpEyeController;
+    Ptr<PlaybackController> mpTalkController;
+    Ptr<PlaybackController> mpForwardController;
     // Where the agent stood at the last update: its motion is measured from there.
     Vector3 mPrevPos;
     Quaternion mPrevQuat;
-    Ptr<PlaybackController> mpIdleController;
-    Ptr<PlaybackController> mpForwardController;
+    TRange<float> mIdleScaleRange = kIdleScaleRangeDefault;
+    float mIdleForceStart = kIdleForceStartDefault;
     Vector3 mForwardAnimVelocity;
 
 private:
@@ -166,8 +193,8 @@ private:
     void MeasureMotion(float dt);
     void WriteMotionKeys(float angularStep, float forwardStep);
 
-    Ptr<Agent> mpAgent;
     Map<String, String> mAgentRemap;
+    AnimOrChore mClips[kClipCount];
 
     std::vector<Transform> mLookAtPose;
     bool mbLookAtPoseValid = false;

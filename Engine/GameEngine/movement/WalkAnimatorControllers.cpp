@@ -54,12 +54,12 @@ void WalkAnimator::UpdateWalkControllers(bool moving)
     const struct
     {
         Ptr<PlaybackController>& controller;
-        const Symbol& clipKey;
+        int32_t clipIndex;
         int32_t priorityIndex;
         bool wanted;
     } rows[] = {
-        {mpIdleController, PropertyKeys::WalkAnimationIdle, 0, idling},
-        {mpForwardController, PropertyKeys::WalkAnimationForward, 1, moving},
+        {mpIdleController, kClipIdle, 0, idling},
+        {mpForwardController, kClipForward, 1, moving},
     };
     for (const auto& row : rows)
     {
@@ -71,11 +71,11 @@ void WalkAnimator::UpdateWalkControllers(bool moving)
         // A controller fading out is replaced by a new one fading in, as a cross-fade would.
         if (row.controller && !row.controller->mFlags.Test(PlaybackController::eController_FadingOut))
             continue;
-        const AnimOrChore* clip = props->GetKeyValue<AnimOrChore>(row.clipKey);
-        if (clip == nullptr || !clip->HasObject())
+        const AnimOrChore& clip = mClips[row.clipIndex];
+        if (!clip.HasObject())
             continue;
         Ptr<PlaybackController> started = ActingPaletteClass::PaletteClassStatus::PlayResource(
-            *clip, GetWalkControllerPriority(row.priorityIndex), agent, Handle<StyleGuide>(), fadeIn, false);
+            clip, GetWalkControllerPriority(row.priorityIndex), agent, Handle<StyleGuide>(), fadeIn, false);
         if (started)
             row.controller = started;
     }

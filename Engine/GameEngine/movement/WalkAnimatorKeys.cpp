@@ -38,6 +38,7 @@ void WalkAnimator::SetAgent(const Ptr<Agent>& agent)
     }
     mpAgent = agent;
     ResetAgentRemap();
+    ReadAgentClips();
     if (!mpAgent)
         return;
     if (PropertySet* props = mpAgent->GetAgentProps())

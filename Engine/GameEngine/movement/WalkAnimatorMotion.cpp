@@ -55,6 +55,7 @@ void WalkAnimator::Update(float dt)
         mbRefreshRequested = false;
         StopWalkControllers();
     }
+    ReadAgentClips();
     MeasureMotion(dt);
     UpdateBlendGraphs(dt, mMotion.mbMoving, mMotion.mSpeed);
     UpdateWalkControllers(mMotion.mbMoving);
