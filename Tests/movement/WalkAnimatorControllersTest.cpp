@@ -3,7 +3,7 @@
 // fade-out key, at the walk controllers' priorities; with blend graphs the idle waits for them to
 // rest; a missing clip plays nothing; a refresh plays the clips again from the keys.
 
-#include "BlendGraphFixture.h"
+#include "WalkAnimatorFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,26 +19,14 @@
 
 namespace
 {
-constexpr float kClipFrame = 0.1f;
-
-class WalkAnimatorControllersTest : public blendtest::BlendGraphFixture
+class WalkAnimatorControllersTest : public walktest::WalkAnimatorFixture
 {
 protected:
     void SetUp() override
     {
-        blendtest::BlendGraphFixture::SetUp();
-        mWalk = WalkAnimator::GetOrCreateForAgent(mAgent);
-        ASSERT_NE(mWalk, nullptr);
+        walktest::WalkAnimatorFixture::SetUp();
         SetFloat(PropertyKeys::WalkAnimationFadeInTime, 0.2f);
         SetFloat(PropertyKeys::WalkAnimationFadeOutTime, 0.3f);
-    }
-    void ReleaseInstances() override
-    {
-        if (WalkAnimator* walk = WalkAnimator::FindForAgent(mAgent))
-        {
-            walk->SetBlendGraphManager(mAgent, Handle<BlendGraphManager>());
-            walk->StopWalkControllers();
-        }
     }
 
     void SetFloat(const Symbol& key, float value) { mAgent->GetAgentProps()->SetKeyValue(key, value); }
@@ -53,12 +41,12 @@ protected:
     // animator follows.
     void Frame(float z = 0.0f)
     {
-        PlaybackController::UpdateAll(kClipFrame, kClipFrame);
+        PlaybackController::UpdateAll(kFrame, kFrame);
         Node* node = mAgent->GetNode();
         Transform placement = node->GetGlobalTransform();
         placement.mTrans.z += z;
         node->SetWorldTransform(placement);
-        WalkAnimator::UpdateAll(kClipFrame);
+        WalkAnimator::UpdateAll(kFrame);
     }
 
     static bool Playing(const PlaybackController* controller)
@@ -66,8 +54,6 @@ protected:
         return controller != nullptr && !controller->IsCompleted() &&
                !controller->mFlags.Test(PlaybackController::eController_FadingOut);
     }
-
-    WalkAnimator* mWalk = nullptr;
 };
 } // namespace
 

@@ -3,7 +3,7 @@
 // path mover walks the agent and halts; switched off, without time or with its previous position
 // set by a script it measures nothing; its animation-set key reaches the agent's animation manager.
 
-#include "BlendGraphFixture.h"
+#include "WalkAnimatorFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,30 +21,13 @@
 
 namespace
 {
-constexpr float kWalkFrame = 0.1f;
-
-class WalkAnimatorFrameTest : public blendtest::BlendGraphFixture
+class WalkAnimatorFrameTest : public walktest::WalkAnimatorFixture
 {
 protected:
     void SetUp() override
     {
-        blendtest::BlendGraphFixture::SetUp();
+        walktest::WalkAnimatorFixture::SetUp();
         Place(Vector3(0.5f, 0.0f, 0.5f), Quaternion());
-        mWalk = WalkAnimator::GetOrCreateForAgent(mAgent);
-        ASSERT_NE(mWalk, nullptr);
-    }
-    void ReleaseInstances() override
-    {
-        if (WalkAnimator* walk = WalkAnimator::FindForAgent(mAgent))
-        {
-            walk->SetBlendGraphManager(mAgent, Handle<BlendGraphManager>());
-            walk->StopWalkControllers();
-        }
-    }
-
-    void Place(const Vector3& position, const Quaternion& rotation)
-    {
-        mAgent->GetNode()->SetWorldTransform(Transform(rotation, position));
     }
 
     float Key(const Symbol& key)
@@ -56,12 +39,10 @@ protected:
     // One engine frame of what moves agents and what follows them, in the engine's order.
     static void Frame()
     {
-        PlaybackController::UpdateAll(kWalkFrame, kWalkFrame);
-        PathMover::UpdateAll(kWalkFrame);
-        WalkAnimator::UpdateAll(kWalkFrame);
+        PlaybackController::UpdateAll(kFrame, kFrame);
+        PathMover::UpdateAll(kFrame);
+        WalkAnimator::UpdateAll(kFrame);
     }
-
-    WalkAnimator* mWalk = nullptr;
 };
 
 Quaternion WalkTestHeading(float degrees)
@@ -100,7 +81,7 @@ TEST_F(WalkAnimatorFrameTest, MotionIsMeasuredInTheAgentsOwnFrame)
         Place(start, WalkTestHeading(c.headingFrom));
         mWalk->SetPrevPos(start);
         Place(start + c.move, WalkTestHeading(c.headingTo));
-        mWalk->Update(kWalkFrame);
+        mWalk->Update(kFrame);
         const WalkAnimator::Motion& motion = mWalk->GetMotion();
         EXPECT_NEAR(motion.mForwardVelocity, c.forward, 1e-4f);
         EXPECT_NEAR(motion.mLateralVelocity, c.lateral, 1e-4f);
@@ -116,11 +97,11 @@ TEST_F(WalkAnimatorFrameTest, MotionIsMeasuredInTheAgentsOwnFrame)
 
 TEST_F(WalkAnimatorFrameTest, DistancesAddUpOverFrames)
 {
-    WalkAnimator::UpdateAll(kWalkFrame);
+    WalkAnimator::UpdateAll(kFrame);
     for (int frame = 1; frame <= 5; ++frame)
     {
         Place(Vector3(0.5f, 0.0f, 0.5f + 0.2f * static_cast<float>(frame)), WalkTestHeading(10.0f * frame));
-        WalkAnimator::UpdateAll(kWalkFrame);
+        WalkAnimator::UpdateAll(kFrame);
     }
     // Each step along +z is partly forward as the agent turns away from +z.
     float forward = 0.0f;
@@ -132,7 +113,7 @@ TEST_F(WalkAnimatorFrameTest, DistancesAddUpOverFrames)
 
 TEST_F(WalkAnimatorFrameTest, NothingIsMeasuredWithoutTimeOrWhenSwitchedOff)
 {
-    WalkAnimator::UpdateAll(kWalkFrame);
+    WalkAnimator::UpdateAll(kFrame);
     Place(Vector3(1.5f, 0.0f, 0.5f), Quaternion());
     for (float dt : {0.0f, -0.1f, NAN, INFINITY})
     {
@@ -141,10 +122,10 @@ TEST_F(WalkAnimatorFrameTest, NothingIsMeasuredWithoutTimeOrWhenSwitchedOff)
         EXPECT_EQ(mWalk->mPrevPos, Vector3(0.5f, 0.0f, 0.5f)) << dt;
     }
     mAgent->GetAgentProps()->SetKeyValue(PropertyKeys::WalkAnimatorEnabled, false);
-    mWalk->Update(kWalkFrame);
+    mWalk->Update(kFrame);
     EXPECT_FALSE(mWalk->GetMotion().mbMoving);
     mAgent->GetAgentProps()->SetKeyValue(PropertyKeys::WalkAnimatorEnabled, true);
-    mWalk->Update(kWalkFrame);
+    mWalk->Update(kFrame);
     EXPECT_TRUE(mWalk->GetMotion().mbMoving);
     EXPECT_NEAR(mWalk->GetMotion().mSpeed, 10.0f, 1e-4f);
 }
@@ -153,7 +134,7 @@ TEST_F(WalkAnimatorFrameTest, APreviousPositionSetByAScriptHidesATeleport)
 {
     Place(Vector3(4.5f, 0.0f, 4.5f), Quaternion());
     mWalk->SetPrevPos(Vector3(4.5f, 0.0f, 4.5f));
-    WalkAnimator::UpdateAll(kWalkFrame);
+    WalkAnimator::UpdateAll(kFrame);
     EXPECT_FALSE(mWalk->GetMotion().mbMoving);
     EXPECT_EQ(Key(PropertyKeys::WalkAnimatorForwardVelocity), 0.0f);
 }
