@@ -196,3 +196,53 @@ TEST_F(WalkAnimatorControllersTest, ARefreshPlaysTheClipsAgainFromTheKeys)
     ASSERT_NE(mWalk->GetIdleController(), nullptr);
     EXPECT_EQ(mWalk->GetIdleController()->mLength, 3.0f);
 }
+
+TEST_F(WalkAnimatorControllersTest, SwitchedOffItFadesClipsAndGraphsOutAndRestsThem)
+{
+    SetClip(PropertyKeys::WalkAnimationForward, 1.0f);
+    ASSERT_TRUE(mWalk->SetBlendGraphManager(mAgent, MakeWalkingManager()->GetHandle()));
+    for (int frame = 0; frame < 20 && mWalk->GetBlendGraphState() != BlendGraphManagerInst::eState_Looping; ++frame)
+        Frame(0.1f);
+    BlendGraphManagerInst* graphs = mWalk->GetBlendGraphManagerInst();
+    PlaybackController* graphController = mWalk->GetBlendGraphController();
+    ASSERT_TRUE(graphs != nullptr && graphController != nullptr);
+    ASSERT_EQ(graphs->mState, BlendGraphManagerInst::eState_Looping);
+    Ptr<PlaybackController> forward(mWalk->GetForwardController());
+    ASSERT_TRUE(Playing(forward.Get()));
+    BlendGraphInst* looping = graphs->mpCurrent->mpGraphInst;
+
+    // Off: the walk keeps going, but nothing measures it; the clip and the graphs fade over 0.3 s,
+    // the looping graph held from handing over meanwhile.
+    mAgent->GetAgentProps()->SetKeyValue(PropertyKeys::WalkAnimatorEnabled, false);
+    std::vector<float> graphContributions;
+    for (int frame = 0; frame < 6 && (frame == 0 || mWalk->AreBlendGraphsFadingOut()); ++frame)
+    {
+        Frame(0.1f);
+        EXPECT_TRUE(mWalk->IsSwitchedOff());
+        EXPECT_FALSE(mWalk->GetMotion().mbMoving);
+        graphContributions.push_back(graphController->mContribution);
+        if (mWalk->AreBlendGraphsFadingOut())
+            EXPECT_NE(looping->mFlags & BlendGraphInst::eGraph_TransitionHold, 0) << frame;
+    }
+    EXPECT_FALSE(mWalk->AreBlendGraphsFadingOut());
+    ASSERT_GE(graphContributions.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(graphContributions.rbegin(), graphContributions.rend()));
+    EXPECT_EQ(graphContributions.back(), 0.0f);
+    // Faded: the graphs rest, unheld, and the forward clip has ended.
+    EXPECT_EQ(looping->mFlags & BlendGraphInst::eGraph_TransitionHold, 0);
+    EXPECT_TRUE(graphs->mbReset);
+    EXPECT_EQ(mWalk->GetBlendGraphState(), BlendGraphManagerInst::eState_Inactive);
+    EXPECT_TRUE(forward->IsCompleted());
+    EXPECT_EQ(mWalk->GetForwardController(), nullptr);
+    EXPECT_EQ(mWalk->GetIdleController(), nullptr);
+
+    // On again: the graphs have their full say, the standing frame is no walk, the next step is.
+    mAgent->GetAgentProps()->SetKeyValue(PropertyKeys::WalkAnimatorEnabled, true);
+    Frame();
+    EXPECT_FALSE(mWalk->IsSwitchedOff());
+    EXPECT_EQ(graphController->mContribution, 1.0f);
+    EXPECT_FALSE(mWalk->GetMotion().mbMoving);
+    Frame(0.1f);
+    EXPECT_EQ(mWalk->GetBlendGraphState(), BlendGraphManagerInst::eState_Starting);
+    EXPECT_TRUE(Playing(mWalk->GetForwardController()));
+}

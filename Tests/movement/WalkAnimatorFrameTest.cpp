@@ -124,7 +124,11 @@ TEST_F(WalkAnimatorFrameTest, NothingIsMeasuredWithoutTimeOrWhenSwitchedOff)
     mAgent->GetAgentProps()->SetKeyValue(PropertyKeys::WalkAnimatorEnabled, false);
     mWalk->Update(kFrame);
     EXPECT_FALSE(mWalk->GetMotion().mbMoving);
+    // Switched on again, where the agent went meanwhile is no walk; the next step is.
     mAgent->GetAgentProps()->SetKeyValue(PropertyKeys::WalkAnimatorEnabled, true);
+    mWalk->Update(kFrame);
+    EXPECT_FALSE(mWalk->GetMotion().mbMoving);
+    Place(Vector3(2.5f, 0.0f, 0.5f), Quaternion());
     mWalk->Update(kFrame);
     EXPECT_TRUE(mWalk->GetMotion().mbMoving);
     EXPECT_NEAR(mWalk->GetMotion().mSpeed, 10.0f, 1e-4f);

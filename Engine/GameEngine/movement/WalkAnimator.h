@@ -123,6 +123,8 @@ public:
     bool SetBlendGraphManager(Agent* pAgent, const Handle<BlendGraphManager>& hManager);
     // The running manager instance, or null.
     BlendGraphManagerInst* GetBlendGraphManagerInst() const;
+    // The manager controller (the parent of the graph controllers), or null.
+    PlaybackController* GetBlendGraphController() const { return mpBlendGraphController.Get(); }
     // One frame of walking: `moving` while the agent walks at `speed`.
     void UpdateBlendGraphs(float dt, bool moving, float speed);
     // The manager's state (0 "Inactive" without one) and its display text.
@@ -148,6 +150,21 @@ public:
     void UpdateWalkControllers(bool moving);
     // Ends both controllers at once (a refresh plays them again from the keys).
     void StopWalkControllers();
+    // Fades both controllers out (each ends with its fade) and lets go of those that ended.
+    void FadeOutWalkControllers();
+    // The agent's fade times, or the defaults.
+    float GetFadeInTime() const;
+    float GetFadeOutTime() const;
+
+    // ---- Switched off ("Walk Animator - Enabled" false; WalkAnimatorSwitch.cpp) -----------------
+    // While switched off the walk animator measures nothing; it fades its clips and its graphs out
+    // (the current graph held from handing over), and once the graphs' fade is over it releases the
+    // hold and resets them. Switched on again, the graphs have their full say back and the agent's
+    // motion is measured from where it stands then.
+    void UpdateSwitchedOff();
+    void SwitchOn();
+    bool IsSwitchedOff() const { return mbSwitchedOff; }
+    bool AreBlendGraphsFadingOut() const { return mbGraphsFadingOut; }
 
     // The controllers of the idle and the forward walk while they play, else null.
     PlaybackController* GetIdleController() const { return mpIdleController.Get(); }
@@ -203,6 +220,8 @@ private:
     Handle<BlendGraphManager> mhBlendGraphManager;
     bool mbRefreshRequested = false;
     Motion mMotion;
+    bool mbSwitchedOff = false;
+    bool mbGraphsFadingOut = false;
     // False until the first update has taken the agent's placement.
     bool mbHasPrevPlacement = false;
     float mForwardDistance = 0.0f;

@@ -34,6 +34,7 @@ void ForgetEndedWalkController(Ptr<PlaybackController>& controller)
 // without a say yet ends at once.
 void FadeOutWalkController(Ptr<PlaybackController>& controller, float seconds)
 {
+    ForgetEndedWalkController(controller);
     if (controller && !controller->mFlags.Test(PlaybackController::eController_FadingOut))
         controller->FadeOut(seconds, kWalkControllerLinearFade);
     ForgetEndedWalkController(controller);
@@ -48,8 +49,8 @@ void WalkAnimator::UpdateWalkControllers(bool moving)
     PropertySet* props = agent != nullptr ? agent->GetAgentProps() : nullptr;
     if (props == nullptr)
         return;
-    const float fadeIn = WalkFadeTime(props, PropertyKeys::WalkAnimationFadeInTime, kDefaultFadeInTime);
-    const float fadeOut = WalkFadeTime(props, PropertyKeys::WalkAnimationFadeOutTime, kDefaultFadeOutTime);
+    const float fadeIn = GetFadeInTime();
+    const float fadeOut = GetFadeOutTime();
     const bool idling = !moving && GetBlendGraphState() == BlendGraphManagerInst::eState_Inactive;
     const struct
     {
@@ -79,6 +80,25 @@ void WalkAnimator::UpdateWalkControllers(bool moving)
         if (started)
             row.controller = started;
     }
+}
+
+void WalkAnimator::FadeOutWalkControllers()
+{
+    const float fadeOut = GetFadeOutTime();
+    FadeOutWalkController(mpIdleController, fadeOut);
+    FadeOutWalkController(mpForwardController, fadeOut);
+}
+
+float WalkAnimator::GetFadeInTime() const
+{
+    return WalkFadeTime(mpAgent ? mpAgent->GetAgentProps() : nullptr, PropertyKeys::WalkAnimationFadeInTime,
+                        kDefaultFadeInTime);
+}
+
+float WalkAnimator::GetFadeOutTime() const
+{
+    return WalkFadeTime(mpAgent ? mpAgent->GetAgentProps() : nullptr, PropertyKeys::WalkAnimationFadeOutTime,
+                        kDefaultFadeOutTime);
 }
 
 void WalkAnimator::StopWalkControllers()

@@ -48,7 +48,11 @@ void WalkAnimator::Update(float dt)
     PropertySet* props = mpAgent->GetAgentProps();
     const bool* enabled = props != nullptr ? props->GetKeyValue<bool>(PropertyKeys::WalkAnimatorEnabled) : nullptr;
     if (enabled != nullptr && !*enabled)
+    {
+        UpdateSwitchedOff();
         return;
+    }
+    SwitchOn();
     if (mbRefreshRequested)
     {
         // What drives the agent may have changed: the walk clips are played again from the keys.
