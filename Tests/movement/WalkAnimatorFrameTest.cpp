@@ -88,6 +88,8 @@ TEST_F(WalkAnimatorFrameTest, MotionIsMeasuredInTheAgentsOwnFrame)
         EXPECT_NEAR(motion.mAngularVelocity, c.angular, 1e-2f);
         EXPECT_EQ(motion.mbMoving, c.forward != 0.0f || c.lateral != 0.0f);
         EXPECT_NEAR(Key(PropertyKeys::WalkAnimatorForwardVelocity), c.forward, 1e-4f);
+        // Without a path the walk asks for what it does.
+        EXPECT_NEAR(Key(PropertyKeys::WalkAnimatorDesiredForwardVelocity), c.forward, 1e-4f);
         EXPECT_NEAR(Key(PropertyKeys::WalkAnimatorLateralVelocity), c.lateral, 1e-4f);
         EXPECT_NEAR(Key(PropertyKeys::WalkAnimatorAngularVelocity), c.angular, 1e-2f);
         // The next measurement starts where this one ended.
@@ -185,11 +187,13 @@ TEST_F(WalkAnimatorFrameTest, WalkingAPathDrivesTheGraphsFrameByFrame)
         {
             ++walkingFrames;
             EXPECT_NEAR(forward, expected, 1e-3f) << frame;
+            EXPECT_EQ(Key(PropertyKeys::WalkAnimatorDesiredForwardVelocity), expected) << frame;
             EXPECT_NEAR(Key(PropertyKeys::WalkAnimatorLateralVelocity), 0.0f, 1e-3f) << frame;
         }
         else if (!pathing)
         {
             EXPECT_EQ(forward, 0.0f) << frame;
+            EXPECT_EQ(Key(PropertyKeys::WalkAnimatorDesiredForwardVelocity), 0.0f) << frame;
         }
         // The playing loop graph reads the velocity of this very frame.
         BlendGraphManagerInst::PlaybackData* current = graphs->mpCurrent;

@@ -105,6 +105,9 @@ public:
     {
         float mSpeed = 0.0f;
         float mForwardVelocity = 0.0f;
+        // The speed the agent's walk asks for: its path mover's while it walks a path, else the
+        // measured forward velocity.
+        float mDesiredForwardVelocity = 0.0f;
         float mLateralVelocity = 0.0f;
         float mAngularVelocity = 0.0f;
         bool mbMoving = false;

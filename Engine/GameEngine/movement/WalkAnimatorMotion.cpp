@@ -1,11 +1,13 @@
 // The walk animator's frame: how far and which way its agent moved since the last frame (measured
-// from the agent's placement, whatever moved it: a path mover, a physics move, a script), the motion
-// keys the blend graphs read as their parameters, then the graphs and the walk controllers.
+// from the agent's placement, whatever moved it: a path mover, a physics move, a script), the speed
+// its path asks for, the motion keys the blend graphs read as their parameters, then the graphs and
+// the walk controllers.
 
 #include <cmath>
 
 #include "core/math/Quaternion.h"
 #include "movement/AgentObjDataWalk.h"
+#include "movement/PathMover.h"
 #include "movement/WalkAnimator.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
@@ -100,6 +102,9 @@ void WalkAnimator::MeasureMotion(float dt)
     motion.mForwardVelocity = std::isfinite(forwardStep) ? forwardStep / dt : 0.0f;
     motion.mLateralVelocity = std::isfinite(lateralStep) ? lateralStep / dt : 0.0f;
     motion.mAngularVelocity = std::isfinite(turn) ? turn / dt : 0.0f;
+    const PathMover* mover = node->GetObjData<PathMover>(Symbol());
+    motion.mDesiredForwardVelocity =
+        mover != nullptr && mover->IsPathing() ? mover->WalkSpeed() : motion.mForwardVelocity;
     motion.mbMoving = motion.mSpeed > kMovingSpeed;
     mMotion = motion;
     WriteMotionKeys(motion.mAngularVelocity * dt, motion.mForwardVelocity * dt);
@@ -120,7 +125,7 @@ void WalkAnimator::WriteMotionKeys(float angularStep, float forwardStep)
         float value;
     } rows[] = {
         {PropertyKeys::WalkAnimatorForwardVelocity, mMotion.mForwardVelocity},
-        {PropertyKeys::WalkAnimatorDesiredForwardVelocity, mMotion.mForwardVelocity},
+        {PropertyKeys::WalkAnimatorDesiredForwardVelocity, mMotion.mDesiredForwardVelocity},
         {PropertyKeys::WalkAnimatorLateralVelocity, mMotion.mLateralVelocity},
         {PropertyKeys::WalkAnimatorAngularVelocity, mMotion.mAngularVelocity},
         {PropertyKeys::WalkAnimatorForwardDistance, mForwardDistance},
