@@ -22,8 +22,8 @@
 #include "scene/WalkBoxes.h"
 #include "script/host/ScriptThread.h"
 #include "script/lua/LuaValueConversion.h"
+#include "support/CachedWalkBoxGrid.h"
 #include "support/ModulePropertySetsSupport.h"
-#include "support/WalkBoxGrid.h"
 
 #include "lua.hpp"
 
@@ -39,13 +39,7 @@ void ExpectNearPathAgent(const Vector3& actual, const Vector3& expected, float t
 // Walk boxes of the object cache under a name new to each use: a 6 x 6 floor with a 2 x 2 hole.
 Handle<WalkBoxes> CachePathAgentFloor()
 {
-    static int sRun = 0;
-    const std::string name = "path_agent_floor" + std::to_string(++sRun) + ".wbox";
-    auto* boxes = new WalkBoxes(MakeWalkBoxGrid(6, {{2, 2}, {3, 2}, {2, 3}, {3, 3}}));
-    boxes->ConvertQuads();
-    const ResourceAddress address(Symbol(name.c_str()), ResourceAddress::eScheme_Locator);
-    ObjCacheMgr::Get()->AddObject(address, boxes, GetMetaClassDescription<WalkBoxes>());
-    return Handle<WalkBoxes>(address);
+    return CacheWalkBoxGrid("path_agent_floor", 6, {{2, 2}, {3, 2}, {2, 3}, {3, 3}});
 }
 } // namespace
 

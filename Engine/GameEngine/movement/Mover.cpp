@@ -11,6 +11,7 @@
 #include "core/object/FunctionBase.h"
 #include "meta/ComputedValue.h"
 #include "meta/MetaClassDescription.h"
+#include "movement/AgentObjDataWalk.h"
 #include "scene/agent/Agent.h"
 #include "scene/agent/Node.h"
 
@@ -104,14 +105,7 @@ const Transform& Mover::CurrentPlacement(const Node& ownNode) const
 
 void Mover::UpdateAll(float seconds)
 {
-    for (Agent* agent = Agent::AllAgents().GetHead(); agent != nullptr;)
-    {
-        Agent* next = LinkedList<Agent, eAgentList_All>::Next(agent);
-        Node* node = agent->GetNode();
-        if (Mover* mover = node != nullptr ? node->GetObjData<Mover>(Symbol()) : nullptr)
-            mover->Update(seconds);
-        agent = next;
-    }
+    ForEachAgentObjData<Mover>([seconds](Mover& mover) { mover.Update(seconds); });
 }
 
 AnimationMixerBase* Mover::GetMixer(int32_t index) const

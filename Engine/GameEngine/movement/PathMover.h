@@ -57,6 +57,9 @@ public:
     // The path's length less the distance walked; 0 without a path.
     float GetDistanceRemaining() const;
     float GetDistanceTravelled() const { return mDistance; }
+    // Metres a second the walk advances: "Walk Animator - WalkSpeed" (or the default) times the
+    // speed scale; 0 when that is not a positive number.
+    float WalkSpeed() const;
 
     // Every walking mover, by the frame delta.
     static void UpdateAll(float seconds);
@@ -67,7 +70,6 @@ public:
 private:
     void EndController();
     void PlaceAgent();
-    float WalkSpeed() const;
 
     std::unique_ptr<WalkPath> mpPath;
     Ptr<PlaybackController> mpController;

@@ -1,7 +1,12 @@
 #include "movement/WalkAnimator.h"
 
+#include <cstddef>
+
+#include "animation/Animation.h"
 #include "animation/SkeletonPose.h"
+#include "chore/Chore.h"
 #include "meta/MetaDescriptionTables.h"
+#include "meta/MetaOperations.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
 #include "scene/agent/Agent.h"
@@ -24,6 +29,47 @@ WalkAnimatorPriorities& GetWalkAnimatorPriorities()
 void DescribeWalkAnimator(MetaClassDescription* d)
 {
     BeginDescription<WalkAnimator>(d, "WalkAnimator");
+    WalkAnimator::DescribeMembers(d);
+}
+
+// The keys of the five clips, in the walk animator's order.
+const Symbol* const kWalkClipKeys[WalkAnimator::kClipCount] = {
+    &PropertyKeys::WalkAnimationIdle, &PropertyKeys::WalkAnimationIdleFace, &PropertyKeys::WalkAnimationForward,
+    &PropertyKeys::WalkAnimationEyes, &PropertyKeys::TalkingIdle};
+
+// Each clip's active handle: the animation when it can be had, else the chore.
+template <class Visit>
+void VisitWalkClipHandles(const WalkAnimator& walk, Visit&& visit)
+{
+    for (int32_t i = 0; i < WalkAnimator::kClipCount; ++i)
+    {
+        const AnimOrChore& clip = walk.GetClip(i);
+        if (clip.mhAnim.GetObject() != nullptr)
+            visit(const_cast<Handle<Animation>*>(&clip.mhAnim), GetMetaClassDescription<Handle<Animation>>());
+        else if (!clip.mhChore.IsEmpty())
+            visit(const_cast<Handle<Chore>*>(&clip.mhChore), GetMetaClassDescription<Handle<Chore>>());
+    }
+}
+
+int32_t WalkAnimatorPreload(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    VisitWalkClipHandles(*static_cast<WalkAnimator*>(pObj),
+                         [pUserData](HandleBase* handle, MetaClassDescription* type) {
+                             HandleBase::MetaOperation_PreloadReferences(handle, type, nullptr, pUserData);
+                         });
+    return eMetaOp_Succeed;
+}
+
+// pUserData is the caller's Set<HandleObjectInfo*> of referenced resource records.
+int32_t WalkAnimatorCollectReferences(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    auto* records = static_cast<Set<HandleObjectInfo*>*>(pUserData);
+    if (records != nullptr)
+        VisitWalkClipHandles(*static_cast<WalkAnimator*>(pObj), [records](HandleBase* handle, MetaClassDescription*) {
+            if (HandleObjectInfo* record = handle->GetHandleObjectInfo())
+                records->insert(record);
+        });
+    return eMetaOp_Succeed;
 }
 
 bool AgentHasWalkAnimator(Agent* pAgent)
@@ -55,6 +101,53 @@ bool LookAtPoseBone(Agent* pAgent, int32_t bone, Transform& out)
 } // namespace
 
 META_DESCRIPTION_GETTER(WalkAnimator, &DescribeWalkAnimator)
+
+void WalkAnimator::DescribeMembers(MetaClassDescription* d)
+{
+    static MetaMemberDescription sMembers[11];
+    static MetaOperationDescription sOperations[2];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    AddMemberRows(
+        d, sMembers,
+        {
+            {"mpAgent", offsetof(WalkAnimator, mpAgent), &GetMetaClassDescription<Ptr<PtrBase>>},
+            {"mpIdleController", offsetof(WalkAnimator, mpIdleController), &GetMetaClassDescription<Ptr<PtrBase>>},
+            {"mpBGMIdleStandController", offsetof(WalkAnimator, mpBGMIdleStandController),
+             &GetMetaClassDescription<Ptr<PtrBase>>},
+            {"mpFaceIdleController", offsetof(WalkAnimator, mpFaceIdleController),
+             &GetMetaClassDescription<Ptr<PtrBase>>},
+            {"mpEyeController", offsetof(WalkAnimator, mpEyeController), &GetMetaClassDescription<Ptr<PtrBase>>},
+            {"mpTalkController", offsetof(WalkAnimator, mpTalkController), &GetMetaClassDescription<Ptr<PtrBase>>},
+            {"mpForwardController", offsetof(WalkAnimator, mpForwardController),
+             &GetMetaClassDescription<Ptr<PtrBase>>},
+            {"mPrevPos", offsetof(WalkAnimator, mPrevPos), &GetMetaClassDescription<Vector3>},
+            {"mPrevQuat", offsetof(WalkAnimator, mPrevQuat), &GetMetaClassDescription<Quaternion>},
+            {"mIdleScaleRange", offsetof(WalkAnimator, mIdleScaleRange), &GetMetaClassDescription<TRange<float>>},
+            {"mIdleForceStart", offsetof(WalkAnimator, mIdleForceStart), &GetMetaClassDescription<float>},
+        });
+#pragma GCC diagnostic pop
+    AddOperationRows(d, sOperations,
+                     {
+                         {eMetaOpId_PreloadReferences, &WalkAnimatorPreload, nullptr},
+                         {eMetaOpId_CollectReferencedHandles, &WalkAnimatorCollectReferences, nullptr},
+                     });
+}
+
+void WalkAnimator::ReadAgentClips()
+{
+    PropertySet* props = mpAgent ? mpAgent->GetAgentProps() : nullptr;
+    for (int32_t i = 0; i < kClipCount; ++i)
+    {
+        const AnimOrChore* clip = props != nullptr ? props->GetKeyValue<AnimOrChore>(*kWalkClipKeys[i]) : nullptr;
+        mClips[i] = clip != nullptr ? *clip : AnimOrChore();
+    }
+    const TRange<float>* scaleRange =
+        props != nullptr ? props->GetKeyValue<TRange<float>>(PropertyKeys::IdleScaleRange) : nullptr;
+    mIdleScaleRange = scaleRange != nullptr ? *scaleRange : kIdleScaleRangeDefault;
+    const float* forceStart = props != nullptr ? props->GetKeyValue<float>(PropertyKeys::IdleForceStart) : nullptr;
+    mIdleForceStart = forceStart != nullptr ? *forceStart : kIdleForceStartDefault;
+}
 
 void WalkAnimator::UseCurrentPriorities()
 {

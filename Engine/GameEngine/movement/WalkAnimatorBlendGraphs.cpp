@@ -9,6 +9,7 @@ WalkAnimator::~WalkAnimator()
 {
     SetAgent(Ptr<Agent>());
     StopBlendGraphs();
+    StopWalkControllers();
 }
 
 BlendGraphManagerInst* WalkAnimator::GetBlendGraphManagerInst() const

@@ -1,6 +1,8 @@
-// The walk animator's agent keys: the locomotion manager whose graphs it plays and the agent-name
-// map the agent's chores take, both followed through key callbacks on the agent's set.
+// The walk animator's agent keys: the locomotion manager whose graphs it plays, the agent-name map
+// the agent's chores take and the animation-set names its animation manager keeps, all followed
+// through key callbacks on the agent's set.
 
+#include "animation/AnimationManager.h"
 #include "chore/IdleAgentRemap.h"
 #include "core/object/FunctionBase.h"
 #include "movement/BlendGraphManager.h"
@@ -26,9 +28,17 @@ void WalkAnimator::SetAgent(const Ptr<Agent>& agent)
         {
             props->RemoveAllCallbacks(this, PropertyKeys::LocomotionBlendGraphManager);
             props->RemoveAllCallbacks(this, PropertyKeys::IdleAgentRemap);
+            props->RemoveAllCallbacks(this, PropertyKeys::WalkAnimationAnimationSet);
         }
+    if (agent != mpAgent)
+    {
+        // Motion is measured from the new agent's own placement; the old agent's clips end.
+        mbHasPrevPlacement = false;
+        StopWalkControllers();
+    }
     mpAgent = agent;
     ResetAgentRemap();
+    ReadAgentClips();
     if (!mpAgent)
         return;
     if (PropertySet* props = mpAgent->GetAgentProps())
@@ -37,6 +47,8 @@ void WalkAnimator::SetAgent(const Ptr<Agent>& agent)
                                       NewMethodDelegate(this, &WalkAnimator::OnLocomotionManagerChanged));
         AttachWalkAnimatorKeyCallback(*props, PropertyKeys::IdleAgentRemap,
                                       NewMethodDelegate(this, &WalkAnimator::OnAgentRemapChanged));
+        AttachWalkAnimatorKeyCallback(*props, PropertyKeys::WalkAnimationAnimationSet,
+                                      NewMethodDelegate(this, &WalkAnimator::OnAnimationSetChanged));
         props->CallAllCallbacks(this);
     }
 }
@@ -49,6 +61,15 @@ void WalkAnimator::ResetAgentRemap()
 void WalkAnimator::OnLocomotionManagerChanged(Handle<BlendGraphManager> hManager)
 {
     SetBlendGraphManager(mpAgent.Get(), hManager);
+}
+
+void WalkAnimator::OnAnimationSetChanged(const Set<String>& names)
+{
+    AnimationManager* manager = mpAgent ? AnimationManager::GetOrCreate(mpAgent.Get()) : nullptr;
+    if (manager == nullptr)
+        return;
+    manager->SetAgent(mpAgent.Get());
+    manager->mAnimationSetNames = names;
 }
 
 void WalkAnimator::OnAgentRemapChanged(const Map<String, String>& remap)

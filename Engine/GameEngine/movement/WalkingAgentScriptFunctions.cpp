@@ -58,7 +58,7 @@ int WalkingSetPrevPos(lua_State* L)
         GetVector3FromLuaCopy(L, 2, position);
     lua_settop(L, 0);
     if (WalkAnimator* walk = WalkAnimator::FindForAgent(agent))
-        walk->mPrevPos = position;
+        walk->SetPrevPos(position);
     return 0;
 }
 

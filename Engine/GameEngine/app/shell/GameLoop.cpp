@@ -18,6 +18,7 @@
 #include "movement/Mover.h"
 #include "movement/NavCam.h"
 #include "movement/PathMover.h"
+#include "movement/WalkAnimator.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
@@ -139,6 +140,13 @@ bool UpdateMovers()
     return true;
 }
 
+// Walk animators measure the frame's motion once everything that moves agents has moved them.
+bool UpdateWalkAnimators()
+{
+    WalkAnimator::UpdateAll(FrameTimer::GetFrameDelta());
+    return true;
+}
+
 // The save/load manager serves a request after the agents and before the scripts run.
 bool ServeSaveLoadRequests()
 {
@@ -235,7 +243,7 @@ const EngineStep kFrameSteps[] = {
     {"7.21", "Mover::UpdateAll", "movement", &UpdateMovers, &PositiveDelta},
     {"7.22", "Trigger::UpdateAll", "scene", &UpdateTriggers, &PositiveDelta},
     {"7.23", "Periodic::UpdateAll", "scene", &UpdatePeriodics, &PositiveDelta},
-    {"7.24", "WalkAnimator::UpdateAll", "movement", &EngineStepStandIn, &PositiveDelta},
+    {"7.24", "WalkAnimator::UpdateAll", "movement", &UpdateWalkAnimators, &PositiveDelta},
     {"7.25", "MTQueuedActionQueue::RunPrimary", "core", &RunPrimaryActions, &PositiveDelta},
     {"7.26", "EventLogFileBudget::Update", "save", &EngineStepStandIn, &PositiveDelta},
     {"7.27", "QXEffectPreload::Update", "render", &EngineStepStandIn, &PositiveDelta},
