@@ -81,18 +81,22 @@ inline void HideItem(DialogItem* item)
     item->mFlags.Set(DialogBase::kFlag_HasRule);
 }
 
-class DialogRunFixture : public ::testing::Test
+// On any fixture base (the scenario tests need a language database under it).
+template <class Base>
+class DialogRunFixtureOn : public Base
 {
 protected:
     void SetUp() override
     {
+        Base::SetUp();
         RecordItemEvents() = false;
         RecordedEvents().clear();
         AddRunRecorders(std::make_integer_sequence<int, DialogUI::kEventCount>{});
         mpResource = static_cast<DialogResource*>(GetMetaClassDescription<DialogResource>()->New());
         ASSERT_NE(mpResource, nullptr);
         static int sResourceCount = 0;
-        const std::string name = "run_test_" + std::to_string(++sResourceCount) + ".dlg";
+        const std::string name = mpResourceName != nullptr ? std::string(mpResourceName)
+                                                           : "run_test_" + std::to_string(++sResourceCount) + ".dlg";
         mhResource = Handle<DialogResource>(ObjCacheMgr::Get()
                                                 ->AddObject(ResourceAddress(Symbol(name.c_str())), mpResource,
                                                             GetMetaClassDescription<DialogResource>())
@@ -105,6 +109,10 @@ protected:
         for (int32_t event = 0; event < DialogUI::kEventCount; ++event)
             DialogUI::Get().GetCallbacks(static_cast<DialogUI::Event>(event)).Clear();
         DialogManager::ClearRuntimeState();
+        mhResource = Handle<DialogResource>();
+        if (mpResourceName != nullptr)
+            ObjCacheMgr::Get()->DropObjectByAddress(ResourceAddress(Symbol(mpResourceName)));
+        Base::TearDown();
     }
 
     DialogDialog* AddDialog(const char* name)
@@ -189,7 +197,11 @@ protected:
         return events;
     }
 
+    // The resource's name in the object cache; a fresh one per test when null.
+    const char* mpResourceName = nullptr;
     DialogResource* mpResource = nullptr;
     Handle<DialogResource> mhResource;
 };
+
+using DialogRunFixture = DialogRunFixtureOn<::testing::Test>;
 } // namespace DialogRunTest
