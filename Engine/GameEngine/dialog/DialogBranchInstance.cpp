@@ -96,6 +96,21 @@ bool DialogBranchInstance::FallbackTest(int32_t input) const
     }
 }
 
+bool DialogBranchInstance::PlayListItem(ItemKind kind)
+{
+    // Chosen even when one has finished: asking an item whether it is visible can move its
+    // current exchange on, and that happens on every entry.
+    const bool enter = kind == eItem_Enter;
+    DialogItem* item = enter ? NextEnterItem() : NextExitItem();
+    if (item == nullptr)
+        item = enter ? NextFallbackEnterItem() : NextFallbackExitItem();
+    if (item == nullptr || (enter ? mbEnterItemsDone : mbExitItemsDone))
+        return false;
+    PlayItem(Ptr<DialogItem>(item));
+    mCurItemKind = kind;
+    return true;
+}
+
 void DialogBranchInstance::Enter()
 {
     mExitAction = eExit_Running;
@@ -116,16 +131,8 @@ void DialogBranchInstance::Enter()
         RunScript(mpElement->mEnterScript);
         mbBegun = true;
     }
-    DialogItem* enterItem = NextEnterItem();
-    if (enterItem == nullptr)
-        enterItem = NextFallbackEnterItem();
-    if (!mbEnterItemsDone && enterItem != nullptr)
-    {
-        PlayItem(Ptr<DialogItem>(enterItem));
-        mCurItemKind = eItem_Enter;
-        return;
-    }
-    OfferChoices();
+    if (!PlayListItem(eItem_Enter))
+        OfferChoices();
 }
 
 void DialogBranchInstance::OfferChoices()
@@ -153,15 +160,8 @@ void DialogBranchInstance::OfferChoices()
 
 void DialogBranchInstance::Exit()
 {
-    DialogItem* exitItem = NextExitItem();
-    if (exitItem == nullptr)
-        exitItem = NextFallbackExitItem();
-    if (!mbExitItemsDone && exitItem != nullptr)
-    {
-        PlayItem(Ptr<DialogItem>(exitItem));
-        mCurItemKind = eItem_Exit;
+    if (PlayListItem(eItem_Exit))
         return;
-    }
     if (!mbExitScriptRun)
     {
         RunScript(mpElement->mExitScript);

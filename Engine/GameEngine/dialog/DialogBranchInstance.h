@@ -105,6 +105,9 @@ public:
     String mRequestedBranch;
 
 private:
+    // Plays the enter or exit item (a fallback when none qualifies) unless one of that list has
+    // finished already; false when nothing plays.
+    bool PlayListItem(ItemKind kind);
     void OfferChoices();
     void DeleteCurrentItem();
     // The first item of the list that is visible and has fallback mode as asked; with fallback

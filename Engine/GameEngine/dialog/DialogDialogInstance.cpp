@@ -84,14 +84,8 @@ void DialogDialogInstance::PopBranch()
         mBranchStack.RemoveLast();
         delete top;
     }
-    DialogBranchInstance* below = GetCurrentBranchInstance();
-    if (below == nullptr)
-    {
-        Finish();
-        return;
-    }
-    StartBackgroundChore();
-    below->Enter();
+    // The branch below resumes where it left off (its flags are kept).
+    Start();
 }
 
 void DialogDialogInstance::Jump(const String& branchName)
