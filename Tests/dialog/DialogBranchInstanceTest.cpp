@@ -314,15 +314,10 @@ TEST_F(DialogBranchInstanceTest, BranchChoresPersistAcrossJumpsOnlyWhenAsked)
 }
 } // namespace
 
-// The behaviour switch stays on for the rest of the process, so one case runs both versions in
-// order; the other cases give every element a chore of its own, which the switch does not change.
 TEST_F(DialogBranchInstanceTest, ASharedChoreIsPushedOnceOrByEveryElementPerVersion)
 {
     for (bool version2 : {false, true})
     {
-        // Run again in the same process, the switch is on already and only the second half applies.
-        if (!version2 && DialogManager::Get().HasBehaviorFlag(DialogManager::eDialogBehavior_BGChoreVersion2))
-            continue;
         if (version2)
             DialogManager::Get().SetBehaviorFlag(DialogManager::eDialogBehavior_BGChoreVersion2);
         const std::string name = version2 ? "SharedV2" : "SharedV1";
