@@ -133,7 +133,9 @@ TEST_F(DialogInstanceRunTest, TheCurrentItemOfADialogIsItsTopBranchsAndLinesAdva
 {
     AddTwoDialogs();
     const int32_t a = Run("A");
-    mpResource->CreateSoloItem()->mName = String("Solo");
+    DialogItem* soloItem = mpResource->CreateSoloItem();
+    soloItem->mName = String("Solo");
+    soloItem->AddExchange(); // played as timed text that never runs here: the item keeps playing
     const int32_t solo = Run("Solo");
     Update();
     EXPECT_EQ(Instance(a)->GetCurrentItemInstance(), nullptr); // waiting for a choice

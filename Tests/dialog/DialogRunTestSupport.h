@@ -106,6 +106,8 @@ protected:
     void TearDown() override
     {
         DialogManager::Get().Clear();
+        // Exchanges without a chore left timed texts behind.
+        DialogUI::Get().ClearTimedTexts();
         for (int32_t event = 0; event < DialogUI::kEventCount; ++event)
             DialogUI::Get().GetCallbacks(static_cast<DialogUI::Event>(event)).Clear();
         DialogManager::ClearRuntimeState();
