@@ -212,12 +212,14 @@ TEST_F(ItemInstanceTest, AnItemsBackgroundChoreIsSharedByRequestersAndLetGoAfter
     {
         if (version2)
             DialogManager::Get().SetBehaviorFlag(DialogManager::eDialogBehavior_BGChoreVersion2);
+        // A solo item that keeps its DialogInstance running (its timed text never runs here).
+        DialogItem* host = MakeItem(0, 1);
+        host->mName = String(("Host" + std::to_string(version2)).c_str());
+        const int32_t id = DialogManager::Get().RunDialog(mhResource, host->mName, String());
+        DialogManager::Get().Update();
         DialogItem* solo = MakeItem(0, 1);
-        solo->mName = String(("Solo" + std::to_string(version2)).c_str());
         const Handle<Chore> chore = MakeChore(10.0f);
         solo->mhBackgroundChore = chore;
-        const int32_t id = DialogManager::Get().RunDialog(mhResource, solo->mName, String());
-        DialogManager::Get().Update();
         DialogInstance* owner = DialogManager::Get().GetDialogInstance(id);
         ASSERT_NE(owner, nullptr);
         const Symbol name = chore.GetObjectName();
