@@ -49,14 +49,23 @@ protected:
 
         auto* resource = static_cast<DialogResource*>(GetMetaClassDescription<DialogResource>()->New());
         ASSERT_NE(resource, nullptr);
-        resource->CreateDialog()->mName = String("Intro");
-        resource->CreateDialog()->mName = String("Outro");
+        // Each dialog waits on a choice in its start branch, so it runs until stopped.
+        for (const char* dialogName : {"Intro", "Outro"})
+        {
+            DialogDialog* dialog = resource->CreateDialog();
+            dialog->mName = String(dialogName);
+            dialog->GetStartBranch()->AddItem();
+        }
         resource->CreateDialog()->mName = String("Both");
         resource->CreateSoloItem()->mName = String("Both");
         resource->CreateSoloItem()->mName = String("Hello");
         DialogItem* unspoken = resource->CreateSoloItem();
         unspoken->mName = String("Greeting");
         unspoken->mbSpoken = false;
+        // Each solo item plays an exchange as timed text, which these tests never run: the items
+        // keep running until they are stopped.
+        for (const auto& entry : resource->StoreOf<DialogItem>())
+            entry.second->AddExchange();
         static int sResourceCount = 0;
         const std::string name = "manager_test_" + std::to_string(++sResourceCount) + ".dlg";
         mhResource = Handle<DialogResource>(
@@ -68,6 +77,7 @@ protected:
     void TearDown() override
     {
         mManager.Clear();
+        DialogUI::Get().ClearTimedTexts();
         DialogUI::Get().GetCallbacks(DialogUI::eDlgBegin).Clear();
         DialogUI::Get().GetCallbacks(DialogUI::eDlgEnd).Clear();
     }

@@ -4,6 +4,7 @@
 // rows): the descriptions of the "dlg" resource, its elements and containers, and the dialog UI's
 // script functions.
 
+#include "dialog/DialogManager.h"
 #include "dialog/DialogUIScriptFunctions.h"
 #include "dlg/DlgStartUp.h"
 
@@ -14,6 +15,8 @@ inline constexpr EngineStartUpRank kDialogStartUpRank = 117;
 
 inline constexpr std::array kDialogOwnStartUpRows{
     EngineStartUpRow{"legacy dialog resource", &RegisterDialogResourceTypes, nullptr, nullptr},
+    EngineStartUpRow{"legacy dialog timed text end", nullptr, &DialogManager::InstallTimedTextHandler,
+                     &DialogManager::RemoveTimedTextHandler},
     EngineStartUpRow{"legacy dialog UI script functions", nullptr, &ContributeDialogUIScriptFunctions,
                      &RemoveDialogUIScriptFunctions},
 };
