@@ -458,20 +458,6 @@ protected:
         clip.SetAnimation(animation);
         return clip;
     }
-    // The talker's own resource in the chore, keyed with mumble mouths or style idles at the times.
-    template <class T>
-    static void KeyOwnResource(Chore& chore, const char* value, const std::vector<std::pair<float, T>>& keys)
-    {
-        const int32_t index = chore.AddResource(Symbol("Talker"), nullptr, Chore::eAdd_AgentResource, HandleBase());
-        ChoreResource* own = chore.GetResource(index);
-        ASSERT_NE(own, nullptr);
-        chore.GetAgent(chore.AddAgent(String("Talker")))->AddResource(index);
-        auto* curve = new KeyframedValue<T>();
-        curve->mName = Symbol(value);
-        for (const auto& [time, key] : keys)
-            curve->AddSample(time, key, eTangentStepped);
-        own->GetControlAnimation().mValues.Push(Ptr<AnimationValueInterfaceBase>(curve));
-    }
     // The animation the played line's lip sync received, and whether it has a lip controller of its
     // own (with line buffers on, the effective controller is the voice controller, which holds the
     // subtitle).

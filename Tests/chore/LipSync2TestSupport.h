@@ -1,8 +1,9 @@
 #pragma once
 
 // Shared by the tests of the second-generation lip sync: the line players' talking agent and line,
-// phoneme tables of two clips in the object cache, line animations holding a "Phoneme" track, and
-// the project settings the lip sync reads (lip sync 2, line buffers) set through the preferences.
+// phoneme tables of two clips in the object cache, line animations holding a "Phoneme" track, the
+// talker's own chore resource keyed as a test asks, and the project settings the lip sync reads
+// (lip sync 2, line buffers) set through the preferences.
 
 #include <string>
 #include <utility>
@@ -104,6 +105,20 @@ protected:
         SetProjectKey("Lipsync Line End Buffer", end);
     }
 
+    // The talker's own resource in the chore, keyed with mumble mouths or style idles at the times.
+    template <class T>
+    static void KeyOwnResource(Chore& chore, const char* value, const std::vector<std::pair<float, T>>& keys)
+    {
+        const int32_t index = chore.AddResource(Symbol("Talker"), nullptr, Chore::eAdd_AgentResource, HandleBase());
+        ChoreResource* own = chore.GetResource(index);
+        ASSERT_NE(own, nullptr);
+        chore.GetAgent(chore.AddAgent(String("Talker")))->AddResource(index);
+        auto* curve = new KeyframedValue<T>();
+        curve->mName = Symbol(value);
+        for (const auto& [time, key] : keys)
+            curve->AddSample(time, key, eTangentStepped);
+        own->GetControlAnimation().mValues.Push(Ptr<AnimationValueInterfaceBase>(curve));
+    }
     // The name the phoneme chore of the animation and table is cached under (dropped after the test).
     std::string PhonemeChoreName(const Handle<Animation>& animation, const Handle<PhonemeTable>& table)
     {
