@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LinePlayerSupport.h"
+#include "animation/AnimationManager.h"
 #include "language/LanguageTestSupport.h"
 #include "language/LipSync2.h"
 #include "language/PhonemeTable.h"
@@ -67,13 +68,15 @@ protected:
         return Handle<PhonemeTable>::HandleFromName(Symbol(name.c_str()));
     }
 
-    // A line animation whose "Phoneme" track holds the keys.
+    // A line animation whose "Phoneme" track holds the keys (and animates the agent's key of that
+    // name when played).
     Handle<Animation> AddLineAnimation(const std::string& name, const std::vector<TimedKey>& keys)
     {
         auto* animation = new Animation();
         animation->mName = Symbol(name.c_str());
         auto* track = new KeyframedValue<PhonemeKey>();
         track->mName = Symbol("Phoneme");
+        track->SetMixFlags(AnimationManager::kPropertyValueKind);
         for (const TimedKey& k : keys)
         {
             PhonemeKey key;
