@@ -71,7 +71,6 @@ protected:
         auto* voice = static_cast<SoundData*>(GetMetaClassDescription<SoundData>()->New());
         voice->mLength = 2.5f;
         Cache("lp_voice" + mRun + ".wav", voice);
-        Line().mhVoiceData = Handle<SoundData>::HandleFromName(Symbol(("lp_voice" + mRun + ".wav").c_str()));
         auto* lipSync = new LipSync2;
         lipSync->AttachAgent(Ptr<Agent>(mTalker));
         ASSERT_TRUE(mTalker->GetNode()->AddObjData(Symbol(), lipSync));
@@ -98,7 +97,7 @@ protected:
     // The test's name of an attached object (without the prefix and the run's number).
     std::string NameOf(const void* object) const
     {
-        if (object == Line().mhVoiceData.GetObject())
+        if (object == HandleOf<SoundData>("lp_voice", ".wav").GetObject())
             return "voice";
         for (const char* name : {"own", "base", "mumble"})
         {
@@ -145,6 +144,7 @@ TEST_F(LinePlayerAttachOrderTest, ThePiecesOfALineAttachInOrderToItsEffectiveCon
         kLipSync2 = 8,    // "Enable LipSync 2.0"
         kTalks = 16,      // the speaker counts as talking
         kBuffers = 32,    // line buffers, which make a voice controller
+        kNoVoice = 64,    // the line has no sound
     };
     struct Case
     {
@@ -159,6 +159,7 @@ TEST_F(LinePlayerAttachOrderTest, ThePiecesOfALineAttachInOrderToItsEffectiveCon
         {"a silent line", 0, kSilent, {"own.anm", "base.anm"}, false},
         {"no lip sync (0x400)", 0x400, 0, {"voice"}, false},
         {"no lip sync (0x2)", 0x2, 0, {"voice"}, false},
+        {"a line without sound", 0, kNoVoice, {"own.anm", "base.anm"}, false},
         {"a phoneme base chore", 0, kBaseChore, {"own.anm", "base.chore", "voice"}, false},
         {"a mumble-mouth chore", 0, kMumbleChore, {"mumble.chore", "base.anm", "voice"}, false},
         {"the second generation", 0, kLipSync2, {"voice"}, true},
@@ -182,6 +183,7 @@ TEST_F(LinePlayerAttachOrderTest, ThePiecesOfALineAttachInOrderToItsEffectiveCon
             SetProjectKey("Enable Lipsync Line Buffers", false);
         SetProjectKey("Enable LipSync 2.0", (c.mSetup & kLipSync2) != 0);
         sAttachOrderAgentTalks = (c.mSetup & kTalks) != 0;
+        Line().mhVoiceData = (c.mSetup & kNoVoice) == 0 ? HandleOf<SoundData>("lp_voice", ".wav") : Handle<SoundData>();
         Line().mFlags = Flags((c.mSetup & kSilent) != 0 ? uint32_t{LanguageRes::eFlag_IsSilent} : 0u);
         Line().mhAnimation = (c.mSetup & kMumbleChore) == 0
                                  ? HandleOf<Animation>("lp_own", ".anm")
@@ -264,3 +266,37 @@ TEST_F(LinePlayerAttachOrderTest, BuffersShortenTheVoiceAndLipControllersAndTheL
     }
 }
 } // namespace
+
+TEST_F(LinePlayerAttachOrderTest, TheVoiceControllerFollowsTheVoiceCurvesOfTheLinesResourceOrTheLine)
+{
+    struct Case
+    {
+        bool mTimeCurve;
+        bool mContributionCurve;
+    };
+    const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    UseLineBuffers(0.5f, 0.25f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "time " << c.mTimeCurve << ", contribution " << c.mContributionCurve);
+        Chore* chore = AddLineChore(0);
+        ChoreResource& resource = *chore->GetResource(0);
+        if (c.mTimeCurve)
+            KeyCurve(resource, "voice time", {{0.0f, 0.0f}, {2.5f, 1.75f}});
+        if (c.mContributionCurve)
+            KeyCurve(resource, "voice contribution", {{0.0f, 1.0f}});
+        Ptr<PlaybackController> played = Play(*chore);
+        PlaybackController* line = LineResourceController(*played);
+        ASSERT_NE(line, nullptr);
+        PlaybackController* voice = VoiceController(*line);
+        ASSERT_NE(voice, nullptr);
+        const ChoreInst* inst = GetChoreInst(*played);
+        ASSERT_NE(inst, nullptr);
+        const ChoreAgentInst* agentInst = inst->FindAgentInst(mTalker);
+        ASSERT_NE(agentInst, nullptr);
+        EXPECT_EQ(SyncsOf(*agentInst, ChoreAgentInst::eSync_Time, voice), c.mTimeCurve ? 1 : 0);
+        EXPECT_EQ(SyncsOf(*agentInst, ChoreAgentInst::eSync_Contribution, voice), c.mContributionCurve ? 1 : 0);
+        EXPECT_NE(voice->FollowsParentTime(), c.mTimeCurve) << "without its own time the voice keeps the line's";
+        played->Complete();
+    }
+}

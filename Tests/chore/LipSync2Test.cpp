@@ -329,15 +329,6 @@ protected:
         LipSync2Test::TearDown();
     }
     LipSync2& Component() { return *mTalker->GetNode()->GetObjData<LipSync2>(Symbol()); }
-    static int32_t SyncsOf(const ChoreAgentInst& inst, ChoreAgentInst::SyncKind kind,
-                           const PlaybackController* controller)
-    {
-        int32_t count = 0;
-        for (ChoreAgentInst::SyncValue* sync = inst.GetSyncs(kind).GetHead(); sync != nullptr;
-             sync = LinkedList<ChoreAgentInst::SyncValue>::Next(sync))
-            count += sync->mpController.Get() == controller ? 1 : 0;
-        return count;
-    }
 
     Handle<Animation> mAnimation;
 };

@@ -11,6 +11,7 @@
 
 #include "LinePlayerSupport.h"
 #include "animation/AnimationManager.h"
+#include "chore/ChoreAgentInst.h"
 #include "language/LanguageTestSupport.h"
 #include "language/LipSync2.h"
 #include "language/PhonemeTable.h"
@@ -122,6 +123,17 @@ protected:
             curve->AddSample(time, key, eTangentStepped);
         own->GetControlAnimation().mValues.Push(Ptr<AnimationValueInterfaceBase>(curve));
     }
+    // How many syncs of the kind the agent instance keeps for the controller.
+    static int32_t SyncsOf(const ChoreAgentInst& inst, ChoreAgentInst::SyncKind kind,
+                           const PlaybackController* controller)
+    {
+        int32_t count = 0;
+        for (ChoreAgentInst::SyncValue* sync = inst.GetSyncs(kind).GetHead(); sync != nullptr;
+             sync = LinkedList<ChoreAgentInst::SyncValue>::Next(sync))
+            count += sync->mpController.Get() == controller ? 1 : 0;
+        return count;
+    }
+
     // The name the phoneme chore of the animation and table is cached under (dropped after the test).
     std::string PhonemeChoreName(const Handle<Animation>& animation, const Handle<PhonemeTable>& table)
     {
