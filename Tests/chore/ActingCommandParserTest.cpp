@@ -125,6 +125,25 @@ TEST_F(ActingCommandParserTest, MoodsNeedASpeakingActorWithTheMoodInItsGuide)
     EXPECT_FALSE(ParseActingCommands(command, String("angry"), String("ANA")));
 }
 
+TEST_F(ActingCommandParserTest, ABodyMoodNamesTheBodyActorOnlyWhenTheMapHasOneWhoseGuideHoldsIt)
+{
+    mMap.object.SetActor(String("ANA-body"), String("AnabelBody"));
+    mMap.object.AddGuide(String("parser_anabel-body.style"), String("AnabelBody"));
+    const std::pair<const char*, const char*> kCases[] = {
+        {"act body-slouch", "palclass=body-slouch;stylename=ANA-body;"},
+        {"act BODY-slouch", "palclass=BODY-slouch;stylename=ANA-body;"},
+        // Classified through the body guide, but only a "body-" word looks for the body actor.
+        {"act x-slouch", "palclass=x-slouch;stylename=;"},
+    };
+    for (const auto& [text, params] : kCases)
+    {
+        SCOPED_TRACE(text);
+        ActingCommand command;
+        EXPECT_TRUE(ParseActingCommands(command, String(text), String("ANA")));
+        EXPECT_EQ(ParamsText(command), params);
+    }
+}
+
 TEST_F(ActingCommandParserTest, ParameterGettersReadTheirTypesAndLeaveAbsentValuesAlone)
 {
     const ActingCommand command(String("pause 2.75"), String("ANA"));
