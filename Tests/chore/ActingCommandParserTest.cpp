@@ -89,6 +89,8 @@ TEST_F(ActingCommandParserTest, CommandsParseIntoKindChannelActorAndParameters)
         {"VERY deeply sad", true, 0, 0, "ANA", "natlangmod=very;palclass=deeply sad;stylename=ANA;"},
         {"act body-slouch", true, 0, 0, "ANA", "palclass=body-slouch;stylename=;"},
         {"Intensity", true, 0, 0, "ANA", "intensity=;"},
+        {"Intensity_", true, 0, 0, "ANA", "intensity=;"},
+        {"IntensityXh", true, 0, 0, "ANA", "intensity=h;"},
         {"Intensity_high", true, 0, 0, "ANA", "intensity=high;"},
         {"FaceAccent_smirk", true, 0, 0, "ANA", "faceaccent=FaceAccent_smirk;"},
         {"stop act BodyAccent_lean", true, 1, 0, "ANA", "bodyaccent=BodyAccent_lean;"},

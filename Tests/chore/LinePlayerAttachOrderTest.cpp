@@ -221,22 +221,23 @@ TEST_F(LinePlayerAttachOrderTest, BuffersShortenTheVoiceAndLipControllersAndTheL
 {
     struct Case
     {
+        const char* mpWhat;
         float mLineLength;
         float mStartBuffer;
         float mEndBuffer;
         float mExpectedLength;
     };
     const Case cases[] = {
-        {4.0f, 0.5f, 0.25f, 3.25f},
-        {2.5f, 0.5f, 0.25f, 1.75f},
-        {4.0f, 0.0f, 0.0f, 4.0f},
-        {4.0f, 1.0f, 0.0f, 3.0f},
+        {"both buffers", 4.0f, 0.5f, 0.25f, 3.25f},
+        {"a shorter line", 2.5f, 0.5f, 0.25f, 1.75f},
+        {"empty buffers", 4.0f, 0.0f, 0.0f, 4.0f},
+        {"a start buffer alone", 4.0f, 1.0f, 0.0f, 3.0f},
     };
     // Without a phoneme table the second generation keeps the lip controller it is given as it is.
     Line().mhAnimation = HandleOf<Animation>("lp_own", ".anm");
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.mLineLength - c.mStartBuffer - c.mEndBuffer);
+        SCOPED_TRACE(c.mpWhat);
         Component().mPhonemeAnimations.clear();
         UseLineBuffers(c.mStartBuffer, c.mEndBuffer);
         Chore* chore = AddLineChore(0);
