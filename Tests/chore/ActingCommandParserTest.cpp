@@ -89,6 +89,8 @@ TEST_F(ActingCommandParserTest, CommandsParseIntoKindChannelActorAndParameters)
         {"VERY deeply sad", true, 0, 0, "ANA", "natlangmod=very;palclass=deeply sad;stylename=ANA;"},
         {"act body-slouch", true, 0, 0, "ANA", "palclass=body-slouch;stylename=;"},
         {"Intensity", true, 0, 0, "ANA", "intensity=;"},
+        {"Intensity_", true, 0, 0, "ANA", "intensity=;"},
+        {"IntensityXh", true, 0, 0, "ANA", "intensity=h;"},
         {"Intensity_high", true, 0, 0, "ANA", "intensity=high;"},
         {"FaceAccent_smirk", true, 0, 0, "ANA", "faceaccent=FaceAccent_smirk;"},
         {"stop act BodyAccent_lean", true, 1, 0, "ANA", "bodyaccent=BodyAccent_lean;"},
@@ -123,6 +125,25 @@ TEST_F(ActingCommandParserTest, MoodsNeedASpeakingActorWithTheMoodInItsGuide)
     ResetProjectAgentMap();
     ActingCommand command;
     EXPECT_FALSE(ParseActingCommands(command, String("angry"), String("ANA")));
+}
+
+TEST_F(ActingCommandParserTest, ABodyMoodNamesTheBodyActorOnlyWhenTheMapHasOneWhoseGuideHoldsIt)
+{
+    mMap.object.SetActor(String("ANA-body"), String("AnabelBody"));
+    mMap.object.AddGuide(String("parser_anabel-body.style"), String("AnabelBody"));
+    const std::pair<const char*, const char*> kCases[] = {
+        {"act body-slouch", "palclass=body-slouch;stylename=ANA-body;"},
+        {"act BODY-slouch", "palclass=BODY-slouch;stylename=ANA-body;"},
+        // Classified through the body guide, but only a "body-" word looks for the body actor.
+        {"act x-slouch", "palclass=x-slouch;stylename=;"},
+    };
+    for (const auto& [text, params] : kCases)
+    {
+        SCOPED_TRACE(text);
+        ActingCommand command;
+        EXPECT_TRUE(ParseActingCommands(command, String(text), String("ANA")));
+        EXPECT_EQ(ParamsText(command), params);
+    }
 }
 
 TEST_F(ActingCommandParserTest, ParameterGettersReadTheirTypesAndLeaveAbsentValuesAlone)

@@ -1,8 +1,8 @@
 #pragma once
 
 // Shared by the tests of the line players: a loaded database holding one line spoken by "Talker",
-// chores of that one line resource, the controller chore playback made for it, and the subtitle
-// the line left on a controller.
+// chores of that one line resource, the controller chore playback made for it, the subtitle the
+// line left on a controller, and attach operations replaced by recorders.
 
 #include <memory>
 #include <string>
@@ -11,6 +11,8 @@
 #include "language/LanguageDB.h"
 #include "language/LanguageResID.h"
 #include "language/Subtitle.h"
+#include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
 #include "playback/PlaybackController.h"
 
 namespace lineplayertest
@@ -22,6 +24,26 @@ inline PlaybackController* LineController(PlaybackController* choreController)
     PlaybackController::ForEachChildOf(choreController, [&found](PlaybackController* c) { found = c; });
     return found;
 }
+
+// Puts a recording attach operation at the head of the type's operations for as long as it lives.
+class ScopedAttachRecorder
+{
+public:
+    explicit ScopedAttachRecorder(MetaClassDescription* type, MetaOperation record) : mType(type)
+    {
+        mOperation.id = eMetaOpId_AttachToController;
+        mOperation.mpOpFn = record;
+        mOperation.mpNext = type->mMetaOperationsList;
+        type->mMetaOperationsList = &mOperation;
+    }
+    ~ScopedAttachRecorder() { mType->mMetaOperationsList = mOperation.mpNext; }
+    ScopedAttachRecorder(const ScopedAttachRecorder&) = delete;
+    ScopedAttachRecorder& operator=(const ScopedAttachRecorder&) = delete;
+
+private:
+    MetaClassDescription* mType;
+    MetaOperationDescription mOperation;
+};
 
 inline Subtitle* SubtitleOf(PlaybackController* controller)
 {

@@ -2,6 +2,8 @@
 // controller (priority, voice flag, the dialog instance, the subtitle and its flags) and what it
 // attaches, in order, to that controller.
 
+#include <cstdio>
+
 #include "LinePlayerSupport.h"
 #include "dialog/DialogInstance.h"
 #include "dlg/DlgManager.h"
@@ -77,6 +79,13 @@ TEST_F(LinePlayerTest, TheDialogInstanceBeingCreatedTagsTheLineAndItsSubtitle)
     auto* subtitle = static_cast<Subtitle*>(line->GetObjDataOfType(GetMetaClassDescription<Subtitle>()));
     ASSERT_NE(subtitle, nullptr);
     EXPECT_EQ(subtitle->mDialogInstanceID, 42);
+    // The subtitle's record, named after its address, leads the records though added after the tag.
+    const ObjData* first = line->GetFirstObjData();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mpObj, subtitle);
+    char anon[32];
+    std::snprintf(anon, sizeof(anon), "anon%p", static_cast<void*>(subtitle));
+    EXPECT_EQ(first->mName, Symbol(anon));
     line->mEffectiveContribution = 0.0f;
     EXPECT_EQ(Subtitle::FindPlayingByDialogInstance(42), nullptr);
     line->mEffectiveContribution = 1.0f;

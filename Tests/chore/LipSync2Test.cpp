@@ -329,15 +329,6 @@ protected:
         LipSync2Test::TearDown();
     }
     LipSync2& Component() { return *mTalker->GetNode()->GetObjData<LipSync2>(Symbol()); }
-    static int32_t SyncsOf(const ChoreAgentInst& inst, ChoreAgentInst::SyncKind kind,
-                           const PlaybackController* controller)
-    {
-        int32_t count = 0;
-        for (ChoreAgentInst::SyncValue* sync = inst.GetSyncs(kind).GetHead(); sync != nullptr;
-             sync = LinkedList<ChoreAgentInst::SyncValue>::Next(sync))
-            count += sync->mpController.Get() == controller ? 1 : 0;
-        return count;
-    }
 
     Handle<Animation> mAnimation;
 };
@@ -457,20 +448,6 @@ protected:
         AnimOrChore clip;
         clip.SetAnimation(animation);
         return clip;
-    }
-    // The talker's own resource in the chore, keyed with mumble mouths or style idles at the times.
-    template <class T>
-    static void KeyOwnResource(Chore& chore, const char* value, const std::vector<std::pair<float, T>>& keys)
-    {
-        const int32_t index = chore.AddResource(Symbol("Talker"), nullptr, Chore::eAdd_AgentResource, HandleBase());
-        ChoreResource* own = chore.GetResource(index);
-        ASSERT_NE(own, nullptr);
-        chore.GetAgent(chore.AddAgent(String("Talker")))->AddResource(index);
-        auto* curve = new KeyframedValue<T>();
-        curve->mName = Symbol(value);
-        for (const auto& [time, key] : keys)
-            curve->AddSample(time, key, eTangentStepped);
-        own->GetControlAnimation().mValues.Push(Ptr<AnimationValueInterfaceBase>(curve));
     }
     // The animation the played line's lip sync received, and whether it has a lip controller of its
     // own (with line buffers on, the effective controller is the voice controller, which holds the

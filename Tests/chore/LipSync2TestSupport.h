@@ -1,14 +1,17 @@
 #pragma once
 
 // Shared by the tests of the second-generation lip sync: the line players' talking agent and line,
-// phoneme tables of two clips in the object cache, line animations holding a "Phoneme" track, and
-// the project settings the lip sync reads (lip sync 2, line buffers) set through the preferences.
+// phoneme tables of two clips in the object cache, line animations holding a "Phoneme" track, the
+// talker's own chore resource keyed as a test asks, and the project settings the lip sync reads
+// (lip sync 2, line buffers) set through the preferences.
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "LinePlayerSupport.h"
+#include "animation/AnimationManager.h"
+#include "chore/ChoreAgentInst.h"
 #include "language/LanguageTestSupport.h"
 #include "language/LipSync2.h"
 #include "language/PhonemeTable.h"
@@ -66,13 +69,15 @@ protected:
         return Handle<PhonemeTable>::HandleFromName(Symbol(name.c_str()));
     }
 
-    // A line animation whose "Phoneme" track holds the keys.
+    // A line animation whose "Phoneme" track holds the keys (and animates the agent's key of that
+    // name when played).
     Handle<Animation> AddLineAnimation(const std::string& name, const std::vector<TimedKey>& keys)
     {
         auto* animation = new Animation();
         animation->mName = Symbol(name.c_str());
         auto* track = new KeyframedValue<PhonemeKey>();
         track->mName = Symbol("Phoneme");
+        track->SetMixFlags(AnimationManager::kPropertyValueKind);
         for (const TimedKey& k : keys)
         {
             PhonemeKey key;
@@ -102,6 +107,31 @@ protected:
         SetProjectKey("Enable Lipsync Line Buffers", true);
         SetProjectKey("Lipsync Line Start Buffer", start);
         SetProjectKey("Lipsync Line End Buffer", end);
+    }
+
+    // The talker's own resource in the chore, keyed with mumble mouths or style idles at the times.
+    template <class T>
+    static void KeyOwnResource(Chore& chore, const char* value, const std::vector<std::pair<float, T>>& keys)
+    {
+        const int32_t index = chore.AddResource(Symbol("Talker"), nullptr, Chore::eAdd_AgentResource, HandleBase());
+        ChoreResource* own = chore.GetResource(index);
+        ASSERT_NE(own, nullptr);
+        chore.GetAgent(chore.AddAgent(String("Talker")))->AddResource(index);
+        auto* curve = new KeyframedValue<T>();
+        curve->mName = Symbol(value);
+        for (const auto& [time, key] : keys)
+            curve->AddSample(time, key, eTangentStepped);
+        own->GetControlAnimation().mValues.Push(Ptr<AnimationValueInterfaceBase>(curve));
+    }
+    // How many syncs of the kind the agent instance keeps for the controller.
+    static int32_t SyncsOf(const ChoreAgentInst& inst, ChoreAgentInst::SyncKind kind,
+                           const PlaybackController* controller)
+    {
+        int32_t count = 0;
+        for (ChoreAgentInst::SyncValue* sync = inst.GetSyncs(kind).GetHead(); sync != nullptr;
+             sync = LinkedList<ChoreAgentInst::SyncValue>::Next(sync))
+            count += sync->mpController.Get() == controller ? 1 : 0;
+        return count;
     }
 
     // The name the phoneme chore of the animation and table is cached under (dropped after the test).

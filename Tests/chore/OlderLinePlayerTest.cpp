@@ -22,6 +22,7 @@ namespace
 {
 using choreplaytest::ChorePlaybackTest;
 using lineplayertest::LineController;
+using lineplayertest::ScopedAttachRecorder;
 using lineplayertest::SubtitleOf;
 
 // The attach operations of animations and sounds record what attached to which controller while a
@@ -46,25 +47,6 @@ int32_t RecordOlderLineVoice(void*, MetaClassDescription*, MetaMemberDescription
     OlderLineAttachLog().emplace_back("SoundData", static_cast<ChoreAttachRequest*>(pUserData)->GetController());
     return eMetaOp_Succeed;
 }
-
-class ScopedAttachRecorder
-{
-public:
-    explicit ScopedAttachRecorder(MetaClassDescription* type, MetaOperation record) : mType(type)
-    {
-        mOperation.id = eMetaOpId_AttachToController;
-        mOperation.mpOpFn = record;
-        mOperation.mpNext = type->mMetaOperationsList;
-        type->mMetaOperationsList = &mOperation;
-    }
-    ~ScopedAttachRecorder() { mType->mMetaOperationsList = mOperation.mpNext; }
-    ScopedAttachRecorder(const ScopedAttachRecorder&) = delete;
-    ScopedAttachRecorder& operator=(const ScopedAttachRecorder&) = delete;
-
-private:
-    MetaClassDescription* mType;
-    MetaOperationDescription mOperation;
-};
 
 class OlderLinePlayerTest : public ChorePlaybackTest
 {

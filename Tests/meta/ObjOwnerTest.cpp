@@ -239,6 +239,26 @@ TEST_F(ObjOwnerTest, LookupByTypeAloneAnswersTheOldestRecordOfThatType)
     EXPECT_EQ(owner.GetObjDataOfType(nullptr), nullptr);
 }
 
+TEST_F(ObjOwnerTest, ARecordAddedFirstLeadsTheListAndTheLookups)
+{
+    ObjOwner owner;
+    OwnedCounter* older = new OwnedCounter(1);
+    OwnedCounter* newer = new OwnedCounter(2);
+    ASSERT_TRUE(owner.AddObjData(Symbol("slot"), older));
+    ASSERT_TRUE(owner.AddObjDataFirst(Symbol("slot"), GetMetaClassDescription<OwnedCounter>(), newer));
+    EXPECT_FALSE(owner.AddObjDataFirst(Symbol("slot"), GetMetaClassDescription<OwnedCounter>(), nullptr));
+    EXPECT_FALSE(owner.AddObjDataFirst(Symbol("slot"), nullptr, newer));
+    EXPECT_EQ(owner.GetObjDataCount(), 2);
+    EXPECT_EQ(owner.GetObjData<OwnedCounter>(Symbol("slot")), newer);
+    EXPECT_EQ(owner.GetObjData<OwnedCounter>(), newer);
+    ASSERT_NE(owner.GetFirstObjData(), nullptr);
+    EXPECT_EQ(owner.GetFirstObjData()->mpObj, newer);
+    ASSERT_NE(owner.GetFirstObjData()->mpNext, nullptr);
+    EXPECT_EQ(owner.GetFirstObjData()->mpNext->mpObj, older);
+    EXPECT_TRUE(owner.RemoveObjData<OwnedCounter>(Symbol("slot")));
+    EXPECT_EQ(owner.GetObjData<OwnedCounter>(Symbol("slot")), older);
+}
+
 TEST_F(ObjOwnerTest, GetOrCreateMakesTheObjectOnceThroughItsDescription)
 {
     ObjOwner owner;

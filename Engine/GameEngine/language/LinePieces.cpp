@@ -54,5 +54,5 @@ bool AddObjDataAnon(PlaybackController& controller, Subtitle* subtitle)
 {
     char name[32];
     std::snprintf(name, sizeof(name), "anon%p", static_cast<void*>(subtitle));
-    return controller.AddObjData(Symbol(name), subtitle);
+    return controller.AddObjDataFirst(Symbol(name), GetMetaClassDescription<Subtitle>(), subtitle);
 }

@@ -33,8 +33,8 @@ void TagLineDialogInstance(PlaybackController& controller, int32_t dialogInstanc
 // the chore the agent instance plays; null when none can be made.
 Subtitle* NewLineSubtitle(const ChoreAgentInst& agentInst, uint32_t resourceFlags);
 
-// The controller owns the subtitle from now on, under the name "anon" and its address; false (the
-// caller keeps it) when no record can be made.
+// The controller owns the subtitle from now on, under the name "anon" and its address, at the head
+// of its records; false (the caller keeps it) when no record can be made.
 bool AddObjDataAnon(PlaybackController& controller, Subtitle* subtitle);
 
 // The resource flags under which a line plays without its animation (and lip sync).

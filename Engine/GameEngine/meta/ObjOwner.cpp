@@ -20,19 +20,36 @@ ObjOwner::~ObjOwner()
     DeleteAllObjData();
 }
 
-bool ObjOwner::AddObjData(const Symbol& name, MetaClassDescription* pType, void* pObject)
+ObjData* ObjOwner::NewRecord(const Symbol& name, MetaClassDescription* pType, void* pObject)
 {
     if (pType == nullptr || pObject == nullptr)
-        return false;
+        return nullptr;
     ObjectPool* pool = RecordPool();
     void* block = pool ? pool->Allocate(sizeof(ObjData), kRecordTag) : nullptr;
     if (block == nullptr)
-        return false;
+        return nullptr;
     ObjData* record = ::new (block) ObjData();
     record->mName = name;
     record->mpObjDescription = pType;
     record->mpObj = pObject;
+    return record;
+}
+
+bool ObjOwner::AddObjData(const Symbol& name, MetaClassDescription* pType, void* pObject)
+{
+    ObjData* record = NewRecord(name, pType, pObject);
+    if (record == nullptr)
+        return false;
     mObjDataList.AddTail(record);
+    return true;
+}
+
+bool ObjOwner::AddObjDataFirst(const Symbol& name, MetaClassDescription* pType, void* pObject)
+{
+    ObjData* record = NewRecord(name, pType, pObject);
+    if (record == nullptr)
+        return false;
+    mObjDataList.InsertBefore(record, mObjDataList.GetHead());
     return true;
 }
 

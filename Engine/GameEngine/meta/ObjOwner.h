@@ -6,8 +6,8 @@
 // no other cleanup.
 //
 // Records come from the 40-byte size-class pool (tag "ObjData") and are appended at the tail of
-// the list; lookups walk from the head and answer the first record with the wanted type and name.
-// No lock: the owner's thread changes the list.
+// the list (or put at its head on request); lookups walk from the head and answer the first record with the wanted type
+// and name. No lock: the owner's thread changes the list.
 
 #include "core/object/ListNode.h"
 #include "core/text/Symbol.h"
@@ -39,6 +39,8 @@ public:
     // Takes ownership of the object under the name. False (ownership stays with the caller) for a
     // null object or type, or when no record can be allocated.
     bool AddObjData(const Symbol& name, MetaClassDescription* pType, void* pObject);
+    // The same, with the record at the head of the list: lookups then find it before older ones.
+    bool AddObjDataFirst(const Symbol& name, MetaClassDescription* pType, void* pObject);
     // The object of the first record with this type description and name, or null.
     void* GetObjData(const MetaClassDescription* pType, const Symbol& name) const;
     // The object of the first record with this type description, whatever its name, or null.
@@ -83,6 +85,8 @@ public:
     ObjData* GetFirstObjData() const { return mObjDataList.GetHead(); }
 
 private:
+    // A pooled record of the object, not yet linked; null when refused or out of records.
+    static ObjData* NewRecord(const Symbol& name, MetaClassDescription* pType, void* pObject);
     ObjData* FindObjData(const MetaClassDescription* pType, const Symbol& name) const;
     static void DestroyRecord(ObjData* pRecord);
 
