@@ -182,6 +182,22 @@ TEST_F(DialogInstanceRunTest, ChoiceQueriesAnswerTheTopBranchOrNothing)
     EXPECT_EQ(instance->GetChoiceUserData(0), Symbol("user data"));
 }
 
+TEST_F(DialogInstanceRunTest, DialogAndBranchInstancesAnswerWithTheirBasesDescriptions)
+{
+    AddTwoDialogs();
+    const int32_t id = Run("B");
+    Update();
+    DialogDialogInstance* dialog = CurrentDialog(id);
+    DialogBranchInstance* branch = CurrentBranch(id);
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(dialog->GetTypeDescription(), GetMetaClassDescription<DialogBaseInstance<DialogDialog>>());
+    EXPECT_EQ(branch->GetTypeDescription(), GetMetaClassDescription<DialogBaseInstance<DialogBranch>>());
+    EXPECT_STREQ(branch->GetTypeDescription()->mpTypeInfoName, "DialogBaseInstance<DialogBranch>");
+    EXPECT_EQ(dialog->GetObjectPointer(), static_cast<void*>(static_cast<DialogBaseInstance<DialogDialog>*>(dialog)));
+    // Instance names are the elements' unique ids.
+    EXPECT_STREQ(branch->mName.c_str(), std::to_string(branch->mpElement->mUID).c_str());
+}
+
 TEST_F(DialogInstanceRunTest, TheRunTimeRecordsAndContainersAreDescribed)
 {
     MetaClassDescription* chore = GetMetaClassDescription<DialogInstance::BGChoreState>();
