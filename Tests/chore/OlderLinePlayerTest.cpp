@@ -10,6 +10,7 @@
 #include "chore/AttachToControllerInfo.h"
 #include "dialog/DialogInstance.h"
 #include "dialog/DialogItem.h"
+#include "dialog/DialogItemInstance.h"
 #include "dialog/DialogManager.h"
 #include "dialog/DialogResource.h"
 #include "dialog/DialogUI.h"
@@ -225,6 +226,27 @@ TEST_F(OlderLinePlayerTest, TheLinesOfARunningLegacyInstanceWithAnUnspokenItemAr
     manager.StopAll();
     manager.Update();
     DialogUI::Get().ClearTimedTexts();
+}
+
+TEST_F(OlderLinePlayerTest, AnItemPlayingItsExchangeChoreTagsTheLineWithItsDialogInstance)
+{
+    Chore* chore = AddLineChore(0);
+    DialogResource resource;
+    DialogItem* item = resource.CreateSoloItem();
+    *item->AddExchange()->GetChoreHandle() = Handle<Chore>::HandleFromName(Symbol(chore->mName.c_str()));
+    {
+        DialogItemInstance instance(Ptr<DialogItem>(item), String("older player item"), 23, 0);
+        instance.Execute();
+        ASSERT_NE(instance.GetController(), nullptr);
+        EXPECT_TRUE(instance.GetController()->IsPlaying());
+        EXPECT_EQ(DialogManager::Get().GetChoreCreatorID(), -1);
+        PlaybackController* line = LineController(instance.GetController().Get());
+        ASSERT_NE(line, nullptr);
+        const auto* record = line->GetObjData<DialogInstance::InstanceID>(Symbol("dialog_instance"));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->mID, 23);
+    }
+    DialogManager::ClearRuntimeState();
 }
 
 TEST_F(OlderLinePlayerTest, ARequestWithoutAgentInstanceOrControllerIsSkipped)

@@ -37,21 +37,28 @@ void NoteExchangeUsed(PropertySet& state, uint32_t exchangeUID)
     state.SetKeyValue(key, used);
 }
 
-// Starts the exchange's chore on a new controller; null when the chore is missing or cannot play.
-Ptr<PlaybackController> PlayExchangeChore(DialogExchange& exchange, int32_t dialogInstanceID)
+// Starts the exchange's chore on a new controller that tells the item when it ends; null when the
+// chore is missing or cannot play.
+Ptr<PlaybackController> PlayExchangeChore(DialogExchange& exchange, DialogItemInstance& item)
 {
     Chore* chore = exchange.mhChore.IsEmpty() ? nullptr : exchange.mhChore.GetObject();
     if (chore == nullptr)
         return nullptr;
     DialogManager& manager = DialogManager::Get();
-    // Subtitles made while the chore starts carry the instance's id.
-    manager.SetChoreCreatorID(dialogInstanceID);
+    // Subtitles made while the chore starts, up to its first play, carry the instance's id.
+    manager.SetChoreCreatorID(item.mDialogInstanceID);
     Ptr<PlaybackController> controller(PlaybackController::New());
     if (controller)
     {
         Ptr<ChoreInst> instance;
         chore->CreateInstance(instance, nullptr, DialogItemInstance::kExchangeChorePriority,
                               &manager.GetChoreAgentRemap(), controller);
+        if (auto* delegate =
+                NewMethodDelegate<DialogItemInstance, PlaybackController*>(&item, &DialogItemInstance::OnChoreEnd))
+            if (!controller->GetEndCallbacks().AddCallback(delegate))
+                delete delegate;
+        controller->mFlags.Clear(PlaybackController::eController_Looping);
+        controller->Play();
     }
     manager.SetChoreCreatorID(-1);
     return controller;
@@ -114,18 +121,9 @@ void DialogItemInstance::Execute()
         NoteExchangeUsed(*state, exchange->mUID);
     RunScript(exchange->mEnterScript);
 
-    if (Ptr<PlaybackController> controller = PlayExchangeChore(*exchange, mDialogInstanceID))
-    {
-        if (auto* delegate =
-                NewMethodDelegate<DialogItemInstance, PlaybackController*>(this, &DialogItemInstance::OnChoreEnd))
-            if (!controller->GetEndCallbacks().AddCallback(delegate))
-                delete delegate;
-        controller->mFlags.Clear(PlaybackController::eController_Looping);
-        mpController = controller;
-        controller->Play();
+    mpController = PlayExchangeChore(*exchange, *this);
+    if (mpController)
         return;
-    }
-    mpController = nullptr;
     const DialogExchangeLines lines(*exchange);
     DialogUI::Get().PlayTextOnlyExchange(mDialogInstanceID, &lines);
     if (TimedText::IsCreatingChores())
