@@ -3,6 +3,7 @@
 // answers, GPU quality, URLs and the external user space.
 
 #include "app/Platform_PC.h"
+#include "app/platform/ConsoleServiceScriptFunctions.h"
 #include "app/platform/Platform.h"
 #include "app/platform/PlatformScriptFunctions.h"
 #include "app/platform/PlatformSettings.h"
@@ -15,6 +16,7 @@
 #include "script/host/ScriptManager.h"
 #include "steam/SteamStandIn.h"
 #include "support/ConsoleCapture.h"
+#include "support/ScriptArgumentSweep.h"
 #include "support/TestFolderLocation.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +249,20 @@ TEST_F(PlatformScriptFunctions, ExternalUserSpaceMountsUnderTheDocumentsOnly)
               "true");
     ScriptManager::Update(); // callbacks run as script threads
     EXPECT_EQ(Run("return called"), "3");
+}
+
+// The platform services and the console-style services swept with awkward arguments
+// (support/ScriptArgumentSweep.h) over this temporary platform; callbacks run as script threads, which
+// the host's update ends.
+TEST_F(PlatformScriptFunctions, EveryPlatformAndConsoleServiceFunctionSurvivesAwkwardArguments)
+{
+    const scriptsweep::Rules rules = {
+        {"LoadGame", "NewGame", "ResetGame", "Execute"}, {}, {}, {}, &ScriptManager::Update};
+    ASSERT_TRUE(AddConsoleServiceScriptFunctions());
+    const std::vector<const ScriptFunctionCategory*> categories = scriptsweep::RegisteredCategoriesNumbered({44, 64});
+    EXPECT_EQ(categories.size(), 2u);
+    EXPECT_GT(scriptsweep::Sweep(GetLuaState(), categories, rules), 0);
+    RemoveConsoleServiceScriptFunctions();
 }
 
 } // namespace

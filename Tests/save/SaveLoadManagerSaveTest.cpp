@@ -186,6 +186,64 @@ TEST_F(SaveLoadManagerSaveTest, ASaveToAnUnwritableAddressFailsAndEndsTheSave)
     EXPECT_EQ(mPlatform.mBegins, 1);
     EXPECT_EQ(mPlatform.mEnds, 1);
 }
+// Agents' runtime sets are runtime sets like any other: a save writes those with something to keep,
+// except where the placement capture, which runs first, marks the agent as not saved.
+TEST_F(SaveLoadManagerSaveTest, AgentRuntimeSetsAreSavedUnlessTheirAgentIsNot)
+{
+    scenetest::SceneHolder scenes;
+    Scene* kept = scenes.Make("kept.scene");
+    Scene* excluded = scenes.Make("excluded.scene");
+    excluded->mSceneFlags.Set(0x1); // excluded from save games
+    const struct
+    {
+        Scene* scene;
+        const char* agent;
+        bool bMoved;
+        bool bTransient;
+        bool bKey;
+        bool bListed;
+    } cases[] = {
+        {kept, "Hero", true, false, true, true},       {kept, "Still", false, false, true, true},
+        {kept, "Idle", true, false, false, false},     {kept, "Ghost", true, true, true, false},
+        {excluded, "Guard", true, false, true, false},
+    };
+    std::vector<Agent*> agents;
+    for (const auto& c : cases)
+    {
+        c.scene->InsertIntoOpenScenes();
+        Agent* agent = scenetest::SceneHolder::AddAgent(c.scene, c.agent);
+        ASSERT_NE(agent, nullptr) << c.agent;
+        if (c.bMoved)
+            agent->GetNode()->mLocalXform.mTrans = Vector3(1.0f, 0.0f, 0.0f);
+        if (c.bTransient)
+            agent->GetAgentProps()->SetKeyValue(PropertyKeys::SceneTransient, true);
+        if (c.bKey)
+            agent->GetRuntimeProps()->SetKeyValue(Symbol("Gold"), 5);
+        // A moved agent starts from the opposite mark, so that only the capture can give the
+        // expected one; an agent standing where its scene puts it keeps its mark (none here).
+        if (c.bMoved && c.bListed)
+            agent->GetRuntimeProps()->mPropertyFlags.Set(PropertySet::ePropFlag_DontSaveInSaveGames);
+        else
+            agent->GetRuntimeProps()->mPropertyFlags.Clear(PropertySet::ePropFlag_DontSaveInSaveGames);
+        agents.push_back(agent);
+    }
+
+    const HandleBase bundle = NewBundle("agents.bundle");
+    ASSERT_TRUE(SaveLoadManager::Save(bundle));
+    const SaveGame* record = RecordOf(bundle);
+    ASSERT_NE(record, nullptr);
+    for (size_t i = 0; i < agents.size(); ++i)
+    {
+        const Symbol name = agents[i]->mhRuntimeProps.GetObjectName();
+        EXPECT_EQ(record->mRuntimePropNames.count(name), cases[i].bListed ? 1u : 0u) << cases[i].agent;
+        const Entry* entry = BundleOf(bundle)->FindEntry(name);
+        EXPECT_EQ(entry != nullptr, cases[i].bListed) << cases[i].agent;
+    }
+    kept->RemoveFromOpenScenes();
+    excluded->RemoveFromOpenScenes();
+    ClearRuntimePropertySets(true);
+}
+
 // A save of a game whose two agents stand away from their scene's places: the bundle's stored
 // "default.save" holds exactly the section built by hand from them.
 TEST_F(SaveLoadManagerSaveTest, TheDefaultSaveOfATwoAgentGameEqualsAHandBuiltSection)

@@ -5,6 +5,8 @@
 // result ("(nil)" for nil, "error: ..." for a Lua error). Script objects made through BindContainer()
 // are deleted before the state closes.
 
+#include "support/ContainerGlobal.h"
+
 #include "script/ScriptFunctionRegistration.h"
 #include "script/host/ScriptObject.h"
 #include "script/lua/ContainerMetatable.h"
@@ -27,12 +29,7 @@ public:
     }
     ~ScriptTestState()
     {
-        // A container that went first has ended its script object itself.
-        for (void* object : mBound)
-        {
-            ScriptObject* found = FindScriptObject(object).Get();
-            DeleteScriptObject(found);
-        }
+        EndContainerGlobals(mBound);
         ForgetScriptObjectTables(L);
         lua_close(L);
     }
@@ -59,10 +56,7 @@ public:
     template <class Container>
     void BindContainer(const char* global, Container& container)
     {
-        Ptr<ScriptObject> object = GetContainerScriptObject(&container);
-        mBound.push_back(object->GetObject());
-        object->PushToLua(L);
-        lua_setglobal(L, global);
+        mBound.push_back(BindContainerGlobal(L, global, container));
     }
 
     lua_State* L;
