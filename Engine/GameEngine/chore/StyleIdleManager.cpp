@@ -1,6 +1,7 @@
 #include "chore/StyleIdleManager.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "address/ResourceAddressString.h"
 #include "animation/AnimOrChore.h"
@@ -22,16 +23,9 @@ namespace
 {
 using ManagerDelegate = MethodOptimizedImpl<StyleIdleManager, PlaybackController*>;
 
-// Adds the manager's delegate to a ring of a controller the manager has just made, which holds none
-// of the manager's delegates yet: no search for an equal one (a search compares the delegate with
-// every other one of the ring, the animation manager's among them, each through a type check).
-void AddManagerDelegate(Callbacks& ring, StyleIdleManager* manager,
-                        void (StyleIdleManager::*method)(PlaybackController*))
-{
-    FunctionBase* delegate = NewMethodDelegate<StyleIdleManager, PlaybackController*>(manager, method);
-    if (delegate != nullptr && !ring.AddCallback(delegate))
-        delete delegate;
-}
+// Every idle takes a fade-done and a stopped delegate, and the idle it replaces gives its own back:
+// two spares cover a change.
+constexpr int32_t kMaxSpareDelegates = 2;
 
 StyleIdleManager::FadeData* FadeDataOf(const PlaybackController* controller)
 {
@@ -116,6 +110,9 @@ StyleIdleManager::~StyleIdleManager()
     mCurrentControllers.clear();
     mOutgoingControllers.clear();
     mTransitions.clear();
+    Callbacks::DeleteChain(mpSpareDelegates);
+    mpSpareDelegates = nullptr;
+    mSpareDelegateCount = 0;
 }
 
 Symbol StyleIdleManager::SlotOfKind(int32_t kind)
@@ -132,10 +129,52 @@ Agent* StyleIdleManager::StyleAgent() const
     return mpStyle != nullptr ? mpStyle->GetAgent() : nullptr;
 }
 
+void StyleIdleManager::KeepOrDeleteDelegates(FunctionBase* pDetached)
+{
+    while (pDetached != nullptr)
+    {
+        FunctionBase* delegate = pDetached;
+        pDetached = delegate->mpNext;
+        // Only the manager's own kind is kept: its target is this manager, and its method is set
+        // again when it is reused.
+        if (mSpareDelegateCount < kMaxSpareDelegates && typeid(*delegate) == typeid(ManagerDelegate))
+        {
+            delegate->mpNext = mpSpareDelegates;
+            mpSpareDelegates = delegate;
+            ++mSpareDelegateCount;
+        }
+        else
+        {
+            delegate->mpNext = nullptr;
+            delete delegate;
+        }
+    }
+}
+
+void StyleIdleManager::AddManagerDelegate(Callbacks& ring, void (StyleIdleManager::*method)(PlaybackController*))
+{
+    // No search for an equal one: a search compares the delegate with every other one of the ring,
+    // the animation manager's among them, each through a type check.
+    FunctionBase* delegate = nullptr;
+    if (mpSpareDelegates != nullptr)
+    {
+        auto* spare = static_cast<ManagerDelegate*>(mpSpareDelegates);
+        mpSpareDelegates = spare->mpNext;
+        --mSpareDelegateCount;
+        spare->mpNext = nullptr;
+        spare->mpMethod = method;
+        delegate = spare;
+    }
+    else
+        delegate = NewMethodDelegate<StyleIdleManager, PlaybackController*>(this, method);
+    if (delegate != nullptr && !ring.AddCallback(delegate))
+        delete delegate;
+}
+
 void StyleIdleManager::Unhook(PlaybackController* controller)
 {
-    controller->GetFadeDoneCallbacks().RemoveCallbacksOfObject(this);
-    controller->GetStoppedCallbacks().RemoveCallbacksOfObject(this);
+    KeepOrDeleteDelegates(controller->GetFadeDoneCallbacks().DetachCallbacksOfObject(this));
+    KeepOrDeleteDelegates(controller->GetStoppedCallbacks().DetachCallbacksOfObject(this));
 }
 
 void StyleIdleManager::UnhookStopAndKill(PlaybackController* controller)
@@ -322,7 +361,7 @@ void StyleIdleManager::SetIdleController(Symbol slot, const Ptr<PlaybackControll
         mOutgoingControllers[slot].Push(old);
         // Its fade-in counts as done: the manager's fade-done delegate goes (with any other of the
         // manager's on that ring), and the idles before it fade out.
-        old->GetFadeDoneCallbacks().RemoveCallbacksOfObject(this);
+        KeepOrDeleteDelegates(old->GetFadeDoneCallbacks().DetachCallbacksOfObject(this));
         FadeOutPrevious(old.Get());
         // A fade in progress stops where it is.
         old->mFlags.Clear(PlaybackController::kFadeBits);
@@ -349,8 +388,8 @@ void StyleIdleManager::SetIdleController(Symbol slot, const Ptr<PlaybackControll
     else if (pTransitions != nullptr)
         pTransitions->SetOutgoingController(nullptr);
     if (pTransitions == nullptr)
-        AddManagerDelegate(controller->GetFadeDoneCallbacks(), this, &StyleIdleManager::OnIdleFadeDone);
-    AddManagerDelegate(controller->GetStoppedCallbacks(), this, &StyleIdleManager::OnIdleStopped);
+        AddManagerDelegate(controller->GetFadeDoneCallbacks(), &StyleIdleManager::OnIdleFadeDone);
+    AddManagerDelegate(controller->GetStoppedCallbacks(), &StyleIdleManager::OnIdleStopped);
     entry = controller;
 }
 
