@@ -355,14 +355,17 @@ void StyleIdleManager::SetIdleController(Symbol slot, const Ptr<PlaybackControll
 {
     // The slot's entry, found once: nothing below adds or erases entries of the current map.
     Ptr<PlaybackController>& entry = mCurrentControllers[slot];
-    const Ptr<PlaybackController> old = entry;
+    // The replaced idle needs no count of its own here: only the frame update deletes controllers,
+    // so it stays valid whatever the callbacks below do to its holders, and each count taken or
+    // given back is an atomic operation on the change's path.
+    PlaybackController* const old = entry.Get();
     if (old)
     {
-        mOutgoingControllers[slot].Push(old);
+        mOutgoingControllers[slot].Push(entry);
         // Its fade-in counts as done: the manager's fade-done delegate goes (with any other of the
         // manager's on that ring), and the idles before it fade out.
         KeepOrDeleteDelegates(old->GetFadeDoneCallbacks().DetachCallbacksOfObject(this));
-        FadeOutPrevious(old.Get());
+        FadeOutPrevious(old);
         // A fade in progress stops where it is.
         old->mFlags.Clear(PlaybackController::kFadeBits);
         if (syncTime && old->mLength > 0.0f)
@@ -382,7 +385,7 @@ void StyleIdleManager::SetIdleController(Symbol slot, const Ptr<PlaybackControll
         if (HasTransitionProperties(pTransitions))
         {
             old->SetContribution(pTransitions->mfOutgoingContribution);
-            pTransitions->SetOutgoingController(old);
+            pTransitions->SetOutgoingController(Ptr<PlaybackController>(old));
         }
     }
     else if (pTransitions != nullptr)
@@ -407,8 +410,9 @@ void StyleIdleManager::FadeOutPrevious(PlaybackController* controller)
         return;
     if (!fade->mpPrevController)
         return; // nothing left to fade out, and no callback ran that could have touched the record
-    const Ptr<PlaybackController> previous = fade->mpPrevController;
-    if (FadeData* previousFade = FadeDataOf(previous.Get()); previousFade != nullptr && previousFade->mpPrevController)
+    // Uncounted: only the frame update deletes controllers, so it outlives the fade-outs' callbacks.
+    PlaybackController* const previous = fade->mpPrevController.Get();
+    if (FadeData* previousFade = FadeDataOf(previous); previousFade != nullptr && previousFade->mpPrevController)
     {
         const Ptr<PlaybackController> older = previousFade->mpPrevController;
         previousFade->mpPrevController = nullptr;
@@ -422,7 +426,8 @@ void StyleIdleManager::FadeOutPrevious(PlaybackController* controller)
 
 void StyleIdleManager::OnIdleStopped(PlaybackController* controller)
 {
-    const Ptr<PlaybackController> hold(controller);
+    // The controller whose ring calls this outlives the call without a count of ours (only the
+    // frame update deletes controllers), whichever holders the bookkeeping below lets go.
     if (const FadeData* fade = FadeDataOf(controller))
     {
         const Symbol slot = fade->mSlot;
