@@ -6,7 +6,11 @@
 #include "chore/AgentMap.h"
 #include "chore/ProjectAgentMap.h"
 #include "chore/StyleIdleManager.h"
+#include "core/memory/ObjectPool.h"
+#include "core/object/FunctionBase.h"
 #include "properties/EnginePropertyKeys.h"
+
+#include <functional>
 
 namespace
 {
@@ -244,6 +248,98 @@ TEST_F(StyleIdleManagerTest, AKilledIdleLeavesTheSlotAndTheDestructorStopsEveryI
     EXPECT_FALSE(outgoing->IsPlaying());
     EXPECT_FALSE(other->IsPlaying());
     EXPECT_TRUE(outgoing->GetFadeDoneCallbacks().IsEmpty());
+}
+
+using ManagerDelegate = MethodOptimizedImpl<StyleIdleManager, PlaybackController*>;
+
+TEST_F(StyleIdleManagerTest, EveryIdleCarriesTheManagersFadeDoneAndStoppedDelegatesThroughManyChanges)
+{
+    auto killFirstOutgoing = [this] {
+        const auto* outgoing = Manager().GetOutgoingControllers(StyleIdleManager::SlotOfKind(1));
+        ASSERT_TRUE(outgoing != nullptr && outgoing->GetSize() > 0);
+        const Ptr<PlaybackController> first = (*outgoing)[0];
+        first->Stop();
+        first->Kill();
+    };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        bool fadeInPending; // no frame has ended the current idle's fade-in yet
+        int32_t outgoing;
+    };
+    const Step steps[] = {
+        {"first idle", [this] { ASSERT_TRUE(Play(1, 0)); }, true, 0},
+        {"second idle", [this] { ASSERT_TRUE(Play(1, 1)); }, true, 1},
+        {"the replaced idle killed", killFirstOutgoing, true, 0},
+        {"third idle", [this] { ASSERT_TRUE(Play(1, 2)); }, true, 1},
+        // The quick fade-out of the idle before the replaced one stops it at once.
+        {"fourth while the third fades in", [this] { ASSERT_TRUE(Play(1, 0)); }, true, 1},
+        {"the replaced idle killed again", killFirstOutgoing, true, 0},
+        {"fifth idle", [this] { ASSERT_TRUE(Play(1, 1)); }, true, 1},
+        {"the fade-ins done", [] { Frames(10, 0.1f); }, false, 0},
+        {"sixth idle", [this] { ASSERT_TRUE(Play(1, 2)); }, true, 1},
+    };
+    StyleIdleManager& manager = Manager();
+    const ManagerDelegate fadeDone(&manager, &StyleIdleManager::OnIdleFadeDone);
+    const ManagerDelegate stopped(&manager, &StyleIdleManager::OnIdleStopped);
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.act();
+        PlaybackController* current = Current();
+        ASSERT_NE(current, nullptr) << step.what;
+        EXPECT_EQ(OutgoingCount(), step.outgoing) << step.what;
+        EXPECT_EQ(current->GetFadeDoneCallbacks().Contains(&fadeDone), step.fadeInPending) << step.what;
+        EXPECT_FALSE(current->GetFadeDoneCallbacks().Contains(&stopped)) << step.what;
+        EXPECT_TRUE(current->GetStoppedCallbacks().Contains(&stopped)) << step.what;
+        EXPECT_FALSE(current->GetStoppedCallbacks().Contains(&fadeDone)) << step.what;
+        const auto* outgoing = manager.GetOutgoingControllers(StyleIdleManager::SlotOfKind(1));
+        for (int32_t i = 0; outgoing != nullptr && i < outgoing->GetSize(); ++i)
+        {
+            PlaybackController* old = (*outgoing)[i].Get();
+            EXPECT_TRUE(old->GetFadeDoneCallbacks().IsEmpty()) << step.what << ", outgoing " << i;
+            EXPECT_TRUE(old->GetStoppedCallbacks().Contains(&stopped)) << step.what << ", outgoing " << i;
+        }
+    }
+    // A fade-in that ends runs the manager's fade-done delegate: the replaced idle goes, the new one
+    // returns to the base priority.
+    PlaybackController* last = Current();
+    Frames(10, 0.1f);
+    EXPECT_EQ(OutgoingCount(), 0);
+    EXPECT_EQ(last->mPriority, StyleIdleManager::kBaseIdlePriority);
+}
+
+TEST_F(StyleIdleManagerTest, AManagerGivesBackEveryDelegateAndFadeRecordItTook)
+{
+    ObjectPool* delegates = FindPoolForSize(sizeof(ManagerDelegate));
+    ObjectPool* records = FindPoolForSize(sizeof(StyleIdleManager::FadeData));
+    ASSERT_NE(delegates, nullptr);
+    ASSERT_NE(records, nullptr);
+    // A first round makes what lives on with the agent (its animation manager and its entries).
+    auto round = [this] {
+        for (size_t i = 0; i < 7; ++i)
+        {
+            ASSERT_TRUE(Play(1, i % 3));
+            const auto* outgoing = Manager().GetOutgoingControllers(StyleIdleManager::SlotOfKind(1));
+            if (i % 2 == 1 && outgoing != nullptr && outgoing->GetSize() > 0)
+            {
+                const Ptr<PlaybackController> old = (*outgoing)[0];
+                old->Stop();
+                old->Kill();
+            }
+            Frames(1, 0.1f);
+        }
+        delete mpManager;
+        mpManager = nullptr;
+        PlaybackController::FlushDeleted();
+    };
+    round();
+    const uint64_t delegateBytes = delegates->GetUsedBytes();
+    const uint64_t recordBytes = records->GetUsedBytes();
+    round();
+    EXPECT_EQ(delegates->GetUsedBytes(), delegateBytes);
+    EXPECT_EQ(records->GetUsedBytes(), recordBytes);
 }
 
 } // namespace

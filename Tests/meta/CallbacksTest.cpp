@@ -237,6 +237,77 @@ TEST_F(CallbacksTest, RemoveCallbacksOfObjectCases)
     }
 }
 
+TEST_F(CallbacksTest, DetachCallbacksOfObjectHandsThemOverWholeAndLatestFirst)
+{
+    struct Case
+    {
+        const char* owners; // '1' belongs to the object, '0' does not
+        const char* detached;
+        const char* left;
+    };
+    const Case cases[] = {
+        {"", "", ""},     {"1", "a", ""},       {"0", "", "a"},       {"11", "ba", ""},
+        {"10", "a", "b"}, {"0110", "cb", "ad"}, {"1001", "da", "bc"}, {"111", "cba", ""},
+    };
+    int object = 0;
+    for (const Case& test : cases)
+    {
+        std::string localLog; // outlives the rings, whose delegates log their destruction
+        Callbacks local;
+        const std::string owners = test.owners;
+        for (size_t i = 0; i < owners.size(); ++i)
+            local.AddCallback(new Probe(&localLog, static_cast<char>('a' + i), owners[i] == '1' ? &object : nullptr));
+        FunctionBase* chain = local.DetachCallbacksOfObject(&object);
+        std::string detached;
+        for (FunctionBase* delegate = chain; delegate != nullptr; delegate = delegate->mpNext)
+            detached += static_cast<Probe*>(delegate)->mName;
+        EXPECT_EQ(detached, test.detached) << test.owners;
+        EXPECT_EQ(localLog, "") << test.owners << ": nothing is deleted";
+        local.Call(nullptr, nullptr);
+        EXPECT_EQ(localLog, test.left) << test.owners;
+
+        // A detached delegate joins another ring as a new one would.
+        Callbacks other;
+        if (chain != nullptr)
+        {
+            FunctionBase* first = chain;
+            chain = first->mpNext;
+            first->mpNext = nullptr;
+            EXPECT_TRUE(other.AddCallback(first)) << test.owners;
+            EXPECT_EQ(other.Count(), 1) << test.owners;
+        }
+        localLog.clear();
+        EXPECT_EQ(Callbacks::DeleteChain(chain), static_cast<int>(detached.size()) - (detached.empty() ? 0 : 1))
+            << test.owners;
+        std::string expectDeleted;
+        for (size_t i = 1; i < detached.size(); ++i)
+            expectDeleted += std::string("~") + detached[i];
+        EXPECT_EQ(localLog, expectDeleted) << test.owners;
+    }
+}
+
+TEST_F(CallbacksTest, DetachCallbacksOfNullObjectDetachesNothing)
+{
+    Add('a');
+    EXPECT_EQ(ring.DetachCallbacksOfObject(nullptr), nullptr);
+    EXPECT_EQ(Callbacks::DeleteChain(nullptr), 0);
+    EXPECT_EQ(CallLog(), "a");
+}
+
+TEST_F(CallbacksTest, DetachingTheDelegateBeingCalledEndsNothingElseOfThePass)
+{
+    int owner = 0;
+    FunctionBase* kept = nullptr;
+    Add('a');
+    Add('b', &owner, [this, &owner, &kept] { kept = ring.DetachCallbacksOfObject(&owner); });
+    Add('c');
+    EXPECT_EQ(CallLog(), "abc");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->mpNext, nullptr);
+    EXPECT_EQ(CallLog(), "ac");
+    EXPECT_EQ(Callbacks::DeleteChain(kept), 1);
+}
+
 TEST_F(CallbacksTest, RemoveCallbacksOfNullObjectKeepsUnownedDelegates)
 {
     int owner = 0;

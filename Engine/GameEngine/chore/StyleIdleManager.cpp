@@ -1,6 +1,7 @@
 #include "chore/StyleIdleManager.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "address/ResourceAddressString.h"
 #include "animation/AnimOrChore.h"
@@ -22,16 +23,9 @@ namespace
 {
 using ManagerDelegate = MethodOptimizedImpl<StyleIdleManager, PlaybackController*>;
 
-// Adds the manager's delegate to a ring of a controller the manager has just made, which holds none
-// of the manager's delegates yet: no search for an equal one (a search compares the delegate with
-// every other one of the ring, the animation manager's among them, each through a type check).
-void AddManagerDelegate(Callbacks& ring, StyleIdleManager* manager,
-                        void (StyleIdleManager::*method)(PlaybackController*))
-{
-    FunctionBase* delegate = NewMethodDelegate<StyleIdleManager, PlaybackController*>(manager, method);
-    if (delegate != nullptr && !ring.AddCallback(delegate))
-        delete delegate;
-}
+// Every idle takes a fade-done and a stopped delegate, and the idle it replaces gives its own back:
+// two spares cover a change.
+constexpr int32_t kMaxSpareDelegates = 2;
 
 StyleIdleManager::FadeData* FadeDataOf(const PlaybackController* controller)
 {
@@ -116,6 +110,9 @@ StyleIdleManager::~StyleIdleManager()
     mCurrentControllers.clear();
     mOutgoingControllers.clear();
     mTransitions.clear();
+    Callbacks::DeleteChain(mpSpareDelegates);
+    mpSpareDelegates = nullptr;
+    mSpareDelegateCount = 0;
 }
 
 Symbol StyleIdleManager::SlotOfKind(int32_t kind)
@@ -132,10 +129,52 @@ Agent* StyleIdleManager::StyleAgent() const
     return mpStyle != nullptr ? mpStyle->GetAgent() : nullptr;
 }
 
+void StyleIdleManager::KeepOrDeleteDelegates(FunctionBase* pDetached)
+{
+    while (pDetached != nullptr)
+    {
+        FunctionBase* delegate = pDetached;
+        pDetached = delegate->mpNext;
+        // Only the manager's own kind is kept: its target is this manager, and its method is set
+        // again when it is reused.
+        if (mSpareDelegateCount < kMaxSpareDelegates && typeid(*delegate) == typeid(ManagerDelegate))
+        {
+            delegate->mpNext = mpSpareDelegates;
+            mpSpareDelegates = delegate;
+            ++mSpareDelegateCount;
+        }
+        else
+        {
+            delegate->mpNext = nullptr;
+            delete delegate;
+        }
+    }
+}
+
+void StyleIdleManager::AddManagerDelegate(Callbacks& ring, void (StyleIdleManager::*method)(PlaybackController*))
+{
+    // No search for an equal one: a search compares the delegate with every other one of the ring,
+    // the animation manager's among them, each through a type check.
+    FunctionBase* delegate = nullptr;
+    if (mpSpareDelegates != nullptr)
+    {
+        auto* spare = static_cast<ManagerDelegate*>(mpSpareDelegates);
+        mpSpareDelegates = spare->mpNext;
+        --mSpareDelegateCount;
+        spare->mpNext = nullptr;
+        spare->mpMethod = method;
+        delegate = spare;
+    }
+    else
+        delegate = NewMethodDelegate<StyleIdleManager, PlaybackController*>(this, method);
+    if (delegate != nullptr && !ring.AddCallback(delegate))
+        delete delegate;
+}
+
 void StyleIdleManager::Unhook(PlaybackController* controller)
 {
-    controller->GetFadeDoneCallbacks().RemoveCallbacksOfObject(this);
-    controller->GetStoppedCallbacks().RemoveCallbacksOfObject(this);
+    KeepOrDeleteDelegates(controller->GetFadeDoneCallbacks().DetachCallbacksOfObject(this));
+    KeepOrDeleteDelegates(controller->GetStoppedCallbacks().DetachCallbacksOfObject(this));
 }
 
 void StyleIdleManager::UnhookStopAndKill(PlaybackController* controller)
@@ -316,14 +355,17 @@ void StyleIdleManager::SetIdleController(Symbol slot, const Ptr<PlaybackControll
 {
     // The slot's entry, found once: nothing below adds or erases entries of the current map.
     Ptr<PlaybackController>& entry = mCurrentControllers[slot];
-    const Ptr<PlaybackController> old = entry;
+    // The replaced idle needs no count of its own here: only the frame update deletes controllers,
+    // so it stays valid whatever the callbacks below do to its holders, and each count taken or
+    // given back is an atomic operation on the change's path.
+    PlaybackController* const old = entry.Get();
     if (old)
     {
-        mOutgoingControllers[slot].Push(old);
+        mOutgoingControllers[slot].Push(entry);
         // Its fade-in counts as done: the manager's fade-done delegate goes (with any other of the
         // manager's on that ring), and the idles before it fade out.
-        old->GetFadeDoneCallbacks().RemoveCallbacksOfObject(this);
-        FadeOutPrevious(old.Get());
+        KeepOrDeleteDelegates(old->GetFadeDoneCallbacks().DetachCallbacksOfObject(this));
+        FadeOutPrevious(old);
         // A fade in progress stops where it is.
         old->mFlags.Clear(PlaybackController::kFadeBits);
         if (syncTime && old->mLength > 0.0f)
@@ -343,14 +385,14 @@ void StyleIdleManager::SetIdleController(Symbol slot, const Ptr<PlaybackControll
         if (HasTransitionProperties(pTransitions))
         {
             old->SetContribution(pTransitions->mfOutgoingContribution);
-            pTransitions->SetOutgoingController(old);
+            pTransitions->SetOutgoingController(Ptr<PlaybackController>(old));
         }
     }
     else if (pTransitions != nullptr)
         pTransitions->SetOutgoingController(nullptr);
     if (pTransitions == nullptr)
-        AddManagerDelegate(controller->GetFadeDoneCallbacks(), this, &StyleIdleManager::OnIdleFadeDone);
-    AddManagerDelegate(controller->GetStoppedCallbacks(), this, &StyleIdleManager::OnIdleStopped);
+        AddManagerDelegate(controller->GetFadeDoneCallbacks(), &StyleIdleManager::OnIdleFadeDone);
+    AddManagerDelegate(controller->GetStoppedCallbacks(), &StyleIdleManager::OnIdleStopped);
     entry = controller;
 }
 
@@ -368,8 +410,9 @@ void StyleIdleManager::FadeOutPrevious(PlaybackController* controller)
         return;
     if (!fade->mpPrevController)
         return; // nothing left to fade out, and no callback ran that could have touched the record
-    const Ptr<PlaybackController> previous = fade->mpPrevController;
-    if (FadeData* previousFade = FadeDataOf(previous.Get()); previousFade != nullptr && previousFade->mpPrevController)
+    // Uncounted: only the frame update deletes controllers, so it outlives the fade-outs' callbacks.
+    PlaybackController* const previous = fade->mpPrevController.Get();
+    if (FadeData* previousFade = FadeDataOf(previous); previousFade != nullptr && previousFade->mpPrevController)
     {
         const Ptr<PlaybackController> older = previousFade->mpPrevController;
         previousFade->mpPrevController = nullptr;
@@ -383,7 +426,8 @@ void StyleIdleManager::FadeOutPrevious(PlaybackController* controller)
 
 void StyleIdleManager::OnIdleStopped(PlaybackController* controller)
 {
-    const Ptr<PlaybackController> hold(controller);
+    // The controller whose ring calls this outlives the call without a count of ours (only the
+    // frame update deletes controllers), whichever holders the bookkeeping below lets go.
     if (const FadeData* fade = FadeDataOf(controller))
     {
         const Symbol slot = fade->mSlot;

@@ -21,6 +21,7 @@
 #include "chore/StyleIdleTransitionsResInst.h"
 #include "containers/DCArray.h"
 #include "containers/Map.h"
+#include "core/memory/PooledAllocation.h"
 #include "core/object/Periodic.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
@@ -31,6 +32,7 @@
 
 class Agent;
 class AnimOrChore;
+class FunctionBase;
 class PropertySet;
 class Style;
 class TransitionMap;
@@ -39,11 +41,14 @@ class StyleIdleManager : public Periodic
 {
 public:
     // The object data of every controller made current in a slot (empty name): the controller it
-    // replaced, until that one is faded out, and the slot key.
+    // replaced, until that one is faded out, and the slot key. One is made and freed with every
+    // idle change, so it comes from the small-block pools rather than the main heap.
     struct FadeData
     {
         Ptr<PlaybackController> mpPrevController;
         Symbol mSlot;
+
+        POOLED_ALLOCATION("StyleIdleManager::FadeData")
     };
 
     static constexpr int32_t kBaseIdlePriority = -600;
@@ -123,6 +128,16 @@ private:
     void Unhook(PlaybackController* controller);
     void UnhookStopAndKill(PlaybackController* controller);
     Agent* StyleAgent() const;
+    // The manager's delegates leave a controller's rings: a few are kept for the next idle, which
+    // takes the same two delegates, and the rest are deleted.
+    void KeepOrDeleteDelegates(FunctionBase* pDetached);
+    // Adds the manager's delegate calling `method` to a ring of a controller the manager has just
+    // made, which holds none of the manager's delegates yet.
+    void AddManagerDelegate(Callbacks& ring, void (StyleIdleManager::*method)(PlaybackController*));
+
+    // Delegates taken off controllers' rings, chained through mpNext, ready to be added again.
+    FunctionBase* mpSpareDelegates = nullptr;
+    int32_t mSpareDelegateCount = 0;
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<StyleIdleManager::FadeData>)

@@ -33,18 +33,6 @@ void RedirectPasses(const Callbacks* pRing, const FunctionBase* pDelegate, Funct
             pass->pNext = pSuccessor;
 }
 
-// Deletes a chain of unlinked delegates linked through mpNext and ended by null.
-void DeleteChain(FunctionBase* pFirst)
-{
-    while (pFirst)
-    {
-        FunctionBase* next = pFirst->mpNext;
-        pFirst->mpNext = nullptr;
-        delete pFirst;
-        pFirst = next;
-    }
-}
-
 } // namespace
 
 Callbacks::~Callbacks()
@@ -126,14 +114,33 @@ bool Callbacks::RemoveCallback(const FunctionBase* pPattern)
     }
 }
 
+int Callbacks::DeleteChain(FunctionBase* pFirst)
+{
+    int deleted = 0;
+    while (pFirst)
+    {
+        FunctionBase* next = pFirst->mpNext;
+        pFirst->mpNext = nullptr;
+        delete pFirst;
+        pFirst = next;
+        ++deleted;
+    }
+    return deleted;
+}
+
 int Callbacks::RemoveCallbacksOfObject(const void* pObject)
+{
+    // Deleted only after the walk, once the ring is consistent again.
+    return DeleteChain(DetachCallbacksOfObject(pObject));
+}
+
+FunctionBase* Callbacks::DetachCallbacksOfObject(const void* pObject)
 {
     // Delegates without an object (free functions, script functions) belong to nobody; a null
     // object must not sweep them all away.
     if (!mpTail || !pObject)
-        return 0;
-    int removed = 0;
-    FunctionBase* doomed = nullptr; // unlinked matches, deleted after the walk
+        return nullptr;
+    FunctionBase* detached = nullptr; // unlinked matches, the latest first
     FunctionBase* prev = mpTail;
     FunctionBase* current = mpTail->mpNext;
     bool last = false;
@@ -144,9 +151,8 @@ int Callbacks::RemoveCallbacksOfObject(const void* pObject)
         if (current->GetObject() == pObject)
         {
             Unlink(prev, current);
-            current->mpNext = doomed;
-            doomed = current;
-            ++removed;
+            current->mpNext = detached;
+            detached = current;
         }
         else
         {
@@ -154,8 +160,7 @@ int Callbacks::RemoveCallbacksOfObject(const void* pObject)
         }
         current = next;
     }
-    DeleteChain(doomed);
-    return removed;
+    return detached;
 }
 
 bool Callbacks::Contains(const FunctionBase* pPattern) const

@@ -53,6 +53,16 @@ public:
     // object removes nothing.
     int RemoveCallbacksOfObject(const void* pObject);
 
+    // Removes the same delegates without deleting them and hands them to the caller: a chain
+    // linked through mpNext, the latest in ring order first, ended by null (null when none
+    // matched). An owner that adds the same delegates again soon can reuse them instead of
+    // allocating new ones; DeleteChain deletes what it does not keep.
+    FunctionBase* DetachCallbacksOfObject(const void* pObject);
+
+    // Deletes a chain of delegates that belong to no ring, linked through mpNext and ended by null,
+    // first to last; answers how many.
+    static int DeleteChain(FunctionBase* pFirst);
+
     // Whether some delegate of the ring Equals the pattern.
     bool Contains(const FunctionBase* pPattern) const;
 
