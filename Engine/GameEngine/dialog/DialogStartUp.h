@@ -1,10 +1,11 @@
 #pragma once
 
 // The legacy dialogs' rows of the start-up table, over the dialog data rows (and so after the chore
-// rows): the descriptions of the "dlg" resource, its elements and containers, and the dialog UI's
+// rows): the descriptions of the "dlg" resource, its elements and containers, and the legacy dialog
 // script functions.
 
 #include "dialog/DialogUIScriptFunctions.h"
+#include "dialog/LegacyDialogScriptFunctions.h"
 #include "dlg/DlgStartUp.h"
 
 // The descriptions of the legacy dialog resource, its elements, containers and handle.
@@ -16,6 +17,8 @@ inline constexpr std::array kDialogOwnStartUpRows{
     EngineStartUpRow{"legacy dialog resource", &RegisterDialogResourceTypes, nullptr, nullptr},
     EngineStartUpRow{"legacy dialog UI script functions", nullptr, &ContributeDialogUIScriptFunctions,
                      &RemoveDialogUIScriptFunctions},
+    EngineStartUpRow{"legacy dialog script functions", nullptr, &ContributeLegacyDialogScriptFunctions,
+                     &RemoveLegacyDialogScriptFunctions},
 };
 inline constexpr auto kDialogStartUpRows =
     JoinStartUpRows<kDialogStartUpRank, kDialogOwnStartUpRows, kDlgStartUpRows>();

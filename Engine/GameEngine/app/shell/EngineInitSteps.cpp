@@ -34,6 +34,7 @@
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadPool.h"
 #include "dialog/DialogUIScriptFunctions.h"
+#include "dialog/LegacyDialogScriptFunctions.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
@@ -215,6 +216,7 @@ bool StartSceneLayer()
     ContributeDlgScriptFunctions();
     ContributeDlgChoiceScriptFunctions();
     ContributeDialogUIScriptFunctions();
+    ContributeLegacyDialogScriptFunctions();
     return true;
 }
 

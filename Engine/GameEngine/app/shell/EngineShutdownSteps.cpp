@@ -27,6 +27,7 @@
 #include "dialog/DialogGlobalProps.h"
 #include "dialog/DialogUI.h"
 #include "dialog/DialogUIScriptFunctions.h"
+#include "dialog/LegacyDialogScriptFunctions.h"
 #include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgScriptFunctions.h"
@@ -158,6 +159,7 @@ bool StopSceneLayer()
     RemoveChoreScriptFunctions();
     RemoveDlgScriptFunctions();
     RemoveDlgChoiceScriptFunctions();
+    RemoveLegacyDialogScriptFunctions();
     RemoveDialogUIScriptFunctions();
     RemoveAnimationScriptFunctions();
     StopMovementLayerRows();
