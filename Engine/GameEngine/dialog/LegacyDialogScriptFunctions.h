@@ -2,8 +2,8 @@
 
 // The legacy dialog category of script functions beside the dialog UI's part: running, waiting for,
 // stopping and querying instances, the manager's switches, and the queries and setters on a dialog
-// resource. Contributed by the dialog start-up row and by the shell's scene step; the contribution
-// also lets script threads wait on legacy dialog instances.
+// resource. Contributed by the dialog start-up row and by the shell's scene step (script threads wait
+// on legacy dialog instances through LegacyDialogTeardown.h's hooks).
 
 struct ScriptFunctionCategory;
 

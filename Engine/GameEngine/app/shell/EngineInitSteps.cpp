@@ -35,6 +35,7 @@
 #include "core/thread/ThreadPool.h"
 #include "dialog/DialogUIScriptFunctions.h"
 #include "dialog/LegacyDialogScriptFunctions.h"
+#include "dialog/LegacyDialogTeardown.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
@@ -217,6 +218,7 @@ bool StartSceneLayer()
     ContributeDlgChoiceScriptFunctions();
     ContributeDialogUIScriptFunctions();
     ContributeLegacyDialogScriptFunctions();
+    InstallLegacyDialogHooks();
     return true;
 }
 
