@@ -49,8 +49,13 @@ protected:
 
         auto* resource = static_cast<DialogResource*>(GetMetaClassDescription<DialogResource>()->New());
         ASSERT_NE(resource, nullptr);
-        resource->CreateDialog()->mName = String("Intro");
-        resource->CreateDialog()->mName = String("Outro");
+        // Each dialog waits on a choice in its start branch, so it runs until stopped.
+        for (const char* dialogName : {"Intro", "Outro"})
+        {
+            DialogDialog* dialog = resource->CreateDialog();
+            dialog->mName = String(dialogName);
+            dialog->GetStartBranch()->AddItem();
+        }
         resource->CreateDialog()->mName = String("Both");
         resource->CreateSoloItem()->mName = String("Both");
         resource->CreateSoloItem()->mName = String("Hello");

@@ -6,9 +6,10 @@
 // there) and the spoken flag of the last item that started. It ends by Stop, which calls the end
 // callbacks and marks it stopped; the manager deletes stopped instances at its next update.
 //
-// An instance plays either dialogs or one solo item, never both. So far it finds what it is asked
-// to play and stops when it is missing; the branch and item instances that play the elements come
-// with their own classes.
+// An instance plays either dialogs or one solo item, never both. It keeps one DialogDialogInstance
+// per dialog it has entered (keyed by the name as given; only the current one is updated) or one
+// DialogItemInstance for a solo item, and ends when the current dialog finishes or the solo item
+// exits.
 //
 // InstanceID is the small record through which other systems carry an instance's id: a line's
 // controller carries one under the name "dialog_instance" (subtitles and timed text read it).
@@ -26,10 +27,13 @@
 #include "meta/MetaFwd.h"
 #include "resources/HandleLock.h"
 
-class DialogItem;
+class DialogBranchInstance;
+class DialogDialogInstance;
+class DialogItemInstance;
 class DialogResource;
 class FunctionBase;
 class PlaybackController;
+class QXTexture;
 
 class DialogInstance
 {
@@ -49,25 +53,54 @@ public:
 
     // Takes one lock count on the resource and owns the new-choices delegate (may be null).
     DialogInstance(const Handle<DialogResource>& resource, FunctionBase* newChoicesCallback);
-    // Releases the background chores once each, deletes the new-choices delegate and the end
+    // Stops the style idles started while it was the active dialog, releases the background chores
+    // once each, deletes the dialog and item instances, the new-choices delegate and the end
     // callbacks without calling them.
     ~DialogInstance();
     DialogInstance(const DialogInstance&) = delete;
     DialogInstance& operator=(const DialogInstance&) = delete;
 
-    // Enters the dialog of the name (ignoring case); a missing dialog is reported under "Dialog
-    // System" and stops the instance, as does an unloadable resource. Nothing while a solo item
-    // plays.
+    // Enters the dialog of the name (ignoring case): its earlier instance when it was entered
+    // before (the branch name is then ignored), else a new one starting in the branch. A missing
+    // dialog is reported under "Dialog System" and stops the instance, as does an unloadable
+    // resource. Nothing while a solo item plays.
     void EnterDialog(const String& dialogName, const String& branchName);
     // Finds the visible solo item of the name and plays it; stops the instance when the resource
     // cannot be loaded or no such item passes its visibility test. Nothing while dialogs play.
     void StartSoloItem(const String& itemName);
-    // Once a frame, stopped instances too. Nothing advances yet: the branch and item instances
-    // that play the elements are still to come.
+    // Once a frame, stopped instances too: updates the current dialog (ending everything once it
+    // finished) or the solo item (stopping once it exited).
     void Update();
     // Calls the end callbacks with the instance's id (every time it runs) and marks the instance
     // stopped; the current dialog's name is emptied.
     void Stop();
+
+    // Where the dialog of the name starts the next time it is entered: its branch stack becomes
+    // that one branch. The current dialog is left alone; a missing dialog or branch is reported.
+    void SetActiveBranch(const String& dialogName, const String& branchName);
+    DialogDialogInstance* GetCurrentDialogInstance() const;
+    // The first entered dialog (in key order) whose dialog has the name, ignoring case.
+    DialogDialogInstance* FindDialogInstance(const String& dialogName) const;
+    // A new instance of the dialog stored under the name as given; null (reported) when the
+    // resource has no such dialog.
+    DialogDialogInstance* CreateDialogInstance(const String& dialogName, const String& branchName);
+    // Deletes every dialog instance.
+    void EndDialogs();
+    DialogItemInstance* GetSoloItemInstance() const { return mpSoloItemInstance; }
+    // The solo item, else the item playing in the current dialog's top branch; null for none.
+    DialogItemInstance* GetCurrentItemInstance() const;
+    // That item is done (its exchange ended).
+    void SetCurrentItemDone();
+
+    // The choices offered by the current dialog's top branch; an index is 0-based and checked by
+    // the caller against GetNumChoices. Without a branch: 0, empty values, no effect.
+    int32_t GetNumChoices() const;
+    String GetChoiceDisplayText(int32_t index) const;
+    String GetChoiceFirstLine(int32_t index) const;
+    String GetChoiceName(int32_t index) const;
+    Handle<QXTexture> GetChoiceTexture(int32_t index) const;
+    Symbol GetChoiceUserData(int32_t index) const;
+    void SelectChoice(int32_t index);
 
     bool IsStopped() const { return mbStopped; }
     bool IsSpoken() const { return mbItemSpoken; }
@@ -82,9 +115,8 @@ public:
     // The resource, loaded on demand; null when it cannot be loaded.
     DialogResource* GetResource() const;
     const String& GetCurrentDialogName() const { return mCurDialogName; }
-    // The solo item being played, null for none.
-    DialogItem* GetSoloItem() const { return mpSoloItem; }
-    bool HasSoloItem() const { return mpSoloItem != nullptr; }
+    bool HasSoloItem() const { return mpSoloItemInstance != nullptr; }
+    const Map<String, DialogDialogInstance*>& GetDialogInstances() const { return mDialogInstances; }
 
     // Background chores by chore name. Playing one already held only pushes the priority (the
     // controller takes it); the first request loads the chore and plays it, fading in when the
@@ -99,13 +131,17 @@ public:
     void ReleaseAllBackgroundChores();
 
 private:
+    DialogBranchInstance* CurrentBranch() const;
+    static void ReportMissingDialog(const String& dialogName);
+
     bool mbItemSpoken = true;
     bool mbStopped = false;
     HandleLock<DialogResource> mhResource;
     FunctionBase* mpNewChoicesCallback = nullptr;
     Callbacks mEndCallbacks;
+    Map<String, DialogDialogInstance*> mDialogInstances;
     String mCurDialogName;
-    DialogItem* mpSoloItem = nullptr;
+    DialogItemInstance* mpSoloItemInstance = nullptr;
     InstanceID mInstanceID;
     Map<Symbol, BGChoreState> mBGChores;
 };
@@ -116,3 +152,13 @@ constexpr const char* MetaTypeNameOf(MetaTypeTag<DialogInstance::InstanceID>)
 }
 template <>
 MetaClassDescription* GetMetaClassDescription<DialogInstance::InstanceID>();
+constexpr const char* MetaTypeNameOf(MetaTypeTag<DialogInstance::BGChoreState>)
+{
+    return "DialogInstance::BGChoreState";
+}
+template <>
+MetaClassDescription* GetMetaClassDescription<DialogInstance::BGChoreState>();
+constexpr const char* MetaTypeNameOf(MetaTypeTag<DialogInstance>)
+{
+    return "DialogInstance";
+}

@@ -8,6 +8,7 @@
 #include "dialog/DialogGlobalProps.h"
 #include "dialog/DialogInstance.h"
 #include "dialog/DialogItem.h"
+#include "dialog/DialogItemInstance.h"
 #include "dialog/DialogResource.h"
 #include "dialog/DialogUI.h"
 #include "dialog/TimedText.h"
@@ -238,6 +239,40 @@ DialogItem* DialogManager::GetSoloItem(int32_t id) const
         return nullptr;
     DialogResource* resource = pending->second.mpInstance->GetResource();
     return resource != nullptr ? resource->FindSoloItem(pending->second.mElementName, true) : nullptr;
+}
+
+void DialogManager::AdvanceCurrentLine(int32_t id)
+{
+    auto running = mRunningInstances.find(id);
+    DialogItemInstance* item = running != mRunningInstances.end() ? running->second->GetCurrentItemInstance() : nullptr;
+    if (item != nullptr)
+        item->RequestAdvanceLine();
+}
+
+void DialogManager::AdvanceAllCurrentLines()
+{
+    for (auto& [id, instance] : mRunningInstances)
+        if (DialogItemInstance* item = instance->GetCurrentItemInstance())
+            item->RequestAdvanceLine();
+}
+
+void DialogManager::SetCurrentItemDone(int32_t id)
+{
+    DialogManager& manager = Get();
+    auto running = manager.mRunningInstances.find(id);
+    if (running != manager.mRunningInstances.end())
+        running->second->SetCurrentItemDone();
+}
+
+bool DialogManager::InstallTimedTextHandler()
+{
+    TimedText::SetItemDoneHandler(&DialogManager::SetCurrentItemDone);
+    return true;
+}
+
+void DialogManager::RemoveTimedTextHandler()
+{
+    TimedText::SetItemDoneHandler(nullptr);
 }
 
 void DialogManager::CallExchangeRepeatedCallback(int32_t exchangeID) const

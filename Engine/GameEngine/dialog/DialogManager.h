@@ -82,6 +82,15 @@ public:
     bool IsSoloItemPending(int32_t id) const;
     // The visible solo item a pending id names; null for any other id.
     DialogItem* GetSoloItem(int32_t id) const;
+    // Asks the item playing in the running instance (or in every running one, in id order) to
+    // advance its line.
+    void AdvanceCurrentLine(int32_t id);
+    void AdvanceAllCurrentLines();
+    // A timed text's last line ended: the current item of the running instance of the id is done
+    // (nothing for an id that no longer runs). Installed as the timed texts' handler at start-up.
+    static void SetCurrentItemDone(int32_t id);
+    static bool InstallTimedTextHandler();
+    static void RemoveTimedTextHandler();
 
     void SetBehaviorFlag(BehaviorFlag flag) { mBehaviorFlags |= flag; }
     bool HasBehaviorFlag(BehaviorFlag flag) const { return (mBehaviorFlags & flag) != 0; }
@@ -128,3 +137,8 @@ private:
     Map<String, String> mChoreAgentRemap;
     String mExchangeRepeatedCallback;
 };
+
+constexpr const char* MetaTypeNameOf(MetaTypeTag<DialogManager::Pending>)
+{
+    return "DialogManager::Pending";
+}

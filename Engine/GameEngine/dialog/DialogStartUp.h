@@ -4,6 +4,7 @@
 // rows): the descriptions of the "dlg" resource, its elements and containers, the legacy dialog
 // script functions and the slots through which scenes and script threads reach the legacy dialogs.
 
+#include "dialog/DialogManager.h"
 #include "dialog/DialogUIScriptFunctions.h"
 #include "dialog/LegacyDialogScriptFunctions.h"
 #include "dialog/LegacyDialogTeardown.h"
@@ -16,6 +17,8 @@ inline constexpr EngineStartUpRank kDialogStartUpRank = 117;
 
 inline constexpr std::array kDialogOwnStartUpRows{
     EngineStartUpRow{"legacy dialog resource", &RegisterDialogResourceTypes, nullptr, nullptr},
+    EngineStartUpRow{"legacy dialog timed text end", nullptr, &DialogManager::InstallTimedTextHandler,
+                     &DialogManager::RemoveTimedTextHandler},
     EngineStartUpRow{"legacy dialog UI script functions", nullptr, &ContributeDialogUIScriptFunctions,
                      &RemoveDialogUIScriptFunctions},
     EngineStartUpRow{"legacy dialog script functions", nullptr, &ContributeLegacyDialogScriptFunctions,
