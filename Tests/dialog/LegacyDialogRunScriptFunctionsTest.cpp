@@ -255,9 +255,11 @@ int TurnLegacyDialogSwitchesOn()
     return failures;
 }
 
-// The switches stay on for the rest of the process, so the case runs in a process of its own.
+// The switches stay on for the rest of the process, so the case runs in a fresh process of its own
+// (other cases of this program may have turned them on before).
 TEST_F(LegacyDialogRunScriptFunctionsTest, TheSwitchesTurnOnOnceAndHandBackTheirArguments)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(TurnLegacyDialogSwitchesOn()), ::testing::ExitedWithCode(0), "");
 }
 } // namespace

@@ -2,8 +2,8 @@
 
 // A booted script state over the process's dialog manager and one dialog resource in the object
 // cache, for the tests of the legacy dialog script functions. The resource holds the dialogs
-// "Intro" and "Outro", the solo items "Hello" (a cutscene) and "Greeting" (not spoken), the name
-// "Both" as a dialog and a solo item, and the text "Note". Scripts name it by the global "res".
+// "Intro" and "Outro" (each offering one choice), the solo items "Hello" (a cutscene) and "Greeting" (not spoken), the
+// name "Both" as a dialog and a solo item, and the text "Note". Scripts name it by the global "res".
 
 #include <string>
 
@@ -24,8 +24,13 @@ protected:
         ClearLanguageDatabase();
         mpResource = static_cast<DialogResource*>(GetMetaClassDescription<DialogResource>()->New());
         ASSERT_NE(mpResource, nullptr);
-        mpResource->CreateDialog()->mName = String("Intro");
-        mpResource->CreateDialog()->mName = String("Outro");
+        // Each dialog offers one choice in its start branch, so it runs until a choice is made.
+        for (const char* name : {"Intro", "Outro"})
+        {
+            DialogDialog* dialog = mpResource->CreateDialog();
+            dialog->mName = String(name);
+            dialog->GetStartBranch()->AddItem()->mName = String(name) + String(" choice");
+        }
         mpResource->CreateDialog()->mName = String("Both");
         mpResource->CreateSoloItem()->mName = String("Both");
         mpHello = mpResource->CreateSoloItem();

@@ -6,8 +6,7 @@
 
 #include "containers/List.h"
 #include "dialog/DialogResource.h"
-#include "language/TextAnnotations.h"
-#include "language/functions/LanguageScriptFunctions.h"
+#include "dialog/LegacyDialogScriptResults.h"
 #include "lua.hpp"
 #include "script/ScriptFunctionCategory.h"
 #include "script/lua/LuaArguments.h"
@@ -20,19 +19,6 @@ DialogResource* LegacyDialogResourceArgument(lua_State* L, Handle<DialogResource
 {
     GetHandleFromLua(handle, L, 1);
     return handle.GetObject();
-}
-
-void PushLegacyDialogText(lua_State* L, const String& text)
-{
-    lua_pushlstring(L, text.c_str(), text.length());
-}
-
-// Texts for display lose their annotations unless the preferences keep them.
-void PushLegacyDialogDisplayText(lua_State* L, String text)
-{
-    if (StripDirectorsCommentsByPreference())
-        StripTextAnnotations(text);
-    PushLegacyDialogText(L, text);
 }
 
 // A table of the texts under 1, 2, 3, ... in order.

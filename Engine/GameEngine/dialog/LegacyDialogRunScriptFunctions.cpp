@@ -5,6 +5,7 @@
 
 #include "dialog/DialogInstance.h"
 #include "dialog/DialogItem.h"
+#include "dialog/DialogItemInstance.h"
 #include "dialog/DialogManager.h"
 #include "dialog/DialogResource.h"
 #include "dialog/TimedText.h"
@@ -181,7 +182,7 @@ int luaDialogIsSoloItemCutscene(lua_State* L)
     if (manager.IsSoloItemPending(id))
         item = manager.GetSoloItem(id);
     else if (const DialogInstance* instance = manager.GetDialogInstance(id))
-        item = instance->GetSoloItem();
+        item = instance->GetSoloItemInstance() != nullptr ? instance->GetSoloItemInstance()->GetItem() : nullptr;
     lua_pushboolean(L, item != nullptr && item->mbCutscene ? 1 : 0);
     return 1;
 }

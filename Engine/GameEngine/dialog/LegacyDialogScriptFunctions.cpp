@@ -2,15 +2,27 @@
 
 #include "script/ScriptFunctionRegistration.h"
 
+namespace
+{
+using LegacyDialogCategoryGetter = const ScriptFunctionCategory& (*)();
+
+const LegacyDialogCategoryGetter kLegacyDialogCategories[] = {
+    &GetLegacyDialogRunScriptFunctions,
+    &GetLegacyDialogInstanceScriptFunctions,
+    &GetLegacyDialogChoiceScriptFunctions,
+    &GetLegacyDialogResourceScriptFunctions,
+};
+} // namespace
+
 bool ContributeLegacyDialogScriptFunctions()
 {
-    AddScriptFunctionContribution(GetLegacyDialogRunScriptFunctions());
-    AddScriptFunctionContribution(GetLegacyDialogResourceScriptFunctions());
+    for (LegacyDialogCategoryGetter category : kLegacyDialogCategories)
+        AddScriptFunctionContribution(category());
     return true;
 }
 
 void RemoveLegacyDialogScriptFunctions()
 {
-    RemoveScriptFunctionContribution(GetLegacyDialogResourceScriptFunctions());
-    RemoveScriptFunctionContribution(GetLegacyDialogRunScriptFunctions());
+    for (LegacyDialogCategoryGetter category : kLegacyDialogCategories)
+        RemoveScriptFunctionContribution(category());
 }
