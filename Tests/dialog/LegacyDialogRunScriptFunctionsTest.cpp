@@ -163,6 +163,20 @@ TEST_F(LegacyDialogRunScriptFunctionsTest, WaitAndContinueAndWaitWaitOnlyOnInsta
     EXPECT_EQ(Run("return step"), "3");
 }
 
+// A stopped instance is listed until the next update, which deletes it without calling its end
+// callbacks again: a script does not wait on it.
+TEST_F(LegacyDialogRunScriptFunctionsTest, WaitingOnAStoppedInstanceReturnsAtOnce)
+{
+    const std::string id = std::to_string(RunID("DialogRun(res, 'Intro')"));
+    Manager().Update();
+    Run("DialogStop(" + id + ")");
+    ASSERT_EQ(Run("return tostring(DialogIsRunning(" + id + "))"), "true");
+    lua_State* L = GetLuaState();
+    ASSERT_EQ(luaL_loadstring(L, ("step = 1 DialogWait(" + id + ") step = 2").c_str()), LUA_OK);
+    ASSERT_NE(RunFunctionAsThread(L, lua_gettop(L), 0), nullptr);
+    EXPECT_EQ(Run("return step"), "2");
+}
+
 TEST_F(LegacyDialogRunScriptFunctionsTest, StoppingAPendingRunResumesItsWaitingThread)
 {
     lua_State* L = GetLuaState();

@@ -100,11 +100,13 @@ int luaDialogContinueAndWait(lua_State* L)
     return RunScriptWaitStep(L, &TakeDialogContinueAndWait);
 }
 
+// A stopped instance, still listed until the next update, has ended: nothing to wait for.
 int TakeDialogWait(lua_State* L)
 {
     const int32_t id = LuaReadInt(L, 1);
     lua_settop(L, 0);
-    if (DialogManager::Get().GetDialogInstance(id) == nullptr)
+    const DialogInstance* instance = DialogManager::Get().GetDialogInstance(id);
+    if (instance == nullptr || instance->IsStopped())
         return 0;
     WaitOnLegacyDialog(L, id);
     return kScriptYield;

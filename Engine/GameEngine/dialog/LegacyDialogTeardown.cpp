@@ -10,11 +10,12 @@
 namespace
 {
 // A script waiting on an id waits on the instance's end callbacks, pending instances included: a
-// discarded pending instance calls them too.
+// discarded pending instance calls them too. A stopped instance has called them already and goes
+// at the next update without calling them again, so nothing waits on it.
 Callbacks* FindLegacyDialogInstanceEndCallbacks(int32_t instanceID)
 {
     DialogInstance* instance = DialogManager::Get().GetDialogInstance(instanceID);
-    return instance != nullptr ? &instance->GetEndCallbacks() : nullptr;
+    return instance != nullptr && !instance->IsStopped() ? &instance->GetEndCallbacks() : nullptr;
 }
 } // namespace
 
