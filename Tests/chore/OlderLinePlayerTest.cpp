@@ -9,9 +9,13 @@
 #include "LinePlayerSupport.h"
 #include "chore/AttachToControllerInfo.h"
 #include "dialog/DialogInstance.h"
-#include "dialog/LegacyDialogInstanceID.h"
+#include "dialog/DialogItem.h"
+#include "dialog/DialogManager.h"
+#include "dialog/DialogResource.h"
+#include "dialog/DialogUI.h"
 #include "language/LanguageDatabase.h"
 #include "language/Subtitle.h"
+#include "resources/ObjCacheMgr.h"
 #include "sound/SoundData.h"
 
 namespace
@@ -87,7 +91,7 @@ protected:
 
     void TearDown() override
     {
-        SetLegacyDialogCurrentInstanceID(-1);
+        DialogManager::Get().SetChoreCreatorID(-1);
         PlaybackController::KillAll();
         PlaybackController::FlushDeleted();
         ClearLanguageDatabase();
@@ -186,9 +190,9 @@ TEST_F(OlderLinePlayerTest, TheAnimationPlaysOnTheLineController)
 
 TEST_F(OlderLinePlayerTest, TheLegacyDialogInstanceStartingTheChoreTagsTheLine)
 {
-    SetLegacyDialogCurrentInstanceID(17);
+    DialogManager::Get().SetChoreCreatorID(17);
     Ptr<PlaybackController> played = Play(*AddLineChore(0));
-    SetLegacyDialogCurrentInstanceID(-1);
+    DialogManager::Get().SetChoreCreatorID(-1);
     PlaybackController* line = LineController(played.Get());
     ASSERT_NE(line, nullptr);
     const auto* record = line->GetObjData<DialogInstance::InstanceID>(Symbol("dialog_instance"));
@@ -196,6 +200,49 @@ TEST_F(OlderLinePlayerTest, TheLegacyDialogInstanceStartingTheChoreTagsTheLine)
     EXPECT_EQ(record->mID, 17);
     ASSERT_NE(SubtitleOf(line), nullptr);
     EXPECT_EQ(SubtitleOf(line)->mDialogInstanceID, 17);
+}
+
+TEST_F(OlderLinePlayerTest, TheLinesOfARunningLegacyInstanceWithAnUnspokenItemAreHidden)
+{
+    auto* resource = static_cast<DialogResource*>(GetMetaClassDescription<DialogResource>()->New());
+    ASSERT_NE(resource, nullptr);
+    DialogItem* aside = resource->CreateSoloItem();
+    aside->mName = String("Aside");
+    aside->AddExchange(); // its timed text never runs here, so the item keeps playing
+    const Handle<DialogResource> handle(ObjCacheMgr::Get()
+                                            ->AddObject(ResourceAddress(Symbol("older_player.dlg")), resource,
+                                                        GetMetaClassDescription<DialogResource>())
+                                            .GetHandleObjectInfo());
+    DialogManager& manager = DialogManager::Get();
+    const int32_t id = manager.RunDialog(handle, String("Aside"), String());
+    manager.Update();
+    DialogInstance* instance = manager.GetDialogInstance(id);
+    ASSERT_NE(instance, nullptr);
+
+    struct Case
+    {
+        int32_t tag;
+        bool spoken;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {id, true, false},
+        {id, false, true},
+        {id + 100, false, false}, // an instance the manager does not know hides nothing
+    };
+    for (const Case& c : cases)
+    {
+        instance->SetSpoken(c.spoken);
+        manager.SetChoreCreatorID(c.tag);
+        Ptr<PlaybackController> played = Play(*AddLineChore(0));
+        manager.SetChoreCreatorID(-1);
+        Subtitle* subtitle = SubtitleOf(LineController(played.Get()));
+        ASSERT_NE(subtitle, nullptr);
+        EXPECT_EQ(subtitle->IsHidden(), c.hidden) << c.tag << " " << c.spoken;
+    }
+    manager.StopAll();
+    manager.Update();
+    DialogUI::Get().ClearTimedTexts();
 }
 
 TEST_F(OlderLinePlayerTest, ARequestWithoutAgentInstanceOrControllerIsSkipped)

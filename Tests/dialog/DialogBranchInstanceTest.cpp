@@ -312,53 +312,34 @@ TEST_F(DialogBranchInstanceTest, BranchChoresPersistAcrossJumpsOnlyWhenAsked)
         Update();
     }
 }
-} // namespace
-
-// The behaviour switch stays on for the rest of the process, so one case runs both versions in
-// order; the other cases give every element a chore of its own, which the switch does not change.
-TEST_F(DialogBranchInstanceTest, ASharedChoreIsPushedOnceOrByEveryElementPerVersion)
+TEST_F(DialogBranchInstanceTest, TheOlderEnterItemSwitchPlaysTheFirstEnterItemUntested)
 {
-    for (bool version2 : {false, true})
-    {
-        // Run again in the same process, the switch is on already and only the second half applies.
-        if (!version2 && DialogManager::Get().HasBehaviorFlag(DialogManager::eDialogBehavior_BGChoreVersion2))
-            continue;
-        if (version2)
-            DialogManager::Get().SetBehaviorFlag(DialogManager::eDialogBehavior_BGChoreVersion2);
-        const std::string name = version2 ? "SharedV2" : "SharedV1";
-        const Handle<Chore> shared = MakeBranchTestChore();
-        DialogDialog* dialog = AddDialog(name.c_str());
-        dialog->mhBackgroundChore = shared;
-        DialogBranch* start = dialog->GetStartBranch();
-        start->mhBackgroundChore = shared;
-        AddItem(start, DialogBranch::eList_Items, "Go")->mBranchLink = String("Side");
-        DialogBranch* side = AddBranch(dialog, "Side");
-        side->mhBackgroundChore = shared;
-        AddItem(side, DialogBranch::eList_Items, "Back")->mExitTrigger = 1;
-
-        const int32_t id = Run(name.c_str());
-        Update();
-        DialogInstance* instance = Instance(id);
-        const DialogInstance::BGChoreState* state = instance->FindBackgroundChore(shared.GetObjectName());
-        ASSERT_NE(state, nullptr) << version2;
-        ASSERT_TRUE(state->mChorePBC) << version2;
-        EXPECT_EQ(state->mPriorityStack.GetSize(), version2 ? 2 : 1);
-        EXPECT_EQ(state->mChorePBC->mPriority, version2 ? -978 : -998);
-
-        instance->SelectChoice(0);
-        EndPlayingItem(id);
-        Update();
-        EXPECT_EQ(state->mPriorityStack.GetSize(), version2 ? 3 : 1);
-        EXPECT_EQ(state->mChorePBC->mPriority, version2 ? -958 : -998);
-
-        // The side branch exits: with one push per element only its own is popped.
-        instance->SelectChoice(0);
-        EndPlayingItem(id);
-        Update();
-        EXPECT_EQ(CurrentDialog(id)->GetBranchDepth(), 1);
-        EXPECT_EQ(state->mPriorityStack.GetSize(), version2 ? 2 : 1);
-        EXPECT_EQ(state->mChorePBC->mPriority, version2 ? -978 : -998);
-        DialogManager::Get().StopAll();
-        Update();
-    }
+    int32_t n = 0;
+    for (bool olderBehaviour : {false, true})
+        for (bool fallback : {false, true})
+        {
+            if (olderBehaviour)
+                DialogManager::Get().SetBehaviorFlag(DialogManager::eDialogBehavior_BCEnterItem);
+            const std::string name = "Older" + std::to_string(++n);
+            DialogBranch* start = AddDialog(name.c_str())->GetStartBranch();
+            DialogItem* first = AddItem(start, DialogBranch::eList_Enter, "First");
+            // Unavailable either way: hidden, or a fallback whose input never passes.
+            if (fallback)
+            {
+                first->mbFallbackModeOn = true;
+                first->mFallbackInput = 4;
+            }
+            else
+            {
+                HideItem(first);
+            }
+            AddItem(start, DialogBranch::eList_Items, "Wait");
+            const int32_t id = Run(name.c_str());
+            Update();
+            EXPECT_EQ(PlayingItem(id), olderBehaviour ? "First" : "") << n;
+            EXPECT_EQ(ChoiceNames(id).empty(), olderBehaviour) << n;
+            DialogManager::Get().StopAll();
+            Update();
+        }
 }
+} // namespace

@@ -40,6 +40,8 @@ TEST(DialogGlobalPropsTest, TheRuntimeStateSetIsTheCachedSetOfItsName)
 {
     Handle<PropertySet> state = GetDialogRuntimeProps();
     ASSERT_NE(state.GetObject(), nullptr);
+    // Items asked for their visibility by earlier tests keep their state here.
+    ClearDialogRuntimeState();
     EXPECT_EQ(GetDialogRuntimeProps().GetObject(), state.GetObject());
     const ResourceAddress address(Symbol("runtime_dialog_logic.prop"), ResourceAddress::eScheme_VHCache);
     EXPECT_EQ(Handle<PropertySet>(address).GetObject(), state.GetObject());

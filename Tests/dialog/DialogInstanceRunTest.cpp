@@ -133,7 +133,9 @@ TEST_F(DialogInstanceRunTest, TheCurrentItemOfADialogIsItsTopBranchsAndLinesAdva
 {
     AddTwoDialogs();
     const int32_t a = Run("A");
-    mpResource->CreateSoloItem()->mName = String("Solo");
+    DialogItem* soloItem = mpResource->CreateSoloItem();
+    soloItem->mName = String("Solo");
+    soloItem->AddExchange(); // played as timed text that never runs here: the item keeps playing
     const int32_t solo = Run("Solo");
     Update();
     EXPECT_EQ(Instance(a)->GetCurrentItemInstance(), nullptr); // waiting for a choice
@@ -178,6 +180,22 @@ TEST_F(DialogInstanceRunTest, ChoiceQueriesAnswerTheTopBranchOrNothing)
     ASSERT_EQ(instance->GetNumChoices(), 1);
     EXPECT_STREQ(instance->GetChoiceName(0).c_str(), "b1");
     EXPECT_EQ(instance->GetChoiceUserData(0), Symbol("user data"));
+}
+
+TEST_F(DialogInstanceRunTest, DialogAndBranchInstancesAnswerWithTheirBasesDescriptions)
+{
+    AddTwoDialogs();
+    const int32_t id = Run("B");
+    Update();
+    DialogDialogInstance* dialog = CurrentDialog(id);
+    DialogBranchInstance* branch = CurrentBranch(id);
+    ASSERT_NE(branch, nullptr);
+    EXPECT_EQ(dialog->GetTypeDescription(), GetMetaClassDescription<DialogBaseInstance<DialogDialog>>());
+    EXPECT_EQ(branch->GetTypeDescription(), GetMetaClassDescription<DialogBaseInstance<DialogBranch>>());
+    EXPECT_STREQ(branch->GetTypeDescription()->mpTypeInfoName, "DialogBaseInstance<DialogBranch>");
+    EXPECT_EQ(dialog->GetObjectPointer(), static_cast<void*>(static_cast<DialogBaseInstance<DialogDialog>*>(dialog)));
+    // Instance names are the elements' unique ids.
+    EXPECT_STREQ(branch->mName.c_str(), std::to_string(branch->mpElement->mUID).c_str());
 }
 
 TEST_F(DialogInstanceRunTest, TheRunTimeRecordsAndContainersAreDescribed)

@@ -62,6 +62,10 @@ protected:
         DialogItem* unspoken = resource->CreateSoloItem();
         unspoken->mName = String("Greeting");
         unspoken->mbSpoken = false;
+        // Each solo item plays an exchange as timed text, which these tests never run: the items
+        // keep running until they are stopped.
+        for (const auto& entry : resource->StoreOf<DialogItem>())
+            entry.second->AddExchange();
         static int sResourceCount = 0;
         const std::string name = "manager_test_" + std::to_string(++sResourceCount) + ".dlg";
         mhResource = Handle<DialogResource>(
@@ -73,6 +77,7 @@ protected:
     void TearDown() override
     {
         mManager.Clear();
+        DialogUI::Get().ClearTimedTexts();
         DialogUI::Get().GetCallbacks(DialogUI::eDlgBegin).Clear();
         DialogUI::Get().GetCallbacks(DialogUI::eDlgEnd).Clear();
     }

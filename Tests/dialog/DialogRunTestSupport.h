@@ -106,6 +106,9 @@ protected:
     void TearDown() override
     {
         DialogManager::Get().Clear();
+        DialogManager::Get().ClearBehaviorFlags();
+        // Exchanges without a chore left timed texts behind.
+        DialogUI::Get().ClearTimedTexts();
         for (int32_t event = 0; event < DialogUI::kEventCount; ++event)
             DialogUI::Get().GetCallbacks(static_cast<DialogUI::Event>(event)).Clear();
         DialogManager::ClearRuntimeState();

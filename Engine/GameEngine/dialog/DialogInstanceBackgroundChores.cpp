@@ -8,7 +8,7 @@
 #include "chore/ChoreInst.h"
 #include "core/diag/Diagnostics.h"
 #include "dialog/DialogInstance.h"
-#include "dialog/LegacyDialogInstanceID.h"
+#include "dialog/DialogManager.h"
 #include "playback/PlaybackController.h"
 
 namespace
@@ -48,7 +48,7 @@ void DialogInstance::PlayBackgroundChore(Symbol name, int32_t priority)
         return;
     const float fade = BackgroundChoreFade(*chore);
     // The line players tag what this chore speaks with the instance's id.
-    SetLegacyDialogCurrentInstanceID(mInstanceID.mID);
+    DialogManager::Get().SetChoreCreatorID(mInstanceID.mID);
     state.mChorePBC = Ptr<PlaybackController>(PlaybackController::New());
     if (state.mChorePBC)
     {
@@ -59,7 +59,7 @@ void DialogInstance::PlayBackgroundChore(Symbol name, int32_t priority)
         else
             state.mChorePBC->mFlags.Clear(PlaybackController::eController_Looping);
     }
-    SetLegacyDialogCurrentInstanceID(-1);
+    DialogManager::Get().SetChoreCreatorID(-1);
     if (!state.mChorePBC)
         return;
     if (fade > 0.0f)

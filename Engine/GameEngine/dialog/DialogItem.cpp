@@ -4,6 +4,7 @@
 
 #include "chore/ActingPalette.h"
 #include "dialog/DialogElementLists.h"
+#include "dialog/DialogItemInstance.h"
 #include "dialog/DialogResource.h"
 #include "scene/logic/Rules.h"
 
@@ -166,9 +167,9 @@ const String& DialogItem::GetName(bool refresh)
 
 bool DialogItem::IsVisible()
 {
-    if (mFlags.Test(kFlag_HasRule) && mpRule != nullptr)
-        return mpRule->Evaluate();
-    return true;
+    // A short-lived instance answers from the item's runtime state and leaves none behind.
+    DialogItemInstance instance(Ptr<DialogItem>(this), String(), -1, 0);
+    return instance.IsVisible();
 }
 
 bool DialogItem::HasUIDs()

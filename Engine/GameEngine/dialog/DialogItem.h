@@ -53,7 +53,8 @@ public:
     // The name, or for a placeholder name ("item <digit 1-9>..." in any case, or empty) the first
     // text found: the display text, the first exchange's display text, its first line.
     const String& GetName(bool refresh) override;
-    // Until the item instances exist: the item's rule, true without one.
+    // Through a short-lived item instance: its visible flag, a playable exchange, the dependent
+    // branch and the item's rule.
     bool IsVisible() override;
     bool HasUIDs() override;
     bool MoveChild(int32_t key, bool up) override;

@@ -112,7 +112,14 @@ public:
 private:
     void Exit();
     DialogExchange* GetExchange(int32_t index) const;
+    int32_t CountExchanges() const;
     void DetachController();
+    void MakeCurrentAndPlayed(int32_t index);
+    // The advance of the sequential modes and of the shuffle modes.
+    bool AdvanceSequentially(int32_t mode);
+    bool AdvanceShuffled(int32_t mode);
+    // The way out of a shuffle that found nothing in its bound: the first available exchange.
+    bool TakeFirstAvailableExchange();
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<DialogItemInstance>)

@@ -94,11 +94,18 @@ public:
 
     void SetBehaviorFlag(BehaviorFlag flag) { mBehaviorFlags |= flag; }
     bool HasBehaviorFlag(BehaviorFlag flag) const { return (mBehaviorFlags & flag) != 0; }
+    // Scripts never switch them off; a host that starts its game over in the same process does.
+    void ClearBehaviorFlags() { mBehaviorFlags = 0; }
 
     // The agent names that chores made for dialog items, and timed text, use in place of the
     // speakers' (agent name to agent name).
     void SetChoreAgentRemap(const Map<String, String>& remap) { mChoreAgentRemap = remap; }
     const Map<String, String>& GetChoreAgentRemap() const { return mChoreAgentRemap; }
+
+    // The id of the instance on whose behalf a chore is being started, -1 at every other time: the
+    // line players tag the lines of that chore with it.
+    void SetChoreCreatorID(int32_t id) { mChoreCreatorID = id; }
+    int32_t GetChoreCreatorID() const { return mChoreCreatorID; }
 
     // Script function called with an exchange's id when an exchange plays again.
     void SetExchangeRepeatedCallback(const String& functionName) { mExchangeRepeatedCallback = functionName; }
@@ -134,6 +141,7 @@ private:
     uint32_t mBehaviorFlags = 0;
     int32_t mActiveMainID = -1;
     int32_t miNextInstanceID = 1;
+    int32_t mChoreCreatorID = -1;
     Map<String, String> mChoreAgentRemap;
     String mExchangeRepeatedCallback;
 };

@@ -4,7 +4,7 @@
 
 #include "chore/AttachToControllerInfo.h"
 #include "chore/ChoreResource.h"
-#include "dialog/LegacyDialogInstanceID.h"
+#include "dialog/DialogManager.h"
 #include "language/LanguageResource.h"
 #include "language/LinePieces.h"
 #include "language/Subtitle.h"
@@ -18,7 +18,7 @@ int32_t LanguageResource::AddToChore(AttachToControllerInfo& context)
     const Ptr<PlaybackController> keep(controller);
     controller->SetPriority(kLineControllerPriority);
     controller->mFlags.Set(PlaybackController::eController_Voice);
-    TagLineDialogInstance(*controller, GetLegacyDialogCurrentInstanceID());
+    TagLineDialogInstance(*controller, DialogManager::Get().GetChoreCreatorID());
 
     const uint32_t resourceFlags = context.mpResource != nullptr ? context.mpResource->GetFlags() : 0;
     if (Subtitle* subtitle = NewLineSubtitle(*agentInst, resourceFlags))

@@ -5,6 +5,7 @@
 #include "core/object/Callbacks.h"
 #include "core/object/FunctionBase.h"
 #include "dialog/DialogInstance.h"
+#include "dialog/DialogManager.h"
 #include "language/LanguageDB.h"
 #include "language/TextAnnotations.h"
 #include "resources/HandleObjectInfo.h"
@@ -219,9 +220,11 @@ bool Subtitle::IsHidden() const
     };
     if (const LanguageResource* older = mhLanguageResource.IsEmpty() ? nullptr : mhLanguageResource.GetObject())
     {
-        // The legacy dialogs also hide the lines of their instances that are not shown; until they
-        // exist no instance is known.
-        return hides(older->mFlags);
+        if (hides(older->mFlags))
+            return true;
+        // The legacy dialogs also hide the lines of a running instance whose item is unspoken.
+        const DialogInstance* instance = DialogManager::Get().GetDialogInstance(mDialogInstanceID);
+        return instance != nullptr && !instance->IsSpoken();
     }
     if (const LanguageRes* newer = mhLanguageRes.IsEmpty() ? nullptr : mhLanguageRes.GetObject())
         return hides(newer->mFlags);

@@ -1,0 +1,210 @@
+// The legacy dialogs running: a branch offering 10 choices whose items carry rules (each choice's
+// visibility and display text asked through a short-lived item instance) beside a hand-written loop
+// evaluating the same rules and runtime keys; the dialog manager's update over 100 running
+// instances whose items wait on their exchanges' chores beside a std::map walk calling the same
+// instance updates.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "chore/Chore.h"
+#include "dialog/DialogBranch.h"
+#include "dialog/DialogBranchInstance.h"
+#include "dialog/DialogExchange.h"
+#include "dialog/DialogInstance.h"
+#include "dialog/DialogItem.h"
+#include "dialog/DialogItemInstance.h"
+#include "dialog/DialogManager.h"
+#include "dialog/DialogResource.h"
+#include "dialog/DialogStartUp.h"
+#include "properties/PropertySet.h"
+#include "resources/ObjCacheMgr.h"
+#include "scene/RuntimePropertySets.h"
+#include "scene/logic/Rules.h"
+
+namespace
+{
+constexpr int32_t kBenchChoices = 10;
+constexpr int32_t kBenchInstances = 100;
+const Symbol kDoorKey("bench door open");
+
+// A resource in the object cache under the name, built by the caller.
+Handle<DialogResource> AddRunBenchResource(const char* name, DialogResource*& resource)
+{
+    resource = static_cast<DialogResource*>(GetMetaClassDescription<DialogResource>()->New());
+    return Handle<DialogResource>(
+        ObjCacheMgr::Get()
+            ->AddObject(ResourceAddress(Symbol(name)), resource, GetMetaClassDescription<DialogResource>())
+            .GetHandleObjectInfo());
+}
+
+struct ChoiceBench
+{
+    ChoiceBench()
+    {
+        StartUpToDialog();
+        DialogResource* resource = nullptr;
+        mhResource = AddRunBenchResource("legacy_run_bench_choices.dlg", resource);
+        DialogBranch* start = resource->CreateDialog()->GetStartBranch();
+        const Handle<PropertySet> hLogic = GetOrCreateCachePropertySet(Symbol("legacy_run_bench_logic.prop"));
+        hLogic.GetObject()->SetKeyValue<bool>(kDoorKey, true);
+        for (int32_t i = 0; i < kBenchChoices; ++i)
+        {
+            DialogItem* item = start->AddItem();
+            item->mUID = static_cast<uint32_t>(1000 + i);
+            // A rule over the game's logic keys: "bench door open" must be true.
+            Rule* rule = item->GetRule();
+            LogicGroup::LogicItem* condition = rule->mConditions.FindItem(String("Game Logic"), true);
+            condition->SetKeyValue<bool>(kDoorKey, true);
+            rule->SetGameLogicProps(hLogic);
+            item->mFlags.Set(DialogBase::kFlag_HasRule);
+            DialogExchange* exchange = item->AddExchange();
+            exchange->mUID = static_cast<uint32_t>(2000 + i);
+            exchange->AddLine();
+            item->mDispTextProxy.mCache.mText = String(("Choice " + std::to_string(i)).c_str());
+            mItems.push_back(item);
+        }
+        mpBranch = new DialogBranchInstance(Ptr<DialogBranch>(start), String(), -1, -978);
+        // Begun, its enter phase over: every entry offers the choices.
+        mpBranch->mbBegun = true;
+        mpBranch->mbItemsReset = true;
+        mpBranch->mbEnterItemsDone = true;
+    }
+    Handle<DialogResource> mhResource;
+    std::vector<DialogItem*> mItems;
+    DialogBranchInstance* mpBranch = nullptr;
+};
+
+ChoiceBench& TheChoiceBench()
+{
+    static ChoiceBench sBench;
+    return sBench;
+}
+
+void BM_LegacyDialogOfferChoices_Engine(benchmark::State& state)
+{
+    ChoiceBench& bench = TheChoiceBench();
+    for (auto _ : state)
+    {
+        bench.mpBranch->Enter();
+        for (int32_t i = 0; i < bench.mpBranch->GetNumChoices(); ++i)
+            benchmark::DoNotOptimize(bench.mpBranch->GetChoiceDisplayText(i));
+    }
+    if (bench.mpBranch->GetNumChoices() != kBenchChoices)
+        state.SkipWithError("not every choice was offered");
+}
+
+// The same work by hand: each item's rule, its state's "dlg visible" and current exchange through
+// the element defaults, and its display text.
+void BM_LegacyDialogOfferChoices_HandLoop(benchmark::State& state)
+{
+    ChoiceBench& bench = TheChoiceBench();
+    PropertySet* runtime = DialogManager::GetRuntimeProps().GetObject();
+    const Symbol visibleKey("dlg visible");
+    const Symbol exchangeKey("dlg current exchange index");
+    std::vector<Symbol> names;
+    for (DialogItem* item : bench.mItems)
+        names.emplace_back(std::to_string(item->mUID).c_str());
+    std::vector<DialogItem*> offered;
+    for (auto _ : state)
+    {
+        offered.clear();
+        for (size_t i = 0; i < bench.mItems.size(); ++i)
+        {
+            DialogItem* item = bench.mItems[i];
+            PropertySet* itemState = runtime != nullptr ? runtime->GetKeyValuePropertySet(names[i], false) : nullptr;
+            const bool* visible = itemState != nullptr ? itemState->GetKeyValue<bool>(visibleKey) : nullptr;
+            const int32_t* current = itemState != nullptr ? itemState->GetKeyValue<int32_t>(exchangeKey) : nullptr;
+            const bool playable = current == nullptr || *current < item->mExchanges.mSize;
+            if ((visible == nullptr || *visible) && playable && item->GetRule()->Evaluate())
+                offered.push_back(item);
+        }
+        for (DialogItem* item : offered)
+            benchmark::DoNotOptimize(String(item->mDispTextProxy.GetText(false)));
+    }
+    if (static_cast<int32_t>(offered.size()) != kBenchChoices)
+        state.SkipWithError("not every choice was offered");
+}
+
+struct UpdateBench
+{
+    UpdateBench()
+    {
+        StartUpToDialog();
+        DialogResource* resource = nullptr;
+        mhResource = AddRunBenchResource("legacy_run_bench_update.dlg", resource);
+        auto* chore = static_cast<Chore*>(GetMetaClassDescription<Chore>()->New());
+        chore->SetLength(1000.0f);
+        HandleBase record = ObjCacheMgr::Get()->AddObject(ResourceAddress(Symbol("legacy_run_bench.chore")), chore,
+                                                          GetMetaClassDescription<Chore>());
+        Handle<Chore> hChore(record.GetHandleObjectInfo());
+        for (int32_t i = 0; i < kBenchInstances; ++i)
+        {
+            DialogItem* item = resource->CreateSoloItem();
+            item->mName = String(("Waiting" + std::to_string(i)).c_str());
+            item->mUID = static_cast<uint32_t>(3000 + i);
+            DialogExchange* exchange = item->AddExchange();
+            exchange->mUID = static_cast<uint32_t>(4000 + i);
+            *exchange->GetChoreHandle() = hChore;
+            const int32_t id = DialogManager::Get().RunDialog(mhResource, item->mName, String());
+            mInstances[id] = nullptr;
+        }
+        DialogManager::Get().Update();
+        for (auto& [id, instance] : mInstances)
+            instance = DialogManager::Get().GetDialogInstance(id);
+    }
+    Handle<DialogResource> mhResource;
+    std::map<int32_t, DialogInstance*> mInstances;
+};
+
+UpdateBench& TheUpdateBench()
+{
+    static UpdateBench sBench;
+    return sBench;
+}
+
+bool AllWaiting(const UpdateBench& bench)
+{
+    for (const auto& [id, instance] : bench.mInstances)
+        if (instance == nullptr || instance->IsStopped() || instance->GetSoloItemInstance() == nullptr ||
+            !instance->GetSoloItemInstance()->GetController())
+            return false;
+    return true;
+}
+
+void BM_LegacyDialogManagerUpdate_Engine(benchmark::State& state)
+{
+    UpdateBench& bench = TheUpdateBench();
+    for (auto _ : state)
+        DialogManager::Get().Update();
+    if (!AllWaiting(bench))
+        state.SkipWithError("an instance stopped waiting on its chore");
+}
+
+void BM_LegacyDialogManagerUpdate_StdMap(benchmark::State& state)
+{
+    UpdateBench& bench = TheUpdateBench();
+    std::vector<DialogInstance*> stopped;
+    for (auto _ : state)
+    {
+        stopped.clear();
+        for (auto& [id, instance] : bench.mInstances)
+        {
+            instance->Update();
+            if (instance->IsStopped())
+                stopped.push_back(instance);
+        }
+        benchmark::DoNotOptimize(stopped.data());
+    }
+    if (!AllWaiting(bench))
+        state.SkipWithError("an instance stopped waiting on its chore");
+}
+} // namespace
+
+BENCHMARK(BM_LegacyDialogOfferChoices_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LegacyDialogOfferChoices_HandLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LegacyDialogManagerUpdate_Engine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LegacyDialogManagerUpdate_StdMap)->Unit(benchmark::kMicrosecond);
