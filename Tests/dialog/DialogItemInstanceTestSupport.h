@@ -1,14 +1,15 @@
 #pragma once
 
 // A resource with items whose exchanges can be opened and closed (each exchange's rule asks for the
-// game-logic key "open_<uid>"), a booted script state whose global "itemTrace" records the dialog
-// UI's item and exchange events and the items' scripts, and a clean runtime state per test.
+// logic key "open_<uid>"), the dialog UI tests' script state whose trace also records the item and
+// exchange events and the items' scripts, and a clean runtime state per test.
 
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "DialogUITestSupport.h"
 #include "dialog/DialogExchange.h"
 #include "dialog/DialogGlobalProps.h"
 #include "dialog/DialogItem.h"
@@ -18,16 +19,16 @@
 #include "resources/ObjCacheMgr.h"
 #include "scene/RuntimePropertySets.h"
 #include "scene/logic/Rules.h"
-#include "script/host/ScriptManager.h"
 
-class DialogItemInstanceFixture : public ::testing::Test
+class DialogItemInstanceFixture : public DialogUIScriptFixture
 {
 protected:
     void SetUp() override
     {
-        BootScripting(false, false);
-        Run("itemTrace = ''\n"
-            "function ItemTraceEvent(name) return function(id) itemTrace = itemTrace .. name .. id .. ';' end end\n"
+        DialogUIScriptFixture::SetUp();
+        Run("function ItemTraceEvent(name)\n"
+            "  return function(id) dialogUITrace = dialogUITrace .. name .. id .. ';' end\n"
+            "end\n"
             "ItemBegin = ItemTraceEvent('IB') ItemEnd = ItemTraceEvent('IE')\n"
             "ExchangeBegin = ItemTraceEvent('EB') ExchangeEnd = ItemTraceEvent('EE')\n"
             "ExchangeRepeated = ItemTraceEvent('R')");
@@ -37,6 +38,8 @@ protected:
         ui.SetExchangeBeginCallback(String("ExchangeBegin"));
         ui.SetExchangeEndCallback(String("ExchangeEnd"));
         DialogManager::Get().SetExchangeRepeatedCallback(String("ExchangeRepeated"));
+        // Switches other tests may have left on.
+        DialogManager::Get().ClearBehaviorFlags();
         ClearDialogRuntimeState();
         // The defaults an item's state falls back on (the tools make them; the game may not).
         CreateDefaultDialogElementProps();
@@ -53,33 +56,18 @@ protected:
 
     void TearDown() override
     {
-        DialogUI& ui = DialogUI::Get();
-        ui.ClearTimedTexts();
-        for (int32_t event = 0; event < DialogUI::kEventCount; ++event)
-            ui.GetCallbacks(static_cast<DialogUI::Event>(event)).Clear();
+        DialogUI::Get().ClearTimedTexts();
         DialogManager::Get().SetExchangeRepeatedCallback(String());
         DialogManager::Get().ClearBehaviorFlags();
         DialogManager::Get().Update();
         ClearDialogRuntimeState();
-        ShutdownScripting();
+        DialogUIScriptFixture::TearDown();
     }
 
-    static std::string Run(const char* chunk)
-    {
-        DCArray<String> results = ScriptManager::ExecuteForResults(chunk);
-        return results.GetSize() > 0 ? std::string(results[0].c_str()) : std::string();
-    }
-    // What was recorded since the last call.
-    static std::string TakeTrace()
-    {
-        const std::string trace = Run("return itemTrace");
-        Run("itemTrace = ''");
-        return trace;
-    }
     // A script that appends the word to the trace.
     static String TraceScript(const char* word)
     {
-        return String(("itemTrace = itemTrace .. '" + std::string(word) + ";'").c_str());
+        return String(("dialogUITrace = dialogUITrace .. '" + std::string(word) + ";'").c_str());
     }
 
     // A solo item with the playback mode and `count` open exchanges.

@@ -84,26 +84,35 @@ TEST_F(PlaybackModesTest, ShuffleRepeatAllPlaysEachOncePerRoundAndNeverRepeatsAc
     }
 }
 
-TEST_F(PlaybackModesTest, ShuffleRepeatFinalPlaysTheOthersThenTheLastForever)
+TEST_F(PlaybackModesTest, ShuffleRoundsWithAFinalOrADieOffPlayTheOthersOnceFirst)
 {
-    DialogItem* item = MakeItem(4, 4);
-    DialogItemInstance instance(Ptr<DialogItem>(item), String(), -1, 0);
-    std::vector<bool> results;
-    const std::vector<int32_t> order = PlayOrder(instance, 6, &results);
-    EXPECT_EQ(std::set<int32_t>(order.begin(), order.begin() + 3), (std::set<int32_t>{0, 1, 2}));
-    EXPECT_EQ(std::vector<int32_t>(order.begin() + 3, order.end()), (std::vector<int32_t>{3, 3, 3, 3}));
-    EXPECT_EQ(results, (std::vector<bool>{true, true, true, true, true, true}));
-}
-
-TEST_F(PlaybackModesTest, ShuffleDieOffHidesTheItemOnceAllArePlayed)
-{
-    DialogItem* item = MakeItem(5, 3);
-    DialogItemInstance instance(Ptr<DialogItem>(item), String(), -1, 0);
-    std::vector<bool> results;
-    const std::vector<int32_t> order = PlayOrder(instance, 3, &results);
-    EXPECT_EQ(std::set<int32_t>(order.begin(), order.begin() + 3), (std::set<int32_t>{0, 1, 2}));
-    EXPECT_EQ(results, (std::vector<bool>{true, true, false}));
-    EXPECT_FALSE(instance.IsVisible());
+    struct Case
+    {
+        int32_t mode;
+        int32_t exchanges;
+        std::vector<bool> results;
+        // After the first round of the others in random order.
+        std::vector<int32_t> then;
+        bool visibleAfter;
+    };
+    const Case cases[] = {
+        // Repeat-final plays the last one for ever after.
+        {4, 4, {true, true, true, true, true, true}, {3, 3, 3, 3}, true},
+        // Die-off has nothing left after the round and hides the item.
+        {5, 3, {true, true, false}, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        DialogItem* item = MakeItem(c.mode, c.exchanges);
+        DialogItemInstance instance(Ptr<DialogItem>(item), String(), -1, 0);
+        std::vector<bool> results;
+        const std::vector<int32_t> order = PlayOrder(instance, static_cast<int32_t>(c.results.size()), &results);
+        EXPECT_EQ(std::set<int32_t>(order.begin(), order.begin() + 3), (std::set<int32_t>{0, 1, 2})) << c.mode;
+        EXPECT_EQ(results, c.results) << c.mode;
+        if (!c.then.empty())
+            EXPECT_EQ(std::vector<int32_t>(order.begin() + 3, order.end()), c.then) << c.mode;
+        EXPECT_EQ(instance.IsVisible(), c.visibleAfter) << c.mode;
+    }
 }
 
 TEST_F(PlaybackModesTest, AShuffleWithOneOpenExchangeKeepsToIt)

@@ -20,12 +20,11 @@ String MakeInstanceName(const DialogBase* element, const String& name)
     return String(element->mUID);
 }
 
-Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, const String& name)
+Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, Symbol key)
 {
     PropertySet* runtime = GetDialogRuntimeProps().GetObject();
     if (runtime == nullptr)
         return nullptr;
-    const Symbol key(name.c_str());
     if (PropertySet* state = runtime->GetKeyValuePropertySet(key, false))
         return state;
     runtime->CreateKey(key, GetMetaClassDescription<PropertySet>());
@@ -39,16 +38,15 @@ Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, const String& name)
     return state;
 }
 
-bool HasRuntimeProps(const String& name)
+bool HasRuntimeProps(Symbol key)
 {
     PropertySet* runtime = GetDialogRuntimeProps().GetObject();
-    return runtime != nullptr && runtime->ExistKey(Symbol(name.c_str()), false);
+    return runtime != nullptr && runtime->ExistKey(key, false);
 }
 
-void SaveRuntimeState(const String& name)
+void SaveRuntimeState(const String& name, Symbol key)
 {
     PropertySet* runtime = GetDialogRuntimeProps().GetObject();
-    const Symbol key(name.c_str());
     if (runtime == nullptr || !runtime->ExistKey(key, false))
         return;
     PropertySet* state = runtime->GetKeyValuePropertySet(key, false);

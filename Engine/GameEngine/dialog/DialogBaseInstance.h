@@ -17,6 +17,7 @@
 
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
 
 class DialogBase;
@@ -30,14 +31,14 @@ namespace DialogInstanceState
 {
 // The instance's name: the given one, or the decimal text of the element's unique id when empty.
 String MakeInstanceName(const DialogBase* element, const String& name);
-// The instance's state set, made (with the element's default set as parent) when missing; null
-// when the runtime state set cannot be had.
-Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, const String& name);
-// Whether the runtime state set itself holds the key of the name (parents are not searched).
-bool HasRuntimeProps(const String& name);
-// Drops the keys equal to the defaults and queues the state for the manager's emptiness check; a
-// state without keys of its own goes at once.
-void SaveRuntimeState(const String& name);
+// The instance's state set under the key (the name as a symbol), made with the element's default
+// set as parent when missing; null when the runtime state set cannot be had.
+Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, Symbol key);
+// Whether the runtime state set itself holds the key (parents are not searched).
+bool HasRuntimeProps(Symbol key);
+// Drops the keys equal to the defaults and queues the state (by name) for the manager's emptiness
+// check; a state without keys of its own goes at once.
+void SaveRuntimeState(const String& name, Symbol key);
 // Runs the text as a script chunk and drops its results; nothing for an empty text.
 void RunScript(const String& script);
 // The background-chore pair (see the class).
@@ -53,7 +54,7 @@ public:
     DialogBaseInstance() = default;
     DialogBaseInstance(const Ptr<T>& element, const String& name, int32_t dialogInstanceID, int32_t priority)
         : mpElement(element), mName(DialogInstanceState::MakeInstanceName(element.Get(), name)),
-          mDialogInstanceID(dialogInstanceID), mPriority(priority)
+          mDialogInstanceID(dialogInstanceID), mPriority(priority), mNameKey(mName.c_str())
     {
     }
     DialogBaseInstance(const DialogBaseInstance& other) = default;
@@ -65,9 +66,9 @@ public:
     virtual MetaClassDescription* GetTypeDescription() const { return GetMetaClassDescription<DialogBaseInstance>(); }
     virtual void* GetObjectPointer() { return this; }
 
-    Ptr<PropertySet> GetRuntimeProps() const { return DialogInstanceState::GetRuntimeProps(mpElement.Get(), mName); }
-    bool HasRuntimeProps() const { return DialogInstanceState::HasRuntimeProps(mName); }
-    void SaveRuntimeState() const { DialogInstanceState::SaveRuntimeState(mName); }
+    Ptr<PropertySet> GetRuntimeProps() const { return DialogInstanceState::GetRuntimeProps(mpElement.Get(), mNameKey); }
+    bool HasRuntimeProps() const { return DialogInstanceState::HasRuntimeProps(mNameKey); }
+    void SaveRuntimeState() const { DialogInstanceState::SaveRuntimeState(mName, mNameKey); }
     static void RunScript(const String& script) { DialogInstanceState::RunScript(script); }
     // Plays the element's own background chore through the owning DialogInstance (once until the
     // next stop); false when already entered or the element has no loadable chore.
@@ -93,6 +94,8 @@ public:
     bool mbSuspended = false;
     int32_t mPriority = 0;
     bool mbBackgroundChoreStarted = false;
+    // mName as the key of the state, made once.
+    Symbol mNameKey;
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<DialogBaseInstance<DialogDialog>>)
