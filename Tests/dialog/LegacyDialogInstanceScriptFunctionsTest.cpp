@@ -10,7 +10,10 @@
 #include "dialog/DialogDialogInstance.h"
 #include "dialog/DialogInstance.h"
 #include "dialog/DialogItemInstance.h"
+#include "language/TextAnnotations.h"
+#include "lua.hpp"
 #include "playback/PlaybackController.h"
+#include "script/lua/LuaArguments.h"
 
 namespace
 {
@@ -131,17 +134,25 @@ TEST_F(LegacyDialogInstanceScriptFunctionsTest, AdvancingALineAsksTheItemOfOneIn
 TEST_F(LegacyDialogInstanceScriptFunctionsTest, ExitQueriesAnswerForThePlayingItemOrNil)
 {
     mpHello->mExitTrigger = 2;
+    mpResource->FindSoloItem(String("Greeting"), false)->GetExchange(0)->mExitTrigger = 2;
     const std::string hello = Start("Hello");
     const std::string greeting = Start("Greeting");
+    const std::string intro = Start("Intro");
     EXPECT_EQ(Run("return tostring(DialogItemExitsDialog(" + hello + ")) .. tostring(DialogItemExitsDialog(" +
-                  greeting + ")) .. tostring(DialogItemExitsDialog(-1))"),
-              "truefalsenil");
-    // Neither item has an exchange to answer for.
-    EXPECT_EQ(
-        Run("return tostring(DialogExchangeExitsDialog(" + hello + ")) .. tostring(DialogExchangeExitsDialog(-1))"),
-        "nilnil");
+                  greeting + ")) .. tostring(DialogItemExitsDialog(-1)) .. tostring(DialogItemExitsDialog(" + intro +
+                  "))"),
+              "truefalsenilnil");
+    // The exchange decides by its own exit trigger; the main dialog plays no item.
+    EXPECT_EQ(Run("return tostring(DialogExchangeExitsDialog(" + hello + ")) .. tostring(DialogExchangeExitsDialog(" +
+                  greeting + ")) .. tostring(DialogExchangeExitsDialog(-1)) .. tostring(DialogExchangeExitsDialog(" +
+                  intro + "))"),
+              "falsetruenilnil");
     EXPECT_EQ(Run("return tostring(DialogGetSoloItemChore(" + hello + ")) .. tostring(DialogGetSoloItemChore(-1))"),
               "nilnil");
+    mpHello->GetExchange(0)->mhChore = AddLegacyScriptChore("legacy_script_solo.chore");
+    EXPECT_EQ(
+        Run("return type(DialogGetSoloItemChore(" + hello + ")) .. tostring(DialogGetSoloItemChore(" + intro + "))"),
+        "tablenil");
 }
 
 TEST_F(LegacyDialogInstanceScriptFunctionsTest, ControllersAreThoseOfThePlayingItem)
@@ -186,5 +197,33 @@ TEST_F(LegacyDialogInstanceScriptFunctionsTest, ChoiceQueriesOfNoChoiceGiveTheir
             const std::string call = std::string(c.mpFunction) + "(" + arguments + ")";
             EXPECT_EQ(Run("local v = " + call + " return type(v) .. ' ' .. tostring(v)"), c.mpExpected) << call;
         }
+}
+TEST_F(LegacyDialogInstanceScriptFunctionsTest, ChoicesAreNumberedFromOneAndTheirTextsStrippedForDisplay)
+{
+    DialogItem* second = mpResource->FindDialog(String("Intro"))->GetStartBranch()->AddItem();
+    second->mName = String("[aside] Second");
+    second->mUserData = Symbol("legacy second");
+    const char* const display = "[smiles] Go on  {nod} please.";
+    second->mDispTextProxy.mCache.mText = String(display);
+    const std::string id = Start("Intro");
+    for (int frame = 0; frame < 3 && Run("return DialogGetNumChoices(" + id + ")") == "0"; ++frame)
+        Manager().Update();
+    ASSERT_EQ(Run("return DialogGetNumChoices(" + id + ")"), "2");
+    String stripped(display);
+    StripTextAnnotations(stripped);
+    EXPECT_EQ(Run("return DialogGetChoiceDispText(" + id + ", 2)"), stripped.c_str());
+    EXPECT_EQ(Run("return DialogGetChoiceName(" + id + ", 1) .. '|' .. DialogGetChoiceName(" + id + ", 2)"),
+              "Intro choice|[aside] Second");
+    Run("legacyChoiceUserdata = DialogGetChoiceUserdata(" + id + ", 2)");
+    lua_State* L = GetLuaState();
+    lua_getglobal(L, "legacyChoiceUserdata");
+    EXPECT_EQ(GetSymbolFromLua(L, -1), Symbol("legacy second"));
+    lua_pop(L, 1);
+    EXPECT_EQ(Run("return tostring(DialogSelectChoice(" + id + ", 0)) .. tostring(DialogSelectChoice(" + id +
+                  ", 3)) .. tostring(DialogSelectChoice(" + id + ", 2))"),
+              "falsefalsetrue");
+    DialogItemInstance* playing = Manager().GetDialogInstance(std::stoi(id))->GetCurrentItemInstance();
+    ASSERT_NE(playing, nullptr);
+    EXPECT_STREQ(playing->GetItem()->mName.c_str(), "[aside] Second");
 }
 } // namespace

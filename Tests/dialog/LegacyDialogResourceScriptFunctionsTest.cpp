@@ -6,7 +6,6 @@
 #include <string>
 
 #include "LegacyDialogScriptTestSupport.h"
-#include "chore/Chore.h"
 #include "language/TextAnnotations.h"
 #include "lua.hpp"
 #include "properties/PropertySet.h"
@@ -15,16 +14,6 @@
 
 namespace
 {
-// A chore of the object cache under the name.
-Handle<Chore> AddLegacyScriptChore(const char* name)
-{
-    const ResourceAddress address(Symbol(name), ResourceAddress::eScheme_Locator);
-    if (!Handle<Chore>(address).IsLoaded())
-        ObjCacheMgr::Get()->AddObject(address, GetMetaClassDescription<Chore>()->New(),
-                                      GetMetaClassDescription<Chore>());
-    return Handle<Chore>(address);
-}
-
 Handle<PropertySet> LegacyScriptPrefs()
 {
     return GetOrCreateCachePropertySet(Symbol("legacy_dialog_script_prefs.prop"));
@@ -138,7 +127,7 @@ TEST_F(LegacyDialogResourceScriptFunctionsTest, SoloItemUserdataAndExchangeCount
     EXPECT_EQ(Run("return DialogGetSoloItemNumExchanges(res, 'HELLO') .. ',' .. "
                   "DialogGetSoloItemNumExchanges(res, 'Greeting') .. ',' .. "
                   "tostring(DialogGetSoloItemNumExchanges(res, 'Intro'))"),
-              "2,0,nil");
+              "3,1,nil");
 }
 
 TEST_F(LegacyDialogResourceScriptFunctionsTest, ExchangesAreFoundByStoreKey)
@@ -164,7 +153,6 @@ TEST_F(LegacyDialogResourceScriptFunctionsTest, MissingChoresNameEveryExchangeWi
 {
     const std::string collect = "local t = DialogGetMissingChores(res) local s = '' for i, n in ipairs(t) do s = s .. "
                                 "n .. '|' end return s .. '.'";
-    EXPECT_EQ(Run(collect), "."); // no exchange at all
     DialogBranch* start = mpResource->FindDialog(String("Intro"))->GetStartBranch();
     DialogItem* enter = start->AddEnterItem();
     enter->mName = String("E");
@@ -176,14 +164,21 @@ TEST_F(LegacyDialogResourceScriptFunctionsTest, MissingChoresNameEveryExchangeWi
     DialogItem* exit = start->AddExitItem();
     exit->mName = String("X");
     AddExchange(exit, 1, Handle<Chore>());
+    // Hello's first exchange has no chore either.
     AddExchange(mpHello, 1, mhChore);
     AddExchange(mpHello, 1, mhChore);
     AddExchange(mpHello, 1, Handle<Chore>());
     const std::string file = "FILE: " + mName;
     const std::string branch = file + "\t DIALOG: Intro\t BRANCH: START";
+    const std::string solo = file + "\t SOLO ITEM: ";
     EXPECT_EQ(Run(collect), branch + "\t ENTER ITEM: E\t EXCHANGE NUMBER: 2|" + branch +
                                 "\t ITEM: I\t EXCHANGE NUMBER: 1|" + branch + "\t EXIT ITEM: X\t EXCHANGE NUMBER: 1|" +
-                                file + "\t SOLO ITEM: Hello\t EXCHANGE NUMBER: 3|.");
+                                solo + "Both\t EXCHANGE NUMBER: 1|" + solo + "Hello\t EXCHANGE NUMBER: 1|" + solo +
+                                "Hello\t EXCHANGE NUMBER: 4|" + solo + "Greeting\t EXCHANGE NUMBER: 1|.");
+    // Once every exchange has a chore that loads, the table is empty.
+    for (auto& [key, exchange] : mpResource->StoreOf<DialogExchange>())
+        exchange->mhChore = mhChore;
+    EXPECT_EQ(Run(collect), ".");
     EXPECT_EQ(Run("return select('#', DialogGetMissingChores('legacy_script_none.dlg'))"), "0");
 }
 

@@ -2,18 +2,30 @@
 
 // A booted script state over the process's dialog manager and one dialog resource in the object
 // cache, for the tests of the legacy dialog script functions. The resource holds the dialogs
-// "Intro" and "Outro" (each offering one choice), the solo items "Hello" (a cutscene) and "Greeting" (not spoken), the
-// name "Both" as a dialog and a solo item, and the text "Note". Scripts name it by the global "res".
+// "Intro" and "Outro" (each offering one choice), the solo items "Hello" (a cutscene) and "Greeting" (not spoken), each
+// solo item with one exchange, the name "Both" as a dialog and a solo item, and the text "Note". Scripts name it by the
+// global "res".
 
 #include <string>
 
 #include "DialogUITestSupport.h"
 #include "address/ResourceAddress.h"
+#include "chore/Chore.h"
 #include "dialog/DialogManager.h"
 #include "dialog/DialogResource.h"
 #include "language/LanguageDatabase.h"
 #include "properties/GlobalPrefs.h"
 #include "resources/ObjCacheMgr.h"
+
+// A chore of the object cache under the name.
+Handle<Chore> AddLegacyScriptChore(const char* name)
+{
+    const ResourceAddress address(Symbol(name), ResourceAddress::eScheme_Locator);
+    if (!Handle<Chore>(address).IsLoaded())
+        ObjCacheMgr::Get()->AddObject(address, GetMetaClassDescription<Chore>()->New(),
+                                      GetMetaClassDescription<Chore>());
+    return Handle<Chore>(address);
+}
 
 class LegacyDialogScriptFixture : public DialogUIScriptFixture
 {
@@ -39,6 +51,10 @@ protected:
         DialogItem* greeting = mpResource->CreateSoloItem();
         greeting->mName = String("Greeting");
         greeting->mbSpoken = false;
+        // Each solo item plays an exchange as timed text, which these tests never advance: the items
+        // keep running until they are stopped.
+        for (int32_t i = 0; i < mpResource->mSoloItems.mSize; ++i)
+            mpResource->GetSoloItem(i)->AddExchange();
         mpResource->CreateText()->mName = String("Note");
         static int sResourceCount = 0;
         mName = "legacy_script_" + std::to_string(++sResourceCount) + ".dlg";
@@ -50,6 +66,7 @@ protected:
     void TearDown() override
     {
         DialogManager::Get().Clear();
+        DialogUI::Get().ClearTimedTexts();
         DialogManager::Get().SetChoreAgentRemap(Map<String, String>());
         DialogManager::Get().SetExchangeRepeatedCallback(String());
         SetGlobalPrefsGetter(nullptr);
