@@ -10,11 +10,13 @@
 #include "core/diag/EventLogger.h"
 #include "core/diag/EventLoggerEvent.h"
 #include "core/thread/FrameTimer.h"
+#include "dialog/DialogManager.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
 #include "scene/camera/CameraLayer.h"
 #include "script/host/ScriptManager.h"
 #include "steam/SteamStandIn.h"
+#include "support/LegacyDialogCache.h"
 
 #include "lua.hpp"
 
@@ -176,3 +178,23 @@ TEST_F(GameLoopTest, SuspensionCallsTheScriptFunctionOnceEachWayAndDelaysRenderi
     EXPECT_STREQ(calls[0].c_str(), "true false ");
     EXPECT_EQ(GetRenderDelayFrames(), 4) << "a resume skips the next four render steps";
 }
+
+namespace
+{
+// Frames with time start what scripts queued for the legacy dialogs; shutting down ends them.
+TEST_F(GameLoopTest, FramesWithTimeStartQueuedLegacyDialogsAndShutdownEndsThem)
+{
+    const Handle<DialogResource> resource = AddLegacyDialogToCache("game_loop_legacy.dlg", {"Intro"});
+    DialogManager& manager = DialogManager::Get();
+    Frame(); // the first frame after start-up
+    const int32_t id = manager.RunDialog(resource, String("Intro"), String());
+    ASSERT_NE(id, -1);
+    GameEngine::Loop(); // no time passed: a zero frame
+    EXPECT_EQ(manager.GetMainDialogID(), -1);
+    Frame();
+    EXPECT_EQ(manager.GetMainDialogID(), id);
+    GameEngine::Shutdown();
+    EXPECT_FALSE(manager.IsRunning());
+    ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+}
+} // namespace

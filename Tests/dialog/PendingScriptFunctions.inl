@@ -4,10 +4,3 @@
 //   PENDING_SCRIPT_CATEGORY(number)                      every name of the category is pending
 //   PENDING_SCRIPT_FUNCTION("name")                      one name of an otherwise built category
 //   PARTLY_BUILT_SCRIPT_CATEGORY(number, "name", ...)    the names built so far; the others are pending
-
-// Legacy dialogs: the names built so far (the dialog UI's part)
-PARTLY_BUILT_SCRIPT_CATEGORY(13,
-    "TimedTextUseCreateChores", "DialogUISetDlgTestCallback", "DialogUISetExchangeEndCallback",
-    "DialogUISetExchangeBeginCallback", "DialogUISetItemEndCallback", "DialogUISetItemBeginCallback",
-    "DialogUISetBranchEndCallback", "DialogUISetBranchBeginCallback", "DialogUISetDlgEndCallback",
-    "DialogUISetDlgBeginCallback", "DialogUISetNewChoiceCallback", "DialogGetSoloItemNotes")

@@ -3,7 +3,10 @@
 
 #include "SaveLoadTestSupport.h"
 
+#include "dialog/DialogManager.h"
+#include "dlg/DlgSystemSettings.h"
 #include "script/host/ScriptManagerState.h"
+#include "support/LegacyDialogCache.h"
 
 using savetest::SaveLoadTest;
 
@@ -136,5 +139,28 @@ TEST_F(SaveLoadManagerUpdateTest, ALoadRestoresTheSavedSetsPatchSetsAndPlacement
     EXPECT_EQ(GetScriptManagerState().requestedScript, String("chapter3.lua"));
     EXPECT_TRUE(GetScriptManagerState().loaded);
     GetScriptManagerState().currentScriptName = String();
+}
+} // namespace
+
+namespace
+{
+// Serving a request ends the legacy dialogs (instances and timed texts) while the dialog graphs are
+// off; the graphs' own teardown leaves them alone.
+TEST_F(SaveLoadManagerUpdateTest, ServingARequestEndsTheLegacyDialogsWhileTheGraphsAreOff)
+{
+    const Handle<DialogResource> resource = AddLegacyDialogToCache("save_update_legacy.dlg", {"Intro"});
+    DialogManager& manager = DialogManager::Get();
+    for (const bool graphsOn : {true, false})
+    {
+        SCOPED_TRACE(graphsOn);
+        const int32_t id = manager.RunDialog(resource, String("Intro"), String());
+        ASSERT_NE(id, -1);
+        EnableDlgSystem(graphsOn);
+        SaveLoadManager::NewGame(String("game.lua"), Names({}));
+        EXPECT_TRUE(SaveLoadManager::Update());
+        ResetDlgSystemVersion();
+        EXPECT_EQ(manager.GetDialogInstance(id) != nullptr, graphsOn);
+        manager.Clear();
+    }
 }
 } // namespace

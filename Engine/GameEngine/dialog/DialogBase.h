@@ -87,6 +87,8 @@ public:
     // The chore to play in the background: the element's own once loaded, else with inherit the
     // parent's own (one level), else none.
     Handle<Chore> GetBackgroundChore(bool inherit) const;
+    // The element's own background chore, changed in memory only.
+    void SetBackgroundChore(const Handle<Chore>& chore) { mhBackgroundChore = chore; }
     // True without a dependent branch name; else whether the first branch of that name (ASCII case
     // ignored, lowest key of the resource) offers a visible item that is no fallback.
     bool IsDependentVisBranchSatisfied() const;

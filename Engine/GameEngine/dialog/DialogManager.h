@@ -74,6 +74,8 @@ public:
     DialogInstance* GetActiveMainInstance() const;
     // The active main dialog's id; else the id of the one running solo item; else -1.
     int32_t GetActiveMainID() const;
+    // The active main dialog's id alone, -1 when none runs (what scripts call the current id).
+    int32_t GetMainDialogID() const { return mActiveMainID; }
     // Ids of the running instances playing a solo item, ascending.
     void CollectSoloItemIDs(DArray<int>& ids) const;
     int32_t CountRunningSoloItems() const;

@@ -2,7 +2,6 @@
 
 #include "core/diag/Diagnostics.h"
 #include "dialog/DialogUI.h"
-#include "dialog/TimedText.h"
 #include "lua.hpp"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
@@ -41,13 +40,6 @@ int luaDialogUISetDlgTestCallback(lua_State* L)
     return 0;
 }
 
-int luaTimedTextUseCreateChores(lua_State* L)
-{
-    lua_settop(L, 0);
-    TimedText::UseCreateChores();
-    return 0;
-}
-
 int luaDialogGetSoloItemNotes(lua_State* L)
 {
     lua_settop(L, 0);
@@ -57,7 +49,6 @@ int luaDialogGetSoloItemNotes(lua_State* L)
 
 // In the order of the list of script functions.
 const ScriptFunctionEntry kDialogUIScriptEntries[] = {
-    {"TimedTextUseCreateChores", &luaTimedTextUseCreateChores},
     {"DialogUISetDlgTestCallback", &luaDialogUISetDlgTestCallback},
     {"DialogUISetExchangeEndCallback", &luaDialogUISetCallback<DialogUI::eExchangeEnd, false>},
     {"DialogUISetExchangeBeginCallback", &luaDialogUISetCallback<DialogUI::eExchangeBegin, false>},

@@ -5,6 +5,7 @@
 
 #include "core/diag/Diagnostics.h"
 #include "core/diag/EventLogger.h"
+#include "dialog/LegacyDialogTeardown.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgSystem.h"
@@ -39,6 +40,10 @@ void TearDownRunningGame()
         // Stopping keeps the manager the restarted game needs.
         if (DlgManager* dialogs = DlgManager::Get())
             dialogs->StopAllDialogs();
+    }
+    else
+    {
+        StopLegacyDialogs();
     }
     ApplySceneAudioBuses(SoundSystem::Get());
     if (IsScriptingActive())

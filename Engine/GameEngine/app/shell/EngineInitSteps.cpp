@@ -34,6 +34,8 @@
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadPool.h"
 #include "dialog/DialogUIScriptFunctions.h"
+#include "dialog/LegacyDialogScriptFunctions.h"
+#include "dialog/LegacyDialogTeardown.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
@@ -215,6 +217,8 @@ bool StartSceneLayer()
     ContributeDlgScriptFunctions();
     ContributeDlgChoiceScriptFunctions();
     ContributeDialogUIScriptFunctions();
+    ContributeLegacyDialogScriptFunctions();
+    InstallLegacyDialogHooks();
     return true;
 }
 

@@ -27,10 +27,11 @@
 #include "dialog/DialogGlobalProps.h"
 #include "dialog/DialogUI.h"
 #include "dialog/DialogUIScriptFunctions.h"
+#include "dialog/LegacyDialogScriptFunctions.h"
+#include "dialog/LegacyDialogTeardown.h"
 #include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
 #include "dlg/DlgScriptFunctions.h"
-#include "dlg/DlgSystem.h"
 #include "language/LanguageDatabase.h"
 #include "language/Note.h"
 #include "language/SubtitleStartUp.h"
@@ -111,12 +112,10 @@ bool ResetTimedTextPrefs()
     return true;
 }
 
-// The legacy dialogs' timed texts go while the dialog graphs are off (their manager goes with them
-// once it exists).
+// The legacy dialogs' timed texts and instances go while the dialog graphs are off.
 bool ClearLegacyDialogs()
 {
-    if (!IsDlgSystemEnabled())
-        DialogUI::Get().ClearTimedTexts();
+    StopLegacyDialogs();
     return true;
 }
 
@@ -158,6 +157,8 @@ bool StopSceneLayer()
     RemoveChoreScriptFunctions();
     RemoveDlgScriptFunctions();
     RemoveDlgChoiceScriptFunctions();
+    RemoveLegacyDialogHooks();
+    RemoveLegacyDialogScriptFunctions();
     RemoveDialogUIScriptFunctions();
     RemoveAnimationScriptFunctions();
     StopMovementLayerRows();

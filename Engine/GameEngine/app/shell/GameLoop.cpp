@@ -15,6 +15,7 @@
 #include "core/jobs/MTQueuedActionQueue.h"
 #include "core/object/Periodic.h"
 #include "core/thread/FrameTimer.h"
+#include "dialog/DialogManager.h"
 #include "movement/Mover.h"
 #include "movement/NavCam.h"
 #include "movement/PathMover.h"
@@ -66,6 +67,13 @@ bool UpdatePlaybackControllers()
 }
 
 // The resource controllers of every playing chore follow their chore's time.
+// The legacy dialogs start what scripts queued this frame; idle while the dialog graphs run.
+bool UpdateLegacyDialogs()
+{
+    DialogManager::Get().Update();
+    return true;
+}
+
 bool UpdateChoreInstances()
 {
     ChoreInst::UpdateAll();
@@ -233,7 +241,7 @@ const EngineStep kFrameSteps[] = {
     {"7.11", "PathMover::UpdateAll", "movement", &UpdatePathMovers, &PositiveDelta},
     {"7.12", "ScriptManager::Update", "script", &UpdateScripts, &PositiveDelta},
     {"7.13", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
-    {"7.14", "DialogManager::Update", "dialog", &EngineStepStandIn, &PositiveDelta},
+    {"7.14", "DialogManager::Update", "dialog", &UpdateLegacyDialogs, &PositiveDelta},
     {"7.15", "PropertySet::ProcessModifiedSets", "properties", kPropagateChanges, &PositiveDelta},
     {"7.16", "ChoreInst::UpdateAll", "chore", &UpdateChoreInstances, &PositiveDelta},
     {"7.17", "AnimationManager::RefreshAll", "animation", &RefreshAnimationManagers, &PositiveDelta},
