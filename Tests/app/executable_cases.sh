@@ -356,8 +356,8 @@ line)
   grep -q "LipSync2" "$work/stderr" && fail "a line without lip sync 2 names no LipSync2 record"
   ;;
 walking)
-  # The walk step: Hero's scene properties name e2e.wbox (a 6 x 6 floor with a 2 x 2 hole) as the
-  # walk boxes it walks on; Hero walks from (1, 0, 3) to (5, 0, 3) with PathAgentToAndWait. The path reaches
+  # The walk step: the scene's own agent names e2e.wbox (a 6 x 6 floor with a 2 x 2 hole) in the
+  # scene's "Walk Boxes"; Hero walks from (1, 0, 3) to (5, 0, 3) with PathAgentToAndWait. The path reaches
   # its goal, Hero ends within 0.01 of it, every point of the path at 0.25 steps is on the walk
   # boxes, and the path goes round the hole (longer than the straight 4). Then the navigation camera
   # E2ENavCam (mode 3, orbiting Hero) becomes current, moves and settles within 60 frames.

@@ -187,6 +187,48 @@ TEST(WalkBoxPathSearchTest, BoundsGiveNoPath)
               WalkBoxPathResult::NoPath);
 }
 
+// Vertices that are not finite on the way (a corrupt file, an edit) end the search with no path or
+// a finite one, never a string pulled forever round a corner it cannot place.
+TEST(WalkBoxPathSearchTest, VerticesThatAreNotFiniteGiveNoPathOrAFiniteOne)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int32_t, Vector3>> moves; // vertex index, new position
+    };
+    const Case cases[] = {
+        {"one inner vertex far out", {{5, Vector3(inf, 0, inf)}}},
+        {"one inner vertex not a number", {{6, Vector3(nan, 0, 1)}}},
+        {"both inner vertices on the diagonal", {{5, Vector3(inf, 0, 1)}, {10, Vector3(2, 0, -inf)}}},
+        {"an inner vertex far out and one on the rim", {{9, Vector3(inf, 0, inf)}, {13, Vector3(1, 0, inf)}}},
+        {"a corner of the start's triangle far out", {{0, Vector3(inf, 1, inf)}}},
+        {"a corner of the goal's triangle not a number", {{15, Vector3(3, nan, 3)}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WalkBoxes boxes = MakeWalkBoxFloor(3, {});
+        for (const auto& [vertex, position] : c.moves)
+            boxes.SetVertexPos(vertex, position);
+        WalkPath path;
+        const WalkBoxPathResult result =
+            FindWalkBoxPath(boxes, {Vector3(0.5f, 0, 0.4f), Vector3(2.5f, 0, 2.6f), 0.0f}, &path);
+        if (result == WalkBoxPathResult::NoPath)
+        {
+            EXPECT_EQ(path.GetSegmentCount(), 0);
+            continue;
+        }
+        ASSERT_TRUE(std::isfinite(path.GetLength()));
+        for (float d = 0.0f; d <= path.GetLength(); d += 0.25f)
+        {
+            const Vector3 p = path.GetPosition(d);
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << d;
+        }
+    }
+}
+
 TEST(WalkBoxPathSearchTest, AMovedVertexIsSeenByTheNextSearch)
 {
     WalkBoxes boxes = MakeWalkBoxFloor(2, {});

@@ -29,8 +29,8 @@
 // ending the dialog) and the unspoken solo item "Greeting".
 //
 // The walk step: "e2e.wbox" is a 6 x 6 floor of unit quads with a 2 x 2 hole in the middle, written
-// by the walk boxes' own serialiser; Hero's scene properties in "e2e.scene" name it in the key
-// "Walk Animator - Walk Boxes". The boot script's E2EWalkStep walks Hero
+// by the walk boxes' own serialiser; "e2e.scene"'s own agent (named as the scene, its class set
+// "module_scene.prop") names it in the scene's key "Walk Boxes". The boot script's E2EWalkStep walks Hero
 // across the hole with PathAgentToAndWait from a script thread and records in "e2e.txt" whether
 // the path reaches its goal, how far Hero ends from it, whether every point of the path at 0.25
 // steps lies on the walk boxes and how long the path is against the straight line; then the camera
@@ -523,22 +523,24 @@ struct SceneAgent
 struct SceneFile
 {
     const char* name;
-    SceneAgent agents[4];
-    const char* walkBoxes; // what Hero walks on, or null
+    SceneAgent agents[5];
+    const char* walkBoxes; // the scene's walk boxes, or null
 };
 
 const SceneFile kSceneFiles[] = {
     {"e2e.scene",
-     {{"Hero", "module_selectable.prop"},
+     {{"e2e.scene", "module_scene.prop"},
+      {"Hero", "module_selectable.prop"},
       {"ANA", nullptr},
       {"E2ECam", "module_camera.prop"},
       {"E2ENavCam", "e2e_nav_camera.prop"}},
      "e2e.wbox"},
-    {"e2e_side.scene", {{"Lamp", nullptr}}, nullptr},
+    {"e2e_side.scene", {{"e2e_side.scene", "module_scene.prop"}, {"Lamp", nullptr}}, nullptr},
 };
 
-// Agents whose one class set is a module's file, or none. Hero's scene properties hold "e2e value",
-// its selection box and the walk boxes it walks on.
+// Agents whose one class set is a module's file, or none; the scene's own agent (named as the scene)
+// carries the scene module, which binds the scene's keys, and names the scene's walk boxes. Hero's
+// scene properties hold "e2e value" and its selection box.
 bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& file)
 {
     Scene scene;
@@ -556,12 +558,12 @@ bool WriteScene(const Ptr<ResourceConcreteLocation>& location, const SceneFile& 
         hero->mAgentSceneProps.SetKeyValue(Symbol("e2e value"), 0.0f);
         hero->mAgentSceneProps.SetKeyValue(Symbol("Extents Min"), Vector3(-1.0f, -1.0f, -1.0f));
         hero->mAgentSceneProps.SetKeyValue(Symbol("Extents Max"), Vector3(1.0f, 1.0f, 1.0f));
-        // The walk animator's walk-box key names them.
-        if (file.walkBoxes != nullptr)
-            hero->mAgentSceneProps.SetKeyValue(
-                Symbol("Walk Animator - Walk Boxes"),
-                Handle<WalkBoxes>(ResourceAddress(Symbol(file.walkBoxes), ResourceAddress::eScheme_Locator)));
     }
+    Scene::AgentInfo* own = scene.FindAgentInfo(Symbol(file.name));
+    if (own != nullptr && file.walkBoxes != nullptr)
+        own->mAgentSceneProps.SetKeyValue(
+            Symbol("Walk Boxes"),
+            Handle<WalkBoxes>(ResourceAddress(Symbol(file.walkBoxes), ResourceAddress::eScheme_Locator)));
     return WriteMetaFile(location, file.name, scene);
 }
 
@@ -739,7 +741,7 @@ bool WriteLinearDialog(const Ptr<ResourceConcreteLocation>& location)
     return WriteDialogFile(location, "e2e_linear.dlog", dialog);
 }
 
-// The modules the input step's agents use, with their defaults: kept in the object cache under
+// The modules the sample's agents use, with their defaults: kept in the object cache under
 // their names (a scene takes a class set as a parent only when it has the set) and saved.
 // "e2e_nav_camera.prop": the class set of E2ENavCam, a camera with a navigation camera that orbits
 // Hero (mode 3) and damps from its first frame (no snap when it becomes current).
@@ -768,13 +770,15 @@ bool WriteInputModules(const Ptr<ResourceConcreteLocation>& location)
         {"module_selectable.prop", &WriteSelectableModuleDefaults},
         {"module_camera.prop", &WriteCameraModuleDefaults},
         {"module_nav_cam.prop", &WriteNavCamModuleDefaults},
+        {"module_scene.prop", nullptr}, // the scene keys a scene leaves unset keep its own defaults
     };
     for (const auto& module : modules)
     {
         PropertySet* set = GetOrCreateCachePropertySet(Symbol(module.name)).GetObject();
         if (set == nullptr)
             return false;
-        module.writeDefaults(*set);
+        if (module.writeDefaults != nullptr)
+            module.writeDefaults(*set);
         if (!SavePropertySet(location, module.name, *set))
             return false;
     }

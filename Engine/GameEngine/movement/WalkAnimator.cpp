@@ -9,6 +9,7 @@
 #include "meta/MetaOperations.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
+#include "resources/HandleTypeSupport.h"
 #include "scene/agent/Agent.h"
 #include "skeleton/LookAtWalkAnimatorHooks.h"
 

@@ -280,6 +280,10 @@ WalkBoxPathResult FindWalkBoxPath(WalkBoxes& boxes, const WalkBoxPathRequest& re
     // A partial path ends at the point of the reached triangle nearest the goal.
     const Vector3 end = reached ? goal : boxes.ClosestPointOnTriangle(search.TriangleOf(last), request.mGoal);
     search.Corridor(last, start, end, &portals, &tris);
+    // A corridor through vertices that are not finite has no sides to pull the string along.
+    for (const WalkBoxPortal& portal : portals)
+        if (!PathSearchFinite(portal.mLeft) || !PathSearchFinite(portal.mRight))
+            return WalkBoxPathResult::NoPath;
     std::vector<Vector3> points;
     PullWalkBoxString(portals, &points);
 

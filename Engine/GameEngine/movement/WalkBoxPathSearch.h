@@ -65,4 +65,5 @@ WalkBoxPathResult FindWalkBoxPath(WalkBoxes& boxes, const WalkBoxPathRequest& re
 
 // The fewest points from the first portal's point to the last's that stay inside the corridor
 // (the first and last portals are the start and the goal, left equal to right). Appends to `points`.
+// The portals' points must be finite: the funnel cannot tell the sides of a point that is not.
 void PullWalkBoxString(const std::vector<WalkBoxPortal>& portals, std::vector<Vector3>* points);

@@ -75,7 +75,8 @@ bool WalkBoxes::PosOnWalkBoxes(const Vector3& position, float radius, Vector3* r
         if (!IsUsableTriangle(t, includeDisabled))
             continue;
         const Vector3 q = ClosestPointOnTriangle(t, position);
-        if (height >= 0.0f && std::fabs(q.y - position.y) > height)
+        // A triangle too large to measure (its arithmetic overflows) gives no point.
+        if (!WalkBoxFinite(q) || (height >= 0.0f && std::fabs(q.y - position.y) > height))
             continue;
         const float distance = (q - position).LengthSquared();
         if (distance < bestDistance)
@@ -115,6 +116,8 @@ bool WalkBoxes::PosOnWalkBoxes(const Vector3& position, float radius, Vector3* r
                 bestPoint += inward * (keep - distance);
         }
         bestPoint = ClosestPointOnTriangle(best, bestPoint);
+        if (!WalkBoxFinite(bestPoint))
+            return false;
     }
     *result = bestPoint;
     if (triangle)
