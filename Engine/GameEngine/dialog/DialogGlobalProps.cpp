@@ -36,7 +36,9 @@ bool HasDialogGlobalProps()
 
 Handle<PropertySet> GetDialogRuntimeProps()
 {
-    return GetOrCreateCachePropertySet(Symbol(kDialogRuntimePropsName));
+    // Every query of an item's state comes here: the name is hashed once.
+    static const Symbol sName(kDialogRuntimePropsName);
+    return GetOrCreateCachePropertySet(sName);
 }
 
 void ClearDialogRuntimeState()
