@@ -102,7 +102,6 @@ void BM_LegacyDialogOfferChoices_Engine(benchmark::State& state)
 void BM_LegacyDialogOfferChoices_HandLoop(benchmark::State& state)
 {
     ChoiceBench& bench = TheChoiceBench();
-    PropertySet* runtime = DialogManager::GetRuntimeProps().GetObject();
     const Symbol visibleKey("dlg visible");
     const Symbol exchangeKey("dlg current exchange index");
     std::vector<Symbol> names;
@@ -112,6 +111,8 @@ void BM_LegacyDialogOfferChoices_HandLoop(benchmark::State& state)
     for (auto _ : state)
     {
         offered.clear();
+        // Found on every offer, as the engine must: the set may have been made again meanwhile.
+        PropertySet* runtime = DialogManager::GetRuntimeProps().GetObject();
         for (size_t i = 0; i < bench.mItems.size(); ++i)
         {
             DialogItem* item = bench.mItems[i];

@@ -5,6 +5,7 @@
 #include "address/ResourceAddress.h"
 #include "dialog/DialogGlobalProps.h"
 #include "resources/HandleObjectInfo.h"
+#include "scene/RuntimePropertySets.h"
 
 namespace
 {
@@ -57,5 +58,30 @@ TEST(DialogGlobalPropsTest, TheRuntimeStateSetIsTheCachedSetOfItsName)
     state.GetHandleObjectInfo()->SetNonPurgable(false);
     PinDialogRuntimeProps();
     EXPECT_NE(state.GetHandleObjectInfo()->mFlags & HandleObjectInfo::eFlag_NonPurgable, 0u);
+}
+
+TEST(DialogGlobalPropsTest, AScopeHoldsTheRuntimeSetItFoundUntilItEnds)
+{
+    HandleObjectInfo* record = GetDialogRuntimeProps().GetHandleObjectInfo();
+    ASSERT_NE(record, nullptr);
+    {
+        const DialogRuntimePropsScope outer;
+        {
+            const DialogRuntimePropsScope inner;
+            Handle<PropertySet> held = GetDialogRuntimeProps();
+            EXPECT_EQ(held.GetHandleObjectInfo(), record);
+            // Nothing can take the set from under the queries of a scope.
+            EXPECT_FALSE(DiscardCachePropertySet(held));
+        }
+        // The inner scope's end leaves the outer one's set.
+        EXPECT_EQ(GetDialogRuntimeProps().GetHandleObjectInfo(), record);
+    }
+    // Afterwards the set is the cache's again: once let go, the next request makes a new one.
+    Handle<PropertySet> after = GetDialogRuntimeProps();
+    ASSERT_TRUE(DiscardCachePropertySet(after));
+    const Handle<PropertySet> made = GetDialogRuntimeProps();
+    ASSERT_NE(made.GetObject(), nullptr);
+    const ResourceAddress address(Symbol(kDialogRuntimePropsName), ResourceAddress::eScheme_VHCache);
+    EXPECT_EQ(Handle<PropertySet>(address).GetObject(), made.GetObject());
 }
 } // namespace

@@ -286,6 +286,60 @@ TEST_F(ItemInstanceTest, AChoiceShowsTheCurrentExchangesTextsAndTexture)
     }
 }
 
+TEST_F(ItemInstanceTest, OnlyAnInstanceThatChangedOrMadeTheStatePrunesIt)
+{
+    PropertySet* runtime = GetDialogRuntimeProps().GetObject();
+    ASSERT_NE(runtime, nullptr);
+    const Symbol visibleKey(DialogKeys::kVisible);
+    struct Case
+    {
+        const char* what;
+        void (*use)(DialogItemInstance&);
+        bool pruned;
+    };
+    const Case cases[] = {
+        {"asked for its choice",
+         [](DialogItemInstance& i) {
+             (void)i.IsVisible();
+             (void)i.GetDisplayText();
+         },
+         false},
+        {"asked for its first line", [](DialogItemInstance& i) { (void)i.GetFirstLineText(); }, false},
+        {"moved to its next exchange", [](DialogItemInstance& i) { i.SetCurrentExchangeIndex(1); }, true},
+        {"shown again", [](DialogItemInstance& i) { i.SetVisible(true); }, true},
+    };
+    for (const Case& c : cases)
+    {
+        DialogItem* item = MakeItem(0, 2);
+        const Symbol key(String(item->mUID).c_str());
+        {
+            DialogItemInstance first(Ptr<DialogItem>(item), String(), -1, 0);
+        }
+        // A value equal to the default, as a script may leave it.
+        PropertySet* state = runtime->GetKeyValuePropertySet(key, false);
+        ASSERT_NE(state, nullptr) << c.what;
+        state->SetKeyValue(visibleKey, true);
+        {
+            DialogItemInstance probe(Ptr<DialogItem>(item), String(), -1, 0);
+            c.use(probe);
+        }
+        ASSERT_TRUE(runtime->ExistKey(key, false)) << c.what;
+        EXPECT_EQ(runtime->GetKeyValuePropertySet(key, false)->ExistKey(visibleKey, false), !c.pruned) << c.what;
+    }
+
+    // A state gone while an instance lives is made again by its next read, and goes with it when
+    // it holds nothing of its own.
+    DialogItem* item = MakeItem(0, 1);
+    const Symbol key(String(item->mUID).c_str());
+    {
+        DialogItemInstance probe(Ptr<DialogItem>(item), String(), -1, 0);
+        runtime->RemoveKey(key);
+        EXPECT_TRUE(probe.IsVisible());
+        EXPECT_TRUE(runtime->ExistKey(key, false));
+    }
+    EXPECT_FALSE(runtime->ExistKey(key, false));
+}
+
 TEST_F(ItemInstanceTest, TheBaseInstanceIsMadeThroughItsDescriptionTheItemInstanceIsNot)
 {
     MetaClassDescription* base = GetMetaClassDescription<DialogBaseInstance<DialogItem>>();

@@ -20,7 +20,7 @@ String MakeInstanceName(const DialogBase* element, const String& name)
     return String(element->mUID);
 }
 
-Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, Symbol key)
+Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, Symbol key, bool* made)
 {
     PropertySet* runtime = GetDialogRuntimeProps().GetObject();
     if (runtime == nullptr)
@@ -28,6 +28,8 @@ Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, Symbol key)
     if (PropertySet* state = runtime->GetKeyValuePropertySet(key, false))
         return state;
     runtime->CreateKey(key, GetMetaClassDescription<PropertySet>());
+    if (made != nullptr)
+        *made = true;
     PropertySet* state = runtime->GetKeyValuePropertySet(key, false);
     if (state != nullptr && element != nullptr)
     {

@@ -32,8 +32,9 @@ namespace DialogInstanceState
 // The instance's name: the given one, or the decimal text of the element's unique id when empty.
 String MakeInstanceName(const DialogBase* element, const String& name);
 // The instance's state set under the key (the name as a symbol), made with the element's default
-// set as parent when missing; null when the runtime state set cannot be had.
-Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, Symbol key);
+// set as parent when missing (and `made` set then, when given); null when the runtime state set
+// cannot be had.
+Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, Symbol key, bool* made = nullptr);
 // Whether the runtime state set itself holds the key (parents are not searched).
 bool HasRuntimeProps(Symbol key);
 // Drops the keys equal to the defaults and queues the state (by name) for the manager's emptiness
@@ -59,14 +60,30 @@ public:
     }
     DialogBaseInstance(const DialogBaseInstance& other) = default;
     DialogBaseInstance& operator=(const DialogBaseInstance& other) = default;
-    virtual ~DialogBaseInstance() { SaveRuntimeState(); }
+    // Prunes the state only when this instance may have changed it.
+    virtual ~DialogBaseInstance()
+    {
+        if (mbStateTouched)
+            SaveRuntimeState();
+    }
 
     virtual void Suspend() {}
     virtual void Resume() {}
     virtual MetaClassDescription* GetTypeDescription() const { return GetMetaClassDescription<DialogBaseInstance>(); }
     virtual void* GetObjectPointer() { return this; }
 
-    Ptr<PropertySet> GetRuntimeProps() const { return DialogInstanceState::GetRuntimeProps(mpElement.Get(), mNameKey); }
+    // The state for any use: the instance prunes it when it goes.
+    Ptr<PropertySet> GetRuntimeProps() const
+    {
+        mbStateTouched = true;
+        return DialogInstanceState::GetRuntimeProps(mpElement.Get(), mNameKey);
+    }
+    // The state for reading only: an instance that only reads leaves the state as it found it,
+    // unless it had to make it.
+    Ptr<PropertySet> ReadRuntimeProps() const
+    {
+        return DialogInstanceState::GetRuntimeProps(mpElement.Get(), mNameKey, &mbStateTouched);
+    }
     bool HasRuntimeProps() const { return DialogInstanceState::HasRuntimeProps(mNameKey); }
     void SaveRuntimeState() const { DialogInstanceState::SaveRuntimeState(mName, mNameKey); }
     static void RunScript(const String& script) { DialogInstanceState::RunScript(script); }
@@ -96,6 +113,8 @@ public:
     bool mbBackgroundChoreStarted = false;
     // mName as the key of the state, made once.
     Symbol mNameKey;
+    // Whether the state was asked for a change or made by this instance.
+    mutable bool mbStateTouched = false;
 };
 
 constexpr const char* MetaTypeNameOf(MetaTypeTag<DialogBaseInstance<DialogDialog>>)

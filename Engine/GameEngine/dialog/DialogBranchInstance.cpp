@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialog/DialogElementLists.h"
+#include "dialog/DialogGlobalProps.h"
 #include "dialog/DialogInstance.h"
 #include "dialog/DialogItemInstance.h"
 #include "dialog/DialogManager.h"
@@ -139,16 +140,20 @@ void DialogBranchInstance::OfferChoices()
 {
     mbEnterItemsDone = true;
     mChoices.Truncate(0);
-    const std::vector<DialogItem*> items =
-        DialogElementLists::ListedChildren<DialogItem>(mpElement->mpResource, mpElement->mItems);
-    for (DialogItem* item : items)
-        if (!item->mbFallbackModeOn && item->IsVisible())
-            mChoices.Push(Ptr<DialogItem>(item));
-    if (mChoices.GetSize() == 0)
+    {
+        // Every item's visibility is asked for here, each through its state; scripts run only after.
+        const DialogRuntimePropsScope stateQueries;
+        const std::vector<DialogItem*> items =
+            DialogElementLists::ListedChildren<DialogItem>(mpElement->mpResource, mpElement->mItems);
         for (DialogItem* item : items)
-            if (item->mbFallbackModeOn && item->IsVisible() &&
-                FallbackTest(item->mFallbackInput != 0 ? item->mFallbackInput : kChoiceFallbackInput))
+            if (!item->mbFallbackModeOn && item->IsVisible())
                 mChoices.Push(Ptr<DialogItem>(item));
+        if (mChoices.GetSize() == 0)
+            for (DialogItem* item : items)
+                if (item->mbFallbackModeOn && item->IsVisible() &&
+                    FallbackTest(item->mFallbackInput != 0 ? item->mFallbackInput : kChoiceFallbackInput))
+                    mChoices.Push(Ptr<DialogItem>(item));
+    }
     if (mChoices.GetSize() == 0)
     {
         Exit();
@@ -242,18 +247,21 @@ void DialogBranchInstance::ResetItem(const Ptr<DialogItem>& item)
 
 String DialogBranchInstance::GetChoiceDisplayText(int32_t index)
 {
+    const DialogRuntimePropsScope stateQueries;
     DialogItemInstance temporary(mChoices[index], String(), mDialogInstanceID, mPriority + 10);
     return temporary.GetDisplayText();
 }
 
 String DialogBranchInstance::GetChoiceFirstLine(int32_t index)
 {
+    const DialogRuntimePropsScope stateQueries;
     DialogItemInstance temporary(mChoices[index], String(), mDialogInstanceID, mPriority + 10);
     return temporary.GetFirstLineText();
 }
 
 Handle<QXTexture> DialogBranchInstance::GetChoiceTexture(int32_t index)
 {
+    const DialogRuntimePropsScope stateQueries;
     DialogItemInstance temporary(mChoices[index], String(), mDialogInstanceID, mPriority + 10);
     Handle<QXTexture> texture;
     temporary.GetTexture(texture);

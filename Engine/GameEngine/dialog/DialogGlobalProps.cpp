@@ -6,6 +6,8 @@
 namespace
 {
 PropertySet* gpDialogGlobalProps = nullptr;
+// The handle of the outermost live DialogRuntimePropsScope of this thread, when it found the set.
+thread_local const Handle<PropertySet>* tpScopedDialogRuntimeProps = nullptr;
 } // namespace
 
 Handle<PropertySet> GetDialogGlobalProps()
@@ -36,7 +38,26 @@ bool HasDialogGlobalProps()
 
 Handle<PropertySet> GetDialogRuntimeProps()
 {
-    return GetOrCreateCachePropertySet(Symbol(kDialogRuntimePropsName));
+    if (tpScopedDialogRuntimeProps != nullptr)
+        return *tpScopedDialogRuntimeProps;
+    // Every query of an item's state comes here: the name is hashed once.
+    static const Symbol sName(kDialogRuntimePropsName);
+    return GetOrCreateCachePropertySet(sName);
+}
+
+DialogRuntimePropsScope::DialogRuntimePropsScope()
+{
+    if (tpScopedDialogRuntimeProps != nullptr)
+        return;
+    mhRuntime = GetDialogRuntimeProps();
+    if (mhRuntime.GetObject() != nullptr)
+        tpScopedDialogRuntimeProps = &mhRuntime;
+}
+
+DialogRuntimePropsScope::~DialogRuntimePropsScope()
+{
+    if (tpScopedDialogRuntimeProps == &mhRuntime)
+        tpScopedDialogRuntimeProps = nullptr;
 }
 
 void ClearDialogRuntimeState()

@@ -8,7 +8,8 @@
 //
 // The runtime state set "runtime_dialog_logic.prop": an in-memory set of the object cache (a
 // runtime set, so save games carry it) holding one embedded set per dialog element with runtime
-// state, keyed by the element instance's name. Found or made whenever it is asked for.
+// state, keyed by the element instance's name. Found or made whenever it is asked for, except while
+// a DialogRuntimePropsScope lives.
 //
 // Main thread only.
 
@@ -30,6 +31,21 @@ inline constexpr const char* kDialogRuntimePropsName = "runtime_dialog_logic.pro
 Handle<PropertySet> GetDialogRuntimeProps();
 // Empties the runtime state set: every key, its parents and its embedded sets.
 void ClearDialogRuntimeState();
+// While one lives, the runtime state set is the one found when it began (on its thread; nested
+// scopes share the outermost one's). For a burst of item state queries, such as offering a
+// branch's choices: they run no scripts of their own, so nothing makes the set again under them,
+// and each query is spared the object cache's lookup.
+class DialogRuntimePropsScope
+{
+public:
+    DialogRuntimePropsScope();
+    ~DialogRuntimePropsScope();
+    DialogRuntimePropsScope(const DialogRuntimePropsScope&) = delete;
+    DialogRuntimePropsScope& operator=(const DialogRuntimePropsScope&) = delete;
+
+private:
+    Handle<PropertySet> mhRuntime;
+};
 // Keeps the runtime state set from being purged from the cache (it survives an in-place restart
 // while cached).
 void PinDialogRuntimeProps();

@@ -4,6 +4,7 @@
 
 #include "chore/ActingPalette.h"
 #include "dialog/DialogElementLists.h"
+#include "dialog/DialogGlobalProps.h"
 #include "dialog/DialogItemInstance.h"
 #include "dialog/DialogResource.h"
 #include "scene/logic/Rules.h"
@@ -168,6 +169,7 @@ const String& DialogItem::GetName(bool refresh)
 bool DialogItem::IsVisible()
 {
     // A short-lived instance answers from the item's runtime state and leaves none behind.
+    const DialogRuntimePropsScope stateQueries;
     DialogItemInstance instance(Ptr<DialogItem>(this), String(), -1, 0);
     return instance.IsVisible();
 }

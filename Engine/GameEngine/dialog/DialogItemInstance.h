@@ -111,6 +111,9 @@ public:
 
 private:
     void Exit();
+    // The current exchange's index when it, or one the playback mode advances to, is available;
+    // -1 when none is.
+    int32_t PlayableExchangeIndex();
     DialogExchange* GetExchange(int32_t index) const;
     int32_t CountExchanges() const;
     void DetachController();

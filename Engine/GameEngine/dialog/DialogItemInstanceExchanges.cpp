@@ -31,11 +31,24 @@ Symbol PlayedMarkKey(int32_t index)
     return Symbol(name.c_str());
 }
 
+// The runtime keys read on every visibility and text query, hashed once.
+Symbol ItemVisibleKey()
+{
+    static const Symbol sKey(DialogKeys::kVisible);
+    return sKey;
+}
+
+Symbol ItemExchangeIndexKey()
+{
+    static const Symbol sKey(DialogKeys::kCurrentExchangeIndex);
+    return sKey;
+}
+
 // A value of the state through its parents, or the fallback when no set has it.
 template <class T>
-T ReadItemState(const Ptr<PropertySet>& state, const char* key, T fallback)
+T ReadItemState(const Ptr<PropertySet>& state, Symbol key, T fallback)
 {
-    const T* value = state ? state->GetKeyValue<T>(Symbol(key)) : nullptr;
+    const T* value = state ? state->GetKeyValue<T>(key) : nullptr;
     return value != nullptr ? *value : fallback;
 }
 
@@ -76,7 +89,7 @@ bool DialogItemInstance::IsVisible()
     DialogItem* item = GetItem();
     if (item == nullptr)
         return false;
-    const bool visible = ReadItemState(GetRuntimeProps(), DialogKeys::kVisible, false);
+    const bool visible = ReadItemState(ReadRuntimeProps(), ItemVisibleKey(), false);
     const bool playable = CountExchanges() == 0 || HasPlayableExchange();
     bool result = visible && playable && item->IsDependentVisBranchSatisfied();
     if (item->mFlags.Test(DialogBase::kFlag_HasRule))
@@ -90,34 +103,41 @@ bool DialogItemInstance::IsVisible()
 
 bool DialogItemInstance::HasPlayableExchange()
 {
+    return PlayableExchangeIndex() >= 0;
+}
+
+int32_t DialogItemInstance::PlayableExchangeIndex()
+{
     const int32_t index = GetCurrentExchangeIndex();
     if (CountExchanges() == 0 || index >= CountExchanges())
-        return false;
-    return IsExchangeAvailable(index) || AdvanceExchange();
+        return -1;
+    if (IsExchangeAvailable(index))
+        return index;
+    return AdvanceExchange() ? GetCurrentExchangeIndex() : -1;
 }
 
 int32_t DialogItemInstance::GetCurrentExchangeIndex()
 {
     if (CountExchanges() == 0)
         return -1;
-    return ReadItemState(GetRuntimeProps(), DialogKeys::kCurrentExchangeIndex, int32_t{0});
+    return ReadItemState(ReadRuntimeProps(), ItemExchangeIndexKey(), int32_t{0});
 }
 
 void DialogItemInstance::SetCurrentExchangeIndex(int32_t index)
 {
     if (Ptr<PropertySet> state = GetRuntimeProps())
-        state->SetKeyValue(Symbol(DialogKeys::kCurrentExchangeIndex), index);
+        state->SetKeyValue(ItemExchangeIndexKey(), index);
 }
 
 void DialogItemInstance::SetVisible(bool visible)
 {
     if (Ptr<PropertySet> state = GetRuntimeProps())
-        state->SetKeyValue(Symbol(DialogKeys::kVisible), visible);
+        state->SetKeyValue(ItemVisibleKey(), visible);
 }
 
 bool DialogItemInstance::IsExchangePlayed(int32_t index)
 {
-    Ptr<PropertySet> state = GetRuntimeProps();
+    Ptr<PropertySet> state = ReadRuntimeProps();
     const bool* played = state ? state->GetKeyValue<bool>(PlayedMarkKey(index)) : nullptr;
     return played != nullptr && *played;
 }
@@ -276,8 +296,8 @@ String DialogItemInstance::GetDisplayText()
     DialogItem* item = GetItem();
     if (item == nullptr)
         return String();
-    if (CountExchanges() > 0 && HasPlayableExchange())
-        if (DialogExchange* exchange = GetExchange(GetCurrentExchangeIndex()))
+    if (const int32_t index = CountExchanges() > 0 ? PlayableExchangeIndex() : -1; index >= 0)
+        if (DialogExchange* exchange = GetExchange(index))
         {
             const bool allowEmpty =
                 DialogManager::Get().HasBehaviorFlag(DialogManager::eDialogBehavior_AllowDispTextForEmptyExchanges);
@@ -290,9 +310,10 @@ String DialogItemInstance::GetDisplayText()
 
 String DialogItemInstance::GetFirstLineText()
 {
-    if (CountExchanges() == 0 || !HasPlayableExchange())
+    const int32_t index = CountExchanges() > 0 ? PlayableExchangeIndex() : -1;
+    if (index < 0)
         return String();
-    DialogExchange* exchange = GetExchange(GetCurrentExchangeIndex());
+    DialogExchange* exchange = GetExchange(index);
     DialogLine* line = exchange != nullptr && exchange->GetNumLines() > 0 ? exchange->GetLine(0) : nullptr;
     return line != nullptr ? line->mLangResProxy.GetText(true) : String();
 }

@@ -2,6 +2,7 @@
 
 #include "core/memory/StringAllocator.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -18,6 +19,17 @@ char* AllocateBlock(size_t bytes)
 void ReleaseBlock(char* block, size_t bytes)
 {
     StringAllocator::Deallocate(block, bytes);
+}
+
+// The decimal text of an integer ('-' when negative), as "%d" / "%u" / "%llu" print it; names
+// and keys are made from ids often, so this takes no trip through the formatter.
+template <class Integer>
+void AssignDecimal(String& out, Integer value)
+{
+    char text[24];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
+    if (end.ec == std::errc())
+        out.assign(text, static_cast<size_t>(end.ptr - text));
 }
 
 bool PointsInto(const char* p, const char* begin, size_t count)
@@ -73,26 +85,17 @@ String::String(String&& other) noexcept : String()
 
 String::String(int32_t value) : String()
 {
-    char text[16];
-    const int n = std::snprintf(text, sizeof text, "%d", value);
-    if (n > 0)
-        assign(text, static_cast<size_t>(n));
+    AssignDecimal(*this, value);
 }
 
 String::String(uint32_t value) : String()
 {
-    char text[16];
-    const int n = std::snprintf(text, sizeof text, "%u", value);
-    if (n > 0)
-        assign(text, static_cast<size_t>(n));
+    AssignDecimal(*this, value);
 }
 
 String::String(uint64_t value) : String()
 {
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(value));
-    if (n > 0 && static_cast<size_t>(n) < sizeof text)
-        assign(text, static_cast<size_t>(n));
+    AssignDecimal(*this, value);
 }
 
 String::String(float value) : String()
