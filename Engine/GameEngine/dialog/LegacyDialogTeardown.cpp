@@ -33,7 +33,7 @@ bool InstallLegacyDialogHooks()
     if (scenes.stopDialogs == nullptr)
         scenes.stopDialogs = &StopLegacyDialogs;
     GetScriptHostHooks().dialogs.findLegacyDialogEndCallbacks = &FindLegacyDialogInstanceEndCallbacks;
-    return true;
+    return DialogManager::InstallTimedTextHandler();
 }
 
 void RemoveLegacyDialogHooks()
@@ -42,4 +42,5 @@ void RemoveLegacyDialogHooks()
     if (scenes.stopDialogs == &StopLegacyDialogs)
         scenes.stopDialogs = nullptr;
     GetScriptHostHooks().dialogs.findLegacyDialogEndCallbacks = nullptr;
+    DialogManager::RemoveTimedTextHandler();
 }
