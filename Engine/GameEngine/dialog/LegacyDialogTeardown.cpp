@@ -27,6 +27,12 @@ void StopLegacyDialogs()
     DialogManager::Get().Clear();
 }
 
+void UpdateLegacyDialogUIAtShutdown()
+{
+    if (!IsDlgSystemEnabled())
+        DialogUI::Get().Update();
+}
+
 bool InstallLegacyDialogHooks()
 {
     SceneOpenDialogHooks& scenes = GetSceneOpenHooks().dialogs;
