@@ -6,6 +6,8 @@
 #include <string>
 
 #include "LegacyDialogScriptTestSupport.h"
+#include "dialog/DialogItemInstance.h"
+#include "dialog/DialogKeys.h"
 #include "language/TextAnnotations.h"
 #include "lua.hpp"
 #include "properties/PropertySet.h"
@@ -64,6 +66,34 @@ TEST_F(LegacyDialogResourceScriptFunctionsTest, ExistsFindsDialogsAndSoloItemsBu
     for (const Case& c : cases)
         EXPECT_EQ(Run(std::string("return tostring(DialogExists(") + c.mpArguments + "))"), c.mpExpected)
             << c.mpArguments;
+}
+
+TEST_F(LegacyDialogResourceScriptFunctionsTest, ExistsAsksForVisibleSoloItemsOnlyWithATrueThirdArgument)
+{
+    // The solo item's runtime state, where an item instance of it reads its visibility.
+    const auto setHelloVisible = [this](bool visible) {
+        DialogItemInstance instance(Ptr<DialogItem>(mpHello), String(), -1, 0);
+        PropertySet* state = instance.GetRuntimeProps().Get();
+        ASSERT_NE(state, nullptr);
+        state->SetKeyValue(Symbol(DialogKeys::kVisible), visible);
+    };
+    setHelloVisible(false);
+    struct Case
+    {
+        const char* mpArguments;
+        const char* mpExpected;
+    };
+    const Case cases[] = {
+        {"res, 'Hello', true", "false"},
+        {"res, 'Hello', false", "true"},
+        {"res, 'Hello'", "true"},
+        {"res, 'Intro', true", "true"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run(std::string("return tostring(DialogExists(") + c.mpArguments + "))"), c.mpExpected)
+            << c.mpArguments;
+    setHelloVisible(true);
+    EXPECT_EQ(Run("return tostring(DialogExists(res, 'Hello', true))"), "true");
 }
 
 TEST_F(LegacyDialogResourceScriptFunctionsTest, AllNamesListsOneKindOrEveryKindInOrder)
