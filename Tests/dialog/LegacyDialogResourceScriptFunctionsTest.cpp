@@ -47,53 +47,42 @@ protected:
     Handle<Chore> mhMissingChore;
 };
 
+// A true third argument asks for a visible solo item: the item's runtime state, where an item
+// instance of it reads its visibility, hides "Hello" in some cases.
 TEST_F(LegacyDialogResourceScriptFunctionsTest, ExistsFindsDialogsAndSoloItemsButNotTexts)
 {
-    struct Case
-    {
-        const char* mpArguments;
-        const char* mpExpected;
-    };
-    const Case cases[] = {
-        {"res, 'intro'", "true"},
-        {"res, 'Hello'", "true"},
-        {"res, 'Hello', true", "true"},
-        {"res, 'Note'", "false"},
-        {"res, 'Nobody'", "false"},
-        {"res", "false"},
-        {"'legacy_script_none.dlg', 'Intro'", "false"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Run(std::string("return tostring(DialogExists(") + c.mpArguments + "))"), c.mpExpected)
-            << c.mpArguments;
-}
-
-TEST_F(LegacyDialogResourceScriptFunctionsTest, ExistsAsksForVisibleSoloItemsOnlyWithATrueThirdArgument)
-{
-    // The solo item's runtime state, where an item instance of it reads its visibility.
     const auto setHelloVisible = [this](bool visible) {
         DialogItemInstance instance(Ptr<DialogItem>(mpHello), String(), -1, 0);
         PropertySet* state = instance.GetRuntimeProps().Get();
         ASSERT_NE(state, nullptr);
         state->SetKeyValue(Symbol(DialogKeys::kVisible), visible);
     };
-    setHelloVisible(false);
     struct Case
     {
         const char* mpArguments;
+        bool mbHelloHidden;
         const char* mpExpected;
     };
     const Case cases[] = {
-        {"res, 'Hello', true", "false"},
-        {"res, 'Hello', false", "true"},
-        {"res, 'Hello'", "true"},
-        {"res, 'Intro', true", "true"},
+        {"res, 'intro'", false, "true"},
+        {"res, 'Hello'", false, "true"},
+        {"res, 'Hello', true", false, "true"},
+        {"res, 'Note'", false, "false"},
+        {"res, 'Nobody'", false, "false"},
+        {"res", false, "false"},
+        {"'legacy_script_none.dlg', 'Intro'", false, "false"},
+        {"res, 'Hello', true", true, "false"},
+        {"res, 'Hello', false", true, "true"},
+        {"res, 'Hello'", true, "true"},
+        {"res, 'Intro', true", true, "true"},
     };
     for (const Case& c : cases)
+    {
+        setHelloVisible(!c.mbHelloHidden);
         EXPECT_EQ(Run(std::string("return tostring(DialogExists(") + c.mpArguments + "))"), c.mpExpected)
-            << c.mpArguments;
+            << c.mpArguments << (c.mbHelloHidden ? " (Hello hidden)" : "");
+    }
     setHelloVisible(true);
-    EXPECT_EQ(Run("return tostring(DialogExists(res, 'Hello', true))"), "true");
 }
 
 TEST_F(LegacyDialogResourceScriptFunctionsTest, AllNamesListsOneKindOrEveryKindInOrder)
