@@ -337,6 +337,47 @@ dialog_choice | dialog_choice_b)
   [ $choice = B ] && counted=7
   [ "$(show | tail -1)" = "counted nodes $counted" ] || fail "the counts: $(show)"
   ;;
+legacy_dialog)
+  # The legacy dialog "Intro" of e2e_legacy.dlg with the legacy dialog system, in frames of 0.1 s:
+  # the run's first update begins the dialog, its branch, the enter item E1 and its exchange; E1's
+  # 20-byte line plays as timed text for 1.5 s; the next update ends the item and offers the two
+  # choices; selecting the second (C2) begins its item and exchange at once; its line over, the
+  # next update ends the item and the branch and stops the dialog (C2 exits it): the stop wakes the
+  # waiting thread, and the same update then deletes the instance and ends the dialog. A frame
+  # later nothing runs. Every callback names dialog 1.
+  cp "$game/e2e_legacy_dialog_system_info.prop" "$game/dialog_system_info.prop" || fail "no legacy dialog system switch"
+  echo 'E2ELegacyDialogStep()' >>"$game/_boot.lua"
+  "$engine" "${unattended[@]}" --fixed-step 0.1 --frame-limit 200 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 0 ] || fail "the legacy dialog quits with 0, got $rc: $(cat "$work/stderr")"
+  grep '^legacy ' "$game/e2e.txt" 2>/dev/null | cut -d' ' -f2- >"$work/trace"
+  for event in DlgBegin BranchBegin ItemBegin ExchangeBegin ExchangeEnd ItemEnd NewChoice; do
+    echo "~ [0-9]+ $event 1"
+  done >"$work/expected"
+  {
+    echo '~ [0-9]+ DialogGetNumChoices 2'
+    echo '~ [0-9]+ ItemBegin 1'
+    echo '~ [0-9]+ ExchangeBegin 1'
+    echo '~ [0-9]+ DialogSelectChoice 2 returned'
+    for event in ExchangeEnd ItemEnd BranchEnd; do echo "~ [0-9]+ $event 1"; done
+    echo '~ [0-9]+ resumed'
+    echo '~ [0-9]+ DlgEnd 1'
+    echo '~ [0-9]+ a frame later running false'
+  } >>"$work/expected"
+  expect_trace "$work/trace" <"$work/expected"
+  # The frames of the trace's lines, and the steps between them that the timing decides.
+  mapfile -t at < <(cut -d' ' -f1 "$work/trace")
+  same() { for i in "$@"; do [ "${at[$i]}" -eq "${at[$1]}" ] || fail "lines $1 and $i are not one frame: $(cat "$work/trace")"; done; }
+  within() { local d=$((at[$2] - at[$1])); [ $d -ge "$3" ] && [ $d -le "$4" ] || fail "lines $1 to $2 took $d frames, not $3 to $4: $(cat "$work/trace")"; }
+  same 0 1 2 3
+  within 3 4 15 17
+  within 4 5 1 1
+  same 5 6 7 8 9 10
+  within 10 11 15 17
+  within 11 12 1 1
+  same 12 13 14 15
+  within 15 16 1 1
+  ;;
 line)
   # The line step: ANA speaks "intro_line.chore" (line 2101249 of the dialog's database, 2.5 s).
   # Its subtitle begins its sequence, is created with the line's text, prefix, comments, id, no

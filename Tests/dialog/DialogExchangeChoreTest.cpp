@@ -1,6 +1,8 @@
 // Building an exchange's chore: when each line starts, and what the pauses written into the lines
 // change.
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "DialogTestSupport.h"
@@ -12,6 +14,8 @@
 #include "core/math/RandomGenerator.h"
 #include "dialog/DialogResource.h"
 #include "language/ActorAgentMapper.h"
+#include "resources/HandleObjectInfo.h"
+#include "resources/HandleObjectInfoTable.h"
 #include "resources/ObjCacheMgr.h"
 #include "support/ConsoleCapture.h"
 #include "support/TestFolderLocation.h"
@@ -204,6 +208,15 @@ TEST_F(DialogExchangeChoreActorsTest, ActionActorsLeaveTheChoreUnsaved)
     auto* folder = new TestFolderLocation(temp.mPath);
     Ptr<ResourceConcreteLocation> held(folder);
     Handle<Chore> chore = Handle<Chore>::HandleFromName(Symbol("legacy_unsaved.chore"));
+    // The chore read from the folder stays in the handle table, bound as this test left it, unless
+    // it leaves the table with the folder: a second run would find it built already.
+    const std::unique_ptr<Handle<Chore>, void (*)(Handle<Chore>*)> dropWithTheFolder(&chore, [](Handle<Chore>* loaded) {
+        if (HandleObjectInfo* record = loaded->GetHandleObjectInfo())
+        {
+            record->Unload();
+            HandleObjectInfoTable::Get()->Unlink(record);
+        }
+    });
     ASSERT_NE(chore.GetObject(), nullptr);
     DialogResource r;
     SmallDialog d(r);

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "LegacyDialogScriptTestSupport.h"
+#include "TimedTextTestSupport.h"
 #include "dialog/DialogBranchInstance.h"
 #include "dialog/DialogDialogInstance.h"
 #include "dialog/DialogInstance.h"
@@ -175,6 +178,42 @@ TEST_F(LegacyDialogInstanceScriptFunctionsTest, ControllersAreThoseOfThePlayingI
     EXPECT_EQ(Run("return tostring(DialogGetCurPlaybackController()) .. tostring(DialogGetPlaybackController(-7))"),
               "nilnil");
     SoloItemInstance(hello)->mpController = nullptr;
+}
+
+// Only a timed text in chore mode has a controller, and that switch is never turned off, so the
+// case runs in a process of its own: what the calls answer goes to stderr when they are wrong.
+TEST_F(LegacyDialogInstanceScriptFunctionsTest, WithoutAnItemControllerTheTimedTextsChoreControllerAnswers)
+{
+    const std::string hello = Start("Hello");
+    const std::string both = "local c = DialogGetCurPlaybackController(" + hello +
+                             ") return type(c) .. tostring(c == DialogGetCurPlaybackController(" + hello +
+                             ")) .. tostring(c == DialogGetPlaybackController(" + hello + "))";
+    const auto answers = [&] {
+        std::string seen = Run("return tostring(DialogGetCurPlaybackController(" + hello + "))");
+        // The line-by-line timed text the item started with has no controller to give; in its place
+        // one in chore mode.
+        DialogUI::Get().ClearTimedTexts();
+        TimedText::UseCreateChores();
+        const TestTimedTextLines nothingToShow{-1};
+        TimedText* timedText = DialogUI::Get().AddTimedText(std::stoi(hello), &nothingToShow);
+        seen += timedText != nullptr && timedText->GetController() ? " chore" : " none";
+        // The item plays no controller of its own: the timed text's answers, the same object each time.
+        seen += " " + Run(both);
+        // The item's own controller wins over the timed text's.
+        Ptr<PlaybackController> controller(PlaybackController::New());
+        SoloItemInstance(hello)->mpController = controller;
+        seen += " " + Run(both);
+        SoloItemInstance(hello)->mpController = nullptr;
+        DialogUI::Get().ClearTimedTexts();
+        return seen + " " + Run("return tostring(DialogGetCurPlaybackController(" + hello + "))");
+    };
+    EXPECT_EXIT(
+        {
+            const std::string seen = answers();
+            std::fprintf(stderr, "%s\n", seen.c_str());
+            std::exit(seen == "nil chore tabletruefalse tabletruetrue nil" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LegacyDialogInstanceScriptFunctionsTest, ChoiceQueriesOfNoChoiceGiveTheirFailureResults)

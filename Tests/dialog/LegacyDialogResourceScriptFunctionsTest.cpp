@@ -6,6 +6,8 @@
 #include <string>
 
 #include "LegacyDialogScriptTestSupport.h"
+#include "dialog/DialogItemInstance.h"
+#include "dialog/DialogKeys.h"
 #include "language/TextAnnotations.h"
 #include "lua.hpp"
 #include "properties/PropertySet.h"
@@ -45,25 +47,42 @@ protected:
     Handle<Chore> mhMissingChore;
 };
 
+// A true third argument asks for a visible solo item: the item's runtime state, where an item
+// instance of it reads its visibility, hides "Hello" in some cases.
 TEST_F(LegacyDialogResourceScriptFunctionsTest, ExistsFindsDialogsAndSoloItemsButNotTexts)
 {
+    const auto setHelloVisible = [this](bool visible) {
+        DialogItemInstance instance(Ptr<DialogItem>(mpHello), String(), -1, 0);
+        PropertySet* state = instance.GetRuntimeProps().Get();
+        ASSERT_NE(state, nullptr);
+        state->SetKeyValue(Symbol(DialogKeys::kVisible), visible);
+    };
     struct Case
     {
         const char* mpArguments;
+        bool mbHelloHidden;
         const char* mpExpected;
     };
     const Case cases[] = {
-        {"res, 'intro'", "true"},
-        {"res, 'Hello'", "true"},
-        {"res, 'Hello', true", "true"},
-        {"res, 'Note'", "false"},
-        {"res, 'Nobody'", "false"},
-        {"res", "false"},
-        {"'legacy_script_none.dlg', 'Intro'", "false"},
+        {"res, 'intro'", false, "true"},
+        {"res, 'Hello'", false, "true"},
+        {"res, 'Hello', true", false, "true"},
+        {"res, 'Note'", false, "false"},
+        {"res, 'Nobody'", false, "false"},
+        {"res", false, "false"},
+        {"'legacy_script_none.dlg', 'Intro'", false, "false"},
+        {"res, 'Hello', true", true, "false"},
+        {"res, 'Hello', false", true, "true"},
+        {"res, 'Hello'", true, "true"},
+        {"res, 'Intro', true", true, "true"},
     };
     for (const Case& c : cases)
+    {
+        setHelloVisible(!c.mbHelloHidden);
         EXPECT_EQ(Run(std::string("return tostring(DialogExists(") + c.mpArguments + "))"), c.mpExpected)
-            << c.mpArguments;
+            << c.mpArguments << (c.mbHelloHidden ? " (Hello hidden)" : "");
+    }
+    setHelloVisible(true);
 }
 
 TEST_F(LegacyDialogResourceScriptFunctionsTest, AllNamesListsOneKindOrEveryKindInOrder)

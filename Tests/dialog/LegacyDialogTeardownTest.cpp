@@ -51,4 +51,22 @@ TEST(LegacyDialogTeardownTest, StoppingTheScenesClearsTheLegacyDialogsOnlyWhileT
         DialogUI::Get().ClearTimedTexts();
     }
 }
+TEST(LegacyDialogTeardownTest, TheShutdownUpdateDeletesFinishedTimedTextsOnlyWhileTheGraphsAreOff)
+{
+    const TestTimedTextLines nothingToShow{-1};
+    for (const bool graphsOn : {true, false})
+    {
+        SCOPED_TRACE(graphsOn);
+        TimedText* finished = DialogUI::Get().AddTimedText(1, &nothingToShow);
+        ASSERT_NE(finished, nullptr);
+        // With nothing to show, its first update finishes it.
+        finished->Update();
+        ASSERT_TRUE(finished->IsFinished());
+        EnableDlgSystem(graphsOn);
+        UpdateLegacyDialogUIAtShutdown();
+        ResetDlgSystemVersion();
+        EXPECT_EQ(DialogUI::Get().GetTimedTexts().size(), graphsOn ? 1u : 0u);
+        DialogUI::Get().ClearTimedTexts();
+    }
+}
 } // namespace

@@ -26,7 +26,12 @@
 //
 // The legacy dialog: "e2e_legacy.dlg" (Tests/support/E2ELegacyDialog.h), written by the legacy
 // dialog resource's own serialiser: dialog "Intro" (START: enter item E1, choices C1 and C2, C2
-// ending the dialog) and the unspoken solo item "Greeting".
+// ending the dialog) and the unspoken solo item "Greeting". Its four lines are those of the older
+// language database "english.langdb"; "e2e_legacy_dialog_system_info.prop" selects the legacy
+// dialog system ("Dialog System Version" 1) once a case copies it over "dialog_system_info.prop".
+// The boot script's E2ELegacyDialogStep sets the dialog UI's callbacks, runs "Intro" with
+// DialogRunAndWait from a thread, picks the second choice when the choices are offered and records
+// each callback with its frame (counted from the run) in "e2e.txt", then quits.
 //
 // The walk step: "e2e.wbox" is a 6 x 6 floor of unit quads with a 2 x 2 hole in the middle, written
 // by the walk boxes' own serialiser; "e2e.scene"'s own agent (named as the scene, its class set
@@ -66,6 +71,7 @@
 #include "core/math/Vector2.h"
 #include "fmod/FmodBankManifest.h"
 #include "language/LanguageContainers.h"
+#include "language/LanguageDatabase.h"
 #include "language/LanguageRes.h"
 #include "meta/MetaOperations.h"
 #include "movement/MovementStartUp.h"
@@ -90,6 +96,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 namespace
@@ -424,6 +431,51 @@ function E2ECorruptSaveRun()
   end
 end
 
+-- The legacy dialog (E2ELegacyDialogStep() appended by the legacy dialog case, with the legacy
+-- dialog system selected): once the scenes are in, the dialog UI's callbacks record each event
+-- with the dialog's id and the frame counted from the run; when the choices are offered the second
+-- is selected; a thread runs "Intro" with DialogRunAndWait, records that it resumed and, a frame
+-- later, whether dialog 1 still runs, and quits.
+function E2ELegacyFrame() return tostring(GetFrameNumber() - gLegacyStart) end
+local function legacyEvent(name)
+  return function(id) record("legacy", E2ELegacyFrame(), name, tostring(id)) end
+end
+E2ELegacyDlgBegin = legacyEvent("DlgBegin")
+E2ELegacyDlgEnd = legacyEvent("DlgEnd")
+E2ELegacyBranchBegin = legacyEvent("BranchBegin")
+E2ELegacyBranchEnd = legacyEvent("BranchEnd")
+E2ELegacyItemBegin = legacyEvent("ItemBegin")
+E2ELegacyItemEnd = legacyEvent("ItemEnd")
+E2ELegacyExchangeBegin = legacyEvent("ExchangeBegin")
+E2ELegacyExchangeEnd = legacyEvent("ExchangeEnd")
+function E2ELegacyNewChoice(id)
+  legacyEvent("NewChoice")(id)
+  record("legacy", E2ELegacyFrame(), "DialogGetNumChoices", tostring(DialogGetNumChoices(id)))
+  DialogSelectChoice(id, 2)
+  record("legacy", E2ELegacyFrame(), "DialogSelectChoice 2 returned")
+end
+function E2ELegacyDialogStep() E2EAfterScenes = E2ELegacyDialogRun end
+function E2ELegacyDialogRun()
+  LanguageSetDatabase("english.langdb")
+  DialogUISetDlgBeginCallback("E2ELegacyDlgBegin")
+  DialogUISetDlgEndCallback("E2ELegacyDlgEnd")
+  DialogUISetBranchBeginCallback("E2ELegacyBranchBegin")
+  DialogUISetBranchEndCallback("E2ELegacyBranchEnd")
+  DialogUISetItemBeginCallback("E2ELegacyItemBegin")
+  DialogUISetItemEndCallback("E2ELegacyItemEnd")
+  DialogUISetExchangeBeginCallback("E2ELegacyExchangeBegin")
+  DialogUISetExchangeEndCallback("E2ELegacyExchangeEnd")
+  DialogUISetNewChoiceCallback("E2ELegacyNewChoice")
+  ThreadStart(function()
+    gLegacyStart = GetFrameNumber()
+    DialogRunAndWait("e2e_legacy.dlg", "Intro")
+    record("legacy", E2ELegacyFrame(), "resumed")
+    WaitForNextFrame()
+    record("legacy", E2ELegacyFrame(), "a frame later running", tostring(DialogIsRunning(1)))
+    EngineQuit()
+  end)
+end
+
 -- The dialog step (E2EDialogStep() appended by the dialog case): loading the dialog brings in its
 -- embedded lines.
 function E2EDialogStep()
@@ -670,12 +722,12 @@ bool WriteMasterBanks(const Ptr<ResourceConcreteLocation>& location)
 
 // --- The dialog step ------------------------------------------------------------------------------
 
-// "dialog_system_info.prop": the newer dialog system ("Dialog System Version" 2).
-bool WriteDialogSystemInfo(const Ptr<ResourceConcreteLocation>& location)
+// A dialog system switch ("Dialog System Version": 1 the legacy system, 2 the newer one).
+bool WriteDialogSystemInfo(const Ptr<ResourceConcreteLocation>& location, const char* name, int32_t version)
 {
     PropertySet info;
-    info.SetKeyValue(Symbol("Dialog System Version"), int32_t{2});
-    return SavePropertySet(location, "dialog_system_info.prop", info);
+    info.SetKeyValue(Symbol("Dialog System Version"), version);
+    return SavePropertySet(location, name, info);
 }
 
 // A dialog through its own serialiser.
@@ -806,7 +858,7 @@ bool WriteInputStep(const Ptr<ResourceConcreteLocation>& location)
 
 bool WriteDialogStep(const Ptr<ResourceConcreteLocation>& location)
 {
-    if (!WriteDialogSystemInfo(location))
+    if (!WriteDialogSystemInfo(location, "dialog_system_info.prop", 2))
     {
         std::fprintf(stderr, "MakeE2EData: cannot write dialog_system_info.prop\n");
         return false;
@@ -835,6 +887,37 @@ bool WriteLegacyDialog(const Ptr<ResourceConcreteLocation>& location)
     DialogResource dialog;
     E2ELegacyDialog::Build(dialog);
     return WriteMetaFile(location, E2ELegacyDialog::kFileName, dialog);
+}
+
+// "english.langdb": the older language database holding the legacy dialog's lines and texts.
+bool WriteLegacyLanguageDatabase(const Ptr<ResourceConcreteLocation>& location)
+{
+    const int32_t ids[] = {E2ELegacyDialog::kE1Line, E2ELegacyDialog::kC1Line, E2ELegacyDialog::kC2Line,
+                           E2ELegacyDialog::kGreetingLine};
+    static_assert(std::size(ids) == std::size(E2ELegacyDialog::kLineTexts));
+    LanguageDatabase db;
+    db.mName = "english.langdb";
+    for (size_t i = 0; i < std::size(ids); ++i)
+    {
+        LanguageResource& line = db.mLanguageResources[ids[i]];
+        line.SetID(ids[i]);
+        line.SetText(String(E2ELegacyDialog::kLineTexts[i]));
+    }
+    return WriteMetaFile(location, "english.langdb", db);
+}
+
+bool WriteLegacyDialogStep(const Ptr<ResourceConcreteLocation>& location)
+{
+    const char* failed = nullptr;
+    if (!WriteLegacyDialog(location))
+        failed = E2ELegacyDialog::kFileName;
+    else if (!WriteLegacyLanguageDatabase(location))
+        failed = "english.langdb";
+    else if (!WriteDialogSystemInfo(location, "e2e_legacy_dialog_system_info.prop", 1))
+        failed = "e2e_legacy_dialog_system_info.prop";
+    if (failed != nullptr)
+        std::fprintf(stderr, "MakeE2EData: cannot write %s\n", failed);
+    return failed == nullptr;
 }
 
 bool WriteSampleGame(const char* folder)
@@ -903,11 +986,8 @@ bool WriteSampleGame(const char* folder)
     }
     if (!WriteDialogStep(location))
         return false;
-    if (!WriteLegacyDialog(location))
-    {
-        std::fprintf(stderr, "MakeE2EData: cannot write %s\n", E2ELegacyDialog::kFileName);
+    if (!WriteLegacyDialogStep(location))
         return false;
-    }
     return WriteInputStep(location);
 }
 

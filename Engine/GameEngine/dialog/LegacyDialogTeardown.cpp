@@ -27,13 +27,19 @@ void StopLegacyDialogs()
     DialogManager::Get().Clear();
 }
 
+void UpdateLegacyDialogUIAtShutdown()
+{
+    if (!IsDlgSystemEnabled())
+        DialogUI::Get().Update();
+}
+
 bool InstallLegacyDialogHooks()
 {
     SceneOpenDialogHooks& scenes = GetSceneOpenHooks().dialogs;
     if (scenes.stopDialogs == nullptr)
         scenes.stopDialogs = &StopLegacyDialogs;
     GetScriptHostHooks().dialogs.findLegacyDialogEndCallbacks = &FindLegacyDialogInstanceEndCallbacks;
-    return true;
+    return DialogManager::InstallTimedTextHandler();
 }
 
 void RemoveLegacyDialogHooks()
@@ -42,4 +48,5 @@ void RemoveLegacyDialogHooks()
     if (scenes.stopDialogs == &StopLegacyDialogs)
         scenes.stopDialogs = nullptr;
     GetScriptHostHooks().dialogs.findLegacyDialogEndCallbacks = nullptr;
+    DialogManager::RemoveTimedTextHandler();
 }

@@ -9,7 +9,12 @@
 // loaded or restarted, and at engine shutdown.
 void StopLegacyDialogs();
 
-// Fills the scenes' dialog stop slot (unless the dialog graphs' manager holds it) and the script
-// host's lookup of a waiting thread's legacy instance; Remove empties what Install filled.
+// While the dialog graphs are off: one last update of the dialog UI at engine shutdown (the timed
+// texts that have finished go). Nothing while the dialog graphs are on.
+void UpdateLegacyDialogUIAtShutdown();
+
+// Fills the scenes' dialog stop slot (unless the dialog graphs' manager holds it), the script
+// host's lookup of a waiting thread's legacy instance and the timed texts' report of a finished
+// item (to the dialog manager); Remove empties what Install filled.
 bool InstallLegacyDialogHooks();
 void RemoveLegacyDialogHooks();

@@ -25,7 +25,6 @@
 #include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
 #include "dialog/DialogGlobalProps.h"
-#include "dialog/DialogUI.h"
 #include "dialog/DialogUIScriptFunctions.h"
 #include "dialog/LegacyDialogScriptFunctions.h"
 #include "dialog/LegacyDialogTeardown.h"
@@ -119,10 +118,11 @@ bool ClearLegacyDialogs()
     return true;
 }
 
-// One last update of the legacy dialog UI; the runtime state set stays cached for the next life.
+// One last update of the legacy dialog UI (while the dialog graphs are off); the runtime state set
+// stays cached for the next life.
 bool UpdateLegacyDialogUIAndPinRuntimeProps()
 {
-    DialogUI::Get().Update();
+    UpdateLegacyDialogUIAtShutdown();
     PinDialogRuntimeProps();
     return true;
 }
