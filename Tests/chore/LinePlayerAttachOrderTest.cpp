@@ -7,6 +7,7 @@
 
 #include "LipSync2TestSupport.h"
 #include "animation/AnimOrChore.h"
+#include "animation/ChoreAttachRequest.h"
 #include "language/AgentTalking.h"
 #include "scene/agent/Node.h"
 #include "sound/SoundData.h"
