@@ -13,6 +13,7 @@
 #include "dialog/DialogExchange.h"
 #include "dialog/DialogInstance.h"
 #include "dialog/DialogItem.h"
+#include "dialog/DialogItemInstance.h"
 #include "dialog/DialogLine.h"
 #include "dialog/DialogManager.h"
 #include "dialog/DialogResource.h"

@@ -18,7 +18,7 @@
 #include "resources/ObjCacheMgr.h"
 
 // A chore of the object cache under the name.
-Handle<Chore> AddLegacyScriptChore(const char* name)
+inline Handle<Chore> AddLegacyScriptChore(const char* name)
 {
     const ResourceAddress address(Symbol(name), ResourceAddress::eScheme_Locator);
     if (!Handle<Chore>(address).IsLoaded())
