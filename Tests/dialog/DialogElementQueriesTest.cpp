@@ -5,6 +5,7 @@
 
 #include "DialogTestSupport.h"
 #include "core/math/RandomGenerator.h"
+#include "dialog/DialogItemInstance.h"
 #include "dialog/DialogResource.h"
 #include "language/LanguageDatabaseTestSupport.h"
 #include "properties/PropertyFileIO.h"
@@ -107,4 +108,27 @@ TEST_F(DialogLanguageTextTest, TextsOfTheCurrentDatabase)
     EXPECT_EQ(DialogBase::SetLanguageResourceText(5, String()), -1);
     EXPECT_EQ(DialogBase::SetLanguageResourceText(6, String("y")), 0);
     EXPECT_STREQ(DialogBase::GetLanguageResourceText(6).c_str(), "");
+}
+
+// An ordinary choice hidden by its runtime state (as a die-off playback mode leaves it) no longer
+// satisfies a branch that depends on it.
+TEST(DialogElementQueriesTest, ADependentBranchFollowsItsChoicesRuntimeVisibility)
+{
+    DialogResource r;
+    DialogBranch* shop = r.CreateDialog()->AddBranch();
+    shop->mName = String("Shop");
+    DialogItem* choice = shop->AddItem();
+    DialogItem* waiting = r.CreateSoloItem();
+    waiting->mDependentVisBranch = String("shop");
+    const auto setChoiceVisible = [choice](bool visible) {
+        DialogItemInstance instance(Ptr<DialogItem>(choice), String(), -1, 0);
+        instance.SetVisible(visible);
+    };
+    for (const bool visible : {false, true, false})
+    {
+        setChoiceVisible(visible);
+        EXPECT_EQ(choice->IsVisible(), visible);
+        EXPECT_EQ(waiting->IsDependentVisBranchSatisfied(), visible);
+    }
+    setChoiceVisible(true);
 }
