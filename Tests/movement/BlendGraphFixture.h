@@ -59,8 +59,11 @@ protected:
         PlaybackController::FlushDeleted();
         // The agent's set outlives the agent by name: keys left in it (parameters, the manager, a
         // remap) would reach the next test's "Walker".
+        // Writes to the agent's set go on to its runtime set, which is kept by name too.
         if (PropertySet* props = mAgent != nullptr ? mAgent->GetAgentProps() : nullptr)
             props->ClearKeys(false);
+        if (PropertySet* runtime = mAgent != nullptr ? mAgent->GetRuntimeProps() : nullptr)
+            runtime->ClearKeys(false);
         scenetest::SceneHolderTest::TearDown();
     }
     // Instances a test keeps elsewhere go before the agent does.

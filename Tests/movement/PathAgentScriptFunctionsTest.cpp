@@ -62,6 +62,11 @@ protected:
         SetLockedWalkBoxes(mScene->mhWalkBoxes, Handle<WalkBoxes>());
         mhFloor = Handle<WalkBoxes>();
         ShutdownScripting();
+        // Agents' runtime sets are kept by name: keys the functions wrote would reach the next
+        // test's "Hero" and "Dog".
+        for (Agent* agent : {mHero, mDog})
+            if (PropertySet* runtime = agent != nullptr ? agent->GetRuntimeProps() : nullptr)
+                runtime->ClearKeys(false);
         mScenes = scenetest::SceneHolder();
         PlaybackController::FlushDeleted();
         ModulePropertySetsTest::TearDown();
