@@ -219,3 +219,25 @@ void EraseDialogKey(DArray<int>& list, int32_t key)
             list[kept++] = list[i];
     list.mSize = kept;
 }
+
+void DialogBase::RefreshUIDName() const
+{
+    if (mbUIDNamed && mNamedUID == mUID)
+        return;
+    mUIDName = String(mUID);
+    mUIDKey = Symbol(mUIDName.c_str());
+    mNamedUID = mUID;
+    mbUIDNamed = true;
+}
+
+const String& DialogBase::GetUIDName() const
+{
+    RefreshUIDName();
+    return mUIDName;
+}
+
+Symbol DialogBase::GetUIDKey() const
+{
+    RefreshUIDName();
+    return mUIDKey;
+}

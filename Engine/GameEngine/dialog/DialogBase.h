@@ -16,6 +16,7 @@
 #include "core/object/Flags.h"
 #include "core/object/Ptr.h"
 #include "core/text/String.h"
+#include "core/text/Symbol.h"
 #include "dialog/DialogKeys.h"
 #include "resources/Handle.h"
 
@@ -98,6 +99,12 @@ public:
     static int32_t SetLanguageResourceText(int32_t id, const String& text);
     static String GetLanguageResourceText(int32_t id);
 
+    // The decimal text of mUID and that text as a symbol: what a run-time instance given no name
+    // of its own is known by. Made again only when mUID has changed since, so the instances a
+    // branch makes on every offer of its choices share one conversion and one hash.
+    const String& GetUIDName() const;
+    Symbol GetUIDKey() const;
+
     // Stream passes of the common part (operations 74 and 75).
     int32_t SerializeBase(MetaStream& stream);
     int32_t SerializeBaseComplete(MetaStream& stream);
@@ -114,6 +121,15 @@ public:
     Flags mFlags;
     uint32_t mTaskID = 0;
     Handle<Chore> mhBackgroundChore;
+
+private:
+    void RefreshUIDName() const;
+
+    // GetUIDName's cache: mUIDName and mUIDKey hold mNamedUID's text once mbUIDNamed is set.
+    mutable bool mbUIDNamed = false;
+    mutable uint32_t mNamedUID = 0;
+    mutable String mUIDName;
+    mutable Symbol mUIDKey;
 };
 
 inline void PtrModifyRefCount(DialogBase*, int) {}

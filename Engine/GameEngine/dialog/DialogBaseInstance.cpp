@@ -17,7 +17,14 @@ String MakeInstanceName(const DialogBase* element, const String& name)
 {
     if (!name.empty() || element == nullptr)
         return name;
-    return String(element->mUID);
+    return element->GetUIDName();
+}
+
+Symbol MakeInstanceKey(const DialogBase* element, const String& givenName, const String& instanceName)
+{
+    if (givenName.empty() && element != nullptr)
+        return element->GetUIDKey();
+    return Symbol(instanceName.c_str());
 }
 
 Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, Symbol key, bool* made)

@@ -31,6 +31,8 @@ namespace DialogInstanceState
 {
 // The instance's name: the given one, or the decimal text of the element's unique id when empty.
 String MakeInstanceName(const DialogBase* element, const String& name);
+// The state key of the instance so named: the element's cached key when the name is its id's text.
+Symbol MakeInstanceKey(const DialogBase* element, const String& givenName, const String& instanceName);
 // The instance's state set under the key (the name as a symbol), made with the element's default
 // set as parent when missing (and `made` set then, when given); null when the runtime state set
 // cannot be had.
@@ -55,7 +57,8 @@ public:
     DialogBaseInstance() = default;
     DialogBaseInstance(const Ptr<T>& element, const String& name, int32_t dialogInstanceID, int32_t priority)
         : mpElement(element), mName(DialogInstanceState::MakeInstanceName(element.Get(), name)),
-          mDialogInstanceID(dialogInstanceID), mPriority(priority), mNameKey(mName.c_str())
+          mDialogInstanceID(dialogInstanceID), mPriority(priority),
+          mNameKey(DialogInstanceState::MakeInstanceKey(element.Get(), name, mName))
     {
     }
     DialogBaseInstance(const DialogBaseInstance& other) = default;

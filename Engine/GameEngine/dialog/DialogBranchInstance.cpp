@@ -51,15 +51,12 @@ void DialogBranchInstance::DeleteCurrentItem()
 DialogItem* DialogBranchInstance::FirstQualifying(DialogBranch::ItemList list, bool fallback,
                                                   int32_t defaultInput) const
 {
-    for (DialogItem* item :
-         DialogElementLists::ListedChildren<DialogItem>(mpElement->mpResource, mpElement->List(list)))
-    {
-        if (item->mbFallbackModeOn != fallback || !item->IsVisible())
-            continue;
-        if (!fallback || FallbackTest(item->mFallbackInput != 0 ? item->mFallbackInput : defaultInput))
-            return item;
-    }
-    return nullptr;
+    return DialogElementLists::FirstListedChildWhere<DialogItem>(
+        mpElement->mpResource, mpElement->List(list), [&](DialogItem* item) {
+            if (item->mbFallbackModeOn != fallback || !item->IsVisible())
+                return false;
+            return !fallback || FallbackTest(item->mFallbackInput != 0 ? item->mFallbackInput : defaultInput);
+        });
 }
 
 DialogItem* DialogBranchInstance::NextEnterItem() const
@@ -120,10 +117,12 @@ void DialogBranchInstance::Enter()
     {
         for (DialogBranch::ItemList list :
              {DialogBranch::eList_Items, DialogBranch::eList_Enter, DialogBranch::eList_Exit})
-            for (DialogItem* item :
-                 DialogElementLists::ListedChildren<DialogItem>(mpElement->mpResource, mpElement->List(list)))
-                if (item->mbResetCurExchangeOnBranchReEntry)
-                    ResetItem(Ptr<DialogItem>(item));
+            DialogElementLists::FirstListedChildWhere<DialogItem>(mpElement->mpResource, mpElement->List(list),
+                                                                  [this](DialogItem* item) {
+                                                                      if (item->mbResetCurExchangeOnBranchReEntry)
+                                                                          ResetItem(Ptr<DialogItem>(item));
+                                                                      return false;
+                                                                  });
         mbItemsReset = true;
     }
     if (!mbBegun)
@@ -143,16 +142,19 @@ void DialogBranchInstance::OfferChoices()
     {
         // Every item's visibility is asked for here, each through its state; scripts run only after.
         const DialogRuntimePropsScope stateQueries;
-        const std::vector<DialogItem*> items =
-            DialogElementLists::ListedChildren<DialogItem>(mpElement->mpResource, mpElement->mItems);
-        for (DialogItem* item : items)
-            if (!item->mbFallbackModeOn && item->IsVisible())
-                mChoices.Push(Ptr<DialogItem>(item));
+        const auto offer = [this](bool fallback) {
+            DialogElementLists::FirstListedChildWhere<DialogItem>(
+                mpElement->mpResource, mpElement->mItems, [&](DialogItem* item) {
+                    if (item->mbFallbackModeOn == fallback && item->IsVisible() &&
+                        (!fallback ||
+                         FallbackTest(item->mFallbackInput != 0 ? item->mFallbackInput : kChoiceFallbackInput)))
+                        mChoices.Push(Ptr<DialogItem>(item));
+                    return false;
+                });
+        };
+        offer(false);
         if (mChoices.GetSize() == 0)
-            for (DialogItem* item : items)
-                if (item->mbFallbackModeOn && item->IsVisible() &&
-                    FallbackTest(item->mFallbackInput != 0 ? item->mFallbackInput : kChoiceFallbackInput))
-                    mChoices.Push(Ptr<DialogItem>(item));
+            offer(true);
     }
     if (mChoices.GetSize() == 0)
     {

@@ -20,6 +20,17 @@ std::vector<T*> ListedChildren(const DialogResource* pResource, const DArray<int
     return out;
 }
 
+// Calls fn with each element of T named by a list of keys, in list order (missing keys passed
+// over), until fn returns true; returns that element, or null. Walks without copying the list.
+template <class T, class Fn>
+T* FirstListedChildWhere(const DialogResource* pResource, const DArray<int>& list, Fn&& fn)
+{
+    for (int32_t i = 0; i < list.mSize && pResource != nullptr; ++i)
+        if (T* child = pResource->GetRes<T>(list[i]); child != nullptr && fn(child))
+            return child;
+    return nullptr;
+}
+
 // The first listed element whose name matches ignoring ASCII case.
 template <class T>
 T* FindListedChild(const DialogResource* pResource, const DArray<int>& list, const String& name)
