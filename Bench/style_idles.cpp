@@ -219,7 +219,9 @@ void RunStyleIdleChange(benchmark::State& state, Loop loop)
     const auto* outgoing = manager.GetOutgoingControllers(slot);
     if (outgoing != nullptr && outgoing->GetSize() > 0)
     {
-        Ptr<PlaybackController> old = (*outgoing)[0];
+        // Uncounted, as the old controller by hand: the stop takes it off the list, but only a flush
+        // deletes controllers.
+        PlaybackController* old = (*outgoing)[0].Get();
         old->Stop();
         old->Kill();
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <typeinfo>
+#include <utility>
 
 #include "address/ResourceAddressString.h"
 #include "animation/AnimOrChore.h"
@@ -361,7 +362,10 @@ void StyleIdleManager::SetIdleController(Symbol slot, const Ptr<PlaybackControll
     PlaybackController* const old = entry.Get();
     if (old)
     {
-        mOutgoingControllers[slot].Push(entry);
+        // The entry's reference moves to the outgoing list (the entry takes the new controller
+        // below), so the change costs the old idle no count of its own.
+        if (Ptr<PlaybackController>* outgoing = mOutgoingControllers[slot].AddDefault())
+            *outgoing = std::move(entry);
         // Its fade-in counts as done: the manager's fade-done delegate goes (with any other of the
         // manager's on that ring), and the idles before it fade out.
         KeepOrDeleteDelegates(old->GetFadeDoneCallbacks().DetachCallbacksOfObject(this));
@@ -414,8 +418,7 @@ void StyleIdleManager::FadeOutPrevious(PlaybackController* controller)
     PlaybackController* const previous = fade->mpPrevController.Get();
     if (FadeData* previousFade = FadeDataOf(previous); previousFade != nullptr && previousFade->mpPrevController)
     {
-        const Ptr<PlaybackController> older = previousFade->mpPrevController;
-        previousFade->mpPrevController = nullptr;
+        const Ptr<PlaybackController> older = std::move(previousFade->mpPrevController);
         older->FadeOut(kQuickFadeOutTime, kLinearFade);
     }
     previous->FadeOut(kQuickFadeOutTime, kLinearFade);
