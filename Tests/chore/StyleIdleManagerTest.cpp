@@ -250,6 +250,54 @@ TEST_F(StyleIdleManagerTest, AKilledIdleLeavesTheSlotAndTheDestructorStopsEveryI
     EXPECT_TRUE(outgoing->GetFadeDoneCallbacks().IsEmpty());
 }
 
+// The fade record names the idle it replaced without holding it: whatever takes that idle out of the
+// outgoing list also clears the record, so the idle can be deleted at once and the record never
+// reaches it afterwards (a sanitized build reports a read of a deleted one).
+TEST_F(StyleIdleManagerTest, AFadeRecordLetsGoOfTheReplacedIdleOnceTheOutgoingListDoes)
+{
+    auto killFirstOutgoing = [this] {
+        const auto* outgoing = Manager().GetOutgoingControllers(StyleIdleManager::SlotOfKind(1));
+        ASSERT_TRUE(outgoing != nullptr && outgoing->GetSize() == 1);
+        PlaybackController* first = (*outgoing)[0].Get();
+        first->Stop();
+        first->Kill();
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> leave; // takes the first idle out of the outgoing list
+    };
+    const Case cases[] = {
+        {"the replaced idle killed", killFirstOutgoing},
+        {"the slot emptied", [this] { EXPECT_FALSE(Manager().PlayStyleIdle(1, String(" "), mAgent, -1.0f, nullptr)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Play(1, 1));
+        ASSERT_TRUE(Play(1, 2));
+        // Held here as a script would hold it, so that its record outlives the slot.
+        const Ptr<PlaybackController> second(Current());
+        const auto* record = second->GetObjData<StyleIdleManager::FadeData>(Symbol());
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->mpPrevController, nullptr);
+        const int controllers = PlaybackController::CountControllers();
+        c.leave();
+        EXPECT_EQ(OutgoingCount(), 0);
+        EXPECT_EQ(record->mpPrevController, nullptr);
+        // Nothing keeps the first idle now: the next frame deletes it.
+        PlaybackController::FlushDeleted();
+        EXPECT_LT(PlaybackController::CountControllers(), controllers);
+        // The next change reads the record of the idle it replaces.
+        ASSERT_TRUE(Play(1, 0));
+        Frames(10, 0.1f);
+        ASSERT_TRUE(Play(1, 1));
+        delete mpManager;
+        mpManager = nullptr;
+        PlaybackController::FlushDeleted();
+    }
+}
+
 using ManagerDelegate = MethodOptimizedImpl<StyleIdleManager, PlaybackController*>;
 
 TEST_F(StyleIdleManagerTest, EveryIdleCarriesTheManagersFadeDoneAndStoppedDelegatesThroughManyChanges)

@@ -28,9 +28,16 @@ using ManagerDelegate = MethodOptimizedImpl<StyleIdleManager, PlaybackController
 // two spares cover a change.
 constexpr int32_t kMaxSpareDelegates = 2;
 
+// The fade record's name, the empty one.
+constexpr Symbol kFadeDataName;
+
 StyleIdleManager::FadeData* FadeDataOf(const PlaybackController* controller)
 {
-    return controller != nullptr ? controller->GetObjData<StyleIdleManager::FadeData>(Symbol()) : nullptr;
+    // Looked up several times in every idle change: the description is fetched once.
+    static MetaClassDescription* const sFadeDataType = GetMetaClassDescription<StyleIdleManager::FadeData>();
+    if (controller == nullptr)
+        return nullptr;
+    return static_cast<StyleIdleManager::FadeData*>(controller->GetObjData(sFadeDataType, kFadeDataName));
 }
 
 bool HasTransitionProperties(const StyleIdleTransitionsResInst* transitions)
@@ -54,15 +61,40 @@ void RemoveFirst(DCArray<Ptr<PlaybackController>>& list, const PlaybackControlle
         }
 }
 
-// The first current entry, in key order, that holds the controller becomes null.
-void ClearFirstCurrent(StyleIdleManager::ControllerMap& current, const PlaybackController* controller)
+// The first current entry, in key order, that holds the controller becomes null; answers the
+// current controller of `slot` afterwards, found in the same walk.
+PlaybackController* ClearFirstCurrent(StyleIdleManager::ControllerMap& current, const PlaybackController* controller,
+                                      Symbol slot)
 {
-    for (auto& [slot, held] : current)
-        if (held.Get() == controller)
+    bool cleared = false;
+    PlaybackController* slotController = nullptr;
+    for (auto& [key, held] : current)
+    {
+        if (!cleared && held.Get() == controller)
         {
             held = nullptr;
-            return;
+            cleared = true;
         }
+        if (key == slot)
+            slotController = held.Get();
+    }
+    return slotController;
+}
+
+// The records of a slot's current and outgoing controllers stop naming the controller, which is
+// leaving the slot's outgoing list.
+void ForgetPrevious(const PlaybackController* current, const DCArray<Ptr<PlaybackController>>* outgoing,
+                    const PlaybackController* controller)
+{
+    if (StyleIdleManager::FadeData* fade = FadeDataOf(current); fade != nullptr && fade->mpPrevController == controller)
+    {
+        fade->mpPrevController = nullptr;
+        return; // the idle that replaced it is the current one
+    }
+    for (int32_t i = 0; outgoing != nullptr && i < outgoing->GetSize(); ++i)
+        if (StyleIdleManager::FadeData* fade = FadeDataOf((*outgoing)[i].Get());
+            fade != nullptr && fade->mpPrevController == controller)
+            fade->mpPrevController = nullptr;
 }
 
 // The style idle property set of the agent for the slot kind (none for kinds past 2, or without
@@ -130,25 +162,37 @@ Agent* StyleIdleManager::StyleAgent() const
     return mpStyle != nullptr ? mpStyle->GetAgent() : nullptr;
 }
 
+bool StyleIdleManager::KeepSpareDelegate(FunctionBase* pDelegate)
+{
+    // Only the manager's own kind is kept: its target is this manager, and its method is set again
+    // when it is reused.
+    // The type records are compared by address: a kind the comparison misses is only deleted.
+    if (mSpareDelegateCount >= kMaxSpareDelegates || &typeid(*pDelegate) != &typeid(ManagerDelegate))
+        return false;
+    pDelegate->mpNext = mpSpareDelegates;
+    mpSpareDelegates = pDelegate;
+    ++mSpareDelegateCount;
+    return true;
+}
+
 void StyleIdleManager::KeepOrDeleteDelegates(FunctionBase* pDetached)
+{
+    // The usual case, a single delegate of the manager's kind with room among the spares, stays
+    // out of the loop below.
+    if (pDetached == nullptr || (pDetached->mpNext == nullptr && KeepSpareDelegate(pDetached)))
+        return;
+    KeepOrDeleteChain(pDetached);
+}
+
+void StyleIdleManager::KeepOrDeleteChain(FunctionBase* pDetached)
 {
     while (pDetached != nullptr)
     {
         FunctionBase* delegate = pDetached;
         pDetached = delegate->mpNext;
-        // Only the manager's own kind is kept: its target is this manager, and its method is set
-        // again when it is reused.
-        if (mSpareDelegateCount < kMaxSpareDelegates && typeid(*delegate) == typeid(ManagerDelegate))
-        {
-            delegate->mpNext = mpSpareDelegates;
-            mpSpareDelegates = delegate;
-            ++mSpareDelegateCount;
-        }
-        else
-        {
-            delegate->mpNext = nullptr;
+        delegate->mpNext = nullptr;
+        if (!KeepSpareDelegate(delegate))
             delete delegate;
-        }
     }
 }
 
@@ -156,26 +200,37 @@ void StyleIdleManager::AddManagerDelegate(Callbacks& ring, void (StyleIdleManage
 {
     // No search for an equal one: a search compares the delegate with every other one of the ring,
     // the animation manager's among them, each through a type check.
-    FunctionBase* delegate = nullptr;
-    if (mpSpareDelegates != nullptr)
+    auto* spare = static_cast<ManagerDelegate*>(mpSpareDelegates);
+    if (spare == nullptr)
     {
-        auto* spare = static_cast<ManagerDelegate*>(mpSpareDelegates);
-        mpSpareDelegates = spare->mpNext;
-        --mSpareDelegateCount;
-        spare->mpNext = nullptr;
-        spare->mpMethod = method;
-        delegate = spare;
+        AddNewManagerDelegate(ring, method);
+        return;
     }
-    else
-        delegate = NewMethodDelegate<StyleIdleManager, PlaybackController*>(this, method);
+    mpSpareDelegates = spare->mpNext;
+    --mSpareDelegateCount;
+    spare->mpNext = nullptr;
+    spare->mpMethod = method;
+    ring.AddCallback(spare); // belongs to no ring, so it is taken
+}
+
+void StyleIdleManager::AddNewManagerDelegate(Callbacks& ring, void (StyleIdleManager::*method)(PlaybackController*))
+{
+    FunctionBase* delegate = NewMethodDelegate<StyleIdleManager, PlaybackController*>(this, method);
     if (delegate != nullptr && !ring.AddCallback(delegate))
         delete delegate;
 }
 
+void StyleIdleManager::DetachManagerDelegates(Callbacks& ring)
+{
+    // A replaced idle's fade-done ring is usually empty by the time the idle stops.
+    if (!ring.IsEmpty())
+        KeepOrDeleteDelegates(ring.DetachCallbacksOfObject(this));
+}
+
 void StyleIdleManager::Unhook(PlaybackController* controller)
 {
-    KeepOrDeleteDelegates(controller->GetFadeDoneCallbacks().DetachCallbacksOfObject(this));
-    KeepOrDeleteDelegates(controller->GetStoppedCallbacks().DetachCallbacksOfObject(this));
+    DetachManagerDelegates(controller->GetFadeDoneCallbacks());
+    DetachManagerDelegates(controller->GetStoppedCallbacks());
 }
 
 void StyleIdleManager::UnhookStopAndKill(PlaybackController* controller)
@@ -190,24 +245,30 @@ void StyleIdleManager::UnhookStopAndKill(PlaybackController* controller)
 
 void StyleIdleManager::ClearSlot(Symbol slot)
 {
+    Ptr<PlaybackController> controller;
     auto current = mCurrentControllers.find(slot);
     if (current != mCurrentControllers.end() && current->second)
     {
         // The stopped ring still runs OnIdleStopped during the kill, which clears the entry.
-        const Ptr<PlaybackController> controller = current->second;
+        controller = current->second;
         controller->Stop();
         controller->Kill();
         Unhook(controller.Get());
     }
     auto outgoing = mOutgoingControllers.find(slot);
-    if (outgoing == mOutgoingControllers.end())
-        return;
-    DCArray<Ptr<PlaybackController>> doomed = outgoing->second;
-    for (int32_t i = 0; i < doomed.GetSize(); ++i)
-        if (doomed[i])
-            UnhookStopAndKill(doomed[i].Get());
-    // Looked up again: the kills' callbacks may have touched the map.
-    mOutgoingControllers[slot].Truncate(0);
+    if (outgoing != mOutgoingControllers.end())
+    {
+        DCArray<Ptr<PlaybackController>> doomed = outgoing->second;
+        for (int32_t i = 0; i < doomed.GetSize(); ++i)
+            if (doomed[i])
+                UnhookStopAndKill(doomed[i].Get());
+        // Looked up again: the kills' callbacks may have touched the map.
+        mOutgoingControllers[slot].Truncate(0);
+    }
+    // The outgoing list no longer holds what the killed idle replaced, so its record lets go of it
+    // (a holder of the killed idle may outlive them).
+    if (FadeData* fade = FadeDataOf(controller.Get()))
+        fade->mpPrevController = nullptr;
 }
 
 bool StyleIdleManager::PlayStyleIdle(int32_t kind, const String& name, Agent* pAgent, float fadeTime,
@@ -290,8 +351,13 @@ Ptr<PlaybackController> StyleIdleManager::PlayIdle(const AnimOrChore& idle, int3
                                                    const Handle<TransitionMap>& hTransitionMap, Symbol slot,
                                                    bool syncTime, StyleIdleTransitionsResInst* pTransitions)
 {
-    const Symbol current = GetIdleName(slot);
-    if (current == idle.GetName())
+    // The slot's entry, found once here for SetIdleController too.
+    const auto entry = mCurrentControllers.find(slot);
+    const PlaybackController* replaced = entry != mCurrentControllers.end() ? entry->second.Get() : nullptr;
+    const Symbol current = replaced != nullptr ? replaced->mName : Symbol();
+    // The idle's name as AnimOrChore::GetName gives it; the animation's also names its controller.
+    const Symbol animationName = idle.mhAnim.GetObjectName();
+    if (current == (animationName.IsEmpty() ? idle.mhChore.GetObjectName() : animationName))
         return nullptr;
     AnimationManager* manager = pAgent != nullptr ? AnimationManager::GetOrCreate(pAgent) : nullptr;
     constexpr int32_t kApplyFlags = -3; // everything but the mover
@@ -304,11 +370,13 @@ Ptr<PlaybackController> StyleIdleManager::PlayIdle(const AnimOrChore& idle, int3
         if (!controller)
             return nullptr;
         controller->SetLength(animation->mLength);
-        controller->SetPriority(priority);
+        // Already the priority SetIdleController gives it above the idle it replaces: the mixer
+        // entries the animation adds below then need no second telling.
+        controller->SetPriority(replaced != nullptr ? replaced->mPriority + 1 : priority);
         if (manager != nullptr)
             manager->ApplyAnimation(controller, animation, kApplyFlags, hTransitionMap);
         appliedAnimation = true;
-        controller->SetName(idle.mhAnim.GetObjectName());
+        controller->SetName(animationName);
     }
     else if (Chore* chore = idle.mhChore.GetObject())
     {
@@ -347,15 +415,16 @@ Ptr<PlaybackController> StyleIdleManager::PlayIdle(const AnimOrChore& idle, int3
         const bool emptySlot = current.IsEmpty() || current == sNoIdle;
         controller->FadeIn(emptySlot ? 0.0f : fadeTime, fadeMode);
     }
-    SetIdleController(slot, controller, syncTime, pTransitions);
+    SetIdleController(slot, entry, controller, syncTime, pTransitions);
     return controller;
 }
 
-void StyleIdleManager::SetIdleController(Symbol slot, const Ptr<PlaybackController>& controller, bool syncTime,
+void StyleIdleManager::SetIdleController(Symbol slot, ControllerMap::iterator found,
+                                         const Ptr<PlaybackController>& controller, bool syncTime,
                                          StyleIdleTransitionsResInst* pTransitions)
 {
-    // The slot's entry, found once: nothing below adds or erases entries of the current map.
-    Ptr<PlaybackController>& entry = mCurrentControllers[slot];
+    // Read again through the entry: the idle's start may have run callbacks that changed it.
+    Ptr<PlaybackController>& entry = found != mCurrentControllers.end() ? found->second : mCurrentControllers[slot];
     // The replaced idle needs no count of its own here: only the frame update deletes controllers,
     // so it stays valid whatever the callbacks below do to its holders, and each count taken or
     // given back is an atomic operation on the change's path.
@@ -368,7 +437,7 @@ void StyleIdleManager::SetIdleController(Symbol slot, const Ptr<PlaybackControll
             *outgoing = std::move(entry);
         // Its fade-in counts as done: the manager's fade-done delegate goes (with any other of the
         // manager's on that ring), and the idles before it fade out.
-        KeepOrDeleteDelegates(old->GetFadeDoneCallbacks().DetachCallbacksOfObject(this));
+        DetachManagerDelegates(old->GetFadeDoneCallbacks());
         FadeOutPrevious(old);
         // A fade in progress stops where it is.
         old->mFlags.Clear(PlaybackController::kFadeBits);
@@ -385,7 +454,8 @@ void StyleIdleManager::SetIdleController(Symbol slot, const Ptr<PlaybackControll
     }
     if (old)
     {
-        controller->SetPriority(old->mPriority + 1);
+        if (controller->mPriority != old->mPriority + 1) // PlayIdle usually gave it already
+            controller->SetPriority(old->mPriority + 1);
         if (HasTransitionProperties(pTransitions))
         {
             old->SetContribution(pTransitions->mfOutgoingContribution);
@@ -412,19 +482,19 @@ void StyleIdleManager::FadeOutPrevious(PlaybackController* controller)
     FadeData* fade = FadeDataOf(controller);
     if (fade == nullptr)
         return;
-    if (!fade->mpPrevController)
-        return; // nothing left to fade out, and no callback ran that could have touched the record
-    // Uncounted: only the frame update deletes controllers, so it outlives the fade-outs' callbacks.
-    PlaybackController* const previous = fade->mpPrevController.Get();
+    PlaybackController* const previous = fade->mpPrevController;
+    if (previous == nullptr)
+        return; // nothing left to fade out
+    // The records let go first; the fade-outs' callbacks may then stop either controller. Both
+    // stay valid meanwhile: the outgoing list holds them, and only the frame update deletes.
+    fade->mpPrevController = nullptr;
     if (FadeData* previousFade = FadeDataOf(previous); previousFade != nullptr && previousFade->mpPrevController)
     {
-        const Ptr<PlaybackController> older = std::move(previousFade->mpPrevController);
+        PlaybackController* const older = previousFade->mpPrevController;
+        previousFade->mpPrevController = nullptr;
         older->FadeOut(kQuickFadeOutTime, kLinearFade);
     }
     previous->FadeOut(kQuickFadeOutTime, kLinearFade);
-    // Looked up again: the fade-outs may have stopped controllers and run their callbacks.
-    if (FadeData* again = FadeDataOf(controller))
-        again->mpPrevController = nullptr;
 }
 
 void StyleIdleManager::OnIdleStopped(PlaybackController* controller)
@@ -434,14 +504,14 @@ void StyleIdleManager::OnIdleStopped(PlaybackController* controller)
     if (const FadeData* fade = FadeDataOf(controller))
     {
         const Symbol slot = fade->mSlot;
-        auto outgoing = mOutgoingControllers.find(slot);
-        if (outgoing != mOutgoingControllers.end())
-            RemoveFirst(outgoing->second, controller);
-        ClearFirstCurrent(mCurrentControllers, controller);
-        const bool noOutgoing = outgoing == mOutgoingControllers.end() || outgoing->second.GetSize() == 0;
-        auto current = mCurrentControllers.find(slot);
-        if (noOutgoing && current != mCurrentControllers.end() && current->second)
-            current->second->SetPriority(kBaseIdlePriority);
+        auto found = mOutgoingControllers.find(slot);
+        DCArray<Ptr<PlaybackController>>* outgoing = found != mOutgoingControllers.end() ? &found->second : nullptr;
+        if (outgoing != nullptr)
+            RemoveFirst(*outgoing, controller);
+        PlaybackController* current = ClearFirstCurrent(mCurrentControllers, controller, slot);
+        ForgetPrevious(current, outgoing, controller);
+        if ((outgoing == nullptr || outgoing->GetSize() == 0) && current != nullptr)
+            current->SetPriority(kBaseIdlePriority);
         auto transitions = mTransitions.find(slot);
         if (transitions != mTransitions.end() && transitions->second)
             transitions->second->OnIdleControllerStopped(controller);
@@ -449,8 +519,11 @@ void StyleIdleManager::OnIdleStopped(PlaybackController* controller)
     else
     {
         for (auto& [slot, list] : mOutgoingControllers)
+        {
             RemoveFirst(list, controller);
-        ClearFirstCurrent(mCurrentControllers, controller);
+            ForgetPrevious(GetIdleController(slot), &list, controller);
+        }
+        ClearFirstCurrent(mCurrentControllers, controller, Symbol());
         for (auto& [slot, instance] : mTransitions)
             if (instance)
                 instance->OnIdleControllerStopped(controller);

@@ -41,11 +41,17 @@ class StyleIdleManager : public Periodic
 {
 public:
     // The object data of every controller made current in a slot (empty name): the controller it
-    // replaced, until that one is faded out, and the slot key. One is made and freed with every
-    // idle change, so it comes from the small-block pools rather than the main heap.
+    // replaced, until that one is faded out or stops, and the slot key. One is made and freed with
+    // every idle change, so it comes from the small-block pools rather than the main heap.
+    //
+    // The replaced controller is not counted here: the slot's outgoing list holds it for as long as
+    // a record names it. What takes it out of that list while the manager lives clears the records
+    // that name it (OnIdleStopped, which StopTransition runs too, and emptying the slot), so a
+    // record never reaches a controller that may have been deleted, and a stopped idle is not kept
+    // alive until the next change.
     struct FadeData
     {
-        Ptr<PlaybackController> mpPrevController;
+        PlaybackController* mpPrevController = nullptr;
         Symbol mSlot;
 
         POOLED_ALLOCATION("StyleIdleManager::FadeData")
@@ -117,9 +123,11 @@ public:
     Style* mpStyle = nullptr;
 
 private:
-    // Makes the controller, which PlayIdle has just made, the slot's idle.
-    void SetIdleController(Symbol slot, const Ptr<PlaybackController>& controller, bool syncTime,
-                           StyleIdleTransitionsResInst* pTransitions);
+    // Makes the controller, which PlayIdle has just made, the slot's idle; `entry` is the slot's
+    // entry of mCurrentControllers when PlayIdle found one (entries are never erased while the
+    // manager lives), else the end of the map.
+    void SetIdleController(Symbol slot, ControllerMap::iterator entry, const Ptr<PlaybackController>& controller,
+                           bool syncTime, StyleIdleTransitionsResInst* pTransitions);
     // The fade-in of the controller is done: the idles it replaced fade out quickly.
     void FadeOutPrevious(PlaybackController* controller);
     void EndTransition(StyleIdleTransitionsResInst* pInstance);
@@ -131,9 +139,16 @@ private:
     // The manager's delegates leave a controller's rings: a few are kept for the next idle, which
     // takes the same two delegates, and the rest are deleted.
     void KeepOrDeleteDelegates(FunctionBase* pDetached);
+    void KeepOrDeleteChain(FunctionBase* pDetached);
+    // Takes the delegate among the spares when it is of the manager's kind and there is room.
+    bool KeepSpareDelegate(FunctionBase* pDelegate);
+    // The manager's delegates leave the ring, kept or deleted as above.
+    void DetachManagerDelegates(Callbacks& ring);
     // Adds the manager's delegate calling `method` to a ring of a controller the manager has just
     // made, which holds none of the manager's delegates yet.
     void AddManagerDelegate(Callbacks& ring, void (StyleIdleManager::*method)(PlaybackController*));
+    // The same with a new delegate, when no spare is left.
+    void AddNewManagerDelegate(Callbacks& ring, void (StyleIdleManager::*method)(PlaybackController*));
 
     // Delegates taken off controllers' rings, chained through mpNext, ready to be added again.
     FunctionBase* mpSpareDelegates = nullptr;
