@@ -252,7 +252,7 @@ TEST_F(StyleIdleManagerTest, AKilledIdleLeavesTheSlotAndTheDestructorStopsEveryI
 
 // The fade record names the idle it replaced without holding it: whatever takes that idle out of the
 // outgoing list also clears the record, so the idle can be deleted at once and the record never
-// reaches it afterwards (a sanitized build reports a read of a deleted one).
+// reaches it afterwards.
 TEST_F(StyleIdleManagerTest, AFadeRecordLetsGoOfTheReplacedIdleOnceTheOutgoingListDoes)
 {
     auto killFirstOutgoing = [this] {

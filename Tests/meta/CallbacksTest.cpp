@@ -308,6 +308,22 @@ TEST_F(CallbacksTest, DetachingTheDelegateBeingCalledEndsNothingElseOfThePass)
     EXPECT_EQ(Callbacks::DeleteChain(kept), 1);
 }
 
+TEST_F(CallbacksTest, ALoneDelegateDetachingItselfLeavesTheRingEmptyAndEndsThePass)
+{
+    int owner = 0;
+    FunctionBase* kept = nullptr;
+    Add('a', &owner, [this, &owner, &kept] {
+        kept = ring.DetachCallbacksOfObject(&owner);
+        Add('b'); // appended by the last delegate of the pass: waits for the next one
+    });
+    EXPECT_EQ(CallLog(), "a");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->mpNext, nullptr);
+    EXPECT_EQ(ring.Count(), 1);
+    EXPECT_EQ(CallLog(), "b");
+    EXPECT_EQ(Callbacks::DeleteChain(kept), 1);
+}
+
 TEST_F(CallbacksTest, RemoveCallbacksOfNullObjectKeepsUnownedDelegates)
 {
     int owner = 0;

@@ -140,6 +140,18 @@ FunctionBase* Callbacks::DetachCallbacksOfObject(const void* pObject)
     // object must not sweep them all away.
     if (!mpTail || !pObject)
         return nullptr;
+    if (mpTail->mpNext != mpTail)
+        return DetachCallbacksOfObjectWalk(pObject);
+    // A ring of one delegate, the usual case of a controller's rings, takes no walk.
+    FunctionBase* only = mpTail;
+    if (only->GetObject() != pObject)
+        return nullptr;
+    Unlink(only, only);
+    return only;
+}
+
+FunctionBase* Callbacks::DetachCallbacksOfObjectWalk(const void* pObject)
+{
     FunctionBase* detached = nullptr; // unlinked matches, the latest first
     FunctionBase* prev = mpTail;
     FunctionBase* current = mpTail->mpNext;

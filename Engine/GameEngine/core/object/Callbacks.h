@@ -105,5 +105,9 @@ private:
     // on this ring to skip it. Does not delete it.
     void Unlink(FunctionBase* pPrev, FunctionBase* pDelegate);
 
+    // DetachCallbacksOfObject over a ring of several delegates; kept apart so that the usual ring
+    // of one pays for no walk.
+    [[gnu::noinline]] FunctionBase* DetachCallbacksOfObjectWalk(const void* pObject);
+
     FunctionBase* mpTail = nullptr;
 };
