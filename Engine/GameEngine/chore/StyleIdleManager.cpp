@@ -165,8 +165,8 @@ Agent* StyleIdleManager::StyleAgent() const
 bool StyleIdleManager::KeepSpareDelegate(FunctionBase* pDelegate)
 {
     // Only the manager's own kind is kept: its target is this manager, and its method is set again
-    // when it is reused.
-    // The type records are compared by address: a kind the comparison misses is only deleted.
+    // when it is reused. The type records are compared by address, without the name comparison: a
+    // delegate that comparison would have matched is only deleted instead of kept.
     if (mSpareDelegateCount >= kMaxSpareDelegates || &typeid(*pDelegate) != &typeid(ManagerDelegate))
         return false;
     pDelegate->mpNext = mpSpareDelegates;
