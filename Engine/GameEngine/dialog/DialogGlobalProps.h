@@ -9,7 +9,8 @@
 // The runtime state set "runtime_dialog_logic.prop": an in-memory set of the object cache (a
 // runtime set, so save games carry it) holding one embedded set per dialog element with runtime
 // state, keyed by the element instance's name. Found or made whenever it is asked for, except while
-// a DialogRuntimePropsScope lives.
+// a DialogRuntimePropsScope lives; the record found last answers again, without a lookup, while
+// the object cache has not changed since (its change count) and the record still holds its set.
 //
 // Main thread only.
 
