@@ -216,7 +216,7 @@ TEST_F(HandleObjectInfoTableTest, TheChangeCountMovesWithListingNamesAndObjects)
     };
     for (const Step& step : steps)
     {
-        const uint32_t before = Info::GetChangeCount();
+        const uint64_t before = Info::GetChangeCount();
         step.mRun();
         EXPECT_EQ(Info::GetChangeCount() != before, step.mMoves) << step.mWhat;
     }
@@ -227,7 +227,7 @@ TEST_F(HandleObjectInfoTableTest, UnloadingOrErasingInAWalkMovesTheChangeCount)
 {
     HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress("vhcache:change-walk.scene"), SceneType());
     handle.GetHandleObjectInfo()->SetObject(SceneType()->New());
-    uint32_t before = Info::GetChangeCount();
+    uint64_t before = Info::GetChangeCount();
     ASSERT_TRUE(handle.GetHandleObjectInfo()->Unload());
     EXPECT_NE(Info::GetChangeCount(), before);
 

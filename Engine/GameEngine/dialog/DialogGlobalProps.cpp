@@ -15,7 +15,7 @@ thread_local const Handle<PropertySet>* tpScopedDialogRuntimeProps = nullptr;
 struct KnownRuntimeRecord
 {
     HandleObjectInfo* mpRecord = nullptr;
-    uint32_t mChangeCount = 0;
+    uint64_t mChangeCount = 0;
 };
 thread_local KnownRuntimeRecord tKnownRuntimeRecord;
 

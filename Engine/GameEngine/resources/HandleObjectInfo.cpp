@@ -22,7 +22,7 @@ static_assert(sizeof(HandleObjectInfo) <= 112, "a record must fit one block of t
 
 std::atomic<int32_t> HandleObjectInfo::smRenderFrame{0};
 std::atomic<int32_t> HandleObjectInfo::smCurrentPreloadBatch{1};
-std::atomic<uint32_t> HandleObjectInfo::smChangeCount{0};
+std::atomic<uint64_t> HandleObjectInfo::smChangeCount{0};
 
 namespace
 {

@@ -60,7 +60,7 @@ public:
     // object is attached, replaced, unloaded or deleted. A listed record may be kept without a
     // reference (so that its reference count keeps meaning what the cache reads into it) while
     // the count stays what it was: it is still listed, under its name, with the same object.
-    static uint32_t GetChangeCount() { return smChangeCount.load(std::memory_order_acquire); }
+    static uint64_t GetChangeCount() { return smChangeCount.load(std::memory_order_acquire); }
 
     // A new (not temporary) record from the pool, or null when the pool is exhausted.
     static HandleObjectInfo* Create(const ResourceAddress& address, MetaClassDescription* pType, void* pObject);
@@ -180,7 +180,7 @@ public:
     AsyncLoadRequest* mpAsyncRequest = nullptr;
 
 private:
-    static std::atomic<uint32_t> smChangeCount;
+    static std::atomic<uint64_t> smChangeCount;
     static void NoteChange() { smChangeCount.fetch_add(1, std::memory_order_acq_rel); }
 
     void SetFlag(uint32_t flag, bool set) { mFlags = set ? (mFlags | flag) : (mFlags & ~flag); }
