@@ -223,12 +223,21 @@ TEST_F(HandleObjectInfoTableTest, TheChangeCountMovesWithListingNamesAndObjects)
     held.GetHandleObjectInfo()->SetObject(nullptr);
 }
 
-TEST_F(HandleObjectInfoTableTest, UnloadingOrErasingInAWalkMovesTheChangeCount)
+TEST_F(HandleObjectInfoTableTest, UnloadsReloadsAndWalkErasuresMoveTheChangeCount)
 {
     HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress("vhcache:change-walk.scene"), SceneType());
-    handle.GetHandleObjectInfo()->SetObject(SceneType()->New());
+    Info* record = handle.GetHandleObjectInfo();
+    record->SetObject(SceneType()->New());
     uint64_t before = Info::GetChangeCount();
-    ASSERT_TRUE(handle.GetHandleObjectInfo()->Unload());
+    ASSERT_TRUE(record->Unload());
+    EXPECT_NE(Info::GetChangeCount(), before);
+
+    // A reload drops the object before it reads; with nothing to read, the object is just gone.
+    record->SetObject(SceneType()->New());
+    record->MarkForLoad();
+    before = Info::GetChangeCount();
+    EXPECT_FALSE(record->Load());
+    ASSERT_EQ(record->GetObject(), nullptr);
     EXPECT_NE(Info::GetChangeCount(), before);
 
     before = Info::GetChangeCount();
