@@ -148,8 +148,11 @@ TEST(DialogGlobalPropsTest, TheRuntimeSetIsFoundAnewAfterTheCacheChangedIt)
             ASSERT_EQ(GetDialogRuntimeProps().GetObject(), set.GetObject()); // found the quick way now
             c.mChange(set);
         }
+        // Asked for without a handle first, then with one: the same set either way.
+        PropertySet* const object = GetDialogRuntimePropsObject();
         const Handle<PropertySet> found = GetDialogRuntimeProps();
         ASSERT_NE(found.GetObject(), nullptr);
+        EXPECT_EQ(object, found.GetObject());
         EXPECT_EQ(Handle<PropertySet>(address).GetObject(), found.GetObject());
         EXPECT_NE(found.GetHandleObjectInfo()->mFlags & HandleObjectInfo::eFlag_NonPurgable, 0u);
         EXPECT_EQ(found->ExistKey(marker, false), c.mSameSet);

@@ -78,6 +78,16 @@ Handle<PropertySet> GetDialogRuntimeProps()
     return found;
 }
 
+PropertySet* GetDialogRuntimePropsObject()
+{
+    if (tpScopedDialogRuntimeProps != nullptr)
+        return tpScopedDialogRuntimeProps->GetObject();
+    // No handle is made and dropped: the set's record keeps its reference count as it is.
+    if (HandleObjectInfo* record = KnownRuntimeRecordIfCurrent())
+        return static_cast<PropertySet*>(record->GetHandleObjectPointer());
+    return GetDialogRuntimeProps().GetObject();
+}
+
 DialogRuntimePropsScope::DialogRuntimePropsScope()
 {
     if (tpScopedDialogRuntimeProps != nullptr)
@@ -95,7 +105,7 @@ DialogRuntimePropsScope::~DialogRuntimePropsScope()
 
 void ClearDialogRuntimeState()
 {
-    if (PropertySet* state = GetDialogRuntimeProps().GetObject())
+    if (PropertySet* state = GetDialogRuntimePropsObject())
         state->Clear(0);
 }
 

@@ -30,6 +30,9 @@ bool HasDialogGlobalProps();
 inline constexpr const char* kDialogRuntimePropsName = "runtime_dialog_logic.prop";
 // The runtime state set, found or made in the object cache.
 Handle<PropertySet> GetDialogRuntimeProps();
+// The runtime state set itself, as GetDialogRuntimeProps finds it, for a use that ends before
+// anything may release it (no script runs meanwhile); null when it cannot be had.
+PropertySet* GetDialogRuntimePropsObject();
 // Empties the runtime state set: every key, its parents and its embedded sets.
 void ClearDialogRuntimeState();
 // While one lives, the runtime state set is the one found when it began (on its thread; nested
