@@ -67,6 +67,10 @@ struct ChoiceBench
             item->mDispTextProxy.mCache.mText = String(("Choice " + std::to_string(i)).c_str());
             mItems.push_back(item);
         }
+        // Each item's state made, as the first offer makes it: both sides then read the same
+        // runtime keys whichever runs first.
+        for (DialogItem* item : mItems)
+            (void)DialogItemInstance(Ptr<DialogItem>(item), String(), -1, 0);
         mpBranch = new DialogBranchInstance(Ptr<DialogBranch>(start), String(), -1, -978);
         // Begun, its enter phase over: every entry offers the choices.
         mpBranch->mbBegun = true;
@@ -82,6 +86,16 @@ ChoiceBench& TheChoiceBench()
 {
     static ChoiceBench sBench;
     return sBench;
+}
+
+// Whether every item's state is in the runtime set (an instance would make a missing one).
+bool EveryChoiceHasState(const ChoiceBench& bench)
+{
+    PropertySet* runtime = DialogManager::GetRuntimeProps().GetObject();
+    for (DialogItem* item : bench.mItems)
+        if (runtime == nullptr || !runtime->ExistKey(item->GetUIDKey(), false))
+            return false;
+    return true;
 }
 
 // One offer: the branch is entered (its choices collected) and each choice's text asked for, one at
@@ -110,10 +124,17 @@ struct HandLoopKeys
     std::vector<Symbol> mNames;
 };
 
+// A choice the hand loop offers, with the exchange its text comes from.
+struct HandOfferedChoice
+{
+    DialogItem* mpItem = nullptr;
+    int32_t mExchange = 0;
+};
+
 // The same work by hand: each item's rule, its state's "dlg visible" and current exchange through
 // the element defaults, and its display text.
 [[gnu::noinline]] void OfferChoicesByHand(const ChoiceBench& bench, const HandLoopKeys& keys,
-                                          std::vector<DialogItem*>& offered)
+                                          std::vector<HandOfferedChoice>& offered)
 {
     offered.clear();
     // Found on every offer, as the engine must: the set may have been made again meanwhile.
@@ -126,10 +147,22 @@ struct HandLoopKeys
         const int32_t* current = itemState != nullptr ? itemState->GetKeyValue<int32_t>(keys.mExchange) : nullptr;
         const bool playable = current == nullptr || *current < item->mExchanges.mSize;
         if ((visible == nullptr || *visible) && playable && item->GetRule()->Evaluate())
-            offered.push_back(item);
+            offered.push_back({item, current != nullptr ? *current : 0});
     }
-    for (DialogItem* item : offered)
-        benchmark::DoNotOptimize(String(item->mDispTextProxy.GetText(false)));
+    // A choice shows its current exchange's display text when that exchange has lines and the
+    // text is not empty, else the item's own; each text is refreshed from the current language
+    // database when asked for, so a choice shows the language selected at the time.
+    for (const HandOfferedChoice& choice : offered)
+    {
+        const String* text = nullptr;
+        if (DialogExchange* exchange = choice.mpItem->GetExchange(choice.mExchange))
+            if (exchange->GetNumLines() > 0)
+                if (const String& shown = exchange->mDispTextProxy.GetText(true); !shown.empty())
+                    text = &shown;
+        if (text == nullptr)
+            text = &choice.mpItem->mDispTextProxy.GetText(true);
+        benchmark::DoNotOptimize(String(*text));
+    }
 }
 
 void BM_LegacyDialogOfferChoices_HandLoop(benchmark::State& state)
@@ -138,11 +171,13 @@ void BM_LegacyDialogOfferChoices_HandLoop(benchmark::State& state)
     HandLoopKeys keys;
     for (DialogItem* item : bench.mItems)
         keys.mNames.emplace_back(std::to_string(item->mUID).c_str());
-    std::vector<DialogItem*> offered;
+    std::vector<HandOfferedChoice> offered;
     for (auto _ : state)
         OfferChoicesByHand(bench, keys, offered);
     if (static_cast<int32_t>(offered.size()) != kBenchChoices)
         state.SkipWithError("not every choice was offered");
+    if (!EveryChoiceHasState(bench))
+        state.SkipWithError("a choice's state was missing");
 }
 
 // What the rules of an offer ask for by themselves: a short-lived item instance per choice for its
@@ -164,9 +199,8 @@ void BM_LegacyDialogOfferChoices_TemporaryInstancesFloor(benchmark::State& state
     ChoiceBench& bench = TheChoiceBench();
     for (auto _ : state)
         MakeAndDropChoiceInstances(bench);
-    for (DialogItem* item : bench.mItems)
-        if (!DialogItemInstance(Ptr<DialogItem>(item), String(), -1, 0).HasRuntimeProps())
-            state.SkipWithError("a choice's state went");
+    if (!EveryChoiceHasState(bench))
+        state.SkipWithError("a choice's state went");
 }
 
 struct UpdateBench
