@@ -94,6 +94,41 @@ TEST(String, FifteenBytesStayInline)
     EXPECT_STREQ(s.c_str(), "1234567890123456");
 }
 
+// A copy of a short text stays inline whatever the source's storage, terminated, with the bytes
+// past the text left zero; a longer one goes to a block of its own.
+TEST(String, CopiesOfShortTextsAreInline)
+{
+    String shrunk(std::string(40, 's').c_str());
+    shrunk.resize(15); // a short text held in a heap block
+    const struct
+    {
+        const char* mWhat;
+        String mSource;
+        size_t mCapacity;
+    } cases[] = {
+        {"empty", String(), 15u},
+        {"one byte", String("7"), 15u},
+        {"embedded zero", String("a\0b", 3), 15u},
+        {"fifteen bytes", String("123456789012345"), 15u},
+        {"short text in a block", shrunk, 15u},
+        {"sixteen bytes", String("1234567890123456"), 16u},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const String copy(c.mSource);
+        EXPECT_EQ(copy, c.mSource);
+        EXPECT_EQ(copy.length(), c.mSource.length());
+        EXPECT_GE(copy.capacity(), c.mCapacity);
+        EXPECT_EQ(copy.capacity() == 15u, c.mCapacity == 15u);
+        EXPECT_EQ(copy.c_str()[copy.length()], '\0');
+        EXPECT_EQ(std::memcmp(copy.c_str(), c.mSource.c_str(), copy.length()), 0);
+    }
+    String grown(String("12345"));
+    grown += "678901234567890"; // leaves the inline bytes for a block
+    EXPECT_STREQ(grown.c_str(), "12345678901234567890");
+}
+
 TEST(String, CopyAndMoveKeepValues)
 {
     const String longText(std::string(100, 'q').c_str());

@@ -286,6 +286,67 @@ TEST_F(ItemInstanceTest, AChoiceShowsTheCurrentExchangesTextsAndTexture)
     }
 }
 
+TEST_F(ItemInstanceTest, EachQueryReadsTheStateAsItIsWhenAsked)
+{
+    // A looping item of three exchanges, each with a line and a display text of its own.
+    DialogItem* item = MakeItem(0, 3);
+    item->mDispTextProxy.mCache.mText = String("Item says");
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        DialogExchange* exchange = item->GetExchange(i);
+        exchange->mDispTextProxy.mCache.mText = String(("Exchange " + std::to_string(i)).c_str());
+        exchange->AddLine()->mLangResProxy.mCache.mText = String(("Line " + std::to_string(i)).c_str());
+    }
+    DialogItemInstance instance(Ptr<DialogItem>(item), String(), -1, 0);
+    PropertySet* state = GetDialogRuntimeProps().GetObject()->GetKeyValuePropertySet(item->GetUIDKey(), false);
+    ASSERT_NE(state, nullptr);
+    const Symbol visibleKey(DialogKeys::kVisible);
+    const Symbol exchangeKey(DialogKeys::kCurrentExchangeIndex);
+    struct Step
+    {
+        const char* what;
+        void (*change)(PropertySet& state, const DialogItem* item, Symbol visibleKey, Symbol exchangeKey);
+        bool visible;
+        const char* display;
+        const char* firstLine;
+        int32_t currentAfter;
+    };
+    // The instance lives through every step; a script changes the state between its queries.
+    const Step steps[] = {
+        {"as made", [](PropertySet&, const DialogItem*, Symbol, Symbol) {}, true, "Exchange 0", "Line 0", 0},
+        {"moved to the last exchange",
+         [](PropertySet& s, const DialogItem*, Symbol, Symbol exchange) { s.SetKeyValue(exchange, int32_t{2}); }, true,
+         "Exchange 2", "Line 2", 2},
+        {"hidden", [](PropertySet& s, const DialogItem*, Symbol visible, Symbol) { s.SetKeyValue(visible, false); },
+         false, "Exchange 2", "Line 2", 2},
+        // The text query moves on past the closed exchange, wrapping round, and shows the exchange
+        // moved to.
+        {"shown with its current exchange closed",
+         [](PropertySet& s, const DialogItem* i, Symbol visible, Symbol) {
+             s.SetKeyValue(visible, true);
+             OpenOnly(i, {0, 1});
+         },
+         true, "Exchange 0", "Line 0", 0},
+        {"moved past its exchanges",
+         [](PropertySet& s, const DialogItem*, Symbol, Symbol exchange) { s.SetKeyValue(exchange, int32_t{5}); }, false,
+         "Item says", "", 5},
+    };
+    for (const Step& step : steps)
+    {
+        step.change(*state, item, visibleKey, exchangeKey);
+        EXPECT_EQ(instance.GetDisplayText(), String(step.display)) << step.what;
+        EXPECT_EQ(instance.GetFirstLineText(), String(step.firstLine)) << step.what;
+        EXPECT_EQ(instance.IsVisible(), step.visible) << step.what;
+        EXPECT_EQ(instance.GetCurrentExchangeIndex(), step.currentAfter) << step.what;
+    }
+
+    // The first line, asked first, also comes from the exchange moved to.
+    state->SetKeyValue(exchangeKey, int32_t{0});
+    OpenOnly(item, {1});
+    EXPECT_EQ(instance.GetFirstLineText(), String("Line 1"));
+    EXPECT_EQ(instance.GetCurrentExchangeIndex(), 1);
+}
+
 TEST_F(ItemInstanceTest, OnlyAnInstanceThatChangedOrMadeTheStatePrunesIt)
 {
     PropertySet* runtime = GetDialogRuntimeProps().GetObject();

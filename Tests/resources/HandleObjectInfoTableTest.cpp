@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -186,6 +187,70 @@ TEST_F(HandleObjectInfoTableTest, RenameMovesBetweenShards)
     EXPECT_EQ(Table()->Find(ResourceAddress(newName)).GetHandleObjectInfo(), handle.GetHandleObjectInfo());
     EXPECT_EQ(handle.GetHandleObjectInfo()->GetRefCount(), count);
     Table()->Rename(ResourceAddress("unknown.scene"), Symbol("x")); // nothing happens
+}
+
+// Each step of a record's life in the table, and whether it must move the change count (a record
+// kept without a reference is trusted only while the count stays).
+TEST_F(HandleObjectInfoTableTest, TheChangeCountMovesWithListingNamesAndObjects)
+{
+    TestScene first;
+    TestScene second;
+    const ResourceAddress address("vhcache:change-count.scene");
+    HandleBase held;
+    struct Step
+    {
+        const char* mWhat;
+        bool mMoves;
+        std::function<void()> mRun;
+    };
+    const std::vector<Step> steps = {
+        {"listed", true, [&] { held = Table()->InsertObject(address, &first, SceneType()); }},
+        {"found", false, [&] { EXPECT_EQ(Table()->Find(address).GetHandleObjectInfo(), held.GetHandleObjectInfo()); }},
+        {"referenced", false, [&] { HandleBase copy = held; }},
+        {"same object again", false, [&] { held.GetHandleObjectInfo()->SetObject(&first); }},
+        {"object replaced", true, [&] { held.GetHandleObjectInfo()->SetObject(&second); }},
+        {"object detached", true, [&] { held.GetHandleObjectInfo()->SetObject(nullptr); }},
+        {"object attached", true, [&] { held.GetHandleObjectInfo()->SetObject(&first); }},
+        {"renamed", true, [&] { Table()->Rename(address, Symbol("change-count-renamed.scene")); }},
+        {"unlisted", true, [&] { Table()->Unlink(held.GetHandleObjectInfo()); }},
+    };
+    for (const Step& step : steps)
+    {
+        const uint64_t before = Info::GetChangeCount();
+        step.mRun();
+        EXPECT_EQ(Info::GetChangeCount() != before, step.mMoves) << step.mWhat;
+    }
+    held.GetHandleObjectInfo()->SetObject(nullptr);
+}
+
+TEST_F(HandleObjectInfoTableTest, UnloadsReloadsAndWalkErasuresMoveTheChangeCount)
+{
+    HandleBase handle = Table()->FindOrCreateHandle(ResourceAddress("vhcache:change-walk.scene"), SceneType());
+    Info* record = handle.GetHandleObjectInfo();
+    record->SetObject(SceneType()->New());
+    uint64_t before = Info::GetChangeCount();
+    ASSERT_TRUE(record->Unload());
+    EXPECT_NE(Info::GetChangeCount(), before);
+
+    // A reload drops the object before it reads; with nothing to read, the object is just gone.
+    record->SetObject(SceneType()->New());
+    record->MarkForLoad();
+    before = Info::GetChangeCount();
+    EXPECT_FALSE(record->Load());
+    ASSERT_EQ(record->GetObject(), nullptr);
+    EXPECT_NE(Info::GetChangeCount(), before);
+
+    before = Info::GetChangeCount();
+    const uint64_t crc = handle.GetHandleObjectInfo()->GetName().GetCRC();
+    Table()->ForEach(
+        [](Info* record, void* pCrc) -> int32_t {
+            return record->GetName().GetCRC() == *static_cast<const uint64_t*>(pCrc)
+                       ? HandleObjectInfoTable::eWalk_EraseStop
+                       : HandleObjectInfoTable::eWalk_Continue;
+        },
+        const_cast<uint64_t*>(&crc));
+    EXPECT_FALSE(handle.IsInTable());
+    EXPECT_NE(Info::GetChangeCount(), before);
 }
 
 struct WalkLog

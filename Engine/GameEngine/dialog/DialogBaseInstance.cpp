@@ -29,7 +29,7 @@ Symbol MakeInstanceKey(const DialogBase* element, const String& givenName, const
 
 Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, Symbol key, bool* made)
 {
-    PropertySet* runtime = GetDialogRuntimeProps().GetObject();
+    PropertySet* runtime = GetDialogRuntimePropsObject();
     if (runtime == nullptr)
         return nullptr;
     if (PropertySet* state = runtime->GetKeyValuePropertySet(key, false))
@@ -49,13 +49,13 @@ Ptr<PropertySet> GetRuntimeProps(const DialogBase* element, Symbol key, bool* ma
 
 bool HasRuntimeProps(Symbol key)
 {
-    PropertySet* runtime = GetDialogRuntimeProps().GetObject();
+    PropertySet* runtime = GetDialogRuntimePropsObject();
     return runtime != nullptr && runtime->ExistKey(key, false);
 }
 
 void SaveRuntimeState(const String& name, Symbol key)
 {
-    PropertySet* runtime = GetDialogRuntimeProps().GetObject();
+    PropertySet* runtime = GetDialogRuntimePropsObject();
     if (runtime == nullptr || !runtime->ExistKey(key, false))
         return;
     PropertySet* state = runtime->GetKeyValuePropertySet(key, false);

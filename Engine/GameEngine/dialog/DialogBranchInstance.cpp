@@ -249,21 +249,18 @@ void DialogBranchInstance::ResetItem(const Ptr<DialogItem>& item)
 
 String DialogBranchInstance::GetChoiceDisplayText(int32_t index)
 {
-    const DialogRuntimePropsScope stateQueries;
     DialogItemInstance temporary(mChoices[index], String(), mDialogInstanceID, mPriority + 10);
     return temporary.GetDisplayText();
 }
 
 String DialogBranchInstance::GetChoiceFirstLine(int32_t index)
 {
-    const DialogRuntimePropsScope stateQueries;
     DialogItemInstance temporary(mChoices[index], String(), mDialogInstanceID, mPriority + 10);
     return temporary.GetFirstLineText();
 }
 
 Handle<QXTexture> DialogBranchInstance::GetChoiceTexture(int32_t index)
 {
-    const DialogRuntimePropsScope stateQueries;
     DialogItemInstance temporary(mChoices[index], String(), mDialogInstanceID, mPriority + 10);
     Handle<QXTexture> texture;
     temporary.GetTexture(texture);

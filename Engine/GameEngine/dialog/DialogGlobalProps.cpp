@@ -8,6 +8,30 @@ namespace
 PropertySet* gpDialogGlobalProps = nullptr;
 // The handle of the outermost live DialogRuntimePropsScope of this thread, when it found the set.
 thread_local const Handle<PropertySet>* tpScopedDialogRuntimeProps = nullptr;
+
+// The runtime state set's record as last found, kept without a reference: holding one would tell
+// the cache that someone else uses the set, and a release of the runtime sets would then empty it
+// instead of letting it go. It is used while the cache's change count is the one it was found at.
+struct KnownRuntimeRecord
+{
+    HandleObjectInfo* mpRecord = nullptr;
+    uint64_t mChangeCount = 0;
+};
+thread_local KnownRuntimeRecord tKnownRuntimeRecord;
+
+// What finding the set by name would answer, without the lookup: the record is still listed under
+// the name with the same loaded object, and pinned as the lookup leaves it.
+HandleObjectInfo* KnownRuntimeRecordIfCurrent()
+{
+    const KnownRuntimeRecord& known = tKnownRuntimeRecord;
+    if (known.mpRecord == nullptr || known.mChangeCount != HandleObjectInfo::GetChangeCount())
+        return nullptr;
+    constexpr uint32_t kCurrent =
+        HandleObjectInfo::eFlag_InTable | HandleObjectInfo::eFlag_Loaded | HandleObjectInfo::eFlag_NonPurgable;
+    if ((known.mpRecord->mFlags & kCurrent) != kCurrent || known.mpRecord->GetObject() == nullptr)
+        return nullptr;
+    return known.mpRecord;
+}
 } // namespace
 
 Handle<PropertySet> GetDialogGlobalProps()
@@ -40,9 +64,28 @@ Handle<PropertySet> GetDialogRuntimeProps()
 {
     if (tpScopedDialogRuntimeProps != nullptr)
         return *tpScopedDialogRuntimeProps;
-    // Every query of an item's state comes here: the name is hashed once.
+    // Every query of an item's state comes here: the set is looked up by name only after the
+    // cache changed, and the name is hashed once.
+    if (HandleObjectInfo* record = KnownRuntimeRecordIfCurrent())
+        return Handle<PropertySet>(record);
     static const Symbol sName(kDialogRuntimePropsName);
-    return GetOrCreateCachePropertySet(sName);
+    Handle<PropertySet> found = GetOrCreateCachePropertySet(sName);
+    HandleObjectInfo* record = found.GetHandleObjectInfo();
+    const bool listed = record != nullptr && (record->mFlags & HandleObjectInfo::eFlag_InTable) != 0;
+    // The count is read after the lookup, which may have made or reloaded the set.
+    tKnownRuntimeRecord =
+        listed ? KnownRuntimeRecord{record, HandleObjectInfo::GetChangeCount()} : KnownRuntimeRecord{};
+    return found;
+}
+
+PropertySet* GetDialogRuntimePropsObject()
+{
+    if (tpScopedDialogRuntimeProps != nullptr)
+        return tpScopedDialogRuntimeProps->GetObject();
+    // No handle is made and dropped: the set's record keeps its reference count as it is.
+    if (HandleObjectInfo* record = KnownRuntimeRecordIfCurrent())
+        return static_cast<PropertySet*>(record->GetHandleObjectPointer());
+    return GetDialogRuntimeProps().GetObject();
 }
 
 DialogRuntimePropsScope::DialogRuntimePropsScope()
@@ -62,7 +105,7 @@ DialogRuntimePropsScope::~DialogRuntimePropsScope()
 
 void ClearDialogRuntimeState()
 {
-    if (PropertySet* state = GetDialogRuntimeProps().GetObject())
+    if (PropertySet* state = GetDialogRuntimePropsObject())
         state->Clear(0);
 }
 

@@ -9,7 +9,8 @@
 // The runtime state set "runtime_dialog_logic.prop": an in-memory set of the object cache (a
 // runtime set, so save games carry it) holding one embedded set per dialog element with runtime
 // state, keyed by the element instance's name. Found or made whenever it is asked for, except while
-// a DialogRuntimePropsScope lives.
+// a DialogRuntimePropsScope lives; the record found last answers again, without a lookup, while
+// the object cache has not changed since (its change count) and the record still holds its set.
 //
 // Main thread only.
 
@@ -29,6 +30,9 @@ bool HasDialogGlobalProps();
 inline constexpr const char* kDialogRuntimePropsName = "runtime_dialog_logic.prop";
 // The runtime state set, found or made in the object cache.
 Handle<PropertySet> GetDialogRuntimeProps();
+// The runtime state set itself, as GetDialogRuntimeProps finds it, for a use that ends before
+// anything may release it (no script runs meanwhile); null when it cannot be had.
+PropertySet* GetDialogRuntimePropsObject();
 // Empties the runtime state set: every key, its parents and its embedded sets.
 void ClearDialogRuntimeState();
 // While one lives, the runtime state set is the one found when it began (on its thread; nested

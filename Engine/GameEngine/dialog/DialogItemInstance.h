@@ -112,8 +112,10 @@ public:
 private:
     void Exit();
     // The current exchange's index when it, or one the playback mode advances to, is available;
-    // -1 when none is.
-    int32_t PlayableExchangeIndex();
+    // -1 when none is. The exchange found comes out with it (null with -1), so that a query looks
+    // it up once; the first form takes the current index the caller has just read.
+    int32_t PlayableExchangeIndex(int32_t current, DialogExchange*& exchange);
+    int32_t PlayableExchangeIndex(DialogExchange*& exchange);
     DialogExchange* GetExchange(int32_t index) const;
     int32_t CountExchanges() const;
     void DetachController();

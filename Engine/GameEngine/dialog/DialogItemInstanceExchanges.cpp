@@ -89,8 +89,17 @@ bool DialogItemInstance::IsVisible()
     DialogItem* item = GetItem();
     if (item == nullptr)
         return false;
-    const bool visible = ReadItemState(ReadRuntimeProps(), ItemVisibleKey(), false);
-    const bool playable = CountExchanges() == 0 || HasPlayableExchange();
+    bool visible = false;
+    int32_t current = 0;
+    {
+        // One lookup of the state serves both reads: nothing runs between them that could let it go.
+        const Ptr<PropertySet> state = ReadRuntimeProps();
+        visible = ReadItemState(state, ItemVisibleKey(), false);
+        if (CountExchanges() > 0)
+            current = ReadItemState(state, ItemExchangeIndexKey(), int32_t{0});
+    }
+    DialogExchange* exchange = nullptr;
+    const bool playable = CountExchanges() == 0 || PlayableExchangeIndex(current, exchange) >= 0;
     bool result = visible && playable && item->IsDependentVisBranchSatisfied();
     if (item->mFlags.Test(DialogBase::kFlag_HasRule))
     {
@@ -103,17 +112,32 @@ bool DialogItemInstance::IsVisible()
 
 bool DialogItemInstance::HasPlayableExchange()
 {
-    return PlayableExchangeIndex() >= 0;
+    DialogExchange* exchange = nullptr;
+    return PlayableExchangeIndex(exchange) >= 0;
 }
 
-int32_t DialogItemInstance::PlayableExchangeIndex()
+int32_t DialogItemInstance::PlayableExchangeIndex(int32_t current, DialogExchange*& exchange)
 {
-    const int32_t index = GetCurrentExchangeIndex();
-    if (CountExchanges() == 0 || index >= CountExchanges())
+    exchange = nullptr;
+    if (CountExchanges() == 0 || current >= CountExchanges())
         return -1;
-    if (IsExchangeAvailable(index))
-        return index;
-    return AdvanceExchange() ? GetCurrentExchangeIndex() : -1;
+    // An id naming no exchange of the resource is never available.
+    if (DialogExchange* found = GetExchange(current); found != nullptr && found->IsVisible())
+    {
+        exchange = found;
+        return current;
+    }
+    // The exchanges' rules ran meanwhile: the index is read anew.
+    if (!AdvanceExchange())
+        return -1;
+    const int32_t advanced = GetCurrentExchangeIndex();
+    exchange = GetExchange(advanced);
+    return advanced;
+}
+
+int32_t DialogItemInstance::PlayableExchangeIndex(DialogExchange*& exchange)
+{
+    return PlayableExchangeIndex(GetCurrentExchangeIndex(), exchange);
 }
 
 int32_t DialogItemInstance::GetCurrentExchangeIndex()
@@ -296,24 +320,23 @@ String DialogItemInstance::GetDisplayText()
     DialogItem* item = GetItem();
     if (item == nullptr)
         return String();
-    if (const int32_t index = CountExchanges() > 0 ? PlayableExchangeIndex() : -1; index >= 0)
-        if (DialogExchange* exchange = GetExchange(index))
-        {
-            const bool allowEmpty =
-                DialogManager::Get().HasBehaviorFlag(DialogManager::eDialogBehavior_AllowDispTextForEmptyExchanges);
-            if (exchange->GetNumLines() > 0 || allowEmpty)
-                if (const String& text = exchange->mDispTextProxy.GetText(true); !text.empty())
-                    return text;
-        }
+    DialogExchange* exchange = nullptr;
+    if (CountExchanges() > 0 && PlayableExchangeIndex(exchange) >= 0 && exchange != nullptr)
+    {
+        const bool allowEmpty =
+            DialogManager::Get().HasBehaviorFlag(DialogManager::eDialogBehavior_AllowDispTextForEmptyExchanges);
+        if (exchange->GetNumLines() > 0 || allowEmpty)
+            if (const String& text = exchange->mDispTextProxy.GetText(true); !text.empty())
+                return text;
+    }
     return item->mDispTextProxy.GetText(true);
 }
 
 String DialogItemInstance::GetFirstLineText()
 {
-    const int32_t index = CountExchanges() > 0 ? PlayableExchangeIndex() : -1;
-    if (index < 0)
+    DialogExchange* exchange = nullptr;
+    if (CountExchanges() == 0 || PlayableExchangeIndex(exchange) < 0)
         return String();
-    DialogExchange* exchange = GetExchange(index);
     DialogLine* line = exchange != nullptr && exchange->GetNumLines() > 0 ? exchange->GetLine(0) : nullptr;
     return line != nullptr ? line->mLangResProxy.GetText(true) : String();
 }

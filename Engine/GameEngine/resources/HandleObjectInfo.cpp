@@ -22,6 +22,7 @@ static_assert(sizeof(HandleObjectInfo) <= 112, "a record must fit one block of t
 
 std::atomic<int32_t> HandleObjectInfo::smRenderFrame{0};
 std::atomic<int32_t> HandleObjectInfo::smCurrentPreloadBatch{1};
+std::atomic<uint64_t> HandleObjectInfo::smChangeCount{0};
 
 namespace
 {
@@ -186,6 +187,7 @@ void HandleObjectInfo::SetObject(void* pObject)
         RunHandleObjectCleared(mpObject, mpType, this);
     }
     mpObject = pObject;
+    NoteChange();
 }
 
 void* HandleObjectInfo::GetMissingObjectPointer()
@@ -228,6 +230,7 @@ void HandleObjectInfo::DeleteCurrentObject()
         RunDeleteObject(mpObject, mpType);
     mFlags |= eFlag_ClearedRun;
     mpObject = nullptr;
+    NoteChange();
 }
 
 bool HandleObjectInfo::Load(const void* pCipherContext)

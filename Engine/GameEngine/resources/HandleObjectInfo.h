@@ -56,6 +56,12 @@ public:
     static std::atomic<int32_t> smRenderFrame;
     static std::atomic<int32_t> smCurrentPreloadBatch;
 
+    // The cache's change count: it moves whenever a record is listed or unlisted, renamed, or its
+    // object is attached, replaced, unloaded or deleted. A listed record may be kept without a
+    // reference (so that its reference count keeps meaning what the cache reads into it) while
+    // the count stays what it was: it is still listed, under its name, with the same object.
+    static uint64_t GetChangeCount() { return smChangeCount.load(std::memory_order_acquire); }
+
     // A new (not temporary) record from the pool, or null when the pool is exhausted.
     static HandleObjectInfo* Create(const ResourceAddress& address, MetaClassDescription* pType, void* pObject);
     // A new record from the pool with the temporary flag as given.
@@ -115,7 +121,11 @@ public:
     void NoteRequest(int32_t batchCount, float time, float deadline, int32_t requestIndex);
 
     void SetNonPurgable(bool set) { SetFlag(eFlag_NonPurgable, set); }
-    void SetInTable(bool set) { SetFlag(eFlag_InTable, set); }
+    void SetInTable(bool set)
+    {
+        SetFlag(eFlag_InTable, set);
+        NoteChange();
+    }
     void SetEmbeddedRegistered(bool set) { SetFlag(eFlag_EmbeddedRegistered, set); }
     void SetLoadFailed() { mFlags |= eFlag_LoadFailed; }
     void AddFlags(uint32_t flags) { mFlags |= flags; }
@@ -129,7 +139,11 @@ public:
     // Game frames since the record was last touched (wrapping 32-bit difference).
     int32_t GetAge() const;
 
-    void SetName(Symbol name) { mObjectName = name; }
+    void SetName(Symbol name)
+    {
+        mObjectName = name;
+        NoteChange();
+    }
     Symbol GetName() const { return mObjectName; }
     MetaClassDescription* GetType() const { return mpType; }
     void SetSizeBytes(uint64_t bytes);
@@ -166,6 +180,9 @@ public:
     AsyncLoadRequest* mpAsyncRequest = nullptr;
 
 private:
+    static std::atomic<uint64_t> smChangeCount;
+    static void NoteChange() { smChangeCount.fetch_add(1, std::memory_order_acq_rel); }
+
     void SetFlag(uint32_t flag, bool set) { mFlags = set ? (mFlags | flag) : (mFlags & ~flag); }
     bool NeverLocatesByName() const;
     // The rest of GetHandleObjectPointer once the object is missing: a named record loads on demand.

@@ -75,6 +75,14 @@ String::String(const char* first, const char* last) : String()
 
 String::String(const String& other) : String()
 {
+    // Most copies are short names: a text that fits the inline bytes (zeroed by the empty state,
+    // so the terminator is there) is copied without the general replace.
+    if (other.mLength <= kInlineCapacity)
+    {
+        std::memcpy(mBuf, other.data(), other.mLength);
+        mLength = other.mLength;
+        return;
+    }
     assign(other.data(), other.mLength);
 }
 
