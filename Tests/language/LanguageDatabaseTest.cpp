@@ -83,6 +83,20 @@ TEST_F(LanguageDatabaseTest, LineHandlesNameLinesOfTheCurrentDatabase)
     EXPECT_NE(console.Lines()[0].text.find(Symbol("8.langres").AsString()), std::string::npos);
 }
 
+TEST_F(LanguageDatabaseTest, AHeldLineHandleFollowsTheCurrentDatabase)
+{
+    LanguageDatabase* first = MakeCachedDatabase("held_first.langdb", {61});
+    LanguageDatabase* second = MakeCachedDatabase("held_second.langdb", {61});
+    const Handle<LanguageResource> line = Handle<LanguageResource>::HandleFromName(Symbol("61.langres"));
+    SetLanguageDatabase(String("held_first.langdb"));
+    EXPECT_EQ(line.GetObject(), first->GetLanguageResource(61));
+    // The switch lets the first database be evicted: the handle must not keep its line.
+    SetLanguageDatabase(String("held_second.langdb"));
+    EXPECT_EQ(line.GetObject(), second->GetLanguageResource(61));
+    ClearLanguageDatabase();
+    EXPECT_EQ(line.GetObject(), nullptr);
+}
+
 TEST(LanguageResourceTest, TextsAreNormalisedAndNoAnimWins)
 {
     LanguageResource line;

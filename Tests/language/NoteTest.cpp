@@ -85,6 +85,12 @@ TEST(NoteTest, CategoriesIgnoreCaseAndStopAtFifty)
     EXPECT_EQ(first->mName, String("Dialog"));
     EXPECT_EQ(NoteCategories::FindById(999), nullptr);
     NoteCategories::Clear();
+    // After the shutdown's clear the ids start again.
+    NoteCategories::Add(String("Art"), Color());
+    first = NoteCategories::FindById(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mName, String("Art"));
+    NoteCategories::Clear();
 }
 
 TEST(NoteStoredFormTest, ReadNotesKeepTheirStoredIdsAndWriteTheSameBytes)

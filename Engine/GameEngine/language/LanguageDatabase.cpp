@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "language/LanguageResource.h"
 #include "language/Localization.h"
 #include "resources/HandleObjectInfo.h"
+#include "resources/ObjCacheMgr.h"
 
 namespace
 {
@@ -93,8 +95,14 @@ void SetLanguageDatabase(const String& name)
 
 void ClearLanguageDatabase()
 {
+    CurrentLanguageDatabase& current = CurrentOlderDatabase();
+    const bool wasCurrent = !current.mHandle.IsEmpty();
     ReleaseLanguageDatabaseHold();
-    CurrentOlderDatabase().mHandle.Clear();
+    current.mHandle.Clear();
+    // Line handles were handed records living inside the database that goes: unloaded, they find
+    // their line in the next current database, and never point into one that may be freed.
+    if (ObjCacheMgr* cache = wasCurrent ? ObjCacheMgr::Get() : nullptr)
+        cache->UnloadAllOfType(GetMetaClassDescription<LanguageResource>());
 }
 
 void ReleaseLanguageDatabaseHold()

@@ -218,6 +218,9 @@ size_t GetCount()
 
 void Clear()
 {
-    NoteCategoryState().mCategories.clear();
+    // A restart in place registers its categories again: they number from 1 as on a first start.
+    NoteCategoryTable& table = NoteCategoryState();
+    table.mCategories.clear();
+    table.mIds.ResetNextUniqueID();
 }
 } // namespace NoteCategories

@@ -98,7 +98,7 @@ void Add(const String& name, const Color& color);
 Color GetColor(const String& name);
 NoteCategory* FindById(int32_t id);
 size_t GetCount();
-// Engine shutdown: every category goes.
+// Engine shutdown: every category goes and the ids start again at 1.
 void Clear();
 } // namespace NoteCategories
 
