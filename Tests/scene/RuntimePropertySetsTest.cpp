@@ -71,4 +71,17 @@ TEST(RuntimePropertySetsTest, ClearingReleasesUnheldSetsAndEmptiesHeldOnes)
     DiscardCachePropertySet(held);
     DiscardCachePropertySet(plain);
 }
+TEST(RuntimePropertySetsTest, AnEmptyNameGetsNoSetAndLeavesTheSharedEmptyRecordAlone)
+{
+    // No record can be listed under an empty name: the set made for it must not be kept by, or
+    // mark, the record every empty handle shares.
+    HandleObjectInfo* shared = HandleObjectInfo::GetSharedEmptyRecord();
+    ASSERT_NE(shared, nullptr);
+    const uint32_t sharedFlags = shared->mFlags;
+    Handle<PropertySet> set = GetOrCreateCachePropertySet(Symbol());
+    EXPECT_EQ(set.GetObject(), nullptr);
+    EXPECT_EQ(shared->mFlags, sharedFlags);
+    EXPECT_EQ(shared->mFlags & HandleObjectInfo::eFlag_Loaded, 0u);
+    EXPECT_EQ(shared->GetHandleObjectPointer(), nullptr);
+}
 } // namespace

@@ -53,7 +53,9 @@ Handle<PropertySet> GetOrCreateCachedSet(const Symbol& name, uint32_t newSetFlag
     HandleObjectInfo* record = nullptr;
     if (made)
     {
-        record = found.GetHandleObjectInfo();
+        // A name no record can be listed under (empty) answers the shared empty record: the
+        // set made for it is no one's.
+        record = found.IsInTable() ? found.GetHandleObjectInfo() : nullptr;
         if (!record)
         {
             type->Delete(made);
