@@ -14,7 +14,6 @@ constinit Callbacks sSubtitleBeginSequenceCallbacks;
 constinit Callbacks sSubtitleEndSequenceCallbacks;
 } // namespace
 
-const Symbol kAnimationConstraintsKey(" Use Animation Constraints ");
 const String kLipSyncStyleGuidePrefix("Style Guide");
 
 Callbacks& GetSubtitleCreateCallbacks()

@@ -1,9 +1,10 @@
 #pragma once
 
 // Objects that the chore and acting code keeps for other subsystems, which alone read them: the
-// four callback lists of the subtitles, the agent key of the animation-constraints module and the
-// text lip sync builds its style guide keys from. (The preference naming the project's actor mapper,
-// the fifth, sits with the project's agent map: chore/ProjectAgentMap.h.)
+// four callback lists of the subtitles and the text lip sync builds its style guide keys from. (The
+// agent key of the animation-constraints module sits with that module, which alone reads it:
+// skeleton/AnimationConstraintsModule.h; the preference naming the project's actor mapper sits with
+// the project's agent map: chore/ProjectAgentMap.h.)
 //
 // All are made during static initialisation, before the engine starts, and never replaced. The
 // subtitle lists hold only delegates the script host makes for script functions, so the host empties
@@ -30,10 +31,6 @@ void ClearSubtitleCallbacks();
 // its state.
 bool InstallSubtitleCallbackClearing();
 void RemoveSubtitleCallbackClearing();
-
-// The agent key (a bool, false in "module_animation_constraints.prop") whose changes a particle IK
-// skeleton follows; its text has a blank at each end, and without them it names another key.
-extern const Symbol kAnimationConstraintsKey;
 
 // Followed by ":" and "Incoming Contribution", "Outgoing Contribution" or "Transition", the three
 // agent keys lip sync sets and follows (the keys the style idle transitions write for this guide).

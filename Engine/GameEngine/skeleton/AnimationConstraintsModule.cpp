@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "chore/ChoreSharedStatics.h"
 #include "core/object/FunctionBase.h"
 #include "meta/MetaDescriptionTables.h"
 #include "properties/ModulePropertyFiles.h"
@@ -12,6 +11,8 @@
 #include "skeleton/ParticleIKJoints.h"
 #include "skeleton/ParticleIKSkeleton.h"
 #include "skeleton/SkeletonInstance.h"
+
+const Symbol kAnimationConstraintsKey(" Use Animation Constraints ");
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"

@@ -1,6 +1,6 @@
 #include "skeleton/ParticleIKJoints.h"
 
-#include "chore/ChoreSharedStatics.h"
+#include "skeleton/AnimationConstraintsModule.h"
 #include "properties/PropertySet.h"
 #include "skeleton/IKParticle.h"
 #include "skeleton/JointKey.h"
