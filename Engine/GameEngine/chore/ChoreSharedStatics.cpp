@@ -2,6 +2,7 @@
 
 #include "core/object/Callbacks.h"
 #include "script/ScriptHostHooks.h"
+#include "skeleton/AnimationConstraintsModule.h"
 
 namespace
 {
@@ -14,6 +15,7 @@ constinit Callbacks sSubtitleBeginSequenceCallbacks;
 constinit Callbacks sSubtitleEndSequenceCallbacks;
 } // namespace
 
+const Symbol kAnimationConstraintsKey(" Use Animation Constraints ");
 const String kLipSyncStyleGuidePrefix("Style Guide");
 
 Callbacks& GetSubtitleCreateCallbacks()

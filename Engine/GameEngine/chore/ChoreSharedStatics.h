@@ -1,10 +1,10 @@
 #pragma once
 
 // Objects that the chore and acting code keeps for other subsystems, which alone read them: the
-// four callback lists of the subtitles and the text lip sync builds its style guide keys from. (The
-// agent key of the animation-constraints module sits with that module, which alone reads it:
-// skeleton/AnimationConstraintsModule.h; the preference naming the project's actor mapper sits with
-// the project's agent map: chore/ProjectAgentMap.h.)
+// four callback lists of the subtitles, the agent key of the animation-constraints module (defined
+// here, declared beside the module that reads it: skeleton/AnimationConstraintsModule.h) and the
+// text lip sync builds its style guide keys from. (The preference naming the project's actor mapper,
+// the fifth, sits with the project's agent map: chore/ProjectAgentMap.h.)
 //
 // All are made during static initialisation, before the engine starts, and never replaced. The
 // subtitle lists hold only delegates the script host makes for script functions, so the host empties

@@ -12,8 +12,6 @@
 #include "skeleton/ParticleIKSkeleton.h"
 #include "skeleton/SkeletonInstance.h"
 
-const Symbol kAnimationConstraintsKey(" Use Animation Constraints ");
-
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 

@@ -15,7 +15,8 @@
 class ResourceConcreteLocation;
 
 // The agent key (a bool, false in "module_animation_constraints.prop") whose changes a particle IK
-// skeleton follows; its text has a blank at each end, and without them it names another key.
+// skeleton follows; its text has a blank at each end, and without them it names another key. The
+// chore keeps it with its other statics for other subsystems (chore/ChoreSharedStatics.cpp).
 extern const Symbol kAnimationConstraintsKey;
 
 class AnimationConstraintParameters
