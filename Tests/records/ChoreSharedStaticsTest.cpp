@@ -12,6 +12,7 @@
 #include "core/object/Callbacks.h"
 #include "core/object/FunctionBase.h"
 #include "script/ScriptHostHooks.h"
+#include "skeleton/AnimationConstraintsModule.h"
 
 namespace
 {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "SkeletonTestSupport.h"
-#include "chore/ChoreSharedStatics.h"
 #include "core/thread/FrameTimer.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/agent/AgentModules.h"

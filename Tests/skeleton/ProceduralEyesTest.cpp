@@ -9,7 +9,10 @@
 
 #include "LookAtTestSupport.h"
 #include "SkeletonTestSupport.h"
+#include "chore/AttachToControllerInfo.h"
+#include "chore/ChoreAgentInst.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaOperations.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/camera/Camera.h"
 #include "skeleton/ProceduralEyes.h"
@@ -176,5 +179,28 @@ TEST_F(ProceduralEyesSceneTest, TheEyesTurnTowardsTheCameraFromTheRightEyeWithou
         ExpectLooksAt(eyes.ComputeRotation(), c.wantYaw, c.wantPitch);
         EXPECT_TRUE(eye.mLocalXform.mRot.IsEquivalent(own, 1e-5f)); // put back
     }
+}
+TEST_F(ProceduralEyesSceneTest, AttachingToAChoreTakesTheChoreAgentsAgentAsTheHost)
+{
+    const auto attach = [](ProceduralEyes& eyes, AttachToControllerInfo& record) {
+        return PerformMetaOperation(&eyes, GetMetaClassDescription<ProceduralEyes>(), nullptr,
+                                    eMetaOpId_AttachToController, nullptr, &record);
+    };
+    ChoreAgentInst agentInst;
+    agentInst.SetChoreAgentAndAgent(Ptr<ChoreAgent>(), Ptr<Agent>(mHost));
+    AttachToControllerInfo record;
+    record.mpAgentInst = &agentInst;
+    ProceduralEyes eyes;
+    EXPECT_EQ(attach(eyes, record), eMetaOp_Succeed);
+    EXPECT_EQ(eyes.mpHostAgent.Get(), mHost);
+    EXPECT_FLOAT_EQ(eyes.mpThirdValue->mFixedWeight, eyes.mThirdValueWeight);
+
+    // A record without an agent instance leaves the eyes without a host.
+    AttachToControllerInfo bare;
+    ProceduralEyes hostless;
+    hostless.mpHostAgent = mHost;
+    EXPECT_EQ(attach(hostless, bare), eMetaOp_Succeed);
+    EXPECT_EQ(hostless.mpHostAgent.Get(), nullptr);
+    agentInst.SetChoreAgentAndAgent(Ptr<ChoreAgent>(), Ptr<Agent>());
 }
 } // namespace

@@ -9,8 +9,10 @@
 
 #include "core/text/String.h"
 
+class Agent;
 class AnimationValueInterfaceBase;
 class PlaybackController;
+class PropertySet;
 
 class ChoreAttachRequest
 {
@@ -30,4 +32,8 @@ public:
     // Offers a value to the agent; true when it was taken. A value the operation created belongs
     // to the receiver once taken; one that is refused is destroyed by the operation.
     virtual bool ApplyResources(AnimationValueInterfaceBase& value, bool created) = 0;
+    // The agent the chore plays the resource on, and the chore resource's own properties, which
+    // resources that drive a skeleton read; null when the request has none.
+    virtual Agent* GetAgent() const { return nullptr; }
+    virtual PropertySet* GetResourceProperties() const { return nullptr; }
 };

@@ -15,6 +15,16 @@ String AttachToControllerInfo::RemapAgentName(const String& name) const
     return inst != nullptr ? inst->RemapAgentName(name, true) : name;
 }
 
+Agent* AttachToControllerInfo::GetAgent() const
+{
+    return mpAgentInst != nullptr ? mpAgentInst->GetAgent() : nullptr;
+}
+
+PropertySet* AttachToControllerInfo::GetResourceProperties() const
+{
+    return mpResource != nullptr ? &mpResource->GetResourceProperties() : nullptr;
+}
+
 bool AttachToControllerInfo::ApplyResources(AnimationValueInterfaceBase& value, bool)
 {
     return mpAgentInst != nullptr && mpAgentInst->ApplyResources(*this, value);

@@ -20,6 +20,8 @@ public:
     uint32_t GetChoreResourceFlags() const override;
     String RemapAgentName(const String& name) const override;
     bool ApplyResources(AnimationValueInterfaceBase& value, bool created) override;
+    Agent* GetAgent() const override;
+    PropertySet* GetResourceProperties() const override;
 
     ChoreAgentInst* mpAgentInst = nullptr;
     // Set when a chore plays as a resource of another chore: the inner chore's agent instance.

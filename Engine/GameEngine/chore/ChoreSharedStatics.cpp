@@ -2,6 +2,7 @@
 
 #include "core/object/Callbacks.h"
 #include "script/ScriptHostHooks.h"
+#include "skeleton/AnimationConstraintsModule.h"
 
 namespace
 {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Objects that the chore and acting code keeps for other subsystems, which alone read them: the
-// four callback lists of the subtitles, the agent key of the animation-constraints module and the
+// four callback lists of the subtitles, the agent key of the animation-constraints module (defined
+// here, declared beside the module that reads it: skeleton/AnimationConstraintsModule.h) and the
 // text lip sync builds its style guide keys from. (The preference naming the project's actor mapper,
 // the fifth, sits with the project's agent map: chore/ProjectAgentMap.h.)
 //
@@ -30,10 +31,6 @@ void ClearSubtitleCallbacks();
 // its state.
 bool InstallSubtitleCallbackClearing();
 void RemoveSubtitleCallbackClearing();
-
-// The agent key (a bool, false in "module_animation_constraints.prop") whose changes a particle IK
-// skeleton follows; its text has a blank at each end, and without them it names another key.
-extern const Symbol kAnimationConstraintsKey;
 
 // Followed by ":" and "Incoming Contribution", "Outgoing Contribution" or "Transition", the three
 // agent keys lip sync sets and follows (the keys the style idle transitions write for this guide).

@@ -2,7 +2,8 @@
 
 // The names the legacy dialogs share: the runtime keys of an item's state, the default property
 // sets of the element kinds, the annotation delimiters, and the keys of the dialog tools'
-// preferences and database settings.
+// preferences. The tools' database settings are named with the dialog text helpers that read them
+// (language/DialogDatabaseKeys.h).
 
 namespace DialogKeys
 {
@@ -34,21 +35,4 @@ inline constexpr const char* kDefaultItemPlaybackMode = "Default Item Playback M
 inline constexpr const char* kPostfixSoloItems = "Dialog - Postfix Solo Items";
 inline constexpr const char* kPostfixTextItems = "Dialog - Postfix Text Items";
 inline constexpr const char* kSuppressPostLocalizationWarning = "Suppress post-localization edit warning";
-
-// The tools' dialog database settings ("tool_sql.prop"). The engine reads and writes only the
-// local-database switch; the others are reserved names without defaults.
-inline constexpr const char* kToolSqlProps = "tool_sql.prop";
-inline constexpr const char* kSqlDatabaseName = "SQL Database Name";
-inline constexpr const char* kSqlPassword = "SQL Password";
-inline constexpr const char* kSqlUserName = "SQL User Name";
-inline constexpr const char* kSqlPort = "SQL Port";
-inline constexpr const char* kSqlServerName = "SQL Server Name";
-inline constexpr const char* kSshTunnelHost = "SSH Tunnel Host";
-inline constexpr const char* kSshTunnelPassword = "SSH Tunnel Password";
-inline constexpr const char* kSshTunnelUsername = "SSH Tunnel Username";
-inline constexpr const char* kSshTunneledServerName = "SSH Tunneled Server Name";
-inline constexpr const char* kSshTunnelingEnabled = "SSH Tunneling Enabled";
-inline constexpr const char* kSqlUseOnlyLocalDatabase = "SQL Use Only Local Database";
-// The server a database setting means when it names none: this machine.
-inline constexpr const char* kDefaultSqlServerName = "localhost";
 } // namespace DialogKeys

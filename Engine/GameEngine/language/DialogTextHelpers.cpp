@@ -6,7 +6,7 @@
 #include "address/ResourceConcreteLocation.h"
 #include "chore/StyleIdlePrefs.h"
 #include "core/diag/Diagnostics.h"
-#include "dialog/DialogKeys.h"
+#include "language/DialogDatabaseKeys.h"
 #include "properties/PropertyFileIO.h"
 #include "properties/PropertySet.h"
 

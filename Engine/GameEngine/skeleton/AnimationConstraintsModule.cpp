@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "chore/ChoreSharedStatics.h"
 #include "core/object/FunctionBase.h"
 #include "meta/MetaDescriptionTables.h"
 #include "properties/ModulePropertyFiles.h"

@@ -8,10 +8,16 @@
 // that key (off) and the twenty joint keys with their defaults (ParticleIKJoints.h).
 
 #include "core/object/Ptr.h"
+#include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
 #include "scene/agent/Agent.h"
 
 class ResourceConcreteLocation;
+
+// The agent key (a bool, false in "module_animation_constraints.prop") whose changes a particle IK
+// skeleton follows; its text has a blank at each end, and without them it names another key. The
+// chore keeps it with its other statics for other subsystems (chore/ChoreSharedStatics.cpp).
+extern const Symbol kAnimationConstraintsKey;
 
 class AnimationConstraintParameters
 {

@@ -1,8 +1,6 @@
 #include "skeleton/InverseKinematicsBase.h"
 
-#include "chore/AttachToControllerInfo.h"
-#include "chore/ChoreAgentInst.h"
-#include "chore/ChoreResource.h"
+#include "animation/ChoreAttachRequest.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
 #include "properties/PropertySet.h"
@@ -55,11 +53,9 @@ void InverseKinematicsBase::AddJointValue(const Symbol& joint)
     mAnimation.mValues.Push(Ptr<AnimationValueInterfaceBase>(new IKAnimatedValue(this, joint)));
 }
 
-bool InverseKinematicsBase::AttachToController(AttachToControllerInfo& record)
+bool InverseKinematicsBase::AttachToController(ChoreAttachRequest& record)
 {
-    Agent* agent = record.mpAgentInst != nullptr ? record.mpAgentInst->GetAgent() : nullptr;
-    PropertySet* props = record.mpResource != nullptr ? &record.mpResource->GetResourceProperties() : nullptr;
-    return Attach(agent, props, record.mpController, &record);
+    return Attach(record.GetAgent(), record.GetResourceProperties(), record.GetController(), &record);
 }
 
 bool InverseKinematicsBase::Attach(Agent* pAgent, PropertySet* pResourceProps, PlaybackController* pController,

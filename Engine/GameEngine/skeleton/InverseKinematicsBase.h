@@ -17,7 +17,6 @@
 #include "playback/PlaybackController.h"
 
 class Agent;
-class AttachToControllerInfo;
 class ChoreAttachRequest;
 class PropertySet;
 class SkeletonInstance;
@@ -51,7 +50,7 @@ public:
     virtual void SetupKeys() {}
 
     // The chore's attach: the request's agent instance, resource and controller.
-    virtual bool AttachToController(AttachToControllerInfo& record);
+    virtual bool AttachToController(ChoreAttachRequest& record);
     // The same with the parts given (no request: values are not bound); true when nothing refuses.
     bool Attach(Agent* pAgent, PropertySet* pResourceProps, PlaybackController* pController,
                 ChoreAttachRequest* pRequest);

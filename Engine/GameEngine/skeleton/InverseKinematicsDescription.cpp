@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "address/ResourceConcreteLocation.h"
-#include "chore/AttachToControllerInfo.h"
+#include "animation/ChoreAttachRequest.h"
 #include "meta/CastThroughView.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
@@ -29,7 +29,7 @@ template <class T>
 int32_t IKAttachToController(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
     if (pObj != nullptr && pUserData != nullptr)
-        static_cast<T*>(pObj)->AttachToController(*static_cast<AttachToControllerInfo*>(pUserData));
+        static_cast<T*>(pObj)->AttachToController(*static_cast<ChoreAttachRequest*>(pUserData));
     return eMetaOp_Succeed;
 }
 

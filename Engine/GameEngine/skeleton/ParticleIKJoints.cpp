@@ -1,7 +1,7 @@
 #include "skeleton/ParticleIKJoints.h"
 
-#include "chore/ChoreSharedStatics.h"
 #include "properties/PropertySet.h"
+#include "skeleton/AnimationConstraintsModule.h"
 #include "skeleton/IKParticle.h"
 #include "skeleton/JointKey.h"
 

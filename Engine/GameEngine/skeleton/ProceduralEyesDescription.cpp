@@ -5,8 +5,7 @@
 // registers.
 
 #include "animation/AnimationAttach.h"
-#include "chore/AttachToControllerInfo.h"
-#include "chore/ChoreAgentInst.h"
+#include "animation/ChoreAttachRequest.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
 #include "meta/MetaTypeRegistration.h"
@@ -41,8 +40,7 @@ int32_t EyesAttachToController(void* pObj, MetaClassDescription* pType, MetaMemb
     auto* eyes = static_cast<ProceduralEyes*>(pObj);
     if (eyes == nullptr || pUserData == nullptr)
         return eMetaOp_Succeed;
-    const auto* info = dynamic_cast<const AttachToControllerInfo*>(static_cast<ChoreAttachRequest*>(pUserData));
-    eyes->mpHostAgent = info != nullptr && info->mpAgentInst != nullptr ? info->mpAgentInst->GetAgent() : nullptr;
+    eyes->mpHostAgent = static_cast<ChoreAttachRequest*>(pUserData)->GetAgent();
     eyes->mpThirdValue->mFixedWeight = eyes->mThirdValueWeight;
     return AnimationAttachToController(pObj, pType, pMember, pUserData);
 }
