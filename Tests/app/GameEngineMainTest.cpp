@@ -16,6 +16,7 @@
 #include "app/shell/UnattendedRun.h"
 #include "core/math/Vector2.h"
 #include "core/thread/VHPlatform.h"
+#include "meta/MetaClassDescription.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/PropertySet.h"
 #include "script/host/ScriptManager.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -302,6 +304,73 @@ TEST_F(GameEngineMainTest, RestartInPlaceRunsBothScriptsAgainAndKeepsTheResetWor
     EXPECT_EQ(GameEngine::GetResetCode() & GameEngine::kResetReasonMask, GameEngine::kResetRequested);
     EXPECT_TRUE(GameEngine::GetResetUserBit(5));
     GameEngine::SetResetUserBit(5, false);
+}
+
+namespace
+{
+// The registry's type names, oldest first (the registry lists the newest first).
+std::vector<std::string> RegisteredTypeNamesOldestFirst()
+{
+    std::vector<MetaClassDescription*> descriptions(GetMetaClassDescriptions(nullptr, 0));
+    descriptions.resize(GetMetaClassDescriptions(descriptions.data(), descriptions.size()));
+    std::vector<std::string> names;
+    for (auto it = descriptions.rbegin(); it != descriptions.rend(); ++it)
+        names.emplace_back((*it)->GetName().c_str());
+    return names;
+}
+
+std::vector<std::string> gTypesOfFirstLife;
+std::vector<std::string> gTypesOfSecondLife;
+int gRegistryPasses = 0;
+// Takes the registry on the second pass of the first life, asks for a restart on the third, and
+// takes it again on the last pass, in the second life.
+bool RecordRegistryOfBothLives(int& result)
+{
+    UnattendedRun::OnLoopPass(result);
+    ++gRegistryPasses;
+    if (gRegistryPasses == 2)
+        gTypesOfFirstLife = RegisteredTypeNamesOldestFirst();
+    if (gRegistryPasses == 3)
+    {
+        GameEngine::SetResetFlags(GameEngine::kResetRequested, true);
+        GameEngine::RequestReset();
+    }
+    if (gRegistryPasses < 8)
+        return false;
+    gTypesOfSecondLife = RegisteredTypeNamesOldestFirst();
+    result = UnattendedRun::kExitLimit;
+    return true;
+}
+} // namespace
+
+// The second life describes the same types as the first, in the same order: each life's start-up
+// rows contribute and register as the first life's did. The lives run in a child process started for
+// this case alone, so that its first life is the first of its process.
+TEST_F(GameEngineMainTest, RestartInPlaceRegistersTheSameDescriptionsInTheSameOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            UnattendedRun::Start(FixedFrames(0));
+            gRegistryPasses = 0;
+            SetMessageLoopPassHook(&RecordRegistryOfBothLives);
+            const uint32_t boots = GetScriptBootCount();
+            const int result = GameEngine::Main(nullptr);
+            bool same = result == UnattendedRun::kExitLimit && GetScriptBootCount() - boots == 6u &&
+                        gTypesOfFirstLife.size() > 700u && gTypesOfSecondLife.size() == gTypesOfFirstLife.size();
+            for (size_t i = 0; same && i < gTypesOfFirstLife.size(); ++i)
+            {
+                if (gTypesOfSecondLife[i] != gTypesOfFirstLife[i])
+                {
+                    std::fprintf(stderr, "registry place %zu: %s, first life %s\n", i, gTypesOfSecondLife[i].c_str(),
+                                 gTypesOfFirstLife[i].c_str());
+                    same = false;
+                }
+            }
+            std::fprintf(stderr, "types %zu then %zu\n", gTypesOfFirstLife.size(), gTypesOfSecondLife.size());
+            std::_Exit(same ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GameEngineMainTest, ShutdownScriptFunctionRunsOnceWhileScriptsStillRun)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "animation/AnimationMixerBase.h"
+#include "animation/MixerValueTypes.h"
 #include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaClassDescription.h"
@@ -129,6 +131,35 @@ TEST(TypeRegistrationCompletenessTest, LandedTypesAreDescribedAndPendingTypesAre
         }
     }
     EXPECT_GT(landed, 0u);
+}
+
+// Every described handle type of the catalogue is a mixed resource handle: its description is a
+// handle's and carries operation 7, which makes a mixer of that very handle, whichever folder
+// describes it.
+TEST(TypeRegistrationCompletenessTest, DescribedHandleTypesCarryTheirMixerOperation)
+{
+    constexpr uint32_t kHandleTypeFlags = 0x4 | 0x20000;
+    size_t described = 0;
+    for (const CompletenessRow& row : CatalogueRows())
+    {
+        if (row.mKind != CompletenessRow::kHandle)
+            continue;
+        SCOPED_TRACE(row.mName);
+        MetaClassDescription* d = FindMetaClassDescription(Symbol(row.mName.c_str()));
+        if (d == nullptr)
+        {
+            EXPECT_TRUE(IsPending(row.mName)) << "neither described nor pending";
+            continue;
+        }
+        ++described;
+        EXPECT_EQ(d->mFlags & kHandleTypeFlags, kHandleTypeFlags);
+        ASSERT_NE(d->GetOperation(eMetaOpId_CreateAnimMixer), nullptr) << "no operation 7";
+        AnimationMixerBase* mixer = CreateAnimationMixer(d);
+        ASSERT_NE(mixer, nullptr);
+        EXPECT_EQ(mixer->GetValueClassDescription(), d);
+        delete mixer;
+    }
+    EXPECT_GT(described, 0u);
 }
 
 TEST(TypeRegistrationCompletenessTest, LandedResourceTypesAreFoundByExtension)

@@ -14,7 +14,9 @@
 #include "animation/AnimationMixer.h"
 #include "animation/MixerTypeRules.h"
 #include "animation/MixerValueTypes.h"
+#include "meta/MetaDescriptionTables.h"
 #include "resources/Handle.h"
+#include "resources/HandleTypeSupport.h"
 
 // Discrete, and the higher group always replaces the lower.
 template <>
@@ -77,6 +79,16 @@ int32_t CreateHandleMixerOperation(void*, MetaClassDescription*, MetaMemberDescr
     if (request != nullptr)
         request->mpResult = request->mMode == 0 ? new AnimationMixer<Handle<T>>() : nullptr;
     return 1;
+}
+
+// Adds operation 7 to Handle<T> (an operation already there stays), for a mixed resource type whose
+// owner describes its handle beside itself, from the owner's handle-types row.
+template <class T>
+void RegisterCreateAnimMixerOp()
+{
+    static MetaOperationDescription sRecord[1];
+    const MetaOperationRow rows[1] = {{&GetMetaClassDescription<Handle<T>>, &CreateHandleMixerOperation<T>}};
+    RegisterOperationRows(eMetaOpId_CreateAnimMixer, sRecord, rows);
 }
 
 // Walks the mixed resource types in the engine's order: describes each type and its handle, and

@@ -1,7 +1,9 @@
 // Operation 7 of the mixed resource handles, in the engine's order of the 48 mixed types. A row
-// exists for each type built so far; the others (actor mappers, blend graphs and modes, dialog
-// resources, input maps, language databases, light probes, locomotion databases, particles, saves,
-// skeletons, style guides and idle transitions, overlays) add theirs with their types.
+// exists here for each type of this layer's lower folders; the owners that describe their handles
+// beside themselves (actor mappers, blend graphs, dialog resources, input maps, language
+// databases, locomotion databases, saves, skeletons, style guides and idle transitions) add
+// operation 7 from their own handle-types rows with RegisterCreateAnimMixerOp. Blend modes, light
+// probes, particles and overlays are not built yet.
 // Requesting a handle's description describes its resource type first; the handles of the agent
 // map, the animation-or-chore, the sound records, the event store, the bundle and the preload
 // packages are described here for the first time.

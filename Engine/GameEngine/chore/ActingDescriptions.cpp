@@ -12,6 +12,7 @@
 
 #include <cstddef>
 
+#include "animation/HandleMixer.h"
 #include "chore/ActingContainers.h"
 #include "chore/ActingSerialization.h"
 #include "chore/ActingStartUp.h"
@@ -263,6 +264,20 @@ const MetaRegistrationRow kActingGetters[] = {
     {1, &DescribeMetaType<ActingOverridablePropOwner>},
     {82, &DescribeMetaType<EnumeTangentModes>},
 };
+
+// The style guides' handles are mixed resource handles: operation 7 with the handle types.
+void DescribeStyleGuideHandleTypes()
+{
+    GetMetaClassDescription<Handle<StyleGuide>>();
+    RegisterCreateAnimMixerOp<StyleGuide>();
+    GetMetaClassDescription<Handle<StyleGuideRef>>();
+    RegisterCreateAnimMixerOp<StyleGuideRef>();
+}
+
+constexpr int32_t kStyleGuideHandlePosition = 1;
+const MetaRegistrationRow kActingGroups[] = {
+    {kStyleGuideHandlePosition, &DescribeStyleGuideHandleTypes},
+};
 } // namespace
 
 #pragma GCC diagnostic pop
@@ -296,6 +311,7 @@ void RegisterActingTypes()
 {
     RegisterActingContainers();
     ContributeMetaRegistrationRows(MetaRegistrationStage::DescriptionGetters, kActingGetters);
+    ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kActingGroups);
     GetMetaClassDescription<ActingPaletteClass>();
     GetMetaClassDescription<StyleGuide>();
     GetMetaClassDescription<Handle<StyleGuide>>();

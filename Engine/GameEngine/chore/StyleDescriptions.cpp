@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "animation/HandleMixer.h"
 #include "chore/AttachToControllerInfo.h"
 #include "chore/Style.h"
 #include "chore/StyleIdleContainers.h"
@@ -98,6 +99,7 @@ const MetaRegistrationRow kStyleGetters[] = {
 void DescribeStyleHandleTypes()
 {
     GetMetaClassDescription<Handle<StyleIdleTransitionsRes>>();
+    RegisterCreateAnimMixerOp<StyleIdleTransitionsRes>();
 }
 constexpr int32_t kStyleHandlePosition = 1;
 const MetaRegistrationRow kStyleGroups[] = {

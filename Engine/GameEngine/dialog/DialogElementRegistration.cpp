@@ -1,6 +1,7 @@
 // Start-up of the legacy dialog resource: its containers, the element and resource descriptions,
 // the stream operations of the element id lists, and Handle<DialogResource>.
 
+#include "animation/HandleMixer.h"
 #include "dialog/DialogElementContainers.h"
 #include "dialog/DialogResource.h"
 #include "dialog/DialogStartUp.h"
@@ -18,6 +19,7 @@ namespace
 void DescribeDialogHandleTypes()
 {
     GetMetaClassDescription<Handle<DialogResource>>();
+    RegisterCreateAnimMixerOp<DialogResource>();
 }
 constexpr int32_t kDialogHandlePosition = 1;
 const MetaRegistrationRow kDialogGroups[] = {

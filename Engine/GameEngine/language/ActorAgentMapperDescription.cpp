@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "animation/HandleMixer.h"
 #include "language/ActorAgentMapper.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
@@ -47,6 +48,7 @@ void DescribeActorAgentMapperAndHandle()
 {
     GetMetaClassDescription<ActorAgentMapper>();
     GetMetaClassDescription<Handle<ActorAgentMapper>>();
+    RegisterCreateAnimMixerOp<ActorAgentMapper>();
 }
 
 constexpr int32_t kActorMapperHandlePosition = 1;

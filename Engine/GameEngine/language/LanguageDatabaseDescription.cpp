@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "animation/HandleMixer.h"
 #include "language/LanguageContainers.h"
 #include "language/LanguageDatabase.h"
 #include "meta/MetaDescriptionTables.h"
@@ -47,6 +48,7 @@ void DescribeLanguageDatabaseAndHandle()
 {
     GetMetaClassDescription<LanguageDatabase>();
     GetMetaClassDescription<Handle<LanguageDatabase>>();
+    RegisterCreateAnimMixerOp<LanguageDatabase>();
 }
 
 constexpr int32_t kLanguageDatabaseHandlePosition = 1;

@@ -80,6 +80,12 @@ void RegisterMetaTypes()
     RunStage(MetaRegistrationStage::GroupRegistrars);
 }
 
+void ForgetMetaRegistrationRows()
+{
+    for (StageTables& tables : gStages)
+        tables.mCount = 0;
+}
+
 bool HasMetaTypeRegistrationBegun()
 {
     return __atomic_load_n(&gRegistrationBegun, __ATOMIC_RELAXED);

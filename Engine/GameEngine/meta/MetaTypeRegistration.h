@@ -74,6 +74,12 @@ bool ContributeMetaRegistrationRows(MetaRegistrationStage stage, const MetaRegis
 // Runs the four stages over every contribution so far. Main thread, before other engine threads.
 void RegisterMetaTypes();
 
+// The end of an engine life: forgets every contribution. The next life's start-up rows contribute
+// again, in the order they did in the first life, so each of its RegisterMetaTypes calls describes
+// what the same call of the first life described, in the same order; kept contributions would let
+// the next life's first call run every layer's rows at once and build the types in another order.
+void ForgetMetaRegistrationRows();
+
 // True once RegisterMetaTypes has begun in this process. Building a description before that and
 // before the engine's allocators exist (for example from a static object's constructor) is a
 // program error that debug builds assert: the description would be named before the engine's

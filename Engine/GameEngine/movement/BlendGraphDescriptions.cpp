@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "animation/HandleMixer.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaTypeRegistration.h"
 #include "movement/BlendGraph.h"
@@ -187,6 +188,8 @@ const MetaRegistrationRow kBlendGraphGetters[] = {
 void DescribeBlendGraphHandleTypes()
 {
     GetMetaClassDescription<Handle<BlendGraphManager>>();
+    RegisterCreateAnimMixerOp<BlendGraph>();
+    RegisterCreateAnimMixerOp<BlendGraphManager>();
 }
 
 constexpr int32_t kBlendGraphHandlePosition = 1;

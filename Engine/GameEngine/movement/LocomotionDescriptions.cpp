@@ -1,9 +1,11 @@
-// Descriptions of LocomotionDB and its AnimationInfo records.
+// Descriptions of LocomotionDB, its AnimationInfo records and its handle.
 
 #include <cstddef>
 
+#include "animation/HandleMixer.h"
 #include "meta/EnumWrapperSupport.h"
 #include "meta/MetaDescriptionTables.h"
+#include "meta/MetaTypeRegistration.h"
 #include "movement/LocomotionContainers.h"
 #include "movement/LocomotionDB.h"
 #include "movement/MovementRecordTypes.h"
@@ -70,6 +72,19 @@ void DescribeLocomotionDB(MetaClassDescription* d)
                   });
 #pragma GCC diagnostic pop
 }
+
+// The locomotion database's handle, a mixed resource handle, with the handle types.
+void DescribeLocomotionHandleTypes()
+{
+    GetMetaClassDescription<LocomotionDB>();
+    GetMetaClassDescription<Handle<LocomotionDB>>();
+    RegisterCreateAnimMixerOp<LocomotionDB>();
+}
+
+constexpr int32_t kLocomotionHandlePosition = 1;
+const MetaRegistrationRow kLocomotionGroups[] = {
+    {kLocomotionHandlePosition, &DescribeLocomotionHandleTypes},
+};
 } // namespace
 
 META_DESCRIPTION_GETTER(LocomotionDB::AnimationInfo, &DescribeAnimationInfo)
@@ -80,5 +95,6 @@ void RegisterMovementRecordTypes()
     RegisterLocomotionContainers();
     GetMetaClassDescription<LocomotionDB::AnimationInfo>();
     GetMetaClassDescription<LocomotionDB>();
+    ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kLocomotionGroups);
     RegisterBlendGraphTypes();
 }

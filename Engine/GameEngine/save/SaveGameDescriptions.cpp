@@ -3,8 +3,10 @@
 
 #include <cstddef>
 
+#include "animation/HandleMixer.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
+#include "meta/MetaTypeRegistration.h"
 #include "resources/HandleTypeSupport.h"
 #include "save/SaveContainers.h"
 #include "save/SaveGame.h"
@@ -62,6 +64,18 @@ void DescribeSaveGame(MetaClassDescription* d)
                          {eMetaOpId_SetObjectName, &SaveGameKeepsNoName, nullptr},
                      });
 }
+
+// The save's handle is a mixed resource handle: operation 7 with the handle types.
+void DescribeSaveGameHandleTypes()
+{
+    GetMetaClassDescription<Handle<SaveGame>>();
+    RegisterCreateAnimMixerOp<SaveGame>();
+}
+
+constexpr int32_t kSaveGameHandlePosition = 1;
+const MetaRegistrationRow kSaveGameGroups[] = {
+    {kSaveGameHandlePosition, &DescribeSaveGameHandleTypes},
+};
 } // namespace
 
 META_DESCRIPTION_GETTER(SaveGame::AgentInfo, &DescribeSaveGameAgentInfo)
@@ -73,4 +87,5 @@ void RegisterSaveRecordTypes()
     GetMetaClassDescription<SaveGame::AgentInfo>();
     GetMetaClassDescription<SaveGame>();
     GetMetaClassDescription<Handle<SaveGame>>();
+    ContributeMetaRegistrationRows(MetaRegistrationStage::GroupRegistrars, kSaveGameGroups);
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "animation/HandleMixer.h"
 #include "meta/EnumWrapperSupport.h"
 #include "meta/MetaDescriptionTables.h"
 #include "meta/MetaOperations.h"
@@ -108,6 +109,7 @@ void DescribeSkeletonHandleTypes()
 {
     GetMetaClassDescription<Skeleton>();
     GetMetaClassDescription<Handle<Skeleton>>();
+    RegisterCreateAnimMixerOp<Skeleton>();
 }
 
 constexpr int32_t kSkeletonHandlePosition = 1;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "animation/HandleMixer.h"
 #include "app/input/InputMapper.h"
 #include "app/input/InputMapperContainers.h"
 #include "meta/MetaDescriptionTables.h"
@@ -104,6 +105,7 @@ void DescribeInputMapperHandleTypes()
 {
     GetMetaClassDescription<InputMapper>();
     GetMetaClassDescription<Handle<InputMapper>>();
+    RegisterCreateAnimMixerOp<InputMapper>();
 }
 
 // The mapping's place in the master registration order.

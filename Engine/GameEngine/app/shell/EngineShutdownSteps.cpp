@@ -35,6 +35,7 @@
 #include "language/Note.h"
 #include "language/SubtitleStartUp.h"
 #include "meta/MetaClassDescription.h"
+#include "meta/MetaTypeRegistration.h"
 #include "movement/MovementStartUp.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
@@ -230,6 +231,7 @@ bool DestroyAsyncHeapAndDescriptions()
 {
     AsyncHeap::Destroy();
     MetaClassDescription::ShutdownAll();
+    ForgetMetaRegistrationRows();
     return true;
 }
 
