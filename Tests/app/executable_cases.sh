@@ -738,6 +738,46 @@ INPUT
   [ "$(cat "$game/out.txt")" = "$expected" ] || fail "the event tables differ"
   ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the run logged: $(cat "$work/stderr")"
   ;;
+click_after_move)
+  # The pointer moves onto Hero and the left button goes down in the same frame, before the cursors
+  # follow the pointer: the first click picks Hero all the same (OnClick_<AGENT> resolves to
+  # OnClick_Hero), in the headless window and in a real SDL window on an X display of its own
+  # (xvfb-run, which scripts/setup.sh installs), where the move warps the X pointer and the buttons
+  # and keys go through SDL's event queue.
+  command -v xvfb-run >/dev/null || fail "xvfb-run is missing: scripts/setup.sh installs it (Debian's xvfb)"
+  cat >"$work/input.txt" <<'INPUT'
+30 WM_MOUSEMOVE 0 100,100
+40 WM_MOUSEMOVE 0 512,288
+40 WM_LBUTTONDOWN 1 512,288
+41 WM_LBUTTONUP 0 512,288
+50 WM_KEYDOWN 13 0
+51 WM_KEYUP 13 0
+INPUT
+  echo 'E2EInputStep()' >>"$game/_boot.lua"
+  expected=$'project\nboot\nloaded false'
+  expected+=$'\nOnClick_Hero code 768 type 0 controller -1 agentName Hero agent Hero x 0.50 y 0.50'
+  expected+=$'\nCursorGetAgent Hero\nCursorGetPointOnAgent 1.00 0.00 -1.00'
+  expected+=$'\nOnReturn code 13 type 0 controller -1 agentName  agent nil x 0.00 y 0.00'
+  for window in headless real; do
+    rm -f "$game/out.txt"
+    run=("$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 120 --input-script "$work/input.txt")
+    if [ $window = real ]; then
+      SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}" --window 2>"$work/stderr"
+    else
+      "${run[@]}" 2>"$work/stderr"
+    fi
+    rc=$?
+    [ $rc -eq 0 ] || fail "$window window: OnReturn quits with 0, got $rc: $(cat "$work/stderr")"
+    [ "$(cat "$game/out.txt")" = "$expected" ] || fail "$window window: the event tables differ: $(cat "$work/stderr")"
+    grep -q "OnClick_<AGENT>" "$work/stderr" && fail "$window window: the click picked no agent"
+  done
+  # A record that no SDL event stands for is refused before the run starts.
+  echo "1 WM_SIZE 0 10,10" >"$work/size.txt"
+  "$engine" "${unattended[@]}" --frame-limit 5 --window --input-script "$work/size.txt" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 1 ] || fail "a record a real window cannot be sent is refused with 1, got $rc"
+  grep -q "message 5 of frame 1 is not an SDL event" "$work/stderr" || fail "the refused record: $(cat "$work/stderr")"
+  ;;
 store_clients)
   # With the Steam stand-in let load and the text-entry dialogs answered OK: the boot script starts the
   # external platforms, waits for the statistics, unlocks an achievement and waits for its store, then
