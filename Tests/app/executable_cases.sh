@@ -778,6 +778,21 @@ INPUT
   [ $rc -eq 1 ] || fail "a record a real window cannot be sent is refused with 1, got $rc"
   grep -q "message 5 of frame 1 is not an SDL event" "$work/stderr" || fail "the refused record: $(cat "$work/stderr")"
   ;;
+window_without_display)
+  # A real window asked for where none can open (no display): one console line gives SDL's reason,
+  # the first frame finds no window and ends the run, and the run ends with 1, as --help says. The
+  # game does not run: its boot script never comes.
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$engine" "${unattended[@]}" --fixed-step 0.0333333 \
+    --frame-limit 300 --window 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 1 ] || fail "a missing window ends the run with 1, got $rc: $(cat "$work/stderr")"
+  [ "$(grep -c '^engine: error \[Window\] ' "$work/stderr")" -eq 1 ] &&
+    grep -Eq '^engine: error \[Window\] the game window cannot be opened: .*not available$' "$work/stderr" ||
+    fail "no one line with SDL's reason: $(cat "$work/stderr")"
+  grep -q '^engine: the run ended with 1: 1 error, 0 warnings$' "$work/stderr" || fail "the closing line: $(cat "$work/stderr")"
+  grep -q '^boot$' "$game/out.txt" 2>/dev/null && fail "the game ran without its window"
+  "$engine" --help | grep -Eq -- '^  --window .*ends with 1' || fail "--help does not say how a missing window ends"
+  ;;
 store_clients)
   # With the Steam stand-in let load and the text-entry dialogs answered OK: the boot script starts the
   # external platforms, waits for the statistics, unlocks an achievement and waits for its store, then

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -150,6 +151,39 @@ bool MakeSdlButtonEvent(const WindowMessage& message, uint32_t windowId, SDL_Eve
     return false;
 }
 
+// SDL's video drivers that show nothing to anyone; SDL falls back to "offscreen" when no display
+// can be reached.
+bool DrawsNowhere(const char* driver)
+{
+    static constexpr const char* kDriversWithoutDisplay[] = {"offscreen", "dummy", "evdev"};
+    for (const char* name : kDriversWithoutDisplay)
+        if (SDL_strcasecmp(driver, name) == 0)
+            return true;
+    return false;
+}
+
+// Starts SDL's video on a driver that shows a window: the one SDL_VIDEODRIVER names when it is set,
+// otherwise the first of SDL's drivers with a display that starts. False with SDL's reason in its
+// error text (for instance "x11,wayland,KMSDRM not available" without a display).
+bool InitSdlDisplayVideo()
+{
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr)
+        return SDL_InitSubSystem(kSdlWindowSubsystems) == 0;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        if (const char* driver = SDL_GetVideoDriver(i); driver != nullptr && !DrawsNowhere(driver))
+            drivers += (drivers.empty() ? "" : ",") + std::string(driver);
+    if (drivers.empty())
+    {
+        SDL_SetError("this SDL has no video driver that shows a window");
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    const bool started = SDL_InitSubSystem(kSdlWindowSubsystems) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return started;
+}
+
 } // namespace
 
 uint32_t VirtualKeyOfSdlScancode(int32_t scancode)
@@ -256,12 +290,17 @@ bool SdlWindowSystem::Open(const char* title, int32_t clientWidth, int32_t clien
 {
     if (mpWindow != nullptr)
         return true;
-    if (SDL_InitSubSystem(kSdlWindowSubsystems) != 0)
+    mOpenFailure.clear();
+    if (!InitSdlDisplayVideo())
+    {
+        mOpenFailure = SDL_GetError();
         return false;
+    }
     mpWindow = SDL_CreateWindow(title != nullptr ? title : "", 30, 30, std::max(clientWidth, 1),
                                 std::max(clientHeight, 1), SDL_WINDOW_SHOWN);
     if (mpWindow == nullptr)
     {
+        mOpenFailure = SDL_GetError();
         SDL_QuitSubSystem(kSdlWindowSubsystems);
         return false;
     }

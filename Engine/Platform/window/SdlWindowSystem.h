@@ -13,6 +13,7 @@
 #include "window/WindowSystem.h"
 
 #include <deque>
+#include <string>
 #include <vector>
 
 struct SDL_Window;
@@ -23,7 +24,10 @@ class SdlWindowSystem final : public WindowSystem
 public:
     ~SdlWindowSystem() override;
 
+    // A real window on a display: unless SDL_VIDEODRIVER names a driver, SDL may take only the
+    // drivers that show a window, never fall back to one that draws nowhere ("offscreen", "dummy").
     bool Open(const char* title, int32_t clientWidth, int32_t clientHeight) override;
+    const char* GetOpenFailure() const override { return mOpenFailure.c_str(); }
     void Close() override;
     bool IsOpen() const override { return mpWindow != nullptr; }
 
@@ -64,6 +68,7 @@ private:
     std::deque<WindowMessage> mPending;
     std::vector<InputScriptRecord> mScript;
     size_t mScriptNext = 0;
+    std::string mOpenFailure;
 };
 
 // The Windows virtual key of an SDL scancode, 0 when it has none.

@@ -34,7 +34,7 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--watchdog", "SECONDS", "end the run with 3 when no frame comes for this many real seconds"},
     {"--lock-file", "PATH", "the single-instance lock (default: <executable>.lock in the data folder)"},
     {"--fail-device", nullptr, "make the render device refuse its settings, a fatal start-up error"},
-    {"--window", nullptr, "open a real window (SDL2) instead of the headless one"},
+    {"--window", nullptr, "open a real window (SDL2), not the headless one; if none opens the run ends with 1"},
     {"--input-script", "FILE", "window messages by frame (frame, message, wParam, lParam); SDL events with --window"},
     {"--store-stand-ins", "LIST", "let the store stand-ins load: steam, galaxy or steam,galaxy"},
     {"--entry-dialog-answer", "ANSWER", "answer text-entry dialogs: cancel, ok or ok:TEXT,TEXT,TEXT"},
@@ -242,6 +242,11 @@ bool AcquireSingleInstanceLock(const EngineLaunchOptions& options, const std::st
 void SetShellDataFolder(const char* folder)
 {
     Platform::GetSettings().workingFolder = folder != nullptr ? folder : "";
+}
+
+bool IsLaunchWindowMissing(const EngineLaunchOptions& options)
+{
+    return options.realWindow && GetWindowSystem().GetOpenFailure()[0] != '\0';
 }
 
 bool InstallLaunchWindowSystem(const EngineLaunchOptions& options, std::string& error)

@@ -55,3 +55,6 @@ void SetShellDataFolder(const char* folder);
 // the records of --input-script. False with a reason when the script cannot be read, has lines
 // that do not parse, or (with --window) has a record that no SDL event stands for.
 bool InstallLaunchWindowSystem(const EngineLaunchOptions& options, std::string& error);
+// Whether the real window the options asked for could not be opened (its reason went to the
+// console, and the run ended after its first frame, which found no window).
+bool IsLaunchWindowMissing(const EngineLaunchOptions& options);
