@@ -793,6 +793,32 @@ window_without_display)
   grep -q '^boot$' "$game/out.txt" 2>/dev/null && fail "the game ran without its window"
   "$engine" --help | grep -Eq -- '^  --window .*ends with 1' || fail "--help does not say how a missing window ends"
   ;;
+play_script)
+  # scripts/play-sample.sh, which scripts/play.sh runs once it has built, plays the road under a HOME
+  # and a lock file of its own in the build folder: the caller's HOME and the documents folder its
+  # XDG settings name stay untouched. It ends with the engine's exit code: 2 when the frame limit
+  # stops the road, 0 once the road is over.
+  build=$(dirname "$engine")
+  play_sample="$(dirname "$0")/../../scripts/play-sample.sh"
+  export XDG_CONFIG_HOME=$work/config
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf 'XDG_DOCUMENTS_DIR="%s"\n' "$work/documents" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+  for expected_rc in 2 0; do
+    frames=300
+    [ "$expected_rc" -eq 2 ] && frames=5
+    "$play_sample" "$build" $frames >"$work/play.txt" 2>&1
+    rc=$?
+    [ $rc -eq "$expected_rc" ] || fail "play-sample.sh with $frames frames ends with $expected_rc, got $rc: $(cat "$work/play.txt")"
+    grep -qx -- "--- exit code: $expected_rc .*" "$work/play.txt" || fail "no exit code line: $(cat "$work/play.txt")"
+    [ -z "$(find "$HOME" -mindepth 1)" ] || fail "the caller's HOME was written: $(find "$HOME" -mindepth 1)"
+    [ ! -e "$work/documents" ] || fail "the caller's documents folder was written"
+    [ "$(ls "$XDG_CONFIG_HOME")" = user-dirs.dirs ] || fail "the caller's configuration was written"
+  done
+  grep -qx -- "--- preferences: $build/play/home/.*/prefs.prop" "$work/play.txt" ||
+    fail "the preferences are not in the play folder: $(cat "$work/play.txt")"
+  [ -e "$build/play/engine.lock" ] || fail "no lock file in the play folder"
+  grep -qx 'loaded true' "$work/play.txt" || fail "the road did not reach the loaded game: $(cat "$work/play.txt")"
+  ;;
 store_clients)
   # With the Steam stand-in let load and the text-entry dialogs answered OK: the boot script starts the
   # external platforms, waits for the statistics, unlocks an achievement and waits for its store, then
