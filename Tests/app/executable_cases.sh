@@ -365,15 +365,20 @@ legacy_dialog)
     echo '~ [0-9]+ a frame later running false'
   } >>"$work/expected"
   expect_trace "$work/trace" <"$work/expected"
-  # The frames of the trace's lines, and the steps between them that the timing decides.
+  # The frames of the trace's lines, and the steps between them that the timing decides. A line of
+  # 1.5 s ends 17 frames of 0.1 s after its exchange begins: in frame 0 the exchange begins and the
+  # timed text's update plays the line's controller; frame 1 only clears its pending play; frames 2
+  # to 16 advance it fifteen times (0.1 summed fifteen times in float comes just above 1.5), so its
+  # end is reached in frame 16; frame 17 fires its end callbacks and completes it, and that frame's
+  # timed-text update, woken by the completion, ends the exchange.
   mapfile -t at < <(cut -d' ' -f1 "$work/trace")
   same() { for i in "$@"; do [ "${at[$i]}" -eq "${at[$1]}" ] || fail "lines $1 and $i are not one frame: $(cat "$work/trace")"; done; }
   within() { local d=$((at[$2] - at[$1])); [ $d -ge "$3" ] && [ $d -le "$4" ] || fail "lines $1 to $2 took $d frames, not $3 to $4: $(cat "$work/trace")"; }
   same 0 1 2 3
-  within 3 4 15 17
+  within 3 4 17 17
   within 4 5 1 1
   same 5 6 7 8 9 10
-  within 10 11 15 17
+  within 10 11 17 17
   within 11 12 1 1
   same 12 13 14 15
   within 15 16 1 1
