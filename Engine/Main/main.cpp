@@ -7,7 +7,8 @@
 //   engine --help      (the options, one line each; an unknown option prints them too, on stderr)
 //
 // Exit codes: 0 after a quit (script, window close, SIGTERM or SIGINT), 1 after a fatal start-up or
-// device error, 2 when a frame or time limit ended the run, 3 from the watchdog. The console's errors
+// device error or when the real window asked for cannot be opened, 2 when a frame or time limit
+// ended the run, 3 from the watchdog. The console's errors
 // and warnings are echoed to stderr, and the run's last line there counts them.
 
 #include "app/GameEngine.h"
@@ -102,7 +103,10 @@ int main(int argc, char** argv)
     // Whatever ends the process through exit(), the watchdog thread is joined before the statics
     // it waits on are destroyed.
     std::atexit(&UnattendedRun::Stop);
-    const int result = GameEngine::Main(options.commandLine.empty() ? nullptr : options.commandLine.c_str());
+    int result = GameEngine::Main(options.commandLine.empty() ? nullptr : options.commandLine.c_str());
+    // The window asked for is missing: its first frame ended the run, which is no success.
+    if (IsLaunchWindowMissing(options))
+        result = UnattendedRun::kExitFatal;
     UnattendedRun::Stop();
     ConsoleEcho::WriteClosingLine(result);
     return result;

@@ -365,15 +365,20 @@ legacy_dialog)
     echo '~ [0-9]+ a frame later running false'
   } >>"$work/expected"
   expect_trace "$work/trace" <"$work/expected"
-  # The frames of the trace's lines, and the steps between them that the timing decides.
+  # The frames of the trace's lines, and the steps between them that the timing decides. A line of
+  # 1.5 s ends 17 frames of 0.1 s after its exchange begins: in frame 0 the exchange begins and the
+  # timed text's update plays the line's controller; frame 1 only clears its pending play; frames 2
+  # to 16 advance it fifteen times (0.1 summed fifteen times in float comes just above 1.5), so its
+  # end is reached in frame 16; frame 17 fires its end callbacks and completes it, and that frame's
+  # timed-text update, woken by the completion, ends the exchange.
   mapfile -t at < <(cut -d' ' -f1 "$work/trace")
   same() { for i in "$@"; do [ "${at[$i]}" -eq "${at[$1]}" ] || fail "lines $1 and $i are not one frame: $(cat "$work/trace")"; done; }
   within() { local d=$((at[$2] - at[$1])); [ $d -ge "$3" ] && [ $d -le "$4" ] || fail "lines $1 to $2 took $d frames, not $3 to $4: $(cat "$work/trace")"; }
   same 0 1 2 3
-  within 3 4 15 17
+  within 3 4 17 17
   within 4 5 1 1
   same 5 6 7 8 9 10
-  within 10 11 15 17
+  within 10 11 17 17
   within 11 12 1 1
   same 12 13 14 15
   within 15 16 1 1
@@ -737,6 +742,87 @@ INPUT
   expected+=$'\nOnReturn code 13 type 0 controller -1 agentName  agent nil x 0.00 y 0.00'
   [ "$(cat "$game/out.txt")" = "$expected" ] || fail "the event tables differ"
   ! grep -q "warning \[\|error \[" "$work/stderr" || fail "the run logged: $(cat "$work/stderr")"
+  ;;
+click_after_move)
+  # The pointer moves onto Hero and the left button goes down in the same frame, before the cursors
+  # follow the pointer: the first click picks Hero all the same (OnClick_<AGENT> resolves to
+  # OnClick_Hero), in the headless window and in a real SDL window on an X display of its own
+  # (xvfb-run, which scripts/setup.sh installs), where the move warps the X pointer and the buttons
+  # and keys go through SDL's event queue.
+  command -v xvfb-run >/dev/null || fail "xvfb-run is missing: scripts/setup.sh installs it (Debian's xvfb)"
+  cat >"$work/input.txt" <<'INPUT'
+30 WM_MOUSEMOVE 0 100,100
+40 WM_MOUSEMOVE 0 512,288
+40 WM_LBUTTONDOWN 1 512,288
+41 WM_LBUTTONUP 0 512,288
+50 WM_KEYDOWN 13 0
+51 WM_KEYUP 13 0
+INPUT
+  echo 'E2EInputStep()' >>"$game/_boot.lua"
+  expected=$'project\nboot\nloaded false'
+  expected+=$'\nOnClick_Hero code 768 type 0 controller -1 agentName Hero agent Hero x 0.50 y 0.50'
+  expected+=$'\nCursorGetAgent Hero\nCursorGetPointOnAgent 1.00 0.00 -1.00'
+  expected+=$'\nOnReturn code 13 type 0 controller -1 agentName  agent nil x 0.00 y 0.00'
+  for window in headless real; do
+    rm -f "$game/out.txt"
+    run=("$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 120 --input-script "$work/input.txt")
+    if [ $window = real ]; then
+      SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 1280x800x24" "${run[@]}" --window 2>"$work/stderr"
+    else
+      "${run[@]}" 2>"$work/stderr"
+    fi
+    rc=$?
+    [ $rc -eq 0 ] || fail "$window window: OnReturn quits with 0, got $rc: $(cat "$work/stderr")"
+    [ "$(cat "$game/out.txt")" = "$expected" ] || fail "$window window: the event tables differ: $(cat "$work/stderr")"
+    grep -q "OnClick_<AGENT>" "$work/stderr" && fail "$window window: the click picked no agent"
+  done
+  # A record that no SDL event stands for is refused before the run starts.
+  echo "1 WM_SIZE 0 10,10" >"$work/size.txt"
+  "$engine" "${unattended[@]}" --frame-limit 5 --window --input-script "$work/size.txt" 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 1 ] || fail "a record a real window cannot be sent is refused with 1, got $rc"
+  grep -q "message 5 of frame 1 is not an SDL event" "$work/stderr" || fail "the refused record: $(cat "$work/stderr")"
+  ;;
+window_without_display)
+  # A real window asked for where none can open (no display): one console line gives SDL's reason,
+  # the first frame finds no window and ends the run, and the run ends with 1, as --help says. The
+  # game does not run: its boot script never comes.
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$engine" "${unattended[@]}" --fixed-step 0.0333333 \
+    --frame-limit 300 --window 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 1 ] || fail "a missing window ends the run with 1, got $rc: $(cat "$work/stderr")"
+  [ "$(grep -c '^engine: error \[Window\] ' "$work/stderr")" -eq 1 ] &&
+    grep -Eq '^engine: error \[Window\] the game window cannot be opened: .*not available$' "$work/stderr" ||
+    fail "no one line with SDL's reason: $(cat "$work/stderr")"
+  grep -q '^engine: the run ended with 1: 1 error, 0 warnings$' "$work/stderr" || fail "the closing line: $(cat "$work/stderr")"
+  grep -q '^boot$' "$game/out.txt" 2>/dev/null && fail "the game ran without its window"
+  "$engine" --help | grep -Eq -- '^  --window .*ends with 1' || fail "--help does not say how a missing window ends"
+  ;;
+play_script)
+  # scripts/play-sample.sh, which scripts/play.sh runs once it has built, plays the road under a HOME
+  # and a lock file of its own in the build folder: the caller's HOME and the documents folder its
+  # XDG settings name stay untouched. It ends with the engine's exit code: 2 when the frame limit
+  # stops the road, 0 once the road is over.
+  build=$(dirname "$engine")
+  play_sample="$(dirname "$0")/../../scripts/play-sample.sh"
+  export XDG_CONFIG_HOME=$work/config
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf 'XDG_DOCUMENTS_DIR="%s"\n' "$work/documents" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+  for expected_rc in 2 0; do
+    frames=300
+    [ "$expected_rc" -eq 2 ] && frames=5
+    "$play_sample" "$build" $frames >"$work/play.txt" 2>&1
+    rc=$?
+    [ $rc -eq "$expected_rc" ] || fail "play-sample.sh with $frames frames ends with $expected_rc, got $rc: $(cat "$work/play.txt")"
+    grep -qx -- "--- exit code: $expected_rc .*" "$work/play.txt" || fail "no exit code line: $(cat "$work/play.txt")"
+    [ -z "$(find "$HOME" -mindepth 1)" ] || fail "the caller's HOME was written: $(find "$HOME" -mindepth 1)"
+    [ ! -e "$work/documents" ] || fail "the caller's documents folder was written"
+    [ "$(ls "$XDG_CONFIG_HOME")" = user-dirs.dirs ] || fail "the caller's configuration was written"
+  done
+  grep -qx -- "--- preferences: $build/play/home/.*/prefs.prop" "$work/play.txt" ||
+    fail "the preferences are not in the play folder: $(cat "$work/play.txt")"
+  [ -e "$build/play/engine.lock" ] || fail "no lock file in the play folder"
+  grep -qx 'loaded true' "$work/play.txt" || fail "the road did not reach the loaded game: $(cat "$work/play.txt")"
   ;;
 store_clients)
   # With the Steam stand-in let load and the text-entry dialogs answered OK: the boot script starts the

@@ -9,6 +9,8 @@
 #include "core/thread/FrameTimer.h"
 #include "window/InputSettings.h"
 
+#include <cstdio>
+
 namespace
 {
 using inputtest::GameWindowFixture;
@@ -115,6 +117,62 @@ TEST_F(GameWindowMessages, LeftClickQueuesBothEngineCodesAtTheSamePosition)
     EXPECT_EQ(second->mX, first->mX);
     EXPECT_EQ(second->mController, -1);
     EXPECT_TRUE(GetHeadlessWindowSystem().HasCapture());
+}
+
+// The queued events' keys and normalised positions, as "code/type x,y".
+std::vector<std::string> QueuedEventsWithPositions()
+{
+    std::vector<std::string> queued;
+    for (int32_t i = 0; i < InputMapper::GetQueuedEventCount(); ++i)
+    {
+        const InputRawEvent* event = InputMapper::GetQueuedEvent(i);
+        char text[64];
+        std::snprintf(text, sizeof(text), "%d/%d %.3f,%.3f", event->mKey, event->mType, event->mX, event->mY);
+        queued.push_back(text);
+    }
+    return queued;
+}
+
+TEST_F(GameWindowMessages, ButtonsRightAfterAMoveAreHandledAtTheirOwnPosition)
+{
+    OpenWindow();
+    // The system pointer and the cursors are still where the last frame saw them.
+    GetHeadlessWindowSystem().SetCursorPosition(0, 0);
+    UpdateCursorPositions();
+    for (const WindowMessage& message :
+         {Msg(WindowMessageId::kMouseMove, 0, PackClientPosition(256, 144)),
+          Msg(WindowMessageId::kLButtonDown, 1, PackClientPosition(256, 144)),
+          Msg(WindowMessageId::kLButtonUp, 0, PackClientPosition(512, 288)),
+          Msg(WindowMessageId::kLButtonDblClk, 1, PackClientPosition(768, 432)),
+          Msg(WindowMessageId::kRButtonDown, 2, PackClientPosition(1024, 0)),
+          Msg(WindowMessageId::kMButtonUp, 0, PackClientPosition(0, 576)),
+          Msg(WindowMessageId::kMouseWheel, PackWheelDelta(120), PackClientPosition(512, 288))})
+    {
+        int64_t result = 0;
+        GameWindow::Get()->ProcessWindowMessage(message, result);
+    }
+    EXPECT_EQ(
+        QueuedEventsWithPositions(),
+        (std::vector<std::string>{"784/0 0.250,0.250", "816/0 0.250,0.250", "768/0 0.250,0.250", "816/1 0.500,0.500",
+                                  "768/1 0.500,0.500", "772/1 0.750,0.750", "817/0 1.000,0.000", "769/0 1.000,0.000",
+                                  "770/1 0.000,1.000", "801/1 0.000,0.000"}))
+        << "a wheel message carries no client position: it is handled where the pointer is";
+    InputMapper::ProcessEvents();
+
+    // While the pad's stick drives cursor 0, that cursor clicks wherever the mouse message says.
+    SetJoystickEnabled(false);
+    Gamepads::SetPadCursorPosition(512.0f, 288.0f);
+    UpdateCursorPositions();
+    for (const WindowMessage& message : {Msg(WindowMessageId::kLButtonDown, 1, PackClientPosition(256, 144)),
+                                         Msg(WindowMessageId::kLButtonUp, 0, PackClientPosition(256, 144))})
+    {
+        int64_t result = 0;
+        GameWindow::Get()->ProcessWindowMessage(message, result);
+    }
+    SetJoystickEnabled(true);
+    EXPECT_EQ(QueuedEventsWithPositions(), (std::vector<std::string>{"816/0 0.500,0.500", "768/0 0.500,0.500",
+                                                                     "816/1 0.500,0.500", "768/1 0.500,0.500"}));
+    InputMapper::ProcessEvents();
 }
 
 TEST_F(GameWindowMessages, WheelKeysAndDoubleClick)

@@ -1,6 +1,6 @@
 #pragma once
 
-// The input script of headless runs: window messages keyed by frame, one per line:
+// The input script of unattended runs: window messages keyed by frame, one per line:
 //
 //   <frame> <message> <wParam> <lParam>
 //

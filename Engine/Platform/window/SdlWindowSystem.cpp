@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 namespace
 {
@@ -104,6 +105,85 @@ void TranslateSdlButton(const SDL_MouseButtonEvent& button, std::deque<WindowMes
     PushSdlMessage(out, message, 0, position);
 }
 
+// The first scancode whose virtual key this is, SDL_SCANCODE_UNKNOWN when none has it.
+int32_t SdlScancodeOfVirtualKey(uint32_t virtualKey)
+{
+    for (const ScancodeRange& range : kSdlScancodeRanges)
+        if (virtualKey >= range.firstVirtualKey &&
+            virtualKey - range.firstVirtualKey <= static_cast<uint32_t>(range.lastScancode - range.firstScancode))
+            return range.firstScancode + static_cast<int32_t>(virtualKey - range.firstVirtualKey);
+    for (const ScancodeKey& key : kSdlScancodeKeys)
+        if (key.virtualKey == virtualKey)
+            return key.scancode;
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+bool MakeSdlButtonEvent(const WindowMessage& message, uint32_t windowId, SDL_Event& out)
+{
+    struct ButtonMessage
+    {
+        uint32_t message;
+        uint8_t button;
+        bool down;
+        uint8_t clicks;
+    };
+    static constexpr ButtonMessage kButtonMessages[] = {
+        {WindowMessageId::kLButtonDown, SDL_BUTTON_LEFT, true, 1},
+        {WindowMessageId::kLButtonUp, SDL_BUTTON_LEFT, false, 1},
+        {WindowMessageId::kLButtonDblClk, SDL_BUTTON_LEFT, true, 2},
+        {WindowMessageId::kRButtonDown, SDL_BUTTON_RIGHT, true, 1},
+        {WindowMessageId::kRButtonUp, SDL_BUTTON_RIGHT, false, 1},
+        {WindowMessageId::kMButtonDown, SDL_BUTTON_MIDDLE, true, 1},
+        {WindowMessageId::kMButtonUp, SDL_BUTTON_MIDDLE, false, 1},
+    };
+    for (const ButtonMessage& button : kButtonMessages)
+        if (button.message == message.message)
+        {
+            out.type = button.down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            out.button.windowID = windowId;
+            out.button.button = button.button;
+            out.button.state = button.down ? SDL_PRESSED : SDL_RELEASED;
+            out.button.clicks = button.clicks;
+            out.button.x = UnpackClientX(message.lParam);
+            out.button.y = UnpackClientY(message.lParam);
+            return true;
+        }
+    return false;
+}
+
+// SDL's video drivers that show nothing to anyone; SDL falls back to "offscreen" when no display
+// can be reached.
+bool DrawsNowhere(const char* driver)
+{
+    static constexpr const char* kDriversWithoutDisplay[] = {"offscreen", "dummy", "evdev"};
+    for (const char* name : kDriversWithoutDisplay)
+        if (SDL_strcasecmp(driver, name) == 0)
+            return true;
+    return false;
+}
+
+// Starts SDL's video on a driver that shows a window: the one SDL_VIDEODRIVER names when it is set,
+// otherwise the first of SDL's drivers with a display that starts. False with SDL's reason in its
+// error text (for instance "x11,wayland,KMSDRM not available" without a display).
+bool InitSdlDisplayVideo()
+{
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr)
+        return SDL_InitSubSystem(kSdlWindowSubsystems) == 0;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+        if (const char* driver = SDL_GetVideoDriver(i); driver != nullptr && !DrawsNowhere(driver))
+            drivers += (drivers.empty() ? "" : ",") + std::string(driver);
+    if (drivers.empty())
+    {
+        SDL_SetError("this SDL has no video driver that shows a window");
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    const bool started = SDL_InitSubSystem(kSdlWindowSubsystems) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return started;
+}
+
 } // namespace
 
 uint32_t VirtualKeyOfSdlScancode(int32_t scancode)
@@ -152,6 +232,55 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& event, uint32_t windowId, 
     }
 }
 
+bool SdlWindowSystem::MakeEvent(const WindowMessage& message, uint32_t windowId, SDL_Event& out)
+{
+    SDL_zero(out);
+    switch (message.message)
+    {
+    case WindowMessageId::kMouseMove:
+        out.type = SDL_MOUSEMOTION;
+        out.motion.windowID = windowId;
+        out.motion.x = UnpackClientX(message.lParam);
+        out.motion.y = UnpackClientY(message.lParam);
+        return true;
+    case WindowMessageId::kMouseWheel:
+        out.type = SDL_MOUSEWHEEL;
+        out.wheel.windowID = windowId;
+        out.wheel.y = static_cast<int16_t>((message.wParam >> 16) & 0xFFFF) < 0 ? -1 : 1;
+        return true;
+    case WindowMessageId::kKeyDown:
+    case WindowMessageId::kSysKeyDown:
+    case WindowMessageId::kKeyUp:
+    {
+        const int32_t scancode = SdlScancodeOfVirtualKey(static_cast<uint32_t>(message.wParam));
+        if (scancode == SDL_SCANCODE_UNKNOWN)
+            return false;
+        const bool down = message.message != WindowMessageId::kKeyUp;
+        out.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        out.key.windowID = windowId;
+        out.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        out.key.repeat = down && (message.lParam & kKeyRepeatBit) != 0 ? 1 : 0;
+        out.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+        out.key.keysym.sym = SDL_GetKeyFromScancode(out.key.keysym.scancode);
+        out.key.keysym.mod = message.message == WindowMessageId::kSysKeyDown ? KMOD_LALT : KMOD_NONE;
+        return true;
+    }
+    case WindowMessageId::kClose:
+    case WindowMessageId::kMouseLeave:
+        out.type = SDL_WINDOWEVENT;
+        out.window.windowID = windowId;
+        out.window.event = message.message == WindowMessageId::kClose ? SDL_WINDOWEVENT_CLOSE : SDL_WINDOWEVENT_LEAVE;
+        return true;
+    default: return MakeSdlButtonEvent(message, windowId, out);
+    }
+}
+
+bool SdlWindowSystem::HasEventFor(const WindowMessage& message)
+{
+    SDL_Event event;
+    return MakeEvent(message, 0, event);
+}
+
 SdlWindowSystem::~SdlWindowSystem()
 {
     Close();
@@ -161,12 +290,17 @@ bool SdlWindowSystem::Open(const char* title, int32_t clientWidth, int32_t clien
 {
     if (mpWindow != nullptr)
         return true;
-    if (SDL_InitSubSystem(kSdlWindowSubsystems) != 0)
+    mOpenFailure.clear();
+    if (!InitSdlDisplayVideo())
+    {
+        mOpenFailure = SDL_GetError();
         return false;
+    }
     mpWindow = SDL_CreateWindow(title != nullptr ? title : "", 30, 30, std::max(clientWidth, 1),
                                 std::max(clientHeight, 1), SDL_WINDOW_SHOWN);
     if (mpWindow == nullptr)
     {
+        mOpenFailure = SDL_GetError();
         SDL_QuitSubSystem(kSdlWindowSubsystems);
         return false;
     }
@@ -197,6 +331,37 @@ bool SdlWindowSystem::PollMessage(WindowMessage& out)
     out = mPending.front();
     mPending.pop_front();
     return true;
+}
+
+void SdlWindowSystem::BeginFrame(int64_t frame)
+{
+    if (mpWindow == nullptr)
+        return;
+    const uint32_t windowId = SDL_GetWindowID(mpWindow);
+    for (; mScriptNext < mScript.size() && mScript[mScriptNext].frame <= frame; ++mScriptNext)
+    {
+        const WindowMessage& message = mScript[mScriptNext].message;
+        if (message.message == WindowMessageId::kMouseMove)
+        {
+            // The system pointer itself moves; its motion comes back through the queue, taken in
+            // before the next record so that the order holds.
+            SDL_WarpMouseInWindow(mpWindow, UnpackClientX(message.lParam), UnpackClientY(message.lParam));
+            SDL_PumpEvents();
+            continue;
+        }
+        SDL_Event event;
+        if (MakeEvent(message, windowId, event))
+        {
+            event.common.timestamp = SDL_GetTicks();
+            SDL_PushEvent(&event);
+        }
+    }
+}
+
+void SdlWindowSystem::SetInputScript(std::vector<InputScriptRecord> records)
+{
+    mScript = std::move(records);
+    mScriptNext = 0;
 }
 
 bool SdlWindowSystem::IsActive() const

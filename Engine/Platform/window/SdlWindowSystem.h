@@ -4,11 +4,17 @@
 // resize, move, close) become the same window messages the headless one delivers, and whose
 // pointer position, confinement, capture, display counter and key state are SDL's. It starts and
 // quits only its own SDL subsystems (video and events), as the sound output does audio. Under
-// SDL's "dummy" video driver it runs without a display.
+// SDL's "dummy" video driver it runs without a display. An input script (InputScript.h) drives it
+// the way a person would, in each record's frame: a pointer move warps the system pointer (its
+// motion comes back from the system), every other record is pushed into SDL's event queue as the
+// SDL event it stands for.
 
+#include "window/InputScript.h"
 #include "window/WindowSystem.h"
 
 #include <deque>
+#include <string>
+#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
@@ -18,11 +24,16 @@ class SdlWindowSystem final : public WindowSystem
 public:
     ~SdlWindowSystem() override;
 
+    // A real window on a display: unless SDL_VIDEODRIVER names a driver, SDL may take only the
+    // drivers that show a window, never fall back to one that draws nowhere ("offscreen", "dummy").
     bool Open(const char* title, int32_t clientWidth, int32_t clientHeight) override;
+    const char* GetOpenFailure() const override { return mOpenFailure.c_str(); }
     void Close() override;
     bool IsOpen() const override { return mpWindow != nullptr; }
 
     bool PollMessage(WindowMessage& out) override;
+    // Pushes the input script's records of this frame into SDL's queue (once the window is open).
+    void BeginFrame(int64_t frame) override;
 
     bool IsActive() const override;
     void GetClientSize(int32_t& width, int32_t& height) const override;
@@ -40,14 +51,24 @@ public:
     bool IsVirtualKeyDown(uint32_t virtualKey) const override;
     bool AreMouseButtonsSwapped() const override { return false; }
 
+    // Records to push frame by frame (replacing any earlier script).
+    void SetInputScript(std::vector<InputScriptRecord> records);
+
     // The messages one SDL event becomes (none for events the engine does not read).
     static void TranslateEvent(const SDL_Event& event, uint32_t windowId, std::deque<WindowMessage>& out);
+    // The SDL event a window message stands for, the inverse of TranslateEvent; false for a message
+    // that no SDL event becomes (such as WM_SIZE, which the window system reports by itself).
+    static bool MakeEvent(const WindowMessage& message, uint32_t windowId, SDL_Event& out);
+    static bool HasEventFor(const WindowMessage& message);
 
 private:
     SDL_Window* mpWindow = nullptr;
     bool mbCapture = false;
     int32_t mShowCount = 0;
     std::deque<WindowMessage> mPending;
+    std::vector<InputScriptRecord> mScript;
+    size_t mScriptNext = 0;
+    std::string mOpenFailure;
 };
 
 // The Windows virtual key of an SDL scancode, 0 when it has none.

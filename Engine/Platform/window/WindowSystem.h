@@ -22,8 +22,11 @@ class WindowSystem
 public:
     virtual ~WindowSystem() = default;
 
-    // Creates the system window with that client size; false when it cannot.
+    // Creates the system window with that client size; false when it cannot, with the reason in
+    // GetOpenFailure.
     virtual bool Open(const char* title, int32_t clientWidth, int32_t clientHeight) = 0;
+    // Why the last Open failed ("" after one that succeeded or before any).
+    virtual const char* GetOpenFailure() const { return ""; }
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 

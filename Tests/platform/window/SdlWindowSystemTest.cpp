@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 namespace
@@ -109,6 +110,70 @@ TEST_F(SdlWindowSystemTest, KeysRepeatsAltAndClose)
     messages = Push(event);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message, WindowMessageId::kClose);
+}
+
+TEST_F(SdlWindowSystemTest, EveryMessageAnSdlEventCarriesComesBackAsItself)
+{
+    const WindowMessage messages[] = {
+        {WindowMessageId::kLButtonDown, 0, PackClientPosition(100, 50)},
+        {WindowMessageId::kLButtonUp, 0, PackClientPosition(101, 51)},
+        {WindowMessageId::kLButtonDblClk, 0, PackClientPosition(102, 52)},
+        {WindowMessageId::kRButtonDown, 0, PackClientPosition(-3, 7)},
+        {WindowMessageId::kRButtonUp, 0, PackClientPosition(0, 0)},
+        {WindowMessageId::kMButtonDown, 0, PackClientPosition(639, 359)},
+        {WindowMessageId::kMButtonUp, 0, PackClientPosition(1, 2)},
+        {WindowMessageId::kMouseMove, 0, PackClientPosition(320, 180)},
+        {WindowMessageId::kMouseWheel, PackWheelDelta(120), 0},
+        {WindowMessageId::kMouseWheel, PackWheelDelta(-120), 0},
+        {WindowMessageId::kKeyDown, 13, 0},
+        {WindowMessageId::kKeyDown, 'A', kKeyRepeatBit},
+        {WindowMessageId::kKeyUp, 112, 0},
+        {WindowMessageId::kSysKeyDown, 115, 0},
+        {WindowMessageId::kClose, 0, 0},
+        {WindowMessageId::kMouseLeave, 0, 0},
+    };
+    for (const WindowMessage& message : messages)
+    {
+        SDL_Event event;
+        ASSERT_TRUE(SdlWindowSystem::HasEventFor(message)) << message.message;
+        ASSERT_TRUE(SdlWindowSystem::MakeEvent(message, 7, event)) << message.message;
+        std::deque<WindowMessage> back;
+        SdlWindowSystem::TranslateEvent(event, 7, back);
+        ASSERT_EQ(back.size(), 1u) << message.message;
+        EXPECT_EQ(back[0].message, message.message);
+        EXPECT_EQ(back[0].wParam, message.wParam) << message.message;
+        EXPECT_EQ(back[0].lParam, message.lParam) << message.message;
+    }
+    // The window system reports these itself, or no SDL event stands for them.
+    for (const WindowMessage& message :
+         {WindowMessage{WindowMessageId::kSize, 0, PackClientPosition(10, 10)},
+          WindowMessage{WindowMessageId::kActivateApp, 1, 0}, WindowMessage{WindowMessageId::kKeyDown, 255, 0}})
+        EXPECT_FALSE(SdlWindowSystem::HasEventFor(message)) << message.message;
+}
+
+TEST_F(SdlWindowSystemTest, AnInputScriptReachesTheQueueInItsFrames)
+{
+    mWindow.SetInputScript({{3, {WindowMessageId::kMouseMove, 0, PackClientPosition(200, 100)}},
+                            {3, {WindowMessageId::kLButtonDown, 0, PackClientPosition(200, 100)}},
+                            {5, {WindowMessageId::kKeyDown, 13, 0}}});
+    const auto messagesOfFrame = [this](int64_t frame) {
+        mWindow.BeginFrame(frame);
+        std::vector<uint32_t> seen;
+        WindowMessage message;
+        while (mWindow.PollMessage(message))
+            seen.push_back(message.message);
+        return seen;
+    };
+    EXPECT_TRUE(messagesOfFrame(2).empty());
+    EXPECT_EQ(messagesOfFrame(3), (std::vector<uint32_t>{WindowMessageId::kMouseMove, WindowMessageId::kLButtonDown}));
+    int32_t x = 0;
+    int32_t y = 0;
+    SDL_GetMouseState(&x, &y);
+    EXPECT_EQ(x, 200) << "the move warps the pointer";
+    EXPECT_EQ(y, 100);
+    EXPECT_TRUE(messagesOfFrame(4).empty());
+    EXPECT_EQ(messagesOfFrame(7), (std::vector<uint32_t>{WindowMessageId::kKeyDown}));
+    EXPECT_TRUE(messagesOfFrame(8).empty());
 }
 
 TEST(SdlScancodes, VirtualKeys)

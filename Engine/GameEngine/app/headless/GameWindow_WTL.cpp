@@ -1,6 +1,7 @@
 #include "app/headless/GameWindow_WTL.h"
 
 #include "app/shell/MessageLoop.h"
+#include "core/diag/Diagnostics.h"
 #include "window/WindowSystem.h"
 
 #include <new>
@@ -28,7 +29,12 @@ GameWindow_WTL* GameWindow_WTL::Create(PropertySet* pPrefs)
     int32_t height = kDefaultClientHeight;
     ReadClientSize(pPrefs, width, height);
     if (!GetWindowSystem().Open("Game Window", width, height))
-        return gpGameWindow; // no system window: a null handle, as every user checks
+    {
+        // No system window: a null handle, as every user checks; the first frame then ends the run.
+        EngineLog(LogLevel::Ordinary, "Window", "the game window cannot be opened: %s\n",
+                  GetWindowSystem().GetOpenFailure());
+        return gpGameWindow;
+    }
     gpGameWindow->mHandle = gNextHandle++;
     GetWindowSystem().SetTitle(GetWindowName().c_str());
     gpGameWindow->RefreshClientRect();

@@ -34,8 +34,8 @@ const EngineLaunchOptionRow kEngineLaunchOptionRows[] = {
     {"--watchdog", "SECONDS", "end the run with 3 when no frame comes for this many real seconds"},
     {"--lock-file", "PATH", "the single-instance lock (default: <executable>.lock in the data folder)"},
     {"--fail-device", nullptr, "make the render device refuse its settings, a fatal start-up error"},
-    {"--window", nullptr, "open a real window (SDL2) instead of the headless one"},
-    {"--input-script", "FILE", "window messages by frame for the headless window (frame, message, wParam, lParam)"},
+    {"--window", nullptr, "open a real window (SDL2), not the headless one; if none opens the run ends with 1"},
+    {"--input-script", "FILE", "window messages by frame (frame, message, wParam, lParam); SDL events with --window"},
     {"--store-stand-ins", "LIST", "let the store stand-ins load: steam, galaxy or steam,galaxy"},
     {"--entry-dialog-answer", "ANSWER", "answer text-entry dialogs: cancel, ok or ok:TEXT,TEXT,TEXT"},
     {"--help", nullptr, "print these options and exit"},
@@ -244,13 +244,16 @@ void SetShellDataFolder(const char* folder)
     Platform::GetSettings().workingFolder = folder != nullptr ? folder : "";
 }
 
+bool IsLaunchWindowMissing(const EngineLaunchOptions& options)
+{
+    return options.realWindow && GetWindowSystem().GetOpenFailure()[0] != '\0';
+}
+
 bool InstallLaunchWindowSystem(const EngineLaunchOptions& options, std::string& error)
 {
+    static SdlWindowSystem sSdlWindowSystem;
     if (options.realWindow)
-    {
-        static SdlWindowSystem sSdlWindowSystem;
         SetWindowSystem(&sSdlWindowSystem);
-    }
     if (options.inputScript.empty())
         return true;
     std::ifstream file(options.inputScript, std::ios::binary);
@@ -269,6 +272,21 @@ bool InstallLaunchWindowSystem(const EngineLaunchOptions& options, std::string& 
                 " is not <frame> <message> <wParam> <lParam>";
         return false;
     }
-    GetHeadlessWindowSystem().SetInputScript(std::move(parse.records));
+    if (!options.realWindow)
+    {
+        GetHeadlessWindowSystem().SetInputScript(std::move(parse.records));
+        return true;
+    }
+    // A real window takes the records through SDL's queue: each must be one SDL event.
+    for (const InputScriptRecord& record : parse.records)
+    {
+        if (!SdlWindowSystem::HasEventFor(record.message))
+        {
+            error = "input script " + options.inputScript + ": message " + std::to_string(record.message.message) +
+                    " of frame " + std::to_string(record.frame) + " is not an SDL event a real window can be sent";
+            return false;
+        }
+    }
+    sSdlWindowSystem.SetInputScript(std::move(parse.records));
     return true;
 }

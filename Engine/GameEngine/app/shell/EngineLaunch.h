@@ -13,7 +13,7 @@ struct EngineLaunchOptions
     std::string lockFile; // empty: "<executable name>.lock" in the data folder
     bool failDevice = false;
     bool realWindow = false;       // --window: the SDL2 window system instead of the headless one
-    std::string inputScript;       // --input-script: window messages by frame for the headless window
+    std::string inputScript;       // --input-script: window messages by frame for the window system
     std::string storeStandIns;     // --store-stand-ins: "steam", "galaxy" or "steam,galaxy" can load
     std::string entryDialogAnswer; // --entry-dialog-answer: "cancel", "ok" or "ok:TEXT,TEXT,TEXT"
     bool showHelp = false;         // --help: print the options and run nothing
@@ -51,7 +51,10 @@ bool AcquireSingleInstanceLock(const EngineLaunchOptions& options, const std::st
 // The game-data folder the platform mounts as its working folder ("" the current folder).
 void SetShellDataFolder(const char* folder);
 
-// The window system the options ask for: SDL2's with --window, otherwise the headless one, given
-// the records of --input-script. False with a reason when the script cannot be read or has lines
-// that do not parse.
+// The window system the options ask for, SDL2's with --window, otherwise the headless one, given
+// the records of --input-script. False with a reason when the script cannot be read, has lines
+// that do not parse, or (with --window) has a record that no SDL event stands for.
 bool InstallLaunchWindowSystem(const EngineLaunchOptions& options, std::string& error);
+// Whether the real window the options asked for could not be opened (its reason went to the
+// console, and the run ended after its first frame, which found no window).
+bool IsLaunchWindowMissing(const EngineLaunchOptions& options);

@@ -6,6 +6,7 @@
 #include "app/input/RawMice.h"
 #include "app/window/GameWindow.h"
 #include "app/window/ScreenPositions.h"
+#include "window/InputSettings.h"
 
 namespace
 {
@@ -40,11 +41,28 @@ void GameWindow_PlayMode::DrawOverlay()
     CheckCursorRollovers();
 }
 
-void GameWindow_PlayMode::QueuePointerEvent(int32_t code, int32_t event, bool fromCursorModule)
+void GameWindow_PlayMode::QueuePointerEvent(int32_t code, int32_t event, const WindowMessage& message)
 {
-    // A press takes the cursor module's position, every other button the window's own.
-    const PixelPosition pixel = fromCursorModule ? GetCursorPosition(0) : mWindow.GetCursorPosition(0);
-    const Vector2 screen = fromCursorModule ? GetNormalizedCursorPosition(0) : mWindow.GetNormalizedCursorPosition(0);
+    // A button message carries the client position the pointer had when the button went. The
+    // pointer may have moved on since, and the cursors follow it only once a frame, so a click that
+    // comes right after a move is handled at its own position, not where the pointer was before.
+    // While the pad's stick drives cursor 0, that cursor is what clicks: a press takes the cursor
+    // module's position, every other button the window's own. A wheel message carries no client
+    // position.
+    const bool atOwnPosition = message.message != WindowMessageId::kMouseWheel && IsJoystickEnabled();
+    const bool fromCursorModule = message.message == WindowMessageId::kLButtonDown;
+    PixelPosition pixel;
+    Vector2 screen;
+    if (atOwnPosition)
+    {
+        pixel = PixelPosition{UnpackClientX(message.lParam), UnpackClientY(message.lParam)};
+        screen = PixelPosToScreenPos(pixel.x, pixel.y);
+    }
+    else
+    {
+        pixel = fromCursorModule ? GetCursorPosition(0) : mWindow.GetCursorPosition(0);
+        screen = fromCursorModule ? GetNormalizedCursorPosition(0) : mWindow.GetNormalizedCursorPosition(0);
+    }
     InputMapper::QueueEvent(code, event, screen.x, screen.y, FindAgentAtScreenPos(pixel.x, pixel.y, true, nullptr), -1,
                             nullptr);
 }
@@ -87,21 +105,21 @@ bool GameWindow_PlayMode::HandleMessage(const WindowMessage& message, int64_t& r
         if (!multiple)
         {
             system.SetCapture(true);
-            QueuePointerEvent(InputCode::kLeftClick, eInputEvent_Begin, true);
+            QueuePointerEvent(InputCode::kLeftClick, eInputEvent_Begin, message);
         }
         break;
     case WindowMessageId::kLButtonUp:
         if (!multiple)
         {
             system.SetCapture(false);
-            QueuePointerEvent(InputCode::kLeftClick, eInputEvent_End, false);
+            QueuePointerEvent(InputCode::kLeftClick, eInputEvent_End, message);
         }
         break;
     case WindowMessageId::kLButtonDblClk:
         if (!multiple)
         {
             system.SetCapture(true);
-            QueuePointerEvent(InputCode::kMouseDoubleLeftButton, eInputEvent_End, false);
+            QueuePointerEvent(InputCode::kMouseDoubleLeftButton, eInputEvent_End, message);
         }
         break;
     case WindowMessageId::kRButtonDown:
@@ -109,21 +127,21 @@ bool GameWindow_PlayMode::HandleMessage(const WindowMessage& message, int64_t& r
         if (!multiple)
             QueuePointerEvent(InputCode::kRightClick,
                               message.message == WindowMessageId::kRButtonDown ? eInputEvent_Begin : eInputEvent_End,
-                              false);
+                              message);
         break;
     case WindowMessageId::kMButtonDown:
     case WindowMessageId::kMButtonUp:
         if (!multiple)
             QueuePointerEvent(InputCode::kMouseMiddleButton,
                               message.message == WindowMessageId::kMButtonDown ? eInputEvent_Begin : eInputEvent_End,
-                              false);
+                              message);
         break;
     case WindowMessageId::kMouseWheel:
         if (!multiple)
         {
             const auto delta = static_cast<uint16_t>((message.wParam >> 16) & 0xFFFF);
             QueuePointerEvent(delta < 0x7FFF ? InputCode::kMouseWheelUp : InputCode::kMouseWheelDown, eInputEvent_End,
-                              false);
+                              message);
         }
         break;
     case WindowMessageId::kMouseLeave:

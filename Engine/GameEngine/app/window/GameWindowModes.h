@@ -32,7 +32,7 @@ public:
     bool HandleMessage(const WindowMessage& message, int64_t& result, int32_t mapId) override;
 
 private:
-    void QueuePointerEvent(int32_t code, int32_t event, bool fromCursorModule);
+    void QueuePointerEvent(int32_t code, int32_t event, const WindowMessage& message);
     GameWindow& mWindow;
 };
 

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Plays the sample game's whole road with the programs of a build folder (scripts/play.sh builds
+# them and calls this): writes the sample game, plays it headless and unattended with a fixed 1/30 s
+# step for at most FRAMES frames, prints the trace the game's scripts left (out.txt: the project and
+# boot scripts of each engine life; e2e.txt: each step's lines), where the preferences went and the
+# engine's exit code, and ends with that code: a run that stopped at its frame limit (2) is no success.
+# The run's HOME, lock file and game folder are made afresh in BUILD_DIR/play and left there for a
+# look afterwards; the user's own documents and settings are never touched.
+#   scripts/play-sample.sh BUILD_DIR FRAMES
+set -uo pipefail
+[ $# -eq 2 ] || { echo "usage: scripts/play-sample.sh BUILD_DIR FRAMES" >&2; exit 1; }
+build=$(cd "$1" && pwd) || exit 1
+frames=$2
+
+play="$build/play"
+rm -rf "$play"
+mkdir -p "$play/home" || exit 1
+game="$play/game"
+"$build/MakeE2EData" "$game" >/dev/null || exit 1
+# The boot script plays the road when asked, as the executable's road case asks it.
+echo 'E2ERoadStep()' >>"$game/_boot.lua"
+
+# The engine finds the user's folders (documents, configuration) from HOME and the XDG settings:
+# HOME is the play folder's, and no XDG setting points elsewhere.
+export HOME="$play/home"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+"$build/engine" --data "$game" --lock-file "$play/engine.lock" --fixed-step 0.0333333 --frame-limit "$frames" \
+  --watchdog 30
+code=$?
+
+for trace in out.txt e2e.txt; do
+  echo "--- $trace"
+  cat "$game/$trace" 2>/dev/null || echo "(none)"
+done
+prefs=$(find "$HOME" -name prefs.prop 2>/dev/null | head -n 1)
+echo "--- preferences: ${prefs:-(none written under $HOME)}"
+echo "--- exit code: $code (0 quit, 1 fatal start-up error, 2 frame limit reached, 3 watchdog)"
+exit "$code"
