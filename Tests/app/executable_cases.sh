@@ -70,12 +70,14 @@ save_step_trace() {
 }
 # The loaded game: Hero and ANA where the save left them, the game logic's key, the number of the
 # bundle's entries ($1) and those of them that the loaded game looks for: the record, and sets with
-# keys (the game logic, the dialogs' state when a dialog ran ($2 "dialog"), the modules' defaults).
+# keys (the game logic, the dialogs' state when a dialog ran ($2 "dialog"), the modules' defaults,
+# the legacy dialog items' defaults).
 loaded_step_trace() {
   printf '= %s\n' 'loaded Hero 2 0 3' 'loaded ANA 2 0 3' 'loaded e2e saved true' "loaded bundle $1 true true" \
     'loaded entry default.save record' 'loaded entry runtime_game_logic.prop keys true'
   [ "${2:-}" = dialog ] && echo '= loaded entry all_dlg_state.prop keys true'
-  printf '= loaded entry %s keys true\n' module_selectable.prop module_camera.prop module_nav_cam.prop
+  printf '= loaded entry %s keys true\n' module_selectable.prop module_camera.prop module_nav_cam.prop \
+    Default_Dialog_Item.prop
 }
 
 # Starts the engine in real time in the background and waits for its boot; sets $pid.
@@ -433,7 +435,7 @@ save_load)
   [ "$(cat "$game/out.txt" 2>/dev/null)" = $'project\nboot\nloaded false\nboot\nloaded true' ] ||
     fail "out.txt: $(cat "$game/out.txt" 2>/dev/null)"
   grep -v -E '^wave\.' "$game/e2e.txt" >"$work/trace" 2>/dev/null
-  { scene_step_trace '1 0 0'; save_step_trace; scene_step_trace '2 0 3'; loaded_step_trace 5; } >"$work/expected"
+  { scene_step_trace '1 0 0'; save_step_trace; scene_step_trace '2 0 3'; loaded_step_trace 6; } >"$work/expected"
   expect_trace "$work/trace" <"$work/expected"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
   ;;
@@ -476,7 +478,7 @@ road)
     echo '= choice run counted nodes 8'
     save_step_trace
     scene_step_trace '2 0 3'
-    loaded_step_trace 6 dialog
+    loaded_step_trace 7 dialog
   } >"$work/expected"
   expect_trace "$game/e2e.txt" <"$work/expected"
   # The line's subtitle belongs to the run.

@@ -352,9 +352,9 @@ end
 -- true) finds them where the save left them, the key and the save's entries, and quits.
 function E2ESaveStep() E2EAfterScenes = E2ESaveRun end
 -- What the save may hold besides its record: the game logic, the dialogs' state, the modules' default
--- sets, and the agents' runtime sets.
+-- sets, the legacy dialog items' default set, and the agents' runtime sets.
 E2ESaveEntries = {"default.save", "runtime_game_logic.prop", "all_dlg_state.prop", "module_selectable.prop",
-  "module_camera.prop", "module_nav_cam.prop"}
+  "module_camera.prop", "module_nav_cam.prop", "Default_Dialog_Item.prop"}
 for _, agent in ipairs({"Hero:e2e.scene", "ANA:e2e.scene", "E2ECam:e2e.scene", "E2ENavCam:e2e.scene"}) do
   E2ESaveEntries[#E2ESaveEntries + 1] = '"' .. agent .. '" Runtime Properties'
 end
