@@ -1,12 +1,16 @@
 // The start-up table in the engine's lives: every row of the top layer's joined table has its types
 // registered once per life (at the registration step), and every row of the layers the shell runs
-// as tables (the scene layer and above) starts once and stops once, at the steps that place them:
-// before scripting boots and after scripting is gone, the save layer's with the save/load manager.
-// A restart in place is a new life and does it all again.
+// as tables (the sound layer and above) starts once and stops once, at the steps that place them:
+// the sound layer's with the sound system, the scene layer's and those above it before scripting
+// boots and after scripting is gone, the save layer's with the save/load manager. A restart in place
+// is a new life and does it all again.
 
 #include "ShellTestSupport.h"
 
 #include "core/StartUp.h"
+#include "dlg/DlgKindNames.h"
+#include "dlg/DlgNode.h"
+#include "resources/patchset/ResourcePatchSetHooks.h"
 #include "save/SaveStartUp.h"
 
 #include <map>
@@ -65,8 +69,10 @@ std::map<std::string, LifeRowPasses> RowPassesOf(void (*action)())
 
 using Steps = std::vector<std::string>;
 
-// Where a row's start and stop belong, by the layer that owns it: none for the layers below the
-// scene layer, whose calls the shell's own steps make.
+// Where a row's start and stop belong, by the layer that owns it: with the sound system for the
+// sound layer's, around scripting for the layers from the scene layer up, with the save/load manager
+// for the save layer's; none for the layers below the sound layer, whose calls the shell's own steps
+// make.
 void ExpectedRowSteps(EngineStartUpRank rank, Steps& start, Steps& stop)
 {
     if (rank >= kSaveStartUpRank)
@@ -78,6 +84,11 @@ void ExpectedRowSteps(EngineStartUpRank rank, Steps& start, Steps& stop)
     {
         start = {"init 14"};
         stop = {"shutdown 25"};
+    }
+    else if (rank >= kSoundStartUpRank)
+    {
+        start = {"init 52"};
+        stop = {"shutdown 32"};
     }
     else
     {
@@ -137,4 +148,17 @@ TEST(LifeStartUpRowsTest, ARestartInPlaceStopsEveryRowAndStartsItAgain)
 
     // The shutdown of the first life stops each row once, the second life registers and starts it.
     ExpectEveryRowOnce(passes, true);
+}
+
+// What rows the shell used not to run do in a life: the dialog node kinds are known by name (node
+// callbacks set by kind name), the resource sets tell the sound system of mounted sets; both end
+// with the life.
+TEST(LifeStartUpRowsTest, ALifeHasTheDialogNodeKindsAndTheSoundSlotsOfTheResourceSets)
+{
+    ASSERT_TRUE(GameEngine::InitializeOnce(nullptr));
+    EXPECT_NE(DlgKindSymbolToNumber(Symbol("Exchange")), static_cast<int32_t>(eDlgNode_NoKind));
+    EXPECT_NE(GetResourcePatchSetHooks().sound.synchronizeSound, nullptr);
+    GameEngine::Shutdown();
+    EXPECT_EQ(DlgKindSymbolToNumber(Symbol("Exchange")), static_cast<int32_t>(eDlgNode_NoKind));
+    EXPECT_EQ(GetResourcePatchSetHooks().sound.synchronizeSound, nullptr);
 }

@@ -18,7 +18,6 @@
 #include "chore/StyleSwitches.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/ConsoleBase.h"
-#include "core/diag/Diagnostics.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/MessageRegistry.h"
 #include "core/jobs/CallbackQueues.h"
@@ -184,13 +183,11 @@ bool RegisterGlobalPrefsCallbacks()
 
 // The scene layer's first step: scene ids count from 1 again, and the rows of the layers from the
 // scene layer up start here, before scripting boots (step 64), so that "_boot.lua" finds their
-// script functions, agent modules and slots. A row that does not start is an error of the build, not
-// of the game: it is reported, and the life goes on without the rows after it.
+// script functions, agent modules and slots.
 bool StartSceneLayer()
 {
     ResetSceneUniqueIds();
-    if (!StartLifeSceneRows())
-        EngineLog(LogLevel::Ordinary, "Start-up", "the scene layer's start-up rows did not all start\n");
+    StartLifeLayerBand(LifeLayerBand::SceneUp);
     return true;
 }
 
@@ -210,8 +207,16 @@ bool LoadAgentModulePropertySets()
 bool StartSaveLayer()
 {
     SaveLoadManager::SetPrefsWriter(&SavePrefs);
-    if (!StartLifeSaveRows())
-        EngineLog(LogLevel::Ordinary, "Start-up", "the save layer's start-up rows did not all start\n");
+    StartLifeLayerBand(LifeLayerBand::Save);
+    return true;
+}
+
+// The sound system, then the sound layer's rows (its slots in the resource sets and the sound event
+// resources).
+bool StartSoundLayer()
+{
+    SoundSystem::Initialize();
+    StartLifeLayerBand(LifeLayerBand::Sound);
     return true;
 }
 
@@ -310,7 +315,7 @@ const EngineStep kInitializeSteps[] = {
     {"49", "SessionEventLog::Initialize", "save", &EngineStepStandIn, nullptr},
     {"50", "LoadDefaultFont", "text", &EngineStepStandIn, nullptr},
     {"51", "InitEffects", "render", &EngineStepStandIn, nullptr},
-    {"52", "SoundSystem::Initialize", "sound", &EngineStepCall<&SoundSystem::Initialize>, nullptr},
+    {"52", "SoundSystem::Initialize", "sound", &StartSoundLayer, nullptr},
     {"53", "RegisterRawInput", "input", &RegisterRawInputStep, nullptr},
     {"54", "DirectInput game pads", "input", &InitGamepadsStep, nullptr},
     {"55", "PlatformInputMapper::BuildPCMappings", "input", &BuildPlatformInputMappingStep, nullptr},

@@ -57,9 +57,11 @@
 namespace
 {
 
-// The sound system goes (its audio thread joined), then the controllers it released.
+// The sound layer's rows stop (nothing calls into the sound system through them any more), the
+// sound system goes (its audio thread joined), then the controllers it released.
 bool ShutdownSoundSystem()
 {
+    StopLifeLayerBand(LifeLayerBand::Sound);
     SoundSystem::Shutdown();
     PlaybackController::FlushDeleted();
     return true;
@@ -144,13 +146,13 @@ bool ShutdownScriptHost()
 bool StopSceneLayer()
 {
     ReleaseModulePropertySets();
-    StopLifeSceneRows();
+    StopLifeLayerBand(LifeLayerBand::SceneUp);
     return true;
 }
 
 bool StopSaveLayer()
 {
-    StopLifeSaveRows();
+    StopLifeLayerBand(LifeLayerBand::Save);
     SaveLoadManager::SetPrefsWriter(nullptr);
     return true;
 }
