@@ -90,9 +90,9 @@ TEST(ExecutableScriptFunctionsTest, EveryBuiltScriptFunctionIsAFunctionOfTheRunn
     ASSERT_GT(checked, 1000u) << "the list minus the pending names";
 
     const std::string root = folder.mPath.string();
-    const std::string command = "cd '" + game.string() + "' && HOME='" + root + "/home' '" ENGINE_EXECUTABLE_PATH
-                                "' --data '" + game.string() + "' --lock-file '" + root +
-                                "/engine.lock' --fixed-step 0.0333333 --frame-limit 30 --watchdog 20";
+    const std::string command = "cd '" + game.string() + "' && HOME='" + root +
+                                "/home' '" ENGINE_EXECUTABLE_PATH "' --data '" + game.string() + "' --lock-file '" +
+                                root + "/engine.lock' --fixed-step 0.0333333 --frame-limit 30 --watchdog 20";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << command;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the boot script quits";
