@@ -39,6 +39,7 @@ protected:
         GameEngine::Shutdown();
         FrameTimer::ResetForTest();
         GetGameLoopState() = GameLoopState();
+        ResetRenderDelayFrames(); // a resume's delay would skip the next test's render steps
         HeadlessRenderDevice::SetPresentInterval(1.0 / 60.0);
     }
     void Frame()

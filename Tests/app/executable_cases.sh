@@ -70,12 +70,14 @@ save_step_trace() {
 }
 # The loaded game: Hero and ANA where the save left them, the game logic's key, the number of the
 # bundle's entries ($1) and those of them that the loaded game looks for: the record, and sets with
-# keys (the game logic, the dialogs' state when a dialog ran ($2 "dialog"), the modules' defaults).
+# keys (the game logic, the dialogs' state when a dialog ran ($2 "dialog"), the modules' defaults,
+# the legacy dialog items' defaults).
 loaded_step_trace() {
   printf '= %s\n' 'loaded Hero 2 0 3' 'loaded ANA 2 0 3' 'loaded e2e saved true' "loaded bundle $1 true true" \
     'loaded entry default.save record' 'loaded entry runtime_game_logic.prop keys true'
   [ "${2:-}" = dialog ] && echo '= loaded entry all_dlg_state.prop keys true'
-  printf '= loaded entry %s keys true\n' module_selectable.prop module_camera.prop module_nav_cam.prop
+  printf '= loaded entry %s keys true\n' module_selectable.prop module_camera.prop module_nav_cam.prop \
+    Default_Dialog_Item.prop
 }
 
 # Starts the engine in real time in the background and waits for its boot; sets $pid.
@@ -344,7 +346,8 @@ legacy_dialog)
   # choices; selecting the second (C2) begins its item and exchange at once; its line over, the
   # next update ends the item and the branch and stops the dialog (C2 exits it): the stop wakes the
   # waiting thread, and the same update then deletes the instance and ends the dialog. A frame
-  # later nothing runs. Every callback names dialog 1.
+  # later nothing runs, and the items' run-time states are those under the item kind's default set.
+  # Every callback names dialog 1.
   cp "$game/e2e_legacy_dialog_system_info.prop" "$game/dialog_system_info.prop" || fail "no legacy dialog system switch"
   echo 'E2ELegacyDialogStep()' >>"$game/_boot.lua"
   "$engine" "${unattended[@]}" --fixed-step 0.1 --frame-limit 200 2>"$work/stderr"
@@ -363,6 +366,8 @@ legacy_dialog)
     echo '~ [0-9]+ resumed'
     echo '~ [0-9]+ DlgEnd 1'
     echo '~ [0-9]+ a frame later running false'
+    # The items' run-time states left (C2's and E1's) both have the item kind's default set as parent.
+    echo '~ [0-9]+ item states 2 with the default parent 2'
   } >>"$work/expected"
   expect_trace "$work/trace" <"$work/expected"
   # The frames of the trace's lines, and the steps between them that the timing decides. A line of
@@ -382,6 +387,7 @@ legacy_dialog)
   within 11 12 1 1
   same 12 13 14 15
   within 15 16 1 1
+  same 16 17
   ;;
 line)
   # The line step: ANA speaks "intro_line.chore" (line 2101249 of the dialog's database, 2.5 s).
@@ -438,7 +444,7 @@ save_load)
   [ "$(cat "$game/out.txt" 2>/dev/null)" = $'project\nboot\nloaded false\nboot\nloaded true' ] ||
     fail "out.txt: $(cat "$game/out.txt" 2>/dev/null)"
   grep -v -E '^wave\.' "$game/e2e.txt" >"$work/trace" 2>/dev/null
-  { scene_step_trace '1 0 0'; save_step_trace; scene_step_trace '2 0 3'; loaded_step_trace 5; } >"$work/expected"
+  { scene_step_trace '1 0 0'; save_step_trace; scene_step_trace '2 0 3'; loaded_step_trace 6; } >"$work/expected"
   expect_trace "$work/trace" <"$work/expected"
   [ -n "$(find "$HOME" -name e2e.bundle)" ] || fail "no e2e.bundle under HOME"
   ;;
@@ -462,13 +468,15 @@ road)
     scene_step_trace '1 0 0'
     chore_step_trace
     # In the run's first frame S, C (offering A alone) and W begin; A is taken in the next; its
-    # exchange EA speaks the line for the run; its chore node, script, jump and the exit follow.
+    # exchange EA speaks the line for the run (told first to the callback set for the exchange
+    # kind, then to the one for every node); its chore node, script, jump and the exit follow.
     echo '~ choice run DlgRun [0-9]+ DialogBegin first true'
     for _ in S C; do echo "~ choice run 0 node begin $node 0"; done
     echo '= choice run 0 ChoicesAvailable true offered 1'
     echo "~ choice run 0 node begin $node 0"
     echo "~ choice run 1 choice taken $node 0 0"
     echo '= choice run 1 ChoicesChanged true'
+    echo "~ choice run 1 Exchange node begin $node"
     echo "~ choice run 1 node begin $node 0"
     echo '= subtitle begin'
     echo '~ subtitle create Hello there\. ANA smiles 2101249 [0-9]+ 2\.5'
@@ -481,7 +489,7 @@ road)
     echo '= choice run counted nodes 8'
     save_step_trace
     scene_step_trace '2 0 3'
-    loaded_step_trace 6 dialog
+    loaded_step_trace 7 dialog
   } >"$work/expected"
   expect_trace "$game/e2e.txt" <"$work/expected"
   # The line's subtitle belongs to the run.

@@ -106,6 +106,54 @@ TEST_F(StartUpTableTest, ShuttingDownWhatNeverStartedDoesNothing)
     EXPECT_TRUE(gCalls.empty());
 }
 
+// A caller that registers every type at one moment and starts bands of the table later: the
+// registration starts nothing, the start registers nothing, and a band stops alone, last first,
+// leaving the rows of the other bands started.
+TEST_F(StartUpTableTest, BandsOfATableStartAfterTheRegistrationAndStopAlone)
+{
+    mStartUp.RegisterTypes(kUpperRows);
+    EXPECT_EQ(mStartUp.GetStartedCount(), 0u);
+    const EngineStartUpRows lower = StartUpRowsOfRanks(kUpperRows, 10, 20);
+    const EngineStartUpRows upper = StartUpRowsOfRanks(kUpperRows, 20, 30);
+    ASSERT_EQ(lower.size(), kLowerRows.size());
+    ASSERT_EQ(upper.size(), kUpperOwnRows.size());
+    EXPECT_STREQ(upper.data()->name, "c");
+    EXPECT_EQ(StartUpRowsOfRanks(kUpperRows, 30, 40).size(), 0u);
+    ASSERT_TRUE(mStartUp.Start(lower));
+    ASSERT_TRUE(mStartUp.Start(upper));
+    mStartUp.ShutDown(lower);
+    EXPECT_FALSE(mStartUp.IsStarted("a"));
+    EXPECT_FALSE(mStartUp.IsStarted("b"));
+    EXPECT_TRUE(mStartUp.IsStarted("c"));
+    EXPECT_TRUE(mStartUp.IsStarted("d"));
+    mStartUp.ShutDown(lower); // stopped already: nothing
+    mStartUp.ShutDown();
+    const std::vector<std::string> expected = {"register a", "register c", "start a", "start b",
+                                               "start d",    "stop b",     "stop a",  "stop d"};
+    EXPECT_EQ(gCalls, expected);
+}
+
+// The row hook hears every row each pass reaches, with or without a function for it.
+std::vector<std::string> gStartUpRowPasses;
+void RecordStartUpRowPass(const EngineStartUpRow& row, EngineStartUpPass pass)
+{
+    const char* passNames[] = {"register", "start", "stop"};
+    gStartUpRowPasses.push_back(std::string(passNames[static_cast<int>(pass)]) + " " + row.name);
+}
+
+TEST_F(StartUpTableTest, TheRowHookHearsEveryRowOfEachPass)
+{
+    gStartUpRowPasses.clear();
+    EngineStartUp::SetRowHook(&RecordStartUpRowPass);
+    ASSERT_TRUE(mStartUp.StartUpTo(kUpperOwnRows));
+    mStartUp.ShutDown();
+    EngineStartUp::SetRowHook(nullptr);
+    ASSERT_TRUE(mStartUp.StartUpTo(kUpperOwnRows));
+    mStartUp.ShutDown();
+    const std::vector<std::string> expected = {"register c", "start c", "register d", "start d", "stop d", "stop c"};
+    EXPECT_EQ(gStartUpRowPasses, expected);
+}
+
 TEST(StartUpTable, JoinedTablesKeepTheLowerRowsFirst)
 {
     static_assert(kUpperRows.size() == kLowerRows.size() + 2);

@@ -4,6 +4,7 @@
 
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
+#include "support/PendingScriptFunctionsSupport.h"
 #include "support/ScriptFunctionListSupport.h"
 
 #include "lua.hpp"
@@ -26,43 +27,9 @@ std::vector<ListedCategory> ListedCategories()
     return ListedScriptFunctionCategories();
 }
 
-// What is not built yet, from every owner's Tests/<folder>/PendingScriptFunctions.inl (gathered by
-// the build): whole categories, single names, and the categories built in parts, by the names built
-// so far (every other name of such a category is pending).
-const std::set<int32_t> kPendingCategories = {
-#define PENDING_SCRIPT_CATEGORY(number) number,
-#define PENDING_SCRIPT_FUNCTION(name)
-#define PARTLY_BUILT_SCRIPT_CATEGORY(number, ...)
-#include "AllPendingScriptFunctions.inl"
-#undef PENDING_SCRIPT_CATEGORY
-#undef PENDING_SCRIPT_FUNCTION
-#undef PARTLY_BUILT_SCRIPT_CATEGORY
-};
-const std::set<std::string> kPendingNames = {
-#define PENDING_SCRIPT_CATEGORY(number)
-#define PENDING_SCRIPT_FUNCTION(name) name,
-#define PARTLY_BUILT_SCRIPT_CATEGORY(number, ...)
-#include "AllPendingScriptFunctions.inl"
-#undef PENDING_SCRIPT_CATEGORY
-#undef PENDING_SCRIPT_FUNCTION
-#undef PARTLY_BUILT_SCRIPT_CATEGORY
-};
-const std::map<int32_t, std::set<std::string>> kPartlyBuilt = {
-#define PENDING_SCRIPT_CATEGORY(number)
-#define PENDING_SCRIPT_FUNCTION(name)
-#define PARTLY_BUILT_SCRIPT_CATEGORY(number, ...) {number, {__VA_ARGS__}},
-#include "AllPendingScriptFunctions.inl"
-#undef PENDING_SCRIPT_CATEGORY
-#undef PENDING_SCRIPT_FUNCTION
-#undef PARTLY_BUILT_SCRIPT_CATEGORY
-};
-
 bool IsPending(int32_t category, const std::string& name)
 {
-    if (kPendingCategories.count(category) != 0 || kPendingNames.count(name) != 0)
-        return true;
-    auto partly = kPartlyBuilt.find(category);
-    return partly != kPartlyBuilt.end() && partly->second.count(name) == 0;
+    return GetPendingScriptFunctions().IsPending(category, name);
 }
 
 } // namespace
@@ -95,7 +62,7 @@ TEST(ScriptFunctionCompleteness, RegisteredIsListMinusPending)
             EXPECT_TRUE(expected.empty()) << "category " << listed.number << " is not pending but not built";
             continue;
         }
-        EXPECT_EQ(kPendingCategories.count(listed.number), 0u)
+        EXPECT_EQ(GetPendingScriptFunctions().categories.count(listed.number), 0u)
             << "category " << listed.number << " is built and pending";
         std::vector<std::string> registered;
         for (const ScriptFunctionCategory* part : it->second)

@@ -352,9 +352,9 @@ end
 -- true) finds them where the save left them, the key and the save's entries, and quits.
 function E2ESaveStep() E2EAfterScenes = E2ESaveRun end
 -- What the save may hold besides its record: the game logic, the dialogs' state, the modules' default
--- sets, and the agents' runtime sets.
+-- sets, the legacy dialog items' default set, and the agents' runtime sets.
 E2ESaveEntries = {"default.save", "runtime_game_logic.prop", "all_dlg_state.prop", "module_selectable.prop",
-  "module_camera.prop", "module_nav_cam.prop"}
+  "module_camera.prop", "module_nav_cam.prop", "Default_Dialog_Item.prop"}
 for _, agent in ipairs({"Hero:e2e.scene", "ANA:e2e.scene", "E2ECam:e2e.scene", "E2ENavCam:e2e.scene"}) do
   E2ESaveEntries[#E2ESaveEntries + 1] = '"' .. agent .. '" Runtime Properties'
 end
@@ -391,13 +391,18 @@ end
 
 -- The whole road (E2ERoadStep() appended by the road case and by scripts/play.sh): the steps one
 -- after the other in one run. Once the scenes are in and the chore step's thread is over, the dialog
--- with its choice plays, its line recording the four subtitle callbacks as the line step does; once
+-- with its choice plays, its exchange node told by name of its kind too, its line recording the four
+-- subtitle callbacks as the line step does; once
 -- the run is over, the save step saves and loads. The loaded game records what the save left and
 -- quits.
 function E2ERoadStep() E2EAfterScenes = E2ERoadRun end
 function E2ERoadSubtitle(id)
   E2ELineCreate(id)
   E2EChoiceSubtitle(id)
+end
+-- A node callback set by the name of a node kind: only the exchange nodes call it.
+function E2ERoadExchangeBegin(dlg, node, instance, count)
+  record("choice run", E2EChoiceFrame(), "Exchange node begin", node)
 end
 function E2ERoadRun()
   if loaded then
@@ -406,6 +411,7 @@ function E2ERoadRun()
   end
   ThreadStart(function()
     while not gChoreStepDone do WaitForNextFrame() end
+    DlgSetCallbackNodeBegin("E2ERoadExchangeBegin", "Exchange")
     E2EChoiceDialogRun(E2ESaveRun)
     SubtitleSetBeginSequenceCallback("E2ELineBegin")
     SubtitleSetCreateCallback("E2ERoadSubtitle")
@@ -472,6 +478,13 @@ function E2ELegacyDialogRun()
     record("legacy", E2ELegacyFrame(), "resumed")
     WaitForNextFrame()
     record("legacy", E2ELegacyFrame(), "a frame later running", tostring(DialogIsRunning(1)))
+    -- The items' run-time states kept in "runtime_dialog_logic.prop", each under the item kind's
+    -- default set "Default_Dialog_Item.prop".
+    local runtime, parented, states = "vhcache:runtime_dialog_logic.prop", 0, PropertyKeys("vhcache:runtime_dialog_logic.prop")
+    for _, key in ipairs(states) do
+      if PropertyHasGlobal(PropertyGet(runtime, key), "vhcache:Default_Dialog_Item.prop") then parented = parented + 1 end
+    end
+    record("legacy", E2ELegacyFrame(), "item states", tostring(#states), "with the default parent", tostring(parented))
     EngineQuit()
   end)
 end

@@ -21,6 +21,16 @@ struct EngineStartUpRow
     void (*stop)();          // may be null
 };
 
+// What the runner is about to do with a row (the registration, start or stop pass), told to the
+// row hook for every row it passes, whether or not the row has a function for that pass.
+enum class EngineStartUpPass
+{
+    Register,
+    Start,
+    Stop,
+};
+using EngineStartUpRowHook = void (*)(const EngineStartUpRow& row, EngineStartUpPass pass);
+
 // Runs a table and remembers what it started. Main thread only.
 class EngineStartUp
 {
@@ -34,20 +44,50 @@ public:
     // start fails and answers false: that row's stop undoes what part of it was done, the rows
     // started before it stay started.
     bool StartUpTo(const EngineStartUpRow* rows, size_t count);
-    // Any contiguous table of rows (an array, a layer's joined table).
+    // Any contiguous table of rows (an array, a layer's joined table, a slice of one).
     template <class Rows>
     bool StartUpTo(const Rows& rows)
     {
         return StartUpTo(rows.data(), rows.size());
     }
 
+    // The two halves of StartUpTo, for a caller that registers every type at one moment and starts
+    // the rows later, a band at a time (the engine shell): the registration of every row, in order,
+    // starting nothing; then the start of rows whose types are registered, as StartUpTo does it.
+    void RegisterTypes(const EngineStartUpRow* rows, size_t count);
+    bool Start(const EngineStartUpRow* rows, size_t count);
+    template <class Rows>
+    void RegisterTypes(const Rows& rows)
+    {
+        RegisterTypes(rows.data(), rows.size());
+    }
+    template <class Rows>
+    bool Start(const Rows& rows)
+    {
+        return Start(rows.data(), rows.size());
+    }
+
     // Stops every started row, last started first, and forgets them.
     void ShutDown();
+    // Stops the started rows among these, last started first, and forgets them; the other started
+    // rows stay started.
+    void ShutDown(const EngineStartUpRow* rows, size_t count);
+    template <class Rows>
+    void ShutDown(const Rows& rows)
+    {
+        ShutDown(rows.data(), rows.size());
+    }
 
     bool IsStarted(const char* name) const;
     size_t GetStartedCount() const { return mStartedCount; }
 
+    // Told about every row a pass reaches (tests count them). Null removes it.
+    static void SetRowHook(EngineStartUpRowHook hook);
+
 private:
+    bool StartRow(const EngineStartUpRow& row);
+    void StopStartedRow(size_t index);
+
     std::array<EngineStartUpRow, kMaxStartedRows> mStarted{};
     size_t mStartedCount = 0;
 };
@@ -67,28 +107,4 @@ bool StartEngineUpTo(const Rows& rows)
 inline void ShutDownEngine()
 {
     GetEngineStartUp().ShutDown();
-}
-
-// A layer's own rows alone, outside the runner, for a caller that registers the types and starts
-// the layers below itself (the shell): every start call in order, false when one failed (the
-// others still start); every stop call in the mirror order.
-template <class Rows>
-bool StartOwnStartUpRows(const Rows& rows)
-{
-    bool all = true;
-    for (const EngineStartUpRow& row : rows)
-    {
-        if (row.start != nullptr)
-            all = row.start() && all;
-    }
-    return all;
-}
-template <class Rows>
-void StopOwnStartUpRows(const Rows& rows)
-{
-    for (size_t i = rows.size(); i > 0; --i)
-    {
-        if (rows[i - 1].stop != nullptr)
-            rows[i - 1].stop();
-    }
 }

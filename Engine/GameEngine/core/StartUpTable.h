@@ -173,3 +173,30 @@ consteval auto JoinStartUpRows()
     }
     return table;
 }
+
+// A run of consecutive rows of a table.
+struct EngineStartUpRows
+{
+    const EngineStartUpRow* first = nullptr;
+    size_t count = 0;
+
+    constexpr size_t size() const { return count; }
+    constexpr const EngineStartUpRow* data() const { return first; }
+    constexpr const EngineStartUpRow* begin() const { return first; }
+    constexpr const EngineStartUpRow* end() const { return first + count; }
+};
+
+// The rows of a joined table that the layers of ranks from `lowest` up to (not including) `below`
+// own: a joined table is in rank order, so they follow each other.
+template <size_t N>
+constexpr EngineStartUpRows StartUpRowsOfRanks(const EngineStartUpTable<N>& table, EngineStartUpRank lowest,
+                                               EngineStartUpRank below)
+{
+    size_t first = 0;
+    while (first < N && table.ranks[first] < lowest)
+        ++first;
+    size_t last = first;
+    while (last < N && table.ranks[last] < below)
+        ++last;
+    return {table.rows.data() + first, last - first};
+}

@@ -39,15 +39,3 @@ inline bool StartUpToMovement()
 {
     return StartEngineUpTo(kMovementStartUpRows);
 }
-
-// The walking layer's own rows alone, for the shell, which starts the layers below itself: their
-// start functions in order, and their stop functions in the mirror order.
-inline bool StartMovementLayerRows()
-{
-    return StartOwnStartUpRows(kMovementOwnStartUpRows);
-}
-
-inline void StopMovementLayerRows()
-{
-    StopOwnStartUpRows(kMovementOwnStartUpRows);
-}

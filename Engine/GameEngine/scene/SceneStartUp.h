@@ -39,16 +39,3 @@ inline bool StartUpToScene()
 {
     return StartEngineUpTo(kSceneStartUpRows);
 }
-
-// The engine shell does not run the table: it starts the scene layer's own rows (the script host's
-// agent and scene slots, the scene script functions) in its initialisation, before scripting boots,
-// and stops them, last first, in its shutdown, after scripting is gone.
-inline bool StartSceneLayerRows()
-{
-    return StartOwnStartUpRows(kSceneOwnStartUpRows);
-}
-
-inline void StopSceneLayerRows()
-{
-    StopOwnStartUpRows(kSceneOwnStartUpRows);
-}

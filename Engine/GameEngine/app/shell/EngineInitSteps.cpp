@@ -1,6 +1,5 @@
 #include "app/GameEngine.h"
 
-#include "animation/AnimationScriptFunctions.h"
 #include "app/Platform_PC.h"
 #include "app/commandline/CommandLine.h"
 #include "app/headless/GameWindow_WTL.h"
@@ -14,12 +13,9 @@
 #include "app/shell/ConsoleEcho.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
-#include "chore/ChoreScriptFunctions.h"
+#include "app/shell/LifeStartUpRows.h"
 #include "chore/ChoreSharedStatics.h"
-#include "chore/PaletteClassStatus.h"
 #include "chore/StyleSwitches.h"
-#include "chore/functions/ControllerScriptFunctions.h"
-#include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/ConsoleBase.h"
 #include "core/diag/EventLogger.h"
@@ -33,20 +29,15 @@
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
 #include "core/thread/ThreadPool.h"
-#include "dialog/DialogUIScriptFunctions.h"
-#include "dialog/LegacyDialogScriptFunctions.h"
+#include "dialog/DialogBase.h"
 #include "dialog/LegacyDialogTeardown.h"
 #include "dlg/Dlg.h"
-#include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
-#include "dlg/DlgScriptFunctions.h"
 #include "dlg/DlgSystem.h"
 #include "language/LanguageDatabase.h"
 #include "language/LanguageStartUp.h"
 #include "language/LipSync2.h"
 #include "language/Localization.h"
-#include "language/SubtitleStartUp.h"
-#include "movement/MovementStartUp.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
 #include "properties/PatchSetPreferences.h"
@@ -58,8 +49,7 @@
 #include "resources/ResourceLocationsStartUp.h"
 #include "resources/framer/ResourceFramer.h"
 #include "resources/framer/ResourceFramerStartUp.h"
-#include "save/SaveStartUp.h"
-#include "scene/SceneStartUp.h"
+#include "save/SaveLoadManager.h"
 #include "scene/SceneUniqueIds.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/logic/GameLogic.h"
@@ -103,14 +93,10 @@ bool TakeStartTime()
     return true;
 }
 
-// Every layer's registration calls, in the start-up table's order.
+// Every layer's registration calls, in the start-up table's order, then the application's.
 bool RegisterEveryType()
 {
-    for (const EngineStartUpRow& row : kSaveStartUpRows)
-    {
-        if (row.registerTypes != nullptr)
-            row.registerTypes();
-    }
+    RegisterLifeTypes();
     RegisterInputMapperTypes();
     return true;
 }
@@ -195,45 +181,43 @@ bool RegisterGlobalPrefsCallbacks()
     return true;
 }
 
-// The scene layer's first step: scene ids count from 1 again, and the layer's own start rows run
-// here, before scripting boots (step 64), so that "_boot.lua" finds the scene functions. The walking
-// layer's own rows start with them: the movers join the animation manager's routing, so agents'
-// root motion reaches a mover in every life, and the walking script functions are there to boot. The animation and
-// chore script functions are contributed here too, for the same reason. The script host empties the subtitle callback
-// lists whenever it closes its state from then on, and finds the idle slot defaults and playback controller functions
-// when it boots.
+// The scene layer's first step: scene ids count from 1 again, and the rows of the layers from the
+// scene layer up start here, before scripting boots (step 64), so that "_boot.lua" finds their
+// script functions, agent modules and slots.
 bool StartSceneLayer()
 {
     ResetSceneUniqueIds();
-    StartSceneLayerRows();
-    StartMovementLayerRows();
-    InstallSubtitleCallbackClearing();
-    InstallSubtitleHooks();
-    InstallPaletteStatusHooks();
-    ContributeIdleSlotDefaultsScriptFunctions();
-    ContributeControllerScriptFunctions();
-    ContributeAnimationScriptFunctions();
-    ContributeChoreScriptFunctions();
-    ContributeDlgScriptFunctions();
-    ContributeDlgChoiceScriptFunctions();
-    ContributeDialogUIScriptFunctions();
-    ContributeLegacyDialogScriptFunctions();
-    InstallLegacyDialogHooks();
+    StartLifeLayerBand(LifeLayerBand::SceneUp);
     return true;
 }
 
+// The engine-made property sets of the object cache that a life needs before the game's scripts:
+// the agent modules' sets, and the legacy dialog element kinds' default sets, the parents of every
+// element instance's run-time state.
 bool LoadAgentModulePropertySets()
 {
     LoadModulePropertySets();
     ReadUseNewStyleIdles();
+    CreateDefaultDialogElementProps();
     return true;
 }
 
-// The manager saves the preferences after every save to an address.
-bool StartSaveLoadManagerForLife()
+// The save layer's rows (the save/load manager and its script functions); the manager saves the
+// preferences after every save to an address.
+bool StartSaveLayer()
 {
     SaveLoadManager::SetPrefsWriter(&SavePrefs);
-    return StartSaveLoadManager();
+    StartLifeLayerBand(LifeLayerBand::Save);
+    return true;
+}
+
+// The sound system, then the sound layer's rows (its slots in the resource sets and the sound event
+// resources).
+bool StartSoundLayer()
+{
+    SoundSystem::Initialize();
+    StartLifeLayerBand(LifeLayerBand::Sound);
+    return true;
 }
 
 bool InitializeGameLogic()
@@ -331,7 +315,7 @@ const EngineStep kInitializeSteps[] = {
     {"49", "SessionEventLog::Initialize", "save", &EngineStepStandIn, nullptr},
     {"50", "LoadDefaultFont", "text", &EngineStepStandIn, nullptr},
     {"51", "InitEffects", "render", &EngineStepStandIn, nullptr},
-    {"52", "SoundSystem::Initialize", "sound", &EngineStepCall<&SoundSystem::Initialize>, nullptr},
+    {"52", "SoundSystem::Initialize", "sound", &StartSoundLayer, nullptr},
     {"53", "RegisterRawInput", "input", &RegisterRawInputStep, nullptr},
     {"54", "DirectInput game pads", "input", &InitGamepadsStep, nullptr},
     {"55", "PlatformInputMapper::BuildPCMappings", "input", &BuildPlatformInputMappingStep, nullptr},
@@ -340,7 +324,7 @@ const EngineStep kInitializeSteps[] = {
     {"58", "cursor start-up", "input", &StartCursorsStep, nullptr},
     {"59", "RegisterEngineCommands", "prefs", nullptr, nullptr},
     {"60", "runtime game logic", "scene", &InitializeGameLogic, nullptr},
-    {"61", "SaveLoadManager::Initialize", "save", &StartSaveLoadManagerForLife, nullptr},
+    {"61", "SaveLoadManager::Initialize", "save", &StartSaveLayer, nullptr},
     {"62", "GameEngine::ApplyPrefs", "prefs", nullptr, nullptr},
     {"63", "OverlayManager::Create", "text", &EngineStepStandIn, nullptr},
     {"64", "BootScripting", "script", &BootScriptingForLife, nullptr},

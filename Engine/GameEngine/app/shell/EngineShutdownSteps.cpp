@@ -1,20 +1,17 @@
 #include "app/GameEngine.h"
 
-#include "animation/AnimationScriptFunctions.h"
 #include "app/headless/GameWindow_WTL.h"
 #include "app/headless/HeadlessRenderDevice.h"
 #include "app/input/InputSteps.h"
 #include "app/platform/MailService.h"
 #include "app/shell/EngineStepTables.h"
 #include "app/shell/GameEngineState.h"
+#include "app/shell/LifeStartUpRows.h"
 #include "app/shell/MessageLoop.h"
-#include "chore/ChoreScriptFunctions.h"
 #include "chore/ChoreSharedStatics.h"
 #include "chore/IdleManager.h"
 #include "chore/PaletteClassStatus.h"
 #include "chore/StyleGuide.h"
-#include "chore/functions/ControllerScriptFunctions.h"
-#include "chore/functions/IdleSlotDefaultsScriptFunctions.h"
 #include "core/CoreStartUp.h"
 #include "core/diag/EventLogger.h"
 #include "core/diag/MessageRegistry.h"
@@ -25,18 +22,12 @@
 #include "core/thread/EventPool.h"
 #include "core/thread/ThreadContext.h"
 #include "dialog/DialogGlobalProps.h"
-#include "dialog/DialogUIScriptFunctions.h"
-#include "dialog/LegacyDialogScriptFunctions.h"
 #include "dialog/LegacyDialogTeardown.h"
-#include "dlg/DlgChoiceScriptFunctions.h"
 #include "dlg/DlgManager.h"
-#include "dlg/DlgScriptFunctions.h"
 #include "language/LanguageDatabase.h"
 #include "language/Note.h"
-#include "language/SubtitleStartUp.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaTypeRegistration.h"
-#include "movement/MovementStartUp.h"
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
@@ -51,7 +42,6 @@
 #include "resources/framer/ResourceFramerStartUp.h"
 #include "save/SaveLoadManager.h"
 #include "scene/Scene.h"
-#include "scene/SceneStartUp.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/logic/GameLogic.h"
 #include "script/functions/EngineControlScriptFunctions.h"
@@ -68,9 +58,11 @@
 namespace
 {
 
-// The sound system goes (its audio thread joined), then the controllers it released.
+// The sound layer's rows stop (nothing calls into the sound system through them any more), the
+// sound system goes (its audio thread joined), then the controllers it released.
 bool ShutdownSoundSystem()
 {
+    StopLifeLayerBand(LifeLayerBand::Sound);
     SoundSystem::Shutdown();
     PlaybackController::FlushDeleted();
     return true;
@@ -150,31 +142,18 @@ bool ShutdownScriptHost()
     return true;
 }
 
-// The scene layer's last step: the module property sets, then the layer's own start rows stopped
-// (scripting is gone by now).
+// The scene layer's last step: the module property sets, then the rows of the layers from the scene
+// layer up stopped, last first (scripting is gone by now).
 bool StopSceneLayer()
 {
     ReleaseModulePropertySets();
-    RemoveChoreScriptFunctions();
-    RemoveDlgScriptFunctions();
-    RemoveDlgChoiceScriptFunctions();
-    RemoveLegacyDialogHooks();
-    RemoveLegacyDialogScriptFunctions();
-    RemoveDialogUIScriptFunctions();
-    RemoveAnimationScriptFunctions();
-    StopMovementLayerRows();
-    RemoveSubtitleCallbackClearing();
-    RemoveSubtitleHooks();
-    RemovePaletteStatusHooks();
-    RemoveIdleSlotDefaultsScriptFunctions();
-    RemoveControllerScriptFunctions();
-    StopSceneLayerRows();
+    StopLifeLayerBand(LifeLayerBand::SceneUp);
     return true;
 }
 
-bool StopSaveLoadManagerForLife()
+bool StopSaveLayer()
 {
-    StopSaveLoadManager();
+    StopLifeLayerBand(LifeLayerBand::Save);
     SaveLoadManager::SetPrefsWriter(nullptr);
     return true;
 }
@@ -304,7 +283,7 @@ const EngineStep kShutdownSteps[] = {
     {"24", "PlaybackController::FlushDeleted, ClearLanguageDatabase", "script", &FlushControllersAndLanguageDatabase,
      nullptr},
     {"25", "agent-module property sets released", "scene", &StopSceneLayer, nullptr},
-    {"26", "SaveLoadManager::Shutdown", "save", &StopSaveLoadManagerForLife, nullptr},
+    {"26", "SaveLoadManager::Shutdown", "save", &StopSaveLayer, nullptr},
     {"27", "cursors, Platform::ReleaseResources, PC input mapping", "platform", nullptr, nullptr},
     {"28", "AsyncLoadQueue::Shutdown", "resources", &EngineStepCall<&AsyncLoadQueue::Shutdown>, nullptr},
     {"29", "GameEngine::ShutdownRender", "shell", &ShutdownRender, nullptr},
