@@ -173,6 +173,27 @@ TEST_F(DlgRunFrameTest, AStopAskedForDuringTheUpdateWaitsForTheEndOfThePass)
     EXPECT_EQ(DlgManager::Get()->GetInstance(second), nullptr);
 }
 
+TEST_F(DlgRunFrameTest, ARunStartedFromANodeCallbackWaitsForTheNextPass)
+{
+    // Every node of every run starts another run: each pass plays only the runs it began with.
+    MakeInstantChain();
+    RunLua("gStarts = 0 "
+           "function StartAnother(d, id, inst, n) "
+           "  if gStarts < 200 then gStarts = gStarts + 1 DlgRun('run_test', 'S') end "
+           "end");
+    DlgSetCallbackNodeBegin(22, String("StartAnother"));
+    Start(mDialog, "S");
+    // After each frame: the runs started so far, the runs waiting (the four nodes of each run
+    // played in the frame started one each; the played runs ended).
+    const std::pair<int32_t, int32_t> frames[] = {{4, 4}, {20, 16}};
+    for (const auto& [starts, waiting] : frames)
+    {
+        Frame();
+        EXPECT_EQ(RunLua("return gStarts"), std::to_string(starts));
+        EXPECT_EQ(DlgManager::Get()->GetInstanceCount(), waiting);
+    }
+}
+
 TEST_F(DlgRunFrameTest, JumpsThatLeadToEachOtherAreEndedAfterTwentyFiveAppliedRequests)
 {
     DlgNode* s = Add<DlgNodeStart>(mDialog, "S", nullptr);

@@ -225,8 +225,11 @@ void DlgExecutor::UpdateInstances()
     const int32_t mask = GetRequestMask();
     mIDsToFinish.Truncate(0);
     ++mPassDepth;
-    // By index: runs started during the pass are appended and advanced in it.
-    for (int32_t i = 0; i < mInstances.GetSize(); ++i)
+    // Only the runs there when the pass began: a run started during it (by a node callback, a
+    // script node) is appended and waits for the next pass, so a run that starts another at each
+    // node cannot keep the pass, and the frame, from ending.
+    const int32_t running = mInstances.GetSize();
+    for (int32_t i = 0; i < running; ++i)
     {
         const Ptr<DlgInstance> instance = mInstances[i];
         if (instance == nullptr || IsDlgRunPaused(*instance))

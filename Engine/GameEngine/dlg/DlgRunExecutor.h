@@ -3,8 +3,8 @@
 // DlgExecutor: a set of running dialog instances. It starts them at a node (or a child) of a
 // dialog, advances each once per pass and applies the requests their nodes queue, as far as its
 // request mask allows, and stops them. The dialog manager is the global executor; node instances
-// that run sub-chains own executors of their own. Instances are kept and visited in start order,
-// so a run started during a pass is advanced in it. Main thread only.
+// that run sub-chains own executors of their own. Instances are kept and visited in start order;
+// a run started during a pass is first advanced in the next one. Main thread only.
 
 #include <cstdint>
 
