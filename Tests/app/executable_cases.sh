@@ -339,6 +339,36 @@ dialog_choice | dialog_choice_b)
   [ $choice = B ] && counted=7
   [ "$(show | tail -1)" = "counted nodes $counted" ] || fail "the counts: $(show)"
   ;;
+dialog_run_from_callback)
+  # The node-begin function starts the linear dialog again at the first node of each run: every
+  # run so started waits for the next frame's dialog pass, so each frame begins one new run, and
+  # frames go on until the thread that started the first run quits ten frames later.
+  cat >>"$game/_boot.lua" <<'LUA'
+function E2ERestartNodeBegin(dlg, node, instance, count)
+  if gRestarted[instance] then return end
+  gRestarted[instance] = true
+  gRestarts = gRestarts + 1
+  DlgRun("e2e_linear", "start")
+end
+E2EAfterScenes = function()
+  DlgSetCallbackNodeBegin("E2ERestartNodeBegin", "all")
+  ThreadStart(function()
+    gRestarted = {}
+    gRestarts = 0
+    local first = GetFrameNumber()
+    DlgRun("e2e_linear", "start")
+    for _ = 1, 10 do WaitForNextFrame() end
+    record("restarts", tostring(gRestarts), "frames", tostring(GetFrameNumber() - first))
+    EngineQuit()
+  end)
+end
+LUA
+  "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
+  rc=$?
+  [ $rc -eq 0 ] || fail "the restarting dialog quits with 0, got $rc"
+  line=$(grep '^restarts ' "$game/e2e.txt" 2>/dev/null)
+  [ "$line" = "restarts 10 frames 10" ] || fail "restarts: $line"
+  ;;
 legacy_dialog)
   # The legacy dialog "Intro" of e2e_legacy.dlg with the legacy dialog system, in frames of 0.1 s:
   # the run's first update begins the dialog, its branch, the enter item E1 and its exchange; E1's

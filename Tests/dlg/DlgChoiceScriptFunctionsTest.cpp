@@ -6,6 +6,7 @@
 
 #include "dlg/DlgChoiceInstance.h"
 #include "dlg/DlgChoiceOffers.h"
+#include "dlg/DlgConditionInstance.h"
 #include "dlg/DlgObjectProps.h"
 #include "playback/PlaybackController.h"
 
@@ -14,6 +15,18 @@ namespace dlgruntest
 namespace
 {
 using Trace = std::vector<std::string>;
+
+// Lets no run start at a child; counts the questions.
+class RefusingChildStartExecutor final : public DlgExecutor
+{
+public:
+    bool MayStartAt(DlgVisibilityConditionsOwnerInstance&, DlgVisibilityConditions&, const Ptr<DlgContext>&) override
+    {
+        ++mAsked;
+        return false;
+    }
+    int32_t mAsked = 0;
+};
 
 class DlgChoiceScriptFunctionsTest : public DlgRunTest
 {
@@ -73,6 +86,70 @@ TEST_F(DlgChoiceScriptFunctionsTest, DlgGetChoicesListsInputChoicesWithTheirText
     EXPECT_EQ(RunLua("return Field(gList, 1, 'Choice ID')"), std::to_string(input));
     // Nothing for a run that does not exist.
     EXPECT_EQ(RunLua("return #DlgGetChoices(gID + 100)"), "0");
+}
+
+TEST_F(DlgChoiceScriptFunctionsTest, EachOfferedChoiceFollowsTheInputIDsItsLookAheadsTook)
+{
+    // Per choice, the visibility test and the walk that gathers its display properties each make
+    // an instance of the choice (each taking an input id) before the offered instance is made.
+    RunLua("gAllowB = true");
+    int32_t last = 0;
+    {
+        const DlgConditionInstanceInput probe(nullptr);
+        last = probe.miUniqueID;
+    }
+    RunToOffer();
+    RunLua("gList = DlgGetChoices(gID)");
+    ASSERT_EQ(RunLua("return #gList"), "2");
+    EXPECT_EQ(RunLua("return Field(gList, 1, 'Choice ID')"), std::to_string(last + 4));
+    EXPECT_EQ(RunLua("return Field(gList, 2, 'Choice ID')"), std::to_string(last + 6));
+}
+
+TEST_F(DlgChoiceScriptFunctionsTest, AChoicesOwnPresentationKeysAreListedWithIt)
+{
+    auto* a = static_cast<DlgNodeChoices*>(Node("C"))->mChoices.FindChild(E2EDialog::ID("A"));
+    ASSERT_NE(a, nullptr);
+    PropertySet* props = a->mDlgObjectProps.GetOrCreateProps(DlgObjectProps::eUserProps);
+    ASSERT_NE(props, nullptr);
+    props->SetKeyValue(Symbol("Choice Display Text"), String("Say hello"));
+    props->SetKeyValue(Symbol("Mood"), String("Happy"));
+    RunToOffer();
+    RunLua("gList = DlgGetChoices(gID)");
+    ASSERT_EQ(RunLua("return #gList"), "1");
+    EXPECT_EQ(RunLua("return Field(gList, 1, 'Choice Display Text')"), "Say hello");
+    const std::string key = IDText("A");
+    RunLua("gProps = DlgChoicesGetDisplayProps('e2e', 'C')");
+    EXPECT_EQ(RunLua(("return tostring(gProps['" + key + "']['Choice Display Text'])").c_str()), "Say hello");
+    EXPECT_EQ(RunLua(("return tostring(gProps['" + key + "']['Mood'])").c_str()), "nil");
+    // A node on the choice's chain is visited after the choice: its value wins.
+    PropertySet* exchange = Node("EA")->mDlgObjectProps.GetOrCreateProps(DlgObjectProps::eUserProps);
+    ASSERT_NE(exchange, nullptr);
+    exchange->SetKeyValue(Symbol("Choice Display Text"), String("Wave"));
+    RunLua("gProps = DlgChoicesGetDisplayProps('e2e', 'C')");
+    EXPECT_EQ(RunLua(("return tostring(gProps['" + key + "']['Choice Display Text'])").c_str()), "Wave");
+}
+
+TEST_F(DlgChoiceScriptFunctionsTest, StartingAtAChoicePlaysItsChainAndUsesTheChoiceUpUnlessRefused)
+{
+    auto* a = static_cast<DlgNodeChoices*>(Node("C"))->mChoices.FindChild(E2EDialog::ID("A"));
+    ASSERT_NE(a, nullptr);
+    a->mVisCond.mbDiesOff = true;
+    const char* visible = "return tostring(DlgIsObjVisible('e2e', 'A'))";
+    {
+        RefusingChildStartExecutor executor;
+        Ptr<DlgContext> context(new (std::nothrow) DlgContext(mDialog, eDlgMode_Execute));
+        EXPECT_EQ(executor.StartInstanceAtChild(context, E2EDialog::ID("C"), E2EDialog::ID("A"), false), -1);
+        EXPECT_EQ(executor.mAsked, 1);
+        EXPECT_EQ(executor.GetInstanceCount(), 0);
+    }
+    EXPECT_EQ(RunLua(visible), "true");
+    // Walking from the choice to gather its display properties does not use it up.
+    RunLua("DlgChoicesGetDisplayProps('e2e', 'C')");
+    EXPECT_EQ(RunLua(visible), "true");
+    RunLua("gID = DlgRun('e2e', 'A')");
+    Frame();
+    EXPECT_EQ(RunLua("return DlgGetCurrentNode(gID)"), IDText("EA"));
+    EXPECT_EQ(RunLua(visible), "false");
 }
 
 TEST_F(DlgChoiceScriptFunctionsTest, TimedListingsShowOnlyTimedChoicesWithConsecutiveKeys)

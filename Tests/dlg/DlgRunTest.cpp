@@ -173,6 +173,52 @@ TEST_F(DlgRunFrameTest, AStopAskedForDuringTheUpdateWaitsForTheEndOfThePass)
     EXPECT_EQ(DlgManager::Get()->GetInstance(second), nullptr);
 }
 
+TEST_F(DlgRunFrameTest, ARunStartedFromANodeCallbackWaitsForTheNextPass)
+{
+    // Every node of every run starts another run: each pass plays only the runs it began with.
+    MakeInstantChain();
+    RunLua("gStarts = 0 "
+           "function StartAnother(d, id, inst, n) "
+           "  if gStarts < 200 then gStarts = gStarts + 1 DlgRun('run_test', 'S') end "
+           "end");
+    DlgSetCallbackNodeBegin(22, String("StartAnother"));
+    Start(mDialog, "S");
+    // After each frame: the runs started so far, the runs waiting (the four nodes of each run
+    // played in the frame started one each; the played runs ended).
+    const std::pair<int32_t, int32_t> frames[] = {{4, 4}, {20, 16}};
+    for (const auto& [starts, waiting] : frames)
+    {
+        Frame();
+        EXPECT_EQ(RunLua("return gStarts"), std::to_string(starts));
+        EXPECT_EQ(DlgManager::Get()->GetInstanceCount(), waiting);
+    }
+}
+
+TEST_F(DlgRunFrameTest, RuntimeSetsReleasedDuringARunLeaveItCountingInTheCurrentStateSet)
+{
+    // S and W are counted before the release, X after it.
+    MakeWaitChain(0.5f);
+    const int32_t id = Start(mDialog, "S");
+    Frame();
+    ASSERT_EQ(DlgGetExecutionCount(nullptr, E2EDialog::ID("W")), 1);
+    // Nothing but the cache holds the state set, so the release frees it; the set made next is
+    // likely to take its memory.
+    EXPECT_EQ(RunLua("SaveLoadClearRuntimeProperties() return 'released'"), "released");
+    Handle<PropertySet> other = GetOrCreateCachePropertySet(Symbol("dlg_release_test.prop"));
+    ASSERT_NE(other.GetObject(), nullptr);
+    Tick(1.0);
+    Frame();
+    EXPECT_EQ(DlgManager::Get()->GetInstance(id), nullptr);
+    PropertySet* state = DlgManager::Get()->GetRuntimeStateProps().GetObject();
+    ASSERT_NE(state, nullptr);
+    EXPECT_NE(state, other.GetObject());
+    EXPECT_EQ(DlgGetExecutionCount(state, E2EDialog::ID("X")), 1);
+    for (const char* node : {"S", "W"})
+        EXPECT_EQ(DlgGetExecutionCount(state, E2EDialog::ID(node)), 0) << node;
+    EXPECT_EQ(other.GetObject()->GetNumKeys(true), 0);
+    DiscardCachePropertySet(other);
+}
+
 TEST_F(DlgRunFrameTest, JumpsThatLeadToEachOtherAreEndedAfterTwentyFiveAppliedRequests)
 {
     DlgNode* s = Add<DlgNodeStart>(mDialog, "S", nullptr);

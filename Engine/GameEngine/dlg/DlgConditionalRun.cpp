@@ -57,7 +57,7 @@ bool DlgNodeInstanceConditional::PeekNextChild(DlgObjID& childID)
     return !childID.IsNull();
 }
 
-Ptr<DlgConditionalCaseInstance> DlgNodeInstanceConditional::CreateChildInstance(const DlgObjID& caseID)
+Ptr<DlgConditionalCaseInstance> DlgNodeInstanceConditional::CreateCaseInstance(const DlgObjID& caseID)
 {
     return Ptr<DlgConditionalCaseInstance>(MakeDlgCaseInstance(this, GetConditional(), caseID));
 }
@@ -70,7 +70,7 @@ void DlgNodeInstanceConditional::ResetCaseElements()
         return;
     for (int32_t i = 0; i < node->mCases.GetNumChildren(); ++i)
         if (DlgChild* child = node->mCases.GetChild(i))
-            mCaseInstances[child->mDlgObjID] = CreateChildInstance(child->mDlgObjID);
+            mCaseInstances[child->mDlgObjID] = CreateCaseInstance(child->mDlgObjID);
 }
 
 DlgObjID DlgNodeInstanceConditional::ChooseNext(DlgObjID& start, int32_t, DlgObjID& childID, bool runVisitors,

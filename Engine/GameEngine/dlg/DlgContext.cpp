@@ -64,11 +64,15 @@ DlgContext::DlgContext(const Handle<Dlg>& dialog, int32_t mode, UID::Generator* 
         pGenerator = manager;
     if (pGenerator != nullptr)
         miUniqueID = pGenerator->GetNextUniqueID(true);
-    if (mpStateProps == nullptr && manager != nullptr)
-        mpStateProps = manager->GetRuntimeStateProps().GetObject();
+    // The manager's set is followed, not kept: it may be released and made anew while the run
+    // lasts. Asking for it here also makes it when missing.
+    PropertySet* managerState = manager != nullptr ? manager->GetRuntimeStateSet() : nullptr;
+    if (mpStateProps == managerState)
+        mpStateProps = nullptr;
     mpRunPropsHolder = HoldOnce(new (std::nothrow) DlgRunPropsHolder());
     mpRequestListHolder = HoldOnce(new (std::nothrow) DlgRequestListHolder());
-    if (mpStateProps == nullptr || !mpStateProps->mPropertyFlags.Test(PropertySet::ePropFlag_RunTime))
+    PropertySet* state = mpStateProps != nullptr ? mpStateProps : managerState;
+    if (state == nullptr || !state->mPropertyFlags.Test(PropertySet::ePropFlag_RunTime))
         EngineLog(LogLevel::Ordinary, nullptr,
                   "Dialog context %d is built on a state property set that is not an in-memory runtime set\n",
                   miUniqueID);
@@ -106,6 +110,14 @@ void PtrModifyRefCount(DlgContext* context, int delta)
 }
 
 void DlgContext::Accept(const Ptr<DlgContextVisitor>&) {}
+
+PropertySet* DlgContext::GetStateProps() const
+{
+    if (mpStateProps != nullptr)
+        return mpStateProps;
+    DlgManager* manager = DlgManager::Get();
+    return manager != nullptr ? manager->GetRuntimeStateSet() : nullptr;
+}
 
 Ptr<DlgContextVisitor> DlgContext::AddVisitor(DlgContextVisitorFactory& factory)
 {
@@ -220,13 +232,13 @@ void DlgContext::AddPostExitScriptCall(const String& text)
 
 void DlgContext::CountVisit(const DlgObjID& id)
 {
-    if (DlgExecutionCountMap* counts = DlgGetExecutionCountMap(mpStateProps))
+    if (DlgExecutionCountMap* counts = DlgGetExecutionCountMap(GetStateProps()))
         ++(*counts)[id];
 }
 
 int32_t DlgContext::GetVisitCount(const DlgObjID& id) const
 {
-    const int* count = DlgFindExecutionCount(mpStateProps, id);
+    const int* count = DlgFindExecutionCount(GetStateProps(), id);
     return count != nullptr ? *count : 0;
 }
 
@@ -252,7 +264,7 @@ const int* DlgFindExecutionCount(PropertySet* pStateProps, const DlgObjID& id)
 {
     if (pStateProps == nullptr)
         if (DlgManager* manager = DlgManager::Get())
-            pStateProps = manager->GetRuntimeStateProps().GetObject();
+            pStateProps = manager->GetRuntimeStateSet();
     DlgExecutionCountMap* counts = DlgGetExecutionCountMap(pStateProps);
     if (counts == nullptr)
         return nullptr;

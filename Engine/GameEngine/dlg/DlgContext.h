@@ -65,8 +65,9 @@ private:
 class DlgContext : public UID::Owner
 {
 public:
-    // A new run: its id from the generator (null: the manager's), its state set (null: the
-    // manager's runtime state set), fresh holders and a new script user table.
+    // A new run: its id from the generator (null: the manager's), its state set (null, or the
+    // manager's runtime state set itself: whatever set the manager holds at each use), fresh
+    // holders and a new script user table.
     DlgContext(const Handle<Dlg>& dialog, int32_t mode, UID::Generator* pGenerator = nullptr,
                PropertySet* pStateProps = nullptr);
     // The same with the state set given by handle (empty: the manager's runtime state set) and the
@@ -92,7 +93,9 @@ public:
 
     PropertySet* GetRunProps();
     DlgRequestList* GetRequestList();
-    PropertySet* GetStateProps() const { return mpStateProps; }
+    // The set given at construction, else the manager's runtime state set as it is now (a script
+    // may release the runtime sets while the run goes on); null when there is none.
+    PropertySet* GetStateProps() const;
 
     void SetNodeCountRemaining(int32_t count);
     int32_t GetNodeCountRemaining();
@@ -120,6 +123,7 @@ private:
     // Into the set ordered by address; a visitor already there is not added twice.
     void InsertVisitor(const Ptr<DlgContextVisitor>& visitor);
 
+    // Null: the manager's runtime state set, looked up at each use, never kept.
     PropertySet* mpStateProps = nullptr;
     DlgRunPropsHolder* mpRunPropsHolder = nullptr;
     DlgRequestListHolder* mpRequestListHolder = nullptr;

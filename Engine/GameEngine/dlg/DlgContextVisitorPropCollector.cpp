@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "dlg/DlgChild.h"
+#include "dlg/DlgChildInstance.h"
 #include "dlg/DlgNode.h"
 #include "dlg/DlgNodeInstance.h"
 #include "dlg/DlgObjectProps.h"
@@ -14,6 +16,12 @@ void DlgVisitorPropCollector::VisitNodeInstance(const Ptr<DlgNodeInstance>& inst
 {
     if (instance != nullptr)
         Merge(instance->GetNode());
+}
+
+void DlgVisitorPropCollector::VisitChildInstance(const Ptr<DlgChildInstance>& instance)
+{
+    if (instance != nullptr)
+        Merge(instance->GetChild());
 }
 
 void DlgVisitorPropCollector::Merge(DlgObjectPropsOwner* pOwner)

@@ -17,6 +17,7 @@ public:
     ~DlgVisitorPropCollector() override;
 
     void VisitNodeInstance(const Ptr<DlgNodeInstance>& instance) override;
+    void VisitChildInstance(const Ptr<DlgChildInstance>& instance) override;
     void Merge(DlgObjectPropsOwner* pOwner);
 
     PropertySet mResult;

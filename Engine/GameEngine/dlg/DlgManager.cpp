@@ -90,7 +90,7 @@ DlgManager* DlgManager::Get()
     return gpDlgManager;
 }
 
-DlgManager::DlgManager()
+DlgManager::DlgManager() : mRuntimeState(kDlgRuntimeStateName)
 {
     mFlags = eDlgExecutor_TopLevel | eDlgExecutor_AppliesJumps;
 }
@@ -187,12 +187,17 @@ void DlgManager::SetGamePaused(bool pause)
 
 Handle<PropertySet> DlgManager::GetRuntimeStateProps()
 {
-    return GetOrCreateCachePropertySet(kDlgRuntimeStateName);
+    return mRuntimeState.GetHandle();
+}
+
+PropertySet* DlgManager::GetRuntimeStateSet()
+{
+    return mRuntimeState.GetObject();
 }
 
 void DlgManager::ClearRuntimeState()
 {
-    if (PropertySet* state = GetRuntimeStateProps().GetObject())
+    if (PropertySet* state = GetRuntimeStateSet())
         state->ClearKeys(false);
 }
 

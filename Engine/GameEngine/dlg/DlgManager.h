@@ -14,6 +14,7 @@
 #include "meta/UID.h"
 #include "properties/PropertySet.h"
 #include "resources/Handle.h"
+#include "scene/KnownRuntimeSet.h"
 
 class DlgManager final : public DlgExecutor, public UID::Generator, public Periodic
 {
@@ -39,6 +40,9 @@ public:
     void SetGamePaused(bool pause);
     // The in-memory "all_dlg_state.prop" every run keeps its state in unless given another.
     Handle<PropertySet> GetRuntimeStateProps();
+    // That set itself, found again whenever the object cache changed (a release of the runtime
+    // sets frees it, and the next use makes a new one); null when it cannot be had.
+    PropertySet* GetRuntimeStateSet();
     void ClearRuntimeState();
 
     void StopInstance(int32_t id, bool now, bool notify) override;
@@ -60,6 +64,7 @@ private:
     bool mbInitialized = false;
     bool mbInUpdate = false;
     DCArray<StopCommand> mStopCommands;
+    KnownRuntimeSet mRuntimeState;
 };
 
 // The scripts' dialog-begin and dialog-end functions, called with the run id of every played run.

@@ -135,6 +135,11 @@ Ptr<DlgInstance> DlgNodeInstance::GetSubInstance()
     return nullptr;
 }
 
+Ptr<DlgChildInstance> DlgNodeInstance::CreateChildInstance(const DlgObjID&)
+{
+    return nullptr;
+}
+
 void DlgNodeInstance::ApplyStopRequest()
 {
     if (!mbStopRequested || mState == eDlgNodeState_Terminated)

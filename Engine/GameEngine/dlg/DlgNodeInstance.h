@@ -13,6 +13,7 @@
 #include "dlg/DlgContext.h"
 #include "dlg/DlgVisibility.h"
 
+class DlgChildInstance;
 class DlgInstance;
 class DlgNode;
 
@@ -49,6 +50,9 @@ public:
     virtual void Resume() {}
     virtual Ptr<DlgInstance> GetSubInstance();
     virtual bool PeekNextChild(DlgObjID&) { return false; }
+    // The instance of the node's child with the id, made as the node's own run makes it; null for
+    // kinds without children, when the node is gone or holds no such child.
+    virtual Ptr<DlgChildInstance> CreateChildInstance(const DlgObjID& childID);
     // Undoes what the node started.
     virtual void OnStop() {}
     // The node's downstream demand, from the child that would run next when there is one and it

@@ -22,7 +22,7 @@ public:
 
     // The instance of the child with the id among the choices, pre-choices and post-choices, in
     // that order; null when the node is gone or holds no such child.
-    Ptr<DlgChildInstance> CreateChildInstance(const DlgObjID& childID);
+    Ptr<DlgChildInstance> CreateChildInstance(const DlgObjID& childID) override;
     // The ids of the choices whose visibility conditions pass, in set order.
     void CollectVisibleChoices(DCArray<DlgObjID>& out);
     // Offers those of the choices that lead to a node, with their display properties.

@@ -43,7 +43,8 @@ public:
     // Fresh case instances (fresh condition state) for every case; a running case chain goes on.
     void ResetCaseElements();
     // A new case instance; null when the node is gone.
-    Ptr<DlgConditionalCaseInstance> CreateChildInstance(const DlgObjID& caseID);
+    Ptr<DlgConditionalCaseInstance> CreateCaseInstance(const DlgObjID& caseID);
+    Ptr<DlgChildInstance> CreateChildInstance(const DlgObjID& caseID) override { return CreateCaseInstance(caseID); }
 
     const CaseMap& GetCaseInstances() const { return mCaseInstances; }
 

@@ -37,7 +37,8 @@ public:
     bool EvaluateDownstream() override;
 
     // A new element instance; null when the node is gone.
-    Ptr<ElemInstance> CreateChildInstance(const DlgObjID& elemID);
+    Ptr<ElemInstance> CreateElemInstance(const DlgObjID& elemID);
+    Ptr<DlgChildInstance> CreateChildInstance(const DlgObjID& elemID) override { return CreateElemInstance(elemID); }
 
     int32_t GetElemCount() const { return mElemInstances.GetSize(); }
     const DlgExecutor& GetElemExecutor(int32_t index) const { return *mElemExecutors[index]; }

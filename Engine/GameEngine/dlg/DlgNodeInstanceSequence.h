@@ -59,7 +59,8 @@ public:
     void ResetElements();
 
     // A new element instance with the element's starting uses; null when the node is gone.
-    Ptr<ElemInstance> CreateChildInstance(const DlgObjID& elemID);
+    Ptr<ElemInstance> CreateElemInstance(const DlgObjID& elemID);
+    Ptr<DlgChildInstance> CreateChildInstance(const DlgObjID& elemID) override { return CreateElemInstance(elemID); }
     Ptr<ElemInstance> GetCurrentElem() const;
     bool IsElemPlayable(ElemInstance* pElem);
     bool IsCurrentElemPlayable() { return IsElemPlayable(GetCurrentElem().Get()); }

@@ -39,7 +39,7 @@ void DlgNodeInstanceParallel::Accept(const Ptr<DlgContextVisitor>& visitor)
         visitor->VisitNodeInstance(Ptr<DlgNodeInstance>(this));
 }
 
-Ptr<DlgNodeInstanceParallel::ElemInstance> DlgNodeInstanceParallel::CreateChildInstance(const DlgObjID& elemID)
+Ptr<DlgNodeInstanceParallel::ElemInstance> DlgNodeInstanceParallel::CreateElemInstance(const DlgObjID& elemID)
 {
     DlgNodeParallel* node = GetParallel();
     if (node == nullptr)
@@ -62,7 +62,7 @@ void DlgNodeInstanceParallel::Init()
     for (int32_t i = 0; i < node->mPElements.GetNumChildren(); ++i)
     {
         DlgChild* elem = node->mPElements.GetChild(i);
-        Ptr<ElemInstance> instance = elem != nullptr ? CreateChildInstance(elem->mDlgObjID) : nullptr;
+        Ptr<ElemInstance> instance = elem != nullptr ? CreateElemInstance(elem->mDlgObjID) : nullptr;
         if (instance == nullptr || !instance->EvaluateVisibility(elem, instance.Get()))
             continue;
         DlgExecutor* executor = new (std::nothrow) DlgExecutor();

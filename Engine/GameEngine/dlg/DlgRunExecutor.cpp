@@ -3,6 +3,7 @@
 #include "core/diag/Diagnostics.h"
 #include "dlg/Dlg.h"
 #include "dlg/DlgChild.h"
+#include "dlg/DlgChildInstance.h"
 #include "dlg/DlgChoiceOffers.h"
 #include "dlg/DlgContext.h"
 #include "dlg/DlgInstance.h"
@@ -80,13 +81,20 @@ int32_t DlgExecutor::StartInstanceAtChild(Ptr<DlgContext> context, const DlgObjI
     DlgChild* child = set != nullptr && index >= 0 ? set->GetChild(index) : nullptr;
     if (child == nullptr)
         return -1;
+    // The child is entered the way its node would enter it: through the node's own instance and
+    // the child instance it makes, so the visitors see the child itself (its display properties,
+    // for one) and what making it takes (a choice's input id) is taken.
+    const Ptr<DlgNodeInstance> nodeInstance(node->CreateInstance(context.Get(), Handle<Dlg>()));
+    const Ptr<DlgChildInstance> childInstance =
+        nodeInstance != nullptr ? nodeInstance->CreateChildInstance(childID) : nullptr;
+    if (childInstance == nullptr)
+        return -1;
+    if (!MayStartAt(*childInstance, child->mVisCond, Ptr<DlgContext>(childInstance.Get())))
+        return -1;
+    childInstance->RunVisitors();
+    // A played child is used: with dies-off conditions it is hidden from now on.
     if (context->GetMode() == eDlgMode_Execute)
-    {
-        // The child is used: with dies-off conditions it is hidden from now on.
-        EnsureDiedOffKey(*child, child->mDlgObjID);
-        DlgVisibilityConditionsOwnerInstance visibility(&child->mVisCond);
-        visibility.MarkDiedOff(child, context.Get());
-    }
+        childInstance->MarkDiedOff(child, context.Get());
     return StartInstance(std::move(context), child->mLink.mDlgObjID, runNow);
 }
 
@@ -205,6 +213,11 @@ void DlgExecutor::StopAfterNodeCompletes(int32_t id, bool flag)
 
 void DlgExecutor::OnInstanceStarted(const Ptr<DlgInstance>&) {}
 
+bool DlgExecutor::MayStartAt(DlgVisibilityConditionsOwnerInstance&, DlgVisibilityConditions&, const Ptr<DlgContext>&)
+{
+    return true;
+}
+
 void DlgExecutor::OnInstanceStopped(const Ptr<DlgInstance>&) {}
 
 void DlgExecutor::UpdateInstances()
@@ -212,8 +225,11 @@ void DlgExecutor::UpdateInstances()
     const int32_t mask = GetRequestMask();
     mIDsToFinish.Truncate(0);
     ++mPassDepth;
-    // By index: runs started during the pass are appended and advanced in it.
-    for (int32_t i = 0; i < mInstances.GetSize(); ++i)
+    // Only the runs there when the pass began: a run started during it (by a node callback, a
+    // script node) is appended and waits for the next pass, so a run that starts another at each
+    // node cannot keep the pass, and the frame, from ending.
+    const int32_t running = mInstances.GetSize();
+    for (int32_t i = 0; i < running; ++i)
     {
         const Ptr<DlgInstance> instance = mInstances[i];
         if (instance == nullptr || IsDlgRunPaused(*instance))

@@ -3,8 +3,8 @@
 // DlgExecutor: a set of running dialog instances. It starts them at a node (or a child) of a
 // dialog, advances each once per pass and applies the requests their nodes queue, as far as its
 // request mask allows, and stops them. The dialog manager is the global executor; node instances
-// that run sub-chains own executors of their own. Instances are kept and visited in start order,
-// so a run started during a pass is advanced in it. Main thread only.
+// that run sub-chains own executors of their own. Instances are kept and visited in start order;
+// a run started during a pass is first advanced in the next one. Main thread only.
 
 #include <cstdint>
 
@@ -21,6 +21,8 @@ class DlgContext;
 class DlgInstance;
 class DlgNode;
 class DlgNodeCriteria;
+class DlgVisibilityConditions;
+class DlgVisibilityConditionsOwnerInstance;
 
 // What an evaluation to a node found: the node and its dialog (none and empty when nothing).
 struct DlgNodeRef
@@ -59,6 +61,10 @@ public:
     virtual void StopInstance(int32_t id, bool now, bool notify);
     virtual void OnInstanceStarted(const Ptr<DlgInstance>& instance);
     virtual void OnInstanceStopped(const Ptr<DlgInstance>& instance);
+    // Whether a run may start at the object whose instance (its visibility part, the object's
+    // visibility data) is given; every executor here lets it.
+    virtual bool MayStartAt(DlgVisibilityConditionsOwnerInstance& visibility, DlgVisibilityConditions& conditions,
+                            const Ptr<DlgContext>& instance);
 
     // The run id, or -1 when nothing starts.
     int32_t StartInstance(Ptr<DlgContext> context, const DlgObjID& nodeID, bool runNow);

@@ -214,7 +214,7 @@ bool DlgNodeInstanceSequence::ElemOrderMatchesNode(const DlgNodeChildIndex& chil
     return true;
 }
 
-Ptr<DlgNodeInstanceSequence::ElemInstance> DlgNodeInstanceSequence::CreateChildInstance(const DlgObjID& elemID)
+Ptr<DlgNodeInstanceSequence::ElemInstance> DlgNodeInstanceSequence::CreateElemInstance(const DlgObjID& elemID)
 {
     DlgNodeSequence* node = GetSequence();
     if (node == nullptr)
@@ -282,7 +282,7 @@ void DlgNodeInstanceSequence::BuildElemOrder()
     for (int32_t i = 0; i < node->mElements.GetNumChildren(); ++i)
     {
         SeqElem* elem = static_cast<SeqElem*>(node->mElements.GetChild(i));
-        Ptr<ElemInstance> instance = elem != nullptr ? CreateChildInstance(elem->mDlgObjID) : nullptr;
+        Ptr<ElemInstance> instance = elem != nullptr ? CreateElemInstance(elem->mDlgObjID) : nullptr;
         if (instance == nullptr)
             continue;
         if (elem->mPlayPosition == SeqElem::eFirst)
