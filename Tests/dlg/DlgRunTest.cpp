@@ -472,6 +472,46 @@ TEST_F(DlgRunFrameTest, AnIdleNodePlaysInTheRunsOwnIdleGroup)
     IdleManager::Get().RemoveAllIdleGroups();
 }
 
+// Answers the start question as told; remembers what it was shown.
+class AnsweringStartExecutor final : public DlgExecutor
+{
+public:
+    bool MayStartAt(DlgVisibilityConditionsOwnerInstance&, DlgVisibilityConditions& conditions,
+                    const Ptr<DlgContext>& instance) override
+    {
+        ++mAsked;
+        mConditions = &conditions;
+        const auto* nodeInstance = dynamic_cast<const DlgNodeInstance*>(instance.Get());
+        mNode = nodeInstance != nullptr ? nodeInstance->GetNode() : nullptr;
+        return mAnswer;
+    }
+    bool mAnswer = true;
+    int32_t mAsked = 0;
+    DlgVisibilityConditions* mConditions = nullptr;
+    DlgNode* mNode = nullptr;
+};
+
+TEST_F(DlgRunFrameTest, TheExecutorIsAskedWithTheStartNodesOwnInstanceAndARefusalStartsNothing)
+{
+    MakeInstantChain();
+    DlgNode* start = mDialog.GetObject()->FindNode(E2EDialog::ID("S"));
+    ASSERT_NE(start, nullptr);
+    for (const bool answer : {false, true})
+    {
+        SCOPED_TRACE(answer ? "allowed" : "refused");
+        AnsweringStartExecutor executor;
+        executor.mAnswer = answer;
+        Ptr<DlgContext> context(new (std::nothrow) DlgContext(mDialog, eDlgMode_Execute));
+        const int32_t contextID = context->GetID();
+        const int32_t id = executor.StartInstance(context, E2EDialog::ID("S"), false);
+        EXPECT_EQ(executor.mAsked, 1);
+        EXPECT_EQ(executor.mNode, start);
+        EXPECT_EQ(executor.mConditions, &start->mVisCond);
+        EXPECT_EQ(id, answer ? contextID : -1);
+        EXPECT_EQ(executor.GetInstanceCount(), answer ? 1 : 0);
+    }
+}
+
 TEST_F(DlgRunFrameTest, StartingAtAMissingNodeOrWithoutTheDialogStartsNothing)
 {
     MakeInstantChain();

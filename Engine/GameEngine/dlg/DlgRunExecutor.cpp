@@ -58,6 +58,11 @@ int32_t DlgExecutor::StartInstance(Ptr<DlgContext> context, const DlgObjID& node
         return -1;
     instance->Begin();
     const int32_t id = context->GetID();
+    // The executor may refuse the start node as a run would meet it: through an instance of its own,
+    // made and dropped here, so a refused run is never reported as started.
+    const Ptr<DlgNodeInstance> startInstance(node->CreateInstance(context.Get(), Handle<Dlg>()));
+    if (startInstance == nullptr || !MayStartAt(*startInstance, node->mVisCond, Ptr<DlgContext>(startInstance.Get())))
+        return -1;
     mInstances.Push(instance);
     OnInstanceStarted(instance);
     if (runNow)
