@@ -488,8 +488,9 @@ road)
   ;;
 corrupt_save)
   # A save whose record ("default.save") is spoilt: the length of its first text (the script to
-  # restart) is made to claim more bytes than the file holds. Loading it tears the game down and
-  # fails cleanly: no restart, and the run ends at its frame limit with 2.
+  # restart) is made to claim more bytes than the file holds. Loading it is refused as any failed
+  # load is: LoadGame answers false, nothing is torn down or restarted, the game goes on (its thread
+  # still runs frames later and quits with 0), and stderr names the bundle.
   echo 'E2ECorruptSaveStep()' >>"$game/_boot.lua"
   "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
   rc=$?
@@ -504,10 +505,13 @@ corrupt_save)
   echo 'E2ECorruptLoad = true' >>"$game/_boot.lua"
   "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 60 2>"$work/stderr"
   rc=$?
-  [ $rc -eq 2 ] || fail "a corrupt save's load ends at the frame limit with 2, got $rc"
+  [ $rc -eq 0 ] || fail "the game goes on after a refused load and quits with 0, got $rc: $(cat "$work/stderr")"
   expect_boot_trace
-  grep -q '^LoadGame corrupt.bundle$' "$game/e2e.txt" || fail "no load: $(cat "$game/e2e.txt")"
+  grep -q '^LoadGame corrupt.bundle false$' "$game/e2e.txt" || fail "no refused load: $(cat "$game/e2e.txt")"
+  grep -q '^the game goes on$' "$game/e2e.txt" || fail "the game did not go on: $(cat "$game/e2e.txt")"
   ! grep -q '^restarted$' "$game/e2e.txt" || fail "a corrupt save restarted the game"
+  grep -q '^engine: error \[SaveLoadManager\].*corrupt\.bundle' "$work/stderr" ||
+    fail "stderr does not name the bundle: $(cat "$work/stderr")"
   ;;
 bad_option)
   # The whole table of refused values is the launch test's; here the executable's answer to two.
