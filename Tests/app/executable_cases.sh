@@ -250,6 +250,26 @@ sound_disabled)
   expect_boot_trace
   grep -q "Sound" "$work/stderr" && fail "a disabled sound system shows nothing to the user"
   ;;
+refused_bank)
+  # A master bank the FMOD stand-in refuses: the game runs and quits as before, without the bank's
+  # events, snapshots and buses, and stderr names the bank and why it was refused.
+  echo 'E2EQuitWhenDone = true' >>"$game/_boot.lua"
+  guid='{5a3d000a-e2e0-0000-0000-00000000000a}'
+  while IFS='|' read -r label line reason; do
+    printf 'VHBANK 1\nbus %s bus:/\n%s\n' "$guid" "$line" >"$game/Master Bank.bank"
+    rm -f "$game/out.txt"
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 2>"$work/stderr"
+    rc=$?
+    [ $rc -eq 0 ] || fail "$label: the game quits with 0 once its scenes are in, got $rc"
+    expect_boot_trace
+    grep -qF "engine: error [Sound] the bank \"Master Bank.bank\" was not loaded: the bank manifest was refused: $reason" \
+      "$work/stderr" || fail "$label: stderr does not name the bank and why: $(cat "$work/stderr")"
+  done <<BANKS
+bad GUID|event {5a3d-nonsense} 3000 event:/Music/Theme|line 3: bad GUID
+bad length|event $guid 3s event:/Music/Theme|line 3: bad length
+unknown line kind|vca $guid vca:/Other|line 3: unknown line kind "vca"
+BANKS
+  ;;
 dialog_data)
   # The dialog step: MakeE2EData wrote e2e.dlog with the engine's dialog writer; loading it brings
   # its embedded line in, whose text (annotations left out) the boot script records.
