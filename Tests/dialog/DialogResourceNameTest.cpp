@@ -39,7 +39,7 @@ TEST(DialogResourceNameTest, ADialogReadFromItsFileCarriesTheFilesName)
 
     Handle<DialogResource> handle = Handle<DialogResource>::HandleFromName(Symbol("named_legacy.dlg"));
     const std::unique_ptr<Handle<DialogResource>, void (*)(Handle<DialogResource>*)> forget(&handle,
-                                                                                          &ForgetLoadedDialogRecord);
+                                                                                            &ForgetLoadedDialogRecord);
     DialogResource* loaded = handle.GetObject();
     ASSERT_NE(loaded, nullptr);
     // The name as the folder keeps it, not a path.
@@ -47,7 +47,8 @@ TEST(DialogResourceNameTest, ADialogReadFromItsFileCarriesTheFilesName)
     const DialogItem* item = loaded->GetRes<DialogItem>(d.mpItem->GetID());
     ASSERT_NE(item, nullptr);
     ASSERT_NE(item->mpRule, nullptr);
-    EXPECT_EQ(std::string(item->mpRule->mName.c_str()).rfind("Named_Legacy.dlg:", 0), 0u) << item->mpRule->mName.c_str();
+    EXPECT_EQ(std::string(item->mpRule->mName.c_str()).rfind("Named_Legacy.dlg:", 0), 0u)
+        << item->mpRule->mName.c_str();
     // The element finds its resource's record in the cache by that name.
     EXPECT_EQ(item->GetResourceHandle().GetHandleObjectInfo(), handle.GetHandleObjectInfo());
 }

@@ -245,7 +245,8 @@ TEST_F(FmodStandIn, ARefusedBankTellsTheDebugCallbackWhichLineAndWhy)
     }
 
     gFmodDebugMessages.clear();
-    ASSERT_EQ(FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_ERROR, FMOD_DEBUG_MODE_CALLBACK, &FmodTestDebugCallback), FMOD_OK);
+    ASSERT_EQ(FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_ERROR, FMOD_DEBUG_MODE_CALLBACK, &FmodTestDebugCallback),
+              FMOD_OK);
     FMOD::Studio::Bank* bank = nullptr;
     EXPECT_EQ(mStudio->loadBankFile("broken", 0, &bank), FMOD_ERR_FILE_BAD);
     ASSERT_EQ(gFmodDebugMessages.size(), 1u);

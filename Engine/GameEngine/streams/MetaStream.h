@@ -175,8 +175,8 @@ public:
     virtual void SerializeBool(bool* pValue);
     virtual void SerializeBytes(void* pData, uint32_t size);
     // Read mode: whether `count` elements of at least `minBytesEach` stored bytes can still follow
-    // in the current section, and inside a block before the block's end; counts read from data are checked with it before anything is
-    // reserved. Write mode: always true.
+    // in the current section (and, inside a block, before the block's end); counts read from data
+    // are checked with it before anything is reserved. Write mode: always true.
     virtual bool CountFits(int64_t count, uint32_t minBytesEach);
 
     // Objects nested inside each other by the default serialiser. Stored layouts come from the
