@@ -252,6 +252,26 @@ sound_disabled)
   expect_boot_trace
   grep -q "Sound" "$work/stderr" && fail "a disabled sound system shows nothing to the user"
   ;;
+refused_bank)
+  # A master bank the FMOD stand-in refuses: the game runs and quits as before, without the bank's
+  # events, snapshots and buses, and stderr names the bank and why it was refused.
+  echo 'E2EQuitWhenDone = true' >>"$game/_boot.lua"
+  guid='{5a3d000a-e2e0-0000-0000-00000000000a}'
+  while IFS='|' read -r label line reason; do
+    printf 'VHBANK 1\nbus %s bus:/\n%s\n' "$guid" "$line" >"$game/Master Bank.bank"
+    rm -f "$game/out.txt"
+    "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 2>"$work/stderr"
+    rc=$?
+    [ $rc -eq 0 ] || fail "$label: the game quits with 0 once its scenes are in, got $rc"
+    expect_boot_trace
+    grep -qF "engine: error [Sound] the bank \"Master Bank.bank\" was not loaded: the bank manifest was refused: $reason" \
+      "$work/stderr" || fail "$label: stderr does not name the bank and why: $(cat "$work/stderr")"
+  done <<BANKS
+bad GUID|event {5a3d-nonsense} 3000 event:/Music/Theme|line 3: bad GUID
+bad length|event $guid 3s event:/Music/Theme|line 3: bad length
+unknown line kind|vca $guid vca:/Other|line 3: unknown line kind "vca"
+BANKS
+  ;;
 dialog_data)
   # The dialog step: MakeE2EData wrote e2e.dlog with the engine's dialog writer; loading it brings
   # its embedded line in, whose text (annotations left out) the boot script records.
@@ -531,8 +551,9 @@ road)
   ;;
 corrupt_save)
   # A save whose record ("default.save") is spoilt: the length of its first text (the script to
-  # restart) is made to claim more bytes than the file holds. Loading it tears the game down and
-  # fails cleanly: no restart, and the run ends at its frame limit with 2.
+  # restart) is made to claim more bytes than the file holds. Loading it is refused as any failed
+  # load is: LoadGame answers false, nothing is torn down or restarted, the game goes on (its thread
+  # still runs frames later and quits with 0), and stderr names the bundle.
   echo 'E2ECorruptSaveStep()' >>"$game/_boot.lua"
   "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300
   rc=$?
@@ -547,10 +568,13 @@ corrupt_save)
   echo 'E2ECorruptLoad = true' >>"$game/_boot.lua"
   "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 60 2>"$work/stderr"
   rc=$?
-  [ $rc -eq 2 ] || fail "a corrupt save's load ends at the frame limit with 2, got $rc"
+  [ $rc -eq 0 ] || fail "the game goes on after a refused load and quits with 0, got $rc: $(cat "$work/stderr")"
   expect_boot_trace
-  grep -q '^LoadGame corrupt.bundle$' "$game/e2e.txt" || fail "no load: $(cat "$game/e2e.txt")"
+  grep -q '^LoadGame corrupt.bundle false$' "$game/e2e.txt" || fail "no refused load: $(cat "$game/e2e.txt")"
+  grep -q '^the game goes on$' "$game/e2e.txt" || fail "the game did not go on: $(cat "$game/e2e.txt")"
   ! grep -q '^restarted$' "$game/e2e.txt" || fail "a corrupt save restarted the game"
+  grep -q '^engine: error \[SaveLoadManager\].*corrupt\.bundle' "$work/stderr" ||
+    fail "stderr does not name the bundle: $(cat "$work/stderr")"
   ;;
 bad_option)
   # The whole table of refused values is the launch test's; here the executable's answer to two.

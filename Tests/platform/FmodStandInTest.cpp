@@ -1,4 +1,5 @@
 #include "fmod/FmodBankManifest.h"
+#include "fmod/FmodDebug.h"
 #include "fmod/FmodFailureInjection.h"
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodMemory.h"
@@ -208,6 +209,52 @@ TEST_F(FmodStandIn, BankLoadResultsByFileKind)
     int32_t banks = 0;
     EXPECT_EQ(mStudio->getBankCount(&banks), FMOD_OK);
     EXPECT_EQ(banks, 2);
+}
+
+// The messages the debug callback heard, with their levels.
+std::vector<std::pair<FMOD_DEBUG_FLAGS, std::string>> gFmodDebugMessages;
+FMOD_RESULT FmodTestDebugCallback(FMOD_DEBUG_FLAGS flags, const char*, int32_t, const char*, const char* message)
+{
+    gFmodDebugMessages.emplace_back(flags, message);
+    return FMOD_OK;
+}
+
+// A refused manifest says which line is bad and why; the debug callback hears it as an error while
+// it is set for errors, and nothing once it is taken away.
+TEST_F(FmodStandIn, ARefusedBankTellsTheDebugCallbackWhichLineAndWhy)
+{
+    const std::string guid = fmodstandin::FormatGuid(FmodTestGuid(9));
+    const struct
+    {
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"VHBANK 1\nbus " + guid + " bus:/\nbus {0000000g-0000-0000-0000-000000000000} bus:/a\n", "line 3: bad GUID"},
+        {"VHBANK 1\nevent " + guid + " x event:/a\n", "line 2: bad length"},
+        {"VHBANK 1\r\n\nsound " + guid + " a\n", "line 3: unknown line kind \"sound\""},
+        {"VHBANK 1\nbus " + guid + " \n", "line 2: bad path"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        fmodstandin::BankManifest manifest;
+        std::string why;
+        EXPECT_EQ(fmodstandin::ReadBankManifest(c.text.data(), c.text.size(), manifest, &why),
+                  fmodstandin::BankManifestRead::Refused);
+        EXPECT_EQ(why, c.why);
+    }
+
+    gFmodDebugMessages.clear();
+    ASSERT_EQ(FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_ERROR, FMOD_DEBUG_MODE_CALLBACK, &FmodTestDebugCallback),
+              FMOD_OK);
+    FMOD::Studio::Bank* bank = nullptr;
+    EXPECT_EQ(mStudio->loadBankFile("broken", 0, &bank), FMOD_ERR_FILE_BAD);
+    ASSERT_EQ(gFmodDebugMessages.size(), 1u);
+    EXPECT_EQ(gFmodDebugMessages[0].first, FMOD_DEBUG_LEVEL_ERROR);
+    EXPECT_NE(gFmodDebugMessages[0].second.find("line 2: bad GUID"), std::string::npos) << gFmodDebugMessages[0].second;
+    ASSERT_EQ(FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_NONE, FMOD_DEBUG_MODE_CALLBACK, nullptr), FMOD_OK);
+    EXPECT_EQ(mStudio->loadBankFile("broken", 0, &bank), FMOD_ERR_FILE_BAD);
+    EXPECT_EQ(gFmodDebugMessages.size(), 1u);
 }
 
 TEST_F(FmodStandIn, ReleasedObjectsAnswerInvalidHandle)

@@ -58,6 +58,24 @@ TEST_F(AsyncLoadTest, QueueingARecordTwiceMergesIntoOneRequest)
     EXPECT_TRUE(record->IsLoaded());
 }
 
+// A document read by a queued request, or loaded at once, is given the name its location keeps for it
+// before it is read.
+TEST_F(AsyncLoadTest, ALoadedObjectCarriesItsResourcesName)
+{
+    mpLocation->Write("Queued_Name.adoc", 1);
+    mpLocation->Write("Direct_Name.adoc", 2);
+    HandleBase queued = Doc("queued_name.adoc");
+    ASSERT_TRUE(Queue(queued, 0.0f));
+    EXPECT_EQ(UpdateOnce(), 1u);
+    ASSERT_NE(ObjectOf(queued), nullptr);
+    EXPECT_STREQ(ObjectOf(queued)->mName.c_str(), "Queued_Name.adoc");
+
+    HandleBase direct = Doc("direct_name.adoc");
+    ASSERT_TRUE(direct.GetHandleObjectInfo()->Load(nullptr));
+    ASSERT_NE(ObjectOf(direct), nullptr);
+    EXPECT_STREQ(ObjectOf(direct)->mName.c_str(), "Direct_Name.adoc");
+}
+
 TEST_F(AsyncLoadTest, ChildrenReadFromInsideALoadFinishBeforeTheirParents)
 {
     mpLocation->Write("grandchild.adoc", 3);

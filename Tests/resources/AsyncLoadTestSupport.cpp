@@ -35,7 +35,13 @@ int32_t DocSerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescri
     return eMetaOp_Succeed;
 }
 
-MetaOperationDescription sDocOps[2];
+int32_t DocSetName(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
+{
+    static_cast<AsyncDoc*>(pObj)->mName = *static_cast<const String*>(pUserData);
+    return eMetaOp_Succeed;
+}
+
+MetaOperationDescription sDocOps[3];
 
 int32_t ShelfSerializeComplete(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
@@ -54,8 +60,10 @@ void DescribeAsyncDoc()
     sDone = true;
     sDocOps[0] = {eMetaOpId_Serialize, &DocSerialize, nullptr};
     sDocOps[1] = {eMetaOpId_SerializeComplete, &DocSerializeComplete, nullptr};
+    sDocOps[2] = {eMetaOpId_SetObjectName, &DocSetName, nullptr};
     type->AddOperation(&sDocOps[0]);
     type->AddOperation(&sDocOps[1]);
+    type->AddOperation(&sDocOps[2]);
 }
 
 int32_t sPriority = 0;
@@ -103,6 +111,13 @@ Ptr<DataStream> AsyncDocLocation::Open(const Symbol& name, ResourceOpenMode mode
     return it != mStreams.end() ? it->second : Ptr<DataStream>();
 }
 
+String AsyncDocLocation::GetFileName(const Symbol& name)
+{
+    std::lock_guard<std::mutex> lock(mStreamsLock);
+    const auto it = mNames.find(name.GetCRC());
+    return it != mNames.end() ? String(it->second.c_str()) : String();
+}
+
 void AsyncDocLocation::Write(const char* name, int32_t value, const char* child)
 {
     AsyncDoc doc;
@@ -131,6 +146,7 @@ void AsyncDocLocation::WriteObject(const char* name, void* pObject, MetaClassDes
     ASSERT_NE(writer.Close(), 0u);
     std::lock_guard<std::mutex> lock(mStreamsLock);
     mStreams[Symbol(name).GetCRC()] = stream;
+    mNames[Symbol(name).GetCRC()] = name;
 }
 
 void AsyncLoadTest::SetUp()

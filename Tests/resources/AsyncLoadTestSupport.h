@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "ResourceTestSupport.h"
+#include "core/text/String.h"
 #include "core/thread/FrameTimer.h"
 #include "resources/AsyncLoadQueue.h"
 #include "resources/Handle.h"
@@ -30,6 +31,8 @@ struct AsyncDoc
     int32_t mValue = 0;
     // Stored with the untyped handle's stream form.
     HandleBase mChild;
+    // Not stored: the resource name the loader gives it (operation eMetaOpId_SetObjectName).
+    String mName;
 };
 
 template <>
@@ -70,6 +73,8 @@ public:
         return mStreams.count(name.GetCRC()) != 0;
     }
     Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) override;
+    // The name a document was written under.
+    String GetFileName(const Symbol& name) override;
     // Writes a document with the engine's meta stream writer.
     void Write(const char* name, int32_t value, const char* child = nullptr);
     // Writes a shelf whose handle names the document `doc` (none for null).
@@ -81,6 +86,7 @@ public:
     // Workers open documents while the main thread is still writing the next ones.
     std::mutex mStreamsLock;
     std::map<uint64_t, Ptr<DataStream>> mStreams;
+    std::map<uint64_t, std::string> mNames;
 };
 
 class AsyncLoadTest : public ResourceTableTest

@@ -1,5 +1,6 @@
 // The stored form of the save-game record as the engine's meta stream writer makes it, read back;
-// an agent count claiming more than the stream holds is refused.
+// an agent count claiming more than the stream holds, or less than nothing, and a record cut short
+// are refused.
 
 #include <gtest/gtest.h>
 
@@ -119,5 +120,38 @@ TEST(SaveGameStoredForm, AgentCountsBeyondTheSectionAreRefused)
         SaveGame back;
         EXPECT_NE(ReadObject(hostile, back), eMetaOp_Succeed) << count;
     }
+}
+
+// Counts just past the records and negative counts: the records' own block ends after the second
+// record, and an engine-written save never holds a negative count.
+TEST(SaveGameStoredForm, AgentCountsJustPastTheRecordsOrNegativeAreRefused)
+{
+    SaveGame record = TwoAgentSave();
+    const Bytes stream = WriteObject(record);
+    const size_t header = 20 + 12 * static_cast<size_t>(ReadU32(stream, 16));
+    const size_t countAt = header + 4 + 4 + record.mLuaDoFile.size() + 4;
+    ASSERT_EQ(ReadU32(stream, countAt), 2u);
+    for (uint32_t count : {3u, 4u, 0xFFFFFFFFu, 0xFFFFFFFEu, 0x80000000u})
+    {
+        Bytes hostile = stream;
+        std::memcpy(hostile.data() + countAt, &count, 4);
+        SaveGame back;
+        EXPECT_NE(ReadObject(hostile, back), eMetaOp_Succeed) << static_cast<int32_t>(count);
+    }
+}
+
+// A record whose section ends anywhere before its last member is not read as a record.
+TEST(SaveGameStoredForm, ARecordCutShortIsRefused)
+{
+    SaveGame record = TwoAgentSave();
+    const Bytes stream = WriteObject(record);
+    const uint32_t full = ReadU32(stream, 4);
+    for (uint32_t keep = 0; keep < full; ++keep)
+    {
+        SaveGame back;
+        EXPECT_NE(ReadObject(WithDefaultSectionCut(stream, keep), back), eMetaOp_Succeed) << keep;
+    }
+    SaveGame back;
+    EXPECT_EQ(ReadObject(WithDefaultSectionCut(stream, full), back), eMetaOp_Succeed);
 }
 } // namespace

@@ -6,7 +6,11 @@
 #include "dialog/DialogManager.h"
 #include "dlg/DlgSystemSettings.h"
 #include "script/host/ScriptManagerState.h"
+#include "support/ConsoleCapture.h"
 #include "support/LegacyDialogCache.h"
+
+#include <fstream>
+#include <iterator>
 
 using savetest::SaveLoadTest;
 
@@ -23,6 +27,17 @@ protected:
         GetScriptManagerState().requestedScript = String();
         GetScriptManagerState().loaded = false;
         SaveLoadTest::TearDown();
+    }
+
+    static std::string ReadFileBytes(const std::string& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    static void WriteFileBytes(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
     static List<Symbol> Names(std::initializer_list<const char*> names)
@@ -104,6 +119,49 @@ TEST_F(SaveLoadManagerUpdateTest, ALoadOfABundleThatCannotBeHadIsDroppedBeforeAn
     EXPECT_FALSE(SaveLoadManager::Update());
     EXPECT_TRUE(dynamic->IsEnabled());
     EXPECT_TRUE(SaveLoadManager::GetLoadBundle().IsEmpty());
+}
+
+// A bundle whose record is missing or cannot be read is no game to load: the running game goes on
+// untouched (no teardown, no switch, no restart) and a line names the bundle.
+TEST_F(SaveLoadManagerUpdateTest, ALoadOfABundleWithoutAReadableRecordFailsBeforeAnyReset)
+{
+    ResourcePatchSet* dynamic = PatchSet("dynamic", kEnabledDynamic);
+    PropertySet* gold = RuntimeSet("unread.prop", "Gold", 7);
+    GetScriptManagerState().currentScriptName = String("chapter3.lua");
+    ASSERT_TRUE(SaveLoadManager::FinishSave(mpUser->GetAddress().CreateChildString(String("spoilt.bundle"))));
+    GetScriptManagerState().currentScriptName = String();
+    // The bundle is read again from its file, whose record's script name claims more bytes than the
+    // file holds.
+    SaveBundleState::Get().Reset();
+    SaveLoadManager::Initialize();
+    ObjCacheMgr::Get()->UnloadAllOfType(GetMetaClassDescription<SaveGame>());
+    ObjCacheMgr::Get()->UnloadAllOfType(GetMetaClassDescription<ResourceBundle>());
+    std::string bytes = ReadFileBytes(PathOf("spoilt.bundle"));
+    const size_t text = bytes.find("chapter3.lua");
+    ASSERT_NE(text, std::string::npos);
+    ASSERT_GE(text, 4u);
+    bytes.replace(text - 4, 4, std::string("\xff\xff\xff\x7f", 4));
+    WriteFileBytes(PathOf("spoilt.bundle"), bytes);
+    const HandleBase spoilt = ObjCacheMgr::Get()->FindOrCreate(
+        mpUser->GetAddress().CreateChild(Symbol("spoilt.bundle")), GetMetaClassDescription<ResourceBundle>());
+    ASSERT_NE(BundleOf(spoilt), nullptr);
+    OverlayManager::ClearRecordedRequests();
+
+    for (const HandleBase& bundle : {spoilt, NewBundle("recordless.bundle")})
+    {
+        const std::string name = BundleOf(bundle)->mName.c_str();
+        ConsoleCapture console;
+        SaveLoadManager::Load(bundle);
+        EXPECT_FALSE(SaveLoadManager::Update()) << name;
+        EXPECT_TRUE(dynamic->IsEnabled()) << name;
+        EXPECT_NE(gold->GetKeyValue<int32_t>(Symbol("Gold")), nullptr) << name;
+        EXPECT_TRUE(GetScriptManagerState().requestedScript.empty()) << name;
+        EXPECT_TRUE(OverlayManager::GetRecordedRequests().empty()) << name;
+        EXPECT_TRUE(SaveLoadManager::GetLoadBundle().IsEmpty()) << name;
+        const std::vector<std::string> lines = console.TextsOf("SaveLoadManager");
+        ASSERT_FALSE(lines.empty()) << name;
+        EXPECT_NE(lines.back().find(name), std::string::npos) << lines.back();
+    }
 }
 
 TEST_F(SaveLoadManagerUpdateTest, ALoadRestoresTheSavedSetsPatchSetsAndPlacements)

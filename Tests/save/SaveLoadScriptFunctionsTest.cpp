@@ -8,6 +8,7 @@
 #include "scene/camera/CameraLayer.h"
 #include "script/host/ScriptManager.h"
 #include "script/lua/LuaResourceArguments.h"
+#include "support/ConsoleCapture.h"
 #include "support/WorkerServices.h"
 
 #include "lua.hpp"
@@ -109,18 +110,42 @@ TEST_F(SaveLoadScriptFunctionsTest, ThreadedSaveGameAnswersOnceTheWriteHasEnded)
 
 TEST_F(SaveLoadScriptFunctionsTest, LoadGameRaisesTheRenderDelayToThreeAndRecordsTheRequest)
 {
-    EXPECT_EQ(FirstScriptResult("LoadGame(nil) return 'done'"), "done");
-    EXPECT_EQ(GetRenderDelayFrames(), 0);
-    EXPECT_TRUE(SaveLoadManager::GetLoadBundle().IsEmpty());
-
-    // A name that names no loadable bundle still makes a request.
-    FirstScriptResult("LoadGame('nowhere')");
+    EXPECT_EQ(FirstScriptResult("return tostring(SaveGame('slot'))"), "slot.bundle");
+    EXPECT_EQ(FirstScriptResult("return tostring(LoadGame('slot.bundle'))"), "true");
     EXPECT_EQ(GetRenderDelayFrames(), 3);
-    EXPECT_EQ(SaveLoadManager::GetLoadBundle().GetObjectName(), Symbol("nowhere.bundle"));
+    EXPECT_EQ(SaveLoadManager::GetLoadBundle().GetObjectName(), Symbol("slot.bundle"));
 
     RaiseRenderDelayFrames(10);
-    FirstScriptResult("LoadGame('nowhere.bundle')");
+    EXPECT_EQ(FirstScriptResult("return tostring(LoadGame('slot'))"), "true");
     EXPECT_EQ(GetRenderDelayFrames(), 10);
+}
+
+// A load that cannot be made is refused at once: no request, no skipped frames, false to the script
+// and a line that names the bundle.
+TEST_F(SaveLoadScriptFunctionsTest, LoadGameOfNoLoadableSaveAnswersFalseAndRequestsNothing)
+{
+    NewBundle("recordless.bundle");
+    const struct
+    {
+        const char* call;
+        const char* named;
+    } cases[] = {
+        {"LoadGame(nil)", nullptr},
+        {"LoadGame('nowhere')", "nowhere"},
+        {"LoadGame('recordless.bundle')", "recordless.bundle"},
+    };
+    for (const auto& c : cases)
+    {
+        ConsoleCapture console;
+        EXPECT_EQ(FirstScriptResult((std::string("return tostring(") + c.call + ")").c_str()), "false") << c.call;
+        EXPECT_EQ(GetRenderDelayFrames(), 0) << c.call;
+        EXPECT_TRUE(SaveLoadManager::GetLoadBundle().IsEmpty()) << c.call;
+        if (c.named == nullptr)
+            continue;
+        const std::vector<std::string> lines = console.TextsOf("SaveLoadManager");
+        ASSERT_EQ(lines.size(), 1u) << c.call;
+        EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+    }
 }
 
 TEST_F(SaveLoadScriptFunctionsTest, NewGameKeepsTheEnabledDynamicSetsAndResetGameItsTable)

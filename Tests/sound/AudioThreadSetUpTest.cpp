@@ -9,6 +9,7 @@
 #include "support/ConsoleCapture.h"
 
 #include <cmath>
+#include <fstream>
 #include <map>
 
 namespace
@@ -211,6 +212,53 @@ TEST_F(AudioThreadSetUp, AMissingStringsBankLeavesLowLevelMode)
     EXPECT_EQ(mState.mpMasterBank, nullptr); // unloaded again
     EXPECT_EQ(mReplies.buses.size(), 5u);
     EXPECT_EQ(mReplies.initComplete, (std::vector<uint8_t>{0, 0, 0}));
+}
+
+// A master bank the stand-in refuses leaves sound in low-level mode, and the console (stderr in an
+// unattended run) names the bank and the reason.
+TEST_F(AudioThreadSetUp, ARefusedMasterBankIsNamedWithItsReason)
+{
+    const std::string guid = "{abc00001-0000-0000-0000-000000000001}";
+    const struct
+    {
+        const char* label;
+        std::string masterBank;
+        std::string stringsBank;
+        const char* bank;
+        const char* reason;
+    } cases[] = {
+        {"bad GUID", "VHBANK 1\nbus " + guid + " bus:/\nevent {nonsense} 1 event:/x\n", "strings", "Master Bank.bank",
+         "line 3: bad GUID"},
+        {"bad length", "VHBANK 1\nevent " + guid + " 12x event:/x\n", "strings", "Master Bank.bank",
+         "line 2: bad length"},
+        {"unknown line kind", "VHBANK 1\nsound " + guid + " sound:/x\n", "strings", "Master Bank.bank",
+         "line 2: unknown line kind \"sound\""},
+        {"refused strings bank", "VHBANK 1\nbus " + guid + " bus:/\n", "VHBANK 1\nbus " + guid + "\n",
+         "Master Bank.strings.bank", "line 2: bad GUID"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        TempFolder folder("refused_master_bank");
+        std::ofstream(folder.mPath / "Master Bank.bank", std::ios::binary) << c.masterBank;
+        std::ofstream(folder.mPath / "Master Bank.strings.bank", std::ios::binary) << c.stringsBank;
+        TestFolderLocation location(folder.mPath, "<RefusedProject>");
+        ConsoleCapture console;
+        SoundSystemInternal::AudioThread::State state;
+        state.mpReplyQueue = &mReplyQueue;
+        ASSERT_TRUE(SoundSystemInternal::AudioThread::BeginAudioThread(state, Symbol("<RefusedProject>"),
+                                                                       Symbol("<RefusedProject>")));
+        EXPECT_FALSE(state.mbEventSystemMode);
+        EXPECT_EQ(state.mpMasterBank, nullptr);
+        EXPECT_TRUE(state.mEventCatalogue.empty());
+        EXPECT_TRUE(state.mBusCatalogue.empty());
+        bool named = false;
+        for (const std::string& line : console.TextsOf("Sound"))
+            named = named || (line.find(std::string("\"") + c.bank + "\"") != std::string::npos &&
+                              line.find(c.reason) != std::string::npos);
+        EXPECT_TRUE(named) << (console.TextsOf("Sound").empty() ? "" : console.TextsOf("Sound")[0]);
+        SoundSystemInternal::AudioThread::EndAudioThread(state);
+    }
 }
 
 TEST_F(AudioThreadSetUp, AFailedFmodStartReportsFailureAndNothingElse)

@@ -40,6 +40,8 @@ public:
 
     ResourceAddress GetAddress() override { return mAddress; }
     bool HasResource(const Symbol& name) override { return !PathOf(name).empty(); }
+    // The path of the file, as a folder location names it.
+    String GetFileName(const Symbol& name) override { return String(PathOf(name).string().c_str()); }
 
     Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) override
     {

@@ -422,15 +422,20 @@ end
 
 -- The corrupt-save step (E2ECorruptSaveStep() appended by the corrupt save case): the first run
 -- saves and quits; once the case has spoilt the save's record (and set E2ECorruptLoad), the second
--- run loads it. The load fails: nothing restarts, and the run goes on to its frame limit.
+-- run loads it. The load is refused: LoadGame answers false, nothing restarts and the running game
+-- goes on, a few frames later still, and quits.
 function E2ECorruptSaveStep() E2EAfterScenes = E2ECorruptSaveRun end
 function E2ECorruptSaveRun()
   if loaded then
     record("restarted")
     EngineQuit()
   elseif E2ECorruptLoad then
-    LoadGame("corrupt.bundle")
-    record("LoadGame corrupt.bundle")
+    record("LoadGame corrupt.bundle", tostring((LoadGame("corrupt.bundle"))))
+    ThreadStart(function()
+      for _ = 1, 5 do WaitForNextFrame() end
+      record("the game goes on")
+      EngineQuit()
+    end)
   else
     record("SaveGame", tostring(SaveGame("corrupt")))
     EngineQuit()

@@ -58,6 +58,19 @@ void FollowWrittenStream(ResourceSaveRequest& request, const Ptr<DataStream>& st
 }
 } // namespace
 
+String LoadedResourceNameText(ResourceConcreteLocation* pLocation, const Symbol& name)
+{
+    return pLocation != nullptr ? pLocation->GetFileName(name).FileName() : String();
+}
+
+void NameNewResourceObject(void* pObj, MetaClassDescription* pType, const String& nameText)
+{
+    if (pObj == nullptr || pType == nullptr || nameText.empty())
+        return;
+    String text = nameText;
+    PerformMetaOperation(pObj, pType, nullptr, eMetaOpId_SetObjectName, nullptr, &text);
+}
+
 int32_t OpenResourceForInfo(void*, MetaClassDescription* pType, MetaMemberDescription*, void* pUserData)
 {
     auto* request = static_cast<ResourceInfoRequest*>(pUserData);
@@ -87,7 +100,11 @@ int32_t OpenResourceForInfo(void*, MetaClassDescription* pType, MetaMemberDescri
     {
         request->mpObject = pType->New();
         if (request->mpObject != nullptr)
+        {
+            NameNewResourceObject(request->mpObject, pType,
+                                  LoadedResourceNameText(request->mpLocation.Get(), request->mName));
             result = MetaSerializeObject(&stream, request->mpObject, pType);
+        }
         request->mSize = stream.Close();
     }
     if (result != eMetaOp_Succeed)

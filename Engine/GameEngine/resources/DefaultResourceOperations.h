@@ -12,6 +12,7 @@
 
 #include "core/jobs/CallbackQueues.h"
 #include "core/object/Ptr.h"
+#include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "meta/MetaFwd.h"
 
@@ -45,6 +46,14 @@ class DataStream;
 // written at the target, so a stored resource there is never replaced by an object never read.
 int32_t CopyResourceFromStream(const Ptr<DataStream>& stream, MetaClassDescription* pType,
                                ResourceCopyRequest* pRequest);
+
+// The name text a location gives a resource (the file-name part of what it stores it as), empty when
+// the location keeps no text for the name.
+class ResourceConcreteLocation;
+String LoadedResourceNameText(ResourceConcreteLocation* pLocation, const Symbol& name);
+// Gives a newly made object the name text of its resource (MetaOperation_SetObjectName), before it is
+// read, so that what its read works out from the name sees it; nothing for an empty text.
+void NameNewResourceObject(void* pObj, MetaClassDescription* pType, const String& nameText);
 
 // The Symbol of "\"<record name CRC>:<member name>\" Embedded Resource".
 Symbol EmbeddedResourceName(Symbol recordName, const char* memberName);

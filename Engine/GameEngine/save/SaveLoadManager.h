@@ -42,6 +42,11 @@ public:
     // False only when the bundle has no object or cannot hold "default.save".
     static bool Save(const HandleBase& bundle);
 
+    // The bundle's "default.save" record when the bundle and its record can be had (each loaded on
+    // demand). Otherwise the empty handle, and an error line on the console names the bundle (by
+    // `label` when given) and what it lacks: such a load fails before anything is torn down.
+    static HandleBase FindLoadableSaveGame(const HandleBase& bundle, const char* label = nullptr);
+
     // Requests served by the next Update; a later request replaces one not served yet.
     static void Load(const HandleBase& bundle);
     static void NewGame(const String& luaFile, const List<Symbol>& patchSets);

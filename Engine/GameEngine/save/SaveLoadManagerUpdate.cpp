@@ -170,6 +170,28 @@ bool LoadSavedGame(SaveLoadManagerState& state, PatchSetSelection& disable, Patc
 }
 } // namespace
 
+HandleBase SaveLoadManager::FindLoadableSaveGame(const HandleBase& hBundle, const char* label)
+{
+    auto* bundle = static_cast<ResourceBundle*>(hBundle.GetObject());
+    String name = label != nullptr ? String(label) : bundle != nullptr ? bundle->mName : String();
+    if (name.empty())
+        name = String(hBundle.GetObjectName().AsString());
+    if (bundle == nullptr)
+    {
+        EngineLog(LogLevel::Ordinary, "SaveLoadManager", "the save bundle %s cannot be loaded; the game goes on\n",
+                  name.c_str());
+        return HandleBase();
+    }
+    HandleBase hSave = bundle->FindResource(Symbol(kDefaultSaveName));
+    if (hSave.IsEmpty() || hSave.GetObject() == nullptr)
+    {
+        EngineLog(LogLevel::Ordinary, "SaveLoadManager",
+                  "the save bundle %s holds no readable %s record; the game goes on\n", name.c_str(), kDefaultSaveName);
+        return HandleBase();
+    }
+    return hSave;
+}
+
 bool SaveLoadManager::Update()
 {
     SaveLoadManagerState* state = GetSaveLoadManagerState();
@@ -178,6 +200,12 @@ bool SaveLoadManager::Update()
     if (state->mNewGameLuaFile.empty() && (state->mhLoadBundle.IsEmpty() || state->mhLoadBundle.GetObject() == nullptr))
     {
         state->mNewGameLuaFile = String();
+        state->mhLoadBundle.Clear();
+        return false;
+    }
+    // A bundle whose record cannot be read is no game to load: the running one goes on.
+    if (state->mNewGameLuaFile.empty() && FindLoadableSaveGame(state->mhLoadBundle).IsEmpty())
+    {
         state->mhLoadBundle.Clear();
         return false;
     }

@@ -92,13 +92,20 @@ int luaLoadGame(lua_State* L)
 {
     Handle<ResourceBundle> bundle;
     GetHandleFromLua(bundle, L, 1);
+    const String label = lua_type(L, 1) == LUA_TSTRING ? String(lua_tostring(L, 1)) : String();
     lua_settop(L, 0);
-    if (!bundle.IsEmpty())
+    // A bundle that cannot be loaded, or holds no readable record, is refused here: the running game
+    // goes on untouched and the script hears false.
+    const bool loadable =
+        !bundle.IsEmpty() &&
+        !SaveLoadManager::FindLoadableSaveGame(bundle, label.empty() ? nullptr : label.c_str()).IsEmpty();
+    if (loadable)
     {
         RaiseRenderDelayFrames(kLoadRenderDelayFrames);
         SaveLoadManager::Load(bundle);
     }
-    return 0;
+    lua_pushboolean(L, loadable);
+    return 1;
 }
 
 int luaNewGame(lua_State* L)

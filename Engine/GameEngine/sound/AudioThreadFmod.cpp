@@ -1,6 +1,7 @@
 #include "sound/AudioThreadState.h"
 
 #include "core/diag/Diagnostics.h"
+#include "fmod/FmodDebug.h"
 #include "fmod/FmodStudio.h"
 #include "sound/AudioBusSetUp.h"
 #include "sound/FmodFileHooks.h"
@@ -38,12 +39,46 @@ void FormatBankFileName(char (&out)[40], Symbol location, const char* resource)
     std::snprintf(out, sizeof(out), "%" PRIx64 "/%" PRIx64, location.GetCRC(), Symbol(resource).GetCRC());
 }
 
+// FMOD's error messages of this thread while a call whose failure the caller reports is made; null
+// outside such a call.
+thread_local String* tFmodMessages = nullptr;
+
+// FMOD's debug output: its error messages join the report of the call that caused them, or reach
+// the console on their own.
+FMOD_RESULT FmodDebugMessage(FMOD_DEBUG_FLAGS, const char*, int32_t, const char*, const char* message)
+{
+    if (message == nullptr)
+        return FMOD_OK;
+    if (tFmodMessages == nullptr)
+    {
+        EngineLog(LogLevel::Ordinary, "Sound", "FMOD: %s\n", message);
+        return FMOD_OK;
+    }
+    if (!tFmodMessages->empty())
+        *tFmodMessages += "; ";
+    *tFmodMessages += message;
+    return FMOD_OK;
+}
+
+// A bank that does not load is reported with its name and FMOD's reason: sound then goes without
+// the events, snapshots and buses it would have brought.
 bool LoadBank(State& state, Symbol location, const char* resource, FMOD::Studio::Bank*& bank)
 {
     char name[40];
     FormatBankFileName(name, location, resource);
     bank = nullptr;
-    return state.mpStudio->loadBankFile(name, 0, &bank) == FMOD_OK && bank != nullptr;
+    String messages;
+    tFmodMessages = &messages;
+    const FMOD_RESULT result = state.mpStudio->loadBankFile(name, 0, &bank);
+    tFmodMessages = nullptr;
+    if (result == FMOD_OK && bank != nullptr)
+        return true;
+    if (messages.empty())
+        EngineLog(LogLevel::Ordinary, "Sound", "the bank \"%s\" was not loaded: FMOD error %d\n", resource,
+                  static_cast<int>(result));
+    else
+        EngineLog(LogLevel::Ordinary, "Sound", "the bank \"%s\" was not loaded: %s\n", resource, messages.c_str());
+    return false;
 }
 
 // Strips `prefix` from a path; false when the path does not begin with it.
@@ -108,6 +143,7 @@ bool InitFmodStudio(State& state)
     if (state.mpStudio->getLowLevelSystem(&state.mpLowLevel) != FMOD_OK || state.mpLowLevel == nullptr)
         return false;
     InstallFmodFileSystem(state.mpLowLevel);
+    FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_ERROR, FMOD_DEBUG_MODE_CALLBACK, &FmodDebugMessage);
     state.mpLowLevel->setCallback(&AudioSystemCallback, FMOD_SYSTEM_CALLBACK_DEVICELISTCHANGED |
                                                             FMOD_SYSTEM_CALLBACK_DEVICELOST |
                                                             FMOD_SYSTEM_CALLBACK_MEMORYALLOCATIONFAILED);
@@ -131,6 +167,7 @@ void ShutdownFmodStudio(State& state)
     state.mpStringsBank = nullptr;
     RemoveFmodFileSystem();
     RemoveFmodMemory();
+    FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_NONE, FMOD_DEBUG_MODE_CALLBACK, nullptr);
 }
 
 bool LoadMasterBanks(State& state, Symbol masterLocation, Symbol stringsLocation)

@@ -81,6 +81,8 @@ void MetaStream::Detach()
     mSubStreams.Truncate(0);
     mpCurrent = nullptr;
     mbWriteFailed = false;
+    mShortReads = 0;
+    mReportedShortReads = 0;
 }
 
 // --- Positions and raw transfers -------------------------------------------------------------------
@@ -138,8 +140,16 @@ uint64_t MetaStream::SetSectionPos(SectionInfo& s, uint64_t pos)
 uint32_t MetaStream::ReadRaw(void* pData, uint32_t size)
 {
     SectionInfo* s = mpCurrent;
-    if (!s || !s->mpStream || mMode != eMetaStreamMode_Read)
+    if (mMode != eMetaStreamMode_Read)
         return 0;
+    // An absent section (one stored empty) holds nothing to read.
+    if (!s || !s->mpStream)
+    {
+        if (size > 0)
+            ++mShortReads;
+        return 0;
+    }
+    const uint32_t asked = size;
     const uint64_t logical = LogicalPos(*s);
     const uint64_t left = s->mSize > logical ? s->mSize - logical : 0;
     if (size > left)
@@ -185,6 +195,8 @@ uint32_t MetaStream::ReadRaw(void* pData, uint32_t size)
         s->mBufferPos += n;
         copied += n;
     }
+    if (copied < asked)
+        ++mShortReads;
     return copied;
 }
 
@@ -713,8 +725,16 @@ bool MetaStream::CountFits(int64_t count, uint32_t minBytesEach)
         return true;
     if (!mpCurrent)
         return false;
+    // What a block holds ends with the block: inside one, counts are held against its end.
     const uint64_t pos = LogicalPos(*mpCurrent);
-    const uint64_t left = mpCurrent->mSize > pos ? mpCurrent->mSize - pos : 0;
+    uint64_t end = mpCurrent->mSize;
+    if (mpCurrent->mBlockStack.mSize > 0)
+    {
+        const uint64_t blockEnd = static_cast<uint32_t>(mpCurrent->mBlockStack[mpCurrent->mBlockStack.mSize - 1]);
+        if (blockEnd < end)
+            end = blockEnd;
+    }
+    const uint64_t left = end > pos ? end - pos : 0;
     return static_cast<uint64_t>(count) * minBytesEach <= left;
 }
 
@@ -972,6 +992,8 @@ bool MetaStream::SerializeString(String* pValue)
     const bool buffered = s->mBufferFill - s->mBufferPos >= length && IsBinaryStream();
     if (!buffered && !CountFits(length, 1))
     {
+        // The data ends before the text does.
+        ++mShortReads;
         SetSectionPos(*s, s->mSize);
         return false;
     }

@@ -175,8 +175,8 @@ public:
     virtual void SerializeBool(bool* pValue);
     virtual void SerializeBytes(void* pData, uint32_t size);
     // Read mode: whether `count` elements of at least `minBytesEach` stored bytes can still follow
-    // in the current section; counts read from data are checked with it before anything is
-    // reserved. Write mode: always true.
+    // in the current section (and, inside a block, before the block's end); counts read from data
+    // are checked with it before anything is reserved. Write mode: always true.
     virtual bool CountFits(int64_t count, uint32_t minBytesEach);
 
     // Objects nested inside each other by the default serialiser. Stored layouts come from the
@@ -382,6 +382,12 @@ public:
     // closing job; null elsewhere). Close always compresses without one.
     JobWorker* mpCloseWorker = nullptr;
     int32_t mNesting = 0;
+    // Read mode: how many reads found the data at an end before they had all their bytes (the value
+    // then keeps what it held), and the count when such a shortfall was last reported. The default
+    // serialiser fails an object whose members met one and names its type once, at the innermost
+    // object.
+    uint32_t mShortReads = 0;
+    uint32_t mReportedShortReads = 0;
 
 protected:
     SectionInfo* CurrentSection() const { return mpCurrent; }

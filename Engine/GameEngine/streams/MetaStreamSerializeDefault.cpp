@@ -415,6 +415,7 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
     int32_t result = eMetaOp_Succeed;
     const SerializedVersionInfo* storedLayout = nullptr;
     bool memberPath = true;
+    const uint32_t shortReadsBefore = stream->mShortReads;
     if (stream->IsWrite())
     {
         stream->SerializeVersionInfo(GetSerializedVersionInfo(pObjDescription));
@@ -468,6 +469,19 @@ int32_t MetaOperation_SerializeDefault(void* pObj, MetaClassDescription* pObjDes
                 break;
             }
         }
+    }
+
+    // Members read past the end of the data kept what they held: the object is not what was
+    // stored. The innermost such object names its type.
+    if (stream->mShortReads != shortReadsBefore && stream->IsRead())
+    {
+        if (stream->mReportedShortReads != stream->mShortReads)
+        {
+            stream->mReportedShortReads = stream->mShortReads;
+            EngineLog(LogLevel::Ordinary, "MetaStream", "%s: the data ends before the members of %s\n",
+                      stream->GetName().AsString(), pObjDescription->GetName().c_str());
+        }
+        result = eMetaOp_Fail;
     }
 
     if (!binary && named)

@@ -32,22 +32,28 @@ bool ManifestReadHexField(const std::string& text, size_t at, size_t digits, uin
     return true;
 }
 
-bool ReadManifestLine(const std::string& line, fmodstandin::BankManifestEntry& entry)
+// Reads one line into the entry; false with the reason when the line is bad.
+bool ReadManifestLine(const std::string& line, fmodstandin::BankManifestEntry& entry, std::string& why)
 {
     const size_t kindEnd = line.find(' ');
-    if (kindEnd == std::string::npos)
-        return false;
     const std::string kind = line.substr(0, kindEnd);
     if (kind != "event" && kind != "bus")
+    {
+        why = "unknown line kind \"" + kind.substr(0, 32) + "\"";
         return false;
+    }
     entry.isBus = kind == "bus";
-    const size_t guidEnd = line.find(' ', kindEnd + 1);
+    const size_t guidEnd = kindEnd == std::string::npos ? std::string::npos : line.find(' ', kindEnd + 1);
     if (guidEnd == std::string::npos ||
         !fmodstandin::ParseGuid(line.substr(kindEnd + 1, guidEnd - kindEnd - 1), entry.guid))
+    {
+        why = "bad GUID";
         return false;
+    }
     size_t pathStart = guidEnd + 1;
     if (!entry.isBus)
     {
+        why = "bad length";
         const size_t lengthEnd = line.find(' ', pathStart);
         if (lengthEnd == std::string::npos || lengthEnd == pathStart || lengthEnd - pathStart > 9)
             return false;
@@ -61,12 +67,14 @@ bool ReadManifestLine(const std::string& line, fmodstandin::BankManifestEntry& e
         entry.lengthMs = length;
         pathStart = lengthEnd + 1;
     }
+    why = "bad path";
     if (pathStart >= line.size() || line.size() - pathStart > kBankManifestMaxPath)
         return false;
     // A carriage return belongs to the line's end only; inside a path the writer could not keep it.
     if (line.find('\r', pathStart) != std::string::npos)
         return false;
     entry.path = line.substr(pathStart);
+    why.clear();
     return true;
 }
 } // namespace
@@ -107,7 +115,7 @@ bool ParseGuid(const std::string& text, FMOD_GUID& out)
     return true;
 }
 
-BankManifestRead ReadBankManifest(const void* data, size_t size, BankManifest& out)
+BankManifestRead ReadBankManifest(const void* data, size_t size, BankManifest& out, std::string* why)
 {
     out.entries.clear();
     const char* bytes = static_cast<const char*>(data);
@@ -116,8 +124,11 @@ BankManifestRead ReadBankManifest(const void* data, size_t size, BankManifest& o
         (bytes[magicLength] != '\n' && bytes[magicLength] != '\r'))
         return BankManifestRead::Opaque;
     size_t at = magicLength;
+    // The first pass takes the end of the magic's line, line 1.
+    size_t lineNumber = 0;
     while (at < size)
     {
+        ++lineNumber;
         size_t end = at;
         while (end < size && bytes[end] != '\n')
             ++end;
@@ -128,9 +139,12 @@ BankManifestRead ReadBankManifest(const void* data, size_t size, BankManifest& o
         if (line.empty())
             continue;
         BankManifestEntry entry;
-        if (!ReadManifestLine(line, entry))
+        std::string reason;
+        if (!ReadManifestLine(line, entry, reason))
         {
             out.entries.clear();
+            if (why != nullptr)
+                *why = "line " + std::to_string(lineNumber) + ": " + reason;
             return BankManifestRead::Refused;
         }
         out.entries.push_back(std::move(entry));

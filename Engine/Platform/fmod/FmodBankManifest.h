@@ -41,7 +41,9 @@ enum class BankManifestRead
     Refused,  // our format with a bad line
 };
 
-BankManifestRead ReadBankManifest(const void* data, size_t size, BankManifest& out);
+// A refused manifest gives, through `why` when it is not null, the bad line's number and what is
+// wrong with it ("line 3: bad GUID").
+BankManifestRead ReadBankManifest(const void* data, size_t size, BankManifest& out, std::string* why = nullptr);
 std::string WriteBankManifest(const BankManifest& manifest);
 
 // "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}"; parsing accepts exactly that form.

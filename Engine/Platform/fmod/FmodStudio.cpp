@@ -2,6 +2,7 @@
 
 #include "fmod/FmodBankLoader.h"
 #include "fmod/FmodBankManifest.h"
+#include "fmod/FmodDebug.h"
 #include "fmod/FmodFailureInjection.h"
 #include "fmod/FmodLowLevelState.h"
 #include "fmod/FmodMemory.h"
@@ -557,8 +558,14 @@ FMOD_RESULT System::loadBankFile(const char* fileName, uint32_t, Bank** bank)
     if (readResult != FMOD_OK)
         return readResult;
     fmodstandin::BankManifest manifest;
-    if (fmodstandin::ReadBankManifest(bytes.data(), bytes.size(), manifest) == fmodstandin::BankManifestRead::Refused)
+    std::string why;
+    if (fmodstandin::ReadBankManifest(bytes.data(), bytes.size(), manifest, &why) ==
+        fmodstandin::BankManifestRead::Refused)
+    {
+        fmodstandin::ReportDebugMessage(FMOD_DEBUG_LEVEL_ERROR, "Studio::System::loadBankFile",
+                                        "the bank manifest was refused: " + why);
         return FMOD_ERR_FILE_BAD;
+    }
 
     FMOD::System* lowLevelHandle = nullptr;
     {

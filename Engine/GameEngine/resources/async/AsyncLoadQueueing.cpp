@@ -10,6 +10,7 @@
 #include "core/thread/FrameTimer.h"
 #include "meta/MetaClassDescription.h"
 #include "meta/MetaOperations.h"
+#include "resources/DefaultResourceOperations.h"
 #include "resources/HandleBase.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/async/AsyncLoadQueueState.h"
@@ -63,6 +64,7 @@ int32_t ReadObject(AsyncLoadQueue* queue, AsyncLoadRequest& request)
     request.mpObject = type->New();
     if (request.mpObject == nullptr)
         return AsyncLoadRequest::eResult_OutOfMemory;
+    NameNewResourceObject(request.mpObject, type, request.mNameText);
     const int32_t result = PerformMetaOperation(request.mpObject, type, nullptr, eMetaOpId_Serialize,
                                                 &MetaOperation_SerializeDefault, &request.mMetaStream);
     if (result == eMetaOp_Succeed)
@@ -176,8 +178,11 @@ bool QueueAsyncLoad(AsyncLoadQueue* pQueue, AsyncLoadRequest* pParent, HandleObj
         {
             ++state.mPendingCount;
             if (location)
+            {
                 created->mpStream =
                     location->Open(pRecord->GetName(), ResourceOpenMode::Read, ResourceDisposition::OpenExisting);
+                created->mNameText = LoadedResourceNameText(location.Get(), pRecord->GetName());
+            }
             if (created->mpStream)
             {
                 DataStreamInfo info;

@@ -6,6 +6,7 @@
 #include "containers/Set.h"
 #include "core/jobs/JobHandleBase.h"
 #include "core/object/Ptr.h"
+#include "core/text/String.h"
 #include "streams/DataStream.h"
 #include "streams/MetaStream.h"
 
@@ -31,6 +32,8 @@ public:
     int32_t mPriority = 0;
     float mTime = 0.0f;
     void* mpObject = nullptr;
+    // The resource's name text as its location keeps it, given to the object before it is read.
+    String mNameText;
     // Requests that wait for this one (parents and waiters); null until the first.
     Set<AsyncLoadRequest*>* mpDependents = nullptr;
     // 1 for the own job plus 1 per child or awaited request; ready at 0.
