@@ -13,6 +13,9 @@ trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 game=$work/game
 export HOME=$work/home
 mkdir -p "$HOME"
+# The user folders follow HOME only while no XDG setting names another place: a developer's own
+# settings would otherwise send the engine's preferences and saves into their real folders.
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
 [ -f "$sample/_boot.lua" ] || { echo "no sample game in $sample"; exit 1; }
 cp -r "$sample" "$game" || exit 1
 lock=$work/engine.lock
