@@ -99,20 +99,38 @@ void StopConsole()
     gpConsoleOwner = nullptr;
 }
 
-bool StartWorkers()
+bool StartThreadPool()
 {
     CreateHttpThreadPool();
-    return ThreadPool::Get(0) != nullptr && JobScheduler::Create() && CallbackQueues::Create();
+    return ThreadPool::Get(0) != nullptr;
 }
 
-void StopWorkers()
+void StopThreadPool()
+{
+    DestroyHttpThreadPool();
+}
+
+bool StartJobScheduler()
+{
+    return JobScheduler::Create();
+}
+
+void StopJobScheduler()
+{
+    JobScheduler::Destroy();
+}
+
+bool StartCallbackQueues()
+{
+    return CallbackQueues::Create();
+}
+
+void StopCallbackQueues()
 {
     // Work already finished still reports to its owners before the queues go away.
     if (CallbackQueues* queues = GetCallbackQueues())
         queues->Drain(0);
     CallbackQueues::Destroy();
-    JobScheduler::Destroy();
-    DestroyHttpThreadPool();
 }
 
 bool StartQueuedActions()

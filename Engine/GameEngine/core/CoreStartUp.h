@@ -8,8 +8,9 @@
 // tests, benchmarks and fuzz targets start up to their layer through it.
 //
 // kCoreServiceStartUpRows are the services a running engine adds on top: the telemetry registry,
-// the engine console, the worker services (thread pool, job scheduler, completion queues), the
-// queued main-thread actions and the message registry. They start threads and global sinks that
+// the engine console, the worker services (the thread pool, the job scheduler over it, the
+// completion queues that report finished work), the queued main-thread actions and the message
+// registry. They start threads and global sinks that
 // tests of single services set up themselves, so they are a table of their own, started by
 // InitializeCoreRuntime and by the engine shell.
 
@@ -31,8 +32,12 @@ bool StartTelemetry();
 void StopTelemetry();
 bool StartConsole();
 void StopConsole();
-bool StartWorkers();
-void StopWorkers();
+bool StartThreadPool();
+void StopThreadPool();
+bool StartJobScheduler();
+void StopJobScheduler();
+bool StartCallbackQueues();
+void StopCallbackQueues();
 bool StartQueuedActions();
 void StopQueuedActions();
 bool StartMessages();
@@ -53,7 +58,9 @@ inline constexpr auto kCoreStartUpRows = JoinStartUpRows<kCoreStartUpRank, kCore
 inline constexpr std::array kCoreServiceStartUpRows{
     EngineStartUpRow{"telemetry", nullptr, &CoreStartUp::StartTelemetry, &CoreStartUp::StopTelemetry},
     EngineStartUpRow{"console", nullptr, &CoreStartUp::StartConsole, &CoreStartUp::StopConsole},
-    EngineStartUpRow{"workers", nullptr, &CoreStartUp::StartWorkers, &CoreStartUp::StopWorkers},
+    EngineStartUpRow{"thread pool", nullptr, &CoreStartUp::StartThreadPool, &CoreStartUp::StopThreadPool},
+    EngineStartUpRow{"job scheduler", nullptr, &CoreStartUp::StartJobScheduler, &CoreStartUp::StopJobScheduler},
+    EngineStartUpRow{"callback queues", nullptr, &CoreStartUp::StartCallbackQueues, &CoreStartUp::StopCallbackQueues},
     EngineStartUpRow{"queued actions", nullptr, &CoreStartUp::StartQueuedActions, &CoreStartUp::StopQueuedActions},
     EngineStartUpRow{"messages", nullptr, &CoreStartUp::StartMessages, &CoreStartUp::StopMessages},
 };

@@ -16,19 +16,9 @@
 #include "app/shell/LifeStartUpRows.h"
 #include "chore/ChoreSharedStatics.h"
 #include "chore/StyleSwitches.h"
-#include "core/CoreStartUp.h"
 #include "core/diag/ConsoleBase.h"
-#include "core/diag/EventLogger.h"
-#include "core/diag/MessageRegistry.h"
-#include "core/jobs/CallbackQueues.h"
-#include "core/jobs/JobScheduler.h"
-#include "core/jobs/MTQueuedActionQueue.h"
-#include "core/memory/AllocatorSetup.h"
-#include "core/memory/AsyncHeap.h"
-#include "core/thread/EventPool.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/ThreadContext.h"
-#include "core/thread/ThreadPool.h"
 #include "dialog/DialogBase.h"
 #include "dialog/LegacyDialogTeardown.h"
 #include "dlg/Dlg.h"
@@ -40,24 +30,16 @@
 #include "language/Localization.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
-#include "properties/PatchSetPreferences.h"
-#include "properties/PropertyKeyValueLookup.h"
-#include "resources/AsyncLoadQueue.h"
 #include "resources/HandleObjectInfo.h"
-#include "resources/HandleObjectInfoTable.h"
 #include "resources/ObjCacheMgr.h"
-#include "resources/ResourceLocationsStartUp.h"
 #include "resources/framer/ResourceFramer.h"
-#include "resources/framer/ResourceFramerStartUp.h"
 #include "save/SaveLoadManager.h"
 #include "scene/SceneUniqueIds.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/logic/GameLogic.h"
-#include "script/host/FramerScriptHost.h"
 #include "script/host/ScriptManager.h"
 #include "sound/SoundSystem.h"
 #include "streams/Blowfish.h"
-#include "streams/CachePageAllocator.h"
 #include "streams/DataStreamContainerCache.h"
 #include "streams/DiskCache.h"
 
@@ -93,23 +75,20 @@ bool TakeStartTime()
     return true;
 }
 
-// Every layer's registration calls, in the start-up table's order, then the application's.
+// Every layer's registration calls, in the start-up table's order, then the application's; the
+// reflection layer's rows start with them.
 bool RegisterEveryType()
 {
     RegisterLifeTypes();
     RegisterInputMapperTypes();
+    StartLifeRowsAt(10);
     return true;
 }
 
-bool CreateJobScheduler()
-{
-    JobScheduler::Create();
-    return true;
-}
-
+// The console row, and the executable's echo of what it is told.
 bool StartConsole()
 {
-    CoreStartUp::StartConsole();
+    StartLifeRowsAt(12);
     ConsoleEcho::Attach(GetEngineConsole());
     return true;
 }
@@ -118,15 +97,6 @@ bool StartConsole()
 bool CreateContainerWindowCache()
 {
     return DataStreamContainerCache::Create();
-}
-
-// The resource framer, the resource sets it builds, and its way into the script host.
-bool StartResourceFramerAndSets()
-{
-    StartResourceSets();
-    StartResourceFramer();
-    InstallFramerScriptHost();
-    return true;
 }
 
 Handle<PropertySet> CurrentGlobalPrefs()
@@ -158,12 +128,6 @@ bool InitializeRender()
     return true;
 }
 
-bool StartRootLocation()
-{
-    StartResourceLocations();
-    return true;
-}
-
 bool MountGameData()
 {
     ResourceFramer* framer = GetResourceDirectories();
@@ -173,11 +137,12 @@ bool MountGameData()
     return true;
 }
 
+// Then the property layer's rows: the key lookup of core's callback rings and the resource sets'
+// preference keys.
 bool RegisterGlobalPrefsCallbacks()
 {
     PropertySet::RegisterGlobalPrefsCallbacks();
-    InstallPropertyKeyValueLookup();
-    InstallPatchSetPreferences();
+    StartLifeRowsAt(41);
     return true;
 }
 
@@ -187,7 +152,7 @@ bool RegisterGlobalPrefsCallbacks()
 bool StartSceneLayer()
 {
     ResetSceneUniqueIds();
-    StartLifeLayerBand(LifeLayerBand::SceneUp);
+    StartLifeRowsAt(14);
     return true;
 }
 
@@ -207,7 +172,7 @@ bool LoadAgentModulePropertySets()
 bool StartSaveLayer()
 {
     SaveLoadManager::SetPrefsWriter(&SavePrefs);
-    StartLifeLayerBand(LifeLayerBand::Save);
+    StartLifeRowsAt(61);
     return true;
 }
 
@@ -216,7 +181,7 @@ bool StartSaveLayer()
 bool StartSoundLayer()
 {
     SoundSystem::Initialize();
-    StartLifeLayerBand(LifeLayerBand::Sound);
+    StartLifeRowsAt(52);
     return true;
 }
 
@@ -267,35 +232,34 @@ const EngineStep kInitializeSteps[] = {
     {"2", "take a four-byte block", "shell", &TakeLifeBlock, nullptr},
     {"3", "GetCurrentTime64", "shell", &TakeStartTime, nullptr},
     {"4", "ThreadContexts::Shutdown", "core", &EngineStepCall<&ThreadContexts::Shutdown>, nullptr},
-    {"5", "InitializeAllocators", "core", &EngineStepCall<&InitializeAllocators>, nullptr},
-    {"6", "EventPool::Create", "core", &EngineStepCall<&EventPool::Create>, nullptr},
-    {"7", "RegisterMainThread", "core", &EngineStepCall<&RegisterMainThread>, nullptr},
+    {"5", "InitializeAllocators", "core", &StartLifeRowsOfStep<5>, nullptr},
+    {"6", "EventPool::Create", "core", &StartLifeRowsOfStep<6>, nullptr},
+    {"7", "RegisterMainThread", "core", &StartLifeRowsOfStep<7>, nullptr},
     {"8", "resource-address registry lock", "address", &EngineStepStandIn, nullptr},
-    {"9", "EventLogger::Initialize", "core", &EngineStepCall<&EventLogger::Initialize>, nullptr},
+    {"9", "EventLogger::Initialize", "core", &StartLifeRowsOfStep<9>, nullptr},
     {"10", "RegisterMetaTypes", "meta", &RegisterEveryType, nullptr},
     {"11", "FrameTimer previous stamp", "shell", &EngineStepCall<&FrameTimer::ResetPreviousStamp>, nullptr},
     {"12", "ConsoleBase", "core", &StartConsole, nullptr},
-    {"13", "HandleObjectInfoTable::Initialize", "resources", &EngineStepCall<&HandleObjectInfoTable::Initialize>,
-     nullptr},
+    {"13", "HandleObjectInfoTable::Initialize", "resources", &StartLifeRowsOfStep<13>, nullptr},
     {"14", "unique-id counter", "scene", &StartSceneLayer, nullptr},
-    {"15", "ObjCacheMgr", "resources", &EngineStepCall<&ObjCacheMgr::Initialize>, nullptr},
+    {"15", "ObjCacheMgr", "resources", &StartLifeRowsOfStep<15>, nullptr},
     {"16", "Platform::Create", "platform", nullptr, nullptr},
-    {"17", "CreateHttpThreadPool", "core", &EngineStepCall<&CreateHttpThreadPool>, nullptr},
-    {"18", "JobScheduler::Create", "core", &CreateJobScheduler, nullptr},
-    {"19", "CallbackQueues::Create", "core", &EngineStepCall<&CallbackQueues::Create>, nullptr},
-    {"20", "AsyncHeap::Create", "core", &EngineStepCall<&AsyncHeap::Create>, nullptr},
-    {"21", "MTQueuedActionQueue::Initialize", "core", &EngineStepCall<&MTQueuedActionQueue::Initialize>, nullptr},
-    {"22", "MessageRegistry::Create", "core", &EngineStepCall<&MessageRegistry::Create>, nullptr},
-    {"23", "CachePageAllocator::Create", "streams", &EngineStepCall<&CachePageAllocator::Create>, nullptr},
+    {"17", "CreateHttpThreadPool", "core", &StartLifeRowsOfStep<17>, nullptr},
+    {"18", "JobScheduler::Create", "core", &StartLifeRowsOfStep<18>, nullptr},
+    {"19", "CallbackQueues::Create", "core", &StartLifeRowsOfStep<19>, nullptr},
+    {"20", "AsyncHeap::Create", "core", &StartLifeRowsOfStep<20>, nullptr},
+    {"21", "MTQueuedActionQueue::Initialize", "core", &StartLifeRowsOfStep<21>, nullptr},
+    {"22", "MessageRegistry::Create", "core", &StartLifeRowsOfStep<22>, nullptr},
+    {"23", "CachePageAllocator::Create", "streams", &StartLifeRowsOfStep<23>, nullptr},
     {"24", "DataStreamContainerCache::Create", "streams", &CreateContainerWindowCache, nullptr},
     {"25", "DiskCache::Create", "streams", &EngineStepCall<&DiskCache::Create>, nullptr},
-    {"26", "ResourceFramer::Initialize", "resources", &StartResourceFramerAndSets, nullptr},
+    {"26", "ResourceFramer::Initialize", "resources", &StartLifeRowsOfStep<26>, nullptr},
     {"27", "Http::Initialize", "network", &EngineStepStandIn, nullptr},
     {"28", "GetLegacyCipher", "streams", &EngineStepCall<&GetLegacyCipher>, nullptr},
     {"29", "global preferences", "shell", &CreateGlobalPrefs, nullptr},
     {"30", "VarnNetCreate", "network", &EngineStepStandIn, nullptr},
     {"31", "GameEngine::InitializeRender", "shell", &InitializeRender, nullptr},
-    {"32", "CreateRootLocation", "address", &StartRootLocation, nullptr},
+    {"32", "CreateRootLocation", "address", &StartLifeRowsOfStep<32>, nullptr},
     {"33", "VHPlatform::MountWorkingDirectory", "platform", nullptr, nullptr},
     {"34", "MountGameData", "resources", &MountGameData, nullptr},
     {"35", "Platform::LoadPlatformData", "platform", nullptr, nullptr},
@@ -308,7 +272,7 @@ const EngineStep kInitializeSteps[] = {
     {"42", "GlobalPrefsObject::ReadAll", "properties", &EngineStepCall<&GlobalPrefsObjectBase::ReadAll>, nullptr},
     {"43", "CredentialStore::Create", "network", &EngineStepStandIn, nullptr},
     {"44", "NetworkResources::Initialize", "network", &EngineStepStandIn, nullptr},
-    {"45", "AsyncLoadQueue", "resources", &EngineStepCall<&AsyncLoadQueue::Create>, nullptr},
+    {"45", "AsyncLoadQueue", "resources", &StartLifeRowsOfStep<45>, nullptr},
     {"46", "EventLogFileBudget::Create", "save", &EngineStepStandIn, nullptr},
     {"47", "EventLogUploadRegistry::Create", "save", &EngineStepStandIn, nullptr},
     {"48", "EventLogStores::Initialize", "save", &EngineStepStandIn, nullptr},

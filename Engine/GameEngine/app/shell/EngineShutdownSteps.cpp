@@ -12,15 +12,7 @@
 #include "chore/IdleManager.h"
 #include "chore/PaletteClassStatus.h"
 #include "chore/StyleGuide.h"
-#include "core/CoreStartUp.h"
-#include "core/diag/EventLogger.h"
-#include "core/diag/MessageRegistry.h"
-#include "core/jobs/MTQueuedActionQueue.h"
-#include "core/memory/AllocatorSetup.h"
-#include "core/memory/AsyncHeap.h"
 #include "core/text/String.h"
-#include "core/thread/EventPool.h"
-#include "core/thread/ThreadContext.h"
 #include "dialog/DialogGlobalProps.h"
 #include "dialog/LegacyDialogTeardown.h"
 #include "dlg/DlgManager.h"
@@ -31,27 +23,18 @@
 #include "playback/PlaybackController.h"
 #include "properties/GlobalPrefs.h"
 #include "properties/GlobalPrefsObject.h"
-#include "properties/PatchSetPreferences.h"
-#include "properties/PropertyKeyValueLookup.h"
 #include "properties/PropertySet.h"
-#include "resources/AsyncLoadQueue.h"
-#include "resources/HandleObjectInfoTable.h"
 #include "resources/ObjCacheMgr.h"
-#include "resources/ResourceLocationsStartUp.h"
-#include "resources/bundle/BundleStartUp.h"
-#include "resources/framer/ResourceFramerStartUp.h"
 #include "save/SaveLoadManager.h"
 #include "scene/Scene.h"
 #include "scene/agent/AgentModules.h"
 #include "scene/logic/GameLogic.h"
 #include "script/functions/EngineControlScriptFunctions.h"
-#include "script/host/FramerScriptHost.h"
 #include "script/host/ScriptManager.h"
 #include "script/lua/LuaFunction.h"
 #include "script/lua/LuaRef.h"
 #include "sound/SoundSystem.h"
 #include "streams/Blowfish.h"
-#include "streams/CachePageAllocator.h"
 #include "streams/DataStreamContainerCache.h"
 #include "streams/DiskCache.h"
 
@@ -62,7 +45,7 @@ namespace
 // sound system goes (its audio thread joined), then the controllers it released.
 bool ShutdownSoundSystem()
 {
-    StopLifeLayerBand(LifeLayerBand::Sound);
+    StopLifeRowsAt(32);
     SoundSystem::Shutdown();
     PlaybackController::FlushDeleted();
     return true;
@@ -71,13 +54,6 @@ bool ShutdownSoundSystem()
 bool ContinueWhenInitialized()
 {
     return GetGameEngineState().initialized;
-}
-
-bool StopQueuedActionsAndMessages()
-{
-    MTQueuedActionQueue::Shutdown();
-    MessageRegistry::Destroy();
-    return true;
 }
 
 bool ReleaseGlobalPrefsObjects()
@@ -138,7 +114,7 @@ bool CallShutdownCallback()
 bool ShutdownScriptHost()
 {
     ReleaseScriptEngineCallbacks();
-    StopScriptHostAndFramer();
+    StopLifeRowsAt(18);
     return true;
 }
 
@@ -147,13 +123,13 @@ bool ShutdownScriptHost()
 bool StopSceneLayer()
 {
     ReleaseModulePropertySets();
-    StopLifeLayerBand(LifeLayerBand::SceneUp);
+    StopLifeRowsAt(25);
     return true;
 }
 
 bool StopSaveLayer()
 {
-    StopLifeLayerBand(LifeLayerBand::Save);
+    StopLifeRowsAt(26);
     SaveLoadManager::SetPrefsWriter(nullptr);
     return true;
 }
@@ -176,25 +152,13 @@ bool ClearGlobalPrefs()
     return true;
 }
 
-bool DestroyObjectCache()
-{
-    ObjCacheMgr::Destroy();
-    return true;
-}
-
 // The handle table, the framer and its sets, the disk cache's location, the locations and folders;
-// with them what the property layer hung on them.
+// with them what the property layer hung on them (the rows of shutdown step 42).
 bool ShutdownResourceTables()
 {
-    StopBundles();
-    RemovePatchSetPreferences();
-    RemovePropertyKeyValueLookup();
-    PropertySet::ShutdownPropagation();
-    HandleObjectInfoTable::Shutdown();
-    StopResourceFramer();
+    StopLifeRowsAt(42, "resource framer");
     DiskCache::Shutdown();
-    StopResourceSets();
-    StopResourceLocations();
+    StopLifeRowsAt(42);
     return true;
 }
 
@@ -202,22 +166,15 @@ bool DestroyStreamCaches()
 {
     DiskCache::Destroy();
     DataStreamContainerCache::Destroy();
-    CachePageAllocator::Destroy();
+    StopLifeRowsAt(43);
     return true;
 }
 
 bool DestroyAsyncHeapAndDescriptions()
 {
-    AsyncHeap::Destroy();
+    StopLifeRowsAt(46);
     MetaClassDescription::ShutdownAll();
     ForgetMetaRegistrationRows();
-    return true;
-}
-
-bool StopThreadContextsAndEvents()
-{
-    ThreadContexts::Shutdown();
-    EventPool::Destroy();
     return true;
 }
 
@@ -226,7 +183,7 @@ bool FreeLifeBlockAndAllocators()
     GameEngineState& state = GetGameEngineState();
     ::operator delete(state.lifeBlock);
     state.lifeBlock = nullptr;
-    ShutdownAllocators();
+    StopLifeRowsAt(50);
     return true;
 }
 
@@ -252,7 +209,7 @@ bool ShutdownMail()
 
 const EngineStep kShutdownSteps[] = {
     {"1", "return unless initialised", "shell", &ContinueWhenInitialized, nullptr},
-    {"2", "MTQueuedActionQueue::Shutdown, MessageRegistry::Destroy", "core", &StopQueuedActionsAndMessages, nullptr},
+    {"2", "MTQueuedActionQueue::Shutdown, MessageRegistry::Destroy", "core", &StopLifeRowsOfStep<2>, nullptr},
     {"3", "VHPlatform::OnEngineShutdown", "platform", nullptr, nullptr},
     {"4", "usage statistics", "prefs", nullptr, &IsShellNotRestarting},
     {"5", "GlobalPrefsObject::ReadAllOfKind", "properties", &ReleaseGlobalPrefsObjects, nullptr},
@@ -285,7 +242,7 @@ const EngineStep kShutdownSteps[] = {
     {"25", "agent-module property sets released", "scene", &StopSceneLayer, nullptr},
     {"26", "SaveLoadManager::Shutdown", "save", &StopSaveLayer, nullptr},
     {"27", "cursors, Platform::ReleaseResources, PC input mapping", "platform", nullptr, nullptr},
-    {"28", "AsyncLoadQueue::Shutdown", "resources", &EngineStepCall<&AsyncLoadQueue::Shutdown>, nullptr},
+    {"28", "AsyncLoadQueue::Shutdown", "resources", &StopLifeRowsOfStep<28>, nullptr},
     {"29", "GameEngine::ShutdownRender", "shell", &ShutdownRender, nullptr},
     {"30", "PlaybackController::FlushDeleted", "script", &EngineStepCall<&PlaybackController::FlushDeleted>, nullptr},
     {"31", "wait for asynchronous preference saves", "prefs", nullptr, nullptr},
@@ -298,18 +255,17 @@ const EngineStep kShutdownSteps[] = {
     {"38", "EventLogStores, EventLogFileBudget, EventLogUploadRegistry", "save", &EngineStepStandIn, nullptr},
     {"39", "Blowfish::ReleaseGlobal", "streams", &EngineStepCall<&Blowfish::ReleaseGlobal>, nullptr},
     {"40", "clear the global preferences", "shell", &ClearGlobalPrefs, nullptr},
-    {"41", "ObjCacheMgr::Shutdown", "resources", &DestroyObjectCache, nullptr},
+    {"41", "ObjCacheMgr::Shutdown", "resources", &StopLifeRowsOfStep<41>, nullptr},
     {"42", "HandleObjectInfoTable, framer, disk cache, patch sets, locations", "resources", &ShutdownResourceTables,
      nullptr},
     {"43", "DataStreamContainerCache, DiskCache, CachePageAllocator destroyed", "streams", &DestroyStreamCaches,
      nullptr},
-    {"44", "CallbackQueues, JobScheduler, HTTP pool destroyed", "core", &EngineStepCall<&CoreStartUp::StopWorkers>,
-     nullptr},
+    {"44", "CallbackQueues, JobScheduler, HTTP pool destroyed", "core", &StopLifeRowsOfStep<44>, nullptr},
     {"45", "Platform::Destroy", "platform", nullptr, nullptr},
     {"46", "AsyncHeap::Destroy, MetaClassDescription::ShutdownAll", "core", &DestroyAsyncHeapAndDescriptions, nullptr},
-    {"47", "delete the console", "core", &EngineStepCall<&CoreStartUp::StopConsole>, nullptr},
-    {"48", "EventLogger::Shutdown", "core", &EngineStepCall<&EventLogger::Shutdown>, nullptr},
-    {"49", "ThreadContexts::Shutdown, EventPool::Destroy", "core", &StopThreadContextsAndEvents, nullptr},
+    {"47", "delete the console", "core", &StopLifeRowsOfStep<47>, nullptr},
+    {"48", "EventLogger::Shutdown", "core", &StopLifeRowsOfStep<48>, nullptr},
+    {"49", "ThreadContexts::Shutdown, EventPool::Destroy", "core", &StopLifeRowsOfStep<49>, nullptr},
     {"50", "free the four-byte block, ShutdownAllocators", "core", &FreeLifeBlockAndAllocators, nullptr},
     {"51", "clear the initialised flag", "shell", &ClearInitialized, nullptr},
 };
