@@ -793,6 +793,23 @@ lock_symlink)
   grep -q "engine.lock is a symbolic link" "$work/stderr" || fail "the refused link is not reported"
   expect_boot_trace
   ;;
+enciphered_magic)
+  # The dialog file begins with the magic of an older enciphered stream (the first and the third
+  # version's) in place of its own: Load reads or refuses it on the main thread, and the run goes
+  # on to its frame limit long before the watchdog.
+  cp "$game/e2e.dlog" "$work/e2e.dlog"
+  echo 'E2EDialogStep()' >>"$game/_boot.lua"
+  for magic in 'SEBM' '\252\336\257\144'; do
+    cp "$work/e2e.dlog" "$game/e2e.dlog"
+    printf "$magic" | dd of="$game/e2e.dlog" bs=1 conv=notrunc 2>/dev/null
+    rm -f "$game/out.txt"
+    "$engine" --data "$game" --lock-file "$lock" --watchdog 10 --fixed-step 0.0333333 --frame-limit 30 \
+      2>"$work/stderr"
+    rc=$?
+    [ $rc -eq 2 ] || fail "magic $magic: the run ends at its frame limit with 2, got $rc: $(cat "$work/stderr")"
+    expect_boot_trace
+  done
+  ;;
 *)
   fail "unknown case"
   ;;
