@@ -263,7 +263,7 @@ if(TARGET test_app)
     foreach(case boot errors_visible second_instance sigterm sigint time_limit failing_device no_home bad_option help
       watchdog mixed_case script_checks scenes sound_disabled stuck_script os_exit binary_load bad_chunk registry lock_symlink
       dialog_data dialog_run dialog_run_from_project dialog_choice dialog_choice_b legacy_dialog line walking input_script input_mapper
-      store_clients save_load road corrupt_save enciphered_magic)
+      store_clients save_load road corrupt_save enciphered_magic saves_side_by_side)
       add_test(NAME app.executable.${case}
         COMMAND bash ${CMAKE_SOURCE_DIR}/Tests/app/executable_cases.sh ${case} $<TARGET_FILE:engine> ${sample_game})
       set_tests_properties(app.executable.${case} PROPERTIES TIMEOUT 60 LABELS executable

@@ -810,6 +810,50 @@ enciphered_magic)
     expect_boot_trace
   done
   ;;
+saves_side_by_side)
+  # Whole-file saves of one file overlap: in one engine, SavePrefs and Save("prefs.prop") in turn
+  # (a save's file is replaced when its stream goes, after the next save began), then two engines
+  # (two copies of the game) on one user folder at once. No save loses its bytes to another's sweep
+  # of leftovers, each run ends without an error, and nothing is left beside the file; a leftover
+  # of a writer killed before the engines started is cleared.
+  cat >>"$game/_boot.lua" <<'LUA'
+local results = {}
+for i = 1, 40 do
+  local saved
+  if i % 2 == 1 then saved = SavePrefs() else saved = Save("prefs.prop") end
+  results[#results + 1] = tostring(saved)
+end
+local f = io.open("saves.txt", "w") f:write(table.concat(results, " "), "\n") f:close()
+LUA
+  cp -r "$game" "$work/game2" || fail "cannot copy the game"
+  all_true=$(printf 'true %.0s' $(seq 40) | sed 's/ $//')
+  run_saves() { # game folder, lock file, stderr file
+    "$engine" --data "$1" --lock-file "$2" --watchdog 20 --fixed-step 0.0333333 --frame-limit 5 2>"$3"
+  }
+  check_run() { # game folder, exit code, stderr file
+    [ "$2" -eq 2 ] || fail "the saves in $1 end at the frame limit with 2, got $2: $(cat "$3")"
+    grep -q '^engine: the run ended with 2: 0 errors, ' "$3" || fail "the saves in $1: $(cat "$3")"
+    [ "$(cat "$1/saves.txt" 2>/dev/null)" = "$all_true" ] || fail "the saves in $1: $(cat "$1/saves.txt")"
+  }
+  run_saves "$game" "$lock" "$work/stderr"
+  check_run "$game" $? "$work/stderr"
+  prefs=$(find "$HOME" -name prefs.prop | head -1)
+  [ -n "$prefs" ] || fail "no prefs.prop under HOME"
+  folder=$(dirname "$prefs")
+  leftovers() { ls -A "$folder" | grep -c '^\.prefs\.prop\.'; }
+  [ "$(leftovers)" -eq 0 ] || fail "temporaries left: $(ls -A "$folder")"
+  echo killed >"$folder/.prefs.prop.kild01"
+  touch -d '1 hour ago' "$folder/.prefs.prop.kild01"
+  rm -f "$game/saves.txt"
+  run_saves "$game" "$lock" "$work/stderr" &
+  first=$!
+  run_saves "$work/game2" "$work/second.lock" "$work/stderr2"
+  rc2=$?
+  wait $first
+  check_run "$game" $? "$work/stderr"
+  check_run "$work/game2" $rc2 "$work/stderr2"
+  [ "$(leftovers)" -eq 0 ] || fail "temporaries left: $(ls -A "$folder")"
+  ;;
 *)
   fail "unknown case"
   ;;
