@@ -180,8 +180,8 @@ TEST_F(BundleReliabilityTest, AChildKilledAtEachPointOfTheSaveLeavesOneWholeGene
     // leaves nothing of its own beside the bundle.
     for (const auto& entry : std::filesystem::directory_iterator(mFolder->mPath))
         if (entry.path().filename() != "killed.bundle")
-            std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type::clock::now() -
-                                                               std::chrono::hours(1));
+            std::filesystem::last_write_time(entry.path(),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     prop->mValue = generation + 1;
     ASSERT_TRUE(mBundle.Save());
     EXPECT_EQ(StrayFiles(mFolder->mPath, "killed.bundle"), 0u);

@@ -1,7 +1,7 @@
 #include "StreamTestSupport.h"
+#include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
-#include "core/text/String.h"
 #include "streams/DataStreamFile_Win.h"
 #include "streams/DataStreamLegacyEncrypted.h"
 #include "streams/MemoryStreams.h"

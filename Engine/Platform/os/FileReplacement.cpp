@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -48,8 +48,8 @@ void RemoveIfAbandoned(const std::string& path)
     struct stat opened;
     struct stat named;
     if (::fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) && OlderThanProcess(opened) &&
-        ::flock(file, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-        named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+        ::flock(file, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+        named.st_dev == opened.st_dev)
         ::unlink(path.c_str());
     ::close(file);
 }
