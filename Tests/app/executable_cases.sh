@@ -944,6 +944,67 @@ lock_symlink)
   grep -q "engine.lock is a symbolic link" "$work/stderr" || fail "the refused link is not reported"
   expect_boot_trace
   ;;
+enciphered_magic)
+  # The dialog file begins with the magic of an older enciphered stream (the first and the third
+  # version's) in place of its own: Load reads or refuses it on the main thread, and the run goes
+  # on to its frame limit long before the watchdog.
+  cp "$game/e2e.dlog" "$work/e2e.dlog"
+  echo 'E2EDialogStep()' >>"$game/_boot.lua"
+  for magic in 'SEBM' '\252\336\257\144'; do
+    cp "$work/e2e.dlog" "$game/e2e.dlog"
+    printf "$magic" | dd of="$game/e2e.dlog" bs=1 conv=notrunc 2>/dev/null
+    rm -f "$game/out.txt"
+    "$engine" --data "$game" --lock-file "$lock" --watchdog 10 --fixed-step 0.0333333 --frame-limit 30 \
+      2>"$work/stderr"
+    rc=$?
+    [ $rc -eq 2 ] || fail "magic $magic: the run ends at its frame limit with 2, got $rc: $(cat "$work/stderr")"
+    expect_boot_trace
+  done
+  ;;
+saves_side_by_side)
+  # Whole-file saves of one file overlap: in one engine, SavePrefs and Save("prefs.prop") in turn
+  # (a save's file is replaced when its stream goes, after the next save began), then two engines
+  # (two copies of the game) on one user folder at once. No save loses its bytes to another's sweep
+  # of leftovers, each run ends without an error, and nothing is left beside the file; a leftover
+  # of a writer killed before the engines started is cleared.
+  cat >>"$game/_boot.lua" <<'LUA'
+local results = {}
+for i = 1, 40 do
+  local saved
+  if i % 2 == 1 then saved = SavePrefs() else saved = Save("prefs.prop") end
+  results[#results + 1] = tostring(saved)
+end
+local f = io.open("saves.txt", "w") f:write(table.concat(results, " "), "\n") f:close()
+LUA
+  cp -r "$game" "$work/game2" || fail "cannot copy the game"
+  all_true=$(printf 'true %.0s' $(seq 40) | sed 's/ $//')
+  run_saves() { # game folder, lock file, stderr file
+    "$engine" --data "$1" --lock-file "$2" --watchdog 20 --fixed-step 0.0333333 --frame-limit 5 2>"$3"
+  }
+  check_run() { # game folder, exit code, stderr file
+    [ "$2" -eq 2 ] || fail "the saves in $1 end at the frame limit with 2, got $2: $(cat "$3")"
+    grep -q '^engine: the run ended with 2: 0 errors, ' "$3" || fail "the saves in $1: $(cat "$3")"
+    [ "$(cat "$1/saves.txt" 2>/dev/null)" = "$all_true" ] || fail "the saves in $1: $(cat "$1/saves.txt")"
+  }
+  run_saves "$game" "$lock" "$work/stderr"
+  check_run "$game" $? "$work/stderr"
+  prefs=$(find "$HOME" -name prefs.prop | head -1)
+  [ -n "$prefs" ] || fail "no prefs.prop under HOME"
+  folder=$(dirname "$prefs")
+  leftovers() { ls -A "$folder" | grep -c '^\.prefs\.prop\.'; }
+  [ "$(leftovers)" -eq 0 ] || fail "temporaries left: $(ls -A "$folder")"
+  echo killed >"$folder/.prefs.prop.kild01"
+  touch -d '1 hour ago' "$folder/.prefs.prop.kild01"
+  rm -f "$game/saves.txt"
+  run_saves "$game" "$lock" "$work/stderr" &
+  first=$!
+  run_saves "$work/game2" "$work/second.lock" "$work/stderr2"
+  rc2=$?
+  wait $first
+  check_run "$game" $? "$work/stderr"
+  check_run "$work/game2" $rc2 "$work/stderr2"
+  [ "$(leftovers)" -eq 0 ] || fail "temporaries left: $(ls -A "$folder")"
+  ;;
 *)
   fail "unknown case"
   ;;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -117,4 +118,57 @@ TEST_F(FileReplacementTest, WholeBuffersMakeOrReplaceFilesWithTheirModes)
     os::FileReplacement replacement;
     EXPECT_FALSE(os::BeginFileReplacement("", replacement));
     EXPECT_FALSE(os::CommitFileReplacement(replacement));
+}
+
+TEST_F(FileReplacementTest, ASweepTakesOnlyLeftoversThatNoWriterCanOwn)
+{
+    std::ofstream(PathOf("save.bin")) << "old";
+    // A writer under way (of this process or another): its temporary file is locked.
+    os::FileReplacement underWay;
+    ASSERT_TRUE(os::BeginFileReplacement(PathOf("save.bin").c_str(), underWay));
+    ASSERT_EQ(write(underWay.file, "under way", 9), 9);
+    // A writer killed before this process started: its file is old and locked by nobody.
+    const std::string killed = PathOf(".save.bin.kild01");
+    std::ofstream(killed) << "killed";
+    // One made since this process started and not locked yet, as a writer elsewhere has it for a
+    // moment between making and locking it.
+    const std::string fresh = PathOf(".save.bin.frsh01");
+    std::ofstream(fresh) << "fresh";
+    const auto anHourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(underWay.temporary, anHourAgo);
+    std::filesystem::last_write_time(killed, anHourAgo);
+    // Names of other files beside the target are never taken.
+    std::ofstream(PathOf(".other.bin.kild01")) << "other";
+    std::filesystem::last_write_time(PathOf(".other.bin.kild01"), anHourAgo);
+
+    os::RemoveAbandonedFileReplacements(PathOf("save.bin").c_str());
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    EXPECT_TRUE(std::filesystem::exists(PathOf(".other.bin.kild01")));
+    ASSERT_TRUE(std::filesystem::exists(underWay.temporary));
+    ASSERT_TRUE(os::CommitFileReplacement(underWay));
+    EXPECT_EQ(Contents("save.bin"), "under way");
+}
+
+TEST_F(FileReplacementTest, InterleavedReplacementsOfOneFileAllSucceed)
+{
+    // Each replacement begins while the one before is still open and sweeps the leftovers first,
+    // as a save does: none takes the other's temporary file.
+    os::FileReplacement earlier;
+    ASSERT_TRUE(os::BeginFileReplacement(PathOf("prefs.prop").c_str(), earlier));
+    ASSERT_EQ(write(earlier.file, "0", 1), 1);
+    for (int round = 1; round <= 10; ++round)
+    {
+        os::RemoveAbandonedFileReplacements(PathOf("prefs.prop").c_str());
+        os::FileReplacement later;
+        ASSERT_TRUE(os::BeginFileReplacement(PathOf("prefs.prop").c_str(), later)) << round;
+        const std::string text = std::to_string(round);
+        ASSERT_EQ(write(later.file, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ASSERT_TRUE(os::CommitFileReplacement(earlier)) << round;
+        EXPECT_EQ(Contents("prefs.prop"), std::to_string(round - 1));
+        earlier = later;
+    }
+    ASSERT_TRUE(os::CommitFileReplacement(earlier));
+    EXPECT_EQ(Contents("prefs.prop"), "10");
+    EXPECT_EQ(Entries(), 1u);
 }

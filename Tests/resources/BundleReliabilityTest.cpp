@@ -151,6 +151,7 @@ TEST_F(BundleReliabilityTest, AChildKilledAtEachPointOfTheSaveLeavesOneWholeGene
         {BundleWriteFaults::ePoint_AfterRename, true},
     };
     int32_t generation = 1;
+    size_t strays = 0;
     for (const Case& c : cases)
     {
         const pid_t child = fork();
@@ -170,10 +171,17 @@ TEST_F(BundleReliabilityTest, AChildKilledAtEachPointOfTheSaveLeavesOneWholeGene
         if (c.mbNewGeneration)
             ++generation;
         EXPECT_EQ(ReadPropValueFromBundleFile(PathOf("killed.bundle"), "gen.prop"), generation) << c.mPoint;
-        // A kill before the rename leaves its temporary file; each save first clears the earlier ones.
-        EXPECT_EQ(StrayFiles(mFolder->mPath, "killed.bundle"), c.mbNewGeneration ? 0u : 1u) << c.mPoint;
+        // A kill before the rename leaves its temporary file. This process's saves leave it: it is
+        // younger than this process, so a writer elsewhere could still own it.
+        strays += c.mbNewGeneration ? 0u : 1u;
+        EXPECT_EQ(StrayFiles(mFolder->mPath, "killed.bundle"), strays) << c.mPoint;
     }
-    // A save that completes leaves nothing beside the bundle.
+    // Leftovers older than the process and locked by nobody are cleared by the next save, which
+    // leaves nothing of its own beside the bundle.
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder->mPath))
+        if (entry.path().filename() != "killed.bundle")
+            std::filesystem::last_write_time(entry.path(),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
     prop->mValue = generation + 1;
     ASSERT_TRUE(mBundle.Save());
     EXPECT_EQ(StrayFiles(mFolder->mPath, "killed.bundle"), 0u);

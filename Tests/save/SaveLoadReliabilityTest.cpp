@@ -179,7 +179,9 @@ TEST_F(SaveLoadReliabilityTest, AFailedSaveLeavesTheOldFileThatStillReads)
     EXPECT_EQ(GoldInFile(PathOf("cut.bundle")), 1);
 }
 // A process killed while it saves generation k + 1 over k leaves one of the two whole on disk: k
-// until the rename, k + 1 from it on; the next save clears what the killed one left behind.
+// until the rename, k + 1 from it on. What the killed ones left behind is cleared by the next save
+// once it is older than the saving process and locked by nobody: until then a writer elsewhere could
+// still own it.
 TEST_F(SaveLoadReliabilityTest, AChildKilledWhileSavingLeavesTheLastSaveOrTheNewOne)
 {
     PropertySet* gold = RuntimeSet("gold.prop", "Gold", 1);
@@ -206,6 +208,15 @@ TEST_F(SaveLoadReliabilityTest, AChildKilledWhileSavingLeavesTheLastSaveOrTheNew
         generation = found;
     }
 
+    size_t leftovers = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(UserFolder().mPath))
+        if (entry.path().filename().string().rfind(".cut.bundle.", 0) == 0)
+        {
+            ++leftovers;
+            std::filesystem::last_write_time(entry.path(),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        }
+    EXPECT_GT(leftovers, 0u);
     gold->SetKeyValue(Symbol("Gold"), 100);
     ASSERT_TRUE(SaveCut());
     EXPECT_EQ(GoldInFile(PathOf("cut.bundle")), 100);

@@ -1,14 +1,25 @@
 #include "StreamTestSupport.h"
+#include "core/text/String.h"
 #include "core/text/Symbol.h"
 #include "streams/Blowfish.h"
+#include "streams/DataStreamFile_Win.h"
 #include "streams/DataStreamLegacyEncrypted.h"
 #include "streams/MemoryStreams.h"
+#include "support/SchedulerFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -85,6 +96,43 @@ TEST(LegacyEncryptedStreamThreaded, ReadsInsideOneBlockReadTheStreamOnce)
     ASSERT_TRUE(ReadAt(stream.Get(), 8 + 20, out, 8, &n));
     EXPECT_EQ(counting->mReads, 1);
     EXPECT_EQ(0, std::memcmp(out, plain.data() + 20, 8));
+}
+
+class LegacyEncryptedFileThreaded : public SchedulerTest
+{
+};
+
+TEST_F(LegacyEncryptedFileThreaded, ReadsOverAFileFromAThreadThatIsNoWorker)
+{
+    // Reads of a file stream are jobs of the one-at-a-time transfer class. A thread that is not a
+    // worker (the main thread loading a resource) reads the enciphered view, which reads the file:
+    // the view's read must not hold the transfer slot that the file's read waits for.
+    Ptr<Blowfish> cipher(new Blowfish("legacy file key"));
+    const std::vector<uint8_t> plain = PatternBytes(0x40 * 5 + 9, 4);
+    const std::vector<uint8_t> stored = Encode(*cipher, 1, 4, plain);
+    const std::string path = "/tmp/legacy_file_" + std::to_string(getpid()) + ".bin";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(stored.data()), stored.size());
+    Ptr<DataStream> file =
+        OpenFileHandle(String(path.c_str()), DataStreamFile_Win::kAccessRead, DataStreamFile_Win::kOpenExisting);
+    ASSERT_TRUE(file);
+    Ptr<DataStream> stream(new DataStreamLegacyEncrypted(file, ResourceAddress(), cipher, 1, 4));
+    std::vector<uint8_t> out(plain.size());
+    std::packaged_task<bool()> read([&] {
+        uint32_t n = 0;
+        return ReadAt(stream.Get(), 4, out.data(), static_cast<uint32_t>(out.size()), &n) && n == plain.size();
+    });
+    std::future<bool> done = read.get_future();
+    std::thread reader(std::move(read));
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
+    {
+        // The reader is stuck for good: nothing of this program can go on.
+        std::fprintf(stderr, "the read of the enciphered file never finished\n");
+        std::_Exit(1);
+    }
+    reader.join();
+    EXPECT_TRUE(done.get());
+    EXPECT_EQ(out, plain);
+    std::remove(path.c_str());
 }
 
 } // namespace

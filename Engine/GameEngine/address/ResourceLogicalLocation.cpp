@@ -6,6 +6,7 @@
 #include "containers/Map.h"
 #include "containers/Set.h"
 #include "core/diag/ConsoleBase.h"
+#include "core/object/HookSlot.h"
 #include "core/text/String.h"
 #include "os/CriticalSection.h"
 
@@ -43,7 +44,20 @@ struct LogicalLock
     LogicalLock(const LogicalLock&) = delete;
     LogicalLock& operator=(const LogicalLock&) = delete;
 };
+
+HookSlot<ResourceMappingChangedHook> gMappingChangedHook;
+
+void ReportMappingChanged()
+{
+    if (ResourceMappingChangedHook hook = gMappingChangedHook.Get())
+        hook();
+}
 } // namespace
+
+void SetResourceMappingChangedHook(ResourceMappingChangedHook hook)
+{
+    gMappingChangedHook.Set(hook);
+}
 
 void PtrModifyRefCount(ResourceLogicalLocation* location, int delta)
 {
@@ -181,38 +195,46 @@ bool ResourceLogicalLocation::AddChild(Symbol setName, int32_t priority, const P
     entry->mPriority = priority;
     entry->mpLocation = child;
 
-    LogicalLock lock;
-    if (child->Reaches(this))
-        return false;
-    if (IsEnabled())
-        child->Enable();
-    // After every entry of greater or equal priority: equal priorities keep their mapping order.
-    auto before = std::find_if(mChildren.begin(), mChildren.end(),
-                               [&](const Ptr<ChildEntry>& other) { return other->mPriority < priority; });
-    mChildren.insert(before, entry);
-    NoteResourceNamesChanged();
+    {
+        LogicalLock lock;
+        if (child->Reaches(this))
+            return false;
+        if (IsEnabled())
+            child->Enable();
+        // After every entry of greater or equal priority: equal priorities keep their mapping order.
+        auto before = std::find_if(mChildren.begin(), mChildren.end(),
+                                   [&](const Ptr<ChildEntry>& other) { return other->mPriority < priority; });
+        mChildren.insert(before, entry);
+        NoteResourceNamesChanged();
+    }
+    ReportMappingChanged();
     return true;
 }
 
 void ResourceLogicalLocation::RemoveChild(Symbol setName, const Ptr<ResourceLogicalLocation>& child)
 {
-    LogicalLock lock;
-    auto match = std::find_if(mChildren.begin(), mChildren.end(), [&](const Ptr<ChildEntry>& entry) {
-        return entry->mSetName == setName && entry->mpLocation.Get() == child.Get();
-    });
-    if (match == mChildren.end())
-        return;
-    Ptr<ChildEntry> removed = *match;
-    mChildren.erase(match);
-    NoteResourceNamesChanged();
+    {
+        LogicalLock lock;
+        auto match = std::find_if(mChildren.begin(), mChildren.end(), [&](const Ptr<ChildEntry>& entry) {
+            return entry->mSetName == setName && entry->mpLocation.Get() == child.Get();
+        });
+        if (match == mChildren.end())
+            return;
+        Ptr<ChildEntry> removed = *match;
+        mChildren.erase(match);
+        NoteResourceNamesChanged();
 
-    // A child that another mapping still holds stays as it is: that parent still sees it.
-    ResourceLogicalLocationList& list = ResourceLogicalLocationList::Get();
-    for (ResourceLogicalLocation* parent = list.mList.GetHead(); parent != nullptr; parent = list.mList.Next(parent))
-        for (const Ptr<ChildEntry>& entry : parent->mChildren)
-            if (entry->mpLocation.Get() == child.Get())
-                return;
-    removed->mpLocation->Disable();
+        // A child that another mapping still holds stays as it is: that parent still sees it.
+        bool stillMapped = false;
+        ResourceLogicalLocationList& list = ResourceLogicalLocationList::Get();
+        for (ResourceLogicalLocation* parent = list.mList.GetHead(); parent != nullptr && !stillMapped;
+             parent = list.mList.Next(parent))
+            for (const Ptr<ChildEntry>& entry : parent->mChildren)
+                stillMapped = stillMapped || entry->mpLocation.Get() == child.Get();
+        if (!stillMapped)
+            removed->mpLocation->Disable();
+    }
+    ReportMappingChanged();
 }
 
 void ResourceLogicalLocation::RemoveAllChildren()

@@ -83,7 +83,8 @@ public:
     bool AllReportNameChanges();
 
     // Maps a child under a set name and priority, after every child of greater or equal priority;
-    // a child mapped into an enabled location is enabled. Refused (false) for a null child and for
+    // a child mapped into an enabled location is enabled. Both mapping changes then call the
+    // mapping-changed hook. Refused (false) for a null child and for
     // a child that is this location or holds it, directly or through others: a cycle would make
     // enabling, the queries and printing recurse without end.
     bool AddChild(Symbol setName, int32_t priority, const Ptr<ResourceLogicalLocation>& child);
@@ -127,3 +128,9 @@ private:
 };
 
 void PtrModifyRefCount(ResourceLogicalLocation::ChildEntry* entry, int delta);
+
+// Called after a mapping was added or removed (a location mounted or unmounted), outside every
+// location lock. The resource layer installs it when it starts (handle records live there) and
+// lets the records the change affects find their locations again; unset, a change tells nobody.
+using ResourceMappingChangedHook = void (*)();
+void SetResourceMappingChangedHook(ResourceMappingChangedHook hook);

@@ -447,6 +447,19 @@ void HandleObjectInfo::ResolveLocation()
     }
 }
 
+void HandleObjectInfo::RelocateAfterMount()
+{
+    if ((mFlags & (eFlag_CacheRecord | eFlag_Loading)) != 0 || (mFlags & eFlag_LocatedByName) == 0 ||
+        mpObject != nullptr || mpAsyncRequest != nullptr)
+        return;
+    ResourceConcreteLocation* before = mpLocation;
+    if (mpLocation != nullptr && !mpLocation->IsEnabled())
+        ReleaseLocatorLocation();
+    ResolveLocation();
+    if (mpLocation != before && mpLocation != nullptr && mpType != nullptr && (mFlags & eFlag_LoadFailed) != 0)
+        MarkForLoad();
+}
+
 void HandleObjectInfo::ReleaseLocatorLocation()
 {
     if ((mFlags & eFlag_LocatedByName) != 0)

@@ -156,6 +156,11 @@ public:
     void ResolveLocation();
     void ReleaseLocatorLocation();
     void ReleaseLocation();
+    // After a location was mounted or unmounted: a record found by name that holds no object lets
+    // go of a location that is no longer enabled and resolves again; one whose location changed so
+    // and whose last load failed is marked for loading. A loaded record keeps its location until it
+    // unloads. Main thread.
+    void RelocateAfterMount();
 
     // The name, flags and counts lead the record so that a lookup and its reference touch one
     // cache line. The flag word is atomic although only the main thread changes it: a release on

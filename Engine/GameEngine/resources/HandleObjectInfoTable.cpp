@@ -363,6 +363,18 @@ void ResolveRecordOfCreatedResource(const ResourceAddress& address)
     if (!record.IsEmpty())
         record.GetHandleObjectInfo()->ResolveLocation();
 }
+
+// A location was mounted or unmounted: every record lets the change relocate it.
+void RelocateRecordsAfterMount()
+{
+    if (HandleObjectInfoTable* table = HandleObjectInfoTable::Get())
+        table->ForEach(
+            [](HandleObjectInfo* pRecord, void*) {
+                pRecord->RelocateAfterMount();
+                return static_cast<int32_t>(HandleObjectInfoTable::eWalk_Continue);
+            },
+            nullptr);
+}
 } // namespace
 
 bool HandleObjectInfoTable::Initialize()
@@ -380,6 +392,7 @@ bool HandleObjectInfoTable::Initialize()
         table->mbOwnsEmptyRecord = HandleObjectInfo::CreateSharedEmptyRecord() != nullptr;
     gTable.store(table, std::memory_order_release);
     SetResourceCreatedHook(&ResolveRecordOfCreatedResource);
+    SetResourceMappingChangedHook(&RelocateRecordsAfterMount);
     return true;
 }
 
@@ -389,6 +402,7 @@ void HandleObjectInfoTable::Shutdown()
     if (table == nullptr)
         return;
     SetResourceCreatedHook(nullptr);
+    SetResourceMappingChangedHook(nullptr);
     for (int32_t i = 0; i < kShardCount; ++i)
     {
         HandleObjectInfoShard& shard = table->mShards[i];

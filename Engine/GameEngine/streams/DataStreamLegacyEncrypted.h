@@ -23,6 +23,10 @@ public:
                               const Ptr<Blowfish>& cipher, uint32_t version, uint32_t headerLength);
     ~DataStreamLegacyEncrypted() override;
 
+    // Runs on the calling thread rather than as a read job of its own: the only transfer is the
+    // read of the wrapped stream, which goes through that stream's own Read (and its queue). A job
+    // of this stream would hold the transfer slot while the wrapped read waited behind it.
+    bool Read(DataStreamOp& op) override { return ReadBlocking(op); }
     bool ReadBlocking(DataStreamOp& op) override;
     bool WriteBlocking(DataStreamOp& op) override;
     void GetInfo(DataStreamInfo& info, uint32_t flags) override;

@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,40 @@ namespace
 
 // The random part mkostemp fills in.
 constexpr size_t kReplacementSuffixBytes = 6;
+
+// File times come from a coarse clock that may stand a little behind the wall clock: a temporary
+// file counts as older than this process only when it is older by more than that.
+constexpr time_t kFileTimeSlackSeconds = 1;
+
+// When this process started, on the wall clock that file times use: a temporary file made before
+// it cannot belong to a writer of this process, and one made after it may belong to a writer
+// (of any process) that has not locked it yet.
+const timespec gProcessStart = [] {
+    timespec now = {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}();
+
+bool OlderThanProcess(const struct stat& info)
+{
+    return info.st_mtim.tv_sec + kFileTimeSlackSeconds < gProcessStart.tv_sec;
+}
+
+// Removes the temporary file at path when no writer can own it: it is older than this process and
+// nobody holds its lock. The lock taken here keeps it until the name is gone.
+void RemoveIfAbandoned(const std::string& path)
+{
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (file < 0)
+        return;
+    struct stat opened;
+    struct stat named;
+    if (::fstat(file, &opened) == 0 && S_ISREG(opened.st_mode) && OlderThanProcess(opened) &&
+        ::flock(file, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino &&
+        named.st_dev == opened.st_dev)
+        ::unlink(path.c_str());
+    ::close(file);
+}
 
 // A rename is durable only once the folder that holds the name is synced.
 bool SyncFolder(const std::string& folder)
@@ -40,10 +76,11 @@ mode_t NewFileMode(unsigned requested)
 bool FailReplacement(FileReplacement& replacement)
 {
     const int error = errno;
+    // Unlinked before the close lets go of its lock.
+    ::unlink(replacement.temporary.c_str());
     if (replacement.file >= 0)
         ::close(replacement.file);
     replacement.file = -1;
-    ::unlink(replacement.temporary.c_str());
     errno = error;
     return false;
 }
@@ -64,6 +101,9 @@ bool BeginFileReplacement(const char* path, FileReplacement& replacement, unsign
     const int file = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (file < 0)
         return false;
+    // Held until the file has its final name, so that no sweep of leftovers takes it from us. A
+    // file system without locks still leaves the file to the age rule.
+    (void)::flock(file, LOCK_EX | LOCK_NB);
     struct stat existing;
     const mode_t mode = ::stat(path, &existing) == 0 ? (existing.st_mode & 07777) : NewFileMode(newFileMode);
     (void)::fchmod(file, mode);
@@ -82,10 +122,6 @@ bool FlushFileReplacement(FileReplacement& replacement)
     }
     if (::fsync(replacement.file) != 0)
         return FailReplacement(replacement);
-    const int file = replacement.file;
-    replacement.file = -1;
-    if (::close(file) != 0)
-        return FailReplacement(replacement);
     return true;
 }
 
@@ -99,6 +135,10 @@ bool InstallFileReplacement(FileReplacement& replacement)
     if (::rename(replacement.temporary.c_str(), replacement.target.c_str()) != 0)
         return FailReplacement(replacement);
     replacement.temporary.clear();
+    // The bytes are flushed and named: the close only lets go of the lock.
+    if (replacement.file >= 0)
+        ::close(replacement.file);
+    replacement.file = -1;
     SyncFolder(FolderOfPath(replacement.target));
     return true;
 }
@@ -128,7 +168,7 @@ void RemoveAbandonedFileReplacements(const char* path)
     {
         const std::string name = entry->d_name;
         if (name.size() == prefix.size() + kReplacementSuffixBytes && name.compare(0, prefix.size(), prefix) == 0)
-            ::unlink((folder + "/" + name).c_str());
+            RemoveIfAbandoned(folder + "/" + name);
     }
     ::closedir(dir);
 }

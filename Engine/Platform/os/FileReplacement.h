@@ -5,6 +5,10 @@
 // renamed over the target, and the folder is synced, so that a kill or a power loss at any moment
 // leaves either the old file or the new one, never a part of either. A step that fails removes the
 // temporary file and leaves errno as the failing call set it.
+//
+// Several writers may replace the same file at once (two saves of one engine, two engines on one
+// user folder): each holds an exclusive lock on its own temporary file from its creation until it
+// has its final name, and removes no other writer's temporary file.
 
 #include <cstddef>
 #include <string>
@@ -22,17 +26,17 @@ struct FileReplacement
 // Creates the temporary file beside path, with the target's permissions (for a new file newFileMode
 // less the umask); false, with nothing created, when it cannot be made.
 bool BeginFileReplacement(const char* path, FileReplacement& replacement, unsigned newFileMode = 0644);
-// Flushes the temporary file to disk and closes it.
+// Flushes the temporary file to disk; it stays open (and locked) until it is installed.
 bool FlushFileReplacement(FileReplacement& replacement);
-// After the flush: renames the temporary file over the target, then syncs the folder (a folder
-// that cannot be synced only weakens durability: the replacement stands).
+// After the flush: renames the temporary file over the target, closes it, then syncs the folder
+// (a folder that cannot be synced only weakens durability: the replacement stands).
 bool InstallFileReplacement(FileReplacement& replacement);
 // Both steps.
 bool CommitFileReplacement(FileReplacement& replacement);
 // Closes and removes the temporary file; the target keeps its old bytes.
 void AbandonFileReplacement(FileReplacement& replacement);
-// Removes the temporary files that writers killed before their rename left beside path. Only for
-// a writer that knows no other replacement of the same file is under way.
+// Removes the temporary files that writers killed before their rename left beside path: only those
+// that no writer can own, being older than this process's start and locked by nobody.
 void RemoveAbandonedFileReplacements(const char* path);
 
 // The whole-buffer form: path holds exactly these bytes afterwards, or what it held before.
