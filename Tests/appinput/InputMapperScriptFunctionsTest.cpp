@@ -96,6 +96,32 @@ TEST_F(InputMapperScriptFunctions, AddEventReadsWhatTheArgumentCountSays)
     }
 }
 
+TEST_F(InputMapperScriptFunctions, NumbersPastTheIntegerRangeSaturate)
+{
+    struct Case
+    {
+        const char* number;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"0/0", "0"},           {"math.huge", "2147483647"}, {"-math.huge", "-2147483648"}, {"1e308", "2147483647"},
+        {"2^40", "2147483647"}, {"-2^40", "-2147483648"},    {"2^31", "2147483647"},        {"-2^31", "-2147483648"},
+        {"-7.9", "-7"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.number);
+        Run("InputMapperClear(m)");
+        const std::string v = c.number;
+        Run("InputMapperAddEvent(m, " + v + ", " + v + ", 'F', " + v + ")");
+        const std::string value = c.value;
+        EXPECT_EQ(Mappings(), value + "/" + value + "/F/" + value);
+        Run("InputMapperAddEvent(m, 1, 1, 'G', 1) InputMapperSetInput(m, 1, " + v + ") InputMapperSetEvent(m, 1, " + v +
+            ")");
+        EXPECT_EQ(Mappings(), value + "/" + value + "/F/" + value + " " + value + "/" + value + "/G/1");
+    }
+}
+
 TEST_F(InputMapperScriptFunctions, SettersEditOneFieldAndIgnoreBadIndexes)
 {
     Run("InputMapperAddEvent(m, 13, 0, 'A', -1) InputMapperAddEvent(m, 14, 0, 'B', -1)");

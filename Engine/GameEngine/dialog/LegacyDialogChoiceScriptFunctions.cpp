@@ -19,7 +19,9 @@ namespace
 DialogInstance* LegacyDialogChoiceArgument(lua_State* L, int32_t& index)
 {
     DialogInstance* instance = DialogManager::Get().GetDialogInstance(LuaReadInt(L, 1));
-    index = LuaReadInt(L, 2) - 1;
+    // Choices are numbered from 1; a number below 1 (the reader's lowest among them) names none.
+    const int32_t number = LuaReadInt(L, 2);
+    index = number >= 1 ? number - 1 : -1;
     lua_settop(L, 0);
     return instance != nullptr && index >= 0 && index < instance->GetNumChoices() ? instance : nullptr;
 }
