@@ -6,6 +6,7 @@
 #include "app/input/InputScriptFunctions.h"
 
 #include "app/input/Cursors.h"
+#include "app/input/RawMice.h"
 #include "app/window/CursorPointOnAgent.h"
 #include "app/window/GameWindow.h"
 #include "app/window/ScreenPositions.h"
@@ -17,6 +18,7 @@
 #include "scene/functions/SceneScriptArguments.h"
 #include "scene/render/RenderView.h"
 #include "script/ScriptFunctionCategory.h"
+#include "script/host/ScriptError.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaRecords.h"
 #include "script/lua/LuaResourceArguments.h"
@@ -57,7 +59,14 @@ int PushZeroVector3(lua_State* L)
 int luaCursorEnableMultiple(lua_State* L)
 {
     const bool enable = lua_toboolean(L, 1) != 0;
-    const int32_t count = lua_isnoneornil(L, 2) ? 1 : LuaReadInt(L, 2);
+    int32_t count = lua_isnoneornil(L, 2) ? 1 : LuaReadInt(L, 2);
+    // A cursor follows one mouse: more than the mice followed would only hold memory, and a count
+    // from a script can be as large as the integers go.
+    if (count > kMaxRawMice)
+    {
+        LogScriptError(L, "CursorEnableMultiple: %d cursors asked for, at most %d are made", count, kMaxRawMice);
+        count = kMaxRawMice;
+    }
     lua_settop(L, 0);
     Cursor::EnableMultiple(enable);
     while (GetCursorCount() < count)
