@@ -5,9 +5,14 @@
 
 #include "address/ResourceAddress.h"
 #include "app/input/InputScriptFunctions.h"
+#include "properties/PropertySet.h"
 #include "resources/Handle.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
+#include "script/host/ScriptObject.h"
+#include "script/lua/LuaResourceArguments.h"
+
+#include "lua.hpp"
 
 #include <string>
 #include <vector>
@@ -120,6 +125,24 @@ TEST_F(InputMapperScriptFunctions, NumbersPastTheIntegerRangeSaturate)
             ")");
         EXPECT_EQ(Mappings(), value + "/" + value + "/F/" + value + " " + value + "/" + value + "/G/1");
     }
+}
+
+TEST_F(InputMapperScriptFunctions, TheScriptObjectOfAnotherResourceIsNoMapper)
+{
+    PropertySet set;
+    set.SetKeyValue(Symbol("speed"), 2.0f);
+    lua_State* L = GetLuaState();
+    PushHandle(L, set.GetHandle());
+    lua_setglobal(L, "notMapper");
+    EXPECT_EQ(Run("return tostring(InputMapperAddEvent(notMapper, 13, 0, 'F', 1))"), "nil");
+    EXPECT_EQ(Run("return tostring(InputMapperGetNumEvents(notMapper))"), "nil");
+    EXPECT_EQ(Run("return tostring(InputMapperIsActive(notMapper))"), "false");
+    Run("InputMapperSetInput(notMapper, 0, 5) InputMapperClear(notMapper) InputMapperActivate(notMapper)");
+    ASSERT_NE(set.GetKeyValue<float>(Symbol("speed")), nullptr);
+    EXPECT_EQ(*set.GetKeyValue<float>(Symbol("speed")), 2.0f);
+    lua_pushnil(L);
+    lua_setglobal(L, "notMapper");
+    DeleteScriptObject(FindScriptObject(set.GetHandle().GetHandleObjectInfo()).Get());
 }
 
 TEST_F(InputMapperScriptFunctions, SettersEditOneFieldAndIgnoreBadIndexes)
