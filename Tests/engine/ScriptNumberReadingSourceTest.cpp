@@ -4,12 +4,14 @@
 // This check reads every engine source that handles Lua values and names each file:line that
 //  - casts a number read from Lua (or a float value of the file) to a non-floating type;
 //  - declares an integer initialised straight from a number read from Lua;
-//  - does arithmetic on the saturating reader's result, which can step past its ends.
+//  - does integer arithmetic on the saturating reader's result (the call, or a name the file last
+//    declared from it), which can step past its ends.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -78,6 +80,21 @@ bool NamesAFloat(const std::string& operand, const std::set<std::string>& floats
     return false;
 }
 
+// Whether the line adds, subtracts or multiplies with the name as an integer operand (a line that
+// saturates computes in floating point).
+bool DoesArithmeticWith(const std::string& code, const std::string& name)
+{
+    static std::map<std::string, std::pair<std::regex, std::regex>> patterns;
+    auto it = patterns.find(name);
+    if (it == patterns.end())
+        it = patterns
+                 .emplace(name, std::make_pair(std::regex("\\b" + name + R"(\s*[-+*](?![-+=>])\s*[\w(])"),
+                                               std::regex(R"([\w)\]]\s*[-+*](?![-+=])\s*\b)" + name + "\\b")))
+                 .first;
+    return code.find("Saturating") == std::string::npos &&
+           (std::regex_search(code, it->second.first) || std::regex_search(code, it->second.second));
+}
+
 void ScanNumberCasts(const fs::path& file, const std::string& shownName, std::vector<NumberCastFinding>& findings)
 {
     std::ifstream in(file);
@@ -98,7 +115,8 @@ void ScanNumberCasts(const fs::path& file, const std::string& shownName, std::ve
                                                    "using",  "typedef", "struct", "class", "enum",   "namespace"};
     static const std::set<std::string> kept = {"float", "double", "lua_Number", "bool", "long double"};
 
-    std::set<std::string> floats; // names the file last declared with a floating type
+    std::set<std::string> floats;   // names the file last declared with a floating type
+    std::set<std::string> readInts; // names the file last declared from the saturating reader
     std::string line;
     int number = 0;
     while (std::getline(text, line))
@@ -115,6 +133,12 @@ void ScanNumberCasts(const fs::path& file, const std::string& shownName, std::ve
                 floats.insert(name);
             else
                 floats.erase(name);
+            const size_t after = static_cast<size_t>(it->position(0)) + static_cast<size_t>(it->length(0));
+            const bool integer = std::regex_search((*it)[3].str(), std::regex(kIntegerType)) || (*it)[3] == "auto";
+            if (integer && code.compare(after, 1, "=") == 0 && code.find("LuaReadInt", after) != std::string::npos)
+                readInts.insert(name);
+            else
+                readInts.erase(name);
         }
 
         bool found = false;
@@ -135,6 +159,8 @@ void ScanNumberCasts(const fs::path& file, const std::string& shownName, std::ve
             found = std::regex_search(initialiser, readCall) && initialiser.find("Saturating") == std::string::npos;
         }
         found = found || std::regex_search(code, readerArithmetic);
+        for (auto it = readInts.begin(); it != readInts.end() && !found; ++it)
+            found = DoesArithmeticWith(code, *it);
         if (found)
             findings.push_back({shownName + ":" + std::to_string(number), line});
     }
@@ -193,6 +219,8 @@ TEST(ScriptNumberReadingSource, TheCheckNamesEachUnsaturatedConversion)
         {"void f(lua_State* L) { const int32_t n = lua_tonumber(L, 1); }", 1},
         {"void f(lua_State* L) { i = LuaReadInt(L, 2) - 1; }", 1},
         {"void f(lua_State* L) { i = 1 + LuaReadInt(L, 2); }", 1},
+        {"void f(lua_State* L) {\n  const int32_t slot = LuaReadInt(L, 1);\n  g(slot - 1);\n}", 1},
+        {"void f(lua_State* L) {\n  int32_t n = count > 1 ? LuaReadInt(L, 2) : 0;\n  g(2 * n);\n}", 1},
         // Saturated, kept floating, or not a number read from Lua: nothing to name.
         {"void f(lua_State* L) { g(LuaReadInt(L, 1)); g(static_cast<uint32_t>(LuaReadInt(L, 1))); }", 0},
         {"void f(lua_State* L) { g(SaturatingFloatToInt32(LuaReadNumber(L, 1) * 2.0f)); }", 0},
@@ -203,6 +231,8 @@ TEST(ScriptNumberReadingSource, TheCheckNamesEachUnsaturatedConversion)
         {"void f(lua_State* L) { // static_cast<int32_t>(LuaReadNumber(L, 1))\n}", 0},
         {"void f(lua_State* L, double value) { g(static_cast<size_t>(std::snprintf(t, n, \"%g\", value))); }", 0},
         {"void f(lua_State* L) { const lua_Integer n = luaL_checkinteger(L, 1); }", 0},
+        {"void f(lua_State* L) {\n  const int32_t n = LuaReadInt(L, 1);\n  g(n, p->n, n++ , n -= 1);\n}", 0},
+        {"void f(lua_State* L) {\n  int32_t n = LuaReadInt(L, 1);\n  int32_t n = 4;\n  g(n - 1);\n}", 0},
         {"void f(Stream& s) { g(static_cast<int32_t>(LuaReadNumber(L, 1))); }", 0},
     };
     for (const Case& c : cases)

@@ -69,7 +69,7 @@ int luaContainerIteratorStep(lua_State* L)
     const int32_t index = LuaReadInt(L, lua_upvalueindex(2));
     if (container == nullptr || !InRange(*container, index))
         return 0;
-    lua_pushnumber(L, static_cast<lua_Number>(index + 1));
+    lua_pushnumber(L, static_cast<lua_Number>(index) + 1);
     lua_replace(L, lua_upvalueindex(2));
     return PushElement(L, *container, index, container->IsKeyed());
 }
