@@ -1,21 +1,25 @@
-// libFuzzer target of the registered script functions: the input is a list of calls, each a
-// registered function (by its position among all registered functions), whether it runs in the
-// main state or in a script thread, and its arguments, each built from the bytes (nil, booleans,
-// numbers of any bit pattern, texts of any bytes, vector tables and values, symbols, quaternion
-// tables, property sets with keys and a parent, functions that record, yield or raise, a running
-// thread, tables whose metamethods raise). Lua errors are allowed (some functions store into their
-// first argument as Lua does); crashes and sanitizer reports are not. After each call the property
-// changes propagate and the script threads get a frame. Every input starts from fresh sets and
-// stops the threads it started. With SCRIPT_CALL_FUZZ_SEEDS=<folder> set, the argument lists of
-// the script-function tests are first written there.
+// libFuzzer target of the registered script functions of the whole engine (every layer started, as
+// the engine's own checks start it, so every category a boot of scripting registers is there): the
+// input is a list of calls, each a registered function (by its position among all registered
+// functions), whether it runs in the main state or in a script thread, and its arguments, each built
+// from the bytes (nil, booleans, numbers of any bit pattern, texts of any bytes, vector tables and
+// values, symbols, quaternion tables, property sets with keys and a parent, functions that record,
+// yield or raise, a running thread, tables whose metamethods raise). Lua errors are allowed (some
+// functions store into their first argument as Lua does); crashes and sanitizer reports are not.
+// After each call the property changes propagate and the script threads get a frame. Every input
+// starts from fresh sets and stops the threads it started. The process runs with a home folder of
+// its own (removed at exit), so what the functions keep for the user stays inside it. With
+// SCRIPT_CALL_FUZZ_SEEDS=<folder> set, the argument lists of the script-function tests are first
+// written there.
 // Dictionary: script_host.dict
 
 #include "FuzzSupport.h"
+#include "app/AppStartUp.h"
 #include "core/math/Vector3.h"
 #include "core/thread/FrameTimer.h"
 #include "properties/PropertySet.h"
 #include "script/ScriptFunctionCategory.h"
-#include "script/ScriptStartUp.h"
+#include "script/ScriptFunctionRegistration.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptObject.h"
 #include "script/host/ScriptThread.h"
@@ -24,9 +28,11 @@
 
 #include "lua.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -181,6 +187,7 @@ std::vector<uint8_t> Call(const char* name, bool threaded, std::vector<std::vect
     uint32_t index = 0;
     while (index < sEntries.size() && std::strcmp(sEntries[index]->name, name) != 0)
         ++index;
+    RequireFuzzSetUp(index < sEntries.size(), name);
     std::vector<uint8_t> bytes = {static_cast<uint8_t>(index >> 8), static_cast<uint8_t>(index),
                                   static_cast<uint8_t>(arguments.size() | (threaded ? 0x80 : 0))};
     for (const std::vector<uint8_t>& argument : arguments)
@@ -198,6 +205,15 @@ std::vector<uint8_t> Text(const char* text)
 std::vector<uint8_t> Integer(int8_t value)
 {
     return {kSmallInteger, static_cast<uint8_t>(value)};
+}
+
+// A number of any value (NaN, the infinities, past the integer range), as its bit pattern.
+std::vector<uint8_t> Number(float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return {kNumber, static_cast<uint8_t>(bits >> 24), static_cast<uint8_t>(bits >> 16),
+            static_cast<uint8_t>(bits >> 8), static_cast<uint8_t>(bits)};
 }
 
 std::vector<uint8_t> Vector(int8_t x, int8_t y, int8_t z)
@@ -244,25 +260,52 @@ void WriteSeeds(const char* folder)
         Call("QuaternionSlerp", false, {{kQuaternionTable, 0, 0, 0, 1}, {kHostileTable}, Integer(1)}),
         Call("MathRotateAroundAxis", false, {Vector(1, 0, 0), Vector(0, 1, 0), Integer(90)}),
         Call("MathRayAgentIntersect", false, {Vector(0, 0, 0), Vector(1, 0, 0), {kNil}}),
+        // Whole numbers past the integer range and NaN, into the functions of the upper layers.
+        Call("InputGetInputCodeName", false, {Number(std::numeric_limits<float>::quiet_NaN())}),
+        Call("InputMapperQueueEvent", false, {Number(1099511627776.0f), Number(-INFINITY)}),
+        Call("InputPlatformSupportsEvent", false, {Number(INFINITY)}),
+        Call("CursorGetAgent", false, {Number(-1099511627776.0f)}),
+        Call("WalkBoxesDisableTri", false, {Text("floor.wbox"), Number(std::numeric_limits<float>::quiet_NaN())}),
+        Call("ChoreForceLookAtConstraint", false, {Text("Hero"), Text("c"), Text("v"), Number(3.0e38f)}),
+        Call("DialogSelectChoice", false, {Integer(1), Number(-2147483648.0f)}),
+        Call("DialogGetChoiceName", false, {Integer(1), Number(-2147483648.0f)}),
+        Call("PathAgentSetSpeedScale", false, {Text("Hero"), Number(-INFINITY)}),
+        Call("DlgChoiceLeadsToUnplayedNode", false, {Text("kind"), Integer(1), Integer(2), Number(INFINITY)}),
+        Call("ViewportToScreen", false, {Number(3.0e38f), Number(-3.0e38f)}),
     };
     int seed = 0;
     for (const std::vector<uint8_t>& bytes : seeds)
         WriteSeedBytes(folder, seed++, ".bin", bytes);
 }
+
+// A fresh home folder for the process, removed when it exits.
+void UseOwnHomeFolder()
+{
+    static std::filesystem::path sHome;
+    sHome = std::filesystem::temp_directory_path() / ("engine_fuzz_script_call_" + std::to_string(::getpid()));
+    std::error_code error;
+    std::filesystem::remove_all(sHome, error);
+    RequireFuzzSetUp(std::filesystem::create_directories(sHome, error), "home folder");
+    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        RequireFuzzSetUp(::setenv(variable, sHome.c_str(), 1) == 0, "home variables");
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(sHome, ignored);
+    });
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    RequireFuzzSetUp(StartUpToScript(), "start-up table");
+    UseOwnHomeFolder();
+    RequireFuzzSetUp(StartUpToApp(), "start-up table");
     BootScripting(false, false);
     lua_State* L = GetLuaState();
     RequireFuzzSetUp(L != nullptr, "script state");
-    int32_t count = 0;
-    const ScriptFunctionCategory* const* categories = GetScriptFunctionCategories(&count);
-    for (int32_t c = 0; c < count; ++c)
-        for (int32_t e = 0; e < categories[c]->count; ++e)
+    for (const ScriptFunctionCategory* category : GetRegisteredScriptFunctionCategories())
+        for (int32_t e = 0; e < category->count; ++e)
         {
-            const ScriptFunctionEntry& entry = categories[c]->entries[e];
+            const ScriptFunctionEntry& entry = category->entries[e];
             bool denied = false;
             for (const char* name : kDenied)
                 denied = denied || std::strcmp(name, entry.name) == 0;

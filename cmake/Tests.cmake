@@ -249,6 +249,8 @@ endforeach()
 # The type tables' golden dumps, one file per family.
 if(TARGET test_engine)
   target_compile_definitions(test_engine PRIVATE ENGINE_TYPE_TABLE_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/Tests/engine/golden")
+  # The check of how script functions turn numbers into integers reads the engine's sources.
+  target_compile_definitions(test_engine PRIVATE ENGINE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()
 
 # The shell's golden traces, and the engine executable run in temporary folders (each case a CTest

@@ -5,9 +5,14 @@
 
 #include "address/ResourceAddress.h"
 #include "app/input/InputScriptFunctions.h"
+#include "properties/PropertySet.h"
 #include "resources/Handle.h"
 #include "resources/HandleObjectInfo.h"
 #include "resources/ObjCacheMgr.h"
+#include "script/host/ScriptObject.h"
+#include "script/lua/LuaResourceArguments.h"
+
+#include "lua.hpp"
 
 #include <string>
 #include <vector>
@@ -94,6 +99,50 @@ TEST_F(InputMapperScriptFunctions, AddEventReadsWhatTheArgumentCountSays)
             expected += (expected.empty() ? "" : " ") + std::string(c.added);
         EXPECT_EQ(Mappings(), expected);
     }
+}
+
+TEST_F(InputMapperScriptFunctions, NumbersPastTheIntegerRangeSaturate)
+{
+    struct Case
+    {
+        const char* number;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"0/0", "0"},           {"math.huge", "2147483647"}, {"-math.huge", "-2147483648"}, {"1e308", "2147483647"},
+        {"2^40", "2147483647"}, {"-2^40", "-2147483648"},    {"2^31", "2147483647"},        {"-2^31", "-2147483648"},
+        {"-7.9", "-7"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.number);
+        Run("InputMapperClear(m)");
+        const std::string v = c.number;
+        Run("InputMapperAddEvent(m, " + v + ", " + v + ", 'F', " + v + ")");
+        const std::string value = c.value;
+        EXPECT_EQ(Mappings(), value + "/" + value + "/F/" + value);
+        Run("InputMapperAddEvent(m, 1, 1, 'G', 1) InputMapperSetInput(m, 1, " + v + ") InputMapperSetEvent(m, 1, " + v +
+            ")");
+        EXPECT_EQ(Mappings(), value + "/" + value + "/F/" + value + " " + value + "/" + value + "/G/1");
+    }
+}
+
+TEST_F(InputMapperScriptFunctions, TheScriptObjectOfAnotherResourceIsNoMapper)
+{
+    PropertySet set;
+    set.SetKeyValue(Symbol("speed"), 2.0f);
+    lua_State* L = GetLuaState();
+    PushHandle(L, set.GetHandle());
+    lua_setglobal(L, "notMapper");
+    EXPECT_EQ(Run("return tostring(InputMapperAddEvent(notMapper, 13, 0, 'F', 1))"), "nil");
+    EXPECT_EQ(Run("return tostring(InputMapperGetNumEvents(notMapper))"), "nil");
+    EXPECT_EQ(Run("return tostring(InputMapperIsActive(notMapper))"), "false");
+    Run("InputMapperSetInput(notMapper, 0, 5) InputMapperClear(notMapper) InputMapperActivate(notMapper)");
+    ASSERT_NE(set.GetKeyValue<float>(Symbol("speed")), nullptr);
+    EXPECT_EQ(*set.GetKeyValue<float>(Symbol("speed")), 2.0f);
+    lua_pushnil(L);
+    lua_setglobal(L, "notMapper");
+    DeleteScriptObject(FindScriptObject(set.GetHandle().GetHandleObjectInfo()).Get());
 }
 
 TEST_F(InputMapperScriptFunctions, SettersEditOneFieldAndIgnoreBadIndexes)

@@ -3,6 +3,10 @@
 #include "GameWindowTestSupport.h"
 
 #include "app/input/InputScriptFunctions.h"
+#include "app/input/RawMice.h"
+#include "support/ConsoleCapture.h"
+
+#include <string>
 
 namespace
 {
@@ -29,6 +33,21 @@ TEST_F(InputScriptFunctions, EnableMultipleCreatesAndNeverRemoves)
     InputScriptResult("CursorEnableMultiple(false)");
     EXPECT_EQ(GetCursorCount(), 3);
     EXPECT_FALSE(Cursor::IsMultipleEnabled());
+}
+
+TEST_F(InputScriptFunctions, EnableMultipleMakesNoMoreCursorsThanMiceAreFollowed)
+{
+    const char* const counts[] = {"1000", "2^40", "math.huge", "1e308"};
+    for (const char* count : counts)
+    {
+        SCOPED_TRACE(count);
+        ConsoleCapture console;
+        InputScriptResult((std::string("CursorEnableMultiple(true, ") + count + ")").c_str());
+        EXPECT_EQ(GetCursorCount(), kMaxRawMice);
+        EXPECT_EQ(console.TextsOf("ScriptError").size(), 1u);
+    }
+    InputScriptResult("CursorEnableMultiple(true, 0/0) CursorEnableMultiple(true, -2^40)");
+    EXPECT_EQ(GetCursorCount(), kMaxRawMice);
 }
 
 TEST_F(InputScriptFunctions, SetPosClampsAndOneGivesTheBackBuffersExtent)

@@ -145,6 +145,27 @@ TEST_F(ControllerScriptFunctionsTest, FlagSettersChangeOnlyTheirBit)
     }
 }
 
+TEST_F(ControllerScriptFunctionsTest, APriorityPastTheIntegerRangeSaturates)
+{
+    PlaybackController* c = Make("c", "", 8.0f);
+    struct Case
+    {
+        const char* number;
+        int32_t priority;
+    };
+    const Case cases[] = {
+        {"0/0", 0},          {"math.huge", INT32_MAX}, {"-math.huge", INT32_MIN}, {"1e308", INT32_MAX},
+        {"2^40", INT32_MAX}, {"-2^40", INT32_MIN},     {"2^31", INT32_MAX},       {"-2^31", INT32_MIN},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.number);
+        c->SetPriority(5);
+        Run(std::string("ControllerSetPriority(c, ") + k.number + ")");
+        EXPECT_EQ(c->mPriority, k.priority);
+    }
+}
+
 TEST_F(ControllerScriptFunctionsTest, NumberSettersReachTheController)
 {
     PlaybackController* c = Make("c", "", 8.0f);

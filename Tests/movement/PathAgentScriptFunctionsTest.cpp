@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "chore/WalkPath.h"
 #include "core/thread/FrameTimer.h"
@@ -23,6 +24,7 @@
 #include "script/host/ScriptThread.h"
 #include "script/lua/LuaValueConversion.h"
 #include "support/CachedWalkBoxGrid.h"
+#include "support/ConsoleCapture.h"
 #include "support/ModulePropertySetsSupport.h"
 
 #include "lua.hpp"
@@ -175,6 +177,31 @@ TEST_F(PathAgentScriptFunctionsTest, TheSpeedScaleAndMaxLengthKeysAreWrittenToTh
     EXPECT_EQ(Run("return tostring(PathAgentTo('Hero', '5.5,0,5.5'))"), "nil");
     Run("PathAgentSetMaxPathLength('Hero', 100)");
     EXPECT_EQ(Run("return type(PathAgentTo('Hero', '5.5,0,5.5'))"), "table");
+}
+
+TEST_F(PathAgentScriptFunctionsTest, ASpeedScaleThatIsNotFinitePositiveIsRefusedAndTheWalkStillEnds)
+{
+    GivePathTo(mHero);
+    PropertySet* props = mHero->GetAgentProps();
+    Run("PathAgentSetSpeedScale('Hero', 2)");
+    const char* const refused[] = {"0/0", "-1", "-0.5", "math.huge", "-math.huge", "1e308", "-2^40"};
+    for (const char* scale : refused)
+    {
+        SCOPED_TRACE(scale);
+        ConsoleCapture console;
+        Run(std::string("PathAgentSetSpeedScale('Hero', ") + scale + ")");
+        EXPECT_FLOAT_EQ(MoverOf(mHero)->mSpeedScale, 2.0f);
+        ASSERT_NE(props->GetKeyValue<float>(PropertyKeys::WalkSpeedScale), nullptr);
+        EXPECT_FLOAT_EQ(*props->GetKeyValue<float>(PropertyKeys::WalkSpeedScale), 2.0f);
+        const std::vector<std::string> errors = console.TextsOf("ScriptError");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("PathAgentSetSpeedScale"), std::string::npos) << errors[0];
+    }
+    // The walk after the refusals ends at its goal, at twice the default speed.
+    EXPECT_EQ(Run("return type(PathAgentTo('Hero', '5.5,0,5.5'))"), "table");
+    EXPECT_LT(WalkFrames(mHero), 200);
+    EXPECT_FALSE(MoverOf(mHero)->IsPathing());
+    EXPECT_LT((Position(mHero) - Vector3(5.5f, 0, 5.5f)).Length(), 0.01f);
 }
 
 TEST_F(PathAgentScriptFunctionsTest, FacingTurnsOnlyAboutTheUpAxis)

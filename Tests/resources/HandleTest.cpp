@@ -250,3 +250,19 @@ TEST_F(HandleTest, ReadingTheObjectStampsTheFrameAndLoadsOnlyNamedRecords)
     EXPECT_EQ(loaded.GetObject(), loadedObject);
 }
 } // namespace
+
+namespace
+{
+TEST_F(HandleTest, ATypedHandleGivesNoObjectOfARecordOfAnotherType)
+{
+    TestScene scene;
+    HandleBase record = Table()->CreateRecord(Symbol("typed_scene"), &scene, SceneType(), false);
+    EXPECT_EQ(Handle<TestScene>(record.GetHandleObjectInfo()).GetObject(), &scene);
+    // The record stays the same one: only its object is not taken for another type.
+    const Handle<TestChore> other(record.GetHandleObjectInfo());
+    EXPECT_EQ(other.GetHandleObjectInfo(), record.GetHandleObjectInfo());
+    EXPECT_EQ(other.GetObject(), nullptr);
+    EXPECT_EQ(other.operator->(), nullptr);
+    EXPECT_EQ(record.GetObject(), &scene);
+}
+} // namespace

@@ -4,9 +4,11 @@
 
 #include "SaveLoadTestSupport.h"
 
+#include "properties/PropertySet.h"
 #include "scene/SceneTestSupport.h"
 #include "scene/camera/CameraLayer.h"
 #include "script/host/ScriptManager.h"
+#include "script/host/ScriptObject.h"
 #include "script/lua/LuaResourceArguments.h"
 #include "support/ConsoleCapture.h"
 #include "support/WorkerServices.h"
@@ -202,6 +204,17 @@ TEST_F(SaveLoadScriptFunctionsTest, SaveGameToBundleFillsTheBundleWithoutWriting
     EXPECT_NE(RecordOf(bundle), nullptr);
     EXPECT_FALSE(std::filesystem::exists(PathOf("filled.bundle")));
     EXPECT_EQ(FirstScriptResult("return tostring(SaveGameToBundle('no such bundle'))"), "false");
+}
+
+TEST_F(SaveLoadScriptFunctionsTest, SaveGameToBundleRefusesTheScriptObjectOfAnotherResource)
+{
+    PropertySet set;
+    set.SetKeyValue(Symbol("speed"), 2.0f);
+    SetGlobalHandle("gNotBundle", set.GetHandle());
+    EXPECT_EQ(FirstScriptResult("return tostring(SaveGameToBundle(gNotBundle))"), "false");
+    EXPECT_EQ(set.GetNumKeys(false), 1);
+    FirstScriptResult("gNotBundle = nil");
+    DeleteScriptObject(FindScriptObject(set.GetHandle().GetHandleObjectInfo()).Get());
 }
 
 TEST_F(SaveLoadScriptFunctionsTest, PreAndPostSaveNestAndTheCallbackRunsAtTheOutermostEnd)

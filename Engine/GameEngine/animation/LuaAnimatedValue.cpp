@@ -1,5 +1,6 @@
 #include "animation/LuaAnimatedValue.h"
 
+#include "core/math/SaturatingConvert.h"
 #include "lua.hpp"
 #include "meta/MetaClassDescription.h"
 #include "playback/PlaybackController.h"
@@ -22,7 +23,7 @@ Symbol FieldSymbol(lua_State* L, const char* field)
 int64_t FieldInteger(lua_State* L, const char* field)
 {
     lua_getfield(L, -1, field);
-    const int64_t value = lua_isnumber(L, -1) ? static_cast<int64_t>(lua_tonumber(L, -1)) : 0;
+    const int64_t value = lua_isnumber(L, -1) ? SaturatingFloatToInt64(lua_tonumber(L, -1)) : 0;
     lua_pop(L, 1);
     return value;
 }

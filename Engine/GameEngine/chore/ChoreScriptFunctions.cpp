@@ -455,7 +455,7 @@ int luaChoreForceLookAtConstraint(lua_State* L)
     Agent* agent = GetAgentFromLua(L, 1);
     const Symbol controllerName = GetSymbolFromLua(L, 2);
     const Symbol valueName = GetSymbolFromLua(L, 3);
-    const auto index = static_cast<int32_t>(LuaReadNumber(L, 4));
+    const int32_t index = LuaReadInt(L, 4);
     lua_settop(L, 0);
     ForceLookAtConstraint(agent, controllerName, valueName, index);
     return 0;

@@ -3,6 +3,7 @@
 
 #include "dialog/LegacyDialogScriptFunctions.h"
 
+#include "core/math/SaturatingConvert.h"
 #include "dialog/DialogInstance.h"
 #include "dialog/DialogManager.h"
 #include "dialog/LegacyDialogScriptResults.h"
@@ -19,7 +20,8 @@ namespace
 DialogInstance* LegacyDialogChoiceArgument(lua_State* L, int32_t& index)
 {
     DialogInstance* instance = DialogManager::Get().GetDialogInstance(LuaReadInt(L, 1));
-    index = LuaReadInt(L, 2) - 1;
+    // Choices are numbered from 1; counted down in floating point, the reader's lowest stays lowest.
+    index = SaturatingFloatToInt32(static_cast<double>(LuaReadInt(L, 2)) - 1.0);
     lua_settop(L, 0);
     return instance != nullptr && index >= 0 && index < instance->GetNumChoices() ? instance : nullptr;
 }

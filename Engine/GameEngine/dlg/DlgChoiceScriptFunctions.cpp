@@ -20,6 +20,7 @@
 #include "lua.hpp"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
+#include "script/lua/LuaArguments.h"
 #include "script/lua/LuaRecords.h"
 #include "script/lua/LuaResourceArguments.h"
 #include "script/lua/LuaValueConversion.h"
@@ -171,7 +172,7 @@ int luaDlgChoiceLeadsToUnplayedNode(lua_State* L)
     const int32_t kind = DlgKindSymbolToNumber(String(kindName != nullptr ? kindName : ""));
     const int32_t id = DlgInstanceIDFromLua(L, 2);
     const int32_t choiceID = DlgInstanceIDFromLua(L, 3);
-    const int32_t depth = static_cast<int32_t>(lua_tointeger(L, 4));
+    const int32_t depth = LuaReadInt(L, 4);
     lua_settop(L, 0);
     Ptr<DlgChoiceInstance> choice = FindOfferedDlgChoice(OfferedDlgChoices(manager, id), choiceID);
     const bool leads =
@@ -187,7 +188,7 @@ int luaDlgObjectLeadsToUnplayedNode(lua_State* L)
     const char* kindName = lua_tostring(L, 1);
     const int32_t kind = DlgKindSymbolToNumber(String(kindName != nullptr ? kindName : ""));
     const DlgScriptObject object = GetDlgObjectFromLua(L, 2, 3);
-    const int32_t depth = static_cast<int32_t>(lua_tointeger(L, 4));
+    const int32_t depth = LuaReadInt(L, 4);
     lua_settop(L, 0);
     // A child starts at its owner node entered through it.
     DlgObjID nodeID;

@@ -14,6 +14,7 @@
 #include "resources/async/AsyncLoadingOfHandleComplete.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
+#include "script/lua/LuaArguments.h"
 #include "script/lua/LuaRecords.h"
 #include "script/lua/LuaResourceArguments.h"
 
@@ -103,7 +104,7 @@ int luaDlgPreload(lua_State* L)
     if (count >= 4)
         request.mWindow = static_cast<float>(lua_tonumber(L, 4));
     if (count >= 5)
-        request.mPriority = static_cast<int32_t>(lua_tointeger(L, 5));
+        request.mPriority = LuaReadInt(L, 5);
     if (count >= 6)
         request.mbPassed = lua_toboolean(L, 6) != 0;
     const bool blocking = count >= 7 && lua_toboolean(L, 7) != 0;

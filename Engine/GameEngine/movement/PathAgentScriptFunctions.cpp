@@ -17,6 +17,7 @@
 #include "scene/functions/AgentScriptArguments.h"
 #include "script/ScriptFunctionCategory.h"
 #include "script/ScriptFunctionRegistration.h"
+#include "script/host/ScriptError.h"
 #include "script/host/ScriptThread.h"
 #include "script/host/ScriptYield.h"
 #include "script/lua/LuaArguments.h"
@@ -196,6 +197,14 @@ int luaPathAgentSetSpeedScale(lua_State* L)
     lua_settop(L, 0);
     if (mover == nullptr || scale == 0.0f)
         return 0;
+    // A scale that is not a finite positive number would leave the walk without speed, so that it
+    // would never end: refused, and the previous scale stays.
+    if (!std::isfinite(scale) || scale < 0.0f)
+    {
+        LogScriptError(L, "PathAgentSetSpeedScale: speed scale %g refused, not a finite positive number",
+                       static_cast<double>(scale));
+        return 0;
+    }
     mover->mSpeedScale = scale;
     SetAgentFloatKey(mover->GetAgent(), PropertyKeys::WalkSpeedScale, scale);
     return 0;

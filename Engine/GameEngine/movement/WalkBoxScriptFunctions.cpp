@@ -30,10 +30,10 @@ WalkBoxes* WalkBoxesArgument(lua_State* L, Handle<WalkBoxes>& handle)
     return handle.GetObject();
 }
 
-// An index argument: the number as a 32-bit float, truncated toward zero.
+// An index argument: the number truncated toward zero, saturating (NaN reads as 0).
 int32_t WalkBoxIndexArgument(lua_State* L, int index)
 {
-    return static_cast<int32_t>(LuaReadNumber(L, index));
+    return LuaReadInt(L, index);
 }
 
 // A position argument; the zero vector (with a script error) when it cannot be read.

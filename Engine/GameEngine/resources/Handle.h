@@ -21,7 +21,15 @@ public:
     Handle& operator=(const Handle& other) = default;
     Handle& operator=(Handle&& other) noexcept = default;
 
-    T* GetObject() const { return static_cast<T*>(HandleBase::GetObject()); }
+    // Null as well when the record holds a resource of another type: a record reached through a
+    // script object or an address need not be of T, and its object is never taken for one.
+    T* GetObject() const
+    {
+        const MetaClassDescription* type = GetTypeDescription();
+        if (type != nullptr && type != GetMetaClassDescription<T>())
+            return nullptr;
+        return static_cast<T*>(HandleBase::GetObject());
+    }
     T* operator->() const { return GetObject(); }
 
     // The "locator" address of the name, typed T.

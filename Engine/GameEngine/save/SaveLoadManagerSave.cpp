@@ -122,11 +122,15 @@ void SaveLoadManager::SetPrefsWriter(bool (*writer)())
 bool SaveLoadManager::Save(const HandleBase& bundle)
 {
     BeginSave();
-    auto* target = static_cast<ResourceBundle*>(bundle.GetObject());
-    HandleBase hRecord;
+    // Typed handles: a handle from a script can hold a resource of another type, and an entry of
+    // the bundle under the save's name another record.
+    ResourceBundle* target = Handle<ResourceBundle>(bundle.GetHandleObjectInfo()).GetObject();
+    Handle<SaveGame> hRecord;
     if (target != nullptr)
-        hRecord = target->GetOrAddResource(String(kDefaultSaveName), GetMetaClassDescription<SaveGame>());
-    auto* record = static_cast<SaveGame*>(hRecord.GetObject());
+        hRecord =
+            Handle<SaveGame>(target->GetOrAddResource(String(kDefaultSaveName), GetMetaClassDescription<SaveGame>())
+                                 .GetHandleObjectInfo());
+    SaveGame* record = hRecord.GetObject();
     if (record == nullptr)
     {
         EndSave();

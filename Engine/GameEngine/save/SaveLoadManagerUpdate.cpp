@@ -124,12 +124,14 @@ bool LoadSavedGame(SaveLoadManagerState& state, PatchSetSelection& disable, Patc
     HandleObjectInfo* bundleRecord = hBundle.GetHandleObjectInfo();
     if (bundleRecord != nullptr)
         bundleRecord->ModifyLockCount(1);
-    auto* bundle = static_cast<ResourceBundle*>(hBundle.GetObject());
-    HandleBase hSave = bundle != nullptr ? bundle->FindResource(Symbol(kDefaultSaveName)) : HandleBase();
+    // Typed handles: the bundle came from a script, the save record from the bundle's entries.
+    ResourceBundle* bundle = Handle<ResourceBundle>(bundleRecord).GetObject();
+    Handle<SaveGame> hSave(bundle != nullptr ? bundle->FindResource(Symbol(kDefaultSaveName)).GetHandleObjectInfo()
+                                             : nullptr);
     HandleObjectInfo* saveRecord = hSave.GetHandleObjectInfo();
     if (saveRecord != nullptr)
         saveRecord->ModifyLockCount(1);
-    auto* save = static_cast<SaveGame*>(hSave.GetObject());
+    SaveGame* save = hSave.GetObject();
     bool bLoaded = false;
     if (save == nullptr)
     {

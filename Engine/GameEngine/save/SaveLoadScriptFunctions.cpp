@@ -24,9 +24,7 @@ class LockedBundle
 public:
     LockedBundle(lua_State* L, int index)
     {
-        Handle<ResourceBundle> bundle;
-        GetHandleFromLua(bundle, L, index);
-        mHandle = bundle;
+        GetHandleFromLua(mHandle, L, index);
         if (HandleObjectInfo* record = mHandle.GetHandleObjectInfo())
             record->ModifyLockCount(1);
     }
@@ -39,10 +37,10 @@ public:
     LockedBundle& operator=(const LockedBundle&) = delete;
 
     const HandleBase& GetHandle() const { return mHandle; }
-    ResourceBundle* GetBundle() const { return static_cast<ResourceBundle*>(mHandle.GetObject()); }
+    ResourceBundle* GetBundle() const { return mHandle.GetObject(); }
 
 private:
-    HandleBase mHandle;
+    Handle<ResourceBundle> mHandle;
 };
 
 // The names of every enabled dynamic patch set, in the order the sets were made.

@@ -6,9 +6,11 @@
 #include "app/input/InputScriptFunctions.h"
 
 #include "app/input/Cursors.h"
+#include "app/input/RawMice.h"
 #include "app/window/CursorPointOnAgent.h"
 #include "app/window/GameWindow.h"
 #include "app/window/ScreenPositions.h"
+#include "core/math/SaturatingConvert.h"
 #include "scene/Scene.h"
 #include "scene/agent/Agent.h"
 #include "scene/camera/Camera.h"
@@ -16,6 +18,7 @@
 #include "scene/functions/SceneScriptArguments.h"
 #include "scene/render/RenderView.h"
 #include "script/ScriptFunctionCategory.h"
+#include "script/host/ScriptError.h"
 #include "script/lua/LuaArguments.h"
 #include "script/lua/LuaRecords.h"
 #include "script/lua/LuaResourceArguments.h"
@@ -30,7 +33,7 @@ namespace
 // The cursor named by the argument at the index (0 when absent), or null.
 Cursor* CursorArgument(lua_State* L, int index)
 {
-    const int32_t cursorIndex = lua_isnoneornil(L, index) ? 0 : static_cast<int32_t>(LuaReadNumber(L, index));
+    const int32_t cursorIndex = lua_isnoneornil(L, index) ? 0 : LuaReadInt(L, index);
     return GetCursor(cursorIndex);
 }
 
@@ -56,7 +59,14 @@ int PushZeroVector3(lua_State* L)
 int luaCursorEnableMultiple(lua_State* L)
 {
     const bool enable = lua_toboolean(L, 1) != 0;
-    const int32_t count = lua_isnoneornil(L, 2) ? 1 : static_cast<int32_t>(LuaReadNumber(L, 2));
+    int32_t count = lua_isnoneornil(L, 2) ? 1 : LuaReadInt(L, 2);
+    // A cursor follows one mouse: more than the mice followed would only hold memory, and a count
+    // from a script can be as large as the integers go.
+    if (count > kMaxRawMice)
+    {
+        LogScriptError(L, "CursorEnableMultiple: %d cursors asked for, at most %d are made", count, kMaxRawMice);
+        count = kMaxRawMice;
+    }
     lua_settop(L, 0);
     Cursor::EnableMultiple(enable);
     while (GetCursorCount() < count)
@@ -144,8 +154,8 @@ int luaCursorSetAtScreenCenter(lua_State* L)
     if (cursor == nullptr || window == nullptr)
         return 0;
     const WindowRect rect = window->GetClientRect();
-    cursor->SetPosition(PixelPosition{static_cast<int32_t>(static_cast<float>(rect.right - rect.left) * 0.5f),
-                                      static_cast<int32_t>(static_cast<float>(rect.bottom - rect.top) * 0.5f)});
+    cursor->SetPosition(PixelPosition{SaturatingFloatToInt32(static_cast<float>(rect.right - rect.left) * 0.5f),
+                                      SaturatingFloatToInt32(static_cast<float>(rect.bottom - rect.top) * 0.5f)});
     return 0;
 }
 
@@ -260,8 +270,8 @@ int luaScreenPosToWorldDir(lua_State* L)
         return PushZeroVector3(L);
     const RenderView view = GetRenderView();
     PushVector3(L, camera->ScreenPixelToWorldDir(
-                       static_cast<int32_t>(ClampUnit(position.x) * static_cast<float>(view.mWidth)),
-                       static_cast<int32_t>(ClampUnit(position.y) * static_cast<float>(view.mHeight))));
+                       SaturatingFloatToInt32(ClampUnit(position.x) * static_cast<float>(view.mWidth)),
+                       SaturatingFloatToInt32(ClampUnit(position.y) * static_cast<float>(view.mHeight))));
     return 1;
 }
 
@@ -291,7 +301,7 @@ int luaCursorGet3DDirection(lua_State* L)
 
 int luaCursorGetAgent(lua_State* L)
 {
-    const int32_t index = lua_isnoneornil(L, 1) ? 0 : static_cast<int32_t>(LuaReadNumber(L, 1));
+    const int32_t index = lua_isnoneornil(L, 1) ? 0 : LuaReadInt(L, 1);
     lua_settop(L, 0);
     PushAgentToLua(L, FindAgentAtCursor(index, true));
     return 1;

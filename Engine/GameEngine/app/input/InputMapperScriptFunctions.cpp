@@ -21,7 +21,7 @@ InputMapper* MapperArgument(lua_State* L)
 
 int32_t IntegerArgument(lua_State* L, int index)
 {
-    return static_cast<int32_t>(LuaReadNumber(L, index));
+    return LuaReadInt(L, index);
 }
 
 // The mapping at argument 2's index, or null for a missing mapper or an index out of range.

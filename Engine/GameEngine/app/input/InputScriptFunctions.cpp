@@ -65,14 +65,14 @@ int luaInputPCMouseButtonsAreSwapped(lua_State* L)
 
 int luaInputPCIsVKeyPressed(lua_State* L)
 {
-    const int32_t code = MapVirtualKeyToInputCode(static_cast<uint32_t>(LuaReadNumber(L, 1)));
+    const int32_t code = MapVirtualKeyToInputCode(static_cast<uint32_t>(LuaReadInt(L, 1)));
     return PushInputBoolean(L, IsInputCodeKeyDown(code));
 }
 
 int luaInputMapperQueueEvent(lua_State* L)
 {
-    const auto code = static_cast<int32_t>(LuaReadNumber(L, 1));
-    const auto type = static_cast<int32_t>(LuaReadNumber(L, 2));
+    const int32_t code = LuaReadInt(L, 1);
+    const int32_t type = LuaReadInt(L, 2);
     Agent* agent = lua_isnoneornil(L, 3) ? nullptr : GetAgentFromLua(L, 3);
     lua_settop(L, 0);
     if (code < kFirstQueuableCode || code > kLastQueuableCode)
@@ -105,7 +105,7 @@ bool PlatformSupportsInputCode(int32_t code)
 
 int luaInputPlatformSupportsEvent(lua_State* L)
 {
-    return PushInputBoolean(L, PlatformSupportsInputCode(static_cast<int32_t>(LuaReadNumber(L, 1))));
+    return PushInputBoolean(L, PlatformSupportsInputCode(LuaReadInt(L, 1)));
 }
 
 int luaInputMapperDeactivateAll(lua_State* L)
@@ -131,7 +131,7 @@ int luaInputMapperGetActiveMapperNames(lua_State* L)
 
 int luaInputGetInputCodeName(lua_State* L)
 {
-    const String name = GetInputCodeName(static_cast<int32_t>(LuaReadNumber(L, 1)));
+    const String name = GetInputCodeName(LuaReadInt(L, 1));
     lua_settop(L, 0);
     lua_pushlstring(L, name.c_str(), name.length());
     return 1;

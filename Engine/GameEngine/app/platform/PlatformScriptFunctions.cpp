@@ -8,6 +8,7 @@
 #include "containers/DCArray.h"
 #include "core/diag/ConsoleBase.h"
 #include "core/diag/EventLogger.h"
+#include "core/math/SaturatingConvert.h"
 #include "core/thread/FrameTimer.h"
 #include "core/thread/PlatformProcessorInfo.h"
 #include "resources/ResourceConcreteLocation_Directory.h"
@@ -232,7 +233,7 @@ int luaPlatformSetStat(lua_State* L)
     if (!haveValue || platform == nullptr)
         return 0;
     if (isInt)
-        platform->SetStatInt(name, static_cast<int32_t>(number));
+        platform->SetStatInt(name, SaturatingFloatToInt32(number));
     else
         platform->SetStatFloat(name, static_cast<float>(number));
     return 0;

@@ -7,6 +7,7 @@
 #include "chore/functions/ControllerScriptFunctions.h"
 
 #include "chore/ChoreInst.h"
+#include "core/math/SaturatingConvert.h"
 #include "meta/MetaClassDescription.h"
 #include "playback/PlaybackController.h"
 #include "scene/Scene.h"
@@ -110,10 +111,10 @@ void ControllerApplyTimePercent(PlaybackController& c, float fraction)
 {
     c.SetTimePercent(fraction);
 }
-// Truncated toward zero.
+// Truncated toward zero, saturating (NaN gives 0).
 void ControllerApplyPriority(PlaybackController& c, float priority)
 {
-    c.SetPriority(static_cast<int32_t>(priority));
+    c.SetPriority(SaturatingFloatToInt32(priority));
 }
 
 // The functions that answer one number read off the controller, with their answer when there is

@@ -7,6 +7,7 @@
 #include "chore/StyleIdlePrefs.h"
 #include "chore/StyleSwitches.h"
 #include "core/diag/Diagnostics.h"
+#include "core/math/SaturatingConvert.h"
 #include "language/ActorAgentMapper.h"
 #include "properties/EnginePropertyKeys.h"
 #include "properties/PropertySet.h"
@@ -110,7 +111,8 @@ int luaStyleIdleSetPersistentBehavior(lua_State* L)
     const int32_t slot = LuaReadInt(L, 1);
     const bool enabled = LuaReadBool(L, 2);
     lua_settop(L, 0);
-    SetStyleIdleSlotEnabled(enabled, slot - 1);
+    // Slots are numbered from 1; counted down in floating point, the reader's lowest stays lowest.
+    SetStyleIdleSlotEnabled(enabled, SaturatingFloatToInt32(static_cast<double>(slot) - 1.0));
     return 0;
 }
 

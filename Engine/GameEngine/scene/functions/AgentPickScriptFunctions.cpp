@@ -5,6 +5,7 @@
 
 #include "scene/functions/AgentScreenScriptFunctions.h"
 
+#include "core/math/SaturatingConvert.h"
 #include "core/math/Vector2.h"
 #include "scene/agent/Agent.h"
 #include "scene/functions/AgentScriptArguments.h"
@@ -92,10 +93,10 @@ int luaAgentAtScreenPos(lua_State* L)
     const PickFilter filter = PickFilterArguments(L, 2);
     lua_settop(L, 0);
     const RenderView view = GetRenderView();
-    const auto x =
-        static_cast<int32_t>(static_cast<float>(view.mWidth) * position.x + static_cast<float>(view.mOffsetX));
-    const auto y =
-        static_cast<int32_t>(static_cast<float>(view.mHeight) * position.y + static_cast<float>(view.mOffsetY));
+    const int32_t x =
+        SaturatingFloatToInt32(static_cast<float>(view.mWidth) * position.x + static_cast<float>(view.mOffsetX));
+    const int32_t y =
+        SaturatingFloatToInt32(static_cast<float>(view.mHeight) * position.y + static_cast<float>(view.mOffsetY));
     PushAgentToLua(L, filter.bSceneGiven && !filter.scene ? nullptr : AgentAtBackBufferPixel(x, y, filter));
     return 1;
 }

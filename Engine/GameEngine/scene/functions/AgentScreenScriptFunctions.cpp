@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/math/Quaternion.h"
+#include "core/math/SaturatingConvert.h"
 #include "core/math/Transform.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
@@ -79,7 +80,7 @@ bool CursorWorldPoint(Camera* camera, Agent* agent, Vector3& out)
     px = std::fmin(std::fmax(px, 0.0f), static_cast<float>(view.mWidth));
     py = std::fmin(std::fmax(py, 0.0f), static_cast<float>(view.mHeight));
     const float depth = CameraSpacePoint(camera, agent->GetWorldPosition()).z;
-    out = camera->ScreenPixelToWorldPos(static_cast<int32_t>(px), static_cast<int32_t>(py), depth);
+    out = camera->ScreenPixelToWorldPos(SaturatingFloatToInt32(px), SaturatingFloatToInt32(py), depth);
     return true;
 }
 

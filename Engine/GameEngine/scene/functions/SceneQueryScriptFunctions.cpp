@@ -110,11 +110,11 @@ int luaSceneGetSceneAgent(lua_State* L)
 int luaSceneGetReferencedScene(lua_State* L)
 {
     Scene* scene = GetSceneFromLua(L, 1);
-    const lua_Integer index = lua_gettop(L) >= 2 ? lua_tointegerx(L, 2, nullptr) : 0;
+    const int32_t index = lua_gettop(L) >= 2 ? LuaReadInt(L, 2) : 0;
     lua_settop(L, 0);
     Scene* referenced = nullptr;
-    if (scene && index >= 0 && index < static_cast<lua_Integer>(scene->GetReferencedScenes().GetSize()))
-        referenced = scene->GetReferencedScenes()[static_cast<int32_t>(index)].GetObject();
+    if (scene && index >= 0 && index < scene->GetReferencedScenes().GetSize())
+        referenced = scene->GetReferencedScenes()[index].GetObject();
     PushSceneToLua(L, referenced);
     return 1;
 }

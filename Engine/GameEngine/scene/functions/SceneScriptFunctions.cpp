@@ -98,7 +98,7 @@ int luaScenePreload(lua_State* L)
 {
     const int count = lua_gettop(L);
     const float priority = static_cast<float>(lua_tonumber(L, 2));
-    const int32_t index = count >= 3 ? static_cast<int32_t>(lua_tointegerx(L, 3, nullptr)) : 1;
+    const int32_t index = count >= 3 ? LuaReadInt(L, 3) : 1;
     const bool bBlocking = count >= 4 && lua_toboolean(L, 4) != 0;
     const Handle<Scene> hScene = GetSceneHandleFromLua(L, 1);
     if (!hScene.IsEmpty() && !bBlocking)
@@ -136,7 +136,7 @@ int luaSceneSetAgentPriorities(lua_State* L)
         lua_pushnil(L);
         while (lua_next(L, 1) != 0)
         {
-            const int32_t priority = static_cast<int32_t>(lua_tointegerx(L, -1, nullptr));
+            const int32_t priority = LuaReadInt(L, -1);
             lua_pushvalue(L, -2);
             Scene* scene = GetSceneFromLua(L, lua_gettop(L));
             lua_pop(L, 2);
@@ -227,7 +227,7 @@ void ReadSceneAddOptions(lua_State* L, int index, int32_t& agentPriority, bool& 
             const char* key = lua_tostring(L, -2);
             if (strcmp(key, "agentPriority") == 0 && lua_type(L, -1) == LUA_TNUMBER)
             {
-                const int32_t priority = static_cast<int32_t>(lua_tonumber(L, -1));
+                const int32_t priority = LuaReadInt(L, -1);
                 if (priority >= 0)
                     agentPriority = priority;
             }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/math/SaturatingConvert.h"
 #include "resources/MemoryFigures.h"
 #include "resources/ObjCacheMgr.h"
 #include "resources/ObjCacheSettings.h"
@@ -21,7 +22,7 @@ float MemorySettingArgument(lua_State* L, int index)
 uint64_t ReclaimBytesArgument(lua_State* L)
 {
     const float megabytes = MemorySettingArgument(L, 1);
-    const int64_t whole = megabytes > 0.0f ? static_cast<int64_t>(megabytes) : 0;
+    const int64_t whole = megabytes > 0.0f ? SaturatingFloatToInt64(megabytes) : 0;
     return static_cast<uint64_t>(whole) << 20;
 }
 } // namespace
@@ -37,8 +38,8 @@ int luaMemorySetReclaimParams(lua_State* L)
 int luaMemorySetIncrementalParams(lua_State* L)
 {
     GetIncrementalEvictionSettings().SetFromScript(
-        MemorySettingArgument(L, 1), static_cast<int32_t>(MemorySettingArgument(L, 2)),
-        static_cast<int32_t>(MemorySettingArgument(L, 3)), MemorySettingArgument(L, 4), MemorySettingArgument(L, 5),
+        MemorySettingArgument(L, 1), SaturatingFloatToInt32(MemorySettingArgument(L, 2)),
+        SaturatingFloatToInt32(MemorySettingArgument(L, 3)), MemorySettingArgument(L, 4), MemorySettingArgument(L, 5),
         MemorySettingArgument(L, 6));
     lua_settop(L, 0);
     return 0;

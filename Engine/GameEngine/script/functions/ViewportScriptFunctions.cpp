@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/math/SaturatingConvert.h"
 #include "core/math/Vector2.h"
 #include "core/math/Vector3.h"
 #include "script/functions/EngineServiceSlots.h"
@@ -56,12 +57,15 @@ int PushToViewport(lua_State* L, bool fromDevice)
     const int32_t height = fromDevice ? f.mClientHeight : f.mBackBufferHeight;
     if (!f.mbHasWindow || f.mViewWidth <= 0 || f.mViewHeight <= 0 || width <= 0 || height <= 0)
         return PushViewportResult(L, false, 0.0f, 0.0f);
-    const int32_t px = static_cast<int32_t>(static_cast<float>(width) * p.x);
-    const int32_t py = static_cast<int32_t>(static_cast<float>(height) * p.y);
+    // Whole pixels, saturating; the offset is taken off in floating point, which a pixel at either
+    // end of the range cannot overflow.
+    const int32_t px = SaturatingFloatToInt32(static_cast<float>(width) * p.x);
+    const int32_t py = SaturatingFloatToInt32(static_cast<float>(height) * p.y);
     const int32_t ox = ViewOffset(f.mBackBufferWidth, f.mViewWidth);
     const int32_t oy = ViewOffset(f.mBackBufferHeight, f.mViewHeight);
-    return PushViewportResult(L, true, static_cast<float>(px - ox) / static_cast<float>(f.mViewWidth),
-                              static_cast<float>(py - oy) / static_cast<float>(f.mViewHeight));
+    return PushViewportResult(L, true,
+                              (static_cast<float>(px) - static_cast<float>(ox)) / static_cast<float>(f.mViewWidth),
+                              (static_cast<float>(py) - static_cast<float>(oy)) / static_cast<float>(f.mViewHeight));
 }
 
 // Fractions of the render view to fractions of the back buffer.
@@ -72,12 +76,12 @@ int PushFromViewport(lua_State* L)
     if (!f.mbHasWindow || f.mBackBufferWidth <= 0 || f.mBackBufferHeight <= 0 || f.mViewWidth <= 0 ||
         f.mViewHeight <= 0)
         return PushViewportResult(L, false, 0.0f, 0.0f);
-    const int32_t px =
-        static_cast<int32_t>(static_cast<float>(f.mViewWidth) * p.x) + ViewOffset(f.mBackBufferWidth, f.mViewWidth);
-    const int32_t py =
-        static_cast<int32_t>(static_cast<float>(f.mViewHeight) * p.y) + ViewOffset(f.mBackBufferHeight, f.mViewHeight);
-    return PushViewportResult(L, true, static_cast<float>(px) / static_cast<float>(f.mBackBufferWidth),
-                              static_cast<float>(py) / static_cast<float>(f.mBackBufferHeight));
+    const float px = static_cast<float>(SaturatingFloatToInt32(static_cast<float>(f.mViewWidth) * p.x)) +
+                     static_cast<float>(ViewOffset(f.mBackBufferWidth, f.mViewWidth));
+    const float py = static_cast<float>(SaturatingFloatToInt32(static_cast<float>(f.mViewHeight) * p.y)) +
+                     static_cast<float>(ViewOffset(f.mBackBufferHeight, f.mViewHeight));
+    return PushViewportResult(L, true, px / static_cast<float>(f.mBackBufferWidth),
+                              py / static_cast<float>(f.mBackBufferHeight));
 }
 
 int PushViewDimensions(lua_State* L)

@@ -6,6 +6,7 @@
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
 #include "script/host/ScriptThread.h"
+#include "script/lua/LuaArguments.h"
 #include "script/lua/LuaRecords.h"
 
 #include "lua.hpp"
@@ -271,7 +272,7 @@ int ScriptManager::WeakTableAdd(lua_State* L)
     int index = 0;
     if (lua_type(L, -1) == LUA_TNUMBER && lua_tointeger(L, -1) > 0)
     {
-        index = static_cast<int>(lua_tointeger(L, -1));
+        index = LuaReadInt(L, -1);
         lua_rawgeti(L, -2, index);
         lua_rawseti(L, -3, 0);
     }

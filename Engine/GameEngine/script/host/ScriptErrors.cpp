@@ -1,6 +1,7 @@
 #include "core/diag/Diagnostics.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
+#include "script/lua/LuaArguments.h"
 
 #include "lua.hpp"
 
@@ -16,7 +17,7 @@ int RichErrorToString(lua_State* L)
     lua_getfield(L, 1, "file");
     lua_getfield(L, 1, "line");
     lua_pushfstring(L, "%s:%d: %s", lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : "?",
-                    lua_type(L, -1) == LUA_TNUMBER ? static_cast<int>(lua_tointeger(L, -1)) : 0,
+                    lua_type(L, -1) == LUA_TNUMBER ? LuaReadInt(L, -1) : 0,
                     lua_type(L, -3) == LUA_TSTRING ? lua_tostring(L, -3) : "?");
     return 1;
 }
@@ -61,7 +62,7 @@ bool ScriptManager::ReadRichError(lua_State* L, int index, String& message, Stri
     lua_getfield(L, index, "line");
     message = lua_type(L, -3) == LUA_TSTRING ? lua_tostring(L, -3) : "";
     file = lua_type(L, -2) == LUA_TSTRING ? lua_tostring(L, -2) : "";
-    line = lua_type(L, -1) == LUA_TNUMBER ? static_cast<int>(lua_tointeger(L, -1)) : 0;
+    line = lua_type(L, -1) == LUA_TNUMBER ? LuaReadInt(L, -1) : 0;
     lua_pop(L, 3);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "script/json/LuaJsonWriter.h"
 
 #include "core/diag/Diagnostics.h"
+#include "core/math/SaturatingConvert.h"
 #include "core/text/Symbol.h"
 #include "script/host/ScriptObject.h"
 #include "script/lua/LuaArguments.h"
@@ -264,7 +265,7 @@ struct Walk
         size_t length = 0;
         if (value == std::floor(value) && std::fabs(value) < 2147483648.0)
             length =
-                static_cast<size_t>(std::to_chars(text, text + sizeof(text), static_cast<int32_t>(value)).ptr - text);
+                static_cast<size_t>(std::to_chars(text, text + sizeof(text), SaturatingFloatToInt32(value)).ptr - text);
         else
             length = static_cast<size_t>(std::snprintf(text, sizeof(text), "%.9g", value));
         return Text(text, length);

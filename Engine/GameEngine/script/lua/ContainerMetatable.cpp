@@ -2,6 +2,7 @@
 
 #include "script/host/ScriptObject.h"
 #include "script/lua/ContainerElementAccess.h"
+#include "script/lua/LuaArguments.h"
 #include "script/lua/LuaValueConversion.h"
 
 #include "containers/ContainerInterface.h"
@@ -65,10 +66,10 @@ int luaContainerIteratorStep(lua_State* L)
     lua_pushvalue(L, lua_upvalueindex(1));
     ContainerInterface* container = ContainerArgument(L, -1);
     lua_pop(L, 1);
-    const int32_t index = static_cast<int32_t>(lua_tonumber(L, lua_upvalueindex(2)));
+    const int32_t index = LuaReadInt(L, lua_upvalueindex(2));
     if (container == nullptr || !InRange(*container, index))
         return 0;
-    lua_pushnumber(L, static_cast<lua_Number>(index + 1));
+    lua_pushnumber(L, static_cast<lua_Number>(index) + 1);
     lua_replace(L, lua_upvalueindex(2));
     return PushElement(L, *container, index, container->IsKeyed());
 }

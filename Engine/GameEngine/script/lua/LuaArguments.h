@@ -3,7 +3,11 @@
 // Reading script-function arguments and pushing common results. Every reader takes an argument by
 // position, tests its Lua type before converting it and never raises a Lua error: an absent or
 // unsuitable argument reads as 0, false, no text or the empty Symbol. Numbers are single-precision
-// floats; integers are read by truncating them toward zero, saturating (NaN gives 0).
+// floats; integers are read by truncating them toward zero, saturating (NaN gives 0). A script
+// function reads every whole-number argument with LuaReadInt, or SaturatingFloatToInt32 over a
+// number it has read, and never casts a script number to an integer type nor steps past the
+// reader's ends by integer arithmetic (a check of the engine's sources among the engine tests keeps
+// it so).
 //
 // A reader never converts the value in its slot (lua_tolstring would turn a number into a string in
 // place, which corrupts a traversal with lua_next when the slot holds a key): a number read as

@@ -2,6 +2,7 @@
 
 #include "core/diag/Diagnostics.h"
 #include "core/math/RandomGenerator.h"
+#include "core/math/SaturatingConvert.h"
 #include "script/EngineControl.h"
 #include "script/host/ScriptManager.h"
 #include "script/host/ScriptManagerState.h"
@@ -194,7 +195,7 @@ int LuaExit(lua_State* L)
     if (lua_isboolean(L, 1))
         code = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
     else
-        code = static_cast<int32_t>(luaL_optinteger(L, 1, EXIT_SUCCESS));
+        code = SaturatingFloatToInt32(luaL_optnumber(L, 1, EXIT_SUCCESS));
     const EngineControl& control = GetEngineControl();
     if (control.postExit != nullptr)
         control.postExit(code);
