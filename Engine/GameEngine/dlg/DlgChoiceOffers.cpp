@@ -115,8 +115,12 @@ PropertySet* GetChoiceSet(DlgContext* pContext, const Symbol& key)
     PropertySet* run = pContext != nullptr ? pContext->GetRunProps() : nullptr;
     if (run == nullptr)
         return nullptr;
-    if (!run->ExistKey(key, false))
-        run->SetKeyValue(key, PropertySet());
+    // Made at the run's first pass: every later pass finds it among the run's own keys in one look.
+    if (PropertySet::KeyInfo* own = run->FindLocalKeyInfo(key))
+        return own->mValue.GetType() == GetMetaClassDescription<PropertySet>()
+                   ? static_cast<PropertySet*>(own->mValue.GetValuePtr())
+                   : nullptr;
+    run->SetKeyValue(key, PropertySet());
     return run->GetKeyValue<PropertySet>(key);
 }
 

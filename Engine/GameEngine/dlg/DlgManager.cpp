@@ -145,9 +145,10 @@ void DlgManager::ProcessChoiceSelections()
 {
     DCArray<int32_t> ids;
     CollectInstanceIDs(ids);
+    // The run holds itself while its choice is taken (it may run callbacks); the lookup need not.
     for (int32_t i = 0; i < ids.GetSize(); ++i)
-        if (Ptr<DlgInstance> instance = GetInstance(ids[i]))
-            ProcessChoiceSelection(instance.Get());
+        if (DlgInstance* instance = FindInstance(ids[i]))
+            ProcessChoiceSelection(instance);
 }
 
 void DlgManager::FlushStopCommands()

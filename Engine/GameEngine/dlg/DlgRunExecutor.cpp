@@ -63,7 +63,7 @@ int32_t DlgExecutor::StartInstance(Ptr<DlgContext> context, const DlgObjID& node
     const Ptr<DlgNodeInstance> startInstance(node->CreateInstance(context.Get(), Handle<Dlg>()));
     if (startInstance == nullptr || !MayStartAt(*startInstance, node->mVisCond, Ptr<DlgContext>(startInstance.Get())))
         return -1;
-    mInstances.Push(instance);
+    AddInstance(instance);
     OnInstanceStarted(instance);
     if (runNow)
     {
@@ -128,21 +128,43 @@ void DlgExecutor::StopInstance(int32_t id, bool now, bool notify)
 
 void DlgExecutor::StopInstanceNow(int32_t id)
 {
-    for (int32_t i = 0; i < mInstances.GetSize(); ++i)
+    const auto found = mSlotsByID.find(id);
+    if (found == mSlotsByID.end())
+        return;
+    const int32_t index = found->second.mIndex;
+    const Ptr<DlgInstance> instance = mInstances[index];
+    RemoveInstanceAt(index);
+    Compact(false);
+    OnInstanceStopped(instance);
+}
+
+void DlgExecutor::AddInstance(const Ptr<DlgInstance>& instance)
+{
+    InstanceSlot& slot = mSlotsByID[instance->GetID()];
+    if (slot.mCount++ == 0)
+        slot.mIndex = mInstances.GetSize();
+    mInstances.Push(instance);
+    ++mInstanceCount;
+}
+
+void DlgExecutor::RemoveInstanceAt(int32_t index)
+{
+    const int32_t id = mInstances[index]->GetID();
+    mInstances[index] = nullptr;
+    --mInstanceCount;
+    const auto found = mSlotsByID.find(id);
+    if (--found->second.mCount == 0)
     {
-        if (mInstances[i] == nullptr || mInstances[i]->GetID() != id)
-            continue;
-        const Ptr<DlgInstance> instance = mInstances[i];
-        if (mPassDepth > 0)
-        {
-            mInstances[i] = nullptr;
-            mbHoles = true;
-        }
-        else
-            mInstances.RemoveElement(i);
-        OnInstanceStopped(instance);
+        mSlotsByID.erase(found);
         return;
     }
+    // Another instance has the id: lookups now find the next one in visiting order.
+    for (int32_t next = index + 1; next < mInstances.GetSize(); ++next)
+        if (mInstances[next] != nullptr && mInstances[next]->GetID() == id)
+        {
+            found->second.mIndex = next;
+            return;
+        }
 }
 
 void DlgExecutor::StopAll()
@@ -163,23 +185,23 @@ void DlgExecutor::StopAllNow()
 
 Ptr<DlgInstance> DlgExecutor::GetInstance(int32_t id) const
 {
-    for (int32_t i = 0; i < mInstances.GetSize(); ++i)
-        if (mInstances[i] != nullptr && mInstances[i]->GetID() == id)
-            return mInstances[i];
-    return nullptr;
+    return Ptr<DlgInstance>(FindInstance(id));
+}
+
+DlgInstance* DlgExecutor::FindInstance(int32_t id) const
+{
+    const auto found = mSlotsByID.find(id);
+    return found != mSlotsByID.end() ? mInstances[found->second.mIndex].Get() : nullptr;
 }
 
 Ptr<DlgInstance> DlgExecutor::GetSoleInstance() const
 {
-    return GetInstanceCount() == 1 ? GetInstance(mInstances[0] != nullptr ? mInstances[0]->GetID() : -1) : nullptr;
+    return mInstanceCount == 1 ? mInstances[mSlotsByID.begin()->second.mIndex] : nullptr;
 }
 
 int32_t DlgExecutor::GetInstanceCount() const
 {
-    int32_t count = 0;
-    for (int32_t i = 0; i < mInstances.GetSize(); ++i)
-        count += mInstances[i] != nullptr ? 1 : 0;
-    return count;
+    return mInstanceCount;
 }
 
 void DlgExecutor::CollectInstanceIDs(DCArray<int32_t>& out) const
@@ -270,21 +292,27 @@ void DlgExecutor::UpdateInstances()
     mIDsToStop.Truncate(0);
     for (int32_t i = 0; i < toStop.GetSize(); ++i)
         StopInstanceNow(toStop[i]);
-    Compact();
+    Compact(true);
 }
 
-void DlgExecutor::Compact()
+void DlgExecutor::Compact(bool evenFewHoles)
 {
-    if (!mbHoles || mPassDepth > 0)
+    // Outside a pass the array is compacted once the empty slots outnumber the instances, so that
+    // stopping every run one by one stays linear; a pass compacts at its end.
+    const int32_t holes = mInstances.GetSize() - mInstanceCount;
+    if (holes == 0 || mPassDepth > 0 || (!evenFewHoles && holes <= mInstanceCount))
         return;
     int32_t kept = 0;
     for (int32_t i = 0; i < mInstances.GetSize(); ++i)
-        if (mInstances[i] != nullptr)
-        {
-            if (kept != i)
-                mInstances[kept] = mInstances[i];
-            ++kept;
-        }
+    {
+        if (mInstances[i] == nullptr)
+            continue;
+        InstanceSlot& slot = mSlotsByID.find(mInstances[i]->GetID())->second;
+        if (slot.mIndex == i)
+            slot.mIndex = kept;
+        if (kept != i)
+            mInstances[kept] = std::move(mInstances[i]);
+        ++kept;
+    }
     mInstances.Truncate(kept);
-    mbHoles = false;
 }

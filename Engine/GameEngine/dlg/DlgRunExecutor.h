@@ -4,9 +4,11 @@
 // dialog, advances each once per pass and applies the requests their nodes queue, as far as its
 // request mask allows, and stops them. The dialog manager is the global executor; node instances
 // that run sub-chains own executors of their own. Instances are kept and visited in start order;
-// a run started during a pass is first advanced in the next one. Main thread only.
+// a run started during a pass is first advanced in the next one. Instances are indexed by run id,
+// so a lookup costs the same however many runs there are. Main thread only.
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "containers/DCArray.h"
 #include "core/object/DlgObjID.h"
@@ -75,6 +77,8 @@ public:
     void StopAll();
     void StopAllNow();
     Ptr<DlgInstance> GetInstance(int32_t id) const;
+    // The same lookup without taking a reference: valid until the instance leaves the executor.
+    DlgInstance* FindInstance(int32_t id) const;
     Ptr<DlgInstance> GetSoleInstance() const;
     void Pause(int32_t id);
     void Resume(int32_t id);
@@ -118,7 +122,18 @@ public:
     int32_t mFlags = 0;
 
 private:
-    void Compact();
+    // Where the first instance of an id sits in the instance array (the one every lookup finds)
+    // and how many instances share the id.
+    struct InstanceSlot
+    {
+        int32_t mIndex = -1;
+        int32_t mCount = 0;
+    };
+
+    void AddInstance(const Ptr<DlgInstance>& instance);
+    // Empties the slot of the instance at the index and forgets it in the index by id.
+    void RemoveInstanceAt(int32_t index);
+    void Compact(bool evenFewHoles);
     bool LeadsToUnplayedNodeImpl(const Ptr<DlgContext>& context, const Handle<Dlg>& dialog,
                                  const DlgNodeCriteria& criteria, const DlgObjID& startID, const DlgObjID& childID,
                                  int32_t depth, DCArray<DlgObjID>& visited, bool skip);
@@ -127,13 +142,14 @@ private:
                                      const DlgNodeCriteria& criteria, const DlgObjID& nodeID, const DlgObjID& childID,
                                      bool countExecutions, bool stopAtFirst);
 
-    // In start order; a stopped instance's slot is emptied while a pass walks the array and the
-    // array is compacted after it.
+    // In start order; a stopped instance's slot is emptied and the array is compacted when no pass
+    // walks it and the empty slots outnumber the instances, or at the end of a pass.
     DCArray<Ptr<DlgInstance>> mInstances;
+    std::unordered_map<int32_t, InstanceSlot> mSlotsByID;
+    int32_t mInstanceCount = 0;
     DCArray<int32_t> mIDsToStop;
     DCArray<int32_t> mIDsToFinish;
     int32_t mPassDepth = 0;
-    bool mbHoles = false;
 };
 
 // An executor is deleted by its one owner: holding one through Ptr counts nothing.
