@@ -264,6 +264,7 @@ void WalkBoxes::UpdateEdgeInfo()
     for (int32_t t = 0; t < mTris.GetSize(); ++t)
         ComputeWalkBoxTriangle(*this, mTris[t], pool);
     LinkWalkBoxNeighbours(*this);
+    mTriangleGrid.Invalidate();
     mbEdgeDataStale = false;
 }
 
