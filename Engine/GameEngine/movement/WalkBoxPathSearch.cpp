@@ -74,8 +74,8 @@ public:
     bool Passable(int32_t tri, int32_t edge) const
     {
         const WalkBoxes::Edge& e = mBoxes.mTris[tri].mEdgeInfo[edge];
-        return (e.mFlags & WalkBoxes::eEdgeFlag_HasNeighbour) && mBoxes.IsUsableTriangle(e.mEdgeDest, false) &&
-               e.mMaxRadius >= mRadius;
+        return (e.mFlags & WalkBoxes::eEdgeFlag_HasNeighbour) && e.mMaxRadius >= mRadius &&
+               mBoxes.IsUsableTriangle(e.mEdgeDest, false);
     }
 
     Vector3 EdgeMiddle(int32_t tri, int32_t edge) const
@@ -93,9 +93,8 @@ public:
         mClosed.assign(count, false);
         mElements.clear();
         mOpen.clear();
+        mClosedOrder.clear();
         Push({startTri, -1, -1, start, 0.0f, (goal - start).Length()});
-        int32_t nearest = -1;
-        float nearestDistance = std::numeric_limits<float>::infinity();
         const auto later = [this](int32_t a, int32_t b) {
             return SearchElement::Compare()(&mElements[static_cast<size_t>(b)], &mElements[static_cast<size_t>(a)]);
         };
@@ -113,12 +112,7 @@ public:
                 *reached = true;
                 return index;
             }
-            const float distance = (mBoxes.ClosestPointOnTriangle(current.mTri, goal) - goal).LengthSquared();
-            if (distance < nearestDistance)
-            {
-                nearestDistance = distance;
-                nearest = index;
-            }
+            mClosedOrder.push_back(index);
             for (int32_t l = 0; l < 3; ++l)
             {
                 if (!Passable(current.mTri, l))
@@ -133,7 +127,20 @@ public:
                 Push({next, index, l, entry, cost, (goal - entry).Length()});
             }
         }
+        // Unreachable: the first element closed of those whose triangles come nearest the goal.
         *reached = false;
+        int32_t nearest = -1;
+        float nearestDistance = std::numeric_limits<float>::infinity();
+        for (const int32_t index : mClosedOrder)
+        {
+            const int32_t tri = mElements[static_cast<size_t>(index)].mTri;
+            const float distance = (mBoxes.ClosestPointOnTriangle(tri, goal) - goal).LengthSquared();
+            if (distance < nearestDistance)
+            {
+                nearestDistance = distance;
+                nearest = index;
+            }
+        }
         return nearest;
     }
 
@@ -169,8 +176,11 @@ public:
     }
 
     // Marks the vertices on an edge the search cannot cross: corners the walk radius keeps off.
+    // Without a radius no portal is narrowed, so none is marked.
     void FindBoundingCorners()
     {
+        if (mRadius <= 0.0f)
+            return;
         mBoundingCorner.assign(static_cast<size_t>(mBoxes.mVerts.GetSize()), false);
         for (int32_t t = 0; t < mBoxes.mTris.GetSize(); ++t)
             for (int32_t l = 0; l < 3; ++l)
@@ -217,6 +227,7 @@ private:
     std::vector<float> mBestCost;
     std::vector<bool> mClosed;
     std::vector<bool> mBoundingCorner;
+    std::vector<int32_t> mClosedOrder; // elements in the order their triangles were closed
 };
 } // namespace
 

@@ -130,31 +130,39 @@ void ComputeWalkBoxTriangle(WalkBoxes& boxes, WalkBoxes::Tri& tri, WalkBoxVector
 }
 
 // Finds what FindOrAddVertex with merging would among the vertices present when it was made: the
-// lowest index within squared distance 1e-12. Only vertices within 2e-6 in x can be that close,
-// so the search looks at a sorted window instead of every vertex. A quad's corners are vertices
-// already, so converting quads finds them all (bar corners that match nothing, not even
-// themselves: NaN), and vertices appended meanwhile never need finding.
+// lowest index within squared distance 1e-12. The vertices are sorted by one weighted sum of their
+// coordinates, so only those whose sums lie within the window such a distance allows need
+// comparing. The weights share no small whole-number ratio, so the vertices of a regular floor
+// (many sharing x, or x + z) keep apart in it. A quad's corners are vertices already, so
+// converting quads finds them all (bar corners that match nothing, not even themselves: NaN), and
+// vertices appended meanwhile never need finding.
 class WalkBoxVertexFinder
 {
 public:
     explicit WalkBoxVertexFinder(const DCArray<WalkBoxes::Vert>& verts) : mVerts(verts)
     {
-        mByX.reserve(static_cast<size_t>(verts.GetSize()));
+        mByKey.reserve(static_cast<size_t>(verts.GetSize()));
         for (int32_t i = 0; i < verts.GetSize(); ++i)
-            if (!std::isnan(verts[i].mPos.x))
-                mByX.push_back({verts[i].mPos.x, i});
-        std::sort(mByX.begin(), mByX.end(),
-                  [](const Entry& a, const Entry& b) { return a.x != b.x ? a.x < b.x : a.index < b.index; });
+        {
+            const double key = KeyOf(verts[i].mPos);
+            if (!std::isnan(key))
+                mByKey.push_back({key, i});
+        }
+        std::sort(mByKey.begin(), mByKey.end(),
+                  [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
     }
 
     int32_t Find(const Vector3& position) const
     {
-        if (std::isnan(position.x))
+        const double key = KeyOf(position);
+        if (std::isnan(key))
             return -1;
-        const float low = position.x - 2e-6f;
-        auto it = std::lower_bound(mByX.begin(), mByX.end(), low, [](const Entry& e, float x) { return e.x < x; });
+        // Twice the merge distance times the weights' length, and the rounding of large sums.
+        const double reach = 2e-6 * 1.25 + 1e-15 * std::fabs(key);
+        auto it = std::lower_bound(mByKey.begin(), mByKey.end(), key - reach,
+                                   [](const Entry& e, double k) { return e.key < k; });
         int32_t best = -1;
-        for (; it != mByX.end() && it->x <= position.x + 2e-6f; ++it)
+        for (; it != mByKey.end() && it->key <= key + reach; ++it)
             if ((best < 0 || it->index < best) &&
                 (mVerts[it->index].mPos - position).LengthSquared() < kWalkBoxMergeDistanceSquared)
                 best = it->index;
@@ -164,11 +172,17 @@ public:
 private:
     struct Entry
     {
-        float x;
+        double key;
         int32_t index;
     };
+
+    static double KeyOf(const Vector3& p)
+    {
+        return static_cast<double>(p.x) + 0.6180339887498949 * p.y + 0.41421356237309515 * p.z;
+    }
+
     const DCArray<WalkBoxes::Vert>& mVerts;
-    std::vector<Entry> mByX;
+    std::vector<Entry> mByKey;
 };
 
 struct WalkBoxEdgeRef
