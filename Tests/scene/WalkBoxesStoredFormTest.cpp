@@ -378,3 +378,23 @@ TEST(WalkBoxesStoredFormTest, QuadCornersTakeTheLowestVertexWithinTheMergeDistan
                 << "quad " << q << " corner " << k;
     }
 }
+
+TEST(WalkBoxesStoredFormTest, AVertexSharedByManyTrianglesLinksAsComparingEveryPairWould)
+{
+    // A fan of 24 triangles round one centre (more edges on it than a small bucket holds), with
+    // every third spoke shared by a third triangle standing up from it.
+    WalkBoxes fan;
+    constexpr int kSpokes = 24;
+    const auto rim = [](int k) {
+        const float angle = 6.2831853f * static_cast<float>(k % kSpokes) / kSpokes;
+        return Vector3(std::cos(angle), 0.0f, std::sin(angle));
+    };
+    for (int k = 0; k < kSpokes; ++k)
+    {
+        fan.AddTriangle(Vector3(), rim(k), rim(k + 1), true);
+        if (k % 3 == 0)
+            fan.AddTriangle(rim(k), Vector3(), Vector3(0.0f, 1.0f, 0.0f), true);
+    }
+    ASSERT_EQ(fan.mTris.GetSize(), kSpokes + kSpokes / 3);
+    ExpectPairwiseNeighbours(fan);
+}
