@@ -85,6 +85,21 @@ int CountSnapDifferences(WalkBoxes& boxes, const std::vector<Vector3>& points)
     return differences;
 }
 
+// Whether each triangle is usable (switched-off ones included) as its corners and degenerate flag
+// say now: usable triangles have a finite area above zero.
+void ExpectUsableAsTheirCornersSay(const WalkBoxes& boxes)
+{
+    for (int32_t t = 0; t < boxes.mTris.GetSize(); ++t)
+    {
+        const WalkBoxes::Tri& tri = boxes.mTris[t];
+        const Vector3 a = boxes.mVerts[tri.mVerts[0]].mPos;
+        const float area2 =
+            Cross(boxes.mVerts[tri.mVerts[1]].mPos - a, boxes.mVerts[tri.mVerts[2]].mPos - a).LengthSquared();
+        const bool usable = !tri.mFlags.Test(WalkBoxes::eTriFlag_Degenerate) && area2 > 0.0f && std::isfinite(area2);
+        EXPECT_EQ(boxes.IsUsableTriangle(t, true), usable) << "triangle " << t;
+    }
+}
+
 // A sloped, bumpy floor of side x side quads, a smaller floor stacked above part of it, a copy of
 // some of its triangles (equal distances: the lower index must win), thin and flat triangles, and
 // every seventh triangle switched off.
@@ -196,7 +211,13 @@ TEST(WalkBoxSnapGridTest, FollowsMovedVerticesSwitchedTrianglesAndAddedOnes)
     for (int32_t v = 0; v < boxes.mVerts.GetSize(); v += 9)
         ASSERT_TRUE(boxes.SetVertexPos(v, Vector3(across(random), across(random) * 0.2f, across(random))));
     ASSERT_TRUE(boxes.SetVertexPos(3, Vector3(-30.0f, 0.0f, -30.0f)));
+    // A triangle folded flat: one corner moved onto another.
+    const WalkBoxes::Tri folded = boxes.mTris[20];
+    ASSERT_TRUE(boxes.SetVertexPos(folded.mVerts[1], boxes.mVerts[folded.mVerts[0]].mPos));
+    ExpectUsableAsTheirCornersSay(boxes);
     EXPECT_EQ(CountSnapDifferences(boxes, points), 0);
+    ExpectUsableAsTheirCornersSay(boxes);
+    EXPECT_FALSE(boxes.IsUsableTriangle(20, true));
     Vector3 snapped;
     ASSERT_TRUE(boxes.PosOnWalkBoxes({-29.0f, 0.0f, -29.0f}, 0.0f, &snapped, true, -1.0f));
     EXPECT_LT((snapped - Vector3(-29.0f, 0.0f, -29.0f)).Length(), 5.0f);

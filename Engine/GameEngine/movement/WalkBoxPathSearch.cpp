@@ -105,6 +105,10 @@ public:
         mElements.clear();
         mOpen.clear();
         mClosedOrder.clear();
+        // Room for about one element per triangle, so that a search rarely grows its arrays.
+        mElements.reserve(count);
+        mOpen.reserve(count);
+        mClosedOrder.reserve(count);
         Push({startTri, -1, -1, start, 0.0f, (goal - start).Length()});
         while (!mOpen.empty())
         {

@@ -109,7 +109,8 @@ float WalkBoxCornerScale(const Vector3& u, const Vector3& v)
     return s > 0.0f ? 1.0f / s : std::numeric_limits<float>::infinity();
 }
 
-void ComputeWalkBoxTriangle(WalkBoxes& boxes, WalkBoxes::Tri& tri, WalkBoxVectorPool& pool)
+// Rebuilds one triangle's derived fields; whether its corners span an area (as a search judges it).
+bool ComputeWalkBoxTriangle(WalkBoxes& boxes, WalkBoxes::Tri& tri, WalkBoxVectorPool& pool)
 {
     Vector3 corners[3];
     for (int i = 0; i < 3; ++i)
@@ -151,6 +152,8 @@ void ComputeWalkBoxTriangle(WalkBoxes& boxes, WalkBoxes::Tri& tri, WalkBoxVector
     }
     const float perimeter = lengths[0] + lengths[1] + lengths[2];
     tri.mMaxRadius = perimeter > 0.0f ? normal.Length() / perimeter : 0.0f;
+    const float area2 = normal.LengthSquared();
+    return area2 > 0.0f && std::isfinite(area2);
 }
 
 // For each vertex, what FindOrAddVertex with merging would find for its position among the
@@ -320,8 +323,9 @@ int32_t WalkBoxes::AddTriangle(const Vector3& a, const Vector3& b, const Vector3
 void WalkBoxes::UpdateEdgeInfo()
 {
     WalkBoxVectorPool pool(mNormals);
+    mTriHasArea.resize(static_cast<size_t>(mTris.GetSize()));
     for (int32_t t = 0; t < mTris.GetSize(); ++t)
-        ComputeWalkBoxTriangle(*this, mTris[t], pool);
+        mTriHasArea[static_cast<size_t>(t)] = ComputeWalkBoxTriangle(*this, mTris[t], pool) ? 1 : 0;
     LinkWalkBoxNeighbours(*this);
     mTriangleGrid.Invalidate();
     mbEdgeDataStale = false;

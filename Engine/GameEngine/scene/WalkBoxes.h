@@ -14,6 +14,7 @@
 // the derived data is rebuilt.
 
 #include <cstdint>
+#include <vector>
 
 #include "containers/DCArray.h"
 #include "containers/SArray.h"
@@ -79,6 +80,7 @@ public:
     DCArray<Quad> mQuads;
     bool mbEdgeDataStale = false;      // not stored
     WalkBoxTriangleGrid mTriangleGrid; // not stored: the snapping search's cells, rebuilt with the edge data
+    std::vector<uint8_t> mTriHasArea;  // not stored: per triangle, whether its corners span an area, likewise
 
     // Appends the triangle (a, b, c), its corners found or added with FindOrAddVertex, and
     // rebuilds the connectivity. Returns its index, or -1 when an array cannot grow.

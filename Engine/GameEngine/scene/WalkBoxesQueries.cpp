@@ -70,6 +70,9 @@ bool WalkBoxes::IsUsableTriangle(int32_t tri, bool includeDisabled) const
     const Tri& t = mTris[tri];
     if (t.mFlags.Test(eTriFlag_Degenerate) || (!includeDisabled && t.mFlags.Test(eTriFlag_Disabled)))
         return false;
+    // Known from the last rebuild unless a vertex has moved since.
+    if (!mbEdgeDataStale && static_cast<size_t>(tri) < mTriHasArea.size())
+        return mTriHasArea[static_cast<size_t>(tri)] != 0;
     const Vector3 a = mVerts[t.mVerts[0]].mPos;
     const float area2 = Cross(mVerts[t.mVerts[1]].mPos - a, mVerts[t.mVerts[2]].mPos - a).LengthSquared();
     return area2 > 0.0f && std::isfinite(area2);
