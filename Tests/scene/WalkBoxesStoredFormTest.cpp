@@ -341,3 +341,60 @@ TEST(WalkBoxesStoredFormTest, FootstepMaterialsConvertThroughTheirNames)
     EXPECT_EQ(read.mTris[0].mFootstepMaterial.mVal, 18);
     EXPECT_EQ(read.mTris[1].mFootstepMaterial.mVal, 1);
 }
+
+TEST(WalkBoxesStoredFormTest, QuadCornersTakeTheLowestVertexWithinTheMergeDistance)
+{
+    // Copies of each vertex of a floor, some nudged apart by less than the merge distance along
+    // one axis or another and some by more, listed after it; quads over the copies take the
+    // lowest vertex within squared distance 1e-12, as FindOrAddVertex does.
+    WalkBoxes grid = WalkBoxGrid(4, 4);
+    const int32_t floorVerts = grid.mVerts.GetSize();
+    const Vector3 nudges[] = {{0, 0, 0},     {4e-7f, 0, 0}, {0, 4e-7f, 0},    {0, 0, -4e-7f}, {3e-7f, 3e-7f, 3e-7f},
+                              {0, 3e-6f, 0}, {0, 0, 2e-6f}, {1e-6f, 1e-6f, 0}};
+    for (int32_t v = 0; v < floorVerts; ++v)
+        AddWalkBoxVert(grid, grid.mVerts[v].mPos + nudges[v % 8]);
+    grid.mQuads.Truncate(0);
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x)
+        {
+            const int a = floorVerts + z * 5 + x;
+            AddWalkBoxQuad(grid, a, a + 1, a + 5, a + 6);
+        }
+    const WalkBoxes stored = grid;
+    ASSERT_TRUE(grid.ConvertQuads());
+    const auto lowestWithin = [&](const Vector3& p) {
+        for (int32_t i = 0; i < stored.mVerts.GetSize(); ++i)
+            if ((stored.mVerts[i].mPos - p).LengthSquared() < 1e-12f)
+                return i;
+        return -1;
+    };
+    ASSERT_EQ(grid.mTris.GetSize(), 32);
+    for (int32_t q = 0; q < 16; ++q)
+    {
+        const SArray<int, 4>& corners = stored.mQuads[q].mVerts;
+        const int expected[6] = {corners[0], corners[1], corners[2], corners[3], corners[2], corners[1]};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(grid.mTris[2 * q + k / 3].mVerts[k % 3], lowestWithin(stored.mVerts[expected[k]].mPos))
+                << "quad " << q << " corner " << k;
+    }
+}
+
+TEST(WalkBoxesStoredFormTest, AVertexSharedByManyTrianglesLinksAsComparingEveryPairWould)
+{
+    // A fan of 24 triangles round one centre (more edges on it than a small bucket holds), with
+    // every third spoke shared by a third triangle standing up from it.
+    WalkBoxes fan;
+    constexpr int kSpokes = 24;
+    const auto rim = [](int k) {
+        const float angle = 6.2831853f * static_cast<float>(k % kSpokes) / kSpokes;
+        return Vector3(std::cos(angle), 0.0f, std::sin(angle));
+    };
+    for (int k = 0; k < kSpokes; ++k)
+    {
+        fan.AddTriangle(Vector3(), rim(k), rim(k + 1), true);
+        if (k % 3 == 0)
+            fan.AddTriangle(rim(k), Vector3(), Vector3(0.0f, 1.0f, 0.0f), true);
+    }
+    ASSERT_EQ(fan.mTris.GetSize(), kSpokes + kSpokes / 3);
+    ExpectPairwiseNeighbours(fan);
+}

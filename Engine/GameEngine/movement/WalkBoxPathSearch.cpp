@@ -74,8 +74,18 @@ public:
     bool Passable(int32_t tri, int32_t edge) const
     {
         const WalkBoxes::Edge& e = mBoxes.mTris[tri].mEdgeInfo[edge];
-        return (e.mFlags & WalkBoxes::eEdgeFlag_HasNeighbour) && mBoxes.IsUsableTriangle(e.mEdgeDest, false) &&
-               e.mMaxRadius >= mRadius;
+        return (e.mFlags & WalkBoxes::eEdgeFlag_HasNeighbour) && e.mMaxRadius >= mRadius && Usable(e.mEdgeDest);
+    }
+
+    // Whether the search may enter `tri`, asked of the walk boxes once per triangle and search.
+    bool Usable(int32_t tri) const
+    {
+        if (tri < 0 || static_cast<size_t>(tri) >= mUsable.size())
+            return mBoxes.IsUsableTriangle(tri, false);
+        int8_t& known = mUsable[static_cast<size_t>(tri)];
+        if (known < 0)
+            known = mBoxes.IsUsableTriangle(tri, false) ? 1 : 0;
+        return known != 0;
     }
 
     Vector3 EdgeMiddle(int32_t tri, int32_t edge) const
@@ -91,18 +101,19 @@ public:
         const size_t count = static_cast<size_t>(mBoxes.mTris.GetSize());
         mBestCost.assign(count, std::numeric_limits<float>::infinity());
         mClosed.assign(count, false);
+        mUsable.assign(count, -1);
         mElements.clear();
         mOpen.clear();
+        mClosedOrder.clear();
+        // Room for about one element per triangle, so that a search rarely grows its arrays.
+        mElements.reserve(count);
+        mOpen.reserve(count);
+        mClosedOrder.reserve(count);
         Push({startTri, -1, -1, start, 0.0f, (goal - start).Length()});
-        int32_t nearest = -1;
-        float nearestDistance = std::numeric_limits<float>::infinity();
-        const auto later = [this](int32_t a, int32_t b) {
-            return SearchElement::Compare()(&mElements[static_cast<size_t>(b)], &mElements[static_cast<size_t>(a)]);
-        };
         while (!mOpen.empty())
         {
-            std::pop_heap(mOpen.begin(), mOpen.end(), later);
-            const int32_t index = mOpen.back();
+            std::pop_heap(mOpen.begin(), mOpen.end(), OpenEntry::Later);
+            const int32_t index = mOpen.back().mElement;
             mOpen.pop_back();
             const SearchElement current = mElements[static_cast<size_t>(index)];
             if (mClosed[static_cast<size_t>(current.mTri)])
@@ -113,12 +124,7 @@ public:
                 *reached = true;
                 return index;
             }
-            const float distance = (mBoxes.ClosestPointOnTriangle(current.mTri, goal) - goal).LengthSquared();
-            if (distance < nearestDistance)
-            {
-                nearestDistance = distance;
-                nearest = index;
-            }
+            mClosedOrder.push_back(index);
             for (int32_t l = 0; l < 3; ++l)
             {
                 if (!Passable(current.mTri, l))
@@ -133,7 +139,20 @@ public:
                 Push({next, index, l, entry, cost, (goal - entry).Length()});
             }
         }
+        // Unreachable: the first element closed of those whose triangles come nearest the goal.
         *reached = false;
+        int32_t nearest = -1;
+        float nearestDistance = std::numeric_limits<float>::infinity();
+        for (const int32_t index : mClosedOrder)
+        {
+            const int32_t tri = mElements[static_cast<size_t>(index)].mTri;
+            const float distance = (mBoxes.ClosestPointOnTriangle(tri, goal) - goal).LengthSquared();
+            if (distance < nearestDistance)
+            {
+                nearestDistance = distance;
+                nearest = index;
+            }
+        }
         return nearest;
     }
 
@@ -169,8 +188,11 @@ public:
     }
 
     // Marks the vertices on an edge the search cannot cross: corners the walk radius keeps off.
+    // Without a radius no portal is narrowed, so none is marked.
     void FindBoundingCorners()
     {
+        if (mRadius <= 0.0f)
+            return;
         mBoundingCorner.assign(static_cast<size_t>(mBoxes.mVerts.GetSize()), false);
         for (int32_t t = 0; t < mBoxes.mTris.GetSize(); ++t)
             for (int32_t l = 0; l < 3; ++l)
@@ -204,19 +226,28 @@ private:
     {
         mBestCost[static_cast<size_t>(element.mTri)] = element.mCost;
         mElements.push_back(element);
-        mOpen.push_back(static_cast<int32_t>(mElements.size() - 1));
-        std::push_heap(mOpen.begin(), mOpen.end(), [this](int32_t a, int32_t b) {
-            return SearchElement::Compare()(&mElements[static_cast<size_t>(b)], &mElements[static_cast<size_t>(a)]);
-        });
+        // The sum the elements' order compares, taken once.
+        mOpen.push_back({element.mCost + element.mEstimate, static_cast<int32_t>(mElements.size() - 1)});
+        std::push_heap(mOpen.begin(), mOpen.end(), OpenEntry::Later);
     }
 
     WalkBoxes& mBoxes;
     float mRadius;
     std::vector<SearchElement> mElements;
-    std::vector<int32_t> mOpen;
+    // An element waiting in the open heap, with its cost plus estimate (SearchElement::Compare's
+    // order, the least on top).
+    struct OpenEntry
+    {
+        float mPriority;
+        int32_t mElement;
+        static bool Later(const OpenEntry& a, const OpenEntry& b) { return b.mPriority < a.mPriority; }
+    };
+    std::vector<OpenEntry> mOpen;
     std::vector<float> mBestCost;
     std::vector<bool> mClosed;
     std::vector<bool> mBoundingCorner;
+    std::vector<int32_t> mClosedOrder;   // elements in the order their triangles were closed
+    mutable std::vector<int8_t> mUsable; // per triangle: -1 not asked yet, else whether usable
 };
 } // namespace
 

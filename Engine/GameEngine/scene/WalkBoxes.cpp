@@ -3,8 +3,8 @@
 // Neighbours: two triangles are neighbours across an edge when the edges join the same two vertex
 // indices (in either order). Where more than two triangles share an edge, each takes the
 // highest-numbered other one, which is what comparing every pair of triangles in order gives. The
-// edges are sorted by their vertex pair once instead of compared pair by pair, so a rebuild costs
-// n log n in the edge count.
+// edges are ordered by their vertex pair once (bucketed by vertex) instead of compared pair by
+// pair, so a rebuild costs time linear in the edge count.
 //
 // Clearance radii: a triangle's radius is its inscribed circle's; an edge with a neighbour allows
 // half its length (a circle of that radius fits through the opening), an outer edge 0.
@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
 #include <vector>
 
 namespace
@@ -35,45 +34,70 @@ Vector3 WalkBoxUnit(const Vector3& v)
 }
 
 // The pool of unit vectors: each distinct vector (by its bits) stored once, in order of first use.
+// Found through an open-addressed table of pool indices, kept at most half full.
 class WalkBoxVectorPool
 {
 public:
-    explicit WalkBoxVectorPool(DCArray<Vector3>& pool) : mPool(pool) { mPool.Truncate(0); }
+    explicit WalkBoxVectorPool(DCArray<Vector3>& pool) : mPool(pool)
+    {
+        mPool.Truncate(0);
+        mSlots.assign(64, -1);
+    }
 
     int32_t IndexOf(const Vector3& v)
     {
-        Key key{};
-        std::memcpy(key.bits, &v, sizeof(key.bits));
-        const auto [it, added] = mIndices.try_emplace(key, mPool.GetSize());
-        if (added && !mPool.Push(v))
+        Bits bits{};
+        std::memcpy(bits.word, &v, sizeof(bits.word));
+        const size_t mask = mSlots.size() - 1;
+        size_t slot = HashOf(bits) & mask;
+        for (; mSlots[slot] >= 0; slot = (slot + 1) & mask)
         {
-            mIndices.erase(it);
-            return -1;
+            Bits held{};
+            std::memcpy(held.word, &mPool[mSlots[slot]], sizeof(held.word));
+            if (held.word[0] == bits.word[0] && held.word[1] == bits.word[1] && held.word[2] == bits.word[2])
+                return mSlots[slot];
         }
-        return it->second;
+        const int32_t index = mPool.GetSize();
+        if (!mPool.Push(v))
+            return -1;
+        mSlots[slot] = index;
+        if (static_cast<size_t>(index + 1) * 2 > mSlots.size())
+            Grow();
+        return index;
     }
 
 private:
-    struct Key
+    struct Bits
     {
-        uint32_t bits[3];
-        bool operator==(const Key& o) const
-        {
-            return bits[0] == o.bits[0] && bits[1] == o.bits[1] && bits[2] == o.bits[2];
-        }
+        uint32_t word[3];
     };
-    struct KeyHash
+
+    static size_t HashOf(const Bits& b)
     {
-        size_t operator()(const Key& k) const
+        uint64_t h = b.word[0];
+        h = h * 0x9E3779B97F4A7C15ull ^ b.word[1];
+        h = h * 0x9E3779B97F4A7C15ull ^ b.word[2];
+        h *= 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(h ^ (h >> 32));
+    }
+
+    void Grow()
+    {
+        mSlots.assign(mSlots.size() * 2, -1);
+        const size_t mask = mSlots.size() - 1;
+        for (int32_t i = 0; i < mPool.GetSize(); ++i)
         {
-            uint64_t h = k.bits[0];
-            h = h * 0x9E3779B97F4A7C15ull ^ k.bits[1];
-            h = h * 0x9E3779B97F4A7C15ull ^ k.bits[2];
-            return static_cast<size_t>(h ^ (h >> 29));
+            Bits bits{};
+            std::memcpy(bits.word, &mPool[i], sizeof(bits.word));
+            size_t slot = HashOf(bits) & mask;
+            while (mSlots[slot] >= 0)
+                slot = (slot + 1) & mask;
+            mSlots[slot] = i;
         }
-    };
+    }
+
     DCArray<Vector3>& mPool;
-    std::unordered_map<Key, int32_t, KeyHash> mIndices;
+    std::vector<int32_t> mSlots;
 };
 
 // 1 / sin(half the angle between two unit directions); infinite when they coincide (a corner of
@@ -85,7 +109,8 @@ float WalkBoxCornerScale(const Vector3& u, const Vector3& v)
     return s > 0.0f ? 1.0f / s : std::numeric_limits<float>::infinity();
 }
 
-void ComputeWalkBoxTriangle(WalkBoxes& boxes, WalkBoxes::Tri& tri, WalkBoxVectorPool& pool)
+// Rebuilds one triangle's derived fields; whether its corners span an area (as a search judges it).
+bool ComputeWalkBoxTriangle(WalkBoxes& boxes, WalkBoxes::Tri& tri, WalkBoxVectorPool& pool)
 {
     Vector3 corners[3];
     for (int i = 0; i < 3; ++i)
@@ -127,49 +152,60 @@ void ComputeWalkBoxTriangle(WalkBoxes& boxes, WalkBoxes::Tri& tri, WalkBoxVector
     }
     const float perimeter = lengths[0] + lengths[1] + lengths[2];
     tri.mMaxRadius = perimeter > 0.0f ? normal.Length() / perimeter : 0.0f;
+    const float area2 = normal.LengthSquared();
+    return area2 > 0.0f && std::isfinite(area2);
 }
 
-// Finds what FindOrAddVertex with merging would among the vertices present when it was made: the
-// lowest index within squared distance 1e-12. Only vertices within 2e-6 in x can be that close,
-// so the search looks at a sorted window instead of every vertex. A quad's corners are vertices
-// already, so converting quads finds them all (bar corners that match nothing, not even
-// themselves: NaN), and vertices appended meanwhile never need finding.
-class WalkBoxVertexFinder
+// For each vertex, what FindOrAddVertex with merging would find for its position among the
+// vertices present: the lowest index within squared distance 1e-12 (-1 for a position that
+// matches nothing, not even itself: NaN). The vertices are sorted once by a weighted sum of their
+// coordinates, and each compares only with its neighbours in that order whose sums lie within the
+// window such a distance allows, so the table costs one sort and one pass. The weights share no
+// small whole-number ratio, so the vertices of a regular floor (many sharing x, or x + z) keep
+// apart in it. A quad's corners are vertices already, and vertices appended while converting never
+// need finding.
+std::vector<int32_t> WalkBoxMergeTargets(const DCArray<WalkBoxes::Vert>& verts)
 {
-public:
-    explicit WalkBoxVertexFinder(const DCArray<WalkBoxes::Vert>& verts) : mVerts(verts)
-    {
-        mByX.reserve(static_cast<size_t>(verts.GetSize()));
-        for (int32_t i = 0; i < verts.GetSize(); ++i)
-            if (!std::isnan(verts[i].mPos.x))
-                mByX.push_back({verts[i].mPos.x, i});
-        std::sort(mByX.begin(), mByX.end(),
-                  [](const Entry& a, const Entry& b) { return a.x != b.x ? a.x < b.x : a.index < b.index; });
-    }
-
-    int32_t Find(const Vector3& position) const
-    {
-        if (std::isnan(position.x))
-            return -1;
-        const float low = position.x - 2e-6f;
-        auto it = std::lower_bound(mByX.begin(), mByX.end(), low, [](const Entry& e, float x) { return e.x < x; });
-        int32_t best = -1;
-        for (; it != mByX.end() && it->x <= position.x + 2e-6f; ++it)
-            if ((best < 0 || it->index < best) &&
-                (mVerts[it->index].mPos - position).LengthSquared() < kWalkBoxMergeDistanceSquared)
-                best = it->index;
-        return best;
-    }
-
-private:
     struct Entry
     {
-        float x;
+        double key;
         int32_t index;
     };
-    const DCArray<WalkBoxes::Vert>& mVerts;
-    std::vector<Entry> mByX;
-};
+    const auto keyOf = [](const Vector3& p) {
+        return static_cast<double>(p.x) + 0.6180339887498949 * p.y + 0.41421356237309515 * p.z;
+    };
+    const int32_t count = verts.GetSize();
+    std::vector<int32_t> targets(static_cast<size_t>(count), -1);
+    std::vector<Entry> byKey;
+    byKey.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const double key = keyOf(verts[i].mPos);
+        if (!std::isnan(key))
+            byKey.push_back({key, i});
+    }
+    std::sort(byKey.begin(), byKey.end(),
+              [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; });
+    const size_t size = byKey.size();
+    for (size_t k = 0; k < size; ++k)
+    {
+        const Entry& entry = byKey[k];
+        const Vector3 position = verts[entry.index].mPos;
+        // Twice the merge distance times the weights' length, and the rounding of large sums.
+        const double reach = 2e-6 * 1.25 + 1e-15 * std::fabs(entry.key);
+        int32_t& best = targets[static_cast<size_t>(entry.index)];
+        const auto consider = [&](const Entry& other) {
+            if ((best < 0 || other.index < best) &&
+                (verts[other.index].mPos - position).LengthSquared() < kWalkBoxMergeDistanceSquared)
+                best = other.index;
+        };
+        for (size_t j = k; j > 0 && byKey[j - 1].key >= entry.key - reach; --j)
+            consider(byKey[j - 1]);
+        for (size_t j = k; j < size && byKey[j].key <= entry.key + reach; ++j)
+            consider(byKey[j]);
+    }
+    return targets;
+}
 
 struct WalkBoxEdgeRef
 {
@@ -178,26 +214,52 @@ struct WalkBoxEdgeRef
     int32_t edge;
 };
 
+// Orders the edges by vertex pair, then triangle, then edge, in time linear in their number:
+// placed by their lower vertex in the order listed (which is triangle, then edge, order), then each
+// vertex's few edges ordered stably by their higher vertex.
+std::vector<WalkBoxEdgeRef> SortWalkBoxEdges(const std::vector<WalkBoxEdgeRef>& edges, int32_t vertCount)
+{
+    std::vector<uint32_t> start(static_cast<size_t>(vertCount) + 1, 0);
+    for (const WalkBoxEdgeRef& e : edges)
+        ++start[static_cast<size_t>(e.key >> 32) + 1];
+    for (size_t v = 1; v < start.size(); ++v)
+        start[v] += start[v - 1];
+    std::vector<WalkBoxEdgeRef> sorted(edges.size());
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (const WalkBoxEdgeRef& e : edges)
+        sorted[fill[static_cast<size_t>(e.key >> 32)]++] = e;
+    const auto byPair = [](const WalkBoxEdgeRef& a, const WalkBoxEdgeRef& b) { return a.key < b.key; };
+    for (size_t v = 0; v + 1 < start.size(); ++v)
+    {
+        const auto first = sorted.begin() + start[v], last = sorted.begin() + start[v + 1];
+        if (last - first > 16)
+        {
+            std::stable_sort(first, last, byPair);
+            continue;
+        }
+        for (auto it = first + (first != last); it < last; ++it)
+            for (auto k = it; k != first && byPair(*k, *(k - 1)); --k)
+                std::iter_swap(k, k - 1);
+    }
+    return sorted;
+}
+
 void LinkWalkBoxNeighbours(WalkBoxes& boxes)
 {
     const int32_t count = boxes.mTris.GetSize();
-    std::vector<WalkBoxEdgeRef> edges;
-    edges.reserve(static_cast<size_t>(count) * 3);
+    std::vector<WalkBoxEdgeRef> listed;
+    listed.reserve(static_cast<size_t>(count) * 3);
     for (int32_t t = 0; t < count; ++t)
         for (int32_t l = 0; l < 3; ++l)
         {
             const WalkBoxes::Edge& e = boxes.mTris[t].mEdgeInfo[l];
             const uint32_t lo = static_cast<uint32_t>(std::min(e.mV1, e.mV2));
             const uint32_t hi = static_cast<uint32_t>(std::max(e.mV1, e.mV2));
-            edges.push_back({(static_cast<uint64_t>(lo) << 32) | hi, t, l});
+            listed.push_back({(static_cast<uint64_t>(lo) << 32) | hi, t, l});
         }
     // Sorted by pair, then triangle, then edge: the last entry of a run is the one a pairwise
     // comparison in order would keep.
-    std::sort(edges.begin(), edges.end(), [](const WalkBoxEdgeRef& a, const WalkBoxEdgeRef& b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        return a.tri != b.tri ? a.tri < b.tri : a.edge < b.edge;
-    });
+    const std::vector<WalkBoxEdgeRef> edges = SortWalkBoxEdges(listed, boxes.mVerts.GetSize());
     for (size_t begin = 0; begin < edges.size();)
     {
         size_t end = begin + 1;
@@ -261,9 +323,11 @@ int32_t WalkBoxes::AddTriangle(const Vector3& a, const Vector3& b, const Vector3
 void WalkBoxes::UpdateEdgeInfo()
 {
     WalkBoxVectorPool pool(mNormals);
+    mTriHasArea.resize(static_cast<size_t>(mTris.GetSize()));
     for (int32_t t = 0; t < mTris.GetSize(); ++t)
-        ComputeWalkBoxTriangle(*this, mTris[t], pool);
+        mTriHasArea[static_cast<size_t>(t)] = ComputeWalkBoxTriangle(*this, mTris[t], pool) ? 1 : 0;
     LinkWalkBoxNeighbours(*this);
+    mTriangleGrid.Invalidate();
     mbEdgeDataStale = false;
 }
 
@@ -287,12 +351,11 @@ bool WalkBoxes::ConvertQuads()
         UpdateEdgeInfo();
         return true;
     }
-    const WalkBoxVertexFinder finder(mVerts);
+    const std::vector<int32_t> targets = WalkBoxMergeTargets(mVerts);
     const auto corner = [&](int stored) {
+        const int32_t found = targets[static_cast<size_t>(stored)];
         // Copied first: adding a vertex may move the array.
-        const Vector3 position = mVerts[stored].mPos;
-        const int32_t found = finder.Find(position);
-        return found >= 0 ? found : FindOrAddVertex(position, false);
+        return found >= 0 ? found : FindOrAddVertex(Vector3(mVerts[stored].mPos), false);
     };
     for (int32_t q = 0; q < mQuads.GetSize(); ++q)
     {

@@ -9,9 +9,12 @@
 // triangles (a, b, c) and (d, c, b), empties `mQuads` and rebuilds the derived data once
 // (scene/WalkBoxesDescriptions.cpp). Data that names a vertex outside `mVerts` fails the read.
 //
-// Edits that move vertices mark the derived data stale; the next search rebuilds it.
+// Edits that move vertices mark the derived data stale; the next search rebuilds it. Snapping finds
+// its triangle through a grid of them (scene/WalkBoxTriangleGrid.h), built by the first snap after
+// the derived data is rebuilt.
 
 #include <cstdint>
+#include <vector>
 
 #include "containers/DCArray.h"
 #include "containers/SArray.h"
@@ -19,6 +22,7 @@
 #include "core/object/Flags.h"
 #include "core/text/String.h"
 #include "meta/MetaFwd.h"
+#include "scene/WalkBoxTriangleGrid.h"
 #include "sound/SoundFootsteps.h"
 
 struct BoundingBox;
@@ -74,7 +78,9 @@ public:
     DCArray<Vert> mVerts;
     DCArray<Vector3> mNormals;
     DCArray<Quad> mQuads;
-    bool mbEdgeDataStale = false; // not stored
+    bool mbEdgeDataStale = false;      // not stored
+    WalkBoxTriangleGrid mTriangleGrid; // not stored: the snapping search's cells, rebuilt with the edge data
+    std::vector<uint8_t> mTriHasArea;  // not stored: per triangle, whether its corners span an area, likewise
 
     // Appends the triangle (a, b, c), its corners found or added with FindOrAddVertex, and
     // rebuilds the connectivity. Returns its index, or -1 when an array cannot grow.

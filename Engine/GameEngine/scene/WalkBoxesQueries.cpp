@@ -40,6 +40,27 @@ Vector3 WalkBoxNearestOnTriangle(const Vector3& p, const Vector3& a, const Vecto
     const float denom = 1.0f / (va + vb + vc);
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
+// What a snap measures: the squared distance to the nearest point of each usable triangle; a
+// triangle too large to measure (its arithmetic overflows) gives no point.
+struct WalkBoxSnapSearch
+{
+    const WalkBoxes* boxes;
+    Vector3 position;
+    bool includeDisabled;
+    float height;
+};
+
+float MeasureWalkBoxSnap(const void* context, int32_t tri)
+{
+    const auto& search = *static_cast<const WalkBoxSnapSearch*>(context);
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    if (!search.boxes->IsUsableTriangle(tri, search.includeDisabled))
+        return kNone;
+    const Vector3 q = search.boxes->ClosestPointOnTriangle(tri, search.position);
+    if (!WalkBoxFinite(q) || (search.height >= 0.0f && std::fabs(q.y - search.position.y) > search.height))
+        return kNone;
+    return (q - search.position).LengthSquared();
+}
 } // namespace
 
 bool WalkBoxes::IsUsableTriangle(int32_t tri, bool includeDisabled) const
@@ -49,6 +70,9 @@ bool WalkBoxes::IsUsableTriangle(int32_t tri, bool includeDisabled) const
     const Tri& t = mTris[tri];
     if (t.mFlags.Test(eTriFlag_Degenerate) || (!includeDisabled && t.mFlags.Test(eTriFlag_Disabled)))
         return false;
+    // Known from the last rebuild unless a vertex has moved since.
+    if (!mbEdgeDataStale && static_cast<size_t>(tri) < mTriHasArea.size())
+        return mTriHasArea[static_cast<size_t>(tri)] != 0;
     const Vector3 a = mVerts[t.mVerts[0]].mPos;
     const float area2 = Cross(mVerts[t.mVerts[1]].mPos - a, mVerts[t.mVerts[2]].mPos - a).LengthSquared();
     return area2 > 0.0f && std::isfinite(area2);
@@ -67,27 +91,11 @@ bool WalkBoxes::PosOnWalkBoxes(const Vector3& position, float radius, Vector3* r
     EnsureEdgeData();
     if (!WalkBoxFinite(position))
         return false;
-    int32_t best = -1;
-    Vector3 bestPoint;
-    float bestDistance = std::numeric_limits<float>::infinity();
-    for (int32_t t = 0; t < mTris.GetSize(); ++t)
-    {
-        if (!IsUsableTriangle(t, includeDisabled))
-            continue;
-        const Vector3 q = ClosestPointOnTriangle(t, position);
-        // A triangle too large to measure (its arithmetic overflows) gives no point.
-        if (!WalkBoxFinite(q) || (height >= 0.0f && std::fabs(q.y - position.y) > height))
-            continue;
-        const float distance = (q - position).LengthSquared();
-        if (distance < bestDistance)
-        {
-            bestDistance = distance;
-            bestPoint = q;
-            best = t;
-        }
-    }
+    const WalkBoxSnapSearch search{this, position, includeDisabled, height};
+    const int32_t best = mTriangleGrid.FindNearest(*this, position, &MeasureWalkBoxSnap, &search);
     if (best < 0)
         return false;
+    Vector3 bestPoint = ClosestPointOnTriangle(best, position);
     if (radius > 0.0f)
     {
         // Push away from each outer edge nearer than the radius (at most the triangle's inscribed
