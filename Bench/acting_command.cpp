@@ -1,7 +1,8 @@
-// Acting commands: parsing a command of three to six words (no agent map, no agents: every word
-// goes through the classifier's rules and the grammar), beside strtok_r splitting the same text
-// with one lookup per word in a 40-entry std::map of transitions and one case-folded lookup in a
-// 200-entry std::map of actors.
+// Acting commands: parsing a command of three to six words with the project's agent map of 200
+// entries (actor "Actor<i>" plays agent "Agent<i>"; no agents in a scene), every word through the
+// classifier's rules (an actor is looked for in the map) and the grammar, beside strtok_r splitting
+// the same text with one lookup per word in a 40-entry std::map of transitions and one case-folded
+// lookup in a 200-entry std::map of actors.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,10 @@
 #include <string>
 
 #include "chore/ActingCommand.h"
+#include "chore/ActingTestSupport.h"
+#include "chore/AgentMap.h"
 #include "chore/ChoreStartUp.h"
+#include "chore/ProjectAgentMap.h"
 
 namespace
 {
@@ -25,9 +29,25 @@ void StartActingCommandBench()
     (void)sStarted;
 }
 
+constexpr int kActingBenchActors = 200;
+
 void BM_ActingCommandParse_Engine(benchmark::State& state)
 {
     StartActingCommandBench();
+    // The project's preferences name an agent map of 200 entries, for this benchmark only.
+    ResetProjectAgentMap();
+    ActingPrefsScope prefs;
+    CachedActingObject<AgentMap> map("bench_acting.amap");
+    for (int a = 0; a < kActingBenchActors; ++a)
+        map.object.SetActor(String(("Actor" + std::to_string(a)).c_str()),
+                            String(("Agent" + std::to_string(a)).c_str()));
+    prefs.Prefs().SetKeyValue(Symbol(kAgentMapKey), String("bench_acting.amap"));
+    if (GetProjectAgentMap().GetObject() != &map.object)
+    {
+        ResetProjectAgentMap();
+        state.SkipWithError("the agent map is not the project's");
+        return;
+    }
     String texts[5];
     for (int i = 0; i < 5; ++i)
         texts[i] = kActingBenchCommands[i];
@@ -39,6 +59,7 @@ void BM_ActingCommandParse_Engine(benchmark::State& state)
         benchmark::DoNotOptimize(ParseActingCommands(command, texts[i], actor));
         i = (i + 1) % 5;
     }
+    ResetProjectAgentMap();
 }
 BENCHMARK(BM_ActingCommandParse_Engine);
 
@@ -53,7 +74,7 @@ void BM_ActingCommandParse_StrtokMaps(benchmark::State& state)
     for (int s = 0; s < 40; ++s)
         transitions["STATE" + std::to_string(s % 10) + "/class" + std::to_string(s)] = "STATE" + std::to_string(s);
     std::map<std::string, std::string, ActingActorNameLess> actors;
-    for (int a = 0; a < 200; ++a)
+    for (int a = 0; a < kActingBenchActors; ++a)
         actors["Actor" + std::to_string(a)] = "Agent" + std::to_string(a);
     char buffer[128];
     int i = 0;

@@ -1,8 +1,9 @@
 // Saving a running game of 500 agents (100 of them away from their scene's places) and 200 runtime
 // property sets (about 1 MiB) into a save bundle, beside the same work by hand: the same record and
 // sets serialised by the engine's writers into one buffer, then write, fsync, rename and a folder
-// fsync. Once with every set changed since the last save, once with none changed (the engine then
-// carries the stored entries over; the hand-written save writes everything again).
+// fsync. Once with every set changed since the last save, once with none changed: the engine then
+// carries the stored entries over from the last save's file, and the hand-written save likewise
+// reads its last file and copies each set's bytes from it, serialising only the record.
 //
 // Restoring that save, beside the same work by hand: the engine reads the bundle file, serves the
 // load (the running game's runtime sets emptied, the record and the saved sets read back) and
@@ -147,34 +148,112 @@ void SaveGameThroughTheEngine(benchmark::State& state, bool changed)
     }
 }
 
-// The record and every set serialised by the engine's writers into one buffer, written to a
-// temporary file that is flushed, renamed over the target, and the folder flushed.
-void SaveGameByHand(benchmark::State& state)
+// Where each set's bytes lie in the last file written by hand.
+struct HandSaveIndex
+{
+    std::vector<size_t> mOffsets;
+    std::vector<size_t> mSizes;
+};
+
+// Writes the bytes to a temporary file that is flushed and renamed over the target, then flushes
+// the folder; false when any step failed.
+bool WriteHandSaveDurably(const std::filesystem::path& folder, const std::string& target,
+                          const std::vector<uint8_t>& buffer)
+{
+    const std::string temporary = target + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool written =
+        fd >= 0 && ::write(fd, buffer.data(), buffer.size()) == static_cast<ssize_t>(buffer.size()) && ::fsync(fd) == 0;
+    if (fd >= 0)
+        written = ::close(fd) == 0 && written;
+    written = written && ::rename(temporary.c_str(), target.c_str()) == 0;
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    written = written && directory >= 0 && ::fsync(directory) == 0;
+    if (directory >= 0)
+        ::close(directory);
+    return written;
+}
+
+// The record serialised by the engine's writer into the emptied buffer.
+void AppendHandSaveRecord(const SaveGameBench& bench, std::vector<uint8_t>& buffer)
+{
+    buffer.clear();
+    SaveGame record = bench.Record();
+    const std::vector<uint8_t> recordBytes = WriteObjectStreamBytes<std::vector<uint8_t>>("record", record);
+    buffer.insert(buffer.end(), recordBytes.begin(), recordBytes.end());
+}
+
+// The record and every set serialised by the engine's writers into one buffer, written durably; the
+// index learns where each set lies.
+bool SaveEverythingByHand(SaveGameBench& bench, const std::string& target, std::vector<uint8_t>& buffer,
+                          HandSaveIndex& index)
+{
+    AppendHandSaveRecord(bench, buffer);
+    index.mOffsets.clear();
+    index.mSizes.clear();
+    for (Handle<PropertySet>& set : bench.mSets)
+    {
+        const std::vector<uint8_t> setBytes = WriteObjectStreamBytes<std::vector<uint8_t>>("set", *set.GetObject());
+        index.mOffsets.push_back(buffer.size());
+        index.mSizes.push_back(setBytes.size());
+        buffer.insert(buffer.end(), setBytes.begin(), setBytes.end());
+    }
+    return WriteHandSaveDurably(bench.mFolder, target, buffer);
+}
+
+// Every set unchanged: the last file read whole, the record serialised anew and each set's bytes
+// copied from the last file, then written durably; the index learns the new places.
+bool SaveUnchangedByHand(SaveGameBench& bench, const std::string& target, std::vector<uint8_t>& last,
+                         std::vector<uint8_t>& buffer, HandSaveIndex& index)
+{
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    last.resize(static_cast<size_t>(info.st_size));
+    const bool read = ::read(fd, last.data(), last.size()) == static_cast<ssize_t>(last.size());
+    ::close(fd);
+    if (!read)
+        return false;
+    AppendHandSaveRecord(bench, buffer);
+    for (size_t i = 0; i < index.mOffsets.size(); ++i)
+    {
+        if (index.mOffsets[i] + index.mSizes[i] > last.size())
+            return false;
+        const size_t offset = buffer.size();
+        buffer.insert(buffer.end(), last.begin() + static_cast<std::ptrdiff_t>(index.mOffsets[i]),
+                      last.begin() + static_cast<std::ptrdiff_t>(index.mOffsets[i] + index.mSizes[i]));
+        index.mOffsets[i] = offset;
+    }
+    return WriteHandSaveDurably(bench.mFolder, target, buffer);
+}
+
+void SaveGameByHand(benchmark::State& state, bool changed)
 {
     SaveGameBench& bench = SaveBench();
     const std::string target = (bench.mFolder / "hand.bundle").string();
-    const std::string temporary = target + ".tmp";
     std::vector<uint8_t> buffer;
+    std::vector<uint8_t> last;
+    HandSaveIndex index;
+    // The unchanged save starts from a save of everything, as the engine's does.
+    if (!changed && !SaveEverythingByHand(bench, target, buffer, index))
+    {
+        state.SkipWithError("write failed");
+        return;
+    }
     for (auto _ : state)
     {
-        buffer.clear();
-        SaveGame record = bench.Record();
-        const std::vector<uint8_t> recordBytes = WriteObjectStreamBytes<std::vector<uint8_t>>("record", record);
-        buffer.insert(buffer.end(), recordBytes.begin(), recordBytes.end());
-        for (Handle<PropertySet>& set : bench.mSets)
+        const bool saved = changed ? SaveEverythingByHand(bench, target, buffer, index)
+                                   : SaveUnchangedByHand(bench, target, last, buffer, index);
+        if (!saved)
         {
-            const std::vector<uint8_t> setBytes = WriteObjectStreamBytes<std::vector<uint8_t>>("set", *set.GetObject());
-            buffer.insert(buffer.end(), setBytes.begin(), setBytes.end());
-        }
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0 || ::write(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size()) ||
-            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), target.c_str()) != 0)
             state.SkipWithError("write failed");
-        const int folder = ::open(bench.mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0 || ::fsync(folder) != 0)
-            state.SkipWithError("folder flush failed");
-        if (folder >= 0)
-            ::close(folder);
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * buffer.size()));
 }
@@ -187,7 +266,7 @@ BENCHMARK(BM_SaveGame_Engine)->Unit(benchmark::kMillisecond);
 
 void BM_SaveGame_ByHand(benchmark::State& state)
 {
-    SaveGameByHand(state);
+    SaveGameByHand(state, true);
 }
 BENCHMARK(BM_SaveGame_ByHand)->Unit(benchmark::kMillisecond);
 
@@ -199,7 +278,7 @@ BENCHMARK(BM_SaveGameUnchanged_Engine)->Unit(benchmark::kMillisecond);
 
 void BM_SaveGameUnchanged_ByHand(benchmark::State& state)
 {
-    SaveGameByHand(state);
+    SaveGameByHand(state, false);
 }
 BENCHMARK(BM_SaveGameUnchanged_ByHand)->Unit(benchmark::kMillisecond);
 

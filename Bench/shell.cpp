@@ -122,9 +122,10 @@ void BM_SampleFirstFrame_Engine(benchmark::State& state)
     const std::string lock = folder + "/bench.lock";
     const char* arguments[] = {engine.c_str(), "--data",    folder.c_str(), "--lock-file", lock.c_str(),
                                "--fixed-step", "0.0333333", "--watchdog",   "30",          nullptr};
+    const SampleFolderWatch watch(folder);
     for (auto _ : state)
     {
-        if (!RunSampleUntilFirstFrame(arguments, folder))
+        if (!RunSampleUntilFirstFrame(arguments, folder, watch))
         {
             state.SkipWithError("the sample game did not reach its first frame");
             return;

@@ -1,11 +1,10 @@
 // The sound system's hot paths beside hand-written alternatives: the message transport (post,
 // flush, dispatch) against appending the same bytes to a preallocated buffer and finding each
-// handler in a std::map; a round trip to the idle audio thread against a bare two-thread ping-pong
-// on an event and an atomic slot; an audio-thread pass over 32 low-level buses and 4 snapshots
+// handler in a std::map; an audio-thread pass over 32 low-level buses and 4 snapshots
 // against a loop doing the same fades and mix, and against that loop with the low-level volume call
-// per bus that the pass cannot do without (its floor).
+// per bus that the pass cannot do without (its floor). The round trip to the audio thread is
+// measured in sound_round_trip.cpp, on two processors.
 
-#include "core/thread/SyncEvent.h"
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodStudio.h"
 #include "sound/AudioBusSetUp.h"
@@ -18,12 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -102,50 +99,6 @@ void BM_SoundMessages_MapLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSoundBenchMessages);
 }
 BENCHMARK(BM_SoundMessages_MapLoop);
-
-void BM_SoundEventLengthRoundTrip_Engine(benchmark::State& state)
-{
-    StartUpToSound();
-    SoundSystem::Initialize();
-    SoundSystem* system = SoundSystem::Get();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SoundSystem::QuerySoundEventLength(system, Symbol("bench event")));
-    SoundSystem::Shutdown();
-}
-BENCHMARK(BM_SoundEventLengthRoundTrip_Engine)->UseRealTime();
-
-void BM_SoundEventLengthRoundTrip_PingPong(benchmark::State& state)
-{
-    SyncEvent wake;
-    std::atomic<float*> slot{nullptr};
-    std::atomic<bool> quit{false};
-    std::thread answerer([&] {
-        while (!quit.load())
-        {
-            if (!wake.WaitFor(20))
-                continue;
-            wake.Reset();
-            if (float* result = slot.load())
-            {
-                *result = 0.0f;
-                slot.store(nullptr);
-            }
-        }
-    });
-    for (auto _ : state)
-    {
-        float result = -1.0f;
-        slot.store(&result);
-        wake.Set();
-        for (uint32_t attempt = 0; slot.load() != nullptr;)
-            MessageBackOff(attempt);
-        benchmark::DoNotOptimize(result);
-    }
-    quit.store(true);
-    wake.Set();
-    answerer.join();
-}
-BENCHMARK(BM_SoundEventLengthRoundTrip_PingPong)->UseRealTime();
 
 constexpr int kSoundBenchBuses = 32;
 constexpr int kSoundBenchSnapshots = 4;

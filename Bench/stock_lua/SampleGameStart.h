@@ -68,34 +68,71 @@ inline bool SampleBootLineWritten(const std::string& folder)
     return text.find("boot\n") != std::string::npos;
 }
 
-// Runs the program (arguments[0] its path) until the sample's boot script has written its line, then
-// kills it. False when it did not start, or ended or stalled for 30 s without writing the line.
-inline bool RunSampleUntilFirstFrame(const char* const* arguments, const std::string& folder)
+// One inotify watch on the sample's folder for every run of a benchmark: closing a watch takes
+// milliseconds (the kernel waits for its readers to go), which no run should pay inside its timing.
+class SampleFolderWatch
 {
-    std::remove((folder + "/out.txt").c_str());
-    const int watch = inotify_init1(IN_CLOEXEC);
-    if (watch < 0 || inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE) < 0)
+public:
+    explicit SampleFolderWatch(const std::string& folder) : mFd(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
     {
-        if (watch >= 0)
-            close(watch);
-        return false;
+        if (mFd >= 0 && inotify_add_watch(mFd, folder.c_str(), IN_CLOSE_WRITE) < 0)
+        {
+            close(mFd);
+            mFd = -1;
+        }
     }
+    ~SampleFolderWatch()
+    {
+        if (mFd >= 0)
+            close(mFd);
+    }
+    SampleFolderWatch(const SampleFolderWatch&) = delete;
+    SampleFolderWatch& operator=(const SampleFolderWatch&) = delete;
+
+    bool IsOpen() const { return mFd >= 0; }
+    int Fd() const { return mFd; }
+
+    // Forgets the events of earlier runs (files a killed process had open close after its kill).
+    void Drain() const
+    {
+        char events[4096];
+        while (read(mFd, events, sizeof(events)) > 0)
+        {
+        }
+    }
+
+private:
+    int mFd;
+};
+
+// Runs the program (arguments[0] its path) until the sample's boot script has written its line, then
+// kills it. False when the watch is not open, or the program did not start, or ended or stalled for
+// 30 s without writing the line.
+inline bool RunSampleUntilFirstFrame(const char* const* arguments, const std::string& folder,
+                                     const SampleFolderWatch& watch)
+{
+    if (!watch.IsOpen())
+        return false;
+    std::remove((folder + "/out.txt").c_str());
+    watch.Drain();
     const pid_t child = SpawnSampleStartProgram(arguments);
     bool booted = false;
     while (child != 0 && !booted)
     {
-        pollfd ready = {watch, POLLIN, 0};
+        pollfd ready = {watch.Fd(), POLLIN, 0};
         const int polled = poll(&ready, 1, 30000);
         if (polled < 0 && errno == EINTR)
             continue;
         if (polled <= 0)
             break;
         char events[4096];
-        if (read(watch, events, sizeof(events)) <= 0)
+        const ssize_t got = read(watch.Fd(), events, sizeof(events));
+        if (got < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (got <= 0)
             break;
         booted = SampleBootLineWritten(folder);
     }
-    close(watch);
     if (child != 0)
     {
         kill(child, SIGKILL);

@@ -28,9 +28,10 @@ void BM_SampleFirstFrame_StockLua(benchmark::State& state)
     }
     const std::string program = SampleStartProgramFolder() + "/bench_stock_lua";
     const char* arguments[] = {program.c_str(), "--sample-scripts", folder.c_str(), nullptr};
+    const SampleFolderWatch watch(folder);
     for (auto _ : state)
     {
-        if (!RunSampleUntilFirstFrame(arguments, folder))
+        if (!RunSampleUntilFirstFrame(arguments, folder, watch))
         {
             state.SkipWithError("the scripts did not run");
             return;
