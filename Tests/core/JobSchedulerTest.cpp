@@ -230,7 +230,7 @@ TEST_F(JobSchedulerThreadedTest, WorkersThatSleepAtOnceWakeForEveryBurst)
     const int32_t groups = std::max(2, static_cast<int32_t>(std::thread::hardware_concurrency()));
     JobScheduler* s = Make(groups);
     std::atomic<int> count{0};
-    constexpr int kBursts = 300;
+    constexpr int kBursts = 2000;
     constexpr int kJobsPerBurst = 3;
     for (int burst = 0; burst < kBursts; ++burst)
     {
