@@ -12,6 +12,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -220,6 +221,26 @@ TEST_F(JobSchedulerThreadedTest, JobsFromManyThreadsAllRun)
     for (std::thread& producer : producers)
         producer.join();
     EXPECT_EQ(count.load(), kThreads * kJobsPerThread);
+}
+
+// As many groups as processors: a worker with nothing to do sleeps without spinning first, and
+// each burst after the workers have gone idle must wake them again.
+TEST_F(JobSchedulerThreadedTest, WorkersThatSleepAtOnceWakeForEveryBurst)
+{
+    const int32_t groups = std::max(2, static_cast<int32_t>(std::thread::hardware_concurrency()));
+    JobScheduler* s = Make(groups);
+    std::atomic<int> count{0};
+    constexpr int kBursts = 2000;
+    constexpr int kJobsPerBurst = 3;
+    for (int burst = 0; burst < kBursts; ++burst)
+    {
+        JobHandleBase handles[kJobsPerBurst];
+        for (JobHandleBase& handle : handles)
+            handle = s->EnqueueFunction(&Increment, &count, 1, kDefaultKey, 0);
+        for (JobHandleBase& handle : handles)
+            ASSERT_EQ(s->Wait(handle), 0);
+        ASSERT_EQ(count.load(), (burst + 1) * kJobsPerBurst);
+    }
 }
 
 TEST_F(JobSchedulerThreadedTest, QueuedJobsRunInKeyOrder)

@@ -262,7 +262,9 @@ void DiskCache::ResumeRequest(DataStreamContainerImpl* owner)
 
 bool DiskCache::Initialize()
 {
-    mpLocation = ResourceLocationFind(Symbol(kLocationName));
+    // Looked for every frame until the location is mounted: the name is hashed once.
+    static const Symbol kLocation(kLocationName);
+    mpLocation = ResourceLocationFind(kLocation);
     if (!mpLocation)
         return false;
 

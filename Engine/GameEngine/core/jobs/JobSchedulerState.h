@@ -239,6 +239,11 @@ struct JobScheduler::State
     void SpinForWork(JobWorker* w);
     // Between two looks of a spin: a few pauses, or a yield when processors are few.
     void SpinPause() const;
+    // How long a worker spins for a wake-up before it sleeps: not at all when processors are few.
+    // Its slot-keeping spin (SpinForWork) has already waited for work that follows closely, and
+    // yielding in a loop there would only hand the processor back and forth with a system call
+    // each time; the semaphore wakes it as soon as a job is handed to it.
+    int32_t WakeSpinCount() const { return yieldWhileSpinning ? 0 : JobSchedulerDetail::kWorkerSpinCount; }
     // In a spinner's look while jobs are queued, when processors are few: true when it leaves them
     // to a slot holder of its class that is taking short jobs one after another (pace carries the
     // previous look and is updated). Beside such a holder a second worker would mostly take its

@@ -143,7 +143,7 @@ void JobScheduler::State::WaitAsWorker(const JobHandleBase& handle, JobWorker* w
             return;
     }
     while (!w->resumeGranted.load(std::memory_order_acquire))
-        w->WaitForWake(kWorkerSpinCount, yieldWhileSpinning);
+        w->WaitForWake(WakeSpinCount());
 }
 
 bool JobScheduler::State::AllFinished(const JobHandleBase& handle)

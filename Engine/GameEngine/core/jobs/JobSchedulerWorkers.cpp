@@ -91,18 +91,13 @@ void JobWorker::Wake()
         semaphore.Release(1);
 }
 
-void JobWorker::WaitForWake(int32_t spinCount, bool yield)
+void JobWorker::WaitForWake(int32_t spinCount)
 {
-    // A yield costs far more than a pause: the spin then looks once per interval of pauses.
-    const int32_t step = yield ? kSpinLookInterval : 1;
-    for (int32_t spin = 0; spin < spinCount; spin += step)
+    for (int32_t spin = 0; spin < spinCount; ++spin)
     {
         if (wakeState.load(std::memory_order_relaxed) == 1 && wakeState.exchange(0, std::memory_order_acquire) == 1)
             return;
-        if (yield)
-            os::YieldThread();
-        else
-            os::CpuPause();
+        os::CpuPause();
     }
     int32_t expected = 0;
     // Only the waker that turns -1 into 1 releases the semaphore: one release per sleep.
@@ -365,8 +360,8 @@ void JobScheduler::State::RunWorker(JobWorker* w)
     tCurrentWorker = w;
     for (;;)
     {
-        // Work often follows closely: spin briefly before sleeping.
-        w->WaitForWake(kWorkerSpinCount, yieldWhileSpinning);
+        // Work often follows closely: spin briefly before sleeping, when a processor is to spare.
+        w->WaitForWake(WakeSpinCount());
         // The job is handed over before the wake-up; a wake-up left from earlier finds none.
         if (w->job.load(std::memory_order_acquire) == nullptr)
         {

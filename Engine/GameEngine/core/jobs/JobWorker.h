@@ -21,9 +21,8 @@ public:
     // worker still spinning for work is handed it without a system call. Wake-ups that meet before
     // the worker looks merge into one; the worker re-reads its state after each.
     void Wake();
-    // Spins up to spinCount pauses for a wake-up, then sleeps until one comes, and takes it. With
-    // yield set, the spin gives the processor up between looks instead of pausing.
-    void WaitForWake(int32_t spinCount, bool yield);
+    // Spins up to spinCount pauses for a wake-up, then sleeps until one comes, and takes it.
+    void WaitForWake(int32_t spinCount);
 
     JobWorker* idlePrev = nullptr;
     JobWorker* idleNext = nullptr;

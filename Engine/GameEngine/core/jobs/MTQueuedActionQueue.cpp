@@ -198,6 +198,9 @@ void MTQueuedActionQueue::Run(int32_t n)
     // by one: ready actions run in order and the pump ends at the first that is not ready, which
     // goes back to the front (primary) or, with a new id, behind the others (secondary); the rest of
     // the batch goes back to the front ahead of anything posted meanwhile.
+    // A pump with nothing pending does nothing: no lock, and no batch to make and tear down.
+    if (n <= 0 || mPendingSize.load(std::memory_order_acquire) <= 0)
+        return;
     constexpr int32_t kBatch = 64;
     Ptr<MTQueuedAction> batch[kBatch];
     while (n > 0 && mPendingSize.load(std::memory_order_acquire) > 0)
