@@ -16,7 +16,11 @@ set(lua_build_dir ${CMAKE_BINARY_DIR}/lua)
 file(GLOB lua_package_files ${ENGINE_LUA_SOURCE_DIR}/src/*.c ${ENGINE_LUA_SOURCE_DIR}/src/*.h
   ${ENGINE_LUA_SOURCE_DIR}/src/*.hpp)
 file(MAKE_DIRECTORY ${lua_build_dir}/src)
-file(COPY ${lua_package_files} DESTINATION ${lua_build_dir}/src)
+# luaconf.h is written below with the engine's overrides; copying the package's own over it at every
+# configure would change it back and forth and rebuild everything that includes Lua.
+set(lua_copied_files ${lua_package_files})
+list(FILTER lua_copied_files EXCLUDE REGEX "/luaconf\\.h$")
+file(COPY ${lua_copied_files} DESTINATION ${lua_build_dir}/src)
 file(READ ${ENGINE_LUA_SOURCE_DIR}/src/luaconf.h lua_conf)
 # The last line of luaconf.h closes its include guard; the engine's overrides go just before it.
 string(REGEX REPLACE "#endif[ \t\r\n]*$" "#include \"EngineLuaConfig.h\"\n\n#endif\n" lua_conf "${lua_conf}")
