@@ -94,6 +94,72 @@ TEST(GamepadIdentify, NamesTypesAndLayouts)
     }
 }
 
+// One attached game pad that is never opened; counts how often it is started and stopped.
+class CountingPadSource : public GamepadSource
+{
+public:
+    bool Initialize() override
+    {
+        ++starts;
+        return true;
+    }
+    void Shutdown() override { ++stops; }
+    int32_t GetDeviceCount() override { return 1; }
+    bool Identify(int32_t, GamepadIdentity& out) override
+    {
+        out = GamepadIdentity();
+        std::strncpy(out.productName, "Controller (XBOX 360 For Windows)", sizeof(out.productName) - 1);
+        out.deviceType = kDeviceTypeGamepad;
+        return true;
+    }
+    bool Open(int32_t) override { return true; }
+    bool Poll() override { return false; }
+    bool Acquire() override { return false; }
+    bool GetState(JoystickState&) override { return false; }
+
+    int32_t starts = 0;
+    int32_t stops = 0;
+};
+
+// A start left for the first use reads the controllers at the first poll or question, once, and
+// keeps what was set on the pad meanwhile.
+TEST(GamepadFirstUse, TheSourceStartsAtTheFirstPollOrQuestionOnly)
+{
+    const struct
+    {
+        const char* what;
+        void (*use)();
+    } cases[] = {
+        {"poll", [] { Gamepads::Poll(); }},
+        {"connected", [] { Gamepads::IsConnected(); }},
+        {"xbox", [] { Gamepads::IsXboxController(); }},
+        {"logitech", [] { Gamepads::IsLogitechLayout(); }},
+    };
+    for (const auto& c : cases)
+    {
+        CountingPadSource source;
+        Gamepads::InitializeOnFirstUse(source);
+        Gamepads::SetPadCursorPosition(100.0f, 200.0f);
+        EXPECT_EQ(source.starts, 0) << c.what;
+        c.use();
+        EXPECT_EQ(source.starts, 1) << c.what;
+        EXPECT_TRUE(Gamepads::IsConnected()) << c.what;
+        EXPECT_TRUE(Gamepads::IsXboxController()) << c.what;
+        Gamepads::Poll();
+        EXPECT_EQ(source.starts, 1) << c.what;
+        EXPECT_EQ(Gamepads::GetPadCursorPosition().x, 100.0f) << c.what;
+        EXPECT_EQ(Gamepads::GetPadCursorPosition().y, 200.0f) << c.what;
+        Gamepads::Shutdown();
+        EXPECT_EQ(source.stops, 1) << c.what;
+    }
+    // Never used: never started, nothing to stop.
+    CountingPadSource unused;
+    Gamepads::InitializeOnFirstUse(unused);
+    Gamepads::Shutdown();
+    EXPECT_EQ(unused.starts, 0);
+    EXPECT_EQ(unused.stops, 0);
+}
+
 TEST(GamepadAxes, ScaleAndDeadZone)
 {
     EXPECT_FLOAT_EQ(Gamepads::ScaleAxis(65535), (255 * 0.003921569f - 0.5f) * 2.0f);

@@ -3,8 +3,10 @@
 #include "fmod/FmodFailureInjection.h"
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodMemory.h"
+#include "fmod/FmodOutput.h"
 #include "fmod/FmodStudio.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -509,6 +511,54 @@ TEST(FmodBankManifest, GuidTextRoundTrips)
     ASSERT_TRUE(fmodstandin::ParseGuid(text, parsed));
     EXPECT_TRUE(parsed == guid);
     EXPECT_FALSE(fmodstandin::ParseGuid(text.substr(1), parsed));
+}
+
+// Headless (no driver named, or "dummy"): the output opens without SDL's audio and its device
+// thread, so there is no thread to wait for at release; it mixes whole periods as the system is
+// updated.
+TEST(FmodOutputThreaded, HeadlessOutputMixesOnUpdatesWithoutSdlAudio)
+{
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string kept = previous != nullptr ? previous : "";
+    for (const char* driver : {static_cast<const char*>(nullptr), "dummy"})
+    {
+        SCOPED_TRACE(driver != nullptr ? driver : "(none)");
+        if (driver != nullptr)
+            setenv("SDL_AUDIODRIVER", driver, 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+        fmodstandin::ClearInjectedFailures();
+        FMOD::Studio::System* studio = nullptr;
+        ASSERT_EQ(FMOD::Studio::System::create(&studio), FMOD_OK);
+        ASSERT_EQ(studio->initialize(32, 0, 0, nullptr), FMOD_OK);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        FMOD::System* lowLevel = nullptr;
+        ASSERT_EQ(studio->getLowLevelSystem(&lowLevel), FMOD_OK);
+        int32_t drivers = 0;
+        ASSERT_EQ(lowLevel->getNumDrivers(&drivers), FMOD_OK);
+        EXPECT_EQ(drivers, 1);
+        int32_t rate = 0;
+        int32_t speakers = 0;
+        ASSERT_EQ(lowLevel->getSoftwareFormat(&rate, nullptr, &speakers), FMOD_OK);
+        EXPECT_EQ(rate, 48000);
+        EXPECT_EQ(speakers, 2);
+        fmodstandin::LowLevelObservation seen;
+        for (int i = 0; i < 2000 && seen.framesMixed < 2u * fmodstandin::OutputDevice::kPeriodFrames; ++i)
+        {
+            ASSERT_EQ(studio->update(), FMOD_OK);
+            ASSERT_TRUE(fmodstandin::ObserveLowLevelSystem(lowLevel, seen));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(seen.outputOpen);
+        EXPECT_GE(seen.framesMixed, 2u * fmodstandin::OutputDevice::kPeriodFrames);
+        EXPECT_EQ(seen.framesMixed % fmodstandin::OutputDevice::kPeriodFrames, 0u);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        ASSERT_EQ(studio->release(), FMOD_OK);
+    }
+    if (previous != nullptr)
+        setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }
 
 // The output device runs freely on SDL's thread; the disk driver writes what was mixed, which is

@@ -8,20 +8,41 @@
 namespace fmodstandin
 {
 
+namespace
+{
+
+constexpr int32_t kOutputRate = 48000;
+constexpr int32_t kOutputChannels = 2;
+
+// No driver named, or the one that plays nowhere: nothing needs SDL's device thread.
+bool WantsHeadlessOutput()
+{
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    return driver == nullptr || driver[0] == '\0' || std::strcmp(driver, "dummy") == 0;
+}
+
+} // namespace
+
 bool OutputDevice::Open()
 {
-    if (mDevice != 0)
+    if (IsOpen())
         return true;
-    if (std::getenv("SDL_AUDIODRIVER") == nullptr)
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    if (WantsHeadlessOutput())
+    {
+        mbHeadless = true;
+        mSampleRate = kOutputRate;
+        mChannels = kOutputChannels;
+        mOpenedAt = std::chrono::steady_clock::now();
+        return true;
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want;
     std::memset(&want, 0, sizeof(want));
-    want.freq = 48000;
+    want.freq = kOutputRate;
     want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = 1024;
+    want.channels = kOutputChannels;
+    want.samples = kPeriodFrames;
     want.callback = &OutputDevice::Mix;
     want.userdata = this;
     SDL_AudioSpec have;
@@ -41,11 +62,30 @@ bool OutputDevice::Open()
 
 void OutputDevice::Close()
 {
+    if (mbHeadless)
+    {
+        mbHeadless = false;
+        return;
+    }
     if (mDevice == 0)
         return;
     SDL_CloseAudioDevice(mDevice);
     mDevice = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void OutputDevice::Advance()
+{
+    if (!mbHeadless)
+        return;
+    const auto elapsed = std::chrono::steady_clock::now() - mOpenedAt;
+    const uint64_t microseconds =
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+    const uint64_t periodsDue = microseconds * static_cast<uint64_t>(mSampleRate) / 1000000u / kPeriodFrames;
+    float period[kPeriodFrames * kOutputChannels];
+    const int periodBytes = static_cast<int>(sizeof(float)) * kPeriodFrames * mChannels;
+    while (mFramesMixed.load() / kPeriodFrames < periodsDue)
+        Mix(this, reinterpret_cast<uint8_t*>(period), periodBytes);
 }
 
 void OutputDevice::Mix(void* userData, uint8_t* stream, int length)

@@ -2,10 +2,13 @@
 
 // The stand-in's output: its master mix goes to an SDL2 audio device. Only the audio subsystem of
 // SDL is started and stopped here, so the window and the sound start and stop apart. The driver is
-// the one the environment names (SDL_AUDIODRIVER: "dummy" in CI, "disk" to write what was played);
-// without one, the headless default "dummy". Nothing plays yet, so the mix is silence.
+// the one the environment names (SDL_AUDIODRIVER: "disk" writes what was played, any other a real
+// device). Without one, or with "dummy", the output is headless: no SDL and no device thread; the
+// mix runs in whole periods on the clock of whoever updates the system, so closing never waits out
+// a device thread's period. Nothing plays yet, so the mix is silence.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace fmodstandin
@@ -22,15 +25,23 @@ public:
     // False (and no device) when SDL's audio or the device cannot start.
     bool Open();
     void Close();
-    bool IsOpen() const { return mDevice != 0; }
+    // Headless: mixes the whole periods due since the device opened. A device of SDL's mixes on its
+    // own thread, so this does nothing there.
+    void Advance();
+    bool IsOpen() const { return mDevice != 0 || mbHeadless; }
+    bool IsHeadless() const { return mbHeadless; }
     int32_t GetSampleRate() const { return mSampleRate; }
     int32_t GetChannels() const { return mChannels; }
     uint64_t GetFramesMixed() const { return mFramesMixed.load(); }
+
+    static constexpr int32_t kPeriodFrames = 1024;
 
 private:
     static void Mix(void* userData, uint8_t* stream, int length);
 
     uint32_t mDevice = 0;
+    bool mbHeadless = false;
+    std::chrono::steady_clock::time_point mOpenedAt;
     int32_t mSampleRate = 48000;
     int32_t mChannels = 2;
     std::atomic<uint64_t> mFramesMixed{0};

@@ -489,7 +489,12 @@ FMOD_RESULT System::update()
     if (studio == nullptr)
         return FMOD_ERR_INVALID_HANDLE;
     ++studio->updates;
-    return studio->initialized ? FMOD_OK : FMOD_ERR_UNINITIALIZED;
+    if (!studio->initialized)
+        return FMOD_ERR_UNINITIALIZED;
+    // A headless output mixes on the clock of the thread that updates the system.
+    if (LowLevelSystemState* lowLevel = Find<LowLevelSystemState>(studio->lowLevel))
+        lowLevel->output.Advance();
+    return FMOD_OK;
 }
 
 FMOD_RESULT System::flushCommands()

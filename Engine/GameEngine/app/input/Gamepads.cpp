@@ -49,6 +49,8 @@ const char* const kXboxProductNames[] = {"XBOX 360 For Windows", "XUSB Gamepad",
 struct GamepadState
 {
     GamepadSource* source = nullptr;
+    // Set at start-up, taken at the pad's first use: the source whose controllers are not yet read.
+    GamepadSource* pendingSource = nullptr;
     bool bConnected = false;
     bool bXbox = false;
     bool bLogitech = false;
@@ -185,6 +187,45 @@ void QueueGamepadSticks(const JoystickState& state)
     }
 }
 
+// Enumerates the source's controllers and opens the first suitable one; false when none is taken.
+bool OpenFirstSuitablePad(GamepadSource& source)
+{
+    if (!source.Initialize())
+        return false;
+    GamepadState& pad = Pad();
+    const int32_t count = source.GetDeviceCount();
+    for (int32_t index = 0; index < count; ++index)
+    {
+        GamepadIdentity identity;
+        if (!source.Identify(index, identity))
+            continue;
+        const Gamepads::Identification found = Gamepads::Identify(identity);
+        if (!found.bAccepted)
+            continue;
+        pad.bConnected = true;
+        pad.bXbox = found.bXbox;
+        pad.bLogitech = found.bLogitech;
+        // A pad whose device cannot be created is never polled.
+        if (source.Open(index))
+            pad.source = &source;
+        return true;
+    }
+    return false;
+}
+
+// The pad state after any start left pending has run.
+GamepadState& StartedPad()
+{
+    GamepadState& pad = Pad();
+    if (pad.pendingSource != nullptr)
+    {
+        GamepadSource* source = pad.pendingSource;
+        pad.pendingSource = nullptr;
+        OpenFirstSuitablePad(*source);
+    }
+    return pad;
+}
+
 } // namespace
 
 namespace Gamepads
@@ -210,27 +251,13 @@ Identification Identify(const GamepadIdentity& identity)
 bool Initialize(GamepadSource& source)
 {
     Shutdown();
-    if (!source.Initialize())
-        return false;
-    GamepadState& pad = Pad();
-    const int32_t count = source.GetDeviceCount();
-    for (int32_t index = 0; index < count; ++index)
-    {
-        GamepadIdentity identity;
-        if (!source.Identify(index, identity))
-            continue;
-        const Identification found = Identify(identity);
-        if (!found.bAccepted)
-            continue;
-        pad.bConnected = true;
-        pad.bXbox = found.bXbox;
-        pad.bLogitech = found.bLogitech;
-        // A pad whose device cannot be created is never polled.
-        if (source.Open(index))
-            pad.source = &source;
-        return true;
-    }
-    return false;
+    return OpenFirstSuitablePad(source);
+}
+
+void InitializeOnFirstUse(GamepadSource& source)
+{
+    Shutdown();
+    Pad().pendingSource = &source;
 }
 
 void Shutdown()
@@ -244,7 +271,7 @@ void Shutdown()
 
 void Poll()
 {
-    GamepadState& pad = Pad();
+    GamepadState& pad = StartedPad();
     if (pad.source == nullptr)
         return;
     JoystickState state;
@@ -266,17 +293,19 @@ void Poll()
 
 bool IsConnected()
 {
-    return Pad().bConnected;
+    return StartedPad().bConnected;
 }
 
 bool IsXboxController()
 {
-    return Pad().bConnected && Pad().bXbox;
+    const GamepadState& pad = StartedPad();
+    return pad.bConnected && pad.bXbox;
 }
 
 bool IsLogitechLayout()
 {
-    return Pad().bConnected && Pad().bLogitech;
+    const GamepadState& pad = StartedPad();
+    return pad.bConnected && pad.bLogitech;
 }
 
 float ScaleAxis(int32_t value)

@@ -1,6 +1,7 @@
 #pragma once
 
-// The game pad: one pad at most, chosen once at start-up from the attached controllers, polled at
+// The game pad: one pad at most, chosen once from the attached controllers at start-up or at its
+// first use (the first poll, or the first question about it), polled at
 // the start of every input pass. Its sticks and trigger become stick and trigger events (or, with
 // the joystick switched off, move the stick-driven cursor), its buttons and hat become platform
 // codes through the platform input mapper, and two "Xbox A" presses within 0.35 s become a double
@@ -31,6 +32,9 @@ Identification Identify(const GamepadIdentity& identity);
 
 // Enumerates the source's controllers and opens the first suitable one; false when none is taken.
 bool Initialize(GamepadSource& source);
+// The same, left until the pad is first polled or asked about, so that a run that never looks at a
+// pad never starts the source (SDL's game controllers scan every input device).
+void InitializeOnFirstUse(GamepadSource& source);
 // Forgets the pad and every remembered value (the stick-driven cursor, its limits and the joystick
 // switch of window/InputSettings.h included).
 void Shutdown();

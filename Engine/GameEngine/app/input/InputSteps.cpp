@@ -68,8 +68,8 @@ bool RegisterRawInputStep()
 
 bool InitGamepadsStep()
 {
-    // No pad is not a failure of the start-up.
-    Gamepads::Initialize(GetSdlGamepadSource());
+    // No pad is not a failure of the start-up. The controllers are read at the first input pass.
+    Gamepads::InitializeOnFirstUse(GetSdlGamepadSource());
     return true;
 }
 
