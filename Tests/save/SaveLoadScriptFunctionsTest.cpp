@@ -206,15 +206,19 @@ TEST_F(SaveLoadScriptFunctionsTest, SaveGameToBundleFillsTheBundleWithoutWriting
     EXPECT_EQ(FirstScriptResult("return tostring(SaveGameToBundle('no such bundle'))"), "false");
 }
 
-TEST_F(SaveLoadScriptFunctionsTest, SaveGameToBundleRefusesTheScriptObjectOfAnotherResource)
+TEST_F(SaveLoadScriptFunctionsTest, BundleFunctionsRefuseTheScriptObjectOfAnotherResource)
 {
-    PropertySet set;
-    set.SetKeyValue(Symbol("speed"), 2.0f);
-    SetGlobalHandle("gNotBundle", set.GetHandle());
-    EXPECT_EQ(FirstScriptResult("return tostring(SaveGameToBundle(gNotBundle))"), "false");
-    EXPECT_EQ(set.GetNumKeys(false), 1);
-    FirstScriptResult("gNotBundle = nil");
-    DeleteScriptObject(FindScriptObject(set.GetHandle().GetHandleObjectInfo()).Get());
+    for (const char* call : {"return tostring(SaveGameToBundle(gNotBundle))", "return tostring(LoadGame(gNotBundle))"})
+    {
+        SCOPED_TRACE(call);
+        PropertySet set;
+        set.SetKeyValue(Symbol("speed"), 2.0f);
+        SetGlobalHandle("gNotBundle", set.GetHandle());
+        EXPECT_EQ(FirstScriptResult(call), "false");
+        EXPECT_EQ(set.GetNumKeys(false), 1);
+        FirstScriptResult("gNotBundle = nil");
+        DeleteScriptObject(FindScriptObject(set.GetHandle().GetHandleObjectInfo()).Get());
+    }
 }
 
 TEST_F(SaveLoadScriptFunctionsTest, PreAndPostSaveNestAndTheCallbackRunsAtTheOutermostEnd)

@@ -174,7 +174,8 @@ bool LoadSavedGame(SaveLoadManagerState& state, PatchSetSelection& disable, Patc
 
 HandleBase SaveLoadManager::FindLoadableSaveGame(const HandleBase& hBundle, const char* label)
 {
-    auto* bundle = static_cast<ResourceBundle*>(hBundle.GetObject());
+    // A record reached through a script object may hold another resource: that is no bundle.
+    ResourceBundle* bundle = Handle<ResourceBundle>(hBundle.GetHandleObjectInfo()).GetObject();
     String name = label != nullptr ? String(label) : bundle != nullptr ? bundle->mName : String();
     if (name.empty())
         name = String(hBundle.GetObjectName().AsString());
