@@ -64,13 +64,14 @@ void BM_WalkBoxesLoad_Engine(benchmark::State& state)
 }
 BENCHMARK(BM_WalkBoxesLoad_Engine);
 
-// The alternative: the same results by hand, from the quads already in memory (it reads no stream,
-// which the engine's side does). Coincident corners shared through a hash map of exact positions (the
-// engine merges within a distance, which costs at least this); triangles (a, b, c) and (d, c, b) per
-// quad; per triangle the derived data a load rebuilds: unit normal, edge directions, corner
-// bisectors and 1 / sin(half the corner angle), the inscribed radius and the degenerate flag, every
-// unit vector kept once in a pool found through a hash map of its bits; then one hash map from
-// each undirected edge to the triangle edges on it gives the neighbours and their opening radii.
+// The alternative: the same results by hand, from the quads already in memory (it reads no
+// stream, which the engine's side does). Coincident corners shared through a hash map of exact
+// positions (the engine merges within a distance, which costs at least this); triangles (a, b, c)
+// and (d, c, b) per quad; per triangle the derived data a load rebuilds: unit normal, edge
+// directions, corner bisectors and 1 / sin(half the corner angle), the inscribed radius, the
+// degenerate flag and whether it has area, every unit vector kept once in a pool found through a
+// hash map of its bits; then one hash map from each undirected edge to the triangle edges on it
+// gives the neighbours and their opening radii.
 struct EdgeHashVectorBits
 {
     uint32_t word[3];
@@ -102,6 +103,7 @@ void BM_WalkBoxesLoad_EdgeHash(benchmark::State& state)
     struct HashTri
     {
         uint32_t flags;
+        bool hasArea;
         int32_t normal;
         float maxRadius;
         int32_t v[3];
@@ -176,6 +178,8 @@ void BM_WalkBoxesLoad_EdgeHash(benchmark::State& state)
             }
             const float perimeter = lengths[0] + lengths[1] + lengths[2];
             t.maxRadius = perimeter > 0.0f ? normal.Length() / perimeter : 0.0f;
+            const float area2 = normal.LengthSquared();
+            t.hasArea = area2 > 0.0f && std::isfinite(area2);
             tris.push_back(t);
         };
         for (int32_t q = 0; q < grid.mQuads.GetSize(); ++q)
