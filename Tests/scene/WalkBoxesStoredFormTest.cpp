@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,8 @@ WalkBoxes WalkBoxGrid(int w, int h)
 }
 
 // The neighbour rule stated pair by pair: every edge takes the last other triangle (in index
-// order) with an edge joining the same two vertices.
+// order) with an edge joining the same two vertices; its clearance is half its length with a
+// neighbour, 0 without.
 void ExpectPairwiseNeighbours(const WalkBoxes& boxes)
 {
     const int32_t count = boxes.mTris.GetSize();
@@ -88,6 +90,8 @@ void ExpectPairwiseNeighbours(const WalkBoxes& boxes)
             SCOPED_TRACE(std::to_string(t) + "/" + std::to_string(l));
             EXPECT_EQ(e.mEdgeDest, dest);
             EXPECT_EQ(e.mFlags, dest >= 0 ? WalkBoxes::eEdgeFlag_HasNeighbour : 0u);
+            const float length = (boxes.mVerts[e.mV2].mPos - boxes.mVerts[e.mV1].mPos).Length();
+            EXPECT_EQ(e.mMaxRadius, dest >= 0 ? 0.5f * length : 0.0f);
             if (dest >= 0)
             {
                 EXPECT_EQ(e.mEdgeDestEdge, destEdge);
@@ -184,6 +188,29 @@ TEST(WalkBoxesStoredFormTest, AQuadBecomesTwoTrianglesSharingItsDiagonal)
     const Vector3& bisector = read.mNormals[read.mTris[0].mVertOffsets[0]];
     EXPECT_FLOAT_EQ(bisector.x, std::sqrt(0.5f));
     EXPECT_FLOAT_EQ(bisector.z, std::sqrt(0.5f));
+}
+
+TEST(WalkBoxesStoredFormTest, ThePoolHoldsEachUnitVectorOnceAndEachIndexNamesItsOwn)
+{
+    // A floor with a raised corner: edges along and against both axes, diagonals, and slopes.
+    WalkBoxes grid = WalkBoxGrid(4, 3);
+    grid.mVerts[6].mPos.y = 0.5f;
+    WalkBoxes read;
+    ASSERT_EQ(WalkBoxRoundTrip(grid, read), eMetaOp_Succeed);
+    const auto sameBits = [](const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; };
+    for (int32_t i = 0; i < read.mNormals.GetSize(); ++i)
+        for (int32_t j = 0; j < i; ++j)
+            EXPECT_FALSE(sameBits(read.mNormals[i], read.mNormals[j])) << i << " repeats " << j;
+    for (int32_t t = 0; t < read.mTris.GetSize(); ++t)
+        for (int l = 0; l < 3; ++l)
+        {
+            const WalkBoxes::Edge& e = read.mTris[t].mEdgeInfo[l];
+            Vector3 direction = read.mVerts[e.mV2].mPos - read.mVerts[e.mV1].mPos;
+            direction.Normalize();
+            ASSERT_GE(e.mEdgeDir, 0);
+            ASSERT_LT(e.mEdgeDir, read.mNormals.GetSize());
+            EXPECT_TRUE(sameBits(read.mNormals[e.mEdgeDir], direction)) << t << "/" << l;
+        }
 }
 
 TEST(WalkBoxesStoredFormTest, ALoadedWalkBoxWritesWithoutQuadsAndRoundTripsByteForByte)

@@ -34,70 +34,73 @@ Vector3 WalkBoxUnit(const Vector3& v)
 }
 
 // The pool of unit vectors: each distinct vector (by its bits) stored once, in order of first use.
-// Found through an open-addressed table of pool indices, kept at most half full.
+// Found through an open-addressed table kept at most half full; each slot holds the vector's bits
+// beside its pool index, so a probe compares in place.
 class WalkBoxVectorPool
 {
 public:
     explicit WalkBoxVectorPool(DCArray<Vector3>& pool) : mPool(pool)
     {
         mPool.Truncate(0);
-        mSlots.assign(64, -1);
+        mSlots.assign(64, Slot{});
     }
 
     int32_t IndexOf(const Vector3& v)
     {
-        Bits bits{};
-        std::memcpy(bits.word, &v, sizeof(bits.word));
+        Slot wanted{};
+        std::memcpy(wanted.word, &v, sizeof(wanted.word));
         const size_t mask = mSlots.size() - 1;
-        size_t slot = HashOf(bits) & mask;
-        for (; mSlots[slot] >= 0; slot = (slot + 1) & mask)
+        size_t slot = HashOf(wanted) & mask;
+        for (; mSlots[slot].index >= 0; slot = (slot + 1) & mask)
         {
-            Bits held{};
-            std::memcpy(held.word, &mPool[mSlots[slot]], sizeof(held.word));
-            if (held.word[0] == bits.word[0] && held.word[1] == bits.word[1] && held.word[2] == bits.word[2])
-                return mSlots[slot];
+            const Slot& held = mSlots[slot];
+            if (held.word[0] == wanted.word[0] && held.word[1] == wanted.word[1] && held.word[2] == wanted.word[2])
+                return held.index;
         }
         const int32_t index = mPool.GetSize();
         if (!mPool.Push(v))
             return -1;
-        mSlots[slot] = index;
+        wanted.index = index;
+        mSlots[slot] = wanted;
         if (static_cast<size_t>(index + 1) * 2 > mSlots.size())
             Grow();
         return index;
     }
 
 private:
-    struct Bits
+    struct Slot
     {
         uint32_t word[3];
+        int32_t index = -1;
     };
 
-    static size_t HashOf(const Bits& b)
+    // The upper half of the products: every bit of each word reaches it (a float's low bits are
+    // often all zero, and (1, 0, 0) and (-1, 0, 0) differ only in a sign).
+    static size_t HashOf(const Slot& s)
     {
-        uint64_t h = b.word[0];
-        h = h * 0x9E3779B97F4A7C15ull ^ b.word[1];
-        h = h * 0x9E3779B97F4A7C15ull ^ b.word[2];
-        h *= 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(h ^ (h >> 32));
+        const uint64_t h =
+            s.word[0] * 0x9E3779B97F4A7C15ull ^ s.word[1] * 0xC2B2AE3D27D4EB4Full ^ s.word[2] * 0x165667B19E3779F9ull;
+        return static_cast<size_t>(h >> 32);
     }
 
     void Grow()
     {
-        mSlots.assign(mSlots.size() * 2, -1);
+        std::vector<Slot> old(mSlots.size() * 2, Slot{});
+        old.swap(mSlots);
         const size_t mask = mSlots.size() - 1;
-        for (int32_t i = 0; i < mPool.GetSize(); ++i)
+        for (const Slot& held : old)
         {
-            Bits bits{};
-            std::memcpy(bits.word, &mPool[i], sizeof(bits.word));
-            size_t slot = HashOf(bits) & mask;
-            while (mSlots[slot] >= 0)
+            if (held.index < 0)
+                continue;
+            size_t slot = HashOf(held) & mask;
+            while (mSlots[slot].index >= 0)
                 slot = (slot + 1) & mask;
-            mSlots[slot] = i;
+            mSlots[slot] = held;
         }
     }
 
     DCArray<Vector3>& mPool;
-    std::vector<int32_t> mSlots;
+    std::vector<Slot> mSlots;
 };
 
 // 1 / sin(half the angle between two unit directions); infinite when they coincide (a corner of
@@ -140,7 +143,9 @@ bool ComputeWalkBoxTriangle(WalkBoxes& boxes, WalkBoxes::Tri& tri, WalkBoxVector
         edge.mFlags &= ~static_cast<uint32_t>(WalkBoxes::eEdgeFlag_HasNeighbour);
         edge.mEdgeDest = -1;
         edge.mEdgeDestEdge = -1;
-        edge.mMaxRadius = 0.0f;
+        // The opening a neighbour across the edge would give; linking the neighbours keeps it
+        // only where there is one.
+        edge.mMaxRadius = 0.5f * lengths[l];
     }
     for (int corner = 0; corner < 3; ++corner)
     {
@@ -265,21 +270,21 @@ void LinkWalkBoxNeighbours(WalkBoxes& boxes)
         size_t end = begin + 1;
         while (end < edges.size() && edges[end].key == edges[begin].key)
             ++end;
-        for (size_t i = begin; end - begin > 1 && i < end; ++i)
+        for (size_t i = begin; i < end; ++i)
         {
+            WalkBoxes::Edge& edge = boxes.mTris[edges[i].tri].mEdgeInfo[edges[i].edge];
             size_t j = end;
             while (j > begin && edges[j - 1].tri == edges[i].tri)
                 --j;
             if (j == begin)
+            {
+                edge.mMaxRadius = 0.0f; // an outer edge
                 continue;
+            }
             const WalkBoxEdgeRef& other = edges[j - 1];
-            WalkBoxes::Tri& tri = boxes.mTris[edges[i].tri];
-            WalkBoxes::Edge& edge = tri.mEdgeInfo[edges[i].edge];
             edge.mFlags |= WalkBoxes::eEdgeFlag_HasNeighbour;
             edge.mEdgeDest = other.tri;
             edge.mEdgeDestEdge = other.edge;
-            const Vector3 span = boxes.mVerts[edge.mV2].mPos - boxes.mVerts[edge.mV1].mPos;
-            edge.mMaxRadius = 0.5f * span.Length();
         }
         begin = end;
     }
