@@ -342,29 +342,37 @@ ActingGrammar BuildActingGrammar()
     return grammar;
 }
 
+using ActingState = decltype(ActingGrammar::mStates)::mapped_type;
+
+// The state of that name, null when the grammar holds none (an empty state: it accepts nothing,
+// does nothing and leads nowhere). The grammar never changes once built, so its states stay put.
+const ActingState* FindActingState(const ActingGrammar& grammar, const String& name)
+{
+    auto found = grammar.mStates.find(name);
+    return found != grammar.mStates.end() ? &found->second : nullptr;
+}
+
 // One parse's place in the grammar.
 struct ActingCursor
 {
-    String mState;
+    const ActingState* mpState = nullptr;
     bool mbAccepted = false;
 };
 
 bool FeedActingWord(const ActingGrammar& grammar, ActingCursor& cursor, const String& word, ActingCommand& record)
 {
-    auto state = grammar.mStates.find(cursor.mState);
-    if (state == grammar.mStates.end())
+    if (cursor.mpState == nullptr)
         return false;
     String wordClass;
     ClassifyActingWord(word, wordClass, &record);
-    auto transition = state->second.mTransitions.find(wordClass);
-    if (transition == state->second.mTransitions.end())
+    auto transition = cursor.mpState->mTransitions.find(wordClass);
+    if (transition == cursor.mpState->mTransitions.end())
         return false;
-    // A target the grammar does not hold is an empty state: it accepts nothing and does nothing.
-    auto next = grammar.mStates.find(transition->second);
-    cursor.mState = transition->second;
-    cursor.mbAccepted = next != grammar.mStates.end() && next->second.mbAccepting;
-    if (next != grammar.mStates.end() && next->second.mpfnOnEnter != nullptr)
-        next->second.mpfnOnEnter(word, &record);
+    const ActingState* next = FindActingState(grammar, transition->second);
+    cursor.mpState = next;
+    cursor.mbAccepted = next != nullptr && next->mbAccepting;
+    if (next != nullptr && next->mpfnOnEnter != nullptr)
+        next->mpfnOnEnter(word, &record);
     return true;
 }
 
@@ -431,9 +439,8 @@ bool ParseActingCommands(ActingCommand& command, const String& text, const Strin
     command.mActor = actor;
     const ActingGrammar& grammar = GetActingGrammar();
     ActingCursor cursor;
-    cursor.mState = grammar.mStartState;
-    auto start = grammar.mStates.find(cursor.mState);
-    cursor.mbAccepted = start != grammar.mStates.end() && start->second.mbAccepting;
+    cursor.mpState = FindActingState(grammar, grammar.mStartState);
+    cursor.mbAccepted = cursor.mpState != nullptr && cursor.mpState->mbAccepting;
     DCArray<String> pending;
     const DCArray<String> words = SplitActingWords(text);
     for (int32_t w = 0; w < words.GetSize(); ++w)
