@@ -113,6 +113,27 @@ TEST_F(DlgLookupTest, WalksEndAtTheStepLimitOnACycle)
     EXPECT_TRUE(mDialog.HasChainCycle());
 }
 
+TEST_F(DlgLookupTest, AChainCycleIsAWalkThatComesBackToItself)
+{
+    struct Case
+    {
+        const char* mpNode; // null: the dialog as read
+        const char* mpNext;
+        bool mbCycle;
+    };
+    // Joining another chain (which ends) is no cycle; coming back to a node of the same walk is.
+    const Case cases[] = {{nullptr, nullptr, false}, {"SB", "EA", false}, {"J", "EA", true},
+                          {"X", "X", true},          {"X", "S", true},    {"SA", "SB", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mpNode != nullptr ? c.mpNode : "as read");
+        SetUp();
+        if (c.mpNode != nullptr)
+            mDialog.FindNodeByName(Symbol(c.mpNode))->mNext.mDlgObjID = Id(c.mpNext);
+        EXPECT_EQ(mDialog.HasChainCycle(), c.mbCycle);
+    }
+}
+
 TEST_F(DlgLookupTest, JumpsTargetTheNodeAfterTheirParentsWaitNode)
 {
     for (const char* jump : {"J", "J2"})

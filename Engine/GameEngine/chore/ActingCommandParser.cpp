@@ -22,10 +22,73 @@ ActingCommand& ActingRecord(void* pContext)
     return *static_cast<ActingCommand*>(pContext);
 }
 
-bool IsAnyOfNoCase(const String& word, std::initializer_list<const char*> names)
+// The words the classifier compares against, in the order its rules try them. A word equal to one of
+// a keyword row's names (ignoring case), or beginning with its prefix (matching case), takes the
+// row's class.
+constexpr size_t kActingKeywordNames = 4;
+struct ActingKeywordRow
 {
-    for (const char* name : names)
-        if (word.EqualsNoCase(String(name)))
+    const char* mpClass;
+    const char* mpNames[kActingKeywordNames];
+    const char* mpPrefix;
+};
+
+const ActingKeywordRow kActingKeywordRows[] = {
+    {"look", {"look", "looking"}, "LookAt"},
+    {"act", {"act", "acting"}, nullptr},
+    {"stop", {"stop"}, nullptr},
+    {"silent", {"s"}, nullptr},
+    {"natlangmod", {"slightly", "very"}, nullptr},
+    {"preposition", {"at", "towards", "in", "on"}, nullptr},
+};
+constexpr size_t kActingKeywordRowCount = sizeof(kActingKeywordRows) / sizeof(kActingKeywordRows[0]);
+
+// The texts above as Strings, made once: classifying a word formats no text of its own.
+struct ActingWordTexts
+{
+    struct Keyword
+    {
+        String mClass;
+        String mNames[kActingKeywordNames];
+        String mPrefix;
+    };
+    Keyword mKeywords[kActingKeywordRowCount];
+    String mZeros[3] = {"0", ".0", "0.0"};
+    String mActor = "actor";
+    String mAgent = "agent";
+    String mFloat = "float";
+    String mIntensity = "intensity";
+    String mFaceAccent = "faceaccent";
+    String mBodyAccent = "bodyaccent";
+    String mPalClass = "palclass";
+    String mIntensityPrefix = "Intensity";
+    String mFaceAccentPrefix = "FaceAccent";
+    String mBodyAccentPrefix = "BodyAccent";
+
+    ActingWordTexts()
+    {
+        for (size_t r = 0; r < kActingKeywordRowCount; ++r)
+        {
+            const ActingKeywordRow& row = kActingKeywordRows[r];
+            mKeywords[r].mClass = row.mpClass;
+            for (size_t n = 0; n < kActingKeywordNames; ++n)
+                mKeywords[r].mNames[n] = row.mpNames[n];
+            mKeywords[r].mPrefix = row.mpPrefix;
+        }
+    }
+};
+
+const ActingWordTexts& WordTexts()
+{
+    static const ActingWordTexts sTexts;
+    return sTexts;
+}
+
+// Unused name slots are empty and match no word (a word is never empty).
+bool IsAnyOfNoCase(const String& word, const String* names, size_t count)
+{
+    for (size_t n = 0; n < count; ++n)
+        if (!names[n].empty() && word.EqualsNoCase(names[n]))
             return true;
     return false;
 }
@@ -33,7 +96,9 @@ bool IsAnyOfNoCase(const String& word, std::initializer_list<const char*> names)
 bool IsActingNumber(const String& word)
 {
     const double value = ReadActingNumber(word.c_str());
-    return value < -kActingNumberEpsilon || value > kActingNumberEpsilon || IsAnyOfNoCase(word, {"0", ".0", "0.0"});
+    const String* zeros = WordTexts().mZeros;
+    return value < -kActingNumberEpsilon || value > kActingNumberEpsilon ||
+           IsAnyOfNoCase(word, zeros, sizeof(WordTexts().mZeros) / sizeof(zeros[0]));
 }
 
 String UpperCased(String text)
@@ -277,29 +342,37 @@ ActingGrammar BuildActingGrammar()
     return grammar;
 }
 
+using ActingState = decltype(ActingGrammar::mStates)::mapped_type;
+
+// The state of that name, null when the grammar holds none (an empty state: it accepts nothing,
+// does nothing and leads nowhere). The grammar never changes once built, so its states stay put.
+const ActingState* FindActingState(const ActingGrammar& grammar, const String& name)
+{
+    auto found = grammar.mStates.find(name);
+    return found != grammar.mStates.end() ? &found->second : nullptr;
+}
+
 // One parse's place in the grammar.
 struct ActingCursor
 {
-    String mState;
+    const ActingState* mpState = nullptr;
     bool mbAccepted = false;
 };
 
 bool FeedActingWord(const ActingGrammar& grammar, ActingCursor& cursor, const String& word, ActingCommand& record)
 {
-    auto state = grammar.mStates.find(cursor.mState);
-    if (state == grammar.mStates.end())
+    if (cursor.mpState == nullptr)
         return false;
     String wordClass;
     ClassifyActingWord(word, wordClass, &record);
-    auto transition = state->second.mTransitions.find(wordClass);
-    if (transition == state->second.mTransitions.end())
+    auto transition = cursor.mpState->mTransitions.find(wordClass);
+    if (transition == cursor.mpState->mTransitions.end())
         return false;
-    // A target the grammar does not hold is an empty state: it accepts nothing and does nothing.
-    auto next = grammar.mStates.find(transition->second);
-    cursor.mState = transition->second;
-    cursor.mbAccepted = next != grammar.mStates.end() && next->second.mbAccepting;
-    if (next != grammar.mStates.end() && next->second.mpfnOnEnter != nullptr)
-        next->second.mpfnOnEnter(word, &record);
+    const ActingState* next = FindActingState(grammar, transition->second);
+    cursor.mpState = next;
+    cursor.mbAccepted = next != nullptr && next->mbAccepting;
+    if (next != nullptr && next->mpfnOnEnter != nullptr)
+        next->mpfnOnEnter(word, &record);
     return true;
 }
 
@@ -327,32 +400,36 @@ const ActingGrammar& GetActingGrammar()
 void ClassifyActingWord(const String& word, String& wordClass, void* pContext)
 {
     const ActingCommand* record = static_cast<const ActingCommand*>(pContext);
+    const ActingWordTexts& texts = WordTexts();
     if (IsKnownActor(word))
-        wordClass = "actor";
-    else if (Agent::FindAgent(Symbol(word)) != nullptr)
-        wordClass = "agent";
-    else if (IsAnyOfNoCase(word, {"look", "looking"}) || word.StartsWith(String("LookAt")))
-        wordClass = "look";
-    else if (IsAnyOfNoCase(word, {"act", "acting"}))
-        wordClass = "act";
-    else if (IsAnyOfNoCase(word, {"stop"}))
-        wordClass = "stop";
-    else if (IsAnyOfNoCase(word, {"s"}))
-        wordClass = "silent";
-    else if (IsAnyOfNoCase(word, {"slightly", "very"}))
-        wordClass = "natlangmod";
-    else if (IsAnyOfNoCase(word, {"at", "towards", "in", "on"}))
-        wordClass = "preposition";
-    else if (IsActingNumber(word))
-        wordClass = "float";
-    else if (word.StartsWith(String("Intensity")))
-        wordClass = "intensity";
-    else if (word.StartsWith(String("FaceAccent")))
-        wordClass = "faceaccent";
-    else if (word.StartsWith(String("BodyAccent")))
-        wordClass = "bodyaccent";
+    {
+        wordClass = texts.mActor;
+        return;
+    }
+    if (Agent::FindAgent(Symbol(word)) != nullptr)
+    {
+        wordClass = texts.mAgent;
+        return;
+    }
+    for (const ActingWordTexts::Keyword& keyword : texts.mKeywords)
+    {
+        if (IsAnyOfNoCase(word, keyword.mNames, kActingKeywordNames) ||
+            (!keyword.mPrefix.empty() && word.StartsWith(keyword.mPrefix)))
+        {
+            wordClass = keyword.mClass;
+            return;
+        }
+    }
+    if (IsActingNumber(word))
+        wordClass = texts.mFloat;
+    else if (word.StartsWith(texts.mIntensityPrefix))
+        wordClass = texts.mIntensity;
+    else if (word.StartsWith(texts.mFaceAccentPrefix))
+        wordClass = texts.mFaceAccent;
+    else if (word.StartsWith(texts.mBodyAccentPrefix))
+        wordClass = texts.mBodyAccent;
     else if (record != nullptr && !record->mActor.empty() && IsMoodOfActor(word, record->mActor))
-        wordClass = "palclass";
+        wordClass = texts.mPalClass;
     else
         wordClass = word;
 }
@@ -362,9 +439,8 @@ bool ParseActingCommands(ActingCommand& command, const String& text, const Strin
     command.mActor = actor;
     const ActingGrammar& grammar = GetActingGrammar();
     ActingCursor cursor;
-    cursor.mState = grammar.mStartState;
-    auto start = grammar.mStates.find(cursor.mState);
-    cursor.mbAccepted = start != grammar.mStates.end() && start->second.mbAccepting;
+    cursor.mpState = FindActingState(grammar, grammar.mStartState);
+    cursor.mbAccepted = cursor.mpState != nullptr && cursor.mpState->mbAccepting;
     DCArray<String> pending;
     const DCArray<String> words = SplitActingWords(text);
     for (int32_t w = 0; w < words.GetSize(); ++w)

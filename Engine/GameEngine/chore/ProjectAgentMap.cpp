@@ -36,7 +36,8 @@ Handle<AgentMap> GetProjectAgentMap()
     if (HandleObjectInfo* record = hPrefs.GetHandleObjectInfo())
         record->EnsureLoaded();
     PropertySet* prefs = hPrefs.GetObject();
-    const String* name = prefs != nullptr ? prefs->GetKeyValue<String>(Symbol(kAgentMapKey)) : nullptr;
+    static const Symbol sAgentMapKey(kAgentMapKey);
+    const String* name = prefs != nullptr ? prefs->GetKeyValue<String>(sAgentMapKey) : nullptr;
     if (name == nullptr || name->empty())
     {
         if (!state.mbMissingNoted)

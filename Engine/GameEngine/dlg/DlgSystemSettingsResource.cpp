@@ -67,7 +67,9 @@ DlgObjectPropsMap* DlgSystemSettings::GetPropsMap(uint32_t kind)
 
 Handle<DlgSystemSettings> GetDlgSystemSettings()
 {
-    return Handle<DlgSystemSettings>::HandleFromName(Symbol(kDlgSystemSettingsFile));
+    // Asked for by every dialog object a dialog reads: the name is hashed once.
+    static const Symbol sName(kDlgSystemSettingsFile);
+    return Handle<DlgSystemSettings>::HandleFromName(sName);
 }
 
 void ClearDlgSystemSettingsGroups()
