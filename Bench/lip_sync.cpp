@@ -4,7 +4,8 @@
 // curve, with all 8 keys running (fade-in, hold and fade-out of 0.2 s each); a frame steps every
 // entry and starts again, from the idle pool, each key that retired. The alternative walks the same
 // 400 controllers in a flat array, evaluates the same fade curves into the same contribution
-// setters and rewinds a key at its end. Both report time per key and frame.
+// setters and, at a key's end, does to its controller what retiring and starting it again does
+// (stop, contribution 0, idle priority, play) and rewinds it. Both report time per key and frame.
 
 #include <benchmark/benchmark.h>
 
@@ -100,24 +101,28 @@ struct LipSyncBenchEntries
     }
 };
 
+// One frame of every entry, kept out of line so that an instruction count sees one frame alone.
+[[gnu::noinline]] void EngineLipSyncFrame(LipSyncBenchEntries& bench)
+{
+    for (std::unique_ptr<LipSync::TableEntry>& entry : bench.mEntries)
+    {
+        entry->StepKeys(kLipSyncBenchFrame);
+        // Every retired key starts again from its idle record.
+        while (entry->GetActiveKeyCount() < kLipSyncBenchKeys && !entry->mIdleKeys.empty())
+        {
+            PhonemeKey key = LipSyncBenchKey(0);
+            key.mPhoneme = entry->mIdleKeys.begin()->first;
+            if (LipSync::KeyPlayback* started = entry->StartKey(key, Ptr<Agent>()))
+                SetLipSyncBenchTimes(*started, key);
+        }
+    }
+}
+
 void BM_LipSyncStep_Engine(benchmark::State& state)
 {
     LipSyncBenchEntries bench;
     for (auto _ : state)
-    {
-        for (std::unique_ptr<LipSync::TableEntry>& entry : bench.mEntries)
-        {
-            entry->StepKeys(kLipSyncBenchFrame);
-            // Every retired key starts again from its idle record.
-            while (entry->GetActiveKeyCount() < kLipSyncBenchKeys && !entry->mIdleKeys.empty())
-            {
-                PhonemeKey key = LipSyncBenchKey(0);
-                key.mPhoneme = entry->mIdleKeys.begin()->first;
-                if (LipSync::KeyPlayback* started = entry->StartKey(key, Ptr<Agent>()))
-                    SetLipSyncBenchTimes(*started, key);
-            }
-        }
-    }
+        EngineLipSyncFrame(bench);
     state.SetItemsProcessed(state.iterations() * kLipSyncBenchAgents * kLipSyncBenchKeys);
 }
 
@@ -145,6 +150,25 @@ float HandKeyContribution(float elapsed)
     return ((m * t - 1.5f * m) * t - 0.5f * m) * t + m;
 }
 
+[[gnu::noinline]] void HandLipSyncFrame(std::vector<HandKey>& keys)
+{
+    const float total = 3.0f * kLipSyncBenchPhase;
+    for (HandKey& key : keys)
+    {
+        key.mpController->SetContribution(HandKeyContribution(key.mElapsed));
+        key.mElapsed += kLipSyncBenchFrame;
+        if (!(total > key.mElapsed))
+        {
+            // What retiring the key and starting it again does to its controller.
+            key.mpController->Stop();
+            key.mpController->SetContribution(0.0f);
+            key.mpController->SetPriority(LipSync::TableEntry::kIdlePriority);
+            key.mpController->Play();
+            key.mElapsed = 0.0f;
+        }
+    }
+}
+
 void BM_LipSyncStep_HandLoop(benchmark::State& state)
 {
     LipSyncBenchEntries bench;
@@ -155,17 +179,8 @@ void BM_LipSyncStep_HandLoop(benchmark::State& state)
             keys.push_back({record->mpController.Get(), 0.0f});
     if (keys.size() != static_cast<size_t>(kLipSyncBenchAgents * kLipSyncBenchKeys))
         state.SkipWithError("not every key runs");
-    const float total = 3.0f * kLipSyncBenchPhase;
     for (auto _ : state)
-    {
-        for (HandKey& key : keys)
-        {
-            key.mpController->SetContribution(HandKeyContribution(key.mElapsed));
-            key.mElapsed += kLipSyncBenchFrame;
-            if (!(total > key.mElapsed))
-                key.mElapsed = 0.0f;
-        }
-    }
+        HandLipSyncFrame(keys);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
 }
 } // namespace
