@@ -62,8 +62,14 @@ void TransitionWeights(AnimationMixerValueInfo& entry, const PoseSkeleton& skele
     const float u = controller.IsPlaying() ? controller.mActiveContribution : 0.0f;
     const auto* map = static_cast<const TransitionMap*>(entry.mhTransitionMap.GetObject());
     const int32_t bones = skeleton.GetBoneCount();
+    if (map == nullptr)
+    {
+        for (int32_t b = 0; b < capacity; ++b)
+            out[b] = u;
+        return;
+    }
     for (int32_t b = 0; b < capacity; ++b)
-        out[b] = map != nullptr && b < bones ? RemapBoneContribution(skeleton, b, u, *map) : u;
+        out[b] = b < bones ? RemapBoneContribution(skeleton, b, u, *map) : u;
 }
 
 // The per-bone weights a child computes with: incoming x (transition x bone weight).
@@ -111,7 +117,8 @@ bool BlendPosePriorityGroup(SkeletonPose* const* entries, int32_t count, Skeleto
                             const PoseSkeleton& skeleton, FrameTempScope& scope, const float* total)
 {
     group = SkeletonPose(&skeleton);
-    if (!group.AllocateMain(scope))
+    // The first entry writes every row and contribution of the group.
+    if (!(count > 0 ? group.AllocateMainUncleared(scope) : group.AllocateMain(scope)))
         return false;
     const int32_t blocks = group.mBoneCapacity / kPoseLanes;
     bool allFull = true;
