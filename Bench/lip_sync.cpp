@@ -3,8 +3,10 @@
 // LipSyncStep: 50 table entries (one per agent) of 8 phonemes, each phoneme's animation one float
 // curve, with all 8 keys running (fade-in, hold and fade-out of 0.2 s each); a frame steps every
 // entry and starts again, from the idle pool, each key that retired. The alternative walks the same
-// 400 controllers in a flat array, evaluates the same fade curves into the same contribution
-// setters and rewinds a key at its end. Both report time per key and frame.
+// 400 controllers in a flat array with each key's own fade times and target, evaluates the same
+// fade curves (phase, clamped time, segment) into the same contribution setters and, at a key's
+// end, does to its controller what retiring and starting it again does (stop, contribution 0, idle
+// priority, play) and rewinds it. Both report time per key and frame.
 
 #include <benchmark/benchmark.h>
 
@@ -100,49 +102,89 @@ struct LipSyncBenchEntries
     }
 };
 
+// One frame of every entry, kept out of line so that an instruction count sees one frame alone.
+[[gnu::noinline]] void EngineLipSyncFrame(LipSyncBenchEntries& bench)
+{
+    for (std::unique_ptr<LipSync::TableEntry>& entry : bench.mEntries)
+    {
+        entry->StepKeys(kLipSyncBenchFrame);
+        // Every retired key starts again from its idle record.
+        while (entry->GetActiveKeyCount() < kLipSyncBenchKeys && !entry->mIdleKeys.empty())
+        {
+            PhonemeKey key = LipSyncBenchKey(0);
+            key.mPhoneme = entry->mIdleKeys.begin()->first;
+            if (LipSync::KeyPlayback* started = entry->StartKey(key, Ptr<Agent>()))
+                SetLipSyncBenchTimes(*started, key);
+        }
+    }
+}
+
 void BM_LipSyncStep_Engine(benchmark::State& state)
 {
     LipSyncBenchEntries bench;
     for (auto _ : state)
-    {
-        for (std::unique_ptr<LipSync::TableEntry>& entry : bench.mEntries)
-        {
-            entry->StepKeys(kLipSyncBenchFrame);
-            // Every retired key starts again from its idle record.
-            while (entry->GetActiveKeyCount() < kLipSyncBenchKeys && !entry->mIdleKeys.empty())
-            {
-                PhonemeKey key = LipSyncBenchKey(0);
-                key.mPhoneme = entry->mIdleKeys.begin()->first;
-                if (LipSync::KeyPlayback* started = entry->StartKey(key, Ptr<Agent>()))
-                    SetLipSyncBenchTimes(*started, key);
-            }
-        }
-    }
+        EngineLipSyncFrame(bench);
     state.SetItemsProcessed(state.iterations() * kLipSyncBenchAgents * kLipSyncBenchKeys);
 }
 
+// A key as the hand loop keeps it: its controller, its clock and its own fade times and target.
 struct HandKey
 {
     PlaybackController* mpController;
     float mElapsed;
+    float mFadeIn;
+    float mHold;
+    float mFadeOut;
+    float mTarget;
 };
 
-// The fade curve of one key, as the entries evaluate it.
-float HandKeyContribution(float elapsed)
+float HandClampUnit(float t)
 {
-    const float m = 1.0f;
-    if (elapsed < kLipSyncBenchPhase)
+    if (!(t > 0.0f))
+        return 0.0f;
+    return t > 1.0f ? 1.0f : t;
+}
+
+// The fade curve of one key at its clock: the phase's Catmull-Rom segment, its coefficients written
+// out as multiples of the target.
+float HandKeyContribution(const HandKey& key)
+{
+    const float m = key.mTarget;
+    const float elapsed = key.mElapsed;
+    if (elapsed < key.mFadeIn)
     {
-        const float t = elapsed / kLipSyncBenchPhase;
+        const float t = HandClampUnit(elapsed / key.mFadeIn);
         return ((-m * t + 1.5f * m) * t + 0.5f * m) * t;
     }
-    if (elapsed < 2.0f * kLipSyncBenchPhase)
+    if (elapsed < key.mFadeIn + key.mHold)
     {
-        const float t = (elapsed - kLipSyncBenchPhase) / kLipSyncBenchPhase;
+        const float t = HandClampUnit((elapsed - key.mFadeIn) / key.mHold);
         return ((-0.5f * m) * t + 0.5f * m) * t + m;
     }
-    const float t = std::min((elapsed - 2.0f * kLipSyncBenchPhase) / kLipSyncBenchPhase, 1.0f);
+    const float t = HandClampUnit((elapsed - key.mFadeIn - key.mHold) / key.mFadeOut);
     return ((m * t - 1.5f * m) * t - 0.5f * m) * t + m;
+}
+
+[[gnu::noinline]] void HandLipSyncFrame(std::vector<HandKey>& keys)
+{
+    for (HandKey& key : keys)
+    {
+        const float total = key.mFadeIn + key.mFadeOut + key.mHold;
+        if (key.mElapsed < total)
+        {
+            key.mpController->SetContribution(HandKeyContribution(key));
+            key.mElapsed += kLipSyncBenchFrame;
+        }
+        if (!(total > key.mElapsed))
+        {
+            // What retiring the key and starting it again does to its controller.
+            key.mpController->Stop();
+            key.mpController->SetContribution(0.0f);
+            key.mpController->SetPriority(LipSync::TableEntry::kIdlePriority);
+            key.mpController->Play();
+            key.mElapsed = 0.0f;
+        }
+    }
 }
 
 void BM_LipSyncStep_HandLoop(benchmark::State& state)
@@ -152,20 +194,12 @@ void BM_LipSyncStep_HandLoop(benchmark::State& state)
     for (std::unique_ptr<LipSync::TableEntry>& entry : bench.mEntries)
         for (LipSync::KeyPlayback* record = entry->mActiveKeys.GetHead(); record != nullptr;
              record = LinkedList<LipSync::KeyPlayback>::Next(record))
-            keys.push_back({record->mpController.Get(), 0.0f});
+            keys.push_back({record->mpController.Get(), 0.0f, record->mFadeInTime, record->mHoldTime,
+                            record->mFadeOutTime, record->mTargetContribution});
     if (keys.size() != static_cast<size_t>(kLipSyncBenchAgents * kLipSyncBenchKeys))
         state.SkipWithError("not every key runs");
-    const float total = 3.0f * kLipSyncBenchPhase;
     for (auto _ : state)
-    {
-        for (HandKey& key : keys)
-        {
-            key.mpController->SetContribution(HandKeyContribution(key.mElapsed));
-            key.mElapsed += kLipSyncBenchFrame;
-            if (!(total > key.mElapsed))
-                key.mElapsed = 0.0f;
-        }
-    }
+        HandLipSyncFrame(keys);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
 }
 } // namespace

@@ -1,8 +1,8 @@
 // A navigation camera's best-framing search over a 20 s camera path (a keyframed transform circling
 // the target, one key every 0.1 s): the engine's FindBestAnimationTime (a coarse pass over the whole
 // path, then passes narrowing around the best time, each sample checked against the six frustum
-// planes), against the same count of direct ComputeValue samples of that path at the same times
-// with nothing else done.
+// planes), against the same count of direct ComputeValue samples of that path at the same times,
+// through the same value pointer, with nothing else done.
 
 #include <benchmark/benchmark.h>
 
@@ -98,6 +98,9 @@ NavBenchWorld& NavBench()
         world->mPath.mLength = kNavBenchLength;
         world->mPath.mValues.Push(Ptr<AnimationValueInterfaceBase>(world->mpTrack));
         world->mpNavCam->mpNavAnimation = &world->mPath;
+        // As setting the animation through its key does: the controller runs over the path's length.
+        if (world->mpNavCam->mpController)
+            world->mpNavCam->mpController->SetLength(world->mPath.mLength);
         world->mpNavCam->mpAnimTransformValue = world->mpTrack;
         world->mpNavCam->mpTarget = world->mpTarget;
         // One search with the path recording: the direct side's sample times.
@@ -123,7 +126,7 @@ NavBenchWorld& NavBench()
     {
         AnimatedValueOutput<Transform> output;
         float c = contribution;
-        world.mpTrack->KeyframedValue<Transform>::ComputeValue(&output, controller, time, &c);
+        world.mpNavCam->mpAnimTransformValue->ComputeValue(&output, controller, time, &c);
         sum += output.mValue.mTrans.x;
     }
     return sum;

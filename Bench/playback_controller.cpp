@@ -1,6 +1,8 @@
 // The controller frame update over 1,000 parents with 10 children each, advancing (every
 // controller playing a looping timeline) or idle (nothing playing), against a hand-written loop
-// that advances the same controller records with the same loop wrap. Each frame is one call kept
+// over the same controller records doing what the frame update must do for each of them (the
+// pending, end and delta tests, the root's scene factor, the fade test, the loop wrap, the time
+// passed to following children and the reference-count test), no more. Each frame is one call kept
 // out of line, so an instruction count (callgrind --toggle-collect='*ControllerFrame*') sees one
 // frame of either side and nothing of the setup.
 
@@ -61,29 +63,78 @@ __attribute__((noinline)) void EngineControllerFrame()
     PlaybackController::UpdateAll(kControllerFrame, kControllerFrame);
 }
 
-// What the frame update does for one advancing controller, written out by hand over the same
-// records in the same list: step the clock, wrap by whole lengths, store the time.
+// What the frame update must do for every controller, written out by hand over the same records in
+// the same list: the frame's delta (real or game) taken only when above 0; the first frame after
+// Play only clears its pending bit; a reached end completes; an active controller that is neither
+// paused nor driven from outside steps its clock by the delta times its time scale times its root's
+// scene factor, runs its fade when one is on, wraps by whole lengths when looping (or stops at an
+// end), stores the time and passes it to children that follow it; and a controller nothing holds
+// is deleted. The rare branches call the engine's own operations; the bench never takes them.
 __attribute__((noinline)) void HandWrittenControllerFrame()
 {
     constexpr uint32_t kRuns = PlaybackController::eController_Active;
     constexpr uint32_t kHeld =
         PlaybackController::eController_Paused | PlaybackController::eController_ExternallyDriven;
+    bool unheld = false;
     for (PlaybackController* c = PlaybackController::GetFirstController(); c != nullptr;
          c = PlaybackController::NextController(c))
     {
-        if (!c->mFlags.Test(kRuns) || c->mFlags.Test(kHeld))
-            continue;
-        float time = kControllerFrame * c->mTimeScale + c->mEffectiveTime;
-        if (time > c->mLength && std::isfinite(time))
+        const bool realTime = c->mFlags.Test(PlaybackController::eController_TimeSyncDisabled);
+        const float delta = kControllerFrame;
+        if (delta > 0.0f)
         {
-            const double wraps = std::trunc(static_cast<double>(time) / c->mLength);
-            time = static_cast<float>(time - wraps * c->mLength);
-            c->mFadeStartTime = static_cast<float>(c->mFadeStartTime - wraps * c->mLength);
-            c->mLoops += static_cast<int32_t>(wraps);
+            if (c->mFlags.Test(PlaybackController::eController_PlayPending))
+                c->mFlags.Clear(PlaybackController::eController_PlayPending);
+            else if (c->mFlags.Test(PlaybackController::eController_EndReached))
+            {
+                c->FireEndCallbacks();
+                c->mFlags.Clear(PlaybackController::eController_EndReached);
+                if (c->IsPaused())
+                    c->mFlags.Set(PlaybackController::eController_Completed);
+                else
+                    c->Complete();
+            }
+            else if (c->mFlags.Test(kRuns) && !c->mFlags.Test(kHeld))
+            {
+                if (!(c->mLength >= PlaybackController::kMinPlayableLength))
+                    c->Kill();
+                else
+                {
+                    float time = delta * c->mTimeScale * c->SceneFactor() + c->mEffectiveTime;
+                    if (c->mFlags.Test(PlaybackController::eController_Fading))
+                        c->UpdateFade(time, kControllerFrame);
+                    if (realTime)
+                        time = 0.0f;
+                    if (time >= 0.0f && time <= c->mLength)
+                    {
+                        c->mTime = time;
+                        if (!c->FollowsParentTime())
+                            c->SetEffectiveTime(time);
+                    }
+                    else if (c->mFlags.Test(PlaybackController::eController_Looping) && std::isfinite(time) &&
+                             c->mTimeScale > 0.0f)
+                    {
+                        const double wraps = std::trunc(static_cast<double>(time) / c->mLength);
+                        time = static_cast<float>(time - wraps * c->mLength);
+                        c->mFadeStartTime = static_cast<float>(c->mFadeStartTime - wraps * c->mLength);
+                        c->mLoops += static_cast<int32_t>(wraps);
+                        c->SetTime(time);
+                    }
+                    else
+                    {
+                        // Backward loops and ends: the engine's own step from here on.
+                        c->SetTime(time > c->mLength ? c->mLength : 0.0f);
+                        c->mFlags.Set(PlaybackController::eController_EndReached);
+                        if (time > c->mLength && c->mFlags.Test(PlaybackController::eController_EndPause))
+                            c->mFlags.Set(PlaybackController::eController_Paused);
+                    }
+                }
+            }
         }
-        c->mTime = time;
-        c->mEffectiveTime = time;
+        unheld = unheld || c->GetRefCount() == 0;
     }
+    if (unheld)
+        PlaybackController::FlushDeleted();
 }
 
 void BM_ControllerUpdate_Engine(benchmark::State& state)

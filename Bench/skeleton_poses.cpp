@@ -550,22 +550,77 @@ struct PoseMixerBench
     }
 };
 
+// One blend of either side, kept out of line so that an instruction count sees one blend alone.
+[[gnu::noinline]] void EnginePoseMix(PoseMixerBench& bench)
+{
+    FrameTempScope scope;
+    SkeletonPose pose(&bench.mWorld.mSkeleton);
+    pose.Allocate(scope);
+    bench.mMixer.ComputeValue(&pose, nullptr, 0.0f, PoseUnitWeights());
+    benchmark::DoNotOptimize(pose.mpPose);
+}
+
 void BM_PoseMixer_Engine(benchmark::State& state)
 {
     PoseMixerBench bench(state.range(0) == 2);
     for (auto _ : state)
-    {
-        FrameTempScope scope;
-        SkeletonPose pose(&bench.mWorld.mSkeleton);
-        pose.Allocate(scope);
-        bench.mMixer.ComputeValue(&pose, nullptr, 0.0f, PoseUnitWeights());
-        benchmark::DoNotOptimize(pose.mpPose);
-    }
+        EnginePoseMix(bench);
 }
 
 // Both children into poses of their own, then per bone: weights of the controller contribution,
 // a sign-aligned weighted sum (one priority) or a fold of the higher pose over the lower (two),
 // rotations normalised, contributions the larger weight.
+[[gnu::noinline]] void HandWrittenPoseMix(PoseMixerBench& bench, bool twoPriorities, int32_t capacity,
+                                          std::vector<float>& weights)
+{
+    FrameTempScope scope;
+    SkeletonPose out(&bench.mWorld.mSkeleton);
+    out.Allocate(scope);
+    SkeletonPose poses[2] = {SkeletonPose(&bench.mWorld.mSkeleton), SkeletonPose(&bench.mWorld.mSkeleton)};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        poses[i].AllocateMain(scope);
+        const float c = bench.mControllers[static_cast<size_t>(i)]->mActiveContribution;
+        for (int32_t b = 0; b < capacity; ++b)
+            weights[static_cast<size_t>(b)] = c * PoseUnitWeights()[b];
+        bench.mChildren[static_cast<size_t>(i)]->Fill(poses[i], weights.data());
+    }
+    for (int32_t b = 0; b < capacity; ++b)
+    {
+        const float w0 = poses[0].mpContribution[b];
+        const float w1 = poses[1].mpContribution[b];
+        float* o = out.mpPose + SkeletonPose::RowIndex(b, 0);
+        const float* r0 = poses[0].mpPose + SkeletonPose::RowIndex(b, 0);
+        const float* r1 = poses[1].mpPose + SkeletonPose::RowIndex(b, 0);
+        // One priority: shares of the total; two: the higher moves the lower by its weight.
+        const float a = twoPriorities ? 1.0f - w0 : w0 / (w0 + w1);
+        const float d = twoPriorities ? w0 : w1 / (w0 + w1);
+        const Vector3 s1 = twoPriorities ? Vector3(r1[0], r1[4], r1[8]) : Vector3(r0[0], r0[4], r0[8]);
+        const Vector3 s2 = twoPriorities ? Vector3(r0[0], r0[4], r0[8]) : Vector3(r1[0], r1[4], r1[8]);
+        const Vector3 t = s1 * a + s2 * d;
+        float dot = 0.0f;
+        for (int32_t c = 3; c < 7; ++c)
+            dot += r0[4 * c] * r1[4 * c];
+        const float sign = dot < 0.0f ? -1.0f : 1.0f;
+        float q[4];
+        float len = 0.0f;
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            q[c] = (twoPriorities ? r1[4 * (3 + c)] : r0[4 * (3 + c)]) * a +
+                   sign * (twoPriorities ? r0[4 * (3 + c)] : r1[4 * (3 + c)]) * d;
+            len += q[c] * q[c];
+        }
+        const float n = 1.0f / std::sqrt(len);
+        o[0] = t.x;
+        o[4] = t.y;
+        o[8] = t.z;
+        for (int32_t c = 0; c < 4; ++c)
+            o[4 * (3 + c)] = q[c] * n;
+        out.mpContribution[b] = w0 > w1 ? w0 : w1;
+    }
+    benchmark::DoNotOptimize(out.mpPose);
+}
+
 void BM_PoseMixer_HandWritten(benchmark::State& state)
 {
     const bool twoPriorities = state.range(0) == 2;
@@ -573,54 +628,7 @@ void BM_PoseMixer_HandWritten(benchmark::State& state)
     const int32_t capacity = SkeletonPose(&bench.mWorld.mSkeleton).mBoneCapacity;
     std::vector<float> weights(static_cast<size_t>(capacity));
     for (auto _ : state)
-    {
-        FrameTempScope scope;
-        SkeletonPose out(&bench.mWorld.mSkeleton);
-        out.Allocate(scope);
-        SkeletonPose poses[2] = {SkeletonPose(&bench.mWorld.mSkeleton), SkeletonPose(&bench.mWorld.mSkeleton)};
-        for (int32_t i = 0; i < 2; ++i)
-        {
-            poses[i].AllocateMain(scope);
-            const float c = bench.mControllers[static_cast<size_t>(i)]->mActiveContribution;
-            for (int32_t b = 0; b < capacity; ++b)
-                weights[static_cast<size_t>(b)] = c * PoseUnitWeights()[b];
-            bench.mChildren[static_cast<size_t>(i)]->Fill(poses[i], weights.data());
-        }
-        for (int32_t b = 0; b < capacity; ++b)
-        {
-            const float w0 = poses[0].mpContribution[b];
-            const float w1 = poses[1].mpContribution[b];
-            float* o = out.mpPose + SkeletonPose::RowIndex(b, 0);
-            const float* r0 = poses[0].mpPose + SkeletonPose::RowIndex(b, 0);
-            const float* r1 = poses[1].mpPose + SkeletonPose::RowIndex(b, 0);
-            // One priority: shares of the total; two: the higher moves the lower by its weight.
-            const float a = twoPriorities ? 1.0f - w0 : w0 / (w0 + w1);
-            const float d = twoPriorities ? w0 : w1 / (w0 + w1);
-            const Vector3 s1 = twoPriorities ? Vector3(r1[0], r1[4], r1[8]) : Vector3(r0[0], r0[4], r0[8]);
-            const Vector3 s2 = twoPriorities ? Vector3(r0[0], r0[4], r0[8]) : Vector3(r1[0], r1[4], r1[8]);
-            const Vector3 t = s1 * a + s2 * d;
-            float dot = 0.0f;
-            for (int32_t c = 3; c < 7; ++c)
-                dot += r0[4 * c] * r1[4 * c];
-            const float sign = dot < 0.0f ? -1.0f : 1.0f;
-            float q[4];
-            float len = 0.0f;
-            for (int32_t c = 0; c < 4; ++c)
-            {
-                q[c] = (twoPriorities ? r1[4 * (3 + c)] : r0[4 * (3 + c)]) * a +
-                       sign * (twoPriorities ? r0[4 * (3 + c)] : r1[4 * (3 + c)]) * d;
-                len += q[c] * q[c];
-            }
-            const float n = 1.0f / std::sqrt(len);
-            o[0] = t.x;
-            o[4] = t.y;
-            o[8] = t.z;
-            for (int32_t c = 0; c < 4; ++c)
-                o[4 * (3 + c)] = q[c] * n;
-            out.mpContribution[b] = w0 > w1 ? w0 : w1;
-        }
-        benchmark::DoNotOptimize(out.mpPose);
-    }
+        HandWrittenPoseMix(bench, twoPriorities, capacity, weights);
 }
 } // namespace
 

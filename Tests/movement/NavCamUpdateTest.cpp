@@ -335,6 +335,29 @@ TEST_F(NavCamUpdateTest, TheRefinementKeepsItsCrossedBounds)
     EXPECT_FLOAT_EQ(mNavCam->FindBestAnimationTime(Vector3(0.0f, 0.0f, 5.0f)), 0.5f);
 }
 
+TEST_F(NavCamUpdateTest, ANearerTimeOutsideTheFrustumDoesNotWinTheFraming)
+{
+    // Before 1 s the target sits on the axis but far beyond the far clip (distance 0, not framed);
+    // from 1 s on it is framed half a unit off the axis. The framed time wins, found to the step.
+    class SwitchingPath final : public AnimatedValueInterface<Transform>
+    {
+    public:
+        void ComputeValue(void* pOutput, PlaybackController*, float time, const float* pContribution) override
+        {
+            auto& output = *static_cast<AnimatedValueOutput<Transform>*>(pOutput);
+            output.mValue = time < 1.0f ? Transform(Quaternion(), Vector3(0.0f, 0.0f, 5.0f - 1e5f))
+                                        : Transform(Quaternion(), Vector3(0.5f, 0.0f, 0.0f));
+            SetComputedContribution(output, *pContribution);
+        }
+    };
+    auto* path = new SwitchingPath();
+    path->mName = Symbol("absoluteNode");
+    SetAnimation(CacheAnimation(2.0f, {path}));
+    ASSERT_EQ(mNavCam->mpAnimTransformValue, path);
+    mNavCam->mpTarget = mHero;
+    EXPECT_NEAR(mNavCam->FindBestAnimationTime(Vector3(0.0f, 0.0f, 5.0f)), 1.0f, 2e-4f);
+}
+
 TEST_F(NavCamUpdateTest, RandomKeyValuesKeepThePlacementFinite)
 {
     Target("Hero");

@@ -57,13 +57,20 @@ bool SkeletonPose::Allocate(FrameTempScope& scope)
 
 bool SkeletonPose::AllocateMain(FrameTempScope& scope)
 {
+    if (!AllocateMainUncleared(scope))
+        return false;
+    std::memset(mpPose, 0, static_cast<size_t>(mBoneCapacity) * 32);
+    return true;
+}
+
+bool SkeletonPose::AllocateMainUncleared(FrameTempScope& scope)
+{
     const size_t capacity = static_cast<size_t>(mBoneCapacity);
     auto* block = static_cast<float*>(scope.Allocate(capacity * 32 + (capacity == 0 ? 16 : 0), 16));
     if (block == nullptr)
         return false;
     mpPose = block;
     mpContribution = block + capacity * kRowCount;
-    std::memset(block, 0, capacity * 32);
     return true;
 }
 

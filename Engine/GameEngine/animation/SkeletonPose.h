@@ -63,6 +63,8 @@ public:
     bool Allocate(FrameTempScope& scope);
     // The main rows and contributions only, cleared.
     bool AllocateMain(FrameTempScope& scope);
+    // The same, left as the scratch gives them: for a caller that writes every float itself.
+    bool AllocateMainUncleared(FrameTempScope& scope);
     // Ready for the next computation: main rows and contributions cleared, coverage none, unit bone
     // weights; the additive part reset to identity when kept (it must exist), else dropped.
     void Reset(bool keepAdditive);

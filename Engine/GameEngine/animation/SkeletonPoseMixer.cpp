@@ -62,8 +62,14 @@ void TransitionWeights(AnimationMixerValueInfo& entry, const PoseSkeleton& skele
     const float u = controller.IsPlaying() ? controller.mActiveContribution : 0.0f;
     const auto* map = static_cast<const TransitionMap*>(entry.mhTransitionMap.GetObject());
     const int32_t bones = skeleton.GetBoneCount();
+    if (map == nullptr)
+    {
+        for (int32_t b = 0; b < capacity; ++b)
+            out[b] = u;
+        return;
+    }
     for (int32_t b = 0; b < capacity; ++b)
-        out[b] = map != nullptr && b < bones ? RemapBoneContribution(skeleton, b, u, *map) : u;
+        out[b] = b < bones ? RemapBoneContribution(skeleton, b, u, *map) : u;
 }
 
 // The per-bone weights a child computes with: incoming x (transition x bone weight).
@@ -100,45 +106,71 @@ Transform ComposeAdditive(const Transform& out, const Transform& entry)
     return Transform(out.mRot * entry.mRot, out.mTrans + t + vt * (2.0f * out.mRot.w) + vvt * 2.0f);
 }
 
+// The rows are kept four bones to a block (each row's four lanes side by side), so the blends below
+// work a block at a time on local copies, lanes innermost: every lane does exactly the per-bone
+// arithmetic in the same order, and the lane loops, free of aliasing, run as vector operations.
+constexpr int32_t kPoseLanes = 4;
+using PoseBlock = float[SkeletonPose::kGroupFloats];
+
 // The weighted average of a priority group's entry poses (rotations sign-aligned, not normalised).
 bool BlendPosePriorityGroup(SkeletonPose* const* entries, int32_t count, SkeletonPose& group,
                             const PoseSkeleton& skeleton, FrameTempScope& scope, const float* total)
 {
     group = SkeletonPose(&skeleton);
-    if (!group.AllocateMain(scope))
+    // The first entry writes every row and contribution of the group.
+    if (!(count > 0 ? group.AllocateMainUncleared(scope) : group.AllocateMain(scope)))
         return false;
-    const int32_t capacity = group.mBoneCapacity;
+    const int32_t blocks = group.mBoneCapacity / kPoseLanes;
     bool allFull = true;
     for (int32_t i = 0; i < count; ++i)
     {
         const SkeletonPose& e = *entries[i];
         allFull = allFull && e.mCoverage == ePoseCoverage_Full;
-        for (int32_t b = 0; b < capacity; ++b)
+        for (int32_t k = 0; k < blocks; ++k)
         {
-            const float w = e.mpContribution[b] * (1.0f / PoseFloor(total[b]));
-            float* g = group.mpPose + SkeletonPose::RowIndex(b, 0);
-            const float* r = e.mpPose + SkeletonPose::RowIndex(b, 0);
+            PoseBlock r;
+            PoseBlock g;
+            std::memcpy(r, e.mpPose + SkeletonPose::kGroupFloats * k, sizeof(PoseBlock));
+            float contribution[kPoseLanes];
+            float groupContribution[kPoseLanes];
+            float w[kPoseLanes];
+            std::memcpy(contribution, e.mpContribution + kPoseLanes * k, sizeof(contribution));
+            for (int32_t l = 0; l < kPoseLanes; ++l)
+                w[l] = contribution[l] * (1.0f / PoseFloor(total[kPoseLanes * k + l]));
             if (i == 0)
             {
                 for (int32_t row = 0; row < SkeletonPose::kRowCount; ++row)
-                    g[4 * row] = r[4 * row] * w;
-                group.mpContribution[b] = e.mpContribution[b];
-                continue;
+                    for (int32_t l = 0; l < kPoseLanes; ++l)
+                        g[4 * row + l] = r[4 * row + l] * w[l];
+                std::memcpy(groupContribution, contribution, sizeof(groupContribution));
             }
-            group.mpContribution[b] =
-                e.mpContribution[b] > group.mpContribution[b] ? e.mpContribution[b] : group.mpContribution[b];
-            for (int32_t row = 0; row < 3; ++row)
-                g[4 * row] += r[4 * row] * w;
-            float term[4];
-            float dot = 0.0f;
-            for (int32_t c = 0; c < 4; ++c)
+            else
             {
-                term[c] = r[4 * (3 + c)] * w;
-                dot += g[4 * (3 + c)] * term[c];
+                std::memcpy(g, group.mpPose + SkeletonPose::kGroupFloats * k, sizeof(PoseBlock));
+                std::memcpy(groupContribution, group.mpContribution + kPoseLanes * k, sizeof(groupContribution));
+                for (int32_t l = 0; l < kPoseLanes; ++l)
+                    groupContribution[l] =
+                        contribution[l] > groupContribution[l] ? contribution[l] : groupContribution[l];
+                for (int32_t row = 0; row < 3; ++row)
+                    for (int32_t l = 0; l < kPoseLanes; ++l)
+                        g[4 * row + l] += r[4 * row + l] * w[l];
+                float term[4][kPoseLanes];
+                float dot[kPoseLanes] = {0.0f, 0.0f, 0.0f, 0.0f};
+                for (int32_t c = 0; c < 4; ++c)
+                    for (int32_t l = 0; l < kPoseLanes; ++l)
+                    {
+                        term[c][l] = r[4 * (3 + c) + l] * w[l];
+                        dot[l] += g[4 * (3 + c) + l] * term[c][l];
+                    }
+                float sign[kPoseLanes];
+                for (int32_t l = 0; l < kPoseLanes; ++l)
+                    sign[l] = dot[l] < 0.0f ? -1.0f : 1.0f;
+                for (int32_t c = 0; c < 4; ++c)
+                    for (int32_t l = 0; l < kPoseLanes; ++l)
+                        g[4 * (3 + c) + l] += sign[l] * term[c][l];
             }
-            const float sign = dot < 0.0f ? -1.0f : 1.0f;
-            for (int32_t c = 0; c < 4; ++c)
-                g[4 * (3 + c)] += sign * term[c];
+            std::memcpy(group.mpPose + SkeletonPose::kGroupFloats * k, g, sizeof(PoseBlock));
+            std::memcpy(group.mpContribution + kPoseLanes * k, groupContribution, sizeof(groupContribution));
         }
     }
     group.mCoverage = allFull ? ePoseCoverage_Full : ePoseCoverage_Partial;
@@ -159,40 +191,57 @@ void FoldPosePriorityGroups(SkeletonPose* groups, int32_t count, SkeletonPose& o
         r[b] = x[b] = lowest.mpContribution[b];
         inverse[b] = 1.0f / PoseFloor(out.mpContribution[b]);
     }
+    const int32_t blocks = capacity / kPoseLanes;
     for (int32_t i = count - 2; i >= 0; --i)
     {
         const SkeletonPose& g = groups[i];
-        for (int32_t b = 0; b < capacity; ++b)
+        for (int32_t k = 0; k < blocks; ++k)
         {
-            const float a = g.mpContribution[b];
-            float t;
-            if (normalised)
+            const int32_t first = kPoseLanes * k;
+            float t[kPoseLanes];
+            for (int32_t l = 0; l < kPoseLanes; ++l)
             {
-                r[b] = PoseFloor(r[b] + a);
-                t = a / r[b];
+                const float a = g.mpContribution[first + l];
+                if (normalised)
+                {
+                    r[first + l] = PoseFloor(r[first + l] + a);
+                    t[l] = a / r[first + l];
+                }
+                else
+                {
+                    t[l] = a * inverse[first + l];
+                    x[first + l] = x[first + l] > a ? x[first + l] : a;
+                }
             }
-            else
-            {
-                t = a * inverse[b];
-                x[b] = x[b] > a ? x[b] : a;
-            }
-            float* o = out.mpPose + SkeletonPose::RowIndex(b, 0);
-            const float* gr = g.mpPose + SkeletonPose::RowIndex(b, 0);
+            PoseBlock o;
+            PoseBlock gr;
+            std::memcpy(o, out.mpPose + SkeletonPose::kGroupFloats * k, sizeof(PoseBlock));
+            std::memcpy(gr, g.mpPose + SkeletonPose::kGroupFloats * k, sizeof(PoseBlock));
             for (int32_t row = 0; row < 3; ++row)
-                o[4 * row] += (gr[4 * row] - o[4 * row]) * t;
-            float dot = 0.0f;
+                for (int32_t l = 0; l < kPoseLanes; ++l)
+                    o[4 * row + l] += (gr[4 * row + l] - o[4 * row + l]) * t[l];
+            float dot[kPoseLanes] = {0.0f, 0.0f, 0.0f, 0.0f};
             for (int32_t c = 3; c < 7; ++c)
-                dot += o[4 * c] * gr[4 * c];
-            const float e = dot >= 0.0f ? 1.0f : -1.0f;
-            float length = 0.0f;
+                for (int32_t l = 0; l < kPoseLanes; ++l)
+                    dot[l] += o[4 * c + l] * gr[4 * c + l];
+            float e[kPoseLanes];
+            for (int32_t l = 0; l < kPoseLanes; ++l)
+                e[l] = dot[l] >= 0.0f ? 1.0f : -1.0f;
+            float length[kPoseLanes] = {0.0f, 0.0f, 0.0f, 0.0f};
             for (int32_t c = 3; c < 7; ++c)
-            {
-                o[4 * c] = e * o[4 * c] + (gr[4 * c] - e * o[4 * c]) * t;
-                length += o[4 * c] * o[4 * c];
-            }
-            const float n = 1.0f / std::sqrt(PoseFloor(length));
+                for (int32_t l = 0; l < kPoseLanes; ++l)
+                {
+                    float& v = o[4 * c + l];
+                    v = e[l] * v + (gr[4 * c + l] - e[l] * v) * t[l];
+                    length[l] += v * v;
+                }
+            float n[kPoseLanes];
+            for (int32_t l = 0; l < kPoseLanes; ++l)
+                n[l] = 1.0f / std::sqrt(PoseFloor(length[l]));
             for (int32_t c = 3; c < 7; ++c)
-                o[4 * c] *= n;
+                for (int32_t l = 0; l < kPoseLanes; ++l)
+                    o[4 * c + l] *= n[l];
+            std::memcpy(out.mpPose + SkeletonPose::kGroupFloats * k, o, sizeof(PoseBlock));
         }
     }
     std::memcpy(out.mpContribution, normalised ? r : x, sizeof(float) * capacity);

@@ -9,14 +9,51 @@ namespace
 constexpr float kMasterLength = 1.0f;
 constexpr int32_t kAttachApplyFlags = AnimationManager::eApply_Skeleton | AnimationManager::eApply_Mesh;
 
-// The uniform Catmull-Rom segment between p1 and p2 at t.
-float CatmullRom(float p0, float p1, float p2, float p3, float t)
+// The uniform Catmull-Rom segment of a key's phase at t, from the segment's coefficients: with the
+// control points (0, 0, m, m), (0, m, m, 0) and (m, m, 0, 0) of fade-in, hold and fade-out they
+// come to these multiples of the target m.
+struct KeyCurveCoefficients
 {
-    const float c0 = p1;
-    const float c1 = (p2 - p0) * 0.5f;
-    const float c2 = (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * 0.5f;
-    const float c3 = (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * 0.5f;
-    return ((c3 * t + c2) * t + c1) * t + c0;
+    float c3;
+    float c2;
+    float c1;
+    float c0;
+};
+constexpr KeyCurveCoefficients kFadeInCurve{-1.0f, 1.5f, 0.5f, 0.0f};
+constexpr KeyCurveCoefficients kHoldCurve{0.0f, -0.5f, 0.5f, 1.0f};
+constexpr KeyCurveCoefficients kFadeOutCurve{1.0f, -1.5f, -0.5f, 1.0f};
+
+float KeyCurveValue(const KeyCurveCoefficients& curve, float m, float t)
+{
+    return (((curve.c3 * m) * t + curve.c2 * m) * t + curve.c1 * m) * t + curve.c0 * m;
+}
+
+// A record's contribution at its elapsed time: the segment of its phase at the phase's clamped time.
+// Inline, for the frame step calls it for every running key.
+inline float KeyCurveAt(const LipSync::KeyPlayback& record)
+{
+    const float elapsed = record.mElapsed;
+    const KeyCurveCoefficients* curve = &kFadeOutCurve;
+    float t = 0.0f;
+    if (elapsed < record.mFadeInTime)
+    {
+        t = elapsed / record.mFadeInTime;
+        curve = &kFadeInCurve;
+    }
+    else if (elapsed < record.mFadeInTime + record.mHoldTime)
+    {
+        t = (elapsed - record.mFadeInTime) / record.mHoldTime;
+        curve = &kHoldCurve;
+    }
+    else
+    {
+        t = (elapsed - record.mFadeInTime - record.mHoldTime) / record.mFadeOutTime;
+    }
+    if (!(t > 0.0f))
+        t = 0.0f;
+    else if (t > 1.0f)
+        t = 1.0f;
+    return KeyCurveValue(*curve, record.mTargetContribution, t);
 }
 } // namespace
 
@@ -147,35 +184,7 @@ LipSync::KeyPlayback* LipSync::TableEntry::StartKey(const PhonemeKey& key, const
 
 float LipSync::TableEntry::KeyContribution(const KeyPlayback& record)
 {
-    const float m = record.mTargetContribution;
-    const float elapsed = record.mElapsed;
-    float t = 0.0f;
-    float points[4] = {m, m, 0.0f, 0.0f};
-    if (elapsed < record.mFadeInTime)
-    {
-        t = elapsed / record.mFadeInTime;
-        points[0] = 0.0f;
-        points[1] = 0.0f;
-        points[2] = m;
-        points[3] = m;
-    }
-    else if (elapsed < record.mFadeInTime + record.mHoldTime)
-    {
-        t = (elapsed - record.mFadeInTime) / record.mHoldTime;
-        points[0] = 0.0f;
-        points[1] = m;
-        points[2] = m;
-        points[3] = 0.0f;
-    }
-    else
-    {
-        t = (elapsed - record.mFadeInTime - record.mHoldTime) / record.mFadeOutTime;
-    }
-    if (!(t > 0.0f))
-        t = 0.0f;
-    else if (t > 1.0f)
-        t = 1.0f;
-    return CatmullRom(points[0], points[1], points[2], points[3], t);
+    return KeyCurveAt(record);
 }
 
 void LipSync::TableEntry::StepKeys(float dt)
@@ -187,7 +196,7 @@ void LipSync::TableEntry::StepKeys(float dt)
         const float total = record->mFadeInTime + record->mFadeOutTime + record->mHoldTime;
         if (record->mElapsed < total)
         {
-            record->mpController->SetContribution(KeyContribution(*record));
+            record->mpController->SetContribution(KeyCurveAt(*record));
             record->mElapsed += dt;
         }
         if (!(total > record->mElapsed))

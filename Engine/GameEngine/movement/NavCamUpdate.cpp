@@ -186,10 +186,13 @@ float NavCam::FindBestAnimationTime(const Vector3& targetPoint)
                 bestAnyDist = dist;
                 bestAny = t;
             }
+            // Only a time nearer than the best framed one so far needs the frustum test.
+            if (!(dist < bestInsideDist))
+                continue;
             bool inside = true;
             for (const NavCamPlane& plane : planes)
                 inside = inside && Dot(plane.n, l) + plane.d >= 0.0f;
-            if (inside && dist < bestInsideDist)
+            if (inside)
             {
                 bestInsideDist = dist;
                 bestInside = t;

@@ -124,11 +124,6 @@ PlaybackController* PlaybackController::GetFirstController()
     return gPlaybackControllers.GetHead();
 }
 
-PlaybackController* PlaybackController::NextController(PlaybackController* controller)
-{
-    return LinkedList<PlaybackController, 0>::Next(controller);
-}
-
 void PlaybackController::FireRing(Callbacks& ring)
 {
     PlaybackController* self = this;

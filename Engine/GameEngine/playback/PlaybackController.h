@@ -232,7 +232,10 @@ public:
     static void KillAll();
     static int CountControllers();
     static PlaybackController* GetFirstController();
-    static PlaybackController* NextController(PlaybackController* controller);
+    static PlaybackController* NextController(PlaybackController* controller)
+    {
+        return LinkedList<PlaybackController, 0>::Next(controller);
+    }
 
     // A script object refers to the controller, or no longer does: a released looping or paused
     // controller that still wants to play is stopped and completed, unless it drifts, fades out or
@@ -280,7 +283,12 @@ private:
     void StartFade(float duration, float from, float to, int32_t mode);
     // Stores a time SetTime has accepted and passes it on as the effective time unless the
     // controller follows its parent's.
-    void StoreTime(float time);
+    void StoreTime(float time)
+    {
+        mTime = time;
+        if (!FollowsParentTime())
+            SetEffectiveTime(time);
+    }
     void FireRing(Callbacks& ring);
     // Whether the controller, at a count of 0, may go: its script object is released first, while
     // the controller is whole, and that may give it a holder again.

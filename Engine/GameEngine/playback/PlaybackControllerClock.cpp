@@ -118,13 +118,6 @@ void PlaybackController::SetTime(float time)
     StoreTime((std::isfinite(time) && std::fabs(time) < kControllerTimeLimit) ? time : 0.0f);
 }
 
-void PlaybackController::StoreTime(float time)
-{
-    mTime = time;
-    if (!FollowsParentTime())
-        SetEffectiveTime(time);
-}
-
 void PlaybackController::Advance(float gameDelta, float realDelta)
 {
     if (!mFlags.Test(eController_Active) || mFlags.Test(eController_Paused | eController_ExternallyDriven))
@@ -327,7 +320,8 @@ void PlaybackController::UpdateFade(float newTime, float gameDelta)
 
 // ---- The frame update ---------------------------------------------------------------------------
 
-void PlaybackController::ProcessFrame(float gameDelta, float realDelta)
+// Only the frame update's pass calls it, once per controller: kept inline there.
+inline void PlaybackController::ProcessFrame(float gameDelta, float realDelta)
 {
     const float delta = mFlags.Test(eController_TimeSyncDisabled) ? realDelta : gameDelta;
     if (!(delta > 0.0f))
@@ -347,7 +341,9 @@ void PlaybackController::ProcessFrame(float gameDelta, float realDelta)
             Complete();
         return;
     }
-    Advance(gameDelta, realDelta);
+    // Advance's own first test, made here so that an idle controller costs no call.
+    if (mFlags.Test(eController_Active) && !mFlags.Test(eController_Paused | eController_ExternallyDriven))
+        Advance(gameDelta, realDelta);
 }
 
 int PlaybackController::RunPass(bool process, float gameDelta, float realDelta)
