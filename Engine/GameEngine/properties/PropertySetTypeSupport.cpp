@@ -38,6 +38,8 @@ bool IsCachedResourceRecord(HandleObjectInfo* pRecord)
 
 // --- PropertySet ----------------------------------------------------------------------------------
 
+static_assert(ObjectFitsNamedPool<PropertySet>(NamedPool::PropertySet), "PropertySet outgrew the blocks of its pool");
+
 struct PropertySetDescriber
 {
     static void* New()
@@ -53,7 +55,7 @@ struct PropertySetDescriber
         if (pObj == nullptr)
             return;
         static_cast<PropertySet*>(pObj)->~PropertySet();
-        // Sets too large for the pool's blocks came from the general heap.
+        // Sets made while the pool could not grow came from the general heap.
         if (!ObjectPool::GetNamedPool(NamedPool::PropertySet)->Free(pObj))
             ::operator delete(pObj);
     }
