@@ -7,7 +7,10 @@
 // a change reaches them (key callbacks, PropertySetCallbacks.cpp) and a dying parent detaches them.
 //
 // Keys are kept in a sorted index by the unsigned 64-bit CRC of their name: walking the keys of a
-// set always means ascending CRC, never insertion order. Key records come from the pool
+// set always means ascending CRC, never insertion order. A large set appends the keys it makes to
+// the end of its index and finds them through a table of their positions until they are sorted
+// in together (when they grow to a fraction of the index, or when anything walks or removes keys),
+// so that making keys one at a time costs no more per key as the set grows. Key records come from the pool
 // "PropertySet::KeyInfo", callback records from "PropertySet::KeyCallbacks".
 //
 // The parent graph never holds a cycle: AddParent and RelinkParents refuse a parent that is this
@@ -220,7 +223,11 @@ public:
     static bool IsPlainValueType(const MetaClassDescription* pType);
 
     // The local keys in ascending CRC order.
-    const KeyMap& GetKeyMap() const { return mKeyMap; }
+    const KeyMap& GetKeyMap() const
+    {
+        SettleKeys();
+        return mKeyMap;
+    }
 
     // --- Parents, children and the set's handle ------------------------------------------------
     bool AddParent(const Handle<PropertySet>& hParent, bool notifyKeys, bool checkChildList, bool atFront,
@@ -341,7 +348,15 @@ private:
     // The set that creation and removal act on: the last set of the redirect chain.
     PropertySet* GetRedirectTarget();
     PropertySet* ResolveRedirect() const;
-    size_t LowerBound(uint64_t crc) const;
+    // The local key record with the CRC, or null.
+    KeyInfo* FindLocalByCrc(uint64_t crc) const;
+    // Sorts the keys appended to the index into it.
+    void SettleKeys() const
+    {
+        if (mpAppendedKeys != nullptr)
+            SortInAppendedKeys();
+    }
+    void SortInAppendedKeys() const;
     void EraseKeyInfo(KeyInfo* pInfo);
     void ReleaseKeyValue(KeyInfo* pInfo);
     void UnbindContainer(const PropertyValue& value);
@@ -366,7 +381,11 @@ private:
     int32_t mKeyCallbackCount = 0;
     ParentList mParentList;
     ChildList mChildList;
-    KeyMap mKeyMap;
+    // Sorted by CRC, but for the keys appended after the first AppendedKeys::mSorted while
+    // mpAppendedKeys is set; ordering them changes nothing a reader of the set can tell.
+    mutable KeyMap mKeyMap;
+    struct AppendedKeys;
+    mutable AppendedKeys* mpAppendedKeys = nullptr;
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
     CallbackToken mPendingSaveToken;
 

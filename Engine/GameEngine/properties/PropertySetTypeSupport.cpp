@@ -1,5 +1,6 @@
 #include "properties/PropertySetTypeSupport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -195,7 +196,17 @@ void DescribeKeyInfo(MetaClassDescription* d)
 
 int32_t KeyMapStateCrc(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
-    auto* keys = static_cast<PropertySet::KeyMap*>(pObj);
+    const auto* keys = static_cast<const PropertySet::KeyMap*>(pObj);
+    // A set's index may end in keys it has not sorted in yet; the state is that of the keys in
+    // order all the same.
+    const auto byCrc = [](const PropertySet::KeyEntry& a, const PropertySet::KeyEntry& b) { return a.mCrc < b.mCrc; };
+    PropertySet::KeyMap ordered;
+    if (!std::is_sorted(keys->begin(), keys->end(), byCrc))
+    {
+        ordered = *keys;
+        std::sort(ordered.begin(), ordered.end(), byCrc);
+        keys = &ordered;
+    }
     MetaClassDescription* infoType = GetMetaClassDescription<PropertySet::KeyInfo>();
     bool all = true;
     for (const PropertySet::KeyEntry& entry : *keys)
