@@ -144,9 +144,10 @@ namespace
 // From this many keys on a set appends the keys it makes instead of inserting them in order (a
 // smaller index moves in about the time a lookup takes).
 constexpr size_t kAppendFrom = 512;
-// The appended keys are sorted in when they are more than this share of the sorted ones: each
-// sorting in then costs about as much as the keys it sorts in, times a few.
-constexpr size_t kSortedPerAppended = 8;
+// The appended keys are sorted in when they are more than half as many as the sorted ones: the
+// index then grows by half between two sortings in, so that each key is moved a few times in all
+// however large the set grows.
+constexpr size_t kSortedPerAppended = 2;
 
 size_t LowerBoundIn(const PropertySet::KeyEntry* pEntries, size_t count, uint64_t crc)
 {
