@@ -8,6 +8,10 @@
 // building the set from its DOM in bulk (appended, then sorted once, as the engine's readers do),
 // so that both sides grow with their work alone; and the engine's JSON import of the 10,000-key
 // text, beside RapidJSON's parse alone.
+//
+// Making 1,000, 10,000 and 100,000 new keys one SetKeyValue at a time in a fresh set, beside a
+// std::map ordered by key CRC (a balanced tree, the usual ordered index) taking the same keys and
+// values one insertion at a time; both sides start empty and let go of everything each round.
 
 #include <benchmark/benchmark.h>
 
@@ -358,4 +362,54 @@ void BM_PropJsonImport10k_RapidJson(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PropJsonImport10k_RapidJson)->Unit(benchmark::kMicrosecond);
+
+// The keys of a benchmark argument (fewer in a smoke run), made once per count.
+const std::vector<Symbol>& GetNewKeys(int64_t count)
+{
+    static std::map<int64_t, std::vector<Symbol>*> sKeys;
+    std::vector<Symbol>*& keys = sKeys[count];
+    if (keys == nullptr)
+        keys = new std::vector<Symbol>(
+            MakeKeys(static_cast<int>(BenchSize(static_cast<size_t>(count))), 0xD1B54A32D192ED03ull));
+    return *keys;
+}
+
+void BM_PropSetNewKeys_Engine(benchmark::State& state)
+{
+    StartUpToProperties();
+    const std::vector<Symbol>& keys = GetNewKeys(state.range(0));
+    for (auto _ : state)
+    {
+        PropertySet set;
+        int32_t value = 0;
+        for (const Symbol& key : keys)
+            set.SetKeyValue(key, value++);
+        if (set.GetNumKeys(false) != static_cast<int32_t>(keys.size()))
+        {
+            state.SkipWithError("keys lost");
+            return;
+        }
+        benchmark::DoNotOptimize(&set);
+    }
+}
+BENCHMARK(BM_PropSetNewKeys_Engine)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
+
+void BM_PropSetNewKeys_StdMap(benchmark::State& state)
+{
+    const std::vector<Symbol>& keys = GetNewKeys(state.range(0));
+    for (auto _ : state)
+    {
+        std::map<uint64_t, std::pair<Symbol, int32_t>> map;
+        int32_t value = 0;
+        for (const Symbol& key : keys)
+            map.insert_or_assign(key.GetCRC(), std::pair<Symbol, int32_t>(key, value++));
+        if (map.size() != keys.size())
+        {
+            state.SkipWithError("keys lost");
+            return;
+        }
+        benchmark::DoNotOptimize(&map);
+    }
+}
+BENCHMARK(BM_PropSetNewKeys_StdMap)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
 } // namespace
