@@ -2,6 +2,7 @@
 // the moment, lookups, walks in CRC order, removal, parents, copies and the state of the set must
 // be those of a set whose index was always in order.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "containers/Set.h"
 #include "meta/MetaOperations.h"
 #include "properties/PropertySetKeyBatch.h"
+#include "support/MetaStreamTestSupport.h"
 
 namespace
 {
@@ -200,5 +202,51 @@ TEST(PropertySetKeyInsert, ABatchAfterKeysMadeOneByOneKeepsOneRecordPerKey)
     EXPECT_EQ(set.GetNumKeys(false), 1400);
     ExpectInsertKeys(set, 1400);
     EXPECT_TRUE(InsertIndexAscends(set));
+}
+
+TEST(PropertySetKeyInsert, ASetSavedWhileKeysWaitIsStoredAsASetMadeInOrder)
+{
+    // Keys made in ascending CRC order never wait: that set is stored as sets always were.
+    std::vector<Symbol> keys;
+    for (int i = 0; i < 1000; ++i)
+        keys.push_back(InsertTestKey(i));
+    std::vector<Symbol> ascending = keys;
+    std::sort(ascending.begin(), ascending.end(),
+              [](const Symbol& a, const Symbol& b) { return a.GetCRC() < b.GetCRC(); });
+    PropertySet ordered;
+    PropertySet pending;
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        ordered.SetKeyValue(ascending[i], static_cast<int>(ascending[i].GetCRC() & 0xFFFF));
+        pending.SetKeyValue(keys[i], static_cast<int>(keys[i].GetCRC() & 0xFFFF));
+    }
+    // Written before anything walked the pending set.
+    const Bytes written = WriteObject(pending);
+    EXPECT_EQ(written, WriteObject(ordered));
+    PropertySet read;
+    ASSERT_EQ(ReadObject(written, read), 1);
+    EXPECT_EQ(read.GetNumKeys(false), 1000);
+    EXPECT_TRUE(InsertIndexAscends(read));
+    EXPECT_EQ(WriteObject(read), written);
+}
+
+TEST(PropertySetKeyInsert, ARememberedLookupSeesAKeyMadeAfterItAndGoneAfterRemoval)
+{
+    PropertySet parent;
+    PropertySet child;
+    ASSERT_TRUE(LinkParent(child, parent));
+    for (int i = 0; i < 3000; ++i)
+    {
+        // Remembered as missing, then made: the key just appended must be found.
+        ASSERT_EQ(child.FindKeyInfoRemembered(InsertTestKey(i)), nullptr) << i;
+        parent.SetKeyValue(InsertTestKey(i), i);
+        PropertySet* owner = nullptr;
+        ASSERT_NE(child.FindKeyInfoRemembered(InsertTestKey(i), &owner), nullptr) << i;
+        ASSERT_EQ(owner, &parent);
+    }
+    // Removed while later keys still wait: the remembered answer goes with it.
+    ASSERT_TRUE(parent.RemoveKey(InsertTestKey(2999)));
+    EXPECT_EQ(child.FindKeyInfoRemembered(InsertTestKey(2999)), nullptr);
+    ExpectInsertKeysThroughParent(child, 2999);
 }
 } // namespace

@@ -32,6 +32,9 @@ ObjectPool* KeyInfoPool()
 }
 } // namespace
 
+static_assert(ObjectFitsNamedPool<PropertySet::KeyInfo>(NamedPool::PropertySetKeyInfo),
+              "PropertySet::KeyInfo outgrew the blocks of its pool");
+
 PropertySet::KeyInfo* PropertySet::KeyInfo::Create(Symbol key)
 {
     void* block = KeyInfoPool()->Allocate(sizeof(KeyInfo), "KeyInfo");
@@ -211,18 +214,20 @@ PropertySet::KeyInfo* PropertySet::CreateKeyInfo(Symbol key)
         info->mFlags = KeyInfo::eKeyFlag_CreatedInExcluded;
     const uint64_t crc = key.GetCRC();
     ForgetLookupsThrough();
-    if (mpAppendedKeys == nullptr && mKeyMap.size() < kAppendFrom)
+    // A set that cannot have the record of its appended keys (no memory) inserts in order.
+    if (mpAppendedKeys == nullptr && mKeyMap.size() >= kAppendFrom)
+    {
+        mpAppendedKeys = new (std::nothrow) AppendedKeys();
+        if (mpAppendedKeys != nullptr)
+            mpAppendedKeys->mSorted = mKeyMap.size();
+    }
+    if (mpAppendedKeys == nullptr)
     {
         mKeyMap.insert(mKeyMap.begin() + static_cast<ptrdiff_t>(LowerBoundIn(mKeyMap.data(), mKeyMap.size(), crc)),
                        KeyEntry{crc, info});
     }
     else
     {
-        if (mpAppendedKeys == nullptr)
-        {
-            mpAppendedKeys = new AppendedKeys();
-            mpAppendedKeys->mSorted = mKeyMap.size();
-        }
         AppendedKeys& appended = *mpAppendedKeys;
         mKeyMap.push_back(KeyEntry{crc, info});
         const size_t count = mKeyMap.size() - appended.mSorted;

@@ -382,8 +382,11 @@ private:
     ParentList mParentList;
     ChildList mChildList;
     // Sorted by CRC, but for the keys appended after the first AppendedKeys::mSorted while
-    // mpAppendedKeys is set; ordering them changes nothing a reader of the set can tell.
+    // mpAppendedKeys is set; ordering them changes nothing a reader of the set can tell. A call
+    // that walks the keys in order sorts them in first, so even a reading call changes these two
+    // fields: like any other use of the set, it is made by one thread at a time.
     mutable KeyMap mKeyMap;
+    // The record of the appended keys, only while there are some (never copied with the set).
     struct AppendedKeys;
     mutable AppendedKeys* mpAppendedKeys = nullptr;
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
