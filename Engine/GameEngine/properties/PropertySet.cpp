@@ -173,14 +173,10 @@ bool CrcBefore(const PropertySet::KeyEntry& a, const PropertySet::KeyEntry& b)
 }
 } // namespace
 
-PropertySet::KeyInfo* PropertySet::FindLocalByCrc(uint64_t crc) const
+PropertySet::KeyInfo* PropertySet::FindLocalWithAppendedKeys(uint64_t crc) const
 {
-    const size_t sorted = mpAppendedKeys != nullptr ? mpAppendedKeys->mSorted : mKeyMap.size();
-    const size_t at = LowerBoundIn(mKeyMap.data(), sorted, crc);
-    if (at < sorted && mKeyMap[at].mCrc == crc)
-        return mKeyMap[at].mpInfo;
-    if (mpAppendedKeys == nullptr)
-        return nullptr;
+    if (KeyInfo* info = FindInOrder(mKeyMap.data(), mpAppendedKeys->mSorted, crc))
+        return info;
     const int64_t index = mpAppendedKeys->mSlots.Find(crc, mKeyMap.data());
     return index >= 0 ? mKeyMap[static_cast<size_t>(index)].mpInfo : nullptr;
 }
@@ -355,6 +351,11 @@ void* PropertySet::GetValuePtrInHierarchy(uint64_t crc, int32_t depth)
 {
     if (KeyInfo* info = FindLocalByCrc(crc))
         return info->mValue.GetValuePtr();
+    return GetValuePtrInParents(crc, depth);
+}
+
+void* PropertySet::GetValuePtrInParents(uint64_t crc, int32_t depth)
+{
     if (depth >= kMaxParentDepth)
         return nullptr;
     for (ParentInfo& parent : mParentList)
@@ -370,12 +371,10 @@ void* PropertySet::GetValuePtrInHierarchy(uint64_t crc, int32_t depth)
 
 void* PropertySet::GetKeyValuePtr(Symbol key, bool searchParents)
 {
-    if (!searchParents)
-    {
-        KeyInfo* info = FindLocalKeyInfo(key);
-        return info != nullptr ? info->mValue.GetValuePtr() : nullptr;
-    }
-    return GetValuePtrInHierarchy(key.GetCRC(), 0);
+    const uint64_t crc = key.GetCRC();
+    if (KeyInfo* info = FindLocalByCrc(crc))
+        return info->mValue.GetValuePtr();
+    return searchParents ? GetValuePtrInParents(crc, 0) : nullptr;
 }
 
 bool PropertySet::ExistKey(Symbol key, bool searchParents)

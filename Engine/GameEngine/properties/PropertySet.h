@@ -336,6 +336,8 @@ private:
     }
     void ForgetRememberedLookups();
     void* GetValuePtrInHierarchy(uint64_t crc, int32_t depth);
+    // The same in the parents only (this set's depth given).
+    void* GetValuePtrInParents(uint64_t crc, int32_t depth);
     void CollectKeys(Set<Symbol>& out, int32_t depth);
     void CollectAncestors(std::vector<PropertySet*>& seen, int32_t depth);
     Handle<PropertySet> GetKeyPropertySetAt(Symbol key, int32_t depth);
@@ -349,7 +351,29 @@ private:
     PropertySet* GetRedirectTarget();
     PropertySet* ResolveRedirect() const;
     // The local key record with the CRC, or null.
-    KeyInfo* FindLocalByCrc(uint64_t crc) const;
+    KeyInfo* FindLocalByCrc(uint64_t crc) const
+    {
+        if (mpAppendedKeys != nullptr) [[unlikely]]
+            return FindLocalWithAppendedKeys(crc);
+        return FindInOrder(mKeyMap.data(), mKeyMap.size(), crc);
+    }
+    KeyInfo* FindLocalWithAppendedKeys(uint64_t crc) const;
+    // The record with the CRC among `count` entries in ascending CRC order, or null. The search
+    // halves the range without branching on the comparisons (which a branch predictor cannot
+    // guess), keeping the last entry whose CRC is not above the one sought.
+    static KeyInfo* FindInOrder(const KeyEntry* pEntries, size_t count, uint64_t crc)
+    {
+        if (count == 0)
+            return nullptr;
+        const KeyEntry* base = pEntries;
+        while (count > 1)
+        {
+            const size_t half = count / 2;
+            base = base[half].mCrc <= crc ? base + half : base;
+            count -= half;
+        }
+        return base->mCrc == crc ? base->mpInfo : nullptr;
+    }
     // Sorts the keys appended to the index into it.
     void SettleKeys() const
     {
