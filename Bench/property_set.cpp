@@ -12,11 +12,14 @@
 // Making 1,000, 10,000 and 100,000 new keys one SetKeyValue at a time in a fresh set, beside a
 // std::map ordered by key CRC (a balanced tree, the usual ordered index) taking the same keys and
 // values one insertion at a time; both sides start empty and let go of everything each round.
+// Beside them the bare loop of the least work per new key (a search and a record), the floor
+// under how the time may grow with the keys.
 
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -412,4 +415,58 @@ void BM_PropSetNewKeys_StdMap(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PropSetNewKeys_StdMap)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// The floor under making keys one at a time: the least any set must do per new key, a search of
+// an index by CRC (here the whole index of the N keys, sorted beforehand, with the engine's
+// branch-free halving) and one 64-byte key record filled in (as large as the engine's); no index
+// grows or moves, no value is stored through a type. Its growth from 10,000 to 100,000 keys is
+// what searches and records alone cost once the index and the records outgrow the caches.
+struct BareKeyRecord
+{
+    uint64_t mCrc;
+    const void* mpFound;
+    int32_t mValue;
+    unsigned char mRest[44];
+};
+static_assert(sizeof(BareKeyRecord) == 64, "one 64-byte record per key");
+
+void BM_PropSetNewKeys_BareLoop(benchmark::State& state)
+{
+    const std::vector<Symbol>& keys = GetNewKeys(state.range(0));
+    std::vector<uint64_t> index;
+    for (const Symbol& key : keys)
+        index.push_back(key.GetCRC());
+    std::sort(index.begin(), index.end());
+    for (auto _ : state)
+    {
+        std::unique_ptr<BareKeyRecord[]> records(new BareKeyRecord[keys.size()]);
+        int32_t value = 0;
+        size_t found = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            const uint64_t crc = keys[i].GetCRC();
+            const uint64_t* base = index.data();
+            size_t count = index.size();
+            while (count > 1)
+            {
+                const size_t half = count / 2;
+                base = base[half] <= crc ? base + half : base;
+                count -= half;
+            }
+            found += *base == crc ? 1 : 0;
+            BareKeyRecord& record = records[i];
+            record.mCrc = crc;
+            record.mpFound = base;
+            record.mValue = value++;
+        }
+        if (found != keys.size())
+        {
+            state.SkipWithError("keys lost");
+            return;
+        }
+        benchmark::DoNotOptimize(records.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PropSetNewKeys_BareLoop)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
 } // namespace
