@@ -430,13 +430,25 @@ struct BareKeyRecord
 };
 static_assert(sizeof(BareKeyRecord) == 64, "one 64-byte record per key");
 
+// The CRCs of GetNewKeys(count) in ascending order, made once per count.
+const std::vector<uint64_t>& GetSortedCrcs(int64_t count)
+{
+    static std::map<int64_t, std::vector<uint64_t>*> sIndexes;
+    std::vector<uint64_t>*& index = sIndexes[count];
+    if (index == nullptr)
+    {
+        index = new std::vector<uint64_t>();
+        for (const Symbol& key : GetNewKeys(count))
+            index->push_back(key.GetCRC());
+        std::sort(index->begin(), index->end());
+    }
+    return *index;
+}
+
 void BM_PropSetNewKeys_BareLoop(benchmark::State& state)
 {
     const std::vector<Symbol>& keys = GetNewKeys(state.range(0));
-    std::vector<uint64_t> index;
-    for (const Symbol& key : keys)
-        index.push_back(key.GetCRC());
-    std::sort(index.begin(), index.end());
+    const std::vector<uint64_t>& index = GetSortedCrcs(state.range(0));
     for (auto _ : state)
     {
         std::unique_ptr<BareKeyRecord[]> records(new BareKeyRecord[keys.size()]);
