@@ -22,12 +22,7 @@ public:
     {
         if (count * 2 <= mSlots.size())
             return false;
-        size_t slots = mSlots.empty() ? 64 : mSlots.size() * 2;
-        while (slots < count * 2)
-            slots *= 2;
-        mSlots.assign(slots, Slot{});
-        for (size_t i = first; i < end; ++i)
-            Place(pEntries[i].mCrc, i);
+        Grow(count, pEntries, first, end);
         return true;
     }
 
@@ -64,6 +59,17 @@ public:
     }
 
 private:
+    // The larger table of Reserve, kept out of its quick test.
+    [[gnu::noinline]] void Grow(size_t count, const PropertySet::KeyEntry* pEntries, size_t first, size_t end)
+    {
+        size_t slots = mSlots.empty() ? 64 : mSlots.size() * 2;
+        while (slots < count * 2)
+            slots *= 2;
+        mSlots.assign(slots, Slot{});
+        for (size_t i = first; i < end; ++i)
+            Place(pEntries[i].mCrc, i);
+    }
+
     struct Slot
     {
         uint32_t mTag = 0;
