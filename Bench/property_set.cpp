@@ -8,11 +8,18 @@
 // building the set from its DOM in bulk (appended, then sorted once, as the engine's readers do),
 // so that both sides grow with their work alone; and the engine's JSON import of the 10,000-key
 // text, beside RapidJSON's parse alone.
+//
+// Making 1,000, 10,000 and 100,000 new keys one SetKeyValue at a time in a fresh set, beside a
+// std::map ordered by key CRC (a balanced tree, the usual ordered index) taking the same keys and
+// values one insertion at a time; both sides start empty and let go of everything each round.
+// Beside them the bare loop of the least work per new key (a search and a record), the floor
+// under how the time may grow with the keys.
 
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -358,4 +365,120 @@ void BM_PropJsonImport10k_RapidJson(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PropJsonImport10k_RapidJson)->Unit(benchmark::kMicrosecond);
+
+// The keys of a benchmark argument (fewer in a smoke run), made once per count.
+const std::vector<Symbol>& GetNewKeys(int64_t count)
+{
+    static std::map<int64_t, std::vector<Symbol>*> sKeys;
+    std::vector<Symbol>*& keys = sKeys[count];
+    if (keys == nullptr)
+        keys = new std::vector<Symbol>(
+            MakeKeys(static_cast<int>(BenchSize(static_cast<size_t>(count))), 0xD1B54A32D192ED03ull));
+    return *keys;
+}
+
+void BM_PropSetNewKeys_Engine(benchmark::State& state)
+{
+    StartUpToProperties();
+    const std::vector<Symbol>& keys = GetNewKeys(state.range(0));
+    for (auto _ : state)
+    {
+        PropertySet set;
+        int32_t value = 0;
+        for (const Symbol& key : keys)
+            set.SetKeyValue(key, value++);
+        if (set.GetNumKeys(false) != static_cast<int32_t>(keys.size()))
+        {
+            state.SkipWithError("keys lost");
+            return;
+        }
+        benchmark::DoNotOptimize(&set);
+    }
+}
+BENCHMARK(BM_PropSetNewKeys_Engine)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
+
+void BM_PropSetNewKeys_StdMap(benchmark::State& state)
+{
+    const std::vector<Symbol>& keys = GetNewKeys(state.range(0));
+    for (auto _ : state)
+    {
+        std::map<uint64_t, std::pair<Symbol, int32_t>> map;
+        int32_t value = 0;
+        for (const Symbol& key : keys)
+            map.insert_or_assign(key.GetCRC(), std::pair<Symbol, int32_t>(key, value++));
+        if (map.size() != keys.size())
+        {
+            state.SkipWithError("keys lost");
+            return;
+        }
+        benchmark::DoNotOptimize(&map);
+    }
+}
+BENCHMARK(BM_PropSetNewKeys_StdMap)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// The floor under making keys one at a time: the least any set must do per new key, a search of
+// an index by CRC (here the whole index of the N keys, sorted beforehand, with the engine's
+// branch-free halving) and one 64-byte key record filled in (as large as the engine's); no index
+// grows or moves, no value is stored through a type. Its growth from 10,000 to 100,000 keys is
+// what searches and records alone cost once the index and the records outgrow the caches.
+struct BareKeyRecord
+{
+    uint64_t mCrc;
+    const void* mpFound;
+    int32_t mValue;
+    unsigned char mRest[44];
+};
+static_assert(sizeof(BareKeyRecord) == 64, "one 64-byte record per key");
+
+// The CRCs of GetNewKeys(count) in ascending order, made once per count.
+const std::vector<uint64_t>& GetSortedCrcs(int64_t count)
+{
+    static std::map<int64_t, std::vector<uint64_t>*> sIndexes;
+    std::vector<uint64_t>*& index = sIndexes[count];
+    if (index == nullptr)
+    {
+        index = new std::vector<uint64_t>();
+        for (const Symbol& key : GetNewKeys(count))
+            index->push_back(key.GetCRC());
+        std::sort(index->begin(), index->end());
+    }
+    return *index;
+}
+
+void BM_PropSetNewKeys_BareLoop(benchmark::State& state)
+{
+    const std::vector<Symbol>& keys = GetNewKeys(state.range(0));
+    const std::vector<uint64_t>& index = GetSortedCrcs(state.range(0));
+    for (auto _ : state)
+    {
+        std::unique_ptr<BareKeyRecord[]> records(new BareKeyRecord[keys.size()]);
+        int32_t value = 0;
+        size_t found = 0;
+        for (size_t i = 0; i < keys.size(); ++i)
+        {
+            const uint64_t crc = keys[i].GetCRC();
+            const uint64_t* base = index.data();
+            size_t count = index.size();
+            while (count > 1)
+            {
+                const size_t half = count / 2;
+                base = base[half] <= crc ? base + half : base;
+                count -= half;
+            }
+            found += *base == crc ? 1 : 0;
+            BareKeyRecord& record = records[i];
+            record.mCrc = crc;
+            record.mpFound = base;
+            record.mValue = value++;
+        }
+        if (found != keys.size())
+        {
+            state.SkipWithError("keys lost");
+            return;
+        }
+        benchmark::DoNotOptimize(records.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PropSetNewKeys_BareLoop)->Unit(benchmark::kMicrosecond)->Arg(1000)->Arg(10000)->Arg(100000);
 } // namespace

@@ -105,6 +105,29 @@ TEST(PropertySetKeys, KeysWalkInAscendingCrcOrder)
         EXPECT_LT(keys[k - 1].mCrc, keys[k].mCrc);
 }
 
+TEST(PropertySetKeys, EveryKeyIsFoundAndEveryOtherCrcMissedWhateverTheSetsSize)
+{
+    // Keys with chosen CRCs (multiples of 4 from 8), so that misses fall below, between and above them.
+    for (uint64_t count = 0; count <= 40; ++count)
+    {
+        PropertySet set;
+        for (uint64_t i = 0; i < count; ++i)
+            set.SetKeyValue(Symbol(8 + 4 * i), static_cast<int>(i));
+        for (uint64_t i = 0; i < count; ++i)
+        {
+            const void* value = set.GetKeyValuePtr(Symbol(8 + 4 * i), false);
+            ASSERT_NE(value, nullptr) << count << " " << i;
+            EXPECT_EQ(*static_cast<const int*>(value), static_cast<int>(i));
+            EXPECT_EQ(set.GetKeyValuePtr(Symbol(8 + 4 * i), true), value);
+        }
+        for (uint64_t crc : {uint64_t(0), uint64_t(7), uint64_t(10), 8 + 4 * count, ~uint64_t(0)})
+        {
+            EXPECT_EQ(set.GetKeyValuePtr(Symbol(crc), true), nullptr) << count << " " << crc;
+            EXPECT_FALSE(set.ExistKey(Symbol(crc), true)) << count << " " << crc;
+        }
+    }
+}
+
 TEST(PropertySetKeys, SetIfAbsentRespectsParentsUnlessForced)
 {
     PropertySet child, parent;

@@ -123,6 +123,9 @@ void RemoveMixerDirtyHook()
 
 // --- The mixer ------------------------------------------------------------------------------------------
 
+static_assert(ObjectFitsNamedPool<AnimationMixerBase>(NamedPool::AnimationMixerBase),
+              "AnimationMixerBase outgrew the blocks of its pool");
+
 void* AnimationMixerBase::operator new(size_t size) noexcept
 {
     ObjectPool* pool = ObjectPool::GetNamedPool(NamedPool::AnimationMixerBase);

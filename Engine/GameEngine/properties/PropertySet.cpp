@@ -11,6 +11,7 @@
 #include "core/object/Callbacks.h"
 #include "meta/MetaOperations.h"
 #include "properties/PropertyBucketSort.h"
+#include "properties/PropertyKeySlots.h"
 #include "properties/PropertySetCacheRecords.h"
 #include "properties/PropertySetHooks.h"
 #include "properties/PropertySetTypeSupport.h"
@@ -31,6 +32,9 @@ ObjectPool* KeyInfoPool()
 }
 } // namespace
 
+static_assert(ObjectFitsNamedPool<PropertySet::KeyInfo>(NamedPool::PropertySetKeyInfo),
+              "PropertySet::KeyInfo outgrew the blocks of its pool");
+
 PropertySet::KeyInfo* PropertySet::KeyInfo::Create(Symbol key)
 {
     void* block = KeyInfoPool()->Allocate(sizeof(KeyInfo), "KeyInfo");
@@ -48,6 +52,16 @@ void PropertySet::KeyInfo::Dispose(KeyInfo* pInfo)
     pInfo->~KeyInfo();
     KeyInfoPool()->Free(pInfo);
 }
+
+struct PropertySet::AppendedKeys
+{
+    // The index is sorted up to here; the slot table finds the keys after it.
+    size_t mSorted = 0;
+    PropertyKeySlots mSlots;
+    // Working space of the sort.
+    std::vector<uint32_t> mBucketStarts;
+    std::vector<KeyEntry> mScratch;
+};
 
 // --- Life ------------------------------------------------------------------------------------------
 
@@ -94,6 +108,7 @@ PropertySet::~PropertySet()
         record->ReleaseReference();
     }
     mpHandleObjectInfo = nullptr;
+    delete mpAppendedKeys;
 }
 
 void PropertySet::CancelPendingSave()
@@ -127,14 +142,24 @@ void PropertySet::RemoveScriptCallbacks()
 
 // --- The key index ---------------------------------------------------------------------------------
 
-size_t PropertySet::LowerBound(uint64_t crc) const
+namespace
+{
+// From this many keys on a set appends the keys it makes instead of inserting them in order (a
+// smaller index moves in about the time a lookup takes).
+constexpr size_t kAppendFrom = 512;
+// The appended keys are sorted in when they are more than half as many as the sorted ones: the
+// index then grows by half between two sortings in, so that each key is moved a few times in all
+// however large the set grows.
+constexpr size_t kSortedPerAppended = 2;
+
+size_t LowerBoundIn(const PropertySet::KeyEntry* pEntries, size_t count, uint64_t crc)
 {
     size_t low = 0;
-    size_t high = mKeyMap.size();
+    size_t high = count;
     while (low < high)
     {
         const size_t middle = (low + high) / 2;
-        if (mKeyMap[middle].mCrc < crc)
+        if (pEntries[middle].mCrc < crc)
             low = middle + 1;
         else
             high = middle;
@@ -142,13 +167,38 @@ size_t PropertySet::LowerBound(uint64_t crc) const
     return low;
 }
 
+bool CrcBefore(const PropertySet::KeyEntry& a, const PropertySet::KeyEntry& b)
+{
+    return a.mCrc < b.mCrc;
+}
+} // namespace
+
+PropertySet::KeyInfo* PropertySet::FindLocalWithAppendedKeys(uint64_t crc) const
+{
+    if (KeyInfo* info = FindInOrder(mKeyMap.data(), mpAppendedKeys->mSorted, crc))
+        return info;
+    const int64_t index = mpAppendedKeys->mSlots.Find(crc, mKeyMap.data());
+    return index >= 0 ? mKeyMap[static_cast<size_t>(index)].mpInfo : nullptr;
+}
+
+void PropertySet::SortInAppendedKeys() const
+{
+    AppendedKeys* appended = mpAppendedKeys;
+    mpAppendedKeys = nullptr;
+    const auto middle = mKeyMap.begin() + static_cast<ptrdiff_t>(appended->mSorted);
+    const size_t count = mKeyMap.size() - appended->mSorted;
+    // Key CRCs are spread evenly: many are sorted by buckets.
+    if (count < 256 || !BucketSortByKey(
+                           &*middle, count, [](const KeyEntry& entry) { return entry.mCrc; }, appended->mScratch,
+                           appended->mBucketStarts))
+        std::sort(middle, mKeyMap.end(), CrcBefore);
+    std::inplace_merge(mKeyMap.begin(), middle, mKeyMap.end(), CrcBefore);
+    delete appended;
+}
+
 PropertySet::KeyInfo* PropertySet::FindLocalKeyInfo(Symbol key) const
 {
-    const uint64_t crc = key.GetCRC();
-    const size_t at = LowerBound(crc);
-    if (at < mKeyMap.size() && mKeyMap[at].mCrc == crc)
-        return mKeyMap[at].mpInfo;
-    return nullptr;
+    return FindLocalByCrc(key.GetCRC());
 }
 
 PropertySet::KeyInfo* PropertySet::CreateKeyInfo(Symbol key)
@@ -160,15 +210,37 @@ PropertySet::KeyInfo* PropertySet::CreateKeyInfo(Symbol key)
         info->mFlags = KeyInfo::eKeyFlag_CreatedInExcluded;
     const uint64_t crc = key.GetCRC();
     ForgetLookupsThrough();
-    mKeyMap.insert(mKeyMap.begin() + static_cast<ptrdiff_t>(LowerBound(crc)), KeyEntry{crc, info});
+    // A set that cannot have the record of its appended keys (no memory) inserts in order.
+    if (mpAppendedKeys == nullptr && mKeyMap.size() >= kAppendFrom)
+    {
+        mpAppendedKeys = new (std::nothrow) AppendedKeys();
+        if (mpAppendedKeys != nullptr)
+            mpAppendedKeys->mSorted = mKeyMap.size();
+    }
+    if (mpAppendedKeys == nullptr)
+    {
+        mKeyMap.insert(mKeyMap.begin() + static_cast<ptrdiff_t>(LowerBoundIn(mKeyMap.data(), mKeyMap.size(), crc)),
+                       KeyEntry{crc, info});
+    }
+    else
+    {
+        AppendedKeys& appended = *mpAppendedKeys;
+        mKeyMap.push_back(KeyEntry{crc, info});
+        const size_t count = mKeyMap.size() - appended.mSorted;
+        if (count * kSortedPerAppended > appended.mSorted)
+            SortInAppendedKeys();
+        else if (!appended.mSlots.Reserve(count, mKeyMap.data(), appended.mSorted, mKeyMap.size()))
+            appended.mSlots.Place(crc, mKeyMap.size() - 1);
+    }
     NotifyModified(eMod_KeyCreated, this, info);
     return info;
 }
 
 void PropertySet::EraseKeyInfo(KeyInfo* pInfo)
 {
+    SettleKeys();
     const uint64_t crc = pInfo->mKeyName.GetCRC();
-    const size_t at = LowerBound(crc);
+    const size_t at = LowerBoundIn(mKeyMap.data(), mKeyMap.size(), crc);
     if (at < mKeyMap.size() && mKeyMap[at].mpInfo == pInfo)
     {
         ForgetLookupsThrough();
@@ -214,11 +286,10 @@ PropertySet::KeyInfo* PropertySet::FindInHierarchy(uint64_t crc, PropertySet** p
     {
         if (pPath != nullptr)
             set->mbOnLookupPath = true;
-        const size_t at = set->LowerBound(crc);
-        if (at < set->mKeyMap.size() && set->mKeyMap[at].mCrc == crc)
+        if (KeyInfo* info = set->FindLocalByCrc(crc))
         {
             *ppOwner = set;
-            return set->mKeyMap[at].mpInfo;
+            return info;
         }
         if (depth >= kMaxParentDepth || set->mParentList.empty())
             return nullptr;
@@ -278,9 +349,13 @@ PropertySet::KeyInfo* PropertySet::FindKeyInfo(Symbol key, int32_t mode, Propert
 
 void* PropertySet::GetValuePtrInHierarchy(uint64_t crc, int32_t depth)
 {
-    const size_t at = LowerBound(crc);
-    if (at < mKeyMap.size() && mKeyMap[at].mCrc == crc)
-        return mKeyMap[at].mpInfo->mValue.GetValuePtr();
+    if (KeyInfo* info = FindLocalByCrc(crc))
+        return info->mValue.GetValuePtr();
+    return GetValuePtrInParents(crc, depth);
+}
+
+void* PropertySet::GetValuePtrInParents(uint64_t crc, int32_t depth)
+{
     if (depth >= kMaxParentDepth)
         return nullptr;
     for (ParentInfo& parent : mParentList)
@@ -296,12 +371,10 @@ void* PropertySet::GetValuePtrInHierarchy(uint64_t crc, int32_t depth)
 
 void* PropertySet::GetKeyValuePtr(Symbol key, bool searchParents)
 {
-    if (!searchParents)
-    {
-        KeyInfo* info = FindLocalKeyInfo(key);
-        return info != nullptr ? info->mValue.GetValuePtr() : nullptr;
-    }
-    return GetValuePtrInHierarchy(key.GetCRC(), 0);
+    const uint64_t crc = key.GetCRC();
+    if (KeyInfo* info = FindLocalByCrc(crc))
+        return info->mValue.GetValuePtr();
+    return searchParents ? GetValuePtrInParents(crc, 0) : nullptr;
 }
 
 bool PropertySet::ExistKey(Symbol key, bool searchParents)
@@ -490,6 +563,7 @@ void PropertySet::ClearKeys(bool clearCallbacks)
     ReleasedTypes released;
     for (int32_t step = 0; step < kMaxParentDepth; ++step)
     {
+        set->SettleKeys();
         // The records are scattered over the pool: ask for a few ahead while releasing this one.
         const KeyMap& map = set->mKeyMap;
         for (size_t i = 0; i < map.size(); ++i)
@@ -506,6 +580,7 @@ void PropertySet::ClearKeys(bool clearCallbacks)
     }
     // Take the index out first: destroying a value (an embedded set) may reach back into this set.
     KeyMap keys;
+    set->SettleKeys();
     set->ForgetLookupsThrough();
     keys.swap(set->mKeyMap);
     // Many records go back to the pool in address order: the walk reads memory in order, and the
@@ -540,7 +615,7 @@ void PropertySet::ClearKeys(bool clearCallbacks)
 
 void PropertySet::CollectKeys(Set<Symbol>& out, int32_t depth)
 {
-    for (const KeyEntry& entry : mKeyMap)
+    for (const KeyEntry& entry : GetKeyMap())
         out.insert(Symbol(entry.mCrc));
     if (depth >= kMaxParentDepth)
         return;
@@ -553,7 +628,7 @@ void PropertySet::GetKeys(Set<Symbol>& out, bool includeParents)
 {
     if (!includeParents)
     {
-        for (const KeyEntry& entry : mKeyMap)
+        for (const KeyEntry& entry : GetKeyMap())
             out.insert(Symbol(entry.mCrc));
         return;
     }
@@ -658,7 +733,7 @@ bool PropertySet::UpdateKeysFrom(PropertySet& other)
     if (other.mPropertyFlags.Test(ePropFlag_Excluded))
         return false;
     bool changed = false;
-    KeyMap keys = other.mKeyMap;
+    KeyMap keys = other.GetKeyMap();
     for (const KeyEntry& entry : keys)
     {
         const PropertyValue& value = entry.mpInfo->mValue;
@@ -691,7 +766,7 @@ bool PropertySet::UpdateKeysFrom(PropertySet& other)
 
 bool PropertySet::HasAllKeysOf(PropertySet& other)
 {
-    for (const KeyEntry& entry : other.mKeyMap)
+    for (const KeyEntry& entry : other.GetKeyMap())
         if (GetValuePtrInHierarchy(entry.mCrc, 0) == nullptr)
             return false;
     return true;
@@ -708,7 +783,7 @@ bool PropertySet::Equals(PropertySet& other)
             return false;
         ++mine;
     }
-    for (const KeyEntry& entry : other.mKeyMap)
+    for (const KeyEntry& entry : other.GetKeyMap())
     {
         const PropertyValue& value = entry.mpInfo->mValue;
         if (value.GetValuePtr() == nullptr)

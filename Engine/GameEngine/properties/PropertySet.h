@@ -7,7 +7,10 @@
 // a change reaches them (key callbacks, PropertySetCallbacks.cpp) and a dying parent detaches them.
 //
 // Keys are kept in a sorted index by the unsigned 64-bit CRC of their name: walking the keys of a
-// set always means ascending CRC, never insertion order. Key records come from the pool
+// set always means ascending CRC, never insertion order. A large set appends the keys it makes to
+// the end of its index and finds them through a table of their positions until they are sorted
+// in together (when they grow to a fraction of the index, or when anything walks or removes keys),
+// so that making keys one at a time costs no more per key as the set grows. Key records come from the pool
 // "PropertySet::KeyInfo", callback records from "PropertySet::KeyCallbacks".
 //
 // The parent graph never holds a cycle: AddParent and RelinkParents refuse a parent that is this
@@ -220,7 +223,11 @@ public:
     static bool IsPlainValueType(const MetaClassDescription* pType);
 
     // The local keys in ascending CRC order.
-    const KeyMap& GetKeyMap() const { return mKeyMap; }
+    const KeyMap& GetKeyMap() const
+    {
+        SettleKeys();
+        return mKeyMap;
+    }
 
     // --- Parents, children and the set's handle ------------------------------------------------
     bool AddParent(const Handle<PropertySet>& hParent, bool notifyKeys, bool checkChildList, bool atFront,
@@ -329,6 +336,8 @@ private:
     }
     void ForgetRememberedLookups();
     void* GetValuePtrInHierarchy(uint64_t crc, int32_t depth);
+    // The same in the parents only (this set's depth given).
+    void* GetValuePtrInParents(uint64_t crc, int32_t depth);
     void CollectKeys(Set<Symbol>& out, int32_t depth);
     void CollectAncestors(std::vector<PropertySet*>& seen, int32_t depth);
     Handle<PropertySet> GetKeyPropertySetAt(Symbol key, int32_t depth);
@@ -341,7 +350,37 @@ private:
     // The set that creation and removal act on: the last set of the redirect chain.
     PropertySet* GetRedirectTarget();
     PropertySet* ResolveRedirect() const;
-    size_t LowerBound(uint64_t crc) const;
+    // The local key record with the CRC, or null.
+    KeyInfo* FindLocalByCrc(uint64_t crc) const
+    {
+        if (mpAppendedKeys != nullptr) [[unlikely]]
+            return FindLocalWithAppendedKeys(crc);
+        return FindInOrder(mKeyMap.data(), mKeyMap.size(), crc);
+    }
+    KeyInfo* FindLocalWithAppendedKeys(uint64_t crc) const;
+    // The record with the CRC among `count` entries in ascending CRC order, or null. The search
+    // halves the range without branching on the comparisons (which a branch predictor cannot
+    // guess), keeping the last entry whose CRC is not above the one sought.
+    static KeyInfo* FindInOrder(const KeyEntry* pEntries, size_t count, uint64_t crc)
+    {
+        if (count == 0)
+            return nullptr;
+        const KeyEntry* base = pEntries;
+        while (count > 1)
+        {
+            const size_t half = count / 2;
+            base = base[half].mCrc <= crc ? base + half : base;
+            count -= half;
+        }
+        return base->mCrc == crc ? base->mpInfo : nullptr;
+    }
+    // Sorts the keys appended to the index into it.
+    void SettleKeys() const
+    {
+        if (mpAppendedKeys != nullptr)
+            SortInAppendedKeys();
+    }
+    void SortInAppendedKeys() const;
     void EraseKeyInfo(KeyInfo* pInfo);
     void ReleaseKeyValue(KeyInfo* pInfo);
     void UnbindContainer(const PropertyValue& value);
@@ -366,7 +405,14 @@ private:
     int32_t mKeyCallbackCount = 0;
     ParentList mParentList;
     ChildList mChildList;
-    KeyMap mKeyMap;
+    // Sorted by CRC, but for the keys appended after the first AppendedKeys::mSorted while
+    // mpAppendedKeys is set; ordering them changes nothing a reader of the set can tell. A call
+    // that walks the keys in order sorts them in first, so even a reading call changes these two
+    // fields: like any other use of the set, it is made by one thread at a time.
+    mutable KeyMap mKeyMap;
+    // The record of the appended keys, only while there are some (never copied with the set).
+    struct AppendedKeys;
+    mutable AppendedKeys* mpAppendedKeys = nullptr;
     HandleObjectInfo* mpHandleObjectInfo = nullptr;
     CallbackToken mPendingSaveToken;
 

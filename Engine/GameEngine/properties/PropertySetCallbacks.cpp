@@ -150,6 +150,9 @@ PropertySet::KeyCallbacks* PropertySet::FindKeyCallbacks(Symbol key) const
     return nullptr;
 }
 
+static_assert(ObjectFitsNamedPool<PropertySet::KeyCallbacks>(NamedPool::PropertySetKeyCallbacks),
+              "PropertySet::KeyCallbacks outgrew the blocks of its pool");
+
 PropertySet::KeyCallbacks* PropertySet::FindOrAddKeyCallbacks(Symbol key)
 {
     if (KeyCallbacks* record = FindKeyCallbacks(key))

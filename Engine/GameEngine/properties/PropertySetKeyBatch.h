@@ -7,6 +7,7 @@
 
 #include "core/text/String.h"
 #include "properties/PropertyBucketSort.h"
+#include "properties/PropertyKeySlots.h"
 #include "properties/PropertySet.h"
 
 // The keys a read stores into one set (a JSON import, a stored set, a benchmark's builder). A set
@@ -21,7 +22,7 @@ class PropertySetKeyBatch
 {
 public:
     explicit PropertySetKeyBatch(PropertySet* pSet)
-        : mpSet(pSet), mSorted(pSet->mKeyMap.size()),
+        : mpSet(pSet), mSorted(SettledKeyCount(pSet)),
           mBatched(pSet->mpOldestCallbacks == nullptr && pSet->mChildList.empty() && pSet->ResolveRedirect() == nullptr)
     {
     }
@@ -39,15 +40,7 @@ public:
         mReserved = true;
         PropertySet::KeyMap& map = mpSet->mKeyMap;
         map.reserve(map.size() + keys);
-        size_t slots = 64;
-        while (slots < keys * 2)
-            slots *= 2;
-        if (slots > mSlots.size())
-        {
-            mSlots.assign(slots, Slot{});
-            for (size_t i = mSorted; i < map.size(); ++i)
-                Place(i);
-        }
+        mSlots.Reserve(keys, map.data(), mSorted, map.size());
     }
 
     // Stores a copy of the value in the key, made when missing, as SetKeyValueIfAbsent with force.
@@ -123,11 +116,7 @@ public:
     // Asks the memory for the slot where the key made next will be looked up: its name is known a
     // value ahead of the Store, so the slot table (too large for the nearest cache in a big
     // import) is read while the value is being parsed.
-    void Prefetch(uint64_t crc) const
-    {
-        if (!mSlots.empty())
-            __builtin_prefetch(&mSlots[Home(crc)]);
-    }
+    void Prefetch(uint64_t crc) const { mSlots.Prefetch(crc); }
 
     // The embedded set stored in the key after Store (null when there is none).
     PropertySet* GetPropertySet(Symbol key)
@@ -152,7 +141,7 @@ public:
             std::inplace_merge(map.begin(), middle, map.end(), ByCrc);
             mSorted = map.size();
         }
-        mSlots.clear();
+        mSlots.Clear();
         if (mReserved && map.capacity() > map.size() * 2 + 64)
             map.shrink_to_fit();
         mReserved = false;
@@ -167,6 +156,14 @@ private:
     {
         pInfo->mValue.SetType(pValue, pType);
         mpSet->KeepRecordOfChange();
+    }
+
+    // The batch appends after the keys in order: keys the set itself has not sorted in yet are
+    // sorted in first.
+    static size_t SettledKeyCount(PropertySet* pSet)
+    {
+        pSet->SettleKeys();
+        return pSet->mKeyMap.size();
     }
 
     static bool ByCrc(const PropertySet::KeyEntry& a, const PropertySet::KeyEntry& b) { return a.mCrc < b.mCrc; }
@@ -190,17 +187,8 @@ private:
                              [](const PropertySet::KeyEntry& entry, uint64_t value) { return entry.mCrc < value; });
         if (at != sortedEnd && at->mCrc == crc)
             return at->mpInfo;
-        if (mSlots.empty())
-            return nullptr;
-        const uint32_t tag = Tag(crc);
-        for (size_t slot = Home(crc);; slot = (slot + 1) & (mSlots.size() - 1))
-        {
-            const Slot& entry = mSlots[slot];
-            if (entry.mIndex < 0)
-                return nullptr;
-            if (entry.mTag == tag && map[static_cast<size_t>(entry.mIndex)].mCrc == crc)
-                return map[static_cast<size_t>(entry.mIndex)].mpInfo;
-        }
+        const int64_t index = mSlots.Find(crc, map.data());
+        return index >= 0 ? map[static_cast<size_t>(index)].mpInfo : nullptr;
     }
 
     PropertySet::KeyInfo* FindOrCreate(Symbol key, bool* pCreated = nullptr)
@@ -216,21 +204,8 @@ private:
         PropertySet::KeyMap& map = mpSet->mKeyMap;
         mpSet->ForgetLookupsThrough();
         map.push_back(PropertySet::KeyEntry{crc, info});
-        // The slot table of the unsorted keys stays at most half full.
-        const size_t unsorted = map.size() - mSorted;
-        if (unsorted * 2 > mSlots.size())
-        {
-            size_t slots = mSlots.empty() ? 64 : mSlots.size() * 2;
-            while (slots < unsorted * 2)
-                slots *= 2;
-            mSlots.assign(slots, Slot{});
-            for (size_t i = mSorted; i < map.size(); ++i)
-                Place(i);
-        }
-        else
-        {
-            Place(map.size() - 1);
-        }
+        if (!mSlots.Reserve(map.size() - mSorted, map.data(), mSorted, map.size()))
+            mSlots.Place(crc, map.size() - 1);
         // What NotifyModified does for a set without callbacks, children or redirect.
         if (mpSet->mPropertyFlags.Test(PropertySet::ePropFlag_RunTime))
             mpSet->mModifiedFlags |= PropertySet::eMod_Dirty;
@@ -239,35 +214,14 @@ private:
         return info;
     }
 
-    // The key CRC is already well mixed: its low bits pick the first slot.
-    size_t Home(uint64_t crc) const { return static_cast<size_t>(crc) & (mSlots.size() - 1); }
-
-    // The high half of the CRC, kept in the slot so that a probe past another key rarely has to
-    // read the index.
-    static uint32_t Tag(uint64_t crc) { return static_cast<uint32_t>(crc >> 32); }
-
-    void Place(size_t index)
-    {
-        const uint64_t crc = mpSet->mKeyMap[index].mCrc;
-        size_t slot = Home(crc);
-        while (mSlots[slot].mIndex >= 0)
-            slot = (slot + 1) & (mSlots.size() - 1);
-        mSlots[slot] = Slot{Tag(crc), static_cast<int32_t>(index)};
-    }
-
     PropertySet* mpSet;
     // The index is sorted up to here; the keys after it were made by this batch, and the slot
-    // table (open addressing, index -1 free) holds their positions for finding them by CRC.
-    struct Slot
-    {
-        uint32_t mTag = 0;
-        int32_t mIndex = -1;
-    };
+    // table holds their positions for finding them by CRC.
     size_t mSorted;
     bool mBatched;
     // Whether Reserve made room that the next Merge may find unused.
     bool mReserved = false;
-    std::vector<Slot> mSlots;
+    PropertyKeySlots mSlots;
     // Working space of SortByCrc.
     std::vector<uint32_t> mBucketStarts;
     std::vector<PropertySet::KeyEntry> mScratch;

@@ -124,7 +124,7 @@ bool PropertySet::AddParent(const Handle<PropertySet>& hParent, bool notifyKeys,
     }
     if (recurseEmbedded)
     {
-        KeyMap keys = mKeyMap;
+        KeyMap keys = GetKeyMap();
         for (const KeyEntry& entry : keys)
         {
             PropertySet* mine = entry.mpInfo->mValue.GetPropertySet();
@@ -164,7 +164,7 @@ void PropertySet::RemoveParent(const Handle<PropertySet>& hParent, int32_t mode,
     Set<Symbol> overrides;
     if (mode == 1)
     {
-        for (const KeyEntry& entry : mKeyMap)
+        for (const KeyEntry& entry : GetKeyMap())
         {
             const Symbol key(entry.mCrc);
             if (GetKeyPropertySet(key) == hParent)
@@ -183,7 +183,7 @@ void PropertySet::RemoveParent(const Handle<PropertySet>& hParent, int32_t mode,
         RemoveKey(key);
     if (recurseEmbedded)
     {
-        KeyMap keys = mKeyMap;
+        KeyMap keys = GetKeyMap();
         for (const KeyEntry& entry : keys)
         {
             PropertySet* mine = entry.mpInfo->mValue.GetPropertySet();
@@ -366,7 +366,7 @@ void PropertySet::ImportKeyValuesAt(PropertySet& source, bool recurseParents, bo
     PropertySet* filter = hFilter.GetObject();
     if (!source.mPropertyFlags.Test(ePropFlag_Excluded))
     {
-        KeyMap keys = source.mKeyMap;
+        KeyMap keys = source.GetKeyMap();
         for (const KeyEntry& entry : keys)
         {
             const PropertyValue& value = entry.mpInfo->mValue;
@@ -481,7 +481,7 @@ String PropertySet::GetEmbeddedSetName(HandleObjectInfo* pRecord, Symbol key)
 
 void PropertySet::RegisterEmbeddedSets(HandleObjectInfo* pRecord)
 {
-    for (const KeyEntry& entry : mKeyMap)
+    for (const KeyEntry& entry : GetKeyMap())
     {
         PropertySet* embedded = entry.mpInfo->mValue.GetPropertySet();
         if (embedded == nullptr)
@@ -496,7 +496,7 @@ void PropertySet::RegisterEmbeddedSets(HandleObjectInfo* pRecord)
 
 void PropertySet::UnregisterEmbeddedSets()
 {
-    for (const KeyEntry& entry : mKeyMap)
+    for (const KeyEntry& entry : GetKeyMap())
     {
         PropertySet* embedded = entry.mpInfo->mValue.GetPropertySet();
         if (embedded == nullptr || embedded->mpHandleObjectInfo == nullptr)

@@ -1,5 +1,6 @@
 #include "properties/PropertySetTypeSupport.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -38,6 +39,8 @@ bool IsCachedResourceRecord(HandleObjectInfo* pRecord)
 
 // --- PropertySet ----------------------------------------------------------------------------------
 
+static_assert(ObjectFitsNamedPool<PropertySet>(NamedPool::PropertySet), "PropertySet outgrew the blocks of its pool");
+
 struct PropertySetDescriber
 {
     static void* New()
@@ -53,7 +56,7 @@ struct PropertySetDescriber
         if (pObj == nullptr)
             return;
         static_cast<PropertySet*>(pObj)->~PropertySet();
-        // Sets too large for the pool's blocks came from the general heap.
+        // Sets made while the pool could not grow came from the general heap.
         if (!ObjectPool::GetNamedPool(NamedPool::PropertySet)->Free(pObj))
             ::operator delete(pObj);
     }
@@ -193,7 +196,17 @@ void DescribeKeyInfo(MetaClassDescription* d)
 
 int32_t KeyMapStateCrc(void* pObj, MetaClassDescription*, MetaMemberDescription*, void* pUserData)
 {
-    auto* keys = static_cast<PropertySet::KeyMap*>(pObj);
+    const auto* keys = static_cast<const PropertySet::KeyMap*>(pObj);
+    // A set's index may end in keys it has not sorted in yet; the state is that of the keys in
+    // order all the same.
+    const auto byCrc = [](const PropertySet::KeyEntry& a, const PropertySet::KeyEntry& b) { return a.mCrc < b.mCrc; };
+    PropertySet::KeyMap ordered;
+    if (!std::is_sorted(keys->begin(), keys->end(), byCrc))
+    {
+        ordered = *keys;
+        std::sort(ordered.begin(), ordered.end(), byCrc);
+        keys = &ordered;
+    }
     MetaClassDescription* infoType = GetMetaClassDescription<PropertySet::KeyInfo>();
     bool all = true;
     for (const PropertySet::KeyEntry& entry : *keys)

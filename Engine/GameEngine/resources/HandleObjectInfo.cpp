@@ -34,6 +34,9 @@ ObjectPool* RecordPool()
 }
 } // namespace
 
+static_assert(ObjectFitsNamedPool<HandleObjectInfo>(NamedPool::HandleObjectInfo),
+              "HandleObjectInfo outgrew the blocks of its pool");
+
 HandleObjectInfo* HandleObjectInfo::Create(const ResourceAddress& address, MetaClassDescription* pType, void* pObject)
 {
     return Create(address, pType, pObject, false);

@@ -37,6 +37,47 @@ enum class NamedPool : int32_t
     Count
 };
 
+// The block size of each named pool, in the order of NamedPool. A type served by a named pool
+// checks at compile time that it fits (ObjectFitsNamedPool): a type that outgrows its block fails
+// the build instead of having every allocation refused.
+inline constexpr int32_t kNamedPoolBlockSizes[] = {
+    384,  // Agent
+    88,   // AnimationMixerBase
+    88,   // AnimationMixerValueInfo
+    32,   // FunctionBase
+    112,  // HandleObjectInfo
+    72,   // PropertySetKeyCallbacks
+    88,   // PropertySetKeyInfo
+    40,   // LUAFunction
+    80,   // LUAPropertyKeyCallback
+    280,  // LightGroup
+    432,  // LightInstance
+    568,  // NavCam
+    176,  // Node
+    240,  // PlaybackController
+    208,  // PropertySet
+    1456, // RenderObject_Mesh
+    80,   // ScriptObject
+    232,  // Selectable
+    16,   // WeakPointerSlot
+};
+static_assert(sizeof(kNamedPoolBlockSizes) / sizeof(kNamedPoolBlockSizes[0]) == static_cast<size_t>(NamedPool::Count),
+              "one block size per named pool");
+
+constexpr int32_t NamedPoolBlockSize(NamedPool pool)
+{
+    return kNamedPoolBlockSizes[static_cast<int32_t>(pool)];
+}
+
+// Whether an object of type T fits a block of the pool: its size, and its alignment as far as the
+// blocks have it (block i lies at an address 32-byte aligned plus i x the block size).
+template <class T>
+constexpr bool ObjectFitsNamedPool(NamedPool pool)
+{
+    const int32_t block = NamedPoolBlockSize(pool);
+    return sizeof(T) <= static_cast<size_t>(block) && (block % static_cast<int32_t>(alignof(T)) == 0);
+}
+
 // One entry of a thread's lists of freed blocks, one entry per pool slot: the blocks handed out
 // next (linked through their first 8 bytes) and how many there are, a spare full list kept
 // whole for when that one runs dry, and the identity of the pool they belong to. Only the owning

@@ -3,6 +3,9 @@
 #include "core/memory/ObjectPool.h"
 #include "core/thread/ThreadContext.h"
 
+static_assert(ObjectFitsNamedPool<WeakPointerSlot>(NamedPool::WeakPointerSlot),
+              "WeakPointerSlot outgrew the blocks of its pool");
+
 WeakPointerSlot* WeakPointerSlot::Allocate()
 {
     return static_cast<WeakPointerSlot*>(

@@ -15,6 +15,8 @@ namespace
 constexpr const char* kAgentPoolTag = "Agent";
 } // namespace
 
+static_assert(ObjectFitsNamedPool<Agent>(NamedPool::Agent), "Agent outgrew the blocks of its pool");
+
 void* Agent::operator new(size_t size) noexcept
 {
     return ObjectPool::GetNamedPool(NamedPool::Agent)->Allocate(size, kAgentPoolTag);

@@ -38,6 +38,8 @@ Node* WalkFrom(Node* pStart, Match match)
 }
 } // namespace
 
+static_assert(ObjectFitsNamedPool<Node>(NamedPool::Node), "Node outgrew the blocks of its pool");
+
 void* Node::operator new(size_t size) noexcept
 {
     return ObjectPool::GetNamedPool(NamedPool::Node)->Allocate(size, kNodePoolTag);

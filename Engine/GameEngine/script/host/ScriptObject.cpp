@@ -145,6 +145,9 @@ void Unlink(ScriptObject* pObject, uint32_t flags)
 }
 } // namespace
 
+static_assert(ObjectFitsNamedPool<ScriptObject>(NamedPool::ScriptObject),
+              "ScriptObject outgrew the blocks of its pool");
+
 void* ScriptObject::operator new(size_t size) noexcept
 {
     ObjectPool* pool = ObjectPool::GetNamedPool(NamedPool::ScriptObject);

@@ -33,7 +33,7 @@ FunctionBase* MakeFromStack(lua_State* L, int index)
 }
 } // namespace
 
-static_assert(sizeof(LUAFunction) <= 40, "LUAFunction must fit the blocks of its pool");
+static_assert(ObjectFitsNamedPool<LUAFunction>(NamedPool::LUAFunction), "LUAFunction outgrew the blocks of its pool");
 
 void* LUAFunction::operator new(size_t size) noexcept
 {

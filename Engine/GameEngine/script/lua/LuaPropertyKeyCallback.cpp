@@ -17,7 +17,8 @@ LUAPropertyKeyCallback* sFirstBound = nullptr;
 int32_t sBoundCount = 0;
 } // namespace
 
-static_assert(sizeof(LUAPropertyKeyCallback) <= 80, "LUAPropertyKeyCallback must fit the blocks of its pool");
+static_assert(ObjectFitsNamedPool<LUAPropertyKeyCallback>(NamedPool::LUAPropertyKeyCallback),
+              "LUAPropertyKeyCallback outgrew the blocks of its pool");
 
 void* LUAPropertyKeyCallback::operator new(size_t size) noexcept
 {
