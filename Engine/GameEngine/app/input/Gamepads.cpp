@@ -221,7 +221,8 @@ GamepadState& StartedPad()
     {
         GamepadSource* source = pad.pendingSource;
         pad.pendingSource = nullptr;
-        OpenFirstSuitablePad(*source);
+        if (source->MayHaveDevices())
+            OpenFirstSuitablePad(*source);
     }
     return pad;
 }
