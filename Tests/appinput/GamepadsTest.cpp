@@ -112,6 +112,7 @@ public:
         out.deviceType = kDeviceTypeGamepad;
         return true;
     }
+    bool MayHaveDevices() override { return mayHaveDevices; }
     bool Open(int32_t) override { return true; }
     bool Poll() override { return false; }
     bool Acquire() override { return false; }
@@ -119,6 +120,7 @@ public:
 
     int32_t starts = 0;
     int32_t stops = 0;
+    bool mayHaveDevices = true;
 };
 
 // A start left for the first use reads the controllers at the first poll or question, once, and
@@ -158,6 +160,20 @@ TEST(GamepadFirstUse, TheSourceStartsAtTheFirstPollOrQuestionOnly)
     Gamepads::Shutdown();
     EXPECT_EQ(unused.starts, 0);
     EXPECT_EQ(unused.stops, 0);
+}
+
+// Where no pad can be attached, the first use finds none without starting the source.
+TEST(GamepadFirstUse, NoSourceStartsWhereNoPadCanBeAttached)
+{
+    CountingPadSource source;
+    source.mayHaveDevices = false;
+    Gamepads::InitializeOnFirstUse(source);
+    Gamepads::Poll();
+    EXPECT_FALSE(Gamepads::IsConnected());
+    Gamepads::Poll();
+    EXPECT_EQ(source.starts, 0);
+    Gamepads::Shutdown();
+    EXPECT_EQ(source.stops, 0);
 }
 
 TEST(GamepadAxes, ScaleAndDeadZone)

@@ -40,9 +40,9 @@ bool LoadSdlLibraryFrom(const char* soname, SdlLibrary& out, std::string& failur
         return false;
     }
     const char* missing = nullptr;
-#define VH_SDL_RESOLVE(name)                                                                                           \
-    out.name = reinterpret_cast<decltype(out.name)>(dlsym(handle, "SDL_" #name));                                     \
-    if (out.name == nullptr && missing == nullptr)                                                                     \
+#define VH_SDL_RESOLVE(name)                                                      \
+    out.name = reinterpret_cast<decltype(out.name)>(dlsym(handle, "SDL_" #name)); \
+    if (out.name == nullptr && missing == nullptr)                                \
         missing = "SDL_" #name;
     VH_SDL_FUNCTIONS(VH_SDL_RESOLVE)
 #undef VH_SDL_RESOLVE

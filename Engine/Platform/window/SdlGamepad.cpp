@@ -8,9 +8,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <initializer_list>
+#include <iterator>
 #include <string_view>
 #include <unistd.h>
-#include <iterator>
 
 namespace
 {

@@ -310,7 +310,7 @@ bool SdlWindowSystem::Open(const char* title, int32_t clientWidth, int32_t clien
         return false;
     }
     mpWindow = sdl->CreateWindow(title != nullptr ? title : "", 30, 30, std::max(clientWidth, 1),
-                                std::max(clientHeight, 1), SDL_WINDOW_SHOWN);
+                                 std::max(clientHeight, 1), SDL_WINDOW_SHOWN);
     if (mpWindow == nullptr)
     {
         mOpenFailure = sdl->GetError();
