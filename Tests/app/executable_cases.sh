@@ -855,7 +855,7 @@ headless_without_sdl)
   rc=$?
   [ $rc -eq 2 ] || fail "the run ends as any other, got $rc"
   expect_boot_trace
-  grep -q 'file=libstdc++' "$work/stderr" || fail "the loader's file list is missing: $(head -5 "$work/stderr")"
+  grep -q 'file=libc.so' "$work/stderr" || fail "the loader's file list is missing: $(head -5 "$work/stderr")"
   pad_nodes=$(find /dev/input /dev -maxdepth 1 \( -name 'event*' -o -name 'js*' -o -name 'hidraw*' \) -readable 2>/dev/null)
   if [ -z "$pad_nodes" ]; then
     grep -q 'libSDL2' "$work/stderr" && fail "SDL was loaded: $(grep libSDL2 "$work/stderr" | head -3)"
