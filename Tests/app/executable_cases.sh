@@ -873,6 +873,14 @@ window_without_sdl)
     grep -q '^engine: error \[Window\] the game window cannot be opened: libSDL2-2.0.so.0 has no SDL_InitSubSystem' "$work/stderr" ||
     fail "no one line naming the library: $(cat "$work/stderr")"
   grep -q '^boot$' "$game/out.txt" 2>/dev/null && fail "the game ran without its window"
+  # A sound device asked for: the sound system's console line says so, and the game runs silent.
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/played.raw LD_LIBRARY_PATH=$work/lib "$engine" "${unattended[@]}" \
+    --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "a sound device without SDL ends the run as any other, got $rc: $(cat "$work/stderr")"
+  grep -q '^engine: error \[Sound\] FMOD: the sound device needs SDL2, but libSDL2-2.0.so.0 has no SDL_InitSubSystem' \
+    "$work/stderr" || fail "no line naming the library: $(cat "$work/stderr")"
+  expect_boot_trace
   ;;
 window_without_display)
   # A real window asked for where none can open (no display): one console line gives SDL's reason,

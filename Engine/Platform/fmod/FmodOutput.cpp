@@ -1,9 +1,11 @@
 #include "fmod/FmodOutput.h"
 
+#include "fmod/FmodDebug.h"
 #include "sdl/SdlLibrary.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace fmodstandin
 {
@@ -35,8 +37,14 @@ bool OutputDevice::Open()
         mOpenedAt = std::chrono::steady_clock::now();
         return true;
     }
-    const SdlLibrary* sdl = LoadSdlFor("the sound output");
-    if (sdl == nullptr || sdl->InitSubSystem(SDL_INIT_AUDIO) != 0)
+    const SdlLibrary* sdl = LoadSdl();
+    if (sdl == nullptr)
+    {
+        ReportDebugMessage(FMOD_DEBUG_LEVEL_ERROR, "Studio::System::initialize",
+                           std::string("the sound device needs SDL2, but ") + GetSdlLoadFailure());
+        return false;
+    }
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want;
     std::memset(&want, 0, sizeof(want));

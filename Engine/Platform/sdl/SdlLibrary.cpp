@@ -1,7 +1,6 @@
 #include "sdl/SdlLibrary.h"
 
 #include <atomic>
-#include <cstdio>
 #include <dlfcn.h>
 
 namespace
@@ -76,12 +75,4 @@ const SdlLibrary* LoadedSdl()
 const char* GetSdlLoadFailure()
 {
     return gSdlFailure.load(std::memory_order_acquire);
-}
-
-const SdlLibrary* LoadSdlFor(const char* purpose)
-{
-    const SdlLibrary* sdl = LoadSdl();
-    if (sdl == nullptr)
-        std::fprintf(stderr, "engine: %s needs SDL2, but %s\n", purpose, GetSdlLoadFailure());
-    return sdl;
 }

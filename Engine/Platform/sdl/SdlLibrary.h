@@ -82,8 +82,6 @@ const SdlLibrary* LoadSdl();
 const SdlLibrary* LoadedSdl();
 // Why the load failed: the library and the loader's reason ("" while it has not failed).
 const char* GetSdlLoadFailure();
-// LoadSdl for `purpose` (such as "the game pad"), writing one console line when SDL cannot be loaded.
-const SdlLibrary* LoadSdlFor(const char* purpose);
 
 // Loads the named library into `out`; false with the reason in `failure` when it cannot be loaded
 // or lacks one of the functions (the library is then not kept).

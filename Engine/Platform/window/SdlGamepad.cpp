@@ -81,10 +81,12 @@ public:
     {
         if (mbStarted)
             return true;
-        mpSdl = LoadSdlFor("the game pad");
+        mpSdl = LoadSdl();
         mbStarted = mpSdl != nullptr && mpSdl->InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         return mbStarted;
     }
+
+    const char* GetStartFailure() const override { return GetSdlLoadFailure(); }
 
     void Shutdown() override
     {

@@ -12,7 +12,7 @@ VirtualGamepad::~VirtualGamepad()
 bool VirtualGamepad::Attach(const char* productName)
 {
     Detach();
-    const SdlLibrary* sdl = LoadSdlFor("a virtual game pad");
+    const SdlLibrary* sdl = LoadSdl();
     if (sdl == nullptr)
         return false;
     SDL_VirtualJoystickDesc desc;
