@@ -848,6 +848,40 @@ INPUT
   [ $rc -eq 1 ] || fail "a record a real window cannot be sent is refused with 1, got $rc"
   grep -q "message 5 of frame 1 is not an SDL event" "$work/stderr" || fail "the refused record: $(cat "$work/stderr")"
   ;;
+headless_without_sdl)
+  # A headless run asks for no window, no real audio device and, where no pad's device node can be
+  # read, no pad: SDL is never loaded (the executable does not link it).
+  LD_DEBUG=files "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "the run ends as any other, got $rc"
+  expect_boot_trace
+  grep -q 'file=libc.so' "$work/stderr" || fail "the loader's file list is missing: $(head -5 "$work/stderr")"
+  pad_nodes=$(find /dev/input /dev -maxdepth 1 \( -name 'event*' -o -name 'js*' -o -name 'hidraw*' \) -readable 2>/dev/null)
+  if [ -z "$pad_nodes" ]; then
+    grep -q 'libSDL2' "$work/stderr" && fail "SDL was loaded: $(grep libSDL2 "$work/stderr" | head -3)"
+  fi
+  ;;
+window_without_sdl)
+  # A window asked for where SDL cannot be loaded (here a library of that name that is no SDL): one
+  # console line names the library and why, and the run ends with 1 as without a display.
+  mkdir -p "$work/lib" && cp -L "$(ldconfig -p | awk '/libz\.so\.1 .*x86-64/ {print $NF; exit}')" "$work/lib/libSDL2-2.0.so.0" ||
+    fail "no stand-in library"
+  LD_LIBRARY_PATH=$work/lib "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 300 --window 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 1 ] || fail "a window without SDL ends the run with 1, got $rc: $(cat "$work/stderr")"
+  [ "$(grep -c '^engine: error \[Window\] ' "$work/stderr")" -eq 1 ] &&
+    grep -q '^engine: error \[Window\] the game window cannot be opened: libSDL2-2.0.so.0 has no SDL_InitSubSystem' "$work/stderr" ||
+    fail "no one line naming the library: $(cat "$work/stderr")"
+  grep -q '^boot$' "$game/out.txt" 2>/dev/null && fail "the game ran without its window"
+  # A sound device asked for: the sound system's console line says so, and the game runs silent.
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/played.raw LD_LIBRARY_PATH=$work/lib "$engine" "${unattended[@]}" \
+    --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
+  rc=$?
+  [ $rc -eq 2 ] || fail "a sound device without SDL ends the run as any other, got $rc: $(cat "$work/stderr")"
+  grep -q '^engine: error \[Sound\] FMOD: the sound device needs SDL2, but libSDL2-2.0.so.0 has no SDL_InitSubSystem' \
+    "$work/stderr" || fail "no line naming the library: $(cat "$work/stderr")"
+  expect_boot_trace
+  ;;
 window_without_display)
   # A real window asked for where none can open (no display): one console line gives SDL's reason,
   # the first frame finds no window and ends the run, and the run ends with 1, as --help says. The

@@ -6,6 +6,7 @@
 
 #include "app/input/Gamepads.h"
 #include "app/input/InputCodes.h"
+#include "core/diag/ConsoleBase.h"
 #include "core/thread/FrameTimer.h"
 #include "window/Gamepad.h"
 #include "window/InputSettings.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -112,6 +114,7 @@ public:
         out.deviceType = kDeviceTypeGamepad;
         return true;
     }
+    bool MayHaveDevices() override { return mayHaveDevices; }
     bool Open(int32_t) override { return true; }
     bool Poll() override { return false; }
     bool Acquire() override { return false; }
@@ -119,6 +122,7 @@ public:
 
     int32_t starts = 0;
     int32_t stops = 0;
+    bool mayHaveDevices = true;
 };
 
 // A start left for the first use reads the controllers at the first poll or question, once, and
@@ -158,6 +162,55 @@ TEST(GamepadFirstUse, TheSourceStartsAtTheFirstPollOrQuestionOnly)
     Gamepads::Shutdown();
     EXPECT_EQ(unused.starts, 0);
     EXPECT_EQ(unused.stops, 0);
+}
+
+// Where no pad can be attached, the first use finds none without starting the source.
+TEST(GamepadFirstUse, NoSourceStartsWhereNoPadCanBeAttached)
+{
+    CountingPadSource source;
+    source.mayHaveDevices = false;
+    Gamepads::InitializeOnFirstUse(source);
+    Gamepads::Poll();
+    EXPECT_FALSE(Gamepads::IsConnected());
+    Gamepads::Poll();
+    EXPECT_EQ(source.starts, 0);
+    Gamepads::Shutdown();
+    EXPECT_EQ(source.stops, 0);
+}
+
+// A source that cannot start says why on the console; the run goes on without a pad.
+TEST(GamepadFirstUse, ASourceThatCannotStartSaysWhy)
+{
+    class RefusingPadSource final : public CountingPadSource
+    {
+    public:
+        bool Initialize() override
+        {
+            CountingPadSource::Initialize();
+            return false;
+        }
+        const char* GetStartFailure() const override { return "libvh-pads.so cannot be loaded: gone"; }
+    };
+    // A console of this test's own, in place of the engine's for the time of the start.
+    ConsoleBase* const engineConsole = GetEngineConsole();
+    ConsoleBase testConsole;
+    SetEngineConsole(&testConsole);
+    ConsoleBase* console = &testConsole;
+    RefusingPadSource source;
+    Gamepads::InitializeOnFirstUse(source);
+    Gamepads::Poll();
+    EXPECT_EQ(source.starts, 1);
+    EXPECT_FALSE(Gamepads::IsConnected());
+    bool found = false;
+    const TextBuffer& history = console->GetHistory();
+    for (const TextBuffer::Line* line = history.GetFirstLine(); line != nullptr && !found;
+         line = line == history.GetCurrentLine() ? nullptr : history.GetNextLine(line))
+        found =
+            std::string(line->GetText()).find("the game pads cannot be read: libvh-pads.so cannot be loaded: gone") !=
+            std::string::npos;
+    SetEngineConsole(engineConsole);
+    EXPECT_TRUE(found);
+    Gamepads::Shutdown();
 }
 
 TEST(GamepadAxes, ScaleAndDeadZone)

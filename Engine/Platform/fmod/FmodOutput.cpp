@@ -1,9 +1,11 @@
 #include "fmod/FmodOutput.h"
 
-#include <SDL.h>
+#include "fmod/FmodDebug.h"
+#include "sdl/SdlLibrary.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace fmodstandin
 {
@@ -35,7 +37,14 @@ bool OutputDevice::Open()
         mOpenedAt = std::chrono::steady_clock::now();
         return true;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    const SdlLibrary* sdl = LoadSdl();
+    if (sdl == nullptr)
+    {
+        ReportDebugMessage(FMOD_DEBUG_LEVEL_ERROR, "Studio::System::initialize",
+                           std::string("the sound device needs SDL2, but ") + GetSdlLoadFailure());
+        return false;
+    }
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0)
         return false;
     SDL_AudioSpec want;
     std::memset(&want, 0, sizeof(want));
@@ -47,16 +56,16 @@ bool OutputDevice::Open()
     want.userdata = this;
     SDL_AudioSpec have;
     std::memset(&have, 0, sizeof(have));
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    const SDL_AudioDeviceID device = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0)
     {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     mDevice = device;
     mSampleRate = have.freq;
     mChannels = have.channels;
-    SDL_PauseAudioDevice(device, 0);
+    sdl->PauseAudioDevice(device, 0);
     return true;
 }
 
@@ -69,9 +78,11 @@ void OutputDevice::Close()
     }
     if (mDevice == 0)
         return;
-    SDL_CloseAudioDevice(mDevice);
+    // A device was opened, so SDL is loaded.
+    const SdlLibrary* sdl = LoadedSdl();
+    sdl->CloseAudioDevice(mDevice);
     mDevice = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void OutputDevice::Advance()

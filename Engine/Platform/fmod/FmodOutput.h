@@ -5,7 +5,7 @@
 // the one the environment names (SDL_AUDIODRIVER: "disk" writes what was played, any other a real
 // device). Without one, or with "dummy", the output is headless: no SDL and no device thread; the
 // mix runs in whole periods on the clock of whoever updates the system, so closing never waits out
-// a device thread's period. Nothing plays yet, so the mix is silence.
+// a device thread's period (and SDL is not even loaded). Nothing plays yet, so the mix is silence.
 
 #include <atomic>
 #include <chrono>

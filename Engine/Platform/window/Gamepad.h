@@ -48,6 +48,11 @@ public:
     // Starts the source; false when it cannot (no pad is then ever seen).
     virtual bool Initialize() = 0;
     virtual void Shutdown() = 0;
+    // Why the source cannot start, for the console ("" when there is nothing to say).
+    virtual const char* GetStartFailure() const { return ""; }
+    // False when no pad can be attached, so that the start-up's enumeration may skip starting the
+    // source at all.
+    virtual bool MayHaveDevices() { return true; }
     virtual int32_t GetDeviceCount() = 0;
     virtual bool Identify(int32_t index, GamepadIdentity& out) = 0;
     // Opens the device as the pad; false when it cannot be created.

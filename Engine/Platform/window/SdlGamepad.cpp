@@ -2,11 +2,15 @@
 
 #include "window/Gamepad.h"
 
-#include <SDL.h>
+#include "sdl/SdlLibrary.h"
 
 #include <algorithm>
 #include <cstring>
+#include <dirent.h>
+#include <initializer_list>
 #include <iterator>
+#include <string_view>
+#include <unistd.h>
 
 namespace
 {
@@ -47,6 +51,29 @@ int32_t AxisRecordValue(int16_t value)
     return static_cast<int32_t>(value) + 32768;
 }
 
+// True when the folder holds a device node whose name starts with one of the prefixes and that this
+// process may read (a pad's node is readable by the user playing; a keyboard's usually is not).
+bool HasReadablePadNode(const char* folder, std::initializer_list<std::string_view> prefixes)
+{
+    DIR* dir = opendir(folder);
+    if (dir == nullptr)
+        return false;
+    bool found = false;
+    while (!found)
+    {
+        const dirent* entry = readdir(dir);
+        if (entry == nullptr)
+            break;
+        const std::string_view name(entry->d_name);
+        for (std::string_view prefix : prefixes)
+            if (name.substr(0, prefix.size()) == prefix &&
+                access((std::string(folder) + "/" + std::string(name)).c_str(), R_OK) == 0)
+                found = true;
+    }
+    closedir(dir);
+    return found;
+}
+
 class SdlGamepadSource final : public GamepadSource
 {
 public:
@@ -54,28 +81,42 @@ public:
     {
         if (mbStarted)
             return true;
-        mbStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        mpSdl = LoadSdl();
+        mbStarted = mpSdl != nullptr && mpSdl->InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         return mbStarted;
     }
+
+    const char* GetStartFailure() const override { return GetSdlLoadFailure(); }
 
     void Shutdown() override
     {
         if (mpController != nullptr)
-            SDL_GameControllerClose(mpController);
+            mpSdl->GameControllerClose(mpController);
         mpController = nullptr;
         if (mbStarted)
-            SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+            mpSdl->QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         mbStarted = false;
     }
 
-    int32_t GetDeviceCount() override { return mbStarted ? std::max(SDL_NumJoysticks(), 0) : 0; }
+    // Only a pad SDL could find is worth starting SDL for: one on a device node this process may
+    // read, or one of SDL's own (virtual pads live in a game-controller subsystem already started).
+    bool MayHaveDevices() override
+    {
+        if (mbStarted)
+            return true;
+        const SdlLibrary* sdl = LoadedSdl();
+        return (sdl != nullptr && sdl->WasInit(SDL_INIT_GAMECONTROLLER | SDL_INIT_JOYSTICK) != 0) ||
+               HasReadablePadNode("/dev/input", {"event", "js"}) || HasReadablePadNode("/dev", {"hidraw"});
+    }
+
+    int32_t GetDeviceCount() override { return mbStarted ? std::max(mpSdl->NumJoysticks(), 0) : 0; }
 
     bool Identify(int32_t index, GamepadIdentity& out) override
     {
         if (!mbStarted || index < 0 || index >= GetDeviceCount())
             return false;
-        const bool controller = SDL_IsGameController(index) == SDL_TRUE;
-        const char* name = controller ? SDL_GameControllerNameForIndex(index) : SDL_JoystickNameForIndex(index);
+        const bool controller = mpSdl->IsGameController(index) == SDL_TRUE;
+        const char* name = controller ? mpSdl->GameControllerNameForIndex(index) : mpSdl->JoystickNameForIndex(index);
         out = GamepadIdentity();
         std::strncpy(out.productName, name != nullptr ? name : "", sizeof(out.productName) - 1);
         out.deviceType = controller ? kDeviceTypeGamepad : kDeviceTypeJoystick;
@@ -84,11 +125,11 @@ public:
 
     bool Open(int32_t index) override
     {
-        if (!mbStarted || SDL_IsGameController(index) != SDL_TRUE)
+        if (!mbStarted || mpSdl->IsGameController(index) != SDL_TRUE)
             return false;
         if (mpController != nullptr)
-            SDL_GameControllerClose(mpController);
-        mpController = SDL_GameControllerOpen(index);
+            mpSdl->GameControllerClose(mpController);
+        mpController = mpSdl->GameControllerOpen(index);
         return mpController != nullptr;
     }
 
@@ -101,11 +142,11 @@ public:
             --mPollFailures;
             return false;
         }
-        SDL_GameControllerUpdate();
-        return SDL_GameControllerGetAttached(mpController) == SDL_TRUE;
+        mpSdl->GameControllerUpdate();
+        return mpSdl->GameControllerGetAttached(mpController) == SDL_TRUE;
     }
 
-    bool Acquire() override { return mpController != nullptr && SDL_GameControllerGetAttached(mpController); }
+    bool Acquire() override { return mpController != nullptr && mpSdl->GameControllerGetAttached(mpController); }
 
     bool GetState(JoystickState& out) override
     {
@@ -118,20 +159,20 @@ public:
         }
         out = JoystickState();
         SDL_GameController* pad = mpController;
-        out.lX = AxisRecordValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
-        out.lY = AxisRecordValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
-        out.lRx = AxisRecordValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX));
-        out.lRy = AxisRecordValue(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY));
+        out.lX = AxisRecordValue(mpSdl->GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX));
+        out.lY = AxisRecordValue(mpSdl->GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+        out.lRx = AxisRecordValue(mpSdl->GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX));
+        out.lRy = AxisRecordValue(mpSdl->GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY));
         // Both triggers share the Z axis: the left one raises it from its rest, the right one lowers it.
-        const int32_t left = std::max<int32_t>(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0);
-        const int32_t right = std::max<int32_t>(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 0);
+        const int32_t left = std::max<int32_t>(mpSdl->GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0);
+        const int32_t right = std::max<int32_t>(mpSdl->GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT), 0);
         out.lZ = std::clamp(32767 + left - right, 0, 65535);
         for (size_t i = 0; i < std::size(kSdlPadButtonOrder); ++i)
-            out.rgbButtons[i] = SDL_GameControllerGetButton(pad, kSdlPadButtonOrder[i]) != 0 ? 0x80 : 0;
-        out.rgdwPOV[0] = HatOfDPad(SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0,
-                                   SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0,
-                                   SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0,
-                                   SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0);
+            out.rgbButtons[i] = mpSdl->GameControllerGetButton(pad, kSdlPadButtonOrder[i]) != 0 ? 0x80 : 0;
+        out.rgdwPOV[0] = HatOfDPad(mpSdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP) != 0,
+                                   mpSdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN) != 0,
+                                   mpSdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT) != 0,
+                                   mpSdl->GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) != 0);
         return true;
     }
 
@@ -140,6 +181,7 @@ public:
 
 private:
     bool mbStarted = false;
+    const SdlLibrary* mpSdl = nullptr;
     SDL_GameController* mpController = nullptr;
 };
 

@@ -1,6 +1,10 @@
 #include "window/SdlWindowSystem.h"
 
-#include <SDL.h>
+#include "sdl/SdlLibrary.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
 
 #include <algorithm>
 #include <string>
@@ -157,7 +161,7 @@ bool DrawsNowhere(const char* driver)
 {
     static constexpr const char* kDriversWithoutDisplay[] = {"offscreen", "dummy", "evdev"};
     for (const char* name : kDriversWithoutDisplay)
-        if (SDL_strcasecmp(driver, name) == 0)
+        if (strcasecmp(driver, name) == 0)
             return true;
     return false;
 }
@@ -165,22 +169,22 @@ bool DrawsNowhere(const char* driver)
 // Starts SDL's video on a driver that shows a window: the one SDL_VIDEODRIVER names when it is set,
 // otherwise the first of SDL's drivers with a display that starts. False with SDL's reason in its
 // error text (for instance "x11,wayland,KMSDRM not available" without a display).
-bool InitSdlDisplayVideo()
+bool InitSdlDisplayVideo(const SdlLibrary& sdl)
 {
-    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr)
-        return SDL_InitSubSystem(kSdlWindowSubsystems) == 0;
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr)
+        return sdl.InitSubSystem(kSdlWindowSubsystems) == 0;
     std::string drivers;
-    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
-        if (const char* driver = SDL_GetVideoDriver(i); driver != nullptr && !DrawsNowhere(driver))
+    for (int i = 0; i < sdl.GetNumVideoDrivers(); ++i)
+        if (const char* driver = sdl.GetVideoDriver(i); driver != nullptr && !DrawsNowhere(driver))
             drivers += (drivers.empty() ? "" : ",") + std::string(driver);
     if (drivers.empty())
     {
-        SDL_SetError("this SDL has no video driver that shows a window");
+        sdl.SetError("this SDL has no video driver that shows a window");
         return false;
     }
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
-    const bool started = SDL_InitSubSystem(kSdlWindowSubsystems) == 0;
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+    const bool started = sdl.InitSubSystem(kSdlWindowSubsystems) == 0;
+    sdl.ResetHint(SDL_HINT_VIDEODRIVER);
     return started;
 }
 
@@ -234,7 +238,7 @@ void SdlWindowSystem::TranslateEvent(const SDL_Event& event, uint32_t windowId, 
 
 bool SdlWindowSystem::MakeEvent(const WindowMessage& message, uint32_t windowId, SDL_Event& out)
 {
-    SDL_zero(out);
+    std::memset(&out, 0, sizeof(out));
     switch (message.message)
     {
     case WindowMessageId::kMouseMove:
@@ -261,7 +265,10 @@ bool SdlWindowSystem::MakeEvent(const WindowMessage& message, uint32_t windowId,
         out.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         out.key.repeat = down && (message.lParam & kKeyRepeatBit) != 0 ? 1 : 0;
         out.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
-        out.key.keysym.sym = SDL_GetKeyFromScancode(out.key.keysym.scancode);
+        // The key matters only to an event pushed into SDL's queue, which needs an open window (and
+        // so a loaded SDL); a message merely checked for an event needs none.
+        const SdlLibrary* sdl = LoadedSdl();
+        out.key.keysym.sym = sdl != nullptr ? sdl->GetKeyFromScancode(out.key.keysym.scancode) : SDLK_UNKNOWN;
         out.key.keysym.mod = message.message == WindowMessageId::kSysKeyDown ? KMOD_LALT : KMOD_NONE;
         return true;
     }
@@ -291,17 +298,23 @@ bool SdlWindowSystem::Open(const char* title, int32_t clientWidth, int32_t clien
     if (mpWindow != nullptr)
         return true;
     mOpenFailure.clear();
-    if (!InitSdlDisplayVideo())
+    const SdlLibrary* sdl = LoadSdl();
+    if (sdl == nullptr)
     {
-        mOpenFailure = SDL_GetError();
+        mOpenFailure = GetSdlLoadFailure();
         return false;
     }
-    mpWindow = SDL_CreateWindow(title != nullptr ? title : "", 30, 30, std::max(clientWidth, 1),
-                                std::max(clientHeight, 1), SDL_WINDOW_SHOWN);
+    if (!InitSdlDisplayVideo(*sdl))
+    {
+        mOpenFailure = sdl->GetError();
+        return false;
+    }
+    mpWindow = sdl->CreateWindow(title != nullptr ? title : "", 30, 30, std::max(clientWidth, 1),
+                                 std::max(clientHeight, 1), SDL_WINDOW_SHOWN);
     if (mpWindow == nullptr)
     {
-        mOpenFailure = SDL_GetError();
-        SDL_QuitSubSystem(kSdlWindowSubsystems);
+        mOpenFailure = sdl->GetError();
+        sdl->QuitSubSystem(kSdlWindowSubsystems);
         return false;
     }
     return true;
@@ -311,12 +324,12 @@ void SdlWindowSystem::Close()
 {
     if (mpWindow == nullptr)
         return;
-    SDL_SetWindowGrab(mpWindow, SDL_FALSE);
-    SDL_CaptureMouse(SDL_FALSE);
-    SDL_DestroyWindow(mpWindow);
+    LoadedSdl()->SetWindowGrab(mpWindow, SDL_FALSE);
+    LoadedSdl()->CaptureMouse(SDL_FALSE);
+    LoadedSdl()->DestroyWindow(mpWindow);
     mpWindow = nullptr;
     mPending.clear();
-    SDL_QuitSubSystem(kSdlWindowSubsystems);
+    LoadedSdl()->QuitSubSystem(kSdlWindowSubsystems);
 }
 
 bool SdlWindowSystem::PollMessage(WindowMessage& out)
@@ -324,8 +337,8 @@ bool SdlWindowSystem::PollMessage(WindowMessage& out)
     if (mpWindow == nullptr)
         return false;
     SDL_Event event;
-    while (mPending.empty() && SDL_PollEvent(&event) != 0)
-        TranslateEvent(event, SDL_GetWindowID(mpWindow), mPending);
+    while (mPending.empty() && LoadedSdl()->PollEvent(&event) != 0)
+        TranslateEvent(event, LoadedSdl()->GetWindowID(mpWindow), mPending);
     if (mPending.empty())
         return false;
     out = mPending.front();
@@ -337,7 +350,7 @@ void SdlWindowSystem::BeginFrame(int64_t frame)
 {
     if (mpWindow == nullptr)
         return;
-    const uint32_t windowId = SDL_GetWindowID(mpWindow);
+    const uint32_t windowId = LoadedSdl()->GetWindowID(mpWindow);
     for (; mScriptNext < mScript.size() && mScript[mScriptNext].frame <= frame; ++mScriptNext)
     {
         const WindowMessage& message = mScript[mScriptNext].message;
@@ -345,15 +358,15 @@ void SdlWindowSystem::BeginFrame(int64_t frame)
         {
             // The system pointer itself moves; its motion comes back through the queue, taken in
             // before the next record so that the order holds.
-            SDL_WarpMouseInWindow(mpWindow, UnpackClientX(message.lParam), UnpackClientY(message.lParam));
-            SDL_PumpEvents();
+            LoadedSdl()->WarpMouseInWindow(mpWindow, UnpackClientX(message.lParam), UnpackClientY(message.lParam));
+            LoadedSdl()->PumpEvents();
             continue;
         }
         SDL_Event event;
         if (MakeEvent(message, windowId, event))
         {
-            event.common.timestamp = SDL_GetTicks();
-            SDL_PushEvent(&event);
+            event.common.timestamp = LoadedSdl()->GetTicks();
+            LoadedSdl()->PushEvent(&event);
         }
     }
 }
@@ -366,7 +379,7 @@ void SdlWindowSystem::SetInputScript(std::vector<InputScriptRecord> records)
 
 bool SdlWindowSystem::IsActive() const
 {
-    return mpWindow != nullptr && (SDL_GetWindowFlags(mpWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    return mpWindow != nullptr && (LoadedSdl()->GetWindowFlags(mpWindow) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
 void SdlWindowSystem::GetClientSize(int32_t& width, int32_t& height) const
@@ -374,13 +387,13 @@ void SdlWindowSystem::GetClientSize(int32_t& width, int32_t& height) const
     width = 0;
     height = 0;
     if (mpWindow != nullptr)
-        SDL_GetWindowSize(mpWindow, &width, &height);
+        LoadedSdl()->GetWindowSize(mpWindow, &width, &height);
 }
 
 void SdlWindowSystem::SetClientSize(int32_t width, int32_t height)
 {
     if (mpWindow != nullptr)
-        SDL_SetWindowSize(mpWindow, std::max(width, 1), std::max(height, 1));
+        LoadedSdl()->SetWindowSize(mpWindow, std::max(width, 1), std::max(height, 1));
 }
 
 void SdlWindowSystem::GetPosition(int32_t& x, int32_t& y) const
@@ -388,26 +401,32 @@ void SdlWindowSystem::GetPosition(int32_t& x, int32_t& y) const
     x = 0;
     y = 0;
     if (mpWindow != nullptr)
-        SDL_GetWindowPosition(mpWindow, &x, &y);
+        LoadedSdl()->GetWindowPosition(mpWindow, &x, &y);
 }
 
 void SdlWindowSystem::SetPosition(int32_t x, int32_t y)
 {
     if (mpWindow != nullptr)
-        SDL_SetWindowPosition(mpWindow, x, y);
+        LoadedSdl()->SetWindowPosition(mpWindow, x, y);
 }
 
 void SdlWindowSystem::SetTitle(const char* title)
 {
     if (mpWindow != nullptr)
-        SDL_SetWindowTitle(mpWindow, title != nullptr ? title : "");
+        LoadedSdl()->SetWindowTitle(mpWindow, title != nullptr ? title : "");
 }
 
 void SdlWindowSystem::GetCursorPosition(int32_t& x, int32_t& y) const
 {
+    // Without SDL (no window was ever asked for) the system pointer is not known here.
+    x = 0;
+    y = 0;
+    const SdlLibrary* sdl = LoadedSdl();
+    if (sdl == nullptr)
+        return;
     int globalX = 0;
     int globalY = 0;
-    SDL_GetGlobalMouseState(&globalX, &globalY);
+    sdl->GetGlobalMouseState(&globalX, &globalY);
     int32_t windowX = 0;
     int32_t windowY = 0;
     GetPosition(windowX, windowY);
@@ -418,7 +437,7 @@ void SdlWindowSystem::GetCursorPosition(int32_t& x, int32_t& y) const
 void SdlWindowSystem::SetCursorPosition(int32_t x, int32_t y)
 {
     if (mpWindow != nullptr)
-        SDL_WarpMouseInWindow(mpWindow, x, y);
+        LoadedSdl()->WarpMouseInWindow(mpWindow, x, y);
 }
 
 void SdlWindowSystem::ClipCursor(const WindowRect* pRect)
@@ -427,7 +446,7 @@ void SdlWindowSystem::ClipCursor(const WindowRect* pRect)
         return;
     if (pRect == nullptr)
     {
-        SDL_SetWindowMouseRect(mpWindow, nullptr);
+        LoadedSdl()->SetWindowMouseRect(mpWindow, nullptr);
         return;
     }
     // SDL confines within the window: the rectangle comes in screen pixels.
@@ -436,32 +455,37 @@ void SdlWindowSystem::ClipCursor(const WindowRect* pRect)
     GetPosition(windowX, windowY);
     const SDL_Rect rect{pRect->left - windowX, pRect->top - windowY, pRect->right - pRect->left,
                         pRect->bottom - pRect->top};
-    SDL_SetWindowMouseRect(mpWindow, &rect);
+    LoadedSdl()->SetWindowMouseRect(mpWindow, &rect);
 }
 
 void SdlWindowSystem::SetCapture(bool capture)
 {
     mbCapture = capture;
-    SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
+    if (const SdlLibrary* sdl = LoadedSdl(); sdl != nullptr)
+        sdl->CaptureMouse(capture ? SDL_TRUE : SDL_FALSE);
 }
 
 int32_t SdlWindowSystem::ShowCursor(bool show)
 {
     mShowCount += show ? 1 : -1;
-    SDL_ShowCursor(mShowCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (const SdlLibrary* sdl = LoadedSdl(); sdl != nullptr)
+        sdl->ShowCursor(mShowCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return mShowCount;
 }
 
 bool SdlWindowSystem::IsVirtualKeyDown(uint32_t virtualKey) const
 {
+    const SdlLibrary* sdl = LoadedSdl();
+    if (sdl == nullptr)
+        return false;
     int count = 0;
-    const Uint8* keys = SDL_GetKeyboardState(&count);
+    const Uint8* keys = sdl->GetKeyboardState(&count);
     if (keys == nullptr || virtualKey == 0)
         return false;
     for (int scancode = 0; scancode < count; ++scancode)
         if (keys[scancode] != 0 && VirtualKeyOfSdlScancode(scancode) == virtualKey)
             return true;
-    const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
+    const Uint32 buttons = sdl->GetMouseState(nullptr, nullptr);
     return (virtualKey == 1 && (buttons & SDL_BUTTON_LMASK) != 0) ||
            (virtualKey == 2 && (buttons & SDL_BUTTON_RMASK) != 0) ||
            (virtualKey == 4 && (buttons & SDL_BUTTON_MMASK) != 0);

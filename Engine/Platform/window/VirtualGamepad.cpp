@@ -1,6 +1,8 @@
 #include "window/VirtualGamepad.h"
 
-#include <SDL.h>
+#include "sdl/SdlLibrary.h"
+
+#include <cstring>
 
 VirtualGamepad::~VirtualGamepad()
 {
@@ -10,8 +12,11 @@ VirtualGamepad::~VirtualGamepad()
 bool VirtualGamepad::Attach(const char* productName)
 {
     Detach();
+    const SdlLibrary* sdl = LoadSdl();
+    if (sdl == nullptr)
+        return false;
     SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
+    std::memset(&desc, 0, sizeof(desc));
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
     desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
     desc.naxes = eAxis_Count;
@@ -20,13 +25,13 @@ bool VirtualGamepad::Attach(const char* productName)
     desc.axis_mask = (1u << eAxis_Count) - 1;
     desc.button_mask = (1u << eButton_Count) - 1;
     desc.name = productName;
-    mDeviceIndex = SDL_JoystickAttachVirtualEx(&desc);
+    mDeviceIndex = sdl->JoystickAttachVirtualEx(&desc);
     if (mDeviceIndex < 0)
         return false;
-    mpJoystick = SDL_JoystickOpen(mDeviceIndex);
+    mpJoystick = sdl->JoystickOpen(mDeviceIndex);
     if (mpJoystick == nullptr)
     {
-        SDL_JoystickDetachVirtual(mDeviceIndex);
+        sdl->JoystickDetachVirtual(mDeviceIndex);
         mDeviceIndex = -1;
         return false;
     }
@@ -40,9 +45,11 @@ int32_t VirtualGamepad::GetDeviceIndex() const
 {
     if (mpJoystick == nullptr)
         return -1;
-    const SDL_JoystickID id = SDL_JoystickInstanceID(mpJoystick);
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-        if (SDL_JoystickGetDeviceInstanceID(i) == id)
+    // An attached pad means SDL is loaded.
+    const SdlLibrary* sdl = LoadedSdl();
+    const SDL_JoystickID id = sdl->JoystickInstanceID(mpJoystick);
+    for (int i = 0; i < sdl->NumJoysticks(); ++i)
+        if (sdl->JoystickGetDeviceInstanceID(i) == id)
             return i;
     return -1;
 }
@@ -52,10 +59,11 @@ void VirtualGamepad::Detach()
     if (mpJoystick == nullptr)
         return;
     const int32_t index = GetDeviceIndex();
-    SDL_JoystickClose(mpJoystick);
+    const SdlLibrary* sdl = LoadedSdl();
+    sdl->JoystickClose(mpJoystick);
     mpJoystick = nullptr;
     if (index >= 0)
-        SDL_JoystickDetachVirtual(index);
+        sdl->JoystickDetachVirtual(index);
     mDeviceIndex = -1;
 }
 
@@ -66,11 +74,11 @@ void VirtualGamepad::SetAxis(Axis axis, int16_t value)
     // A controller's trigger spans the joystick axis' whole range.
     const bool trigger = axis == eAxis_TriggerLeft || axis == eAxis_TriggerRight;
     const int32_t raw = trigger ? -32768 + (static_cast<int32_t>(value < 0 ? 0 : value) * 65535) / 32767 : value;
-    SDL_JoystickSetVirtualAxis(mpJoystick, axis, static_cast<Sint16>(raw));
+    LoadedSdl()->JoystickSetVirtualAxis(mpJoystick, axis, static_cast<Sint16>(raw));
 }
 
 void VirtualGamepad::SetButton(Button button, bool pressed)
 {
     if (mpJoystick != nullptr)
-        SDL_JoystickSetVirtualButton(mpJoystick, button, pressed ? 1 : 0);
+        LoadedSdl()->JoystickSetVirtualButton(mpJoystick, button, pressed ? 1 : 0);
 }

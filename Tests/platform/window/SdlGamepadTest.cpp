@@ -43,6 +43,8 @@ protected:
 TEST_F(SdlGamepadTest, IdentifiesTheVirtualPadAsAGamePad)
 {
     GamepadSource& source = GetSdlGamepadSource();
+    // A started source finds its virtual pads whether or not the machine has device nodes.
+    EXPECT_TRUE(source.MayHaveDevices());
     ASSERT_GE(source.GetDeviceCount(), 1);
     GamepadIdentity identity;
     ASSERT_TRUE(source.Identify(mPad.GetDeviceIndex(), identity));

@@ -3,6 +3,7 @@
 #include "app/input/InputCodes.h"
 #include "app/input/InputMapper.h"
 #include "app/input/PlatformInputMapper.h"
+#include "core/diag/Diagnostics.h"
 #include "core/thread/FrameTimer.h"
 #include "window/Gamepad.h"
 #include "window/InputSettings.h"
@@ -191,7 +192,11 @@ void QueueGamepadSticks(const JoystickState& state)
 bool OpenFirstSuitablePad(GamepadSource& source)
 {
     if (!source.Initialize())
+    {
+        if (const char* failure = source.GetStartFailure(); failure[0] != '\0')
+            EngineLog(LogLevel::Ordinary, "Input", "the game pads cannot be read: %s\n", failure);
         return false;
+    }
     GamepadState& pad = Pad();
     const int32_t count = source.GetDeviceCount();
     for (int32_t index = 0; index < count; ++index)
@@ -221,7 +226,8 @@ GamepadState& StartedPad()
     {
         GamepadSource* source = pad.pendingSource;
         pad.pendingSource = nullptr;
-        OpenFirstSuitablePad(*source);
+        if (source->MayHaveDevices())
+            OpenFirstSuitablePad(*source);
     }
     return pad;
 }

@@ -33,7 +33,8 @@ Identification Identify(const GamepadIdentity& identity);
 // Enumerates the source's controllers and opens the first suitable one; false when none is taken.
 bool Initialize(GamepadSource& source);
 // The same, left until the pad is first polled or asked about, so that a run that never looks at a
-// pad never starts the source (SDL's game controllers scan every input device).
+// pad never starts the source (SDL's game controllers scan every input device); nor does one where
+// the source says no pad can be attached.
 void InitializeOnFirstUse(GamepadSource& source);
 // Forgets the pad and every remembered value (the stick-driven cursor, its limits and the joystick
 // switch of window/InputSettings.h included).
