@@ -119,8 +119,10 @@ int32_t ObjCacheEvictionPool::CandidateFilter(HandleObjectInfo* pRecord, void* p
 int32_t ObjCacheEvictionPool::Filter(HandleObjectInfo* r)
 {
     const uint32_t flags = r->mFlags;
+    // A record without an object cannot be evicted: most listed records are names whose objects
+    // are not loaded, and they are told apart here before the calls below.
     const bool skip =
-        (flags & HandleObjectInfo::eFlag_CacheMarker) != 0 ||
+        (flags & HandleObjectInfo::eFlag_CacheMarker) != 0 || r->GetObject() == nullptr ||
         (!mbForced && (flags & HandleObjectInfo::eFlag_EmbeddedRegistered) != 0 && !IsDlgType(r->GetType())) ||
         !r->IsEvictable() || (r->GetAge() <= kAgeThreshold && !r->IsPreloadBatchStale()) || !TakesType(r->GetType());
     bool stop = false;
