@@ -6,6 +6,7 @@
 #include "resources/RenderServices.h"
 #include "resources/ScriptObjectUnbindHook.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,70 @@ TEST_F(ObjCacheTest, FlushLeavesOnlyKeptObjectsAndRemovesTableOnlyRecords)
     EXPECT_NE(locked.GetHandleObjectInfo()->GetObject(), nullptr);
     EXPECT_NE(pinned.GetHandleObjectInfo()->GetObject(), nullptr);
     locked.GetHandleObjectInfo()->ModifyLockCount(-1);
+}
+
+// One record of a walk's table: how it is made, and what the walk must do with it.
+struct CacheWalkCase
+{
+    const char* name;
+    bool loaded;            // with an object (40 frames untouched), else a name without one
+    bool held;              // a handle besides the table's reference
+    void (*setup)(Info* r); // null: none
+    bool appended;          // taken into the ring
+    bool listed;            // still in the table after the walk
+};
+
+TEST_F(ObjCacheTest, AWalkTakesOnlyEvictableRecordsAndUnlistsNamesOnlyTheTableHolds)
+{
+    PreloadBatchScope batch(10);
+    const CacheWalkCase cases[] = {
+        {"old.item", true, false, nullptr, true, true},
+        {"young.item", true, false, [](Info* r) { r->mLastTouchedFrame = FrameTimer::GetFrameNumber() - 30; }, false,
+         true},
+        {"young-stale.item", true, false,
+         [](Info* r) {
+             r->mLastTouchedFrame = FrameTimer::GetFrameNumber();
+             r->mPreloadBatch = 2;
+         },
+         true, true},
+        {"locked.item", true, true, [](Info* r) { r->ModifyLockCount(1); }, false, true},
+        {"loading.item", true, false, [](Info* r) { r->AddFlags(Info::eFlag_Loading); }, false, true},
+        {"rendered.item", true, false, [](Info* r) { r->mLastRenderedFrame = RenderServices::GetRenderFrame(); }, false,
+         true},
+        {"embedded.item", true, false, [](Info* r) { r->SetEmbeddedRegistered(true); }, false, true},
+        {"held-name.item", false, true, nullptr, false, true},
+        {"unheld-name.item", false, false, nullptr, false, false},
+        {"pinned-name.item", false, false, [](Info* r) { r->SetNonPurgable(true); }, false, true},
+        {"loaded-flag-name.item", false, false, [](Info* r) { r->AddFlags(Info::eFlag_Loaded); }, false, true},
+    };
+    std::vector<HandleBase> held;
+    std::vector<Info*> records;
+    for (const CacheWalkCase& c : cases)
+    {
+        HandleBase handle = c.loaded ? AddLoaded(c.name, ItemType(), 40)
+                                     : Table()->FindOrCreateHandle(ResourceAddress(c.name), ItemType());
+        Info* record = handle.GetHandleObjectInfo();
+        ASSERT_NE(record, nullptr) << c.name;
+        ASSERT_EQ(record->GetObject() != nullptr, c.loaded) << c.name;
+        if (c.setup != nullptr)
+            c.setup(record);
+        records.push_back(record);
+        if (c.held)
+            held.push_back(handle);
+    }
+    ObjCacheEvictionPool& pool = Cache().GetMainPool();
+    pool.Walk(128);
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const CacheWalkCase& c = cases[i];
+        EXPECT_EQ(Table()->Find(ResourceAddress(c.name)).IsEmpty(), !c.listed) << c.name;
+        if (c.listed)
+        {
+            EXPECT_EQ(InRing(pool, records[i]), c.appended) << c.name;
+        }
+    }
+    records[3]->ModifyLockCount(-1);
+    Cache().ClearPools();
 }
 
 TEST_F(ObjCacheTest, CacheClockAdvancesByTheFrameDeltaAndIsRegistered)

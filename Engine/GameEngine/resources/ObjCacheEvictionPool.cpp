@@ -111,16 +111,14 @@ void ObjCacheEvictionPool::DropNewest(int32_t count)
     }
 }
 
-int32_t ObjCacheEvictionPool::CandidateFilter(HandleObjectInfo* pRecord, void* pUserData)
-{
-    return static_cast<ObjCacheEvictionPool*>(pUserData)->Filter(pRecord);
-}
-
-int32_t ObjCacheEvictionPool::Filter(HandleObjectInfo* r)
+// Inline in the walk's callback: it runs once per record visited, every frame.
+inline int32_t ObjCacheEvictionPool::Filter(HandleObjectInfo* r)
 {
     const uint32_t flags = r->mFlags;
+    // A record without an object cannot be evicted: most listed records are names whose objects
+    // are not loaded, and they are told apart here before the calls below.
     const bool skip =
-        (flags & HandleObjectInfo::eFlag_CacheMarker) != 0 ||
+        (flags & HandleObjectInfo::eFlag_CacheMarker) != 0 || r->GetObject() == nullptr ||
         (!mbForced && (flags & HandleObjectInfo::eFlag_EmbeddedRegistered) != 0 && !IsDlgType(r->GetType())) ||
         !r->IsEvictable() || (r->GetAge() <= kAgeThreshold && !r->IsPreloadBatchStale()) || !TakesType(r->GetType());
     bool stop = false;
@@ -141,6 +139,11 @@ int32_t ObjCacheEvictionPool::Filter(HandleObjectInfo* r)
         return action == HandleObjectInfoTable::eWalk_EraseContinue ? HandleObjectInfoTable::eWalk_EraseStop
                                                                     : HandleObjectInfoTable::eWalk_Stop;
     return action;
+}
+
+int32_t ObjCacheEvictionPool::CandidateFilter(HandleObjectInfo* pRecord, void* pUserData)
+{
+    return static_cast<ObjCacheEvictionPool*>(pUserData)->Filter(pRecord);
 }
 
 void ObjCacheEvictionPool::Walk(int32_t visitCount)

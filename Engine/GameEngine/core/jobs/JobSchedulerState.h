@@ -235,8 +235,9 @@ struct JobScheduler::State
     // conditions as taking the next job of its class).
     bool MayKeepSlot(const JobWorker* w) const;
     // Without the lock: spins while the worker keeps its slot, until a job may have come, something
-    // needs the slot, or the spin count runs out.
-    void SpinForWork(JobWorker* w);
+    // needs the slot, or the spin count runs out. besideQueued: jobs are queued already, and the
+    // spin lasts only while a busy slot holder of the class takes them (few processors).
+    void SpinForWork(JobWorker* w, bool besideQueued);
     // Between two looks of a spin: a few pauses, or a yield when processors are few.
     void SpinPause() const;
     // How long a worker spins for a wake-up before it sleeps: not at all when processors are few.

@@ -140,7 +140,7 @@ bool JobScheduler::State::AnythingQueued() const
     return !ioQueue.SeemsEmpty() || !deviceQueue.SeemsEmpty() || injected.load(std::memory_order_seq_cst) != nullptr;
 }
 
-void JobScheduler::State::SpinForWork(JobWorker* w)
+void JobScheduler::State::SpinForWork(JobWorker* w, bool besideQueued)
 {
     const int32_t c = w->jobClass;
     std::atomic<int32_t>& count = spinning[c];
@@ -150,6 +150,12 @@ void JobScheduler::State::SpinForWork(JobWorker* w)
     uint32_t parkedSeen = 0;
     uint32_t serialSeen = 0;
     QueuePace pace;
+    if (besideQueued)
+    {
+        // The first look measures the pace of the jobs taken since now.
+        pace = PaceOf(c);
+        SpinPause();
+    }
     for (int32_t spin = 0, look = 0; spin < kWorkerSpinCount; spin += kSpinLookInterval, ++look)
     {
         if (stopping.load(std::memory_order_relaxed) || resumePending.load(std::memory_order_relaxed) != 0)
@@ -284,19 +290,35 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
     if (KeepSlotFor(w, next))
         return true;
     // Nothing next and nothing queued: spin for work at once, the lock is taken once something
-    // comes (or the spin ends).
+    // comes (or the spin ends). With few processors a worker that finds the lock held beside
+    // queued work spins too: while another slot holder of its class takes short jobs one after
+    // another, it naps instead of taking the lock from that holder at every job (two workers
+    // taking turns at the lock pass it and the queue's lines back and forth at each job).
     const int32_t b = w->jobClass;
-    const bool spun = next == nullptr && w->jobFlags == 0 && !stopping.load(std::memory_order_relaxed) &&
-                      resumePending.load(std::memory_order_relaxed) == 0 &&
-                      running[b].load(std::memory_order_relaxed) <= limit[b] && !AnythingQueued();
+    const bool maySpin = next == nullptr && w->jobFlags == 0 && !stopping.load(std::memory_order_relaxed) &&
+                         resumePending.load(std::memory_order_relaxed) == 0 &&
+                         running[b].load(std::memory_order_relaxed) <= limit[b];
+    const bool queued = maySpin && AnythingQueued();
+    const bool spun = maySpin && !queued;
+    bool locked = false;
     if (spun)
     {
         w->job.store(nullptr, std::memory_order_relaxed);
-        SpinForWork(w);
+        SpinForWork(w, false);
+    }
+    else if (queued && yieldWhileSpinning)
+    {
+        locked = lock.TryEnter();
+        if (!locked)
+        {
+            w->job.store(nullptr, std::memory_order_relaxed);
+            SpinForWork(w, true);
+        }
     }
     WakeList wake;
     Job* cancelled = nullptr;
-    lock.Enter();
+    if (!locked)
+        lock.Enter();
     JobThreadGroup* g = w->group;
     const int32_t oldFlags = w->jobFlags;
     w->job.store(nullptr, std::memory_order_relaxed);
@@ -332,7 +354,7 @@ bool JobScheduler::State::WorkerStep(JobWorker* w, Job* next, bool& exit)
             // Work often follows closely: wait for it keeping the slot, so that a producer hands
             // it in without the lock and nobody has to be woken.
             lock.Leave();
-            SpinForWork(w);
+            SpinForWork(w, false);
             lock.Enter();
             taken = TakeNextOfClass(w, wake);
         }
