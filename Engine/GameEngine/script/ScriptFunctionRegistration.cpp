@@ -105,6 +105,15 @@ std::vector<const ScriptFunctionCategory*> GetRegisteredScriptFunctionCategories
     return categories;
 }
 
+int32_t CountGlobalScriptFunctions()
+{
+    int32_t count = 0;
+    for (const ScriptFunctionCategory* category : GetRegisteredScriptFunctionCategories())
+        if (category->tableName == nullptr)
+            count += category->count;
+    return count;
+}
+
 void RegisterScriptFunctions(lua_State* L)
 {
     for (const ScriptFunctionCategory* category : GetRegisteredScriptFunctionCategories())

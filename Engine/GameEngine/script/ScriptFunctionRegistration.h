@@ -16,6 +16,9 @@ struct ScriptFunctionCategory;
 
 void RegisterScriptFunctions(lua_State* L);
 
+// How many globals RegisterScriptFunctions assigns (functions of categories without a table name).
+int32_t CountGlobalScriptFunctions();
+
 // Adds an upper layer's category (kept by address: it must outlive its removal). False when that
 // category is already contributed, or when its number is one the script layer builds itself.
 bool AddScriptFunctionContribution(const ScriptFunctionCategory& category);

@@ -24,6 +24,8 @@
 
 namespace
 {
+// Globals of Lua's own libraries and of the boot (the library tables, "loaded" and the like).
+constexpr int32_t kLibraryGlobalsHint = 64;
 
 // In the order they are referenced; LuaKey follows it.
 const char* const kKeyNames[] = {"x",    "y",          "z",     "w",         "r",   "g",     "b",   "a",  "code",
@@ -139,6 +141,10 @@ void BootScripting(bool runSystemFile, bool runEngineScript)
         return;
     }
     state.mainState = L;
+    // Some three thousand engine functions become globals: a globals table made that large at once,
+    // before the libraries fill it, is not rehashed a dozen times as they arrive.
+    lua_createtable(L, 0, CountGlobalScriptFunctions() + kLibraryGlobalsHint);
+    lua_rawseti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_gc(L, LUA_GCSETPAUSE, 100);
     lua_gc(L, LUA_GCSETSTEPMUL, 400);
     lua_atpanic(L, &LuaPanic);
