@@ -268,6 +268,114 @@ void BM_DlgFindPath_HashedLinks(benchmark::State& state)
         return found != f.mKeyIndex.end() ? found->second : -1;
     });
 }
+
+// The floor of FindPath as the dialog must step: every id reached is looked up as a node and, when
+// it is none, as a child, whose link is the one id after it; a node's candidates are its children's
+// ids in its child sets' order and then its next. Only the layout is the floor's own: candidates
+// flattened per node in advance and hash tables keyed by the id's value, so a node step reads no
+// child sets. Same order, same step budget, the same path of ids on success.
+struct DlgPathIdTables
+{
+    std::unordered_map<uint64_t, int32_t> mNodeIndex;
+    std::unordered_map<uint64_t, uint64_t> mChildLink;
+    std::vector<std::vector<uint64_t>> mCandidates;
+    std::vector<uint64_t> mRootLinks;
+};
+
+DlgPathIdTables MakeDlgPathIdTables(DlgLookupFixture& f)
+{
+    DlgPathIdTables tables;
+    tables.mCandidates.resize(f.mNodeIDs.size());
+    DCArray<DlgObjID> ids;
+    for (size_t i = 0; i < f.mNodeIDs.size(); ++i)
+    {
+        DlgNode* node = f.mDialog.GetNode(static_cast<int32_t>(i));
+        tables.mNodeIndex.emplace(node->mDlgObjID.mID.GetCRC(), static_cast<int32_t>(i));
+        ids.Truncate(0);
+        node->CollectObjectIDs(ids, false);
+        if (!node->mNext.IsNull())
+            ids.Push(node->mNext.mDlgObjID);
+        for (int32_t k = 0; k < ids.GetSize(); ++k)
+            tables.mCandidates[i].push_back(ids[k].mID.GetCRC());
+    }
+    for (const DlgObjID& id : f.mChildIDs)
+        tables.mChildLink.emplace(id.mID.GetCRC(), f.mDialog.FindChild(id)->mLink.mDlgObjID.mID.GetCRC());
+    for (int32_t r = 0; r < f.mDialog.GetNumFolders(); ++r)
+        for (int32_t i = 0; i < f.mDialog.GetFolder(r)->GetNumChildren(); ++i)
+            tables.mRootLinks.push_back(f.mDialog.GetFolder(r)->GetChild(i)->mLink.mDlgObjID.mID.GetCRC());
+    return tables;
+}
+
+// Appends what the search steps into from the id; the count appended.
+int32_t AppendDlgPathIdCandidates(const DlgPathIdTables& tables, uint64_t id, std::vector<uint64_t>& flat)
+{
+    const size_t before = flat.size();
+    const auto node = tables.mNodeIndex.find(id);
+    if (node != tables.mNodeIndex.end())
+    {
+        const std::vector<uint64_t>& candidates = tables.mCandidates[static_cast<size_t>(node->second)];
+        flat.insert(flat.end(), candidates.begin(), candidates.end());
+    }
+    else
+    {
+        const auto child = tables.mChildLink.find(id);
+        if (child != tables.mChildLink.end())
+            flat.push_back(child->second);
+    }
+    return static_cast<int32_t>(flat.size() - before);
+}
+
+void BM_DlgFindPath_IdStepsFloor(benchmark::State& state)
+{
+    DlgLookupFixture& f = DlgLookupFixtureData();
+    const DlgPathIdTables tables = MakeDlgPathIdTables(f);
+    const uint64_t target = f.mTarget.mID.GetCRC();
+    struct Frame
+    {
+        int32_t mFirst, mCount, mNext;
+    };
+    std::vector<uint64_t> path, flat;
+    std::vector<Frame> frames;
+    size_t foundLength = 0;
+    for (auto _ : state)
+    {
+        bool found = false;
+        int32_t budget = 2 * f.mDialog.GetStepLimit();
+        for (size_t r = 0; r < tables.mRootLinks.size() && !found && budget >= 0; ++r)
+        {
+            path.assign(1, tables.mRootLinks[r]);
+            found = path[0] == target;
+            flat.clear();
+            frames.assign(1, Frame{0, AppendDlgPathIdCandidates(tables, path[0], flat), 0});
+            while (!found && !frames.empty())
+            {
+                Frame& top = frames.back();
+                if (top.mNext >= top.mCount)
+                {
+                    flat.resize(static_cast<size_t>(top.mFirst));
+                    frames.pop_back();
+                    if (path.size() > 1)
+                        path.pop_back();
+                    continue;
+                }
+                const uint64_t id = flat[static_cast<size_t>(top.mFirst + top.mNext++)];
+                if (--budget < 0)
+                    break;
+                path.push_back(id);
+                found = id == target;
+                const int32_t first = static_cast<int32_t>(flat.size());
+                if (!found)
+                    frames.push_back(Frame{first, AppendDlgPathIdCandidates(tables, id, flat), 0});
+            }
+        }
+        foundLength = found ? path.size() : 0;
+        benchmark::DoNotOptimize(foundLength);
+    }
+    // The engine's path also holds the dialog and folder ids above the chain.
+    DCArray<DlgObjID> enginePath;
+    if (!f.mDialog.FindPath(enginePath, f.mTarget) || static_cast<size_t>(enginePath.GetSize()) != foundLength + 2)
+        state.SkipWithError("the floor's path differs from the dialog's");
+}
 } // namespace
 
 BENCHMARK(BM_DlgFindNode_Engine);
@@ -282,3 +390,4 @@ BENCHMARK(BM_DlgCollectNodes_HashedLinks)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_Engine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_AdjacencyArray)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DlgFindPath_HashedLinks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DlgFindPath_IdStepsFloor)->Unit(benchmark::kMicrosecond);
