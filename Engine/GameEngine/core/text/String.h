@@ -31,13 +31,37 @@ public:
     String(const char* text);                    // null gives the empty String
     String(const char* text, size_t count);      // count bytes (null text gives the empty String)
     String(const char* first, const char* last); // the bytes in [first, last)
-    String(const String& other);
-    String(String&& other) noexcept;
+    // An inline text is copied whole, in place; a heap text goes to CopyHeapText, which starts
+    // from the empty state.
+    String(const String& other) : mLength(other.mLength), mCapacity(kInlineCapacity)
+    {
+        if (other.IsInline())
+        {
+            __builtin_memcpy(mBuf, other.mBuf, sizeof mBuf);
+            return;
+        }
+        __builtin_memset(mBuf, 0, sizeof mBuf);
+        mLength = 0;
+        CopyHeapText(other);
+    }
+    // Takes the text (inline bytes or heap block) and leaves other empty. Inline, like the
+    // destructor's test below: arrays move and destroy their strings on every growth.
+    String(String&& other) noexcept : mLength(other.mLength), mCapacity(other.mCapacity)
+    {
+        __builtin_memcpy(mBuf, other.mBuf, sizeof mBuf);
+        __builtin_memset(other.mBuf, 0, sizeof other.mBuf);
+        other.mLength = 0;
+        other.mCapacity = kInlineCapacity;
+    }
     explicit String(int32_t value);  // decimal, '-' when negative
     explicit String(uint32_t value); // decimal
     explicit String(uint64_t value); // decimal
     explicit String(float value);    // "%f"
-    ~String();
+    ~String()
+    {
+        if (!IsInline())
+            Tidy();
+    }
 
     // A failed copy (no memory) leaves the target unchanged.
     String& operator=(const String& other);
@@ -164,6 +188,8 @@ private:
     bool IsInline() const { return mCapacity <= kInlineCapacity; }
     // Makes room for count bytes, keeping the first keep bytes; false leaves the String as it was.
     bool Grow(size_t count, size_t keep);
+    // The copy constructor's path for a source whose text lives on the heap.
+    void CopyHeapText(const String& other);
     // Gives the heap block back and returns to the empty inline state.
     void Tidy();
     static size_t GrowCapacity(size_t requested, size_t oldCapacity);
