@@ -7,10 +7,16 @@
 
 #include "address/ResourceConcreteLocation.h"
 #include "address/ResourceLogicalLocation.h"
+#include "core/memory/StdAllocator.h"
 
 namespace
 {
 std::atomic<uint64_t> gNamesGeneration{1};
+
+// Names remembered at most: past it the answers start over, so that a long run of names asked once
+// (records made and let go) neither grows the memory without end nor makes every lookup a miss
+// through a table far larger than the caches.
+constexpr size_t kMaxRememberedNames = size_t{1} << 16;
 
 // Locations are never deleted while a generation that saw them lasts (deleting one reports a
 // change), so the answers are kept as plain pointers.
@@ -21,7 +27,11 @@ struct RootNameMemory
     const ResourceLogicalLocation* mpRoot = nullptr;
     // Whether the tree of this generation may be remembered at all.
     bool mbRemembering = false;
-    std::unordered_map<uint64_t, ResourceConcreteLocation*> mAnswers;
+    // Every new name adds an answer (creating a record looks its name up), so the answers' nodes
+    // come from the size-class pools rather than the locked general heap.
+    std::unordered_map<uint64_t, ResourceConcreteLocation*, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                       StdAllocator<std::pair<const uint64_t, ResourceConcreteLocation*>>>
+        mAnswers;
 };
 
 RootNameMemory& GetRootNameMemory()
@@ -75,6 +85,10 @@ Ptr<ResourceConcreteLocation> LocateThroughRootNameCache(const Ptr<ResourceLogic
     // Remembered only when nothing changed while the tree was asked.
     if (memory.mGeneration == generation && memory.mpRoot == root.Get() && memory.mbRemembering &&
         gNamesGeneration.load(std::memory_order_acquire) == generation)
+    {
+        if (memory.mAnswers.size() >= kMaxRememberedNames)
+            memory.mAnswers.clear();
         memory.mAnswers.emplace(name.GetCRC(), found.Get());
+    }
     return found;
 }
