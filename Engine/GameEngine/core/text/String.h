@@ -37,10 +37,12 @@ public:
     {
         if (other.IsInline())
         {
-            __builtin_memcpy(mBuf, other.mBuf, sizeof mBuf);
+            mWords[0] = other.mWords[0];
+            mWords[1] = other.mWords[1];
             return;
         }
-        __builtin_memset(mBuf, 0, sizeof mBuf);
+        mWords[0] = 0;
+        mWords[1] = 0;
         mLength = 0;
         CopyHeapText(other);
     }
@@ -48,8 +50,10 @@ public:
     // destructor's test below: arrays move and destroy their strings on every growth.
     String(String&& other) noexcept : mLength(other.mLength), mCapacity(other.mCapacity)
     {
-        __builtin_memcpy(mBuf, other.mBuf, sizeof mBuf);
-        __builtin_memset(other.mBuf, 0, sizeof other.mBuf);
+        mWords[0] = other.mWords[0];
+        mWords[1] = other.mWords[1];
+        other.mWords[0] = 0;
+        other.mWords[1] = 0;
         other.mLength = 0;
         other.mCapacity = kInlineCapacity;
     }
@@ -198,6 +202,9 @@ private:
     {
         char mBuf[kInlineCapacity + 1];
         char* mPtr;
+        // The inline bytes as two words, for whole-object copies and moves: typed stores, which
+        // the compiler knows cannot change the counters of the array a string is copied into.
+        uint64_t mWords[2];
     };
     uint64_t mLength;
     uint64_t mCapacity;
