@@ -119,6 +119,27 @@ void BM_PushString_StdVector(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The floor the array's growth rule sets: the same copies into a std::vector that grows as an
+// appending DCArray must (a first block of 10, then by its own capacity), each growth moving the
+// elements and destroying their sources.
+void BM_PushString_PartGrowthFloor(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const String text("short");
+    for (auto _ : state)
+    {
+        std::vector<String> v;
+        for (int i = 0; i < n; ++i)
+        {
+            if (v.size() == v.capacity())
+                v.reserve(v.capacity() + (v.capacity() > 10 ? v.capacity() : 10));
+            v.push_back(text);
+        }
+        benchmark::DoNotOptimize(v.data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 void BM_IndexedRead_Engine(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -158,5 +179,6 @@ BENCHMARK(BM_RefillInt_Engine)->Arg(4096);
 BENCHMARK(BM_RefillInt_StdVector)->Arg(4096);
 BENCHMARK(BM_PushString_Engine)->Arg(4096);
 BENCHMARK(BM_PushString_StdVector)->Arg(4096);
+BENCHMARK(BM_PushString_PartGrowthFloor)->Arg(4096);
 BENCHMARK(BM_IndexedRead_Engine)->Arg(4096)->Arg(262144);
 BENCHMARK(BM_IndexedRead_StdVector)->Arg(4096)->Arg(262144);

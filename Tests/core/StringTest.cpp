@@ -157,6 +157,37 @@ TEST(String, CopyAndMoveKeepValues)
     EXPECT_STREQ(b.c_str(), "first");
 }
 
+TEST(String, CopiesAndMovesKeepExactlyTheText)
+{
+    // A shortened inline text keeps stale bytes after its terminator; a copy still ends at the
+    // length and grows from there.
+    String shortened("abcdefgh");
+    ASSERT_TRUE(shortened.erase(3));
+    String copy(shortened);
+    EXPECT_EQ(copy.length(), 3u);
+    EXPECT_STREQ(copy.c_str(), "abc");
+    copy += "X";
+    EXPECT_STREQ(copy.c_str(), "abcX");
+    EXPECT_STREQ(shortened.c_str(), "abc");
+
+    // A moved heap text leaves its source empty, inline and usable; both then go away once.
+    String longText(std::string(40, 'm').c_str());
+    String taken(std::move(longText));
+    EXPECT_EQ(taken.length(), 40u);
+    EXPECT_TRUE(longText.empty()); // NOLINT: a moved-from String is empty and usable
+    EXPECT_EQ(longText.capacity(), String::kInlineCapacity);
+    EXPECT_EQ(longText.c_str()[0], '\0');
+    longText += "again";
+    EXPECT_STREQ(longText.c_str(), "again");
+
+    // A short text left in a heap block is copied into the inline bytes.
+    String kept(std::string(30, 'k').c_str());
+    ASSERT_TRUE(kept.erase(2));
+    const String small(kept);
+    EXPECT_STREQ(small.c_str(), "kk");
+    EXPECT_EQ(small.capacity(), String::kInlineCapacity);
+}
+
 TEST(String, AppendingOwnBytesIsSafe)
 {
     String s("abc");

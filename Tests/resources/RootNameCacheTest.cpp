@@ -132,6 +132,29 @@ TEST_F(RootNameCacheTest, EveryChangeThatMovesANameIsSeenByTheNextLookup)
     }
 }
 
+TEST_F(RootNameCacheTest, AnswersStayRightWhileManyNewNamesFillTheMemory)
+{
+    ExpectHolder("hero.scene", mpPatch.Get(), "first asked");
+    ExpectHolder("only_base.scene", mpBase.Get(), "first asked");
+    // More names than the memory keeps, each asked once (as making records of new names does):
+    // the memory starts over along the way and every answer stays the tree's own.
+    for (int i = 0; i < 150000; ++i)
+    {
+        const Symbol unknown(String::Format("unknown_%d.scene", i).c_str());
+        if (ResourceFindLocation(unknown) != nullptr)
+        {
+            ADD_FAILURE() << "a name no location holds was found: " << i;
+            break;
+        }
+        if (i % 20000 == 0)
+            ExpectHolder("hero.scene", mpPatch.Get(), "while filling");
+    }
+    ExpectHolder("hero.scene", mpPatch.Get(), "after filling");
+    ExpectHolder("only_base.scene", mpBase.Get(), "after filling");
+    ASSERT_TRUE(mpPatch->Delete(Symbol("hero.scene")));
+    ExpectHolder("hero.scene", mpBase.Get(), "after a change");
+}
+
 TEST_F(RootNameCacheTest, AKindThatDoesNotReportItsChangesIsAskedEveryTime)
 {
     Ptr<HeldNamesLocation> held(new HeldNamesLocation("<cache held>"));

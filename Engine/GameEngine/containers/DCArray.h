@@ -124,11 +124,19 @@ public:
                 if (!block)
                     return false;
             }
+            // Each element is moved and its emptied source destroyed at once, so the destructor
+            // sees the state the move left (for a String: inline, nothing to free) and costs
+            // nothing. Elements past the new capacity are then destroyed in increasing order.
+            T* const from = mpStorage;
+            const int32_t size = mSize;
             for (int32_t i = 0; i < kept; ++i)
-                ConstructAt(block + i, std::move(mpStorage[i]));
-            for (int32_t i = 0; i < mSize; ++i)
-                mpStorage[i].~T();
-            FreeArrayStorage(mpStorage);
+            {
+                ConstructAt(block + i, std::move(from[i]));
+                from[i].~T();
+            }
+            for (int32_t i = kept; i < size; ++i)
+                from[i].~T();
+            FreeArrayStorage(from);
         }
         mpStorage = block;
         mSize = kept;
@@ -179,8 +187,10 @@ public:
             return;
         if constexpr (!std::is_trivially_destructible_v<T>)
         {
-            for (int32_t i = index; i < mSize; ++i)
-                mpStorage[i].~T();
+            T* const elements = mpStorage;
+            const int32_t size = mSize;
+            for (int32_t i = index; i < size; ++i)
+                elements[i].~T();
         }
         mSize = index;
     }

@@ -452,7 +452,16 @@ HandleObjectInfo* HandleObjectInfoTable::InsertInShard(HandleObjectInfoShard& sh
 {
     if (address.GetResourceName().IsEmpty())
         return EmptyRecord();
-    HandleObjectInfo* record = FindInShard(shard, address);
+    return PlaceInShard(shard, address, FindInShard(shard, address), pObject, pType, extraFlags);
+}
+
+HandleObjectInfo* HandleObjectInfoTable::PlaceInShard(HandleObjectInfoShard& shard, const ResourceAddress& address,
+                                                      HandleObjectInfo* pFound, void* pObject,
+                                                      MetaClassDescription* pType, uint32_t extraFlags)
+{
+    if (address.GetResourceName().IsEmpty())
+        return EmptyRecord();
+    HandleObjectInfo* record = pFound;
     const bool created = record == nullptr;
     if (created)
     {
@@ -503,7 +512,7 @@ HandleObjectInfo* HandleObjectInfoTable::FindOrCreate(const ResourceAddress& add
     ShardGuard guard(shard.mLock);
     result = FindInShard(shard, address);
     if (result == nullptr)
-        result = InsertInShard(shard, address, nullptr, pType, 0);
+        result = PlaceInShard(shard, address, nullptr, nullptr, pType, 0);
     else if (pType != nullptr && pType != result->GetType())
         result = EmptyRecord();
     if (result != nullptr)
@@ -576,7 +585,7 @@ HandleBase HandleObjectInfoTable::FindOrInsert(const ResourceAddress& address, v
     ShardGuard guard(shard.mLock);
     HandleObjectInfo* record = FindInShard(shard, address);
     if (record == nullptr)
-        record = InsertInShard(shard, address, pObject, pType, 0);
+        record = PlaceInShard(shard, address, nullptr, pObject, pType, 0);
     return HandleBase(record);
 }
 

@@ -111,6 +111,11 @@ private:
     HandleObjectInfo* FindInShard(HandleObjectInfoShard& shard, const ResourceAddress& address);
     HandleObjectInfo* InsertInShard(HandleObjectInfoShard& shard, const ResourceAddress& address, void* pObject,
                                     MetaClassDescription* pType, uint32_t extraFlags);
+    // InsertInShard after the caller's own FindInShard under the same lock answered pFound (null:
+    // a new record is listed), so the name is looked up once.
+    HandleObjectInfo* PlaceInShard(HandleObjectInfoShard& shard, const ResourceAddress& address,
+                                   HandleObjectInfo* pFound, void* pObject, MetaClassDescription* pType,
+                                   uint32_t extraFlags);
     bool WalkShard(int32_t shardIndex, size_t start, Callback callback, void* pUserData, uint64_t* pStoppedAt);
 
     HandleObjectInfoShard* mShards;

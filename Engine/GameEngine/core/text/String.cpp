@@ -73,10 +73,10 @@ String::String(const char* first, const char* last) : String()
         assign(first, static_cast<size_t>(last - first));
 }
 
-String::String(const String& other) : String()
+void String::CopyHeapText(const String& other)
 {
-    // Most copies are short names: a text that fits the inline bytes (zeroed by the empty state,
-    // so the terminator is there) is copied without the general replace.
+    // A short text in a kept heap block (cleared or erased) fits the inline bytes, which the empty
+    // state zeroed, so the terminator is there.
     if (other.mLength <= kInlineCapacity)
     {
         std::memcpy(mBuf, other.data(), other.mLength);
@@ -84,11 +84,6 @@ String::String(const String& other) : String()
         return;
     }
     assign(other.data(), other.mLength);
-}
-
-String::String(String&& other) noexcept : String()
-{
-    swap(other);
 }
 
 String::String(int32_t value) : String()
@@ -112,11 +107,6 @@ String::String(float value) : String()
     const int n = std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
     if (n > 0 && static_cast<size_t>(n) < sizeof text)
         assign(text, static_cast<size_t>(n));
-}
-
-String::~String()
-{
-    Tidy();
 }
 
 String& String::operator=(const String& other)

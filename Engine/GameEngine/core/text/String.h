@@ -31,13 +31,41 @@ public:
     String(const char* text);                    // null gives the empty String
     String(const char* text, size_t count);      // count bytes (null text gives the empty String)
     String(const char* first, const char* last); // the bytes in [first, last)
-    String(const String& other);
-    String(String&& other) noexcept;
+    // An inline text is copied whole, in place; a heap text goes to CopyHeapText, which starts
+    // from the empty state.
+    String(const String& other) : mLength(other.mLength), mCapacity(kInlineCapacity)
+    {
+        if (other.IsInline())
+        {
+            mWords[0] = other.mWords[0];
+            mWords[1] = other.mWords[1];
+            return;
+        }
+        mWords[0] = 0;
+        mWords[1] = 0;
+        mLength = 0;
+        CopyHeapText(other);
+    }
+    // Takes the text (inline bytes or heap block) and leaves other empty. Inline, like the
+    // destructor's test below: arrays move and destroy their strings on every growth.
+    String(String&& other) noexcept : mLength(other.mLength), mCapacity(other.mCapacity)
+    {
+        mWords[0] = other.mWords[0];
+        mWords[1] = other.mWords[1];
+        other.mWords[0] = 0;
+        other.mWords[1] = 0;
+        other.mLength = 0;
+        other.mCapacity = kInlineCapacity;
+    }
     explicit String(int32_t value);  // decimal, '-' when negative
     explicit String(uint32_t value); // decimal
     explicit String(uint64_t value); // decimal
     explicit String(float value);    // "%f"
-    ~String();
+    ~String()
+    {
+        if (!IsInline())
+            Tidy();
+    }
 
     // A failed copy (no memory) leaves the target unchanged.
     String& operator=(const String& other);
@@ -164,6 +192,8 @@ private:
     bool IsInline() const { return mCapacity <= kInlineCapacity; }
     // Makes room for count bytes, keeping the first keep bytes; false leaves the String as it was.
     bool Grow(size_t count, size_t keep);
+    // The copy constructor's path for a source whose text lives on the heap.
+    void CopyHeapText(const String& other);
     // Gives the heap block back and returns to the empty inline state.
     void Tidy();
     static size_t GrowCapacity(size_t requested, size_t oldCapacity);
@@ -172,6 +202,9 @@ private:
     {
         char mBuf[kInlineCapacity + 1];
         char* mPtr;
+        // The inline bytes as two words, for whole-object copies and moves: typed stores, which
+        // the compiler knows cannot change the counters of the array a string is copied into.
+        uint64_t mWords[2];
     };
     uint64_t mLength;
     uint64_t mCapacity;
