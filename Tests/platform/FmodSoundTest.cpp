@@ -765,11 +765,15 @@ TEST_F(FmodSounds, ThreadedASoundReleasedWhileItOpensIsGivenUp)
     FMOD::Sound* sound = nullptr;
     ASSERT_EQ(mLowLevel->createSound("held.wav", kSndSampleMode, &info, &sound), FMOD_OK);
     ASSERT_TRUE(WaitForFiles([] { return gSndFiles.heldOpens == 1; }));
+    // A second sound waits its turn behind the held one and is released before it comes.
+    FMOD::Sound* queued = nullptr;
+    ASSERT_EQ(mLowLevel->createSound("held.wav", kSndSampleMode, &info, &queued), FMOD_OK);
+    EXPECT_EQ(queued->release(), FMOD_OK);
     EXPECT_EQ(sound->release(), FMOD_OK);
     FMOD_OPENSTATE state = -1;
     EXPECT_EQ(sound->getOpenState(&state, nullptr, nullptr, nullptr), FMOD_ERR_INVALID_HANDLE);
     ReleaseGate();
-    ASSERT_TRUE(WaitForFiles([] { return gSndFiles.closes == 1; }));
+    ASSERT_TRUE(WaitForFiles([] { return gSndFiles.closes >= 1; }));
     // A later open's callback proves the given-up one has finished on the loader thread.
     Serve("after.wav", SndWaveBytes(1, 8000, std::vector<int16_t>(80, 100)));
     FMOD::Sound* after = Open("after.wav", kSndSampleMode);
@@ -780,7 +784,12 @@ TEST_F(FmodSounds, ThreadedASoundReleasedWhileItOpensIsGivenUp)
         for (const SndHeardCallback& heard : gSndHeard.callbacks)
         {
             EXPECT_NE(heard.sound, sound) << "the released sound's callback was called";
+            EXPECT_NE(heard.sound, queued) << "the released sound's callback was called";
         }
+    }
+    {
+        std::lock_guard<std::mutex> lock(gSndFiles.lock);
+        EXPECT_EQ(gSndFiles.opens, 2) << "the sound released before its turn was opened";
     }
     int32_t now = 0;
     ASSERT_EQ(FMOD_Memory_GetStats(&now, nullptr, false), FMOD_OK);

@@ -2,7 +2,6 @@
 
 // The records behind the low-level handles, shared by the low-level and Studio halves of the stand-in.
 
-#include "fmod/FmodBankLoader.h"
 #include "fmod/FmodObjects.h"
 #include "fmod/FmodOutput.h"
 
@@ -11,6 +10,8 @@
 
 namespace fmodstandin
 {
+
+class BankLoader;
 
 struct LowLevelSystemState : Object
 {

@@ -1,6 +1,7 @@
 // System::createSound and System::createStream: a sound opened at once on the caller's thread, or
 // queued on the loader thread with its callback told the outcome.
 
+#include "fmod/FmodBankLoader.h"
 #include "fmod/FmodDebug.h"
 #include "fmod/FmodFailureInjection.h"
 #include "fmod/FmodLowLevel.h"
@@ -90,6 +91,9 @@ void FinishNonBlockingOpen(void* handle, const char* call, const fmodstandin::So
                            const std::string& name, FMOD_MODE mode, FMOD_RESULT injected,
                            const std::shared_ptr<std::atomic<bool>>& cancelled)
 {
+    // A sound given up before its turn came is not opened at all.
+    if (cancelled->load(std::memory_order_acquire))
+        return;
     SoundOpening opening = OpenSound(hooks, name, mode, injected, cancelled);
     FMOD_SOUND_NONBLOCK_CALLBACK callback = nullptr;
     {
