@@ -141,11 +141,10 @@ FMOD_RESULT CreateSound(FMOD::System* self, const char* call, const char* name, 
         hooks = {system->open, system->close, system->read, system->seek, system->userData};
         loader = system->loader;
     }
-    const FMOD_RESULT injected = fmodstandin::CheckInjectedFailure(call);
-
     if ((mode & FMOD_NONBLOCKING) == 0)
     {
         // A blocking open reads on the caller's thread, outside the object lock.
+        const FMOD_RESULT injected = fmodstandin::CheckInjectedFailure(call);
         SoundOpening opening = OpenSound(hooks, fileName, mode, injected, cancelled);
         if (opening.result != FMOD_OK)
         {
@@ -173,6 +172,7 @@ FMOD_RESULT CreateSound(FMOD::System* self, const char* call, const char* name, 
         return FMOD_ERR_INVALID_HANDLE;
     if (loader == nullptr || system->loader != loader)
         return FMOD_ERR_UNINITIALIZED;
+    const FMOD_RESULT injected = fmodstandin::CheckInjectedFailure(call);
     void* handle = fmodstandin::AddObject(std::move(state), sizeof(SoundState));
     if (handle == nullptr)
         return FMOD_ERR_MEMORY;
