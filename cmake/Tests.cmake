@@ -195,9 +195,10 @@ foreach(dir ${TEST_DIRS})
     target_link_libraries(${target} PRIVATE test_support)
   endif()
   # OpenSSL serves some tests as a reference implementation; the engine never links it for digests.
-  # The window-system tests drive SDL itself (events pushed into its queue).
+  # The window-system tests drive SDL itself (events pushed into its queue); the FMOD stand-in's tests
+  # write their sound files with libsndfile.
   if(subsystem STREQUAL "platform")
-    target_link_libraries(${target} PRIVATE PkgConfig::SDL2)
+    target_link_libraries(${target} PRIVATE PkgConfig::SDL2 PkgConfig::SNDFILE)
   endif()
   if(OpenSSL_FOUND)
     target_link_libraries(${target} PRIVATE OpenSSL::Crypto)

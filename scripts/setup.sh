@@ -10,6 +10,7 @@ packages=(
   zlib1g-dev libdeflate-dev libzstd-dev libyajl-dev rapidjson-dev
   libzip-dev
   libsdl2-dev
+  libsndfile1-dev
   xvfb
 )
 

@@ -850,12 +850,14 @@ INPUT
   ;;
 headless_without_sdl)
   # A headless run asks for no window, no real audio device and, where no pad's device node can be
-  # read, no pad: SDL is never loaded (the executable does not link it).
+  # read, no pad: SDL is never loaded (the executable does not link it), nor is libsndfile.
   LD_DEBUG=files "$engine" "${unattended[@]}" --fixed-step 0.0333333 --frame-limit 10 2>"$work/stderr"
   rc=$?
   [ $rc -eq 2 ] || fail "the run ends as any other, got $rc"
   expect_boot_trace
   grep -q 'file=libc.so' "$work/stderr" || fail "the loader's file list is missing: $(head -5 "$work/stderr")"
+  # No sound file is opened either: the decoder library and its codecs stay unloaded.
+  grep -q 'libsndfile' "$work/stderr" && fail "libsndfile was loaded: $(grep libsndfile "$work/stderr" | head -3)"
   pad_nodes=$(find /dev/input /dev -maxdepth 1 \( -name 'event*' -o -name 'js*' -o -name 'hidraw*' \) -readable 2>/dev/null)
   if [ -z "$pad_nodes" ]; then
     grep -q 'libSDL2' "$work/stderr" && fail "SDL was loaded: $(grep libSDL2 "$work/stderr" | head -3)"

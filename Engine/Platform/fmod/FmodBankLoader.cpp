@@ -55,6 +55,18 @@ bool BankLoader::RunAndWait(const std::function<void()>& job)
     return true;
 }
 
+bool BankLoader::Post(std::function<void()> job)
+{
+    if (!mThread.joinable())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mJobs.push_back(std::move(job));
+    }
+    mWake.notify_all();
+    return true;
+}
+
 void BankLoader::Loop()
 {
     for (;;)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The Studio system's bank loader: one thread of its own that runs each load job while the caller
-// waits, so that banks are read through the file hooks on a thread that is not the caller's.
+// The Studio system's loader: one thread of its own that reads through the file hooks on a thread
+// that is not the caller's. A bank load runs while its caller waits; a non-blocking sound open is
+// queued and the caller goes on.
 
 #include <condition_variable>
 #include <deque>
@@ -27,6 +28,8 @@ public:
     bool IsRunning() const { return mThread.joinable(); }
     // Runs the job on the loader thread and returns when it has run; false when no thread runs.
     bool RunAndWait(const std::function<void()>& job);
+    // Queues the job for the loader thread and returns at once; false when no thread runs.
+    bool Post(std::function<void()> job);
 
 private:
     void Loop();

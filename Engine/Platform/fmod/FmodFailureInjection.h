@@ -4,7 +4,9 @@
 // a comma-separated list of call names) makes named calls of the stand-in answer a result of its
 // choosing instead of doing their work. Call names are spelt as in the API, for example
 // "Studio::System::create", "Studio::System::initialize", "Studio::System::loadBankFile",
-// "System::createChannelGroup".
+// "System::createChannelGroup", "System::createSound", "System::createStream". A sound creation's
+// injected result stands for its open: a blocking creation answers it, a non-blocking one hands
+// it to the callback from the loader thread and leaves the sound in the error state.
 
 #include "fmod/FmodTypes.h"
 

@@ -2,6 +2,7 @@
 
 #include "fmod/FmodFailureInjection.h"
 #include "fmod/FmodLowLevelState.h"
+#include "fmod/FmodSoundState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -529,6 +530,7 @@ void ReleaseLowLevelSystem(FMOD::System* handle)
     LowLevelSystemState* system = Find<LowLevelSystemState>(handle);
     if (system == nullptr)
         return;
+    ReleaseSystemSounds(*system);
     for (void* dsp : system->dsps)
         RemoveObject(dsp);
     for (void* group : system->groups)

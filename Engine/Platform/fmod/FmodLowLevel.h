@@ -6,6 +6,7 @@
 // the system records its reverb and whether the mixer is suspended. The master group is what the
 // output device plays (silence until sounds play).
 
+#include "fmod/FmodSound.h"
 #include "fmod/FmodTypes.h"
 
 namespace FMOD
@@ -80,6 +81,14 @@ public:
     FMOD_RESULT getSoftwareFormat(int32_t* sampleRate, int32_t* speakerMode, int32_t* rawSpeakers);
     FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** group);
     FMOD_RESULT createDSPByType(int32_t type, DSP** dsp);
+    // Opens the named file through the file hooks (fmod/FmodSound.h). Blocking, it answers the
+    // open's result and gives no sound on a failure; with FMOD_NONBLOCKING it gives a loading sound
+    // at once (FMOD_ERR_UNINITIALIZED before the Studio system is initialized) and the callback of
+    // `info` hears the result on the loader thread. Decoded whole unless FMOD_CREATESTREAM or
+    // FMOD_OPENONLY is set; FMOD_OPENUSER and FMOD_OPENMEMORY are refused (FMOD_ERR_INVALID_PARAM).
+    FMOD_RESULT createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* info, Sound** sound);
+    // createSound with FMOD_CREATESTREAM.
+    FMOD_RESULT createStream(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* info, Sound** sound);
 
     System() = delete;
 };

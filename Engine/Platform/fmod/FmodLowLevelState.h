@@ -11,6 +11,8 @@
 namespace fmodstandin
 {
 
+class BankLoader;
+
 struct LowLevelSystemState : Object
 {
     static constexpr ObjectKind kKind = ObjectKind::LowLevelSystem;
@@ -30,6 +32,11 @@ struct LowLevelSystemState : Object
     // Every group and DSP made through this system, released with it.
     std::vector<void*> groups;
     std::vector<void*> dsps;
+    // Every sound made through this system, released with it.
+    std::vector<void*> sounds;
+    // The Studio system's loader, which runs non-blocking sound opens; null before initialize and
+    // once release has begun.
+    BankLoader* loader = nullptr;
     OutputDevice output;
 };
 
@@ -60,7 +67,8 @@ struct DspState : Object
 
 // A new low-level system with its master group; null when the pool has no room.
 FMOD::System* CreateLowLevelSystem();
-// Releases the system with every group and DSP made through it (the output must be closed).
+// Releases the system with every group, DSP and sound made through it (the output must be closed
+// and the loader stopped).
 void ReleaseLowLevelSystem(FMOD::System* system);
 // Calls the system callback when its mask has the type; outside the object lock.
 void CallSystemCallback(FMOD::System* system, uint32_t type);

@@ -23,6 +23,7 @@ enum class ObjectKind
     Bank,
     StudioBus,
     EventDescription,
+    Sound,
 };
 
 struct Object

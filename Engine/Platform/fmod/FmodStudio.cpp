@@ -6,6 +6,7 @@
 #include "fmod/FmodFailureInjection.h"
 #include "fmod/FmodLowLevelState.h"
 #include "fmod/FmodMemory.h"
+#include "fmod/FmodSoundState.h"
 
 #include <algorithm>
 #include <atomic>
@@ -462,7 +463,10 @@ FMOD_RESULT System::initialize(int32_t maxChannels, uint32_t, uint32_t, void*)
         return FMOD_ERR_INITIALIZATION;
     // A device that does not open leaves the system running without output (no driver).
     if (LowLevelSystemState* lowLevel = Find<LowLevelSystemState>(studio->lowLevel))
+    {
         lowLevel->output.Open();
+        lowLevel->loader = &studio->loader;
+    }
     studio->initialized = true;
     return FMOD_OK;
 }
@@ -514,7 +518,12 @@ FMOD_RESULT System::release()
             UnloadBankLocked(*studio, studio->banks.back());
         lowLevel = studio->lowLevel;
         if (LowLevelSystemState* lowLevelState = Find<LowLevelSystemState>(lowLevel))
+        {
             lowLevelState->output.Close();
+            // Sound opens still queued or running are given up; no callback is called for them.
+            lowLevelState->loader = nullptr;
+            fmodstandin::CancelSoundOpens(*lowLevelState);
+        }
     }
     // The loader is joined outside the lock: a job in flight may still be reading.
     if (StudioSystemState* studio = Find<StudioSystemState>(this))

@@ -2,7 +2,7 @@
 
 // The values and records that the FMOD stand-in's calls exchange. Our own declarations: the result
 // numbers the engine tests are the ones it relies on (0 success, 13 bad file, 16 end of file, 18 file
-// not found, 46 not ready); the others are this stand-in's.
+// not found, 38 out of memory, 46 not ready); the others are this stand-in's.
 
 #include <cstdint>
 
@@ -12,12 +12,16 @@ inline constexpr FMOD_RESULT FMOD_OK = 0;
 inline constexpr FMOD_RESULT FMOD_ERR_FILE_BAD = 13;
 inline constexpr FMOD_RESULT FMOD_ERR_FILE_EOF = 16;
 inline constexpr FMOD_RESULT FMOD_ERR_FILE_NOTFOUND = 18;
+// A sound file of a format the stand-in does not decode, or whose contents are unusable.
+inline constexpr FMOD_RESULT FMOD_ERR_FORMAT = 19;
 inline constexpr FMOD_RESULT FMOD_ERR_INITIALIZATION = 26;
 inline constexpr FMOD_RESULT FMOD_ERR_INITIALIZED = 27;
 inline constexpr FMOD_RESULT FMOD_ERR_INVALID_HANDLE = 30;
 inline constexpr FMOD_RESULT FMOD_ERR_INVALID_PARAM = 31;
 inline constexpr FMOD_RESULT FMOD_ERR_MEMORY = 38;
 inline constexpr FMOD_RESULT FMOD_ERR_NOTREADY = 46;
+// The decoder library cannot be loaded.
+inline constexpr FMOD_RESULT FMOD_ERR_PLUGIN_MISSING = 54;
 inline constexpr FMOD_RESULT FMOD_ERR_UNINITIALIZED = 66;
 inline constexpr FMOD_RESULT FMOD_ERR_HEADER_MISMATCH = 75;
 inline constexpr FMOD_RESULT FMOD_ERR_EVENT_ALREADY_LOADED = 76;
