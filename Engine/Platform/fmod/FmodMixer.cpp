@@ -146,42 +146,97 @@ bool Loops(const ChannelState& channel)
     return (channel.mode & FMOD_LOOP_NORMAL) != 0 && channel.loopCount != 0;
 }
 
-// Renders one channel into `voice` (stereo, cleared); false once the channel has reached its end.
-bool RenderChannel(ChannelState& channel, const SoundState& sound, float* voice, uint32_t frames, int32_t outputRate,
-                   float leftGain, float rightGain, std::vector<PendingChannelCallback>& heard, void* handle)
+// Reports the sync points the position passed while moving from `before` to `after`.
+void NoteSyncPoints(const ChannelState& channel, const SoundState& sound, double before, double after,
+                    std::vector<PendingChannelCallback>& heard, void* handle)
 {
-    ChannelFrames source(sound, channel.channels);
-    const double step = static_cast<double>(channel.frequency) * channel.pitch / outputRate;
+    for (size_t point = 0; point < sound.format.syncPoints.size(); ++point)
+    {
+        const double at = sound.format.syncPoints[point];
+        if (before <= at && after > at)
+            heard.push_back({channel.callback, static_cast<FMOD::Channel*>(handle),
+                             FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT, static_cast<intptr_t>(point)});
+    }
+}
+
+// Where a channel's frames come from: a sample's decoded frames read in place (mono or stereo
+// known at compile time, so the loop stays tight), or any sound through ChannelFrames.
+template <int kChannels>
+struct DirectFrames
+{
+    const float* samples;
+    FramePair At(uint32_t frame) const
+    {
+        const float* at = samples + static_cast<size_t>(frame) * kChannels;
+        return {at[0], at[kChannels - 1]};
+    }
+};
+
+struct WindowFrames
+{
+    ChannelFrames* frames;
+    FramePair At(uint32_t frame) const { return frames->At(frame); }
+};
+
+// Renders one channel added into `out` (stereo); false once the channel has reached its end. The
+// channel's position and loop count are worked on in locals (the output could alias them).
+template <class Frames>
+bool RenderChannelFrom(const Frames& source, ChannelState& channel, const SoundState& sound, float* out,
+                       uint32_t frames, double step, float leftGain, float rightGain,
+                       std::vector<PendingChannelCallback>& heard, void* handle)
+{
+    const bool notesSyncPoints = channel.callback != nullptr && !sound.format.syncPoints.empty();
+    const uint32_t length = channel.frames;
+    const uint32_t loopStart = channel.loopStart;
+    const uint32_t loopEnd = channel.loopEnd;
+    const double loopSpan = static_cast<double>(loopEnd) + 1.0 - loopStart;
+    bool loops = Loops(channel);
+    int32_t loopCount = channel.loopCount;
+    double position = channel.position;
+    bool goesOn = true;
     for (uint32_t i = 0; i < frames; ++i)
     {
-        const auto whole = static_cast<uint32_t>(channel.position);
-        if (whole >= channel.frames)
-            return false;
-        const float fraction = static_cast<float>(channel.position - whole);
-        uint32_t next = whole + 1;
-        if (Loops(channel) && whole == channel.loopEnd)
-            next = channel.loopStart;
-        const FramePair a = source.At(whole);
-        const FramePair b = next < channel.frames ? source.At(next) : FramePair{};
-        voice[i * 2] = (a.left + (b.left - a.left) * fraction) * leftGain;
-        voice[i * 2 + 1] = (a.right + (b.right - a.right) * fraction) * rightGain;
-        const double before = channel.position;
-        channel.position += step;
-        for (size_t point = 0; point < sound.format.syncPoints.size(); ++point)
+        const auto whole = static_cast<uint32_t>(position);
+        if (whole >= length)
         {
-            const double at = sound.format.syncPoints[point];
-            if (channel.callback != nullptr && before <= at && channel.position > at)
-                heard.push_back({channel.callback, static_cast<FMOD::Channel*>(handle),
-                                 FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT, static_cast<intptr_t>(point)});
+            goesOn = false;
+            break;
         }
-        if (Loops(channel) && channel.position >= static_cast<double>(channel.loopEnd) + 1.0)
+        const float fraction = static_cast<float>(position - whole);
+        const uint32_t next = loops && whole == loopEnd ? loopStart : whole + 1;
+        const FramePair a = source.At(whole);
+        const FramePair b = next < length ? source.At(next) : FramePair{};
+        out[i * 2] += (a.left + (b.left - a.left) * fraction) * leftGain;
+        out[i * 2 + 1] += (a.right + (b.right - a.right) * fraction) * rightGain;
+        const double before = position;
+        position += step;
+        if (notesSyncPoints)
+            NoteSyncPoints(channel, sound, before, position, heard, handle);
+        if (loops && position >= static_cast<double>(loopEnd) + 1.0)
         {
-            channel.position -= static_cast<double>(channel.loopEnd) + 1.0 - channel.loopStart;
-            if (channel.loopCount > 0)
-                --channel.loopCount;
+            position -= loopSpan;
+            if (loopCount > 0)
+                loops = --loopCount != 0;
         }
     }
-    return static_cast<uint32_t>(channel.position) < channel.frames;
+    channel.position = position;
+    channel.loopCount = loopCount;
+    return goesOn && static_cast<uint32_t>(position) < length;
+}
+
+bool RenderChannel(ChannelState& channel, const SoundState& sound, float* out, uint32_t frames, int32_t outputRate,
+                   float leftGain, float rightGain, std::vector<PendingChannelCallback>& heard, void* handle)
+{
+    const double step = static_cast<double>(channel.frequency) * channel.pitch / outputRate;
+    if (!sound.samples.empty() && channel.channels == 1)
+        return RenderChannelFrom(DirectFrames<1>{sound.samples.data()}, channel, sound, out, frames, step, leftGain,
+                                 rightGain, heard, handle);
+    if (!sound.samples.empty() && channel.channels == 2)
+        return RenderChannelFrom(DirectFrames<2>{sound.samples.data()}, channel, sound, out, frames, step, leftGain,
+                                 rightGain, heard, handle);
+    ChannelFrames window(sound, channel.channels);
+    return RenderChannelFrom(WindowFrames{&window}, channel, sound, out, frames, step, leftGain, rightGain, heard,
+                             handle);
 }
 
 void MixSystem(LowLevelSystemState& system, float* out, uint32_t frames, std::vector<PendingChannelCallback>& heard)
