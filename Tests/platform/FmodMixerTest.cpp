@@ -80,8 +80,8 @@ void MixPut32(std::string& s, uint32_t v)
     MixPut16(s, v >> 16);
 }
 
-// A mono 16-bit PCM RIFF WAVE of the samples (-1..1).
-std::string MixWave(int32_t rate, const std::vector<float>& samples)
+// A mono 16-bit PCM RIFF WAVE of the samples (-1..1), with a "cue " chunk when there are points.
+std::string MixWave(int32_t rate, const std::vector<float>& samples, const std::vector<uint32_t>& cues = {})
 {
     std::string fmt;
     MixPut16(fmt, 1);
@@ -100,6 +100,23 @@ std::string MixWave(int32_t rate, const std::vector<float>& samples)
     body += "data";
     MixPut32(body, static_cast<uint32_t>(data.size()));
     body += data;
+    if (!cues.empty())
+    {
+        std::string cue;
+        MixPut32(cue, static_cast<uint32_t>(cues.size()));
+        for (size_t i = 0; i < cues.size(); ++i)
+        {
+            MixPut32(cue, static_cast<uint32_t>(i + 1));
+            MixPut32(cue, 0);
+            cue += "data";
+            MixPut32(cue, 0);
+            MixPut32(cue, 0);
+            MixPut32(cue, cues[i]);
+        }
+        body += "cue ";
+        MixPut32(body, static_cast<uint32_t>(cue.size()));
+        body += cue;
+    }
     std::string file = "RIFF";
     MixPut32(file, static_cast<uint32_t>(body.size()));
     return file + body;
@@ -200,11 +217,12 @@ protected:
         }
     }
 
-    FMOD::Sound* Load(const std::string& name, int32_t rate, const std::vector<float>& samples, FMOD_MODE mode)
+    FMOD::Sound* Load(const std::string& name, int32_t rate, const std::vector<float>& samples, FMOD_MODE mode,
+                      const std::vector<uint32_t>& cues = {})
     {
         {
             std::lock_guard<std::mutex> lock(gMixFilesLock);
-            gMixFiles[name] = MixWave(rate, samples);
+            gMixFiles[name] = MixWave(rate, samples, cues);
         }
         FMOD::Sound* sound = nullptr;
         EXPECT_EQ(mSystem->createSound(name.c_str(), mode, nullptr, &sound), FMOD_OK);
@@ -475,6 +493,34 @@ TEST_F(FmodMixer, TheEndCallbackIsHeardOnceWhenAChannelPlaysOutOrIsStopped)
     EXPECT_EQ(gMixHeard[1].userData, &tags[0]);
     EXPECT_EQ(stopped->stop(), FMOD_ERR_INVALID_HANDLE);
     EXPECT_EQ(playsOut->setVolume(1.0f), FMOD_ERR_INVALID_HANDLE);
+}
+
+TEST_F(FmodMixer, SyncPointsAreHeardAsThePositionPassesThemOnEachLoop)
+{
+    FMOD::Sound* sound = Load("cued.wav", mRate, MixRamp(1000), FMOD_LOOP_NORMAL, {100, 700});
+    FMOD::Channel* channel = Play(sound);
+    ASSERT_EQ(channel->setLoopCount(1), FMOD_OK);
+    ASSERT_EQ(channel->setCallback(&MixChannelCallback), FMOD_OK);
+    ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+    Render(500);
+    {
+        std::lock_guard<std::mutex> lock(gMixHeardLock);
+        ASSERT_EQ(gMixHeard.size(), 1u);
+        EXPECT_EQ(gMixHeard[0].type, FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT);
+        EXPECT_EQ(gMixHeard[0].data, 0);
+    }
+    Render(3000);
+    std::lock_guard<std::mutex> lock(gMixHeardLock);
+    std::vector<std::pair<FMOD_CHANNELCONTROL_CALLBACK_TYPE, intptr_t>> heard;
+    for (const MixHeardCallback& call : gMixHeard)
+        heard.emplace_back(call.type, call.data);
+    const std::vector<std::pair<FMOD_CHANNELCONTROL_CALLBACK_TYPE, intptr_t>> expected = {
+        {FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT, 0},
+        {FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT, 1},
+        {FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT, 0},
+        {FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT, 1},
+        {FMOD_CHANNELCONTROL_CALLBACK_END, 0}};
+    EXPECT_EQ(heard, expected);
 }
 
 TEST_F(FmodMixer, LowAndHighPassFiltersAttenuateBeyondTheirCutOff)
