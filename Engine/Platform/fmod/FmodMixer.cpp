@@ -196,6 +196,26 @@ bool RenderChannelFrom(const Frames& source, ChannelState& channel, const SoundS
     bool goesOn = true;
     for (uint32_t i = 0; i < frames; ++i)
     {
+        // A run of frames that meets neither the loop's end nor the sound's (nor a sync point to
+        // note) needs none of the checks below; one frame short of the bound for rounding.
+        const double bound = loops ? static_cast<double>(loopEnd) : static_cast<double>(length) - 1.0;
+        if (!notesSyncPoints && step > 0.0 && position < bound)
+        {
+            const double fits = (bound - position) / step - 1.0;
+            const uint32_t run = fits <= 0.0 ? 0u : static_cast<uint32_t>(std::min<double>(fits, frames - i));
+            for (uint32_t k = 0; k < run; ++k, ++i)
+            {
+                const auto whole = static_cast<uint32_t>(position);
+                const float fraction = static_cast<float>(position - whole);
+                const FramePair a = source.At(whole);
+                const FramePair b = source.At(whole + 1);
+                out[i * 2] += (a.left + (b.left - a.left) * fraction) * leftGain;
+                out[i * 2 + 1] += (a.right + (b.right - a.right) * fraction) * rightGain;
+                position += step;
+            }
+            if (i >= frames)
+                break;
+        }
         const auto whole = static_cast<uint32_t>(position);
         if (whole >= length)
         {
