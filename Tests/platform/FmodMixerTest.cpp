@@ -288,6 +288,32 @@ TEST_F(FmodMixer, AWaveAtHalfVolumeHasHalfTheRmsAndAtPitchTwoAnOctaveUpInHalfThe
     EXPECT_NEAR(static_cast<double>(audible[2]), static_cast<double>(second) / 2.0, 4.0);
 }
 
+TEST_F(FmodMixer, AStreamPlaysAsItsSampleDoesAcrossItsDecodingWindowAndLoop)
+{
+    constexpr int32_t kRate = 44100;
+    {
+        std::lock_guard<std::mutex> lock(gMixFilesLock);
+        gMixFiles["stream.wav"] = MixWave(kRate, MixSine(440.0, kRate, kRate / 4));
+    }
+    FMOD::Sound* sample = nullptr;
+    FMOD::Sound* stream = nullptr;
+    ASSERT_EQ(mSystem->createSound("stream.wav", FMOD_LOOP_NORMAL, nullptr, &sample), FMOD_OK);
+    ASSERT_EQ(mSystem->createStream("stream.wav", FMOD_LOOP_NORMAL, nullptr, &stream), FMOD_OK);
+    std::vector<std::vector<float>> captures;
+    for (FMOD::Sound* sound : {sample, stream})
+    {
+        FMOD::Channel* channel = Play(sound);
+        ASSERT_EQ(channel->setLoopCount(1), FMOD_OK);
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        captures.push_back(Render(static_cast<uint32_t>(mRate)));
+    }
+    ASSERT_EQ(captures[0].size(), captures[1].size());
+    for (size_t i = 0; i < captures[0].size(); ++i)
+        ASSERT_FLOAT_EQ(captures[0][i], captures[1][i]) << "sample " << i;
+    EXPECT_NEAR(MixFrequency(MixSide(captures[1], 0, 0, static_cast<size_t>(mRate) / 2), mRate), 440.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(MixAudibleFrames(captures[1])), mRate / 2.0, 4.0);
+}
+
 TEST_F(FmodMixer, FrequencySetsThePlaybackRateAndPositionsAdvanceOnlyByRendering)
 {
     FMOD::Sound* sound = Load("rate.wav", 22050, MixSine(441.0, 22050, 22050), FMOD_LOOP_OFF);

@@ -110,7 +110,11 @@ struct FramePair
 class ChannelFrames
 {
 public:
-    ChannelFrames(const SoundState& sound, int32_t channels) : mSound(sound), mChannels(channels) {}
+    // `handle` names the sound (the reads go through its handle); `sound` is its record.
+    ChannelFrames(const void* handle, const SoundState& sound, int32_t channels)
+        : mHandle(handle), mSound(sound), mChannels(channels)
+    {
+    }
 
     FramePair At(uint32_t frame)
     {
@@ -123,7 +127,7 @@ public:
             {
                 mWindow.resize(static_cast<size_t>(kWindow) * static_cast<size_t>(mChannels));
                 mWindowStart = frame;
-                mWindowFrames = ReadSoundFrames(&mSound, frame, mWindow.data(), kWindow);
+                mWindowFrames = ReadSoundFrames(mHandle, frame, mWindow.data(), kWindow);
                 if (mWindowFrames == 0)
                     return {};
             }
@@ -134,6 +138,7 @@ public:
 
 private:
     static constexpr uint32_t kWindow = 1024;
+    const void* mHandle;
     const SoundState& mSound;
     int32_t mChannels;
     std::vector<float> mWindow;
@@ -254,7 +259,7 @@ bool RenderChannel(ChannelState& channel, const SoundState& sound, float* out, u
     if (!sound.samples.empty() && channel.channels == 2)
         return RenderChannelFrom(DirectFrames<2>{sound.samples.data()}, channel, sound, out, frames, step, leftGain,
                                  rightGain, heard, handle);
-    ChannelFrames window(sound, channel.channels);
+    ChannelFrames window(channel.sound, sound, channel.channels);
     return RenderChannelFrom(WindowFrames{&window}, channel, sound, out, frames, step, leftGain, rightGain, heard,
                              handle);
 }
