@@ -1,7 +1,10 @@
 #include "fmod/FmodLowLevel.h"
 
+#include "fmod/FmodChannelState.h"
 #include "fmod/FmodFailureInjection.h"
 #include "fmod/FmodLowLevelState.h"
+#include "fmod/FmodMixer.h"
+#include "fmod/FmodSoundData.h"
 #include "fmod/FmodSoundState.h"
 
 #include <algorithm>
@@ -35,9 +38,7 @@ void DetachFromParent(ChannelGroupState& group, void* handle)
 
 void DetachDsp(DspState& dsp, void* handle)
 {
-    if (ChannelGroupState* owner = GroupOf(dsp.owner))
-        owner->dsps.erase(std::remove(owner->dsps.begin(), owner->dsps.end(), handle), owner->dsps.end());
-    dsp.owner = nullptr;
+    fmodstandin::DetachDspFromOwner(dsp, handle);
 }
 
 void* NewGroup(LowLevelSystemState& system, void* systemHandle, const char* name)
@@ -494,6 +495,8 @@ FMOD_RESULT System::createDSPByType(int32_t type, DSP** dsp)
     // The simple filters' cutoff (parameter 0) starts wide open, as a filter that changes nothing.
     if (type == FMOD_DSP_TYPE_LOWPASS_SIMPLE)
         state->parameters[0] = 22000.0f;
+    if (type == FMOD_DSP_TYPE_HIGHPASS_SIMPLE)
+        state->parameters[0] = 10.0f;
     void* handle = fmodstandin::AddObject(std::move(state), kFmodDspBytes);
     if (handle == nullptr)
         return FMOD_ERR_MEMORY;
@@ -502,10 +505,72 @@ FMOD_RESULT System::createDSPByType(int32_t type, DSP** dsp)
     return FMOD_OK;
 }
 
+FMOD_RESULT System::playSound(Sound* soundHandle, ChannelGroup* group, bool paused, Channel** channel)
+{
+    FmodLock lock(fmodstandin::ObjectLock());
+    LowLevelSystemState* system = Find<LowLevelSystemState>(this);
+    if (system == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    if (channel == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    *channel = nullptr;
+    fmodstandin::SoundFormat format;
+    if (fmodstandin::FindHeld<fmodstandin::SoundState>(soundHandle) == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    if (!fmodstandin::GetSoundFormat(soundHandle, format))
+        return FMOD_ERR_NOTREADY;
+    void* groupHandle = group != nullptr ? static_cast<void*>(group) : system->master;
+    if (GroupOf(groupHandle) == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    if (const FMOD_RESULT injected = fmodstandin::CheckInjectedFailure("System::playSound"))
+        return injected;
+    auto state = std::make_unique<fmodstandin::ChannelState>();
+    state->system = this;
+    state->sound = soundHandle;
+    state->group = groupHandle;
+    state->mode = fmodstandin::FindHeld<fmodstandin::SoundState>(soundHandle)->mode;
+    state->paused = paused;
+    state->frequency = static_cast<float>(format.sampleRate);
+    state->sampleRate = format.sampleRate;
+    state->channels = format.channels;
+    state->frames = format.frames;
+    state->loopStart = format.loopStart;
+    state->loopEnd = format.loopEnd;
+    void* handle = fmodstandin::AddObject(std::move(state), sizeof(fmodstandin::ChannelState));
+    if (handle == nullptr)
+        return FMOD_ERR_MEMORY;
+    system->channels.push_back(handle);
+    *channel = static_cast<Channel*>(handle);
+    return FMOD_OK;
+}
+
+FMOD_RESULT System::set3DListenerAttributes(int32_t listener, const FMOD_VECTOR* position, const FMOD_VECTOR*,
+                                            const FMOD_VECTOR*, const FMOD_VECTOR*)
+{
+    FmodLock lock(fmodstandin::ObjectLock());
+    LowLevelSystemState* system = Find<LowLevelSystemState>(this);
+    if (system == nullptr)
+        return FMOD_ERR_INVALID_HANDLE;
+    if (listener != 0)
+        return FMOD_ERR_INVALID_PARAM;
+    if (position != nullptr)
+        system->listenerPosition = *position;
+    return FMOD_OK;
+}
+
 } // namespace FMOD
 
 namespace fmodstandin
 {
+
+void DetachDspFromOwner(DspState& dsp, void* handle)
+{
+    if (ChannelGroupState* owner = FindHeld<ChannelGroupState>(dsp.owner))
+        owner->dsps.erase(std::remove(owner->dsps.begin(), owner->dsps.end(), handle), owner->dsps.end());
+    if (ChannelState* owner = FindHeld<ChannelState>(dsp.owner))
+        owner->dsps.erase(std::remove(owner->dsps.begin(), owner->dsps.end(), handle), owner->dsps.end());
+    dsp.owner = nullptr;
+}
 
 FMOD::System* CreateLowLevelSystem()
 {
@@ -516,6 +581,11 @@ FMOD::System* CreateLowLevelSystem()
     if (handle == nullptr)
         return nullptr;
     raw->master = NewGroup(*raw, handle, "Master");
+    raw->output.SetMixer(
+        [](void* context, float* out, uint32_t frames, const std::atomic<bool>& closing) {
+            RenderMasterMix(static_cast<FMOD::System*>(context), out, frames, &closing);
+        },
+        handle);
     if (raw->master == nullptr)
     {
         RemoveObject(handle);
@@ -530,6 +600,7 @@ void ReleaseLowLevelSystem(FMOD::System* handle)
     LowLevelSystemState* system = Find<LowLevelSystemState>(handle);
     if (system == nullptr)
         return;
+    ReleaseSystemChannels(*system);
     ReleaseSystemSounds(*system);
     for (void* dsp : system->dsps)
         RemoveObject(dsp);

@@ -4,8 +4,9 @@
 // object is a handle: a released object's handle stays invalid (FMOD_ERR_INVALID_HANDLE) and is never
 // reused. Groups keep volume, mute and pause and a list of DSPs whose float parameters are kept;
 // the system records its reverb and whether the mixer is suspended. The master group is what the
-// output device plays (silence until sounds play).
+// output device plays, rendered by fmod/FmodMixer.h from the channels of fmod/FmodChannel.h.
 
+#include "fmod/FmodChannel.h"
 #include "fmod/FmodSound.h"
 #include "fmod/FmodTypes.h"
 
@@ -87,6 +88,12 @@ public:
     // `info` hears the result on the loader thread. Decoded whole unless FMOD_CREATESTREAM or
     // FMOD_OPENONLY is set; FMOD_OPENUSER and FMOD_OPENMEMORY are refused (FMOD_ERR_INVALID_PARAM).
     FMOD_RESULT createSound(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* info, Sound** sound);
+    // Starts the sound on a new channel in the group (the master group when null), paused or not;
+    // FMOD_ERR_NOTREADY while the sound opens or after its open failed.
+    FMOD_RESULT playSound(Sound* sound, ChannelGroup* group, bool paused, Channel** channel);
+    // Where the one listener stands; 3D channels roll off by their distance from it.
+    FMOD_RESULT set3DListenerAttributes(int32_t listener, const FMOD_VECTOR* position, const FMOD_VECTOR* velocity,
+                                        const FMOD_VECTOR* forward, const FMOD_VECTOR* up);
     // createSound with FMOD_CREATESTREAM.
     FMOD_RESULT createStream(const char* name, FMOD_MODE mode, FMOD_CREATESOUNDEXINFO* info, Sound** sound);
 

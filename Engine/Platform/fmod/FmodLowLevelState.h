@@ -2,6 +2,7 @@
 
 // The records behind the low-level handles, shared by the low-level and Studio halves of the stand-in.
 
+#include "fmod/FmodChannel.h"
 #include "fmod/FmodObjects.h"
 #include "fmod/FmodOutput.h"
 
@@ -34,6 +35,10 @@ struct LowLevelSystemState : Object
     std::vector<void*> dsps;
     // Every sound made through this system, released with it.
     std::vector<void*> sounds;
+    // The channels playing, in the order they started.
+    std::vector<void*> channels;
+    // Where the listener stands, as 3D channels are heard from.
+    FMOD_VECTOR listenerPosition;
     // The Studio system's loader, which runs non-blocking sound opens; null before initialize and
     // once release has begun.
     BankLoader* loader = nullptr;
@@ -62,7 +67,12 @@ struct DspState : Object
 
     int32_t type = 0;
     float parameters[8] = {};
+    // The group or channel it filters.
     void* owner = nullptr;
+    // A filter's biquad: feed-forward and feedback coefficients and a state per stereo side.
+    float b[3] = {};
+    float a[2] = {};
+    float z[2][2] = {};
 };
 
 // A new low-level system with its master group; null when the pool has no room.

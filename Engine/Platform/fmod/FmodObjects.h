@@ -24,6 +24,7 @@ enum class ObjectKind
     StudioBus,
     EventDescription,
     Sound,
+    Channel,
 };
 
 struct Object

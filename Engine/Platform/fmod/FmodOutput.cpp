@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace fmodstandin
 {
@@ -78,9 +79,12 @@ void OutputDevice::Close()
     }
     if (mDevice == 0)
         return;
-    // A device was opened, so SDL is loaded.
+    // A device was opened, so SDL is loaded. The device thread may be waiting for the lock the
+    // closing thread holds: it gives up its block once closing is set.
     const SdlLibrary* sdl = LoadedSdl();
+    mClosing.store(true);
     sdl->CloseAudioDevice(mDevice);
+    mClosing.store(false);
     mDevice = 0;
     sdl->QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -102,10 +106,34 @@ void OutputDevice::Advance()
 void OutputDevice::Mix(void* userData, uint8_t* stream, int length)
 {
     auto* self = static_cast<OutputDevice*>(userData);
-    // No sound plays yet: the master mix is silence whatever its volume.
     std::memset(stream, 0, static_cast<size_t>(length));
-    const int frameBytes = static_cast<int>(sizeof(float)) * (self->mChannels > 0 ? self->mChannels : 1);
-    self->mFramesMixed.fetch_add(static_cast<uint64_t>(length / frameBytes));
+    const int channels = self->mChannels > 0 ? self->mChannels : 1;
+    const int frameBytes = static_cast<int>(sizeof(float)) * channels;
+    const auto frames = static_cast<uint32_t>(length / frameBytes);
+    if (self->mMixer != nullptr && frames > 0)
+    {
+        auto* out = reinterpret_cast<float*>(stream);
+        if (channels == 2)
+            self->mMixer(self->mMixerContext, out, frames, self->mClosing);
+        else
+        {
+            // The mix is stereo: a mono device hears both sides, a wider one the front pair.
+            std::vector<float> stereo(static_cast<size_t>(frames) * 2);
+            self->mMixer(self->mMixerContext, stereo.data(), frames, self->mClosing);
+            for (uint32_t i = 0; i < frames; ++i)
+            {
+                float* frame = out + static_cast<size_t>(i) * static_cast<size_t>(channels);
+                if (channels == 1)
+                    frame[0] = 0.5f * (stereo[i * 2] + stereo[i * 2 + 1]);
+                else
+                {
+                    frame[0] = stereo[i * 2];
+                    frame[1] = stereo[i * 2 + 1];
+                }
+            }
+        }
+    }
+    self->mFramesMixed.fetch_add(frames);
 }
 
 } // namespace fmodstandin

@@ -5,7 +5,7 @@
 // the one the environment names (SDL_AUDIODRIVER: "disk" writes what was played, any other a real
 // device). Without one, or with "dummy", the output is headless: no SDL and no device thread; the
 // mix runs in whole periods on the clock of whoever updates the system, so closing never waits out
-// a device thread's period (and SDL is not even loaded). Nothing plays yet, so the mix is silence.
+// a device thread's period (and SDL is not even loaded). The mixer set by its owner fills each block.
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +21,15 @@ public:
     OutputDevice(const OutputDevice&) = delete;
     OutputDevice& operator=(const OutputDevice&) = delete;
     ~OutputDevice() { Close(); }
+
+    // What fills a block: `frames` stereo frames into `out`. Called on the device's thread (or the
+    // updating thread when headless); it must give up when `closing` is set.
+    using MixFunction = void (*)(void* context, float* out, uint32_t frames, const std::atomic<bool>& closing);
+    void SetMixer(MixFunction mixer, void* context)
+    {
+        mMixer = mixer;
+        mMixerContext = context;
+    }
 
     // False (and no device) when SDL's audio or the device cannot start.
     bool Open();
@@ -45,6 +54,9 @@ private:
     int32_t mSampleRate = 48000;
     int32_t mChannels = 2;
     std::atomic<uint64_t> mFramesMixed{0};
+    MixFunction mMixer = nullptr;
+    void* mMixerContext = nullptr;
+    std::atomic<bool> mClosing{false};
 };
 
 } // namespace fmodstandin

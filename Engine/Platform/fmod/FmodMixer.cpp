@@ -1,0 +1,368 @@
+#include "fmod/FmodMixer.h"
+
+#include "fmod/FmodChannelState.h"
+#include "fmod/FmodLowLevel.h"
+#include "fmod/FmodLowLevelState.h"
+#include "fmod/FmodSoundData.h"
+#include "fmod/FmodSoundState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <thread>
+#include <vector>
+
+namespace fmodstandin
+{
+
+namespace
+{
+using MixLock = std::lock_guard<std::recursive_mutex>;
+
+// A callback to be heard once the block is rendered and the lock released.
+struct PendingChannelCallback
+{
+    FMOD_CHANNELCONTROL_CALLBACK callback = nullptr;
+    FMOD::Channel* channel = nullptr;
+    FMOD_CHANNELCONTROL_CALLBACK_TYPE type = FMOD_CHANNELCONTROL_CALLBACK_END;
+    intptr_t data = 0;
+    // An ended channel is released once its callback has been heard, so the callback can still ask
+    // it for its user data.
+    bool release = false;
+};
+
+// The gain of a group chain: the product of the volumes up to the master; 0 when one is muted.
+// `paused` is set when one of them is paused.
+float GroupChainGain(void* handle, bool& paused, std::vector<void*>& dsps)
+{
+    float gain = 1.0f;
+    paused = false;
+    for (void* at = handle; at != nullptr;)
+    {
+        ChannelGroupState* group = FindHeld<ChannelGroupState>(at);
+        if (group == nullptr)
+            break;
+        gain = group->mute ? 0.0f : gain * group->volume;
+        paused = paused || group->paused;
+        dsps.insert(dsps.end(), group->dsps.begin(), group->dsps.end());
+        at = group->parent;
+    }
+    return gain;
+}
+
+// Inverse-distance rolloff: full inside the minimum distance, min/d beyond it up to the maximum.
+float DistanceGain(const ChannelState& channel, const FMOD_VECTOR& listener)
+{
+    const float dx = channel.position3D.x - listener.x;
+    const float dy = channel.position3D.y - listener.y;
+    const float dz = channel.position3D.z - listener.z;
+    const float distance = std::min(std::sqrt(dx * dx + dy * dy + dz * dz), channel.maxDistance);
+    return distance <= channel.minDistance || distance <= 0.0f ? 1.0f : channel.minDistance / distance;
+}
+
+// Sets a DSP's biquad coefficients from its type and cut-off at the output rate (a matched pair
+// of poles, Q 1/sqrt 2). False for a DSP that is not one of the filters.
+bool PrepareBiquad(DspState& dsp, int32_t sampleRate)
+{
+    const bool lowPass = dsp.type == FMOD_DSP_TYPE_LOWPASS_SIMPLE;
+    if (!lowPass && dsp.type != FMOD_DSP_TYPE_HIGHPASS_SIMPLE)
+        return false;
+    const float nyquist = 0.5f * static_cast<float>(sampleRate);
+    const double cutoff = std::clamp(dsp.parameters[0], 1.0f, nyquist * 0.99f);
+    const double w0 = 2.0 * std::numbers::pi * cutoff / sampleRate;
+    const double alpha = std::sin(w0) / (2.0 * std::numbers::sqrt2 * 0.5);
+    const double c = std::cos(w0);
+    const double a0 = 1.0 + alpha;
+    const double b0 = lowPass ? (1.0 - c) / 2.0 : (1.0 + c) / 2.0;
+    const double b1 = lowPass ? 1.0 - c : -(1.0 + c);
+    dsp.b[0] = static_cast<float>(b0 / a0);
+    dsp.b[1] = static_cast<float>(b1 / a0);
+    dsp.b[2] = static_cast<float>(b0 / a0);
+    dsp.a[0] = static_cast<float>(-2.0 * c / a0);
+    dsp.a[1] = static_cast<float>((1.0 - alpha) / a0);
+    return true;
+}
+
+void RunBiquad(DspState& dsp, float* stereo, uint32_t frames)
+{
+    for (uint32_t i = 0; i < frames; ++i)
+        for (int side = 0; side < 2; ++side)
+        {
+            float& x = stereo[i * 2 + side];
+            float* z = dsp.z[side];
+            const float y = dsp.b[0] * x + z[0];
+            z[0] = dsp.b[1] * x - dsp.a[0] * y + z[1];
+            z[1] = dsp.b[2] * x - dsp.a[1] * y;
+            x = y;
+        }
+}
+
+// One source frame as a stereo pair (a mono sound feeds both sides).
+struct FramePair
+{
+    float left = 0.0f;
+    float right = 0.0f;
+};
+
+// Reads a channel's frames: a sample's straight from its decoded frames, a stream's through a
+// window refilled as the position leaves it.
+class ChannelFrames
+{
+public:
+    // `handle` names the sound (the reads go through its handle); `sound` is its record.
+    ChannelFrames(const void* handle, const SoundState& sound, int32_t channels)
+        : mHandle(handle), mSound(sound), mChannels(channels)
+    {
+    }
+
+    FramePair At(uint32_t frame)
+    {
+        const float* data = nullptr;
+        if (!mSound.samples.empty())
+            data = mSound.samples.data() + static_cast<size_t>(frame) * static_cast<size_t>(mChannels);
+        else
+        {
+            if (frame < mWindowStart || frame >= mWindowStart + mWindowFrames)
+            {
+                mWindow.resize(static_cast<size_t>(kWindow) * static_cast<size_t>(mChannels));
+                mWindowStart = frame;
+                mWindowFrames = ReadSoundFrames(mHandle, frame, mWindow.data(), kWindow);
+                if (mWindowFrames == 0)
+                    return {};
+            }
+            data = mWindow.data() + static_cast<size_t>(frame - mWindowStart) * static_cast<size_t>(mChannels);
+        }
+        return {data[0], mChannels > 1 ? data[1] : data[0]};
+    }
+
+private:
+    static constexpr uint32_t kWindow = 1024;
+    const void* mHandle;
+    const SoundState& mSound;
+    int32_t mChannels;
+    std::vector<float> mWindow;
+    uint32_t mWindowStart = 0;
+    uint32_t mWindowFrames = 0;
+};
+
+bool Loops(const ChannelState& channel)
+{
+    return (channel.mode & FMOD_LOOP_NORMAL) != 0 && channel.loopCount != 0;
+}
+
+// Reports the sync points the position passed while moving from `before` to `after`.
+void NoteSyncPoints(const ChannelState& channel, const SoundState& sound, double before, double after,
+                    std::vector<PendingChannelCallback>& heard, void* handle)
+{
+    for (size_t point = 0; point < sound.format.syncPoints.size(); ++point)
+    {
+        const double at = sound.format.syncPoints[point];
+        if (before <= at && after > at)
+            heard.push_back({channel.callback, static_cast<FMOD::Channel*>(handle),
+                             FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT, static_cast<intptr_t>(point)});
+    }
+}
+
+// Where a channel's frames come from: a sample's decoded frames read in place (mono or stereo
+// known at compile time, so the loop stays tight), or any sound through ChannelFrames.
+template <int kChannels>
+struct DirectFrames
+{
+    const float* samples;
+    FramePair At(uint32_t frame) const
+    {
+        const float* at = samples + static_cast<size_t>(frame) * kChannels;
+        return {at[0], at[kChannels - 1]};
+    }
+};
+
+struct WindowFrames
+{
+    ChannelFrames* frames;
+    FramePair At(uint32_t frame) const { return frames->At(frame); }
+};
+
+// Renders one channel added into `out` (stereo); false once the channel has reached its end. The
+// channel's position and loop count are worked on in locals (the output could alias them).
+template <class Frames>
+bool RenderChannelFrom(const Frames& source, ChannelState& channel, const SoundState& sound, float* out,
+                       uint32_t frames, double step, float leftGain, float rightGain,
+                       std::vector<PendingChannelCallback>& heard, void* handle)
+{
+    const bool notesSyncPoints = channel.callback != nullptr && !sound.format.syncPoints.empty();
+    const uint32_t length = channel.frames;
+    const uint32_t loopStart = channel.loopStart;
+    const uint32_t loopEnd = channel.loopEnd;
+    const double loopSpan = static_cast<double>(loopEnd) + 1.0 - loopStart;
+    bool loops = Loops(channel);
+    int32_t loopCount = channel.loopCount;
+    double position = channel.position;
+    bool goesOn = true;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        // A run of frames that meets neither the loop's end nor the sound's (nor a sync point to
+        // note) needs none of the checks below; one frame short of the bound for rounding.
+        const double bound = loops ? static_cast<double>(loopEnd) : static_cast<double>(length) - 1.0;
+        if (!notesSyncPoints && step > 0.0 && position < bound)
+        {
+            const double fits = (bound - position) / step - 1.0;
+            const uint32_t run = fits <= 0.0 ? 0u : static_cast<uint32_t>(std::min<double>(fits, frames - i));
+            for (uint32_t k = 0; k < run; ++k, ++i)
+            {
+                const auto whole = static_cast<uint32_t>(position);
+                const float fraction = static_cast<float>(position - whole);
+                const FramePair a = source.At(whole);
+                const FramePair b = source.At(whole + 1);
+                out[i * 2] += (a.left + (b.left - a.left) * fraction) * leftGain;
+                out[i * 2 + 1] += (a.right + (b.right - a.right) * fraction) * rightGain;
+                position += step;
+            }
+            if (i >= frames)
+                break;
+        }
+        const auto whole = static_cast<uint32_t>(position);
+        if (whole >= length)
+        {
+            goesOn = false;
+            break;
+        }
+        const float fraction = static_cast<float>(position - whole);
+        const uint32_t next = loops && whole == loopEnd ? loopStart : whole + 1;
+        const FramePair a = source.At(whole);
+        const FramePair b = next < length ? source.At(next) : FramePair{};
+        out[i * 2] += (a.left + (b.left - a.left) * fraction) * leftGain;
+        out[i * 2 + 1] += (a.right + (b.right - a.right) * fraction) * rightGain;
+        const double before = position;
+        position += step;
+        if (notesSyncPoints)
+            NoteSyncPoints(channel, sound, before, position, heard, handle);
+        if (loops && position >= static_cast<double>(loopEnd) + 1.0)
+        {
+            position -= loopSpan;
+            if (loopCount > 0)
+                loops = --loopCount != 0;
+        }
+    }
+    channel.position = position;
+    channel.loopCount = loopCount;
+    return goesOn && static_cast<uint32_t>(position) < length;
+}
+
+bool RenderChannel(ChannelState& channel, const SoundState& sound, float* out, uint32_t frames, int32_t outputRate,
+                   float leftGain, float rightGain, std::vector<PendingChannelCallback>& heard, void* handle)
+{
+    const double step = static_cast<double>(channel.frequency) * channel.pitch / outputRate;
+    if (!sound.samples.empty() && channel.channels == 1)
+        return RenderChannelFrom(DirectFrames<1>{sound.samples.data()}, channel, sound, out, frames, step, leftGain,
+                                 rightGain, heard, handle);
+    if (!sound.samples.empty() && channel.channels == 2)
+        return RenderChannelFrom(DirectFrames<2>{sound.samples.data()}, channel, sound, out, frames, step, leftGain,
+                                 rightGain, heard, handle);
+    ChannelFrames window(channel.sound, sound, channel.channels);
+    return RenderChannelFrom(WindowFrames{&window}, channel, sound, out, frames, step, leftGain, rightGain, heard,
+                             handle);
+}
+
+void MixSystem(LowLevelSystemState& system, float* out, uint32_t frames, std::vector<PendingChannelCallback>& heard)
+{
+    std::memset(out, 0, sizeof(float) * 2 * frames);
+    if (system.mixerSuspended)
+        return;
+    const int32_t outputRate = system.output.GetSampleRate() > 0 ? system.output.GetSampleRate() : 48000;
+    std::vector<float> voice(static_cast<size_t>(frames) * 2);
+    std::vector<void*> ended;
+    std::vector<void*> dsps;
+    for (void* handle : system.channels)
+    {
+        ChannelState* channel = FindHeld<ChannelState>(handle);
+        const SoundState* sound = channel != nullptr ? FindHeld<SoundState>(channel->sound) : nullptr;
+        if (channel == nullptr || sound == nullptr || sound->openState != FMOD_OPENSTATE_READY)
+        {
+            if (channel != nullptr)
+                ended.push_back(handle);
+            continue;
+        }
+        // A channel whose group was released plays on in the master group.
+        if (FindHeld<ChannelGroupState>(channel->group) == nullptr)
+            channel->group = system.master;
+        dsps.assign(channel->dsps.begin(), channel->dsps.end());
+        bool groupPaused = false;
+        const float chainGain = GroupChainGain(channel->group, groupPaused, dsps);
+        if (channel->paused || groupPaused)
+            continue;
+        float gain = channel->mute ? 0.0f : channel->volume * chainGain;
+        float leftGain = gain;
+        float rightGain = gain;
+        if ((channel->mode & FMOD_3D) != 0)
+            leftGain = rightGain = gain * DistanceGain(*channel, system.listenerPosition);
+        else
+        {
+            const float pan = std::clamp(channel->pan, -1.0f, 1.0f);
+            leftGain = gain * std::min(1.0f, 1.0f - pan);
+            rightGain = gain * std::min(1.0f, 1.0f + pan);
+        }
+        std::fill(voice.begin(), voice.end(), 0.0f);
+        const bool goesOn =
+            RenderChannel(*channel, *sound, voice.data(), frames, outputRate, leftGain, rightGain, heard, handle);
+        for (void* dspHandle : dsps)
+            if (DspState* dsp = FindHeld<DspState>(dspHandle); dsp != nullptr && PrepareBiquad(*dsp, outputRate))
+                RunBiquad(*dsp, voice.data(), frames);
+        for (size_t i = 0; i < voice.size(); ++i)
+            out[i] += voice[i];
+        if (!goesOn)
+            ended.push_back(handle);
+    }
+    for (void* handle : ended)
+        if (ChannelState* channel = FindHeld<ChannelState>(handle))
+        {
+            DetachChannel(system, handle);
+            heard.push_back(
+                {channel->callback, static_cast<FMOD::Channel*>(handle), FMOD_CHANNELCONTROL_CALLBACK_END, 0, true});
+        }
+}
+
+void HearCallbacks(const std::vector<PendingChannelCallback>& heard)
+{
+    for (const PendingChannelCallback& call : heard)
+    {
+        if (call.callback != nullptr)
+            call.callback(call.channel, FMOD_CHANNELCONTROL_CHANNEL, call.type, reinterpret_cast<void*>(call.data),
+                          nullptr);
+        if (call.release)
+        {
+            MixLock lock(ObjectLock());
+            RemoveObject(call.channel);
+        }
+    }
+}
+
+} // namespace
+
+bool RenderMasterMix(FMOD::System* handle, float* out, uint32_t frames, const std::atomic<bool>* giveUp)
+{
+    std::vector<PendingChannelCallback> heard;
+    {
+        std::unique_lock<std::recursive_mutex> lock(ObjectLock(), std::defer_lock);
+        if (giveUp == nullptr)
+            lock.lock();
+        else
+            while (!lock.try_lock())
+            {
+                if (giveUp->load())
+                {
+                    std::memset(out, 0, sizeof(float) * 2 * frames);
+                    return false;
+                }
+                std::this_thread::yield();
+            }
+        LowLevelSystemState* system = FindHeld<LowLevelSystemState>(handle);
+        if (system == nullptr || out == nullptr)
+            return false;
+        MixSystem(*system, out, frames, heard);
+    }
+    HearCallbacks(heard);
+    return true;
+}
+
+} // namespace fmodstandin

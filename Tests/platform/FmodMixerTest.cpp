@@ -1,0 +1,657 @@
+// The FMOD stand-in's channels and mixer: sounds played through channels and channel groups and
+// rendered from the master group (resampling, volumes, pan, 3D rolloff, loops, filters, callbacks).
+#include "fmod/FmodChannel.h"
+#include "fmod/FmodLowLevel.h"
+#include "fmod/FmodMixer.h"
+#include "fmod/FmodStudio.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// ---- Files served through the hooks.
+
+std::mutex gMixFilesLock;
+std::map<std::string, std::string> gMixFiles;
+
+struct MixServedHandle
+{
+    std::string bytes;
+    uint32_t position = 0;
+};
+
+FMOD_RESULT MixOpen(const char* name, uint32_t* size, void** handle, void*)
+{
+    std::lock_guard<std::mutex> lock(gMixFilesLock);
+    auto it = gMixFiles.find(name);
+    if (it == gMixFiles.end())
+        return FMOD_ERR_FILE_NOTFOUND;
+    auto* file = new MixServedHandle{it->second, 0};
+    *size = static_cast<uint32_t>(file->bytes.size());
+    *handle = file;
+    return FMOD_OK;
+}
+
+FMOD_RESULT MixClose(void* handle, void*)
+{
+    delete static_cast<MixServedHandle*>(handle);
+    return FMOD_OK;
+}
+
+FMOD_RESULT MixRead(void* handle, void* buffer, uint32_t size, uint32_t* got, void*)
+{
+    auto* file = static_cast<MixServedHandle*>(handle);
+    const uint32_t left = static_cast<uint32_t>(file->bytes.size()) - file->position;
+    const uint32_t n = size < left ? size : left;
+    std::memcpy(buffer, file->bytes.data() + file->position, n);
+    file->position += n;
+    *got = n;
+    return n < size ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+
+FMOD_RESULT MixSeek(void* handle, uint32_t position, void*)
+{
+    auto* file = static_cast<MixServedHandle*>(handle);
+    if (position > file->bytes.size())
+        return FMOD_ERR_FILE_BAD;
+    file->position = position;
+    return FMOD_OK;
+}
+
+void MixPut16(std::string& s, uint32_t v)
+{
+    s.push_back(static_cast<char>(v & 0xFF));
+    s.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void MixPut32(std::string& s, uint32_t v)
+{
+    MixPut16(s, v & 0xFFFF);
+    MixPut16(s, v >> 16);
+}
+
+// A mono 16-bit PCM RIFF WAVE of the samples (-1..1), with a "cue " chunk when there are points.
+std::string MixWave(int32_t rate, const std::vector<float>& samples, const std::vector<uint32_t>& cues = {})
+{
+    std::string fmt;
+    MixPut16(fmt, 1);
+    MixPut16(fmt, 1);
+    MixPut32(fmt, static_cast<uint32_t>(rate));
+    MixPut32(fmt, static_cast<uint32_t>(rate * 2));
+    MixPut16(fmt, 2);
+    MixPut16(fmt, 16);
+    std::string data;
+    for (float v : samples)
+        MixPut16(data, static_cast<uint16_t>(static_cast<int16_t>(std::lround(v * 32767.0f))));
+    std::string body = "WAVE";
+    body += "fmt ";
+    MixPut32(body, static_cast<uint32_t>(fmt.size()));
+    body += fmt;
+    body += "data";
+    MixPut32(body, static_cast<uint32_t>(data.size()));
+    body += data;
+    if (!cues.empty())
+    {
+        std::string cue;
+        MixPut32(cue, static_cast<uint32_t>(cues.size()));
+        for (size_t i = 0; i < cues.size(); ++i)
+        {
+            MixPut32(cue, static_cast<uint32_t>(i + 1));
+            MixPut32(cue, 0);
+            cue += "data";
+            MixPut32(cue, 0);
+            MixPut32(cue, 0);
+            MixPut32(cue, cues[i]);
+        }
+        body += "cue ";
+        MixPut32(body, static_cast<uint32_t>(cue.size()));
+        body += cue;
+    }
+    std::string file = "RIFF";
+    MixPut32(file, static_cast<uint32_t>(body.size()));
+    return file + body;
+}
+
+std::vector<float> MixSine(double hz, int32_t rate, int32_t frames, double amplitude = 0.5)
+{
+    std::vector<float> out(static_cast<size_t>(frames));
+    for (int32_t i = 0; i < frames; ++i)
+        out[static_cast<size_t>(i)] = static_cast<float>(amplitude * std::sin(2.0 * M_PI * hz * i / rate));
+    return out;
+}
+
+// One side of a stereo capture.
+std::vector<float> MixSide(const std::vector<float>& stereo, int side, size_t from = 0, size_t count = SIZE_MAX)
+{
+    std::vector<float> out;
+    for (size_t i = from; i < stereo.size() / 2 && out.size() < count; ++i)
+        out.push_back(stereo[i * 2 + static_cast<size_t>(side)]);
+    return out;
+}
+
+double MixRms(const std::vector<float>& mono)
+{
+    double sum = 0.0;
+    for (float v : mono)
+        sum += static_cast<double>(v) * v;
+    return mono.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(mono.size()));
+}
+
+// Frequency from the positive-going zero crossings, measured between the first and the last.
+double MixFrequency(const std::vector<float>& mono, int32_t rate)
+{
+    std::vector<double> crossings;
+    for (size_t i = 1; i < mono.size(); ++i)
+        if (mono[i - 1] < 0.0f && mono[i] >= 0.0f)
+            crossings.push_back(static_cast<double>(i - 1) + mono[i - 1] / (mono[i - 1] - mono[i]));
+    if (crossings.size() < 2)
+        return 0.0;
+    return static_cast<double>(crossings.size() - 1) * rate / (crossings.back() - crossings.front());
+}
+
+// Frames of a capture in which either side is not silent.
+size_t MixAudibleFrames(const std::vector<float>& stereo)
+{
+    size_t last = 0;
+    for (size_t i = 0; i < stereo.size() / 2; ++i)
+        if (stereo[i * 2] != 0.0f || stereo[i * 2 + 1] != 0.0f)
+            last = i + 1;
+    return last;
+}
+
+struct MixHeardCallback
+{
+    FMOD::Channel* channel = nullptr;
+    FMOD_CHANNELCONTROL_CALLBACK_TYPE type = -1;
+    intptr_t data = 0;
+    void* userData = nullptr;
+};
+std::mutex gMixHeardLock;
+std::vector<MixHeardCallback> gMixHeard;
+
+FMOD_RESULT MixChannelCallback(FMOD::Channel* channel, int32_t, FMOD_CHANNELCONTROL_CALLBACK_TYPE type, void* data,
+                               void*)
+{
+    MixHeardCallback heard{channel, type, reinterpret_cast<intptr_t>(data), nullptr};
+    channel->getUserData(&heard.userData);
+    std::lock_guard<std::mutex> lock(gMixHeardLock);
+    gMixHeard.push_back(heard);
+    return FMOD_OK;
+}
+
+class FmodMixer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(gMixFilesLock);
+            gMixFiles.clear();
+        }
+        {
+            std::lock_guard<std::mutex> lock(gMixHeardLock);
+            gMixHeard.clear();
+        }
+        ASSERT_EQ(FMOD::Studio::System::create(&mStudio), FMOD_OK);
+        ASSERT_EQ(mStudio->getLowLevelSystem(&mSystem), FMOD_OK);
+        ASSERT_EQ(mSystem->setFileSystem(&MixOpen, &MixClose, &MixRead, &MixSeek, nullptr, nullptr, -1), FMOD_OK);
+        ASSERT_EQ(mStudio->initialize(64, 0, 0, nullptr), FMOD_OK);
+        ASSERT_EQ(mSystem->getSoftwareFormat(&mRate, nullptr, nullptr), FMOD_OK);
+    }
+
+    void TearDown() override
+    {
+        if (mStudio != nullptr)
+        {
+            EXPECT_EQ(mStudio->release(), FMOD_OK);
+        }
+    }
+
+    FMOD::Sound* Load(const std::string& name, int32_t rate, const std::vector<float>& samples, FMOD_MODE mode,
+                      const std::vector<uint32_t>& cues = {})
+    {
+        {
+            std::lock_guard<std::mutex> lock(gMixFilesLock);
+            gMixFiles[name] = MixWave(rate, samples, cues);
+        }
+        FMOD::Sound* sound = nullptr;
+        EXPECT_EQ(mSystem->createSound(name.c_str(), mode, nullptr, &sound), FMOD_OK);
+        return sound;
+    }
+
+    FMOD::Channel* Play(FMOD::Sound* sound, FMOD::ChannelGroup* group = nullptr)
+    {
+        FMOD::Channel* channel = nullptr;
+        EXPECT_EQ(mSystem->playSound(sound, group, true, &channel), FMOD_OK);
+        return channel;
+    }
+
+    std::vector<float> Render(uint32_t frames)
+    {
+        std::vector<float> out(static_cast<size_t>(frames) * 2);
+        EXPECT_TRUE(fmodstandin::RenderMasterMix(mSystem, out.data(), frames));
+        return out;
+    }
+
+    FMOD::Studio::System* mStudio = nullptr;
+    FMOD::System* mSystem = nullptr;
+    int32_t mRate = 0;
+};
+
+TEST_F(FmodMixer, AWaveAtHalfVolumeHasHalfTheRmsAndAtPitchTwoAnOctaveUpInHalfTheFrames)
+{
+    constexpr int32_t kRate = 44100;
+    FMOD::Sound* sound = Load("sine.wav", kRate, MixSine(440.0, kRate, kRate), FMOD_LOOP_OFF);
+    ASSERT_NE(sound, nullptr);
+    const auto second = static_cast<uint32_t>(mRate);
+    struct Case
+    {
+        float volume;
+        float pitch;
+    };
+    std::vector<double> rms;
+    std::vector<double> hz;
+    std::vector<size_t> audible;
+    for (Case c : {Case{1.0f, 1.0f}, Case{0.5f, 1.0f}, Case{1.0f, 2.0f}})
+    {
+        FMOD::Channel* channel = Play(sound);
+        ASSERT_EQ(channel->setVolume(c.volume), FMOD_OK);
+        ASSERT_EQ(channel->setPitch(c.pitch), FMOD_OK);
+        // Paused from the start: nothing is heard until it is let go.
+        EXPECT_EQ(MixAudibleFrames(Render(256)), 0u);
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        const std::vector<float> capture = Render(second + 4096);
+        const std::vector<float> left = MixSide(capture, 0, 0, second / 4);
+        rms.push_back(MixRms(left));
+        hz.push_back(MixFrequency(left, mRate));
+        audible.push_back(MixAudibleFrames(capture));
+        bool playing = true;
+        EXPECT_EQ(channel->isPlaying(&playing), FMOD_ERR_INVALID_HANDLE);
+        EXPECT_FALSE(playing);
+    }
+    EXPECT_NEAR(rms[1] / rms[0], 0.5, 0.0025);
+    EXPECT_NEAR(rms[0], 0.5 / std::sqrt(2.0), 0.01);
+    EXPECT_NEAR(hz[0], 440.0, 2.0);
+    EXPECT_NEAR(hz[1], 440.0, 2.0);
+    EXPECT_NEAR(hz[2], 880.0, 4.0);
+    EXPECT_NEAR(static_cast<double>(audible[0]), static_cast<double>(second), 4.0);
+    EXPECT_NEAR(static_cast<double>(audible[2]), static_cast<double>(second) / 2.0, 4.0);
+}
+
+TEST_F(FmodMixer, AStreamPlaysAsItsSampleDoesAcrossItsDecodingWindowAndLoop)
+{
+    constexpr int32_t kRate = 44100;
+    {
+        std::lock_guard<std::mutex> lock(gMixFilesLock);
+        gMixFiles["stream.wav"] = MixWave(kRate, MixSine(440.0, kRate, kRate / 4));
+    }
+    FMOD::Sound* sample = nullptr;
+    FMOD::Sound* stream = nullptr;
+    ASSERT_EQ(mSystem->createSound("stream.wav", FMOD_LOOP_NORMAL, nullptr, &sample), FMOD_OK);
+    ASSERT_EQ(mSystem->createStream("stream.wav", FMOD_LOOP_NORMAL, nullptr, &stream), FMOD_OK);
+    std::vector<std::vector<float>> captures;
+    for (FMOD::Sound* sound : {sample, stream})
+    {
+        FMOD::Channel* channel = Play(sound);
+        ASSERT_EQ(channel->setLoopCount(1), FMOD_OK);
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        captures.push_back(Render(static_cast<uint32_t>(mRate)));
+    }
+    ASSERT_EQ(captures[0].size(), captures[1].size());
+    for (size_t i = 0; i < captures[0].size(); ++i)
+        ASSERT_FLOAT_EQ(captures[0][i], captures[1][i]) << "sample " << i;
+    EXPECT_NEAR(MixFrequency(MixSide(captures[1], 0, 0, static_cast<size_t>(mRate) / 2), mRate), 440.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(MixAudibleFrames(captures[1])), mRate / 2.0, 4.0);
+}
+
+TEST_F(FmodMixer, FrequencySetsThePlaybackRateAndPositionsAdvanceOnlyByRendering)
+{
+    FMOD::Sound* sound = Load("rate.wav", 22050, MixSine(441.0, 22050, 22050), FMOD_LOOP_OFF);
+    FMOD::Channel* channel = Play(sound);
+    float frequency = 0.0f;
+    ASSERT_EQ(channel->getFrequency(&frequency), FMOD_OK);
+    EXPECT_EQ(frequency, 22050.0f);
+    ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+    uint32_t position = 1;
+    ASSERT_EQ(channel->getPosition(&position, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    EXPECT_EQ(position, 0u);
+    ASSERT_EQ(channel->setFrequency(44100.0f), FMOD_OK);
+    const std::vector<float> capture = Render(static_cast<uint32_t>(mRate) / 10);
+    EXPECT_NEAR(MixFrequency(MixSide(capture, 0), mRate), 882.0, 4.0);
+    ASSERT_EQ(channel->getPosition(&position, FMOD_TIMEUNIT_MS), FMOD_OK);
+    EXPECT_NEAR(position, 200.0, 1.0);
+    ASSERT_EQ(channel->setPosition(500, FMOD_TIMEUNIT_MS), FMOD_OK);
+    ASSERT_EQ(channel->getPosition(&position, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    EXPECT_EQ(position, 11025u);
+    EXPECT_EQ(channel->setPosition(22050, FMOD_TIMEUNIT_PCM), FMOD_ERR_INVALID_PARAM);
+}
+
+TEST_F(FmodMixer, PanPutsAMonoSoundOnOneSide)
+{
+    FMOD::Sound* sound = Load("pan.wav", 48000, MixSine(300.0, 48000, 48000), FMOD_LOOP_OFF);
+    struct Case
+    {
+        float pan;
+        double left;
+        double right;
+    };
+    const double full = 0.5 / std::sqrt(2.0);
+    for (Case c : {Case{-1.0f, full, 0.0}, Case{1.0f, 0.0, full}, Case{0.0f, full, full}, Case{0.5f, full / 2, full}})
+    {
+        FMOD::Channel* channel = Play(sound);
+        ASSERT_EQ(channel->setPan(c.pan), FMOD_OK);
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        const std::vector<float> capture = Render(9600);
+        EXPECT_NEAR(MixRms(MixSide(capture, 0)), c.left, 0.01) << "pan " << c.pan;
+        EXPECT_NEAR(MixRms(MixSide(capture, 1)), c.right, 0.01) << "pan " << c.pan;
+        ASSERT_EQ(channel->stop(), FMOD_OK);
+    }
+}
+
+TEST_F(FmodMixer, A3DChannelRollsOffByInverseDistanceFromTheListener)
+{
+    FMOD::Sound* sound = Load("far.wav", 48000, MixSine(300.0, 48000, 48000), FMOD_3D | FMOD_LOOP_OFF);
+    const FMOD_VECTOR listener{10.0f, 0.0f, 0.0f};
+    ASSERT_EQ(mSystem->set3DListenerAttributes(0, &listener, nullptr, nullptr, nullptr), FMOD_OK);
+    struct Case
+    {
+        float distance;
+        double gain;
+    };
+    const double full = 0.5 / std::sqrt(2.0);
+    for (Case c : {Case{0.5f, 1.0}, Case{2.0f, 1.0}, Case{4.0f, 0.5}, Case{8.0f, 0.25}, Case{100.0f, 0.2}})
+    {
+        FMOD::Channel* channel = Play(sound);
+        ASSERT_EQ(channel->set3DMinMaxDistance(2.0f, 10.0f), FMOD_OK);
+        const FMOD_VECTOR at{10.0f, 0.0f, c.distance};
+        ASSERT_EQ(channel->set3DAttributes(&at, nullptr), FMOD_OK);
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        const std::vector<float> capture = Render(9600);
+        EXPECT_NEAR(MixRms(MixSide(capture, 0)) / full, c.gain, 0.01) << "distance " << c.distance;
+        EXPECT_NEAR(MixRms(MixSide(capture, 1)) / full, c.gain, 0.01) << "distance " << c.distance;
+        ASSERT_EQ(channel->stop(), FMOD_OK);
+    }
+    EXPECT_EQ(mSystem->set3DListenerAttributes(1, &listener, nullptr, nullptr, nullptr), FMOD_ERR_INVALID_PARAM);
+}
+
+// A ramp whose frame i holds (i + 1) / 4096, so the capture shows which frame played when.
+std::vector<float> MixRamp(int32_t frames)
+{
+    std::vector<float> out(static_cast<size_t>(frames));
+    for (int32_t i = 0; i < frames; ++i)
+        out[static_cast<size_t>(i)] = static_cast<float>(i + 1) / 4096.0f;
+    return out;
+}
+
+int32_t MixFrameHeard(float value)
+{
+    return static_cast<int32_t>(std::lround(value * 4096.0f)) - 1;
+}
+
+TEST_F(FmodMixer, LoopCountsAndLoopPointsRepeatTheLoopAndThenPlayOut)
+{
+    // At the output's rate a frame plays as one output frame.
+    FMOD::Sound* sound = Load("ramp.wav", mRate, MixRamp(1000), FMOD_LOOP_NORMAL);
+    struct Case
+    {
+        int32_t loopCount;
+        uint32_t loopStart;
+        uint32_t loopEnd;
+        size_t audible;
+        std::vector<std::pair<size_t, int32_t>> heard; // output frame, source frame
+    };
+    const std::vector<Case> cases = {
+        {0, 0, 999, 1000, {{0, 0}, {999, 999}}},
+        {2, 0, 999, 3000, {{1000, 0}, {2999, 999}}},
+        {1, 200, 399, 1200, {{399, 399}, {400, 200}, {599, 399}, {600, 400}, {1199, 999}}},
+    };
+    for (const Case& c : cases)
+    {
+        FMOD::Channel* channel = Play(sound);
+        ASSERT_EQ(channel->setLoopCount(c.loopCount), FMOD_OK);
+        ASSERT_EQ(channel->setLoopPoints(c.loopStart, FMOD_TIMEUNIT_PCM, c.loopEnd, FMOD_TIMEUNIT_PCM), FMOD_OK);
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        const std::vector<float> capture = Render(4000);
+        EXPECT_EQ(MixAudibleFrames(capture), c.audible) << "loop count " << c.loopCount;
+        for (auto [frame, source] : c.heard)
+            EXPECT_EQ(MixFrameHeard(capture[frame * 2]), source) << "output frame " << frame;
+    }
+    // For ever: still playing after many passes.
+    FMOD::Channel* endless = Play(sound);
+    ASSERT_EQ(endless->setLoopCount(-1), FMOD_OK);
+    ASSERT_EQ(endless->setPaused(false), FMOD_OK);
+    Render(10500);
+    bool playing = false;
+    ASSERT_EQ(endless->isPlaying(&playing), FMOD_OK);
+    EXPECT_TRUE(playing);
+    uint32_t position = 0;
+    ASSERT_EQ(endless->getPosition(&position, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    EXPECT_EQ(position, 500u);
+    EXPECT_EQ(endless->setLoopPoints(10, FMOD_TIMEUNIT_PCM, 1000, FMOD_TIMEUNIT_PCM), FMOD_ERR_INVALID_PARAM);
+    EXPECT_EQ(endless->setLoopCount(-2), FMOD_ERR_INVALID_PARAM);
+}
+
+TEST_F(FmodMixer, GroupVolumesMultiplyAndAMutedOrPausedGroupSilencesItsChannels)
+{
+    FMOD::Sound* sound = Load("group.wav", mRate, MixSine(300.0, mRate, mRate * 2), FMOD_LOOP_OFF);
+    FMOD::ChannelGroup* outer = nullptr;
+    FMOD::ChannelGroup* inner = nullptr;
+    ASSERT_EQ(mSystem->createChannelGroup("outer", &outer), FMOD_OK);
+    ASSERT_EQ(mSystem->createChannelGroup("inner", &inner), FMOD_OK);
+    ASSERT_EQ(outer->addGroup(inner, true), FMOD_OK);
+    FMOD::Channel* channel = Play(sound, inner);
+    ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+    ASSERT_EQ(outer->setVolume(0.5f), FMOD_OK);
+    ASSERT_EQ(inner->setVolume(0.5f), FMOD_OK);
+    const double full = 0.5 / std::sqrt(2.0);
+    EXPECT_NEAR(MixRms(MixSide(Render(4800), 0)) / full, 0.25, 0.005);
+
+    uint32_t before = 0;
+    uint32_t after = 0;
+    ASSERT_EQ(outer->setPaused(true), FMOD_OK);
+    ASSERT_EQ(channel->getPosition(&before, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    EXPECT_EQ(MixAudibleFrames(Render(4800)), 0u);
+    ASSERT_EQ(channel->getPosition(&after, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    EXPECT_EQ(after, before) << "a paused group holds its channels";
+    ASSERT_EQ(outer->setPaused(false), FMOD_OK);
+
+    ASSERT_EQ(outer->setMute(true), FMOD_OK);
+    EXPECT_EQ(MixAudibleFrames(Render(4800)), 0u);
+    ASSERT_EQ(channel->getPosition(&after, FMOD_TIMEUNIT_PCM), FMOD_OK);
+    EXPECT_EQ(after, before + 4800) << "a muted group's channels play on unheard";
+    ASSERT_EQ(outer->setMute(false), FMOD_OK);
+
+    ASSERT_EQ(channel->setMute(true), FMOD_OK);
+    EXPECT_EQ(MixAudibleFrames(Render(480)), 0u);
+    ASSERT_EQ(channel->setMute(false), FMOD_OK);
+
+    // Moved to the master group, only its own volume counts; a released group's channels go there.
+    ASSERT_EQ(channel->setChannelGroup(nullptr), FMOD_OK);
+    EXPECT_NEAR(MixRms(MixSide(Render(4800), 0)) / full, 1.0, 0.005);
+    ASSERT_EQ(channel->setChannelGroup(inner), FMOD_OK);
+    ASSERT_EQ(inner->release(), FMOD_OK);
+    EXPECT_NEAR(MixRms(MixSide(Render(4800), 0)) / full, 1.0, 0.005);
+    FMOD::ChannelGroup* group = nullptr;
+    FMOD::ChannelGroup* master = nullptr;
+    ASSERT_EQ(channel->getChannelGroup(&group), FMOD_OK);
+    ASSERT_EQ(mSystem->getMasterChannelGroup(&master), FMOD_OK);
+    EXPECT_EQ(group, master);
+}
+
+TEST_F(FmodMixer, TheEndCallbackIsHeardOnceWhenAChannelPlaysOutOrIsStopped)
+{
+    FMOD::Sound* sound = Load("short.wav", mRate, MixRamp(100), FMOD_LOOP_OFF);
+    int32_t tags[2] = {1, 2};
+    FMOD::Channel* playsOut = Play(sound);
+    FMOD::Channel* stopped = Play(sound);
+    for (int i = 0; i < 2; ++i)
+    {
+        FMOD::Channel* channel = i == 0 ? playsOut : stopped;
+        ASSERT_EQ(channel->setUserData(&tags[i]), FMOD_OK);
+        ASSERT_EQ(channel->setCallback(&MixChannelCallback), FMOD_OK);
+    }
+    ASSERT_EQ(playsOut->setPaused(false), FMOD_OK);
+    ASSERT_EQ(stopped->stop(), FMOD_OK);
+    Render(50);
+    {
+        std::lock_guard<std::mutex> lock(gMixHeardLock);
+        ASSERT_EQ(gMixHeard.size(), 1u);
+        EXPECT_EQ(gMixHeard[0].channel, stopped);
+        EXPECT_EQ(gMixHeard[0].type, FMOD_CHANNELCONTROL_CALLBACK_END);
+        EXPECT_EQ(gMixHeard[0].userData, &tags[1]);
+    }
+    Render(100);
+    Render(100);
+    std::lock_guard<std::mutex> lock(gMixHeardLock);
+    ASSERT_EQ(gMixHeard.size(), 2u);
+    EXPECT_EQ(gMixHeard[1].channel, playsOut);
+    EXPECT_EQ(gMixHeard[1].type, FMOD_CHANNELCONTROL_CALLBACK_END);
+    EXPECT_EQ(gMixHeard[1].userData, &tags[0]);
+    EXPECT_EQ(stopped->stop(), FMOD_ERR_INVALID_HANDLE);
+    EXPECT_EQ(playsOut->setVolume(1.0f), FMOD_ERR_INVALID_HANDLE);
+}
+
+TEST_F(FmodMixer, SyncPointsAreHeardAsThePositionPassesThemOnEachLoop)
+{
+    FMOD::Sound* sound = Load("cued.wav", mRate, MixRamp(1000), FMOD_LOOP_NORMAL, {100, 700});
+    FMOD::Channel* channel = Play(sound);
+    ASSERT_EQ(channel->setLoopCount(1), FMOD_OK);
+    ASSERT_EQ(channel->setCallback(&MixChannelCallback), FMOD_OK);
+    ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+    Render(500);
+    {
+        std::lock_guard<std::mutex> lock(gMixHeardLock);
+        ASSERT_EQ(gMixHeard.size(), 1u);
+        EXPECT_EQ(gMixHeard[0].type, FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT);
+        EXPECT_EQ(gMixHeard[0].data, 0);
+    }
+    Render(3000);
+    std::lock_guard<std::mutex> lock(gMixHeardLock);
+    std::vector<std::pair<FMOD_CHANNELCONTROL_CALLBACK_TYPE, intptr_t>> heard;
+    for (const MixHeardCallback& call : gMixHeard)
+        heard.emplace_back(call.type, call.data);
+    const std::vector<std::pair<FMOD_CHANNELCONTROL_CALLBACK_TYPE, intptr_t>> expected = {
+        {FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT, 0},
+        {FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT, 1},
+        {FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT, 0},
+        {FMOD_CHANNELCONTROL_CALLBACK_SYNCPOINT, 1},
+        {FMOD_CHANNELCONTROL_CALLBACK_END, 0}};
+    EXPECT_EQ(heard, expected);
+}
+
+TEST_F(FmodMixer, LowAndHighPassFiltersAttenuateBeyondTheirCutOff)
+{
+    const double full = 0.5 / std::sqrt(2.0);
+    struct Case
+    {
+        int32_t type;
+        float cutoff;
+        double hz;
+        bool passes;
+    };
+    const std::vector<Case> cases = {
+        {FMOD_DSP_TYPE_LOWPASS_SIMPLE, 500.0f, 100.0, true},
+        {FMOD_DSP_TYPE_LOWPASS_SIMPLE, 500.0f, 5000.0, false},
+        {FMOD_DSP_TYPE_HIGHPASS_SIMPLE, 2000.0f, 100.0, false},
+        {FMOD_DSP_TYPE_HIGHPASS_SIMPLE, 2000.0f, 10000.0, true},
+    };
+    for (const Case& c : cases)
+    {
+        FMOD::Sound* sound = Load("tone.wav", mRate, MixSine(c.hz, mRate, mRate), FMOD_LOOP_OFF);
+        FMOD::DSP* dsp = nullptr;
+        ASSERT_EQ(mSystem->createDSPByType(c.type, &dsp), FMOD_OK);
+        ASSERT_EQ(dsp->setParameterFloat(0, c.cutoff), FMOD_OK);
+        FMOD::Channel* channel = Play(sound);
+        ASSERT_EQ(channel->addDSP(0, dsp), FMOD_OK);
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        const std::vector<float> capture = Render(static_cast<uint32_t>(mRate) / 5);
+        // Past the filter's settling.
+        const double gain = MixRms(MixSide(capture, 0, 2400)) / full;
+        if (c.passes)
+            EXPECT_GT(gain, 0.9) << c.type << " at " << c.hz << " Hz";
+        else
+            EXPECT_LT(gain, 0.1) << c.type << " at " << c.hz << " Hz";
+        // Taken off, the channel is heard whole again.
+        ASSERT_EQ(channel->removeDSP(dsp), FMOD_OK);
+        EXPECT_NEAR(MixRms(MixSide(Render(4800), 0)) / full, 1.0, 0.01);
+        EXPECT_EQ(channel->removeDSP(dsp), FMOD_ERR_INVALID_PARAM);
+        ASSERT_EQ(channel->stop(), FMOD_OK);
+        ASSERT_EQ(dsp->release(), FMOD_OK);
+        ASSERT_EQ(sound->release(), FMOD_OK);
+    }
+    // On a group, the filter works on the channels below it.
+    FMOD::Sound* high = Load("high.wav", mRate, MixSine(8000.0, mRate, mRate), FMOD_LOOP_OFF);
+    FMOD::ChannelGroup* group = nullptr;
+    FMOD::DSP* lowPass = nullptr;
+    ASSERT_EQ(mSystem->createChannelGroup("muffled", &group), FMOD_OK);
+    ASSERT_EQ(mSystem->createDSPByType(FMOD_DSP_TYPE_LOWPASS_SIMPLE, &lowPass), FMOD_OK);
+    ASSERT_EQ(lowPass->setParameterFloat(0, 400.0f), FMOD_OK);
+    ASSERT_EQ(group->addDSP(0, lowPass), FMOD_OK);
+    FMOD::Channel* channel = Play(high, group);
+    ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+    EXPECT_LT(MixRms(MixSide(Render(9600), 0, 2400)) / full, 0.05);
+}
+
+TEST_F(FmodMixer, PlayingRefusesWhatIsNotAPlayableSound)
+{
+    FMOD::Channel* channel = nullptr;
+    EXPECT_EQ(mSystem->playSound(nullptr, nullptr, false, &channel), FMOD_ERR_INVALID_HANDLE);
+    EXPECT_EQ(channel, nullptr);
+    FMOD::Sound* sound = Load("ok.wav", mRate, MixRamp(10), FMOD_LOOP_OFF);
+    EXPECT_EQ(mSystem->playSound(sound, nullptr, false, nullptr), FMOD_ERR_INVALID_PARAM);
+    FMOD::ChannelGroup* group = nullptr;
+    ASSERT_EQ(mSystem->createChannelGroup("gone", &group), FMOD_OK);
+    ASSERT_EQ(group->release(), FMOD_OK);
+    EXPECT_EQ(mSystem->playSound(sound, group, false, &channel), FMOD_ERR_INVALID_HANDLE);
+    EXPECT_EQ(channel, nullptr);
+    float volume = 0.0f;
+    auto* stale = reinterpret_cast<FMOD::Channel*>(sound);
+    EXPECT_EQ(stale->getVolume(&volume), FMOD_ERR_INVALID_HANDLE);
+    EXPECT_EQ(fmodstandin::RenderMasterMix(reinterpret_cast<FMOD::System*>(sound), &volume, 0), false);
+}
+
+TEST_F(FmodMixer, ThreadedChannelsStoppedWhileTheMixRendersEndOnce)
+{
+    FMOD::Sound* sound = Load("busy.wav", mRate, MixSine(300.0, mRate, mRate), FMOD_LOOP_NORMAL);
+    std::vector<FMOD::Channel*> channels;
+    for (int i = 0; i < 32; ++i)
+    {
+        FMOD::Channel* channel = Play(sound);
+        ASSERT_EQ(channel->setCallback(&MixChannelCallback), FMOD_OK);
+        ASSERT_EQ(channel->setPaused(false), FMOD_OK);
+        channels.push_back(channel);
+    }
+    std::atomic<bool> done{false};
+    std::atomic<int32_t> blocks{0};
+    std::thread mixer([&] {
+        std::vector<float> block(512 * 2);
+        while (!done.load())
+        {
+            fmodstandin::RenderMasterMix(mSystem, block.data(), 512);
+            blocks.fetch_add(1);
+        }
+    });
+    for (FMOD::Channel* channel : channels)
+    {
+        EXPECT_EQ(channel->stop(), FMOD_OK);
+        EXPECT_EQ(channel->stop(), FMOD_ERR_INVALID_HANDLE);
+    }
+    while (blocks.load() < 4)
+        std::this_thread::yield();
+    done.store(true);
+    mixer.join();
+    std::lock_guard<std::mutex> lock(gMixHeardLock);
+    EXPECT_EQ(gMixHeard.size(), channels.size());
+}
+
+} // namespace
