@@ -2,9 +2,11 @@
 
 #include "address/ResourceConcreteLocation.h"
 #include "core/diag/EngineClock.h"
+#include "core/thread/FrameTimer.h"
 #include "core/thread/Thread.h"
 #include "fmod/FmodStudio.h"
 #include "os/CriticalSection.h"
+#include "resources/HandleObjectInfo.h"
 #include "sound/AudioBusSetUp.h"
 
 #include <cmath>
@@ -166,6 +168,8 @@ bool BeginAudioThread(State& state, Symbol masterBankLocation, Symbol stringsBan
 
 void RunAudioThreadPass(State& state)
 {
+    state.mSoundCache.Step(SoundCacheClock{FrameTimer::GetGameClock(),
+                                           HandleObjectInfo::smCurrentPreloadBatch.load(std::memory_order_relaxed)});
     ProcessMessages(state);
     if (state.mpStudio != nullptr)
         state.mpStudio->update();
@@ -174,6 +178,8 @@ void RunAudioThreadPass(State& state)
 void EndAudioThread(State& state)
 {
     DestroyBuses(state);
+    state.mSoundCache.Shutdown();
+    state.mSoundCache.Attach(nullptr, nullptr);
     ShutdownFmodStudio(state);
     delete state.mpCallbackLock;
     state.mpCallbackLock = nullptr;
@@ -185,6 +191,9 @@ void ProcessMessages(State& state)
     {
         state.mWakeEvent.Reset();
         state.mImmediateQueue.Dispatch(state.mImmediateHandlers);
+        state.mSoundCache.BankLoadStep();
+        if (state.mSoundCache.TakeBanksChanged())
+            EnumerateStudioObjects(state);
         state.mCommandQueue.Dispatch(state.mCommandHandlers);
     }
     StepReverbRamp(state);

@@ -15,6 +15,7 @@
 #include "fmod/FmodTypes.h"
 #include "sound/AudioBus.h"
 #include "sound/AudioSnapshotMix.h"
+#include "sound/AudioSoundCache.h"
 #include "sound/MessageQueue.h"
 #include "sound/SoundReverbDefinition.h"
 
@@ -129,6 +130,9 @@ public:
     const SoundBusSystem::BusDescription* mpDefaultBusDescription = nullptr;
     const SoundBusSystem::BusHolder* mpBusHolder = nullptr;
     CriticalSection* mpCallbackLock = nullptr;
+
+    // The sounds opened from sound data and the Studio banks by owner (stepped once per pass).
+    SoundCache mSoundCache;
 };
 
 // The thread: start (on the main thread) and stop (join).

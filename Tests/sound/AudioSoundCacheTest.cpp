@@ -1,0 +1,302 @@
+// The audio thread's sound cache against the FMOD stand-in: uses and keep-alive records, expiry by
+// time and by preload batch, memory pressure, preloads choosing sample or stream by length, the
+// revival of a sound let go while it opened, failed and out-of-memory opens, and banks by owner.
+
+#include "AudioThreadTestSupport.h"
+
+#include "fmod/FmodSound.h"
+#include "fmod/FmodStudio.h"
+#include "sound/AudioSoundCache.h"
+#include "sound/FmodFileHooks.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace SoundSystemInternal::AudioThread;
+
+namespace
+{
+void CachePut16(std::string& out, uint32_t v)
+{
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void CachePut32(std::string& out, uint32_t v)
+{
+    CachePut16(out, v & 0xFFFF);
+    CachePut16(out, v >> 16);
+}
+
+// A silent mono 16-bit RIFF WAVE of `frames` frames at 1000 Hz: one frame a millisecond.
+std::string CacheSilentWave(uint32_t frames)
+{
+    std::string file = "RIFF";
+    CachePut32(file, 36 + frames * 2);
+    file += "WAVEfmt ";
+    CachePut32(file, 16);
+    CachePut16(file, 1);
+    CachePut16(file, 1);
+    CachePut32(file, 1000);
+    CachePut32(file, 2000);
+    CachePut16(file, 2);
+    CachePut16(file, 16);
+    file += "data";
+    CachePut32(file, frames * 2);
+    file.append(frames * 2, '\0');
+    return file;
+}
+
+class SoundCacheTest : public SteppedAudioThread
+{
+protected:
+    void SetUp() override
+    {
+        SteppedAudioThread::SetUp();
+        mFolder = std::make_unique<TempFolder>("sound_cache_test");
+        std::ofstream(mFolder->mPath / "short.wav", std::ios::binary) << CacheSilentWave(200);
+        std::ofstream(mFolder->mPath / "sample.wav", std::ios::binary) << CacheSilentWave(9999);
+        std::ofstream(mFolder->mPath / "stream.wav", std::ios::binary) << CacheSilentWave(10000);
+        std::ofstream(mFolder->mPath / "other.wav", std::ios::binary) << CacheSilentWave(100);
+        fmodstandin::BankManifest manifest;
+        manifest.entries.push_back({false, StudioTestProject::Guid(40), 1000, "event:/Cache/One"});
+        std::ofstream(mFolder->mPath / "One.bank", std::ios::binary) << fmodstandin::WriteBankManifest(manifest);
+        manifest.entries[0] = {false, StudioTestProject::Guid(41), 1000, "event:/Cache/Two"};
+        std::ofstream(mFolder->mPath / "Two.bank", std::ios::binary) << fmodstandin::WriteBankManifest(manifest);
+        mLocation = std::make_unique<TestFolderLocation>(mFolder->mPath, "<SoundCacheTest>");
+        ASSERT_TRUE(Begin());
+    }
+    void TearDown() override
+    {
+        SteppedAudioThread::TearDown();
+        mLocation.reset();
+    }
+
+    SoundKey Key(const char* name) const { return SoundKey{Symbol(name), Symbol("<SoundCacheTest>")}; }
+    SoundCache& Cache() { return mState.mSoundCache; }
+
+    // Lets the loader thread finish the open (bounded: a stuck open fails the test, not the run).
+    SoundEntryState WaitWhileOpening(const SoundKey& key)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            const SoundCacheEntry* entry = Cache().FindEntry(key);
+            if (entry == nullptr || entry->GetState() != SoundEntryState::Opening)
+                break;
+            std::this_thread::yield();
+        }
+        const SoundCacheEntry* entry = Cache().FindEntry(key);
+        return entry == nullptr ? SoundEntryState::Released : entry->GetState();
+    }
+
+    // Steps until the preload queue is empty (bounded).
+    void StepUntilPreloadsDone(const SoundCacheClock& clock)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Cache().ArePreloadsDone() && std::chrono::steady_clock::now() < deadline)
+        {
+            Cache().Step(clock);
+            std::this_thread::yield();
+        }
+        EXPECT_TRUE(Cache().ArePreloadsDone());
+    }
+
+    std::unique_ptr<TempFolder> mFolder;
+    std::unique_ptr<TestFolderLocation> mLocation;
+};
+
+TEST_F(SoundCacheTest, UsesAndKeepAliveRecordsCountOncePerHolder)
+{
+    const SoundKey key = Key("short.wav");
+    Cache().Request(key, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+    ASSERT_EQ(WaitWhileOpening(key), SoundEntryState::Ready);
+    EXPECT_EQ(Cache().FindEntry(key)->useCount, 1);
+    EXPECT_NE(Cache().GetSound(key, false), nullptr);
+    EXPECT_EQ(Cache().FindRecord(key), nullptr);
+
+    // A preload's record holds one use however often it is asked again; its keep-until only grows.
+    Cache().Request(key, SoundRequestMode::Preload, false, 1.0f, 5.0f, 3);
+    Cache().Request(key, SoundRequestMode::Preload, false, 2.0f, 4.0f, 4);
+    EXPECT_EQ(Cache().FindEntry(key)->useCount, 2);
+    ASSERT_NE(Cache().FindRecord(key), nullptr);
+    EXPECT_EQ(Cache().FindRecord(key)->keepUntil, 5.0f);
+    EXPECT_EQ(Cache().FindRecord(key)->requestTime, 2.0f);
+    EXPECT_EQ(Cache().FindRecord(key)->frame, 4);
+
+    // The user lets go: the record still holds the sound.
+    Cache().Release(key, true);
+    EXPECT_EQ(Cache().FindEntry(key)->useCount, 1);
+    Cache().Step({1.0f, 4});
+    EXPECT_EQ(Cache().FindEntry(key)->GetState(), SoundEntryState::Ready);
+    // Past its keep-until time the record goes, and with it the last use: released and erased.
+    Cache().Step({6.0f, 4});
+    EXPECT_EQ(Cache().FindRecord(key), nullptr);
+    EXPECT_EQ(Cache().FindEntry(key), nullptr);
+}
+
+TEST_F(SoundCacheTest, RecordsExpireByTimeAndByPreloadBatch)
+{
+    struct Case
+    {
+        float keepUntil;
+        int32_t frame;
+        SoundCacheClock clock;
+        bool kept;
+    };
+    const Case cases[] = {
+        {-1.0f, 5, {100.0f, 5}, true},  // asked this batch
+        {-1.0f, 5, {100.0f, 6}, true},  // asked last batch
+        {-1.0f, 5, {100.0f, 7}, false}, // not asked for two batches
+        {10.0f, 7, {10.0f, 7}, true},   // keep-until not yet passed
+        {10.0f, 7, {10.5f, 7}, false},  // past its time though asked this batch
+    };
+    for (const Case& c : cases)
+    {
+        const SoundKey key = Key("short.wav");
+        Cache().Request(key, SoundRequestMode::Preload, false, 0.0f, c.keepUntil, c.frame);
+        ASSERT_EQ(WaitWhileOpening(key), SoundEntryState::Ready);
+        Cache().Step(c.clock);
+        EXPECT_EQ(Cache().FindRecord(key) != nullptr, c.kept) << c.keepUntil << " " << c.frame;
+        EXPECT_EQ(Cache().FindEntry(key) != nullptr, c.kept) << c.keepUntil << " " << c.frame;
+        Cache().Shutdown();
+    }
+}
+
+TEST_F(SoundCacheTest, MemoryPressureDropsRecordsWithoutKeepUntilOnly)
+{
+    const SoundKey timeless = Key("short.wav");
+    const SoundKey timed = Key("other.wav");
+    Cache().Request(timeless, SoundRequestMode::Preload, false, 0.0f, -1.0f, 1);
+    Cache().Request(timed, SoundRequestMode::Preload, false, 0.0f, 50.0f, 1);
+    ASSERT_EQ(WaitWhileOpening(timeless), SoundEntryState::Ready);
+    ASSERT_EQ(WaitWhileOpening(timed), SoundEntryState::Ready);
+    Cache().Step({1.0f, 1});
+    EXPECT_EQ(Cache().GetRecordCount(), 2u);
+    SetFmodMemoryFailed();
+    Cache().Step({1.0f, 1});
+    EXPECT_EQ(Cache().FindRecord(timeless), nullptr);
+    EXPECT_EQ(Cache().FindEntry(timeless), nullptr);
+    EXPECT_NE(Cache().FindRecord(timed), nullptr);
+    // The flag is spent: the next step keeps what is left.
+    Cache().Request(timeless, SoundRequestMode::Preload, false, 0.0f, -1.0f, 1);
+    ASSERT_EQ(WaitWhileOpening(timeless), SoundEntryState::Ready);
+    Cache().Step({1.0f, 1});
+    EXPECT_NE(Cache().FindRecord(timeless), nullptr);
+}
+
+TEST_F(SoundCacheTest, PreloadChoosesSampleOrStreamByLength)
+{
+    Cache().QueueSoundPreload(Key("stream.wav"), 2.0f, -1.0f, 1);
+    Cache().QueueSoundPreload(Key("sample.wav"), 1.0f, -1.0f, 1);
+    EXPECT_FALSE(Cache().ArePreloadsDone());
+    StepUntilPreloadsDone({0.0f, 1});
+    const SoundCacheEntry* sample = Cache().FindEntry(Key("sample.wav"));
+    const SoundCacheEntry* stream = Cache().FindEntry(Key("stream.wav"));
+    ASSERT_NE(sample, nullptr);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_FALSE(sample->bStream); // exactly 9999 ms
+    EXPECT_TRUE(stream->bStream);  // 10000 ms
+    EXPECT_NE(Cache().FindRecord(Key("sample.wav")), nullptr);
+    // A preload is no use: only its record holds the sound.
+    EXPECT_EQ(WaitWhileOpening(Key("sample.wav")), SoundEntryState::Ready);
+    EXPECT_EQ(sample->useCount, 1);
+}
+
+TEST_F(SoundCacheTest, PreloadOfMissingFileIsAbandoned)
+{
+    Cache().QueueSoundPreload(Key("nothing here.wav"), 0.0f, -1.0f, 1);
+    StepUntilPreloadsDone({0.0f, 1});
+    EXPECT_EQ(Cache().FindEntry(Key("nothing here.wav")), nullptr);
+}
+
+TEST_F(SoundCacheTest, SoundLetGoWhileOpeningIsRevivedWithoutReopening)
+{
+    const SoundKey key = Key("stream.wav");
+    // Hold the loader thread's answer back: the sound stays busy until the test lets it finish.
+    Cache().Request(key, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+    const SoundCacheEntry* entry = Cache().FindEntry(key);
+    ASSERT_NE(entry, nullptr);
+    FMOD::Sound* opened = entry->pSound.load();
+    ASSERT_NE(opened, nullptr);
+    FMOD_OPENSTATE openState = FMOD_OPENSTATE_READY;
+    opened->getOpenState(&openState, nullptr, nullptr, nullptr);
+    if (openState != FMOD_OPENSTATE_LOADING)
+        GTEST_SKIP() << "the open finished before the release could catch it";
+    Cache().Release(key, true);
+    EXPECT_EQ(Cache().GetReleasingCount(), 1u);
+    EXPECT_EQ(entry->GetState(), SoundEntryState::Releasing);
+    Cache().Request(key, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+    EXPECT_EQ(Cache().GetReleasingCount(), 0u);
+    EXPECT_EQ(Cache().FindEntry(key)->pSound.load(), opened);
+}
+
+TEST_F(SoundCacheTest, FailedOpensEndFailedOrUnloaded)
+{
+    struct Case
+    {
+        FMOD_RESULT injected;
+        bool failed;
+        bool unloaded;
+    };
+    const Case cases[] = {{FMOD_ERR_FILE_NOTFOUND, true, false}, {FMOD_ERR_MEMORY, false, true}};
+    for (const Case& c : cases)
+    {
+        fmodstandin::InjectFailure("System::createSound", c.injected, 1);
+        const SoundKey key = Key("short.wav");
+        Cache().Request(key, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+        WaitWhileOpening(key);
+        EXPECT_EQ(Cache().IsFailed(key), c.failed) << c.injected;
+        EXPECT_EQ(Cache().IsUnloaded(key), c.unloaded) << c.injected;
+        EXPECT_EQ(Cache().GetSound(key, false), nullptr);
+        Cache().Shutdown();
+    }
+}
+
+TEST_F(SoundCacheTest, BanksLoadAndUnloadByOwner)
+{
+    const Symbol location("<SoundCacheTest>");
+    const Symbol one("One.bank");
+    const Symbol two("Two.bank");
+    Cache().AddBankOwner(one, location, Symbol("scene A"));
+    Cache().AddBankOwner(two, location, Symbol("scene A"));
+    Cache().AddBankOwner(two, location, Symbol("scene B"));
+    EXPECT_TRUE(Cache().AreBanksDirty());
+    Cache().BankLoadStep();
+    EXPECT_TRUE(Cache().TakeBanksChanged());
+    FMOD::Studio::Bank* bankOne = Cache().GetBank(one, location);
+    ASSERT_NE(bankOne, nullptr);
+    EXPECT_TRUE(bankOne->isValid());
+    ASSERT_NE(Cache().GetBank(two, location), nullptr);
+
+    // Removing an owner from every bank: only the bank it alone owned goes.
+    Cache().RemoveBankOwner(Symbol(), Symbol(), Symbol("scene A"));
+    Cache().BankLoadStep();
+    EXPECT_TRUE(Cache().TakeBanksChanged());
+    EXPECT_FALSE(bankOne->isValid());
+    EXPECT_EQ(Cache().GetBankCount(), 1u);
+    EXPECT_TRUE(Cache().GetBank(two, location)->isValid());
+
+    // The last owner gone, the bank unloads at the next bank-load step.
+    Cache().RemoveBankOwner(two, location, Symbol("scene B"));
+    FMOD::Studio::Bank* bankTwo = Cache().GetBank(two, location);
+    EXPECT_TRUE(bankTwo->isValid());
+    Cache().BankLoadStep();
+    EXPECT_FALSE(bankTwo->isValid());
+    EXPECT_EQ(Cache().GetBankCount(), 0u);
+}
+
+TEST_F(SoundCacheTest, BankThatFailsToLoadIsRetriedWhileDirty)
+{
+    const Symbol location("<SoundCacheTest>");
+    fmodstandin::InjectFailure("Studio::System::loadBankFile", FMOD_ERR_FILE_BAD, 1);
+    Cache().AddBankOwner(Symbol("One.bank"), location, Symbol("scene A"));
+    Cache().BankLoadStep();
+    EXPECT_EQ(Cache().GetBank(Symbol("One.bank"), location), nullptr);
+    EXPECT_FALSE(Cache().TakeBanksChanged());
+    Cache().AddBankOwner(Symbol("One.bank"), location, Symbol("scene B"));
+    Cache().BankLoadStep();
+    EXPECT_NE(Cache().GetBank(Symbol("One.bank"), location), nullptr);
+}
+
+} // namespace
