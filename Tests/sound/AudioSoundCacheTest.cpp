@@ -7,6 +7,7 @@
 #include "fmod/FmodSound.h"
 #include "fmod/FmodStudio.h"
 #include "sound/AudioSoundCache.h"
+#include "sound/AudioSoundCacheHandlers.h"
 #include "sound/FmodFileHooks.h"
 
 #include <chrono>
@@ -297,6 +298,203 @@ TEST_F(SoundCacheTest, BankThatFailsToLoadIsRetriedWhileDirty)
     Cache().AddBankOwner(Symbol("One.bank"), location, Symbol("scene B"));
     Cache().BankLoadStep();
     EXPECT_NE(Cache().GetBank(Symbol("One.bank"), location), nullptr);
+}
+
+struct SoundCacheKeyPayload
+{
+    uint64_t name;
+    uint64_t location;
+};
+
+// A length query posted as the main thread posts it; the answer arrives on this or a later pass.
+struct PendingLength
+{
+    float seconds = -1.0f;
+    ReplySlot slot{&seconds};
+    bool Answered() const { return slot.load() == nullptr; }
+};
+
+class SoundCacheMessagesTest : public SoundCacheTest
+{
+protected:
+    void PostLengthQuery(PendingLength& pending, const char* name, bool stream)
+    {
+        uint8_t payload[25] = {};
+        const ReplySlot* address = &pending.slot;
+        std::memcpy(payload, &address, 8);
+        const SoundKey key = Key(name);
+        const uint64_t fields[2] = {key.name.GetCRC(), key.location.GetCRC()};
+        std::memcpy(payload + 8, fields, 16);
+        payload[24] = stream ? 1 : 0;
+        PostAndPass(true, "SoundLength", payload, sizeof(payload));
+    }
+    // Runs passes until the query is answered (bounded).
+    void PassUntilAnswered(const PendingLength& pending)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!pending.Answered() && std::chrono::steady_clock::now() < deadline)
+            SoundSystemInternal::AudioThread::RunAudioThreadPass(mState);
+        ASSERT_TRUE(pending.Answered());
+    }
+    void PostBank(const char* message, Symbol bank, Symbol location, Symbol owner, bool immediate = true)
+    {
+        const uint64_t payload[3] = {bank.GetCRC(), location.GetCRC(), owner.GetCRC()};
+        PostAndPass(immediate, message, payload, sizeof(payload));
+    }
+};
+
+TEST_F(SoundCacheMessagesTest, SoundLengthAnswersOnceTheSoundOpens)
+{
+    struct Case
+    {
+        const char* name;
+        bool stream;
+        float seconds;
+    };
+    const Case cases[] = {{"short.wav", false, 0.2f}, {"stream.wav", true, 10.0f}, {"missing.wav", false, 0.0f}};
+    for (const Case& c : cases)
+    {
+        PendingLength pending;
+        PostLengthQuery(pending, c.name, c.stream);
+        PassUntilAnswered(pending);
+        EXPECT_FLOAT_EQ(pending.seconds, c.seconds) << c.name;
+        // The query's use is given back: nothing keeps the sound open.
+        const SoundCacheEntry* entry = Cache().FindEntry(Key(c.name));
+        EXPECT_TRUE(entry == nullptr || entry->useCount == 0) << c.name;
+        EXPECT_TRUE(mState.mLengthQueries.empty());
+    }
+}
+
+TEST_F(SoundCacheMessagesTest, SoundLengthOfAFailedLoadAnswersAtOnce)
+{
+    fmodstandin::InjectFailure("System::createSound", FMOD_ERR_FILE_NOTFOUND, 1);
+    Cache().Request(Key("short.wav"), SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+    ASSERT_EQ(WaitWhileOpening(Key("short.wav")), SoundEntryState::Failed);
+    PendingLength pending;
+    PostLengthQuery(pending, "short.wav", false);
+    EXPECT_TRUE(pending.Answered());
+    EXPECT_EQ(pending.seconds, 0.0f);
+    EXPECT_TRUE(mState.mLengthQueries.empty());
+}
+
+TEST_F(SoundCacheMessagesTest, PendingLengthQueryIsAnsweredWhenTheThreadEnds)
+{
+    PendingLength pending;
+    PostLengthQuery(pending, "stream.wav", true);
+    if (pending.Answered())
+        GTEST_SKIP() << "the open finished within the pass";
+    SoundSystemInternal::AudioThread::EndAudioThread(mState);
+    mbBegun = false;
+    EXPECT_TRUE(pending.Answered());
+    EXPECT_EQ(pending.seconds, 0.0f);
+}
+
+struct AsyncLengthReplies
+{
+    std::vector<std::pair<Symbol, float>> answers;
+};
+
+void RecordAsyncLength(void* owner, const uint8_t* payload)
+{
+    uint64_t name = 0;
+    float seconds = 0.0f;
+    std::memcpy(&name, payload, 8);
+    std::memcpy(&seconds, payload + 8, 4);
+    static_cast<AsyncLengthReplies*>(owner)->answers.emplace_back(Symbol(name), seconds);
+}
+
+TEST_F(SoundCacheMessagesTest, AsyncLengthQueryAnswersByReply)
+{
+    AsyncLengthReplies replies;
+    MessageHandlerTable table;
+    const MessageHandlerRow rows[] = {{"AsyncSoundDataLengthResult", &RecordAsyncLength}};
+    table.Register(&replies, rows);
+    uint8_t payload[17] = {};
+    const SoundKey key = Key("short.wav");
+    const uint64_t fields[2] = {key.name.GetCRC(), key.location.GetCRC()};
+    std::memcpy(payload, fields, 16);
+    PostAndPass(false, "QueryAsyncSoundDataLength", payload, sizeof(payload));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (replies.answers.empty() && std::chrono::steady_clock::now() < deadline)
+    {
+        SoundSystemInternal::AudioThread::RunAudioThreadPass(mState);
+        mReplyQueue.Dispatch(table);
+    }
+    ASSERT_EQ(replies.answers.size(), 1u);
+    EXPECT_EQ(replies.answers[0].first, key.name);
+    EXPECT_FLOAT_EQ(replies.answers[0].second, 0.2f);
+}
+
+TEST_F(SoundCacheMessagesTest, WaitForPreloadsWritesDoneOnlyWhenQueuesAreEmpty)
+{
+    std::atomic<bool> done{false};
+    std::atomic<bool>* address = &done;
+    const SoundKey key = Key("short.wav");
+    uint8_t preload[28] = {};
+    const uint64_t fields[2] = {key.name.GetCRC(), key.location.GetCRC()};
+    std::memcpy(preload, fields, 16);
+    const float keepUntil = -1.0f;
+    const int32_t frame = 1;
+    std::memcpy(preload + 20, &keepUntil, 4);
+    std::memcpy(preload + 24, &frame, 4);
+    // The preload queued, the wait in the same buffer: the queue is not empty yet.
+    mState.mImmediateQueue.GetWriteBuffer()->Post(Symbol("QueueSoundDataForPreload"), preload, sizeof(preload));
+    PostAndPass(true, "WaitForPreloads", &address, sizeof(address));
+    EXPECT_FALSE(done.load());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done.load() && std::chrono::steady_clock::now() < deadline)
+        PostAndPass(true, "WaitForPreloads", &address, sizeof(address));
+    EXPECT_TRUE(done.load());
+    EXPECT_NE(Cache().FindRecord(key), nullptr);
+}
+
+TEST_F(SoundCacheMessagesTest, BankMessagesLoadByOwnerAndUnloadEveryBankOfAnOwner)
+{
+    const Symbol location("<SoundCacheTest>");
+    const Symbol one("One.bank");
+    const Symbol two("Two.bank");
+    PostBank("LoadEventBank", one, location, Symbol("scene"));
+    PostBank("LoadEventBank", two, location, Symbol("scene"));
+    PostBank("LoadDialogSoundBank", two, location, Symbol());
+    ASSERT_NE(Cache().GetBank(one, location), nullptr);
+    ASSERT_NE(Cache().GetBank(two, location), nullptr);
+    // The next pass's cache step rebuilds the catalogue with the banks' events.
+    SoundSystemInternal::AudioThread::RunAudioThreadPass(mState);
+    const Symbol eventOne = SoundSystemInternal::AudioThread::KeyFromPath(mState, Symbol("/Cache/One"));
+    EXPECT_NE(eventOne.GetCRC(), 0u);
+
+    // UnloadEventBank {0, 0, owner}: the owner leaves every bank; the dialog owner keeps "Two".
+    FMOD::Studio::Bank* bankOne = Cache().GetBank(one, location);
+    PostBank("UnloadEventBank", Symbol(), Symbol(), Symbol("scene"));
+    EXPECT_FALSE(bankOne->isValid());
+    EXPECT_EQ(Cache().GetBank(one, location), nullptr);
+    EXPECT_NE(Cache().GetBank(two, location), nullptr);
+    SoundSystemInternal::AudioThread::RunAudioThreadPass(mState);
+    EXPECT_EQ(SoundSystemInternal::AudioThread::KeyFromPath(mState, Symbol("/Cache/One")).GetCRC(), 0u);
+
+    PostBank("UnloadDialogSoundBank", two, location, Symbol());
+    EXPECT_EQ(Cache().GetBankCount(), 0u);
+}
+
+TEST_F(SoundCacheMessagesTest, UnloadEventBankByNameOnlyLeavesTheFirstBankOfThatName)
+{
+    const Symbol one("One.bank");
+    PostBank("LoadEventBank", one, Symbol("<SoundCacheTest>"), Symbol("scene"));
+    PostBank("LoadEventBank", one, Symbol("<Elsewhere>"), Symbol("scene"));
+    PostBank("UnloadEventBank", one, Symbol(), Symbol("scene"));
+    EXPECT_EQ(Cache().GetBankCount(), 1u);
+}
+
+TEST_F(SoundCacheMessagesTest, UnloadSoundDataGivesAUseBackWithoutUnloading)
+{
+    const SoundKey key = Key("short.wav");
+    Cache().Request(key, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+    ASSERT_EQ(WaitWhileOpening(key), SoundEntryState::Ready);
+    const uint64_t payload[2] = {key.name.GetCRC(), key.location.GetCRC()};
+    PostAndPass(false, "UnloadSoundData", payload, sizeof(payload));
+    ASSERT_NE(Cache().FindEntry(key), nullptr);
+    EXPECT_EQ(Cache().FindEntry(key)->useCount, 0);
+    EXPECT_EQ(Cache().FindEntry(key)->GetState(), SoundEntryState::Ready);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "fmod/FmodMemory.h"
 #include "fmod/FmodSound.h"
 #include "fmod/FmodStudio.h"
+#include "sound/AudioThreadState.h"
 #include "sound/FmodFileHooks.h"
 
 #include <algorithm>
@@ -265,9 +266,50 @@ void SoundCache::QueueSoundPreload(const SoundKey& key, float requestTime, float
     mbSoundPreloadsDirty = true;
 }
 
+void SoundCache::QueueEventPreload(Symbol guidKey, float requestTime, float keepUntil, int32_t frame)
+{
+    mEventPreloads.push_back(EventPreloadEntry{guidKey, requestTime, keepUntil, frame});
+    mbEventPreloadsDirty = true;
+}
+
 bool SoundCache::ArePreloadsDone() const
 {
-    return mSoundPreloads.empty();
+    return mSoundPreloads.empty() && mEventPreloads.empty();
+}
+
+const KeepAliveRecord* SoundCache::FindEventRecord(Symbol guidKey) const
+{
+    auto it = mKeepAlive.find(KeepAliveKey{guidKey, Symbol(), 1});
+    return it == mKeepAlive.end() ? nullptr : &it->second;
+}
+
+void SoundCache::StepEventPreloads()
+{
+    const size_t count = std::min(mEventPreloads.size(), static_cast<size_t>(kPreloadsPerStep));
+    for (size_t i = 0; i < count; ++i)
+    {
+        const EventPreloadEntry& preload = mEventPreloads[i];
+        const CatalogueEntry* catalogued = mpState != nullptr ? FindEventGuid(*mpState, preload.guidKey) : nullptr;
+        FMOD::Studio::EventDescription* description = nullptr;
+        if (catalogued == nullptr || mpStudio == nullptr ||
+            mpStudio->getEventByID(&catalogued->guid, &description) != FMOD_OK || description == nullptr)
+            continue;
+        // The stand-in keeps no event sample data yet: the record is what holds the preload.
+        auto it = mKeepAlive.find(KeepAliveKey{preload.guidKey, Symbol(), 1});
+        if (it == mKeepAlive.end())
+        {
+            if (preload.frame != -1)
+                mKeepAlive.emplace(KeepAliveKey{preload.guidKey, Symbol(), 1},
+                                   KeepAliveRecord{preload.requestTime, preload.keepUntil, preload.frame});
+        }
+        else if (preload.frame != -1)
+        {
+            it->second.frame = preload.frame;
+            it->second.keepUntil = std::max(it->second.keepUntil, preload.keepUntil);
+            it->second.requestTime = preload.requestTime;
+        }
+    }
+    mEventPreloads.erase(mEventPreloads.begin(), mEventPreloads.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void SoundCache::Step(const SoundCacheClock& clock)
@@ -330,7 +372,15 @@ void SoundCache::Step(const SoundCacheClock& clock)
             [](const SoundPreloadEntry& a, const SoundPreloadEntry& b) { return a.requestTime < b.requestTime; });
         mbSoundPreloadsDirty = false;
     }
+    if (mbEventPreloadsDirty)
+    {
+        std::stable_sort(
+            mEventPreloads.begin(), mEventPreloads.end(),
+            [](const EventPreloadEntry& a, const EventPreloadEntry& b) { return a.requestTime < b.requestTime; });
+        mbEventPreloadsDirty = false;
+    }
     StepSoundPreloads();
+    StepEventPreloads();
     mbBusy = false;
 }
 
@@ -391,15 +441,20 @@ void SoundCache::AddBankOwner(Symbol bank, Symbol location, Symbol owner)
 
 void SoundCache::RemoveBankOwner(Symbol bank, Symbol location, Symbol owner)
 {
+    mbBanksDirty = true;
+    if (bank == Symbol())
+    {
+        for (auto& [key, entry] : mBanks)
+            entry.owners.erase(owner);
+        return;
+    }
     for (auto& [key, entry] : mBanks)
     {
-        if (bank != Symbol() && key.name != bank)
-            continue;
-        if (bank != Symbol() && location != Symbol() && key.location != location)
+        if (key.name != bank || (location != Symbol() && key.location != location))
             continue;
         entry.owners.erase(owner);
+        return;
     }
-    mbBanksDirty = true;
 }
 
 bool SoundCache::TakeBanksChanged()
@@ -512,6 +567,7 @@ void SoundCache::Shutdown()
     for (SoundPreloadEntry& preload : mSoundPreloads)
         ReleaseSound(preload.pOpening);
     mSoundPreloads.clear();
+    mEventPreloads.clear();
 }
 
 } // namespace AudioThread

@@ -30,6 +30,8 @@ namespace SoundSystemInternal
 namespace AudioThread
 {
 
+class State;
+
 // A sound data resource by its name and the location that holds it; ordered by name, then location.
 struct SoundKey
 {
@@ -104,6 +106,14 @@ struct KeepAliveRecord
     int32_t frame = 0;
 };
 
+struct EventPreloadEntry
+{
+    Symbol guidKey;
+    float requestTime = 0.0f;
+    float keepUntil = -1.0f;
+    int32_t frame = -1;
+};
+
 struct SoundPreloadEntry
 {
     FMOD::Sound* pProbe = nullptr;
@@ -132,6 +142,8 @@ public:
     SoundCache& operator=(const SoundCache&) = delete;
 
     void Attach(FMOD::System* lowLevel, FMOD::Studio::System* studio);
+    // The state whose event catalogue event preloads consult.
+    void SetOwner(const State* state) { mpState = state; }
 
     // frame -1: no keep-alive record.
     void Request(const SoundKey& key, SoundRequestMode mode, bool wholeSound, float requestTime, float keepUntil,
@@ -141,12 +153,13 @@ public:
     bool IsUnloaded(const SoundKey& key) const;
     void Release(const SoundKey& key, bool unloadWhenUnused);
     void QueueSoundPreload(const SoundKey& key, float requestTime, float keepUntil, int32_t frame);
-    // True only when the preload queue is empty.
+    void QueueEventPreload(Symbol guidKey, float requestTime, float keepUntil, int32_t frame);
+    // True only when both preload queues are empty.
     bool ArePreloadsDone() const;
 
     void AddBankOwner(Symbol bank, Symbol location, Symbol owner);
-    // An empty bank name removes the owner from every bank; an empty location from every bank of
-    // that name.
+    // An empty bank name removes the owner from every bank; an empty location from the first bank
+    // of that name.
     void RemoveBankOwner(Symbol bank, Symbol location, Symbol owner);
     bool AreBanksDirty() const { return mbBanksDirty; }
     bool TakeBanksChanged();
@@ -166,7 +179,8 @@ public:
     const KeepAliveRecord* FindRecord(const SoundKey& key) const;
     size_t GetEntryCount() const { return mEntries.size(); }
     size_t GetRecordCount() const { return mKeepAlive.size(); }
-    size_t GetPreloadCount() const { return mSoundPreloads.size(); }
+    size_t GetPreloadCount() const { return mSoundPreloads.size() + mEventPreloads.size(); }
+    const KeepAliveRecord* FindEventRecord(Symbol guidKey) const;
     size_t GetReleasingCount() const { return mReleasing.size(); }
     FMOD::Studio::Bank* GetBank(Symbol bank, Symbol location) const;
     size_t GetBankCount() const { return mBanks.size(); }
@@ -192,6 +206,7 @@ private:
     void TouchRecord(const SoundKey& key, SoundCacheEntry& entry, float requestTime, float keepUntil, int32_t frame);
     void OpenEntry(SoundCacheEntry& entry, SoundRequestMode mode);
     void StepSoundPreloads();
+    void StepEventPreloads();
     bool ReleaseWhenIdle(SoundCacheEntry& entry);
     static void UnloadBank(BankEntry& bank);
 
@@ -199,6 +214,9 @@ private:
     FMOD::Studio::System* mpStudio = nullptr;
     bool mbSoundPreloadsDirty = false;
     std::vector<SoundPreloadEntry> mSoundPreloads;
+    bool mbEventPreloadsDirty = false;
+    std::vector<EventPreloadEntry> mEventPreloads;
+    const State* mpState = nullptr;
     std::map<KeepAliveKey, KeepAliveRecord> mKeepAlive;
     std::map<SoundKey, SoundCacheEntry> mEntries;
     std::map<BankKey, BankEntry> mBanks;

@@ -85,6 +85,7 @@ void StepReverbRamp(State& state)
 State::State() : mReverbFrom(SoundReverbDefinition::FromPreset(0)), mReverbCurrent(SoundReverbDefinition::FromPreset(0))
 {
     RegisterAudioThreadHandlers(*this);
+    mSoundCache.SetOwner(this);
 }
 
 State::~State()
@@ -170,6 +171,9 @@ void RunAudioThreadPass(State& state)
 {
     state.mSoundCache.Step(SoundCacheClock{FrameTimer::GetGameClock(),
                                            HandleObjectInfo::smCurrentPreloadBatch.load(std::memory_order_relaxed)});
+    // The loaded banks changed: the catalogues follow.
+    if (state.mSoundCache.TakeBanksChanged())
+        EnumerateStudioObjects(state);
     ProcessMessages(state);
     if (state.mpStudio != nullptr)
         state.mpStudio->update();
@@ -178,6 +182,7 @@ void RunAudioThreadPass(State& state)
 void EndAudioThread(State& state)
 {
     DestroyBuses(state);
+    AbandonLengthQueries(state);
     state.mSoundCache.Shutdown();
     state.mSoundCache.Attach(nullptr, nullptr);
     ShutdownFmodStudio(state);
@@ -192,8 +197,6 @@ void ProcessMessages(State& state)
         state.mWakeEvent.Reset();
         state.mImmediateQueue.Dispatch(state.mImmediateHandlers);
         state.mSoundCache.BankLoadStep();
-        if (state.mSoundCache.TakeBanksChanged())
-            EnumerateStudioObjects(state);
         state.mCommandQueue.Dispatch(state.mCommandHandlers);
     }
     StepReverbRamp(state);
@@ -205,6 +208,7 @@ void ProcessMessages(State& state)
             bus->Update(now);
         state.mSnapshotMix.Update(state.mBuses);
     }
+    RetryLengthQueries(state);
     if (state.mpReplyQueue != nullptr)
         state.mpReplyQueue->Flush();
 }
