@@ -9,6 +9,7 @@
 #include "sound/AudioSoundCache.h"
 #include "sound/AudioSoundCacheHandlers.h"
 #include "sound/FmodFileHooks.h"
+#include "support/ConsoleCapture.h"
 
 #include <chrono>
 #include <thread>
@@ -298,6 +299,48 @@ TEST_F(SoundCacheTest, BankThatFailsToLoadIsRetriedWhileDirty)
     Cache().AddBankOwner(Symbol("One.bank"), location, Symbol("scene B"));
     Cache().BankLoadStep();
     EXPECT_NE(Cache().GetBank(Symbol("One.bank"), location), nullptr);
+}
+
+// A folder whose files open only once the test lets them: an open stays busy on FMOD's loader
+// thread meanwhile (bounded, so that a failing test cannot hang the run).
+class GatedFolderLocation : public TestFolderLocation
+{
+public:
+    using TestFolderLocation::TestFolderLocation;
+    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) override
+    {
+        mbEntered.store(true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (!mbOpen.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return TestFolderLocation::Open(name, mode, disposition);
+    }
+    std::atomic<bool> mbEntered{false};
+    std::atomic<bool> mbOpen{false};
+};
+
+TEST_F(SoundCacheTest, ShutdownWaitForABusySoundEndsAfterTwoSecondsAndSaysSo)
+{
+    GatedFolderLocation gated(mFolder->mPath, "<SoundCacheGate>");
+    const SoundKey key{Symbol("short.wav"), Symbol("<SoundCacheGate>")};
+    Cache().Request(key, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+    const auto entered = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (!gated.mbEntered.load() && std::chrono::steady_clock::now() < entered)
+        std::this_thread::yield();
+    ASSERT_TRUE(gated.mbEntered.load());
+    ASSERT_EQ(Cache().FindEntry(key)->GetState(), SoundEntryState::Opening);
+
+    ConsoleCapture console;
+    const auto start = std::chrono::steady_clock::now();
+    Cache().ReleaseAllForShutdown();
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gated.mbOpen.store(true);
+    EXPECT_GE(waited, kShutdownBusyWaitSeconds);
+    EXPECT_LT(waited, kShutdownBusyWaitSeconds + 3.0);
+    EXPECT_EQ(Cache().GetEntryCount(), 0u);
+    const std::vector<std::string> lines = console.TextsOf("Sound");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("busy sound"), std::string::npos) << lines[0];
 }
 
 struct SoundCacheKeyPayload
