@@ -49,6 +49,24 @@ std::string CacheSilentWave(uint32_t frames)
     return file;
 }
 
+// A folder whose files open only once the test lets them: an open stays busy on FMOD's loader
+// thread meanwhile (bounded, so that a failing test cannot hang the run).
+class GatedFolderLocation : public TestFolderLocation
+{
+public:
+    using TestFolderLocation::TestFolderLocation;
+    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) override
+    {
+        mbEntered.store(true);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (!mbOpen.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        return TestFolderLocation::Open(name, mode, disposition);
+    }
+    std::atomic<bool> mbEntered{false};
+    std::atomic<bool> mbOpen{false};
+};
+
 class SoundCacheTest : public SteppedAudioThread
 {
 protected:
@@ -70,8 +88,10 @@ protected:
     }
     void TearDown() override
     {
+        // FMOD's loader thread ends with the audio thread: only then may its locations go.
         SteppedAudioThread::TearDown();
         mLocation.reset();
+        mGated.reset();
     }
 
     SoundKey Key(const char* name) const { return SoundKey{Symbol(name), Symbol("<SoundCacheTest>")}; }
@@ -106,6 +126,7 @@ protected:
 
     std::unique_ptr<TempFolder> mFolder;
     std::unique_ptr<TestFolderLocation> mLocation;
+    std::unique_ptr<GatedFolderLocation> mGated;
 };
 
 TEST_F(SoundCacheTest, UsesAndKeepAliveRecordsCountOncePerHolder)
@@ -251,6 +272,9 @@ TEST_F(SoundCacheTest, FailedOpensEndFailedOrUnloaded)
         EXPECT_EQ(Cache().IsFailed(key), c.failed) << c.injected;
         EXPECT_EQ(Cache().IsUnloaded(key), c.unloaded) << c.injected;
         EXPECT_EQ(Cache().GetSound(key, false), nullptr);
+        // The next request opens it again only when memory was what failed.
+        Cache().Request(key, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
+        EXPECT_EQ(WaitWhileOpening(key), c.unloaded ? SoundEntryState::Ready : SoundEntryState::Failed) << c.injected;
         Cache().Shutdown();
     }
 }
@@ -301,27 +325,10 @@ TEST_F(SoundCacheTest, BankThatFailsToLoadIsRetriedWhileDirty)
     EXPECT_NE(Cache().GetBank(Symbol("One.bank"), location), nullptr);
 }
 
-// A folder whose files open only once the test lets them: an open stays busy on FMOD's loader
-// thread meanwhile (bounded, so that a failing test cannot hang the run).
-class GatedFolderLocation : public TestFolderLocation
-{
-public:
-    using TestFolderLocation::TestFolderLocation;
-    Ptr<DataStream> Open(const Symbol& name, ResourceOpenMode mode, ResourceDisposition disposition) override
-    {
-        mbEntered.store(true);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-        while (!mbOpen.load() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-        return TestFolderLocation::Open(name, mode, disposition);
-    }
-    std::atomic<bool> mbEntered{false};
-    std::atomic<bool> mbOpen{false};
-};
-
 TEST_F(SoundCacheTest, ShutdownWaitForABusySoundEndsAfterTwoSecondsAndSaysSo)
 {
-    GatedFolderLocation gated(mFolder->mPath, "<SoundCacheGate>");
+    mGated = std::make_unique<GatedFolderLocation>(mFolder->mPath, "<SoundCacheGate>");
+    GatedFolderLocation& gated = *mGated;
     const SoundKey key{Symbol("short.wav"), Symbol("<SoundCacheGate>")};
     Cache().Request(key, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
     const auto entered = std::chrono::steady_clock::now() + std::chrono::seconds(8);

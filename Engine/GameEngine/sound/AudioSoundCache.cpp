@@ -135,6 +135,13 @@ void SoundCache::Request(const SoundKey& key, SoundRequestMode mode, bool wholeS
                 mReleasing.erase(listed);
             entry.SetState(entry.pPlayable.load() != nullptr ? SoundEntryState::Ready : SoundEntryState::Opening);
         }
+        // An open that ran out of memory is tried again: its failed sound makes way for a new one.
+        if (entry.GetState() == SoundEntryState::NotLoaded && entry.pSound.load() != nullptr)
+        {
+            ReleaseSound(entry.pSound.load());
+            entry.pSound.store(nullptr);
+            entry.pPlayable.store(nullptr);
+        }
         if (entry.pSound.load() != nullptr)
         {
             if (use)
