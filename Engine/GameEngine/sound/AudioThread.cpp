@@ -2,9 +2,11 @@
 
 #include "address/ResourceConcreteLocation.h"
 #include "core/diag/EngineClock.h"
+#include "core/thread/FrameTimer.h"
 #include "core/thread/Thread.h"
 #include "fmod/FmodStudio.h"
 #include "os/CriticalSection.h"
+#include "resources/HandleObjectInfo.h"
 #include "sound/AudioBusSetUp.h"
 
 #include <cmath>
@@ -83,6 +85,7 @@ void StepReverbRamp(State& state)
 State::State() : mReverbFrom(SoundReverbDefinition::FromPreset(0)), mReverbCurrent(SoundReverbDefinition::FromPreset(0))
 {
     RegisterAudioThreadHandlers(*this);
+    mSoundCache.SetOwner(this);
 }
 
 State::~State()
@@ -166,6 +169,11 @@ bool BeginAudioThread(State& state, Symbol masterBankLocation, Symbol stringsBan
 
 void RunAudioThreadPass(State& state)
 {
+    state.mSoundCache.Step(SoundCacheClock{FrameTimer::GetGameClock(),
+                                           HandleObjectInfo::smCurrentPreloadBatch.load(std::memory_order_relaxed)});
+    // The loaded banks changed: the catalogues follow.
+    if (state.mSoundCache.TakeBanksChanged())
+        EnumerateStudioObjects(state);
     ProcessMessages(state);
     if (state.mpStudio != nullptr)
         state.mpStudio->update();
@@ -174,6 +182,9 @@ void RunAudioThreadPass(State& state)
 void EndAudioThread(State& state)
 {
     DestroyBuses(state);
+    AbandonLengthQueries(state);
+    state.mSoundCache.Shutdown();
+    state.mSoundCache.Attach(nullptr, nullptr);
     ShutdownFmodStudio(state);
     delete state.mpCallbackLock;
     state.mpCallbackLock = nullptr;
@@ -185,6 +196,7 @@ void ProcessMessages(State& state)
     {
         state.mWakeEvent.Reset();
         state.mImmediateQueue.Dispatch(state.mImmediateHandlers);
+        state.mSoundCache.BankLoadStep();
         state.mCommandQueue.Dispatch(state.mCommandHandlers);
     }
     StepReverbRamp(state);
@@ -196,6 +208,7 @@ void ProcessMessages(State& state)
             bus->Update(now);
         state.mSnapshotMix.Update(state.mBuses);
     }
+    RetryLengthQueries(state);
     if (state.mpReplyQueue != nullptr)
         state.mpReplyQueue->Flush();
 }

@@ -154,6 +154,7 @@ bool InitFmodStudio(State& state)
     int32_t drivers = 0;
     if (state.mpLowLevel->getNumDrivers(&drivers) == FMOD_OK && drivers == 0)
         EngineLog(LogLevel::Report, "Sound", "no audio output device could be opened; sound runs muted\n");
+    state.mSoundCache.Attach(state.mpLowLevel, state.mpStudio);
     return true;
 }
 
@@ -249,6 +250,9 @@ void EnumerateStudioObjects(State& state)
 void ShutDownTemporarily(State& state)
 {
     ReleaseBusesForShutdown(state);
+    state.mSoundCache.ReleaseAllForShutdown();
+    state.mSoundCache.UnloadAllBanks();
+    state.mSoundCache.Attach(nullptr, nullptr);
     UnloadMasterBanks(state);
     state.mbShutDownTemporarily = true;
     ShutdownFmodStudio(state);
@@ -265,6 +269,8 @@ void RestartFromTemporaryShutdown(State& state)
     state.mbShutDownTemporarily = false;
     if (state.mbEventSystemMode)
         LoadMasterBanks(state, state.mMasterBankLocation, state.mStringsBankLocation);
+    state.mSoundCache.ReloadBanks();
+    state.mSoundCache.TakeBanksChanged();
     EnumerateStudioObjects(state);
     ReacquireBusesAfterRestart(state);
 }

@@ -166,7 +166,8 @@ void OnRestartFromTemporaryShutdown(void* owner, const uint8_t* payload)
     WriteReply(payload, true);
 }
 
-// Queue A: the per-frame traffic (the channel, preload and bank rows come with the sound player).
+// Queue A: the per-frame traffic (the channel rows come with the sound player; the preload, bank
+// and length rows live with the sound cache's handlers).
 constexpr MessageHandlerRow kCommandRows[] = {
     {"AdjustUserControlVolume", &OnAdjustUserControlVolume},
     {"OverrideMuteUserControlBus", &OnOverrideMuteUserControlBus},
@@ -192,6 +193,7 @@ void RegisterAudioThreadHandlers(State& state)
 {
     state.mCommandHandlers.Register(&state, kCommandRows);
     state.mImmediateHandlers.Register(&state, kImmediateRows);
+    RegisterSoundCacheHandlers(state);
 }
 
 } // namespace AudioThread

@@ -15,12 +15,14 @@
 #include "fmod/FmodTypes.h"
 #include "sound/AudioBus.h"
 #include "sound/AudioSnapshotMix.h"
+#include "sound/AudioSoundCacheHandlers.h"
 #include "sound/MessageQueue.h"
 #include "sound/SoundReverbDefinition.h"
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <vector>
 
 class Thread;
 class CriticalSection;
@@ -129,6 +131,11 @@ public:
     const SoundBusSystem::BusDescription* mpDefaultBusDescription = nullptr;
     const SoundBusSystem::BusHolder* mpBusHolder = nullptr;
     CriticalSection* mpCallbackLock = nullptr;
+
+    // The sounds opened from sound data and the Studio banks by owner (stepped once per pass).
+    SoundCache mSoundCache;
+    // Length queries whose sound is still opening, retried every pass.
+    std::vector<SoundLengthQuery> mLengthQueries;
 };
 
 // The thread: start (on the main thread) and stop (join).
