@@ -478,7 +478,8 @@ TEST(FmodBankManifest, ReadsWhatItWritesAndRefusesBadLines)
     const Case cases[] = {
         {"", fmodstandin::BankManifestRead::Opaque, 0},
         {"VHBANK 1", fmodstandin::BankManifestRead::Opaque, 0},
-        {"VHBANK 2\n", fmodstandin::BankManifestRead::Opaque, 0},
+        {"VHBANK 3\n", fmodstandin::BankManifestRead::Opaque, 0},
+        {"VHBANK 2\n", fmodstandin::BankManifestRead::Manifest, 0},
         {"VHBANK 1\r\nbus " + guid + " bus:/With Blank\r\n", fmodstandin::BankManifestRead::Manifest, 1},
         {"VHBANK 1\n\n\nevent " + guid + " 5 event:/a\n", fmodstandin::BankManifestRead::Manifest, 1},
         {"VHBANK 1\nevent " + guid + " x event:/a\n", fmodstandin::BankManifestRead::Refused, 0},
