@@ -272,8 +272,7 @@ TEST_F(FmodStandIn, Version2EventDescriptionsAnswerTheirAttributes)
     looped.hasCue = true;
     looped.parameters.push_back({"Stop Trigger", 0, 0.0f, 1.0f, 0.0f});
     looped.parameters.push_back({"Speed", 0, -2.0f, 8.0f, 1.5f});
-    looped.userProperties.push_back(
-        {"IgnorePlayerOrigin", fmodstandin::BankUserPropertyType::Boolean, 1, 0.0f, ""});
+    looped.userProperties.push_back({"IgnorePlayerOrigin", fmodstandin::BankUserPropertyType::Boolean, 1, 0.0f, ""});
     looped.userProperties.push_back({"Layer", fmodstandin::BankUserPropertyType::Integer, 12, 0.0f, ""});
     looped.userProperties.push_back({"Gain", fmodstandin::BankUserPropertyType::Float, 0, 0.75f, ""});
     looped.userProperties.push_back({"Mood", fmodstandin::BankUserPropertyType::String, 0, 0.0f, "stormy"});
@@ -347,8 +346,8 @@ TEST_F(FmodStandIn, Version2EventDescriptionsAnswerTheirAttributes)
     EXPECT_EQ(wind->is3D(&is3D), FMOD_ERR_INVALID_HANDLE);
     EXPECT_EQ(wind->getUserProperty("Layer", &property), FMOD_ERR_INVALID_HANDLE);
 
-    gFmodTestFiles.files["voice2bad"] = "VHBANK 2\nevent " + fmodstandin::FormatGuid(FmodTestGuid(23)) +
-                                        " 10 event:/a\noneshot\nplays wave a b\n";
+    gFmodTestFiles.files["voice2bad"] =
+        "VHBANK 2\nevent " + fmodstandin::FormatGuid(FmodTestGuid(23)) + " 10 event:/a\noneshot\nplays wave a b\n";
     gFmodDebugMessages.clear();
     ASSERT_EQ(FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_ERROR, FMOD_DEBUG_MODE_CALLBACK, &FmodTestDebugCallback),
               FMOD_OK);

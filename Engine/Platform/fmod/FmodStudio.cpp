@@ -303,24 +303,24 @@ FMOD_RESULT EventDescription::getUserProperty(const char* name, FMOD_STUDIO_USER
 {
     if (name == nullptr)
         return FMOD_ERR_INVALID_PARAM;
-    return ReadEventAttribute(
-        this, property, [name](const fmodstandin::BankManifestEntry& e, FMOD_STUDIO_USER_PROPERTY& out) {
-            for (const fmodstandin::BankManifestUserProperty& p : e.userProperties)
-            {
-                if (p.name != name)
-                    continue;
-                out.name = p.name.c_str();
-                out.type = static_cast<int32_t>(p.type);
-                if (p.type == fmodstandin::BankUserPropertyType::Float)
-                    out.floatvalue = p.floatValue;
-                else if (p.type == fmodstandin::BankUserPropertyType::String)
-                    out.stringvalue = p.stringValue.c_str();
-                else
-                    out.intvalue = p.intValue;
-                return FMOD_OK;
-            }
-            return FMOD_ERR_EVENT_NOTFOUND;
-        });
+    return ReadEventAttribute(this, property,
+                              [name](const fmodstandin::BankManifestEntry& e, FMOD_STUDIO_USER_PROPERTY& out) {
+                                  for (const fmodstandin::BankManifestUserProperty& p : e.userProperties)
+                                  {
+                                      if (p.name != name)
+                                          continue;
+                                      out.name = p.name.c_str();
+                                      out.type = static_cast<int32_t>(p.type);
+                                      if (p.type == fmodstandin::BankUserPropertyType::Float)
+                                          out.floatvalue = p.floatValue;
+                                      else if (p.type == fmodstandin::BankUserPropertyType::String)
+                                          out.stringvalue = p.stringValue.c_str();
+                                      else
+                                          out.intvalue = p.intValue;
+                                      return FMOD_OK;
+                                  }
+                                  return FMOD_ERR_EVENT_NOTFOUND;
+                              });
 }
 
 FMOD_RESULT EventDescription::getParameterCount(int32_t* count)
