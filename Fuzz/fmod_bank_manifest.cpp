@@ -1,7 +1,7 @@
-// libFuzzer target of the FMOD stand-in's bank manifest reader: any bytes are a manifest (whose
-// entries must write and read back the same), a bank of other tools (no entries) or refused (no
-// entries). With FMOD_BANK_MANIFEST_FUZZ_SEEDS=<folder> set, seeds written by the manifest writer
-// are put there.
+// libFuzzer target of the FMOD stand-in's bank manifest reader: any bytes are a manifest of version
+// 1 or 2 (whose entries, attributes and waves must write and read back the same), a bank of other
+// tools (nothing read) or refused whole (nothing read). With FMOD_BANK_MANIFEST_FUZZ_SEEDS=<folder> set, seeds written
+// by the manifest writer are put there.
 
 #include "FuzzSupport.h"
 #include "fmod/FmodBankManifest.h"
@@ -16,8 +16,21 @@ void WriteManifestSeeds(const char* folder)
     manifest.entries.push_back({false, guid, 2500, "event:/Music/Theme"});
     guid.Data4[7] = 1;
     manifest.entries.push_back({true, guid, 0, "bus:/SFX"});
-    const std::string text = fmodstandin::WriteBankManifest(manifest);
-    WriteSeedBytes(folder, 0, ".bank", std::vector<uint8_t>(text.begin(), text.end()));
+    const std::string version1 = fmodstandin::WriteBankManifest(manifest);
+    WriteSeedBytes(folder, 0, ".bank", std::vector<uint8_t>(version1.begin(), version1.end()));
+
+    fmodstandin::BankManifestEntry& theme = manifest.entries[0];
+    theme.oneShot = true;
+    theme.is3D = true;
+    theme.hasCue = true;
+    theme.parameters.push_back({"Stop Trigger", 0, 0.0f, 1.0f, 0.0f});
+    theme.userProperties.push_back({"IgnorePlayerOrigin", fmodstandin::BankUserPropertyType::Boolean, 1, 0.0f, ""});
+    theme.userProperties.push_back({"Mood", fmodstandin::BankUserPropertyType::String, 0, 0.0f, "calm"});
+    theme.plays = fmodstandin::BankEventPlays::Wave;
+    theme.waveKey = "1234.wav";
+    manifest.waves.push_back({"1234.wav", std::string("RIFF\n\0WAVE", 10)});
+    const std::string version2 = fmodstandin::WriteBankManifest(manifest);
+    WriteSeedBytes(folder, 1, ".bank", std::vector<uint8_t>(version2.begin(), version2.end()));
 }
 } // namespace
 
@@ -34,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const fmodstandin::BankManifestRead result = fmodstandin::ReadBankManifest(data, size, manifest);
     if (result != fmodstandin::BankManifestRead::Manifest)
     {
-        if (!manifest.entries.empty())
+        if (!manifest.entries.empty() || !manifest.waves.empty())
             std::abort();
         return 0;
     }
@@ -42,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fmodstandin::BankManifest again;
     if (fmodstandin::ReadBankManifest(written.data(), written.size(), again) !=
             fmodstandin::BankManifestRead::Manifest ||
-        again.entries.size() != manifest.entries.size() || fmodstandin::WriteBankManifest(again) != written)
+        again.entries.size() != manifest.entries.size() || again.waves.size() != manifest.waves.size() ||
+        fmodstandin::WriteBankManifest(again) != written)
         std::abort();
     return 0;
 }

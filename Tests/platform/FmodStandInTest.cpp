@@ -259,6 +259,109 @@ TEST_F(FmodStandIn, ARefusedBankTellsTheDebugCallbackWhichLineAndWhy)
     EXPECT_EQ(gFmodDebugMessages.size(), 1u);
 }
 
+// A version-2 bank's events answer what the manifest says of them; a bad version-2 line refuses
+// the whole bank with the line named to the debug callback.
+TEST_F(FmodStandIn, Version2EventDescriptionsAnswerTheirAttributes)
+{
+    fmodstandin::BankManifest manifest;
+    fmodstandin::BankManifestEntry looped;
+    looped.guid = FmodTestGuid(21);
+    looped.lengthMs = 4000;
+    looped.path = "event:/Ambience/Wind";
+    looped.is3D = true;
+    looped.hasCue = true;
+    looped.parameters.push_back({"Stop Trigger", 0, 0.0f, 1.0f, 0.0f});
+    looped.parameters.push_back({"Speed", 0, -2.0f, 8.0f, 1.5f});
+    looped.userProperties.push_back({"IgnorePlayerOrigin", fmodstandin::BankUserPropertyType::Boolean, 1, 0.0f, ""});
+    looped.userProperties.push_back({"Layer", fmodstandin::BankUserPropertyType::Integer, 12, 0.0f, ""});
+    looped.userProperties.push_back({"Gain", fmodstandin::BankUserPropertyType::Float, 0, 0.75f, ""});
+    looped.userProperties.push_back({"Mood", fmodstandin::BankUserPropertyType::String, 0, 0.0f, "stormy"});
+    manifest.entries.push_back(looped);
+    fmodstandin::BankManifestEntry line;
+    line.guid = FmodTestGuid(22);
+    line.path = "event:/Voice/Line";
+    line.oneShot = true;
+    line.plays = fmodstandin::BankEventPlays::Programmer;
+    manifest.entries.push_back(line);
+    gFmodTestFiles.files["voice"] = fmodstandin::WriteBankManifest(manifest);
+
+    FMOD::Studio::Bank* bank = nullptr;
+    ASSERT_EQ(mStudio->loadBankFile("voice", 0, &bank), FMOD_OK);
+    FMOD::Studio::EventDescription* wind = nullptr;
+    FMOD::Studio::EventDescription* voice = nullptr;
+    const FMOD_GUID windId = FmodTestGuid(21);
+    const FMOD_GUID voiceId = FmodTestGuid(22);
+    ASSERT_EQ(mStudio->getEventByID(&windId, &wind), FMOD_OK);
+    ASSERT_EQ(mStudio->getEventByID(&voiceId, &voice), FMOD_OK);
+
+    bool oneShot = true, is3D = false, cue = false;
+    EXPECT_EQ(wind->isOneshot(&oneShot), FMOD_OK);
+    EXPECT_EQ(wind->is3D(&is3D), FMOD_OK);
+    EXPECT_EQ(wind->hasCue(&cue), FMOD_OK);
+    EXPECT_FALSE(oneShot);
+    EXPECT_TRUE(is3D);
+    EXPECT_TRUE(cue);
+    EXPECT_EQ(voice->isOneshot(&oneShot), FMOD_OK);
+    EXPECT_EQ(voice->is3D(&is3D), FMOD_OK);
+    EXPECT_EQ(voice->hasCue(&cue), FMOD_OK);
+    EXPECT_TRUE(oneShot);
+    EXPECT_FALSE(is3D);
+    EXPECT_FALSE(cue);
+
+    int32_t count = -1;
+    EXPECT_EQ(wind->getParameterCount(&count), FMOD_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(voice->getParameterCount(&count), FMOD_OK);
+    EXPECT_EQ(count, 0);
+    FMOD_STUDIO_PARAMETER_DESCRIPTION parameter;
+    ASSERT_EQ(wind->getParameterByIndex(1, &parameter), FMOD_OK);
+    EXPECT_STREQ(parameter.name, "Speed");
+    EXPECT_EQ(parameter.index, 1);
+    EXPECT_EQ(parameter.minimum, -2.0f);
+    EXPECT_EQ(parameter.maximum, 8.0f);
+    EXPECT_EQ(parameter.defaultvalue, 1.5f);
+    EXPECT_EQ(wind->getParameterByIndex(2, &parameter), FMOD_ERR_INVALID_PARAM);
+    EXPECT_EQ(wind->getParameterByIndex(-1, &parameter), FMOD_ERR_INVALID_PARAM);
+
+    FMOD_STUDIO_USER_PROPERTY property;
+    ASSERT_EQ(wind->getUserProperty("IgnorePlayerOrigin", &property), FMOD_OK);
+    EXPECT_STREQ(property.name, "IgnorePlayerOrigin");
+    EXPECT_EQ(property.type, FMOD_STUDIO_USER_PROPERTY_TYPE_BOOLEAN);
+    EXPECT_EQ(property.boolvalue, 1);
+    ASSERT_EQ(wind->getUserProperty("Layer", &property), FMOD_OK);
+    EXPECT_EQ(property.type, FMOD_STUDIO_USER_PROPERTY_TYPE_INTEGER);
+    EXPECT_EQ(property.intvalue, 12);
+    ASSERT_EQ(wind->getUserProperty("Gain", &property), FMOD_OK);
+    EXPECT_EQ(property.type, FMOD_STUDIO_USER_PROPERTY_TYPE_FLOAT);
+    EXPECT_EQ(property.floatvalue, 0.75f);
+    ASSERT_EQ(wind->getUserProperty("Mood", &property), FMOD_OK);
+    EXPECT_EQ(property.type, FMOD_STUDIO_USER_PROPERTY_TYPE_STRING);
+    EXPECT_STREQ(property.stringvalue, "stormy");
+    EXPECT_EQ(wind->getUserProperty("Missing", &property), FMOD_ERR_EVENT_NOTFOUND);
+    EXPECT_EQ(voice->getUserProperty("Layer", &property), FMOD_ERR_EVENT_NOTFOUND);
+    EXPECT_EQ(wind->getUserProperty(nullptr, &property), FMOD_ERR_INVALID_PARAM);
+    EXPECT_EQ(wind->isOneshot(nullptr), FMOD_ERR_INVALID_PARAM);
+
+    ASSERT_EQ(bank->unload(), FMOD_OK);
+    EXPECT_EQ(wind->is3D(&is3D), FMOD_ERR_INVALID_HANDLE);
+    EXPECT_EQ(wind->getUserProperty("Layer", &property), FMOD_ERR_INVALID_HANDLE);
+
+    gFmodTestFiles.files["voice2bad"] =
+        "VHBANK 2\nevent " + fmodstandin::FormatGuid(FmodTestGuid(23)) + " 10 event:/a\noneshot\nplays wave a b\n";
+    gFmodDebugMessages.clear();
+    ASSERT_EQ(FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_ERROR, FMOD_DEBUG_MODE_CALLBACK, &FmodTestDebugCallback),
+              FMOD_OK);
+    EXPECT_EQ(mStudio->loadBankFile("voice2bad", 0, &bank), FMOD_ERR_FILE_BAD);
+    ASSERT_EQ(FMOD::Debug_Initialize(FMOD_DEBUG_LEVEL_NONE, FMOD_DEBUG_MODE_CALLBACK, nullptr), FMOD_OK);
+    ASSERT_EQ(gFmodDebugMessages.size(), 1u);
+    EXPECT_NE(gFmodDebugMessages[0].second.find("line 4: bad plays line"), std::string::npos)
+        << gFmodDebugMessages[0].second;
+    const FMOD_GUID refusedId = FmodTestGuid(23);
+    FMOD::Studio::EventDescription* refused = nullptr;
+    EXPECT_NE(mStudio->getEventByID(&refusedId, &refused), FMOD_OK);
+    EXPECT_EQ(refused, nullptr);
+}
+
 TEST_F(FmodStandIn, ReleasedObjectsAnswerInvalidHandle)
 {
     FMOD::ChannelGroup* group = nullptr;
@@ -478,7 +581,8 @@ TEST(FmodBankManifest, ReadsWhatItWritesAndRefusesBadLines)
     const Case cases[] = {
         {"", fmodstandin::BankManifestRead::Opaque, 0},
         {"VHBANK 1", fmodstandin::BankManifestRead::Opaque, 0},
-        {"VHBANK 2\n", fmodstandin::BankManifestRead::Opaque, 0},
+        {"VHBANK 3\n", fmodstandin::BankManifestRead::Opaque, 0},
+        {"VHBANK 2\n", fmodstandin::BankManifestRead::Manifest, 0},
         {"VHBANK 1\r\nbus " + guid + " bus:/With Blank\r\n", fmodstandin::BankManifestRead::Manifest, 1},
         {"VHBANK 1\n\n\nevent " + guid + " 5 event:/a\n", fmodstandin::BankManifestRead::Manifest, 1},
         {"VHBANK 1\nevent " + guid + " x event:/a\n", fmodstandin::BankManifestRead::Refused, 0},

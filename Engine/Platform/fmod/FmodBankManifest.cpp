@@ -1,12 +1,17 @@
 #include "fmod/FmodBankManifest.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
-constexpr const char kBankManifestMagic[] = "VHBANK 1";
+constexpr const char kBankManifestMagicPrefix[] = "VHBANK ";
 constexpr size_t kBankManifestMaxPath = 1024;
+constexpr size_t kBankManifestMaxName = 256;
+constexpr const char* kBankUserPropertyTypeNames[] = {"int", "bool", "float", "string"};
 
 int ManifestHexValue(char c)
 {
@@ -77,6 +82,222 @@ bool ReadManifestLine(const std::string& line, fmodstandin::BankManifestEntry& e
     why.clear();
     return true;
 }
+
+// Splits off the next blank-ended word at `at`; false when there is none.
+bool ManifestNextWord(const std::string& line, size_t& at, std::string& word)
+{
+    if (at >= line.size())
+        return false;
+    const size_t end = line.find(' ', at);
+    word = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? line.size() : end + 1;
+    return !word.empty();
+}
+
+// The rest of the line from `at` as a path or a name: present, not too long, no carriage return.
+bool ManifestRestOfLine(const std::string& line, size_t at, std::string& out)
+{
+    if (at >= line.size() || line.size() - at > kBankManifestMaxPath || line.find('\r', at) != std::string::npos)
+        return false;
+    out = line.substr(at);
+    return true;
+}
+
+// Wave keys and property names: one word of printable characters.
+bool ManifestIsKey(const std::string& text)
+{
+    if (text.empty() || text.size() > kBankManifestMaxName)
+        return false;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
+            return false;
+    return true;
+}
+
+bool ManifestParseInt(const std::string& text, int32_t& out)
+{
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+bool ManifestParseFloat(const std::string& text, float& out)
+{
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out, std::chars_format::general);
+    return !text.empty() && ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+std::string ManifestFormatFloat(float value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof(text), value);
+    return std::string(text, result.ptr);
+}
+
+// "parameter <type> <minimum> <maximum> <default> <name>".
+bool ReadManifestParameter(const std::string& line, size_t at, fmodstandin::BankManifestEntry& event, std::string& why)
+{
+    fmodstandin::BankManifestParameter parameter;
+    std::string type, minimum, maximum, defaultValue;
+    why = "bad parameter";
+    if (!ManifestNextWord(line, at, type) || !ManifestNextWord(line, at, minimum) ||
+        !ManifestNextWord(line, at, maximum) || !ManifestNextWord(line, at, defaultValue) ||
+        !ManifestParseInt(type, parameter.type) || parameter.type < 0 ||
+        !ManifestParseFloat(minimum, parameter.minimum) || !ManifestParseFloat(maximum, parameter.maximum) ||
+        !ManifestParseFloat(defaultValue, parameter.defaultValue) || !ManifestRestOfLine(line, at, parameter.name))
+        return false;
+    for (const fmodstandin::BankManifestParameter& other : event.parameters)
+        if (other.name == parameter.name)
+        {
+            why = "second parameter \"" + parameter.name.substr(0, 32) + "\"";
+            return false;
+        }
+    event.parameters.push_back(std::move(parameter));
+    return true;
+}
+
+// "property int|bool|float|string <name> <value>".
+bool ReadManifestProperty(const std::string& line, size_t at, fmodstandin::BankManifestEntry& event, std::string& why)
+{
+    fmodstandin::BankManifestUserProperty property;
+    std::string type, value;
+    why = "bad user property";
+    if (!ManifestNextWord(line, at, type) || !ManifestNextWord(line, at, property.name) ||
+        !ManifestIsKey(property.name))
+        return false;
+    size_t typeIndex = 0;
+    while (typeIndex < std::size(kBankUserPropertyTypeNames) && type != kBankUserPropertyTypeNames[typeIndex])
+        ++typeIndex;
+    if (typeIndex == std::size(kBankUserPropertyTypeNames))
+        return false;
+    property.type = static_cast<fmodstandin::BankUserPropertyType>(typeIndex);
+    // A string's value may be empty; the blank after the name is still there.
+    if (at > line.size() || line[at - 1] != ' ')
+        return false;
+    value = line.substr(at);
+    if (value.size() > kBankManifestMaxPath || value.find('\r') != std::string::npos)
+        return false;
+    switch (property.type)
+    {
+    case fmodstandin::BankUserPropertyType::Integer:
+        if (!ManifestParseInt(value, property.intValue))
+            return false;
+        break;
+    case fmodstandin::BankUserPropertyType::Boolean:
+        if (value != "true" && value != "false")
+            return false;
+        property.intValue = value == "true" ? 1 : 0;
+        break;
+    case fmodstandin::BankUserPropertyType::Float:
+        if (!ManifestParseFloat(value, property.floatValue))
+            return false;
+        break;
+    case fmodstandin::BankUserPropertyType::String: property.stringValue = value; break;
+    }
+    for (const fmodstandin::BankManifestUserProperty& other : event.userProperties)
+        if (other.name == property.name)
+        {
+            why = "second user property \"" + property.name.substr(0, 32) + "\"";
+            return false;
+        }
+    event.userProperties.push_back(std::move(property));
+    return true;
+}
+
+// "plays wave <key>" or "plays programmer".
+bool ReadManifestPlays(const std::string& line, size_t at, fmodstandin::BankManifestEntry& event, std::string& why)
+{
+    why = "bad plays line";
+    std::string what;
+    if (event.plays != fmodstandin::BankEventPlays::Nothing)
+    {
+        why = "second plays line";
+        return false;
+    }
+    if (!ManifestNextWord(line, at, what))
+        return false;
+    if (what == "programmer" && at >= line.size() && line.back() != ' ')
+    {
+        event.plays = fmodstandin::BankEventPlays::Programmer;
+        return true;
+    }
+    std::string key;
+    if (what != "wave" || !ManifestNextWord(line, at, key) || at < line.size() || line.back() == ' ' ||
+        !ManifestIsKey(key))
+        return false;
+    event.plays = fmodstandin::BankEventPlays::Wave;
+    event.waveKey = std::move(key);
+    return true;
+}
+
+// A version-2 line about the last event: a flag, a parameter, a user property or what it plays.
+// False with `why` empty when the line is none of these.
+bool ReadManifestAttribute(const std::string& line, fmodstandin::BankManifest& manifest, std::string& why)
+{
+    size_t at = 0;
+    std::string kind;
+    why.clear();
+    ManifestNextWord(line, at, kind);
+    bool* flag = nullptr;
+    fmodstandin::BankManifestEntry* event =
+        manifest.entries.empty() || manifest.entries.back().isBus ? nullptr : &manifest.entries.back();
+    fmodstandin::BankManifestEntry unused;
+    fmodstandin::BankManifestEntry& target = event != nullptr ? *event : unused;
+    if (kind == "oneshot")
+        flag = &target.oneShot;
+    else if (kind == "3d")
+        flag = &target.is3D;
+    else if (kind == "cue")
+        flag = &target.hasCue;
+    else if (kind != "parameter" && kind != "property" && kind != "plays")
+        return false;
+    if (event == nullptr)
+    {
+        why = "\"" + kind + "\" without an event before it";
+        return false;
+    }
+    if (flag != nullptr)
+    {
+        if (line.size() != kind.size())
+        {
+            why = "bad \"" + kind + "\" line";
+            return false;
+        }
+        *flag = true;
+        return true;
+    }
+    if (kind == "parameter")
+        return ReadManifestParameter(line, at, *event, why);
+    if (kind == "property")
+        return ReadManifestProperty(line, at, *event, why);
+    return ReadManifestPlays(line, at, *event, why);
+}
+
+// "wave <key> <byte count>": the header of an embedded file whose bytes follow the line.
+bool ReadManifestWaveHeader(const std::string& line, const fmodstandin::BankManifest& manifest,
+                            fmodstandin::BankManifestWave& wave, size_t& byteCount, std::string& why)
+{
+    size_t at = 5;
+    std::string count;
+    why = "bad wave";
+    if (!ManifestNextWord(line, at, wave.key) || !ManifestNextWord(line, at, count) || at < line.size() ||
+        line.back() == ' ' || !ManifestIsKey(wave.key) || count.size() > 10)
+        return false;
+    byteCount = 0;
+    for (const char c : count)
+    {
+        if (c < '0' || c > '9')
+            return false;
+        byteCount = byteCount * 10 + static_cast<size_t>(c - '0');
+    }
+    if (fmodstandin::FindBankManifestWave(manifest, wave.key) != nullptr)
+    {
+        why = "second wave \"" + wave.key.substr(0, 32) + "\"";
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 namespace fmodstandin
@@ -117,12 +338,21 @@ bool ParseGuid(const std::string& text, FMOD_GUID& out)
 
 BankManifestRead ReadBankManifest(const void* data, size_t size, BankManifest& out, std::string* why)
 {
-    out.entries.clear();
+    out = BankManifest();
     const char* bytes = static_cast<const char*>(data);
-    const size_t magicLength = std::strlen(kBankManifestMagic);
-    if (bytes == nullptr || size < magicLength + 1 || std::memcmp(bytes, kBankManifestMagic, magicLength) != 0 ||
+    const size_t prefixLength = std::strlen(kBankManifestMagicPrefix);
+    const size_t magicLength = prefixLength + 1;
+    if (bytes == nullptr || size < magicLength + 1 || std::memcmp(bytes, kBankManifestMagicPrefix, prefixLength) != 0 ||
+        (bytes[prefixLength] != '1' && bytes[prefixLength] != '2') ||
         (bytes[magicLength] != '\n' && bytes[magicLength] != '\r'))
         return BankManifestRead::Opaque;
+    out.version = bytes[prefixLength] - '0';
+    const auto refuse = [&](size_t lineNumber, const std::string& reason) {
+        out = BankManifest();
+        if (why != nullptr)
+            *why = "line " + std::to_string(lineNumber) + ": " + reason;
+        return BankManifestRead::Refused;
+    };
     size_t at = magicLength;
     // The first pass takes the end of the magic's line, line 1.
     size_t lineNumber = 0;
@@ -138,15 +368,31 @@ BankManifestRead ReadBankManifest(const void* data, size_t size, BankManifest& o
         at = end + 1;
         if (line.empty())
             continue;
-        BankManifestEntry entry;
         std::string reason;
-        if (!ReadManifestLine(line, entry, reason))
+        if (out.version >= 2 && line.compare(0, 5, "wave ") == 0)
         {
-            out.entries.clear();
-            if (why != nullptr)
-                *why = "line " + std::to_string(lineNumber) + ": " + reason;
-            return BankManifestRead::Refused;
+            BankManifestWave wave;
+            size_t byteCount = 0;
+            if (!ReadManifestWaveHeader(line, out, wave, byteCount, reason))
+                return refuse(lineNumber, reason);
+            // The bytes and the '\n' closing them must be there.
+            if (at > size || size - at < byteCount + 1 || bytes[at + byteCount] != '\n')
+                return refuse(lineNumber, "wave \"" + wave.key.substr(0, 32) + "\" cut short");
+            wave.bytes.assign(bytes + at, byteCount);
+            at += byteCount + 1;
+            out.waves.push_back(std::move(wave));
+            continue;
         }
+        if (out.version >= 2 && !ReadManifestAttribute(line, out, reason))
+        {
+            if (!reason.empty())
+                return refuse(lineNumber, reason);
+        }
+        else if (out.version >= 2)
+            continue;
+        BankManifestEntry entry;
+        if (!ReadManifestLine(line, entry, reason))
+            return refuse(lineNumber, reason);
         out.entries.push_back(std::move(entry));
     }
     return BankManifestRead::Manifest;
@@ -154,8 +400,12 @@ BankManifestRead ReadBankManifest(const void* data, size_t size, BankManifest& o
 
 std::string WriteBankManifest(const BankManifest& manifest)
 {
-    std::string text = kBankManifestMagic;
-    text += '\n';
+    bool needsVersion2 = manifest.version >= 2 || !manifest.waves.empty();
+    for (const BankManifestEntry& entry : manifest.entries)
+        needsVersion2 = needsVersion2 || entry.oneShot || entry.is3D || entry.hasCue || !entry.parameters.empty() ||
+                        !entry.userProperties.empty() || entry.plays != BankEventPlays::Nothing;
+    std::string text = kBankManifestMagicPrefix;
+    text += needsVersion2 ? "2\n" : "1\n";
     for (const BankManifestEntry& entry : manifest.entries)
     {
         text += entry.isBus ? "bus " : "event ";
@@ -163,8 +413,48 @@ std::string WriteBankManifest(const BankManifest& manifest)
         if (!entry.isBus)
             text += ' ' + std::to_string(entry.lengthMs);
         text += ' ' + entry.path + '\n';
+        if (entry.isBus)
+            continue;
+        if (entry.oneShot)
+            text += "oneshot\n";
+        if (entry.is3D)
+            text += "3d\n";
+        if (entry.hasCue)
+            text += "cue\n";
+        for (const BankManifestParameter& parameter : entry.parameters)
+            text += "parameter " + std::to_string(parameter.type) + ' ' + ManifestFormatFloat(parameter.minimum) + ' ' +
+                    ManifestFormatFloat(parameter.maximum) + ' ' + ManifestFormatFloat(parameter.defaultValue) + ' ' +
+                    parameter.name + '\n';
+        for (const BankManifestUserProperty& property : entry.userProperties)
+        {
+            text += "property ";
+            text += kBankUserPropertyTypeNames[static_cast<size_t>(property.type)];
+            text += ' ' + property.name + ' ';
+            switch (property.type)
+            {
+            case BankUserPropertyType::Integer: text += std::to_string(property.intValue); break;
+            case BankUserPropertyType::Boolean: text += property.intValue != 0 ? "true" : "false"; break;
+            case BankUserPropertyType::Float: text += ManifestFormatFloat(property.floatValue); break;
+            case BankUserPropertyType::String: text += property.stringValue; break;
+            }
+            text += '\n';
+        }
+        if (entry.plays == BankEventPlays::Wave)
+            text += "plays wave " + entry.waveKey + '\n';
+        else if (entry.plays == BankEventPlays::Programmer)
+            text += "plays programmer\n";
     }
+    for (const BankManifestWave& wave : manifest.waves)
+        text += "wave " + wave.key + ' ' + std::to_string(wave.bytes.size()) + '\n' + wave.bytes + '\n';
     return text;
+}
+
+const BankManifestWave* FindBankManifestWave(const BankManifest& manifest, const std::string& key)
+{
+    for (const BankManifestWave& wave : manifest.waves)
+        if (wave.key == key)
+            return &wave;
+    return nullptr;
 }
 
 } // namespace fmodstandin

@@ -81,6 +81,9 @@ struct EventDescriptionState : fmodstandin::Object
     std::string path;
     int32_t lengthMs = 0;
     int32_t bankCount = 0;
+    // What the manifest says of the event (one-shot, 3D, cue, parameters, user properties, what it
+    // plays); the last bank loaded that lists it decides.
+    fmodstandin::BankManifestEntry attributes;
 };
 
 // The bus's fader, pause and mute reach its channel group while it has one.
@@ -112,6 +115,8 @@ void* AcquireStudioEntry(std::map<std::string, void*>& live, void* studio, const
         {
             ++state->bankCount;
             state->path = entry.path;
+            if constexpr (std::is_same_v<State, EventDescriptionState>)
+                state->attributes = entry;
             return it->second;
         }
     }
@@ -121,7 +126,10 @@ void* AcquireStudioEntry(std::map<std::string, void*>& live, void* studio, const
     state->path = entry.path;
     state->bankCount = 1;
     if constexpr (std::is_same_v<State, EventDescriptionState>)
+    {
         state->lengthMs = entry.lengthMs;
+        state->attributes = entry;
+    }
     void* handle = fmodstandin::AddObject(std::move(state), sizeof(State));
     if (handle != nullptr)
         live[key] = handle;
@@ -226,6 +234,16 @@ FMOD_RESULT WriteStudioBusField(const void* handle, Field StudioBusState::*field
     ApplyStudioBusToGroup(*bus);
     return FMOD_OK;
 }
+// One of the event's attributes, under the object lock.
+template <class Out, class Read>
+FMOD_RESULT ReadEventAttribute(const void* handle, Out* out, Read read)
+{
+    StudioLock lock(fmodstandin::ObjectLock());
+    EventDescriptionState* event = Find<EventDescriptionState>(handle);
+    if (event == nullptr || out == nullptr)
+        return event == nullptr ? FMOD_ERR_INVALID_HANDLE : FMOD_ERR_INVALID_PARAM;
+    return read(event->attributes, *out);
+}
 } // namespace
 
 namespace FMOD
@@ -255,6 +273,79 @@ FMOD_RESULT EventDescription::getPath(char* path, int32_t size, int32_t* retriev
     if (event == nullptr)
         return FMOD_ERR_INVALID_HANDLE;
     return StudioCopyText(event->path, path, size, retrieved);
+}
+
+FMOD_RESULT EventDescription::isOneshot(bool* oneshot)
+{
+    return ReadEventAttribute(this, oneshot, [](const fmodstandin::BankManifestEntry& e, bool& out) {
+        out = e.oneShot;
+        return FMOD_OK;
+    });
+}
+
+FMOD_RESULT EventDescription::is3D(bool* is3D)
+{
+    return ReadEventAttribute(this, is3D, [](const fmodstandin::BankManifestEntry& e, bool& out) {
+        out = e.is3D;
+        return FMOD_OK;
+    });
+}
+
+FMOD_RESULT EventDescription::hasCue(bool* cue)
+{
+    return ReadEventAttribute(this, cue, [](const fmodstandin::BankManifestEntry& e, bool& out) {
+        out = e.hasCue;
+        return FMOD_OK;
+    });
+}
+
+FMOD_RESULT EventDescription::getUserProperty(const char* name, FMOD_STUDIO_USER_PROPERTY* property)
+{
+    if (name == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    return ReadEventAttribute(this, property,
+                              [name](const fmodstandin::BankManifestEntry& e, FMOD_STUDIO_USER_PROPERTY& out) {
+                                  for (const fmodstandin::BankManifestUserProperty& p : e.userProperties)
+                                  {
+                                      if (p.name != name)
+                                          continue;
+                                      out.name = p.name.c_str();
+                                      out.type = static_cast<int32_t>(p.type);
+                                      if (p.type == fmodstandin::BankUserPropertyType::Float)
+                                          out.floatvalue = p.floatValue;
+                                      else if (p.type == fmodstandin::BankUserPropertyType::String)
+                                          out.stringvalue = p.stringValue.c_str();
+                                      else
+                                          out.intvalue = p.intValue;
+                                      return FMOD_OK;
+                                  }
+                                  return FMOD_ERR_EVENT_NOTFOUND;
+                              });
+}
+
+FMOD_RESULT EventDescription::getParameterCount(int32_t* count)
+{
+    return ReadEventAttribute(this, count, [](const fmodstandin::BankManifestEntry& e, int32_t& out) {
+        out = static_cast<int32_t>(e.parameters.size());
+        return FMOD_OK;
+    });
+}
+
+FMOD_RESULT EventDescription::getParameterByIndex(int32_t index, FMOD_STUDIO_PARAMETER_DESCRIPTION* parameter)
+{
+    return ReadEventAttribute(
+        this, parameter, [index](const fmodstandin::BankManifestEntry& e, FMOD_STUDIO_PARAMETER_DESCRIPTION& out) {
+            if (index < 0 || static_cast<size_t>(index) >= e.parameters.size())
+                return FMOD_ERR_INVALID_PARAM;
+            const fmodstandin::BankManifestParameter& p = e.parameters[static_cast<size_t>(index)];
+            out.name = p.name.c_str();
+            out.index = index;
+            out.minimum = p.minimum;
+            out.maximum = p.maximum;
+            out.defaultvalue = p.defaultValue;
+            out.type = p.type;
+            return FMOD_OK;
+        });
 }
 
 bool Bus::isValid()

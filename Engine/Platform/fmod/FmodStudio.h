@@ -9,6 +9,25 @@
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodTypes.h"
 
+// An event's user property by name; the name and a string value stay valid while the event
+// description does.
+inline constexpr int32_t FMOD_STUDIO_USER_PROPERTY_TYPE_INTEGER = 0;
+inline constexpr int32_t FMOD_STUDIO_USER_PROPERTY_TYPE_BOOLEAN = 1;
+inline constexpr int32_t FMOD_STUDIO_USER_PROPERTY_TYPE_FLOAT = 2;
+inline constexpr int32_t FMOD_STUDIO_USER_PROPERTY_TYPE_STRING = 3;
+struct FMOD_STUDIO_USER_PROPERTY
+{
+    const char* name = nullptr;
+    int32_t type = FMOD_STUDIO_USER_PROPERTY_TYPE_INTEGER;
+    union
+    {
+        int32_t intvalue;
+        int32_t boolvalue;
+        float floatvalue;
+        const char* stringvalue;
+    };
+};
+
 namespace FMOD
 {
 namespace Studio
@@ -26,6 +45,14 @@ public:
     // Milliseconds.
     FMOD_RESULT getLength(int32_t* length);
     FMOD_RESULT getPath(char* path, int32_t size, int32_t* retrieved);
+    FMOD_RESULT isOneshot(bool* oneshot);
+    FMOD_RESULT is3D(bool* is3D);
+    FMOD_RESULT hasCue(bool* cue);
+    // FMOD_ERR_EVENT_NOTFOUND when the event has no property of that name.
+    FMOD_RESULT getUserProperty(const char* name, FMOD_STUDIO_USER_PROPERTY* property);
+    FMOD_RESULT getParameterCount(int32_t* count);
+    // The name stays valid while the description does; FMOD_ERR_INVALID_PARAM outside the count.
+    FMOD_RESULT getParameterByIndex(int32_t index, FMOD_STUDIO_PARAMETER_DESCRIPTION* parameter);
 
     EventDescription() = delete;
 };
