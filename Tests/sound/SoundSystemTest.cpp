@@ -108,6 +108,10 @@ TEST_F(SoundSystemLife, AFailedFmodStartLeavesTheSystemDisabledThreaded)
     SoundSystem::Synchronize(system);
     EXPECT_EQ(SoundSystem::QuerySoundEventLength(system, Symbol("x")), 0.0f);
     EXPECT_EQ(SoundSystem::GetEventGuidFromDisplayName(system, Symbol("/x")), Symbol());
+    SoundSystem::LoadEventBank(system, Symbol("a.bank"), Symbol("scene"));
+    SoundSystem::PostEventBankRequests(system); // the requests wait
+    EXPECT_EQ(impl.mBanksToLoad[Symbol("scene")].size(), 1u);
+    EXPECT_FALSE(impl.mbBanksSettled);
     // Nothing was posted.
     EXPECT_TRUE(impl.mpImmediateQueue->IsWriteBufferEmpty());
     EXPECT_TRUE(impl.mpImmediateQueue->IsHandOverEmpty());
@@ -171,6 +175,16 @@ TEST_F(SoundSystemLife, PatchSetNoticesAndOwnerBanksThreaded)
     EXPECT_FALSE(impl.mbBanksSettled);
     SoundSystem::LoadEventBank(nullptr, Symbol("d.bank"), Symbol("speaker")); // no system: nothing
     EXPECT_EQ(impl.mBanksToLoad[Symbol("speaker")].size(), 1u);
+
+    SoundSystem::UnloadEventBank(system, Symbol("e.bank"), Symbol("speaker"));
+    EXPECT_EQ(impl.mBanksToUnload[Symbol("speaker")], std::set<Symbol>{Symbol("e.bank")});
+    // The frame's posting empties the requests, merges them and settles the banks.
+    SoundSystem::PostEventBankRequests(system);
+    EXPECT_TRUE(impl.mBanksToLoad.empty());
+    EXPECT_TRUE(impl.mBanksToUnload.empty());
+    EXPECT_TRUE(impl.mLoadedBanks[Symbol("scene")].empty());
+    EXPECT_EQ(impl.mLoadedBanks[Symbol("speaker")], std::set<Symbol>{Symbol("c.bank")});
+    EXPECT_TRUE(impl.mbBanksSettled);
 }
 
 TEST_F(SoundSystemLife, HoldsTheSoundDataModuleForItsLifeThreaded)

@@ -11,6 +11,7 @@
 #include "os/Sleep.h"
 #include "sound/MessageRoundTrip.h"
 #include "sound/SoundBusDescription.h"
+#include "sound/SoundEventBankPosting.h"
 #include "sound/SoundGlobalBusHolder.h"
 #include "sound/SoundSynchronize.h"
 #include "sound/SoundSystemImplementation.h"
@@ -258,6 +259,29 @@ void SoundSystem::LoadEventBank(SoundSystem* system, Symbol bank, Symbol owner)
         return;
     system->mpImplementation->mBanksToLoad[owner].insert(bank);
     system->mpImplementation->mbBanksSettled = false;
+}
+
+void SoundSystem::UnloadEventBank(SoundSystem* system, Symbol bank, Symbol owner)
+{
+    if (system == nullptr || system->mpImplementation == nullptr)
+        return;
+    system->mpImplementation->mBanksToUnload[owner].insert(bank);
+}
+
+void SoundSystem::PostEventBankRequests(SoundSystem* system)
+{
+    if (system == nullptr || system->mpImplementation == nullptr)
+        return;
+    Implementation& impl = *system->mpImplementation;
+    // Without a working audio thread the requests only accumulate.
+    if (impl.mbDisabled)
+        return;
+    const EventBankPosting posted =
+        PostEventBankChanges({impl.mLoadedBanks, impl.mBanksToLoad, impl.mBanksToUnload}, *impl.mpImmediateQueue,
+                             impl.mpWakeEvent, &FindEventBankLocationName);
+    // Settled means no load waits to be posted.
+    if (posted != EventBankPosting::eDeferred)
+        impl.mbBanksSettled = true;
 }
 
 void SoundSystem::UnloadOwnerEventBanks(SoundSystem* system, Symbol owner)

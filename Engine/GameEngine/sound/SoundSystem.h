@@ -34,8 +34,14 @@ public:
     // The bank is to be loaded for the owner; the requests reach the audio thread with the frame's
     // bank posting (while the system is disabled they only accumulate).
     static void LoadEventBank(SoundSystem* system, Symbol bank, Symbol owner);
+    // The bank is to be unloaded for the owner (with the frame's bank posting).
+    static void UnloadEventBank(SoundSystem* system, Symbol bank, Symbol owner);
     // Every bank the owner loaded is to be unloaded (scene deletion).
     static void UnloadOwnerEventBanks(SoundSystem* system, Symbol owner);
+    // The frame's bank posting: the requests since the last one, reconciled, reach the audio thread
+    // on the immediate queue; banks are settled afterwards. Run early in every frame, also when the
+    // rest of the frame's sound work is skipped.
+    static void PostEventBankRequests(SoundSystem* system);
     static void MarkEventPreloadFoldersChanged(SoundSystem* system);
     static bool IsEventMode();
     static bool IsReadyForPlayback(SoundSystem* system);
