@@ -1,6 +1,7 @@
 #include "AudioThreadTestSupport.h"
 
 #include "sound/SoundEventResources.h"
+#include "sound/SoundPreloads.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
 
@@ -10,6 +11,7 @@
 #include "resources/HandleBase.h"
 
 #include <cstring>
+#include <thread>
 
 void OnReplyCreateBus(void* owner, const uint8_t* payload);
 
@@ -110,6 +112,9 @@ TEST_F(SoundSystemLife, AFailedFmodStartLeavesTheSystemDisabledThreaded)
     EXPECT_EQ(SoundSystem::GetEventGuidFromDisplayName(system, Symbol("/x")), Symbol());
     SoundSystem::LoadEventBank(system, Symbol("a.bank"), Symbol("scene"));
     SoundSystem::PostEventBankRequests(system); // the requests wait
+    SoundSystem::QueueSoundDataForPreload(system, 1, Symbol("a.wav"), Symbol("<x>"), 0.0f, -1.0f, true);
+    SoundSystem::QueueSoundEventDataForPreload(system, 1, Symbol("{e}"), 0.0f, -1.0f, false);
+    EXPECT_TRUE(SoundSystem::WaitForPreloads(system)); // at once
     EXPECT_EQ(impl.mBanksToLoad[Symbol("scene")].size(), 1u);
     EXPECT_FALSE(impl.mbBanksSettled);
     // Nothing was posted.
@@ -185,6 +190,32 @@ TEST_F(SoundSystemLife, PatchSetNoticesAndOwnerBanksThreaded)
     EXPECT_TRUE(impl.mLoadedBanks[Symbol("scene")].empty());
     EXPECT_EQ(impl.mLoadedBanks[Symbol("speaker")], std::set<Symbol>{Symbol("c.bank")});
     EXPECT_TRUE(impl.mbBanksSettled);
+}
+
+TEST_F(SoundSystemLife, PreloadsGoWhereTheCallingThreadMayPostThemThreaded)
+{
+    SoundSystem::Initialize();
+    SoundSystem* system = SoundSystem::Get();
+    SoundSystem::Implementation& impl = Impl();
+    ASSERT_FALSE(impl.mbDisabled);
+    MessageBuffer* frameBuffer = impl.mpCommandQueue->GetWriteBuffer();
+    const uint64_t before = frameBuffer->mSize;
+    // Main thread, not immediate: with the next frame's flush.
+    SoundSystem::QueueSoundDataForPreload(system, 4, Symbol("a.wav"), Symbol("<x>"), 1.0f, -1.0f, false);
+    ASSERT_EQ(frameBuffer->mSize, before + MessageBuffer::kHeaderSize + kSoundDataPreloadPayloadSize);
+    uint64_t key[2];
+    std::memcpy(key, frameBuffer->mpData + before + MessageBuffer::kHeaderSize, sizeof(key));
+    EXPECT_EQ(key[0], Symbol("a.wav").GetCRC());
+    EXPECT_EQ(key[1], Symbol("<x>").GetCRC());
+    // Another thread, even immediate: into the shared buffer, under its lock.
+    std::thread([system] {
+        SoundSystem::QueueSoundEventDataForPreload(system, 4, Symbol("{e}"), 1.0f, 2.0f, true);
+    }).join();
+    EXPECT_EQ(frameBuffer->mSize, before + MessageBuffer::kHeaderSize + kSoundDataPreloadPayloadSize);
+    MessageBuffer* shared = impl.mpCommandQueue->LockShared();
+    const uint64_t sharedSize = shared != nullptr ? shared->mSize : 0;
+    impl.mpCommandQueue->UnlockShared();
+    EXPECT_EQ(sharedSize, MessageBuffer::kHeaderSize + kSoundEventPreloadPayloadSize);
 }
 
 TEST_F(SoundSystemLife, HoldsTheSoundDataModuleForItsLifeThreaded)

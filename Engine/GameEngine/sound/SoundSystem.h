@@ -43,6 +43,16 @@ public:
     // rest of the frame's sound work is skipped.
     static void PostEventBankRequests(SoundSystem* system);
     static void MarkEventPreloadFoldersChanged(SoundSystem* system);
+    // Preloads, callable from any thread (nothing while disabled). On the main thread an immediate
+    // one is handed to the audio thread at once, any other goes with the next frame's flush; from
+    // other threads they go one frame flush later. Keep-until time -1: none.
+    static void QueueSoundDataForPreload(SoundSystem* system, int32_t batch, Symbol sound, Symbol location,
+                                         float requestTime, float keepUntilTime, bool immediate);
+    static void QueueSoundEventDataForPreload(SoundSystem* system, int32_t batch, Symbol event, float requestTime,
+                                              float keepUntilTime, bool immediate);
+    // Main thread: waits until the audio thread has no preload queued. False when it still had some
+    // after two seconds (logged); true at once while disabled.
+    static bool WaitForPreloads(SoundSystem* system);
     static bool IsEventMode();
     static bool IsReadyForPlayback(SoundSystem* system);
     static int32_t GetOutputSampleRate();

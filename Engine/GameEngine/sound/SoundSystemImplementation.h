@@ -59,6 +59,9 @@ public:
     bool mbEventPreloadFoldersChanged = false;
     bool mbResourcesChanged = false;
     std::atomic<bool> mbInitComplete{false};
+    // Written by the audio thread through its address; lives with the system because a preload
+    // wait that gave up may leave a question on its way.
+    std::atomic<bool> mbPreloadsDone{false};
     bool mbDisabled = false;
     bool mbMixerMode = false;
     bool mbEventMode = false;
