@@ -4,6 +4,8 @@
 #include "sound/SoundPreloads.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
+#include "sound/SoundSystemStartUp.h"
+#include "sound/SoundWaveLengths.h"
 
 #include "address/ResourceAddress.h"
 #include "fmod/FmodStudio.h"
@@ -216,6 +218,42 @@ TEST_F(SoundSystemLife, PreloadsGoWhereTheCallingThreadMayPostThemThreaded)
     const uint64_t sharedSize = shared != nullptr ? shared->mSize : 0;
     impl.mpCommandQueue->UnlockShared();
     EXPECT_EQ(sharedSize, MessageBuffer::kHeaderSize + kSoundEventPreloadPayloadSize);
+}
+
+TEST_F(SoundSystemLife, WaveLengthsComeFromTheLoadedDialogBanksThreaded)
+{
+    EXPECT_EQ(SoundSystem::GetVoiceWaveLength(nullptr, 1234), 0.0f);
+    SoundSystem::Initialize();
+    SoundSystem* system = SoundSystem::Get();
+    SoundBankWaveMap lines;
+    lines.mWaveMap[Symbol("1234.wav")] = SoundBankWaveMapEntry{2.5f, String("1234.wav")};
+    lines.mWaveMap[Symbol("door.wav")] = SoundBankWaveMapEntry{1.25f, String("door.wav")};
+    // No dialog channel exists, so the audio thread does not read the map meanwhile.
+    Impl().mDialogWaveMap.AddBank(Symbol("Alice"), Symbol("lines.bank"), lines);
+
+    struct Row
+    {
+        int32_t line;
+        const char* wave;
+        float seconds;
+    };
+    const Row rows[] = {{1234, nullptr, 2.5f}, {99, nullptr, 0.0f}, {0, "door.wav", 1.25f}, {0, "gone.wav", 0.0f}};
+    ASSERT_TRUE(InstallSoundSystemHooks());
+    for (const Row& row : rows)
+    {
+        if (row.wave == nullptr)
+        {
+            EXPECT_EQ(SoundSystem::GetVoiceWaveLength(system, row.line), row.seconds) << row.line;
+            EXPECT_EQ(GetVoiceWaveLength(static_cast<uint32_t>(row.line)), row.seconds) << row.line; // the slot
+        }
+        else
+        {
+            EXPECT_EQ(SoundSystem::GetWaveLength(system, Symbol(row.wave)), row.seconds) << row.wave;
+            EXPECT_EQ(GetWaveLength(Symbol(row.wave)), row.seconds) << row.wave;
+        }
+    }
+    RemoveSoundSystemHooks();
+    EXPECT_EQ(GetVoiceWaveLength(1234), 0.0f);
 }
 
 TEST_F(SoundSystemLife, HoldsTheSoundDataModuleForItsLifeThreaded)

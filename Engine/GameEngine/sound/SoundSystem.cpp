@@ -330,6 +330,19 @@ void SoundSystem::QueueSoundEventDataForPreload(SoundSystem* system, int32_t bat
                 immediate);
 }
 
+float SoundSystem::GetWaveLength(SoundSystem* system, Symbol wave)
+{
+    if (system == nullptr || system->mpImplementation == nullptr)
+        return 0.0f;
+    const SoundBankWaveMapEntry* entry = system->mpImplementation->mDialogWaveMap.FindWave(Symbol(), wave);
+    return entry != nullptr ? entry->fLengthSeconds : 0.0f;
+}
+
+float SoundSystem::GetVoiceWaveLength(SoundSystem* system, int32_t lineId)
+{
+    return GetWaveLength(system, MakeWaveKey(Symbol(), lineId));
+}
+
 bool SoundSystem::WaitForPreloads(SoundSystem* system)
 {
     if (system == nullptr || system->mpImplementation == nullptr || system->mpImplementation->mbDisabled)

@@ -62,6 +62,11 @@ public:
     // and the GUID-text key of a Studio path (empty when unknown or disabled).
     static float QuerySoundEventLength(SoundSystem* system, Symbol eventGuid);
     static Symbol GetEventGuidFromDisplayName(SoundSystem* system, Symbol path);
+    // Answered on the main thread from the loaded dialog banks' wave tables: a wave's length in
+    // seconds (0 when no table holds it or without a system), and that of a voice line's wave
+    // ("<id>.wav").
+    static float GetWaveLength(SoundSystem* system, Symbol wave);
+    static float GetVoiceWaveLength(SoundSystem* system, int32_t lineId);
 
     Implementation* GetImplementation() { return mpImplementation; }
 
