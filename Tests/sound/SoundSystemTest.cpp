@@ -1,8 +1,11 @@
 #include "AudioThreadTestSupport.h"
 
 #include "sound/SoundEventResources.h"
+#include "sound/SoundPreloads.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
+#include "sound/SoundSystemStartUp.h"
+#include "sound/SoundWaveLengths.h"
 
 #include "address/ResourceAddress.h"
 #include "fmod/FmodStudio.h"
@@ -10,6 +13,7 @@
 #include "resources/HandleBase.h"
 
 #include <cstring>
+#include <thread>
 
 void OnReplyCreateBus(void* owner, const uint8_t* payload);
 
@@ -108,6 +112,13 @@ TEST_F(SoundSystemLife, AFailedFmodStartLeavesTheSystemDisabledThreaded)
     SoundSystem::Synchronize(system);
     EXPECT_EQ(SoundSystem::QuerySoundEventLength(system, Symbol("x")), 0.0f);
     EXPECT_EQ(SoundSystem::GetEventGuidFromDisplayName(system, Symbol("/x")), Symbol());
+    SoundSystem::LoadEventBank(system, Symbol("a.bank"), Symbol("scene"));
+    SoundSystem::PostEventBankRequests(system); // the requests wait
+    SoundSystem::QueueSoundDataForPreload(system, 1, Symbol("a.wav"), Symbol("<x>"), 0.0f, -1.0f, true);
+    SoundSystem::QueueSoundEventDataForPreload(system, 1, Symbol("{e}"), 0.0f, -1.0f, false);
+    EXPECT_TRUE(SoundSystem::WaitForPreloads(system)); // at once
+    EXPECT_EQ(impl.mBanksToLoad[Symbol("scene")].size(), 1u);
+    EXPECT_FALSE(impl.mbBanksSettled);
     // Nothing was posted.
     EXPECT_TRUE(impl.mpImmediateQueue->IsWriteBufferEmpty());
     EXPECT_TRUE(impl.mpImmediateQueue->IsHandOverEmpty());
@@ -171,6 +182,78 @@ TEST_F(SoundSystemLife, PatchSetNoticesAndOwnerBanksThreaded)
     EXPECT_FALSE(impl.mbBanksSettled);
     SoundSystem::LoadEventBank(nullptr, Symbol("d.bank"), Symbol("speaker")); // no system: nothing
     EXPECT_EQ(impl.mBanksToLoad[Symbol("speaker")].size(), 1u);
+
+    SoundSystem::UnloadEventBank(system, Symbol("e.bank"), Symbol("speaker"));
+    EXPECT_EQ(impl.mBanksToUnload[Symbol("speaker")], std::set<Symbol>{Symbol("e.bank")});
+    // The frame's posting empties the requests, merges them and settles the banks.
+    SoundSystem::PostEventBankRequests(system);
+    EXPECT_TRUE(impl.mBanksToLoad.empty());
+    EXPECT_TRUE(impl.mBanksToUnload.empty());
+    EXPECT_TRUE(impl.mLoadedBanks[Symbol("scene")].empty());
+    EXPECT_EQ(impl.mLoadedBanks[Symbol("speaker")], std::set<Symbol>{Symbol("c.bank")});
+    EXPECT_TRUE(impl.mbBanksSettled);
+}
+
+TEST_F(SoundSystemLife, PreloadsGoWhereTheCallingThreadMayPostThemThreaded)
+{
+    SoundSystem::Initialize();
+    SoundSystem* system = SoundSystem::Get();
+    SoundSystem::Implementation& impl = Impl();
+    ASSERT_FALSE(impl.mbDisabled);
+    MessageBuffer* frameBuffer = impl.mpCommandQueue->GetWriteBuffer();
+    const uint64_t before = frameBuffer->mSize;
+    // Main thread, not immediate: with the next frame's flush.
+    SoundSystem::QueueSoundDataForPreload(system, 4, Symbol("a.wav"), Symbol("<x>"), 1.0f, -1.0f, false);
+    ASSERT_EQ(frameBuffer->mSize, before + MessageBuffer::kHeaderSize + kSoundDataPreloadPayloadSize);
+    uint64_t key[2];
+    std::memcpy(key, frameBuffer->mpData + before + MessageBuffer::kHeaderSize, sizeof(key));
+    EXPECT_EQ(key[0], Symbol("a.wav").GetCRC());
+    EXPECT_EQ(key[1], Symbol("<x>").GetCRC());
+    // Another thread, even immediate: into the shared buffer, under its lock.
+    std::thread([system] {
+        SoundSystem::QueueSoundEventDataForPreload(system, 4, Symbol("{e}"), 1.0f, 2.0f, true);
+    }).join();
+    EXPECT_EQ(frameBuffer->mSize, before + MessageBuffer::kHeaderSize + kSoundDataPreloadPayloadSize);
+    MessageBuffer* shared = impl.mpCommandQueue->LockShared();
+    const uint64_t sharedSize = shared != nullptr ? shared->mSize : 0;
+    impl.mpCommandQueue->UnlockShared();
+    EXPECT_EQ(sharedSize, MessageBuffer::kHeaderSize + kSoundEventPreloadPayloadSize);
+}
+
+TEST_F(SoundSystemLife, WaveLengthsComeFromTheLoadedDialogBanksThreaded)
+{
+    EXPECT_EQ(SoundSystem::GetVoiceWaveLength(nullptr, 1234), 0.0f);
+    SoundSystem::Initialize();
+    SoundSystem* system = SoundSystem::Get();
+    SoundBankWaveMap lines;
+    lines.mWaveMap[Symbol("1234.wav")] = SoundBankWaveMapEntry{2.5f, String("1234.wav")};
+    lines.mWaveMap[Symbol("door.wav")] = SoundBankWaveMapEntry{1.25f, String("door.wav")};
+    // No dialog channel exists, so the audio thread does not read the map meanwhile.
+    Impl().mDialogWaveMap.AddBank(Symbol("Alice"), Symbol("lines.bank"), lines);
+
+    struct Row
+    {
+        int32_t line;
+        const char* wave;
+        float seconds;
+    };
+    const Row rows[] = {{1234, nullptr, 2.5f}, {99, nullptr, 0.0f}, {0, "door.wav", 1.25f}, {0, "gone.wav", 0.0f}};
+    ASSERT_TRUE(InstallSoundSystemHooks());
+    for (const Row& row : rows)
+    {
+        if (row.wave == nullptr)
+        {
+            EXPECT_EQ(SoundSystem::GetVoiceWaveLength(system, row.line), row.seconds) << row.line;
+            EXPECT_EQ(GetVoiceWaveLength(static_cast<uint32_t>(row.line)), row.seconds) << row.line; // the slot
+        }
+        else
+        {
+            EXPECT_EQ(SoundSystem::GetWaveLength(system, Symbol(row.wave)), row.seconds) << row.wave;
+            EXPECT_EQ(GetWaveLength(Symbol(row.wave)), row.seconds) << row.wave;
+        }
+    }
+    RemoveSoundSystemHooks();
+    EXPECT_EQ(GetVoiceWaveLength(1234), 0.0f);
 }
 
 TEST_F(SoundSystemLife, HoldsTheSoundDataModuleForItsLifeThreaded)

@@ -4,6 +4,7 @@
 #include "address/ResourceConcreteLocation.h"
 #include "core/diag/Diagnostics.h"
 #include "core/diag/EngineClock.h"
+#include "core/thread/ThreadContext.h"
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodStudio.h"
 #include "meta/MetaClassDescription.h"
@@ -11,7 +12,9 @@
 #include "os/Sleep.h"
 #include "sound/MessageRoundTrip.h"
 #include "sound/SoundBusDescription.h"
+#include "sound/SoundEventBankPosting.h"
 #include "sound/SoundGlobalBusHolder.h"
+#include "sound/SoundPreloads.h"
 #include "sound/SoundSynchronize.h"
 #include "sound/SoundSystemImplementation.h"
 
@@ -258,6 +261,94 @@ void SoundSystem::LoadEventBank(SoundSystem* system, Symbol bank, Symbol owner)
         return;
     system->mpImplementation->mBanksToLoad[owner].insert(bank);
     system->mpImplementation->mbBanksSettled = false;
+}
+
+void SoundSystem::UnloadEventBank(SoundSystem* system, Symbol bank, Symbol owner)
+{
+    if (system == nullptr || system->mpImplementation == nullptr)
+        return;
+    system->mpImplementation->mBanksToUnload[owner].insert(bank);
+}
+
+void SoundSystem::PostEventBankRequests(SoundSystem* system)
+{
+    if (system == nullptr || system->mpImplementation == nullptr)
+        return;
+    Implementation& impl = *system->mpImplementation;
+    // Without a working audio thread the requests only accumulate.
+    if (impl.mbDisabled)
+        return;
+    const EventBankPosting posted =
+        PostEventBankChanges({impl.mLoadedBanks, impl.mBanksToLoad, impl.mBanksToUnload}, *impl.mpImmediateQueue,
+                             impl.mpWakeEvent, &FindEventBankLocationName);
+    // Settled means no load waits to be posted.
+    if (posted != EventBankPosting::eDeferred)
+        impl.mbBanksSettled = true;
+}
+
+namespace
+{
+// Hands one preload to the audio thread as the calling thread may.
+void PostPreload(SoundSystem::Implementation& impl, Symbol id, const void* payload, uint64_t size, bool immediate)
+{
+    if (!IsMainThread())
+    {
+        MessageQueue& queue = *impl.mpCommandQueue;
+        if (MessageBuffer* shared = queue.LockShared(); shared != nullptr)
+            shared->Post(id, payload, size);
+        queue.UnlockShared();
+        return;
+    }
+    if (!immediate)
+    {
+        impl.mpCommandQueue->GetWriteBuffer()->Post(id, payload, size);
+        return;
+    }
+    impl.mpImmediateQueue->GetWriteBuffer()->Post(id, payload, size);
+    impl.mpImmediateQueue->FlushAndWait(impl.mpWakeEvent);
+}
+} // namespace
+
+void SoundSystem::QueueSoundDataForPreload(SoundSystem* system, int32_t batch, Symbol sound, Symbol location,
+                                           float requestTime, float keepUntilTime, bool immediate)
+{
+    if (system == nullptr || system->mpImplementation == nullptr || system->mpImplementation->mbDisabled)
+        return;
+    uint8_t payload[kSoundDataPreloadPayloadSize];
+    EncodeSoundDataPreload(payload, sound, location, {batch, requestTime, keepUntilTime});
+    PostPreload(*system->mpImplementation, Symbol("QueueSoundDataForPreload"), payload, sizeof(payload), immediate);
+}
+
+void SoundSystem::QueueSoundEventDataForPreload(SoundSystem* system, int32_t batch, Symbol event, float requestTime,
+                                                float keepUntilTime, bool immediate)
+{
+    if (system == nullptr || system->mpImplementation == nullptr || system->mpImplementation->mbDisabled)
+        return;
+    uint8_t payload[kSoundEventPreloadPayloadSize];
+    EncodeSoundEventPreload(payload, event, {batch, requestTime, keepUntilTime});
+    PostPreload(*system->mpImplementation, Symbol("QueueSoundEventDataForPreload"), payload, sizeof(payload),
+                immediate);
+}
+
+float SoundSystem::GetWaveLength(SoundSystem* system, Symbol wave)
+{
+    if (system == nullptr || system->mpImplementation == nullptr)
+        return 0.0f;
+    const SoundBankWaveMapEntry* entry = system->mpImplementation->mDialogWaveMap.FindWave(Symbol(), wave);
+    return entry != nullptr ? entry->fLengthSeconds : 0.0f;
+}
+
+float SoundSystem::GetVoiceWaveLength(SoundSystem* system, int32_t lineId)
+{
+    return GetWaveLength(system, MakeWaveKey(Symbol(), lineId));
+}
+
+bool SoundSystem::WaitForPreloads(SoundSystem* system)
+{
+    if (system == nullptr || system->mpImplementation == nullptr || system->mpImplementation->mbDisabled)
+        return true;
+    Implementation& impl = *system->mpImplementation;
+    return WaitForPreloadsOver(*impl.mpImmediateQueue, impl.mpWakeEvent, impl.mbPreloadsDone);
 }
 
 void SoundSystem::UnloadOwnerEventBanks(SoundSystem* system, Symbol owner)

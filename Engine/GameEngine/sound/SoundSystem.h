@@ -34,9 +34,25 @@ public:
     // The bank is to be loaded for the owner; the requests reach the audio thread with the frame's
     // bank posting (while the system is disabled they only accumulate).
     static void LoadEventBank(SoundSystem* system, Symbol bank, Symbol owner);
+    // The bank is to be unloaded for the owner (with the frame's bank posting).
+    static void UnloadEventBank(SoundSystem* system, Symbol bank, Symbol owner);
     // Every bank the owner loaded is to be unloaded (scene deletion).
     static void UnloadOwnerEventBanks(SoundSystem* system, Symbol owner);
+    // The frame's bank posting: the requests since the last one, reconciled, reach the audio thread
+    // on the immediate queue; banks are settled afterwards. Run early in every frame, also when the
+    // rest of the frame's sound work is skipped.
+    static void PostEventBankRequests(SoundSystem* system);
     static void MarkEventPreloadFoldersChanged(SoundSystem* system);
+    // Preloads, callable from any thread (nothing while disabled). On the main thread an immediate
+    // one is handed to the audio thread at once, any other goes with the next frame's flush; from
+    // other threads they go one frame flush later. Keep-until time -1: none.
+    static void QueueSoundDataForPreload(SoundSystem* system, int32_t batch, Symbol sound, Symbol location,
+                                         float requestTime, float keepUntilTime, bool immediate);
+    static void QueueSoundEventDataForPreload(SoundSystem* system, int32_t batch, Symbol event, float requestTime,
+                                              float keepUntilTime, bool immediate);
+    // Main thread: waits until the audio thread has no preload queued. False when it still had some
+    // after two seconds (logged); true at once while disabled.
+    static bool WaitForPreloads(SoundSystem* system);
     static bool IsEventMode();
     static bool IsReadyForPlayback(SoundSystem* system);
     static int32_t GetOutputSampleRate();
@@ -46,6 +62,11 @@ public:
     // and the GUID-text key of a Studio path (empty when unknown or disabled).
     static float QuerySoundEventLength(SoundSystem* system, Symbol eventGuid);
     static Symbol GetEventGuidFromDisplayName(SoundSystem* system, Symbol path);
+    // Answered on the main thread from the loaded dialog banks' wave tables: a wave's length in
+    // seconds (0 when no table holds it or without a system), and that of a voice line's wave
+    // ("<id>.wav").
+    static float GetWaveLength(SoundSystem* system, Symbol wave);
+    static float GetVoiceWaveLength(SoundSystem* system, int32_t lineId);
 
     Implementation* GetImplementation() { return mpImplementation; }
 

@@ -8,6 +8,7 @@
 #include "sound/AudioThreadState.h"
 #include "sound/DialogWaveMap.h"
 #include "sound/MessageQueue.h"
+#include "sound/SoundEventBankPosting.h"
 #include "sound/SoundMainThreadBus.h"
 #include "sound/SoundSystem.h"
 
@@ -40,7 +41,7 @@ public:
     // Handles the published reply buffer, if any.
     void DispatchReplies();
 
-    using BankSets = std::map<Symbol, std::set<Symbol>>;
+    using BankSets = EventBankSets;
 
     int32_t mNextChannelId = 0;
     std::map<Symbol, SoundSystemInternal::MainThread::Bus> mBuses;
@@ -58,6 +59,9 @@ public:
     bool mbEventPreloadFoldersChanged = false;
     bool mbResourcesChanged = false;
     std::atomic<bool> mbInitComplete{false};
+    // Written by the audio thread through its address; lives with the system because a preload
+    // wait that gave up may leave a question on its way.
+    std::atomic<bool> mbPreloadsDone{false};
     bool mbDisabled = false;
     bool mbMixerMode = false;
     bool mbEventMode = false;

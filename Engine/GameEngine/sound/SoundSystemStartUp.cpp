@@ -8,6 +8,7 @@
 #include "sound/SoundEventBankDummy.h"
 #include "sound/SoundEventData.h"
 #include "sound/SoundSystem.h"
+#include "sound/SoundWaveLengths.h"
 
 void ContributeSoundBusMetaTypes();
 void ContributeSoundSceneSettingTypes();
@@ -34,6 +35,16 @@ float QuerySoundEventLengthOfSystem(const Symbol& eventGuid)
 {
     return SoundSystem::QuerySoundEventLength(SoundSystem::Get(), eventGuid);
 }
+// The dialog wave lengths the main thread knows from the loaded dialog banks.
+float VoiceWaveLengthOfSystem(uint32_t id)
+{
+    return SoundSystem::GetVoiceWaveLength(SoundSystem::Get(), static_cast<int32_t>(id));
+}
+
+float WaveLengthOfSystem(Symbol wave)
+{
+    return SoundSystem::GetWaveLength(SoundSystem::Get(), wave);
+}
 } // namespace
 
 void RegisterSoundSystemTypes()
@@ -54,6 +65,7 @@ bool InstallSoundSystemHooks()
     hooks.notifyPatchSetDisabled = &NotifySoundPatchSetDisabled;
     hooks.synchronizeSound = &SynchronizeSoundAfterMount;
     SoundEventData::SetLengthQuery(&QuerySoundEventLengthOfSystem);
+    SetSoundWaveLengthQueries(&VoiceWaveLengthOfSystem, &WaveLengthOfSystem);
     return true;
 }
 
@@ -61,6 +73,7 @@ void RemoveSoundSystemHooks()
 {
     GetResourcePatchSetHooks().sound = ResourcePatchSetSoundHooks();
     SoundEventData::SetLengthQuery(nullptr);
+    SetSoundWaveLengthQueries(nullptr, nullptr);
     // A system the shell did not shut down goes with its layer.
     SoundSystem::Shutdown();
 }
