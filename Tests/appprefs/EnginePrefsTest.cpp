@@ -1,6 +1,6 @@
 // The engine preferences at start-up: the engine values bound to their keys, the user and project
 // property files layered into the global preferences, usage statistics, the project name, and the
-// timed-text and scene-audio values read from preferences.
+// timed-text values and the sound settings read from preferences.
 
 #include "PrefsTestSupport.h"
 
@@ -14,6 +14,7 @@
 #include "core/thread/VHPlatform.h"
 #include "script/EngineControl.h"
 #include "script/ScriptHostHooks.h"
+#include "sound/SoundUserVolumes.h"
 
 #include <cmath>
 
@@ -393,23 +394,35 @@ TEST_F(EnginePrefsTest, TimedTextValuesFallBackWhenMissing)
     }
 }
 
-TEST_F(EnginePrefsTest, SceneAudioKeepsTheLastValueFound)
+TEST_F(EnginePrefsTest, TheSoundSettingsKeysReachTheSoundSystemsUserControls)
 {
-    static PropertySet* scene = nullptr;
-    EXPECT_EQ(GetSceneAudioMusicVolume(), 1.0f);
-    PropertySet agent;
-    agent.SetKeyValue(Symbol("Scene Audio: Music"), 0.4f);
-    agent.SetKeyValue(Symbol("Scene Audio: SFX"), 0.2f);
-    scene = &agent;
-    GetEnginePrefsHooks().scene.getBottomSceneAgentProperties = [] { return scene; };
-    EXPECT_EQ(GetSceneAudioMusicVolume(), 0.4f);
-    EXPECT_EQ(GetSceneAudioSFXVolume(), 0.2f);
-    EXPECT_EQ(GetSceneAudioVoiceVolume(), 1.0f);
-    EXPECT_EQ(GetSceneAudioAmbientVolume(), 1.0f);
-    // The scene is gone: the last values stay.
-    scene = nullptr;
-    EXPECT_EQ(GetSceneAudioMusicVolume(), 0.4f);
-    EXPECT_EQ(GetSceneAudioSFXVolume(), 0.2f);
+    // Unset, the sound system sees the initial settings.
+    EXPECT_EQ(GetUserControlPreferences().mVolume[0], 1.0f);
+    StartEnginePrefs();
+    BindEnginePrefKeys(mPrefs, false);
+    const struct
+    {
+        const char* key;
+        float value;
+        int32_t kind;
+        bool mix;
+    } rows[] = {
+        {"Volume Master", 0.5f, 0, false},    {"Volume Music", 0.25f, 1, false},  {"Volume Voice", 0.75f, 2, false},
+        {"Volume Ambient", 0.125f, 3, false}, {"Volume Sound", 0.375f, 4, false}, {"Audio Mix Master", 0.8f, 0, true},
+        {"Audio Mix Music", 0.7f, 1, true},   {"Audio Mix Voice", 0.6f, 2, true}, {"Audio Mix Ambient", 0.4f, 3, true},
+        {"Audio Mix Sound", 0.3f, 4, true},
+    };
+    for (const auto& row : rows)
+        mPrefs.SetKeyValue(Symbol(row.key), row.value);
+    mPrefs.SetKeyValue(Symbol("Mute Voices"), true);
+    PropertySet::ProcessModifiedSets();
+    const UserControlPreferences preferences = GetUserControlPreferences();
+    for (const auto& row : rows)
+        EXPECT_EQ(row.mix ? preferences.mMix[row.kind] : preferences.mVolume[row.kind], row.value) << row.key;
+    EXPECT_TRUE(preferences.mbMuteVoices);
+    StopEnginePrefs();
+    EXPECT_EQ(GetUserControlPreferences().mVolume[0], 1.0f);
+    EXPECT_FALSE(GetUserControlPreferences().mbMuteVoices);
 }
 
 TEST_F(EnginePrefsTest, ModuleDefaultsAreWrittenOrMergedIntoALocation)

@@ -16,6 +16,7 @@
 #include "scene/agent/Node.h"
 #include "scene/render/SceneRenderRecords.h"
 #include "sound/SoundEventBankDummy.h"
+#include "sound/SoundSceneQueries.h"
 #include "sound/SoundSystem.h"
 #include "sound/SoundSystemImplementation.h"
 
@@ -313,8 +314,8 @@ TEST_F(SceneKeysTest, AudioKeysAreBoundOnlyWhenPresentAtSetUp)
     EXPECT_EQ(mScene->mpAudioListenerAgent.Get(), speaker);
     EXPECT_EQ(mScene->GetAudioListenerAgent(), speaker);
 
-    Set("Scene Audio: Music", -1.0f); // negatives are ignored
-    EXPECT_EQ(GetSceneAudioVolume(SceneAudioBus::Music), 0.8f);
+    Set("Scene Audio: Music", -1.0f); // a negative factor counts 0
+    EXPECT_EQ(GetSceneAudioVolume(SceneAudioBus::Music), 0.0f);
     Set("Scene Audio: Music", 0.5f);
     EXPECT_EQ(GetSceneAudioVolume(SceneAudioBus::Music), 0.5f);
     Set("Scene Audio: Listener", String("Nobody"));
@@ -325,6 +326,35 @@ TEST_F(SceneKeysTest, AudioKeysAreBoundOnlyWhenPresentAtSetUp)
     Set("Scene Audio: Player Origin", String("Speaker"));
     EXPECT_EQ(GetSceneAudioVolume(SceneAudioBus::Voice), 1.0f);
     EXPECT_EQ(mScene->GetAudioPlayerOriginAgent(), nullptr);
+}
+
+TEST_F(SceneKeysTest, TheSoundSystemsSceneQueriesAnswerFromTheScenesAgents)
+{
+    Agent* speaker = SceneHolder::AddAgent(mScene, "Speaker");
+    Agent* origin = SceneHolder::AddAgent(mScene, "Origin");
+    speaker->GetNode()->SetWorldPosition(Vector3(1.0f, 2.0f, 3.0f));
+    origin->GetNode()->SetWorldPosition(Vector3(4.0f, 5.0f, 6.0f));
+    mProps->SetKeyValue(Symbol("Scene Audio: Listener"), String("Speaker"));
+    mProps->SetKeyValue(Symbol("Scene Audio: Player Origin"), String("Origin"));
+    mProps->SetKeyValue(Symbol("Scene Audio: Music"), 0.25f);
+    Bind();
+    const SoundSceneQueries& queries = GetSoundSceneQueries();
+    ASSERT_NE(queries.getListenerPlacement, nullptr);
+    Vector3 position;
+    Quaternion orientation(1.0f, 0.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(queries.getListenerPlacement(mScene, position, orientation));
+    EXPECT_EQ(position.x, 1.0f);
+    EXPECT_EQ(position.z, 3.0f);
+    EXPECT_EQ(orientation.w, 1.0f);
+    EXPECT_EQ(queries.getPlayerOrigin(mScene, position), origin);
+    EXPECT_EQ(position.y, 5.0f);
+    float value = 0.0f;
+    EXPECT_TRUE(queries.getSceneAgentFloat(mScene, Symbol("Scene Audio: Music"), value));
+    EXPECT_EQ(value, 0.25f);
+    EXPECT_FALSE(queries.getSceneAgentFloat(mScene, Symbol("Scene Audio: SFX"), value));
+
+    Set("Scene Audio: Player Origin", String("Nobody"));
+    EXPECT_EQ(queries.getPlayerOrigin(mScene, position), nullptr);
 }
 
 TEST_F(SceneKeysTest, ParentValuesApplyAtSetUpAndTheRecordUnbindsOnItsWay)

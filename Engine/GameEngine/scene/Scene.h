@@ -337,10 +337,12 @@ public:
     void SetCameraColorOverrideEnabled(bool bEnabled);
     void SetCameraColorTint(const Color& tint) { mCameraColorTint = tint; }
     void SetCameraColorOpacity(float opacity) { mCameraColorOpacity = opacity; }
-    // The agent sound is heard from: the key's agent, else the active camera's agent, else null.
+    // The agent sound is heard from: the active camera's "Audio Listener Override", else the key's
+    // agent, else the active camera's agent, else null.
     Agent* GetAudioListenerAgent();
-    // The agent sound is placed relative to: the key's agent, else null.
-    Agent* GetAudioPlayerOriginAgent() const { return mpAudioPlayerOriginAgent.Get(); }
+    // The agent sound is placed relative to: the active camera's "Audio Player Origin Override",
+    // else the key's agent, else null.
+    Agent* GetAudioPlayerOriginAgent();
     // The scene's running clock, kept below six hours.
     float GetRenderTime() const { return mWrappedTime; }
 

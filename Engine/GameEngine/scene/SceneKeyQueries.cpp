@@ -13,10 +13,22 @@ void Scene::SetCameraColorOverrideEnabled(bool bEnabled)
 
 Agent* Scene::GetAudioListenerAgent()
 {
-    // The camera's own listener and the sound-listener interface come first once their owners
-    // (the full camera, the sound modules) provide them; until then the key and the camera remain.
+    // The sound-listener interface comes between the key and the camera's agent once the sound
+    // modules provide it.
+    Camera* camera = GetCamera();
+    if (camera != nullptr)
+        if (Agent* own = camera->GetAudioListenerOverride())
+            return own;
     if (Agent* listener = mpAudioListenerAgent.Get())
         return listener;
-    Camera* camera = GetCamera();
     return camera ? camera->GetAgent() : nullptr;
+}
+
+Agent* Scene::GetAudioPlayerOriginAgent()
+{
+    // The sound-listener interface's player origin follows the key once the sound modules provide it.
+    if (Camera* camera = GetCamera())
+        if (Agent* own = camera->GetAudioPlayerOriginOverride())
+            return own;
+    return mpAudioPlayerOriginAgent.Get();
 }

@@ -486,10 +486,7 @@ void ApplySceneKeyValue(Scene& scene, const SceneKeyEntry& entry, float value)
             PlaybackController::MarkTimeJumpedInScene(&scene);
         }
         return;
-    case KeyRule::AudioVolume:
-        if (value >= 0.0f)
-            SetSceneAudioVolume(entry.mBus, value);
-        return;
+    case KeyRule::AudioVolume: SetSceneAudioVolume(entry.mBus, value); return;
     default: scene.*entry.mpFloat = value; return;
     }
 }

@@ -10,6 +10,7 @@
 #include "scene/SceneHandleTypes.h"
 #include "scene/SceneInstData.h"
 #include "scene/SceneScriptHooks.h"
+#include "scene/SceneSoundFrameQueries.h"
 #include "scene/SceneTypes.h"
 #include "scene/camera/Camera.h"
 #include "scene/functions/SceneScriptFunctions.h"
@@ -24,6 +25,8 @@ inline constexpr EngineStartUpRank kSceneStartUpRank = 90;
 inline constexpr std::array kSceneOwnStartUpRows{
     EngineStartUpRow{"scene types", &RegisterSceneTypes, &InstallSceneScriptHooks, &RemoveSceneScriptHooks},
     EngineStartUpRow{"scene keys", nullptr, &InstallSceneModuleSetup, &RemoveSceneModuleSetup},
+    // What the sound system's listener and user-control volumes ask of scenes.
+    EngineStartUpRow{"scene sound queries", nullptr, &InstallSceneSoundQueries, &RemoveSceneSoundQueries},
     EngineStartUpRow{"scene handles and containers", &RegisterSceneHandleTypes, nullptr, nullptr},
     EngineStartUpRow{"scene script functions", nullptr, &ContributeSceneScriptFunctions, &RemoveSceneScriptFunctions},
     EngineStartUpRow{"camera module", nullptr, &InstallCameraModule, &RemoveCameraModule},

@@ -24,7 +24,8 @@ public:
         eDirty_HighPass = 0x8,
     };
 
-    // Each setter stores the value and marks it dirty when it moved by more than 0.000001.
+    // Each setter stores the value and marks it dirty only when it moved by more than 0.000001; a
+    // smaller move is not stored, so that a slow ramp still reaches the audio thread.
     void SetVolume(float volume) { Set(mVolume, volume, eDirty_Volume); }
     void SetReverbWetLevel(float level) { Set(mReverbWetLevel, level, eDirty_ReverbWetLevel); }
     void SetLowPassCutoff(float amount) { Set(mLowPassAmount, amount, eDirty_LowPass); }
@@ -41,15 +42,17 @@ public:
     float mHighPassAmount = 1.0f;
     int32_t mUserControlKind = -1;
     float mLastUserControlVolume = 1.0f;
+    // The voice mute last sent (the voice bus only).
+    bool mbLastUserMute = false;
     uint32_t mDirty = 0;
 
 private:
     void Set(float& field, float value, uint32_t bit)
     {
-        const float change = value - field;
-        if (change > 0.000001f || change < -0.000001f)
-            mDirty |= bit;
+        if (field >= value - 0.000001f && field <= value + 0.000001f)
+            return;
         field = value;
+        mDirty |= bit;
     }
 };
 

@@ -9,6 +9,7 @@
 #include "sound/DialogWaveMap.h"
 #include "sound/MessageQueue.h"
 #include "sound/SoundEventBankPosting.h"
+#include "sound/SoundListener.h"
 #include "sound/SoundMainThreadBus.h"
 #include "sound/SoundSystem.h"
 
@@ -76,6 +77,9 @@ public:
     MessageQueue* mpCommandQueue = nullptr;
     MessageQueue* mpImmediateQueue = nullptr;
     SoundSystemInternal::AudioThread::State mAudioThread;
+
+    // The listener step's state: the placements read and sent, the glide, the player-origin agent.
+    SoundListenerState mListener;
 };
 
 // The root bus description (created by Initialize), read by the audio thread's bus set-up.

@@ -504,6 +504,30 @@ TEST_F(CameraTest, KeyClampsAndTheRadialBlurRadii)
     EXPECT_EQ(camera->mFXRadialBlurScale, blurBefore);
 }
 
+TEST_F(CameraTest, TheActiveCamerasAudioOverridesChooseTheScenesListenerAndPlayerOrigin)
+{
+    Camera* camera = AddBoundCamera("EarsCam");
+    ASSERT_NE(camera, nullptr);
+    mScene->ActivateCamera(camera);
+    Agent* keyed = SceneHolder::AddAgent(mScene, "EarsKeyed");
+    Agent* own = SceneHolder::AddAgent(mScene, "EarsOwn");
+    mScene->mpAudioListenerAgent = keyed;
+    mScene->mpAudioPlayerOriginAgent = keyed;
+    EXPECT_EQ(mScene->GetAudioListenerAgent(), keyed);
+    EXPECT_EQ(mScene->GetAudioPlayerOriginAgent(), keyed);
+    SetKey(camera, "Audio Listener Override", String("EarsOwn"));
+    SetKey(camera, "Audio Player Origin Override", String("EarsOwn"));
+    EXPECT_EQ(mScene->GetAudioListenerAgent(), own);
+    EXPECT_EQ(mScene->GetAudioPlayerOriginAgent(), own);
+    // Without overrides or keys: the camera's agent listens, and there is no player origin.
+    SetKey(camera, "Audio Listener Override", String());
+    SetKey(camera, "Audio Player Origin Override", String());
+    mScene->mpAudioListenerAgent = nullptr;
+    mScene->mpAudioPlayerOriginAgent = nullptr;
+    EXPECT_EQ(mScene->GetAudioListenerAgent(), camera->GetAgent());
+    EXPECT_EQ(mScene->GetAudioPlayerOriginAgent(), nullptr);
+}
+
 TEST_F(CameraTest, PushKeyAndDestructionPopTheCamera)
 {
     Camera* base = AddBoundCamera("PushBase");

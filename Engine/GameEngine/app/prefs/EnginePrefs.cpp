@@ -15,7 +15,7 @@
 #include "resources/ObjCacheMgr.h"
 #include "resources/patchset/UserDataLocations.h"
 #include "script/ScriptHostHooks.h"
-#include "sound/SoundSceneAudioVolumes.h"
+#include "sound/SoundUserVolumes.h"
 
 #include <cstring>
 
@@ -77,29 +77,6 @@ float TimedTextValue(const char* key, float missing)
         return missing;
     const float* value = prefs->GetKeyValue<float>(Symbol(key));
     return value != nullptr ? *value : missing;
-}
-
-struct SceneAudioVolumes
-{
-    float voice = 1.0f;
-    float sfx = 1.0f;
-    float music = 1.0f;
-    float ambient = 1.0f;
-};
-
-SceneAudioVolumes& GetSceneAudioVolumes()
-{
-    static SceneAudioVolumes sVolumes;
-    return sVolumes;
-}
-
-float SceneAudioValue(const char* key, float& last)
-{
-    if (GetEnginePrefsHooks().scene.getBottomSceneAgentProperties != nullptr)
-        if (PropertySet* properties = GetEnginePrefsHooks().scene.getBottomSceneAgentProperties())
-            if (const float* value = properties->GetKeyValue<float>(Symbol(key)))
-                last = *value;
-    return last;
 }
 
 bool SaveUserPrefsFromScript()
@@ -297,54 +274,30 @@ float GetTimedTextSecondsPerLetter()
     return TimedTextValue("Timed Text Seconds Per Letter", 0.075f);
 }
 
-float GetSceneAudioVoiceVolume()
-{
-    return SceneAudioValue("Scene Audio: Voice", GetSceneAudioVolumes().voice);
-}
-
-float GetSceneAudioSFXVolume()
-{
-    return SceneAudioValue("Scene Audio: SFX", GetSceneAudioVolumes().sfx);
-}
-
-float GetSceneAudioMusicVolume()
-{
-    return SceneAudioValue("Scene Audio: Music", GetSceneAudioVolumes().music);
-}
-
-float GetSceneAudioAmbientVolume()
-{
-    return SceneAudioValue("Scene Audio: Ambient", GetSceneAudioVolumes().ambient);
-}
-
-void ResetSceneAudioVolumes()
-{
-    GetSceneAudioVolumes() = SceneAudioVolumes();
-}
-
 namespace
 {
-// The preferences' part of a sound user control's volume (0 master, 1 music, 2 voice, 3 ambient,
-// 4 sfx).
-float UserControlPreferenceVolume(int32_t control)
+// The player's sound settings as the preference keys left them, for the sound system's user-control
+// volumes.
+void FillUserControlPreferences(UserControlPreferences& preferences)
 {
     const EnginePrefValues& values = GetEnginePrefValues();
-    switch (control)
+    const float volumes[kUserControlKindCount] = {values.volumeMaster, values.volumeMusic, values.volumeVoice,
+                                                  values.volumeAmbient, values.volumeSound};
+    const float mixes[kUserControlKindCount] = {values.mixMaster, values.mixMusic, values.mixVoice, values.mixAmbient,
+                                                values.mixSound};
+    for (int32_t kind = 0; kind < kUserControlKindCount; ++kind)
     {
-    case 0: return values.mixMaster * values.volumeMaster;
-    case 1: return values.mixMusic * values.volumeMusic * GetSceneAudioMusicVolume();
-    case 2: return values.mixVoice * values.volumeVoice * GetSceneAudioVoiceVolume();
-    case 3: return values.mixAmbient * values.volumeAmbient * GetSceneAudioAmbientVolume();
-    case 4: return values.mixSound * values.volumeSound * GetSceneAudioSFXVolume();
-    default: return 1.0f;
+        preferences.mVolume[kind] = volumes[kind];
+        preferences.mMix[kind] = mixes[kind];
     }
+    preferences.mbMuteVoices = values.muteVoices;
 }
 } // namespace
 
 void StartEnginePrefs()
 {
     GetScriptHostHooks().prefs.savePrefs = &SaveUserPrefsFromScript;
-    SetUserControlPreferenceQuery(&UserControlPreferenceVolume);
+    SetUserControlPreferenceQuery(&FillUserControlPreferences);
 }
 
 void StopEnginePrefs()
@@ -353,5 +306,4 @@ void StopEnginePrefs()
     GetScriptHostHooks().prefs.savePrefs = nullptr;
     SetUserControlPreferenceQuery(nullptr);
     ClearProjectNameCache();
-    ResetSceneAudioVolumes();
 }

@@ -46,13 +46,6 @@ bool SavePrefs();
 float GetTimedTextMinSeconds();
 float GetTimedTextSecondsPerLetter();
 
-// The bottom scene agent's "Scene Audio: ..." floats; each keeps the last value found (1.0 first).
-float GetSceneAudioVoiceVolume();
-float GetSceneAudioSFXVolume();
-float GetSceneAudioMusicVolume();
-float GetSceneAudioAmbientVolume();
-void ResetSceneAudioVolumes();
-
 // The shell's start and stop of the preferences: the script host's way to save them, and the wait
 // for saves in flight.
 void StartEnginePrefs();

@@ -64,21 +64,12 @@ struct EnginePrefsWindowHooks
     void (*ensureRenderDevice)() = nullptr;
 };
 
-// Filled by the scene layer.
-struct EnginePrefsSceneHooks
-{
-    // The properties of the bottom scene's own agent, for the scene audio keys (EnginePrefs);
-    // empty: null, as without a scene.
-    PropertySet* (*getBottomSceneAgentProperties)() = nullptr;
-};
-
 struct EnginePrefsHooks
 {
     EnginePrefsPlatformHooks platform;
     EnginePrefsLanguageHooks language;
     EnginePrefsDialogHooks dialogs;
     EnginePrefsWindowHooks window;
-    EnginePrefsSceneHooks scene;
 };
 
 // The one set of slots.

@@ -1,0 +1,7 @@
+#include "sound/SoundSceneQueries.h"
+
+SoundSceneQueries& GetSoundSceneQueries()
+{
+    static SoundSceneQueries sQueries;
+    return sQueries;
+}
