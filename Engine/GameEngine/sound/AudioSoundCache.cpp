@@ -1,10 +1,12 @@
 #include "sound/AudioSoundCache.h"
 
+#include "address/ResourceConcreteLocation.h"
 #include "core/diag/Diagnostics.h"
 #include "fmod/FmodLowLevel.h"
 #include "fmod/FmodMemory.h"
 #include "fmod/FmodSound.h"
 #include "fmod/FmodStudio.h"
+#include "sound/AudioChannelGroupWalk.h"
 #include "sound/AudioThreadState.h"
 #include "sound/FmodFileHooks.h"
 
@@ -529,12 +531,32 @@ void SoundCache::UnloadAllBanks()
         UnloadBank(entry);
 }
 
+void SoundCache::FlushMovedSounds()
+{
+    for (auto& [key, entry] : mEntries)
+    {
+        if (entry.GetState() == SoundEntryState::Released)
+            continue;
+        const Ptr<ResourceConcreteLocation> holder = ResourceFindLocation(key.name);
+        if (!holder || holder->mName != key.location)
+            Unload(entry);
+    }
+}
+
 void SoundCache::ReleaseAllForShutdown()
 {
     mReleasing.clear();
+    FMOD::ChannelGroup* master = nullptr;
+    if (mpLowLevel != nullptr && mpLowLevel->getMasterChannelGroup(&master) != FMOD_OK)
+        master = nullptr;
     for (auto& [key, entry] : mEntries)
     {
         FMOD::Sound* sound = entry.pSound.load();
+        FMOD::Sound* playable = entry.pPlayable.load();
+        // Nothing may go on playing a sound that is about to be released.
+        StopChannelsPlayingSound(master, sound);
+        if (playable != sound)
+            StopChannelsPlayingSound(master, playable);
         if (sound != nullptr && !IsIdle(sound))
         {
             // Bounded: a sound FMOD never finishes with must not hold the shutdown forever.
