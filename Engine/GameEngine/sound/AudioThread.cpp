@@ -182,6 +182,10 @@ void RunAudioThreadPass(State& state)
 
 void EndAudioThread(State& state)
 {
+    // The time since the last pass is mixed too, so that a headless output (and its capture) ends
+    // where the engine clock ended.
+    if (state.mpStudio != nullptr)
+        state.mpStudio->update();
     DestroyBuses(state);
     AbandonLengthQueries(state);
     state.mSoundCache.Shutdown();
