@@ -660,8 +660,6 @@ TEST_F(FmodMixer, ThreadedChannelsStoppedWhileTheMixRendersEndOnce)
     EXPECT_EQ(gMixHeard.size(), channels.size());
 }
 
-
-
 // ---- The headless output on an installed clock, and the capture of what it mixes.
 
 std::atomic<double> gCaptureClockSeconds{0.0};

@@ -30,9 +30,12 @@ TEST_F(AudioBanksChangedTest, ChannelKeysAreLookedForInTheCatalogueOfTheirKind)
         bool catalogued;
     };
     const Case cases[] = {
-        {EventChannelKind::Snapshot, snapshot, true}, {EventChannelKind::Snapshot, bus, false},
-        {EventChannelKind::Snapshot, event, false},   {EventChannelKind::Event, event, true},
-        {EventChannelKind::Dialog, line, true},       {EventChannelKind::Event, bus, false},
+        {EventChannelKind::Snapshot, snapshot, true},
+        {EventChannelKind::Snapshot, bus, false},
+        {EventChannelKind::Snapshot, event, false},
+        {EventChannelKind::Event, event, true},
+        {EventChannelKind::Dialog, line, true},
+        {EventChannelKind::Event, bus, false},
         {EventChannelKind::Dialog, Symbol("{gone}"), false},
     };
     for (const Case& c : cases)
@@ -57,8 +60,7 @@ TEST_F(AudioBanksChangedTest, StudioBusesFollowABankThatLoads)
     EXPECT_NE(mState.mBusCatalogue.count(extraKey), 0u);
     ASSERT_EQ(mState.mBuses.count(extraKey), 1u);
 
-    const uint64_t release[3] = {Symbol("Extra.bank").GetCRC(), project.Location().GetCRC(),
-                                 Symbol("scene").GetCRC()};
+    const uint64_t release[3] = {Symbol("Extra.bank").GetCRC(), project.Location().GetCRC(), Symbol("scene").GetCRC()};
     PostAndPass(true, "UnloadEventBank", release, sizeof(release));
     RunAudioThreadPass(mState);
     EXPECT_EQ(mState.mBuses.count(extraKey), 0u);

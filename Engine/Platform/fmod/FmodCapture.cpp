@@ -63,7 +63,8 @@ bool WriteHeader(Capture& capture)
     uint8_t header[kWaveHeaderBytes];
     MakeWaveHeader(header, capture.channels > 0 ? capture.channels : 2,
                    capture.sampleRate > 0 ? capture.sampleRate : 48000, capture.dataBytes);
-    return std::fseek(capture.file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof(header), capture.file) == sizeof(header);
+    return std::fseek(capture.file, 0, SEEK_SET) == 0 &&
+           std::fwrite(header, 1, sizeof(header), capture.file) == sizeof(header);
 }
 
 } // namespace

@@ -41,8 +41,7 @@ void ForGroupChannels(const ChannelGroupState& groupState, const void* group, Vi
         const auto* channel = fmodstandin::FindHeld<fmodstandin::ChannelState>(handle);
         if (channel == nullptr)
             continue;
-        const bool inGroup =
-            channel->group == group || (group == system->master && GroupOf(channel->group) == nullptr);
+        const bool inGroup = channel->group == group || (group == system->master && GroupOf(channel->group) == nullptr);
         if (inGroup && !visit(handle))
             return;
     }
