@@ -127,6 +127,31 @@ FMOD_RESULT DecodeBenchHookSeek(void* handle, uint32_t position, void*)
     return FMOD_OK;
 }
 
+// One decode each way, apart so that instruction counts (callgrind) can be read per decode.
+[[gnu::noinline]] uint32_t DecodeBenchThroughStandIn(FMOD::System* system)
+{
+    FMOD::Sound* sound = nullptr;
+    if (system->createSound("chord.ogg", FMOD_CREATESAMPLE, nullptr, &sound) != FMOD_OK)
+        return 0;
+    uint32_t frames = 0;
+    sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
+    sound->release();
+    return frames;
+}
+
+[[gnu::noinline]] sf_count_t DecodeBenchWithLibsndfile(std::vector<float>& frames)
+{
+    DecodeBenchMemory memory{DecodeBenchVorbis(), 0};
+    SF_INFO info = {};
+    SNDFILE* in = sf_open_virtual(&gDecodeBenchIo, SFM_READ, &info, &memory);
+    if (in == nullptr)
+        return 0;
+    frames.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    const sf_count_t read = sf_readf_float(in, frames.data(), info.frames);
+    sf_close(in);
+    return read;
+}
+
 void BM_DecodeVorbis_Engine(benchmark::State& state)
 {
     if (DecodeBenchVorbis().empty())
@@ -141,18 +166,17 @@ void BM_DecodeVorbis_Engine(benchmark::State& state)
     system->setFileSystem(&DecodeBenchOpen, &DecodeBenchClose, &DecodeBenchHookRead, &DecodeBenchHookSeek, nullptr,
                           nullptr, -1);
     studio->initialize(8, 0, 0, nullptr);
+    // The first sound opened loads libsndfile: that happens once a run, not once a decode.
+    DecodeBenchThroughStandIn(system);
     for (auto _ : state)
     {
-        FMOD::Sound* sound = nullptr;
-        if (system->createSound("chord.ogg", FMOD_CREATESAMPLE, nullptr, &sound) != FMOD_OK)
+        const uint32_t frames = DecodeBenchThroughStandIn(system);
+        if (frames != static_cast<uint32_t>(kDecodeBenchFrames))
         {
-            state.SkipWithError("the stand-in did not decode the file");
+            state.SkipWithError("the stand-in did not decode the file whole");
             break;
         }
-        uint32_t frames = 0;
-        sound->getLength(&frames, FMOD_TIMEUNIT_PCM);
         benchmark::DoNotOptimize(frames);
-        sound->release();
     }
     studio->release();
 }
@@ -161,19 +185,19 @@ BENCHMARK(BM_DecodeVorbis_Engine)->Unit(benchmark::kMillisecond);
 void BM_DecodeVorbis_SfReadfFloat(benchmark::State& state)
 {
     std::vector<float> frames(static_cast<size_t>(kDecodeBenchFrames) * kDecodeBenchChannels);
+    // The file is encoded once, outside the timing.
+    if (DecodeBenchVorbis().empty())
+    {
+        state.SkipWithError("libsndfile could not encode Vorbis");
+        return;
+    }
     for (auto _ : state)
     {
-        DecodeBenchMemory memory{DecodeBenchVorbis(), 0};
-        SF_INFO info = {};
-        SNDFILE* in = sf_open_virtual(&gDecodeBenchIo, SFM_READ, &info, &memory);
-        if (in == nullptr)
+        if (DecodeBenchWithLibsndfile(frames) != kDecodeBenchFrames)
         {
-            state.SkipWithError("libsndfile could not open the file");
+            state.SkipWithError("libsndfile did not read the file whole");
             break;
         }
-        frames.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-        benchmark::DoNotOptimize(sf_readf_float(in, frames.data(), info.frames));
-        sf_close(in);
         benchmark::DoNotOptimize(frames.data());
     }
 }

@@ -47,6 +47,16 @@ const std::vector<Symbol>& CacheBenchEvents()
     return events;
 }
 
+// One timed step, apart so that instruction counts (callgrind) can be read per step.
+[[gnu::noinline]] void CacheBenchEngineStep(SoundCache& cache, const SoundCacheClock& clock,
+                                            const std::vector<Symbol>& events, int32_t& next, float& requestTime)
+{
+    cache.Step(clock);
+    for (int32_t i = 0; i < kCacheBenchPerStep; ++i, ++next)
+        cache.QueueEventPreload(events[static_cast<size_t>(next % kCacheBenchEventNames)], requestTime += 0.001f, -1.0f,
+                                kCacheBenchBatch);
+}
+
 void BM_SoundCacheStep_Engine(benchmark::State& state)
 {
     SoundCache cache;
@@ -64,10 +74,7 @@ void BM_SoundCacheStep_Engine(benchmark::State& state)
     const std::vector<Symbol>& events = CacheBenchEvents();
     for (auto _ : state)
     {
-        cache.Step(clock);
-        for (int32_t i = 0; i < kCacheBenchPerStep; ++i, ++next)
-            cache.QueueEventPreload(events[static_cast<size_t>(next % kCacheBenchEventNames)], requestTime += 0.001f,
-                                    -1.0f, kCacheBenchBatch);
+        CacheBenchEngineStep(cache, clock, events, next, requestTime);
         benchmark::DoNotOptimize(cache.GetRecordCount());
     }
     if (cache.GetRecordCount() != static_cast<size_t>(kCacheBenchRecords) ||
@@ -91,11 +98,38 @@ struct CacheBenchPreload
     int32_t frame = 0;
 };
 
+using CacheBenchRecords = std::unordered_map<uint64_t, CacheBenchRecord>;
+
+[[gnu::noinline]] void CacheBenchHandStep(CacheBenchRecords& records,
+                                          const std::unordered_map<uint64_t, int32_t>& catalogue,
+                                          std::vector<CacheBenchPreload>& preloads, const std::vector<Symbol>& events,
+                                          int32_t& next, float& requestTime, int64_t& found)
+{
+    const float now = 1.0f;
+    for (auto it = records.begin(); it != records.end();)
+    {
+        const CacheBenchRecord& record = it->second;
+        const bool expired =
+            (record.keepUntil >= 0.0f && record.keepUntil < now) || record.frame < kCacheBenchBatch - 1;
+        it = expired ? records.erase(it) : std::next(it);
+    }
+    const auto taken = std::min<size_t>(preloads.size(), kCacheBenchPerStep);
+    std::partial_sort(
+        preloads.begin(), preloads.begin() + static_cast<std::ptrdiff_t>(taken), preloads.end(),
+        [](const CacheBenchPreload& a, const CacheBenchPreload& b) { return a.requestTime < b.requestTime; });
+    for (size_t i = 0; i < taken; ++i)
+        found += static_cast<int64_t>(catalogue.count(preloads[i].guid));
+    preloads.erase(preloads.begin(), preloads.begin() + static_cast<std::ptrdiff_t>(taken));
+    for (int32_t i = 0; i < kCacheBenchPerStep; ++i, ++next)
+        preloads.push_back({events[static_cast<size_t>(next % kCacheBenchEventNames)].GetCRC(), requestTime += 0.001f,
+                            -1.0f, kCacheBenchBatch});
+}
+
 // The same step by hand: the expiry walk over the records, the earliest ten preloads by partial
 // sort, each looked up in an (empty) catalogue and taken off the queue.
 void BM_SoundCacheStep_UnorderedMapPartialSort(benchmark::State& state)
 {
-    std::unordered_map<uint64_t, CacheBenchRecord> records;
+    CacheBenchRecords records;
     for (int32_t i = 0; i < kCacheBenchRecords; ++i)
         records[CacheBenchName("sound", i).GetCRC()] = CacheBenchRecord{0.0f, -1.0f, kCacheBenchBatch};
     const std::unordered_map<uint64_t, int32_t> catalogue;
@@ -105,28 +139,11 @@ void BM_SoundCacheStep_UnorderedMapPartialSort(benchmark::State& state)
     for (; next < kCacheBenchPreloads; ++next)
         preloads.push_back(
             {CacheBenchEvents()[static_cast<size_t>(next)].GetCRC(), requestTime += 0.001f, -1.0f, kCacheBenchBatch});
-    const float now = 1.0f;
     const std::vector<Symbol>& events = CacheBenchEvents();
     int64_t found = 0;
     for (auto _ : state)
     {
-        for (auto it = records.begin(); it != records.end();)
-        {
-            const CacheBenchRecord& record = it->second;
-            const bool expired =
-                (record.keepUntil >= 0.0f && record.keepUntil < now) || record.frame < kCacheBenchBatch - 1;
-            it = expired ? records.erase(it) : std::next(it);
-        }
-        const auto taken = std::min<size_t>(preloads.size(), kCacheBenchPerStep);
-        std::partial_sort(
-            preloads.begin(), preloads.begin() + static_cast<std::ptrdiff_t>(taken), preloads.end(),
-            [](const CacheBenchPreload& a, const CacheBenchPreload& b) { return a.requestTime < b.requestTime; });
-        for (size_t i = 0; i < taken; ++i)
-            found += static_cast<int64_t>(catalogue.count(preloads[i].guid));
-        preloads.erase(preloads.begin(), preloads.begin() + static_cast<std::ptrdiff_t>(taken));
-        for (int32_t i = 0; i < kCacheBenchPerStep; ++i, ++next)
-            preloads.push_back({events[static_cast<size_t>(next % kCacheBenchEventNames)].GetCRC(),
-                                requestTime += 0.001f, -1.0f, kCacheBenchBatch});
+        CacheBenchHandStep(records, catalogue, preloads, events, next, requestTime, found);
         benchmark::DoNotOptimize(found);
         benchmark::DoNotOptimize(records.size());
     }

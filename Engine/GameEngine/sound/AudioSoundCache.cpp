@@ -246,6 +246,7 @@ bool SoundCache::ReleaseWhenIdle(SoundCacheEntry& entry)
     entry.pSound.store(nullptr);
     entry.pPlayable.store(nullptr);
     entry.SetState(SoundEntryState::Released);
+    mbHasReleased = true;
     return true;
 }
 
@@ -271,14 +272,17 @@ void SoundCache::QueueSoundPreload(const SoundKey& key, float requestTime, float
     preload.requestTime = requestTime;
     preload.keepUntil = keepUntil;
     preload.frame = frame;
+    // Requests arrive mostly in time order: the queue needs sorting only when one arrives out of it.
+    if (!mSoundPreloads.empty() && requestTime < mSoundPreloads.back().requestTime)
+        mbSoundPreloadsDirty = true;
     mSoundPreloads.push_back(preload);
-    mbSoundPreloadsDirty = true;
 }
 
 void SoundCache::QueueEventPreload(Symbol guidKey, float requestTime, float keepUntil, int32_t frame)
 {
+    if (!mEventPreloads.empty() && requestTime < mEventPreloads.back().requestTime)
+        mbEventPreloadsDirty = true;
     mEventPreloads.push_back(EventPreloadEntry{guidKey, requestTime, keepUntil, frame});
-    mbEventPreloadsDirty = true;
 }
 
 bool SoundCache::ArePreloadsDone() const
@@ -372,7 +376,11 @@ void SoundCache::Step(const SoundCacheClock& clock)
         else
             ++i;
     }
-    std::erase_if(mEntries, [](const auto& item) { return item.second.GetState() == SoundEntryState::Released; });
+    if (mbHasReleased)
+    {
+        std::erase_if(mEntries, [](const auto& item) { return item.second.GetState() == SoundEntryState::Released; });
+        mbHasReleased = false;
+    }
 
     if (mbSoundPreloadsDirty)
     {

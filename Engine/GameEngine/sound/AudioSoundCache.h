@@ -227,6 +227,8 @@ private:
     bool mbBanksChanged = false;
     bool mbBanksDirty = false;
     bool mbBusy = false;
+    // Some entry was released since the last step: the step erases the released ones.
+    bool mbHasReleased = false;
     SoundCacheClock mLastClock;
 };
 
