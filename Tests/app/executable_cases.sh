@@ -256,7 +256,7 @@ sound_disabled)
   grep -q "Sound" "$work/stderr" && fail "a disabled sound system shows nothing to the user"
   ;;
 sound_capture)
-  # The headless output mixes the engine clock's time: 90 frames of 1/30 s leave 3 s of 48 kHz
+  # The headless output mixes the engine clock's time: 90 frames of 1/30 s leave up to 3 s of 48 kHz
   # stereo float frames, in whole periods of 1024, written as a WAV at shutdown; nothing plays, so
   # they are silent. With FMOD's start failing the file holds no frame. A file that cannot be
   # written refuses the run.
@@ -272,8 +272,11 @@ sound_capture)
   [ "$(stat -c %s "$capture")" -eq $((44 + data)) ] || fail "the header's size ($data) is not the file's"
   frames=$((data / 8))
   [ $((frames % 1024)) -eq 0 ] || fail "the capture holds $frames frames, not whole periods"
-  # 90 frames of the step: 143999.86 output frames, of which the whole periods are 143360.
-  [ $frames -eq 143360 ] || fail "the capture holds $frames frames, not the engine clock's 3 s (143360)"
+  # 90 frames of the step: 143999.86 output frames, of which the whole periods are 143360. The sound
+  # output opens while the engine starts, which may take up to a few of those frames (85 frames:
+  # 135168); real time (the run takes a fraction of a second) would be far less.
+  [ $frames -ge 135168 ] && [ $frames -le 143360 ] ||
+    fail "the capture holds $frames frames, not the engine clock's 3 s (135168 to 143360)"
   [ "$(tail -c +45 "$capture" | tr -d '\0' | wc -c)" -eq 0 ] || fail "a run that plays nothing captured sound"
 
   rm -f "$capture" "$game/out.txt"
