@@ -14,6 +14,7 @@
 #include "meta/MetaClassDescription.h"
 #include "resources/HandleBase.h"
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -218,7 +219,11 @@ TEST_F(SoundSystemLife, DisabledPatchSetFlushesMovedSoundsOnceThreaded)
     ASSERT_NE(lock, nullptr);
     impl.mAudioThread.mSoundCache.Request(key, SoundRequestMode::Use, false, 0.0f, -1.0f, -1);
     ReleaseSynchronize(lock);
-    ASSERT_NE(entryState(), SoundEntryState::Released);
+    // Its open ends (failed: no location holds it) on FMOD's loader thread; bounded.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (entryState() == SoundEntryState::Opening && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(entryState(), SoundEntryState::Failed);
 
     FlushSoundCacheAfterPatchSetDisabled(system); // no patch set disabled: nothing
     EXPECT_NE(entryState(), SoundEntryState::Released);
